@@ -1,0 +1,104 @@
+#include "platform/win32/Win32.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+MessageBoxHook g_messageBoxHook = nullptr;
+
+bool HasDisplay()
+{
+    // KEL_MESSAGE_BOXES=stderr keeps boxes off a display nobody watches (CI under Xvfb).
+    const char* boxes = std::getenv("KEL_MESSAGE_BOXES");
+    if (boxes && std::strcmp(boxes, "stderr") == 0)
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+int ShowSdlBox(const char* text, const char* caption, UINT type)
+{
+    SDL_MessageBoxButtonData buttons[3];
+    int count = 0;
+    auto add = [&](int id, const char* label, Uint32 flags) {
+        buttons[count].flags = flags;
+        buttons[count].buttonid = id;
+        buttons[count].text = label;
+        ++count;
+    };
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        add(IDOK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add(IDCANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        break;
+    case MB_YESNOCANCEL:
+        add(IDYES, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add(IDNO, "No", 0);
+        add(IDCANCEL, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        break;
+    case MB_YESNO:
+        add(IDYES, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+        add(IDNO, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        break;
+    default:
+        add(IDOK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+        break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONERROR)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONWARNING)
+        flags = SDL_MESSAGEBOX_WARNING;
+
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.title = caption ? caption : "Error";
+    data.message = text ? text : "";
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int answer = 0;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0)
+        return -1;
+    return answer;
+}
+
+} // namespace
+
+int DefaultMessageBoxAnswer(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    MessageBoxHook old = g_messageBoxHook;
+    g_messageBoxHook = hook;
+    return old;
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
+{
+    if (g_messageBoxHook)
+        return g_messageBoxHook(text, caption, type);
+    if (HasDisplay()) {
+        int answer = ShowSdlBox(text, caption, type);
+        if (answer > 0)
+            return answer;
+    }
+    int answer = DefaultMessageBoxAnswer(type);
+    std::fprintf(stderr, "[%s] %s\n", caption ? caption : "Error", text ? text : "");
+    std::fprintf(stderr, "[answered %s]\n", answer == IDYES ? "Yes" : "OK");
+    std::fflush(stderr);
+    return answer;
+}

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the Debian packages the build needs, when any is missing.
+set -eu
+PACKAGES="build-essential cmake ninja-build ccache pkg-config \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libsdl2-dev liblzo2-dev zlib1g-dev libpng-dev libjpeg-dev \
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core xvfb xauth"
+missing=""
+for package in $PACKAGES; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,46 @@
+#include "core/KeyNames.h"
+
+#include <strings.h>
+
+namespace {
+
+struct KeyName {
+    int code;
+    const char* name;
+};
+
+const KeyName kKeyNames[] = {
+    {0x08, "backspace"}, {0x03, "cancel"}, {0x0C, "clear"}, {0x6E, "num_del"},
+    {0x2E, "delete"}, {0x6F, "num_div"}, {0x28, "downarrow"}, {0x23, "end"},
+    {0x0D, "enter"}, {0x1B, "escape"}, {0x70, "f1"}, {0x79, "f10"},
+    {0x7A, "f11"}, {0x7B, "f12"}, {0x71, "f2"}, {0x72, "f3"},
+    {0x73, "f4"}, {0x74, "f5"}, {0x75, "f6"}, {0x76, "f7"},
+    {0x77, "f8"}, {0x78, "f9"}, {0x2F, "help"}, {0x24, "home"},
+    {0x2D, "insert"}, {0x25, "leftarrow"}, {0x6A, "num_mul"}, {0x60, "num_0"},
+    {0x61, "num_1"}, {0x62, "num_2"}, {0x63, "num_3"}, {0x64, "num_4"},
+    {0x65, "num_5"}, {0x66, "num_6"}, {0x67, "num_7"}, {0x68, "num_8"},
+    {0x69, "num_9"}, {0x22, "pgdn"}, {0x21, "pgup"}, {0x13, "pause"},
+    {0x2A, "printscreen"}, {0x27, "rightarrow"}, {0x91, "scrolllock"}, {0x20, "space"},
+    {0x6D, "num_sub"}, {0x09, "tab"}, {0x26, "uparrow"},
+};
+static_assert(sizeof kKeyNames / sizeof kKeyNames[0] == 47);
+
+} // namespace
+
+const char* GetKeyName(int virtualKey)
+{
+    for (const KeyName& key : kKeyNames)
+        if (key.code == virtualKey)
+            return key.name;
+    return "-";
+}
+
+int GetKeyCode(const char* name)
+{
+    if (!name)
+        return 0;
+    for (const KeyName& key : kKeyNames)
+        if (strcasecmp(key.name, name) == 0)
+            return key.code;
+    return 0;
+}

@@ -1,0 +1,65 @@
+// Test entry: fatal errors throw, boxes are recorded and answered, and the
+// password prompt takes queued answers.
+#include "support/TestSupport.h"
+
+#include "core/Error.h"
+#include "platform/win32/Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void ThrowFatal(const char* text)
+{
+    throw FatalErrorThrown{text};
+}
+
+int RecordBox(const char* text, const char* caption, UINT type)
+{
+    Boxes().shown.push_back({text ? text : "", caption ? caption : "", type});
+    if (!Boxes().answers.empty()) {
+        int answer = Boxes().answers.front();
+        Boxes().answers.pop_front();
+        return answer;
+    }
+    return DefaultMessageBoxAnswer(type);
+}
+
+bool AnswerPrompt(const char*, char* out, int outSize, bool)
+{
+    if (PromptAnswers().empty())
+        return false;
+    std::snprintf(out, size_t(outSize), "%s", PromptAnswers().front().c_str());
+    PromptAnswers().pop_front();
+    return true;
+}
+
+// Every test starts with an empty box log.
+class ResetBoxes : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        Boxes().shown.clear();
+        Boxes().answers.clear();
+        PromptAnswers().clear();
+    }
+};
+
+} // namespace
+
+// Tests ask for impossible sizes on purpose: the allocator must see null.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    SetFatalErrorHandler(ThrowFatal);
+    SetMessageBoxHook(RecordBox);
+    SetPromptTextHook(AnswerPrompt);
+    testing::UnitTest::GetInstance()->listeners().Append(new ResetBoxes);
+    return RUN_ALL_TESTS();
+}

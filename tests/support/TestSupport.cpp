@@ -1,0 +1,81 @@
+#include "support/TestSupport.h"
+
+#include "core/Error.h"
+#include "platform/win32/Win32.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+FatalResult CatchFatal(const std::function<void()>& action)
+{
+    FatalResult result;
+    try {
+        action();
+    } catch (const FatalErrorThrown& error) {
+        result.raised = true;
+        result.text = error.text;
+    }
+    return result;
+}
+
+MessageBoxLog& Boxes()
+{
+    static MessageBoxLog log;
+    return log;
+}
+
+std::deque<std::string>& PromptAnswers()
+{
+    static std::deque<std::string> answers;
+    return answers;
+}
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/kel-test-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+    m_previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(m_previous, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void WriteTextFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<unsigned char> ReadBinaryFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

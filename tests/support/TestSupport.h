@@ -1,0 +1,55 @@
+// Shared helpers of the tests: fatal errors as exceptions, recorded message
+// boxes, and a scratch folder per test.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Thrown by the tests' FatalError handler.
+struct FatalErrorThrown {
+    std::string text;
+};
+
+// Whether `action` raised a fatal error, and its text.
+struct FatalResult {
+    bool raised = false;
+    std::string text;
+};
+FatalResult CatchFatal(const std::function<void()>& action);
+
+// Every box shown during a test, and the answers the next boxes give (the
+// box's default when none is queued).
+struct ShownBox {
+    std::string text;
+    std::string caption;
+    unsigned type;
+};
+struct MessageBoxLog {
+    std::vector<ShownBox> shown;
+    std::deque<int> answers;
+};
+MessageBoxLog& Boxes();
+
+// Answers of the text prompt (password box); empty queue = refusal.
+std::deque<std::string>& PromptAnswers();
+
+// A fresh folder that is the working folder while the object lives.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_previous;
+};
+
+void WriteTextFile(const std::string& path, const std::string& content);
+std::string ReadWholeFile(const std::string& path);
+void WriteBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> ReadBinaryFile(const std::string& path);
