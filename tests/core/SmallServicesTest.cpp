@@ -1,4 +1,5 @@
 #include "core/KeyNames.h"
+#include "core/Processor.h"
 #include "core/Profiler.h"
 #include "core/RandomTable.h"
 
@@ -81,4 +82,11 @@ TEST(KeyNames, NamesAndCodes)
             EXPECT_EQ(GetKeyCode(name), code) << name;
         }
     }
+}
+
+TEST(Processor, MmxOnX86)
+{
+#if defined(__x86_64__)
+    EXPECT_TRUE(HasMMX());
+#endif
 }
