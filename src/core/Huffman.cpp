@@ -270,17 +270,23 @@ void Decode(const char* path, const uint8_t* words, size_t wordCount, const Code
 
     uint8_t* put = out.data;
     uint8_t* const end = out.data + out.size;
-    while (end - put >= 4) {
-        if (held < 32)
-            refill();
+    // Fast path: one refill serves two lookups of at most 11 bits each.
+    auto take = [&]() {
         uint64_t entry = multi[bits & (kTableSize - 1)];
         if (entry & kStopMark)
-            break;
+            return false;
         std::memcpy(put, &entry, 4);
         put += (entry >> 32) & 0xFF;
         int used = int(entry >> 40) & 0xFF;
         bits >>= used;
         held -= used;
+        return true;
+    };
+    while (end - put >= 8) {
+        if (held < 32)
+            refill();
+        if (!take() || !take())
+            break;
     }
     for (;;) {
         if (held < kMaxBits)
