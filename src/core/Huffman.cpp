@@ -165,6 +165,19 @@ void LimitLengths(LengthCounts& n)
             spare -= gain * moved;
         }
     }
+    // Whatever room is left is a multiple of the longest code's share, so
+    // shortening longest codes one step at a time always completes the code:
+    // the decoder accepts only complete codes.
+    while (spare > 0) {
+        int longest = kMaxBits;
+        while (longest > 1 && n[size_t(longest)] == 0)
+            --longest;
+        if (longest == 1)
+            break;
+        n[size_t(longest)] -= 1;
+        n[size_t(longest - 1)] += 1;
+        spare -= int64_t(1) << (kMaxBits - longest);
+    }
 }
 
 // Reads a whole file into a coder block; false when it cannot be opened.
@@ -206,8 +219,7 @@ void WriteOutput(const char* path, const uint8_t* data, size_t size)
 
 // --- Decompressing ----------------------------------------------------------
 
-// One symbol per 11-bit index: (length << 9) | symbol; length 0 where no code
-// begins (an incomplete code leaves such entries).
+// One symbol per 11-bit index: (length << 9) | symbol.
 using SingleTable = std::array<uint16_t, kTableSize>;
 
 // Up to four bytes per index: the bytes in bits 0-31, their number in bits
@@ -405,8 +417,8 @@ int HuffmanDecompressFile(const char* inputPath, const char* outputPath)
     }
     if (symbols != kSymbols)
         Damaged(inputPath, "bad code counts");
-    if (KraftTotal(counts) > kTableSize)
-        Damaged(inputPath, "code lengths that form no code");
+    if (KraftTotal(counts) != kTableSize)
+        Damaged(inputPath, "code lengths that form no complete code");
     std::array<bool, 256> seen{};
     for (int i = 0; i < 256; ++i) {
         if (seen[header[kOrderOffset + i]])

@@ -308,7 +308,7 @@ TEST(Huffman, DamagedFilesFailCleanly)
         --longest;
 
     // Codes 0 (1 bit) and 1000000000x (11 bits) leave every pattern that
-    // starts with 11 without a code; a stream of 1 bits meets one at once.
+    // starts with 11 without a code: an incomplete code is refused.
     Bytes incomplete(308 + 4, 0);
     PutInt32(incomplete, 0, 4);
     PutInt32(incomplete, 4, 1);
@@ -339,9 +339,9 @@ TEST(Huffman, DamagedFilesFailCleanly)
              PutInt32(b, countAt(1), header.counts[1] + 1);
              PutInt32(b, countAt(longest), header.counts[longest] - 1);
          }),
-         "code lengths that form no code"},
+         "code lengths that form no complete code"},
         {"byte listed twice", with([&](Bytes& b) { b[52] = b[53]; }), "bad byte table"},
-        {"pattern without a code", incomplete, "a bit pattern that is no code"},
+        {"incomplete code", incomplete, "code lengths that form no complete code"},
         {"last word lost", with([&](Bytes& b) {
              b.erase(b.end() - 4, b.end());
              PutInt32(b, 0, header.coded - 4);
