@@ -27,6 +27,16 @@ bool Binchunk::Insert(FILE** file, int32_t offset, int32_t length, const void* d
     return Rewrite(file, path, offset, 0, data, length);
 }
 
+bool Binchunk::Replace(FILE** file, int32_t offset, int32_t oldLength, const void* data, int32_t newLength,
+                       const char* path)
+{
+    if (oldLength < 0 || newLength < 0 || (newLength > 0 && !data))
+        return false;
+    if (oldLength == 0 && newLength == 0)
+        return true;
+    return Rewrite(file, path, offset, oldLength, data, newLength);
+}
+
 bool Binchunk::CopyRange(FILE* from, int64_t position, int64_t length, FILE* to, char* buffer, int64_t bufferSize)
 {
     if (length <= 0)

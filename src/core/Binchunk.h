@@ -23,6 +23,10 @@ public:
     // Inserts `length` bytes of `data` at `offset` (0 to the file's size),
     // with the same file handling. A length of 0 or less succeeds at once.
     bool Insert(FILE** file, int32_t offset, int32_t length, const void* data, const char* path);
+    // Removes `oldLength` bytes at `offset` and inserts `newLength` bytes of
+    // `data` there in one rewrite, so the file is never left half changed.
+    bool Replace(FILE** file, int32_t offset, int32_t oldLength, const void* data, int32_t newLength,
+                 const char* path);
 
     const char* TempName() const { return m_tempName.c_str(); }
 

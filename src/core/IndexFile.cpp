@@ -369,6 +369,15 @@ int32_t TIndexFile::RewriteEarlier(int32_t index, const void* record, const void
         return WriteData(offset, data, length, -20, -21);
     }
 
+    // The data first, in one rewrite: when it fails, nothing has changed.
+    Binchunk chunk(kChunkTempName, kChunkWholeFileLimit, kChunkSize);
+    bool replaced = chunk.Replace(&m_dataFile, offset, oldLength, data, length, m_dataPath.c_str());
+    if (!replaced && m_dataFile)
+        return -27;
+    // Without an open data file the rewrite went through but the file could
+    // not be opened again: the index must still follow the new data.
+    m_dataSize += length - oldLength;
+
     result = StoreRecord(index, stored.data(), -22, -23);
     if (result != 0)
         return result;
@@ -383,14 +392,7 @@ int32_t TIndexFile::RewriteEarlier(int32_t index, const void* record, const void
         if (result != 0)
             return result;
     }
-    Binchunk chunk(kChunkTempName, kChunkWholeFileLimit, kChunkSize);
-    if (!chunk.Remove(&m_dataFile, offset, oldLength, m_dataPath.c_str()))
-        return -27;
-    m_dataSize -= oldLength;
-    if (!chunk.Insert(&m_dataFile, offset, length, data, m_dataPath.c_str()))
-        return -28;
-    m_dataSize += length;
-    return 0;
+    return replaced ? 0 : -28;
 }
 
 int32_t TIndexFile::Flush(int32_t keep)

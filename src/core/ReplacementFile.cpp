@@ -20,7 +20,12 @@ bool TReplacementFile::Open(const char* path, const char* tempName)
     m_path = path;
     m_tempPath = tempName ? SiblingPath(path, tempName) : m_path + ".tmp";
     m_file = GameFopen(m_tempPath.c_str(), "wb");
-    return m_file != nullptr;
+    if (!m_file) {
+        // Nothing was made: whatever stands under that name is not ours.
+        m_tempPath.clear();
+        return false;
+    }
+    return true;
 }
 
 bool TReplacementFile::Commit()
