@@ -32,7 +32,8 @@ public:
     // Releases what the owner attached to a block; the cache then MemFrees it.
     using Freer = void (*)(void* data, void* user);
     // Loads the keys first..last and stores their pointers from `firstData`
-    // on, one every `stride` bytes; returns the total size.
+    // on, one every `stride` bytes (sizeof(TIndMemEntry) when they land in
+    // the table itself); returns the total size.
     using RangeLoader = int32_t (*)(int32_t firstKey, int32_t lastKey, int32_t stride, void** firstData, void* user);
     // Told of every slot a batch delivers.
     using BlockCallback = void (*)(int32_t slot, void* user);
@@ -73,7 +74,7 @@ public:
     // hold data. Any output may be null. Returns the table bytes.
     int32_t GetMemoryUse(int32_t* entries, int32_t* dataBytes, int32_t* tableBytes, int32_t* total) const;
 
-    // The slot's entry, or null outside the table.
+    // The slot's entry, or null outside the table; valid until the table grows.
     TIndMemEntry* Entry(int32_t slot) const;
     // The loaded block of a slot, or null.
     void* GetBlock(int32_t slot) const;
