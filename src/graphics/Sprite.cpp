@@ -236,7 +236,7 @@ TSprite* SpritePromote16to32(const TSprite* sprite, int is565, int mirror, int e
                 const int ty = extraHeight / 2 + y;
                 if (x < 0 || x >= width || ty < 0 || ty >= height)
                     continue;
-                const uint32_t red = uint32_t(p >> 11) * 8;
+                const uint32_t red = (is565 ? uint32_t(p >> 11) : uint32_t((p >> 10) & 31)) * 8;
                 const uint32_t green = is565 ? uint32_t((p >> 5) & 63) * 4 : uint32_t((p >> 5) & 31) * 8;
                 const uint32_t blue = uint32_t(p & 31) * 8;
                 raw[size_t(ty) * size_t(width) + size_t(x)] = red | green << 8 | blue << 16 | 0xFF000000u;
@@ -280,8 +280,12 @@ void PixelsTo555(uint16_t* pixels, int count)
         pair = ((pair >> 1) & 0x7FE07FE0u) | (pair & 0x001F001Fu);
         std::memcpy(pixels + i, &pair, 4);
     }
-    if (i < count)
-        pixels[i] = uint16_t(((pixels[i] >> 1) & 0x7FE0) | (pixels[i] & 0x001F));
+    if (i < count) {
+        uint16_t p;
+        std::memcpy(&p, pixels + i, 2);
+        p = uint16_t(((p >> 1) & 0x7FE0) | (p & 0x001F));
+        std::memcpy(pixels + i, &p, 2);
+    }
 }
 
 void SpriteTo555(TSprite* sprite)

@@ -19,7 +19,9 @@
 // The "absolute" form of 32-bit programs, which kept addresses in 32-bit
 // fields, does not exist here, so SpriteToAbsolute and its relatives leave
 // the block as it is, and a block is always written and copied as it stands.
-// Every reader of pixels goes through SpritePixelBase:
+// Pixels are read and written unaligned (memcpy), as sprites inside
+// containers need not be aligned. Every reader of pixels goes through
+// SpritePixelBase:
 //   - normally the pixel base is block + pixel-data offset;
 //   - a sprite whose total size equals its pixel-data offset and whose first
 //     row has spans is a rectangle shape (MakeRectSprite without pixels,
@@ -46,13 +48,15 @@
 #include <cstdio>
 #include <cstring>
 
-struct TSprite {
+// Packed: members of a container follow each other directly, so a sprite
+// may start at any address.
+struct __attribute__((packed)) TSprite {
     int32_t size;        // total bytes; 0 for a container
     int32_t pixelOffset; // pixel data offset; member count for a container
     int16_t width;
     int16_t height;
 };
-static_assert(sizeof(TSprite) == 12, "sprite head is 12 bytes");
+static_assert(sizeof(TSprite) == 12 && alignof(TSprite) == 1, "sprite head is 12 unaligned bytes");
 
 constexpr int kSpriteHeadSize = 12;
 // Bytes after a rectangle shape's header that hold its external pixel base.
