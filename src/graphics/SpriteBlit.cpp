@@ -1,6 +1,7 @@
 // The 16-bit blitters: copies in four orientations, the top-bit copy, the
 // 50 % blend, and the shape operations.
 #include "graphics/SpriteBlit.h"
+#include "graphics/SpriteBlitAvx2.h"
 #include "graphics/SpriteWalk.h"
 
 #include "core/Processor.h"
@@ -37,9 +38,56 @@ inline void Pixels16(uint16_t* d, const uint8_t* src, int count, F f)
     }
 }
 
+bool HasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool g_vectorCopy = HasAvx2();
+
+// The upright copies with 32-byte moves: the same cut as Walk.
+template <bool Flipped>
+void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, Clip clip)
+{
+    if (!sprite || IsSpriteContainer(sprite))
+        return;
+    const int width = sprite->width;
+    const int height = sprite->height;
+    if (clip.left >= clip.right || clip.top >= clip.bottom || x >= clip.right || x + width <= clip.left
+        || y >= clip.bottom || y + height <= clip.top)
+        return;
+    const int first = Flipped ? std::max(0, y + height - clip.bottom) : std::max(0, clip.top - y);
+    const int last = Flipped ? std::min(height - 1, y + height - 1 - clip.top) : std::min(height, clip.bottom - y) - 1;
+    const int firstDestRow = Flipped ? y + height - 1 - first : y + first;
+    CopyRowsJob job;
+    job.firstRow = SpriteRowAt(sprite, first);
+    job.pixelBase = SpritePixelBase(sprite);
+    job.rows = last - first + 1;
+    job.destFirstRow = dst + ptrdiff_t(firstDestRow) * stride;
+    job.destRowStep = Flipped ? -ptrdiff_t(stride) : ptrdiff_t(stride);
+    job.x = x;
+    job.inside = x >= clip.left && x + width <= clip.right;
+    job.clipLeft = clip.left;
+    job.clipRight = clip.right;
+    job.width = width;
+    job.rectangle = width > 0 && sprite->pixelOffset == kSpriteHeadSize + 12 * height
+                    && int64_t(sprite->size) - sprite->pixelOffset == int64_t(width) * height * 2;
+    CopySpriteRowsAvx2(job);
+}
+
 template <bool Mirrored, bool Flipped>
 void Copy16(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, Clip clip)
 {
+    if constexpr (!Mirrored) {
+        if (g_vectorCopy) {
+            CopyVector<Flipped>(dst, sprite, stride, x, y, clip);
+            return;
+        }
+    }
     Walk<2, Mirrored, Flipped>(sprite, x, y, clip, [=](int row, int column, const uint8_t* src, int count, int) {
         uint16_t* d = DestAt(dst, stride, row, column);
         if (!Mirrored)
@@ -158,6 +206,13 @@ void Shadow16(uint16_t* dst, const TSprite* sprite, int width, int height, const
 }
 
 } // namespace
+
+bool SetBlitVectorCopy(bool enabled)
+{
+    const bool previous = g_vectorCopy;
+    g_vectorCopy = enabled && HasAvx2();
+    return previous;
+}
 
 void BlitSprite16(uint16_t* dst, const TSprite* sprite, int width, int height, int x, int y, int extra)
 {

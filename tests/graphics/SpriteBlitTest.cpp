@@ -117,6 +117,56 @@ TEST(SpriteBlit, CopiesMatchThePerPixelPlacement)
     }
 }
 
+TEST(SpriteBlit, VectorAndPlainCopiesAgree)
+{
+    // Wide spans, opaque rectangles (drawn row by row without walking the
+    // records) and cut placements, in every orientation.
+    std::mt19937 random(5);
+    constexpr int width = 200, height = 40, extra = 7, stride = width + extra;
+    struct Shape {
+        const char* name;
+        int w, h;
+        int holes; // one pixel in `holes` transparent; 0 for opaque
+    };
+    const Shape shapes[] = {
+        {"opaque wide", 150, 6, 0}, {"opaque narrow", 3, 5, 0}, {"opaque row", 97, 1, 0},
+        {"sparse", 120, 7, 3},      {"dense", 70, 4, 40},      {"single pixels", 9, 9, 2},
+    };
+    const int placements[][2] = {{0, 0}, {25, 10}, {-40, -2}, {120, 36}, {-149, 5}, {199, 39}, {60, -5}};
+    const int rects[][4] = {{0, 0, width, height}, {13, 4, 131, 30}, {50, 10, 51, 11}};
+    for (const Shape& shape : shapes) {
+        std::vector<uint16_t> picture(size_t(shape.w) * size_t(shape.h));
+        for (uint16_t& p : picture)
+            p = shape.holes && random() % unsigned(shape.holes) == 0 ? 0 : uint16_t(random() | 1);
+        SpritePtr sprite(CreateSprite16(picture.data(), shape.w, shape.h));
+        for (const Orientation& o : kOrientations) {
+            for (const auto& at : placements) {
+                for (const auto& rect : rects) {
+                    SCOPED_TRACE(std::string(shape.name) + ", " + o.name + " at " + std::to_string(at[0]) + "," +
+                                 std::to_string(at[1]) + " clip " + std::to_string(rect[0]));
+                    std::vector<uint16_t> expected(size_t(stride) * height, 0x5A5A);
+                    ReferenceBlit(expected.data(), stride, sprite.get(),
+                                  Placement{at[0], at[1], o.mirrored, o.flipped, rect[0], rect[1], rect[2], rect[3]},
+                                  [](uint16_t& d, uint16_t s, int, int) { d = s; });
+                    for (bool vector : {true, false}) {
+                        const bool previous = SetBlitVectorCopy(vector);
+                        std::vector<uint16_t> actual(size_t(stride) * height, 0x5A5A);
+                        o.clipped(actual.data(), sprite.get(), width, height, at[0], at[1], extra, rect[0], rect[1],
+                                  rect[2], rect[3]);
+                        if (rect[2] == width && rect[3] == height) {
+                            std::vector<uint16_t> whole(size_t(stride) * height, 0x5A5A);
+                            o.blit(whole.data(), sprite.get(), width, height, at[0], at[1], extra);
+                            EXPECT_EQ(whole, expected) << "buffer clip, vector " << vector;
+                        }
+                        SetBlitVectorCopy(previous);
+                        EXPECT_EQ(actual, expected) << "vector " << vector;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(SpriteBlit, PlacementEdgeCases)
 {
     // First span (1, 5) at x = −3: its last 3 pixels land on columns 0 to 2.
