@@ -100,3 +100,53 @@ void BlurImage128(const uint16_t* source, uint16_t* out);
 
 // The dissolve effect's filter hook: does nothing.
 void FilterNoOp(int, int, int, int, int, int, int, int, int);
+
+// ---- Operations the game does not call --------------------------------------------
+// Kept so the library is complete; all use the current layout.
+
+// `given`, or a new MemAlloc'd image of width × height pixels.
+uint16_t* AllocFilterImage(uint16_t* given, int width, int height);
+uint32_t* AllocFilterImage32(uint32_t* given, int width, int height);
+// Pixels whose r, g and b each lie in [low, high] (inclusive) become `colour`.
+void ReplaceColourRange(uint16_t* pixels, int count, const int low[3], const int high[3], uint16_t colour);
+// Each channel × (third byte of the pixel's 3-byte entry) >> 8; *out may be
+// the image itself (in place), an image, or null (made).
+uint16_t* ShadeImageByBytes(const uint16_t* image, const uint8_t* entries, uint16_t** out, int width, int height);
+// Each channel + channel × factor / 256, capped; one factor byte per pixel.
+void BrightenImageByBytes(uint16_t* pixels, const uint8_t* factors, int count);
+// Smoothing of the bytes of 4-byte pixels along rows, in place:
+// half itself + a quarter of each neighbour (one neighbour at the row ends);
+// a quarter each of itself and both neighbours;
+// weights 1/8, 1/4, 1/4, 1/4, 1/8 over five pixels (the neighbours the row has).
+void SmoothRows32(uint8_t* pixels, int width, int height);
+void SmoothRows32Quarter(uint8_t* pixels, int width, int height);
+void SmoothRows32Wide(uint8_t* pixels, int width, int height);
+// GreyImage on a sprite's pixels in place.
+void GreySprite(TSprite* sprite);
+// Blue doubled (31 from 16 up); in 5-6-5 green loses its lowest bit.
+void BoostSpriteBlue(TSprite* sprite);
+// Rows within half of `bandHeight` of `row` blend towards `colour`: fully
+// on that row, less towards the band's edges.
+void TintSpriteBand(TSprite* sprite, int row, int bandHeight, uint16_t colour);
+struct TintCircle {
+    int x, y, radius;
+};
+// Pixels within a circle's radius f of its centre blend towards `colour`
+// with weight (f² − v) / (2f²), v the squared distance.
+void TintSpriteCircles(TSprite* sprite, const TintCircle* circles, int count, uint16_t colour);
+// Pixels in [x1, x2) × [y1, y2) become (p >> 2) & 0x39E7 (0x1CE7 in 5-5-5).
+void DarkenSpriteRect(TSprite* sprite, int x1, int y1, int x2, int y2);
+// CrossFadeSprites with a factor per pixel, each clamped to 0..1.
+void CrossFadeSpritesByValues(const TSprite* spriteA, const TSprite* spriteB, TSprite* out, const float* factors,
+                              int is565);
+// The 5-point smoothing of BlurImage128 for any width (rows 1 to height − 2).
+void BlurImage(const uint16_t* source, uint16_t* out, int width, int height);
+// Per channel max(0, pixel channel − colour channel).
+void SubtractColour(uint16_t* pixels, int count, uint16_t colour);
+// Contrast about the middle: channels become f × (c − 16) + 16 (5 bits) or
+// f × (c − 32) + 32 (6 bits), clamped, a 0 entry raised to 1.
+void ContrastImage(uint16_t* pixels, int count, float factor);
+void ContrastSprite(TSprite* sprite, float factor);
+// 40 entries of 100, then 60 entries int((n × 0.016666668)² × 100 + 0.5) for
+// n from 60 down to 1.
+void BuildFadeTable(int32_t table[100]);
