@@ -41,6 +41,7 @@ inline void Pixels16(uint16_t* d, const uint8_t* src, int count, F f)
 bool HasAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init(); // may run before the run time's own start-up code
     return __builtin_cpu_supports("avx2");
 #else
     return false;

@@ -5,12 +5,13 @@
 // rest of the program.
 #include "graphics/SpriteBlitAvx2.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC target("avx2")
+#include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#include <cstring>
+// Everything from here on is compiled for AVX2.
+#pragma GCC target("avx2")
 
 namespace {
 
