@@ -152,7 +152,9 @@ void Sprite32ToRelative(TSprite* sprite);
 bool WriteSprite(FILE* file, const TSprite* sprite);
 bool WriteSprite32(FILE* file, const TSprite* sprite);
 // A sprite or flattened container, or null when the stream ends early or the
-// block is damaged (sizes, row records or spans that do not fit).
+// block is damaged (sizes, row records or spans that do not fit, rows whose
+// pixels lie outside the block, containers nested more than 16 deep).
+// ReadSprite takes 2-byte pixels, ReadSprite32 4-byte pixels.
 TSprite* ReadSprite(FILE* file);
 TSprite* ReadSprite32(FILE* file);
 
