@@ -50,8 +50,8 @@ bool HasAvx2()
 
 bool g_vectorCopy = HasAvx2();
 
-// The upright copies with 32-byte moves: the same cut as Walk.
-template <bool Flipped>
+// The copies with 32-byte moves: the same cut as Walk.
+template <bool Mirrored, bool Flipped>
 void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, Clip clip)
 {
     if (!sprite || IsSpriteContainer(sprite))
@@ -71,6 +71,7 @@ void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, 
     job.destFirstRow = dst + ptrdiff_t(firstDestRow) * stride;
     job.destRowStep = Flipped ? -ptrdiff_t(stride) : ptrdiff_t(stride);
     job.x = x;
+    job.mirrored = Mirrored;
     job.inside = x >= clip.left && x + width <= clip.right;
     job.clipLeft = clip.left;
     job.clipRight = clip.right;
@@ -83,11 +84,9 @@ void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, 
 template <bool Mirrored, bool Flipped>
 void Copy16(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, Clip clip)
 {
-    if constexpr (!Mirrored) {
-        if (g_vectorCopy) {
-            CopyVector<Flipped>(dst, sprite, stride, x, y, clip);
-            return;
-        }
+    if (g_vectorCopy) {
+        CopyVector<Mirrored, Flipped>(dst, sprite, stride, x, y, clip);
+        return;
     }
     Walk<2, Mirrored, Flipped>(sprite, x, y, clip, [=](int row, int column, const uint8_t* src, int count, int) {
         uint16_t* d = DestAt(dst, stride, row, column);

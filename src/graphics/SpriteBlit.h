@@ -55,8 +55,8 @@ void BlitSpriteClippedFlipped16(uint16_t* dst, const TSprite* sprite, int width,
 void BlitSpriteClippedFlippedMirrored16(uint16_t* dst, const TSprite* sprite, int width, int height, int x, int y,
                                         int extra, int clipLeft, int clipTop, int clipRight, int clipBottom);
 
-// The upright copies move 32 bytes at a time when the processor has AVX2
-// (chosen at start); false keeps them on the plain form. Returns the
+// The plain copies above move 32 bytes at a time when the processor has
+// AVX2 (chosen at start); false keeps them on the plain form. Returns the
 // previous choice. The two forms give the same pixels.
 bool SetBlitVectorCopy(bool enabled);
 

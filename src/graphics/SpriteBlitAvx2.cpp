@@ -1,4 +1,4 @@
-// The plain 16-bit copy with 32-byte moves, for processors with AVX2. This
+// The plain 16-bit copies with 32-byte moves, for processors with AVX2. This
 // file is compiled for AVX2 and is entered only after the processor says it
 // has it. It deliberately uses no inline function or template of a shared
 // header: a copy of one emitted here could be picked by the linker for the
@@ -94,16 +94,52 @@ inline void CopyBytes(uint8_t* d, const uint8_t* s, size_t n)
     }
 }
 
-template <bool Inside>
+// Copies n pixels reversed: d[n − 1 − k] = s[k].
+inline void CopyReversed(uint16_t* d, const uint8_t* s, int n)
+{
+    if (n >= 16) {
+        const __m256i order = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13,
+                                               10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+        auto reverse = [&](__m256i v) { return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0x4E); };
+        const __m256i last = reverse(Load32(s + 2 * (n - 16)));
+        for (int k = 0; k + 16 <= n; k += 16)
+            Store32(reinterpret_cast<uint8_t*>(d + n - 16 - k), reverse(Load32(s + 2 * k)));
+        Store32(reinterpret_cast<uint8_t*>(d), last);
+    } else if (n >= 8) {
+        const __m128i order = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+        const __m128i head = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order);
+        const __m128i tail = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * (n - 8))), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), tail);
+    } else {
+        for (int k = 0; k < n; ++k)
+            std::memcpy(d + n - 1 - k, s + 2 * k, 2);
+    }
+}
+
+// Draws `length` sprite pixels from `src` whose leftmost destination column
+// is `column` (the rightmost when mirrored, reading backwards).
+template <bool Mirrored>
+inline void Put(uint16_t* destRow, int column, const uint8_t* src, int length)
+{
+    if (Mirrored)
+        CopyReversed(destRow + column, src, length);
+    else
+        CopyBytes(reinterpret_cast<uint8_t*>(destRow + column), src, size_t(length) * 2);
+}
+
+template <bool Inside, bool Mirrored>
 void CopyRows(const CopyRowsJob& job)
 {
     const uint8_t* row = job.firstRow;
     const uint8_t* const pixelBase = job.pixelBase;
     const ptrdiff_t step = job.destRowStep;
     const int rows = job.rows;
+    const int x = job.x;
+    const int width = job.width;
     const int left = job.clipLeft;
     const int right = job.clipRight;
-    uint16_t* destRow = job.destFirstRow + job.x;
+    uint16_t* destRow = job.destFirstRow;
     for (int r = 0; r < rows; ++r, destRow += step) {
         // The next record is found through this one's count: that chain of
         // loads is kept short (unsigned count, one add).
@@ -116,18 +152,27 @@ void CopyRows(const CopyRowsJob& job)
             const int start = Read16(span);
             const int length = Read16(span + 2);
             if (Inside) {
-                CopyBytes(reinterpret_cast<uint8_t*>(destRow + start), src, size_t(length) * 2);
-            } else {
-                // Columns relative to x: the clip is [left − x, right − x).
-                const int a = job.x + start;
+                Put<Mirrored>(destRow, Mirrored ? x + width - start - length : x + start, src, length);
+            } else if (!Mirrored) {
+                const int a = x + start;
                 if (a >= right)
                     break;
                 const int b = a + length;
                 if (b > left) {
                     const int skip = a < left ? left - a : 0;
                     const int stop = b < right ? b : right;
-                    CopyBytes(reinterpret_cast<uint8_t*>(destRow + start + skip), src + skip * 2,
-                              size_t(stop - a - skip) * 2);
+                    Put<false>(destRow, a + skip, src + skip * 2, stop - a - skip);
+                }
+            } else {
+                // Later spans land further left.
+                const int high = x + width - start;
+                if (high <= left)
+                    break;
+                const int low = high - length;
+                if (low < right) {
+                    const int visibleHigh = high < right ? high : right;
+                    const int visibleLow = low > left ? low : left;
+                    Put<true>(destRow, visibleLow, src + (high - visibleHigh) * 2, visibleHigh - visibleLow);
                 }
             }
             src += length * 2;
@@ -154,12 +199,18 @@ void CopyRectangleRows(const CopyRowsJob& job)
 
 void CopySpriteRowsAvx2(const CopyRowsJob& job)
 {
-    if (job.rectangle)
+    if (job.mirrored) {
+        if (job.inside)
+            CopyRows<true, true>(job);
+        else
+            CopyRows<false, true>(job);
+    } else if (job.rectangle) {
         CopyRectangleRows(job);
-    else if (job.inside)
-        CopyRows<true>(job);
-    else
-        CopyRows<false>(job);
+    } else if (job.inside) {
+        CopyRows<true, false>(job);
+    } else {
+        CopyRows<false, false>(job);
+    }
 }
 
 #else

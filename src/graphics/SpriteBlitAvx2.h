@@ -1,4 +1,4 @@
-// The AVX2 form of the plain 16-bit copy (internal to the graphics library).
+// The AVX2 form of the plain 16-bit copies (internal to the graphics library).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@ struct CopyRowsJob {
     uint16_t* destFirstRow;
     ptrdiff_t destRowStep;
     int x;
-    bool inside; // wholly inside [clipLeft, clipRight)
+    bool mirrored; // sprite column c lands on x + width − 1 − c
+    bool inside;   // wholly inside [clipLeft, clipRight)
     int clipLeft, clipRight;
     // Every row is one span over the whole width (an opaque rectangle): row
     // records are 12 bytes apart and every row copies the same columns.
