@@ -447,10 +447,11 @@ TEST_P(ImageManagerTest, DamagedImagesAreFatalNotRead)
     }
 }
 
-TEST_P(ImageManagerTest, DamagedCompressedItemsAreFatal)
+TEST(CompressedImageListTest, DamagedItemsAreFatal)
 {
-    if (!Compressed())
-        GTEST_SKIP() << "plain lists store no lengths of their own";
+    TempDir folder;
+    MakeListFolder();
+    std::unique_ptr<CImageManager> images;
     SpritePtr good = PatternSprite(6, 6, 4);
     const std::vector<uint8_t> packed = PackCompressedImageData(good.get(), good->size);
     std::vector<uint8_t> longer = packed;
@@ -475,9 +476,9 @@ TEST_P(ImageManagerTest, DamagedCompressedItemsAreFatal)
         {"no room for the length", {1, 0}},
     };
     for (const Case& c : cases) {
-        m_images.reset();
+        images.reset();
         WriteStoredItem(true, kImageIsSprite, c.item);
-        m_images = GameImages(true);
-        EXPECT_EQ(CatchFatal([&] { m_images->RequestImage(0, 6); }).text, "Damaged image 0 in list 6") << c.name;
+        images = GameImages(true);
+        EXPECT_EQ(CatchFatal([&] { images->RequestImage(0, 6); }).text, "Damaged image 0 in list 6") << c.name;
     }
 }
