@@ -55,10 +55,17 @@ void ForgetWindow(HWND window)
 
 void RunPumps()
 {
-    // A pump may add or remove pumps while it runs.
+    // A pump may add or remove pumps while it runs; one removed meanwhile is
+    // not called (its context may be gone).
     std::vector<MessagePump> pumps = State().pumps;
-    for (const MessagePump& pump : pumps)
-        pump.pump(pump.context);
+    for (const MessagePump& pump : pumps) {
+        const std::vector<MessagePump>& live = State().pumps;
+        bool registered = std::any_of(live.begin(), live.end(), [&](const MessagePump& entry) {
+            return entry.pump == pump.pump && entry.context == pump.context;
+        });
+        if (registered)
+            pump.pump(pump.context);
+    }
 }
 
 bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax)

@@ -247,6 +247,30 @@ TEST_F(WindowSystemTest, PumpsDeliverWhenTheProgramLooks)
     EXPECT_EQ(Log().back().message, WM_CREATE);
 }
 
+TEST_F(WindowSystemTest, PumpRemovedByAnotherIsNotCalled)
+{
+    struct Pump {
+        Pump* other = nullptr;
+        int runs = 0;
+        static void Run(void* context)
+        {
+            auto* pump = static_cast<Pump*>(context);
+            ++pump->runs;
+            if (pump->other)
+                GetModuleHandleA(nullptr)->windowSystem->removeMessagePump(Run, pump->other);
+        }
+    };
+    const WindowSystem* windows = GetModuleHandleA(nullptr)->windowSystem;
+    Pump second;
+    Pump first{&second};
+    windows->addMessagePump(Pump::Run, &first);
+    windows->addMessagePump(Pump::Run, &second);
+    MSG message{};
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_EQ(second.runs, 0);
+}
+
 TEST(LibLoader, ProgramFileAndMissingLibraries)
 {
     char path[4096];
