@@ -22,8 +22,6 @@ public:
     int32_t Pitch() override { return m_width * 2; }
     int32_t CopyPixels(uint16_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height) override;
 
-    int32_t LockCount() const { return m_locks; }
-
 private:
     std::vector<uint16_t> m_pixels;
     int32_t m_width = 0;

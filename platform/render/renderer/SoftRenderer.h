@@ -25,11 +25,6 @@ public:
     // pixels are about to be freed or rewritten.
     void DropPicture(const void* picture);
 
-    size_t QueuedCount() const { return m_queue.size(); }
-    int32_t ViewX() const { return m_viewX; }
-    int32_t ViewY() const { return m_viewY; }
-    int32_t DisplaySetting() const { return m_displaySetting; }
-
     void SetViewPosition(int32_t x, int32_t y) override;
     void DrawSortedSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawFlags,
                           int32_t effectFlags, int32_t value3, int32_t value2, int32_t value1, int32_t cacheId,
