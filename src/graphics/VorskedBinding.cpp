@@ -1,6 +1,7 @@
 #include "graphics/VorskedBinding.h"
 
 #include "core/Error.h"
+#include "graphics/Sprite.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,13 @@ void ShutDownForFatalError()
     g_VorskedTextureCache = nullptr;
 }
 
+// Sprites about to be freed or rewritten leave the texture cache.
+void ReleaseThroughTextureCache(const void* picture, int flag)
+{
+    if (g_VorskedTextureCache)
+        g_VorskedTextureCache->Release(picture, flag);
+}
+
 } // namespace
 
 bool VorskedLibraryPath(const char* fileName, char* path, int pathSize)
@@ -122,6 +130,7 @@ int LoadVorskedLibrary(int number, int debug)
     }
     TakeEntryPoints(found);
     SetFatalDisplayShutdown(ShutDownForFatalError);
+    SetSpriteTextureRelease(ReleaseThroughTextureCache);
     DebugPrint("%s loaded, all functions OK.", name);
     return 1;
 }
@@ -203,6 +212,7 @@ void VorskedUnload()
     if (!g_VorskedLibrary)
         return;
     SetFatalDisplayShutdown(nullptr);
+    SetSpriteTextureRelease(nullptr);
     DllVorskedShutdown();
     FreeLibrary(g_VorskedLibrary);
     g_VorskedLibrary = nullptr;

@@ -2,11 +2,13 @@
 // drive them.
 #include "graphics/VorskedBinding.h"
 
+#include "graphics/Sprite.h"
 #include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -18,6 +20,24 @@ protected:
 
     RenderSession m_session;
 };
+
+struct SpriteFree {
+    void operator()(TSprite* sprite) const { FreeSprite(&sprite); }
+};
+using SpritePtr = std::unique_ptr<TSprite, SpriteFree>;
+
+SpritePtr MakeSprite(const std::vector<uint16_t>& pixels, int width, int height)
+{
+    return SpritePtr(CreateSprite16(pixels.data(), width, height));
+}
+
+void FinishFrame()
+{
+    g_VorskedRenderer->EndScene();
+    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+    DllVorskedEndFrame();
+}
 
 constexpr uint16_t kRed565 = 0xF800;
 constexpr uint16_t kGreen565 = 0x07E0;
@@ -280,4 +300,112 @@ TEST_F(VorskedFrame, TextureCacheReleaseKeepsBoxes)
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
     EXPECT_EQ(Pixel(1, 1), kBlue565);
+}
+
+// A 3 x 2 sprite with two transparent pixels: A 0 B / C D 0.
+constexpr uint16_t kA = 0x1111, kB = 0x2222, kC = 0x3333, kD = 0x4444;
+const std::vector<uint16_t> kSpritePixels = {kA, 0, kB, kC, kD, 0};
+
+TEST_F(VorskedFrame, SpritesLandWithTheirTopLeftAtThePosition)
+{
+    SpritePtr sprite = MakeSprite(kSpritePixels, 3, 2);
+    DllVorskedStartFrame(1);
+    g_VorskedRenderer->FillBox(0, 0, 10, 640, 480, 0, 0, 255); // background
+    g_VorskedRenderer->DrawSprite(sprite.get(), 5, 7, 0, 0, 0, 0, 0);
+    // Partly off the screen: only its D lands, at (0, 0).
+    g_VorskedRenderer->DrawSprite(sprite.get(), -1, -1, 0, 0, 0, 0, 0);
+    g_VorskedRenderer->DrawSprite(sprite.get(), 639, 479, 0, 0, 0, 0, 0);
+    FinishFrame();
+
+    const uint16_t expected[2][4] = {{kA, kBlue565, kB, kBlue565}, {kC, kD, kBlue565, kBlue565}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Pixel(5 + x, 7 + y), expected[y][x]) << x << ", " << y;
+    EXPECT_EQ(Pixel(0, 0), kD);
+    EXPECT_EQ(Pixel(1, 0), kBlue565);
+    EXPECT_EQ(Pixel(639, 479), kA);
+}
+
+TEST_F(VorskedFrame, SortedSpritesTakeTheirPlaceBetweenOtherDraws)
+{
+    SpritePtr sprite = MakeSprite(kSpritePixels, 3, 2);
+    DllVorskedStartFrame(1);
+    g_VorskedRenderer->SetViewPosition(100, 200);
+    g_VorskedRenderer->DrawSortedSprite(sprite.get(), 10, 10, 50, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 255,
+                                        0);
+    const int32_t box[6] = {1, 2, 3, 4, 5, 6};
+    g_VorskedRenderer->SetSpriteDepthBox(box);
+    g_VorskedRenderer->FillBox(10, 10, 0, 1, 1, 255, 0, 0);  // before the first sprite
+    g_VorskedRenderer->FillBox(20, 10, 60, 3, 2, 0, 255, 0); // behind the second
+    g_VorskedRenderer->DrawSortedSprite(sprite.get(), 20, 10, -5, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 255,
+                                        0);
+    FinishFrame();
+    EXPECT_EQ(Pixel(10, 10), kRed565);
+    EXPECT_EQ(Pixel(12, 10), kB);
+    EXPECT_EQ(Pixel(20, 10), kA);
+    EXPECT_EQ(Pixel(21, 10), kGreen565) << "transparent pixels show what lies behind";
+}
+
+TEST_F(VorskedFrame, AlphaSpritesBlendOverTheBackground)
+{
+    struct Case {
+        bool pixels555;
+        int32_t alpha;
+        uint16_t background; // what the box gives
+        uint16_t expectedA;
+    };
+    // Half blend: ((s >> 1) & m) + ((d >> 1) & m), m = 0x7BEF or 0x3DEF.
+    const Case cases[] = {
+        {false, 255, 0xF800, kA},
+        {false, 128, 0xF800, uint16_t(((kA >> 1) & 0x7BEF) + ((0xF800 >> 1) & 0x7BEF))},
+        {false, 0, 0xF800, 0xF800},
+        {true, 255, 0x7C00, kA},
+        {true, 100, 0x7C00, uint16_t(((kA >> 1) & 0x3DEF) + ((0x7C00 >> 1) & 0x3DEF))},
+    };
+    SpritePtr sprite = MakeSprite(kSpritePixels, 3, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.pixels555 ? "5-5-5" : "5-6-5") << " alpha " << c.alpha);
+        ASSERT_EQ(ApplyScreen(640, 480, c.pixels555), 1);
+        DllVorskedStartFrame(1);
+        g_VorskedRenderer->FillBox(0, 0, 1, 10, 10, 255, 0, 0);
+        g_VorskedRenderer->DrawSpriteAlpha(sprite.get(), 2, 2, 0, 0, 0, 0, c.alpha, 0, 1);
+        FinishFrame();
+        EXPECT_EQ(Pixel(2, 2), c.expectedA);
+        EXPECT_EQ(Pixel(3, 2), c.background);
+    }
+}
+
+TEST_F(VorskedFrame, ReleasedSpritesAreNotDrawn)
+{
+    SpritePtr kept = MakeSprite(kSpritePixels, 3, 2);
+    SpritePtr freed = MakeSprite(kSpritePixels, 3, 2);
+    SpritePtr hooked = MakeSprite(kSpritePixels, 3, 2);
+    DllVorskedStartFrame(1);
+    g_VorskedRenderer->DrawSprite(kept.get(), 0, 0, 0, 0, 0, 0, 0);
+    g_VorskedRenderer->DrawSprite(freed.get(), 10, 0, 0, 0, 0, 0, 0);
+    g_VorskedRenderer->DrawSpriteAlpha(freed.get(), 20, 0, 0, 0, 0, 0, 128, 0, 1);
+    g_VorskedRenderer->DrawSprite(hooked.get(), 30, 0, 0, 0, 0, 0, 0);
+    // The owners free the pictures before the frame is drawn.
+    g_VorskedTextureCache->Release(freed.get(), 1);
+    freed.reset();
+    ReleaseSpriteTexture(hooked.get(), 1);
+    hooked.reset();
+    FinishFrame();
+    EXPECT_EQ(Pixel(0, 0), kA);
+    EXPECT_EQ(Pixel(10, 0), 0);
+    EXPECT_EQ(Pixel(20, 0), 0);
+    EXPECT_EQ(Pixel(30, 0), 0);
+
+    // Dropping every texture drops every queued sprite but not the boxes.
+    DllVorskedStartFrame(2);
+    g_VorskedRenderer->DrawSprite(kept.get(), 0, 0, 0, 0, 0, 0, 0);
+    g_VorskedRenderer->FillBox(10, 0, 0, 1, 1, 0, 0, 255);
+    g_VorskedTextureCache->ReleaseAll();
+    FinishFrame();
+    EXPECT_EQ(Pixel(0, 0), 0);
+    EXPECT_EQ(Pixel(10, 0), kBlue565);
+
+    // With the library gone, releasing reaches nothing.
+    VorskedUnload();
+    ReleaseSpriteTexture(kept.get(), 1);
 }

@@ -2,6 +2,7 @@
 // xvfb-run): its window, its frames and its input as window messages.
 #include "graphics/VorskedBinding.h"
 
+#include "graphics/Sprite.h"
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -82,18 +83,39 @@ void PushWindowEvent(Uint8 what)
     Push(event);
 }
 
+// A 16 x 16 sprite: a ring of two colours around a transparent middle.
+TSprite* MakeRing()
+{
+    std::vector<uint16_t> pixels(16 * 16, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            int dx = x - 8, dy = y - 8;
+            int distance = dx * dx + dy * dy;
+            if (distance >= 16 && distance < 64)
+                pixels[size_t(y * 16 + x)] = (x + y) % 2 ? 0xFFE0 : 0x07FF;
+        }
+    }
+    return CreateSprite16(pixels.data(), 16, 16);
+}
+
 void DrawScene()
 {
+    TSprite* ring = MakeRing();
     DllVorskedStartFrame(7);
     g_VorskedRenderer->SetViewPosition(0, 0);
     g_VorskedRenderer->FillBox(0, 0, 10, 640, 480, 32, 64, 128);
     g_VorskedRenderer->FillBox(100, 50, 0, 200, 120, 255, 0, 0);
     g_VorskedRenderer->FillBox(250, 100, -5, 100, 100, 0, 255, 0);
+    for (int i = 0; i < 20; ++i)
+        g_VorskedRenderer->DrawSprite(ring, i * 33 - 8, i * 25 - 8, i % 3 - 1, 0, 0, 0, 0);
+    g_VorskedRenderer->DrawSpriteAlpha(ring, 300, 150, -10, 0, 0, 0, 128, 0, 1);
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
     g_VorskedRenderer->FillBox(600, 440, 0, 80, 80, 255, 255, 255);
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     DllVorskedEndFrame();
+    g_VorskedTextureCache->Release(ring, 1);
+    FreeSprite(&ring);
 }
 
 class WindowLibrary : public testing::Test {

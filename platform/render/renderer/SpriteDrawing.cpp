@@ -1,15 +1,20 @@
 #include "platform/render/renderer/SpriteDrawing.h"
 
+#include "graphics/SpriteBlit.h"
+
 #include <algorithm>
 
-void DrawSpriteOpaque(const PixelTarget&, const TSprite*, int32_t, int32_t)
+void DrawSpriteOpaque(const PixelTarget& target, const TSprite* sprite, int32_t x, int32_t y)
 {
-    // Sprite drawing goes through the sprite blitters once they exist.
+    if (target.pixels && sprite)
+        BlitSprite16(target.pixels, sprite, target.width, target.height, x, y, target.stride - target.width);
 }
 
-void DrawSpriteHalf(const PixelTarget&, const TSprite*, int32_t, int32_t)
+void DrawSpriteHalf(const PixelTarget& target, const TSprite* sprite, int32_t x, int32_t y)
 {
-    // Sprite drawing goes through the sprite blitters once they exist.
+    if (target.pixels && sprite)
+        BlitSpriteHalf16(target.pixels, sprite, target.width, target.height, target.is565 ? 1 : 0, x, y,
+                         target.stride - target.width);
 }
 
 void FillPixelBox(const PixelTarget& target, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour)
