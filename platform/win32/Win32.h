@@ -13,6 +13,8 @@ using LONGLONG = int64_t;
 
 struct HWND__;
 using HWND = HWND__*;
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1));
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -55,6 +57,10 @@ int ShowCursor(BOOL show);
 bool IsCursorShown();
 
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+
+// The calling thread's last error code, set by the failing platform calls.
+DWORD GetLastError();
+void SetLastError(DWORD error);
 BOOL SetCurrentDirectoryA(const char* path);
 
 // Milliseconds since an arbitrary start, wrapping as an unsigned 32-bit value.

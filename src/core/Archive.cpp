@@ -1,0 +1,247 @@
+#include "core/Archive.h"
+#include "core/Error.h"
+#include "platform/win32/GamePath.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ArchiveEntry {
+    int32_t size;
+    int32_t offset;
+    char name[kArchiveNameSize];
+};
+static_assert(sizeof(ArchiveEntry) == kArchiveEntrySize);
+
+uint32_t Load32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void Store32(uint8_t* p, int32_t value)
+{
+    uint32_t bits = uint32_t(value);
+    p[0] = uint8_t(bits);
+    p[1] = uint8_t(bits >> 8);
+    p[2] = uint8_t(bits >> 16);
+    p[3] = uint8_t(bits >> 24);
+}
+
+void Encode(const ArchiveEntry& entry, uint8_t* out)
+{
+    Store32(out, entry.size);
+    Store32(out + 4, entry.offset);
+    std::memcpy(out + 8, entry.name, kArchiveNameSize);
+}
+
+ArchiveEntry Decode(const uint8_t* in)
+{
+    ArchiveEntry entry{};
+    entry.size = int32_t(Load32(in));
+    entry.offset = int32_t(Load32(in + 4));
+    std::memcpy(entry.name, in + 8, kArchiveNameSize);
+    return entry;
+}
+
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(const char* path) : m_path(path), m_file(GameFopen(path, "wb"))
+    {
+        if (!m_file)
+            FatalError("Can't open %s", path);
+    }
+    ~ArchiveWriter()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    void Write(const void* data, size_t size)
+    {
+        if (size != 0 && std::fwrite(data, 1, size, m_file) != size)
+            Fail();
+    }
+    void WriteInt32(int32_t value)
+    {
+        uint8_t bytes[4];
+        Store32(bytes, value);
+        Write(bytes, 4);
+    }
+    int32_t Position()
+    {
+        long position = std::ftell(m_file);
+        if (position < 0 || position > INT32_MAX)
+            Fail();
+        return int32_t(position);
+    }
+    void SeekTo(long position)
+    {
+        if (std::fseek(m_file, position, SEEK_SET) != 0)
+            Fail();
+    }
+    void Close()
+    {
+        FILE* file = m_file;
+        m_file = nullptr;
+        if (std::fclose(file) != 0)
+            FatalError("Can't write %s", m_path);
+    }
+
+private:
+    [[noreturn]] void Fail() { FatalError("Can't write %s", m_path); }
+
+    const char* m_path;
+    FILE* m_file;
+};
+
+// Appends the whole member to the archive and puts its position back.
+int32_t CopyMember(ArchiveWriter& out, FILE* member, const char* name)
+{
+    long kept = std::ftell(member);
+    long size = -1;
+    if (kept >= 0 && std::fseek(member, 0, SEEK_END) == 0)
+        size = std::ftell(member);
+    if (size < 0 || size > INT32_MAX || std::fseek(member, 0, SEEK_SET) != 0)
+        FatalError("Can't read archive member %s", name);
+    std::vector<uint8_t> chunk(65536);
+    for (long left = size; left > 0;) {
+        size_t wanted = size_t(std::min<long>(left, long(chunk.size())));
+        if (std::fread(chunk.data(), 1, wanted, member) != wanted)
+            FatalError("Can't read archive member %s", name);
+        out.Write(chunk.data(), wanted);
+        left -= long(wanted);
+    }
+    std::fseek(member, kept, SEEK_SET);
+    return int32_t(size);
+}
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// The name a member is written under, or "" when it would not stay inside
+// the current folder.
+std::string SafeTarget(const char* stored, bool stripFolders)
+{
+    std::string name = stored;
+    if (stripFolders) {
+        size_t last = name.find_last_of("\\/");
+        if (last != std::string::npos)
+            name.erase(0, last + 1);
+    }
+    if (name.empty() || IsSeparator(name[0]) || (name.size() >= 2 && name[1] == ':'))
+        return {};
+    int depth = 0;
+    std::string component;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !IsSeparator(name[i])) {
+            component += name[i];
+            continue;
+        }
+        bool last = i == name.size();
+        if (component == "..") {
+            if (--depth < 0)
+                return {};
+        } else if (!component.empty() && component != ".") {
+            ++depth;
+        }
+        if (last && (component.empty() || component == "." || component == ".."))
+            return {};
+        component.clear();
+    }
+    return name;
+}
+
+} // namespace
+
+void WriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
+                  const void* header, int headerSize)
+{
+    count = std::max(count, 0);
+    std::vector<ArchiveEntry> directory(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ArchiveEntry& entry = directory[size_t(i)];
+        std::memset(&entry, 0, sizeof entry);
+        const char* name = names[i] ? names[i] : "";
+        if (std::strlen(name) >= sizeof entry.name)
+            FatalError("Archive member name too long: %s", name);
+        std::snprintf(entry.name, sizeof entry.name, "%s", name);
+    }
+
+    ArchiveWriter out(outputPath);
+    bool withHeader = header && headerSize > 0;
+    if (withHeader) {
+        out.WriteInt32(headerSize);
+        out.Write(header, size_t(headerSize));
+    }
+    std::vector<uint8_t> encoded(size_t(count) * kArchiveEntrySize);
+    out.WriteInt32(count);
+    out.Write(encoded.data(), encoded.size());
+
+    for (int i = 0; i < count; ++i) {
+        ArchiveEntry& entry = directory[size_t(i)];
+        entry.offset = out.Position();
+        entry.size = CopyMember(out, members[i], entry.name);
+    }
+
+    for (int i = 0; i < count; ++i)
+        Encode(directory[size_t(i)], encoded.data() + size_t(i) * kArchiveEntrySize);
+    out.SeekTo(withHeader ? long(headerSize) + 8 : 4);
+    out.Write(encoded.data(), encoded.size());
+    out.Close();
+}
+
+void ExtractArchive(const void* image, size_t imageSize, int stripFolders)
+{
+    const auto* bytes = static_cast<const uint8_t*>(image);
+    if (!bytes || imageSize < 4)
+        FatalError("Damaged archive: no member count");
+    int32_t count = int32_t(Load32(bytes));
+    if (count < 0 || uint64_t(count) * kArchiveEntrySize > imageSize - 4)
+        FatalError("Damaged archive: the directory of %d members does not fit", count);
+
+    // Members lie one after another behind the directory; their offsets count
+    // from the start of the archive's file, which may hold a header before
+    // the image, so every offset must differ from its data by the same amount.
+    std::vector<ArchiveEntry> directory(static_cast<size_t>(count));
+    std::vector<std::string> targets(static_cast<size_t>(count));
+    uint64_t position = 4 + uint64_t(count) * kArchiveEntrySize;
+    int64_t skipped = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ArchiveEntry& entry = directory[size_t(i)];
+        entry = Decode(bytes + 4 + size_t(i) * kArchiveEntrySize);
+        if (!std::memchr(entry.name, 0, sizeof entry.name))
+            FatalError("Damaged archive: member %d has no terminated name", i + 1);
+        if (entry.size < 0 || uint64_t(entry.size) > imageSize - position)
+            FatalError("Damaged archive: member %s runs past the end", entry.name);
+        int64_t difference = int64_t(entry.offset) - int64_t(position);
+        if (difference < 0 || (i > 0 && difference != skipped))
+            FatalError("Damaged archive: member %s has a wrong offset", entry.name);
+        skipped = difference;
+        position += uint64_t(entry.size);
+        targets[size_t(i)] = SafeTarget(entry.name, stripFolders != 0);
+        if (targets[size_t(i)].empty())
+            FatalError("Archive member name not allowed: \"%s\"", entry.name);
+    }
+
+    const uint8_t* data = bytes + 4 + size_t(count) * kArchiveEntrySize;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& target = targets[size_t(i)];
+        size_t size = size_t(directory[size_t(i)].size);
+        FILE* file = GameFopen(target.c_str(), "wb");
+        if (!file)
+            FatalError("Can't write %s", target.c_str());
+        bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+        if (std::fclose(file) != 0 || !written)
+            FatalError("Can't write %s", target.c_str());
+        data += size;
+    }
+}

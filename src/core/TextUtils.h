@@ -1,0 +1,30 @@
+// In-place helpers for texts: integer check, escaped control characters,
+// prefixing and line wrapping.
+#pragma once
+
+#include <cstddef>
+
+// True when every character is a digit or a minus sign (an empty text is
+// true, a null one false).
+bool IsIntegerText(const char* text);
+
+// Turns the escapes back into control characters: \n newline, \v vertical
+// tab, \r carriage return with the character after the r lowered by 64 (so
+// \rJ is CR LF). A \ followed by any other character stays and loses that
+// character (\\ gives one \). Stops at the terminator: a trailing \ or \r
+// never reads past the end. A null text is ignored.
+void UnescapeText(char* text);
+
+// The reverse, for writing: newline becomes \n, vertical tab \v, a carriage
+// return \r followed by the next character raised by 64, and \ becomes \\.
+// The text grows, so the buffer's size is given; false (text unchanged) when
+// the escaped text would not fit. A null text is ignored (true).
+bool EscapeText(char* text, size_t size);
+
+// Inserts the character at the front; false (text unchanged) when the
+// buffer of `size` bytes has no room for it.
+bool PrependChar(char* text, char character, size_t size);
+
+// A blank preceded by more than `width` characters of its line becomes a
+// newline, and the count starts again; a newline starts a new line.
+void WrapText(char* text, int width);
