@@ -1,7 +1,7 @@
 #include "core/GlobalVars.h"
 #include "core/Config.h"
 #include "core/Error.h"
-#include "core/PackSeam.h"
+#include "core/PackFile.h"
 #include "core/ParseSentence.h"
 #include "core/SaveStream.h"
 #include "platform/win32/GamePath.h"
@@ -22,7 +22,6 @@ constexpr int kLineSize = 1024;
 
 SkillLevelFinder g_skillLevelFinder = nullptr;
 PropertyListFinder g_propertyListFinder = nullptr;
-void* g_globalPack = nullptr;
 
 class SkillVariableHooks : public TVarsHooks {
 public:
@@ -101,6 +100,7 @@ bool ReadLines(const char* path, Handle handle)
 } // namespace
 
 TGlobalVars g_GlobalVars;
+TPackFile* g_GlobalPack = nullptr;
 
 TGlobalVars::TGlobalVars()
 {
@@ -329,19 +329,14 @@ void SetSkillProperty(const char* skill, const char* list, int32_t value)
 void OpenGlobalPack()
 {
     CloseGlobalPack();
-    const TPackTextAccess* access = GetPackTextAccess();
-    g_globalPack = access ? access->openPack("dat\\global.cmp") : nullptr;
+    // The pointer stays even when the pack cannot be read: with "flat files"
+    // the data is taken from the pack only.
+    g_GlobalPack = new TPackFile;
+    g_GlobalPack->Open("dat\\global.cmp");
 }
 
 void CloseGlobalPack()
 {
-    const TPackTextAccess* access = GetPackTextAccess();
-    if (g_globalPack && access)
-        access->closePack(g_globalPack);
-    g_globalPack = nullptr;
-}
-
-void* GlobalPack()
-{
-    return g_globalPack;
+    delete g_GlobalPack;
+    g_GlobalPack = nullptr;
 }

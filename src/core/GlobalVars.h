@@ -86,10 +86,12 @@ void GetSkillLevel(const char* skill, int32_t* index);
 void GetSkillProperty(const char* skill, const char* list, int32_t* value);
 void SetSkillProperty(const char* skill, const char* list, int32_t value);
 
-// The global pack "dat\global.cmp", opened at start-up with "flat files".
+class TPackFile;
+
+// The global pack "dat\global.cmp", opened at start-up with "flat files";
+// other readers take their data files from it while it is set.
 void OpenGlobalPack();
 void CloseGlobalPack();
-// The open global pack (as the pack reader handles it), or null.
-void* GlobalPack();
+extern TPackFile* g_GlobalPack;
 
 extern TGlobalVars g_GlobalVars;

@@ -1,7 +1,7 @@
 #include "core/Scanner.h"
 #include "core/Config.h"
 #include "core/Error.h"
-#include "core/PackSeam.h"
+#include "core/PackFile.h"
 #include "core/SymbolTable.h"
 #include "platform/win32/GamePath.h"
 
@@ -63,7 +63,7 @@ const Keyword kKeywords[] = {
 // One file being read: from disk or from the flat pack.
 struct ScanFile {
     FILE* file = nullptr;
-    void* entry = nullptr;
+    TPackStream* entry = nullptr;
     char name[kScannerLineSize] = {};
     int32_t line = 0;
 };
@@ -79,7 +79,7 @@ struct ScannerState {
     char currentChar = ' ';
     bool atEnd = false;
     bool pushedBack = false;
-    void* flatPack = nullptr;
+    TPackFile* flatPack = nullptr;
 };
 
 ScannerState g_scan;
@@ -119,11 +119,8 @@ void CloseScanFile(ScanFile& file)
 {
     if (file.file)
         std::fclose(file.file);
-    if (file.entry) {
-        const TPackTextAccess* access = GetPackTextAccess();
-        if (access && g_scan.flatPack)
-            access->closeEntry(g_scan.flatPack, file.entry);
-    }
+    if (file.entry && g_scan.flatPack)
+        g_scan.flatPack->CloseEntry(file.entry);
     // The name stays for messages about the end of the file.
     file.file = nullptr;
     file.entry = nullptr;
@@ -135,8 +132,7 @@ bool OpenScanFile(ScanFile& file, const char* name)
     if (!name)
         return false;
     if (g_scan.flatPack) {
-        const TPackTextAccess* access = GetPackTextAccess();
-        file.entry = access ? access->openEntry(g_scan.flatPack, name, "rt") : nullptr;
+        file.entry = g_scan.flatPack->OpenEntry(name, "rt");
         if (!file.entry)
             return false;
     } else {
@@ -153,10 +149,7 @@ bool ReadLineOf(ScanFile& file)
     int size = kScannerLineSize;
     if (file.file)
         return std::fgets(g_scan.lineBuffer, size, file.file) != nullptr;
-    const TPackTextAccess* access = GetPackTextAccess();
-    if (file.entry && access)
-        return access->gets(g_scan.lineBuffer, size, file.entry) != nullptr;
-    return false;
+    return file.entry && PackGets(g_scan.lineBuffer, size, file.entry) != nullptr;
 }
 
 // Reads the next line of the current file; at its end, goes back to the file
@@ -589,10 +582,12 @@ int ScannerOpen(const char* fileName)
     if (!fileName)
         return 0;
     if (!g_scan.flatPack && g_Config && g_Config->flatFiles) {
-        const TPackTextAccess* access = GetPackTextAccess();
-        g_scan.flatPack = access ? access->openPack("dat\\flat.cmp") : nullptr;
-        if (!g_scan.flatPack)
+        auto* pack = new TPackFile;
+        if (!pack->Open("dat\\flat.cmp")) {
+            delete pack;
             return 0;
+        }
+        g_scan.flatPack = pack;
     }
     return ScannerOpenFile(fileName);
 }
@@ -607,9 +602,7 @@ void ScannerClose()
 void ScannerCloseFlatPack()
 {
     CloseAllFiles();
-    const TPackTextAccess* access = GetPackTextAccess();
-    if (g_scan.flatPack && access)
-        access->closePack(g_scan.flatPack);
+    delete g_scan.flatPack;
     g_scan.flatPack = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "core/Config.h"
 #include "core/GlobalVars.h"
-#include "core/PackSeam.h"
+#include "core/PackBuilder.h"
+#include "core/PackFile.h"
 #include "core/SaveStream.h"
 #include "support/TestSupport.h"
 
@@ -354,36 +355,24 @@ TEST_F(GlobalVarsTest, WithoutSkillDataTheViewsKeepTheStoredValues)
     EXPECT_EQ(ValueOf(vars, "Sword", "SkillLevel"), 6);
 }
 
-namespace {
-
-int g_packsOpen = 0;
-std::string g_packPath;
-const TPackTextAccess kCountingAccess = {
-    [](const char* path) -> void* {
-        g_packPath = path;
-        ++g_packsOpen;
-        return &g_packsOpen;
-    },
-    [](void*) { --g_packsOpen; },
-    [](void*, const char*, const char*) -> void* { return nullptr; },
-    [](void*, void*) {},
-    [](char*, int, void*) -> char* { return nullptr; },
-};
-
-} // namespace
-
 TEST_F(GlobalVarsTest, GlobalPackOpensAndCloses)
 {
     OpenGlobalPack();
-    EXPECT_EQ(GlobalPack(), nullptr) << "no pack reader";
-    SetPackTextAccess(&kCountingAccess);
-    OpenGlobalPack();
-    EXPECT_NE(GlobalPack(), nullptr);
-    EXPECT_EQ(g_packPath, "dat\\global.cmp");
-    OpenGlobalPack();
-    EXPECT_EQ(g_packsOpen, 1);
+    ASSERT_NE(g_GlobalPack, nullptr) << "set even without a readable pack";
+    EXPECT_EQ(g_GlobalPack->EntryCount(), 0);
     CloseGlobalPack();
-    EXPECT_EQ(GlobalPack(), nullptr);
-    EXPECT_EQ(g_packsOpen, 0);
-    SetPackTextAccess(nullptr);
+    EXPECT_EQ(g_GlobalPack, nullptr);
+
+    WriteTextFile("dat/items.txt", "item\n");
+    TPackBuilder builder;
+    ASSERT_EQ(builder.AddFile("dat\\items.txt"), 1);
+    ASSERT_EQ(builder.Build("dat/global.cmp", 0, nullptr, 0), 1);
+    OpenGlobalPack();
+    ASSERT_NE(g_GlobalPack, nullptr);
+    TPackStream* stream = g_GlobalPack->OpenEntry("DAT\\ITEMS.TXT", "rt");
+    ASSERT_NE(stream, nullptr);
+    char line[16];
+    EXPECT_STREQ(PackGets(line, sizeof line, stream), "item\n");
+    CloseGlobalPack();
+    EXPECT_EQ(g_GlobalPack, nullptr);
 }

@@ -1,5 +1,5 @@
 #include "core/Config.h"
-#include "core/PackSeam.h"
+#include "core/PackBuilder.h"
 #include "core/Scanner.h"
 #include "core/SymbolTable.h"
 #include "support/TestSupport.h"
@@ -102,7 +102,7 @@ protected:
         ScannerClose();
         ScannerCloseFlatPack();
         SetParseMessageHook(nullptr);
-        SetPackTextAccess(nullptr);
+        g_Config = nullptr;
     }
     TempDir dir;
 };
@@ -344,86 +344,50 @@ TEST_F(ScannerTest, CloseFreesTheScannerSymbols)
 
 namespace {
 
-// A pack held in memory: entry names without regard to case.
-struct FakePack {
-    std::map<std::string, std::string> entries;
-    int openEntries = 0;
-};
-struct FakeEntry {
-    std::string data;
-    size_t position = 0;
-};
-
-FakePack* g_fakePack = nullptr;
-std::string g_openedPackPath;
-
-std::string Lower(std::string text)
+// Builds dat/flat.cmp from files written under their entry names, then
+// gives the files on disk other contents.
+void BuildFlatPack(const std::map<std::string, std::string>& entries)
 {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    std::filesystem::create_directories("dat");
+    TPackBuilder builder;
+    for (const auto& [name, text] : entries) {
+        std::string path = name;
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteTextFile(path, text);
+        ASSERT_EQ(builder.AddFile(name.c_str()), 1);
+    }
+    ASSERT_EQ(builder.Build("dat/flat.cmp", 0, nullptr, 1), 1);
+    for (const auto& [name, text] : entries) {
+        std::string path = name;
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        WriteTextFile(path, "clue clue clue");
+    }
 }
-
-const TPackTextAccess kFakeAccess = {
-    [](const char* path) -> void* {
-        g_openedPackPath = path;
-        return g_fakePack;
-    },
-    [](void*) {},
-    [](void* pack, const char* name, const char*) -> void* {
-        auto* fake = static_cast<FakePack*>(pack);
-        auto found = fake->entries.find(Lower(name));
-        if (found == fake->entries.end())
-            return nullptr;
-        ++fake->openEntries;
-        return new FakeEntry{found->second};
-    },
-    [](void* pack, void* entry) {
-        --static_cast<FakePack*>(pack)->openEntries;
-        delete static_cast<FakeEntry*>(entry);
-    },
-    [](char* buffer, int size, void* entry) -> char* {
-        auto* fake = static_cast<FakeEntry*>(entry);
-        if (fake->position >= fake->data.size() || size < 1)
-            return nullptr;
-        int n = 0;
-        while (n < size - 1 && fake->position < fake->data.size()) {
-            char c = fake->data[fake->position++];
-            buffer[n++] = c;
-            if (c == '\n')
-                break;
-        }
-        buffer[n] = 0;
-        return buffer;
-    },
-};
 
 } // namespace
 
 TEST_F(ScannerTest, FlatFilesReadFromTheFlatPack)
 {
-    FakePack pack;
-    pack.entries["bmg\\main.bmg"] = "begin\n#include \"bmg\\inc.bmg\"\nend\n";
-    pack.entries["bmg\\inc.bmg"] = "form 3\n";
-    g_fakePack = &pack;
-    SetPackTextAccess(&kFakeAccess);
+    BuildFlatPack({{"bmg\\main.bmg", "begin\r\n#include \"BMG\\inc.bmg\"\r\nend\r\n"}, {"bmg\\inc.bmg", "form 3"}});
     CConfig config;
     config.flatFiles = 1;
     g_Config = &config;
-    // A file on disk of the same name is not read.
-    std::filesystem::create_directory("bmg");
-    WriteTextFile("bmg/main.bmg", "clue");
 
     ASSERT_EQ(ScannerOpen("BMG\\Main.bmg"), 1);
-    EXPECT_EQ(g_openedPackPath, "dat\\flat.cmp");
+    EXPECT_TRUE(ScannerFlatPackOpen());
     EXPECT_EQ(DrainTokens(), (std::vector<Tok>{T(36, "begin"), T(67, "form"), N(3), T(35, "end"), kEnd}));
     ScannerClose();
-    EXPECT_EQ(pack.openEntries, 0);
-    EXPECT_TRUE(ScannerFlatPackOpen());
     EXPECT_EQ(ScannerOpen("bmg\\none.bmg"), 0);
-    g_Config = nullptr;
-    ScannerCloseFlatPack();
-    g_fakePack = nullptr;
+    // The pack stays open for the rest of the run.
+    std::filesystem::remove("dat/flat.cmp");
+    ASSERT_EQ(ScannerOpen("bmg\\inc.bmg"), 1);
+    ScannerNextToken();
+    EXPECT_EQ(ScannerToken, 67);
 }
 
 TEST_F(ScannerTest, FlatFilesWithoutAReadablePackOpenNothing)
@@ -433,9 +397,7 @@ TEST_F(ScannerTest, FlatFilesWithoutAReadablePackOpenNothing)
     g_Config = &config;
     WriteTextFile("a.txt", "x");
     EXPECT_EQ(ScannerOpen("a.txt"), 0);
-    g_fakePack = nullptr;
-    SetPackTextAccess(&kFakeAccess);
-    EXPECT_EQ(ScannerOpen("a.txt"), 0);
     EXPECT_FALSE(ScannerFlatPackOpen());
-    g_Config = nullptr;
+    config.flatFiles = 0;
+    EXPECT_EQ(ScannerOpen("a.txt"), 1);
 }
