@@ -82,18 +82,17 @@ std::string RealPath(const char* path)
 template <typename Handle>
 bool ReadLines(const char* path, Handle handle)
 {
-    FILE* file = GameFopen(path, "r");
+    std::unique_ptr<FILE, int (*)(FILE*)> file(GameFopen(path, "r"), std::fclose);
     if (!file)
         return false;
     char line[kLineSize];
-    while (std::fgets(line, sizeof line, file)) {
+    while (std::fgets(line, sizeof line, file.get())) {
         size_t length = std::strlen(line);
         if (length && line[length - 1] == '\n')
             line[length - 1] = 0;
         if (!handle(line))
             break;
     }
-    std::fclose(file);
     return true;
 }
 

@@ -209,11 +209,11 @@ void TTextGroup::SortEntries()
 
 bool TTextGroup::LoadText(const char* path)
 {
-    FILE* file = GameFopen(path, "r");
+    std::unique_ptr<FILE, int (*)(FILE*)> file(GameFopen(path, "r"), std::fclose);
     if (!file)
         return false;
     std::vector<char> line(kLineSize);
-    while (std::fgets(line.data(), kLineSize, file)) {
+    while (std::fgets(line.data(), kLineSize, file.get())) {
         size_t length = std::strlen(line.data());
         if (length && line[length - 1] == '\n')
             line[length - 1] = 0;
@@ -225,7 +225,6 @@ bool TTextGroup::LoadText(const char* path)
         else
             std::printf("Skipping %s\n", line.data());
     }
-    std::fclose(file);
     return true;
 }
 
