@@ -58,7 +58,8 @@ const Keyword kKeywords[] = {
     {"or", 179}, {"if", 180}, {"then", 181}, {"else", 182}, {"while", 183}, {"const", 184},
     {"distance", 185}, {"sqrt", 186}, {"floor", 187}, {"ceil", 188}, {"do", 189}, {"prefab", 190},
     {"spline5", 191}, {"once", 192}, {"directional", 193}, {"require", 194}, {"research", 195}, {"cost", 196},
-    {"intelligence", 197}, {"dexterity", 198}, {"strength", 199},};
+    {"intelligence", 197}, {"dexterity", 198}, {"strength", 199},
+};
 
 // One file being read: from disk or from the flat pack.
 struct ScanFile {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,41 @@ TEST_F(ScannerTest, GoldenTokenStreams)
         EXPECT_EQ(ScanText(c.source), c.expected);
         EXPECT_TRUE(g_messages.empty());
     }
+}
+
+TEST_F(ScannerTest, EveryKeywordHasItsCode)
+{
+    // Codes 29 to 199 in order; readers compare token codes against them.
+    const std::string words =
+        "clue quest animation image list index end begin name title description button normal highlight "
+        "pressed hotarea hotkey clicksound highlsound row column xspacing yspacing interx intery size "
+        "showlast showselect tab primary secondary position cycletab cycle position2 cylinder custom id form "
+        "floatform mouseclick callback tooltip up down scrollspeed area content vertscroll horizscroll "
+        "simplevs scroller ctrl alt shift multibutton weight multicontrol subwindow reverse autohide "
+        "autodelay autoarea autofill spacefill disabledlook clipbutton static checkbox edit dynamic "
+        "background overlay align left right center top bottom font pause space text newline xsplit "
+        "percentage xsize ysize shockwave periodic polar noise power color radius inside outside block bridge "
+        "ignore absorb scale width fadestart fadelength amplitude phase arms armwidth twist offset spell "
+        "general note min max filename buried location npc zoom link level waypoint sensitivity sin cos abs "
+        "delay xpos ypos clip clipxpos clipypos flipx flipy clipflipx clipflipy clipentity red green blue "
+        "alpha bpp8 bpp8alpha bpp16add rand signrand not and or if then else while const distance sqrt floor "
+        "ceil do prefab spline5 once directional require research cost intelligence dexterity strength ";
+    std::istringstream in(words);
+    std::string word;
+    int32_t code = kTokFirstKeyword;
+    while (in >> word) {
+        EXPECT_EQ(ScannerLookupKeyword(word.c_str()), code) << word;
+        std::string upper = word;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(ScannerLookupKeyword(upper.c_str()), code) << upper;
+        ++code;
+    }
+    EXPECT_EQ(code, kTokLastKeyword + 1);
+    EXPECT_EQ(ScannerLookupKeyword("include"), kTokInclude);
+    EXPECT_EQ(ScannerLookupKeyword("x"), kTokIdentifier);
+    EXPECT_EQ(ScannerLookupKeyword(""), kTokIdentifier);
+    EXPECT_EQ(ScannerLookupKeyword("strengths"), kTokIdentifier);
 }
 
 TEST_F(ScannerTest, MalformedNumbersAreReportedAndGiveTokenOther)
