@@ -3,6 +3,7 @@
 #include "core/GlobalVars.h"
 #include "core/RandomTable.h"
 #include "core/Scanner.h"
+#include "graphics/SymbolImages.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "rules/SkillSet.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     InstallParseMessageLog();
     InstallPropertyListSource();
     InstallSkillLevelSource();
+    InstallSymbolImageHooks();
     InitRandomTable();
     CConfig* config = new CConfig;
     g_Config = config;
