@@ -1,6 +1,7 @@
 #include "core/SymbolTable.h"
 #include "graphics/Sprite.h"
 #include "graphics/SymbolImages.h"
+#include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,4 +114,27 @@ TEST_F(SymbolImagesTest, AnImageOfAnotherSizeThanAnnouncedIsRefused)
     EXPECT_EQ(SymLoad(&m_loaded, file), 0);
     std::fclose(file);
     EXPECT_EQ(m_loaded, nullptr);
+}
+
+TEST(SymbolImagesRenderTest, AFreedImageNodeLeavesTheTextureCache)
+{
+    RenderSession session;
+    ASSERT_EQ(StartRenderLibrary(1), 1);
+    InstallSymbolImageHooks();
+    const uint16_t pixels[4] = {0xF800, 0xF800, 0xF800, 0xF800};
+    TSymbol* tree = nullptr;
+    TSymbol* node = SymInsert("red", &tree);
+    node->type = kSymImage;
+    node->value.image = CreateSprite16(pixels, 2, 2);
+
+    DllVorskedStartFrame(1);
+    g_VorskedRenderer->DrawSprite(static_cast<TSprite*>(node->value.image), 4, 4, 0, 0, 0, 0, 0);
+    // Freed before the frame is drawn: the queued sprite must be dropped.
+    SymFreeTree(&tree);
+    g_VorskedRenderer->EndScene();
+    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+    DllVorskedEndFrame();
+    EXPECT_EQ(*g_VorskedSurface->PixelAddress(4, 4), 0);
+    SymSetImageHooks(nullptr);
 }
