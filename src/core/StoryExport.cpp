@@ -16,8 +16,16 @@ static_assert(sizeof kHeaderComment - 1 == 91);
 
 const char kMarker[] = "ExportHook";
 constexpr size_t kMarkerLength = sizeof kMarker - 1;
-// The marker line's end that stays with it.
+// The marker line's end that stays with it: two bytes (CR-LF), or one when
+// the story has bare LF line ends, so no byte of the old tail survives.
 constexpr size_t kLineEndLength = 2;
+
+size_t LineEndAfter(const std::vector<char>& story, size_t markerEnd)
+{
+    if (story[markerEnd] == '\n')
+        return 1;
+    return kLineEndLength;
+}
 
 const char kTemporaryStory[] = "story.$$$";
 
@@ -224,7 +232,7 @@ void InsertStoryHeader(const char* headerPath, const char* storyPath)
     FILE* out = GameFopen(kTemporaryStory, "wb");
     if (!out)
         return;
-    size_t kept = markerEnd + kLineEndLength;
+    size_t kept = markerEnd + LineEndAfter(story, markerEnd);
     bool ok = std::fwrite(story.data(), 1, kept, out) == kept;
     ok = ok && (header.empty() || std::fwrite(header.data(), 1, header.size(), out) == header.size());
     ok = std::fclose(out) == 0 && ok;

@@ -185,6 +185,7 @@ TEST_F(StoryExportTest, HeaderIsSplicedAfterTheMarkerLine)
         {"marker in lower case", "x\r\n//exporthook\r\nold", "x\r\n//exporthook\r\n" + header},
         {"first marker counts", "EXPORTHOOK\r\nmid\r\nExportHook\r\nend", "EXPORTHOOK\r\n" + header},
         {"marker with exactly two bytes after it", "ExportHook\r\n", "ExportHook\r\n" + header},
+        {"bare line feeds lose no byte of the header", "a\n// ExportHook\nold\n", "a\n// ExportHook\n" + header},
         {"marker in the last two bytes", "abc ExportHoo" "k\r", ""},
         {"marker at the very end", "abc ExportHook", ""},
         {"no marker", "story without a hook\r\n", ""},
