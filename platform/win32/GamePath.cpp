@@ -46,7 +46,8 @@ ssize_t TextRead(void* cookie, char* buffer, size_t size)
     auto* file = static_cast<TextFile*>(cookie);
     size_t left = file->data.size() - file->position;
     size_t count = size < left ? size : left;
-    std::memcpy(buffer, file->data.data() + file->position, count);
+    if (count)
+        std::memcpy(buffer, file->data.data() + file->position, count);
     file->position += count;
     return ssize_t(count);
 }

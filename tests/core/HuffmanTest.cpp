@@ -16,20 +16,6 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-int32_t Int32At(const Bytes& bytes, size_t at)
-{
-    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                   uint32_t(bytes[at + 3]) << 24);
-}
-
-void PutInt32(Bytes& bytes, size_t at, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
-}
-
 struct Header {
     int32_t coded = 0;
     int32_t size = 0;

@@ -409,7 +409,7 @@ void WriteStoredItem(bool compressed, int32_t flags, const std::vector<uint8_t>&
     file.Close();
 }
 
-std::vector<uint8_t> Bytes(const void* data, size_t size)
+std::vector<uint8_t> BytesOf(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(bytes, bytes + size);
@@ -420,7 +420,7 @@ std::vector<uint8_t> Bytes(const void* data, size_t size)
 TEST_P(ImageManagerTest, DamagedImagesAreFatalNotRead)
 {
     SpritePtr good = PatternSprite(4, 4, 3);
-    std::vector<uint8_t> sprite = Bytes(good.get(), SpriteBlockSize(good.get()));
+    std::vector<uint8_t> sprite = BytesOf(good.get(), SpriteBlockSize(good.get()));
     std::vector<uint8_t> rowOutside = sprite;
     PutLE32(rowOutside.data() + kSpriteHeadSize + 2, 4000);
     std::vector<uint8_t> tooLong = sprite;

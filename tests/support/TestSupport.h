@@ -2,6 +2,8 @@
 // boxes, and a scratch folder per test.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -51,5 +53,11 @@ private:
 
 void WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadWholeFile(const std::string& path);
+using Bytes = std::vector<unsigned char>;
+
+// Little-endian int32 fields of byte fixtures.
+int32_t Int32At(const Bytes& bytes, size_t at);
+void PutInt32(Bytes& bytes, size_t at, int32_t value);
+
 void WriteBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> ReadBinaryFile(const std::string& path);

@@ -1,0 +1,80 @@
+// The fourteen entry points the program looks up by name.
+#include "platform/render/renderer/VorskedLibrary.h"
+
+#define VORSKED_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+CVorskedLibrary* g_library = nullptr;
+
+} // namespace
+
+VORSKED_EXPORT int32_t DllVorskedInit(HINSTANCE instance, WNDPROC windowProcedure, int32_t)
+{
+    delete g_library;
+    g_library = new CVorskedLibrary(CreateVorskedDisplay());
+    if (g_library->Open(instance, windowProcedure))
+        return 1;
+    delete g_library;
+    g_library = nullptr;
+    return 0;
+}
+
+VORSKED_EXPORT void DllVorskedShutdown()
+{
+    delete g_library;
+    g_library = nullptr;
+}
+
+VORSKED_EXPORT void DllVorskedStartFrame(int32_t counter)
+{
+    if (g_library)
+        g_library->StartFrame(counter);
+}
+
+VORSKED_EXPORT void DllVorskedEndFrame()
+{
+    if (g_library)
+        g_library->EndFrame();
+}
+
+VORSKED_EXPORT int32_t DllVorskedGetMajorVersion()
+{
+    return 1;
+}
+
+VORSKED_EXPORT int32_t DllVorskedGetMinorVersion()
+{
+    return 0;
+}
+
+VORSKED_EXPORT const char* DllVorskedGetIdentification()
+{
+    return VorskedIdentification();
+}
+
+VORSKED_EXPORT const char* DllVorskedGetDate()
+{
+    return __DATE__;
+}
+
+VORSKED_EXPORT intptr_t DllVorskedGetInfo(int32_t index)
+{
+    return g_library ? g_library->GetInfo(index) : 0;
+}
+
+VORSKED_EXPORT int32_t DllVorskedInternalApplyConfiguration(VorskedConfiguration* configuration)
+{
+    if (!g_library || !configuration)
+        return 0;
+    return g_library->Apply(*configuration);
+}
+
+// Our libraries report a glow value of 0, so the program draws no glow.
+VORSKED_EXPORT void DllVorskedGlowDrawLine(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+VORSKED_EXPORT void DllVorskedGlowDrawRect() {}
+VORSKED_EXPORT void DllVorskedGlowDrawSquare(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+VORSKED_EXPORT void DllVorskedGlowDrawQuad(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                           int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+}

@@ -1,0 +1,117 @@
+#include "platform/render/renderer/SoftRenderer.h"
+#include "platform/render/renderer/SpriteDrawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+void CSoftRenderer::BeginFrame()
+{
+    m_queue.clear();
+}
+
+void CSoftRenderer::FrameShown(uint32_t milliseconds)
+{
+    if (!m_clockStarted) {
+        m_clockStarted = true;
+        m_secondStart = milliseconds;
+    }
+    ++m_framesThisSecond;
+    if (milliseconds - m_secondStart >= 1000) {
+        m_frameRate = m_framesThisSecond;
+        m_framesThisSecond = 0;
+        m_secondStart = milliseconds;
+    }
+}
+
+void CSoftRenderer::DropPicture(const void* picture)
+{
+    std::erase_if(m_queue, [picture](const Submission& submission) {
+        return submission.sprite && (!picture || submission.sprite == picture);
+    });
+}
+
+void CSoftRenderer::SetViewPosition(int32_t x, int32_t y)
+{
+    m_viewX = x;
+    m_viewY = y;
+}
+
+void CSoftRenderer::Queue(const Submission& submission)
+{
+    m_queue.push_back(submission);
+}
+
+void CSoftRenderer::DrawSortedSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t, int32_t,
+                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    if (sprite)
+        Queue({Kind::Sprite, sprite, x, y, depth, 0, 0, 0, 0, 0});
+}
+
+void CSoftRenderer::DrawSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t, int32_t,
+                               int32_t, int32_t)
+{
+    if (sprite)
+        Queue({Kind::Sprite, sprite, x, y, depth, 0, 0, 0, 0, 0});
+}
+
+void CSoftRenderer::EndScene() {}
+
+void CSoftRenderer::DrawSpriteAlpha(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t, int32_t,
+                                    int32_t, int32_t alpha, int32_t, int32_t)
+{
+    if (!sprite || alpha <= 0)
+        return;
+    Queue({alpha >= 255 ? Kind::Sprite : Kind::HalfSprite, sprite, x, y, depth, 0, 0, 0, 0, 0});
+}
+
+void CSoftRenderer::FillBox(int32_t x, int32_t y, int32_t depth, int32_t width, int32_t height, int32_t red,
+                            int32_t green, int32_t blue)
+{
+    if (width > 0 && height > 0)
+        Queue({Kind::Box, nullptr, x, y, depth, width, height, red, green, blue});
+}
+
+void CSoftRenderer::RenderToSurface(VorskedSurface* surface)
+{
+    if (!surface)
+        return;
+    if (uint16_t* pixels = surface->Pixels())
+        std::memset(pixels, 0, size_t(surface->Pitch()) * size_t(surface->Height()));
+    DrawQueued(surface);
+}
+
+void CSoftRenderer::ShowSurface(VorskedSurface* surface)
+{
+    if (!surface)
+        return;
+    DrawQueued(surface);
+    if (m_presenter)
+        m_presenter(*surface);
+}
+
+void CSoftRenderer::DrawQueued(VorskedSurface* surface)
+{
+    PixelTarget target{surface->Pixels(), surface->Width(), surface->Height(), surface->Pitch() / 2, m_is565};
+    // A larger depth lies further back; equal depths keep their submission order.
+    std::stable_sort(m_queue.begin(), m_queue.end(),
+                     [](const Submission& a, const Submission& b) { return a.depth > b.depth; });
+    if (target.pixels) {
+        for (const Submission& item : m_queue) {
+            switch (item.kind) {
+            case Kind::Sprite:
+                DrawSpriteOpaque(target, item.sprite, item.x, item.y);
+                break;
+            case Kind::HalfSprite:
+                DrawSpriteHalf(target, item.sprite, item.x, item.y);
+                break;
+            case Kind::Box:
+                FillPixelBox(target, item.x, item.y, item.width, item.height,
+                             PackColour(item.red, item.green, item.blue, m_is565));
+                break;
+            }
+        }
+    }
+    m_queue.clear();
+}

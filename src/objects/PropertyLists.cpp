@@ -1,0 +1,146 @@
+#include "objects/PropertyLists.h"
+#include "core/Error.h"
+#include "core/GlobalVars.h"
+#include "core/ParseSentence.h"
+#include "platform/win32/GamePath.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+CPropertyLists g_PropertyLists;
+
+namespace {
+
+constexpr int kLineSize = 1024;
+constexpr int kMaxIncludeDepth = 15;
+const char kPropsFile[] = "dat\\props.dat";
+
+int32_t ToInt(const char* token)
+{
+    long value = std::strtol(token, nullptr, 10);
+    return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t* GlobalPropertyList(const char* name, int32_t* count)
+{
+    return g_PropertyLists.GetPropertyList(name, count);
+}
+
+} // namespace
+
+int32_t CPropertyList::Add(int32_t value)
+{
+    values.push_back(value);
+    return int32_t(values.size());
+}
+
+CPropertyLists::CPropertyLists(const char* fileName)
+{
+    Load(fileName);
+}
+
+void CPropertyLists::Reset()
+{
+    m_lists.clear();
+    m_current = nullptr;
+    m_loaded = false;
+}
+
+void CPropertyLists::Load(const char* fileName)
+{
+    if (m_loaded)
+        return;
+    m_lists.clear();
+    m_current = nullptr;
+    if (ReadFile(fileName))
+        m_loaded = true;
+}
+
+void CPropertyLists::AppendFile(const char* fileName)
+{
+    if (!ReadFile(fileName))
+        FatalError("Can't open %s", fileName ? fileName : "");
+}
+
+bool CPropertyLists::ReadFile(const char* fileName)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fileName ? GameFopen(fileName, "r") : nullptr, std::fclose);
+    if (!file)
+        return false;
+    char line[kLineSize];
+    while (std::fgets(line, sizeof line, file.get())) {
+        size_t length = std::strlen(line);
+        if (length && line[length - 1] == '\n')
+            line[length - 1] = 0;
+        ParseLine(line);
+    }
+    return true;
+}
+
+int CPropertyLists::ParseLine(const char* line)
+{
+    auto words = std::make_unique<TParseSentence>(line, nullptr, false);
+    if (words->Match("list $")) {
+        m_lists.push_back(std::make_unique<CPropertyList>(words->tokens[1]));
+        m_current = m_lists.back().get();
+    } else if (words->Match("entry #")) {
+        // An entry before any list has nowhere to go.
+        if (m_current)
+            m_current->Add(ToInt(words->tokens[1]));
+    } else if (words->Match("skilllist $ list #,#,#,#,#")) {
+        m_lists.push_back(std::make_unique<CPropertyList>(words->tokens[1]));
+        m_current = m_lists.back().get();
+        for (int i = 3; i < 8; ++i)
+            m_current->Add(ToInt(words->tokens[i]));
+    } else if (words->Match("include $")) {
+        // Bounded, so that a file including itself cannot recurse for ever.
+        if (m_includeDepth >= kMaxIncludeDepth) {
+            Warning("Too many nested include files: %s not read", words->tokens[1]);
+            return 1;
+        }
+        ++m_includeDepth;
+        AppendFile(words->tokens[1]);
+        --m_includeDepth;
+    }
+    return 1;
+}
+
+CPropertyList* CPropertyLists::Lookup(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const auto& list : m_lists)
+        if (strcasecmp(list->name.c_str(), name) == 0)
+            return list.get();
+    return nullptr;
+}
+
+CPropertyList* CPropertyLists::FindList(const char* name)
+{
+    Load(kPropsFile);
+    return Lookup(name);
+}
+
+int32_t* CPropertyLists::GetPropertyList(const char* name, int32_t* count)
+{
+    Load(kPropsFile);
+    CPropertyList* list = Lookup(name);
+    if (!list) {
+        Warning("Cannot find property list %s", name ? name : "");
+        return nullptr;
+    }
+    if (count)
+        *count = int32_t(list->values.size());
+    return list->values.data();
+}
+
+void InstallPropertyListSource()
+{
+    SetPropertyListFinder(GlobalPropertyList);
+}

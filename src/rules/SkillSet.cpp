@@ -1,0 +1,59 @@
+#include "rules/SkillSet.h"
+#include "core/GlobalVars.h"
+
+#include <strings.h>
+
+CSkillSet* g_SkillSet = nullptr;
+
+namespace {
+
+// Index = id - 1.
+const char* const kSkillNames[kSkillCount] = {
+    "Spikes", "Cage", "Explode", "Telekinesis", "DiscsOfDeath", "Magicattractor", "HardenedWall", "Polymorph",
+    "Wizardeye", "Healing", "Fear", "Bodyshield", "Strength", "Magicshield", "Bless", "Invisibility",
+    "Meteorstrike", "Sparks", "Lightning", "Poisoncloud", "Freeze", "Wallofsmoke", "Meteorshower", "Elementalstrike",
+    "Summonrats", "Summonskeleton", "Banish", "Drainlife", "Summondemonicaide", "Resurrect", "SummonedShields",
+    "Summonmimic", "Backstabbing", "Poisonweapon", "Detecttraps", "Boobytrap", "Running", "Hideinshadows", "Lockpick",
+    "Pickpocket", "Identify", "Alchemy", "MonsterIdentification", "TrueSight", "Poisonousbody", "Blind", "Curse",
+    "NecroShift", "Charm", "Merchant", "Leadership", "Rangersight", "Survival", "Shapeshift", "Wisdom", "Antimagic",
+    "TeleportJump", "VoraneDeath", "Ghost", "MassDomination", "LightOfHeaven", "VoraneEye", "Timestop", "DragonBreath",
+    "Sword", "Mace", "Axe", "Hammer", "Spear", "Bow", "Crossbow", "Shield",
+    "IncreasedRange", "Accuracy", "PoisonedArrows", "FrostArrows", "ExplosiveArrows", "SplittingArrows",
+    "PiercingArrows", "BlockArrows", "Stun", "IncreasedDamage", "IncreasedDefense", "PoisonDamage", "FireDamage",
+    "LightningDamage", "Rush", "Repair", "Sanctuary", "Berserk", "FeignDeath", "WeaponCharming", "WarriorPrayer",
+    "WarriorSidekick", "WarriorTactics", "SpiritualDamage",
+};
+
+int32_t* GlobalSkillLevel(const char* name)
+{
+    CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByName(name) : nullptr;
+    return skill ? &skill->level : nullptr;
+}
+
+} // namespace
+
+CSkillSet::CSkillSet()
+{
+    for (int32_t id = 1; id <= kSkillCount; ++id)
+        m_skills.push_back(std::make_unique<CSkill>(kSkillNames[id - 1], id));
+}
+
+CSkill* CSkillSet::FindSkillByName(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const auto& skill : m_skills)
+        if (strcasecmp(skill->name, name) == 0)
+            return skill.get();
+    return nullptr;
+}
+
+CSkill* CSkillSet::GetSkill(int32_t id) const
+{
+    return id >= 1 && id <= kSkillCount ? m_skills[size_t(id - 1)].get() : nullptr;
+}
+
+void InstallSkillLevelSource()
+{
+    SetSkillLevelFinder(GlobalSkillLevel);
+}

@@ -1,0 +1,360 @@
+#include "core/SymbolTable.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void PutInt(Bytes& bytes, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+void PutName(Bytes& bytes, const char* name)
+{
+    PutInt(bytes, int32_t(std::strlen(name)));
+    bytes.insert(bytes.end(), name, name + std::strlen(name));
+}
+
+Bytes SaveToBytes(const TSymbol* tree)
+{
+    FILE* file = std::fopen("tree.bin", "wb");
+    EXPECT_EQ(SymSave(tree, file), 1);
+    std::fclose(file);
+    return ReadBinaryFile("tree.bin");
+}
+
+int LoadFromBytes(const Bytes& bytes, TSymbol** root)
+{
+    WriteBinaryFile("tree.bin", bytes);
+    FILE* file = std::fopen("tree.bin", "rb");
+    int result = SymLoad(root, file);
+    std::fclose(file);
+    return result;
+}
+
+TSymbol* AddFloat(TSymbol** root, const char* name, float value)
+{
+    TSymbol* node = SymInsert(name, root);
+    node->value.f = value;
+    return node;
+}
+
+TSymbol* AddLong(TSymbol** root, const char* name, int32_t value, int32_t id)
+{
+    TSymbol* node = SymInsert(name, root);
+    node->type = kSymLong;
+    node->value.l = value;
+    node->id = id;
+    return node;
+}
+
+class SymbolTableTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        SymFreeTree(&m_tree);
+        SymFreeTree(&m_loaded);
+        SymSetImageHooks(nullptr);
+    }
+    TempDir dir;
+    TSymbol* m_tree = nullptr;
+    TSymbol* m_loaded = nullptr;
+};
+
+} // namespace
+
+TEST_F(SymbolTableTest, InsertAndFindIgnoreCase)
+{
+    TSymbol* middle = AddFloat(&m_tree, "Middle", 1.0f);
+    AddFloat(&m_tree, "alpha", 2.0f);
+    AddFloat(&m_tree, "zulu", 3.0f);
+    TSymbol* again = AddFloat(&m_tree, "MIDDLE", 4.0f);
+
+    EXPECT_EQ(middle->id, -1);
+    EXPECT_EQ(middle->type, kSymFloat);
+    EXPECT_STREQ(m_tree->left->name, "alpha");
+    EXPECT_STREQ(m_tree->right->name, "zulu");
+    // An equal name goes right: below zulu, on its left.
+    EXPECT_EQ(m_tree->right->left, again);
+    EXPECT_EQ(SymFind("middle", m_tree), middle);
+    EXPECT_EQ(SymFind("ZULU", m_tree), m_tree->right);
+    EXPECT_EQ(SymFind("mike", m_tree), nullptr);
+    EXPECT_EQ(SymFind("x", nullptr), nullptr);
+}
+
+TEST_F(SymbolTableTest, GettersConvertByType)
+{
+    struct Case {
+        int32_t type;
+        float f;
+        int32_t l;
+        float asFloat;
+        int32_t asLong;
+    };
+    const Case cases[] = {
+        {kSymFloat, 2.5f, 0, 2.5f, 2},   {kSymFloat, 2.6f, 0, 2.6f, 3},   {kSymFloat, -2.6f, 0, -2.6f, -2}, {kSymFloat, 1e20f, 0, 1e20f, INT32_MAX},
+        {kSymLong, 0, 7, 7.0f, 7},        {kSymLong, 0, -3, -3.0f, -3},    {kSymImage, 0, 0, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 100 + int(c.f * 10) + c.l);
+        TSymbol node;
+        node.type = c.type;
+        if (c.type == kSymFloat)
+            node.value.f = c.f;
+        else if (c.type == kSymLong)
+            node.value.l = c.l;
+        else
+            node.value.image = nullptr;
+        EXPECT_FLOAT_EQ(SymGetFloat(&node), c.asFloat);
+        EXPECT_EQ(SymGetLong(&node), c.asLong);
+    }
+    EXPECT_EQ(SymGetLong(nullptr), 0);
+    EXPECT_EQ(SymGetFloat(nullptr), 0.0f);
+}
+
+TEST_F(SymbolTableTest, SavedFormIsPreOrderLittleEndian)
+{
+    EXPECT_EQ(SaveToBytes(nullptr), (Bytes{0, 0, 0, 0}));
+
+    AddLong(&m_tree, "m", 0x01020304, 5);
+    AddFloat(&m_tree, "a", 1.0f);
+    Bytes expected;
+    PutName(expected, "m");
+    PutInt(expected, 5);
+    PutInt(expected, kSymLong);
+    PutInt(expected, 0x01020304);
+    PutName(expected, "a");
+    PutInt(expected, -1);
+    PutInt(expected, kSymFloat);
+    PutInt(expected, 0x3F800000);
+    PutInt(expected, 0); // a's left
+    PutInt(expected, 0); // a's right
+    PutInt(expected, 0); // m's right
+    EXPECT_EQ(SaveToBytes(m_tree), expected);
+}
+
+TEST_F(SymbolTableTest, SaveAndLoadKeepEveryNode)
+{
+    const char* names[] = {"Kappa", "beta", "Omega", "alpha", "delta", "kappa", "Zeta"};
+    int32_t number = 0;
+    for (const char* name : names) {
+        if (number % 2)
+            AddFloat(&m_tree, name, float(number) + 0.25f)->id = number;
+        else
+            AddLong(&m_tree, name, number * 100, number);
+        ++number;
+    }
+    Bytes saved = SaveToBytes(m_tree);
+    ASSERT_EQ(LoadFromBytes(saved, &m_loaded), 1);
+    EXPECT_EQ(SaveToBytes(m_loaded), saved);
+    number = 0;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        // "kappa" follows "Kappa" to the right; find the right one by id.
+        TSymbol* node = SymFind(name, m_loaded);
+        ASSERT_NE(node, nullptr);
+        while (node && node->id != number)
+            node = SymFind(name, node->right);
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->name, name);
+        EXPECT_EQ(node->type, number % 2 ? kSymFloat : kSymLong);
+        if (number % 2)
+            EXPECT_EQ(node->value.f, float(number) + 0.25f);
+        else
+            EXPECT_EQ(node->value.l, number * 100);
+        ++number;
+    }
+}
+
+TEST_F(SymbolTableTest, DamagedFilesLoadNothing)
+{
+    AddLong(&m_tree, "name", 1, 2);
+    AddLong(&m_tree, "other", 3, 4);
+    Bytes good = SaveToBytes(m_tree);
+
+    Bytes negative;
+    PutInt(negative, -5);
+    Bytes huge;
+    PutInt(huge, 0x7FFFFFF0);
+    huge.push_back('x');
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"empty file", {}},
+        {"cut in the middle", Bytes(good.begin(), good.begin() + 10)},
+        {"missing last child", Bytes(good.begin(), good.end() - 4)},
+        {"negative name length", negative},
+        {"name longer than the file", huge},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        AddLong(&m_loaded, "stale", 0, 0);
+        EXPECT_EQ(LoadFromBytes(bytes, &m_loaded), 0);
+        EXPECT_EQ(m_loaded, nullptr);
+    }
+}
+
+TEST_F(SymbolTableTest, DegenerateTreesNeedNoDeepRecursion)
+{
+    // Names inserted in order make a chain; build a long one directly.
+    TSymbol** slot = &m_tree;
+    for (int i = 0; i < 200000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%07d", i);
+        *slot = SymInsert(name, slot);
+        slot = &(*slot)->right;
+    }
+    Bytes saved = SaveToBytes(m_tree);
+    ASSERT_EQ(LoadFromBytes(saved, &m_loaded), 1);
+    EXPECT_NE(SymFind("n0199999", m_loaded), nullptr);
+    SymFreeTree(&m_tree);
+    EXPECT_EQ(m_tree, nullptr);
+}
+
+namespace {
+
+// Stand-in images: a block whose first int32 is its size.
+std::vector<void*> g_released;
+std::vector<void*> g_freed;
+
+void* MakeImage(const std::vector<unsigned char>& body)
+{
+    int32_t size = int32_t(4 + body.size());
+    auto* block = static_cast<unsigned char*>(std::malloc(size_t(size)));
+    std::memcpy(block, &size, 4);
+    std::memcpy(block + 4, body.data(), body.size());
+    return block;
+}
+
+const TSymImageHooks kImageHooks = {
+    [](const void* image) {
+        int32_t size;
+        std::memcpy(&size, image, 4);
+        return size;
+    },
+    [](FILE* file, const void* image) {
+        int32_t size;
+        std::memcpy(&size, image, 4);
+        return std::fwrite(image, size_t(size), 1, file) == 1;
+    },
+    [](FILE* file, int32_t size) -> void* {
+        void* block = std::malloc(size_t(size));
+        if (std::fread(block, size_t(size), 1, file) != 1) {
+            std::free(block);
+            return nullptr;
+        }
+        return block;
+    },
+    [](void* image) { g_released.push_back(image); },
+    [](void* image) {
+        g_freed.push_back(image);
+        std::free(image);
+    },
+};
+
+} // namespace
+
+TEST_F(SymbolTableTest, ImageNodesSaveLoadAndReleaseTheirSprite)
+{
+    g_released.clear();
+    g_freed.clear();
+    SymSetImageHooks(&kImageHooks);
+    TSymbol* node = SymInsert("picture", &m_tree);
+    node->type = kSymImage;
+    node->value.image = MakeImage({1, 2, 3});
+    AddLong(&m_tree, "after", 9, 1);
+
+    Bytes saved = SaveToBytes(m_tree);
+    Bytes expected;
+    PutName(expected, "picture");
+    PutInt(expected, -1);
+    PutInt(expected, kSymImage);
+    PutInt(expected, 0); // the pointer slot
+    PutInt(expected, 7); // size of the image's file form
+    PutInt(expected, 7);
+    expected.insert(expected.end(), {1, 2, 3});
+    PutName(expected, "after");
+    PutInt(expected, 1);
+    PutInt(expected, kSymLong);
+    PutInt(expected, 9);
+    PutInt(expected, 0);
+    PutInt(expected, 0);
+    PutInt(expected, 0);
+    EXPECT_EQ(saved, expected);
+
+    ASSERT_EQ(LoadFromBytes(saved, &m_loaded), 1);
+    TSymbol* loaded = SymFind("PICTURE", m_loaded);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->type, kSymImage);
+    EXPECT_EQ(std::memcmp(loaded->value.image, node->value.image, 7), 0);
+    EXPECT_EQ(SymFind("after", m_loaded)->value.l, 9);
+
+    void* image = loaded->value.image;
+    SymFreeTree(&m_loaded);
+    EXPECT_EQ(g_released, std::vector<void*>{image});
+    EXPECT_EQ(g_freed, std::vector<void*>{image});
+}
+
+TEST_F(SymbolTableTest, ImagesWithoutTheSpriteFormatAreSkipped)
+{
+    TSymbol* node = SymInsert("picture", &m_tree);
+    node->type = kSymImage;
+    node->value.image = MakeImage({1, 2, 3});
+    Bytes saved = SaveToBytes(m_tree);
+    // Saved with size 0 and no block.
+    EXPECT_EQ(saved.size(), size_t(4 + 7 + 4 * 4 + 4 + 4));
+
+    Bytes withImage;
+    PutName(withImage, "p");
+    PutInt(withImage, 3);
+    PutInt(withImage, kSymImage);
+    PutInt(withImage, 0);
+    PutInt(withImage, 5);
+    withImage.insert(withImage.end(), {9, 9, 9, 9, 9});
+    PutInt(withImage, 0);
+    PutName(withImage, "q");
+    PutInt(withImage, 4);
+    PutInt(withImage, kSymLong);
+    PutInt(withImage, 6);
+    PutInt(withImage, 0);
+    PutInt(withImage, 0);
+    ASSERT_EQ(LoadFromBytes(withImage, &m_loaded), 1);
+    EXPECT_EQ(SymFind("p", m_loaded)->value.image, nullptr);
+    EXPECT_EQ(SymFind("q", m_loaded)->value.l, 6);
+    std::free(node->value.image);
+    node->value.image = nullptr;
+}
+
+TEST_F(SymbolTableTest, DumpListsNodesInNameOrder)
+{
+    AddLong(&m_tree, "b", 7, 0);
+    AddFloat(&m_tree, "a", 1.5f);
+    TSymbol* image = SymInsert("c", &m_tree);
+    image->type = kSymImage;
+    image->value.image = nullptr;
+    FILE* out = std::fopen("dump.txt", "w");
+    SymDump(m_tree, out);
+    std::fclose(out);
+    std::string text = ReadWholeFile("dump.txt");
+    EXPECT_EQ(text.rfind("a == (float) 1.500000\nb == (long) 7\nc == (char*) ", 0), 0u) << text;
+}
+
+TEST(ScriptTreeNodeTest, StreamInsertionPrintsTheNode)
+{
+    struct Leaf : TScriptTreeNode {
+        void Print(std::ostream& out) const override { out << "leaf(3)"; }
+    };
+    std::ostringstream out;
+    Leaf leaf;
+    out << leaf << ";";
+    EXPECT_EQ(out.str(), "leaf(3);");
+}

@@ -1,0 +1,92 @@
+#include "objects/PropertyLists.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> Values(CPropertyLists& lists, const char* name)
+{
+    int32_t count = -1;
+    int32_t* values = lists.GetPropertyList(name, &count);
+    if (!values)
+        return {};
+    return std::vector<int32_t>(values, values + count);
+}
+
+class PropertyListsTest : public testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory("dat"); }
+    TempDir dir;
+    CPropertyLists lists;
+};
+
+} // namespace
+
+TEST_F(PropertyListsTest, LinesOfTheFile)
+{
+    WriteTextFile("dat/props.dat",
+                  "// tuning\r\n"
+                  "entry 1\r\n"
+                  "LIST Seven\r\n"
+                  "ENTRY 7\r\n"
+                  "skilllist Bands list 1,2,3,4,5\r\n"
+                  "entry 6\r\n"
+                  "entry -7\r\n"
+                  "entry 2.5\r\n"
+                  "entry many\r\n"
+                  "skilllist Four list 1,2,3,4\r\n"
+                  "skilllist Six list 1,2,3,4,5,6\r\n"
+                  "list seven\r\n"
+                  "entry 70\r\n");
+    EXPECT_EQ(Values(lists, "sEVEN"), std::vector<int32_t>{7});
+    EXPECT_EQ(Values(lists, "Bands"), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, -7}));
+    EXPECT_TRUE(Boxes().shown.empty());
+    for (const char* name : {"Four", "Six"}) {
+        int32_t count = 99;
+        EXPECT_EQ(lists.GetPropertyList(name, &count), nullptr);
+        EXPECT_EQ(count, 99);
+    }
+    ASSERT_EQ(Boxes().shown.size(), 2u);
+    EXPECT_EQ(Boxes().shown[0].text, "Cannot find property list Four\nProceed ?");
+}
+
+TEST_F(PropertyListsTest, TheFileIsReadOnFirstRequestAndOnlyOnce)
+{
+    EXPECT_EQ(lists.GetPropertyList("A"), nullptr);
+    EXPECT_FALSE(lists.IsLoaded()) << "a missing file is tried again later";
+    WriteTextFile("dat/props.dat", "list A\nentry 1\n");
+    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
+    EXPECT_TRUE(lists.IsLoaded());
+    WriteTextFile("dat/props.dat", "list A\nentry 2\n");
+    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
+    lists.Reset();
+    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{2});
+}
+
+TEST_F(PropertyListsTest, IncludesReadFurtherFiles)
+{
+    WriteTextFile("dat/props.dat", "list A\nentry 1\ninclude dat\\more.dat\nentry 3\n");
+    WriteTextFile("dat/more.dat", "list B\nentry 2\n");
+    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
+    EXPECT_EQ(Values(lists, "B"), (std::vector<int32_t>{2, 3}));
+
+    CPropertyLists missing;
+    WriteTextFile("broken.dat", "include nothere.dat\n");
+    FatalResult result = CatchFatal([&] { missing.Load("broken.dat"); });
+    EXPECT_TRUE(result.raised);
+    EXPECT_EQ(result.text, "Can't open nothere.dat");
+
+    // A file that includes itself stops at the include depth.
+    CPropertyLists looping;
+    WriteTextFile("loop.dat", "list L\nentry 1\ninclude loop.dat\n");
+    looping.Load("loop.dat");
+    int32_t count = 0;
+    looping.GetPropertyList("L", &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Boxes().shown.back().text, "Too many nested include files: loop.dat not read\nProceed ?");
+}
