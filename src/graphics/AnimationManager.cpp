@@ -37,11 +37,12 @@ CAnimationManager::CAnimationManager(const char* dataBase, const char* indexBase
         char dataName[kNameSize];
         char indexName[kNameSize];
         FormatAnimationListNames(m_dataBase.c_str(), m_indexBase.c_str(), n, dataName, indexName, kNameSize);
+        // Disk lists hold their index in memory: a load reads only the data.
         if (inMemory)
             entry.file = std::make_unique<TRamFile>(kAnimationIndexRecordSize, kAnimationOffsetPosition);
         else
             entry.file = std::make_unique<TIndexFile>(dataName, indexName, kAnimationIndexRecordSize,
-                                                      kAnimationOffsetPosition, 0);
+                                                      kAnimationOffsetPosition, 1);
         errno = 0;
         if (entry.file->Open("rb") != 0)
             FatalError("Error opening file pair(%s,%s):%d", dataName, indexName, errno);

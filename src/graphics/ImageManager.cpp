@@ -94,11 +94,12 @@ CImageManager::CImageManager(const char* dataBase, const char* indexBase, int32_
         char indexName[kNameSize];
         FormatImageListNames(m_dataBase.c_str(), m_indexBase.c_str(), n, compressed != 0, dataName, indexName,
                              kNameSize);
+        // Disk lists hold their index in memory: a load reads only the data.
         if (entry.inMemory)
             entry.file = std::make_unique<TRamFile>(kImageIndexRecordSize, kImageOffsetPosition);
         else
             entry.file =
-                std::make_unique<TIndexFile>(dataName, indexName, kImageIndexRecordSize, kImageOffsetPosition, 0);
+                std::make_unique<TIndexFile>(dataName, indexName, kImageIndexRecordSize, kImageOffsetPosition, 1);
         errno = 0;
         if (entry.file->Open("rb") != 0)
             FatalError("Error opening file pair(%s,%s):%d", dataName, indexName, errno);
