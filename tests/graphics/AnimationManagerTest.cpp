@@ -181,7 +181,8 @@ TEST_F(AnimationManagerTest, ABatchReadsTheFramesOfEveryImageListInOnePass)
     EXPECT_EQ(FramePixels(slots[2], 0), PicturePixels(0, 4));
     EXPECT_EQ(FramePixels(slots[0], 0), PicturePixels(4, 4));
     EXPECT_EQ(FramePixels(slots[1], 0),
-              (std::vector<std::vector<uint16_t>>{Decode<uint16_t>(m_other[1].get()), Decode<uint16_t>(m_other[0].get())}));
+              (std::vector<std::vector<uint16_t>>{Decode<uint16_t>(m_other[1].get()),
+                                                  Decode<uint16_t>(m_other[0].get())}));
     EXPECT_FALSE(m_images->GetCache(kFrameList)->BatchActive());
     EXPECT_FALSE(m_images->GetCache(1)->BatchActive());
 }
@@ -269,8 +270,8 @@ TEST_F(AnimationManagerTest, AMissingListFileIsFatal)
     const FatalResult result =
         CatchFatal([&] { m_animations.reset(MakeGameAnimationManager(m_images.get())); });
     ASSERT_TRUE(result.raised);
-    EXPECT_EQ(result.text.rfind("Error opening file pair(static\\imagelists\\aPackedb.5,static\\imagelists\\aPackedi.5):", 0),
-              0u)
+    const std::string expected = "Error opening file pair(static\\imagelists\\aPackedb.5,static\\imagelists\\aPackedi.5):";
+    EXPECT_EQ(result.text.rfind(expected, 0), 0u)
         << result.text;
 }
 

@@ -107,7 +107,8 @@ bool WriteSampleDataTree(const char* folder)
 
     const std::filesystem::path root(folder);
     ok = ok && WriteText(root / "config.lcl", "width 800\r\nheight 600\r\n");
-    ok = ok && WriteText(root / "config.kel", "// display width\r\nwidth 800\r\n\r\n// display height\r\nheight 600\r\n");
+    ok = ok && WriteText(root / "config.kel",
+                         "// display width\r\nwidth 800\r\n\r\n// display height\r\nheight 600\r\n");
     // The render configuration: implementation 0, the window library.
     const unsigned char implementation[4] = {0, 0, 0, 0};
     FILE* file = ok ? std::fopen((root / "vorsked.cfg").c_str(), "wb") : nullptr;
