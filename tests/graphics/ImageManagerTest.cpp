@@ -482,3 +482,38 @@ TEST(CompressedImageListTest, DamagedItemsAreFatal)
         EXPECT_EQ(CatchFatal([&] { images->RequestImage(0, 6); }).text, "Damaged image 0 in list 6") << c.name;
     }
 }
+
+TEST_P(ImageManagerTest, AReleasedImageIsReadAgainOnlyOnceItsSlotIsReused)
+{
+    // The memory list's cache has 256 slots before it grows; images there
+    // take free slots first and a released image's slot last.
+    std::vector<SpritePtr> dots;
+    for (int i = 0; i < 257; ++i) {
+        const uint16_t pixel = uint16_t(i + 1);
+        dots.emplace_back(CreateSprite16(&pixel, 1, 1));
+        m_images->AddImage(dots.back().get(), kMemoryList, nullptr, -1);
+    }
+    const int32_t first = m_images->RequestImage(0, kMemoryList);
+    m_images->ReleaseImage(first, kMemoryList);
+    EXPECT_EQ(m_images->RequestImage(0, kMemoryList), first);
+    m_images->ReleaseImage(first, kMemoryList);
+    EXPECT_EQ(m_images->RecordsRead(), 1);
+
+    std::vector<int32_t> held;
+    for (int i = 1; i < 256; ++i)
+        held.push_back(m_images->RequestImage(i, kMemoryList));
+    EXPECT_EQ(m_images->RecordsRead(), 256);
+    EXPECT_NE(m_images->GetImage(first, kMemoryList), nullptr); // still loaded
+    // Every other slot is held: image 256 takes the released one.
+    EXPECT_EQ(m_images->RequestImage(256, kMemoryList), first);
+    EXPECT_EQ(ImagePixels(m_images->GetImage(first, kMemoryList)), std::vector<uint16_t>{257});
+    // So image 0 is read again, into a new slot.
+    const int32_t again = m_images->RequestImage(0, kMemoryList);
+    EXPECT_EQ(m_images->RecordsRead(), 258);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(ImagePixels(m_images->GetImage(again, kMemoryList)), std::vector<uint16_t>{1});
+    for (int32_t slot : held)
+        m_images->ReleaseImage(slot, kMemoryList);
+    m_images->ReleaseImage(first, kMemoryList);
+    m_images->ReleaseImage(again, kMemoryList);
+}

@@ -512,3 +512,28 @@ TEST_F(SpriteCombinerTest, DamagedLayerDataIsFatal)
         EXPECT_EQ(CatchFatal([&] { Make({c.key}, 1); }).text, "Layer A of hero is damaged") << c.name;
     }
 }
+
+TEST_F(SpriteCombinerTest, AChainStoredInAListFileIsCombinedWhenLoaded)
+{
+    KeyFrames body = MakeKeyFrames(1, 6, 6, 1, 0, 0);
+    {
+        CLayerSetWriter writer("hero");
+        writer.AddKey("HEAW", body.frames);
+        writer.Finish();
+    }
+    Open();
+    Make({"HEAW"}, 1);
+    TCombinerRecipe chain{};
+    chain.layerCount = 1;
+    chain.owner = kOwner;
+    chain.actionRow = kAction;
+    chain.x[0] = 3; // where in the frame the layer lies does not change the merged picture
+    const int32_t image = m_images->AddImages(&chain, 13, nullptr, -1, 9, 6);
+    const int32_t slot = m_images->RequestImage(image, 13);
+    const TImageRecord* record = m_images->GetImage(slot, 13);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->flags, kImageIsSprite);
+    EXPECT_EQ(record->width, 9);
+    EXPECT_EQ(ImagePixels(record), Decode<uint16_t>(body.sprites[0].get()));
+    m_images->ReleaseImage(slot, 13);
+}
