@@ -1,0 +1,111 @@
+#include "support/TestSupport.h"
+
+#include "core/Config.h"
+#include "core/IndMemMan.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
+#include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<uint16_t> Pixels(const TSprite* sprite)
+{
+    std::vector<uint16_t> picture(size_t(sprite->width) * size_t(sprite->height), 0);
+    const uint8_t* base = SpritePixelBase(sprite);
+    const uint8_t* row = SpriteFirstRow(sprite);
+    for (int y = 0; y < sprite->height; ++y, row = NextSpriteRow(row)) {
+        const uint8_t* source = RowPixels(base, row);
+        for (int i = 0; i < RowSpanCount(row); ++i)
+            for (int k = 0; k < RowSpanLength(row, i); ++k, source += 2)
+                std::memcpy(&picture[size_t(y * sprite->width + RowSpanStart(row, i) + k)], source, 2);
+    }
+    return picture;
+}
+
+std::vector<uint16_t> Pixels(const CPicture& picture)
+{
+    return std::vector<uint16_t>(picture.Pixels(), picture.Pixels() + picture.Width() * picture.Height());
+}
+
+} // namespace
+
+TEST(SampleDataTest, TheGameManagersStartOnTheTree)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    for (int compressed : {0, 1}) {
+        std::unique_ptr<CImageManager> images(MakeGameImageManager(compressed));
+        std::unique_ptr<CAnimationManager> animations(MakeGameAnimationManager(images.get()));
+        EXPECT_EQ(images->IsCompressed(), compressed != 0);
+
+        const int32_t walk = animations->RequestAnimation(kSampleWalkAnimation, 0, 1);
+        const TAnimationRecord* record = animations->GetAnimation(walk, 0);
+        ASSERT_EQ(record->frameCount, kSampleFigureFrames - 1);
+        for (int f = 0; f < record->frameCount; ++f) {
+            const TImageRecord* frame = animations->GetFrame(walk, f, 0);
+            EXPECT_EQ(Pixels(frame->Sprite()), Pixels(DrawSampleFigure(f + 1))) << compressed << "," << f;
+            EXPECT_EQ(frame->points[0], 16);
+            EXPECT_EQ(frame->points[1], 62);
+        }
+        animations->ReleaseAnimationImages(animations->GetAnimation(walk, 0), 0);
+        animations->ReleaseAnimation(walk, 0, 0);
+
+        for (int kind = 0; kind < kSampleTileCount; ++kind) {
+            const int32_t slot = images->RequestImage(kind, 2);
+            const TImageRecord* tile = images->GetImage(slot, 2);
+            EXPECT_EQ(tile->flags, 0);
+            EXPECT_EQ(std::memcmp(tile->data, DrawSampleTile(kind).Pixels(), kRawTileBytes), 0) << kind;
+            images->ReleaseImage(slot, 2);
+        }
+        for (int kind = 0; kind < kSampleObjectCount; ++kind) {
+            const int32_t slot = images->RequestImage(kind, 0);
+            EXPECT_EQ(Pixels(images->GetImage(slot, 0)->Sprite()), Pixels(DrawSampleObject(kind))) << kind;
+            images->ReleaseImage(slot, 0);
+        }
+        EXPECT_EQ(images->GetImageCount(3), 1);
+        EXPECT_EQ(images->GetImageCount(12), 0);
+    }
+}
+
+TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("sample"));
+    CConfig config;
+    ASSERT_EQ(config.Read("sample\\config.lcl"), 1);
+    EXPECT_EQ(config.width, 800);
+    EXPECT_EQ(config.height, 600);
+    CConfig patch;
+    ASSERT_EQ(patch.Read("sample\\config.kel"), 1);
+    EXPECT_EQ(patch.width, 800);
+    EXPECT_EQ(patch.height, 600);
+    EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
+}
+
+TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)
+{
+    // The figure stands on its feet: boots at the bottom, hair at the top.
+    const CPicture figure = DrawSampleFigure(0);
+    EXPECT_EQ(figure.At(12, 61), Rgb565(60, 40, 20));
+    EXPECT_EQ(figure.At(16, 4), Rgb565(90, 50, 20));
+    EXPECT_EQ(figure.At(0, 0), 0);
+    // Walking moves the legs.
+    EXPECT_NE(Pixels(DrawSampleFigure(1)), Pixels(DrawSampleFigure(3)));
+    // Tiles cover their square; objects have transparent surroundings.
+    for (int kind = 0; kind < kSampleTileCount; ++kind) {
+        const std::vector<uint16_t> tile = Pixels(DrawSampleTile(kind));
+        EXPECT_EQ(std::count(tile.begin(), tile.end(), 0), 0) << kind;
+    }
+    EXPECT_EQ(DrawSampleObject(0).At(0, 0), 0);
+    EXPECT_EQ(Rgb565(255, 255, 255), 0xFFFF);
+    EXPECT_EQ(Rgb565(255, 0, 0), 0xF800);
+}

@@ -1,0 +1,119 @@
+#include "tools/datawriters/SampleData.h"
+
+#include "graphics/ImageListFormat.h"
+#include "graphics/Sprite.h"
+#include "tools/datawriters/AnimationListWriter.h"
+#include "tools/datawriters/ImageListWriter.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Join(const char* folder, const char* gamePath)
+{
+    return std::string(folder) + "\\" + gamePath;
+}
+
+// The sprite of the picture, written and freed.
+bool AddPicture(CImageListWriter& writer, const CPicture& picture, const int16_t* points = nullptr)
+{
+    TSprite* sprite = picture.ToSprite();
+    const bool ok = writer.AddSprite(sprite, points) >= 0;
+    FreeSprite(&sprite);
+    return ok;
+}
+
+bool WriteImageList(const char* folder, int list, bool compressed)
+{
+    const std::string dataBase =
+        Join(folder, compressed ? kCompressedImageListDataBase : kImageListDataBase);
+    const std::string indexBase =
+        Join(folder, compressed ? kCompressedImageListIndexBase : kImageListIndexBase);
+    CImageListWriter writer(dataBase.c_str(), indexBase.c_str(), list, compressed);
+    bool ok = writer.IsOpen();
+    switch (list) {
+    case 0:
+        for (int kind = 0; kind < kSampleObjectCount && ok; ++kind)
+            ok = AddPicture(writer, DrawSampleObject(kind));
+        break;
+    case 1:
+        for (int frame = 0; frame < kSampleFigureFrames && ok; ++frame) {
+            // Point 0: where the feet stand.
+            int16_t points[2 * kImagePointCount];
+            std::fill(std::begin(points), std::end(points), int16_t(-1));
+            points[0] = 16;
+            points[1] = 62;
+            ok = AddPicture(writer, DrawSampleFigure(frame), points);
+        }
+        break;
+    case 2:
+        for (int kind = 0; kind < kSampleTileCount && ok; ++kind)
+            ok = writer.AddTile(DrawSampleTile(kind).Pixels()) >= 0;
+        break;
+    case 3:
+        ok = ok && AddPicture(writer, DrawSamplePortrait());
+        break;
+    default:
+        break;
+    }
+    writer.Close();
+    return ok;
+}
+
+bool WriteAnimationList(const char* folder, int list)
+{
+    const std::string dataBase = Join(folder, kAnimationListDataBase);
+    const std::string indexBase = Join(folder, kAnimationListIndexBase);
+    CAnimationListWriter writer(dataBase.c_str(), indexBase.c_str(), list);
+    bool ok = writer.IsOpen();
+    if (list == 0 && ok) {
+        ok = writer.AddAnimation(1, {MakeAnimationFrame(0, 32, 64)}) == kSampleStandAnimation;
+        std::vector<TAnimationFrame> walk;
+        for (int frame = 1; frame < kSampleFigureFrames; ++frame)
+            walk.push_back(MakeAnimationFrame(frame, 32, 64));
+        ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
+    }
+    writer.Close();
+    return ok;
+}
+
+bool WriteText(const std::filesystem::path& path, const char* text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fputs(text, file) >= 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+bool WriteSampleDataTree(const char* folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder) / "static" / "imagelists", error);
+    if (error)
+        return false;
+    bool ok = true;
+    for (int list = 0; list < kSampleImageLists && ok; ++list)
+        ok = WriteImageList(folder, list, false) && WriteImageList(folder, list, true);
+    for (int list = 0; list < kSampleAnimationLists && ok; ++list)
+        ok = WriteAnimationList(folder, list);
+
+    const std::filesystem::path root(folder);
+    ok = ok && WriteText(root / "config.lcl", "width 800\r\nheight 600\r\n");
+    ok = ok && WriteText(root / "config.kel",
+                         "// display width\r\nwidth 800\r\n\r\n// display height\r\nheight 600\r\n");
+    // The render configuration: implementation 0, the window library.
+    const unsigned char implementation[4] = {0, 0, 0, 0};
+    FILE* file = ok ? std::fopen((root / "vorsked.cfg").c_str(), "wb") : nullptr;
+    ok = file && std::fwrite(implementation, 1, sizeof implementation, file) == sizeof implementation;
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}

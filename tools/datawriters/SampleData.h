@@ -1,0 +1,17 @@
+// A small data tree the program can start on: image lists (plain and
+// compressed) and animation lists under static\imagelists with the names
+// the managers use, pictures drawn in code, the configuration files and the
+// render configuration naming the window library.
+#pragma once
+
+// Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3
+// the figure's portrait, the others empty. Animation lists 0 to 6: list 0
+// holds the figure standing (0) and walking (1); the others are empty.
+constexpr int kSampleImageLists = 13;
+constexpr int kSampleAnimationLists = 7;
+constexpr int kSampleStandAnimation = 0;
+constexpr int kSampleWalkAnimation = 1;
+
+// Writes the tree into `folder` (made when missing); false when a file
+// cannot be written.
+bool WriteSampleDataTree(const char* folder);

@@ -1,0 +1,137 @@
+#include "tools/datawriters/SamplePictures.h"
+
+#include "graphics/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+uint16_t Rgb565(int red, int green, int blue)
+{
+    return uint16_t((std::clamp(red, 0, 255) >> 3) << 11 | (std::clamp(green, 0, 255) >> 2) << 5
+                    | std::clamp(blue, 0, 255) >> 3);
+}
+
+CPicture::CPicture(int width, int height)
+    : m_width(width), m_height(height), m_pixels(size_t(width) * size_t(height), 0)
+{
+}
+
+void CPicture::Set(int x, int y, uint16_t colour)
+{
+    if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+        m_pixels[size_t(y) * size_t(m_width) + size_t(x)] = colour;
+}
+
+void CPicture::FillRect(int x, int y, int width, int height, uint16_t colour)
+{
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column)
+            Set(column, row, colour);
+}
+
+void CPicture::FillEllipse(int centreX, int centreY, int radiusX, int radiusY, uint16_t colour)
+{
+    for (int row = -radiusY; row <= radiusY; ++row)
+        for (int column = -radiusX; column <= radiusX; ++column)
+            if (double(column * column) / (radiusX * radiusX) + double(row * row) / (radiusY * radiusY) <= 1.0)
+                Set(centreX + column, centreY + row, colour);
+}
+
+TSprite* CPicture::ToSprite() const
+{
+    return CreateSprite16(m_pixels.data(), m_width, m_height);
+}
+
+CPicture DrawSampleTile(int kind)
+{
+    CPicture tile(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            uint16_t colour;
+            switch (kind) {
+            case 0: { // grass with darker tufts
+                const bool tuft = (x * 7 + y * 13) % 23 == 0 || (x * 11 + y * 5) % 29 == 0;
+                colour = tuft ? Rgb565(40, 110, 30) : Rgb565(70, 150, 55 + (x + y) % 16);
+                break;
+            }
+            case 1: { // paving stones with mortar lines, rows offset by half a stone
+                const int shift = (y / 16) % 2 ? 16 : 0;
+                const bool mortar = y % 16 == 0 || (x + shift) % 32 == 0;
+                colour = mortar ? Rgb565(90, 85, 80) : Rgb565(150 + (x * 3 + y) % 20, 145, 140);
+                break;
+            }
+            case 2: { // water with light wave crests
+                const double wave = std::sin((x + 2 * y) * 0.35) + std::sin((x - y) * 0.2);
+                colour = wave > 1.4 ? Rgb565(170, 210, 250) : Rgb565(30, 80 + int(wave * 15), 180);
+                break;
+            }
+            default: // sand with a few grains
+                colour = (x * 17 + y * 31) % 37 == 0 ? Rgb565(160, 130, 80) : Rgb565(225, 200, 140);
+                break;
+            }
+            tile.Set(x, y, colour);
+        }
+    }
+    return tile;
+}
+
+CPicture DrawSampleObject(int kind)
+{
+    switch (kind) {
+    case 0: {
+        CPicture tree(64, 96);
+        tree.FillRect(27, 55, 10, 40, Rgb565(110, 70, 30));
+        tree.FillEllipse(32, 34, 28, 30, Rgb565(35, 120, 40));
+        tree.FillEllipse(24, 24, 10, 9, Rgb565(80, 170, 70));
+        return tree;
+    }
+    case 1: {
+        CPicture barrel(32, 40);
+        barrel.FillEllipse(16, 20, 14, 19, Rgb565(150, 95, 45));
+        barrel.FillRect(3, 8, 26, 3, Rgb565(70, 70, 75));
+        barrel.FillRect(3, 29, 26, 3, Rgb565(70, 70, 75));
+        return barrel;
+    }
+    default: {
+        CPicture chest(40, 28);
+        chest.FillRect(0, 6, 40, 22, Rgb565(130, 80, 35));
+        chest.FillRect(0, 0, 40, 8, Rgb565(160, 100, 45));
+        chest.FillRect(17, 8, 6, 6, Rgb565(230, 200, 60));
+        return chest;
+    }
+    }
+}
+
+CPicture DrawSampleFigure(int frame)
+{
+    CPicture figure(32, 64);
+    // Legs swing forward and back over the four steps of the walk.
+    static const int kStride[kSampleFigureFrames] = {0, 4, 0, -4, 0};
+    const int stride = kStride[std::clamp(frame, 0, kSampleFigureFrames - 1)];
+    const int bob = frame % 2;
+    const uint16_t skin = Rgb565(240, 200, 160);
+    figure.FillRect(11 + stride, 40, 5, 20, Rgb565(40, 60, 140));
+    figure.FillRect(16 - stride, 40, 5, 20, Rgb565(30, 50, 120));
+    figure.FillRect(10 + stride, 59, 7, 4, Rgb565(60, 40, 20));
+    figure.FillRect(15 - stride, 59, 7, 4, Rgb565(60, 40, 20));
+    figure.FillRect(9, 20 + bob, 14, 22, Rgb565(190, 30, 40));
+    figure.FillRect(5, 21 + bob, 4, 16, skin);
+    figure.FillRect(23, 21 + bob, 4, 16, skin);
+    figure.FillEllipse(16, 11 + bob, 7, 8, skin);
+    figure.FillRect(9, 3 + bob, 14, 4, Rgb565(90, 50, 20));
+    figure.Set(13, 11 + bob, Rgb565(20, 20, 20));
+    figure.Set(19, 11 + bob, Rgb565(20, 20, 20));
+    return figure;
+}
+
+CPicture DrawSamplePortrait()
+{
+    CPicture face(32, 32);
+    face.FillRect(0, 0, 32, 32, Rgb565(60, 60, 90));
+    face.FillEllipse(16, 17, 11, 13, Rgb565(240, 200, 160));
+    face.FillRect(5, 3, 22, 6, Rgb565(90, 50, 20));
+    face.FillRect(10, 15, 3, 3, Rgb565(20, 20, 20));
+    face.FillRect(19, 15, 3, 3, Rgb565(20, 20, 20));
+    face.FillRect(12, 24, 8, 2, Rgb565(150, 50, 50));
+    return face;
+}
