@@ -1,7 +1,15 @@
 #!/bin/sh
-# Builds the release program.
+# Builds the release program, writes the sample data tree and runs the
+# program on it in a window.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/packages.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEL_TESTS=OFF -DKEL_BENCH=OFF
 cmake --build build/release
+build/release/bin/make_sample_data build/release/sample
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the program opens a window, so run this from a desktop session." >&2
+  exit 1
+fi
+cd build/release/sample
+exec ../bin/kel

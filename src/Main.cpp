@@ -1,15 +1,40 @@
 #include "core/Config.h"
-#include "core/Error.h"
 #include "core/GlobalVars.h"
+#include "core/Memory.h"
+#include "core/Processor.h"
 #include "core/RandomTable.h"
 #include "core/Scanner.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/ImageManager.h"
 #include "graphics/SymbolImages.h"
+#include "graphics/VorskedBinding.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
-#include "rules/SkillSet.h"
 #include "platform/win32/Win32.h"
+#include "platform/win32/WinUser.h"
+#include "rules/SkillSet.h"
+#include "shell/MainLoop.h"
+#include "shell/PictureListsFrame.h"
+#include "shell/ShellState.h"
+#include "shell/Startup.h"
 
-#include <cstdio>
+#include <string>
+
+namespace {
+
+// The rest of the command line names the configuration file.
+std::string CommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,25 +42,32 @@ int main(int argc, char** argv)
     InstallPropertyListSource();
     InstallSkillLevelSource();
     InstallSymbolImageHooks();
+
+    HasMMX();
     InitRandomTable();
-    CConfig* config = new CConfig;
-    g_Config = config;
-    const char* file = argc > 1 ? argv[1] : "config.lcl";
-    if (!config->Read(file)) {
-        if (argc > 1)
-            MessageBoxA(nullptr, "Unable to read configuration file- Exiting.", "Keltaron", MB_OK);
-        else
-            Warning("Error reading config file");
-        delete config;
+    if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
         return 0;
-    }
-    config->Read("config.kel");
-    if (config->flatFiles)
+    if (g_Config->memoryLogStartup)
+        MemTrackingOn();
+    if (g_Config->flatFiles)
         OpenGlobalPack();
-    std::printf("Configuration read: %d x %d at %d ticks a second. The game itself is not built yet.\n",
-                config->width, config->height, config->gameRate);
+    if (!InitGraphics(0, GetModuleHandleA(nullptr)))
+        return 0;
+    g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
+    if (g_Config->memoryLogStartup)
+        MemWriteLog("Memory_log_startup.txt");
+    if (g_Config->memoryLogGame)
+        MemTrackingOn();
+    else
+        MemTrackingOff();
+
+    RunMainLoop();
+
+    ReleasePictureListsFrame();
+    if (DllVorskedShutdown)
+        DllVorskedShutdown();
+    ShowCursor(TRUE);
     ScannerCloseFlatPack();
     CloseGlobalPack();
-    delete config;
     return 0;
 }

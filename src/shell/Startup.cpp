@@ -1,0 +1,112 @@
+#include "shell/Startup.h"
+
+#include "core/Config.h"
+#include "core/Error.h"
+#include "core/InputRecorder.h"
+#include "core/RandomTable.h"
+#include "graphics/ImageFilter.h"
+#include "graphics/ImageManager.h"
+#include "graphics/VorskedBinding.h"
+#include "platform/render/Vorsked.h"
+#include "platform/win32/GamePath.h"
+#include "platform/win32/Win32.h"
+#include "shell/ShellState.h"
+#include "shell/WindowProc.h"
+
+#include <cstdio>
+
+namespace {
+
+bool IsKnownResolution(int width, int height)
+{
+    return (width == 640 && height == 480) || (width == 800 && height == 600) || (width == 1024 && height == 768);
+}
+
+void TakeScreenSize(const CConfig& config)
+{
+    g_ScreenWidth = config.width;
+    g_ScreenHeight = config.height;
+}
+
+} // namespace
+
+int ReadConfiguration(const char* commandLine)
+{
+    CConfig* config = new CConfig;
+    g_Config = config;
+    if (!commandLine || !*commandLine) {
+        if (!config->Read("config.lcl")) {
+            Warning("Error reading config file");
+            return 0;
+        }
+    } else if (!config->Read(commandLine)) {
+        MessageBoxA(nullptr, "Unable to read configuration file- Exiting.", "Keltaron", MB_OK);
+        return 0;
+    }
+    TakeScreenSize(*config);
+    g_TickPeriod = config->gameRate ? 1000 / config->gameRate : 2000;
+    SetCurrentDirectoryA(config->installPath);
+    if (config->macroMode == 1 || config->macroMode == 2)
+        StartInputRecorder();
+    if (!config->debug)
+        ShowCursor(FALSE);
+    if (!config->Read("config.kel")) {
+        MessageBoxA(nullptr, "Unable to read configuration file- Exiting.", "Keltaron", MB_OK);
+        return 0;
+    }
+    TakeScreenSize(*config);
+    if (!IsKnownResolution(g_ScreenWidth, g_ScreenHeight)) {
+        Warning("Invalid resolution");
+        return 0;
+    }
+    return 1;
+}
+
+int InitGraphics(int, HINSTANCE instance)
+{
+    SeedRand(1);
+    g_Instance = instance;
+    g_ScreenCentreX = g_ScreenWidth / 2;
+    g_ScreenCentreY = g_ScreenHeight / 2;
+    SetFilterPixelLayout(g_Config->rgb565);
+    BuildGammaTable(0.5);
+    g_ImageManager = MakeGameImageManager(g_Config->imagesCompressed);
+    if (!InitVorsked(g_Config->debug))
+        return 0;
+    g_MainWindow = reinterpret_cast<HWND>(DllVorskedGetInfo(7));
+    return 1;
+}
+
+int InitVorsked(int debug)
+{
+    FILE* file = GameFopen("vorsked.cfg", "rb");
+    if (!file) {
+        Warning("Configuration file not found. Please run configuration tool first. Exiting.");
+        return 0;
+    }
+    int32_t implementation = 0;
+    size_t got = std::fread(&implementation, sizeof implementation, 1, file);
+    std::fclose(file);
+    if (got != 1) {
+        Warning("Configuration file not found. Please run configuration tool first. Exiting.");
+        return 0;
+    }
+    if (!VorskedSetImplementation(implementation, g_Instance, MainWndProc, debug, g_Config->renderDebug))
+        return 0;
+    VorskedLoadVariables();
+    DebugPrint("\nVorsked build : %s", DllVorskedGetDate());
+    DebugPrint(" version %d.%d (%s)", DllVorskedGetMajorVersion(), DllVorskedGetMinorVersion(),
+               DllVorskedGetIdentification());
+    g_VorskedDisplay565 = g_Config->rgb565;
+    VorskedConfiguration configuration =
+        *reinterpret_cast<const VorskedConfiguration*>(DllVorskedGetInfo(5));
+    configuration.width = g_ScreenWidth;
+    configuration.height = g_ScreenHeight;
+    configuration.step = 1;
+    if (!VorskedApplyConfiguration(&configuration, g_Instance, MainWndProc, debug, g_Config->renderDebug)) {
+        Warning("Can't change resolution");
+        return 0;
+    }
+    DebugPrint("Leaving InitVorsked()");
+    return 1;
+}
