@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 #include "core/ParseSentence.h"
 #include "core/RandomTable.h"
+#include "core/TextLines.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32.h"
 
@@ -149,17 +150,7 @@ CConfig::~CConfig()
 
 int CConfig::Read(const char* fileName)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(GameFopen(fileName, "rt"), std::fclose);
-    if (!file)
-        return 0;
-    char line[2048];
-    while (std::fgets(line, sizeof line, file.get())) {
-        size_t length = std::strlen(line);
-        if (length && line[length - 1] == '\n')
-            line[length - 1] = 0;
-        ParseLine(line);
-    }
-    return 1;
+    return ReadTextLines(fileName, 2048, [this](char* line) { return ParseLine(line) != 0; }) ? 1 : 0;
 }
 
 int CConfig::ParseLine(const char* line)

@@ -4,6 +4,7 @@
 #include "core/PackFile.h"
 #include "core/ParseSentence.h"
 #include "core/SaveStream.h"
+#include "core/TextLines.h"
 #include "platform/win32/GamePath.h"
 
 #include <strings.h>
@@ -78,22 +79,9 @@ std::string RealPath(const char* path)
     return error ? MapGamePath(path) : real.string();
 }
 
-// Reads lines of at most kLineSize - 1 bytes without their line end.
-template <typename Handle>
-bool ReadLines(const char* path, Handle handle)
+bool ReadLines(const char* path, const std::function<bool(char* line)>& handle)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(GameFopen(path, "r"), std::fclose);
-    if (!file)
-        return false;
-    char line[kLineSize];
-    while (std::fgets(line, sizeof line, file.get())) {
-        size_t length = std::strlen(line);
-        if (length && line[length - 1] == '\n')
-            line[length - 1] = 0;
-        if (!handle(line))
-            break;
-    }
-    return true;
+    return ReadTextLines(path, kLineSize, handle);
 }
 
 } // namespace

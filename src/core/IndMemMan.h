@@ -9,6 +9,7 @@
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // One slot of the cache.
@@ -35,6 +36,11 @@ public:
     // on, one every `stride` bytes (sizeof(TIndMemEntry) when they land in
     // the table itself); returns the total size.
     using RangeLoader = int32_t (*)(int32_t firstKey, int32_t lastKey, int32_t stride, void** firstData, void* user);
+    // Where a range loader puts the data of the run's key firstKey + i.
+    static void StoreRunData(void** firstData, int32_t stride, int32_t i, void* data)
+    {
+        std::memcpy(reinterpret_cast<char*>(firstData) + size_t(i) * size_t(stride), &data, sizeof data);
+    }
     // Told of every slot a batch delivers.
     using BlockCallback = void (*)(int32_t slot, void* user);
     // The millisecond clock that stamps release times.

@@ -1,6 +1,7 @@
 #include "core/Translator.h"
 #include "core/Memory.h"
 #include "core/ParseSentence.h"
+#include "core/TextLines.h"
 #include "platform/win32/GamePath.h"
 
 #include <sys/stat.h>
@@ -209,23 +210,16 @@ void TTextGroup::SortEntries()
 
 bool TTextGroup::LoadText(const char* path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(GameFopen(path, "r"), std::fclose);
-    if (!file)
-        return false;
-    std::vector<char> line(kLineSize);
-    while (std::fgets(line.data(), kLineSize, file.get())) {
-        size_t length = std::strlen(line.data());
-        if (length && line[length - 1] == '\n')
-            line[length - 1] = 0;
-        auto words = std::make_unique<TParseSentence>(line.data(), nullptr, false);
+    return ReadTextLines(path, kLineSize, [this](char* line) {
+        auto words = std::make_unique<TParseSentence>(line, nullptr, false);
         if (words->Match("#,$,$,$"))
             AddEntry(ParseId(words->tokens[0]), words->tokens[2], words->tokens[3]);
         else if (words->Match("#,$,$"))
             AddEntry(ParseId(words->tokens[0]), words->tokens[2], nullptr);
         else
-            std::printf("Skipping %s\n", line.data());
-    }
-    return true;
+            std::printf("Skipping %s\n", line);
+        return true;
+    });
 }
 
 // ---- TTranslator

@@ -18,10 +18,6 @@ constexpr int32_t kCacheGrowth = 256;
 constexpr int32_t kBatchQueueSize = 256;
 constexpr int kNameSize = 512;
 
-void StoreAt(void** firstData, int32_t stride, int32_t i, void* pointer)
-{
-    std::memcpy(reinterpret_cast<char*>(firstData) + size_t(i) * size_t(stride), &pointer, sizeof pointer);
-}
 
 } // namespace
 
@@ -143,7 +139,7 @@ int32_t CAnimationManager::LoadRunCallback(int32_t firstKey, int32_t lastKey, in
     for (int32_t key = firstKey; key <= lastKey; ++key) {
         TAnimationRecord* record = nullptr;
         total += manager->Load(key, &record, key != firstKey);
-        StoreAt(firstData, stride, key - firstKey, record);
+        TIndMemMan::StoreRunData(firstData, stride, key - firstKey, record);
     }
     return total;
 }

@@ -49,10 +49,6 @@ void FreeImageRecord(TImageRecord* record)
     MemFree(record);
 }
 
-void StoreAt(void** firstData, int32_t stride, int32_t i, void* pointer)
-{
-    std::memcpy(reinterpret_cast<char*>(firstData) + size_t(i) * size_t(stride), &pointer, sizeof pointer);
-}
 
 } // namespace
 
@@ -261,7 +257,7 @@ int32_t CImageManager::LoadRunCallback(int32_t firstKey, int32_t lastKey, int32_
     for (int32_t key = firstKey; key <= lastKey; ++key) {
         TImageRecord* record = nullptr;
         total += manager->Load(key, &record, key != firstKey);
-        StoreAt(firstData, stride, key - firstKey, record);
+        TIndMemMan::StoreRunData(firstData, stride, key - firstKey, record);
     }
     return total;
 }

@@ -5,6 +5,7 @@
 #include "core/Memory.h"
 #include "core/ParseSentence.h"
 #include "core/RecordFile.h"
+#include "core/TextLines.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/Lzo.h"
 #include "graphics/Sprite.h"
@@ -119,15 +120,7 @@ void CSpriteCombiner::FreeCaches()
 
 void CSpriteCombiner::ReadDescription(const char* fileName)
 {
-    FILE* file = GameFopen(fileName, "rt");
-    if (!file)
-        FatalError("Can't read sprite combiner description %s", fileName);
-    char line[kDescriptionLineSize];
-    while (std::fgets(line, sizeof line, file)) {
-        // The line end goes; a last line without one keeps all it holds.
-        const size_t length = std::strlen(line);
-        if (length > 0 && line[length - 1] == '\n')
-            line[length - 1] = 0;
+    const bool read = ReadTextLines(fileName, kDescriptionLineSize, [this](char* line) {
         TParseSentence sentence(line, nullptr, false);
         if (sentence.Match(kMaxSizePattern)) {
             m_maxSizeX = std::atoi(sentence.tokens[2]);
@@ -138,8 +131,10 @@ void CSpriteCombiner::ReadDescription(const char* fileName)
         } else if (sentence.Match(kKeyPattern)) {
             m_keys.push_back({sentence.tokens[0], std::atoi(sentence.tokens[1]), std::atoi(sentence.tokens[2])});
         }
-    }
-    std::fclose(file);
+        return true;
+    });
+    if (!read)
+        FatalError("Can't read sprite combiner description %s", fileName);
 }
 
 const TCombinerKeyLine* CSpriteCombiner::FindKey(const char* name) const

@@ -2,6 +2,7 @@
 #include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/ParseSentence.h"
+#include "core/TextLines.h"
 #include "platform/win32/GamePath.h"
 
 #include <strings.h>
@@ -70,17 +71,10 @@ void CPropertyLists::AppendFile(const char* fileName)
 
 bool CPropertyLists::ReadFile(const char* fileName)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fileName ? GameFopen(fileName, "r") : nullptr, std::fclose);
-    if (!file)
-        return false;
-    char line[kLineSize];
-    while (std::fgets(line, sizeof line, file.get())) {
-        size_t length = std::strlen(line);
-        if (length && line[length - 1] == '\n')
-            line[length - 1] = 0;
+    return ReadTextLines(fileName, kLineSize, [this](char* line) {
         ParseLine(line);
-    }
-    return true;
+        return true;
+    });
 }
 
 int CPropertyLists::ParseLine(const char* line)
