@@ -1,4 +1,5 @@
 #include "core/Archive.h"
+#include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "platform/win32/GamePath.h"
 
@@ -18,32 +19,18 @@ struct ArchiveEntry {
 };
 static_assert(sizeof(ArchiveEntry) == kArchiveEntrySize);
 
-uint32_t Load32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store32(uint8_t* p, int32_t value)
-{
-    uint32_t bits = uint32_t(value);
-    p[0] = uint8_t(bits);
-    p[1] = uint8_t(bits >> 8);
-    p[2] = uint8_t(bits >> 16);
-    p[3] = uint8_t(bits >> 24);
-}
-
 void Encode(const ArchiveEntry& entry, uint8_t* out)
 {
-    Store32(out, entry.size);
-    Store32(out + 4, entry.offset);
+    PutLE32(out, entry.size);
+    PutLE32(out + 4, entry.offset);
     std::memcpy(out + 8, entry.name, kArchiveNameSize);
 }
 
 ArchiveEntry Decode(const uint8_t* in)
 {
     ArchiveEntry entry{};
-    entry.size = int32_t(Load32(in));
-    entry.offset = int32_t(Load32(in + 4));
+    entry.size = GetLE32(in);
+    entry.offset = GetLE32(in + 4);
     std::memcpy(entry.name, in + 8, kArchiveNameSize);
     return entry;
 }
@@ -71,7 +58,7 @@ public:
     void WriteInt32(int32_t value)
     {
         uint8_t bytes[4];
-        Store32(bytes, value);
+        PutLE32(bytes, value);
         Write(bytes, 4);
     }
     int32_t Position()
@@ -204,7 +191,7 @@ void ExtractArchive(const void* image, size_t imageSize, int stripFolders)
     const auto* bytes = static_cast<const uint8_t*>(image);
     if (!bytes || imageSize < 4)
         FatalError("Damaged archive: no member count");
-    int32_t count = int32_t(Load32(bytes));
+    int32_t count = GetLE32(bytes);
     if (count < 0 || uint64_t(count) * kArchiveEntrySize > imageSize - 4)
         FatalError("Damaged archive: the directory of %d members does not fit", count);
 

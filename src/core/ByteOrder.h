@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 inline int32_t GetLE32(const uint8_t* p)
 {
@@ -28,4 +29,22 @@ inline void PutLE16(uint8_t* p, int value)
     const uint16_t v = uint16_t(value);
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
+}
+
+// One little-endian int32 read from or written to a stdio stream; false when
+// the stream ends or fails.
+inline bool ReadLE32(FILE* file, int32_t& value)
+{
+    uint8_t bytes[4];
+    if (std::fread(bytes, sizeof bytes, 1, file) != 1)
+        return false;
+    value = GetLE32(bytes);
+    return true;
+}
+
+inline bool WriteLE32(FILE* file, int32_t value)
+{
+    uint8_t bytes[4];
+    PutLE32(bytes, value);
+    return std::fwrite(bytes, sizeof bytes, 1, file) == 1;
 }

@@ -1,4 +1,5 @@
 #include "core/Huffman.h"
+#include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/ILAlloc.h"
 #include "platform/win32/GamePath.h"
@@ -35,19 +36,6 @@ struct CoderBlock {
     uint8_t* data;
     size_t size;
 };
-
-uint32_t Load32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store32(uint8_t* p, uint32_t value)
-{
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
 
 uint32_t Reverse(uint32_t code, int length)
 {
@@ -274,7 +262,7 @@ void Decode(const char* path, const uint8_t* words, size_t wordCount, const Code
     int held = 0;
     size_t loaded = 0; // words taken, with 0 words past the end
     auto refill = [&]() {
-        uint64_t word = loaded < wordCount ? Load32(words + 4 * loaded) : 0;
+        uint64_t word = loaded < wordCount ? uint32_t(GetLE32(words + 4 * loaded)) : 0;
         ++loaded;
         bits |= word << held;
         held += 32;
@@ -362,7 +350,7 @@ int HuffmanCompressFile(const char* inputPath, const char* outputPath)
         pending |= uint64_t(reversed[size_t(symbol)]) << held;
         held += book.length[symbol];
         if (held >= 32) {
-            Store32(word, uint32_t(pending));
+            PutLE32(word, int32_t(pending));
             word += 4;
             pending >>= 32;
             held -= 32;
@@ -372,15 +360,15 @@ int HuffmanCompressFile(const char* inputPath, const char* outputPath)
         put(input->data[i]);
     put(kEnd);
     if (held > 0) {
-        Store32(word, uint32_t(pending));
+        PutLE32(word, int32_t(pending));
         word += 4;
     }
 
     size_t coded = size_t(word - (output.data + kHuffmanHeaderSize));
-    Store32(output.data, uint32_t(coded));
-    Store32(output.data + 4, uint32_t(input->size));
+    PutLE32(output.data, int32_t(coded));
+    PutLE32(output.data + 4, int32_t(input->size));
     for (int length = 1; length <= kMaxBits; ++length)
-        Store32(output.data + kCountsOffset + 4 * (length - 1), uint32_t(counts[size_t(length)]));
+        PutLE32(output.data + kCountsOffset + 4 * (length - 1), int32_t(counts[size_t(length)]));
     std::memcpy(output.data + kOrderOffset, byteOrder.data(), 256);
     WriteOutput(outputPath, output.data, kHuffmanHeaderSize + coded);
     return 1;
@@ -398,8 +386,8 @@ int HuffmanDecompressFile(const char* inputPath, const char* outputPath)
     const uint8_t* header = input->data;
     if (input->size < size_t(kHuffmanHeaderSize))
         Damaged(inputPath, "shorter than its header");
-    int32_t coded = int32_t(Load32(header));
-    int32_t size = int32_t(Load32(header + 4));
+    int32_t coded = GetLE32(header);
+    int32_t size = GetLE32(header + 4);
     if (coded < 4 || coded % 4 != 0 || size_t(coded) > input->size - kHuffmanHeaderSize)
         Damaged(inputPath, "bad coded size");
     // Every symbol takes at least one bit, and the end symbol follows the bytes.
@@ -409,7 +397,7 @@ int HuffmanDecompressFile(const char* inputPath, const char* outputPath)
     LengthCounts counts{};
     int64_t symbols = 0;
     for (int length = 1; length <= kMaxBits; ++length) {
-        int32_t n = int32_t(Load32(header + kCountsOffset + 4 * (length - 1)));
+        int32_t n = GetLE32(header + kCountsOffset + 4 * (length - 1));
         if (n < 0 || n > kSymbols)
             Damaged(inputPath, "bad code counts");
         counts[size_t(length)] = n;

@@ -1,4 +1,5 @@
 #include "core/Binchunk.h"
+#include "core/ByteOrder.h"
 #include "core/Memory.h"
 #include "core/RecordFile.h"
 #include "core/ReplacementFile.h"
@@ -49,16 +50,12 @@ TIndexFile::~TIndexFile()
 
 int32_t TIndexFile::GetOffset(const void* record) const
 {
-    const auto* bytes = static_cast<const unsigned char*>(record) + m_offsetPosition;
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    return GetLE32(static_cast<const uint8_t*>(record) + m_offsetPosition);
 }
 
 void TIndexFile::SetOffset(void* record, int32_t offset) const
 {
-    auto* bytes = static_cast<unsigned char*>(record) + m_offsetPosition;
-    uint32_t value = uint32_t(offset);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = (unsigned char)(value >> (8 * i));
+    PutLE32(static_cast<uint8_t*>(record) + m_offsetPosition, offset);
 }
 
 void* TIndexFile::BufferFor(void** address, int32_t size)

@@ -1,4 +1,5 @@
 #include "core/PackBuilder.h"
+#include "core/ByteOrder.h"
 #include "core/PackFile.h"
 #include "platform/win32/GamePath.h"
 
@@ -9,13 +10,6 @@
 #include <cstring>
 
 namespace {
-
-bool WriteInt32(FILE* out, int32_t value)
-{
-    uint32_t bits = uint32_t(value);
-    uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-    return std::fwrite(bytes, 1, 4, out) == 4;
-}
 
 // Length of an open file, or -1.
 long FileLength(FILE* file)
@@ -51,7 +45,7 @@ bool TPackBuilder::WriteDirectory(FILE* out, const char* prefix) const
     std::string head = prefix ? prefix : "";
     for (const File& file : m_files) {
         std::string name = head + file.path;
-        if (name.size() > INT32_MAX - 1 || !WriteInt32(out, int32_t(name.size())))
+        if (name.size() > INT32_MAX - 1 || !WriteLE32(out, int32_t(name.size())))
             return false;
         if (!name.empty()) {
             for (size_t i = 0; i < name.size(); ++i)
@@ -59,7 +53,7 @@ bool TPackBuilder::WriteDirectory(FILE* out, const char* prefix) const
             if (std::fwrite(name.c_str(), 1, name.size() + 1, out) != name.size() + 1)
                 return false;
         }
-        if (!WriteInt32(out, file.offset) || !WriteInt32(out, file.size) || !WriteInt32(out, file.flags))
+        if (!WriteLE32(out, file.offset) || !WriteLE32(out, file.size) || !WriteLE32(out, file.flags))
             return false;
     }
     return true;
@@ -86,7 +80,7 @@ int TPackBuilder::Build(const char* outputPath, int verbose, const char* prefix,
         GameRemove(outputPath);
         return 0;
     };
-    if (!WriteInt32(out, int32_t(m_files.size())) || !WriteDirectory(out, prefix))
+    if (!WriteLE32(out, int32_t(m_files.size())) || !WriteDirectory(out, prefix))
         return fail();
 
     std::vector<uint8_t> data;

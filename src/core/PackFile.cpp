@@ -1,4 +1,5 @@
 #include "core/PackFile.h"
+#include "core/ByteOrder.h"
 #include "platform/win32/GamePath.h"
 
 #include <strings.h>
@@ -16,15 +17,6 @@ constexpr uint8_t kScrambleTable[kPackScrambleSize] = {
 
 // Smallest directory entry: name length, offset, size and flags.
 constexpr long kMinimumEntryBytes = 16;
-
-bool ReadInt32(FILE* file, int32_t& value)
-{
-    uint8_t bytes[4];
-    if (std::fread(bytes, 1, 4, file) != 4)
-        return false;
-    value = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
-    return true;
-}
 
 bool IsMode(const char* mode, const char* wanted)
 {
@@ -79,13 +71,13 @@ int TPackFile::Open(const char* path)
 bool TPackFile::ReadDirectory(long fileSize)
 {
     int32_t count = 0;
-    if (!ReadInt32(m_file, count) || count < 0 || count > (fileSize - 4) / kMinimumEntryBytes)
+    if (!ReadLE32(m_file, count) || count < 0 || count > (fileSize - 4) / kMinimumEntryBytes)
         return false;
     m_entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TPackEntry entry;
         int32_t length = 0;
-        if (!ReadInt32(m_file, length) || length < 0 || length >= fileSize)
+        if (!ReadLE32(m_file, length) || length < 0 || length >= fileSize)
             return false;
         if (length > 0) {
             entry.name.resize(size_t(length) + 1);
@@ -95,7 +87,7 @@ bool TPackFile::ReadDirectory(long fileSize)
             for (size_t k = 0; k < entry.name.size(); ++k)
                 entry.name[k] = char(PackScrambleNameChar(uint8_t(entry.name[k]), k));
         }
-        if (!ReadInt32(m_file, entry.offset) || !ReadInt32(m_file, entry.size) || !ReadInt32(m_file, entry.flags))
+        if (!ReadLE32(m_file, entry.offset) || !ReadLE32(m_file, entry.size) || !ReadLE32(m_file, entry.flags))
             return false;
         if (entry.offset < 0 || entry.size < 0 || int64_t(entry.offset) + entry.size > fileSize)
             return false;

@@ -1,4 +1,5 @@
 #include "core/Persist.h"
+#include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "platform/win32/GamePath.h"
@@ -33,8 +34,7 @@ public:
         uint8_t bytes[4];
         if (!ReadBytes(bytes, sizeof bytes))
             return false;
-        value = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                        uint32_t(bytes[3]) << 24);
+        value = GetLE32(bytes);
         return true;
     }
 
@@ -54,13 +54,6 @@ private:
     FILE* m_file;
     int64_t m_left = 0;
 };
-
-void WriteInt32(FILE* file, int32_t value)
-{
-    uint32_t bits = uint32_t(value);
-    uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-    std::fwrite(bytes, sizeof bytes, 1, file);
-}
 
 } // namespace
 
@@ -234,20 +227,20 @@ void CPersist::Save()
             --m_count;
         }
     }
-    WriteInt32(file.get(), m_count);
+    WriteLE32(file.get(), m_count);
     for (const Slot& slot : m_slots) {
         if (!slot.used || !slot.keep)
             continue;
         for (int32_t key : slot.key)
-            WriteInt32(file.get(), key);
-        WriteInt32(file.get(), slot.size);
+            WriteLE32(file.get(), key);
+        WriteLE32(file.get(), slot.size);
         if (!slot.data.empty())
             std::fwrite(slot.data.data(), slot.data.size(), 1, file.get());
         if (slot.text && !slot.text->empty()) {
-            WriteInt32(file.get(), int32_t(slot.text->size()));
+            WriteLE32(file.get(), int32_t(slot.text->size()));
             std::fwrite(slot.text->c_str(), slot.text->size() + 1, 1, file.get());
         } else {
-            WriteInt32(file.get(), 0);
+            WriteLE32(file.get(), 0);
         }
     }
     Clear();

@@ -1,4 +1,5 @@
 #include "core/SymbolTable.h"
+#include "core/ByteOrder.h"
 #include "core/Memory.h"
 #include "core/Scanner.h"
 
@@ -35,22 +36,6 @@ void FreeNode(TSymbol* node)
     delete node;
 }
 
-bool WriteInt(FILE* file, int32_t value)
-{
-    unsigned char bytes[4] = {uint8_t(value), uint8_t(uint32_t(value) >> 8), uint8_t(uint32_t(value) >> 16),
-                              uint8_t(uint32_t(value) >> 24)};
-    return std::fwrite(bytes, 4, 1, file) == 1;
-}
-
-bool ReadInt(FILE* file, int32_t& value)
-{
-    unsigned char bytes[4];
-    if (std::fread(bytes, 4, 1, file) != 1)
-        return false;
-    value = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
-    return true;
-}
-
 // Bytes from the position to the end of the file, or -1 when unknown.
 int64_t RemainingBytes(FILE* file)
 {
@@ -70,21 +55,21 @@ int64_t RemainingBytes(FILE* file)
 bool WriteNode(const TSymbol* node, FILE* file)
 {
     size_t length = std::strlen(node->name);
-    if (!WriteInt(file, int32_t(length)) || std::fwrite(node->name, 1, length, file) != length)
+    if (!WriteLE32(file, int32_t(length)) || std::fwrite(node->name, 1, length, file) != length)
         return false;
-    if (!WriteInt(file, node->id) || !WriteInt(file, node->type))
+    if (!WriteLE32(file, node->id) || !WriteLE32(file, node->type))
         return false;
     if (node->type != kSymImage) {
         int32_t bits = 0;
         std::memcpy(&bits, &node->value, sizeof bits);
-        return WriteInt(file, bits);
+        return WriteLE32(file, bits);
     }
     // The value slot of an image holds a pointer in memory; on disk it is 0.
-    if (!WriteInt(file, 0))
+    if (!WriteLE32(file, 0))
         return false;
     bool canWrite = node->value.image && g_haveImageHooks && g_imageHooks.fileSize && g_imageHooks.write;
     int32_t size = canWrite ? g_imageHooks.fileSize(node->value.image) : 0;
-    if (!WriteInt(file, size))
+    if (!WriteLE32(file, size))
         return false;
     return size == 0 || g_imageHooks.write(file, node->value.image);
 }
@@ -99,7 +84,7 @@ TSymbol* ReadNode(FILE* file, int32_t length)
     if (length && std::fread(name.data(), 1, size_t(length), file) != size_t(length))
         return nullptr;
     int32_t id = 0, type = 0, bits = 0;
-    if (!ReadInt(file, id) || !ReadInt(file, type) || !ReadInt(file, bits))
+    if (!ReadLE32(file, id) || !ReadLE32(file, type) || !ReadLE32(file, bits))
         return nullptr;
     auto* node = new TSymbol;
     node->name = CopyName(name.data(), size_t(length));
@@ -112,7 +97,7 @@ TSymbol* ReadNode(FILE* file, int32_t length)
     node->value.image = nullptr;
     int32_t size = 0;
     int64_t rest = RemainingBytes(file);
-    if (!ReadInt(file, size) || size < 0 || rest < 4 || int64_t(size) > rest - 4) {
+    if (!ReadLE32(file, size) || size < 0 || rest < 4 || int64_t(size) > rest - 4) {
         FreeNode(node);
         return nullptr;
     }
@@ -232,7 +217,7 @@ int SymSave(const TSymbol* tree, FILE* file)
         const TSymbol* node = pending.back();
         pending.pop_back();
         if (!node) {
-            if (!WriteInt(file, 0))
+            if (!WriteLE32(file, 0))
                 return 0;
             continue;
         }
@@ -256,7 +241,7 @@ int SymLoad(TSymbol** root, FILE* file)
         TSymbol** slot = slots.back();
         slots.pop_back();
         int32_t length = 0;
-        if (!ReadInt(file, length)) {
+        if (!ReadLE32(file, length)) {
             SymFreeTree(root);
             return 0;
         }

@@ -1,4 +1,5 @@
 #include "core/Translator.h"
+#include "core/ByteOrder.h"
 #include "core/Memory.h"
 #include "core/ParseSentence.h"
 #include "core/TextLines.h"
@@ -68,8 +69,7 @@ public:
         if (m_left < 4 || std::fread(bytes, 4, 1, m_file) != 1)
             return false;
         m_left -= 4;
-        value = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                        uint32_t(bytes[3]) << 24);
+        value = GetLE32(bytes);
         return true;
     }
     // A text of `length` characters and its zero; empty for length 0.
@@ -94,16 +94,9 @@ private:
     int64_t m_left;
 };
 
-bool WriteInt(FILE* file, int32_t value)
-{
-    unsigned char bytes[4] = {uint8_t(value), uint8_t(uint32_t(value) >> 8), uint8_t(uint32_t(value) >> 16),
-                              uint8_t(uint32_t(value) >> 24)};
-    return std::fwrite(bytes, 4, 1, file) == 1;
-}
-
 bool WriteText(FILE* file, const char* text, int32_t length)
 {
-    if (!WriteInt(file, length))
+    if (!WriteLE32(file, length))
         return false;
     return length == 0 || std::fwrite(text, size_t(length) + 1, 1, file) == 1;
 }
@@ -323,12 +316,12 @@ int TTranslator::WriteCompiled(const char* path)
         return 0;
     std::stable_sort(groups.begin(), groups.end(),
                      [](const std::unique_ptr<TTextGroup>& a, const std::unique_ptr<TTextGroup>& b) { return a->id < b->id; });
-    bool ok = WriteInt(file, int32_t(groups.size()));
+    bool ok = WriteLE32(file, int32_t(groups.size()));
     for (const auto& group : groups) {
         group->SortEntries();
-        ok = ok && WriteInt(file, group->id) && WriteInt(file, int32_t(group->entries.size()));
+        ok = ok && WriteLE32(file, group->id) && WriteLE32(file, int32_t(group->entries.size()));
         for (const auto& entry : group->entries)
-            ok = ok && WriteInt(file, entry->id) && WriteText(file, entry->text, entry->length) &&
+            ok = ok && WriteLE32(file, entry->id) && WriteText(file, entry->text, entry->length) &&
                  WriteText(file, entry->secondText, entry->secondLength);
     }
     bool closed = std::fclose(file) == 0;
