@@ -175,9 +175,9 @@ bool CConfig::IsKeyMarked(int key) const
     return keysSeen.count(key) != 0;
 }
 
-int CConfig::Write() const
+int CConfig::Write(const char* fileName) const
 {
-    FILE* f = GameFopen("config.kel", "wt");
+    FILE* f = GameFopen(fileName, "wt");
     if (!f)
         return 0;
     auto seen = [this](int key) { return IsKeyMarked(key); };

@@ -19,8 +19,8 @@ public:
     int ParseLine(const char* line);
     void MarkKey(int key);
     bool IsKeyMarked(int key) const;
-    // Writes "config.kel"; 0 when it cannot be created.
-    int Write() const;
+    // Writes "config.kel" (or the file named); 0 when it cannot be created.
+    int Write(const char* fileName = "config.kel") const;
 
     // Texts are owned by the record (malloc'd, freed with MemFree).
     char* installPath = nullptr;

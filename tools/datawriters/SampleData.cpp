@@ -1,7 +1,9 @@
 #include "tools/datawriters/SampleData.h"
 
+#include "core/Config.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/Sprite.h"
+#include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -82,13 +84,13 @@ bool WriteAnimationList(const char* folder, int list)
     return ok;
 }
 
-bool WriteText(const std::filesystem::path& path, const char* text)
+// The configuration files as the options screen writes them: the screen size only.
+bool WriteConfiguration(const std::filesystem::path& path)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fputs(text, file) >= 0;
-    return std::fclose(file) == 0 && ok;
+    CConfig config;
+    config.ParseLine("width 800");
+    config.ParseLine("height 600");
+    return config.Write(path.c_str()) == 1;
 }
 
 } // namespace
@@ -106,12 +108,10 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteAnimationList(folder, list);
 
     const std::filesystem::path root(folder);
-    ok = ok && WriteText(root / "config.lcl", "width 800\r\nheight 600\r\n");
-    ok = ok && WriteText(root / "config.kel",
-                         "// display width\r\nwidth 800\r\n\r\n// display height\r\nheight 600\r\n");
+    ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
     // The render configuration: implementation 0, the window library.
     const unsigned char implementation[4] = {0, 0, 0, 0};
-    FILE* file = ok ? std::fopen((root / "vorsked.cfg").c_str(), "wb") : nullptr;
+    FILE* file = ok ? GameFopen((root / "vorsked.cfg").c_str(), "wb") : nullptr;
     ok = file && std::fwrite(implementation, 1, sizeof implementation, file) == sizeof implementation;
     if (file)
         ok = std::fclose(file) == 0 && ok;
