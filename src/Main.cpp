@@ -1,7 +1,6 @@
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
-#include "core/Processor.h"
 #include "core/RandomTable.h"
 #include "core/Scanner.h"
 #include "graphics/AnimationManager.h"
@@ -43,7 +42,6 @@ int main(int argc, char** argv)
     InstallSkillLevelSource();
     InstallSymbolImageHooks();
 
-    HasMMX();
     InitRandomTable();
     if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
         return 0;
