@@ -52,15 +52,6 @@ std::vector<uint8_t> ReadWholeFile(const char* name)
     return bytes;
 }
 
-void WriteFreeListTo(FILE* file, const std::vector<int32_t>& list, const char* name)
-{
-    bool ok = WriteLE32(file, int32_t(list.size()));
-    for (int32_t entry : list)
-        ok = ok && WriteLE32(file, entry);
-    if (!ok)
-        FatalError("Error creating %s", name);
-}
-
 } // namespace
 
 void CObjectManager::OpenExternalInfo(const char* fileName, const char* freeListFile)
@@ -221,13 +212,20 @@ void CObjectManager::ClearExternalRecord(int32_t index)
     WriteRecordAt(index, FreeExternalRecord());
 }
 
-void CObjectManager::SaveFreeList(const char* fileName) const
+bool WriteExternalFreeList(const char* fileName, const std::vector<int32_t>& list)
 {
     FILE* file = GameFopen(fileName, "wb");
     if (!file)
-        FatalError("Error creating %s", fileName);
-    WriteFreeListTo(file, m_freeList, fileName);
-    if (std::fclose(file) != 0)
+        return false;
+    bool ok = WriteLE32(file, int32_t(list.size()));
+    for (int32_t entry : list)
+        ok = ok && WriteLE32(file, entry);
+    return std::fclose(file) == 0 && ok;
+}
+
+void CObjectManager::SaveFreeList(const char* fileName) const
+{
+    if (!WriteExternalFreeList(fileName, m_freeList))
         FatalError("Error creating %s", fileName);
 }
 
@@ -392,7 +390,9 @@ bool FreeListFits(const uint8_t* delta, size_t size, size_t at, int32_t records)
 
 // Entries carry no count: after each one comes either the next index or the
 // free count. Of the readings that account for every byte of the block, the
-// first whose free list names records of the file wins (else the first).
+// longest whose free list names records of the file wins (else the longest):
+// a shorter false reading only needs one changed index to match the length
+// of what follows, and changed records that are free read as -1 entries.
 bool FindDeltaLayout(const uint8_t* delta, size_t size, int32_t records, DeltaLayout* layout)
 {
     std::vector<size_t> entries;
@@ -410,11 +410,10 @@ bool FindDeltaLayout(const uint8_t* delta, size_t size, int32_t records, DeltaLa
     }
     if (ends.empty())
         return false;
-    size_t chosen = ends.front();
-    for (size_t end : ends) {
-        const size_t at = 4 + end * (4 + kExternalRecordSize);
-        if (FreeListFits(delta, size, at, records)) {
-            chosen = end;
+    size_t chosen = ends.back();
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        if (FreeListFits(delta, size, 4 + *end * (4 + kExternalRecordSize), records)) {
+            chosen = *end;
             break;
         }
     }

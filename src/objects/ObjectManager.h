@@ -147,6 +147,9 @@ private:
     CAnimationManager* m_animations;
 };
 
+// The free-list file: int32 count, then the entries (-1 an empty place).
+bool WriteExternalFreeList(const char* fileName, const std::vector<int32_t>& list);
+
 // Writes objects.new and extfree.new in the current folder from the base
 // file and an external-record delta (the whole rest of a delta file).
 void CreateExternalObjectInfoFromDelta(const char* baseFileName, const uint8_t* delta, size_t size);
