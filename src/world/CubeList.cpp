@@ -7,7 +7,7 @@ TCubeRecord ReadCubeRecord(const uint8_t* bytes)
 {
     TCubeRecord cube;
     int16_t* words[] = {&cube.offsetX, &cube.offsetY, &cube.base,     &cube.length,
-                        &cube.extent,  &cube.width,   &cube.wallKind, &cube.reserved};
+                        &cube.extent,  &cube.width,   &cube.wallKind, &cube.flags};
     for (int i = 0; i < 8; ++i)
         *words[i] = GetLE16(bytes + 2 * i);
     return cube;
@@ -16,7 +16,7 @@ TCubeRecord ReadCubeRecord(const uint8_t* bytes)
 void WriteCubeRecord(const TCubeRecord& cube, uint8_t* bytes)
 {
     const int16_t words[] = {cube.offsetX, cube.offsetY, cube.base,     cube.length,
-                             cube.extent,  cube.width,   cube.wallKind, cube.reserved};
+                             cube.extent,  cube.width,   cube.wallKind, cube.flags};
     for (int i = 0; i < 8; ++i)
         PutLE16(bytes + 2 * i, words[i]);
 }

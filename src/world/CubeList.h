@@ -19,7 +19,8 @@ struct TCubeRecord {
     int16_t width;
     // Kept with the cube; an object's wall kind in a live cube.
     int16_t wallKind;
-    int16_t reserved;
+    // Reserved on disk; the flag word of a live cube.
+    int16_t flags;
 };
 static_assert(sizeof(TCubeRecord) == 16);
 

@@ -78,13 +78,7 @@ bool Solid(const TLiveCube& cube)
 TLiveCube LiveCopy(const TCubeRecord& record, int16_t flags)
 {
     TLiveCube cube{};
-    cube.offsetX = record.offsetX;
-    cube.offsetY = record.offsetY;
-    cube.base = record.base;
-    cube.length = record.length;
-    cube.extent = record.extent;
-    cube.width = record.width;
-    cube.wallKind = record.wallKind;
+    static_cast<TCubeRecord&>(cube) = record;
     cube.flags = flags;
     return cube;
 }

@@ -20,20 +20,12 @@ enum : int16_t {
     kCubeLookThrough = 0x08,
 };
 
-// A placed cube: the shape copied from a list, its flags, and the first
+// A placed cube: the shape copied from a list with its flags, and the first
 // corner (x, y) of its footprint with its owner's height z, in the frame of
 // the owner's position. The footprint is the parallelogram of the points
 // (px, py) with y <= py <= y + r and x + y <= px + py <= x + y + length,
 // r = width / 2.
-struct TLiveCube {
-    int16_t offsetX;
-    int16_t offsetY;
-    int16_t base;
-    int16_t length;
-    int16_t extent;
-    int16_t width;
-    int16_t wallKind;
-    int16_t flags;
+struct TLiveCube : TCubeRecord {
     int32_t x;
     int32_t y;
     int32_t z;

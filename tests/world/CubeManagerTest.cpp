@@ -61,7 +61,7 @@ TEST(CubeManagerTest, StartUpMakesAndPadsTheListFiles)
     auto images = ImagesWithCounts(counts);
     TCubeRecord marked{};
     marked.length = 7;
-    marked.reserved = 99;
+    marked.flags = 99;
     WriteCubeListFile("static\\imagelists\\collide.4", {marked, marked});
     WriteCubeListFile("static\\imagelists\\collide.5", std::vector<TCubeRecord>(9, marked));
 
@@ -126,7 +126,7 @@ TEST_F(LiveCubeTest, LiveCubesAreReusedFromTheLowestFreeIndex)
     TCubeRecord shape{};
     shape.offsetX = 3;
     shape.extent = 9;
-    shape.reserved = 77;
+    shape.flags = 77;
     cubes.AppendListCube(shape, 0);
     // The array starts empty: the first cube grows it.
     EXPECT_EQ(cubes.AddCube(0, 0), 0);
