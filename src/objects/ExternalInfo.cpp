@@ -102,14 +102,20 @@ void CObjectManager::WriteRecordAt(int32_t index, const ExternalObjectInfo& reco
         return;
     // A record past the end would leave a hole of zero records, which read
     // as objects of type 0: the gap is filled with free records.
-    uint8_t bytes[kExternalRecordSize];
-    WriteExternalRecordBytes(FreeExternalRecord(), bytes);
     for (int32_t gap = GetExternalCount(); gap < index; ++gap)
-        if (std::fwrite(bytes, kExternalRecordSize, 1, m_external) != 1)
-            FatalError("Can't write %s", m_externalName.c_str());
+        WriteBytesAt(gap, FreeExternalRecord());
+    WriteBytesAt(index, record);
+    // Others copy the file by name (saving, switching maps).
+    if (std::fflush(m_external) != 0)
+        FatalError("Can't write %s", m_externalName.c_str());
+}
+
+void CObjectManager::WriteBytesAt(int32_t index, const ExternalObjectInfo& record)
+{
+    uint8_t bytes[kExternalRecordSize];
     WriteExternalRecordBytes(record, bytes);
     if (std::fseek(m_external, long(index) * kExternalRecordSize, SEEK_SET) != 0 ||
-        std::fwrite(bytes, kExternalRecordSize, 1, m_external) != 1 || std::fflush(m_external) != 0)
+        std::fwrite(bytes, kExternalRecordSize, 1, m_external) != 1)
         FatalError("Can't write %s", m_externalName.c_str());
 }
 

@@ -131,7 +131,9 @@ private:
     void ReleaseInstance(CObjectInstance& instance);
     void ReleaseParentSounds();
     void OpenOrMakeExternalInfo();
+    // Writes the record, filling any gap before it with free records.
     void WriteRecordAt(int32_t index, const ExternalObjectInfo& record);
+    void WriteBytesAt(int32_t index, const ExternalObjectInfo& record);
     void AddToFreeList(int32_t index);
 
     std::string m_parentsName;

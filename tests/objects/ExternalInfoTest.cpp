@@ -348,11 +348,6 @@ TEST_F(ExternalInfoTest, ADeltaWhoseFreeCountLooksLikeAnIndexIsReadTheWayItWasWr
 TEST_F(ExternalInfoTest, ZappingConvertingAndCopyingTheFile)
 {
     CObjectManager& objects = StartWith({UsedRecord(1), UsedRecord(2)}, {});
-    ExternalObjectInfo record;
-    objects.ReadExternalRecord(1, &record);
-    FILE* file = GameFopen("dynamic\\objects.000", "rb");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
     objects.SaveExternalInfo("copy.000");
     EXPECT_EQ(ReadBinaryFile("copy.000"), ReadBinaryFile("dynamic/objects.000"));
     FatalResult result = CatchFatal([&] { objects.SaveExternalInfo("nofolder\\copy.000"); });

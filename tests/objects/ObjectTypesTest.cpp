@@ -353,7 +353,6 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
     WriteParents(DefaultParents(3));
     CObjectManager& objects = Start(3, 4);
     const std::string good = "0,Good,5\n";
-    const std::string tooLong(82, '0');
     struct Case {
         std::string line;
         std::string reason;
@@ -391,7 +390,6 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
     EXPECT_EQ(std::string(objects.Parent(1).name), "n");
     // A missing file is no error and changes nothing.
     EXPECT_FALSE(objects.ImportParents("export\\nothing.txt"));
-    (void)tooLong;
 }
 
 TEST_F(ObjectTypesTest, TheToolCallImportsThenExports)
