@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     InstallSymbolImageHooks();
 
     InitRandomTable();
+    g_PropertyLists.Load(kPropertyListsFile);
     if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
         return 0;
     if (g_Config->memoryLogStartup)

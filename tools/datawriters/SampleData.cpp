@@ -3,10 +3,15 @@
 #include "core/Config.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/Sprite.h"
+#include "objects/ObjectManager.h"
+#include "objects/ParentObject.h"
+#include "objects/PropertyLists.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
+#include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "world/CubeList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +89,85 @@ bool WriteAnimationList(const char* folder, int list)
     return ok;
 }
 
+TCubeRecord Cube(int16_t offsetX, int16_t offsetY, int16_t length, int16_t width, int16_t extent)
+{
+    TCubeRecord cube{};
+    cube.offsetX = offsetX;
+    cube.offsetY = offsetY;
+    cube.length = length;
+    cube.width = width;
+    cube.extent = extent;
+    return cube;
+}
+
+// The boxes of the objects' feet and of the figure; the image lists without
+// pictures get empty cube lists. Lists 2, 3, 11 and 13 to 15 have none on disk.
+bool WriteCubeLists(const char* folder)
+{
+    bool ok = true;
+    for (int list = 0; list < kSampleImageLists && ok; ++list) {
+        if (list == 2 || list == 3 || list == 11)
+            continue;
+        std::vector<TCubeRecord> cubes;
+        if (list == 0) {
+            cubes = {Cube(20, 95, 24, 24, 90), Cube(4, 38, 24, 16, 36), Cube(2, 27, 36, 16, 24)};
+        } else if (list == 1) {
+            cubes.assign(kSampleFigureFrames, Cube(8, 62, 16, 16, 60));
+        }
+        const std::string name = Join(folder, "static\\imagelists\\collide.") + std::to_string(list);
+        ok = WriteCubeListFile(name.c_str(), cubes);
+    }
+    return ok;
+}
+
+// One type per object picture: a tree, a barrel that can be moved, a closed chest.
+bool WriteObjectTypes(const char* folder)
+{
+    std::vector<CParentObject> types;
+    for (int kind = 0; kind < kSampleObjectCount; ++kind)
+        types.push_back(NewParentRecord(kind));
+    std::snprintf(types[0].name, sizeof types[0].name, "Tree");
+    std::snprintf(types[1].name, sizeof types[1].name, "Barrel");
+    types[1].weight = 30;
+    SetObjectSemantic(types[1].defaults, kSemMove, 0);
+    std::snprintf(types[2].name, sizeof types[2].name, "Chest");
+    types[2].weight = 50;
+    SetObjectSemantic(types[2].defaults, kSemChest, 0);
+    SetObjectSemantic(types[2].defaults, kSemClosed, 0);
+    const std::string name = Join(folder, kParentsFile);
+    FILE* file = GameFopen(name.c_str(), "wb");
+    bool ok = file && WriteParentRecords(file, types.data(), types.size());
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+// Tuning values of the potions, and those of the poison cloud in a file of
+// their own.
+bool WritePropertyLists(const char* folder)
+{
+    const std::string magic = Join(folder, "dat\\magic.dat");
+    CPropertyListWriter spells(magic.c_str());
+    spells.Comment("Poison clouds");
+    spells.SkillList("PoisonCloudAmount", {1, 2, 2, 3, 4});
+    spells.SkillList("PoisonCloudDamage", {2, 3, 4, 5, 6});
+    spells.SkillList("PoisonCloudRandomDamage", {2, 2, 3, 3, 4});
+    bool ok = spells.Close();
+
+    const std::string props = Join(folder, kPropertyListsFile);
+    CPropertyListWriter lists(props.c_str());
+    lists.Comment("Potions, by level / 20");
+    lists.SkillList("HealthPotion", {20, 40, 60, 80, 100});
+    lists.SkillList("MagicPotion", {10, 20, 30, 40, 50});
+    lists.SkillList("StrengthPotion", {2, 3, 4, 5, 6});
+    lists.SkillList("StrengthBoostDuration", {600, 900, 1200, 1500, 1800});
+    lists.SkillList("RestorationPotion", {20, 30, 40, 50, 60});
+    lists.SkillList("StaminaPotion", {25, 40, 55, 70, 85});
+    lists.List("InvisibilityPotion", {1});
+    lists.Include("dat\\magic.dat");
+    return lists.Close() && ok;
+}
+
 // The configuration files as the options screen writes them: the screen size only.
 bool WriteConfiguration(const std::filesystem::path& path)
 {
@@ -99,6 +183,7 @@ bool WriteSampleDataTree(const char* folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder) / "static" / "imagelists", error);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "dat", error);
     if (error)
         return false;
     bool ok = true;
@@ -106,6 +191,7 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteImageList(folder, list, false) && WriteImageList(folder, list, true);
     for (int list = 0; list < kSampleAnimationLists && ok; ++list)
         ok = WriteAnimationList(folder, list);
+    ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,37 @@
+// Collision cubes of images: the 16-byte cube record of the list files
+// "collide.%d" (one record per image of the image list with that number) and
+// its reader and writer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// The box of an image: a footprint whose left corner lies at (offsetX,
+// offsetY) from the image's drawing position, `length` along x and reaching
+// width / 2 along the diagonal, and `extent` high from `base`.
+struct TCubeRecord {
+    int16_t offsetX;
+    int16_t offsetY;
+    int16_t base;
+    int16_t length;
+    int16_t extent;
+    int16_t width;
+    // Kept with the cube; an object's wall kind in a live cube.
+    int16_t wallKind;
+    // Reserved on disk; the flag word of a live cube.
+    int16_t flags;
+};
+static_assert(sizeof(TCubeRecord) == 16);
+
+constexpr int kCubeRecordSize = 16;
+
+TCubeRecord ReadCubeRecord(const uint8_t* bytes);
+void WriteCubeRecord(const TCubeRecord& cube, uint8_t* bytes);
+
+// Reads every whole record of the stream from its current position.
+std::vector<TCubeRecord> ReadCubeRecords(FILE* file);
+// Writes the records at the stream's position; false on a failed write.
+bool WriteCubeRecords(FILE* file, const TCubeRecord* cubes, size_t count);
+// A list file made (or emptied) with these records.
+bool WriteCubeListFile(const char* path, const std::vector<TCubeRecord>& cubes);
