@@ -35,7 +35,8 @@ struct TCubeListRecord {
     int16_t extent1;
     int16_t height;
     int16_t extent3;
-    int16_t unused[2];
+    int16_t drawFlags; // handed to the renderer with the image
+    int16_t reserved;
 };
 static_assert(sizeof(TCubeListRecord) == 16, "cube list records are 16 bytes");
 
