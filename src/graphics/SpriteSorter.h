@@ -93,8 +93,8 @@ class CBoxedSortSprite : public CSortSprite {
 public:
     void Draw(CSpriteSorter* sorter, int32_t depth) override;
 
-    int32_t m_world3[3];
-    int32_t m_world4[3];
+    int32_t m_world3[3] = {};
+    int32_t m_world4[3] = {};
 };
 
 // The box by which two nodes are ordered.
