@@ -339,25 +339,33 @@ void CSpriteSorter::BuildPredecessorLists()
         m_active.push_back(i);
     }
 
-    // Partners of each node, grouped by node and in list order.
+    // Partners of each node, grouped by node: first in sweep order, then,
+    // since overlapping is mutual, in list order by handing each node to
+    // its partners' groups in list order.
     m_firstPair.assign(size_t(n) + 1, 0);
     for (int32_t p : m_pairs)
         ++m_firstPair[size_t(p) + 1];
     for (int32_t i = 0; i < n; ++i)
         m_firstPair[size_t(i) + 1] += m_firstPair[size_t(i)];
+    m_sweepPartners.resize(m_pairs.size());
     m_partners.resize(m_pairs.size());
     m_filled.assign(size_t(n), 0);
     for (size_t k = 0; k < m_pairs.size(); k += 2) {
         const int32_t a = m_pairs[k];
         const int32_t b = m_pairs[k + 1];
-        m_partners[size_t(m_firstPair[size_t(a)] + m_filled[size_t(a)]++)] = b;
-        m_partners[size_t(m_firstPair[size_t(b)] + m_filled[size_t(b)]++)] = a;
+        m_sweepPartners[size_t(m_firstPair[size_t(a)] + m_filled[size_t(a)]++)] = b;
+        m_sweepPartners[size_t(m_firstPair[size_t(b)] + m_filled[size_t(b)]++)] = a;
     }
+    m_filled.assign(size_t(n), 0);
+    for (int32_t p = 0; p < n; ++p)
+        for (int32_t k = m_firstPair[size_t(p)]; k < m_firstPair[size_t(p) + 1]; ++k) {
+            const int32_t q = m_sweepPartners[size_t(k)];
+            m_partners[size_t(m_firstPair[size_t(q)] + m_filled[size_t(q)]++)] = p;
+        }
 
     for (int32_t i = 0; i < n; ++i) {
         const auto first = m_partners.begin() + m_firstPair[size_t(i)];
         const auto last = m_partners.begin() + m_firstPair[size_t(i) + 1];
-        std::sort(first, last);
         const TSortEntry& own = m_entries[size_t(i)];
         for (auto it = first; it != last; ++it) {
             const TSortEntry& other = m_entries[size_t(*it)];

@@ -215,6 +215,7 @@ private:
     std::vector<int32_t> m_active;    // nodes the sweep still meets
     std::vector<int32_t> m_pairs;     // overlapping pairs, two entries each
     std::vector<int32_t> m_firstPair; // per node, where its partners start in m_partners
+    std::vector<int32_t> m_sweepPartners;
     std::vector<int32_t> m_partners;
     std::vector<int32_t> m_filled;
     std::vector<TVisitFrame> m_visitStack;
