@@ -49,6 +49,14 @@ protected:
         g_ScreenWidth = 640;
         g_ScreenHeight = 480;
     }
+    // The picture cut into 64 x 64 tiles and written to "roof.bin".
+    static bool WriteRoof(const TSprite* picture, CChainedImage& image)
+    {
+        image.CutIntoPieces(picture, 64, 64);
+        FILE* file = std::fopen("roof.bin", "wb");
+        const bool written = file && image.Write(file);
+        return file && std::fclose(file) == 0 && written;
+    }
     TempDir m_dir;
 };
 
@@ -140,13 +148,10 @@ TEST_F(ChainedImageTest, WriteAndReadGiveTheSamePiecesWithNewCacheIds)
 {
     SpritePtr picture = Picture(true);
     CChainedImage image;
-    image.CutIntoPieces(picture.get(), 64, 64);
-    FILE* file = std::fopen("roof.bin", "wb");
-    ASSERT_TRUE(image.Write(file));
-    std::fclose(file);
+    ASSERT_TRUE(WriteRoof(picture.get(), image));
 
     CChainedImage read;
-    file = std::fopen("roof.bin", "rb");
+    FILE* file = std::fopen("roof.bin", "rb");
     EXPECT_EQ(read.Read(file), 3);
     std::fclose(file);
     EXPECT_EQ(read.m_width, 100);
@@ -176,10 +181,7 @@ TEST_F(ChainedImageTest, DamagedBlocksAreRefused)
 {
     SpritePtr picture = Picture(false);
     CChainedImage image;
-    image.CutIntoPieces(picture.get(), 64, 64);
-    FILE* file = std::fopen("roof.bin", "wb");
-    ASSERT_TRUE(image.Write(file));
-    std::fclose(file);
+    ASSERT_TRUE(WriteRoof(picture.get(), image));
     const Bytes good = ReadBinaryFile("roof.bin");
 
     struct Case {
@@ -206,7 +208,7 @@ TEST_F(ChainedImageTest, DamagedBlocksAreRefused)
         WriteBinaryFile("bad.bin", bytes);
         CChainedImage read;
         read.CutIntoPieces(picture.get(), 64, 64);
-        file = std::fopen("bad.bin", "rb");
+        FILE* file = std::fopen("bad.bin", "rb");
         EXPECT_EQ(read.Read(file), 0);
         std::fclose(file);
         EXPECT_EQ(read.m_pieceCount, 0);
