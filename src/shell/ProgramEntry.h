@@ -1,0 +1,20 @@
+// The program: refuses a second running copy, reads the configuration, loads
+// the game behind the loading screen, plays the start-up videos, runs the
+// main loop and shuts down.
+#pragma once
+
+#include "platform/win32/WinUser.h"
+
+// Exit codes: 0 after a normal end (and the tool modes), 1 after a refused
+// or failed start; a fatal error also ends with 1.
+constexpr int kExitNormal = 0;
+constexpr int kExitRefused = 1;
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+
+// Start-up step 12, the fonts: with "use8bitfont" non-zero the bitmap fonts,
+// else the system fonts, then the GUI manager's surface. Filled in by the
+// text code.
+void LoadStartupFonts();
+// Shutdown's first step: the font logs of the GUI manager.
+void WriteStartupFontLogs();
