@@ -117,3 +117,13 @@ bool CGameClock::Load(TSaveStream& stream)
     m_record.lastAccountingTime = m_record.startTime;
     return true;
 }
+
+void TogglePause()
+{
+    if (!g_GameClock)
+        return;
+    if (g_GameClock->IsPaused())
+        g_GameClock->Resume();
+    else
+        g_GameClock->Pause();
+}

@@ -49,6 +49,10 @@ private:
 
 extern CGameClock* g_GameClock;
 
+// The pause key's event: pauses a running clock, else resumes it.
+void TogglePause();
+constexpr int kPauseEvent = 13;
+
 // The clock's timer and its wait; tests install their own (null restores
 // the millisecond timer and Sleep).
 using ClockTimeSource = DWORD (*)();

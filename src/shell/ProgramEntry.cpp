@@ -13,6 +13,7 @@
 #include "menus/FullScreen.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "shell/GameClock.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MainLoop.h"
@@ -68,34 +69,6 @@ void PrepareGameFile()
     // here once the map manager and the world lock are built.
 }
 
-// Returns false when the first-run marker was missing (and is now made).
-bool FirstRunMarkerExisted()
-{
-    if (FILE* marker = GameFopen("init.cfg", "r")) {
-        std::fclose(marker);
-        return true;
-    }
-    if (FILE* marker = GameFopen("init.cfg", "w"))
-        std::fclose(marker);
-    return false;
-}
-
-void PlayStartupVideos(bool firstRun)
-{
-    if (!g_Config->startupLogo || !DllVorskedGetInfo)
-        return;
-    const intptr_t current = DllVorskedGetInfo(kVorskedInfoConfiguration);
-    if (!current)
-        return;
-    VorskedConfiguration saved = *reinterpret_cast<const VorskedConfiguration*>(current);
-    PlayVideo("static\\vak.bik", 1, 0, 0);
-    PlayVideo("static\\tovrin.bik", 0, 0, 0);
-    if (firstRun)
-        PlayVideo("static\\qo.bik", 0, 0, 0);
-    if (!VorskedApplyConfiguration(&saved, g_Instance, MainWndProc, g_Config->debug, g_Config->renderDebug))
-        FatalError("Can't change resolution");
-}
-
 void Load()
 {
     if (QuickStart() && !g_Config->compileStart) {
@@ -105,15 +78,6 @@ void Load()
     LoadManagers();
     LoadGameData();
     StartGame();
-}
-
-void OpenFirstScreen()
-{
-    if (g_Config->startThrough == -1) {
-        if (g_MainMenu && !g_MainMenu->IsActive())
-            g_MainMenu->Open();
-    }
-    // Otherwise the hero of that number is created here once the agents are built.
 }
 
 void FinishStart()
@@ -145,6 +109,43 @@ void Shutdown()
 }
 
 } // namespace
+
+// Returns false when the first-run marker was missing (and is now made).
+bool FirstRunMarkerExisted()
+{
+    if (FILE* marker = GameFopen("init.cfg", "r")) {
+        std::fclose(marker);
+        return true;
+    }
+    if (FILE* marker = GameFopen("init.cfg", "w"))
+        std::fclose(marker);
+    return false;
+}
+
+void PlayStartupVideos(bool firstRun)
+{
+    if (!g_Config->startupLogo || !DllVorskedGetInfo)
+        return;
+    const intptr_t current = DllVorskedGetInfo(kVorskedInfoConfiguration);
+    if (!current)
+        return;
+    VorskedConfiguration saved = *reinterpret_cast<const VorskedConfiguration*>(current);
+    PlayVideo("static\\vak.bik", 1, 0, 0);
+    PlayVideo("static\\tovrin.bik", 0, 0, 0);
+    if (firstRun)
+        PlayVideo("static\\qo.bik", 0, 0, 0);
+    if (!VorskedApplyConfiguration(&saved, g_Instance, MainWndProc, g_Config->debug, g_Config->renderDebug))
+        FatalError("Can't change resolution");
+}
+
+void OpenFirstScreen()
+{
+    if (g_Config->startThrough == -1) {
+        if (g_MainMenu && !g_MainMenu->IsActive())
+            g_MainMenu->Open();
+    }
+    // Otherwise the hero of that number is created here once the agents are built.
+}
 
 void LoadStartupFonts() {}
 
@@ -193,6 +194,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     else
         MemTrackingOff();
 
+    g_GameEventHandlers[kPauseEvent] = TogglePause;
     RunMainLoop();
     Shutdown();
     return g_ExitCode;

@@ -18,3 +18,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
 void LoadStartupFonts();
 // Shutdown's first step: the font logs of the GUI manager.
 void WriteStartupFontLogs();
+
+// Steps of the start-up.
+// False when the first-run marker "init.cfg" was missing (and is now made).
+bool FirstRunMarkerExisted();
+// With "startup logo" set: "static\\vak.bik", "static\\tovrin.bik" and on the
+// first run "static\\qo.bik", then the render configuration as it was.
+void PlayStartupVideos(bool firstRun);
+// The main menu with "startthrough -1", else the hero of that number.
+void OpenFirstScreen();
