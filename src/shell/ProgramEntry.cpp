@@ -25,9 +25,11 @@
 
 #include <cstdio>
 
+// The semaphore's handle stays open until the process ends.
+HANDLE g_InstanceSemaphore = nullptr;
+
 namespace {
 
-// The semaphore's handle stays open until the process ends.
 bool AnotherCopyRuns()
 {
     HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, GetVersionTag().c_str());
@@ -35,6 +37,7 @@ bool AnotherCopyRuns()
         CloseHandle(semaphore);
         return true;
     }
+    g_InstanceSemaphore = semaphore;
     return false;
 }
 

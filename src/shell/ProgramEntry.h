@@ -10,6 +10,9 @@
 constexpr int kExitNormal = 0;
 constexpr int kExitRefused = 1;
 
+// The single-instance semaphore, held while the program runs.
+extern HANDLE g_InstanceSemaphore;
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 
 // Start-up step 12, the fonts: with "use8bitfont" non-zero the bitmap fonts,
