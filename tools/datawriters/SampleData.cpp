@@ -131,7 +131,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = file && std::fwrite(implementation, 1, sizeof implementation, file) == sizeof implementation;
     if (file)
         ok = std::fclose(file) == 0 && ok;
-    ok = ok && WriteLoadingScreenPictures((root / "static").string()) && WriteTextTable(root / "localizations");
+    ok = ok && WriteLoadingScreenPictures((root / "static").string()) &&
+         WriteFarewellPictures((root / "static").string()) && WriteTextTable(root / "localizations");
     // Without ffmpeg the tree has no videos, and start-up skips them.
     if (ok && !WriteStartupVideos((root / "static").string()))
         std::fprintf(stderr, "ffmpeg not found: the sample data has no start-up videos\n");

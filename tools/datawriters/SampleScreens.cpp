@@ -84,6 +84,16 @@ bool WriteBarFill(const std::string& path)
     return picture.Write(path);
 }
 
+// A farewell slide: a plain field with a band of the slide's colour.
+bool WriteSlide(const std::string& path, Rgb band)
+{
+    CTruePicture picture(800, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture.Set(x, y, y >= 250 && y < 350 ? band : Rgb{30, 30, 40});
+    return picture.Write(path);
+}
+
 } // namespace
 
 bool WriteLoadingScreenPictures(const std::string& staticFolder)
@@ -91,6 +101,13 @@ bool WriteLoadingScreenPictures(const std::string& staticFolder)
     return WriteBackground(staticFolder + "/back.tga", 800, 600) &&
            WriteBackground(staticFolder + "/backs.tga", 640, 480) &&
            WriteBarFrame(staticFolder + "/load_screen_a.tga") && WriteBarFill(staticFolder + "/load_screen_b.tga");
+}
+
+bool WriteFarewellPictures(const std::string& staticFolder)
+{
+    return WriteSlide(staticFolder + "/slide1e.tga", {200, 60, 60}) &&
+           WriteSlide(staticFolder + "/slide2e.tga", {60, 200, 60}) &&
+           WriteSlide(staticFolder + "/slide3.tga", {60, 60, 200});
 }
 
 bool MakeVideoWithFfmpeg(const std::string& path, const std::string& source, int frames, int rate)
@@ -116,5 +133,6 @@ bool WriteStartupVideos(const std::string& staticFolder)
 {
     return MakeVideoWithFfmpeg(staticFolder + "/vak.bik", "testsrc=size=320x240", 8, 16) &&
            MakeVideoWithFfmpeg(staticFolder + "/tovrin.bik", "testsrc2=size=320x240", 8, 16) &&
-           MakeVideoWithFfmpeg(staticFolder + "/qo.bik", "rgbtestsrc=size=320x240", 8, 16);
+           MakeVideoWithFfmpeg(staticFolder + "/qo.bik", "rgbtestsrc=size=320x240", 8, 16) &&
+           MakeVideoWithFfmpeg(staticFolder + "/exitenglish.bik", "smptebars=size=320x240", 8, 16);
 }

@@ -12,12 +12,16 @@ constexpr int kSampleBarWidth = 400;
 constexpr int kSampleBarHeight = 20;
 bool WriteLoadingScreenPictures(const std::string& staticFolder);
 
+// The English farewell pictures "slide1e.tga", "slide2e.tga" and
+// "slide3.tga" (800 x 600).
+bool WriteFarewellPictures(const std::string& staticFolder);
+
 // Runs ffmpeg (found on the PATH, never through a shell) to write a video of
 // `frames` frames at `rate` frames a second from the lavfi source
 // `source` (e.g. "testsrc=size=320x240"), lossless FFV1 in an AVI container.
 // False when ffmpeg is missing or fails.
 bool MakeVideoWithFfmpeg(const std::string& path, const std::string& source, int frames, int rate);
 
-// The three start-up videos "vak.bik", "tovrin.bik" and "qo.bik"; false (and
-// none written) when ffmpeg is not there.
+// The three start-up videos "vak.bik", "tovrin.bik" and "qo.bik" and the
+// English farewell video "exitenglish.bik"; false when ffmpeg is not there.
 bool WriteStartupVideos(const std::string& staticFolder);
