@@ -14,22 +14,8 @@ namespace {
 // The semaphores of a test live in the test's own folder.
 class SemaphoreTest : public testing::Test {
 protected:
-    SemaphoreTest()
-    {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            m_old = old, m_had = true;
-        setenv("XDG_RUNTIME_DIR", m_dir.Path().c_str(), 1);
-    }
-    ~SemaphoreTest() override
-    {
-        if (m_had)
-            setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-    }
     TempDir m_dir;
-    std::string m_old;
-    bool m_had = false;
+    ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", m_dir.Path().c_str()};
 };
 
 } // namespace

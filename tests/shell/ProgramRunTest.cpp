@@ -60,13 +60,11 @@ TEST_F(ShellTest, ProgramRefusesASecondCopyAndABadStart)
     WriteTextFile("debug.lst", "old log\n");
     {
         // Another copy of this version holds the semaphore.
-        const std::string previous = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-        setenv("XDG_RUNTIME_DIR", m_dir.Path().c_str(), 1);
-        HANDLE held = CreateSemaphoreA(nullptr, 0, 1, GetVersionTag().c_str());
-        if (previous.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+        HANDLE held = nullptr;
+        {
+            ScopedEnvironment runtime("XDG_RUNTIME_DIR", m_dir.Path().c_str());
+            held = CreateSemaphoreA(nullptr, 0, 1, GetVersionTag().c_str());
+        }
         ASSERT_NE(held, nullptr);
         const ProgramResult refused = RunProgram({}, m_dir.Path());
         CloseHandle(held);

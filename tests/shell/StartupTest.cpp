@@ -87,32 +87,6 @@ TEST_F(ShellTest, MissingRenderConfigurationStopsTheStart)
 
 namespace {
 
-// Restores an environment variable when it goes.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
 int32_t ReadImplementation()
 {
     const std::vector<unsigned char> bytes = ReadBinaryFile("vorsked.cfg");
