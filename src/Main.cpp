@@ -1,23 +1,13 @@
 #include "agents/AgentManager.h"
 #include "behaviour/AlignmentManager.h"
-#include "core/Config.h"
 #include "core/GlobalVars.h"
-#include "core/Memory.h"
-#include "core/RandomTable.h"
 #include "core/Scanner.h"
-#include "graphics/AnimationManager.h"
-#include "graphics/ImageManager.h"
 #include "graphics/SymbolImages.h"
-#include "graphics/VorskedBinding.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
-#include "platform/win32/Win32.h"
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
-#include "shell/MainLoop.h"
-#include "shell/PictureListsFrame.h"
-#include "shell/ShellState.h"
-#include "shell/Startup.h"
+#include "shell/ProgramEntry.h"
 #include "world/CubeManager.h"
 
 #include <string>
@@ -48,31 +38,8 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
 
-    InitRandomTable();
-    g_PropertyLists.Load(kPropertyListsFile);
-    if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
-        return 0;
-    if (g_Config->memoryLogStartup)
-        MemTrackingOn();
-    if (g_Config->flatFiles)
-        OpenGlobalPack();
-    if (!InitGraphics(0, GetModuleHandleA(nullptr)))
-        return 0;
-    g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
-    if (g_Config->memoryLogStartup)
-        MemWriteLog("Memory_log_startup.txt");
-    if (g_Config->memoryLogGame)
-        MemTrackingOn();
-    else
-        MemTrackingOff();
-
-    RunMainLoop();
-
-    ReleasePictureListsFrame();
-    if (DllVorskedShutdown)
-        DllVorskedShutdown();
-    ShowCursor(TRUE);
+    const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, CommandLine(argc, argv).c_str(), 1);
     ScannerCloseFlatPack();
     CloseGlobalPack();
-    return 0;
+    return exitCode;
 }
