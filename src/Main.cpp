@@ -1,3 +1,4 @@
+#include "agents/AgentManager.h"
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
@@ -7,6 +8,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SymbolImages.h"
 #include "graphics/VorskedBinding.h"
+#include "objects/ItemLinkManager.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "platform/win32/Win32.h"
@@ -40,6 +42,9 @@ int main(int argc, char** argv)
     InstallParseMessageLog();
     InstallPropertyListSource();
     InstallSkillLevelSource();
+    InstallItemSkillSource();
+    InstallItemLinkSeams();
+    InstallAgentItemSeams();
     InstallSymbolImageHooks();
 
     InitRandomTable();
@@ -53,6 +58,7 @@ int main(int argc, char** argv)
     if (!InitGraphics(0, GetModuleHandleA(nullptr)))
         return 0;
     g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
+    g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile);
     if (g_Config->memoryLogStartup)
         MemWriteLog("Memory_log_startup.txt");
     if (g_Config->memoryLogGame)
