@@ -141,10 +141,10 @@ const char* const kSlotWords[] = {"Helmet", "Necklace", "Weapon", "Armor", "Leg"
 const int32_t kSlotKeywords[] = {kIsHelmet, kIsNecklace, kIsWeapon, kIsArmor, kIsLeg,
                                  kIsRing,   kIsBoots,    kIsShield, kIsBelt,  kIsGloves};
 
-// A blank, then the text in double quotes with each quote doubled.
+// The text in double quotes, each quote in it doubled.
 void WriteQuoted(FILE* file, const std::string& text)
 {
-    std::fputs(" \"", file);
+    std::fputc('"', file);
     for (char c : text) {
         if (c == '"')
             std::fputc('"', file);
@@ -186,7 +186,7 @@ void WriteVisualEffect(FILE* file, const char* indent, int32_t effect)
 {
     if (effect < 0 || effect >= VisualEffectNames().Count())
         return;
-    std::fprintf(file, "%sVisualEffect", indent);
+    std::fprintf(file, "%sVisualEffect ", indent);
     WriteQuoted(file, VisualEffectNames().GetEntry(effect));
     std::fputc('\n', file);
 }
@@ -496,7 +496,7 @@ bool CItemStatisticTable::Read(ItemStatisticScanner& scanner)
 
 void CharmRef::WriteText(FILE* file, const char* indent) const
 {
-    std::fprintf(file, "%scharm", indent);
+    std::fprintf(file, "%scharm ", indent);
     WriteQuoted(file, charm ? charm->name : std::string());
     if (level)
         std::fprintf(file, " charmlevel %d", int(level));
@@ -508,7 +508,7 @@ void CharmRef::WriteText(FILE* file, const char* indent) const
 void CItemCharm::WriteText(FILE* file) const
 {
     static const char* const kWhen[] = {"using", "attacking", "after", "uponhit"};
-    std::fputs("begin charm\n\tname", file);
+    std::fputs("begin charm\n\tname ", file);
     WriteQuoted(file, name);
     std::fputc('\n', file);
     if (picture != -1)
@@ -522,7 +522,7 @@ void CItemCharm::WriteText(FILE* file) const
         std::fputc('\n', file);
     }
     for (int32_t i = 0; i < allowedItems.Count(); ++i) {
-        std::fputs("\tallow", file);
+        std::fputs("\tallow ", file);
         WriteQuoted(file, allowedItems.GetEntry(i));
         std::fputc('\n', file);
     }
@@ -557,7 +557,7 @@ void CItemModifier::WriteText(FILE* file) const
 
 void ItemHandicap::WriteText(FILE* file) const
 {
-    std::fputs("\tbegin handicap\n\tenemy", file);
+    std::fputs("\tbegin handicap\n\tenemy ", file);
     WriteQuoted(file, enemy >= 0 && enemy < EnemyNames().Count() ? EnemyNames().GetEntry(enemy) : "");
     std::fputc('\n', file);
     modifier.WriteText(file);
@@ -566,7 +566,7 @@ void ItemHandicap::WriteText(FILE* file) const
 
 void ItemSkillBonus::WriteText(FILE* file) const
 {
-    std::fputs("\tbegin skill\n\tskill", file);
+    std::fputs("\tbegin skill\n\tskill ", file);
     WriteQuoted(file, skill >= 0 && skill < SkillNames().Count() ? SkillNames().GetEntry(skill) : "");
     std::fputc('\n', file);
     modifier.WriteText(file);
@@ -599,7 +599,7 @@ void CItemPrototype::WriteText(FILE* file) const
     static_assert(std::size(kValueNames) == std::size(kValueOrder));
     static const char* const kRarities[] = {nullptr, "Special", "Rare", "Artefact"};
 
-    std::fputs("begin item\n\tname", file);
+    std::fputs("begin item\n\tname ", file);
     WriteQuoted(file, name);
     std::fputc('\n', file);
     for (size_t i = 0; i < std::size(kValueOrder); ++i) {
@@ -627,7 +627,7 @@ void CItemPrototype::WriteText(FILE* file) const
     for (int32_t skill : requiredSkills) {
         if (skill < 0 || skill >= SkillNames().Count())
             continue;
-        std::fputs("\trequire skill", file);
+        std::fputs("\trequire skill ", file);
         WriteQuoted(file, SkillNames().GetEntry(skill));
         std::fputc('\n', file);
     }
