@@ -5,9 +5,13 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
+#include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "world/CubeManager.h"
 
@@ -154,4 +158,35 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(health[60 / 20], 80);
     EXPECT_NE(lists.FindList("PoisonCloudDamage"), nullptr) << "from the included file";
     EXPECT_EQ(lists.FindList("InvisibilityPotion")->values, std::vector<int32_t>{1});
+}
+
+TEST(SampleDataTest, ItemLinksAndStatisticsLoadWithoutComplaint)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    ClearParseLog();
+    CItemLinkManager links;
+    ASSERT_TRUE(links.Load(kItemLinksFile, kItemStatisticsFile));
+    EXPECT_TRUE(Boxes().shown.empty()) << "every link names a prototype";
+    EXPECT_TRUE(ParseLogLines().empty());
+    EXPECT_EQ(links.LinkCount(), kSampleItemCount);
+    EXPECT_EQ(links.CharmLinkCount(), 2);
+    for (int32_t item = 0; item < kSampleItemCount; ++item)
+        EXPECT_EQ(links.FindLink(kSampleItemNames[item]), item);
+
+    ObjectSemantics ring{};
+    SetObjectSemantic(ring, kSemItemClass, 5);
+    const CItemStatistic* statistic = links.GetStatistic(ring, true);
+    ASSERT_NE(statistic, nullptr);
+    EXPECT_EQ(statistic->resistFire, 10);
+    EXPECT_EQ(statistic->prototype->slot, kSlotRing);
+    ASSERT_EQ(statistic->removableCharms.size(), 1u);
+    EXPECT_EQ(statistic->removableCharms[0].charm->name, "Flaming");
+    ObjectSemantics bow{};
+    SetObjectSemantic(bow, kSemItemClass, 2);
+    EXPECT_EQ(GetItemKind(links.GetStatistic(bow, true)), 77);
+    EXPECT_EQ(GetItemStatisticTable().Find("Battle axe")->handicaps.size(), 1u);
+    EXPECT_EQ(GetItemStatisticTable().Find("Long bow")->skillBonuses.size(), 1u);
+    links.Clear();
+    GetItemStatisticTable().Clear();
 }
