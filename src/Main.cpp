@@ -1,4 +1,5 @@
 #include "agents/AgentManager.h"
+#include "behaviour/AlignmentManager.h"
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
@@ -18,6 +19,7 @@
 #include "shell/PictureListsFrame.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
+#include "world/CubeManager.h"
 
 #include <string>
 
@@ -46,6 +48,9 @@ int main(int argc, char** argv)
     InstallItemLinkSeams();
     InstallAgentItemSeams();
     InstallSymbolImageHooks();
+    InstallSorterCubes();
+    InstallPickAgents();
+    InstallPickHostility();
 
     InitRandomTable();
     g_PropertyLists.Load(kPropertyListsFile);

@@ -1,6 +1,7 @@
-// The agents as far as the items reach them: agents by index with the
-// statistics values a generated item is made with, party membership, and
-// the equipment of party members taken from the item statistics.
+// The agent manager, as far as the sprite sorter's pick and the items read
+// it: agents by 16-bit index (none for a free index), each with its
+// alignment and flag words, the statistics values a generated item is made
+// with, and the equipment of party members taken from the item statistics.
 #pragma once
 
 #include "objects/ObjectSemantics.h"
@@ -11,8 +12,13 @@
 
 class CItemStatistic;
 
-// Agent flag: the agent is a party member.
-constexpr int32_t kAgentPartyMember = 0x40;
+// Agent flags read outside the agents.
+enum : uint32_t {
+    kAgentPartyMember = 0x40,
+    kAgentDying = 0x80,
+    kAgentDead = 0x100,
+};
+
 constexpr int kEquipmentSlotCount = 11;
 
 struct TAgentStatistics {
@@ -26,25 +32,26 @@ struct TAgentStatistics {
 
 class CAgent {
 public:
-    explicit CAgent(int16_t index) : index(index) {}
-
-    int16_t index;
-    int32_t flags = 0;
-    TAgentStatistics statistics;
+    int32_t m_alignment = 0;
+    uint32_t m_flags = 0;
+    uint32_t m_flags2 = 0;
+    TAgentStatistics m_statistics;
     // The items worn in the equipment slots, as the agent's inventory will
     // hold them; a mask of 0 is an empty slot.
-    ObjectSemantics worn[kEquipmentSlotCount] = {};
+    ObjectSemantics m_worn[kEquipmentSlotCount] = {};
     // The statistics of the worn items, taken again whenever the item
     // statistics are rebuilt.
-    CItemStatistic* equipment[kEquipmentSlotCount] = {};
+    CItemStatistic* m_equipment[kEquipmentSlotCount] = {};
 };
 
 class CAgentManager {
 public:
-    // A new agent under the next index.
-    CAgent* AddAgent();
-    // Null for an index without an agent.
+    // Puts the agent at the first free index; that index.
+    int32_t AddAgent(std::unique_ptr<CAgent> agent);
+    void RemoveAgent(int32_t index);
+    // Null for a free index or one outside the table.
     CAgent* GetAgent(int32_t index) const;
+    // Slots of the table, free ones included.
     int32_t Count() const { return int32_t(m_agents.size()); }
     // Every party member's equipment from the statistics of its worn items.
     void RecomputePartyEquipment();
@@ -55,6 +62,8 @@ private:
 
 extern CAgentManager* g_AgentManager;
 
+// Lets the sprite sorter's pick read the agents of g_AgentManager.
+void InstallPickAgents();
 // Lets the item links reach the agents of g_AgentManager and the party's
 // equipment.
 void InstallAgentItemSeams();

@@ -3,26 +3,11 @@
 // its reader and writer.
 #pragma once
 
+#include "graphics/CubeRecord.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-// The box of an image: a footprint whose left corner lies at (offsetX,
-// offsetY) from the image's drawing position, `length` along x and reaching
-// width / 2 along the diagonal, and `extent` high from `base`.
-struct TCubeRecord {
-    int16_t offsetX;
-    int16_t offsetY;
-    int16_t base;
-    int16_t length;
-    int16_t extent;
-    int16_t width;
-    // Kept with the cube; an object's wall kind in a live cube.
-    int16_t wallKind;
-    // Reserved on disk; the flag word of a live cube.
-    int16_t flags;
-};
-static_assert(sizeof(TCubeRecord) == 16);
 
 constexpr int kCubeRecordSize = 16;
 

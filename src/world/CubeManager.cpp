@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
 #include "platform/win32/GamePath.h"
 
 #include <algorithm>
@@ -269,4 +270,29 @@ CCubeManager* MakeGameCubeManager(CImageManager* images)
     const uint32_t memoryOnly = 1u << 13 | 1u << 14 | 1u << 15;
     const uint32_t skipped = 1u << 2 | 1u << 3 | 1u << 11 | 1u << 13;
     return new CCubeManager("static\\imagelists\\collide", 16, images, memoryOnly, skipped);
+}
+
+namespace {
+
+bool ReadLiveCube(uint32_t index, TSortCube* out)
+{
+    if (!g_CubeManager || index >= uint32_t(g_CubeManager->LiveCount()))
+        return false;
+    const TLiveCube& cube = g_CubeManager->Cube(int32_t(index));
+    *out = {cube.length, cube.extent, cube.width, cube.x, cube.y, cube.z, cube.wallKind};
+    return true;
+}
+
+int16_t ReadListCubeDrawFlags(int32_t list, uint32_t index)
+{
+    const TCubeRecord* record = g_CubeManager ? g_CubeManager->ListCube(list, int32_t(index)) : nullptr;
+    return record ? record->wallKind : 0;
+}
+
+} // namespace
+
+void InstallSorterCubes()
+{
+    SorterWorld().liveCube = ReadLiveCube;
+    SorterWorld().listCubeDrawFlags = ReadListCubeDrawFlags;
 }

@@ -4,6 +4,7 @@
 // tests between them.
 #pragma once
 
+#include "graphics/SpriteCombiner.h"
 #include "world/CubeList.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct TLiveCube : TCubeRecord {
     int32_t z;
 };
 
-class CCubeManager {
+class CCubeManager final : public CCubeListRegistry {
 public:
     // For each of `listCount` lists: a skipped list has no cubes, a
     // memory-only list starts empty, any other reads "<baseName>.<n>",
@@ -45,6 +46,8 @@ public:
 
     // Memory-only lists only: the new record's index, else -1.
     int32_t AppendListCube(const TCubeRecord& cube, int32_t list);
+    // Where combiners register their cube.
+    int32_t AddCubeListRecord(const TCubeRecord& cube, int32_t list) override { return AppendListCube(cube, list); }
     // A live cube with the shape of that image's cube (zero when the list
     // has none for it); the caller places it. A reused cube comes back
     // in use and walk-through, an appended one in use only.
@@ -101,3 +104,6 @@ constexpr int32_t kCubeGrowth = 256;
 CCubeManager* MakeGameCubeManager(CImageManager* images);
 
 extern CCubeManager* g_CubeManager;
+
+// Lets the sprite sorter read the cubes of g_CubeManager.
+void InstallSorterCubes();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -52,29 +53,29 @@ protected:
 
 TEST_F(AgentItemsTest, PartyEquipmentFollowsTheStatisticsRebuiltBySaving)
 {
-    CAgent* hero = m_agents.AddAgent();
-    hero->flags = kAgentPartyMember;
-    CAgent* stranger = m_agents.AddAgent();
-    hero->worn[3] = NewSword();
-    stranger->worn[3] = NewSword();
+    CAgent* hero = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
+    hero->m_flags = kAgentPartyMember;
+    CAgent* stranger = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
+    hero->m_worn[3] = NewSword();
+    stranger->m_worn[3] = NewSword();
     m_agents.RecomputePartyEquipment();
-    ASSERT_NE(hero->equipment[3], nullptr);
-    EXPECT_EQ(hero->equipment[3]->numDice, 2);
-    EXPECT_EQ(stranger->equipment[3], nullptr);
-    EXPECT_EQ(hero->equipment[0], nullptr);
+    ASSERT_NE(hero->m_equipment[3], nullptr);
+    EXPECT_EQ(hero->m_equipment[3]->numDice, 2);
+    EXPECT_EQ(stranger->m_equipment[3], nullptr);
+    EXPECT_EQ(hero->m_equipment[0], nullptr);
 
     ASSERT_TRUE(g_ItemLinkManager.SaveStatistics("items.000"));
-    CItemStatistic* rebuilt = g_ItemLinkManager.GetStatistic(hero->worn[3], false);
+    CItemStatistic* rebuilt = g_ItemLinkManager.GetStatistic(hero->m_worn[3], false);
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_EQ(hero->equipment[3], rebuilt);
+    EXPECT_EQ(hero->m_equipment[3], rebuilt);
     EXPECT_EQ(rebuilt->diceType, 6);
-    EXPECT_EQ(stranger->equipment[3], nullptr);
+    EXPECT_EQ(stranger->m_equipment[3], nullptr);
 }
 
 TEST_F(AgentItemsTest, AgentValuesForGeneratedItems)
 {
-    CAgent* agent = m_agents.AddAgent();
-    agent->statistics = {7, 30, 20, 10, 5, 50};
+    CAgent* agent = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
+    agent->m_statistics = {7, 30, 20, 10, 5, 50};
     int32_t values[6] = {};
     ASSERT_NE(ObjectSeams().agentItemValues, nullptr);
     EXPECT_TRUE(ObjectSeams().agentItemValues(0, values));

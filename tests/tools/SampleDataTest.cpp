@@ -4,6 +4,7 @@
 #include "core/IndMemMan.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
@@ -97,6 +98,21 @@ TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
     EXPECT_EQ(patch.width, 800);
     EXPECT_EQ(patch.height, 600);
     EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
+}
+
+TEST(SampleDataTest, TheLightLibraryHoldsOneLightOfEachKind)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("sample"));
+    CLightLibrary lights;
+    lights.Read("sample\\static\\light.lib");
+    lights.ReadNames("sample\\static\\light.str");
+    ASSERT_EQ(lights.EntryCount(), kLightKindCount);
+    for (int32_t kind = 0; kind < kLightKindCount; ++kind)
+        EXPECT_EQ(lights.Kind(kind), kind);
+    ASSERT_EQ(lights.NameCount(), kLightKindCount);
+    for (int32_t i = 0; i < kLightKindCount; ++i)
+        EXPECT_EQ(lights.FindLight(lights.NameListEntry(i).c_str()), i);
 }
 
 TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -178,6 +180,33 @@ bool WriteConfiguration(const std::filesystem::path& path)
     return config.Write(path.c_str()) == 1;
 }
 
+// The light library: one light of each kind, and the editor's name list.
+bool WriteLightFiles(const std::filesystem::path& root)
+{
+    const std::string lights =
+        "{ Sample lights, one of each kind. }\n"
+        "begin normal name \"Torch\" color ( 1.0 , 0.7 , 0.3 ) radius ( 20 , 160 ) end normal\n"
+        "begin shockwave name \"Blast\" color ( 1 , 1 , 1 ) width 16 radius 200 fadestart 100 fadelength 100 "
+        "end shockwave\n"
+        "begin noise name \"Flicker\" color ( 0.8 , 0.4 , 0.1 ) radius 120 scale ( 16 , 16 , 16 ) "
+        "shift ( 1 , 0 , 0 ) end noise\n"
+        "begin periodic shockwave name \"Pulse\" color ( 0.2 , 0.4 , 1 ) width 32 amplitude 0.5 phase 0 "
+        "radius 150 end periodic shockwave\n"
+        "begin polar name \"Star\" color ( 1 , 1 , 0.5 ) arms 5 armwidth 8 twist 1.5 offset 0 amplitude 0.8 "
+        "radius 140 end polar\n"
+        "begin cylinder name \"Beam\" color ( 0.5 , 1 , 0.5 ) position2 ( 200 , 0 , 0 ) radius ( 8 , 40 ) "
+        "end cylinder\n";
+    const std::string names = "\"Torch\"\n\"Blast\"\n\"Flicker\"\n\"Pulse\"\n\"Star\"\n\"Beam\"\n";
+    bool ok = true;
+    for (const auto& [name, text] : {std::pair{"light.lib", &lights}, std::pair{"light.str", &names}}) {
+        FILE* file = GameFopen((root / "static" / name).c_str(), "wb");
+        ok = ok && file && std::fwrite(text->data(), 1, text->size(), file) == text->size();
+        if (file)
+            ok = std::fclose(file) == 0 && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 bool WriteSampleDataTree(const char* folder)
@@ -198,6 +227,7 @@ bool WriteSampleDataTree(const char* folder)
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
+    ok = ok && WriteLightFiles(root);
     // The render configuration: implementation 0, the window library.
     const unsigned char implementation[4] = {0, 0, 0, 0};
     FILE* file = ok ? GameFopen((root / "vorsked.cfg").c_str(), "wb") : nullptr;
