@@ -228,7 +228,7 @@ TEST_F(ItemStatisticScannerTest, IncludesNestFifteenDeep)
     }
     std::vector<std::string> expected = {"a"};
     for (int n = 15; n >= 1; --n)
-        expected.push_back("w" + std::to_string(n));
+        expected.push_back(std::string("w").append(std::to_string(n)));
     expected.push_back("z");
     EXPECT_EQ(words, expected);
     // Each file's line counter comes back when its include ends.
