@@ -9,28 +9,41 @@
 
 // ---- Name lists and charms
 
+namespace {
+
+struct NameLists {
+    CItemStatList enemies;
+    CItemStatList spells;
+    CItemStatList skills;
+    CItemStatList visualEffects;
+};
+
+NameLists& Names()
+{
+    static NameLists lists;
+    return lists;
+}
+
+} // namespace
+
 CItemStatList& EnemyNames()
 {
-    static CItemStatList list;
-    return list;
+    return Names().enemies;
 }
 
 CItemStatList& SpellNames()
 {
-    static CItemStatList list;
-    return list;
+    return Names().spells;
 }
 
 CItemStatList& SkillNames()
 {
-    static CItemStatList list;
-    return list;
+    return Names().skills;
 }
 
 CItemStatList& VisualEffectNames()
 {
-    static CItemStatList list;
-    return list;
+    return Names().visualEffects;
 }
 
 CItemStatList& GetItemStatList()

@@ -575,41 +575,57 @@ void ItemSkillBonus::WriteText(FILE* file) const
 
 void CItemPrototype::WriteText(FILE* file) const
 {
-    static const char* const kValueNames[] = {
-        "NumDice", "DiceType", "DiceAdd", "ArmorClass", "CharmQuality", "MaxShape", "CurrentShape",
-        "ShapeDamage", "Defense", "Offense", "MinStrength", "MinDexterity", "MinIntelligence",
-        "MinStamina", "ChangeStrength", "ChangeDexterity", "ChangeIntelligence", "ChangeStamina",
-        "HitPoints", "Magicpoints", "OffenseValue", "DefenseValue", "Sight", "Hearing",
-        "ResistLightning", "ResistPoison", "ResistFire", "ResistSpiritual", "IdentificationLevel",
-        "Speed", "ItemLevel",
+    struct ValueEntry {
+        const char* name;
+        int32_t CItemStatistic::*field;
     };
-    static int32_t CItemStatistic::* const kValueOrder[] = {
-        &CItemStatistic::numDice, &CItemStatistic::diceType, &CItemStatistic::diceAdd,
-        &CItemStatistic::armorClass, &CItemStatistic::charmQuality, &CItemStatistic::maxShape,
-        &CItemStatistic::currentShape, &CItemStatistic::shapeDamage, &CItemStatistic::defense,
-        &CItemStatistic::offense, &CItemStatistic::minStrength, &CItemStatistic::minDexterity,
-        &CItemStatistic::minIntelligence, &CItemStatistic::minStamina, &CItemStatistic::changeStrength,
-        &CItemStatistic::changeDexterity, &CItemStatistic::changeIntelligence, &CItemStatistic::changeStamina,
-        &CItemStatistic::hitPoints, &CItemStatistic::magicPoints, &CItemStatistic::offenseValue,
-        &CItemStatistic::defenseValue, &CItemStatistic::sight, &CItemStatistic::hearing,
-        &CItemStatistic::resistLightning, &CItemStatistic::resistPoison, &CItemStatistic::resistFire,
-        &CItemStatistic::resistSpiritual, &CItemStatistic::identificationLevel, &CItemStatistic::speed,
-        &CItemStatistic::itemLevel,
+    static const ValueEntry kValues[] = {
+        {"NumDice", &CItemStatistic::numDice},
+        {"DiceType", &CItemStatistic::diceType},
+        {"DiceAdd", &CItemStatistic::diceAdd},
+        {"ArmorClass", &CItemStatistic::armorClass},
+        {"CharmQuality", &CItemStatistic::charmQuality},
+        {"MaxShape", &CItemStatistic::maxShape},
+        {"CurrentShape", &CItemStatistic::currentShape},
+        {"ShapeDamage", &CItemStatistic::shapeDamage},
+        {"Defense", &CItemStatistic::defense},
+        {"Offense", &CItemStatistic::offense},
+        {"MinStrength", &CItemStatistic::minStrength},
+        {"MinDexterity", &CItemStatistic::minDexterity},
+        {"MinIntelligence", &CItemStatistic::minIntelligence},
+        {"MinStamina", &CItemStatistic::minStamina},
+        {"ChangeStrength", &CItemStatistic::changeStrength},
+        {"ChangeDexterity", &CItemStatistic::changeDexterity},
+        {"ChangeIntelligence", &CItemStatistic::changeIntelligence},
+        {"ChangeStamina", &CItemStatistic::changeStamina},
+        {"HitPoints", &CItemStatistic::hitPoints},
+        {"Magicpoints", &CItemStatistic::magicPoints},
+        {"OffenseValue", &CItemStatistic::offenseValue},
+        {"DefenseValue", &CItemStatistic::defenseValue},
+        {"Sight", &CItemStatistic::sight},
+        {"Hearing", &CItemStatistic::hearing},
+        {"ResistLightning", &CItemStatistic::resistLightning},
+        {"ResistPoison", &CItemStatistic::resistPoison},
+        {"ResistFire", &CItemStatistic::resistFire},
+        {"ResistSpiritual", &CItemStatistic::resistSpiritual},
+        {"IdentificationLevel", &CItemStatistic::identificationLevel},
+        {"Speed", &CItemStatistic::speed},
+        {"ItemLevel", &CItemStatistic::itemLevel},
     };
-    static_assert(std::size(kValueNames) == std::size(kValueOrder));
     static const char* const kRarities[] = {nullptr, "Special", "Rare", "Artefact"};
 
     std::fputs("begin item\n\tname ", file);
     WriteQuoted(file, name);
     std::fputc('\n', file);
-    for (size_t i = 0; i < std::size(kValueOrder); ++i) {
-        const int32_t value = statistic.*kValueOrder[i];
+    for (const ValueEntry& entry : kValues) {
+        const int32_t value = statistic.*entry.field;
         if (!value)
             continue;
-        if (kValueOrder[i] == &CItemStatistic::defense || kValueOrder[i] == &CItemStatistic::offense)
-            std::fprintf(file, "\t%s\n", kValueNames[i]);
+        // The defence and offence entries take no number.
+        if (entry.field == &CItemStatistic::defense || entry.field == &CItemStatistic::offense)
+            std::fprintf(file, "\t%s\n", entry.name);
         else
-            std::fprintf(file, "\t%s %d\n", kValueNames[i], int(value));
+            std::fprintf(file, "\t%s %d\n", entry.name, int(value));
     }
     if (rarity >= kRaritySpecial && rarity <= kRarityArtefact)
         std::fprintf(file, "\t%s\n", kRarities[rarity]);
