@@ -3,9 +3,9 @@
 
 void TItemCacheWriter::Int32(int32_t value)
 {
-    uint8_t bytes[4];
-    PutLE32(bytes, value);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
+    const size_t at = m_bytes.size();
+    m_bytes.resize(at + 4);
+    PutLE32(m_bytes.data() + at, value);
 }
 
 void TItemCacheWriter::Byte(uint8_t value)
@@ -27,10 +27,14 @@ bool TItemCacheWriter::WriteTo(FILE* file) const
 bool TItemCacheReader::ReadRest(FILE* file, std::vector<uint8_t>& out)
 {
     out.clear();
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        out.insert(out.end(), block, block + got);
+    const long start = std::ftell(file);
+    long end = -1;
+    if (start >= 0 && std::fseek(file, 0, SEEK_END) == 0)
+        end = std::ftell(file);
+    if (end < start || std::fseek(file, start, SEEK_SET) != 0)
+        return false;
+    out.resize(size_t(end - start));
+    out.resize(std::fread(out.data(), 1, out.size(), file));
     return !std::ferror(file);
 }
 

@@ -169,7 +169,8 @@ bool ItemStatisticScanner::IsKeyword()
     const size_t length = std::strlen(m_lower);
     if (length < 1 || length > size_t(m_longestKeyword) || !m_keywords || !m_keywords[length - 1])
         return false;
-    for (const TScanKeyword* pair = m_keywords[length - 1]; pair->name; ++pair) {
+    // The pairs run by length: past the word's own length nothing matches.
+    for (const TScanKeyword* pair = m_keywords[length - 1]; pair->name && !pair->name[length]; ++pair) {
         if (std::strcmp(pair->name, m_lower) == 0) {
             m_token = pair->code;
             return true;
