@@ -269,13 +269,27 @@ TEST_F(ScannerTest, OpenFailsForNullAndMissingFiles)
     EXPECT_EQ(ScannerToken, 67);
 }
 
+namespace {
+
+std::string NumberedFile(int i)
+{
+    return std::string("i") + std::to_string(i) + ".txt";
+}
+
+std::string IncludeLine(const std::string& name)
+{
+    return std::string("#include \"") + name + "\"\n";
+}
+
+} // namespace
+
 TEST_F(ScannerTest, IncludesNestFifteenDeep)
 {
     // main includes i1, i1 includes i2, ... i15: fifteen interrupted files.
     WriteTextFile("main.txt", "begin #include \"i1.txt\" ignored rest\nend\n");
     for (int i = 1; i <= 15; ++i) {
-        std::string next = i < 15 ? "#include \"i" + std::to_string(i + 1) + ".txt\"\n" : "";
-        WriteTextFile("i" + std::to_string(i) + ".txt", std::to_string(i) + "\n" + next + "x" + std::to_string(i));
+        std::string next = i < 15 ? IncludeLine(NumberedFile(i + 1)) : "";
+        WriteTextFile(NumberedFile(i), std::to_string(i) + "\n" + next + "x" + std::to_string(i));
     }
     std::vector<Tok> tokens;
     ASSERT_EQ(ScannerOpen("main.txt"), 1);
@@ -284,7 +298,7 @@ TEST_F(ScannerTest, IncludesNestFifteenDeep)
     for (int i = 1; i <= 15; ++i)
         expected.push_back(N(i));
     for (int i = 15; i >= 1; --i)
-        expected.push_back(T(1, ("x" + std::to_string(i)).c_str()));
+        expected.push_back(T(1, (std::string("x") + std::to_string(i)).c_str()));
     expected.push_back(T(35, "end"));
     expected.push_back(kEnd);
     EXPECT_EQ(tokens, expected);
@@ -320,7 +334,7 @@ TEST_F(ScannerTest, SixteenthNestedIncludeIsRefused)
 {
     WriteTextFile("main.txt", "#include \"i1.txt\"\n");
     for (int i = 1; i <= 16; ++i)
-        WriteTextFile("i" + std::to_string(i) + ".txt", "#include \"i" + std::to_string(i + 1) + ".txt\"\n");
+        WriteTextFile(NumberedFile(i), IncludeLine(NumberedFile(i + 1)));
     WriteTextFile("i17.txt", "x");
     ASSERT_EQ(ScannerOpen("main.txt"), 1);
     FatalResult result = CatchFatal([] { DrainTokens(); });
