@@ -186,8 +186,10 @@ int32_t CImageManager::Read(int32_t image, TImageIndexRecord* record, void** dat
         *data = stored;
         return length;
     }
+    // The stored uncompressed length is trusted no further than the image's record allows.
     void* unpacked = nullptr;
-    const int32_t unpackedLength = UnpackCompressedImageData(static_cast<uint8_t*>(stored), length, &unpacked);
+    const int32_t unpackedLength =
+        UnpackCompressedImageData(static_cast<uint8_t*>(stored), length, MaxImageDataLength(*record), &unpacked);
     MemFree(stored);
     if (unpackedLength < 0)
         FatalError("Damaged image %d in list %d", image, list);
