@@ -50,6 +50,26 @@ bool HasAvx2()
 
 bool g_vectorCopy = HasAvx2();
 
+// An opaque rectangle: every row one span over the whole width whose pixels
+// follow the previous row's. The reader only proves that each row's pixels
+// lie inside the block, so the shape is proven here, row by row, before the
+// copy skips the walk of the records.
+bool IsOpaqueRectangle(const TSprite* sprite)
+{
+    const int width = sprite->width;
+    const int height = sprite->height;
+    if (width <= 0 || sprite->pixelOffset != kSpriteHeadSize + RowRecordSize(1) * height
+        || int64_t(sprite->size) - sprite->pixelOffset != int64_t(width) * height * 2)
+        return false;
+    const uint8_t* row = SpriteFirstRow(sprite);
+    for (int r = 0; r < height; ++r, row += RowRecordSize(1)) {
+        if (RowSpanCount(row) != 1 || RowSpanStart(row, 0) != 0 || RowSpanLength(row, 0) != width
+            || SpriteRead16(row + RowRecordSize(1) - 2) != 1 || RowPixelField(row) != int64_t(r) * width * 2)
+            return false;
+    }
+    return true;
+}
+
 // The copies with 32-byte moves: the same cut as Walk.
 template <bool Mirrored, bool Flipped>
 void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, Clip clip)
@@ -76,8 +96,7 @@ void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, 
     job.clipLeft = clip.left;
     job.clipRight = clip.right;
     job.width = width;
-    job.rectangle = width > 0 && sprite->pixelOffset == kSpriteHeadSize + 12 * height
-                    && int64_t(sprite->size) - sprite->pixelOffset == int64_t(width) * height * 2;
+    job.rectangle = IsOpaqueRectangle(sprite);
     CopySpriteRowsAvx2(job);
 }
 

@@ -169,6 +169,65 @@ TEST(SpriteBlit, VectorAndPlainCopiesAgree)
     }
 }
 
+namespace {
+
+SpritePtr ReadSpriteBytes(const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    SpritePtr sprite(ReadSprite(file));
+    std::fclose(file);
+    return sprite;
+}
+
+// The bytes of a hex text from byte `skip` on.
+std::vector<uint8_t> FromHex(const std::string& hex, size_t skip = 0)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 2 * skip; i + 1 < hex.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+} // namespace
+
+// Sprites the reader accepts whose head looks like an opaque rectangle (row
+// records of 12 bytes on average, width × height pixels) but whose rows are
+// not: the 32-byte copies draw them as the plain walk does, reading only the
+// pixels of their spans.
+TEST(SpriteBlit, RectangleLookalikesAreWalked)
+{
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file; // ReadSprite's form
+    } cases[] = {
+        // A fuzzer's input: byte 0 picked the placement (0, 0), the rest is
+        // a 2 × 2 sprite of one pixel a row.
+        {"one pixel a row",
+         FromHex("002c00000024000000020002000100000000000100010001000100060000000100010001001111222233334444", 1)},
+        // 4 × 2 with rows of 0 and 2 spans: 24 bytes of records for two rows.
+        {"rows of 0 and 2 spans", FromHex("3400000024000000040002000000000000000000" // head, row 0
+                                          "02000000000000000100020001000200"         // row 1
+                                          "11112222333344445555666677778888")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpritePtr sprite = ReadSpriteBytes(c.file);
+        ASSERT_NE(sprite, nullptr);
+        std::vector<uint16_t> expected(4 * 3, kBackground);
+        ReferenceBlit(expected.data(), 4, sprite.get(), Placement{0, 0, false, false, 0, 0, 4, 3},
+                      [](uint16_t& d, uint16_t s, int, int) { d = s; });
+        for (bool vector : {true, false}) {
+            const bool previous = SetBlitVectorCopy(vector);
+            std::vector<uint16_t> actual(4 * 3, kBackground);
+            BlitSprite16(actual.data(), sprite.get(), 4, 3, 0, 0, 0);
+            SetBlitVectorCopy(previous);
+            EXPECT_EQ(actual, expected) << "vector " << vector;
+        }
+    }
+}
+
 TEST(SpriteBlit, PlacementEdgeCases)
 {
     // First span (1, 5) at x = −3: its last 3 pixels land on columns 0 to 2.
