@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/Error.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "platform/render/Vorsked.h"
@@ -9,9 +10,11 @@
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SamplePictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -146,4 +149,99 @@ TEST_F(ShellTest, SampleDataRunsHeadlessUntilTheWindowCloses)
     g_AnimationManager = nullptr;
     delete g_ImageManager;
     g_ImageManager = nullptr;
+}
+
+namespace {
+
+std::vector<std::string>& DebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepDebugLine(const char* text)
+{
+    DebugLines().push_back(text);
+}
+
+uint16_t To555(uint16_t pixel)
+{
+    return uint16_t(((pixel >> 1) & 0x7FE0) | (pixel & 0x001F));
+}
+
+} // namespace
+
+// "rgb 555" reaches the render library through its configuration block: the
+// library runs in 5-5-5 and says so, and the pixels it draws itself agree
+// with the pictures converted for it.
+TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
+{
+    struct Case {
+        const char* line;
+        int32_t display565;
+        uint16_t red; // a box of pure red drawn by the library
+        uint16_t (*layout)(uint16_t);
+    };
+    const Case cases[] = {
+        {"rgb 555", 0, 0x7C00, To555},
+        {"rgb 565", 1, 0xF800, [](uint16_t pixel) { return pixel; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RenderSession session;
+        ASSERT_TRUE(WriteSampleDataTree("."));
+        const std::string settings = std::string("width 800\nheight 600\n") + c.line + "\n";
+        WriteTextFile("config.lcl", settings);
+        WriteTextFile("config.kel", settings);
+        WriteImplementation(1); // the headless library
+        delete g_Config;
+        g_Config = nullptr;
+        ASSERT_EQ(ReadConfiguration(""), 1);
+        ASSERT_EQ(InitGraphics(0, GetModuleHandleA(nullptr)), 1);
+        g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
+        EXPECT_EQ(g_VorskedDisplay565, c.display565);
+        EXPECT_EQ(CurrentVorskedConfiguration().pixels555, 1 - c.display565);
+
+        // The floor's top row: grass at 0, sand at 64, water at 128.
+        ASSERT_TRUE(RunMainLoopPass());
+        const std::vector<uint16_t> screen = ReadScreen();
+        const int kinds[] = {0, 3, 2};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(screen[size_t(64 * i)], c.layout(DrawSampleTile(kinds[i]).At(0, 0))) << "tile " << i;
+
+        DllVorskedStartFrame(0);
+        g_VorskedRenderer->SetViewPosition(0, 0);
+        g_VorskedRenderer->FillBox(10, 10, 0, 4, 4, 255, 0, 0);
+        g_VorskedRenderer->EndScene();
+        g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+        DllVorskedEndFrame();
+        EXPECT_EQ(ReadScreen()[size_t(11 * 800 + 11)], c.red);
+
+        ReleasePictureListsFrame();
+        delete g_AnimationManager;
+        g_AnimationManager = nullptr;
+        delete g_ImageManager;
+        g_ImageManager = nullptr;
+    }
+}
+
+TEST_F(ShellTest, StartUpNamesTheRenderLibraryBuild)
+{
+    RenderSession session;
+    WriteTextFile("config.lcl", "width 640\nheight 480\n");
+    WriteTextFile("config.kel", "");
+    WriteImplementation(1);
+    ASSERT_EQ(ReadConfiguration(""), 1);
+    DebugLines().clear();
+    DebugPrintHook previous = SetDebugPrintHook(KeepDebugLine);
+    const int started = InitVorsked(0);
+    SetDebugPrintHook(previous);
+    ASSERT_EQ(started, 1);
+    const std::string build = std::string("\nVorsked build : ") + DllVorskedGetIdentification();
+    const std::string version = std::string(" version 1.0 (") + DllVorskedGetDate() + ")";
+    const auto found = std::find(DebugLines().begin(), DebugLines().end(), build);
+    ASSERT_NE(found, DebugLines().end());
+    ASSERT_NE(found + 1, DebugLines().end());
+    EXPECT_EQ(*(found + 1), version);
 }
