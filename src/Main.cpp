@@ -1,3 +1,5 @@
+#include "agents/AgentManager.h"
+#include "behaviour/AlignmentManager.h"
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
@@ -16,6 +18,7 @@
 #include "shell/PictureListsFrame.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
+#include "world/CubeManager.h"
 
 #include <string>
 
@@ -41,8 +44,12 @@ int main(int argc, char** argv)
     InstallPropertyListSource();
     InstallSkillLevelSource();
     InstallSymbolImageHooks();
+    InstallSorterCubes();
+    InstallPickAgents();
+    InstallPickHostility();
 
     InitRandomTable();
+    g_PropertyLists.Load(kPropertyListsFile);
     if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
         return 0;
     if (g_Config->memoryLogStartup)
