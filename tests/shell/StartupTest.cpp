@@ -229,8 +229,7 @@ TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
 TEST_F(ShellTest, StartUpNamesTheRenderLibraryBuild)
 {
     RenderSession session;
-    WriteTextFile("config.lcl", "width 640\nheight 480\n");
-    WriteTextFile("config.kel", "");
+    ASSERT_TRUE(WriteSampleDataTree("."));
     WriteImplementation(1);
     ASSERT_EQ(ReadConfiguration(""), 1);
     DebugLines().clear();
