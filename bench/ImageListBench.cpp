@@ -183,6 +183,30 @@ void BM_ImageManagerColdBatch(benchmark::State& state)
 }
 BENCHMARK(BM_ImageManagerColdBatch)->Unit(benchmark::kMicrosecond);
 
+// Choosing the number of a picture added to a memory list (as list 13 takes
+// the game's run-time pictures) while `held` of its pictures are held: the
+// search starts at 0, as after a reset of the next-add hint, and passes every
+// held number before it finds the end of the list.
+void BM_FindReusableNumber(benchmark::State& state)
+{
+    const int held = int(state.range(0));
+    CImageManager images("", "", 1, 1, 0, 0);
+    const uint16_t pixel = 0x1234;
+    TSprite* dot = CreateSprite16(&pixel, 1, 1);
+    std::vector<int32_t> slots;
+    for (int i = 0; i < held; ++i)
+        slots.push_back(images.RequestImage(images.AddImage(dot, 0, nullptr, -1), 0));
+    const TIndMemMan& cache = *images.GetCache(0);
+    const int32_t count = images.GetImageCount(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindReusableListNumber(cache, 0, count));
+    for (int32_t slot : slots)
+        images.ReleaseImage(slot, 0);
+    FreeSprite(&dot);
+    state.counters["held"] = held;
+}
+BENCHMARK(BM_FindReusableNumber)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
 void BM_PlainLzo(benchmark::State& state)
 {
     Fixture& fixture = Shared();

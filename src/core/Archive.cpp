@@ -160,6 +160,8 @@ void WriteArchive(const char* outputPath, FILE* const* members, const char* cons
         const char* name = names[i] ? names[i] : "";
         if (std::strlen(name) >= sizeof entry.name)
             FatalError("Archive member name too long: %s", name);
+        if (!members[i])
+            FatalError("Can't read archive member %s", name);
         std::snprintf(entry.name, sizeof entry.name, "%s", name);
     }
 
@@ -195,13 +197,11 @@ void ExtractArchive(const void* image, size_t imageSize, int stripFolders)
     if (count < 0 || uint64_t(count) * kArchiveEntrySize > imageSize - 4)
         FatalError("Damaged archive: the directory of %d members does not fit", count);
 
-    // Members lie one after another behind the directory; their offsets count
-    // from the start of the archive's file, which may hold a header before
-    // the image, so every offset must differ from its data by the same amount.
+    // Members lie one after another behind the directory; the stored offsets
+    // are not consulted (they count from a file start the image may not have).
     std::vector<ArchiveEntry> directory(static_cast<size_t>(count));
     std::vector<std::string> targets(static_cast<size_t>(count));
     uint64_t position = 4 + uint64_t(count) * kArchiveEntrySize;
-    int64_t skipped = 0;
     for (int32_t i = 0; i < count; ++i) {
         ArchiveEntry& entry = directory[size_t(i)];
         entry = Decode(bytes + 4 + size_t(i) * kArchiveEntrySize);
@@ -209,10 +209,6 @@ void ExtractArchive(const void* image, size_t imageSize, int stripFolders)
             FatalError("Damaged archive: member %d has no terminated name", i + 1);
         if (entry.size < 0 || uint64_t(entry.size) > imageSize - position)
             FatalError("Damaged archive: member %s runs past the end", entry.name);
-        int64_t difference = int64_t(entry.offset) - int64_t(position);
-        if (difference < 0 || (i > 0 && difference != skipped))
-            FatalError("Damaged archive: member %s has a wrong offset", entry.name);
-        skipped = difference;
         position += uint64_t(entry.size);
         targets[size_t(i)] = SafeTarget(entry.name, stripFolders != 0);
         if (targets[size_t(i)].empty())

@@ -13,16 +13,18 @@ constexpr int kArchiveNameSize = 256;
 // Archives `count` open member files under the given names. Each member's
 // file position is kept. An output that cannot be created ends the program
 // ("Can't open %s"), as do a name of 256 characters or more, a member that
-// cannot be read and an output that cannot be written.
+// is not open or cannot be read ("Can't read archive member %s") and an
+// output that cannot be written.
 void WriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
                   const void* header, int headerSize);
 
 // Writes every member of an archive image (starting at its count; a header
 // block is skipped by the caller) to its own file under the current folder:
 // named by the member's name, or with `stripFolders` by the part after its
-// last folder separator. The image is checked first: a directory or member
-// that does not fit `imageSize`, offsets that disagree with where the data
-// lies, or a name that is empty, absolute or leaves the folder end the
-// program before any file is written; so does a file that cannot be written
-// ("Can't write %s").
+// last folder separator. Members are taken one after another from the data
+// behind the directory; their stored offsets are not consulted. The image is
+// checked first: a directory or member that does not fit `imageSize`, or a
+// name that is empty, absolute or leaves the folder end the program before
+// any file is written; so does a file that cannot be written ("Can't write
+// %s").
 void ExtractArchive(const void* image, size_t imageSize, int stripFolders);

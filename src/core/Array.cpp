@@ -87,7 +87,7 @@ bool TArray::Move(int32_t destination, int32_t n, int32_t source)
 {
     if (destination < 0 || destination >= m_count || source < 0 || source >= m_count)
         return false;
-    if (n <= 0 || destination + n > m_count)
+    if (n <= 0 || destination + n >= m_count)
         return true;
     if (source + n > m_count)
         n = m_count - source;

@@ -29,7 +29,7 @@ public:
     bool Delete(int32_t index, int32_t n);
     // Moves n elements from source to destination (overlap allowed). Both
     // indices must lie inside the array (else false); a destination whose n
-    // elements would run past the end moves nothing and gives true.
+    // elements reach the count (or run past it) moves nothing and gives true.
     bool Move(int32_t destination, int32_t n, int32_t source);
     // Copies one element into start .. min(count, start + n) - 1.
     void Fill(int32_t start, const void* element, int32_t n);

@@ -19,6 +19,7 @@ namespace {
 FatalErrorHandler g_fatalHandler = ShowFatalBoxAndExit;
 FatalDisplayShutdown g_displayShutdown = nullptr;
 int g_traceCounter = 0;
+DebugPrintHook g_debugPrintHook = nullptr;
 
 } // namespace
 
@@ -84,7 +85,24 @@ void Beep()
     MessageBeep(UINT(-1));
 }
 
-void DebugPrint(const char*, ...) {}
+DebugPrintHook SetDebugPrintHook(DebugPrintHook hook)
+{
+    DebugPrintHook old = g_debugPrintHook;
+    g_debugPrintHook = hook;
+    return old;
+}
+
+void DebugPrint(const char* format, ...)
+{
+    if (!g_debugPrintHook)
+        return;
+    char text[kMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_debugPrintHook(text);
+}
 void AgentTrace(const char*, ...) {}
 
 int StrongDebugCheck(int32_t)

@@ -21,6 +21,9 @@ void Beep();
 
 // Debug and trace prints: they write nothing.
 void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where debug prints go, formatted (tests read them); none by default.
+using DebugPrintHook = void (*)(const char* text);
+DebugPrintHook SetDebugPrintHook(DebugPrintHook hook);
 void AgentTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int StrongDebugCheck(int32_t value);
 void WriteTraceFile(int n);

@@ -79,9 +79,11 @@ std::string RealPath(const char* path)
     return error ? MapGamePath(path) : real.string();
 }
 
+// With "flat files" the global pack holds these files; one it lacks is
+// read from the folder.
 bool ReadLines(const char* path, const std::function<bool(char* line)>& handle)
 {
-    return ReadTextLines(path, kLineSize, handle);
+    return ReadTextLines(g_GlobalPack, path, kLineSize, handle);
 }
 
 } // namespace

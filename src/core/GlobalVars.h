@@ -30,7 +30,9 @@ public:
     void Load() override;
 
     // The four data files: the monologue list of the configured language,
-    // "dat\camera.dat", "dat\npclist.dat" and "dat\global.dat".
+    // "dat\camera.dat", "dat\npclist.dat" and "dat\global.dat". While the
+    // global pack is open, these files and their includes come from it, and
+    // from the folder when the pack lacks them.
     void LoadAll();
     // Adds a camera event under the next number and returns that number.
     int AddCameraEvent(const char* name);

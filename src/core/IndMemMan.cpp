@@ -18,6 +18,11 @@ int CompareRequestKeys(const void* a, const void* b)
     return left < right ? -1 : left > right ? 1 : 0;
 }
 
+bool IsPresent(const TIndMemEntry& entry)
+{
+    return entry.references > 0 || entry.loaded;
+}
+
 } // namespace
 
 TIndMemMan::TIndMemMan(int32_t initialEntries, int32_t growthStep, Loader loader, Freer freer, int32_t fixedKeys)
@@ -52,6 +57,26 @@ void* TIndMemMan::GetBlock(int32_t slot) const
 {
     TIndMemEntry* entry = Entry(slot);
     return entry ? entry->data : nullptr;
+}
+
+void TIndMemMan::Unmark(const TIndMemEntry& entry)
+{
+    if (!IsPresent(entry))
+        return;
+    auto found = m_presentSlots.find(entry.key);
+    if (found != m_presentSlots.end() && --found->second == 0)
+        m_presentSlots.erase(found);
+}
+
+void TIndMemMan::Mark(const TIndMemEntry& entry)
+{
+    if (IsPresent(entry))
+        ++m_presentSlots[entry.key];
+}
+
+bool TIndMemMan::KeyPresent(int32_t key) const
+{
+    return m_presentSlots.count(key) != 0;
 }
 
 void TIndMemMan::MarkEmpty(TIndMemEntry& entry)
@@ -109,18 +134,21 @@ int32_t TIndMemMan::FindPresent(int32_t key) const
 void TIndMemMan::Take(int32_t slot)
 {
     TIndMemEntry& entry = SlotEntry(slot);
+    Unmark(entry);
     if (entry.references > 0) {
         ++entry.references;
-        return;
+    } else {
+        entry.releaseTime = 0;
+        entry.references = 1;
+        entry.loaded = 1;
     }
-    entry.releaseTime = 0;
-    entry.references = 1;
-    entry.loaded = 1;
+    Mark(entry);
 }
 
 void TIndMemMan::Load(int32_t slot, int32_t key)
 {
     TIndMemEntry& entry = SlotEntry(slot);
+    Unmark(entry);
     if (entry.loaded)
         FreeBlock(entry);
     entry.releaseTime = 0;
@@ -129,6 +157,7 @@ void TIndMemMan::Load(int32_t slot, int32_t key)
     entry.loaded = 1;
     entry.data = nullptr;
     entry.size = 0;
+    Mark(entry);
     if (!m_loader)
         return;
     void* data = nullptr;
@@ -197,6 +226,7 @@ int32_t TIndMemMan::DeAllocBlock(int32_t slot, int32_t freeNow)
         return entry.references;
     entry.releaseTime = int32_t(m_clock());
     if (freeNow) {
+        Unmark(entry);
         FreeBlock(entry);
         MarkEmpty(entry);
     }
@@ -294,6 +324,7 @@ int32_t TIndMemMan::ExecuteRequests(RangeLoader rangeLoader)
             for (int32_t i = start; i < end; ++i) {
                 int32_t slot = m_fixedMap[size_t(queue[i].key)];
                 TIndMemEntry& entry = SlotEntry(slot);
+                Unmark(entry);
                 if (entry.references > 0) {
                     ++entry.references;
                 } else {
@@ -302,6 +333,7 @@ int32_t TIndMemMan::ExecuteRequests(RangeLoader rangeLoader)
                     entry.loaded = 1;
                     entry.size = total / requests;
                 }
+                Mark(entry);
                 Deliver(queue[i].slotVariable, slot);
             }
         } else {
@@ -325,8 +357,11 @@ int32_t TIndMemMan::ExecuteRequests(RangeLoader rangeLoader)
         int32_t slot;
         if (havePrevious && item.request.key == previousKey) {
             slot = previousSlot;
-            if (slot >= 0)
+            if (slot >= 0) {
+                Unmark(SlotEntry(slot));
                 ++SlotEntry(slot).references;
+                Mark(SlotEntry(slot));
+            }
         } else {
             slot = NextEmptySlot(previousSlot < 0 ? m_fixedKeys : previousSlot);
             if (slot < 0) {
@@ -336,12 +371,14 @@ int32_t TIndMemMan::ExecuteRequests(RangeLoader rangeLoader)
             }
             if (slot >= 0) {
                 TIndMemEntry& entry = SlotEntry(slot);
+                Unmark(entry);
                 entry.data = item.data;
                 entry.references = 1;
                 entry.key = item.request.key;
                 entry.releaseTime = 0;
                 entry.loaded = 1;
                 entry.size = item.size;
+                Mark(entry);
                 NoteUsed(slot);
             } else if (item.data) {
                 // No room for the block: give it back rather than lose it.
@@ -369,6 +406,7 @@ void TIndMemMan::FlushReleased()
     for (int32_t slot = 0; slot < Count(); ++slot) {
         TIndMemEntry& entry = SlotEntry(slot);
         if (entry.loaded && entry.references == 0) {
+            Unmark(entry);
             FreeBlock(entry);
             MarkEmpty(entry);
         }
@@ -377,6 +415,7 @@ void TIndMemMan::FlushReleased()
 
 void TIndMemMan::FreeAllBlocks()
 {
+    m_presentSlots.clear();
     for (int32_t slot = 0; slot < Count(); ++slot) {
         TIndMemEntry& entry = SlotEntry(slot);
         if (entry.loaded)

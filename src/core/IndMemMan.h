@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 // One slot of the cache.
@@ -76,6 +77,9 @@ public:
     bool AnyBlockInUse() const;
     // First slot from `from` on that is unheld, not loaded and not stamped 0.
     int32_t FindReusableSlot(int32_t from) const;
+    // Whether some slot holds the key's block or keeps it loaded (constant
+    // time: the cache counts the slots of every present key).
+    bool KeyPresent(int32_t key) const;
     // Table bytes = slots × entry size; data bytes = sizes of the slots that
     // hold data. Any output may be null. Returns the table bytes.
     int32_t GetMemoryUse(int32_t* entries, int32_t* dataBytes, int32_t* tableBytes, int32_t* total) const;
@@ -114,6 +118,10 @@ private:
     void FreeBlock(TIndMemEntry& entry);
     void MarkEmpty(TIndMemEntry& entry);
     void Deliver(void* slotVariable, int32_t slot);
+    // Around every change of a slot's key, references or loaded flag: the
+    // slot leaves the count of its key, then joins the count of its new one.
+    void Unmark(const TIndMemEntry& entry);
+    void Mark(const TIndMemEntry& entry);
     void NoteUsed(int32_t slot);
     int32_t NextEmptySlot(int32_t from) const;
 
@@ -127,6 +135,8 @@ private:
     int32_t m_queued = 0;
     int32_t m_fixedKeys;
     std::vector<int32_t> m_fixedMap;
+    // Slots per present key (held or loaded); absent keys have no entry.
+    std::unordered_map<int32_t, int32_t> m_presentSlots;
     void* m_user = nullptr;
     int32_t m_batchActive = 0;
     Clock m_clock = timeGetTime;

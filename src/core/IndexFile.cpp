@@ -133,6 +133,9 @@ int32_t TIndexFile::Open(const char* mode)
     m_mode = mode;
     m_dataSize = FileSize(m_dataFile);
     m_indexSize = FileSize(m_indexFile);
+    // Measuring left both files at their end; sequential reads start at the first item.
+    std::rewind(m_dataFile);
+    std::rewind(m_indexFile);
     if (m_indexInMemory && !LoadIndex()) {
         m_indexInMemory = 0;
         return -3;
@@ -219,6 +222,10 @@ int32_t TIndexFile::ReadItem(int32_t first, void** records, void** data, bool se
 {
     if (!IsOpen() || count < 1)
         return -1;
+    if (first < 0)
+        return -2;
+    if (count > Count() - first)
+        return -3;
     bool ownRecords = records && !*records;
     std::vector<unsigned char> scratch;
     unsigned char* recordBytes;
@@ -248,11 +255,21 @@ int32_t TIndexFile::ReadItem(int32_t first, void** records, void** data, bool se
     int32_t result = ItemEnd(first + count - 1, &end, -5, -6);
     if (result != 0)
         return fail(result);
-    int32_t length = end - offset;
-    if (length < 0)
-        return fail(-7);
-    if (seekData && (offset < 0 || std::fseek(m_dataFile, offset, SEEK_SET) != 0))
+    // Offsets come from the file: the item must lie inside the data before
+    // anything is allocated or read.
+    if (offset < 0 || offset > m_dataSize)
         return fail(-4);
+    if (end < offset || end > m_dataSize)
+        return fail(-7);
+    int32_t length = end - offset;
+    if (seekData) {
+        if (std::fseek(m_dataFile, offset, SEEK_SET) != 0)
+            return fail(-4);
+    } else {
+        long at = std::ftell(m_dataFile);
+        if (at < 0 || at > m_dataSize || length > m_dataSize - at)
+            return fail(-7);
+    }
     if (length == 0)
         return 0;
     if (!data) {

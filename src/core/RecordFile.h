@@ -37,7 +37,9 @@ public:
     virtual void Close();
     // Record i and its item: the item's length, or -1 not open, -2/-3 seek
     // and read of the record (also an index outside the records), -4 seek of
-    // the item, -5/-6 the next record, -7 read of the item, -8 no memory.
+    // the item (also an offset outside the data), -5/-6 the next record, -7
+    // read of the item (also an item that does not lie inside the data), -8
+    // no memory. A damaged item allocates nothing.
     virtual int32_t Read(int32_t index, void** record, void** data);
     // As Read, reading the item from the data file's current position.
     virtual int32_t ReadNext(int32_t index, void** record, void** data);

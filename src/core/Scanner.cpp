@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 int32_t ScannerToken = 0;
 char ScannerText[kScannerTextSize] = {};
@@ -292,10 +293,43 @@ void CollectString()
     FatalError("%s in %s (%d)", what, g_scan.current.name, ScannerLine);
 }
 
+// An included file must be a regular file of at most kScannerMaxIncludeSize
+// bytes inside the current (data) folder: a device, a pipe or a link out of
+// the folder is refused before it is opened (opening reads a text file
+// whole). False when the file does not exist.
+bool CheckIncludeFile(const char* name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = MapGamePath(name);
+    if (!fs::exists(path, error))
+        return false;
+    fs::path real = fs::canonical(path, error);
+    fs::path root = error ? fs::path() : fs::canonical(fs::current_path(error), error);
+    bool inside = false;
+    if (!error) {
+        auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+        inside = rootEnd == root.end() && realAt != real.end();
+    }
+    if (!inside || !fs::is_regular_file(real, error))
+        IncludeFault("Malformed #include");
+    uintmax_t bytes = fs::file_size(real, error);
+    if (error || bytes > uintmax_t(kScannerMaxIncludeSize))
+        IncludeFault("Malformed #include");
+    return true;
+}
+
+// Reads `include "name"` after a number sign and makes the named file the
+// current one, its first character read. Never reads a token through
+// ScannerNextToken, so a run of number signs cannot nest calls.
 void ReadInclude()
 {
     ScannerNextChar();
-    ScannerNextToken();
+    while (g_scan.currentChar == ' ')
+        ScannerNextChar();
+    if (ClassOf(g_scan.currentChar) != kLetter)
+        IncludeFault("Malformed #include");
+    ReadIdentifier();
     if (ScannerToken != kTokInclude)
         IncludeFault("Malformed #include");
     // The name is taken without moving past its closing quote: the rest of
@@ -311,6 +345,9 @@ void ReadInclude()
         IncludeFault("Too many nested #include files");
     char name[kScannerTextSize];
     std::snprintf(name, sizeof name, "%s", ScannerValue.s);
+    // Pack entries are bounded by the pack; files on disk are checked.
+    if (!g_scan.flatPack && !CheckIncludeFile(name))
+        FatalError("Include file %s not found (%d)", name, ScannerLine);
     g_scan.current.line = ScannerLine;
     g_scan.includes[g_scan.includeDepth++] = g_scan.current;
     g_scan.current = ScanFile{};
@@ -319,7 +356,6 @@ void ReadInclude()
     ScannerLine = 0;
     ResetInput();
     ScannerNextChar();
-    ScannerNextToken();
 }
 
 } // namespace
@@ -521,30 +557,34 @@ void ScannerNextToken()
         g_scan.pushedBack = false;
         return;
     }
-    while (g_scan.currentChar == ' ')
-        ScannerNextChar();
-    char c = g_scan.currentChar;
-    switch (ClassOf(c)) {
-    case kLetter:
-        ReadIdentifier();
-        return;
-    case kDigit:
-        ScannerReadNumber();
-        return;
-    case kQuote:
-        ScannerReadString();
-        return;
-    case kEndClass:
-        ScannerText[0] = 0;
-        ScannerToken = kTokEnd;
-        return;
-    default:
-        if (c == '#') {
-            ReadInclude();
+    // An include gives the first token of the included file: the loop goes
+    // on there instead of calling itself.
+    for (;;) {
+        while (g_scan.currentChar == ' ')
+            ScannerNextChar();
+        char c = g_scan.currentChar;
+        switch (ClassOf(c)) {
+        case kLetter:
+            ReadIdentifier();
+            return;
+        case kDigit:
+            ScannerReadNumber();
+            return;
+        case kQuote:
+            ScannerReadString();
+            return;
+        case kEndClass:
+            ScannerText[0] = 0;
+            ScannerToken = kTokEnd;
+            return;
+        default:
+            if (c == '#') {
+                ReadInclude();
+                continue;
+            }
+            ScannerReadOperator();
             return;
         }
-        ScannerReadOperator();
-        return;
     }
 }
 

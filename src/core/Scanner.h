@@ -59,6 +59,8 @@ enum : int32_t {
 constexpr int kScannerTextSize = 1024;
 constexpr int kScannerLineSize = 256;
 constexpr int kScannerMaxIncludes = 15;
+// The largest file an #include reads from disk.
+constexpr int64_t kScannerMaxIncludeSize = 16 * 1024 * 1024;
 // The character that marks the end of all input.
 constexpr char kScannerEndChar = 0x7F;
 

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Name length 0 stands for a missing node, so a node whose name is empty
+// stores this length instead.
+constexpr int32_t kEmptyNameLength = -1;
+
 TSymImageHooks g_imageHooks{};
 bool g_haveImageHooks = false;
 
@@ -55,7 +59,8 @@ int64_t RemainingBytes(FILE* file)
 bool WriteNode(const TSymbol* node, FILE* file)
 {
     size_t length = std::strlen(node->name);
-    if (!WriteLE32(file, int32_t(length)) || std::fwrite(node->name, 1, length, file) != length)
+    if (!WriteLE32(file, length ? int32_t(length) : kEmptyNameLength) ||
+        std::fwrite(node->name, 1, length, file) != length)
         return false;
     if (!WriteLE32(file, node->id) || !WriteLE32(file, node->type))
         return false;
@@ -247,7 +252,7 @@ int SymLoad(TSymbol** root, FILE* file)
         }
         if (length == 0)
             continue;
-        TSymbol* node = ReadNode(file, length);
+        TSymbol* node = ReadNode(file, length == kEmptyNameLength ? 0 : length);
         if (!node) {
             SymFreeTree(root);
             return 0;

@@ -35,9 +35,10 @@ void SymFreeSubtree(TSymbol** root);
 // Frees ScannerSymbols.
 void SymClear();
 
-// Pre-order, little-endian: 0 for a missing node, else name length, name,
-// id, type, value (and for an image its size and file form), then the left
-// and the right subtree. Returns 1, or 0 when a write fails.
+// Pre-order, little-endian: 0 for a missing node, else name length (-1 for
+// an empty name), name, id, type, value (and for an image its size and file
+// form), then the left and the right subtree. Returns 1, or 0 when a write
+// fails.
 int SymSave(const TSymbol* tree, FILE* file);
 // Reads what SymSave wrote into *root (which is freed first). Returns 1, or
 // 0 for a short or damaged file, which leaves *root null.

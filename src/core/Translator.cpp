@@ -147,12 +147,14 @@ char* TTextEntry::Unescape(const char* source)
         }
         char next = source[i + 1];
         char control = next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next == 'v' ? '\v' : 0;
+        // Any other character stays with its escape character and starts no escape.
         if (control) {
             out[n++] = control;
-            ++i;
         } else {
             out[n++] = c;
+            out[n++] = next;
         }
+        ++i;
     }
     out[n] = 0;
     return out;

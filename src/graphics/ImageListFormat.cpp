@@ -129,13 +129,13 @@ std::vector<uint8_t> PackCompressedImageData(const void* data, int32_t length)
     return item;
 }
 
-int32_t UnpackCompressedImageData(const uint8_t* item, int32_t itemLength, void** data)
+int32_t UnpackCompressedImageData(const uint8_t* item, int32_t itemLength, int64_t maxLength, void** data)
 {
     *data = nullptr;
     if (!item || itemLength < 4)
         return -1;
     const int32_t length = GetLE32(item);
-    if (length < 0)
+    if (length < 0 || length > maxLength)
         return -1;
     void* block = length > 0 ? MEM_ALLOC(size_t(length)) : nullptr;
     if (length > 0 && !block)
@@ -146,6 +146,21 @@ int32_t UnpackCompressedImageData(const uint8_t* item, int32_t itemLength, void*
     }
     *data = block;
     return length;
+}
+
+int64_t MaxImageDataLength(const TImageIndexRecord& record)
+{
+    if (record.flags & kImagePendingChain)
+        return kChainDescriptionBytes;
+    if (!(record.flags & kImageIsSprite))
+        return kRawTileBytes;
+    const int64_t width = record.width;
+    const int64_t height = record.height;
+    if (width < 0 || width > INT16_MAX || height < 0 || height > INT16_MAX)
+        return 0;
+    // Row records of at most (width + 1) / 2 spans, and every pixel visible.
+    const int64_t pixelBytes = record.flags & kImageIsSprite32 ? 4 : 2;
+    return kSpriteHeadSize + height * RowRecordSize(int((width + 1) / 2)) + pixelBytes * width * height;
 }
 
 bool CheckImageData(int32_t flags, const void* data, int32_t length)

@@ -81,8 +81,15 @@ int32_t WriteImageListEntry(TIndexFile& file, int32_t index, const TImageIndexRe
 std::vector<uint8_t> PackCompressedImageData(const void* data, int32_t length);
 // The data of a compressed item in a new MemAlloc'd block of exactly the
 // stored length (null for 0): that length, or -1 when the item is damaged
-// (too short, a negative length, or data that do not decompress to it).
-int32_t UnpackCompressedImageData(const uint8_t* item, int32_t itemLength, void** data);
+// (too short, a negative length or one above `maxLength`, checked before
+// anything is allocated, or data that do not decompress to it).
+int32_t UnpackCompressedImageData(const uint8_t* item, int32_t itemLength, int64_t maxLength, void** data);
+
+// The most bytes the data of an image with this record can hold: a pending
+// chain's description, a raw tile, or the largest sprite block of the
+// record's width and height (widths and heights past a sprite head's 16 bits
+// allow none).
+int64_t MaxImageDataLength(const TImageIndexRecord& record);
 
 // Whether `length` bytes of image data are sound for the flags: a sprite of
 // 2- or 4-byte pixels (or a container of them), a whole raw tile, or a

@@ -62,17 +62,13 @@ ClothingCombinerLookup SetClothingCombinerLookup(ClothingCombinerLookup lookup)
 int32_t FindReusableListNumber(const TIndMemMan& cache, int32_t from, int32_t count)
 {
     // Numbers are keys: a slot that is free says nothing about the number of
-    // the same value unless the cache maps keys to their own slots.
-    for (int32_t number = from > 0 ? from : 0; number < count; ++number) {
-        bool present = false;
-        for (int32_t slot = 0; slot < cache.Count() && !present; ++slot) {
-            const TIndMemEntry* entry = cache.Entry(slot);
-            present = entry->key == number && (entry->references > 0 || entry->loaded);
-        }
-        if (!present)
-            return number;
-    }
-    return count;
+    // the same value unless the cache maps keys to their own slots. Callers
+    // move `from` past each number they take, so the numbers skipped here
+    // are skipped once: constant time per addition, amortised.
+    int32_t number = from > 0 ? from : 0;
+    while (number < count && cache.KeyPresent(number))
+        ++number;
+    return number < count ? number : count;
 }
 
 CImageManager::CImageManager(const char* dataBase, const char* indexBase, int32_t listCount, uint32_t ramMask,
@@ -186,8 +182,10 @@ int32_t CImageManager::Read(int32_t image, TImageIndexRecord* record, void** dat
         *data = stored;
         return length;
     }
+    // The stored uncompressed length is trusted no further than the image's record allows.
     void* unpacked = nullptr;
-    const int32_t unpackedLength = UnpackCompressedImageData(static_cast<uint8_t*>(stored), length, &unpacked);
+    const int32_t unpackedLength =
+        UnpackCompressedImageData(static_cast<uint8_t*>(stored), length, MaxImageDataLength(*record), &unpacked);
     MemFree(stored);
     if (unpackedLength < 0)
         FatalError("Damaged image %d in list %d", image, list);

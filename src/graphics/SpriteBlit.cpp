@@ -50,6 +50,26 @@ bool HasAvx2()
 
 bool g_vectorCopy = HasAvx2();
 
+// An opaque rectangle: every row one span over the whole width whose pixels
+// follow the previous row's. The reader only proves that each row's pixels
+// lie inside the block, so the shape is proven here, row by row, before the
+// copy skips the walk of the records.
+bool IsOpaqueRectangle(const TSprite* sprite)
+{
+    const int width = sprite->width;
+    const int height = sprite->height;
+    if (width <= 0 || sprite->pixelOffset != kSpriteHeadSize + RowRecordSize(1) * height
+        || int64_t(sprite->size) - sprite->pixelOffset != int64_t(width) * height * 2)
+        return false;
+    const uint8_t* row = SpriteFirstRow(sprite);
+    for (int r = 0; r < height; ++r, row += RowRecordSize(1)) {
+        if (RowSpanCount(row) != 1 || RowSpanStart(row, 0) != 0 || RowSpanLength(row, 0) != width
+            || SpriteRead16(row + RowRecordSize(1) - 2) != 1 || RowPixelField(row) != int64_t(r) * width * 2)
+            return false;
+    }
+    return true;
+}
+
 // The copies with 32-byte moves: the same cut as Walk.
 template <bool Mirrored, bool Flipped>
 void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, Clip clip)
@@ -76,8 +96,7 @@ void CopyVector(uint16_t* dst, const TSprite* sprite, int stride, int x, int y, 
     job.clipLeft = clip.left;
     job.clipRight = clip.right;
     job.width = width;
-    job.rectangle = width > 0 && sprite->pixelOffset == kSpriteHeadSize + 12 * height
-                    && int64_t(sprite->size) - sprite->pixelOffset == int64_t(width) * height * 2;
+    job.rectangle = IsOpaqueRectangle(sprite);
     CopySpriteRowsAvx2(job);
 }
 
@@ -163,15 +182,17 @@ inline uint16_t Brighten555(uint16_t p)
 }
 
 template <bool Mirrored, bool Flipped>
-void Shadow16(uint16_t* dst, const TSprite* sprite, int width, int height, const uint16_t* picture, int pictureX,
-              int pictureY, int is565, int squash, int mode, int x, int y, int extra, int clipLeft, int clipTop,
-              int clipRight, int clipBottom)
+void Shadow16(uint16_t* dst, const TSprite* sprite, int width, int height, const uint16_t* picture,
+              int pictureHeight, int pictureX, int pictureY, int is565, int squash, int mode, int x, int y, int extra,
+              int clipLeft, int clipTop, int clipRight, int clipBottom)
 {
-    if (!sprite || IsSpriteContainer(sprite))
+    if (!sprite || IsSpriteContainer(sprite) || !picture)
         return;
     const int stride = width + extra;
-    const Clip clip{std::max(clipLeft, 0), std::max(clipTop, 0), clipRight == -1 ? width : clipRight,
-                    clipBottom == -1 ? height : clipBottom};
+    // The clip never reaches past the buffer.
+    const Clip clip{std::max(clipLeft, 0), std::max(clipTop, 0),
+                    clipRight == -1 ? width : std::min(clipRight, width),
+                    clipBottom == -1 ? height : std::min(clipBottom, height)};
     const uint16_t quarter = is565 ? 0x39E7 : 0x1CE7;
     const uint16_t half = is565 ? 0x7BEF : 0x3DEF;
     const int w = sprite->width;
@@ -188,16 +209,20 @@ void Shadow16(uint16_t* dst, const TSprite* sprite, int width, int height, const
             destRow = y + h / 2 + j;
             shift = h / 4 - j / 2;
         }
-        if (destRow < clip.top || destRow >= clip.bottom)
+        const int64_t pictureRow = int64_t(destRow) - pictureY;
+        if (destRow < clip.top || destRow >= clip.bottom || pictureRow < 0 || pictureRow >= pictureHeight)
             continue;
         for (int i = 0; i < RowSpanCount(row); ++i) {
             const int start = RowSpanStart(row, i);
             for (int k = 0; k < RowSpanLength(row, i); ++k) {
                 const int c = start + k;
                 const int column = x + shift + (Mirrored ? w - 1 - c : c);
-                if (column < clip.left || column >= clip.right)
+                const int64_t pictureColumn = int64_t(column) - pictureX;
+                // Pixels off the picture are left alone.
+                if (column < clip.left || column >= clip.right || pictureColumn < 0
+                    || pictureColumn >= kShadowPictureWidth)
                     continue;
-                const uint16_t p = picture[ptrdiff_t(destRow - pictureY) * 64 + (column - pictureX)];
+                const uint16_t p = picture[pictureRow * kShadowPictureWidth + pictureColumn];
                 uint16_t& out = *DestAt(dst, stride, destRow, column);
                 out = mode == 0 ? uint16_t((p >> 2) & quarter) : mode == 1 ? uint16_t((p >> 1) & half) : 0;
             }
@@ -348,34 +373,35 @@ void FillSpriteShapeTiled16(uint16_t* dst, const TSprite* sprite, int width, int
 }
 
 void DrawSpriteShadow16(uint16_t* dst, const TSprite* sprite, int width, int height, const uint16_t* picture,
-                        int pictureX, int pictureY, int is565, int squash, int mode, int x, int y, int extra,
-                        int clipLeft, int clipTop, int clipRight, int clipBottom)
+                        int pictureHeight, int pictureX, int pictureY, int is565, int squash, int mode, int x, int y,
+                        int extra, int clipLeft, int clipTop, int clipRight, int clipBottom)
 {
-    Shadow16<false, false>(dst, sprite, width, height, picture, pictureX, pictureY, is565, squash, mode, x, y, extra,
-                           clipLeft, clipTop, clipRight, clipBottom);
+    Shadow16<false, false>(dst, sprite, width, height, picture, pictureHeight, pictureX, pictureY, is565, squash, mode,
+                           x, y, extra, clipLeft, clipTop, clipRight, clipBottom);
 }
 
 void DrawSpriteShadowMirrored16(uint16_t* dst, const TSprite* sprite, int width, int height,
-                                const uint16_t* picture, int pictureX, int pictureY, int is565, int squash, int mode,
-                                int x, int y, int extra, int clipLeft, int clipTop, int clipRight, int clipBottom)
+                                const uint16_t* picture, int pictureHeight, int pictureX, int pictureY, int is565,
+                                int squash, int mode, int x, int y, int extra, int clipLeft, int clipTop,
+                                int clipRight, int clipBottom)
 {
-    Shadow16<true, false>(dst, sprite, width, height, picture, pictureX, pictureY, is565, squash, mode, x, y, extra,
-                          clipLeft, clipTop, clipRight, clipBottom);
+    Shadow16<true, false>(dst, sprite, width, height, picture, pictureHeight, pictureX, pictureY, is565, squash, mode,
+                          x, y, extra, clipLeft, clipTop, clipRight, clipBottom);
 }
 
 void DrawSpriteShadowFlipped16(uint16_t* dst, const TSprite* sprite, int width, int height, const uint16_t* picture,
-                               int pictureX, int pictureY, int is565, int squash, int mode, int x, int y, int extra,
-                               int clipLeft, int clipTop, int clipRight, int clipBottom)
+                               int pictureHeight, int pictureX, int pictureY, int is565, int squash, int mode, int x,
+                               int y, int extra, int clipLeft, int clipTop, int clipRight, int clipBottom)
 {
-    Shadow16<false, true>(dst, sprite, width, height, picture, pictureX, pictureY, is565, squash, mode, x, y, extra,
-                          clipLeft, clipTop, clipRight, clipBottom);
+    Shadow16<false, true>(dst, sprite, width, height, picture, pictureHeight, pictureX, pictureY, is565, squash, mode,
+                          x, y, extra, clipLeft, clipTop, clipRight, clipBottom);
 }
 
 void DrawSpriteShadowFlippedMirrored16(uint16_t* dst, const TSprite* sprite, int width, int height,
-                                       const uint16_t* picture, int pictureX, int pictureY, int is565, int squash,
-                                       int mode, int x, int y, int extra, int clipLeft, int clipTop, int clipRight,
-                                       int clipBottom)
+                                       const uint16_t* picture, int pictureHeight, int pictureX, int pictureY,
+                                       int is565, int squash, int mode, int x, int y, int extra, int clipLeft,
+                                       int clipTop, int clipRight, int clipBottom)
 {
-    Shadow16<true, true>(dst, sprite, width, height, picture, pictureX, pictureY, is565, squash, mode, x, y, extra,
-                         clipLeft, clipTop, clipRight, clipBottom);
+    Shadow16<true, true>(dst, sprite, width, height, picture, pictureHeight, pictureX, pictureY, is565, squash, mode,
+                         x, y, extra, clipLeft, clipTop, clipRight, clipBottom);
 }

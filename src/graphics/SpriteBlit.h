@@ -149,23 +149,26 @@ void FillSpriteShapeTiled16(uint16_t* dst, const TSprite* sprite, int width, int
 // column `start`, wrapping to column 0.
 void CopyTiledRow16(uint16_t* dst, const uint16_t* textureRow, int textureWidth, int start, int count);
 
-// Shadows: each pixel under the shape takes the pixel of a 64-pixel-wide
-// picture whose top-left lies at (pictureX, pictureY) in the destination:
-// mode 0 at a quarter ((p >> 2) & 0x39E7, 0x1CE7 in 5-5-5), mode 1 at half
-// ((p >> 1) & 0x7BEF, 0x3DEF in 5-5-5), mode 2 as 0. A clip right or bottom of
-// −1 means the width or height. With `squash`, only every other sprite row is
-// drawn: drawn row j lands on y + height / 2 + j, shifted right by
-// height / 4 − j / 2. The picture must cover every pixel drawn.
+// Shadows: each pixel under the shape takes the pixel of a picture 64 pixels
+// wide and `pictureHeight` rows high whose top-left lies at (pictureX,
+// pictureY) in the destination: mode 0 at a quarter ((p >> 2) & 0x39E7,
+// 0x1CE7 in 5-5-5), mode 1 at half ((p >> 1) & 0x7BEF, 0x3DEF in 5-5-5),
+// mode 2 as 0. A clip right or bottom of −1 means the width or height; the
+// clip is cut to the buffer, and pixels off the picture are left alone. With
+// `squash`, only every other sprite row is drawn: drawn row j lands on
+// y + height / 2 + j, shifted right by height / 4 − j / 2.
+constexpr int kShadowPictureWidth = 64;
 void DrawSpriteShadow16(uint16_t* dst, const TSprite* sprite, int width, int height, const uint16_t* picture,
-                        int pictureX, int pictureY, int is565, int squash, int mode, int x, int y, int extra,
-                        int clipLeft, int clipTop, int clipRight, int clipBottom);
+                        int pictureHeight, int pictureX, int pictureY, int is565, int squash, int mode, int x, int y,
+                        int extra, int clipLeft, int clipTop, int clipRight, int clipBottom);
 void DrawSpriteShadowMirrored16(uint16_t* dst, const TSprite* sprite, int width, int height,
-                                const uint16_t* picture, int pictureX, int pictureY, int is565, int squash, int mode,
-                                int x, int y, int extra, int clipLeft, int clipTop, int clipRight, int clipBottom);
+                                const uint16_t* picture, int pictureHeight, int pictureX, int pictureY, int is565,
+                                int squash, int mode, int x, int y, int extra, int clipLeft, int clipTop,
+                                int clipRight, int clipBottom);
 void DrawSpriteShadowFlipped16(uint16_t* dst, const TSprite* sprite, int width, int height, const uint16_t* picture,
-                               int pictureX, int pictureY, int is565, int squash, int mode, int x, int y, int extra,
-                               int clipLeft, int clipTop, int clipRight, int clipBottom);
+                               int pictureHeight, int pictureX, int pictureY, int is565, int squash, int mode, int x,
+                               int y, int extra, int clipLeft, int clipTop, int clipRight, int clipBottom);
 void DrawSpriteShadowFlippedMirrored16(uint16_t* dst, const TSprite* sprite, int width, int height,
-                                       const uint16_t* picture, int pictureX, int pictureY, int is565, int squash,
-                                       int mode, int x, int y, int extra, int clipLeft, int clipTop, int clipRight,
-                                       int clipBottom);
+                                       const uint16_t* picture, int pictureHeight, int pictureX, int pictureY,
+                                       int is565, int squash, int mode, int x, int y, int extra, int clipLeft,
+                                       int clipTop, int clipRight, int clipBottom);

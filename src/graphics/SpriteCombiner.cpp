@@ -28,6 +28,7 @@ constexpr int64_t kLayerSlack = 8192;
 // LZO1X never expands data by more than this factor (plus a little), so
 // decompressing into that much room always finds a block's true length.
 constexpr int64_t kLzoMaxRatio = 256;
+constexpr int64_t kLzoExpansionSlack = 4096;
 constexpr int32_t kFirstCombinerAnimationList = 8;
 constexpr int32_t kFirstCombinerImageList = 14;
 constexpr int32_t kFirstCombinerCubeList = 14;
@@ -145,6 +146,22 @@ const TCombinerKeyLine* CSpriteCombiner::FindKey(const char* name) const
     return nullptr;
 }
 
+int32_t CSpriteCombiner::ReadBlockLength(int32_t layer, int32_t offset)
+{
+    FILE* data = m_layers[layer].data;
+    uint8_t head[4];
+    long end = -1;
+    if (data && std::fseek(data, 0, SEEK_END) == 0)
+        end = std::ftell(data);
+    if (end < 0 || offset < 0 || int64_t(offset) + 4 > end || std::fseek(data, offset, SEEK_SET) != 0
+        || std::fread(head, 1, 4, data) != 4)
+        FatalError("Layer %c of %s is damaged", 'A' + layer, m_base.c_str());
+    const int32_t stored = GetLE32(head);
+    if (stored < 0 || int64_t(offset) + 4 + stored > end)
+        FatalError("Layer %c of %s is damaged", 'A' + layer, m_base.c_str());
+    return stored;
+}
+
 void CSpriteCombiner::LoadLayerBlock(LayerCache& cache, int32_t layer, int32_t offset, int32_t limit)
 {
     const char letter = char('A' + layer);
@@ -156,23 +173,14 @@ void CSpriteCombiner::LoadLayerBlock(LayerCache& cache, int32_t layer, int32_t o
         cache.capacity = limit;
     }
     FILE* data = m_layers[layer].data;
-    uint8_t head[4];
-    long end = -1;
-    if (data && std::fseek(data, 0, SEEK_END) == 0)
-        end = std::ftell(data);
-    if (end < 0 || offset < 0 || int64_t(offset) + 4 > end || std::fseek(data, offset, SEEK_SET) != 0
-        || std::fread(head, 1, 4, data) != 4)
-        FatalError("Layer %c of %s is damaged", letter, m_base.c_str());
-    const int32_t stored = GetLE32(head);
-    if (stored < 0 || int64_t(offset) + 4 + stored > end)
-        FatalError("Layer %c of %s is damaged", letter, m_base.c_str());
+    const int32_t stored = ReadBlockLength(layer, offset);
     if (m_readBuffer.size() < size_t(stored))
         m_readBuffer.resize(size_t(stored));
     if (std::fread(m_readBuffer.data(), 1, size_t(stored), data) != size_t(stored))
         FatalError("Layer %c of %s is damaged", letter, m_base.c_str());
     const int32_t length = LzoDecompress(m_readBuffer.data(), stored, cache.buffer, limit);
     if (length == kLzoOverrun) {
-        const int64_t room = std::min<int64_t>(int64_t(stored) * kLzoMaxRatio + 4096, INT32_MAX);
+        const int64_t room = std::min<int64_t>(int64_t(stored) * kLzoMaxRatio + kLzoExpansionSlack, INT32_MAX);
         FatalError("Decompression exceeds maximum buffer size - Decompression size=%d, Maximum size=%d",
                    LzoDecompressedLength(m_readBuffer.data(), stored, int32_t(room)), limit);
     }
@@ -227,6 +235,8 @@ void CSpriteCombiner::MakeAnimationDirectionsFromKeys(const char* const* keyName
             if (index.ReadRecord(key.first + f, &buffer) != 0)
                 FatalError("Layer %c of %s is damaged", 'A' + used.layer, m_base.c_str());
             const TLayerIndexRecord& record = used.records[size_t(f)] = DecodeLayerIndexRecord(bytes);
+            if (record.spriteSize < kSpriteHeadSize)
+                FatalError("Layer %c of %s is damaged", 'A' + used.layer, m_base.c_str());
             DirectionBounds& box = bounds[size_t(f / perDirection)];
             box.minX = std::min<int32_t>(box.minX, record.x);
             box.minY = std::min<int32_t>(box.minY, record.y);
@@ -234,8 +244,17 @@ void CSpriteCombiner::MakeAnimationDirectionsFromKeys(const char* const* keyName
             box.maxY = std::max<int32_t>(box.maxY, record.y + record.height);
             used.sum += record.spriteSize;
         }
+        // Every frame of the key lies in the block of its first one, which
+        // cannot decompress to more than its stored length allows: sizes that
+        // claim more are refused before any buffer is sized by them.
+        int32_t stored = 0;
+        if (frameCount > 0) {
+            stored = ReadBlockLength(used.layer, used.records[0].blockOffset);
+            if (used.sum > int64_t(stored) * kLzoMaxRatio + kLzoExpansionSlack)
+                FatalError("Layer %c of %s is damaged", 'A' + used.layer, m_base.c_str());
+        }
         used.sum += kLayerSlack;
-        largest = std::max(largest, used.sum);
+        largest = std::max<int64_t>(largest, stored);
         if (used.sum > INT32_MAX)
             FatalError("Layer %c of %s is damaged", 'A' + used.layer, m_base.c_str());
     }

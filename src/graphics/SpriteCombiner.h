@@ -97,6 +97,9 @@ private:
     struct UsedLayer;
 
     const TCombinerKeyLine* FindKey(const char* name) const;
+    // The stored length of the layer's block at `offset` (checked against the
+    // file), the file left at its compressed bytes.
+    int32_t ReadBlockLength(int32_t layer, int32_t offset);
     void LoadLayerBlock(LayerCache& cache, int32_t layer, int32_t offset, int32_t limit);
     void FreeCaches();
 

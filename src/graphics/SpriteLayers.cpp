@@ -56,35 +56,37 @@ TSprite* CombineSpriteLayers(TLayerWorkArea* area, const TSprite* const* sprites
     count = std::min(count, kMaxSpriteLayers);
     for (int row = 0; row < kLayerCanvasSize; ++row)
         area->Row(row)[0] = Cell{kLayerCanvasSize, 0, 0, 0};
-    int left = kLayerCanvasSize, top = kLayerCanvasSize, right = -1, bottom = -1;
+    // Places come from chain descriptions that files can carry: they are
+    // added in 64 bits and only then cut to the canvas.
+    int64_t wideLeft = kLayerCanvasSize, wideTop = kLayerCanvasSize, wideRight = -1, wideBottom = -1;
     for (int i = 0; i < count; ++i) {
         const TSprite* sprite = sprites[i];
-        left = std::min(left, x[i]);
-        top = std::min(top, y[i]);
-        right = std::max(right, x[i] + sprite->width);
-        bottom = std::max(bottom, y[i] + sprite->height);
+        wideLeft = std::min<int64_t>(wideLeft, x[i]);
+        wideTop = std::min<int64_t>(wideTop, y[i]);
+        wideRight = std::max<int64_t>(wideRight, int64_t(x[i]) + sprite->width);
+        wideBottom = std::max<int64_t>(wideBottom, int64_t(y[i]) + sprite->height);
         const uint8_t* row = SpriteFirstRow(sprite);
         for (int r = 0; r < sprite->height; ++r, row = NextSpriteRow(row)) {
-            const int canvasRow = y[i] + r;
+            const int64_t canvasRow = int64_t(y[i]) + r;
             if (canvasRow < 0 || canvasRow >= kLayerCanvasSize)
                 continue;
             int32_t source = RowPixelField(row);
             for (int s = 0; s < RowSpanCount(row); ++s) {
                 const int length = RowSpanLength(row, s);
-                const int u = x[i] + RowSpanStart(row, s);
-                const int v = u + length;
-                const int cu = std::max(u, 0);
-                const int cv = std::min(v, kLayerCanvasSize);
+                const int64_t u = int64_t(x[i]) + RowSpanStart(row, s);
+                const int64_t v = u + length;
+                const int cu = int(std::clamp<int64_t>(u, 0, kLayerCanvasSize));
+                const int cv = int(std::clamp<int64_t>(v, 0, kLayerCanvasSize));
                 if (cu < cv)
-                    LayRun(area->Row(canvasRow), cu, cv, i + 1, source + (cu - u) * 2);
+                    LayRun(area->Row(int(canvasRow)), cu, cv, i + 1, source + int32_t(cu - u) * 2);
                 source += length * 2;
             }
         }
     }
-    left = std::clamp(left, 0, kLayerCanvasSize);
-    top = std::clamp(top, 0, kLayerCanvasSize);
-    right = std::clamp(right, 0, kLayerCanvasSize);
-    bottom = std::clamp(bottom, 0, kLayerCanvasSize);
+    const int left = int(std::clamp<int64_t>(wideLeft, 0, kLayerCanvasSize));
+    const int top = int(std::clamp<int64_t>(wideTop, 0, kLayerCanvasSize));
+    const int right = int(std::clamp<int64_t>(wideRight, 0, kLayerCanvasSize));
+    const int bottom = int(std::clamp<int64_t>(wideBottom, 0, kLayerCanvasSize));
     *minX = left;
     *minY = top;
     if (right <= left || bottom <= top)

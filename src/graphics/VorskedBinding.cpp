@@ -181,6 +181,17 @@ void VorskedLoadVariables()
     DebugPrint("VorskedLoadVariables () : Ok");
 }
 
+bool VorskedCopyConfiguration(VorskedConfiguration* copy)
+{
+    if (!g_VorskedLibrary || !DllVorskedGetInfo)
+        return false;
+    const auto* current = reinterpret_cast<const VorskedConfiguration*>(DllVorskedGetInfo(kVorskedInfoConfiguration));
+    if (!current)
+        return false;
+    *copy = *current;
+    return true;
+}
+
 int VorskedApplyConfiguration(VorskedConfiguration* configuration, HINSTANCE instance, WNDPROC windowProcedure,
                               int debugOn, int libraryDebug)
 {

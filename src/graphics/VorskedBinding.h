@@ -52,6 +52,9 @@ int LoadVorskedLibrary(int number, int debug);
 int VorskedSetImplementation(int implementation, HINSTANCE instance, WNDPROC windowProcedure, int debugOn,
                              int libraryDebug);
 void VorskedLoadVariables();
+// Copies the library's current configuration (GetInfo 5); false when no
+// library is loaded or it hands out none.
+bool VorskedCopyConfiguration(VorskedConfiguration* copy);
 // Applies a copy of the configuration; nonzero on success.
 int VorskedApplyConfiguration(VorskedConfiguration* configuration, HINSTANCE instance, WNDPROC windowProcedure,
                               int debugOn, int libraryDebug);

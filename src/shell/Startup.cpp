@@ -118,15 +118,20 @@ int InitVorsked(int debug)
     if (!VorskedSetImplementation(implementation, g_Instance, MainWndProc, debug, g_Config->renderDebug))
         return 0;
     VorskedLoadVariables();
-    DebugPrint("\nVorsked build : %s", DllVorskedGetDate());
-    DebugPrint(" version %d.%d (%s)", DllVorskedGetMajorVersion(), DllVorskedGetMinorVersion(),
-               DllVorskedGetIdentification());
+    DebugPrint("\nVorsked build : %s", DllVorskedGetIdentification());
+    DebugPrint(" version %d.%d (%s)", DllVorskedGetMajorVersion(), DllVorskedGetMinorVersion(), DllVorskedGetDate());
     g_VorskedDisplay565 = g_Config->rgb565;
-    VorskedConfiguration configuration =
-        *reinterpret_cast<const VorskedConfiguration*>(DllVorskedGetInfo(5));
+    VorskedConfiguration configuration;
+    if (!VorskedCopyConfiguration(&configuration)) {
+        Warning("Can't change resolution");
+        return 0;
+    }
     configuration.width = g_ScreenWidth;
     configuration.height = g_ScreenHeight;
     configuration.step = 1;
+    // The pixel layout reaches the library through its block: the field is
+    // the negation of "rgb 565". The apply then reads the library's flag back.
+    configuration.pixels555 = g_Config->rgb565 ? 0 : 1;
     if (!VorskedApplyConfiguration(&configuration, g_Instance, MainWndProc, debug, g_Config->renderDebug)) {
         Warning("Can't change resolution");
         return 0;

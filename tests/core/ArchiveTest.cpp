@@ -210,8 +210,7 @@ TEST_F(ArchiveTest, UnsafeNamesAreRefused)
     EXPECT_EQ(ReadWholeFile("a/kept.txt"), "4");
 }
 
-// A directory or member that does not fit the image, or an offset that
-// disagrees with where the data lies, refuses the whole archive.
+// A directory or member that does not fit the image refuses the whole archive.
 TEST_F(ArchiveTest, DamagedImagesAreRefused)
 {
     const Bytes good = EncodedArchive({{"one.txt", "first member"}, {"two.txt", "second"}});
@@ -234,9 +233,6 @@ TEST_F(ArchiveTest, DamagedImagesAreRefused)
         {"directory past the end", with(0, 3), "Damaged archive: the directory of 3 members does not fit"},
         {"member past the end", with(second, 7), "Damaged archive: member two.txt runs past the end"},
         {"negative size", with(4, -1), "Damaged archive: member one.txt runs past the end"},
-        {"offset before its data", with(4 + 4, 4), "Damaged archive: member one.txt has a wrong offset"},
-        {"offsets that disagree", with(second + 4, Int32At(good, second + 4) + 1),
-         "Damaged archive: member two.txt has a wrong offset"},
         {"unterminated name", unterminated, "Damaged archive: member 2 has no terminated name"},
     };
     for (const Case& c : cases) {
@@ -256,6 +252,36 @@ TEST_F(ArchiveTest, DamagedImagesAreRefused)
     Extract(EncodedArchive({}), 0, 0);
 }
 
+// Members come one after another from the data area, whatever offsets the
+// directory stores (an archive written with a header counts them from the
+// file's start, not from the image's).
+TEST_F(ArchiveTest, StoredOffsetsAreNotConsulted)
+{
+    const Bytes good = EncodedArchive({{"one.txt", "first member"}, {"two.txt", "second"}});
+    const size_t second = 4 + kArchiveEntrySize;
+    struct Case {
+        const char* what;
+        int32_t first;
+        int32_t second;
+    };
+    const Case cases[] = {
+        {"before the data", 4, 4},
+        {"offsets that disagree", Int32At(good, 8), Int32At(good, second + 4) + 1},
+        {"past the image", INT32_MAX, -1},
+        {"shifted by a header", Int32At(good, 8) + 40, Int32At(good, second + 4) + 40},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = good;
+        PutInt32(bytes, 8, c.first);
+        PutInt32(bytes, second + 4, c.second);
+        Extract(bytes, 0, 0);
+        EXPECT_EQ(ReadWholeFile("one.txt"), "first member") << c.what;
+        EXPECT_EQ(ReadWholeFile("two.txt"), "second") << c.what;
+        std::filesystem::remove("one.txt");
+        std::filesystem::remove("two.txt");
+    }
+}
+
 TEST_F(ArchiveTest, FilesThatCannotBeMadeAreFatal)
 {
     FatalResult member = CatchFatal([] { Extract(EncodedArchive({{"nofolder\\x.txt", "x"}}), 0, 0); });
@@ -269,4 +295,12 @@ TEST_F(ArchiveTest, FilesThatCannotBeMadeAreFatal)
     EXPECT_EQ(name.text, "Archive member name too long: " + longName);
     Archive("out.arc", {{longName.substr(1), "b"}});
     EXPECT_EQ(Int32At(ReadBinaryFile("out.arc"), 0), 1);
+
+    // A member whose file failed to open is named, and no archive is begun.
+    FILE* members[2] = {std::fopen("out.arc", "rb"), nullptr};
+    const char* names[2] = {"world.sav", "objects.sav"};
+    FatalResult unopened = CatchFatal([&] { WriteArchive("new.arc", members, names, 2, nullptr, 0); });
+    std::fclose(members[0]);
+    EXPECT_EQ(unopened.text, "Can't read archive member objects.sav");
+    EXPECT_FALSE(std::filesystem::exists("new.arc"));
 }

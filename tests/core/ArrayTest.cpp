@@ -118,8 +118,9 @@ TEST(Array, MoveFillAndSort)
         std::vector<int32_t> expected;
     } cases[] = {
         {"down, overlapping", 0, 3, 1, true, {2, 3, 4, 4, 5}},
-        {"up, overlapping", 2, 3, 1, true, {1, 2, 2, 3, 4}},
-        {"into the last elements", 3, 2, 0, true, {1, 2, 3, 1, 2}},
+        {"up, overlapping", 1, 3, 0, true, {1, 1, 2, 3, 5}},
+        {"up to just before the last element", 2, 2, 0, true, {1, 2, 1, 2, 5}},
+        {"reaching the count moves nothing", 3, 2, 0, true, {1, 2, 3, 4, 5}},
         {"running past the end moves nothing", 4, 2, 0, true, {1, 2, 3, 4, 5}},
         {"destination outside", 5, 1, 0, false, {1, 2, 3, 4, 5}},
         {"source outside", 0, 1, -1, false, {1, 2, 3, 4, 5}},

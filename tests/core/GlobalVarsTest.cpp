@@ -104,6 +104,39 @@ TEST_F(GlobalVarsTest, LoadAllReadsTheFourFiles)
     EXPECT_TRUE(Boxes().shown.empty());
 }
 
+// With "flat files" the files come from the global pack; a file the pack
+// lacks is still read from the folder. Includes follow the same rule.
+TEST_F(GlobalVarsTest, GlobalPackHoldsTheFilesItHas)
+{
+    WriteTextFile("dat/global.dat", "var Weather,Gate,7\r\n");
+    WriteTextFile("dat/camera.dat", "new movement Crane\n");
+    WriteTextFile("dat/more.dat", "new message Packed\n");
+    TPackBuilder builder;
+    for (const char* packed : {"dat\\global.dat", "dat\\camera.dat", "dat\\more.dat"})
+        ASSERT_EQ(builder.AddFile(packed), 1);
+    ASSERT_EQ(builder.Build("dat/global.cmp", 0, nullptr, 0), 1);
+    WriteDataFiles(); // the folder's copies now differ from the pack's
+
+    OpenGlobalPack();
+    TGlobalVars vars;
+    vars.LoadAll();
+    CloseGlobalPack();
+    EXPECT_EQ(ValueOf(vars, "Gate", "Weather"), 7);
+    EXPECT_EQ(ValueOf(vars, "Old Mill", "Town State"), -99);
+    EXPECT_EQ(ValueOf(vars, "Crane", "Cameras"), 0);
+    EXPECT_EQ(ValueOf(vars, "Pan", "Cameras"), -99);
+    // mono.dat and npclist.dat are not in the pack; mono.dat's include is.
+    EXPECT_EQ(ValueOf(vars, "Intro", "Monologues"), 0);
+    EXPECT_EQ(ValueOf(vars, "Packed", "Monologues"), 1);
+    EXPECT_EQ(ValueOf(vars, "Middle", "Monologues"), -99);
+    EXPECT_EQ(ValueOf(vars, "Run", "NpcScriptFrames"), 2);
+
+    TGlobalVars unpacked; // without the pack, the folder's files
+    unpacked.LoadAll();
+    EXPECT_EQ(ValueOf(unpacked, "Gate", "Weather"), 3);
+    EXPECT_EQ(ValueOf(unpacked, "Middle", "Monologues"), 1);
+}
+
 TEST_F(GlobalVarsTest, RepeatedNamesWarnAndKeepTheFirst)
 {
     WriteTextFile("dat/mono.dat", "new message Hello\nnew message hello\nnew message World\n");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -376,3 +377,60 @@ TEST_F(IndMemManTest, QueueWithoutBatchWarns)
 }
 
 } // namespace
+
+// KeyPresent answers from counts the cache keeps: after any mix of requests,
+// releases, batches, flushes and reused slots it agrees with a walk over
+// every slot.
+TEST_F(IndMemManTest, KeyPresenceFollowsEverySlotChange)
+{
+    std::mt19937 random(5);
+    for (int32_t fixedKeys : {0, 6}) {
+        SCOPED_TRACE(fixedKeys);
+        TIndMemMan& cache = Make(3, 2, fixedKeys);
+        std::vector<int32_t> held;
+        for (int step = 0; step < 3000; ++step) {
+            const int32_t key = int32_t(random() % 12);
+            switch (random() % 7) {
+            case 0:
+            case 1:
+                held.push_back(cache.RequestBlock(key));
+                break;
+            case 2:
+            case 3:
+                if (!held.empty()) {
+                    const size_t at = random() % held.size();
+                    g_now = DWORD(step + 1);
+                    cache.DeAllocBlock(held[at], int32_t(random() % 3 == 0));
+                    held.erase(held.begin() + long(at));
+                }
+                break;
+            case 4: {
+                std::vector<int32_t> slots(3, -1);
+                ASSERT_TRUE(cache.BeginRequests(4, nullptr));
+                for (int32_t& slot : slots)
+                    cache.QueueRequest(&slot, int32_t(random() % 12));
+                cache.ExecuteRequests(LoadRange);
+                held.insert(held.end(), slots.begin(), slots.end());
+                break;
+            }
+            case 5:
+                cache.FlushReleased();
+                break;
+            default:
+                if (random() % 20 == 0) {
+                    cache.FreeAllBlocks();
+                    held.clear();
+                }
+                break;
+            }
+            for (int32_t k = 0; k < 12; ++k) {
+                bool walked = false;
+                for (int32_t slot = 0; slot < cache.Count(); ++slot) {
+                    const TIndMemEntry& entry = At(slot);
+                    walked = walked || (entry.key == k && (entry.references > 0 || entry.loaded));
+                }
+                ASSERT_EQ(cache.KeyPresent(k), walked) << "key " << k << " after step " << step;
+            }
+        }
+    }
+}

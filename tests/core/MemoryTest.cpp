@@ -130,7 +130,8 @@ TEST_F(MemoryTest, FailedNewStopsWithTheSize)
 {
     FatalResult fatal = CatchFatal([] {
         size_t huge = size_t(1) << 62;
-        char* never = new char[huge];
+        // Kept through a volatile pointer: an optimiser may drop an unused allocation.
+        char* volatile never = new char[huge];
         never[0] = 0;
     });
     EXPECT_TRUE(fatal.raised);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -390,6 +391,105 @@ TEST_F(IndexFileTest, FailedRewriteLeavesTheDataFile)
     void* data = text;
     EXPECT_EQ(file.Read(0, nullptr, &data), 10);
     std::filesystem::remove("Data/chunk.tmp");
+}
+
+// Sequential reads right after opening start at the first item.
+TEST_F(IndexFileTest, ReadNextAfterOpenReadsTheFirstItem)
+{
+    {
+        TIndexFile writer(kDataPath, kIndexPath, kRecordSize, kOffsetAt, 0);
+        ASSERT_EQ(writer.Open("rb+"), 0);
+        WriteStartingItems(writer);
+    }
+    for (int32_t inMemory : {0, 1}) {
+        SCOPED_TRACE(inMemory);
+        TIndexFile file(kDataPath, kIndexPath, kRecordSize, kOffsetAt, inMemory);
+        ASSERT_EQ(file.Open("rb"), 0);
+        char first[10], last[5];
+        void* a = first;
+        void* c = last;
+        ASSERT_EQ(file.ReadNext(0, nullptr, &a), 10);
+        EXPECT_EQ(std::string(first, 10), Item('a', 10));
+        ASSERT_EQ(file.ReadNext(1, nullptr, nullptr), 0);
+        ASSERT_EQ(file.ReadNext(2, nullptr, &c), 5);
+        EXPECT_EQ(std::string(last, 5), Item('c', 5));
+    }
+}
+
+namespace {
+
+// A record file pair from a fuzzer's input: byte 0 gives the record size
+// (byte % 8 + 1), byte 1 the index file's length (cut to what follows byte
+// 2), byte 2 the offset position (byte % (record size - 3)); then come the
+// index file's bytes and the data file's bytes.
+struct FuzzPair {
+    int32_t recordSize;
+    int32_t offsetAt;
+    size_t dataSize;
+};
+
+FuzzPair WriteFuzzPair(const std::string& hex)
+{
+    Bytes input;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        input.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    FuzzPair pair{input[0] % 8 + 1, 0, 0};
+    pair.offsetAt = pair.recordSize > 3 ? input[2] % (pair.recordSize - 3) : 0;
+    size_t indexSize = std::min<size_t>(input[1], input.size() - 3);
+    WriteBinaryFile(kIndexOnDisk, Bytes(input.begin() + 3, input.begin() + 3 + long(indexSize)));
+    WriteBinaryFile(kDataOnDisk, Bytes(input.begin() + 3 + long(indexSize), input.end()));
+    pair.dataSize = input.size() - 3 - indexSize;
+    return pair;
+}
+
+int32_t LargestTrackedBlock()
+{
+    int32_t largest = 0;
+    for (int i = 0; i < MemTrackedRecordCount(); ++i)
+        largest = std::max(largest, MemTrackedRecord(i)->size);
+    return largest;
+}
+
+} // namespace
+
+// Offsets read from a damaged index never overflow, allocate past the data
+// or read outside it: every read gives a length inside the data or an error.
+TEST_F(IndexFileTest, DamagedOffsetsAreErrorsNotAllocations)
+{
+    const char* const inputs[] = {
+        "0b28000000000000000080",                 // last item's offset INT32_MIN
+        "031000000000000000000000000000f0ffff7f", // an item of almost 2 GB in an empty data file
+    };
+    for (const char* hex : inputs) {
+        SCOPED_TRACE(hex);
+        FuzzPair pair = WriteFuzzPair(hex);
+        std::vector<std::unique_ptr<TIndexFile>> files;
+        files.push_back(std::make_unique<TIndexFile>(kDataPath, kIndexPath, pair.recordSize, pair.offsetAt, 0));
+        files.push_back(std::make_unique<TIndexFile>(kDataPath, kIndexPath, pair.recordSize, pair.offsetAt, 1));
+        files.push_back(std::make_unique<TBufferedRamFile>(kDataPath, kIndexPath, pair.recordSize, pair.offsetAt));
+        for (auto& file : files) {
+            ASSERT_EQ(file->Open("rb"), 0);
+            ASSERT_GT(file->Count(), 1);
+            MemTrackRelease();
+            MemTrackingOn();
+            for (int32_t i = 0; i < file->Count(); ++i) {
+                for (int kind = 0; kind < 3; ++kind) {
+                    void* record = nullptr;
+                    void* data = nullptr;
+                    int32_t length = kind == 0   ? file->Read(i, &record, &data)
+                                     : kind == 1 ? file->ReadNext(i, &record, &data)
+                                                 : file->ReadRange(0, i + 1, &record, &data);
+                    EXPECT_LE(length, int32_t(pair.dataSize)) << i << " " << kind;
+                    MemFree(record);
+                    MemFree(data);
+                }
+            }
+            MemTrackingOff();
+            EXPECT_LT(LargestTrackedBlock(), 1 << 20); // nothing near the stored lengths
+            MemTrackRelease();
+            file->Close();
+        }
+    }
 }
 
 TEST(RamFile, ItemOutsideTheDataWarnsAndFails)

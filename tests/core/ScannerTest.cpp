@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -268,13 +269,27 @@ TEST_F(ScannerTest, OpenFailsForNullAndMissingFiles)
     EXPECT_EQ(ScannerToken, 67);
 }
 
+namespace {
+
+std::string NumberedFile(int i)
+{
+    return std::string("i") + std::to_string(i) + ".txt";
+}
+
+std::string IncludeLine(const std::string& name)
+{
+    return std::string("#include \"") + name + "\"\n";
+}
+
+} // namespace
+
 TEST_F(ScannerTest, IncludesNestFifteenDeep)
 {
     // main includes i1, i1 includes i2, ... i15: fifteen interrupted files.
     WriteTextFile("main.txt", "begin #include \"i1.txt\" ignored rest\nend\n");
     for (int i = 1; i <= 15; ++i) {
-        std::string next = i < 15 ? "#include \"i" + std::to_string(i + 1) + ".txt\"\n" : "";
-        WriteTextFile("i" + std::to_string(i) + ".txt", std::to_string(i) + "\n" + next + "x" + std::to_string(i));
+        std::string next = i < 15 ? IncludeLine(NumberedFile(i + 1)) : "";
+        WriteTextFile(NumberedFile(i), std::to_string(i) + "\n" + next + "x" + std::to_string(i));
     }
     std::vector<Tok> tokens;
     ASSERT_EQ(ScannerOpen("main.txt"), 1);
@@ -283,7 +298,7 @@ TEST_F(ScannerTest, IncludesNestFifteenDeep)
     for (int i = 1; i <= 15; ++i)
         expected.push_back(N(i));
     for (int i = 15; i >= 1; --i)
-        expected.push_back(T(1, ("x" + std::to_string(i)).c_str()));
+        expected.push_back(T(1, (std::string("x") + std::to_string(i)).c_str()));
     expected.push_back(T(35, "end"));
     expected.push_back(kEnd);
     EXPECT_EQ(tokens, expected);
@@ -319,7 +334,7 @@ TEST_F(ScannerTest, SixteenthNestedIncludeIsRefused)
 {
     WriteTextFile("main.txt", "#include \"i1.txt\"\n");
     for (int i = 1; i <= 16; ++i)
-        WriteTextFile("i" + std::to_string(i) + ".txt", "#include \"i" + std::to_string(i + 1) + ".txt\"\n");
+        WriteTextFile(NumberedFile(i), IncludeLine(NumberedFile(i + 1)));
     WriteTextFile("i17.txt", "x");
     ASSERT_EQ(ScannerOpen("main.txt"), 1);
     FatalResult result = CatchFatal([] { DrainTokens(); });
@@ -348,6 +363,53 @@ TEST_F(ScannerTest, IncludeFaultsAreFatal)
         EXPECT_EQ(result.text, c.message);
         ScannerClose();
     }
+}
+
+// An included file is a regular file of bounded size inside the data
+// folder; anything else is a malformed include, refused before it is read.
+TEST_F(ScannerTest, IncludesOnlyReadRegularFilesInsideTheDataFolder)
+{
+    WriteTextFile("outside.txt", "x");
+    std::filesystem::create_directories("data/folder");
+    std::filesystem::current_path("data");
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    std::filesystem::create_symlink("../outside.txt", "link.txt");
+    {
+        std::ofstream big("big.txt");
+    }
+    std::filesystem::resize_file("big.txt", uintmax_t(kScannerMaxIncludeSize) + 1);
+    const char* const refused[] = {
+        "/dev/zero", "/dev/stdin", "zero.txt", "..\\outside.txt", "link.txt", "folder", "big.txt", ".",
+    };
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        WriteTextFile("main.txt", std::string("a\n#include \"") + name + "\"\n");
+        ASSERT_EQ(ScannerOpen("main.txt"), 1);
+        FatalResult result = CatchFatal([] { DrainTokens(); });
+        EXPECT_EQ(result.text, "Malformed #include in main.txt (2)");
+        ScannerClose();
+    }
+    // A file at the size limit, and one in a subfolder, are read.
+    std::filesystem::resize_file("big.txt", uintmax_t(kScannerMaxIncludeSize));
+    WriteTextFile("folder/inner.txt", "inner");
+    EXPECT_EQ(ScanText("#include \"FOLDER\\Inner.txt\"\n#include \"big.txt\"\nb"),
+              (std::vector<Tok>{T(1, "inner"), T(1, "b"), kEnd}));
+}
+
+// Number signs and includes are read in a loop: long runs of them cannot
+// exhaust the stack.
+TEST_F(ScannerTest, LongRunsOfIncludesDoNotNest)
+{
+    WriteTextFile("main.txt", std::string(100000, '#'));
+    ASSERT_EQ(ScannerOpen("main.txt"), 1);
+    EXPECT_EQ(CatchFatal([] { DrainTokens(); }).text, "Malformed #include in main.txt (1)");
+    ScannerClose();
+
+    WriteTextFile("empty.txt", "");
+    std::string includes;
+    for (int i = 0; i < 20000; ++i)
+        includes += "#include \"empty.txt\"\n";
+    EXPECT_EQ(ScanText(includes + "last"), (std::vector<Tok>{T(1, "last"), kEnd}));
 }
 
 TEST_F(ScannerTest, ReadersScanSeveralFilesInARow)

@@ -142,11 +142,21 @@ TEST_F(SymbolTableTest, SavedFormIsPreOrderLittleEndian)
     PutInt(expected, 0); // a's right
     PutInt(expected, 0); // m's right
     EXPECT_EQ(SaveToBytes(m_tree), expected);
+
+    // A node with an empty name stores length -1: 0 means "no node".
+    TSymbol* unnamed = nullptr;
+    AddLong(&unnamed, "", 7, 3);
+    Bytes empty;
+    for (int32_t value : {-1, 3, int32_t(kSymLong), 7, 0, 0})
+        PutInt(empty, value);
+    EXPECT_EQ(SaveToBytes(unnamed), empty);
+    SymFreeTree(&unnamed);
 }
 
 TEST_F(SymbolTableTest, SaveAndLoadKeepEveryNode)
 {
-    const char* names[] = {"Kappa", "beta", "Omega", "alpha", "delta", "kappa", "Zeta"};
+    // An empty name is a node too, and the nodes saved after it must follow.
+    const char* names[] = {"Kappa", "beta", "Omega", "", "alpha", "delta", "kappa", "Zeta"};
     int32_t number = 0;
     for (const char* name : names) {
         if (number % 2)

@@ -61,7 +61,9 @@ TEST_F(TranslatorTest, EscapesBecomeControlCharacters)
         {"a\\rb\\tc\\vd", "a\rb\tc\vd"},
         {"keep \\q", "keep \\q"},
         {"ends in \\", "ends in \\"},
-        {"\\\\n", "\\\n"},
+        {"x\\\\ny", "x\\\\ny"}, // the second escape character is kept, not an escape
+        {"\\\\n", "\\\\n"},
+        {"\\q\\n", "\\q\n"},
         {"plain", "plain"},
     };
     TTextGroup& group = *table.groups.emplace_back(std::make_unique<TTextGroup>());

@@ -463,11 +463,16 @@ TEST(CompressedImageListTest, DamagedItemsAreFatal)
     std::vector<uint8_t> cut(packed.begin(), packed.end() - 3);
     std::vector<uint8_t> trailing = packed;
     trailing.push_back(0);
+    std::vector<uint8_t> huge = packed;
+    PutLE32(huge.data(), 0x7FFFFFF0);
     struct Case {
         const char* name;
         std::vector<uint8_t> item;
     };
+    // The records of list 6 say 4 × 4 pixels: no 6 × 6 sprite fits them.
     const Case cases[] = {
+        {"stored length of almost 2 GB", huge},
+        {"a sprite larger than its record allows", packed},
         {"stored length longer than the data", longer},
         {"stored length shorter than the data", shorter},
         {"negative stored length", negative},
@@ -479,7 +484,14 @@ TEST(CompressedImageListTest, DamagedItemsAreFatal)
         images.reset();
         WriteStoredItem(true, kImageIsSprite, c.item);
         images = GameImages(true);
+        MemTrackRelease();
+        MemTrackingOn();
         EXPECT_EQ(CatchFatal([&] { images->RequestImage(0, 6); }).text, "Damaged image 0 in list 6") << c.name;
+        MemTrackingOff();
+        // Nothing was allocated for the stored length before it was checked.
+        for (int i = 0; i < MemTrackedRecordCount(); ++i)
+            EXPECT_LT(MemTrackedRecord(i)->size, 1 << 20) << c.name;
+        MemTrackRelease();
     }
 }
 

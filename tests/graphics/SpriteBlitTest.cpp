@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -163,6 +165,65 @@ TEST(SpriteBlit, VectorAndPlainCopiesAgree)
                     }
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+SpritePtr ReadSpriteBytes(const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    SpritePtr sprite(ReadSprite(file));
+    std::fclose(file);
+    return sprite;
+}
+
+// The bytes of a hex text from byte `skip` on.
+std::vector<uint8_t> FromHex(const std::string& hex, size_t skip = 0)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 2 * skip; i + 1 < hex.size(); i += 2)
+        bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+} // namespace
+
+// Sprites the reader accepts whose head looks like an opaque rectangle (row
+// records of 12 bytes on average, width × height pixels) but whose rows are
+// not: the 32-byte copies draw them as the plain walk does, reading only the
+// pixels of their spans.
+TEST(SpriteBlit, RectangleLookalikesAreWalked)
+{
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file; // ReadSprite's form
+    } cases[] = {
+        // A fuzzer's input: byte 0 picked the placement (0, 0), the rest is
+        // a 2 × 2 sprite of one pixel a row.
+        {"one pixel a row",
+         FromHex("002c00000024000000020002000100000000000100010001000100060000000100010001001111222233334444", 1)},
+        // 4 × 2 with rows of 0 and 2 spans: 24 bytes of records for two rows.
+        {"rows of 0 and 2 spans", FromHex("3400000024000000040002000000000000000000" // head, row 0
+                                          "02000000000000000100020001000200"         // row 1
+                                          "11112222333344445555666677778888")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpritePtr sprite = ReadSpriteBytes(c.file);
+        ASSERT_NE(sprite, nullptr);
+        std::vector<uint16_t> expected(4 * 3, kBackground);
+        ReferenceBlit(expected.data(), 4, sprite.get(), Placement{0, 0, false, false, 0, 0, 4, 3},
+                      [](uint16_t& d, uint16_t s, int, int) { d = s; });
+        for (bool vector : {true, false}) {
+            const bool previous = SetBlitVectorCopy(vector);
+            std::vector<uint16_t> actual(4 * 3, kBackground);
+            BlitSprite16(actual.data(), sprite.get(), 4, 3, 0, 0, 0);
+            SetBlitVectorCopy(previous);
+            EXPECT_EQ(actual, expected) << "vector " << vector;
         }
     }
 }
@@ -483,7 +544,7 @@ TEST(SpriteBlit, Shadows)
         picture[i] = uint16_t(i * 37 + 0x8421);
     SpritePtr figure = Figure();
     using Shadow = void (*)(uint16_t*, const TSprite*, int, int, const uint16_t*, int, int, int, int, int, int, int,
-                            int, int, int, int, int);
+                            int, int, int, int, int, int);
     const struct {
         const char* name;
         bool mirrored, flipped;
@@ -506,16 +567,16 @@ TEST(SpriteBlit, Shadows)
                               d = mode == 0 ? uint16_t((p >> 2) & 0x39E7) : mode == 1 ? uint16_t((p >> 1) & 0x7BEF) : 0;
                           });
             std::vector<uint16_t> actual = Buffer();
-            form.draw(actual.data(), figure.get(), kWidth, kHeight, picture.data(), px, py, 1, 0, mode, -2, 1, kExtra, 1,
-                      0, 12, -1);
+            form.draw(actual.data(), figure.get(), kWidth, kHeight, picture.data(), 64, px, py, 1, 0, mode, -2, 1, kExtra,
+                      1, 0, 12, -1);
             EXPECT_EQ(actual, expected);
         }
     }
 
     // Squashed: rows 0, 2, 4 drawn on rows y + 2, y + 3, y + 4, shifted by 1, 1, 0.
     std::vector<uint16_t> actual = Buffer();
-    DrawSpriteShadow16(actual.data(), figure.get(), kWidth, kHeight, picture.data(), 0, 0, 0, 1, 2, 3, 1, kExtra, 0, 0,
-                       -1, -1);
+    DrawSpriteShadow16(actual.data(), figure.get(), kWidth, kHeight, picture.data(), 64, 0, 0, 0, 1, 2, 3, 1, kExtra, 0,
+                       0, -1, -1);
     std::vector<uint16_t> expected = Buffer();
     const std::vector<uint16_t> pixels = Decode<uint16_t>(figure.get());
     const int shifts[] = {1, 1, 0};
@@ -524,4 +585,35 @@ TEST(SpriteBlit, Shadows)
             if (pixels[size_t(2 * j * 10 + c)])
                 expected[size_t((1 + 2 + j) * kStride + 3 + shifts[j] + c)] = 0;
     EXPECT_EQ(actual, expected);
+}
+
+// Clip values past the buffer are cut to it, and the picture is read only
+// inside its 64 columns and its rows: an 8 × 4 buffer with clip right 100.
+TEST(SpriteBlit, ShadowsStayInsideTheBufferAndThePicture)
+{
+    constexpr int kSmallWidth = 8, kSmallHeight = 4;
+    SpritePtr figure = Figure();
+    const struct {
+        const char* what;
+        int pictureHeight, pictureX, pictureY, clipRight, clipBottom;
+        Placement drawn; // where the reference draws: the buffer and picture cut
+    } cases[] = {
+        {"clip past the buffer", 64, -10, -10, 100, 100, {2, 0, false, false, 0, 0, kSmallWidth, kSmallHeight}},
+        {"clip -1", 64, -10, -10, -1, -1, {2, 0, false, false, 0, 0, kSmallWidth, kSmallHeight}},
+        {"picture two rows high", 2, -10, 1, 100, 100, {2, 0, false, false, 0, 1, kSmallWidth, 3}},
+        {"picture starting right of the sprite", 64, 5, 0, 100, 100, {2, 0, false, false, 5, 0, kSmallWidth, kSmallHeight}},
+        {"picture ending left of the buffer's end", 64, -60, 0, 100, 100, {2, 0, false, false, 0, 0, 4, kSmallHeight}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Exactly the picture and the buffer: any access past them is caught.
+        std::vector<uint16_t> picture(size_t(64) * size_t(c.pictureHeight), 0x7FFF);
+        std::vector<uint16_t> expected(size_t(kSmallWidth) * kSmallHeight, kBackground);
+        ReferenceBlit(expected.data(), kSmallWidth, figure.get(), c.drawn, [](uint16_t& d, uint16_t, int, int) { d = 0; });
+        auto actual = std::make_unique<uint16_t[]>(size_t(kSmallWidth) * kSmallHeight);
+        std::fill_n(actual.get(), kSmallWidth * kSmallHeight, kBackground);
+        DrawSpriteShadow16(actual.get(), figure.get(), kSmallWidth, kSmallHeight, picture.data(), c.pictureHeight,
+                           c.pictureX, c.pictureY, 1, 0, 2, 2, 0, 0, 0, 0, c.clipRight, c.clipBottom);
+        EXPECT_EQ(std::vector<uint16_t>(actual.get(), actual.get() + kSmallWidth * kSmallHeight), expected);
+    }
 }

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include "core/ByteOrder.h"
+#include "core/Memory.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteCombiner.h"
@@ -510,6 +511,44 @@ TEST_F(SpriteCombinerTest, DamagedLayerDataIsFatal)
         WriteBinaryFile("heroA.bic", c.bytes);
         Open();
         EXPECT_EQ(CatchFatal([&] { Make({c.key}, 1); }).text, "Layer A of hero is damaged") << c.name;
+    }
+}
+
+// A frame's sprite size comes from its index record: it is checked against
+// the block it names before any buffer is sized by it.
+TEST_F(SpriteCombinerTest, FrameSizesAreCheckedBeforeBuffersAreSized)
+{
+    KeyFrames walk = MakeKeyFrames(2, 20, 20, 1, 0, 0);
+    {
+        CLayerSetWriter writer("hero");
+        writer.AddKey("HEAW", walk.frames);
+        writer.Finish();
+    }
+    const std::vector<unsigned char> index = ReadBinaryFile("heroA.idc");
+    struct Case {
+        const char* name;
+        int32_t frame;
+        int32_t size;
+    };
+    const Case cases[] = {
+        {"a gigabyte", 1, 1 << 30},
+        {"almost 2 GB", 0, 0x7FFFD000},
+        {"negative", 0, -100},
+        {"smaller than a sprite head", 1, 4},
+    };
+    for (const Case& c : cases) {
+        m_combiner.reset();
+        std::vector<unsigned char> changed = index;
+        PutLE32(changed.data() + size_t(c.frame) * kLayerIndexRecordSize + 4, c.size);
+        WriteBinaryFile("heroA.idc", changed);
+        Open();
+        MemTrackRelease();
+        MemTrackingOn();
+        EXPECT_EQ(CatchFatal([&] { Make({"HEAW"}, 1); }).text, "Layer A of hero is damaged") << c.name;
+        MemTrackingOff();
+        for (int i = 0; i < MemTrackedRecordCount(); ++i)
+            EXPECT_LT(MemTrackedRecord(i)->size, 1 << 20) << c.name;
+        MemTrackRelease();
     }
 }
 

@@ -339,6 +339,9 @@ TEST(SpriteLayers, MatchesPaintingInOrderAndClipsToTheCanvas)
         {"past the left and top", {{-5, -7, 12, 12}, {3, 2, 6, 6}}},
         {"wholly outside and inside", {{300, 10, 5, 5}, {100, 100, 4, 4}}},
         {"many layers", {{0, 0, 8, 8}, {1, 1, 8, 8}, {2, 2, 8, 8}, {3, 3, 8, 8}, {4, 4, 8, 8}, {5, 5, 8, 8}}},
+        // Places a chain description can carry: cut, never overflowed.
+        {"at the ends of the coordinates",
+         {{10, 10, 4, 4}, {INT32_MAX, 20, 6, 6}, {INT32_MIN, INT32_MIN, 5, 5}, {30, INT32_MAX, 3, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,29 +349,29 @@ TEST(SpriteLayers, MatchesPaintingInOrderAndClipsToTheCanvas)
         std::vector<const TSprite*> layers;
         std::vector<int> xs, ys;
         Picture canvas(256 * 256, 0);
-        int left = 256, top = 256, right = -1, bottom = -1;
+        int64_t left = 256, top = 256, right = -1, bottom = -1;
         for (const auto& layer : c.layers) {
             sprites.push_back(RandomSprite(random, layer[2], layer[3]));
             layers.push_back(sprites.back().get());
             xs.push_back(layer[0]);
             ys.push_back(layer[1]);
-            left = std::min(left, layer[0]);
-            top = std::min(top, layer[1]);
-            right = std::max(right, layer[0] + layer[2]);
-            bottom = std::max(bottom, layer[1] + layer[3]);
+            left = std::min<int64_t>(left, layer[0]);
+            top = std::min<int64_t>(top, layer[1]);
+            right = std::max<int64_t>(right, int64_t(layer[0]) + layer[2]);
+            bottom = std::max<int64_t>(bottom, int64_t(layer[1]) + layer[3]);
             const Picture picture = Decode<uint16_t>(sprites.back().get());
             for (int r = 0; r < layer[3]; ++r)
                 for (int k = 0; k < layer[2]; ++k) {
-                    const int cx = layer[0] + k, cy = layer[1] + r;
+                    const int64_t cx = int64_t(layer[0]) + k, cy = int64_t(layer[1]) + r;
                     const uint16_t p = picture[size_t(r * layer[2] + k)];
                     if (p && cx >= 0 && cx < 256 && cy >= 0 && cy < 256)
                         canvas[size_t(cy * 256 + cx)] = p;
                 }
         }
-        left = std::clamp(left, 0, 256);
-        top = std::clamp(top, 0, 256);
-        right = std::clamp(right, 0, 256);
-        bottom = std::clamp(bottom, 0, 256);
+        left = std::clamp<int64_t>(left, 0, 256);
+        top = std::clamp<int64_t>(top, 0, 256);
+        right = std::clamp<int64_t>(right, 0, 256);
+        bottom = std::clamp<int64_t>(bottom, 0, 256);
         int minX = -1, minY = -1;
         SpritePtr merged(CombineSpriteLayers(&area, layers.data(), xs.data(), ys.data(), int(layers.size()), &minX, &minY));
         ASSERT_TRUE(merged);
@@ -377,8 +380,8 @@ TEST(SpriteLayers, MatchesPaintingInOrderAndClipsToTheCanvas)
         ASSERT_EQ(merged->width, right - left);
         ASSERT_EQ(merged->height, bottom - top);
         Picture expected;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
+        for (int64_t y = top; y < bottom; ++y)
+            for (int64_t x = left; x < right; ++x)
                 expected.push_back(canvas[size_t(y * 256 + x)]);
         EXPECT_EQ(Decode<uint16_t>(merged.get()), expected);
         EXPECT_TRUE(CheckSpriteBlock(merged.get(), size_t(merged->size), 2));

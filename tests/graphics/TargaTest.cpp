@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,7 +83,8 @@ TEST(Targa, RowOrderFollowsTheDescriptor)
     };
     for (const Case& c : cases) {
         Bytes file = Header(2, 2, c.descriptor);
-        file.insert(file.end(), rows.begin(), rows.end());
+        file.resize(file.size() + rows.size());
+        std::copy(rows.begin(), rows.end(), file.end() - long(rows.size()));
         WriteBinaryFile("two.tga", file);
         const Loaded loaded = Load("two.tga");
         EXPECT_TRUE(loaded.ok) << c.descriptor;

@@ -352,3 +352,29 @@ TEST(VorskedBinding, VersionAndDate)
     DllVorskedGlowDrawSquare(0, 0, 10, 1, 2, 3, 4);
     DllVorskedGlowDrawQuad(0, 0, 10, 0, 10, 10, 0, 10, 1, 2, 3, 4, 5);
 }
+
+namespace {
+
+intptr_t NoConfiguration(int32_t index)
+{
+    return index == kVorskedInfoConfiguration ? 0 : 1;
+}
+
+} // namespace
+
+// The library's configuration is copied only when there is one to copy.
+TEST(VorskedBinding, CopyConfigurationNeedsABlock)
+{
+    RenderSession session;
+    VorskedConfiguration copy{};
+    EXPECT_FALSE(VorskedCopyConfiguration(&copy)) << "nothing loaded";
+    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_TRUE(VorskedCopyConfiguration(&copy));
+    EXPECT_EQ(copy.width, CurrentVorskedConfiguration().width);
+    EXPECT_EQ(copy.implementation, kHeadless);
+
+    DllVorskedGetInfoProc getInfo = DllVorskedGetInfo;
+    DllVorskedGetInfo = NoConfiguration; // a library that hands out no block
+    EXPECT_FALSE(VorskedCopyConfiguration(&copy));
+    DllVorskedGetInfo = getInfo;
+}

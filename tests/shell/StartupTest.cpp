@@ -1,8 +1,13 @@
 #include "shell/ShellTestSupport.h"
+#include "core/Error.h"
+#include "graphics/ImageManager.h"
+#include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -207,4 +212,98 @@ TEST_F(ShellTest, StartupVideosFollowTheLogoSettingAndTheFirstRun)
         EXPECT_EQ(MiddlePixel(), c.middle) << c.logo << (c.firstRun ? ", first run" : "");
         EXPECT_EQ(g_VorskedSurface->Width(), 800) << c.logo;
     }
+}
+
+namespace {
+
+std::vector<std::string>& DebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepDebugLine(const char* text)
+{
+    DebugLines().push_back(text);
+}
+
+uint16_t To555(uint16_t pixel)
+{
+    return uint16_t(((pixel >> 1) & 0x7FE0) | (pixel & 0x001F));
+}
+
+} // namespace
+
+// "rgb 555" reaches the render library through its configuration block: the
+// library runs in 5-5-5 and says so, and the pixels it draws itself agree
+// with the pictures converted for it.
+TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
+{
+    struct Case {
+        const char* line;
+        int32_t display565;
+        uint16_t red; // a box of pure red drawn by the library
+        uint16_t (*layout)(uint16_t);
+    };
+    const Case cases[] = {
+        {"rgb 555", 0, 0x7C00, To555},
+        {"rgb 565", 1, 0xF800, [](uint16_t pixel) { return pixel; }},
+    };
+    constexpr int32_t kTileList = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RenderSession session;
+        ASSERT_TRUE(WriteSampleDataTree("."));
+        const std::string settings = std::string("width 800\nheight 600\n") + c.line + "\n";
+        WriteTextFile("config.lcl", settings);
+        WriteTextFile("config.kel", settings);
+        WriteImplementation(kHeadlessLibrary);
+        delete g_Config;
+        g_Config = nullptr;
+        ASSERT_EQ(ReadConfiguration(""), 1);
+        ASSERT_EQ(InitGraphics(0, GetModuleHandleA(nullptr)), 1);
+        EXPECT_EQ(g_VorskedDisplay565, c.display565);
+        EXPECT_EQ(CurrentVorskedConfiguration().pixels555, 1 - c.display565);
+
+        // Raw floor tiles are converted for the display as they load.
+        for (int kind : {0, 2, 3}) {
+            const int32_t slot = g_ImageManager->RequestImage(kind, kTileList);
+            const TImageRecord* tile = g_ImageManager->GetImage(slot, kTileList);
+            ASSERT_NE(tile, nullptr);
+            EXPECT_EQ(static_cast<const uint16_t*>(tile->data)[0], c.layout(DrawSampleTile(kind).At(0, 0)))
+                << "tile " << kind;
+            g_ImageManager->ReleaseImage(slot, kTileList);
+        }
+
+        DllVorskedStartFrame(0);
+        g_VorskedRenderer->SetViewPosition(0, 0);
+        g_VorskedRenderer->FillBox(10, 100, 0, 4, 4, 255, 0, 0);
+        g_VorskedRenderer->EndScene();
+        g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+        DllVorskedEndFrame();
+        EXPECT_EQ(ReadScreen()[size_t(101 * 800 + 11)], c.red);
+
+        delete g_ImageManager;
+        g_ImageManager = nullptr;
+    }
+}
+
+TEST_F(ShellTest, StartUpNamesTheRenderLibraryBuild)
+{
+    RenderSession session;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    WriteImplementation(kHeadlessLibrary);
+    ASSERT_EQ(ReadConfiguration(""), 1);
+    DebugLines().clear();
+    DebugPrintHook previous = SetDebugPrintHook(KeepDebugLine);
+    const int started = InitVorsked(0);
+    SetDebugPrintHook(previous);
+    ASSERT_EQ(started, 1);
+    const std::string build = std::string("\nVorsked build : ") + DllVorskedGetIdentification();
+    const std::string version = std::string(" version 1.0 (") + DllVorskedGetDate() + ")";
+    const auto found = std::find(DebugLines().begin(), DebugLines().end(), build);
+    ASSERT_NE(found, DebugLines().end());
+    ASSERT_NE(found + 1, DebugLines().end());
+    EXPECT_EQ(*(found + 1), version);
 }
