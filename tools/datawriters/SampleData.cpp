@@ -11,6 +11,7 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleWorld.h"
 #include "world/CubeList.h"
 
 #include <algorithm>
@@ -192,6 +193,7 @@ bool WriteSampleDataTree(const char* folder)
     for (int list = 0; list < kSampleAnimationLists && ok; ++list)
         ok = WriteAnimationList(folder, list);
     ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder);
+    ok = ok && WriteSampleWorld(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -2,8 +2,8 @@
 // compressed) and animation lists under static\imagelists with the names
 // the managers use, pictures drawn in code, their collision cubes, the
 // object types of the object pictures, the property lists, the
-// configuration files and the render configuration naming the window
-// library.
+// configuration files, the render configuration naming the window
+// library, and a small world with its working files under dynamic\.
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3
