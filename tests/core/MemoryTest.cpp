@@ -128,11 +128,13 @@ TEST_F(MemoryTest, NewIsRecordedUnderUnknown)
 
 TEST_F(MemoryTest, FailedNewStopsWithTheSize)
 {
+    // The block escapes to a volatile pointer: the optimiser may not drop it.
+    static char* volatile s_never = nullptr;
     FatalResult fatal = CatchFatal([] {
         size_t huge = size_t(1) << 62;
-        char* never = new char[huge];
-        never[0] = 0;
+        s_never = new char[huge];
     });
     EXPECT_TRUE(fatal.raised);
+    EXPECT_EQ(s_never, nullptr);
     EXPECT_NE(fatal.text.find(std::to_string(size_t(1) << 62)), std::string::npos) << fatal.text;
 }

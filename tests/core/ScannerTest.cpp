@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,15 @@
 #include <vector>
 
 namespace {
+
+// A name or line with a number in it (formatted, which keeps the optimiser's
+// string warnings away).
+std::string Numbered(const char* format, int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
 
 struct Tok {
     int32_t code;
@@ -273,8 +283,8 @@ TEST_F(ScannerTest, IncludesNestFifteenDeep)
     // main includes i1, i1 includes i2, ... i15: fifteen interrupted files.
     WriteTextFile("main.txt", "begin #include \"i1.txt\" ignored rest\nend\n");
     for (int i = 1; i <= 15; ++i) {
-        std::string next = i < 15 ? "#include \"i" + std::to_string(i + 1) + ".txt\"\n" : "";
-        WriteTextFile("i" + std::to_string(i) + ".txt", std::to_string(i) + "\n" + next + "x" + std::to_string(i));
+        const std::string next = i < 15 ? Numbered("#include \"i%d.txt\"\n", i + 1) : "";
+        WriteTextFile(Numbered("i%d.txt", i), std::to_string(i) + "\n" + next + Numbered("x%d", i));
     }
     std::vector<Tok> tokens;
     ASSERT_EQ(ScannerOpen("main.txt"), 1);
@@ -283,7 +293,7 @@ TEST_F(ScannerTest, IncludesNestFifteenDeep)
     for (int i = 1; i <= 15; ++i)
         expected.push_back(N(i));
     for (int i = 15; i >= 1; --i)
-        expected.push_back(T(1, ("x" + std::to_string(i)).c_str()));
+        expected.push_back(T(1, Numbered("x%d", i).c_str()));
     expected.push_back(T(35, "end"));
     expected.push_back(kEnd);
     EXPECT_EQ(tokens, expected);
@@ -319,7 +329,7 @@ TEST_F(ScannerTest, SixteenthNestedIncludeIsRefused)
 {
     WriteTextFile("main.txt", "#include \"i1.txt\"\n");
     for (int i = 1; i <= 16; ++i)
-        WriteTextFile("i" + std::to_string(i) + ".txt", "#include \"i" + std::to_string(i + 1) + ".txt\"\n");
+        WriteTextFile(Numbered("i%d.txt", i), Numbered("#include \"i%d.txt\"\n", i + 1));
     WriteTextFile("i17.txt", "x");
     ASSERT_EQ(ScannerOpen("main.txt"), 1);
     FatalResult result = CatchFatal([] { DrainTokens(); });

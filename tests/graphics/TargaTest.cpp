@@ -82,7 +82,8 @@ TEST(Targa, RowOrderFollowsTheDescriptor)
     };
     for (const Case& c : cases) {
         Bytes file = Header(2, 2, c.descriptor);
-        file.insert(file.end(), rows.begin(), rows.end());
+        for (unsigned char byte : rows)
+            file.push_back(byte);
         WriteBinaryFile("two.tga", file);
         const Loaded loaded = Load("two.tga");
         EXPECT_TRUE(loaded.ok) << c.descriptor;
