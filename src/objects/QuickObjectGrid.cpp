@@ -248,7 +248,8 @@ int32_t CQuickObjectGrid::FindBlockingObject(int32_t cube, int32_t x, int32_t y,
         const int32_t wy = OriginY() + y;
         if (wx < 0 || wy < 0 || wx + length > kWorldWidth - 1 || wy + half > kWorldHeight - 1)
             return kForbiddenPlace;
-        const int32_t corners[4][2] = {{wx, wy}, {wx + length, wy}, {wx + half, wy + half}, {wx + length + half, wy + half}};
+        const int32_t corners[4][2] = {
+            {wx, wy}, {wx + length, wy}, {wx + half, wy + half}, {wx + length + half, wy + half}};
         for (const auto& corner : corners) {
             const int32_t index = CellIndexAt(corner[0], corner[1]);
             if (m_cells && index >= 0 && (m_cells->Cell(index).flags & kCellRepulsive))

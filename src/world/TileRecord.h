@@ -129,6 +129,16 @@ struct TOverflowObject {
 constexpr int32_t kOverflowRecordSize = 12;
 constexpr uint32_t kOverflowSlotBit = 0x80000000u;
 
+// The world position of a used triple's object.
+inline int32_t OverflowX(const TOverflowObject& object)
+{
+    return object.tile % kWorldColumns * kTileUnits + EntryX(object.a);
+}
+inline int32_t OverflowY(const TOverflowObject& object)
+{
+    return object.tile / kWorldColumns * kTileUnits + EntryY(object.a);
+}
+
 inline int32_t OverflowSlot(int32_t triple) { return int32_t(uint32_t(triple) | kOverflowSlotBit); }
 inline bool IsOverflowSlot(int32_t slot) { return (uint32_t(slot) & kOverflowSlotBit) != 0; }
 inline int32_t OverflowTriple(int32_t slot) { return int32_t(uint32_t(slot) & ~kOverflowSlotBit); }

@@ -270,7 +270,8 @@ int32_t CWorld::ReadTile(int32_t column, int32_t row, TileRecord* tile)
     if (RowCached(row))
         return ReadTileRecordBytes(CachedTileBytes(column, row), tile);
     uint8_t bytes[kTileSlotSize];
-    const int32_t size = kTileHeaderSize + kTileEntrySize * m_layout.tileCounts[size_t(row) * kWorldColumns + size_t(column)];
+    const int32_t count = m_layout.tileCounts[size_t(row) * kWorldColumns + size_t(column)];
+    const int32_t size = kTileHeaderSize + kTileEntrySize * count;
     if (std::fseek(m_file.get(), long(TileFileOffset(column, row)), SEEK_SET) != 0 ||
         std::fread(bytes, size_t(size), 1, m_file.get()) != 1)
         FatalError("Can't read %s", m_fileName.c_str());
@@ -413,28 +414,26 @@ void CWorld::WriteTileBlockFloors(int32_t x0, int32_t y0, int32_t x1, int32_t y1
     }
 }
 
-void CWorld::SetFloorTile(int32_t column, int32_t row, int32_t image)
+void CWorld::SetTileImage(int32_t column, int32_t row, int32_t image, int16_t TileRecord::*word)
 {
     TileRecord tile;
     if (ReadTile(column, row, &tile) == 0)
         return;
-    tile.floor = int16_t(image);
+    tile.*word = int16_t(image);
     WriteTile(column, row, tile);
     const int32_t slot = ViewSlotOfTile(column, row);
     if (slot >= 0)
-        ReplaceWindowImage(&WindowTile(slot).floor, image);
+        ReplaceWindowImage(&(WindowTile(slot).*word), image);
+}
+
+void CWorld::SetFloorTile(int32_t column, int32_t row, int32_t image)
+{
+    SetTileImage(column, row, image, &TileRecord::floor);
 }
 
 void CWorld::SetCoverTile(int32_t column, int32_t row, int32_t image)
 {
-    TileRecord tile;
-    if (ReadTile(column, row, &tile) == 0)
-        return;
-    tile.cover = int16_t(image);
-    WriteTile(column, row, tile);
-    const int32_t slot = ViewSlotOfTile(column, row);
-    if (slot >= 0)
-        ReplaceWindowImage(&WindowTile(slot).cover, image);
+    SetTileImage(column, row, image, &TileRecord::cover);
 }
 
 // ---- Row cache and window --------------------------------------------------------------------
@@ -537,7 +536,8 @@ void CWorld::StampTile(int32_t column, int32_t row, const TileRecord& tile, cons
     // belongs to another object by now.
     for (int32_t i = 0; i < tile.count; ++i)
         if (!EntryDeleted(tile.entries[i].b))
-            StampEntry(x, y, tile.entries[i].a, tile.entries[i].b, ExternalMask(EntryExternal(tile.entries[i].a), masks));
+            StampEntry(x, y, tile.entries[i].a, tile.entries[i].b,
+                       ExternalMask(EntryExternal(tile.entries[i].a), masks));
 }
 
 void CWorld::StampOverflow(int32_t column0, int32_t row0, int32_t column1, int32_t row1,
@@ -550,7 +550,8 @@ void CWorld::StampOverflow(int32_t column0, int32_t row0, int32_t column1, int32
         const int32_t row = object.tile / kWorldColumns;
         if (column < column0 || column >= column1 || row < row0 || row >= row1)
             continue;
-        StampEntry(column * kTileUnits, row * kTileUnits, object.a, object.b, ExternalMask(EntryExternal(object.a), masks));
+        StampEntry(column * kTileUnits, row * kTileUnits, object.a, object.b,
+                   ExternalMask(EntryExternal(object.a), masks));
     }
 }
 

@@ -231,6 +231,8 @@ private:
     // The window slot of a tile inside the view, or -1.
     int32_t ViewSlotOfTile(int32_t column, int32_t row) const;
     void ReplaceWindowImage(int16_t* slot, int32_t image);
+    // Sets the floor or cover word of a tile, in the file and the view.
+    void SetTileImage(int32_t column, int32_t row, int32_t image, int16_t TileRecord::*word);
     void RefreshWindowTile(int32_t column, int32_t row, const TileRecord& tile);
     void StampEntry(int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t mask);
     void StampTile(int32_t column, int32_t row, const TileRecord& tile, const std::vector<int32_t>& masks);
@@ -264,6 +266,10 @@ private:
     // Applies the state to one instance; 1 unlocked, 2 locked, 0 nothing.
     int ApplyLockStateTo(CObjectInstance* instance, uint16_t state, bool raiseEvents);
     int32_t TopOver(int32_t x, int32_t y, int32_t leaveOut);
+    // The used overflow objects within seven tiles of tile (tx, ty) whose
+    // footprint holds the cell, with their type's box.
+    template <typename Visit>
+    void ForOverflowOverCell(const CCubeManager* cubes, int32_t tx, int32_t ty, int32_t cell, Visit visit);
     // Lifts an entry's word B by `raise` unless its object was lifted
     // already; its top.
     int32_t RaiseEntry(uint32_t* b, int32_t externalIndex, int32_t extent, int32_t raise);

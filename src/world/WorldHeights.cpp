@@ -68,6 +68,18 @@ int32_t FindEntryOverCell(const CCubeManager* cubes, const TileRecord& tile, int
     return -1;
 }
 
+template <typename Visit>
+void CWorld::ForOverflowOverCell(const CCubeManager* cubes, int32_t tx, int32_t ty, int32_t cell, Visit visit)
+{
+    for (TOverflowObject& object : m_overflow) {
+        if (!NearTile(object.tile, tx, ty))
+            continue;
+        const TCubeRecord cube = EntryCube(cubes, EntryParent(object.b));
+        if (CellInFootprint(cube, OverflowX(object), OverflowY(object), cell))
+            visit(object, cube);
+    }
+}
+
 int32_t CWorld::TopOver(int32_t x, int32_t y, int32_t leaveOut)
 {
     const int32_t cell = CellIndexAt(x, y);
@@ -87,15 +99,9 @@ int32_t CWorld::TopOver(int32_t x, int32_t y, int32_t leaveOut)
             keeper.Offer(top);
         return false;
     });
-    for (const TOverflowObject& object : m_overflow) {
-        if (!NearTile(object.tile, tx, ty))
-            continue;
-        const TCubeRecord cube = EntryCube(cubes, EntryParent(object.b));
-        const int32_t objectX = object.tile % kWorldColumns * kTileUnits + EntryX(object.a);
-        const int32_t objectY = object.tile / kWorldColumns * kTileUnits + EntryY(object.a);
-        if (CellInFootprint(cube, objectX, objectY, cell))
-            keeper.Offer(EntryHeight(object.b) + cube.extent);
-    }
+    ForOverflowOverCell(cubes, tx, ty, cell, [&](TOverflowObject& object, const TCubeRecord& cube) {
+        keeper.Offer(EntryHeight(object.b) + cube.extent);
+    });
     return keeper.best;
 }
 
@@ -153,15 +159,9 @@ int32_t CWorld::RaiseObjectsOverCell(int32_t x, int32_t y, int32_t raise)
         return false;
     });
     const CCubeManager* cubes = m_managers.objects->Cubes();
-    for (TOverflowObject& object : m_overflow) {
-        if (!NearTile(object.tile, tx, ty))
-            continue;
-        const TCubeRecord cube = EntryCube(cubes, EntryParent(object.b));
-        const int32_t objectX = object.tile % kWorldColumns * kTileUnits + EntryX(object.a);
-        const int32_t objectY = object.tile / kWorldColumns * kTileUnits + EntryY(object.a);
-        if (CellInFootprint(cube, objectX, objectY, cell))
-            best = std::max(best, RaiseEntry(&object.b, EntryExternal(object.a), cube.extent, raise));
-    }
+    ForOverflowOverCell(cubes, tx, ty, cell, [&](TOverflowObject& object, const TCubeRecord& cube) {
+        best = std::max(best, RaiseEntry(&object.b, EntryExternal(object.a), cube.extent, raise));
+    });
     return best;
 }
 

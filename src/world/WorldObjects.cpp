@@ -40,23 +40,17 @@ public:
     CImageBatch(const CImageBatch&) = delete;
     CImageBatch& operator=(const CImageBatch&) = delete;
 
-    void Request(int32_t* slot, int32_t image)
+    // An int16 slot when the cache delivers 16-bit slots, else an int32 one.
+    template <typename Slot>
+    void Request(Slot* slot, int32_t image)
     {
+        constexpr bool shortSlot = sizeof(Slot) == 2;
         if (!m_images)
             *slot = -1;
-        else if (m_begun && !m_cache->ShortSlots())
+        else if (m_begun && (m_cache->ShortSlots() != 0) == shortSlot)
             m_cache->QueueRequest(slot, image);
         else
-            *slot = m_images->RequestImage(image, m_list);
-    }
-    void Request(int16_t* slot, int32_t image)
-    {
-        if (!m_images)
-            *slot = -1;
-        else if (m_begun && m_cache->ShortSlots())
-            m_cache->QueueRequest(slot, image);
-        else
-            *slot = int16_t(m_images->RequestImage(image, m_list));
+            *slot = Slot(m_images->RequestImage(image, m_list));
     }
 
 private:
@@ -295,7 +289,7 @@ CObjectInstance* CWorld::MakeObjectInstance(int32_t x, int32_t y, int32_t slot, 
         return nullptr;
     CAnimationManager* animations = m_managers.animations;
     const int32_t animation = m_managers.objects->Parent(instance->parent).animation;
-    if (animation != -1 && animations && animation >= 0 && animation < animations->GetAnimationCount(kObjectAnimationList)) {
+    if (animations && animation >= 0 && animation < animations->GetAnimationCount(kObjectAnimationList)) {
         instance->animation = animations->RequestAnimation(animation, kObjectAnimationList, 1);
         const TAnimationRecord* record = animations->GetAnimation(instance->animation, kObjectAnimationList);
         if (record && record->frameCount > 0) {
@@ -506,9 +500,8 @@ void CWorld::PopulateOverflowWith(PopulateBatches& batches, int32_t x0, int32_t 
         const int32_t row = object.tile / kWorldColumns;
         if (column < columnLow || column > columnHigh || row < rowLow || row > rowHigh)
             continue;
-        CObjectInstance* instance =
-            NewEntryInstance(column * kTileUnits + EntryX(object.a) - originX,
-                             row * kTileUnits + EntryY(object.a) - originY, OverflowSlot(n), object.a, object.b);
+        CObjectInstance* instance = NewEntryInstance(OverflowX(object) - originX, OverflowY(object) - originY,
+                                                     OverflowSlot(n), object.a, object.b);
         if (!instance)
             continue;
         instance->targetHeight = instance->height;
@@ -651,9 +644,10 @@ bool CWorld::FindObjectByTest(int32_t x, int32_t y, int32_t* xOut, int32_t* yOut
             continue;
         const int32_t column = object.tile % kWorldColumns;
         const int32_t row = object.tile / kWorldColumns;
-        if (std::abs(column - tx) >= 8 || std::abs(row - ty) >= 8 || !wanted(objects->GetExternalMask(EntryExternal(object.a))))
+        if (std::abs(column - tx) >= 8 || std::abs(row - ty) >= 8 ||
+            !wanted(objects->GetExternalMask(EntryExternal(object.a))))
             continue;
-        if (holds(EntryParent(object.b), column * kTileUnits + EntryX(object.a), row * kTileUnits + EntryY(object.a))) {
+        if (holds(EntryParent(object.b), OverflowX(object), OverflowY(object))) {
             *xOut = column * kTileUnits;
             *yOut = row * kTileUnits;
             *slotOut = OverflowSlot(n);
@@ -761,7 +755,8 @@ bool CWorld::UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* r
         Warning("U1:Use has a little tile index problem. !!! BUGGGER ALERT !!!");
     if (SameTile(newX, newY, *x, *y)) {
         UpdateObject(kUpdateRewrite, newX, newY, result, false);
-        objects->StoreExternalInfo(result->externalIndex, result->semantics, newX, newY, result->height, result->parent);
+        objects->StoreExternalInfo(result->externalIndex, result->semantics, newX, newY, result->height,
+                                   result->parent);
     } else {
         MoveUsedObject(result, *x, *y, *slot, *x, *y, newX, newY, newX, newY, !breaking && result->parent == parent);
     }

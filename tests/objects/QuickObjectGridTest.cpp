@@ -24,22 +24,13 @@ protected:
         types[kPlank].flags = kSbWalkOn;
         SetObjectSemantic(types[kPlank].defaults, kSemWalkThrough, 0);
         WriteParents(types);
-        std::vector<TCubeRecord> boxes(kGridTypes, Box(40, 20, 50));
-        boxes[kPlank] = Box(40, 20, 30);
-        boxes[kPebble] = Box(10, 10, 5);
+        std::vector<TCubeRecord> boxes(kGridTypes, MakeCubeRecord(0, 0, 40, 20, 50));
+        boxes[kPlank] = MakeCubeRecord(0, 0, 40, 20, 30);
+        boxes[kPebble] = MakeCubeRecord(0, 0, 10, 10, 5);
         ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", boxes));
         Start(kGridTypes);
         m_grid.Init(64, 64);
         m_grid.SetSources(m_objects.get(), nullptr, nullptr);
-    }
-
-    static TCubeRecord Box(int16_t length, int16_t width, int16_t extent)
-    {
-        TCubeRecord cube{};
-        cube.length = length;
-        cube.width = width;
-        cube.extent = extent;
-        return cube;
     }
 
     // An instance at view-relative (x, y) and height z, its cube placed as

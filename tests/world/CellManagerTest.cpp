@@ -37,8 +37,8 @@ protected:
         types[kLongRepulsive].flags = kSbRepulsive;
         types[kLongEnds].maxHeightDiff = 5;
         types[kDeepEnds].maxHeightDiff = 5;
-        StartManagers(types, {Box(32, 32, 40), Box(64, 64, 20), Box(32, 32, 40), Box(32, 32, 40), Box(16, 32, 40),
-                              Box(64, 32, 40), Box(64, 16, 40), Box(4, 32, 40), Box(32, 32, 0)});
+        StartManagers(types, {MakeCubeRecord(0, 0, 32, 32, 40), MakeCubeRecord(0, 0, 64, 64, 20), MakeCubeRecord(0, 0, 32, 32, 40), MakeCubeRecord(0, 0, 32, 32, 40), MakeCubeRecord(0, 0, 16, 32, 40),
+                              MakeCubeRecord(0, 0, 64, 32, 40), MakeCubeRecord(0, 0, 64, 16, 40), MakeCubeRecord(0, 0, 4, 32, 40), MakeCubeRecord(0, 0, 32, 32, 0)});
     }
 
     uint16_t FlagsAt(int32_t x, int32_t y) const { return m_cells->Cell(CellIndexAt(x, y)).flags; }
@@ -98,7 +98,7 @@ TEST(CellAddressTest, PointsLieInTheirCells)
     EXPECT_EQ(CellUOf(3071 + 1024 * 2047), 3071);
 
     // A box 64 long at a cell corner covers three cells along u.
-    const TCubeRecord box = Box(64, 32, 10);
+    const TCubeRecord box = MakeCubeRecord(0, 0, 64, 32, 10);
     int32_t covered = 0;
     for (int32_t u = 38; u <= 44; ++u)
         for (int32_t v = 18; v <= 21; ++v)

@@ -22,8 +22,8 @@ TEST_F(WorldHeightsTest, TheHighestTopOverACellLeavesOutTheObjectBeingRemoved)
     // object of the same top in the tile to the left whose box is shifted
     // onto the first block's cell.
     std::vector<TCubeRecord> boxes = DefaultBoxes();
-    boxes[kLamp] = Box(250, 32, 60);
-    boxes[kWalkThrough] = Box(32, 32, 40, 24, 0);
+    boxes[kLamp] = MakeCubeRecord(0, 0, 250, 32, 60);
+    boxes[kWalkThrough] = MakeCubeRecord(24, 0, 32, 32, 40);
     TileMap tiles;
     tiles[{20, 20}] = Tile({Entry(10, 10, 0, 5, kBlock), Entry(0, 40, 0, 10, kLamp)});
     tiles[{0, 20}] = Tile({Entry(10, 10, 0, 0, kBlock)});

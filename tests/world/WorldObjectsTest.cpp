@@ -256,7 +256,7 @@ TEST_F(WorldObjectsTest, RewritingMovesOverflowObjectsAndStampsOnlyWhenAsked)
     outside->x = -5;
     world.UpdateObject(kUpdateAdd, 0, 0, outside, true);
     EXPECT_EQ(outside->externalIndex, -1);
-    EXPECT_NE(WarningTexts().back().find("Object outside the world at -5,0"), std::string::npos);
+    EXPECT_NE(BoxTexts().back().find("Object outside the world at -5,0"), std::string::npos);
     m_objects->DeleteInstance(outside);
 }
 
@@ -298,7 +298,8 @@ TEST_F(WorldObjectsTest, RawEntriesAreAddedRemovedAndRewritten)
 TEST_F(WorldObjectsTest, SlotsAreFoundByExternalIndexAndByType)
 {
     TileMap tiles;
-    tiles[{5, 6}] = Tile({Entry(1, 1, 4, 0, kBlock, kEntryDeleted), Entry(1, 1, 4, 0, kLamp), Entry(2, 2, 5, 0, kDoor)});
+    tiles[{5, 6}] =
+        Tile({Entry(1, 1, 4, 0, kBlock, kEntryDeleted), Entry(1, 1, 4, 0, kLamp), Entry(2, 2, 5, 0, kDoor)});
     WriteWorld("dynamic\\world.000", tiles);
     StartManagers();
     for (int32_t i = 0; i < 6; ++i)
@@ -400,7 +401,8 @@ TEST_F(WorldObjectsTest, CenteringPopulatesTheWindowAndMovingReadsOnlyNewRows)
         int32_t column, row;
         int32_t floor, cover;
     };
-    for (const TileCase& c : {TileCase{1, 1, 2, -1}, TileCase{3, 2, 0, -1}, TileCase{6, 6, 0, 1}, TileCase{79, 79, 3, -1}}) {
+    const TileCase tileCases[] = {{1, 1, 2, -1}, {3, 2, 0, -1}, {6, 6, 0, 1}, {79, 79, 3, -1}};
+    for (const TileCase& c : tileCases) {
         const TileRecord& shown = world.WindowTile(c.row * 80 + c.column);
         EXPECT_EQ(tileCache.Entry(shown.floor)->key, c.floor) << c.column;
         if (c.cover == -1)
@@ -493,7 +495,7 @@ TEST_F(WorldObjectsTest, DoorsAndObjectsAreFoundOverTheCellOfAPoint)
     // A door of tile (40, 40) and, three tiles up and left, a lamp whose box
     // reaches far; a locked door; an overflow lamp.
     std::vector<TCubeRecord> boxes = DefaultBoxes();
-    boxes[kLamp] = Box(300, 32, 60);
+    boxes[kLamp] = MakeCubeRecord(0, 0, 300, 32, 60);
     TileMap tiles;
     tiles[{40, 40}] = Tile({Entry(10, 10, 0, 0, kDoor), Entry(40, 40, 1, 0, kDoor)});
     tiles[{37, 40}] = Tile({Entry(0, 0, 2, 0, kLamp)});
@@ -598,7 +600,7 @@ TEST_F(WorldObjectsTest, AUsedObjectIsWrittenBackInPlaceOrMoved)
 
     // Nothing there: the warning, then the use goes on with zero words.
     world.UseObject(1, 300 * 64, 300 * 64, 4, nullptr);
-    EXPECT_NE(WarningTexts().back().find("U1:Tried to use non existing object !!!"), std::string::npos);
+    EXPECT_NE(BoxTexts().back().find("U1:Tried to use non existing object !!!"), std::string::npos);
 }
 
 TEST_F(WorldObjectsTest, BreakingAnObjectReportsItsNewPlace)
@@ -711,7 +713,7 @@ TEST_F(WorldObjectsTest, AnimationsOutsideTheListStopATileButNotAnOverflowObject
     world.ClearTileRecord(3, 3);
     world.AddOverflowEntry(3 * 64, 3 * 64, Entry(0, 0, 0, 0, kLamp).a, Entry(0, 0, 0, 0, kLamp).b);
     world.CenterOn(0, 0);
-    EXPECT_NE(WarningTexts().back().find("Out of bounds animation request"), std::string::npos);
+    EXPECT_NE(BoxTexts().back().find("Out of bounds animation request"), std::string::npos);
     ASSERT_EQ(m_objects->InstanceCount(), 1);
     EXPECT_EQ(m_objects->Instance(0)->animation, -1);
     EXPECT_NE(m_objects->Instance(0)->imageBlock, -1);

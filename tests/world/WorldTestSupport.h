@@ -4,8 +4,7 @@
 // world's own writer.
 #pragma once
 
-#include "support/ManagerTestSupport.h"
-#include "support/TestSupport.h"
+#include "objects/ObjectTestSupport.h"
 
 #include "objects/ObjectManager.h"
 #include "objects/QuickObjectGrid.h"
@@ -22,17 +21,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-inline TCubeRecord Box(int16_t length, int16_t width, int16_t extent, int16_t offsetX = 0, int16_t offsetY = 0)
-{
-    TCubeRecord cube{};
-    cube.offsetX = offsetX;
-    cube.offsetY = offsetY;
-    cube.length = length;
-    cube.width = width;
-    cube.extent = extent;
-    return cube;
-}
 
 inline TileObjectEntry Entry(int32_t x, int32_t y, int32_t external, int32_t height, int32_t parent,
                              uint8_t flags = 0)
@@ -89,7 +77,7 @@ inline std::vector<CParentObject> DefaultTypes()
 
 inline std::vector<TCubeRecord> DefaultBoxes()
 {
-    return {Box(32, 32, 40), Box(64, 16, 80), Box(64, 64, 20), Box(16, 16, 60), Box(32, 32, 30)};
+    return {MakeCubeRecord(0, 0, 32, 32, 40), MakeCubeRecord(0, 0, 64, 16, 80), MakeCubeRecord(0, 0, 64, 64, 20), MakeCubeRecord(0, 0, 16, 16, 60), MakeCubeRecord(0, 0, 32, 32, 30)};
 }
 
 class WorldTest : public testing::Test {
@@ -109,10 +97,7 @@ protected:
                        int32_t tileImages = 4)
     {
         Stop();
-        FILE* file = GameFopen("static\\objects.000", "wb");
-        ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(WriteParentRecords(file, types.data(), types.size()));
-        std::fclose(file);
+        WriteParents(types);
         ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", boxes));
         m_images = ImagesWithCounts({int32_t(types.size()), 0, tileImages});
         m_images->SetShortSlots(kTileImageList, 1);
@@ -183,11 +168,3 @@ protected:
     CQuickObjectGrid m_grid;
     std::unique_ptr<CWorld> m_world;
 };
-
-inline std::vector<std::string> WarningTexts()
-{
-    std::vector<std::string> texts;
-    for (const ShownBox& box : Boxes().shown)
-        texts.push_back(box.text);
-    return texts;
-}
