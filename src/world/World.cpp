@@ -344,14 +344,7 @@ void CWorld::PutTileRecord(int32_t column, int32_t row, const TileRecord& tile)
         return;
     TileRecord current;
     ReadTile(column, row, &current);
-    const int32_t index = row * kWorldColumns + column;
-    for (TOverflowObject& object : m_overflow) {
-        if (object.tile != index)
-            continue;
-        if (m_managers.objects)
-            m_managers.objects->FreeExternalInfo(EntryExternal(object.a));
-        object.tile = -1;
-    }
+    FreeOverflowObjectsOfTile(column * kTileUnits, row * kTileUnits);
     TileRecord written = tile;
     written.count = std::min<uint8_t>(written.count, kMaxTileObjects);
     for (int32_t i = current.count; i < written.count; ++i)

@@ -234,6 +234,11 @@ private:
     // Sets the floor or cover word of a tile, in the file and the view.
     void SetTileImage(int32_t column, int32_t row, int32_t image, int16_t TileRecord::*word);
     void RefreshWindowTile(int32_t column, int32_t row, const TileRecord& tile);
+    // Whether an object at world (x, y) can be written; a point outside the
+    // world is refused with a warning.
+    bool CanWriteObjectAt(int32_t x, int32_t y) const;
+    // The triple a slot with bit 31 names, null when it is not in use.
+    TOverflowObject* UsedTriple(int32_t slot);
     void StampEntry(int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t mask);
     void StampTile(int32_t column, int32_t row, const TileRecord& tile, const std::vector<int32_t>& masks);
     void StampOverflow(int32_t column0, int32_t row0, int32_t column1, int32_t row1,
@@ -255,10 +260,12 @@ private:
     // semantics, whose footprint holds the point's cell.
     bool FindObjectByTest(int32_t x, int32_t y, int32_t* xOut, int32_t* yOut, int32_t* slotOut, int32_t semantics);
     CObjectInstance* FindLiveObject(int32_t x, int32_t y, int32_t slot);
-    // Removes the object at (fromX, fromY, slot) and adds it at (toX, toY);
-    // positions are relative to the origins given for each step.
-    void MoveUsedObject(CObjectInstance* object, int32_t fromX, int32_t fromY, int32_t slot, int32_t removeX,
-                        int32_t removeY, int32_t toX, int32_t toY, int32_t addX, int32_t addY, bool stamp);
+    // A used object that was at (fromX, fromY, slot) and is now at (toX,
+    // toY): rewritten in place within its tile, else removed there and added
+    // at its new place. Positions are relative to the origin given for each
+    // step (the rewrite takes the add's).
+    void WriteBackUsedObject(CObjectInstance* object, int32_t fromX, int32_t fromY, int32_t slot, int32_t removeX,
+                             int32_t removeY, int32_t toX, int32_t toY, int32_t addX, int32_t addY, bool stamp);
     // A use (or a break) of the object at (x, y, slot), written back; the
     // object's new place, false when nothing came of it.
     bool UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* record, bool breaking);

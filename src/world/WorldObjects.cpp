@@ -122,60 +122,83 @@ struct CWorld::PopulateBatches {
 
 // ---- Writing entries ---------------------------------------------------------------------
 
-void CWorld::UpdateObject(int32_t mode, int32_t originX, int32_t originY, CObjectInstance* instance, bool stamp)
+bool CWorld::CanWriteObjectAt(int32_t x, int32_t y) const
 {
-    CObjectManager* objects = m_managers.objects;
-    const int32_t x = originX + instance->x;
-    const int32_t y = originY + instance->y;
-    if (!m_file || !objects)
-        return;
+    if (!m_file || !m_managers.objects)
+        return false;
     if (!InWorld(x, y)) {
         Warning("Object outside the world at %d,%d", x, y);
-        return;
+        return false;
     }
+    return true;
+}
+
+TOverflowObject* CWorld::UsedTriple(int32_t slot)
+{
+    const int32_t n = OverflowTriple(slot);
+    if (!IsOverflowSlot(slot) || n >= GetOverflowCount() || m_overflow[size_t(n)].tile == -1)
+        return nullptr;
+    return &m_overflow[size_t(n)];
+}
+
+namespace {
+
+int32_t FirstDeletedSlot(const TileRecord& tile)
+{
+    for (int32_t i = 0; i < tile.count; ++i)
+        if (EntryDeleted(tile.entries[i].b))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void CWorld::UpdateObject(int32_t mode, int32_t originX, int32_t originY, CObjectInstance* instance, bool stamp)
+{
+    const int32_t x = originX + instance->x;
+    const int32_t y = originY + instance->y;
+    if (!CanWriteObjectAt(x, y))
+        return;
+    CObjectManager* objects = m_managers.objects;
+    CCellManager* cells = stamp ? m_managers.cells : nullptr;
     const int32_t column = x / kTileUnits;
     const int32_t row = y / kTileUnits;
     const int32_t mask = instance->semantics.mask;
     TileRecord tile;
+    ReadTile(column, row, &tile);
     uint32_t a = 0;
     uint32_t b = 0;
     if (mode == kUpdateAdd) {
-        ReadTile(column, row, &tile);
         instance->externalIndex = objects->AllocExternalInfo();
-        if (stamp && m_managers.cells)
-            m_managers.cells->StampObject(x, y, instance->height, instance->parent, mask);
-        for (int32_t i = 0; i < tile.count; ++i) {
-            if (EntryDeleted(tile.entries[i].b)) {
-                EncodeTileObject(originX, originY, instance, &a, &b, false);
-                tile.entries[i] = {a, b};
-                WriteTile(column, row, tile);
-                instance->tileSlot = i;
-                return;
-            }
+        if (cells)
+            cells->StampObject(x, y, instance->height, instance->parent, mask);
+        const int32_t slot = FirstDeletedSlot(tile);
+        if (slot < 0) {
+            AddOverflowObject(originX, originY, instance);
+            return;
         }
-        AddOverflowObject(originX, originY, instance);
+        EncodeTileObject(originX, originY, instance, &a, &b, false);
+        tile.entries[slot] = {a, b};
+        WriteTile(column, row, tile);
+        instance->tileSlot = slot;
         return;
     }
     if (mode == kUpdateRemove) {
-        if (stamp && m_managers.cells)
-            m_managers.cells->UnstampObject(x, y, instance->height, instance->parent, mask);
+        if (cells)
+            cells->UnstampObject(x, y, instance->height, instance->parent, mask);
         objects->FreeExternalInfo(instance->externalIndex);
     }
     const int32_t slot = instance->tileSlot;
     if (IsOverflowSlot(slot)) {
-        const int32_t n = OverflowTriple(slot);
-        if (n >= GetOverflowCount() || m_overflow[size_t(n)].tile == -1)
-            return;
-        TOverflowObject& object = m_overflow[size_t(n)];
-        if (mode == kUpdateRemove) {
-            object.tile = -1;
-            return;
+        TOverflowObject* object = UsedTriple(slot);
+        if (object && mode == kUpdateRemove) {
+            object->tile = -1;
+        } else if (object) {
+            EncodeTileObject(originX, originY, instance, &object->a, &object->b, false);
+            object->tile = row * kWorldColumns + column;
         }
-        EncodeTileObject(originX, originY, instance, &object.a, &object.b, false);
-        object.tile = row * kWorldColumns + column;
         return;
     }
-    ReadTile(column, row, &tile);
     if (slot < 0 || slot >= tile.count)
         return;
     EncodeTileObject(originX, originY, instance, &a, &b, mode == kUpdateRemove);
@@ -185,31 +208,26 @@ void CWorld::UpdateObject(int32_t mode, int32_t originX, int32_t originY, CObjec
 
 void CWorld::UpdateObjectRaw(int32_t mode, int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t slot, bool stamp)
 {
+    if (!CanWriteObjectAt(x, y))
+        return;
     CObjectManager* objects = m_managers.objects;
-    if (!m_file || !objects)
-        return;
-    if (!InWorld(x, y)) {
-        Warning("Object outside the world at %d,%d", x, y);
-        return;
-    }
+    CCellManager* cells = stamp ? m_managers.cells : nullptr;
     const int32_t column = x / kTileUnits;
     const int32_t row = y / kTileUnits;
     const int32_t mask = objects->GetExternalMask(EntryExternal(a));
-    CCellManager* cells = stamp ? m_managers.cells : nullptr;
     TileRecord tile;
     ReadTile(column, row, &tile);
     if (mode == kUpdateAdd) {
         a = (a & 0xFFF) | uint32_t(objects->AllocExternalInfo()) << 12;
         if (cells)
             cells->StampObject(x, y, EntryHeight(b), EntryParent(b), mask);
-        for (int32_t i = 0; i < tile.count; ++i) {
-            if (EntryDeleted(tile.entries[i].b)) {
-                tile.entries[i] = {a, b};
-                WriteTile(column, row, tile);
-                return;
-            }
+        const int32_t deleted = FirstDeletedSlot(tile);
+        if (deleted < 0) {
+            AddOverflowEntry(x, y, a, b);
+            return;
         }
-        AddOverflowEntry(x, y, a, b);
+        tile.entries[deleted] = {a, b};
+        WriteTile(column, row, tile);
         return;
     }
     if (mode == kUpdateRemove) {
@@ -218,14 +236,11 @@ void CWorld::UpdateObjectRaw(int32_t mode, int32_t x, int32_t y, uint32_t a, uin
         objects->FreeExternalInfo(EntryExternal(a));
     }
     if (IsOverflowSlot(slot)) {
-        const int32_t n = OverflowTriple(slot);
-        if (n >= GetOverflowCount() || m_overflow[size_t(n)].tile == -1)
-            return;
-        TOverflowObject& object = m_overflow[size_t(n)];
-        if (mode == kUpdateRemove)
-            object.tile = -1;
-        else
-            object = {row * kWorldColumns + column, a, b};
+        TOverflowObject* object = UsedTriple(slot);
+        if (object && mode == kUpdateRemove)
+            object->tile = -1;
+        else if (object)
+            *object = {row * kWorldColumns + column, a, b};
         return;
     }
     if (slot < 0 || slot >= tile.count)
@@ -242,11 +257,11 @@ bool CWorld::GetObjectEntry(int32_t column, int32_t row, int32_t slot, uint32_t*
     *a = 0;
     *b = 0;
     if (IsOverflowSlot(slot)) {
-        const int32_t n = OverflowTriple(slot);
-        if (n >= GetOverflowCount() || m_overflow[size_t(n)].tile == -1)
+        const TOverflowObject* object = UsedTriple(slot);
+        if (!object)
             return false;
-        *a = m_overflow[size_t(n)].a;
-        *b = m_overflow[size_t(n)].b;
+        *a = object->a;
+        *b = object->b;
         return true;
     }
     TileRecord tile;
@@ -672,9 +687,16 @@ CObjectInstance* CWorld::FindLiveObject(int32_t x, int32_t y, int32_t slot)
     return nullptr;
 }
 
-void CWorld::MoveUsedObject(CObjectInstance* object, int32_t fromX, int32_t fromY, int32_t slot, int32_t removeX,
-                            int32_t removeY, int32_t toX, int32_t toY, int32_t addX, int32_t addY, bool stamp)
+void CWorld::WriteBackUsedObject(CObjectInstance* object, int32_t fromX, int32_t fromY, int32_t slot, int32_t removeX,
+                                 int32_t removeY, int32_t toX, int32_t toY, int32_t addX, int32_t addY, bool stamp)
 {
+    CObjectManager* objects = m_managers.objects;
+    if (SameTile(toX, toY, fromX, fromY)) {
+        // Changed in place: the cells are the use engine's.
+        UpdateObject(kUpdateRewrite, addX, addY, object, false);
+        objects->StoreExternalInfo(object->externalIndex, object->semantics, toX, toY, object->height, object->parent);
+        return;
+    }
     object->x = fromX - removeX;
     object->y = fromY - removeY;
     object->tileSlot = slot;
@@ -683,7 +705,7 @@ void CWorld::MoveUsedObject(CObjectInstance* object, int32_t fromX, int32_t from
     object->x = toX - addX;
     object->y = toY - addY;
     UpdateObject(kUpdateAdd, addX, addY, object, stamp);
-    m_managers.objects->StoreInstanceInfo(object, toX, toY, object->height, object->parent);
+    objects->StoreInstanceInfo(object, toX, toY, object->height, object->parent);
     if (storyId >= 0 && WorldSeams().setStoryObject)
         WorldSeams().setStoryObject(object->externalIndex, 1, storyId);
 }
@@ -715,14 +737,8 @@ bool CWorld::UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* r
             if (newSlot != *slot)
                 Warning("U1:Use has a tile index problem");
         }
-        if (SameTile(newX, newY, *x, *y)) {
-            UpdateObject(kUpdateRewrite, originX, originY, result, false);
-            objects->StoreExternalInfo(result->externalIndex, result->semantics, newX, newY, result->height,
-                                       result->parent);
-        } else {
-            MoveUsedObject(result, *x, *y, *slot, originX, originY, newX, newY, originX, originY,
-                           !breaking && result->parent == parent);
-        }
+        WriteBackUsedObject(result, *x, *y, *slot, originX, originY, newX, newY, originX, originY,
+                            !breaking && result->parent == parent);
         *x = newX;
         *y = newY;
         *slot = result->tileSlot;
@@ -753,13 +769,7 @@ bool CWorld::UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* r
     result->y = 0;
     if (newSlot != *slot)
         Warning("U1:Use has a little tile index problem. !!! BUGGGER ALERT !!!");
-    if (SameTile(newX, newY, *x, *y)) {
-        UpdateObject(kUpdateRewrite, newX, newY, result, false);
-        objects->StoreExternalInfo(result->externalIndex, result->semantics, newX, newY, result->height,
-                                   result->parent);
-    } else {
-        MoveUsedObject(result, *x, *y, *slot, *x, *y, newX, newY, newX, newY, !breaking && result->parent == parent);
-    }
+    WriteBackUsedObject(result, *x, *y, *slot, *x, *y, newX, newY, newX, newY, !breaking && result->parent == parent);
     if (newX != *x || newY != *y || newSlot != *slot)
         DebugPrint("U1:%d,%d,%d becomes %d,%d,%d (ON DISK)", *x, *y, *slot, newX, newY, result->tileSlot);
     *x = newX;

@@ -80,15 +80,9 @@ inline std::vector<TCubeRecord> DefaultBoxes()
     return {MakeCubeRecord(0, 0, 32, 32, 40), MakeCubeRecord(0, 0, 64, 16, 80), MakeCubeRecord(0, 0, 64, 64, 20), MakeCubeRecord(0, 0, 16, 16, 60), MakeCubeRecord(0, 0, 32, 32, 30)};
 }
 
-class WorldTest : public testing::Test {
+class WorldTest : public ObjectWorldTest {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories("static/imagelists");
-        std::filesystem::create_directories("dynamic");
-        WriteTextFile("dynamic/objects.000", "");
-    }
-    void TearDown() override { Stop(); }
+    void TearDown() override { StopWorld(); }
 
     // The managers over these types; tile image list 2 holds `tileImages`
     // pictures and animation list 1 `animationCount` animations.
@@ -96,7 +90,7 @@ protected:
                        const std::vector<TCubeRecord>& boxes = DefaultBoxes(), int32_t animationCount = 2,
                        int32_t tileImages = 4)
     {
-        Stop();
+        StopWorld();
         WriteParents(types);
         ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", boxes));
         m_images = ImagesWithCounts({int32_t(types.size()), 0, tileImages});
@@ -147,23 +141,15 @@ protected:
         return slot;
     }
 
-    void Stop()
+    void StopWorld()
     {
         m_world.reset();
         m_grid.SetSources(nullptr, nullptr, nullptr);
         m_grid.Init(0, 0);
         m_cells.reset();
-        m_objects.reset();
-        m_cubes.reset();
-        m_animations.reset();
-        m_images.reset();
+        Stop();
     }
 
-    TempDir m_dir;
-    std::unique_ptr<CImageManager> m_images;
-    std::unique_ptr<CAnimationManager> m_animations;
-    std::unique_ptr<CCubeManager> m_cubes;
-    std::unique_ptr<CObjectManager> m_objects;
     std::unique_ptr<CCellManager> m_cells;
     CQuickObjectGrid m_grid;
     std::unique_ptr<CWorld> m_world;
