@@ -67,6 +67,13 @@ void CObjectManager::OpenExternalInfo(const char* fileName, const char* freeList
     ReadExtFree(m_freeListName.c_str());
 }
 
+void CObjectManager::CloseExternalInfo()
+{
+    if (m_external)
+        std::fclose(m_external);
+    m_external = nullptr;
+}
+
 int32_t CObjectManager::GetExternalCount()
 {
     if (!m_external)
@@ -172,6 +179,18 @@ int32_t CObjectManager::GetExternalMask(int32_t index)
     ExternalObjectInfo record;
     ReadExternalRecord(index, &record);
     return record.semantics.mask;
+}
+
+std::vector<int32_t> CObjectManager::ReadExternalMasks()
+{
+    const std::vector<uint8_t> bytes = ReadWholeFile(m_external);
+    std::vector<int32_t> masks(bytes.size() / kExternalRecordSize);
+    for (size_t i = 0; i < masks.size(); ++i) {
+        ExternalObjectInfo record = ReadExternalRecordBytes(&bytes[i * kExternalRecordSize]);
+        DropCanCarry(record.semantics);
+        masks[i] = record.semantics.mask;
+    }
+    return masks;
 }
 
 int32_t CObjectManager::AllocExternalInfo()

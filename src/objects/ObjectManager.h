@@ -87,6 +87,8 @@ public:
 
     // --- External records ---
     void OpenExternalInfo(const char* fileName, const char* freeListFile);
+    // The world closes the file with its map.
+    void CloseExternalInfo();
     // -1 without an external index, else 0.
     int ReadExternalInfo(CObjectInstance* instance);
     int WriteExternalInfo(CObjectInstance* instance);
@@ -98,6 +100,8 @@ public:
     // Semantic 23 is removed from the caller's record too.
     void WriteExternalRecord(int32_t index, ExternalObjectInfo* record);
     int32_t GetExternalMask(int32_t index);
+    // GetExternalMask of every record, in one read of the file.
+    std::vector<int32_t> ReadExternalMasks();
     int32_t GetExternalCount();
     bool ReadExternalRecords(int32_t first, int32_t count, ExternalObjectInfo* records);
     // A free record's index, or a new one at the end of the file, which is

@@ -3,6 +3,17 @@
 #include "core/ByteOrder.h"
 #include "platform/win32/GamePath.h"
 
+TCubeRecord MakeCubeRecord(int16_t offsetX, int16_t offsetY, int16_t length, int16_t width, int16_t extent)
+{
+    TCubeRecord cube{};
+    cube.offsetX = offsetX;
+    cube.offsetY = offsetY;
+    cube.length = length;
+    cube.width = width;
+    cube.extent = extent;
+    return cube;
+}
+
 TCubeRecord ReadCubeRecord(const uint8_t* bytes)
 {
     TCubeRecord cube;

@@ -11,6 +11,10 @@
 
 constexpr int kCubeRecordSize = 16;
 
+// A box with its footprint's corner offset, length and width, and its
+// vertical extent; base and the other words zero.
+TCubeRecord MakeCubeRecord(int16_t offsetX, int16_t offsetY, int16_t length, int16_t width, int16_t extent);
+
 TCubeRecord ReadCubeRecord(const uint8_t* bytes);
 void WriteCubeRecord(const TCubeRecord& cube, uint8_t* bytes);
 

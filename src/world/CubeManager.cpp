@@ -86,6 +86,27 @@ TLiveCube LiveCopy(const TCubeRecord& record, int16_t flags)
 
 } // namespace
 
+bool SegmentBoxMeetsFootprint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const TLiveCube& cube)
+{
+    const Footprint f = FootprintOf(cube, 0);
+    return RangesMeet(x1, x2, f.x - f.r, f.x + f.length) && RangesMeet(y1, y2, f.y, f.y + f.r);
+}
+
+bool SegmentCrossesFootprint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const TLiveCube& cube)
+{
+    const Footprint f = FootprintOf(cube, 0);
+    const int32_t edges[4][4] = {
+        {f.x, f.y, f.x + f.length, f.y},
+        {f.x + f.length, f.y, f.x + f.length - f.r, f.y + f.r},
+        {f.x - f.r, f.y + f.r, f.x - f.r + f.length, f.y + f.r},
+        {f.x - f.r, f.y + f.r, f.x, f.y},
+    };
+    for (const auto& e : edges)
+        if (Crosses(x1, y1, x2, y2, e[0], e[1], e[2], e[3]))
+            return true;
+    return false;
+}
+
 CCubeManager::CCubeManager(const char* baseName, int32_t listCount, CImageManager* images,
                            uint32_t memoryOnlyMask, uint32_t skippedMask)
     : m_lists(size_t(std::max(listCount, 0))), m_baseName(baseName ? baseName : ""), m_images(images)
@@ -235,21 +256,12 @@ bool CCubeManager::SegmentHitsOneCube(int32_t x1, int32_t y1, int32_t x2, int32_
     const TLiveCube& cube = Cube(i);
     if (z < cube.base || z > cube.base + cube.extent)
         return false;
-    const Footprint f = FootprintOf(cube, 0);
-    if (!RangesMeet(x1, x2, f.x - f.r, f.x + f.length) || !RangesMeet(y1, y2, f.y, f.y + f.r))
+    if (!SegmentBoxMeetsFootprint(x1, y1, x2, y2, cube))
         return false;
+    const Footprint f = FootprintOf(cube, 0);
     if (Holds(f, x1, y1) || Holds(f, x2, y2))
         return true;
-    const int32_t edges[4][4] = {
-        {f.x, f.y, f.x + f.length, f.y},
-        {f.x + f.length, f.y, f.x + f.length - f.r, f.y + f.r},
-        {f.x - f.r, f.y + f.r, f.x - f.r + f.length, f.y + f.r},
-        {f.x - f.r, f.y + f.r, f.x, f.y},
-    };
-    for (const auto& e : edges)
-        if (Crosses(x1, y1, x2, y2, e[0], e[1], e[2], e[3]))
-            return true;
-    return false;
+    return SegmentCrossesFootprint(x1, y1, x2, y2, cube);
 }
 
 bool CCubeManager::SegmentHitsCube(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t skip1, int32_t skip2,

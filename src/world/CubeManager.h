@@ -32,6 +32,13 @@ struct TLiveCube : TCubeRecord {
     int32_t z;
 };
 
+// Whether the segment's bounding box meets the footprint's box
+// [x - r, x + length] × [y, y + r] (bounds included).
+bool SegmentBoxMeetsFootprint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const TLiveCube& cube);
+// Whether the segment crosses one of the footprint's four edges strictly
+// inside both (edges parallel to it are not tested).
+bool SegmentCrossesFootprint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const TLiveCube& cube);
+
 class CCubeManager final : public CCubeListRegistry {
 public:
     // For each of `listCount` lists: a skipped list has no cubes, a

@@ -14,10 +14,14 @@
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
+#include "objects/QuickObjectGrid.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleWorld.h"
+#include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
@@ -245,4 +249,64 @@ TEST(SampleDataTest, ItemLinksAndStatisticsLoadWithoutComplaint)
     EXPECT_EQ(GetItemStatisticTable().Find("Long bow")->skillBonuses.size(), 1u);
     links.Clear();
     GetItemStatisticTable().Clear();
+}
+
+TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    EXPECT_EQ(int64_t(std::filesystem::file_size("dynamic/world.000")), kEmptyWorldSize);
+    EXPECT_EQ(std::filesystem::file_size("dynamic/height.000"), size_t(kCellCount) * 3);
+    EXPECT_EQ(std::filesystem::file_size("dynamic/objects.000"), size_t(kSampleWorldObjects) * 28);
+    EXPECT_EQ(std::filesystem::file_size("dynamic/modify.000"), 4u + size_t(kSampleWorldObjects) * 12);
+
+    std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
+    std::unique_ptr<CAnimationManager> animations(MakeGameAnimationManager(images.get()));
+    std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
+    auto objects = std::make_unique<CObjectManager>(kParentsFile, images.get(), cubes.get(), animations.get());
+    auto cells = std::make_unique<CCellManager>(cubes.get(), objects.get());
+    CQuickObjectGrid grid;
+    grid.Init(64, 64);
+    grid.SetSources(objects.get(), cells.get(), nullptr);
+    TWorldManagers managers{cells.get(), objects.get(), images.get(), animations.get(), &grid};
+    auto world = std::make_unique<CWorld>(kWorldFile, 64, 64, managers);
+    grid.SetSources(objects.get(), cells.get(), world.get());
+
+    TileRecord tile;
+    world->ReadTile(kSampleFloorColumn + 1, kSampleFloorRow, &tile);
+    EXPECT_EQ(tile.floor, 2);
+    world->ReadTile(kSampleFloorColumn + kSampleFloorSize, kSampleFloorRow, &tile);
+    EXPECT_EQ(tile.floor, 0);
+    // The plateau under the last two rows of floor tiles.
+    const int32_t plateauY = (kSampleFloorRow + kSampleFloorSize - 1) * 64;
+    const int32_t x = (kSampleFloorColumn + 1) * 64;
+    EXPECT_EQ(cells->Cell(CellIndexAt(x, plateauY)).floorHeight, kSamplePlateauHeight / 4);
+    EXPECT_EQ(cells->Cell(CellIndexAt(x, plateauY - 3 * 64)).floorHeight, 0);
+
+    // The objects stand outside the file until the overflow list is read.
+    world->ReadModifyBlock(kModifyFile);
+    ASSERT_EQ(world->GetOverflowCount(), kSampleWorldObjects);
+    world->RebuildCellGrid();
+    world->CenterOn(kSampleFloorColumn * 64, kSampleFloorRow * 64);
+    ASSERT_EQ(objects->InstanceCount(), kSampleWorldObjects);
+    int32_t lifted = 0;
+    for (int32_t i = 0; i < objects->InstanceCount(); ++i) {
+        const CObjectInstance* instance = objects->Instance(i);
+        ExternalObjectInfo record;
+        ASSERT_TRUE(objects->ReadExternalRecord(instance->externalIndex, &record));
+        EXPECT_EQ(record.x, world->ViewOriginX() + instance->x);
+        EXPECT_EQ(record.parent, instance->parent);
+        EXPECT_NE(instance->imageBlock, -1);
+        lifted += instance->height == kSamplePlateauHeight;
+        // Each blocks the cell at the corner of its box.
+        const TCubeRecord* box = cubes->ListCube(0, instance->parent);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(cells->Cell(CellIndexAt(record.x + box->offsetX, record.y + box->offsetY)).flags & kCellBlocked)
+            << i;
+    }
+    EXPECT_EQ(lifted, 1) << "the chest stands on the plateau";
+    EXPECT_GT(grid.ListLength(), 0);
+    world.reset();
+    cells.reset();
+    objects.reset();
 }

@@ -14,6 +14,7 @@
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
+#include "tools/datawriters/SampleWorld.h"
 #include "world/CubeList.h"
 
 #include <algorithm>
@@ -94,17 +95,6 @@ bool WriteAnimationList(const char* folder, int list)
     return ok;
 }
 
-TCubeRecord Cube(int16_t offsetX, int16_t offsetY, int16_t length, int16_t width, int16_t extent)
-{
-    TCubeRecord cube{};
-    cube.offsetX = offsetX;
-    cube.offsetY = offsetY;
-    cube.length = length;
-    cube.width = width;
-    cube.extent = extent;
-    return cube;
-}
-
 // The boxes of the objects' feet and of the figure; the image lists without
 // pictures get empty cube lists. Lists 2, 3, 11 and 13 to 15 have none on disk.
 bool WriteCubeLists(const char* folder)
@@ -115,9 +105,10 @@ bool WriteCubeLists(const char* folder)
             continue;
         std::vector<TCubeRecord> cubes;
         if (list == 0) {
-            cubes = {Cube(20, 95, 24, 24, 90), Cube(4, 38, 24, 16, 36), Cube(2, 27, 36, 16, 24)};
+            cubes = {MakeCubeRecord(20, 95, 24, 24, 90), MakeCubeRecord(4, 38, 24, 16, 36),
+                     MakeCubeRecord(2, 27, 36, 16, 24)};
         } else if (list == 1) {
-            cubes.assign(kSampleFigureFrames, Cube(8, 62, 16, 16, 60));
+            cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
         }
         const std::string name = Join(folder, "static\\imagelists\\collide.") + std::to_string(list);
         ok = WriteCubeListFile(name.c_str(), cubes);
@@ -239,6 +230,7 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteAnimationList(folder, list);
     ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder) &&
          WriteSampleItems(folder);
+    ok = ok && WriteSampleWorld(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

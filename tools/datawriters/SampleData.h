@@ -4,8 +4,8 @@
 // object types of the object pictures, the property lists, the item
 // statistics with their item links, the light library, the configuration
 // files, the render configuration naming the window library, the loading
-// screen's and the farewell's pictures, the videos (when ffmpeg is there)
-// and the text table.
+// screen's and the farewell's pictures, the videos (when ffmpeg is there),
+// the text table, and a small world with its working files under dynamic\.
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3

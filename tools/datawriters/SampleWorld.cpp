@@ -1,0 +1,108 @@
+#include "tools/datawriters/SampleWorld.h"
+
+#include "editor/EditorPolygon.h"
+#include "graphics/ImageManager.h"
+#include "objects/ObjectManager.h"
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SamplePictures.h"
+#include "world/CellManager.h"
+#include "world/CubeManager.h"
+#include "world/World.h"
+#include "world/WorldFileWriter.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// The managers open their files by game path from the working folder: the
+// tree's folder is the working folder while the world is written.
+class CFolderScope {
+public:
+    explicit CFolderScope(const char* folder)
+    {
+        std::error_code error;
+        m_previous = std::filesystem::current_path(error);
+        std::filesystem::current_path(folder, error);
+        m_entered = !error;
+    }
+    ~CFolderScope()
+    {
+        std::error_code error;
+        std::filesystem::current_path(m_previous, error);
+    }
+    CFolderScope(const CFolderScope&) = delete;
+    CFolderScope& operator=(const CFolderScope&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    std::filesystem::path m_previous;
+    bool m_entered = false;
+};
+
+struct SampleObject {
+    int32_t type;
+    int32_t x;
+    int32_t y;
+};
+
+constexpr int32_t kTree = 0;
+constexpr int32_t kBarrel = 1;
+constexpr int32_t kChest = 2;
+constexpr int32_t kTile = 64;
+constexpr int32_t kLeft = kSampleFloorColumn * kTile;
+constexpr int32_t kTop = kSampleFloorRow * kTile;
+
+constexpr SampleObject kObjects[kSampleWorldObjects] = {
+    {kTree, kLeft + 20, kTop + 30},          {kTree, kLeft + 2 * kTile + 40, kTop + 10},
+    {kTree, kLeft + 4 * kTile + 5, kTop + kTile + 50}, {kBarrel, kLeft + kTile + 30, kTop + 2 * kTile + 30},
+    {kBarrel, kLeft + kTile + 50, kTop + 2 * kTile + 40}, {kBarrel, kLeft + 3 * kTile + 10, kTop + 3 * kTile + 20},
+    {kChest, kLeft + 2 * kTile + 32, kTop + 4 * kTile + 32},
+};
+
+} // namespace
+
+bool WriteSampleWorld(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered() || !GameMakeFolder("dynamic"))
+        return false;
+    // An existing external-info file: the object manager starts silently.
+    FILE* external = GameFopen(kExternalInfoFile, "wb");
+    if (!external || std::fclose(external) != 0)
+        return false;
+    WriteEmptyWorldFile(kWorldFile);
+
+    std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
+    std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
+    CObjectManager objects(kParentsFile, images.get(), cubes.get(), nullptr);
+    CCellManager cells(cubes.get(), &objects);
+    TWorldManagers managers;
+    managers.cells = &cells;
+    managers.objects = &objects;
+    managers.images = images.get();
+    {
+        CWorld world(kWorldFile, 64, 64, managers);
+        for (int32_t row = 0; row < kSampleFloorSize; ++row)
+            for (int32_t column = 0; column < kSampleFloorSize; ++column)
+                world.SetFloorTile(kSampleFloorColumn + column, kSampleFloorRow + row,
+                                   1 + (column + row) % (kSampleTileCount - 1));
+        for (const SampleObject& placed : kObjects) {
+            CObjectInstance* instance = objects.NewInstance(placed.type);
+            instance->x = placed.x;
+            instance->y = placed.y;
+            world.UpdateObject(kUpdateAdd, 0, 0, instance, true);
+            objects.StoreInstanceInfo(instance, placed.x, placed.y, 0, placed.type);
+            objects.DeleteInstance(instance);
+        }
+        const int32_t right = kLeft + kSampleFloorSize * kTile;
+        const int32_t bottom = kTop + kSampleFloorSize * kTile;
+        world.RaisePlateau(CEditorPolygon({{kLeft, bottom - 2 * kTile}, {right, bottom - 2 * kTile}, {right, bottom},
+                                           {kLeft, bottom}}),
+                           kSamplePlateauHeight);
+        world.WriteModifyBlock(kModifyFile);
+    }
+    objects.SaveFreeList(kExternalFreeFile);
+    return cells.Save(kHeightFile);
+}
