@@ -3,7 +3,5 @@
 int g_QuitFlag = 0;
 uint8_t g_InactiveFlag = 0;
 int g_TickPeriod = 1000 / 24;
-int g_ScreenWidth = 640;
-int g_ScreenHeight = 480;
 HINSTANCE g_Instance = nullptr;
 HWND g_MainWindow = nullptr;
