@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="build-essential cmake ninja-build ccache pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev liblzo2-dev zlib1g-dev libpng-dev libjpeg-dev \
+  libsdl2-dev liblzo2-dev zlib1g-dev libpng-dev libjpeg-dev libjpeg-turbo-progs \
   libfontconfig-dev libfreetype-dev fonts-dejavu-core xvfb xauth"
 missing=""
 for package in $PACKAGES; do

@@ -305,10 +305,11 @@ void CFont::DrawTextBlock(uint16_t* buffer, int width, int height, int extra, in
     const int last = WalkText(
         text, end, true, x, y,
         [&](const char* p, int penX, int penY, const TSprite* glyph, int gx, int gy) {
-            if (cursorPosition && p == cursorPosition)
-                drawCursor(penX, penY);
             if (glyph)
                 BlitSprite16(buffer, glyph, width, height, gx, gy, extra);
+            // Over the glyph, so that it shows.
+            if (cursorPosition && p == cursorPosition)
+                drawCursor(penX, penY);
         },
         &stop, &px, &py);
     if (last >= 0)
