@@ -7,11 +7,13 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SymbolImages.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMGui.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
+#include "shell/FontLists.h"
 #include "shell/MainLoop.h"
 #include "shell/PictureListsFrame.h"
 #include "shell/ShellState.h"
@@ -52,6 +54,12 @@ int main(int argc, char** argv)
     if (!InitGraphics(0, GetModuleHandleA(nullptr)))
         return 0;
     g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
+    // The fonts, once the render library gives the display's pixel layout.
+    if (g_Config->use8BitFont)
+        LoadBitmapFonts();
+    else
+        LoadWindowsFonts();
+    g_BMGui->Update();
     if (g_Config->memoryLogStartup)
         MemWriteLog("Memory_log_startup.txt");
     if (g_Config->memoryLogGame)
@@ -62,6 +70,8 @@ int main(int argc, char** argv)
     RunMainLoop();
 
     ReleasePictureListsFrame();
+    g_BMGui->WriteFontLogs();
+    delete g_BMGui;
     if (DllVorskedShutdown)
         DllVorskedShutdown();
     ShowCursor(TRUE);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 CBMGui* g_BMGui = nullptr;
 
@@ -146,12 +147,12 @@ void CBMGui::BuildFonts(int is565)
     for (size_t i = 0; i < m_records.size(); ++i) {
         const FontRecord& record = m_records[i];
         if (bitmapFonts && record.file) {
-            auto* font = new CFont;
+            auto font = std::make_unique<CFont>();
             font->Load(record.file);
             font->SetCharInfo(' ', record.values[0], record.values[1], record.values[2], record.values[3]);
             if (!is565)
                 font->ConvertTo555();
-            m_fonts[i] = font;
+            m_fonts[i] = font.release();
         } else if (!bitmapFonts && record.face) {
             auto* font = new CFont(record.face, record.size, 0, 0, 0, 0);
             font->SetColours(record.colours[0], record.colours[1], record.colours[2], record.colours[3],

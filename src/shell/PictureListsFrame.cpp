@@ -3,6 +3,8 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ScreenFonts.h"
+#include "graphics/ScreenText.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 #include "platform/render/Vorsked.h"
@@ -20,6 +22,7 @@ constexpr int32_t kPortraitList = 3;
 constexpr int32_t kAnimationList = 0;
 constexpr int32_t kFloorDepth = 10000;
 constexpr int32_t kFrameMilliseconds = 150;
+constexpr int32_t kTextDepth = -100;
 
 std::vector<TSprite*> g_tileSprites;
 uint32_t g_frameCounter = 0;
@@ -113,6 +116,7 @@ void RenderPictureListsFrame()
     DrawRow(renderer, kObjectList, 96, g_ScreenHeight / 2, heldImages);
     DrawRow(renderer, kPortraitList, 16, 16 + 64, heldImages);
     DrawAnimations(renderer, now, heldAnimations);
+    ScreenPrintfAt(16, g_ScreenHeight - 32, kTextDepth, "Keltaron sample data: %d fonts built", ScreenFontCount());
 
     renderer->EndScene();
     renderer->RenderToSurface(g_VorskedSurface);

@@ -1,7 +1,10 @@
 #include "core/Config.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ScreenFonts.h"
+#include "gui/BMGui.h"
 #include "platform/render/Vorsked.h"
+#include "shell/FontLists.h"
 #include "shell/MainLoop.h"
 #include "shell/PictureListsFrame.h"
 #include "shell/ShellState.h"
@@ -122,6 +125,23 @@ TEST_F(ShellTest, SampleDataRunsHeadlessUntilTheWindowCloses)
     g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
     ASSERT_NE(g_MainWindow, nullptr);
 
+    // White pixels along the bottom line, where the frame writes its text.
+    auto whiteInTextLine = [] {
+        std::vector<uint16_t> pixels(800 * 600);
+        g_VorskedSurface->CopyPixels(pixels.data(), -1, -1, -1, -1);
+        size_t white = 0;
+        for (int y = 600 - 32; y < 600 - 8; ++y)
+            for (int x = 0; x < 400; ++x)
+                white += pixels[size_t(y * 800 + x)] == 0xFFFF;
+        return white;
+    };
+    ASSERT_TRUE(RunMainLoopPass());
+    const size_t withoutFonts = whiteInTextLine();
+
+    // The program's fonts, built from system faces.
+    LoadWindowsFonts();
+    g_BMGui->Update();
+    EXPECT_EQ(ScreenFontCount(), kSystemFontCount);
     for (int pass = 0; pass < 3; ++pass)
         ASSERT_TRUE(RunMainLoopPass());
     // The frame shows the floor: no pixel of the 800 x 600 surface is left black.
@@ -131,6 +151,8 @@ TEST_F(ShellTest, SampleDataRunsHeadlessUntilTheWindowCloses)
     for (uint16_t pixel : pixels)
         black += pixel == 0;
     EXPECT_EQ(black, 0u);
+    // And its line of text.
+    EXPECT_GT(whiteInTextLine(), withoutFonts + 50);
 
     // An inactive window draws nothing and the loop goes on.
     g_InactiveFlag = 1;
@@ -142,6 +164,7 @@ TEST_F(ShellTest, SampleDataRunsHeadlessUntilTheWindowCloses)
     EXPECT_EQ(g_QuitFlag, 1);
 
     ReleasePictureListsFrame();
+    delete g_BMGui;
     delete g_AnimationManager;
     g_AnimationManager = nullptr;
     delete g_ImageManager;
