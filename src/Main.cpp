@@ -1,3 +1,5 @@
+#include "agents/AgentManager.h"
+#include "behaviour/AlignmentManager.h"
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
@@ -18,6 +20,7 @@
 #include "shell/PictureListsFrame.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
+#include "world/CubeManager.h"
 
 #include <string>
 
@@ -43,8 +46,12 @@ int main(int argc, char** argv)
     InstallPropertyListSource();
     InstallSkillLevelSource();
     InstallSymbolImageHooks();
+    InstallSorterCubes();
+    InstallPickAgents();
+    InstallPickHostility();
 
     InitRandomTable();
+    g_PropertyLists.Load(kPropertyListsFile);
     if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
         return 0;
     if (g_Config->memoryLogStartup)

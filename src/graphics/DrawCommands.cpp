@@ -1,7 +1,6 @@
 #include "graphics/DrawCommands.h"
 
 #include "core/Memory.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/VorskedBinding.h"
 
 #include <cstdlib>

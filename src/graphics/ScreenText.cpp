@@ -6,7 +6,6 @@
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
 #include "graphics/ScreenFonts.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 

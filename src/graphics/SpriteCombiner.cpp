@@ -75,12 +75,12 @@ CSpriteCombiner::CSpriteCombiner(const char* base, CCubeListRegistry* cubes, int
             layer.data = GameFopen(dataName, "rb");
         layer.dataName = dataName;
     }
-    TCubeListRecord cube{};
+    TCubeRecord cube{};
     cube.offsetX = int16_t(number == 0 ? 90 : 66);
     cube.offsetY = int16_t(number == 0 ? 154 : 122);
-    cube.extent1 = 32;
-    cube.height = 88;
-    cube.extent3 = 32;
+    cube.length = 32;
+    cube.extent = 88;
+    cube.width = 32;
     if (cubes)
         m_cube = cubes->AddCubeListRecord(cube, kFirstCombinerCubeList + number);
 }

@@ -9,6 +9,7 @@
 // selects its animation list 8 + n, image list 14 + n and cube list 14 + n.
 #pragma once
 
+#include "graphics/CubeRecord.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/SpriteCombinerFormat.h"
 
@@ -27,23 +28,12 @@ constexpr int32_t kCombinerActionRows = 19;
 constexpr int32_t kMaxCombiners = 2;
 constexpr int32_t kMaxCombinerDirections = 20;
 
-// A record of a cube list: the collision box registered for a combiner.
-struct TCubeListRecord {
-    int16_t offsetX;
-    int16_t offsetY;
-    int16_t third;
-    int16_t extent1;
-    int16_t height;
-    int16_t extent3;
-    int16_t unused[2];
-};
-static_assert(sizeof(TCubeListRecord) == 16, "cube list records are 16 bytes");
 
 // Where combiners register their cube: the collision-cube manager.
 class CCubeListRegistry {
 public:
     // Appends a copy to a growable cube list: its index there, or -1.
-    virtual int32_t AddCubeListRecord(const TCubeListRecord& record, int32_t list) = 0;
+    virtual int32_t AddCubeListRecord(const TCubeRecord& record, int32_t list) = 0;
 
 protected:
     ~CCubeListRegistry() = default;

@@ -1,7 +1,6 @@
 #include "graphics/TextBoxes.h"
 
 #include "core/Memory.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
 

@@ -31,6 +31,8 @@ VorskedSurface* g_VorskedSurface = nullptr;
 int32_t g_VorskedDisplay565 = 0;
 int32_t g_ScreenCentreX = 0;
 int32_t g_ScreenCentreY = 0;
+int g_ScreenWidth = 640;
+int g_ScreenHeight = 480;
 
 namespace {
 

@@ -40,6 +40,9 @@ extern int32_t g_VorskedDisplay565;
 // Half the library's screen size; kept while no library is loaded.
 extern int32_t g_ScreenCentreX;
 extern int32_t g_ScreenCentreY;
+// The configured screen size; 640 x 480 until start-up sets it.
+extern int g_ScreenWidth;
+extern int g_ScreenHeight;
 
 // Loads file `number` (1 to 5), the debug build when `debug` is nonzero, from
 // the program's own folder; 1 when all entry points are found.

@@ -4,7 +4,6 @@
 #include "core/Memory.h"
 #include "graphics/Font.h"
 #include "graphics/ScreenFonts.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/ScreenText.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"

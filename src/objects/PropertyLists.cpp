@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kLineSize = 1024;
 constexpr int kMaxIncludeDepth = 15;
-const char kPropsFile[] = "dat\\props.dat";
+// Callers index without checking: a missing list reads as zeros.
+int32_t g_missingList[32] = {};
 
 int32_t ToInt(const char* token)
 {
@@ -117,17 +118,17 @@ CPropertyList* CPropertyLists::Lookup(const char* name) const
 
 CPropertyList* CPropertyLists::FindList(const char* name)
 {
-    Load(kPropsFile);
+    Load(kPropertyListsFile);
     return Lookup(name);
 }
 
 int32_t* CPropertyLists::GetPropertyList(const char* name, int32_t* count)
 {
-    Load(kPropsFile);
+    Load(kPropertyListsFile);
     CPropertyList* list = Lookup(name);
     if (!list) {
         Warning("Cannot find property list %s", name ? name : "");
-        return nullptr;
+        return g_missingList;
     }
     if (count)
         *count = int32_t(list->values.size());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+constexpr char kPropertyListsFile[] = "dat\\props.dat";
+
 class CPropertyList {
 public:
     explicit CPropertyList(const char* name) : name(name ? name : "") {}
@@ -24,9 +26,10 @@ public:
     explicit CPropertyLists(const char* fileName);
 
     // The values of the first list of that name (any letter case), loading
-    // "dat\props.dat" first when nothing is loaded; null after the warning
-    // "Cannot find property list %s". The values stay where they are for as
-    // long as the table lives.
+    // "dat\props.dat" first when nothing is loaded. A missing list gives the
+    // warning "Cannot find property list %s" and zeros enough for any index
+    // by level / 20 (the count is left as it was); callers never write them.
+    // The values stay where they are for as long as the table lives.
     int32_t* GetPropertyList(const char* name, int32_t* count = nullptr);
     CPropertyList* FindList(const char* name);
     // Empties the table and reads the file unless a file is loaded already.

@@ -1,6 +1,6 @@
 #include "plates/PlateManager.h"
 
-#include "graphics/ScreenSize.h"
+#include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "plates/Plate.h"
 

@@ -7,6 +7,7 @@
 #include "effects/EffectPixelFormat.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/ImageManager.h"
+#include "graphics/LightLibrary.h"
 #include "graphics/VorskedBinding.h"
 #include "platform/render/Vorsked.h"
 #include "platform/win32/GamePath.h"
@@ -109,6 +110,10 @@ int InitVorsked(int debug)
         Warning("Can't change resolution");
         return 0;
     }
+    delete g_LightLibrary;
+    g_LightLibrary = new CLightLibrary;
+    g_LightLibrary->Read("static\\light.lib");
+    g_LightLibrary->ReadNames("static\\light.str");
     DebugPrint("Leaving InitVorsked()");
     return 1;
 }

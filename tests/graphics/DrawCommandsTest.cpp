@@ -4,7 +4,6 @@
 #include "support/TestSupport.h"
 
 #include "graphics/DrawCommands.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/VorskedBinding.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // Fonts: pair spacing and its cache, measuring and breaking lines, drawing
 // into buffers, missing characters, the font file, glyph sheets and glyphs
 // built from system faces.
+#include "GoldenPng.h"
+
 #include "support/FontFixture.h"
-#include "support/GoldenImage.h"
 #include "support/TestSupport.h"
 
 #include "effects/EffectPixelFormat.h"
@@ -309,7 +310,7 @@ TEST_F(FontTest, FixtureTextIntoABufferMatchesItsGoldenPicture)
     std::vector<uint16_t> buffer(kWidth * kHeight, 0);
     Font().PrintfToSurface(buffer.data(), kWidth, kHeight, 0, 2, 2, "AVTo %s", "the Wax");
     Font().DrawLineToBuffer(buffer.data(), kWidth, kHeight, 0, 2, 13, "   quick, brown_fox\nhidden", nullptr);
-    EXPECT_TRUE(MatchesGolden("graphics/golden/fixture_text.png", buffer, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("fixture_text.png", buffer, kWidth, kHeight));
 }
 
 TEST_F(FontTest, SavedFontsLoadAndSaveByteForByte)
@@ -535,5 +536,5 @@ TEST(SystemFont, TextMatchesItsGoldenPictureWithinATolerance)
     font.PrintfToSurface(buffer.data(), kWidth, kHeight, 0, 2, 2, "AVTo the Wax");
     font.DrawLineToBuffer(buffer.data(), kWidth, kHeight, 0, 2, 20, "quick, brown_fox", nullptr);
     // Machine faces differ a little from version to version.
-    EXPECT_TRUE(MatchesGolden("graphics/golden/system_text.png", buffer, kWidth, kHeight, {96, 0.04}));
+    EXPECT_TRUE(MatchesGolden("system_text.png", buffer, kWidth, kHeight, {96, 0.04}));
 }

@@ -1,14 +1,14 @@
 // Prepared strings in both paths: the system text with its colour markers
 // and the bitmap font; line breaking, alignment, pages of a long text.
+#include "GoldenPng.h"
+
 #include "support/FontFixture.h"
-#include "support/GoldenImage.h"
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Config.h"
 #include "graphics/PreparedString.h"
 #include "graphics/ScreenFonts.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/SpriteBlit.h"
 #include "graphics/VorskedBinding.h"
 
@@ -323,5 +323,5 @@ TEST_F(PreparedStringTest, BitmapTextThroughTheRendererMatchesItsGoldenPicture)
     for (int y = 0; y < 70; ++y)
         for (int x = 0; x < 140; ++x)
             box.push_back(*g_VorskedSurface->PixelAddress(x, y));
-    EXPECT_TRUE(MatchesGolden("graphics/golden/prepared_string.png", box, 140, 70));
+    EXPECT_TRUE(MatchesGolden("prepared_string.png", box, 140, 70));
 }

@@ -7,7 +7,6 @@
 #include "core/GlobalVars.h"
 #include "core/IndMemMan.h"
 #include "graphics/ScreenFonts.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/ScreenText.h"
 #include "graphics/SpriteBlit.h"
 #include "graphics/VorskedBinding.h"

@@ -28,13 +28,13 @@ CSpriteCombiner* CombinerOfAgent(int32_t agent)
 }
 
 struct RegisteredCube {
-    TCubeListRecord record;
+    TCubeRecord record;
     int32_t list;
 };
 
 class FakeCubes : public CCubeListRegistry {
 public:
-    int32_t AddCubeListRecord(const TCubeListRecord& record, int32_t list) override
+    int32_t AddCubeListRecord(const TCubeRecord& record, int32_t list) override
     {
         cubes.push_back({record, list});
         return int32_t(cubes.size()) + 40;
@@ -304,10 +304,10 @@ TEST_F(SpriteCombinerTest, CombinersRegisterTheirCubeInTheirOwnList)
         EXPECT_EQ(cube.list, 14 + c.number);
         EXPECT_EQ(cube.record.offsetX, c.x);
         EXPECT_EQ(cube.record.offsetY, c.y);
-        EXPECT_EQ(cube.record.third, 0);
-        EXPECT_EQ(cube.record.extent1, 32);
-        EXPECT_EQ(cube.record.height, 88);
-        EXPECT_EQ(cube.record.extent3, 32);
+        EXPECT_EQ(cube.record.base, 0);
+        EXPECT_EQ(cube.record.length, 32);
+        EXPECT_EQ(cube.record.extent, 88);
+        EXPECT_EQ(cube.record.width, 32);
         EXPECT_EQ(combiner.Cube(), 41);
         EXPECT_EQ(combiner.MaxSizeX(), 320);
     }

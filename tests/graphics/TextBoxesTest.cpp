@@ -3,9 +3,9 @@
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 
-#include "graphics/ScreenSize.h"
 #include "graphics/ScreenText.h"
 #include "graphics/TextBoxes.h"
+#include "graphics/VorskedBinding.h"
 
 #include <gtest/gtest.h>
 

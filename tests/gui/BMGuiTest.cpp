@@ -8,7 +8,6 @@
 #include "core/Config.h"
 #include "graphics/Font.h"
 #include "graphics/ScreenFonts.h"
-#include "graphics/ScreenSize.h"
 #include "graphics/ScreenText.h"
 #include "graphics/SpriteBlit.h"
 #include "graphics/TextBoxes.h"

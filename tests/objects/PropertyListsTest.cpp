@@ -13,7 +13,7 @@ std::vector<int32_t> Values(CPropertyLists& lists, const char* name)
 {
     int32_t count = -1;
     int32_t* values = lists.GetPropertyList(name, &count);
-    if (!values)
+    if (!values || count < 0)
         return {};
     return std::vector<int32_t>(values, values + count);
 }
@@ -46,9 +46,13 @@ TEST_F(PropertyListsTest, LinesOfTheFile)
     EXPECT_EQ(Values(lists, "sEVEN"), std::vector<int32_t>{7});
     EXPECT_EQ(Values(lists, "Bands"), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, -7}));
     EXPECT_TRUE(Boxes().shown.empty());
+    // Lists that did not parse are missing: zeros for any level, the count untouched.
     for (const char* name : {"Four", "Six"}) {
         int32_t count = 99;
-        EXPECT_EQ(lists.GetPropertyList(name, &count), nullptr);
+        const int32_t* values = lists.GetPropertyList(name, &count);
+        ASSERT_NE(values, nullptr);
+        for (int level = 0; level < 100; level += 20)
+            EXPECT_EQ(values[level / 20], 0) << name << " " << level;
         EXPECT_EQ(count, 99);
     }
     ASSERT_EQ(Boxes().shown.size(), 2u);
@@ -57,7 +61,7 @@ TEST_F(PropertyListsTest, LinesOfTheFile)
 
 TEST_F(PropertyListsTest, TheFileIsReadOnFirstRequestAndOnlyOnce)
 {
-    EXPECT_EQ(lists.GetPropertyList("A"), nullptr);
+    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{});
     EXPECT_FALSE(lists.IsLoaded()) << "a missing file is tried again later";
     WriteTextFile("dat/props.dat", "list A\nentry 1\n");
     EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
@@ -89,4 +93,28 @@ TEST_F(PropertyListsTest, IncludesReadFurtherFiles)
     looping.GetPropertyList("L", &count);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(Boxes().shown.back().text, "Too many nested include files: loop.dat not read\nProceed ?");
+}
+
+TEST_F(PropertyListsTest, CallersIndexByLevelOverTwentyAndTheFirstListOfANameWins)
+{
+    WriteTextFile("dat/props.dat", "skilllist HealthPotion list 10,20,30,40,50\n"
+                                   "list Twice\n"
+                                   "entry 1\n"
+                                   "skilllist TWICE list 9,9,9,9,9\n"
+                                   "include dat\\later.dat\n");
+    WriteTextFile("dat/later.dat", "list healthpotion\nentry 99\n");
+    struct Case {
+        int level;
+        int32_t value;
+    };
+    const Case cases[] = {{0, 10}, {19, 10}, {20, 20}, {39, 20}, {40, 30}, {60, 40}, {79, 40}, {80, 50}, {99, 50}};
+    int32_t count = 0;
+    const int32_t* potion = lists.GetPropertyList("healthPOTION", &count);
+    ASSERT_EQ(count, 5);
+    for (const Case& c : cases)
+        EXPECT_EQ(potion[c.level / 20], c.value) << c.level;
+    EXPECT_EQ(Values(lists, "twice"), std::vector<int32_t>{1});
+    EXPECT_EQ(lists.FindList("TWICE")->values, std::vector<int32_t>{1});
+    EXPECT_EQ(lists.FindList("Nowhere"), nullptr);
+    EXPECT_TRUE(Boxes().shown.empty());
 }

@@ -4,7 +4,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Persist.h"
-#include "graphics/ScreenSize.h"
+#include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "plates/Plate.h"
 #include "plates/PlateManager.h"

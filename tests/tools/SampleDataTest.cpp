@@ -4,14 +4,19 @@
 #include "core/IndMemMan.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
+#include "objects/ObjectManager.h"
+#include "objects/PropertyLists.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "world/CubeManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -91,6 +96,21 @@ TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
     EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
 }
 
+TEST(SampleDataTest, TheLightLibraryHoldsOneLightOfEachKind)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("sample"));
+    CLightLibrary lights;
+    lights.Read("sample\\static\\light.lib");
+    lights.ReadNames("sample\\static\\light.str");
+    ASSERT_EQ(lights.EntryCount(), kLightKindCount);
+    for (int32_t kind = 0; kind < kLightKindCount; ++kind)
+        EXPECT_EQ(lights.Kind(kind), kind);
+    ASSERT_EQ(lights.NameCount(), kLightKindCount);
+    for (int32_t i = 0; i < kLightKindCount; ++i)
+        EXPECT_EQ(lights.FindLight(lights.NameListEntry(i).c_str()), i);
+}
+
 TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)
 {
     // The figure stands on its feet: boots at the bottom, hair at the top.
@@ -108,4 +128,46 @@ TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)
     EXPECT_EQ(DrawSampleObject(0).At(0, 0), 0);
     EXPECT_EQ(Rgb565(255, 255, 255), 0xFFFF);
     EXPECT_EQ(Rgb565(255, 0, 0), 0xF800);
+}
+
+TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    const Bytes types = ReadBinaryFile("static/objects.000");
+    std::vector<Bytes> cubeLists;
+    for (int list = 0; list < 16; ++list)
+        cubeLists.push_back(ReadBinaryFile("static/imagelists/collide." + std::to_string(list)));
+    std::filesystem::create_directory("dynamic");
+
+    std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
+    std::unique_ptr<CAnimationManager> animations(MakeGameAnimationManager(images.get()));
+    std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
+    auto objects = std::make_unique<CObjectManager>(kParentsFile, images.get(), cubes.get(), animations.get());
+    ASSERT_EQ(objects->ParentCount(), kSampleObjectCount);
+    EXPECT_EQ(std::string(objects->Parent(0).name), "Tree");
+    EXPECT_EQ(std::string(objects->Parent(2).name), "Chest");
+    EXPECT_TRUE(HasSemantic(objects->Parent(1).defaults, kSemMove));
+    EXPECT_TRUE(HasSemantic(objects->Parent(2).defaults, kSemClosed));
+    // The tree stands on a box at its foot.
+    EXPECT_EQ(cubes->ListSize(0), kSampleObjectCount);
+    EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames);
+    EXPECT_GT(cubes->ListCube(0, 0)->extent, 0);
+    EXPECT_EQ(objects->Parent(0).anchorX, 37);
+    EXPECT_EQ(objects->Parent(0).anchorY, 89);
+    objects.reset();
+    // The start changed no file of the tree (the working files aside).
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), types);
+    for (int list = 0; list < 16; ++list)
+        EXPECT_EQ(ReadBinaryFile("static/imagelists/collide." + std::to_string(list)), cubeLists[size_t(list)]) << list;
+    for (int list : {2, 3, 11, 13, 14, 15})
+        EXPECT_FALSE(std::filesystem::exists("static/imagelists/collide." + std::to_string(list))) << list;
+
+    CPropertyLists lists;
+    int32_t count = 0;
+    const int32_t* health = lists.GetPropertyList("HealthPotion", &count);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(health[60 / 20], 80);
+    EXPECT_NE(lists.FindList("PoisonCloudDamage"), nullptr) << "from the included file";
+    EXPECT_EQ(lists.FindList("InvisibilityPotion")->values, std::vector<int32_t>{1});
 }

@@ -3,13 +3,20 @@
 #include "core/Config.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/Sprite.h"
+#include "objects/ObjectManager.h"
+#include "objects/ParentObject.h"
+#include "objects/PropertyLists.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
+#include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "world/CubeList.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +91,85 @@ bool WriteAnimationList(const char* folder, int list)
     return ok;
 }
 
+TCubeRecord Cube(int16_t offsetX, int16_t offsetY, int16_t length, int16_t width, int16_t extent)
+{
+    TCubeRecord cube{};
+    cube.offsetX = offsetX;
+    cube.offsetY = offsetY;
+    cube.length = length;
+    cube.width = width;
+    cube.extent = extent;
+    return cube;
+}
+
+// The boxes of the objects' feet and of the figure; the image lists without
+// pictures get empty cube lists. Lists 2, 3, 11 and 13 to 15 have none on disk.
+bool WriteCubeLists(const char* folder)
+{
+    bool ok = true;
+    for (int list = 0; list < kSampleImageLists && ok; ++list) {
+        if (list == 2 || list == 3 || list == 11)
+            continue;
+        std::vector<TCubeRecord> cubes;
+        if (list == 0) {
+            cubes = {Cube(20, 95, 24, 24, 90), Cube(4, 38, 24, 16, 36), Cube(2, 27, 36, 16, 24)};
+        } else if (list == 1) {
+            cubes.assign(kSampleFigureFrames, Cube(8, 62, 16, 16, 60));
+        }
+        const std::string name = Join(folder, "static\\imagelists\\collide.") + std::to_string(list);
+        ok = WriteCubeListFile(name.c_str(), cubes);
+    }
+    return ok;
+}
+
+// One type per object picture: a tree, a barrel that can be moved, a closed chest.
+bool WriteObjectTypes(const char* folder)
+{
+    std::vector<CParentObject> types;
+    for (int kind = 0; kind < kSampleObjectCount; ++kind)
+        types.push_back(NewParentRecord(kind));
+    std::snprintf(types[0].name, sizeof types[0].name, "Tree");
+    std::snprintf(types[1].name, sizeof types[1].name, "Barrel");
+    types[1].weight = 30;
+    SetObjectSemantic(types[1].defaults, kSemMove, 0);
+    std::snprintf(types[2].name, sizeof types[2].name, "Chest");
+    types[2].weight = 50;
+    SetObjectSemantic(types[2].defaults, kSemChest, 0);
+    SetObjectSemantic(types[2].defaults, kSemClosed, 0);
+    const std::string name = Join(folder, kParentsFile);
+    FILE* file = GameFopen(name.c_str(), "wb");
+    bool ok = file && WriteParentRecords(file, types.data(), types.size());
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+// Tuning values of the potions, and those of the poison cloud in a file of
+// their own.
+bool WritePropertyLists(const char* folder)
+{
+    const std::string magic = Join(folder, "dat\\magic.dat");
+    CPropertyListWriter spells(magic.c_str());
+    spells.Comment("Poison clouds");
+    spells.SkillList("PoisonCloudAmount", {1, 2, 2, 3, 4});
+    spells.SkillList("PoisonCloudDamage", {2, 3, 4, 5, 6});
+    spells.SkillList("PoisonCloudRandomDamage", {2, 2, 3, 3, 4});
+    bool ok = spells.Close();
+
+    const std::string props = Join(folder, kPropertyListsFile);
+    CPropertyListWriter lists(props.c_str());
+    lists.Comment("Potions, by level / 20");
+    lists.SkillList("HealthPotion", {20, 40, 60, 80, 100});
+    lists.SkillList("MagicPotion", {10, 20, 30, 40, 50});
+    lists.SkillList("StrengthPotion", {2, 3, 4, 5, 6});
+    lists.SkillList("StrengthBoostDuration", {600, 900, 1200, 1500, 1800});
+    lists.SkillList("RestorationPotion", {20, 30, 40, 50, 60});
+    lists.SkillList("StaminaPotion", {25, 40, 55, 70, 85});
+    lists.List("InvisibilityPotion", {1});
+    lists.Include("dat\\magic.dat");
+    return lists.Close() && ok;
+}
+
 // The configuration files as the options screen writes them: the screen size only.
 bool WriteConfiguration(const std::filesystem::path& path)
 {
@@ -93,12 +179,40 @@ bool WriteConfiguration(const std::filesystem::path& path)
     return config.Write(path.c_str()) == 1;
 }
 
+// The light library: one light of each kind, and the editor's name list.
+bool WriteLightFiles(const std::filesystem::path& root)
+{
+    const std::string lights =
+        "{ Sample lights, one of each kind. }\n"
+        "begin normal name \"Torch\" color ( 1.0 , 0.7 , 0.3 ) radius ( 20 , 160 ) end normal\n"
+        "begin shockwave name \"Blast\" color ( 1 , 1 , 1 ) width 16 radius 200 fadestart 100 fadelength 100 "
+        "end shockwave\n"
+        "begin noise name \"Flicker\" color ( 0.8 , 0.4 , 0.1 ) radius 120 scale ( 16 , 16 , 16 ) "
+        "shift ( 1 , 0 , 0 ) end noise\n"
+        "begin periodic shockwave name \"Pulse\" color ( 0.2 , 0.4 , 1 ) width 32 amplitude 0.5 phase 0 "
+        "radius 150 end periodic shockwave\n"
+        "begin polar name \"Star\" color ( 1 , 1 , 0.5 ) arms 5 armwidth 8 twist 1.5 offset 0 amplitude 0.8 "
+        "radius 140 end polar\n"
+        "begin cylinder name \"Beam\" color ( 0.5 , 1 , 0.5 ) position2 ( 200 , 0 , 0 ) radius ( 8 , 40 ) "
+        "end cylinder\n";
+    const std::string names = "\"Torch\"\n\"Blast\"\n\"Flicker\"\n\"Pulse\"\n\"Star\"\n\"Beam\"\n";
+    bool ok = true;
+    for (const auto& [name, text] : {std::pair{"light.lib", &lights}, std::pair{"light.str", &names}}) {
+        FILE* file = GameFopen((root / "static" / name).c_str(), "wb");
+        ok = ok && file && std::fwrite(text->data(), 1, text->size(), file) == text->size();
+        if (file)
+            ok = std::fclose(file) == 0 && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 bool WriteSampleDataTree(const char* folder)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder) / "static" / "imagelists", error);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "dat", error);
     if (error)
         return false;
     bool ok = true;
@@ -106,9 +220,11 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteImageList(folder, list, false) && WriteImageList(folder, list, true);
     for (int list = 0; list < kSampleAnimationLists && ok; ++list)
         ok = WriteAnimationList(folder, list);
+    ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
+    ok = ok && WriteLightFiles(root);
     // The render configuration: implementation 0, the window library.
     const unsigned char implementation[4] = {0, 0, 0, 0};
     FILE* file = ok ? GameFopen((root / "vorsked.cfg").c_str(), "wb") : nullptr;

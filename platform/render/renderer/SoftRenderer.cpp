@@ -2,11 +2,14 @@
 #include "platform/render/renderer/SpriteDrawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 void CSoftRenderer::BeginFrame()
 {
     m_queue.clear();
+    m_lights.clear();
+    m_worldSubmitted = false;
 }
 
 void CSoftRenderer::FrameShown(uint32_t milliseconds)
@@ -41,12 +44,37 @@ void CSoftRenderer::Queue(const Submission& submission)
     m_queue.push_back(submission);
 }
 
-void CSoftRenderer::DrawSortedSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+void CSoftRenderer::DrawSortedSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t,
+                                     int32_t effectFlags, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t opacity,
+                                     int32_t)
 {
-    if (sprite)
-        Queue({Kind::Sprite, sprite, x, y, depth, 0, 0, 0, 0, 0});
+    m_worldSubmitted = true;
+    if (!sprite || opacity <= 0)
+        return;
+    Submission submission{Kind::Sprite, sprite, x, y, depth, 0, 0, 0, 0, 0};
+    submission.mirrored = (effectFlags & 0x20) != 0;
+    submission.alpha = opacity >= 255 ? 256 : opacity;
+    Queue(submission);
+}
+
+void CSoftRenderer::QueueLight(int32_t kind, const void* record)
+{
+    static const int32_t sizes[6] = {72, 88, 108, 76, 100, 116};
+    if (!record)
+        return;
+    LightSubmission light{kind, {}};
+    std::memcpy(light.words, record, size_t(sizes[kind]));
+    m_lights.push_back(light);
+}
+
+void CSoftRenderer::DrawGrabbedFrame(const TSprite* sprite, int32_t age, int32_t)
+{
+    if (!sprite || age < 0 || age >= 36)
+        return;
+    Submission submission{Kind::Sprite, sprite, 0, 0, INT32_MIN, 0, 0, 0, 0, 0};
+    submission.alpha = (36 - age) * 256 / 36;
+    Queue(submission);
 }
 
 void CSoftRenderer::DrawSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t, int32_t,
@@ -91,6 +119,25 @@ void CSoftRenderer::ShowSurface(VorskedSurface* surface)
         m_presenter(*surface);
 }
 
+void CSoftRenderer::DrawSubmission(const PixelTarget& target, const Submission& item)
+{
+    switch (item.kind) {
+    case Kind::Sprite:
+        if (item.alpha >= 256 && !item.mirrored)
+            DrawSpriteOpaque(target, item.sprite, item.x, item.y);
+        else
+            DrawSpriteBlended(target, item.sprite, item.x, item.y, item.mirrored, item.alpha);
+        break;
+    case Kind::HalfSprite:
+        DrawSpriteHalf(target, item.sprite, item.x, item.y);
+        break;
+    case Kind::Box:
+        FillPixelBox(target, item.x, item.y, item.width, item.height,
+                     PackColour(item.red, item.green, item.blue, m_is565));
+        break;
+    }
+}
+
 void CSoftRenderer::DrawQueued(VorskedSurface* surface)
 {
     PixelTarget target{surface->Pixels(), surface->Width(), surface->Height(), surface->Pitch() / 2, m_is565};
@@ -98,20 +145,17 @@ void CSoftRenderer::DrawQueued(VorskedSurface* surface)
     std::stable_sort(m_queue.begin(), m_queue.end(),
                      [](const Submission& a, const Submission& b) { return a.depth > b.depth; });
     if (target.pixels) {
-        for (const Submission& item : m_queue) {
-            switch (item.kind) {
-            case Kind::Sprite:
-                DrawSpriteOpaque(target, item.sprite, item.x, item.y);
-                break;
-            case Kind::HalfSprite:
-                DrawSpriteHalf(target, item.sprite, item.x, item.y);
-                break;
-            case Kind::Box:
-                FillPixelBox(target, item.x, item.y, item.width, item.height,
-                             PackColour(item.red, item.green, item.blue, m_is565));
-                break;
-            }
-        }
+        auto item = m_queue.begin();
+        for (; item != m_queue.end() && item->depth >= 0; ++item)
+            DrawSubmission(target, *item);
+        for (const LightSubmission& light : m_lights)
+            ApplyLight(target, light, target.width / 2, target.height / 2);
+        if (m_worldSubmitted)
+            ApplyShroud(target, m_shroud.data(), m_viewX, m_viewY);
+        for (; item != m_queue.end(); ++item)
+            DrawSubmission(target, *item);
     }
     m_queue.clear();
+    m_lights.clear();
+    m_worldSubmitted = false;
 }

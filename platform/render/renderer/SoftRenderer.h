@@ -2,9 +2,14 @@
 // and draws them, back to front, into the screen surface at
 // `RenderToSurface`; submissions made after that land on the finished
 // picture at `ShowSurface`, which then hands the frame to the display.
+//
+// The world layer is what lies at depth 0 or further back (the sorted world
+// sprites); the frame's lights are added over it and the shroud grid darkens
+// it before the nearer submissions (text, controls) are drawn.
 #pragma once
 
 #include "platform/render/Vorsked.h"
+#include "platform/render/renderer/SoftLighting.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,19 +44,20 @@ public:
                  int32_t blue) override;
     void RenderToSurface(VorskedSurface* surface) override;
     void ShowSurface(VorskedSurface* surface) override;
-    // Lights, the shroud and grabbed frames are not drawn by this renderer yet.
-    void EmitNormalLight(const void*) override {}
-    void EmitShockwaveLight(const void*) override {}
-    void EmitNoiseLight(const void*) override {}
-    void EmitPeriodicShockwaveLight(const void*) override {}
-    void EmitPolarLight(const void*) override {}
-    void EmitCylinderLight(const void*) override {}
+    void EmitNormalLight(const void* record) override { QueueLight(0, record); }
+    void EmitShockwaveLight(const void* record) override { QueueLight(1, record); }
+    void EmitNoiseLight(const void* record) override { QueueLight(2, record); }
+    void EmitPeriodicShockwaveLight(const void* record) override { QueueLight(3, record); }
+    void EmitPolarLight(const void* record) override { QueueLight(4, record); }
+    void EmitCylinderLight(const void* record) override { QueueLight(5, record); }
     // Sorting by depth alone needs no depth box.
     void SetSpriteDepthBox(const int32_t*) override {}
     int32_t FrameRateSample() override { return m_frameRate; }
     void SetDisplaySetting(int32_t value) override { m_displaySetting = value; }
-    uint8_t* ShroudGrid() override { return nullptr; }
-    void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
+    // The grid lives as long as the renderer; every cell starts clear.
+    uint8_t* ShroudGrid() override { return m_shroud.data(); }
+    // Over the whole frame, in front of everything, fading out over 36 ticks.
+    void DrawGrabbedFrame(const TSprite* sprite, int32_t age, int32_t zero) override;
 
 private:
     enum class Kind { Sprite, HalfSprite, Box };
@@ -61,12 +67,21 @@ private:
         int32_t x, y, depth;
         int32_t width, height;
         int32_t red, green, blue;
+        bool mirrored = false;
+        int32_t alpha = 256; // out of 256
     };
 
     void Queue(const Submission& submission);
+    void QueueLight(int32_t kind, const void* record);
+    // Draws the queued submissions from the furthest back; the world layers
+    // go on once the world layer is drawn.
     void DrawQueued(VorskedSurface* surface);
+    void DrawSubmission(const PixelTarget& target, const Submission& item);
 
     std::vector<Submission> m_queue;
+    std::vector<LightSubmission> m_lights;
+    std::vector<uint8_t> m_shroud = std::vector<uint8_t>(size_t(kShroudGridColumns) * kShroudGridRows, 0);
+    bool m_worldSubmitted = false;
     Presenter m_presenter;
     bool m_is565 = true;
     int32_t m_viewX = 0;

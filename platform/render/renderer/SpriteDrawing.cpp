@@ -1,8 +1,10 @@
 #include "platform/render/renderer/SpriteDrawing.h"
 
 #include "graphics/SpriteBlit.h"
+#include "graphics/SpriteWalk.h"
 
 #include <algorithm>
+#include <cstring>
 
 void DrawSpriteOpaque(const PixelTarget& target, const TSprite* sprite, int32_t x, int32_t y)
 {
@@ -15,6 +17,55 @@ void DrawSpriteHalf(const PixelTarget& target, const TSprite* sprite, int32_t x,
     if (target.pixels && sprite)
         BlitSpriteHalf16(target.pixels, sprite, target.width, target.height, target.is565 ? 1 : 0, x, y,
                          target.stride - target.width);
+}
+
+namespace {
+
+uint16_t BlendPixel(uint16_t over, uint16_t under, int32_t alpha, bool is565)
+{
+    const uint32_t greenMask = is565 ? 0x7E0 : 0x3E0;
+    const uint32_t redBlueMask = is565 ? 0xF81F : 0x7C1F;
+    const uint32_t a = uint32_t(alpha);
+    const uint32_t redBlue = ((over & redBlueMask) * a + (under & redBlueMask) * (256 - a)) >> 8;
+    const uint32_t green = ((over & greenMask) * a + (under & greenMask) * (256 - a)) >> 8;
+    return uint16_t((redBlue & redBlueMask) | (green & greenMask));
+}
+
+template <bool Mirrored>
+void BlendWalk(const PixelTarget& target, const TSprite* sprite, int32_t x, int32_t y, int32_t alpha)
+{
+    sprite_walk::Walk<2, Mirrored, false>(
+        sprite, x, y, {0, 0, target.width, target.height},
+        [&](int row, int column, const uint8_t* source, int count, int) {
+            uint16_t* line = target.pixels + size_t(row) * size_t(target.stride);
+            for (int i = 0; i < count; ++i) {
+                uint16_t pixel;
+                std::memcpy(&pixel, source + 2 * i, 2);
+                uint16_t& under = line[Mirrored ? column + count - 1 - i : column + i];
+                under = BlendPixel(pixel, under, alpha, target.is565);
+            }
+        });
+}
+
+} // namespace
+
+void DrawSpriteBlended(const PixelTarget& target, const TSprite* sprite, int32_t x, int32_t y, bool mirrored,
+                       int32_t alpha)
+{
+    if (!target.pixels || !sprite || alpha <= 0)
+        return;
+    if (alpha >= 256) {
+        if (mirrored)
+            BlitSpriteMirrored16(target.pixels, sprite, target.width, target.height, x, y,
+                                 target.stride - target.width);
+        else
+            DrawSpriteOpaque(target, sprite, x, y);
+        return;
+    }
+    if (mirrored)
+        BlendWalk<true>(target, sprite, x, y, alpha);
+    else
+        BlendWalk<false>(target, sprite, x, y, alpha);
 }
 
 void FillPixelBox(const PixelTarget& target, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour)

@@ -1,0 +1,224 @@
+#include "platform/render/renderer/SoftLighting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float FloatAt(const LightSubmission& light, int32_t offset)
+{
+    float value;
+    std::memcpy(&value, &light.words[offset / 4], 4);
+    return value;
+}
+
+int32_t IntAt(const LightSubmission& light, int32_t offset)
+{
+    return light.words[offset / 4];
+}
+
+// 1 within the inner radius, 0 from the outer one on, linear between
+// (squared with `power`).
+float Falloff(float distance, float inner, float outer, bool power)
+{
+    if (distance <= inner)
+        return 1.0f;
+    if (distance >= outer)
+        return 0.0f;
+    const float f = (outer - distance) / (outer - inner);
+    return power ? f * f : f;
+}
+
+// A value from 0 to 1 per 1 x 1 lattice cell, blended between cells.
+float ValueNoise(float x, float y)
+{
+    auto hash = [](int32_t i, int32_t j) {
+        uint32_t h = uint32_t(i) * 374761393u + uint32_t(j) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    };
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int32_t i = int32_t(fx), j = int32_t(fy);
+    const float u = x - fx, v = y - fy;
+    const float top = hash(i, j) * (1 - u) + hash(i + 1, j) * u;
+    const float bottom = hash(i, j + 1) * (1 - u) + hash(i + 1, j + 1) * u;
+    return top * (1 - v) + bottom * v;
+}
+
+struct ScreenPoint {
+    float x, y;
+};
+
+// A world offset (x, height y, depth z) from the view centre, on screen.
+ScreenPoint OnScreen(int32_t x, int32_t y, int32_t z, int32_t centreX, int32_t centreY)
+{
+    return {float(centreX + x + z / 2), float(centreY - z / 2 - y)};
+}
+
+float SegmentDistance(float px, float py, ScreenPoint a, ScreenPoint b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    float t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float ex = px - (a.x + t * dx), ey = py - (a.y + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// The light's strength at a pixel (dx, dy from its centre), 0 to 1.
+struct LightShape {
+    const LightSubmission& light;
+    ScreenPoint centre, second;
+    float reach;
+
+    float At(float px, float py) const
+    {
+        const float dx = px - centre.x, dy = py - centre.y;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const int32_t time = IntAt(light, 24);
+        const bool power = IntAt(light, 28) != 0;
+        switch (light.kind) {
+        case 0:
+            return Falloff(distance, float(IntAt(light, 52)), float(IntAt(light, 48)), power);
+        case 1: { // a ring that grows with time and fades after fadestart
+            const float radius = float(IntAt(light, 52));
+            if (distance > radius)
+                return 0.0f;
+            const float ring = radius > 0 ? float(time % (IntAt(light, 52) + 1)) : 0.0f;
+            const float half = std::max(float(IntAt(light, 48)) / 2, 1.0f);
+            float strength = std::max(0.0f, 1.0f - std::fabs(distance - ring) / half);
+            const float fadeStart = float(IntAt(light, 56)), fadeLength = float(IntAt(light, 60));
+            if (fadeLength > 0 && ring > fadeStart)
+                strength *= std::max(0.0f, 1.0f - (ring - fadeStart) / fadeLength);
+            return strength;
+        }
+        case 2: { // noise drifting by `shift` per time step
+            const float scaleX = float(std::max(IntAt(light, 60), 1)), scaleY = float(std::max(IntAt(light, 64), 1));
+            const float noise = ValueNoise((dx + float(IntAt(light, 76)) * time) / scaleX,
+                                           (dy + float(IntAt(light, 80)) * time) / scaleY);
+            return Falloff(distance, 0, float(IntAt(light, 48)), power) * noise;
+        }
+        case 3: { // rings of `width` wavelength, moving outwards with time
+            const float width = std::max(FloatAt(light, 48), 1.0f), amplitude = FloatAt(light, 52);
+            const float wave = 0.5f + 0.5f * std::cos(2 * kPi * distance / width - FloatAt(light, 56) - 0.2f * time);
+            return Falloff(distance, 0, float(IntAt(light, 60)), power) * (1 - amplitude + amplitude * wave);
+        }
+        case 4: { // `arms` arms, twisted outwards, turning with time
+            const float radius = float(IntAt(light, 68));
+            if (distance >= radius)
+                return 0.0f;
+            const float angle = std::atan2(dy, dx) + FloatAt(light, 56) * distance / radius;
+            const float arm = std::cos(float(IntAt(light, 48)) * angle + float(IntAt(light, 60)) * kPi / 180 +
+                                       0.05f * time);
+            const float sharp = std::pow(std::max(arm, 0.0f), float(std::max(IntAt(light, 52), 1)) / 8);
+            const float amplitude = FloatAt(light, 64);
+            return Falloff(distance, 0, radius, power) * (1 - amplitude + amplitude * sharp);
+        }
+        case 5:
+            return Falloff(SegmentDistance(px, py, centre, second), float(IntAt(light, 64)), float(IntAt(light, 60)),
+                           power);
+        default:
+            return 0.0f;
+        }
+    }
+};
+
+float Reach(const LightSubmission& light)
+{
+    switch (light.kind) {
+    case 0: return float(IntAt(light, 48));
+    case 1: return float(IntAt(light, 52));
+    case 2: return float(IntAt(light, 48));
+    case 3: return float(IntAt(light, 60));
+    case 4: return float(IntAt(light, 68));
+    case 5: return float(IntAt(light, 60));
+    default: return 0.0f;
+    }
+}
+
+} // namespace
+
+void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY)
+{
+    if (!target.pixels)
+        return;
+    const LightShape shape{light, OnScreen(light.words[0], light.words[1], light.words[2], centreX, centreY),
+                           OnScreen(light.words[12], light.words[13], light.words[14], centreX, centreY),
+                           Reach(light)};
+    if (!(shape.reach > 0))
+        return;
+    const float colour[3] = {FloatAt(light, 12), FloatAt(light, 16), FloatAt(light, 20)};
+    const bool subtract = light.kind == 2 && IntAt(light, 56) != 0; // an absorbing noise light
+    float left = shape.centre.x - shape.reach, right = shape.centre.x + shape.reach;
+    float top = shape.centre.y - shape.reach, bottom = shape.centre.y + shape.reach;
+    if (light.kind == 5) {
+        left = std::min(left, shape.second.x - shape.reach);
+        right = std::max(right, shape.second.x + shape.reach);
+        top = std::min(top, shape.second.y - shape.reach);
+        bottom = std::max(bottom, shape.second.y + shape.reach);
+    }
+    const int32_t x0 = std::max(int32_t(std::floor(left)), 0);
+    const int32_t x1 = std::min(int32_t(std::ceil(right)), target.width - 1);
+    const int32_t y0 = std::max(int32_t(std::floor(top)), 0);
+    const int32_t y1 = std::min(int32_t(std::ceil(bottom)), target.height - 1);
+    const int redShift = target.is565 ? 11 : 10;
+    const int32_t greenMax = target.is565 ? 63 : 31;
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint16_t* line = target.pixels + size_t(y) * size_t(target.stride);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const float strength = shape.At(float(x), float(y));
+            if (strength <= 0)
+                continue;
+            const float sign = subtract ? -1.0f : 1.0f;
+            const uint32_t pixel = line[x];
+            auto channel = [&](uint32_t value, int32_t maximum, float c) {
+                const float added = float(value) + sign * strength * c * float(maximum);
+                return uint32_t(std::clamp(int32_t(std::lround(added)), 0, maximum));
+            };
+            const uint32_t red = channel(pixel >> redShift & 31, 31, colour[0]);
+            const uint32_t green = channel(pixel >> 5 & uint32_t(greenMax), greenMax, colour[1]);
+            const uint32_t blue = channel(pixel & 31, 31, colour[2]);
+            line[x] = uint16_t(red << redShift | green << 5 | blue);
+        }
+    }
+}
+
+void ApplyShroud(const PixelTarget& target, const uint8_t* grid, int32_t viewX, int32_t viewY)
+{
+    if (!target.pixels || !grid)
+        return;
+    auto level = [grid](int64_t column, int64_t row) -> uint32_t {
+        column = std::clamp<int64_t>(column, 0, kShroudGridColumns - 1);
+        row = std::clamp<int64_t>(row, 0, kShroudGridRows - 1);
+        return grid[column + row * kShroudGridColumns] & 15u;
+    };
+    const int redShift = target.is565 ? 11 : 10;
+    const uint32_t greenMax = target.is565 ? 63 : 31;
+    for (int32_t y = 0; y < target.height; ++y) {
+        // Cell centres lie at 32 + 64 n; the pixel's level is blended from
+        // the four centres around it.
+        const int64_t my = int64_t(viewY) + y - 32;
+        const int64_t row = my >= 0 ? my / 64 : (my - 63) / 64;
+        const uint32_t fy = uint32_t(my - row * 64);
+        uint16_t* line = target.pixels + size_t(y) * size_t(target.stride);
+        for (int32_t x = 0; x < target.width; ++x) {
+            const int64_t mx = int64_t(viewX) + x - 32;
+            const int64_t column = mx >= 0 ? mx / 64 : (mx - 63) / 64;
+            const uint32_t fx = uint32_t(mx - column * 64);
+            const uint32_t upper = level(column, row) * (64 - fx) + level(column + 1, row) * fx;
+            const uint32_t lower = level(column, row + 1) * (64 - fx) + level(column + 1, row + 1) * fx;
+            const uint32_t dark = upper * (64 - fy) + lower * fy; // 0 to 15 x 4096
+            if (dark == 0)
+                continue;
+            const uint32_t keep = (15u * 4096u - dark) >> 4; // 0 to 3840
+            const uint32_t pixel = line[x];
+            const uint32_t red = (pixel >> redShift & 31) * keep / 3840;
+            const uint32_t green = (pixel >> 5 & greenMax) * keep / 3840;
+            const uint32_t blue = (pixel & 31) * keep / 3840;
+            line[x] = uint16_t(red << redShift | green << 5 | blue);
+        }
+    }
+}

@@ -1,0 +1,27 @@
+// The world layers the software renderer lays over the frame's world
+// sprites: the six light kinds, added to the pixels, and the shroud grid,
+// which darkens each pixel by the level of the cells around it.
+#pragma once
+
+#include "platform/render/renderer/SpriteDrawing.h"
+
+#include <cstdint>
+
+// Bytes of the largest light record.
+constexpr int32_t kLightRecordBytes = 116;
+constexpr int32_t kShroudGridColumns = 513;
+constexpr int32_t kShroudGridRows = 1025;
+
+struct LightSubmission {
+    int32_t kind; // 0 normal, 1 shockwave, 2 noise, 3 periodic shockwave, 4 polar, 5 cylinder
+    int32_t words[kLightRecordBytes / 4];
+};
+
+// Adds the light; its positions are world offsets from the view centre,
+// which lies at (centreX, centreY) on screen.
+void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY);
+
+// Darkens the frame by the grid, the screen's top-left corner at map-plane
+// point (viewX, viewY): level 15 black, 0 untouched, blended between cell
+// centres.
+void ApplyShroud(const PixelTarget& target, const uint8_t* grid, int32_t viewX, int32_t viewY);
