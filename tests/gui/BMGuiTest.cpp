@@ -299,9 +299,10 @@ TEST_F(GuiTest, TheRootTakesForwardedInputAndDrawing)
     EXPECT_EQ(g_loadedRoot->surfaceDraws, 1);
 
     // A new root replaces the old one.
-    TestControl* first = g_loadedRoot;
     Gui().LoadRoot("bmg\\other.bmg");
-    EXPECT_NE(Gui().Root(), first);
+    EXPECT_EQ(g_loadedFile, "bmg\\other.bmg");
+    ASSERT_EQ(Gui().Root(), g_loadedRoot);
+    EXPECT_EQ(g_loadedRoot->draws, 0);
 }
 
 TEST_F(GuiTest, FontLogsListMissingCharacters)
