@@ -24,14 +24,6 @@ namespace {
 constexpr uint8_t kDefaultColours[6] = {31, 63, 31, 31, 63, 31};
 constexpr int kSheetWidth = 640;
 
-char* CopyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 void EncodeMetrics(const GLYPHMETRICS& metrics, uint8_t* bytes)
 {
     PutLE32(bytes, int32_t(metrics.gmBlackBoxX));
@@ -60,6 +52,17 @@ struct FontHeader {
     GLYPHMETRICS metrics[kFontGlyphCount] = {};
     int32_t glyphWords[kFontGlyphCount] = {};
 };
+
+// A glyph word is 1 for each glyph present.
+FontHeader MakeHeader(int32_t lineHeight, const GLYPHMETRICS* metrics, TSprite* const* glyphs)
+{
+    FontHeader header;
+    header.lineHeight = lineHeight;
+    std::copy(metrics, metrics + kFontGlyphCount, header.metrics);
+    for (int i = 0; i < kFontGlyphCount; ++i)
+        header.glyphWords[i] = glyphs[i] ? 1 : 0;
+    return header;
+}
 
 bool WriteHeader(FILE* file, const FontHeader& header)
 {
@@ -209,7 +212,7 @@ void CFont::Release()
 void CFont::SetName(const char* name)
 {
     MemFree(m_name);
-    m_name = name ? CopyText(name) : nullptr;
+    m_name = MEM_COPY_TEXT(name);
 }
 
 void CFont::SetColours(int red1, int green1, int blue1, int red0, int green0, int blue0)
@@ -340,12 +343,7 @@ bool CFont::Save(const char* file) const
     FILE* stream = GameFopen(file, "wb");
     if (!stream)
         return false;
-    FontHeader header;
-    header.lineHeight = m_lineHeight;
-    std::copy(std::begin(m_metrics), std::end(m_metrics), header.metrics);
-    for (int i = 0; i < kFontGlyphCount; ++i)
-        header.glyphWords[i] = m_glyphs[i] ? 1 : 0;
-    bool ok = WriteHeader(stream, header);
+    bool ok = WriteHeader(stream, MakeHeader(m_lineHeight, m_metrics, m_glyphs));
     for (int i = 0; i < kFontGlyphCount && ok; ++i)
         if (m_glyphs[i])
             ok = WriteSprite(stream, m_glyphs[i]);
@@ -422,12 +420,7 @@ bool CFont::ExportSheet(const char* base) const
     FILE* stream = GameFopen(dat.c_str(), "wb");
     if (!stream)
         return false;
-    FontHeader header;
-    header.lineHeight = m_lineHeight;
-    std::copy(std::begin(m_metrics), std::end(m_metrics), header.metrics);
-    for (int i = 0; i < kFontGlyphCount; ++i)
-        header.glyphWords[i] = present[i] ? 1 : 0;
-    bool ok = WriteHeader(stream, header);
+    const bool ok = WriteHeader(stream, MakeHeader(m_lineHeight, m_metrics, m_glyphs));
     return std::fclose(stream) == 0 && ok;
 }
 

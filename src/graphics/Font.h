@@ -153,6 +153,7 @@ public:
 
 private:
     void FreeGlyphs();
+    int BreakLineWith(const char* text, int maxWidth, const char** cursor, const char* end, bool keepEmptyLines);
     int DefaultAdvance(int index) const;
     int ComputeAdvance(int a, int b) const;
     void SetName(const char* name);

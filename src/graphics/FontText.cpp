@@ -78,44 +78,18 @@ int CFont::GetWordWidth(const char* start, const char** cursor, const char* end)
 
 int CFont::BreakLine(const char* text, int maxWidth, const char** cursor, const char* end)
 {
-    const char* p = text;
-    while (p != end && (*p == ' ' || *p == '\n'))
-        ++p;
-    const int space = m_metrics[0].gmCellIncX;
-    int width = 0;
-    while (p != end && *p && *p != '\n') {
-        if (*p == ' ') {
-            const int before = width;
-            for (; p != end && *p == ' '; ++p)
-                width += space;
-            if (width > maxWidth) {
-                *cursor = p != end && *p ? p : nullptr;
-                return before;
-            }
-            continue;
-        }
-        const char* wordStart = p;
-        const int word = GetWordWidth(p, &p, end);
-        if (width + word >= maxWidth) {
-            if (word >= maxWidth) {
-                *cursor = p;
-                return width + word;
-            }
-            *cursor = wordStart;
-            return width;
-        }
-        width += word;
-    }
-    while (p != end && *p == '\n')
-        ++p;
-    *cursor = p != end && *p ? p : nullptr;
-    return width;
+    return BreakLineWith(text, maxWidth, cursor, end, false);
 }
 
 int CFont::BreakLineSkipSpaces(const char* text, int maxWidth, const char** cursor, const char* end)
 {
+    return BreakLineWith(text, maxWidth, cursor, end, true);
+}
+
+int CFont::BreakLineWith(const char* text, int maxWidth, const char** cursor, const char* end, bool keepEmptyLines)
+{
     const char* p = text;
-    while (p != end && *p == ' ')
+    while (p != end && (*p == ' ' || (*p == '\n' && !keepEmptyLines)))
         ++p;
     const int space = m_metrics[0].gmCellIncX;
     int width = 0;
@@ -134,7 +108,9 @@ int CFont::BreakLineSkipSpaces(const char* text, int maxWidth, const char** curs
         const char* wordStart = p;
         const int word = GetWordWidth(p, &p, end);
         if (width + word >= maxWidth) {
-            if (!holdsWord && word >= maxWidth) {
+            // A word as wide as the line stays whole; keeping empty lines,
+            // only at the start of a line.
+            if (word >= maxWidth && !(keepEmptyLines && holdsWord)) {
                 *cursor = p;
                 return width + word;
             }
@@ -144,8 +120,13 @@ int CFont::BreakLineSkipSpaces(const char* text, int maxWidth, const char** curs
         width += word;
         holdsWord = true;
     }
-    if (p != end && *p == '\n')
-        ++p;
+    if (keepEmptyLines) {
+        if (p != end && *p == '\n')
+            ++p;
+    } else {
+        while (p != end && *p == '\n')
+            ++p;
+    }
     *cursor = p != end && *p ? p : nullptr;
     return width;
 }

@@ -106,6 +106,42 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\n';
 }
 
+// The text broken into lines by the font (keeping empty lines or dropping
+// them) and drawn line under line into a new sprite; null, with the width
+// warning, when it has no size.
+TSprite* RenderLines(const char* text, int maxWidth, CFont* font, bool keepEmptyLines)
+{
+    auto breakLine = [&](const char* line, const char** next) {
+        return keepEmptyLines ? font->BreakLineSkipSpaces(line, maxWidth, next, nullptr)
+                              : font->BreakLine(line, maxWidth, next, nullptr);
+    };
+    int widest = 0;
+    int height = 0;
+    for (const char* line = text; line;) {
+        const char* next = nullptr;
+        widest = std::max(widest, breakLine(line, &next));
+        height += font->LineHeight();
+        line = next;
+    }
+    if (widest == 0 || height == 0) {
+        DebugPrint("Warning : CPreparedString: MaxWidthSeen = %d, Height = %d", widest, height);
+        return nullptr;
+    }
+    std::vector<uint16_t> buffer(size_t(widest) * size_t(height), 0);
+    int y = 0;
+    for (const char* line = text; line;) {
+        const char* next = nullptr;
+        breakLine(line, &next);
+        // Drawn from where the measured line begins.
+        while (!keepEmptyLines && (*line == ' ' || *line == '\n'))
+            ++line;
+        font->DrawLineToBuffer(buffer.data(), widest, height, 0, 0, y, line, next);
+        y += font->LineHeight();
+        line = next;
+    }
+    return CreateSprite16(buffer.data(), widest, height);
+}
+
 } // namespace
 
 char FoldWideChar(char16_t c)
@@ -360,33 +396,7 @@ void CPreparedString::RenderBitmapText(const char* text, int maxWidth, CFont* fo
         m_sprite = MakeTextSprite(maxWidth, "%s", text ? text : "");
         return;
     }
-    if (!text)
-        text = "";
-    int widest = 0;
-    int height = 0;
-    for (const char* line = text; line;) {
-        const char* next = nullptr;
-        widest = std::max(widest, font->BreakLine(line, maxWidth, &next, nullptr));
-        height += font->LineHeight();
-        line = next;
-    }
-    if (widest == 0 || height == 0) {
-        DebugPrint("Warning : CPreparedString: MaxWidthSeen = %d, Height = %d", widest, height);
-        return;
-    }
-    std::vector<uint16_t> buffer(size_t(widest) * size_t(height), 0);
-    int y = 0;
-    for (const char* line = text; line;) {
-        const char* next = nullptr;
-        font->BreakLine(line, maxWidth, &next, nullptr);
-        // Drawn from where the measured line begins.
-        while (*line == ' ' || *line == '\n')
-            ++line;
-        font->DrawLineToBuffer(buffer.data(), widest, height, 0, 0, y, line, next);
-        y += font->LineHeight();
-        line = next;
-    }
-    m_sprite = CreateSprite16(buffer.data(), widest, height);
+    m_sprite = RenderLines(text ? text : "", maxWidth, font, false);
 }
 
 void CPreparedString::ASCII_PrepareString(CTextString& text, int maxWidth, CFont* font)
@@ -397,28 +407,7 @@ void CPreparedString::ASCII_PrepareString(CTextString& text, int maxWidth, CFont
         DebugPrint("Font==NULL in CPreparedString::ASCII_PrepareString()");
         return;
     }
-    int widest = 0;
-    int height = 0;
-    for (const char* line = chars; line;) {
-        const char* next = nullptr;
-        widest = std::max(widest, font->BreakLineSkipSpaces(line, maxWidth, &next, nullptr));
-        height += font->LineHeight();
-        line = next;
-    }
-    if (widest == 0 || height == 0) {
-        DebugPrint("Warning : CPreparedString: MaxWidthSeen = %d, Height = %d", widest, height);
-        return;
-    }
-    std::vector<uint16_t> buffer(size_t(widest) * size_t(height), 0);
-    int y = 0;
-    for (const char* line = chars; line;) {
-        const char* next = nullptr;
-        font->BreakLineSkipSpaces(line, maxWidth, &next, nullptr);
-        font->DrawLineToBuffer(buffer.data(), widest, height, 0, 0, y, line, next);
-        y += font->LineHeight();
-        line = next;
-    }
-    m_sprite = CreateSprite16(buffer.data(), widest, height);
+    m_sprite = RenderLines(chars, maxWidth, font, true);
 }
 
 void CPreparedString::RenderRange(const char16_t* text, int maxWidth, int maxHeight, CFont* font, int* start)

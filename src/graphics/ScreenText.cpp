@@ -302,26 +302,38 @@ void DrawIntoBuffer(char* prepared, int initialStep, uint16_t* buffer, int width
                  });
 }
 
+__attribute__((format(printf, 4, 0))) void VScreenPrintfAt(int x, int y, int depth, const char* format,
+                                                          va_list arguments)
+{
+    char text[kScreenTextBufferSize];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    DrawScreenText(x, y, depth, text);
+}
+
+__attribute__((format(printf, 5, 0))) void VCenteredPrintfAt(int x, int y, int depth, int width, const char* format,
+                                                            va_list arguments)
+{
+    char text[kScreenTextBufferSize];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    DrawCentred(x, y, depth, width, text);
+}
+
 } // namespace
 
 void ScreenPrintf(int x, int y, const char* format, ...)
 {
-    char text[kScreenTextBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    VScreenPrintfAt(x, y, kScreenDepth, format, arguments);
     va_end(arguments);
-    ScreenPrintfAt(x, y, kScreenDepth, "%s", text);
 }
 
 void ScreenPrintfAt(int x, int y, int depth, const char* format, ...)
 {
-    char text[kScreenTextBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    VScreenPrintfAt(x, y, depth, format, arguments);
     va_end(arguments);
-    DrawScreenText(x, y, depth, text);
 }
 
 void MeasureScreenText(int* width, int* height, const char* text)
@@ -361,22 +373,18 @@ void DrawCenteredText(int x, int y, int depth, int width, const char* text)
 
 void CenteredPrintf(int x, int y, int width, const char* format, ...)
 {
-    char text[kScreenTextBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    VCenteredPrintfAt(x, y, kScreenDepth, width, format, arguments);
     va_end(arguments);
-    DrawCentred(x, y, kScreenDepth, width, text);
 }
 
 void CenteredPrintfAt(int x, int y, int depth, int width, const char* format, ...)
 {
-    char text[kScreenTextBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    VCenteredPrintfAt(x, y, depth, width, format, arguments);
     va_end(arguments);
-    DrawCentred(x, y, depth, width, text);
 }
 
 void MeasureTextSprite(int* width, int* height, int maxWidth, const char* text)

@@ -6,7 +6,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 CTextBoxList g_TextBoxList;
 CFloatText g_FloatText;
@@ -18,14 +17,6 @@ constexpr int32_t kFloatTextDepth = -800;
 constexpr int32_t kFloatTextGrowth = 8;
 // Floating texts are drawn in font 3: the markup's switch to font c − 1.
 constexpr int kFloatTextFontSwitch = 4;
-
-char* CopyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // Closed intervals [a, a + length].
 bool Overlap(int32_t a, int32_t aLength, int32_t b, int32_t bLength)
@@ -49,7 +40,7 @@ void CTextBox::Set(int32_t x, int32_t y, int32_t depth, int32_t style1, int32_t 
                    int32_t centred, const char* text)
 {
     MemFree(m_text);
-    m_text = text ? CopyText(text) : nullptr;
+    m_text = MEM_COPY_TEXT(text);
     m_x = x;
     m_y = y;
     m_depth = depth;
@@ -87,26 +78,30 @@ CTextBoxList::~CTextBoxList()
 int32_t CTextBoxList::Printf(int32_t x, int32_t y, int32_t style1, int32_t style2, int32_t style3, int32_t centred,
                              const char* format, ...)
 {
-    if (!format)
-        return -1;
-    char text[kScreenTextBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    const int32_t index = AddFormatted(x, y, kTooltipDepth, style1, style2, style3, centred, format, arguments);
     va_end(arguments);
-    return AddBox(x, y, kTooltipDepth, style1, style2, style3, centred, text);
+    return index;
 }
 
 int32_t CTextBoxList::PrintfEx(int32_t x, int32_t y, int32_t depth, int32_t style1, int32_t style2, int32_t style3,
                                int32_t centred, const char* format, ...)
 {
+    va_list arguments;
+    va_start(arguments, format);
+    const int32_t index = AddFormatted(x, y, depth, style1, style2, style3, centred, format, arguments);
+    va_end(arguments);
+    return index;
+}
+
+int32_t CTextBoxList::AddFormatted(int32_t x, int32_t y, int32_t depth, int32_t style1, int32_t style2,
+                                   int32_t style3, int32_t centred, const char* format, va_list arguments)
+{
     if (!format)
         return -1;
     char text[kScreenTextBufferSize];
-    va_list arguments;
-    va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
     return AddBox(x, y, depth, style1, style2, style3, centred, text);
 }
 
@@ -158,7 +153,7 @@ CFloatTextEntry::~CFloatTextEntry()
 void CFloatTextEntry::Set(int32_t x, int32_t y, int32_t width, int32_t height, const char* text)
 {
     MemFree(m_text);
-    m_text = CopyText(text);
+    m_text = MEM_COPY_TEXT(text);
     m_x = x;
     m_y = y;
     m_width = width;

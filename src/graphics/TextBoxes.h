@@ -3,6 +3,7 @@
 // the texts that float over the world and rise for 40 game ticks.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 // Boxes are measured with MeasureTextBlock (graphics/ScreenText.h).
@@ -57,6 +58,10 @@ public:
     CTextBox* Box(int32_t index) const { return m_boxes[index]; }
 
 private:
+    int32_t AddFormatted(int32_t x, int32_t y, int32_t depth, int32_t style1, int32_t style2, int32_t style3,
+                         int32_t centred, const char* format, va_list arguments)
+        __attribute__((format(printf, 9, 0)));
+
     CTextBox** m_boxes = nullptr;
     int32_t m_count = 0;
 };

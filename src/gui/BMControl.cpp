@@ -3,22 +3,11 @@
 #include "core/Memory.h"
 #include "gui/BMGui.h"
 
-#include <cstring>
 #include <strings.h>
 
 namespace {
 
 HotkeyAssignCheck g_assignCheck = nullptr;
-
-char* CopyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 bool Capturing()
 {
@@ -53,7 +42,7 @@ const char* CBMControl::SetTooltipText(const char* text)
     if (g_BMGui && m_tooltip)
         g_BMGui->Tooltip().ClearIfCurrent(m_tooltip, 0);
     MemFree(m_tooltip);
-    m_tooltip = CopyText(text);
+    m_tooltip = MEM_COPY_TEXT(text);
     return m_tooltip;
 }
 
@@ -65,7 +54,7 @@ const char* CBMControl::GetTooltipText()
 void CBMControl::SetName(const char* name)
 {
     MemFree(m_name);
-    m_name = CopyText(name);
+    m_name = MEM_COPY_TEXT(name);
 }
 
 CBMControl* CBMControl::MatchName(const char* name)

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 CBMGui* g_BMGui = nullptr;
@@ -25,16 +24,6 @@ constexpr int kTooltipOffset = 20;
 constexpr int kSurfaceTooltipOffset = 16;
 
 LayoutObjectLoader g_layoutLoader = nullptr;
-
-char* CopyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 template <class T>
 void GrowByOne(std::vector<T>& values)
@@ -112,7 +101,7 @@ int CBMGui::AddBitmapFont(const char* file, int a, int b, int c, int d)
     if (m_records.size() == m_records.capacity())
         m_records.reserve(m_records.size() + kFontRecordGrowth);
     FontRecord record;
-    record.file = CopyText(file);
+    record.file = MEM_COPY_TEXT(file);
     record.values[0] = a;
     record.values[1] = b;
     record.values[2] = c;
@@ -127,7 +116,7 @@ int CBMGui::AddSystemFont(const char* face, int pointSize, int red, int green, i
     if (m_records.size() == m_records.capacity())
         m_records.reserve(m_records.size() + kFontRecordGrowth);
     FontRecord record;
-    record.face = CopyText(face);
+    record.face = MEM_COPY_TEXT(face);
     record.size = pointSize;
     const int parts[6] = {red, green, blue, red2, green2, blue2};
     const int maxima[6] = {31, 63, 31, 31, 63, 31};

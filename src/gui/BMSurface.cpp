@@ -46,6 +46,15 @@ uint16_t* CBMSurface::PixelAt(int x, int y) const
     return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + ptrdiff_t(y) * pitch + ptrdiff_t(x) * 2);
 }
 
+bool CBMSurface::Normalise(int& x1, int& y1, int& x2, int& y2) const
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    return !(x2 < left || x1 >= right || y2 < top || y1 >= bottom);
+}
+
 uint16_t* CBMSurface::ClipOrigin() const
 {
     return PixelAt(left, top);
@@ -56,11 +65,7 @@ void CBMSurface::FillRect(int x1, int y1, int x2, int y2, uint16_t colour)
     if (!pixels)
         return;
     colour = ConvertColour(colour);
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    if (x2 < left || x1 >= right || y2 < top || y1 >= bottom)
+    if (!Normalise(x1, y1, x2, y2))
         return;
     x1 = std::max(x1, left);
     x2 = std::min(x2, right);
@@ -83,11 +88,7 @@ void CBMSurface::DrawRect(int x1, int y1, int x2, int y2, uint16_t colour)
     if (!pixels)
         return;
     colour = ConvertColour(colour);
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    if (x2 < left || x1 >= right || y2 < top || y1 >= bottom || x1 == x2 || y1 == y2)
+    if (!Normalise(x1, y1, x2, y2) || x1 == x2 || y1 == y2)
         return;
     auto plot = [&](int x, int y) {
         if (x >= left && x < right && y >= top && y < bottom)

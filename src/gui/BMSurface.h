@@ -36,4 +36,6 @@ struct CBMSurface {
     // The pixel at the clip rectangle's top left.
     uint16_t* ClipOrigin() const;
     uint16_t* PixelAt(int x, int y) const;
+    // Orders the corners; false when the rectangle misses the clip.
+    bool Normalise(int& x1, int& y1, int& x2, int& y2) const;
 };

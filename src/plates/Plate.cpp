@@ -5,7 +5,6 @@
 #include "core/Persist.h"
 #include "plates/PlateManager.h"
 
-#include <cstring>
 
 CPlate::~CPlate()
 {
@@ -29,12 +28,7 @@ int CPlate::MouseWheel(int)
 void CPlate::SetName(const char* name)
 {
     MemFree(m_name);
-    m_name = nullptr;
-    if (name) {
-        const size_t length = std::strlen(name);
-        m_name = static_cast<char*>(MEM_ALLOC(length + 1));
-        std::memcpy(m_name, name, length + 1);
-    }
+    m_name = MEM_COPY_TEXT(name);
 }
 
 void CPlate::SetPersistKeys(int32_t key0, int32_t key1, int32_t key2, int32_t key3)
