@@ -7,6 +7,7 @@
 #include "core/Scanner.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ScreenText.h"
 #include "graphics/SymbolImages.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     ReleasePictureListsFrame();
     g_BMGui->WriteFontLogs();
     delete g_BMGui;
+    FreeFrameImages();
     if (DllVorskedShutdown)
         DllVorskedShutdown();
     ShowCursor(TRUE);
