@@ -1,26 +1,13 @@
 #include "agents/AgentManager.h"
 #include "behaviour/AlignmentManager.h"
-#include "core/Config.h"
 #include "core/GlobalVars.h"
-#include "core/Memory.h"
-#include "core/RandomTable.h"
 #include "core/Scanner.h"
-#include "graphics/AnimationManager.h"
-#include "graphics/ImageManager.h"
-#include "graphics/ScreenText.h"
 #include "graphics/SymbolImages.h"
-#include "graphics/VorskedBinding.h"
-#include "gui/BMGui.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
-#include "platform/win32/Win32.h"
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
-#include "shell/FontLists.h"
-#include "shell/MainLoop.h"
-#include "shell/PictureListsFrame.h"
-#include "shell/ShellState.h"
-#include "shell/Startup.h"
+#include "shell/ProgramEntry.h"
 #include "world/CubeManager.h"
 
 #include <string>
@@ -41,6 +28,13 @@ std::string CommandLine(int argc, char** argv)
 
 } // namespace
 
+// In sanitizer builds: fontconfig leaves a few bytes of its configuration
+// parse unreachable, once, when it first loads its configuration.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv)
 {
     InstallParseMessageLog();
@@ -51,40 +45,8 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
 
-    InitRandomTable();
-    g_PropertyLists.Load(kPropertyListsFile);
-    if (!ReadConfiguration(CommandLine(argc, argv).c_str()))
-        return 0;
-    if (g_Config->memoryLogStartup)
-        MemTrackingOn();
-    if (g_Config->flatFiles)
-        OpenGlobalPack();
-    if (!InitGraphics(0, GetModuleHandleA(nullptr)))
-        return 0;
-    g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
-    // The fonts, once the render library gives the display's pixel layout.
-    if (g_Config->use8BitFont)
-        LoadBitmapFonts();
-    else
-        LoadWindowsFonts();
-    g_BMGui->Update();
-    if (g_Config->memoryLogStartup)
-        MemWriteLog("Memory_log_startup.txt");
-    if (g_Config->memoryLogGame)
-        MemTrackingOn();
-    else
-        MemTrackingOff();
-
-    RunMainLoop();
-
-    ReleasePictureListsFrame();
-    g_BMGui->WriteFontLogs();
-    delete g_BMGui;
-    FreeFrameImages();
-    if (DllVorskedShutdown)
-        DllVorskedShutdown();
-    ShowCursor(TRUE);
+    const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, CommandLine(argc, argv).c_str(), 1);
     ScannerCloseFlatPack();
     CloseGlobalPack();
-    return 0;
+    return exitCode;
 }

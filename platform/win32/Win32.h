@@ -61,10 +61,28 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 // The calling thread's last error code, set by the failing platform calls.
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+
+// A named semaphore is one per user and name: a lock file named after it in
+// the user's runtime folder ($XDG_RUNTIME_DIR, else the temporary folder),
+// held while a handle of the creating process is open. When another handle
+// holds it, the handle returned is one that holds nothing and the last error
+// is ERROR_ALREADY_EXISTS. Null (last error set) when the file cannot be made.
+HANDLE CreateSemaphoreA(void* attributes, LONG initialCount, LONG maximumCount, const char* name);
+BOOL CloseHandle(HANDLE handle);
+
+// Raises the number of C streams the process may hold open; the number now
+// allowed (at most `wanted`), or -1.
+int _setmaxstdio(int wanted);
+
+// Whether a desktop display can be reached (an X11 or Wayland session).
+bool DisplayAvailable();
 BOOL SetCurrentDirectoryA(const char* path);
 
 // Milliseconds since an arbitrary start, wrapping as an unsigned 32-bit value.
 DWORD timeGetTime();
+// Suspends the thread for at least this many milliseconds.
+void Sleep(DWORD milliseconds);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 

@@ -215,6 +215,29 @@ BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax)
     }
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD milliseconds, DWORD)
+{
+    const DWORD start = timeGetTime();
+    for (;;) {
+        RunPumps();
+        if (!State().queue.empty() || State().quitPosted)
+            return WAIT_OBJECT_0;
+        const DWORD waited = timeGetTime() - start;
+        if (milliseconds != INFINITE && waited >= milliseconds)
+            return WAIT_TIMEOUT;
+        // The window's events arrive through the pumps, so look again soon.
+        DWORD nap = 5;
+        if (milliseconds != INFINITE && milliseconds - waited < nap)
+            nap = milliseconds - waited;
+        usleep(useconds_t(nap) * 1000);
+    }
+}
+
+BOOL WaitMessage()
+{
+    return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0;
+}
+
 BOOL TranslateMessage(const MSG* message)
 {
     if (!message || message->message != WM_KEYDOWN)

@@ -216,6 +216,16 @@ BOOL IsWindow(HWND window);
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 // Waits for a message; 0 once it is WM_QUIT, -1 for a bad argument.
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+// Sleeps until a message is in the queue or `milliseconds` have passed
+// (INFINITE: no limit); the window's pumps keep delivering meanwhile. Only
+// the form without handles: WAIT_OBJECT_0 for a message, else WAIT_TIMEOUT.
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
+BOOL WaitMessage();
 // Adds WM_CHAR after WM_KEYDOWN for the keys that type control characters;
 // typed text arrives as WM_CHAR from the window itself.
 BOOL TranslateMessage(const MSG* message);

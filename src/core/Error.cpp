@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void ShowFatalBoxAndExit(const char* text)
 {
     MessageBoxA(nullptr, text, nullptr, MB_OK);
-    std::exit(0);
+    std::exit(kFatalExitCode);
 }
 
 FatalErrorHandler g_fatalHandler = ShowFatalBoxAndExit;
@@ -48,7 +48,7 @@ void FatalError(const char* format, ...)
         shutdown();
     }
     g_fatalHandler(text);
-    std::exit(0);
+    std::exit(kFatalExitCode);
 }
 
 void Warning(const char* format, ...)
@@ -74,7 +74,7 @@ void Warning(const char* format, ...)
     if (speak) {
         std::strcat(text, kSuffix);
         if (MessageBoxA(nullptr, text, "Message from 'Keltaron'", MB_YESNO) == IDNO)
-            std::exit(0);
+            std::exit(kFatalExitCode);
     }
     ShowCursor(FALSE);
 }

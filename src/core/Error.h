@@ -6,11 +6,15 @@
 // Formats into the 1,028-byte message buffer of the error boxes.
 constexpr int kMessageBufferSize = 1028;
 
-// Stops the program: beep, shut the display, the box, exit code 0.
+// The exit code of a program that a fatal error or a No to a warning ended.
+constexpr int kFatalExitCode = 1;
+
+// Stops the program: beep, shut the display, the box, exit code 1.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A recoverable oddity. Speaks before the configuration exists and in debug
-// mode (unless "no warning"); the user may answer No, which ends the program.
+// mode (unless "no warning"); the user may answer No, which ends the program
+// (exit code 1).
 void Warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void Beep();

@@ -1,6 +1,11 @@
 #include "shell/FontLists.h"
 
+#include "core/Config.h"
+#include "graphics/ScreenText.h"
 #include "gui/BMGui.h"
+#include "shell/LoadingScreen.h"
+#include "shell/ProgramEntry.h"
+#include "shell/WindowProc.h"
 
 const char* const kBitmapFontFiles[kBitmapFontCount] = {
     "fonts\\fontn1.fnt",
@@ -135,6 +140,17 @@ void MakeGui()
 {
     delete g_BMGui;
     g_BMGui = new CBMGui(0);
+    // The window procedure reads and sets the manager's hotkey capture.
+    g_WindowProcLinks.hotkeyCapture = [] { return g_BMGui && g_BMGui->m_hotkeyCapture != 0; };
+    g_WindowProcLinks.setHotkeyCapture = [](bool capture) {
+        if (g_BMGui)
+            g_BMGui->m_hotkeyCapture = capture ? 1 : 0;
+    };
+}
+
+void PrintLoadingText(int x, int y, const char* text)
+{
+    ScreenPrintf(x, y, "%s", text);
 }
 
 } // namespace
@@ -152,4 +168,20 @@ void LoadWindowsFonts()
     for (const TSystemFontEntry& font : kSystemFonts)
         g_BMGui->AddSystemFont(font.face, font.height, font.red, font.green, font.blue, font.red2, font.green2,
                                font.blue2);
+}
+
+void LoadStartupFonts()
+{
+    if (g_Config && g_Config->use8BitFont)
+        LoadBitmapFonts();
+    else
+        LoadWindowsFonts();
+    g_BMGui->Update();
+    SetLoadingScreenPrinter(PrintLoadingText);
+}
+
+void WriteStartupFontLogs()
+{
+    if (g_BMGui)
+        g_BMGui->WriteFontLogs();
 }

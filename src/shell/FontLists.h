@@ -23,3 +23,5 @@ extern const TSystemFontEntry kSystemFonts[kSystemFontCount];
 // Each makes the one GUI manager (tooltip font 0) and fills its font table.
 void LoadBitmapFonts();
 void LoadWindowsFonts();
+// LoadStartupFonts and WriteStartupFontLogs (shell/ProgramEntry.h) are
+// defined with these: the start-up's fonts, the loading screen's printer.

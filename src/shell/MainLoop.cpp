@@ -1,9 +1,73 @@
 #include "shell/MainLoop.h"
 
-#include "shell/PictureListsFrame.h"
+#include "graphics/VorskedBinding.h"
+#include "menus/FullScreen.h"
+#include "shell/FrameFunctions.h"
+#include "shell/GameClock.h"
 #include "shell/ShellState.h"
+#include "shell/VideoPlayer.h"
+#include "story/StoryEvents.h"
 
 #include "platform/win32/WinUser.h"
+
+#include <algorithm>
+
+namespace {
+
+bool MainMenuActive()
+{
+    return g_MainMenu && g_MainMenu->IsActive();
+}
+
+bool Always()
+{
+    return true;
+}
+
+TFrameChoice g_choices[] = {
+    {"Diary", nullptr, RenderMenuFrame, kModeDiary},
+    {"New-hero screen", nullptr, RenderMenuFrame, kModeNewHero},
+    {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
+    {"Credits", nullptr, nullptr, kModeCredits},
+    {"Automap", nullptr, nullptr, kModeAutomap},
+    {"Save-slot screen", nullptr, nullptr, -1},
+    {"Options", nullptr, nullptr, kModeOptions},
+    {"Editor", nullptr, nullptr, -1},
+    {"Full-screen monologue", nullptr, nullptr, kModeMonologue},
+    {"Game", Always, RenderGameFrame, kModeGame},
+};
+
+void PlayPendingCutScene()
+{
+    const int scene = g_PendingCutScene;
+    if (scene < 0)
+        return;
+    if (scene == 0) {
+        PlayVideo("static\\qo.bik", 1, 1, 0);
+    } else if (scene == 1 || scene == 2) {
+        PlayVideo(scene == 1 ? "static\\scene1.bik" : "static\\scene2.bik", 1, 1, 1);
+        RaiseSceneVideoPlayedEvent();
+    }
+    g_PendingCutScene = -1;
+}
+
+// The first frame of a tracked mode starts with an empty texture cache.
+void EnterMode(int mode)
+{
+    if (mode < 0)
+        return;
+    if (!g_ModeEntered[mode] && g_VorskedTextureCache)
+        g_VorskedTextureCache->ReleaseAll();
+    for (int other = 0; other < kTrackedModeCount; ++other)
+        g_ModeEntered[other] = other == mode;
+}
+
+} // namespace
+
+std::span<TFrameChoice> FrameChoices()
+{
+    return g_choices;
+}
 
 bool RunMainLoopPass()
 {
@@ -16,10 +80,23 @@ bool RunMainLoopPass()
     }
     if (g_QuitFlag)
         return false;
-    // Nothing is drawn while the window is inactive.
-    if (g_InactiveFlag)
+    if (g_InactiveFlag) {
+        // Nothing is drawn and no game time passes: sleep until a message.
+        WaitMessage();
         return true;
-    RenderPictureListsFrame();
+    }
+    PlayPendingCutScene();
+    for (const TFrameChoice& choice : g_choices) {
+        if (!choice.condition || !choice.condition())
+            continue;
+        EnterMode(choice.trackedMode);
+        if (choice.frame)
+            choice.frame();
+        break;
+    }
+    // A paused game needs no more than one frame per tick period.
+    if (g_GameClock && g_GameClock->IsPaused() && !g_QuitFlag)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::max(g_TickPeriod, 1)), QS_ALLINPUT);
     return !g_QuitFlag;
 }
 

@@ -2,6 +2,25 @@
 
 int g_QuitFlag = 0;
 uint8_t g_InactiveFlag = 0;
+int g_ExitCode = 0;
 int g_TickPeriod = 1000 / 24;
+int g_MmxFlag = 0;
+int g_LineOfSight = 1;
+int g_HeroLevel = 1;
 HINSTANCE g_Instance = nullptr;
 HWND g_MainWindow = nullptr;
+
+int g_PendingCutScene = -1;
+int g_ModeEntered[kTrackedModeCount] = {};
+uint8_t g_ClockWasPaused = 0;
+int g_KeyReleaseLatch = 1;
+int g_PendingKey = 0;
+int g_ScreenshotRequest = 0;
+int g_CapsLock = 0;
+int g_EditorFlag = 0;
+int g_EditorSubMode = 2;
+
+int TickPeriodForRate(int rate)
+{
+    return rate ? 1000 / rate : 2000;
+}

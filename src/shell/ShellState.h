@@ -7,8 +7,39 @@
 
 extern int g_QuitFlag;          // the main loop ends when set
 extern uint8_t g_InactiveFlag;  // set while the window is inactive
+extern int g_ExitCode;          // returned after the main loop
 extern int g_TickPeriod;        // milliseconds per game tick
+// g_ScreenWidth and g_ScreenHeight are defined by the render binding.
 extern int g_ScreenWidth;
 extern int g_ScreenHeight;
+extern int g_MmxFlag;
+extern int g_LineOfSight;       // "line of sight on" at start
+extern int g_HeroLevel;         // the level the story's hero-level call gives
 extern HINSTANCE g_Instance;
 extern HWND g_MainWindow;
+
+// The screen modes whose first frame flushes the texture cache.
+enum ETrackedMode : int {
+    kModeMainMenu,
+    kModeDiary,
+    kModeNewHero,
+    kModeCredits,
+    kModeAutomap,
+    kModeOptions,
+    kModeMonologue,
+    kModeGame,
+    kTrackedModeCount,
+};
+
+extern int g_PendingCutScene;  // -1 none; 0, 1 or 2 plays before the next frame
+extern int g_ModeEntered[kTrackedModeCount];
+extern uint8_t g_ClockWasPaused;
+extern int g_KeyReleaseLatch;  // 1 when the last key went up the normal way
+extern int g_PendingKey;       // the last accepted key-down
+extern int g_ScreenshotRequest;
+extern int g_CapsLock;
+extern int g_EditorFlag;       // never set in play
+extern int g_EditorSubMode;
+
+// The 1-second tick period rule: 1000 / rate, 2000 for a rate of 0.
+int TickPeriodForRate(int rate);

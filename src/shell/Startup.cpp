@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/InputRecorder.h"
@@ -18,6 +19,20 @@
 #include <cstdio>
 
 namespace {
+
+// There is no configuration tool: a missing render configuration gets one
+// naming the window library when a display exists, else the headless one.
+void WriteDefaultRenderConfiguration()
+{
+    const int32_t implementation = DisplayAvailable() ? kWindowLibrary : kHeadlessLibrary;
+    FILE* file = GameFopen("vorsked.cfg", "wb");
+    const bool written = file && WriteLE32(file, implementation);
+    if (file)
+        std::fclose(file);
+    if (written)
+        std::fprintf(stderr, "vorsked.cfg was missing: written for the %s render library.\n",
+                     implementation == kWindowLibrary ? "window" : "headless");
+}
 
 bool IsKnownResolution(int width, int height)
 {
@@ -46,17 +61,22 @@ int ReadConfiguration(const char* commandLine)
         return 0;
     }
     TakeScreenSize(*config);
-    g_TickPeriod = config->gameRate ? 1000 / config->gameRate : 2000;
+    g_TickPeriod = TickPeriodForRate(config->gameRate);
     SetCurrentDirectoryA(config->installPath);
     if (config->macroMode == 1 || config->macroMode == 2)
         StartInputRecorder();
     if (!config->debug)
         ShowCursor(FALSE);
+    if (FILE* renderConfiguration = GameFopen("vorsked.cfg", "rb"))
+        std::fclose(renderConfiguration);
+    else
+        WriteDefaultRenderConfiguration();
     if (!config->Read("config.kel")) {
         MessageBoxA(nullptr, "Unable to read configuration file- Exiting.", "Keltaron", MB_OK);
         return 0;
     }
     TakeScreenSize(*config);
+    g_VorskedDisplay565 = config->rgb565;
     if (!IsKnownResolution(g_ScreenWidth, g_ScreenHeight)) {
         Warning("Invalid resolution");
         return 0;
@@ -68,6 +88,9 @@ int InitGraphics(int, HINSTANCE instance)
 {
     SeedRand(1);
     g_Instance = instance;
+    const int handles = _setmaxstdio(kWantedStreams);
+    if (handles < kWantedStreams)
+        FatalError("Not enough file handles available (Only %d, need %d)", handles, kNeededStreams);
     g_ScreenCentreX = g_ScreenWidth / 2;
     g_ScreenCentreY = g_ScreenHeight / 2;
     SetFilterPixelLayout(g_Config->rgb565);

@@ -1,23 +1,293 @@
 #include "shell/WindowProc.h"
 
+#include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
+#include "graphics/VorskedBinding.h"
+#include "menus/FullScreen.h"
+#include "shell/GameClock.h"
 #include "shell/ShellState.h"
+
+TWindowProcLinks g_WindowProcLinks;
+
+namespace {
+
+bool MainMenuActive()
+{
+    return g_MainMenu && g_MainMenu->IsActive();
+}
+
+bool MainMenuKeyDown(int key, int modifiers)
+{
+    return g_MainMenu->KeyDown(key, modifiers);
+}
+
+bool MainMenuKeyUp(int key, int modifiers)
+{
+    return g_MainMenu->KeyUp(key, modifiers);
+}
+
+bool MainMenuChar(int character)
+{
+    return g_MainMenu->Char(character);
+}
+
+enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
+TKeyScreen g_screens[] = {
+    {"Start screen", nullptr, nullptr, nullptr, nullptr},
+    {"Diary", nullptr, nullptr, nullptr, nullptr},
+    {"New-hero screen", nullptr, nullptr, nullptr, nullptr},
+    {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},
+    {"Automap", nullptr, nullptr, nullptr, nullptr},
+};
+
+bool IsOpen(const TKeyScreen& screen)
+{
+    return screen.isOpen && screen.isOpen();
+}
+
+bool IsModifierKey(WPARAM key)
+{
+    return key == WPARAM(VK_SHIFT) || key == WPARAM(VK_CONTROL) || key == WPARAM(VK_MENU);
+}
+
+bool Held(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+// The first open screen that takes the key, or -1.
+int OfferKeyDown(int key, int modifiers)
+{
+    for (int i = 0; i < int(std::size(g_screens)); ++i) {
+        const TKeyScreen& screen = g_screens[i];
+        if (IsOpen(screen) && screen.keyDown && screen.keyDown(key, modifiers))
+            return i;
+    }
+    return -1;
+}
+
+bool OfferKeyUp(int key, int modifiers)
+{
+    for (const TKeyScreen& screen : g_screens) {
+        if (IsOpen(screen) && screen.keyUp && screen.keyUp(key, modifiers))
+            return true;
+    }
+    return false;
+}
+
+bool OfferChar(const TKeyScreen& screen, int character)
+{
+    return IsOpen(screen) && screen.character && screen.character(character);
+}
+
+void EscapeToMainMenu()
+{
+    if (!g_MainMenu || g_MainMenu->IsActive())
+        return;
+    if (g_VorskedSurface)
+        g_VorskedSurface->Lock();
+    if (g_WindowProcLinks.captureMenuScreenshot)
+        g_WindowProcLinks.captureMenuScreenshot();
+    if (g_VorskedSurface)
+        g_VorskedSurface->Unlock();
+    g_MainMenu->Open();
+}
+
+void BuiltInKey(int key, int modifiers)
+{
+    const bool ctrl = (modifiers & 1) != 0;
+    if (key == VK_ESCAPE) {
+        EscapeToMainMenu();
+    } else if (key == VK_F5 && ctrl && !g_EditorFlag) {
+        const bool locked = g_WindowProcLinks.playerInputLocked && g_WindowProcLinks.playerInputLocked();
+        if (!locked && g_WindowProcLinks.requestSave)
+            g_WindowProcLinks.requestSave();
+    } else if (key == VK_F6 && ctrl && !g_EditorFlag) {
+        if (g_WindowProcLinks.addLoadSavePlate)
+            g_WindowProcLinks.addLoadSavePlate(1, 1, (g_ScreenWidth - 580) / 2, (g_ScreenHeight - 374) / 2);
+    }
+}
+
+void OnKeyDown(int key)
+{
+    if (key == VK_F11 && Held(VK_CONTROL))
+        g_ScreenshotRequest = 1;
+    if (IsModifierKey(WPARAM(key)))
+        return;
+    const int modifiers = ModifierMask();
+    if (g_WindowProcLinks.plateKeyDown) {
+        const bool capturing = g_WindowProcLinks.hotkeyCapture && g_WindowProcLinks.hotkeyCapture();
+        if (g_WindowProcLinks.plateKeyDown(key, modifiers)) {
+            // A key just captured as a hotkey must not act on its release.
+            const bool captured =
+                capturing && !(g_WindowProcLinks.hotkeyCapture && g_WindowProcLinks.hotkeyCapture());
+            g_KeyReleaseLatch = captured ? 1 : 0;
+            return;
+        }
+    }
+    if (key == VK_CAPITAL)
+        g_CapsLock = !g_CapsLock;
+    const int taker = OfferKeyDown(key, modifiers);
+    if (taker >= 0) {
+        if (taker != kStartScreen)
+            g_KeyReleaseLatch = 0;
+        return;
+    }
+    if (g_KeyReleaseLatch == 1) {
+        g_PendingKey = key;
+        g_KeyReleaseLatch = 0;
+    }
+    BuiltInKey(key, modifiers);
+}
+
+void OnKeyUp(int key)
+{
+    if (IsModifierKey(WPARAM(key)) || g_KeyReleaseLatch == 1)
+        return;
+    const int modifiers = ModifierMask();
+    if (key >= VK_F1 && key <= VK_F12 && g_WindowProcLinks.mouseOverPlateLayer &&
+        g_WindowProcLinks.mouseOverPlateLayer(6) && g_WindowProcLinks.setHotkeyCapture)
+        g_WindowProcLinks.setHotkeyCapture(true);
+    if (g_WindowProcLinks.plateKeyUp && g_WindowProcLinks.plateKeyUp(key, modifiers))
+        return;
+    g_KeyReleaseLatch = 1;
+    if (OfferKeyUp(key, modifiers))
+        return;
+    if (g_EditorFlag && g_EditorSubMode == 2)
+        return;
+    // Game key bindings act on key release.
+    GetEventKeyTable()->OnKey(0, key, modifiers);
+}
+
+void OnChar(int character)
+{
+    if (OfferChar(g_screens[kAutomap], character))
+        return;
+    if (g_WindowProcLinks.plateChar && g_WindowProcLinks.plateChar(character))
+        return;
+    for (int i : {kStartScreen, kDiary, kNewHero, kMainMenu}) {
+        if (OfferChar(g_screens[i], character))
+            return;
+    }
+    if (g_EditorFlag && g_EditorSubMode == 2)
+        return;
+    GetEventKeyTable()->OnKey(character & 0xFF, 0, 0);
+}
+
+void OnActivate(WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        if (g_WindowProcLinks.setMouseAcquired)
+            g_WindowProcLinks.setMouseAcquired(false);
+        g_InactiveFlag = 1;
+        if (g_GameClock) {
+            g_ClockWasPaused = g_GameClock->IsPaused() ? 1 : 0;
+            g_GameClock->Pause();
+        }
+        return;
+    }
+    if (g_WindowProcLinks.setMouseAcquired)
+        g_WindowProcLinks.setMouseAcquired(true);
+    g_InactiveFlag = 0;
+    if (g_GameClock) {
+        if (g_VorskedTextureCache)
+            g_VorskedTextureCache->ReleaseAll();
+        if (g_ClockWasPaused)
+            g_GameClock->Pause();
+        else
+            g_GameClock->Resume();
+    }
+    g_CapsLock = GetKeyState(VK_CAPITAL) & 1;
+}
+
+void OnDestroy()
+{
+    if (g_WindowProcLinks.destroyPlates)
+        g_WindowProcLinks.destroyPlates();
+    ShutdownRecorderAndPersist();
+    if (g_WindowProcLinks.destroyInventoryManagers)
+        g_WindowProcLinks.destroyInventoryManagers();
+    PostQuitMessage(0);
+    g_QuitFlag = 1;
+    if (g_WindowProcLinks.destroyMouseDevice)
+        g_WindowProcLinks.destroyMouseDevice();
+}
+
+bool IsMouseMessage(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    const int step = delta > 0 ? 1 : -1;
+    if (IsOpen(g_screens[kDiary])) {
+        if (g_WindowProcLinks.diaryMouseWheel)
+            g_WindowProcLinks.diaryMouseWheel(step);
+    } else if (delta != 0 && g_WindowProcLinks.plateMouseWheel) {
+        g_WindowProcLinks.plateMouseWheel(step);
+    }
+    return DefWindowProcA(window, WM_MOUSEWHEEL, wParam, lParam);
+}
+
+} // namespace
+
+std::span<TKeyScreen> KeyScreens()
+{
+    return g_screens;
+}
+
+int ModifierMask()
+{
+    return (Held(VK_CONTROL) ? 1 : 0) | (Held(VK_MENU) ? 2 : 0) | (Held(VK_SHIFT) ? 4 : 0);
+}
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (IsMouseMessage(message)) {
+        // The editor never runs in play; a playback supplies the mouse itself.
+        if (g_EditorFlag)
+            return 0;
+        if (g_InputRecorder && g_InputRecorder->IsPlaying())
+            return DefWindowProcA(window, message, wParam, lParam);
+        if (g_WindowProcLinks.mouseMessage)
+            g_WindowProcLinks.mouseMessage(message, wParam, lParam);
+        return 0;
+    }
     switch (message) {
     case WM_DESTROY:
-        ShutdownRecorderAndPersist();
-        PostQuitMessage(0);
-        g_QuitFlag = 1;
+        OnDestroy();
         return 0;
     case WM_ACTIVATE:
-        if (g_QuitFlag)
-            return 0;
-        g_InactiveFlag = LOWORD(wParam) == WA_INACTIVE ? 1 : 0;
+        if (!g_QuitFlag)
+            OnActivate(wParam);
         return 0;
     case WM_PAINT:
         return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(int(wParam));
+        return 0;
+    case WM_KEYUP:
+        OnKeyUp(int(wParam));
+        return 0;
+    case WM_CHAR:
+        OnChar(int(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(window, wParam, lParam);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

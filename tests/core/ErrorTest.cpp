@@ -45,7 +45,7 @@ TEST(Error, FatalShutsTheDisplayFirst)
     EXPECT_FALSE(g_displayShut);
 }
 
-TEST(Error, DefaultFatalShowsTheBoxAndExitsWithZero)
+TEST(Error, DefaultFatalShowsTheBoxAndExitsWithOne)
 {
     EXPECT_EXIT(
         {
@@ -54,7 +54,7 @@ TEST(Error, DefaultFatalShowsTheBoxAndExitsWithZero)
             setenv("KEL_MESSAGE_BOXES", "stderr", 1);
             FatalError("Missing %s", "static\\objects.000");
         },
-        testing::ExitedWithCode(0), "Missing static.objects.000");
+        testing::ExitedWithCode(1), "Missing static.objects.000");
 }
 
 TEST(Error, WarningSpeaksOnlyBeforeTheConfigurationOrInDebug)
@@ -93,7 +93,7 @@ TEST(Error, WarningAnsweredNoEndsTheProgram)
             Boxes().answers.push_back(IDNO);
             Warning("Error reading game file");
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(1), "");
 }
 
 TEST(Error, TraceFileCountsItsCalls)

@@ -64,27 +64,6 @@ void ExpectVariablesEmpty()
     EXPECT_EQ(g_VorskedDisplay565, 0);
 }
 
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        setenv(name, value, 1);
-    }
-    ~EnvironmentVariable()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 } // namespace
 
@@ -273,7 +252,7 @@ TEST(VorskedBinding, AnotherDeviceNumberResetsTheMode)
 TEST(VorskedBinding, ApplyWithAnotherNumberReloads)
 {
     RenderSession session;
-    EnvironmentVariable driver("SDL_VIDEODRIVER", "dummy");
+    ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
     ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
     HWND first = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
 
@@ -322,7 +301,7 @@ TEST(VorskedBinding, LibraryThatWillNotStartIsNotKept)
     RenderSession session;
     {
         // No video driver of that name: the window library cannot start.
-        EnvironmentVariable driver("SDL_VIDEODRIVER", "no-such-driver");
+        ScopedEnvironment driver("SDL_VIDEODRIVER", "no-such-driver");
         EXPECT_EQ(StartRenderLibrary(kWindow), 0);
         EXPECT_EQ(g_VorskedImplementation, kWindow);
         EXPECT_EQ(g_VorskedLibrary, nullptr);
@@ -331,7 +310,7 @@ TEST(VorskedBinding, LibraryThatWillNotStartIsNotKept)
     }
 
     // Applying that number again tries the library afresh.
-    EnvironmentVariable driver("SDL_VIDEODRIVER", "dummy");
+    ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
     VorskedConfiguration block{};
     block.implementation = kWindow;
     block.width = 640;

@@ -1,47 +1,13 @@
-#include "core/Config.h"
-#include "graphics/AnimationManager.h"
-#include "graphics/ImageManager.h"
-#include "graphics/ScreenFonts.h"
-#include "gui/BMGui.h"
-#include "platform/render/Vorsked.h"
-#include "shell/FontLists.h"
-#include "shell/MainLoop.h"
-#include "shell/PictureListsFrame.h"
-#include "shell/ShellState.h"
-#include "shell/Startup.h"
-#include "support/RenderTestSupport.h"
-#include "support/TestSupport.h"
-#include "tools/datawriters/SampleData.h"
+#include "shell/ShellTestSupport.h"
+#include "tools/datawriters/SampleScreens.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace {
-
-// Each test starts without a configuration and leaves none behind.
-class ShellTest : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        delete g_Config;
-        g_Config = nullptr;
-        g_QuitFlag = 0;
-        g_InactiveFlag = 0;
-    }
-    TempDir dir;
-};
-
-void WriteImplementation(int32_t number)
-{
-    FILE* file = std::fopen("vorsked.cfg", "wb");
-    std::fwrite(&number, sizeof number, 1, file);
-    std::fclose(file);
-}
-
-} // namespace
 
 TEST_F(ShellTest, ConfigurationFilesAndResolutions)
 {
@@ -109,64 +75,136 @@ TEST_F(ShellTest, MissingRenderConfigurationStopsTheStart)
     WriteTextFile("config.lcl", "width 800\nheight 600\ndebug on\n");
     WriteTextFile("config.kel", "");
     ASSERT_EQ(ReadConfiguration(""), 1);
+    // Reading the configuration wrote a default one; without it the graphics
+    // cannot start.
+    ASSERT_EQ(std::remove("vorsked.cfg"), 0);
     EXPECT_EQ(InitVorsked(1), 0);
     ASSERT_FALSE(Boxes().shown.empty());
     EXPECT_EQ(Boxes().shown.back().text,
               "Configuration file not found. Please run configuration tool first. Exiting.\nProceed ?");
 }
 
-TEST_F(ShellTest, SampleDataRunsHeadlessUntilTheWindowCloses)
+
+namespace {
+
+int32_t ReadImplementation()
 {
-    RenderSession session;
-    ASSERT_TRUE(WriteSampleDataTree("."));
-    WriteImplementation(1); // the headless library
-    ASSERT_EQ(ReadConfiguration(""), 1);
-    ASSERT_EQ(InitGraphics(0, GetModuleHandleA(nullptr)), 1);
-    g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
-    ASSERT_NE(g_MainWindow, nullptr);
+    const std::vector<unsigned char> bytes = ReadBinaryFile("vorsked.cfg");
+    return bytes.size() == 4 ? Int32At(bytes, 0) : -99;
+}
 
-    // White pixels along the bottom line, where the frame writes its text.
-    auto whiteInTextLine = [] {
-        std::vector<uint16_t> pixels(800 * 600);
-        g_VorskedSurface->CopyPixels(pixels.data(), -1, -1, -1, -1);
-        size_t white = 0;
-        for (int y = 600 - 32; y < 600 - 8; ++y)
-            for (int x = 0; x < 400; ++x)
-                white += pixels[size_t(y * 800 + x)] == 0xFFFF;
-        return white;
+} // namespace
+
+TEST_F(ShellTest, MissingRenderConfigurationGetsTheDefaultLibrary)
+{
+    struct Case {
+        const char* name;
+        const char* display;        // DISPLAY, null: unset
+        const char* wayland;        // WAYLAND_DISPLAY
+        int32_t existing;           // -1: no file before
+        int32_t expected;
+    } cases[] = {
+        {"no display: headless", nullptr, nullptr, -1, kHeadlessLibrary},
+        {"X11 display: window", ":7", nullptr, -1, kWindowLibrary},
+        {"Wayland display: window", nullptr, "wayland-0", -1, kWindowLibrary},
+        {"empty DISPLAY is none", "", nullptr, -1, kHeadlessLibrary},
+        {"an existing file is kept", ":7", nullptr, 3, 3},
     };
-    ASSERT_TRUE(RunMainLoopPass());
-    const size_t withoutFonts = whiteInTextLine();
+    WriteTextFile("config.lcl", "width 800\nheight 600\n");
+    WriteTextFile("config.kel", "");
+    for (const Case& c : cases) {
+        ScopedEnvironment display("DISPLAY", c.display);
+        ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+        std::remove("vorsked.cfg");
+        if (c.existing >= 0)
+            WriteImplementation(c.existing);
+        delete g_Config;
+        g_Config = nullptr;
+        ASSERT_EQ(ReadConfiguration(""), 1) << c.name;
+        EXPECT_EQ(ReadImplementation(), c.expected) << c.name;
+    }
+}
 
-    // The program's fonts, built from system faces.
-    LoadWindowsFonts();
-    g_BMGui->Update();
-    EXPECT_EQ(ScreenFontCount(), kSystemFontCount);
-    for (int pass = 0; pass < 3; ++pass)
-        ASSERT_TRUE(RunMainLoopPass());
-    // The frame shows the floor: no pixel of the 800 x 600 surface is left black.
-    std::vector<uint16_t> pixels(800 * 600);
-    g_VorskedSurface->CopyPixels(pixels.data(), -1, -1, -1, -1);
-    size_t black = 0;
-    for (uint16_t pixel : pixels)
-        black += pixel == 0;
-    EXPECT_EQ(black, 0u);
-    // And its line of text.
-    EXPECT_GT(whiteInTextLine(), withoutFonts + 50);
+TEST_F(ShellTest, FirstRunMarkerIsMadeOnce)
+{
+    EXPECT_FALSE(FirstRunMarkerExisted());
+    EXPECT_EQ(ReadWholeFile("init.cfg"), "");
+    EXPECT_TRUE(FirstRunMarkerExisted());
+    EXPECT_TRUE(FirstRunMarkerExisted());
+}
 
-    // An inactive window draws nothing and the loop goes on.
-    g_InactiveFlag = 1;
-    EXPECT_TRUE(RunMainLoopPass());
-    g_InactiveFlag = 0;
+TEST_F(ShellTest, StartThroughChoosesTheFirstScreen)
+{
+    struct Case {
+        const char* line;
+        bool menuOpenBefore;
+        bool menuActive;
+    } cases[] = {
+        {"startthrough -1", false, true},
+        {"startthrough -1", true, true},
+        {"startthrough 3", false, false},
+        {"startthrough 0", false, false},
+    };
+    for (const Case& c : cases) {
+        delete g_Config;
+        g_Config = new CConfig;
+        g_Config->ParseLine(c.line);
+        delete g_MainMenu;
+        g_MainMenu = new CMainMenu;
+        if (c.menuOpenBefore)
+            g_MainMenu->Open();
+        OpenFirstScreen();
+        EXPECT_EQ(g_MainMenu->IsActive(), c.menuActive) << c.line;
+    }
+    // Without a main menu nothing opens and nothing breaks.
+    delete g_MainMenu;
+    g_MainMenu = nullptr;
+    g_Config->ParseLine("startthrough -1");
+    OpenFirstScreen();
+}
 
-    PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(RunMainLoopPass());
-    EXPECT_EQ(g_QuitFlag, 1);
+namespace {
 
-    ReleasePictureListsFrame();
-    delete g_BMGui;
-    delete g_AnimationManager;
-    g_AnimationManager = nullptr;
-    delete g_ImageManager;
-    g_ImageManager = nullptr;
+// The middle pixel of the shown screen.
+uint16_t MiddlePixel()
+{
+    const std::vector<uint16_t> screen = ReadScreen();
+    return screen[size_t(g_VorskedSurface->Height() / 2) * size_t(g_VorskedSurface->Width()) +
+                  size_t(g_VorskedSurface->Width() / 2)];
+}
+
+} // namespace
+
+TEST_F(ShellTest, StartupVideosFollowTheLogoSettingAndTheFirstRun)
+{
+    ASSERT_TRUE(std::filesystem::create_directories("static"));
+    // Each video one colour, so the last frame shown names the last video played.
+    ASSERT_TRUE(MakeVideoWithFfmpeg("static/vak.bik", "color=c=red:size=320x240", 3, 50));
+    ASSERT_TRUE(MakeVideoWithFfmpeg("static/tovrin.bik", "color=c=lime:size=320x240", 3, 50));
+    ASSERT_TRUE(MakeVideoWithFfmpeg("static/qo.bik", "color=c=blue:size=320x240", 3, 50));
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("config.kel", "");
+
+    struct Case {
+        const char* logo;
+        bool firstRun;
+        uint16_t middle; // 5-6-5
+    } cases[] = {
+        {"startup logo 1", true, 0x001F},
+        {"startup logo 1", false, 0x07E0},
+        {"startup logo 0", true, 0x0000},
+    };
+    for (const Case& c : cases) {
+        RenderSession session;
+        // Without the switch to 640 x 480 the screen keeps the last frame shown.
+        WriteTextFile("config.lcl", std::string("width 800\nheight 600\nresolution switch 0\n") + c.logo + "\n");
+        delete g_Config;
+        g_Config = nullptr;
+        ASSERT_EQ(ReadConfiguration(""), 1);
+        ASSERT_TRUE(StartRenderLibraryOfConfiguration());
+        ResetVideoDisplaySize();
+        PlayStartupVideos(c.firstRun);
+        EXPECT_EQ(MiddlePixel(), c.middle) << c.logo << (c.firstRun ? ", first run" : "");
+        EXPECT_EQ(g_VorskedSurface->Width(), 800) << c.logo;
+    }
 }

@@ -91,3 +91,21 @@ void PutInt32(Bytes& bytes, size_t at, int32_t value)
     for (int i = 0; i < 4; ++i)
         bytes[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
 }
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name)
+{
+    if (const char* old = std::getenv(name))
+        m_old = old, m_had = true;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_had)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}

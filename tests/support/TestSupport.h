@@ -51,6 +51,20 @@ private:
     std::string m_previous;
 };
 
+// Sets an environment variable (null: removes it) until the object goes.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
 void WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadWholeFile(const std::string& path);
 using Bytes = std::vector<unsigned char>;

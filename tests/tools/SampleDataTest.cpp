@@ -2,10 +2,13 @@
 
 #include "core/Config.h"
 #include "core/IndMemMan.h"
+#include "core/Memory.h"
+#include "core/Translator.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
+#include "graphics/Targa.h"
 #include "objects/ObjectManager.h"
 #include "objects/PropertyLists.h"
 #include "tools/datawriters/SampleData.h"
@@ -170,4 +173,41 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(health[60 / 20], 80);
     EXPECT_NE(lists.FindList("PoisonCloudDamage"), nullptr) << "from the included file";
     EXPECT_EQ(lists.FindList("InvisibilityPotion")->values, std::vector<int32_t>{1});
+}
+
+TEST(SampleDataTest, StartupScreensAreThere)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    struct Case {
+        const char* picture;
+        int width, height;
+    } cases[] = {
+        {"static\\back.tga", 800, 600},          {"static\\backs.tga", 640, 480},
+        {"static\\load_screen_a.tga", 400, 20},  {"static\\load_screen_b.tga", 400, 20},
+        {"static\\slide1e.tga", 800, 600},       {"static\\slide2e.tga", 800, 600},
+        {"static\\slide3.tga", 800, 600},
+    };
+    for (const Case& c : cases) {
+        uint8_t* pixels = nullptr;
+        int width = 0, height = 0;
+        ASSERT_TRUE(LoadTarga(&pixels, &width, &height, c.picture)) << c.picture;
+        EXPECT_EQ(width, c.width) << c.picture;
+        EXPECT_EQ(height, c.height) << c.picture;
+        MemFree(pixels);
+    }
+    // The bar frame is see-through inside, its border is not.
+    uint8_t* frame = nullptr;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadTarga(&frame, &width, &height, "static\\load_screen_a.tga"));
+    EXPECT_NE(frame[0] | frame[1] | frame[2], 0);
+    const size_t inside = (size_t(10) * size_t(width) + 200) * 3;
+    EXPECT_EQ(frame[inside] | frame[inside + 1] | frame[inside + 2], 0);
+    MemFree(frame);
+
+    TTranslator table;
+    ASSERT_EQ(table.LoadCompiled("localizations\\text.cmp"), 1);
+    EXPECT_STREQ(table.GetText(10000, 483), "Pause");
+    for (const char* video : {"static/vak.bik", "static/tovrin.bik", "static/qo.bik", "static/exitenglish.bik"})
+        EXPECT_TRUE(std::filesystem::exists(video)) << video << " (made with ffmpeg)";
 }

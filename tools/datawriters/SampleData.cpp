@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleData.h"
 
 #include "core/Config.h"
+#include "core/Translator.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectManager.h"
@@ -11,14 +12,15 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleScreens.h"
 #include "world/CubeList.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
@@ -206,6 +208,19 @@ bool WriteLightFiles(const std::filesystem::path& root)
     return ok;
 }
 
+// The text table of the default language, with the pause caption.
+bool WriteTextTable(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    TTranslator table;
+    auto group = std::make_unique<TTextGroup>();
+    group->id = 10000;
+    group->AddEntry(483, "Pause", nullptr);
+    table.groups.push_back(std::move(group));
+    return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
+}
+
 } // namespace
 
 bool WriteSampleDataTree(const char* folder)
@@ -231,5 +246,10 @@ bool WriteSampleDataTree(const char* folder)
     ok = file && std::fwrite(implementation, 1, sizeof implementation, file) == sizeof implementation;
     if (file)
         ok = std::fclose(file) == 0 && ok;
+    ok = ok && WriteLoadingScreenPictures((root / "static").string()) &&
+         WriteFarewellPictures((root / "static").string()) && WriteTextTable(root / "localizations");
+    // Without ffmpeg the tree has no videos, and start-up skips them.
+    if (ok && !WriteStartupVideos((root / "static").string()))
+        std::fprintf(stderr, "ffmpeg not found: the sample data has no start-up videos\n");
     return ok;
 }

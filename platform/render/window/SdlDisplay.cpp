@@ -26,7 +26,7 @@ public:
         m_sdlWindow = SDL_CreateWindow("Keltaron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        configuration.width, configuration.height, SDL_WINDOW_RESIZABLE);
         if (m_sdlWindow)
-            m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
+            m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!m_renderer || !Configure(configuration)) {
             Close();
             return false;
@@ -110,6 +110,24 @@ private:
         SDL_RenderClear(m_renderer);
         SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
         SDL_RenderPresent(m_renderer);
+        WaitForRefresh();
+    }
+
+    // Presents no faster than the display refreshes, as a flip waiting for
+    // the vertical blank would: without it a software renderer spins.
+    void WaitForRefresh()
+    {
+        SDL_DisplayMode mode;
+        const int index = SDL_GetWindowDisplayIndex(m_sdlWindow);
+        const int rate = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0
+                             ? mode.refresh_rate
+                             : 60;
+        const Uint64 frequency = SDL_GetPerformanceFrequency();
+        const Uint64 interval = frequency / Uint64(rate);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (m_lastPresent && now - m_lastPresent < interval)
+            SDL_Delay(Uint32((interval - (now - m_lastPresent)) * 1000 / frequency));
+        m_lastPresent = SDL_GetPerformanceCounter();
     }
 
     const WindowSystem* m_windows = nullptr;
@@ -118,6 +136,7 @@ private:
     SDL_Window* m_sdlWindow = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    Uint64 m_lastPresent = 0;
     Uint32 m_format = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;

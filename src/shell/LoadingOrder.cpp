@@ -1,0 +1,248 @@
+#include "shell/LoadingOrder.h"
+
+#include "core/Config.h"
+#include "core/GlobalVars.h"
+#include "core/Translator.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/ImageManager.h"
+#include "menus/FullScreen.h"
+#include "shell/GameClock.h"
+#include "shell/LoadingScreen.h"
+#include "shell/Server.h"
+#include "shell/ShellState.h"
+#include "shell/TimeOfDay.h"
+#include "sound/SoundManager.h"
+
+namespace {
+
+int32_t Language()
+{
+    return g_Config ? g_Config->language : 0;
+}
+
+// ---- LoadManagers
+
+void LoadGlobalVariables()
+{
+    g_GlobalVars.LoadAll();
+}
+
+void RememberLineOfSight()
+{
+    g_LineOfSight = g_Config ? g_Config->lineOfSight : 1;
+}
+
+void CreateTimeOfDay()
+{
+    if (!g_TimeOfDay)
+        g_TimeOfDay = new CTimeOfDay;
+}
+
+void CreateSoundManager()
+{
+    if (!g_SoundManager)
+        g_SoundManager = new KelSoundManager;
+    // Its configuration and the sound system come with the sound subsystem.
+    if (g_Config && g_Config->sound)
+        LoadingStep("Loading sound manager");
+}
+
+void CreateAnimationManager()
+{
+    if (!g_AnimationManager && g_ImageManager)
+        g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
+}
+
+void LoadTextTable()
+{
+    g_Translator.LoadForLanguage(Language());
+}
+
+TLoadingStep g_managerSteps[] = {
+    {"Mouse device", nullptr, nullptr},
+    {"Loading variables", "Loading variables", LoadGlobalVariables},
+    {"Loading tile manager", "Loading tile manager", nullptr},
+    {"Line of sight", nullptr, RememberLineOfSight},
+    {"Loading normal regions", "Loading normal regions", nullptr},
+    {"Loading monster regions", "Loading monster regions", nullptr},
+    {"Loading treasure regions", "Loading treasure regions", nullptr},
+    {"Loading music regions", "Loading music regions", nullptr},
+    {"Loading reverb regions", "Loading reverb regions", nullptr},
+    {"Loading dungeon regions", "Loading dungeon regions", nullptr},
+    {"Loading trap regions", "Loading trap regions", nullptr},
+    {"Loading time manager", "Loading time manager", CreateTimeOfDay},
+    {"Sound manager", nullptr, CreateSoundManager},
+    {"Loading cube manager", "Loading cube manager", nullptr},
+    {"Loading animation manager", "Loading animation manager", CreateAnimationManager},
+    {"Inventory working files", nullptr, nullptr},
+    {"Message managers", nullptr, nullptr},
+    {"Loading dialogs", "Loading dialogs", nullptr},
+    {"Story router", nullptr, nullptr},
+    {"Text table", nullptr, LoadTextTable},
+};
+
+// ---- LoadGameData
+
+void SetHoursOfTheDay()
+{
+    if (g_TimeOfDay)
+        g_TimeOfDay->SetTicksPerHour(2880, 120, 120);
+}
+
+void CreateMainMenu()
+{
+    if (!g_MainMenu)
+        g_MainMenu = new CMainMenu;
+}
+
+TLoadingStep g_gameDataSteps[] = {
+    {"Character index", nullptr, nullptr},
+    {"Loading item statistics", "Loading item statistics", nullptr},
+    {"Loading Object manager ", "Loading Object manager ", nullptr},
+    {"Checking external info", "Checking external info", nullptr},
+    {"Loading inventory managers", "Loading inventory managers", nullptr},
+    {"Activating sprite engine", "Activating sprite engine", nullptr},
+    {"Loading twilight data", "Loading twilight data", nullptr},
+    {"Quick-slot icon plate", nullptr, nullptr},
+    {"Loading sprite sorter", "Loading sprite sorter", nullptr},
+    {"Loading cell manager", "Loading cell manager", nullptr},
+    {"Loading locations", "Loading locations", nullptr},
+    {"Loading trap locations", "Loading trap locations", nullptr},
+    {"Locations of type 2", nullptr, nullptr},
+    {"Loading camera", "Loading camera", nullptr},
+    {"Hours of the day", nullptr, SetHoursOfTheDay},
+    {"Loading group manager", "Loading group manager", nullptr},
+    {"Loading npc manager", "Loading npc manager", nullptr},
+    {"Loading magic semantic", "Loading magic semantic", nullptr},
+    {"Loading conversation manager", "Loading conversation manager", nullptr},
+    {"Loading egg manager", "Loading egg manager", nullptr},
+    {"Loading message board", "Loading message board", nullptr},
+    {"Loading rumor board", "Loading rumor board", nullptr},
+    {"Loading spranim", "Loading spranim", nullptr},
+    {"Loading treasure", "Loading treasure", nullptr},
+    {"Loading alignements", "Loading alignements", nullptr},
+    {"Loading npc data", "Loading npc data", nullptr},
+    {"Loading monster generation data", "Loading monster generation data", nullptr},
+    {"Loading map", "Loading map", nullptr},
+    {"World", "Loading map", nullptr},
+    {"Loading Zandre objects", "Loading Zandre objects", nullptr},
+    {"Loading shroud", "Loading shroud", nullptr},
+    {"Loading effect processor", "Loading effect processor", nullptr},
+    {"Loading player", "Loading player", nullptr},
+    {"Loading traps", "Loading traps", nullptr},
+    {"Loading magic system", "Loading magic system", nullptr},
+    {"Loading genetic algorithms", "Loading genetic algorithms", nullptr},
+    {"Loading rain", "Loading rain", nullptr},
+    {"Loading explosion manager", "Loading explosion manager", nullptr},
+    {"Loading monologues", "Loading monologues", nullptr},
+    {"Loading birds", "Loading birds", nullptr},
+    {"Loading projectile manager", "Loading projectile manager", nullptr},
+    {"Loading particle system", "Loading particle system", nullptr},
+    {"Loading plate system", "Loading plate system", nullptr},
+    {"Initializing Automap", "Initializing Automap", nullptr},
+    {"Initializing Diary", "Initializing Diary", nullptr},
+    {"Initializing CharSel", "Initializing CharSel", nullptr},
+    {"Initializing Main Menu", "Initializing Main Menu", CreateMainMenu},
+    {"Initializing Old Diary", "Initializing Old Diary", nullptr},
+    {"Initializing MainMenu", "Initializing MainMenu", nullptr},
+    {"Loading deus ex machina", "Loading deus ex machina", nullptr},
+    {"Loading books of god", "Loading books of god", nullptr},
+    {"Loading skills", "Loading skills", nullptr},
+    {"Loading teleporter list", "Loading teleporter list", nullptr},
+    {"Loading story map flags", "Loading story map flags", nullptr},
+    {"Initializing zandre", "Initializing zandre", nullptr},
+    {"Starting game engine...", "Starting game engine...", nullptr},
+    {"Item generator", nullptr, nullptr},
+};
+
+// ---- StartGame
+
+void CreateGameClock()
+{
+    if (!g_GameClock)
+        g_GameClock = new CGameClock;
+    g_GameClock->Record().tickPeriod = uint32_t(g_TickPeriod);
+}
+
+void CreateServer()
+{
+    if (!g_Server)
+        g_Server = new CServer;
+    g_Server->m_tickPeriod = int32_t(g_GameClock ? g_GameClock->Record().tickPeriod : uint32_t(g_TickPeriod));
+    g_Server->m_syncInterval = g_Config ? g_Config->updateSpeed : 100;
+    // The player's party joins as client 0 with the player controller.
+}
+
+void StartTheDay()
+{
+    if (!g_TimeOfDay)
+        return;
+    // The first update rolls over to 11 o'clock and raises its events.
+    g_TimeOfDay->m_hour = 10;
+    g_TimeOfDay->m_remaining = 1;
+    g_TimeOfDay->Update();
+}
+
+TLoadingStep g_startGameSteps[] = {
+    {"Game clock", nullptr, CreateGameClock},
+    {"Message managers join the player", nullptr, nullptr},
+    {"Server", nullptr, CreateServer},
+    {"Server connected", "Server connected", nullptr},
+    {"Joining party", "Joining party", nullptr},
+    {"Agent 0 joins the party", nullptr, nullptr},
+    {"Time of day starts", nullptr, StartTheDay},
+    {"Leader, energy slots and view", nullptr, nullptr},
+    {"Player view set", "Player view set", nullptr},
+    {"Quick-item pages", nullptr, nullptr},
+    {"Initial icons created", "Initial icons created", nullptr},
+    {"Player selected", "Player selected", nullptr},
+    {"Free the character index", nullptr, nullptr},
+    {"Animation mapper deleted", "Animation mapper deleted", nullptr},
+    {"Main menu opening", "Main menu opening", nullptr},
+    {"Preprocessing agents", "Preprocessing agents", nullptr},
+    {"Agent start scripts", nullptr, nullptr},
+    {"Starting story", "Starting story", nullptr},
+    {"Story started - launching game engine", "Story started - launching game engine", nullptr},
+};
+
+void Run(std::span<TLoadingStep> steps)
+{
+    for (const TLoadingStep& step : steps) {
+        if (step.caption)
+            LoadingStep(step.caption);
+        if (step.run)
+            step.run();
+    }
+}
+
+} // namespace
+
+std::span<TLoadingStep> ManagerLoadingSteps()
+{
+    return g_managerSteps;
+}
+
+std::span<TLoadingStep> GameDataLoadingSteps()
+{
+    return g_gameDataSteps;
+}
+
+std::span<TLoadingStep> StartGameSteps()
+{
+    return g_startGameSteps;
+}
+
+void LoadManagers()
+{
+    Run(g_managerSteps);
+}
+
+void LoadGameData()
+{
+    Run(g_gameDataSteps);
+}
+
+void StartGame()
+{
+    Run(g_startGameSteps);
+}

@@ -1,0 +1,200 @@
+#include "shell/ProgramEntry.h"
+
+#include "core/Config.h"
+#include "core/Error.h"
+#include "core/EventKeyTable.h"
+#include "core/FileUtils.h"
+#include "core/GlobalVars.h"
+#include "core/Memory.h"
+#include "core/Processor.h"
+#include "core/Profiler.h"
+#include "core/RandomTable.h"
+#include "graphics/VorskedBinding.h"
+#include "menus/FullScreen.h"
+#include "platform/win32/GamePath.h"
+#include "platform/win32/Win32Files.h"
+#include "shell/GameClock.h"
+#include "shell/LoadingOrder.h"
+#include "shell/LoadingScreen.h"
+#include "shell/MainLoop.h"
+#include "shell/ShellState.h"
+#include "shell/Startup.h"
+#include "shell/VideoPlayer.h"
+#include "shell/WindowProc.h"
+#include "story/StoryEvents.h"
+
+#include <cstdio>
+
+// The semaphore's handle stays open until the process ends.
+HANDLE g_InstanceSemaphore = nullptr;
+
+namespace {
+
+bool AnotherCopyRuns()
+{
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, GetVersionTag().c_str());
+    if (semaphore && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(semaphore);
+        return true;
+    }
+    g_InstanceSemaphore = semaphore;
+    return false;
+}
+
+void DeleteDebugLogs()
+{
+    for (const char* name : {"debug.lst", "debugdll.lst", "mdebug.lst", "console.lst"})
+        DeleteFileA(name);
+}
+
+bool QuickStart()
+{
+    return g_Config->quickStart && *g_Config->quickStart;
+}
+
+// The map merger comes with the world map: until then a tool mode announces
+// itself and ends without merging.
+void RunMergeTool()
+{
+    if (g_Config->mergeInventories)
+        Warning("About to merge inventories");
+    else
+        Warning("About to map merge");
+}
+
+void PrepareGameFile()
+{
+    if (g_Config->noDecompress) {
+        Warning("No decompression will take place. Know what you are doing !!!!");
+        return;
+    }
+    // The game file "game.%s" is unpacked and the world lock checks the role
+    // here once the map manager and the world lock are built.
+}
+
+void Load()
+{
+    if (QuickStart() && !g_Config->compileStart) {
+        // The compiled start folder "main\startup" is loaded here once it is
+        // built; until then the full loading order runs.
+    }
+    LoadManagers();
+    LoadGameData();
+    StartGame();
+}
+
+void FinishStart()
+{
+    if (g_Config->generateAllEggs) {
+        // The monster generator comes with the eggs; the mode ends the program.
+        Warning("I'm about to generate all monster regions. This will definitely take some time. Are you sure ?");
+        g_QuitFlag = 1;
+        return;
+    }
+    if (g_QuitFlag)
+        return;
+    if (g_Config->debug)
+        RaiseGameEvent16();
+    RaiseGameStartedEvent(1);
+}
+
+void Shutdown()
+{
+    WriteStartupFontLogs();
+    if (DllVorskedShutdown)
+        DllVorskedShutdown();
+    GetEventKeyTable()->Write();
+    delete g_EventKeyTable;
+    g_EventKeyTable = nullptr;
+    delete g_IconKeyList;
+    g_IconKeyList = nullptr;
+    ShowCursor(TRUE);
+}
+
+} // namespace
+
+// Returns false when the first-run marker was missing (and is now made).
+bool FirstRunMarkerExisted()
+{
+    if (FILE* marker = GameFopen("init.cfg", "r")) {
+        std::fclose(marker);
+        return true;
+    }
+    if (FILE* marker = GameFopen("init.cfg", "w"))
+        std::fclose(marker);
+    return false;
+}
+
+void PlayStartupVideos(bool firstRun)
+{
+    if (!g_Config->startupLogo || !DllVorskedGetInfo)
+        return;
+    const intptr_t current = DllVorskedGetInfo(kVorskedInfoConfiguration);
+    if (!current)
+        return;
+    VorskedConfiguration saved = *reinterpret_cast<const VorskedConfiguration*>(current);
+    PlayVideo("static\\vak.bik", 1, 0, 0);
+    PlayVideo("static\\tovrin.bik", 0, 0, 0);
+    if (firstRun)
+        PlayVideo("static\\qo.bik", 0, 0, 0);
+    if (!VorskedApplyConfiguration(&saved, g_Instance, MainWndProc, g_Config->debug, g_Config->renderDebug))
+        FatalError("Can't change resolution");
+}
+
+void OpenFirstScreen()
+{
+    if (g_Config->startThrough == -1) {
+        if (g_MainMenu && !g_MainMenu->IsActive())
+            g_MainMenu->Open();
+    }
+    // Otherwise the hero of that number is created here once the agents are built.
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
+{
+    InitVersionTag();
+    if (AnotherCopyRuns())
+        return kExitRefused;
+    DeleteDebugLogs();
+    g_MmxFlag = HasMMX() ? 1 : 0;
+    InitRandomTable();
+    if (!ReadConfiguration(commandLine))
+        return kExitRefused;
+    if (g_Config->memoryLogStartup)
+        MemTrackingOn();
+    if (g_Config->flatFiles)
+        OpenGlobalPack();
+    if (g_Config->mergeInventories || g_Config->mapMerge) {
+        RunMergeTool();
+        return kExitNormal;
+    }
+
+    const bool quick = QuickStart();
+    OpenLoadingScreen(nullptr, quick ? 35 : 70,
+                      quick && g_ScreenWidth == 640 ? "static\\backs.tga" : "static\\back.tga");
+    PrepareGameFile();
+    LoadStartupFonts();
+    g_Profiler = new CProfiler;
+    if (!InitGraphics(0, instance))
+        return kExitRefused;
+    // The library came up after the screen was opened: draw it now.
+    DrawLoadingScreen();
+    const bool firstRun = !FirstRunMarkerExisted();
+    PlayStartupVideos(firstRun);
+    Load();
+    OpenFirstScreen();
+    CloseLoadingScreen();
+    FinishStart();
+
+    if (g_Config->memoryLogStartup)
+        MemWriteLog("Memory_log_startup.txt");
+    if (g_Config->memoryLogGame)
+        MemTrackingOn();
+    else
+        MemTrackingOff();
+
+    g_GameEventHandlers[kPauseEvent] = TogglePause;
+    RunMainLoop();
+    Shutdown();
+    return g_ExitCode;
+}

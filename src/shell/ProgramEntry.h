@@ -1,0 +1,31 @@
+// The program: refuses a second running copy, reads the configuration, loads
+// the game behind the loading screen, plays the start-up videos, runs the
+// main loop and shuts down.
+#pragma once
+
+#include "platform/win32/WinUser.h"
+
+// Exit codes: 0 after a normal end (and the tool modes), 1 after a refused
+// or failed start; a fatal error also ends with 1.
+constexpr int kExitNormal = 0;
+constexpr int kExitRefused = 1;
+
+// The single-instance semaphore, held while the program runs.
+extern HANDLE g_InstanceSemaphore;
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+
+// Start-up step 12, the fonts: with "use8bitfont" non-zero the bitmap fonts,
+// else the system fonts, then the GUI manager's surface (shell/FontLists).
+void LoadStartupFonts();
+// Shutdown's first step: the font logs of the GUI manager.
+void WriteStartupFontLogs();
+
+// Steps of the start-up.
+// False when the first-run marker "init.cfg" was missing (and is now made).
+bool FirstRunMarkerExisted();
+// With "startup logo" set: "static\\vak.bik", "static\\tovrin.bik" and on the
+// first run "static\\qo.bik", then the render configuration as it was.
+void PlayStartupVideos(bool firstRun);
+// The main menu with "startthrough -1", else the hero of that number.
+void OpenFirstScreen();

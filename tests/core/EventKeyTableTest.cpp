@@ -1,0 +1,118 @@
+#include "core/EventKeyTable.h"
+#include "core/KeyNames.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class EventKeyTableTest : public testing::Test {
+protected:
+    ~EventKeyTableTest() override
+    {
+        delete g_EventKeyTable;
+        g_EventKeyTable = nullptr;
+        delete g_IconKeyList;
+        g_IconKeyList = nullptr;
+        for (GameEventHandler& handler : g_GameEventHandlers)
+            handler = nullptr;
+    }
+    TempDir m_dir;
+};
+
+int g_fired[kGameEventCount];
+
+template <int N>
+void Fire()
+{
+    ++g_fired[N];
+}
+
+} // namespace
+
+TEST_F(EventKeyTableTest, FileLinesBindEventsAndIcons)
+{
+    WriteTextFile("keylist.txt", "# a comment line\n"
+                                 "-2\t- f5\t-\n"         // event 1 is fixed: scroll lock stays
+                                 "-6\t- f6\t-\n"         // event 5
+                                 "-7\t- f6\t-\n"         // event 6 takes f6 from event 5
+                                 "-10\t-\t-\ti\n"        // event 9 on the character i
+                                 "-11\tctrl SHIFT F5\t-\n" // event 10, modifiers in any order
+                                 "3\t- f6\t-\n"          // an icon on event 6's key: dropped
+                                 "4\t- f9\t-\n"          // an icon on fixed event 3's key: dropped
+                                 "5\t-\t-\tq\n");        // an icon on q
+    CEventKeyTable* table = GetEventKeyTable();
+    struct Case {
+        int event;
+        TKey key;
+    } cases[] = {
+        {0, {0, 0x2A, 0}}, {1, {0, 0x91, 0}}, {2, {0, 0x77, 0}}, {3, {0, 0x78, 0}},
+        {5, {}},           {6, {0, 0x75, 0}}, {9, {'i', 0, 0}},  {10, {0, 0x74, 5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table->EventKey(c.event), c.key) << c.event;
+    CIconKeyList* icons = GetIconKeyList();
+    ASSERT_EQ(icons->Entries().size(), 1u);
+    EXPECT_EQ(icons->Find(5), (TKey{'q', 0, 0}));
+
+    // Written back: shift before ctrl, names in lower case; read again the same.
+    ASSERT_EQ(table->Write(), 1);
+    const std::string written = ReadWholeFile("keylist.txt");
+    EXPECT_EQ(written.rfind("# List of keybindings.  File automatically generated\n", 0), 0u);
+    EXPECT_NE(written.find("-11\tshift ctrl f5\t-\n"), std::string::npos);
+    EXPECT_NE(written.find("-10\t-\t-\ti\n"), std::string::npos);
+    EXPECT_NE(written.find("-6\t- -\t-\n"), std::string::npos);
+    EXPECT_NE(written.find("# Floating icon keys : ******************************\n5\t-\t-\tq\n"),
+              std::string::npos);
+    delete g_EventKeyTable;
+    g_EventKeyTable = nullptr;
+    delete g_IconKeyList;
+    g_IconKeyList = nullptr;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.event << " after the round trip";
+    EXPECT_EQ(GetIconKeyList()->Find(5), (TKey{'q', 0, 0}));
+}
+
+TEST_F(EventKeyTableTest, KeysTriggerTheirEvents)
+{
+    for (int& fired : g_fired)
+        fired = 0;
+    g_GameEventHandlers[1] = Fire<1>;
+    g_GameEventHandlers[9] = Fire<9>;
+    CEventKeyTable* table = GetEventKeyTable(); // no file: only the fixed keys
+    EXPECT_EQ(table->OnKey(0, 0x91, 0), 1);
+    EXPECT_EQ(table->OnKey('a', 0, 0), 0) << "a typed letter triggers nothing";
+    EXPECT_EQ(g_fired[1], 1);
+
+    table->SetEventKey(9, {'i', 0, 0});
+    table->SetEventKey(9, {'j', 0, 0});
+    EXPECT_EQ(table->OnKey('i', 0, 0), 0);
+    EXPECT_EQ(table->OnKey('j', 0, 0), 1);
+    EXPECT_EQ(g_fired[9], 1);
+    // An event without a handler still counts as triggered.
+    EXPECT_EQ(table->OnKey(0, 0x77, 0), 1);
+
+    // While the bindings window is open only the fixed keys act.
+    table->m_enabled = 0;
+    EXPECT_EQ(table->OnKey('j', 0, 0), 0);
+    EXPECT_EQ(table->OnKey(0, 0x91, 0), 1);
+    table->m_enabled = 1;
+
+    // Removing a key keeps every other key findable; fixed keys cannot be removed.
+    table->SetEventKey(12, {0, 0x70, 1});
+    table->RemoveKey({'j', 0, 0});
+    table->RemoveKey({0, 0x91, 0});
+    EXPECT_EQ(table->GetEventOfKey({'j', 0, 0}), kGameEventCount);
+    EXPECT_EQ(table->GetEventOfKey({0, 0x91, 0}), 1);
+    EXPECT_EQ(table->GetEventOfKey({0, 0x70, 1}), 12);
+    EXPECT_EQ(table->GetEventOfKey({0, 0x2A, 0}), 0);
+}
+
+TEST_F(EventKeyTableTest, DamagedFileKeepsWhatCameBefore)
+{
+    WriteTextFile("keylist.txt", "-6\t- f6\t-\n-7\n");
+    EXPECT_EQ(GetEventKeyTable()->EventKey(5), (TKey{0, 0x75, 0}));
+    EXPECT_EQ(GetEventKeyTable()->EventKey(6), TKey{});
+}

@@ -1,0 +1,105 @@
+#include "shell/GamePulse.h"
+#include "shell/LoadingOrder.h"
+#include "shell/MainLoop.h"
+#include "shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename Step>
+std::vector<std::string> Names(std::span<Step> steps)
+{
+    std::vector<std::string> names;
+    for (const Step& step : steps)
+        names.push_back(step.name);
+    return names;
+}
+
+} // namespace
+
+// Later subsystems fill these steps; the order is fixed.
+TEST_F(ShellTest, RegistriesKeepTheirOrder)
+{
+    struct Case {
+        const char* registry;
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"LoadManagers",
+         Names(ManagerLoadingSteps()),
+         {"Mouse device", "Loading variables", "Loading tile manager", "Line of sight", "Loading normal regions",
+          "Loading monster regions", "Loading treasure regions", "Loading music regions", "Loading reverb regions",
+          "Loading dungeon regions", "Loading trap regions", "Loading time manager", "Sound manager",
+          "Loading cube manager", "Loading animation manager", "Inventory working files", "Message managers",
+          "Loading dialogs", "Story router", "Text table"}},
+        {"LoadGameData",
+         Names(GameDataLoadingSteps()),
+         {"Character index", "Loading item statistics", "Loading Object manager ", "Checking external info",
+          "Loading inventory managers", "Activating sprite engine", "Loading twilight data",
+          "Quick-slot icon plate", "Loading sprite sorter", "Loading cell manager", "Loading locations",
+          "Loading trap locations", "Locations of type 2", "Loading camera", "Hours of the day",
+          "Loading group manager", "Loading npc manager", "Loading magic semantic", "Loading conversation manager",
+          "Loading egg manager", "Loading message board", "Loading rumor board", "Loading spranim",
+          "Loading treasure", "Loading alignements", "Loading npc data", "Loading monster generation data",
+          "Loading map", "World", "Loading Zandre objects", "Loading shroud", "Loading effect processor",
+          "Loading player", "Loading traps", "Loading magic system", "Loading genetic algorithms", "Loading rain",
+          "Loading explosion manager", "Loading monologues", "Loading birds", "Loading projectile manager",
+          "Loading particle system", "Loading plate system", "Initializing Automap", "Initializing Diary",
+          "Initializing CharSel", "Initializing Main Menu", "Initializing Old Diary", "Initializing MainMenu",
+          "Loading deus ex machina", "Loading books of god", "Loading skills", "Loading teleporter list",
+          "Loading story map flags", "Initializing zandre", "Starting game engine...", "Item generator"}},
+        {"StartGame",
+         Names(StartGameSteps()),
+         {"Game clock", "Message managers join the player", "Server", "Server connected", "Joining party",
+          "Agent 0 joins the party", "Time of day starts", "Leader, energy slots and view", "Player view set",
+          "Quick-item pages", "Initial icons created", "Player selected", "Free the character index",
+          "Animation mapper deleted", "Main menu opening", "Preprocessing agents", "Agent start scripts",
+          "Starting story", "Story started - launching game engine"}},
+        {"one tick of the pulse",
+         Names(PulseTickSteps()),
+         {"Sound", "Story events", "Camera", "Story timers", "Traps", "Projectiles", "Spell engine",
+          "Spell visuals", "Extended tooltip", "Plates", "Weather", "Explosions", "Animated effects", "Attractors",
+          "Pain points", "Birds", "Monologues", "Books", "Rain", "Game flow", "Time of day", "Sprite animations",
+          "Blood spots", "Image effects", "Particles", "GUI surface", "Floating texts", "Script clock"}},
+        {"the frame choice",
+         Names(FrameChoices()),
+         {"Diary", "New-hero screen", "Main menu", "Credits", "Automap", "Save-slot screen", "Options", "Editor",
+          "Full-screen monologue", "Game"}},
+        {"screens offered keys",
+         Names(KeyScreens()),
+         {"Start screen", "Diary", "New-hero screen", "Main menu", "Automap"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.names, c.expected) << c.registry;
+}
+
+TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
+{
+    g_Config = new CConfig;
+    g_Config->ParseLine("update speed 250");
+    g_TickPeriod = 142;
+    OpenLoadingScreen(nullptr, 70, "static\\back.tga");
+    LoadManagers();
+    LoadGameData();
+    StartGame();
+    // Every caption of the three loaders is one step of the bar.
+    EXPECT_EQ(LoadingScreenCurrentStep(), 70);
+    EXPECT_STREQ(LoadingScreenCaption(), "Story started - launching game engine");
+    ASSERT_NE(g_TimeOfDay, nullptr);
+    EXPECT_EQ(g_TimeOfDay->m_ticksPerHour, 2880);
+    EXPECT_EQ(g_TimeOfDay->m_hour, 11);
+    ASSERT_NE(g_GameClock, nullptr);
+    EXPECT_EQ(g_GameClock->Record().tickPeriod, 142u);
+    ASSERT_NE(g_Server, nullptr);
+    EXPECT_EQ(g_Server->m_tickPeriod, 142);
+    EXPECT_EQ(g_Server->m_syncInterval, 250);
+    ASSERT_NE(g_SoundManager, nullptr);
+    ASSERT_NE(g_MainMenu, nullptr);
+    EXPECT_FALSE(g_MainMenu->IsActive());
+    EXPECT_EQ(g_ZandreEvents.Events(),
+              (std::vector<TStoryEvent>{{EStoryEvent::kHour, 11}, {EStoryEvent::kHalfHour, 22}}));
+}

@@ -1,0 +1,88 @@
+#include "core/FileUtils.h"
+#include "core/RandomTable.h"
+#include "shell/ShellTestSupport.h"
+#include "support/ProgramRun.h"
+#include "tools/datawriters/SampleData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kRecordedFrames = 40;
+
+// A playback of `frames` frames, written by the recorder itself from the
+// table of random numbers as start-up leaves it.
+void WriteFramePlayback(const char* path, int frames)
+{
+    InitRandomTable();
+    CInputRecorder recorder(path, CInputRecorder::kRecording);
+    for (int frame = 0; frame < frames; ++frame)
+        recorder.NextFrame();
+    recorder.Close();
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& runtimeFolder)
+{
+    ProgramRun run(KEL_PROGRAM, arguments,
+                   {{"XDG_RUNTIME_DIR", runtimeFolder.c_str()},
+                    {"KEL_MESSAGE_BOXES", "stderr"},
+                    {"DISPLAY", nullptr},
+                    {"WAYLAND_DISPLAY", nullptr}});
+    return run.Wait(240);
+}
+
+} // namespace
+
+TEST_F(ShellTest, ProgramRunsTheSampleTreeHeadlessForRecordedFrames)
+{
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    WriteImplementation(kHeadlessLibrary);
+    WriteFramePlayback("frames.rec", kRecordedFrames);
+    // The game frame (no main menu) plays the recording back and then closes the window.
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file frames.rec\n");
+    WriteTextFile("debug.lst", "old log\n");
+    const ProgramResult result = RunProgram({"ci.cfg"}, m_dir.Path());
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists("keylist.txt"));
+    EXPECT_TRUE(std::filesystem::exists("init.cfg")) << "the first run leaves its marker";
+    EXPECT_FALSE(std::filesystem::exists("debug.lst")) << "old debug logs are deleted";
+    EXPECT_TRUE(std::filesystem::is_directory("logs")) << "the fonts were built and their logs written";
+    const std::string keys = ReadWholeFile("keylist.txt");
+    EXPECT_NE(keys.find("-2\t- scrolllock\t-\n"), std::string::npos);
+}
+
+TEST_F(ShellTest, ProgramRefusesASecondCopyAndABadStart)
+{
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("debug.lst", "old log\n");
+    {
+        // Another copy of this version holds the semaphore.
+        HANDLE held = nullptr;
+        {
+            ScopedEnvironment runtime("XDG_RUNTIME_DIR", m_dir.Path().c_str());
+            held = CreateSemaphoreA(nullptr, 0, 1, GetVersionTag().c_str());
+        }
+        ASSERT_NE(held, nullptr);
+        const ProgramResult refused = RunProgram({}, m_dir.Path());
+        CloseHandle(held);
+        ASSERT_TRUE(refused.exited);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_TRUE(std::filesystem::exists("debug.lst")) << "no file is touched";
+        EXPECT_FALSE(std::filesystem::exists("keylist.txt"));
+    }
+    // A command line naming a missing file.
+    const ProgramResult missing = RunProgram({"missing.cfg"}, m_dir.Path());
+    ASSERT_TRUE(missing.exited);
+    EXPECT_NE(missing.exitCode, 0);
+    // An invalid resolution.
+    WriteTextFile("bad.cfg", "width 800\nheight 480\n");
+    WriteTextFile("config.kel", "");
+    const ProgramResult invalid = RunProgram({"bad.cfg"}, m_dir.Path());
+    ASSERT_TRUE(invalid.exited);
+    EXPECT_NE(invalid.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists("keylist.txt"));
+}

@@ -1,0 +1,137 @@
+// A clean shell for every test: no configuration, managers, clock or links
+// left from another test; a fake millisecond timer the test moves.
+#pragma once
+
+#include "core/Config.h"
+#include "core/EventKeyTable.h"
+#include "core/InputRecorder.h"
+#include "graphics/VorskedBinding.h"
+#include "menus/FullScreen.h"
+#include "shell/GameClock.h"
+#include "shell/LoadingScreen.h"
+#include "shell/ProgramEntry.h"
+#include "shell/Server.h"
+#include "shell/ShellState.h"
+#include "shell/Startup.h"
+#include "shell/TimeOfDay.h"
+#include "shell/VideoPlayer.h"
+#include "shell/WindowProc.h"
+#include "sound/SoundManager.h"
+#include "story/StoryEvents.h"
+#include "support/RenderTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// The time the clock reads, and the waits it asked for.
+struct FakeTimer {
+    static DWORD& Now()
+    {
+        static DWORD now = 0;
+        return now;
+    }
+    static DWORD& Waited()
+    {
+        static DWORD waited = 0;
+        return waited;
+    }
+    static DWORD Read() { return Now(); }
+    static void Wait(DWORD milliseconds)
+    {
+        Waited() += milliseconds;
+        Now() += milliseconds;
+    }
+};
+
+inline void ResetShellState()
+{
+    FreeLoadingScreen();
+    delete g_Config;
+    g_Config = nullptr;
+    delete g_GameClock;
+    g_GameClock = nullptr;
+    delete g_Server;
+    g_Server = nullptr;
+    delete g_TimeOfDay;
+    g_TimeOfDay = nullptr;
+    delete g_MainMenu;
+    g_MainMenu = nullptr;
+    delete g_SoundManager;
+    g_SoundManager = nullptr;
+    delete g_EventKeyTable;
+    g_EventKeyTable = nullptr;
+    delete g_IconKeyList;
+    g_IconKeyList = nullptr;
+    delete g_InputRecorder;
+    g_InputRecorder = nullptr;
+    for (GameEventHandler& handler : g_GameEventHandlers)
+        handler = nullptr;
+    g_WindowProcLinks = TWindowProcLinks{};
+    g_TimeOfDayLinks = TTimeOfDayLinks{};
+    g_ZandreEvents.Clear();
+    SetClockTimeSource(nullptr, nullptr);
+    SetClockMotionCheck(nullptr);
+    ResetVideoDisplaySize();
+    g_QuitFlag = 0;
+    g_InactiveFlag = 0;
+    g_PendingCutScene = -1;
+    for (int& entered : g_ModeEntered)
+        entered = 0;
+    g_ClockWasPaused = 0;
+    g_KeyReleaseLatch = 1;
+    g_PendingKey = 0;
+    g_ScreenshotRequest = 0;
+    g_CapsLock = 0;
+    g_ScreenWidth = 800;
+    g_ScreenHeight = 600;
+    g_TickPeriod = 41;
+    g_MainWindow = nullptr;
+    ResetWindowSystem();
+}
+
+class ShellTest : public testing::Test {
+protected:
+    ShellTest()
+    {
+        ResetShellState();
+        FakeTimer::Now() = 1000;
+        FakeTimer::Waited() = 0;
+        SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
+    }
+    ~ShellTest() override { ResetShellState(); }
+
+    TempDir m_dir;
+};
+
+inline void WriteImplementation(int32_t number)
+{
+    FILE* file = std::fopen("vorsked.cfg", "wb");
+    std::fwrite(&number, sizeof number, 1, file);
+    std::fclose(file);
+}
+
+// Holds a key down or lets it go in the platform's key state.
+inline void HoldKey(int key, bool down)
+{
+    GetModuleHandleA(nullptr)->windowSystem->setKeyDown(key, down);
+}
+
+// The render library named by "vorsked.cfg" started as start-up does (without
+// the image lists); the configuration must be read.
+inline bool StartRenderLibraryOfConfiguration()
+{
+    g_Instance = GetModuleHandleA(nullptr);
+    // The render start reads the light library: an empty one will do.
+    std::filesystem::create_directories("static");
+    for (const char* lights : {"static/light.lib", "static/light.str"})
+        if (!std::filesystem::exists(lights))
+            WriteTextFile(lights, "");
+    if (!InitVorsked(g_Config ? g_Config->debug : 0))
+        return false;
+    g_MainWindow = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
+    return g_MainWindow != nullptr;
+}

@@ -1,0 +1,366 @@
+#include "shell/FrameFunctions.h"
+#include "shell/MainLoop.h"
+#include "shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND const kWindow = reinterpret_cast<HWND>(uintptr_t(77));
+
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    MainWndProc(kWindow, message, wParam, lParam);
+}
+
+void Press(int key)
+{
+    Send(WM_KEYDOWN, WPARAM(key));
+}
+
+void Release(int key)
+{
+    Send(WM_KEYUP, WPARAM(key));
+}
+
+// A main menu that logs what reaches it and takes the keys it is told to.
+class ScriptedMenu : public CMainMenu {
+public:
+    int takenKey = -1;
+    bool KeyDown(int key, int modifiers) override
+    {
+        Log().push_back("menu down " + std::to_string(key) + " " + std::to_string(modifiers));
+        return key == takenKey;
+    }
+    bool KeyUp(int key, int) override
+    {
+        Log().push_back("menu up " + std::to_string(key));
+        return key == takenKey;
+    }
+    bool Char(int character) override
+    {
+        Log().push_back("menu char " + std::to_string(character));
+        return character == takenKey;
+    }
+};
+
+class WindowProcTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        Log().clear();
+        g_Config = new CConfig;
+        g_GameClock = new CGameClock;
+        g_EventKeyTable = nullptr;
+        // A binding: the pause event on F7.
+        WriteTextFile("keylist.txt", "-14\t- f7\t-\n");
+        g_GameEventHandlers[kPauseEvent] = TogglePause;
+    }
+    ~WindowProcTest() override
+    {
+        for (TKeyScreen& screen : KeyScreens())
+            if (std::string(screen.name) == "Diary")
+                screen = TKeyScreen{"Diary", nullptr, nullptr, nullptr, nullptr};
+    }
+};
+
+bool g_diaryOpen = false;
+
+} // namespace
+
+TEST_F(WindowProcTest, HeldKeySetsThePendingKeyOncePerPress)
+{
+    Press('A');
+    EXPECT_EQ(g_PendingKey, 'A');
+    g_PendingKey = 0; // a frame cleared it
+    Press('A');
+    Press('A');
+    EXPECT_EQ(g_PendingKey, 0) << "repeats of a held key are not new presses";
+    Release('A');
+    Press('A');
+    EXPECT_EQ(g_PendingKey, 'A');
+    // Shift, Ctrl and Alt alone are no keys.
+    g_PendingKey = 0;
+    Release('A');
+    Press(VK_SHIFT);
+    EXPECT_EQ(g_PendingKey, 0);
+}
+
+TEST_F(WindowProcTest, GameBindingsActOnKeyRelease)
+{
+    Press(VK_F7);
+    EXPECT_FALSE(g_GameClock->IsPaused()) << "the press does nothing";
+    Release(VK_F7);
+    EXPECT_TRUE(g_GameClock->IsPaused());
+    Press(VK_F7);
+    Release(VK_F7);
+    EXPECT_FALSE(g_GameClock->IsPaused());
+    // A release without its press through the normal route does nothing.
+    Release(VK_F7);
+    EXPECT_FALSE(g_GameClock->IsPaused());
+    // With Ctrl held the key is another key.
+    HoldKey(VK_CONTROL, true);
+    Press(VK_F7);
+    Release(VK_F7);
+    HoldKey(VK_CONTROL, false);
+    EXPECT_FALSE(g_GameClock->IsPaused());
+}
+
+TEST_F(WindowProcTest, KeysGoThroughThePlatesAndTheScreensInOrder)
+{
+    struct Case {
+        const char* name;
+        bool plateTakes;
+        bool diaryOpen;
+        bool menuActive;
+        int menuTakes;
+        std::vector<std::string> log;
+        bool paused;    // the binding on F7 fired on release
+        int pendingKey; // the press became the pending key
+    } cases[] = {
+        {"nobody takes it", false, false, false, -1, {"plate down", "plate up"}, true, VK_F7},
+        // The release still goes its way: the plate does not take it.
+        {"a plate takes the press", true, false, false, -1, {"plate down", "plate up"}, true, 0},
+        {"the open diary first", false, true, true, VK_F7,
+         {"plate down", "diary down", "plate up", "diary up"}, false, 0},
+        {"the active menu", false, false, true, VK_F7,
+         {"plate down", "menu down 118 0", "plate up", "menu up 118"}, false, 0},
+        {"the menu declines", false, false, true, -1,
+         {"plate down", "menu down 118 0", "plate up", "menu up 118"}, true, VK_F7},
+    };
+    static bool plateTakes = false;
+    for (const Case& c : cases) {
+        Log().clear();
+        g_KeyReleaseLatch = 1;
+        g_PendingKey = 0;
+        g_GameClock->Resume();
+        plateTakes = c.plateTakes;
+        g_WindowProcLinks.plateKeyDown = [](int, int) {
+            Log().push_back("plate down");
+            return plateTakes;
+        };
+        g_WindowProcLinks.plateKeyUp = [](int, int) {
+            Log().push_back("plate up");
+            return false;
+        };
+        g_diaryOpen = c.diaryOpen;
+        for (TKeyScreen& screen : KeyScreens()) {
+            if (std::string(screen.name) == "Diary") {
+                screen.isOpen = [] { return g_diaryOpen; };
+                screen.keyDown = [](int, int) {
+                    Log().push_back("diary down");
+                    return true;
+                };
+                screen.keyUp = [](int, int) {
+                    Log().push_back("diary up");
+                    return true;
+                };
+            }
+        }
+        delete g_MainMenu;
+        auto* menu = new ScriptedMenu;
+        menu->takenKey = c.menuTakes;
+        g_MainMenu = menu;
+        if (c.menuActive)
+            menu->Open();
+        Press(VK_F7);
+        Release(VK_F7);
+        EXPECT_EQ(Log(), c.log) << c.name;
+        EXPECT_EQ(g_GameClock->IsPaused(), c.paused) << c.name;
+        EXPECT_EQ(g_PendingKey, c.pendingKey) << c.name;
+    }
+}
+
+TEST_F(WindowProcTest, KeyCapturedAsHotkeyDoesNotActOnRelease)
+{
+    static bool capture = true;
+    g_WindowProcLinks.hotkeyCapture = [] { return capture; };
+    g_WindowProcLinks.plateKeyDown = [](int, int) {
+        capture = false; // the plate took the key as the new hotkey
+        return true;
+    };
+    Press(VK_F7);
+    EXPECT_EQ(g_KeyReleaseLatch, 1);
+    Release(VK_F7);
+    EXPECT_FALSE(g_GameClock->IsPaused());
+    // F1 to F12 released over a plate of layer 6 start a capture.
+    static bool captureSet = false;
+    g_WindowProcLinks.plateKeyDown = nullptr;
+    g_WindowProcLinks.mouseOverPlateLayer = [](int layer) { return layer == 6; };
+    g_WindowProcLinks.setHotkeyCapture = [](bool on) { captureSet = on; };
+    Press(VK_F3);
+    Release(VK_F3);
+    EXPECT_TRUE(captureSet);
+}
+
+TEST_F(WindowProcTest, BuiltInKeys)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    static bool locked = false;
+    g_WindowProcLinks.captureMenuScreenshot = [] { calls.push_back("screenshot"); };
+    g_WindowProcLinks.playerInputLocked = [] { return locked; };
+    g_WindowProcLinks.requestSave = [] { calls.push_back("save"); };
+    g_WindowProcLinks.addLoadSavePlate = [](int mode, int layer, int x, int y) {
+        calls.push_back("plate " + std::to_string(mode) + " " + std::to_string(layer) + " " + std::to_string(x) +
+                        " " + std::to_string(y));
+    };
+    g_MainMenu = new CMainMenu;
+
+    auto chord = [](int key, bool ctrl) {
+        HoldKey(VK_CONTROL, ctrl);
+        Press(key);
+        Release(key);
+        HoldKey(VK_CONTROL, false);
+    };
+    chord(VK_F5, false);
+    chord(VK_F6, false);
+    EXPECT_TRUE(calls.empty()) << "F5 and F6 need Ctrl";
+    chord(VK_F5, true);
+    chord(VK_F6, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"save", "plate 1 1 110 113"}));
+    locked = true;
+    chord(VK_F5, true);
+    EXPECT_EQ(calls.size(), 2u) << "no save request while the player's input is locked";
+
+    chord(VK_ESCAPE, false);
+    EXPECT_TRUE(g_MainMenu->IsActive());
+    EXPECT_EQ(calls.back(), "screenshot");
+    chord(VK_ESCAPE, false);
+    EXPECT_EQ(calls.size(), 3u) << "Escape with the menu up does nothing more";
+
+    EXPECT_EQ(g_ScreenshotRequest, 0);
+    chord(VK_F11, true);
+    EXPECT_EQ(g_ScreenshotRequest, 1);
+}
+
+TEST_F(WindowProcTest, CharactersAndTheWheel)
+{
+    auto* menu = new ScriptedMenu;
+    g_MainMenu = menu;
+    menu->Open();
+    menu->takenKey = 'x';
+    Send(WM_CHAR, 'x');
+    Send(WM_CHAR, 'y');
+    EXPECT_EQ(Log(), (std::vector<std::string>{"menu char 120", "menu char 121"}));
+
+    static std::vector<int> wheel;
+    wheel.clear();
+    g_WindowProcLinks.plateMouseWheel = [](int step) { wheel.push_back(step); };
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120));
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, -240));
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 0));
+    EXPECT_EQ(wheel, (std::vector<int>{1, -1})) << "a delta of 0 sends nothing";
+}
+
+TEST_F(WindowProcTest, ActivationPausesTheClock)
+{
+    struct Case {
+        bool pausedBefore;
+        bool pausedAfter;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        if (c.pausedBefore)
+            g_GameClock->Pause();
+        else
+            g_GameClock->Resume();
+        Send(WM_ACTIVATE, WA_INACTIVE);
+        EXPECT_EQ(g_InactiveFlag, 1);
+        EXPECT_TRUE(g_GameClock->IsPaused());
+        Send(WM_ACTIVATE, WA_ACTIVE);
+        EXPECT_EQ(g_InactiveFlag, 0);
+        EXPECT_EQ(g_GameClock->IsPaused(), c.pausedAfter);
+    }
+    HoldKey(VK_CAPITAL, true);
+    HoldKey(VK_CAPITAL, false);
+    Send(WM_ACTIVATE, WA_CLICKACTIVE);
+    EXPECT_EQ(g_CapsLock, 1) << "read from the keyboard on activation";
+    // Once the program quits, activation is ignored.
+    g_QuitFlag = 1;
+    Send(WM_ACTIVATE, WA_INACTIVE);
+    EXPECT_EQ(g_InactiveFlag, 0);
+}
+
+TEST_F(WindowProcTest, DestroyEndsTheLoop)
+{
+    static int destroyed = 0;
+    destroyed = 0;
+    g_WindowProcLinks.destroyPlates = [] { ++destroyed; };
+    g_WindowProcLinks.destroyMouseDevice = [] { ++destroyed; };
+    Send(WM_DESTROY);
+    EXPECT_EQ(g_QuitFlag, 1);
+    EXPECT_EQ(destroyed, 2);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_QUIT);
+}
+
+namespace {
+
+// Counts the flushes of the texture cache.
+class CountingCache : public VorskedTextureCache {
+public:
+    void ReleaseAll() override { ++flushes; }
+    void Release(const void*, int32_t) override {}
+    int flushes = 0;
+};
+
+bool g_inSaveSlots = false;
+
+} // namespace
+
+TEST_F(ShellTest, TextureCacheFlushesOnlyWhenATrackedModeStarts)
+{
+    CountingCache cache;
+    g_VorskedTextureCache = &cache;
+    g_MainMenu = new CMainMenu;
+    TFrameChoice& saveSlots = FrameChoices()[5];
+    ASSERT_STREQ(saveSlots.name, "Save-slot screen");
+    saveSlots.condition = [] { return g_inSaveSlots; };
+
+    struct Pass {
+        const char* name;
+        bool menu;
+        bool saveSlots;
+        int flushes;
+    } passes[] = {
+        {"the first frame of the game", false, false, 1},
+        {"the game goes on", false, false, 1},
+        {"the main menu opens", true, false, 2},
+        {"back to the game", false, false, 3},
+        {"the save-slot screen", false, true, 3},
+        {"back from the save slots", false, false, 3},
+    };
+    for (const Pass& pass : passes) {
+        if (pass.menu)
+            g_MainMenu->Open();
+        else
+            g_MainMenu->Close();
+        g_inSaveSlots = pass.saveSlots;
+        EXPECT_TRUE(RunMainLoopPass());
+        EXPECT_EQ(cache.flushes, pass.flushes) << pass.name;
+    }
+    saveSlots.condition = nullptr;
+    g_VorskedTextureCache = nullptr;
+}
+
+TEST_F(ShellTest, InactiveWindowSleepsUntilAMessage)
+{
+    g_InactiveFlag = 1;
+    HWND window = CreateProgramWindow(MainWndProc);
+    PostMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(RunMainLoopPass());
+    EXPECT_EQ(g_InactiveFlag, 0) << "the activation was handled";
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(RunMainLoopPass());
+    EXPECT_EQ(g_QuitFlag, 1);
+}
