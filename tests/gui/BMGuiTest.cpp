@@ -184,20 +184,22 @@ TEST_F(GuiTest, UpdateMakesTheSurfaceAndRebuildsFontsWhenTheLayoutChanges)
     // The drawing code sees the table.
     EXPECT_EQ(ScreenFontCount(), 23);
     EXPECT_TRUE(ScreenFontsReady());
-    const CFont* first = Gui().GetFont(0);
+    // A mark on the font tells it from a rebuilt one.
+    Gui().GetFont(0)->MarkMissing(1);
 
     // A new screen size: a new surface, the same fonts.
     g_ScreenWidth = 800;
     g_ScreenHeight = 600;
     Gui().Update();
     EXPECT_EQ(Gui().Surface()->width, 800);
-    EXPECT_EQ(Gui().GetFont(0), first);
+    EXPECT_TRUE(Gui().GetFont(0)->IsMissing(0));
 
     // 5-5-5: surface and fonts anew, loaded glyphs converted.
     g_VorskedDisplay565 = 0;
     Gui().Update();
     EXPECT_EQ(Gui().Surface()->is565, 0);
     const CFont* converted = Gui().GetFont(0);
+    EXPECT_FALSE(converted->IsMissing(0));
     const TSprite* glyph = converted->Glyph(FontGlyphIndex('H'));
     ASSERT_NE(glyph, nullptr);
     std::vector<uint16_t> pixels(size_t(glyph->width) * size_t(glyph->height), 0);

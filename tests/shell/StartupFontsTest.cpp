@@ -83,11 +83,14 @@ TEST_F(StartupFontsTest, SystemFontsAreBuiltAndTheLoadingScreenPrintsInThem)
     const TPulseStep* update = PulseStep("GUI surface");
     ASSERT_NE(update, nullptr);
     ASSERT_NE(update->run, nullptr);
-    const CFont* before = g_BMGui->GetFont(0);
+    // A mark on the old font tells it from the rebuilt one.
+    g_BMGui->GetFont(0)->MarkMissing(1);
+    update->run();
+    EXPECT_TRUE(g_BMGui->GetFont(0)->IsMissing(0)) << "the same layout keeps the fonts";
     g_VorskedDisplay565 = 0;
     update->run();
     EXPECT_EQ(g_BMGui->Surface()->is565, 0);
-    EXPECT_NE(g_BMGui->GetFont(0), before);
+    EXPECT_FALSE(g_BMGui->GetFont(0)->IsMissing(0));
     ASSERT_NE(PulseStep("Floating texts"), nullptr);
     EXPECT_NE(PulseStep("Floating texts")->run, nullptr);
 
