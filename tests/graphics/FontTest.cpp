@@ -526,6 +526,7 @@ TEST(SystemFont, GlyphsAreBuiltFromTheBestMatchingFace)
 
 TEST(SystemFont, TextMatchesItsGoldenPictureWithinATolerance)
 {
+    TempDir folder;
     SetEffectPixelFormat(1);
     CFont font("Helmet", 15, 0, 0, 0, 0);
     font.SetColours(31, 63, 31, 0, 0, 0);
