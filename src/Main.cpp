@@ -3,6 +3,7 @@
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
 #include "graphics/SymbolImages.h"
+#include "objects/ItemLinkManager.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "platform/win32/WinUser.h"
@@ -40,11 +41,17 @@ int main(int argc, char** argv)
     InstallParseMessageLog();
     InstallPropertyListSource();
     InstallSkillLevelSource();
+    InstallItemSkillSource();
+    InstallItemLinkSeams();
+    InstallAgentItemSeams();
     InstallSymbolImageHooks();
     InstallSorterCubes();
     InstallPickAgents();
     InstallPickHostility();
 
+    // The property lists are read as the program starts, before the
+    // configuration.
+    g_PropertyLists.Load(kPropertyListsFile);
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, CommandLine(argc, argv).c_str(), 1);
     ScannerCloseFlatPack();
     CloseGlobalPack();

@@ -1,6 +1,8 @@
 #include "agents/AgentManager.h"
 
 #include "graphics/SpriteSorter.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ObjectSeams.h"
 
 CAgentManager* g_AgentManager = nullptr;
 
@@ -27,6 +29,18 @@ CAgent* CAgentManager::GetAgent(int32_t index) const
     return index >= 0 && index < Count() ? m_agents[size_t(index)].get() : nullptr;
 }
 
+void CAgentManager::RecomputePartyEquipment()
+{
+    for (const auto& agent : m_agents) {
+        if (!agent || !(agent->m_flags & kAgentPartyMember))
+            continue;
+        for (int slot = 0; slot < kEquipmentSlotCount; ++slot) {
+            ObjectSemantics& item = agent->m_worn[slot];
+            agent->m_equipment[slot] = item.mask ? g_ItemLinkManager.GetStatistic(item, false) : nullptr;
+        }
+    }
+}
+
 namespace {
 
 bool ReadPickAgent(int32_t index, TPickAgent* out)
@@ -38,9 +52,35 @@ bool ReadPickAgent(int32_t index, TPickAgent* out)
     return true;
 }
 
+bool AgentItemValues(int32_t index, int32_t values[6])
+{
+    const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
+    if (!agent)
+        return false;
+    const TAgentStatistics& s = agent->m_statistics;
+    const int32_t taken[6] = {s.strength, s.dexterity, s.intelligence, s.stamina, s.maxStamina, s.level};
+    for (int i = 0; i < 6; ++i)
+        values[i] = taken[i];
+    return true;
+}
+
+void RecomputeEquipment()
+{
+    if (g_AgentManager)
+        g_AgentManager->RecomputePartyEquipment();
+}
+
 } // namespace
 
 void InstallPickAgents()
 {
     SorterWorld().agent = ReadPickAgent;
+}
+
+void InstallAgentItemSeams()
+{
+    TObjectSeams seams = ObjectSeams();
+    seams.agentItemValues = AgentItemValues;
+    seams.recomputePartyEquipment = RecomputeEquipment;
+    SetObjectSeams(seams);
 }

@@ -1,7 +1,8 @@
-// What the object manager asks of subsystems built later: sound instances
-// of object types, sort sprites of live objects, inventory weights, item
-// statistics, item classes by name and the story-object table. Each seam
-// may be unset; the manager then does without.
+// What the object and item code asks of subsystems built later: sound
+// instances of object types, sort sprites of live objects, inventory
+// weights, item statistics, item classes by name, the story-object table,
+// skills, agents and the party. Each seam may be unset; the code then does
+// without.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,13 @@ struct TItemShape {
     int32_t maximumShape;
 };
 
+// What the item generator needs of a skill.
+struct TItemSkill {
+    int32_t code;
+    int32_t minLevel;
+    int32_t levelStep;
+};
+
 struct TObjectSeams {
     // The sound instance of sound key (k0, k1, k2), or null; and its release.
     CSoundInstance* (*createSound)(int32_t k0, int32_t k1, int32_t k2) = nullptr;
@@ -40,6 +48,14 @@ struct TObjectSeams {
     int32_t (*itemClassByName)(const char* name) = nullptr;
     // Takes the external record's entry out of the story-object table.
     void (*dropStoryObject)(int32_t externalIndex) = nullptr;
+    // The skill of a name (any letter case) or of a code; false when none.
+    bool (*skillByName)(const char* name, TItemSkill* skill) = nullptr;
+    bool (*skillByCode)(int32_t code, TItemSkill* skill) = nullptr;
+    // Strength and five further values of an agent's statistics for a
+    // generated item; false when there is no such agent.
+    bool (*agentItemValues)(int32_t agent, int32_t values[6]) = nullptr;
+    // The party's equipment taken again from the item statistics.
+    void (*recomputePartyEquipment)() = nullptr;
 };
 
 // Installs the seams; returns the previous ones.

@@ -5,14 +5,9 @@
 
 namespace {
 
-struct ParseLog {
-    std::vector<std::string> lines;
-    int32_t errors = 0;
-};
-
-ParseLog& Log()
+ParseLogObject& Log()
 {
-    static ParseLog log;
+    static ParseLogObject log;
     return log;
 }
 
@@ -34,28 +29,56 @@ const char* const kMessages[] = {
 
 } // namespace
 
+void ParseLogObject::Add(const char* text, int isError, int32_t line)
+{
+    std::string entry = isError ? "Error" : "Warning";
+    entry += " line ";
+    entry += std::to_string(line);
+    entry += " : ";
+    entry += text ? text : "";
+    if (isError)
+        ++m_errors;
+    else
+        ++m_warnings;
+    m_lines.push_back(std::move(entry));
+}
+
+void ParseLogObject::Clear()
+{
+    m_lines.clear();
+    m_errors = 0;
+    m_warnings = 0;
+}
+
+void AddParseMessage(const char* text, int isError, int32_t line)
+{
+    Log().Add(text, isError, line);
+}
+
 void FormatParseMessage(int message)
 {
-    std::string line = "Error line 0 : ";
-    if (message >= 0 && message < int(std::size(kMessages)))
-        line += kMessages[message];
-    ++Log().errors;
-    Log().lines.push_back(line);
+    const bool known = message >= 0 && message < int(std::size(kMessages));
+    Log().Add(known ? kMessages[message] : "", 1, 0);
 }
 
 void ClearParseLog()
 {
-    Log() = ParseLog{};
+    Log().Clear();
 }
 
 const std::vector<std::string>& ParseLogLines()
 {
-    return Log().lines;
+    return Log().Lines();
 }
 
 int32_t ParseLogErrorCount()
 {
-    return Log().errors;
+    return Log().ErrorCount();
+}
+
+int32_t ParseLogWarningCount()
+{
+    return Log().WarningCount();
 }
 
 void InstallParseMessageLog()

@@ -1,5 +1,6 @@
 #include "rules/SkillSet.h"
 #include "core/GlobalVars.h"
+#include "objects/ObjectSeams.h"
 
 #include <strings.h>
 
@@ -30,6 +31,24 @@ int32_t* GlobalSkillLevel(const char* name)
     return skill ? &skill->level : nullptr;
 }
 
+bool ItemSkill(const CSkill* skill, TItemSkill* out)
+{
+    if (!skill)
+        return false;
+    *out = {skill->code, skill->minLevel, skill->levelStep};
+    return true;
+}
+
+bool ItemSkillByName(const char* name, TItemSkill* out)
+{
+    return ItemSkill(g_SkillSet ? g_SkillSet->FindSkillByName(name) : nullptr, out);
+}
+
+bool ItemSkillByCode(int32_t code, TItemSkill* out)
+{
+    return ItemSkill(g_SkillSet ? g_SkillSet->FindSkillByCode(code) : nullptr, out);
+}
+
 } // namespace
 
 CSkillSet::CSkillSet()
@@ -51,6 +70,22 @@ CSkill* CSkillSet::FindSkillByName(const char* name) const
 CSkill* CSkillSet::GetSkill(int32_t id) const
 {
     return id >= 1 && id <= kSkillCount ? m_skills[size_t(id - 1)].get() : nullptr;
+}
+
+CSkill* CSkillSet::FindSkillByCode(int32_t code) const
+{
+    for (const auto& skill : m_skills)
+        if (skill->code == code)
+            return skill.get();
+    return nullptr;
+}
+
+void InstallItemSkillSource()
+{
+    TObjectSeams seams = ObjectSeams();
+    seams.skillByName = ItemSkillByName;
+    seams.skillByCode = ItemSkillByCode;
+    SetObjectSeams(seams);
 }
 
 void InstallSkillLevelSource()

@@ -17,6 +17,11 @@ public:
     int32_t level = 0;
     // 1 to 96.
     int32_t id;
+    // Group × 12 + position: the key of item skill bonuses.
+    int32_t code = 0;
+    // Hero level needed to learn the skill, and further levels per step.
+    int32_t minLevel = 1;
+    int32_t levelStep = 1;
 };
 
 class CSkillSet {
@@ -27,6 +32,8 @@ public:
     CSkill* FindSkillByName(const char* name) const;
     // The skill of an id from 1 to 96, or null.
     CSkill* GetSkill(int32_t id) const;
+    // The first skill of that code, or null.
+    CSkill* FindSkillByCode(int32_t code) const;
 
 private:
     std::vector<std::unique_ptr<CSkill>> m_skills;
@@ -37,3 +44,5 @@ extern CSkillSet* g_SkillSet;
 
 // Lets the global variables' skill views reach the levels of g_SkillSet.
 void InstallSkillLevelSource();
+// Lets the item generator find the skills of g_SkillSet by name and code.
+void InstallItemSkillSource();

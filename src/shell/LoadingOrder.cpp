@@ -6,6 +6,7 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "menus/FullScreen.h"
+#include "objects/ItemLinkManager.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "shell/Server.h"
@@ -89,6 +90,11 @@ void SetHoursOfTheDay()
         g_TimeOfDay->SetTicksPerHour(2880, 120, 120);
 }
 
+void LoadItemStatistics()
+{
+    g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile);
+}
+
 void CreateMainMenu()
 {
     if (!g_MainMenu)
@@ -97,7 +103,7 @@ void CreateMainMenu()
 
 TLoadingStep g_gameDataSteps[] = {
     {"Character index", nullptr, nullptr},
-    {"Loading item statistics", "Loading item statistics", nullptr},
+    {"Loading item statistics", "Loading item statistics", LoadItemStatistics},
     {"Loading Object manager ", "Loading Object manager ", nullptr},
     {"Checking external info", "Checking external info", nullptr},
     {"Loading inventory managers", "Loading inventory managers", nullptr},

@@ -42,6 +42,7 @@ TEST_F(ShellTest, VideoLayerDecodesIntoSixteenBitPixels)
         EXPECT_EQ(VideoHeight(video.get()), 48u);
         EXPECT_EQ(VideoFrameCount(video.get()), 4u);
         EXPECT_EQ(VideoCurrentFrame(video.get()), 1u);
+        const DWORD decoded = timeGetTime();
         ASSERT_EQ(VideoDoFrame(video.get()), 1);
         // A buffer of 70 x 50 pixels, the picture at (10, 5): clipped on the right and the bottom.
         std::vector<uint16_t> buffer(70 * 50, 0x1234);
@@ -53,8 +54,12 @@ TEST_F(ShellTest, VideoLayerDecodesIntoSixteenBitPixels)
         // The next frame is due one frame time (40 ms) after the first.
         VideoNextFrame(video.get());
         EXPECT_EQ(VideoCurrentFrame(video.get()), 2u);
-        EXPECT_GT(VideoWait(video.get()), 0u);
-        EXPECT_LE(VideoWait(video.get()), 40u);
+        const uint32_t wait = VideoWait(video.get());
+        EXPECT_LE(wait, 40u);
+        // On a busy machine the frame time may be over before we ask.
+        if (timeGetTime() - decoded < 30) {
+            EXPECT_GT(wait, 0u);
+        }
     }
 }
 

@@ -9,9 +9,13 @@
 #include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
 #include "graphics/Targa.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
+#include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "world/CubeManager.h"
 
@@ -210,4 +214,35 @@ TEST(SampleDataTest, StartupScreensAreThere)
     EXPECT_STREQ(table.GetText(10000, 483), "Pause");
     for (const char* video : {"static/vak.bik", "static/tovrin.bik", "static/qo.bik", "static/exitenglish.bik"})
         EXPECT_TRUE(std::filesystem::exists(video)) << video << " (made with ffmpeg)";
+}
+
+TEST(SampleDataTest, ItemLinksAndStatisticsLoadWithoutComplaint)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    ClearParseLog();
+    CItemLinkManager links;
+    ASSERT_TRUE(links.Load(kItemLinksFile, kItemStatisticsFile));
+    EXPECT_TRUE(Boxes().shown.empty()) << "every link names a prototype";
+    EXPECT_TRUE(ParseLogLines().empty());
+    EXPECT_EQ(links.LinkCount(), kSampleItemCount);
+    EXPECT_EQ(links.CharmLinkCount(), 2);
+    for (int32_t item = 0; item < kSampleItemCount; ++item)
+        EXPECT_EQ(links.FindLink(kSampleItemNames[item]), item);
+
+    ObjectSemantics ring{};
+    SetObjectSemantic(ring, kSemItemClass, 5);
+    const CItemStatistic* statistic = links.GetStatistic(ring, true);
+    ASSERT_NE(statistic, nullptr);
+    EXPECT_EQ(statistic->resistFire, 10);
+    EXPECT_EQ(statistic->prototype->slot, kSlotRing);
+    ASSERT_EQ(statistic->removableCharms.size(), 1u);
+    EXPECT_EQ(statistic->removableCharms[0].charm->name, "Flaming");
+    ObjectSemantics bow{};
+    SetObjectSemantic(bow, kSemItemClass, 2);
+    EXPECT_EQ(GetItemKind(links.GetStatistic(bow, true)), 77);
+    EXPECT_EQ(GetItemStatisticTable().Find("Battle axe")->handicaps.size(), 1u);
+    EXPECT_EQ(GetItemStatisticTable().Find("Long bow")->skillBonuses.size(), 1u);
+    links.Clear();
+    GetItemStatisticTable().Clear();
 }

@@ -11,6 +11,7 @@
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
+#include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
 #include "world/CubeList.h"
@@ -228,6 +229,7 @@ bool WriteSampleDataTree(const char* folder)
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder) / "static" / "imagelists", error);
     std::filesystem::create_directories(std::filesystem::path(folder) / "dat", error);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "itemstat", error);
     if (error)
         return false;
     bool ok = true;
@@ -235,7 +237,8 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteImageList(folder, list, false) && WriteImageList(folder, list, true);
     for (int list = 0; list < kSampleAnimationLists && ok; ++list)
         ok = WriteAnimationList(folder, list);
-    ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder);
+    ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder) &&
+         WriteSampleItems(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

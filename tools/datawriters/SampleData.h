@@ -1,10 +1,11 @@
 // A small data tree the program can start on: image lists (plain and
 // compressed) and animation lists under static\imagelists with the names
 // the managers use, pictures drawn in code, their collision cubes, the
-// object types of the object pictures, the property lists, the light
-// library, the configuration files, the render configuration naming the
-// window library, the loading screen's and the farewell's pictures, the
-// videos (when ffmpeg is there) and the text table.
+// object types of the object pictures, the property lists, the item
+// statistics with their item links, the light library, the configuration
+// files, the render configuration naming the window library, the loading
+// screen's and the farewell's pictures, the videos (when ffmpeg is there)
+// and the text table.
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3

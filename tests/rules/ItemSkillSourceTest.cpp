@@ -1,0 +1,32 @@
+#include "objects/ObjectSeams.h"
+#include "rules/SkillSet.h"
+
+#include <gtest/gtest.h>
+
+TEST(ItemSkillSourceTest, TheItemGeneratorFindsSkillsByNameAndCode)
+{
+    const TObjectSeams previous = ObjectSeams();
+    InstallItemSkillSource();
+    TItemSkill skill{};
+    EXPECT_FALSE(ObjectSeams().skillByName("Sword", &skill)) << "no skill set yet";
+
+    CSkillSet skills;
+    g_SkillSet = &skills;
+    CSkill* sword = skills.FindSkillByName("sword");
+    ASSERT_NE(sword, nullptr);
+    sword->code = 61;
+    sword->minLevel = 4;
+    sword->levelStep = 2;
+    EXPECT_EQ(skills.FindSkillByCode(61), sword);
+    EXPECT_EQ(skills.FindSkillByCode(62), nullptr);
+    ASSERT_TRUE(ObjectSeams().skillByName("SWORD", &skill));
+    EXPECT_EQ(skill.code, 61);
+    EXPECT_EQ(skill.minLevel, 4);
+    EXPECT_EQ(skill.levelStep, 2);
+    ASSERT_TRUE(ObjectSeams().skillByCode(61, &skill));
+    EXPECT_EQ(skill.levelStep, 2);
+    EXPECT_FALSE(ObjectSeams().skillByName("Swimming", &skill));
+    EXPECT_FALSE(ObjectSeams().skillByCode(62, &skill));
+    g_SkillSet = nullptr;
+    SetObjectSeams(previous);
+}
