@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="build-essential cmake ninja-build ccache pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  libsdl2-dev liblzo2-dev zlib1g-dev libpng-dev libjpeg-dev \
+  libsdl2-dev liblzo2-dev zlib1g-dev libpng-dev libjpeg-dev libjpeg-turbo-progs \
   libfontconfig-dev libfreetype-dev fonts-dejavu-core xvfb xauth \
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libx11-dev"
 missing=""

@@ -29,6 +29,13 @@ std::string CommandLine(int argc, char** argv)
 
 } // namespace
 
+// In sanitizer builds: fontconfig leaves a few bytes of its configuration
+// parse unreachable, once, when it first loads its configuration.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv)
 {
     InstallParseMessageLog();

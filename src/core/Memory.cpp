@@ -92,6 +92,16 @@ void MemFree(void* block)
     std::free(block);
 }
 
+char* MemCopyText(const char* text, const char* file, int line)
+{
+    if (!text)
+        return nullptr;
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(MemAlloc(length + 1, file, line));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
 void MemTrackingOn() { g_tracking = 1; }
 void MemTrackingOff() { g_tracking = 0; }
 int MemIsTracking() { return g_tracking; }

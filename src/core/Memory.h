@@ -12,6 +12,10 @@ void MemFree(void* block);
 #define MEM_ALLOC(size) MemAlloc((size), __FILE__, __LINE__)
 #define MEM_REALLOC(block, size) MemRealloc((block), (size), __FILE__, __LINE__)
 
+// A copy of the text with its terminator in a tracked block; null for null.
+char* MemCopyText(const char* text, const char* file, int line);
+#define MEM_COPY_TEXT(text) MemCopyText((text), __FILE__, __LINE__)
+
 void MemTrackingOn();
 void MemTrackingOff();
 int MemIsTracking();

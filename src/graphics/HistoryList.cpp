@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "graphics/ScreenText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +10,12 @@
 
 namespace {
 
-HistoryTextDrawer g_textDrawer = nullptr;
+void DrawScreenLine(int32_t x, int32_t y, const char* text)
+{
+    ScreenPrintf(x, y, "%s", text);
+}
+
+HistoryTextDrawer g_textDrawer = DrawScreenLine;
 
 } // namespace
 

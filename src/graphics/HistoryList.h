@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-// Draws one line of screen text; the screen-text module installs it. With
-// none installed the history draws nothing.
+// Draws one line of screen text: ScreenPrintf unless another drawer is
+// installed (null draws nothing).
 using HistoryTextDrawer = void (*)(int32_t x, int32_t y, const char* text);
 HistoryTextDrawer SetHistoryTextDrawer(HistoryTextDrawer drawer);
 

@@ -1,7 +1,11 @@
 #include "shell/FrameFunctions.h"
 
 #include "core/InputRecorder.h"
+#include "graphics/DrawCommands.h"
+#include "graphics/ScreenText.h"
+#include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMGui.h"
 #include "menus/FullScreen.h"
 #include "shell/GameClock.h"
 #include "shell/GamePulse.h"
@@ -21,10 +25,21 @@ bool StartFrame()
     return true;
 }
 
-void Present(bool show)
+// The frame's submissions are drawn into the surface; the game's lines and
+// texts and the GUI then land on top of them when the frame is shown.
+void Present(bool show, bool gameTexts)
 {
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    if (gameTexts) {
+        g_DrawCommandList.DrawAll();
+        ReleaseFrameImages();
+        g_TextBoxList.DrawAll();
+        // The player's view position comes with the player.
+        g_FloatText.DrawAll(0, 0);
+    }
+    if (g_BMGui)
+        g_BMGui->Draw(g_VorskedRenderer);
     if (show)
         g_VorskedRenderer->ShowSurface(g_VorskedSurface);
 }
@@ -46,7 +61,7 @@ void RenderGameFrame()
     else if (g_GameClock)
         g_GameClock->Advance();
     GamePulse(g_GameClock);
-    Present(true);
+    Present(true, true);
     DllVorskedEndFrame();
     g_PendingKey = 0;
     if (EndInputRecorderFrame())
@@ -61,7 +76,7 @@ void RenderMenuFrame()
         return;
     if (g_MainMenu && g_MainMenu->IsActive())
         g_MainMenu->Draw();
-    Present(true);
+    Present(true, false);
     DllVorskedEndFrame();
     if (g_MainMenu && g_MainMenu->IsActive())
         g_MainMenu->Update(1);

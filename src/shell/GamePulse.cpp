@@ -3,6 +3,8 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/Profiler.h"
+#include "graphics/TextBoxes.h"
+#include "gui/BMGui.h"
 #include "shell/GameClock.h"
 #include "shell/Server.h"
 #include "shell/TimeOfDay.h"
@@ -21,6 +23,17 @@ void UpdateTimeOfDay()
 {
     if (g_TimeOfDay)
         g_TimeOfDay->Update();
+}
+
+void UpdateGui()
+{
+    if (g_BMGui)
+        g_BMGui->Update();
+}
+
+void TickFloatingTexts()
+{
+    g_FloatText.Tick();
 }
 
 constexpr const char* kGameFlow = "Game flow";
@@ -51,8 +64,8 @@ TPulseStep g_tickSteps[] = {
     {"Blood spots", "Updating bloodspots", -1, nullptr},
     {"Image effects", "Updating effectprocessor", -1, nullptr},
     {"Particles", "Particle update", -1, nullptr},
-    {"GUI surface", "Bmgui update", -1, nullptr},
-    {"Floating texts", "Floattext update", -1, nullptr},
+    {"GUI surface", "Bmgui update", -1, UpdateGui},
+    {"Floating texts", "Floattext update", -1, TickFloatingTexts},
     {"Script clock", nullptr, kProfileScriptClock, nullptr},
 };
 

@@ -9,6 +9,7 @@
 #include "core/Processor.h"
 #include "core/Profiler.h"
 #include "core/RandomTable.h"
+#include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/FullScreen.h"
 #include "platform/win32/GamePath.h"
@@ -101,6 +102,7 @@ void FinishStart()
 void Shutdown()
 {
     WriteStartupFontLogs();
+    FreeFrameImages();
     if (DllVorskedShutdown)
         DllVorskedShutdown();
     GetEventKeyTable()->Write();
@@ -149,10 +151,6 @@ void OpenFirstScreen()
     }
     // Otherwise the hero of that number is created here once the agents are built.
 }
-
-void LoadStartupFonts() {}
-
-void WriteStartupFontLogs() {}
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
 {

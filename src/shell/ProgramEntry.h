@@ -16,8 +16,7 @@ extern HANDLE g_InstanceSemaphore;
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 
 // Start-up step 12, the fonts: with "use8bitfont" non-zero the bitmap fonts,
-// else the system fonts, then the GUI manager's surface. Filled in by the
-// text code.
+// else the system fonts, then the GUI manager's surface (shell/FontLists).
 void LoadStartupFonts();
 // Shutdown's first step: the font logs of the GUI manager.
 void WriteStartupFontLogs();

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/InputRecorder.h"
 #include "core/RandomTable.h"
+#include "effects/EffectPixelFormat.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/ImageManager.h"
 #include "graphics/LightLibrary.h"
@@ -93,6 +94,7 @@ int InitGraphics(int, HINSTANCE instance)
     g_ScreenCentreX = g_ScreenWidth / 2;
     g_ScreenCentreY = g_ScreenHeight / 2;
     SetFilterPixelLayout(g_Config->rgb565);
+    SetEffectPixelFormat(g_Config->rgb565);
     BuildGammaTable(0.5);
     g_ImageManager = MakeGameImageManager(g_Config->imagesCompressed);
     if (!InitVorsked(g_Config->debug))

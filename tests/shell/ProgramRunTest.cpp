@@ -49,6 +49,7 @@ TEST_F(ShellTest, ProgramRunsTheSampleTreeHeadlessForRecordedFrames)
     EXPECT_TRUE(std::filesystem::exists("keylist.txt"));
     EXPECT_TRUE(std::filesystem::exists("init.cfg")) << "the first run leaves its marker";
     EXPECT_FALSE(std::filesystem::exists("debug.lst")) << "old debug logs are deleted";
+    EXPECT_TRUE(std::filesystem::is_directory("logs")) << "the fonts were built and their logs written";
     const std::string keys = ReadWholeFile("keylist.txt");
     EXPECT_NE(keys.find("-2\t- scrolllock\t-\n"), std::string::npos);
 }

@@ -54,6 +54,18 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+// fontconfig leaves a few bytes of its configuration parse unreachable once,
+// when it first loads its configuration.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,336 @@
+#include "graphics/DrawCommands.h"
+
+#include "core/Memory.h"
+#include "graphics/VorskedBinding.h"
+
+#include <cstdlib>
+#include <utility>
+
+CDrawCommandList g_DrawCommandList;
+
+namespace {
+
+constexpr int32_t kCommandGrowth = 64;
+constexpr int32_t kMapOrigin = 0x10000;
+// A clipped end point is moved at most once per outcode bit and end.
+constexpr int kClipPasses = 8;
+
+// Outcode bits of the two clippers.
+struct OutcodeBits {
+    int beyondY, belowY, beyondX, belowX;
+};
+constexpr OutcodeBits kScreenBits{1, 2, 4, 8};
+constexpr OutcodeBits kRectBits{4, 8, 1, 2};
+
+int Outcode(int x, int y, int left, int right, int top, int bottom, const OutcodeBits& bits)
+{
+    int code = 0;
+    if (y > bottom)
+        code |= bits.beyondY;
+    else if (y < top)
+        code |= bits.belowY;
+    if (x > right)
+        code |= bits.beyondX;
+    else if (x < left)
+        code |= bits.belowX;
+    return code;
+}
+
+// Products in 64 bits: map-plane coordinates pass 65,536.
+int MoveAlong(int from, int64_t delta, int64_t towards, int64_t over)
+{
+    return int(from + delta * towards / over);
+}
+
+int ClipLine(int& x1, int& y1, int& x2, int& y2, int left, int right, int top, int bottom, const OutcodeBits& bits)
+{
+    const int64_t dx = int64_t(x2) - x1;
+    const int64_t dy = int64_t(y2) - y1;
+    int code1 = Outcode(x1, y1, left, right, top, bottom, bits);
+    int code2 = Outcode(x2, y2, left, right, top, bottom, bits);
+    for (int pass = 0; pass < kClipPasses; ++pass) {
+        if (code1 & code2)
+            return 0;
+        if (!code1 && !code2)
+            return 1;
+        const bool first = code1 != 0;
+        int& x = first ? x1 : x2;
+        int& y = first ? y1 : y2;
+        int& code = first ? code1 : code2;
+        // The bits are taken in the order of their values.
+        for (int bit = 1; bit <= 8; bit <<= 1) {
+            if (!(code & bit))
+                continue;
+            if (bit == bits.beyondY || bit == bits.belowY) {
+                const int edge = bit == bits.beyondY ? bottom : top;
+                if (dy == 0)
+                    return 0;
+                x = MoveAlong(x, dx, int64_t(edge) - y, dy);
+                y = edge;
+            } else {
+                const int edge = bit == bits.beyondX ? right : left;
+                if (dx == 0)
+                    return 0;
+                y = MoveAlong(y, dy, int64_t(edge) - x, dx);
+                x = edge;
+            }
+            break;
+        }
+        code = Outcode(x, y, left, right, top, bottom, bits);
+    }
+    return !(code1 | code2);
+}
+
+int ClipLineToSize(int& x1, int& y1, int& x2, int& y2, int width, int height)
+{
+    return ClipLine(x1, y1, x2, y2, 0, width - 1, 0, height - 1, kScreenBits);
+}
+
+// Bresenham along the longer axis, in increasing order of it.
+template <class Plot>
+void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot)
+{
+    const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+    if (steep) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int major = x2 - x1;
+    const int minor = std::abs(y2 - y1);
+    const int step = y2 >= y1 ? 1 : -1;
+    int error = 2 * minor - major;
+    int y = y1;
+    for (int x = x1; x <= x2; ++x) {
+        if (steep)
+            plot(y, x);
+        else
+            plot(x, y);
+        if (error > 0) {
+            y += step;
+            error += 2 * (minor - major);
+        } else {
+            error += 2 * minor;
+        }
+    }
+}
+
+void PlotSurface(VorskedSurface* surface, int x, int y, uint16_t colour)
+{
+    if (uint16_t* pixel = surface->PixelAddress(x, y))
+        *pixel = colour;
+}
+
+void QueueLine(int x1, int y1, int x2, int y2, int32_t colour)
+{
+    const int32_t values[5] = {x1, y1, x2, y2, colour};
+    g_DrawCommandList.Add(kDrawLine, values);
+}
+
+} // namespace
+
+void WorldToMap(int32_t& x, int32_t& y, int32_t& z)
+{
+    const int32_t height = y;
+    const int32_t half = z / 2;
+    y = int32_t(kMapOrigin - int64_t(half));
+    x = int32_t(int64_t(x) + half);
+    z = height;
+}
+
+void MapToWorld(int32_t& x, int32_t& y, int32_t& z)
+{
+    const int32_t height = z;
+    const int32_t depth = int32_t(2 * (kMapOrigin - int64_t(y)));
+    x = int32_t(int64_t(x) - depth / 2);
+    z = depth;
+    y = height;
+}
+
+CDrawCommandList::~CDrawCommandList()
+{
+    MemFree(m_entries);
+}
+
+void CDrawCommandList::Add(int32_t kind, const int32_t values[5])
+{
+    if (m_count == m_capacity) {
+        m_capacity += kCommandGrowth;
+        m_entries = static_cast<TDrawCommand*>(MEM_REALLOC(m_entries, size_t(m_capacity) * sizeof(TDrawCommand)));
+    }
+    TDrawCommand& command = m_entries[m_count++];
+    command.kind = kind;
+    for (int i = 0; i < 5; ++i)
+        command.values[i] = values[i];
+}
+
+void CDrawCommandList::DrawAll()
+{
+    for (int32_t i = 0; i < m_count; ++i) {
+        const int32_t* v = m_entries[i].values;
+        const auto colour = uint16_t(v[4]);
+        switch (m_entries[i].kind) {
+        case kDrawLine:
+            DrawLineClipped(v[0], v[1], v[2], v[3], colour);
+            break;
+        case kDrawRect:
+            DrawRectClipped(v[0], v[1], v[2], v[3], colour);
+            break;
+        case kDrawCircle:
+            DrawCircle(v[0], v[1], v[2], uint16_t(v[3]));
+            break;
+        default:
+            break;
+        }
+    }
+    m_count = 0;
+}
+
+int ClipLineToScreen(int& x1, int& y1, int& x2, int& y2)
+{
+    return ClipLineToSize(x1, y1, x2, y2, g_ScreenWidth, g_ScreenHeight);
+}
+
+int ClipLineToRect(int& x1, int& y1, int& x2, int& y2, int left, int right, int top, int bottom)
+{
+    return ClipLine(x1, y1, x2, y2, left, right, top, bottom, kRectBits);
+}
+
+void DrawSurfaceLine(int x1, int y1, int x2, int y2, uint16_t colour)
+{
+    VorskedSurface* surface = g_VorskedSurface;
+    if (!surface)
+        return;
+    surface->Lock();
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) { PlotSurface(surface, x, y, colour); });
+    surface->Unlock();
+}
+
+void DrawLineClipped(int x1, int y1, int x2, int y2, uint16_t colour)
+{
+    if (ClipLineToScreen(x1, y1, x2, y2))
+        DrawSurfaceLine(x1, y1, x2, y2, colour);
+}
+
+void DrawRectClipped(int x1, int y1, int x2, int y2, uint16_t colour)
+{
+    DrawLineClipped(x1, y1, x1, y2, colour);
+    DrawLineClipped(x1, y1, x2, y1, colour);
+    DrawLineClipped(x1, y2, x2, y2, colour);
+    DrawLineClipped(x2, y1, x2, y2, colour);
+}
+
+void DrawCircle(int x, int y, int radius, uint16_t colour)
+{
+    VorskedSurface* surface = g_VorskedSurface;
+    if (!surface || radius <= 0)
+        return;
+    const int width = g_ScreenWidth;
+    const int height = g_ScreenHeight;
+    if (x + radius < 0 || x - radius >= width || y + radius < 0 || y - radius >= height)
+        return;
+    surface->Lock();
+    auto plot = [&](int px, int py) {
+        if (px >= 0 && px < width && py >= 0 && py < height)
+            PlotSurface(surface, px, py, colour);
+    };
+    auto plotEight = [&](int i, int r) {
+        plot(x + i, y + r);
+        plot(x - i, y + r);
+        plot(x + r, y + i);
+        plot(x - r, y + i);
+        plot(x + i, y - r);
+        plot(x - i, y - r);
+        plot(x + r, y - i);
+        plot(x - r, y - i);
+    };
+    int i = 0;
+    int r = radius;
+    int d = 3 - 2 * radius;
+    while (i < r) {
+        plotEight(i, r);
+        if (d < 0) {
+            d += 4 * i + 6;
+        } else {
+            d += 4 * (i - r) + 10;
+            --r;
+        }
+        ++i;
+    }
+    if (i == r)
+        plotEight(i, r);
+    surface->Unlock();
+}
+
+void DrawLine16(int x1, int y1, int x2, int y2, uint16_t colour, uint16_t* buffer, int width, int height, int pitch)
+{
+    if (!buffer || !ClipLineToSize(x1, y1, x2, y2, width, height))
+        return;
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) { buffer[size_t(y) * size_t(pitch) + size_t(x)] = colour; });
+}
+
+void DrawGlowLineClipped(int x1, int y1, int x2, int y2, int32_t colour)
+{
+    // The library draws the glow on its own screen surface.
+    if (ClipLineToScreen(x1, y1, x2, y2) && DllVorskedGlowDrawLine)
+        DllVorskedGlowDrawLine(x1, y1, x2, y2, colour, 0, 2, 0);
+}
+
+void DrawIsoBox(const TIsoBox& box, int x, int y, uint16_t colour)
+{
+    const int bx = x + box.offsetX;
+    const int by = y + box.offsetY;
+    const int w = box.width;
+    const int h = box.height;
+    const int d = box.depth;
+    const int fx[4] = {bx, bx + w, bx + w, bx};
+    const int fy[4] = {by, by, by - h, by - h};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        DrawLineClipped(fx[i], fy[i], fx[j], fy[j], colour);
+        DrawLineClipped(fx[i] + d / 2, fy[i] - d / 2, fx[j] + d / 2, fy[j] - d / 2, colour);
+        DrawLineClipped(fx[i], fy[i], fx[i] + d / 2, fy[i] - d / 2, colour);
+    }
+    if (!(box.flags & 1) || (box.flags & 2))
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        QueueLine(fx[i], fy[i], fx[j], fy[j], colour);
+    }
+    constexpr int32_t kMarkColour = 31;
+    switch (box.direction) {
+    case 0: {
+        const int mx = bx + w + d / 4;
+        const int my = by - h / 2 - d / 4;
+        QueueLine(mx, my, mx + 20, my, kMarkColour);
+        break;
+    }
+    case 1: {
+        const int mx = bx + w / 2 + d / 4;
+        QueueLine(mx, by - h - d / 4, mx, by - h / 2 - d / 4 - 20, kMarkColour);
+        break;
+    }
+    case 2:
+        QueueLine(bx + w / 2 + d / 4, by - h / 2 - d / 4, bx + w / 2, by - h / 2, kMarkColour);
+        break;
+    default:
+        break;
+    }
+    const int level = box.level;
+    const int32_t dim = colour >> 1;
+    QueueLine(bx, by + level, bx + w, by + level, dim);
+    QueueLine(bx, by + level, bx + d / 2, by + level - d / 2, dim);
+    QueueLine(bx + w, by + level, bx + w + d / 2, by + level - d / 2, dim);
+    QueueLine(bx + d / 2, by + level - d / 2, bx + w + d / 2, by + level - d / 2, dim);
+}
+
+void QueueQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int32_t colour)
+{
+    QueueLine(x1, y1, x2, y2, colour);
+    QueueLine(x2, y2, x3, y3, colour);
+    QueueLine(x3, y3, x4, y4, colour);
+    QueueLine(x4, y4, x1, y1, colour);
+}

@@ -1,0 +1,279 @@
+// Coordinates, clipping, lines and circles on the render surface and in
+// buffers, and the deferred command list.
+#include "support/RenderTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "graphics/DrawCommands.h"
+#include "graphics/VorskedBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Points = std::set<std::pair<int, int>>;
+
+constexpr uint16_t kInk = 0xF81F;
+
+// The headless library with a 640 × 480 screen.
+class DrawTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartRenderLibrary(1), 1);
+        ASSERT_NE(ApplyScreen(640, 480, false), 0);
+        g_ScreenWidth = 640;
+        g_ScreenHeight = 480;
+        Clear();
+    }
+    void TearDown() override
+    {
+        g_ScreenWidth = 640;
+        g_ScreenHeight = 480;
+    }
+
+    static void Clear()
+    {
+        uint16_t* pixels = g_VorskedSurface->Pixels();
+        std::fill(pixels, pixels + 640 * 480, uint16_t(0));
+    }
+    // Every pixel of the surface holding the colour.
+    static Points Inked(uint16_t colour = kInk)
+    {
+        Points points;
+        const std::vector<uint16_t> screen = ReadScreen();
+        for (size_t i = 0; i < screen.size(); ++i)
+            if (screen[i] == colour)
+                points.insert({int(i % 640), int(i / 640)});
+        return points;
+    }
+
+    RenderSession m_session;
+};
+
+} // namespace
+
+TEST(MapCoordinates, WorldAndMapPlaneConvertBothWays)
+{
+    struct Case {
+        int32_t world[3];
+        int32_t map[3];
+        int32_t back[3];
+    } cases[] = {
+        {{100, 7, 40}, {120, 65516, 7}, {100, 7, 40}},
+        {{100, 7, 41}, {120, 65516, 7}, {100, 7, 40}},   // an odd depth loses its half pixel
+        {{100, 7, -41}, {80, 65556, 7}, {100, 7, -40}},  // halves truncate towards zero
+        {{0, 0, 0}, {0, 65536, 0}, {0, 0, 0}},
+        {{-5000, -30, 131072}, {60536, 0, -30}, {-5000, -30, 131072}},
+    };
+    for (const Case& c : cases) {
+        int32_t x = c.world[0];
+        int32_t y = c.world[1];
+        int32_t z = c.world[2];
+        WorldToMap(x, y, z);
+        EXPECT_EQ((std::vector<int32_t>{x, y, z}), (std::vector<int32_t>{c.map[0], c.map[1], c.map[2]}))
+            << c.world[0] << "," << c.world[1] << "," << c.world[2];
+        MapToWorld(x, y, z);
+        EXPECT_EQ((std::vector<int32_t>{x, y, z}), (std::vector<int32_t>{c.back[0], c.back[1], c.back[2]}))
+            << c.world[0] << "," << c.world[1] << "," << c.world[2];
+    }
+}
+
+TEST(LineClipping, ScreenAndRectangleCases)
+{
+    g_ScreenWidth = 640;
+    g_ScreenHeight = 480;
+    struct Case {
+        const char* name;
+        int in[4];
+        int result;
+        int out[4];
+    } screen[] = {
+        {"crossing the left edge", {-10, 5, 10, 5}, 1, {0, 5, 10, 5}},
+        {"crossing it the other way", {10, 5, -10, 5}, 1, {10, 5, 0, 5}},
+        {"wholly left", {-10, 5, -1, 8}, 0, {}},
+        {"wholly below", {5, 480, 600, 900}, 0, {}},
+        {"inside", {1, 2, 638, 478}, 1, {1, 2, 638, 478}},
+        {"through both sides", {-10, 100, 700, 100}, 1, {0, 100, 639, 100}},
+        {"through top and bottom", {320, -50, 320, 600}, 1, {320, 0, 320, 479}},
+        {"a diagonal into the corner", {-10, -10, 10, 10}, 1, {0, 0, 10, 10}},
+        {"a point outside", {-1, -1, -1, -1}, 0, {}},
+    };
+    for (const Case& c : screen) {
+        int x1 = c.in[0], y1 = c.in[1], x2 = c.in[2], y2 = c.in[3];
+        EXPECT_EQ(ClipLineToScreen(x1, y1, x2, y2), c.result) << c.name;
+        if (c.result) {
+            EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{c.out[0], c.out[1], c.out[2], c.out[3]}))
+                << c.name;
+        }
+    }
+    Case rect[] = {
+        {"inside", {12, 12, 18, 18}, 1, {12, 12, 18, 18}},
+        {"crossing the left side", {0, 15, 15, 15}, 1, {10, 15, 15, 15}},
+        {"right and bottom are inclusive", {15, 15, 40, 40}, 1, {15, 15, 20, 20}},
+        {"wholly above", {0, 0, 30, 5}, 0, {}},
+    };
+    for (const Case& c : rect) {
+        int x1 = c.in[0], y1 = c.in[1], x2 = c.in[2], y2 = c.in[3];
+        EXPECT_EQ(ClipLineToRect(x1, y1, x2, y2, 10, 20, 10, 20), c.result) << c.name;
+        if (c.result) {
+            EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{c.out[0], c.out[1], c.out[2], c.out[3]}))
+                << c.name;
+        }
+    }
+}
+
+TEST(LineClipping, MapPlaneCoordinatesDoNotOverflow)
+{
+    g_ScreenWidth = 640;
+    g_ScreenHeight = 480;
+    // Through the screen's centre at slope 0.7, from far beyond 65,536.
+    int x1 = 320 - 100000, y1 = 240 - 70000, x2 = 320 + 100000, y2 = 240 + 70000;
+    ASSERT_EQ(ClipLineToScreen(x1, y1, x2, y2), 1);
+    for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+        EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << x << "," << y;
+        EXPECT_TRUE(x == 0 || x == 639 || y == 0 || y == 479) << x << "," << y;
+        EXPECT_LE(std::abs((y - 240) - 0.7 * (x - 320)), 1.0) << x << "," << y;
+    }
+}
+
+TEST_F(DrawTest, LinesRunInIncreasingOrderOfTheLongerAxis)
+{
+    struct Case {
+        const char* name;
+        int line[4];
+        Points pixels;
+    } cases[] = {
+        {"shallow", {0, 0, 4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+        {"shallow, drawn backwards", {4, 2, 0, 0}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+        {"steep", {0, 0, 2, 4}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
+        {"one point", {7, 7, 7, 7}, {{7, 7}}},
+        {"clipped at the left edge", {-10, 5, 2, 5}, {{0, 5}, {1, 5}, {2, 5}}},
+        {"wholly off the screen", {-10, 5, -1, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        DrawLineClipped(c.line[0], c.line[1], c.line[2], c.line[3], kInk);
+        EXPECT_EQ(Inked(), c.pixels) << c.name;
+    }
+    Clear();
+    DrawRectClipped(-2, 1, 2, 3, kInk);
+    EXPECT_EQ(Inked(), (Points{{0, 1}, {1, 1}, {2, 1}, {2, 2}, {0, 3}, {1, 3}, {2, 3}}));
+}
+
+TEST_F(DrawTest, CirclesDrawOnlyTheirVisiblePoints)
+{
+    DrawCircle(100, 100, 0, kInk);
+    DrawCircle(100, 100, -3, kInk);
+    DrawCircle(-50, 100, 20, kInk);
+    EXPECT_TRUE(Inked().empty());
+
+    DrawCircle(100, 100, 6, kInk);
+    const Points whole = Inked();
+    ASSERT_FALSE(whole.empty());
+    for (auto [x, y] : whole) {
+        EXPECT_TRUE(whole.count({200 - x, y}) && whole.count({x, 200 - y})) << "symmetric " << x << "," << y;
+        const double distance = std::hypot(x - 100, y - 100);
+        EXPECT_NEAR(distance, 6.0, 1.0) << x << "," << y;
+    }
+    // At the corner only the quarter on the screen is drawn.
+    Clear();
+    DrawCircle(0, 0, 6, kInk);
+    Points quarter;
+    for (auto [x, y] : whole)
+        if (x >= 100 && y >= 100)
+            quarter.insert({x - 100, y - 100});
+    EXPECT_EQ(Inked(), quarter);
+}
+
+TEST_F(DrawTest, CommandsAreDrawnOnceAndTheListKeepsItsMemory)
+{
+    CDrawCommandList list;
+    list.DrawAll();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 0);
+
+    const int32_t line[5] = {0, 0, 4, 0, kInk};
+    const int32_t rect[5] = {10, 10, 12, 12, kInk};
+    const int32_t circle[5] = {50, 50, 2, kInk, 0};
+    const int32_t unknown[5] = {0, 0, 0, 0, 0};
+    list.Add(kDrawLine, line);
+    list.Add(kDrawRect, rect);
+    list.Add(kDrawCircle, circle);
+    list.Add(7, unknown);
+    for (int i = 0; i < 61; ++i)
+        list.Add(kDrawLine, line);
+    EXPECT_EQ(list.Count(), 65);
+    EXPECT_EQ(list.Capacity(), 128);
+    EXPECT_EQ(list.At(2).values[2], 2);
+    list.DrawAll();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 128);
+    const Points drawn = Inked();
+    EXPECT_TRUE(drawn.count({4, 0}));
+    EXPECT_TRUE(drawn.count({11, 10}) && !drawn.count({11, 11}));
+    EXPECT_TRUE(drawn.count({52, 50}) && drawn.count({50, 48}));
+
+    // The next frame draws only what was added after.
+    Clear();
+    const int32_t later[5] = {0, 9, 0, 9, kInk};
+    list.Add(kDrawLine, later);
+    list.DrawAll();
+    EXPECT_EQ(Inked(), (Points{{0, 9}}));
+}
+
+TEST(BufferLines, ClipToTheBufferAndKeepOutOfTheRowPadding)
+{
+    constexpr int kWidth = 10;
+    constexpr int kHeight = 8;
+    constexpr int kPitch = 12;
+    std::vector<uint16_t> buffer(kPitch * kHeight, 0);
+    g_ScreenWidth = 640;
+    g_ScreenHeight = 480;
+    DrawLine16(-5, -5, 20, 20, kInk, buffer.data(), kWidth, kHeight, kPitch);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kPitch; ++x)
+            EXPECT_EQ(buffer[size_t(y * kPitch + x)], x == y && x < kWidth ? kInk : 0) << x << "," << y;
+    // The screen size the clipper borrowed is back.
+    EXPECT_EQ(g_ScreenWidth, 640);
+    EXPECT_EQ(g_ScreenHeight, 480);
+}
+
+TEST_F(DrawTest, CollisionBoxWireframe)
+{
+    CDrawCommandList& queue = g_DrawCommandList;
+    queue.DrawAll();
+    Clear();
+    const TIsoBox box{10, 20, 30, 40, 20, 0, 1, 5};
+    DrawIsoBox(box, 100, 100, kInk);
+    const Points drawn = Inked();
+    // Front face corners, the back face moved by (d / 2, −d / 2).
+    for (auto corner : {std::pair{110, 120}, std::pair{140, 120}, std::pair{140, 80}, std::pair{110, 80},
+                        std::pair{120, 110}, std::pair{150, 70}})
+        EXPECT_TRUE(drawn.count(corner)) << corner.first << "," << corner.second;
+    // Shown direction and level: the front face, a mark and the bottom face.
+    ASSERT_EQ(queue.Count(), 9);
+    const TDrawCommand& mark = queue.At(4);
+    EXPECT_EQ((std::vector<int32_t>{mark.values[0], mark.values[1], mark.values[2], mark.values[3], mark.values[4]}),
+              (std::vector<int32_t>{110 + 30 + 5, 120 - 20 - 5, 110 + 30 + 5 + 20, 120 - 20 - 5, 31}));
+    const TDrawCommand& bottom = queue.At(5);
+    EXPECT_EQ((std::vector<int32_t>{bottom.values[0], bottom.values[1], bottom.values[4]}),
+              (std::vector<int32_t>{110, 125, kInk >> 1}));
+    queue.DrawAll();
+
+    const TIsoBox hidden{10, 20, 30, 40, 20, 0, 3, 5};
+    DrawIsoBox(hidden, 100, 100, kInk);
+    EXPECT_EQ(queue.Count(), 0);
+
+    QueueQuad(0, 0, 10, 0, 10, 10, 0, 10, kInk);
+    ASSERT_EQ(queue.Count(), 4);
+    EXPECT_EQ(queue.At(3).values[0], 0);
+    EXPECT_EQ(queue.At(3).values[1], 10);
+    EXPECT_EQ(queue.At(3).values[2], 0);
+    EXPECT_EQ(queue.At(3).values[3], 0);
+    queue.DrawAll();
+}
