@@ -1,6 +1,8 @@
 #include "graphics/DrawCommands.h"
 
 #include "core/Memory.h"
+#include "graphics/CubeRecord.h"
+#include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
 
 #include <cstdlib>
@@ -128,6 +130,15 @@ void QueueLine(int x1, int y1, int x2, int y2, int32_t colour)
 {
     const int32_t values[5] = {x1, y1, x2, y2, colour};
     g_DrawCommandList.Add(kDrawLine, values);
+}
+
+// The footprint's four corners, from the front-left one round.
+void QueueCubeBase(const TCubeRecord& cube, int32_t x, int32_t y, int32_t colour)
+{
+    const int32_t r = cube.width / 2;
+    const int32_t fx = x + cube.offsetX;
+    const int32_t fy = y + cube.offsetY;
+    QueueQuad(fx, fy, fx + cube.length, fy, fx + cube.length + r, fy - r, fx + r, fy - r, colour);
 }
 
 } // namespace
@@ -333,4 +344,22 @@ void QueueQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, i
     QueueLine(x2, y2, x3, y3, colour);
     QueueLine(x3, y3, x4, y4, colour);
     QueueLine(x4, y4, x1, y1, colour);
+}
+
+void QueueSpriteBox(const TImageRecord& image, int32_t x, int32_t y, int32_t originX, int32_t originY, int32_t colour)
+{
+    const int32_t sx = x - originX;
+    const int32_t sy = y - originY;
+    const int32_t left = sx + image.box[0];
+    const int32_t top = sy + image.box[1];
+    const int32_t right = sx + image.box[2];
+    const int32_t bottom = sy + image.box[3];
+    QueueQuad(left, top, right, top, right, bottom, left, bottom, colour);
+}
+
+void QueueCubeBases(const TCubeRecord& first, int32_t firstX, int32_t firstY, const TCubeRecord& second,
+                    int32_t secondX, int32_t secondY, int32_t originX, int32_t originY, int32_t colour)
+{
+    QueueCubeBase(first, firstX - originX, firstY - originY, colour);
+    QueueCubeBase(second, secondX - originX, secondY - originY, colour);
 }

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+struct TCubeRecord;
+struct TImageRecord;
+
 // In place: (world x, y, z) becomes (map x, map y, height). Both halvings
 // truncate towards zero, so an odd z loses its half pixel.
 void WorldToMap(int32_t& x, int32_t& y, int32_t& z);
@@ -91,3 +94,14 @@ struct TIsoBox {
 void DrawIsoBox(const TIsoBox& box, int x, int y, uint16_t colour);
 // Four line commands joining the four points in order and back.
 void QueueQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int32_t colour);
+// The image's box (left, top, right, bottom from its drawing position) for
+// an image drawn at world (x, y), relative to the origin (the world
+// window's), as four line commands.
+void QueueSpriteBox(const TImageRecord& image, int32_t x, int32_t y, int32_t originX, int32_t originY, int32_t colour);
+// The footprint outlines of two cubes, each of an object at world (x, y),
+// placed as the world places an object's cube: with (X, Y) = (x, y) + the
+// shape's offset and r = width / 2, the parallelogram of the points with
+// Y - r <= py <= Y and X + Y <= px + py <= X + Y + length. Relative to the
+// origin, four line commands each.
+void QueueCubeBases(const TCubeRecord& first, int32_t firstX, int32_t firstY, const TCubeRecord& second,
+                    int32_t secondX, int32_t secondY, int32_t originX, int32_t originY, int32_t colour);

@@ -10,6 +10,7 @@
 class CCubeManager;
 class CObjectManager;
 class CWorld;
+class VorskedRenderer;
 struct TCubeRecord;
 
 // A world point (x, y) lies in cell u = (x + y) / 32, v = y / 32; row v holds
@@ -114,6 +115,15 @@ public:
     int FindVisitedMark(int32_t* x, int32_t* y) const;
     int32_t CountFlaggedCells(int32_t u, int32_t v, uint16_t mask, int32_t firstRing, int32_t lastRing) const;
     int AnyFlaggedCellNear(int32_t u, int32_t v, uint16_t mask, int32_t rings) const;
+
+    // The cells on the screen, whose top left is world (viewX, viewY): the
+    // row boundaries, in mode 0 the slanted sides too, in any other mode the
+    // flag and search labels (through `target`, null: the current
+    // renderer); then the box of every cell with a height.
+    void DrawDebugOverlay(int32_t viewX, int32_t viewY, int32_t mode, VorskedRenderer* target) const;
+    // A cell outline with its top corner at screen (x, y), the same raised
+    // by `raise` pixels and the four vertical edges joining them.
+    static void DrawCellBox(int32_t x, int32_t y, int32_t raise);
 
     CellRecord& Cell(int32_t index) { return m_cells[size_t(index)]; }
     const CellRecord& Cell(int32_t index) const { return m_cells[size_t(index)]; }

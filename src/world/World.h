@@ -188,6 +188,12 @@ public:
     void RaisePlateau(const CEditorPolygon& polygon, int32_t height);
     void ApplyTreasureInfo() {}
 
+    // --- View ---
+    // The view black: the renderer's view position becomes the view origin +
+    // (x, y), and a black 64 x 64 box fills each 64 x 64 step of the
+    // screen, the steps starting at (-(x mod 64), -(y mod 64)).
+    void DrawBlackFloor(int32_t x, int32_t y);
+
     // --- State ---
     bool IsOpen() const { return m_file != nullptr; }
     const std::string& FileName() const { return m_fileName; }

@@ -3,12 +3,16 @@
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "graphics/CubeRecord.h"
 #include "graphics/DrawCommands.h"
+#include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -276,4 +280,74 @@ TEST_F(DrawTest, CollisionBoxWireframe)
     EXPECT_EQ(queue.At(3).values[2], 0);
     EXPECT_EQ(queue.At(3).values[3], 0);
     queue.DrawAll();
+}
+
+TEST_F(DrawTest, SpriteBoxesAndCubeBasesAreQueuedRelativeToTheOrigin)
+{
+    CDrawCommandList& queue = g_DrawCommandList;
+    queue.DrawAll();
+    using Line = std::vector<int32_t>;
+    // The lines queued by `queue` as (x1, y1, x2, y2, colour).
+    auto queued = [&](const std::function<void()>& fill) {
+        fill();
+        std::vector<Line> lines;
+        for (int32_t i = 0; i < queue.Count(); ++i) {
+            const TDrawCommand& command = queue.At(i);
+            EXPECT_EQ(command.kind, kDrawLine);
+            lines.push_back(Line(command.values, command.values + 5));
+        }
+        queue.DrawAll();
+        return lines;
+    };
+    // Four lines joining the corners in order and back to the first.
+    auto outline = [](std::vector<std::pair<int32_t, int32_t>> corners, int32_t colour) {
+        std::vector<Line> lines;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const auto [x1, y1] = corners[i];
+            const auto [x2, y2] = corners[(i + 1) % corners.size()];
+            lines.push_back({x1, y1, x2, y2, colour});
+        }
+        return lines;
+    };
+
+    TImageRecord image{};
+    const int32_t box[4] = {-5, -40, 27, 3};
+    std::copy(box, box + 4, image.box);
+    struct SpriteCase {
+        const char* name;
+        int32_t x, y, originX, originY;
+        std::vector<std::pair<int32_t, int32_t>> corners;
+    } sprites[] = {
+        {"left, top, right, bottom from the drawing position", 1000, 2000, 960, 1900,
+         {{35, 60}, {67, 60}, {67, 103}, {35, 103}}},
+        {"at the origin", 960, 1900, 960, 1900, {{-5, -40}, {27, -40}, {27, 3}, {-5, 3}}},
+        {"left of and above the origin", 900, 1800, 960, 1900, {{-65, -140}, {-33, -140}, {-33, -97}, {-65, -97}}},
+    };
+    for (const SpriteCase& c : sprites)
+        EXPECT_EQ(queued([&] { QueueSpriteBox(image, c.x, c.y, c.originX, c.originY, 0x1234); }),
+                  outline(c.corners, 0x1234))
+            << c.name;
+
+    // Each footprint from its offset corner (X, Y): along x by the length,
+    // then back by r = width / 2 along the diagonal (y - r, x + r).
+    TCubeRecord wide{};
+    wide.offsetX = -10;
+    wide.offsetY = 6;
+    wide.length = 40;
+    wide.extent = 50;
+    wide.width = 21; // r = 10
+    TCubeRecord square{};
+    square.length = 32;
+    square.width = 32;
+    std::vector<Line> expected = outline({{90, 106}, {130, 106}, {140, 96}, {100, 96}}, 0x7FFF);
+    for (const Line& line : outline({{120, 110}, {152, 110}, {168, 94}, {136, 94}}, 0x7FFF))
+        expected.push_back(line);
+    EXPECT_EQ(queued([&] { QueueCubeBases(wide, 500, 300, square, 520, 310, 400, 200, 0x7FFF); }), expected);
+    // A flat cube gives a line drawn back and forth along its length.
+    TCubeRecord flat{};
+    flat.length = 8;
+    EXPECT_EQ(queued([&] { QueueCubeBases(flat, 0, 0, flat, 10, 10, 0, 0, 5); }),
+              (std::vector<Line>{{0, 0, 8, 0, 5}, {8, 0, 8, 0, 5}, {8, 0, 0, 0, 5}, {0, 0, 0, 0, 5},
+                                 {10, 10, 18, 10, 5}, {18, 10, 18, 10, 5}, {18, 10, 10, 10, 5},
+                                 {10, 10, 10, 10, 5}}));
 }

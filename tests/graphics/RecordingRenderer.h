@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 struct SortedDraw {
@@ -13,6 +14,15 @@ struct SortedDraw {
     int32_t x, y, depth, drawFlags, effectFlags, value3, value2, value1, cacheId, value4;
     int32_t world1[3], world2[3];
     int32_t zero1, ownSprite, opacity, zero2;
+};
+
+struct PlainDraw {
+    const TSprite* sprite;
+    int32_t x, y, depth, flags;
+};
+
+struct FilledBox {
+    int32_t x, y, depth, width, height, red, green, blue;
 };
 
 struct EmittedLight {
@@ -27,7 +37,7 @@ public:
     RecordingRenderer(const RecordingRenderer&) = delete;
     RecordingRenderer& operator=(const RecordingRenderer&) = delete;
 
-    void SetViewPosition(int32_t, int32_t) override {}
+    void SetViewPosition(int32_t x, int32_t y) override { viewPositions.push_back({x, y}); }
     void DrawSortedSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawFlags,
                           int32_t effectFlags, int32_t value3, int32_t value2, int32_t value1, int32_t cacheId,
                           int32_t value4, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2,
@@ -36,13 +46,21 @@ public:
         draws.push_back({sprite, x, y, depth, drawFlags, effectFlags, value3, value2, value1, cacheId, value4,
                          {x1, y1, z1}, {x2, y2, z2}, zero1, ownSprite, opacity, zero2});
     }
-    void DrawSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void DrawSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t flags, int32_t, int32_t,
+                    int32_t) override
+    {
+        plainDraws.push_back({sprite, x, y, depth, flags});
+    }
     void EndScene() override {}
     void DrawSpriteAlpha(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                          int32_t) override
     {
     }
-    void FillBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void FillBox(int32_t x, int32_t y, int32_t depth, int32_t width, int32_t height, int32_t red, int32_t green,
+                 int32_t blue) override
+    {
+        filledBoxes.push_back({x, y, depth, width, height, red, green, blue});
+    }
     void RenderToSurface(VorskedSurface*) override {}
     void ShowSurface(VorskedSurface*) override {}
     void EmitNormalLight(const void* record) override { Light(18, record, 72); }
@@ -86,6 +104,10 @@ public:
         int32_t age, zero;
     };
     std::vector<SortedDraw> draws;
+    // Operations 10 and 14, and the view positions set, in order.
+    std::vector<PlainDraw> plainDraws;
+    std::vector<FilledBox> filledBoxes;
+    std::vector<std::pair<int32_t, int32_t>> viewPositions;
     std::vector<std::vector<int32_t>> boxes;
     std::vector<size_t> boxAfterDraw; // draws made before each box
     std::vector<EmittedLight> lights;
