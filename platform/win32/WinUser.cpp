@@ -29,6 +29,7 @@ struct WindowState {
     int quitCode = 0;
     std::vector<MessagePump> pumps;
     BYTE keys[256] = {};
+    POINT cursor{0, 0};
 };
 
 WindowState& State()
@@ -151,6 +152,11 @@ void RemoveMessagePump(void (*pump)(void*), void* context)
                   [&](const MessagePump& entry) { return entry.pump == pump && entry.context == context; });
 }
 
+void SetCursorPosition(int x, int y)
+{
+    State().cursor = {x, y};
+}
+
 void ReleaseWindow(HWND window)
 {
     ForgetWindow(window);
@@ -158,7 +164,7 @@ void ReleaseWindow(HWND window)
 
 const WindowSystem kWindowSystem = {
     CreateProgramWindow, ReleaseWindow, PostMessageA,    SendMessageA,   SetKeyDown,
-    ReleaseAllKeys,      AddMessagePump, RemoveMessagePump, IsCursorShown,
+    ReleaseAllKeys,      AddMessagePump, RemoveMessagePump, IsCursorShown, SetCursorPosition,
 };
 
 HINSTANCE__ g_programInstance = {&kWindowSystem};
@@ -302,6 +308,25 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM)
     return 0;
 }
 
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    *point = State().cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    SetCursorPosition(x, y);
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    return point && FindWindow(window) ? TRUE : FALSE;
+}
+
 SHORT GetAsyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey > 255)
@@ -326,4 +351,5 @@ void ResetWindowSystem()
     state.quitCode = 0;
     state.pumps.clear();
     std::memset(state.keys, 0, sizeof state.keys);
+    state.cursor = {0, 0};
 }

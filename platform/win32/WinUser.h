@@ -198,6 +198,8 @@ struct WindowSystem {
     void (*addMessagePump)(void (*pump)(void* context), void* context);
     void (*removeMessagePump)(void (*pump)(void* context), void* context);
     bool (*isCursorShown)();
+    // Where the pointer is now, in the window's client pixels.
+    void (*setCursorPosition)(int x, int y);
 };
 
 struct HINSTANCE__ {
@@ -236,6 +238,12 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // WM_CLOSE destroys the window; everything else gives 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The pointer in screen pixels; the window's client area starts at the
+// screen's origin. The window library moves it as the real pointer moves.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+BOOL ScreenToClient(HWND window, POINT* point);
 
 // Bit 15 set while the key is held.
 SHORT GetAsyncKeyState(int virtualKey);

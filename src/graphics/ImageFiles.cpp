@@ -66,7 +66,7 @@ std::vector<uint16_t> PicturePixels(const TImageRecord* record)
     return pixels;
 }
 
-bool WriteJpeg(FILE* stream, const std::vector<uint8_t>& rgb, int width, int height)
+bool WriteJpeg(FILE* stream, const uint8_t* rgb, int width, int height)
 {
     jpeg_compress_struct compressor;
     JpegErrors errors;
@@ -85,7 +85,7 @@ bool WriteJpeg(FILE* stream, const std::vector<uint8_t>& rgb, int width, int hei
     jpeg_set_defaults(&compressor);
     jpeg_start_compress(&compressor, TRUE);
     while (compressor.next_scanline < compressor.image_height) {
-        auto row = const_cast<JSAMPROW>(&rgb[size_t(compressor.next_scanline) * size_t(width) * 3]);
+        auto row = const_cast<JSAMPROW>(rgb + size_t(compressor.next_scanline) * size_t(width) * 3);
         jpeg_write_scanlines(&compressor, &row, 1);
     }
     jpeg_finish_compress(&compressor);
@@ -135,6 +135,20 @@ bool SaveImageAsJpeg(int32_t image, int32_t list, const char* file)
     FILE* stream = GameFopen(file, "wb");
     if (!stream)
         return false;
-    const bool written = WriteJpeg(stream, rgb, width, height);
+    const bool written = WriteJpeg(stream, rgb.data(), width, height);
     return std::fclose(stream) == 0 && written;
+}
+
+bool WriteJpegFile(const char* path, const uint8_t* picture, int32_t width, int32_t height)
+{
+    if (!picture || width <= 0 || height <= 0)
+        return false;
+    FILE* stream = GameFopen(path, "wb");
+    if (!stream)
+        return false;
+    const bool written = WriteJpeg(stream, picture, width, height);
+    if (std::fclose(stream) == 0 && written)
+        return true;
+    std::remove(MapGamePath(path).c_str());
+    return false;
 }

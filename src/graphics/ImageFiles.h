@@ -13,3 +13,7 @@ uint8_t* OpenBmpFile(const char* file, int* width, int* height);
 // file with libjpeg's defaults. False, and nothing written, when the file
 // cannot be created or the picture is of another kind.
 bool SaveImageAsJpeg(int32_t image, int32_t list, const char* file);
+
+// A 24-bit picture (red, green, blue; rows from the top) as a JPEG file with
+// libjpeg's defaults; false, and no file, when it cannot be written.
+bool WriteJpegFile(const char* path, const uint8_t* picture, int32_t width, int32_t height);

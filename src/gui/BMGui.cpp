@@ -38,6 +38,11 @@ void SetLayoutObjectLoader(LayoutObjectLoader loader)
     g_layoutLoader = loader;
 }
 
+CBMControl* LoadBmgObject(const char* file)
+{
+    return g_layoutLoader ? g_layoutLoader(file, nullptr, 0) : nullptr;
+}
+
 void CBMTooltip::SetText(const char* text)
 {
     if (text && text != m_text)

@@ -46,6 +46,8 @@ constexpr int32_t kTooltipStyle[3] = {76, 127, 229};
 // the first object; type 0: any). Installed by the layout reader.
 using LayoutObjectLoader = CBMControl* (*)(const char* file, const char* name, int type);
 void SetLayoutObjectLoader(LayoutObjectLoader loader);
+// The first object of a layout file; null without a layout reader.
+CBMControl* LoadBmgObject(const char* file);
 
 class CBMGui {
 public:

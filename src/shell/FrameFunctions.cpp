@@ -1,83 +1,369 @@
 #include "shell/FrameFunctions.h"
 
+#include "core/Config.h"
+#include "core/Error.h"
 #include "core/InputRecorder.h"
+#include "core/Profiler.h"
+#include "core/Translator.h"
+#include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
+#include "graphics/ImageManager.h"
+#include "graphics/PreparedString.h"
+#include "graphics/ScreenFade.h"
 #include "graphics/ScreenText.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "menus/FullScreen.h"
+#include "plates/PlateManager.h"
 #include "shell/GameClock.h"
 #include "shell/GamePulse.h"
+#include "shell/Mouse.h"
+#include "shell/Screenshot.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
 #include "sound/SoundManager.h"
 
+#include <cstring>
+
+TFrameLinks g_FrameLinks;
+
 namespace {
 
-bool StartFrame()
+constexpr int kProfileRender = 6;
+constexpr int kFloorCell = 64;
+constexpr int kPauseCaptionGroup = 10000;
+constexpr int kPauseCaptionText = 483;
+constexpr int kAnimationListFlushed = 7;
+constexpr int kImageListFlushed = 13;
+
+FrameStepObserver g_observer = nullptr;
+
+bool Asks(bool (*link)())
 {
-    if (!DllVorskedStartFrame || !g_VorskedRenderer)
-        return false;
-    DllVorskedStartFrame(g_GameClock ? int32_t(g_GameClock->Record().animationTicks) : 0);
+    return link && link();
+}
+
+bool StrongDebug()
+{
+    return g_Config && g_Config->strongDebug;
+}
+
+void StartFrame()
+{
+    if (DllVorskedStartFrame)
+        DllVorskedStartFrame(g_GameClock ? int32_t(g_GameClock->Record().animationTicks) : 0);
     if (g_GameClock)
         g_GameClock->TickAnimation();
-    return true;
 }
 
-// The frame's submissions are drawn into the surface; the game's lines and
-// texts and the GUI then land on top of them when the frame is shown.
-void Present(bool show, bool gameTexts)
+void EndFrame()
 {
-    g_VorskedRenderer->EndScene();
-    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
-    if (gameTexts) {
-        g_DrawCommandList.DrawAll();
-        ReleaseFrameImages();
-        g_TextBoxList.DrawAll();
-        // The player's view position comes with the player.
-        g_FloatText.DrawAll(0, 0);
+    if (DllVorskedEndFrame)
+        DllVorskedEndFrame();
+}
+
+void ClearClicks()
+{
+    if (g_Mouse) {
+        g_Mouse->m_leftClick = 0;
+        g_Mouse->m_rightClick = 0;
     }
-    if (g_BMGui)
-        g_BMGui->Draw(g_VorskedRenderer);
-    if (show)
-        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
 }
 
-} // namespace
-
-void RenderGameFrame()
+void TakeScreenshot()
 {
-    if (!StartFrame())
+    if (!g_ScreenshotRequest)
         return;
-    if (g_InputRecorder) {
-        if (g_InputRecorder->GetMode() == CInputRecorder::kRecording)
-            g_InputRecorder->RecordKey(g_PendingKey);
-        else if (g_InputRecorder->IsPlaying())
-            g_InputRecorder->PlayKey(&g_PendingKey);
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+    g_VorskedSurface->Lock();
+    WriteJpegScreenshot();
+    g_VorskedSurface->Unlock();
+    g_ScreenshotRequest = 0;
+}
+
+// ---- The game frame's steps
+
+void BlankText()
+{
+    g_TextBoxList.Printf(-10, -10, 1, 1, 1, 0, " ");
+}
+
+void Recorder()
+{
+    if (!g_InputRecorder)
+        return;
+    if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
+        if (g_Mouse)
+            g_InputRecorder->RecordMouse(g_Mouse->State());
+        g_InputRecorder->RecordKey(g_PendingKey);
+        // Ctrl+F11 is no pending key: the request travels as a value of its own.
+        if (g_ScreenshotRequest)
+            g_InputRecorder->RecordValueB(g_ScreenshotRequest);
+    } else if (g_InputRecorder->IsPlaying()) {
+        if (g_Mouse) {
+            g_Mouse->OnMessage(0, 0, 0);
+            TMouseState state = g_Mouse->State();
+            if (g_InputRecorder->PlayMouse(&state))
+                g_Mouse->ApplyState(state);
+        }
+        g_InputRecorder->PlayKey(&g_PendingKey);
+        int32_t screenshot = 0;
+        if (g_InputRecorder->PlayValueB(&screenshot) && screenshot)
+            g_ScreenshotRequest = 1;
     }
+}
+
+void AdvanceClock()
+{
     if (g_Server)
         g_Server->Update();
     else if (g_GameClock)
         g_GameClock->Advance();
+}
+
+void Pulse()
+{
     GamePulse(g_GameClock);
-    Present(true, true);
-    DllVorskedEndFrame();
+}
+
+void UpdatePlates()
+{
+    if (g_PlateManager)
+        g_PlateManager->Update(0);
+}
+
+void DrawFloatingTexts()
+{
+    // The player's view position comes with the player.
+    g_FloatText.DrawAll(0, 0);
+}
+
+void PauseCaption()
+{
+    if (!g_GameClock || !g_GameClock->IsPaused())
+        return;
+    static CPreparedString* caption = nullptr;
+    if (!caption) {
+        const char* text = g_Translator.GetText(kPauseCaptionGroup, kPauseCaptionText);
+        if (!text)
+            return;
+        caption = new CPreparedString;
+        caption->PrepareBitmapText(text, g_ScreenWidth, g_BMGui ? g_BMGui->GetFont(1) : nullptr);
+    }
+    caption->Draw(g_ScreenWidth - caption->Width(), 0, -16000, 512, 0);
+}
+
+void GuiAndCursor()
+{
+    if (g_BMGui)
+        g_BMGui->Draw(g_VorskedRenderer);
+    g_TextBoxList.DrawAll();
+    if (g_Mouse && !Asks(g_FrameLinks.playerInputLocked))
+        g_Mouse->Draw();
+}
+
+void Render()
+{
+    g_VorskedRenderer->EndScene();
+    if (StrongDebug())
+        DebugPrint("Strong debug:%s", "Rendering");
+    if (g_Profiler)
+        g_Profiler->BeginSample(kProfileRender);
+    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    if (g_Profiler)
+        g_Profiler->EndSample(kProfileRender);
+}
+
+void GraphicItems()
+{
+    g_DrawCommandList.DrawAll();
+    if (g_FadeBlack.Running())
+        g_FadeBlack.Step(0, 0);
+    ReleaseFrameImages();
+}
+
+void CleanMemoryLists()
+{
+    if (g_AnimationManager && kAnimationListFlushed < g_AnimationManager->ListCount())
+        g_AnimationManager->FlushList(kAnimationListFlushed);
+    if (g_ImageManager && kImageListFlushed < g_ImageManager->ListCount())
+        g_ImageManager->FlushList(kImageListFlushed);
+}
+
+void EndGameFrame()
+{
+    if (!Asks(g_FrameLinks.pauseScreenExists) && !Asks(g_FrameLinks.diaryOpen) && !Asks(g_FrameLinks.automapOpen))
+        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+    EndFrame();
+}
+
+void UpdateHeld()
+{
+    if (g_Mouse)
+        g_Mouse->UpdateHeld();
+}
+
+void ClearInput()
+{
     g_PendingKey = 0;
+    ClearClicks();
+}
+
+void RecorderEndFrame()
+{
     if (EndInputRecorderFrame())
         PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
+}
+
+TFrameStep g_gameSteps[] = {
+    {"Pending load", nullptr, nullptr},
+    {"Start frame", "Start Rendering", StartFrame},
+    {"Blank text", nullptr, BlankText},
+    {"Mouse device", nullptr, nullptr},
+    {"Centre view", "Entering centering", nullptr},
+    {"Recorder", "Entering recorder", Recorder},
+    {"Voices", nullptr, nullptr},
+    {"Rest sequence", "Entering game clock", nullptr},
+    {"Advance clock", nullptr, AdvanceClock},
+    {"Pulse", "Next pulse", Pulse},
+    {"Plates", "Updating rootplate", UpdatePlates},
+    {"Highlight objects", "Entering highlight objects", nullptr},
+    {"Player view", "Entering showplayerview", nullptr},
+    {"Magic debug overlay", nullptr, nullptr},
+    {"World centre", nullptr, nullptr},
+    {"World effects", "Entering spranim", DrawFloatingTexts},
+    {"Sort sprites", "Entering sortsprites", nullptr},
+    {"Spell targets", "Updating spells", nullptr},
+    {"Pause caption", nullptr, PauseCaption},
+    {"Object tooltip", "Updating party manager", nullptr},
+    {"Extended tooltip", nullptr, nullptr},
+    {"Magic effects", "Prerendering magic effects", nullptr},
+    {"GUI and cursor", "Displaying bmgui", GuiAndCursor},
+    {"Render", nullptr, Render},
+    {"Post-render effects", "Postrender particles", nullptr},
+    {"Graphic items", "Drawing graphic items", GraphicItems},
+    {"Memory lists", "Cleaning memory lists", CleanMemoryLists},
+    {"Screenshot", "Taking screenshot", TakeScreenshot},
+    {"End frame", "Ending vorsked frame", EndGameFrame},
+    {"Held mouse", "Ending magic scripts", UpdateHeld},
+    {"World input", "Executing user interface", ClearInput},
+    {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame},
+    {"Save request", nullptr, nullptr},
+};
+static_assert(std::size(g_gameSteps) == 33);
+
+// ---- The menu frame
+
+bool MainMenuOpen()
+{
+    return g_MainMenu && g_MainMenu->IsActive();
+}
+
+// Button changes go to the open screens only when the button's state changes.
+void PassMenuButtons()
+{
+    static int leftWasDown = 0;
+    static int rightWasDown = 0;
+    if (!g_Mouse)
+        return;
+    const int buttons[2] = {g_Mouse->m_leftDown, g_Mouse->m_rightDown};
+    int* was[2] = {&leftWasDown, &rightWasDown};
+    for (int button = 0; button < 2; ++button) {
+        if (buttons[button] == *was[button])
+            continue;
+        *was[button] = buttons[button];
+        if (!MainMenuOpen())
+            continue;
+        if (buttons[button])
+            g_MainMenu->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
+        else
+            g_MainMenu->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
+    }
+    if (MainMenuOpen())
+        g_MainMenu->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
+    if (g_BMGui)
+        g_BMGui->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
+}
+
+} // namespace
+
+std::span<TFrameStep> GameFrameSteps()
+{
+    return g_gameSteps;
+}
+
+TFrameStep* FindGameFrameStep(const char* name)
+{
+    for (TFrameStep& step : g_gameSteps) {
+        if (std::strcmp(step.name, name) == 0)
+            return &step;
+    }
+    return nullptr;
+}
+
+void SetFrameStepObserver(FrameStepObserver observer)
+{
+    g_observer = observer;
+}
+
+void RenderGameFrame()
+{
+    if (!g_VorskedRenderer || !g_VorskedSurface)
+        return;
+    for (const TFrameStep& step : g_gameSteps) {
+        if (step.trace && StrongDebug())
+            DebugPrint("Strong debug:%s", step.trace);
+        if (g_observer)
+            g_observer(step.name);
+        if (step.run)
+            step.run();
+    }
+}
+
+void ClearFloorLayer()
+{
+    g_VorskedRenderer->SetViewPosition(0, 0);
+    if (!g_FrameLinks.beginFloorRow || !g_FrameLinks.drawFloorTile)
+        return;
+    for (int y = 0; y < g_ScreenHeight; y += kFloorCell) {
+        for (int x = 0; x < g_ScreenWidth; x += kFloorCell) {
+            g_FrameLinks.beginFloorRow(0);
+            g_FrameLinks.drawFloorTile(x, y, -9999);
+        }
+        g_FrameLinks.beginFloorRow(0);
+    }
+    for (int x = 0; x < g_ScreenWidth + kFloorCell; x += kFloorCell)
+        g_FrameLinks.beginFloorRow(0);
 }
 
 void RenderMenuFrame()
 {
     if (g_SoundManager)
         g_SoundManager->Update();
-    if (!StartFrame())
+    if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
-    if (g_MainMenu && g_MainMenu->IsActive())
+    StartFrame();
+    ClearFloorLayer();
+    if (MainMenuOpen())
         g_MainMenu->Draw();
-    Present(true, false);
-    DllVorskedEndFrame();
-    if (g_MainMenu && g_MainMenu->IsActive())
+    if (g_Mouse)
+        g_Mouse->Draw();
+    g_TextBoxList.DrawAll();
+    if (g_BMGui)
+        g_BMGui->Draw(g_VorskedRenderer);
+    g_VorskedRenderer->EndScene();
+    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+    g_VorskedSurface->Lock();
+    g_DrawCommandList.DrawAll();
+    g_VorskedSurface->Unlock();
+    TakeScreenshot();
+    EndFrame();
+    PassMenuButtons();
+    if (MainMenuOpen())
         g_MainMenu->Update(1);
+    if (g_PlateManager)
+        g_PlateManager->Update(0);
+    ClearClicks();
 }

@@ -6,6 +6,7 @@
 #include "graphics/TextBoxes.h"
 #include "gui/BMGui.h"
 #include "shell/GameClock.h"
+#include "shell/MessageManager.h"
 #include "shell/Server.h"
 #include "shell/TimeOfDay.h"
 #include "story/StoryEvents.h"
@@ -71,8 +72,8 @@ TPulseStep g_tickSteps[] = {
 
 enum { kSendMessages, kReceiveMessages, kTooltip, kPlates };
 TPulseStep g_messageSteps[] = {
-    {"Send messages", "Send messages and return", -1, nullptr},
-    {"Receive messages", "Receive messages", -1, nullptr},
+    {"Send messages", "Send messages and return", -1, SendGameMessages},
+    {"Receive messages", "Receive messages", -1, ReceiveGameMessages},
     {"Extended tooltip update", nullptr, -1, nullptr},
     {"Plates update", nullptr, -1, nullptr},
 };

@@ -9,9 +9,12 @@
 #include "objects/ItemLinkManager.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingScreen.h"
+#include "shell/MessageManager.h"
+#include "shell/Mouse.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
 #include "shell/TimeOfDay.h"
+#include "shell/WindowProc.h"
 #include "sound/SoundManager.h"
 
 namespace {
@@ -59,6 +62,15 @@ void LoadTextTable()
     g_Translator.LoadForLanguage(Language());
 }
 
+// Both queues start without a client number; the game's start gives them 0.
+void CreateMessageManagers()
+{
+    if (!g_MessageManager)
+        g_MessageManager = new CMessageManager(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!g_MessageInbox)
+        g_MessageInbox = new CMessageManager(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 TLoadingStep g_managerSteps[] = {
     {"Mouse device", nullptr, nullptr},
     {"Loading variables", "Loading variables", LoadGlobalVariables},
@@ -76,7 +88,7 @@ TLoadingStep g_managerSteps[] = {
     {"Loading cube manager", "Loading cube manager", nullptr},
     {"Loading animation manager", "Loading animation manager", CreateAnimationManager},
     {"Inventory working files", nullptr, nullptr},
-    {"Message managers", nullptr, nullptr},
+    {"Message managers", nullptr, CreateMessageManagers},
     {"Loading dialogs", "Loading dialogs", nullptr},
     {"Story router", nullptr, nullptr},
     {"Text table", nullptr, LoadTextTable},
@@ -99,6 +111,20 @@ void CreateMainMenu()
 {
     if (!g_MainMenu)
         g_MainMenu = new CMainMenu;
+}
+
+void MouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_Mouse)
+        g_Mouse->OnMessage(message, wParam, lParam);
+}
+
+// The player controller owns the mouse; the controller comes with the agents.
+void CreatePlayerMouse()
+{
+    if (!g_Mouse)
+        g_Mouse = new CMouse(g_MainWindow);
+    g_WindowProcLinks.mouseMessage = MouseMessage;
 }
 
 TLoadingStep g_gameDataSteps[] = {
@@ -134,7 +160,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading Zandre objects", "Loading Zandre objects", nullptr},
     {"Loading shroud", "Loading shroud", nullptr},
     {"Loading effect processor", "Loading effect processor", nullptr},
-    {"Loading player", "Loading player", nullptr},
+    {"Loading player", "Loading player", CreatePlayerMouse},
     {"Loading traps", "Loading traps", nullptr},
     {"Loading magic system", "Loading magic system", nullptr},
     {"Loading genetic algorithms", "Loading genetic algorithms", nullptr},
@@ -176,7 +202,23 @@ void CreateServer()
         g_Server = new CServer;
     g_Server->m_tickPeriod = int32_t(g_GameClock ? g_GameClock->Record().tickPeriod : uint32_t(g_TickPeriod));
     g_Server->m_syncInterval = g_Config ? g_Config->updateSpeed : 100;
-    // The player's party joins as client 0 with the player controller.
+    // The player's party joins as client 0; the party comes with the agents.
+    if (g_Server->m_clients.empty())
+        g_Server->AddLocalClient(nullptr, 0);
+    for (CMessageManager* manager : {g_MessageInbox, g_MessageManager}) {
+        if (manager)
+            manager->SetServer(g_Server);
+    }
+}
+
+void JoinMessageManagers()
+{
+    for (CMessageManager* manager : {g_MessageInbox, g_MessageManager}) {
+        if (!manager)
+            continue;
+        manager->m_clientNumber = 0;
+        manager->m_active = 1;
+    }
 }
 
 void StartTheDay()
@@ -189,9 +231,15 @@ void StartTheDay()
     g_TimeOfDay->Update();
 }
 
+void SetMouseHoldDelay()
+{
+    if (g_Mouse)
+        g_Mouse->m_holdDelay = 500;
+}
+
 TLoadingStep g_startGameSteps[] = {
     {"Game clock", nullptr, CreateGameClock},
-    {"Message managers join the player", nullptr, nullptr},
+    {"Message managers join the player", nullptr, JoinMessageManagers},
     {"Server", nullptr, CreateServer},
     {"Server connected", "Server connected", nullptr},
     {"Joining party", "Joining party", nullptr},
@@ -201,7 +249,7 @@ TLoadingStep g_startGameSteps[] = {
     {"Player view set", "Player view set", nullptr},
     {"Quick-item pages", nullptr, nullptr},
     {"Initial icons created", "Initial icons created", nullptr},
-    {"Player selected", "Player selected", nullptr},
+    {"Player selected", "Player selected", SetMouseHoldDelay},
     {"Free the character index", nullptr, nullptr},
     {"Animation mapper deleted", "Animation mapper deleted", nullptr},
     {"Main menu opening", "Main menu opening", nullptr},

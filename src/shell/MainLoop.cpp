@@ -4,6 +4,7 @@
 #include "menus/FullScreen.h"
 #include "shell/FrameFunctions.h"
 #include "shell/GameClock.h"
+#include "shell/Mouse.h"
 #include "shell/ShellState.h"
 #include "shell/VideoPlayer.h"
 #include "story/StoryEvents.h"
@@ -71,6 +72,8 @@ std::span<TFrameChoice> FrameChoices()
 
 bool RunMainLoopPass()
 {
+    if (g_Mouse)
+        g_Mouse->SavePrevious();
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (!GetMessageA(&message, nullptr, 0, 0))

@@ -6,6 +6,7 @@
 #include "menus/FullScreen.h"
 #include "shell/GameClock.h"
 #include "shell/ShellState.h"
+#include "shell/StartScreen.h"
 
 TWindowProcLinks g_WindowProcLinks;
 
@@ -31,9 +32,29 @@ bool MainMenuChar(int character)
     return g_MainMenu->Char(character);
 }
 
+bool StartScreenActive()
+{
+    return g_StartScreen && g_StartScreen->IsActive();
+}
+
+bool StartScreenKeyDown(int key, int modifiers)
+{
+    return g_StartScreen->KeyDown(key, modifiers);
+}
+
+bool StartScreenKeyUp(int key, int modifiers)
+{
+    return g_StartScreen->KeyUp(key, modifiers);
+}
+
+bool StartScreenChar(int character)
+{
+    return g_StartScreen->Char(character);
+}
+
 enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
 TKeyScreen g_screens[] = {
-    {"Start screen", nullptr, nullptr, nullptr, nullptr},
+    {"Start screen", StartScreenActive, StartScreenKeyDown, StartScreenKeyUp, StartScreenChar},
     {"Diary", nullptr, nullptr, nullptr, nullptr},
     {"New-hero screen", nullptr, nullptr, nullptr, nullptr},
     {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},

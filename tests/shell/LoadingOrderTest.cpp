@@ -97,6 +97,18 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     ASSERT_NE(g_Server, nullptr);
     EXPECT_EQ(g_Server->m_tickPeriod, 142);
     EXPECT_EQ(g_Server->m_syncInterval, 250);
+    ASSERT_EQ(g_Server->ClientCount(), 1);
+    EXPECT_EQ(g_Server->m_clients[0].local, 1);
+    for (CMessageManager* manager : {g_MessageManager, g_MessageInbox}) {
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->m_clientNumber, 0);
+        EXPECT_EQ(manager->m_active, 1);
+        EXPECT_EQ(manager->m_server, g_Server);
+        EXPECT_EQ(manager->Capacity(), 8192);
+    }
+    ASSERT_NE(g_Mouse, nullptr);
+    EXPECT_EQ(g_Mouse->m_holdDelay, 500u);
+    ASSERT_NE(g_WindowProcLinks.mouseMessage, nullptr);
     ASSERT_NE(g_SoundManager, nullptr);
     ASSERT_NE(g_MainMenu, nullptr);
     EXPECT_FALSE(g_MainMenu->IsActive());

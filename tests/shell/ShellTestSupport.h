@@ -9,6 +9,11 @@
 #include "menus/FullScreen.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingScreen.h"
+#include "shell/MessageManager.h"
+#include "shell/Mouse.h"
+#include "shell/DeusEx.h"
+#include "shell/StartScreen.h"
+#include "shell/FrameFunctions.h"
 #include "shell/ProgramEntry.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
@@ -56,6 +61,22 @@ inline void ResetShellState()
     g_GameClock = nullptr;
     delete g_Server;
     g_Server = nullptr;
+    delete g_MessageManager;
+    g_MessageManager = nullptr;
+    delete g_MessageInbox;
+    g_MessageInbox = nullptr;
+    g_MessageHandlers = TMessageHandlers{};
+    delete g_Mouse;
+    g_Mouse = nullptr;
+    g_MouseLinks = TMouseLinks{};
+    g_FrameLinks = TFrameLinks{};
+    SetFrameStepObserver(nullptr);
+    delete g_StartScreen;
+    g_StartScreen = nullptr;
+    delete g_DeusEx;
+    g_DeusEx = nullptr;
+    g_DeusExLinks = TDeusExLinks{};
+    g_ServerAgentLinks = TServerAgentLinks{};
     delete g_TimeOfDay;
     g_TimeOfDay = nullptr;
     delete g_MainMenu;

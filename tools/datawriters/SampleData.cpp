@@ -41,6 +41,22 @@ bool AddPicture(CImageListWriter& writer, const CPicture& picture, const int16_t
     return ok;
 }
 
+// The mouse cursor: an arrow, its tip at the top left; later frames are
+// darker.
+CPicture DrawSampleCursor(int frame)
+{
+    CPicture picture(kSampleCursorWidth, kSampleCursorHeight);
+    const uint16_t edge = Rgb565(20, 20, 20);
+    const uint16_t fill = Rgb565(250, 240 - 30 * frame, 200 - 80 * frame);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x <= y * 10 / 16; ++x)
+            picture.Set(x, y, x == 0 || x == y * 10 / 16 || y == 15 ? edge : fill);
+    }
+    picture.FillRect(4, 14, 4, 9, edge);
+    picture.FillRect(5, 14, 2, 8, fill);
+    return picture;
+}
+
 bool WriteImageList(const char* folder, int list, bool compressed)
 {
     const std::string dataBase =
@@ -71,6 +87,10 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     case 3:
         ok = ok && AddPicture(writer, DrawSamplePortrait());
         break;
+    case kSampleCursorList:
+        for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
+            ok = AddPicture(writer, DrawSampleCursor(frame));
+        break;
     default:
         break;
     }
@@ -90,6 +110,13 @@ bool WriteAnimationList(const char* folder, int list)
         for (int frame = 1; frame < kSampleFigureFrames; ++frame)
             walk.push_back(MakeAnimationFrame(frame, 32, 64));
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
+    } else if (list == kSampleCursorList && ok) {
+        // The mouse's animations 0 to 4 of the list: every state the same arrow.
+        std::vector<TAnimationFrame> arrow;
+        for (int frame = 0; frame < kSampleCursorFrames; ++frame)
+            arrow.push_back(MakeAnimationFrame(frame, kSampleCursorWidth, kSampleCursorHeight));
+        for (int animation = 0; animation < kSampleCursorAnimations && ok; ++animation)
+            ok = writer.AddAnimation(kSampleCursorList, arrow) == animation;
     }
     writer.Close();
     return ok;

@@ -9,12 +9,20 @@
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3
-// the figure's portrait, the others empty. Animation lists 0 to 6: list 0
-// holds the figure standing (0) and walking (1); the others are empty.
+// the figure's portrait, 4 the mouse cursor, the others empty. Animation
+// lists 0 to 6: list 0 holds the figure standing (0) and walking (1), list 4
+// the cursor; the others are empty.
 constexpr int kSampleImageLists = 13;
 constexpr int kSampleAnimationLists = 7;
 constexpr int kSampleStandAnimation = 0;
 constexpr int kSampleWalkAnimation = 1;
+// The mouse cursor: image list 4 holds its frames, animation list 4 its
+// animations 0 to 4.
+constexpr int kSampleCursorList = 4;
+constexpr int kSampleCursorFrames = 1;
+constexpr int kSampleCursorAnimations = 5;
+constexpr int kSampleCursorWidth = 16;
+constexpr int kSampleCursorHeight = 24;
 
 // Writes the tree into `folder` (made when missing); false when a file
 // cannot be written.

@@ -241,11 +241,15 @@ void DeliverSdlEvent(const SDL_Event& event, const WindowSystem& windows, HWND w
         break;
     case SDL_MOUSEMOTION:
         mouse = {event.motion.x, event.motion.y};
+        if (windows.setCursorPosition)
+            windows.setCursorPosition(mouse.x, mouse.y);
         windows.postMessage(window, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(mouse.x, mouse.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         mouse = {event.button.x, event.button.y};
+        if (windows.setCursorPosition)
+            windows.setCursorPosition(mouse.x, mouse.y);
         DeliverButton(event.button, windows, window);
         break;
     case SDL_MOUSEWHEEL: {

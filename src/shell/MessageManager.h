@@ -1,0 +1,106 @@
+// The message layer: every change to the shared game state that starts
+// outside the pulse's own updates is posted as a message. A client posts
+// requests, the server transforms them into commands, each client executes
+// the commands addressed to it. Server and the one client live in this
+// process; the packed per-client buffers are built but go nowhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CServer;
+class CPlayer;
+class CWorld;
+class CImageManager;
+class CCubeManager;
+class CObjectManager;
+struct TInventoryManager;
+
+// Message flags.
+constexpr int16_t kMessageCommand = 1;
+constexpr int16_t kMessageRequest = 2;
+constexpr int16_t kMessageCarried = 4;  // carried along beside the others; nothing tests it
+
+constexpr uint8_t kAllClients = 255;
+constexpr uint8_t kNoClient = 255;
+
+struct TMessageEntry {
+    int16_t code = 0;
+    uint16_t length = 0;
+    uint8_t source = 0;
+    uint8_t destinations = 0;
+    int16_t flags = 0;
+    std::unique_ptr<uint8_t[]> data; // null when length is 0
+};
+
+class CMessageManager;
+
+// What the message codes do (their transforms and executors). Null handlers:
+// commands are dropped, requests too.
+struct TMessageHandlers {
+    void (*execute)(CMessageManager& inbox, int32_t entryIndex, CMessageManager& outgoing) = nullptr;
+    void (*transform)(const TMessageEntry& entry, CMessageManager& outgoing) = nullptr;
+};
+extern TMessageHandlers g_MessageHandlers;
+
+class CMessageManager {
+public:
+    static constexpr int32_t kInitialCapacity = 8192;
+    static constexpr int32_t kGrowStep = 256;
+
+    CMessageManager(uint8_t clientNumber, CWorld* world, CImageManager* imageManager, CCubeManager* cubeManager,
+                    CObjectManager* objectManager, TInventoryManager* inventoryLists);
+    ~CMessageManager();
+    CMessageManager(const CMessageManager&) = delete;
+    CMessageManager& operator=(const CMessageManager&) = delete;
+
+    void SetManagers(CWorld* world, CImageManager* imageManager, CCubeManager* cubeManager,
+                     CObjectManager* objectManager, TInventoryManager* inventoryLists);
+    void SetPlayer(CPlayer* player) { m_player = player; }
+    void SetServer(CServer* server) { m_server = server; }
+
+    // Appends a copy of the payload; the new count. A full queue grows by the
+    // grow step after a warning; posting never fails.
+    int32_t Post(int16_t code, uint16_t length, uint8_t source, uint8_t destinations, int16_t flags,
+                 const void* data);
+    // Called on the outgoing queue: the own client's messages to the inbox,
+    // the others packed into their blocks; empties the queue.
+    void SendMessages(CMessageManager& inbox);
+    // Called on the inbox: commands executed, requests transformed; empties it.
+    void ReceiveMessages(CMessageManager& outgoing);
+    // Frees every queued payload and empties the queue; nothing calls it.
+    void ClearQueue();
+
+    int32_t Count() const { return m_count; }
+    int32_t Capacity() const { return int32_t(m_queue.size()); }
+    const TMessageEntry& Entry(int32_t index) const { return m_queue[size_t(index)]; }
+
+    uint8_t m_clientNumber = kNoClient;
+    int32_t m_active = 0;
+    CWorld* m_world = nullptr;
+    CImageManager* m_imageManager = nullptr;
+    CCubeManager* m_cubeManager = nullptr;
+    CObjectManager* m_objectManager = nullptr;
+    TInventoryManager* m_inventoryLists = nullptr;
+    CPlayer* m_player = nullptr;
+    CServer* m_server = nullptr;
+    // Agent index and four time-of-day values the start-game command applies.
+    int32_t m_joinData[5] = {};
+
+private:
+    void SendAsServer(CMessageManager& inbox);
+    void SendAsClient();
+    void Dispatch(int32_t index, CMessageManager& outgoing, bool asServer);
+
+    std::vector<TMessageEntry> m_queue;
+    int32_t m_count = 0;
+};
+
+// The outgoing queue and the local client's inbox.
+extern CMessageManager* g_MessageManager;
+extern CMessageManager* g_MessageInbox;
+
+// The pulse's exchange: out on g_MessageManager, in on g_MessageInbox.
+void SendGameMessages();
+void ReceiveGameMessages();

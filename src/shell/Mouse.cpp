@@ -1,0 +1,410 @@
+#include "shell/Mouse.h"
+
+#include "core/InputRecorder.h"
+#include "core/Translator.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/ImageManager.h"
+#include "graphics/PreparedString.h"
+#include "graphics/ScreenFonts.h"
+#include "graphics/TextBoxes.h"
+#include "graphics/VorskedBinding.h"
+#include "shell/GameClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+CMouse* g_Mouse = nullptr;
+TMouseLinks g_MouseLinks;
+
+namespace {
+
+constexpr int32_t kCarriedDepth = -32765;
+constexpr int32_t kCursorDepth = -32766;
+constexpr int32_t kTextGroup = 10000;
+constexpr int32_t kOutOfReachText = 119;
+constexpr int32_t kTargetingText = 120;
+constexpr int32_t kSemanticLight = 11;
+
+// The animation of list 4 each carrying state shows; -1 none.
+constexpr int32_t kStateAnimations[kCarryStateCount] = {1, 1, -1, -1, 1, 1, 1, -1, 2, 4, 3};
+
+bool AnimationExists(int32_t animation, int32_t list)
+{
+    return g_AnimationManager && list < g_AnimationManager->ListCount() && animation >= 0 &&
+           animation < g_AnimationManager->GetAnimationCount(list);
+}
+
+bool ImageExists(int32_t image, int32_t list)
+{
+    return g_ImageManager && list < g_ImageManager->ListCount() && image >= 0 &&
+           image < g_ImageManager->GetImageCount(list);
+}
+
+bool OverPlate()
+{
+    return g_MouseLinks.overPlate && g_MouseLinks.overPlate();
+}
+
+// Text 119 at the top right corner, prepared once.
+void DrawOutOfReach()
+{
+    static CPreparedString* prepared = nullptr;
+    if (!prepared) {
+        const char* text = g_Translator.GetText(kTextGroup, kOutOfReachText);
+        if (!text || !ScreenFontsReady())
+            return;
+        prepared = new CPreparedString;
+        prepared->PrepareBitmapText(text, g_ScreenWidth, ScreenFont(kDefaultScreenFont));
+    }
+    prepared->Draw(g_ScreenWidth - prepared->Width(), 12, kCursorDepth, kPreparedOpaqueFlag, 0);
+}
+
+} // namespace
+
+CMouse::CMouse(HWND window) : m_x(g_ScreenWidth / 2), m_y(g_ScreenHeight / 2), m_window(window)
+{
+    for (int32_t state = 0; state < kCarryStateCount; ++state) {
+        int32_t slot = -1;
+        if (AnimationExists(kStateAnimations[state], kCursorAnimationList))
+            slot = g_AnimationManager->RequestAnimation(kStateAnimations[state], kCursorAnimationList, 1);
+        std::fill(std::begin(m_cursorAnimations[state]), std::end(m_cursorAnimations[state]), slot);
+    }
+    if (ImageExists(kDropMarkerImage, kDropMarkerList))
+        m_dropMarkerBlock = g_ImageManager->RequestImage(kDropMarkerImage, kDropMarkerList);
+    m_lastFrameTime = ClockNow();
+}
+
+CMouse::~CMouse()
+{
+    if (g_AnimationManager) {
+        for (auto& state : m_cursorAnimations) {
+            if (state[0] < 0)
+                continue;
+            if (TAnimationRecord* record = g_AnimationManager->GetAnimation(state[0], kCursorAnimationList))
+                g_AnimationManager->ReleaseAnimationImages(record, 0);
+            g_AnimationManager->ReleaseAnimation(state[0], kCursorAnimationList, 0);
+        }
+    }
+    if (g_ImageManager) {
+        if (m_dropMarkerBlock >= 0)
+            g_ImageManager->ReleaseImage(m_dropMarkerBlock, kDropMarkerList);
+        if (m_carriedBlock >= 0)
+            g_ImageManager->ReleaseImage(m_carriedBlock, kCarriedPictureList);
+        if (m_customBlock >= 0)
+            g_ImageManager->ReleaseImage(m_customBlock, m_customList);
+    }
+}
+
+void CMouse::RefreshPosition(bool freezeHold)
+{
+    POINT point{m_x, m_y};
+    if (GetCursorPos(&point))
+        ScreenToClient(m_window, &point);
+    m_x = point.x;
+    m_y = point.y;
+    if (freezeHold && (m_leftHeld || m_rightHeld) && !m_holdAcknowledged) {
+        m_x = m_pressX;
+        m_y = m_pressY;
+    }
+    // Both ends are inclusive: the width itself is a valid position.
+    m_x = std::clamp(m_x, 0, g_ScreenWidth);
+    m_y = std::clamp(m_y, 0, g_ScreenHeight);
+}
+
+void CMouse::OnMessage(UINT message, WPARAM, LPARAM lParam)
+{
+    RefreshPosition(true);
+    const uint32_t now = ClockNow();
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (m_leftDown)
+            m_movedWhileLeftDown = 1;
+        break;
+    case WM_LBUTTONDOWN:
+        if (m_leftDown)
+            break;
+        m_leftPressTime = now;
+        m_leftPressPosition[0] = m_x;
+        m_leftPressPosition[1] = m_y;
+        m_leftHeld = 0;
+        m_leftDown = 1;
+        m_pressX = GET_X_LPARAM(lParam);
+        m_pressY = GET_Y_LPARAM(lParam);
+        break;
+    case WM_LBUTTONUP:
+        m_leftDown = 0;
+        m_leftHeld = 0;
+        m_movedWhileLeftDown = 0;
+        m_leftClick = 1;
+        break;
+    case WM_LBUTTONDBLCLK:
+        m_leftHeld = 0;
+        break;
+    case WM_RBUTTONDOWN:
+        if (m_rightDown)
+            break;
+        m_rightPressTime = now;
+        m_rightHeld = 0;
+        m_rightDown = 1;
+        m_pressX = GET_X_LPARAM(lParam);
+        m_pressY = GET_Y_LPARAM(lParam);
+        break;
+    case WM_RBUTTONUP:
+        m_rightDown = 0;
+        m_rightClick = 1;
+        m_rightHeld = 0;
+        break;
+    case WM_MBUTTONDOWN:
+        m_middleDown = 1;
+        break;
+    case WM_MBUTTONUP:
+        m_middleDown = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void CMouse::UpdateHeld()
+{
+    if (g_InputRecorder && g_InputRecorder->IsPlaying()) {
+        TMouseState state = State();
+        if (g_InputRecorder->PlayMouseHold(&state))
+            ApplyHeld(state);
+        return;
+    }
+    const uint32_t now = ClockNow();
+    if (m_leftDown) {
+        const bool still = m_x == m_leftPressPosition[0] && m_y == m_leftPressPosition[1];
+        if (still && now - m_leftPressTime < m_holdDelay) {
+            m_leftHeld = 0;
+            m_holdAcknowledged = 0;
+        } else if (!m_leftHeld) {
+            m_leftHeld = 1;
+            m_holdAcknowledged = 0;
+        }
+    }
+    if (m_rightDown) {
+        if (now - m_rightPressTime < m_holdDelay) {
+            m_rightHeld = 0;
+            m_holdAcknowledged = 0;
+        } else if (!m_rightHeld) {
+            m_rightHeld = 1;
+            m_holdAcknowledged = 0;
+        }
+    }
+    if (g_InputRecorder && g_InputRecorder->GetMode() == CInputRecorder::kRecording)
+        g_InputRecorder->RecordMouseHold(State());
+}
+
+void CMouse::SavePrevious()
+{
+    m_previousX = m_x;
+    m_previousY = m_y;
+    m_previousLeft = m_leftDown;
+    m_previousRight = m_rightDown;
+    m_previousMiddle = m_middleDown;
+    m_previousRightHeld = m_rightHeld;
+}
+
+void CMouse::SetObjectInMouse(int32_t parent, const ObjectSemantics& semantics, int32_t sourceList,
+                              int32_t sourceInventory, int32_t amount, int32_t sourceX, int32_t sourceY,
+                              int32_t sourceExtra)
+{
+    m_carriedParent = parent;
+    m_carriedSemantics = semantics;
+    if (m_carriedBlock >= 0 && g_ImageManager)
+        g_ImageManager->ReleaseImage(m_carriedBlock, kCarriedPictureList);
+    m_carriedBlock = ImageExists(parent, kCarriedPictureList)
+                         ? g_ImageManager->RequestImage(parent, kCarriedPictureList)
+                         : -1;
+    m_sourceList = sourceList;
+    m_sourceInventory = sourceInventory;
+    m_amount = amount;
+    m_sourceX = sourceX;
+    m_sourceY = sourceY;
+    m_sourceExtra = sourceExtra;
+    m_carrying = kCarryObject;
+}
+
+void CMouse::ClearObjectInMouse()
+{
+    if (m_carriedBlock >= 0 && g_ImageManager)
+        g_ImageManager->ReleaseImage(m_carriedBlock, kCarriedPictureList, 0);
+    m_carriedBlock = -1;
+    m_sourceList = m_amount = m_sourceInventory = -1;
+    m_sourceX = m_sourceY = m_sourceExtra = -1;
+    m_liftedInstanceValue = -1;
+    m_carrying = kCarryNothing;
+}
+
+void CMouse::SetCursorPicture(int32_t block, int32_t list)
+{
+    if (m_customBlock >= 0 && g_ImageManager)
+        g_ImageManager->ReleaseImage(m_customBlock, m_customList, 1);
+    m_customBlock = -1;
+    m_customList = -1;
+    if (block >= 0 && ImageExists(block, list)) {
+        m_customBlock = g_ImageManager->RequestImage(block, list);
+        m_customList = list;
+    }
+}
+
+int32_t CMouse::Direction() const
+{
+    const int32_t cx = g_ScreenWidth / 2;
+    const int32_t cy = g_ScreenHeight / 2;
+    const double distance = std::hypot(double(cx - m_x), double(cy - m_y));
+    // At the centre itself the angle is undefined: it counts as pointing left.
+    double angle = distance > 0 ? std::acos(double(cx - m_x) / distance) * 180.0 / M_PI : 0.0;
+    if (m_y < cy)
+        angle = 360.0 - angle;
+    return (int32_t(angle + 292.5 - 90.0) % 360) / 45;
+}
+
+TMouseState CMouse::State() const
+{
+    TMouseState state;
+    state.x = m_x;
+    state.y = m_y;
+    state.leftDown = m_leftDown;
+    state.leftClick = m_leftClick;
+    state.rightClick = m_rightClick;
+    state.leftHeld = m_leftHeld;
+    state.rightHeld = m_rightHeld;
+    state.leftDownX = m_leftPressPosition[0];
+    state.leftDownY = m_leftPressPosition[1];
+    return state;
+}
+
+void CMouse::ApplyState(const TMouseState& state)
+{
+    m_x = std::clamp(state.x, 0, g_ScreenWidth);
+    m_y = std::clamp(state.y, 0, g_ScreenHeight);
+    m_leftDown = state.leftDown;
+    m_leftClick = state.leftClick;
+    m_rightClick = state.rightClick;
+    m_leftPressPosition[0] = state.leftDownX;
+    m_leftPressPosition[1] = state.leftDownY;
+    ApplyHeld(state);
+}
+
+void CMouse::ApplyHeld(const TMouseState& state)
+{
+    m_leftHeld = state.leftHeld;
+    m_rightHeld = state.rightHeld;
+}
+
+void CMouse::DrawPicture(int32_t block, int32_t list, int32_t x, int32_t y, int32_t depth)
+{
+    if (block < 0 || !g_ImageManager || !g_VorskedRenderer)
+        return;
+    TImageRecord* record = g_ImageManager->GetImage(block, list);
+    if (!record || !record->Sprite())
+        return;
+    g_VorskedRenderer->DrawSprite(record->Sprite(), x, y, depth, 0, 0, 0, 0);
+    m_lastPicture = record;
+    m_lastBlock = block;
+    m_lastList = list;
+}
+
+void CMouse::DrawCarried(int32_t state)
+{
+    const int32_t key = g_MouseLinks.transformKey ? g_MouseLinks.transformKey(m_carriedParent) : -1;
+    const int32_t telekinesis = g_MouseLinks.telekinesisReach ? g_MouseLinks.telekinesisReach() : 0;
+    const int32_t reach = telekinesis > 0 ? telekinesis : kReachPixels;
+    const bool under = g_MouseLinks.objectUnderCursor && g_MouseLinks.objectUnderCursor();
+    const bool inReach = under && g_MouseLinks.objectInReach && g_MouseLinks.objectInReach(reach, telekinesis > 0);
+    const int32_t x = m_x + m_grabOffsetX;
+    const int32_t y = m_y + m_grabOffsetY;
+    if (under && !inReach && !OverPlate())
+        DrawOutOfReach();
+    if (!inReach) {
+        const bool droppable = g_MouseLinks.canDropCarried && g_MouseLinks.canDropCarried(key);
+        const bool agent = g_MouseLinks.agentUnderCursor && g_MouseLinks.agentUnderCursor();
+        if (!droppable && !agent && !OverPlate() && m_dropMarkerBlock >= 0) {
+            TImageRecord* carried = g_ImageManager->GetImage(m_carriedBlock, kCarriedPictureList);
+            TImageRecord* marker = g_ImageManager->GetImage(m_dropMarkerBlock, kDropMarkerList);
+            if (carried && marker && marker->Sprite() && g_VorskedRenderer)
+                g_VorskedRenderer->DrawSprite(marker->Sprite(), x + (carried->width - marker->width) / 2,
+                                              y + (carried->height - marker->height) / 2, kCursorDepth, 0, 0, 0, 0);
+        }
+    }
+    DrawPicture(m_carriedBlock, kCarriedPictureList, x, y, kCarriedDepth);
+    if (HasSemantic(m_carriedSemantics.mask, kSemanticLight) && g_MouseLinks.emitCarriedLight) {
+        const int light = GetSemantic(m_carriedSemantics.values, m_carriedSemantics.mask, kSemanticLight);
+        g_MouseLinks.emitCarriedLight(light, m_carriedParent + 1, m_x - g_ScreenWidth / 2,
+                                      m_y - g_ScreenHeight / 2);
+    }
+    if (state == kCarryUseOn)
+        g_TextBoxList.Printf(m_x, m_y - 16, 255, 255, 255, 0, "\r%cSelect object to use on", 4);
+}
+
+void CMouse::DrawAnimation(int32_t state)
+{
+    if (!g_AnimationManager || !g_VorskedRenderer)
+        return;
+    const TCursorOverlay& primary = m_primaryOverlay;
+    if (primary.slot >= 0) {
+        for (const TCursorOverlay* overlay : {&m_primaryOverlay, &m_secondaryOverlay}) {
+            if (overlay->slot < 0)
+                continue;
+            TAnimationRecord* record = g_AnimationManager->GetAnimation(overlay->slot, overlay->list);
+            if (!record || overlay->frame < 0 || overlay->frame >= record->frameCount)
+                continue;
+            const TAnimationFrame& frame = record->frames[overlay->frame];
+            TImageRecord* image = g_AnimationManager->GetFrame(overlay->slot, overlay->frame, overlay->list);
+            if (image && image->Sprite())
+                g_VorskedRenderer->DrawSprite(image->Sprite(), m_x - frame.offset1, m_y - frame.offset2,
+                                              overlay == &primary ? kCarriedDepth : kCursorDepth,
+                                              overlay->parameter[0], overlay->parameter[1],
+                                              overlay->parameter[2], 0);
+        }
+        return;
+    }
+    const int32_t slot = m_cursorAnimations[state][Direction()];
+    if (slot < 0)
+        return;
+    TAnimationRecord* record = g_AnimationManager->GetAnimation(slot, kCursorAnimationList);
+    if (!record || record->frameCount <= 0)
+        return;
+    const uint32_t now = ClockNow();
+    if (now - m_lastFrameTime > m_animationFrameTime) {
+        m_animationFrame = (m_animationFrame + 1) % record->frameCount;
+        m_lastFrameTime = now;
+    }
+    m_animationFrame %= record->frameCount;
+    const TAnimationFrame& frame = record->frames[m_animationFrame];
+    TImageRecord* image = g_AnimationManager->GetFrame(slot, m_animationFrame, kCursorAnimationList);
+    const int32_t x = m_x + frame.offset1;
+    const int32_t y = m_y + frame.offset2;
+    if (!image || !image->Sprite() || x >= g_ScreenWidth || y >= g_ScreenHeight || x + image->width <= 0 ||
+        y + image->height <= 0)
+        return;
+    g_VorskedRenderer->DrawSprite(image->Sprite(), x, y, kCursorDepth, 0, 0, 0, 0);
+    m_lastPicture = image;
+    m_lastBlock = record->frames[m_animationFrame].slot;
+    m_lastList = record->imageList;
+}
+
+void CMouse::Draw()
+{
+    const int32_t keptX = m_x;
+    const int32_t keptY = m_y;
+    // A playback draws where the recording put the cursor.
+    if (!g_InputRecorder || !g_InputRecorder->IsPlaying())
+        RefreshPosition(false);
+    const int32_t state = m_cursorOverride ? m_cursorOverride : m_carrying;
+    if ((state == kCarryObject || state == kCarryUseOn) && m_carriedBlock >= 0) {
+        DrawCarried(state);
+    } else if (state == kCarryTargeting) {
+        if (const char* text = g_Translator.GetText(kTextGroup, kTargetingText))
+            g_TextBoxList.Printf(m_x, m_y, 255, 255, 255, 0, "%s", text);
+    } else if (state == kCarryCustom) {
+        DrawPicture(m_customBlock, m_customList, m_x, m_y, kCarriedDepth);
+    }
+    if (state >= 0 && state < kCarryStateCount)
+        DrawAnimation(state);
+    m_x = keptX;
+    m_y = keptY;
+}

@@ -1,0 +1,138 @@
+// The player's mouse: window mouse messages turned into a polled state
+// (position, buttons, clicks, press times, holds), the object carried in the
+// mouse, and the cursor drawn every frame. The controller interprets it.
+#pragma once
+
+#include "objects/ObjectSemantics.h"
+#include "platform/win32/WinUser.h"
+
+#include <cstdint>
+
+struct TImageRecord;
+struct TMouseState;
+
+// Carrying states; 8, 9 and 10 belong to the automap.
+enum ECarrying : int32_t {
+    kCarryNothing = 0,
+    kCarryObject = 1,
+    kCarryTargeting = 2,
+    kCarryUseOn = 3,
+    kCursorWalk = 4,
+    kCursorRun = 5,
+    kCarryCustom = 7,
+    kCarryNotePlace = 8,
+    kCarryNoteDelete = 9,
+    kCarryNoteHover = 10,
+    kCarryStateCount = 11,
+};
+
+constexpr int32_t kCursorAnimationList = 4;
+constexpr int32_t kCursorDirections = 8;
+constexpr int32_t kDropMarkerImage = 408;
+constexpr int32_t kDropMarkerList = 8;
+constexpr int32_t kCarriedPictureList = 0;
+constexpr int32_t kReachPixels = 160;
+
+// A spell's own cursor layer.
+struct TCursorOverlay {
+    int32_t slot = -1;
+    int32_t list = 0;
+    int32_t frame = 0;
+    int32_t parameter[3] = {0, 0, 1};
+};
+
+// What drawing the carried object asks of the world and the controller,
+// which their subsystems install. Null: nothing under the cursor, the drop
+// test fails, no plate under the cursor, no telekinesis.
+struct TMouseLinks {
+    // The picture index of the object under the cursor when the carried
+    // parent transforms it, else -1; null-safe.
+    int32_t (*transformKey)(int32_t carriedParent) = nullptr;
+    // Whether an object is under the cursor and within `reach` pixels of the leader.
+    bool (*objectUnderCursor)() = nullptr;
+    bool (*objectInReach)(int32_t reach, bool telekinesis) = nullptr;
+    bool (*canDropCarried)(int32_t key) = nullptr;
+    bool (*agentUnderCursor)() = nullptr;
+    bool (*overPlate)() = nullptr;
+    // The telekinesis reach in pixels, 0 while telekinesis is not active.
+    int32_t (*telekinesisReach)() = nullptr;
+    // The carried light at the cursor's offset from the screen centre.
+    void (*emitCarriedLight)(int32_t light, int32_t owner, int32_t dx, int32_t dy) = nullptr;
+};
+extern TMouseLinks g_MouseLinks;
+
+class CMouse {
+public:
+    explicit CMouse(HWND window);
+    ~CMouse();
+    CMouse(const CMouse&) = delete;
+    CMouse& operator=(const CMouse&) = delete;
+
+    // Window mouse messages; (0, 0, 0) only refreshes the position.
+    void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void UpdateHeld();
+    void SavePrevious();
+    void SetObjectInMouse(int32_t parent, const ObjectSemantics& semantics, int32_t sourceList,
+                          int32_t sourceInventory, int32_t amount, int32_t sourceX, int32_t sourceY,
+                          int32_t sourceExtra);
+    void ClearObjectInMouse();
+    void SetCursorPicture(int32_t block, int32_t list);
+    // The cursor and the carried object on the game screen.
+    void Draw();
+
+    // The cursor's direction from the screen centre, 0..7.
+    int32_t Direction() const;
+    // The recorded and replayed fields.
+    TMouseState State() const;
+    void ApplyState(const TMouseState& state);
+    void ApplyHeld(const TMouseState& state);
+
+    TImageRecord* m_lastPicture = nullptr;
+    int32_t m_lastBlock = -1;
+    int32_t m_lastList = 0;
+    int32_t m_previousX = 0, m_previousY = 0;
+    int32_t m_previousLeft = 0, m_previousRight = 0, m_previousMiddle = 0;
+    int32_t m_x = 0, m_y = 0;
+    int32_t m_cursorWidth = 32, m_cursorHeight = 32;
+    int32_t m_pressX = 0, m_pressY = 0;
+    int32_t m_holdAcknowledged = 0;
+    int32_t m_leftDown = 0, m_rightDown = 0, m_middleDown = 0;
+    int32_t m_leftClick = 0, m_rightClick = 0;
+    HWND m_window = nullptr;
+    uint32_t m_leftPressTime = 0, m_rightPressTime = 0;
+    int32_t m_movedWhileLeftDown = 0;
+    uint32_t m_holdDelay = 0;
+    int32_t m_leftHeld = 0, m_rightHeld = 0;
+    int32_t m_previousRightHeld = 0;
+    int32_t m_carrying = kCarryNothing;
+    int32_t m_cursorOverride = 0;
+    int32_t m_carriedParent = 0;
+    ObjectSemantics m_carriedSemantics{};
+    int32_t m_carriedBlock = -1;
+    int32_t m_sourceList = -1, m_amount = -1, m_sourceInventory = -1;
+    int32_t m_sourceX = -1, m_sourceY = -1, m_sourceExtra = -1;
+    int32_t m_worldOriginX = -1, m_worldOriginY = -1, m_worldKey = -1, m_worldFrame = -1;
+    int32_t m_customBlock = -1, m_customList = -1;
+    int32_t m_cursorAnimations[kCarryStateCount][kCursorDirections];
+    int32_t m_animationFrame = 0;
+    int32_t m_carriedHeight = 0;
+    int32_t m_leftPressPosition[2] = {};
+    int32_t m_grabOffsetX = 0, m_grabOffsetY = 0;
+    TCursorOverlay m_primaryOverlay;
+    TCursorOverlay m_secondaryOverlay;
+    int32_t m_leaderScreenOffset[2] = {};
+    uint32_t m_animationFrameTime = 125;
+    uint32_t m_lastFrameTime = 0;
+    int32_t m_liftedInstanceValue = -1;
+    int32_t m_dropMarkerBlock = -1;
+
+private:
+    // The pointer's client position, clamped; the hold freeze only for messages.
+    void RefreshPosition(bool freezeHold);
+    void DrawCarried(int32_t state);
+    void DrawAnimation(int32_t state);
+    void DrawPicture(int32_t block, int32_t list, int32_t x, int32_t y, int32_t depth);
+};
+
+// The controller's mouse; null until the controller is made.
+extern CMouse* g_Mouse;

@@ -1,0 +1,323 @@
+#include "core/FileUtils.h"
+#include "shell/ShellTestSupport.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void Log(const std::string& call)
+{
+    Calls().push_back(call);
+}
+
+// A renderer and a screen surface that only note what the frame asks.
+class RecordingRenderer final : public VorskedRenderer {
+public:
+    void SetViewPosition(int32_t x, int32_t y) override
+    {
+        Log("SetViewPosition " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void DrawSortedSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                          int32_t, int32_t) override
+    {
+    }
+    void DrawSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void EndScene() override { Log("EndScene"); }
+    void DrawSpriteAlpha(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                         int32_t) override
+    {
+    }
+    void FillBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void RenderToSurface(VorskedSurface*) override { Log("RenderToSurface"); }
+    void ShowSurface(VorskedSurface*) override { Log("ShowSurface"); }
+    void EmitNormalLight(const void*) override {}
+    void EmitShockwaveLight(const void*) override {}
+    void EmitNoiseLight(const void*) override {}
+    void EmitPeriodicShockwaveLight(const void*) override {}
+    void EmitPolarLight(const void*) override {}
+    void EmitCylinderLight(const void*) override {}
+    void SetSpriteDepthBox(const int32_t*) override {}
+    int32_t FrameRateSample() override { return 0; }
+    void SetDisplaySetting(int32_t) override {}
+    uint8_t* ShroudGrid() override { return nullptr; }
+    void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
+};
+
+class RecordingSurface final : public VorskedSurface {
+public:
+    static constexpr int32_t kWidth = 8;
+    static constexpr int32_t kHeight = 4;
+    int32_t Lock() override
+    {
+        Log("Lock");
+        return 1;
+    }
+    void Unlock() override { Log("Unlock"); }
+    uint16_t* PixelAddress(int32_t x, int32_t y) override { return &m_pixels[size_t(y * kWidth + x)]; }
+    uint16_t* Pixels() override { return m_pixels; }
+    int32_t Width() override { return kWidth; }
+    int32_t Height() override { return kHeight; }
+    int32_t Pitch() override { return kWidth * 2; }
+    int32_t CopyPixels(uint16_t* buffer, int32_t, int32_t, int32_t, int32_t) override
+    {
+        Log("CopyPixels");
+        std::memcpy(buffer, m_pixels, sizeof m_pixels);
+        return 1;
+    }
+    uint16_t m_pixels[kWidth * kHeight] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+};
+
+void FakeStartFrame(int32_t counter)
+{
+    Log("StartFrame " + std::to_string(counter));
+}
+
+void FakeEndFrame()
+{
+    Log("EndFrame");
+}
+
+void ObserveStep(const char* name)
+{
+    Log(std::string("step ") + name);
+}
+
+bool Yes()
+{
+    return true;
+}
+
+class FrameFunctionsTest : public ShellTest {
+protected:
+    FrameFunctionsTest()
+    {
+        Calls().clear();
+        m_keptRenderer = g_VorskedRenderer;
+        m_keptSurface = g_VorskedSurface;
+        m_keptStart = DllVorskedStartFrame;
+        m_keptEnd = DllVorskedEndFrame;
+        g_VorskedRenderer = &m_renderer;
+        g_VorskedSurface = &m_surface;
+        DllVorskedStartFrame = FakeStartFrame;
+        DllVorskedEndFrame = FakeEndFrame;
+        g_GameClock = new CGameClock;
+        g_GameClock->Record().tickPeriod = 41;
+        g_GameClock->SetTicks(0);
+        g_Server = new CServer;
+        g_Server->AddLocalClient(nullptr, 0);
+    }
+    ~FrameFunctionsTest() override
+    {
+        g_VorskedRenderer = m_keptRenderer;
+        g_VorskedSurface = m_keptSurface;
+        DllVorskedStartFrame = m_keptStart;
+        DllVorskedEndFrame = m_keptEnd;
+    }
+
+    // Calls that are not step names.
+    static std::vector<std::string> RendererCalls()
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : Calls())
+            if (call.rfind("step ", 0) != 0)
+                calls.push_back(call);
+        return calls;
+    }
+
+    RecordingRenderer m_renderer;
+    RecordingSurface m_surface;
+    VorskedRenderer* m_keptRenderer;
+    VorskedSurface* m_keptSurface;
+    DllVorskedStartFrameProc m_keptStart;
+    DllVorskedEndFrameProc m_keptEnd;
+};
+
+TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
+{
+    SetFrameStepObserver(ObserveStep);
+    g_ScreenshotRequest = 1;
+    RenderGameFrame();
+    const std::vector<std::string> golden = {
+        "step Pending load",
+        "step Start frame",
+        "StartFrame 0",
+        "step Blank text",
+        "step Mouse device",
+        "step Centre view",
+        "step Recorder",
+        "step Voices",
+        "step Rest sequence",
+        "step Advance clock",
+        "step Pulse",
+        "step Plates",
+        "step Highlight objects",
+        "step Player view",
+        "step Magic debug overlay",
+        "step World centre",
+        "step World effects",
+        "step Sort sprites",
+        "step Spell targets",
+        "step Pause caption",
+        "step Object tooltip",
+        "step Extended tooltip",
+        "step Magic effects",
+        "step GUI and cursor",
+        "step Render",
+        "EndScene",
+        "RenderToSurface",
+        "step Post-render effects",
+        "step Graphic items",
+        "step Memory lists",
+        "step Screenshot",
+        "ShowSurface",
+        "Lock",
+        "CopyPixels",
+        "Unlock",
+        "step End frame",
+        "ShowSurface",
+        "EndFrame",
+        "step Held mouse",
+        "step World input",
+        "step Recorder end frame",
+        "step Save request",
+    };
+    EXPECT_EQ(Calls(), golden);
+    EXPECT_EQ(GameFrameSteps().size(), 33u);
+    EXPECT_EQ(g_ScreenshotRequest, 0);
+}
+
+TEST_F(FrameFunctionsTest, EveryStepHasItsOwnName)
+{
+    for (const TFrameStep& step : GameFrameSteps())
+        EXPECT_EQ(FindGameFrameStep(step.name), &step) << step.name;
+    EXPECT_EQ(FindGameFrameStep("No such step"), nullptr);
+    // The world view draws in its own step, filled in by the world.
+    ASSERT_NE(FindGameFrameStep("Player view"), nullptr);
+    EXPECT_STREQ(FindGameFrameStep("Player view")->trace, "Entering showplayerview");
+}
+
+TEST_F(FrameFunctionsTest, OpenScreensKeepTheFrameFromBeingShown)
+{
+    for (auto link : {&TFrameLinks::pauseScreenExists, &TFrameLinks::diaryOpen, &TFrameLinks::automapOpen}) {
+        g_FrameLinks = TFrameLinks{};
+        g_FrameLinks.*link = Yes;
+        g_GameClock->Record().animationTicks = 0;
+        Calls().clear();
+        RenderGameFrame();
+        EXPECT_EQ(RendererCalls(), (std::vector<std::string>{"StartFrame 0", "EndScene", "RenderToSurface", "EndFrame"}));
+    }
+}
+
+TEST_F(FrameFunctionsTest, PausedFrameDrawsAndTakesInputButRunsNoTick)
+{
+    g_GameClock->Pause();
+    g_Mouse = new CMouse(nullptr);
+    g_Mouse->m_leftClick = 1;
+    g_Mouse->m_rightClick = 1;
+    g_PendingKey = 'A';
+    FakeTimer::Now() += 1000;
+    SetFrameStepObserver(ObserveStep);
+    RenderGameFrame();
+    EXPECT_EQ(g_GameClock->Record().gameTicks, 0u);
+    EXPECT_EQ(g_GameClock->Record().processedTicks, 0u);
+    const std::vector<std::string>& calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "step Player view"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "step World input"), calls.end());
+    EXPECT_EQ(g_PendingKey, 0);
+    EXPECT_EQ(g_Mouse->m_leftClick, 0);
+    EXPECT_EQ(g_Mouse->m_rightClick, 0);
+    // Running again, the frame carries a tick.
+    g_GameClock->Resume();
+    FakeTimer::Now() += 41;
+    RenderGameFrame();
+    EXPECT_EQ(g_GameClock->Record().processedTicks, 1u);
+}
+
+TEST_F(FrameFunctionsTest, ScreenshotsAreNumberedJpegFiles)
+{
+    std::filesystem::create_directories("capture");
+    WriteTextFile("capture/Keltaron_3.jpg", "old");
+    WriteTextFile("capture/Keltaron_x.jpg", "not numbered");
+    for (const char* expected : {"capture/Keltaron_4.jpg", "capture/Keltaron_5.jpg"}) {
+        g_ScreenshotRequest = 1;
+        RenderGameFrame();
+        const std::vector<unsigned char> bytes = ReadBinaryFile(expected);
+        ASSERT_GT(bytes.size(), 4u) << expected;
+        EXPECT_EQ(bytes[0], 0xFF);
+        EXPECT_EQ(bytes[1], 0xD8);
+    }
+    // Without a request, nothing is written.
+    RenderGameFrame();
+    EXPECT_FALSE(std::filesystem::exists("capture/Keltaron_6.jpg"));
+    EXPECT_EQ(NextFreeFileNumber("capture\\Keltaron_*.jpg", "Keltaron_%d.jpg"), 6);
+}
+
+TEST_F(FrameFunctionsTest, ScreenshotMakesItsFolder)
+{
+    g_ScreenshotRequest = 1;
+    RenderMenuFrame();
+    EXPECT_TRUE(std::filesystem::exists("capture/Keltaron_1.jpg"));
+}
+
+int g_floorRows = 0;
+int g_floorTiles = 0;
+
+// Notes the button changes the menu frame passes on.
+class RecordingMenu final : public CFullScreen {
+public:
+    void MouseDown(int button, int x, int y) override
+    {
+        Log("MouseDown " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void MouseUp(int button, int, int) override { Log("MouseUp " + std::to_string(button)); }
+    void MouseMove(int, int) override {}
+    bool KeyDown(int, int) override { return false; }
+    bool Char(int) override { return false; }
+    bool KeyUp(int, int) override { return false; }
+    void Draw() override { Log("Draw"); }
+    void Update(int flag) override { Log("Update " + std::to_string(flag)); }
+};
+
+TEST_F(FrameFunctionsTest, MenuFrameClearsTheFloorAndPassesButtonChangesOnce)
+{
+    g_floorRows = 0;
+    g_floorTiles = 0;
+    g_FrameLinks.beginFloorRow = [](int) { ++g_floorRows; };
+    g_FrameLinks.drawFloorTile = [](int, int, int depth) {
+        EXPECT_EQ(depth, -9999);
+        ++g_floorTiles;
+    };
+    g_MainMenu = new RecordingMenu;
+    g_MainMenu->Open();
+    g_Mouse = new CMouse(nullptr);
+    RenderMenuFrame();
+    // 800 x 600 in 64-pixel cells: 13 columns by 10 rows, then 14 closing calls.
+    EXPECT_EQ(g_floorTiles, 13 * 10);
+    EXPECT_EQ(g_floorRows, 13 * 10 + 10 + 14);
+    EXPECT_EQ(RendererCalls(),
+              (std::vector<std::string>{"StartFrame 0", "SetViewPosition 0,0", "Draw", "EndScene", "RenderToSurface",
+                                        "ShowSurface", "Lock", "Unlock", "EndFrame", "Update 1"}));
+
+    g_Mouse->m_leftDown = 1;
+    g_Mouse->m_x = 7;
+    g_Mouse->m_y = 9;
+    g_Mouse->m_leftClick = 1;
+    Calls().clear();
+    RenderMenuFrame();
+    RenderMenuFrame();
+    g_Mouse->m_leftDown = 0;
+    RenderMenuFrame();
+    const std::vector<std::string> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "MouseDown 0 7,9"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "MouseUp 0"), 1);
+    EXPECT_EQ(g_Mouse->m_leftClick, 0);
+}
+
+} // namespace
