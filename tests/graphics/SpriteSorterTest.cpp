@@ -472,8 +472,8 @@ protected:
     {
         auto agent = std::make_unique<CAgent>();
         agent->m_alignment = alignment;
-        agent->m_flags = flags;
-        agent->m_flags2 = flags2;
+        agent->StateFlags = flags;
+        agent->ExtraFlags = flags2;
         return m_agents.AddAgent(std::move(agent));
     }
 
