@@ -50,6 +50,25 @@ public:
     int32_t FindAgentByName(const char* name) const;
     int32_t FindInventoryOwner(int32_t list, int32_t inventoryId) const;
 
+    // Type of agent 0's class special, -1 without one.
+    int32_t GetHeroSpecialType() const;
+    // The highest level among non-party agents hostile to the current party
+    // member within 512 pixels whose level is above 1, else the member's
+    // own level; 1 without a current member.
+    int32_t GetThreatLevel() const;
+    // The next drawn agent from `*position` on (which moves past it) that is
+    // promoted, alive, visible and has seen `target`; -1 at the end.
+    int32_t FindSeeingAgent(int32_t target, int32_t* position) const;
+
+    // Every agent of the group stops fighting and takes the alignment.
+    void SetGroupAlignment(int32_t group, int32_t alignment);
+    // Every living agent but `index` whose fight is against it stops.
+    void StopFightsAgainst(int32_t index);
+    // Removes the agents made later than the list that came from an egg,
+    // or the first of one egg.
+    void RemoveGeneratedAgents();
+    void RemoveEggAgents(int32_t egg);
+
     // Named tactics and behaviours of the class definitions.
     void AddSymbol(const char* category, const char* name, int16_t value);
     bool FindSymbol(const char* category, const char* name, int16_t* value) const;

@@ -63,6 +63,14 @@ int32_t ExperienceGain(int32_t level, int32_t percentage)
 
 float g_DifficultyValues[kDifficultyValueCount];
 
+TMonsterTerms ComputeMonsterTerms(int32_t level, int32_t flatDamage)
+{
+    const TTerms t{float(level)};
+    const float hit = t.Hit(t.L);
+    const float hit2 = t.Hit2(t.L);
+    return {t.A, t.B, t.P, t.prot, hit, hit2, t.HitPoints(hit2), t.Damage(hit, flatDamage)};
+}
+
 void SetDifficultyPreset(int32_t preset)
 {
     if (preset < 0 || preset >= kDifficultyPresetCount)
@@ -114,9 +122,9 @@ void CAgent::ComputeMonsterStatistics()
     const bool strong = ExtraFlags & XF_ClassMark;
     const int32_t level = S.level;
     const TTerms t{float(level)};
-    const float H = t.Hit(t.L) * 0.01f;
-    float Y = t.HitPoints(t.Hit2(t.L));
-    const float Q = (D(8) * t.L + 10.0f) / (D(9) * H) + float(C.DamageSecond);
+    const TMonsterTerms terms = ComputeMonsterTerms(level, C.DamageSecond);
+    float Y = terms.Y;
+    const float Q = terms.Q;
 
     auto derive = [&](int32_t percentage, float q, float scale, int32_t& first, int32_t& spread) {
         first = Trunc(float(percentage) * Q * scale);
@@ -186,8 +194,7 @@ void CAgent::ApplyMonsterClassStatistics(const CAgentClass& agentClass)
     const TClassValues& C = agentClass.agentTemplate;
     TStatisticValues& S = temporary.values;
     const TTerms t{float(S.level)};
-    const float H = t.Hit(t.L) * 0.01f;
-    const float Q = (D(8) * t.L + 10.0f) / (D(9) * H) + float(C.DamageSecond);
+    const float Q = ComputeMonsterTerms(S.level, C.DamageSecond).Q;
     ClassValues.DamageFirst = Trunc(float(C.DamageFirst) * Q * 0.01f);
     ClassValues.DamageSpread = Trunc(Q - float(ClassValues.DamageFirst)) * 2;
     if ((C.Damage2First || C.Damage2Second) && C.Damage2Chance) {
@@ -198,7 +205,7 @@ void CAgent::ApplyMonsterClassStatistics(const CAgentClass& agentClass)
         ClassValues.ArrowDamageFirst = Trunc(float(C.Damage2First) * Q * 0.005f);
         ClassValues.ArrowDamageSpread = Trunc(0.5f * Q - float(ClassValues.ArrowDamageFirst)) * 2;
     }
-    const float Y = t.HitPoints(t.Hit2(t.L)) + float(C.HitPoints[1]);
+    const float Y = ComputeMonsterTerms(S.level, 0).Y + float(C.HitPoints[1]);
     const int32_t K = Trunc(Y);
     const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
     S.baseHitPoints = S.baseMaxHitPoints = std::max(J != 0 ? K + std::rand() % J : K, 1);

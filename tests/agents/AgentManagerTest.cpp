@@ -303,3 +303,54 @@ TEST_F(AgentManagerTest, RespawnRules)
     m_manager.RespawnFromEggs();
     EXPECT_NE(m_manager.GetAgent(index), nullptr);
 }
+
+TEST_F(AgentManagerTest, QueriesAndGroupActions)
+{
+    EXPECT_EQ(m_manager.GetThreatLevel(), 1) << "no current member";
+    s_member = Add(kCentre, kCentre);
+    CAgent* member = m_manager.GetAgent(s_member);
+    member->StateFlags = SF_PartyMember;
+    member->m_alignment = 0;
+    EXPECT_EQ(m_manager.GetThreatLevel(), 2) << "the member's own level";
+    SetAgentSeams(TAgentSeams{.currentMap = [] { return 0; },
+                              .currentPartyMember = [] { return s_member; },
+                              .isHostile = [](int32_t a, int32_t b) { return a != b; }});
+    const int32_t near = Add(kCentre + 100, kCentre);
+    const int32_t far = Add(kCentre + 900, kCentre);
+    for (int32_t i : {near, far})
+        m_manager.GetAgent(i)->m_alignment = 1;
+    m_manager.GetAgent(far)->m_statistics->values.level = 9;
+    m_manager.GetAgent(near)->m_statistics->values.level = 4;
+    EXPECT_EQ(m_manager.GetThreatLevel(), 4);
+    EXPECT_EQ(m_manager.GetHeroSpecialType(), -1);
+
+    for (int32_t i : {near, far}) {
+        m_manager.GetAgent(i)->m_fight = std::make_unique<CAgentFight>();
+        m_manager.GetAgent(i)->m_fight->target = s_member;
+        m_manager.GetAgent(i)->Group = 2;
+    }
+    m_manager.GetAgent(far)->StateFlags = SF_Dead;
+    m_manager.StopFightsAgainst(s_member);
+    EXPECT_EQ(m_manager.GetAgent(near)->m_fight, nullptr);
+    EXPECT_NE(m_manager.GetAgent(far)->m_fight, nullptr) << "the dead are left alone";
+    m_manager.SetGroupAlignment(2, 0);
+    EXPECT_EQ(m_manager.GetAgent(far)->m_fight, nullptr);
+    EXPECT_EQ(m_manager.GetAgent(far)->m_alignment, 0);
+
+    // The seeing agents among those drawn.
+    m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
+    m_manager.GetAgent(near)->m_sight->seen = {s_member};
+    int32_t position = 0;
+    EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), near);
+    EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), -1);
+
+    m_manager.ListAgentCount = 1;
+    m_manager.GetAgent(near)->SourceEgg = 4;
+    m_manager.GetAgent(far)->SourceEgg = 4;
+    m_manager.RemoveEggAgents(4);
+    EXPECT_EQ(m_manager.GetAgent(near), nullptr);
+    EXPECT_NE(m_manager.GetAgent(far), nullptr);
+    m_manager.RemoveGeneratedAgents();
+    EXPECT_EQ(m_manager.GetAgent(far), nullptr);
+    EXPECT_NE(m_manager.GetAgent(s_member), nullptr);
+}
