@@ -144,5 +144,14 @@ public:
     void WriteRecord(uint8_t* out) const override;
     void ReadRecord(const uint8_t* in) override;
 
+    // Turns the member into a creature of a monster class, or back with -1;
+    // nothing when already transformed (or not, for -1). `Transformed`.
+    int32_t Transform(int32_t classIndex);
+
     std::unique_ptr<CHeroSpecial> m_special;
+    // What a transformation keeps to turn back.
+    std::unique_ptr<CVisualizer> m_savedVisualizer;
+    std::unique_ptr<CHeroSpecial> m_savedSpecial;
+    std::unique_ptr<CStatistics> m_savedStatistics;
+    int32_t m_savedAlignment = -1;
 };

@@ -185,3 +185,36 @@ TEST_F(MonsterStatisticsTest, TransformedStatistics)
     EXPECT_EQ(member.ClassValues.DamageFirst, 1);
     EXPECT_EQ(member.m_statistics->ownerIndex, member.Index);
 }
+
+TEST_F(MonsterStatisticsTest, PartyMemberTransformsAndReverts)
+{
+    const int32_t player = AddMonsterClass("set as player\nset stamina 4\nset level 7\n");
+    const int32_t index = m_manager.AddAgent("Hero2", player);
+    CAgent* agent = m_manager.GetAgent(index);
+    agent->StateFlags = SF_PartyMember;
+    m_manager.PromoteAgentAt(index);
+    auto* member = dynamic_cast<CPartyMember*>(m_manager.GetAgent(index));
+    ASSERT_NE(member, nullptr);
+    member->m_visualizer = std::make_unique<CVisualizer>();
+    CVisualizer* visualizer = member->m_visualizer.get();
+    CStatistics* own = member->m_statistics.get();
+    EXPECT_EQ(member->Transform(-1), 0) << "not transformed: nothing to revert";
+
+    member->ChangeClass(m_weak, true);
+    EXPECT_EQ(member->Transformation.Transformed, 1);
+    EXPECT_EQ(member->GetClass(), m_manager.GetClass(m_weak));
+    EXPECT_TRUE(member->m_statistics->IsCharacter());
+    EXPECT_NE(member->m_statistics.get(), own);
+    EXPECT_EQ(member->m_statistics->values.maxHitPoints, 14);
+    EXPECT_NE(member->m_visualizer.get(), visualizer);
+    EXPECT_EQ(member->Transformation.SavedClassIndex, player);
+    CStatistics* transformed = member->m_statistics.get();
+    EXPECT_EQ(member->Transform(m_weak), 1);
+    EXPECT_EQ(member->m_statistics.get(), transformed) << "a second transformation does nothing";
+
+    EXPECT_EQ(member->Transform(-1), 0);
+    EXPECT_EQ(member->m_statistics.get(), own);
+    EXPECT_EQ(member->m_visualizer.get(), visualizer);
+    EXPECT_EQ(member->GetClass(), m_manager.GetClass(player));
+    EXPECT_EQ(member->ClassValues.isMonster, 0);
+}
