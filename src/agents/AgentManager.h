@@ -73,6 +73,10 @@ public:
     void AddSymbol(const char* category, const char* name, int16_t value);
     bool FindSymbol(const char* category, const char* name, int16_t* value) const;
 
+    // The scripts' preprocess parts, run in passes until every agent has
+    // ended its own; then a warning for each agent without a place.
+    void RunStartScripts();
+
     // Once per tick, in this order.
     void RespawnFromEggs();
     void ProcessAgents(int32_t centreX, int32_t centreY, int32_t originX, int32_t originY);

@@ -1,5 +1,6 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "core/Error.h"
 #include "rules/Statistics.h"
 
 #include <algorithm>
@@ -82,4 +83,31 @@ void CAgentManager::RemoveEggAgents(int32_t egg)
             RemoveAgent(i);
             return;
         }
+}
+
+void CAgentManager::RunStartScripts()
+{
+    const auto run = AgentSeams().runScript;
+    // A pass that ends no preprocess part ends the runs: a script without
+    // its end line would otherwise run for ever.
+    bool progress = run != nullptr;
+    while (progress) {
+        bool ran = false;
+        progress = false;
+        for (int32_t i = 0; i < m_agentCount; ++i) {
+            CAgent* agent = m_agents[size_t(i)].get();
+            if (!agent || !(agent->ExtraFlags & XF_Preprocess))
+                continue;
+            run(*agent);
+            ran = true;
+            agent = m_agents[size_t(i)].get();
+            progress = progress || (agent && !(agent->ExtraFlags & XF_Preprocess));
+        }
+        progress = progress && ran;
+    }
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        const CAgent* agent = m_agents[size_t(i)].get();
+        if (agent && agent->X == kAgentStartPosition && agent->Y == kAgentStartPosition)
+            Warning("%s does not have a starting location", agent->m_name.c_str());
+    }
 }

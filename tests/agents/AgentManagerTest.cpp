@@ -354,3 +354,28 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
     EXPECT_EQ(m_manager.GetAgent(far), nullptr);
     EXPECT_NE(m_manager.GetAgent(s_member), nullptr);
 }
+
+TEST_F(AgentManagerTest, StartScriptsRunUntilEveryPreprocessEnds)
+{
+    static int runs;
+    runs = 0;
+    SetAgentSeams(TAgentSeams{.runScript = [](CAgent& agent) {
+        // The second agent needs two runs; the third never ends its part.
+        ++runs;
+        if (agent.Index != 2 && (agent.Index != 1 || runs > 2))
+            agent.ExtraFlags &= ~uint32_t(XF_Preprocess);
+    }});
+    const int32_t placed = Add(kCentre, kCentre);
+    const int32_t twice = Add(kCentre, kCentre);
+    const int32_t stuck = Add(kCentre, kCentre);
+    const int32_t lost = m_manager.AddAgent("Lost", m_class);
+    for (int32_t i : {placed, twice, stuck})
+        m_manager.GetAgent(i)->ExtraFlags |= XF_Preprocess;
+    m_manager.RunStartScripts();
+    EXPECT_FALSE(m_manager.GetAgent(twice)->ExtraFlags & XF_Preprocess);
+    EXPECT_TRUE(m_manager.GetAgent(stuck)->ExtraFlags & XF_Preprocess);
+    EXPECT_LE(runs, 8);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_NE(Boxes().shown[0].text.find("Lost does not have a starting location"), std::string::npos);
+    EXPECT_EQ(lost, 3);
+}
