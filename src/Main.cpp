@@ -1,3 +1,4 @@
+#include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     InstallSorterCubes();
     InstallPickAgents();
     InstallPickHostility();
+    InstallAgentLoadingSteps();
 
     // The property lists are read as the program starts, before the
     // configuration.

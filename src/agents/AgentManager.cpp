@@ -1,38 +1,364 @@
 #include "agents/AgentManager.h"
 
+#include "agents/AgentSeams.h"
+#include "agents/MonsterStatistics.h"
+#include "core/Config.h"
+#include "core/Profiler.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectSeams.h"
+#include "rules/Statistics.h"
+#include "spells/MagicSemantic.h"
+
+#include <algorithm>
+#include <cctype>
+#include <strings.h>
 
 CAgentManager* g_AgentManager = nullptr;
 
+namespace {
+
+constexpr int32_t kTableGrowth = 64;
+constexpr int32_t kCellMarkWidth = 32768;
+constexpr int32_t kCellMarkHeight = 65536;
+// Profiler slots of the agent pass and of one agent's update.
+constexpr int kProfileProcess = 40;
+constexpr int kProfileAgent = 41;
+
+std::string SymbolKey(const char* category, const char* name)
+{
+    std::string key = std::string(category) + ":" + name;
+    for (char& c : key)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
+
+CAgentManager::CAgentManager()
+{
+    ResetDifficultyValues();
+}
+
+CAgentManager::~CAgentManager() = default;
+
+// ---- table
+
 int32_t CAgentManager::AddAgent(std::unique_ptr<CAgent> agent)
 {
-    for (size_t i = 0; i < m_agents.size(); ++i) {
-        if (!m_agents[i]) {
-            m_agents[i] = std::move(agent);
-            return int32_t(i);
+    int32_t slot = m_firstFree;
+    if (slot < 0) {
+        slot = m_agentCount;
+        if (slot >= int32_t(m_agents.size())) {
+            m_agents.resize(m_agents.size() + kTableGrowth);
+            m_free.resize(m_agents.size(), 1);
         }
+        ++m_agentCount;
     }
-    m_agents.push_back(std::move(agent));
-    return int32_t(m_agents.size() - 1);
+    agent->Index = uint16_t(slot);
+    m_agents[size_t(slot)] = std::move(agent);
+    m_free[size_t(slot)] = 0;
+    // The next free entry above, if any is left below the end.
+    m_firstFree = -1;
+    for (int32_t i = slot + 1; i < m_agentCount; ++i)
+        if (m_free[size_t(i)]) {
+            m_firstFree = i;
+            break;
+        }
+    return slot;
+}
+
+int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char* clothing, int32_t groupKind,
+                                int32_t groupParam)
+{
+    (void)clothing;
+    (void)groupKind;
+    (void)groupParam;
+    auto owned = std::make_unique<CAgent>();
+    CAgent& agent = *owned;
+    if (name)
+        agent.m_name = name;
+    CAgentClass* agentClass = GetClass(classIndex);
+    agent.SetClass(agentClass);
+    const int32_t slot = AddAgent(std::move(owned));
+    if (agentClass) {
+        const CStatistics* model = agentClass->statistics.get();
+        if (agent.ClassValues.isMonster) {
+            agent.m_statistics = std::make_unique<CMonsterStatistics>();
+            if (model)
+                agent.m_statistics->values = model->values;
+        } else {
+            agent.m_statistics = model ? model->ToCharacterStatistics(slot) : std::make_unique<CCharacterStatistics>();
+        }
+        agent.m_statistics->ownerIndex = slot;
+        agent.Walkspeed = uint8_t(agentClass->walkSpeed);
+        ApplyClassFlags(agent, *agentClass);
+        agent.m_alignment = agentClass->alignment;
+        if (agentClass->HasMagic()) {
+            agent.m_magic = std::make_unique<CAgentMagic>();
+            agent.m_magic->agent = &agent;
+        }
+    } else {
+        agent.m_statistics = std::make_unique<CMonsterStatistics>();
+        agent.m_statistics->ownerIndex = slot;
+    }
+    // Groups join through the group table, which keeps the place.
+    agent.Group = agent.GroupIndex = -1;
+    agent.m_labels.clear();
+    agent.LabelCount = 0;
+    if (agent.ClassValues.isMonster)
+        agent.ComputeMonsterStatistics();
+    return slot;
 }
 
 void CAgentManager::RemoveAgent(int32_t index)
 {
-    if (index >= 0 && index < Count())
-        m_agents[size_t(index)].reset();
+    CAgent* agent = GetAgent(index);
+    if (!agent)
+        return;
+    const int32_t cornerX = (agent->OldCellX - agent->OldCellY) * 32;
+    const int32_t cornerY = agent->OldCellY * 32;
+    const auto clear = AgentSeams().clearOccupancy;
+    if (clear && cornerX >= 0 && cornerX < kCellMarkWidth && cornerY >= 0 && cornerY < kCellMarkHeight)
+        clear(agent->OldCellX, agent->OldCellY);
+    m_agents[size_t(index)].reset();
+    m_free[size_t(index)] = 1;
+    if (m_firstFree < 0 || index < m_firstFree)
+        m_firstFree = index;
 }
 
 CAgent* CAgentManager::GetAgent(int32_t index) const
 {
-    return index >= 0 && index < Count() ? m_agents[size_t(index)].get() : nullptr;
+    return index >= 0 && index < m_agentCount ? m_agents[size_t(index)].get() : nullptr;
 }
+
+int32_t CAgentManager::CountAgents() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < m_agentCount; ++i)
+        count += m_agents[size_t(i)] != nullptr;
+    return count;
+}
+
+int32_t CAgentManager::FindAgentByName(const char* name) const
+{
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        const CAgent* agent = m_agents[size_t(i)].get();
+        if (agent && strcasecmp(agent->m_name.c_str(), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int32_t CAgentManager::FindInventoryOwner(int32_t list, int32_t inventoryId) const
+{
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        const CAgent* agent = m_agents[size_t(i)].get();
+        if (agent && agent->InventoryList == list && agent->Inventory == inventoryId)
+            return i;
+    }
+    return -1;
+}
+
+// ---- classes and symbols
+
+int32_t CAgentManager::AddClass(std::unique_ptr<CAgentClass> agentClass)
+{
+    agentClass->classIndex = int32_t(m_classes.size());
+    m_classes.push_back(std::move(agentClass));
+    return int32_t(m_classes.size() - 1);
+}
+
+CAgentClass* CAgentManager::GetClass(int32_t index) const
+{
+    return index >= 0 && index < ClassCount() ? m_classes[size_t(index)].get() : nullptr;
+}
+
+int32_t CAgentManager::FindClass(const char* name) const
+{
+    for (size_t i = 0; i < m_classes.size(); ++i)
+        if (strcasecmp(m_classes[i]->name.c_str(), name) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+void CAgentManager::AddSymbol(const char* category, const char* name, int16_t value)
+{
+    m_symbols[SymbolKey(category, name)] = value;
+}
+
+bool CAgentManager::FindSymbol(const char* category, const char* name, int16_t* value) const
+{
+    const auto found = m_symbols.find(SymbolKey(category, name));
+    if (found == m_symbols.end())
+        return false;
+    *value = found->second;
+    return true;
+}
+
+// ---- promotion
+
+void CAgentManager::Replace(int32_t index, std::unique_ptr<CAgent> agent)
+{
+    std::unique_ptr<CAgent>& entry = m_agents[size_t(index)];
+    agent->m_statistics = std::move(entry->m_statistics);
+    entry = std::move(agent);
+}
+
+void CAgentManager::PromoteAgentAt(int32_t index)
+{
+    CAgent* agent = GetAgent(index);
+    if (!agent || agent->IsPromoted())
+        return;
+    Replace(index, PromoteAgent(*agent));
+}
+
+void CAgentManager::DemoteAgentAt(int32_t index)
+{
+    CAgent* agent = GetAgent(index);
+    auto* npc = dynamic_cast<CNpc*>(agent);
+    if (!npc)
+        return;
+    if (npc->CurrentMap == CurrentMap() && (!npc->m_path.empty() || npc->m_actionSequence))
+        return;
+    if (npc->StateFlags & SF_Dying)
+        npc->StateFlags = (npc->StateFlags & ~uint32_t(SF_Dying)) | SF_Dead;
+    Replace(index, DemoteAgent(*npc));
+}
+
+// ---- per tick
+
+bool CAgentManager::InvolvedInSpell(int32_t index) const
+{
+    return g_MagicSemantic && g_MagicSemantic->IsNpcInvolved(index);
+}
+
+void CAgentManager::RebuildAttackers()
+{
+    m_attackers.clear();
+    const int32_t member = CurrentPartyMember();
+    const CAgent* hero = GetAgent(member);
+    if (!hero)
+        return;
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        const CAgent* agent = m_agents[size_t(i)].get();
+        if (!agent || i == member || !agent->IsPromoted() || (agent->StateFlags & (SF_Dying | SF_Dead)))
+            continue;
+        if (agent->m_fight && agent->m_fight->target == member)
+            m_attackers.push_back(i);
+    }
+    const auto distance = [&](int32_t i) {
+        const CAgent* a = m_agents[size_t(i)].get();
+        return OctagonalDistance(a->TrueX() - hero->TrueX(), a->TrueY() - hero->TrueY());
+    };
+    std::stable_sort(m_attackers.begin(), m_attackers.end(),
+                     [&](int32_t a, int32_t b) { return distance(a) < distance(b); });
+}
+
+void CAgentManager::ProcessAgents(int32_t centreX, int32_t centreY, int32_t originX, int32_t originY)
+{
+    if (g_Profiler)
+        g_Profiler->BeginSample(kProfileProcess);
+    const TAgentSeams& seams = AgentSeams();
+    RebuildAttackers();
+    if (seams.groupBehaviours)
+        seams.groupBehaviours();
+    m_slots.clear();
+    const int32_t map = CurrentMap();
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        if (!m_agents[size_t(i)])
+            continue;
+        if (g_Profiler)
+            g_Profiler->BeginSample(kProfileAgent);
+        m_agents[size_t(i)]->Update();
+        CAgent* agent = m_agents[size_t(i)].get();
+        bool marked = false;
+        const bool offMap = agent->CurrentMap != map;
+        if ((agent->ExtraFlags & XF_AlwaysActive) && !offMap) {
+            PromoteAgentAt(i);
+            marked = true;
+        } else {
+            const int32_t d = int32_t(OctagonalDistance(agent->X - centreX, agent->Y - centreY));
+            if (!offMap && d <= DemoteRadius) {
+                if (d < PromoteRadius) {
+                    PromoteAgentAt(i);
+                    marked = true;
+                }
+            } else if ((agent->StateFlags & SF_PartyMember) || (agent->ExtraFlags & XF_ScriptFrame)) {
+                PromoteAgentAt(i);
+                marked = true;
+            } else {
+                DemoteAgentAt(i);
+                marked = m_agents[size_t(i)]->IsPromoted();
+            }
+        }
+        agent = m_agents[size_t(i)].get();
+        const auto* npc = dynamic_cast<const CNpc*>(agent);
+        if (marked || (npc && npc->m_visualizer)) {
+            m_slots.push_back(i);
+            if (seams.visualUpdate)
+                seams.visualUpdate(*agent, originX, originY);
+        }
+        if (g_Profiler)
+            g_Profiler->EndSample(kProfileAgent);
+    }
+    if (seams.sightUpdate)
+        for (int32_t i : m_slots) {
+            CAgent* agent = GetAgent(i);
+            if (agent && agent->m_sight)
+                seams.sightUpdate(*agent);
+        }
+    if (g_Profiler)
+        g_Profiler->EndSample(kProfileProcess);
+}
+
+bool CAgentManager::MayRespawn(int32_t index) const
+{
+    const CAgent* agent = m_agents[size_t(index)].get();
+    if (InvolvedInSpell(index))
+        return false;
+    // A group stays while one of its egg agents is near the view or busy.
+    if (agent->Group != -1)
+        for (int32_t i = ListAgentCount; i < m_agentCount; ++i) {
+            const CAgent* other = m_agents[size_t(i)].get();
+            if (other && other->Group == agent->Group && other->SourceEgg != -1 &&
+                (other->IsPromoted() || InvolvedInSpell(i)))
+                return false;
+        }
+    const bool dead = agent->StateFlags & SF_Dead;
+    const bool offMap = agent->CurrentMap != CurrentMap();
+    if (agent->SourceEgg != -1 && !dead)
+        return true;
+    if (dead && (agent->ClassValues.SummonedBy != -1 || offMap))
+        return true;
+    if (agent->ClassValues.SummonedBy != -1 && agent->ClassValues.SummonedBy == CurrentPartyMember())
+        return false;
+    if ((agent->ExtraFlags & XF_AlwaysActive) && offMap)
+        return false;
+    return true;
+}
+
+void CAgentManager::RespawnFromEggs()
+{
+    if (!RespawnEnabled || (g_Config && g_Config->eggEditing))
+        return;
+    for (int32_t i = std::max(ListAgentCount, 0); i < m_agentCount; ++i) {
+        CAgent* agent = m_agents[size_t(i)].get();
+        if (!agent || agent->IsPromoted() || !MayRespawn(i))
+            continue;
+        if (agent->SourceEgg != -1 && !(agent->StateFlags & SF_Dead) && AgentSeams().returnToEgg)
+            AgentSeams().returnToEgg(*agent);
+        RemoveAgent(i);
+    }
+}
+
+// ---- the party's equipment and the seams of other subsystems
 
 void CAgentManager::RecomputePartyEquipment()
 {
-    for (const auto& agent : m_agents) {
-        if (!agent || !(agent->m_flags & kAgentPartyMember))
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        CAgent* agent = m_agents[size_t(i)].get();
+        if (!agent || !(agent->StateFlags & SF_PartyMember))
             continue;
         for (int slot = 0; slot < kEquipmentSlotCount; ++slot) {
             ObjectSemantics& item = agent->m_worn[slot];
@@ -48,17 +374,19 @@ bool ReadPickAgent(int32_t index, TPickAgent* out)
     const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
     if (!agent)
         return false;
-    *out = {agent->m_alignment, agent->m_flags, agent->m_flags2};
+    *out = {agent->m_alignment, agent->StateFlags, agent->ExtraFlags};
     return true;
 }
 
 bool AgentItemValues(int32_t index, int32_t values[6])
 {
     const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-    if (!agent)
+    if (!agent || !agent->m_statistics)
         return false;
-    const TAgentStatistics& s = agent->m_statistics;
-    const int32_t taken[6] = {s.strength, s.dexterity, s.intelligence, s.stamina, s.maxStamina, s.level};
+    const auto* c = dynamic_cast<const CCharacterStatistics*>(agent->m_statistics.get());
+    const int32_t level = agent->m_statistics->values.level;
+    const int32_t taken[6] = {c ? c->strength : 0, c ? c->dexterity : 0,  c ? c->intelligence : 0,
+                              c ? c->stamina : 0,  c ? c->maxStamina : 0, level};
     for (int i = 0; i < 6; ++i)
         values[i] = taken[i];
     return true;

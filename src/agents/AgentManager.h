@@ -1,66 +1,130 @@
-// The agent manager, as far as the sprite sorter's pick and the items read
-// it: agents by 16-bit index (none for a free index), each with its
-// alignment and flag words, the statistics values a generated item is made
-// with, and the equipment of party members taken from the item statistics.
+// The agent manager: the owner of every agent and agent class. It hands out
+// 16-bit agent indices (the lowest free one first), runs every agent once
+// per game tick, promotes agents near the view and demotes far ones, keeps
+// the promoted agents drawn this frame and those fighting the current party
+// member, and holds the monster difficulty.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "agents/Agent.h"
+#include "agents/AgentClass.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
-
-class CItemStatistic;
-
-// Agent flags read outside the agents.
-enum : uint32_t {
-    kAgentPartyMember = 0x40,
-    kAgentDying = 0x80,
-    kAgentDead = 0x100,
-};
-
-constexpr int kEquipmentSlotCount = 11;
-
-struct TAgentStatistics {
-    int32_t level = 0;
-    int32_t strength = 0;
-    int32_t dexterity = 0;
-    int32_t intelligence = 0;
-    int32_t stamina = 0;
-    int32_t maxStamina = 0;
-};
-
-class CAgent {
-public:
-    int32_t m_alignment = 0;
-    uint32_t m_flags = 0;
-    uint32_t m_flags2 = 0;
-    TAgentStatistics m_statistics;
-    // The items worn in the equipment slots, as the agent's inventory will
-    // hold them; a mask of 0 is an empty slot.
-    ObjectSemantics m_worn[kEquipmentSlotCount] = {};
-    // The statistics of the worn items, taken again whenever the item
-    // statistics are rebuilt.
-    CItemStatistic* m_equipment[kEquipmentSlotCount] = {};
-};
 
 class CAgentManager {
 public:
-    // Puts the agent at the first free index; that index.
+    CAgentManager();
+    ~CAgentManager();
+    CAgentManager(const CAgentManager&) = delete;
+    CAgentManager& operator=(const CAgentManager&) = delete;
+
+    // A new base agent of the class with its name (null: none) at the first
+    // free index; that index. With a clothing name the agent is a clothed
+    // one; a group kind other than -1 with a parameter of 0 or more names
+    // its group.
+    int32_t AddAgent(const char* name, int32_t classIndex, const char* clothing = nullptr,
+                     int32_t groupKind = -1, int32_t groupParam = -1);
+    // Puts an agent built elsewhere at the first free index; that index.
     int32_t AddAgent(std::unique_ptr<CAgent> agent);
     void RemoveAgent(int32_t index);
     // Null for a free index or one outside the table.
     CAgent* GetAgent(int32_t index) const;
-    // Slots of the table, free ones included.
-    int32_t Count() const { return int32_t(m_agents.size()); }
+    // Table entries in use (highest index + 1).
+    int32_t Count() const { return m_agentCount; }
+    int32_t CountAgents() const;
+    int32_t FirstFree() const { return m_firstFree; }
+
+    // Promotion and demotion of the agent stored under an index.
+    void PromoteAgentAt(int32_t index);
+    void DemoteAgentAt(int32_t index);
+
+    // Classes, in definition order; the class index is the position.
+    int32_t AddClass(std::unique_ptr<CAgentClass> agentClass);
+    CAgentClass* GetClass(int32_t index) const;
+    int32_t ClassCount() const { return int32_t(m_classes.size()); }
+    int32_t FindClass(const char* name) const;
+    void ClearClasses() { m_classes.clear(); }
+    int32_t FindAgentByName(const char* name) const;
+    int32_t FindInventoryOwner(int32_t list, int32_t inventoryId) const;
+
+    // Type of agent 0's class special, -1 without one.
+    int32_t GetHeroSpecialType() const;
+    // The highest level among non-party agents hostile to the current party
+    // member within 512 pixels whose level is above 1, else the member's
+    // own level; 1 without a current member.
+    int32_t GetThreatLevel() const;
+    // The next drawn agent from `*position` on (which moves past it) that is
+    // promoted, alive, visible and has seen `target`; -1 at the end.
+    int32_t FindSeeingAgent(int32_t target, int32_t* position) const;
+
+    // Every agent of the group stops fighting and takes the alignment.
+    void SetGroupAlignment(int32_t group, int32_t alignment);
+    // Every living agent but `index` whose fight is against it stops.
+    void StopFightsAgainst(int32_t index);
+    // Removes the agents made later than the list that came from an egg,
+    // or the first of one egg.
+    void RemoveGeneratedAgents();
+    void RemoveEggAgents(int32_t egg);
+
+    // Named tactics and behaviours of the class definitions.
+    void AddSymbol(const char* category, const char* name, int16_t value);
+    bool FindSymbol(const char* category, const char* name, int16_t* value) const;
+
+    // The scripts' preprocess parts, run in passes until every agent has
+    // ended its own; then a warning for each agent without a place.
+    void RunStartScripts();
+
+    // Once per tick, in this order.
+    void RespawnFromEggs();
+    void ProcessAgents(int32_t centreX, int32_t centreY, int32_t originX, int32_t originY);
+
+    // Agent indices drawn this frame, and those fighting the current party
+    // member (nearest first).
+    const std::vector<int32_t>& SlotList() const { return m_slots; }
+    const std::vector<int32_t>& Attackers() const { return m_attackers; }
+
+    // Monster difficulty: preset 0, 1 or 2.
+    void SetDifficulty(int32_t level);
+    int32_t Difficulty() const { return m_difficulty; }
+
     // Every party member's equipment from the statistics of its worn items.
     void RecomputePartyEquipment();
 
+    int32_t ListAgentCount = 0;
+    int32_t DemoteRadius = 2048;
+    int32_t PromoteRadius = 1024;
+    int32_t RespawnEnabled = 1;
+
 private:
+    // Stores `agent` under `index`, the old object deleted and the
+    // statistics moved into the new one.
+    void Replace(int32_t index, std::unique_ptr<CAgent> agent);
+    void RebuildAttackers();
+    bool InvolvedInSpell(int32_t index) const;
+    // Whether the agent at `index` may leave the table this pulse.
+    bool MayRespawn(int32_t index) const;
+
+    std::vector<int32_t> m_slots;
     std::vector<std::unique_ptr<CAgent>> m_agents;
+    std::vector<uint8_t> m_free;
+    int32_t m_agentCount = 0;
+    int32_t m_firstFree = -1;
+    std::vector<std::unique_ptr<CAgentClass>> m_classes;
+    std::vector<int32_t> m_attackers;
+    int32_t m_difficulty = 1;
+    std::map<std::string, int16_t> m_symbols;
 };
 
 extern CAgentManager* g_AgentManager;
+
+// Promotion and demotion: the new object of the other class with the
+// record copied and the components handed over; the old object is left
+// without them (the statistics stay with it for the caller to move).
+std::unique_ptr<CAgent> PromoteAgent(CAgent& agent);
+std::unique_ptr<CAgent> DemoteAgent(CAgent& agent);
 
 // Lets the sprite sorter's pick read the agents of g_AgentManager.
 void InstallPickAgents();

@@ -2,6 +2,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectSeams.h"
+#include "rules/Statistics.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
 TEST_F(AgentItemsTest, PartyEquipmentFollowsTheStatisticsRebuiltBySaving)
 {
     CAgent* hero = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
-    hero->m_flags = kAgentPartyMember;
+    hero->StateFlags = SF_PartyMember;
     CAgent* stranger = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
     hero->m_worn[3] = NewSword();
     stranger->m_worn[3] = NewSword();
@@ -75,7 +76,14 @@ TEST_F(AgentItemsTest, PartyEquipmentFollowsTheStatisticsRebuiltBySaving)
 TEST_F(AgentItemsTest, AgentValuesForGeneratedItems)
 {
     CAgent* agent = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
-    agent->m_statistics = {7, 30, 20, 10, 5, 50};
+    auto stats = std::make_unique<CCharacterStatistics>();
+    stats->values.level = 7;
+    stats->strength = 30;
+    stats->dexterity = 20;
+    stats->intelligence = 10;
+    stats->stamina = 5;
+    stats->maxStamina = 50;
+    agent->m_statistics = std::move(stats);
     int32_t values[6] = {};
     ASSERT_NE(ObjectSeams().agentItemValues, nullptr);
     EXPECT_TRUE(ObjectSeams().agentItemValues(0, values));

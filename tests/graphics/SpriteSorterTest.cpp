@@ -472,8 +472,8 @@ protected:
     {
         auto agent = std::make_unique<CAgent>();
         agent->m_alignment = alignment;
-        agent->m_flags = flags;
-        agent->m_flags2 = flags2;
+        agent->StateFlags = flags;
+        agent->ExtraFlags = flags2;
         return m_agents.AddAgent(std::move(agent));
     }
 
@@ -548,13 +548,13 @@ TEST_F(PickTest, NearestHostileAgent)
 {
     // Alignment 1 is hostile to the leader's alignment 0.
     m_alignments.SetRelation(0, 1, 10);
-    Agent(0, kAgentPartyMember);                    // 0: the leader
+    Agent(0, SF_PartyMember);                    // 0: the leader
     const int32_t far = Agent(1);                   // 1
     const int32_t near = Agent(1);                  // 2
     const int32_t friendly = Agent(2);              // 3
-    const int32_t member = Agent(1, kAgentPartyMember);
-    const int32_t dead = Agent(1, kAgentDead);
-    const int32_t dying = Agent(1, kAgentDying);
+    const int32_t member = Agent(1, SF_PartyMember);
+    const int32_t dead = Agent(1, SF_Dead);
+    const int32_t dying = Agent(1, SF_Dying);
     const int32_t spared = Agent(1, 0, 0x100);
     // Reference points at x0 + 8, y0 + 8; the pick point is (0, 0).
     Pickable(m_small, 300, 0, int16_t(far), kPickAgent);

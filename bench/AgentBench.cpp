@@ -1,0 +1,106 @@
+// One game tick of the agent manager: `ProcessAgents` over 1,000, 3,000 and
+// 6,000 agents of which 50, 150 and 300 stand near the view and stay
+// promoted, the others far away running the base update. "jump" moves the
+// view between two crowds of 200 agents every tick, so 200 agents promote
+// and 200 demote in each; "worst_us" is the slowest tick seen.
+#include "agents/AgentManager.h"
+#include "agents/AgentSeams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int32_t kCentre = 20000;
+
+struct TBenchWorld {
+    TBenchWorld()
+    {
+        TAgentSeams seams;
+        seams.currentMap = [] { return 0; };
+        SetAgentSeams(seams);
+        g_AgentManager = &manager;
+        auto agentClass = std::make_unique<CAgentClass>();
+        agentClass->name = "Bench";
+        agentClass->SetDirectionCount(kActionStill, 9);
+        classIndex = manager.AddClass(std::move(agentClass));
+    }
+    ~TBenchWorld()
+    {
+        g_AgentManager = nullptr;
+        SetAgentSeams(TAgentSeams{});
+    }
+
+    // An agent on map 0 within `radius` of (x, y).
+    void Add(std::mt19937& random, int32_t x, int32_t y, int32_t radius)
+    {
+        std::uniform_int_distribution<int32_t> offset(-radius, radius);
+        CAgent* agent = manager.GetAgent(manager.AddAgent("Bench", classIndex));
+        agent->X = x + offset(random);
+        agent->Y = y + offset(random);
+        agent->CurrentMap = 0;
+    }
+
+    CAgentManager manager;
+    int32_t classIndex = -1;
+};
+
+template <typename Tick>
+void Measure(benchmark::State& state, Tick tick)
+{
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        tick();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, us);
+    }
+    state.counters["worst_us"] = worst;
+}
+
+void BM_ProcessAgents(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int near = count / 20;
+    std::mt19937 random(42);
+    TBenchWorld world;
+    for (int i = 0; i < near; ++i)
+        world.Add(random, kCentre, kCentre, 600);
+    // The rest well outside the demotion radius, spread over the map.
+    for (int i = near; i < count; ++i)
+        world.Add(random, kCentre + 12000, kCentre + 12000, 9000);
+    world.manager.ProcessAgents(kCentre, kCentre, 0, 0);
+    Measure(state, [&] { world.manager.ProcessAgents(kCentre, kCentre, 0, 0); });
+    state.counters["promoted"] = double(world.manager.SlotList().size());
+}
+
+void BM_ProcessAgentsViewJump(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::mt19937 random(7);
+    TBenchWorld world;
+    const int32_t other = kCentre + 8000;
+    for (int i = 0; i < 200; ++i)
+        world.Add(random, kCentre, kCentre, 600);
+    for (int i = 0; i < 200; ++i)
+        world.Add(random, other, other, 600);
+    for (int i = 400; i < count; ++i)
+        world.Add(random, kCentre + 30000, kCentre, 9000);
+    bool atOther = false;
+    world.manager.ProcessAgents(kCentre, kCentre, 0, 0);
+    Measure(state, [&] {
+        atOther = !atOther;
+        const int32_t centre = atOther ? other : kCentre;
+        world.manager.ProcessAgents(centre, centre, 0, 0);
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_ProcessAgents)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessAgentsViewJump)->Arg(1000)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

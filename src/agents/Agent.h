@@ -1,0 +1,157 @@
+// The agent: every creature of the world. A base agent (`CAgent`) lives far
+// from the view and runs a cheap update; near the view it is replaced by a
+// promoted agent (`CNpc`), or a `CPartyMember` for a party member. The
+// record fields are those of the saved record; the components and texts sit
+// beside it and are handed over whenever the object is replaced.
+#pragma once
+
+#include "agents/AgentComponents.h"
+#include "agents/AgentRecord.h"
+#include "objects/ObjectSemantics.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAgentClass;
+class CItemStatistic;
+class CStatistics;
+
+constexpr int kEquipmentSlotCount = 11;
+constexpr int32_t kAgentStartPosition = 500;
+
+// A label of the NPC script: its word position and its name.
+struct TScriptLabel {
+    int32_t position = 0;
+    std::string name;
+};
+
+// The octagonal estimate of the distance between two points.
+uint32_t OctagonalDistance(int32_t dx, int32_t dy);
+
+class CAgent : public TAgentRecord {
+public:
+    CAgent();
+    virtual ~CAgent();
+    CAgent(const CAgent&) = delete;
+    CAgent& operator=(const CAgent&) = delete;
+
+    // One frame of the agent.
+    virtual void Update();
+    // One frame of walking; nonzero while the agent moves.
+    virtual int32_t Walk();
+    // Sprite height in pixels.
+    virtual int32_t GetHeight() const { return 64; }
+    virtual void Lock(int32_t frames);
+    virtual void SetPeaceful(bool on);
+    // A new class; `reset` takes the new class's values (monsters only).
+    virtual void ChangeClass(int32_t classIndex, bool reset);
+    // 0 base agent, 1 `CNpc`, 2 `CPartyMember`.
+    virtual int32_t Kind() const { return 0; }
+
+    bool IsPromoted() const { return Kind() != 0; }
+    // The cell of the true position.
+    int32_t TrueX() const { return MidpointValid ? X + Mx : X; }
+    int32_t TrueY() const { return MidpointValid ? Y + My : Y; }
+    int32_t CellX() const { return (TrueX() + TrueY()) / 32; }
+    int32_t CellY() const { return TrueY() / 32; }
+
+    // The class; its values block is copied whole over the agent's.
+    void SetClass(CAgentClass* agentClass);
+    CAgentClass* GetClass() const { return m_class; }
+
+    // Facing (Part of the visualizer): the facing to turn to, one turn
+    // step, and the steps a turn takes.
+    void SetDirection(int32_t facing);
+    void TurnStep();
+    static int32_t TurnDistance(int32_t target, int32_t current);
+
+    // The monster statistics derived from the level and the difficulty.
+    void ComputeMonsterStatistics();
+    // The statistics of a transformed party member from a monster class.
+    void ApplyMonsterClassStatistics(const CAgentClass& agentClass);
+
+    // The saved record bytes: `Thissize` - 4 of them, slots written 0 or 1.
+    // A promoted agent writes its true position (midpoint folded in).
+    virtual void WriteRecord(uint8_t* out) const;
+    // Takes the fields of saved record bytes; pointer slots keep the saved
+    // presence words, which the loader reads and then clears.
+    virtual void ReadRecord(const uint8_t* in);
+
+    // Owned texts and components.
+    std::string m_name;
+    std::unique_ptr<CStatistics> m_statistics;
+    // The alignment (id in the alignment table, -1 none).
+    int32_t m_alignment = -1;
+    std::unique_ptr<CAgentFight> m_fight;
+    std::unique_ptr<CAgentSight> m_sight;
+    std::unique_ptr<CAgentMagic> m_magic;
+    std::unique_ptr<CAgentBehaviour> m_behaviour;
+    std::vector<int16_t> m_program;
+    std::vector<int32_t> m_regions;
+    std::vector<TScriptLabel> m_labels;
+    // The items worn in the equipment slots, as the inventory holder keeps
+    // them (a mask of 0 is an empty slot), and their statistics, taken
+    // again whenever the item statistics are rebuilt.
+    ObjectSemantics m_worn[kEquipmentSlotCount] = {};
+    CItemStatistic* m_equipment[kEquipmentSlotCount] = {};
+
+protected:
+    // Sets the pointer slots of a record copy from the live pointers.
+    void FillSlots(TAgentRecord& record) const;
+    // Runs the fight component; false when the agent has none.
+    bool RunFight();
+    void SearchOrScript();
+
+    CAgentClass* m_class = nullptr;
+    friend std::unique_ptr<CAgent> PromoteAgent(CAgent& agent);
+    friend std::unique_ptr<CAgent> DemoteAgent(CAgent& agent);
+};
+
+class CNpc : public CAgent, public TNpcRecord {
+public:
+    CNpc();
+    ~CNpc() override;
+
+    void Update() override;
+    int32_t Kind() const override { return 1; }
+    void ChangeClass(int32_t classIndex, bool reset) override;
+    void WriteRecord(uint8_t* out) const override;
+    void ReadRecord(const uint8_t* in) override;
+
+    // The one frame of a conversation's direct move.
+    virtual void UpdateDirectMove() {}
+    // Drops the path (`ClearPath`).
+    void ClearPath();
+
+    std::unique_ptr<CActionSequence> m_actionSequence;
+    std::unique_ptr<CVisualizer> m_visualizer;
+    // Path cells as (column, row) pairs.
+    std::vector<int16_t> m_path;
+
+private:
+    bool FleeFromRepulsive();
+};
+
+class CPartyMember : public CNpc, public TPartyRecord {
+public:
+    CPartyMember();
+    ~CPartyMember() override;
+
+    void Update() override;
+    int32_t Kind() const override { return 2; }
+    void WriteRecord(uint8_t* out) const override;
+    void ReadRecord(const uint8_t* in) override;
+
+    // Turns the member into a creature of a monster class, or back with -1;
+    // nothing when already transformed (or not, for -1). `Transformed`.
+    int32_t Transform(int32_t classIndex);
+
+    std::unique_ptr<CHeroSpecial> m_special;
+    // What a transformation keeps to turn back.
+    std::unique_ptr<CVisualizer> m_savedVisualizer;
+    std::unique_ptr<CHeroSpecial> m_savedSpecial;
+    std::unique_ptr<CStatistics> m_savedStatistics;
+    int32_t m_savedAlignment = -1;
+};

@@ -1,0 +1,367 @@
+#include "agents/MonsterStatistics.h"
+
+#include "agents/AgentManager.h"
+#include "agents/AgentSeams.h"
+#include "rules/Statistics.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+const float kD10 = std::bit_cast<float>(0x3ED96597u);
+
+// D1 to D9 of the three presets.
+constexpr float kPresets[kDifficultyPresetCount][kDifficultyValueCount - 1] = {
+    {60, 40, 4, 5, 95, 4, 3, 5, 30},
+    {50, 50, 3, 5, 95, 3, 4, 3, 20},
+    {40, 60, 10, 5, 95, 10, 6, 10, 15},
+};
+
+float D(int n)
+{
+    return g_DifficultyValues[n - 1];
+}
+
+int32_t Trunc(float value)
+{
+    return int32_t(value);
+}
+
+float Clamp(float chance)
+{
+    return std::min(std::max(chance, D(4)), D(5));
+}
+
+// The terms of the derivation for level L (all single precision).
+struct TTerms {
+    float L, P, A, B, prot;
+
+    explicit TTerms(float level)
+        : L(level), P(2.5f * level + 5.0f), A((D(3) + 1.0f) * level), B((D(6) + 1.0f) * level),
+          prot(kD10 * level * 10.0f)
+    {
+    }
+    float Hit(float level) const { return Clamp(D(2) + A - B - level); }
+    float Hit2(float level) const { return Clamp(D(1) + A - B + level); }
+    float HitPoints(float hit2) const { return (P - 0.1f * prot) * hit2 * 0.01f * D(7); }
+    float Damage(float hit, int32_t flat) const
+    {
+        return (D(8) * L + 10.0f) / (D(9) * (hit * 0.01f)) + float(flat);
+    }
+};
+
+// The experience gain of a level with the class's gain percentage.
+int32_t ExperienceGain(int32_t level, int32_t percentage)
+{
+    int32_t g = (level + 100) * (level - 1) + 50;
+    return g + g * percentage / 100;
+}
+
+} // namespace
+
+float g_DifficultyValues[kDifficultyValueCount];
+
+TMonsterTerms ComputeMonsterTerms(int32_t level, int32_t flatDamage)
+{
+    const TTerms t{float(level)};
+    const float hit = t.Hit(t.L);
+    const float hit2 = t.Hit2(t.L);
+    return {t.A, t.B, t.P, t.prot, hit, hit2, t.HitPoints(hit2), t.Damage(hit, flatDamage)};
+}
+
+void SetDifficultyPreset(int32_t preset)
+{
+    if (preset < 0 || preset >= kDifficultyPresetCount)
+        return;
+    for (int i = 0; i < kDifficultyValueCount - 1; ++i)
+        g_DifficultyValues[i] = kPresets[preset][i];
+    g_DifficultyValues[kDifficultyValueCount - 1] = kD10;
+}
+
+void ResetDifficultyValues()
+{
+    SetDifficultyPreset(1);
+}
+
+void CAgentManager::SetDifficulty(int32_t level)
+{
+    if (level == m_difficulty || level < 0 || level >= kDifficultyPresetCount)
+        return;
+    SetDifficultyPreset(level);
+    m_difficulty = level;
+    for (int32_t i = 0; i < m_agentCount; ++i)
+        if (CAgent* agent = m_agents[size_t(i)].get())
+            agent->ComputeMonsterStatistics();
+}
+
+void ApplyClassFlags(CAgent& agent, const CAgentClass& agentClass, bool withStrong)
+{
+    agent.Walkspeed = uint8_t(agentClass.walkSpeed);
+    auto set = [&](bool on, uint32_t flag) {
+        agent.ExtraFlags = on ? agent.ExtraFlags | flag : agent.ExtraFlags & ~flag;
+    };
+    set(agentClass.HasAction(kActionSecondFight), XF_SecondFight);
+    set(agentClass.classFlags & kClassPowerHit, XF_PowerHit);
+    set(agentClass.classFlags & kClassFlying, XF_Flying);
+    if (withStrong && (agentClass.classFlags & kClassStrong))
+        agent.ExtraFlags |= XF_ClassMark;
+    agent.Tactic1 = agentClass.tactics[0];
+    agent.Tactic2 = agentClass.tactics[1];
+}
+
+void CAgent::ComputeMonsterStatistics()
+{
+    if (!ClassValues.isMonster || !m_class || !m_class->agentTemplate.isMonster || Index == 0 || !m_statistics)
+        return;
+    const TClassValues& C = m_class->agentTemplate;
+    const TStatisticValues& T = m_class->statistics->values;
+    TStatisticValues& S = m_statistics->values;
+    const bool egg = ExtraFlags & XF_EggAgent;
+    const bool strong = ExtraFlags & XF_ClassMark;
+    const int32_t level = S.level;
+    const TTerms t{float(level)};
+    const TMonsterTerms terms = ComputeMonsterTerms(level, C.DamageSecond);
+    float Y = terms.Y;
+    const float Q = terms.Q;
+
+    auto derive = [&](int32_t percentage, float q, float scale, int32_t& first, int32_t& spread) {
+        first = Trunc(float(percentage) * Q * scale);
+        spread = Trunc(q - float(first)) * 2;
+    };
+    derive(C.DamageFirst, Q, 0.01f, ClassValues.DamageFirst, ClassValues.DamageSpread);
+    if (egg) {
+        ClassValues.DamageFirst *= 2;
+        ClassValues.DamageSpread *= 2;
+    }
+    if (strong) {
+        ClassValues.DamageFirst = ClassValues.DamageFirst * 3 / 2;
+        ClassValues.DamageSpread = ClassValues.DamageSpread * 3 / 2;
+    }
+    if ((C.Damage2First || C.Damage2Second) && C.Damage2Chance)
+        derive(C.Damage2First, Q, 0.01f, ClassValues.Damage2First, ClassValues.Damage2Spread);
+    if (C.ArrowDamageFirst || C.ArrowDamageSecond)
+        derive(C.Damage2First, 0.5f * Q, 0.005f, ClassValues.ArrowDamageFirst, ClassValues.ArrowDamageSpread);
+
+    Y += float(C.HitPoints[1]);
+    const int32_t K = Trunc(Y);
+    const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
+    int32_t maximum = J != 0 ? K + std::rand() % J : K;
+    if (egg)
+        maximum *= 3;
+    if (strong)
+        maximum *= 2;
+    maximum = std::max(maximum, 1);
+    if (m_class->bonusGiven)
+        maximum = std::max(maximum * 20 / 100, 1);
+    S.baseHitPoints = S.baseMaxHitPoints = maximum;
+
+    S.baseProtection = Trunc(t.prot) + T.baseProtection;
+    if (egg || strong) {
+        const float add = egg ? 4.0f : 2.0f;
+        S.baseDefense = Trunc(t.L + D(6) * (t.L + add) + add) + T.baseDefense;
+        S.baseOffense = Trunc(t.L + D(3) * (t.L + add) + add) + T.baseOffense;
+    } else {
+        S.baseDefense = Trunc(t.B) + T.baseDefense;
+        S.baseOffense = Trunc(t.A) + T.baseOffense;
+    }
+
+    const int32_t g = ExperienceGain(level, T.internalGain);
+    S.gain = S.internalGain = g;
+    // K of 0 (a level too low for any hit points) keeps the plain gain.
+    if (maximum != 0 && K != 0) {
+        S.gain = int32_t(int64_t(maximum) * g / K);
+        S.internalGain = S.gain;
+        if (egg) {
+            S.gain *= 2;
+            S.internalGain *= 2;
+        }
+        if (strong) {
+            S.internalGain = S.internalGain * 3 / 2;
+            S.gain = S.internalGain * 3 / 2;
+        }
+    }
+    m_statistics->ResetToBase();
+}
+
+void CAgent::ApplyMonsterClassStatistics(const CAgentClass& agentClass)
+{
+    if (!agentClass.agentTemplate.isMonster || !agentClass.statistics)
+        return;
+    CMonsterStatistics temporary;
+    temporary.values = agentClass.statistics->values;
+    const TClassValues& C = agentClass.agentTemplate;
+    TStatisticValues& S = temporary.values;
+    const TTerms t{float(S.level)};
+    const float Q = ComputeMonsterTerms(S.level, C.DamageSecond).Q;
+    ClassValues.DamageFirst = Trunc(float(C.DamageFirst) * Q * 0.01f);
+    ClassValues.DamageSpread = Trunc(Q - float(ClassValues.DamageFirst)) * 2;
+    if ((C.Damage2First || C.Damage2Second) && C.Damage2Chance) {
+        ClassValues.Damage2First = Trunc(float(C.Damage2First) * Q * 0.01f);
+        ClassValues.Damage2Spread = Trunc(Q - float(ClassValues.Damage2First)) * 2;
+    }
+    if (C.ArrowDamageFirst || C.ArrowDamageSecond) {
+        ClassValues.ArrowDamageFirst = Trunc(float(C.Damage2First) * Q * 0.005f);
+        ClassValues.ArrowDamageSpread = Trunc(0.5f * Q - float(ClassValues.ArrowDamageFirst)) * 2;
+    }
+    const float Y = ComputeMonsterTerms(S.level, 0).Y + float(C.HitPoints[1]);
+    const int32_t K = Trunc(Y);
+    const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
+    S.baseHitPoints = S.baseMaxHitPoints = std::max(J != 0 ? K + std::rand() % J : K, 1);
+    const TStatisticValues& T = agentClass.statistics->values;
+    S.baseProtection = Trunc(t.prot) + T.baseProtection;
+    S.baseDefense = Trunc(t.B) + T.baseDefense;
+    S.baseOffense = Trunc(t.A) + T.baseOffense;
+    if (m_statistics) {
+        const int32_t g = ExperienceGain(S.level, T.internalGain);
+        m_statistics->values.gain = m_statistics->values.internalGain = g;
+    }
+    temporary.ResetToBase();
+    m_statistics = temporary.ToCharacterStatistics(Index);
+    ClassValues.isMonster = 0;
+}
+
+int32_t CAgentClass::EstimateFightLength(int32_t level, int32_t* clicks, int32_t* hits) const
+{
+    if (!agentTemplate.isMonster || !statistics)
+        return 0;
+    const TStatisticValues& T = statistics->values;
+    const float c = float(T.level);
+    const float l = float(level);
+    const TTerms t{c};
+    const float hit = t.Hit(l);
+    const float Q = t.Damage(hit, agentTemplate.DamageSecond);
+    const float Y = t.HitPoints(t.Hit2(l)) + float(agentTemplate.HitPoints[1]);
+    const float O = float(Trunc(Y) - Trunc(-Y * float(agentTemplate.HitPoints[0]) * 0.01f) / 2);
+    const float U = Clamp(l + D(3) * l + D(1) - t.B);
+    *clicks = std::max(1, Trunc(O / (U * (2.5f * l + 5.0f) * 0.01f)));
+    const float V = Clamp(float(Trunc(c + float(Trunc(t.A)) + float(T.baseOffense))) + D(2) - l * (D(6) + 1.0f) - l);
+    const float damage = D(8) * l + 10.0f;
+    *hits = V * Q == 0.0f ? Trunc(damage) : Trunc(damage / (V * Q * 0.01f));
+    return 1;
+}
+
+void CAgentClass::GetMonsterLogValues(int32_t out[16]) const
+{
+    for (int i = 0; i < 16; ++i)
+        out[i] = 0;
+    if (!agentTemplate.isMonster || !statistics)
+        return;
+    const TStatisticValues& T = statistics->values;
+    const TTerms t{float(T.level)};
+    const float Y = t.HitPoints(t.Hit2(t.L)) + float(agentTemplate.HitPoints[1]);
+    const int32_t J = Trunc(float(agentTemplate.HitPoints[0]) * Y * 0.01f);
+    out[0] = 1;
+    out[1] = Trunc(Y);
+    out[2] = Trunc(Y) + J;
+    out[3] = Trunc(t.A) + T.baseOffense;
+    out[4] = Trunc(t.B) + T.baseDefense;
+    out[5] = Trunc(t.prot) + T.baseProtection;
+    out[6] = T.level;
+    for (int i = 0; i < kResistanceCount; ++i)
+        out[7 + i] = T.baseResistance[i];
+    out[11] = bonusGiven;
+    out[12] = ExperienceGain(T.level, T.internalGain);
+    out[13] = T.baseSight;
+    out[14] = T.baseHearing;
+    const auto skill = AgentSeams().monsterIdentificationLevel;
+    const int32_t known = skill ? skill() : -1;
+    int32_t flags = known < 0 ? 8 : 9;
+    if (known >= 20)
+        flags = 13;
+    if (known >= 40)
+        flags += 2;
+    if (known >= 60)
+        flags |= 0x20;
+    if (known >= 80)
+        flags |= 0x10;
+    out[15] = flags;
+}
+
+void CAgent::ChangeClass(int32_t classIndex, bool reset)
+{
+    if (!ClassValues.isMonster || !g_AgentManager)
+        return;
+    CAgentClass* agentClass = g_AgentManager->GetClass(classIndex);
+    if (!agentClass)
+        return;
+    m_class = agentClass;
+    if (reset) {
+        ClassValues = agentClass->agentTemplate;
+        if (m_statistics && agentClass->statistics)
+            m_statistics->values = agentClass->statistics->values;
+        if (m_statistics)
+            m_statistics->ownerIndex = Index;
+        ComputeMonsterStatistics();
+    }
+    ApplyClassFlags(*this, *agentClass, false);
+    if (agentClass->HasMagic() && !m_magic) {
+        m_magic = std::make_unique<CAgentMagic>();
+        m_magic->agent = this;
+    }
+    m_fight.reset();
+}
+
+void CNpc::ChangeClass(int32_t classIndex, bool reset)
+{
+    if (auto* member = dynamic_cast<CPartyMember*>(this)) {
+        member->Transform(classIndex);
+        return;
+    }
+    const int32_t facing = m_visualizer ? m_visualizer->facing : 0;
+    m_visualizer.reset();
+    CAgent::ChangeClass(classIndex, reset);
+    m_visualizer = std::make_unique<CVisualizer>();
+    m_visualizer->facing = m_visualizer->targetFacing = facing;
+}
+
+int32_t CPartyMember::Transform(int32_t classIndex)
+{
+    TTransformationBlock& kept = Transformation;
+    if ((classIndex != -1) == (kept.Transformed != 0) || !g_AgentManager)
+        return kept.Transformed;
+    if (classIndex != -1) {
+        CAgentClass* agentClass = g_AgentManager->GetClass(classIndex);
+        if (!agentClass || !agentClass->agentTemplate.isMonster)
+            return kept.Transformed;
+        ClearPath();
+        kept.Transformed = 1;
+        kept.SavedClassValues = ClassValues;
+        kept.SavedClassIndex = m_class ? m_class->classIndex : -1;
+        m_savedVisualizer = std::move(m_visualizer);
+        m_savedSpecial = std::move(m_special);
+        m_savedStatistics = std::move(m_statistics);
+        m_savedAlignment = m_alignment;
+        SetClass(agentClass);
+        m_statistics = std::make_unique<CMonsterStatistics>();
+        ApplyMonsterClassStatistics(*agentClass);
+        auto* now = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
+        const auto* before = dynamic_cast<const CCharacterStatistics*>(m_savedStatistics.get());
+        if (now && before)
+            now->heroClass = before->heroClass;
+        StaminaDirection = 0;
+        StaminaCounter = 300 * (now ? now->stamina : 0);
+        ApplyClassFlags(*this, *agentClass, true);
+    } else {
+        ClearPath();
+        m_visualizer.reset();
+        kept.Transformed = 0;
+        SetClass(g_AgentManager->GetClass(kept.SavedClassIndex));
+        m_visualizer = std::move(m_savedVisualizer);
+        m_special = std::move(m_savedSpecial);
+        ClassValues = kept.SavedClassValues;
+        m_statistics = std::move(m_savedStatistics);
+        m_alignment = m_savedAlignment;
+        if (m_class)
+            ApplyClassFlags(*this, *m_class, true);
+    }
+    if (!m_visualizer)
+        m_visualizer = std::make_unique<CVisualizer>();
+    m_fight.reset();
+    if (m_actionSequence) {
+        m_actionSequence->Finish();
+        m_actionSequence.reset();
+    }
+    return kept.Transformed;
+}

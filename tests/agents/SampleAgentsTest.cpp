@@ -1,0 +1,47 @@
+#include "AgentFixture.h"
+
+#include "agents/AgentLoading.h"
+#include "core/ParseSentence.h"
+#include "rules/Statistics.h"
+#include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleData.h"
+
+#include <cstring>
+#include <filesystem>
+
+TEST_F(AgentFixture, SampleClassesReadWithTheSampleIndex)
+{
+    g_CharIndex = nullptr;
+    EXPECT_EQ(CatchFatal(LoadCharIndex).text, "Can read animation maps");
+    std::filesystem::create_directories("dat");
+    ASSERT_TRUE(WriteSampleAgents("."));
+    LoadCharIndex();
+    ASSERT_NE(g_CharIndex, nullptr);
+    EXPECT_EQ(g_CharIndex->FindCharacter(kSampleCharacter), 0);
+
+    // The class blocks, read as the agent list reader reads them.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen("dat/npclist.dat", "r"), std::fclose);
+    ASSERT_TRUE(file);
+    char line[1024];
+    while (std::fgets(line, sizeof line, file.get())) {
+        line[std::strcspn(line, "\r\n")] = 0;
+        auto sentence = std::make_unique<TParseSentence>(line, nullptr, false);
+        if (sentence->Match("new class $"))
+            m_manager.AddClass(std::make_unique<CAgentClass>(file.get(), sentence->tokens[2], m_manager.ClassCount()));
+    }
+    EXPECT_TRUE(Boxes().shown.empty());
+    ASSERT_EQ(m_manager.ClassCount(), kSampleClassCount);
+    const CAgentClass& villager = *m_manager.GetClass(m_manager.FindClass(kSampleClassNames[0]));
+    EXPECT_EQ(villager.actions[kActionStill].animations, std::vector<int32_t>{kSampleStandAnimation});
+    EXPECT_EQ(villager.actions[kActionWalk].animations, std::vector<int32_t>{kSampleWalkAnimation});
+    EXPECT_EQ(villager.deathEffectChance, 100);
+    EXPECT_TRUE(villager.statistics->IsCharacter());
+    const CAgentClass& ghoul = *m_manager.GetClass(1);
+    EXPECT_EQ(ghoul.actions[kActionFight].animations, std::vector<int32_t>{kSampleWalkAnimation});
+
+    m_manager.AddAgent("Hero", 0);
+    const CAgent& monster = *m_manager.GetAgent(m_manager.AddAgent("Ghoul", 1));
+    EXPECT_GT(monster.m_statistics->values.maxHitPoints, 20);
+    FreeCharIndex();
+    EXPECT_EQ(g_CharIndex, nullptr);
+}
