@@ -2,6 +2,7 @@
 
 #include "core/KeyNames.h"
 #include "graphics/Font.h"
+#include "graphics/ScreenFonts.h"
 #include "graphics/SpriteBlit.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMControl.h"
@@ -30,7 +31,7 @@ bool AskingForKey(const CBMControl& control)
 
 CFont* GuiFont(int n)
 {
-    return g_BMGui ? g_BMGui->GetFont(n) : nullptr;
+    return ScreenFont(n);
 }
 
 HotkeyLabelKind MakeHotkeyLabel(const CBMControl& control, char* text, bool onlyWhenShown)

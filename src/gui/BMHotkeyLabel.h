@@ -29,7 +29,8 @@ HotkeyLabelKind MakeSystemHotkeyLabel(const CBMControl& control, char* text);
 // a letter or digit key; empty when it has none.
 void SystemKeyName(int virtualKey, char* text, int size);
 
-// Font n of the GUI manager, null when it has none.
+// Font n of the GUI manager's table (as it hands it to the drawing code),
+// null when it has none.
 CFont* GuiFont(int n);
 
 // The label with its bottom at y + pictureHeight, at x + 5 through the

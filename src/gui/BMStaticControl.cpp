@@ -2,6 +2,7 @@
 
 #include "core/Memory.h"
 #include "graphics/Font.h"
+#include "graphics/ScreenFonts.h"
 #include "gui/BMGui.h"
 #include "gui/BMHotkeyLabel.h"
 #include "gui/BMSurface.h"
@@ -31,7 +32,7 @@ void CBMStaticControl::SetText(const char* text)
 void CBMStaticControl::SetFont(int table, int variant)
 {
     const int number = table * 5 + variant;
-    m_font = g_BMGui && number >= 0 && number < g_BMGui->BuiltFontCount() ? g_BMGui->GetFont(number) : nullptr;
+    m_font = number >= 0 && number < ScreenFontCount() ? GuiFont(number) : nullptr;
 }
 
 CFont* CBMStaticControl::DrawingFont() const
