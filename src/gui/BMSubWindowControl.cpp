@@ -197,10 +197,11 @@ void CBMSpaceFillControl::DrawToSurface(CBMSurface* surface, int x, int y, int s
     m_hitFillY = m_fillY;
     m_fillEndX = m_fillX + extentX;
     m_fillEndY = m_fillY + extentY;
-    if (m_fill) {
+    // Nothing left to fill shows no fill control (not one over the whole
+    // surface).
+    if (m_fill && m_fillX < m_fillEndX && m_fillY < m_fillEndY) {
         CBMSurface rest = *surface;
-        if (m_fillX < m_fillEndX && m_fillY < m_fillEndY)
-            rest.IntersectClip(x + m_fillX, y + m_fillY, x + m_fillEndX, y + m_fillEndY);
+        rest.IntersectClip(x + m_fillX, y + m_fillY, x + m_fillEndX, y + m_fillEndY);
         m_fill->DrawToSurface(&rest, x + m_fillX, y + m_fillY, state);
     }
     if (across)
