@@ -14,15 +14,6 @@
 struct KelSoundInstance;
 struct TSprite;
 
-enum : int32_t {
-    kLookNormal = 0,
-    kLookHighlight = 1,
-    kLookPressed = 2,
-    kLookDisabled = 3,
-    kLookOneShot = 4,
-    kLookCount = 5,
-};
-
 // Draw flags of buttons.
 enum : int32_t {
     kButtonMirrored = 0x20,

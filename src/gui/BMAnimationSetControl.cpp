@@ -6,7 +6,6 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
-#include "gui/BMAnimationControl.h"
 #include "gui/BMGui.h"
 #include "gui/BMHotkeyLabel.h"
 #include "gui/BMLookPictures.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/BMControl.h"
+#include "gui/BMLookPictures.h"
 
 #include <cstdint>
 

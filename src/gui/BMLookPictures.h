@@ -14,6 +14,16 @@ enum : int32_t {
     kLookNone = -1,
 };
 
+// The looks of buttons, by state; the one-shot look is the animated button's.
+enum : int32_t {
+    kLookNormal = 0,
+    kLookHighlight = 1,
+    kLookPressed = 2,
+    kLookDisabled = 3,
+    kLookOneShot = 4,
+    kLookCount = 5,
+};
+
 // The handle of the picture, -1 when there is none; *width and *height grow
 // to every frame or image loaded.
 int32_t RequestLookPicture(int32_t kind, int32_t number, int32_t list, int32_t* width, int32_t* height);
