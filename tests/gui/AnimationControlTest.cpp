@@ -566,3 +566,27 @@ TEST_F(AnimationTest, AgentIconButtonsTakeTheirIconAndName)
     std::snprintf(g_HeroName, sizeof g_HeroName, "%s", "Hero");
     g_AgentIconTable = nullptr;
 }
+
+TEST_F(AnimationTest, HotkeysAreCapturedAndUsedThroughTheGuiManager)
+{
+    auto* form = new CBMFormControl;
+    CBMAnimationControl* button = Button(normal, highlight, -1, -1);
+    button->SetCallback(CountClick, nullptr, 0, 0);
+    form->AddChild(button, 20, 20);
+    SetRoot(form);
+    g_BMGui->MouseMove(25, 25);
+    g_BMGui->m_hotkeyCapture = 1;
+    char label[kHotkeyLabelSize];
+    EXPECT_EQ(MakeHotkeyLabel(*button, label), kHotkeyQuestionLabel);
+    EXPECT_EQ(g_BMGui->KeyBindingInput(VK_F5, kHotkeyCtrl | kHotkeyShift), 0);
+    EXPECT_EQ(g_BMGui->m_hotkeyCapture, 0);
+    EXPECT_EQ(g_clicks, 0);
+    g_BMGui->m_showHotkeys = 1;
+    EXPECT_EQ(MakeHotkeyLabel(*button, label), kHotkeyKeyLabel);
+    EXPECT_STREQ(label, "ctrl shift f5");
+    g_BMGui->MouseMove(300, 300);
+    EXPECT_EQ(g_BMGui->KeyBindingInput(VK_F5, kHotkeyCtrl | kHotkeyShift), 0);
+    EXPECT_EQ(g_clicks, 1) << "the key clicks the button from anywhere";
+    EXPECT_EQ(g_BMGui->KeyBindingInput(VK_F5, kHotkeyCtrl), -1);
+    EXPECT_EQ(g_BMGui->HotkeyTest(VK_F5, kHotkeyCtrl | kHotkeyShift), 0);
+}
