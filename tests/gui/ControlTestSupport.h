@@ -6,6 +6,8 @@
 
 #include "GuiTestUtil.h"
 
+#include "support/TestSupport.h"
+
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
@@ -146,6 +148,9 @@ constexpr int kAnimations = 1;
 
 class ControlTest : public testing::Test {
 protected:
+    // Fonts and golden pictures are written into a folder of the test's own.
+    TempDir m_folder;
+
     void SetUp() override
     {
         g_ScreenWidth = 640;
