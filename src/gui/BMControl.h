@@ -72,7 +72,8 @@ public:
     // `id`; an id that is negative or not registered leaves no function.
     virtual void SetCallbackById(int id, int32_t argument);
     virtual int ResetMouseState();
-    virtual void Refresh() = 0;
+    // Non-zero when the control changed its picture; containers sum them.
+    virtual int Refresh() = 0;
     virtual int HitTest(int x, int y) = 0;
 
     // All three 0 clears the hotkey. 1 when set or cleared, 0 when the

@@ -24,13 +24,14 @@ public:
         drawnX = x;
         drawnY = y;
     }
-    void Refresh() override { ++refreshes; }
+    int Refresh() override { return ++refreshes, refreshResult; }
     int HitTest(int, int) override { return 1; }
     bool Hovered() const { return IsHovered(); }
 
     int draws = 0;
     int surfaceDraws = 0;
     int refreshes = 0;
+    int refreshResult = 0;
     int drawnX = 0;
     int drawnY = 0;
     int drawnState = -1;
