@@ -730,6 +730,9 @@ int32_t TInventory::WeightAtDepth(int32_t depth) const
     TInventoryManager* containers = ListManager(kContainerList);
     int32_t total = 0;
     for (const TInventoryItem& item : m_items) {
+        // Entries left out of totals weigh nothing (their counter is -1).
+        if (item.counter == -1)
+            continue;
         const CParentObject* type = Type(item.objectType);
         total += item.counter * ItemCount(item.semantics) * (type ? type->weight : 0);
         if (!HasSemantic(item.semantics, kSemInventory) || !containers || depth >= kMaxContainerDepth)
