@@ -184,3 +184,11 @@ bool CBookContent::Save(const char* dataFileName)
         SaveText(m_textPath.empty() ? BooksTextPath(g_Config ? g_Config->language : 0) : m_textPath.c_str());
     return SaveData(dataFileName) && GetCount() > 0;
 }
+
+bool LoadBookContent(const char* dataFileName)
+{
+    if (g_BookContent.Load(dataFileName))
+        return true;
+    g_BookContent.Save(dataFileName);
+    return false;
+}

@@ -62,3 +62,7 @@ private:
 };
 
 extern CBookContent g_BookContent;
+
+// The loader's step: the books read into g_BookContent, or, when their text
+// cannot be read, the empty table written as the working set's data file.
+bool LoadBookContent(const char* dataFileName = kBooksDataFile);

@@ -87,6 +87,14 @@ private:
 
 } // namespace
 
+bool LoadTreasureTables()
+{
+    if (g_TreasureManager.LoadList(kTreasureListFile))
+        return true;
+    Warning("Warning - no treasures loaded");
+    return false;
+}
+
 void SetTreasureParameter(ObjectSemantics& semantics)
 {
     const int function = GetObjectSemantic(semantics, kSemFunction);

@@ -105,5 +105,9 @@ private:
 
 extern CTreasureManager g_TreasureManager;
 
+// The loader's step: the list into g_TreasureManager, with "Warning - no
+// treasures loaded" when it cannot be read.
+bool LoadTreasureTables();
+
 // Sets semantic 0 of an item of function 10 or 31 from a draw.
 void SetTreasureParameter(ObjectSemantics& semantics);

@@ -5,7 +5,8 @@
 // statistics with their item links, the light library, the configuration
 // files, the render configuration naming the window library, the loading
 // screen's and the farewell's pictures, the videos (when ffmpeg is there),
-// the text table, and a small world with its working files under dynamic\.
+// the text table, a small world with its working files under dynamic\,
+// the inventory lists, a treasure table and the books.
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3
