@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,69 @@ TEST_F(InventoryRulesTest, UsingAnItemGoesThroughTheUseEngine)
     EXPECT_FALSE(m_inventory->UseInventoryObject(1, 7, &after, false));
     EXPECT_EQ(m_inventory->EntryCount(), 1);
     m_objects->ClearInstances();
+}
+
+TEST_F(InventoryRulesTest, TwinsMatchingItemsOwnersAndTheSortOrder)
+{
+    Add(kArrow, Semantics({{kSemCount, 4}, {kSemKey, 1}}), -1, 1);
+    m_inventory->AddItem(0, 0, kArrow, Semantics({{kSemCount, 4}, {kSemKey, 1}}), -1, 1, true);
+    m_inventory->AddItem(0, 0, kArrow, Semantics({{kSemCount, 5}, {kSemKey, 1}}), -1, 1, true);
+    // The same item needs the same count; stacking does not.
+    EXPECT_EQ(m_inventory->FindStackTwin(0), 1);
+    EXPECT_EQ(m_inventory->FindStackTwin(2), -1);
+    EXPECT_TRUE(CanStackSemantics(m_inventory->Item(0).semantics, m_inventory->Item(2).semantics));
+    m_inventory->RemoveMatchingItems(kArrow, Semantics({{kSemCount, 4}, {kSemKey, 1}}));
+    ASSERT_EQ(m_inventory->EntryCount(), 1);
+    EXPECT_EQ(CountOf(0), 5);
+
+    const int32_t changes = m_inventory->ChangeCounter();
+    m_inventory->SetAllItemsSemantic26(12);
+    EXPECT_EQ(GetObjectSemantic(m_inventory->Item(0).semantics, kSemProperty), 12);
+    m_inventory->SetAllItemsSemantic26(-1);
+    EXPECT_FALSE(HasSemantic(m_inventory->Item(0).semantics, kSemProperty));
+    EXPECT_EQ(m_inventory->ChangeCounter(), changes);
+
+    // Only a party member's holder can refuse an item.
+    EXPECT_TRUE(m_inventory->OwnerCanCarry(kSword, Semantics({})));
+    InstallPartySeams();
+    TInventorySeams seams = InventorySeams();
+    seams.checkWeight = [](int32_t agent, int32_t type, const ObjectSemantics&) { return agent != 100 || type != kSword; };
+    SetInventorySeams(seams);
+    EXPECT_FALSE(m_inventory->OwnerCanCarry(kSword, Semantics({})));
+    EXPECT_TRUE(m_inventory->OwnerCanCarry(kArrow, Semantics({})));
+
+    uint8_t records[3][kInventoryItemSize];
+    const int32_t ys[3] = {30, -4, 12};
+    for (int n = 0; n < 3; ++n) {
+        TInventoryItem item;
+        item.y = ys[n];
+        WriteInventoryItem(item, records[n]);
+    }
+    std::qsort(records, 3, kInventoryItemSize, CompareBySecondInt);
+    EXPECT_EQ(ReadInventoryItem(records[0]).y, -4);
+    EXPECT_EQ(ReadInventoryItem(records[2]).y, 30);
+}
+
+TEST_F(InventoryRulesTest, EntriesAreFortyLittleEndianBytes)
+{
+    TInventoryItem item;
+    item.x = 0x01020304;
+    item.y = -2;
+    item.objectType = 773;
+    item.slot = -1;
+    item.state = 1;
+    item.counter = -1;
+    item.semantics = Semantics({{kSemCount, 300}});
+    uint8_t bytes[kInventoryItemSize];
+    WriteInventoryItem(item, bytes);
+    const uint8_t head[] = {4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 5, 3, 0, 0, 0xFF, 0xFF, 1, 0, 0xFF, 0xFF, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes, head, sizeof head), 0);
+    EXPECT_EQ(bytes[20], 1u << kSemCount);
+    const TInventoryItem back = ReadInventoryItem(bytes);
+    EXPECT_EQ(back.x, item.x);
+    EXPECT_EQ(back.counter, -1);
+    EXPECT_EQ(GetObjectSemantic(back.semantics, kSemCount), 300);
+    EXPECT_EQ(back.GetAmount(), -300);
 }
 
 } // namespace

@@ -330,6 +330,32 @@ TEST_F(TreasureTest, NamedRollsWantAChoiceWithAName)
     EXPECT_TRUE(HasSemantic(inventory->Item(0).semantics, kSemItemStatistic));
 }
 
+TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
+{
+    LoadBladeLinks();
+    TInventoryItem plain;
+    plain.objectType = kBlade;
+    plain.semantics = Semantics({{kSemItemClass, 0}, {kSemCanCarry, 5}});
+    plain.ResolveLink(0);
+    EXPECT_FALSE(HasSemantic(plain.semantics, kSemCanCarry));
+    EXPECT_TRUE(HasSemantic(plain.semantics, kSemItemStatistic));
+
+    // A random item: its function goes and its parameter gives the quality.
+    TInventoryItem random;
+    random.objectType = kBlade;
+    random.semantics = Semantics({{kSemItemClass, 0}, {kSemFunction, 32}, {kSemFunctionParameter, 2}});
+    random.ResolveLink(0);
+    EXPECT_FALSE(HasSemantic(random.semantics, kSemFunction));
+    EXPECT_FALSE(HasSemantic(random.semantics, kSemFunctionParameter));
+    EXPECT_TRUE(HasSemantic(random.semantics, kSemItemStatistic));
+
+    // Without an item class nothing more happens.
+    TInventoryItem other;
+    other.semantics = Semantics({{kSemFunction, 32}});
+    other.ResolveLink(0);
+    EXPECT_TRUE(HasSemantic(other.semantics, kSemFunction));
+}
+
 TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
 {
     static std::vector<std::vector<int32_t>> drops;
