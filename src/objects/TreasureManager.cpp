@@ -106,7 +106,7 @@ void CTreasureManager::Clear()
 {
     m_tables.clear();
     m_reader = Reader{};
-    m_includeDepth = 0;
+    m_fileDepth = 0;
 }
 
 const CTreasureTable* CTreasureManager::GetTable(int32_t index) const
@@ -132,9 +132,15 @@ int32_t CTreasureManager::FindTable(const char* name) const
 
 bool CTreasureManager::ReadFile(const char* path)
 {
+    // A file that includes or lists itself stops here.
+    if (m_fileDepth >= kMaxTreasureFileDepth) {
+        Warning("Treasure files nest too deep at %s", path);
+        return true;
+    }
     FILE* file = GameFopen(path, "rt");
     if (!file)
         return false;
+    ++m_fileDepth;
     const std::string previousName = m_reader.fileName;
     m_reader.fileName = path;
     char line[kTreasureLineSize];
@@ -143,6 +149,7 @@ bool CTreasureManager::ReadFile(const char* path)
         ParseFile(line);
     }
     std::fclose(file);
+    --m_fileDepth;
     m_reader.fileName = previousName;
     return true;
 }
@@ -175,17 +182,11 @@ int32_t CTreasureManager::AddTableFromFile(const char* name, const char* path)
 
 void CTreasureManager::Include(const char* path, int32_t rescale)
 {
-    if (m_includeDepth >= kMaxTreasureIncludes) {
-        Warning("Treasure files nest too deep at %s", path);
-        return;
-    }
     const Reader saved = m_reader;
     m_reader.rescale = rescale;
     m_reader.included = true;
-    ++m_includeDepth;
     if (!ReadFile(path))
         Warning("Cannot find treasure file %s ", path);
-    --m_includeDepth;
     m_reader = saved;
 }
 

@@ -15,8 +15,8 @@ constexpr char kTreasureListFile[] = "dat\\treasure\\list.dat";
 constexpr char kTreasureCacheFile[] = "dat\\treasure.cmp";
 constexpr char kTreasureCacheTag[] = "Keltaron Treasure tables V1.0";
 constexpr int32_t kTreasureLineSize = 1024;
-// Includes nest at most this deep (a file that includes itself stops here).
-constexpr int32_t kMaxTreasureIncludes = 15;
+// Files read from files nest at most this deep (the list counts).
+constexpr int32_t kMaxTreasureFileDepth = 16;
 // The cell flags a dropped item's cell must be free of.
 constexpr int32_t kTreasureCellMask = 19;
 constexpr int32_t kTreasureDropSoundVariant = 5;
@@ -100,7 +100,7 @@ private:
 
     std::vector<std::unique_ptr<CTreasureTable>> m_tables;
     Reader m_reader;
-    int32_t m_includeDepth = 0;
+    int32_t m_fileDepth = 0;
 };
 
 extern CTreasureManager g_TreasureManager;

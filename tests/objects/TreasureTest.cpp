@@ -151,7 +151,16 @@ TEST_F(TreasureTest, TablesAreReadWithIncludesAndRescaling)
 TEST_F(TreasureTest, AFileThatIncludesItselfStops)
 {
     const int32_t table = ReadTable("table a,1\ninclude dat\\treasure\\test.txt\n");
-    EXPECT_EQ(m_treasure.GetTable(table)->groups.size(), size_t(kMaxTreasureIncludes + 1));
+    // The list and the table's own file are the first two of the nesting.
+    EXPECT_EQ(m_treasure.GetTable(table)->groups.size(), size_t(kMaxTreasureFileDepth - 1));
+    EXPECT_EQ(Boxes().shown.size(), 1u);
+}
+
+TEST_F(TreasureTest, AListThatNamesItselfStops)
+{
+    WriteTextFile("dat/treasure/list.dat", "treasure id Again file dat\\treasure\\list.dat\n");
+    EXPECT_TRUE(m_treasure.LoadList(kTreasureListFile));
+    EXPECT_EQ(m_treasure.GetTableCount(), kMaxTreasureFileDepth);
     EXPECT_EQ(Boxes().shown.size(), 1u);
 }
 
