@@ -49,6 +49,8 @@ public:
     // Slot of its tile entry (0-14), or an overflow triple with bit 31 set.
     int32_t tileSlot = 0;
     int32_t externalIndex = -1;
+    // The inventory entry a temporary instance stands for, -1 none.
+    int32_t inventoryEntry = -1;
     // Image cache block of its picture in object image list 0, -1 none.
     int32_t imageBlock = -1;
     int16_t targetHeight = 0;

@@ -12,6 +12,7 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -258,7 +259,7 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteAnimationList(folder, list);
     ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder) &&
          WriteSampleItems(folder);
-    ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder);
+    ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -5,8 +5,9 @@
 // statistics with their item links, the light library, the configuration
 // files, the render configuration naming the window library, the loading
 // screen's and the farewell's pictures, the videos (when ffmpeg is there),
-// the text table, a small world with its working files under dynamic\., and
-// the character index and agent classes of the figure.
+// the text table, a small world with its working files under dynamic\,
+// the character index and agent classes of the figure, the inventory lists,
+// a treasure table and the books.
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3

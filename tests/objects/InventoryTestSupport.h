@@ -1,0 +1,129 @@
+// The inventory tests' world: object types with pictures of chosen sizes,
+// the object manager over them and the three inventory lists in a scratch
+// folder, with seams that record what the inventories tell the party.
+#pragma once
+
+#include "ObjectTestSupport.h"
+
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/InventorySeams.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+struct TypeSpec {
+    int32_t width = 2;
+    int32_t height = 2;
+    int32_t objectClass = 0;
+    int32_t weight = 0;
+    ObjectSemantics defaults{};
+};
+
+inline ObjectSemantics Semantics(std::initializer_list<std::pair<int, int>> values)
+{
+    ObjectSemantics semantics{};
+    for (const auto& [bit, value] : values)
+        SetObjectSemantic(semantics, bit, value);
+    return semantics;
+}
+
+// Quick-bar counts told through the seam, by key.
+inline std::map<int32_t, int32_t>& QuickBarCounts()
+{
+    static std::map<int32_t, int32_t> counts;
+    return counts;
+}
+
+class InventoryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories("static/imagelists");
+        std::filesystem::create_directories("dynamic");
+        WriteTextFile("dynamic/objects.000", "");
+        QuickBarCounts().clear();
+        m_previousSeams = SetInventorySeams(TInventorySeams{});
+    }
+    void TearDown() override
+    {
+        Stop();
+        SetInventorySeams(m_previousSeams);
+    }
+
+    // Types 0 .. count - 1; those in `specs` as given, the others 2 × 2 of
+    // class 0 without semantics.
+    CObjectManager& StartObjects(int32_t count, const std::map<int32_t, TypeSpec>& specs)
+    {
+        Stop();
+        std::vector<CParentObject> parents = DefaultParents(count);
+        m_images = std::make_unique<CImageManager>("", "", kTestImageLists, 0xFFFFu, 0, 0);
+        for (int32_t n = 0; n < count; ++n) {
+            auto found = specs.find(n);
+            const TypeSpec spec = found == specs.end() ? TypeSpec{} : found->second;
+            parents[size_t(n)].objectClass = spec.objectClass;
+            parents[size_t(n)].weight = spec.weight;
+            parents[size_t(n)].defaults = spec.defaults;
+            std::vector<uint16_t> pixels(size_t(spec.width * spec.height), 1);
+            TSprite* sprite = CreateSprite16(pixels.data(), spec.width, spec.height);
+            m_images->AddImage(sprite, 0, nullptr, -1);
+            FreeSprite(&sprite);
+        }
+        WriteParents(parents);
+        m_animations = AnimationsInList1(m_images.get(), 1);
+        m_cubes.reset(MakeGameCubeManager(m_images.get()));
+        m_objects = std::make_unique<CObjectManager>(kParentsFile, m_images.get(), m_cubes.get(),
+                                                     m_animations.get());
+        return *m_objects;
+    }
+    void StartLists() { CreateInventoryManagers(m_objects.get()); }
+    void Start(int32_t count, const std::map<int32_t, TypeSpec>& specs = {})
+    {
+        StartObjects(count, specs);
+        StartLists();
+    }
+    void StopLists() { DestroyInventoryManagers(); }
+    void Stop()
+    {
+        StopLists();
+        m_objects.reset();
+        m_cubes.reset();
+        m_animations.reset();
+        m_images.reset();
+    }
+    TInventoryManager& List(int32_t list) { return *g_InventoryManagers[list]; }
+
+    // Seams in which list-0 inventory n belongs to agent n + 100, a party
+    // member, and the quick bar's counts are recorded.
+    static void InstallPartySeams()
+    {
+        TInventorySeams seams;
+        seams.findInventoryOwner = [](int32_t type, int32_t index) { return type == 0 ? index + 100 : -1; };
+        seams.isPartyMember = [](int32_t agent) { return agent >= 100; };
+        seams.setQuickBarCount = [](int32_t key, int32_t count) { QuickBarCounts()[key] = count; };
+        SetInventorySeams(seams);
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<CImageManager> m_images;
+    std::unique_ptr<CAnimationManager> m_animations;
+    std::unique_ptr<CCubeManager> m_cubes;
+    std::unique_ptr<CObjectManager> m_objects;
+    TInventorySeams m_previousSeams;
+};
+
+// An inventory taken for a block and released (unchanged) at its end.
+class HeldInventory {
+public:
+    HeldInventory(TInventoryManager& list, int32_t index) : m_inventory(list.GetInventory(index)) {}
+    ~HeldInventory() { ReleaseInventory(m_inventory, false); }
+    HeldInventory(const HeldInventory&) = delete;
+    HeldInventory& operator=(const HeldInventory&) = delete;
+    TInventory* operator->() const { return m_inventory; }
+    TInventory& operator*() const { return *m_inventory; }
+
+private:
+    TInventory* m_inventory;
+};

@@ -1,0 +1,47 @@
+#include "support/TestSupport.h"
+
+#include "objects/BookContent.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/TreasureManager.h"
+#include "tools/datawriters/SampleInventories.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(SampleInventoriesTest, ListsTreasureAndBooksLoadFromTheTree)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleInventories("."));
+    const Bytes books = ReadBinaryFile("dynamic/books.000");
+
+    CreateInventoryManagers(nullptr);
+    EXPECT_EQ(g_InventoryManagers[0]->GetCount(), 1);
+    TInventory* chest = g_InventoryManagers[kContainerList]->GetInventory(kSampleChestContents);
+    ASSERT_EQ(chest->EntryCount(), 1);
+    EXPECT_EQ(chest->CountItemsOfType(1), 2);
+    EXPECT_EQ(chest->Name(), "Unnamed 1");
+    ReleaseInventory(chest, false);
+    DestroyInventoryManagers();
+
+    Boxes().shown.clear();
+    ASSERT_TRUE(LoadTreasureTables());
+    EXPECT_TRUE(Boxes().shown.empty());
+    const int32_t table = g_TreasureManager.FindTable(kSampleTreasureTable);
+    ASSERT_GE(table, 0);
+    EXPECT_EQ(g_TreasureManager.GetTable(table)->maxCount, 2);
+    CTreasureManager cached;
+    ASSERT_TRUE(cached.LoadCache(kTreasureCacheFile));
+    EXPECT_EQ(cached.FindTable(kSampleTreasureTable), 0);
+    g_TreasureManager.Clear();
+
+    ASSERT_TRUE(LoadBookContent());
+    EXPECT_EQ(g_BookContent.GetCount(), kSampleBookCount);
+    EXPECT_EQ(g_BookContent.GetValue(1), 0);
+    EXPECT_EQ(g_BookContent.GetValue(0), -1);
+    // Saving what was read gives the same data file.
+    EXPECT_TRUE(g_BookContent.Save(kBooksDataFile));
+    EXPECT_EQ(ReadBinaryFile("dynamic/books.000"), books);
+    g_BookContent.Clear();
+}

@@ -1,0 +1,105 @@
+#include "tools/datawriters/SampleInventories.h"
+
+#include "objects/BookContent.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/TreasureManager.h"
+#include "platform/win32/GamePath.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int32_t kBarrel = 1;
+
+// The tree's folder is the working folder while its files are written.
+class FolderScope {
+public:
+    explicit FolderScope(const char* folder)
+    {
+        std::error_code error;
+        m_previous = std::filesystem::current_path(error);
+        std::filesystem::current_path(folder, error);
+        m_entered = !error;
+    }
+    ~FolderScope()
+    {
+        std::error_code error;
+        std::filesystem::current_path(m_previous, error);
+    }
+    FolderScope(const FolderScope&) = delete;
+    FolderScope& operator=(const FolderScope&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    std::filesystem::path m_previous;
+    bool m_entered = false;
+};
+
+void AddBarrels(TInventoryManager& list, int32_t index, int32_t count)
+{
+    TInventory* inventory = list.GetInventory(index);
+    ObjectSemantics barrels{};
+    SetObjectSemantic(barrels, kSemCount, count);
+    int32_t x = 16;
+    int32_t y = 16;
+    inventory->FindFreePlace(x, y, kBarrel);
+    inventory->AddItem(x, y, kBarrel, barrels, -1, 0, false);
+    ReleaseInventory(inventory, true);
+}
+
+bool WriteLists()
+{
+    for (int32_t list = 0; list < kInventoryListCount; ++list) {
+        TInventoryManager manager(nullptr, kInventoryListNames[list], list);
+        if (list == kContainerList)
+            AddBarrels(manager, kSampleChestContents, 2);
+    }
+    return true;
+}
+
+bool WriteText(const char* path, const char* text)
+{
+    FILE* file = GameFopen(path, "w");
+    if (!file)
+        return false;
+    const bool written = std::fputs(text, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+bool WriteTreasure()
+{
+    if (!GameMakeFolder("dat\\treasure"))
+        return false;
+    bool ok = WriteText("dat\\treasure\\barrels.txt", "range 1,2\n"
+                                                      "table common,10\n"
+                                                      "sub few,0,min 1,max 2\n"
+                                                      "image 1\n"
+                                                      "sub many,15,min 3,max 5\n"
+                                                      "image 1\n");
+    char list[128];
+    std::snprintf(list, sizeof list, "treasure id %s file dat\\treasure\\barrels.txt\n", kSampleTreasureTable);
+    ok = ok && WriteText(kTreasureListFile, list);
+    CTreasureManager treasure;
+    return ok && treasure.LoadList(kTreasureListFile) && treasure.SaveCache(kTreasureCacheFile);
+}
+
+bool WriteBooks()
+{
+    CBookContent books;
+    books.AddEntry("Welcome to the sample world.\nThe chest by the trees holds two barrels.\n", -1);
+    books.AddEntry("A note: barrels can be moved.\n", 0);
+    return books.Save(kBooksDataFile) && GameFileExists(kBooksTextFile);
+}
+
+} // namespace
+
+bool WriteSampleInventories(const char* folder)
+{
+    FolderScope scope(folder);
+    if (!scope.Entered() || !GameMakeFolder("dynamic") || !GameMakeFolder("dat"))
+        return false;
+    return WriteLists() && WriteTreasure() && WriteBooks();
+}

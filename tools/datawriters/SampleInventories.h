@@ -1,0 +1,15 @@
+// The sample tree's inventories, treasure and books: the three inventory
+// lists under dynamic\ (the chest's contents in list 1), a treasure list
+// with one table and its cache, and the books text with its data file.
+#pragma once
+
+#include <cstdint>
+
+// Inventory 1 of list 1 holds the sample chest's contents: two barrels.
+constexpr int32_t kSampleChestContents = 1;
+constexpr int32_t kSampleBookCount = 2;
+constexpr char kSampleTreasureTable[] = "Barrels";
+
+// Writes the files into the folder, which already holds the object types;
+// false when something cannot be written.
+bool WriteSampleInventories(const char* folder);
