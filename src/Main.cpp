@@ -4,14 +4,18 @@
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
 #include "graphics/SymbolImages.h"
+#include "objects/BookContent.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
+#include "objects/TreasureManager.h"
+#include "shell/LoadingOrder.h"
 #include "shell/ProgramEntry.h"
 #include "world/CubeManager.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,6 +30,20 @@ std::string CommandLine(int argc, char** argv)
         line += argv[i];
     }
     return line;
+}
+
+void SetStep(std::span<TLoadingStep> steps, const char* name, void (*run)())
+{
+    for (TLoadingStep& step : steps)
+        if (std::strcmp(step.name, name) == 0)
+            step.run = run;
+}
+
+// The loading steps of the objects that need no world.
+void InstallObjectLoadingSteps()
+{
+    SetStep(GameDataLoadingSteps(), "Loading treasure", [] { LoadTreasureTables(); });
+    SetStep(GameDataLoadingSteps(), "Loading books of god", [] { LoadBookContent(); });
 }
 
 } // namespace
@@ -50,6 +68,7 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
     InstallAgentLoadingSteps();
+    InstallObjectLoadingSteps();
 
     // The property lists are read as the program starts, before the
     // configuration.
