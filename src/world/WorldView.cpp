@@ -41,7 +41,7 @@ float ComputeFogFactor(const TWorldViewSettings& settings, float* remembered)
 namespace {
 
 struct TilePicture {
-    const TSprite* sprite = nullptr;
+    const TImageRecord* record = nullptr;
     int32_t flags = 0;
 };
 
@@ -51,7 +51,7 @@ TilePicture PictureOf(CImageManager* images, int32_t slot)
     if (!images || slot < 0)
         return picture;
     if (TImageRecord* record = images->GetImage(slot, kTileImageList)) {
-        picture.sprite = record->Sprite();
+        picture.record = record;
         picture.flags = record->flags;
     }
     return picture;
@@ -94,7 +94,7 @@ void CWorld::DrawFloorTile(const TileRecord& tile, int32_t x, int32_t y, int32_t
     renderer.SetTileFog((tile.flags & kTileFog) && !settings.editorMode ? m_fog : 0.0f);
 
     const int32_t reflection = (tile.flags & kTileReflection) ? 1 : 0;
-    auto draw = [&](const TSprite* floor, const TSprite* cover1, const TSprite* cover2) {
+    auto draw = [&](const TImageRecord* floor, const TImageRecord* cover1, const TImageRecord* cover2) {
         renderer.DrawTile(x, y, floor, cover1, cover2, 1, heightO, reflection, inside, heightV);
     };
     auto empty = [&]() { renderer.DrawTile(x, y, nullptr, nullptr, nullptr, 1, 0, 0, 0, kEmptyFloorTile); };
@@ -107,30 +107,30 @@ void CWorld::DrawFloorTile(const TileRecord& tile, int32_t x, int32_t y, int32_t
     // An overlay cover goes to the second cover position when its picture says so.
     auto withCover = [&]() {
         if (top.flags & kTileImageSecondCover)
-            draw(floor.sprite, nullptr, top.sprite);
+            draw(floor.record, nullptr, top.record);
         else
-            draw(floor.sprite, top.sprite, nullptr);
+            draw(floor.record, top.record, nullptr);
     };
     if (tile.flags & kTileFloorZero) {
-        draw(floor.sprite, nullptr, nullptr);
+        draw(floor.record, nullptr, nullptr);
         if (cover == -1)
             return;
         if (top.flags & kTileImageOverlay)
             withCover();
         else
-            draw(floor.sprite, nullptr, nullptr);
+            draw(floor.record, nullptr, nullptr);
     } else if (cover == -1) {
         if (floor.flags & kTileImageOverlay)
             empty();
         else
-            draw(floor.sprite, nullptr, nullptr);
+            draw(floor.record, nullptr, nullptr);
     } else if (top.flags & kTileImageOverlay) {
         if (floor.flags & kTileImageOverlay)
             empty();
         else
             withCover();
     } else {
-        draw(top.sprite, nullptr, nullptr);
+        draw(top.record, nullptr, nullptr);
     }
 }
 

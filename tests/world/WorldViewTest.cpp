@@ -16,7 +16,8 @@ namespace {
 class RecordingFloor : public CFloorRenderer {
 public:
     void BeginFloor(int32_t x, int32_t y) override { Log("begin %d,%d", x, y); }
-    void DrawTile(int32_t x, int32_t y, const TSprite* floor, const TSprite* cover1, const TSprite* cover2, int32_t,
+    void DrawTile(int32_t x, int32_t y, const TImageRecord* floor, const TImageRecord* cover1, const TImageRecord* cover2,
+                  int32_t,
                   int32_t heightO, int32_t, int32_t inside, int32_t heightV) override
     {
         if (heightV == kEmptyFloorTile) {
@@ -32,7 +33,7 @@ public:
 
 private:
     // P for a picture in that position, - for none.
-    static std::string Name(const TSprite* sprite) { return sprite ? "P" : "-"; }
+    static std::string Name(const TImageRecord* sprite) { return sprite ? "P" : "-"; }
     template <typename... Args>
     void Log(const char* format, Args... args)
     {
