@@ -146,6 +146,16 @@ public:
     int IsSightLineClear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
     int IsShotLineClear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
     int IsLineBlocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask) const;
+    // A free cell near the point (x, y) next to the object from which the
+    // agent can use it and that the agent at (agentX, agentY) can reach.
+    int FindPathToClick(int32_t* x, int32_t* y, uint32_t mask, int32_t agentX, int32_t agentY, int32_t rings,
+                        int32_t viewX, int32_t viewY, int32_t agent, int32_t object, const int32_t* reachValues);
+    // Hostile agents in the cells next to (u, v), or along a line.
+    int32_t FindHostileNextTo(int32_t u, int32_t v, int32_t alignment) const;
+    int FindHostileAlongLine(int32_t u, int32_t v, int32_t goalU, int32_t goalV, int32_t alignment,
+                             int32_t* agent) const;
+    int FindHostileAlongSightLine(int32_t u, int32_t v, int32_t goalU, int32_t goalV, int32_t alignment,
+                                  int32_t* agent) const;
     // A reachable point about `distance` world units from (x, y) in the
     // direction of `angle` degrees.
     int TraceRay(int32_t x, int32_t y, int32_t distance, float angle, int32_t* outX, int32_t* outY, uint32_t mask);

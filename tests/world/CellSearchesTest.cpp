@@ -200,3 +200,121 @@ TEST_F(CellSearchesTest, TraceRayFindsAPointTowardsTheAngle)
 }
 
 } // namespace
+
+#include "world/WorldSeams.h"
+
+namespace {
+
+// One agent whose position the seams read and write, hostile in the cells
+// listed.
+struct FakeAgents {
+    int32_t x = 0, y = 0, offsetX = 0, offsetY = 0;
+    std::vector<std::pair<Cell, int32_t>> hostiles;
+    // Cells from which the object can be reached.
+    std::vector<Cell> reach;
+    int reachCalls = 0;
+};
+FakeAgents g_agents;
+
+bool AgentPosition(int32_t, int32_t* x, int32_t* y, int32_t* ox, int32_t* oy)
+{
+    *x = g_agents.x, *y = g_agents.y, *ox = g_agents.offsetX, *oy = g_agents.offsetY;
+    return true;
+}
+void SetAgentPosition(int32_t, int32_t x, int32_t y, int32_t ox, int32_t oy)
+{
+    g_agents.x = x, g_agents.y = y, g_agents.offsetX = ox, g_agents.offsetY = oy;
+}
+int CanReach(int32_t, int32_t, int32_t, int32_t, const int32_t*)
+{
+    ++g_agents.reachCalls;
+    const Cell here{CellU(g_agents.x, g_agents.y), CellV(g_agents.y)};
+    return std::find(g_agents.reach.begin(), g_agents.reach.end(), here) != g_agents.reach.end();
+}
+int32_t HostileIn(int32_t u, int32_t v, int32_t)
+{
+    for (const auto& h : g_agents.hostiles)
+        if (h.first == Cell(u, v))
+            return h.second;
+    return -1;
+}
+
+class CellAgentSearchesTest : public CellSearchesTest {
+protected:
+    void SetUp() override
+    {
+        CellSearchesTest::SetUp();
+        g_agents = {};
+        TWorldSeams seams;
+        seams.agentPosition = AgentPosition;
+        seams.setAgentPosition = SetAgentPosition;
+        seams.canReachObject = CanReach;
+        seams.hostileAgentInCell = HostileIn;
+        m_previous = SetWorldSeams(seams);
+    }
+    void TearDown() override { SetWorldSeams(m_previous); }
+    TWorldSeams m_previous;
+};
+
+TEST_F(CellAgentSearchesTest, PathToClickFindsAReachableCellAndRestoresTheAgent)
+{
+    const WorldPoint hero = PointOf(590, 500);
+    g_agents.x = hero.x;
+    g_agents.y = hero.y;
+    g_agents.offsetX = 3;
+    const int32_t values[4] = {};
+    // The clicked point's cell is free and reached: it stays.
+    g_agents.reach = {{600, 500}};
+    WorldPoint p = PointOf(600, 500);
+    EXPECT_EQ(m_cells->FindPathToClick(&p.x, &p.y, kCellBlocked, hero.x, hero.y, 3, 0, 0, 1, 2, values), 1);
+    EXPECT_EQ(CellOf(p), Cell(600, 500));
+    EXPECT_EQ(g_agents.x, hero.x);
+    EXPECT_EQ(g_agents.offsetX, 3);
+
+    // Blocked: of the reachable cells below and beside it, the nearest to
+    // the hero.
+    Flag(600, 500);
+    g_agents.reach = {{601, 501}, {599, 501}, {600, 499}};
+    p = PointOf(600, 500);
+    EXPECT_EQ(m_cells->FindPathToClick(&p.x, &p.y, kCellBlocked, hero.x, hero.y, 3, 0, 0, 1, 2, values), 1);
+    EXPECT_EQ(CellOf(p), Cell(599, 501));
+    EXPECT_EQ(g_agents.x, hero.x);
+
+    // Only a cell above is reachable: the second sweep finds it.
+    g_agents.reach = {{600, 499}};
+    p = PointOf(600, 500);
+    EXPECT_EQ(m_cells->FindPathToClick(&p.x, &p.y, kCellBlocked, hero.x, hero.y, 3, 0, 0, 1, 2, values), 1);
+    EXPECT_EQ(CellOf(p), Cell(600, 499));
+
+    // Nothing reachable.
+    g_agents.reach = {};
+    p = PointOf(600, 500);
+    EXPECT_EQ(m_cells->FindPathToClick(&p.x, &p.y, kCellBlocked, hero.x, hero.y, 3, 0, 0, 1, 2, values), 0);
+    EXPECT_EQ(g_agents.offsetX, 3);
+}
+
+TEST_F(CellAgentSearchesTest, HostilesNextToALine)
+{
+    Flag(611, 499, kCellBusy);
+    g_agents.hostiles = {{{611, 499}, 7}};
+    EXPECT_EQ(m_cells->FindHostileNextTo(610, 500, 1), 7);
+    EXPECT_EQ(m_cells->FindHostileNextTo(600, 500, 1), -1);
+    // Not busy: not asked.
+    m_cells->CellAt(611, 499).flags = 0;
+    EXPECT_EQ(m_cells->FindHostileNextTo(610, 500, 1), -1);
+    Flag(611, 499, kCellBusy);
+
+    int32_t agent = -1;
+    EXPECT_EQ(m_cells->FindHostileAlongLine(600, 500, 620, 500, 1, &agent), 1);
+    EXPECT_EQ(agent, 7);
+    EXPECT_EQ(m_cells->FindHostileAlongLine(600, 500, 605, 500, 1, &agent), 0);
+    // A sight blocker before the hostile ends the sight line without one.
+    Flag(605, 500, kCellBlocksSight);
+    agent = -1;
+    EXPECT_EQ(m_cells->FindHostileAlongSightLine(600, 500, 620, 500, 1, &agent), 1);
+    EXPECT_EQ(agent, -1);
+    EXPECT_EQ(m_cells->FindHostileAlongLine(600, 500, 620, 500, 1, &agent), 1);
+    EXPECT_EQ(agent, 7);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
+#include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -69,7 +70,7 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = writer.AddTile(DrawSampleTile(kind).Pixels()) >= 0;
         break;
     case 3:
-        ok = ok && AddPicture(writer, DrawSamplePortrait());
+        ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
         break;
     default:
         break;
