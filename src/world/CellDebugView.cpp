@@ -15,14 +15,6 @@ constexpr uint16_t kCellLineColour = 0x7FFF;
 constexpr uint16_t kCellBoxColour = 4095;
 constexpr int32_t kLabelStep = 10;
 
-// The search word: which searches reached the cell, open, closed, and the
-// generation that wrote it.
-constexpr uint16_t kSearchFromStart = 0x1;
-constexpr uint16_t kSearchFromGoal = 0x2;
-constexpr uint16_t kSearchOpen = 0x4;
-constexpr uint16_t kSearchClosed = 0x8;
-constexpr int kSearchGenerationShift = 4;
-
 int32_t FloorDiv(int32_t value, int32_t divisor)
 {
     const int32_t quotient = value / divisor;

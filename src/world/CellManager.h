@@ -4,6 +4,8 @@
 // with the height file that keeps the ground heights of a map.
 #pragma once
 
+#include "world/PathFinder.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -42,6 +44,17 @@ enum : uint16_t {
     kCellStampCountMask = 0xF000,
 };
 constexpr int kCellStampCountShift = 12;
+
+// The search word: bits 0 and 1 the searches that reached the cell (from the
+// start, from the goal), open, closed, and from bit 4 the generation.
+enum : uint16_t {
+    kSearchFromStart = 0x1,
+    kSearchFromGoal = 0x2,
+    kSearchSides = 0x3,
+    kSearchOpen = 0x4,
+    kSearchClosed = 0x8,
+};
+constexpr int kSearchGenerationShift = 4;
 
 struct CellRecord {
     uint16_t search;
@@ -124,6 +137,48 @@ public:
     // A cell outline with its top corner at screen (x, y), the same raised
     // by `raise` pixels and the four vertical edges joining them.
     static void DrawCellBox(int32_t x, int32_t y, int32_t raise);
+    // --- Path finding (masks hold the cell flags that block) ---
+    // A path from the start cell to the goal cell, both included, in a
+    // tracked block the caller frees; null without one. maxIterations 0
+    // means 2048, below 16 means 16.
+    CellPoint* FindPath(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV, int32_t* length, uint32_t mask,
+                        int32_t maxIterations, int32_t* iterations);
+    CellPoint* TryStraightPath(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV, uint32_t mask,
+                               int32_t* length);
+    int CheckCompressedPath(const CellPoint* points, int32_t count, uint32_t mask) const;
+    int CanStep(int32_t u, int32_t v, int32_t direction, uint32_t mask) const;
+    // The resumable search: after 2048 iterations of one call it keeps its
+    // state for the caller with the same token and answers null.
+    CellPoint* GetPath(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV, int32_t* iterations,
+                       uint32_t mask, int32_t token);
+    CellPoint* FindPathWithDetours(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV, int32_t* length,
+                                   uint32_t mask);
+    CellPoint* FindPartialPathWithDetours(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV,
+                                          int32_t* length, uint32_t mask);
+    // Whether a resumable search is kept.
+    bool HasStoredSearch() const;
+
+    // --- Free cells and lines (world points in and out) ---
+    int FindFreeCell(int32_t* x, int32_t* y, uint32_t mask, int32_t tx, int32_t ty, int32_t firstRing);
+    int FindNearbyFreeCell(int32_t* x, int32_t* y, uint32_t mask);
+    int FindNearestFlaggedCell(int32_t* x, int32_t* y, uint32_t mask, int32_t tx, int32_t ty, int32_t rings);
+    int FindFreeCellWithin(int32_t* x, int32_t* y, uint32_t mask, int32_t tx, int32_t ty, int32_t rings);
+    int IsSightLineClear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    int IsShotLineClear(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    int IsLineBlocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t mask) const;
+    // A free cell near the point (x, y) next to the object from which the
+    // agent can use it and that the agent at (agentX, agentY) can reach.
+    int FindPathToClick(int32_t* x, int32_t* y, uint32_t mask, int32_t agentX, int32_t agentY, int32_t rings,
+                        int32_t viewX, int32_t viewY, int32_t agent, int32_t object, const int32_t* reachValues);
+    // Hostile agents in the cells next to (u, v), or along a line.
+    int32_t FindHostileNextTo(int32_t u, int32_t v, int32_t alignment) const;
+    int FindHostileAlongLine(int32_t u, int32_t v, int32_t goalU, int32_t goalV, int32_t alignment,
+                             int32_t* agent) const;
+    int FindHostileAlongSightLine(int32_t u, int32_t v, int32_t goalU, int32_t goalV, int32_t alignment,
+                                  int32_t* agent) const;
+    // A reachable point about `distance` world units from (x, y) in the
+    // direction of `angle` degrees.
+    int TraceRay(int32_t x, int32_t y, int32_t distance, float angle, int32_t* outX, int32_t* outY, uint32_t mask);
 
     CellRecord& Cell(int32_t index) { return m_cells[size_t(index)]; }
     const CellRecord& Cell(int32_t index) const { return m_cells[size_t(index)]; }
@@ -139,6 +194,14 @@ public:
     CObjectManager* Objects() const { return m_objects; }
 
 private:
+    struct PathState;
+    struct PathStateDeleter {
+        void operator()(PathState* state) const;
+    };
+    struct FloodList;
+    struct FloodListDeleter {
+        void operator()(FloodList* list) const;
+    };
     struct StampShape;
     bool ShapeOf(int32_t x, int32_t y, int32_t z, int32_t typeIndex, int32_t mask, StampShape* shape) const;
     void StampFootprint(const StampShape& shape);
@@ -159,6 +222,19 @@ private:
     int32_t m_resumeMarker = -1;
     int32_t m_iterationLimit = 4096;
     int32_t m_iterationTotal = 0;
+    std::unique_ptr<PathState, PathStateDeleter> m_path;
+    std::unique_ptr<FloodList, FloodListDeleter> m_flood;
+
+    PathState& Path();
+    // A new search generation with the two end nodes.
+    void StartSearch(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV);
+    // Expands the head of one search's open list; 1 when the searches met
+    // (the path is then in *path), -1 when the list was empty, 0 otherwise.
+    template <bool Resumable>
+    int ExpandOne(int search, uint32_t mask, CellPoint** path, int32_t* length);
+    CellPoint* BuildPath(PathNode* fromStart, PathNode* toGoal, int32_t* length);
+    CellPoint* DetourPath(int32_t startU, int32_t startV, int32_t goalU, int32_t goalV, int32_t* length,
+                          uint32_t mask, bool partial);
 };
 
 extern CCellManager* g_CellManager;

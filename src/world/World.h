@@ -19,6 +19,9 @@ class CAnimationManager;
 class CCellManager;
 class CCubeManager;
 class CEditorPolygon;
+class CFloorRenderer;
+class CRoofManager;
+class CSpriteSorter;
 class CImageManager;
 class CObjectInstance;
 class CObjectManager;
@@ -193,6 +196,15 @@ public:
     // (x, y), and a black 64 x 64 box fills each 64 x 64 step of the
     // screen, the steps starting at (-(x mod 64), -(y mod 64)).
     void DrawBlackFloor(int32_t x, int32_t y);
+    // --- View (screen top-left (sx, sy) relative to the view origin) ---
+    // The floor pass: every visible tile with its pictures, heights and fog.
+    void DrawFloor(int32_t sx, int32_t sy, CFloorRenderer& renderer);
+    // The object pass: the sort sprite of every visible live object to the
+    // sorter; objects inside houses stay hidden while the roofs show.
+    void BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs);
+    float LastFogFactor() const { return m_fog; }
+    int32_t LastFloorX() const { return m_lastFloorX; }
+    int32_t LastFloorY() const { return m_lastFloorY; }
 
     // --- State ---
     bool IsOpen() const { return m_file != nullptr; }
@@ -317,6 +329,15 @@ private:
     std::vector<uint16_t> m_locks;
     // External indices already lifted by the running RaisePlateau.
     std::vector<int32_t> m_raised;
+    float m_fog = 0;
+    float m_rememberedFog = 0;
+    int32_t m_lastFloorX = 0;
+    int32_t m_lastFloorY = 0;
+
+    void DrawFloorTile(const TileRecord& tile, int32_t x, int32_t y, int32_t column, int32_t row,
+                       CFloorRenderer& renderer);
+    // The view tile at view column and row, null outside the view.
+    const TileRecord* ViewTile(int32_t column, int32_t row);
 };
 
 // The first live entry from `firstSlot` on whose footprint (its type's cube

@@ -31,6 +31,17 @@ struct TWorldSeams {
     // event 7 (dropped), with the story-object id.
     void (*raiseObjectEvent8)(int32_t storyId) = nullptr;
     void (*raiseObjectDroppedEvent)(int32_t storyId) = nullptr;
+
+    // The agents as the cell searches see them: the position (x, y) and its
+    // two offsets; false for no such agent.
+    bool (*agentPosition)(int32_t agent, int32_t* x, int32_t* y, int32_t* offsetX, int32_t* offsetY) = nullptr;
+    void (*setAgentPosition)(int32_t agent, int32_t x, int32_t y, int32_t offsetX, int32_t offsetY) = nullptr;
+    // The reach test of the object manager, with the agent where it stands.
+    int (*canReachObject)(int32_t viewX, int32_t viewY, int32_t agent, int32_t object, const int32_t* values) =
+        nullptr;
+    // The first agent, in the agent list's order, hostile to the alignment,
+    // not dead, whose reserved or current cell is (u, v); -1 none.
+    int32_t (*hostileAgentInCell)(int32_t u, int32_t v, int32_t alignment) = nullptr;
 };
 
 // Installs the seams; returns the previous ones.

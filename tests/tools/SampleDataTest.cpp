@@ -87,7 +87,8 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
             EXPECT_EQ(Pixels(images->GetImage(slot, 0)->Sprite()), Pixels(DrawSampleObject(kind))) << kind;
             images->ReleaseImage(slot, 0);
         }
-        EXPECT_EQ(images->GetImageCount(3), 1);
+        // The portrait and the roof picture.
+        EXPECT_EQ(images->GetImageCount(3), 2);
         EXPECT_EQ(images->GetImageCount(12), 0);
     }
 }

@@ -13,6 +13,7 @@
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleInventories.h"
+#include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -87,7 +88,7 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = writer.AddTile(DrawSampleTile(kind).Pixels()) >= 0;
         break;
     case 3:
-        ok = ok && AddPicture(writer, DrawSamplePortrait());
+        ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
         break;
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)

@@ -5,6 +5,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/World.h"
@@ -102,6 +103,8 @@ bool WriteSampleWorld(const char* folder)
                                            {kLeft, bottom}}),
                            kSamplePlateauHeight);
         world.WriteModifyBlock(kModifyFile);
+        if (!WriteSampleWorldView(world))
+            return false;
     }
     objects.SaveFreeList(kExternalFreeFile);
     return cells.Save(kHeightFile);

@@ -1,0 +1,108 @@
+// The sample world's view through the headless render library: floor,
+// objects and the roof of the house, compared with the golden picture.
+#include "graphics/GoldenPng.h"
+#include "graphics/FloorRenderer.h"
+#include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
+#include "objects/ObjectManager.h"
+#include "objects/ObjectSeams.h"
+#include "support/RenderTestSupport.h"
+#include "support/TestSupport.h"
+#include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWorldView.h"
+#include "world/CellManager.h"
+#include "world/CubeManager.h"
+#include "world/RoofManager.h"
+#include "world/World.h"
+#include "world/WorldView.h"
+#include "world/WorldViewFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+CSortSprite* NewSortSprite(int32_t)
+{
+    return new CSortSprite;
+}
+void DeleteSortSprite(CSortSprite* sprite)
+{
+    delete sprite;
+}
+
+TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
+{
+    TempDir folder;
+    RenderSession session;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_EQ(StartRenderLibrary(1), 1);
+    ASSERT_EQ(ApplyScreen(640, 480, false), 1);
+    const TWorldViewSettings saved = WorldViewSettings();
+    TWorldViewSettings& settings = WorldViewSettings();
+    settings.screenWidth = 640;
+    settings.screenHeight = 480;
+    settings.hour = 12;
+    settings.altOverride = 0;
+    TObjectSeams seams;
+    seams.newSortSprite = NewSortSprite;
+    seams.deleteSortSprite = DeleteSortSprite;
+    const TObjectSeams previousSeams = SetObjectSeams(seams);
+    {
+        std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
+        std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
+        CObjectManager objects(kParentsFile, images.get(), cubes.get(), nullptr);
+        CCellManager cells(cubes.get(), &objects);
+        TWorldManagers managers;
+        managers.cells = &cells;
+        managers.objects = &objects;
+        managers.images = images.get();
+        CWorld world(kWorldFile, 16, 16, managers);
+        // The sample's objects lie in the overflow list.
+        world.ReadModifyBlock(kModifyFile);
+        // The sample floor from screen (128, 64) on.
+        world.CenterOn((kSampleFloorColumn - 2) * kTileUnits, (kSampleFloorRow - 1) * kTileUnits);
+        CSpriteSorter sorter;
+        CRoofManager roofs;
+        roofs.SetSources(images.get(), &sorter);
+        roofs.Load(kRoofTextFile);
+        ASSERT_EQ(roofs.RoofCount(), 1);
+        EXPECT_EQ(roofs.Roof(0).width, kSampleRoofWidth);
+        CVorskedFloorRenderer floor;
+        const TWorldViewFrame frame{&world, &roofs, &sorter, &floor};
+        const int32_t scrollX = world.ViewOriginX(), scrollY = world.ViewOriginY();
+        // Outside the house: the roof fades in over 15 frames.
+        for (int i = 0; i <= kRoofFadeSteps; ++i) {
+            roofs.SetClock(i);
+            DllVorskedStartFrame(i);
+            g_VorskedRenderer->SetViewPosition(scrollX, scrollY);
+            DrawWorldView(frame, scrollX, scrollY, scrollX + 8, scrollY + 8);
+            sorter.sortspr();
+            g_VorskedRenderer->EndScene();
+            g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+            DllVorskedEndFrame();
+        }
+        EXPECT_EQ(roofs.GetState(), kRoofsShown);
+        EXPECT_EQ(roofs.Roof(0).lastAlpha, 255);
+        const std::vector<uint16_t> screen = ReadScreen();
+        auto at = [&](int x, int y) { return screen[size_t(y * 640 + x)]; };
+        // Grass around the sample floor; the roof lies over the house.
+        EXPECT_EQ(at(10, 10), DrawSampleTile(0).At(10, 10));
+        const int32_t roofX = kSampleHouseColumn * kTileUnits - 16 - scrollX;
+        const int32_t roofY = kSampleHouseRow * kTileUnits - 32 - scrollY;
+        EXPECT_EQ(at(roofX + 5, roofY + 30) >> 11, DrawSampleRoof().At(5, 30) >> 11);
+        EXPECT_TRUE(MatchesGolden("world_view_sample.png", screen, 640, 480));
+        // Under the roof the roof fades out.
+        DrawWorldView(frame, scrollX, scrollY, (kSampleHouseColumn + 1) * kTileUnits,
+                      (kSampleHouseRow + 1) * kTileUnits);
+        EXPECT_EQ(roofs.GetState(), kRoofsCovered);
+        EXPECT_EQ(roofs.FadeCounter(), -kRoofFadeSteps + 1);
+        sorter.sortspr();
+    }
+    SetObjectSeams(previousSeams);
+    WorldViewSettings() = saved;
+}
+
+} // namespace

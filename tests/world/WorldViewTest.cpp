@@ -1,0 +1,199 @@
+#include "WorldTestSupport.h"
+
+#include "graphics/FloorRenderer.h"
+#include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
+#include "objects/ObjectSeams.h"
+#include "world/WorldView.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every call of the floor pass as a line of text.
+class RecordingFloor : public CFloorRenderer {
+public:
+    void BeginFloor(int32_t x, int32_t y) override { Log("begin %d,%d", x, y); }
+    void DrawTile(int32_t x, int32_t y, const TImageRecord* floor, const TImageRecord* cover1, const TImageRecord* cover2,
+                  int32_t,
+                  int32_t heightO, int32_t, int32_t inside, int32_t heightV) override
+    {
+        if (heightV == kEmptyFloorTile) {
+            Log("empty %d,%d", x, y);
+            return;
+        }
+        const std::string names = Name(floor) + Name(cover1) + Name(cover2);
+        Log("tile %d,%d %s o%d v%d in%d", x, y, names.c_str(), heightO, heightV, inside);
+    }
+    void SetTileFog(float fog) override { Log("fog %.3f", double(fog)); }
+
+    std::vector<std::string> calls;
+
+private:
+    // P for a picture in that position, - for none.
+    static std::string Name(const TImageRecord* sprite) { return sprite ? "P" : "-"; }
+    template <typename... Args>
+    void Log(const char* format, Args... args)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, format, args...);
+        calls.emplace_back(text);
+    }
+};
+
+class WorldViewTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        m_saved = WorldViewSettings();
+    }
+    void TearDown() override
+    {
+        WorldViewSettings() = m_saved;
+        WorldTest::TearDown();
+    }
+    TWorldViewSettings m_saved;
+};
+
+TEST(FogFactorTest, ByHourAndRemembered)
+{
+    struct Case {
+        int32_t hour, left, perHour;
+        bool noFog;
+        float fog;
+    };
+    const Case cases[] = {
+        {9, 3, 12, false, 0.525f}, {14, 0, 12, false, 0.7f}, {22, 5, 12, false, 0.0f}, {14, 0, 12, true, 0.0f},
+        {10, 0, 12, false, 0.7f},  {18, 0, 12, false, 0.7f}, {19, 3, 12, false, 0.175f}, {8, 0, 12, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        TWorldViewSettings settings;
+        settings.hour = c.hour;
+        settings.ticksLeft = c.left;
+        settings.ticksPerHour = c.perHour;
+        settings.noFog = c.noFog;
+        float remembered = 0;
+        EXPECT_FLOAT_EQ(ComputeFogFactor(settings, &remembered), c.fog) << c.hour;
+    }
+    // In hours 9 and 19 a small change keeps the remembered value.
+    TWorldViewSettings settings;
+    settings.hour = 19;
+    settings.ticksPerHour = 10000;
+    settings.ticksLeft = 5000;
+    float remembered = 0;
+    EXPECT_FLOAT_EQ(ComputeFogFactor(settings, &remembered), 0.35f);
+    settings.ticksLeft = 4995;
+    EXPECT_FLOAT_EQ(ComputeFogFactor(settings, &remembered), 0.35f);
+    settings.ticksLeft = 4980;
+    EXPECT_FLOAT_EQ(ComputeFogFactor(settings, &remembered), 0.7f * 0.498f);
+}
+
+TEST_F(WorldViewTest, FloorPassDrawsTilesAndFog)
+{
+    StartManagers();
+    TileMap tiles;
+    TileRecord plain = Tile({}, 0);
+    plain.flags = kTileFog;
+    plain.word6 = 12;
+    plain.word5 = -1;
+    tiles[{100, 100}] = plain;
+    TileRecord zero = Tile({}, 1);
+    zero.cover = 2;
+    zero.flags = kTileFloorZero;
+    zero.word5 = zero.word6 = -1;
+    tiles[{101, 100}] = zero;
+    TileRecord overlay = Tile({}, 3);
+    tiles[{102, 100}] = overlay;
+    TileRecord fogged = Tile({}, 0);
+    fogged.flags = kTileFog;
+    tiles[{100, 101}] = fogged;
+    WriteWorld(kWorldFile, tiles);
+    CWorld& world = OpenWorld();
+    world.CenterOn(100 * kTileUnits, 100 * kTileUnits);
+    m_cells->SetCellHeight(CellU(101 * 64, 100 * 64), CellV(100 * 64), 40);
+    // The window's cover word 1996.
+    TileRecord* shown = world.TileAt(100 * kTileUnits, 100 * kTileUnits);
+    ASSERT_NE(shown, nullptr);
+    shown->cover = kNoCoverTile;
+
+    RecordingFloor floor;
+    for (int32_t image = 0; image < 4; ++image) {
+        const int32_t slot = m_images->RequestImage(image, kTileImageList);
+        TImageRecord* record = m_images->GetImage(slot, kTileImageList);
+        record->flags = image >= 2 ? kTileImageOverlay : 0;
+    }
+    TWorldViewSettings& settings = WorldViewSettings();
+    settings.screenWidth = 192;
+    settings.screenHeight = 64;
+    settings.hour = 14;
+    world.DrawFloor(0, 0, floor);
+    const std::vector<std::string> expected = {
+        "begin 6400,6400",
+        "fog 0.700",
+        // Cover 1996 is no cover.
+        "tile 0,0 P-- o12 v12 in0",
+        "fog 0.000",
+        // Flag 0x01 with an overlay cover: the floor, then floor and cover.
+        "tile 64,0 P-- o40 v40 in0",
+        "tile 64,0 PP- o40 v40 in0",
+        "fog 0.000",
+        // An overlay floor without cover.
+        "empty 128,0",
+        "fog 0.000",
+        "fog 1.000",
+        "fog 0.000",
+        "fog 0.000",
+        "fog 0.000",
+    };
+    EXPECT_EQ(floor.calls, expected);
+    EXPECT_EQ(world.LastFloorX(), 0);
+
+    // The editor shows no fog.
+    settings.editorMode = true;
+    floor.calls.clear();
+    world.DrawFloor(0, 0, floor);
+    ASSERT_GT(floor.calls.size(), 1u);
+    EXPECT_EQ(floor.calls[1], "fog 0.000");
+    shown->cover = -1;
+}
+
+CSortSprite* NewSortSprite(int32_t)
+{
+    return new CSortSprite;
+}
+void DeleteSortSprite(CSortSprite* sprite)
+{
+    delete sprite;
+}
+
+TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
+{
+    TObjectSeams seams;
+    seams.newSortSprite = NewSortSprite;
+    seams.deleteSortSprite = DeleteSortSprite;
+    const TObjectSeams previous = SetObjectSeams(seams);
+    std::vector<CParentObject> types = DefaultTypes();
+    StartManagers(types);
+    TileMap tiles;
+    tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock, kEntryInvisible), Entry(30, 30, 0, 0, kWalkThrough)});
+    WriteWorld(kWorldFile, tiles);
+    CWorld& world = OpenWorld();
+    world.CenterOn(100 * kTileUnits, 100 * kTileUnits);
+    TWorldViewSettings& settings = WorldViewSettings();
+    settings.altOverride = 0;
+    for (const bool editor : {false, true}) {
+        settings.editorMode = editor;
+        CSpriteSorter sorter;
+        world.BuildVisibleObjects(-100, -100, sorter, nullptr);
+        EXPECT_EQ(sorter.Count(), editor ? 2 : 1) << editor;
+        for (int32_t i = 0; i < sorter.Count(); ++i)
+            EXPECT_TRUE(sorter.Node(i)->m_sortFlags & kObjectSpriteFlag);
+    }
+    StopWorld();
+    SetObjectSeams(previous);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "tools/datawriters/SampleWorldView.h"
+
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleWorld.h"
+#include "world/RoofManager.h"
+#include "world/TileManager.h"
+#include "world/World.h"
+
+#include <cstdio>
+#include <memory>
+
+CPicture DrawSampleRoof()
+{
+    CPicture roof(kSampleRoofWidth, kSampleRoofHeight);
+    // Two slopes of tiles meeting at the ridge, with a chimney.
+    for (int y = 0; y < kSampleRoofHeight; ++y) {
+        const int shade = y < kSampleRoofHeight / 2 ? 150 : 110;
+        const int red = (y / 8) % 2 ? shade : shade + 30;
+        roof.FillRect(0, y, kSampleRoofWidth, 1, Rgb565(red, shade / 3, shade / 5));
+    }
+    roof.FillRect(0, kSampleRoofHeight / 2 - 2, kSampleRoofWidth, 4, Rgb565(60, 30, 20));
+    roof.FillRect(112, 16, 16, 30, Rgb565(120, 120, 120));
+    return roof;
+}
+
+namespace {
+
+constexpr char kSampleTileDefinitions[] = "var grass 1\n"
+                                          "var stone 2\n"
+                                          "set range 0\n"
+                                          "set sound grass\n"
+                                          "set runsound grass\n"
+                                          "set range 1,2\n"
+                                          "set sound stone\n"
+                                          "set runsound stone\n"
+                                          "set range 3\n"
+                                          "set sound 0\n";
+
+} // namespace
+
+bool WriteSampleWorldView(CWorld& world)
+{
+    for (int32_t row = 0; row < kSampleFloorSize; ++row)
+        for (int32_t column = 0; column < kSampleFloorSize; ++column) {
+            const int32_t c = kSampleFloorColumn + column, r = kSampleFloorRow + row;
+            TileRecord tile;
+            if (!world.ReadTile(c, r, &tile))
+                return false;
+            const bool house = c >= kSampleHouseColumn && c < kSampleHouseColumn + kSampleHouseSize &&
+                               r >= kSampleHouseRow && r < kSampleHouseRow + kSampleHouseSize;
+            tile.flags = uint8_t(tile.flags | kTileFog | (house ? kTileInside : 0));
+            world.WriteTile(c, r, tile);
+        }
+
+    CRoofManager roofs;
+    auto roof = std::make_unique<CRoof>();
+    roof->image = kSampleRoofImage;
+    roof->list = kSampleRoofList;
+    roof->x = kSampleHouseColumn * kTileUnits - 16;
+    roof->y = kSampleHouseRow * kTileUnits - 32;
+    roof->height = 64;
+    roofs.AddRoof(std::move(roof));
+    if (!GameMakeFolder("dat") || roofs.SaveText(kRoofTextFile) != 1)
+        return false;
+    FILE* file = GameFopen(kTileDefinitionFile, "wt");
+    if (!file)
+        return false;
+    const bool written = std::fputs(kSampleTileDefinitions, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
