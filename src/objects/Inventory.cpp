@@ -7,6 +7,8 @@
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
 #include "objects/ObjectManager.h"
+#include "graphics/AnimationManager.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -580,6 +582,11 @@ CObjectInstance* TInventory::CreateInstanceOfEntry(int32_t entry)
     CObjectInstance* instance = objects->NewInstance(m_items[size_t(entry)].objectType);
     instance->semantics = m_items[size_t(entry)].semantics;
     instance->inventoryEntry = entry;
+    // The type's animation, released with the instance.
+    CAnimationManager* animations = objects->Animations();
+    const int32_t animation = objects->Parent(instance->parent).animation;
+    if (animations && animation >= 0 && animation < animations->GetAnimationCount(kObjectAnimationList))
+        instance->animation = animations->RequestAnimation(animation, kObjectAnimationList, 1);
     return instance;
 }
 

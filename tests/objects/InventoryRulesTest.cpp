@@ -22,7 +22,7 @@ protected:
     {
         InventoryTest::SetUp();
         TypeSpec arrow{20, 20, 3, 1, {}};
-        TypeSpec sword{40, 40, 3, 10, {}};
+        TypeSpec sword{40, 40, 3, 10, {}, 0};
         TypeSpec bag{20, 20, 0, 5, Semantics({{kSemInventory, 0}})};
         TypeSpec gem{20, 20, 1, 2, {}};
         Start(6, {{kArrow, arrow}, {kSword, sword}, {kBag, bag}, {kGem, gem}});
@@ -319,6 +319,9 @@ TEST_F(InventoryRulesTest, UsingAnItemGoesThroughTheUseEngine)
                                bool) -> CObjectInstance* {
         EXPECT_EQ(id, MakeInventoryId(0, 0));
         EXPECT_EQ(instance->inventoryEntry, entry);
+        // The sword's animation is requested for the temporary instance;
+        // the gem has none.
+        EXPECT_EQ(instance->animation >= 0, used == 0);
         if (used++ == 0) {
             instance->parent = kGem;
             SetObjectSemantic(instance->semantics, kSemKey, 11);

@@ -20,6 +20,7 @@ struct TypeSpec {
     int32_t objectClass = 0;
     int32_t weight = 0;
     ObjectSemantics defaults{};
+    int32_t animation = -1; // of object animation list 1
 };
 
 inline ObjectSemantics Semantics(std::initializer_list<std::pair<int, int>> values)
@@ -66,6 +67,7 @@ protected:
             parents[size_t(n)].objectClass = spec.objectClass;
             parents[size_t(n)].weight = spec.weight;
             parents[size_t(n)].defaults = spec.defaults;
+            parents[size_t(n)].animation = spec.animation;
             std::vector<uint16_t> pixels(size_t(spec.width * spec.height), 1);
             TSprite* sprite = CreateSprite16(pixels.data(), spec.width, spec.height);
             m_images->AddImage(sprite, 0, nullptr, -1);
