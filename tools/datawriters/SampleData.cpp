@@ -12,6 +12,7 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleItems.h"
+#include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -230,7 +231,7 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteAnimationList(folder, list);
     ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder) &&
          WriteSampleItems(folder);
-    ok = ok && WriteSampleWorld(folder);
+    ok = ok && WriteSampleWorld(folder) && WriteSampleMap(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
