@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "core/StoryExport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleMap.h"
 #include "world/LocationList.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
 {
@@ -46,6 +49,15 @@ TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
     EXPECT_EQ(g_RegionSets[kRegionTeleport], nullptr);
     EXPECT_EQ(g_RegionSets[kRegionMonster]->Count(), 1);
     EXPECT_EQ(g_LocationLists[kLocationTraps]->Count(), 1);
+
+    // The story header declares them.
+    FILE* header = std::fopen("symbols.txt", "w");
+    ExportLocationSymbols(header);
+    ExportRegionSymbols(header);
+    std::fclose(header);
+    const std::string symbols = ReadWholeFile("symbols.txt");
+    EXPECT_NE(symbols.find("object {LOCATION_Village_gate,8,(8,0,0,0)}\n"), std::string::npos) << symbols;
+    EXPECT_NE(symbols.find("object {REGION_Village,7,(7,0,0,0)}\n"), std::string::npos) << symbols;
     FreeLocationLists();
     FreeRegionSets();
 }
