@@ -40,16 +40,18 @@ Points RingOf(const CRegion& region)
     return points;
 }
 
+// Byte by byte: GCC 12 sees false overflows in ranged inserts at -O3.
 void PutBytes(Bytes& bytes, const void* data, size_t size)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    bytes.insert(bytes.end(), p, p + size);
+    for (size_t i = 0; i < size; ++i)
+        bytes.push_back(p[i]);
 }
 
 void PutInt(Bytes& bytes, int32_t value)
 {
-    bytes.resize(bytes.size() + 4);
-    PutInt32(bytes, bytes.size() - 4, value);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<unsigned char>(uint32_t(value) >> shift));
 }
 
 void PutPoint(Bytes& bytes, double x, double y)
