@@ -190,6 +190,11 @@ void WriteArchive(const char* outputPath, FILE* const* members, const char* cons
 
 void ExtractArchive(const void* image, size_t imageSize, int stripFolders)
 {
+    ExtractArchiveInto(nullptr, image, imageSize, stripFolders);
+}
+
+void ExtractArchiveInto(const char* folder, const void* image, size_t imageSize, int stripFolders)
+{
     const auto* bytes = static_cast<const uint8_t*>(image);
     if (!bytes || imageSize < 4)
         FatalError("Damaged archive: no member count");
@@ -217,7 +222,9 @@ void ExtractArchive(const void* image, size_t imageSize, int stripFolders)
 
     const uint8_t* data = bytes + 4 + size_t(count) * kArchiveEntrySize;
     for (int32_t i = 0; i < count; ++i) {
-        const std::string& target = targets[size_t(i)];
+        std::string target = targets[size_t(i)];
+        if (folder && *folder)
+            target = std::string(folder) + "\\" + target;
         size_t size = size_t(directory[size_t(i)].size);
         FILE* file = GameFopen(target.c_str(), "wb");
         if (!file)

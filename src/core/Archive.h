@@ -28,3 +28,6 @@ void WriteArchive(const char* outputPath, FILE* const* members, const char* cons
 // any file is written; so does a file that cannot be written ("Can't write
 // %s").
 void ExtractArchive(const void* image, size_t imageSize, int stripFolders);
+// As ExtractArchive, with every member written inside `folder` (a game path
+// under the current folder; null or empty: the current folder itself).
+void ExtractArchiveInto(const char* folder, const void* image, size_t imageSize, int stripFolders);

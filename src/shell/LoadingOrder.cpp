@@ -16,6 +16,8 @@
 #include "shell/TimeOfDay.h"
 #include "shell/WindowProc.h"
 #include "sound/SoundManager.h"
+#include "world/LocationList.h"
+#include "world/RegionSet.h"
 
 namespace {
 
@@ -76,13 +78,13 @@ TLoadingStep g_managerSteps[] = {
     {"Loading variables", "Loading variables", LoadGlobalVariables},
     {"Loading tile manager", "Loading tile manager", nullptr},
     {"Line of sight", nullptr, RememberLineOfSight},
-    {"Loading normal regions", "Loading normal regions", nullptr},
-    {"Loading monster regions", "Loading monster regions", nullptr},
-    {"Loading treasure regions", "Loading treasure regions", nullptr},
-    {"Loading music regions", "Loading music regions", nullptr},
-    {"Loading reverb regions", "Loading reverb regions", nullptr},
-    {"Loading dungeon regions", "Loading dungeon regions", nullptr},
-    {"Loading trap regions", "Loading trap regions", nullptr},
+    {"Loading normal regions", "Loading normal regions", [] { LoadRegionSet(kRegionStory); }},
+    {"Loading monster regions", "Loading monster regions", [] { LoadRegionSet(kRegionMonster); }},
+    {"Loading treasure regions", "Loading treasure regions", [] { LoadRegionSet(kRegionTreasure); }},
+    {"Loading music regions", "Loading music regions", [] { LoadRegionSet(kRegionMusic); }},
+    {"Loading reverb regions", "Loading reverb regions", [] { LoadRegionSet(kRegionReverb); }},
+    {"Loading dungeon regions", "Loading dungeon regions", [] { LoadRegionSet(kRegionDungeon); }},
+    {"Loading trap regions", "Loading trap regions", [] { LoadRegionSet(kRegionTraps); }},
     {"Loading time manager", "Loading time manager", CreateTimeOfDay},
     {"Sound manager", nullptr, CreateSoundManager},
     {"Loading cube manager", "Loading cube manager", nullptr},
@@ -138,9 +140,9 @@ TLoadingStep g_gameDataSteps[] = {
     {"Quick-slot icon plate", nullptr, nullptr},
     {"Loading sprite sorter", "Loading sprite sorter", nullptr},
     {"Loading cell manager", "Loading cell manager", nullptr},
-    {"Loading locations", "Loading locations", nullptr},
-    {"Loading trap locations", "Loading trap locations", nullptr},
-    {"Locations of type 2", nullptr, nullptr},
+    {"Loading locations", "Loading locations", [] { LoadLocationList(kLocationStory); }},
+    {"Loading trap locations", "Loading trap locations", [] { LoadLocationList(kLocationTraps); }},
+    {"Locations of type 2", nullptr, [] { LoadLocationList(kLocationGeneration); }},
     {"Loading camera", "Loading camera", nullptr},
     {"Hours of the day", nullptr, SetHoursOfTheDay},
     {"Loading group manager", "Loading group manager", nullptr},

@@ -23,6 +23,9 @@
 #include "shell/VideoPlayer.h"
 #include "shell/WindowProc.h"
 #include "story/StoryEvents.h"
+#include "world/LocationList.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
 
 #include <cstdio>
 
@@ -63,14 +66,22 @@ void RunMergeTool()
         Warning("About to map merge");
 }
 
-void PrepareGameFile()
+// False when the map could not be loaded (the program then ends).
+bool PrepareGameFile()
 {
     if (g_Config->noDecompress) {
+        g_MapManager.SetMultiMap(0);
         Warning("No decompression will take place. Know what you are doing !!!!");
-        return;
+        return true;
     }
-    // The game file "game.%s" is unpacked and the world lock checks the role
-    // here once the map manager and the world lock are built.
+    if (QuickStart() && !g_Config->compileStart)
+        return true;
+    char name[64];
+    std::snprintf(name, sizeof name, "game.%s", g_Config->gameName);
+    if (g_MapManager.LoadMap(name))
+        return true;
+    Warning("Failed loading map");
+    return false;
 }
 
 void Load()
@@ -101,6 +112,8 @@ void FinishStart()
 
 void Shutdown()
 {
+    FreeLocationLists();
+    FreeRegionSets();
     WriteStartupFontLogs();
     FreeFrameImages();
     if (DllVorskedShutdown)
@@ -174,7 +187,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     const bool quick = QuickStart();
     OpenLoadingScreen(nullptr, quick ? 35 : 70,
                       quick && g_ScreenWidth == 640 ? "static\\backs.tga" : "static\\back.tga");
-    PrepareGameFile();
+    if (!PrepareGameFile()) {
+        CloseLoadingScreen();
+        return kExitRefused;
+    }
     LoadStartupFonts();
     g_Profiler = new CProfiler;
     if (!InitGraphics(0, instance))

@@ -150,9 +150,9 @@ protected:
 TEST_F(DungeonMaskTest, MarkingARegionAndClearingTheMarks)
 {
     // A party member placed at a point of the first region.
-    const int32_t found = m_regions.FindRegionAt(800, 300 * 64 + 100);
+    const int32_t found = m_regions.FindRegionAt(800, 300 * 64 + 100, 2, 0);
     ASSERT_EQ(found, 0);
-    EXPECT_EQ(m_regions.FindRegionAt(100, 100), -1);
+    EXPECT_EQ(m_regions.FindRegionAt(100, 100, 2, 0), -1);
     g_ShroudMap.MarkRegion(m_regions.Region(found).polygon);
     EXPECT_EQ(g_ShroudMap.m_maskFlag, 1);
     for (int32_t row = 0; row < kShroudRows; ++row)

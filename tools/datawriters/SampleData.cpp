@@ -15,6 +15,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
+#include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -260,7 +261,8 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteAnimationList(folder, list);
     ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder) &&
          WriteSampleItems(folder);
-    ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder);
+    ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder) &&
+         WriteSampleMap(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,63 @@
+#include "support/TestSupport.h"
+
+#include "core/StoryExport.h"
+#include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleMap.h"
+#include "world/LocationList.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
+{
+    TempDir folder;
+    g_MapManager = CMapManager();
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(std::filesystem::exists("local/Anybody/game.sav"));
+    const Bytes world = ReadBinaryFile("dynamic/world.000");
+    const Bytes heights = ReadBinaryFile("dynamic/height.000");
+    for (const char* name : {"world.000", "objects.000", "extfree.000", "height.000"})
+        std::filesystem::remove(std::string("dynamic/") + name);
+
+    ASSERT_EQ(g_MapManager.LoadMap("game.sav"), 1);
+    EXPECT_EQ(g_MapManager.MapCount(), 1);
+    EXPECT_EQ(g_MapManager.GetCurrentMap(), -1);
+    EXPECT_EQ(ReadBinaryFile("dynamic/world.000"), world);
+    EXPECT_EQ(ReadBinaryFile("dynamic/height.000"), heights);
+    EXPECT_TRUE(std::filesystem::exists("dynamic/objects.000"));
+    // The sample has no inventories yet.
+    Boxes().shown.clear();
+
+    // The loader's lists and sets, from "dat\".
+    for (int32_t type : {kLocationStory, kLocationTraps, kLocationGeneration})
+        LoadLocationList(type);
+    for (int32_t type = 0; type < kRegionTypeCount; ++type)
+        LoadRegionSet(type);
+    EXPECT_TRUE(Boxes().shown.empty());
+    const CLocationList& story = *g_LocationLists[kLocationStory];
+    const int32_t gate = story.Find("village GATE");
+    ASSERT_GE(gate, 0);
+    const CRegionSet& regions = *g_RegionSets[kRegionStory];
+    const int32_t village = regions.FindByName(kSampleVillageRegion);
+    ASSERT_GE(village, 0);
+    EXPECT_EQ(regions.FindPartAt(story.At(gate).x, story.At(gate).y, -1, 0), village);
+    EXPECT_EQ(g_RegionSets[kRegionTeleport], nullptr);
+    EXPECT_EQ(g_RegionSets[kRegionMonster]->Count(), 1);
+    EXPECT_EQ(g_LocationLists[kLocationTraps]->Count(), 1);
+
+    // The story header declares them.
+    FILE* header = std::fopen("symbols.txt", "w");
+    ExportLocationSymbols(header);
+    ExportRegionSymbols(header);
+    std::fclose(header);
+    const std::string symbols = ReadWholeFile("symbols.txt");
+    EXPECT_NE(symbols.find("object {LOCATION_Village_gate,8,(8,0,0,0)}\n"), std::string::npos) << symbols;
+    EXPECT_NE(symbols.find("object {REGION_Village,7,(7,0,0,0)}\n"), std::string::npos) << symbols;
+    FreeLocationLists();
+    FreeRegionSets();
+}

@@ -1,0 +1,218 @@
+#include "support/TestSupport.h"
+
+#include "world/LocationList.h"
+#include "world/MapManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <tuple>
+#include <string>
+
+namespace {
+
+// Byte by byte: GCC 12 sees false overflows in ranged inserts at -O3.
+void PutBytes(Bytes& bytes, const void* data, size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        bytes.push_back(p[i]);
+}
+
+void PutInt(Bytes& bytes, int32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<unsigned char>(uint32_t(value) >> shift));
+}
+
+// The current form, as the Part's table lays it out.
+struct Record {
+    int32_t x, y, map;
+    const char* name; // null: no name
+};
+Bytes CurrentForm(const char* tag, std::initializer_list<Record> records)
+{
+    Bytes bytes;
+    PutBytes(bytes, "Keltaron LocationsV1.0", 23);
+    PutInt(bytes, int32_t(std::strlen(tag) + 1));
+    PutBytes(bytes, tag, std::strlen(tag) + 1);
+    PutInt(bytes, int32_t(records.size()));
+    for (const Record& record : records) {
+        PutInt(bytes, record.x);
+        PutInt(bytes, record.y);
+        PutInt(bytes, record.map);
+        PutInt(bytes, record.name ? int32_t(std::strlen(record.name) + 1) : 0);
+        if (record.name)
+            PutBytes(bytes, record.name, std::strlen(record.name) + 1);
+    }
+    return bytes;
+}
+
+bool Warned(const std::string& text)
+{
+    for (const ShownBox& box : Boxes().shown)
+        if (box.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class LocationListTest : public testing::Test {
+protected:
+    void SetUp() override { g_MapManager = CMapManager(); }
+    void TearDown() override { g_MapManager = CMapManager(); }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(LocationListTest, FirstFormIsRewrittenAtOnce)
+{
+    Bytes first;
+    PutInt(first, 3);
+    auto field = [&first](int32_t x, int32_t y, const char* text) {
+        PutInt(first, x);
+        PutInt(first, y);
+        char name[16] = {};
+        std::memcpy(name, text, std::min<size_t>(std::strlen(text), 16));
+        PutBytes(first, name, 16);
+    };
+    field(10, 20, "Gate");
+    field(30, 40, "ExactlySixteen16"); // byte 15 not zero: no name
+    field(-5, 7, "Well");
+    WriteBinaryFile("location.001", first);
+
+    CLocationList list(kLocationTraps, "location.001");
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.At(0).name, "Gate");
+    EXPECT_FALSE(list.At(1).named);
+    EXPECT_EQ(list.At(2).x, -5);
+    EXPECT_EQ(ReadBinaryFile("location.001"),
+              CurrentForm("TrapsV1.0", {{10, 20, -1, "Gate"}, {30, 40, -1, nullptr}, {-5, 7, -1, "Well"}}));
+    EXPECT_TRUE(Boxes().shown.empty());
+}
+
+TEST_F(LocationListTest, SecondFormIsRewrittenAtOnce)
+{
+    Bytes second;
+    PutBytes(second, "kel location v1", 16);
+    PutInt(second, 2);
+    for (auto [x, y, name] : {std::tuple{1, 2, "Inn"}, std::tuple{3, 4, ""}}) {
+        PutInt(second, x);
+        PutInt(second, y);
+        PutInt(second, *name ? int32_t(std::strlen(name) + 1) : 0);
+        if (*name)
+            PutBytes(second, name, std::strlen(name) + 1);
+    }
+    WriteBinaryFile("location.000", second);
+    CLocationList list(kLocationStory, "location.000");
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(ReadBinaryFile("location.000"), CurrentForm("StoryV1.0", {{1, 2, -1, "Inn"}, {3, 4, -1, nullptr}}));
+}
+
+TEST_F(LocationListTest, DamagedOrWrongFiles)
+{
+    // Missing.
+    CLocationList missing(kLocationStory, "nowhere.000");
+    EXPECT_EQ(missing.Count(), 0);
+    EXPECT_TRUE(Warned("Error reading nowhere.000"));
+
+    // A count beyond the file: refused, and the file is left as it was.
+    Bytes damaged;
+    PutInt(damaged, 1000000);
+    PutInt(damaged, 1);
+    WriteBinaryFile("location.002", damaged);
+    Boxes().shown.clear();
+    CLocationList refused(kLocationGeneration, "location.002");
+    EXPECT_EQ(refused.Count(), 0);
+    EXPECT_TRUE(Warned("Error reading location.002"));
+    EXPECT_EQ(ReadBinaryFile("location.002"), damaged);
+
+    // A name longer than the file.
+    Bytes shortName = CurrentForm("StoryV1.0", {{1, 2, -1, "Inn"}});
+    PutInt32(shortName, shortName.size() - 8, 4000);
+    WriteBinaryFile("location.000", shortName);
+    CLocationList cut(kLocationStory, "location.000");
+    EXPECT_EQ(cut.Count(), 0);
+
+    // The wrong type and map-bound data in single-map mode are fatal.
+    WriteBinaryFile("location.000", CurrentForm("StoryV1.0", {{1, 2, -1, "Inn"}}));
+    EXPECT_EQ(CatchFatal([] { CLocationList list(kLocationTraps, "location.000"); }).text,
+              "LocationType desired was not story but file was story");
+    WriteBinaryFile("location.000", CurrentForm("GenerationV1.0", {}));
+    EXPECT_EQ(CatchFatal([] { CLocationList list(kLocationStory, "location.000"); }).text,
+              "LocationType desired was not generation points but file was generation points");
+    WriteBinaryFile("location.000", CurrentForm("StoryV1.0", {{1, 2, 3, "Inn"}}));
+    EXPECT_EQ(CatchFatal([] { CLocationList list(kLocationStory, "location.000"); }).text,
+              "Location data is global - Map mode is local. Cannot continue");
+    // In multi-map mode the map is kept.
+    g_MapManager.SetMultiMap(1);
+    CLocationList global(kLocationStory, "location.000");
+    EXPECT_EQ(global.At(0).map, 3);
+}
+
+TEST_F(LocationListTest, AddFindAndClear)
+{
+    WriteBinaryFile("location.000",
+                    CurrentForm("StoryV1.0", {{0, 0, -1, nullptr}, {1, 1, -1, "Inn"}, {2, 2, -1, nullptr},
+                                              {3, 3, -1, "inn"}}));
+    CLocationList list(kLocationStory, "location.000");
+    // The last free slot first, then the other, then a new record.
+    EXPECT_EQ(list.Add(50, 60, "Tower"), 2);
+    EXPECT_EQ(list.At(2).map, -1);
+    EXPECT_EQ(list.Add(70, 80, "Bridge"), 0);
+    g_MapManager.SetMultiMap(1);
+    EXPECT_EQ(list.Add(90, 100, "Mill"), 4);
+    EXPECT_EQ(list.At(4).map, 0);
+
+    EXPECT_EQ(list.Find("INN"), 1);
+    EXPECT_EQ(list.Find("tower"), 2);
+    EXPECT_EQ(list.Find("Nowhere"), -1);
+    list.ClearName(1);
+    EXPECT_EQ(list.Find("inn"), 3);
+    EXPECT_EQ(list.Add(1, 1, "Again"), 1);
+
+    list.NumberNames();
+    EXPECT_EQ(list.At(4).name, "_L4");
+}
+
+TEST_F(LocationListTest, SaveWritesMapsAndSymbols)
+{
+    const Bytes file = CurrentForm("StoryV1.0", {{0, 0, 2, nullptr}, {5, 6, 1, "Wine cellar"}, {0, 0, 2, nullptr}});
+    WriteBinaryFile("location.000", file);
+    g_MapManager.SetMultiMap(1);
+    CLocationList list(kLocationStory, "location.000");
+    std::filesystem::remove("location.000");
+    list.Save();
+    EXPECT_EQ(ReadBinaryFile("location.000"), file);
+    EXPECT_EQ(ReadWholeFile("location.000.txt"), "object {LOCATION_Free0,8,(8,0,0,0)}\n"
+                                                 "object {LOCATION_Wine_cellar,8,(8,1,0,0)}\n"
+                                                 "object {LOCATION_Free1,8,(8,2,0,0)}\n");
+    // Write drops the maps, in memory too.
+    list.Write();
+    EXPECT_EQ(list.At(1).map, -1);
+}
+
+TEST_F(LocationListTest, ScreenPositions)
+{
+    struct Case {
+        int32_t x, y, viewX, viewY, screenX, screenY;
+    };
+    const Case cases[] = {
+        {17, 40, 0, 0, 32, 48},
+        {16, 40, 0, 0, 0, 48},
+        {100, 10, 20, 5, 76, 11},
+        {-17, 40, 0, 0, -32, 48},
+    };
+    WriteBinaryFile("location.000", CurrentForm("StoryV1.0", {}));
+    CLocationList list(kLocationStory, "location.000");
+    for (const Case& c : cases) {
+        const int32_t n = list.Add(c.x, c.y, "P");
+        int32_t x = 0, y = 0;
+        list.GetScreenPosition(x, y, c.viewX, c.viewY, n);
+        EXPECT_EQ(x, c.screenX) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.screenY) << c.x << "," << c.y;
+    }
+}

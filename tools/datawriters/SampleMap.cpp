@@ -1,0 +1,115 @@
+#include "tools/datawriters/SampleMap.h"
+
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleWorld.h"
+#include "world/GameFile.h"
+#include "world/LocationList.h"
+#include "world/RegionSet.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The map's operations name files by game path from the working folder:
+// the tree's folder is the working folder while they run.
+class CFolderScope {
+public:
+    explicit CFolderScope(const char* folder)
+    {
+        std::error_code error;
+        m_previous = std::filesystem::current_path(error);
+        std::filesystem::current_path(folder, error);
+        m_entered = !error;
+    }
+    ~CFolderScope()
+    {
+        std::error_code error;
+        std::filesystem::current_path(m_previous, error);
+    }
+    CFolderScope(const CFolderScope&) = delete;
+    CFolderScope& operator=(const CFolderScope&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    std::filesystem::path m_previous;
+    bool m_entered = false;
+};
+
+constexpr int32_t kTile = 64;
+constexpr int32_t kLeft = kSampleFloorColumn * kTile;
+constexpr int32_t kTop = kSampleFloorRow * kTile;
+constexpr int32_t kSize = kSampleFloorSize * kTile;
+
+bool MakeEmptyFile(const char* path)
+{
+    FILE* file = GameFopen(path, "wb");
+    return file && std::fclose(file) == 0;
+}
+
+// An empty file first: the list reads it as empty and writes it in the
+// current form; then the locations go in.
+bool WriteLocations(int32_t type, const char* path, std::initializer_list<std::pair<int32_t, int32_t>> points,
+                    std::initializer_list<const char*> names)
+{
+    if (!MakeEmptyFile(path))
+        return false;
+    CLocationList list(type, path);
+    auto name = names.begin();
+    for (auto [x, y] : points)
+        list.Add(x, y, *name++);
+    list.Save();
+    return GameFileExists(path);
+}
+
+bool WriteRegions()
+{
+    const char* const files[] = {"dat\\region.000", "dat\\region.001", "dat\\region.004", "dat\\region.003",
+                                 "dat\\region.002", nullptr,           "dat\\region.005", "dat\\region.006"};
+    for (int32_t type = 0; type < kRegionTypeCount; ++type) {
+        if (!files[type])
+            continue;
+        CRegionSet set(type);
+        if (type == kRegionStory) {
+            for (auto [x, y] : {std::pair{kLeft, kTop}, {kLeft + kSize, kTop}, {kLeft + kSize, kTop + kSize},
+                                {kLeft, kTop + kSize}})
+                set.AddPoint(x, y);
+            set.SetName(set.FinishRegion(), kSampleVillageRegion);
+        }
+        if (type == kRegionMonster) {
+            for (auto [x, y] : {std::pair{kLeft + kSize, kTop}, {kLeft + 2 * kSize, kTop},
+                                {kLeft + 2 * kSize, kTop + kSize}})
+                set.AddPoint(x, y);
+            set.SetName(set.FinishRegion(), "Meadow");
+        }
+        set.Save(files[type]);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteSampleMap(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered() || !GameMakeFolder("dat") || !GameMakeFolder("local") || !GameMakeFolder("local\\Anybody"))
+        return false;
+    bool ok = WriteLocations(kLocationStory, "dat\\location.000",
+                             {{kLeft + kTile / 2, kTop + kTile / 2}, {kLeft + 3 * kTile, kTop + 3 * kTile}},
+                             {kSampleGateLocation, kSampleWellLocation}) &&
+              WriteLocations(kLocationTraps, "dat\\location.001", {{kLeft + 5 * kTile, kTop + kTile}},
+                             {"Trap landing"}) &&
+              WriteLocations(kLocationGeneration, "dat\\location.002", {{kLeft + 8 * kTile, kTop + 2 * kTile}},
+                             {"Meadow spawn"}) &&
+              WriteRegions();
+
+    // The working files the sample world has none of yet start empty.
+    for (const char* base : {"zanobjects", "zannames", "items", "shroud", "books"}) {
+        char path[64];
+        std::snprintf(path, sizeof path, "dynamic\\%s.000", base);
+        if (ok && !GameFileExists(path))
+            ok = MakeEmptyFile(path);
+    }
+    return ok && PackGameFile("000", "sav", nullptr, nullptr) == 1;
+}

@@ -1,0 +1,14 @@
+// The sample tree's map set: the story, trap and generation locations and
+// the region files in "dat\", and the user's game file packed from the
+// working files of "dynamic\" (start-up unpacks the world from it).
+#pragma once
+
+// Story locations of the sample tree, by name.
+constexpr const char kSampleGateLocation[] = "Village gate";
+constexpr const char kSampleWellLocation[] = "Well";
+// The story region over the sample floor.
+constexpr const char kSampleVillageRegion[] = "Village";
+
+// Writes them into the folder, which already holds the sample world; false
+// when something cannot be written.
+bool WriteSampleMap(const char* folder);
