@@ -6,7 +6,9 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "menus/FullScreen.h"
+#include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
+#include "objects/ObjectManager.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MessageManager.h"
@@ -16,6 +18,7 @@
 #include "shell/TimeOfDay.h"
 #include "shell/WindowProc.h"
 #include "sound/SoundManager.h"
+#include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/RegionSet.h"
 
@@ -53,6 +56,12 @@ void CreateSoundManager()
         LoadingStep("Loading sound manager");
 }
 
+void CreateCubeManager()
+{
+    if (!g_CubeManager && g_ImageManager)
+        g_CubeManager = MakeGameCubeManager(g_ImageManager);
+}
+
 void CreateAnimationManager()
 {
     if (!g_AnimationManager && g_ImageManager)
@@ -87,7 +96,7 @@ TLoadingStep g_managerSteps[] = {
     {"Loading trap regions", "Loading trap regions", [] { LoadRegionSet(kRegionTraps); }},
     {"Loading time manager", "Loading time manager", CreateTimeOfDay},
     {"Sound manager", nullptr, CreateSoundManager},
-    {"Loading cube manager", "Loading cube manager", nullptr},
+    {"Loading cube manager", "Loading cube manager", CreateCubeManager},
     {"Loading animation manager", "Loading animation manager", CreateAnimationManager},
     {"Inventory working files", nullptr, nullptr},
     {"Message managers", nullptr, CreateMessageManagers},
@@ -129,12 +138,30 @@ void CreatePlayerMouse()
     g_WindowProcLinks.mouseMessage = MouseMessage;
 }
 
+void CreateObjectManager()
+{
+    if (!g_ObjectManager && g_ImageManager)
+        g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
+}
+
+void CheckExternalInfo()
+{
+    if (g_ObjectManager)
+        g_ObjectManager->CheckExternalInfo();
+}
+
+void CreateInventories()
+{
+    if (g_ObjectManager && !g_InventoryManagers[0])
+        CreateInventoryManagers(g_ObjectManager);
+}
+
 TLoadingStep g_gameDataSteps[] = {
     {"Character index", nullptr, nullptr},
     {"Loading item statistics", "Loading item statistics", LoadItemStatistics},
-    {"Loading Object manager ", "Loading Object manager ", nullptr},
-    {"Checking external info", "Checking external info", nullptr},
-    {"Loading inventory managers", "Loading inventory managers", nullptr},
+    {"Loading Object manager ", "Loading Object manager ", CreateObjectManager},
+    {"Checking external info", "Checking external info", CheckExternalInfo},
+    {"Loading inventory managers", "Loading inventory managers", CreateInventories},
     {"Activating sprite engine", "Activating sprite engine", nullptr},
     {"Loading twilight data", "Loading twilight data", nullptr},
     {"Quick-slot icon plate", nullptr, nullptr},

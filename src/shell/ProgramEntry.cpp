@@ -12,6 +12,8 @@
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/FullScreen.h"
+#include "objects/InventoryManager.h"
+#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "shell/GameClock.h"
@@ -23,6 +25,7 @@
 #include "shell/VideoPlayer.h"
 #include "shell/WindowProc.h"
 #include "story/StoryEvents.h"
+#include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
@@ -114,6 +117,10 @@ void Shutdown()
 {
     FreeLocationLists();
     FreeRegionSets();
+    // The inventories hold the object manager, which holds the cubes.
+    DestroyInventoryManagers();
+    delete g_ObjectManager;
+    delete g_CubeManager;
     WriteStartupFontLogs();
     FreeFrameImages();
     if (DllVorskedShutdown)
