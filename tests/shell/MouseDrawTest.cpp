@@ -297,4 +297,17 @@ TEST_F(MouseDrawTest, CarriedBoxAtTheCursorAndRaisedByTheCarriedHeight)
     EXPECT_FALSE(ink(96, 56 + 1)) << "between the two boxes";
 }
 
+TEST_F(MouseDrawTest, TheStartScreenDrawsTheCursorIntoItsBufferWhereTheScreenShowsIt)
+{
+    g_StartScreen = new CStartScreen(nullptr);
+    g_StartScreen->Open();
+    BoxSurface surface;
+    g_StartScreen->Draw(&surface);
+    // The 640 x 480 buffer sits at (80, 60) of the 800 x 600 screen.
+    EXPECT_EQ(g_StartScreen->Buffer()[20 * 640 + 20], 5);
+    EXPECT_EQ(surface.pixels[80 * 800 + 100], 5);
+    EXPECT_EQ(surface.pixels[81 * 800 + 101], 8);
+    EXPECT_TRUE(m_renderer.drawn.empty());
+}
+
 } // namespace
