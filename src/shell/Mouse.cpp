@@ -3,12 +3,16 @@
 #include "core/InputRecorder.h"
 #include "core/Translator.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/DrawCommands.h"
+#include "graphics/Font.h"
 #include "graphics/ImageManager.h"
 #include "graphics/PreparedString.h"
 #include "graphics/ScreenFonts.h"
+#include "graphics/SpriteBlit.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "shell/GameClock.h"
+#include "world/CubeManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +27,10 @@ constexpr int32_t kCursorDepth = -32766;
 constexpr int32_t kTextGroup = 10000;
 constexpr int32_t kOutOfReachText = 119;
 constexpr int32_t kTargetingText = 120;
+constexpr int32_t kSurfaceTargetingText = 121;
+constexpr int32_t kSemanticAmount = 3;
 constexpr int32_t kSemanticLight = 11;
+constexpr uint16_t kCarriedBoxColour = 0xFFFF;
 
 // The animation of list 4 each carrying state shows; -1 none.
 constexpr int32_t kStateAnimations[kCarryStateCount] = {1, 1, -1, -1, 1, 1, 1, -1, 2, 4, 3};
@@ -45,8 +52,31 @@ bool OverPlate()
     return g_MouseLinks.overPlate && g_MouseLinks.overPlate();
 }
 
+// A sprite on the game screen at `depth`, or blitted onto the target.
+void PutSprite(const TMouseSurfaceTarget* target, const TImageRecord* image, int32_t x, int32_t y, int32_t depth)
+{
+    if (!image || !image->Sprite())
+        return;
+    if (!target) {
+        if (g_VorskedRenderer)
+            g_VorskedRenderer->DrawSprite(image->Sprite(), x, y, depth, 0, 0, 0, 0);
+    } else if (target->pixels) {
+        BlitSpriteClipped16(target->pixels, image->Sprite(), target->width, target->height, x, y, target->extra, 0,
+                            0, target->width, target->height);
+    }
+}
+
+void PutText(const TMouseSurfaceTarget* target, int32_t x, int32_t y, const char* text)
+{
+    if (!target)
+        g_TextBoxList.Printf(x, y, 255, 255, 255, 0, "%s", text);
+    else if (target->pixels && ScreenFontsReady())
+        ScreenFont(kDefaultScreenFont)->PrintfToSurface(target->pixels, target->width, target->height,
+                                                        target->extra, x, y, "%s", text);
+}
+
 // Text 119 at the top right corner, prepared once.
-void DrawOutOfReach()
+void DrawOutOfReach(const TMouseSurfaceTarget* target)
 {
     static CPreparedString* prepared = nullptr;
     if (!prepared) {
@@ -56,7 +86,11 @@ void DrawOutOfReach()
         prepared = new CPreparedString;
         prepared->PrepareBitmapText(text, g_ScreenWidth, ScreenFont(kDefaultScreenFont));
     }
-    prepared->Draw(g_ScreenWidth - prepared->Width(), 12, kCursorDepth, kPreparedOpaqueFlag, 0);
+    if (!target)
+        prepared->Draw(g_ScreenWidth - prepared->Width(), 12, kCursorDepth, kPreparedOpaqueFlag, 0);
+    else if (target->pixels)
+        prepared->DrawToSurface(target->pixels, target->width, target->height, target->extra,
+                                target->width - prepared->Width(), 12, 0);
 }
 
 } // namespace
@@ -295,20 +329,21 @@ void CMouse::ApplyHeld(const TMouseState& state)
     m_rightHeld = state.rightHeld;
 }
 
-void CMouse::DrawPicture(int32_t block, int32_t list, int32_t x, int32_t y, int32_t depth)
+void CMouse::DrawPicture(const TMouseSurfaceTarget* target, int32_t block, int32_t list, int32_t x, int32_t y,
+                         int32_t depth)
 {
-    if (block < 0 || !g_ImageManager || !g_VorskedRenderer)
+    if (block < 0 || !g_ImageManager)
         return;
     TImageRecord* record = g_ImageManager->GetImage(block, list);
-    if (!record || !record->Sprite())
+    if (!record || !record->Sprite() || (!target && !g_VorskedRenderer))
         return;
-    g_VorskedRenderer->DrawSprite(record->Sprite(), x, y, depth, 0, 0, 0, 0);
+    PutSprite(target, record, x, y, depth);
     m_lastPicture = record;
     m_lastBlock = block;
     m_lastList = list;
 }
 
-void CMouse::DrawCarried(int32_t state)
+void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
 {
     const int32_t key = g_MouseLinks.transformKey ? g_MouseLinks.transformKey(m_carriedParent) : -1;
     const int32_t telekinesis = g_MouseLinks.telekinesisReach ? g_MouseLinks.telekinesisReach() : 0;
@@ -316,50 +351,68 @@ void CMouse::DrawCarried(int32_t state)
     const bool under = g_MouseLinks.objectUnderCursor && g_MouseLinks.objectUnderCursor();
     const bool inReach = under && g_MouseLinks.objectInReach && g_MouseLinks.objectInReach(reach, telekinesis > 0);
     const int32_t x = m_x + m_grabOffsetX;
-    const int32_t y = m_y + m_grabOffsetY;
+    int32_t y = m_y + m_grabOffsetY;
+    // On a menu surface the picture stands where the object would stack.
+    if (target && g_MouseLinks.stackHeight)
+        y -= g_MouseLinks.stackHeight(m_carriedParent, m_x - target->offsetX, m_y - target->offsetY);
     if (under && !inReach && !OverPlate())
-        DrawOutOfReach();
+        DrawOutOfReach(target);
+    TImageRecord* carried = g_ImageManager->GetImage(m_carriedBlock, kCarriedPictureList);
     if (!inReach) {
         const bool droppable = g_MouseLinks.canDropCarried && g_MouseLinks.canDropCarried(key);
         const bool agent = g_MouseLinks.agentUnderCursor && g_MouseLinks.agentUnderCursor();
         if (!droppable && !agent && !OverPlate() && m_dropMarkerBlock >= 0) {
-            TImageRecord* carried = g_ImageManager->GetImage(m_carriedBlock, kCarriedPictureList);
             TImageRecord* marker = g_ImageManager->GetImage(m_dropMarkerBlock, kDropMarkerList);
-            if (carried && marker && marker->Sprite() && g_VorskedRenderer)
-                g_VorskedRenderer->DrawSprite(marker->Sprite(), x + (carried->width - marker->width) / 2,
-                                              y + (carried->height - marker->height) / 2, kCursorDepth, 0, 0, 0, 0);
+            if (carried && marker)
+                PutSprite(target, marker, x + (carried->width - marker->width) / 2,
+                          y + (carried->height - marker->height) / 2, kCursorDepth);
         }
     }
-    DrawPicture(m_carriedBlock, kCarriedPictureList, x, y, kCarriedDepth);
+    DrawPicture(target, m_carriedBlock, kCarriedPictureList, x, y, kCarriedDepth);
     if (HasSemantic(m_carriedSemantics.mask, kSemanticLight) && g_MouseLinks.emitCarriedLight) {
         const int light = GetSemantic(m_carriedSemantics.values, m_carriedSemantics.mask, kSemanticLight);
         g_MouseLinks.emitCarriedLight(light, m_carriedParent + 1, m_x - g_ScreenWidth / 2,
                                       m_y - g_ScreenHeight / 2);
     }
-    if (state == kCarryUseOn)
-        g_TextBoxList.Printf(m_x, m_y - 16, 255, 255, 255, 0, "\r%cSelect object to use on", 4);
+    char text[32];
+    if (target && carried && HasSemantic(m_carriedSemantics.mask, kSemanticAmount)) {
+        snprintf(text, sizeof text, "\r%c%d", 4,
+                 GetSemantic(m_carriedSemantics.values, m_carriedSemantics.mask, kSemanticAmount));
+        PutText(target, x, y + carried->height, text);
+    }
+    if (state == kCarryUseOn) {
+        if (target)
+            snprintf(text, sizeof text, "Select object");
+        else
+            snprintf(text, sizeof text, "\r%cSelect object to use on", 4);
+        PutText(target, m_x, m_y - 16, text);
+    }
 }
 
-void CMouse::DrawAnimation(int32_t state)
+void CMouse::DrawOverlays()
 {
-    if (!g_AnimationManager || !g_VorskedRenderer)
+    for (const TCursorOverlay* overlay : {&m_primaryOverlay, &m_secondaryOverlay}) {
+        if (overlay->slot < 0)
+            continue;
+        TAnimationRecord* record = g_AnimationManager->GetAnimation(overlay->slot, overlay->list);
+        if (!record || overlay->frame < 0 || overlay->frame >= record->frameCount)
+            continue;
+        const TAnimationFrame& frame = record->frames[overlay->frame];
+        TImageRecord* image = g_AnimationManager->GetFrame(overlay->slot, overlay->frame, overlay->list);
+        if (image && image->Sprite())
+            g_VorskedRenderer->DrawSprite(image->Sprite(), m_x - frame.offset1, m_y - frame.offset2,
+                                          overlay == &m_primaryOverlay ? kCarriedDepth : kCursorDepth,
+                                          overlay->parameter[0], overlay->parameter[1], overlay->parameter[2], 0);
+    }
+}
+
+void CMouse::DrawAnimation(const TMouseSurfaceTarget* target, int32_t state)
+{
+    if (!g_AnimationManager || (!target && !g_VorskedRenderer))
         return;
-    const TCursorOverlay& primary = m_primaryOverlay;
-    if (primary.slot >= 0) {
-        for (const TCursorOverlay* overlay : {&m_primaryOverlay, &m_secondaryOverlay}) {
-            if (overlay->slot < 0)
-                continue;
-            TAnimationRecord* record = g_AnimationManager->GetAnimation(overlay->slot, overlay->list);
-            if (!record || overlay->frame < 0 || overlay->frame >= record->frameCount)
-                continue;
-            const TAnimationFrame& frame = record->frames[overlay->frame];
-            TImageRecord* image = g_AnimationManager->GetFrame(overlay->slot, overlay->frame, overlay->list);
-            if (image && image->Sprite())
-                g_VorskedRenderer->DrawSprite(image->Sprite(), m_x - frame.offset1, m_y - frame.offset2,
-                                              overlay == &primary ? kCarriedDepth : kCursorDepth,
-                                              overlay->parameter[0], overlay->parameter[1],
-                                              overlay->parameter[2], 0);
-        }
+    // A menu surface shows no spell cursor.
+    if (!target && m_primaryOverlay.slot >= 0) {
+        DrawOverlays();
         return;
     }
     const int32_t slot = m_cursorAnimations[state][Direction()];
@@ -378,13 +431,29 @@ void CMouse::DrawAnimation(int32_t state)
     TImageRecord* image = g_AnimationManager->GetFrame(slot, m_animationFrame, kCursorAnimationList);
     const int32_t x = m_x + frame.offset1;
     const int32_t y = m_y + frame.offset2;
-    if (!image || !image->Sprite() || x >= g_ScreenWidth || y >= g_ScreenHeight || x + image->width <= 0 ||
-        y + image->height <= 0)
+    const int32_t width = target ? target->width : g_ScreenWidth;
+    const int32_t height = target ? target->height : g_ScreenHeight;
+    if (!image || !image->Sprite() || x >= width || y >= height || x + image->width <= 0 || y + image->height <= 0)
         return;
-    g_VorskedRenderer->DrawSprite(image->Sprite(), x, y, kCursorDepth, 0, 0, 0, 0);
+    PutSprite(target, image, x, y, kCursorDepth);
     m_lastPicture = image;
     m_lastBlock = record->frames[m_animationFrame].slot;
     m_lastList = record->imageList;
+}
+
+void CMouse::DrawSteps(const TMouseSurfaceTarget* target)
+{
+    const int32_t state = m_cursorOverride ? m_cursorOverride : m_carrying;
+    if ((state == kCarryObject || state == kCarryUseOn) && m_carriedBlock >= 0 && g_ImageManager) {
+        DrawCarried(target, state);
+    } else if (state == kCarryTargeting) {
+        if (const char* text = g_Translator.GetText(kTextGroup, target ? kSurfaceTargetingText : kTargetingText))
+            PutText(target, m_x, m_y, text);
+    } else if (state == kCarryCustom) {
+        DrawPicture(target, m_customBlock, m_customList, m_x, m_y, kCarriedDepth);
+    }
+    if (state >= 0 && state < kCarryStateCount)
+        DrawAnimation(target, state);
 }
 
 void CMouse::Draw()
@@ -394,17 +463,38 @@ void CMouse::Draw()
     // A playback draws where the recording put the cursor.
     if (!g_InputRecorder || !g_InputRecorder->IsPlaying())
         RefreshPosition(false);
-    const int32_t state = m_cursorOverride ? m_cursorOverride : m_carrying;
-    if ((state == kCarryObject || state == kCarryUseOn) && m_carriedBlock >= 0) {
-        DrawCarried(state);
-    } else if (state == kCarryTargeting) {
-        if (const char* text = g_Translator.GetText(kTextGroup, kTargetingText))
-            g_TextBoxList.Printf(m_x, m_y, 255, 255, 255, 0, "%s", text);
-    } else if (state == kCarryCustom) {
-        DrawPicture(m_customBlock, m_customList, m_x, m_y, kCarriedDepth);
-    }
-    if (state >= 0 && state < kCarryStateCount)
-        DrawAnimation(state);
+    DrawSteps(nullptr);
     m_x = keptX;
     m_y = keptY;
+}
+
+void CMouse::DrawOnSurface(const TMouseSurfaceTarget& target)
+{
+    const int32_t keptX = m_x;
+    const int32_t keptY = m_y;
+    POINT point{m_x, m_y};
+    if ((!g_InputRecorder || !g_InputRecorder->IsPlaying()) && GetCursorPos(&point))
+        ScreenToClient(m_window, &point);
+    // Clamped to the target, both ends inclusive as on the screen.
+    m_x = std::clamp(int32_t(point.x) + target.offsetX, 0, std::max(target.width, 0));
+    m_y = std::clamp(int32_t(point.y) + target.offsetY, 0, std::max(target.height, 0));
+    DrawSteps(&target);
+    m_x = keptX;
+    m_y = keptY;
+}
+
+void CMouse::DrawCarriedBox(VorskedSurface* surface)
+{
+    if (m_carrying != kCarryObject || !g_CubeManager || !surface)
+        return;
+    const TCubeRecord* cube = g_CubeManager->ListCube(kCarriedPictureList, m_carriedParent);
+    if (!cube)
+        return;
+    // Length along x, extent up, width along the diagonal; no direction mark.
+    const TIsoBox box{cube->offsetX, cube->offsetY, cube->length, cube->extent, cube->width, 0, 0, cube->base};
+    VorskedSurface* const kept = g_VorskedSurface;
+    g_VorskedSurface = surface;
+    DrawIsoBox(box, m_x, m_y, kCarriedBoxColour);
+    DrawIsoBox(box, m_x, m_y - m_carriedHeight, kCarriedBoxColour);
+    g_VorskedSurface = kept;
 }

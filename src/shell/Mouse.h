@@ -10,6 +10,18 @@
 
 struct TImageRecord;
 struct TMouseState;
+class VorskedSurface;
+
+// A full-screen 16-bit surface of a menu that the cursor is drawn onto:
+// rows width + extra pixels apart; the offset is added to the cursor.
+struct TMouseSurfaceTarget {
+    uint16_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t extra = 0;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
 
 // Carrying states; 8, 9 and 10 belong to the automap.
 enum ECarrying : int32_t {
@@ -58,6 +70,9 @@ struct TMouseLinks {
     int32_t (*telekinesisReach)() = nullptr;
     // The carried light at the cursor's offset from the screen centre.
     void (*emitCarriedLight)(int32_t light, int32_t owner, int32_t dx, int32_t dy) = nullptr;
+    // The height at which the carried parent would stack on what lies under
+    // the screen point; 0 when null.
+    int32_t (*stackHeight)(int32_t carriedParent, int32_t x, int32_t y) = nullptr;
 };
 extern TMouseLinks g_MouseLinks;
 
@@ -79,6 +94,11 @@ public:
     void SetCursorPicture(int32_t block, int32_t list);
     // The cursor and the carried object on the game screen.
     void Draw();
+    // The same onto a menu's surface.
+    void DrawOnSurface(const TMouseSurfaceTarget& target);
+    // The carried parent's collision box at the cursor and raised by the
+    // carried height (the editor's frame).
+    void DrawCarriedBox(VorskedSurface* surface);
 
     // The cursor's direction from the screen centre, 0..7.
     int32_t Direction() const;
@@ -129,9 +149,13 @@ public:
 private:
     // The pointer's client position, clamped; the hold freeze only for messages.
     void RefreshPosition(bool freezeHold);
-    void DrawCarried(int32_t state);
-    void DrawAnimation(int32_t state);
-    void DrawPicture(int32_t block, int32_t list, int32_t x, int32_t y, int32_t depth);
+    // The steps both draws share; a null target draws on the game screen.
+    void DrawSteps(const TMouseSurfaceTarget* target);
+    void DrawCarried(const TMouseSurfaceTarget* target, int32_t state);
+    void DrawAnimation(const TMouseSurfaceTarget* target, int32_t state);
+    void DrawOverlays();
+    void DrawPicture(const TMouseSurfaceTarget* target, int32_t block, int32_t list, int32_t x, int32_t y,
+                     int32_t depth);
 };
 
 // The controller's mouse; null until the controller is made.

@@ -4,6 +4,7 @@
 #include "gui/BMControl.h"
 #include "gui/BMGui.h"
 #include "gui/BMSurface.h"
+#include "shell/Mouse.h"
 #include "shell/ShellState.h"
 #include "story/StoryEvents.h"
 
@@ -95,6 +96,10 @@ void CStartScreen::Draw(VorskedSurface* surface)
         for (CBMControl* control : {m_root, m_secondRoot, m_child})
             g_BMGui->DrawObjectToSurface(control, 0, 0);
     }
+    if (g_Mouse)
+        g_Mouse->DrawOnSurface({m_buffer.get(), kStartScreenWidth, kStartScreenHeight, 0,
+                                kStartScreenWidth / 2 - surface->Width() / 2,
+                                kStartScreenHeight / 2 - surface->Height() / 2});
     // The buffer is copied centred, clipped to the surface.
     const int left = surface->Width() / 2 - kStartScreenWidth / 2;
     const int top = surface->Height() / 2 - kStartScreenHeight / 2;

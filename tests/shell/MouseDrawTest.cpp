@@ -1,5 +1,8 @@
 #include "shell/ShellTestSupport.h"
 #include "support/ManagerTestSupport.h"
+#include "world/CubeManager.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -156,6 +159,155 @@ TEST_F(MouseDrawTest, CustomPictureAndSpellOverlay)
     mouse.m_secondaryOverlay = mouse.m_primaryOverlay;
     EXPECT_EQ(Draw(), (std::vector<DrawnSprite>{{100, 80, -32765}, {100, 80, -32766}}))
         << "the overlay replaces the cursor animation";
+}
+
+// A menu surface of 64 x 48 pixels, rows 64 + 4 apart, the cursor moved by (10, 5).
+struct SurfaceTarget {
+    static constexpr int32_t kWidth = 64, kHeight = 48, kExtra = 4;
+    std::vector<uint16_t> pixels = std::vector<uint16_t>(size_t((kWidth + kExtra) * kHeight));
+    TMouseSurfaceTarget target{pixels.data(), kWidth, kHeight, kExtra, 10, 5};
+    uint16_t At(int x, int y) const { return pixels[size_t(y * (kWidth + kExtra) + x)]; }
+    bool Blank() const
+    {
+        return std::all_of(pixels.begin(), pixels.end(), [](uint16_t pixel) { return pixel == 0; });
+    }
+};
+
+int32_t g_stackHeight = 0;
+int32_t g_stackArguments[3];
+
+TEST_F(MouseDrawTest, OnASurfaceTheCursorIsBlittedAtTheOffsetPosition)
+{
+    CMouse& mouse = *g_Mouse;
+    mouse.m_x = 3;
+    mouse.m_y = 4;
+    SetCursorPos(20, 12);
+    SurfaceTarget surface;
+    m_renderer.drawn.clear();
+    mouse.DrawOnSurface(surface.target);
+    EXPECT_TRUE(m_renderer.drawn.empty()) << "nothing goes to the renderer";
+    EXPECT_EQ((std::vector<uint16_t>{surface.At(30, 17), surface.At(31, 17), surface.At(30, 18), surface.At(31, 18)}),
+              (std::vector<uint16_t>{5, 6, 7, 8}));
+    EXPECT_EQ(surface.At(29, 17), 0);
+    EXPECT_EQ(mouse.m_x, 3) << "drawing keeps the stored position";
+    EXPECT_EQ(mouse.m_y, 4);
+
+    // A spell overlay is not shown on a menu surface: the cursor animation is.
+    mouse.m_primaryOverlay.slot = mouse.m_cursorAnimations[0][0];
+    mouse.m_primaryOverlay.list = kCursorAnimationList;
+    SurfaceTarget withOverlay;
+    mouse.DrawOnSurface(withOverlay.target);
+    EXPECT_EQ(withOverlay.pixels, surface.pixels);
+    EXPECT_TRUE(m_renderer.drawn.empty());
+
+    // Beyond the target the cursor is clamped to its width and height: off it.
+    SetCursorPos(500, 400);
+    SurfaceTarget clamped;
+    mouse.DrawOnSurface(clamped.target);
+    EXPECT_TRUE(clamped.Blank());
+    SetCursorPos(-500, -400);
+    mouse.DrawOnSurface(clamped.target);
+    EXPECT_EQ(clamped.At(0, 0), 5) << "clamped to the top left";
+    SurfaceTarget none;
+    none.target.pixels = nullptr;
+    mouse.DrawOnSurface(none.target);
+}
+
+TEST_F(MouseDrawTest, OnASurfaceTheCarriedPictureStandsAtItsStackHeight)
+{
+    CMouse& mouse = *g_Mouse;
+    mouse.SetObjectInMouse(5, ObjectSemantics{}, 0, 1, 1, 0, 0, 0);
+    mouse.m_grabOffsetX = -10;
+    mouse.m_grabOffsetY = -6;
+    g_droppable = true;
+    g_MouseLinks.stackHeight = [](int32_t parent, int32_t x, int32_t y) {
+        g_stackArguments[0] = parent;
+        g_stackArguments[1] = x;
+        g_stackArguments[2] = y;
+        return g_stackHeight;
+    };
+    SetCursorPos(30, 25);
+    for (int32_t height : {0, 7}) {
+        g_stackHeight = height;
+        SurfaceTarget surface;
+        mouse.DrawOnSurface(surface.target);
+        // Cursor at (40, 30); the picture at (30, 24) lifted by the height.
+        EXPECT_EQ(surface.At(30, 24 - height), 1) << height;
+        EXPECT_EQ(surface.At(31, 25 - height), 4) << height;
+        EXPECT_EQ(surface.At(40, 30), 5) << height;
+    }
+    EXPECT_EQ((std::vector<int32_t>(g_stackArguments, g_stackArguments + 3)), (std::vector<int32_t>{5, 30, 25}))
+        << "asked at the screen point";
+    // On the game screen the height is not asked for.
+    g_stackArguments[0] = -1;
+    EXPECT_EQ(Draw(), (std::vector<DrawnSprite>{{20, 19, -32765}, {30, 25, -32766}}));
+    EXPECT_EQ(g_stackArguments[0], -1);
+    g_MouseLinks.stackHeight = nullptr;
+}
+
+// A screen surface whose pixels the test reads.
+class BoxSurface final : public VorskedSurface {
+public:
+    int32_t Lock() override { return 1; }
+    void Unlock() override {}
+    uint16_t* PixelAddress(int32_t x, int32_t y) override
+    {
+        return x < 0 || y < 0 || x >= 800 || y >= 600 ? nullptr : &pixels[size_t(y * 800 + x)];
+    }
+    uint16_t* Pixels() override { return pixels.data(); }
+    int32_t Width() override { return 800; }
+    int32_t Height() override { return 600; }
+    int32_t Pitch() override { return 1600; }
+    int32_t CopyPixels(uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    std::vector<uint16_t> pixels = std::vector<uint16_t>(800 * 600);
+};
+
+TEST_F(MouseDrawTest, CarriedBoxAtTheCursorAndRaisedByTheCarriedHeight)
+{
+    CMouse& mouse = *g_Mouse;
+    CCubeManager cubes("", 1, m_images.get(), 1u, 0u);
+    // Parent 5: offset (-4, 6), 20 long, 10 high, 8 deep.
+    for (int16_t parent = 0; parent <= 5; ++parent)
+        cubes.AppendListCube(TCubeRecord{-4, 6, 0, 20, 10, 8, 0, 0}, 0);
+    BoxSurface surface;
+    mouse.m_x = 100;
+    mouse.m_y = 80;
+    mouse.m_carriedHeight = 30;
+    mouse.DrawCarriedBox(&surface);
+    EXPECT_TRUE(std::all_of(surface.pixels.begin(), surface.pixels.end(), [](uint16_t p) { return p == 0; }))
+        << "nothing is carried";
+    mouse.SetObjectInMouse(5, ObjectSemantics{}, 0, 1, 1, 0, 0, 0);
+    mouse.DrawCarriedBox(&surface);
+    EXPECT_TRUE(std::all_of(surface.pixels.begin(), surface.pixels.end(), [](uint16_t p) { return p == 0; }))
+        << "no cube manager";
+    CCubeManager* kept = g_CubeManager;
+    g_CubeManager = &cubes;
+    VorskedSurface* screen = g_VorskedSurface;
+    mouse.DrawCarriedBox(&surface);
+    g_CubeManager = kept;
+    EXPECT_EQ(g_VorskedSurface, screen);
+    auto ink = [&](int x, int y) { return surface.pixels[size_t(y * 800 + x)] != 0; };
+    for (int raise : {0, 30}) {
+        // The front face from (96, 86) to (116, 76), the back face moved by (4, -4).
+        for (auto [x, y] : {std::pair{96, 86}, std::pair{116, 86}, std::pair{116, 76}, std::pair{96, 76},
+                            std::pair{100, 82}, std::pair{120, 72}})
+            EXPECT_TRUE(ink(x, y - raise)) << x << "," << y - raise;
+    }
+    EXPECT_FALSE(ink(106, 81)) << "inside the front face";
+    EXPECT_FALSE(ink(96, 56 + 1)) << "between the two boxes";
+}
+
+TEST_F(MouseDrawTest, TheStartScreenDrawsTheCursorIntoItsBufferWhereTheScreenShowsIt)
+{
+    g_StartScreen = new CStartScreen(nullptr);
+    g_StartScreen->Open();
+    BoxSurface surface;
+    g_StartScreen->Draw(&surface);
+    // The 640 x 480 buffer sits at (80, 60) of the 800 x 600 screen.
+    EXPECT_EQ(g_StartScreen->Buffer()[20 * 640 + 20], 5);
+    EXPECT_EQ(surface.pixels[80 * 800 + 100], 5);
+    EXPECT_EQ(surface.pixels[81 * 800 + 101], 8);
+    EXPECT_TRUE(m_renderer.drawn.empty());
 }
 
 } // namespace
