@@ -93,6 +93,19 @@ int CBMControl::MouseMove(int, int)
     return 0;
 }
 
+int CBMControl::ChildrenMouseMoveResult(int result)
+{
+    if (result == -1) {
+        if (g_BMGui)
+            g_BMGui->Tooltip().ClearIfCurrent(m_tooltip, 0);
+        return -1;
+    }
+    m_hover = 1;
+    if (g_BMGui && m_tooltip && g_BMGui->Tooltip().Text() != m_tooltip)
+        g_BMGui->Tooltip().SetText(m_tooltip);
+    return result;
+}
+
 int CBMControl::HotkeyTest(int virtualKey, int modifiers)
 {
     return !m_hotkeyCharacter && virtualKey == m_hotkeyKey && modifiers == m_hotkeyModifiers ? 0 : -1;

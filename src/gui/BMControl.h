@@ -95,6 +95,9 @@ public:
 
 protected:
     void Click();
+    // A container's answer to a mouse move its children saw: -1 (none took
+    // it) clears this control's tooltip; anything else hovers and shows it.
+    int ChildrenMouseMoveResult(int result);
 
     struct Press {
         int32_t down = 0;

@@ -97,16 +97,7 @@ int CBMFormControl::MouseWheel(int direction)
 
 int CBMFormControl::MouseMove(int x, int y)
 {
-    const int result = PassToChildren([&](CBMControl* c, int cx, int cy) { return c->MouseMove(x - cx, y - cy); });
-    if (result == -1) {
-        if (g_BMGui)
-            g_BMGui->Tooltip().ClearIfCurrent(m_tooltip, 0);
-        return -1;
-    }
-    m_hover = 1;
-    if (g_BMGui && m_tooltip && g_BMGui->Tooltip().Text() != m_tooltip)
-        g_BMGui->Tooltip().SetText(m_tooltip);
-    return result;
+    return ChildrenMouseMoveResult(PassToChildren([&](CBMControl* c, int cx, int cy) { return c->MouseMove(x - cx, y - cy); }));
 }
 
 int CBMFormControl::HotkeyTest(int virtualKey, int modifiers)

@@ -96,16 +96,7 @@ int CBMListControl::MouseUp(int button, int x, int y)
 
 int CBMListControl::MouseMove(int x, int y)
 {
-    const int index = AskChildren([&](CBMControl* c, int cx, int cy) { return c->MouseMove(x - cx, y - cy); });
-    if (index == -1) {
-        if (g_BMGui)
-            g_BMGui->Tooltip().ClearIfCurrent(m_tooltip, 0);
-        return -1;
-    }
-    m_hover = 1;
-    if (g_BMGui && m_tooltip && g_BMGui->Tooltip().Text() != m_tooltip)
-        g_BMGui->Tooltip().SetText(m_tooltip);
-    return index;
+    return ChildrenMouseMoveResult(AskChildren([&](CBMControl* c, int cx, int cy) { return c->MouseMove(x - cx, y - cy); }));
 }
 
 int CBMListControl::HotkeyTest(int virtualKey, int modifiers)
