@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleMap.h"
 
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/GameFile.h"
 #include "world/LocationList.h"
@@ -11,31 +12,6 @@
 #include <system_error>
 
 namespace {
-
-// The map's operations name files by game path from the working folder:
-// the tree's folder is the working folder while they run.
-class CFolderScope {
-public:
-    explicit CFolderScope(const char* folder)
-    {
-        std::error_code error;
-        m_previous = std::filesystem::current_path(error);
-        std::filesystem::current_path(folder, error);
-        m_entered = !error;
-    }
-    ~CFolderScope()
-    {
-        std::error_code error;
-        std::filesystem::current_path(m_previous, error);
-    }
-    CFolderScope(const CFolderScope&) = delete;
-    CFolderScope& operator=(const CFolderScope&) = delete;
-    bool Entered() const { return m_entered; }
-
-private:
-    std::filesystem::path m_previous;
-    bool m_entered = false;
-};
 
 constexpr int32_t kTile = 64;
 constexpr int32_t kLeft = kSampleFloorColumn * kTile;

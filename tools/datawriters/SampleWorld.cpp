@@ -4,6 +4,7 @@
 #include "graphics/ImageManager.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
@@ -16,31 +17,6 @@
 #include <system_error>
 
 namespace {
-
-// The managers open their files by game path from the working folder: the
-// tree's folder is the working folder while the world is written.
-class CFolderScope {
-public:
-    explicit CFolderScope(const char* folder)
-    {
-        std::error_code error;
-        m_previous = std::filesystem::current_path(error);
-        std::filesystem::current_path(folder, error);
-        m_entered = !error;
-    }
-    ~CFolderScope()
-    {
-        std::error_code error;
-        std::filesystem::current_path(m_previous, error);
-    }
-    CFolderScope(const CFolderScope&) = delete;
-    CFolderScope& operator=(const CFolderScope&) = delete;
-    bool Entered() const { return m_entered; }
-
-private:
-    std::filesystem::path m_previous;
-    bool m_entered = false;
-};
 
 struct SampleObject {
     int32_t type;
