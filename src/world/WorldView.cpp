@@ -254,6 +254,23 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
         sprite.m_pickId = int16_t(instance->index);
         sprite.m_pickKind = kPickObject;
         sprite.m_cacheId = instance->externalIndex + 1;
+        // The cube's two corners in world coordinates.
+        CCubeManager* cubes = objects->Cubes();
+        if (cubes && instance->cube >= 0 && instance->cube < cubes->LiveCount()) {
+            const TLiveCube& cube = cubes->Cube(instance->cube);
+            int32_t* corner1 = sprite.m_world1;
+            int32_t* corner2 = sprite.m_world2;
+            corner1[0] = instance->drawX + cube.offsetX + m_viewOriginX;
+            corner1[1] = instance->drawY + cube.offsetY + m_viewOriginY;
+            corner1[2] = instance->height;
+            corner2[0] = instance->drawX + cube.offsetX + cube.length + cube.width / 2 + m_viewOriginX;
+            corner2[1] = instance->drawY + cube.offsetY - cube.width / 2 + m_viewOriginY;
+            corner2[2] = instance->height + cube.extent;
+            MapToWorld(corner1[0], corner1[1], corner1[2]);
+            MapToWorld(corner2[0], corner2[1], corner2[2]);
+        }
+        if (typeFlags & kSbAdditive)
+            sprite.m_sortFlags |= kAdditiveSpriteFlag;
         sorter.Add(&sprite);
     }
 }

@@ -357,4 +357,47 @@ TEST_F(WorldViewDebugTest, InsideMarksPrintI)
     EXPECT_TRUE(Recorded([&] { m_world->DrawFloor(0, 0, floor); }).empty());
 }
 
+TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
+{
+    TObjectSeams seams;
+    seams.newSortSprite = NewSortSprite;
+    seams.deleteSortSprite = DeleteSortSprite;
+    const TObjectSeams previous = SetObjectSeams(seams);
+    std::vector<CParentObject> types = DefaultTypes();
+    types[kWalkThrough].flags |= kSbAdditive;
+    StartManagers(types);
+    TileMap tiles;
+    tiles[{100, 100}] = Tile({Entry(10, 10, 0, 5, kBlock), Entry(30, 30, 0, 0, kWalkThrough)});
+    WriteWorld(kWorldFile, tiles);
+    CWorld& world = OpenWorld();
+    world.CenterOn(100 * kTileUnits, 100 * kTileUnits);
+    WorldViewSettings().altOverride = 0;
+    CSpriteSorter sorter;
+    world.BuildVisibleObjects(-100, -100, sorter, nullptr);
+    ASSERT_EQ(sorter.Count(), 2);
+    int32_t additive = 0;
+    for (int32_t i = 0; i < m_objects->InstanceCount(); ++i) {
+        const CObjectInstance* instance = m_objects->Instance(i);
+        if (!instance)
+            continue;
+        const CSortSprite& sprite = *instance->sortSprite;
+        const TLiveCube& cube = m_cubes->Cube(instance->cube);
+        // 6400: the view origin of a world centred on tile (100, 100).
+        int32_t corner1[3] = {instance->drawX + cube.offsetX + 6400, instance->drawY + cube.offsetY + 6400,
+                           instance->height};
+        int32_t corner2[3] = {instance->drawX + cube.offsetX + cube.length + cube.width / 2 + 6400,
+                          instance->drawY + cube.offsetY - cube.width / 2 + 6400, instance->height + cube.extent};
+        MapToWorld(corner1[0], corner1[1], corner1[2]);
+        MapToWorld(corner2[0], corner2[1], corner2[2]);
+        EXPECT_TRUE(std::equal(corner1, corner1 + 3, sprite.m_world1)) << i;
+        EXPECT_TRUE(std::equal(corner2, corner2 + 3, sprite.m_world2)) << i;
+        const bool isAdditive = instance->parent == kWalkThrough;
+        EXPECT_EQ((sprite.m_sortFlags & kAdditiveSpriteFlag) != 0, isAdditive) << i;
+        additive += isAdditive ? 1 : 0;
+    }
+    EXPECT_EQ(additive, 1);
+    StopWorld();
+    SetObjectSeams(previous);
+}
+
 } // namespace
