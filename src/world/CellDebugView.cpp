@@ -130,3 +130,13 @@ void CCellManager::DrawDebugOverlay(int32_t viewX, int32_t viewY, int32_t mode, 
                             4 * (int32_t(cell.floorHeight) + cell.surfaceHeight));
         }
 }
+
+void CCellManager::DrawPathDebug(int32_t viewX, int32_t viewY, const CellPoint* points, int32_t count) const
+{
+    for (int32_t i = 0; points && i < count; ++i) {
+        const int32_t x = kCellUnits * (points[i].u - points[i].v) - viewX;
+        const int32_t y = kCellUnits * points[i].v - viewY;
+        if (x > 0 && x < g_ScreenWidth && y > 0 && y < g_ScreenHeight)
+            ScreenPrintf(x, y, "P");
+    }
+}

@@ -134,6 +134,9 @@ public:
     // flag and search labels (through `target`, null: the current
     // renderer); then the box of every cell with a height.
     void DrawDebugOverlay(int32_t viewX, int32_t viewY, int32_t mode, VorskedRenderer* target) const;
+    // "P" at the screen position of every path point strictly inside the
+    // screen, whose top left is world (viewX, viewY).
+    void DrawPathDebug(int32_t viewX, int32_t viewY, const CellPoint* points, int32_t count) const;
     // A cell outline with its top corner at screen (x, y), the same raised
     // by `raise` pixels and the four vertical edges joining them.
     static void DrawCellBox(int32_t x, int32_t y, int32_t raise);

@@ -202,6 +202,11 @@ public:
     // The object pass: the sort sprite of every visible live object to the
     // sorter; objects inside houses stay hidden while the roofs show.
     void BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs);
+    // Debug: the collision box of every live object whose picture lies on
+    // the screen, as a wire box and a queued vertical line.
+    void DrawObjectCubes(int32_t sx, int32_t sy);
+    // The summed sprite sizes of the pictures of all live instances.
+    int64_t GetInstanceImageBytes();
     float LastFogFactor() const { return m_fog; }
     int32_t LastFloorX() const { return m_lastFloorX; }
     int32_t LastFloorY() const { return m_lastFloorY; }

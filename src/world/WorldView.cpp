@@ -1,12 +1,16 @@
 #include "world/WorldView.h"
 
 #include "graphics/AnimationManager.h"
+#include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ScreenText.h"
+#include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/WinUser.h"
 #include "world/CellManager.h"
+#include "world/CubeManager.h"
 #include "world/RoofManager.h"
 #include "world/World.h"
 
@@ -57,6 +61,21 @@ TilePicture PictureOf(CImageManager* images, int32_t slot)
     return picture;
 }
 
+constexpr uint16_t kCubeColour = 0x7fff;
+
+// The picture an instance shows: its animation frame, else its type's
+// picture, requested on first use when `request` is set.
+TImageRecord* InstancePicture(const TWorldManagers& managers, CObjectInstance& instance, bool request)
+{
+    if (instance.animation >= 0)
+        return managers.animations ? managers.animations->GetFrame(instance.animation, instance.frame, 1) : nullptr;
+    if (!managers.images)
+        return nullptr;
+    if (instance.imageBlock < 0 && request)
+        instance.imageBlock = managers.images->RequestImage(instance.parent, kObjectImageList);
+    return instance.imageBlock >= 0 ? managers.images->GetImage(instance.imageBlock, kObjectImageList) : nullptr;
+}
+
 bool AltHeld(const TWorldViewSettings& settings)
 {
     if (settings.altOverride >= 0)
@@ -92,6 +111,8 @@ void CWorld::DrawFloorTile(const TileRecord& tile, int32_t x, int32_t y, int32_t
     if (m_viewOriginY + m_lastFloorY > kCoveredHalfY - settings.screenHeight)
         inside = settings.editorMode ? 0 : 1;
     renderer.SetTileFog((tile.flags & kTileFog) && !settings.editorMode ? m_fog : 0.0f);
+    if (settings.debugDisplayMode == 1 && !inside)
+        ScreenPrintf(x, y, "I");
 
     const int32_t reflection = (tile.flags & kTileReflection) ? 1 : 0;
     auto draw = [&](const TImageRecord* floor, const TImageRecord* cover1, const TImageRecord* cover2) {
@@ -193,15 +214,7 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
         const ObjectSemantics& semantics = instance->semantics;
         if (HasSemantic(semantics, kSemInvisible) && !settings.editorMode)
             continue;
-        TImageRecord* picture = nullptr;
-        if (instance->animation >= 0 && m_managers.animations)
-            picture = m_managers.animations->GetFrame(instance->animation, instance->frame, 1);
-        else if (m_managers.images) {
-            if (instance->imageBlock < 0)
-                instance->imageBlock = m_managers.images->RequestImage(instance->parent, kObjectImageList);
-            if (instance->imageBlock >= 0)
-                picture = m_managers.images->GetImage(instance->imageBlock, kObjectImageList);
-        }
+        TImageRecord* picture = InstancePicture(m_managers, *instance, true);
         if (!picture)
             continue;
         const CParentObject* type =
@@ -223,8 +236,11 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
         sprite.m_sortFlags = shadow | kObjectSpriteFlag;
         if (picture->flags & 0x02)
             sprite.m_sortFlags |= 0x02;
-        if ((gameLowerHalf || HasSemantic(semantics, kSemInside)) && !editorLowerHalf)
+        if ((gameLowerHalf || HasSemantic(semantics, kSemInside)) && !editorLowerHalf) {
             sprite.m_renderValue4 = 1;
+            if (settings.debugDisplayMode == 2)
+                ScreenPrintf(dx, dy, "I");
+        }
         if (typeFlags & kSbRealBlack)
             sprite.m_sortFlags |= 0x0a;
         if (typeFlags & kSbTransparent)
@@ -238,6 +254,65 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
         sprite.m_pickId = int16_t(instance->index);
         sprite.m_pickKind = kPickObject;
         sprite.m_cacheId = instance->externalIndex + 1;
+        // The cube's two corners in world coordinates.
+        CCubeManager* cubes = objects->Cubes();
+        if (cubes && instance->cube >= 0 && instance->cube < cubes->LiveCount()) {
+            const TLiveCube& cube = cubes->Cube(instance->cube);
+            int32_t* corner1 = sprite.m_world1;
+            int32_t* corner2 = sprite.m_world2;
+            corner1[0] = instance->drawX + cube.offsetX + m_viewOriginX;
+            corner1[1] = instance->drawY + cube.offsetY + m_viewOriginY;
+            corner1[2] = instance->height;
+            corner2[0] = instance->drawX + cube.offsetX + cube.length + cube.width / 2 + m_viewOriginX;
+            corner2[1] = instance->drawY + cube.offsetY - cube.width / 2 + m_viewOriginY;
+            corner2[2] = instance->height + cube.extent;
+            MapToWorld(corner1[0], corner1[1], corner1[2]);
+            MapToWorld(corner2[0], corner2[1], corner2[2]);
+        }
+        if (typeFlags & kSbAdditive)
+            sprite.m_sortFlags |= kAdditiveSpriteFlag;
         sorter.Add(&sprite);
     }
+}
+
+void CWorld::DrawObjectCubes(int32_t sx, int32_t sy)
+{
+    const TWorldViewSettings& settings = WorldViewSettings();
+    CObjectManager* objects = m_managers.objects;
+    CCubeManager* cubes = objects ? objects->Cubes() : nullptr;
+    if (!cubes)
+        return;
+    for (int32_t i = 0; i < objects->InstanceCount(); ++i) {
+        CObjectInstance* instance = objects->Instance(i);
+        if (!instance || instance->cube < 0 || instance->cube >= cubes->LiveCount())
+            continue;
+        const TImageRecord* picture = InstancePicture(m_managers, *instance, false);
+        if (!picture)
+            continue;
+        const int32_t x = instance->drawX - sx;
+        const int32_t y = instance->drawY - instance->height - sy;
+        if (!(-picture->width < x && x < settings.screenWidth && -picture->height < y && y < settings.screenHeight))
+            continue;
+        const TLiveCube& cube = cubes->Cube(instance->cube);
+        const TIsoBox box{cube.offsetX, cube.offsetY, cube.length, cube.extent, cube.width, 0, 0, 0};
+        DrawIsoBox(box, x, y, kCubeColour);
+        const int32_t line[5] = {x + cube.offsetX, y + cube.offsetY, x + cube.offsetX, y + cube.offsetY + cube.extent,
+                                 kCubeColour};
+        g_DrawCommandList.Add(kDrawLine, line);
+    }
+}
+
+int64_t CWorld::GetInstanceImageBytes()
+{
+    CObjectManager* objects = m_managers.objects;
+    int64_t total = 0;
+    for (int32_t i = 0; objects && i < objects->InstanceCount(); ++i) {
+        CObjectInstance* instance = objects->Instance(i);
+        if (!instance)
+            continue;
+        const TImageRecord* picture = InstancePicture(m_managers, *instance, false);
+        if (picture && picture->Sprite())
+            total += int64_t(SpriteBlockSize(picture->Sprite()));
+    }
+    return total;
 }

@@ -20,6 +20,7 @@ constexpr float kFogChangeThreshold = 0.0007f;
 // Sprite flags of the object pass.
 constexpr int32_t kShadowFlags = 136;
 constexpr int32_t kObjectSpriteFlag = 1 << 22;
+constexpr int32_t kAdditiveSpriteFlag = 1 << 21;
 
 struct TWorldViewSettings {
     int32_t screenWidth = 640;

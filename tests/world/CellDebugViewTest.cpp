@@ -395,3 +395,30 @@ TEST(CubeBaseOutline, CornersLieInTheFootprintsCornerCells)
         queue.DrawAll();
     }
 }
+
+TEST_F(CellViewTest, PathPointsStrictlyInsideTheScreenGetP)
+{
+    // Point (u, v) shows at (32 (u - v) - viewX, 32 v - viewY).
+    const CellPoint points[] = {
+        {7, 3},                // (128 - 10, 96 - 20): shown
+        {0, 0},                // (-10, -20): off
+        {1, 1},                // (-10, 12): off on the left
+        {kScreenW / 32, 1},    // (598, 12): shown
+        {21, 0},               // (672 - 10 = 662): off on the right
+        {2, 15},               // y = 480 - 20 = 460 but x negative: off
+        {17, 15},              // (54, 460): shown
+        {19, 16},              // (86, 492): below the screen
+    };
+    const std::vector<Draw> drawn = Recorded([&] { m_cells->DrawPathDebug(10, 20, points, 8); });
+    const std::vector<Draw> expected = Recorded([] {
+        ScreenPrintf(118, 76, "P");
+        ScreenPrintf(32 * (kScreenW / 32 - 1) - 10, 12, "P");
+        ScreenPrintf(54, 460, "P");
+    });
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(drawn, expected);
+    // On the screen's edge (x or y 0) nothing is printed; no points, nothing.
+    const CellPoint edge[] = {{1, 0}, {0, 0}};
+    EXPECT_TRUE(Recorded([&] { m_cells->DrawPathDebug(32, 0, edge, 2); }).empty());
+    EXPECT_TRUE(Recorded([&] { m_cells->DrawPathDebug(0, 0, nullptr, 3); }).empty());
+}

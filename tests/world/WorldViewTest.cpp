@@ -1,12 +1,24 @@
 #include "WorldTestSupport.h"
 
+#include "graphics/RecordingRenderer.h"
+#include "support/FontFixture.h"
+#include "support/RenderTestSupport.h"
+
+#include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ScreenText.h"
+#include "graphics/Sprite.h"
+#include "graphics/VorskedBinding.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectSeams.h"
 #include "world/WorldView.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -192,6 +204,198 @@ TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
         for (int32_t i = 0; i < sorter.Count(); ++i)
             EXPECT_TRUE(sorter.Node(i)->m_sortFlags & kObjectSpriteFlag);
     }
+    StopWorld();
+    SetObjectSeams(previous);
+}
+
+// The debug drawing: a render library with fonts, a recorder of the
+// printed texts and a world of one block and one barrel.
+class WorldViewDebugTest : public WorldViewTest {
+protected:
+    using Text = std::tuple<const TSprite*, int32_t, int32_t>;
+
+    void SetUp() override
+    {
+        WorldViewTest::SetUp();
+        ASSERT_EQ(StartRenderLibrary(1), 1);
+        ASSERT_NE(ApplyScreen(640, 480, false), 0);
+        g_ScreenWidth = 640;
+        g_ScreenHeight = 480;
+        m_fonts = std::make_unique<FixtureFontTable>();
+        m_recorder = std::make_unique<RecordingRenderer>();
+        TObjectSeams seams;
+        seams.newSortSprite = NewSortSprite;
+        seams.deleteSortSprite = DeleteSortSprite;
+        m_seams = SetObjectSeams(seams);
+        StartManagers();
+        TileMap tiles;
+        tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock), Entry(30, 30, 0, 0, kWalkThrough)});
+        WriteWorld(kWorldFile, tiles);
+        OpenWorld().CenterOn(100 * kTileUnits, 100 * kTileUnits);
+        WorldViewSettings().altOverride = 0;
+        while (g_DrawCommandList.Count())
+            g_DrawCommandList.DrawAll();
+    }
+    void TearDown() override
+    {
+        StopWorld();
+        SetObjectSeams(m_seams);
+        m_recorder.reset();
+        m_fonts.reset();
+        WorldViewTest::TearDown();
+    }
+    std::vector<Text> Recorded(const std::function<void()>& draw)
+    {
+        m_recorder->plainDraws.clear();
+        draw();
+        std::vector<Text> drawn;
+        for (const PlainDraw& d : m_recorder->plainDraws)
+            drawn.emplace_back(d.sprite, d.x, d.y);
+        m_recorder->plainDraws.clear();
+        std::sort(drawn.begin(), drawn.end());
+        return drawn;
+    }
+    std::vector<CObjectInstance*> Live()
+    {
+        std::vector<CObjectInstance*> live;
+        for (int32_t i = 0; i < m_objects->InstanceCount(); ++i)
+            if (CObjectInstance* instance = m_objects->Instance(i))
+                live.push_back(instance);
+        return live;
+    }
+
+    RenderSession m_session;
+    std::unique_ptr<FixtureFontTable> m_fonts;
+    std::unique_ptr<RecordingRenderer> m_recorder;
+    TObjectSeams m_seams{};
+};
+
+TEST_F(WorldViewDebugTest, ObjectCubesOnTheScreenAreDrawnWithTheirLine)
+{
+    const std::vector<CObjectInstance*> live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    CSpriteSorter sorter;
+    m_world->BuildVisibleObjects(-100, -100, sorter, nullptr); // the pictures
+    m_world->DrawObjectCubes(-100, -100);
+    ASSERT_EQ(g_DrawCommandList.Count(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        const CObjectInstance& instance = *live[size_t(i)];
+        const TLiveCube& cube = m_cubes->Cube(instance.cube);
+        const int32_t x = instance.drawX + 100 + cube.offsetX;
+        const int32_t y = instance.drawY - instance.height + 100 + cube.offsetY;
+        const TDrawCommand& line = g_DrawCommandList.At(i);
+        EXPECT_EQ(line.kind, kDrawLine);
+        const int32_t expected[5] = {x, y, x, y + cube.extent, 0x7fff};
+        EXPECT_TRUE(std::equal(expected, expected + 5, line.values)) << i;
+    }
+    // The wire box is on the surface in the same colour.
+    const std::vector<uint16_t> screen = ReadScreen();
+    EXPECT_NE(std::count(screen.begin(), screen.end(), uint16_t(0x7fff)), 0);
+    g_DrawCommandList.DrawAll();
+    // Off the screen: nothing.
+    m_world->DrawObjectCubes(100000, 100000);
+    m_world->DrawObjectCubes(std::max(live[0]->drawX, live[1]->drawX) + 2, -100);
+    EXPECT_EQ(g_DrawCommandList.Count(), 0);
+}
+
+TEST_F(WorldViewDebugTest, InstanceImageBytesSumTheHeldPictures)
+{
+    WorldViewSettings().editorMode = true;
+    CSpriteSorter sorter;
+    m_world->BuildVisibleObjects(-100, -100, sorter, nullptr);
+    int64_t expected = 0;
+    for (CObjectInstance* instance : Live()) {
+        ASSERT_GE(instance->imageBlock, 0);
+        expected += int64_t(SpriteBlockSize(m_images->GetImage(instance->imageBlock, kObjectImageList)->Sprite()));
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(m_world->GetInstanceImageBytes(), expected);
+}
+
+TEST_F(WorldViewDebugTest, InsideMarksPrintI)
+{
+    TWorldViewSettings& settings = WorldViewSettings();
+    const std::vector<CObjectInstance*> live = Live();
+    // Mode 2: objects drawn as inside (one has sb_inside) get an "I".
+    SetObjectSemantic(live[0]->semantics, kSemInside, 0);
+    CSpriteSorter sorter;
+    settings.debugDisplayMode = 2;
+    const std::vector<Text> objects = Recorded([&] { m_world->BuildVisibleObjects(-100, -100, sorter, nullptr); });
+    const std::vector<Text> expected = Recorded([&] {
+        ScreenPrintf(live[0]->drawX + 100, live[0]->drawY - live[0]->height + 100, "I");
+    });
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(objects, expected);
+    settings.debugDisplayMode = 0;
+    CSpriteSorter quiet;
+    EXPECT_TRUE(Recorded([&] { m_world->BuildVisibleObjects(-100, -100, quiet, nullptr); }).empty());
+
+    // Mode 1: every floor tile drawn as not inside gets an "I"; none in
+    // other modes.
+    RecordingFloor floor;
+    const int32_t slot = m_images->RequestImage(0, kTileImageList);
+    m_images->GetImage(slot, kTileImageList)->flags = 0; // a plain floor picture
+    settings.debugDisplayMode = 1;
+    const std::vector<Text> tiles = Recorded([&] { m_world->DrawFloor(0, 0, floor); });
+    // Every drawn tile has its "I"; the empty tiles of the view have theirs too.
+    int32_t calls = 0;
+    std::vector<Text> expectedTiles;
+    for (const std::string& call : floor.calls) {
+        int x = 0, y = 0;
+        if (std::sscanf(call.c_str(), "tile %d,%d", &x, &y) == 2) {
+            const std::vector<Text> one = Recorded([&] { ScreenPrintf(x, y, "I"); });
+            expectedTiles.insert(expectedTiles.end(), one.begin(), one.end());
+        }
+        calls += call.rfind("tile ", 0) == 0 || call.rfind("empty ", 0) == 0 ? 1 : 0;
+    }
+    ASSERT_FALSE(expectedTiles.empty());
+    std::sort(expectedTiles.begin(), expectedTiles.end());
+    EXPECT_TRUE(std::includes(tiles.begin(), tiles.end(), expectedTiles.begin(), expectedTiles.end()));
+    const std::vector<Text> one = Recorded([] { ScreenPrintf(0, 0, "I"); });
+    EXPECT_LE(tiles.size(), size_t(calls) * one.size());
+    settings.debugDisplayMode = 2;
+    EXPECT_TRUE(Recorded([&] { m_world->DrawFloor(0, 0, floor); }).empty());
+}
+
+TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
+{
+    TObjectSeams seams;
+    seams.newSortSprite = NewSortSprite;
+    seams.deleteSortSprite = DeleteSortSprite;
+    const TObjectSeams previous = SetObjectSeams(seams);
+    std::vector<CParentObject> types = DefaultTypes();
+    types[kWalkThrough].flags |= kSbAdditive;
+    StartManagers(types);
+    TileMap tiles;
+    tiles[{100, 100}] = Tile({Entry(10, 10, 0, 5, kBlock), Entry(30, 30, 0, 0, kWalkThrough)});
+    WriteWorld(kWorldFile, tiles);
+    CWorld& world = OpenWorld();
+    world.CenterOn(100 * kTileUnits, 100 * kTileUnits);
+    WorldViewSettings().altOverride = 0;
+    CSpriteSorter sorter;
+    world.BuildVisibleObjects(-100, -100, sorter, nullptr);
+    ASSERT_EQ(sorter.Count(), 2);
+    int32_t additive = 0;
+    for (int32_t i = 0; i < m_objects->InstanceCount(); ++i) {
+        const CObjectInstance* instance = m_objects->Instance(i);
+        if (!instance)
+            continue;
+        const CSortSprite& sprite = *instance->sortSprite;
+        const TLiveCube& cube = m_cubes->Cube(instance->cube);
+        // 6400: the view origin of a world centred on tile (100, 100).
+        int32_t corner1[3] = {instance->drawX + cube.offsetX + 6400, instance->drawY + cube.offsetY + 6400,
+                           instance->height};
+        int32_t corner2[3] = {instance->drawX + cube.offsetX + cube.length + cube.width / 2 + 6400,
+                          instance->drawY + cube.offsetY - cube.width / 2 + 6400, instance->height + cube.extent};
+        MapToWorld(corner1[0], corner1[1], corner1[2]);
+        MapToWorld(corner2[0], corner2[1], corner2[2]);
+        EXPECT_TRUE(std::equal(corner1, corner1 + 3, sprite.m_world1)) << i;
+        EXPECT_TRUE(std::equal(corner2, corner2 + 3, sprite.m_world2)) << i;
+        const bool isAdditive = instance->parent == kWalkThrough;
+        EXPECT_EQ((sprite.m_sortFlags & kAdditiveSpriteFlag) != 0, isAdditive) << i;
+        additive += isAdditive ? 1 : 0;
+    }
+    EXPECT_EQ(additive, 1);
     StopWorld();
     SetObjectSeams(previous);
 }
