@@ -21,7 +21,9 @@ class CCubeManager;
 class CEditorPolygon;
 class CFloorRenderer;
 class CRoofManager;
+class CSortSprite;
 class CSpriteSorter;
+struct TImageRecord;
 class CImageManager;
 class CObjectInstance;
 class CObjectManager;
@@ -202,6 +204,11 @@ public:
     // The object pass: the sort sprite of every visible live object to the
     // sorter; objects inside houses stay hidden while the roofs show.
     void BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs);
+    // The plain form of the object pass for the view offset (x, y): every
+    // drawable instance except lights, movers, walk-throughs and invisible
+    // ones, from the last to the first, with its picture, screen position
+    // and cube corners.
+    void CollectViewObjects(int32_t x, int32_t y, CSpriteSorter& sorter);
     // Debug: the collision box of every live object whose picture lies on
     // the screen, as a wire box and a queued vertical line.
     void DrawObjectCubes(int32_t sx, int32_t sy);
@@ -237,6 +244,9 @@ public:
     void SetHeightFileName(const char* name) { m_heightFile = name ? name : ""; }
 
 private:
+    // What the object passes give every node they add.
+    void SetObjectNode(CSortSprite& sprite, const CObjectInstance& instance, TImageRecord* picture, int32_t dx,
+                       int32_t dy) const;
     struct FileCloser {
         void operator()(FILE* file) const { std::fclose(file); }
     };

@@ -245,32 +245,69 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
             sprite.m_sortFlags |= 0x0a;
         if (typeFlags & kSbTransparent)
             sprite.m_sortFlags |= 0x02;
-        sprite.m_image = picture;
-        sprite.m_x = dx;
-        sprite.m_y = dy;
-        sprite.m_cubeIndex = uint32_t(instance->cube);
+        SetObjectNode(sprite, *instance, picture, dx, dy);
         if (alt && (HasSemantic(semantics, kSemDoor) || HasSemantic(semantics, kSemPlayerBlock)))
             sprite.m_sortFlags |= 0x100;
-        sprite.m_pickId = int16_t(instance->index);
-        sprite.m_pickKind = kPickObject;
-        sprite.m_cacheId = instance->externalIndex + 1;
-        // The cube's two corners in world coordinates.
-        CCubeManager* cubes = objects->Cubes();
-        if (cubes && instance->cube >= 0 && instance->cube < cubes->LiveCount()) {
-            const TLiveCube& cube = cubes->Cube(instance->cube);
-            int32_t* corner1 = sprite.m_world1;
-            int32_t* corner2 = sprite.m_world2;
-            corner1[0] = instance->drawX + cube.offsetX + m_viewOriginX;
-            corner1[1] = instance->drawY + cube.offsetY + m_viewOriginY;
-            corner1[2] = instance->height;
-            corner2[0] = instance->drawX + cube.offsetX + cube.length + cube.width / 2 + m_viewOriginX;
-            corner2[1] = instance->drawY + cube.offsetY - cube.width / 2 + m_viewOriginY;
-            corner2[2] = instance->height + cube.extent;
-            MapToWorld(corner1[0], corner1[1], corner1[2]);
-            MapToWorld(corner2[0], corner2[1], corner2[2]);
-        }
         if (typeFlags & kSbAdditive)
             sprite.m_sortFlags |= kAdditiveSpriteFlag;
+        sorter.Add(&sprite);
+    }
+}
+
+void CWorld::SetObjectNode(CSortSprite& sprite, const CObjectInstance& instance, TImageRecord* picture, int32_t dx,
+                           int32_t dy) const
+{
+    sprite.m_image = picture;
+    sprite.m_x = dx;
+    sprite.m_y = dy;
+    sprite.m_cubeIndex = uint32_t(instance.cube);
+    sprite.m_pickId = int16_t(instance.index);
+    sprite.m_pickKind = kPickObject;
+    sprite.m_cacheId = instance.externalIndex + 1;
+    // The cube's two corners in world coordinates.
+    CCubeManager* cubes = m_managers.objects->Cubes();
+    if (cubes && instance.cube >= 0 && instance.cube < cubes->LiveCount()) {
+        const TLiveCube& cube = cubes->Cube(instance.cube);
+        int32_t* corner1 = sprite.m_world1;
+        int32_t* corner2 = sprite.m_world2;
+        corner1[0] = instance.drawX + cube.offsetX + m_viewOriginX;
+        corner1[1] = instance.drawY + cube.offsetY + m_viewOriginY;
+        corner1[2] = instance.height;
+        corner2[0] = instance.drawX + cube.offsetX + cube.length + cube.width / 2 + m_viewOriginX;
+        corner2[1] = instance.drawY + cube.offsetY - cube.width / 2 + m_viewOriginY;
+        corner2[2] = instance.height + cube.extent;
+        MapToWorld(corner1[0], corner1[1], corner1[2]);
+        MapToWorld(corner2[0], corner2[1], corner2[2]);
+    }
+}
+
+void CWorld::CollectViewObjects(int32_t x, int32_t y, CSpriteSorter& sorter)
+{
+    const TWorldViewSettings& settings = WorldViewSettings();
+    CObjectManager* objects = m_managers.objects;
+    if (!objects)
+        return;
+    for (int32_t i = objects->InstanceCount() - 1; i >= 0; --i) {
+        CObjectInstance* instance = objects->Instance(i);
+        if (!instance || !instance->sortSprite)
+            continue;
+        CSortSprite& sprite = *instance->sortSprite;
+        sprite.m_image = nullptr;
+        const ObjectSemantics& semantics = instance->semantics;
+        if (HasSemantic(semantics, kSemLight) || HasSemantic(semantics, kSemMove) ||
+            HasSemantic(semantics, kSemWalkThrough) || HasSemantic(semantics, kSemInvisible))
+            continue;
+        const int32_t dx = instance->drawX - x;
+        const int32_t dy = instance->drawY - instance->height - y;
+        if (dx < -settings.screenWidth || dx > settings.screenWidth * 3 / 2 || dy < -settings.screenHeight ||
+            dy > settings.screenHeight * 3 / 2)
+            continue;
+        TImageRecord* picture = InstancePicture(m_managers, *instance, true);
+        if (!picture)
+            continue;
+        sprite.Init();
+        sprite.m_sortFlags = kObjectSpriteFlag;
+        SetObjectNode(sprite, *instance, picture, dx, dy);
         sorter.Add(&sprite);
     }
 }

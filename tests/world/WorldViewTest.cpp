@@ -401,3 +401,51 @@ TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
 }
 
 } // namespace
+
+TEST_F(WorldViewTest, CollectingViewObjectsLeavesOutLightsWalkThroughsAndInvisibles)
+{
+    TObjectSeams seams;
+    seams.newSortSprite = NewSortSprite;
+    seams.deleteSortSprite = DeleteSortSprite;
+    const TObjectSeams previous = SetObjectSeams(seams);
+    StartManagers(DefaultTypes());
+    TileMap tiles;
+    tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock), Entry(20, 40, 0, 0, kDoor), Entry(30, 30, 0, 0, kLamp),
+                              Entry(40, 20, 0, 0, kWalkThrough), Entry(50, 50, 0, 0, kBlock, kEntryInvisible)});
+    WriteWorld(kWorldFile, tiles);
+    CWorld& world = OpenWorld();
+    world.CenterOn(100 * kTileUnits, 100 * kTileUnits);
+    WorldViewSettings().editorMode = true; // the plain pass leaves out invisibles even so
+    // The barrel's own semantics say it can be walked through.
+    for (int32_t i = 0; i < m_objects->InstanceCount(); ++i)
+        if (CObjectInstance* instance = m_objects->Instance(i); instance && instance->parent == kWalkThrough)
+            SetObjectSemantic(instance->semantics, kSemWalkThrough, 0);
+    CSpriteSorter sorter;
+    world.CollectViewObjects(-100, -100, sorter);
+    ASSERT_EQ(sorter.Count(), 2);
+    // From the last instance to the first.
+    const CSortSprite* first = sorter.Node(0);
+    const CSortSprite* second = sorter.Node(1);
+    EXPECT_GT(first->m_pickId, second->m_pickId);
+    for (const CSortSprite* node : {first, second}) {
+        const CObjectInstance* instance = m_objects->Instance(node->m_pickId);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_TRUE(instance->parent == kBlock || instance->parent == kDoor);
+        EXPECT_NE(node->m_image, nullptr);
+        EXPECT_EQ(node->m_x, instance->drawX + 100);
+        EXPECT_EQ(node->m_y, instance->drawY - instance->height + 100);
+        EXPECT_EQ(node->m_cubeIndex, uint32_t(instance->cube));
+        EXPECT_TRUE(node->m_sortFlags & kObjectSpriteFlag);
+    }
+    // The full pass in the editor draws all five, so each was left out for
+    // its semantics alone.
+    CSpriteSorter all;
+    world.BuildVisibleObjects(-100, -100, all, nullptr);
+    EXPECT_EQ(all.Count(), 5);
+    // An offset that puts everything two screens away collects nothing.
+    CSpriteSorter far;
+    world.CollectViewObjects(-100 + 4 * WorldViewSettings().screenWidth, -100, far);
+    EXPECT_EQ(far.Count(), 0);
+    StopWorld();
+    SetObjectSeams(previous);
+}
