@@ -15,6 +15,7 @@
 #include "gui/BMGui.h"
 #include "gui/BMLookPictures.h"
 #include "sound/SoundManager.h"
+#include "support/NullRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,43 +30,18 @@ struct SpriteDraw {
 };
 
 // Records operation 10 (sprites and glyphs); everything else does nothing.
-class SpriteRecorder final : public VorskedRenderer {
+class SpriteRecorder final : public NullRenderer {
 public:
     SpriteRecorder() : m_previous(g_VorskedRenderer) { g_VorskedRenderer = this; }
     ~SpriteRecorder() { g_VorskedRenderer = m_previous; }
     SpriteRecorder(const SpriteRecorder&) = delete;
     SpriteRecorder& operator=(const SpriteRecorder&) = delete;
 
-    void SetViewPosition(int32_t, int32_t) override {}
-    void DrawSortedSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t) override
-    {
-    }
     void DrawSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t flags, int32_t, int32_t,
                     int32_t last) override
     {
         draws.push_back({sprite, x, y, depth, flags, last});
     }
-    void EndScene() override {}
-    void DrawSpriteAlpha(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                         int32_t) override
-    {
-    }
-    void FillBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void RenderToSurface(VorskedSurface*) override {}
-    void ShowSurface(VorskedSurface*) override {}
-    void EmitNormalLight(const void*) override {}
-    void EmitShockwaveLight(const void*) override {}
-    void EmitNoiseLight(const void*) override {}
-    void EmitPeriodicShockwaveLight(const void*) override {}
-    void EmitPolarLight(const void*) override {}
-    void EmitCylinderLight(const void*) override {}
-    void SetSpriteDepthBox(const int32_t*) override {}
-    int32_t FrameRateSample() override { return 0; }
-    void SetDisplaySetting(int32_t) override {}
-    uint8_t* ShroudGrid() override { return nullptr; }
-    void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
 
     std::vector<SpriteDraw> draws;
 

@@ -1,5 +1,6 @@
 #include "core/FileUtils.h"
 #include "shell/ShellTestSupport.h"
+#include "support/NullRenderer.h"
 
 #include <cstring>
 
@@ -17,37 +18,15 @@ void Log(const std::string& call)
 }
 
 // A renderer and a screen surface that only note what the frame asks.
-class RecordingRenderer final : public VorskedRenderer {
+class RecordingRenderer final : public NullRenderer {
 public:
     void SetViewPosition(int32_t x, int32_t y) override
     {
         Log("SetViewPosition " + std::to_string(x) + "," + std::to_string(y));
     }
-    void DrawSortedSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t) override
-    {
-    }
-    void DrawSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void EndScene() override { Log("EndScene"); }
-    void DrawSpriteAlpha(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                         int32_t) override
-    {
-    }
-    void FillBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void RenderToSurface(VorskedSurface*) override { Log("RenderToSurface"); }
     void ShowSurface(VorskedSurface*) override { Log("ShowSurface"); }
-    void EmitNormalLight(const void*) override {}
-    void EmitShockwaveLight(const void*) override {}
-    void EmitNoiseLight(const void*) override {}
-    void EmitPeriodicShockwaveLight(const void*) override {}
-    void EmitPolarLight(const void*) override {}
-    void EmitCylinderLight(const void*) override {}
-    void SetSpriteDepthBox(const int32_t*) override {}
-    int32_t FrameRateSample() override { return 0; }
-    void SetDisplaySetting(int32_t) override {}
-    uint8_t* ShroudGrid() override { return nullptr; }
-    void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
 };
 
 class RecordingSurface final : public VorskedSurface {

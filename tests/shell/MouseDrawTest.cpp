@@ -1,6 +1,7 @@
 #include "shell/ShellTestSupport.h"
 #include "support/ManagerTestSupport.h"
 #include "world/CubeManager.h"
+#include "support/NullRenderer.h"
 
 #include <algorithm>
 
@@ -11,37 +12,12 @@ struct DrawnSprite {
     bool operator==(const DrawnSprite&) const = default;
 };
 
-class SpriteRenderer final : public VorskedRenderer {
+class SpriteRenderer final : public NullRenderer {
 public:
-    void SetViewPosition(int32_t, int32_t) override {}
-    void DrawSortedSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t) override
-    {
-    }
     void DrawSprite(const TSprite*, int32_t x, int32_t y, int32_t depth, int32_t, int32_t, int32_t, int32_t) override
     {
         drawn.push_back({x, y, depth});
     }
-    void EndScene() override {}
-    void DrawSpriteAlpha(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                         int32_t) override
-    {
-    }
-    void FillBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void RenderToSurface(VorskedSurface*) override {}
-    void ShowSurface(VorskedSurface*) override {}
-    void EmitNormalLight(const void*) override {}
-    void EmitShockwaveLight(const void*) override {}
-    void EmitNoiseLight(const void*) override {}
-    void EmitPeriodicShockwaveLight(const void*) override {}
-    void EmitPolarLight(const void*) override {}
-    void EmitCylinderLight(const void*) override {}
-    void SetSpriteDepthBox(const int32_t*) override {}
-    int32_t FrameRateSample() override { return 0; }
-    void SetDisplaySetting(int32_t) override {}
-    uint8_t* ShroudGrid() override { return nullptr; }
-    void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
 
     std::vector<DrawnSprite> drawn;
 };
