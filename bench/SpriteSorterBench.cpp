@@ -13,7 +13,7 @@
 
 namespace {
 
-struct NodeSpec {
+struct NodeShape {
     int32_t x, y, width, height; // screen rectangle
     int32_t a0, a1, y0, y1, z, h;  // sort box
 };
@@ -21,10 +21,10 @@ struct NodeSpec {
 // A third of the nodes are tile objects (64 x 48 pictures) on a grid over a
 // 1024 x 768 view; the rest are figures (40 x 80) at random places between
 // them, so a figure overlaps a few tiles and its neighbours.
-std::vector<NodeSpec> Crowd(int count)
+std::vector<NodeShape> Crowd(int count)
 {
     std::mt19937 random(1234);
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeShape> nodes;
     const int tiles = count / 3;
     const int columns = 16;
     for (int i = 0; i < tiles; ++i) {
@@ -46,28 +46,28 @@ void BM_SortFrame(benchmark::State& state)
     g_ScreenWidth = 1024;
     g_ScreenHeight = 768;
     const int count = int(state.range(0));
-    const std::vector<NodeSpec> specs = Crowd(count);
-    std::vector<CSortSprite> nodes(specs.size());
+    const std::vector<NodeShape> shapes = Crowd(count);
+    std::vector<CSortSprite> nodes(shapes.size());
     CSpriteSorter sorter;
     // The first frame grows the sorter's arrays; later frames reuse them.
     auto frame = [&] {
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const NodeSpec& spec = specs[i];
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const NodeShape& shape = shapes[i];
             CSortSprite& node = nodes[i];
             node.Init();
-            node.m_x = spec.x;
-            node.m_y = spec.y;
-            node.m_x0 = spec.x;
-            node.m_y0 = spec.y;
-            node.m_x1 = spec.x + spec.width;
-            node.m_y1 = spec.y + spec.height;
+            node.m_x = shape.x;
+            node.m_y = shape.y;
+            node.m_x0 = shape.x;
+            node.m_y0 = shape.y;
+            node.m_x1 = shape.x + shape.width;
+            node.m_y1 = shape.y + shape.height;
             node.m_sortFlags = kSortOwnBox;
-            node.m_ownA0 = spec.a0;
-            node.m_ownA1 = spec.a1;
-            node.m_ownY0 = spec.y0;
-            node.m_ownY1 = spec.y1;
-            node.m_ownZ = spec.z;
-            node.m_ownH = spec.h;
+            node.m_ownA0 = shape.a0;
+            node.m_ownA1 = shape.a1;
+            node.m_ownY0 = shape.y0;
+            node.m_ownY1 = shape.y1;
+            node.m_ownZ = shape.z;
+            node.m_ownH = shape.h;
             sorter.Add(&node);
         }
         sorter.sortspr();

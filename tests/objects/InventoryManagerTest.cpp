@@ -288,9 +288,9 @@ TEST_F(InventoryListTest, StrippingRemovesTreasureAndGeneratedMarks)
 
 TEST_F(InventoryListTest, RefreshingRebuildsItemsFromTheirTypesKeepingInstanceValues)
 {
-    TypeSpec arrows;
+    TypeSetup arrows;
     arrows.defaults = Semantics({{kSemValue, 3}, {kSemSlot, 2}});
-    TypeSpec bag;
+    TypeSetup bag;
     bag.defaults = Semantics({{kSemInventory, 0}});
     Start(4, {{1, arrows}, {2, bag}});
     const int32_t contents = List(1).GetCount();

@@ -21,10 +21,10 @@ protected:
     void SetUp() override
     {
         InventoryTest::SetUp();
-        TypeSpec arrow{20, 20, 3, 1, {}};
-        TypeSpec sword{40, 40, 3, 10, {}, 0};
-        TypeSpec bag{20, 20, 0, 5, Semantics({{kSemInventory, 0}})};
-        TypeSpec gem{20, 20, 1, 2, {}};
+        TypeSetup arrow{20, 20, 3, 1, {}};
+        TypeSetup sword{40, 40, 3, 10, {}, 0};
+        TypeSetup bag{20, 20, 0, 5, Semantics({{kSemInventory, 0}})};
+        TypeSetup gem{20, 20, 1, 2, {}};
         Start(6, {{kArrow, arrow}, {kSword, sword}, {kBag, bag}, {kGem, gem}});
         m_inventory = List(0).GetInventory(0);
     }
@@ -242,7 +242,7 @@ TEST_F(InventoryRulesTest, CountsWeightsCategoriesAndSearches)
 
 TEST_F(InventoryRulesTest, PurgingRemovesGoldAndGeneratedItems)
 {
-    TypeSpec gold{2, 2, 0, 0, Semantics({{kSemCount, 1}})};
+    TypeSetup gold{2, 2, 0, 0, Semantics({{kSemCount, 1}})};
     ReleaseInventory(m_inventory, false);
     Start(kGoldObjectType + 1, {{kGoldObjectType, gold}});
     m_inventory = List(0).GetInventory(0);

@@ -14,7 +14,7 @@
 #include <map>
 #include <utility>
 
-struct TypeSpec {
+struct TypeSetup {
     int32_t width = 2;
     int32_t height = 2;
     int32_t objectClass = 0;
@@ -54,22 +54,22 @@ protected:
         SetInventorySeams(m_previousSeams);
     }
 
-    // Types 0 .. count - 1; those in `specs` as given, the others 2 × 2 of
+    // Types 0 .. count - 1; those in `setups` as given, the others 2 × 2 of
     // class 0 without semantics.
-    CObjectManager& StartObjects(int32_t count, const std::map<int32_t, TypeSpec>& specs)
+    CObjectManager& StartObjects(int32_t count, const std::map<int32_t, TypeSetup>& setups)
     {
         Stop();
         std::vector<CParentObject> parents = DefaultParents(count);
         m_images = std::make_unique<CImageManager>("", "", kTestImageLists, 0xFFFFu, 0, 0);
         for (int32_t n = 0; n < count; ++n) {
-            auto found = specs.find(n);
-            const TypeSpec spec = found == specs.end() ? TypeSpec{} : found->second;
-            parents[size_t(n)].objectClass = spec.objectClass;
-            parents[size_t(n)].weight = spec.weight;
-            parents[size_t(n)].defaults = spec.defaults;
-            parents[size_t(n)].animation = spec.animation;
-            std::vector<uint16_t> pixels(size_t(spec.width * spec.height), 1);
-            TSprite* sprite = CreateSprite16(pixels.data(), spec.width, spec.height);
+            auto found = setups.find(n);
+            const TypeSetup setup = found == setups.end() ? TypeSetup{} : found->second;
+            parents[size_t(n)].objectClass = setup.objectClass;
+            parents[size_t(n)].weight = setup.weight;
+            parents[size_t(n)].defaults = setup.defaults;
+            parents[size_t(n)].animation = setup.animation;
+            std::vector<uint16_t> pixels(size_t(setup.width * setup.height), 1);
+            TSprite* sprite = CreateSprite16(pixels.data(), setup.width, setup.height);
             m_images->AddImage(sprite, 0, nullptr, -1);
             FreeSprite(&sprite);
         }
@@ -81,9 +81,9 @@ protected:
         return *m_objects;
     }
     void StartLists() { CreateInventoryManagers(m_objects.get()); }
-    void Start(int32_t count, const std::map<int32_t, TypeSpec>& specs = {})
+    void Start(int32_t count, const std::map<int32_t, TypeSetup>& setups = {})
     {
-        StartObjects(count, specs);
+        StartObjects(count, setups);
         StartLists();
     }
     void StopLists() { DestroyInventoryManagers(); }

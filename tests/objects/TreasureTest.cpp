@@ -28,9 +28,9 @@ protected:
     {
         InventoryTest::SetUp();
         std::filesystem::create_directories("dat/treasure");
-        TypeSpec gold;
+        TypeSetup gold;
         gold.defaults = Semantics({{kSemCount, 3}});
-        TypeSpec blade;
+        TypeSetup blade;
         blade.defaults = Semantics({{kSemItemClass, 0}, {kSemSlot, 1}});
         Start(8, {{kGold, gold}, {kBlade, blade}});
         m_previousObjects = g_ObjectManager;
