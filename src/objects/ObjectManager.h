@@ -150,6 +150,8 @@ public:
                                      bool transformOnly);
     // The function of a usable item: 0 when the use stops here.
     int ApplyFunction(ObjectSemantics& semantics, int32_t user, int32_t type);
+    // Frames of the object's animation (its type's when it holds none); 0 none.
+    int32_t AnimationFrameCount(const CObjectInstance& object);
     // Whether the actor can use the object from where it stands.
     bool CanReachObject(int32_t windowX, int32_t windowY, int32_t actor, const CObjectInstance* object,
                         int32_t reach, bool skipLineTest) const;
@@ -176,7 +178,6 @@ private:
     void CreateFromAlchemy(int32_t type, int32_t level, CObjectInstance* used, const TUseRecord& record,
                            int32_t mode, int32_t actor);
     void AppendCodeWords(const std::vector<int32_t>& words);
-    int32_t AnimationFrameCount(const CObjectInstance& object);
 
     std::vector<TTransformEntry> m_transformations;
     std::vector<TTransformCode> m_transformCodes;
@@ -208,3 +209,10 @@ bool WriteExternalFreeList(const char* fileName, const std::vector<int32_t>& lis
 void CreateExternalObjectInfoFromDelta(const char* baseFileName, const uint8_t* delta, size_t size);
 
 extern CObjectManager* g_ObjectManager;
+
+// a + a/32 + a/128 + b/4 + b/8 + b/64 + b/128 with a the larger and b the
+// smaller of |dx| and |dy|.
+int32_t ApproxDistance(int32_t dx, int32_t dy);
+
+// Lets the inventories use their items through g_ObjectManager.
+void InstallObjectUse();

@@ -2,6 +2,7 @@
 
 #include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
+#include "objects/TreasureManager.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ CObjectInstance* CObjectUseServices::TransformObject(CObjectInstance* instance, 
     instance->parent = objectType;
     instance->semantics = g_ObjectManager->Parent(objectType).defaults;
     return instance;
+}
+
+void CObjectUseServices::GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
+                                          int32_t owner)
+{
+    g_TreasureManager.Generate(table, level, list, index, magical, owner, false);
 }
 
 CObjectUseServices& ObjectUseServices()

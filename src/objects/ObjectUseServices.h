@@ -197,6 +197,12 @@ public:
     virtual void UseInventoryItem(int32_t /*list*/, int32_t /*inventory*/, int32_t /*entry*/, int32_t /*agent*/) {}
     virtual void SetQuickBarCount(int32_t /*key*/, int32_t /*count*/) {}
 
+    // --- Treasure ---
+    // Rolls the table into the inventory (list, index); by default the
+    // treasure manager's Generate.
+    virtual void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
+                                  int32_t owner);
+
     // --- Plates ---
     // Opens the container window of inventory list 1's index under the name.
     virtual void OpenContainerWindow(int32_t /*inventory*/, const char* /*name*/) {}

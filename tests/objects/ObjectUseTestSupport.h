@@ -250,6 +250,11 @@ public:
         useRequests.push_back({list, inventory, entry, agent});
     }
     void SetQuickBarCount(int32_t key, int32_t count) override { quickBar.push_back({key, count}); }
+    void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
+                          int32_t owner) override
+    {
+        treasures.push_back({table, level, list, index, magical ? 1 : 0, owner});
+    }
     void OpenContainerWindow(int32_t inventory, const char* name) override
     {
         openedWindows.push_back(name);
@@ -303,6 +308,7 @@ public:
     std::vector<std::vector<int32_t>> sentRemovals;
     std::vector<std::vector<int32_t>> useRequests;
     std::vector<std::vector<int32_t>> quickBar;
+    std::vector<std::vector<int32_t>> treasures;
     std::vector<std::string> openedWindows;
     std::vector<int32_t> openedInventories;
     std::vector<std::string> closedWindows;
