@@ -283,8 +283,9 @@ int CObjectManager::ParseObjectsLine(const char* line)
     }
     if (w.Match("object # name $")) {
         if (CParentObject* parent = type(1)) {
+            const size_t length = strnlen(w.tokens[3], kObjectNameCut);
             std::memset(parent->name, 0, sizeof(parent->name));
-            std::strncpy(parent->name, w.tokens[3], kObjectNameCut);
+            std::memcpy(parent->name, w.tokens[3], length);
         }
     }
     if (w.Match("object # additive")) {

@@ -342,6 +342,22 @@ TEST_F(ObjectUseTest, BedRestsUnlessSomeoneElseOwnsIt)
     EXPECT_EQ(m_services.said.size(), 1u);
 }
 
+TEST_F(ObjectUseTest, ReachIsMeasuredToTheFootprint)
+{
+    CObjectInstance* barrel = Object(kPlainType, {});
+    TLiveCube& cube = m_cubes->Cube(barrel->cube);
+    cube.x = 150;
+    cube.y = 195;
+    cube.length = 20;
+    cube.width = 20;
+    // The footprint's box is [140, 170] x [195, 205]; the actor stands at (100, 200).
+    EXPECT_TRUE(m_objects->CanReachObject(0, 0, kActor, barrel, 41, false));
+    EXPECT_FALSE(m_objects->CanReachObject(0, 0, kActor, barrel, 40, false));
+    // The window origin is taken off the actor's position.
+    EXPECT_TRUE(m_objects->CanReachObject(-30, 0, kActor, barrel, 12, true));
+    EXPECT_FALSE(m_objects->CanReachObject(0, 0, 77, barrel, 1000, true));
+}
+
 TEST(ApproxDistanceTest, OctagonalEstimate)
 {
     EXPECT_EQ(ApproxDistance(100, 0), 103);
