@@ -1,5 +1,6 @@
 #include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentUseServices.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     InstallItemSkillSource();
     InstallItemLinkSeams();
     InstallAgentItemSeams();
+    InstallAgentUseServices();
     InstallSymbolImageHooks();
     InstallSorterCubes();
     InstallPickAgents();

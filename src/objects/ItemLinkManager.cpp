@@ -128,6 +128,12 @@ const CItemLinkManager::Link* CItemLinkManager::FindLinkById(int32_t id) const
     return found == m_linkById.end() ? nullptr : &m_links[found->second];
 }
 
+const char* CItemLinkManager::LinkNameOfId(int32_t id) const
+{
+    const Link* link = FindLinkById(id);
+    return link ? link->name.c_str() : nullptr;
+}
+
 bool CItemLinkManager::HasLink(int32_t id) const
 {
     return m_linkById.count(id) != 0;

@@ -51,6 +51,8 @@ public:
     bool LoadStatistics(const char* path);
 
     bool HasLink(int32_t id) const;
+    // Name of the item link with the id, null when none.
+    const char* LinkNameOfId(int32_t id) const;
     // Id of the item link of that name (any letter case), -1 when none.
     int32_t FindLink(const char* name) const;
     // Name of the charm link with the id; "error" and the id set to -1 when

@@ -5,6 +5,7 @@
 
 #include "objects/ExternalObjectInfo.h"
 #include "objects/ObjectInstance.h"
+#include "objects/ObjectTransformations.h"
 #include "objects/ParentObject.h"
 
 #include <cstdint>
@@ -124,6 +125,37 @@ public:
     // closes the external-info file.
     void ConvertExternalInfo(const char* outputFileName);
 
+    // --- Use-with rules, object use, item functions ---
+    // Reads the use-with rules and type settings of the file (a missing
+    // file reads as empty), then binds every rule to its code.
+    void LoadTransformations(const char* fileName);
+    // Applies every pattern that the line matches; 1.
+    int ParseObjectsLine(const char* line);
+    int32_t AddTransformation(int32_t type, const TTransformRule& rule);
+    int32_t FindTransformationEntry(int32_t type) const;
+    int32_t AddTransformCode(int32_t wordCount, const int32_t* words, int32_t key);
+    int32_t FindTransformCode(int32_t key) const;
+    bool FindTransformation(int32_t type, int32_t usedOnType) const;
+    // 0 when the pair has no rule that can run (the record untouched), else
+    // 1 with the outcome flags in record->kind.
+    int RunTransformCode(CObjectInstance* user, CObjectInstance* used, TUseRecord* record, int32_t actor);
+    int32_t TransformationCount() const { return int32_t(m_transformations.size()); }
+    const TTransformEntry& Transformation(int32_t entry) const { return m_transformations[size_t(entry)]; }
+    int32_t TransformCodeCount() const { return int32_t(m_transformCodes.size()); }
+    const TTransformCode& TransformCode(int32_t index) const { return m_transformCodes[size_t(index)]; }
+    // The use of an object by an actor (-1 none) at place -1 (live), 1
+    // (temporary world instance) or 0 (inventory entry, a = inventory id,
+    // b = entry): the object that remains, or null when it is gone.
+    CObjectInstance* UseAndTransform(int32_t a, int32_t b, CObjectInstance* object, int32_t actor, int32_t place,
+                                     bool transformOnly);
+    // The function of a usable item: 0 when the use stops here.
+    int ApplyFunction(ObjectSemantics& semantics, int32_t user, int32_t type);
+    // Frames of the object's animation (its type's when it holds none); 0 none.
+    int32_t AnimationFrameCount(const CObjectInstance& object);
+    // Whether the actor can use the object from where it stands.
+    bool CanReachObject(int32_t windowX, int32_t windowY, int32_t actor, const CObjectInstance* object,
+                        int32_t reach, bool skipLineTest) const;
+
     CImageManager* Images() const { return m_images; }
     CCubeManager* Cubes() const { return m_cubes; }
     CAnimationManager* Animations() const { return m_animations; }
@@ -139,6 +171,22 @@ private:
     void WriteRecordAt(int32_t index, const ExternalObjectInfo& record);
     void WriteBytesAt(int32_t index, const ExternalObjectInfo& record);
     void AddToFreeList(int32_t index);
+
+    void RunTransformWords(const TTransformCode& code, CObjectInstance* user, CObjectInstance* used,
+                           TUseRecord* record, int32_t actor);
+    void CreateFromCode(int32_t type, CObjectInstance* used, const TUseRecord& record, int32_t mode);
+    void CreateFromAlchemy(int32_t type, int32_t level, CObjectInstance* used, const TUseRecord& record,
+                           int32_t mode, int32_t actor);
+    void AppendCodeWords(const std::vector<int32_t>& words);
+
+    std::vector<TTransformEntry> m_transformations;
+    std::vector<TTransformCode> m_transformCodes;
+    std::vector<int32_t> m_codeBuffer;
+    int32_t m_codeKey = 0;
+    // The code being read outgrew its buffer: it is refused at its end.
+    bool m_codeOverflow = false;
+    std::string m_objectsFileName;
+    int32_t m_objectsLine = 0;
 
     std::string m_parentsName;
     std::vector<CParentObject> m_parents;
@@ -161,3 +209,10 @@ bool WriteExternalFreeList(const char* fileName, const std::vector<int32_t>& lis
 void CreateExternalObjectInfoFromDelta(const char* baseFileName, const uint8_t* delta, size_t size);
 
 extern CObjectManager* g_ObjectManager;
+
+// a + a/32 + a/128 + b/4 + b/8 + b/64 + b/128 with a the larger and b the
+// smaller of |dx| and |dy|.
+int32_t ApproxDistance(int32_t dx, int32_t dy);
+
+// Lets the inventories use their items through g_ObjectManager.
+void InstallObjectUse();

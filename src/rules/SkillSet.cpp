@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 CSkillSet* g_SkillSet = nullptr;
 
 namespace {
@@ -78,6 +80,12 @@ CSkill* CSkillSet::FindSkillByCode(int32_t code) const
         if (skill->code == code)
             return skill.get();
     return nullptr;
+}
+
+void CSkillSet::ImproveSkillById(int32_t id)
+{
+    if (CSkill* skill = GetSkill(id))
+        skill->level = std::min(skill->level + 20, 99);
 }
 
 void InstallItemSkillSource()

@@ -34,6 +34,8 @@ public:
     CSkill* GetSkill(int32_t id) const;
     // The first skill of that code, or null.
     CSkill* FindSkillByCode(int32_t code) const;
+    // Learns the skill or raises it by one step of 20, at most 99.
+    void ImproveSkillById(int32_t id);
 
 private:
     std::vector<std::unique_ptr<CSkill>> m_skills;

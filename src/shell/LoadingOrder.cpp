@@ -140,8 +140,11 @@ void CreatePlayerMouse()
 
 void CreateObjectManager()
 {
-    if (!g_ObjectManager && g_ImageManager)
+    if (!g_ObjectManager && g_ImageManager) {
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
+        g_ObjectManager->LoadTransformations(kObjectsDataFile);
+        InstallObjectUse();
+    }
 }
 
 void CheckExternalInfo()

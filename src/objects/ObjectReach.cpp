@@ -1,0 +1,66 @@
+// Whether an agent can use an object from where it stands: the distance
+// from the agent to the object's footprint, and the objects in between.
+#include "objects/ObjectManager.h"
+
+#include "graphics/DrawCommands.h"
+#include "objects/ObjectUseServices.h"
+#include "objects/QuickObjectGrid.h"
+#include "world/CubeManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+int32_t ApproxDistance(int32_t dx, int32_t dy)
+{
+    const int32_t x = std::abs(dx);
+    const int32_t y = std::abs(dy);
+    const int32_t a = std::max(x, y);
+    const int32_t b = std::min(x, y);
+    return a + a / 32 + a / 128 + b / 4 + b / 8 + b / 64 + b / 128;
+}
+
+namespace {
+
+struct Rect {
+    int left, right, top, bottom;
+};
+
+// The box of a live cube's footprint: [x - r, x + length] × [y, y + r].
+Rect FootprintBox(const TLiveCube& cube)
+{
+    const int r = cube.width / 2;
+    return {cube.x - r, cube.x + cube.length, cube.y, cube.y + r};
+}
+
+} // namespace
+
+bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t actor, const CObjectInstance* object,
+                                    int32_t reach, bool skipLineTest) const
+{
+    CObjectUseServices& services = ObjectUseServices();
+    int32_t ax = 0, ay = 0, az = 0;
+    if (!object || !services.AgentPosition(actor, &ax, &ay, &az))
+        return false;
+    ax -= windowX;
+    ay -= windowY;
+    const TLiveCube* cube = m_cubes && object->cube >= 0 ? &m_cubes->Cube(object->cube) : nullptr;
+    if (!cube)
+        return ApproxDistance(object->x - ax, object->y - ay) <= reach;
+    const Rect box = FootprintBox(*cube);
+    const int ox = (box.left + box.right) / 2;
+    const int oy = (box.top + box.bottom) / 2;
+    int x1 = ax, y1 = ay, x2 = ox, y2 = oy;
+    int toX = ox, toY = oy;
+    // Measured to where the line enters the footprint.
+    if (ClipLineToRect(x1, y1, x2, y2, box.left, box.right, box.top, box.bottom)) {
+        toX = x1;
+        toY = y1;
+    }
+    const bool seen = services.IsPromoted(actor) && services.HasVisualizer(actor);
+    if (ApproxDistance(toX - ax, toY - ay) > reach)
+        return false;
+    if (!skipLineTest && seen &&
+        g_QuickObjectGrid.LineHitsObject(ax, ay, ox, oy, object->height, 0, object->cube, 0, 0))
+        return false;
+    return true;
+}

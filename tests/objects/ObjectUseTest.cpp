@@ -1,0 +1,369 @@
+#include "InventoryTestSupport.h"
+#include "ObjectUseTestSupport.h"
+
+#include "core/RandomTable.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/Sprite.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kActor = 4;
+constexpr int32_t kKeyType = 2;
+constexpr int32_t kDoorType = 3;
+constexpr int32_t kPlainType = 5;
+constexpr int32_t kLeverType = 6;
+constexpr int32_t kTypes = 12;
+
+// Spent keys really leave the actor's inventory, as the message does.
+class KeyRemovingServices : public RecordingUseServices {
+public:
+    void SendRemoveFromInventory(int32_t inventoryId, int32_t entry) override
+    {
+        RecordingUseServices::SendRemoveFromInventory(inventoryId, entry);
+        HeldInventory inventory(*g_InventoryManagers[uint32_t(inventoryId) >> 30], inventoryId & 0x3FFFFFFF);
+        inventory->RemoveItem(entry);
+        inventory->Write();
+    }
+};
+
+class ObjectUseTest : public InventoryTest {
+protected:
+    void SetUp() override
+    {
+        InventoryTest::SetUp();
+        std::filesystem::create_directories("dat");
+        Boxes().shown.clear();
+        TypeSetup animated;
+        animated.animation = 0;
+        Start(kTypes, {{kDoorType, animated}});
+        m_services.agents[kActor] = TestAgent{};
+        m_services.agents[kActor].inventory = 0;
+    }
+
+    CObjectInstance* Object(int32_t type, std::initializer_list<std::pair<int, int>> values)
+    {
+        CObjectInstance* object = m_objects->NewInstance(type);
+        object->semantics = Semantics(values);
+        return object;
+    }
+
+    void GiveKey(int32_t key)
+    {
+        HeldInventory inventory(List(0), 0);
+        inventory->AddItem(20, 20, kKeyType, Semantics({{kSemKey, key}}), -1, 0, true);
+        inventory->Write();
+    }
+
+    int32_t OwnEntries()
+    {
+        HeldInventory inventory(List(0), 0);
+        return inventory->EntryCount();
+    }
+
+    CObjectInstance* Use(CObjectInstance* object, int32_t actor = kActor, int32_t place = -1,
+                         bool transformOnly = false)
+    {
+        return m_objects->UseAndTransform(100, 200, object, actor, place, transformOnly);
+    }
+
+    // A lever type whose animation has `frames` frames (none for 0).
+    void LeverFrames(int32_t frames)
+    {
+        if (frames == 0) {
+            m_objects->Parent(kLeverType).animation = -1;
+            return;
+        }
+        std::vector<TSprite*> sprites;
+        const uint16_t pixels[4] = {1, 2, 3, 4};
+        for (int32_t n = 0; n < frames; ++n)
+            sprites.push_back(CreateSprite16(pixels, 2, 2));
+        m_objects->Parent(kLeverType).animation = m_animations->AddGeneratedAnimation(
+            sprites.data(), frames, nullptr, nullptr, 1, 1, nullptr, nullptr, nullptr);
+        for (TSprite*& sprite : sprites)
+            FreeSprite(&sprite);
+    }
+
+    std::vector<int32_t> SoundVariants() const
+    {
+        std::vector<int32_t> variants;
+        for (const std::vector<int32_t>& sound : m_services.sounds)
+            variants.push_back(sound[1]);
+        return variants;
+    }
+
+    KeyRemovingServices m_services;
+};
+
+TEST_F(ObjectUseTest, KeyOpensLockedDoorAndIsSpent)
+{
+    GiveKey(7);
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 7}, {kSemLocked, 0}, {kSemClosed, 0}, {kSemStoryId, 33}});
+    ASSERT_EQ(Use(door), door);
+    EXPECT_FALSE(HasSemantic(door->semantics, kSemLocked));
+    EXPECT_FALSE(HasSemantic(door->semantics, kSemClosed));
+    EXPECT_TRUE(door->flags & kInstanceChanged);
+    EXPECT_EQ(OwnEntries(), 0);
+    EXPECT_EQ(m_services.keyEffects, (std::vector<int32_t>{kKeyType}));
+    EXPECT_EQ(m_services.voices, (std::vector<int32_t>{26}));
+    EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{3, 0}));
+    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 33, kActor},
+                                                             {EObjectStoryEvent::kObjectUnlocked, 33, 0},
+                                                             {EObjectStoryEvent::kObjectOpened, 33, 0}}));
+    // The footprint is restamped around each change; a party member leaves
+    // an attractor.
+    EXPECT_EQ(m_services.stamps, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(m_services.attractors, (std::vector<int32_t>{80}));
+}
+
+TEST_F(ObjectUseTest, LockedChestWithoutKeyStaysShut)
+{
+    GiveKey(8);
+    CObjectInstance* chest = Object(kDoorType, {{kSemChest, 7}, {kSemLocked, 0}, {kSemClosed, 0}, {kSemInventory, 3}});
+    ASSERT_EQ(Use(chest), chest);
+    EXPECT_TRUE(HasSemantic(chest->semantics, kSemLocked));
+    EXPECT_TRUE(HasSemantic(chest->semantics, kSemClosed));
+    EXPECT_EQ(m_services.voices, (std::vector<int32_t>{9}));
+    EXPECT_EQ(m_services.lockedEffects, 1);
+    EXPECT_EQ(OwnEntries(), 1);
+    EXPECT_TRUE(m_services.openedWindows.empty());
+
+    // A door says 8; an object outside the live window shows no animation.
+    m_services.voices.clear();
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 7}, {kSemLocked, 0}, {kSemClosed, 0}});
+    Use(door, kActor, 1);
+    EXPECT_EQ(m_services.voices, (std::vector<int32_t>{8}));
+    EXPECT_EQ(m_services.lockedEffects, 1);
+}
+
+TEST_F(ObjectUseTest, LockedDoorWithoutActorOnlyRaisesItsEvent)
+{
+    GiveKey(7);
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 7}, {kSemLocked, 0}, {kSemClosed, 0}, {kSemStoryId, 5}});
+    ASSERT_EQ(Use(door, -1), door);
+    EXPECT_TRUE(HasSemantic(door->semantics, kSemLocked));
+    EXPECT_TRUE(HasSemantic(door->semantics, kSemClosed));
+    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 5, 120}}));
+    EXPECT_EQ(m_services.voices, (std::vector<int32_t>{0}));
+    EXPECT_EQ(OwnEntries(), 1);
+}
+
+TEST_F(ObjectUseTest, DoorsOpenAndCloseOnlyWithAnAnimation)
+{
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 1}});
+    Use(door);
+    EXPECT_TRUE(HasSemantic(door->semantics, kSemClosed));
+    Use(door);
+    EXPECT_FALSE(HasSemantic(door->semantics, kSemClosed));
+    CObjectInstance* still = Object(kPlainType, {{kSemDoor, 1}});
+    Use(still);
+    EXPECT_FALSE(HasSemantic(still->semantics, kSemClosed));
+    EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{1, 0, 1}));
+}
+
+TEST_F(ObjectUseTest, LeverStepsTheTrapStatesBackAndForth)
+{
+    struct Case {
+        int32_t frames;
+        int32_t states;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {3, 3, {1, 2, 1, 0, 1, 2}},
+        {3, 1, {0, 0, 0}},
+        {0, 3, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames * 10 + c.states);
+        LeverFrames(c.frames);
+        m_services.traps.clear();
+        m_services.traps[9].view.stateCount = c.states;
+        CObjectInstance* lever = Object(kLeverType, {{kSemLever, 9}});
+        for (size_t n = 0; n < c.expected.size(); ++n)
+            Use(lever);
+        EXPECT_EQ(m_services.traps[9].triggered, c.expected);
+        m_objects->DeleteInstance(lever);
+    }
+}
+
+TEST_F(ObjectUseTest, LeverWithoutTrapWarnsAndBrokenTrapStays)
+{
+    CObjectInstance* lever = Object(kLeverType, {{kSemLever, 4}});
+    Use(lever);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("Undefined trap (4) toggled"), std::string::npos);
+    m_services.traps[4].view = TTrapView{0, 3, 1, true};
+    Use(lever);
+    EXPECT_TRUE(m_services.traps[4].triggered.empty());
+}
+
+TEST_F(ObjectUseTest, FirstOpeningRollsTreasureOnlyOnTenPercent)
+{
+    int rolled = 0, skipped = 0;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SeedRand(seed);
+        const bool expected = Rand() % 100 < 10;
+        SeedRand(seed);
+        m_services.treasures.clear();
+        CObjectInstance* chest = Object(kDoorType, {{kSemChest, 1}, {kSemInventory, 5}, {kSemClosed, 0}});
+        Use(chest);
+        EXPECT_EQ(GetObjectSemantic(chest->semantics, kSemTreasure), 0);
+        EXPECT_TRUE(HasSemantic(chest->semantics, kSemTreasure));
+        EXPECT_TRUE(HasSemantic(chest->semantics, kSemGenerated));
+        EXPECT_EQ(m_services.treasures.size(), expected ? 1u : 0u);
+        (expected ? rolled : skipped)++;
+        m_objects->DeleteInstance(chest);
+    }
+    EXPECT_GT(rolled, 0);
+    EXPECT_GT(skipped, 0);
+    ASSERT_FALSE(m_services.openedWindows.empty());
+    EXPECT_EQ(m_services.openedWindows.back(), "Internal InventoryPlate 100005");
+}
+
+TEST_F(ObjectUseTest, TreasureOfAContainerIsRolledOnce)
+{
+    // Open chest (no door semantics: step 8 leaves it as it is).
+    CObjectInstance* chest =
+        Object(kPlainType, {{kSemInventory, 2}, {kSemTreasure, 6}, {kSemFunction, 29}, {kSemProperty, 11}});
+    Use(chest);
+    Use(chest);
+    ASSERT_EQ(m_services.treasures.size(), 1u);
+    EXPECT_EQ(m_services.treasures[0], (std::vector<int32_t>{6, 3, 1, 2, 1, 11}));
+
+    // A story chest without a table gets none.
+    CObjectInstance* story = Object(kPlainType, {{kSemInventory, 3}, {kSemStoryId, 2}});
+    Use(story);
+    EXPECT_FALSE(HasSemantic(story->semantics, kSemTreasure));
+    EXPECT_EQ(m_services.treasures.size(), 1u);
+
+    // Without an actor the chest is marked but nothing is rolled.
+    CObjectInstance* lonely = Object(kPlainType, {{kSemInventory, 4}, {kSemTreasure, 1}, {kSemWithUse, 0}});
+    Use(lonely, -1);
+    EXPECT_TRUE(HasSemantic(lonely->semantics, kSemGenerated));
+    EXPECT_EQ(m_services.treasures.size(), 1u);
+}
+
+TEST_F(ObjectUseTest, ContainerOnScreenIsNotOpenedAgain)
+{
+    TInventory* shown = List(kContainerList).GetInventory(2);
+    CObjectInstance* chest = Object(kPlainType, {{kSemInventory, 2}, {kSemTreasure, 6}});
+    Use(chest);
+    EXPECT_TRUE(m_services.openedWindows.empty());
+    EXPECT_TRUE(m_services.treasures.empty());
+    EXPECT_FALSE(HasSemantic(chest->semantics, kSemGenerated));
+    // Closing the chest asks its window to close.
+    SetObjectSemantic(chest->semantics, kSemClosed, 0);
+    RemoveObjectSemantic(chest->semantics, kSemDoor);
+    Use(chest);
+    EXPECT_EQ(m_services.closedWindows, (std::vector<std::string>{"Internal InventoryPlate 100002"}));
+    ReleaseInventory(shown, false);
+}
+
+TEST_F(ObjectUseTest, DisappearingAndTransformingWarnsAndKeepsTheTransformedObject)
+{
+    CObjectInstance* object = Object(kPlainType, {{kSemDisappears, 0}, {kSemTransforms, 7}});
+    g_ObjectManager = m_objects.get();
+    CObjectInstance* result = Use(object);
+    g_ObjectManager = nullptr;
+    ASSERT_EQ(result, object);
+    EXPECT_EQ(result->parent, 7);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("disappears and transforms at the same time"), std::string::npos);
+
+    CObjectInstance* gone = Object(kPlainType, {{kSemDisappears, 0}});
+    EXPECT_EQ(Use(gone, kActor, 1), nullptr);
+    EXPECT_EQ(m_services.deletedWorld, (std::vector<std::vector<int32_t>>{{100, 200, 0}}));
+}
+
+TEST_F(ObjectUseTest, TransformOnlyLeavesTheDoorShut)
+{
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 1}, {kSemClosed, 0}, {kSemStoryId, 4}});
+    SetObjectSemantic(door->semantics, kSemTransforms, kPlainType);
+    SetObjectSemantic(door->semantics, kSemWithUse, 0);
+    g_ObjectManager = m_objects.get();
+    CObjectInstance* result = Use(door, -1, -1, true);
+    g_ObjectManager = nullptr;
+    ASSERT_EQ(result, door);
+    EXPECT_EQ(door->parent, kPlainType);
+    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 4, 120}}));
+    EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{0}));
+}
+
+TEST_F(ObjectUseTest, UseWithoutRuleSaysSoAndChangesNothing)
+{
+    m_services.agents[kActor].pending = TPendingUse{2, {0, 0, 0}};
+    GiveKey(1);
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 9}, {kSemClosed, 0}, {kSemStoryId, 12}});
+    ASSERT_EQ(Use(door), door);
+    EXPECT_EQ(m_services.voices, (std::vector<int32_t>{20, 0}));
+    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 12, kActor}}));
+    EXPECT_TRUE(HasSemantic(door->semantics, kSemClosed));
+    EXPECT_EQ(m_services.agents[kActor].pending.mode, 0);
+    EXPECT_EQ(m_objects->InstanceCount(), 1);
+}
+
+TEST_F(ObjectUseTest, UseWithRuleConsumesTheItemAndUsesTheTarget)
+{
+    WriteTextFile("dat/objects.dat", "use object 2 on object 3 with transform code 1 parameters 0,0,0,0\n"
+                                     "start transform code 1\n"
+                                     "with using object do\nobject disappears\nuse used object\n"
+                                     "end transform code\n"
+                                     "use object 2 on object 5 with transform code 2 parameters 0,0,0,0\n"
+                                     "start transform code 2\n"
+                                     "with used object do\nobject disappears\n"
+                                     "end transform code\n");
+    m_objects->LoadTransformations(kObjectsDataFile);
+    m_services.agents[kActor].pending = TPendingUse{2, {0, 0, 0}};
+    GiveKey(1);
+    CObjectInstance* door = Object(kDoorType, {{kSemDoor, 9}, {kSemClosed, 0}, {kSemStoryId, 12}});
+    ASSERT_EQ(Use(door), door);
+    EXPECT_FALSE(HasSemantic(door->semantics, kSemClosed));
+    EXPECT_EQ(m_services.removed, (std::vector<std::vector<int32_t>>{{0, 0, 0, -1}}));
+    EXPECT_EQ(m_services.events[0], (RecordedEvent{EObjectStoryEvent::kModule10Event1, kKeyType, kDoorType}));
+    EXPECT_EQ(m_services.events[1], (RecordedEvent{EObjectStoryEvent::kModule10Event2, kKeyType, 12}));
+    EXPECT_EQ(m_objects->InstanceCount(), 1);
+
+    // A consumed target in an inventory is gone.
+    m_services.agents[kActor].pending = TPendingUse{2, {0, 0, 0}};
+    CObjectInstance* target = Object(kPlainType, {});
+    EXPECT_EQ(Use(target, kActor, 0), nullptr);
+    EXPECT_EQ(m_objects->InstanceCount(), 1);
+}
+
+TEST_F(ObjectUseTest, BedRestsUnlessSomeoneElseOwnsIt)
+{
+    m_objects->Parent(kPlainType).flags |= kSbSleep;
+    CObjectInstance* bed = Object(kPlainType, {});
+    Use(bed);
+    CObjectInstance* owned = Object(kPlainType, {{kSemProperty, 99}});
+    Use(owned);
+    EXPECT_EQ(m_services.rests, (std::vector<int32_t>{8}));
+    EXPECT_EQ(m_services.said.size(), 1u);
+}
+
+TEST_F(ObjectUseTest, ReachIsMeasuredToTheFootprint)
+{
+    CObjectInstance* barrel = Object(kPlainType, {});
+    TLiveCube& cube = m_cubes->Cube(barrel->cube);
+    cube.x = 150;
+    cube.y = 195;
+    cube.length = 20;
+    cube.width = 20;
+    // The footprint's box is [140, 170] x [195, 205]; the actor stands at (100, 200).
+    EXPECT_TRUE(m_objects->CanReachObject(0, 0, kActor, barrel, 41, false));
+    EXPECT_FALSE(m_objects->CanReachObject(0, 0, kActor, barrel, 40, false));
+    // The window origin is taken off the actor's position.
+    EXPECT_TRUE(m_objects->CanReachObject(-30, 0, kActor, barrel, 12, true));
+    EXPECT_FALSE(m_objects->CanReachObject(0, 0, 77, barrel, 1000, true));
+}
+
+TEST(ApproxDistanceTest, OctagonalEstimate)
+{
+    EXPECT_EQ(ApproxDistance(100, 0), 103);
+    EXPECT_EQ(ApproxDistance(100, 100), 141);
+    EXPECT_EQ(ApproxDistance(-100, 0), 103);
+    EXPECT_EQ(ApproxDistance(0, 0), 0);
+}
+
+} // namespace
