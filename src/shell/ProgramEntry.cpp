@@ -28,6 +28,7 @@
 #include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
+#include "world/MapMerger.h"
 #include "world/RegionSet.h"
 
 #include <cstdio>
@@ -57,16 +58,6 @@ void DeleteDebugLogs()
 bool QuickStart()
 {
     return g_Config->quickStart && *g_Config->quickStart;
-}
-
-// The map merger comes with the world map: until then a tool mode announces
-// itself and ends without merging.
-void RunMergeTool()
-{
-    if (g_Config->mergeInventories)
-        Warning("About to merge inventories");
-    else
-        Warning("About to map merge");
 }
 
 // False when the map could not be loaded (the program then ends).
@@ -186,10 +177,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
         MemTrackingOn();
     if (g_Config->flatFiles)
         OpenGlobalPack();
-    if (g_Config->mergeInventories || g_Config->mapMerge) {
-        RunMergeTool();
-        return kExitNormal;
-    }
+    // The tool modes run the map merger on "Merge" instead of the game.
+    if (g_Config->mergeInventories || g_Config->mapMerge)
+        return RunMapMergeTool(g_Config->mergeInventories != 0);
 
     const bool quick = QuickStart();
     OpenLoadingScreen(nullptr, quick ? 35 : 70,
