@@ -29,6 +29,8 @@
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 #include "world/MapMerger.h"
+#include "world/World.h"
+#include "world/WorldLock.h"
 #include "world/RegionSet.h"
 
 #include <cstdio>
@@ -72,10 +74,42 @@ bool PrepareGameFile()
         return true;
     char name[64];
     std::snprintf(name, sizeof name, "game.%s", g_Config->gameName);
-    if (g_MapManager.LoadMap(name))
-        return true;
-    Warning("Failed loading map");
-    return false;
+    if (!g_MapManager.LoadMap(name)) {
+        Warning("Failed loading map");
+        return false;
+    }
+    // The world lock keeps a content editor and a world editor apart.
+    g_WorldLock.LoadSettings();
+    if (!g_WorldLock.Run(g_Config->role, g_Config->user)) {
+        Warning("Invalid password - assume role 0 if you don't want to have synchronization functionality");
+        return false;
+    }
+    return true;
+}
+
+// The world passes at the end of loading: the renumbering of "convert eol"
+// or the upgrade of an older world (both end the program), then the
+// synchronisation the content editor asked for.
+void FinishWorldLoading()
+{
+    if (!g_World || !g_World->IsOpen())
+        return;
+    if (g_Config->convertEol) {
+        if (g_World->CompressAtStart())
+            Warning("Map fixed - you have to restart - welcome to Tovrin Windows");
+        g_QuitFlag = 1;
+        return;
+    }
+    if (g_World->UpgradeMap(kWorldFile)) {
+        Warning("Map upgraded - You have to restart");
+        g_QuitFlag = 1;
+        return;
+    }
+    if (g_WorldLock.Synchronize()) {
+        LoadingStep("Synchronizing...");
+        g_World->MergeTrackFile(kTrackFile);
+        g_World->CenterOn(g_World->ViewOriginX(), g_World->ViewOriginY());
+    }
 }
 
 void Load()
@@ -197,6 +231,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     const bool firstRun = !FirstRunMarkerExisted();
     PlayStartupVideos(firstRun);
     Load();
+    FinishWorldLoading();
     OpenFirstScreen();
     CloseLoadingScreen();
     FinishStart();

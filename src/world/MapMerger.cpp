@@ -253,8 +253,10 @@ int CMapMerger::MergeOneMap(int32_t map, const char* source, const char* target,
     std::vector<int32_t> externals;
     {
         File file(GameFopen((scratch + "zanobjects." + source).c_str(), "rb"));
+        // An empty table file counts as no story objects.
         int32_t n = 0;
-        if (!file || !ReadInt(file.get(), &n) || n < 0 || n > Remaining(file.get()) / 8)
+        if (!file || (Remaining(file.get()) > 0 && !ReadInt(file.get(), &n)) || n < 0 ||
+            n > Remaining(file.get()) / 8)
             return 0;
         for (int32_t j = 0; j < n; ++j) {
             int32_t id = 0;
@@ -275,7 +277,8 @@ int CMapMerger::MergeOneMap(int32_t map, const char* source, const char* target,
     {
         File file(GameFopen((scratch + "zannames." + source).c_str(), "rb"));
         int32_t m = 0;
-        if (!file || !ReadInt(file.get(), &m) || m < 0 || m > Remaining(file.get()) / kStoryNameRecordSize)
+        if (!file || (Remaining(file.get()) > 0 && !ReadInt(file.get(), &m)) || m < 0 ||
+            m > Remaining(file.get()) / kStoryNameRecordSize)
             return 0;
         nameRecords.resize(size_t(m) * kStoryNameRecordSize);
         if (m > 0 && std::fread(nameRecords.data(), nameRecords.size(), 1, file.get()) != 1)
@@ -637,8 +640,15 @@ int CMapMerger::MergeRegions(const char* fileName, const char* tag)
     ForCollectionFiles("superior", collect(true));
     ForCollectionFiles("inferior", collect(false));
     CRegionSet merged(type);
-    for (const CRegion& region : m_regions)
-        merged.ImportRegion(region);
+    for (const CRegion& region : m_regions) {
+        std::vector<double> points;
+        for (const TRingPoint& point : region.points) {
+            points.push_back(point.x);
+            points.push_back(point.y);
+        }
+        const int32_t n = merged.AddRegion(points.data(), int32_t(region.points.size()), 0, 0, region.map);
+        merged.SetName(n, region.name.c_str());
+    }
     m_regions.clear();
     File out(GameFopen(In(fileName).c_str(), "wb"));
     if (!out)

@@ -260,6 +260,9 @@ public:
     // Moves one overflow object a tile to the right (the next row after
     // the last column); false on the last tile of the world.
     bool MoveOverflowObjectRight(int32_t triple);
+    // Scratch copy n of the world and its companion files in
+    // "savegames\scratch"; false when a file could not be written.
+    bool SaveScratch(int32_t n);
     // Reopens the working files ".000" and reloads the window.
     void ReloadWorkingFiles();
     // Upgrades an older world file into the ".001" set: 0 when it is

@@ -391,6 +391,70 @@ bool CWorld::CompressAtStart()
     return true;
 }
 
+bool CWorld::SaveScratch(int32_t n)
+{
+    auto scratch = [n](const char* base) {
+        char path[128];
+        std::snprintf(path, sizeof path, "savegames\\scratch\\%s.%d", base, n);
+        return std::string(path);
+    };
+    TRewriteRules rules;
+    rules.tile = [](int32_t, int32_t, TileRecord& in, TileRecord& out) {
+        if (in.floor < -1) {
+            ResetBogusTile(in, out);
+            out.word5 = 0;
+            out.word6 = 0;
+        }
+    };
+    int32_t kept = 0;
+    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
+        for (const TOverflowObject& object : m_overflow) {
+            if (object.tile < 0 || object.tile / kWorldColumns != row)
+                continue;
+            TileRecord& out = tiles[object.tile % kWorldColumns];
+            if (out.count >= kMaxTileObjects)
+                ++kept;
+            else
+                out.entries[out.count++] = {object.a, object.b};
+        }
+    };
+    GameMakeFolder("savegames");
+    GameMakeFolder("savegames\\scratch");
+    const std::string world = scratch("world");
+    if (!RewriteWorld(world.c_str(), rules, nullptr)) {
+        ReportNotSaved(world);
+        return false;
+    }
+    if (kept > 0)
+        Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
+    CObjectManager* objects = m_managers.objects;
+    const std::string freeList = scratch("extfree");
+    if (!WriteExternalFreeList(freeList.c_str(), objects->FreeList())) {
+        ReportNotSaved(freeList);
+        return false;
+    }
+    objects->SaveExternalInfo(scratch("objects").c_str());
+    // The rest of the set comes from a pass's companions, renamed.
+    std::string failed;
+    const bool written =
+        WriteCompanionFiles(*this, kPassExtension, TCompanionOrder::recordsWritten, TListOperation::none, &failed);
+    bool ok = written;
+    for (const char* base : {"master", "zanobjects", "zannames", "items", "shroud"}) {
+        const std::string to = scratch(base);
+        const std::string from = WorkingFile(base, kPassExtension);
+        GameRemove(to.c_str());
+        // Without inventory lists there is no master.
+        if (written && GameFileExists(from.c_str()) && GameRename(from.c_str(), to.c_str()) != 0 && ok) {
+            ok = false;
+            failed = to;
+        }
+    }
+    DiscardWorkingSet();
+    if (!ok)
+        ReportNotSaved(failed);
+    return ok;
+}
+
 void CWorld::ReloadWorkingFiles()
 {
     if (m_managers.objects)

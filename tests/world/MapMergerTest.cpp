@@ -119,11 +119,36 @@ protected:
     TempDir m_dir;
 };
 
+// The merged game file unpacked into "out" through the map manager.
+void ExtractMerged()
+{
+    std::filesystem::create_directories("out");
+    std::filesystem::create_directories("local/Anybody");
+    std::filesystem::copy_file("Merge/game.sav", "local/Anybody/game.merged");
+    g_MapManager.ExtractMergedMap("game.merged", "out");
+    g_MapManager.SetMultiMap(0);
+}
+
+// A story region file of the folder with one region "Square" at x.
+void WriteRegionFile(const std::string& path, int32_t map, double x)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    CRegionSet set(kRegionStory);
+    const double points[] = {x, 0, x + 64, 0, x + 64, 64};
+    const int32_t n = set.AddRegion(points, 3, 0, 0, map);
+    set.SetName(n, "Square");
+    FILE* file = GameFopen(path.c_str(), "wb");
+    set.Write(file);
+    std::fclose(file);
+}
+
 TEST_F(MapMergerTest, ThreeMapsMergeIntoFourMembers)
 {
     WriteLocations("Merge/superior/m1/loc.txt", -1, {{"Well", 100}, {"", 5}});
     WriteLocations("Merge/inferior/m0/loc.txt", 0, {{"WELL", 200}, {"Gate", 300}});
-    WriteLocations("Merge/superior/master/loc.txt", 1, {{"gate", 400}});
+    WriteLocations("Merge/superior/master/loc.txt", -1, {{"gate", 400}});
+    WriteRegionFile("Merge/inferior/m0/story.reg", -1, 100);
+    WriteRegionFile("Merge/superior/m2/story.reg", -1, 900);
     CMapMerger merger;
     ASSERT_EQ(merger.MergeMaps("Merge"), 1);
     EXPECT_EQ(merger.StoryObjectsMerged(), 3);
@@ -136,48 +161,30 @@ TEST_F(MapMergerTest, ThreeMapsMergeIntoFourMembers)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&game[4])), "Keltaron Merged Map V1.0");
     EXPECT_EQ(Int32At(game, 29), 4);
 
-    // Map 1's world: the story id renumbered, the inventory shifted by map
-    // 0's count, the item statistic gone, the deleted slot dropped and the
-    // fifteenth object of the full tile kept.
-    const std::string scratch = "Merge/m1/Scratch/";
-    const Bytes records = ReadBinaryFile(scratch + "objects.x1");
+    // Map 1's records: the story id renumbered, the inventory shifted by
+    // map 0's count, the item statistic gone; map 0's inventory unchanged.
+    const Bytes records = ReadBinaryFile("Merge/m1/Scratch/objects.x1");
     EXPECT_EQ(GetObjectSemantic(ReadExternalRecordBytes(&records[0]).semantics, kSemStoryId), 1);
     EXPECT_EQ(GetObjectSemantic(ReadExternalRecordBytes(&records[kExternalRecordSize]).semantics, kSemInventory), 3);
     EXPECT_FALSE(HasSemantic(ReadExternalRecordBytes(&records[2 * kExternalRecordSize]).semantics, kSemItemStatistic));
     const Bytes map0 = ReadBinaryFile("Merge/m0/Scratch/objects.x0");
     EXPECT_EQ(GetObjectSemantic(ReadExternalRecordBytes(&map0[kExternalRecordSize]).semantics, kSemInventory), 1);
 
+    // A name record whose id the map lacks gets -1.
     const Bytes names = ReadBinaryFile("Merge/zannames.000");
     EXPECT_EQ(Int32At(names, 0), 6);
     EXPECT_EQ(Int32At(names, 4 + 36), -1);
     EXPECT_EQ(Int32At(names, 4 + 2 * 36), 1);
 
-    const Bytes locations = ReadBinaryFile("Merge/location.000");
-    const std::string text(locations.begin(), locations.end());
-    EXPECT_NE(text.find("Well"), std::string::npos);
-    EXPECT_EQ(text.find("WELL"), std::string::npos);
-}
-
-TEST_F(MapMergerTest, TheFifteenthObjectAndLocationRules)
-{
-    WriteLocations("Merge/superior/m1/loc.txt", -1, {{"Well", 100}});
-    WriteLocations("Merge/inferior/m0/loc.txt", 0, {{"WELL", 200}, {"Gate", 300}});
-    WriteLocations("Merge/superior/master/loc.txt", -1, {{"gate", 400}});
-    CMapMerger merger;
-    ASSERT_EQ(merger.MergeMaps("Merge"), 1);
-    // The game file was built from the merged files: unpack group 1 again
-    // through the map manager's reader of merged files.
-    std::filesystem::create_directories("out");
-    std::filesystem::create_directories("local/Anybody");
-    std::filesystem::copy_file("Merge/game.sav", "local/Anybody/game.merged");
-    g_MapManager.ExtractMergedMap("game.merged", "out");
-    g_MapManager.SetMultiMap(0);
+    ExtractMerged();
+    // The deleted slot is dropped and the fifteenth object of the full tile kept.
     ASSERT_TRUE(std::filesystem::exists("out/world.x1"));
     EXPECT_EQ(TileOfFile("out\\world.x1", 5, 5).count, 15);
     EXPECT_EQ(TileOfFile("out\\world.x1", 2, 2).count, 3);
 
-    // Superior "Well" (map -1 in folder m1 → map 1) wins over the inferior
-    // "WELL"; the superior "gate" in master moves "Gate" to map 3.
+    // Superior "Well" (map -1 in folder m1: map 1) wins over the inferior
+    // "WELL"; the superior "gate" in master moves "Gate" to map 3; the
+    // nameless location is not merged.
     const Bytes bytes = ReadBinaryFile("out/location.000");
     size_t at = 23 + 4 + 10;
     ASSERT_EQ(Int32At(bytes, at), 2);
@@ -187,13 +194,36 @@ TEST_F(MapMergerTest, TheFifteenthObjectAndLocationRules)
     at += 16 + 5;
     EXPECT_EQ(Int32At(bytes, at), 400);
     EXPECT_EQ(Int32At(bytes, at + 8), 3);
+
+    // The superior region replaces the inferior one of the same name.
+    CRegionSet merged(kRegionStory);
+    FILE* file = GameFopen("out/region.000", "rb");
+    ASSERT_NE(file, nullptr);
+    merged.Read(file);
+    std::fclose(file);
+    ASSERT_EQ(merged.Count(), 1);
+    EXPECT_EQ(merged.At(0).map, 2);
+    EXPECT_EQ(merged.At(0).name, "Square");
+}
+
+TEST_F(MapMergerTest, TheToolModesEndWithAnExitCode)
+{
+    // One map is enough to see the tool end well.
+    WriteTextFile("Merge/map.dat", "m0\n");
+    EXPECT_EQ(RunMapMergeTool(false), 0);
+    std::filesystem::remove("Merge/map.dat");
+    Boxes().shown.clear();
+    EXPECT_EQ(RunMapMergeTool(false), 1);
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown.back().text, "Cannot merge maps");
+    EXPECT_EQ(RunMapMergeTool(true), 1);
 }
 
 TEST_F(MapMergerTest, MissingListOrGameFileFails)
 {
     CMapMerger merger;
     EXPECT_EQ(merger.MergeMaps("Nowhere"), 0);
-    WriteTextFile("Merge/map.dat", "m0\nm9\n");
+    WriteTextFile("Merge/map.dat", "m9\nm0\n");
     CMapMerger second;
     EXPECT_EQ(second.MergeMaps("Merge"), 0);
     WriteTextFile("Merge/map.dat", "..\\outside\n");

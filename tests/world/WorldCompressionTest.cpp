@@ -200,6 +200,18 @@ TEST_F(WorldCompressionTest, CompressAtStartNumbersRecordsInWorldOrder)
     EXPECT_EQ(ReadBinaryFile("dynamic/extfree.001").size(), 4u);
 }
 
+TEST_F(WorldCompressionTest, SaveScratchWritesTheNumberedCopies)
+{
+    CWorld& world = OpenTiles({{{2, 2}, FullTile(3)}}, 4);
+    world.AddOverflowEntry(2 * 64 + 9, 2 * 64 + 9, Entry(9, 9, 3, 0, kBlock).a, Entry(9, 9, 3, 0, kBlock).b);
+    ASSERT_TRUE(world.SaveScratch(4));
+    EXPECT_EQ(TileOfFile("savegames\\scratch\\world.4", 2, 2).count, 4);
+    for (const char* base : {"extfree", "objects", "zanobjects", "zannames", "items", "shroud"})
+        EXPECT_TRUE(std::filesystem::exists(std::string("savegames/scratch/") + base + ".4")) << base;
+    EXPECT_FALSE(std::filesystem::exists("savegames/scratch/height.4"));
+    EXPECT_FALSE(std::filesystem::exists("dynamic/height.w01"));
+}
+
 TEST_F(WorldCompressionTest, TheMapSwitchUsesTheWorldsCompression)
 {
     CWorld& world = OpenTiles({{{2, 2}, FullTile(3)}}, 3);
