@@ -221,13 +221,15 @@ bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* re
             list->MarkType(GetObjectSemantic(record.semantics, kSemTransforms));
     };
     // The rules of one entry; false drops it.
-    auto keep = [&](uint32_t a, uint32_t b, bool in, const auto& remove) {
+    // `overflow`: a ghost of the overflow list is dropped; one in a tile
+    // stays where it is inside.
+    auto keep = [&](uint32_t a, uint32_t b, bool in, bool overflow, const auto& remove) {
         ExternalObjectInfo record;
         objects->ReadExternalRecord(EntryExternal(a), &record);
         const bool ghost = IsGhostRecord(record);
         if (ghost)
             ++ghosts;
-        if (!in && !HasSemantic(record.semantics, kSemStoryId))
+        if ((ghost && overflow) || (!in && !HasSemantic(record.semantics, kSemStoryId)))
             return false;
         if (!ghost) {
             bool changed = RepairContainer(record);
@@ -269,7 +271,7 @@ bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* re
     };
     rules.entry = [&](int32_t column, int32_t row, int32_t slot, TileRecord& out) {
         const TileObjectEntry entry = out.entries[out.count - 1];
-        return keep(entry.a, entry.b, inside(column, row), [&] {
+        return keep(entry.a, entry.b, inside(column, row), false, [&] {
             UpdateObjectRaw(kUpdateRemove, column * kTileUnits + EntryX(entry.a), row * kTileUnits + EntryY(entry.a),
                             entry.a, entry.b, slot, true);
         });
@@ -286,7 +288,7 @@ bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* re
                 continue;
             }
             out.entries[out.count++] = {object.a, object.b};
-            if (!keep(object.a, object.b, inside(column, row), [&] {
+            if (!keep(object.a, object.b, inside(column, row), true, [&] {
                     UpdateObjectRaw(kUpdateRemove, OverflowX(object), OverflowY(object), object.a, object.b,
                                     OverflowSlot(int32_t(n)), true);
                 }))

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kMaps[] = {"north", "south", "east"};
+constexpr const char* kMaps[] = {"north", "south"};
 
 bool WriteInt32File(const std::string& path, int32_t value)
 {
@@ -78,8 +78,9 @@ bool WriteSampleMergeFolder(const char* folder)
     for (const char* map : kMaps)
         ok = std::fprintf(list, "%s\n", map) > 0 && ok;
     ok = std::fclose(list) == 0 && ok;
-    for (const char* map : kMaps)
-        ok = ok && WriteMapGameFile(map);
+    // The maps start alike: one game file, copied.
+    ok = ok && WriteMapGameFile(kMaps[0]) && GameMakeFolder("Merge\\south") &&
+         CopyFileA("Merge\\north\\game.sav", "Merge\\south\\game.sav", FALSE);
     ok = ok && CopyFileA("dat\\location.000", "Merge\\superior\\north\\location.000", FALSE);
     // The egg file of the set is placed by hand; the sample's is empty.
     return ok && WriteInt32File("Merge\\eggs.000", 0);

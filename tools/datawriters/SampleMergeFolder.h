@@ -1,6 +1,6 @@
 // The sample tree's merge folder "Merge" for the map merger's tool modes:
-// three maps ("north", "south", "east") each with a plain game file made
-// from the sample world, the egg file and a superior location file.
+// two maps ("north", "south") each with a plain game file made from the
+// sample world, the egg file and a superior location file.
 #pragma once
 
 // Writes it into the folder, which already holds the sample map set; false
