@@ -347,13 +347,17 @@ void CObjectManager::WriteDelta(const char* baseFileName, FILE* out)
     const std::vector<uint8_t> base = ReadWholeFile(baseFileName);
     const int32_t n = int32_t(current.size() / kExternalRecordSize);
     const int32_t m = int32_t(base.size() / kExternalRecordSize);
-    bool ok = WriteLE32(out, n);
-    for (int32_t i = 0; i < n && ok; ++i) {
-        const uint8_t* record = current.data() + size_t(i) * kExternalRecordSize;
-        if (i < m && std::memcmp(record, base.data() + size_t(i) * kExternalRecordSize, kExternalRecordSize) == 0)
-            continue;
-        ok = WriteLE32(out, i) && std::fwrite(record, kExternalRecordSize, 1, out) == 1;
-    }
+    // The record count, the number of changed records and each with its
+    // index, then the free list: the count tells a reader where they end.
+    std::vector<int32_t> changed;
+    for (int32_t i = 0; i < n; ++i)
+        if (i >= m || std::memcmp(current.data() + size_t(i) * kExternalRecordSize,
+                                  base.data() + size_t(i) * kExternalRecordSize, kExternalRecordSize) != 0)
+            changed.push_back(i);
+    bool ok = WriteLE32(out, n) && WriteLE32(out, int32_t(changed.size()));
+    for (int32_t i : changed)
+        ok = ok && WriteLE32(out, i) &&
+             std::fwrite(current.data() + size_t(i) * kExternalRecordSize, kExternalRecordSize, 1, out) == 1;
     ok = ok && WriteLE32(out, int32_t(m_freeList.size()));
     for (int32_t entry : m_freeList)
         ok = ok && WriteLE32(out, entry);
@@ -393,58 +397,37 @@ void CObjectManager::ConvertExternalInfo(const char* outputFileName)
 
 namespace {
 
+// The delta's layout: the record count n, the number of changed records,
+// each as {int32 index, 28-byte record} in rising index order below n, then
+// the free list (int32 count and its entries) to the end.
 struct DeltaLayout {
-    // Byte offset of each entry (int32 index, 28-byte record), and of the
-    // free count that follows them.
     std::vector<size_t> entries;
     size_t freeCount = 0;
 };
 
-bool FreeListFits(const uint8_t* delta, size_t size, size_t at, int32_t records)
+bool ReadDeltaLayout(const uint8_t* delta, size_t size, int32_t records, DeltaLayout* layout)
 {
-    const int32_t count = GetLE32(delta + at);
-    if (count < 0 || at + 4 + size_t(count) * 4 != size)
+    if (size < 8)
         return false;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t entry = GetLE32(delta + at + 4 + size_t(i) * 4);
-        if (entry < -1 || entry >= records)
-            return false;
-    }
-    return true;
-}
-
-// Entries carry no count: after each one comes either the next index or the
-// free count. Of the readings that account for every byte of the block, the
-// longest whose free list names records of the file wins (else the longest):
-// a shorter false reading only needs one changed index to match the length
-// of what follows, and changed records that are free read as -1 entries.
-bool FindDeltaLayout(const uint8_t* delta, size_t size, int32_t records, DeltaLayout* layout)
-{
-    std::vector<size_t> entries;
-    std::vector<size_t> ends;
+    const int32_t changed = GetLE32(delta + 4);
+    const size_t entrySize = 4 + kExternalRecordSize;
+    if (changed < 0 || size_t(changed) > (size - 8) / entrySize)
+        return false;
     int32_t previous = -1;
-    for (size_t at = 4; at + 4 <= size;) {
-        const int32_t value = GetLE32(delta + at);
-        if (value >= 0 && at + 4 + size_t(value) * 4 == size)
-            ends.push_back(entries.size());
-        if (value <= previous || value >= records || at + 4 + kExternalRecordSize + 4 > size)
-            break;
-        entries.push_back(at);
-        previous = value;
-        at += 4 + kExternalRecordSize;
+    for (int32_t i = 0; i < changed; ++i) {
+        const size_t at = 8 + size_t(i) * entrySize;
+        const int32_t index = GetLE32(delta + at);
+        if (index <= previous || index >= records)
+            return false;
+        layout->entries.push_back(at);
+        previous = index;
     }
-    if (ends.empty())
+    layout->freeCount = 8 + size_t(changed) * entrySize;
+    if (size - layout->freeCount < 4)
         return false;
-    size_t chosen = ends.back();
-    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
-        if (FreeListFits(delta, size, 4 + *end * (4 + kExternalRecordSize), records)) {
-            chosen = *end;
-            break;
-        }
-    }
-    layout->entries.assign(entries.begin(), entries.begin() + long(chosen));
-    layout->freeCount = 4 + chosen * (4 + kExternalRecordSize);
-    return true;
+    const int32_t free = GetLE32(delta + layout->freeCount);
+    return free >= 0 && size_t(free) == (size - layout->freeCount - 4) / 4 &&
+           (size - layout->freeCount - 4) % 4 == 0;
 }
 
 } // namespace
@@ -455,7 +438,7 @@ void CreateExternalObjectInfoFromDelta(const char* baseFileName, const uint8_t* 
     const int32_t m = int32_t(base.size() / kExternalRecordSize);
     const int32_t n = size >= 4 ? GetLE32(delta) : -1;
     DeltaLayout layout;
-    if (n < 0 || !FindDeltaLayout(delta, size, n, &layout))
+    if (n < 0 || !ReadDeltaLayout(delta, size, n, &layout))
         FatalError("Damaged object delta");
 
     FILE* out = GameFopen("objects.new", "wb");

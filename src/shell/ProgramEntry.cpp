@@ -28,6 +28,9 @@
 #include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
+#include "world/MapMerger.h"
+#include "world/World.h"
+#include "world/WorldLock.h"
 #include "world/RegionSet.h"
 
 #include <cstdio>
@@ -59,16 +62,6 @@ bool QuickStart()
     return g_Config->quickStart && *g_Config->quickStart;
 }
 
-// The map merger comes with the world map: until then a tool mode announces
-// itself and ends without merging.
-void RunMergeTool()
-{
-    if (g_Config->mergeInventories)
-        Warning("About to merge inventories");
-    else
-        Warning("About to map merge");
-}
-
 // False when the map could not be loaded (the program then ends).
 bool PrepareGameFile()
 {
@@ -81,10 +74,42 @@ bool PrepareGameFile()
         return true;
     char name[64];
     std::snprintf(name, sizeof name, "game.%s", g_Config->gameName);
-    if (g_MapManager.LoadMap(name))
-        return true;
-    Warning("Failed loading map");
-    return false;
+    if (!g_MapManager.LoadMap(name)) {
+        Warning("Failed loading map");
+        return false;
+    }
+    // The world lock keeps a content editor and a world editor apart.
+    g_WorldLock.LoadSettings();
+    if (!g_WorldLock.Run(g_Config->role, g_Config->user)) {
+        Warning("Invalid password - assume role 0 if you don't want to have synchronization functionality");
+        return false;
+    }
+    return true;
+}
+
+// The world passes at the end of loading: the renumbering of "convert eol"
+// or the upgrade of an older world (both end the program), then the
+// synchronisation the content editor asked for.
+void FinishWorldLoading()
+{
+    if (!g_World || !g_World->IsOpen())
+        return;
+    if (g_Config->convertEol) {
+        if (g_World->CompressAtStart())
+            Warning("Map fixed - you have to restart - welcome to Tovrin Windows");
+        g_QuitFlag = 1;
+        return;
+    }
+    if (g_World->UpgradeMap(kWorldFile)) {
+        Warning("Map upgraded - You have to restart");
+        g_QuitFlag = 1;
+        return;
+    }
+    if (g_WorldLock.Synchronize()) {
+        LoadingStep("Synchronizing...");
+        g_World->MergeTrackFile(kTrackFile);
+        g_World->CenterOn(g_World->ViewOriginX(), g_World->ViewOriginY());
+    }
 }
 
 void Load()
@@ -186,10 +211,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
         MemTrackingOn();
     if (g_Config->flatFiles)
         OpenGlobalPack();
-    if (g_Config->mergeInventories || g_Config->mapMerge) {
-        RunMergeTool();
-        return kExitNormal;
-    }
+    // The tool modes run the map merger on "Merge" instead of the game.
+    if (g_Config->mergeInventories || g_Config->mapMerge)
+        return RunMapMergeTool(g_Config->mergeInventories != 0);
 
     const bool quick = QuickStart();
     OpenLoadingScreen(nullptr, quick ? 35 : 70,
@@ -207,6 +231,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     const bool firstRun = !FirstRunMarkerExisted();
     PlayStartupVideos(firstRun);
     Load();
+    FinishWorldLoading();
     OpenFirstScreen();
     CloseLoadingScreen();
     FinishStart();

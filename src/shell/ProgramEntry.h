@@ -5,8 +5,9 @@
 
 #include "platform/win32/WinUser.h"
 
-// Exit codes: 0 after a normal end (and the tool modes), 1 after a refused
-// or failed start; a fatal error also ends with 1.
+// Exit codes: 0 after a normal end (and a tool mode that did its work), 1
+// after a refused or failed start or a failed tool mode; a fatal error also
+// ends with 1.
 constexpr int kExitNormal = 0;
 constexpr int kExitRefused = 1;
 

@@ -273,7 +273,9 @@ void CMapManager::SwitchMap(int32_t map)
         return;
     const bool opened = g_seams.showLoadingScreen && g_seams.showLoadingScreen();
     const std::string compacted = m_workFolder + "world.xxx";
-    const bool written = g_seams.compressWorld && g_seams.compressWorld(compacted.c_str());
+    // Without a seam the world's own compression writes the copy.
+    const bool written = g_seams.compressWorld ? g_seams.compressWorld(compacted.c_str())
+                                               : g_World && g_World->IsOpen() && g_World->CompressTo(compacted.c_str());
 
     m_currentMap = map;
     SetMapDigit(map);

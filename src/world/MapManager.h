@@ -47,7 +47,8 @@ struct TMapManagerSeams {
     bool (*showLoadingScreen)() = nullptr;
     void (*closeLoadingScreen)() = nullptr;
     // Writes the current map's world compacted into the file; false when
-    // nothing was written (the world file is then taken as it is).
+    // nothing was written (the world file is then taken as it is). Unset:
+    // the world's CompressTo.
     bool (*compressWorld)(const char* path) = nullptr;
     // Tells the minimap, the roofs, the birds, the hero's agent and the
     // story the map that was entered.

@@ -25,7 +25,10 @@ class CSortSprite;
 class CSpriteSorter;
 struct TImageRecord;
 class CImageManager;
+class CListZapTreasure;
 class CObjectInstance;
+class CRegionSet;
+struct TRewriteRules;
 class CObjectManager;
 class CQuickObjectGrid;
 
@@ -242,6 +245,48 @@ public:
     int64_t CacheRowsRead() const { return m_cacheRowsRead; }
     const TWorldManagers& Managers() const { return m_managers; }
     void SetHeightFileName(const char* name) { m_heightFile = name ? name : ""; }
+
+    // --- Whole-map passes (WorldCompression, WorldPasses, WorldDelta) ---
+    // The editor's save: the packed world and its working files as the
+    // ".001" set, then the game file. The set is written beside under
+    // temporary names and replaces the old one only when all is whole;
+    // false (with a message) when nothing was saved.
+    bool CompressWorld();
+    // The packed world into the file, then the map's free list and shroud;
+    // false when the file could not be written.
+    bool CompressTo(const char* path);
+    // Renumbers the external records in world order into the ".001" set.
+    bool CompressAtStart();
+    // Moves one overflow object a tile to the right (the next row after
+    // the last column); false on the last tile of the world.
+    bool MoveOverflowObjectRight(int32_t triple);
+    // Scratch copy n of the world and its companion files in
+    // "savegames\scratch"; false when a file could not be written.
+    bool SaveScratch(int32_t n);
+    // Reopens the working files ".000" and reloads the window.
+    void ReloadWorkingFiles();
+    // Upgrades an older world file into the ".001" set: 0 when it is
+    // already current, 1 after an upgrade.
+    int UpgradeMap(const char* fileName);
+    int ClearItemInstanceFlags();
+    bool CheckMap();
+    bool UpdateMap();
+    bool FixMap();
+    void WarpFog();
+    // Reports entries whose external index is out of range or used twice;
+    // the number of problems.
+    int32_t CheckExternalIndices();
+    // The world delta against the reference copies; the track file.
+    bool WriteDelta(const char* referenceWorld, const char* referenceObjects, const char* deltaFile);
+    bool RebuildFromDelta(const char* referenceWorld, const char* referenceObjects, const uint8_t* delta,
+                          size_t size);
+    bool MakeTrackFile(const char* currentWorld, const char* referenceWorld, const char* trackFile);
+    void MergeTrackFile(const char* trackFile);
+    // The cut-down compression that keeps the tiles inside the regions.
+    bool ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* regions, int32_t map);
+    // One rewrite of the open world file into `path` by the pass's rules;
+    // false when it could not be read or written.
+    bool RewriteWorld(const char* path, TRewriteRules& rules, int32_t* objectCount);
 
 private:
     // What the object passes give every node they add.

@@ -12,10 +12,15 @@ constexpr int32_t kMaxTileOffset = 0xFFFF;
 
 } // namespace
 
-CWorldFileWriter::CWorldFileWriter(const char* path) : m_file(GameFopen(path, "wb")), m_path(path)
+CWorldFileWriter::CWorldFileWriter(const char* path, bool fatal)
+    : m_file(GameFopen(path, "wb")), m_path(path), m_fatal(fatal)
 {
-    if (!m_file)
-        FatalError("Can't open %s", path);
+    if (!m_file) {
+        if (m_fatal)
+            FatalError("Can't open %s", path);
+        m_failed = true;
+        return;
+    }
     const std::vector<uint8_t> placeholder(kRowOffsetTableSize, 0);
     Write(placeholder.data(), placeholder.size());
 }
@@ -26,10 +31,19 @@ CWorldFileWriter::~CWorldFileWriter()
         std::fclose(m_file);
 }
 
+void CWorldFileWriter::Fail()
+{
+    if (m_fatal)
+        FatalError("Can't write %s", m_path.c_str());
+    m_failed = true;
+}
+
 void CWorldFileWriter::Write(const uint8_t* bytes, size_t size)
 {
+    if (m_failed)
+        return;
     if (size != 0 && std::fwrite(bytes, size, 1, m_file) != 1)
-        FatalError("Can't write %s", m_path.c_str());
+        Fail();
     m_position += int64_t(size);
 }
 
@@ -37,7 +51,9 @@ void CWorldFileWriter::WriteRow(const TileRecord* tiles, std::vector<TOverflowOb
 {
     const int32_t row = RowsWritten();
     if (row >= kWorldRows || m_position > INT32_MAX)
-        FatalError("Can't write %s", m_path.c_str());
+        Fail();
+    if (m_failed)
+        return;
     m_rowOffsets.push_back(int32_t(m_position));
     m_row.assign(kRowTableSize, 0);
     int32_t offset = 0;
@@ -62,10 +78,12 @@ void CWorldFileWriter::WriteRow(const TileRecord* tiles, std::vector<TOverflowOb
     Write(m_row.data(), m_row.size());
 }
 
-void CWorldFileWriter::Finish()
+bool CWorldFileWriter::Finish()
 {
     if (RowsWritten() != kWorldRows)
-        FatalError("Can't write %s", m_path.c_str());
+        Fail();
+    if (m_failed)
+        return false;
     uint8_t version[4];
     PutLE32(version, kWorldVersion);
     Write(version, sizeof version);
@@ -73,12 +91,13 @@ void CWorldFileWriter::Finish()
     for (int32_t row = 0; row < kWorldRows; ++row)
         PutLE32(&table[size_t(row) * 4], m_rowOffsets[size_t(row)]);
     if (std::fseek(m_file, 0, SEEK_SET) != 0)
-        FatalError("Can't write %s", m_path.c_str());
+        Fail();
     Write(table.data(), table.size());
     FILE* file = m_file;
     m_file = nullptr;
     if (std::fclose(file) != 0)
-        FatalError("Can't write %s", m_path.c_str());
+        Fail();
+    return !m_failed;
 }
 
 void WriteEmptyWorldFile(const char* path)

@@ -12,8 +12,10 @@
 
 class CWorldFileWriter {
 public:
-    // Creates the file; "Can't open %s" when it cannot be.
-    explicit CWorldFileWriter(const char* path);
+    // Creates the file; "Can't open %s" when it cannot be. Without `fatal`
+    // a failed open or write is only remembered (Failed) and the rest of
+    // the writes are skipped.
+    explicit CWorldFileWriter(const char* path, bool fatal = true);
     ~CWorldFileWriter();
     CWorldFileWriter(const CWorldFileWriter&) = delete;
     CWorldFileWriter& operator=(const CWorldFileWriter&) = delete;
@@ -23,15 +25,21 @@ public:
     // their tile, and the live ones among them appended to `overflow` (they
     // are dropped when it is null).
     void WriteRow(const TileRecord* tiles, std::vector<TOverflowObject>* overflow);
-    // Writes the row offset table and the version and closes the file.
-    void Finish();
+    // Writes the row offset table and the version and closes the file;
+    // false when anything failed.
+    bool Finish();
+    bool Failed() const { return m_failed; }
     int32_t RowsWritten() const { return int32_t(m_rowOffsets.size()); }
 
 private:
     void Write(const uint8_t* bytes, size_t size);
 
+    void Fail();
+
     FILE* m_file;
     std::string m_path;
+    bool m_fatal;
+    bool m_failed = false;
     int64_t m_position = 0;
     std::vector<int32_t> m_rowOffsets;
     std::vector<uint8_t> m_row;

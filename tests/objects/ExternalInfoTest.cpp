@@ -292,7 +292,7 @@ TEST_F(ExternalInfoTest, TheDeltaHoldsTheChangedRecordsAndRebuildsTheFile)
     FILE* out = std::fopen("delta.bin", "wb");
     objects.WriteDelta("objects.org", out);
     std::fclose(out);
-    Bytes expected(4);
+    Bytes expected(8);
     PutInt32(expected, 0, 6);
     const Bytes freeList = FreeListBytes({-1});
     expected.insert(expected.end(), freeList.begin(), freeList.end());
@@ -307,12 +307,13 @@ TEST_F(ExternalInfoTest, TheDeltaHoldsTheChangedRecordsAndRebuildsTheFile)
     objects.WriteDelta("objects.org", out);
     std::fclose(out);
     const Bytes delta = ReadBinaryFile("delta.bin");
-    ASSERT_EQ(delta.size(), 4u + 3 * 32 + 8);
+    ASSERT_EQ(delta.size(), 8u + 3 * 32 + 8);
     EXPECT_EQ(Int32At(delta, 0), 7);
-    EXPECT_EQ(Int32At(delta, 4), 2);
-    EXPECT_EQ(Int32At(delta, 36), 4);
-    EXPECT_EQ(Int32At(delta, 68), 6);
-    EXPECT_EQ(Bytes(delta.begin() + 40, delta.begin() + 68), kFreeBytes);
+    EXPECT_EQ(Int32At(delta, 4), 3);
+    EXPECT_EQ(Int32At(delta, 8), 2);
+    EXPECT_EQ(Int32At(delta, 40), 4);
+    EXPECT_EQ(Int32At(delta, 72), 6);
+    EXPECT_EQ(Bytes(delta.begin() + 44, delta.begin() + 72), kFreeBytes);
 
     CreateExternalObjectInfoFromDelta("objects.org", delta.data(), delta.size());
     EXPECT_EQ(ReadBinaryFile("objects.new"), ReadBinaryFile("dynamic/objects.000"));
@@ -328,8 +329,8 @@ TEST_F(ExternalInfoTest, TheDeltaHoldsTheChangedRecordsAndRebuildsTheFile)
 
 TEST_F(ExternalInfoTest, ADeltaWhoseFreeCountLooksLikeAnIndexIsReadTheWayItWasWritten)
 {
-    // Records 2 and 9 changed, 9 freed; one free entry. The 9 could also be
-    // read as a free count of nine entries, which also fills the block.
+    // Records 2 and 9 changed, 9 freed; one free entry. The entry count says
+    // where the changed records end.
     std::vector<ExternalObjectInfo> records(20, UsedRecord(1));
     CObjectManager& objects = StartWith(records, {});
     objects.SaveExternalInfo("objects.org");
@@ -339,7 +340,7 @@ TEST_F(ExternalInfoTest, ADeltaWhoseFreeCountLooksLikeAnIndexIsReadTheWayItWasWr
     objects.WriteDelta("objects.org", out);
     std::fclose(out);
     const Bytes delta = ReadBinaryFile("delta.bin");
-    ASSERT_EQ(delta.size() - 4 - 32 - 4, 4u * 9);
+    ASSERT_EQ(delta.size() - 8 - 2 * 32 - 4, 4u);
     CreateExternalObjectInfoFromDelta("objects.org", delta.data(), delta.size());
     EXPECT_EQ(ReadBinaryFile("objects.new"), ReadBinaryFile("dynamic/objects.000"));
     EXPECT_EQ(ReadBinaryFile("extfree.new"), FreeListBytes({9}));

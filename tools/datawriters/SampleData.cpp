@@ -15,6 +15,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
+#include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -265,6 +266,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder) &&
          WriteSampleMap(folder);
     ok = ok && WriteSampleUseRules(folder);
+    // The merge folder of the map merger's tool modes.
+    ok = ok && WriteSampleMergeFolder(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

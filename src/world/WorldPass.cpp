@@ -1,0 +1,239 @@
+#include "world/WorldPass.h"
+
+#include "core/Archive.h"
+#include "core/Error.h"
+#include "core/RecordFile.h"
+#include "graphics/ShroudMap.h"
+#include "objects/BookContent.h"
+#include "objects/InventoryManager.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ObjectManager.h"
+#include "platform/win32/GamePath.h"
+#include "platform/win32/Win32.h"
+#include "world/CellManager.h"
+#include "world/GameFile.h"
+#include "world/World.h"
+#include "world/WorldFileWriter.h"
+
+#include <cstdio>
+
+namespace {
+
+TWorldPassSeams g_passSeams;
+
+// Every base of the working-file set.
+constexpr const char* kSetBases[] = {"world",      "objects", "extfree", "master", "zanobjects",
+                                     "zannames",   "height",  "items",   "shroud", "books"};
+
+bool Exists(const std::string& path)
+{
+    return GameFileExists(path.c_str());
+}
+
+// A byte copy; false when either side fails.
+bool CopyWhole(const std::string& from, const std::string& to)
+{
+    FILE* in = GameFopen(from.c_str(), "rb");
+    if (!in)
+        return false;
+    FILE* out = GameFopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    size_t got;
+    while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        ok = std::fwrite(buffer, 1, got, out) == got;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
+}
+
+// The open map's file of that base, copied when no saver is set.
+bool SaveOrCopy(bool (*save)(const char*), const char* base, const std::string& path)
+{
+    if (save)
+        return save(path.c_str());
+    const std::string current = WorkingFile(base, "000");
+    if (Exists(current))
+        return CopyWhole(current, path);
+    // An empty table: count 0.
+    FILE* file = GameFopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const uint8_t zero[4] = {};
+    const bool ok = std::fwrite(zero, 4, 1, file) == 1;
+    return std::fclose(file) == 0 && ok;
+}
+
+bool WriteMaster(const std::string& path, TListOperation operation)
+{
+    FILE* members[kInventoryListCount * 2] = {};
+    std::string names[kInventoryListCount * 2];
+    int count = 0;
+    for (TInventoryManager* list : g_InventoryManagers) {
+        if (!list)
+            continue;
+        if (operation == TListOperation::assignContainers)
+            list->AssignContainerInventories();
+        else if (operation == TListOperation::stripItemSemantics)
+            list->StripItemSemantics();
+        list->Flush();
+        names[count] = list->RecordFile().GetIndexName();
+        names[count + 1] = list->RecordFile().GetDataName();
+        count += 2;
+    }
+    if (count == 0)
+        return true;
+    bool opened = true;
+    for (int i = 0; i < count; ++i)
+        opened = (members[i] = GameFopen(names[i].c_str(), "rb")) != nullptr && opened;
+    if (opened) {
+        const char* memberNames[kInventoryListCount * 2];
+        for (int i = 0; i < count; ++i)
+            memberNames[i] = names[i].c_str();
+        WriteArchive(path.c_str(), members, memberNames, count, nullptr, 0);
+    }
+    for (FILE* file : members)
+        if (file)
+            std::fclose(file);
+    return opened && Exists(path);
+}
+
+} // namespace
+
+TWorldPassSeams SetWorldPassSeams(const TWorldPassSeams& seams)
+{
+    const TWorldPassSeams previous = g_passSeams;
+    g_passSeams = seams;
+    return previous;
+}
+
+const TWorldPassSeams& WorldPassSeams()
+{
+    return g_passSeams;
+}
+
+void ShowEditorMessage(const char* text)
+{
+    if (g_passSeams.showEditorMessage)
+        g_passSeams.showEditorMessage(text);
+    else
+        MessageBoxA(nullptr, text, "Editor", MB_OK);
+}
+
+bool IsGhostRecord(const ExternalObjectInfo& record)
+{
+    return record.semantics.mask == -1 || !SemanticsFit(record.semantics.values, record.semantics.mask);
+}
+
+bool RepairContainer(ExternalObjectInfo& record)
+{
+    TInventoryManager* list = g_InventoryManagers[1];
+    if (!list || !HasSemantic(record.semantics, kSemInventory))
+        return false;
+    const int value = GetObjectSemantic(record.semantics, kSemInventory);
+    if (value >= 1 && value < list->GetCount())
+        return false;
+    const int32_t created = list->CreateInventory();
+    SetSemanticBytes(record.semantics.values, record.semantics.mask, kSemInventory, (created >> 8) & 0xFF,
+                     created & 0xFF);
+    return true;
+}
+
+std::string WorkingFile(const char* base, const char* ext)
+{
+    char path[128];
+    std::snprintf(path, sizeof path, "dynamic\\%s.%s", base, ext);
+    return path;
+}
+
+bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, TListOperation operation,
+                         std::string* failed)
+{
+    CObjectManager* objects = world.Managers().objects;
+    auto fail = [failed](const std::string& path) {
+        if (failed)
+            *failed = path;
+        return false;
+    };
+    const std::string freeList = WorkingFile("extfree", ext);
+    const std::string records = WorkingFile("objects", ext);
+    auto writeFreeList = [&] { return WriteExternalFreeList(freeList.c_str(), objects->FreeList()); };
+    auto writeRecords = [&] {
+        objects->SaveExternalInfo(records.c_str());
+        return Exists(records);
+    };
+    if (order == TCompanionOrder::freeListFirst) {
+        if (!writeFreeList())
+            return fail(freeList);
+        if (!writeRecords())
+            return fail(records);
+    } else if (order == TCompanionOrder::objectsFirst) {
+        if (!writeRecords())
+            return fail(records);
+        if (!writeFreeList())
+            return fail(freeList);
+    }
+    const std::string master = WorkingFile("master", ext);
+    if (!WriteMaster(master, operation))
+        return fail(master);
+    const std::string story = WorkingFile("zanobjects", ext);
+    if (!SaveOrCopy(g_passSeams.saveStoryObjects, "zanobjects", story))
+        return fail(story);
+    const std::string names = WorkingFile("zannames", ext);
+    if (!SaveOrCopy(g_passSeams.saveObjectNames, "zannames", names))
+        return fail(names);
+    const std::string height = WorkingFile("height", ext);
+    const bool heightSaved = world.Managers().cells ? world.Managers().cells->Save(height.c_str())
+                                                    : CopyWhole(WorkingFile("height", "000"), height);
+    if (!heightSaved)
+        return fail(height);
+    const std::string items = WorkingFile("items", ext);
+    if (!g_ItemLinkManager.SaveStatistics(items.c_str()))
+        return fail(items);
+    const std::string shroud = WorkingFile("shroud", ext);
+    GameRemove(shroud.c_str());
+    g_ShroudMap.Save(shroud.c_str());
+    if (!Exists(shroud))
+        return fail(shroud);
+    // The books writer leaves no data file for an empty table.
+    const std::string books = WorkingFile("books", ext);
+    GameRemove(books.c_str());
+    g_BookContent.Save(books.c_str());
+    if (!Exists(books) && !SaveOrCopy(nullptr, "books", books))
+        return fail(books);
+    return true;
+}
+
+void DiscardWorkingSet()
+{
+    for (const char* base : kSetBases)
+        GameRemove(WorkingFile(base, kPassExtension).c_str());
+}
+
+bool CommitWorkingSet(bool packGame, std::string* failed)
+{
+    if (packGame && !PackGameFile(kPassExtension, GameExtension(), nullptr, nullptr)) {
+        DiscardWorkingSet();
+        if (failed)
+            *failed = "the game file";
+        return false;
+    }
+    bool ok = true;
+    for (const char* base : kSetBases) {
+        const std::string from = WorkingFile(base, kPassExtension);
+        if (!Exists(from))
+            continue;
+        const std::string to = WorkingFile(base, kSetExtension);
+        GameRemove(to.c_str());
+        if (GameRename(from.c_str(), to.c_str()) != 0) {
+            if (failed && ok)
+                *failed = to;
+            ok = false;
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,380 @@
+// The maintenance passes: the version upgrade, clearing of generated-item
+// marks, the editor's check, update and repair, fog marking and the
+// external-index report.
+#include "core/Error.h"
+#include "graphics/ImageManager.h"
+#include "objects/InventoryManager.h"
+#include "objects/ObjectManager.h"
+#include "platform/win32/GamePath.h"
+#include "world/World.h"
+#include "world/WorldPass.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Parent check: a type index past the types becomes 0.
+void CheckParent(TileObjectEntry& entry, int32_t parentCount)
+{
+    const int32_t parent = EntryParent(entry.b);
+    if (parent < parentCount)
+        return;
+    Warning("Corrupt object parent index %d. Max is %d. Defaulting it to parent 0", parent, parentCount);
+    entry.b &= ~(uint32_t(0x3FFF) << 10);
+}
+
+void StorePosition(CObjectManager& objects, int32_t index, const ObjectSemantics& semantics, int32_t column,
+                   int32_t row, const TileObjectEntry& entry)
+{
+    objects.StoreExternalInfo(index, semantics, column * kTileUnits + EntryX(entry.a),
+                              row * kTileUnits + EntryY(entry.a), EntryHeight(entry.b), EntryParent(entry.b));
+}
+
+// The world's version: the last four bytes of its file.
+int32_t FileVersion(CWorld& world)
+{
+    return world.Version();
+}
+
+} // namespace
+
+namespace {
+
+// Writes the set after a rewrite and the game file; false (reported) when
+// anything failed, leaving the old set.
+bool FinishPass(CWorld& world, bool rewritten, TCompanionOrder order, TListOperation operation)
+{
+    std::string failed = WorkingFile("world", kPassExtension);
+    if (!rewritten || !WriteCompanionFiles(world, kPassExtension, order, operation, &failed) ||
+        !CommitWorkingSet(true, &failed)) {
+        DiscardWorkingSet();
+        Warning("Map NOT saved: %s could not be written. The old files are kept.", failed.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CWorld::UpgradeMap(const char*)
+{
+    const int32_t version = FileVersion(*this);
+    if (version == kWorldVersion)
+        return 0;
+    Warning("Upgrading map from %d to %d", version, kWorldVersion);
+    CObjectManager* objects = m_managers.objects;
+    const int32_t parents = objects->ParentCount();
+    const std::string world = WorkingFile("world", kPassExtension);
+    TRewriteRules rules;
+    if (version == 102) {
+        rules.entry = [&](int32_t, int32_t, int32_t, TileRecord& out) {
+            TileObjectEntry& entry = out.entries[out.count - 1];
+            CheckParent(entry, parents);
+            ExternalObjectInfo record;
+            objects->ReadExternalRecord(EntryExternal(entry.a), &record);
+            if (IsGhostRecord(record))
+                return false;
+            for (int bit : {kSemTreasure, kSemItemStatistic, kSemGenerated})
+                RemoveObjectSemantic(record.semantics, bit);
+            objects->WriteExternalRecord(EntryExternal(entry.a), &record);
+            return true;
+        };
+        if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, nullptr), TCompanionOrder::objectsFirst,
+                        TListOperation::stripItemSemantics))
+            return 0;
+    } else if (version == 101) {
+        rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
+            TileObjectEntry& entry = out.entries[out.count - 1];
+            CheckParent(entry, parents);
+            ExternalObjectInfo record;
+            objects->ReadExternalRecord(EntryExternal(entry.a), &record);
+            RemoveObjectSemantic(record.semantics, kSemItemClass);
+            RemoveObjectSemantic(record.semantics, kSemItemStatistic);
+            StorePosition(*objects, EntryExternal(entry.a), record.semantics, column, row, entry);
+            return true;
+        };
+        if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, nullptr), TCompanionOrder::objectsFirst,
+                        TListOperation::none))
+            return 0;
+    } else {
+        // Older tile records (8-byte headers) are refused when the file is
+        // opened, so only the two current layouts arrive here.
+        Warning("Map version %d cannot be upgraded", version);
+        return 0;
+    }
+    Warning("Map upgraded.- You have to restart");
+    return 1;
+}
+
+int CWorld::ClearItemInstanceFlags()
+{
+    if (FileVersion(*this) != kWorldVersion)
+        FatalError("Can't clear item generation fields - map versions do not match !!!");
+    Warning("Clearing item instance flags - automatic bugfix (Savegames bug fix 10-6-01) - You'r current savegames "
+            "are obsolete !!!");
+    CObjectManager* objects = m_managers.objects;
+    const int32_t parents = objects->ParentCount();
+    TRewriteRules rules;
+    rules.entry = [&](int32_t, int32_t, int32_t, TileRecord& out) {
+        TileObjectEntry& entry = out.entries[out.count - 1];
+        CheckParent(entry, parents);
+        ExternalObjectInfo record;
+        objects->ReadExternalRecord(EntryExternal(entry.a), &record);
+        if (IsGhostRecord(record))
+            return false;
+        RemoveObjectSemantic(record.semantics, kSemItemStatistic);
+        RemoveObjectSemantic(record.semantics, kSemGenerated);
+        objects->WriteExternalRecord(EntryExternal(entry.a), &record);
+        return true;
+    };
+    const std::string world = WorkingFile("world", kPassExtension);
+    return FinishPass(*this, RewriteWorld(world.c_str(), rules, nullptr), TCompanionOrder::objectsFirst,
+                      TListOperation::stripItemSemantics)
+               ? 1
+               : 0;
+}
+
+bool CWorld::CheckMap()
+{
+    CObjectManager* objects = m_managers.objects;
+    const int32_t parents = objects->ParentCount();
+    const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
+    // External indices count records, not object types.
+    const int32_t records = objects->GetExternalCount();
+    TRewriteRules rules;
+    rules.tile = [&](int32_t, int32_t, TileRecord&, TileRecord& out) {
+        if (out.floor >= images) {
+            Warning("Illegal tile index (%d) - setting to 0", out.floor);
+            out.floor = 0;
+        }
+        if (out.cover >= images) {
+            Warning("Illegal cover tile index (%d) - setting to -1", out.cover);
+            out.cover = -1;
+        }
+    };
+    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
+        TileObjectEntry& entry = out.entries[out.count - 1];
+        if (EntryExternal(entry.a) >= records) {
+            Warning("Illegal external index (%d) - removing object", EntryExternal(entry.a));
+            return false;
+        }
+        CheckParent(entry, parents);
+        ExternalObjectInfo record;
+        objects->ReadExternalRecord(EntryExternal(entry.a), &record);
+        StorePosition(*objects, EntryExternal(entry.a), record.semantics, column, row, entry);
+        return true;
+    };
+    // The overflow list joins its tiles while they have room; the rest stays
+    // in the list.
+    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
+        for (const TOverflowObject& object : m_overflow) {
+            if (object.tile < 0 || object.tile / kWorldColumns != row)
+                continue;
+            TileRecord& out = tiles[object.tile % kWorldColumns];
+            if (out.count >= kMaxTileObjects || EntryExternal(object.a) >= records)
+                continue;
+            out.entries[out.count++] = {object.a, object.b};
+            if (!rules.entry(object.tile % kWorldColumns, row, -1, out))
+                --out.count;
+        }
+    };
+    int32_t written = 0;
+    const std::string world = WorkingFile("world", kPassExtension);
+    if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, &written), TCompanionOrder::objectsFirst,
+                    TListOperation::assignContainers))
+        return false;
+    Warning("Map checked and saved. You have to reload to see the effects. (%d Objects)", written);
+    return true;
+}
+
+bool CWorld::UpdateMap()
+{
+    CObjectManager* objects = m_managers.objects;
+    const int32_t parents = objects->ParentCount();
+    TInventoryManager* containers = g_InventoryManagers[1];
+    // Rebuilds one entry's record from its type; `tile` false for an
+    // overflow entry.
+    auto update = [&](TileObjectEntry& entry, int32_t column, int32_t row, bool tile) {
+        CheckParent(entry, parents);
+        CParentObject& type = objects->Parent(EntryParent(entry.b));
+        if (tile && (HasSemantic(type.defaults, kSemDoor) || HasSemantic(type.defaults, kSemChest)))
+            SetObjectSemantic(type.defaults, kSemClosed, 0);
+        const int32_t index = EntryExternal(entry.a);
+        ExternalObjectInfo old;
+        objects->ReadExternalRecord(index, &old);
+        const ObjectSemantics& was = old.semantics;
+        if (tile && HasSemantic(was, kSemUseOn))
+            Warning("Contact Tov - use_on object safety net activated (Object at %d,%d)", column * kTileUnits,
+                    row * kTileUnits);
+        if (HasSemantic(was, kSemStoryId)) {
+            const int strength = GetObjectSemantic(type.defaults, kSemStrength);
+            if (tile && HasSemantic(type.defaults, kSemStrength) && strength > 0 && !HasSemantic(was, kSemStrength)) {
+                ObjectSemantics kept = was;
+                SetObjectSemantic(kept, kSemStrength, strength);
+                StorePosition(*objects, index, kept, column, row, entry);
+            }
+            return;
+        }
+        ObjectSemantics fresh = type.defaults;
+        auto take = [&](int bit) {
+            if (HasSemantic(was, bit))
+                SetObjectSemantic(fresh, bit, GetObjectSemantic(was, bit));
+        };
+        for (int bit : {kSemDoor, kSemChest, kSemLever, kSemKey})
+            if (HasSemantic(type.defaults, bit))
+                take(bit);
+        for (int bit : {kSemLocked, kSemFunction, kSemFunctionParameter, kSemProperty})
+            take(bit);
+        if (HasSemantic(was, kSemCount))
+            SetObjectSemantic(fresh, kSemCount, std::max(GetObjectSemantic(was, kSemCount), 1));
+        if (tile) {
+            take(kSemInvisible);
+            take(kSemStrength);
+        }
+        if (HasSemantic(type.defaults, kSemInventory) && containers) {
+            int32_t contents = GetObjectSemantic(was, kSemInventory);
+            if (!HasSemantic(was, kSemInventory) || contents < 1 || contents >= containers->GetCount())
+                contents = containers->CreateInventory();
+            SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (contents >> 8) & 0xFF, contents & 0xFF);
+        }
+        uint8_t flags = EntryFlags(entry.b);
+        auto follow = [&flags](uint8_t flag, bool on) { flags = on ? uint8_t(flags | flag) : uint8_t(flags & ~flag); };
+        if (HasSemantic(was, kSemInside))
+            SetObjectSemantic(fresh, kSemInside, 0);
+        else
+            RemoveObjectSemantic(fresh, kSemInside);
+        follow(kEntryInside, HasSemantic(was, kSemInside));
+        follow(kEntryInvisible, HasSemantic(was, kSemInvisible));
+        follow(kEntryMove, HasSemantic(fresh, kSemMove));
+        follow(kEntryWalkThrough, HasSemantic(fresh, kSemWalkThrough));
+        if (tile) {
+            follow(kEntryBroken, false);
+        } else {
+            if (HasSemantic(was, kSemBroken))
+                SetObjectSemantic(fresh, kSemBroken, 0);
+            else
+                RemoveObjectSemantic(fresh, kSemBroken);
+            follow(kEntryBroken, HasSemantic(was, kSemBroken));
+            RemoveObjectSemantic(fresh, kSemInvisible);
+        }
+        entry.b = (entry.b & 0x00FFFFFFu) | uint32_t(flags) << 24;
+        StorePosition(*objects, index, fresh, column, row, entry);
+    };
+    TRewriteRules rules;
+    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
+        update(out.entries[out.count - 1], column, row, true);
+        return true;
+    };
+    int32_t kept = 0;
+    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
+        for (const TOverflowObject& object : m_overflow) {
+            if (object.tile < 0 || object.tile / kWorldColumns != row)
+                continue;
+            TileRecord& out = tiles[object.tile % kWorldColumns];
+            if (out.count >= kMaxTileObjects) {
+                ++kept;
+                continue;
+            }
+            out.entries[out.count++] = {object.a, object.b};
+            update(out.entries[out.count - 1], object.tile % kWorldColumns, row, false);
+        }
+    };
+    int32_t written = 0;
+    const std::string world = WorkingFile("world", kPassExtension);
+    if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, &written), TCompanionOrder::objectsFirst,
+                    TListOperation::assignContainers))
+        return false;
+    if (kept > 0)
+        Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
+    Warning("Map updated and saved. You'll have to reload to see any effect. (%d Objects)", written);
+    return true;
+}
+
+bool CWorld::FixMap()
+{
+    CObjectManager* objects = m_managers.objects;
+    const int32_t parents = objects->ParentCount();
+    TInventoryManager* containers = g_InventoryManagers[1];
+    objects->ZapExternalInfo();
+    TRewriteRules rules;
+    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
+        TileObjectEntry& entry = out.entries[out.count - 1];
+        CheckParent(entry, parents);
+        const int32_t index = objects->AllocExternalInfo();
+        ObjectSemantics fresh = objects->Parent(EntryParent(entry.b)).defaults;
+        if (HasSemantic(fresh, kSemInventory) && containers) {
+            const int32_t contents = containers->CreateInventory();
+            SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (contents >> 8) & 0xFF, contents & 0xFF);
+        }
+        const uint8_t flags = EntryFlags(entry.b);
+        for (auto [flag, bit] : {std::pair{kEntryInside, kSemInside}, std::pair{kEntryBroken, kSemBroken},
+                                 std::pair{kEntryInvisible, kSemInvisible}, std::pair{kEntryMove, kSemMove},
+                                 std::pair{kEntryWalkThrough, kSemWalkThrough}})
+            if (flags & flag)
+                SetObjectSemantic(fresh, bit, 0);
+        entry.a = (entry.a & 0xFFF) | uint32_t(index) << 12;
+        StorePosition(*objects, index, fresh, column, row, entry);
+        return true;
+    };
+    int32_t written = 0;
+    const std::string world = WorkingFile("world", kPassExtension);
+    const std::string freeList = WorkingFile("extfree", kPassExtension);
+    std::string failed = world;
+    bool ok = RewriteWorld(world.c_str(), rules, &written);
+    if (ok && !(ok = WriteExternalFreeList(freeList.c_str(), objects->FreeList())))
+        failed = freeList;
+    if (ok)
+        ok = CommitWorkingSet(false, &failed);
+    if (ok && !(ok = WriteExternalFreeList(kExternalFreeFile, objects->FreeList())))
+        failed = kExternalFreeFile;
+    if (!ok) {
+        DiscardWorkingSet();
+        Warning("Map NOT saved: %s could not be written. The old files are kept.", failed.c_str());
+        return false;
+    }
+    Warning("Map fixed. Don't do it again !!!(%d Objects)", written);
+    return true;
+}
+
+void CWorld::WarpFog()
+{
+    Warning("Stand by for fog warping...");
+    TileRecord tile;
+    for (int32_t row = 0; row < kWorldRows; ++row)
+        for (int32_t column = 0; column < kWorldColumns; ++column) {
+            ReadTile(column, row, &tile);
+            if (tile.floor >= 201 && tile.floor <= 206) {
+                tile.flags |= kTileFog;
+                WriteTile(column, row, tile);
+            }
+        }
+    Warning("Fog warping complete.");
+}
+
+int32_t CWorld::CheckExternalIndices()
+{
+    const int32_t records = m_managers.objects->GetExternalCount();
+    std::vector<bool> seen(size_t(records), false);
+    int32_t problems = 0;
+    TileRecord tile;
+    for (int32_t row = 0; row < kWorldRows; ++row)
+        for (int32_t column = 0; column < kWorldColumns; ++column) {
+            ReadTile(column, row, &tile);
+            for (int32_t slot = 0; slot < tile.count; ++slot) {
+                const int32_t index = EntryExternal(tile.entries[slot].a);
+                if (index >= records) {
+                    Warning("Problem - EOL out of range : stored size is %d, list size is %d", index, records);
+                    ++problems;
+                } else if (seen[size_t(index)]) {
+                    Warning("Problem - EOL uniqueness not guaranteed anymore.");
+                    ++problems;
+                } else {
+                    seen[size_t(index)] = true;
+                }
+            }
+        }
+    return problems;
+}

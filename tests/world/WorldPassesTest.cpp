@@ -1,0 +1,139 @@
+#include "WorldPassTestSupport.h"
+
+#include "core/ByteOrder.h"
+
+#include <filesystem>
+
+namespace {
+
+using WorldPassesTest = WorldPassTest;
+
+// Rewrites the version at the end of the world file.
+void SetVersion(const char* path, int32_t version)
+{
+    Bytes bytes = ReadBinaryFile(path);
+    PutInt32(bytes, bytes.size() - 4, version);
+    WriteBinaryFile(path, bytes);
+}
+
+TEST_F(WorldPassesTest, Version103IsNotUpgraded)
+{
+    CWorld& world = OpenTiles({{{1, 1}, Tile({Entry(1, 1, 0, 0, kBlock)})}}, 1);
+    EXPECT_EQ(world.UpgradeMap(kWorldFile), 0);
+    EXPECT_FALSE(std::filesystem::exists("dynamic/world.001"));
+}
+
+TEST_F(WorldPassesTest, Version102LosesItemMarksAndGhosts)
+{
+    StartManagers();
+    Record(0, kBlock, {{kSemTreasure, 0}, {kSemGenerated, 0}, {kSemValue, 9}});
+    WriteWorld(kWorldFile, {{{1, 1}, Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 30, 0, kBlock)})}});
+    SetVersion("dynamic/world.000", 102);
+    CWorld& world = OpenWorld();
+    EXPECT_EQ(world.UpgradeMap(kWorldFile), 1);
+    EXPECT_TRUE(Shown("Upgrading map from 102 to 103"));
+    EXPECT_TRUE(Shown("Map upgraded.- You have to restart"));
+    EXPECT_EQ(TileOfFile("dynamic\\world.001", 1, 1).count, 1);
+    ExternalObjectInfo record;
+    m_objects->ReadExternalRecord(0, &record);
+    EXPECT_FALSE(HasSemantic(record.semantics, kSemTreasure));
+    EXPECT_FALSE(HasSemantic(record.semantics, kSemGenerated));
+    EXPECT_TRUE(HasSemantic(record.semantics, kSemValue));
+}
+
+TEST_F(WorldPassesTest, ACorruptParentBecomesParent0WithOneWarning)
+{
+    StartManagers();
+    Record(0, kBlock);
+    WriteWorld(kWorldFile, {{{3, 3}, Tile({Entry(1, 1, 0, 0, 9000)})}});
+    SetVersion("dynamic/world.000", 102);
+    CWorld& world = OpenWorld();
+    ASSERT_EQ(world.UpgradeMap(kWorldFile), 1);
+    EXPECT_EQ(EntryParent(TileOfFile("dynamic\\world.001", 3, 3).entries[0].b), 0);
+    int warnings = 0;
+    for (const ShownBox& box : Boxes().shown)
+        warnings += box.text.find("Corrupt object parent index 9000. Max is 5.") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(WorldPassesTest, CheckMapRepairsTilesAndIndicesAndMergesOverflow)
+{
+    TileRecord tile = Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 77, 0, kBlock)}, 50);
+    tile.cover = 60;
+    CWorld& world = OpenTiles({{{2, 2}, tile}}, 2);
+    world.AddOverflowEntry(2 * 64 + 5, 2 * 64 + 5, Entry(5, 5, 1, 0, kBlock).a, Entry(5, 5, 1, 0, kBlock).b);
+    ASSERT_TRUE(world.CheckMap());
+    const TileRecord out = TileOfFile("dynamic\\world.001", 2, 2);
+    EXPECT_EQ(out.floor, 0);
+    EXPECT_EQ(out.cover, -1);
+    EXPECT_EQ(EntryWordsA(out), (std::vector<uint32_t>{Entry(1, 1, 0, 0, 0).a, Entry(5, 5, 1, 0, 0).a}));
+    EXPECT_TRUE(Shown("Illegal tile index (50) - setting to 0"));
+    EXPECT_TRUE(Shown("Illegal cover tile index (60) - setting to -1"));
+    EXPECT_TRUE(Shown("Illegal external index (77) - removing object"));
+    EXPECT_TRUE(Shown("Map checked and saved. You have to reload to see the effects. (2 Objects)"));
+    ExternalObjectInfo record;
+    m_objects->ReadExternalRecord(1, &record);
+    EXPECT_EQ(record.x, 2 * 64 + 5);
+}
+
+TEST_F(WorldPassesTest, UpdateMapRebuildsFromTheTypeKeepingTheObjectsOwnValues)
+{
+    StartManagers();
+    Record(0, kBlock, {{kSemProperty, 3}, {kSemCount, 0}, {kSemValue, 99}});
+    Record(1, kBlock, {{kSemStoryId, 5}, {kSemValue, 99}});
+    WriteWorld(kWorldFile, {{{4, 4}, Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 1, 0, kBlock)})}});
+    CWorld& world = OpenWorld();
+    ASSERT_TRUE(world.UpdateMap());
+    ExternalObjectInfo record;
+    m_objects->ReadExternalRecord(0, &record);
+    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemProperty), 3);
+    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemCount), 1);
+    EXPECT_FALSE(HasSemantic(record.semantics, kSemValue));
+    m_objects->ReadExternalRecord(1, &record);
+    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemValue), 99);
+    EXPECT_TRUE(Shown("Map updated and saved. You'll have to reload to see any effect. (2 Objects)"));
+}
+
+TEST_F(WorldPassesTest, WarpFogMarksFloors201To206Only)
+{
+    TileMap tiles;
+    for (int16_t floor = 200; floor <= 207; ++floor)
+        tiles[{floor - 200, 9}] = Tile({}, floor);
+    StartManagers(DefaultTypes(), DefaultBoxes(), 2, 300);
+    WriteWorld(kWorldFile, tiles);
+    CWorld& world = OpenWorld();
+    world.WarpFog();
+    for (int16_t floor = 200; floor <= 207; ++floor) {
+        TileRecord tile;
+        world.ReadTile(floor - 200, 9, &tile);
+        EXPECT_EQ((tile.flags & kTileFog) != 0, floor >= 201 && floor <= 206) << floor;
+    }
+    EXPECT_TRUE(Shown("Fog warping complete."));
+}
+
+TEST_F(WorldPassesTest, CheckExternalIndicesReportsRangeAndDuplicates)
+{
+    CWorld& world = OpenTiles({{{1, 1}, Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 5, 0, kBlock)})},
+                               {{2, 1}, Tile({Entry(1, 1, 0, 0, kBlock, kEntryDeleted)})}},
+                              2);
+    EXPECT_EQ(world.CheckExternalIndices(), 2);
+    EXPECT_TRUE(Shown("Problem - EOL out of range : stored size is 5, list size is 2"));
+    EXPECT_TRUE(Shown("Problem - EOL uniqueness not guaranteed anymore."));
+}
+
+TEST_F(WorldPassesTest, FixMapGivesEveryObjectAFreshRecord)
+{
+    CWorld& world = OpenTiles({{{1, 1}, Tile({Entry(1, 1, 7, 0, kLamp, kEntryInside)})}}, 8);
+    ASSERT_TRUE(world.FixMap());
+    const TileRecord tile = TileOfFile("dynamic\\world.001", 1, 1);
+    ASSERT_EQ(tile.count, 1);
+    EXPECT_EQ(EntryExternal(tile.entries[0].a), 0);
+    ExternalObjectInfo record;
+    m_objects->ReadExternalRecord(0, &record);
+    EXPECT_EQ(record.parent, kLamp);
+    EXPECT_TRUE(HasSemantic(record.semantics, kSemInside));
+    EXPECT_TRUE(HasSemantic(record.semantics, kSemLight));
+    EXPECT_TRUE(Shown("Map fixed. Don't do it again !!!(1 Objects)"));
+}
+
+} // namespace
