@@ -11,6 +11,7 @@
 #include "platform/win32/WinUser.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 CBMFloatFormControl* g_QuickBarForm = nullptr;
 

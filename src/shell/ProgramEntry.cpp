@@ -221,6 +221,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
 
     g_GameEventHandlers[kPauseEvent] = TogglePause;
     InstallKeyAssignment();
+    // Both key tables are made now, while the event names can be read.
+    GetIconKeyList();
     RunMainLoop();
     Shutdown();
     return g_ExitCode;
