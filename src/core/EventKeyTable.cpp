@@ -1,5 +1,6 @@
 #include "core/EventKeyTable.h"
 
+#include "core/Error.h"
 #include "core/KeyNames.h"
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 GameEventHandler g_GameEventHandlers[kGameEventCount] = {};
@@ -36,69 +39,97 @@ bool KeyLess(const TKey& a, const TKey& b)
     return a.modifiers < b.modifiers;
 }
 
-bool IsAssignable(int event)
+// Splits a line into words; blanks, tabs and line ends separate.
+std::vector<std::string> SplitWords(const std::string& line)
 {
-    return event >= kFirstAssignableEvent && event < kGameEventCount;
-}
-
-// Skips blanks and "#" comment lines; false at the end of the file.
-bool SkipToEntry(FILE* file)
-{
-    for (;;) {
-        int c = std::fgetc(file);
-        while (c != EOF && std::isspace(c))
-            c = std::fgetc(file);
-        if (c == EOF)
-            return false;
-        if (c != '#') {
-            std::ungetc(c, file);
-            return true;
-        }
-        while (c != EOF && c != '\n')
-            c = std::fgetc(file);
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, std::min<size_t>(i - start, 255)));
     }
+    return words;
 }
 
-bool ReadWord(FILE* file, std::string& word)
-{
-    char buffer[256];
-    if (std::fscanf(file, "%255s", buffer) != 1)
-        return false;
-    word = buffer;
-    return true;
-}
+enum class LineResult { kEntry, kSkip, kEnd, kDamaged };
 
-// An id, then the modifier words, the key name and the character; false when
-// the reading ends.
-bool ReadEntry(FILE* file, int32_t* id, TKey* key)
+// One line: a comment or blank line, an id with its key, an id of 0 (the
+// end) or a damaged line.
+LineResult ParseLine(const std::string& line, int32_t* id, TKey* key)
 {
-    if (!SkipToEntry(file) || std::fscanf(file, "%d", id) != 1 || *id == 0)
-        return false;
+    const std::vector<std::string> words = SplitWords(line);
+    if (words.empty() || words[0][0] == '#')
+        return LineResult::kSkip;
+    char* rest = nullptr;
+    const long value = std::strtol(words[0].c_str(), &rest, 10);
+    if (*rest || value < INT32_MIN || value > INT32_MAX)
+        return LineResult::kDamaged;
+    *id = int32_t(value);
+    if (*id == 0)
+        return LineResult::kEnd;
     *key = TKey{};
-    std::string word;
-    for (;;) {
-        if (!ReadWord(file, word))
-            return false;
-        if (strcasecmp(word.c_str(), "shift") == 0)
+    size_t w = 1;
+    for (; w < words.size(); ++w) {
+        if (strcasecmp(words[w].c_str(), "shift") == 0)
             key->modifiers |= 4;
-        else if (strcasecmp(word.c_str(), "alt") == 0)
+        else if (strcasecmp(words[w].c_str(), "alt") == 0)
             key->modifiers |= 2;
-        else if (strcasecmp(word.c_str(), "ctrl") == 0)
+        else if (strcasecmp(words[w].c_str(), "ctrl") == 0)
             key->modifiers |= 1;
         else
             break;
     }
-    if (word == "-" && !ReadWord(file, word))
-        return false;
-    key->virtualKey = GetKeyCode(word.c_str());
-    int c = std::fgetc(file);
-    while (c != EOF && std::isspace(c))
-        c = std::fgetc(file);
-    if (c == EOF)
-        return false;
-    key->character = c == '-' ? 0 : uint8_t(c);
-    return true;
+    if (w < words.size() && words[w] == "-")
+        ++w;
+    if (w >= words.size())
+        return LineResult::kDamaged;
+    key->virtualKey = GetKeyCode(words[w].c_str());
+    // The character: the next non-blank character after the key name.
+    if (w + 1 >= words.size())
+        return LineResult::kDamaged;
+    key->character = words[w + 1][0] == '-' ? 0 : uint8_t(words[w + 1][0]);
+    if (key->character)
+        key->virtualKey = key->modifiers = 0;
+    return LineResult::kEntry;
 }
+
+// Every entry of the file in order; damaged lines are skipped with a
+// warning naming their line.
+template <class Act>
+void ReadEntries(FILE* file, Act&& act)
+{
+    std::string line;
+    int number = 0;
+    for (int c = 0; c != EOF;) {
+        line.clear();
+        while ((c = std::fgetc(file)) != EOF && c != '\n')
+            line.push_back(char(c));
+        if (c == EOF && line.empty())
+            break;
+        ++number;
+        int32_t id = 0;
+        TKey key;
+        switch (ParseLine(line, &id, &key)) {
+        case LineResult::kEntry:
+            act(id, key);
+            break;
+        case LineResult::kSkip:
+            break;
+        case LineResult::kEnd:
+            return;
+        case LineResult::kDamaged:
+            Warning("keylist.txt line %d is damaged and skipped", number);
+            break;
+        }
+    }
+}
+
+IconKeyClearedHook g_iconKeyCleared = nullptr;
 
 void WriteKeyLine(FILE* file, int32_t id, const TKey& key)
 {
@@ -120,12 +151,30 @@ void WriteKeyLine(FILE* file, int32_t id, const TKey& key)
 
 } // namespace
 
+bool IsAssignableEvent(int event)
+{
+    return event >= kFirstAssignableEvent && event < kGameEventCount;
+}
+
+void SetIconKeyClearedHook(IconKeyClearedHook hook)
+{
+    g_iconKeyCleared = hook;
+}
+
 CEventKeyTable::CEventKeyTable()
 {
     if (FILE* file = GameFopen(kKeyListFile, "r")) {
         Read(file);
         std::fclose(file);
     }
+    for (int event = 0; event < kFirstAssignableEvent; ++event)
+        SetEventKey(event, kFixedKeys[event]);
+    LoadNames();
+}
+
+void CEventKeyTable::ReadWithFixed(FILE* file)
+{
+    Read(file);
     for (int event = 0; event < kFirstAssignableEvent; ++event)
         SetEventKey(event, kFixedKeys[event]);
 }
@@ -151,7 +200,7 @@ int CEventKeyTable::OnKey(int character, int virtualKey, int modifiers)
     if (index < 0)
         return 0;
     const int event = m_lookup[size_t(index)].event;
-    if (IsAssignable(event) && !m_enabled)
+    if (IsAssignableEvent(event) && !m_enabled)
         return 0;
     if (g_GameEventHandlers[event])
         g_GameEventHandlers[event]();
@@ -161,10 +210,16 @@ int CEventKeyTable::OnKey(int character, int virtualKey, int modifiers)
 void CEventKeyTable::RemoveKey(const TKey& key)
 {
     const int index = FindKey(key);
-    if (index < 0 || !IsAssignable(m_lookup[size_t(index)].event))
+    if (index < 0 || !IsAssignableEvent(m_lookup[size_t(index)].event))
         return;
     m_events[m_lookup[size_t(index)].event] = TKey{};
     m_lookup.erase(m_lookup.begin() + index);
+}
+
+void CEventKeyTable::RemoveEventKey(int event)
+{
+    if (IsAssignableEvent(event) && m_events[event].IsBound())
+        RemoveKey(m_events[event]);
 }
 
 void CEventKeyTable::SetEventKey(int event, const TKey& key)
@@ -184,12 +239,32 @@ void CEventKeyTable::SetEventKey(int event, const TKey& key)
 
 void CEventKeyTable::Read(FILE* file)
 {
-    int32_t id = 0;
-    TKey key;
-    while (ReadEntry(file, &id, &key)) {
+    ReadEntries(file, [this](int32_t id, const TKey& key) {
         if (id < 0)
             SetEventKey(~id, key);
+    });
+}
+
+void CEventKeyTable::LoadNames()
+{
+    for (int event = 0; event < kGameEventCount; ++event) {
+        // An event is named by the text table, when one is loaded.
+        const int32_t id = kFirstEventName + event;
+        SetName(event, g_Translator.FindEntry(kEventNameGroup, id) ? g_Translator.GetText(kEventNameGroup, id)
+                                                                   : nullptr);
     }
+}
+
+void CEventKeyTable::SetName(int event, const char* text)
+{
+    if (event >= 0 && event < kGameEventCount)
+        m_names[event] = text ? text : "";
+}
+
+void CEventKeyTable::FreeNames()
+{
+    for (std::string& name : m_names)
+        std::string().swap(name);
 }
 
 void CEventKeyTable::WriteEvents(FILE* file) const
@@ -203,10 +278,8 @@ void CEventKeyTable::WriteEvents(FILE* file) const
                "#\t\tCharacter gets priority over Keycode\n\n",
                file);
     for (int event = 0; event < kGameEventCount; ++event) {
-        // An event is named by the text table, when one is loaded.
-        if (g_Translator.FindEntry(kEventNameGroup, kFirstEventName + event))
-            std::fprintf(file, "# %s%s", g_Translator.GetText(kEventNameGroup, kFirstEventName + event),
-                         IsAssignable(event) ? "\n" : "  (fixed)\n");
+        if (!m_names[event].empty())
+            std::fprintf(file, "# %s%s", m_names[event].c_str(), IsAssignableEvent(event) ? "\n" : "  (fixed)\n");
         WriteKeyLine(file, ~event, m_events[event]);
     }
 }
@@ -227,6 +300,7 @@ int CEventKeyTable::Write()
     const int saved = Save();
     m_lookup.clear();
     m_lookup.shrink_to_fit();
+    FreeNames();
     return saved;
 }
 
@@ -247,15 +321,34 @@ int CIconKeyList::IndexOfIcon(int32_t icon) const
     return -1;
 }
 
+int CIconKeyList::FindByKey(const TKey& key) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TKey& held = m_entries[i].key;
+        const bool same = key.character ? held.character == key.character
+                                        : !held.character && held.virtualKey == key.virtualKey &&
+                                              held.modifiers == key.modifiers;
+        if (same)
+            return int(i);
+    }
+    return -1;
+}
+
 void CIconKeyList::Assign(int32_t icon, const TKey& key)
 {
+    // An unbound key is held by no one: clearing an icon takes nothing from others.
     if (key.IsBound()) {
         for (Entry& entry : m_entries) {
+            if (entry.icon == icon || !entry.key.IsBound())
+                continue;
             const bool same = key.character ? entry.key.character == key.character
-                                            : entry.key.virtualKey == key.virtualKey &&
-                                                  entry.key.modifiers == key.modifiers && !entry.key.character;
-            if (entry.icon != icon && same)
-                entry.key = TKey{};
+                                            : !entry.key.character && entry.key.virtualKey == key.virtualKey &&
+                                                  entry.key.modifiers == key.modifiers;
+            if (!same)
+                continue;
+            entry.key = TKey{};
+            if (g_iconKeyCleared)
+                g_iconKeyCleared(entry.icon);
         }
     }
     const int index = IndexOfIcon(icon);
@@ -263,6 +356,25 @@ void CIconKeyList::Assign(int32_t icon, const TKey& key)
         m_entries[size_t(index)].key = key;
     else
         m_entries.push_back({icon, key});
+}
+
+int CIconKeyList::RemoveKey(const TKey& key)
+{
+    if (!key.IsBound())
+        return -1;
+    const int index = FindByKey(key);
+    if (index < 0)
+        return -1;
+    Entry& entry = m_entries[size_t(index)];
+    entry.key = TKey{};
+    if (g_iconKeyCleared)
+        g_iconKeyCleared(entry.icon);
+    return 0;
+}
+
+void CIconKeyList::Append(int32_t icon, const TKey& key)
+{
+    m_entries.push_back({icon, key});
 }
 
 TKey CIconKeyList::Find(int32_t icon) const
@@ -273,12 +385,10 @@ TKey CIconKeyList::Find(int32_t icon) const
 
 void CIconKeyList::Read(FILE* file)
 {
-    int32_t id = 0;
-    TKey key;
-    while (ReadEntry(file, &id, &key)) {
+    ReadEntries(file, [this](int32_t id, const TKey& key) {
         if (id > 0 && GetEventKeyTable()->GetEventOfKey(key) == kGameEventCount)
             Assign(id, key);
-    }
+    });
 }
 
 void CIconKeyList::Write(FILE* file) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // A key: a character (0 none) or a virtual key with modifiers (1 Ctrl,
@@ -27,8 +28,12 @@ extern GameEventHandler g_GameEventHandlers[kGameEventCount];
 
 class CEventKeyTable {
 public:
-    // Reads "keylist.txt" when it opens, then sets the fixed keys.
+    // Reads "keylist.txt" when it opens, then sets the fixed keys and
+    // loads the event names.
     CEventKeyTable();
+
+    // Reads the lines of `file`, then sets the fixed keys over them.
+    void ReadWithFixed(FILE* file);
 
     // 1 when the key triggered an event (its handler called), else 0.
     int OnKey(int character, int virtualKey, int modifiers);
@@ -36,10 +41,23 @@ public:
     int GetEventOfKey(const TKey& key) const;
     int FindKey(const TKey& key) const;
     void SetEventKey(int event, const TKey& key);
+    // Unbinds the assignable event holding the key; fixed keys stay.
     void RemoveKey(const TKey& key);
+    // Unbinds an assignable event (4 to 19); other indices do nothing.
+    void RemoveEventKey(int event);
     const TKey& EventKey(int event) const { return m_events[event]; }
 
+    // Lines with an id below 0 bind events; a damaged line is skipped with
+    // a warning naming it.
     void Read(FILE* file);
+
+    // The names of the events: text 700 + event of group 10000.
+    void LoadNames();
+    void SetName(int event, const char* text);
+    void FreeNames();
+    // Empty when the event has no name.
+    const char* Name(int event) const { return m_names[event].c_str(); }
+
     // Writes "keylist.txt": the events, then the icon keys; 0 on failure.
     int Save();
     // Saves, then frees the lookup array and the names (at shutdown).
@@ -57,6 +75,7 @@ private:
 
     TKey m_events[kGameEventCount];
     std::vector<Lookup> m_lookup;
+    std::string m_names[kGameEventCount];
 };
 
 // The keys of the quick bar's floating icons, by icon key number (above 0).
@@ -66,8 +85,16 @@ public:
     CIconKeyList();
 
     int IndexOfIcon(int32_t icon) const;
-    // The icon's key; an icon that holds it elsewhere loses it.
+    // The first entry holding the key, -1 when none: by character when one
+    // is given, else by virtual key and modifiers.
+    int FindByKey(const TKey& key) const;
+    // The icon's key; another icon holding it loses it, its quick-bar
+    // control's hotkey too.
     void Assign(int32_t icon, const TKey& key);
+    // -1 when no entry holds the key; else that icon loses it, and 0.
+    int RemoveKey(const TKey& key);
+    // Appends without checks.
+    void Append(int32_t icon, const TKey& key);
     TKey Find(int32_t icon) const;
     void Read(FILE* file);
     void Write(FILE* file) const;
@@ -81,6 +108,14 @@ public:
 private:
     std::vector<Entry> m_entries;
 };
+
+// Called when an icon loses its key, so that the quick bar can clear its
+// control's hotkey; null when there is no quick bar.
+using IconKeyClearedHook = void (*)(int32_t icon);
+void SetIconKeyClearedHook(IconKeyClearedHook hook);
+
+// Events 4 to 19 can be given other keys.
+bool IsAssignableEvent(int event);
 
 // Made on first use.
 extern CEventKeyTable* g_EventKeyTable;

@@ -16,6 +16,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "plates/KeyAssignment.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
@@ -244,6 +245,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
         MemTrackingOff();
 
     g_GameEventHandlers[kPauseEvent] = TogglePause;
+    InstallKeyAssignment();
+    // Both key tables are made now, while the event names can be read.
+    GetIconKeyList();
     RunMainLoop();
     Shutdown();
     return g_ExitCode;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,9 +112,95 @@ TEST_F(EventKeyTableTest, KeysTriggerTheirEvents)
     EXPECT_EQ(table->GetEventOfKey({0, 0x2A, 0}), 0);
 }
 
-TEST_F(EventKeyTableTest, DamagedFileKeepsWhatCameBefore)
+TEST_F(EventKeyTableTest, DamagedLineIsSkippedWithAWarningNamingIt)
 {
-    WriteTextFile("keylist.txt", "-6\t- f6\t-\n-7\n");
-    EXPECT_EQ(GetEventKeyTable()->EventKey(5), (TKey{0, 0x75, 0}));
-    EXPECT_EQ(GetEventKeyTable()->EventKey(6), TKey{});
+    WriteTextFile("keylist.txt", "-6\t- f6\t-\n"
+                                 "-7\n"          // line 2: no key
+                                 "-8x\t- f7\t-\n" // line 3: no number
+                                 "-9\t- f8\n"    // line 4: no character field
+                                 "-10\t- f2\t-\n"
+                                 "0\n"            // the end
+                                 "-11\t- f3\t-\n");
+    CEventKeyTable* table = GetEventKeyTable();
+    EXPECT_EQ(table->EventKey(5), (TKey{0, 0x75, 0}));
+    EXPECT_EQ(table->EventKey(6), TKey{});
+    EXPECT_EQ(table->EventKey(7), TKey{});
+    EXPECT_EQ(table->EventKey(8), TKey{});
+    EXPECT_EQ(table->EventKey(9), (TKey{0, 0x71, 0})) << "lines after a damaged one are still read";
+    EXPECT_EQ(table->EventKey(10), TKey{}) << "an id of 0 ends the reading";
+    std::vector<std::string> warnings;
+    for (const ShownBox& box : Boxes().shown)
+        warnings.push_back(box.text);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("keylist.txt line 2 "), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("line 3 "), std::string::npos);
+    EXPECT_NE(warnings[2].find("line 4 "), std::string::npos);
+}
+
+TEST_F(EventKeyTableTest, ReadWithFixedAndRemovingEventKeys)
+{
+    CEventKeyTable* table = GetEventKeyTable();
+    FILE* file = std::tmpfile();
+    std::fputs("-1\t- f6\t-\n-5\t- f6\t-\n-6\tshift - f7\t-\n", file);
+    std::rewind(file);
+    table->ReadWithFixed(file);
+    std::fclose(file);
+    EXPECT_EQ(table->EventKey(0), (TKey{0, 0x2A, 0})) << "the fixed key is set over the file's";
+    EXPECT_EQ(table->EventKey(4), (TKey{0, 0x75, 0}));
+    EXPECT_EQ(table->EventKey(5), (TKey{0, 0x76, 4}));
+
+    table->RemoveEventKey(4);
+    table->RemoveEventKey(0);  // fixed: stays
+    table->RemoveEventKey(20); // outside: nothing
+    EXPECT_EQ(table->EventKey(4), TKey{});
+    EXPECT_EQ(table->GetEventOfKey({0, 0x2A, 0}), 0);
+    EXPECT_EQ(table->GetEventOfKey({0, 0x76, 4}), 5);
+}
+
+TEST_F(EventKeyTableTest, NamesAreWrittenAboveTheirLines)
+{
+    CEventKeyTable* table = GetEventKeyTable();
+    table->SetName(1, "Key bindings");
+    table->SetName(13, "Pause");
+    table->SetEventKey(13, {0, 0x74, 5});
+    EXPECT_STREQ(table->Name(13), "Pause");
+    ASSERT_EQ(table->Save(), 1);
+    const std::string written = ReadWholeFile("keylist.txt");
+    EXPECT_NE(written.find("# Key bindings  (fixed)\n-2\t- scrolllock\t-\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("# Pause\n-14\tshift ctrl f5\t-\n"), std::string::npos) << written;
+    table->FreeNames();
+    EXPECT_STREQ(table->Name(13), "");
+}
+
+TEST_F(EventKeyTableTest, IconListFindsAndRemovesKeys)
+{
+    std::vector<int32_t> cleared;
+    static std::vector<int32_t>* s_cleared = nullptr;
+    s_cleared = &cleared;
+    SetIconKeyClearedHook([](int32_t icon) { s_cleared->push_back(icon); });
+    CIconKeyList* icons = GetIconKeyList();
+    icons->Assign(3, {'q', 0, 0});
+    icons->Assign(4, {0, 0x70, 1});
+    icons->Append(9, {});
+    struct Case {
+        TKey key;
+        int index;
+    } cases[] = {
+        {{'q', 0, 0}, 0}, {{'q', 0x70, 1}, 0}, // a character compares alone
+        {{0, 0x70, 1}, 1}, {{0, 0x70, 0}, -1}, {{'w', 0, 0}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(icons->FindByKey(c.key), c.index) << int(c.key.character) << " " << c.key.virtualKey;
+
+    // Another icon taking q: icon 3 loses it and its control is told.
+    icons->Assign(5, {'q', 0, 0});
+    EXPECT_EQ(icons->Find(3), TKey{});
+    EXPECT_EQ(icons->Find(5), (TKey{'q', 0, 0}));
+    // Giving an icon the key it holds stores it again, taking nothing.
+    icons->Assign(5, {'q', 0, 0});
+    EXPECT_EQ(icons->RemoveKey({0, 0x70, 1}), 0);
+    EXPECT_EQ(icons->RemoveKey({0, 0x70, 1}), -1);
+    EXPECT_EQ(icons->Find(4), TKey{});
+    EXPECT_EQ(cleared, (std::vector<int32_t>{3, 4}));
+    SetIconKeyClearedHook(nullptr);
 }

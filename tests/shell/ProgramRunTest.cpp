@@ -52,6 +52,7 @@ TEST_F(ShellTest, ProgramRunsTheSampleTreeHeadlessForRecordedFrames)
     EXPECT_TRUE(std::filesystem::is_directory("logs")) << "the fonts were built and their logs written";
     const std::string keys = ReadWholeFile("keylist.txt");
     EXPECT_NE(keys.find("-2\t- scrolllock\t-\n"), std::string::npos);
+    EXPECT_NE(keys.find("# Key bindings  (fixed)\n-2\t"), std::string::npos) << "the events are named";
 }
 
 TEST_F(ShellTest, ProgramRefusesASecondCopyAndABadStart)

@@ -242,6 +242,15 @@ bool WriteTextTable(const std::filesystem::path& folder)
     auto group = std::make_unique<TTextGroup>();
     group->id = 10000;
     group->AddEntry(483, "Pause", nullptr);
+    // The names of the key-bound events, written into "keylist.txt", and
+    // the refusal of a fixed event's key.
+    const char* const eventNames[20] = {"Chat line", "Key bindings", "Event 2", "Event 3", "Event 4",
+                                        "Event 5", "Event 6", "Event 7", "Event 8", "Character status",
+                                        "Inventory", "Event 11", "Event 12", "Pause", "Event 14",
+                                        "Minimap", "Event 16", "Event 17", "Event 18", "Fight mode"};
+    for (int event = 0; event < 20; ++event)
+        group->AddEntry(700 + event, eventNames[event], nullptr);
+    group->AddEntry(650, "This key cannot be changed", nullptr);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }
