@@ -1,6 +1,7 @@
 #include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentUseServices.h"
+#include "agents/Attractor.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -70,12 +71,14 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
     InstallAgentLoadingSteps();
+    InstallAlignmentSeams();
     InstallObjectLoadingSteps();
 
     // The property lists are read as the program starts, before the
     // configuration.
     g_PropertyLists.Load(kPropertyListsFile);
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, CommandLine(argc, argv).c_str(), 1);
+    CAttractor::FreeAll();
     ScannerCloseFlatPack();
     CloseGlobalPack();
     return exitCode;

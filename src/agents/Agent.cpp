@@ -226,7 +226,7 @@ bool CNpc::FleeFromRepulsive()
     if (!(StateFlags & SF_EggSpawned) || !m_sight || !g_AgentManager)
         return false;
     const auto hostile = AgentSeams().isHostile;
-    for (int32_t seen : m_sight->seen) {
+    for (int32_t seen : m_sight->SeenList()) {
         const CAgent* other = g_AgentManager->GetAgent(seen);
         if (!other || !(other->ExtraFlags & XF_Repulsive))
             continue;

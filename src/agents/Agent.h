@@ -7,9 +7,11 @@
 
 #include "agents/AgentComponents.h"
 #include "agents/AgentRecord.h"
+#include "agents/AgentSight.h"
 #include "objects/ObjectSemantics.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 class CAgentClass;
 class CItemStatistic;
 class CStatistics;
+class TSaveStream;
 
 constexpr int kEquipmentSlotCount = 11;
 constexpr int32_t kAgentStartPosition = 500;
@@ -78,6 +81,28 @@ public:
     // Takes the fields of saved record bytes; pointer slots keep the saved
     // presence words, which the loader reads and then clears.
     virtual void ReadRecord(const uint8_t* in);
+
+    // NPC script (NpcScript.cpp). One line compiled into `words` (room for
+    // 64) as the statement at word `position`: its word count, 0 for none,
+    // -1 for "end npc".
+    int32_t ParseScriptLine(const char* line, int16_t* words, int32_t position);
+    // The lines up to "end npc" or the end of the file, appended to the
+    // program.
+    void ReadScript(std::FILE* file);
+    // Statement numbers of "remove" and "goto label" into word positions.
+    void ResolveLineNumbers();
+    void InsertProgramLine(int32_t position, const int16_t* words);
+    void RemoveProgramLine(int32_t position);
+    int32_t WordPositionOfStatement(int32_t n) const;
+    // Variable references around a save and after a load.
+    void ConvertScriptPointersForWriting();
+    void ConvertScriptPointersFromReading();
+    int32_t AddLabel(const char* name, int32_t position);
+    // Position of the first label of that name (any case), -1 when none.
+    int32_t FindLabel(const char* name) const;
+    void ClearLabels();
+    static void WriteLabel(TSaveStream& stream, const TScriptLabel& label);
+    static TScriptLabel ReadLabel(TSaveStream& stream);
 
     // Owned texts and components.
     std::string m_name;

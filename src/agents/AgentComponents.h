@@ -34,14 +34,6 @@ public:
     int32_t target = -1;
 };
 
-class CAgentSight : public CAgentComponent {
-public:
-    virtual void Update() {}
-
-    // Agent indices seen in the last pass (at most 16).
-    std::vector<int32_t> seen;
-};
-
 class CAgentMagic : public CAgentComponent {};
 
 class CAgentBehaviour : public CAgentComponent {

@@ -302,12 +302,11 @@ void CAgentManager::ProcessAgents(int32_t centreX, int32_t centreY, int32_t orig
         if (g_Profiler)
             g_Profiler->EndSample(kProfileAgent);
     }
-    if (seams.sightUpdate)
-        for (int32_t i : m_slots) {
-            CAgent* agent = GetAgent(i);
-            if (agent && agent->m_sight)
-                seams.sightUpdate(*agent);
-        }
+    for (int32_t i : m_slots) {
+        CAgent* agent = GetAgent(i);
+        if (agent && agent->m_sight)
+            agent->m_sight->Update();
+    }
     if (g_Profiler)
         g_Profiler->EndSample(kProfileProcess);
 }

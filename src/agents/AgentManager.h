@@ -7,11 +7,13 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
+#include "agents/AgentVariables.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CAgentManager {
@@ -85,6 +87,8 @@ public:
     // member (nearest first).
     const std::vector<int32_t>& SlotList() const { return m_slots; }
     const std::vector<int32_t>& Attackers() const { return m_attackers; }
+    // Sets the drawn agents without a pass (tests and tools).
+    void SetSlotList(std::vector<int32_t> slots) { m_slots = std::move(slots); }
 
     // Monster difficulty: preset 0, 1 or 2.
     void SetDifficulty(int32_t level);
@@ -92,6 +96,13 @@ public:
 
     // Every party member's equipment from the statistics of its worn items.
     void RecomputePartyEquipment();
+
+    // Reads the agent list file: classes, agents with their scripts, agent
+    // variables (AgentList.cpp).
+    void readnpclist(const char* path);
+
+    // Named values of the scripts and the story engine.
+    CAgentVariables Variables;
 
     int32_t ListAgentCount = 0;
     int32_t DemoteRadius = 2048;

@@ -42,7 +42,7 @@ int32_t CAgentManager::FindSeeingAgent(int32_t target, int32_t* position) const
         if (!agent || !agent->IsPromoted() || (agent->StateFlags & (SF_Dying | SF_Dead)) ||
             (agent->ExtraFlags & XF_Invisible) || !agent->m_sight)
             continue;
-        for (int32_t seen : agent->m_sight->seen)
+        for (int32_t seen : agent->m_sight->SeenList())
             if (seen == target)
                 return agent->Index;
     }

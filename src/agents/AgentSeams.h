@@ -15,8 +15,6 @@ struct TAgentSeams {
     void (*runScript)(CAgent& agent) = nullptr;
     // The visual update of an agent kept for drawing, with the window origin.
     void (*visualUpdate)(CAgent& agent, int32_t originX, int32_t originY) = nullptr;
-    // The sight pass of a drawn agent.
-    void (*sightUpdate)(CAgent& agent) = nullptr;
     // The group behaviours of one pulse.
     void (*groupBehaviours)() = nullptr;
     // Hands an egg agent back to its egg (before it is removed).
@@ -34,6 +32,12 @@ struct TAgentSeams {
     int32_t (*findTreasure)(const char* name) = nullptr;
     // Clears the occupancy mark of an agent's cell in the cell grid.
     void (*clearOccupancy)(int32_t cellX, int32_t cellY) = nullptr;
+    // Story object index of a name, -1 when unknown.
+    int32_t (*findStoryObject)(const char* name) = nullptr;
+    // The story events of the sight pass: `owner` started or stopped seeing
+    // `seen`.
+    void (*npcSighted)(int32_t owner, int32_t seen) = nullptr;
+    void (*npcLostSight)(int32_t owner, int32_t seen) = nullptr;
     // Hero level of the monster identification skill, -1 when not learnt.
     int32_t (*monsterIdentificationLevel)() = nullptr;
 };

@@ -195,6 +195,12 @@ void TVars::Clear()
     m_categories.clear();
 }
 
+TVarsCategory* TVars::AppendCategory(const char* name)
+{
+    m_categories.push_back(std::make_unique<TVarsCategory>(name));
+    return m_categories.back().get();
+}
+
 void TVars::Save()
 {
     int32_t counter = 0;

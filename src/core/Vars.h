@@ -83,6 +83,9 @@ public:
     int32_t CategoryCount() const { return int32_t(m_categories.size()); }
     TVarsCategory* Category(int32_t index) const { return m_categories[size_t(index)].get(); }
     void Clear();
+    // A new category at the end, even when one of that name exists.
+    TVarsCategory* AppendCategory(const char* name);
+    void Swap(TVars& other) { m_categories.swap(other.m_categories); }
 
 private:
     std::vector<std::unique_ptr<TVarsCategory>> m_categories;

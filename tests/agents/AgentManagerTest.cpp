@@ -339,7 +339,7 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
 
     // The seeing agents among those drawn.
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
-    m_manager.GetAgent(near)->m_sight->seen = {s_member};
+    m_manager.GetAgent(near)->m_sight->SetSeen(std::vector<int32_t>{s_member});
     int32_t position = 0;
     EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), near);
     EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), -1);

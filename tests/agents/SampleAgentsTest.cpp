@@ -1,6 +1,8 @@
 #include "AgentFixture.h"
 
 #include "agents/AgentLoading.h"
+#include "agents/NpcScript.h"
+#include "behaviour/AlignmentManager.h"
 #include "core/ParseSentence.h"
 #include "rules/Statistics.h"
 #include "tools/datawriters/SampleAgents.h"
@@ -17,6 +19,10 @@ TEST_F(AgentFixture, SampleClassesReadWithTheSampleIndex)
     ASSERT_TRUE(WriteSampleAgents("."));
     LoadCharIndex();
     ASSERT_NE(g_CharIndex, nullptr);
+    CAlignmentManager alignments;
+    alignments.ReadFile("dat\\alignment.dat");
+    g_AlignmentManager = &alignments;
+    InstallAlignmentSeams();
     EXPECT_EQ(g_CharIndex->FindCharacter(kSampleCharacter), 0);
 
     // The class blocks, read as the agent list reader reads them.
@@ -44,4 +50,38 @@ TEST_F(AgentFixture, SampleClassesReadWithTheSampleIndex)
     EXPECT_GT(monster.m_statistics->values.maxHitPoints, 20);
     FreeCharIndex();
     EXPECT_EQ(g_CharIndex, nullptr);
+    g_AlignmentManager = nullptr;
+}
+
+TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
+{
+    std::filesystem::create_directories("dat");
+    ASSERT_TRUE(WriteSampleAgents("."));
+    g_CharIndex = nullptr;
+    LoadCharIndex();
+    LoadAlignments();
+    InstallAlignmentSeams();
+    g_AgentManager = nullptr;
+    LoadAgentList();
+    ASSERT_NE(g_AgentManager, nullptr);
+    std::unique_ptr<CAgentManager> manager(g_AgentManager);
+    std::unique_ptr<CAlignmentManager> alignments(g_AlignmentManager);
+    EXPECT_TRUE(Boxes().shown.empty()) << (Boxes().shown.empty() ? "" : Boxes().shown[0].text);
+    ASSERT_EQ(manager->Count(), kSampleAgentCount);
+    const CAgent& hero = *manager->GetAgent(0);
+    const CAgent& ghoul = *manager->GetAgent(1);
+    EXPECT_EQ(hero.m_name, kSampleAgentNames[0]);
+    EXPECT_TRUE(hero.m_program.empty());
+    ASSERT_EQ(ghoul.m_program.size(), 1u + 3u + 64u + 3u + 1u);
+    EXPECT_EQ(ghoul.m_program[0], 12);
+    EXPECT_EQ(ghoul.m_program[4], kOpSay);
+    EXPECT_EQ(ghoul.m_program[68], kOpAttackVariable);
+    // Each one's instance entity is hostile to the other's; the matrix is built.
+    ASSERT_NE(alignments->Matrix(), nullptr);
+    EXPECT_TRUE(alignments->IsHostileById(ghoul.m_alignment, hero.m_alignment));
+    EXPECT_TRUE(alignments->IsHostileById(hero.m_alignment, ghoul.m_alignment));
+    EXPECT_EQ(alignments->FindAlignmentById(ghoul.m_alignment)->Name, std::string(kSampleAgentNames[1]) + "1");
+    g_AgentManager = &m_manager;
+    g_AlignmentManager = nullptr;
+    FreeCharIndex();
 }

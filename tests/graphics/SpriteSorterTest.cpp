@@ -480,7 +480,7 @@ protected:
     TSprite* m_sprite = nullptr;
     TImageRecord m_small{}, m_large{};
     CAgentManager m_agents;
-    CAlignmentManager m_alignments{4};
+    CAlignmentManager m_alignments;
 };
 
 TEST_F(PickTest, HitQualities)
@@ -546,16 +546,19 @@ TEST_F(PickTest, LastAddedComesFirstAndOnly32AreKept)
 
 TEST_F(PickTest, NearestHostileAgent)
 {
-    // Alignment 1 is hostile to the leader's alignment 0.
-    m_alignments.SetRelation(0, 1, 10);
-    Agent(0, SF_PartyMember);                    // 0: the leader
-    const int32_t far = Agent(1);                   // 1
-    const int32_t near = Agent(1);                  // 2
-    const int32_t friendly = Agent(2);              // 3
-    const int32_t member = Agent(1, SF_PartyMember);
-    const int32_t dead = Agent(1, SF_Dead);
-    const int32_t dying = Agent(1, SF_Dying);
-    const int32_t spared = Agent(1, 0, 0x100);
+    // Alignment B is hostile to the leader's alignment A.
+    const CAlignment* a = m_alignments.NewAlignment("A");
+    const CAlignment* b = m_alignments.NewAlignment("B");
+    const int32_t c = m_alignments.NewAlignment("C")->Id;
+    m_alignments.SetRelation(a, b, 10);
+    Agent(a->Id, SF_PartyMember);                   // 0: the leader
+    const int32_t far = Agent(b->Id);               // 1
+    const int32_t near = Agent(b->Id);              // 2
+    const int32_t friendly = Agent(c);              // 3
+    const int32_t member = Agent(b->Id, SF_PartyMember);
+    const int32_t dead = Agent(b->Id, SF_Dead);
+    const int32_t dying = Agent(b->Id, SF_Dying);
+    const int32_t spared = Agent(b->Id, 0, 0x100);
     // Reference points at x0 + 8, y0 + 8; the pick point is (0, 0).
     Pickable(m_small, 300, 0, int16_t(far), kPickAgent);
     Pickable(m_small, 100, 0, int16_t(near), kPickAgent);

@@ -7,6 +7,8 @@
 #include <string>
 
 const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul"};
+const char* const kSampleAgentNames[kSampleAgentCount] = {"Hero", "Gorth"};
+const char* const kSampleTargetCategory = "Target";
 
 namespace {
 
@@ -33,6 +35,7 @@ bool WriteSampleAgents(const char* folder)
                                 "has action still\r\n"
                                 "has action walk\r\n"
                                 "set as player\r\n"
+                                "set alignment Villagers\r\n"
                                 "set level 1\r\n"
                                 "set strength 10\r\n"
                                 "set stamina 20\r\n"
@@ -48,6 +51,28 @@ bool WriteSampleAgents(const char* folder)
                                 "set hitpoints 20 5\r\n"
                                 "set sight 8\r\n"
                                 "set tactics 0,0\r\n"
-                                "end class\r\n";
-    return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes);
+                                "set alignment Ghouls\r\n"
+                                "end class\r\n"
+                                // The hero, and a ghoul that keeps watch and
+                                // attacks whoever its variable names.
+                                "var context " + kSampleTargetCategory + " name " + kSampleAgentNames[0] + " value 0\r\n" +
+                                "new npc " + kSampleAgentNames[0] + " from " + kSampleClassNames[0] + "\r\n" +
+                                "end npc\r\n"
+                                "new npc " + kSampleAgentNames[1] + " from " + kSampleClassNames[1] + "\r\n" +
+                                "set loop point\r\n"
+                                "wait 48 frames\r\n"
+                                "say \"Who goes there?\"\r\n"
+                                "!attack " + kSampleTargetCategory + "," + kSampleAgentNames[0] + "\r\n" +
+                                "jump to loop point\r\n"
+                                "end npc\r\n";
+    // Ghouls are hostile to everybody else; the good dislike the evil.
+    const std::string alignments = "// Who is hostile to whom.\r\n"
+                                   "new alignment Good\r\n"
+                                   "new entity Villagers\r\n"
+                                   "new alignment Evil\r\n"
+                                   "default 10\r\n"
+                                   "new entity Ghouls\r\n"
+                                   "relation Good,Evil,20\r\n";
+    return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes) &&
+           WriteText(root + "\\dat\\alignment.dat", alignments);
 }

@@ -1,12 +1,18 @@
 // The sample tree's creatures: "dat\animidx.dat", the character index that
-// names the figure's animations of animation list 0, and the class blocks of
-// "dat\npclist.dat" that use them.
+// names the figure's animations of animation list 0, "dat\npclist.dat" with
+// the class blocks that use them and the listed agents with their scripts,
+// and "dat\alignment.dat".
 #pragma once
 
 // The character row and the classes the files define.
 constexpr const char* kSampleCharacter = "figure";
 constexpr int kSampleClassCount = 2;
 extern const char* const kSampleClassNames[kSampleClassCount];
+// The listed agents, and the agent-variable category naming the ghoul's
+// target.
+constexpr int kSampleAgentCount = 2;
+extern const char* const kSampleAgentNames[kSampleAgentCount];
+extern const char* const kSampleTargetCategory;
 
-// Writes both files under `folder`; false when one cannot be written.
+// Writes the files under `folder`; false when one cannot be written.
 bool WriteSampleAgents(const char* folder);
