@@ -22,7 +22,6 @@
 #include "shell/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/Mouse.h"
-#include "shell/Screenshot.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
 #include "sound/SoundManager.h"
