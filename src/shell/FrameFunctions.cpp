@@ -14,12 +14,14 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
+#include "menus/AutomapView.h"
 #include "menus/FullScreen.h"
+#include "plates/ExtendedTooltip.h"
 #include "plates/PlateManager.h"
+#include "shell/FrameCommon.h"
 #include "shell/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/Mouse.h"
-#include "shell/Screenshot.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
 #include "sound/SoundManager.h"
@@ -49,45 +51,7 @@ bool StrongDebug()
     return g_Config && g_Config->strongDebug;
 }
 
-void StartFrame()
-{
-    if (DllVorskedStartFrame)
-        DllVorskedStartFrame(g_GameClock ? int32_t(g_GameClock->Record().animationTicks) : 0);
-    if (g_GameClock)
-        g_GameClock->TickAnimation();
-}
-
-void EndFrame()
-{
-    if (DllVorskedEndFrame)
-        DllVorskedEndFrame();
-}
-
-void ClearClicks()
-{
-    if (g_Mouse) {
-        g_Mouse->m_leftClick = 0;
-        g_Mouse->m_rightClick = 0;
-    }
-}
-
-void TakeScreenshot()
-{
-    if (!g_ScreenshotRequest)
-        return;
-    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
-    g_VorskedSurface->Lock();
-    WriteJpegScreenshot();
-    g_VorskedSurface->Unlock();
-    g_ScreenshotRequest = 0;
-}
-
 // ---- The game frame's steps
-
-void BlankText()
-{
-    g_TextBoxList.Printf(-10, -10, 1, 1, 1, 0, " ");
-}
 
 void Recorder()
 {
@@ -163,6 +127,11 @@ void GuiAndCursor()
         g_Mouse->Draw();
 }
 
+void DrawExtendedTooltip()
+{
+    ExtendedTooltip()->Draw();
+}
+
 void Render()
 {
     g_VorskedRenderer->EndScene();
@@ -193,7 +162,8 @@ void CleanMemoryLists()
 
 void EndGameFrame()
 {
-    if (!Asks(g_FrameLinks.pauseScreenExists) && !Asks(g_FrameLinks.diaryOpen) && !Asks(g_FrameLinks.automapOpen))
+    const bool automapOpen = Asks(g_FrameLinks.automapOpen) || (g_AutomapView && g_AutomapView->IsOpen());
+    if (!Asks(g_FrameLinks.pauseScreenExists) && !Asks(g_FrameLinks.diaryOpen) && !automapOpen)
         g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
 }
@@ -237,7 +207,7 @@ TFrameStep g_gameSteps[] = {
     {"Spell targets", "Updating spells", nullptr},
     {"Pause caption", nullptr, PauseCaption},
     {"Object tooltip", "Updating party manager", nullptr},
-    {"Extended tooltip", nullptr, nullptr},
+    {"Extended tooltip", nullptr, DrawExtendedTooltip},
     {"Magic effects", "Prerendering magic effects", nullptr},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor},
     {"Render", nullptr, Render},

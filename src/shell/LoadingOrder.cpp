@@ -5,6 +5,8 @@
 #include "core/Translator.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "menus/AutomapView.h"
+#include "menus/ClueBook.h"
 #include "menus/FullScreen.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
@@ -118,6 +120,18 @@ void LoadItemStatistics()
     g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile);
 }
 
+void CreateAutomap()
+{
+    if (!g_AutomapView)
+        g_AutomapView = new CAutomapView(513, 513, g_ScreenWidth, g_ScreenHeight);
+}
+
+void CreateClueBook()
+{
+    if (!g_ClueBook)
+        g_ClueBook = new CClueBook;
+}
+
 void CreateMainMenu()
 {
     if (!g_MainMenu)
@@ -203,11 +217,11 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading projectile manager", "Loading projectile manager", nullptr},
     {"Loading particle system", "Loading particle system", nullptr},
     {"Loading plate system", "Loading plate system", nullptr},
-    {"Initializing Automap", "Initializing Automap", nullptr},
+    {"Initializing Automap", "Initializing Automap", CreateAutomap},
     {"Initializing Diary", "Initializing Diary", nullptr},
     {"Initializing CharSel", "Initializing CharSel", nullptr},
     {"Initializing Main Menu", "Initializing Main Menu", CreateMainMenu},
-    {"Initializing Old Diary", "Initializing Old Diary", nullptr},
+    {"Initializing Old Diary", "Initializing Old Diary", CreateClueBook},
     {"Initializing MainMenu", "Initializing MainMenu", nullptr},
     {"Loading deus ex machina", "Loading deus ex machina", nullptr},
     {"Loading books of god", "Loading books of god", nullptr},

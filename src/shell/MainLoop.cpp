@@ -1,10 +1,17 @@
 #include "shell/MainLoop.h"
 
 #include "graphics/VorskedBinding.h"
+#include "menus/AutomapView.h"
+#include "menus/Credits.h"
 #include "menus/FullScreen.h"
+#include "menus/Scrying.h"
+#include "plates/OptionsScreen.h"
+#include "plates/SaveSlotPlate.h"
+#include "shell/EditorFrames.h"
 #include "shell/FrameFunctions.h"
 #include "shell/GameClock.h"
 #include "shell/Mouse.h"
+#include "shell/ScreenFrames.h"
 #include "shell/ShellState.h"
 #include "shell/VideoPlayer.h"
 #include "story/StoryEvents.h"
@@ -20,6 +27,45 @@ bool MainMenuActive()
     return g_MainMenu && g_MainMenu->IsActive();
 }
 
+bool CreditsExist()
+{
+    return g_Credits != nullptr;
+}
+
+bool AutomapOpen()
+{
+    return g_AutomapView && g_AutomapView->IsOpen();
+}
+
+bool SaveSlotScreenExists()
+{
+    return g_SaveSlotPlate != nullptr;
+}
+
+bool OptionsScreenExists()
+{
+    return g_OptionsScreen != nullptr;
+}
+
+bool EditorOn()
+{
+    return g_EditorFlag == 1;
+}
+
+// Sub-mode 2 is the editor shell.
+void RenderEditorModeFrame()
+{
+    if (g_EditorSubMode == 2)
+        RenderEditorShellFrame();
+    else
+        RenderEditorFrame();
+}
+
+bool MonologuePictureOpen()
+{
+    return g_Scrying && g_Scrying->IsOpen();
+}
+
 bool Always()
 {
     return true;
@@ -29,12 +75,12 @@ TFrameChoice g_choices[] = {
     {"Diary", nullptr, RenderMenuFrame, kModeDiary},
     {"New-hero screen", nullptr, RenderMenuFrame, kModeNewHero},
     {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
-    {"Credits", nullptr, nullptr, kModeCredits},
-    {"Automap", nullptr, nullptr, kModeAutomap},
-    {"Save-slot screen", nullptr, nullptr, -1},
-    {"Options", nullptr, nullptr, kModeOptions},
-    {"Editor", nullptr, nullptr, -1},
-    {"Full-screen monologue", nullptr, nullptr, kModeMonologue},
+    {"Credits", CreditsExist, RenderCreditsFrame, kModeCredits},
+    {"Automap", AutomapOpen, RenderAutomapFrame, kModeAutomap},
+    {"Save-slot screen", SaveSlotScreenExists, RenderDiscPlateFrame, -1},
+    {"Options", OptionsScreenExists, RenderOptionsFrame, kModeOptions},
+    {"Editor", EditorOn, RenderEditorModeFrame, -1},
+    {"Full-screen monologue", MonologuePictureOpen, RenderMonologueFrame, kModeMonologue},
     {"Game", Always, RenderGameFrame, kModeGame},
 };
 

@@ -2,7 +2,9 @@
 
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
+#include "editor/EditorShell.h"
 #include "graphics/VorskedBinding.h"
+#include "menus/AutomapView.h"
 #include "menus/FullScreen.h"
 #include "shell/GameClock.h"
 #include "shell/ShellState.h"
@@ -52,13 +54,33 @@ bool StartScreenChar(int character)
     return g_StartScreen->Char(character);
 }
 
+bool AutomapOpen()
+{
+    return g_AutomapView && g_AutomapView->IsOpen();
+}
+
+bool AutomapKeyDown(int key, int modifiers)
+{
+    return g_AutomapView->KeyDown(key, modifiers);
+}
+
+bool AutomapKeyUp(int key, int modifiers)
+{
+    return g_AutomapView->KeyUp(key, modifiers);
+}
+
+bool AutomapChar(int character)
+{
+    return g_AutomapView->Char(character);
+}
+
 enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
 TKeyScreen g_screens[] = {
     {"Start screen", StartScreenActive, StartScreenKeyDown, StartScreenKeyUp, StartScreenChar},
     {"Diary", nullptr, nullptr, nullptr, nullptr},
     {"New-hero screen", nullptr, nullptr, nullptr, nullptr},
     {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},
-    {"Automap", nullptr, nullptr, nullptr, nullptr},
+    {"Automap", AutomapOpen, AutomapKeyDown, AutomapKeyUp, AutomapChar},
 };
 
 bool IsOpen(const TKeyScreen& screen)
@@ -280,8 +302,11 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (IsMouseMessage(message)) {
         // The editor never runs in play; a playback supplies the mouse itself.
-        if (g_EditorFlag)
+        if (g_EditorFlag) {
+            if (g_EditorSubMode == 2 && g_EditorShell)
+                g_EditorShell->OnWindowMessage(window, message, wParam, lParam);
             return 0;
+        }
         if (g_InputRecorder && g_InputRecorder->IsPlaying())
             return DefWindowProcA(window, message, wParam, lParam);
         if (g_WindowProcLinks.mouseMessage)

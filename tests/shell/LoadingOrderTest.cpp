@@ -112,6 +112,11 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     ASSERT_NE(g_SoundManager, nullptr);
     ASSERT_NE(g_MainMenu, nullptr);
     EXPECT_FALSE(g_MainMenu->IsActive());
+    // The automap and the clue book exist, closed.
+    ASSERT_NE(g_AutomapView, nullptr);
+    EXPECT_FALSE(g_AutomapView->IsOpen());
+    EXPECT_EQ(g_AutomapView->m_screenWidth, g_ScreenWidth);
+    EXPECT_NE(g_ClueBook, nullptr);
     EXPECT_EQ(g_ZandreEvents.Events(),
               (std::vector<TStoryEvent>{{EStoryEvent::kHour, 11}, {EStoryEvent::kHalfHour, 22}}));
 }

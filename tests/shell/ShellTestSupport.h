@@ -3,6 +3,18 @@
 #pragma once
 
 #include "core/Config.h"
+#include "editor/EditMode.h"
+#include "editor/EditorShell.h"
+#include "editor/WorldCapture.h"
+#include "menus/AutomapView.h"
+#include "menus/ClueBook.h"
+#include "menus/Credits.h"
+#include "menus/Scrying.h"
+#include "plates/ExtendedTooltip.h"
+#include "plates/OptionsScreen.h"
+#include "plates/SaveSlotPlate.h"
+#include "shell/EditorFrames.h"
+#include "shell/ScreenFrames.h"
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
 #include "graphics/VorskedBinding.h"
@@ -51,6 +63,35 @@ struct FakeTimer {
         Now() += milliseconds;
     }
 };
+
+// The full-screen screens and the editor, with their frames' state.
+inline void ResetScreens()
+{
+    delete g_AutomapView;
+    g_AutomapView = nullptr;
+    delete g_Credits;
+    g_Credits = nullptr;
+    delete g_Scrying;
+    g_Scrying = nullptr;
+    delete g_ClueBook;
+    g_ClueBook = nullptr;
+    delete g_SaveSlotPlate;
+    g_SaveSlotPlate = nullptr;
+    delete g_OptionsScreen;
+    g_OptionsScreen = nullptr;
+    delete g_EditMode;
+    g_EditMode = nullptr;
+    delete g_EditorShell;
+    g_EditorShell = nullptr;
+    delete g_WorldCapture;
+    g_WorldCapture = nullptr;
+    SetExtendedTooltip(nullptr);
+    g_ScreenFrameLinks = TScreenFrameLinks{};
+    g_EditorFrameLinks = TEditorFrameLinks{};
+    ResetScreenFrameState();
+    g_EditorFlag = 0;
+    g_EditorSubMode = 2;
+}
 
 inline void ResetShellState()
 {
@@ -112,6 +153,7 @@ inline void ResetShellState()
     g_TickPeriod = 41;
     g_MainWindow = nullptr;
     ResetWindowSystem();
+    ResetScreens();
 }
 
 class ShellTest : public testing::Test {

@@ -314,8 +314,6 @@ public:
     int flushes = 0;
 };
 
-bool g_inSaveSlots = false;
-
 } // namespace
 
 TEST_F(ShellTest, TextureCacheFlushesOnlyWhenATrackedModeStarts)
@@ -323,9 +321,7 @@ TEST_F(ShellTest, TextureCacheFlushesOnlyWhenATrackedModeStarts)
     CountingCache cache;
     g_VorskedTextureCache = &cache;
     g_MainMenu = new CMainMenu;
-    TFrameChoice& saveSlots = FrameChoices()[5];
-    ASSERT_STREQ(saveSlots.name, "Save-slot screen");
-    saveSlots.condition = [] { return g_inSaveSlots; };
+    ASSERT_STREQ(FrameChoices()[5].name, "Save-slot screen");
 
     struct Pass {
         const char* name;
@@ -345,11 +341,11 @@ TEST_F(ShellTest, TextureCacheFlushesOnlyWhenATrackedModeStarts)
             g_MainMenu->Open();
         else
             g_MainMenu->Close();
-        g_inSaveSlots = pass.saveSlots;
+        delete g_SaveSlotPlate;
+        g_SaveSlotPlate = pass.saveSlots ? new CSaveSlotPlate : nullptr;
         EXPECT_TRUE(RunMainLoopPass());
         EXPECT_EQ(cache.flushes, pass.flushes) << pass.name;
     }
-    saveSlots.condition = nullptr;
     g_VorskedTextureCache = nullptr;
 }
 

@@ -1,0 +1,3 @@
+#include "editor/EditMode.h"
+
+CEditMode* g_EditMode = nullptr;

@@ -1,0 +1,3 @@
+#include "editor/EditorShell.h"
+
+CEditorShell* g_EditorShell = nullptr;

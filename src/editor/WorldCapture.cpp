@@ -1,0 +1,3 @@
+#include "editor/WorldCapture.h"
+
+CWorldCapture* g_WorldCapture = nullptr;

@@ -1,0 +1,3 @@
+#include "menus/ClueBook.h"
+
+CClueBook* g_ClueBook = nullptr;

@@ -1,0 +1,3 @@
+#include "menus/Credits.h"
+
+CCredits* g_Credits = nullptr;

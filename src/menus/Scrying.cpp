@@ -1,0 +1,3 @@
+#include "menus/Scrying.h"
+
+CScrying* g_Scrying = nullptr;

@@ -1,0 +1,3 @@
+#include "plates/OptionsScreen.h"
+
+COptionsScreen* g_OptionsScreen = nullptr;

@@ -1,0 +1,3 @@
+#include "plates/SaveSlotPlate.h"
+
+CSaveSlotPlate* g_SaveSlotPlate = nullptr;

@@ -1,0 +1,610 @@
+#include "graphics/SpriteSorter.h"
+#include "plates/Plate.h"
+#include "plates/PlateManager.h"
+#include "shell/MainLoop.h"
+#include "shell/ShellTestSupport.h"
+#include "support/NullRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void Log(const std::string& call)
+{
+    Calls().push_back(call);
+}
+
+std::string At(int x, int y)
+{
+    return std::to_string(x) + "," + std::to_string(y);
+}
+
+class RecordingRenderer final : public NullRenderer {
+public:
+    void SetViewPosition(int32_t x, int32_t y) override { Log("SetViewPosition " + At(x, y)); }
+    void EndScene() override { Log("EndScene"); }
+    void RenderToSurface(VorskedSurface*) override { Log("RenderToSurface"); }
+    void ShowSurface(VorskedSurface*) override { Log("ShowSurface"); }
+};
+
+class RecordingSurface final : public VorskedSurface {
+public:
+    static constexpr int32_t kWidth = 8;
+    static constexpr int32_t kHeight = 4;
+    int32_t Lock() override
+    {
+        Log("Lock");
+        return 1;
+    }
+    void Unlock() override { Log("Unlock"); }
+    uint16_t* PixelAddress(int32_t x, int32_t y) override { return &m_pixels[size_t(y * kWidth + x)]; }
+    uint16_t* Pixels() override { return m_pixels; }
+    int32_t Width() override { return kWidth; }
+    int32_t Height() override { return kHeight; }
+    int32_t Pitch() override { return kWidth * 2; }
+    int32_t CopyPixels(uint16_t* buffer, int32_t, int32_t, int32_t, int32_t) override
+    {
+        std::memcpy(buffer, m_pixels, sizeof m_pixels);
+        return 1;
+    }
+    uint16_t m_pixels[kWidth * kHeight] = {};
+};
+
+// A plate that notes its updates and draws.
+class RecordingPlate final : public CPlate {
+public:
+    int GetResizeDirection(int, int) override { return 0; }
+    int HitTest(int, int) override { return 0; }
+    int IsDragArea(int, int) override { return 0; }
+    int MouseMove(int, int) override { return 0; }
+    int MouseDown(int, int, int) override { return 0; }
+    int MouseUp(int, int, int, int) override { return 0; }
+    int KeyDown(int, int) override { return 0; }
+    int Char(int, intptr_t) override { return 0; }
+    int KeyUp(int, int) override { return 0; }
+    void Resize(int*, int*) override {}
+    void RestoreSize() override {}
+    void Update(int ticked) override { Log("Plates Update " + std::to_string(ticked)); }
+    void Draw(VorskedRenderer*, int, int, int* depth) override { Log("Plates Draw " + std::to_string(*depth)); }
+};
+
+// A screen's mouse operations, noted under its name.
+void LogButton(const char* screen, const char* what, int button, int x, int y)
+{
+    Log(std::string(screen) + " " + what + " " + std::to_string(button) + " " + At(x, y));
+}
+
+void LogMove(const char* screen, int x, int y)
+{
+    Log(std::string(screen) + " MouseMove " + At(x, y));
+}
+
+class RecordingAutomap final : public CAutomapView {
+public:
+    RecordingAutomap() : CAutomapView(513, 513, 800, 600) {}
+    void Draw(VorskedSurface*) override { Log("Automap Draw"); }
+    void Update() override { Log("Automap Update"); }
+    void MouseDown(int button, int x, int y) override { LogButton("Automap", "MouseDown", button, x, y); }
+    void MouseUp(int button, int x, int y) override { LogButton("Automap", "MouseUp", button, x, y); }
+    void MouseMove(int x, int y) override { LogMove("Automap", x, y); }
+    bool KeyDown(int key, int) override
+    {
+        Log("Automap KeyDown " + std::to_string(key));
+        return true;
+    }
+    bool KeyUp(int key, int) override
+    {
+        Log("Automap KeyUp " + std::to_string(key));
+        return true;
+    }
+    bool Char(int character) override
+    {
+        Log("Automap Char " + std::to_string(character));
+        return true;
+    }
+};
+
+class RecordingSaveSlots final : public CSaveSlotPlate {
+public:
+    void Draw(VorskedSurface*) override { Log("Slots Draw"); }
+    void MouseDown(int button, int x, int y) override { LogButton("Slots", "MouseDown", button, x, y); }
+    void MouseUp(int button, int x, int y) override { LogButton("Slots", "MouseUp", button, x, y); }
+    void MouseMove(int x, int y) override { LogMove("Slots", x, y); }
+    void ResetInput() override { Log("Slots ResetInput"); }
+};
+
+class RecordingOptions final : public COptionsScreen {
+public:
+    void Draw(VorskedSurface*) override { Log("Options Draw"); }
+    void MouseDown(int button, int, int) override { Log("Options MouseDown " + std::to_string(button)); }
+    // Its close button acts on release.
+    void MouseUp(int button, int, int) override
+    {
+        Log("Options MouseUp " + std::to_string(button));
+        Close();
+    }
+    void MouseMove(int x, int y) override { Log("Options MouseMove " + At(x, y)); }
+    void ResetControls() override { Log("Options ResetControls"); }
+};
+
+class RecordingCredits final : public CCredits {
+public:
+    void Draw(VorskedSurface*) override { Log("Credits Draw"); }
+    void Advance() override { Log("Credits Advance"); }
+};
+
+class RecordingScrying final : public CScrying {
+public:
+    void Draw() override { Log("Scrying Draw"); }
+};
+
+class RecordingClueBook final : public CClueBook {
+public:
+    void Update() override { Log("ClueBook Update"); }
+    void MouseDown(int button, int x, int y) override { LogButton("ClueBook", "MouseDown", button, x, y); }
+    void MouseUp(int button, int x, int y) override { LogButton("ClueBook", "MouseUp", button, x, y); }
+    void MouseMove(int x, int y) override { LogMove("ClueBook", x, y); }
+};
+
+class RecordingTooltip final : public CExtendedTooltip {
+public:
+    void Draw() override { Log("Tooltip Draw"); }
+};
+
+class RecordingEditMode final : public CEditMode {
+public:
+    void Update() override { Log("Edit Update"); }
+    void UpdateObjects() override { Log("Edit UpdateObjects"); }
+    void DrawSelection() override { Log("Edit DrawSelection"); }
+    void DrawStatus() override { Log("Edit DrawStatus"); }
+    void HandleInput(int key) override { Log("Edit HandleInput " + std::to_string(key)); }
+};
+
+class RecordingEditorShell final : public CEditorShell {
+public:
+    void UpdateInput() override { Log("Shell UpdateInput"); }
+    void OnFrame() override
+    {
+        Log("Shell OnFrame");
+        m_viewX = 64;
+        m_viewY = 32;
+    }
+    void UpdateCapture() override { Log("Shell UpdateCapture"); }
+    void ClearMouseEvents() override { Log("Shell ClearMouseEvents"); }
+    LRESULT OnWindowMessage(HWND, UINT message, WPARAM, LPARAM) override
+    {
+        Log("Shell message " + std::to_string(message));
+        return 0;
+    }
+};
+
+class RecordingCapture final : public CWorldCapture {
+public:
+    void Step() override { Log("Capture Step"); }
+};
+
+void FakeStartFrame(int32_t counter)
+{
+    Log("StartFrame " + std::to_string(counter));
+}
+
+void FakeEndFrame()
+{
+    Log("EndFrame");
+}
+
+class ScreenFramesTest : public ShellTest {
+protected:
+    ScreenFramesTest()
+    {
+        Calls().clear();
+        m_keptRenderer = g_VorskedRenderer;
+        m_keptSurface = g_VorskedSurface;
+        m_keptStart = DllVorskedStartFrame;
+        m_keptEnd = DllVorskedEndFrame;
+        g_VorskedRenderer = &m_renderer;
+        g_VorskedSurface = &m_surface;
+        DllVorskedStartFrame = FakeStartFrame;
+        DllVorskedEndFrame = FakeEndFrame;
+        g_GameClock = new CGameClock;
+        g_GameClock->Record().tickPeriod = 41;
+        g_GameClock->SetTicks(0);
+        g_Mouse = new CMouse(nullptr);
+        g_PlateManager = new CPlateManager;
+        g_PlateManager->AddPlate(0, new RecordingPlate, 0, 0, 1);
+        SetExtendedTooltip(new RecordingTooltip);
+    }
+    ~ScreenFramesTest() override
+    {
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
+        g_VorskedRenderer = m_keptRenderer;
+        g_VorskedSurface = m_keptSurface;
+        DllVorskedStartFrame = m_keptStart;
+        DllVorskedEndFrame = m_keptEnd;
+    }
+
+    static void PointAt(int x, int y)
+    {
+        g_Mouse->m_x = x;
+        g_Mouse->m_y = y;
+    }
+    static void PressLeft(bool down)
+    {
+        g_Mouse->m_leftDown = down;
+        g_Mouse->m_leftClick = down;
+    }
+    static void ExpectInputCleared()
+    {
+        EXPECT_EQ(g_Mouse->m_leftClick, 0);
+        EXPECT_EQ(g_Mouse->m_rightClick, 0);
+    }
+
+    RecordingRenderer m_renderer;
+    RecordingSurface m_surface;
+    VorskedRenderer* m_keptRenderer;
+    VorskedSurface* m_keptSurface;
+    DllVorskedStartFrameProc m_keptStart;
+    DllVorskedEndFrameProc m_keptEnd;
+};
+
+using Golden = std::vector<std::string>;
+
+TEST_F(ScreenFramesTest, AutomapFrameRunsItsStepsInOrder)
+{
+    g_TimeOfDay = new CTimeOfDay;
+    g_TimeOfDay->m_ticksPerHour = 100;
+    g_TimeOfDayLinks.setTwilightTime = [](int32_t time, int32_t immediately) {
+        Log("SetTime " + std::to_string(time) + " " + std::to_string(immediately));
+    };
+    g_AutomapView = new RecordingAutomap;
+    g_AutomapView->Open();
+    g_PendingKey = 'M';
+    PointAt(5, 6);
+    PressLeft(true);
+    RenderAutomapFrame();
+    const Golden golden = {
+        "SetTime 1200 1",
+        "StartFrame 0",
+        "Automap Draw",
+        "Tooltip Draw",
+        "EndScene",
+        "RenderToSurface",
+        "ShowSurface",
+        "Lock",
+        "Unlock",
+        "EndFrame",
+        "Automap MouseDown 0 5,6",
+        "Automap MouseMove 5,6",
+        "Automap Update",
+    };
+    EXPECT_EQ(Calls(), golden);
+    EXPECT_EQ(g_PendingKey, 0);
+    ExpectInputCleared();
+}
+
+TEST_F(ScreenFramesTest, AutomapGetsButtonChangesOnceAndUpdatesOncePerTickPeriod)
+{
+    g_AutomapView = new RecordingAutomap;
+    g_AutomapView->Open();
+    auto screenCalls = [] {
+        Golden calls;
+        for (const std::string& call : Calls())
+            if (call.rfind("Automap M", 0) == 0 || call == "Automap Update")
+                calls.push_back(call);
+        Calls().clear();
+        return calls;
+    };
+    PointAt(0, 0);
+    RenderAutomapFrame();
+    EXPECT_EQ(screenCalls(), (Golden{"Automap MouseMove 0,0", "Automap Update"}));
+    // Held over two frames, within one tick period: one press, no update.
+    g_Mouse->m_rightDown = 1;
+    FakeTimer::Now() += 41;
+    RenderAutomapFrame();
+    RenderAutomapFrame();
+    EXPECT_EQ(screenCalls(), (Golden{"Automap MouseDown 1 0,0", "Automap MouseMove 0,0", "Automap MouseMove 0,0"}));
+    g_Mouse->m_rightDown = 0;
+    FakeTimer::Now() += 1;
+    RenderAutomapFrame();
+    EXPECT_EQ(screenCalls(), (Golden{"Automap MouseUp 1 0,0", "Automap MouseMove 0,0", "Automap Update"}));
+}
+
+TEST_F(ScreenFramesTest, DiscPlateFrameRunsItsStepsInOrder)
+{
+    g_SaveSlotPlate = new RecordingSaveSlots;
+    PointAt(7, 9);
+    PressLeft(true);
+    RenderDiscPlateFrame();
+    PressLeft(false);
+    RenderDiscPlateFrame();
+    const Golden golden = {
+        "StartFrame 0",
+        "Plates Update 0",
+        "Slots Draw",
+        "Slots MouseDown 0 7,9",
+        "Slots MouseMove 7,9",
+        "Slots ResetInput",
+        "EndFrame",
+        "StartFrame 0",
+        "Plates Update 0",
+        "Slots Draw",
+        "Slots MouseUp 0 7,9",
+        "Slots MouseMove 7,9",
+        "Slots ResetInput",
+        "EndFrame",
+    };
+    EXPECT_EQ(Calls(), golden);
+    ExpectInputCleared();
+}
+
+TEST_F(ScreenFramesTest, OptionsFrameDestroysTheScreenOnceItClosedAndTheGameReturns)
+{
+    g_OptionsScreen = new RecordingOptions;
+    PointAt(3, 4);
+    PressLeft(true);
+    RenderOptionsFrame();
+    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Options Draw", "EndFrame", "Options MouseDown 0",
+                               "Options MouseMove 3,4", "Options ResetControls"}));
+    ASSERT_NE(g_OptionsScreen, nullptr);
+    ExpectInputCleared();
+
+    // Releasing the button closes it: the frame ends with the screen gone.
+    PressLeft(false);
+    Calls().clear();
+    ASSERT_TRUE(RunMainLoopPass());
+    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Options Draw", "EndFrame", "Options MouseUp 0",
+                               "Options MouseMove 3,4", "Options ResetControls"}));
+    EXPECT_EQ(g_OptionsScreen, nullptr);
+    EXPECT_EQ(g_ModeEntered[kModeOptions], 1);
+    SetFrameStepObserver([](const char* step) { Log(std::string("step ") + step); });
+    Calls().clear();
+    ASSERT_TRUE(RunMainLoopPass());
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls().front(), "step Pending load");
+    EXPECT_EQ(g_ModeEntered[kModeGame], 1);
+}
+
+TEST_F(ScreenFramesTest, MonologueFrameRunsItsStepsInOrderWithoutAGameTick)
+{
+    g_Scrying = new RecordingScrying;
+    g_Scrying->Open();
+    g_ScreenFrameLinks.updateVoices = [] { Log("Voices"); };
+    g_ScreenFrameLinks.updateMonologues = [] { Log("Monologues"); };
+    g_ScreenFrameLinks.processWorldInput = [](int layout) { Log("WorldInput " + std::to_string(layout)); };
+    g_PendingKey = 'Q';
+    PressLeft(true);
+    FakeTimer::Now() += 1000;
+    RenderMonologueFrame();
+    const Golden golden = {
+        "StartFrame 0",
+        "SetViewPosition 0,0",
+        "Voices",
+        "Plates Update 0",
+        "Monologues",
+        "Tooltip Draw",
+        "Plates Draw -1000",
+        "EndScene",
+        "RenderToSurface",
+        "Lock",
+        "Unlock",
+        "Scrying Draw",
+        "ShowSurface",
+        "EndFrame",
+        "WorldInput " + std::to_string(g_VorskedDisplay565),
+    };
+    EXPECT_EQ(Calls(), golden);
+    EXPECT_EQ(g_GameClock->Record().gameTicks, 0u);
+    EXPECT_EQ(g_GameClock->Record().processedTicks, 0u);
+    EXPECT_EQ(g_PendingKey, 0);
+    ExpectInputCleared();
+}
+
+TEST_F(ScreenFramesTest, CreditsFrameRunsItsStepsInOrder)
+{
+    g_Credits = new RecordingCredits;
+    g_PendingKey = 'C';
+    PressLeft(true);
+    RenderCreditsFrame();
+    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Credits Draw", "Credits Advance", "EndFrame"}));
+    EXPECT_EQ(g_PendingKey, 0);
+    ExpectInputCleared();
+}
+
+TEST_F(ScreenFramesTest, ClueBookFrameRunsItsStepsInOrder)
+{
+    g_ClueBook = new RecordingClueBook;
+    g_ClueBook->Open();
+    PointAt(2, 8);
+    g_Mouse->m_rightDown = 1;
+    RenderClueBookFrame();
+    const Golden golden = {
+        "StartFrame 0",
+        "Plates Update 0",
+        "ClueBook MouseDown 1 2,8",
+        "ClueBook MouseMove 2,8",
+        "ClueBook Update",
+        "EndScene",
+        "RenderToSurface",
+        "ShowSurface",
+        "EndFrame",
+    };
+    EXPECT_EQ(Calls(), golden);
+}
+
+TEST_F(ScreenFramesTest, EditorFrameRunsItsStepsInOrder)
+{
+    g_EditMode = new RecordingEditMode;
+    g_EditorFrameLinks.updateRoofs = [](int x, int y) { Log("Roofs " + At(x, y)); };
+    CSpriteSorter sorter;
+    sorter.m_scrollX = 10;
+    sorter.m_scrollY = 20;
+    g_SpriteSorter = &sorter;
+    g_PendingKey = 'E';
+    PressLeft(true);
+    RenderEditorFrame();
+    g_SpriteSorter = nullptr;
+    const Golden golden = {
+        "StartFrame 0",
+        "Edit Update",
+        "Roofs 10,20",
+        "Edit UpdateObjects",
+        "Edit DrawSelection",
+        "Edit DrawStatus",
+        "EndScene",
+        "RenderToSurface",
+        "ShowSurface",
+        "EndFrame",
+        "Edit HandleInput 69",
+    };
+    EXPECT_EQ(Calls(), golden);
+    ExpectInputCleared();
+}
+
+TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
+{
+    g_EditorShell = new RecordingEditorShell;
+    g_WorldCapture = new RecordingCapture;
+    CSpriteSorter sorter;
+    g_SpriteSorter = &sorter;
+    RenderEditorShellFrame();
+    g_SpriteSorter = nullptr;
+    const Golden golden = {
+        "StartFrame 0",
+        "Shell UpdateInput",
+        "Plates Update 0",
+        "Shell OnFrame",
+        "SetViewPosition 64,32",
+        "EndScene",
+        "RenderToSurface",
+        "Lock",
+        "Unlock",
+        "ShowSurface",
+        "EndFrame",
+        "Capture Step",
+        "Shell UpdateCapture",
+        "Shell ClearMouseEvents",
+    };
+    EXPECT_EQ(Calls(), golden);
+    EXPECT_EQ(sorter.m_scrollX, 64);
+    EXPECT_EQ(sorter.m_scrollY, 32);
+}
+
+// A call that only one frame makes.
+const char* const kFrameMarks[] = {"Credits Draw", "Automap Draw", "Slots Draw",  "Options Draw",
+                                   "Shell UpdateInput", "Edit Update", "Scrying Draw", "step Start frame"};
+
+// The main loop picks the first screen that is up, by priority.
+TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
+{
+    struct Case {
+        const char* name;
+        void (*setUp)();
+        const char* frameMark;
+        int trackedMode;
+    } cases[] = {
+        {"credits", [] { g_Credits = new RecordingCredits; }, "Credits Draw", kModeCredits},
+        {"open automap",
+         [] {
+             g_AutomapView = new RecordingAutomap;
+             g_AutomapView->Open();
+         },
+         "Automap Draw", kModeAutomap},
+        {"credits before the automap",
+         [] {
+             g_Credits = new RecordingCredits;
+             g_AutomapView = new RecordingAutomap;
+             g_AutomapView->Open();
+         },
+         "Credits Draw", kModeCredits},
+        {"closed automap", [] { g_AutomapView = new RecordingAutomap; }, "step Start frame", kModeGame},
+        {"save slots", [] { g_SaveSlotPlate = new RecordingSaveSlots; }, "Slots Draw", -1},
+        {"options", [] { g_OptionsScreen = new RecordingOptions; }, "Options Draw", kModeOptions},
+        {"editor shell",
+         [] {
+             g_EditorFlag = 1;
+             g_EditorShell = new RecordingEditorShell;
+         },
+         "Shell UpdateInput", -1},
+        {"edit mode",
+         [] {
+             g_EditorFlag = 1;
+             g_EditorSubMode = 0;
+             g_EditMode = new RecordingEditMode;
+         },
+         "Edit Update", -1},
+        {"options before the editor",
+         [] {
+             g_EditorFlag = 1;
+             g_EditorShell = new RecordingEditorShell;
+             g_OptionsScreen = new RecordingOptions;
+         },
+         "Options Draw", kModeOptions},
+        {"monologue picture",
+         [] {
+             g_Scrying = new RecordingScrying;
+             g_Scrying->Open();
+         },
+         "Scrying Draw", kModeMonologue},
+        {"closed monologue picture", [] { g_Scrying = new RecordingScrying; }, "step Start frame", kModeGame},
+    };
+    SetFrameStepObserver([](const char* step) { Log(std::string("step ") + step); });
+    for (const Case& c : cases) {
+        ResetScreens();
+        SetExtendedTooltip(new RecordingTooltip);
+        for (int& entered : g_ModeEntered)
+            entered = 0;
+        c.setUp();
+        Calls().clear();
+        ASSERT_TRUE(RunMainLoopPass()) << c.name;
+        // Exactly one frame's mark.
+        for (const char* mark : kFrameMarks) {
+            const bool expected = std::string(mark) == c.frameMark;
+            EXPECT_EQ(std::count(Calls().begin(), Calls().end(), mark), expected ? 1 : 0) << c.name << ": " << mark;
+        }
+        for (int mode = 0; mode < kTrackedModeCount; ++mode)
+            EXPECT_EQ(g_ModeEntered[mode], mode == c.trackedMode ? 1 : 0) << c.name << " mode " << mode;
+    }
+}
+
+TEST_F(ScreenFramesTest, OpenAutomapTakesKeysAndKeepsTheGameFrameFromBeingShown)
+{
+    g_AutomapView = new RecordingAutomap;
+    HWND window = reinterpret_cast<HWND>(uintptr_t(77));
+    // Closed, it sees nothing.
+    MainWndProc(window, WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(Calls().empty());
+    g_PendingKey = 0;
+    g_KeyReleaseLatch = 1;
+    g_AutomapView->Open();
+    MainWndProc(window, WM_KEYDOWN, 'A', 0);
+    MainWndProc(window, WM_KEYUP, 'A', 0);
+    MainWndProc(window, WM_CHAR, 'a', 0);
+    EXPECT_EQ(Calls(), (Golden{"Automap KeyDown 65", "Automap KeyUp 65", "Automap Char 97"}));
+    // The key taken by the map does not become the pending key.
+    EXPECT_EQ(g_PendingKey, 0);
+
+    Calls().clear();
+    RenderGameFrame();
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "ShowSurface"), 0);
+}
+
+TEST_F(ScreenFramesTest, EditorShellGetsTheMouseMessagesOnlyInItsSubMode)
+{
+    g_EditorShell = new RecordingEditorShell;
+    HWND window = reinterpret_cast<HWND>(uintptr_t(77));
+    g_EditorFlag = 1;
+    MainWndProc(window, WM_LBUTTONDOWN, 0, 0);
+    g_EditorSubMode = 1;
+    MainWndProc(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(Calls(), (Golden{"Shell message " + std::to_string(WM_LBUTTONDOWN)}));
+}
+
+} // namespace
