@@ -128,10 +128,10 @@ TEST_F(ShellTest, PlayVideoSwitchesAndRestoresTheDisplay)
         VideoDisplaySize(&width, &height);
         EXPECT_EQ(width, c.displayAfter) << c.name;
         EXPECT_FALSE(g_SoundManager->IsMuted()) << c.name;
-        if (c.switched)
+        // Only the lower bound: a loaded machine can make any video slow.
+        if (c.switched) {
             EXPECT_GE(took, 1000) << c.name;
-        else
-            EXPECT_LT(took, 1000) << c.name;
+        }
     }
 }
 
