@@ -52,6 +52,9 @@ public:
         std::fclose(file);
         WriteCubeListFile("static\\imagelists\\collide.0", boxes);
         WriteMap(types);
+        // The cell heights are copied as they are: the bench has no cell grid.
+        if (FILE* heights = GameFopen("dynamic\\height.000", "wb"))
+            std::fclose(heights);
         m_images = ImagesWithCounts({kTypes, 0, kTileImages});
         m_images->SetShortSlots(kTileImageList, 1);
         m_cubes.reset(MakeGameCubeManager(m_images.get()));

@@ -37,9 +37,9 @@ ExternalObjectInfo MakeRecord(std::vector<std::pair<int, int>> semantics)
 // inventories.
 void WriteSampleMap(int32_t map, int32_t inventories)
 {
-    const std::string source = "Merge/src" + std::to_string(map);
+    const std::string source = std::string("Merge/src") + std::to_string(map);
     std::filesystem::create_directories(source);
-    std::filesystem::create_directories("Merge/m" + std::to_string(map));
+    std::filesystem::create_directories(std::string("Merge/m") + std::to_string(map));
     std::vector<TileObjectEntry> full;
     for (int32_t i = 0; i < 15; ++i)
         full.push_back(Entry(i, 0, 3, 0, 0));
@@ -73,9 +73,11 @@ void WriteSampleMap(int32_t map, int32_t inventories)
     WriteArchive((source + "/master.000").c_str(), files, members, 6, nullptr, 0);
     for (FILE* file : files)
         std::fclose(file);
-    ASSERT_EQ(PackGameFile("000", "sav", ("Merge\\src" + std::to_string(map)).c_str(),
-                           ("m" + std::to_string(map)).c_str()),
-              1);
+    char folder[32];
+    char gameFolder[16];
+    std::snprintf(folder, sizeof folder, "Merge\\src%d", map);
+    std::snprintf(gameFolder, sizeof gameFolder, "m%d", map);
+    ASSERT_EQ(PackGameFile("000", "sav", folder, gameFolder), 1);
 }
 
 void WriteLocations(const std::string& path, int32_t map, const std::vector<std::pair<std::string, int32_t>>& names)
