@@ -67,3 +67,11 @@ void InstallObjectWorldSeams()
             g_ObjectManager->ExportObjectInfo(path);
     };
 }
+
+void LoadStoryTables()
+{
+    if (!g_ObjectManager)
+        return;
+    g_ObjectManager->LoadStoryObjects(kStoryObjectsFile);
+    g_ObjectManager->LoadObjectNames(kObjectNamesFile);
+}

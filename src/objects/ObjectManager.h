@@ -253,3 +253,5 @@ constexpr char kObjectNamesFile[] = "dynamic\\zannames.000";
 // Wires the object manager into the world (breaking, refreshing frames,
 // the story-object table), the story exports and the sound manager.
 void InstallObjectWorldSeams();
+// The loading step: the story-object and object-name working files.
+void LoadStoryTables();

@@ -8,8 +8,12 @@
 #include "spells/MagicSemantic.h"
 #include "story/StoryEvents.h"
 #include "world/RegionSet.h"
+#include "world/TrapManager.h"
 #include "world/WorldSeams.h"
 
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -473,4 +477,196 @@ TEST_F(PlacementTest, BreakingRunsTheChainAndRaisesTheStoryEvents)
     EXPECT_EQ(m_objects->BreakObject(once)->parent, 7);
     CObjectInstance* plain = Create(kBlock, 2300, 1900, 4);
     EXPECT_EQ(m_objects->BreakObject(plain), plain);
+}
+
+// ---- Story objects ----------------------------------------------------------------------------
+
+TEST_F(PlacementTest, TheStoryObjectTableGivesAndMovesIds)
+{
+    Open();
+    const int32_t first = m_objects->SetStoryObject(10, 1, -1);
+    EXPECT_EQ(m_objects->SetStoryObject(11, 1, -1), first + 1);
+    EXPECT_EQ(m_objects->SetStoryObject(12, 1, 40), 40);
+    EXPECT_EQ(m_objects->SetStoryObject(13, 1, 40), 40) << "the same id moves";
+    ASSERT_EQ(m_objects->GetStoryObjectCount(), 3);
+    EXPECT_EQ(m_objects->GetStoryObject(2).externalIndex, 13);
+    EXPECT_EQ(m_objects->SetStoryObject(99, 0, 0), 0);
+    EXPECT_EQ(m_objects->GetStoryObjectCount(), 3) << "no entry has that record";
+    EXPECT_EQ(m_objects->SetStoryObject(10, 0, 0), 0);
+    ASSERT_EQ(m_objects->GetStoryObjectCount(), 2);
+    EXPECT_EQ(m_objects->GetStoryObject(0).externalIndex, 11);
+
+    m_objects->SaveStoryObjects(kStoryObjectsFile);
+    EXPECT_EQ(std::filesystem::file_size("dynamic/zanobjects.000"), 4u + 2 * 8 + 4);
+    m_objects->ForgetStoryTables();
+    EXPECT_EQ(m_objects->GetStoryObjectCount(), 0);
+    m_objects->LoadStoryObjects(kStoryObjectsFile);
+    ASSERT_EQ(m_objects->GetStoryObjectCount(), 2);
+    EXPECT_EQ(m_objects->GetStoryObject(1).storyId, 40);
+    EXPECT_EQ(m_objects->NextStoryId(), first + 2);
+    std::filesystem::resize_file("dynamic/zanobjects.000", 4 + 2 * 8);
+    m_objects->LoadStoryObjects(kStoryObjectsFile);
+    EXPECT_EQ(m_objects->NextStoryId(), 0) << "a file without its last word";
+    m_objects->LoadStoryObjects("dynamic\\missing.000");
+    EXPECT_EQ(m_objects->GetStoryObjectCount(), 2);
+}
+
+TEST_F(PlacementTest, ObjectNamesAreCutAndFoundWithoutRegardToCase)
+{
+    Open();
+    const std::string longName(40, 'x');
+    m_objects->SetObjectName(3, longName.c_str());
+    EXPECT_EQ(std::string(m_objects->FindObjectName(3)), std::string(31, 'x'));
+    EXPECT_EQ(longName.size(), 40u) << "the caller's string is left alone";
+    m_objects->SetObjectName(4, "Old Key");
+    m_objects->SetObjectName(4, "Iron Key");
+    EXPECT_EQ(m_objects->GetObjectNameCount(), 2);
+    EXPECT_EQ(m_objects->FindObjectNameIndex("iron KEY"), 4);
+    EXPECT_EQ(m_objects->FindObjectNameIndex("Old Key"), -1);
+    EXPECT_EQ(m_objects->FindObjectName(5), nullptr);
+    m_objects->SaveObjectNames(kObjectNamesFile);
+    EXPECT_EQ(std::filesystem::file_size("dynamic/zannames.000"), 4u + 2 * 36);
+    m_objects->ForgetStoryTables();
+    m_objects->LoadObjectNames(kObjectNamesFile);
+    EXPECT_EQ(m_objects->FindObjectNameIndex("Iron Key"), 4);
+    WriteTextFile("dynamic/zannames.000", std::string(4, '\0'));
+    m_objects->LoadObjectNames(kObjectNamesFile);
+    EXPECT_EQ(m_objects->GetObjectNameCount(), 0) << "a count of 0 empties the table";
+}
+
+namespace {
+
+std::string Written(const std::function<void(FILE*)>& write)
+{
+    FILE* file = std::tmpfile();
+    write(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, file))
+        text += buffer;
+    std::fclose(file);
+    return text;
+}
+
+} // namespace
+
+TEST_F(PlacementTest, SymbolExportsNameObjectsAndClasses)
+{
+    std::vector<CParentObject> types = DefaultParents(3);
+    std::snprintf(types[0].name, sizeof types[0].name, "Crate");
+    std::snprintf(types[1].name, sizeof types[1].name, "Big Rock");
+    std::snprintf(types[2].name, sizeof types[2].name, "crate");
+    StartManagers(types, {MakeCubeRecord(0, 0, 32, 32, 40), MakeCubeRecord(0, 0, 32, 32, 40),
+                          MakeCubeRecord(0, 0, 32, 32, 40)});
+    OpenWorld();
+    g_World = m_world.get();
+    m_world->CenterOn(0, 0);
+    m_objects->SetStoryObject(5, 1, 7);
+    m_objects->SetStoryObject(6, 1, 8);
+    const auto symbols = [&](int flag) { return Written([&](FILE* f) { m_objects->ExportObjectSymbols(f, flag); }); };
+    EXPECT_EQ(symbols(0), "object { OBJECT_7, 5, (5, 7, 0, 0) } \nobject { OBJECT_8, 5, (5, 8, 0, 0) } \n");
+    m_objects->SetObjectName(8, "Red door-2");
+    EXPECT_EQ(symbols(0), "object { OBJECT_7, 5, (5, 7, 0, 0) } \nobject { OBJECT_Red_door_2, 5, (5, 8, 0, 0) } \n");
+    EXPECT_EQ(symbols(1), "7,\"OBJECT_7\"\n8,\"Red door-2\"\n");
+    EXPECT_EQ(Written([&](FILE* f) { m_objects->ExportClassSymbols(f, 0); }),
+              "object { OBJECT_CLASS_Crate, 10, (10, 0, 0, 0) } \n"
+              "object { OBJECT_CLASS_Big_Rock, 10, (10, 1, 0, 0) } \n"
+              "object { OBJECT_CLASS_crate1, 10, (10, 2, 0, 0) } \n");
+}
+
+TEST_F(PlacementTest, StoryCallsChangeOwnerAndVisibility)
+{
+    Open();
+    ObjectSemantics story{};
+    SetObjectSemantic(story, kSemStoryId, 21);
+    CObjectInstance* live = Create(kBlock, 2500, 2500, 4, &story);
+    ASSERT_NE(live, nullptr);
+    SetObjectSemantic(story, kSemStoryId, 22);
+    EXPECT_EQ(m_objects->CreateObject(kBlock, 9000, 9100, 4, story.mask, story.values, false), -1);
+    g_ObjectManager = m_objects.get();
+
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t slot = 0;
+    CObjectInstance* found = nullptr;
+    ASSERT_TRUE(m_objects->FindStoryObject(21, &x, &y, &slot, &found));
+    EXPECT_EQ(found, live);
+    EXPECT_EQ(x, 2500);
+    EXPECT_EQ(y, 2504);
+    ASSERT_TRUE(m_objects->FindStoryObject(22, &x, &y, &slot, &found));
+    EXPECT_EQ(found, nullptr) << "on disk only";
+    EXPECT_EQ(y, 9104);
+
+    SetZandreObjectOwner(21, 3);
+    EXPECT_EQ(GetObjectSemantic(live->semantics, kSemProperty), 3);
+    SetZandreObjectVisibility(22, 0);
+    uint32_t a = 0;
+    uint32_t b = 0;
+    ASSERT_TRUE(m_world->GetObjectEntry(9000 / 64, 9104 / 64, slot, &a, &b));
+    EXPECT_EQ(EntryFlags(b) & kEntryInvisible, kEntryInvisible);
+    SetZandreObjectVisibility(22, 1);
+    ASSERT_TRUE(m_world->GetObjectEntry(9000 / 64, 9104 / 64, slot, &a, &b));
+    EXPECT_EQ(EntryFlags(b) & kEntryInvisible, 0);
+    EXPECT_TRUE(Boxes().shown.empty());
+
+    SetZandreObjectOwner(77, 1);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("SetZandreObjectOwner: Don't find 77 X=0 Y=0 Ti=77 as zandre object"),
+              std::string::npos);
+
+    ASSERT_TRUE(m_objects->ExportObjectInfo("zanobjects.txt"));
+    m_objects->SetObjectName(22, "Well");
+    ASSERT_TRUE(m_objects->ExportObjectInfo("zanobjects.txt"));
+    FILE* file = std::fopen("zanobjects.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[512] = {};
+    EXPECT_GT(std::fread(text, 1, sizeof text - 1, file), 0u);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text), "Name:'Unnamed object'\nPosition X=2500 Y=2504 Height=4 Parent=Object 0 (0)\n"
+                                 "Name:'Well'\nPosition X=9000 Y=9104 Height=4 Parent=Object 0 (0)\n");
+    g_ObjectManager = nullptr;
+}
+
+TEST_F(PlacementTest, LeversMayBeUsedOnlyOverHarmlessTraps)
+{
+    Open();
+    CTrapManager traps;
+    traps.ParseTrap("trap 0");
+    traps.ParseTrap("unlock door 3");
+    traps.ParseTrap("trap 1");
+    traps.ParseTrap("fire damage level 20");
+    g_TrapManager = &traps;
+    struct Case {
+        int lever; // -1 none
+        bool story;
+        bool usable;
+    };
+    const Case cases[] = {{-1, false, true}, {-1, true, false}, {0, false, true}, {1, false, false}, {5, false, true}};
+    for (const Case& c : cases) {
+        ObjectSemantics semantics{};
+        if (c.lever >= 0)
+            SetObjectSemantic(semantics, kSemLever, c.lever);
+        if (c.story)
+            SetObjectSemantic(semantics, kSemStoryId, 1);
+        EXPECT_EQ(m_objects->CanUseObject(0, semantics), c.usable) << c.lever << " " << c.story;
+    }
+    // A lever shows its trap's state; beyond the table it keeps its frame.
+    StartManagers();
+    const int32_t animation = AddAnimation(3);
+    m_objects->Parent(kBlock).animation = animation;
+    OpenWorld();
+    g_World = m_world.get();
+    m_world->CenterOn(0, 0);
+    ObjectSemantics lever{};
+    SetObjectSemantic(lever, kSemLever, 1);
+    CObjectInstance* handle = Create(kBlock, 2600, 2600, 4, &lever);
+    ASSERT_NE(handle, nullptr);
+    traps.Trap(1)->frame = 2;
+    m_objects->UpdateMovingObjects();
+    EXPECT_EQ(handle->frame, 2);
+    SetObjectSemantic(handle->semantics, kSemLever, 9);
+    m_objects->UpdateMovingObjects();
+    EXPECT_EQ(handle->frame, 2);
+    g_TrapManager = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
+#include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CubeList.h"
 
@@ -263,6 +264,7 @@ bool WriteSampleDataTree(const char* folder)
          WriteSampleItems(folder);
     ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder) &&
          WriteSampleMap(folder);
+    ok = ok && WriteSampleTraps(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
