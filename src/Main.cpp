@@ -5,17 +5,21 @@
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
+#include "effects/ExplosionManager.h"
 #include "graphics/SymbolImages.h"
 #include "objects/BookContent.h"
 #include "objects/ItemLinkManager.h"
+#include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
 #include "objects/TreasureManager.h"
+#include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
 #include "shell/ProgramEntry.h"
 #include "world/CubeManager.h"
+#include "world/TrapManager.h"
 
 #include <cstring>
 #include <string>
@@ -48,6 +52,24 @@ void InstallObjectLoadingSteps()
     SetStep(GameDataLoadingSteps(), "Loading books of god", [] { LoadBookContent(); });
 }
 
+// The story tables and the traps, loaded and stepped.
+void InstallTrapAndStorySteps()
+{
+    InstallObjectWorldSeams();
+    SetStep(GameDataLoadingSteps(), "Loading Zandre objects", LoadStoryTables);
+    SetStep(GameDataLoadingSteps(), "Loading traps", LoadTraps);
+    SetStep(GameDataLoadingSteps(), "Loading explosion manager", [] {
+        if (!g_ExplosionManager)
+            g_ExplosionManager = new CExplosionManager;
+    });
+    for (TPulseStep& step : PulseTickSteps())
+        if (std::strcmp(step.name, "Traps") == 0)
+            step.run = [] {
+                if (g_TrapManager)
+                    g_TrapManager->Update();
+            };
+}
+
 } // namespace
 
 // In sanitizer builds: fontconfig leaves a few bytes of its configuration
@@ -73,6 +95,7 @@ int main(int argc, char** argv)
     InstallAgentLoadingSteps();
     InstallAlignmentSeams();
     InstallObjectLoadingSteps();
+    InstallTrapAndStorySteps();
 
     // The property lists are read as the program starts, before the
     // configuration.

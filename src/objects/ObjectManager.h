@@ -155,6 +155,73 @@ public:
     // Whether the actor can use the object from where it stands.
     bool CanReachObject(int32_t windowX, int32_t windowY, int32_t actor, const CObjectInstance* object,
                         int32_t reach, bool skipLineTest) const;
+    // --- Placement, lookup and overlaps (the world is g_World) ---
+    // The instance's index; -1 when placed outside the view (on disk only)
+    // or when a poison cloud broke it away at once.
+    int32_t CreateObject(int32_t parent, int32_t x, int32_t y, int32_t height, int32_t mask, const uint8_t* values,
+                         bool noTrigger);
+    void DeleteObject(int32_t x, int32_t y, int32_t slot);
+    CObjectInstance* FindObject(int32_t x, int32_t y, int32_t slot);
+    // A new instance from the entry with its record read; the caller deletes it.
+    CObjectInstance* GetObjectAt(int32_t x, int32_t y, int32_t slot);
+    void SetObjectSemantics(int32_t x, int32_t y, int32_t slot, const ObjectSemantics& semantics);
+    // The instance and every live object resting on it, their target heights
+    // set for the drop.
+    std::vector<int32_t> FindOverlappingObjects(CObjectInstance* instance);
+    void RemoveAndDrop(int32_t originX, int32_t originY, CObjectInstance* instance);
+    bool CanPlaceCube(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube);
+    bool CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube1,
+                           int32_t ignoredCube2, bool noAgent);
+    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t parent);
+    bool CanUseObject(int32_t unused, const ObjectSemantics& semantics) const;
+    void PlayObjectSound(int32_t parent, int32_t x, int32_t y, int32_t variant, bool atListener);
+    void PlayInstanceSound(CObjectInstance* instance, int32_t x, int32_t y, int32_t variant, bool atListener);
+    // The instance, or what a poison cloud broke it into (null when that is
+    // no longer live).
+    CObjectInstance* TriggerPoisonCloud(int32_t x, int32_t y, CObjectInstance* instance);
+    bool CheckPoisonCloud(int32_t x, int32_t y, CObjectInstance* instance);
+
+    // --- Motion, animation and breaking ---
+    void UpdateMovingObjects();
+    void StartObjectMove(int32_t x, int32_t y, int32_t slot, int32_t targetHeight, int32_t acceleration);
+    void SetObjectHeight(int32_t originX, int32_t originY, CObjectInstance* instance, int32_t height);
+    void SyncAnimationFrame(CObjectInstance* instance);
+    void RefreshInstances();
+    CObjectInstance* TransformObject(CObjectInstance* instance, int32_t parent, int32_t originX, int32_t originY,
+                                     bool restamp);
+    CObjectInstance* BreakObject(CObjectInstance* instance);
+
+    // --- Story objects and object names ---
+    struct TStoryObject {
+        int32_t storyId;
+        int32_t externalIndex;
+    };
+    struct TObjectName {
+        int32_t storyId;
+        char name[32];
+    };
+    int32_t SetStoryObject(int32_t externalIndex, int32_t add, int32_t storyId);
+    int32_t GetStoryObjectCount() const { return int32_t(m_storyObjects.size()); }
+    const TStoryObject& GetStoryObject(int32_t n) const { return m_storyObjects[size_t(n)]; }
+    int32_t NextStoryId() const { return m_nextStoryId; }
+    bool FindStoryObject(int32_t storyId, int32_t* x, int32_t* y, int32_t* slot, CObjectInstance** instance);
+    void ReadStoryObjects(FILE* stream);
+    void WriteStoryObjects(FILE* stream) const;
+    void LoadStoryObjects(const char* fileName);
+    void SaveStoryObjects(const char* fileName) const;
+    void SetObjectName(int32_t storyId, const char* name);
+    const char* FindObjectName(int32_t storyId) const;
+    int32_t FindObjectNameIndex(const char* name) const;
+    int32_t GetObjectNameCount() const { return int32_t(m_objectNames.size()); }
+    void LoadObjectNames(const char* fileName);
+    void SaveObjectNames(const char* fileName) const;
+    void ReadObjectNames(FILE* stream);
+    void WriteObjectNames(FILE* stream) const;
+    void ForgetStoryTables();
+    void ExportObjectSymbols(FILE* stream, int listFlag) const;
+    void ExportClassSymbols(FILE* stream, int listFlag) const;
+    // False when the file cannot be made.
+    bool ExportObjectInfo(const char* fileName);
 
     CImageManager* Images() const { return m_images; }
     CCubeManager* Cubes() const { return m_cubes; }
@@ -171,6 +238,11 @@ private:
     void WriteRecordAt(int32_t index, const ExternalObjectInfo& record);
     void WriteBytesAt(int32_t index, const ExternalObjectInfo& record);
     void AddToFreeList(int32_t index);
+    // Placement and motion helpers.
+    int32_t AnchorFloorHeight(const CObjectInstance& instance, int32_t originX, int32_t originY) const;
+    bool PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance, int32_t** tables, int32_t* counts);
+    void ApplyAnimationFrame(CObjectInstance* instance, int32_t frame);
+    void RaiseStoryCreation(int32_t storyId, int32_t x, int32_t y) const;
 
     void RunTransformWords(const TTransformCode& code, CObjectInstance* user, CObjectInstance* used,
                            TUseRecord* record, int32_t actor);
@@ -199,6 +271,14 @@ private:
     CImageManager* m_images;
     CCubeManager* m_cubes;
     CAnimationManager* m_animations;
+    // Poison-cloud tables of the two cloud operations (each looks up its own).
+    int32_t* m_triggerCloud[3] = {};
+    int32_t m_triggerCloudCounts[3] = {};
+    int32_t* m_checkCloud[3] = {};
+    int32_t m_checkCloudCounts[3] = {};
+    std::vector<TStoryObject> m_storyObjects;
+    int32_t m_nextStoryId = 0;
+    std::vector<TObjectName> m_objectNames;
 };
 
 // The free-list file: int32 count, then the entries (-1 an empty place).
@@ -216,3 +296,15 @@ int32_t ApproxDistance(int32_t dx, int32_t dy);
 
 // Lets the inventories use their items through g_ObjectManager.
 void InstallObjectUse();
+// The story engine's calls on a story object of g_ObjectManager; an object
+// that cannot be found is reported and the call ignored.
+void SetZandreObjectOwner(int32_t storyId, int32_t owner);
+void SetZandreObjectVisibility(int32_t storyId, int32_t visible);
+// The working-file names of the story tables.
+constexpr char kStoryObjectsFile[] = "dynamic\\zanobjects.000";
+constexpr char kObjectNamesFile[] = "dynamic\\zannames.000";
+// Wires the object manager into the world (breaking, refreshing frames,
+// the story-object table), the story exports and the sound manager.
+void InstallObjectWorldSeams();
+// The loading step: the story-object and object-name working files.
+void LoadStoryTables();

@@ -21,7 +21,7 @@ KelSoundInstance* KelSoundManager::CreateSoundInstance(int32_t part0, int32_t pa
     if (!m_soundOn || !IsDefined(part0, part1, part2))
         return nullptr;
     ++m_liveInstances;
-    return new KelSoundInstance{{part0, part1, part2}, 1};
+    return new KelSoundInstance{{part0, part1, part2}, 1, {0, 0, 0}, 0};
 }
 
 void KelSoundManager::ReleaseSoundInstance(KelSoundInstance* instance)
@@ -38,7 +38,10 @@ int KelSoundManager::PlayVariant(KelSoundInstance* instance, int32_t variant)
 {
     if (!instance || !m_soundOn)
         return -1;
-    m_requests.push_back({{instance->key[0], instance->key[1], instance->key[2]}, variant});
+    m_requests.push_back({{instance->key[0], instance->key[1], instance->key[2]},
+                          variant,
+                          {instance->position[0], instance->position[1], instance->position[2]},
+                          instance->covered});
     return -1;
 }
 
@@ -49,4 +52,19 @@ void KelSoundManager::PlayOnce(int32_t part0, int32_t part1, int32_t part2, int3
         return;
     PlayVariant(instance, variant);
     ReleaseSoundInstance(instance);
+}
+
+void KelSoundManager::SetInstancePosition(KelSoundInstance* instance, const float position[3], int32_t covered)
+{
+    if (!instance)
+        return;
+    for (int i = 0; i < 3; ++i)
+        instance->position[i] = position[i];
+    instance->covered = covered;
+}
+
+void KelSoundManager::SetListenerPosition(const float position[3])
+{
+    for (int i = 0; i < 3; ++i)
+        m_listener[i] = position[i];
 }

@@ -11,12 +11,17 @@
 struct KelSoundInstance {
     int32_t key[3];
     int32_t references;
+    // Where it sounds (world coordinates) and whether under a roof.
+    float position[3] = {0, 0, 0};
+    int32_t covered = 0;
 };
 
 // One request as the manager received it.
 struct KelSoundRequest {
     int32_t key[3];
     int32_t variant;
+    float position[3] = {0, 0, 0};
+    int32_t covered = 0;
 };
 
 class KelSoundManager {
@@ -41,6 +46,10 @@ public:
     KelSoundInstance* CreateSoundInstance(int32_t part0, int32_t part1, int32_t part2);
     // Drops one reference; freed at 0. Null is ignored.
     void ReleaseSoundInstance(KelSoundInstance* instance);
+    void SetInstancePosition(KelSoundInstance* instance, const float position[3], int32_t covered);
+    // Where the listener stands (world coordinates).
+    void SetListenerPosition(const float position[3]);
+    const float* ListenerPosition() const { return m_listener; }
     // Records the request; the channel, -1 as nothing can be played yet.
     int PlayVariant(KelSoundInstance* instance, int32_t variant);
     // An instance for the key, its variant played, the instance released.
@@ -53,6 +62,7 @@ public:
 private:
     bool IsDefined(int32_t part0, int32_t part1, int32_t part2) const;
 
+    float m_listener[3] = {0, 0, 0};
     int m_muteCount = 0;
     int m_soundOn = 1;
     int m_liveInstances = 0;

@@ -17,3 +17,9 @@ int32_t CMagicSemantic::IsNpcInvolved(int32_t agent) const
             return 1;
     return 0;
 }
+
+int32_t CMagicSemantic::CastSpell(const TSpellRequest& request)
+{
+    m_requests.push_back(request);
+    return int32_t(m_requests.size()) - 1;
+}

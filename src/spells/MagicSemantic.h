@@ -2,6 +2,7 @@
 // with their source and target agents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,22 @@ struct TSpellInstance {
     bool finished = false;
 };
 
+// A spell request as the object and trap code send it.
+struct TSpellRequest {
+    int32_t type = 0;
+    int32_t sourceId = -1;
+    int32_t targetId = -1;
+    int32_t flags = 0;
+    int32_t level = 0;
+    // The agent class of a polymorph, -1 none.
+    int32_t classIndex = -1;
+    int32_t startDelay = 0;
+    // Bytes of the request as the sender sized it.
+    int32_t size = 0;
+
+    bool operator==(const TSpellRequest&) const = default;
+};
+
 class CMagicSemantic {
 public:
     static constexpr int kMaxInstances = 128;
@@ -20,11 +37,18 @@ public:
     // The instance's index, or -1 when all instances are in use.
     int32_t Start(const TSpellInstance& instance);
     void Clear() { m_instances.clear(); }
+    // Records the request; its index, through which the caller may still
+    // change it (the start delay).
+    int32_t CastSpell(const TSpellRequest& request);
+    TSpellRequest& Request(int32_t index) { return m_requests[size_t(index)]; }
+    const std::vector<TSpellRequest>& Requests() const { return m_requests; }
+    void ClearRequests() { m_requests.clear(); }
     // 1 when the agent is the source or a target of a running instance.
     int32_t IsNpcInvolved(int32_t agent) const;
 
 private:
     std::vector<TSpellInstance> m_instances;
+    std::vector<TSpellRequest> m_requests;
 };
 
 extern CMagicSemantic* g_MagicSemantic;

@@ -31,3 +31,33 @@ void RaiseHalfHourEvent(int32_t halfHour)
 {
     g_ZandreEvents.Add(EStoryEvent::kHalfHour, halfHour);
 }
+
+void RaiseObjectEvent2(int32_t storyId, int32_t type)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent2, storyId, type);
+}
+
+void RaiseObjectEvent4(int32_t storyId, int32_t region)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent4, storyId, region);
+}
+
+void RaiseObjectEvent5(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent5, storyId);
+}
+
+void RaiseObjectEvent8(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent8, storyId);
+}
+
+void RaiseTrapEvent(int32_t trapId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kTrapEvent, trapId);
+}
+
+void RaiseNpcEvent7(int32_t agent, int32_t location)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent7, agent, location);
+}

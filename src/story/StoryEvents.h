@@ -11,18 +11,26 @@ enum class EStoryEvent : int32_t {
     kSceneVideoPlayed,
     kHour,
     kHalfHour,
+    // Object module events with a story-object id (and a second value).
+    kObjectEvent2,
+    kObjectEvent4,
+    kObjectEvent5,
+    kObjectEvent8,
+    kTrapEvent,
+    kNpcEvent7,
 };
 
 struct TStoryEvent {
     EStoryEvent kind;
     int32_t value;
+    int32_t value2 = 0;
 
     bool operator==(const TStoryEvent&) const = default;
 };
 
 class CZandreEventQueue {
 public:
-    void Add(EStoryEvent kind, int32_t value = 0) { m_events.push_back({kind, value}); }
+    void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0) { m_events.push_back({kind, value, value2}); }
     // Hands every queued event to the story engine in order and empties the
     // queue; while no engine runs the events go nowhere.
     void Flush();
@@ -44,3 +52,14 @@ void RaiseSceneVideoPlayedEvent();
 void RaiseHourEvent(int32_t hour);
 // Half hours since midnight, 0 to 47.
 void RaiseHalfHourEvent(int32_t halfHour);
+
+// The object module's events: object:2 (transformed into type), object:4
+// (created inside a story region), object:5 (created), object:8 (a locked
+// story object broken open); a trap fired; NPC event 7 (teleported by a
+// trap to a trap location).
+void RaiseObjectEvent2(int32_t storyId, int32_t type);
+void RaiseObjectEvent4(int32_t storyId, int32_t region);
+void RaiseObjectEvent5(int32_t storyId);
+void RaiseObjectEvent8(int32_t storyId);
+void RaiseTrapEvent(int32_t trapId);
+void RaiseNpcEvent7(int32_t agent, int32_t location);

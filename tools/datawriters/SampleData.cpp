@@ -20,6 +20,7 @@
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
 #include "tools/datawriters/SampleUseRules.h"
+#include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CubeList.h"
 
@@ -277,6 +278,7 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleUseRules(folder);
     // The merge folder of the map merger's tool modes.
     ok = ok && WriteSampleMergeFolder(folder);
+    ok = ok && WriteSampleTraps(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,16 @@
+#include "effects/ExplosionManager.h"
+
+CExplosionManager* g_ExplosionManager = nullptr;
+
+int32_t CExplosionManager::CreateExplosion(int32_t owner, int32_t x, int32_t y, int32_t z, int32_t kind,
+                                           int32_t damage, int32_t amount, int32_t level, int32_t source)
+{
+    m_explosions.push_back({owner, x, y, z, kind, damage, amount, level, source, 0});
+    return int32_t(m_explosions.size()) - 1;
+}
+
+void CExplosionManager::SetDamageType(int32_t explosion, int32_t type)
+{
+    if (explosion >= 0 && explosion < int32_t(m_explosions.size()))
+        m_explosions[size_t(explosion)].damageType = type;
+}

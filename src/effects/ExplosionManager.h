@@ -1,0 +1,41 @@
+// The explosion manager as far as objects and traps ask it: every explosion
+// created is recorded with its values; nothing explodes yet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TExplosion {
+    // Agent index of the owner, -1 none.
+    int32_t owner;
+    int32_t x;
+    int32_t y;
+    int32_t z;
+    int32_t kind;
+    int32_t damage;
+    int32_t amount;
+    int32_t level;
+    // Agent index the damage is counted to, -1 none.
+    int32_t source;
+    // 0 until set: 1 lightning, 2 fire, 4 poison, 8 spiritual.
+    int32_t damageType;
+
+    bool operator==(const TExplosion&) const = default;
+};
+
+class CExplosionManager {
+public:
+    // The new explosion's index.
+    int32_t CreateExplosion(int32_t owner, int32_t x, int32_t y, int32_t z, int32_t kind, int32_t damage,
+                            int32_t amount, int32_t level, int32_t source);
+    void SetDamageType(int32_t explosion, int32_t type);
+    const std::vector<TExplosion>& Explosions() const { return m_explosions; }
+    void Clear() { m_explosions.clear(); }
+
+private:
+    std::vector<TExplosion> m_explosions;
+};
+
+// Null until the loading order makes it.
+extern CExplosionManager* g_ExplosionManager;

@@ -1,0 +1,77 @@
+// The object manager's hooks into the world, the story exports and the sound
+// manager, installed once by the program.
+#include "objects/ObjectManager.h"
+
+#include "core/StoryExport.h"
+#include "objects/ObjectSeams.h"
+#include "sound/SoundManager.h"
+#include "story/StoryEvents.h"
+#include "world/WorldSeams.h"
+
+namespace {
+
+// The object types' sound instances are the sound manager's, passed through
+// the object code as opaque handles.
+CSoundInstance* CreateObjectSound(int32_t k0, int32_t k1, int32_t k2)
+{
+    if (!g_SoundManager)
+        return nullptr;
+    return reinterpret_cast<CSoundInstance*>(g_SoundManager->CreateSoundInstance(k0, k1, k2));
+}
+
+void ReleaseObjectSound(CSoundInstance* sound)
+{
+    if (g_SoundManager)
+        g_SoundManager->ReleaseSoundInstance(reinterpret_cast<KelSoundInstance*>(sound));
+}
+
+} // namespace
+
+void InstallObjectWorldSeams()
+{
+    TWorldSeams world = WorldSeams();
+    world.breakObject = [](CObjectInstance* instance) {
+        return g_ObjectManager ? g_ObjectManager->BreakObject(instance) : instance;
+    };
+    world.refreshInstances = [] {
+        if (g_ObjectManager)
+            g_ObjectManager->RefreshInstances();
+    };
+    world.setStoryObject = [](int32_t externalIndex, int32_t add, int32_t storyId) {
+        if (g_ObjectManager)
+            g_ObjectManager->SetStoryObject(externalIndex, add, storyId);
+    };
+    world.raiseObjectEvent8 = RaiseObjectEvent8;
+    SetWorldSeams(world);
+
+    TObjectSeams objects = ObjectSeams();
+    objects.createSound = CreateObjectSound;
+    objects.releaseSound = ReleaseObjectSound;
+    objects.dropStoryObject = [](int32_t externalIndex) {
+        if (g_ObjectManager)
+            g_ObjectManager->SetStoryObject(externalIndex, 0, 0);
+    };
+    SetObjectSeams(objects);
+
+    TStoryExporters& exporters = StoryExporters();
+    exporters.storyObjectSymbols = [](FILE* file, int localise) {
+        if (g_ObjectManager)
+            g_ObjectManager->ExportObjectSymbols(file, localise);
+    };
+    exporters.objectClassSymbols = [](FILE* file, int localise) {
+        if (g_ObjectManager)
+            g_ObjectManager->ExportClassSymbols(file, localise);
+    };
+    exporters.storyObjectInfo = [](const char* path) {
+        if (g_ObjectManager)
+            g_ObjectManager->ExportObjectInfo(path);
+    };
+}
+
+void LoadStoryTables()
+{
+    if (!g_ObjectManager)
+        return;
+    g_ObjectManager->LoadStoryObjects(kStoryObjectsFile);
+    g_ObjectManager->LoadObjectNames(kObjectNamesFile);
+}
