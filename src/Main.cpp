@@ -12,7 +12,9 @@
 #include "rules/SkillSet.h"
 #include "objects/TreasureManager.h"
 #include "shell/LoadingOrder.h"
+#include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
+#include "shell/WorldLoading.h"
 #include "world/CubeManager.h"
 
 #include <cstring>
@@ -69,6 +71,8 @@ int main(int argc, char** argv)
     InstallPickHostility();
     InstallAgentLoadingSteps();
     InstallObjectLoadingSteps();
+    InstallWorldLoadingSteps();
+    InstallPlayerViewSteps();
 
     // The property lists are read as the program starts, before the
     // configuration.
