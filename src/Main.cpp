@@ -17,7 +17,9 @@
 #include "objects/TreasureManager.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
+#include "shell/WorldLoading.h"
 #include "world/CubeManager.h"
 #include "world/TrapManager.h"
 
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
     InstallAlignmentSeams();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
+    InstallWorldLoadingSteps();
+    InstallPlayerViewSteps();
 
     // The property lists are read as the program starts, before the
     // configuration.

@@ -24,6 +24,7 @@
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
 #include "shell/VideoPlayer.h"
+#include "shell/WorldLoading.h"
 #include "shell/WindowProc.h"
 #include "story/StoryEvents.h"
 #include "world/CubeManager.h"
@@ -141,6 +142,7 @@ void FinishStart()
 
 void Shutdown()
 {
+    FreeWorld();
     FreeLocationLists();
     FreeRegionSets();
     // The inventories hold the object manager, which holds the cubes.

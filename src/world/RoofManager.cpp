@@ -209,6 +209,39 @@ void CRoofManager::SetRoofsHiddenAt(int32_t x, int32_t y, int32_t map, int32_t h
     }
 }
 
+CRoof& CRoofManager::SetSelectedRoofPiece(int32_t x, int32_t y, int32_t height, int32_t offsetX, int32_t offsetY)
+{
+    m_selected->x = x;
+    m_selected->y = y;
+    m_selected->height = height;
+    m_selected->offsetX = offsetX;
+    m_selected->offsetY = offsetY;
+    return *m_selected;
+}
+
+void CRoofManager::SetSelectedRoofImage(int32_t image, int32_t list)
+{
+    ReleasePicture(*m_selected);
+    m_selected->image = image;
+    m_selected->list = list;
+    m_selected->width = 0;
+    m_selected->heightPixels = 0;
+    if (m_images && image >= 0)
+        m_images->GetImageSize(image, list, &m_selected->width, &m_selected->heightPixels);
+}
+
+void CRoofManager::DrawSelectedRoof(int32_t viewX, int32_t viewY)
+{
+    Draw(*m_selected, viewX, viewY, 255);
+}
+
+void CRoofManager::AddSelectedRoof()
+{
+    m_selected->map = m_map;
+    AddRoof(std::move(m_selected));
+    m_selected = std::make_unique<CRoof>();
+}
+
 void CRoofManager::ReleasePicture(CRoof& roof)
 {
     if (roof.held < 0)

@@ -96,6 +96,16 @@ public:
     void UpdateFade(int32_t notCovered);
     void SetRoofsHiddenAt(int32_t x, int32_t y, int32_t map, int32_t hide);
 
+    // The roof editor's roof being placed, apart from the lists.
+    CRoof& GetSelectedRoofPiece() { return *m_selected; }
+    CRoof& SetSelectedRoofPiece(int32_t x, int32_t y, int32_t height, int32_t offsetX, int32_t offsetY);
+    // Gives back its picture and takes the new one's size.
+    void SetSelectedRoofImage(int32_t image, int32_t list);
+    // Drawn at full alpha, whatever the fades.
+    void DrawSelectedRoof(int32_t viewX, int32_t viewY);
+    // Appends it on the current map and starts an empty one.
+    void AddSelectedRoof();
+
     int32_t GetState() const { return m_state; }
     bool Changing() const { return m_changing != 0; }
     int32_t FadeCounter() const { return m_fadeCounter; }
@@ -122,6 +132,7 @@ private:
     CSpriteSorter* m_sorter = nullptr;
     int32_t m_clock = 0;
     int32_t m_viewX = 0, m_viewY = 0;
+    std::unique_ptr<CRoof> m_selected = std::make_unique<CRoof>();
 };
 
 extern CRoofManager* g_RoofManager;

@@ -19,6 +19,8 @@ class CAnimationManager;
 class CCellManager;
 class CCubeManager;
 class CEditorPolygon;
+class CEffect;
+class CEffectProcessor;
 class CFloorRenderer;
 class CRoofManager;
 class CSortSprite;
@@ -205,8 +207,17 @@ public:
     // The floor pass: every visible tile with its pictures, heights and fog.
     void DrawFloor(int32_t sx, int32_t sy, CFloorRenderer& renderer);
     // The object pass: the sort sprite of every visible live object to the
-    // sorter; objects inside houses stay hidden while the roofs show.
-    void BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs);
+    // sorter, with its lights and its image effects (the highlight);
+    // objects inside houses stay hidden while the roofs show. Ends the
+    // highlight's once-per-frame guard.
+    void BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs,
+                             CEffectProcessor* effects = nullptr);
+    // The mouse-over glow of live instance `index` under key (101, external
+    // index + 1000), once per frame; with `toggle`, asking again for the
+    // highlighted object takes the glow away.
+    void HighlightObject(CEffectProcessor* effects, int32_t index, int32_t option, int32_t toggle, float red,
+                         float green, float blue);
+    int32_t HighlightKey() const { return m_highlightKey; }
     // The plain form of the object pass for the view offset (x, y): every
     // drawable instance except lights, movers, walk-throughs and invisible
     // ones, from the last to the first, with its picture, screen position
@@ -292,6 +303,10 @@ private:
     // What the object passes give every node they add.
     void SetObjectNode(CSortSprite& sprite, const CObjectInstance& instance, TImageRecord* picture, int32_t dx,
                        int32_t dy) const;
+    // The light of an `sb_light` object near the screen, relative to the
+    // screen centre's reference point.
+    void EmitObjectLight(const CObjectInstance& instance, const TImageRecord& picture, int32_t dx, int32_t dy,
+                         const int32_t* reference, bool gameLowerHalf) const;
     struct FileCloser {
         void operator()(FILE* file) const { std::fclose(file); }
     };
@@ -389,6 +404,11 @@ private:
     std::vector<uint16_t> m_locks;
     // External indices already lifted by the running RaisePlateau.
     std::vector<int32_t> m_raised;
+    // The mouse-over highlight: its key (-1 none), its effect, and whether
+    // one was set in this frame.
+    int32_t m_highlightKey = -1;
+    CEffect* m_highlightEffect = nullptr;
+    bool m_highlightSet = false;
     float m_fog = 0;
     float m_rememberedFog = 0;
     int32_t m_lastFloorX = 0;

@@ -1,20 +1,26 @@
 #include "world/WorldView.h"
 
+#include "core/Error.h"
+#include "effects/EffectGlow.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/ImageManager.h"
+#include "graphics/LightLibrary.h"
 #include "graphics/ScreenText.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
+#include "platform/win32/Win32.h"
 #include "platform/win32/WinUser.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/RoofManager.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 TWorldViewSettings& WorldViewSettings()
 {
@@ -189,7 +195,8 @@ void CWorld::DrawFloor(int32_t sx, int32_t sy, CFloorRenderer& renderer)
     }
 }
 
-void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs)
+void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, const CRoofManager* roofs,
+                                 CEffectProcessor* effects)
 {
     const TWorldViewSettings& settings = WorldViewSettings();
     CObjectManager* objects = m_managers.objects;
@@ -200,6 +207,10 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
     const bool lowerHalf = sy + settings.screenHeight / 2 + m_viewOriginY > kCoveredHalfY - settings.screenHeight;
     const bool gameLowerHalf = lowerHalf && !settings.editorMode;
     const bool editorLowerHalf = lowerHalf && settings.editorMode;
+    // The screen centre is the lights' reference point.
+    int32_t reference[3] = {sx + settings.screenWidth / 2 + m_viewOriginX, sy + settings.screenHeight / 2 + m_viewOriginY,
+                            0};
+    MapToWorld(reference[0], reference[1], reference[2]);
     for (int32_t i = 0; i < objects->InstanceCount(); ++i) {
         CObjectInstance* instance = objects->Instance(i);
         if (!instance || !instance->sortSprite)
@@ -221,6 +232,8 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
             instance->parent >= 0 && instance->parent < objects->ParentCount() ? &objects->Parent(instance->parent)
                                                                               : nullptr;
         const int32_t typeFlags = type ? type->flags : 0;
+        if (!editorLowerHalf && HasSemantic(semantics, kSemLight))
+            EmitObjectLight(*instance, *picture, dx, dy, reference, gameLowerHalf);
         int32_t shadow = 0;
         int32_t leftBound = -picture->width;
         if ((typeFlags & kSbShadow) && !gameLowerHalf && daytime) {
@@ -234,10 +247,16 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
             continue;
         sprite.Init();
         sprite.m_sortFlags = shadow | kObjectSpriteFlag;
+        // The highlight shows through the object's effect chain.
+        if (effects && picture->Sprite() && instance->externalIndex >= 0) {
+            if (TSprite* shown = effects->Apply(picture->Sprite(), kEffectKeyObject, instance->externalIndex + 1000,
+                                                -1, -1))
+                sprite.m_ownSprite = shown;
+        }
         if (picture->flags & 0x02)
             sprite.m_sortFlags |= 0x02;
         if ((gameLowerHalf || HasSemantic(semantics, kSemInside)) && !editorLowerHalf) {
-            sprite.m_renderValue4 = 1;
+            sprite.m_renderValue4 |= kMarkInside;
             if (settings.debugDisplayMode == 2)
                 ScreenPrintf(dx, dy, "I");
         }
@@ -248,9 +267,121 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
         SetObjectNode(sprite, *instance, picture, dx, dy);
         if (alt && (HasSemantic(semantics, kSemDoor) || HasSemantic(semantics, kSemPlayerBlock)))
             sprite.m_sortFlags |= 0x100;
-        if (typeFlags & kSbAdditive)
+        if (!settings.editorMode && !editorLowerHalf && (typeFlags & (kSbLightBlocker | kSbLightBridge))) {
+            sprite.m_renderValue4 |= (typeFlags & kSbLightBlocker) ? kMarkLightBlocker : kMarkLightBridge;
+            // Nodes with a second box carry the light box.
+            if (CBoxedSortSprite* boxed = dynamic_cast<CBoxedSortSprite*>(&sprite)) {
+                std::copy(std::begin(sprite.m_world1), std::end(sprite.m_world1), boxed->m_world3);
+                std::copy(std::begin(sprite.m_world2), std::end(sprite.m_world2), boxed->m_world4);
+            }
+        }
+        if (typeFlags & kSbAdditive) {
             sprite.m_sortFlags |= kAdditiveSpriteFlag;
+            sprite.m_renderValue4 |= kMarkAdditive;
+        }
+        // A creation effect fades the object in.
+        if (instance->effectCountdown != 0)
+            sprite.m_opacity = 255 - instance->effectCountdown;
         sorter.Add(&sprite);
+    }
+    m_highlightSet = false;
+}
+
+void CWorld::EmitObjectLight(const CObjectInstance& instance, const TImageRecord& picture, int32_t dx, int32_t dy,
+                             const int32_t* reference, bool gameLowerHalf) const
+{
+    const TWorldViewSettings& settings = WorldViewSettings();
+    CLightLibrary* lights = g_LightLibrary;
+    if (!lights)
+        return;
+    const int32_t value = GetObjectSemantic(instance.semantics, kSemLight);
+    if (value < 0 || value >= lights->NameCount())
+        return;
+    const int32_t light = lights->FindLight(lights->NameListEntry(value).c_str());
+    if (light < 0)
+        return;
+    if (!(-kLightMargin - picture.width < dx && dx < settings.screenWidth + picture.width + kLightMargin &&
+          -kLightMargin - picture.height < dy && dy < settings.screenHeight + picture.height + kLightMargin))
+        return;
+    // The centre of the cube's footprint.
+    int32_t offsetX = 0, offsetY = 0;
+    CCubeManager* cubes = m_managers.objects ? m_managers.objects->Cubes() : nullptr;
+    if (cubes && instance.cube >= 0 && instance.cube < cubes->LiveCount()) {
+        const TLiveCube& cube = cubes->Cube(instance.cube);
+        const int32_t r = cube.width / 2;
+        const int32_t a = cube.offsetX + r;
+        const int32_t b = cube.offsetX + cube.length;
+        offsetX = a == b ? a : (a + b - 1) / 2;
+        offsetY = cube.offsetY - r + r / 2;
+    }
+    const bool inside = HasSemantic(instance.semantics, kSemInside) || gameLowerHalf;
+    int32_t point[3] = {instance.drawX + offsetX + m_viewOriginX, instance.drawY + offsetY + m_viewOriginY,
+                        instance.height};
+    MapToWorld(point[0], point[1], point[2]);
+    // The record's inside field is set for this emission only.
+    int32_t* record = static_cast<int32_t*>(lights->Definition(light));
+    const int32_t savedInside = record ? record[kLightInside / 4] : 0;
+    if (record)
+        record[kLightInside / 4] = inside ? 1 : 0;
+    // The library's intensity is a whole number: the flicker's fractions
+    // (0.75 to 1) cannot be carried, so lights shine at 1.
+    lights->EmitLight(light, point[0] - reference[0], point[1] - reference[1], point[2] - reference[2], 1);
+    if (record)
+        record[kLightInside / 4] = savedInside;
+}
+
+int32_t HighlightRadius(int32_t width, int32_t height, bool drawn, bool* cut)
+{
+    *cut = false;
+    if (!drawn)
+        return 100;
+    const int32_t radius = int32_t(std::sqrt(double(width) * width + double(height) * height) / 2.0);
+    if (radius > 64) {
+        *cut = true;
+        return 64;
+    }
+    return std::max(radius, 32);
+}
+
+void CWorld::HighlightObject(CEffectProcessor* effects, int32_t index, int32_t option, int32_t toggle, float red,
+                             float green, float blue)
+{
+    CObjectManager* objects = m_managers.objects;
+    if (m_highlightSet || !effects || !objects || index < 0 || index >= objects->InstanceCount())
+        return;
+    CObjectInstance* instance = objects->Instance(index);
+    if (!instance)
+        return;
+    const int32_t key = instance->externalIndex + 1000;
+    if (key != m_highlightKey) {
+        if (m_highlightKey != -1 && m_highlightEffect)
+            effects->RemoveEffect(kEffectKeyObject, m_highlightKey, -1, -1, m_highlightEffect);
+        m_highlightEffect = nullptr;
+        if (toggle)
+            MessageBeep(0);
+        m_highlightKey = key;
+        instance->flags |= kInstanceHighlighted;
+        // The sprite it was last drawn with, else its current picture.
+        const TImageRecord* drawn = instance->sortSprite ? instance->sortSprite->m_image : nullptr;
+        const TImageRecord* picture = drawn ? drawn : InstancePicture(m_managers, *instance, true);
+        if (!picture || !picture->Sprite()) {
+            Warning("Big problems. No image in highlight");
+            return;
+        }
+        bool cut = false;
+        const int32_t radius = HighlightRadius(picture->width, picture->height, drawn != nullptr, &cut);
+        const TGlowParameters parameters{radius, int16_t(option), 0, 2.0f, red, green, blue, cut ? 40.0f : 30.0f};
+        auto* glow = new CEffectGlow;
+        glow->Init(picture->Sprite(), 0, 0, -1, WorldViewSettings().pixelFormat, &parameters);
+        effects->AddEffect(glow, kEffectKeyObject, key, -1, -1);
+        m_highlightEffect = glow;
+        m_highlightSet = true;
+    } else if (toggle) {
+        if (m_highlightEffect)
+            effects->RemoveEffect(kEffectKeyObject, m_highlightKey, -1, -1, m_highlightEffect);
+        m_highlightEffect = nullptr;
+        m_highlightKey = -1;
+        instance->flags ^= kInstanceHighlighted;
     }
 }
 

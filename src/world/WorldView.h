@@ -36,7 +36,24 @@ struct TWorldViewSettings {
     int32_t ticksPerHour = 1;
     // Whether Alt is held; read from the key layer when not overridden.
     int32_t altOverride = -1;
+    // The configuration's 5-6-5 flag, for the highlight's glow.
+    int32_t pixelFormat = 1;
 };
+
+// Object sprite marks (the mark word of the sort sprite).
+constexpr int32_t kMarkInside = 0x01;
+constexpr int32_t kMarkLightBlocker = 0x02;
+constexpr int32_t kMarkLightBridge = 0x04;
+constexpr int32_t kMarkAdditive = 0x10;
+// The instance flag of a highlighted object.
+constexpr int32_t kInstanceHighlighted = 0x02;
+// Lights are emitted this far beyond the screen (plus the picture's size).
+constexpr int32_t kLightMargin = 300;
+
+// The highlight's glow radius for a drawn picture of that size (none: 0 × 0):
+// half its diagonal held in 32..64, 100 without a picture; `cut` tells
+// whether it was cut down to 64.
+int32_t HighlightRadius(int32_t width, int32_t height, bool drawn, bool* cut);
 
 TWorldViewSettings& WorldViewSettings();
 

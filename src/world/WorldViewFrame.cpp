@@ -16,7 +16,7 @@ void DrawWorldView(const TWorldViewFrame& frame, int32_t scrollX, int32_t scroll
     frame.sorter->m_scrollX = scrollX;
     frame.sorter->m_scrollY = scrollY;
     world.DrawFloor(sx, sy, *frame.floor);
-    world.BuildVisibleObjects(sx, sy, *frame.sorter, frame.roofs);
+    world.BuildVisibleObjects(sx, sy, *frame.sorter, frame.roofs, frame.effects);
     if (frame.roofs)
         frame.roofs->Update(scrollX, scrollY);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CEffectProcessor;
 class CFloorRenderer;
 class CRoofManager;
 class CSpriteSorter;
@@ -16,6 +17,8 @@ struct TWorldViewFrame {
     CRoofManager* roofs = nullptr;
     CSpriteSorter* sorter = nullptr;
     CFloorRenderer* floor = nullptr;
+    // May be null: no image effects (no highlight).
+    CEffectProcessor* effects = nullptr;
 };
 
 // Draws the world with the screen's top-left corner at world (scrollX,

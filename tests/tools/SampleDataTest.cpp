@@ -105,6 +105,9 @@ TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
     ASSERT_EQ(patch.Read("sample\\config.kel"), 1);
     EXPECT_EQ(patch.width, 800);
     EXPECT_EQ(patch.height, 600);
+    // The game frame comes first, not the main menu.
+    EXPECT_EQ(config.startThrough, 0);
+    EXPECT_EQ(patch.startThrough, 0);
     EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
 }
 
@@ -256,10 +259,12 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
 {
     TempDir folder;
     ASSERT_TRUE(WriteSampleDataTree("."));
-    EXPECT_EQ(int64_t(std::filesystem::file_size("dynamic/world.000")), kEmptyWorldSize);
+    // The objects lie in their tiles, 8 bytes each.
+    EXPECT_EQ(int64_t(std::filesystem::file_size("dynamic/world.000")),
+              kEmptyWorldSize + kTileEntrySize * kSampleWorldObjects);
     EXPECT_EQ(std::filesystem::file_size("dynamic/height.000"), size_t(kCellCount) * 3);
     EXPECT_EQ(std::filesystem::file_size("dynamic/objects.000"), size_t(kSampleWorldObjects) * 28);
-    EXPECT_EQ(std::filesystem::file_size("dynamic/modify.000"), 4u + size_t(kSampleWorldObjects) * 12);
+    EXPECT_EQ(std::filesystem::file_size("dynamic/modify.000"), 4u) << "no object is left outside the file";
 
     std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
     std::unique_ptr<CAnimationManager> animations(MakeGameAnimationManager(images.get()));
@@ -284,10 +289,8 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
     EXPECT_EQ(cells->Cell(CellIndexAt(x, plateauY)).floorHeight, kSamplePlateauHeight / 4);
     EXPECT_EQ(cells->Cell(CellIndexAt(x, plateauY - 3 * 64)).floorHeight, 0);
 
-    // The objects stand outside the file until the overflow list is read.
     world->ReadModifyBlock(kModifyFile);
-    ASSERT_EQ(world->GetOverflowCount(), kSampleWorldObjects);
-    world->RebuildCellGrid();
+    EXPECT_EQ(world->GetOverflowCount(), 0);
     world->CenterOn(kSampleFloorColumn * 64, kSampleFloorRow * 64);
     ASSERT_EQ(objects->InstanceCount(), kSampleWorldObjects);
     int32_t lifted = 0;

@@ -133,6 +133,36 @@ TEST_F(RoofManagerTest, ListsByMap)
     EXPECT_EQ(m_roofs.RoofCount(), 1);
 }
 
+TEST_F(RoofManagerTest, TheEditorPlacesASelectedRoof)
+{
+    m_roofs.SetCurrentMap(2);
+    CRoof& piece = m_roofs.SetSelectedRoofPiece(300, 400, 64, 5, 6);
+    EXPECT_EQ(&piece, &m_roofs.GetSelectedRoofPiece());
+    EXPECT_EQ(piece.x, 300);
+    EXPECT_EQ(piece.height, 64);
+    EXPECT_EQ(piece.offsetY, 6);
+    // No image manager: no size.
+    m_roofs.SetSelectedRoofImage(3, 1);
+    EXPECT_EQ(piece.image, 3);
+    EXPECT_EQ(piece.list, 1);
+    EXPECT_EQ(piece.width, 0);
+    // Drawn at full alpha while the roofs are faded out.
+    m_roofs.SetClock(77);
+    piece.width = 100;
+    piece.heightPixels = 50;
+    m_roofs.DrawSelectedRoof(0, 0);
+    EXPECT_EQ(piece.lastAlpha, 255);
+    EXPECT_EQ(piece.lastDrawn, 77);
+
+    m_roofs.AddSelectedRoof();
+    ASSERT_EQ(m_roofs.RoofCount(), 3);
+    EXPECT_EQ(m_roofs.Roof(2).x, 300);
+    EXPECT_EQ(m_roofs.Roof(2).map, 2);
+    EXPECT_EQ(m_roofs.Roof(2).listIndex, 2);
+    EXPECT_EQ(m_roofs.CurrentCount(), 1);
+    EXPECT_EQ(m_roofs.GetSelectedRoofPiece().image, -1) << "a new empty roof is selected";
+}
+
 TEST_F(RoofManagerTest, TextFileWithOlderLines)
 {
     TempDir folder;

@@ -60,8 +60,6 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
         managers.objects = &objects;
         managers.images = images.get();
         CWorld world(kWorldFile, 16, 16, managers);
-        // The sample's objects lie in the overflow list.
-        world.ReadModifyBlock(kModifyFile);
         // The sample floor from screen (128, 64) on.
         world.CenterOn((kSampleFloorColumn - 2) * kTileUnits, (kSampleFloorRow - 1) * kTileUnits);
         CSpriteSorter sorter;

@@ -140,7 +140,7 @@ bool WriteCubeLists(const char* folder)
         std::vector<TCubeRecord> cubes;
         if (list == 0) {
             cubes = {MakeCubeRecord(20, 95, 24, 24, 90), MakeCubeRecord(4, 38, 24, 16, 36),
-                     MakeCubeRecord(2, 27, 36, 16, 24)};
+                     MakeCubeRecord(2, 27, 36, 16, 24), MakeCubeRecord(0, 63, 64, 8, 60)};
         } else if (list == 1) {
             cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
         }
@@ -150,7 +150,7 @@ bool WriteCubeLists(const char* folder)
     return ok;
 }
 
-// One type per object picture: a tree, a barrel that can be moved, a closed chest.
+// One type per object picture: a tree, a barrel that can be moved, a closed chest, a wall.
 bool WriteObjectTypes(const char* folder)
 {
     std::vector<CParentObject> types;
@@ -164,6 +164,9 @@ bool WriteObjectTypes(const char* folder)
     types[2].weight = 50;
     SetObjectSemantic(types[2].defaults, kSemChest, 0);
     SetObjectSemantic(types[2].defaults, kSemClosed, 0);
+    std::snprintf(types[3].name, sizeof types[3].name, "Wall");
+    // The house's walls show while the roof is faded out.
+    SetObjectSemantic(types[3].defaults, kSemInside, 0);
     const std::string name = Join(folder, kParentsFile);
     FILE* file = GameFopen(name.c_str(), "wb");
     bool ok = file && WriteParentRecords(file, types.data(), types.size());
@@ -204,7 +207,15 @@ bool WriteConfiguration(const std::filesystem::path& path)
     CConfig config;
     config.ParseLine("width 800");
     config.ParseLine("height 600");
-    return config.Write(path.c_str()) == 1;
+    if (config.Write(path.c_str()) != 1)
+        return false;
+    // The main menu has no entries yet: the game starts through hero 0, so
+    // the game frame shows the world.
+    FILE* file = GameFopen(path.c_str(), "at");
+    if (!file)
+        return false;
+    const bool written = std::fputs("// start the game through a hero\nstartthrough 0\n", file) >= 0;
+    return std::fclose(file) == 0 && written;
 }
 
 // The light library: one light of each kind, and the editor's name list.

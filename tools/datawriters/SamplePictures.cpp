@@ -92,12 +92,23 @@ CPicture DrawSampleObject(int kind)
         barrel.FillRect(3, 29, 26, 3, Rgb565(70, 70, 75));
         return barrel;
     }
-    default: {
+    case 2: {
         CPicture chest(40, 28);
         chest.FillRect(0, 6, 40, 22, Rgb565(130, 80, 35));
         chest.FillRect(0, 0, 40, 8, Rgb565(160, 100, 45));
         chest.FillRect(17, 8, 6, 6, Rgb565(230, 200, 60));
         return chest;
+    }
+    default: {
+        // Rows of bricks, every other row shifted by half a brick.
+        CPicture wall(64, 64);
+        wall.FillRect(0, 0, 64, 64, Rgb565(90, 80, 70));
+        for (int row = 0; row < 8; ++row) {
+            const int shift = row % 2 ? 8 : 0;
+            for (int x = -shift; x < 64; x += 16)
+                wall.FillRect(x + 1, row * 8 + 1, 14, 6, Rgb565(170 + 10 * (row % 3), 90, 60));
+        }
+        return wall;
     }
     }
 }

@@ -37,8 +37,8 @@ private:
 // Floor tiles of 64 × 64: 0 grass, 1 paving stones, 2 water, 3 sand.
 constexpr int kSampleTileCount = 4;
 CPicture DrawSampleTile(int kind);
-// Objects: 0 a tree, 1 a barrel, 2 a chest.
-constexpr int kSampleObjectCount = 3;
+// Objects: 0 a tree, 1 a barrel, 2 a chest, 3 a piece of wall 64 wide.
+constexpr int kSampleObjectCount = 4;
 CPicture DrawSampleObject(int kind);
 // A 32 × 64 figure: frame 0 standing, 1 to 4 the steps of a walk.
 constexpr int kSampleFigureFrames = 5;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <system_error>
 
 namespace {
@@ -27,16 +28,54 @@ struct SampleObject {
 constexpr int32_t kTree = 0;
 constexpr int32_t kBarrel = 1;
 constexpr int32_t kChest = 2;
+constexpr int32_t kWall = 3;
 constexpr int32_t kTile = 64;
 constexpr int32_t kLeft = kSampleFloorColumn * kTile;
 constexpr int32_t kTop = kSampleFloorRow * kTile;
+constexpr int32_t kHouseLeft = kSampleHouseColumn * kTile;
+constexpr int32_t kHouseTop = kSampleHouseRow * kTile;
+constexpr int32_t kHouseBottom = kHouseTop + kSampleHouseSize * kTile;
 
 constexpr SampleObject kObjects[kSampleWorldObjects] = {
-    {kTree, kLeft + 20, kTop + 30},          {kTree, kLeft + 2 * kTile + 40, kTop + 10},
+    {kTree, kLeft + 20, kTop + 30},          {kTree, kLeft + 5 * kTile, kTop + 10},
     {kTree, kLeft + 4 * kTile + 5, kTop + kTile + 50}, {kBarrel, kLeft + kTile + 30, kTop + 2 * kTile + 30},
     {kBarrel, kLeft + kTile + 50, kTop + 2 * kTile + 40}, {kBarrel, kLeft + 3 * kTile + 10, kTop + 3 * kTile + 20},
     {kChest, kLeft + 2 * kTile + 32, kTop + 4 * kTile + 32},
+    // The house's back and front walls, their feet on its edges.
+    {kWall, kHouseLeft, kHouseTop - kTile}, {kWall, kHouseLeft + kTile, kHouseTop - kTile},
+    {kWall, kHouseLeft, kHouseBottom - kTile}, {kWall, kHouseLeft + kTile, kHouseBottom - kTile},
 };
+
+// The world file again with the objects of the overflow list inside their
+// tiles, as a map leaves the editor: start-up reads no overflow list. Only
+// the rows of the sample floor hold anything but empty tiles.
+void WriteWorldWithObjectsInTiles(CWorld& world, const char* path)
+{
+    CWorldFileWriter writer(path);
+    std::vector<TileRecord> row(kWorldColumns);
+    std::vector<TOverflowObject>& overflow = world.GetOverflowList();
+    for (int32_t r = 0; r < kWorldRows; ++r) {
+        const bool floorRow = r >= kSampleFloorRow && r < kSampleFloorRow + kSampleFloorSize;
+        for (int32_t c = 0; c < kWorldColumns; ++c) {
+            row[size_t(c)] = EmptyTileRecord();
+            if (floorRow)
+                world.ReadTile(c, r, &row[size_t(c)]);
+        }
+        for (TOverflowObject& object : overflow) {
+            if (object.tile < 0 || object.tile / kWorldColumns != r || EntryDeleted(object.b))
+                continue;
+            TileRecord& tile = row[size_t(object.tile % kWorldColumns)];
+            if (tile.count >= kMaxTileObjects)
+                continue;
+            tile.entries[tile.count++] = {object.a, object.b};
+            object.tile = -1;
+        }
+        writer.WriteRow(row.data(), nullptr);
+    }
+    writer.Finish();
+    // What went into the tiles leaves the list.
+    std::erase_if(overflow, [](const TOverflowObject& object) { return object.tile < 0; });
+}
 
 } // namespace
 
@@ -78,10 +117,13 @@ bool WriteSampleWorld(const char* folder)
         world.RaisePlateau(CEditorPolygon({{kLeft, bottom - 2 * kTile}, {right, bottom - 2 * kTile}, {right, bottom},
                                            {kLeft, bottom}}),
                            kSamplePlateauHeight);
-        world.WriteModifyBlock(kModifyFile);
         if (!WriteSampleWorldView(world))
             return false;
+        WriteWorldWithObjectsInTiles(world, kNewWorldFile);
+        world.WriteModifyBlock(kModifyFile);
     }
+    if (GameRemove(kWorldFile) != 0 || GameRename(kNewWorldFile, kWorldFile) != 0)
+        return false;
     objects.SaveFreeList(kExternalFreeFile);
     return cells.Save(kHeightFile);
 }

@@ -9,13 +9,14 @@
 constexpr int32_t kSampleFloorColumn = 20;
 constexpr int32_t kSampleFloorRow = 20;
 constexpr int32_t kSampleFloorSize = 6;
-// Objects placed on them: trees, barrels and one chest.
-constexpr int32_t kSampleWorldObjects = 7;
+// Objects placed on them: trees, barrels, one chest and the house's walls.
+constexpr int32_t kSampleWorldObjects = 11;
 // Height of the plateau under the floor's last two rows of tiles.
 constexpr int32_t kSamplePlateauHeight = 32;
 
-// Writes dynamic\world.000, the objects' records (dynamic\objects.000 and
-// dynamic\extfree.000), the overflow list (dynamic\modify.000) and the
-// height file (dynamic\height.000) into the folder, which already holds the
-// object types and cube lists; false when something cannot be written.
+// Writes dynamic\world.000 with the objects in their tiles, the objects'
+// records (dynamic\objects.000 and dynamic\extfree.000), the empty overflow
+// list (dynamic\modify.000) and the height file (dynamic\height.000) into
+// the folder, which already holds the object types and cube lists; false
+// when something cannot be written.
 bool WriteSampleWorld(const char* folder);
