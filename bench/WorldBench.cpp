@@ -1,24 +1,17 @@
 // The world over a map of realistic density: a full rebuild of the cell grid
 // and the view moved across the map with CenterOn, each beside a plain
 // sequential read of the world file.
-#include "support/ManagerTestSupport.h"
+#include "BenchWorldMap.h"
 
-#include "core/RandomTable.h"
 #include "objects/ObjectManager.h"
 #include "objects/QuickObjectGrid.h"
-#include "platform/win32/GamePath.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/World.h"
-#include "world/WorldFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,18 +25,10 @@ constexpr int32_t kTileImages = 16;
 // walk-on steps, doors and lights, each with its external record.
 class BenchWorld {
 public:
-    BenchWorld()
+    BenchWorld() : m_folder("kel-world-bench")
     {
-        char pattern[] = "/tmp/kel-world-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        m_folder = pattern;
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        std::filesystem::create_directories("static/imagelists");
-        std::filesystem::create_directories("dynamic");
         WriteTypes();
-        WriteMap();
+        m_objectCount = WriteBenchMap(7, m_defaults, kTileImages, false);
         m_images = ImagesWithCounts({kTypes, 0, kTileImages});
         m_images->SetShortSlots(kTileImageList, 1);
         m_animations = AnimationsInList1(m_images.get(), 4);
@@ -63,8 +48,6 @@ public:
         m_cubes.reset();
         m_animations.reset();
         m_images.reset();
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_folder);
     }
 
     CWorld& World() { return *m_world; }
@@ -104,39 +87,7 @@ private:
         WriteCubeListFile("static\\imagelists\\collide.0", boxes);
     }
 
-    void WriteMap()
-    {
-        SeedRand(7);
-        std::vector<uint8_t> records;
-        CWorldFileWriter writer(kWorldFile);
-        std::vector<TileRecord> row(kWorldColumns);
-        for (int32_t r = 0; r < kWorldRows; ++r) {
-            for (int32_t c = 0; c < kWorldColumns; ++c) {
-                TileRecord& tile = row[size_t(c)];
-                tile = EmptyTileRecord();
-                tile.floor = int16_t(Rand() % kTileImages);
-                tile.count = uint8_t(r < kWorldRows / 2 ? Rand() % 4 : (Rand() % 3 == 0));
-                for (int32_t i = 0; i < tile.count; ++i) {
-                    const int32_t type = Rand() % kTypes;
-                    const int32_t external = int32_t(m_objectCount++);
-                    tile.entries[i] = {uint32_t(Rand() % 64) | uint32_t(Rand() % 64) << 6 | uint32_t(external) << 12,
-                                       uint32_t(Rand() % 40) | uint32_t(type) << 10};
-                    ExternalObjectInfo record{m_defaults[size_t(type)], uint16_t(c * 64), uint16_t(r * 64), 0,
-                                              uint16_t(type)};
-                    records.resize(records.size() + kExternalRecordSize);
-                    WriteExternalRecordBytes(record, &records[records.size() - kExternalRecordSize]);
-                }
-            }
-            writer.WriteRow(row.data(), nullptr);
-        }
-        writer.Finish();
-        FILE* external = GameFopen(kExternalInfoFile, "wb");
-        std::fwrite(records.data(), records.size(), 1, external);
-        std::fclose(external);
-    }
-
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
+    BenchFolder m_folder;
     std::vector<ObjectSemantics> m_defaults;
     int64_t m_objectCount = 0;
     std::unique_ptr<CImageManager> m_images;

@@ -1,22 +1,15 @@
 // The editor's save (CompressWorld: the packed world, the working files and
 // the game file) and the map switch's packed copy (CompressTo) of a
 // full-size world, beside a plain copy of the same world file.
-#include "support/ManagerTestSupport.h"
+#include "BenchWorldMap.h"
 
-#include "core/RandomTable.h"
 #include "objects/ObjectManager.h"
-#include "platform/win32/GamePath.h"
 #include "world/CubeManager.h"
 #include "world/World.h"
-#include "world/WorldFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -30,28 +23,22 @@ constexpr int32_t kTileImages = 16;
 // one deleted slot in twenty, each object with its external record.
 class CompressionWorld {
 public:
-    CompressionWorld()
+    CompressionWorld() : m_folder("kel-compress-bench")
     {
-        char pattern[] = "/tmp/kel-compress-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        m_folder = pattern;
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-        std::filesystem::create_directories("static/imagelists");
-        std::filesystem::create_directories("dynamic");
         std::filesystem::create_directories("local/Anybody");
         std::vector<CParentObject> types;
+        std::vector<ObjectSemantics> defaults;
         std::vector<TCubeRecord> boxes;
         for (int32_t n = 0; n < kTypes; ++n) {
             types.push_back(NewParentRecord(n));
+            defaults.push_back(types.back().defaults);
             boxes.push_back(MakeCubeRecord(0, 0, int16_t(16 + n), int16_t(16 + n % 7), 40));
         }
         FILE* file = GameFopen(kParentsFile, "wb");
         WriteParentRecords(file, types.data(), types.size());
         std::fclose(file);
         WriteCubeListFile("static\\imagelists\\collide.0", boxes);
-        WriteMap(types);
+        m_objectCount = WriteBenchMap(11, defaults, kTileImages, true);
         // The cell heights are copied as they are: the bench has no cell grid.
         if (FILE* heights = GameFopen("dynamic\\height.000", "wb"))
             std::fclose(heights);
@@ -70,48 +57,13 @@ public:
         m_objects.reset();
         m_cubes.reset();
         m_images.reset();
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_folder);
     }
 
     CWorld& World() { return *m_world; }
     int64_t Objects() const { return m_objectCount; }
 
 private:
-    void WriteMap(const std::vector<CParentObject>& types)
-    {
-        SeedRand(11);
-        std::vector<uint8_t> records;
-        CWorldFileWriter writer(kWorldFile);
-        std::vector<TileRecord> row(kWorldColumns);
-        for (int32_t r = 0; r < kWorldRows; ++r) {
-            for (int32_t c = 0; c < kWorldColumns; ++c) {
-                TileRecord& tile = row[size_t(c)];
-                tile = EmptyTileRecord();
-                tile.floor = int16_t(Rand() % kTileImages);
-                tile.count = uint8_t(r < kWorldRows / 2 ? Rand() % 4 : (Rand() % 3 == 0));
-                for (int32_t i = 0; i < tile.count; ++i) {
-                    const int32_t type = Rand() % kTypes;
-                    const int32_t external = int32_t(m_objectCount++);
-                    const uint32_t deleted = Rand() % 20 == 0 ? uint32_t(kEntryDeleted) << 24 : 0;
-                    tile.entries[i] = {uint32_t(Rand() % 64) | uint32_t(Rand() % 64) << 6 | uint32_t(external) << 12,
-                                       uint32_t(Rand() % 40) | uint32_t(type) << 10 | deleted};
-                    ExternalObjectInfo record{types[size_t(type)].defaults, uint16_t(c * 64), uint16_t(r * 64), 0,
-                                              uint16_t(type)};
-                    records.resize(records.size() + kExternalRecordSize);
-                    WriteExternalRecordBytes(record, &records[records.size() - kExternalRecordSize]);
-                }
-            }
-            writer.WriteRow(row.data(), nullptr);
-        }
-        writer.Finish();
-        FILE* external = GameFopen(kExternalInfoFile, "wb");
-        std::fwrite(records.data(), records.size(), 1, external);
-        std::fclose(external);
-    }
-
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
+    BenchFolder m_folder;
     int64_t m_objectCount = 0;
     std::unique_ptr<CImageManager> m_images;
     std::unique_ptr<CCubeManager> m_cubes;

@@ -161,6 +161,14 @@ void MapToWorld(int32_t& x, int32_t& y, int32_t& z)
     y = height;
 }
 
+void MapToWorldPosition(int32_t x, int32_t y, int32_t height, float position[3])
+{
+    MapToWorld(x, y, height);
+    position[0] = float(x);
+    position[1] = float(y);
+    position[2] = float(height);
+}
+
 CDrawCommandList::~CDrawCommandList()
 {
     MemFree(m_entries);

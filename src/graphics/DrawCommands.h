@@ -18,6 +18,8 @@ struct TImageRecord;
 void WorldToMap(int32_t& x, int32_t& y, int32_t& z);
 // In place: (map x, map y, height) becomes (world x, y, z).
 void MapToWorld(int32_t& x, int32_t& y, int32_t& z);
+// The world position of (map x, map y, height) as floats.
+void MapToWorldPosition(int32_t x, int32_t y, int32_t height, float position[3]);
 
 enum : int32_t {
     kDrawLine = 0,   // x1, y1, x2, y2, colour

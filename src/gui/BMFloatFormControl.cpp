@@ -385,10 +385,11 @@ void CBMFloatFormControl::ClampIcon(Icon& icon, int areaWidth, int areaHeight)
     icon.y = Clamp(icon.y, 0, areaHeight - icon.control->Height());
 }
 
-void CBMFloatFormControl::Draw(VorskedRenderer* renderer, int x, int y, int* depth, int, int)
+template <class DrawIcon>
+void CBMFloatFormControl::DrawIcons(int areaWidth, int areaHeight, DrawIcon&& draw)
 {
-    m_areaWidth = g_ScreenWidth;
-    m_areaHeight = g_ScreenHeight;
+    m_areaWidth = areaWidth;
+    m_areaHeight = areaHeight;
     m_width = m_height = 0;
     for (int i = int(m_icons.size()) - 1; i >= 0; --i) {
         Icon& icon = m_icons[size_t(i)];
@@ -396,6 +397,15 @@ void CBMFloatFormControl::Draw(VorskedRenderer* renderer, int x, int y, int* dep
             continue;
         ClampIcon(icon, m_areaWidth, m_areaHeight);
         const int state = IsIconDisabled(i) ? kDrawDisabled : icon.count != 0 ? icon.selected : kDrawDisabled;
+        draw(icon, state);
+        m_width = std::max(m_width, icon.x + icon.control->Width());
+        m_height = std::max(m_height, icon.y + icon.control->Height());
+    }
+}
+
+void CBMFloatFormControl::Draw(VorskedRenderer* renderer, int x, int y, int* depth, int, int)
+{
+    DrawIcons(g_ScreenWidth, g_ScreenHeight, [&](Icon& icon, int state) {
         icon.control->Draw(renderer, x + icon.x, y + icon.y, depth, state, 0);
         if (depth)
             --*depth;
@@ -405,24 +415,14 @@ void CBMFloatFormControl::Draw(VorskedRenderer* renderer, int x, int y, int* dep
             if (depth)
                 --*depth;
         }
-        m_width = std::max(m_width, icon.x + icon.control->Width());
-        m_height = std::max(m_height, icon.y + icon.control->Height());
-    }
+    });
     if (depth)
         --*depth;
 }
 
 void CBMFloatFormControl::DrawToSurface(CBMSurface* surface, int x, int y, int)
 {
-    m_areaWidth = surface->right - surface->left;
-    m_areaHeight = surface->bottom - surface->top;
-    m_width = m_height = 0;
-    for (int i = int(m_icons.size()) - 1; i >= 0; --i) {
-        Icon& icon = m_icons[size_t(i)];
-        if (!IsIconVisible(i))
-            continue;
-        ClampIcon(icon, m_areaWidth, m_areaHeight);
-        const int state = IsIconDisabled(i) ? kDrawDisabled : icon.count != 0 ? icon.selected : kDrawDisabled;
+    DrawIcons(surface->right - surface->left, surface->bottom - surface->top, [&](Icon& icon, int state) {
         icon.control->DrawToSurface(surface, x + icon.x, y + icon.y, state);
         if (icon.count > 1 && surface->pixels) {
             if (CFont* font = GuiFont(kCountFont))
@@ -430,9 +430,7 @@ void CBMFloatFormControl::DrawToSurface(CBMSurface* surface, int x, int y, int)
                                       surface->pitch / 2 - m_areaWidth, x + icon.x + 2 - surface->left,
                                       y + icon.y + 2 - surface->top, "%d", icon.count);
         }
-        m_width = std::max(m_width, icon.x + icon.control->Width());
-        m_height = std::max(m_height, icon.y + icon.control->Height());
-    }
+    });
 }
 
 int CBMFloatFormControl::ResetMouseState()

@@ -85,6 +85,10 @@ private:
     bool TakesKeys(int index) const { return !IsIconDisabled(index) && m_icons[std::size_t(index)].count != 0; }
     void ClearTooltipOf(const Icon& icon);
     void ClampIcon(Icon& icon, int areaWidth, int areaHeight);
+    // The visible icons, last first, clamped into the area and drawn by
+    // `draw(icon, state)`; the form's size grows to hold them.
+    template <class DrawIcon>
+    void DrawIcons(int areaWidth, int areaHeight, DrawIcon&& draw);
     void BringSelectedToFront();
     template <class Ask>
     int AskKeyIcons(Ask&& ask);

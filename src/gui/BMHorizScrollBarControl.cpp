@@ -142,15 +142,8 @@ int CBMHorizScrollBarControl::MouseDown(int button, int x, int y)
 
 int CBMHorizScrollBarControl::MouseUp(int button, int x, int y)
 {
-    if (m_dragging) {
-        for (CBMControl* part : {m_thumbTop, m_thumb, m_thumbBottom}) {
-            if (!part)
-                continue;
-            part->MouseUp(button, x - m_thumbX, y - m_thumbY);
-            part->ResetMouseState();
-        }
-        m_dragging = 0;
-    }
+    if (m_dragging)
+        EndThumbDrag(button, x, y);
     m_arrow = 0;
     if (m_visible) {
         if (m_pageUp || m_pageDown) {

@@ -253,17 +253,21 @@ int CBMScrollBarControl::MouseDown(int button, int x, int y)
     return -1;
 }
 
+void CBMScrollBarControl::EndThumbDrag(int button, int x, int y)
+{
+    for (CBMControl* part : {m_thumbTop, m_thumb, m_thumbBottom}) {
+        if (!part)
+            continue;
+        part->MouseUp(button, x - m_thumbX, y - m_thumbY);
+        part->ResetMouseState();
+    }
+    m_dragging = 0;
+}
+
 int CBMScrollBarControl::MouseUp(int button, int x, int y)
 {
-    if (m_dragging) {
-        for (CBMControl* part : {m_thumbTop, m_thumb, m_thumbBottom}) {
-            if (!part)
-                continue;
-            part->MouseUp(button, x - m_thumbX, y - m_thumbY);
-            part->ResetMouseState();
-        }
-        m_dragging = 0;
-    }
+    if (m_dragging)
+        EndThumbDrag(button, x, y);
     if (m_visible) {
         if (m_pageUp) {
             PageUp();

@@ -73,6 +73,8 @@ protected:
     // One tick's step of a held arrow.
     int ArrowStep();
     int ThumbHit(int button, int x, int y);
+    // Releases the thumb's parts at the end of a drag.
+    void EndThumbDrag(int button, int x, int y);
     void DrawParts(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last);
     void ThumbDraw(CBMSurface* surface, int x, int y, int state);
     template <class Each>

@@ -18,19 +18,25 @@ class CTextString;
 // Called as (view, entry index, data).
 using TBMSelectCallback = void (*)(CBMControl* view, int index, void* data);
 
-class CBMTextViewControl : public CBMControl {
+// What the three share: drawn only into surfaces, the whole area hit, and a
+// press taken as a move (an entry is chosen on release).
+class CBMSurfaceTextControl : public CBMControl {
+public:
+    int MouseDown(int, int x, int y) override { return MouseMove(x, y); }
+    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
+    int Refresh() override { return 1; }
+    int HitTest(int, int) override { return 1; }
+};
+
+class CBMTextViewControl : public CBMSurfaceTextControl {
 public:
     // Owns the item.
     CBMTextViewControl(CBMTextItem* item, int selectable);
     ~CBMTextViewControl() override;
 
-    int MouseDown(int, int x, int y) override { return MouseMove(x, y); }
     int MouseUp(int button, int x, int y) override;
     int MouseMove(int x, int y) override;
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
     int HighlightedLine() const { return m_highlighted; }
 
@@ -59,7 +65,7 @@ public:
     virtual CFont* GetHighlightFont(int index) = 0;
 };
 
-class CBMListViewControl : public CBMControl {
+class CBMListViewControl : public CBMSurfaceTextControl {
 public:
     // Owns both sources (either may be null).
     CBMListViewControl(CBMTextSource* sourceA, int selectableA, CBMTextSource* sourceB, int selectableB);
@@ -67,14 +73,10 @@ public:
 
     void Rebuild();
 
-    int MouseDown(int, int x, int y) override { return MouseMove(x, y); }
     int MouseUp(int button, int x, int y) override;
     int MouseMove(int x, int y) override;
     int KeyChar(int character, int second) override;
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
     int HighlightedEntry() const { return m_highlighted; }
     int HighlightedList() const { return m_highlightedList; }
@@ -106,7 +108,7 @@ private:
     int m_pointerY = -1;
 };
 
-class CBMAnswerListControl : public CBMControl {
+class CBMAnswerListControl : public CBMSurfaceTextControl {
 public:
     // Owns the source.
     CBMAnswerListControl(CBMTextSource* source, int selectable);
@@ -115,13 +117,9 @@ public:
     void Rebuild(int width);
 
     void SetViewSize(int width, int height) override;
-    int MouseDown(int, int x, int y) override { return MouseMove(x, y); }
     int MouseUp(int button, int x, int y) override;
     int MouseMove(int x, int y) override;
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
     int HighlightedEntry() const { return m_highlighted; }
     int TopHeaderId() const { return m_topHeader; }

@@ -556,13 +556,7 @@ void PlaySound(CSoundInstance* handle, int32_t x, int32_t y, int32_t height, int
     if (atListener) {
         std::copy(g_SoundManager->ListenerPosition(), g_SoundManager->ListenerPosition() + 3, position);
     } else {
-        int32_t wx = x;
-        int32_t wy = y;
-        int32_t wz = height;
-        MapToWorld(wx, wy, wz);
-        position[0] = float(wx);
-        position[1] = float(wy);
-        position[2] = float(wz);
+        MapToWorldPosition(x, y, height, position);
     }
     g_SoundManager->SetInstancePosition(sound, position, covered ? 1 : 0);
     g_SoundManager->PlayVariant(sound, variant);

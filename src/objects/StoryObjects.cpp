@@ -33,6 +33,18 @@ void WriteInt(FILE* stream, int32_t value)
     std::fwrite(bytes, 1, 4, stream);
 }
 
+// Hands the opened file to `use` and closes it; false when it cannot be opened.
+template <class Use>
+bool UseGameFile(const char* fileName, const char* mode, Use&& use)
+{
+    FILE* file = GameFopen(fileName, mode);
+    if (!file)
+        return false;
+    use(file);
+    std::fclose(file);
+    return true;
+}
+
 void CopyName(char* target, const char* name)
 {
     std::memset(target, 0, kNameLength + 1);
@@ -132,20 +144,13 @@ void CObjectManager::WriteStoryObjects(FILE* stream) const
 
 void CObjectManager::LoadStoryObjects(const char* fileName)
 {
-    FILE* file = GameFopen(fileName, "rb");
-    if (!file)
-        return;
-    ReadStoryObjects(file);
-    std::fclose(file);
+    UseGameFile(fileName, "rb", [this](FILE* file) { ReadStoryObjects(file); });
 }
 
 void CObjectManager::SaveStoryObjects(const char* fileName) const
 {
-    FILE* file = GameFopen(fileName, "wb");
-    if (!file)
+    if (!UseGameFile(fileName, "wb", [this](FILE* file) { WriteStoryObjects(file); }))
         FatalError("Can't write zandre objects");
-    WriteStoryObjects(file);
-    std::fclose(file);
 }
 
 void CObjectManager::SetObjectName(int32_t storyId, const char* name)
@@ -210,20 +215,12 @@ void CObjectManager::WriteObjectNames(FILE* stream) const
 
 void CObjectManager::LoadObjectNames(const char* fileName)
 {
-    FILE* file = GameFopen(fileName, "rb");
-    if (!file)
-        return;
-    ReadObjectNames(file);
-    std::fclose(file);
+    UseGameFile(fileName, "rb", [this](FILE* file) { ReadObjectNames(file); });
 }
 
 void CObjectManager::SaveObjectNames(const char* fileName) const
 {
-    FILE* file = GameFopen(fileName, "wb");
-    if (!file)
-        return;
-    WriteObjectNames(file);
-    std::fclose(file);
+    UseGameFile(fileName, "wb", [this](FILE* file) { WriteObjectNames(file); });
 }
 
 void CObjectManager::ForgetStoryTables()

@@ -60,20 +60,8 @@ void CThrownObject::Launch(int32_t fromX, int32_t fromY, int32_t fromHeight, int
                            int32_t toHeight, int32_t objectType, const ObjectSemantics& thrown)
 {
     DebugPrint("Throwing from %d,%d,%d to %d,%d,%d", fromX, fromY, fromHeight, toX, toY, toHeight);
-    int32_t x0 = fromX;
-    int32_t y0 = fromY;
-    int32_t z0 = fromHeight;
-    MapToWorld(x0, y0, z0);
-    int32_t x1 = toX;
-    int32_t y1 = toY;
-    int32_t z1 = toHeight;
-    MapToWorld(x1, y1, z1);
-    position[0] = float(x0);
-    position[1] = float(y0);
-    position[2] = float(z0);
-    target[0] = float(x1);
-    target[1] = float(y1);
-    target[2] = float(z1);
+    MapToWorldPosition(fromX, fromY, fromHeight, position);
+    MapToWorldPosition(toX, toY, toHeight, target);
     const float dx = target[0] - position[0];
     const float dz = target[2] - position[2];
     const float distance = std::sqrt(dx * dx + dz * dz);

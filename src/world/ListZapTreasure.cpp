@@ -231,22 +231,9 @@ bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* re
             ++ghosts;
         if ((ghost && overflow) || (!in && !HasSemantic(record.semantics, kSemStoryId)))
             return false;
-        if (!ghost) {
-            bool changed = RepairContainer(record);
-            if (HasSemantic(record.semantics, kSemGenerated)) {
-                if (!HasSemantic(record.semantics, kSemTreasure)) {
-                    if (changed)
-                        objects->WriteExternalRecord(EntryExternal(a), &record);
-                    remove();
-                    return false;
-                }
-                if (!HasSemantic(record.semantics, kSemInventory))
-                    RemoveObjectSemantic(record.semantics, kSemTreasure);
-                RemoveObjectSemantic(record.semantics, kSemGenerated);
-                changed = true;
-            }
-            if (changed)
-                objects->WriteExternalRecord(EntryExternal(a), &record);
+        if (!ghost && !SettleKeptRecord(objects, EntryExternal(a), record)) {
+            remove();
+            return false;
         }
         mark(record, b);
         return true;

@@ -143,21 +143,10 @@ bool CWorld::CompressWorld()
             ++counts.ghosts;
             return false;
         }
-        bool changed = RepairContainer(record);
-        if (HasSemantic(record.semantics, kSemGenerated)) {
-            if (!HasSemantic(record.semantics, kSemTreasure)) {
-                if (changed)
-                    objects->WriteExternalRecord(EntryExternal(a), &record);
-                remove();
-                return false;
-            }
-            if (!HasSemantic(record.semantics, kSemInventory))
-                RemoveObjectSemantic(record.semantics, kSemTreasure);
-            RemoveObjectSemantic(record.semantics, kSemGenerated);
-            changed = true;
+        if (!SettleKeptRecord(objects, EntryExternal(a), record)) {
+            remove();
+            return false;
         }
-        if (changed)
-            objects->WriteExternalRecord(EntryExternal(a), &record);
         if (HasSemantic(record.semantics, kSemStoryId))
             out.flags |= kTileReadExternal;
         return true;

@@ -143,6 +143,25 @@ bool RepairContainer(ExternalObjectInfo& record)
     return true;
 }
 
+bool SettleKeptRecord(CObjectManager* objects, int32_t external, ExternalObjectInfo& record)
+{
+    bool changed = RepairContainer(record);
+    bool keep = true;
+    if (HasSemantic(record.semantics, kSemGenerated)) {
+        if (HasSemantic(record.semantics, kSemTreasure)) {
+            if (!HasSemantic(record.semantics, kSemInventory))
+                RemoveObjectSemantic(record.semantics, kSemTreasure);
+            RemoveObjectSemantic(record.semantics, kSemGenerated);
+            changed = true;
+        } else {
+            keep = false;
+        }
+    }
+    if (changed)
+        objects->WriteExternalRecord(external, &record);
+    return keep;
+}
+
 std::string WorkingFile(const char* base, const char* ext)
 {
     char path[128];

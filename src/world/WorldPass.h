@@ -33,6 +33,11 @@ bool IsGhostRecord(const ExternalObjectInfo& record);
 // A container whose contents index names no inventory of list 1 gets a new
 // one; true when the record was changed (the caller writes it back).
 bool RepairContainer(ExternalObjectInfo& record);
+// A kept record's repairs: its container, and a generated object kept only
+// as treasure (no longer generated, treasure only while it has an
+// inventory). Writes the record back when changed; false when the object is
+// generated and no treasure (the caller removes it).
+bool SettleKeptRecord(CObjectManager* objects, int32_t external, ExternalObjectInfo& record);
 
 // The extension a pass writes its set under before it replaces ".001".
 constexpr char kPassExtension[] = "w01";

@@ -1,67 +1,8 @@
 #include "core/FileUtils.h"
+#include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
-#include "support/NullRenderer.h"
-
-#include <cstring>
 
 namespace {
-
-std::vector<std::string>& Calls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
-
-void Log(const std::string& call)
-{
-    Calls().push_back(call);
-}
-
-// A renderer and a screen surface that only note what the frame asks.
-class RecordingRenderer final : public NullRenderer {
-public:
-    void SetViewPosition(int32_t x, int32_t y) override
-    {
-        Log("SetViewPosition " + std::to_string(x) + "," + std::to_string(y));
-    }
-    void EndScene() override { Log("EndScene"); }
-    void RenderToSurface(VorskedSurface*) override { Log("RenderToSurface"); }
-    void ShowSurface(VorskedSurface*) override { Log("ShowSurface"); }
-};
-
-class RecordingSurface final : public VorskedSurface {
-public:
-    static constexpr int32_t kWidth = 8;
-    static constexpr int32_t kHeight = 4;
-    int32_t Lock() override
-    {
-        Log("Lock");
-        return 1;
-    }
-    void Unlock() override { Log("Unlock"); }
-    uint16_t* PixelAddress(int32_t x, int32_t y) override { return &m_pixels[size_t(y * kWidth + x)]; }
-    uint16_t* Pixels() override { return m_pixels; }
-    int32_t Width() override { return kWidth; }
-    int32_t Height() override { return kHeight; }
-    int32_t Pitch() override { return kWidth * 2; }
-    int32_t CopyPixels(uint16_t* buffer, int32_t, int32_t, int32_t, int32_t) override
-    {
-        Log("CopyPixels");
-        std::memcpy(buffer, m_pixels, sizeof m_pixels);
-        return 1;
-    }
-    uint16_t m_pixels[kWidth * kHeight] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
-};
-
-void FakeStartFrame(int32_t counter)
-{
-    Log("StartFrame " + std::to_string(counter));
-}
-
-void FakeEndFrame()
-{
-    Log("EndFrame");
-}
 
 void ObserveStep(const char* name)
 {
@@ -77,29 +18,12 @@ class FrameFunctionsTest : public ShellTest {
 protected:
     FrameFunctionsTest()
     {
-        Calls().clear();
-        m_keptRenderer = g_VorskedRenderer;
-        m_keptSurface = g_VorskedSurface;
-        m_keptStart = DllVorskedStartFrame;
-        m_keptEnd = DllVorskedEndFrame;
-        g_VorskedRenderer = &m_renderer;
-        g_VorskedSurface = &m_surface;
-        DllVorskedStartFrame = FakeStartFrame;
-        DllVorskedEndFrame = FakeEndFrame;
         g_GameClock = new CGameClock;
         g_GameClock->Record().tickPeriod = 41;
         g_GameClock->SetTicks(0);
         g_Server = new CServer;
         g_Server->AddLocalClient(nullptr, 0);
     }
-    ~FrameFunctionsTest() override
-    {
-        g_VorskedRenderer = m_keptRenderer;
-        g_VorskedSurface = m_keptSurface;
-        DllVorskedStartFrame = m_keptStart;
-        DllVorskedEndFrame = m_keptEnd;
-    }
-
     // Calls that are not step names.
     static std::vector<std::string> RendererCalls()
     {
@@ -110,12 +34,7 @@ protected:
         return calls;
     }
 
-    RecordingRenderer m_renderer;
-    RecordingSurface m_surface;
-    VorskedRenderer* m_keptRenderer;
-    VorskedSurface* m_keptSurface;
-    DllVorskedStartFrameProc m_keptStart;
-    DllVorskedEndFrameProc m_keptEnd;
+    RecordingFrameFakes m_fakes;
 };
 
 TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/World.h"
@@ -56,14 +57,9 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
     seams.deleteSortSprite = DeleteSortSprite;
     const TObjectSeams previousSeams = SetObjectSeams(seams);
     {
-        std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
-        std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
-        CObjectManager objects(kParentsFile, images.get(), cubes.get(), nullptr);
-        CCellManager cells(cubes.get(), &objects);
-        TWorldManagers managers;
-        managers.cells = &cells;
-        managers.objects = &objects;
-        managers.images = images.get();
+        TSampleWorldManagers sample;
+        CObjectManager& objects = *sample.objects;
+        const TWorldManagers managers = sample.World();
         CEffectProcessor effects;
         CWorld world(kWorldFile, 16, 16, managers);
         world.CenterOn((kSampleFloorColumn - 2) * kTileUnits, (kSampleFloorRow - 1) * kTileUnits);

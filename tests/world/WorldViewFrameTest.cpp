@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWorldManagers.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
@@ -51,20 +52,14 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
     seams.deleteSortSprite = DeleteSortSprite;
     const TObjectSeams previousSeams = SetObjectSeams(seams);
     {
-        std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
-        std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
-        CObjectManager objects(kParentsFile, images.get(), cubes.get(), nullptr);
-        CCellManager cells(cubes.get(), &objects);
-        TWorldManagers managers;
-        managers.cells = &cells;
-        managers.objects = &objects;
-        managers.images = images.get();
+        TSampleWorldManagers sample;
+        const TWorldManagers managers = sample.World();
         CWorld world(kWorldFile, 16, 16, managers);
         // The sample floor from screen (128, 64) on.
         world.CenterOn((kSampleFloorColumn - 2) * kTileUnits, (kSampleFloorRow - 1) * kTileUnits);
         CSpriteSorter sorter;
         CRoofManager roofs;
-        roofs.SetSources(images.get(), &sorter);
+        roofs.SetSources(sample.images.get(), &sorter);
         roofs.Load(kRoofTextFile);
         ASSERT_EQ(roofs.RoofCount(), 1);
         EXPECT_EQ(roofs.Roof(0).width, kSampleRoofWidth);

@@ -1,4 +1,5 @@
 #include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWorldManagers.h"
 
 #include "editor/EditorPolygon.h"
 #include "graphics/ImageManager.h"
@@ -90,14 +91,10 @@ bool WriteSampleWorld(const char* folder)
         return false;
     WriteEmptyWorldFile(kWorldFile);
 
-    std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
-    std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
-    CObjectManager objects(kParentsFile, images.get(), cubes.get(), nullptr);
-    CCellManager cells(cubes.get(), &objects);
-    TWorldManagers managers;
-    managers.cells = &cells;
-    managers.objects = &objects;
-    managers.images = images.get();
+    TSampleWorldManagers sample;
+    CObjectManager& objects = *sample.objects;
+    CCellManager& cells = *sample.cells;
+    const TWorldManagers managers = sample.World();
     {
         CWorld world(kWorldFile, 64, 64, managers);
         for (int32_t row = 0; row < kSampleFloorSize; ++row)
