@@ -292,10 +292,15 @@ bool CAgentUseServices::FindPlaceForObject(int32_t* x, int32_t* y, int32_t* heig
 }
 
 void CAgentUseServices::DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType,
-                                   const ObjectSemantics& semantics, bool, bool noTrigger)
+                                   const ObjectSemantics& semantics, bool effect, bool noTrigger)
 {
-    if (g_ObjectManager)
+    if (!g_ObjectManager)
+        return;
+    const int32_t index =
         g_ObjectManager->CreateObject(objectType, x, y, height, semantics.mask, semantics.values, noTrigger);
+    // A live object shows the creation effect.
+    if (effect && index >= 0)
+        g_ObjectManager->Instance(index)->effectCountdown = 255;
 }
 
 CObjectInstance* CAgentUseServices::TransformObject(CObjectInstance* instance, int32_t objectType, int32_t dx,

@@ -137,6 +137,15 @@ TEST_F(AgentUseServicesWorldTest, UsesTransformAndRemoveWorldObjects)
     EXPECT_EQ(Use(gone), nullptr);
     EXPECT_EQ(m_objects->InstanceCount(), count);
     EXPECT_EQ(m_world->FindSlotOfParent(1800 / 64, 1804 / 64, kBlock), -1) << "the tile entry is gone";
+
+    // A dropped object becomes a live one with the creation effect to come.
+    int32_t x = 2000, y = 2000, height = 0;
+    ASSERT_TRUE(m_services.FindPlaceForObject(&x, &y, &height, kStep));
+    m_services.DropObject(x, y - height, height, kStep, m_objects->Parent(kStep).defaults, true, true);
+    ASSERT_EQ(m_objects->InstanceCount(), count + 1);
+    CObjectInstance* dropped = m_objects->Instance(count);
+    EXPECT_EQ(dropped->parent, kStep);
+    EXPECT_EQ(dropped->effectCountdown, 255);
 }
 
 } // namespace
