@@ -98,7 +98,8 @@ TEST_F(AgentUseServicesWorldTest, ALeverStepsItsTrapBackAndForth)
     ASSERT_NE(handle, nullptr);
 
     const int32_t frames[] = {1, 2, 1, 0, 1};
-    const int32_t directions[] = {1, -1, -1, 1, 1};
+    // The direction turns when a step would leave the frames.
+    const int32_t directions[] = {1, 1, -1, -1, 1};
     for (size_t n = 0; n < std::size(frames); ++n) {
         handle = Use(handle);
         ASSERT_NE(handle, nullptr);
