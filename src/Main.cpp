@@ -17,6 +17,7 @@
 #include "objects/TreasureManager.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
 #include "shell/WorldLoading.h"
@@ -54,7 +55,8 @@ void InstallObjectLoadingSteps()
     SetStep(GameDataLoadingSteps(), "Loading books of god", [] { LoadBookContent(); });
 }
 
-// The story tables and the traps, loaded and stepped.
+// The story tables and the traps, loaded and stepped; moving and thrown
+// objects stepped.
 void InstallTrapAndStorySteps()
 {
     InstallObjectWorldSeams();
@@ -64,12 +66,7 @@ void InstallTrapAndStorySteps()
         if (!g_ExplosionManager)
             g_ExplosionManager = new CExplosionManager;
     });
-    for (TPulseStep& step : PulseTickSteps())
-        if (std::strcmp(step.name, "Traps") == 0)
-            step.run = [] {
-                if (g_TrapManager)
-                    g_TrapManager->Update();
-            };
+    InstallObjectFrameSteps();
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "core/Config.h"
+#include "objects/ObjectInstance.h"
+#include "objects/ObjectManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "shell/TimeOfDay.h"
+#include "world/TrapManager.h"
+#include "world/World.h"
 
 #include <algorithm>
 
@@ -226,6 +230,87 @@ void CAgentUseServices::ImproveSkill(int32_t id)
 {
     if (g_SkillSet)
         g_SkillSet->ImproveSkillById(id);
+}
+
+void CAgentUseServices::PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->PlayObjectSound(objectType, x, y, variant, x == -1);
+}
+
+bool CAgentUseServices::GetTrap(int32_t index, TTrapView* view)
+{
+    const CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr;
+    if (!trap)
+        return false;
+    view->state = trap->frame;
+    view->stateCount = trap->frameCount;
+    view->direction = trap->direction;
+    view->broken = trap->IsDisarmed();
+    return true;
+}
+
+void CAgentUseServices::SetTrapDirection(int32_t index, int32_t direction)
+{
+    if (CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr)
+        trap->direction = direction;
+}
+
+void CAgentUseServices::TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height,
+                                    int32_t agent)
+{
+    if (CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr)
+        trap->Trigger(state, x, y, height, agent);
+}
+
+void CAgentUseServices::ViewOrigin(int32_t* x, int32_t* y)
+{
+    *x = g_World ? g_World->ViewOriginX() : 0;
+    *y = g_World ? g_World->ViewOriginY() : 0;
+}
+
+CObjectInstance* CAgentUseServices::MakeWorldInstance(int32_t x, int32_t y, int32_t slot)
+{
+    return g_ObjectManager ? g_ObjectManager->GetObjectAt(x, y, slot) : nullptr;
+}
+
+void CAgentUseServices::DeleteWorldObject(int32_t x, int32_t y, int32_t slot)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->DeleteObject(x, y, slot);
+}
+
+void CAgentUseServices::UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance)
+{
+    if (g_ObjectManager && instance)
+        g_ObjectManager->SetObjectSemantics(x, y, instance->tileSlot, instance->semantics);
+}
+
+bool CAgentUseServices::FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType)
+{
+    return g_ObjectManager && g_ObjectManager->FindPlaceForObject(x, y, height, objectType);
+}
+
+void CAgentUseServices::DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType,
+                                   const ObjectSemantics& semantics, bool effect, bool noTrigger)
+{
+    if (!g_ObjectManager)
+        return;
+    const int32_t index =
+        g_ObjectManager->CreateObject(objectType, x, y, height, semantics.mask, semantics.values, noTrigger);
+    // A live object shows the creation effect.
+    if (effect && index >= 0)
+        g_ObjectManager->Instance(index)->effectCountdown = 255;
+}
+
+CObjectInstance* CAgentUseServices::TransformObject(CObjectInstance* instance, int32_t objectType, int32_t dx,
+                                                    int32_t dy, int32_t place)
+{
+    // Inventory entries only change type; world objects are rebuilt, and
+    // the world writes the result back to its tile.
+    if (place == 0 || !instance || !g_ObjectManager || objectType < 0 || objectType >= g_ObjectManager->ParentCount())
+        return CObjectUseServices::TransformObject(instance, objectType, dx, dy, place);
+    return g_ObjectManager->TransformObject(instance, objectType, dx, dy, false);
 }
 
 CAgentUseServices* InstallAgentUseServices()

@@ -43,6 +43,21 @@ public:
     bool SkillByCode(int32_t code, int32_t* id, const char** name) override;
     void ImproveSkill(int32_t id) override;
 
+    // Sounds, traps and world objects go to the object and trap managers.
+    void PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y) override;
+    bool GetTrap(int32_t index, TTrapView* trap) override;
+    void SetTrapDirection(int32_t index, int32_t direction) override;
+    void TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent) override;
+    void ViewOrigin(int32_t* x, int32_t* y) override;
+    CObjectInstance* MakeWorldInstance(int32_t x, int32_t y, int32_t slot) override;
+    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot) override;
+    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance) override;
+    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType) override;
+    void DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
+                    bool effect, bool noTrigger) override;
+    CObjectInstance* TransformObject(CObjectInstance* instance, int32_t objectType, int32_t dx, int32_t dy,
+                                     int32_t place) override;
+
     struct Said {
         int32_t agent;
         int32_t event;

@@ -290,10 +290,6 @@ void CreateExternalObjectInfoFromDelta(const char* baseFileName, const uint8_t* 
 
 extern CObjectManager* g_ObjectManager;
 
-// a + a/32 + a/128 + b/4 + b/8 + b/64 + b/128 with a the larger and b the
-// smaller of |dx| and |dy|.
-int32_t ApproxDistance(int32_t dx, int32_t dy);
-
 // Lets the inventories use their items through g_ObjectManager.
 void InstallObjectUse();
 // The story engine's calls on a story object of g_ObjectManager; an object

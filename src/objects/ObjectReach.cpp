@@ -6,18 +6,10 @@
 #include "objects/ObjectUseServices.h"
 #include "objects/QuickObjectGrid.h"
 #include "world/CubeManager.h"
+#include "world/PathFinder.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-int32_t ApproxDistance(int32_t dx, int32_t dy)
-{
-    const int32_t x = std::abs(dx);
-    const int32_t y = std::abs(dy);
-    const int32_t a = std::max(x, y);
-    const int32_t b = std::min(x, y);
-    return a + a / 32 + a / 128 + b / 4 + b / 8 + b / 64 + b / 128;
-}
 
 namespace {
 
@@ -45,7 +37,7 @@ bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t ac
     ay -= windowY;
     const TLiveCube* cube = m_cubes && object->cube >= 0 ? &m_cubes->Cube(object->cube) : nullptr;
     if (!cube)
-        return ApproxDistance(object->x - ax, object->y - ay) <= reach;
+        return DistanceEstimate(object->x - ax, object->y - ay) <= reach;
     const Rect box = FootprintBox(*cube);
     const int ox = (box.left + box.right) / 2;
     const int oy = (box.top + box.bottom) / 2;
@@ -57,7 +49,7 @@ bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t ac
         toY = y1;
     }
     const bool seen = services.IsPromoted(actor) && services.HasVisualizer(actor);
-    if (ApproxDistance(toX - ax, toY - ay) > reach)
+    if (DistanceEstimate(toX - ax, toY - ay) > reach)
         return false;
     if (!skipLineTest && seen &&
         g_QuickObjectGrid.LineHitsObject(ax, ay, ox, oy, object->height, 0, object->cube, 0, 0))

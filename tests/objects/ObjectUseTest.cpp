@@ -4,6 +4,7 @@
 #include "core/RandomTable.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/Sprite.h"
+#include "world/PathFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -358,12 +359,13 @@ TEST_F(ObjectUseTest, ReachIsMeasuredToTheFootprint)
     EXPECT_FALSE(m_objects->CanReachObject(0, 0, 77, barrel, 1000, true));
 }
 
+// The reach test's distance is the path finder's estimate.
 TEST(ApproxDistanceTest, OctagonalEstimate)
 {
-    EXPECT_EQ(ApproxDistance(100, 0), 103);
-    EXPECT_EQ(ApproxDistance(100, 100), 141);
-    EXPECT_EQ(ApproxDistance(-100, 0), 103);
-    EXPECT_EQ(ApproxDistance(0, 0), 0);
+    EXPECT_EQ(DistanceEstimate(100, 0), 103);
+    EXPECT_EQ(DistanceEstimate(100, 100), 141);
+    EXPECT_EQ(DistanceEstimate(-100, 0), 103);
+    EXPECT_EQ(DistanceEstimate(0, 0), 0);
 }
 
 } // namespace
