@@ -325,9 +325,10 @@ CObjectInstance* StoryInstance(CObjectManager& objects, const char* call, int32_
     return instance;
 }
 
-} // namespace
-
-void SetZandreObjectOwner(int32_t storyId, int32_t owner)
+// Lets `change` edit a copy of the story object's semantics and writes them
+// back when it answers true.
+template <class Change>
+void ChangeStoryObject(const char* caller, int32_t storyId, Change change)
 {
     if (!g_ObjectManager)
         return;
@@ -335,40 +336,39 @@ void SetZandreObjectOwner(int32_t storyId, int32_t owner)
     int32_t y = 0;
     int32_t slot = 0;
     bool temporary = false;
-    CObjectInstance* instance =
-        StoryInstance(*g_ObjectManager, "SetZandreObjectOwner", storyId, &x, &y, &slot, &temporary);
-    if (!instance)
-        return;
-    SetObjectSemantic(instance->semantics, kSemProperty, owner);
-    const ObjectSemantics semantics = instance->semantics;
-    if (temporary)
-        g_ObjectManager->DeleteInstance(instance);
-    g_ObjectManager->SetObjectSemantics(x, y, slot, semantics);
-}
-
-void SetZandreObjectVisibility(int32_t storyId, int32_t visible)
-{
-    if (!g_ObjectManager)
-        return;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t slot = 0;
-    bool temporary = false;
-    CObjectInstance* instance =
-        StoryInstance(*g_ObjectManager, "SetZandreObjectVisibility", storyId, &x, &y, &slot, &temporary);
+    CObjectInstance* instance = StoryInstance(*g_ObjectManager, caller, storyId, &x, &y, &slot, &temporary);
     if (!instance)
         return;
     ObjectSemantics semantics = instance->semantics;
-    bool changed = false;
-    if (HasSemantic(semantics, kSemInvisible) && visible) {
-        RemoveObjectSemantic(semantics, kSemInvisible);
-        changed = true;
-    } else if (!HasSemantic(semantics, kSemInvisible) && !visible) {
-        SetObjectSemantic(semantics, kSemInvisible, 0);
-        changed = true;
-    }
+    const bool changed = change(semantics);
     if (temporary)
         g_ObjectManager->DeleteInstance(instance);
     if (changed)
         g_ObjectManager->SetObjectSemantics(x, y, slot, semantics);
+}
+
+} // namespace
+
+void SetZandreObjectOwner(int32_t storyId, int32_t owner)
+{
+    ChangeStoryObject("SetZandreObjectOwner", storyId, [owner](ObjectSemantics& semantics) {
+        SetObjectSemantic(semantics, kSemProperty, owner);
+        return true;
+    });
+}
+
+void SetZandreObjectVisibility(int32_t storyId, int32_t visible)
+{
+    ChangeStoryObject("SetZandreObjectVisibility", storyId, [visible](ObjectSemantics& semantics) {
+        const bool invisible = HasSemantic(semantics, kSemInvisible);
+        if (invisible && visible) {
+            RemoveObjectSemantic(semantics, kSemInvisible);
+            return true;
+        }
+        if (!invisible && !visible) {
+            SetObjectSemantic(semantics, kSemInvisible, 0);
+            return true;
+        }
+        return false;
+    });
 }
