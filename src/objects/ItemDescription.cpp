@@ -479,17 +479,17 @@ void FormatTextArgs(char* out, size_t size, const char* format, const TTextArg* 
         ++next;
         if (!arg || (text && !arg->text) || (number && arg->text))
             continue;
-        char spec[32];
+        char conversion[32];
         const size_t length = size_t(c - start) + 1;
-        if (length >= sizeof(spec))
+        if (length >= sizeof(conversion))
             continue;
-        std::memcpy(spec, start, length);
-        spec[length] = 0;
+        std::memcpy(conversion, start, length);
+        conversion[length] = 0;
         char piece[kLineSize];
         if (text)
-            std::snprintf(piece, sizeof(piece), spec, arg->text);
+            std::snprintf(piece, sizeof(piece), conversion, arg->text);
         else
-            std::snprintf(piece, sizeof(piece), spec, int(arg->value));
+            std::snprintf(piece, sizeof(piece), conversion, int(arg->value));
         result += piece;
     }
     std::snprintf(out, size, "%s", result.c_str());
