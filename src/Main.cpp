@@ -17,6 +17,7 @@
 #include "objects/TreasureManager.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
@@ -41,18 +42,11 @@ std::string CommandLine(int argc, char** argv)
     return line;
 }
 
-void SetStep(std::span<TLoadingStep> steps, const char* name, void (*run)())
-{
-    for (TLoadingStep& step : steps)
-        if (std::strcmp(step.name, name) == 0)
-            step.run = run;
-}
-
 // The loading steps of the objects that need no world.
 void InstallObjectLoadingSteps()
 {
-    SetStep(GameDataLoadingSteps(), "Loading treasure", [] { LoadTreasureTables(); });
-    SetStep(GameDataLoadingSteps(), "Loading books of god", [] { LoadBookContent(); });
+    SetNamedStep(GameDataLoadingSteps(), "Loading treasure", [] { LoadTreasureTables(); });
+    SetNamedStep(GameDataLoadingSteps(), "Loading books of god", [] { LoadBookContent(); });
 }
 
 // The story tables and the traps, loaded and stepped; moving and thrown
@@ -60,9 +54,9 @@ void InstallObjectLoadingSteps()
 void InstallTrapAndStorySteps()
 {
     InstallObjectWorldSeams();
-    SetStep(GameDataLoadingSteps(), "Loading Zandre objects", LoadStoryTables);
-    SetStep(GameDataLoadingSteps(), "Loading traps", LoadTraps);
-    SetStep(GameDataLoadingSteps(), "Loading explosion manager", [] {
+    SetNamedStep(GameDataLoadingSteps(), "Loading Zandre objects", LoadStoryTables);
+    SetNamedStep(GameDataLoadingSteps(), "Loading traps", LoadTraps);
+    SetNamedStep(GameDataLoadingSteps(), "Loading explosion manager", [] {
         if (!g_ExplosionManager)
             g_ExplosionManager = new CExplosionManager;
     });

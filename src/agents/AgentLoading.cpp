@@ -8,18 +8,12 @@
 #include "core/Error.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "shell/NamedSteps.h"
 
 #include <cstring>
 #include <span>
 
 namespace {
-
-void Fill(std::span<TLoadingStep> steps, const char* name, void (*run)())
-{
-    for (TLoadingStep& step : steps)
-        if (std::strcmp(step.name, name) == 0)
-            step.run = run;
-}
 
 int32_t FindAlignmentId(const char* name)
 {
@@ -78,12 +72,10 @@ void FreeCharIndex()
 
 void InstallAgentLoadingSteps()
 {
-    Fill(GameDataLoadingSteps(), "Character index", LoadCharIndex);
-    Fill(GameDataLoadingSteps(), "Loading npc manager", CreateAgentManager);
-    Fill(GameDataLoadingSteps(), "Loading alignements", LoadAlignments);
-    Fill(GameDataLoadingSteps(), "Loading npc data", LoadAgentList);
-    Fill(StartGameSteps(), "Free the character index", FreeCharIndex);
-    for (TPulseStep& step : PulseTickSteps())
-        if (std::strcmp(step.name, "Attractors") == 0)
-            step.run = CAttractor::TickAll;
+    SetNamedStep(GameDataLoadingSteps(), "Character index", LoadCharIndex);
+    SetNamedStep(GameDataLoadingSteps(), "Loading npc manager", CreateAgentManager);
+    SetNamedStep(GameDataLoadingSteps(), "Loading alignements", LoadAlignments);
+    SetNamedStep(GameDataLoadingSteps(), "Loading npc data", LoadAgentList);
+    SetNamedStep(StartGameSteps(), "Free the character index", FreeCharIndex);
+    SetNamedStep(PulseTickSteps(), "Attractors", CAttractor::TickAll);
 }

@@ -1,4 +1,5 @@
 #include "shell/FrameFunctions.h"
+#include "shell/NamedSteps.h"
 
 #include "core/Config.h"
 #include "core/Error.h"
@@ -265,11 +266,7 @@ std::span<TFrameStep> GameFrameSteps()
 
 TFrameStep* FindGameFrameStep(const char* name)
 {
-    for (TFrameStep& step : g_gameSteps) {
-        if (std::strcmp(step.name, name) == 0)
-            return &step;
-    }
-    return nullptr;
+    return FindNamedStep(std::span<TFrameStep>(g_gameSteps), name);
 }
 
 void SetFrameStepObserver(FrameStepObserver observer)

@@ -3,6 +3,7 @@
 #include "shell/FrameFunctions.h"
 #include "shell/GamePulse.h"
 #include "shell/Mouse.h"
+#include "shell/NamedSteps.h"
 #include "shell/PlayerView.h"
 #include "objects/ObjectManager.h"
 #include "objects/ThrownObject.h"
@@ -43,21 +44,13 @@ void WorldEffectsStep()
         g_worldEffectsNext();
 }
 
-TPulseStep* FindPulseStep(const char* name)
-{
-    for (TPulseStep& step : PulseTickSteps())
-        if (std::strcmp(step.name, name) == 0)
-            return &step;
-    return nullptr;
-}
-
 } // namespace
 
 void InstallObjectFrameSteps()
 {
-    if (TPulseStep* step = FindPulseStep("Traps"))
+    if (TPulseStep* step = FindNamedStep(PulseTickSteps(), "Traps"))
         step->run = TrapStep;
-    TPulseStep* flow = FindPulseStep("Game flow");
+    TPulseStep* flow = FindNamedStep(PulseTickSteps(), "Game flow");
     if (flow && flow->run != GameFlowStep) {
         g_gameFlowNext = flow->run;
         flow->run = GameFlowStep;

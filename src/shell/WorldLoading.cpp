@@ -12,6 +12,7 @@
 #include "objects/QuickObjectGrid.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "shell/NamedSteps.h"
 #include "shell/MessageManager.h"
 #include "shell/PlayerView.h"
 #include "world/CellManager.h"
@@ -110,15 +111,6 @@ void DeleteObjectSortSprite(CSortSprite* sprite)
     delete sprite;
 }
 
-template <typename Step>
-void SetStep(std::span<Step> steps, const char* name, void (*run)())
-{
-    for (Step& step : steps) {
-        if (std::strcmp(step.name, name) == 0)
-            step.run = run;
-    }
-}
-
 } // namespace
 
 void InstallWorldLoadingSteps()
@@ -127,15 +119,15 @@ void InstallWorldLoadingSteps()
     seams.newSortSprite = NewObjectSortSprite;
     seams.deleteSortSprite = DeleteObjectSortSprite;
     SetObjectSeams(seams);
-    SetStep(ManagerLoadingSteps(), "Loading tile manager", CreateTileManager);
-    SetStep(GameDataLoadingSteps(), "Loading sprite sorter", CreateSpriteSorter);
-    SetStep(GameDataLoadingSteps(), "Loading cell manager", CreateCellManager);
+    SetNamedStep(ManagerLoadingSteps(), "Loading tile manager", CreateTileManager);
+    SetNamedStep(GameDataLoadingSteps(), "Loading sprite sorter", CreateSpriteSorter);
+    SetNamedStep(GameDataLoadingSteps(), "Loading cell manager", CreateCellManager);
     // The step announced second builds the world.
-    SetStep(GameDataLoadingSteps(), "World", CreateWorld);
-    SetStep(GameDataLoadingSteps(), "Loading shroud", LoadShroud);
-    SetStep(GameDataLoadingSteps(), "Loading effect processor", CreateImageEffects);
-    SetStep(PulseTickSteps(), "Image effects", TickImageEffects);
-    SetStep(StartGameSteps(), "Player view set", PlaceStartView);
+    SetNamedStep(GameDataLoadingSteps(), "World", CreateWorld);
+    SetNamedStep(GameDataLoadingSteps(), "Loading shroud", LoadShroud);
+    SetNamedStep(GameDataLoadingSteps(), "Loading effect processor", CreateImageEffects);
+    SetNamedStep(PulseTickSteps(), "Image effects", TickImageEffects);
+    SetNamedStep(StartGameSteps(), "Player view set", PlaceStartView);
 }
 
 void FreeWorld()
