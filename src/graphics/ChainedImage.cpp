@@ -125,40 +125,48 @@ int32_t CChainedImage::Emit(int32_t x, int32_t y, CSortSprite* head)
     CSortSprite* last = head;
     while (last->m_next)
         last = last->m_next;
-    for (int32_t i = 0; i < m_pieceCount; ++i) {
-        TChainedPiece* piece = m_pieces[i];
-        const int32_t a = x + piece->x;
-        const int32_t b = y + piece->y;
-        if (a > g_ScreenWidth || b > g_ScreenHeight || a < -piece->sprite->width || b < -piece->sprite->height)
-            continue;
-        ++added;
-        if (!head->m_image) {
-            head->m_x = a;
-            head->m_y = b;
-            head->m_image = piece->image;
-            head->m_cacheId = piece->cacheId;
-            continue;
-        }
-        CSortSprite* node = piece->node;
-        node->Init();
-        node->m_effectFlags = head->m_effectFlags;
-        node->m_opacity = head->m_opacity;
-        std::memcpy(node->m_world1, head->m_world1, sizeof node->m_world1);
-        std::memcpy(node->m_world2, head->m_world2, sizeof node->m_world2);
-        node->m_renderValue1 = head->m_renderValue1;
-        node->m_ownDrawFlags = head->m_ownDrawFlags;
-        node->m_x0 = head->m_x0;
-        node->m_y0 = head->m_y0;
-        node->m_x1 = head->m_x1;
-        node->m_y1 = head->m_y1;
-        node->m_sortFlags = head->m_sortFlags | kSortSameDepth;
-        node->m_x = a;
-        node->m_y = b;
-        node->m_image = piece->image;
-        node->m_cacheId = piece->cacheId;
-        last = last->AttachChild(node);
-    }
+    for (int32_t i = 0; i < m_pieceCount; ++i)
+        added += EmitPiece(i, x, y, head, &last);
     return added;
+}
+
+int32_t CChainedImage::EmitPiece(int32_t index, int32_t x, int32_t y, CSortSprite* head, CSortSprite** last,
+                                 CSortSprite* node)
+{
+    if (index < 0 || index >= m_pieceCount)
+        return 0;
+    TChainedPiece* piece = m_pieces[index];
+    const int32_t a = x + piece->x;
+    const int32_t b = y + piece->y;
+    if (a > g_ScreenWidth || b > g_ScreenHeight || a < -piece->sprite->width || b < -piece->sprite->height)
+        return 0;
+    if (!head->m_image) {
+        head->m_x = a;
+        head->m_y = b;
+        head->m_image = piece->image;
+        head->m_cacheId = piece->cacheId;
+        return 1;
+    }
+    if (!node)
+        node = piece->node;
+    node->Init();
+    node->m_effectFlags = head->m_effectFlags;
+    node->m_opacity = head->m_opacity;
+    std::memcpy(node->m_world1, head->m_world1, sizeof node->m_world1);
+    std::memcpy(node->m_world2, head->m_world2, sizeof node->m_world2);
+    node->m_renderValue1 = head->m_renderValue1;
+    node->m_ownDrawFlags = head->m_ownDrawFlags;
+    node->m_x0 = head->m_x0;
+    node->m_y0 = head->m_y0;
+    node->m_x1 = head->m_x1;
+    node->m_y1 = head->m_y1;
+    node->m_sortFlags = head->m_sortFlags | kSortSameDepth;
+    node->m_x = a;
+    node->m_y = b;
+    node->m_image = piece->image;
+    node->m_cacheId = piece->cacheId;
+    *last = (*last)->AttachChild(node);
+    return 1;
 }
 
 bool CChainedImage::Write(FILE* file) const

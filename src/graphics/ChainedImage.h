@@ -44,6 +44,12 @@ public:
     // head node: the first takes the head itself, the others are chained in
     // front of it at its depth. The number of tiles added.
     int32_t Emit(int32_t x, int32_t y, CSortSprite* head);
+    // Emit of piece `index` alone; `last` is the last node of the head's
+    // chain (the head itself at first) and moves on. `node`, when given,
+    // carries the tile instead of the piece's own node (users that show one
+    // picture several times a frame). 1 when it was added.
+    int32_t EmitPiece(int32_t index, int32_t x, int32_t y, CSortSprite* head, CSortSprite** last,
+                      CSortSprite* node = nullptr);
     // Frees every piece, dropping their textures first.
     void Clear();
 

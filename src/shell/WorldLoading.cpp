@@ -65,7 +65,11 @@ void CreateWorld()
     if (!g_RoofManager)
         g_RoofManager = new CRoofManager;
     g_RoofManager->SetSources(g_ImageManager, g_SpriteSorter);
-    g_RoofManager->Load(kRoofTextFile);
+    // The quick start takes the roofs with their pictures cut already.
+    if (g_Config && g_Config->quickStart && *g_Config->quickStart && !g_Config->compileStart)
+        g_RoofManager->LoadBinary(kRoofPictureFile, kRoofBinaryFile);
+    else
+        g_RoofManager->Load(kRoofTextFile);
 }
 
 // The shroud of the map; the message managers get the world's managers.

@@ -1,19 +1,13 @@
 #include "world/RoofManager.h"
 
 #include "core/Error.h"
-#include "core/GlobalVars.h"
-#include "core/ParseSentence.h"
-#include "core/TextLines.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
-#include "platform/win32/GamePath.h"
+#include "world/World.h"
 #include "world/WorldView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
-#include <string>
 
 CRoofManager* g_RoofManager = nullptr;
 
@@ -21,53 +15,18 @@ namespace {
 
 constexpr int32_t kRoofSpriteFlags = 0x400000;
 
-int32_t Number(const char* text)
-{
-    return int32_t(std::strtol(text, nullptr, 10));
-}
-
 } // namespace
 
-// ---- Pictures -------------------------------------------------------------------------
-
-CRoofImageCache::Entry* CRoofImageCache::Find(int32_t image, int32_t list)
+CSortSprite* const* CRoof::TileNodes(int32_t count)
 {
-    for (Entry& entry : m_entries)
-        if (entry.image == image && entry.list == list)
-            return &entry;
-    return nullptr;
-}
-
-int32_t CRoofImageCache::Get(CImageManager* images, int32_t image, int32_t list)
-{
-    Entry* entry = Find(image, list);
-    if (!entry) {
-        m_entries.push_back({image, list, -1, 0});
-        entry = &m_entries.back();
+    while (int32_t(tileNodes.size()) < count) {
+        tileNodes.push_back(std::make_unique<CSortSprite>());
+        m_tileNodeList.push_back(tileNodes.back().get());
     }
-    if (entry->users <= 0)
-        entry->slot = images ? images->RequestImage(image, list) : -1;
-    ++entry->users;
-    return entry->slot;
+    return m_tileNodeList.data();
 }
 
-void CRoofImageCache::Release(int32_t image, int32_t list)
-{
-    Entry* entry = Find(image, list);
-    if (!entry || entry->users <= 0)
-        FatalError("Attempt to deallocate roof image but that's not possible");
-    --entry->users;
-}
-
-int32_t CRoofImageCache::Users(int32_t image, int32_t list) const
-{
-    for (const Entry& entry : m_entries)
-        if (entry.image == image && entry.list == list)
-            return entry.users;
-    return 0;
-}
-
-// ---- Lists and files ------------------------------------------------------------------
+// ---- Lists ----------------------------------------------------------------------------
 
 void CRoofManager::ClearRoofs()
 {
@@ -105,61 +64,6 @@ void CRoofManager::SetCurrentMap(int32_t map)
     for (auto& roof : m_roofs)
         if (roof->map == m_map)
             m_current.push_back(roof.get());
-}
-
-void CRoofManager::Load(const char* path)
-{
-    std::vector<std::string> lines;
-    if (!ReadTextLines(g_GlobalPack, path, kRoofLineSize, [&](char* line) {
-            lines.emplace_back(line);
-            return true;
-        }))
-        return;
-    ClearRoofs();
-    size_t at = 0;
-    auto number = [&]() { return at < lines.size() ? Number(lines[at++].c_str()) : 0; };
-    while (at < lines.size()) {
-        auto words = std::make_unique<TParseSentence>(lines[at].c_str(), nullptr, false);
-        const bool older = words->Match("index # list # offsetx # offsety # worldx # worldy # worldheight #");
-        if (!older && !words->Match("index # list # offsetx # offsety # worldx # worldy # worldheight # map #"))
-            break;
-        ++at;
-        auto roof = std::make_unique<CRoof>();
-        roof->image = Number(words->tokens[1]);
-        roof->list = Number(words->tokens[3]);
-        roof->offsetX = Number(words->tokens[5]);
-        roof->offsetY = Number(words->tokens[7]);
-        roof->x = Number(words->tokens[9]);
-        roof->y = Number(words->tokens[11]);
-        roof->height = Number(words->tokens[13]);
-        roof->map = older ? 0 : Number(words->tokens[15]);
-        for (std::vector<int32_t>* starts : {&roof->diagonalStarts, &roof->rowStarts}) {
-            const int32_t count = number();
-            for (int32_t i = 0; i < count && at < lines.size(); ++i)
-                starts->push_back(number());
-        }
-        if (m_images && roof->image >= 0)
-            m_images->GetImageSize(roof->image, roof->list, &roof->width, &roof->heightPixels);
-        AddRoof(std::move(roof));
-    }
-}
-
-int32_t CRoofManager::SaveText(const char* path) const
-{
-    FILE* file = GameFopen(path, "wt");
-    if (!file)
-        return -1;
-    for (const auto& roof : m_roofs) {
-        std::fprintf(file, "index %d list %d offsetx %d offsety %d worldx %d worldy %d worldheight %d map %d\n",
-                     roof->image, roof->list, roof->offsetX, roof->offsetY, roof->x, roof->y, roof->height,
-                     roof->map);
-        for (const std::vector<int32_t>* starts : {&roof->diagonalStarts, &roof->rowStarts}) {
-            std::fprintf(file, "%d\n", int32_t(starts->size()));
-            for (int32_t value : *starts)
-                std::fprintf(file, "%d\n", value);
-        }
-    }
-    return std::fclose(file) == 0 ? RoofCount() : -1;
 }
 
 // ---- Cover, fades and drawing ---------------------------------------------------------
@@ -244,10 +148,16 @@ void CRoofManager::AddSelectedRoof()
 
 void CRoofManager::ReleasePicture(CRoof& roof)
 {
-    if (roof.held < 0)
+    if (!roof.held)
         return;
-    m_pictures.Release(roof.image, roof.list);
-    roof.held = -1;
+    roof.held->Release();
+    roof.held = nullptr;
+}
+
+void CRoofManager::TakePicture(CRoof& roof)
+{
+    if (!roof.held)
+        roof.held = m_pictures.Get(m_images, roof.image, roof.list);
 }
 
 void CRoofManager::Update(int32_t viewX, int32_t viewY)
@@ -287,15 +197,15 @@ void CRoofManager::Update(int32_t viewX, int32_t viewY)
 
 void CRoofManager::Draw(CRoof& roof, int32_t viewX, int32_t viewY, int32_t alpha)
 {
+    roof.lastEmitted = 0;
     if (roof.image == -1 || !OnScreen(roof, viewX, viewY))
         return;
     roof.lastDrawn = m_clock;
-    if (roof.held < 0)
-        roof.held = m_pictures.Get(m_images, roof.image, roof.list);
+    TakePicture(roof);
     if (roof.fade > 0)
-        alpha = 255 - kRoofAlphaStep * roof.fade;
+        alpha = 255 - kRoofAlphaStep * std::min(roof.fade, kRoofFadeSteps);
     else if (roof.fade < 0)
-        alpha = kRoofAlphaStep * -roof.fade;
+        alpha = kRoofAlphaStep * std::min(-roof.fade, kRoofFadeSteps);
     else if (roof.hidden)
         return;
     CSortSprite& sprite = roof.sprite;
@@ -306,16 +216,40 @@ void CRoofManager::Draw(CRoof& roof, int32_t viewX, int32_t viewY, int32_t alpha
         MapToWorld(corner[0], corner[1], corner[2]);
     std::copy(corners[0], corners[0] + 3, sprite.m_world1);
     std::copy(corners[1], corners[1] + 3, sprite.m_world2);
+    // Depth keys relative to the world view; a split roof's pieces carry
+    // their own offsets.
+    const bool split = !roof.splits.Empty();
+    const int32_t ox = split ? 0 : roof.offsetX;
+    const int32_t oy = split ? 0 : roof.offsetY;
+    const int32_t originX = g_World ? g_World->ViewOriginX() : 0;
+    const int32_t originY = g_World ? g_World->ViewOriginY() : 0;
+    const int32_t dy = roof.y - originY;
+    sprite.m_ownA0 = roof.height + roof.x + dy + oy + ox - originX;
+    sprite.m_ownY0 = roof.height + dy + oy;
+    sprite.m_ownA1 = sprite.m_ownA0 + 2;
+    sprite.m_ownY1 = sprite.m_ownY0;
+    sprite.m_ownZ = roof.height;
     sprite.m_x = roof.x - viewX;
     sprite.m_y = roof.y - viewY;
     sprite.m_x0 = sprite.m_x;
     sprite.m_y0 = sprite.m_y;
     sprite.m_x1 = sprite.m_x + roof.width;
     sprite.m_y1 = sprite.m_y + roof.heightPixels;
-    sprite.m_sortFlags = kRoofSpriteFlags;
+    sprite.m_sortFlags = kRoofSpriteFlags | kSortOwnBox;
     sprite.m_opacity = alpha;
     roof.lastAlpha = alpha;
-    sprite.m_image = m_images && roof.held >= 0 ? m_images->GetImage(roof.held, roof.list) : nullptr;
-    if (m_sorter && sprite.m_image)
+    CChainedImage& tiles = roof.held->tiles;
+    CSortSprite* const* nodes = roof.TileNodes(tiles.m_pieceCount);
+    if (split) {
+        roof.lastEmitted = roof.splits.Emit(tiles, sprite, roof.width, roof.heightPixels, m_sorter,
+                                            m_editorModule == kRoofEditorModule, nodes);
+        return;
+    }
+    // The head node takes the first tile on screen.
+    const int32_t x = sprite.m_x, y = sprite.m_y;
+    CSortSprite* last = &sprite;
+    for (int32_t i = 0; i < tiles.m_pieceCount; ++i)
+        roof.lastEmitted += tiles.EmitPiece(i, x, y, &sprite, &last, nodes[i]);
+    if (m_sorter && roof.lastEmitted)
         m_sorter->Add(&sprite);
 }

@@ -3,9 +3,11 @@
 // he stands under cover; single roofs can be hidden by spells.
 #pragma once
 
+#include "graphics/ChainedImage.h"
 #include "graphics/SpriteSorter.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,15 @@ constexpr int32_t kRoofAlphaStep = 17;
 // Clock counts after which an undrawn roof gives its picture back.
 constexpr int32_t kRoofPictureAge = 160;
 constexpr int32_t kRoofLineSize = 1024;
+// The binary roofs of the quick-start folder.
+constexpr char kRoofPictureFile[] = "static\\imagelists\\roofs.000";
+constexpr char kRoofBinaryFile[] = "static\\imagelists\\roofs.dat";
+// Roof pictures are cut into tiles of this size.
+constexpr int32_t kRoofTileSize = 64;
+// The editor module whose roofs show the corners of their pieces.
+constexpr int32_t kRoofEditorModule = 11;
+constexpr int32_t kRoofMarkerSize = 16;
+constexpr int32_t kRoofMarkerColour = 2016;
 
 // Roof manager states.
 enum : int32_t {
@@ -25,43 +36,127 @@ enum : int32_t {
     kRoofsOffScreen = 2,
 };
 
+// A roof picture cut into tiles, shared by the roofs that show it.
+class CRoofImage {
+public:
+    // One user less; at none the tiles go. Releasing a picture without
+    // users is fatal.
+    void Release();
+
+    int32_t users = 0;
+    int32_t image = -1, list = 0;
+    CChainedImage tiles;
+    // Position in the picture cache.
+    int32_t slot = 0;
+};
+
+// Split lines of a roof picture, each list kept ascending: diagonal starts
+// (values of x + y inside the picture) and row starts (values of y). The
+// tiles between two starts of each list form a piece with depth keys of its
+// own, so that a large roof sorts in parts against what stands under it.
+class CRoofSplits {
+public:
+    CRoofSplits() = default;
+    CRoofSplits(const CRoofSplits&) = delete;
+    CRoofSplits& operator=(const CRoofSplits&) = delete;
+
+    void AddDiagonalSplit(int32_t value);
+    void AddRowSplit(int32_t value);
+    void Clear();
+    bool Empty() const { return diagonalStarts.empty() && rowStarts.empty(); }
+    int32_t PieceCount() const { return int32_t(m_pieces.size()); }
+    // The piece sprites, (diagonal starts + 1) x (row starts + 1), made once.
+    void EnsurePieces();
+    // The piece of the tile at (tx, ty) inside a picture, -1 when it lies
+    // before the first start of a list.
+    int32_t PieceOf(int32_t tx, int32_t ty) const;
+    // Each piece's tiles of the picture at the roof sprite's screen position
+    // go on a copy of the roof sprite whose depth keys move by the piece's
+    // far bounds; pieces with a tile on screen go to the sorter (when there
+    // is one). With `markers` each piece's corner is marked. The number of
+    // pieces handed on.
+    int32_t Emit(CChainedImage& picture, const CSortSprite& roof, int32_t width, int32_t height,
+                 CSpriteSorter* sorter, bool markers, CSortSprite* const* tileNodes);
+    CSortSprite& Piece(int32_t index) { return *m_pieces[size_t(index)]; }
+
+    std::vector<int32_t> diagonalStarts;
+    std::vector<int32_t> rowStarts;
+
+private:
+    std::vector<std::unique_ptr<CSortSprite>> m_pieces;
+};
+
 class CRoof {
 public:
     int32_t x = 0, y = 0;
     int32_t height = 0;
     int32_t map = 0;
     int32_t image = -1, list = 0;
-    // Image-cache slot of the held picture, -1 none.
-    int32_t held = -1;
+    // The picture while the roof holds it.
+    CRoofImage* held = nullptr;
     int32_t offsetX = 0, offsetY = 0;
     int32_t listIndex = 0;
     CSortSprite sprite;
     int32_t width = 0, heightPixels = 0;
-    std::vector<int32_t> diagonalStarts;
-    std::vector<int32_t> rowStarts;
+    CRoofSplits splits;
     int32_t lastDrawn = 0;
     int32_t hidden = 0;
     int32_t fade = 0;
     // The alpha of the last draw, -1 when it was not drawn.
     int32_t lastAlpha = -1;
-};
-
-// Shared roof pictures, counted by their users.
-class CRoofImageCache {
-public:
-    // The picture's image-cache slot, one user more.
-    int32_t Get(CImageManager* images, int32_t image, int32_t list);
-    // One user less; releasing a picture without users is fatal.
-    void Release(int32_t image, int32_t list);
-    int32_t Users(int32_t image, int32_t list) const;
-    void Clear() { m_entries.clear(); }
+    // Tiles (or pieces) handed to the sorter by the last draw.
+    int32_t lastEmitted = 0;
+    // The roof's own nodes for the tiles of its picture: roofs sharing a
+    // picture are drawn in one frame without taking each other's nodes.
+    std::vector<std::unique_ptr<CSortSprite>> tileNodes;
+    CSortSprite* const* TileNodes(int32_t count);
 
 private:
-    struct Entry {
-        int32_t image, list, slot, users;
-    };
-    Entry* Find(int32_t image, int32_t list);
-    std::vector<Entry> m_entries;
+    std::vector<CSortSprite*> m_tileNodeList;
+};
+
+// One entry of the binary picture file's index.
+struct TRoofPictureEntry {
+    int32_t offset; // -1: the picture was not held when the file was written
+    int32_t image;
+    int32_t list;
+};
+constexpr int32_t kRoofPictureEntrySize = 12;
+
+// The roof pictures, counted by their users; from the image manager (cut
+// into tiles when first used) or, after a quick start, from the open
+// binary picture file, whose pictures are cut already.
+class CRoofImageCache {
+public:
+    CRoofImageCache() = default;
+    ~CRoofImageCache();
+    CRoofImageCache(const CRoofImageCache&) = delete;
+    CRoofImageCache& operator=(const CRoofImageCache&) = delete;
+
+    // The picture with one user more.
+    CRoofImage* Get(CImageManager* images, int32_t image, int32_t list);
+    int32_t Users(int32_t image, int32_t list) const;
+    int32_t Count() const { return int32_t(m_pictures.size()); }
+    CRoofImage& Picture(int32_t slot) { return *m_pictures[size_t(slot)]; }
+    // Frees every picture, closes the picture file and forgets its index.
+    void DropAll();
+
+    // The picture file: count, index, then every held picture; false when a
+    // write fails.
+    bool Write(FILE* file) const;
+    // Reads the count and the index and keeps the file open for the
+    // pictures; false (and no file) when the index does not fit the file.
+    bool Open(FILE* file);
+    bool HasFile() const { return m_file != nullptr; }
+    const std::vector<TRoofPictureEntry>& Index() const { return m_index; }
+
+private:
+    CRoofImage* Find(int32_t image, int32_t list) const;
+    void ReadPicture(CRoofImage& picture, int32_t offset);
+
+    std::vector<std::unique_ptr<CRoofImage>> m_pictures;
+    std::vector<TRoofPictureEntry> m_index;
+    FILE* m_file = nullptr;
 };
 
 class CRoofManager {
@@ -78,11 +173,20 @@ public:
         m_sorter = sorter;
     }
     void SetClock(int32_t clock) { m_clock = clock; }
+    // The active editor module (-1 none); the roof editor's marks the pieces.
+    void SetEditorModule(int32_t module) { m_editorModule = module; }
 
     // The text roof file; a missing one changes nothing.
     void Load(const char* path);
     // The number of roofs written, -1 when the file cannot be written.
     int32_t SaveText(const char* path) const;
+    // The binary pictures (cut into tiles) and roofs of the quick-start
+    // folder. A file that cannot be opened for writing is fatal; false
+    // when a write fails.
+    bool SaveBinary(const char* picturePath, const char* roofPath);
+    // A missing picture file leaves no roofs; a missing roof file only the
+    // picture index. Reading stops at a roof that does not fit the file.
+    void LoadBinary(const char* picturePath, const char* roofPath);
     void SetCurrentMap(int32_t map);
     void ClearRoofs();
     void AddRoof(std::unique_ptr<CRoof> roof);
@@ -114,12 +218,15 @@ public:
     int32_t CurrentCount() const { return int32_t(m_current.size()); }
     CRoof& Current(int32_t index) { return *m_current[size_t(index)]; }
     int32_t CurrentMap() const { return m_map; }
-    const CRoofImageCache& Pictures() const { return m_pictures; }
+    CRoofImageCache& Pictures() { return m_pictures; }
 
 private:
     void Draw(CRoof& roof, int32_t viewX, int32_t viewY, int32_t alpha);
     bool OnScreen(const CRoof& roof, int32_t viewX, int32_t viewY) const;
     void ReleasePicture(CRoof& roof);
+    void TakePicture(CRoof& roof);
+    // The map manager's current map, -1 counting as 0.
+    static int32_t ManagerMap();
 
     std::vector<CRoof*> m_current;
     int32_t m_fadeCounter = 0;
@@ -132,6 +239,7 @@ private:
     CSpriteSorter* m_sorter = nullptr;
     int32_t m_clock = 0;
     int32_t m_viewX = 0, m_viewY = 0;
+    int32_t m_editorModule = -1;
     std::unique_ptr<CRoof> m_selected = std::make_unique<CRoof>();
 };
 

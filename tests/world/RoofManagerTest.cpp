@@ -182,8 +182,8 @@ TEST_F(RoofManagerTest, TextFileWithOlderLines)
     EXPECT_EQ(older.map, 0);
     EXPECT_EQ(older.x, 300);
     EXPECT_EQ(older.height, 50);
-    EXPECT_EQ(older.diagonalStarts, (std::vector<int32_t>{10, 20}));
-    EXPECT_EQ(older.rowStarts, (std::vector<int32_t>{5}));
+    EXPECT_EQ(older.splits.diagonalStarts, (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(older.splits.rowStarts, (std::vector<int32_t>{5}));
     EXPECT_EQ(roofs.Roof(1).map, 3);
     EXPECT_EQ(roofs.CurrentCount(), 1);
 
@@ -191,25 +191,11 @@ TEST_F(RoofManagerTest, TextFileWithOlderLines)
     CRoofManager again;
     again.Load("dat\\again.txt");
     ASSERT_EQ(again.RoofCount(), 2);
-    EXPECT_EQ(again.Roof(0).rowStarts, older.rowStarts);
+    EXPECT_EQ(again.Roof(0).splits.rowStarts, older.splits.rowStarts);
     EXPECT_EQ(again.Roof(1).map, 3);
     // A missing file changes nothing.
     again.Load("dat\\none.txt");
     EXPECT_EQ(again.RoofCount(), 2);
-}
-
-TEST(RoofImageCacheTest, CountsUsers)
-{
-    CRoofImageCache cache;
-    cache.Get(nullptr, 3, 6);
-    cache.Get(nullptr, 3, 6);
-    EXPECT_EQ(cache.Users(3, 6), 2);
-    cache.Release(3, 6);
-    cache.Release(3, 6);
-    const FatalResult result = CatchFatal([&] { cache.Release(3, 6); });
-    EXPECT_TRUE(result.raised);
-    EXPECT_EQ(result.text, "Attempt to deallocate roof image but that's not possible");
-    EXPECT_TRUE(CatchFatal([&] { cache.Release(9, 9); }).raised);
 }
 
 } // namespace

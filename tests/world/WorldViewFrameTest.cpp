@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -63,6 +64,22 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
         roofs.Load(kRoofTextFile);
         ASSERT_EQ(roofs.RoofCount(), 1);
         EXPECT_EQ(roofs.Roof(0).width, kSampleRoofWidth);
+        EXPECT_EQ(roofs.Roof(0).splits.rowStarts.size(), std::size(kSampleRoofRowStarts));
+        {
+            // The quick start's binary roofs hold the same roof, its picture cut.
+            CRoofManager quick;
+            quick.LoadBinary(kRoofPictureFile, kRoofBinaryFile);
+            ASSERT_EQ(quick.RoofCount(), 1);
+            const CRoof& binary = quick.Roof(0);
+            const CRoof& text = roofs.Roof(0);
+            EXPECT_EQ(binary.x, text.x);
+            EXPECT_EQ(binary.y, text.y);
+            EXPECT_EQ(binary.height, text.height);
+            EXPECT_EQ(binary.heightPixels, kSampleRoofHeight);
+            EXPECT_EQ(binary.splits.diagonalStarts, text.splits.diagonalStarts);
+            ASSERT_EQ(quick.Pictures().Index().size(), 1u);
+            EXPECT_EQ(quick.Pictures().Index()[0].image, kSampleRoofImage);
+        }
         CVorskedFloorRenderer floor;
         const TWorldViewFrame frame{&world, &roofs, &sorter, &floor};
         const int32_t scrollX = world.ViewOriginX(), scrollY = world.ViewOriginY();

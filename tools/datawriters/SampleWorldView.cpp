@@ -1,5 +1,6 @@
 #include "tools/datawriters/SampleWorldView.h"
 
+#include "graphics/ImageManager.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/RoofManager.h"
@@ -52,15 +53,29 @@ bool WriteSampleWorldView(CWorld& world)
             world.WriteTile(c, r, tile);
         }
 
+    // The roof is split into four pieces, the front ones sorting in front
+    // of what stands by the house's front.
+    const std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
     CRoofManager roofs;
+    roofs.SetSources(images.get(), nullptr);
     auto roof = std::make_unique<CRoof>();
     roof->image = kSampleRoofImage;
     roof->list = kSampleRoofList;
     roof->x = kSampleHouseColumn * kTileUnits - 16;
     roof->y = kSampleHouseRow * kTileUnits - 32;
     roof->height = 64;
+    roof->width = kSampleRoofWidth;
+    roof->heightPixels = kSampleRoofHeight;
+    for (int32_t start : kSampleRoofDiagonalStarts)
+        roof->splits.AddDiagonalSplit(start);
+    for (int32_t start : kSampleRoofRowStarts)
+        roof->splits.AddRowSplit(start);
     roofs.AddRoof(std::move(roof));
     if (!GameMakeFolder("dat") || roofs.SaveText(kRoofTextFile) != 1)
+        return false;
+    // The quick start's binary roofs, their picture cut into tiles.
+    if (!GameMakeFolder("static") || !GameMakeFolder("static\\imagelists") ||
+        !roofs.SaveBinary(kRoofPictureFile, kRoofBinaryFile))
         return false;
     FILE* file = GameFopen(kTileDefinitionFile, "wt");
     if (!file)

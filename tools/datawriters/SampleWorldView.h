@@ -18,10 +18,15 @@ constexpr int32_t kSampleRoofList = 3;
 constexpr int32_t kSampleRoofImage = 1;
 constexpr int kSampleRoofWidth = 160;
 constexpr int kSampleRoofHeight = 128;
+// Its split lines: two diagonal pieces in two rows.
+constexpr int32_t kSampleRoofDiagonalStarts[] = {0, 96};
+constexpr int32_t kSampleRoofRowStarts[] = {0, 64};
 
 CPicture DrawSampleRoof();
 
 // Marks the floor foggy and the house inside and covered in the open
-// world, then writes dat\roofs.txt and dat\tiles.dat into the working
-// folder; false when a file cannot be written.
+// world, then writes dat\roofs.txt, the binary roofs of the quick start
+// (static\imagelists\roofs.dat, roofs.000) and dat\tiles.dat into the
+// working folder, whose image lists are written already; false when a file
+// cannot be written.
 bool WriteSampleWorldView(CWorld& world);
