@@ -24,6 +24,7 @@ public:
     void SetLabel(const char* label);
     // The index shown, within the values (0 when there are none).
     int Current();
+    const char* const* const* Texts() const { return m_texts; }
 
     int MouseDown(int button, int x, int y) override;
     int MouseUp(int button, int x, int y) override;

@@ -35,6 +35,7 @@ public:
     int Count() const { return m_count; }
     CBMControl* Child(int index) const;
     int Selected() const { return m_selected; }
+    int Size() const { return m_size; }
     // Child i's offset from the list's origin.
     void ChildOffset(int index, int* x, int* y) const;
 

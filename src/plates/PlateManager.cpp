@@ -177,6 +177,66 @@ bool CPlateManager::IsPassThrough(int layer) const
     return layer >= 0 && layer < kPlateLayerCount && m_layers[layer].passThrough;
 }
 
+template <class Offer>
+int CPlateManager::OfferToFrontPlates(Offer&& offer)
+{
+    for (int layer = kPlateLayerCount - 1; layer >= 0; --layer) {
+        const Layer& entries = m_layers[layer];
+        if (!entries.visible || entries.entries.empty())
+            continue;
+        CPlate* front = entries.entries.front().plate;
+        if (front && !front->IsClosing() && offer(front))
+            return 1;
+    }
+    return 0;
+}
+
+template <class Give>
+int CPlateManager::GiveToPlateAt(int x, int y, Give&& give)
+{
+    for (int layer = kPlateLayerCount - 1; layer >= 0; --layer) {
+        if (!m_layers[layer].visible)
+            continue;
+        for (const Entry& entry : m_layers[layer].entries) {
+            if (entry.plate && !entry.plate->IsClosing() && Hits(entry, x, y)) {
+                give(entry.plate, x - entry.x, y - entry.y);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CPlateManager::MouseMove(int x, int y)
+{
+    return GiveToPlateAt(x, y, [](CPlate* plate, int px, int py) { plate->MouseMove(px, py); });
+}
+
+int CPlateManager::MouseDown(int button, int x, int y)
+{
+    return GiveToPlateAt(x, y, [button](CPlate* plate, int px, int py) { plate->MouseDown(button, px, py); });
+}
+
+int CPlateManager::MouseUp(int button, int x, int y)
+{
+    return GiveToPlateAt(x, y, [button](CPlate* plate, int px, int py) { plate->MouseUp(button, 0, px, py); });
+}
+
+int CPlateManager::KeyDown(int virtualKey, int modifiers)
+{
+    return OfferToFrontPlates([&](CPlate* plate) { return plate->KeyDown(virtualKey, modifiers); });
+}
+
+int CPlateManager::KeyUp(int virtualKey, int modifiers)
+{
+    return OfferToFrontPlates([&](CPlate* plate) { return plate->KeyUp(virtualKey, modifiers); });
+}
+
+int CPlateManager::Char(int character)
+{
+    return OfferToFrontPlates([&](CPlate* plate) { return plate->Char(character, 0); });
+}
+
 int CPlateManager::PlateCount(int layer) const
 {
     return layer >= 0 && layer < kPlateLayerCount ? int(m_layers[layer].entries.size()) : 0;

@@ -1,7 +1,8 @@
 // The plate manager: fifteen stacked layers of plates (0 at the bottom),
 // each with its front plate in entry 0. It owns the plates it is given,
 // places them, updates and draws them and deletes those whose close flag is
-// set. Mouse, key and wheel input are not routed yet.
+// set. Keys go to the front plates, the mouse to the plate under it; the
+// wheel is not routed yet.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,17 @@ public:
     bool IsLayerVisible(int layer) const;
     bool IsPassThrough(int layer) const;
 
+    // Keys for the key-bindings window: offered to the front plate of each
+    // visible layer from the top until one takes it (non-zero).
+    int KeyDown(int virtualKey, int modifiers);
+    int KeyUp(int virtualKey, int modifiers);
+    int Char(int character);
+    // The mouse, screen coordinates: to the plate under the pointer, the
+    // top layer first (non-zero when one lies under it).
+    int MouseMove(int x, int y);
+    int MouseDown(int button, int x, int y);
+    int MouseUp(int button, int x, int y);
+
     int PlateCount(int layer) const;
     CPlate* PlateAt(int layer, int entry) const;
 
@@ -64,6 +76,10 @@ private:
         int32_t visible = 1;
     };
     static bool Hits(const Entry& entry, int x, int y);
+    template <class Offer>
+    int OfferToFrontPlates(Offer&& offer);
+    template <class Give>
+    int GiveToPlateAt(int x, int y, Give&& give);
 
     Layer m_layers[kPlateLayerCount];
 };

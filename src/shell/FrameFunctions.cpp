@@ -19,10 +19,12 @@
 #include "menus/FullScreen.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/PlateManager.h"
+#include "platform/win32/WinUser.h"
 #include "shell/FrameCommon.h"
 #include "shell/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/Mouse.h"
+#include "shell/PlateSystem.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
 #include "sound/SoundManager.h"
@@ -54,6 +56,27 @@ bool StrongDebug()
 
 // ---- The game frame's steps
 
+// A recorded key goes down through the window, with the character a letter
+// or digit types, and comes up at the next frame, as typed keys do.
+int32_t g_playedKeyUp = 0;
+
+void PlayRecordedKey()
+{
+    if (g_playedKeyUp) {
+        PostMessageA(g_MainWindow, WM_KEYUP, WPARAM(g_playedKeyUp), 0);
+        g_playedKeyUp = 0;
+    }
+    if (!g_InputRecorder->PlayKey(&g_PendingKey) || g_PendingKey <= 0)
+        return;
+    const int32_t key = g_PendingKey;
+    PostMessageA(g_MainWindow, WM_KEYDOWN, WPARAM(key), 0);
+    if (key >= 'A' && key <= 'Z')
+        PostMessageA(g_MainWindow, WM_CHAR, WPARAM(key - 'A' + 'a'), 0);
+    else if (key >= '0' && key <= '9')
+        PostMessageA(g_MainWindow, WM_CHAR, WPARAM(key), 0);
+    g_playedKeyUp = key;
+}
+
 void Recorder()
 {
     if (!g_InputRecorder)
@@ -72,7 +95,7 @@ void Recorder()
             if (g_InputRecorder->PlayMouse(&state))
                 g_Mouse->ApplyState(state);
         }
-        g_InputRecorder->PlayKey(&g_PendingKey);
+        PlayRecordedKey();
         int32_t screenshot = 0;
         if (g_InputRecorder->PlayValueB(&screenshot) && screenshot)
             g_ScreenshotRequest = 1;
@@ -94,6 +117,8 @@ void Pulse()
 
 void UpdatePlates()
 {
+    // The plates' mouse.
+    PassMouseToPlates();
     if (g_PlateManager)
         g_PlateManager->Update(0);
 }

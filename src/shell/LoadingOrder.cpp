@@ -14,6 +14,7 @@
 #include "shell/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MessageManager.h"
+#include "shell/PlateSystem.h"
 #include "shell/Mouse.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
@@ -216,7 +217,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading birds", "Loading birds", nullptr},
     {"Loading projectile manager", "Loading projectile manager", nullptr},
     {"Loading particle system", "Loading particle system", nullptr},
-    {"Loading plate system", "Loading plate system", nullptr},
+    {"Loading plate system", "Loading plate system", InstallPlateSystem},
     {"Initializing Automap", "Initializing Automap", CreateAutomap},
     {"Initializing Diary", "Initializing Diary", nullptr},
     {"Initializing CharSel", "Initializing CharSel", nullptr},

@@ -21,6 +21,7 @@
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MainLoop.h"
+#include "shell/PlateSystem.h"
 #include "shell/ShellState.h"
 #include "shell/Startup.h"
 #include "shell/VideoPlayer.h"
@@ -153,6 +154,8 @@ void Shutdown()
     FreeFrameImages();
     if (DllVorskedShutdown)
         DllVorskedShutdown();
+    // Plates still open write the key table as they go.
+    DestroyPlateSystem();
     GetEventKeyTable()->Write();
     delete g_EventKeyTable;
     g_EventKeyTable = nullptr;

@@ -17,6 +17,7 @@
 #include "objects/QuickObjectGrid.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleItems.h"
+#include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
@@ -89,7 +90,9 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         }
         // The portrait and the roof picture.
         EXPECT_EQ(images->GetImageCount(3), 2);
-        EXPECT_EQ(images->GetImageCount(12), 0);
+        EXPECT_EQ(images->GetImageCount(11), 0);
+        // The pictures of the layouts' buttons.
+        EXPECT_EQ(images->GetImageCount(kSampleGuiList), kGuiPictureCount);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
+#include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -97,6 +98,11 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
             ok = AddPicture(writer, DrawSampleCursor(frame));
+        break;
+    // The pictures of the layouts' buttons.
+    case kSampleGuiList:
+        for (const CPicture& picture : DrawSampleGuiPictures())
+            ok = ok && AddPicture(writer, picture);
         break;
     default:
         break;
@@ -302,6 +308,8 @@ bool WriteSampleDataTree(const char* folder)
         ok = std::fclose(file) == 0 && ok;
     ok = ok && WriteLoadingScreenPictures((root / "static").string()) &&
          WriteFarewellPictures((root / "static").string()) && WriteTextTable(root / "localizations");
+    // The layout files of the GUI.
+    ok = ok && WriteSampleLayouts(folder);
     // Without ffmpeg the tree has no videos, and start-up skips them.
     if (ok && !WriteStartupVideos((root / "static").string()))
         std::fprintf(stderr, "ffmpeg not found: the sample data has no start-up videos\n");

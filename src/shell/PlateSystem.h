@@ -1,0 +1,12 @@
+// The plate system of the running program: the plate manager, the keys the
+// window procedure gives its plates, and the key-bindings window on the key
+// of event 1.
+#pragma once
+
+// Makes the plate manager (once) and installs the links.
+void InstallPlateSystem();
+// Gives the plates the player's mouse of this frame: its position, and a
+// press and release where a left click ended.
+void PassMouseToPlates();
+// Deletes the plates and the manager.
+void DestroyPlateSystem();

@@ -1,0 +1,77 @@
+#include "tools/datawriters/SampleLayouts.h"
+
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// A w × h panel: a one-pixel frame of `edge` around `fill`.
+CPicture Panel(int w, int h, uint16_t fill, uint16_t edge)
+{
+    CPicture picture(w, h);
+    picture.FillRect(0, 0, w, h, edge);
+    picture.FillRect(1, 1, w - 2, h - 2, fill);
+    return picture;
+}
+
+} // namespace
+
+std::vector<CPicture> DrawSampleGuiPictures()
+{
+    const uint16_t white = Rgb565(230, 230, 230);
+    std::vector<CPicture> pictures;
+    pictures.push_back(Panel(40, 20, Rgb565(40, 80, 200), white));
+    pictures.push_back(Panel(40, 20, Rgb565(60, 160, 240), white));
+    pictures.push_back(Panel(40, 20, Rgb565(180, 40, 40), white));
+    pictures.push_back(Panel(40, 20, Rgb565(240, 80, 80), white));
+    pictures.push_back(Panel(16, 16, Rgb565(120, 120, 120), white));
+    pictures.push_back(Panel(16, 16, Rgb565(200, 200, 200), white));
+    pictures.push_back(Panel(415, 381, Rgb565(30, 36, 48), Rgb565(150, 130, 90)));
+    return pictures;
+}
+
+std::string SampleKeyPlateLayout()
+{
+    char text[2048];
+    std::snprintf(text, sizeof text,
+                  "{ The key bindings window: the panel, its title, the rows (object 0)\n"
+                  "  and the close button (callback 3). }\n"
+                  "name \"Plate Interface\"\n"
+                  "begin form\n"
+                  "  begin button normal image list %d index %d name \"Panel\" end button position (0, 0)\n"
+                  "  begin static name \"Key bindings\" end static position (20, 10)\n"
+                  "  begin custom id 0 name \"Rows\" end custom position (20, 40)\n"
+                  "  begin button normal image list %d index %d highlight image list %d index %d\n"
+                  "    name \"Close\" mouseclick callback id 3 end button position (390, 8)\n"
+                  "end form\n"
+                  "\n"
+                  "{ The buttons of one changeable event: assign (callback 0), clear (callback 1). }\n"
+                  "name \"Single Key Interface\"\n"
+                  "begin form\n"
+                  "  begin button normal image list %d index %d highlight image list %d index %d\n"
+                  "    name \"Assign\" mouseclick callback id 0 end button position (270, 0)\n"
+                  "  begin button normal image list %d index %d highlight image list %d index %d\n"
+                  "    name \"Clear\" mouseclick callback id 1 end button position (320, 0)\n"
+                  "end form\n",
+                  kSampleGuiList, kGuiPanel, kSampleGuiList, kGuiCloseNormal, kSampleGuiList, kGuiCloseHighlight,
+                  kSampleGuiList, kGuiAssignNormal, kSampleGuiList, kGuiAssignHighlight, kSampleGuiList,
+                  kGuiClearNormal, kSampleGuiList, kGuiClearHighlight);
+    return text;
+}
+
+bool WriteSampleLayouts(const std::string& root)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(root) / "bmg", error);
+    if (error)
+        return false;
+    const std::string text = SampleKeyPlateLayout();
+    FILE* file = GameFopen((root + "\\bmg\\keyplate.bmg").c_str(), "wb");
+    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
