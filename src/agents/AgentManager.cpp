@@ -125,6 +125,8 @@ void CAgentManager::RemoveAgent(int32_t index)
     const auto clear = AgentSeams().clearOccupancy;
     if (clear && cornerX >= 0 && cornerX < kCellMarkWidth && cornerY >= 0 && cornerY < kCellMarkHeight)
         clear(agent->OldCellX, agent->OldCellY);
+    if (agent->Group != -1 && AgentManagerHooks().leaveGroup)
+        AgentManagerHooks().leaveGroup(*agent);
     m_agents[size_t(index)].reset();
     m_free[size_t(index)] = 1;
     if (m_firstFree < 0 || index < m_firstFree)

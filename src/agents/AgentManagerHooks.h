@@ -25,6 +25,8 @@ struct TAgentManagerHooks {
     // Groups: the agent joins the group of a kind and parameter, which sets
     // its `Group` and `GroupIndex`.
     void (*joinGroup)(CAgent& agent, int32_t kind, int32_t param) = nullptr;
+    // Takes a removed agent out of its group.
+    void (*leaveGroup)(CAgent& agent) = nullptr;
 
     // The visualizer of a promoted agent: draw it, choose its current
     // animation, advance its four counters (sight refresh), test a hit box,

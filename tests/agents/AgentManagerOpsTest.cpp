@@ -67,6 +67,7 @@ protected:
             agent.Group = kind * 10 + param;
             agent.GroupIndex = 4;
         };
+        hooks.leaveGroup = [](CAgent& agent) { s_calls.push_back({"leave", agent.Index, agent.Group}); };
         SetAgentManagerHooks(hooks);
         // Alignment 1 and 2 are hostile to each other.
         SetAgentSeams(TAgentSeams{.currentMap = [] { return 0; },
@@ -112,6 +113,10 @@ TEST_F(AgentManagerOpsTest, AddAgentTakesTheClothedKeyImageAndItsGroup)
     EXPECT_EQ(m_manager.GetAgent(clothed)->GroupIndex, 4);
     EXPECT_EQ(m_manager.GetAgent(noParam)->Group, -1);
     EXPECT_EQ(m_manager.GetAgent(noParam)->GroupIndex, -1);
+    s_calls.clear();
+    m_manager.RemoveAgent(plain);
+    m_manager.RemoveAgent(clothed);
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"leave", clothed, 25}}));
 }
 
 TEST_F(AgentManagerOpsTest, SummonsDieWithTheirSummoner)
