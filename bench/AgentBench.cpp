@@ -97,10 +97,11 @@ void BM_ProcessAgentsViewJump(benchmark::State& state)
         const int32_t centre = atOther ? other : kCentre;
         world.manager.ProcessAgents(centre, centre, 0, 0);
     });
+    state.counters["promoted"] = double(world.manager.SlotList().size());
 }
 
 } // namespace
 
 BENCHMARK(BM_ProcessAgents)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProcessAgentsViewJump)->Arg(1000)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessAgentsViewJump)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "agents/AgentUseServices.h"
 #include "agents/Attractor.h"
 #include "behaviour/AlignmentManager.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     InstallPickHostility();
     InstallAgentLoadingSteps();
     InstallAlignmentSeams();
+    InstallAgentManagerHooks();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();

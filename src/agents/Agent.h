@@ -75,6 +75,11 @@ public:
     // The statistics of a transformed party member from a monster class.
     void ApplyMonsterClassStatistics(const CAgentClass& agentClass);
 
+    // Experience for a defeated agent (party members only), and the four
+    // combat values of the status plate.
+    virtual void AddExperience(int32_t value, int32_t source);
+    void GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4) const;
+
     // The saved record bytes: `Thissize` - 4 of them, slots written 0 or 1.
     // A promoted agent writes its true position (midpoint folded in).
     virtual void WriteRecord(uint8_t* out) const;
@@ -168,6 +173,9 @@ public:
     int32_t Kind() const override { return 2; }
     void WriteRecord(uint8_t* out) const override;
     void ReadRecord(const uint8_t* in) override;
+
+    // Experience: a companion's half goes to the hero (HeroParty.cpp).
+    void AddExperience(int32_t value, int32_t source) override;
 
     // Turns the member into a creature of a monster class, or back with -1;
     // nothing when already transformed (or not, for -1). `Transformed`.

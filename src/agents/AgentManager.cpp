@@ -1,5 +1,6 @@
 #include "agents/AgentManager.h"
 
+#include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/MonsterStatistics.h"
 #include "core/Config.h"
@@ -19,6 +20,7 @@ CAgentManager* g_AgentManager = nullptr;
 namespace {
 
 constexpr int32_t kTableGrowth = 64;
+constexpr const char* kClothedKeyImage = "static\\heroes\\warm";
 constexpr int32_t kCellMarkWidth = 32768;
 constexpr int32_t kCellMarkHeight = 65536;
 // Profiler slots of the agent pass and of one agent's update.
@@ -71,9 +73,6 @@ int32_t CAgentManager::AddAgent(std::unique_ptr<CAgent> agent)
 int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char* clothing, int32_t groupKind,
                                 int32_t groupParam)
 {
-    (void)clothing;
-    (void)groupKind;
-    (void)groupParam;
     auto owned = std::make_unique<CAgent>();
     CAgent& agent = *owned;
     if (name)
@@ -102,8 +101,13 @@ int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char
         agent.m_statistics = std::make_unique<CMonsterStatistics>();
         agent.m_statistics->ownerIndex = slot;
     }
-    // Groups join through the group table, which keeps the place.
+    // Key image and group (the clothing name itself selects nothing more).
     agent.Group = agent.GroupIndex = -1;
+    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    if (clothing && hooks.setKeyImage)
+        hooks.setKeyImage(agent, kClothedKeyImage, false);
+    if (groupKind != -1 && groupParam >= 0 && hooks.joinGroup)
+        hooks.joinGroup(agent, groupKind, groupParam);
     agent.m_labels.clear();
     agent.LabelCount = 0;
     if (agent.ClassValues.isMonster)
@@ -121,6 +125,8 @@ void CAgentManager::RemoveAgent(int32_t index)
     const auto clear = AgentSeams().clearOccupancy;
     if (clear && cornerX >= 0 && cornerX < kCellMarkWidth && cornerY >= 0 && cornerY < kCellMarkHeight)
         clear(agent->OldCellX, agent->OldCellY);
+    if (agent->Group != -1 && AgentManagerHooks().leaveGroup)
+        AgentManagerHooks().leaveGroup(*agent);
     m_agents[size_t(index)].reset();
     m_free[size_t(index)] = 1;
     if (m_firstFree < 0 || index < m_firstFree)

@@ -10,6 +10,7 @@
 #include "agents/AgentVariables.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +97,26 @@ public:
 
     // Every party member's equipment from the statistics of its worn items.
     void RecomputePartyEquipment();
+
+    // Group harm, hostility, drawing, symbols and the hero's party
+    // (AgentManagerOps.cpp, HeroParty.cpp).
+    void KillSummonedBy(int32_t index);
+    void KillAgentsInRegion(int32_t region);
+    int32_t HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t caster, int32_t a,
+                              int32_t b, int32_t c);
+    int32_t FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t z, int32_t alignment) const;
+    int32_t FindCollidingAgent(int32_t image, int32_t x, int32_t y, int32_t z, bool strict) const;
+    int32_t CountHostilesNearHero(int32_t* count, int32_t* strength) const;
+    void DeclareHostility(int32_t attacker, int32_t victim);
+    void RefreshSight();
+    void DrawAgents(int32_t viewX, int32_t viewY);
+    void RefreshAnimations(int32_t viewX, int32_t viewY);
+    void ExportNpcSymbols(FILE* file, bool translated) const;
+    void ExportClassSymbols(FILE* file, bool translated) const;
+    int32_t CreateHero(int32_t type, bool withStats);
+    void RaiseHeroTypeEvent(bool raise);
+    void AddToParty(int32_t index);
+    void RemoveFromParty(int32_t index);
 
     // Reads the agent list file: classes, agents with their scripts, agent
     // variables (AgentList.cpp).

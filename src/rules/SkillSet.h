@@ -37,6 +37,10 @@ public:
     // Learns the skill or raises it by one step of 20, at most 99.
     void ImproveSkillById(int32_t id);
 
+    // Unspent skill points (hero experience).
+    void AddSkillPoints(int32_t n) { skillPoints += n; }
+    int32_t skillPoints = 0;
+
 private:
     std::vector<std::unique_ptr<CSkill>> m_skills;
 };

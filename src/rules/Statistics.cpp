@@ -3,6 +3,8 @@
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 
@@ -82,6 +84,32 @@ std::unique_ptr<CCharacterStatistics> CStatistics::ToCharacterStatistics(int32_t
         character->ownerIndex = owner;
     }
     return character;
+}
+
+std::unique_ptr<CMonsterStatistics> CStatistics::ToMonsterStatistics(int32_t owner) const
+{
+    auto monster = std::make_unique<CMonsterStatistics>();
+    monster->values = values;
+    monster->ownerIndex = owner;
+    return monster;
+}
+
+int64_t ExperienceForLevel(int32_t level)
+{
+    const int64_t l = level;
+    return (l * l * l - l) * 1000 / 3;
+}
+
+int32_t CCharacterStatistics::AddExperience(int32_t amount)
+{
+    const int64_t total = int64_t(values.experience) + amount;
+    values.experience = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+    values.baseExperience = values.experience;
+    // The level cap keeps the cube within 64 bits.
+    while (values.level < 10000 && values.experience >= ExperienceForLevel(values.level + 1))
+        ++values.level;
+    values.baseLevel = values.level;
+    return values.level;
 }
 
 void CCharacterStatistics::ResetToBase()

@@ -38,6 +38,7 @@ struct TStatisticValues {
 static_assert(sizeof(TStatisticValues) == 34 * 4);
 
 class CCharacterStatistics;
+class CMonsterStatistics;
 
 class CStatistics {
 public:
@@ -55,6 +56,9 @@ public:
 
     // New character statistics with these values, owned by `owner`.
     std::unique_ptr<CCharacterStatistics> ToCharacterStatistics(int32_t owner) const;
+    // Party membership: new monster statistics with these values (leaving
+    // the party), owned by `owner`.
+    std::unique_ptr<CMonsterStatistics> ToMonsterStatistics(int32_t owner) const;
 
     TStatisticValues values;
     // The agent index of the owner.
@@ -85,4 +89,11 @@ public:
     int32_t stamina = 0, maxStamina = 0, baseStamina = 0, baseMaxStamina = 0;
     int32_t heroClass = kHeroWarrior;
     int32_t offenseBonus = 0;
+
+    // Experience: adds the amount and raises the level while the threshold
+    // of the next level is passed; the new level.
+    int32_t AddExperience(int32_t amount);
 };
+
+// Experience a character needs for `level`: ((L³ - L) × 1000) / 3.
+int64_t ExperienceForLevel(int32_t level);

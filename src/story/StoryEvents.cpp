@@ -61,3 +61,18 @@ void RaiseNpcEvent7(int32_t agent, int32_t location)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent7, agent, location);
 }
+
+void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex)
+{
+    g_ZandreEvents.Add(EStoryEvent::kHeroCreated, heroClass, sex);
+}
+
+void RaiseNpcEvent29(int32_t attacker, int32_t victim)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent29, attacker, victim);
+}
+
+void RaiseGameEvent15(int32_t victim, int32_t classIndex)
+{
+    g_ZandreEvents.Add(EStoryEvent::kGameEvent15, victim, classIndex);
+}

@@ -18,6 +18,11 @@ enum class EStoryEvent : int32_t {
     kObjectEvent8,
     kTrapEvent,
     kNpcEvent7,
+    // Hero creation and hostility: the hero created (class, sex), NPC event
+    // 29 (attacker, victim), game event 15 (victim, its class).
+    kHeroCreated,
+    kNpcEvent29,
+    kGameEvent15,
 };
 
 struct TStoryEvent {
@@ -63,3 +68,8 @@ void RaiseObjectEvent5(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
+
+// Hero creation and hostility.
+void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex);
+void RaiseNpcEvent29(int32_t attacker, int32_t victim);
+void RaiseGameEvent15(int32_t victim, int32_t classIndex);

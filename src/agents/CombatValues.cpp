@@ -1,0 +1,71 @@
+// The four combat values of a hero that the status plate shows, from its
+// character statistics and equipment, with the terms of the monster
+// derivation for the hero's level.
+#include "agents/Agent.h"
+#include "agents/MonsterStatistics.h"
+#include "objects/ItemStatistic.h"
+#include "rules/Statistics.h"
+
+#include <algorithm>
+
+namespace {
+
+float D(int n)
+{
+    return g_DifficultyValues[n - 1];
+}
+
+float Clamp(float chance)
+{
+    return std::min(std::max(chance, D(4)), D(5));
+}
+
+// Whether the hero may use an item: its attribute and level minima.
+bool MeetsRequirements(const CCharacterStatistics& stats, const CItemStatistic& item)
+{
+    return item.minStrength <= stats.strength && item.minDexterity <= stats.dexterity &&
+           item.minIntelligence <= stats.intelligence && item.itemLevel <= stats.values.level;
+}
+
+float StrengthFactor(int32_t heroClass)
+{
+    switch (heroClass) {
+    case kHeroWizard:
+        return 0.1f;
+    case kHeroSurvivor:
+        return 0.142857f;
+    default:
+        return 0.2f;
+    }
+}
+
+} // namespace
+
+void CAgent::GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_t* out4) const
+{
+    *out1 = *out2 = *out3 = *out4 = 0;
+    const auto* stats = dynamic_cast<const CCharacterStatistics*>(m_statistics.get());
+    if (!stats)
+        return;
+    const TStatisticValues& v = stats->values;
+    const float L = float(v.level);
+    const TMonsterTerms t = ComputeMonsterTerms(v.level, 0);
+    const float R = std::max(1.0f, t.Q);
+    *out1 = std::max(1, int32_t(float(v.baseMaxHitPoints) / R));
+    *out2 = int32_t(100.0f * Clamp(float(v.baseOffense) + D(1) - t.B + float(stats->offenseBonus) + L) * 0.01f);
+    *out3 = int32_t(100.0f * Clamp(D(2) + t.A - float(v.baseDefense) - L) * 0.01f);
+    // The armour of the usable worn items against their average damage.
+    int32_t armour = 0, minimum = 0, maximum = 0;
+    for (const CItemStatistic* item : m_equipment) {
+        if (!item || !MeetsRequirements(*stats, *item))
+            continue;
+        armour += item->armorClass;
+        minimum += (item->diceType ? item->numDice : 0) + item->diceAdd;
+        maximum += item->numDice * item->diceType + item->diceAdd;
+    }
+    const int32_t average = (minimum + maximum + 2 * int32_t(float(stats->strength) * StrengthFactor(stats->heroClass))) / 2;
+    // No armour at all counts as 1 (the value is a ratio).
+    if (average < 0 || armour == 0)
+        armour = 1;
+    *out4 = int32_t(t.Y / float(armour));
+}

@@ -1,0 +1,320 @@
+// Hero creation, party membership and the hero's experience.
+#include "agents/HeroParty.h"
+
+#include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
+#include "agents/AgentSeams.h"
+#include "core/Translator.h"
+#include "rules/PartyManager.h"
+#include "rules/SkillSet.h"
+#include "rules/Statistics.h"
+#include "shell/LoadingScreen.h"
+#include "story/StoryEvents.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const THeroType kHeroTypes[kHeroTypeCount] = {
+    {"static\\heroes\\warm", 0, 0, 2, {15, 10, 10, 10}, {"IncreasedDamage", "Sword"}},
+    {"static\\heroes\\wizm", 1, 0, 3, {10, 10, 15, 10}, {"Summonrats", "Meteorstrike"}},
+    {"static\\heroes\\surm", 2, 0, 1, {10, 15, 10, 10}, {"Backstabbing", "Merchant"}},
+    {"static\\heroes\\warf", 0, 1, 5, {15, 10, 10, 10}, {"IncreasedRange", "Repair"}},
+    {"static\\heroes\\wizf", 1, 1, 6, {10, 10, 15, 10}, {"Meteorstrike", "Bless"}},
+    {"static\\heroes\\surf", 2, 1, 4, {10, 15, 10, 10}, {"Identify", "Lockpick"}},
+};
+
+constexpr int32_t kHeroStateFlags = SF_PartyMember | SF_Hero;
+constexpr int32_t kSecondStill = 7;
+constexpr uint32_t kPingPong = 0x10;
+constexpr int32_t kWisdomSkill = 55;
+constexpr int32_t kExperienceTexts = 10000;
+constexpr int32_t kStaminaPerPoint = 300;
+
+void ShowLoadingText(const char* text)
+{
+    if (IsLoadingScreenOpen())
+        LoadingStep(text);
+}
+
+// The special a hero shows, or the one a transformation keeps.
+std::unique_ptr<CHeroSpecial>& SpecialOf(CPartyMember& hero)
+{
+    return hero.Transformation.Transformed ? hero.m_savedSpecial : hero.m_special;
+}
+
+std::unique_ptr<CHeroSpecial> MakeSpecial(int32_t agent, int32_t type)
+{
+    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    std::unique_ptr<CHeroSpecial> special;
+    if (hooks.makeSpecial)
+        special = hooks.makeSpecial(agent, kHeroTypes[type].heroClass, type);
+    if (!special)
+        special = std::make_unique<CHeroSpecial>();
+    special->type = type;
+    return special;
+}
+
+void FloatAmount(CAgent& hero, int32_t textId, int32_t amount, int32_t colour)
+{
+    const auto floatText = AgentManagerHooks().floatText;
+    if (!floatText)
+        return;
+    const TTextEntry* entry = g_Translator.FindEntry(kExperienceTexts, textId);
+    char text[256];
+    FormatNumbers(text, sizeof text, entry && entry->text ? entry->text : "%d", &amount, 1);
+    floatText(hero, text, colour);
+}
+
+} // namespace
+
+const THeroType* HeroType(int32_t type)
+{
+    return type >= 0 && type < kHeroTypeCount ? &kHeroTypes[type] : nullptr;
+}
+
+void HeroAnimationCounts(int32_t type, int32_t counts[19])
+{
+    static const int32_t kCounts[19] = {20, 20, 20, 20, 5, 20, 20, 0, 20, 20, 0, 20, 20, 20, 0, 0, 20, 20, 20};
+    for (int i = 0; i < 19; ++i)
+        counts[i] = kCounts[i];
+    if (kHeroTypes[type].heroClass == kHeroSurvivor)
+        counts[kSecondStill] = 20;
+}
+
+void FormatNumbers(char* out, int size, const char* format, const int32_t* values, int count)
+{
+    if (size <= 0)
+        return;
+    int used = 0, next = 0;
+    const auto put = [&](const char* text, int length) {
+        for (int i = 0; i < length && used < size - 1; ++i)
+            out[used++] = text[i];
+    };
+    for (const char* p = format ? format : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == 'd' && next < count) {
+            char number[16];
+            put(number, std::snprintf(number, sizeof number, "%d", values[next++]));
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            put("%", 1);
+            ++p;
+        } else {
+            put(p, 1);
+        }
+    }
+    out[used] = 0;
+}
+
+// ---- hero creation
+
+int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
+{
+    const THeroType* heroType = HeroType(type);
+    CAgent* agent = GetAgent(0);
+    if (!heroType || !agent)
+        return 1;
+    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    auto* hero = dynamic_cast<CPartyMember*>(agent);
+    const bool transformed = hero && hero->Transformation.Transformed;
+    const CHeroSpecial* existing = hero ? SpecialOf(*hero).get() : nullptr;
+    if (!existing || existing->type != type) {
+        const int32_t x = agent->TrueX(), y = agent->TrueY();
+        if (hero) {
+            (transformed ? hero->m_savedVisualizer : hero->m_visualizer).reset();
+            SpecialOf(*hero).reset();
+        } else if (auto* npc = dynamic_cast<CNpc*>(agent)) {
+            npc->m_visualizer.reset();
+        }
+        if (hooks.dropKeyImage)
+            hooks.dropKeyImage(*agent, transformed);
+        if (CAgentClass* heroClass = GetClass(FindClass("Hero"))) {
+            int32_t counts[19];
+            HeroAnimationCounts(type, counts);
+            for (int32_t slot = 0; slot < kActionSlotCount; ++slot)
+                if (counts[slot])
+                    heroClass->SetDirectionCount(slot, counts[slot]);
+            if (heroType->heroClass == kHeroSurvivor)
+                heroClass->actions[kSecondStill].actionParameter |= kPingPong;
+        }
+        ShowLoadingText("Creating character...");
+        if (hooks.setKeyImage)
+            hooks.setKeyImage(*agent, heroType->keyImage, transformed);
+        if (type == 0)
+            RaiseHeroCreatedEvent(0, 0);
+        if (hooks.setVoiceSet)
+            hooks.setVoiceSet(heroType->voiceSet);
+        if (hero)
+            SpecialOf(*hero) = MakeSpecial(0, type);
+        ShowLoadingText("Creating visuals...");
+        if (!transformed) {
+            if (hooks.createVisualizer)
+                hooks.createVisualizer(*agent);
+            if (hooks.setPosition)
+                hooks.setPosition(*agent, x, y);
+        }
+    }
+    if (withStats) {
+        if (auto* stats = dynamic_cast<CCharacterStatistics*>(agent->m_statistics.get())) {
+            stats->baseStrength = heroType->startValues[0];
+            stats->baseDexterity = heroType->startValues[1];
+            stats->baseIntelligence = heroType->startValues[2];
+            stats->baseStamina = heroType->startValues[3];
+            stats->heroClass = heroType->heroClass;
+            if (g_SkillSet)
+                for (const char* name : heroType->startSkills)
+                    if (const CSkill* skill = g_SkillSet->FindSkillByName(name))
+                        g_SkillSet->ImproveSkillById(skill->id);
+            stats->ResetToBase();
+            stats->Recompute();
+        }
+        ShowLoadingText("Launching world...");
+    }
+    return 1;
+}
+
+void CAgentManager::RaiseHeroTypeEvent(bool raise)
+{
+    auto* hero = dynamic_cast<CPartyMember*>(GetAgent(0));
+    const CHeroSpecial* special = hero ? SpecialOf(*hero).get() : nullptr;
+    const THeroType* heroType = special ? HeroType(special->type) : nullptr;
+    if (!heroType)
+        return;
+    if (raise)
+        RaiseHeroCreatedEvent(heroType->heroClass, heroType->sex);
+    if (AgentManagerHooks().setVoiceSet)
+        AgentManagerHooks().setVoiceSet(heroType->voiceSet);
+}
+
+// ---- party membership
+
+void CAgentManager::AddToParty(int32_t index)
+{
+    CAgent* agent = GetAgent(index);
+    if (!agent)
+        return;
+    if (agent->Inventory == -1 && AgentManagerHooks().makeInventory)
+        AgentManagerHooks().makeInventory(*agent);
+    if (!(agent->StateFlags & SF_PartyMember)) {
+        // Joining may not wait for a path or an action to end.
+        if (agent->IsPromoted())
+            Replace(index, DemoteAgent(*agent));
+        m_agents[size_t(index)]->StateFlags |= kHeroStateFlags;
+        PromoteAgentAt(index);
+        agent = GetAgent(index);
+    }
+    if (agent->ClassValues.isMonster && agent->m_statistics) {
+        auto character = agent->m_statistics->ToCharacterStatistics(index);
+        if (auto* member = dynamic_cast<CPartyMember*>(agent)) {
+            member->StaminaDirection = 0;
+            member->StaminaCounter = kStaminaPerPoint * character->stamina;
+        }
+        agent->m_statistics = std::move(character);
+        agent->ClassValues.isMonster = 0;
+    }
+    agent->ExtraFlags |= XF_SeesAll;
+    if (g_PartyManager)
+        g_PartyManager->AddMember(index);
+}
+
+void CAgentManager::RemoveFromParty(int32_t index)
+{
+    CAgent* agent = GetAgent(index);
+    if (!agent)
+        return;
+    if (agent->StateFlags & SF_PartyMember) {
+        if (agent->IsPromoted())
+            Replace(index, DemoteAgent(*agent));
+        m_agents[size_t(index)]->StateFlags &= ~uint32_t(SF_PartyMember);
+        PromoteAgentAt(index);
+        agent = GetAgent(index);
+    }
+    if (!agent->ClassValues.isMonster && agent->m_statistics) {
+        agent->m_statistics = agent->m_statistics->ToMonsterStatistics(index);
+        agent->ClassValues.isMonster = 1;
+    }
+    agent->ExtraFlags &= ~uint32_t(XF_SeesAll);
+    if (g_PartyManager)
+        g_PartyManager->RemoveMember(index);
+}
+
+// ---- experience
+
+void CAgent::AddExperience(int32_t, int32_t) {}
+
+void CPartyMember::AddExperience(int32_t value, int32_t source)
+{
+    if (!g_AgentManager)
+        return;
+    if (Index != 0) {
+        if (CAgent* hero = g_AgentManager->GetAgent(0))
+            hero->AddExperience(value / 2, source);
+        return;
+    }
+    auto* stats = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
+    if (!stats)
+        return;
+    const int32_t heroLevel = stats->values.level;
+    CAgent* from = g_AgentManager->GetAgent(source);
+    CAgentClass* fromClass = from ? from->GetClass() : nullptr;
+    if (from && from->m_statistics) {
+        if (fromClass)
+            ++fromClass->killCount;
+        const int32_t sourceLevel = from->m_statistics->values.level;
+        const float diff = float(sourceLevel - heroLevel);
+        int32_t bonus = int32_t(diff * diff * (1.0f / 144.0f) * float(value) * 0.5f);
+        if (sourceLevel < heroLevel)
+            bonus = -bonus;
+        value += bonus;
+        if (value < 0)
+            return;
+    }
+    bool rare = false;
+    if (fromClass && !fromClass->bonusGiven && fromClass->killCount > 70 && std::rand() % 100 == 0) {
+        fromClass->bonusGiven = 1;
+        value *= 10;
+        rare = true;
+    }
+    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    const CSkill* wisdom = g_SkillSet ? g_SkillSet->GetSkill(kWisdomSkill) : nullptr;
+    int32_t amount = value;
+    if (wisdom && wisdom->level > 0) {
+        if (hooks.wisdomBoost)
+            amount = hooks.wisdomBoost(value);
+        FloatAmount(*this, rare ? 115 : 117, amount, 24);
+        FloatAmount(*this, rare ? 115 : 117, amount - value, 4);
+    } else {
+        FloatAmount(*this, rare ? 116 : 82, amount, 39);
+    }
+    const int32_t oldLevel = stats->values.level;
+    const int32_t newLevel = stats->AddExperience(amount);
+    const int32_t gained = newLevel - oldLevel;
+    if (gained <= 0)
+        return;
+    if (g_SkillSet) {
+        for (int32_t level = newLevel; level <= newLevel + gained; ++level)
+            if (level % 5 == 0)
+                g_SkillSet->AddSkillPoints(1);
+        g_SkillSet->AddSkillPoints(gained);
+    }
+    const int32_t upgrade[4] = {5 * gained, 5 * gained, 5 * gained, 5 * gained};
+    if (hooks.addStatSetPoints)
+        hooks.addStatSetPoints(Index, upgrade, 5 * gained);
+    TStatisticValues& v = stats->values;
+    v.baseHitPoints = v.baseMaxHitPoints;
+    v.hitPoints = v.maxHitPoints;
+    v.baseMana = v.baseMaxMana;
+    v.mana = v.maxMana;
+    stats->stamina = stats->maxStamina;
+    v.level = v.baseLevel = newLevel;
+    stats->Recompute();
+    static const int32_t kLevelUpFrames[3] = {303, 304, 305};
+    if (hooks.setSlotIcon)
+        hooks.setSlotIcon(2, kLevelUpFrames, 3, 8);
+    if (hooks.playSound)
+        hooks.playSound(*this, 34);
+    if (hooks.sayVoice)
+        hooks.sayVoice(Index, 26);
+}

@@ -1,0 +1,296 @@
+#include "AgentFixture.h"
+
+#include "agents/AgentManagerHooks.h"
+#include "rules/Statistics.h"
+#include "story/StoryEvents.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TCall {
+    std::string what;
+    int32_t agent;
+    int32_t a = 0, b = 0;
+
+    bool operator==(const TCall&) const = default;
+};
+
+std::vector<TCall> s_calls;
+int32_t s_member = -1;
+
+class AgentManagerOpsTest : public AgentFixture {
+protected:
+    void SetUp() override
+    {
+        AgentFixture::SetUp();
+        s_calls.clear();
+        s_member = -1;
+        g_ZandreEvents.Clear();
+        m_hooks = AgentManagerHooks();
+        TAgentManagerHooks hooks;
+        hooks.die = [](CAgent& agent, int32_t how) { s_calls.push_back({"die", agent.Index, how}); };
+        hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t, int32_t) {
+            s_calls.push_back({"hit", agent.Index, source * 100 + caster, a});
+        };
+        // Region 3 is the square 0..1000 on both axes.
+        hooks.regionContains = [](int32_t region, int32_t x, int32_t y) {
+            return region == 3 && x >= 0 && x < 1000 && y >= 0 && y < 1000;
+        };
+        hooks.regionAgentsKilled = [](int32_t region) { s_calls.push_back({"eggs", -1, region}); };
+        hooks.draw = [](CNpc& agent, int32_t x, int32_t y) { s_calls.push_back({"draw", agent.Index, x, y}); };
+        hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
+            s_calls.push_back({"animate", agent.Index, x, y});
+        };
+        hooks.advanceCounters = [](CNpc& agent) { s_calls.push_back({"counters", agent.Index}); };
+        hooks.sightUpdate = [](CAgent& agent) { s_calls.push_back({"sight", agent.Index}); };
+        // A box hits an agent when it holds the agent's position.
+        hooks.boxHit = [](CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t) {
+            return agent.X >= x && agent.X < x + w && agent.Y >= y && agent.Y < y + h;
+        };
+        hooks.overlapsImage = [](CNpc& agent, int32_t, int32_t x, int32_t y, int32_t) {
+            return agent.X == x && agent.Y == y;
+        };
+        hooks.imageOwner = [](int32_t image) { return image == 77 ? 1 : -1; };
+        hooks.setRelation = [](int32_t from, int32_t to, int32_t value) {
+            s_calls.push_back({"relation", value, from, to});
+        };
+        hooks.relationChanged = [](int32_t victim, int32_t attacker) {
+            s_calls.push_back({"spells", victim, attacker});
+        };
+        hooks.reportsAttacks = [](const CAgentClass&) { return true; };
+        hooks.setKeyImage = [](CAgent& agent, const char* name, bool saved) {
+            s_calls.push_back({std::string("key ") + name, agent.Index, saved});
+        };
+        hooks.joinGroup = [](CAgent& agent, int32_t kind, int32_t param) {
+            agent.Group = kind * 10 + param;
+            agent.GroupIndex = 4;
+        };
+        hooks.leaveGroup = [](CAgent& agent) { s_calls.push_back({"leave", agent.Index, agent.Group}); };
+        SetAgentManagerHooks(hooks);
+        // Alignment 1 and 2 are hostile to each other.
+        SetAgentSeams(TAgentSeams{.currentMap = [] { return 0; },
+                                  .currentPartyMember = [] { return s_member; },
+                                  .isHostile = [](int32_t a, int32_t b) { return a + b == 3; }});
+        m_class = AddMonsterClass("set level 2\n");
+    }
+    void TearDown() override
+    {
+        SetAgentManagerHooks(m_hooks);
+        g_ZandreEvents.Clear();
+        AgentFixture::TearDown();
+    }
+
+    CAgent& Add(int32_t x, int32_t y, int32_t alignment = 1, bool visual = false)
+    {
+        const int32_t index = m_manager.AddAgent("Figure", m_class);
+        if (visual) {
+            m_manager.PromoteAgentAt(index);
+            dynamic_cast<CNpc&>(*m_manager.GetAgent(index)).m_visualizer = std::make_unique<CVisualizer>();
+        }
+        CAgent& agent = *m_manager.GetAgent(index);
+        agent.X = x;
+        agent.Y = y;
+        agent.m_alignment = alignment;
+        return agent;
+    }
+
+    TAgentManagerHooks m_hooks;
+    int32_t m_class = -1;
+};
+
+} // namespace
+
+TEST_F(AgentManagerOpsTest, AddAgentTakesTheClothedKeyImageAndItsGroup)
+{
+    const int32_t plain = m_manager.AddAgent("Plain", m_class);
+    const int32_t clothed = m_manager.AddAgent("Clothed", m_class, "anything", 2, 5);
+    const int32_t noParam = m_manager.AddAgent("Loose", m_class, nullptr, 2, -1);
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"key static\\heroes\\warm", clothed, 0}}));
+    EXPECT_EQ(m_manager.GetAgent(plain)->Group, -1);
+    EXPECT_EQ(m_manager.GetAgent(clothed)->Group, 25);
+    EXPECT_EQ(m_manager.GetAgent(clothed)->GroupIndex, 4);
+    EXPECT_EQ(m_manager.GetAgent(noParam)->Group, -1);
+    EXPECT_EQ(m_manager.GetAgent(noParam)->GroupIndex, -1);
+    s_calls.clear();
+    m_manager.RemoveAgent(plain);
+    m_manager.RemoveAgent(clothed);
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"leave", clothed, 25}}));
+}
+
+TEST_F(AgentManagerOpsTest, SummonsDieWithTheirSummoner)
+{
+    Add(0, 0).ClassValues.SummonedBy = 1; // a list agent stays
+    m_manager.ListAgentCount = 1;
+    Add(0, 0).ClassValues.SummonedBy = 7;
+    Add(0, 0).ClassValues.SummonedBy = 1;
+    m_manager.KillSummonedBy(1);
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 2, 0}}));
+}
+
+TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
+{
+    s_member = 0;
+    Add(10, 10);                                    // 0 list agent, the member
+    m_manager.ListAgentCount = 1;
+    Add(10, 10);                                    // 1 killed
+    Add(5000, 10);                                  // 2 outside
+    Add(10, 10).StateFlags |= SF_PartyMember;       // 3
+    Add(10, 10).StateFlags |= SF_Dying;             // 4
+    Add(10, 10).ClassValues.SummonedBy = 0;         // 5 the member's summon
+    Add(10, 10).ClassValues.SummonedBy = 2;         // 6 killed
+    m_manager.GetAgent(1)->m_statistics->values.hitPoints = 30;
+    m_manager.KillAgentsInRegion(3);
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}, {"eggs", -1, 3}}));
+    EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->values.hitPoints, 0);
+}
+
+TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDistance)
+{
+    Add(100, 100);
+    Add(197, 100); // octagonal distance 100: on the edge
+    Add(198, 100);
+    Add(100, 100); // not drawn
+    m_manager.SetSlotList({0, 1, 2});
+    EXPECT_EQ(m_manager.HitAgentsInRadius(5, 100, 100, 100, 6, 9, 0, 0), 2);
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"hit", 0, 506, 9}, {"hit", 1, 506, 9}}));
+}
+
+TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
+{
+    Add(50, 50, 2);                 // 0 no visualizer
+    Add(50, 50, 2, true);           // 1 owner of image 77
+    Add(50, 50, 1, true);           // 2 friendly to alignment 1
+    Add(50, 50, 2, true);           // 3
+    CAgent& dead = Add(60, 60, 2, true);
+    dead.StateFlags |= SF_Dead;     // 4
+    Add(60, 60, 2, true);           // 5
+    m_manager.SetSlotList({0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(m_manager.FindHostileHit(40, 40, 20, 20, 0, 1), 1);
+    EXPECT_EQ(m_manager.FindHostileHit(55, 55, 20, 20, 0, 1), 5);
+    EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, 1), -1);
+    EXPECT_EQ(m_manager.FindCollidingAgent(77, 50, 50, 0, false), 2);
+    EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, false), 1);
+    m_manager.GetAgent(1)->StateFlags |= SF_PartyMember;
+    m_manager.GetAgent(2)->ExtraFlags |= XF_Invisible;
+    EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, false), 1);
+    EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, true), 3);
+    EXPECT_EQ(m_manager.FindCollidingAgent(1, 60, 60, 0, true), 5);
+}
+
+TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
+{
+    s_member = 0;
+    Add(1000, 1000, 1);
+    m_manager.ListAgentCount = 1;
+    Add(1770, 1000, 2).m_statistics->values.baseLevel = 3; // octagonal 800
+    Add(1000, 1700, 2).m_statistics->values.baseLevel = 4;
+    Add(1771, 1000, 2);            // 801 away
+    Add(1000, 1000, 1);            // friendly
+    Add(1000, 1000, 2).StateFlags |= SF_Dead;
+    int32_t count = -1, strength = -1;
+    EXPECT_EQ(m_manager.CountHostilesNearHero(&count, &strength), 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(strength, 7);
+    s_member = -1;
+    EXPECT_EQ(m_manager.CountHostilesNearHero(&count, &strength), 0);
+}
+
+TEST_F(AgentManagerOpsTest, DeclaredHostility)
+{
+    struct Case {
+        const char* name;
+        int32_t attackerAlignment, victimAlignment;
+        bool peaceful;
+        int32_t egg;
+        std::vector<TCall> calls;
+        std::vector<TStoryEvent> events;
+    };
+    const Case cases[] = {
+        {"already hostile", 1, 2, false, -1, {}, {}},
+        {"peaceful victim", 1, 5, true, -1, {}, {}},
+        {"same alignment", 5, 5, false, -1, {{"spells", 1, 0}}, {}},
+        {"plain victim",
+         5,
+         6,
+         false,
+         -1,
+         {{"relation", 0, 5, 6}, {"relation", 0, 6, 5}},
+         {{EStoryEvent::kNpcEvent29, 0, 1}, {EStoryEvent::kNpcEvent29, 1, 0}}},
+        {"egg victim", 5, 6, false, 4, {{"relation", 0, 5, 6}, {"relation", 0, 6, 5}}, {{EStoryEvent::kGameEvent15, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_calls.clear();
+        g_ZandreEvents.Clear();
+        CAgentManager manager;
+        g_AgentManager = &manager;
+        manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n"));
+        manager.AddAgent("Attacker", 0);
+        manager.AddAgent("Victim", 0);
+        manager.GetAgent(0)->m_alignment = c.attackerAlignment;
+        CAgent& victim = *manager.GetAgent(1);
+        victim.m_alignment = c.victimAlignment;
+        victim.SourceEgg = c.egg;
+        if (c.peaceful)
+            victim.StateFlags |= SF_Peaceful;
+        manager.DeclareHostility(0, 1);
+        manager.DeclareHostility(0, 9);
+        EXPECT_EQ(s_calls, c.calls);
+        EXPECT_EQ(g_ZandreEvents.Events(), c.events);
+    }
+    g_AgentManager = &m_manager;
+}
+
+TEST_F(AgentManagerOpsTest, EggVictimSummonedByTheAttackerReportsNothing)
+{
+    Add(0, 0, 5);
+    CAgent& victim = Add(0, 0, 6);
+    victim.SourceEgg = 2;
+    victim.ClassValues.SummonedBy = 0;
+    m_manager.DeclareHostility(0, 1);
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+}
+
+TEST_F(AgentManagerOpsTest, DrawingAnimationsAndSightReachOnlyDrawnVisualAgents)
+{
+    Add(0, 0, 1, true);
+    Add(0, 0);
+    Add(0, 0, 1, true);
+    Add(0, 0, 1, true).m_sight.reset();
+    m_manager.SetSlotList({0, 1, 3});
+    m_manager.DrawAgents(320, 240);
+    m_manager.RefreshAnimations(1, 2);
+    m_manager.RefreshSight();
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"draw", 0, 320, 240},
+                                           {"draw", 3, 320, 240},
+                                           {"animate", 0, 1, 2},
+                                           {"animate", 3, 1, 2},
+                                           {"sight", 0},
+                                           {"counters", 0}}));
+}
+
+TEST_F(AgentManagerOpsTest, SymbolExportNamesListAgentsAndClasses)
+{
+    m_manager.AddAgent("Old Tom", m_class);
+    m_manager.AddAgent("Gate-keeper", m_class);
+    m_manager.AddAgent("Spawned", m_class);
+    m_manager.ListAgentCount = 2;
+    m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Big rat"));
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    m_manager.ExportNpcSymbols(file, false);
+    m_manager.ExportNpcSymbols(file, true);
+    m_manager.ExportClassSymbols(file, false);
+    std::rewind(file);
+    char text[1024] = {};
+    text[std::fread(text, 1, sizeof text - 1, file)] = 0;
+    std::fclose(file);
+    EXPECT_STREQ(text, "object {NPC_Old_Tom,4,(4,0,0,0)}\n"
+                       "object {NPC_Gate_keeper,4,(4,1,0,0)}\n"
+                       "0,\"Old_Tom\"\n"
+                       "1,\"Gate_keeper\"\n"
+                       "object {NPC_CLASS_Test,9,(9,0,0,0)}\n"
+                       "object {NPC_CLASS_Big_rat,9,(9,1,0,0)}\n");
+}

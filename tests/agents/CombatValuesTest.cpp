@@ -1,0 +1,76 @@
+#include "agents/Agent.h"
+#include "agents/MonsterStatistics.h"
+#include "objects/ItemStatistic.h"
+#include "rules/Statistics.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CombatValuesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDifficultyValues();
+        auto stats = std::make_unique<CCharacterStatistics>();
+        stats->values.level = 1;
+        stats->values.baseMaxHitPoints = 40;
+        stats->values.baseOffense = 10;
+        stats->values.baseDefense = 5;
+        stats->strength = 10;
+        m_stats = stats.get();
+        m_hero.m_statistics = std::move(stats);
+    }
+    void TearDown() override { ResetDifficultyValues(); }
+
+    int32_t Out(int n)
+    {
+        int32_t out[4];
+        m_hero.GetCombatValues(&out[0], &out[1], &out[2], &out[3]);
+        return out[n - 1];
+    }
+
+    CAgent m_hero;
+    CCharacterStatistics* m_stats = nullptr;
+};
+
+} // namespace
+
+TEST_F(CombatValuesTest, LevelOneHeroAtPresetOne)
+{
+    // Q = 13 / (20 × 0.49); Y = (7.5 - 0.4246) × 0.51 × 4.
+    EXPECT_EQ(Out(1), 30);
+    EXPECT_EQ(Out(2), 57);
+    EXPECT_EQ(Out(3), 48);
+    EXPECT_EQ(Out(4), 14);
+    m_stats->offenseBonus = 100;
+    EXPECT_EQ(Out(2), 95);
+    m_stats->values.baseDefense = 100;
+    EXPECT_EQ(Out(3), 5);
+}
+
+TEST_F(CombatValuesTest, OnlyUsableWornItemsCountTheirArmour)
+{
+    CItemStatistic helmet, shield, heavy;
+    helmet.armorClass = 2;
+    shield.armorClass = 5;
+    heavy.armorClass = 100;
+    heavy.minStrength = 11;
+    m_hero.m_equipment[0] = &helmet;
+    m_hero.m_equipment[3] = &heavy;
+    EXPECT_EQ(Out(4), 7);
+    m_hero.m_equipment[5] = &shield;
+    EXPECT_EQ(Out(4), 2);
+    // A negative average damage counts as no armour.
+    helmet.diceAdd = -20;
+    EXPECT_EQ(Out(4), 14);
+}
+
+TEST_F(CombatValuesTest, WithoutCharacterStatisticsAllAreZero)
+{
+    CAgent monster;
+    monster.m_statistics = std::make_unique<CMonsterStatistics>();
+    int32_t out[4] = {9, 9, 9, 9};
+    monster.GetCombatValues(&out[0], &out[1], &out[2], &out[3]);
+    EXPECT_EQ(out[0] + out[1] + out[2] + out[3], 0);
+}

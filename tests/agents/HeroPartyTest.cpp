@@ -1,0 +1,366 @@
+#include "AgentFixture.h"
+
+#include "agents/AgentManagerHooks.h"
+#include "agents/HeroParty.h"
+#include "rules/PartyManager.h"
+#include "rules/SkillSet.h"
+#include "rules/Statistics.h"
+#include "story/StoryEvents.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The least a class needs: a still animation.
+const std::string kLiving = "set animation name man\nhas action still\n";
+
+struct THeroLog {
+    std::vector<std::string> keyImages;
+    std::vector<int32_t> dropped;
+    int32_t visualizers = 0;
+    int32_t voiceSet = -1;
+    std::vector<std::pair<std::string, int32_t>> texts;
+    std::vector<int32_t> statPoints;
+    std::vector<int32_t> sounds;
+    std::vector<int32_t> voices;
+    int32_t slotIcons = 0;
+    int32_t positionX = 0, positionY = 0;
+};
+THeroLog s_log;
+
+class HeroPartyTest : public AgentFixture {
+protected:
+    void SetUp() override
+    {
+        AgentFixture::SetUp();
+        s_log = {};
+        g_ZandreEvents.Clear();
+        g_PartyManager = &m_party;
+        g_SkillSet = &m_skills;
+        m_hooks = AgentManagerHooks();
+        TAgentManagerHooks hooks;
+        hooks.setKeyImage = [](CAgent&, const char* name, bool saved) {
+            s_log.keyImages.push_back(std::string(saved ? "saved " : "") + name);
+        };
+        hooks.dropKeyImage = [](CAgent&, bool saved) { s_log.dropped.push_back(saved); };
+        hooks.createVisualizer = [](CAgent& agent) {
+            ++s_log.visualizers;
+            if (auto* npc = dynamic_cast<CNpc*>(&agent))
+                npc->m_visualizer = std::make_unique<CVisualizer>();
+        };
+        hooks.setPosition = [](CAgent&, int32_t x, int32_t y) {
+            s_log.positionX = x;
+            s_log.positionY = y;
+        };
+        hooks.setVoiceSet = [](int32_t set) { s_log.voiceSet = set; };
+        hooks.floatText = [](CAgent&, const char* text, int32_t colour) { s_log.texts.push_back({text, colour}); };
+        hooks.addStatSetPoints = [](int32_t, const int32_t upgrade[4], int32_t points) {
+            s_log.statPoints = {upgrade[0], upgrade[3], points};
+        };
+        hooks.playSound = [](CAgent&, int32_t variant) { s_log.sounds.push_back(variant); };
+        hooks.sayVoice = [](int32_t, int32_t event) { s_log.voices.push_back(event); };
+        hooks.setSlotIcon = [](int32_t slot, const int32_t* frames, int32_t count, int32_t ticks) {
+            s_log.slotIcons = slot * 1000 + frames[0] + count * 10000 + ticks * 100000;
+        };
+        SetAgentManagerHooks(hooks);
+        m_monster = AddMonsterClass("set level 5\n");
+        m_heroClass = m_manager.AddClass(ReadClass(kLiving + "set as player\nend class\n", "Companion"));
+    }
+    void TearDown() override
+    {
+        SetAgentManagerHooks(m_hooks);
+        g_PartyManager = nullptr;
+        g_SkillSet = nullptr;
+        g_ZandreEvents.Clear();
+        AgentFixture::TearDown();
+    }
+
+    // Every agent, the party, the skills and the logs as at the start.
+    void Reset()
+    {
+        for (int32_t i = 0; i < m_manager.Count(); ++i)
+            m_manager.RemoveAgent(i);
+        m_manager.GetClass(m_monster)->killCount = 0;
+        m_party.Release();
+        m_skills = CSkillSet();
+        s_log = {};
+        g_ZandreEvents.Clear();
+    }
+
+    // Agent 0 as the hero: a party member with character statistics.
+    CPartyMember& MakeHero(int32_t level = 1)
+    {
+        const int32_t index = m_manager.AddAgent("Hero", m_heroClass);
+        m_manager.AddToParty(index);
+        auto& hero = dynamic_cast<CPartyMember&>(*m_manager.GetAgent(index));
+        hero.m_statistics->values.level = hero.m_statistics->values.baseLevel = level;
+        hero.m_statistics->values.experience = int32_t(ExperienceForLevel(level));
+        return hero;
+    }
+
+    CCharacterStatistics& Stats(int32_t index)
+    {
+        return dynamic_cast<CCharacterStatistics&>(*m_manager.GetAgent(index)->m_statistics);
+    }
+
+    TAgentManagerHooks m_hooks;
+    CPartyManager m_party;
+    CSkillSet m_skills;
+    int32_t m_monster = -1;
+    int32_t m_heroClass = -1;
+};
+
+} // namespace
+
+TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
+{
+    struct Case {
+        int32_t type;
+        const char* key;
+        int32_t voice;
+        int32_t strength, dexterity, intelligence;
+        const char* skill;
+        std::vector<TStoryEvent> events;
+    };
+    const Case cases[] = {
+        {0, "static\\heroes\\warm", 2, 15, 10, 10, "Sword", {{EStoryEvent::kHeroCreated, 0, 0}}},
+        {1, "static\\heroes\\wizm", 3, 10, 10, 15, "Meteorstrike", {}},
+        {2, "static\\heroes\\surm", 1, 10, 15, 10, "Merchant", {}},
+        {3, "static\\heroes\\warf", 5, 15, 10, 10, "Repair", {}},
+        {4, "static\\heroes\\wizf", 6, 10, 10, 15, "Bless", {}},
+        {5, "static\\heroes\\surf", 4, 10, 15, 10, "Lockpick", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Reset();
+        CPartyMember& hero = MakeHero();
+        hero.X = 400;
+        hero.Y = 300;
+        EXPECT_EQ(m_manager.CreateHero(c.type, true), 1);
+        EXPECT_EQ(s_log.keyImages, std::vector<std::string>{c.key});
+        EXPECT_EQ(s_log.voiceSet, c.voice);
+        EXPECT_EQ(s_log.visualizers, 1);
+        EXPECT_EQ(s_log.positionX, 400);
+        EXPECT_EQ(s_log.positionY, 300);
+        EXPECT_EQ(g_ZandreEvents.Events(), c.events);
+        ASSERT_NE(hero.m_special, nullptr);
+        EXPECT_EQ(m_manager.GetHeroSpecialType(), c.type);
+        const CCharacterStatistics& stats = Stats(0);
+        EXPECT_EQ(stats.strength, c.strength);
+        EXPECT_EQ(stats.dexterity, c.dexterity);
+        EXPECT_EQ(stats.intelligence, c.intelligence);
+        EXPECT_EQ(stats.baseStamina, 10);
+        EXPECT_EQ(stats.heroClass, HeroType(c.type)->heroClass);
+        EXPECT_EQ(m_skills.FindSkillByName(c.skill)->level, 20);
+        EXPECT_EQ(m_skills.FindSkillByName(HeroType(c.type)->startSkills[0])->level, 20);
+    }
+}
+
+TEST_F(HeroPartyTest, HeroClassSlotsAndThePingPongOfSurvivors)
+{
+    const int32_t heroClass = m_manager.AddClass(ReadClass(kLiving + "end class\n", "Hero"));
+    MakeHero();
+    m_manager.CreateHero(0, false);
+    const CAgentClass& c = *m_manager.GetClass(heroClass);
+    EXPECT_EQ(c.actions[0].directionCount, 20);
+    EXPECT_EQ(c.actions[4].directionCount, 5);
+    EXPECT_FALSE(c.HasAction(7));
+    EXPECT_FALSE(c.HasAction(10));
+    EXPECT_EQ(c.actions[7].actionParameter & 0x10, 0u);
+    m_manager.CreateHero(5, false);
+    EXPECT_EQ(c.actions[7].directionCount, 20);
+    EXPECT_EQ(c.actions[7].actionParameter & 0x10, 0x10u);
+    // No type clears it again.
+    m_manager.CreateHero(1, false);
+    EXPECT_EQ(c.actions[7].actionParameter & 0x10, 0x10u);
+}
+
+TEST_F(HeroPartyTest, CreatingTheSameTypeAgainChangesNothing)
+{
+    MakeHero();
+    m_manager.CreateHero(1, false);
+    s_log = {};
+    CHeroSpecial* special = dynamic_cast<CPartyMember&>(*m_manager.GetAgent(0)).m_special.get();
+    m_manager.CreateHero(1, false);
+    EXPECT_TRUE(s_log.keyImages.empty());
+    EXPECT_TRUE(s_log.dropped.empty());
+    EXPECT_EQ(s_log.visualizers, 0);
+    EXPECT_EQ(dynamic_cast<CPartyMember&>(*m_manager.GetAgent(0)).m_special.get(), special);
+}
+
+TEST_F(HeroPartyTest, ATransformedHeroChangesOnlyWhatItKeeps)
+{
+    CPartyMember& hero = MakeHero();
+    m_manager.CreateHero(0, false);
+    hero.Transformation.Transformed = 1;
+    hero.m_savedSpecial = std::move(hero.m_special);
+    auto shape = std::make_unique<CVisualizer>();
+    CVisualizer* visible = shape.get();
+    hero.m_visualizer = std::move(shape);
+    s_log = {};
+    m_manager.CreateHero(4, false);
+    EXPECT_EQ(s_log.keyImages, std::vector<std::string>{"saved static\\heroes\\wizf"});
+    EXPECT_EQ(s_log.dropped, std::vector<int32_t>{1});
+    EXPECT_EQ(s_log.visualizers, 0);
+    EXPECT_EQ(hero.m_visualizer.get(), visible);
+    EXPECT_EQ(hero.m_special, nullptr);
+    ASSERT_NE(hero.m_savedSpecial, nullptr);
+    EXPECT_EQ(hero.m_savedSpecial->type, 4);
+    // The type event reads the kept special.
+    g_ZandreEvents.Clear();
+    m_manager.RaiseHeroTypeEvent(true);
+    EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kHeroCreated, 1, 1}}));
+    EXPECT_EQ(s_log.voiceSet, 6);
+}
+
+TEST_F(HeroPartyTest, JoiningTwiceKeepsOneMemberAndConvertsOnce)
+{
+    const int32_t index = m_manager.AddAgent("Rat", m_monster);
+    m_manager.PromoteAgentAt(index);
+    auto* npc = dynamic_cast<CNpc*>(m_manager.GetAgent(index));
+    npc->m_path = {1, 2};
+    m_manager.GetAgent(index)->m_statistics->values.maxHitPoints = 33;
+    m_manager.AddToParty(index);
+    CAgent* member = m_manager.GetAgent(index);
+    ASSERT_EQ(member->Kind(), 2);
+    EXPECT_EQ(member->StateFlags & (SF_PartyMember | SF_Hero), uint32_t(SF_PartyMember | SF_Hero));
+    EXPECT_TRUE(member->ExtraFlags & XF_SeesAll);
+    EXPECT_EQ(member->ClassValues.isMonster, 0);
+    const CStatistics* converted = member->m_statistics.get();
+    ASSERT_TRUE(converted->IsCharacter());
+    EXPECT_EQ(converted->values.maxHitPoints, 33);
+    EXPECT_EQ(converted->ownerIndex, index);
+    m_manager.AddToParty(index);
+    EXPECT_EQ(m_manager.GetAgent(index), member);
+    EXPECT_EQ(m_manager.GetAgent(index)->m_statistics.get(), converted);
+    EXPECT_EQ(m_party.MemberCount(), 1);
+
+    m_manager.RemoveFromParty(index);
+    CAgent* left = m_manager.GetAgent(index);
+    EXPECT_EQ(left->Kind(), 1);
+    EXPECT_FALSE(left->StateFlags & SF_PartyMember);
+    EXPECT_FALSE(left->ExtraFlags & XF_SeesAll);
+    EXPECT_EQ(left->ClassValues.isMonster, 1);
+    EXPECT_FALSE(left->m_statistics->IsCharacter());
+    EXPECT_EQ(left->m_statistics->values.maxHitPoints, 33);
+    EXPECT_EQ(m_party.MemberCount(), 0);
+}
+
+TEST_F(HeroPartyTest, JoiningSetsTheStaminaCounterFromTheNewStatistics)
+{
+    const int32_t index = m_manager.AddAgent("Rat", m_monster);
+    m_manager.AddToParty(index);
+    const auto& member = dynamic_cast<CPartyMember&>(*m_manager.GetAgent(index));
+    EXPECT_EQ(member.StaminaDirection, 0);
+    EXPECT_EQ(member.StaminaCounter, 300 * Stats(index).stamina);
+}
+
+TEST_F(HeroPartyTest, ExperienceBonusFollowsTheLevelDifference)
+{
+    struct Case {
+        int32_t heroLevel, monsterLevel, value, gained;
+    };
+    const Case cases[] = {
+        {8, 5, 100, 97},    // 100 - trunc(9 × 100 / 288)
+        {5, 8, 100, 103},
+        {5, 5, 100, 100},
+        {1, 25, 10, 30},    // + trunc(576 × 10 / 288)
+        {30, 1, 10, -1},    // negative: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heroLevel * 100 + c.monsterLevel);
+        Reset();
+        CPartyMember& hero = MakeHero(c.heroLevel);
+        const int32_t monster = m_manager.AddAgent("Rat", m_monster);
+        m_manager.GetAgent(monster)->m_statistics->values.level = c.monsterLevel;
+        const int32_t before = hero.m_statistics->values.experience;
+        hero.AddExperience(c.value, monster);
+        EXPECT_EQ(hero.m_statistics->values.experience - before, std::max(c.gained, 0));
+        EXPECT_EQ(m_manager.GetClass(m_monster)->killCount, 1);
+    }
+}
+
+TEST_F(HeroPartyTest, CompanionExperienceReachesTheHeroHalved)
+{
+    CPartyMember& hero = MakeHero(3);
+    const int32_t companion = m_manager.AddAgent("Friend", m_heroClass);
+    m_manager.AddToParty(companion);
+    const int32_t before = hero.m_statistics->values.experience;
+    m_manager.GetAgent(companion)->AddExperience(51, -1);
+    EXPECT_EQ(hero.m_statistics->values.experience - before, 25);
+    EXPECT_EQ(m_manager.GetAgent(companion)->m_statistics->values.experience, 0);
+    EXPECT_EQ(s_log.texts, (std::vector<std::pair<std::string, int32_t>>{{"25", 39}}));
+}
+
+TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
+{
+    CPartyMember& hero = MakeHero(1);
+    TStatisticValues& v = hero.m_statistics->values;
+    v.baseMaxHitPoints = v.maxHitPoints = 40;
+    v.hitPoints = v.baseHitPoints = 3;
+    v.maxMana = v.baseMaxMana = 12;
+    // Level 4 needs 20,000: from level 1 at 0 three levels are gained.
+    hero.AddExperience(20000, -1);
+    EXPECT_EQ(v.level, 4);
+    EXPECT_EQ(v.baseLevel, 4);
+    EXPECT_EQ(v.hitPoints, 40);
+    EXPECT_EQ(v.mana, 12);
+    // Levels 4 to 7 hold one multiple of 5; then the three gained.
+    EXPECT_EQ(m_skills.skillPoints, 4);
+    EXPECT_EQ(s_log.statPoints, (std::vector<int32_t>{15, 15, 15}));
+    EXPECT_EQ(s_log.sounds, std::vector<int32_t>{34});
+    EXPECT_EQ(s_log.voices, std::vector<int32_t>{26});
+    EXPECT_EQ(s_log.slotIcons, 2 * 1000 + 303 + 30000 + 800000);
+    s_log = {};
+    hero.AddExperience(1, -1);
+    EXPECT_TRUE(s_log.sounds.empty());
+}
+
+TEST_F(HeroPartyTest, TheRareBonusIsGivenOncePerClass)
+{
+    CPartyMember& hero = MakeHero(5);
+    const int32_t monster = m_manager.AddAgent("Rat", m_monster);
+    m_manager.GetAgent(monster)->m_statistics->values.level = 5;
+    CAgentClass& rats = *m_manager.GetClass(m_monster);
+    rats.killCount = 70;
+    std::srand(1);
+    int32_t gained = 0;
+    for (int i = 0; i < 2000 && !rats.bonusGiven; ++i) {
+        const int32_t before = hero.m_statistics->values.experience;
+        hero.AddExperience(10, monster);
+        gained = hero.m_statistics->values.experience - before;
+    }
+    ASSERT_EQ(rats.bonusGiven, 1);
+    EXPECT_EQ(gained, 100);
+    for (int i = 0; i < 500; ++i) {
+        const int32_t before = hero.m_statistics->values.experience;
+        hero.AddExperience(10, monster);
+        ASSERT_EQ(hero.m_statistics->values.experience - before, 10);
+    }
+}
+
+TEST(FormatNumbersTest, TextTableTextsNeverActAsFormats)
+{
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const int32_t values[2] = {12, -3};
+    const Case cases[] = {
+        {"+%d experience", "+12 experience"},
+        {"%d and %d", "12 and -3"},
+        {"%d %d %d", "12 -3 %d"},
+        {"%s %n %x 100%%", "%s %n %x 100%"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        FormatNumbers(out, sizeof out, c.format, values, 2);
+        EXPECT_STREQ(out, c.expected);
+    }
+    char small[5];
+    FormatNumbers(small, sizeof small, "%d%d%d", values, 2);
+    EXPECT_STREQ(small, "12-3");
+}
