@@ -1,6 +1,7 @@
 #include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentUseServices.h"
+#include "agents/AgentVisualSteps.h"
 #include "agents/Attractor.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
     InstallAgentLoadingSteps();
+    InstallAgentVisualSteps();
     InstallAlignmentSeams();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
