@@ -2,6 +2,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentUseServices.h"
+#include "agents/AgentVisualSteps.h"
 #include "agents/Attractor.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
     InstallAgentLoadingSteps();
+    InstallAgentVisualSteps();
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallObjectLoadingSteps();

@@ -70,6 +70,17 @@ public:
     void TurnStep();
     static int32_t TurnDistance(int32_t target, int32_t current);
 
+    // Agent visuals (AgentVisuals.cpp): the visualizer of a promoted agent,
+    // turning towards a point or agent, and actions played as sequences
+    // (1 when one started).
+    void CreateVisualizer();
+    void FacePoint(int32_t x, int32_t y);
+    void FaceAgent(const CAgent& other);
+    int32_t PlayAction(int32_t action, int32_t standStill);
+    int32_t PlayActionReversed(int32_t action, int32_t standStill);
+    int32_t PlayActionPair(int32_t first, int32_t second, int32_t standStill);
+    bool IsActionFree() const;
+
     // The monster statistics derived from the level and the difficulty.
     void ComputeMonsterStatistics();
     // The statistics of a transformed party member from a monster class.
@@ -154,6 +165,10 @@ public:
     virtual void UpdateDirectMove() {}
     // Drops the path (`ClearPath`).
     void ClearPath();
+    // Agent visuals (AgentVisuals.cpp): the per-pulse visual update, and the
+    // height of the current animation.
+    void UpdateVisual(int32_t originX, int32_t originY);
+    int32_t GetHeight() const override;
 
     std::unique_ptr<CActionSequence> m_actionSequence;
     std::unique_ptr<CVisualizer> m_visualizer;

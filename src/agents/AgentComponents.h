@@ -42,22 +42,9 @@ public:
     virtual void Tick() {}
 };
 
-class CActionSequence {
-public:
-    virtual ~CActionSequence() = default;
-    // Ends the sequence; callbacks still pending do not run.
-    virtual void Finish() {}
-};
-
-// The drawing side of a promoted agent: the facing drawn and the one it
-// turns to (0-15).
-class CVisualizer {
-public:
-    virtual ~CVisualizer() = default;
-
-    int32_t facing = 0;
-    int32_t targetFacing = 0;
-};
+// Action sequences and the visualizer (agent visuals).
+#include "agents/ActionSequence.h"
+#include "agents/Visualizer.h"
 
 // A hero's class special.
 class CHeroSpecial {

@@ -119,10 +119,12 @@ bool WriteAnimationList(const char* folder, int list)
     CAnimationListWriter writer(dataBase.c_str(), indexBase.c_str(), list);
     bool ok = writer.IsOpen();
     if (list == 0 && ok) {
-        ok = writer.AddAnimation(1, {MakeAnimationFrame(0, 32, 64)}) == kSampleStandAnimation;
+        // The figure's feet (16, 62) stand on the agent's position; drawn
+        // mirrored the picture keeps them there.
+        ok = writer.AddAnimation(1, {MakeAnimationFrame(0, 32, 64, -16, -62, -16)}) == kSampleStandAnimation;
         std::vector<TAnimationFrame> walk;
         for (int frame = 1; frame < kSampleFigureFrames; ++frame)
-            walk.push_back(MakeAnimationFrame(frame, 32, 64));
+            walk.push_back(MakeAnimationFrame(frame, 32, 64, -16, -62, -16));
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
     } else if (list == kSampleCursorList && ok) {
         // The mouse's animations 0 to 4 of the list: every state the same arrow.

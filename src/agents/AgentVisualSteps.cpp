@@ -1,0 +1,70 @@
+#include "agents/AgentVisualSteps.h"
+
+#include "agents/AgentManager.h"
+#include "agents/AgentSeams.h"
+#include "graphics/VorskedBinding.h"
+#include "shell/FrameFunctions.h"
+#include "shell/GamePulse.h"
+#include "shell/NamedSteps.h"
+#include "shell/PlayerView.h"
+#include "world/World.h"
+
+namespace {
+
+void (*g_gameFlowNext)() = nullptr;
+void (*g_worldEffectsNext)() = nullptr;
+
+void VisualUpdate(CAgent& agent, int32_t originX, int32_t originY)
+{
+    if (auto* npc = dynamic_cast<CNpc*>(&agent))
+        npc->UpdateVisual(originX, originY);
+}
+
+void AgentFlowStep()
+{
+    if (g_AgentManager && g_PlayerView && g_World) {
+        const int32_t centreX = g_PlayerView->ViewX() + g_ScreenWidth / 2;
+        const int32_t centreY = g_PlayerView->ViewY() + g_ScreenHeight / 2;
+        g_AgentManager->ProcessAgents(centreX, centreY, g_World->ViewOriginX(), g_World->ViewOriginY());
+    }
+    if (g_gameFlowNext)
+        g_gameFlowNext();
+}
+
+void AgentDrawStep()
+{
+    if (g_PlayerView && g_World)
+        DrawAgentVisualizers(g_PlayerView->ViewX(), g_PlayerView->ViewY());
+    if (g_worldEffectsNext)
+        g_worldEffectsNext();
+}
+
+} // namespace
+
+void DrawAgentVisualizers(int32_t viewX, int32_t viewY)
+{
+    if (!g_AgentManager)
+        return;
+    for (int32_t index : g_AgentManager->SlotList()) {
+        auto* npc = dynamic_cast<CNpc*>(g_AgentManager->GetAgent(index));
+        if (npc && npc->m_visualizer)
+            npc->m_visualizer->Render(viewX, viewY);
+    }
+}
+
+void InstallAgentVisualSteps()
+{
+    TAgentSeams seams = AgentSeams();
+    seams.visualUpdate = VisualUpdate;
+    SetAgentSeams(seams);
+    TPulseStep* flow = FindNamedStep(PulseTickSteps(), "Game flow");
+    if (flow && flow->run != AgentFlowStep) {
+        g_gameFlowNext = flow->run;
+        flow->run = AgentFlowStep;
+    }
+    TFrameStep* effects = FindGameFrameStep("World effects");
+    if (effects && effects->run != AgentDrawStep) {
+        g_worldEffectsNext = effects->run;
+        effects->run = AgentDrawStep;
+    }
+}
