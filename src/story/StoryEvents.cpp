@@ -61,3 +61,15 @@ void RaiseNpcEvent7(int32_t agent, int32_t location)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent7, agent, location);
 }
+
+// ---- agent region events
+
+void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEnteredRegion, agent, region);
+}
+
+void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcLeftRegion, agent, region);
+}

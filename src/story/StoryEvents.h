@@ -18,6 +18,9 @@ enum class EStoryEvent : int32_t {
     kObjectEvent8,
     kTrapEvent,
     kNpcEvent7,
+    // An agent entered or left a story region (agent index, region).
+    kNpcEnteredRegion,
+    kNpcLeftRegion,
 };
 
 struct TStoryEvent {
@@ -63,3 +66,7 @@ void RaiseObjectEvent5(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
+
+// Region events of agents that raise them on arrival.
+void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region);
+void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);
