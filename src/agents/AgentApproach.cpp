@@ -120,14 +120,7 @@ int32_t CNpc::Flee(int32_t radius)
 void CNpc::UpdateDirectMove()
 {
     if (Walkcount >= 1) {
-        if (CellDx != 0.0f || CellDy != 0.0f) {
-            Fx += CellDx;
-            Fy += CellDy;
-            X = int32_t(Fx);
-            Y = int32_t(Fy);
-            Height += DeltaHeight;
-        }
-        --Walkcount;
+        AdvanceStraightMove(*this);
         return;
     }
     if (FightStarted(*this)) {

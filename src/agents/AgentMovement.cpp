@@ -71,19 +71,6 @@ int32_t GroundHeightAt(int32_t x, int32_t y, bool* raised = nullptr)
 int32_t OffsetX(const CAgent& agent) { return agent.MidpointValid ? agent.Mx : 0; }
 int32_t OffsetY(const CAgent& agent) { return agent.MidpointValid ? agent.My : 0; }
 
-// One frame of the running straight move.
-void AdvanceFrame(CAgent& agent)
-{
-    if (agent.CellDx != 0.0f || agent.CellDy != 0.0f) {
-        agent.Fx += agent.CellDx;
-        agent.Fy += agent.CellDy;
-        agent.X = int32_t(agent.Fx);
-        agent.Y = int32_t(agent.Fy);
-        agent.Height += agent.DeltaHeight;
-    }
-    --agent.Walkcount;
-}
-
 bool InView(const CNpc& npc)
 {
     return !g_movementSeams.inView || g_movementSeams.inView(npc);
@@ -177,6 +164,18 @@ uint8_t ClampedWalkspeed(int32_t speed)
 int32_t StepFrames(int32_t direction, int32_t speed)
 {
     return kWalkDirections[direction & 15].multiplier * (32 / int32_t(ClampedWalkspeed(speed)));
+}
+
+void AdvanceStraightMove(CAgent& agent)
+{
+    if (agent.CellDx != 0.0f || agent.CellDy != 0.0f) {
+        agent.Fx += agent.CellDx;
+        agent.Fy += agent.CellDy;
+        agent.X = int32_t(agent.Fx);
+        agent.Y = int32_t(agent.Fy);
+        agent.Height += agent.DeltaHeight;
+    }
+    --agent.Walkcount;
 }
 
 int32_t MoveEndX(const CAgent& agent)
@@ -609,7 +608,7 @@ int32_t CNpc::Walk()
     if (m_visualizer && m_visualizer->facing != m_visualizer->targetFacing)
         return 1;
     if (Walkcount >= 1) {
-        AdvanceFrame(*this);
+        AdvanceStraightMove(*this);
         if (Walkcount == 0 && !HasPath())
             Arrive();
         return 1;
@@ -717,6 +716,6 @@ int32_t CNpc::Walk()
     // An agent placed at once has no move left to advance; its counter stays
     // at 0 so that it does not count as moving.
     if (Walkcount >= 1)
-        AdvanceFrame(*this);
+        AdvanceStraightMove(*this);
     return 1;
 }

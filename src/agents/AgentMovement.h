@@ -70,6 +70,11 @@ constexpr int kProfileDetour = 43;
 int32_t MoveEndX(const CAgent& agent);
 int32_t MoveEndY(const CAgent& agent);
 
+// One frame of the agent's running straight move: the position moves by
+// the deltas (when either is nonzero), the height by its step, and the walk
+// counter goes down by one.
+void AdvanceStraightMove(CAgent& agent);
+
 struct TMovementSeams {
     // Whether the agent's visual is in view; absent: in view.
     bool (*inView)(const CNpc& npc) = nullptr;

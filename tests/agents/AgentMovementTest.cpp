@@ -523,3 +523,15 @@ TEST_F(AgentMovementTest, DirectionTableMatchesTheNeighbourCells)
     }
     EXPECT_EQ(WalkDirectionOf(2, 0), -1);
 }
+
+TEST_F(AgentMovementTest, ClassWalkSpeedsAreKeptWithinRange)
+{
+    const int32_t classIndex = AddMonsterClass();
+    CAgentClass& agentClass = *m_manager.GetClass(classIndex);
+    for (auto [given, kept] : {std::pair{0, 1}, {-3, 1}, {6, 6}, {100, 32}}) {
+        agentClass.walkSpeed = int8_t(given);
+        const CAgent* agent = m_manager.GetAgent(m_manager.AddAgent("Runner", classIndex));
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(agent->Walkspeed, kept) << given;
+    }
+}
