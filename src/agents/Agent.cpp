@@ -57,18 +57,6 @@ void CAgent::SetPeaceful(bool on)
         StateFlags &= ~uint32_t(SF_Peaceful);
 }
 
-int32_t CAgent::Walk()
-{
-    if (Walkcount <= 0)
-        return 0;
-    Fx += CellDx;
-    Fy += CellDy;
-    X = int32_t(Fx);
-    Y = int32_t(Fy);
-    --Walkcount;
-    return 1;
-}
-
 bool CAgent::RunFight()
 {
     if (!m_fight)
@@ -210,15 +198,6 @@ CNpc::~CNpc()
 {
     if (m_actionSequence)
         m_actionSequence->Finish();
-}
-
-void CNpc::ClearPath()
-{
-    m_path.clear();
-    PathLength = 0;
-    PathNext = 0;
-    PathSearchLength = 0;
-    StateFlags &= ~uint32_t(SF_Walking);
 }
 
 bool CNpc::FleeFromRepulsive()

@@ -120,6 +120,24 @@ public:
     static void WriteLabel(TSaveStream& stream, const TScriptLabel& label);
     static TScriptLabel ReadLabel(TSaveStream& stream);
 
+    // Movement on the cell grid (AgentMovement.cpp, AgentApproach.cpp). A
+    // base agent does not walk: it is placed on its goal at once.
+    virtual int32_t MoveTo(int32_t column, int32_t row);
+    virtual int32_t SetPosition(int32_t column, int32_t row, int32_t map);
+    virtual void StandStill();
+    virtual void Arrive();
+    virtual void SetWalkAction();
+    virtual int32_t Approach(int32_t agent);
+    virtual void StepAside() {}
+    virtual int32_t Flee(int32_t /*radius*/) { return 0; }
+    void SetRunning(int32_t on, int32_t ordered);
+    void UpdateReservedCell();
+    void UpdateHeight();
+    void RaiseRegionEvents();
+    void PushWalkToBehaviour(int32_t column, int32_t row, int32_t parameter);
+    bool HasClassAction(int32_t action) const;
+    bool IsWalkingAction() const;
+
     // Owned texts and components.
     std::string m_name;
     std::unique_ptr<CStatistics> m_statistics;
@@ -162,7 +180,7 @@ public:
     void ReadRecord(const uint8_t* in) override;
 
     // The one frame of a conversation's direct move.
-    virtual void UpdateDirectMove() {}
+    virtual void UpdateDirectMove();
     // Drops the path (`ClearPath`).
     void ClearPath();
     // Agent visuals (AgentVisuals.cpp): the per-pulse visual update, and the
@@ -174,6 +192,23 @@ public:
     std::unique_ptr<CVisualizer> m_visualizer;
     // Path cells as (column, row) pairs.
     std::vector<int16_t> m_path;
+
+    // Path walking (AgentMovement.cpp, AgentApproach.cpp).
+    int32_t MoveTo(int32_t column, int32_t row) override;
+    int32_t SetPosition(int32_t column, int32_t row, int32_t map) override;
+    int32_t Walk() override;
+    void StandStill() override;
+    void SetWalkAction() override;
+    int32_t Approach(int32_t agent) override;
+    void StepAside() override;
+    int32_t Flee(int32_t radius) override;
+    virtual int32_t WalkStraightTo(int32_t column, int32_t row);
+    virtual int32_t CheckWalkCollision(int32_t column, int32_t row);
+    int32_t AvoidDynamicObstacle();
+    void StartStep();
+    void SetDirectionTowards(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow);
+    void CompleteDirectMove();
+    bool HasPath() const { return PathLength > 0; }
 
 private:
     bool FleeFromRepulsive();

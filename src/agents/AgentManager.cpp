@@ -1,6 +1,7 @@
 #include "agents/AgentManager.h"
 
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
 #include "agents/MonsterStatistics.h"
 #include "core/Config.h"
@@ -90,7 +91,7 @@ int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char
             agent.m_statistics = model ? model->ToCharacterStatistics(slot) : std::make_unique<CCharacterStatistics>();
         }
         agent.m_statistics->ownerIndex = slot;
-        agent.Walkspeed = uint8_t(agentClass->walkSpeed);
+        agent.Walkspeed = ClampedWalkspeed(agentClass->walkSpeed);
         ApplyClassFlags(agent, *agentClass);
         agent.m_alignment = agentClass->alignment;
         if (agentClass->HasMagic()) {

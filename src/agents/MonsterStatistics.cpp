@@ -1,6 +1,7 @@
 #include "agents/MonsterStatistics.h"
 
 #include "agents/AgentManager.h"
+#include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
 #include "rules/Statistics.h"
 
@@ -98,7 +99,7 @@ void CAgentManager::SetDifficulty(int32_t level)
 
 void ApplyClassFlags(CAgent& agent, const CAgentClass& agentClass, bool withStrong)
 {
-    agent.Walkspeed = uint8_t(agentClass.walkSpeed);
+    agent.Walkspeed = ClampedWalkspeed(agentClass.walkSpeed);
     auto set = [&](bool on, uint32_t flag) {
         agent.ExtraFlags = on ? agent.ExtraFlags | flag : agent.ExtraFlags & ~flag;
     };

@@ -76,3 +76,15 @@ void RaiseGameEvent15(int32_t victim, int32_t classIndex)
 {
     g_ZandreEvents.Add(EStoryEvent::kGameEvent15, victim, classIndex);
 }
+
+// ---- agent region events
+
+void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEnteredRegion, agent, region);
+}
+
+void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcLeftRegion, agent, region);
+}

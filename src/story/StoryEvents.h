@@ -23,6 +23,9 @@ enum class EStoryEvent : int32_t {
     kHeroCreated,
     kNpcEvent29,
     kGameEvent15,
+    // An agent entered or left a story region (agent index, region).
+    kNpcEnteredRegion,
+    kNpcLeftRegion,
 };
 
 struct TStoryEvent {
@@ -73,3 +76,6 @@ void RaiseNpcEvent7(int32_t agent, int32_t location);
 void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex);
 void RaiseNpcEvent29(int32_t attacker, int32_t victim);
 void RaiseGameEvent15(int32_t victim, int32_t classIndex);
+// Region events of agents that raise them on arrival.
+void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region);
+void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);

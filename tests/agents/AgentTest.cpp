@@ -136,7 +136,9 @@ TEST_F(AgentTest, BaseUpdateRunsFightWalkOrScript)
     agent.CellDx = 2.0f;
     agent.Update();
     EXPECT_EQ(seen->seenAgent, &agent);
-    EXPECT_EQ(agent.X, 502);
+    // A base agent does not walk: its straight move just ends.
+    EXPECT_EQ(agent.X, 500);
+    EXPECT_EQ(agent.Walkcount, 0);
     agent.Update();
     agent.Update();
     EXPECT_EQ(agent.m_fight, nullptr);
@@ -155,7 +157,9 @@ TEST_F(AgentTest, PromotedUpdate)
     CNpc npc;
     npc.TalkingTo = 3;
     npc.Update();
-    EXPECT_EQ(s_searches, 0);
+    // Only the dialog update runs, with its own enemy search.
+    EXPECT_EQ(s_searches, 1);
+    EXPECT_EQ(npc.TalkingTo, 3);
     npc.TalkingTo = -1;
     // Without a program only the behaviour ticks.
     struct Counting : CAgentBehaviour {

@@ -1,0 +1,106 @@
+// Movement on the cell grid: the 16 walking directions with their cell
+// deltas and pixel steps, the actions the walk chooses, and what the walk
+// asks of the agent's visual, its fight and its behaviours. Each of those
+// is a replaceable function; an absent one gives the answer noted beside it,
+// so agents walk on their own in tests and tools.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CAgent;
+class CNpc;
+class CAgentBehaviour;
+
+struct TWalkDirection {
+    int8_t dColumn, dRow;
+    float ux, uy;
+    // 1 for the eight main directions, 2 for those in between.
+    int8_t multiplier;
+};
+
+constexpr int kWalkDirectionCount = 16;
+extern const TWalkDirection kWalkDirections[kWalkDirectionCount];
+
+// The direction whose cell delta is (dColumn, dRow), -1 when none is.
+int32_t WalkDirectionOf(int32_t dColumn, int32_t dRow);
+
+// Walk speeds stay within 1..32 pixels per frame: a step is never zero
+// frames long and never divides by zero.
+constexpr int32_t kMinWalkspeed = 1;
+constexpr int32_t kMaxWalkspeed = 32;
+uint8_t ClampedWalkspeed(int32_t speed);
+// Frames of one step in `direction` at `speed`: m × (32 / speed).
+int32_t StepFrames(int32_t direction, int32_t speed);
+
+// The corner and centre of a cell in world pixels.
+inline int32_t CellCornerX(int32_t column, int32_t row) { return (column - row) * 32; }
+inline int32_t CellCornerY(int32_t row) { return row * 32; }
+inline int32_t CellCentreY(int32_t row) { return row * 32 + 16; }
+
+// Actions the walk chooses (indices into a class's animation list).
+enum : int32_t {
+    kMoveStill = 0,
+    kMoveWalk = 1,
+    kMoveDie = 4,
+    kMoveFightStill = 6,
+    kMoveSecondStill = 7,
+    kMoveShootStill = 8,
+    kMoveFightWalk = 11,
+    kMoveRun = 12,
+    kMoveFightRun = 13,
+    kMoveSpecial = 16,
+};
+
+// Cell flags the walk tests and sets.
+enum : uint16_t {
+    kMoveBlocked = 0x01,
+    kMoveBlocksParty = 0x02,
+    kMoveDoor = 0x04,
+    kMoveMarked = 0x10,
+    kMoveRaised = 0x400,
+};
+
+// Profiler entries of the full path searches and of the detours.
+constexpr int kProfilePathSearch = 42;
+constexpr int kProfileDetour = 43;
+
+// The end point of the agent's running straight move (its anchored
+// position when none runs): the point whose cell it reserves.
+int32_t MoveEndX(const CAgent& agent);
+int32_t MoveEndY(const CAgent& agent);
+
+// One frame of the agent's running straight move: the position moves by
+// the deltas (when either is nonzero), the height by its step, and the walk
+// counter goes down by one.
+void AdvanceStraightMove(CAgent& agent);
+
+struct TMovementSeams {
+    // Whether the agent's visual is in view; absent: in view.
+    bool (*inView)(const CNpc& npc) = nullptr;
+    // Restarts the visual's frame at the start frame of the current action.
+    void (*restartFrame)(CNpc& npc) = nullptr;
+    // Whether the current action's animation is marked to restart; absent: no.
+    bool (*actionRestarts)(const CNpc& npc) = nullptr;
+    // Clears bit 0 of the visual's animation state.
+    void (*clearAnimationBit)(CNpc& npc) = nullptr;
+    // Moves the visual along with its agent by (dx, dy) pixels.
+    void (*moveVisual)(CNpc& npc, int32_t dx, int32_t dy) = nullptr;
+    // Whether the visual's collision cube at the anchored point (x, y) hits
+    // a blocking object or another agent; absent: never.
+    bool (*cubeCollides)(const CNpc& npc, int32_t x, int32_t y) = nullptr;
+    // Whether the fight's target is within the fight's reach; absent: no.
+    bool (*targetInReach)(const CAgent& agent, int32_t target) = nullptr;
+    // Plays an action once (the agent's `PlayAction`).
+    void (*playAction)(CAgent& agent, int32_t action) = nullptr;
+    // Turns the agent towards a world point (the agent's `FacePoint`).
+    void (*facePoint)(CAgent& agent, int32_t x, int32_t y) = nullptr;
+    // A walk-to behaviour to (column, row) that keeps `previous` for
+    // restoring; absent: no behaviour is pushed.
+    std::unique_ptr<CAgentBehaviour> (*makeWalkTo)(CAgent& agent, int32_t column, int32_t row, int32_t parameter,
+                                                   std::unique_ptr<CAgentBehaviour> previous, int32_t cellColumn,
+                                                   int32_t cellRow) = nullptr;
+};
+
+const TMovementSeams& MovementSeams();
+void SetMovementSeams(const TMovementSeams& seams);

@@ -1,0 +1,75 @@
+// A step into a door's cell asks for the door to be used, over a real world.
+#include "world/WorldTestSupport.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentMovement.h"
+#include "objects/ObjectUseServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class RecordingUse : public CObjectUseServices {
+public:
+    void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot) override
+    {
+        requests.push_back({agent, x, y, slot});
+    }
+
+    std::vector<std::vector<int32_t>> requests;
+};
+
+class AgentDoorWalkTest : public WorldTest {
+protected:
+    void TearDown() override
+    {
+        SetObjectUseServices(m_previous);
+        g_CellManager = nullptr;
+        g_AgentManager = nullptr;
+        g_World = nullptr;
+        WorldTest::TearDown();
+    }
+
+    CAgentManager m_agents;
+    RecordingUse m_use;
+    CObjectUseServices* m_previous = nullptr;
+};
+
+TEST_F(AgentDoorWalkTest, WalkingIntoADoorAsksForItsUse)
+{
+    // The door of tile (40, 40) at (2570, 2570): its footprint covers u 160
+    // to 162 of row 80.
+    TileMap tiles;
+    tiles[{40, 40}] = Tile({Entry(10, 10, 0, 0, kDoor)});
+    WriteWorld("dynamic\\world.000", tiles);
+    StartManagers();
+    m_objects->StoreExternalInfo(m_objects->AllocExternalInfo(), m_objects->Parent(kDoor).defaults, 0, 0, 0, 0);
+    g_World = &OpenWorld();
+    g_CellManager = m_cells.get();
+    g_AgentManager = &m_agents;
+    m_previous = SetObjectUseServices(&m_use);
+
+    auto owned = std::make_unique<CNpc>();
+    CNpc& npc = *owned;
+    const int32_t index = m_agents.AddAgent(std::move(owned));
+    npc.Walkspeed = 4;
+    npc.m_visualizer = std::make_unique<CVisualizer>();
+    npc.m_visualizer->facing = npc.m_visualizer->targetFacing = 12;
+    npc.SetPosition(158, 80, 0);
+
+    // A step that stays off the door's cells asks nothing.
+    npc.StartStep();
+    EXPECT_TRUE(m_use.requests.empty());
+    while (npc.Walk()) {
+    }
+    m_cells->CellAt(160, 80).flags |= kCellClosedDoor;
+    npc.StartStep();
+    ASSERT_EQ(m_use.requests.size(), 1u);
+    EXPECT_EQ(m_use.requests[0], (std::vector<int32_t>{index, 40 * 64 + 10, 40 * 64 + 10, 0}));
+}
+
+} // namespace
