@@ -104,6 +104,18 @@ public:
     static void WriteLabel(TSaveStream& stream, const TScriptLabel& label);
     static TScriptLabel ReadLabel(TSaveStream& stream);
 
+    // NPC script interpreter (NpcScriptInterpreter.cpp) and behaviours
+    // (behaviour/BehaviourFactory.cpp).
+    void RunScript();
+    // Jumps to the frame's entry mark; nothing for an unknown frame.
+    virtual void StartScriptFrame(int32_t frameId);
+    void ListScript(std::string& text, int32_t count);
+    void SetBehaviour(int32_t id, int32_t param, int32_t alt);
+    // Parks the behaviour inside a walk-to behaviour to the cell.
+    void PushWalkToBehaviour(int32_t column, int32_t row, int32_t map);
+    // Set when the script ran away or named what does not exist; not saved.
+    bool m_scriptDisabled = false;
+
     // Owned texts and components.
     std::string m_name;
     std::unique_ptr<CStatistics> m_statistics;
@@ -149,6 +161,8 @@ public:
     virtual void UpdateDirectMove() {}
     // Drops the path (`ClearPath`).
     void ClearPath();
+    // Script frames also end an action sequence and the path.
+    void StartScriptFrame(int32_t frameId) override;
 
     std::unique_ptr<CActionSequence> m_actionSequence;
     std::unique_ptr<CVisualizer> m_visualizer;

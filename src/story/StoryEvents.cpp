@@ -61,3 +61,13 @@ void RaiseNpcEvent7(int32_t agent, int32_t location)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent7, agent, location);
 }
+
+void RaiseNpcScriptEvent(int32_t agent, int32_t event)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcScriptEvent, agent, event);
+}
+
+void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcScriptFrameEvent, agent, frame);
+}

@@ -18,6 +18,9 @@ enum class EStoryEvent : int32_t {
     kObjectEvent8,
     kTrapEvent,
     kNpcEvent7,
+    // NPC script events: (agent, event) and (agent, script frame).
+    kNpcScriptEvent,
+    kNpcScriptFrameEvent,
 };
 
 struct TStoryEvent {
@@ -63,3 +66,7 @@ void RaiseObjectEvent5(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
+
+// The NPC script's "event" statement and the end of a script frame.
+void RaiseNpcScriptEvent(int32_t agent, int32_t event);
+void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);
