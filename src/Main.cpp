@@ -87,6 +87,7 @@ int main(int argc, char** argv)
     InstallPickHostility();
     InstallAgentLoadingSteps();
     InstallAlignmentSeams();
+    InstallScriptInterpreter();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();
