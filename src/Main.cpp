@@ -2,6 +2,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentUseServices.h"
 #include "agents/Attractor.h"
+#include "agents/NpcScriptInterpreter.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
