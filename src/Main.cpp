@@ -4,6 +4,7 @@
 #include "agents/AgentUseServices.h"
 #include "agents/AgentVisualSteps.h"
 #include "agents/Attractor.h"
+#include "agents/NpcScriptInterpreter.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     InstallAgentVisualSteps();
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
+    InstallScriptInterpreter();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();

@@ -134,9 +134,19 @@ public:
     void UpdateReservedCell();
     void UpdateHeight();
     void RaiseRegionEvents();
-    void PushWalkToBehaviour(int32_t column, int32_t row, int32_t parameter);
     bool HasClassAction(int32_t action) const;
     bool IsWalkingAction() const;
+    // NPC script interpreter (NpcScriptInterpreter.cpp) and behaviours
+    // (behaviour/BehaviourFactory.cpp).
+    void RunScript();
+    // Jumps to the frame's entry mark; nothing for an unknown frame.
+    virtual void StartScriptFrame(int32_t frameId);
+    void ListScript(std::string& text, int32_t count);
+    void SetBehaviour(int32_t id, int32_t param, int32_t alt);
+    // Parks the behaviour inside a walk-to behaviour to the cell.
+    void PushWalkToBehaviour(int32_t column, int32_t row, int32_t map);
+    // Set when the script ran away or named what does not exist; not saved.
+    bool m_scriptDisabled = false;
 
     // Owned texts and components.
     std::string m_name;
@@ -187,6 +197,8 @@ public:
     // height of the current animation.
     void UpdateVisual(int32_t originX, int32_t originY);
     int32_t GetHeight() const override;
+    // Script frames also end an action sequence and the path.
+    void StartScriptFrame(int32_t frameId) override;
 
     std::unique_ptr<CActionSequence> m_actionSequence;
     std::unique_ptr<CVisualizer> m_visualizer;

@@ -142,19 +142,6 @@ void CNpc::UpdateDirectMove()
         seams.playAction(*this, kMoveSpecial);
 }
 
-void CAgent::PushWalkToBehaviour(int32_t column, int32_t row, int32_t parameter)
-{
-    const auto make = MovementSeams().makeWalkTo;
-    if (!make)
-        return;
-    std::unique_ptr<CAgentBehaviour> walkTo = make(*this, column, row, parameter, std::move(m_behaviour), CellX(),
-                                                   CellY());
-    if (walkTo)
-        walkTo->agent = this;
-    m_behaviour = std::move(walkTo);
-    StateFlags |= SF_WalkToPending;
-}
-
 void CAgent::UpdateHeight()
 {
     if (ExtraFlags & XF_Flying) {

@@ -38,8 +38,38 @@ class CAgentMagic : public CAgentComponent {};
 
 class CAgentBehaviour : public CAgentComponent {
 public:
+    // Behaviour scheduling: every behaviour counts in `LiveBehaviours`; a
+    // decision (`Think`) comes every `ThinkInterval` + 1 ticks, the interval
+    // growing by one for every 32 live behaviours.
+    CAgentBehaviour() { ++LiveBehaviours; }
+    ~CAgentBehaviour() override { --LiveBehaviours; }
+    CAgentBehaviour(const CAgentBehaviour&) = delete;
+    CAgentBehaviour& operator=(const CAgentBehaviour&) = delete;
+
+    // Binds the behaviour to its agent; the first tick decides.
+    virtual void Attach(CAgent& owner)
+    {
+        agent = &owner;
+        ThinkInterval = 16 + LiveBehaviours / 32;
+        Countdown = 0;
+    }
     // One frame of the behaviour of an agent without script.
-    virtual void Tick() {}
+    virtual void Tick()
+    {
+        if (Countdown > 0) {
+            --Countdown;
+            return;
+        }
+        ThinkInterval = 16 + LiveBehaviours / 32;
+        Countdown = ThinkInterval;
+        Think();
+    }
+    // One decision.
+    virtual void Think() {}
+
+    int32_t ThinkInterval = 16;
+    int32_t Countdown = 0;
+    static inline int32_t LiveBehaviours = 0;
 };
 
 // Action sequences and the visualizer (agent visuals).

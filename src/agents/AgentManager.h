@@ -77,8 +77,11 @@ public:
     bool FindSymbol(const char* category, const char* name, int16_t* value) const;
 
     // The scripts' preprocess parts, run in passes until every agent has
-    // ended its own; then a warning for each agent without a place.
+    // ended its own (at most kStartScriptPasses, then a warning for each
+    // agent still preprocessing); then a warning for each agent without a
+    // place.
     void RunStartScripts();
+    static constexpr int32_t kStartScriptPasses = 1000;
 
     // Once per tick, in this order.
     void RespawnFromEggs();

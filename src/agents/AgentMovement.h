@@ -95,11 +95,6 @@ struct TMovementSeams {
     void (*playAction)(CAgent& agent, int32_t action) = nullptr;
     // Turns the agent towards a world point (the agent's `FacePoint`).
     void (*facePoint)(CAgent& agent, int32_t x, int32_t y) = nullptr;
-    // A walk-to behaviour to (column, row) that keeps `previous` for
-    // restoring; absent: no behaviour is pushed.
-    std::unique_ptr<CAgentBehaviour> (*makeWalkTo)(CAgent& agent, int32_t column, int32_t row, int32_t parameter,
-                                                   std::unique_ptr<CAgentBehaviour> previous, int32_t cellColumn,
-                                                   int32_t cellRow) = nullptr;
 };
 
 const TMovementSeams& MovementSeams();

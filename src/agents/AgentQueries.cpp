@@ -88,22 +88,24 @@ void CAgentManager::RemoveEggAgents(int32_t egg)
 void CAgentManager::RunStartScripts()
 {
     const auto run = AgentSeams().runScript;
-    // A pass that ends no preprocess part ends the runs: a script without
-    // its end line would otherwise run for ever.
-    bool progress = run != nullptr;
-    while (progress) {
-        bool ran = false;
-        progress = false;
+    // Preprocess parts may wait a few frames; one that never ends its part
+    // is given up after a bounded number of passes and named.
+    bool pending = run != nullptr;
+    for (int32_t pass = 0; pending && pass < kStartScriptPasses; ++pass) {
+        pending = false;
         for (int32_t i = 0; i < m_agentCount; ++i) {
             CAgent* agent = m_agents[size_t(i)].get();
             if (!agent || !(agent->ExtraFlags & XF_Preprocess))
                 continue;
             run(*agent);
-            ran = true;
             agent = m_agents[size_t(i)].get();
-            progress = progress || (agent && !(agent->ExtraFlags & XF_Preprocess));
+            pending = pending || (agent && (agent->ExtraFlags & XF_Preprocess));
         }
-        progress = progress && ran;
+    }
+    for (int32_t i = 0; i < m_agentCount && pending; ++i) {
+        const CAgent* agent = m_agents[size_t(i)].get();
+        if (agent && (agent->ExtraFlags & XF_Preprocess))
+            Warning("%s is still preprocessing after %d passes", agent->m_name.c_str(), kStartScriptPasses);
     }
     for (int32_t i = 0; i < m_agentCount; ++i) {
         const CAgent* agent = m_agents[size_t(i)].get();

@@ -88,3 +88,13 @@ void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcLeftRegion, agent, region);
 }
+
+void RaiseNpcScriptEvent(int32_t agent, int32_t event)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcScriptEvent, agent, event);
+}
+
+void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcScriptFrameEvent, agent, frame);
+}

@@ -26,6 +26,9 @@ enum class EStoryEvent : int32_t {
     // An agent entered or left a story region (agent index, region).
     kNpcEnteredRegion,
     kNpcLeftRegion,
+    // NPC script events: (agent, event) and (agent, script frame).
+    kNpcScriptEvent,
+    kNpcScriptFrameEvent,
 };
 
 struct TStoryEvent {
@@ -79,3 +82,6 @@ void RaiseGameEvent15(int32_t victim, int32_t classIndex);
 // Region events of agents that raise them on arrival.
 void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region);
 void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);
+// The NPC script's "event" statement and the end of a script frame.
+void RaiseNpcScriptEvent(int32_t agent, int32_t event);
+void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);

@@ -1,4 +1,5 @@
 #include "MovementFixture.h"
+#include "behaviour/WalkToBehaviour.h"
 
 #include <set>
 
@@ -290,8 +291,6 @@ public:
     std::unique_ptr<CAgentBehaviour> m_previous;
 };
 
-int32_t s_walkGoal[3];
-
 } // namespace
 
 TEST_F(AgentApproachTest, PushedWalkToBehaviourResumesTheScriptWhenItEnds)
@@ -300,27 +299,20 @@ TEST_F(AgentApproachTest, PushedWalkToBehaviourResumesTheScriptWhenItEnds)
     auto old = std::make_unique<CAgentBehaviour>();
     CAgentBehaviour* oldBehaviour = old.get();
     npc.m_behaviour = std::move(old);
-    // Without a walk-to behaviour nothing is pushed.
-    npc.PushWalkToBehaviour(kColumn + 3, kRow, 7);
-    EXPECT_EQ(npc.m_behaviour.get(), oldBehaviour);
-    EXPECT_FALSE(npc.StateFlags & SF_WalkToPending);
+    npc.PushWalkToBehaviour(kColumn + 3, kRow, 0);
+    auto* walkTo = dynamic_cast<CWalkToBehaviour*>(npc.m_behaviour.get());
+    ASSERT_NE(walkTo, nullptr);
+    EXPECT_EQ(walkTo->GoalColumn, kColumn + 3);
+    EXPECT_EQ(walkTo->Previous.get(), oldBehaviour);
+    EXPECT_TRUE(npc.StateFlags & SF_WalkToPending);
+    EXPECT_EQ(npc.m_behaviour->agent, &npc);
 
+    // A walk-to that gives the old behaviour back on its first tick.
+    npc.m_behaviour = std::make_unique<GivingBack>(std::move(walkTo->Previous));
+    npc.m_behaviour->agent = &npc;
     TMovementSeams movement;
     movement.inView = [](const CNpc&) { return false; };
-    movement.makeWalkTo = [](CAgent&, int32_t column, int32_t row, int32_t parameter,
-                             std::unique_ptr<CAgentBehaviour> previous, int32_t, int32_t) {
-        s_walkGoal[0] = column;
-        s_walkGoal[1] = row;
-        s_walkGoal[2] = parameter;
-        return std::unique_ptr<CAgentBehaviour>(std::make_unique<GivingBack>(std::move(previous)));
-    };
     SetMovementSeams(movement);
-    npc.PushWalkToBehaviour(kColumn + 3, kRow, 7);
-    EXPECT_EQ(s_walkGoal[0], kColumn + 3);
-    EXPECT_EQ(s_walkGoal[2], 7);
-    EXPECT_TRUE(npc.StateFlags & SF_WalkToPending);
-    ASSERT_NE(npc.m_behaviour.get(), oldBehaviour);
-    EXPECT_EQ(npc.m_behaviour->agent, &npc);
 
     // Out of view the waiting walk hands over to the behaviour, which ends.
     npc.ProgramCounter = 10;

@@ -374,8 +374,10 @@ TEST_F(AgentManagerTest, StartScriptsRunUntilEveryPreprocessEnds)
     m_manager.RunStartScripts();
     EXPECT_FALSE(m_manager.GetAgent(twice)->ExtraFlags & XF_Preprocess);
     EXPECT_TRUE(m_manager.GetAgent(stuck)->ExtraFlags & XF_Preprocess);
-    EXPECT_LE(runs, 8);
-    ASSERT_EQ(Boxes().shown.size(), 1u);
-    EXPECT_NE(Boxes().shown[0].text.find("Lost does not have a starting location"), std::string::npos);
+    // The stuck part is given up after the bounded passes and named.
+    EXPECT_EQ(runs, 1 + 2 + CAgentManager::kStartScriptPasses);
+    ASSERT_EQ(Boxes().shown.size(), 2u);
+    EXPECT_NE(Boxes().shown[0].text.find("is still preprocessing after 1000 passes"), std::string::npos);
+    EXPECT_NE(Boxes().shown[1].text.find("Lost does not have a starting location"), std::string::npos);
     EXPECT_EQ(lost, 3);
 }

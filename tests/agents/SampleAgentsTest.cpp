@@ -2,11 +2,14 @@
 
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
+#include "agents/NpcScriptInterpreter.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/ParseSentence.h"
 #include "rules/Statistics.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleMap.h"
+#include "world/LocationList.h"
 
 #include <cstring>
 #include <filesystem>
@@ -61,13 +64,19 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     LoadCharIndex();
     LoadAlignments();
     InstallAlignmentSeams();
+    // The story locations the scripts name load first.
+    CLocationList locations(kLocationStory, "dat\\location.000");
+    locations.Add(640, 1280, kSampleGateLocation);
+    locations.Add(960, 1600, kSampleWellLocation);
+    g_LocationLists[kLocationStory] = &locations;
+    Boxes().shown.clear();
     g_AgentManager = nullptr;
     LoadAgentList();
     ASSERT_NE(g_AgentManager, nullptr);
     std::unique_ptr<CAgentManager> manager(g_AgentManager);
     std::unique_ptr<CAlignmentManager> alignments(g_AlignmentManager);
     EXPECT_TRUE(Boxes().shown.empty()) << (Boxes().shown.empty() ? "" : Boxes().shown[0].text);
-    ASSERT_EQ(manager->Count(), kSampleAgentCount);
+    ASSERT_EQ(manager->Count(), kSampleAgentCount + kSampleBehaviourAgentCount);
     const CAgent& hero = *manager->GetAgent(0);
     const CAgent& ghoul = *manager->GetAgent(1);
     EXPECT_EQ(hero.m_name, kSampleAgentNames[0]);
@@ -81,6 +90,28 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     EXPECT_TRUE(alignments->IsHostileById(ghoul.m_alignment, hero.m_alignment));
     EXPECT_TRUE(alignments->IsHostileById(hero.m_alignment, ghoul.m_alignment));
     EXPECT_EQ(alignments->FindAlignmentById(ghoul.m_alignment)->Name, std::string(kSampleAgentNames[1]) + "1");
+
+    // The behaving figures: placed by their preprocess parts, then given
+    // their behaviours by their scripts.
+    g_AgentManager = manager.get();
+    InstallScriptInterpreter();
+    manager->RunStartScripts();
+    // (The hero and the ghoul are placed elsewhere.)
+    for (const ShownBox& box : Boxes().shown)
+        for (const char* name : kSampleBehaviourAgentNames)
+            EXPECT_EQ(box.text.find(name), std::string::npos) << box.text;
+    for (int i = 0; i < kSampleBehaviourAgentCount; ++i) {
+        CAgent& agent = *manager->GetAgent(kSampleAgentCount + i);
+        EXPECT_EQ(agent.m_name, kSampleBehaviourAgentNames[i]);
+        EXPECT_NE(agent.X, kAgentStartPosition);
+        agent.RunScript();
+        ASSERT_NE(agent.m_behaviour, nullptr);
+        EXPECT_EQ(agent.BehaviorId, kSampleBehaviourIds[i]);
+        agent.RunScript();
+        agent.RunScript();
+        EXPECT_FALSE(agent.m_scriptDisabled);
+    }
+    g_LocationLists[kLocationStory] = nullptr;
     g_AgentManager = &m_manager;
     g_AlignmentManager = nullptr;
     FreeCharIndex();

@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleMap.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +10,8 @@
 const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul"};
 const char* const kSampleAgentNames[kSampleAgentCount] = {"Hero", "Gorth"};
 const char* const kSampleTargetCategory = "Target";
+const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount] = {"Sentry", "Wanderer"};
+const int kSampleBehaviourIds[kSampleBehaviourAgentCount] = {6, 0};
 
 namespace {
 
@@ -65,6 +68,15 @@ bool WriteSampleAgents(const char* folder)
                                 "!attack " + kSampleTargetCategory + "," + kSampleAgentNames[0] + "\r\n" +
                                 "jump to loop point\r\n"
                                 "end npc\r\n";
+    // Figures that act on their own once placed.
+    const char* const places[kSampleBehaviourAgentCount] = {kSampleGateLocation, kSampleWellLocation};
+    std::string behaving;
+    for (int i = 0; i < kSampleBehaviourAgentCount; ++i)
+        behaving += std::string("new npc ") + kSampleBehaviourAgentNames[i] + " from " + kSampleClassNames[0] +
+                    "\r\n"
+                    "set location \"" +
+                    places[i] + "\"\r\nend preprocess\r\nset behavior " + std::to_string(kSampleBehaviourIds[i]) +
+                    "\r\nset loop point\r\nbehave\r\nend npc\r\n";
     // Ghouls are hostile to everybody else; the good dislike the evil.
     const std::string alignments = "// Who is hostile to whom.\r\n"
                                    "new alignment Good\r\n"
@@ -73,6 +85,6 @@ bool WriteSampleAgents(const char* folder)
                                    "default 10\r\n"
                                    "new entity Ghouls\r\n"
                                    "relation Good,Evil,20\r\n";
-    return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes) &&
+    return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes + behaving) &&
            WriteText(root + "\\dat\\alignment.dat", alignments);
 }

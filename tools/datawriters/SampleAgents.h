@@ -13,6 +13,12 @@ extern const char* const kSampleClassNames[kSampleClassCount];
 constexpr int kSampleAgentCount = 2;
 extern const char* const kSampleAgentNames[kSampleAgentCount];
 extern const char* const kSampleTargetCategory;
+// Listed behind them: a sentry that keeps its post at the village gate
+// (strict guard) and a wanderer by the well (citizen), each placed by its
+// script's preprocess part and then left to its behaviour.
+constexpr int kSampleBehaviourAgentCount = 2;
+extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
+extern const int kSampleBehaviourIds[kSampleBehaviourAgentCount];
 
 // Writes the files under `folder`; false when one cannot be written.
 bool WriteSampleAgents(const char* folder);

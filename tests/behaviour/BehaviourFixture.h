@@ -1,0 +1,87 @@
+// Promoted agents on an open cell grid for the behaviour tests, with the
+// agent operations recorded instead of carried out.
+#pragma once
+
+#include "agents/AgentActions.h"
+#include "agents/AgentFixture.h"
+#include "world/CellManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BehaviourFixture : public AgentFixture {
+protected:
+    static void SetUpTestSuite() { s_cells = new CCellManager(nullptr, nullptr); }
+    static void TearDownTestSuite()
+    {
+        delete s_cells;
+        s_cells = nullptr;
+    }
+    void SetUp() override
+    {
+        AgentFixture::SetUp();
+        s_cells->Clear();
+        s_cells->WriteBorder();
+        g_CellManager = s_cells;
+        Calls().clear();
+        m_actions = AgentActions();
+        TAgentActions actions;
+        actions.moveTo = [](CAgent&, int32_t u, int32_t v) {
+            Record("moveTo " + std::to_string(u) + "," + std::to_string(v));
+            return PathFound();
+        };
+        actions.standStill = [](CAgent&) { Record("standStill"); };
+        actions.faceAgent = [](CAgent&, int32_t target) { Record("face " + std::to_string(target)); };
+        actions.setRunning = [](CAgent&, int32_t on, int32_t keep) {
+            Record("running " + std::to_string(on) + "," + std::to_string(keep));
+        };
+        actions.playAction = [](CAgent&, int32_t action, int32_t) { Record("play " + std::to_string(action)); };
+        actions.layMine = [](CAgent&) { Record("mine"); };
+        SetAgentActions(actions);
+        m_class = AddMonsterClass();
+        m_hostileAlignment = 5;
+        SetAgentSeams(TAgentSeams{.isHostile = [](int32_t a, int32_t) { return a == 5; }});
+    }
+    void TearDown() override
+    {
+        SetAgentActions(m_actions);
+        g_CellManager = nullptr;
+        AgentFixture::TearDown();
+    }
+
+    static std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    static void Record(const std::string& call) { Calls().push_back(call); }
+    static bool& PathFound()
+    {
+        static bool found = false;
+        return found;
+    }
+
+    // A promoted agent with a visual, standing in the middle of cell (u, v).
+    CNpc& Npc(int32_t u, int32_t v, const char* name = "Npc")
+    {
+        auto npc = std::make_unique<CNpc>();
+        npc->m_name = name;
+        npc->PriorityRing = 1;
+        npc->m_visualizer = std::make_unique<CVisualizer>();
+        npc->m_sight = std::make_unique<CAgentSight>();
+        npc->SetClass(m_manager.GetClass(m_class));
+        CNpc& added = *npc;
+        const int32_t index = m_manager.AddAgent(std::move(npc));
+        added.Index = uint16_t(index);
+        added.m_sight->SetOwner(&added);
+        Place(added, u, v);
+        return added;
+    }
+    static void Place(CAgent& agent, int32_t u, int32_t v) { AgentAct::SetPosition(agent, u, v, 0); }
+
+    static inline CCellManager* s_cells = nullptr;
+    TAgentActions m_actions;
+    int32_t m_class = 0;
+    int32_t m_hostileAlignment = 5;
+};
