@@ -2,6 +2,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentUseServices.h"
 #include "agents/Attractor.h"
+#include "agents/EggLoading.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     InstallPickAgents();
     InstallPickHostility();
     InstallAgentLoadingSteps();
+    InstallEggLoadingSteps();
     InstallAlignmentSeams();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();

@@ -12,6 +12,7 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
@@ -290,6 +291,7 @@ bool WriteSampleDataTree(const char* folder)
     // The merge folder of the map merger's tool modes.
     ok = ok && WriteSampleMergeFolder(folder);
     ok = ok && WriteSampleTraps(folder);
+    ok = ok && WriteSampleMonsterGeneration(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
