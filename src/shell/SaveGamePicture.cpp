@@ -5,6 +5,7 @@
 #include "graphics/VorskedBinding.h"
 #include "platform/win32/GamePath.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace {
 
 struct TCell {
     uint16_t red = 0, green = 0, blue = 0;
+    // Source columns summed into the cell in one row.
+    uint16_t columns = 0;
 };
 
 // The whole screen as 16-bit pixels, or empty without a surface.
@@ -95,6 +98,7 @@ void BoxFilterPicture(const uint16_t* pixels, int32_t screenWidth, int32_t scree
             run.red = uint16_t(run.red + ((p >> 8) & 0xF8));
             run.green = uint16_t(run.green + ((p >> 3) & 0xFC));
             run.blue = uint16_t(run.blue + (p & 0x1F) * 8);
+            ++run.columns;
             error += a;
             if (error < W)
                 continue;
@@ -103,6 +107,7 @@ void BoxFilterPicture(const uint16_t* pixels, int32_t screenWidth, int32_t scree
                 c.red = uint16_t(c.red + run.red);
                 c.green = uint16_t(c.green + run.green);
                 c.blue = uint16_t(c.blue + run.blue);
+                c.columns = run.columns;
             }
             ++cell;
             run = TCell{};
@@ -113,14 +118,16 @@ void BoxFilterPicture(const uint16_t* pixels, int32_t screenWidth, int32_t scree
         if (rowError < H)
             continue;
         rowError -= H;
-        int32_t u = (W * rowsCounted) / a;
-        if (u < 1)
-            u = 1;
         uint16_t* target = out + size_t(outRow) * size_t(a);
         for (int32_t i = 0; i < a; ++i) {
             const TCell& c = cells[size_t(i)];
-            const int32_t packed =
-                ((((c.red / u) & 0xFFF8) << 5 | ((c.green / u) & 0xFC)) << 3) | (((c.blue / u) >> 3) & 0x1F);
+            // Each cell is divided by its own pixel count: cells one column
+            // wider or narrower than the average keep their brightness.
+            const int32_t u = std::max(1, int32_t(c.columns) * rowsCounted);
+            const int32_t red = std::min(c.red / u, 0xFF);
+            const int32_t green = std::min(c.green / u, 0xFF);
+            const int32_t blue = std::min(c.blue / u, 0xFF);
+            const int32_t packed = (((red & 0xFFF8) << 5 | (green & 0xFC)) << 3) | ((blue >> 3) & 0x1F);
             target[i] = packed & 0xFFFF ? uint16_t(packed) : uint16_t(1);
         }
         ++outRow;
