@@ -4,6 +4,8 @@
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,9 +16,10 @@ std::string FirstDifference(const Bytes& a, const Bytes& b)
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    std::string text = std::to_string(i) + ":";
-    for (size_t k = i >= 8 ? i - 8 : 0; k < i + 8 && k < a.size() && k < b.size(); ++k)
-        text += " " + std::to_string(a[k]) + "/" + std::to_string(b[k]);
+    char text[256];
+    int used = std::snprintf(text, sizeof text, "%zu:", i);
+    for (size_t k = i >= 8 ? i - 8 : 0; k < i + 8 && k < a.size() && k < b.size() && used < 200; ++k)
+        used += std::snprintf(text + used, sizeof text - size_t(used), " %d/%d", a[k], b[k]);
     return text;
 }
 
