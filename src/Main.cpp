@@ -5,6 +5,7 @@
 #include "agents/AgentVisualSteps.h"
 #include "agents/Attractor.h"
 #include "agents/NpcScriptInterpreter.h"
+#include "agents/EggLoading.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     InstallPickHostility();
     InstallAgentLoadingSteps();
     InstallAgentVisualSteps();
+    InstallEggLoadingSteps();
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallScriptInterpreter();

@@ -125,6 +125,14 @@ public:
     // variables (AgentList.cpp).
     void readnpclist(const char* path);
 
+    // Saved games (AgentSave.cpp): the class block and the agent block. A
+    // load reads the whole block before the running table changes; damage
+    // stops through FatalError.
+    void SaveClasses(TSaveStream& stream) const;
+    void SaveAgents(TSaveStream& stream);
+    void LoadClasses(TSaveStream& stream);
+    void LoadAgents(TSaveStream& stream);
+
     // Named values of the scripts and the story engine.
     CAgentVariables Variables;
 

@@ -1,5 +1,6 @@
 #include "shell/ProgramEntry.h"
 
+#include "agents/EggLoading.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/EventKeyTable.h"
@@ -129,8 +130,10 @@ void Load()
 void FinishStart()
 {
     if (g_Config->generateAllEggs) {
-        // The monster generator comes with the eggs; the mode ends the program.
+        // The tool mode ends the program once the eggs file is written.
         Warning("I'm about to generate all monster regions. This will definitely take some time. Are you sure ?");
+        if (!GenerateAllEggs())
+            g_ExitCode = kExitRefused;
         g_QuitFlag = 1;
         return;
     }

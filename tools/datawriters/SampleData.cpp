@@ -13,6 +13,7 @@
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleHeroes.h"
+#include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "tools/datawriters/SampleItems.h"
@@ -301,6 +302,7 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleTraps(folder);
     // The hero types' key images.
     ok = ok && WriteSampleHeroes(folder);
+    ok = ok && WriteSampleMonsterGeneration(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,422 @@
+#include "agents/AgentSave.h"
+
+#include "agents/AgentManager.h"
+#include "agents/AgentSeams.h"
+#include "agents/AgentSight.h"
+#include "core/ByteOrder.h"
+#include "core/Error.h"
+#include "core/Memory.h"
+#include "core/SaveStream.h"
+#include "rules/Statistics.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TAgentSaveSeams g_seams;
+
+// The table can never hold more agents than a 16-bit index names.
+constexpr int32_t kMaxSavedAgents = 65536;
+constexpr int32_t kMaxSavedClasses = 65536;
+constexpr int32_t kSavedTableGrowth = 64;
+constexpr int32_t kMagicStateBytes = 12;
+constexpr size_t kTransformationAt = offsetof(TPartyRecord, Transformation);
+
+void ReadExact(TSaveStream& stream, void* buffer, size_t size, const char* what)
+{
+    if (size && stream.Read(buffer, size) != 1)
+        FatalError("Damaged save file: %s cut short", what);
+}
+
+int32_t ReadInt(TSaveStream& stream, const char* what)
+{
+    uint8_t bytes[4];
+    ReadExact(stream, bytes, sizeof bytes, what);
+    return GetLE32(bytes);
+}
+
+void WriteInt(TSaveStream& stream, int32_t value)
+{
+    uint8_t bytes[4];
+    PutLE32(bytes, value);
+    stream.Write(bytes, sizeof bytes);
+}
+
+std::string ReadText(TSaveStream& stream)
+{
+    char* text = nullptr;
+    stream.ReadString(&text);
+    std::string result = text ? text : "";
+    if (text)
+        MemFree(text);
+    return result;
+}
+
+bool ReadOptionalText(TSaveStream& stream, std::string& out)
+{
+    char* text = nullptr;
+    stream.ReadString(&text);
+    out = text ? text : "";
+    if (text)
+        MemFree(text);
+    return text != nullptr;
+}
+
+int32_t FindAlignment(const std::string& name, bool present)
+{
+    if (!present)
+        return -1;
+    const auto find = AgentSeams().findAlignment;
+    return find ? find(name.c_str()) : -1;
+}
+
+const char* AlignmentName(int32_t id)
+{
+    const auto name = AgentSeams().alignmentName;
+    return id >= 0 && name ? name(id) : nullptr;
+}
+
+int32_t RecordBytesOfKind(int32_t kind)
+{
+    return kind == kSavedAgent ? kBaseRecordBytes : kind == kSavedNpc ? kNpcRecordBytes : kPartyRecordBytes;
+}
+
+// A count of fixed-size entries read as a block; the stream refuses counts
+// beyond the file.
+template <typename Fill>
+void ReadEntries(TSaveStream& stream, int32_t count, size_t size, const char* what, Fill fill)
+{
+    if (count < 0)
+        FatalError("Damaged save file: %s count %d", what, count);
+    void* block = nullptr;
+    const size_t got = stream.ReadArray(&block, count, size);
+    if (count > 0 && got != size_t(count)) {
+        MemFree(block);
+        FatalError("Damaged save file: %s cut short", what);
+    }
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    for (int32_t i = 0; i < count; ++i)
+        fill(i, bytes + size_t(i) * size);
+    if (block)
+        MemFree(block);
+}
+
+void SaveStatistics(TSaveStream& stream, const CStatistics* statistics, bool monster)
+{
+    if (statistics) {
+        statistics->Save(stream);
+    } else if (monster) {
+        CMonsterStatistics().Save(stream);
+    } else {
+        CCharacterStatistics().Save(stream);
+    }
+}
+
+std::unique_ptr<CStatistics> LoadStatistics(TSaveStream& stream, bool monster)
+{
+    std::unique_ptr<CStatistics> statistics;
+    if (monster)
+        statistics = std::make_unique<CMonsterStatistics>();
+    else
+        statistics = std::make_unique<CCharacterStatistics>();
+    statistics->Load(stream);
+    return statistics;
+}
+
+// The counts the arrays behind the record are read by.
+void SyncCounts(CAgent& agent)
+{
+    agent.ProgramSize = int16_t(agent.m_program.size());
+    agent.RegionCount = int32_t(agent.m_regions.size());
+    // A loaded list is exactly as long as its count.
+    agent.RegionCapacity = agent.RegionCount;
+    agent.LabelCount = int32_t(agent.m_labels.size());
+    if (auto* npc = dynamic_cast<CNpc*>(&agent))
+        npc->PathLength = int32_t(npc->m_path.size() / 2);
+}
+
+void ClearSlots(CAgent& agent)
+{
+    agent.nameSlot = agent.parentSlot = 0;
+    agent.ClassValues.statisticsSlot = agent.ClassValues.alignmentSlot = 0;
+    agent.inventoryHolderSlot = agent.fightSlot = agent.sightSlot = agent.magicSlot = agent.behaviourSlot = 0;
+    agent.keyImageSlot = agent.programSlot = agent.regionListSlot = agent.labelsSlot = 0;
+}
+
+} // namespace
+
+TAgentSaveSeams SetAgentSaveSeams(const TAgentSaveSeams& seams)
+{
+    const TAgentSaveSeams old = g_seams;
+    g_seams = seams;
+    return old;
+}
+
+void SaveAgent(TSaveStream& stream, CAgent& agent)
+{
+    auto* npc = dynamic_cast<CNpc*>(&agent);
+    auto* member = dynamic_cast<CPartyMember*>(&agent);
+    if (member && g_seams.unspentStatPoints)
+        member->SavedStatPoints = g_seams.unspentStatPoints(*member);
+    SyncCounts(agent);
+
+    const int32_t kind = agent.Kind() + 1;
+    std::vector<uint8_t> record(size_t(RecordBytesOfKind(kind)));
+    agent.WriteRecord(record.data());
+    stream.Write(record.data(), record.size());
+
+    SaveStatistics(stream, agent.m_statistics.get(), agent.ClassValues.isMonster != 0);
+    stream.WriteString(AlignmentName(agent.m_alignment));
+    stream.WriteString(agent.m_name.empty() ? nullptr : agent.m_name.c_str());
+    const CAgentClass* agentClass = agent.GetClass();
+    WriteInt(stream, agentClass ? agentClass->classIndex : -1);
+    if (agent.m_magic) {
+        const uint8_t state[kMagicStateBytes] = {};
+        stream.Write(state, sizeof state);
+    }
+    if (!agent.m_program.empty()) {
+        agent.ConvertScriptPointersForWriting();
+        std::vector<uint8_t> words(agent.m_program.size() * 2);
+        for (size_t i = 0; i < agent.m_program.size(); ++i)
+            PutLE16(&words[2 * i], agent.m_program[i]);
+        stream.WriteArray(words.data(), int32_t(agent.m_program.size()), 2);
+    }
+    std::vector<uint8_t> regions(agent.m_regions.size() * 4);
+    for (size_t i = 0; i < agent.m_regions.size(); ++i)
+        PutLE32(&regions[4 * i], agent.m_regions[i]);
+    stream.WriteArray(regions.data(), agent.RegionCount, 4);
+    // The label table's pointer words only say that a label is there.
+    std::vector<uint8_t> labels(agent.m_labels.size() * 4);
+    for (size_t i = 0; i < agent.m_labels.size(); ++i)
+        PutLE32(&labels[4 * i], 1);
+    stream.WriteArray(labels.data(), agent.LabelCount, 4);
+    for (const TScriptLabel& label : agent.m_labels)
+        CAgent::WriteLabel(stream, label);
+
+    if (npc) {
+        std::vector<uint8_t> path(npc->m_path.size() * 2);
+        for (size_t i = 0; i < npc->m_path.size(); ++i)
+            PutLE16(&path[2 * i], npc->m_path[i]);
+        stream.WriteArray(path.data(), npc->PathLength, 4);
+    }
+    if (member) {
+        int32_t special = -1;
+        if (member->Transformation.Transformed && member->m_savedSpecial)
+            special = member->m_savedSpecial->type;
+        else if (member->m_special)
+            special = member->m_special->type;
+        WriteInt(stream, special);
+        WriteInt(stream, member->Transformation.Transformed);
+        if (member->Transformation.Transformed) {
+            stream.Write(record.data() + kNpcRecordBytes + kTransformationAt, sizeof(TTransformationBlock));
+            SaveStatistics(stream, member->m_savedStatistics.get(), false);
+            stream.WriteString(AlignmentName(member->m_savedAlignment));
+        }
+        if (member->m_special && g_seams.saveSpecial)
+            g_seams.saveSpecial(stream, *member->m_special);
+    }
+}
+
+std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgentManager& classes)
+{
+    std::unique_ptr<CAgent> agent;
+    CNpc* npc = nullptr;
+    CPartyMember* member = nullptr;
+    if (kind == kSavedAgent) {
+        agent = std::make_unique<CAgent>();
+    } else if (kind == kSavedNpc) {
+        auto made = std::make_unique<CNpc>();
+        npc = made.get();
+        agent = std::move(made);
+    } else if (kind == kSavedPartyMember) {
+        auto made = std::make_unique<CPartyMember>();
+        npc = member = made.get();
+        agent = std::move(made);
+    } else {
+        FatalError("Save file corrupt: agent kind %d", kind);
+    }
+
+    std::vector<uint8_t> record(size_t(RecordBytesOfKind(kind)));
+    ReadExact(stream, record.data(), record.size(), "an agent record");
+    agent->ReadRecord(record.data());
+    const TAgentRecord saved = *agent;
+
+    agent->m_statistics = LoadStatistics(stream, agent->ClassValues.isMonster != 0);
+    std::string text;
+    const bool hasAlignment = ReadOptionalText(stream, text);
+    agent->m_alignment = FindAlignment(text, hasAlignment);
+    agent->m_name = ReadText(stream);
+    const int32_t classIndex = ReadInt(stream, "an agent's class");
+    if (classIndex != -1 && !classes.GetClass(classIndex))
+        FatalError("Save file corrupt for agent %d: class %d of %d", int(agent->Index), classIndex,
+                   classes.ClassCount());
+    agent->m_class = classes.GetClass(classIndex);
+    ClearSlots(*agent);
+
+    // Fights do not survive a load.
+    agent->m_fight.reset();
+    if (saved.magicSlot) {
+        uint8_t state[kMagicStateBytes];
+        ReadExact(stream, state, sizeof state, "an agent's magic");
+        agent->m_magic = std::make_unique<CAgentMagic>();
+        agent->m_magic->agent = agent.get();
+    }
+    if (saved.sightSlot) {
+        agent->m_sight = std::make_unique<CAgentSight>();
+        agent->m_sight->SetOwner(agent.get());
+    }
+    if (saved.programSlot) {
+        agent->m_program.clear();
+        ReadEntries(stream, saved.ProgramSize, 2, "an agent's program",
+                    [&](int32_t, const uint8_t* at) { agent->m_program.push_back(GetLE16(at)); });
+        agent->ConvertScriptPointersFromReading();
+    } else if (saved.ProgramSize != 0) {
+        agent->ProgramSize = 0;
+    }
+    if (saved.keyImageSlot)
+        (void)ReadText(stream);
+    ReadEntries(stream, saved.RegionCount, 4, "an agent's regions",
+                [&](int32_t, const uint8_t* at) { agent->m_regions.push_back(GetLE32(at)); });
+    agent->RegionCapacity = agent->RegionCount;
+    std::vector<int32_t> labelWords;
+    ReadEntries(stream, saved.LabelCount, 4, "an agent's labels",
+                [&](int32_t, const uint8_t* at) { labelWords.push_back(GetLE32(at)); });
+    for (int32_t word : labelWords)
+        if (word)
+            agent->m_labels.push_back(CAgent::ReadLabel(stream));
+    agent->LabelCount = int32_t(agent->m_labels.size());
+    if (saved.behaviourSlot) {
+        if (g_seams.makeBehaviour)
+            agent->m_behaviour = g_seams.makeBehaviour(*agent, saved.BehaviorId, saved.BehaviorParam, saved.BehaviorAlt);
+        else
+            agent->m_behaviour = std::make_unique<CAgentBehaviour>();
+        if (agent->m_behaviour)
+            agent->m_behaviour->agent = agent.get();
+    }
+
+    if (npc) {
+        npc->actionSequenceSlot = npc->visualizerSlot = npc->pathSlot = 0;
+        const int32_t length = npc->PathLength;
+        ReadEntries(stream, length, 4, "an agent's path", [&](int32_t, const uint8_t* at) {
+            npc->m_path.push_back(GetLE16(at));
+            npc->m_path.push_back(GetLE16(at + 2));
+        });
+    }
+    if (member) {
+        const int32_t special = ReadInt(stream, "a member's special");
+        const int32_t transformed = ReadInt(stream, "a member's transformation");
+        if (transformed) {
+            uint8_t party[sizeof(TPartyRecord)];
+            std::memcpy(party, record.data() + kNpcRecordBytes, sizeof party);
+            ReadExact(stream, party + kTransformationAt, sizeof(TTransformationBlock), "a transformation");
+            ReadPartyRecord(party, *member);
+            member->m_savedStatistics = LoadStatistics(stream, false);
+            std::string savedName;
+            const bool hasSaved = ReadOptionalText(stream, savedName);
+            member->m_savedAlignment = FindAlignment(savedName, hasSaved);
+        }
+        member->Transformation.Transformed = transformed;
+        member->Transformation.savedKeyImageSlot = 0;
+        member->Transformation.savedSpecialSlot = 0;
+        member->Transformation.savedVisualizerSlot = 0;
+        member->specialSlot = 0;
+        member->m_special.reset();
+        if (special != -1) {
+            if (g_seams.makeSpecial)
+                member->m_special = g_seams.makeSpecial(*member, special);
+            if (!member->m_special) {
+                member->m_special = std::make_unique<CHeroSpecial>();
+                member->m_special->type = special;
+            }
+            if (g_seams.loadSpecial)
+                g_seams.loadSpecial(stream, *member->m_special);
+        }
+    }
+    return agent;
+}
+
+// ---- the manager's blocks
+
+void CAgentManager::SaveClasses(TSaveStream& stream) const
+{
+    WriteInt(stream, ClassCount());
+    for (const auto& agentClass : m_classes)
+        agentClass->Save(stream);
+}
+
+void CAgentManager::LoadClasses(TSaveStream& stream)
+{
+    const int32_t count = ReadInt(stream, "the class count");
+    if (count < 0 || count > kMaxSavedClasses)
+        FatalError("Save file corrupt: %d agent classes", count);
+    std::vector<std::unique_ptr<CAgentClass>> classes;
+    classes.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto agentClass = std::make_unique<CAgentClass>();
+        agentClass->Load(stream);
+        classes.push_back(std::move(agentClass));
+    }
+    m_classes = std::move(classes);
+}
+
+void CAgentManager::SaveAgents(TSaveStream& stream)
+{
+    WriteInt(stream, m_agentCount);
+    WriteInt(stream, ListAgentCount);
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        stream.WriteString(kSavedAgentTag);
+        CAgent* agent = m_agents[size_t(i)].get();
+        WriteInt(stream, agent ? agent->Kind() + 1 : kSavedEmpty);
+        if (agent)
+            SaveAgent(stream, *agent);
+    }
+}
+
+void CAgentManager::LoadAgents(TSaveStream& stream)
+{
+    const int32_t count = ReadInt(stream, "the agent count");
+    const int32_t listCount = ReadInt(stream, "the listed agent count");
+    if (count < 0 || count > kMaxSavedAgents || listCount < 0)
+        FatalError("Save file corrupt: %d agents, %d listed", count, listCount);
+    std::vector<std::unique_ptr<CAgent>> agents(size_t(count) + size_t(kSavedTableGrowth));
+    for (int32_t i = 0; i < count; ++i) {
+        stream.CheckTag(kSavedAgentTag);
+        const int32_t kind = ReadInt(stream, "an agent's kind");
+        if (kind == kSavedEmpty)
+            continue;
+        if (kind < kSavedAgent || kind > kSavedPartyMember)
+            FatalError("Save file corrupt for agent %d", i);
+        agents[size_t(i)] = LoadAgent(stream, kind, *this);
+    }
+
+    // The whole block is in: the running table is replaced.
+    for (int32_t i = 0; i < m_agentCount; ++i)
+        RemoveAgent(i);
+    m_agents = std::move(agents);
+    m_free.assign(m_agents.size(), 1);
+    m_agentCount = count;
+    m_firstFree = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        CAgent* agent = m_agents[size_t(i)].get();
+        if (!agent) {
+            if (m_firstFree < 0)
+                m_firstFree = i;
+            continue;
+        }
+        m_free[size_t(i)] = 0;
+        agent->Index = uint16_t(i);
+        auto repoint = [agent](CAgentComponent* component) {
+            if (component)
+                component->agent = agent;
+        };
+        repoint(agent->m_magic.get());
+        repoint(agent->m_sight.get());
+        repoint(agent->m_behaviour.get());
+    }
+    ListAgentCount = listCount;
+    m_slots.clear();
+    m_attackers.clear();
+    if (g_seams.agentsLoaded)
+        g_seams.agentsLoaded(*this);
+}

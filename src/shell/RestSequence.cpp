@@ -1,0 +1,79 @@
+#include "shell/RestSequence.h"
+
+#include "agents/AgentManager.h"
+#include "graphics/ScreenFade.h"
+#include "rules/Statistics.h"
+
+int32_t CRestSequence::fadeOut = -1;
+int32_t CRestSequence::fadeIn = -1;
+int32_t CRestSequence::hours = 0;
+
+namespace {
+
+TRestSeams g_seams;
+// The stamina reserve holds this many units per stamina point.
+constexpr int32_t kStaminaReserveUnit = 300;
+
+// Party member 0: the hero, agent 0.
+CPartyMember* Hero()
+{
+    return g_AgentManager ? dynamic_cast<CPartyMember*>(g_AgentManager->GetAgent(0)) : nullptr;
+}
+
+} // namespace
+
+TRestSeams SetRestSeams(const TRestSeams& seams)
+{
+    const TRestSeams old = g_seams;
+    g_seams = seams;
+    return old;
+}
+
+bool CRestSequence::Start(int32_t restHours)
+{
+    if (Running())
+        return false;
+    if (g_seams.countHostilesNearHero && g_seams.countHostilesNearHero() > 0) {
+        CPartyMember* hero = Hero();
+        if (hero && hero->m_visualizer && g_seams.floatText)
+            g_seams.floatText(*hero, kRestRefusedTextGroup, kRestRefusedText);
+        return false;
+    }
+    hours = restHours;
+    fadeOut = kRestFadeFrames;
+    if (g_seams.startFade)
+        g_seams.startFade(restHours);
+    else
+        g_FadeBlack.Start(restHours);
+    return true;
+}
+
+void CRestSequence::Update()
+{
+    if (fadeOut > 0) {
+        --fadeOut;
+        return;
+    }
+    if (fadeOut == 0) {
+        fadeOut = -1;
+        fadeIn = kRestFadeFrames;
+        return;
+    }
+    if (fadeIn > 0) {
+        --fadeIn;
+        return;
+    }
+    if (fadeIn != 0)
+        return;
+    fadeIn = -1;
+    CPartyMember* hero = Hero();
+    if (!hero || !hero->m_statistics)
+        return;
+    TStatisticValues& v = hero->m_statistics->values;
+    v.hitPoints = v.maxHitPoints;
+    v.mana = v.maxMana;
+    if (auto* character = dynamic_cast<CCharacterStatistics*>(hero->m_statistics.get())) {
+        character->stamina = character->maxStamina;
+        hero->StaminaCounter = character->maxStamina * kStaminaReserveUnit;
+    }
+}

@@ -1,0 +1,245 @@
+#include "AgentFixture.h"
+
+#include "agents/EggManager.h"
+#include "agents/MonsterGenerator.h"
+#include "core/SaveStream.h"
+
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+// Monster region 0 "Forest": a 640 x 640 box from (2048, 2048) on map -1;
+// region 1 "Nowhere" has a box but no inside point; region 2 "Line" is a
+// box of width 0.
+bool g_insideNowhere = false;
+
+bool Box(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
+{
+    if (region < 0 || region > 2)
+        return false;
+    *minX = *minY = 2048;
+    *maxX = region == 2 ? 2048 : 2048 + 640;
+    *maxY = 2048 + 640;
+    *map = -1;
+    return true;
+}
+
+bool Inside(int32_t region, int32_t x, int32_t y, int32_t)
+{
+    if (region == 1)
+        return g_insideNowhere;
+    return region == 0 && x >= 2048 && x <= 2688 && y >= 2048 && y <= 2688;
+}
+
+const char* kFile = "new group Wolves\n"
+                    "add class Wolf probability 70\n"
+                    "add class Bear probability 30\n"
+                    "add behavior Surround probability 100\n"
+                    "\n"
+                    "new group Bears\n"
+                    "add class Bear probability 100\n"
+                    "\n"
+                    "new region Forest\n"
+                    "add group wolves probability 60\n"
+                    "add group Bears probability 40\n"
+                    "set cluster factor 4\n"
+                    "set monster amount 20\n"
+                    "set min distance 2\n"
+                    "set power base 1,5\n";
+
+class MonsterGeneratorTest : public AgentFixture {
+protected:
+    void SetUp() override
+    {
+        AgentFixture::SetUp();
+        g_insideNowhere = false;
+        m_wolf = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Wolf"));
+        m_bear = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Bear"));
+        m_manager.GetClass(m_wolf)->name = "Wolf";
+        m_manager.GetClass(m_bear)->name = "Bear";
+        TMonsterGenSeams seams;
+        seams.regionBox = Box;
+        seams.inRegion = Inside;
+        seams.cellHasFlags = [](int32_t, int32_t, uint32_t) { return false; };
+        seams.findFreeCell = [](int32_t*, int32_t*, uint32_t) { return true; };
+        seams.locations = [] { return std::vector<int32_t>{2100, 2100, -1}; };
+        seams.findRegion = [](const char* name) {
+            const std::string n = name;
+            return n == "Forest" ? 0 : n == "Nowhere" ? 1 : n == "Line" ? 2 : -1;
+        };
+        seams.switchMap = [](int32_t) {};
+        m_oldGen = SetMonsterGenSeams(seams);
+        TEggSeams eggSeams;
+        eggSeams.currentMap = [] { return -1; };
+        eggSeams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t y, int32_t map) { return Inside(n, x, y, map); };
+        m_oldEggs = SetEggSeams(eggSeams);
+        WriteTextFile("monstergen.dat", kFile);
+        m_generator.ReadFile("monstergen.dat");
+    }
+    void TearDown() override
+    {
+        SetMonsterGenSeams(m_oldGen);
+        SetEggSeams(m_oldEggs);
+        AgentFixture::TearDown();
+    }
+
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> Eggs() const
+    {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> list;
+        for (int32_t i = 0; i < m_eggs.Count(); ++i) {
+            const TEgg& e = m_eggs.Egg(i);
+            list.emplace_back(e.x, e.y, e.classIndex, e.group);
+        }
+        return list;
+    }
+
+    CMonsterGenerator m_generator;
+    CEggManager m_eggs;
+    TMonsterGenSeams m_oldGen;
+    TEggSeams m_oldEggs;
+    int32_t m_wolf = 0;
+    int32_t m_bear = 0;
+};
+
+TEST_F(MonsterGeneratorTest, FileIsRead)
+{
+    ASSERT_EQ(m_generator.groups.size(), 2u);
+    EXPECT_EQ(m_generator.groups[0].classes.size(), 2u);
+    EXPECT_EQ(m_generator.groups[0].classes[1].id, m_bear);
+    EXPECT_EQ(m_generator.groups[0].behaviours[0].id, FindGroupBehaviour("Surround"));
+    ASSERT_EQ(m_generator.regions.size(), 1u);
+    const CMonsterRegion& r = m_generator.regions[0];
+    EXPECT_EQ(r.clusterFactor, 4);
+    EXPECT_EQ(r.monsterAmount, 20);
+    EXPECT_EQ(r.minDistance, 2);
+    EXPECT_DOUBLE_EQ(r.powerBase, 1.5);
+    ASSERT_EQ(r.groups.size(), 2u);
+    EXPECT_FLOAT_EQ(r.groups[0].weight, 60);
+
+    m_generator.ParseLine("set power base \"2.2500\"");
+    EXPECT_DOUBLE_EQ(m_generator.regions[0].powerBase, 2.25);
+    m_generator.ParseLine("set cluster factor 0");
+    EXPECT_EQ(m_generator.regions[0].clusterFactor, 1);
+    // An unknown region leaves the current one current.
+    m_generator.ParseLine("new region Swamp");
+    m_generator.ParseLine("set monster amount 7");
+    EXPECT_EQ(m_generator.regions.size(), 1u);
+    EXPECT_EQ(m_generator.regions[0].monsterAmount, 7);
+}
+
+TEST_F(MonsterGeneratorTest, ForcedRegenerationGivesTheSameEggsAndKeepsTheGameRandom)
+{
+    std::srand(77);
+    const int first = std::rand();
+    std::srand(77);
+    m_generator.GenerateForRegion(m_eggs, 0, false);
+    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(m_generator.regions[0].generated, 1);
+    const auto eggs = Eggs();
+    ASSERT_FALSE(eggs.empty());
+    for (int32_t i = 0; i < m_eggs.Count(); ++i) {
+        EXPECT_TRUE(m_eggs.Egg(i).flags & kEggGenerated);
+        EXPECT_TRUE(Inside(0, m_eggs.Egg(i).x, m_eggs.Egg(i).y, -1));
+    }
+    // Not forced: nothing changes; forced: the same eggs again.
+    m_generator.GenerateForRegion(m_eggs, 0, false);
+    EXPECT_EQ(Eggs(), eggs);
+    m_generator.GenerateForRegion(m_eggs, 0, true);
+    EXPECT_EQ(Eggs(), eggs);
+}
+
+TEST_F(MonsterGeneratorTest, SettingsThatPlaceNothing)
+{
+    const struct {
+        int32_t amount, factor;
+    } cases[] = {{0, 4}, {20, 1}};
+    for (const auto& c : cases) {
+        CMonsterRegion& r = m_generator.regions[0];
+        r.monsterAmount = c.amount;
+        r.clusterFactor = c.factor;
+        r.generated = 0;
+        m_generator.GenerateForRegion(m_eggs, 0, true);
+        EXPECT_EQ(m_eggs.Count(), 0);
+        EXPECT_EQ(r.generated, 0);
+    }
+}
+
+TEST_F(MonsterGeneratorTest, LoopsEndOnAwkwardRegions)
+{
+    // Power base 1 spreads the clusters evenly.
+    m_generator.regions[0].powerBase = 1.0;
+    m_generator.GenerateForRegion(m_eggs, 0, true);
+    EXPECT_GT(m_eggs.Count(), 0);
+
+    // No inside point and a box of width 0 end without eggs.
+    CMonsterRegion none = m_generator.regions[0];
+    none.region = 1;
+    CEggManager empty;
+    TMonsterGenSeams seams = SetMonsterGenSeams({});
+    TMonsterGenSeams noSeeds = seams;
+    noSeeds.locations = [] { return std::vector<int32_t>{}; };
+    SetMonsterGenSeams(noSeeds);
+    EXPECT_TRUE(m_generator.GenerateRegion(empty, none));
+    none.region = 2;
+    EXPECT_TRUE(m_generator.GenerateRegion(empty, none));
+    SetMonsterGenSeams(seams);
+    EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST_F(MonsterGeneratorTest, GroupsOfThreeShareABehaviourAndANumber)
+{
+    TGeneratorRandom random;
+    const CMonsterGroup& wolves = m_generator.groups[0];
+    m_eggs.AddEgg(0, 0, m_wolf, 6, -1, -1, -1, false);
+    EXPECT_EQ(wolves.Generate(m_eggs, random, 100, 100, 2), 2);
+    EXPECT_EQ(m_eggs.Egg(1).group, -1);
+    EXPECT_EQ(m_eggs.Egg(1).behaviour, -1);
+    EXPECT_EQ(wolves.Generate(m_eggs, random, 100, 100, 3), 3);
+    for (int32_t i = 3; i < 6; ++i) {
+        EXPECT_EQ(m_eggs.Egg(i).group, 7);
+        EXPECT_EQ(m_eggs.Egg(i).behaviour, FindGroupBehaviour("Surround"));
+    }
+    // Probabilities below 100 can leave a draw without a class.
+    CMonsterGroup thin;
+    thin.name = "Thin";
+    thin.classes.push_back({m_wolf, 0.5f});
+    Boxes().shown.clear();
+    EXPECT_LT(thin.Generate(m_eggs, random, 0, 0, 50), 50);
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_NE(Boxes().shown[0].text.find("Incorrect distribution in group Thin"), std::string::npos);
+}
+
+TEST_F(MonsterGeneratorTest, SaveBlockRoundTripAndDamage)
+{
+    m_generator.GenerateForRegion(m_eggs, 0, false);
+    auto save = [](const CMonsterGenerator& g, const char* path) {
+        FILE* file = std::fopen(path, "wb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        g.Save(stream);
+        std::fclose(file);
+        return ReadBinaryFile(path);
+    };
+    const Bytes first = save(m_generator, "gen.sav");
+    CMonsterGenerator loaded;
+    FILE* file = std::fopen("gen.sav", "rb");
+    TSaveStream stream;
+    stream.SetFile(file);
+    loaded.Load(stream);
+    std::fclose(file);
+    EXPECT_EQ(loaded.regions[0].generated, 1);
+    EXPECT_DOUBLE_EQ(loaded.regions[0].powerBase, 1.5);
+    EXPECT_EQ(save(loaded, "again.sav"), first);
+
+    Bytes damaged = first;
+    PutInt32(damaged, 4, 1 << 28);
+    WriteBinaryFile("bad.sav", damaged);
+    file = std::fopen("bad.sav", "rb");
+    stream.SetFile(file);
+    EXPECT_TRUE(CatchFatal([&] { loaded.Load(stream); }).raised);
+    std::fclose(file);
+    EXPECT_EQ(loaded.groups.size(), 2u);
+}
+
+} // namespace
