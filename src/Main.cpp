@@ -2,6 +2,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentUseServices.h"
 #include "agents/Attractor.h"
+#include "agents/MessageExecutors.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     InstallItemLinkSeams();
     InstallAgentItemSeams();
     InstallAgentUseServices();
+    InstallMessageHandlers();
     InstallSymbolImageHooks();
     InstallSorterCubes();
     InstallPickAgents();
