@@ -7,6 +7,8 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "shell/Mouse.h"
 #include "shell/QuickSlotAction.h"
@@ -427,6 +429,101 @@ void OnEndTrade(int32_t agentA, int32_t agentB)
     }
 }
 
+void OnCreateObject(const TObjectRecord& record)
+{
+    g_PendingRequest = 0;
+    if (g_ObjectManager)
+        g_ObjectManager->CreateObject(record.parent, record.x, record.y, record.z, record.semantics.mask,
+                                      record.semantics.values, false);
+}
+
+namespace {
+
+// The objects that lay on a taken one start to fall.
+bool StartFalls(const uint8_t* data, int32_t length, TTakeHeader& header)
+{
+    if (!ReadPayloadBytes(data, length, header) || header.count < 0 ||
+        int32_t(sizeof header) + header.count * int32_t(sizeof(TFallEntry)) > length) {
+        Warning("Take record of %d bytes is damaged and is dropped", int(length));
+        return false;
+    }
+    for (int32_t n = 0; n < header.count && g_ObjectManager; ++n) {
+        TFallEntry fall;
+        std::memcpy(&fall, data + sizeof header + size_t(n) * sizeof fall, sizeof fall);
+        g_ObjectManager->StartObjectMove(fall.packed % 32768, fall.packed / 32768, fall.z, fall.restingHeight, 2);
+    }
+    return true;
+}
+
+} // namespace
+
+void OnObjectTaken(const uint8_t* data, int32_t length)
+{
+    TTakeHeader header;
+    if (!StartFalls(data, length, header) || !g_ObjectManager)
+        return;
+    g_ObjectManager->DeleteObject(header.x, header.y, header.z);
+}
+
+void OnTakeObject(const uint8_t* data, int32_t length)
+{
+    g_PendingRequest = 0;
+    TTakeHeader header;
+    if (!StartFalls(data, length, header) || !g_ObjectManager)
+        return;
+    CObjectInstance* object = g_ObjectManager->FindObject(header.x, header.y, header.z);
+    // Taken by another request meanwhile: nothing is left to take.
+    if (!object) {
+        Warning("I was told to take an object, but I can't find it !!! The request is dropped");
+        return;
+    }
+    g_ObjectManager->ReadExternalInfo(object);
+    if (object->flags & 0x80000)
+        g_ItemLinkManager.GetStatistic(object->semantics, true);
+    if (header.agent != -1 && (header.agent & kEquipAgentBit)) {
+        CAgent* receiver = AgentAt(header.agent & ~kEquipAgentBit);
+        if (!receiver) {
+            Warning("No agent %d to take the object; the request is dropped", int(header.agent & ~kEquipAgentBit));
+            return;
+        }
+        TEquipRequest request;
+        request.parent = object->parent;
+        request.semantics = object->semantics;
+        request.force = header.equipArgument;
+        receiver->EquipItem(request);
+    } else {
+        if (!g_Mouse) {
+            Warning("No mouse to take the object into; the request is dropped");
+            return;
+        }
+        g_Mouse->SetObjectInMouse(object->parent, object->semantics, -1, -1, 1, 0, 0, -1);
+    }
+    g_ObjectManager->DeleteObject(header.x, header.y, header.z);
+}
+
+void ParseDropAndUseOnMessage(const TDropAndUseRecord& record, CWorld* world)
+{
+    g_PendingRequest = 0;
+    const int32_t made = g_ObjectManager ? g_ObjectManager->CreateObject(record.parent, record.x, record.y, record.z,
+                                                                         record.semantics.mask,
+                                                                         record.semantics.values, false)
+                                         : -1;
+    if (g_Mouse)
+        g_Mouse->ClearObjectInMouse();
+    if (made < 0) {
+        Warning("ParseDropAndUseOnMessage not implemented yet for off window objects");
+        return;
+    }
+    if (CAgent* agent = AgentAt(record.agent)) {
+        agent->PendingUseKind = 1;
+        agent->PendingUse[0] = record.x;
+        agent->PendingUse[1] = record.y;
+        agent->PendingUse[2] = record.z;
+    }
+    if (world)
+        world->UseObject(record.agent, record.targetX, record.targetY, record.targetZ, nullptr);
+}
+
 void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outgoing)
 {
     const TMessageEntry& entry = inbox.Entry(index);
@@ -536,6 +633,28 @@ void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outg
             if (g_MessageExecutorHooks.castQuickSpell)
                 g_MessageExecutorHooks.castQuickSpell(v[0], v[2]);
         break;
+    case MSG_CREATE_OBJECT:
+    case MSG_DROP_FROM_MOUSE: {
+        TObjectRecord record;
+        if (!ReadPayload(entry, record))
+            break;
+        OnCreateObject(record);
+        if (entry.code == MSG_DROP_FROM_MOUSE && g_Mouse)
+            g_Mouse->ClearObjectInMouse();
+        break;
+    }
+    case MSG_OBJECT_TAKEN:
+        OnObjectTaken(data, entry.length);
+        break;
+    case MSG_TAKE_OBJECT:
+        OnTakeObject(data, entry.length);
+        break;
+    case MSG_DROP_AND_USE_ON: {
+        TDropAndUseRecord record;
+        if (ReadPayload(entry, record))
+            ParseDropAndUseOnMessage(record, inbox.m_world);
+        break;
+    }
     case MSG_PLACE_OBJECT:
         if (const int32_t* v = ints(4)) {
             g_PendingRequest = 0;

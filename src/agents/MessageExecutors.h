@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class CWorld;
+
 // The executor of every code (installed as g_MessageHandlers.execute).
 void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outgoing);
 // Installs the executors, the server's transform and the senders' direct paths.
@@ -23,6 +25,11 @@ void OnUseInventoryItem(const TUseItemRecord& record);
 void OnSplitBetweenInventories(const TTransferRecord& record, CMessageManager& outgoing);
 void OnMoveAndUse(const TMoveAndUseRecord& record, CMessageManager& outgoing);
 void OnEndTrade(int32_t agentA, int32_t agentB);
+// World objects made, taken and dropped to be used (codes 0, 1, 3, 4, 54).
+void OnCreateObject(const TObjectRecord& record);
+void OnObjectTaken(const uint8_t* data, int32_t length);
+void OnTakeObject(const uint8_t* data, int32_t length);
+void ParseDropAndUseOnMessage(const TDropAndUseRecord& record, CWorld* world);
 
 // What the executors reach beyond the agents: the quick-slot spell cast.
 struct TMessageExecutorHooks {

@@ -219,4 +219,26 @@ TEST_F(MessageExecutorsTest, EquippingFromAnotherInventoryThatTheMemberCannotCar
     EXPECT_EQ(g_PendingRequest, 1);
 }
 
+TEST_F(MessageExecutorsTest, TakingAnObjectThatIsGoneOrADamagedTakeRecordEndsNothing)
+{
+    struct Case {
+        int32_t count;
+        uint16_t length;
+    } cases[] = {{0, 36}, {1, 36}, {3, 36}, {-1, 36}, {0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        uint8_t bytes[36] = {};
+        TTakeHeader header{64, 96, 0, c.count, -1, 0};
+        std::memcpy(bytes, &header, sizeof header);
+        CMessageManager inbox(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+        inbox.m_active = 1;
+        inbox.Post(MSG_TAKE_OBJECT, c.length, 0, 1, kMessageCommand, bytes);
+        g_PendingRequest = 1;
+        Boxes().shown.clear();
+        ExecuteMessage(inbox, 0, *m_outgoing);
+        EXPECT_EQ(Boxes().shown.size(), 1u);
+        EXPECT_EQ(g_PendingRequest, 0);
+    }
+}
+
 } // namespace
