@@ -6,6 +6,7 @@
 #include "agents/Attractor.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "agents/EggLoading.h"
+#include "agents/MessageExecutors.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     InstallItemLinkSeams();
     InstallAgentItemSeams();
     InstallAgentUseServices();
+    InstallMessageHandlers();
     InstallSymbolImageHooks();
     InstallSorterCubes();
     InstallPickAgents();

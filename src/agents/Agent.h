@@ -30,6 +30,19 @@ struct TScriptLabel {
     std::string name;
 };
 
+// An item given to an agent (`CAgent::EquipItem`).
+struct TEquipRequest {
+    int32_t parent = 0;
+    ObjectSemantics semantics{};
+    int32_t force = 0;
+    int32_t result = 0;
+    int32_t notify = 0;
+    int32_t x = 0, y = 0;
+};
+
+// Payment between agents (Trade.cpp): 1 paid, 0 not enough gold.
+int32_t PayGold(int32_t payer, int32_t amount, int32_t receiver);
+
 // The octagonal estimate of the distance between two points.
 uint32_t OctagonalDistance(int32_t dx, int32_t dy);
 
@@ -147,6 +160,16 @@ public:
     void PushWalkToBehaviour(int32_t column, int32_t row, int32_t map);
     // Set when the script ran away or named what does not exist; not saved.
     bool m_scriptDisabled = false;
+    // Party member rules and trade (PartyRules.cpp, Trade.cpp).
+    bool CanEquip(const ObjectSemantics& semantics);
+    bool CanUseShield() const;
+    int32_t EquipItem(TEquipRequest& request);
+    void SetFightMode(int32_t mode);
+    void SetFollowLeader(bool on);
+    int32_t EvaluateTrade(int32_t customer);
+    int32_t CompleteTrade(int32_t other);
+    void BalanceTradeWithGold(int32_t other, bool merchant);
+    int32_t GetInventoryValue() const;
 
     // Owned texts and components.
     std::string m_name;
@@ -244,6 +267,11 @@ public:
     // Turns the member into a creature of a monster class, or back with -1;
     // nothing when already transformed (or not, for -1). `Transformed`.
     int32_t Transform(int32_t classIndex);
+
+    // Party member rules (PartyRules.cpp).
+    int32_t Eat(int32_t amount, int32_t hours);
+    void UpdateStamina();
+    void ApplyWeaponTiming();
 
     std::unique_ptr<CHeroSpecial> m_special;
     // What a transformation keeps to turn back.

@@ -16,6 +16,8 @@ class CImageManager;
 class CCubeManager;
 class CObjectManager;
 struct TInventoryManager;
+class TInventory;
+struct ObjectSemantics;
 
 // Message flags.
 constexpr int16_t kMessageCommand = 1;
@@ -71,6 +73,39 @@ public:
     void ReceiveMessages(CMessageManager& outgoing);
     // Frees every queued payload and empties the queue; nothing calls it.
     void ClearQueue();
+
+    // Senders of the message codes (MessageSenders.cpp): each copies its
+    // arguments into the code's payload record and posts it.
+    void UseInventoryItem(int32_t list, int32_t inventoryId, int32_t entry, int32_t agent, int32_t mark,
+                          int32_t extra);
+    void TakeFromInventory(TInventory* inventory, int32_t entry, int32_t equipArgument);
+    void TakeFromInventoryById(int32_t inventoryId, int32_t entry, int32_t agent, int32_t list,
+                               int32_t equipArgument);
+    void SendRemoveFromInventory(TInventory* inventory, int32_t entry, int32_t equipArgument);
+    void MoveToInventory(int32_t inventoryId, int32_t parent, int32_t mask, const uint8_t* values, int32_t x,
+                         int32_t y, int32_t slot, int32_t agent, int32_t list, int32_t equipArgument, bool direct);
+    void MoveBetweenInventories(TInventory* target, int32_t parent, int32_t mask, const uint8_t* values, int32_t x,
+                                int32_t y, int32_t slot, int32_t equipArgument);
+    void MoveBetweenInventoriesById(int32_t inventoryId, int32_t parent, int32_t mask, const uint8_t* values,
+                                    int32_t x, int32_t y, int32_t slot, int32_t agent, int32_t list,
+                                    int32_t equipArgument);
+    void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t z, int32_t extra);
+    void StartObjectMove(int32_t x, int32_t y, int32_t z, int32_t height, int32_t state);
+    void TradeWithMerchant(int32_t agent, int32_t otherAgent);
+    void TradeItems(int32_t agent, int32_t otherAgent, int32_t merchantFlag);
+    void EndTrade(int32_t ignored, int32_t agentA, int32_t agentB);
+    void SplitStack(int32_t inventoryId, int32_t entry, int32_t list, int32_t left, int32_t right, int32_t toggle,
+                    int32_t x, int32_t y);
+    void SplitBetweenInventories(int32_t sourceList, int32_t sourceInventory, int32_t entry, int32_t targetList,
+                                 int32_t targetInventory, int32_t amount, int32_t targetX, int32_t targetY);
+    void DropAndUseOn(int32_t x, int32_t y, int32_t z, int32_t parent, int32_t objectFlags,
+                      const ObjectSemantics& semantics, int32_t targetX, int32_t targetY, int32_t targetZ,
+                      int32_t agent);
+    void MoveAndUse(TInventory* target, int32_t parent, int32_t mask, const uint8_t* values, int32_t x, int32_t y,
+                    int32_t entryToUse, int32_t agent, int32_t slot, int32_t equipArgument);
+    void CastQuickSpell(int32_t agent, int32_t unused, int32_t spellSlot, int32_t a, int32_t b, int32_t c);
+    void SetItemState(int32_t list, int32_t inventoryId, int32_t state, int32_t entry);
+    void NotifyView(int32_t, int32_t) {}
 
     int32_t Count() const { return m_count; }
     int32_t Capacity() const { return int32_t(m_queue.size()); }

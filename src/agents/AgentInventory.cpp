@@ -1,0 +1,384 @@
+#include "agents/AgentInventory.h"
+
+#include "agents/AgentManager.h"
+#include "agents/HeroVoice.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatistic.h"
+#include "objects/ObjectManager.h"
+#include "rules/Statistics.h"
+
+TAgentItemHooks g_AgentItemHooks;
+
+namespace {
+
+int32_t ItemWeight(int32_t objectType, const ObjectSemantics& semantics)
+{
+    return g_ObjectManager ? g_ObjectManager->GetItemWeight(objectType, semantics) : 0;
+}
+
+bool IsParty(const CAgent& agent)
+{
+    return (agent.StateFlags & SF_PartyMember) != 0;
+}
+
+bool HasVisualizer(const CAgent& agent)
+{
+    const CNpc* npc = dynamic_cast<const CNpc*>(&agent);
+    return npc && npc->m_visualizer;
+}
+
+void RefreshEnergyIcons()
+{
+    if (g_AgentItemHooks.refreshEnergyIcons)
+        g_AgentItemHooks.refreshEnergyIcons();
+}
+
+// The visible slots whose change redraws a clothed figure.
+bool IsVisibleSlot(int32_t slot)
+{
+    return slot == 0 || slot == 2 || slot == 3 || slot == 4 || slot == 7;
+}
+
+bool LookChanges(const CItemStatistic* statistic, int32_t slot, int32_t agent)
+{
+    return statistic && IsVisibleSlot(slot) && g_AgentItemHooks.hasKeyImage && g_AgentItemHooks.hasKeyImage(agent);
+}
+
+CItemStatistic* StatisticOf(ObjectSemantics& semantics)
+{
+    if (!HasSemantic(semantics, kSemItemClass) && !HasSemantic(semantics, kSemItemStatistic))
+        return nullptr;
+    return g_ItemLinkManager.GetStatistic(semantics, false);
+}
+
+bool IsRanged(const CItemStatistic* statistic)
+{
+    return statistic && statistic->prototype && statistic->prototype->bow;
+}
+
+} // namespace
+
+void RaiseItemEvent(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    if (g_AgentItemHooks.itemEvent)
+        g_AgentItemHooks.itemEvent(kind, a, b, c, d);
+}
+
+int32_t CarryingCapacity(const CAgent& agent)
+{
+    if (agent.ClassValues.isMonster)
+        return kMonsterCapacity;
+    const auto* character = dynamic_cast<const CCharacterStatistics*>(agent.m_statistics.get());
+    const int32_t strength = character ? character->strength : 0;
+    return (strength + 80) * 20;
+}
+
+bool IsOverloaded(int32_t weight, int32_t capacity)
+{
+    return weight > capacity * 3 / 4;
+}
+
+bool FitsEquipmentSlot(int32_t itemSlot, int32_t slot)
+{
+    if (itemSlot == slot)
+        return true;
+    const auto ring = [](int32_t s) { return s == kRingSlotA || s == kRingSlotB; };
+    return ring(itemSlot) && ring(slot);
+}
+
+CAgent* CAgentInventory::Agent() const
+{
+    return g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr;
+}
+
+TInventory* CAgentInventory::Open() const
+{
+    if (list < 0 || list >= kInventoryListCount || !g_InventoryManagers[list] || inventory < 0)
+        return nullptr;
+    return g_InventoryManagers[list]->GetInventory(inventory);
+}
+
+void CAgentInventory::Float(int32_t textId) const
+{
+    const CAgent* a = Agent();
+    if (a && a->IsPromoted() && HasVisualizer(*a) && g_AgentItemHooks.floatGameText)
+        g_AgentItemHooks.floatGameText(agent, textId);
+}
+
+void CAgentInventory::Attach(int32_t index)
+{
+    agent = index;
+    CAgent* a = Agent();
+    if (!a)
+        return;
+    if (a->Inventory == -1 && a->InventoryList >= 0 && a->InventoryList < kInventoryListCount &&
+        g_InventoryManagers[a->InventoryList])
+        a->Inventory = g_InventoryManagers[a->InventoryList]->CreateInventory();
+    inventory = a->Inventory;
+    list = a->InventoryList;
+}
+
+int32_t CAgentInventory::GetWeight() const
+{
+    TInventory* inv = Open();
+    if (!inv)
+        return 0;
+    int32_t weight = 0;
+    for (int32_t i = 0; i < inv->EntryCount(); ++i)
+        weight += ItemWeight(inv->Item(i).objectType, inv->Item(i).semantics);
+    ReleaseInventory(inv, false);
+    return weight;
+}
+
+int32_t CAgentInventory::CountGold()
+{
+    gold = 0;
+    if (TInventory* inv = Open()) {
+        for (int32_t i = 0; i < inv->EntryCount(); ++i)
+            if (inv->Item(i).objectType == kGoldObjectType)
+                gold += inv->Item(i).GetAmount();
+        ReleaseInventory(inv, false);
+    }
+    return gold;
+}
+
+int32_t CAgentInventory::CheckWeight(int32_t objectType, const ObjectSemantics& semantics)
+{
+    CAgent* a = Agent();
+    if (!a)
+        return 0;
+    const int32_t weight = ItemWeight(objectType, semantics);
+    if (weight + a->ClassValues.CurrentWeight <= CarryingCapacity(*a))
+        return 1;
+    if (weight != 0 && a->IsPromoted() && HasVisualizer(*a)) {
+        Float(63);
+        g_HeroVoice.Say(1);
+    }
+    return 0;
+}
+
+int32_t CAgentInventory::AddItem(int32_t slot, int32_t objectType, ObjectSemantics& semantics, bool quiet,
+                                 bool force)
+{
+    CAgent* a = Agent();
+    if (!a)
+        return kHolderRefused;
+    if (slot != -1 && !HasSemantic(semantics, kSemSlot))
+        return kHolderRefused;
+    a->ClassValues.CurrentWeight = GetWeight();
+    const int32_t w = ItemWeight(objectType, semantics);
+    const int32_t total = a->ClassValues.CurrentWeight + w;
+    const bool party = IsParty(*a);
+    const int32_t capacity = CarryingCapacity(*a);
+    if (party && total > capacity && !force) {
+        Float(64);
+        return kHolderRefused;
+    }
+    const bool overloaded = IsOverloaded(total, capacity);
+    const int32_t story = HasSemantic(semantics, kSemStoryId) ? GetObjectSemantic(semantics, kSemStoryId) : -1;
+    ObjectSemantics& item = semantics;
+    if (slot == -1) {
+        if (party) {
+            if (!quiet)
+                a->ClassValues.CurrentWeight = total;
+            if (overloaded) {
+                a->StateFlags |= SF_Overloaded;
+                if (!quiet && w > 0) {
+                    Float(65);
+                    g_HeroVoice.Say(2);
+                }
+            }
+        }
+        RaiseItemEvent(EItemEvent::ItemAdded, agent, objectType);
+        if (story >= 0)
+            RaiseItemEvent(EItemEvent::ObjectAdded, agent, story);
+        if (party) {
+            if (objectType == kGoldObjectType)
+                gold = ItemCount(semantics) + CountGold();
+            if (!quiet)
+                ReportTaken(item, objectType);
+            RefreshEnergyIcons();
+        }
+        return kHolderAccepted;
+    }
+    if (!party) {
+        RaiseItemEvent(EItemEvent::ItemAdded, agent, objectType);
+        if (story >= 0)
+            RaiseItemEvent(EItemEvent::ObjectAdded, agent, story);
+        return kHolderAccepted;
+    }
+    if (!FitsEquipmentSlot(GetObjectSemantic(semantics, kSemSlot), slot))
+        return kHolderRefused;
+    if (!quiet)
+        ReportTaken(item, objectType);
+    CItemStatistic* statistic = StatisticOf(item);
+    if (statistic) {
+        if (!a->CanEquip(item) || statistic->currentShape < 1)
+            return kHolderRefused;
+        if (slot >= 0 && slot < kEquipmentSlotCount) {
+            a->m_equipment[slot] = statistic;
+            a->m_worn[slot] = item;
+        }
+        if (slot == kWeaponSlot) {
+            if (IsRanged(statistic))
+                a->StateFlags |= SF_HoldsItem;
+            else
+                a->StateFlags &= ~uint32_t(SF_HoldsItem);
+        }
+        if (a->m_statistics)
+            a->m_statistics->Recompute();
+    }
+    if (auto* member = dynamic_cast<CPartyMember*>(a)) {
+        member->ApplyWeaponTiming();
+        if (slot == kWeaponSlot)
+            member->WeaponSound = objectType;
+    }
+    if (story >= 0)
+        RaiseItemEvent(EItemEvent::ObjectEquipped, agent, story);
+    if (!quiet)
+        a->ClassValues.CurrentWeight += w;
+    if (overloaded) {
+        a->StateFlags |= SF_Overloaded;
+        if (!quiet && w > 0) {
+            Float(66);
+            g_HeroVoice.Say(2);
+        }
+    }
+    RaiseItemEvent(EItemEvent::ItemAdded, agent, objectType);
+    if (story >= 0)
+        RaiseItemEvent(EItemEvent::ObjectAdded, agent, story);
+    RefreshEnergyIcons();
+    return LookChanges(statistic, slot, agent) ? kHolderLookChanged : kHolderAccepted;
+}
+
+int32_t CAgentInventory::RemoveItem(int32_t slot, int32_t objectType, const ObjectSemantics& semantics)
+{
+    CAgent* a = Agent();
+    if (!a)
+        return kHolderAccepted;
+    const bool party = IsParty(*a);
+    a->ClassValues.CurrentWeight = GetWeight() - ItemWeight(objectType, semantics);
+    if (party) {
+        if (IsOverloaded(a->ClassValues.CurrentWeight, CarryingCapacity(*a)))
+            a->StateFlags |= SF_Overloaded;
+        else
+            a->StateFlags &= ~uint32_t(SF_Overloaded);
+    }
+    const int32_t story = HasSemantic(semantics, kSemStoryId) ? GetObjectSemantic(semantics, kSemStoryId) : -1;
+    if (slot == -1 || !party) {
+        RaiseItemEvent(EItemEvent::ItemRemoved, agent, objectType);
+        if (story >= 0)
+            RaiseItemEvent(EItemEvent::ObjectRemoved, agent, story);
+        if (party) {
+            if (objectType == kGoldObjectType)
+                gold = CountGold() - ItemCount(semantics);
+            RefreshEnergyIcons();
+        }
+        return kHolderAccepted;
+    }
+    if (story >= 0)
+        RaiseItemEvent(EItemEvent::ObjectUnequipped, agent, story);
+    ObjectSemantics item = semantics;
+    CItemStatistic* statistic = StatisticOf(item);
+    if (statistic) {
+        if (slot == kWeaponSlot && IsRanged(statistic))
+            a->StateFlags &= ~uint32_t(SF_HoldsItem);
+        if (slot >= 0 && slot < kEquipmentSlotCount && a->m_equipment[slot] == statistic) {
+            a->m_equipment[slot] = nullptr;
+            a->m_worn[slot] = ObjectSemantics{};
+        }
+        if (a->m_statistics)
+            a->m_statistics->Recompute();
+        if (auto* member = dynamic_cast<CPartyMember*>(a)) {
+            member->ApplyWeaponTiming();
+            if (slot == kWeaponSlot)
+                member->WeaponSound = -1;
+        }
+    }
+    RaiseItemEvent(EItemEvent::ItemRemoved, agent, objectType);
+    if (story >= 0)
+        RaiseItemEvent(EItemEvent::ObjectRemoved, agent, story);
+    RefreshEnergyIcons();
+    return LookChanges(statistic, slot, agent) ? kHolderLookChanged : kHolderAccepted;
+}
+
+void CAgentInventory::ReportTaken(ObjectSemantics& semantics, int32_t objectType)
+{
+    const int32_t owner = GetObjectSemantic(semantics, kSemProperty);
+    if (owner != 0 && owner != agent) {
+        RaiseItemEvent(EItemEvent::OwnedItemTaken, agent, owner);
+        const bool story = HasSemantic(semantics, kSemStoryId);
+        const bool valued = HasSemantic(semantics, kSemValue);
+        const bool unique = HasSemantic(semantics, kSemItemStatistic);
+        if (g_AgentManager && (story || valued || unique)) {
+            const int32_t value = GetObjectSemantic(semantics, kSemValue);
+            int32_t position = 0;
+            for (int32_t witness; (witness = g_AgentManager->FindSeeingAgent(agent, &position)) != -1;) {
+                const CAgent* w = g_AgentManager->GetAgent(witness);
+                if (!w || (w->ExtraFlags & XF_Invisible) || (w->StateFlags & SF_PartyMember))
+                    continue;
+                if (story)
+                    RaiseItemEvent(EItemEvent::WitnessObject, witness, owner,
+                                   GetObjectSemantic(semantics, kSemStoryId), value);
+                else if (unique)
+                    RaiseItemEvent(EItemEvent::WitnessUnique, witness, owner,
+                                   GetObjectSemantic(semantics, kSemItemStatistic), value);
+                else {
+                    const int32_t amount = GetObjectSemantic(semantics, kSemCount);
+                    RaiseItemEvent(EItemEvent::WitnessItem, witness, owner, objectType, amount ? amount : 1);
+                }
+            }
+        }
+    }
+    SetObjectSemantic(semantics, kSemProperty, agent);
+}
+
+void CAgentInventory::RecomputeEquipment()
+{
+    CAgent* a = Agent();
+    if (!a || !IsParty(*a))
+        return;
+    for (int slot = 0; slot < kEquipmentSlotCount; ++slot) {
+        a->m_equipment[slot] = nullptr;
+        a->m_worn[slot] = ObjectSemantics{};
+    }
+    TInventory* inv = Open();
+    if (!inv)
+        return;
+    for (int32_t n = 0; n < inv->EntryCount(); ++n) {
+        TInventoryItem& item = inv->Item(n);
+        if (item.slot < 0 || item.slot >= kEquipmentSlotCount)
+            continue;
+        a->m_worn[item.slot] = item.semantics;
+        a->m_equipment[item.slot] = StatisticOf(item.semantics);
+    }
+    ReleaseInventory(inv, false);
+    if (a->m_statistics)
+        a->m_statistics->Recompute();
+}
+
+void CAgentInventory::IdentifyAll()
+{
+    CAgent* a = Agent();
+    TInventory* inv = a && !IsParty(*a) ? Open() : nullptr;
+    if (!inv)
+        return;
+    for (int32_t n = 0; n < inv->EntryCount(); ++n)
+        if (CItemStatistic* statistic = StatisticOf(inv->Item(n).semantics))
+            statistic->identified = 1;
+    ReleaseInventory(inv, false);
+}
+
+void CAgentInventory::RepairAll()
+{
+    CAgent* a = Agent();
+    TInventory* inv = a && !IsParty(*a) ? Open() : nullptr;
+    if (!inv)
+        return;
+    for (int32_t n = 0; n < inv->EntryCount(); ++n)
+        if (CItemStatistic* statistic = StatisticOf(inv->Item(n).semantics))
+            statistic->currentShape = statistic->maxShape;
+    ReleaseInventory(inv, false);
+}

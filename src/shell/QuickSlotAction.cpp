@@ -1,0 +1,133 @@
+#include "shell/QuickSlotAction.h"
+
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/ObjectManager.h"
+#include "shell/MessageCodes.h"
+#include "shell/MessageManager.h"
+
+TQuickSlotHooks g_QuickSlotHooks;
+
+const char* const kShapeshiftClasses[4] = {"frog", "Beetle", "Giant Spider", "cat"};
+const int32_t kShapeshiftPictures[4] = {1077, 1081, 1085, 1089};
+
+namespace {
+
+constexpr int32_t kItemTypeBase = 110;
+constexpr int32_t kSpellBase = 8302;
+constexpr int32_t kSkillBase = 8502;
+constexpr int32_t kResetQuickBar = 8758;
+constexpr int32_t kFirstSkillButton = 8759;
+constexpr int32_t kFirstShape = 8763;
+constexpr int32_t kStatisticBase = 500000;
+constexpr int32_t kNoMagicText = 91;
+
+void ResumeClock()
+{
+    if (g_QuickSlotHooks.resumeClock)
+        g_QuickSlotHooks.resumeClock();
+}
+
+// The leader's inventory entry chosen by `pick`, used through the message
+// layer; nothing when it has none.
+template <typename Pick>
+void UseLeaderItem(int32_t leader, Pick pick, bool sound)
+{
+    int32_t list = 0, index = 0;
+    if (!g_QuickSlotHooks.leaderInventory || !g_QuickSlotHooks.leaderInventory(leader, &list, &index))
+        return;
+    TInventory* inventory = GetMessageInventory(list, index);
+    if (!inventory)
+        return;
+    const int32_t entry = pick(*inventory);
+    const int32_t parent = entry >= 0 ? inventory->Item(entry).objectType : -1;
+    ReleaseInventory(inventory, false);
+    if (entry < 0) {
+        if (!sound)
+            ResumeClock();
+        return;
+    }
+    if (sound && g_ObjectManager)
+        g_ObjectManager->PlayObjectSound(parent, -1, -1, 5, true);
+    ResumeClock();
+    if (g_MessageManager)
+        g_MessageManager->UseInventoryItem(list, MakeInventoryId(list, index), entry, leader, 0, 0);
+}
+
+} // namespace
+
+TQuickSlotChoice ClassifyQuickSlotAction(int32_t number)
+{
+    if (number >= kStatisticBase)
+        return {EQuickSlotKind::UseItemByStatistic, number - kStatisticBase};
+    if (number >= kItemTypeBase && number < kSpellBase)
+        return {EQuickSlotKind::UseItemOfType, number - kItemTypeBase};
+    if (number >= kSpellBase && number <= 8401)
+        return {EQuickSlotKind::CastSpell, number - kSpellBase};
+    if (number >= kSkillBase && number <= 8757)
+        return {EQuickSlotKind::ArmSkill, number - kSkillBase};
+    if (number == kResetQuickBar)
+        return {EQuickSlotKind::ResetQuickBar, 0};
+    if (number >= kFirstSkillButton && number <= 8761)
+        return {EQuickSlotKind::UseArmedSkill, number};
+    if (number >= kFirstShape && number <= 8766)
+        return {EQuickSlotKind::Shapeshift, number - kFirstShape};
+    return {};
+}
+
+void QuickSlotAction(int32_t, int32_t number)
+{
+    const TQuickSlotHooks& hooks = g_QuickSlotHooks;
+    const int32_t leader = hooks.leader ? hooks.leader() : -1;
+    if (leader != -1 && hooks.leaderBlocked && hooks.leaderBlocked(leader))
+        return;
+    const TQuickSlotChoice choice = ClassifyQuickSlotAction(number);
+    switch (choice.kind) {
+    case EQuickSlotKind::None:
+        break;
+    case EQuickSlotKind::UseItemOfType:
+        if (leader != -1)
+            UseLeaderItem(
+                leader, [&](const TInventory& inventory) { return inventory.FindItemOfType(choice.value); }, false);
+        break;
+    case EQuickSlotKind::CastSpell:
+        if (hooks.noMagic && hooks.noMagic()) {
+            if (hooks.floatGameText)
+                hooks.floatGameText(leader, kNoMagicText);
+        } else if (g_MessageManager) {
+            g_MessageManager->CastQuickSpell(leader, -1, choice.value, 0, 0, 0);
+        }
+        break;
+    case EQuickSlotKind::ArmSkill:
+        if (hooks.armSkill)
+            hooks.armSkill(choice.value);
+        break;
+    case EQuickSlotKind::ResetQuickBar:
+        if (hooks.resetQuickBar)
+            hooks.resetQuickBar();
+        break;
+    case EQuickSlotKind::UseArmedSkill:
+        ResumeClock();
+        if (hooks.useArmedSkill)
+            hooks.useArmedSkill(choice.value);
+        break;
+    case EQuickSlotKind::Shapeshift:
+        if (hooks.shapeshift)
+            hooks.shapeshift(kShapeshiftClasses[choice.value], kShapeshiftPictures[choice.value]);
+        break;
+    case EQuickSlotKind::UseItemByStatistic:
+        if (leader != -1 && (!hooks.leaderActionFree || hooks.leaderActionFree(leader)))
+            UseLeaderItem(
+                leader,
+                [&](const TInventory& inventory) {
+                    for (int32_t n = 0; n < inventory.EntryCount(); ++n) {
+                        const ObjectSemantics& s = inventory.Item(n).semantics;
+                        if (HasSemantic(s, kSemItemStatistic) && GetObjectSemantic(s, kSemItemStatistic) == choice.value)
+                            return n;
+                    }
+                    return -1;
+                },
+                true);
+        break;
+    }
+}

@@ -1,0 +1,286 @@
+#include "ItemMessageFixture.h"
+
+#include "core/Config.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatistic.h"
+#include "objects/ItemStatisticTable.h"
+#include "shell/TimeOfDay.h"
+
+namespace {
+
+class PartyRulesTest : public ItemMessageTest {
+protected:
+    void SetUp() override
+    {
+        ItemMessageTest::SetUp();
+        StartWorld(8, {{3, TypeSetup{2, 2, 0, 400, {}, -1}}});
+    }
+    CPartyMember& Member(int32_t index) { return dynamic_cast<CPartyMember&>(AgentAt(index)); }
+};
+
+TEST_F(PartyRulesTest, CarryingCapacityIsStrengthPlusEightyTimesTwenty)
+{
+    const struct {
+        int32_t strength;
+        bool monster;
+        int32_t capacity;
+    } cases[] = {{10, false, 1800}, {0, false, 1600}, {25, false, 2100}, {10, true, kMonsterCapacity}};
+    for (const auto& c : cases) {
+        const int32_t index = AddMember(0, c.strength);
+        AgentAt(index).ClassValues.isMonster = c.monster;
+        EXPECT_EQ(CarryingCapacity(AgentAt(index)), c.capacity) << c.strength << c.monster;
+    }
+    EXPECT_FALSE(IsOverloaded(1350, 1800));
+    EXPECT_TRUE(IsOverloaded(1351, 1800));
+}
+
+TEST_F(PartyRulesTest, StaminaUpdateOverloadsAboveThreeQuartersAndStopsAboveCapacity)
+{
+    const int32_t index = AddMember(0, 10);
+    CPartyMember& member = Member(index);
+    member.ClassValues.CurrentWeight = 1350;
+    member.UpdateStamina();
+    EXPECT_FALSE(member.StateFlags & SF_Overloaded);
+    EXPECT_TRUE(Recorded().texts.empty());
+    member.ClassValues.CurrentWeight = 1351;
+    member.UpdateStamina();
+    EXPECT_TRUE(member.StateFlags & SF_Overloaded);
+    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{index * 1000 + 84}));
+    EXPECT_EQ(g_HeroVoice.PlayingEvent, 2);
+    member.UpdateStamina();
+    EXPECT_EQ(Recorded().texts.size(), 1u) << "said once";
+    member.ClassValues.CurrentWeight = 1801;
+    member.UpdateStamina();
+    member.UpdateStamina();
+    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{index * 1000 + 84, index * 1000 + 83}));
+    EXPECT_TRUE(member.ExtraFlags & XF_OverCapacity);
+    EXPECT_EQ(g_HeroVoice.PlayingEvent, 1);
+    member.ClassValues.CurrentWeight = 100;
+    member.UpdateStamina();
+    EXPECT_FALSE(member.ExtraFlags & XF_OverCapacity);
+}
+
+TEST_F(PartyRulesTest, TenNutritionSlotsHoldAtMostTenUnits)
+{
+    CTimeOfDay time;
+    time.m_pulseCount = 1000;
+    time.m_ticksPerHour = 10;
+    g_TimeOfDay = &time;
+    const int32_t index = AddMember(0);
+    CPartyMember& member = Member(index);
+    EXPECT_EQ(member.Eat(7, 2), 1);
+    EXPECT_EQ(member.Nutrition[9][0], 7) << "the last ended slot is used";
+    EXPECT_EQ(member.Nutrition[9][1], 1020);
+    EXPECT_EQ(member.Eat(4, 1), 0) << "7 still working";
+    EXPECT_EQ(member.Eat(3, 1), 1);
+    time.m_pulseCount = 1015;
+    EXPECT_EQ(member.Eat(4, 1), 0) << "the 7 are still working";
+    time.m_pulseCount = 1020;
+    EXPECT_EQ(member.Eat(4, 1), 1);
+    // All ten slots working: any meal is refused.
+    for (auto& slot : member.Nutrition) {
+        slot[0] = 0;
+        slot[1] = 5000;
+    }
+    EXPECT_EQ(member.Eat(0, 1), 0);
+    g_TimeOfDay = nullptr;
+}
+
+TEST_F(PartyRulesTest, EquipmentSlotsAndRings)
+{
+    const int32_t index = AddMember(0);
+    CAgentInventory holder;
+    holder.Attach(index);
+    const struct {
+        int32_t itemSlot; // -1: no slot semantic
+        int32_t slot;
+        int32_t result;
+    } cases[] = {
+        {5, 5, kHolderAccepted}, {5, 6, kHolderAccepted}, {6, 5, kHolderAccepted}, {5, 4, kHolderRefused},
+        {3, 3, kHolderAccepted}, {3, 2, kHolderRefused},  {-1, 3, kHolderRefused}, {-1, -1, kHolderAccepted},
+    };
+    for (const auto& c : cases) {
+        ObjectSemantics item = c.itemSlot >= 0 ? Semantics({{kSemSlot, c.itemSlot}}) : ObjectSemantics{};
+        EXPECT_EQ(holder.AddItem(c.slot, 2, item, true, false), c.result) << c.itemSlot << " into " << c.slot;
+    }
+    // Removing a ring keeps the weapon's sound.
+    Member(index).WeaponSound = 2;
+    ObjectSemantics ring = Semantics({{kSemSlot, 5}});
+    holder.RemoveItem(5, 2, ring);
+    EXPECT_EQ(Member(index).WeaponSound, 2);
+}
+
+TEST_F(PartyRulesTest, AddingAWeightlessItemToAnOverloadedMemberSaysNothing)
+{
+    const int32_t index = AddMember(0, 10);
+    for (int n = 0; n < 4; ++n)
+        Put(0, 3, Semantics({{kSemValue, n + 1}}));
+    CAgentInventory holder;
+    holder.Attach(index);
+    ObjectSemantics light{};
+    EXPECT_EQ(holder.AddItem(-1, 2, light, false, false), kHolderAccepted);
+    EXPECT_TRUE(AgentAt(index).StateFlags & SF_Overloaded) << "1600 of 1800";
+    EXPECT_EQ(g_HeroVoice.PlayingEvent, -1);
+    EXPECT_TRUE(g_VoicePlayer.Played().empty());
+    // A heavy one above the capacity is refused.
+    Put(0, 3, Semantics({{kSemValue, 9}}));
+    ObjectSemantics heavy{};
+    EXPECT_EQ(holder.AddItem(-1, 3, heavy, false, false), kHolderRefused);
+    EXPECT_EQ(holder.AddItem(-1, 3, heavy, false, true), kHolderAccepted) << "forced";
+}
+
+TEST_F(PartyRulesTest, TakingAnOwnedValuableItemMakesTheTakerItsOwner)
+{
+    const int32_t owner = AddPlainAgent(1);
+    const int32_t taker = AddMember(0);
+    CAgentInventory holder;
+    holder.Attach(taker);
+    ObjectSemantics item = Semantics({{kSemValue, 50}, {kSemProperty, owner + 7}});
+    holder.ReportTaken(item, 2);
+    ASSERT_EQ(Recorded().events.size(), 1u);
+    EXPECT_EQ(Recorded().events[0],
+              (std::vector<int32_t>{int32_t(EItemEvent::OwnedItemTaken), taker, owner + 7, 0, 0}));
+    EXPECT_EQ(GetObjectSemantic(item, kSemProperty), taker);
+    holder.ReportTaken(item, 2);
+    EXPECT_EQ(Recorded().events.size(), 1u) << "taking it again raises nothing";
+}
+
+TEST_F(PartyRulesTest, FightModeRaisesOneEventPerChange)
+{
+    const int32_t index = AddMember(0);
+    CAgent& agent = AgentAt(index);
+    agent.SetFightMode(1);
+    agent.SetFightMode(1);
+    EXPECT_TRUE(agent.StateFlags & SF_FightMode);
+    agent.SetFightMode(-1);
+    EXPECT_FALSE(agent.StateFlags & SF_FightMode);
+    const int32_t kind = int32_t(EItemEvent::FightMode);
+    EXPECT_EQ(Recorded().events,
+              (std::vector<std::vector<int32_t>>{{kind, index, 1, 0, 0}, {kind, index, 0, 0, 0}}));
+}
+
+TEST_F(PartyRulesTest, ARingAimedAtATakenSlotGoesToTheOtherRingSlot)
+{
+    const int32_t index = AddMember(0);
+    Put(0, 2, Semantics({{kSemSlot, 5}}), 5);
+    TEquipRequest request;
+    request.parent = 4;
+    request.semantics = Semantics({{kSemSlot, 5}});
+    EXPECT_EQ(AgentAt(index).EquipItem(request), 1);
+    EXPECT_EQ(request.result, 1);
+    ASSERT_EQ(m_outgoing->Count(), 1);
+    TMoveRecord move;
+    ASSERT_TRUE(ReadPayload(m_outgoing->Entry(0), move));
+    EXPECT_EQ(move.slot, 6);
+    EXPECT_EQ(move.agent, index);
+    // Both ring slots taken: the ring goes loose into the inventory.
+    Put(0, 2, Semantics({{kSemSlot, 6}}), 6);
+    m_outgoing->ClearQueue();
+    request.result = 0;
+    EXPECT_EQ(AgentAt(index).EquipItem(request), 1);
+    EXPECT_EQ(request.result, 0);
+    ASSERT_TRUE(ReadPayload(m_outgoing->Entry(0), move));
+    EXPECT_EQ(move.slot, -1);
+}
+
+TEST_F(PartyRulesTest, FollowLeaderIsInsertedOnceAndRemoved)
+{
+    const int32_t index = AddMember(0);
+    CAgent& agent = AgentAt(index);
+    agent.SetFollowLeader(true);
+    EXPECT_EQ(agent.m_program, (std::vector<int16_t>{108}));
+    agent.SetFollowLeader(true);
+    EXPECT_EQ(agent.m_program, (std::vector<int16_t>{108}));
+    agent.SetFollowLeader(false);
+    EXPECT_TRUE(agent.m_program.empty());
+}
+
+// Items of the sword class with statistics from the item links.
+class EquipmentRulesTest : public PartyRulesTest {
+protected:
+    void SetUp() override
+    {
+        PartyRulesTest::SetUp();
+        GetItemStatisticTable().Clear();
+        g_ItemLinkManager.Clear();
+        std::filesystem::create_directories("itemstat");
+        WriteTextFile("itemstat/itemlink.dat", "set link item \"Sword\" handle 0\n");
+        WriteTextFile("itemstat/itemstat.txt",
+                      "begin enemies end enemies begin spells end spells begin skills end skills "
+                      "begin visuals end visuals begin item name \"Sword\" numdice 2 dicetype 6 end item\n");
+        ASSERT_TRUE(g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile));
+    }
+    void TearDown() override
+    {
+        g_ItemLinkManager.Clear();
+        GetItemStatisticTable().Clear();
+        PartyRulesTest::TearDown();
+    }
+    static ObjectSemantics NewSword(CItemStatistic** statistic)
+    {
+        ObjectSemantics item{};
+        SetObjectSemantic(item, kSemItemClass, 0);
+        SetObjectSemantic(item, kSemSlot, kWeaponSlot);
+        *statistic = g_ItemLinkManager.GetStatistic(item, true);
+        EXPECT_NE(*statistic, nullptr);
+        return item;
+    }
+};
+
+TEST_F(EquipmentRulesTest, BrokenOrTooDemandingWeaponsAreNotEquipped)
+{
+    const int32_t index = AddMember(0, 10);
+    CAgentInventory holder;
+    holder.Attach(index);
+    CItemStatistic* statistic = nullptr;
+    ObjectSemantics sword = NewSword(&statistic);
+    ASSERT_NE(statistic, nullptr);
+    statistic->currentShape = 0;
+    EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderRefused) << "broken";
+    statistic->currentShape = 3;
+    statistic->minStrength = 11;
+    EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderRefused) << "too weak";
+    statistic->minStrength = 10;
+    EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderAccepted);
+    EXPECT_EQ(AgentAt(index).m_equipment[kWeaponSlot], statistic);
+    EXPECT_EQ(Member(index).WeaponSound, 7);
+    EXPECT_FALSE(AgentAt(index).StateFlags & SF_HoldsItem) << "a melee weapon";
+    EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderAccepted);
+    EXPECT_EQ(AgentAt(index).m_equipment[kWeaponSlot], nullptr);
+    EXPECT_EQ(Member(index).WeaponSound, -1);
+    // A clothed figure is redrawn for a visible slot.
+    g_AgentItemHooks.hasKeyImage = [](int32_t) { return true; };
+    EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderLookChanged);
+    EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderLookChanged);
+}
+
+TEST_F(EquipmentRulesTest, EquipmentIsRebuiltFromTheEquippedEntriesAndMerchantsRepair)
+{
+    const int32_t member = AddMember(0);
+    const int32_t merchant = AddPlainAgent(1);
+    CItemStatistic* worn = nullptr;
+    Put(0, 7, NewSword(&worn), kWeaponSlot);
+    Put(0, 2, Semantics({{kSemValue, 4}}));
+    CAgentInventory holder;
+    holder.Attach(member);
+    holder.RecomputeEquipment();
+    EXPECT_EQ(AgentAt(member).m_equipment[kWeaponSlot], worn);
+    EXPECT_EQ(AgentAt(member).m_equipment[0], nullptr);
+
+    CItemStatistic* sold = nullptr;
+    Put(1, 7, NewSword(&sold));
+    sold->maxShape = 9;
+    sold->currentShape = 1;
+    worn->maxShape = 9;
+    worn->currentShape = 1;
+    CAgentInventory shop;
+    shop.Attach(merchant);
+    shop.RepairAll();
+    shop.IdentifyAll();
+    EXPECT_EQ(sold->currentShape, 9);
+    EXPECT_EQ(sold->identified, 1);
+    holder.RepairAll();
+    EXPECT_EQ(worn->currentShape, 1) << "party members are not served";
+}
+
+} // namespace
