@@ -1,4 +1,5 @@
 #include "agents/AgentLoading.h"
+#include "agents/AgentActionWiring.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentUseServices.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallScriptInterpreter();
+    InstallAgentActionWiring();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();

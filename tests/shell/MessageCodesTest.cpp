@@ -65,10 +65,9 @@ const CodeRow kTable[kMessageCodeCount] = {
 
 TEST_F(MessageCodesTest, EveryCodeRoundTripsThroughTheServersTransform)
 {
-    int gameTransforms = 0;
-    static int* counter;
-    counter = &gameTransforms;
-    g_GameTransforms.transform = [](const TMessageEntry&, CMessageManager&) { ++*counter; };
+    static int gameTransforms;
+    gameTransforms = 0;
+    g_GameTransforms.transform = [](const TMessageEntry&, CMessageManager&) { ++gameTransforms; };
     for (const CodeRow& row : kTable) {
         SCOPED_TRACE(row.code);
         const TMessageCodeInfo& info = MessageCodeInfo(row.code);
