@@ -11,12 +11,7 @@ namespace {
 
 ProgramResult RunGenerateAllEggs(const std::string& runtimeFolder)
 {
-    ProgramRun run(KEL_PROGRAM, {"eggs.cfg"},
-                   {{"XDG_RUNTIME_DIR", runtimeFolder.c_str()},
-                    {"KEL_MESSAGE_BOXES", "stderr"},
-                    {"DISPLAY", nullptr},
-                    {"WAYLAND_DISPLAY", nullptr}});
-    return run.Wait(240);
+    return RunHeadlessProgram(KEL_PROGRAM, {"eggs.cfg"}, runtimeFolder);
 }
 
 } // namespace

@@ -66,13 +66,7 @@ TEST_F(ShellTest, ScrollLockOpensTheKeyBindingsAndACapturedKeyIsWrittenAtExit)
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file keys.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
-    ProgramRun run(KEL_PROGRAM, {"ci.cfg"},
-                   {{"XDG_RUNTIME_DIR", m_dir.Path().c_str()},
-                    {"KEL_MESSAGE_BOXES", "stderr"},
-                    {"KEL_HEADLESS_FRAMES", frames.c_str()},
-                    {"DISPLAY", nullptr},
-                    {"WAYLAND_DISPLAY", nullptr}});
-    const ProgramResult result = run.Wait(240);
+    const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), frames.c_str());
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 

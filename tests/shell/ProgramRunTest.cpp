@@ -25,12 +25,7 @@ void WriteFramePlayback(const char* path, int frames)
 
 ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& runtimeFolder)
 {
-    ProgramRun run(KEL_PROGRAM, arguments,
-                   {{"XDG_RUNTIME_DIR", runtimeFolder.c_str()},
-                    {"KEL_MESSAGE_BOXES", "stderr"},
-                    {"DISPLAY", nullptr},
-                    {"WAYLAND_DISPLAY", nullptr}});
-    return run.Wait(240);
+    return RunHeadlessProgram(KEL_PROGRAM, arguments, runtimeFolder);
 }
 
 } // namespace

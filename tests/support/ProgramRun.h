@@ -93,3 +93,19 @@ private:
     bool m_done = false;
     ProgramResult m_result;
 };
+
+// Runs the program without a display, message boxes on stderr, the runtime
+// folder given and, when named, the headless library's frames written to
+// `framesFolder`; waits for its end (killed after `seconds`).
+inline ProgramResult RunHeadlessProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                        const std::string& runtimeFolder, const char* framesFolder = nullptr,
+                                        int seconds = 240)
+{
+    ProgramRun run(program, arguments,
+                   {{"XDG_RUNTIME_DIR", runtimeFolder.c_str()},
+                    {"KEL_MESSAGE_BOXES", "stderr"},
+                    {"KEL_HEADLESS_FRAMES", framesFolder},
+                    {"DISPLAY", nullptr},
+                    {"WAYLAND_DISPLAY", nullptr}});
+    return run.Wait(seconds);
+}
