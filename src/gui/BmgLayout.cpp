@@ -311,6 +311,27 @@ void ExpectEndOf(int type)
     ExpectToken(type, KeywordName(type));
 }
 
+// The statements that close a simple control's loop: its click callback,
+// the end of its block and the common ones. True at the end of the block.
+bool ReadClosingStatement(Common& common, CBMControl& control, int type)
+{
+    switch (ScannerToken) {
+    case kKwMouseClick:
+        common.Read();
+        control.SetCallbackById(common.callback, 0);
+        return false;
+    case kKwEnd:
+        ExpectEndOf(type);
+        common.ApplyTooltipAndName(&control);
+        control.SetCallbackById(kNoCallback, 0);
+        return true;
+    default:
+        if (!common.Read())
+            MissingKeyword();
+        return false;
+    }
+}
+
 ControlPtr ParseChild()
 {
     return ControlPtr(BmgParseObject(0));
@@ -771,18 +792,9 @@ ControlPtr ParseSimpleVScroll()
             bar->SetContentArea(r.x1, r.y1, r.x2, r.y2);
             break;
         }
-        case kKwMouseClick:
-            common.Read();
-            bar->SetCallbackById(common.callback, 0);
-            break;
-        case kKwEnd:
-            ExpectEndOf(kBmgSimpleVs);
-            common.ApplyTooltipAndName(bar.get());
-            bar->SetCallbackById(kNoCallback, 0);
-            return bar;
         default:
-            if (!common.Read())
-                MissingKeyword();
+            if (ReadClosingStatement(common, *bar, kBmgSimpleVs))
+                return bar;
         }
     }
 }
@@ -806,18 +818,9 @@ ControlPtr ParseSpaceFill()
             space->SetArea(width, height);
             break;
         }
-        case kKwMouseClick:
-            common.Read();
-            space->SetCallbackById(common.callback, 0);
-            break;
-        case kKwEnd:
-            ExpectEndOf(kBmgSpaceFill);
-            common.ApplyTooltipAndName(space.get());
-            space->SetCallbackById(kNoCallback, 0);
-            return space;
         default:
-            if (!common.Read())
-                MissingKeyword();
+            if (ReadClosingStatement(common, *space, kBmgSpaceFill))
+                return space;
         }
     }
 }
@@ -836,18 +839,9 @@ ControlPtr ParseSubWindow()
             window->SetWindow(r.x1, r.y1, r.x2, r.y2);
             break;
         }
-        case kKwMouseClick:
-            common.Read();
-            window->SetCallbackById(common.callback, 0);
-            break;
-        case kKwEnd:
-            ExpectEndOf(kBmgSubWindow);
-            common.ApplyTooltipAndName(window.get());
-            window->SetCallbackById(kNoCallback, 0);
-            return window;
         default:
-            if (!common.Read())
-                MissingKeyword();
+            if (ReadClosingStatement(common, *window, kBmgSubWindow))
+                return window;
         }
     }
 }
