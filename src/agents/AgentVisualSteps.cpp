@@ -1,6 +1,7 @@
 #include "agents/AgentVisualSteps.h"
 
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "graphics/VorskedBinding.h"
 #include "shell/FrameFunctions.h"
@@ -33,30 +34,22 @@ void AgentFlowStep()
 
 void AgentDrawStep()
 {
-    if (g_PlayerView && g_World)
-        DrawAgentVisualizers(g_PlayerView->ViewX(), g_PlayerView->ViewY());
+    if (g_AgentManager && g_PlayerView && g_World)
+        g_AgentManager->DrawAgents(g_PlayerView->ViewX(), g_PlayerView->ViewY());
     if (g_worldEffectsNext)
         g_worldEffectsNext();
 }
 
 } // namespace
 
-void DrawAgentVisualizers(int32_t viewX, int32_t viewY)
-{
-    if (!g_AgentManager)
-        return;
-    for (int32_t index : g_AgentManager->SlotList()) {
-        auto* npc = dynamic_cast<CNpc*>(g_AgentManager->GetAgent(index));
-        if (npc && npc->m_visualizer)
-            npc->m_visualizer->Render(viewX, viewY);
-    }
-}
-
 void InstallAgentVisualSteps()
 {
     TAgentSeams seams = AgentSeams();
     seams.visualUpdate = VisualUpdate;
     SetAgentSeams(seams);
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.draw = [](CNpc& agent, int32_t viewX, int32_t viewY) { agent.m_visualizer->Render(viewX, viewY); };
+    SetAgentManagerHooks(hooks);
     TPulseStep* flow = FindNamedStep(PulseTickSteps(), "Game flow");
     if (flow && flow->run != AgentFlowStep) {
         g_gameFlowNext = flow->run;
