@@ -18,6 +18,11 @@
 
 CAgentManager* g_AgentManager = nullptr;
 
+CAgent* AgentAt(int32_t index)
+{
+    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
+}
+
 namespace {
 
 constexpr int32_t kTableGrowth = 64;

@@ -163,6 +163,9 @@ private:
 
 extern CAgentManager* g_AgentManager;
 
+// The agent of the running manager at the index, or null.
+CAgent* AgentAt(int32_t index);
+
 // Promotion and demotion: the new object of the other class with the
 // record copied and the components handed over; the old object is left
 // without them (the statistics stay with it for the caller to move).

@@ -2,26 +2,26 @@
 
 namespace {
 
-TAgentSeams g_seams;
+TAgentSeams g_agentSeams;
 
 } // namespace
 
 const TAgentSeams& AgentSeams()
 {
-    return g_seams;
+    return g_agentSeams;
 }
 
 void SetAgentSeams(const TAgentSeams& seams)
 {
-    g_seams = seams;
+    g_agentSeams = seams;
 }
 
 int32_t CurrentMap()
 {
-    return g_seams.currentMap ? g_seams.currentMap() : 0;
+    return g_agentSeams.currentMap ? g_agentSeams.currentMap() : 0;
 }
 
 int32_t CurrentPartyMember()
 {
-    return g_seams.currentPartyMember ? g_seams.currentPartyMember() : -1;
+    return g_agentSeams.currentPartyMember ? g_agentSeams.currentPartyMember() : -1;
 }

@@ -23,11 +23,6 @@ namespace {
 
 constexpr int32_t kIndexMask = 0x3FFFFFFF;
 
-CAgent* AgentAt(int32_t index)
-{
-    return g_AgentManager && index >= 0 ? g_AgentManager->GetAgent(index) : nullptr;
-}
-
 int32_t OwnerOf(int32_t list, int32_t inventoryId)
 {
     return g_AgentManager ? g_AgentManager->FindInventoryOwner(list, inventoryId & kIndexMask) : -1;

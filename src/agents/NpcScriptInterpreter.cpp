@@ -44,11 +44,6 @@ void Trace(const CAgent& agent, const char* format, ...)
     AgentTrace("%s", text);
 }
 
-CAgent* AgentAt(int32_t index)
-{
-    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-}
-
 const char* NameOf(int32_t index)
 {
     const CAgent* other = AgentAt(index);

@@ -27,11 +27,6 @@ TInventory* OpenInventory(const CAgent& agent)
     return g_InventoryManagers[agent.InventoryList]->GetInventory(agent.Inventory);
 }
 
-CAgent* AgentAt(int32_t index)
-{
-    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-}
-
 bool IsGold(const TInventoryItem& item)
 {
     return item.objectType == kGoldObjectType && HasSemantic(item.semantics, kSemCount) && item.counter != -1;

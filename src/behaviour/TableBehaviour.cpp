@@ -50,11 +50,6 @@ bool IsOneOf(int32_t kind, std::initializer_list<int32_t> kinds)
     return false;
 }
 
-CAgent* AgentAt(int32_t index)
-{
-    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-}
-
 void ClearNpcPath(CAgent& agent)
 {
     if (auto* npc = dynamic_cast<CNpc*>(&agent))

@@ -14,6 +14,11 @@
 
 CConfig* g_Config = nullptr;
 
+bool StrongDebugOn()
+{
+    return g_Config && g_Config->strongDebug;
+}
+
 namespace {
 
 using Tokens = TParseSentence;

@@ -90,5 +90,8 @@ public:
 
 extern CConfig* g_Config;
 
+// Whether the running configuration asks for strong debug output.
+bool StrongDebugOn();
+
 // The pattern of key `key` (0 to 65), as matched against a line.
 const char* ConfigKeyPattern(int key);

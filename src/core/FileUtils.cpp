@@ -251,3 +251,13 @@ std::string GetVersionTag()
         InitVersionTag();
     return g_versionTag;
 }
+
+int64_t BytesLeftInFile(FILE* file)
+{
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end > here ? end - here : 0;
+}

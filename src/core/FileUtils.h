@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ bool ListFiles(const char* pattern, TNameList& names);
 // The folders that match, without "." and ".."; a failure prints "Could not
 // read the directory!" and gives false.
 bool ListSubdirectories(const char* pattern, TNameList& names);
+
+// Bytes from the file's position to its end; 0 when it cannot be told.
+int64_t BytesLeftInFile(FILE* file);
 
 // Removes the folder and everything in it; true when all of it went.
 bool DeleteTree(const char* path);

@@ -9,16 +9,16 @@
 
 namespace {
 
-struct Rgb {
+struct ExtraRgb {
     int r, g, b;
 };
 
-inline Rgb Split(uint16_t p)
+inline ExtraRgb ExtraSplit(uint16_t p)
 {
-    return g_FilterLayout565 ? Rgb{p >> 11, (p >> 5) & 63, p & 31} : Rgb{(p >> 10) & 31, (p >> 5) & 31, p & 31};
+    return g_FilterLayout565 ? ExtraRgb{p >> 11, (p >> 5) & 63, p & 31} : ExtraRgb{(p >> 10) & 31, (p >> 5) & 31, p & 31};
 }
 
-inline uint16_t Compose(int r, int g, int b)
+inline uint16_t ExtraCompose(int r, int g, int b)
 {
     return uint16_t(g_FilterLayout565 ? (r * 64 + g) * 32 + b : (r * 32 + g) * 32 + b);
 }
@@ -62,10 +62,10 @@ void EachSpritePixel(TSprite* sprite, F f)
 
 uint16_t Toward(uint16_t p, uint16_t colour, double weight)
 {
-    const Rgb a = Split(p);
-    const Rgb c = Split(colour);
+    const ExtraRgb a = ExtraSplit(p);
+    const ExtraRgb c = ExtraSplit(colour);
     auto mix = [weight](int x, int y) { return int(x * (1 - weight) + y * weight + 0.5); };
-    return Compose(mix(a.r, c.r), mix(a.g, c.g), mix(a.b, c.b));
+    return ExtraCompose(mix(a.r, c.r), mix(a.g, c.g), mix(a.b, c.b));
 }
 
 template <class Weights>
@@ -96,7 +96,7 @@ uint32_t* AllocFilterImage32(uint32_t* given, int width, int height)
 void ReplaceColourRange(uint16_t* pixels, int count, const int low[3], const int high[3], uint16_t colour)
 {
     for (int i = 0; i < count; ++i) {
-        const Rgb c = Split(pixels[i]);
+        const ExtraRgb c = ExtraSplit(pixels[i]);
         if (c.r >= low[0] && c.r <= high[0] && c.g >= low[1] && c.g <= high[1] && c.b >= low[2] && c.b <= high[2])
             pixels[i] = colour;
     }
@@ -107,9 +107,9 @@ uint16_t* ShadeImageByBytes(const uint16_t* image, const uint8_t* entries, uint1
     uint16_t* result = *out = AllocFilterImage(*out, width, height);
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) {
-        const Rgb c = Split(image[i]);
+        const ExtraRgb c = ExtraSplit(image[i]);
         const int f = entries[i * 3 + 2];
-        result[i] = Compose((c.r * f) >> 8, (c.g * f) >> 8, (c.b * f) >> 8);
+        result[i] = ExtraCompose((c.r * f) >> 8, (c.g * f) >> 8, (c.b * f) >> 8);
     }
     return result;
 }
@@ -117,9 +117,9 @@ uint16_t* ShadeImageByBytes(const uint16_t* image, const uint8_t* entries, uint1
 void BrightenImageByBytes(uint16_t* pixels, const uint8_t* factors, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const Rgb c = Split(pixels[i]);
+        const ExtraRgb c = ExtraSplit(pixels[i]);
         const int f = factors[i];
-        pixels[i] = Compose(std::min(c.r + c.r * f / 256, 31), std::min(c.g + c.g * f / 256, int(g_FilterGreenMax)),
+        pixels[i] = ExtraCompose(std::min(c.r + c.r * f / 256, 31), std::min(c.g + c.g * f / 256, int(g_FilterGreenMax)),
                             std::min(c.b + c.b * f / 256, 31));
     }
 }
@@ -231,10 +231,10 @@ void CrossFadeSpritesByValues(const TSprite* spriteA, const TSprite* spriteB, TS
     uint8_t* o = SpritePixelBase(out);
     for (size_t i = 0; i < count; ++i) {
         const double f = std::clamp(double(factors[i]), 0.0, 1.0);
-        const Rgb ca = Split(Load(a, i));
-        const Rgb cb = Split(Load(b, i));
+        const ExtraRgb ca = ExtraSplit(Load(a, i));
+        const ExtraRgb cb = ExtraSplit(Load(b, i));
         auto mix = [f](int x, int y) { return int((1 - f) * x + f * y + 0.5); };
-        Store(o, i, Compose(mix(ca.r, cb.r), mix(ca.g, cb.g), mix(ca.b, cb.b)));
+        Store(o, i, ExtraCompose(mix(ca.r, cb.r), mix(ca.g, cb.g), mix(ca.b, cb.b)));
     }
     SetFilterPixelLayout(saved);
 }
@@ -260,10 +260,10 @@ void BlurImage(const uint16_t* source, uint16_t* out, int width, int height)
 
 void SubtractColour(uint16_t* pixels, int count, uint16_t colour)
 {
-    const Rgb c = Split(colour);
+    const ExtraRgb c = ExtraSplit(colour);
     for (int i = 0; i < count; ++i) {
-        const Rgb p = Split(pixels[i]);
-        pixels[i] = Compose(std::max(0, p.r - c.r), std::max(0, p.g - c.g), std::max(0, p.b - c.b));
+        const ExtraRgb p = ExtraSplit(pixels[i]);
+        pixels[i] = ExtraCompose(std::max(0, p.r - c.r), std::max(0, p.g - c.g), std::max(0, p.b - c.b));
     }
 }
 
@@ -286,8 +286,8 @@ void BuildContrastTables(float factor)
 
 uint16_t Contrast(uint16_t p)
 {
-    const Rgb c = Split(p);
-    return Compose(g_contrast5[c.r], g_FilterLayout565 ? g_contrast6[c.g] : g_contrast5[c.g], g_contrast5[c.b]);
+    const ExtraRgb c = ExtraSplit(p);
+    return ExtraCompose(g_contrast5[c.r], g_FilterLayout565 ? g_contrast6[c.g] : g_contrast5[c.g], g_contrast5[c.b]);
 }
 
 } // namespace

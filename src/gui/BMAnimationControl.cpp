@@ -8,6 +8,7 @@
 #include "gui/BMHotkeyLabel.h"
 #include "gui/BMSurface.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/ControlSounds.h"
 #include "sound/SoundManager.h"
 
 #include <vector>
@@ -20,16 +21,6 @@ void ClearTooltipOf(const char* text)
         g_BMGui->Tooltip().ClearIfCurrent(text, 0);
 }
 
-KelSoundInstance* RemakeSound(KelSoundInstance* old, int32_t* key, int s0, int s1, int s2, int variant)
-{
-    if (g_SoundManager)
-        g_SoundManager->ReleaseSoundInstance(old);
-    key[0] = s0;
-    key[1] = s1;
-    key[2] = s2;
-    key[3] = variant;
-    return g_SoundManager ? g_SoundManager->CreateSoundInstance(s0, s1, s2) : nullptr;
-}
 
 } // namespace
 
@@ -185,12 +176,12 @@ void CBMAnimationControl::QueueAnimation(int animation, int list, int rate, int 
 
 void CBMAnimationControl::SetClickSound(int sound0, int sound1, int sound2, int variant)
 {
-    m_clickInstance = RemakeSound(m_clickInstance, m_clickSound, sound0, sound1, sound2, variant);
+    m_clickInstance = RemakeControlSound(m_clickInstance, m_clickSound, sound0, sound1, sound2, variant);
 }
 
 void CBMAnimationControl::SetHighlightSound(int sound0, int sound1, int sound2, int variant)
 {
-    m_hoverInstance = RemakeSound(m_hoverInstance, m_hoverSound, sound0, sound1, sound2, variant);
+    m_hoverInstance = RemakeControlSound(m_hoverInstance, m_hoverSound, sound0, sound1, sound2, variant);
 }
 
 void CBMAnimationControl::SetHoverCallback(TBMHoverCallback function, void* object, int32_t data)

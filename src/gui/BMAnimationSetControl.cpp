@@ -10,24 +10,10 @@
 #include "gui/BMHotkeyLabel.h"
 #include "gui/BMLookPictures.h"
 #include "gui/BMSurface.h"
+#include "gui/ControlSounds.h"
 #include "sound/SoundManager.h"
 
 #include <algorithm>
-
-namespace {
-
-KelSoundInstance* RemakeSound(KelSoundInstance* old, int32_t* key, int s0, int s1, int s2, int variant)
-{
-    if (g_SoundManager)
-        g_SoundManager->ReleaseSoundInstance(old);
-    key[0] = s0;
-    key[1] = s1;
-    key[2] = s2;
-    key[3] = variant;
-    return g_SoundManager ? g_SoundManager->CreateSoundInstance(s0, s1, s2) : nullptr;
-}
-
-} // namespace
 
 CBMAnimationSetControl::CBMAnimationSetControl(int normalCount, const TBMLookSource* normal, int highlightCount,
                                                const TBMLookSource* highlight, int pressedCount,
@@ -110,12 +96,12 @@ void CBMAnimationSetControl::StartOverlay(int slot, int list)
 
 void CBMAnimationSetControl::SetClickSound(int sound0, int sound1, int sound2, int variant)
 {
-    m_clickInstance = RemakeSound(m_clickInstance, m_clickSound, sound0, sound1, sound2, variant);
+    m_clickInstance = RemakeControlSound(m_clickInstance, m_clickSound, sound0, sound1, sound2, variant);
 }
 
 void CBMAnimationSetControl::SetHighlightSound(int sound0, int sound1, int sound2, int variant)
 {
-    m_hoverInstance = RemakeSound(m_hoverInstance, m_hoverSound, sound0, sound1, sound2, variant);
+    m_hoverInstance = RemakeControlSound(m_hoverInstance, m_hoverSound, sound0, sound1, sound2, variant);
 }
 
 void CBMAnimationSetControl::SetHotArea(int x1, int y1, int x2, int y2)

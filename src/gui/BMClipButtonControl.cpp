@@ -8,6 +8,7 @@
 #include "gui/BMHotkeyLabel.h"
 #include "gui/BMLookPictures.h"
 #include "gui/BMSurface.h"
+#include "gui/ControlSounds.h"
 #include "sound/SoundManager.h"
 
 #include <algorithm>
@@ -17,16 +18,6 @@ namespace {
 // Labels other than "?" are written in this font.
 constexpr int kClipLabelFont = 2;
 
-KelSoundInstance* RemakeSound(KelSoundInstance* old, int32_t* key, int s0, int s1, int s2, int variant)
-{
-    if (g_SoundManager)
-        g_SoundManager->ReleaseSoundInstance(old);
-    key[0] = s0;
-    key[1] = s1;
-    key[2] = s2;
-    key[3] = variant;
-    return g_SoundManager ? g_SoundManager->CreateSoundInstance(s0, s1, s2) : nullptr;
-}
 
 CFont* LabelFont(HotkeyLabelKind kind)
 {
@@ -130,12 +121,12 @@ void CBMClipButtonControl::SetImage(int image, int list)
 
 void CBMClipButtonControl::SetClickSound(int sound0, int sound1, int sound2, int variant)
 {
-    m_clickInstance = RemakeSound(m_clickInstance, m_clickSound, sound0, sound1, sound2, variant);
+    m_clickInstance = RemakeControlSound(m_clickInstance, m_clickSound, sound0, sound1, sound2, variant);
 }
 
 void CBMClipButtonControl::SetHoverSound(int sound0, int sound1, int sound2, int variant)
 {
-    m_hoverInstance = RemakeSound(m_hoverInstance, m_hoverSound, sound0, sound1, sound2, variant);
+    m_hoverInstance = RemakeControlSound(m_hoverInstance, m_hoverSound, sound0, sound1, sound2, variant);
 }
 
 void CBMClipButtonControl::SetEnabled(int enabled)

@@ -35,7 +35,7 @@ const char* const ItemGenPathNames[kItemGenPathCount] = {
 namespace {
 
 constexpr int32_t kMinItemValue = 2;
-constexpr int kLineSize = 1024;
+constexpr int kGeneratorLineSize = 1024;
 constexpr int kNameSize = 1024;
 
 // The lines that start a kind 3 description, by stat type.
@@ -306,7 +306,7 @@ void CItemGenerator::Load(const char* path)
 {
     m_lineNumber = 0;
     m_current = nullptr;
-    ReadTextLines(path, kLineSize, [this](char* line) { return ParseLine(line); });
+    ReadTextLines(path, kGeneratorLineSize, [this](char* line) { return ParseLine(line); });
     Sort();
 }
 

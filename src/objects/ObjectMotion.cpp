@@ -19,12 +19,6 @@ namespace {
 constexpr int32_t kEffectStep = 20;
 constexpr int32_t kCreationSpell = 57;
 
-void RebuildQuickGrid()
-{
-    if (g_World && g_World->Managers().quickGrid)
-        g_World->Managers().quickGrid->Rebuild();
-}
-
 // The frame of a lever: its trap's state; -1 when there is no such trap.
 int32_t LeverFrame(const CObjectInstance& instance, int32_t frames)
 {
@@ -307,7 +301,7 @@ CObjectInstance* CObjectManager::TransformObject(CObjectInstance* instance, int3
         if (cells)
             cells->StampObject(originX + result->x, originY + result->y, height, parent, semantics.mask);
     }
-    RebuildQuickGrid();
+    RebuildWorldQuickGrid();
     return result;
 }
 

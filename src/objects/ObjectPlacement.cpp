@@ -38,12 +38,6 @@ bool GameMode()
     return !(WorldSeams().editorMode && WorldSeams().editorMode());
 }
 
-void RebuildQuickGrid()
-{
-    if (g_World && g_World->Managers().quickGrid)
-        g_World->Managers().quickGrid->Rebuild();
-}
-
 CCellManager* Cells()
 {
     return g_World ? g_World->Managers().cells : nullptr;
@@ -210,7 +204,7 @@ int32_t CObjectManager::CreateObject(int32_t parent, int32_t x, int32_t y, int32
     }
     SyncAnimationFrame(instance);
     instance->flags |= kInstanceChanged;
-    RebuildQuickGrid();
+    RebuildWorldQuickGrid();
     if (gameMode && !story && !noTrigger)
         instance = TriggerPoisonCloud(x, y, instance);
     return instance ? instance->index : -1;
@@ -281,7 +275,7 @@ void CObjectManager::DeleteObject(int32_t x, int32_t y, int32_t slot)
             instance->flags |= kInstanceChanged;
             g_World->UpdateObject(kUpdateRemove, ox, oy, instance, true);
             DeleteInstance(instance);
-            RebuildQuickGrid();
+            RebuildWorldQuickGrid();
             return;
         }
     }

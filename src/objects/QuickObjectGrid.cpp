@@ -316,3 +316,9 @@ bool CQuickObjectGrid::FindBlockingObjectOnLine(int32_t cube, int32_t x1, int32_
     return WalkLine(x1, y1, x2, y2,
                     [&](int32_t x, int32_t y) { return FindBlockingObject(cube, x, y, z, mode) != -1; });
 }
+
+void RebuildWorldQuickGrid()
+{
+    if (g_World && g_World->Managers().quickGrid)
+        g_World->Managers().quickGrid->Rebuild();
+}

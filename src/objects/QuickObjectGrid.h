@@ -72,3 +72,6 @@ private:
 };
 
 extern CQuickObjectGrid g_QuickObjectGrid;
+
+// Rebuilds the quick grid of the running world, if any.
+void RebuildWorldQuickGrid();

@@ -49,11 +49,6 @@ bool Asks(bool (*link)())
     return link && link();
 }
 
-bool StrongDebug()
-{
-    return g_Config && g_Config->strongDebug;
-}
-
 // ---- The game frame's steps
 
 // A recorded key goes down through the window, with the character a letter
@@ -161,7 +156,7 @@ void DrawExtendedTooltip()
 void Render()
 {
     g_VorskedRenderer->EndScene();
-    if (StrongDebug())
+    if (StrongDebugOn())
         DebugPrint("Strong debug:%s", "Rendering");
     if (g_Profiler)
         g_Profiler->BeginSample(kProfileRender);
@@ -304,7 +299,7 @@ void RenderGameFrame()
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
     for (const TFrameStep& step : g_gameSteps) {
-        if (step.trace && StrongDebug())
+        if (step.trace && StrongDebugOn())
             DebugPrint("Strong debug:%s", step.trace);
         if (g_observer)
             g_observer(step.name);

@@ -78,14 +78,9 @@ TPulseStep g_messageSteps[] = {
     {"Plates update", nullptr, -1, nullptr},
 };
 
-bool StrongDebug()
-{
-    return g_Config && g_Config->strongDebug;
-}
-
 void Trace(const char* name)
 {
-    if (name && StrongDebug())
+    if (name && StrongDebugOn())
         DebugPrint("Strong debug:%s", name);
 }
 

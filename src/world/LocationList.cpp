@@ -1,4 +1,5 @@
 #include "world/LocationList.h"
+#include "core/FileUtils.h"
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
@@ -31,21 +32,10 @@ constexpr TLocationTag kTags[] = {
     {"GenerationV1.0", "LocationType desired was not generation points but file was generation points"},
 };
 
-// Bytes from the file's position to its end.
-int64_t Remaining(FILE* file)
-{
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? end - here : 0;
-}
-
 // A name of `length` bytes (with its zero) read from the file.
 bool ReadName(FILE* file, int32_t length, std::string& name)
 {
-    if (length < 0 || length > Remaining(file))
+    if (length < 0 || length > BytesLeftInFile(file))
         return false;
     std::string bytes(size_t(length), '\0');
     if (length > 0 && std::fread(bytes.data(), 1, size_t(length), file) != size_t(length))
@@ -132,7 +122,7 @@ bool CLocationList::ReadCurrent(FILE* file)
         if (tag == kTags[type].tag && m_type != type)
             FatalError("%s", kTags[type].fatal);
     // Each record takes at least 16 bytes.
-    if (count < 0 || int64_t(count) * 16 > Remaining(file))
+    if (count < 0 || int64_t(count) * 16 > BytesLeftInFile(file))
         return false;
     m_locations.resize(size_t(count));
     for (TLocation& location : m_locations) {
@@ -152,7 +142,7 @@ bool CLocationList::ReadCurrent(FILE* file)
 bool CLocationList::ReadSecond(FILE* file)
 {
     int32_t count = 0;
-    if (!ReadLE32(file, count) || count < 0 || int64_t(count) * 12 > Remaining(file))
+    if (!ReadLE32(file, count) || count < 0 || int64_t(count) * 12 > BytesLeftInFile(file))
         return false;
     m_locations.resize(size_t(count));
     for (TLocation& location : m_locations) {
@@ -169,10 +159,10 @@ bool CLocationList::ReadSecond(FILE* file)
 bool CLocationList::ReadFirst(FILE* file)
 {
     // An empty file holds no locations.
-    if (Remaining(file) == 0)
+    if (BytesLeftInFile(file) == 0)
         return true;
     int32_t count = 0;
-    if (!ReadLE32(file, count) || count < 0 || int64_t(count) * kFirstFormRecord > Remaining(file))
+    if (!ReadLE32(file, count) || count < 0 || int64_t(count) * kFirstFormRecord > BytesLeftInFile(file))
         return false;
     m_locations.resize(size_t(count));
     for (TLocation& location : m_locations) {

@@ -64,21 +64,12 @@ bool WriteInt(FILE* file, int32_t value)
     return std::fwrite(bytes, 4, 1, file) == 1;
 }
 
-long Remaining(FILE* file)
-{
-    const long at = std::ftell(file);
-    std::fseek(file, 0, SEEK_END);
-    const long end = std::ftell(file);
-    std::fseek(file, at, SEEK_SET);
-    return end - at;
-}
-
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes)
 {
     File file(GameFopen(path.c_str(), "rb"));
     if (!file)
         return false;
-    bytes.resize(size_t(Remaining(file.get())));
+    bytes.resize(size_t(BytesLeftInFile(file.get())));
     return bytes.empty() || std::fread(bytes.data(), bytes.size(), 1, file.get()) == 1;
 }
 
@@ -255,8 +246,8 @@ int CMapMerger::MergeOneMap(int32_t map, const char* source, const char* target,
         File file(GameFopen((scratch + "zanobjects." + source).c_str(), "rb"));
         // An empty table file counts as no story objects.
         int32_t n = 0;
-        if (!file || (Remaining(file.get()) > 0 && !ReadInt(file.get(), &n)) || n < 0 ||
-            n > Remaining(file.get()) / 8)
+        if (!file || (BytesLeftInFile(file.get()) > 0 && !ReadInt(file.get(), &n)) || n < 0 ||
+            n > BytesLeftInFile(file.get()) / 8)
             return 0;
         for (int32_t j = 0; j < n; ++j) {
             int32_t id = 0;
@@ -277,8 +268,8 @@ int CMapMerger::MergeOneMap(int32_t map, const char* source, const char* target,
     {
         File file(GameFopen((scratch + "zannames." + source).c_str(), "rb"));
         int32_t m = 0;
-        if (!file || (Remaining(file.get()) > 0 && !ReadInt(file.get(), &m)) || m < 0 ||
-            m > Remaining(file.get()) / kStoryNameRecordSize)
+        if (!file || (BytesLeftInFile(file.get()) > 0 && !ReadInt(file.get(), &m)) || m < 0 ||
+            m > BytesLeftInFile(file.get()) / kStoryNameRecordSize)
             return 0;
         nameRecords.resize(size_t(m) * kStoryNameRecordSize);
         if (m > 0 && std::fread(nameRecords.data(), nameRecords.size(), 1, file.get()) != 1)
@@ -546,7 +537,7 @@ void CMapMerger::CollectLocations(FILE* file, bool superior, const char* tag, in
         TLocation location{};
         int32_t length = 0;
         if (!ReadInt(file, &location.x) || !ReadInt(file, &location.y) || !ReadInt(file, &location.map) ||
-            !ReadInt(file, &length) || length > Remaining(file))
+            !ReadInt(file, &length) || length > BytesLeftInFile(file))
             return;
         if (location.map == -1)
             location.map = folderIndex;

@@ -1,4 +1,5 @@
 #include "world/RegionSet.h"
+#include "core/FileUtils.h"
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr char kHeader[] = "Keltaron RegionsV1.0"; // 21 bytes with its zero
+constexpr char kRegionSetHeader[] = "Keltaron RegionsV1.0"; // 21 bytes with its zero
 constexpr int32_t kPointRecord = 24;
 constexpr int32_t kRandomTries = 10000;
 constexpr int32_t kTile = 64;
@@ -29,21 +30,11 @@ struct TRegionTag {
     const char* word;
 };
 // By region type.
-constexpr TRegionTag kTags[kRegionTypeCount] = {
+constexpr TRegionTag kRegionTags[kRegionTypeCount] = {
     {"StoryV1.0", "story"},       {"MusicV1.0", "music"},     {"ReverbV1.0", "reverb"},
     {"TreasureV1.0", "treasure"}, {"MonsterV1.0", "monster"}, {"TeleportV1.0", "teleport"},
     {"DungeonV1.0", "dungeon"},   {"TrapsV1.0", "traps"},
 };
-
-int64_t Remaining(FILE* file)
-{
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? end - here : 0;
-}
 
 [[noreturn]] void ReadFailed()
 {
@@ -78,7 +69,7 @@ void PutDouble(uint8_t* bytes, double value)
 // a short read ends the program with the message.
 void ReadPoints(FILE* file, int32_t count, std::vector<TRingPoint>& points, const char* failure)
 {
-    if (count < 0 || int64_t(count) * kPointRecord > Remaining(file))
+    if (count < 0 || int64_t(count) * kPointRecord > BytesLeftInFile(file))
         FatalError("%s", failure);
     points.resize(size_t(count));
     for (TRingPoint& point : points) {
@@ -300,26 +291,26 @@ void CRegionSet::Read(FILE* file)
 {
     Clear();
     const long start = std::ftell(file);
-    char header[sizeof kHeader];
+    char header[sizeof kRegionSetHeader];
     const bool current =
-        std::fread(header, 1, sizeof header, file) == sizeof header && std::memcmp(header, kHeader, sizeof kHeader) == 0;
+        std::fread(header, 1, sizeof header, file) == sizeof header && std::memcmp(header, kRegionSetHeader, sizeof kRegionSetHeader) == 0;
     if (current) {
         const int32_t length = ReadInt(file, "Error reading regions");
-        if (length < 0 || length > Remaining(file))
+        if (length < 0 || length > BytesLeftInFile(file))
             ReadFailed();
         std::string tag(size_t(length), '\0');
         if (length > 0 && std::fread(tag.data(), 1, size_t(length), file) != size_t(length))
             ReadFailed();
         for (int32_t type = 0; type < kRegionTypeCount; ++type)
-            if (std::strcmp(tag.c_str(), kTags[type].tag) == 0 && type != m_type)
-                FatalError("Regiontype desired does not match (%s)", kTags[type].word);
+            if (std::strcmp(tag.c_str(), kRegionTags[type].tag) == 0 && type != m_type)
+                FatalError("Regiontype desired does not match (%s)", kRegionTags[type].word);
     } else {
         std::fseek(file, start, SEEK_SET);
     }
 
     const int32_t count = ReadInt(file, "Error reading regions");
     const int32_t recordSize = current ? 16 : 12;
-    if (count < 0 || int64_t(count) * recordSize > Remaining(file))
+    if (count < 0 || int64_t(count) * recordSize > BytesLeftInFile(file))
         ReadFailed();
     m_regions.resize(size_t(count));
     m_polygons.resize(size_t(count));
@@ -332,7 +323,7 @@ void CRegionSet::Read(FILE* file)
         if (region.deleted)
             continue;
         const int32_t length = ReadInt(file, "Error reading regions");
-        if (length < 0 || int64_t(length) + 1 > Remaining(file))
+        if (length < 0 || int64_t(length) + 1 > BytesLeftInFile(file))
             ReadFailed();
         std::string name(size_t(length) + 1, '\0');
         if (std::fread(name.data(), 1, name.size(), file) != name.size())
@@ -349,8 +340,8 @@ void CRegionSet::Write(FILE* file) const
 {
     if (m_type < 0 || m_type >= kRegionTypeCount)
         FatalError("Region type %d is unknown", m_type);
-    const char* tag = kTags[m_type].tag;
-    std::fwrite(kHeader, 1, sizeof kHeader, file);
+    const char* tag = kRegionTags[m_type].tag;
+    std::fwrite(kRegionSetHeader, 1, sizeof kRegionSetHeader, file);
     WriteLE32(file, int32_t(std::strlen(tag) + 1));
     std::fwrite(tag, 1, std::strlen(tag) + 1, file);
     WriteLE32(file, Count());

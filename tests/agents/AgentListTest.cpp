@@ -44,14 +44,6 @@ const char* const kMore = "new npc Carl from Villager\n"
                           "set loop point\n"
                           "end npc";
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const ShownBox& box : Boxes().shown)
-        texts.push_back(box.text.substr(0, box.text.rfind("\nProceed ?")));
-    return texts;
-}
-
 class AgentListTest : public AgentFixture {
 protected:
     void SetUp() override
@@ -106,7 +98,7 @@ TEST_F(AgentListTest, ListWithIncludesGivesAgentsAndPrograms)
     EXPECT_EQ(bob->group, m_alignments.FindAlignment("Villagers")->group);
     EXPECT_EQ(m_alignments.FindAlignmentById(m_manager.GetAgent(2)->m_alignment)->Name, "Ann2");
 
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"New npc Carl being added it dat\\more.dat",
+    EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"New npc Carl being added it dat\\more.dat",
                                                     "Unknown npc class Nobody",
                                                     "Don't know what to do with new npc Dan from Nobody - class is "
                                                     "non existant (dat\\npclist.dat)",
@@ -125,7 +117,7 @@ TEST_F(AgentListTest, ClassConflictsAndAlignmentWarnings)
                                      "new npc bob from Rover\nend npc\n");
     m_manager.readnpclist("dat\\npclist.dat");
     EXPECT_EQ(m_manager.Count(), 1);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+    EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{
                               "Agent bob has different class than previous definition (file dat\\npclist.dat)",
                               "Warning - Npc Bob doesn't have an alignment entity !!!",
                               "Could not create instance entity for alignment - Bob (Alignment Good)"}));

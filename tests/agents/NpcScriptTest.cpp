@@ -11,14 +11,6 @@ namespace {
 
 using Words = std::vector<int16_t>;
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const ShownBox& box : Boxes().shown)
-        texts.push_back(box.text.substr(0, box.text.rfind("\nProceed ?")));
-    return texts;
-}
-
 class NpcScriptTest : public AgentFixture {
 protected:
     void SetUp() override
@@ -103,7 +95,7 @@ TEST_F(NpcScriptTest, LinesCompileToTheirWords)
     for (const Case& c : cases) {
         Boxes().shown.clear();
         EXPECT_EQ(Parse(c.line), c.words) << c.line;
-        EXPECT_EQ(BoxTexts(), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{}) << c.line;
+        EXPECT_EQ(ShownBoxTexts(true), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{}) << c.line;
     }
     EXPECT_NE(Bob().ExtraFlags & XF_Preprocess, 0u);
     int16_t words[64];
@@ -167,7 +159,7 @@ TEST_F(NpcScriptTest, SayKeepsSixtyOneCharacters)
 TEST_F(NpcScriptTest, GotoFindsOnlyEarlierLabels)
 {
     EXPECT_EQ(Parse("goto top", 0), Words{});
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unknown label top for npc Bob"});
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Unknown label top for npc Bob"});
     EXPECT_EQ(Parse("label Top", 5), Words{});
     EXPECT_EQ(Bob().FindLabel("TOP"), 5);
     EXPECT_EQ(Bob().LabelCount, 1);
@@ -216,7 +208,7 @@ TEST_F(NpcScriptTest, TooLongScriptIsRefusedWithItsLine)
     Bob().ReadScript(file.get());
     EXPECT_EQ(Bob().m_program.size(), 64u * 64u);
     ASSERT_EQ(Boxes().shown.size(), 6u);
-    EXPECT_EQ(BoxTexts()[0], "Script of agent Bob is too long; refused line: say \"line 64\"");
+    EXPECT_EQ(ShownBoxTexts(true)[0], "Script of agent Bob is too long; refused line: say \"line 64\"");
 }
 
 TEST_F(NpcScriptTest, EditingMovesJumpTargetsAndLoopPoint)

@@ -26,14 +26,6 @@ const char* const kFixture = "// who likes whom\n"
                              "x y\n"
                              "new entity Wolves";
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const ShownBox& box : Boxes().shown)
-        texts.push_back(box.text);
-    return texts;
-}
-
 class AlignmentTest : public testing::Test {
 protected:
     void SetUp() override
@@ -80,7 +72,7 @@ TEST_F(AlignmentTest, FileBuildsEntriesGroupsAndIds)
     EXPECT_EQ(m_manager.FindAlignmentById(9), nullptr) << "an entity list's key names no entry";
     EXPECT_TRUE(Get("Villagers")->IsEntity());
     EXPECT_FALSE(Get("Good")->IsEntity());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Syntax error in alignment.dat : x y\nProceed ?"});
+    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"Syntax error in alignment.dat : x y\nProceed ?"});
 }
 
 TEST_F(AlignmentTest, RelationsFollowTheRules)

@@ -24,14 +24,6 @@ int32_t ValueOf(const TVars& vars, const char* name, const char* category, int32
     return value;
 }
 
-std::vector<std::string> BoxTexts()
-{
-    std::vector<std::string> texts;
-    for (const ShownBox& box : Boxes().shown)
-        texts.push_back(box.text);
-    return texts;
-}
-
 class GlobalVarsTest : public testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories("dat/monologues/german"); }
@@ -148,7 +140,7 @@ TEST_F(GlobalVarsTest, RepeatedNamesWarnAndKeepTheFirst)
     EXPECT_EQ(ValueOf(vars, "World", "Monologues"), 1);
     EXPECT_EQ(ValueOf(vars, "Hello", "Cameras"), 0) << "each category counts on its own";
     EXPECT_EQ(ValueOf(vars, "Idle", "NpcScriptFrames"), 0);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+    EXPECT_EQ(ShownBoxTexts(), (std::vector<std::string>{
                               "Monologue names must be unique !!! (hello)\nProceed ?",
                               "Camera event names must be unique !!! (BOOM)\nProceed ?",
                               "Camera movement names must be unique !!! (Hello)\nProceed ?",
@@ -225,7 +217,7 @@ TEST_F(GlobalVarsTest, IncludesStopFifteenDeepAndNeverRepeatAFile)
     vars.LoadNpcListFile("dat\\npclist.dat");
     EXPECT_EQ(ValueOf(vars, "F15", "NpcScriptFrames"), 15);
     EXPECT_EQ(ValueOf(vars, "F16", "NpcScriptFrames"), -99);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{
                               "Too many nested include files: dat\\n16.dat not read\nProceed ?"});
 
     Boxes().shown.clear();
@@ -236,7 +228,7 @@ TEST_F(GlobalVarsTest, IncludesStopFifteenDeepAndNeverRepeatAFile)
     EXPECT_EQ(ValueOf(vars, "B", "Monologues"), 1);
     EXPECT_EQ(ValueOf(vars, "C", "Monologues"), 2);
     EXPECT_EQ(ValueOf(vars, "D", "Monologues"), 3);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"File DAT\\Mono.dat includes itself: not read again\nProceed ?",
+    EXPECT_EQ(ShownBoxTexts(), (std::vector<std::string>{"File DAT\\Mono.dat includes itself: not read again\nProceed ?",
                                                     "File dat\\loop.dat includes itself: not read again\nProceed ?"}));
 }
 

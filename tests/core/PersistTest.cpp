@@ -16,21 +16,21 @@ namespace {
 
 // Little-endian bytes of a persist file, built by hand so the format is
 // stated here independently of the writer.
-class Bytes {
+class PersistBytes {
 public:
-    Bytes& Int(int32_t value)
+    PersistBytes& Int(int32_t value)
     {
         uint32_t bits = uint32_t(value);
         for (int i = 0; i < 4; ++i)
             m_bytes.push_back(uint8_t(bits >> (8 * i)));
         return *this;
     }
-    Bytes& Raw(const std::string& text)
+    PersistBytes& Raw(const std::string& text)
     {
         m_bytes.insert(m_bytes.end(), text.begin(), text.end());
         return *this;
     }
-    Bytes& Zero()
+    PersistBytes& Zero()
     {
         m_bytes.push_back(0);
         return *this;
@@ -77,7 +77,7 @@ TEST_F(PersistTest, WritesTheFileFieldByFieldAndReadsItBack)
     EXPECT_EQ(store->GetCount(), 0);
     EXPECT_EQ(store->GetCapacity(), 0);
 
-    std::vector<unsigned char> expected = Bytes()
+    std::vector<unsigned char> expected = PersistBytes()
                                               .Int(2)
                                               .Int(1).Int(2).Int(3).Int(4)
                                               .Int(6).Raw(std::string("\1\0\2\0\xFF\7", 6))
@@ -293,25 +293,25 @@ TEST_F(PersistTest, AFileThatCannotBeCreatedLosesTheRunQuietly)
 
 TEST_F(PersistTest, ADamagedFileKeepsTheEntriesBeforeTheDamage)
 {
-    const Bytes firstEntry = Bytes().Int(1).Int(1).Int(1).Int(1).Int(2).Raw("ab").Int(3).Raw("one").Zero();
+    const PersistBytes firstEntry = PersistBytes().Int(1).Int(1).Int(1).Int(1).Int(2).Raw("ab").Int(3).Raw("one").Zero();
     struct Case {
         const char* name;
-        Bytes tail; // what follows the count and the first, whole entry
+        PersistBytes tail; // what follows the count and the first, whole entry
         int32_t count;
         int kept;
     };
     const Case cases[] = {
-        {"negative count", Bytes(), -3, 0},
-        {"count beyond the entries", Bytes(), 0x7FFFFFFF, 1},
-        {"negative data size", Bytes().Int(2).Int(2).Int(2).Int(2).Int(-1).Int(0), 2, 1},
-        {"data size beyond the file", Bytes().Int(2).Int(2).Int(2).Int(2).Int(0x7FFFFFF0).Raw("xy").Int(0), 2, 1},
-        {"negative text length", Bytes().Int(2).Int(2).Int(2).Int(2).Int(0).Int(-7), 2, 1},
-        {"text beyond the file", Bytes().Int(2).Int(2).Int(2).Int(2).Int(0).Int(50).Raw("short"), 2, 1},
-        {"text without its zero", Bytes().Int(2).Int(2).Int(2).Int(2).Int(0).Int(3).Raw("abc"), 2, 1},
+        {"negative count", PersistBytes(), -3, 0},
+        {"count beyond the entries", PersistBytes(), 0x7FFFFFFF, 1},
+        {"negative data size", PersistBytes().Int(2).Int(2).Int(2).Int(2).Int(-1).Int(0), 2, 1},
+        {"data size beyond the file", PersistBytes().Int(2).Int(2).Int(2).Int(2).Int(0x7FFFFFF0).Raw("xy").Int(0), 2, 1},
+        {"negative text length", PersistBytes().Int(2).Int(2).Int(2).Int(2).Int(0).Int(-7), 2, 1},
+        {"text beyond the file", PersistBytes().Int(2).Int(2).Int(2).Int(2).Int(0).Int(50).Raw("short"), 2, 1},
+        {"text without its zero", PersistBytes().Int(2).Int(2).Int(2).Int(2).Int(0).Int(3).Raw("abc"), 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<unsigned char> file = Bytes().Int(c.count).Get();
+        std::vector<unsigned char> file = PersistBytes().Int(c.count).Get();
         if (c.count > 0)
             file.insert(file.end(), firstEntry.Get().begin(), firstEntry.Get().end());
         file.insert(file.end(), c.tail.Get().begin(), c.tail.Get().end());
@@ -333,7 +333,7 @@ TEST_F(PersistTest, ADamagedFileKeepsTheEntriesBeforeTheDamage)
 
 TEST_F(PersistTest, ATextWithAnEarlyZeroEndsThere)
 {
-    WriteBinaryFile("persist.dat", Bytes().Int(1).Int(1).Int(0).Int(0).Int(0).Int(0).Int(4).Raw("ab").Zero().Raw("c")
+    WriteBinaryFile("persist.dat", PersistBytes().Int(1).Int(1).Int(0).Int(0).Int(0).Int(0).Int(4).Raw("ab").Zero().Raw("c")
                                        .Zero().Get());
     int size = 0;
     EXPECT_EQ(TextOf(*Reopen(), 1, 0, 0, 0, &size), "ab");

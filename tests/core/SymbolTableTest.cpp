@@ -12,17 +12,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutInt(Bytes& bytes, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
 void PutName(Bytes& bytes, const char* name)
 {
-    PutInt(bytes, int32_t(std::strlen(name)));
+    AppendInt32(bytes, int32_t(std::strlen(name)));
     bytes.insert(bytes.end(), name, name + std::strlen(name));
 }
 
@@ -131,16 +123,16 @@ TEST_F(SymbolTableTest, SavedFormIsPreOrderLittleEndian)
     AddFloat(&m_tree, "a", 1.0f);
     Bytes expected;
     PutName(expected, "m");
-    PutInt(expected, 5);
-    PutInt(expected, kSymLong);
-    PutInt(expected, 0x01020304);
+    AppendInt32(expected, 5);
+    AppendInt32(expected, kSymLong);
+    AppendInt32(expected, 0x01020304);
     PutName(expected, "a");
-    PutInt(expected, -1);
-    PutInt(expected, kSymFloat);
-    PutInt(expected, 0x3F800000);
-    PutInt(expected, 0); // a's left
-    PutInt(expected, 0); // a's right
-    PutInt(expected, 0); // m's right
+    AppendInt32(expected, -1);
+    AppendInt32(expected, kSymFloat);
+    AppendInt32(expected, 0x3F800000);
+    AppendInt32(expected, 0); // a's left
+    AppendInt32(expected, 0); // a's right
+    AppendInt32(expected, 0); // m's right
     EXPECT_EQ(SaveToBytes(m_tree), expected);
 
     // A node with an empty name stores length -1: 0 means "no node".
@@ -148,7 +140,7 @@ TEST_F(SymbolTableTest, SavedFormIsPreOrderLittleEndian)
     AddLong(&unnamed, "", 7, 3);
     Bytes empty;
     for (int32_t value : {-1, 3, int32_t(kSymLong), 7, 0, 0})
-        PutInt(empty, value);
+        AppendInt32(empty, value);
     EXPECT_EQ(SaveToBytes(unnamed), empty);
     SymFreeTree(&unnamed);
 }
@@ -194,9 +186,9 @@ TEST_F(SymbolTableTest, DamagedFilesLoadNothing)
     Bytes good = SaveToBytes(m_tree);
 
     Bytes negative;
-    PutInt(negative, -5);
+    AppendInt32(negative, -5);
     Bytes huge;
-    PutInt(huge, 0x7FFFFFF0);
+    AppendInt32(huge, 0x7FFFFFF0);
     huge.push_back('x');
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"empty file", {}},
@@ -286,19 +278,19 @@ TEST_F(SymbolTableTest, ImageNodesSaveLoadAndReleaseTheirSprite)
     Bytes saved = SaveToBytes(m_tree);
     Bytes expected;
     PutName(expected, "picture");
-    PutInt(expected, -1);
-    PutInt(expected, kSymImage);
-    PutInt(expected, 0); // the pointer slot
-    PutInt(expected, 7); // size of the image's file form
-    PutInt(expected, 7);
+    AppendInt32(expected, -1);
+    AppendInt32(expected, kSymImage);
+    AppendInt32(expected, 0); // the pointer slot
+    AppendInt32(expected, 7); // size of the image's file form
+    AppendInt32(expected, 7);
     expected.insert(expected.end(), {1, 2, 3});
     PutName(expected, "after");
-    PutInt(expected, 1);
-    PutInt(expected, kSymLong);
-    PutInt(expected, 9);
-    PutInt(expected, 0);
-    PutInt(expected, 0);
-    PutInt(expected, 0);
+    AppendInt32(expected, 1);
+    AppendInt32(expected, kSymLong);
+    AppendInt32(expected, 9);
+    AppendInt32(expected, 0);
+    AppendInt32(expected, 0);
+    AppendInt32(expected, 0);
     EXPECT_EQ(saved, expected);
 
     ASSERT_EQ(LoadFromBytes(saved, &m_loaded), 1);
@@ -325,18 +317,18 @@ TEST_F(SymbolTableTest, ImagesWithoutTheSpriteFormatAreSkipped)
 
     Bytes withImage;
     PutName(withImage, "p");
-    PutInt(withImage, 3);
-    PutInt(withImage, kSymImage);
-    PutInt(withImage, 0);
-    PutInt(withImage, 5);
+    AppendInt32(withImage, 3);
+    AppendInt32(withImage, kSymImage);
+    AppendInt32(withImage, 0);
+    AppendInt32(withImage, 5);
     withImage.insert(withImage.end(), {9, 9, 9, 9, 9});
-    PutInt(withImage, 0);
+    AppendInt32(withImage, 0);
     PutName(withImage, "q");
-    PutInt(withImage, 4);
-    PutInt(withImage, kSymLong);
-    PutInt(withImage, 6);
-    PutInt(withImage, 0);
-    PutInt(withImage, 0);
+    AppendInt32(withImage, 4);
+    AppendInt32(withImage, kSymLong);
+    AppendInt32(withImage, 6);
+    AppendInt32(withImage, 0);
+    AppendInt32(withImage, 0);
     ASSERT_EQ(LoadFromBytes(withImage, &m_loaded), 1);
     EXPECT_EQ(SymFind("p", m_loaded)->value.image, nullptr);
     EXPECT_EQ(SymFind("q", m_loaded)->value.l, 6);

@@ -11,17 +11,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutInt(Bytes& bytes, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
 void PutText(Bytes& bytes, const std::string& text)
 {
-    PutInt(bytes, int32_t(text.size()));
+    AppendInt32(bytes, int32_t(text.size()));
     if (!text.empty()) {
         bytes.insert(bytes.end(), text.begin(), text.end());
         bytes.push_back(0);
@@ -129,21 +121,21 @@ TEST_F(TranslatorTest, CompiledFileIsSortedAndReadsBackEqual)
     ASSERT_EQ(table.WriteCompiled("text.cmp"), 1);
 
     Bytes expected;
-    PutInt(expected, 2);
-    PutInt(expected, 4);
-    PutInt(expected, 1);
-    PutInt(expected, 1);
+    AppendInt32(expected, 2);
+    AppendInt32(expected, 4);
+    AppendInt32(expected, 1);
+    AppendInt32(expected, 1);
     PutText(expected, "One");
     PutText(expected, "");
-    PutInt(expected, 10000);
-    PutInt(expected, 3);
-    PutInt(expected, 10);
+    AppendInt32(expected, 10000);
+    AppendInt32(expected, 3);
+    AppendInt32(expected, 10);
     PutText(expected, "Ten");
     PutText(expected, "");
-    PutInt(expected, 20);
+    AppendInt32(expected, 20);
     PutText(expected, "Twenty\\n");
     PutText(expected, "");
-    PutInt(expected, 30);
+    AppendInt32(expected, 30);
     PutText(expected, "Thirty");
     PutText(expected, "30");
     EXPECT_EQ(ReadBinaryFile("text.cmp"), expected);
@@ -172,26 +164,26 @@ TEST_F(TranslatorTest, LoadingReplacesTheTableOnlyWhenTheFileOpens)
 TEST_F(TranslatorTest, DamagedCompiledFilesAreReadAsFarAsTheyGo)
 {
     Bytes good;
-    PutInt(good, 1);
-    PutInt(good, 10000);
-    PutInt(good, 2);
-    PutInt(good, 1);
+    AppendInt32(good, 1);
+    AppendInt32(good, 10000);
+    AppendInt32(good, 2);
+    AppendInt32(good, 1);
     PutText(good, "First");
     PutText(good, "");
-    PutInt(good, 2);
+    AppendInt32(good, 2);
     PutText(good, "Second");
     PutText(good, "");
 
     Bytes hugeGroups;
-    PutInt(hugeGroups, 0x7FFFFFFF);
+    AppendInt32(hugeGroups, 0x7FFFFFFF);
     Bytes hugeEntries;
-    PutInt(hugeEntries, 1);
-    PutInt(hugeEntries, 10000);
-    PutInt(hugeEntries, 0x40000000);
+    AppendInt32(hugeEntries, 1);
+    AppendInt32(hugeEntries, 10000);
+    AppendInt32(hugeEntries, 0x40000000);
     Bytes hugeText = Bytes(good.begin(), good.begin() + 16);
-    PutInt(hugeText, 0x7FFFFFF0);
+    AppendInt32(hugeText, 0x7FFFFFF0);
     Bytes negativeText = Bytes(good.begin(), good.begin() + 16);
-    PutInt(negativeText, -3);
+    AppendInt32(negativeText, -3);
 
     struct Case {
         const char* name;

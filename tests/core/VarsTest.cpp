@@ -11,17 +11,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutInt(Bytes& bytes, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
 void PutString(Bytes& bytes, const char* text)
 {
-    PutInt(bytes, int32_t(std::strlen(text) + 1));
+    AppendInt32(bytes, int32_t(std::strlen(text) + 1));
     bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
 }
 
@@ -133,25 +125,25 @@ TEST_F(VarsTest, SaveNumbersRunAcrossTheSet)
     SaveTo(vars);
 
     Bytes expected;
-    PutInt(expected, 2);
-    PutInt(expected, 1);
-    PutInt(expected, 1);
-    PutInt(expected, 2);
+    AppendInt32(expected, 2);
+    AppendInt32(expected, 1);
+    AppendInt32(expected, 1);
+    AppendInt32(expected, 2);
     PutString(expected, "A");
-    PutInt(expected, 1);
-    PutInt(expected, 1);
+    AppendInt32(expected, 1);
+    AppendInt32(expected, 1);
     PutString(expected, "a1");
-    PutInt(expected, 10);
-    PutInt(expected, 0);
+    AppendInt32(expected, 10);
+    AppendInt32(expected, 0);
     PutString(expected, "a2");
-    PutInt(expected, 11);
-    PutInt(expected, 1);
-    PutInt(expected, 1);
+    AppendInt32(expected, 11);
+    AppendInt32(expected, 1);
+    AppendInt32(expected, 1);
     PutString(expected, "B");
-    PutInt(expected, 1);
+    AppendInt32(expected, 1);
     PutString(expected, "b1");
-    PutInt(expected, 12);
-    PutInt(expected, 2);
+    AppendInt32(expected, 12);
+    AppendInt32(expected, 2);
     EXPECT_EQ(ReadBinaryFile("vars.bin"), expected);
 
     ASSERT_EQ(vars.FindBySaveNumber(2, &entry), 1);
@@ -205,23 +197,23 @@ TEST_F(VarsTest, CategoriesOfOneNameFromASavedSet)
 {
     // Two categories called "A", and a free category slot between them.
     Bytes bytes;
-    PutInt(bytes, 3);
-    PutInt(bytes, 1);
-    PutInt(bytes, 0);
-    PutInt(bytes, 1);
-    PutInt(bytes, 1);
+    AppendInt32(bytes, 3);
+    AppendInt32(bytes, 1);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 1);
+    AppendInt32(bytes, 1);
     PutString(bytes, "A");
-    PutInt(bytes, 1);
+    AppendInt32(bytes, 1);
     PutString(bytes, "first");
-    PutInt(bytes, 1);
-    PutInt(bytes, 0);
-    PutInt(bytes, 2);
+    AppendInt32(bytes, 1);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 2);
     PutString(bytes, "a");
-    PutInt(bytes, 0);
-    PutInt(bytes, 7);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 7);
     PutString(bytes, "second");
-    PutInt(bytes, 2);
-    PutInt(bytes, 1);
+    AppendInt32(bytes, 2);
+    AppendInt32(bytes, 1);
     WriteBinaryFile("vars.bin", bytes);
     TVars vars;
     LoadFrom(vars);
@@ -241,17 +233,17 @@ TEST_F(VarsTest, CategoriesOfOneNameFromASavedSet)
 TEST_F(VarsTest, DamagedSavedSetsStopTheProgram)
 {
     Bytes hugeCount;
-    PutInt(hugeCount, 0x7FFFFFFF);
+    AppendInt32(hugeCount, 0x7FFFFFFF);
     Bytes negative;
-    PutInt(negative, 1);
-    PutInt(negative, 1);
-    PutInt(negative, -4);
+    AppendInt32(negative, 1);
+    AppendInt32(negative, 1);
+    AppendInt32(negative, -4);
     Bytes cut;
-    PutInt(cut, 1);
-    PutInt(cut, 1);
-    PutInt(cut, 1);
+    AppendInt32(cut, 1);
+    AppendInt32(cut, 1);
+    AppendInt32(cut, 1);
     PutString(cut, "A");
-    PutInt(cut, 1);
+    AppendInt32(cut, 1);
     PutString(cut, "x");
     for (const Bytes& bytes : {hugeCount, negative, cut, Bytes{}}) {
         WriteBinaryFile("vars.bin", bytes);

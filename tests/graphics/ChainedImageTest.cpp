@@ -3,6 +3,7 @@
 #include "graphics/ChainedImage.h"
 
 #include "RecordingRenderer.h"
+#include "SpriteTestUtil.h"
 #include "graphics/ImageManager.h"
 #include "graphics/MouseDevice.h"
 #include "graphics/Sprite.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-struct SpriteFree {
-    void operator()(TSprite* sprite) const { FreeSprite(&sprite); }
-};
-using SpritePtr = std::unique_ptr<TSprite, SpriteFree>;
 
 // 100 x 70 with pixel (x, y) = x + 100 y + 1, except a transparent block
 // over columns 64-99 of rows 0-63 when `hole` is set.

@@ -15,7 +15,7 @@ namespace {
 
 using Image = std::vector<uint16_t>;
 
-constexpr uint16_t Rgb565(int r, int g, int b)
+constexpr uint16_t FilterRgb565(int r, int g, int b)
 {
     return uint16_t(r << 11 | g << 5 | b);
 }
@@ -52,10 +52,10 @@ TEST_F(ImageFilterTest, GreyKeepsVisiblePixelsVisible)
     };
     const Case cases[] = {
         {"black", 1, 0, 0},
-        {"a little blue", 1, Rgb565(0, 0, 1), 2113},
+        {"a little blue", 1, FilterRgb565(0, 0, 1), 2113},
         {"white", 1, 0xFFFF, 31 * 2113},
-        {"red", 1, Rgb565(31, 0, 0), 9 * 2113},
-        {"green halved", 1, Rgb565(31, 30, 31), 21 * 2113},
+        {"red", 1, FilterRgb565(31, 0, 0), 9 * 2113},
+        {"green halved", 1, FilterRgb565(31, 30, 31), 21 * 2113},
         {"white 5-5-5", 0, 0x7FFF, 31 * 1057},
         {"a little blue 5-5-5", 0, Rgb555(0, 0, 1), 1057},
     };
@@ -75,12 +75,12 @@ TEST_F(ImageFilterTest, GreyKeepsVisiblePixelsVisible)
 
 TEST_F(ImageFilterTest, AddImagesClampsEachChannel)
 {
-    const Image a = {0xFFFF, Rgb565(10, 20, 5), Rgb565(3, 3, 3)};
-    const Image b = {0xFFFF, Rgb565(4, 40, 30), Rgb565(3, 3, 3)};
+    const Image a = {0xFFFF, FilterRgb565(10, 20, 5), FilterRgb565(3, 3, 3)};
+    const Image b = {0xFFFF, FilterRgb565(4, 40, 30), FilterRgb565(3, 3, 3)};
     EXPECT_EQ(Made(3, [&](uint16_t** out) { AddImages(a.data(), b.data(), out, 3, 1, 1, 1, 1, 0xFFFF, 0xFFFF); }),
-              (Image{0xFFFF, Rgb565(14, 60, 31), Rgb565(6, 6, 6)}));
+              (Image{0xFFFF, FilterRgb565(14, 60, 31), FilterRgb565(6, 6, 6)}));
     EXPECT_EQ(Made(3, [&](uint16_t** out) { AddImages(a.data(), b.data(), out, 3, 1, 2, 2, 1, 0xFFFF, 0x001F); }),
-              (Image{Rgb565(15, 31, 31), Rgb565(5, 10, 31), Rgb565(1, 1, 6)}));
+              (Image{FilterRgb565(15, 31, 31), FilterRgb565(5, 10, 31), FilterRgb565(1, 1, 6)}));
     SetFilterPixelLayout(0);
     const Image c = {0x7FFF};
     EXPECT_EQ(Made(1, [&](uint16_t** out) { AddImages(c.data(), c.data(), out, 1, 1, 1, 1, 1, 0xFFFF, 0xFFFF); }),
@@ -105,9 +105,9 @@ TEST_F(ImageFilterTest, ReliefShadesEdges)
 TEST_F(ImageFilterTest, DripColoursTheFigureIcy)
 {
     // Fewer than 21 rows: no drips, only the colouring.
-    const Image block(6 * 4, Rgb565(10, 20, 5));
+    const Image block(6 * 4, FilterRgb565(10, 20, 5));
     uint16_t* result = DripImage(block.data(), 6, 4);
-    EXPECT_EQ(Image(result, result + 24), Image(24, Rgb565(9, 19, 14)));
+    EXPECT_EQ(Image(result, result + 24), Image(24, FilterRgb565(9, 19, 14)));
     MemFree(result);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ImageFilterTest, DripsHangBelowTheFigure)
     Image figure(size_t(width) * height, 0);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < width; ++x)
-            figure[size_t(y * width + x)] = Rgb565(10, 20, 5);
+            figure[size_t(y * width + x)] = FilterRgb565(10, 20, 5);
     SeedRand(5);
     uint16_t* first = DripImage(figure.data(), width, height);
     SeedRand(5);
@@ -138,7 +138,7 @@ TEST_F(ImageFilterTest, DripsHangBelowTheFigure)
     MemFree(second);
 
     // Tall and narrow: the scan runs past row ends but never past the image.
-    const Image tall(size_t(3) * 80, Rgb565(4, 4, 4));
+    const Image tall(size_t(3) * 80, FilterRgb565(4, 4, 4));
     Image gappy = tall;
     for (int y = 0; y < 80; y += 2)
         gappy[size_t(y * 3 + 1)] = 0;
@@ -148,8 +148,8 @@ TEST_F(ImageFilterTest, DripsHangBelowTheFigure)
 
 TEST_F(ImageFilterTest, SpriteCrossFadesAndMaskBlends)
 {
-    const Image pa = {Rgb565(0, 0, 0) | 1, Rgb565(31, 63, 31), Rgb565(10, 10, 10)};
-    const Image pb = {Rgb565(31, 63, 30), Rgb565(0, 0, 1), Rgb565(20, 30, 10)};
+    const Image pa = {FilterRgb565(0, 0, 0) | 1, FilterRgb565(31, 63, 31), FilterRgb565(10, 10, 10)};
+    const Image pb = {FilterRgb565(31, 63, 30), FilterRgb565(0, 0, 1), FilterRgb565(20, 30, 10)};
     SpritePtr a(CreateSprite16(pa.data(), 3, 1));
     SpritePtr b(CreateSprite16(pb.data(), 3, 1));
     SpritePtr out(CreateSprite16(pa.data(), 3, 1));
@@ -162,7 +162,7 @@ TEST_F(ImageFilterTest, SpriteCrossFadesAndMaskBlends)
         {1.0f, pb},
         {0.0f, pa},
         {-2.0f, pa},
-        {0.5f, {Rgb565(16, 32, 16), Rgb565(16, 32, 16), Rgb565(15, 20, 10)}},
+        {0.5f, {FilterRgb565(16, 32, 16), FilterRgb565(16, 32, 16), FilterRgb565(15, 20, 10)}},
     };
     for (const Case& c : cases) {
         CrossFadeSprites(a.get(), b.get(), out.get(), c.factor, 1);
@@ -170,13 +170,13 @@ TEST_F(ImageFilterTest, SpriteCrossFadesAndMaskBlends)
     }
 
     const Image white = {0xFFFF, 0xFFFF, 0xFFFF};
-    const Image dark = {Rgb565(2, 2, 2), Rgb565(2, 2, 2), Rgb565(2, 2, 2)};
+    const Image dark = {FilterRgb565(2, 2, 2), FilterRgb565(2, 2, 2), FilterRgb565(2, 2, 2)};
     SpritePtr w(CreateSprite16(white.data(), 3, 1));
     SpritePtr d(CreateSprite16(dark.data(), 3, 1));
     const uint8_t mask[] = {255, 0, 128};
     BlendByMask(d.get(), w.get(), out.get(), mask, 1);
     // Weights add up to 255: mask 255 gives B × 255 / 256, rounded down.
-    EXPECT_EQ(Decode<uint16_t>(out.get()), (Image{Rgb565(30, 62, 30), Rgb565(1, 1, 1), Rgb565(16, 32, 16)}));
+    EXPECT_EQ(Decode<uint16_t>(out.get()), (Image{FilterRgb565(30, 62, 30), FilterRgb565(1, 1, 1), FilterRgb565(16, 32, 16)}));
     const Image white555 = {0x7FFF, 0x7FFF, 0x7FFF};
     SpritePtr w5(CreateSprite16(white555.data(), 3, 1));
     BlendByMask(w5.get(), w5.get(), out.get(), mask, 0);
@@ -238,8 +238,8 @@ TEST_F(ImageFilterTest, GammaTable)
     BuildGammaTable(0.25); // exponent 2: the middle darkens, the ends stay
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[0xFFFF], 0xFFFF);
-    EXPECT_LT(table[Rgb565(16, 32, 16)] >> 11, 16);
-    const Image pixels = {Rgb565(16, 32, 16), 0xFFFF};
+    EXPECT_LT(table[FilterRgb565(16, 32, 16)] >> 11, 16);
+    const Image pixels = {FilterRgb565(16, 32, 16), 0xFFFF};
     SpritePtr sprite(CreateSprite16(pixels.data(), 2, 1));
     ApplyGammaTableToSprite(sprite.get());
     EXPECT_EQ(Decode<uint16_t>(sprite.get()), (Image{table[pixels[0]], 0xFFFF}));
@@ -288,38 +288,38 @@ TEST_F(ImageFilterTest, VortexAndBlur)
     EXPECT_EQ(out[63 * 128 + 63], 0);
     EXPECT_EQ(out[0], 0);
 
-    Image flat(128 * 128, Rgb565(8, 16, 24));
+    Image flat(128 * 128, FilterRgb565(8, 16, 24));
     Image blurred(128 * 128, 0x1111);
     BlurImage128(flat.data(), blurred.data());
     EXPECT_EQ(blurred[0], 0x1111);
     EXPECT_EQ(blurred[128 * 127 + 5], 0x1111);
-    EXPECT_EQ(blurred[128 * 5 + 7], Rgb565(8, 16, 24));
+    EXPECT_EQ(blurred[128 * 5 + 7], FilterRgb565(8, 16, 24));
     Image dot(128 * 128, 0);
-    dot[128 * 10 + 10] = Rgb565(16, 32, 16);
+    dot[128 * 10 + 10] = FilterRgb565(16, 32, 16);
     BlurImage128(dot.data(), blurred.data());
-    EXPECT_EQ(blurred[128 * 10 + 10], Rgb565(8, 16, 8));
-    EXPECT_EQ(blurred[128 * 9 + 10], Rgb565(2, 4, 2));
-    EXPECT_EQ(blurred[128 * 10 + 11], Rgb565(2, 4, 2));
+    EXPECT_EQ(blurred[128 * 10 + 10], FilterRgb565(8, 16, 8));
+    EXPECT_EQ(blurred[128 * 9 + 10], FilterRgb565(2, 4, 2));
+    EXPECT_EQ(blurred[128 * 10 + 11], FilterRgb565(2, 4, 2));
     EXPECT_EQ(blurred[128 * 9 + 9], 0);
     FilterNoOp(1, 2, 3, 4, 5, 6, 7, 8, 9);
 }
 
 TEST_F(ImageFilterTest, OutlineGlowSurroundsTheSprite)
 {
-    const uint16_t centre = Rgb565(31, 63, 31);
+    const uint16_t centre = FilterRgb565(31, 63, 31);
     SpritePtr dot(CreateSprite16(&centre, 1, 1));
-    SpritePtr glow(MakeOutlineGlow(dot.get(), 2, Rgb565(0, 0, 0)));
+    SpritePtr glow(MakeOutlineGlow(dot.get(), 2, FilterRgb565(0, 0, 0)));
     ASSERT_EQ(glow->width, 9);
     ASSERT_EQ(glow->height, 9);
     const Image picture = Decode<uint16_t>(glow.get());
     // The pixel itself is half the way to the glow colour (distance 0).
-    EXPECT_EQ(picture[4 * 9 + 4], Rgb565(15, 31, 15));
+    EXPECT_EQ(picture[4 * 9 + 4], FilterRgb565(15, 31, 15));
     // Only the window of rows and columns 2 to 5 around it can be touched,
     // and the glow there is black: transparent.
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
             EXPECT_EQ(picture[size_t(y * 9 + x)], x == 4 && y == 4 ? picture[4 * 9 + 4] : 0) << x << "," << y;
-    SpritePtr coloured(MakeOutlineGlow(dot.get(), 2, Rgb565(0, 63, 0)));
+    SpritePtr coloured(MakeOutlineGlow(dot.get(), 2, FilterRgb565(0, 63, 0)));
     const Image lit = Decode<uint16_t>(coloured.get());
     EXPECT_NE(lit[2 * 9 + 2], 0);
     EXPECT_EQ(lit[1 * 9 + 1], 0);

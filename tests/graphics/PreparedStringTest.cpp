@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<CFont> m_font;
 };
 
-std::vector<const void*>& ReleasedTextures()
+std::vector<const void*>& PreparedReleasedTextures()
 {
     static std::vector<const void*> released;
     return released;
@@ -61,7 +61,7 @@ std::vector<const void*>& ReleasedTextures()
 
 void RecordRelease(const void* picture, int)
 {
-    ReleasedTextures().push_back(picture);
+    PreparedReleasedTextures().push_back(picture);
 }
 
 } // namespace
@@ -125,7 +125,7 @@ TEST_F(PreparedStringTest, AsciiTextAndPagesKeepEmptyLines)
 
     // Pages of two lines: each call takes what fits and moves the start on.
     const SpriteTextureRelease previous = SetSpriteTextureRelease(RecordRelease);
-    ReleasedTextures().clear();
+    PreparedReleasedTextures().clear();
     const char16_t* story = u"ab\n\ncd\nef gh\nij";
     CPreparedString page;
     int start = 0;
@@ -139,8 +139,8 @@ TEST_F(PreparedStringTest, AsciiTextAndPagesKeepEmptyLines)
         heights.push_back(page.Height());
         // The page it replaces leaves the texture cache.
         if (replaced) {
-            EXPECT_NE(std::find(ReleasedTextures().begin(), ReleasedTextures().end(), replaced),
-                      ReleasedTextures().end());
+            EXPECT_NE(std::find(PreparedReleasedTextures().begin(), PreparedReleasedTextures().end(), replaced),
+                      PreparedReleasedTextures().end());
         }
     }
     EXPECT_EQ(starts, (std::vector<int>{4, 13, -1}));

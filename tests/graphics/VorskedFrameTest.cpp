@@ -3,6 +3,7 @@
 #include "graphics/VorskedBinding.h"
 
 #include "graphics/Sprite.h"
+#include "SpriteTestUtil.h"
 #include "support/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@ protected:
 
     RenderSession m_session;
 };
-
-struct SpriteFree {
-    void operator()(TSprite* sprite) const { FreeSprite(&sprite); }
-};
-using SpritePtr = std::unique_ptr<TSprite, SpriteFree>;
 
 SpritePtr MakeSprite(const std::vector<uint16_t>& pixels, int width, int height)
 {

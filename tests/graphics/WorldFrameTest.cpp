@@ -5,6 +5,7 @@
 #include "graphics/LightLibrary.h"
 #include "graphics/ShroudMap.h"
 #include "graphics/Sprite.h"
+#include "SpriteTestUtil.h"
 #include "graphics/SpriteSorter.h"
 #include "platform/render/headless/PngFrame.h"
 #include "support/RenderTestSupport.h"
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-
-struct SpriteFree {
-    void operator()(TSprite* sprite) const { FreeSprite(&sprite); }
-};
-using SpritePtr = std::unique_ptr<TSprite, SpriteFree>;
 
 // A filled disc of the colour in a square of the size.
 SpritePtr Disc(int size, uint16_t colour)

@@ -18,7 +18,7 @@ struct Clicks {
     intptr_t value = 0;
 };
 
-void CountClick(void* data, int32_t argument, intptr_t value)
+void CountControlClick(void* data, int32_t argument, intptr_t value)
 {
     auto* clicks = static_cast<Clicks*>(data);
     ++clicks->count;
@@ -35,7 +35,7 @@ int RefuseKeys(CBMControl*, int, int, int)
 }
 
 // A GUI manager for the test's duration.
-class ControlTest : public testing::Test {
+class BMControlTest : public testing::Test {
 protected:
     void SetUp() override { g_BMGui = new CBMGui(0); }
     void TearDown() override
@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(ControlTest, ClicksArePressAndReleaseOfTheLeftButton)
+TEST_F(BMControlTest, ClicksArePressAndReleaseOfTheLeftButton)
 {
     struct Event {
         enum Kind { Down, Up, Move, Reset } kind;
@@ -77,7 +77,7 @@ TEST_F(ControlTest, ClicksArePressAndReleaseOfTheLeftButton)
     for (const Case& c : cases) {
         TestControl control;
         Clicks clicks;
-        control.SetCallback(CountClick, &clicks, 3, 4);
+        control.SetCallback(CountControlClick, &clicks, 3, 4);
         for (const Event& e : c.events) {
             int result = 0;
             switch (e.kind) {
@@ -114,7 +114,7 @@ TEST_F(ControlTest, ClicksArePressAndReleaseOfTheLeftButton)
     EXPECT_FALSE(m_control.IsPressed(2));
 }
 
-TEST_F(ControlTest, HotkeysOfBothKinds)
+TEST_F(BMControlTest, HotkeysOfBothKinds)
 {
     struct Case {
         const char* name;
@@ -139,7 +139,7 @@ TEST_F(ControlTest, HotkeysOfBothKinds)
     for (const Case& c : cases) {
         TestControl control;
         Clicks clicks;
-        control.SetCallback(CountClick, &clicks, 0, 0);
+        control.SetCallback(CountControlClick, &clicks, 0, 0);
         ASSERT_EQ(control.SetHotkey(c.key, c.modifiers, c.character), 1) << c.name;
         int result = 0;
         if (c.kind == Case::Test)
@@ -153,7 +153,7 @@ TEST_F(ControlTest, HotkeysOfBothKinds)
     }
 }
 
-TEST_F(ControlTest, CaptureGivesTheHoveredControlItsHotkey)
+TEST_F(BMControlTest, CaptureGivesTheHoveredControlItsHotkey)
 {
     struct Case {
         const char* name;
@@ -179,7 +179,7 @@ TEST_F(ControlTest, CaptureGivesTheHoveredControlItsHotkey)
     for (const Case& c : cases) {
         TestControl control;
         Clicks clicks;
-        control.SetCallback(CountClick, &clicks, 0, 0);
+        control.SetCallback(CountControlClick, &clicks, 0, 0);
         SetHotkeyAssignCheck(nullptr);
         control.SetHotkey(0, 0, 'q');
         if (c.hovered)
@@ -202,11 +202,11 @@ TEST_F(ControlTest, CaptureGivesTheHoveredControlItsHotkey)
     EXPECT_EQ(m_control.SetHotkey(0, 0, 'z'), 0);
 }
 
-TEST_F(ControlTest, CallbacksByIdKeepDataAndValueWhenMissing)
+TEST_F(BMControlTest, CallbacksByIdKeepDataAndValueWhenMissing)
 {
     Clicks registered;
-    g_BMGui->RegisterCallback(12, CountClick, &registered, 77);
-    m_control.SetCallback(CountClick, &m_clicks, 1, 5);
+    g_BMGui->RegisterCallback(12, CountControlClick, &registered, 77);
+    m_control.SetCallback(CountControlClick, &m_clicks, 1, 5);
 
     m_control.SetCallbackById(-1, 7);
     EXPECT_EQ(m_control.Callback(), nullptr);
@@ -218,7 +218,7 @@ TEST_F(ControlTest, CallbacksByIdKeepDataAndValueWhenMissing)
     EXPECT_EQ(m_control.CallbackArgument(), 8);
 
     m_control.SetCallbackById(12, 9);
-    EXPECT_EQ(m_control.Callback(), &CountClick);
+    EXPECT_EQ(m_control.Callback(), &CountControlClick);
     EXPECT_EQ(m_control.CallbackData(), &registered);
     EXPECT_EQ(m_control.CallbackValue(), 77);
     m_control.MouseDown(0, 0, 0);
@@ -227,7 +227,7 @@ TEST_F(ControlTest, CallbacksByIdKeepDataAndValueWhenMissing)
     EXPECT_EQ(registered.argument, 9);
 }
 
-TEST_F(ControlTest, NamesTooltipsAndDrawing)
+TEST_F(BMControlTest, NamesTooltipsAndDrawing)
 {
     EXPECT_EQ(m_control.MatchName("ok"), nullptr);
     m_control.SetName("ok");

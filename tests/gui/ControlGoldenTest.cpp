@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 160;
+constexpr int kGoldenWidth = 320;
+constexpr int kGoldenHeight = 160;
 constexpr int kRowHeight = 40;
 constexpr uint16_t kBackground = 0x2104;
 
@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        g_ScreenWidth = kWidth;
-        g_ScreenHeight = kHeight;
+        g_ScreenWidth = kGoldenWidth;
+        g_ScreenHeight = kGoldenHeight;
         g_BMGui->m_showHotkeys = 1;
     }
 
@@ -156,7 +156,7 @@ TEST_F(ControlGolden, FormOfEveryControlThroughTheHeadlessLibrary)
 
     DllVorskedStartFrame(0);
     g_VorskedRenderer->SetViewPosition(0, 0);
-    g_VorskedRenderer->FillBox(0, 0, 1000000, kWidth, kHeight, 32, 32, 32);
+    g_VorskedRenderer->FillBox(0, 0, 1000000, kGoldenWidth, kGoldenHeight, 32, 32, 32);
     int depth = -99999999;
     for (int row = 0; row < kRowCount; ++row)
         rows[size_t(row)]->Draw(g_VorskedRenderer, 0, row * kRowHeight, &depth, StateOf(row), 0);
@@ -169,29 +169,29 @@ TEST_F(ControlGolden, FormOfEveryControlThroughTheHeadlessLibrary)
     const std::vector<uint16_t> whole = ReadScreen();
     ASSERT_EQ(whole.size(), size_t(640 * 480));
     std::vector<uint16_t> screen;
-    for (int y = 0; y < kHeight; ++y)
-        screen.insert(screen.end(), whole.begin() + y * 640, whole.begin() + y * 640 + kWidth);
-    auto at = [&](int x, int y) { return screen[size_t(y * kWidth + x)]; };
+    for (int y = 0; y < kGoldenHeight; ++y)
+        screen.insert(screen.end(), whole.begin() + y * 640, whole.begin() + y * 640 + kGoldenWidth);
+    auto at = [&](int x, int y) { return screen[size_t(y * kGoldenWidth + x)]; };
     EXPECT_EQ(at(30, 8), 0x001F) << "the normal button";
     EXPECT_EQ(at(30, kRowHeight + 8), 0x07E0) << "the hovered button";
     EXPECT_EQ(at(30, 2 * kRowHeight + 8), 0xFC00) << "the pressed button";
     EXPECT_EQ(at(30, 3 * kRowHeight + 8), 0x8410) << "the disabled button";
-    EXPECT_TRUE(MatchesGolden("controls_frame.png", screen, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("controls_frame.png", screen, kGoldenWidth, kGoldenHeight));
 }
 
 TEST_F(ControlGolden, FormOfEveryControlDrawnIntoASurface)
 {
     FixtureFontTable fonts;
     MakeRows();
-    std::vector<uint16_t> buffer(size_t(kWidth * kHeight), kBackground);
+    std::vector<uint16_t> buffer(size_t(kGoldenWidth * kGoldenHeight), kBackground);
     CBMSurface surface;
-    surface.Init(buffer.data(), 0, 0, kWidth, kHeight, kWidth * 2, 1);
+    surface.Init(buffer.data(), 0, 0, kGoldenWidth, kGoldenHeight, kGoldenWidth * 2, 1);
     for (int row = 0; row < kRowCount; ++row)
         rows[size_t(row)]->DrawToSurface(&surface, 0, row * kRowHeight, StateOf(row));
-    auto at = [&](int x, int y) { return buffer[size_t(y * kWidth + x)]; };
+    auto at = [&](int x, int y) { return buffer[size_t(y * kGoldenWidth + x)]; };
     EXPECT_EQ(at(30, 8), 0x001F);
     EXPECT_EQ(at(30, kRowHeight + 8), 0x07E0);
     EXPECT_EQ(at(55, 2 * kRowHeight + 12), 0xFC00) << "the pressed check box is checked";
     EXPECT_EQ(at(30, 3 * kRowHeight + 8), 0x8410);
-    EXPECT_TRUE(MatchesGolden("controls_surface.png", buffer, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("controls_surface.png", buffer, kGoldenWidth, kGoldenHeight));
 }

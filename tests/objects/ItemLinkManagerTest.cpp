@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kStatistics =
+const std::string kLinkStatistics =
     std::string(kItemSections) +
     "begin charm name \"Ward\" \"Cure\" end charm\n"
     "begin charm name \"Sharp\" \"Fire ball\" \"Sword\" end charm\n"
@@ -30,7 +30,7 @@ const std::string kStatistics =
     "begin item name \"Leather\" maxshape 3 currentshape 2 identificationlevel 4 itemlevel 25 "
     "charm \"Ward\" charmlevel 2 end item\n";
 
-const char kLinks[] = "set link item \"Short sword\" handle 0\n"
+const char kLinkLines[] = "set link item \"Short sword\" handle 0\n"
                       "set link item \"Leather\" handle 1\n"
                       "set link item \"Missing\" handle 2\n"
                       "set link charm \"Ward\" handle 5\n"
@@ -56,8 +56,8 @@ protected:
         g_recomputed = 0;
         std::filesystem::create_directories("itemstat");
         std::filesystem::create_directories("dynamic");
-        WriteTextFile("itemstat/itemlink.dat", kLinks);
-        WriteTextFile("itemstat/itemstat.txt", kStatistics);
+        WriteTextFile("itemstat/itemlink.dat", kLinkLines);
+        WriteTextFile("itemstat/itemstat.txt", kLinkStatistics);
         ASSERT_TRUE(Links().Load(kItemLinksFile, kItemStatisticsFile));
         SeedRand(1);
     }

@@ -11,7 +11,7 @@ namespace {
 
 // Types: a crate, a glass pane (no look-through, shoot-through, ignored by
 // reach), a door, a walk-on plank, a pebble for the last cell.
-enum : int32_t { kCrate, kGlass, kDoorType, kPlank, kPebble, kGridTypes };
+enum : int32_t { kCrate, kGlass, kGridDoorType, kPlank, kPebble, kGridTypes };
 
 class QuickObjectGridTest : public ObjectWorldTest {
 protected:
@@ -20,7 +20,7 @@ protected:
         ObjectWorldTest::SetUp();
         std::vector<CParentObject> types = DefaultParents(kGridTypes);
         types[kGlass].flags = kSbNoLookThrough | kSbShootThrough | kSbIgnoreObjectInCanReachCheck;
-        SetObjectSemantic(types[kDoorType].defaults, kSemDoor, 1);
+        SetObjectSemantic(types[kGridDoorType].defaults, kSemDoor, 1);
         types[kPlank].flags = kSbWalkOn;
         SetObjectSemantic(types[kPlank].defaults, kSemWalkThrough, 0);
         WriteParents(types);
@@ -146,7 +146,7 @@ TEST_F(QuickObjectGridTest, SegmentsHitFootprintsTheyCrossAtTheirHeight)
 TEST_F(QuickObjectGridTest, BlockingObjectsAreFoundByHeightOrByKind)
 {
     const CObjectInstance* crate = Place(kCrate, 100, 100, 20);
-    CObjectInstance* door = Place(kDoorType, 100, 300, 200);
+    CObjectInstance* door = Place(kGridDoorType, 100, 300, 200);
     m_grid.Rebuild();
     const int32_t mover = Mover(kCrate);
     m_cubes->Cube(mover).x = 7;

@@ -115,3 +115,17 @@ ScopedEnvironment::~ScopedEnvironment()
     else
         unsetenv(m_name.c_str());
 }
+
+void AppendInt32(Bytes& bytes, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+std::vector<std::string> ShownBoxTexts(bool withoutProceed)
+{
+    std::vector<std::string> texts;
+    for (const ShownBox& box : Boxes().shown)
+        texts.push_back(withoutProceed ? box.text.substr(0, box.text.rfind("\nProceed ?")) : box.text);
+    return texts;
+}

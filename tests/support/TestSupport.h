@@ -33,6 +33,9 @@ struct MessageBoxLog {
     std::deque<int> answers;
 };
 MessageBoxLog& Boxes();
+// The texts of the boxes shown so far; `withoutProceed` cuts the
+// "\nProceed ?" question off warnings.
+std::vector<std::string> ShownBoxTexts(bool withoutProceed = false);
 
 // Answers of the text prompt (password box); empty queue = refusal.
 std::deque<std::string>& PromptAnswers();
@@ -72,6 +75,8 @@ using Bytes = std::vector<unsigned char>;
 // Little-endian int32 fields of byte fixtures.
 int32_t Int32At(const Bytes& bytes, size_t at);
 void PutInt32(Bytes& bytes, size_t at, int32_t value);
+// Appends a little-endian int32.
+void AppendInt32(Bytes& bytes, int32_t value);
 
 void WriteBinaryFile(const std::string& path, const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> ReadBinaryFile(const std::string& path);

@@ -21,12 +21,6 @@ void PutBytes(Bytes& bytes, const void* data, size_t size)
         bytes.push_back(p[i]);
 }
 
-void PutInt(Bytes& bytes, int32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<unsigned char>(uint32_t(value) >> shift));
-}
-
 // The current form, as the Part's table lays it out.
 struct Record {
     int32_t x, y, map;
@@ -36,21 +30,21 @@ Bytes CurrentForm(const char* tag, std::initializer_list<Record> records)
 {
     Bytes bytes;
     PutBytes(bytes, "Keltaron LocationsV1.0", 23);
-    PutInt(bytes, int32_t(std::strlen(tag) + 1));
+    AppendInt32(bytes, int32_t(std::strlen(tag) + 1));
     PutBytes(bytes, tag, std::strlen(tag) + 1);
-    PutInt(bytes, int32_t(records.size()));
+    AppendInt32(bytes, int32_t(records.size()));
     for (const Record& record : records) {
-        PutInt(bytes, record.x);
-        PutInt(bytes, record.y);
-        PutInt(bytes, record.map);
-        PutInt(bytes, record.name ? int32_t(std::strlen(record.name) + 1) : 0);
+        AppendInt32(bytes, record.x);
+        AppendInt32(bytes, record.y);
+        AppendInt32(bytes, record.map);
+        AppendInt32(bytes, record.name ? int32_t(std::strlen(record.name) + 1) : 0);
         if (record.name)
             PutBytes(bytes, record.name, std::strlen(record.name) + 1);
     }
     return bytes;
 }
 
-bool Warned(const std::string& text)
+bool LocationWarned(const std::string& text)
 {
     for (const ShownBox& box : Boxes().shown)
         if (box.text.find(text) != std::string::npos)
@@ -71,10 +65,10 @@ protected:
 TEST_F(LocationListTest, FirstFormIsRewrittenAtOnce)
 {
     Bytes first;
-    PutInt(first, 3);
+    AppendInt32(first, 3);
     auto field = [&first](int32_t x, int32_t y, const char* text) {
-        PutInt(first, x);
-        PutInt(first, y);
+        AppendInt32(first, x);
+        AppendInt32(first, y);
         char name[16] = {};
         std::memcpy(name, text, std::min<size_t>(std::strlen(text), 16));
         PutBytes(first, name, 16);
@@ -98,11 +92,11 @@ TEST_F(LocationListTest, SecondFormIsRewrittenAtOnce)
 {
     Bytes second;
     PutBytes(second, "kel location v1", 16);
-    PutInt(second, 2);
+    AppendInt32(second, 2);
     for (auto [x, y, name] : {std::tuple{1, 2, "Inn"}, std::tuple{3, 4, ""}}) {
-        PutInt(second, x);
-        PutInt(second, y);
-        PutInt(second, *name ? int32_t(std::strlen(name) + 1) : 0);
+        AppendInt32(second, x);
+        AppendInt32(second, y);
+        AppendInt32(second, *name ? int32_t(std::strlen(name) + 1) : 0);
         if (*name)
             PutBytes(second, name, std::strlen(name) + 1);
     }
@@ -117,17 +111,17 @@ TEST_F(LocationListTest, DamagedOrWrongFiles)
     // Missing.
     CLocationList missing(kLocationStory, "nowhere.000");
     EXPECT_EQ(missing.Count(), 0);
-    EXPECT_TRUE(Warned("Error reading nowhere.000"));
+    EXPECT_TRUE(LocationWarned("Error reading nowhere.000"));
 
     // A count beyond the file: refused, and the file is left as it was.
     Bytes damaged;
-    PutInt(damaged, 1000000);
-    PutInt(damaged, 1);
+    AppendInt32(damaged, 1000000);
+    AppendInt32(damaged, 1);
     WriteBinaryFile("location.002", damaged);
     Boxes().shown.clear();
     CLocationList refused(kLocationGeneration, "location.002");
     EXPECT_EQ(refused.Count(), 0);
-    EXPECT_TRUE(Warned("Error reading location.002"));
+    EXPECT_TRUE(LocationWarned("Error reading location.002"));
     EXPECT_EQ(ReadBinaryFile("location.002"), damaged);
 
     // A name longer than the file.

@@ -22,7 +22,7 @@ const char* const kShared[] = {
 };
 const char* const kMapBases[] = {"world", "objects", "extfree", "height", "shroud"};
 
-Bytes Content(const std::string& name)
+Bytes MapContent(const std::string& name)
 {
     Bytes bytes(200);
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -70,10 +70,10 @@ protected:
     void WriteMergedSet(int maps)
     {
         for (const char* name : kShared)
-            WriteBinaryFile(std::string("build/") + name, Content(name));
+            WriteBinaryFile(std::string("build/") + name, MapContent(name));
         for (int map = 0; map < maps; ++map)
             for (const char* base : kMapBases)
-                WriteBinaryFile("build/" + MapFile(base, map), Content(MapFile(base, map)));
+                WriteBinaryFile("build/" + MapFile(base, map), MapContent(MapFile(base, map)));
         ASSERT_EQ(WriteMergedGameFile("build", maps, "local\\Anybody\\game.sav"), 1);
     }
 
@@ -167,7 +167,7 @@ TEST_F(MapManagerTest, MergedGameFileOfThreeMaps)
 
     // A location file already in global\ stays as it is.
     std::filesystem::create_directory("global");
-    WriteBinaryFile("global/location.000", Content("kept"));
+    WriteBinaryFile("global/location.000", MapContent("kept"));
 
     ASSERT_EQ(g_MapManager.LoadMap("game.sav"), 1);
     EXPECT_EQ(g_MapManager.IsMultiMap(), 1);
@@ -175,12 +175,12 @@ TEST_F(MapManagerTest, MergedGameFileOfThreeMaps)
     EXPECT_EQ(g_MapManager.GetCurrentMap(), 0);
     for (int map = 0; map < 3; ++map)
         for (const char* base : kMapBases)
-            EXPECT_EQ(ReadBinaryFile("dynamic/" + MapFile(base, map)), Content(MapFile(base, map)));
+            EXPECT_EQ(ReadBinaryFile("dynamic/" + MapFile(base, map)), MapContent(MapFile(base, map)));
     for (const char* name : kShared)
-        EXPECT_EQ(ReadBinaryFile(std::string("dynamic/") + name), Content(name)) << name;
-    EXPECT_EQ(ReadBinaryFile("global/location.000"), Content("kept"));
-    EXPECT_EQ(ReadBinaryFile("global/region.006"), Content("region.006"));
-    EXPECT_EQ(ReadBinaryFile("global/eggs.000"), Content("eggs.000"));
+        EXPECT_EQ(ReadBinaryFile(std::string("dynamic/") + name), MapContent(name)) << name;
+    EXPECT_EQ(ReadBinaryFile("global/location.000"), MapContent("kept"));
+    EXPECT_EQ(ReadBinaryFile("global/region.006"), MapContent("region.006"));
+    EXPECT_EQ(ReadBinaryFile("global/eggs.000"), MapContent("eggs.000"));
     EXPECT_FALSE(std::filesystem::exists("global/books.000"));
     for (const char* leftover : {"dynamic/group.c0", "dynamic/group.0", "dynamic/group.c3", "dynamic/group.3"})
         EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
@@ -191,7 +191,7 @@ TEST_F(MapManagerTest, OnlyTheHeaderBytesMakeAFileMerged)
     // A plain game file of 25 members: its first word is 25.
     std::vector<FILE*> files;
     std::vector<std::string> names;
-    WriteBinaryFile("plain.world", Content("world"));
+    WriteBinaryFile("plain.world", MapContent("world"));
     PackFile("plain.world", "packed.world");
     for (int i = 0; i < 25; ++i) {
         files.push_back(GameFopen("packed.world", "rb"));
@@ -209,7 +209,7 @@ TEST_F(MapManagerTest, OnlyTheHeaderBytesMakeAFileMerged)
     EXPECT_EQ(g_MapManager.IsMultiMap(), 0);
     EXPECT_EQ(g_MapManager.MapCount(), 1);
     EXPECT_EQ(g_MapManager.GetCurrentMap(), -1);
-    EXPECT_EQ(ReadBinaryFile("dynamic/world.000"), Content("world"));
+    EXPECT_EQ(ReadBinaryFile("dynamic/world.000"), MapContent("world"));
 }
 
 TEST_F(MapManagerTest, LoadMapFailures)
@@ -220,7 +220,7 @@ TEST_F(MapManagerTest, LoadMapFailures)
     WriteBinaryFile("local/Anybody/game.sav", {});
     EXPECT_EQ(g_MapManager.LoadMap("game.sav"), 0);
     // A merged file that lacks its permanent group.
-    WriteBinaryFile("build/group.c1", Content("x"));
+    WriteBinaryFile("build/group.c1", MapContent("x"));
     FILE* member = GameFopen("build\\group.c1", "rb");
     const char* name = "group.c1";
     WriteArchive("local\\Anybody\\game.sav", &member, &name, 1, kMergedMapTag, kMergedMapTagSize);
@@ -234,12 +234,12 @@ TEST_F(MapManagerTest, ExtractingTheMergedSetForTheCompiledStart)
     std::filesystem::create_directories("compile/static");
     std::filesystem::create_directories("compile/global");
     for (const char* name : {"region.003", "items.000", "world.x1", "height.x0"})
-        WriteBinaryFile(std::string("compile/global/") + name, Content(name));
+        WriteBinaryFile(std::string("compile/global/") + name, MapContent(name));
 
     g_MapManager.ExtractMergedMap("game.sav", "compile\\static");
     EXPECT_EQ(g_MapManager.MapCount(), 2);
-    EXPECT_EQ(ReadBinaryFile("compile/static/world.x1"), Content("world.x1"));
-    EXPECT_EQ(ReadBinaryFile("compile/static/location.002"), Content("location.002"));
+    EXPECT_EQ(ReadBinaryFile("compile/static/world.x1"), MapContent("world.x1"));
+    EXPECT_EQ(ReadBinaryFile("compile/static/location.002"), MapContent("location.002"));
     for (const char* gone : {"region.003", "items.000", "world.x1"})
         EXPECT_FALSE(std::filesystem::exists(std::string("compile/global/") + gone)) << gone;
     EXPECT_TRUE(std::filesystem::exists("compile/global/height.x0"));
@@ -254,17 +254,17 @@ TEST_F(MapManagerTest, CopyingMapFilesOutAndIn)
 {
     std::filesystem::create_directory("save");
     for (const char* base : kMapBases)
-        WriteBinaryFile("dynamic/" + MapFile(base, 1), Content(MapFile(base, 1)));
+        WriteBinaryFile("dynamic/" + MapFile(base, 1), MapContent(MapFile(base, 1)));
     g_MapManager.SetMultiMap(1);
     g_MapManager.CopyMapFilesOut(1, "save", 0);
     for (const char* base : {"world", "objects", "extfree", "shroud"})
-        EXPECT_EQ(ReadBinaryFile("save/" + MapFile(base, 1)), Content(MapFile(base, 1))) << base;
+        EXPECT_EQ(ReadBinaryFile("save/" + MapFile(base, 1)), MapContent(MapFile(base, 1))) << base;
     // Heights do not change in play.
     EXPECT_FALSE(std::filesystem::exists("save/height.x1"));
 
-    WriteBinaryFile("save/objects.x1", Content("changed"));
+    WriteBinaryFile("save/objects.x1", MapContent("changed"));
     g_MapManager.CopyMapFilesIn(1, "save");
-    EXPECT_EQ(ReadBinaryFile("dynamic/objects.x1"), Content("changed"));
+    EXPECT_EQ(ReadBinaryFile("dynamic/objects.x1"), MapContent("changed"));
 
     std::filesystem::remove("save/objects.x1");
     const FatalResult result = CatchFatal([] { g_MapManager.CopyMapFilesIn(1, "save"); });

@@ -48,18 +48,12 @@ void PutBytes(Bytes& bytes, const void* data, size_t size)
         bytes.push_back(p[i]);
 }
 
-void PutInt(Bytes& bytes, int32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<unsigned char>(uint32_t(value) >> shift));
-}
-
 void PutPoint(Bytes& bytes, double x, double y)
 {
     PutBytes(bytes, &x, 8);
     PutBytes(bytes, &y, 8);
-    PutInt(bytes, 0);
-    PutInt(bytes, 0);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 0);
 }
 
 class RegionSetTest : public testing::Test {
@@ -176,17 +170,17 @@ TEST_F(RegionSetTest, WrittenAndReadBack)
 TEST_F(RegionSetTest, OlderFormIsUpgradedOnSave)
 {
     Bytes old;
-    PutInt(old, 2);
+    AppendInt32(old, 2);
     for (int32_t value : {0, 0, 0})
-        PutInt(old, value);
-    PutInt(old, 4);
+        AppendInt32(old, value);
+    AppendInt32(old, 4);
     PutBytes(old, "Old\0\0", 5);
-    PutInt(old, 3);
+    AppendInt32(old, 3);
     PutPoint(old, 10, 10);
     PutPoint(old, 90, 10);
     PutPoint(old, 50, 90);
     for (int32_t value : {0, 0, 1})
-        PutInt(old, value);
+        AppendInt32(old, value);
     WriteBinaryFile("region.000", old);
 
     CRegionSet set(kRegionStory);

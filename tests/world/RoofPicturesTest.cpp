@@ -34,7 +34,7 @@ TSprite* MakePicture(bool transparentCorner)
     return CreateSprite16(pixels.data(), kWidth, kHeight);
 }
 
-std::unique_ptr<CRoof> MakeRoof(int32_t image, int32_t x, int32_t y, int32_t map = 0)
+std::unique_ptr<CRoof> MakePictureRoof(int32_t image, int32_t x, int32_t y, int32_t map = 0)
 {
     auto roof = std::make_unique<CRoof>();
     roof->image = image;
@@ -124,7 +124,7 @@ TEST_F(RoofPicturesTest, AWholeRoofGoesToTheSorterAsOneNode)
     CSpriteSorter sorter;
     CRoofManager roofs;
     roofs.SetSources(&m_images, &sorter);
-    auto roof = MakeRoof(m_corner, 100, 50);
+    auto roof = MakePictureRoof(m_corner, 100, 50);
     roof->offsetX = 3;
     roof->offsetY = 4;
     roofs.AddRoof(std::move(roof));
@@ -164,8 +164,8 @@ TEST_F(RoofPicturesTest, RoofsSharingAPictureKeepTheirOwnTiles)
     CSpriteSorter sorter;
     CRoofManager roofs;
     roofs.SetSources(&m_images, &sorter);
-    roofs.AddRoof(MakeRoof(m_corner, 0, 0));
-    roofs.AddRoof(MakeRoof(m_corner, 300, 200));
+    roofs.AddRoof(MakePictureRoof(m_corner, 0, 0));
+    roofs.AddRoof(MakePictureRoof(m_corner, 300, 200));
     DrawOnce(roofs);
     EXPECT_EQ(roofs.Pictures().Users(m_corner, kList), 2);
     ASSERT_EQ(sorter.Count(), 2);
@@ -181,7 +181,7 @@ TEST_F(RoofPicturesTest, RoofsSharingAPictureKeepTheirOwnTiles)
 TEST_F(RoofPicturesTest, FadeLevelsOutOfRangeStayWithinTheAlphas)
 {
     CRoofManager roofs;
-    roofs.AddRoof(MakeRoof(m_corner, 0, 0));
+    roofs.AddRoof(MakePictureRoof(m_corner, 0, 0));
     roofs.Roof(0).fade = 40;
     DrawOnce(roofs);
     EXPECT_EQ(roofs.Roof(0).lastAlpha, 0);
@@ -231,7 +231,7 @@ TEST_F(RoofPicturesTest, ASplitRoofIsDrawnAsPieces)
     CSpriteSorter sorter;
     CRoofManager roofs;
     roofs.SetSources(&m_images, &sorter);
-    auto roof = MakeRoof(m_full, 100, 50);
+    auto roof = MakePictureRoof(m_full, 100, 50);
     // Offsets are ignored once a roof has splits.
     roof->offsetX = 3;
     roof->offsetY = 4;
@@ -283,13 +283,13 @@ TEST_F(RoofPicturesTest, BinaryFilesKeepRoofsAndTiles)
     {
         CRoofManager roofs;
         roofs.SetSources(&m_images, nullptr);
-        auto split = MakeRoof(m_corner, 100, 50);
+        auto split = MakePictureRoof(m_corner, 100, 50);
         split->offsetX = -3;
         split->splits.AddDiagonalSplit(64);
         split->splits.AddDiagonalSplit(128);
         split->splits.AddRowSplit(5);
         roofs.AddRoof(std::move(split));
-        auto other = MakeRoof(m_full, 4000, 60, 2);
+        auto other = MakePictureRoof(m_full, 4000, 60, 2);
         roofs.AddRoof(std::move(other));
         // The first roof holds its picture already, the second does not.
         DrawOnce(roofs);
@@ -340,7 +340,7 @@ TEST_F(RoofPicturesTest, BinaryFilesKeepRoofsAndTiles)
     EXPECT_EQ(tiles.m_pieces[11]->y, 128);
 
     // A roof whose picture is not in the open file's index is fatal.
-    roofs.AddRoof(MakeRoof(5, 3900, 0, 2));
+    roofs.AddRoof(MakePictureRoof(5, 3900, 0, 2));
     const FatalResult invalid = CatchFatal([&] { roofs.Update(3900, 0); });
     EXPECT_TRUE(invalid.raised);
     EXPECT_EQ(invalid.text, "Invalid roof found 5,3");
@@ -351,7 +351,7 @@ TEST_F(RoofPicturesTest, MissingAndDamagedBinaryFiles)
     std::filesystem::create_directories("static/imagelists");
     CRoofManager roofs;
     roofs.SetSources(&m_images, nullptr);
-    roofs.AddRoof(MakeRoof(m_corner, 0, 0));
+    roofs.AddRoof(MakePictureRoof(m_corner, 0, 0));
     const FatalResult unwritable = CatchFatal([&] { roofs.SaveBinary("none\\roofs.000", kRoofBinaryFile); });
     EXPECT_TRUE(unwritable.raised);
     EXPECT_EQ(unwritable.text, "Can't open none\\roofs.000");

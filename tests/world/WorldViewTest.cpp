@@ -172,11 +172,11 @@ TEST_F(WorldViewTest, FloorPassDrawsTilesAndFog)
     shown->cover = -1;
 }
 
-CSortSprite* NewSortSprite(int32_t)
+CSortSprite* NewViewSortSprite(int32_t)
 {
     return new CSortSprite;
 }
-void DeleteSortSprite(CSortSprite* sprite)
+void DeleteViewSortSprite(CSortSprite* sprite)
 {
     delete sprite;
 }
@@ -184,8 +184,8 @@ void DeleteSortSprite(CSortSprite* sprite)
 TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
 {
     TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
+    seams.newSortSprite = NewViewSortSprite;
+    seams.deleteSortSprite = DeleteViewSortSprite;
     const TObjectSeams previous = SetObjectSeams(seams);
     std::vector<CParentObject> types = DefaultTypes();
     StartManagers(types);
@@ -224,8 +224,8 @@ protected:
         m_fonts = std::make_unique<FixtureFontTable>();
         m_recorder = std::make_unique<RecordingRenderer>();
         TObjectSeams seams;
-        seams.newSortSprite = NewSortSprite;
-        seams.deleteSortSprite = DeleteSortSprite;
+        seams.newSortSprite = NewViewSortSprite;
+        seams.deleteSortSprite = DeleteViewSortSprite;
         m_seams = SetObjectSeams(seams);
         StartManagers();
         TileMap tiles;
@@ -360,8 +360,8 @@ TEST_F(WorldViewDebugTest, InsideMarksPrintI)
 TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
 {
     TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
+    seams.newSortSprite = NewViewSortSprite;
+    seams.deleteSortSprite = DeleteViewSortSprite;
     const TObjectSeams previous = SetObjectSeams(seams);
     std::vector<CParentObject> types = DefaultTypes();
     types[kWalkThrough].flags |= kSbAdditive;
@@ -405,8 +405,8 @@ TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
 TEST_F(WorldViewTest, CollectingViewObjectsLeavesOutLightsWalkThroughsAndInvisibles)
 {
     TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
+    seams.newSortSprite = NewViewSortSprite;
+    seams.deleteSortSprite = DeleteViewSortSprite;
     const TObjectSeams previous = SetObjectSeams(seams);
     StartManagers(DefaultTypes());
     TileMap tiles;

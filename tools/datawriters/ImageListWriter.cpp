@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr int kNameSize = 512;
+constexpr int kImageListNameSize = 512;
 
 } // namespace
 
 CImageListWriter::CImageListWriter(const char* dataBase, const char* indexBase, int32_t list, bool compressed)
     : m_compressed(compressed)
 {
-    char dataName[kNameSize];
-    char indexName[kNameSize];
-    FormatImageListNames(dataBase, indexBase, list, compressed, dataName, indexName, kNameSize);
+    char dataName[kImageListNameSize];
+    char indexName[kImageListNameSize];
+    FormatImageListNames(dataBase, indexBase, list, compressed, dataName, indexName, kImageListNameSize);
     m_file = std::make_unique<TIndexFile>(dataName, indexName, kImageIndexRecordSize, kImageOffsetPosition, 0);
     if (m_file->Open("wb+") != 0)
         m_file.reset();

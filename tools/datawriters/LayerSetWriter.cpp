@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kNameSize = 512;
+constexpr int kLayerSetNameSize = 512;
 
 } // namespace
 
@@ -34,9 +34,9 @@ CLayerSetWriter::~CLayerSetWriter()
 TIndexFile* CLayerSetWriter::LayerFile(int32_t layer)
 {
     if (!m_layers[layer]) {
-        char indexName[kNameSize];
-        char dataName[kNameSize];
-        FormatLayerNames(m_base.c_str(), char('A' + layer), indexName, dataName, kNameSize);
+        char indexName[kLayerSetNameSize];
+        char dataName[kLayerSetNameSize];
+        FormatLayerNames(m_base.c_str(), char('A' + layer), indexName, dataName, kLayerSetNameSize);
         auto file =
             std::make_unique<TIndexFile>(dataName, indexName, kLayerIndexRecordSize, kLayerOffsetPosition, 0);
         if (file->Open("wb+") != 0)
@@ -101,7 +101,7 @@ bool CLayerSetWriter::Finish()
             layer->Close();
         layer.reset();
     }
-    char name[kNameSize];
-    FormatDescriptionName(m_base.c_str(), name, kNameSize);
+    char name[kLayerSetNameSize];
+    FormatDescriptionName(m_base.c_str(), name, kLayerSetNameSize);
     return WriteCombinerDescription(name, m_keys, m_maxSizeX, m_maxSizeY, m_centreX, m_centreY);
 }
