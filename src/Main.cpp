@@ -9,6 +9,9 @@
 #include "agents/EggLoading.h"
 #include "agents/MessageExecutors.h"
 #include "behaviour/AlignmentManager.h"
+// Agent groups and the grid walker.
+#include "behaviour/AgentGroup.h"
+#include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
 #include "effects/ExplosionManager.h"
@@ -99,6 +102,9 @@ int main(int argc, char** argv)
     InstallAgentManagerHooks();
     InstallScriptInterpreter();
     InstallAgentActionWiring();
+    // Agent groups and the grid walker.
+    InstallAgentGroups();
+    InstallGridWalker();
     InstallObjectLoadingSteps();
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();

@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
+#include "agents/AgentInventoryActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "shell/LoadingOrder.h"
@@ -38,6 +39,12 @@ void InstallAgentActionWiring()
         if (const CAgent* other = Target(target))
             agent.FaceAgent(*other);
     };
+    // Inventory as a whole.
+    actions.clearInventory = ClearAgentInventory;
+    actions.regenerateInventory = [](CAgent& agent, int32_t mode) { RegenerateAgentInventory(agent, mode); };
+    actions.replaceInventory = ReplaceAgentInventory;
+    actions.addInstances = AddAgentInstances;
+    actions.emptyInventory = EmptyAgentInventory;
     SetAgentActions(actions);
 
     TMovementSeams movement = MovementSeams();

@@ -63,7 +63,8 @@ int32_t SpawnAgent(const TEgg& egg, int32_t x, int32_t y)
                                   egg.behaviourAlt);
     if (!g_AgentManager || !g_AgentManager->GetClass(egg.classIndex))
         return -1;
-    const int32_t index = g_AgentManager->AddAgent(nullptr, egg.classIndex);
+    // The egg's group number and group behaviour: the agent joins its group.
+    const int32_t index = g_AgentManager->AddAgent(nullptr, egg.classIndex, nullptr, egg.group, egg.behaviour);
     CAgent* agent = g_AgentManager->GetAgent(index);
     agent->X = x;
     agent->Y = y;

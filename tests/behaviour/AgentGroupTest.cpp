@@ -1,0 +1,464 @@
+#include "BehaviourFixture.h"
+
+#include "agents/AgentManagerHooks.h"
+#include "agents/AgentMovement.h"
+#include "behaviour/AgentGroup.h"
+#include "behaviour/BehaviourSteps.h"
+#include "core/RandomTable.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Fixture maps are rows of text whose first character stands on cell
+// (kMapU, kMapV): '#' blocked, '.' free; letters are free cells where the
+// test puts agents.
+constexpr int32_t kMapU = 600;
+constexpr int32_t kMapV = 500;
+
+class AgentGroupTest : public BehaviourFixture {
+protected:
+    void SetUp() override
+    {
+        BehaviourFixture::SetUp();
+        m_hooks = AgentManagerHooks();
+        g_AgentGroupTable = &m_table;
+        TAgentActions actions = AgentActions();
+        actions.startFight = [](CAgent& agent, int32_t target, int32_t tactic) {
+            Record("fight " + std::to_string(agent.Index) + ">" + std::to_string(target) + " " +
+                   std::to_string(tactic));
+        };
+        SetAgentActions(actions);
+        SeedRand(7);
+    }
+    void TearDown() override
+    {
+        g_AgentGroupTable = nullptr;
+        SetAgentManagerHooks(m_hooks);
+        BehaviourFixture::TearDown();
+    }
+
+    // Blocks the '#' cells of the rows; the cell of each other character.
+    std::vector<std::pair<char, std::pair<int32_t, int32_t>>> Map(const std::vector<std::string>& rows)
+    {
+        std::vector<std::pair<char, std::pair<int32_t, int32_t>>> marks;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                const int32_t u = kMapU + int32_t(c), v = kMapV + int32_t(r);
+                if (rows[r][c] == '#')
+                    s_cells->CellAt(u, v).flags |= kCellBlocked;
+                else if (rows[r][c] != '.')
+                    marks.push_back({rows[r][c], {u, v}});
+            }
+        return marks;
+    }
+    // A member of group `number` at the cell, hostile to the others.
+    CNpc& Member(int32_t number, int32_t kind, int32_t u, int32_t v)
+    {
+        CNpc& npc = Npc(u, v, "Member");
+        npc.m_alignment = m_hostileAlignment;
+        npc.CurrentDialog = -1;
+        JoinAgentGroup(npc, number, kind);
+        return npc;
+    }
+    CNpc& Enemy(int32_t u, int32_t v)
+    {
+        CNpc& npc = Npc(u, v, "Enemy");
+        npc.m_alignment = 1;
+        return npc;
+    }
+    static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
+    static bool Moved(const CAgent& agent) { return agent.Walkcount > 0; }
+    static int32_t Facing(const CNpc& npc) { return npc.m_visualizer->targetFacing; }
+    static std::vector<std::string> Fights()
+    {
+        std::vector<std::string> fights;
+        for (const std::string& call : Calls())
+            if (call.rfind("fight", 0) == 0)
+                fights.push_back(call);
+        return fights;
+    }
+    CGroupBehaviour& Behaviour(int32_t number) { return m_table.FindGroup(number)->Behaviour(); }
+
+    CAgentGroupTable m_table;
+    TAgentManagerHooks m_hooks;
+};
+
+std::string FightCall(int32_t agent, int32_t target, int32_t tactic)
+{
+    return "fight " + std::to_string(agent) + ">" + std::to_string(target) + " " + std::to_string(tactic);
+}
+
+} // namespace
+
+TEST_F(AgentGroupTest, TableMakesGroupsOnDemandWithTheirKind)
+{
+    struct Case {
+        int32_t kind;
+        const char* name;
+        bool isStupid;
+    };
+    const Case cases[] = {{0, "Stupid", true},  {1, "Surround", false}, {2, "Lockup", false}, {3, "Ambush", false},
+                          {4, "War", false},    {5, nullptr, false},    {6, nullptr, false},  {9, nullptr, true},
+                          {-3, nullptr, true}};
+    int32_t number = 3;
+    for (const Case& c : cases) {
+        CAgentGroup* group = m_table.GetGroup(number, c.kind);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->Number, number);
+        EXPECT_EQ(group->Behaviour().Number, number);
+        EXPECT_EQ(dynamic_cast<CStupidGroupBehaviour*>(&group->Behaviour()) != nullptr, c.isStupid) << c.kind;
+        // The kind of an existing group is ignored.
+        EXPECT_EQ(m_table.GetGroup(number, kGroupWar), group);
+        EXPECT_EQ(CAgentGroupTable::KindName(c.kind) ? std::string(CAgentGroupTable::KindName(c.kind)) : "",
+                  c.name ? c.name : "");
+        if (c.name) {
+            EXPECT_EQ(CAgentGroupTable::FindKind(c.name), c.kind);
+        }
+        ++number;
+    }
+    EXPECT_EQ(m_table.Length(), number);
+    EXPECT_EQ(m_table.FindGroup(0), nullptr);
+    EXPECT_EQ(m_table.GetGroup(-1, 0), nullptr);
+    EXPECT_EQ(CAgentGroupTable::FindKind("surROUND"), 1);
+    EXPECT_EQ(CAgentGroupTable::FindKind("Talking"), -1);
+    EXPECT_EQ(CAgentGroupTable::FindKind("Patrol"), -1);
+}
+
+TEST_F(AgentGroupTest, MembersKeepTheirPlacesAsOthersLeave)
+{
+    CNpc& a = Member(2, kGroupStupid, 600, 500);
+    CNpc& b = Member(2, kGroupStupid, 602, 500);
+    CNpc& c = Member(2, kGroupStupid, 604, 500);
+    EXPECT_EQ(a.GroupIndex, 0);
+    EXPECT_EQ(c.GroupIndex, 2);
+    EXPECT_TRUE(b.ExtraFlags & XF_GroupControlled);
+    LeaveAgentGroup(a);
+    EXPECT_EQ(a.Group, -1);
+    EXPECT_EQ(a.GroupIndex, -1);
+    EXPECT_EQ(b.GroupIndex, 0);
+    EXPECT_EQ(c.GroupIndex, 1);
+    EXPECT_EQ(m_table.FindGroup(2)->Members(), (std::vector<int32_t>{b.Index, c.Index}));
+    // An agent that no longer holds its place leaves nothing else.
+    c.GroupIndex = 0;
+    LeaveAgentGroup(c);
+    EXPECT_EQ(m_table.FindGroup(2)->MemberCount(), 2);
+}
+
+TEST_F(AgentGroupTest, AgentManagerJoinsAndLeavesThroughItsHooks)
+{
+    InstallAgentGroups();
+    const int32_t index = m_manager.AddAgent("Ghoul", m_class, nullptr, 4, kGroupAmbush);
+    CAgent* agent = m_manager.GetAgent(index);
+    EXPECT_EQ(agent->Group, 4);
+    EXPECT_EQ(agent->GroupIndex, 0);
+    EXPECT_TRUE(agent->ExtraFlags & XF_GroupControlled);
+    EXPECT_NE(dynamic_cast<CAmbushGroupBehaviour*>(&Behaviour(4)), nullptr);
+    EXPECT_NE(AgentSeams().groupBehaviours, nullptr);
+    // Without a kind no group is joined.
+    EXPECT_EQ(m_manager.GetAgent(m_manager.AddAgent("Lone", m_class, nullptr, 4, -1))->Group, -1);
+    m_manager.RemoveAgent(index);
+    EXPECT_EQ(m_table.FindGroup(4)->MemberCount(), 0);
+}
+
+TEST_F(AgentGroupTest, EnemiesArePooledFromSightAndMemory)
+{
+    CNpc& a = Member(1, kGroupStupid, 600, 500);
+    CNpc& b = Member(1, kGroupStupid, 601, 500);
+    CNpc& e1 = Enemy(610, 500);
+    CNpc& e2 = Enemy(611, 500);
+    CNpc& hidden = Enemy(612, 500);
+    hidden.ExtraFlags |= XF_InShadows;
+    CNpc& dead = Enemy(613, 500);
+    dead.StateFlags |= SF_Dead;
+    CNpc& friendMember = Member(1, kGroupStupid, 602, 500);
+    friendMember.m_alignment = 2;
+    // Only the first countable agent of each list counts.
+    Sees(a, {hidden.Index, dead.Index, e1.Index, e2.Index});
+    b.m_sight->Memory[0] = {e1.Index, 100};
+    b.m_sight->Memory[1] = {e2.Index, 100};
+    b.m_sight->MemoryCount = 2;
+    Sees(b, {e2.Index});
+    b.m_fight = std::make_unique<CAgentFight>();
+    b.m_fight->target = e1.Index;
+    // Not hostile: sees nobody as an enemy.
+    Sees(friendMember, {e1.Index});
+    // Frozen members collect but do not act.
+    a.ExtraFlags |= XF_Frozen;
+    friendMember.ExtraFlags |= XF_Frozen;
+    CGroupBehaviour& behaviour = Behaviour(1);
+    behaviour.Process();
+    ASSERT_EQ(behaviour.EnemyCount, 2);
+    EXPECT_EQ(behaviour.Enemies[0].Index, e1.Index);
+    EXPECT_EQ(behaviour.Enemies[0].SeenBy, 2);
+    EXPECT_EQ(behaviour.Enemies[0].TargetedBy, 1);
+    EXPECT_EQ(behaviour.Enemies[1].Index, e2.Index);
+    EXPECT_EQ(behaviour.Enemies[1].SeenBy, 1);
+}
+
+TEST_F(AgentGroupTest, EnemyListHoldsSixteen)
+{
+    std::vector<int32_t> enemies;
+    for (int32_t i = 0; i < 18; ++i)
+        enemies.push_back(Enemy(620 + i, 510).Index);
+    for (int32_t i = 0; i < 18; ++i)
+        Sees(Member(1, kGroupWar, 600 + 2 * i, 500), {enemies[size_t(i)]});
+    CGroupBehaviour& behaviour = Behaviour(1);
+    behaviour.Process();
+    EXPECT_EQ(behaviour.EnemyCount, kGroupEnemySlots);
+    EXPECT_EQ(behaviour.Enemies[15].Index, enemies[15]);
+}
+
+TEST_F(AgentGroupTest, OutnumberedGroupSpreadsOutInsteadOfAttacking)
+{
+    // Three members side by side, as many enemies: the outer two step out
+    // of the others' marked cells, the middle one finds no clearer cell
+    // and stands with its own cell marked again.
+    const auto marks = Map({"........",
+                            "...ABC..",
+                            "........"});
+    std::vector<CNpc*> members;
+    for (const auto& mark : marks)
+        members.push_back(&Member(1, kGroupStupid, mark.second.first, mark.second.second));
+    const std::vector<int32_t> enemies = {Enemy(640, 520).Index, Enemy(641, 520).Index, Enemy(642, 520).Index};
+    for (size_t i = 0; i < 3; ++i) {
+        Sees(*members[i], {enemies[i]});
+        members[i]->UpdateReservedCell();
+    }
+    Behaviour(1).Process();
+    EXPECT_TRUE(Fights().empty());
+    EXPECT_TRUE(Moved(*members[0]));
+    EXPECT_FALSE(Moved(*members[1]));
+    EXPECT_TRUE(Moved(*members[2]));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"standStill"});
+    EXPECT_TRUE(s_cells->CellAt(members[1]->CellX(), members[1]->CellY()).flags & kMoveMarked);
+    for (const CNpc* member : members)
+        EXPECT_TRUE(member->StateFlags & SF_FightMode);
+}
+
+TEST_F(AgentGroupTest, LoneEnemySeenByOneMemberFetchesTheOthers)
+{
+    CNpc& scout = Member(1, kGroupStupid, 610, 500);
+    CNpc& b = Member(1, kGroupStupid, 600, 500);
+    Member(1, kGroupStupid, 600, 502);
+    CNpc& enemy = Enemy(615, 500);
+    Sees(scout, {enemy.Index});
+    Behaviour(1).Process();
+    EXPECT_TRUE(Fights().empty());
+    ASSERT_TRUE(Moved(scout));
+    // Towards the others: a step with a negative u.
+    EXPECT_LT(kStepDirections[Facing(scout)].du, 0);
+    // The others see nothing and gather as well.
+    EXPECT_TRUE(Moved(b));
+}
+
+TEST_F(AgentGroupTest, StupidMembersTakeRangeOrAttack)
+{
+    // A corridor along the enemy's row: the only step of the first eight
+    // directions is one cell towards the enemy.
+    struct Case {
+        int32_t distance;
+        bool moves;
+        bool attacks;
+    };
+    const Case cases[] = {{7, true, false}, {6, true, false}, {5, true, true}, {4, true, true}, {2, false, true}};
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        const int32_t v = kMapV + 10 * number;
+        for (int32_t u = 580; u < 660; ++u)
+            for (const int32_t dv : {-2, -1, 1, 2})
+                s_cells->CellAt(u, v + dv).flags |= kCellBlocked;
+        CNpc& enemy = Enemy(600, v);
+        CNpc& member = Member(number, kGroupStupid, 600 + c.distance, v);
+        CNpc& far = Member(number, kGroupStupid, 640, v);
+        // Seen by both: not a lone enemy.
+        Sees(member, {enemy.Index});
+        Sees(far, {enemy.Index});
+        Calls().clear();
+        Behaviour(number).Process();
+        EXPECT_EQ(Moved(member), c.moves) << c.distance;
+        if (c.moves) {
+            EXPECT_EQ(Facing(member), 4) << c.distance;
+        }
+        const std::vector<std::string> fights = Fights();
+        const bool attacked = !fights.empty() && fights[0] == FightCall(member.Index, enemy.Index, 0);
+        EXPECT_EQ(attacked, c.attacks) << c.distance;
+        if (c.attacks) {
+            EXPECT_EQ(Behaviour(number).Enemies[0].TargetedBy, 1);
+        }
+        ++number;
+    }
+}
+
+TEST_F(AgentGroupTest, LockupStartsWithItsTacticOncePerFight)
+{
+    CNpc& a = Member(1, kGroupLockup, 600, 500);
+    CNpc& b = Member(1, kGroupLockup, 603, 500);
+    CNpc& enemy = Enemy(610, 500);
+    Sees(a, {enemy.Index});
+    Sees(b, {enemy.Index});
+    auto& lockup = static_cast<CLockupGroupBehaviour&>(Behaviour(1));
+    lockup.Process();
+    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 300),
+                                                  FightCall(b.Index, enemy.Index, 0)}));
+    Calls().clear();
+    lockup.Process();
+    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 0),
+                                                  FightCall(b.Index, enemy.Index, 0)}));
+    // A step without enemies ends the fight; the next starts afresh.
+    Sees(a, {});
+    Sees(b, {});
+    lockup.Process();
+    lockup.Process();
+    EXPECT_EQ(lockup.LockupStarted, 0);
+    Sees(a, {enemy.Index});
+    Sees(b, {enemy.Index});
+    a.Walkcount = b.Walkcount = 0;
+    Calls().clear();
+    lockup.Process();
+    ASSERT_FALSE(Fights().empty());
+    EXPECT_EQ(Fights()[0], FightCall(a.Index, enemy.Index, 300));
+}
+
+TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
+{
+    CNpc& a = Member(1, kGroupSurround, 600, 500);
+    CNpc& b = Member(1, kGroupSurround, 600, 503);
+    CNpc& enemy = Enemy(604, 500);
+    Sees(a, {enemy.Index});
+    Sees(b, {enemy.Index});
+    auto& surround = static_cast<CSurroundGroupBehaviour&>(Behaviour(1));
+    surround.Process();
+    EXPECT_TRUE(Fights().empty());
+    EXPECT_EQ(surround.SurroundCount, 2);
+    EXPECT_EQ(Calls()[0], "running 1,1");
+    a.Walkcount = b.Walkcount = 0;
+    surround.SurroundCount = CSurroundGroupBehaviour::kPlacementMoves;
+    surround.Process();
+    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 0),
+                                                  FightCall(b.Index, enemy.Index, 0)}));
+    // No enemies: the count starts again, and nobody runs.
+    Sees(a, {});
+    Sees(b, {});
+    a.Walkcount = b.Walkcount = 0;
+    Calls().clear();
+    surround.Process();
+    EXPECT_EQ(surround.SurroundCount, 0);
+    EXPECT_EQ(Calls()[0], "running 0,0");
+    EXPECT_FALSE(a.StateFlags & SF_FightMode);
+}
+
+TEST_F(AgentGroupTest, WarGoesForTheLeastAttendedEnemy)
+{
+    CNpc& a = Member(1, kGroupWar, 600, 500);
+    CNpc& b = Member(1, kGroupWar, 602, 500);
+    CNpc& c = Member(1, kGroupWar, 604, 500);
+    CNpc& e1 = Enemy(610, 500);
+    CNpc& e2 = Enemy(610, 503);
+    Sees(a, {e1.Index});
+    Sees(b, {e1.Index});
+    Sees(c, {e2.Index});
+    Behaviour(1).Process();
+    // e2 is seen by fewer; then each attack raises the count it is chosen by.
+    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, e2.Index, 0), FightCall(b.Index, e1.Index, 0),
+                                                  FightCall(c.Index, e2.Index, 0)}));
+}
+
+TEST_F(AgentGroupTest, QuietStupidGroupSpreadsOut)
+{
+    CNpc& a = Member(1, kGroupStupid, 600, 500);
+    CNpc& b = Member(1, kGroupStupid, 601, 500);
+    const int32_t before = CellDistance(a.CellX(), a.CellY(), b.CellX(), b.CellY());
+    Behaviour(1).Process();
+    ASSERT_TRUE(Moved(a));
+    const StepDirection& step = kStepDirections[Facing(a)];
+    EXPECT_GT(CellDistance(a.CellX() + step.du, a.CellY() + step.dv, b.CellX(), b.CellY()), before);
+    EXPECT_FALSE(a.StateFlags & SF_FightMode);
+}
+
+TEST_F(AgentGroupTest, ActionSequenceEndsTheStep)
+{
+    CNpc& a = Member(1, kGroupWar, 600, 500);
+    CNpc& b = Member(1, kGroupWar, 602, 500);
+    CNpc& enemy = Enemy(610, 500);
+    Sees(a, {enemy.Index});
+    Sees(b, {enemy.Index});
+    a.m_actionSequence = std::make_unique<CActionSequence>();
+    Behaviour(1).Process();
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Behaviour(1).EnemyCount, 1);
+}
+
+TEST_F(AgentGroupTest, PatrolMovesEveryMemberOneSpotOnAfterEachPause)
+{
+    const int32_t cells[4][2] = {{600, 500}, {610, 500}, {610, 510}, {600, 510}};
+    for (const auto& cell : cells)
+        Member(1, kGroupPatrol, cell[0], cell[1]);
+    auto& patrol = static_cast<CPatrolGroupBehaviour&>(Behaviour(1));
+    const auto moves = [&](int32_t rotation) {
+        std::vector<std::string> expected;
+        for (int32_t m = 1; m <= 4; ++m) {
+            const auto& spot = cells[(rotation + m) % 4];
+            expected.push_back("moveTo " + std::to_string(spot[0]) + "," + std::to_string(spot[1]));
+        }
+        return expected;
+    };
+    patrol.Process();
+    EXPECT_EQ(Calls(), moves(0));
+    EXPECT_EQ(patrol.Rotation, 1);
+    EXPECT_GE(patrol.Pause, 16);
+    EXPECT_LT(patrol.Pause, 16 + 64);
+    // The pause: everybody stands, once per step.
+    const int32_t pause = patrol.Pause;
+    for (int32_t i = 0; i < pause; ++i) {
+        Calls().clear();
+        patrol.Process();
+        EXPECT_EQ(Calls(), std::vector<std::string>(4, "standStill"));
+    }
+    Calls().clear();
+    patrol.Process();
+    EXPECT_EQ(Calls(), moves(1));
+}
+
+TEST_F(AgentGroupTest, TalkingSendsOneMemberToAnotherSpot)
+{
+    CNpc& a = Member(1, kGroupTalking, 600, 500);
+    CNpc& b = Member(1, kGroupTalking, 604, 500);
+    CNpc& c = Member(1, kGroupTalking, 604, 504);
+    auto& talking = static_cast<CTalkingGroupBehaviour&>(Behaviour(1));
+    talking.Process();
+    ASSERT_EQ(talking.Spots.size(), 3u);
+    std::vector<std::string> moves, faces;
+    for (const std::string& call : Calls())
+        (call.rfind("moveTo", 0) == 0 ? moves : faces).push_back(call);
+    EXPECT_EQ(moves.size(), 1u);
+    EXPECT_EQ(faces.size(), 2u);
+    EXPECT_GE(talking.Pause, 16);
+    // While the pause lasts everybody turns to the nearest member.
+    Calls().clear();
+    talking.Process();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"face " + std::to_string(b.Index), "face " + std::to_string(a.Index),
+                                                 "face " + std::to_string(b.Index)}));
+    // A member on a path holds the group.
+    c.PathLength = 3;
+    const int32_t pause = talking.Pause;
+    Calls().clear();
+    talking.Process();
+    EXPECT_EQ(talking.Pause, pause);
+}
+
+TEST_F(AgentGroupTest, ProcessingAgentsRunsTheGroupsFirst)
+{
+    InstallAgentGroups();
+    CNpc& a = Member(1, kGroupWar, 600, 500);
+    CNpc& b = Member(1, kGroupWar, 602, 500);
+    const std::vector<int32_t> members = {a.Index, b.Index};
+    CNpc& enemy = Enemy(604, 500);
+    Sees(a, {enemy.Index});
+    Sees(b, {enemy.Index});
+    // The view on the members keeps everybody promoted.
+    m_manager.ProcessAgents(a.TrueX(), a.TrueY(), 0, 0);
+    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(members[0], enemy.Index, 0),
+                                                  FightCall(members[1], enemy.Index, 0)}));
+}
