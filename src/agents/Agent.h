@@ -93,6 +93,16 @@ public:
     int32_t PlayActionReversed(int32_t action, int32_t standStill);
     int32_t PlayActionPair(int32_t first, int32_t second, int32_t standStill);
     bool IsActionFree() const;
+    // Everyday operations (AgentOperations.cpp): key image, displayed name,
+    // conversation, poison and freeze spells, inventory plates, debug dump.
+    void SetKeyImage(const char* name);
+    std::string GetDisplayName() const;
+    void StartDialog(int32_t member);
+    void Poison(int32_t level, int32_t amount, int32_t caster);
+    void Freeze(int32_t level, int32_t amount, int32_t caster);
+    int32_t ShowInventory();
+    int32_t ShowTogglePlate(int32_t page);
+    virtual void Dump(FILE* file) const;
 
     // The monster statistics derived from the level and the difficulty.
     void ComputeMonsterStatistics();
@@ -222,6 +232,7 @@ public:
     // height of the current animation.
     void UpdateVisual(int32_t originX, int32_t originY);
     int32_t GetHeight() const override;
+    void Dump(FILE* file) const override;
     // Script frames also end an action sequence and the path.
     void StartScriptFrame(int32_t frameId) override;
 
@@ -263,6 +274,7 @@ public:
 
     // Experience: a companion's half goes to the hero (HeroParty.cpp).
     void AddExperience(int32_t value, int32_t source) override;
+    void Dump(FILE* file) const override;
 
     // Turns the member into a creature of a monster class, or back with -1;
     // nothing when already transformed (or not, for -1). `Transformed`.

@@ -1,12 +1,19 @@
 #include "agents/AgentActionWiring.h"
 
+#include "agents/ActionSequence.h"
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentInventoryActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
+#include "agents/AgentSeams.h"
+#include "agents/Visualizer.h"
+#include "objects/QuickObjectGrid.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
+#include "world/CubeManager.h"
+#include "world/MapManager.h"
+#include "world/World.h"
 
 namespace {
 
@@ -19,6 +26,74 @@ void RunStartScripts()
 {
     if (g_AgentManager)
         g_AgentManager->RunStartScripts();
+}
+
+// ---- movement seams through the visualizer
+
+bool WiringVisualInView(const CNpc& npc)
+{
+    return npc.m_visualizer && npc.m_visualizer->Drawn();
+}
+
+void WiringRestartFrame(CNpc& npc)
+{
+    CVisualizer& v = *npc.m_visualizer;
+    if (const TVisualAction* record = v.Action(npc.CurrentAction))
+        v.frame = record->startFrame;
+}
+
+// An action marked as looping starts its animation anew when the agent
+// comes to stand.
+bool WiringActionRestarts(const CNpc& npc)
+{
+    const TVisualAction* record = npc.m_visualizer ? npc.m_visualizer->Action(npc.CurrentAction) : nullptr;
+    return record && record->looping != 0;
+}
+
+void WiringClearAnimationBit(CNpc& npc)
+{
+    npc.m_visualizer->playFlags &= uint8_t(~kPlayBackwards);
+}
+
+void WiringMoveVisual(CNpc& npc, int32_t dx, int32_t dy)
+{
+    npc.m_visualizer->spriteX += dx;
+    npc.m_visualizer->spriteY += dy;
+}
+
+// The agent's cube moved to the anchored point (x, y) meets a blocking
+// object of the view or another promoted agent's cube.
+bool WiringCubeCollides(const CNpc& npc, int32_t x, int32_t y)
+{
+    const CVisualizer* v = npc.m_visualizer.get();
+    if (!v || !g_CubeManager || v->cube < 0 || v->cube >= g_CubeManager->LiveCount())
+        return false;
+    const int32_t originX = g_World ? g_World->ViewOriginX() : 0;
+    const int32_t originY = g_World ? g_World->ViewOriginY() : 0;
+    TLiveCube& live = g_CubeManager->Cube(v->cube);
+    const int32_t half = live.width / 2;
+    const int32_t cubeX = x - npc.Mx - originX + v->cubeOffsetX + half;
+    const int32_t cubeY = y - npc.My - half - originY + v->cubeOffsetY;
+    if (g_QuickObjectGrid.HasList() && g_QuickObjectGrid.FindBlockingObject(v->cube, cubeX, cubeY, npc.Height, 0) >= 0)
+        return true;
+    if (!g_AgentManager)
+        return false;
+    const TLiveCube saved = live;
+    live.x = cubeX;
+    live.y = cubeY;
+    bool hit = false;
+    for (int32_t index : g_AgentManager->SlotList()) {
+        const auto* other = dynamic_cast<const CNpc*>(g_AgentManager->GetAgent(index));
+        if (!other || other == &npc || !other->m_visualizer || (other->StateFlags & (SF_Dying | SF_Dead)) ||
+            (other->ExtraFlags & XF_Invisible) || other->CurrentMap != npc.CurrentMap)
+            continue;
+        if (other->m_visualizer->CubeOverlaps(v->cube)) {
+            hit = true;
+            break;
+        }
+    }
+    live = saved;
+    return hit;
 }
 
 } // namespace
@@ -35,6 +110,12 @@ void InstallAgentActionWiring()
     actions.playAction = [](CAgent& agent, int32_t action, int32_t standStill) {
         agent.PlayAction(action, standStill);
     };
+    // The step a behaviour starts is the movement's straight step in the
+    // direction the visual was just turned to.
+    actions.startStep = [](CAgent& agent, int32_t) {
+        if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
+            npc->StartStep();
+    };
     actions.faceAgent = [](CAgent& agent, int32_t target) {
         if (const CAgent* other = Target(target))
             agent.FaceAgent(*other);
@@ -46,11 +127,27 @@ void InstallAgentActionWiring()
     actions.addInstances = AddAgentInstances;
     actions.emptyInventory = EmptyAgentInventory;
     SetAgentActions(actions);
+    // A sequence that ends standing still takes the agent's own idle action;
+    // the idle action never starts a sequence, so this does not recurse.
+    g_ActionSequenceStandStill = [](CAgent& agent) { agent.StandStill(); };
 
     TMovementSeams movement = MovementSeams();
     movement.playAction = [](CAgent& agent, int32_t action) { agent.PlayAction(action, 0); };
     movement.facePoint = [](CAgent& agent, int32_t x, int32_t y) { agent.FacePoint(x, y); };
+    // The visual side of the walk (the fight's reach test is the fight's own).
+    movement.inView = WiringVisualInView;
+    movement.restartFrame = WiringRestartFrame;
+    movement.actionRestarts = WiringActionRestarts;
+    movement.clearAnimationBit = WiringClearAnimationBit;
+    movement.moveVisual = WiringMoveVisual;
+    movement.cubeCollides = WiringCubeCollides;
     SetMovementSeams(movement);
+
+    // The agents' map is the map manager's: -1 on a world of one map, where
+    // agents placed without a map stand.
+    TAgentSeams seams = AgentSeams();
+    seams.currentMap = [] { return g_MapManager.GetCurrentMap(); };
+    SetAgentSeams(seams);
 
     SetNamedStep(StartGameSteps(), "Agent start scripts", RunStartScripts);
 }

@@ -126,11 +126,11 @@ void CAgentManager::RemoveAgent(int32_t index)
     CAgent* agent = GetAgent(index);
     if (!agent)
         return;
-    const int32_t cornerX = (agent->OldCellX - agent->OldCellY) * 32;
-    const int32_t cornerY = agent->OldCellY * 32;
-    const auto clear = AgentSeams().clearOccupancy;
-    if (clear && cornerX >= 0 && cornerX < kCellMarkWidth && cornerY >= 0 && cornerY < kCellMarkHeight)
-        clear(agent->OldCellX, agent->OldCellY);
+    // The reserved cell is kept as a pixel point (movement's `UpdateReservedCell`).
+    const int32_t x = agent->OldCellX;
+    const int32_t y = agent->OldCellY;
+    if (x >= 0 && x < kCellMarkWidth && y >= 0 && y < kCellMarkHeight)
+        ClearReservedCellMark(x, y);
     if (agent->Group != -1 && AgentManagerHooks().leaveGroup)
         AgentManagerHooks().leaveGroup(*agent);
     m_agents[size_t(index)].reset();

@@ -166,6 +166,11 @@ int32_t StepFrames(int32_t direction, int32_t speed)
     return kWalkDirections[direction & 15].multiplier * (32 / int32_t(ClampedWalkspeed(speed)));
 }
 
+void ClearReservedCellMark(int32_t x, int32_t y)
+{
+    MarkCellAt(x, y, false);
+}
+
 void AdvanceStraightMove(CAgent& agent)
 {
     if (agent.CellDx != 0.0f || agent.CellDy != 0.0f) {

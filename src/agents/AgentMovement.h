@@ -75,6 +75,10 @@ int32_t MoveEndY(const CAgent& agent);
 // counter goes down by one.
 void AdvanceStraightMove(CAgent& agent);
 
+// Removed agents: clears the occupancy mark of the cell of a reserved
+// pixel point (`OldCellX`, `OldCellY`).
+void ClearReservedCellMark(int32_t x, int32_t y);
+
 struct TMovementSeams {
     // Whether the agent's visual is in view; absent: in view.
     bool (*inView)(const CNpc& npc) = nullptr;

@@ -3,12 +3,15 @@
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentEffect.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/Directions.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/IndMemMan.h"
 #include "core/RandomTable.h"
+#include "effects/EffectGlow.h"
+#include "effects/EffectPixelFormat.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -17,6 +20,7 @@
 #include "graphics/VorskedBinding.h"
 #include "shell/TimeOfDay.h"
 #include "sound/SoundManager.h"
+#include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/World.h"
 
@@ -62,6 +66,45 @@ int32_t EntryFor(const TVisualAction& record, int32_t facing, bool* mirror)
         return 0;
     }
     return entry;
+}
+
+// Summed ground heights (surface and floor, in world units) of a cell; -1
+// off the grid.
+int32_t VisualizerCellGround(int32_t u, int32_t v, int32_t* floor = nullptr)
+{
+    if (!g_CellManager || !ValidCell(u, v))
+        return -1;
+    const CellRecord& cell = g_CellManager->CellAt(u, v);
+    if (floor)
+        *floor = 4 * int32_t(cell.floorHeight);
+    return 4 * (int32_t(cell.surfaceHeight) + int32_t(cell.floorHeight));
+}
+
+// An agent above the ground: a flyer's elevation is taken over the floor of
+// its cell; where the ground under the bottom of its cube differs from its
+// own cell's, the rows of equal ground are counted to correct the height.
+void VisualizerElevation(const CAgent& agent, int32_t cube, int32_t* elevation, int32_t* correction)
+{
+    const int32_t x = agent.X + agent.Mx;
+    const int32_t y = agent.Y + agent.My;
+    const int32_t u = (x + y) / 32;
+    const int32_t v = y / 32;
+    int32_t floor = 0;
+    const int32_t ground = VisualizerCellGround(u, v, &floor);
+    if (ground < 0)
+        return;
+    if (agent.ExtraFlags & XF_Flying)
+        *elevation -= floor;
+    const int32_t rowsDown = g_CubeManager && cube >= 0 && cube < g_CubeManager->LiveCount()
+                                 ? g_CubeManager->Cube(cube).extent / 32
+                                 : 0;
+    if (VisualizerCellGround(u + rowsDown, v + rowsDown) == ground)
+        return;
+    constexpr int32_t kScanLimit = 64;
+    int32_t rows = 0;
+    while (rows < kScanLimit && VisualizerCellGround(u + rows, v + rows) == ground)
+        ++rows;
+    *correction = agent.Height - (rows * 32 + (v * 32 - y)) / 2;
 }
 
 } // namespace
@@ -474,6 +517,8 @@ void CVisualizer::Render(int32_t viewX, int32_t viewY)
     s.m_y = y;
     s.m_renderValue1 = agent->Height;
     s.m_renderValue2 = 0;
+    if (agent->Height != 0)
+        VisualizerElevation(*agent, cube, &s.m_renderValue1, &s.m_renderValue2);
     s.m_cubeIndex = uint32_t(cube);
     s.m_pickId = int16_t(agent->Index);
     s.m_pickKind = kPickAgent;
@@ -508,13 +553,40 @@ void CVisualizer::Render(int32_t viewX, int32_t viewY)
 
 void CVisualizer::Highlight()
 {
-    if (!agent || (agent->StateFlags & SF_Highlighted))
+    // Without a drawn image there is nothing to outline yet: an outline
+    // effect that was never set up cannot be applied.
+    if (!agent || (agent->StateFlags & SF_Highlighted) || !imageData || !imageData->Sprite() || !g_EffectProcessor)
         return;
     agent->StateFlags |= SF_Highlighted;
+    const int32_t greenMax = g_EffectIs565 ? 63 : 31;
+    const auto hostile = AgentSeams().isHostile;
+    const CAgent* first = g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr;
+    const bool enemy = hostile && first && hostile(first->m_alignment, agent->m_alignment);
+    // Enemies are outlined reddish, everyone else grey.
+    const float weights[3] = {enemy ? 0.6f : 0.4f, enemy ? 0.1f : 0.4f, enemy ? 0.1f : 0.4f};
+    const int32_t red = std::clamp(int32_t(31.0f * weights[0]), 0, 31);
+    const int32_t green = std::clamp(int32_t(float(greenMax) * weights[1]), 0, greenMax);
+    const int32_t blue = std::clamp(int32_t(31.0f * weights[2]), 0, 31);
+    TGlowParameters block{};
+    block.radius = 100;
+    block.option = 1;
+    block.colourWord = int16_t(red * (g_EffectIs565 ? 2048 : 1024) + green * 32 + blue);
+    block.speed = 9.0f;
+    block.red = enemy ? 0.4f : 0.2f;
+    block.green = enemy ? 0.1f : 0.2f;
+    block.blue = enemy ? 0.1f : 0.2f;
+    block.size = 20.0f;
+    auto* outline = new CEffectGlow();
+    outline->Init(imageData->Sprite(), 0, 0, -1, g_Config ? g_Config->rgb565 : 1, &block);
+    g_EffectProcessor->AddEffect(outline, kEffectKeyAgent, agent->Index + 1, -1, -1);
+    highlight = outline;
 }
 
 void CVisualizer::Unhighlight()
 {
+    if (highlight && g_EffectProcessor && agent &&
+        !g_EffectProcessor->RemoveEffect(kEffectKeyAgent, agent->Index + 1, -1, -1, highlight))
+        Warning("Problem with unhighlight");
     if (agent)
         agent->StateFlags &= ~uint32_t(SF_Highlighted);
     highlight = nullptr;
@@ -572,6 +644,24 @@ void CVisualizer::UpdateVisibility(int32_t force)
     }
     if (agent->StateFlags & SF_CastBusy)
         return;
+    const CAgent* viewer = g_AgentManager ? g_AgentManager->GetAgent(member) : nullptr;
+    if (VisualizerWorld().sightTests && g_Config && g_Config->lineOfSight && viewer) {
+        const int32_t cells[4] = {agent->CellX(), agent->CellY(), viewer->CellX(), viewer->CellY()};
+        if (!std::equal(cells, cells + 4, lastCells) && viewer->m_sight) {
+            std::copy(cells, cells + 4, lastCells);
+            const int32_t now = viewer->m_sight->CanSeeAgent(agent->Index) ? 1 : 0;
+            if (now != seen) {
+                seen = now;
+                if (sound)
+                    sound->muffle = now;
+            }
+        }
+        if (seen)
+            step();
+        else
+            visibility = std::max(0, visibility - 10);
+        return;
+    }
     seen = 1;
     step();
 }
@@ -710,8 +800,12 @@ void CVisualizer::DeathEffectB()
 
 void CVisualizer::BleedEffect(int32_t)
 {
-    // Blood spots of the world are not drawn yet; the spot is placed where
-    // the effect processor would put it.
+    if (!agent)
+        return;
+    const int32_t r1 = Rand() % 16;
+    const int32_t r2 = Rand() % 16;
+    if (VisualizerWorld().addBloodSpot)
+        VisualizerWorld().addBloodSpot(agent->X + agent->Mx - 8 + r1, agent->Y + agent->My - 8 + r2, agent->Height);
 }
 
 void CVisualizer::FloatText(const char* format, ...)

@@ -191,6 +191,8 @@ struct TVisualizerWorld {
     int32_t followed = -1;
     // Draws the agent's light (renderer's light operation).
     void (*drawLight)(int32_t kind, const TAgentLight& light) = nullptr;
+    // Adds a blood spot of the world at the point (bleeding agents).
+    void (*addBloodSpot)(int32_t x, int32_t y, int32_t z) = nullptr;
 };
 TVisualizerWorld& VisualizerWorld();
 

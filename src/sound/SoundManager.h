@@ -14,6 +14,8 @@ struct KelSoundInstance {
     // Where it sounds (world coordinates) and whether under a roof.
     float position[3] = {0, 0, 0};
     int32_t covered = 0;
+    // Whether the listener's party member sees the source (agents' sounds).
+    int32_t muffle = 0;
 };
 
 // One request as the manager received it.

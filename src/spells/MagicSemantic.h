@@ -15,6 +15,8 @@ struct TSpellInstance {
 };
 
 // A spell request as the object and trap code send it.
+constexpr int kSpellRequestParameters = 4;
+
 struct TSpellRequest {
     int32_t type = 0;
     int32_t sourceId = -1;
@@ -26,6 +28,8 @@ struct TSpellRequest {
     int32_t startDelay = 0;
     // Bytes of the request as the sender sized it.
     int32_t size = 0;
+    // Words 15-18 of the request (the poison's strength and timing).
+    int32_t parameters[kSpellRequestParameters] = {};
 
     bool operator==(const TSpellRequest&) const = default;
 };
@@ -45,6 +49,9 @@ public:
     void ClearRequests() { m_requests.clear(); }
     // 1 when the agent is the source or a target of a running instance.
     int32_t IsNpcInvolved(int32_t agent) const;
+    // Agent spells: the running instance, else the pending request, of the
+    // type laid on the agent; -1 none.
+    int32_t FindSpellOnTarget(int32_t type, int32_t agent) const;
 
 private:
     std::vector<TSpellInstance> m_instances;
