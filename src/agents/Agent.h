@@ -285,6 +285,21 @@ public:
     void UpdateStamina();
     void ApplyWeaponTiming();
 
+    // Party member movement (PartyMovement.cpp): re-planned at every node,
+    // corners cut, stamina spent and regained, arrivals noted.
+    int32_t Walk() override;
+    void Arrive() override;
+    int32_t MoveTo(int32_t column, int32_t row) override;
+    int32_t SetPosition(int32_t column, int32_t row, int32_t map) override;
+    int32_t WalkStraightTo(int32_t column, int32_t row) override;
+    int32_t CheckWalkCollision(int32_t column, int32_t row) override;
+    void TryRun(int32_t wanted);
+    int32_t WalkToPoint(int32_t x, int32_t y);
+    void ChooseStep();
+    void StartDirectedMove(float dx, float dy, int32_t frames);
+    void UpdateNearAgents();
+    void CheckMarkedRegions();
+
     std::unique_ptr<CHeroSpecial> m_special;
     // What a transformation keeps to turn back.
     std::unique_ptr<CVisualizer> m_savedVisualizer;

@@ -4,6 +4,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
+#include "agents/HeroStart.h"
 #include "behaviour/AlignmentManager.h"
 #include "core/StoryExport.h"
 #include "rules/PartyManager.h"
@@ -105,6 +106,8 @@ void InstallAgentManagerHooks()
     StoryExporters().npcSymbols = NpcSymbols;
     StoryExporters().npcClassSymbols = ClassSymbols;
     SetNamedStep(StartGameSteps(), "Agent 0 joins the party", JoinAgentZero);
+    // The hero chosen by "startthrough".
+    InstallHeroStart();
 }
 
 // ---- harm

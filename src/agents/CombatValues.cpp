@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int32_t kCombatShieldSlot = 4;
+
 float D(int n)
 {
     return g_DifficultyValues[n - 1];
@@ -56,8 +58,12 @@ void CAgent::GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_
     *out3 = int32_t(100.0f * Clamp(D(2) + t.A - float(v.baseDefense) - L) * 0.01f);
     // The armour of the usable worn items against their average damage.
     int32_t armour = 0, minimum = 0, maximum = 0;
-    for (const CItemStatistic* item : m_equipment) {
+    for (int32_t slot = 0; slot < kEquipmentSlotCount; ++slot) {
+        const CItemStatistic* item = m_equipment[slot];
         if (!item || !MeetsRequirements(*stats, *item))
+            continue;
+        // A two-handed weapon leaves the shield beside it unusable.
+        if (slot == kCombatShieldSlot && !CanUseShield())
             continue;
         armour += item->armorClass;
         minimum += (item->diceType ? item->numDice : 0) + item->diceAdd;

@@ -169,6 +169,8 @@ void Shutdown()
 
 } // namespace
 
+void (*g_StartThroughHero)(int32_t type) = nullptr;
+
 // Returns false when the first-run marker was missing (and is now made).
 bool FirstRunMarkerExisted()
 {
@@ -202,8 +204,9 @@ void OpenFirstScreen()
     if (g_Config->startThrough == -1) {
         if (g_MainMenu && !g_MainMenu->IsActive())
             g_MainMenu->Open();
+    } else if (g_StartThroughHero) {
+        g_StartThroughHero(g_Config->startThrough);
     }
-    // Otherwise the hero of that number is created here once the agents are built.
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)

@@ -5,6 +5,8 @@
 
 #include "platform/win32/WinUser.h"
 
+#include <cstdint>
+
 // Exit codes: 0 after a normal end (and a tool mode that did its work), 1
 // after a refused or failed start or a failed tool mode; a fatal error also
 // ends with 1.
@@ -30,3 +32,6 @@ bool FirstRunMarkerExisted();
 void PlayStartupVideos(bool firstRun);
 // The main menu with "startthrough -1", else the hero of that number.
 void OpenFirstScreen();
+// Creates the hero of a type at the game start ("startthrough" set); the
+// agents fill it in.
+extern void (*g_StartThroughHero)(int32_t type);

@@ -98,3 +98,15 @@ void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcScriptFrameEvent, agent, frame);
 }
+
+// ---- party member near agents
+
+void RaiseNpcEvent27(int32_t member, int32_t agent)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent27, member, agent);
+}
+
+void RaiseNpcEvent30(int32_t member, int32_t agent)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent30, member, agent);
+}

@@ -29,6 +29,10 @@ enum class EStoryEvent : int32_t {
     // NPC script events: (agent, event) and (agent, script frame).
     kNpcScriptEvent,
     kNpcScriptFrameEvent,
+    // A party member's near agents: one came near (27), one left (30),
+    // with (member, agent).
+    kNpcEvent27,
+    kNpcEvent30,
 };
 
 struct TStoryEvent {
@@ -85,3 +89,6 @@ void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);
 // The NPC script's "event" statement and the end of a script frame.
 void RaiseNpcScriptEvent(int32_t agent, int32_t event);
 void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);
+// Party member near agents (member, agent).
+void RaiseNpcEvent27(int32_t member, int32_t agent);
+void RaiseNpcEvent30(int32_t member, int32_t agent);

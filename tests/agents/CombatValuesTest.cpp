@@ -74,3 +74,18 @@ TEST_F(CombatValuesTest, WithoutCharacterStatisticsAllAreZero)
     monster.GetCombatValues(&out[0], &out[1], &out[2], &out[3]);
     EXPECT_EQ(out[0] + out[1] + out[2] + out[3], 0);
 }
+
+TEST_F(CombatValuesTest, ShieldBesideTwoHandedWeaponDoesNotCount)
+{
+    CItemPrototype kind;
+    CItemStatistic weapon, shield;
+    weapon.prototype = &kind;
+    weapon.armorClass = 1;
+    shield.armorClass = 6;
+    m_hero.m_equipment[3] = &weapon;
+    m_hero.m_equipment[4] = &shield;
+    // Armour 7 with the shield, 1 without it.
+    EXPECT_EQ(Out(4), 2);
+    kind.twoHanded = 1;
+    EXPECT_EQ(Out(4), 14);
+}

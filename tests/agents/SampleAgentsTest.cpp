@@ -68,6 +68,7 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     CLocationList locations(kLocationStory, "dat\\location.000");
     locations.Add(640, 1280, kSampleGateLocation);
     locations.Add(960, 1600, kSampleWellLocation);
+    locations.Add(1408, 1408, kSampleHeroStartLocation);
     g_LocationLists[kLocationStory] = &locations;
     Boxes().shown.clear();
     g_AgentManager = nullptr;
@@ -80,7 +81,8 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     const CAgent& hero = *manager->GetAgent(0);
     const CAgent& ghoul = *manager->GetAgent(1);
     EXPECT_EQ(hero.m_name, kSampleAgentNames[0]);
-    EXPECT_TRUE(hero.m_program.empty());
+    // The hero's script places it and then idles.
+    EXPECT_FALSE(hero.m_program.empty());
     ASSERT_EQ(ghoul.m_program.size(), 1u + 3u + 64u + 3u + 1u);
     EXPECT_EQ(ghoul.m_program[0], 12);
     EXPECT_EQ(ghoul.m_program[4], kOpSay);
@@ -96,7 +98,9 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     g_AgentManager = manager.get();
     InstallScriptInterpreter();
     manager->RunStartScripts();
-    // (The hero and the ghoul are placed elsewhere.)
+    // The hero stands at its start; the ghoul is placed elsewhere.
+    EXPECT_NE(hero.X, kAgentStartPosition);
+    EXPECT_EQ(hero.CellY(), 1408 / 32);
     for (const ShownBox& box : Boxes().shown)
         for (const char* name : kSampleBehaviourAgentNames)
             EXPECT_EQ(box.text.find(name), std::string::npos) << box.text;

@@ -72,8 +72,10 @@ bool WriteSampleMap(const char* folder)
     if (!scope.Entered() || !GameMakeFolder("dat") || !GameMakeFolder("local") || !GameMakeFolder("local\\Anybody"))
         return false;
     bool ok = WriteLocations(kLocationStory, "dat\\location.000",
-                             {{kLeft + kTile / 2, kTop + kTile / 2}, {kLeft + 3 * kTile, kTop + 3 * kTile}},
-                             {kSampleGateLocation, kSampleWellLocation}) &&
+                             {{kLeft + kTile / 2, kTop + kTile / 2}, {kLeft + 3 * kTile, kTop + 3 * kTile},
+                              // the hero's start
+                              {kLeft + 2 * kTile, kTop + 2 * kTile}},
+                             {kSampleGateLocation, kSampleWellLocation, kSampleHeroStartLocation}) &&
               WriteLocations(kLocationTraps, "dat\\location.001", {{kLeft + 5 * kTile, kTop + kTile}},
                              {"Trap landing"}) &&
               WriteLocations(kLocationGeneration, "dat\\location.002", {{kLeft + 8 * kTile, kTop + 2 * kTile}},

@@ -6,6 +6,8 @@
 // Story locations of the sample tree, by name.
 constexpr const char kSampleGateLocation[] = "Village gate";
 constexpr const char kSampleWellLocation[] = "Well";
+// Where the hero's start script places it.
+constexpr const char kSampleHeroStartLocation[] = "Hero start";
 // The story region over the sample floor.
 constexpr const char kSampleVillageRegion[] = "Village";
 
