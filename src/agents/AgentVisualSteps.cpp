@@ -24,8 +24,8 @@ void VisualUpdate(CAgent& agent, int32_t originX, int32_t originY)
 void AgentFlowStep()
 {
     if (g_AgentManager && g_PlayerView && g_World) {
-        const int32_t centreX = g_PlayerView->ViewX() + g_ScreenWidth / 2;
-        const int32_t centreY = g_PlayerView->ViewY() + g_ScreenHeight / 2;
+        int32_t centreX = 0, centreY = 0;
+        g_PlayerView->GameFlowCentre(&centreX, &centreY);
         g_AgentManager->ProcessAgents(centreX, centreY, g_World->ViewOriginX(), g_World->ViewOriginY());
     }
     if (g_gameFlowNext)

@@ -25,6 +25,7 @@
 #include "shell/GamePulse.h"
 #include "shell/Mouse.h"
 #include "shell/PlateSystem.h"
+#include "shell/Player.h"
 #include "shell/Server.h"
 #include "shell/ShellState.h"
 #include "sound/SoundManager.h"
@@ -112,8 +113,10 @@ void Pulse()
 
 void UpdatePlates()
 {
-    // The plates' mouse.
-    PassMouseToPlates();
+    // The plates' mouse; in a game the player controller's input step
+    // passes it.
+    if (!g_Player)
+        PassMouseToPlates();
     if (g_PlateManager)
         g_PlateManager->Update(0);
 }

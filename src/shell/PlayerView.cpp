@@ -1,12 +1,18 @@
 #include "shell/PlayerView.h"
 
+#include "agents/Agent.h"
+#include "agents/AgentClass.h"
+#include "agents/AgentManager.h"
+#include "agents/Visualizer.h"
 #include "core/Config.h"
+#include "core/RandomTable.h"
+#include "core/SaveStream.h"
 #include "effects/EffectProcessor.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
 #include "plates/PlateManager.h"
-#include "platform/win32/WinUser.h"
+#include "rules/PartyManager.h"
 #include "shell/FrameFunctions.h"
 #include "shell/Mouse.h"
 #include "shell/TimeOfDay.h"
@@ -19,15 +25,17 @@
 #include <algorithm>
 #include <memory>
 
-CPlayerView* g_PlayerView = nullptr;
+CPlayer* g_Player = nullptr;
+CPlayer*& g_PlayerView = g_Player;
 
 namespace {
 
-constexpr int32_t kPlateDepth = -1000;
+constexpr int32_t kPlayerPlateDepth = -1000;
+constexpr float kPlayerFollowLight[3] = {1.0f, 0.8f, 0.6f};
 
 // One step of an edge: -1 or +1 on entering it, then the factor up to the
 // maximum; 0 outside the zones.
-int32_t EdgeStep(int32_t cursor, int32_t zone, int32_t screen, int32_t speed, int32_t factor, int32_t maximum)
+int32_t PlayerEdgeStep(int32_t cursor, int32_t zone, int32_t screen, int32_t speed, int32_t factor, int32_t maximum)
 {
     if (cursor < zone)
         return speed >= 0 ? -1 : std::max(speed * factor, -maximum);
@@ -36,7 +44,7 @@ int32_t EdgeStep(int32_t cursor, int32_t zone, int32_t screen, int32_t speed, in
     return 0;
 }
 
-void FillViewSettings()
+void PlayerFillViewSettings()
 {
     TWorldViewSettings& settings = WorldViewSettings();
     settings.screenWidth = g_ScreenWidth;
@@ -51,42 +59,91 @@ void FillViewSettings()
     }
 }
 
-void PlayerViewStep()
+CAgent* PlayerAgent(int32_t index)
 {
-    if (g_PlayerView)
-        g_PlayerView->ShowPlayerView();
+    return g_AgentManager && index >= 0 ? g_AgentManager->GetAgent(index) : nullptr;
 }
 
-void SortSpritesStep()
+// A visualised agent outside the party whose class brings no light of its own.
+CVisualizer* PlayerLightableVisual(CAgent* agent)
+{
+    auto* npc = dynamic_cast<CNpc*>(agent);
+    if (!npc || !npc->m_visualizer || (agent->StateFlags & SF_PartyMember))
+        return nullptr;
+    if (agent->GetClass() && agent->GetClass()->agentLight != -1)
+        return nullptr;
+    return npc->m_visualizer.get();
+}
+
+void PlayerCentreViewStep()
+{
+    if (g_Player)
+        g_Player->CenterView();
+}
+
+void PlayerHighlightStep()
+{
+    if (g_Player)
+        g_Player->HighlightObjects();
+}
+
+void PlayerViewStep()
+{
+    if (g_Player)
+        g_Player->ShowPlayerView();
+}
+
+void PlayerSortSpritesStep()
 {
     if (g_SpriteSorter)
         g_SpriteSorter->sortspr();
+    // The pick of this frame is what the next input step looks under.
+    if (g_Player && g_SpriteSorter) {
+        g_Player->m_pickHits.clear();
+        for (int32_t i = 0; i < g_SpriteSorter->m_hitCount; ++i) {
+            const TPickHit& hit = g_SpriteSorter->m_hits[i];
+            const int32_t kind = (hit.pickKind & kPickAgent) ? 2 : (hit.pickKind & kPickObject) ? 1 : 0;
+            if (kind)
+                g_Player->m_pickHits.push_back({hit.pickId, kind, g_SpriteSorter->m_hitCount - i});
+        }
+    }
 }
 
-void (*g_inputClearing)() = nullptr;
+void (*g_playerInputClearing)() = nullptr;
 
-void WorldInputStep()
+void PlayerWorldInputStep()
 {
-    if (g_PlayerView)
-        g_PlayerView->ProcessWorldInput();
-    if (g_inputClearing)
-        g_inputClearing();
+    if (g_Player)
+        g_Player->ProcessWorldInput();
+    if (g_playerInputClearing)
+        g_playerInputClearing();
 }
 
 } // namespace
 
-CPlayerView::CPlayerView() : m_floor(std::make_unique<CVorskedFloorRenderer>()) {}
+CPlayer::CPlayer(bool local) : m_local(local), m_floor(std::make_unique<CVorskedFloorRenderer>()) {}
 
-CPlayerView::~CPlayerView() = default;
+CPlayer::~CPlayer() = default;
 
-void CPlayerView::SetView(int32_t x, int32_t y)
+CAgent* CPlayer::Leader() const
 {
-    const int32_t windowWidth = g_World ? g_World->WindowWidth() : 0;
-    const int32_t windowHeight = g_World ? g_World->WindowHeight() : 0;
-    // The upper bounds subtract the window's size in tiles, as the
-    // controller always did.
-    x = std::clamp(x, 0, kWorldWidth - windowWidth);
-    y = std::clamp(y, 0, kWorldHeight - windowHeight);
+    return PlayerAgent(g_PartyManager ? g_PartyManager->CurrentAgent() : -1);
+}
+
+TPartyMemberEntry* CPlayer::LeaderEntry() const
+{
+    if (!g_PartyManager)
+        return nullptr;
+    const int32_t agent = g_PartyManager->CurrentAgent();
+    const int32_t slot = agent >= 0 ? g_PartyManager->FindMember(agent) : -1;
+    return slot >= 0 ? g_PartyManager->Member(slot) : nullptr;
+}
+
+void CPlayer::SetView(int32_t x, int32_t y)
+{
+    // The screen stays inside the world: the bounds are in pixels.
+    x = std::clamp(x, 0, std::max(0, kWorldWidth - g_ScreenWidth));
+    y = std::clamp(y, 0, std::max(0, kWorldHeight - g_ScreenHeight));
     if (x == m_lastViewX && y == m_lastViewY)
         return;
     m_lastViewX = x;
@@ -103,14 +160,57 @@ void CPlayerView::SetView(int32_t x, int32_t y)
         return;
     g_World->CenterOn(std::max(0, x - spanX / 2), std::max(0, y - spanY / 2));
     m_viewPlaced = true;
+    m_forcedObject = -1;
 }
 
-bool CPlayerView::EdgeScroll(int32_t cursorX, int32_t cursorY)
+void CPlayer::CenterView()
+{
+    int32_t targetX = 0, targetY = 0;
+    CAgent* followed = m_followState > 0 ? PlayerAgent(m_followedAgent) : nullptr;
+    if (followed) {
+        targetX = followed->TrueX() - g_ScreenWidth / 2;
+        targetY = followed->TrueY() - followed->Height - g_ScreenHeight / 2;
+    } else if (m_fixedViewX != -1 && m_fixedViewY != -1 && (m_explosionShake || m_shake > 0)) {
+        targetX = m_fixedViewX;
+        targetY = m_fixedViewY;
+    } else {
+        return;
+    }
+    if (m_shake > 0) {
+        const int32_t a = m_shake;
+        const int32_t dx = 2 * (NextTableRandom() % a) - a;
+        const int32_t dy = 2 * (NextTableRandom() % a) - a;
+        SetView(targetX + dx, targetY + dy);
+    } else if (m_explosionShake) {
+        const int32_t dx = NextTableRandom() % 8 - 8;
+        const int32_t dy = NextTableRandom() % 8 - 8;
+        SetView(targetX + dx, targetY + dy);
+    } else {
+        SetView(targetX, targetY);
+    }
+}
+
+void CPlayer::SelectLeader(int32_t agent)
+{
+    if (agent != m_followedAgent) {
+        CAgent* previous = PlayerAgent(m_followedAgent);
+        if (CVisualizer* visual = PlayerLightableVisual(previous))
+            visual->ClearLight();
+    }
+    m_followedAgent = agent;
+    if (CVisualizer* visual = PlayerLightableVisual(PlayerAgent(agent)))
+        visual->SetLight(kPlayerFollowLight[0], kPlayerFollowLight[1], kPlayerFollowLight[2]);
+    m_followState = 1;
+    m_fixedViewX = -1;
+    m_fixedViewY = -1;
+}
+
+bool CPlayer::EdgeScroll(int32_t cursorX, int32_t cursorY)
 {
     const int32_t stepX =
-        EdgeStep(cursorX, m_scrollZoneX, g_ScreenWidth, m_scrollSpeedX, m_scrollFactor, m_scrollMaximum);
+        PlayerEdgeStep(cursorX, m_scrollZoneX, g_ScreenWidth, m_scrollSpeedX, m_scrollFactor, m_scrollMaximum);
     const int32_t stepY =
-        EdgeStep(cursorY, m_scrollZoneY, g_ScreenHeight, m_scrollSpeedY, m_scrollFactor, m_scrollMaximum);
+        PlayerEdgeStep(cursorY, m_scrollZoneY, g_ScreenHeight, m_scrollSpeedY, m_scrollFactor, m_scrollMaximum);
     m_scrollSpeedX = stepX;
     m_scrollSpeedY = stepY;
     if (stepX == 0 && stepY == 0)
@@ -119,43 +219,102 @@ bool CPlayerView::EdgeScroll(int32_t cursorX, int32_t cursorY)
     return true;
 }
 
-void CPlayerView::ProcessWorldInput()
+void CPlayer::ShowPlayerView()
 {
-    if (!g_Mouse)
-        return;
-    const bool shift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    if (shift || capsLock)
-        EdgeScroll(g_Mouse->m_x, g_Mouse->m_y);
-}
-
-void CPlayerView::ShowPlayerView()
-{
+    CAgent* leader = Leader();
     if (g_World && g_SpriteSorter) {
-        FillViewSettings();
+        PlayerFillViewSettings();
         if (g_RoofManager && g_TimeOfDay)
             g_RoofManager->SetClock(g_TimeOfDay->m_pulseCount);
         if (g_VorskedRenderer)
             g_VorskedRenderer->SetViewPosition(m_viewX, m_viewY);
         const TWorldViewFrame frame{g_World, g_RoofManager, g_SpriteSorter, m_floor.get(), g_EffectProcessor};
-        // No hero is followed yet: the cover test takes the screen's middle.
-        DrawWorldView(frame, m_viewX, m_viewY, m_viewX + g_ScreenWidth / 2, m_viewY + g_ScreenHeight / 2);
+        // The roofs open over the leader, else over the screen's middle.
+        const int32_t coverX = leader ? leader->TrueX() : m_viewX + g_ScreenWidth / 2;
+        const int32_t coverY = leader ? leader->TrueY() : m_viewY + g_ScreenHeight / 2;
+        DrawWorldView(frame, m_viewX, m_viewY, coverX, coverY);
     }
+    ShowAgentInfo(leader ? m_agentUnderCursor : -1);
     if (m_drawPlates && g_PlateManager && g_VorskedRenderer) {
-        int depth = kPlateDepth;
+        int depth = kPlayerPlateDepth;
         g_PlateManager->Draw(g_VorskedRenderer, &depth);
     }
+    if (g_Mouse && leader) {
+        g_Mouse->m_leaderScreenOffset[0] = leader->TrueX() - m_viewX;
+        g_Mouse->m_leaderScreenOffset[1] = leader->TrueY() - m_viewY;
+    }
+}
+
+void CPlayer::GameFlowCentre(int32_t* x, int32_t* y) const
+{
+    *x = m_viewX + g_ScreenWidth / 2;
+    *y = m_viewY + g_ScreenHeight / 2;
+    if (CAgent* followed = PlayerAgent(m_followedAgent)) {
+        *x = followed->TrueX();
+        *y = followed->TrueY();
+    }
+}
+
+void CPlayer::SetInputLocked(int32_t lock)
+{
+    m_inputLock = lock;
+    if (g_PlateManager)
+        for (int layer : {1, 2, 6})
+            g_PlateManager->SetLayerVisible(layer, lock ? 0 : 1);
+}
+
+void CPlayer::ApplyDifficulty()
+{
+    m_gameInProgress = 1;
+    if (g_AgentManager)
+        g_AgentManager->SetDifficulty(m_difficulty);
+}
+
+void CPlayer::Save(TSaveStream& stream) const
+{
+    for (int32_t value : {m_inputLock, m_shake, m_leaderDead, m_difficulty})
+        stream.WriteValue(value);
+}
+
+bool CPlayer::Load(TSaveStream& stream)
+{
+    int32_t values[4] = {};
+    for (int32_t& value : values)
+        if (stream.ReadValue(value) != 1)
+            return false;
+    m_inputLock = values[0];
+    m_shake = values[1];
+    m_leaderDead = values[2];
+    m_difficulty = values[3];
+    RemoveAgentHighlight();
+    m_forcedAgent = m_forcedObject = m_agentAtPress = -1;
+    m_targetCaster = m_targetSpell = -1;
+    m_pendingRequest = 0;
+    m_objectToHighlight = m_highlightedObject = -1;
+    m_drawPlates = true;
+    m_walkHoldState = 0;
+    m_floatingMessage.clear();
+    m_useOnActive = -1;
+    m_followedAgent = -1;
+    m_followState = 0;
+    m_labelledObject = -1;
+    m_objectUnderCursor = m_agentUnderCursor = -1;
+    return true;
 }
 
 void InstallPlayerViewSteps()
 {
+    if (TFrameStep* step = FindGameFrameStep("Centre view"))
+        step->run = PlayerCentreViewStep;
+    if (TFrameStep* step = FindGameFrameStep("Highlight objects"))
+        step->run = PlayerHighlightStep;
     if (TFrameStep* step = FindGameFrameStep("Player view"))
         step->run = PlayerViewStep;
     if (TFrameStep* step = FindGameFrameStep("Sort sprites"))
-        step->run = SortSpritesStep;
+        step->run = PlayerSortSpritesStep;
     TFrameStep* input = FindGameFrameStep("World input");
-    if (input && input->run != WorldInputStep) {
-        g_inputClearing = input->run;
-        input->run = WorldInputStep;
+    if (input && input->run != PlayerWorldInputStep) {
+        g_playerInputClearing = input->run;
+        input->run = PlayerWorldInputStep;
     }
 }

@@ -1,0 +1,175 @@
+// The local player controller: the view origin into the world and the
+// agent it follows, the world drawn every game frame, the mouse turned into
+// orders on the world (walk, attack, talk, use, cast), and the plates the
+// controller opens for the player.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAgent;
+class CFloorRenderer;
+class CPlate;
+struct TPartyMemberEntry;
+class TSaveStream;
+
+// Input lock values.
+enum : int32_t {
+    kPlayerInputFree = 0,
+    kPlayerInputLocked = 1,
+    kPlayerInputLockedPlatesServed = 2,
+};
+
+// One hit of the sprite sorter's pick: a world object (kind 1) or an agent
+// (kind 2); a larger depth lies more in front.
+struct TPlayerPickHit {
+    int32_t index = -1;
+    int32_t kind = 0;
+    int32_t depth = 0;
+};
+
+class CPlayer {
+public:
+    explicit CPlayer(bool local = true);
+    ~CPlayer();
+    CPlayer(const CPlayer&) = delete;
+    CPlayer& operator=(const CPlayer&) = delete;
+
+    // --- Leader and view (PlayerView.cpp) ---
+    // Places the view, clamped to the world; a view outside the loaded tile
+    // window recentres the window on it. The same pair twice does nothing.
+    void SetView(int32_t x, int32_t y);
+    // Follows the followed agent (with the shake), or jitters around the
+    // fixed view point while shaking.
+    void CenterView();
+    void SelectLeader(int32_t agent);
+    void StopFollowingLeader() { m_followState = -1; }
+    // The view moves by a step that grows while the cursor stays in a
+    // screen edge zone; false (the steps reset) when it is in none.
+    bool EdgeScroll(int32_t cursorX, int32_t cursorY);
+    bool EdgeScroll() { return EdgeScroll(m_frameMouseX, m_frameMouseY); }
+    // The frame's world: the cover test of the roofs, the floor, the visible
+    // objects and the roofs, then the plates.
+    void ShowPlayerView();
+    // The pulse's centre of the agents' processing: the followed agent, else
+    // the screen's middle.
+    void GameFlowCentre(int32_t* x, int32_t* y) const;
+    void SetInputLocked(int32_t lock);
+    void ApplyDifficulty();
+    // The player record of the save stream; the load resets the transient
+    // state.
+    void Save(TSaveStream& stream) const;
+    bool Load(TSaveStream& stream);
+
+    // --- World input (PlayerInput.cpp) ---
+    void ProcessWorldInput();
+    bool DispatchPlateInput();
+    void FindTargetUnderCursor();
+    void HighlightObjects();
+    void CancelTargeting();
+    bool LeftClick();
+    bool LeftClickAgent();
+    bool ActOnObject();
+    bool RightClick();
+    bool RightClickAgent();
+    bool RightClickObject();
+    bool DragOrHold();
+    bool ReleaseOrDrop();
+
+    // --- Trade, dialog and own plates (PlayerPlates.cpp) ---
+    int32_t AddOwnPlate(const char* name);
+    void CloseOwnPlates();
+    void OpenTradePlate(int32_t merchant, int32_t value1, int32_t value2, int32_t value3);
+    CPlate* CloseTradePlate();
+    int32_t QueryTradePlate();
+    void CloseDialogPlate();
+    void ShowAgentInfo(int32_t agent);
+    // "%s (%d)" with the amount word of the value.
+    void DescribeAmount(int32_t value, char* buffer, int32_t size);
+    // The number of the amount word's text (group 10000).
+    static int32_t AmountText(int32_t value);
+
+    int32_t ViewX() const { return m_viewX; }
+    int32_t ViewY() const { return m_viewY; }
+    bool ViewPlaced() const { return m_viewPlaced; }
+    int32_t OwnPlateCount() const { return int32_t(m_ownPlates.size()); }
+    // The leader and its party entry (null without a current member).
+    CAgent* Leader() const;
+    TPartyMemberEntry* LeaderEntry() const;
+    // The sorter's hits of the frame; tests may fill them.
+    std::vector<TPlayerPickHit> m_pickHits;
+
+    // Permissions.
+    int32_t m_mayPickUp = 1;
+    int32_t m_mayMove = 1;
+    int32_t m_thirdPermission = 1;
+    int32_t m_difficulty = 0;
+    std::string m_floatingMessage;
+    int32_t m_objectUnderCursor = -1;
+    int32_t m_agentUnderCursor = -1;
+    int32_t m_leaderDead = 0;
+    int32_t m_noMagic = 0;
+    int32_t m_spellParameter = 0;
+    int32_t m_inputLock = kPlayerInputFree;
+    int32_t m_scrollZoneX = 32;
+    int32_t m_scrollZoneY = 32;
+    int32_t m_scrollSpeedX = 0;
+    int32_t m_scrollSpeedY = 0;
+    int32_t m_scrollFactor = 8;
+    int32_t m_scrollMaximum = 32;
+    bool m_local = true;
+    int32_t m_platesTookInput = 0;
+    int32_t m_holdTakenByPlate = 0;
+    int32_t m_followedAgent = -1;
+    // 1 following, 0 paused by edge scrolling, -1 stopped.
+    int32_t m_followState = 0;
+    // With draw plates set the view also draws the plates.
+    bool m_drawPlates = true;
+    int32_t m_objectToHighlight = -1;
+    int32_t m_highlightedObject = -1;
+    int32_t m_highlightedAgent = -1;
+    int32_t m_highlightDelay = 0;
+    int32_t m_pendingRequest = 0;
+    int32_t m_targetCaster = -1;
+    int32_t m_targetSpell = -1;
+    int32_t m_useOnActive = -1;
+    int32_t m_gameInProgress = 0;
+    // 0 none, 1 walking by holding, 2 walking by holding and moving.
+    int32_t m_walkHoldState = 0;
+    int32_t m_frameMouseX = 0;
+    int32_t m_frameMouseY = 0;
+    int32_t m_forcedAgent = -1;
+    int32_t m_forcedObject = -1;
+    int32_t m_leader = -1;
+    int32_t m_leaderSlot = -1;
+    int32_t m_shake = 0;
+    int32_t m_labelledObject = -1;
+    int32_t m_agentAtPress = -1;
+    int32_t m_fixedViewX = -1;
+    int32_t m_fixedViewY = -1;
+    // Set while an explosion shakes the view.
+    bool m_explosionShake = false;
+    // The last line given to the monster-information plate.
+    std::string m_agentInfoText;
+    int32_t m_agentInfoPercent = 0;
+
+private:
+    bool CursorWorldPoint(int32_t* x, int32_t* y) const;
+    bool ObjectInReach(int32_t object) const;
+    void RemoveAgentHighlight();
+    void CastArmedSpell(CAgent& leader, int32_t spell, int32_t agent);
+    bool ClickOrdersWalk(int32_t goalX, int32_t goalY);
+
+    int32_t m_viewX = 0;
+    int32_t m_viewY = 0;
+    bool m_viewPlaced = false;
+    int32_t m_lastViewX = -1;
+    int32_t m_lastViewY = -1;
+    std::vector<std::string> m_ownPlates;
+    // The floor goes through the render library.
+    std::unique_ptr<CFloorRenderer> m_floor;
+};
+
+extern CPlayer* g_Player;

@@ -1,0 +1,77 @@
+#include "shell/PlayerControllerSeams.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentActions.h"
+
+namespace {
+
+TPlayerControllerSeams g_playerControllerSeams;
+
+} // namespace
+
+const TPlayerControllerSeams& PlayerControllerSeams()
+{
+    return g_playerControllerSeams;
+}
+
+TPlayerControllerSeams SetPlayerControllerSeams(const TPlayerControllerSeams& seams)
+{
+    const TPlayerControllerSeams previous = g_playerControllerSeams;
+    g_playerControllerSeams = seams;
+    return previous;
+}
+
+namespace PlayerOrder {
+
+int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y)
+{
+    if (g_playerControllerSeams.walkToPoint)
+        return g_playerControllerSeams.walkToPoint(member, x, y);
+    // Until party members walk by themselves: a path to the point's cell.
+    return AgentAct::MoveTo(member, (x + y) / 32, y / 32) ? 1 : 0;
+}
+
+void TryRun(CAgent& member, int32_t wanted)
+{
+    if (g_playerControllerSeams.tryRun)
+        g_playerControllerSeams.tryRun(member, wanted);
+}
+
+void OrderAttack(CAgent& leader, int32_t target)
+{
+    if (g_playerControllerSeams.orderAttack)
+        g_playerControllerSeams.orderAttack(leader, target);
+    else
+        AgentAct::StartFight(leader, target, 0);
+}
+
+int32_t ArmedSpell(const CAgent& leader)
+{
+    return g_playerControllerSeams.armedSpell ? g_playerControllerSeams.armedSpell(leader) : -1;
+}
+
+void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x, int32_t y,
+               int32_t map)
+{
+    if (g_playerControllerSeams.castSpell)
+        g_playerControllerSeams.castSpell(leader, spellType, targetKind, target, x, y, map);
+}
+
+bool ActOnTraps(int32_t x, int32_t y, int32_t map)
+{
+    return g_playerControllerSeams.actOnTraps && g_playerControllerSeams.actOnTraps(x, y, map);
+}
+
+void NpcAddressed(int32_t leader, int32_t agent)
+{
+    if (g_playerControllerSeams.npcAddressed)
+        g_playerControllerSeams.npcAddressed(leader, agent);
+}
+
+void ShowAgentInfo(const char* text, int32_t percent)
+{
+    if (g_playerControllerSeams.showAgentInfo)
+        g_playerControllerSeams.showAgentInfo(text, percent);
+}
+
+} // namespace PlayerOrder

@@ -1,0 +1,553 @@
+// The player controller on a cell grid with a hero: scripted mouse input
+// (window messages, the fake timer, the platform's key state) turned into
+// walks, casts, talks and uses; the view following the hero and scrolling
+// at the screen edges; the own plates and the agent information line.
+#include "../agents/MovementFixture.h"
+#include "ShellTestSupport.h"
+
+#include "agents/AgentActions.h"
+#include "agents/Visualizer.h"
+#include "core/SaveStream.h"
+#include "core/Translator.h"
+#include "objects/ObjectInstance.h"
+#include "objects/ObjectManager.h"
+#include "plates/Plate.h"
+#include "plates/PlateManager.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
+#include "shell/PlayerControllerSeams.h"
+#include "shell/FrameCommon.h"
+#include "shell/PlayerView.h"
+#include "support/ManagerTestSupport.h"
+#include "world/TileRecord.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the controller ordered through its seams and the agent operations.
+struct Orders {
+    std::vector<std::pair<int32_t, int32_t>> moves; // cells
+    int32_t walks = 0;                              // click walks by holding
+    int32_t casts = 0, castKind = -1, castX = 0, castY = 0;
+    int32_t addressed = -1;
+    int32_t traps = 0;
+    bool trapActs = false;
+    int32_t armedSpell = -1;
+    int32_t runs = -1;
+};
+Orders s_orders;
+
+// A plate that takes no input; only its name and close flag matter.
+class NamedPlate : public CPlate {
+public:
+    explicit NamedPlate(const char* name) { SetName(name); }
+    int GetResizeDirection(int, int) override { return 0; }
+    int HitTest(int, int) override { return 0; }
+    int IsDragArea(int, int) override { return 0; }
+    int MouseMove(int, int) override { return 0; }
+    int MouseDown(int, int, int) override { return 0; }
+    int MouseUp(int, int, int, int) override { return 0; }
+    int KeyDown(int, int) override { return 0; }
+    int Char(int, intptr_t) override { return 0; }
+    int KeyUp(int, int) override { return 0; }
+    void Resize(int*, int*) override {}
+    void RestoreSize() override {}
+    void Update(int) override {}
+    void Draw(VorskedRenderer*, int, int, int*) override {}
+};
+
+class PlayerControllerTest : public MovementFixture {
+protected:
+    void SetUp() override
+    {
+        MovementFixture::SetUp();
+        ResetShellState();
+        FakeTimer::Now() = 1000;
+        SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
+        s_orders = Orders{};
+        m_actions = AgentActions();
+        TAgentActions actions;
+        actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) {
+            s_orders.moves.emplace_back(u, v);
+            return agent.MoveTo(u, v) != 0;
+        };
+        SetAgentActions(actions);
+        TPlayerControllerSeams seams;
+        seams.walkToPoint = [](CAgent&, int32_t, int32_t) {
+            ++s_orders.walks;
+            return 1;
+        };
+        seams.tryRun = [](CAgent&, int32_t wanted) { s_orders.runs = wanted; };
+        seams.armedSpell = [](const CAgent&) { return s_orders.armedSpell; };
+        seams.castSpell = [](CAgent&, int32_t, int32_t kind, int32_t, int32_t x, int32_t y, int32_t) {
+            ++s_orders.casts;
+            s_orders.castKind = kind;
+            s_orders.castX = x;
+            s_orders.castY = y;
+        };
+        seams.actOnTraps = [](int32_t, int32_t, int32_t) {
+            ++s_orders.traps;
+            return s_orders.trapActs;
+        };
+        seams.npcAddressed = [](int32_t, int32_t agent) { s_orders.addressed = agent; };
+        m_seams = SetPlayerControllerSeams(seams);
+
+        g_PartyManager = &m_party;
+        CNpc& hero = AddNpc(kColumn, kRow);
+        hero.StateFlags |= SF_PartyMember;
+        m_hero = hero.Index;
+        m_party.AddMember(m_hero);
+        m_party.SelectMember(0, 0);
+        g_Mouse = new CMouse(nullptr);
+        g_Mouse->m_holdDelay = 500;
+        g_Player = &m_player;
+        // The hero in the screen's middle.
+        m_player.SetView(hero.X - g_ScreenWidth / 2, hero.Y - g_ScreenHeight / 2);
+    }
+    void TearDown() override
+    {
+        g_Player = nullptr;
+        g_PartyManager = nullptr;
+        SetPlayerControllerSeams(m_seams);
+        SetAgentActions(m_actions);
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
+        g_ObjectManager = nullptr;
+        m_objects.reset();
+        m_images.reset();
+        ResetShellState();
+        MovementFixture::TearDown();
+    }
+
+    CNpc& Hero() { return *static_cast<CNpc*>(m_manager.GetAgent(m_hero)); }
+    // An agent of the world that nobody summoned.
+    CNpc& AddOther(int32_t column, int32_t row)
+    {
+        CNpc& npc = AddNpc(column, row);
+        npc.ClassValues.SummonedBy = -1;
+        return npc;
+    }
+
+    // The screen point over the middle of a cell.
+    std::pair<int32_t, int32_t> ScreenPointOfCell(int32_t column, int32_t row) const
+    {
+        const int32_t y = row * 32 + 16;
+        const int32_t x = column * 32 + 16 - y;
+        return {x - m_player.ViewX(), y - m_player.ViewY()};
+    }
+
+    // One game frame's input: the pointer's messages, the held state, the
+    // controller, then the clicks cleared as the frame ends.
+    void InputFrame()
+    {
+        g_Mouse->OnMessage(0, 0, 0);
+        g_Mouse->UpdateHeld();
+        m_player.ProcessWorldInput();
+        ClearClicks();
+        g_Mouse->SavePrevious();
+    }
+    void MoveMouse(int32_t x, int32_t y)
+    {
+        SetCursorPos(x, y);
+        g_Mouse->OnMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    }
+    void Press(int32_t x, int32_t y)
+    {
+        MoveMouse(x, y);
+        g_Mouse->OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    }
+    void Release(int32_t x, int32_t y)
+    {
+        MoveMouse(x, y);
+        g_Mouse->OnMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        Press(x, y);
+        InputFrame();
+        FakeTimer::Now() += 100;
+        Release(x, y);
+        InputFrame();
+    }
+    // Frames of the hero's walk with the view's centring, as the game frame
+    // runs them.
+    void WalkOutWithView()
+    {
+        for (int32_t frame = 0; frame < 400 && Frame(Hero()); ++frame)
+            m_player.CenterView();
+        m_player.CenterView();
+    }
+
+    // An object type 0 and one instance of it at the world point.
+    CObjectInstance& AddObject(int32_t x, int32_t y, int semantic)
+    {
+        if (!m_objects) {
+            std::filesystem::create_directories("static/imagelists");
+            std::filesystem::create_directories("dynamic");
+            WriteTextFile("dynamic/objects.000", "");
+            WriteTextFile("static/objects.000", "");
+            m_images = ImagesWithCounts({1});
+            m_objects = std::make_unique<CObjectManager>(kParentsFile, m_images.get(), nullptr, nullptr);
+            g_ObjectManager = m_objects.get();
+        }
+        CObjectInstance& object = *m_objects->NewInstance(0);
+        object.x = x;
+        object.y = y;
+        object.semantics.mask |= 1 << semantic;
+        return object;
+    }
+
+    CPartyManager m_party;
+    CPlayer m_player;
+    int32_t m_hero = -1;
+    TAgentActions m_actions;
+    TPlayerControllerSeams m_seams;
+    std::unique_ptr<CImageManager> m_images;
+    std::unique_ptr<CObjectManager> m_objects;
+};
+
+TEST_F(PlayerControllerTest, AGroundClickWalksTheHeroToTheCellAndTheViewFollows)
+{
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    ASSERT_EQ(s_orders.moves.size(), 1u);
+    EXPECT_EQ(s_orders.moves[0], std::make_pair(kColumn + 4, kRow + 2));
+    EXPECT_TRUE(Hero().HasPath());
+    // The next input step follows the hero again.
+    MoveMouse(400, 300);
+    InputFrame();
+    EXPECT_EQ(m_player.m_followedAgent, m_hero);
+    EXPECT_EQ(m_player.m_followState, 1);
+    WalkOutWithView();
+    EXPECT_EQ(Hero().CellX(), kColumn + 4);
+    EXPECT_EQ(Hero().CellY(), kRow + 2);
+    EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+    EXPECT_EQ(m_player.ViewY(), Hero().TrueY() - Hero().Height - g_ScreenHeight / 2);
+}
+
+TEST_F(PlayerControllerTest, AGroundClickOnABlockedCellGoesToTheRingCellNearestTheHero)
+{
+    // The clicked cell is blocked; its ring cell towards the hero is free.
+    Flags(kColumn + 4, kRow) |= kCellBlocked;
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow);
+    Click(x, y);
+    ASSERT_EQ(s_orders.moves.size(), 1u);
+    EXPECT_NE(s_orders.moves[0], std::make_pair(kColumn + 4, kRow));
+    EXPECT_LE(std::abs(s_orders.moves[0].first - (kColumn + 4)), 1);
+    EXPECT_LE(std::abs(s_orders.moves[0].second - kRow), 1);
+
+    // With the whole ring blocked nothing moves.
+    s_orders.moves.clear();
+    for (int32_t du = -1; du <= 1; ++du)
+        for (int32_t dv = -1; dv <= 1; ++dv)
+            Flags(kColumn + 8 + du, kRow + dv) |= kCellBlocksPlayer;
+    const auto [bx, by] = ScreenPointOfCell(kColumn + 8, kRow);
+    Click(bx, by);
+    EXPECT_TRUE(s_orders.moves.empty());
+}
+
+TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
+{
+    struct Case {
+        uint32_t heldMs;
+        int32_t releaseDx;
+        bool click;
+    } cases[] = {
+        {300, 10, true},   // short, near the press point
+        {300, 40, true},   // short holds are clicks wherever they end
+        {700, 10, true},   // under a second, within 15 pixels
+        {700, 16, false},  // under a second, too far away
+        {1000, 0, false},  // a second or more never is
+        {1500, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heldMs << " ms, " << c.releaseDx << " px");
+        s_orders.moves.clear();
+        s_orders.walks = 0;
+        const auto [x, y] = ScreenPointOfCell(kColumn + 3, kRow + 3);
+        Press(x, y);
+        InputFrame();
+        // Moving while held makes it a hold at once: the walk by holding.
+        MoveMouse(x + 3, y);
+        InputFrame();
+        EXPECT_EQ(m_player.m_walkHoldState, 2);
+        EXPECT_GE(s_orders.walks, 1);
+        FakeTimer::Now() += c.heldMs;
+        Release(x + c.releaseDx, y);
+        InputFrame();
+        EXPECT_EQ(m_player.m_walkHoldState, 0);
+        EXPECT_EQ(s_orders.moves.size(), c.click ? 1u : 0u);
+        InputFrame();
+    }
+}
+
+TEST_F(PlayerControllerTest, AHoldFarFromTheCentreRuns)
+{
+    Press(400, 300);
+    MoveMouse(420, 300);
+    InputFrame();
+    EXPECT_EQ(s_orders.runs, 0);
+    EXPECT_EQ(g_Mouse->m_cursorOverride, kCursorWalk);
+    // 3/8 of 600 is 225 pixels.
+    MoveMouse(400, 300 + 226);
+    InputFrame();
+    EXPECT_EQ(s_orders.runs, 1);
+    EXPECT_EQ(g_Mouse->m_cursorOverride, kCursorRun);
+    FakeTimer::Now() += 2000;
+    Release(400, 526);
+    InputFrame();
+    EXPECT_EQ(g_Mouse->m_cursorOverride, 0);
+}
+
+TEST_F(PlayerControllerTest, AGroundClickWithCtrlDoesNothing)
+{
+    HoldKey(VK_CONTROL, true);
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    HoldKey(VK_CONTROL, false);
+    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_FALSE(Hero().HasPath());
+}
+
+TEST_F(PlayerControllerTest, WithAltNoAgentIsUnderTheCursor)
+{
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    CNpc& dying = AddOther(kColumn + 6, kRow + 5);
+    dying.StateFlags |= SF_Dying;
+    CNpc& hidden = AddOther(kColumn + 7, kRow + 5);
+    hidden.ExtraFlags |= XF_Invisible;
+    m_player.m_pickHits = {{other.Index, 2, 3}};
+    m_player.FindTargetUnderCursor();
+    EXPECT_EQ(m_player.m_agentUnderCursor, other.Index);
+    HoldKey(VK_MENU, true);
+    m_player.FindTargetUnderCursor();
+    EXPECT_EQ(m_player.m_agentUnderCursor, -1);
+    // A forced agent is no target with ALT either.
+    m_player.m_forcedAgent = other.Index;
+    m_player.FindTargetUnderCursor();
+    EXPECT_EQ(m_player.m_agentUnderCursor, -1);
+    HoldKey(VK_MENU, false);
+    m_player.m_forcedAgent = -1;
+
+    struct Case {
+        std::vector<TPlayerPickHit> hits;
+        int32_t armedSpell;
+        int32_t expected;
+    } cases[] = {
+        {{{hidden.Index, 2, 5}}, -1, -1},                      // invisible
+        {{{m_hero, 2, 5}}, -1, -1},                            // the leader
+        {{{dying.Index, 2, 5}}, -1, -1},                       // dying without raise
+        {{{dying.Index, 2, 5}}, 32, dying.Index},              // dying with raise
+        {{{other.Index, 2, 2}, {dying.Index, 2, 1}}, 44, dying.Index},
+        {{{dying.Index, 2, 2}, {other.Index, 2, 1}}, -1, other.Index},
+    };
+    for (const Case& c : cases) {
+        s_orders.armedSpell = c.armedSpell;
+        m_player.m_pickHits = c.hits;
+        m_player.FindTargetUnderCursor();
+        EXPECT_EQ(m_player.m_agentUnderCursor, c.expected) << c.hits.size() << " hits, spell " << c.armedSpell;
+    }
+}
+
+TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTrapCtrlAndGround)
+{
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    // An object in reach of the hero that can be used.
+    CObjectInstance& object = AddObject(Hero().X + 10, Hero().Y, 13);
+    g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    enum Effect { kCast, kTalk, kUse, kTrap, kNothing, kWalk };
+    struct Case {
+        bool spellWaits, agent, object, trap, ctrl;
+        Effect effect;
+    } cases[] = {
+        {true, true, true, true, true, kCast},      {false, true, true, true, true, kTalk},
+        {false, false, true, true, true, kUse},     {false, false, false, true, true, kTrap},
+        {false, false, false, false, true, kNothing}, {false, false, false, false, false, kWalk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "effect " << c.effect);
+        s_orders = Orders{};
+        s_orders.trapActs = c.trap;
+        m_player.m_pendingRequest = 0;
+        if (c.spellWaits) {
+            m_player.m_targetSpell = 2;
+            m_player.m_targetCaster = m_hero;
+            g_Mouse->m_carrying = kCarryTargeting;
+        }
+        m_player.m_pickHits.clear();
+        if (c.agent)
+            m_player.m_pickHits.push_back({other.Index, 2, 2});
+        if (c.object)
+            m_player.m_pickHits.push_back({object.index, 1, 1});
+        HoldKey(VK_CONTROL, c.ctrl);
+        Click(x, y);
+        HoldKey(VK_CONTROL, false);
+        EXPECT_EQ(s_orders.casts, c.effect == kCast ? 1 : 0);
+        EXPECT_EQ(s_orders.addressed, c.effect == kTalk ? other.Index : -1);
+        EXPECT_EQ(m_player.m_pendingRequest, c.effect == kUse ? 1 : 0);
+        EXPECT_EQ(s_orders.moves.size(), c.effect == kWalk ? 1u : 0u);
+        if (c.effect == kCast) {
+            EXPECT_EQ(s_orders.castKind, kPlayerCastAtPoint);
+            EXPECT_EQ(s_orders.castX, x + m_player.ViewX());
+            EXPECT_EQ(m_player.m_targetSpell, -1);
+            EXPECT_EQ(g_Mouse->m_carrying, kCarryNothing);
+        }
+        if (c.effect == kTrap || c.effect == kNothing || c.effect == kWalk) {
+            EXPECT_EQ(s_orders.traps, 1);
+        }
+    }
+}
+
+TEST_F(PlayerControllerTest, EdgeScrollingWithCapsLockMovesOneEightThenThirtyTwo)
+{
+    HoldKey(VK_CAPITAL, true);
+    HoldKey(VK_CAPITAL, false);
+    m_player.SelectLeader(m_hero);
+    MoveMouse(g_ScreenWidth - 1, 300);
+    const int32_t start = m_player.ViewX();
+    std::vector<int32_t> steps;
+    for (int frame = 0; frame < 4; ++frame) {
+        const int32_t before = m_player.ViewX();
+        InputFrame();
+        steps.push_back(m_player.ViewX() - before);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{1, 8, 32, 32}));
+    EXPECT_EQ(m_player.ViewX(), start + 73);
+    // Scrolling pauses the following; without caps lock the input step
+    // follows the hero again.
+    EXPECT_EQ(m_player.m_followState, 0);
+    HoldKey(VK_CAPITAL, true);
+    HoldKey(VK_CAPITAL, false);
+    MoveMouse(400, 300);
+    InputFrame();
+    EXPECT_EQ(m_player.m_followState, 1);
+    m_player.CenterView();
+    EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+}
+
+TEST_F(PlayerControllerTest, SetViewClampsThePixelViewToTheWorld)
+{
+    m_player.SetView(-5, -5);
+    EXPECT_EQ(m_player.ViewX(), 0);
+    EXPECT_EQ(m_player.ViewY(), 0);
+    m_player.SetView(1 << 20, 1 << 20);
+    EXPECT_EQ(m_player.ViewX(), kWorldWidth - g_ScreenWidth);
+    EXPECT_EQ(m_player.ViewY(), kWorldHeight - g_ScreenHeight);
+    // The cursor in the screen's very middle still has a direction.
+    g_Mouse->m_x = g_ScreenWidth / 2;
+    g_Mouse->m_y = g_ScreenHeight / 2;
+    const int32_t direction = g_Mouse->Direction();
+    EXPECT_GE(direction, 0);
+    EXPECT_LT(direction, 8);
+}
+
+TEST_F(PlayerControllerTest, CenterViewWithoutAFollowedAgentShakesOnlyAroundAFixedPoint)
+{
+    m_player.SetView(1000, 1000);
+    m_player.m_fixedViewX = 2000;
+    m_player.m_fixedViewY = 2000;
+    m_player.CenterView();
+    EXPECT_EQ(m_player.ViewX(), 1000);
+    m_player.m_shake = 4;
+    m_player.CenterView();
+    EXPECT_GE(m_player.ViewX(), 2000 - 4);
+    EXPECT_LT(m_player.ViewX(), 2000 + 4);
+    // Following an agent clears the fixed point.
+    m_player.SelectLeader(m_hero);
+    EXPECT_EQ(m_player.m_fixedViewX, -1);
+}
+
+TEST_F(PlayerControllerTest, InputLockStopsWorldInputAndTheRecordKeepsFourValues)
+{
+    m_player.SetInputLocked(kPlayerInputLocked);
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    EXPECT_TRUE(s_orders.moves.empty());
+
+    m_player.m_shake = 3;
+    m_player.m_leaderDead = 1;
+    m_player.m_difficulty = 2;
+    m_player.m_walkHoldState = 2;
+    m_player.m_followedAgent = m_hero;
+    TSaveStream out;
+    FILE* file = std::fopen("player.sav", "wb");
+    ASSERT_NE(file, nullptr);
+    out.SetFile(file);
+    m_player.Save(out);
+    std::fclose(file);
+    CPlayer loaded;
+    loaded.m_followedAgent = 5;
+    TSaveStream in;
+    file = std::fopen("player.sav", "rb");
+    ASSERT_NE(file, nullptr);
+    in.SetFile(file);
+    EXPECT_TRUE(loaded.Load(in));
+    std::fclose(file);
+    EXPECT_EQ(loaded.m_inputLock, kPlayerInputLocked);
+    EXPECT_EQ(loaded.m_shake, 3);
+    EXPECT_EQ(loaded.m_leaderDead, 1);
+    EXPECT_EQ(loaded.m_difficulty, 2);
+    EXPECT_EQ(loaded.m_followedAgent, -1);
+    EXPECT_EQ(loaded.m_walkHoldState, 0);
+    EXPECT_EQ(std::filesystem::file_size("player.sav"), 16u);
+}
+
+TEST_F(PlayerControllerTest, OwnPlatesCloseOnAWalkAndTradeRequestsNeedAnOpenPlate)
+{
+    g_PlateManager = new CPlateManager;
+    auto* open = new NamedPlate("ChestPlate");
+    g_PlateManager->AddPlate(3, open, 10, 10, 0);
+    EXPECT_EQ(m_player.AddOwnPlate("ChestPlate"), 1);
+    // A plate the player already closed only loses its name.
+    EXPECT_EQ(m_player.AddOwnPlate("GonePlate"), 2);
+    EXPECT_EQ(m_player.CloseTradePlate(), nullptr);
+    EXPECT_EQ(m_player.QueryTradePlate(), 0);
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    EXPECT_EQ(s_orders.moves.size(), 1u);
+    EXPECT_TRUE(open->IsClosing());
+    EXPECT_EQ(m_player.OwnPlateCount(), 0);
+
+    auto* trade = new NamedPlate("TradePlate");
+    g_PlateManager->AddPlate(5, trade, 10, 10, 0);
+    EXPECT_EQ(m_player.CloseTradePlate(), trade);
+    EXPECT_TRUE(trade->IsClosing());
+}
+
+TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
+{
+    struct Case {
+        int32_t value, text;
+    } cases[] = {{-51, 441}, {-50, 442}, {-26, 442}, {-25, 443}, {0, 445}, {89, 448}, {90, 449}, {500, 449}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CPlayer::AmountText(c.value), c.text) << c.value;
+        char buffer[64];
+        m_player.DescribeAmount(c.value, buffer, int32_t(sizeof(buffer)));
+        const char* word = g_Translator.GetText(10000, c.text);
+        EXPECT_EQ(std::string(buffer), std::string(word ? word : "") + " (" + std::to_string(c.value) + ")");
+    }
+
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    other.m_name = "Wolf";
+    other.ClassValues.Attitude = -60;
+    m_player.ShowAgentInfo(other.Index);
+    EXPECT_EQ(m_player.m_agentInfoText, "");
+    other.m_statistics = std::make_unique<CMonsterStatistics>();
+    other.m_statistics->values.maxHitPoints = 40;
+    other.m_statistics->values.hitPoints = 10;
+    m_manager.ListAgentCount = m_manager.Count();
+    m_player.ShowAgentInfo(other.Index);
+    EXPECT_EQ(m_player.m_agentInfoPercent, 25);
+    EXPECT_EQ(m_player.m_agentInfoText.rfind("Wolf\n\r\x13", 0), 0u);
+    other.StateFlags |= SF_EggSpawned;
+    m_player.ShowAgentInfo(other.Index);
+    EXPECT_EQ(m_player.m_agentInfoText, "Wolf");
+    m_player.ShowAgentInfo(-1);
+    EXPECT_EQ(m_player.m_agentInfoText, "");
+}
+
+} // namespace
