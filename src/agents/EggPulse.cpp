@@ -18,15 +18,22 @@ constexpr int32_t kEggPulseNoGeneration = 5;
 
 void (*g_eggPulseNext)() = nullptr;
 int32_t g_lastMonsterRegion = -1;
+TMonsterRegionAt g_monsterRegionAt = nullptr;
+
+int32_t MonsterRegionOfSet(int32_t x, int32_t y, int32_t map)
+{
+    const CRegionSet* regions = g_RegionSets[kRegionMonster];
+    return regions ? regions->FindRegionAt(x, y, map, 0) : -1;
+}
 
 void GenerateOnArrival(const CAgent& member)
 {
     if (g_Config && g_Config->monsterGenerationLevel == kEggPulseNoGeneration)
         return;
-    const CRegionSet* regions = g_RegionSets[kRegionMonster];
-    if (!regions || !g_EggManager)
+    if (!g_EggManager)
         return;
-    const int32_t region = regions->FindRegionAt(member.X, member.Y, member.CurrentMap, 0);
+    const int32_t region = (g_monsterRegionAt ? g_monsterRegionAt : MonsterRegionOfSet)(member.X, member.Y,
+                                                                                      member.CurrentMap);
     if (region == g_lastMonsterRegion)
         return;
     g_lastMonsterRegion = region;
@@ -53,8 +60,15 @@ void RunEggPulse(int32_t centreX, int32_t centreY)
     if (!member)
         return;
     if (g_EggManager)
-        g_EggManager->BuryEggs(centreX, centreY, kBuryEggsRadius);
+        g_EggManager->BuryEggs(centreX, centreY, kBuryRadius);
     GenerateOnArrival(*member);
+}
+
+TMonsterRegionAt SetMonsterRegionLookup(TMonsterRegionAt lookup)
+{
+    const TMonsterRegionAt old = g_monsterRegionAt;
+    g_monsterRegionAt = lookup;
+    return old;
 }
 
 int32_t LastEnteredMonsterRegion()

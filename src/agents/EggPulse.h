@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
-constexpr int32_t kBuryEggsRadius = 1024;
-
 // Puts the egg step in front of the "Game flow" pulse step.
 void InstallEggPulseSteps();
 // One pulse of it, around the view centre.
 void RunEggPulse(int32_t centreX, int32_t centreY);
+// The monster region at a point (-1 none); unset: the monster region set.
+using TMonsterRegionAt = int32_t (*)(int32_t x, int32_t y, int32_t map);
+TMonsterRegionAt SetMonsterRegionLookup(TMonsterRegionAt lookup);
 // The monster region the current member stood in last (-1 none).
 int32_t LastEnteredMonsterRegion();
 void ResetEggPulse();
