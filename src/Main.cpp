@@ -7,6 +7,7 @@
 #include "agents/Attractor.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "agents/EggLoading.h"
+#include "agents/EggPulse.h"
 #include "agents/MessageExecutors.h"
 #include "behaviour/AlignmentManager.h"
 // Agent groups and the grid walker.
@@ -25,11 +26,13 @@
 #include "rules/SkillSet.h"
 #include "objects/TreasureManager.h"
 #include "shell/GamePulse.h"
+#include "shell/GameSaving.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
+#include "shell/SaveFolderFiles.h"
 #include "shell/WorldLoading.h"
 #include "world/CubeManager.h"
 #include "world/TrapManager.h"
@@ -109,6 +112,10 @@ int main(int argc, char** argv)
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();
     InstallPlayerViewSteps();
+    // Save and load in play; the eggs step runs first in the game flow.
+    InstallGameSaving();
+    InstallSaveFolderFiles();
+    InstallEggPulseSteps();
 
     // The property lists are read as the program starts, before the
     // configuration.

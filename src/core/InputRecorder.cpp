@@ -117,10 +117,10 @@ void CInputRecorder::RecordMouseHold(const TMouseState& mouse)
         WriteRecord(TInputRecord::kMouseHold, mouse.leftHeld, mouse.rightHeld);
 }
 
-void CInputRecorder::RecordKey(int32_t character)
+void CInputRecorder::RecordKey(int32_t character, int32_t modifiers)
 {
     if (m_mode == kRecording && m_file)
-        WriteRecord(TInputRecord::kKey, character, 0);
+        WriteRecord(TInputRecord::kKey, character, modifiers);
 }
 
 void CInputRecorder::RecordValueA(int32_t value)
@@ -177,7 +177,7 @@ int CInputRecorder::PlayMouseHold(TMouseState* mouse)
     return 1;
 }
 
-int CInputRecorder::PlayKey(int32_t* character)
+int CInputRecorder::PlayKey(int32_t* character, int32_t* modifiers)
 {
     if (!m_playing)
         return 0;
@@ -185,6 +185,8 @@ int CInputRecorder::PlayKey(int32_t* character)
     if (!record)
         return 0;
     *character = record->word[3];
+    if (modifiers)
+        *modifiers = record->word[4];
     return 1;
 }
 

@@ -61,7 +61,8 @@ public:
     // Each writes one record of the current frame, in recording only.
     void RecordMouse(const TMouseState& mouse);
     void RecordMouseHold(const TMouseState& mouse);
-    void RecordKey(int32_t character);
+    // The modifiers (1 Ctrl, 2 Alt, 4 Shift) ride in the record's fifth word.
+    void RecordKey(int32_t character, int32_t modifiers = 0);
     void RecordValueA(int32_t value);
     void RecordValueB(int32_t value);
 
@@ -69,7 +70,7 @@ public:
     // one was applied, 0 (target untouched) when none is left or not playing.
     int PlayMouse(TMouseState* mouse);
     int PlayMouseHold(TMouseState* mouse);
-    int PlayKey(int32_t* character);
+    int PlayKey(int32_t* character, int32_t* modifiers = nullptr);
     int PlayValueA(int32_t* value);
     int PlayValueB(int32_t* value);
 

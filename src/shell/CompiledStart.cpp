@@ -1,14 +1,24 @@
 #include "shell/CompiledStart.h"
 
+#include "core/Config.h"
 #include "core/Error.h"
+#include "core/FileUtils.h"
 #include "objects/ItemGenerator.h"
 #include "objects/TreasureManager.h"
+#include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "shell/LoadingOrder.h"
 #include "shell/SaveManager.h"
+#include "world/MapManager.h"
 
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
+
+// The start set's map files beside the working folder's.
+constexpr const char* kCompiledStartSharedFiles[] = {"books.000", "zannames.000", "zanobjects.000"};
 
 // Makes every folder of the path.
 void MakeFolders(const char* path)
@@ -22,6 +32,56 @@ void MakeFolders(const char* path)
     CreateDirectoryA(sofar.c_str(), nullptr);
 }
 
+std::string CompiledStartName(const char* format, int32_t n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+int32_t CompiledStartMapCount()
+{
+    // The configuration's single-map flag is set and no key changes it.
+    return 1;
+}
+
+bool CompiledStartFolderExists(const char* folder)
+{
+    struct stat info {};
+    return stat(MapGamePath(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The map set a new game starts from: each map's height file and the shared
+// books and story-object files, into the folder's "static".
+bool WriteCompiledStartMapSet(const char* folder)
+{
+    const std::string target = std::string(folder) + "\\static";
+    MakeFolders(target.c_str());
+    bool ok = true;
+    for (int32_t map = 0; map < CompiledStartMapCount(); ++map) {
+        std::string height = g_MapManager.FileName(kMapHeight);
+        if (g_MapManager.IsMultiMap() && !height.empty())
+            height.back() = char('0' + map);
+        if (GameFileExists(height.c_str()))
+            ok = CopyFileA(height.c_str(), (target + CompiledStartName("\\height.x%d", map)).c_str(), FALSE) && ok;
+    }
+    for (const char* name : kCompiledStartSharedFiles) {
+        const std::string source = std::string("dynamic\\") + name;
+        if (GameFileExists(source.c_str()))
+            ok = CopyFileA(source.c_str(), (target + "\\" + name).c_str(), FALSE) && ok;
+    }
+    return ok;
+}
+
+// A working file the start set supplies when it is missing.
+void CopyMissingStartFile(const std::string& from, const std::string& to)
+{
+    if (GameFileExists(to.c_str()))
+        return;
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
+        FatalError("Can't copy %s to %s", from.c_str(), to.c_str());
+}
+
 } // namespace
 
 int WriteCompiledStart(const char* folder)
@@ -29,11 +89,38 @@ int WriteCompiledStart(const char* folder)
     MakeFolders(folder);
     bool ok = CSaveManager::Save(folder, "dynamic", kDefaultSavePicture);
     ok = g_TreasureManager.SaveCache(kTreasureCache) && ok;
+    ok = WriteCompiledStartMapSet(folder) && ok;
     // The item generator writes the compiled file of the configured language.
     ok = g_ItemGenerator.SaveState() && ok;
     if (!ok)
         DebugPrint("The compiled start %s is not complete", folder);
     return ok ? 1 : 0;
+}
+
+void LoadCompiledStart(const char* folder)
+{
+    g_MapManager.SetMultiMap(1);
+    g_MapManager.SetMapCount(CompiledStartMapCount());
+    const std::string set = std::string(folder) + "\\static";
+    for (int32_t map = 0; map < CompiledStartMapCount(); ++map)
+        CopyMissingStartFile(set + CompiledStartName("\\height.x%d", map), CompiledStartName("dynamic\\height.x%d", map));
+    for (const char* name : kCompiledStartSharedFiles)
+        CopyMissingStartFile(set + "\\" + name, std::string("dynamic\\") + name);
+    if (!CompiledStartFolderExists(folder))
+        FatalError("Cannot switch to %s", folder);
+    // The loaders open the saved maps; the save then replaces the game.
+    for (int32_t map = 0; map < CompiledStartMapCount(); ++map)
+        for (const char* base : {"world", "objects", "extfree", "shroud"}) {
+            const std::string name = std::string(base) + CompiledStartName(".x%d", map);
+            CopyFileOrDie((std::string(folder) + "\\" + name).c_str(), ("dynamic\\" + name).c_str(), false);
+        }
+    LoadManagers();
+    LoadGameData();
+    StartGame();
+    CSaveManager::Load(folder, "dynamic");
+    // The compiled item generator, else its text.
+    if (!g_ItemGenerator.LoadState())
+        g_ItemGenerator.Load("dat\\itemgen.txt");
 }
 
 bool StartFromCompiledStart(const char* folder)

@@ -8,6 +8,10 @@ constexpr char kTreasureCache[] = "dat\\treasure.cmp";
 
 // Writes the set; 1 when every part was written, else 0.
 int WriteCompiledStart(const char* folder);
+// Builds the running game from the set at program start ("quickstart"):
+// the set's map files where the working folder lacks them, the loaders,
+// then the set loaded as a saved game. A missing set stops the program.
+void LoadCompiledStart(const char* folder);
 // Starts a new game from the set while the program runs; false (the
 // running game kept) when the set is missing or damaged.
 bool StartFromCompiledStart(const char* folder);

@@ -61,9 +61,14 @@ void PlayRecordedKey()
     if (g_playedKeyUp) {
         PostMessageA(g_MainWindow, WM_KEYUP, WPARAM(g_playedKeyUp), 0);
         g_playedKeyUp = 0;
+    } else {
+        // The last played key came up in the frame before.
+        g_PlayedKeyModifiers = 0;
     }
-    if (!g_InputRecorder->PlayKey(&g_PendingKey) || g_PendingKey <= 0)
+    int32_t modifiers = 0;
+    if (!g_InputRecorder->PlayKey(&g_PendingKey, &modifiers) || g_PendingKey <= 0)
         return;
+    g_PlayedKeyModifiers = modifiers;
     const int32_t key = g_PendingKey;
     PostMessageA(g_MainWindow, WM_KEYDOWN, WPARAM(key), 0);
     if (key >= 'A' && key <= 'Z')
@@ -80,7 +85,7 @@ void Recorder()
     if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
         if (g_Mouse)
             g_InputRecorder->RecordMouse(g_Mouse->State());
-        g_InputRecorder->RecordKey(g_PendingKey);
+        g_InputRecorder->RecordKey(g_PendingKey, g_PendingKey ? g_PendingKeyModifiers : 0);
         // Ctrl+F11 is no pending key: the request travels as a value of its own.
         if (g_ScreenshotRequest)
             g_InputRecorder->RecordValueB(g_ScreenshotRequest);

@@ -1,5 +1,7 @@
 #include "shell/ProgramEntry.h"
 
+#include "shell/CompiledStart.h"
+
 #include "agents/EggLoading.h"
 #include "core/Config.h"
 #include "core/Error.h"
@@ -18,6 +20,7 @@
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "plates/KeyAssignment.h"
+#include "shell/CompiledStart.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
@@ -119,8 +122,8 @@ void FinishWorldLoading()
 void Load()
 {
     if (QuickStart() && !g_Config->compileStart) {
-        // The compiled start folder "main\startup" is loaded here once it is
-        // built; until then the full loading order runs.
+        LoadCompiledStart(kCompiledStartFolder);
+        return;
     }
     LoadManagers();
     LoadGameData();

@@ -16,6 +16,9 @@ uint8_t g_ClockWasPaused = 0;
 int g_KeyReleaseLatch = 1;
 int g_PendingKey = 0;
 int g_ScreenshotRequest = 0;
+// Input recording.
+int g_PendingKeyModifiers = 0;
+int g_PlayedKeyModifiers = 0;
 int g_CapsLock = 0;
 int g_EditorFlag = 0;
 int g_EditorSubMode = 2;

@@ -41,5 +41,10 @@ extern int g_CapsLock;
 extern int g_EditorFlag;       // never set in play
 extern int g_EditorSubMode;
 
+// Input recording: the modifiers held with the pending key (1 Ctrl, 2 Alt,
+// 4 Shift), and those a playback holds while its key goes down and up.
+extern int g_PendingKeyModifiers;
+extern int g_PlayedKeyModifiers;
+
 // The 1-second tick period rule: 1000 / rate, 2000 for a rate of 0.
 int TickPeriodForRate(int rate);

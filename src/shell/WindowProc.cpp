@@ -178,6 +178,7 @@ void OnKeyDown(int key)
     }
     if (g_KeyReleaseLatch == 1) {
         g_PendingKey = key;
+        g_PendingKeyModifiers = modifiers;
         g_KeyReleaseLatch = 0;
     }
     BuiltInKey(key, modifiers);
@@ -295,7 +296,7 @@ std::span<TKeyScreen> KeyScreens()
 
 int ModifierMask()
 {
-    return (Held(VK_CONTROL) ? 1 : 0) | (Held(VK_MENU) ? 2 : 0) | (Held(VK_SHIFT) ? 4 : 0);
+    return (Held(VK_CONTROL) ? 1 : 0) | (Held(VK_MENU) ? 2 : 0) | (Held(VK_SHIFT) ? 4 : 0) | g_PlayedKeyModifiers;
 }
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,8 @@
 #include "AgentFixture.h"
 
+#include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
+#include "agents/EggPulse.h"
 #include "agents/MonsterGenerator.h"
 #include "core/SaveStream.h"
 
@@ -101,6 +103,50 @@ protected:
     int32_t m_wolf = 0;
     int32_t m_bear = 0;
 };
+
+int32_t g_pulseMember = -1;
+
+TEST_F(MonsterGeneratorTest, APartyMemberEnteringARegionHasItFilledOnce)
+{
+    g_MonsterGenerator.ReadFile("monstergen.dat");
+    g_EggManager = &m_eggs;
+    const TMonsterRegionAt oldLookup =
+        SetMonsterRegionLookup([](int32_t x, int32_t y, int32_t map) { return Inside(0, x, y, map) ? 0 : -1; });
+    const TAgentSeams oldAgents = AgentSeams();
+    TAgentSeams agentSeams = oldAgents;
+    agentSeams.currentPartyMember = [] { return g_pulseMember; };
+    SetAgentSeams(agentSeams);
+    ResetEggPulse();
+    g_pulseMember = m_manager.AddAgent("Hero", m_wolf);
+    m_manager.ListAgentCount = m_manager.Count();
+    CAgent* hero = m_manager.GetAgent(g_pulseMember);
+    hero->X = hero->Y = 100;
+    // The view centre lies far from every egg: none hatches.
+    RunEggPulse(30000, 60000);
+    EXPECT_EQ(m_eggs.Count(), 0);
+    EXPECT_EQ(LastEnteredMonsterRegion(), -1);
+
+    hero->X = hero->Y = 2300;
+    RunEggPulse(30000, 60000);
+    EXPECT_EQ(LastEnteredMonsterRegion(), 0);
+    const int32_t placed = m_eggs.Count();
+    EXPECT_GT(placed, 0);
+    EXPECT_EQ(g_MonsterGenerator.regions[0].generated, 1);
+    // Staying, leaving and coming back place nothing more: the region is done.
+    RunEggPulse(30000, 60000);
+    hero->X = hero->Y = 100;
+    RunEggPulse(30000, 60000);
+    hero->X = hero->Y = 2300;
+    RunEggPulse(30000, 60000);
+    EXPECT_EQ(m_eggs.Count(), placed);
+
+    g_pulseMember = -1;
+    SetAgentSeams(oldAgents);
+    SetMonsterRegionLookup(oldLookup);
+    ResetEggPulse();
+    g_EggManager = nullptr;
+    g_MonsterGenerator.Clear();
+}
 
 TEST_F(MonsterGeneratorTest, FileIsRead)
 {

@@ -4,12 +4,15 @@
 
 #include "agents/AgentIconTable.h"
 #include "core/ByteOrder.h"
+#include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
 #include "shell/GameClock.h"
 #include "shell/SaveManager.h"
 
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,6 +208,40 @@ TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     EXPECT_FALSE(Exists("savegames/one.old"));
     EXPECT_FALSE(Exists("savegames/one.tmp"));
+}
+
+TEST_F(SaveManagerTest, SaveKilledMidWriteLeavesThePreviousSaveLoadable)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
+    const Bytes before = Data("savegames/one");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process dies halfway through the eggs block.
+        TSaveBlockHandlers dying;
+        dying.save = [](TSaveStream& stream) {
+            const uint8_t half[3] = {1, 2, 3};
+            stream.Write(half, sizeof half);
+            std::fflush(stream.GetFile());
+            _exit(9);
+        };
+        SetSaveBlockHandlers(kBlockEggs, dying);
+        m_manager.AddAgent("Newcomer", 0);
+        CSaveManager::Save("savegames/one", "dynamic", nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9) << "the save was not cut short";
+    EXPECT_TRUE(Exists("savegames/one.tmp/data.000")) << "the cut save wrote beside the slot";
+    EXPECT_EQ(Data("savegames/one"), before);
+    m_manager.AddAgent("Lost", 0);
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(m_manager.Count(), 2);
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
+    EXPECT_FALSE(Exists("savegames/one.tmp"));
+    EXPECT_EQ(Data("savegames/one"), before);
 }
 
 TEST(SaveSlotNames, Validation)

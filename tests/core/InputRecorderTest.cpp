@@ -179,6 +179,30 @@ protected:
     TempDir dir;
 };
 
+TEST_F(InputRecorderTest, AKeyCarriesItsModifiersInTheFifthWord)
+{
+    InitRandomTable();
+    {
+        CInputRecorder recorder("record.000", CInputRecorder::kRecording);
+        recorder.RecordKey(0x74, 1);
+        recorder.RecordKey('a');
+        recorder.NextFrame();
+        recorder.Close();
+    }
+    // The playback checks the same draws of the table.
+    InitRandomTable();
+    CInputRecorder recorder("record.000", CInputRecorder::kPlayback);
+    ASSERT_TRUE(recorder.IsPlaying());
+    int32_t key = 0;
+    int32_t modifiers = -1;
+    EXPECT_EQ(recorder.PlayKey(&key, &modifiers), 1);
+    EXPECT_EQ(key, 0x74);
+    EXPECT_EQ(modifiers, 1);
+    EXPECT_EQ(recorder.PlayKey(&key, &modifiers), 1);
+    EXPECT_EQ(key, 'a');
+    EXPECT_EQ(modifiers, 0) << "a key without modifiers reads as before";
+}
+
 TEST_F(InputRecorderTest, ThreeRecordedFramesLayOutChecksInputsAndTheEnd)
 {
     std::vector<int32_t> checks = Checks(4);

@@ -146,6 +146,8 @@ inline void ResetShellState()
     g_ClockWasPaused = 0;
     g_KeyReleaseLatch = 1;
     g_PendingKey = 0;
+    g_PendingKeyModifiers = 0;
+    g_PlayedKeyModifiers = 0;
     g_ScreenshotRequest = 0;
     g_CapsLock = 0;
     g_ScreenWidth = 800;

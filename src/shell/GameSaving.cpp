@@ -1,0 +1,180 @@
+#include "shell/GameSaving.h"
+
+#include "core/ByteOrder.h"
+#include "core/Config.h"
+#include "core/Error.h"
+#include "graphics/VorskedBinding.h"
+#include "platform/win32/GamePath.h"
+#include "platform/win32/Win32Files.h"
+#include "plates/LoadSavePlate.h"
+#include "plates/PlateManager.h"
+#include "shell/CompiledStart.h"
+#include "shell/FrameFunctions.h"
+#include "shell/GameClock.h"
+#include "shell/SaveGamePicture.h"
+#include "shell/SaveManager.h"
+#include "shell/ShellState.h"
+#include "shell/WindowProc.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kGameSavingShot[] = "dynamic\\shot.xxx";
+constexpr int kGameSavingPlateLayer = 1;
+
+bool g_saveRequested = false;
+// The save window paused the clock; it runs again when the window closes.
+bool g_savePausedClock = false;
+std::string g_pendingLoad;
+
+void GameSavingAddPlate(int mode, int layer, int x, int y)
+{
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(layer, new CLoadSavePlate(mode), x, y, 0);
+}
+
+bool GameSavingSlotExists(const char* slot, int mode)
+{
+    std::string folder;
+    if (!SaveSlotFolder(slot, folder))
+        return false;
+    if (mode == kLoadSaveLoad)
+        return GameFileExists((folder + "\\quickinfo.000").c_str());
+    struct stat info {};
+    return stat(MapGamePath(folder.c_str()).c_str(), &info) == 0;
+}
+
+void GameSavingLoadSlot(const char* slot)
+{
+    QueueSlotLoad(slot);
+}
+
+bool GameSavingRunning()
+{
+    return g_GameClock != nullptr;
+}
+
+void GameSavingClosed(int mode, bool)
+{
+    if (mode == kLoadSaveSave && g_savePausedClock && g_GameClock)
+        g_GameClock->Resume();
+    if (mode == kLoadSaveSave)
+        g_savePausedClock = false;
+}
+
+void OpenSaveWindow()
+{
+    if (g_GameClock && !g_GameClock->IsPaused()) {
+        g_GameClock->Pause();
+        g_savePausedClock = true;
+    }
+    CaptureSavePictures();
+    const int y = g_ScreenHeight <= 480 ? 0 : (g_ScreenHeight - kLoadSavePlateHeight) / 2;
+    GameSavingAddPlate(kLoadSaveSave, kGameSavingPlateLayer, (g_ScreenWidth - kLoadSavePlateWidth) / 2, y);
+}
+
+} // namespace
+
+void RequestGameSave()
+{
+    g_saveRequested = true;
+}
+
+bool GameSaveRequested()
+{
+    return g_saveRequested;
+}
+
+void SetPendingLoad(const char* folder)
+{
+    g_pendingLoad = folder ? folder : "";
+}
+
+const std::string& PendingLoad()
+{
+    return g_pendingLoad;
+}
+
+void ResetGameSaving()
+{
+    g_saveRequested = false;
+    g_savePausedClock = false;
+    g_pendingLoad.clear();
+}
+
+bool SaveGameToSlot(const char* slot)
+{
+    std::string folder;
+    if (!SaveSlotFolder(slot, folder)) {
+        Warning("Can't save: \"%s\" is no savegame name", slot ? slot : "");
+        return false;
+    }
+    CreateDirectoryA("savegames", nullptr);
+    return CSaveManager::Save(folder.c_str(), "dynamic", kGameSavingShot);
+}
+
+bool QueueSlotLoad(const char* slot)
+{
+    std::string folder;
+    if (!SaveSlotFolder(slot, folder))
+        return false;
+    SetPendingLoad(folder.c_str());
+    return true;
+}
+
+void CaptureSavePictures()
+{
+    if (!g_VorskedSurface)
+        return;
+    g_VorskedSurface->Lock();
+    SaveScreenshot(kGameSavingShot);
+    const uint8_t* info = CSaveManager::QuickInfo();
+    CaptureScreenThumbnail(GetLE32(info + 68), GetLE32(info + 72), CSaveManager::Picture());
+    g_VorskedSurface->Unlock();
+}
+
+void RunPendingLoad()
+{
+    if (g_pendingLoad.empty())
+        return;
+    const std::string folder = g_pendingLoad;
+    g_pendingLoad.clear();
+    CSaveManager::Load(folder.c_str(), "dynamic");
+    if (g_GameClock)
+        g_GameClock->Resume();
+}
+
+void RunSaveRequest()
+{
+    if (g_Config && g_Config->compileStart) {
+        const bool locked = g_WindowProcLinks.playerInputLocked && g_WindowProcLinks.playerInputLocked();
+        if (!locked) {
+            WriteCompiledStart(kCompiledStartFolder);
+            g_QuitFlag = 1;
+        }
+        return;
+    }
+    if (!g_saveRequested)
+        return;
+    g_saveRequested = false;
+    OpenSaveWindow();
+}
+
+void InstallGameSaving()
+{
+    g_WindowProcLinks.requestSave = RequestGameSave;
+    g_WindowProcLinks.addLoadSavePlate = GameSavingAddPlate;
+    g_WindowProcLinks.captureMenuScreenshot = CaptureSavePictures;
+    TLoadSaveActions actions;
+    actions.save = SaveGameToSlot;
+    actions.load = GameSavingLoadSlot;
+    actions.exists = GameSavingSlotExists;
+    actions.gameRunning = GameSavingRunning;
+    actions.closed = GameSavingClosed;
+    SetLoadSaveActions(actions);
+    if (TFrameStep* step = FindGameFrameStep("Pending load"))
+        step->run = RunPendingLoad;
+    if (TFrameStep* step = FindGameFrameStep("Save request"))
+        step->run = RunSaveRequest;
+}

@@ -1,0 +1,34 @@
+// Saving and loading in the running game: Ctrl+F5 asks to save (the frame's
+// last step opens the save window), Ctrl+F6 opens the load window, Escape
+// takes the save pictures before the main menu opens, and a chosen load runs
+// at the start of the next game frame. Saves go to "savegames\<name>".
+#pragma once
+
+#include <string>
+
+// Sets the window links, the two frame steps ("Pending load", "Save
+// request") and the load/save window's actions.
+void InstallGameSaving();
+
+// The player controller's save request and pending-load folder, kept here
+// until the controller holds them.
+void RequestGameSave();
+bool GameSaveRequested();
+void SetPendingLoad(const char* folder);
+const std::string& PendingLoad();
+
+// Saves into "savegames\<slot>" with "dynamic\shot.xxx" as its picture;
+// false (reported, the old save kept) for a bad name or a failed save.
+bool SaveGameToSlot(const char* slot);
+// The slot's folder becomes the pending load; false for a bad name.
+bool QueueSlotLoad(const char* slot);
+
+// The screen into "dynamic\shot.xxx" and the save manager's picture (the
+// surface locked around both).
+void CaptureSavePictures();
+
+// The frame steps.
+void RunPendingLoad();
+void RunSaveRequest();
+// Forgets the request and the pending load (tests).
+void ResetGameSaving();
