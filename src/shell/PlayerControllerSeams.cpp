@@ -27,7 +27,9 @@ int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y)
 {
     if (g_playerControllerSeams.walkToPoint)
         return g_playerControllerSeams.walkToPoint(member, x, y);
-    // Until party members walk by themselves: a path to the point's cell.
+    if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
+        return partyMember->WalkToPoint(x, y);
+    // Any other agent: a path to the point's cell.
     return AgentAct::MoveTo(member, (x + y) / 32, y / 32) ? 1 : 0;
 }
 
@@ -35,6 +37,8 @@ void TryRun(CAgent& member, int32_t wanted)
 {
     if (g_playerControllerSeams.tryRun)
         g_playerControllerSeams.tryRun(member, wanted);
+    else if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
+        partyMember->TryRun(wanted);
 }
 
 void OrderAttack(CAgent& leader, int32_t target)
