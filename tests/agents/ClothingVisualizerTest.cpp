@@ -32,7 +32,7 @@
 
 namespace {
 
-TClothingLook MakeLook(const char* weapon, const char* slot0 = "", const char* shield = "", int32_t heroClass = 0,
+TClothingLook MakeClothLook(const char* weapon, const char* slot0 = "", const char* shield = "", int32_t heroClass = 0,
                        bool female = false)
 {
     TClothingLook look;
@@ -47,7 +47,7 @@ TClothingLook MakeLook(const char* weapon, const char* slot0 = "", const char* s
 }
 
 // The codes joined by spaces, "-" when the action is not composed.
-std::string Codes(const TClothingLook& look, int32_t action, uint32_t* flags = nullptr)
+std::string ClothCodesOf(const TClothingLook& look, int32_t action, uint32_t* flags = nullptr)
 {
     TClothingCodes codes = {};
     int32_t count = 0;
@@ -71,44 +71,44 @@ TEST(ClothingCodesTest, PartCodesFollowTheActionAndTheWornItems)
         int32_t action;
         const char* codes;
     } cases[] = {
-        {"walk with sword ABE and cap C", MakeLook("ABE", "C"), 1, "MAA0 MAB0 MACE MADC"},
-        {"still with sword and cap", MakeLook("ABE", "C"), 0, "MBA0 MBB0 MBCE MBDC"},
-        {"fight without weapon", MakeLook(""), 2, "MQA0 MQB0 MQD0"},
-        {"fight with sword", MakeLook("ABE"), 2, "MAA0 MAB0 MACE MAD0"},
-        {"fight with second letter V", MakeLook("AVE"), 2, "-"},
-        {"fightstill with second letter X", MakeLook("AXE"), 6, "-"},
-        {"fightstill without weapon", MakeLook(""), 6, "MHA0 MHB0 MHD0"},
-        {"fightstill with first letter O", MakeLook("OHE"), 6, "MHA0 M4B0 MHCE M4D0"},
-        {"die drops weapon and shield", MakeLook("ABE", "C", "S"), 4, "MEA0 MEB0 MEDC"},
-        {"magic drops the shield", MakeLook("ABE", "", "S"), 5, "MFA0 MFB0 MFCE MFD0"},
-        {"walk with shield", MakeLook("ABE", "", "S"), 1, "MAA0 MAB0 MACE MAD0 MAES"},
-        {"bow W never shows the shield", MakeLook("WBE", "", "S"), 1, "MAA0 MAB0 MACE MAD0"},
-        {"shoot with bow W", MakeLook("WYE", "", "S"), 9, "MWA0 MWB0 MWCE MWD0"},
-        {"shootstill with bow W", MakeLook("WYE"), 8, "MYA0 MYB0 MYCE MYD0"},
-        {"shootstill with bow W, female", MakeLook("WYE", "", "", 0, true), 8, "MWA0 MYB0 MYCE MWD0"},
-        {"shoot with a sword", MakeLook("ABE"), 9, "-"},
-        {"sleep", MakeLook(""), 10, "-"},
-        {"secondstill of class 0", MakeLook("", "", "", 0), 7, "-"},
-        {"secondstill of class 2", MakeLook("", "", "", 2), 7, "MPA0 MPB0 MPD0"},
-        {"fightwalk with sword E", MakeLook("ABE"), 11, "MAA0 M1B0 MGCE M1D0"},
-        {"fightwalk with sword E, female", MakeLook("ABE", "", "", 0, true), 11, "MAA0 M1B0 MGCE MAD0"},
-        {"fightwalk without weapon", MakeLook(""), 11, "MAA0 MGB0 MGD0"},
-        {"run", MakeLook("ABE", "C"), 12, "MCA0 MCB0 MCCE MCDC"},
-        {"fightrun with sword E and shield", MakeLook("ABE", "", "S"), 13, "MCA0 MCB0 MCCE MCD0 MZES"},
-        {"fightrun with sword K", MakeLook("ABK"), 13, "MCA0 MCB0 MZCK MCD0"},
-        {"special of class 0 with weapon A", MakeLook("ABA"), 16, "-"},
-        {"special of class 0 with weapon E", MakeLook("ABE"), 16, "MJA0 MPB0 MJCE MPD0"},
-        {"special of class 1 with weapon I", MakeLook("ABI", "", "", 1), 16, "MJA0 MRB0 MJCI MJD0"},
-        {"special of class 2", MakeLook("ABA", "", "", 2), 16, "MJA0 MJB0 MJCA MJD0"},
-        {"secondfight with w3 C", MakeLook("ABC"), 17, "MMA0 MMB0 MMCC MMD0"},
-        {"secondfight with w3 G", MakeLook("ABG"), 17, "MKA0 MKB0 MKCG MKD0"},
-        {"secondfight with w3 E", MakeLook("ABE"), 17, "-"},
-        {"action 18 drops the weapon", MakeLook("ABE"), 18, "MUA0 MUB0 MUD0"},
-        {"beyond 18", MakeLook(""), 19, "MAA0 MAB0 MAD0"},
+        {"walk with sword ABE and cap C", MakeClothLook("ABE", "C"), 1, "MAA0 MAB0 MACE MADC"},
+        {"still with sword and cap", MakeClothLook("ABE", "C"), 0, "MBA0 MBB0 MBCE MBDC"},
+        {"fight without weapon", MakeClothLook(""), 2, "MQA0 MQB0 MQD0"},
+        {"fight with sword", MakeClothLook("ABE"), 2, "MAA0 MAB0 MACE MAD0"},
+        {"fight with second letter V", MakeClothLook("AVE"), 2, "-"},
+        {"fightstill with second letter X", MakeClothLook("AXE"), 6, "-"},
+        {"fightstill without weapon", MakeClothLook(""), 6, "MHA0 MHB0 MHD0"},
+        {"fightstill with first letter O", MakeClothLook("OHE"), 6, "MHA0 M4B0 MHCE M4D0"},
+        {"die drops weapon and shield", MakeClothLook("ABE", "C", "S"), 4, "MEA0 MEB0 MEDC"},
+        {"magic drops the shield", MakeClothLook("ABE", "", "S"), 5, "MFA0 MFB0 MFCE MFD0"},
+        {"walk with shield", MakeClothLook("ABE", "", "S"), 1, "MAA0 MAB0 MACE MAD0 MAES"},
+        {"bow W never shows the shield", MakeClothLook("WBE", "", "S"), 1, "MAA0 MAB0 MACE MAD0"},
+        {"shoot with bow W", MakeClothLook("WYE", "", "S"), 9, "MWA0 MWB0 MWCE MWD0"},
+        {"shootstill with bow W", MakeClothLook("WYE"), 8, "MYA0 MYB0 MYCE MYD0"},
+        {"shootstill with bow W, female", MakeClothLook("WYE", "", "", 0, true), 8, "MWA0 MYB0 MYCE MWD0"},
+        {"shoot with a sword", MakeClothLook("ABE"), 9, "-"},
+        {"sleep", MakeClothLook(""), 10, "-"},
+        {"secondstill of class 0", MakeClothLook("", "", "", 0), 7, "-"},
+        {"secondstill of class 2", MakeClothLook("", "", "", 2), 7, "MPA0 MPB0 MPD0"},
+        {"fightwalk with sword E", MakeClothLook("ABE"), 11, "MAA0 M1B0 MGCE M1D0"},
+        {"fightwalk with sword E, female", MakeClothLook("ABE", "", "", 0, true), 11, "MAA0 M1B0 MGCE MAD0"},
+        {"fightwalk without weapon", MakeClothLook(""), 11, "MAA0 MGB0 MGD0"},
+        {"run", MakeClothLook("ABE", "C"), 12, "MCA0 MCB0 MCCE MCDC"},
+        {"fightrun with sword E and shield", MakeClothLook("ABE", "", "S"), 13, "MCA0 MCB0 MCCE MCD0 MZES"},
+        {"fightrun with sword K", MakeClothLook("ABK"), 13, "MCA0 MCB0 MZCK MCD0"},
+        {"special of class 0 with weapon A", MakeClothLook("ABA"), 16, "-"},
+        {"special of class 0 with weapon E", MakeClothLook("ABE"), 16, "MJA0 MPB0 MJCE MPD0"},
+        {"special of class 1 with weapon I", MakeClothLook("ABI", "", "", 1), 16, "MJA0 MRB0 MJCI MJD0"},
+        {"special of class 2", MakeClothLook("ABA", "", "", 2), 16, "MJA0 MJB0 MJCA MJD0"},
+        {"secondfight with w3 C", MakeClothLook("ABC"), 17, "MMA0 MMB0 MMCC MMD0"},
+        {"secondfight with w3 G", MakeClothLook("ABG"), 17, "MKA0 MKB0 MKCG MKD0"},
+        {"secondfight with w3 E", MakeClothLook("ABE"), 17, "-"},
+        {"action 18 drops the weapon", MakeClothLook("ABE"), 18, "MUA0 MUB0 MUD0"},
+        {"beyond 18", MakeClothLook(""), 19, "MAA0 MAB0 MAD0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Codes(c.look, c.action), c.codes);
+        EXPECT_EQ(ClothCodesOf(c.look, c.action), c.codes);
     }
 }
 
@@ -123,14 +123,14 @@ TEST(ClothingCodesTest, TheWeaponDecidesTheSecondFightFlag)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.weapon) + " action " + std::to_string(c.action));
         uint32_t flags = c.set ? 0u : uint32_t(XF_SecondFight);
-        Codes(MakeLook(c.weapon), c.action, &flags);
+        ClothCodesOf(MakeClothLook(c.weapon), c.action, &flags);
         EXPECT_EQ((flags & XF_SecondFight) != 0, c.set);
     }
 }
 
 // Object types of the fixture world: 3 a sword ("ABE"), 4 a bow ("WBE"),
 // 5 a cap ("c", taken in upper case).
-const char* TestItemCode(int32_t parent, const ObjectSemantics&)
+const char* ClothTestItemCode(int32_t parent, const ObjectSemantics&)
 {
     return parent == 3 ? "ABE" : parent == 4 ? "WBE" : parent == 5 ? "c" : "";
 }
@@ -142,7 +142,7 @@ protected:
         ItemMessageTest::SetUp();
         StartWorld(8);
         m_seams = g_ClothingSeams;
-        g_ClothingSeams.itemCode = &TestItemCode;
+        g_ClothingSeams.itemCode = &ClothTestItemCode;
         g_ClothingSeams.isLauncher = [](int32_t parent, ObjectSemantics&) { return parent == 4; };
         g_ClothingSeams.launcherKind = [](ObjectSemantics&) { return 2; };
         m_actions = AgentActions();

@@ -18,21 +18,21 @@
 
 namespace {
 
-struct TSeamLog {
+struct TGameMsgSeamLog {
     std::vector<std::string> calls;
 };
 
-TSeamLog& SeamLog()
+TGameMsgSeamLog& GameMsgSeamLog()
 {
-    static TSeamLog log;
+    static TGameMsgSeamLog log;
     return log;
 }
 
-void Log(const char* format, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
+void GameMsgLog(const char* format, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
 {
     char text[128];
     std::snprintf(text, sizeof text, format, int(a), int(b), int(c), int(d));
-    SeamLog().calls.push_back(text);
+    GameMsgSeamLog().calls.push_back(text);
 }
 
 class GameMessagesTest : public ItemMessageTest {
@@ -40,20 +40,20 @@ protected:
     void SetUp() override
     {
         ItemMessageTest::SetUp();
-        SeamLog() = {};
+        GameMsgSeamLog() = {};
         m_seams = g_GameMessageSeams;
         TGameMessageSeams seams;
-        seams.selectLeader = [](int32_t agent) { Log("leader %d", agent); };
-        seams.applyDifficulty = [] { Log("difficulty"); };
-        seams.orderAttack = [](CPartyManager&, int32_t target, int32_t b) { Log("attack %d %d", target, b); };
+        seams.selectLeader = [](int32_t agent) { GameMsgLog("leader %d", agent); };
+        seams.applyDifficulty = [] { GameMsgLog("difficulty"); };
+        seams.orderAttack = [](CPartyManager&, int32_t target, int32_t b) { GameMsgLog("attack %d %d", target, b); };
         seams.orderWalkToPoint = [](CPartyManager&, int32_t tx, int32_t ty, int32_t fx, int32_t fy) {
-            Log("walk %d,%d from %d,%d", tx, ty, fx, fy);
+            GameMsgLog("walk %d,%d from %d,%d", tx, ty, fx, fy);
         };
-        seams.orderDirection = [](CPartyManager&, int32_t dx, int32_t dy) { Log("direction %d %d", dx, dy); };
+        seams.orderDirection = [](CPartyManager&, int32_t dx, int32_t dy) { GameMsgLog("direction %d %d", dx, dy); };
         seams.synchronise = [](CAgent& agent, const uint8_t* record) {
             int32_t packed = 0;
             std::memcpy(&packed, record + 4, 4);
-            Log("sync %d at %d", agent.Index, packed);
+            GameMsgLog("sync %d at %d", agent.Index, packed);
         };
         g_GameMessageSeams = seams;
         g_PartyManager = &m_party;
@@ -174,11 +174,11 @@ TEST_F(GameMessagesTest, OrdersReachTheSourceClientsPartyAndSelectionIsForwarded
     // From client 0: the order goes to its party, the selection makes the
     // leader and is not forwarded.
     m_outgoing->OrderAttack(12, 1);
-    EXPECT_EQ(SeamLog().calls, (std::vector<std::string>{"attack 12 1"}));
+    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"attack 12 1"}));
     Transform(commands);
     m_outgoing->SelectMember(b, 0);
     Transform(commands);
-    EXPECT_EQ(SeamLog().calls, (std::vector<std::string>{"attack 12 1", "attack 12 1", "leader 1"}));
+    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"attack 12 1", "attack 12 1", "leader 1"}));
     EXPECT_EQ(m_party.CurrentAgent(), b);
     EXPECT_EQ(commands.Count(), 0);
 
@@ -211,10 +211,10 @@ TEST_F(GameMessagesTest, OrderedDirectionsBecomeOffsets)
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
-        SeamLog() = {};
+        GameMsgSeamLog() = {};
         m_outgoing->Post(MSG_ORDER_DIRECTION, 4, 0, 1, kMessageRequest, &c.direction);
         Transform(commands);
-        EXPECT_EQ(SeamLog().calls, (std::vector<std::string>{c.offset}));
+        EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{c.offset}));
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(GameMessagesTest, StartingTheGameTakesTheJoinDataAndTheServersClock)
     EXPECT_EQ(m_clock.Record().tickPeriod, 40u);
     EXPECT_EQ(m_clock.Record().millisecondsPerSecond, 500u);
     EXPECT_EQ(m_clock.Record().gameTicks, 1234u);
-    EXPECT_EQ(SeamLog().calls, (std::vector<std::string>{"difficulty"}));
+    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"difficulty"}));
 }
 
 TEST_F(GameMessagesTest, AJoiningClientGetsTheStartAndEveryonePartySync)
@@ -372,19 +372,19 @@ TEST_F(GameMessagesTest, SyncListsReachEveryAgentAndADamagedListNone)
         std::memcpy(list.data() + 8 + n * 16, &places[n], 4);
     }
     Execute(MSG_AGENT_SYNC, list.data(), uint16_t(list.size()));
-    EXPECT_EQ(SeamLog().calls, (std::vector<std::string>{"sync 0 at 100", "sync 1 at 200"}));
-    SeamLog() = {};
+    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"sync 0 at 100", "sync 1 at 200"}));
+    GameMsgSeamLog() = {};
     Execute(MSG_PARTY_SYNC, list.data(), uint16_t(list.size()));
-    EXPECT_EQ(SeamLog().calls.size(), 2u);
+    EXPECT_EQ(GameMsgSeamLog().calls.size(), 2u);
     // A server applies no sync lists of its own.
-    SeamLog() = {};
+    GameMsgSeamLog() = {};
     Execute(MSG_PARTY_SYNC, list.data(), uint16_t(list.size()), &*m_outgoing);
-    EXPECT_TRUE(SeamLog().calls.empty());
+    EXPECT_TRUE(GameMsgSeamLog().calls.empty());
     // A count beyond the bytes drops the whole list.
     const int32_t tooMany = 3;
     std::memcpy(list.data(), &tooMany, 4);
     Execute(MSG_AGENT_SYNC, list.data(), uint16_t(list.size()));
-    EXPECT_TRUE(SeamLog().calls.empty());
+    EXPECT_TRUE(GameMsgSeamLog().calls.empty());
 }
 
 TEST_F(GameMessagesTest, AMovedClientsPartyWalksAndOtherClientsSeeTheMemberWalk)
@@ -396,7 +396,7 @@ TEST_F(GameMessagesTest, AMovedClientsPartyWalksAndOtherClientsSeeTheMemberWalk)
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     m_outgoing->ClientMoved(PackPosition(100, 200), PackPosition(300, 400));
     Transform(commands);
-    EXPECT_EQ(SeamLog().calls, (std::vector<std::string>{"walk 300,400 from 100,200"}));
+    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"walk 300,400 from 100,200"}));
     ASSERT_EQ(commands.Count(), 1);
     EXPECT_EQ(commands.Entry(0).code, MSG_MEMBER_WALK);
     TMemberWalkRecord walk;
