@@ -58,8 +58,11 @@ std::string ClothCodesOf(const TClothingLook& look, int32_t action, uint32_t* fl
     if (!made)
         return "-";
     std::string text;
-    for (int32_t i = 0; i < count; ++i)
-        text += (i ? " " : "") + std::string(codes[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i)
+            text.push_back(' ');
+        text.append(codes[i]);
+    }
     return text;
 }
 
