@@ -1,4 +1,5 @@
 #include "agents/AgentLoading.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentActionWiring.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     InstallEggLoadingSteps();
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
+    InstallClothingHooks();
     InstallScriptInterpreter();
     InstallAgentActionWiring();
     // Agent groups and the grid walker.

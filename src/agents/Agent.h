@@ -18,6 +18,7 @@
 
 class CAgentClass;
 class CItemStatistic;
+class CSpriteCombiner;
 class CStatistics;
 class TSaveStream;
 
@@ -198,6 +199,9 @@ public:
     // again whenever the item statistics are rebuilt.
     ObjectSemantics m_worn[kEquipmentSlotCount] = {};
     CItemStatistic* m_equipment[kEquipmentSlotCount] = {};
+    // Clothed figures (AgentKeyImage.cpp): the key image its clothing
+    // visualizer composes from; shared with a saved transformation.
+    std::shared_ptr<CSpriteCombiner> m_keyImage;
 
 protected:
     // Sets the pointer slots of a record copy from the live pointers.

@@ -4,6 +4,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentEffect.h"
+#include "agents/ClothingVisualizer.h"
 #include "agents/Visualizer.h"
 #include "graphics/AnimationManager.h"
 #include "shell/TimeOfDay.h"
@@ -86,7 +87,11 @@ void CAgent::CreateVisualizer()
     auto* npc = dynamic_cast<CNpc*>(this);
     if (!npc || npc->m_visualizer)
         return;
-    npc->m_visualizer = std::make_unique<CVisualizer>();
+    // A clothed figure is composed from its key image.
+    if (m_keyImage)
+        npc->m_visualizer = std::make_unique<CClothingVisualizer>(m_keyImage);
+    else
+        npc->m_visualizer = std::make_unique<CVisualizer>();
     CVisualizer& v = *npc->m_visualizer;
     v.agent = this;
     if (m_class)

@@ -3,6 +3,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/GameMessages.h"
 #include "core/Error.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
@@ -427,9 +428,13 @@ void OnEndTrade(int32_t agentA, int32_t agentB)
 void OnCreateObject(const TObjectRecord& record)
 {
     g_PendingRequest = 0;
-    if (g_ObjectManager)
-        g_ObjectManager->CreateObject(record.parent, record.x, record.y, record.z, record.semantics.mask,
-                                      record.semantics.values, false);
+    if (!g_ObjectManager)
+        return;
+    const int32_t made = g_ObjectManager->CreateObject(record.parent, record.x, record.y, record.z,
+                                                       record.semantics.mask, record.semantics.values, false);
+    // The object appears with the spell effect of its drop.
+    if (made >= 0 && record.effectFlag && g_GameMessageSeams.castObjectEffect)
+        g_GameMessageSeams.castObjectEffect(made);
 }
 
 namespace {
@@ -658,9 +663,8 @@ void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outg
         }
         break;
     default:
-        // Codes whose executors belong to the object world, the server and
-        // the party (objects taken and dropped, joining, synchronising,
-        // spawning, attributes) are not run here yet.
+        // The game's own codes: selection, start, clocks, sync, spawning.
+        ExecuteGameMessage(entry, inbox, outgoing);
         break;
     }
 }
@@ -685,6 +689,7 @@ void InstallMessageHandlers()
         return true;
     };
     g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
+    InstallGameMessages();
     g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
     g_MessageDirectPaths.cancelHiding = [](int32_t agent) {
         if (CAgent* a = AgentAt(agent))

@@ -26,6 +26,7 @@ void MoveComponents(CAgent& from, CAgent& to)
     to.m_labels = std::move(from.m_labels);
     from.m_labels.clear();
     to.m_alignment = from.m_alignment;
+    to.m_keyImage = std::move(from.m_keyImage);
     for (int slot = 0; slot < kEquipmentSlotCount; ++slot) {
         to.m_worn[slot] = from.m_worn[slot];
         to.m_equipment[slot] = from.m_equipment[slot];

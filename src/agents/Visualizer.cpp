@@ -289,6 +289,12 @@ TAnimationRecord* CVisualizer::GetCurrentAnimation(int32_t action, int32_t facin
 {
     const int32_t slot = action < 0 ? (agent ? agent->CurrentAction : 0) : action;
     TVisualAction* record = Action(slot);
+    // Clothed figures: a dirty action is composed again first.
+    if (record && (record->flags & kVisualDirty)) {
+        RebuildAction(slot);
+        if (!record->HasAnimations())
+            Warning("Clothing visualizer failed to update action");
+    }
     if (record && record->HasAnimations() && g_AnimationManager) {
         const int32_t entry = EntryFor(*record, facingWanted < 0 ? facing : facingWanted, nullptr);
         int32_t chosen = record->handles[size_t(entry)];

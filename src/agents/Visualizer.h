@@ -97,6 +97,8 @@ public:
     virtual void PlaceCubes();
     // Draws the agent into the frame's sprite sorter.
     virtual void Render(int32_t viewX, int32_t viewY);
+    // Clothed figures: composes a dirty action again (nothing here).
+    virtual void RebuildAction(int32_t) {}
 
     // Moves the current cube to the agent and sets the agent's midpoint.
     void SetCubePosition(int32_t dx, int32_t dy);

@@ -18,6 +18,7 @@ class CObjectManager;
 struct TInventoryManager;
 class TInventory;
 struct ObjectSemantics;
+struct TAttributeRecord;
 
 // Message flags.
 constexpr int16_t kMessageCommand = 1;
@@ -106,6 +107,18 @@ public:
     void CastQuickSpell(int32_t agent, int32_t unused, int32_t spellSlot, int32_t a, int32_t b, int32_t c);
     void SetItemState(int32_t list, int32_t inventoryId, int32_t state, int32_t entry);
     void NotifyView(int32_t, int32_t) {}
+    // The game's own codes (GameMessageSenders.cpp): spawning, orders,
+    // attributes, selection, clocks and the member walk.
+    int32_t SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t agentArgument, int32_t behaviourId,
+                       int32_t behaviourParam, int32_t behaviourAlt, int32_t value, bool post);
+    void OrderAttack(int32_t target, int32_t b);
+    void RaiseAttributes(TAttributeRecord& record);
+    void SelectMember(int32_t agent, int32_t flag);
+    void SendClock(int32_t ticks);
+    void SendClientClock(int32_t ticks);
+    void ClientMoved(int32_t from, int32_t to);
+    void MemberWalk(int32_t agent, int32_t from, int32_t to);
+    void Join();
 
     int32_t Count() const { return m_count; }
     int32_t Capacity() const { return int32_t(m_queue.size()); }

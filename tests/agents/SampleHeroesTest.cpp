@@ -19,7 +19,7 @@ TEST(SampleHeroesTest, EveryHeroTypeHasItsKeyImage)
             if (c == '\\')
                 c = '/';
         SCOPED_TRACE(base);
-        for (const char* layer : {"A", "B", "D"}) {
+        for (const char* layer : {"A", "B", "C", "D"}) {
             EXPECT_TRUE(std::filesystem::exists(base + layer + ".idc"));
             EXPECT_TRUE(std::filesystem::exists(base + layer + ".bic"));
         }
@@ -31,9 +31,11 @@ TEST(SampleHeroesTest, EveryHeroTypeHasItsKeyImage)
             keys += line.size() > 4 && line[0] == 'M' && line[4] == ',';
             text += line + "\n";
         }
-        EXPECT_EQ(keys, 18);
-        // Standing and walking, each in body, tunic and head.
-        for (const char* code : {"MBA0,", "MBB0,", "MBD0,", "MAA0,", "MAB0,", "MAD0,"})
+        // Six actions in three layers, six caps and four swords.
+        EXPECT_EQ(keys, 28);
+        // Standing and walking, each in body, tunic and head, and walking
+        // dressed with the sword and the cap.
+        for (const char* code : {"MBA0,", "MBB0,", "MBD0,", "MAA0,", "MAB0,", "MAD0,", "MACE,", "MADC,"})
             EXPECT_NE(text.find(code), std::string::npos) << code;
     }
 }

@@ -4,6 +4,7 @@
 #include "tools/datawriters/LayerSetWriter.h"
 #include "tools/datawriters/SamplePictures.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct TSampleAction {
     int directions;
 };
 constexpr TSampleAction kActions[] = {{'A', 20}, {'B', 20}, {'C', 20}, {'D', 20}, {'E', 5}, {'Q', 20}};
+// The actions that show the sample sword.
+constexpr const char* kSwordActions = "ABCD";
 
 // One sprite per layer, freed with the writer's work done.
 class CSpriteHolder {
@@ -63,6 +66,33 @@ bool WriteHero(const std::filesystem::path& folder, int type)
             if (!writer.AddKey(code, frames))
                 return false;
         }
+    // Dressed parts: the sword of weapon code "ABE" (layer C, variant E) in
+    // the still, walk, run and hit actions, and the cap of item code "C"
+    // (layer D, variant C) over the head in every action.
+    CPicture sword(4, 30);
+    sword.FillRect(0, 0, 4, 24, Rgb565(200, 200, 210));
+    sword.FillRect(0, 24, 4, 6, Rgb565(120, 80, 40));
+    CPicture cap(14, 16);
+    cap.FillEllipse(7, 8, 6, 6, Rgb565(230, 190, 150));
+    cap.FillRect(0, 0, 14, 6, Rgb565(200, 170, 20));
+    const TSprite* swordSprite = sprites.Add(sword);
+    const TSprite* capSprite = sprites.Add(cap);
+    for (const TSampleAction& action : kActions) {
+        std::vector<TLayerFrame> capFrames;
+        for (int d = 0; d < action.directions; ++d)
+            capFrames.push_back(MakeLayerFrame(capSprite, 25, 12));
+        const char capCode[5] = {'M', action.letter, 'D', 'C', 0};
+        if (!writer.AddKey(capCode, capFrames))
+            return false;
+        if (!std::strchr(kSwordActions, action.letter))
+            continue;
+        std::vector<TLayerFrame> swordFrames;
+        for (int d = 0; d < action.directions; ++d)
+            swordFrames.push_back(MakeLayerFrame(swordSprite, 42, 22));
+        const char swordCode[5] = {'M', action.letter, 'C', 'E', 0};
+        if (!writer.AddKey(swordCode, swordFrames))
+            return false;
+    }
     writer.SetMaxSize(64, 96);
     writer.SetCentre(32, 80);
     return writer.Finish();

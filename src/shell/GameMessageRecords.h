@@ -1,0 +1,57 @@
+// The payloads of the game's own message codes (selecting, orders, the
+// start of the game, clocks, synchronisation, spawning and attributes) and
+// the senders' direct paths, which the agents fill.
+#pragma once
+
+#include "shell/MessageCodes.h"
+
+#include <cstdint>
+
+// Code 46: a creature left behind, spawned on every client.
+struct TSpawnRecord {
+    int32_t unused;
+    int32_t classIndex;
+    int32_t packed; // x + y * 32768
+    int32_t agentArgument;
+    int32_t behaviourId;
+    int32_t behaviourParam;
+    int32_t behaviourAlt;
+    int32_t value;
+};
+static_assert(sizeof(TSpawnRecord) == 32);
+
+// Code 26: the clock's tick period, its game ticks, the server's period.
+struct TStartGameRecord {
+    int32_t tickPeriod, gameTicks, serverPeriod;
+};
+static_assert(sizeof(TStartGameRecord) == 12);
+
+// Code 45.
+struct TMemberWalkRecord {
+    int32_t agent, from, to;
+};
+static_assert(sizeof(TMemberWalkRecord) == 12);
+
+constexpr int32_t PackPosition(int32_t x, int32_t y)
+{
+    return x + y * 32768;
+}
+constexpr int32_t UnpackX(int32_t packed)
+{
+    return packed % 32768;
+}
+constexpr int32_t UnpackY(int32_t packed)
+{
+    return packed / 32768;
+}
+
+// What the senders run at once instead of posting, set by the agents.
+struct TGameMessageDirect {
+    // The spawned agent's index, -1 when none was made.
+    int32_t (*spawnAgent)(const TSpawnRecord& record, bool asCommand) = nullptr;
+    // The player's party is ordered to attack.
+    void (*orderAttack)(int32_t target, int32_t b) = nullptr;
+    // `ApplyAttributeRaise` on the record (written back) with the queue.
+    void (*applyAttributeRaise)(TAttributeRecord& record, CMessageManager& outgoing) = nullptr;
+};
+extern TGameMessageDirect g_GameMessageDirect;

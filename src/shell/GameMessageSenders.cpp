@@ -1,0 +1,86 @@
+#include "core/Error.h"
+#include "shell/GameMessageRecords.h"
+#include "shell/MessageCodes.h"
+#include "shell/MessageManager.h"
+
+TGameMessageDirect g_GameMessageDirect;
+
+namespace {
+
+constexpr int16_t kGameRequest = kMessageRequest;
+constexpr int16_t kGameRequestCarried = kMessageRequest | kMessageCarried;
+constexpr int16_t kGameCommandCarried = kMessageCommand | kMessageCarried;
+
+template <typename R>
+void PostGameRecord(CMessageManager& manager, int16_t code, const R& record, uint8_t destinations, int16_t flags)
+{
+    manager.Post(code, uint16_t(sizeof(R)), manager.m_clientNumber, destinations, flags, &record);
+}
+
+} // namespace
+
+int32_t CMessageManager::SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t agentArgument,
+                                    int32_t behaviourId, int32_t behaviourParam, int32_t behaviourAlt, int32_t value,
+                                    bool post)
+{
+    const TSpawnRecord record{0,           classIndex,     PackPosition(x, y), agentArgument,
+                              behaviourId, behaviourParam, behaviourAlt,       value};
+    if (post) {
+        PostGameRecord(*this, MSG_SPAWN_AGENT, record, 1, kMessageCommand);
+        return -1;
+    }
+    return g_GameMessageDirect.spawnAgent ? g_GameMessageDirect.spawnAgent(record, false) : -1;
+}
+
+void CMessageManager::OrderAttack(int32_t target, int32_t b)
+{
+    if (g_GameMessageDirect.orderAttack)
+        g_GameMessageDirect.orderAttack(target, b);
+    if (!m_server) {
+        const int32_t record[2] = {target, b};
+        PostGameRecord(*this, MSG_ORDER_ATTACK, record, 1, kGameRequest);
+    }
+}
+
+void CMessageManager::RaiseAttributes(TAttributeRecord& record)
+{
+    if (m_server) {
+        if (g_GameMessageDirect.applyAttributeRaise)
+            g_GameMessageDirect.applyAttributeRaise(record, *this);
+        return;
+    }
+    PostGameRecord(*this, MSG_RAISE_ATTRIBUTES, record, 1, kGameRequestCarried);
+}
+
+void CMessageManager::SelectMember(int32_t agent, int32_t flag)
+{
+    const int32_t record[2] = {agent, flag};
+    PostGameRecord(*this, MSG_SELECT_MEMBER, record, 1, kGameRequest);
+}
+
+void CMessageManager::SendClock(int32_t ticks)
+{
+    PostGameRecord(*this, MSG_CLOCK, ticks, kAllClients, kGameCommandCarried);
+}
+
+void CMessageManager::SendClientClock(int32_t ticks)
+{
+    PostGameRecord(*this, MSG_CLIENT_CLOCK, ticks, 1, kGameRequestCarried);
+}
+
+void CMessageManager::ClientMoved(int32_t from, int32_t to)
+{
+    const int32_t record[2] = {from, to};
+    PostGameRecord(*this, MSG_CLIENT_MOVED, record, 1, kGameRequest);
+}
+
+void CMessageManager::MemberWalk(int32_t agent, int32_t from, int32_t to)
+{
+    PostGameRecord(*this, MSG_MEMBER_WALK, TMemberWalkRecord{agent, from, to}, kAllClients, kMessageCommand);
+}
+
+void CMessageManager::Join()
+{
+    const int32_t zero = 0;
+    PostGameRecord(*this, MSG_JOIN, zero, 1, kGameRequestCarried);
+}
