@@ -169,6 +169,8 @@ void OnMemberWalk(const TMemberWalkRecord& record, const CMessageManager& manage
     agent->SetPosition((fromX + fromY) / 32, fromY / 32, agent->CurrentMap);
     if (g_GameMessageSeams.walkToPoint)
         g_GameMessageSeams.walkToPoint(*agent, toX, toY);
+    else if (auto* member = dynamic_cast<CPartyMember*>(agent))
+        member->WalkToPoint(toX, toY);
     else
         agent->SetPosition((toX + toY) / 32, toY / 32, agent->CurrentMap);
 }
