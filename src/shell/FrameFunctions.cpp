@@ -82,6 +82,7 @@ void Recorder()
 {
     if (!g_InputRecorder)
         return;
+    StepPlaybackClock(g_InputRecorder->IsPlaying());
     if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
         if (g_Mouse)
             g_InputRecorder->RecordMouse(g_Mouse->State());

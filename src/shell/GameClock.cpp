@@ -13,10 +13,33 @@ ClockTimeSource g_now = timeGetTime;
 ClockWait g_wait = Sleep;
 ClockMotionCheck g_motion = nullptr;
 
+// The time of played-back input, and the offset that keeps the timer
+// running on from it once the playback ends.
+bool g_playbackTime = false;
+DWORD g_playbackNow = 0;
+DWORD g_playbackOffset = 0;
+
+DWORD PlaybackNow()
+{
+    return g_playbackTime ? g_playbackNow : timeGetTime() + g_playbackOffset;
+}
+
+void PlaybackWait(DWORD milliseconds)
+{
+    if (g_playbackTime)
+        g_playbackNow += milliseconds;
+    else
+        Sleep(milliseconds);
+}
+
 } // namespace
 
 void SetClockTimeSource(ClockTimeSource now, ClockWait wait)
 {
+    if (now != PlaybackNow) {
+        g_playbackTime = false;
+        g_playbackOffset = 0;
+    }
     g_now = now ? now : timeGetTime;
     g_wait = wait ? wait : Sleep;
 }
@@ -24,6 +47,20 @@ void SetClockTimeSource(ClockTimeSource now, ClockWait wait)
 DWORD ClockNow()
 {
     return g_now();
+}
+
+void StepPlaybackClock(bool playing)
+{
+    if (playing && !g_playbackTime) {
+        g_playbackNow = ClockNow();
+        g_playbackTime = true;
+        SetClockTimeSource(PlaybackNow, PlaybackWait);
+    } else if (!playing && g_playbackTime) {
+        g_playbackOffset = g_playbackNow - timeGetTime();
+        g_playbackTime = false;
+    }
+    if (g_playbackTime)
+        g_playbackNow += DWORD(g_TickPeriod > 0 ? g_TickPeriod : 1);
 }
 
 void SetClockMotionCheck(ClockMotionCheck check)

@@ -59,6 +59,11 @@ using ClockTimeSource = DWORD (*)();
 using ClockWait = void (*)(DWORD milliseconds);
 void SetClockTimeSource(ClockTimeSource now, ClockWait wait);
 DWORD ClockNow();
+// Played-back input runs on time of its own: once per frame, each played
+// frame comes one tick period after the one before, however long drawing
+// took, so a replay draws the same frames. After the playback the timer
+// runs on from there.
+void StepPlaybackClock(bool playing);
 
 // Whether something moves that makes every game frame carry a tick: a
 // scripted camera, a leader other than the one followed, a walking leader.

@@ -285,3 +285,32 @@ TEST_F(ClockTest, SaveBlockRoundTrip)
     EXPECT_EQ(std::memcmp(&before, &untouched.Record(), sizeof before), 0);
     std::fclose(file);
 }
+
+TEST_F(ClockTest, PlayedBackFramesComeOneTickPeriodApart)
+{
+    FakeTimer::Now() = 5000;
+    StepPlaybackClock(true);
+    EXPECT_EQ(ClockNow(), 5041u);
+    // However long a frame took to draw, the next played frame is one
+    // period later, and the clock's waits pass played time, not real time.
+    FakeTimer::Now() = 9000;
+    StepPlaybackClock(true);
+    EXPECT_EQ(ClockNow(), 5082u);
+    FakeTimer::Waited() = 0;
+    SetClockMotionCheck(Moving);
+    g_moving = true;
+    delete g_GameClock;
+    g_GameClock = new CGameClock;
+    StepPlaybackClock(true);
+    g_Server->Update();
+    EXPECT_EQ(g_GameClock->Record().gameTicks, 1u);
+    EXPECT_EQ(FakeTimer::Waited(), 0u);
+    g_moving = false;
+    SetClockMotionCheck(nullptr);
+    // After the playback the timer runs on from the played time.
+    StepPlaybackClock(false);
+    const DWORD after = ClockNow();
+    EXPECT_GE(after - 5123u, 0u);
+    EXPECT_LT(after - 5123u, 60000u);
+    SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
+}
