@@ -29,6 +29,13 @@ enum class EStoryEvent : int32_t {
     // NPC script events: (agent, event) and (agent, script frame).
     kNpcScriptEvent,
     kNpcScriptFrameEvent,
+    // Harm: an agent died (victim, killer or -1), fell to a quarter of its
+    // hit points (agent), revived (agent), was attacked by a spell (target,
+    // caster).
+    kNpcDied,
+    kNpcLowHitpoints,
+    kNpcRevived,
+    kNpcAttacked,
 };
 
 struct TStoryEvent {
@@ -85,3 +92,8 @@ void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);
 // The NPC script's "event" statement and the end of a script frame.
 void RaiseNpcScriptEvent(int32_t agent, int32_t event);
 void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);
+// Harm and death of agents.
+void RaiseNpcDiedEvents(int32_t victim, int32_t killer);
+void RaiseNpcLowHitpointsEvent(int32_t agent);
+void RaiseNpcRevivedEvent(int32_t agent);
+void RaiseNpcAttackedEvent(int32_t target, int32_t caster);
