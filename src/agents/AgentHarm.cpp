@@ -319,7 +319,7 @@ bool HarmDropInventory(CAgent& agent)
     }
     for (int32_t entry = count - 1; entry >= 0; --entry)
         inventory->RemoveItem(entry);
-    inventory->Release(count > 0);
+    ReleaseInventory(inventory, count > 0);
     return count > 0;
 }
 

@@ -1,6 +1,7 @@
 #include "agents/ActionSequence.h"
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
+#include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
@@ -617,4 +618,19 @@ void CAgentMagic::Load(TSaveStream& stream)
     state = uint32_t(GetLE32(bytes + 4)) & ~1u;
     selectedSpell = GetLE32(bytes + 8);
     castTarget = -1;
+}
+
+void InstallAgentMagicActions()
+{
+    TAgentActions actions = AgentActions();
+    actions.castSpell = [](CAgent& caster, int32_t spell, int32_t target) {
+        if (!caster.m_magic)
+            return false;
+        caster.m_magic->SetOwner(&caster);
+        CCastTarget descriptor;
+        descriptor.flags = kCastTargetAgent;
+        descriptor.agent = target;
+        return caster.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
+    };
+    SetAgentActions(actions);
 }

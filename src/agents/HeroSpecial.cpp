@@ -113,7 +113,7 @@ int32_t SpecialWeaponType(const CAgent& hero)
     for (int32_t entry = 0; entry < inventory->EntryCount() && type == -1; ++entry)
         if (inventory->Item(entry).slot == kWeaponSlot)
             type = inventory->Item(entry).objectType;
-    inventory->Release(false);
+    ReleaseInventory(inventory, false);
     return type;
 }
 
@@ -163,7 +163,7 @@ void SpecialSwap(CPartyMember& hero, int32_t targetIndex)
     SpecialDrawnPoint(hero, &hx, &hy);
     if (target->IsPromoted()) {
         const int32_t dx = hx - hero.X, dy = hy - hero.Y;
-        new CLitAnimEffect(kSpecialSourceLight, target->X + dx, target->Y + dy, target->Height + 60,
+        CLitAnimEffect(kSpecialSourceLight, target->X + dx, target->Y + dy, target->Height + 60,
                            kSpecialSwapAnimation, 2, -1, 0,
                            kAnimEffectCentred | 0x2 | kAnimEffectBackwards);
         static_cast<CNpc*>(target)->ClearPath();

@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "core/IndMemMan.h"
 #include "core/RandomTable.h"
+#include "effects/BloodSpotList.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -712,6 +713,8 @@ void CVisualizer::BleedEffect(int32_t)
 {
     // Blood spots of the world are not drawn yet; the spot is placed where
     // the effect processor would put it.
+    if (agent)
+        CBloodSpotList::AddSpot(agent->TrueX(), agent->TrueY(), agent->Height);
 }
 
 void CVisualizer::FloatText(const char* format, ...)

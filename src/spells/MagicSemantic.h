@@ -48,7 +48,11 @@ public:
     int32_t CastSpell(const TSpellRequest& request);
     TSpellRequest& Request(int32_t index) { return m_requests[size_t(index)]; }
     const std::vector<TSpellRequest>& Requests() const { return m_requests; }
-    void ClearRequests() { m_requests.clear(); }
+    void ClearRequests()
+    {
+        m_requests.clear();
+        m_castRequests.clear();
+    }
     // 1 when the agent is the source or a target of a running instance.
     int32_t IsNpcInvolved(int32_t agent) const;
 
