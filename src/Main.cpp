@@ -3,6 +3,9 @@
 #include "agents/AgentActionWiring.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentHarm.h"
+#include "agents/HeroSpecial.h"
+#include "spells/MagicSemantic.h"
 #include "agents/AgentUseServices.h"
 #include "agents/AgentVisualSteps.h"
 #include "agents/Attractor.h"
@@ -105,6 +108,12 @@ int main(int argc, char** argv)
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallClothingHooks();
+    // Harm, death, hero specials and the spell engine's casts.
+    InstallAgentHarmHooks();
+    InstallHeroSpecialHooks();
+    InstallAgentMagicActions();
+    CMagicSemantic magicSemantic;
+    g_MagicSemantic = &magicSemantic;
     InstallScriptInterpreter();
     InstallAgentActionWiring();
     // Agent groups and the grid walker.
@@ -124,6 +133,7 @@ int main(int argc, char** argv)
     g_PropertyLists.Load(kPropertyListsFile);
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, CommandLine(argc, argv).c_str(), 1);
     CAttractor::FreeAll();
+    g_MagicSemantic = nullptr;
     ScannerCloseFlatPack();
     CloseGlobalPack();
     return exitCode;

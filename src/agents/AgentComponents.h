@@ -8,6 +8,7 @@
 #include <vector>
 
 class CAgent;
+class TSaveStream;
 
 class CAgentComponent {
 public:
@@ -34,7 +35,8 @@ public:
     int32_t target = -1;
 };
 
-class CAgentMagic : public CAgentComponent {};
+// Spell casting.
+#include "agents/AgentMagic.h"
 
 class CAgentBehaviour : public CAgentComponent {
 public:
@@ -84,4 +86,16 @@ public:
     virtual bool Update() { return false; }
 
     int32_t type = -1;
+
+    // Hero class specials (HeroSpecial.cpp): activation with the agent
+    // under the cursor (-1 none), the special's own save block.
+    virtual void Activate(int32_t /*target*/) {}
+    virtual void Save(TSaveStream& /*stream*/) const {}
+    virtual void Load(TSaveStream& /*stream*/) {}
+    // The hero's index; 1 while the special runs; frames since activation;
+    // the hero class (0 warrior, 1 wizard, 2 survivor, -1 none).
+    int32_t agent = -1;
+    int32_t active = 0;
+    int32_t frame = 0;
+    int32_t kind = -1;
 };

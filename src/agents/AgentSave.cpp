@@ -171,10 +171,8 @@ void SaveAgent(TSaveStream& stream, CAgent& agent)
     stream.WriteString(agent.m_name.empty() ? nullptr : agent.m_name.c_str());
     const CAgentClass* agentClass = agent.GetClass();
     WriteInt(stream, agentClass ? agentClass->classIndex : -1);
-    if (agent.m_magic) {
-        const uint8_t state[kMagicStateBytes] = {};
-        stream.Write(state, sizeof state);
-    }
+    if (agent.m_magic)
+        agent.m_magic->Save(stream);
     if (!agent.m_program.empty()) {
         agent.ConvertScriptPointersForWriting();
         std::vector<uint8_t> words(agent.m_program.size() * 2);
@@ -261,6 +259,10 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
         ReadExact(stream, state, sizeof state, "an agent's magic");
         agent->m_magic = std::make_unique<CAgentMagic>();
         agent->m_magic->agent = agent.get();
+        // Spell casting: the state and selected spell; a saved cast did not
+        // survive, so the caster is not busy.
+        agent->m_magic->state = uint32_t(GetLE32(state + 4)) & ~1u;
+        agent->m_magic->selectedSpell = GetLE32(state + 8);
     }
     if (saved.sightSlot) {
         agent->m_sight = std::make_unique<CAgentSight>();

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/IndMemMan.h"
 #include "core/RandomTable.h"
+#include "effects/BloodSpotList.h"
 #include "effects/EffectGlow.h"
 #include "effects/EffectPixelFormat.h"
 #include "graphics/AnimationManager.h"
@@ -810,8 +811,11 @@ void CVisualizer::BleedEffect(int32_t)
         return;
     const int32_t r1 = Rand() % 16;
     const int32_t r2 = Rand() % 16;
+    const int32_t x = agent->X + agent->Mx - 8 + r1, y = agent->Y + agent->My - 8 + r2;
     if (VisualizerWorld().addBloodSpot)
-        VisualizerWorld().addBloodSpot(agent->X + agent->Mx - 8 + r1, agent->Y + agent->My - 8 + r2, agent->Height);
+        VisualizerWorld().addBloodSpot(x, y, agent->Height);
+    else
+        CBloodSpotList::AddSpot(x, y, agent->Height);
 }
 
 void CVisualizer::FloatText(const char* format, ...)

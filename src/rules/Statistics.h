@@ -60,6 +60,20 @@ public:
     // the party), owned by `owner`.
     std::unique_ptr<CMonsterStatistics> ToMonsterStatistics(int32_t owner) const;
 
+    // Hit rules (this statistics attack the victim's): non-zero when the hit
+    // landed, the victim's hit points having fallen by what got through.
+    // Melee: lands when offense + a roll of 0..19 reaches the victim's
+    // defense; the amount less the victim's protection (a monster's armour)
+    // gets through. The alternative rule (shots) always lands and halves
+    // the protection. The effect rule hands the amount and its damage kinds
+    // to the victim's `TakeDamage`.
+    virtual int32_t MeleeHit(CStatistics& victim, int32_t amount);
+    virtual int32_t AlternativeHit(CStatistics& victim, int32_t amount);
+    virtual int32_t EffectHit(CStatistics& victim, int32_t amount, int32_t kinds);
+    // Damage of kinds (bit n: resistance n) cut by the highest of their
+    // resistances (in percent); non-zero when any hit point was lost.
+    virtual int32_t TakeDamage(int32_t amount, int32_t kinds);
+
     TStatisticValues values;
     // The agent index of the owner.
     int32_t ownerIndex = -1;

@@ -110,3 +110,25 @@ void RaiseNpcEvent30(int32_t member, int32_t agent)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent30, member, agent);
 }
+
+// ---- harm and death of agents
+
+void RaiseNpcDiedEvents(int32_t victim, int32_t killer)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcDied, victim, killer);
+}
+
+void RaiseNpcLowHitpointsEvent(int32_t agent)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcLowHitpoints, agent);
+}
+
+void RaiseNpcRevivedEvent(int32_t agent)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcRevived, agent);
+}
+
+void RaiseNpcAttackedEvent(int32_t target, int32_t caster)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcAttacked, target, caster);
+}

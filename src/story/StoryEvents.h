@@ -33,6 +33,13 @@ enum class EStoryEvent : int32_t {
     // with (member, agent).
     kNpcEvent27,
     kNpcEvent30,
+    // Harm: an agent died (victim, killer or -1), fell to a quarter of its
+    // hit points (agent), revived (agent), was attacked by a spell (target,
+    // caster).
+    kNpcDied,
+    kNpcLowHitpoints,
+    kNpcRevived,
+    kNpcAttacked,
 };
 
 struct TStoryEvent {
@@ -92,3 +99,8 @@ void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);
 // Party member near agents (member, agent).
 void RaiseNpcEvent27(int32_t member, int32_t agent);
 void RaiseNpcEvent30(int32_t member, int32_t agent);
+// Harm and death of agents.
+void RaiseNpcDiedEvents(int32_t victim, int32_t killer);
+void RaiseNpcLowHitpointsEvent(int32_t agent);
+void RaiseNpcRevivedEvent(int32_t agent);
+void RaiseNpcAttackedEvent(int32_t target, int32_t caster);

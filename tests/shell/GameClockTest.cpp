@@ -310,7 +310,6 @@ TEST_F(ClockTest, PlayedBackFramesComeOneTickPeriodApart)
     // After the playback the timer runs on from the played time.
     StepPlaybackClock(false);
     const DWORD after = ClockNow();
-    EXPECT_GE(after - 5123u, 0u);
     EXPECT_LT(after - 5123u, 60000u);
     SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
 }

@@ -1,0 +1,359 @@
+// Harm and death: damage through the hit rules, the guards, bleeding,
+// knock-back and step-back slides, death with experience for the killer,
+// and revival.
+#include "MovementFixture.h"
+
+#include "agents/AgentHarm.h"
+#include "agents/Attractor.h"
+#include "effects/BloodSpotList.h"
+#include "rules/Statistics.h"
+#include "spells/MagicSemantic.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> s_reactions;
+std::vector<bool> s_heroDead;
+
+class AgentHarmTest : public MovementFixture {
+protected:
+    void SetUp() override
+    {
+        MovementFixture::SetUp();
+        s_reactions.clear();
+        s_heroDead.clear();
+        CBloodSpotList::Clear();
+        TAgentHarmSeams seams;
+        seams.fightReaction = [](CAgent& victim, CAgent& attacker) {
+            s_reactions.push_back({victim.Index, attacker.Index});
+        };
+        seams.setHeroDead = [](bool dead) { s_heroDead.push_back(dead); };
+        SetAgentHarmSeams(seams);
+        g_MagicSemantic = &m_magic;
+    }
+    void TearDown() override
+    {
+        g_MagicSemantic = nullptr;
+        SetAgentHarmSeams(TAgentHarmSeams{});
+        CAttractor::FreeAll();
+        CBloodSpotList::Clear();
+        MovementFixture::TearDown();
+    }
+
+    // A monster on a cell with `hitPoints`, defense and armour 0.
+    CNpc& AddMonster(int32_t column, int32_t row, int32_t hitPoints, int32_t facing = 12)
+    {
+        CNpc& npc = AddNpc(column, row, facing);
+        npc.m_visualizer->agent = &npc;
+        auto stats = std::make_unique<CMonsterStatistics>();
+        stats->values.hitPoints = stats->values.maxHitPoints = hitPoints;
+        stats->values.level = 1;
+        npc.m_statistics = std::move(stats);
+        npc.ClassValues.isMonster = 1;
+        // As a class leaves them: not summoned, no treasure, no death location.
+        npc.ClassValues.SummonedBy = npc.ClassValues.TreasureType = npc.ClassValues.runtime392 = -1;
+        return npc;
+    }
+    // The hero: agent 0 when added first.
+    CPartyMember& AddHero(int32_t column, int32_t row)
+    {
+        auto owned = std::make_unique<CPartyMember>();
+        CPartyMember& hero = *owned;
+        m_manager.AddAgent(std::move(owned));
+        hero.StateFlags |= SF_PartyMember;
+        hero.ClassValues.SummonedBy = hero.ClassValues.TreasureType = hero.ClassValues.runtime392 = -1;
+        hero.Walkspeed = 4;
+        hero.m_visualizer = std::make_unique<CVisualizer>();
+        hero.m_visualizer->agent = &hero;
+        hero.m_visualizer->facing = hero.m_visualizer->targetFacing = 12;
+        auto stats = std::make_unique<CCharacterStatistics>();
+        stats->values.level = 1;
+        stats->values.hitPoints = stats->values.maxHitPoints = 50;
+        hero.m_statistics = std::move(stats);
+        hero.SetPosition(column, row, 0);
+        return hero;
+    }
+    static int32_t Hp(const CAgent& agent) { return agent.m_statistics->values.hitPoints; }
+
+    CMagicSemantic m_magic;
+};
+
+TEST_F(AgentHarmTest, WorldDamageLowersHitPointsAndDrawsAttention)
+{
+    CNpc& victim = AddMonster(kColumn, kRow, 20);
+    AgentHitByAgent(victim, nullptr, 5, 0);
+    EXPECT_EQ(Hp(victim), 15);
+    EXPECT_TRUE(s_reactions.empty());
+    const CAttractor* attractor = CAttractor::FindNear(victim.TrueX(), victim.TrueY(), 0, 1);
+    ASSERT_NE(attractor, nullptr);
+    EXPECT_EQ(attractor->TicksLeft, 24 * 8);
+}
+
+TEST_F(AgentHarmTest, MeleeHitLosesDamageLessArmourAndFightsBack)
+{
+    CNpc& attacker = AddMonster(kColumn, kRow, 20);
+    CNpc& victim = AddMonster(kColumn + 1, kRow, 20);
+    victim.m_statistics->values.armour = 2;
+    victim.ClassValues.FightWalkCounter = 9;
+    AgentHitByAgent(victim, &attacker, 7, 0);
+    EXPECT_EQ(Hp(victim), 15);
+    EXPECT_EQ(victim.ClassValues.FightWalkCounter, 0);
+    ASSERT_EQ(s_reactions.size(), 1u);
+    EXPECT_EQ(s_reactions[0], std::make_pair(int32_t(victim.Index), int32_t(attacker.Index)));
+
+    // A defense beyond any roll: a miss, which still starts the fight.
+    victim.m_statistics->values.defense = 100;
+    AgentHitByAgent(victim, &attacker, 7, 0);
+    EXPECT_EQ(Hp(victim), 15);
+    EXPECT_EQ(s_reactions.size(), 2u);
+    // The alternative rule always lands and halves the armour.
+    AgentHitByAgent(victim, &attacker, 7, 1);
+    EXPECT_EQ(Hp(victim), 9);
+}
+
+TEST_F(AgentHarmTest, GuardedVictimsAreLeftAlone)
+{
+    struct Case {
+        uint32_t state;
+        uint32_t extra;
+        int32_t ignoreInvisibility;
+        int32_t effectHp;
+    };
+    const Case cases[] = {
+        {SF_Dying, 0, 1, 20}, {SF_Dead, 0, 1, 20}, {SF_Peaceful, 0, 1, 20},
+        {0, XF_Invisible, 0, 20}, {0, XF_Invisible, 1, 16},
+    };
+    for (const Case& c : cases) {
+        CNpc& victim = AddMonster(kColumn, kRow, 20);
+        victim.StateFlags |= c.state;
+        victim.ExtraFlags |= c.extra;
+        AgentHitByAgent(victim, nullptr, 5, 0);
+        EXPECT_EQ(Hp(victim), 20);
+        EXPECT_EQ(AgentTakeDamage(victim, 5, 0), 0);
+        EXPECT_EQ(Hp(victim), 20);
+        AgentHitByEffect(victim, nullptr, 4, 0, 0, c.ignoreInvisibility);
+        EXPECT_EQ(Hp(victim), c.effectHp) << c.state << " " << c.extra;
+    }
+}
+
+TEST_F(AgentHarmTest, EffectDamageIsCutByResistanceAndPartyMembersFightBack)
+{
+    CNpc& attacker = AddMonster(kColumn, kRow, 20);
+    CPartyMember& hero = AddHero(kColumn + 2, kRow);
+    hero.m_statistics->values.resistance[kResistFire] = 50;
+    // Fire (bit 2) at 50 %: 10 of 20.
+    AgentHitByEffect(hero, &attacker, 20, 2, 1, 0);
+    EXPECT_EQ(Hp(hero), 40);
+    ASSERT_EQ(s_reactions.size(), 1u);
+    EXPECT_EQ(s_reactions[0].first, int32_t(hero.Index));
+    // A melee hit on a party member does not start its fight.
+    AgentHitByAgent(hero, &attacker, 5, 0);
+    EXPECT_EQ(Hp(hero), 35);
+    EXPECT_EQ(s_reactions.size(), 1u);
+}
+
+TEST_F(AgentHarmTest, AnAgentThatCannotDieKeepsOneHitPoint)
+{
+    CNpc& victim = AddMonster(kColumn, kRow, 3);
+    victim.ExtraFlags |= XF_CannotDie;
+    AgentHitByAgent(victim, nullptr, 10, 0);
+    EXPECT_EQ(Hp(victim), 1);
+    EXPECT_FALSE(victim.StateFlags & (SF_Dying | SF_Dead));
+    EXPECT_EQ(AgentTakeDamage(victim, 10, 0), 0);
+    EXPECT_EQ(Hp(victim), 1);
+    ASSERT_FALSE(g_ZandreEvents.Events().empty());
+    EXPECT_EQ(g_ZandreEvents.Events()[0], (TStoryEvent{EStoryEvent::kNpcLowHitpoints, victim.Index, 0}));
+}
+
+TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
+{
+    CNpc& attacker = AddMonster(kColumn, kRow, 20);
+    CNpc& victim = AddMonster(kColumn + 1, kRow, 100000);
+    victim.ClassValues.ImageIndices[3] = 2;
+    // Each hit rolls the melee rule, the hit reaction's 30 in 100, the
+    // bleeding's 10 in 100 and, when bleeding, the blood kind.
+    SeedRand(7);
+    int32_t expected = 0;
+    for (int i = 0; i < 200; ++i) {
+        Rand();
+        Rand();
+        if (Rand() % 100 < 10) {
+            ++expected;
+            Rand();
+        }
+    }
+    ASSERT_GT(expected, 5);
+    SeedRand(7);
+    for (int i = 0; i < 200; ++i)
+        AgentHitByAgent(victim, &attacker, 1, 0);
+    EXPECT_EQ(Hp(victim), 100000 - 200);
+    ASSERT_EQ(int32_t(CBloodSpotList::Spots().size()), expected);
+    EXPECT_EQ(CBloodSpotList::Spots()[0], (TBloodSpot{victim.TrueX(), victim.TrueY(), victim.Height}));
+}
+
+TEST_F(AgentHarmTest, KillingAMonsterGivesTheHeroItsExperience)
+{
+    CPartyMember& hero = AddHero(kColumn, kRow);
+    ASSERT_EQ(hero.Index, 0);
+    CNpc& victim = AddMonster(kColumn + 1, kRow, 5);
+    victim.m_statistics->values.experienceValue = 40;
+    AgentHitByAgent(victim, &hero, 10, 0);
+    EXPECT_TRUE(victim.StateFlags & SF_Dead);
+    EXPECT_FALSE(victim.StateFlags & SF_Dying);
+    EXPECT_EQ(hero.m_statistics->values.experience, 40);
+    EXPECT_NE(std::find(g_ZandreEvents.Events().begin(), g_ZandreEvents.Events().end(),
+                        (TStoryEvent{EStoryEvent::kNpcDied, victim.Index, 0})),
+              g_ZandreEvents.Events().end());
+
+    // A summoned victim gives none; a summoned killer passes it to its owner.
+    CNpc& summoned = AddMonster(kColumn + 2, kRow, 5);
+    summoned.m_statistics->values.experienceValue = 100;
+    summoned.ClassValues.SummonedBy = 0;
+    AgentHitByAgent(summoned, &hero, 10, 0);
+    EXPECT_TRUE(summoned.StateFlags & SF_Dead);
+    EXPECT_EQ(hero.m_statistics->values.experience, 40);
+    CNpc& servant = AddMonster(kColumn + 3, kRow, 5);
+    servant.ClassValues.SummonedBy = 0;
+    CNpc& prey = AddMonster(kColumn + 4, kRow, 5);
+    prey.m_statistics->values.experienceValue = 7;
+    AgentHitByAgent(prey, &servant, 10, 0);
+    EXPECT_EQ(hero.m_statistics->values.experience, 47);
+}
+
+TEST_F(AgentHarmTest, DeathAndRevivalOfTheHeroSetTheHeroDeadMark)
+{
+    CPartyMember& hero = AddHero(kColumn, kRow);
+    hero.m_fight = std::make_unique<BusyFight>();
+    hero.m_sight = std::make_unique<CAgentSight>();
+    AgentDie(hero, 1);
+    EXPECT_TRUE(hero.StateFlags & SF_Dead);
+    EXPECT_EQ(hero.m_fight, nullptr);
+    EXPECT_EQ(hero.m_sight, nullptr);
+    ASSERT_FALSE(s_heroDead.empty());
+    EXPECT_TRUE(s_heroDead[0]);
+    // A dead agent is not hit again.
+    AgentHitByAgent(hero, nullptr, 5, 0);
+    EXPECT_EQ(Hp(hero), 50);
+    AgentRevive(hero);
+    EXPECT_FALSE(hero.StateFlags & (SF_Dying | SF_Dead));
+    EXPECT_NE(hero.m_sight, nullptr);
+    EXPECT_FALSE(s_heroDead.back());
+    EXPECT_EQ(g_ZandreEvents.Events().back(), (TStoryEvent{EStoryEvent::kNpcRevived, 0, 0}));
+}
+
+TEST_F(AgentHarmTest, DyingAgentCompletesItsDeathOnASecondDie)
+{
+    CNpc& victim = AddMonster(kColumn, kRow, 5);
+    victim.StateFlags |= SF_Dying;
+    AgentDie(victim, 0);
+    EXPECT_TRUE(victim.StateFlags & SF_Dead);
+    EXPECT_FALSE(victim.StateFlags & SF_Dying);
+}
+
+TEST_F(AgentHarmTest, PlainAgentLosesNoHitPointsButFightsBack)
+{
+    auto owned = std::make_unique<CAgent>();
+    CAgent& plain = *owned;
+    m_manager.AddAgent(std::move(owned));
+    plain.m_statistics = std::make_unique<CMonsterStatistics>();
+    plain.m_statistics->values.hitPoints = 10;
+    plain.ClassValues.SummonedBy = plain.ClassValues.TreasureType = plain.ClassValues.runtime392 = -1;
+    CNpc& attacker = AddMonster(kColumn, kRow, 20);
+    AgentHitByAgent(plain, &attacker, 5, 0);
+    EXPECT_EQ(Hp(plain), 10);
+    EXPECT_EQ(s_reactions.size(), 1u);
+    EXPECT_EQ(AgentKnockBack(plain, 0, 0, 5), 0);
+    plain.Locked = 5;
+    AgentHitByAgent(plain, &attacker, 5, 0);
+    EXPECT_EQ(s_reactions.size(), 1u);
+}
+
+// ---- knock-back
+
+TEST_F(AgentHarmTest, KnockBackSlidesTwoCellsAwayAtEveryWalkSpeed)
+{
+    struct Case {
+        int32_t walkspeed;
+        int32_t frames;
+        int32_t pixels;
+    };
+    // (32 / speed) / 2 frames of 4 × speed pixels; speeds held in 1..32.
+    const Case cases[] = {{1, 16, 64}, {2, 8, 64}, {3, 5, 60}, {4, 4, 64}, {8, 2, 64}, {16, 1, 64}, {0, 16, 64}};
+    for (const Case& c : cases) {
+        CNpc& npc = AddMonster(kColumn, kRow, 20);
+        npc.Walkspeed = uint8_t(c.walkspeed);
+        npc.m_fight = std::make_unique<BusyFight>();
+        const int32_t x = npc.X;
+        // Hit from the east: the slide goes west (direction 4).
+        ASSERT_EQ(AgentKnockBack(npc, npc.TrueX() + 100, npc.TrueY(), 0), 1);
+        EXPECT_EQ(npc.m_fight, nullptr);
+        EXPECT_EQ(npc.CurrentAction, kActionHit);
+        EXPECT_EQ(npc.Walkcount, c.frames) << c.walkspeed;
+        EXPECT_EQ(WalkOut(npc), c.frames);
+        EXPECT_EQ(x - npc.X, c.pixels) << c.walkspeed;
+        EXPECT_EQ(npc.Y, npc.StepStartY);
+    }
+}
+
+TEST_F(AgentHarmTest, KnockBackStopsAtTheFirstBlockedCellAndStuns)
+{
+    struct Case {
+        int32_t wallAt; // cells west of the agent, 0 none
+        int32_t pixels;
+        int32_t frames;
+    };
+    const Case cases[] = {{0, 64, 4}, {2, 32, 4}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
+        g_CellManager = m_cells.get();
+        m_magic.ClearRequests();
+        CNpc& npc = AddMonster(kColumn, kRow, 20);
+        if (c.wallAt)
+            Flags(kColumn - c.wallAt, kRow) |= kCellBlocked;
+        npc.m_fight = std::make_unique<BusyFight>();
+        const int32_t x = npc.X;
+        ASSERT_EQ(AgentKnockBack(npc, npc.TrueX() + 100, npc.TrueY(), 10), 1);
+        EXPECT_EQ(npc.m_fight, nullptr);
+        WalkOut(npc);
+        EXPECT_EQ(x - npc.X, c.pixels) << c.wallAt;
+        ASSERT_EQ(m_magic.CastRequests().size(), 1u);
+        const CSpellRequest& request = m_magic.CastRequests()[0];
+        std::vector<int32_t> words(request.words, request.words + request.WordCount());
+        std::vector<int32_t> expected(17, 0);
+        expected[0] = 68;
+        expected[1] = 59;
+        expected[3] = npc.Index;
+        expected[4] = 264;
+        expected[5] = 99;
+        expected[15] = 10 + c.frames;
+        expected[16] = c.frames;
+        EXPECT_EQ(words, expected) << c.wallAt;
+        EXPECT_FALSE(m_magic.Instances().back().finished);
+    }
+}
+
+TEST_F(AgentHarmTest, StepBackNeedsAPowerHitWithThePushBit)
+{
+    CAgentClass strong;
+    strong.actions[kActionFight].hasList = true;
+    strong.actions[kActionFight].actionParameter = 0x100;
+    CNpc& attacker = AddMonster(kColumn + 2, kRow, 20);
+    attacker.SetClass(&strong);
+    attacker.CurrentAction = kActionFight;
+    CNpc& victim = AddMonster(kColumn, kRow, 20);
+    EXPECT_EQ(AgentStepBack(victim, attacker), 0);
+    attacker.ExtraFlags |= XF_PowerHit;
+    victim.m_fight = std::make_unique<BusyFight>();
+    const int32_t x = victim.X;
+    ASSERT_EQ(AgentStepBack(victim, attacker), 1);
+    EXPECT_EQ(victim.m_fight, nullptr);
+    WalkOut(victim);
+    EXPECT_EQ(x - victim.X, 64);
+    // Only one free cell behind: no step back.
+    Flags(victim.CellX() - 2, kRow) |= kCellBlocked;
+    EXPECT_EQ(AgentStepBack(victim, attacker), 0);
+}
+
+} // namespace
