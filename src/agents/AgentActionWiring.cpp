@@ -4,6 +4,7 @@
 #include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
+#include "agents/AgentSeams.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
 
@@ -38,11 +39,21 @@ void InstallAgentActionWiring()
         if (const CAgent* other = Target(target))
             agent.FaceAgent(*other);
     };
+    // Fights: started and stopped by scripts and behaviours, the enemy
+    // search of every update, and the reach the walk stops at.
+    actions.startFight = [](CAgent& agent, int32_t target, int32_t mode) { agent.StartFight(target, mode); };
+    actions.stopFight = [](CAgent& agent) { agent.StopFight(); };
     SetAgentActions(actions);
+    TAgentSeams seams = AgentSeams();
+    seams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
+    SetAgentSeams(seams);
 
     TMovementSeams movement = MovementSeams();
     movement.playAction = [](CAgent& agent, int32_t action) { agent.PlayAction(action, 0); };
     movement.facePoint = [](CAgent& agent, int32_t x, int32_t y) { agent.FacePoint(x, y); };
+    movement.targetInReach = [](const CAgent& agent, int32_t) {
+        return agent.m_fight && agent.m_fight->agent == &agent && agent.m_fight->IsTargetInReach(0) != 0;
+    };
     SetMovementSeams(movement);
 
     SetNamedStep(StartGameSteps(), "Agent start scripts", RunStartScripts);

@@ -98,3 +98,8 @@ void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcScriptFrameEvent, agent, frame);
 }
+
+void RaiseNpcAttackedEvent(int32_t target, int32_t attacker)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcAttacked, target, attacker);
+}

@@ -29,6 +29,8 @@ enum class EStoryEvent : int32_t {
     // NPC script events: (agent, event) and (agent, script frame).
     kNpcScriptEvent,
     kNpcScriptFrameEvent,
+    // Fights: a character attacked (target, attacker).
+    kNpcAttacked,
 };
 
 struct TStoryEvent {
@@ -85,3 +87,5 @@ void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);
 // The NPC script's "event" statement and the end of a script frame.
 void RaiseNpcScriptEvent(int32_t agent, int32_t event);
 void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);
+// Fights: a character chosen as a fight's target (target, attacker).
+void RaiseNpcAttackedEvent(int32_t target, int32_t attacker);
