@@ -125,7 +125,35 @@ void FightAimPoint(const CAgent& target, TFightProjectile& shot)
         shot.toZ += 64;
 }
 
+// An attack's sequence owns the hit record until its callback takes it.
+class CFightAttackSequence : public CActionSequence {
+public:
+    ~CFightAttackSequence() override
+    {
+        for (int32_t i = 0; i < StepCount; ++i)
+            if (steps[i].callback)
+                delete static_cast<THitRecord*>(steps[i].data);
+    }
+};
+
 } // namespace
+
+void StartAttackSequence(CNpc& npc, int32_t action, int32_t callbackAt, void (*callback)(void*, void*),
+                         const THitRecord& hit)
+{
+    auto sequence = std::make_unique<CFightAttackSequence>();
+    TActionStep step;
+    step.Action = action;
+    step.Direction = npc.m_visualizer ? npc.m_visualizer->targetFacing : 0;
+    step.CallbackAt = callbackAt;
+    step.callback = callback;
+    step.argument = static_cast<CAgent*>(&npc);
+    step.data = new THitRecord(hit);
+    sequence->AddStep(step);
+    CActionSequence* started = sequence.get();
+    npc.m_actionSequence = std::move(sequence);
+    started->Start(&npc, FightClock());
+}
 
 const int32_t* FightClock()
 {
@@ -359,18 +387,7 @@ void CAgentFight::Attack()
     if (npc.m_visualizer && !npc.m_actionSequence) {
         if (other && other->IsPromoted())
             npc.FaceAgent(*other);
-        auto sequence = std::make_unique<CActionSequence>();
-        TActionStep step;
-        step.Action = action;
-        step.Direction = npc.m_visualizer->targetFacing;
-        step.CallbackAt = kCallbackMiddle;
-        step.callback = CompleteHit;
-        step.argument = owner;
-        step.data = new THitRecord(hit);
-        sequence->AddStep(step);
-        CActionSequence* started = sequence.get();
-        npc.m_actionSequence = std::move(sequence);
-        started->Start(owner, FightClock());
+        StartAttackSequence(npc, action, kCallbackMiddle, CompleteHit, hit);
     }
     if ((owner->StateFlags & SF_PartyMember) && owner->Kind() == 2 &&
         dynamic_cast<CPartyMember&>(*owner).WeaponSound >= 0)
@@ -468,18 +485,8 @@ void CAgentFight::Shoot()
             ? 1
             : 0;
     if (npc && npc->m_visualizer && !npc->m_actionSequence) {
-        auto sequence = std::make_unique<CActionSequence>();
-        TActionStep step;
-        step.Action = kFightShootAction;
-        step.Direction = npc->m_visualizer->targetFacing;
-        step.CallbackAt = partyMember ? 10 : 4;
-        step.callback = CompleteShot;
-        step.argument = owner;
-        step.data = new THitRecord{damage, 0, 0, close, target};
-        sequence->AddStep(step);
-        CActionSequence* started = sequence.get();
-        npc->m_actionSequence = std::move(sequence);
-        started->Start(owner, FightClock());
+        StartAttackSequence(*npc, kFightShootAction, partyMember ? 10 : 4, CompleteShot,
+                            THitRecord{damage, 0, 0, close, target});
         if (!partyMember) {
             npc->m_visualizer->PlaySound(kFightShotSound);
         } else if (member && member->PendingArrowKind == -1 && owner->m_statistics &&

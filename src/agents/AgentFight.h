@@ -91,5 +91,12 @@ int32_t CellsInReach(const CAgent& owner, const CAgent& other);
 void CompleteHit(void* agent, void* hit);
 void CompleteShot(void* agent, void* hit);
 
+// Starts an attack's one-step action sequence on the agent (which must have
+// a visual and no sequence): the action in the visual's facing with the
+// callback and a copy of the hit record at `callbackAt`. A sequence that
+// ends before its callback frees the record.
+void StartAttackSequence(class CNpc& npc, int32_t action, int32_t callbackAt, void (*callback)(void*, void*),
+                         const THitRecord& hit);
+
 // The clock the attacks' sequences run against.
 const int32_t* FightClock();

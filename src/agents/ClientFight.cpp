@@ -80,18 +80,7 @@ void CClientFight::Attack()
     CAgent* other = RefreshTarget();
     if (other && other->IsPromoted())
         npc->FaceAgent(*other);
-    auto sequence = std::make_unique<CActionSequence>();
-    TActionStep step;
-    step.Action = kActionFight;
-    step.Direction = npc->m_visualizer->targetFacing;
-    step.CallbackAt = kCallbackMiddle;
-    step.callback = CompleteHit;
-    step.argument = owner;
-    step.data = new THitRecord{0, -1, 0, 0, target};
-    sequence->AddStep(step);
-    CActionSequence* started = sequence.get();
-    npc->m_actionSequence = std::move(sequence);
-    started->Start(owner, FightClock());
+    StartAttackSequence(*npc, kActionFight, kCallbackMiddle, CompleteHit, THitRecord{0, -1, 0, 0, target});
 }
 
 void CClientFight::SetClientTarget(int32_t newTarget)
