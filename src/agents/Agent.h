@@ -6,6 +6,7 @@
 #pragma once
 
 #include "agents/AgentComponents.h"
+#include "agents/AgentFight.h"
 #include "agents/AgentRecord.h"
 #include "agents/AgentSight.h"
 #include "objects/ObjectSemantics.h"
@@ -21,6 +22,7 @@ class CItemStatistic;
 class CSpriteCombiner;
 class CStatistics;
 class TSaveStream;
+struct TSyncRecord;
 
 constexpr int kEquipmentSlotCount = 11;
 constexpr int32_t kAgentStartPosition = 500;
@@ -181,6 +183,23 @@ public:
     int32_t CompleteTrade(int32_t other);
     void BalanceTradeWithGold(int32_t other, bool merchant);
     int32_t GetInventoryValue() const;
+    // Fights (AgentFight.cpp): the enemy search (true when a fight
+    // started), starting or retargeting a fight (tactic id 0: one of the
+    // class's two), stopping it, the attack chosen (0 normal, 1 second, 2
+    // special) and a direct shot at an agent.
+    bool LookForEnemy();
+    void StartFight(int32_t target, int32_t tacticId);
+    // A new fight component of the agent's kind (client, party or plain).
+    void MakeFight(int32_t target, int32_t tacticId);
+    void StopFight();
+    int32_t ChooseAttack(int32_t& damage, int32_t& effect);
+    void ShootAt(int32_t launcherKind, CAgent* target, int32_t damage, int32_t effect);
+    // Synchronisation records (AgentSync.cpp): the record describing the
+    // agent (1), and taking one over.
+    int32_t GetSyncRecord(TSyncRecord& record) const;
+    virtual void Synchronise(const TSyncRecord& record);
+    void NoOp1() {}
+    void NoOp2() {}
 
     // Owned texts and components.
     std::string m_name;
@@ -261,6 +280,8 @@ public:
     void SetDirectionTowards(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow);
     void CompleteDirectMove();
     bool HasPath() const { return PathLength > 0; }
+    // Synchronisation records (AgentSync.cpp).
+    void Synchronise(const TSyncRecord& record) override;
 
 private:
     bool FleeFromRepulsive();

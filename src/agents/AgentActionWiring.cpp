@@ -3,14 +3,19 @@
 #include "agents/ActionSequence.h"
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
+#include "agents/AgentFight.h"
+#include "agents/AgentHarm.h"
+#include "agents/AgentMagic.h"
 #include "agents/AgentInventoryActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
+#include "agents/FightSeams.h"
 #include "agents/Visualizer.h"
 #include "objects/QuickObjectGrid.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
+#include "spells/MagicSemantic.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
 #include "world/World.h"
@@ -130,24 +135,70 @@ void InstallAgentActionWiring()
     // A sequence that ends standing still takes the agent's own idle action;
     // the idle action never starts a sequence, so this does not recurse.
     g_ActionSequenceStandStill = [](CAgent& agent) { agent.StandStill(); };
+    // Fights: started and stopped by scripts and behaviours, the enemy
+    // search of every update, and the reach the walk stops at.
+    actions.startFight = [](CAgent& agent, int32_t target, int32_t mode) { agent.StartFight(target, mode); };
+    actions.stopFight = [](CAgent& agent) { agent.StopFight(); };
+    SetAgentActions(actions);
+    TAgentSeams seams = AgentSeams();
+    seams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
+    SetAgentSeams(seams);
 
     TMovementSeams movement = MovementSeams();
     movement.playAction = [](CAgent& agent, int32_t action) { agent.PlayAction(action, 0); };
     movement.facePoint = [](CAgent& agent, int32_t x, int32_t y) { agent.FacePoint(x, y); };
-    // The visual side of the walk (the fight's reach test is the fight's own).
+    // The visual side of the walk, and the fight's reach.
     movement.inView = WiringVisualInView;
     movement.restartFrame = WiringRestartFrame;
     movement.actionRestarts = WiringActionRestarts;
     movement.clearAnimationBit = WiringClearAnimationBit;
     movement.moveVisual = WiringMoveVisual;
     movement.cubeCollides = WiringCubeCollides;
+    movement.targetInReach = [](const CAgent& agent, int32_t) {
+        return agent.m_fight && agent.m_fight->agent == &agent && agent.m_fight->IsTargetInReach(0) != 0;
+    };
     SetMovementSeams(movement);
 
     // The agents' map is the map manager's: -1 on a world of one map, where
     // agents placed without a map stand.
-    TAgentSeams seams = AgentSeams();
+    seams = AgentSeams();
     seams.currentMap = [] { return g_MapManager.GetCurrentMap(); };
     SetAgentSeams(seams);
 
     SetNamedStep(StartGameSteps(), "Agent start scripts", RunStartScripts);
+
+    // Fights land their hits through harm and cast through the magic
+    // component; harm answers an attack with the victim's fight.
+    TFightSeams fight = FightSeams();
+    fight.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t flag) {
+        AgentHitByAgent(victim, AgentAt(attacker), damage, flag);
+    };
+    fight.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag,
+                           int32_t extra) { AgentHitByEffect(victim, AgentAt(attacker), damage, effect, effectFlag, extra); };
+    fight.castSpell = [](CAgent& caster, int32_t spell, const TFightCastTarget& target) {
+        if (!caster.m_magic)
+            return false;
+        caster.m_magic->SetOwner(&caster);
+        CCastTarget descriptor;
+        descriptor.flags = target.kind == 2 ? kCastTargetPoint : kCastTargetAgent;
+        descriptor.x = target.x;
+        descriptor.y = target.y;
+        descriptor.value = target.map;
+        descriptor.agent = target.agent;
+        descriptor.extra = target.variant;
+        return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
+    };
+    fight.isCasting = [](const CAgent& agent) { return agent.m_magic && agent.m_magic->IsBusy() != 0; };
+    fight.spellOnTarget = [](const CAgent& agent, int32_t spellType) {
+        return g_MagicSemantic && g_MagicSemantic->FindSpellOnTarget(spellType, agent.Index) >= 0;
+    };
+    SetFightSeams(fight);
+    TAgentHarmSeams harm = AgentHarmSeams();
+    harm.fightReaction = [](CAgent& victim, CAgent& attacker) {
+        if (!victim.m_fight)
+            victim.MakeFight(-1, 0);
+        victim.m_fight->OnAttacked(attacker.Index);
+    };
+    harm.destroyFight = [](CAgent& agent) { agent.StopFight(); };
+    SetAgentHarmSeams(harm);
 }

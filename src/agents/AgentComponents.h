@@ -26,14 +26,8 @@ enum : int32_t {
     kFightBusy = 2,
 };
 
-class CAgentFight : public CAgentComponent {
-public:
-    // One frame of the fight: kFightOver, kFightWalk or kFightBusy.
-    virtual int32_t Update() { return kFightBusy; }
-
-    // Agent index of the enemy.
-    int32_t target = -1;
-};
+// The fight component (fights).
+class CAgentFight;
 
 // Spell casting.
 #include "agents/AgentMagic.h"

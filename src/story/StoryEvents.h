@@ -34,8 +34,8 @@ enum class EStoryEvent : int32_t {
     kNpcEvent27,
     kNpcEvent30,
     // Harm: an agent died (victim, killer or -1), fell to a quarter of its
-    // hit points (agent), revived (agent), was attacked by a spell (target,
-    // caster).
+    // hit points (agent), revived (agent), was attacked by a spell or chosen
+    // as a fight's target (target, caster or attacker).
     kNpcDied,
     kNpcLowHitpoints,
     kNpcRevived,

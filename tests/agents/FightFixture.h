@@ -1,0 +1,178 @@
+// Two kinds of fighters on a cell grid: promoted agents with visuals whose
+// class has a "fight" animation of kFightFrames pictures, sight, monster
+// statistics and an alignment; a game clock, the action clock and a key
+// state the tests set; hits and casts recorded through the fight seams.
+#pragma once
+
+#include "MovementFixture.h"
+
+#include "agents/AgentFight.h"
+#include "agents/FightSeams.h"
+#include "agents/FightTactics.h"
+#include "core/Config.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
+#include "rules/Statistics.h"
+#include "shell/GameClock.h"
+#include "support/ManagerTestSupport.h"
+
+#include <vector>
+
+constexpr int32_t kFightFrames = 6;
+constexpr int32_t kFightAlignmentA = 1;
+constexpr int32_t kFightAlignmentB = 2;
+
+struct TRecordedHit {
+    int32_t tick;
+    int32_t victim;
+    int32_t attacker;
+    int32_t damage;
+    int32_t effect;
+    bool operator==(const TRecordedHit&) const = default;
+};
+
+struct TRecordedCast {
+    int32_t caster;
+    int32_t spell;
+    int32_t kind;
+    int32_t agent;
+    bool operator==(const TRecordedCast&) const = default;
+};
+
+inline std::vector<TRecordedHit> s_fightHits;
+inline std::vector<TRecordedCast> s_fightCasts;
+inline int32_t s_fightTick = 0;
+inline bool s_fightCastWorks = true;
+inline uint32_t s_fightNow = 0;
+
+class FightFixture : public MovementFixture {
+protected:
+    void SetUp() override
+    {
+        MovementFixture::SetUp();
+        m_images = ImagesWithCounts({});
+        m_animations = std::make_unique<CAnimationManager>("", "", m_images.get(), kTestAnimationLists, 0x3FFu);
+        g_AnimationManager = m_animations.get();
+        g_ImageManager = m_images.get();
+        m_config.smooth = 0;
+        m_config.sound = 0;
+        g_Config = &m_config;
+        g_ActionClock = &m_clock;
+        g_GameClock = &m_gameClock;
+        s_fightHits.clear();
+        s_fightCasts.clear();
+        s_fightTick = 0;
+        s_fightCastWorks = true;
+        s_fightNow = 0;
+        SetClockTimeSource([] { return DWORD(s_fightNow); }, nullptr);
+        m_fightSeams = FightSeams();
+        TFightSeams seams;
+        seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
+            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
+        };
+        seams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t, int32_t) {
+            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, effect});
+        };
+        seams.castSpell = [](CAgent& caster, int32_t spell, const TFightCastTarget& target) {
+            if (s_fightCastWorks)
+                s_fightCasts.push_back({caster.Index, spell, target.kind, target.agent});
+            return s_fightCastWorks;
+        };
+        SetFightSeams(seams);
+        TAgentSeams agentSeams;
+        agentSeams.isHostile = [](int32_t a, int32_t b) { return a != b && a >= 0 && b >= 0; };
+        agentSeams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
+        SetAgentSeams(agentSeams);
+        m_fightAnimation = AddAnimation(kFightFrames);
+        m_stillAnimation = AddAnimation(4);
+        SetAction(m_class, kActionStill, m_stillAnimation);
+        SetAction(m_class, kActionFight, m_fightAnimation);
+        SetAction(m_class, 6, m_stillAnimation);
+        m_class.fightRange = 1;
+    }
+    void TearDown() override
+    {
+        SetFightSeams(m_fightSeams);
+        SetClockTimeSource(nullptr, nullptr);
+        for (int32_t i = m_manager.Count() - 1; i >= 0; --i)
+            if (m_manager.GetAgent(i))
+                m_manager.RemoveAgent(i);
+        g_GameClock = nullptr;
+        g_ActionClock = nullptr;
+        g_Config = nullptr;
+        g_AnimationManager = nullptr;
+        g_ImageManager = nullptr;
+        MovementFixture::TearDown();
+    }
+
+    int32_t AddAnimation(int32_t frames)
+    {
+        std::vector<TSprite*> sprites;
+        std::vector<uint16_t> pixels(8 * 16, 0x1234);
+        for (int32_t i = 0; i < frames; ++i)
+            sprites.push_back(CreateSprite16(pixels.data(), 8, 16));
+        const int32_t n = m_animations->AddGeneratedAnimation(sprites.data(), frames, nullptr, nullptr, 0, 1, nullptr,
+                                                              nullptr, nullptr);
+        for (TSprite*& s : sprites)
+            FreeSprite(&s);
+        return n;
+    }
+
+    static void SetAction(CAgentClass& agentClass, int32_t slot, int32_t animation)
+    {
+        ASSERT_TRUE(agentClass.SetDirectionCount(slot, 16));
+        TActionRecord& record = agentClass.actions[slot];
+        std::fill(record.animations.begin(), record.animations.end(), animation);
+    }
+
+    // A promoted fighter of the class on (column, row) facing `facing`,
+    // seeing everything within `sight` cells.
+    CNpc& AddFighter(int32_t column, int32_t row, int32_t alignment, int32_t facing = 12, int32_t sight = 8,
+                     CAgentClass* agentClass = nullptr)
+    {
+        CNpc& npc = AddNpc(column, row, facing, false);
+        npc.m_name = "Fighter";
+        npc.SetClass(agentClass ? agentClass : &m_class);
+        npc.ExtraFlags |= XF_Appeared | XF_SeesAll;
+        npc.m_alignment = alignment;
+        npc.CreateVisualizer();
+        npc.m_visualizer->facing = npc.m_visualizer->targetFacing = uint8_t(facing);
+        npc.m_visualizer->visibility = 100;
+        npc.m_statistics = std::make_unique<CMonsterStatistics>();
+        npc.m_statistics->values.sight = sight;
+        npc.m_statistics->values.hitPoints = npc.m_statistics->values.maxHitPoints = 30;
+        npc.m_sight = std::make_unique<CAgentSight>();
+        npc.m_sight->SetOwner(&npc);
+        npc.Tactic1 = npc.Tactic2 = 1;
+        npc.ClassValues.FightSpeed = 10;
+        npc.ClassValues.DamageFirst = 7;
+        npc.ClassValues.DamageSpread = 0;
+        npc.ClassValues.LauncherKind = -1;
+        return npc;
+    }
+
+    static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
+
+    // One game tick: the clocks, each agent's update, then its visual.
+    void Tick(std::initializer_list<CNpc*> agents)
+    {
+        ++m_clock;
+        ++m_gameClock.Record().gameTicks;
+        s_fightTick = int32_t(m_gameClock.Record().gameTicks);
+        for (CNpc* npc : agents)
+            npc->Update();
+        for (CNpc* npc : agents)
+            npc->UpdateVisual(0, 0);
+    }
+
+    std::unique_ptr<CImageManager> m_images;
+    std::unique_ptr<CAnimationManager> m_animations;
+    CConfig m_config;
+    CGameClock m_gameClock;
+    CAgentClass m_class;
+    TFightSeams m_fightSeams;
+    int32_t m_clock = 1000;
+    int32_t m_fightAnimation = -1;
+    int32_t m_stillAnimation = -1;
+};
