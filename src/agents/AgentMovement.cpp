@@ -33,8 +33,9 @@ TMovementSeams g_movementSeams;
 
 constexpr uint32_t kSynchPathBit = 0x1;
 
-// Flags of a cell; a cell off the grid counts as blocked.
-uint16_t FlagsOfCell(int32_t column, int32_t row)
+} // namespace
+
+uint16_t MovementCellFlags(int32_t column, int32_t row)
 {
     if (!g_CellManager)
         return 0;
@@ -42,6 +43,8 @@ uint16_t FlagsOfCell(int32_t column, int32_t row)
         return kMoveBlocked;
     return g_CellManager->CellAt(column, row).flags;
 }
+
+namespace {
 
 void MarkCellAt(int32_t x, int32_t y, bool on)
 {
@@ -390,7 +393,7 @@ int32_t CNpc::MoveTo(int32_t column, int32_t row)
     const int32_t startRow = CellV(endY);
     if (startColumn == column && startRow == row)
         return 1;
-    if (FlagsOfCell(startColumn, startRow) & kMoveBlocked)
+    if (MovementCellFlags(startColumn, startRow) & kMoveBlocked)
         return 0;
     DebugPrint("%s Searching path from %d,%d to %d,%d", m_name.c_str(), startColumn, startRow, column, row);
     CellPoint* path = nullptr;
@@ -509,7 +512,7 @@ void CNpc::StartStep()
             continue;
         lastU = u;
         lastV = v;
-        if (!(FlagsOfCell(u, v) & kMoveDoor))
+        if (!(MovementCellFlags(u, v) & kMoveDoor))
             continue;
         int32_t objectX = 0, objectY = 0, slot = 0;
         if (g_World->FindObjectAt(CellCornerX(u, v), CellCornerY(v), &objectX, &objectY, &slot)) {
@@ -675,7 +678,7 @@ int32_t CNpc::Walk()
     int32_t column = m_path[size_t(PathNext) * 2];
     int32_t row = m_path[size_t(PathNext) * 2 + 1];
     if (m_visualizer) {
-        const uint16_t flags = FlagsOfCell(column, row);
+        const uint16_t flags = MovementCellFlags(column, row);
         if (flags & (kMoveBlocked | kMoveMarked)) {
             if (!AvoidDynamicObstacle()) {
                 if ((flags & kMoveBlocked) || InView(*this)) {
@@ -691,7 +694,7 @@ int32_t CNpc::Walk()
                     return 0;
                 column = m_path[size_t(PathNext) * 2];
                 row = m_path[size_t(PathNext) * 2 + 1];
-                if (FlagsOfCell(column, row) & kMoveMarked) {
+                if (MovementCellFlags(column, row) & kMoveMarked) {
                     KeepDestinationClearPath(*this);
                     StandStill();
                     return 0;

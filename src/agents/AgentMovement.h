@@ -78,6 +78,8 @@ void AdvanceStraightMove(CAgent& agent);
 // Removed agents: clears the occupancy mark of the cell of a reserved
 // pixel point (`OldCellX`, `OldCellY`).
 void ClearReservedCellMark(int32_t x, int32_t y);
+// Flags of a cell of the cell grid; a cell off the grid counts as blocked.
+uint16_t MovementCellFlags(int32_t column, int32_t row);
 
 struct TMovementSeams {
     // Whether the agent's visual is in view; absent: in view.

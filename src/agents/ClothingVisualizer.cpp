@@ -466,24 +466,7 @@ void CClothingVisualizer::BuildAction(int32_t action)
 
 void CClothingVisualizer::ReleaseAction(TVisualAction& record)
 {
-    if (g_CubeManager)
-        for (int32_t& c : record.cubes)
-            if (c >= 0 && c < g_CubeManager->LiveCount()) {
-                if (c == cube)
-                    cube = -1;
-                g_CubeManager->FreeCube(c);
-            }
-    std::fill(record.cubes.begin(), record.cubes.end(), -1);
-    for (int32_t& h : record.handles) {
-        if (h < 0 || !g_AnimationManager)
-            continue;
-        if (record.imagesRequested)
-            if (TAnimationRecord* animation = g_AnimationManager->GetAnimation(h, animationList))
-                g_AnimationManager->ReleaseAnimationImages(animation, 0);
-        g_AnimationManager->ReleaseAnimation(h, animationList, 0);
-        h = -1;
-    }
-    record.imagesRequested = 0;
+    ReleaseActionRecord(record);
 }
 
 void CClothingVisualizer::RebuildAction(int32_t action)

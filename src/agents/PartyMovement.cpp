@@ -50,15 +50,6 @@ constexpr int32_t kPartyTextGroup = 10000;
 constexpr int32_t kPartyPanicSlots = 16;
 constexpr int32_t kPartyNoMonsterGeneration = 5;
 
-uint16_t PartyCellFlags(int32_t column, int32_t row)
-{
-    if (!g_CellManager)
-        return 0;
-    if (!ValidCell(column, row))
-        return kMoveBlocked;
-    return g_CellManager->CellAt(column, row).flags;
-}
-
 void PartyClearCellMark(int32_t column, int32_t row)
 {
     if (g_CellManager && ValidCell(column, row))
@@ -275,10 +266,10 @@ int32_t CPartyMember::Walk()
         return 0;
     }
     if (m_visualizer) {
-        if ((PartyCellFlags(PartyNodeColumn(*this, PathNext), PartyNodeRow(*this, PathNext)) & kMoveMarked) &&
+        if ((MovementCellFlags(PartyNodeColumn(*this, PathNext), PartyNodeRow(*this, PathNext)) & kMoveMarked) &&
             AvoidDynamicObstacle()) {
             if (PathNext >= PathLength ||
-                (PartyCellFlags(PartyNodeColumn(*this, PathNext), PartyNodeRow(*this, PathNext)) & kMoveMarked)) {
+                (MovementCellFlags(PartyNodeColumn(*this, PathNext), PartyNodeRow(*this, PathNext)) & kMoveMarked)) {
                 ClearPath();
                 StandStill();
                 return 0;
@@ -442,7 +433,7 @@ int32_t CPartyMember::MoveTo(int32_t column, int32_t row)
 {
     if (Walkcount > 0 && g_CellManager) {
         int32_t x = MoveEndX(*this), y = MoveEndY(*this);
-        if ((PartyCellFlags(CellU(x, y), CellV(y)) & kMoveBlocked) &&
+        if ((MovementCellFlags(CellU(x, y), CellV(y)) & kMoveBlocked) &&
             g_CellManager->FindFreeCell(&x, &y, kPartyGoalMask, x, y, 1)) {
             // The goal outlives the placement.
             const int32_t goalColumn = CellDestinationX, goalRow = CellDestinationY;
@@ -508,7 +499,7 @@ int32_t CPartyMember::WalkToPoint(int32_t x, int32_t y)
         return 0;
     if (!g_CellManager)
         return 0;
-    if (PartyCellFlags(CellX(), CellY()) & kMoveBlocked) {
+    if (MovementCellFlags(CellX(), CellY()) & kMoveBlocked) {
         int32_t fx = TrueX(), fy = TrueY();
         if (g_CellManager->FindFreeCell(&fx, &fy, kPartyUnstickMask, fx, fy, 1)) {
             SetPosition(CellU(fx, fy), CellV(fy), -1);

@@ -142,25 +142,32 @@ CVisualizer::~CVisualizer()
         DeleteEffect(effects);
 }
 
+void CVisualizer::ReleaseActionRecord(TVisualAction& record)
+{
+    if (g_CubeManager)
+        for (int32_t& c : record.cubes)
+            if (c >= 0 && c < g_CubeManager->LiveCount()) {
+                if (c == cube)
+                    cube = -1;
+                g_CubeManager->FreeCube(c);
+            }
+    std::fill(record.cubes.begin(), record.cubes.end(), -1);
+    for (int32_t& h : record.handles) {
+        if (h < 0 || !g_AnimationManager)
+            continue;
+        if (record.imagesRequested)
+            if (TAnimationRecord* animation = g_AnimationManager->GetAnimation(h, animationList))
+                g_AnimationManager->ReleaseAnimationImages(animation, 0);
+        g_AnimationManager->ReleaseAnimation(h, animationList, 0);
+        h = -1;
+    }
+    record.imagesRequested = 0;
+}
+
 void CVisualizer::ReleaseAll()
 {
-    for (TVisualAction& record : actions) {
-        if (g_CubeManager)
-            for (int32_t& c : record.cubes)
-                if (c >= 0 && c < g_CubeManager->LiveCount())
-                    g_CubeManager->FreeCube(c);
-        std::fill(record.cubes.begin(), record.cubes.end(), -1);
-        for (int32_t& h : record.handles) {
-            if (h < 0 || !g_AnimationManager)
-                continue;
-            if (record.imagesRequested)
-                if (TAnimationRecord* animation = g_AnimationManager->GetAnimation(h, animationList))
-                    g_AnimationManager->ReleaseAnimationImages(animation, 0);
-            g_AnimationManager->ReleaseAnimation(h, animationList, 0);
-            h = -1;
-        }
-        record.imagesRequested = 0;
-    }
+    for (TVisualAction& record : actions)
+        ReleaseActionRecord(record);
     cube = -1;
     image = -1;
 }

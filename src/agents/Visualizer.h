@@ -175,6 +175,8 @@ public:
 protected:
     // Requests the images of every direction of an action.
     void RequestActionImages(TVisualAction& record);
+    // Frees an action's cubes and gives back its animations and images.
+    void ReleaseActionRecord(TVisualAction& record);
     void ReleaseAll();
     // The world tile cover test at the agent's point (walk included).
     int32_t CoveredAtAgent() const;

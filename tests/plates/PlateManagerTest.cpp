@@ -1,5 +1,6 @@
 // The plate base and the plate manager's layers: placing, finding,
 // closing, hit tests by layer and remembered positions.
+#include "support/InertPlate.h"
 #include "support/TestSupport.h"
 
 #include "core/ByteOrder.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-class TestPlate : public CPlate {
+class TestPlate : public InertPlate {
 public:
     TestPlate(int width, int height, int* deletions = nullptr) : m_deletions(deletions)
     {
@@ -28,17 +29,7 @@ public:
         if (m_deletions)
             ++*m_deletions;
     }
-    int GetResizeDirection(int, int) override { return 0; }
     int HitTest(int x, int y) override { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 0; }
-    int MouseDown(int, int, int) override { return 0; }
-    int MouseUp(int, int, int, int) override { return 0; }
-    int KeyDown(int, int) override { return 0; }
-    int Char(int, intptr_t) override { return 0; }
-    int KeyUp(int, int) override { return 0; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
     void Update(int ticked) override { updates += ticked ? 100 : 1; }
     void Draw(VorskedRenderer*, int x, int y, int* depth) override
     {

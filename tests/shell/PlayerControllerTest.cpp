@@ -18,6 +18,7 @@
 #include "shell/PlayerControllerSeams.h"
 #include "shell/FrameCommon.h"
 #include "shell/PlayerView.h"
+#include "support/InertPlate.h"
 #include "support/ManagerTestSupport.h"
 #include "world/TileRecord.h"
 
@@ -40,23 +41,10 @@ struct Orders {
 };
 Orders s_orders;
 
-// A plate that takes no input; only its name and close flag matter.
-class NamedPlate : public CPlate {
+// Only a plate's name and close flag matter here.
+class NamedPlate : public InertPlate {
 public:
     explicit NamedPlate(const char* name) { SetName(name); }
-    int GetResizeDirection(int, int) override { return 0; }
-    int HitTest(int, int) override { return 0; }
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 0; }
-    int MouseDown(int, int, int) override { return 0; }
-    int MouseUp(int, int, int, int) override { return 0; }
-    int KeyDown(int, int) override { return 0; }
-    int Char(int, intptr_t) override { return 0; }
-    int KeyUp(int, int) override { return 0; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
-    void Update(int) override {}
-    void Draw(VorskedRenderer*, int, int, int*) override {}
 };
 
 class PlayerControllerTest : public MovementFixture {

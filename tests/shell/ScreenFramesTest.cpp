@@ -4,6 +4,7 @@
 #include "shell/MainLoop.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
+#include "support/InertPlate.h"
 
 #include <algorithm>
 
@@ -15,19 +16,8 @@ std::string At(int x, int y)
 }
 
 // A plate that notes its updates and draws.
-class RecordingPlate final : public CPlate {
+class RecordingPlate final : public InertPlate {
 public:
-    int GetResizeDirection(int, int) override { return 0; }
-    int HitTest(int, int) override { return 0; }
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 0; }
-    int MouseDown(int, int, int) override { return 0; }
-    int MouseUp(int, int, int, int) override { return 0; }
-    int KeyDown(int, int) override { return 0; }
-    int Char(int, intptr_t) override { return 0; }
-    int KeyUp(int, int) override { return 0; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
     void Update(int ticked) override { Log("Plates Update " + std::to_string(ticked)); }
     void Draw(VorskedRenderer*, int, int, int* depth) override { Log("Plates Draw " + std::to_string(*depth)); }
 };
