@@ -18,10 +18,10 @@ function(kel_test_folder name)
   target_link_libraries(${name} PRIVATE kel_testsupport ${ARG_DEPS})
   # GoogleTest's header is the largest part of every test file's compile.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  # GCC 12 at -O3 reports false out-of-bounds copies inside std::string
+  # GCC 12 at -O3 reports false out-of-bounds and overlapping copies inside std::string
   # once the precompiled header is used.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict>)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

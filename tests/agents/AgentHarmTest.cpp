@@ -173,15 +173,23 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
     CNpc& victim = AddMonster(kColumn + 1, kRow, 100000);
     victim.ClassValues.ImageIndices[3] = 2;
     // Each hit rolls the melee rule, the hit reaction's 30 in 100, the
-    // bleeding's 10 in 100 and, when bleeding, the blood kind.
+    // bleeding's 10 in 100 and, when bleeding, the blood kind and the spot's
+    // two offsets of 0-15 around the point 8 up and left of the agent.
     SeedRand(7);
     int32_t expected = 0;
+    int32_t firstDx = -1, firstDy = -1;
     for (int i = 0; i < 200; ++i) {
         Rand();
         Rand();
         if (Rand() % 100 < 10) {
             ++expected;
             Rand();
+            const int32_t dx = Rand() % 16;
+            const int32_t dy = Rand() % 16;
+            if (firstDx < 0) {
+                firstDx = dx;
+                firstDy = dy;
+            }
         }
     }
     ASSERT_GT(expected, 5);
@@ -190,7 +198,8 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
         AgentHitByAgent(victim, &attacker, 1, 0);
     EXPECT_EQ(Hp(victim), 100000 - 200);
     ASSERT_EQ(int32_t(CBloodSpotList::Spots().size()), expected);
-    EXPECT_EQ(CBloodSpotList::Spots()[0], (TBloodSpot{victim.TrueX(), victim.TrueY(), victim.Height}));
+    EXPECT_EQ(CBloodSpotList::Spots()[0],
+              (TBloodSpot{victim.X + victim.Mx - 8 + firstDx, victim.Y + victim.My - 8 + firstDy, victim.Height}));
 }
 
 TEST_F(AgentHarmTest, KillingAMonsterGivesTheHeroItsExperience)
