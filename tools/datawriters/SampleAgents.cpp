@@ -38,6 +38,8 @@ bool WriteSampleAgents(const char* folder)
                                 "has action still\r\n"
                                 "has action walk\r\n"
                                 "set as player\r\n"
+                                // Agents with a key image are dressed as men.
+                                "set clothing char M\r\n"
                                 "set alignment Villagers\r\n"
                                 "set level 1\r\n"
                                 "set strength 10\r\n"
