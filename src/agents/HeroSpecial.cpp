@@ -400,7 +400,7 @@ bool CSurvivorSpecial::Update()
     CPartyMember* hero = active ? SpecialHero(agent) : nullptr;
     if (!hero)
         return false;
-    // A counter that is not a multiple of the drain ends the sneak too.
+    // The sneak ends once the counter cannot pay another drain.
     if (hero->StaminaCounter <= kSpecialSurvivorDrain) {
         hero->StaminaCounter = 0;
         hero->StateFlags &= ~uint32_t(SF_SpecialMove);

@@ -1,4 +1,4 @@
-// The hero class specials: the warrior's sweeping blow, the wizard's place
+// Each hero's own move: the warrior's sweeping blow, the wizard's place
 // swap with another creature and the survivor's sneaking. Hero creation
 // hangs the special of the hero's class on the party member; while active,
 // the member's update runs it first.
@@ -51,7 +51,7 @@ public:
     void Load(TSaveStream& stream) override;
 };
 
-// The special of a hero class (0 warrior, 1 wizard, 2 survivor) for the
+// The move of a hero's class (0 warrior, 1 wizard, 2 survivor) for the
 // hero agent and hero type; null for another class.
 std::unique_ptr<CHeroSpecial> MakeHeroSpecial(int32_t agent, int32_t heroClass, int32_t type);
 

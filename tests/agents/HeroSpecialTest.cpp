@@ -1,6 +1,6 @@
-// Hero class specials: the warrior's sweep over at most 64 enemies in reach
-// of the blade, the wizard's place swap at frame 24, the survivor's sneak
-// draining the stamina counter.
+// The heroes' own moves: the warrior's sweep reaches at most 64 enemies near
+// the blade, the wizard swaps places at frame 24, the survivor's sneak
+// drains the stamina counter.
 #include "MovementFixture.h"
 
 #include "agents/Attractor.h"
