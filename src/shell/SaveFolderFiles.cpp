@@ -7,6 +7,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
 #include "world/MapManager.h"
 #include "world/World.h"
@@ -171,5 +172,11 @@ void InstallSaveFolderFiles()
     seams.writeFiles = WriteSaveFolderFiles;
     seams.checkFiles = CheckSaveFolderFiles;
     seams.readFiles = ReadSaveFolderFiles;
+    seams.writeOwnFiles = WriteOwnSaveFiles;
+    seams.checkOwnFiles = CheckOwnSaveFiles;
+    seams.loadMiddle = RunLoadMiddleSteps;
+    seams.interfaceReset = ResetInterfaceForLoad;
+    seams.startPlaying = StartLoadedGame;
+    seams.finishLoad = FinishLoadedGame;
     SetSaveFolderSeams(seams);
 }
