@@ -8,6 +8,7 @@
 
 #include "agents/Visualizer.h"
 #include "core/Config.h"
+#include "core/Error.h"
 #include "core/SaveStream.h"
 #include "core/StateFile.h"
 #include "menus/UserNotes.h"
@@ -17,6 +18,7 @@
 #include "shell/GameClock.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadInterfaceSeams.h"
+#include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/SaveLoadSteps.h"
@@ -197,6 +199,29 @@ TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)
     EXPECT_EQ(s_stepLog, (std::vector<std::string>{"party", "interface reset", "skills", "no-magic zones",
                                                    "files between 18 and 19", "magic", "player", "start playing",
                                                    "finish"}));
+}
+
+TEST_F(SaveManagerStepsTest, TheLoadingScreenShowsEveryStepInOrder)
+{
+    OpenLoadingScreen(nullptr, 60, nullptr);
+    const DebugPrintHook kept = SetDebugPrintHook([](const char* text) { s_stepLog.push_back(text); });
+    const bool saved = CSaveManager::Save("savegames/one", "dynamic", nullptr);
+    const std::vector<std::string> saving = s_stepLog;
+    s_stepLog.clear();
+    const bool loaded = saved && CSaveManager::Load("savegames/one", "dynamic");
+    SetDebugPrintHook(kept);
+    CloseLoadingScreen();
+    ASSERT_TRUE(loaded) << CSaveManager::LastError();
+    EXPECT_EQ(saving, (std::vector<std::string>{"Global vars saving", "Alignment saving", "Agent variables saving",
+                                                "Agent classes saving", "Agents saving", "Eggs saving",
+                                                "Monstergen saving", "Party manager saving", "Skills saving",
+                                                "Time saving", "Gameclock saving", "Traps saving", "Dialogs saving",
+                                                "Story saving", "Finished"}));
+    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"Global load", "Alignment load", "Agent variables load",
+                                                   "Agent class load", "Agent load", "Egg load", "Monstergen load",
+                                                   "Partymanager load", "Interface reset", "Skill load", "Time load",
+                                                   "Clock load", "Traps load", "Dialog load", "Story load",
+                                                   "Assembling misc.", "Finished loading"}));
 }
 
 // What the interface rebuild asked of the panels, one line per call.
