@@ -12,6 +12,7 @@
 #include "shell/FrameFunctions.h"
 #include "shell/GameClock.h"
 #include "shell/SaveGamePicture.h"
+#include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellState.h"
 #include "shell/WindowProc.h"
@@ -158,6 +159,8 @@ void RunSaveRequest()
     if (!g_saveRequested)
         return;
     g_saveRequested = false;
+    if (HeroRefusesSave())
+        return;
     OpenSaveWindow();
 }
 

@@ -7,6 +7,8 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "shell/LoadingScreen.h"
+#include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
 #include "world/MapManager.h"
 #include "world/World.h"
@@ -73,21 +75,39 @@ bool SaveFolderInventories()
     return true;
 }
 
+void SaveFolderStep(const char* text)
+{
+    if (IsLoadingScreenOpen())
+        LoadingStep(text);
+}
+
+// One map's files copied out; the current map's world freshly packed.
+bool WriteSaveFolderMap(const char* folder, int32_t map, bool current)
+{
+    for (int i = 0; i < int(std::size(kSaveFolderMapFiles)); ++i) {
+        const std::string target = SaveFolderMapFile(folder, i, map);
+        if (kSaveFolderMapFiles[i] == kMapWorld && current && g_World && g_World->IsOpen()) {
+            if (!g_World->CompressTo(target.c_str()))
+                return false;
+            continue;
+        }
+        if (!SaveFolderCopy(SaveFolderWorkingFile(kSaveFolderMapFiles[i], map), target))
+            return false;
+    }
+    return true;
+}
+
 bool WriteSaveFolderMaps(const char* folder)
 {
     const int32_t current = SaveFolderCurrentMap();
-    for (int32_t map = 0; map < SaveFolderMapCount(); ++map) {
-        for (int i = 0; i < int(std::size(kSaveFolderMapFiles)); ++i) {
-            const std::string target = SaveFolderMapFile(folder, i, map);
-            if (kSaveFolderMapFiles[i] == kMapWorld && map == current && g_World && g_World->IsOpen()) {
-                if (!g_World->CompressTo(target.c_str()))
-                    return false;
-                continue;
-            }
-            if (!SaveFolderCopy(SaveFolderWorkingFile(kSaveFolderMapFiles[i], map), target))
-                return false;
-        }
-    }
+    SaveFolderStep("Store current map");
+    SaveFolderStep("Transfer current map");
+    if (!WriteSaveFolderMap(folder, current, true))
+        return false;
+    SaveFolderStep("Transfer remaining maps");
+    for (int32_t map = 0; map < SaveFolderMapCount(); ++map)
+        if (map != current && !WriteSaveFolderMap(folder, map, false))
+            return false;
     return true;
 }
 
@@ -110,6 +130,7 @@ bool WriteSaveFolderFiles(const char* folder)
 {
     if (!WriteSaveFolderMaps(folder))
         return false;
+    SaveFolderStep("Transfer inventories");
     if (SaveFolderInventories()) {
         for (int32_t list = 0; list < kInventoryListCount; ++list) {
             TInventoryManager* manager = g_InventoryManagers[list];
@@ -142,10 +163,15 @@ bool CheckSaveFolderFiles(const char* folder)
 
 bool ReadSaveFolderFiles(const char* folder)
 {
+    // The working files are replaced under the open world, which is then
+    // reopened on them.
+    SaveFolderStep("Forget world");
+    SaveFolderStep("Transferring maps");
     for (int32_t map = 0; map < SaveFolderMapCount(); ++map)
         for (int i = 0; i < int(std::size(kSaveFolderMapFiles)); ++i)
             if (!SaveFolderCopy(SaveFolderMapFile(folder, i, map), SaveFolderWorkingFile(kSaveFolderMapFiles[i], map)))
                 return false;
+    SaveFolderStep("Switch to saved map");
     ReopenSavedMap();
     if (SaveFolderInventories()) {
         std::string names[kInventoryListCount][2];
@@ -156,10 +182,12 @@ bool ReadSaveFolderFiles(const char* folder)
         }
         CObjectManager* objects = g_InventoryManagers[0]->Objects();
         DestroyInventoryManagers();
+        SaveFolderStep("Copy inventory files");
         for (int32_t list = 0; list < kInventoryListCount; ++list)
             if (!SaveFolderCopy(SaveFolderPath(folder, "inv.i%d", list), names[list][0]) ||
                 !SaveFolderCopy(SaveFolderPath(folder, "inv.b%d", list), names[list][1]))
                 return false;
+        SaveFolderStep("Load inventory files");
         CreateInventoryManagers(objects);
     }
     return g_ItemLinkManager.LoadStatistics((std::string(folder) + "\\items.000").c_str());
@@ -171,5 +199,11 @@ void InstallSaveFolderFiles()
     seams.writeFiles = WriteSaveFolderFiles;
     seams.checkFiles = CheckSaveFolderFiles;
     seams.readFiles = ReadSaveFolderFiles;
+    seams.writeOwnFiles = WriteOwnSaveFiles;
+    seams.checkOwnFiles = CheckOwnSaveFiles;
+    seams.loadMiddle = RunLoadMiddleSteps;
+    seams.interfaceReset = ResetInterfaceForLoad;
+    seams.startPlaying = StartLoadedGame;
+    seams.finishLoad = FinishLoadedGame;
     SetSaveFolderSeams(seams);
 }

@@ -691,6 +691,8 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         return Fail(temporary, "Can't save " + std::string(folder) + ": the world and inventory files");
     if (!WriteDataFile(Join(temporary.c_str(), "data.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": data.000 cannot be written");
+    if (g_folderSeams.writeOwnFiles && !g_folderSeams.writeOwnFiles(temporary.c_str()))
+        return Fail(temporary, "Can't save " + std::string(folder) + ": the subsystems' own files");
     if (g_folderSeams.capturePicture)
         g_folderSeams.capturePicture(Picture(), kSavePictureWidth, kSavePictureHeight);
     if (!WriteQuickInfoFile(Join(temporary.c_str(), "quickinfo.000")))
@@ -733,6 +735,13 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
         Report("Can't load " + folder + ": files of the save are missing or damaged");
         return false;
     }
+    if (g_folderSeams.checkOwnFiles) {
+        const std::string refusal = g_folderSeams.checkOwnFiles(folder.c_str());
+        if (!refusal.empty()) {
+            Report(refusal);
+            return false;
+        }
+    }
 
     loading = 1;
     if (g_folderSeams.readFiles && !g_folderSeams.readFiles(folder.c_str()))
@@ -745,16 +754,25 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     if (g_AgentManager)
         g_AgentManager->SetDifficulty(difficulty);
     for (int block = 0; block < kSaveBlockCount; ++block) {
+        if (block == kBlockSkills && g_folderSeams.interfaceReset)
+            g_folderSeams.interfaceReset();
         if (block < int(std::size(kLoadSteps)))
             Step(kLoadSteps[block]);
         g_SaveStream.CheckTag(g_tags[block].c_str());
         if (g_handlers[block].load)
             g_handlers[block].load(g_SaveStream);
+        // The other files are read between blocks 18 and 19.
+        if (block == kBlockNoMagicZones && g_folderSeams.loadMiddle && !g_folderSeams.loadMiddle(folder.c_str()))
+            FatalError("Can't load %s", folder.c_str());
     }
     g_SaveStream.SetFile(previous);
     file.Close();
     ReadQuickInfoName(folder.c_str());
+    if (g_folderSeams.startPlaying)
+        g_folderSeams.startPlaying();
     Step("Finished loading");
+    if (g_folderSeams.finishLoad)
+        g_folderSeams.finishLoad();
     loading = 0;
     return true;
 }

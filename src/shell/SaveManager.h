@@ -80,6 +80,17 @@ struct TSaveFolderSeams {
     void (*capturePicture)(uint16_t* pixels, int32_t width, int32_t height) = nullptr;
     // Shows why a save or a load was refused; unset: a warning box.
     void (*report)(const char* text) = nullptr;
+    // Subsystem files and later load steps: the files the subsystems write
+    // themselves after "data.000"; their check (empty when whole, else the
+    // refusal naming the file); the load's steps between blocks 18 and 19,
+    // its "Interface reset" before the skills block, the start of play and
+    // the steps after "Finished loading".
+    bool (*writeOwnFiles)(const char* folder) = nullptr;
+    std::string (*checkOwnFiles)(const char* folder) = nullptr;
+    bool (*loadMiddle)(const char* folder) = nullptr;
+    void (*interfaceReset)() = nullptr;
+    void (*startPlaying)() = nullptr;
+    void (*finishLoad)() = nullptr;
 };
 TSaveFolderSeams SetSaveFolderSeams(const TSaveFolderSeams& seams);
 

@@ -1,0 +1,278 @@
+#include "shell/SaveLoadSteps.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentInventory.h"
+#include "agents/AgentManager.h"
+#include "agents/Visualizer.h"
+#include "core/Config.h"
+#include "core/Error.h"
+#include "core/IndMemMan.h"
+#include "graphics/ImageManager.h"
+#include "graphics/VorskedBinding.h"
+#include "menus/QuestLogMan.h"
+#include "menus/UserNotes.h"
+#include "platform/win32/GamePath.h"
+#include "plates/TeleportPlate.h"
+#include "rules/Statistics.h"
+#include "shell/LoadInterfaceSeams.h"
+#include "shell/LoadingScreen.h"
+#include "shell/Player.h"
+#include "shell/PlayerControllerSeams.h"
+#include "shell/ShellState.h"
+#include "story/DialogWrapper.h"
+#include "story/StoryEvents.h"
+#include "story/ZandreEngine.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <iterator>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+TLoadInterfaceSeams g_loadInterfaceSeams;
+
+// One file a subsystem keeps in the save folder: its writer, its reader,
+// and the check that reads it into scratch state only.
+struct TOwnSaveFile {
+    const char* name;
+    const char* saveStep;
+    bool (*write)(const char* path);
+    bool (*check)(const char* path);
+    bool (*read)(const char* path);
+};
+
+const TOwnSaveFile kOwnSaveFiles[] = {
+    {"dialogs.000", "Dialogs saving", [](const char* p) { return g_DialogWrapper.Save(p); },
+     [](const char* p) { return CDialogWrapper().Load(p); }, [](const char* p) { return g_DialogWrapper.Load(p); }},
+    {"story.000", "Story saving", SaveZandre,
+     [](const char* p) {
+         const TZandreEngineState kept = g_ZandreEngine;
+         const bool whole = LoadZandre(p);
+         g_ZandreEngine = kept;
+         return whole;
+     },
+     LoadZandre},
+    {"telpstates.000", nullptr, SaveTeleporterStates,
+     [](const char* p) {
+         std::vector<int32_t> kept = g_TeleporterStates;
+         const bool whole = LoadTeleporterStates(p);
+         g_TeleporterStates.swap(kept);
+         return whole;
+     },
+     LoadTeleporterStates},
+    {"mapflags.000", nullptr, [](const char* p) { return UserNotes().SaveFile(p); },
+     [](const char* p) { return CUserNotes().Load(p); }, [](const char* p) { return UserNotes().Load(p); }},
+    {"quest_log.000", nullptr, [](const char* p) { return g_QuestLogMan.Save(p); },
+     [](const char* p) { return CQuestLogMan().Load(p); }, [](const char* p) { return g_QuestLogMan.Load(p); }},
+};
+
+enum : int { kOwnDialogs, kOwnStory, kOwnTeleporters, kOwnNotes, kOwnQuestLog };
+
+std::string OwnSavePath(const char* folder, const TOwnSaveFile& file)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    return path + file.name;
+}
+
+bool OwnSaveFileExists(const std::string& path)
+{
+    struct stat info {};
+    return stat(MapGamePath(path.c_str()).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void OwnSaveStep(const char* text)
+{
+    if (text && IsLoadingScreenOpen())
+        LoadingStep(text);
+}
+
+// The reader of one file; a file the check found whole that cannot be read
+// now ends the program (the game is half replaced).
+void ReadOwnSaveFile(const char* folder, int which)
+{
+    const TOwnSaveFile& file = kOwnSaveFiles[which];
+    const std::string path = OwnSavePath(folder, file);
+    if (!file.read(path.c_str()))
+        FatalError("Can't load %s", path.c_str());
+}
+
+// The view centred on the leader, whose death flag a living leader clears.
+void CentreViewOnLeader()
+{
+    if (!g_Player)
+        return;
+    CAgent* leader = g_Player->Leader();
+    if (!leader)
+        return;
+    if (leader->m_statistics && leader->m_statistics->values.hitPoints > 0)
+        g_Player->m_leaderDead = 0;
+    g_Player->SetView(leader->TrueX() - g_ScreenWidth / 2, leader->TrueY() - leader->Height - g_ScreenHeight / 2);
+}
+
+void ShowLoadSlotPictures(int32_t slot, std::initializer_list<int32_t> pictures)
+{
+    if (g_loadInterfaceSeams.setEnergySlotIcon)
+        g_loadInterfaceSeams.setEnergySlotIcon(slot, std::data(pictures), int32_t(pictures.size()));
+}
+
+constexpr int32_t kLoadHeroAgent = 0;
+constexpr int32_t kLoadFirstSkillButton = 8759;
+
+} // namespace
+
+const TLoadInterfaceSeams& LoadInterfaceSeams()
+{
+    return g_loadInterfaceSeams;
+}
+
+TLoadInterfaceSeams SetLoadInterfaceSeams(const TLoadInterfaceSeams& seams)
+{
+    const TLoadInterfaceSeams old = g_loadInterfaceSeams;
+    g_loadInterfaceSeams = seams;
+    return old;
+}
+
+bool WriteOwnSaveFiles(const char* folder)
+{
+    for (const TOwnSaveFile& file : kOwnSaveFiles) {
+        OwnSaveStep(file.saveStep);
+        if (!file.write(OwnSavePath(folder, file).c_str()))
+            return false;
+    }
+    return true;
+}
+
+std::string CheckOwnSaveFiles(const char* folder)
+{
+    for (const TOwnSaveFile& file : kOwnSaveFiles) {
+        const std::string path = OwnSavePath(folder, file);
+        if (!OwnSaveFileExists(path))
+            return "Can't load " + path + ": the file is missing";
+        if (!file.check(path.c_str()))
+            return "Can't load " + path + ": the file is damaged";
+    }
+    return {};
+}
+
+bool RunLoadMiddleSteps(const char* folder)
+{
+    OwnSaveStep("Dialog load");
+    ReadOwnSaveFile(folder, kOwnDialogs);
+    // The camera list is not built yet; the queued events belong to the
+    // game that is replaced.
+    g_ZandreEvents.Clear();
+    OwnSaveStep("Story load");
+    ReadOwnSaveFile(folder, kOwnStory);
+    OwnSaveStep("Assembling misc.");
+    CentreViewOnLeader();
+    if (g_Config && g_Config->memoryLimit != -1 && g_ImageManager)
+        for (int32_t list = 0; list < g_ImageManager->ListCount(); ++list)
+            if (TIndMemMan* cache = g_ImageManager->GetCache(list))
+                cache->FlushReleased();
+    ReadOwnSaveFile(folder, kOwnTeleporters);
+    ReadOwnSaveFile(folder, kOwnNotes);
+    ReadOwnSaveFile(folder, kOwnQuestLog);
+    return true;
+}
+
+void ResetInterfaceForLoad()
+{
+    OwnSaveStep("Interface reset");
+    if (g_loadInterfaceSeams.openEnergySlotPlate)
+        g_loadInterfaceSeams.openEnergySlotPlate();
+}
+
+void StartLoadedGame()
+{
+    // The difficulty came with the stream's head and is already applied.
+    if (g_Player)
+        g_Player->m_gameInProgress = 1;
+}
+
+void RebuildInterfaceFromHero(const CAgent& hero)
+{
+    const TLoadInterfaceSeams& seams = g_loadInterfaceSeams;
+    const auto* member = dynamic_cast<const CPartyMember*>(&hero);
+    if (seams.resetQuickItemPages)
+        seams.resetQuickItemPages();
+    if (seams.clearSkillButtons)
+        seams.clearSkillButtons();
+    const int32_t armedSkill = member ? member->ArmedSkill : -1;
+    const int32_t savedPoints = member ? member->SavedStatPoints : 0;
+    if (seams.showSkillOnSlot) {
+        if (armedSkill != -1)
+            seams.showSkillOnSlot(5, armedSkill);
+        else if (member && PlayerOrder::ArmedSpell(hero) != -1)
+            seams.showSkillOnSlot(5, member->ArmedSpellSkill);
+    }
+    if (savedPoints != 0)
+        ShowLoadSlotPictures(2, {303, 304, 305});
+    if (seams.skillSetFlag && seams.skillSetFlag())
+        ShowLoadSlotPictures(9, {307, 308, 309});
+    else
+        ShowLoadSlotPictures(9, {221, 222, 223});
+    if (hero.StateFlags & SF_FightMode)
+        ShowLoadSlotPictures(11, {415, 416, 417, 418});
+    else
+        ShowLoadSlotPictures(11, {237, 238, 239, 240});
+    if (seams.dropQuickSlotIcon)
+        for (int32_t key = 2; key <= 6; ++key)
+            seams.dropQuickSlotIcon(key);
+    if (seams.refreshQuickItemPage)
+        for (int32_t page = 5; page >= 2; --page)
+            seams.refreshQuickItemPage(page);
+    if (savedPoints != 0) {
+        if (seams.setStatSet)
+            seams.setStatSet(kLoadHeroAgent, savedPoints);
+        if (seams.addStatSetPoints)
+            seams.addStatSetPoints(kLoadHeroAgent, savedPoints);
+    }
+    // The skill bar's values outlive the rebuild of its buttons.
+    int32_t barValues[3] = {};
+    const bool barHeld = seams.skillBarValues && seams.skillBarValues(barValues);
+    if (seams.rebuildSkillButtons)
+        seams.rebuildSkillButtons();
+    if (barHeld && seams.setHudButtonValue)
+        for (int32_t i = 0; i < 3; ++i)
+            seams.setHudButtonValue(kLoadFirstSkillButton + i, barValues[i] - 1);
+    if (seams.updateArmedSkillButton)
+        seams.updateArmedSkillButton();
+}
+
+void FinishLoadedGame()
+{
+    CAgent* hero = g_AgentManager ? g_AgentManager->GetAgent(kLoadHeroAgent) : nullptr;
+    if (hero) {
+        RebuildInterfaceFromHero(*hero);
+        hero->SetPosition(hero->CellX(), hero->CellY(), hero->CurrentMap);
+        if (hero->Inventory != -1) {
+            CAgentInventory holder;
+            holder.Attach(kLoadHeroAgent);
+            holder.RecomputeEquipment();
+        }
+        if (hero->m_statistics)
+            hero->m_statistics->Recompute();
+    }
+    if (g_loadInterfaceSeams.updatePlayerEnergySlots)
+        g_loadInterfaceSeams.updatePlayerEnergySlots();
+    if (g_VorskedTextureCache)
+        g_VorskedTextureCache->ReleaseAll();
+    // No screenshot grabber outlives a capture here. The story learns the
+    // hero's class and sex.
+    if (g_AgentManager)
+        g_AgentManager->RaiseHeroTypeEvent(true);
+    if (g_Config && g_Config->lineOfSight)
+        VisualizerWorld().sightTests = true;
+    g_ZandreEngine.gameEnded = 0;
+    g_ZandreEngine.gameEndedValue = 0;
+}
+
+bool HeroRefusesSave()
+{
+    const CAgent* hero = g_AgentManager ? g_AgentManager->GetAgent(kLoadHeroAgent) : nullptr;
+    return hero && (hero->StateFlags & SF_Selected);
+}

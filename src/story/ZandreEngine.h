@@ -1,0 +1,19 @@
+// What the game keeps of the story engine: the story state that goes with a
+// save ("story.000") and the engine's game-ended flag and value. The story
+// engine is not built yet, so a save holds no story records.
+#pragma once
+
+#include <cstdint>
+
+struct TZandreEngineState {
+    // Set by the story when the game has ended, with its value.
+    int32_t gameEnded = 0;
+    int32_t gameEndedValue = 0;
+};
+
+extern TZandreEngineState g_ZandreEngine;
+
+// False when the file cannot be written whole.
+bool SaveZandre(const char* file);
+// False, the story untouched, when the file is missing or damaged.
+bool LoadZandre(const char* file);

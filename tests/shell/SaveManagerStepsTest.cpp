@@ -1,0 +1,435 @@
+// The save manager's steps around "data.000": the five files the
+// subsystems keep in the folder (written, read back, a missing or damaged
+// one refusing the load before anything changes), the order of the load's
+// later steps among the blocks, the interface rebuilt from the hero, the
+// leader's view, the last steps, and the save request the hero refuses.
+#include "../agents/MovementFixture.h"
+#include "ShellTestSupport.h"
+
+#include "agents/Visualizer.h"
+#include "core/Config.h"
+#include "core/Error.h"
+#include "core/SaveStream.h"
+#include "core/StateFile.h"
+#include "menus/UserNotes.h"
+#include "plates/TeleportPlate.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
+#include "shell/GameClock.h"
+#include "shell/GameSaving.h"
+#include "shell/LoadInterfaceSeams.h"
+#include "shell/LoadingScreen.h"
+#include "shell/Player.h"
+#include "shell/PlayerControllerSeams.h"
+#include "shell/SaveLoadSteps.h"
+#include "shell/SaveManager.h"
+#include "story/StoryEvents.h"
+#include "story/ZandreEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kOwnFileNames[] = {"dialogs.000", "story.000", "telpstates.000", "mapflags.000",
+                                         "quest_log.000"};
+constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", "TELP", "NOTE", "QLOG"};
+
+std::vector<std::string> s_stepLog;
+
+Bytes StepsFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void StepsWriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+// A save folder written and read with the subsystem files and the later
+// load steps; the world, inventory and agent parts stay out.
+class SaveManagerStepsTest : public ShellTest {
+protected:
+    SaveManagerStepsTest()
+    {
+        s_stepLog.clear();
+        TSaveFolderSeams seams;
+        seams.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
+        seams.writeOwnFiles = WriteOwnSaveFiles;
+        seams.checkOwnFiles = CheckOwnSaveFiles;
+        seams.loadMiddle = RunLoadMiddleSteps;
+        seams.interfaceReset = ResetInterfaceForLoad;
+        seams.startPlaying = StartLoadedGame;
+        seams.finishLoad = FinishLoadedGame;
+        m_oldSeams = SetSaveFolderSeams(seams);
+        CreateDirectoryA("savegames", nullptr);
+    }
+    ~SaveManagerStepsTest() override
+    {
+        SetSaveFolderSeams(m_oldSeams);
+        CSaveManager::Shutdown();
+        g_TeleporterStates.clear();
+        g_ZandreEvents.Clear();
+        g_ZandreEngine = TZandreEngineState{};
+        VisualizerWorld().sightTests = false;
+        DestroyUserNotes();
+    }
+
+    TSaveFolderSeams m_oldSeams;
+};
+
+TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
+{
+    g_TeleporterStates = {1, 0, 1};
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    for (size_t i = 0; i < std::size(kOwnFileNames); ++i) {
+        const Bytes bytes = StepsFileBytes(std::string("savegames/one/") + kOwnFileNames[i]);
+        ASSERT_GE(bytes.size(), size_t(kStateFileHeaderBytes)) << kOwnFileNames[i];
+        EXPECT_EQ(std::memcmp(bytes.data(), kOwnFileIds[i], 4), 0) << kOwnFileNames[i];
+    }
+    EXPECT_NE(g_UserNotes, nullptr) << "the notes are made to be saved";
+
+    g_TeleporterStates = {7};
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 0, 1}));
+    ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
+    for (const char* name : kOwnFileNames)
+        EXPECT_EQ(StepsFileBytes(std::string("savegames/two/") + name),
+                  StepsFileBytes(std::string("savegames/one/") + name))
+            << name;
+    EXPECT_EQ(StepsFileBytes("savegames/two/data.000"), StepsFileBytes("savegames/one/data.000"));
+}
+
+TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn)
+{
+    g_TeleporterStates = {1, 2};
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    const std::vector<std::pair<const char*, void (*)(const std::string&)>> damages = {
+        {"missing", [](const std::string& path) { std::remove(path.c_str()); }},
+        {"cut short",
+         [](const std::string& path) {
+             const Bytes bytes = StepsFileBytes(path);
+             StepsWriteBytes(path, Bytes(bytes.begin(), bytes.begin() + std::min<long>(6, long(bytes.size()))));
+         }},
+        {"a word too many",
+         [](const std::string& path) {
+             Bytes bytes = StepsFileBytes(path);
+             AppendInt32(bytes, 5);
+             StepsWriteBytes(path, bytes);
+         }},
+    };
+    for (const char* name : kOwnFileNames) {
+        for (const auto& [damage, apply] : damages) {
+            SCOPED_TRACE(std::string(name) + " " + damage);
+            std::filesystem::remove_all("savegames/bad");
+            std::filesystem::copy("savegames/one", "savegames/bad", std::filesystem::copy_options::recursive);
+            apply(std::string("savegames/bad/") + name);
+            g_TeleporterStates = {9};
+            g_ZandreEvents.Add(EStoryEvent::kHour, 3);
+            s_stepLog.clear();
+            EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
+            ASSERT_EQ(s_stepLog.size(), 1u);
+            EXPECT_EQ(s_stepLog[0].rfind(std::string("report Can't load savegames/bad\\") + name, 0), 0u)
+                << s_stepLog[0];
+            EXPECT_EQ(CSaveManager::loading, 0);
+            EXPECT_EQ(g_TeleporterStates, std::vector<int32_t>{9});
+            EXPECT_FALSE(g_ZandreEvents.IsEmpty());
+            g_ZandreEvents.Clear();
+        }
+    }
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)
+{
+    TSaveFolderSeams seams;
+    seams.report = [](const char* text) { s_stepLog.push_back(text); };
+    seams.writeOwnFiles = WriteOwnSaveFiles;
+    seams.checkOwnFiles = CheckOwnSaveFiles;
+    seams.loadMiddle = [](const char*) {
+        s_stepLog.push_back("files between 18 and 19");
+        return true;
+    };
+    seams.interfaceReset = [] { s_stepLog.push_back("interface reset"); };
+    seams.startPlaying = [] { s_stepLog.push_back("start playing"); };
+    seams.finishLoad = [] { s_stepLog.push_back("finish"); };
+    SetSaveFolderSeams(seams);
+    const int blocks[] = {kBlockParty, kBlockSkills, kBlockNoMagicZones, kBlockMagic, kBlockPlayerInfo};
+    TSaveBlockHandlers kept[std::size(blocks)];
+    for (size_t i = 0; i < std::size(blocks); ++i) {
+        TSaveBlockHandlers logging;
+        logging.load = [](TSaveStream& stream) {
+            int32_t which = 0;
+            stream.Read(&which, sizeof which);
+            static const char* const logged[] = {"party", "skills", "no-magic zones", "magic", "player"};
+            s_stepLog.push_back(logged[which]);
+        };
+        logging.check = [](TSaveStream& stream) {
+            int32_t which = 0;
+            stream.Read(&which, sizeof which);
+        };
+        kept[i] = SetSaveBlockHandlers(blocks[i], logging);
+    }
+    // Each block holds its own number.
+    static int32_t s_writing = 0;
+    for (size_t i = 0; i < std::size(blocks); ++i) {
+        TSaveBlockHandlers handlers = SaveBlockHandlers(blocks[i]);
+        handlers.save = [](TSaveStream& stream) {
+            stream.Write(&s_writing, sizeof s_writing);
+            ++s_writing;
+        };
+        SetSaveBlockHandlers(blocks[i], handlers);
+    }
+    s_writing = 0;
+    const bool saved = CSaveManager::Save("savegames/one", "dynamic", nullptr);
+    s_stepLog.clear();
+    const bool loaded = saved && CSaveManager::Load("savegames/one", "dynamic");
+    for (size_t i = 0; i < std::size(blocks); ++i)
+        SetSaveBlockHandlers(blocks[i], kept[i]);
+    ASSERT_TRUE(loaded) << CSaveManager::LastError();
+    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"party", "interface reset", "skills", "no-magic zones",
+                                                   "files between 18 and 19", "magic", "player", "start playing",
+                                                   "finish"}));
+}
+
+TEST_F(SaveManagerStepsTest, TheLoadingScreenShowsEveryStepInOrder)
+{
+    OpenLoadingScreen(nullptr, 60, nullptr);
+    const DebugPrintHook kept = SetDebugPrintHook([](const char* text) { s_stepLog.push_back(text); });
+    const bool saved = CSaveManager::Save("savegames/one", "dynamic", nullptr);
+    const std::vector<std::string> saving = s_stepLog;
+    s_stepLog.clear();
+    const bool loaded = saved && CSaveManager::Load("savegames/one", "dynamic");
+    SetDebugPrintHook(kept);
+    CloseLoadingScreen();
+    ASSERT_TRUE(loaded) << CSaveManager::LastError();
+    EXPECT_EQ(saving, (std::vector<std::string>{"Global vars saving", "Alignment saving", "Agent variables saving",
+                                                "Agent classes saving", "Agents saving", "Eggs saving",
+                                                "Monstergen saving", "Party manager saving", "Skills saving",
+                                                "Time saving", "Gameclock saving", "Traps saving", "Dialogs saving",
+                                                "Story saving", "Finished"}));
+    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"Global load", "Alignment load", "Agent variables load",
+                                                   "Agent class load", "Agent load", "Egg load", "Monstergen load",
+                                                   "Partymanager load", "Interface reset", "Skill load", "Time load",
+                                                   "Clock load", "Traps load", "Dialog load", "Story load",
+                                                   "Assembling misc.", "Finished loading"}));
+}
+
+// What the interface rebuild asked of the panels, one line per call.
+std::vector<std::string> s_panelCalls;
+bool s_skillSetFlag = false;
+bool s_skillBarHeld = false;
+int32_t s_armedSpell = -1;
+
+void LogPanel(const char* format, int32_t a = 0, int32_t b = 0)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, format, a, b);
+    s_panelCalls.push_back(line);
+}
+
+TLoadInterfaceSeams RecordingPanels()
+{
+    TLoadInterfaceSeams seams;
+    seams.resetQuickItemPages = [] { LogPanel("reset pages"); };
+    seams.clearSkillButtons = [] { LogPanel("clear skill buttons"); };
+    seams.showSkillOnSlot = [](int32_t slot, int32_t code) { LogPanel("slot %d skill %d", slot, code); };
+    seams.setEnergySlotIcon = [](int32_t slot, const int32_t* pictures, int32_t count) {
+        LogPanel("slot %d pictures %d", slot, pictures[0]);
+        LogPanel("..%d (%d)", pictures[count - 1], count);
+    };
+    seams.skillSetFlag = [] { return s_skillSetFlag; };
+    seams.dropQuickSlotIcon = [](int32_t key) { LogPanel("drop key %d", key); };
+    seams.refreshQuickItemPage = [](int32_t page) { LogPanel("page %d", page); };
+    seams.setStatSet = [](int32_t agent, int32_t value) { LogPanel("stat set %d = %d", agent, value); };
+    seams.addStatSetPoints = [](int32_t agent, int32_t value) { LogPanel("stat points %d + %d", agent, value); };
+    seams.skillBarValues = [](int32_t values[3]) {
+        values[0] = 4;
+        values[1] = 1;
+        values[2] = 10;
+        return s_skillBarHeld;
+    };
+    seams.rebuildSkillButtons = [] { LogPanel("rebuild skill buttons"); };
+    seams.setHudButtonValue = [](int32_t button, int32_t value) { LogPanel("button %d = %d", button, value); };
+    seams.updateArmedSkillButton = [] { LogPanel("armed skill button"); };
+    return seams;
+}
+
+TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
+{
+    const std::vector<std::string> head = {"reset pages", "clear skill buttons"};
+    const std::vector<std::string> quickSlots = {"drop key 2", "drop key 3", "drop key 4", "drop key 5", "drop key 6",
+                                                 "page 5",     "page 4",     "page 3",     "page 2"};
+    struct RebuildCase {
+        const char* name;
+        int32_t armedSkill, armedSpell, spellSkill, savedPoints;
+        bool fight, skillFlag, barHeld;
+        std::vector<std::string> slots; // after the head
+        std::vector<std::string> tail;  // after the quick slots
+    };
+    const RebuildCase cases[] = {
+        {"plain hero", -1, -1, 12, 0, false, false, false,
+         {"slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237", "..240 (4)"},
+         {"rebuild skill buttons", "armed skill button"}},
+        {"armed skill, fighting, flagged", 30, -1, 12, 0, true, true, false,
+         {"slot 5 skill 30", "slot 9 pictures 307", "..309 (3)", "slot 11 pictures 415", "..418 (4)"},
+         {"rebuild skill buttons", "armed skill button"}},
+        {"armed spell", -1, 4, 12, 0, false, false, false,
+         {"slot 5 skill 12", "slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237", "..240 (4)"},
+         {"rebuild skill buttons", "armed skill button"}},
+        {"saved stat points and a held skill bar", -1, -1, 12, 7, false, false, true,
+         {"slot 2 pictures 303", "..305 (3)", "slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237",
+          "..240 (4)"},
+         {"stat set 0 = 7", "stat points 0 + 7", "rebuild skill buttons", "button 8759 = 3", "button 8760 = 0",
+          "button 8761 = 9", "armed skill button"}},
+    };
+    const TLoadInterfaceSeams keptPanels = SetLoadInterfaceSeams(RecordingPanels());
+    TPlayerControllerSeams controller;
+    controller.armedSpell = [](const CAgent&) { return s_armedSpell; };
+    const TPlayerControllerSeams keptController = SetPlayerControllerSeams(controller);
+    for (const RebuildCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPartyMember hero;
+        hero.ArmedSkill = c.armedSkill;
+        hero.ArmedSpellSkill = c.spellSkill;
+        hero.SavedStatPoints = c.savedPoints;
+        hero.StateFlags = c.fight ? uint32_t(SF_FightMode) : 0u;
+        s_armedSpell = c.armedSpell;
+        s_skillSetFlag = c.skillFlag;
+        s_skillBarHeld = c.barHeld;
+        s_panelCalls.clear();
+        RebuildInterfaceFromHero(hero);
+        std::vector<std::string> expected = head;
+        expected.insert(expected.end(), c.slots.begin(), c.slots.end());
+        expected.insert(expected.end(), quickSlots.begin(), quickSlots.end());
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(s_panelCalls, expected);
+    }
+    SetPlayerControllerSeams(keptController);
+    SetLoadInterfaceSeams(keptPanels);
+    // Without panels the rebuild asks nothing.
+    CPartyMember hero;
+    s_panelCalls.clear();
+    RebuildInterfaceFromHero(hero);
+    EXPECT_TRUE(s_panelCalls.empty());
+}
+
+// A hero on a cell grid, followed by the player controller.
+class LoadHeroStepsTest : public MovementFixture {
+protected:
+    void SetUp() override
+    {
+        MovementFixture::SetUp();
+        ResetShellState();
+        ResetGameSaving();
+        g_PartyManager = &m_party;
+        CNpc& hero = AddNpc(60, 40);
+        hero.StateFlags |= SF_PartyMember;
+        hero.m_statistics = std::make_unique<CMonsterStatistics>();
+        hero.m_statistics->values.hitPoints = 10;
+        m_party.AddMember(hero.Index);
+        m_party.SelectMember(0, 0);
+        g_Player = &m_player;
+        FakeTimer::Now() = 1000;
+        SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
+    }
+    void TearDown() override
+    {
+        g_Player = nullptr;
+        g_PartyManager = nullptr;
+        VisualizerWorld().sightTests = false;
+        g_ZandreEngine = TZandreEngineState{};
+        ResetGameSaving();
+        ResetShellState();
+        SetClockTimeSource(nullptr, nullptr);
+        MovementFixture::TearDown();
+    }
+
+    CAgent& Hero() { return *m_manager.GetAgent(0); }
+
+    CPartyManager m_party;
+    CPlayer m_player;
+};
+
+TEST_F(LoadHeroStepsTest, TheViewIsCentredOnTheLeaderAndALivingLeaderIsNotDead)
+{
+    const struct {
+        int32_t hitPoints;
+        int32_t deadAfter;
+    } cases[] = {{10, 0}, {0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hitPoints);
+        Hero().m_statistics->values.hitPoints = c.hitPoints;
+        Hero().Height = 24;
+        m_player.m_leaderDead = 1;
+        m_player.SetView(0, 0);
+        CreateDirectoryA("save", nullptr);
+        for (size_t i = 0; i < std::size(kOwnFileNames); ++i)
+            ASSERT_TRUE(WriteStateFile((std::string("save/") + kOwnFileNames[i]).c_str(), kOwnFileIds[i], {}));
+        g_ZandreEvents.Add(EStoryEvent::kHour, 1);
+        ASSERT_TRUE(RunLoadMiddleSteps("save"));
+        EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+        EXPECT_EQ(m_player.m_leaderDead, c.deadAfter);
+        EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+        EXPECT_EQ(m_player.ViewY(), Hero().TrueY() - 24 - g_ScreenHeight / 2);
+    }
+}
+
+TEST_F(LoadHeroStepsTest, TheLastStepsPlaceTheHeroAndClearTheStoryEnd)
+{
+    g_Config = new CConfig;
+    g_Config->lineOfSight = 1;
+    g_ZandreEngine.gameEnded = 1;
+    g_ZandreEngine.gameEndedValue = 5;
+    const int32_t x = Hero().X, y = Hero().Y, cellX = Hero().CellX(), cellY = Hero().CellY();
+    Hero().m_statistics->values.baseOffense = 17;
+    StartLoadedGame();
+    FinishLoadedGame();
+    EXPECT_EQ(m_player.m_gameInProgress, 1);
+    EXPECT_EQ(Hero().X, x);
+    EXPECT_EQ(Hero().Y, y);
+    EXPECT_EQ(Hero().CellX(), cellX);
+    EXPECT_EQ(Hero().CellY(), cellY);
+    EXPECT_EQ(Hero().m_statistics->values.offense, 17) << "statistics recomputed";
+    EXPECT_TRUE(VisualizerWorld().sightTests);
+    EXPECT_EQ(g_ZandreEngine.gameEnded, 0);
+    EXPECT_EQ(g_ZandreEngine.gameEndedValue, 0);
+    // With the line of sight off the floating texts stay as they are.
+    VisualizerWorld().sightTests = false;
+    g_Config->lineOfSight = 0;
+    FinishLoadedGame();
+    EXPECT_FALSE(VisualizerWorld().sightTests);
+}
+
+TEST_F(LoadHeroStepsTest, ASaveRequestIsDroppedWhileTheHeroIsSelected)
+{
+    g_GameClock = new CGameClock;
+    CGameClock& clock = *g_GameClock;
+    const struct {
+        uint32_t flags;
+        bool windowOpens;
+    } cases[] = {{0, true}, {SF_Selected, false}, {SF_FightMode, true}, {SF_Selected | SF_FightMode, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        if (clock.IsPaused())
+            clock.Resume();
+        Hero().StateFlags = SF_PartyMember | c.flags;
+        EXPECT_EQ(HeroRefusesSave(), !c.windowOpens);
+        RequestGameSave();
+        RunSaveRequest();
+        EXPECT_FALSE(GameSaveRequested()) << "the request is cleared either way";
+        // The save window pauses the clock as it opens.
+        EXPECT_EQ(clock.IsPaused(), c.windowOpens);
+    }
+}
+
+} // namespace
