@@ -318,6 +318,27 @@ void CGroupBehaviour::FaceNearestMember(CAgent& agent) const
         AgentAct::FaceAgent(agent, nearest->Index);
 }
 
+// ---------------------------------------------------------------- unused routines
+
+bool CGroupBehaviour::AllWithin(int32_t distance) const
+{
+    if (MemberCount() == 1)
+        return true;
+    for (int32_t p = 0; p < MemberCount(); ++p) {
+        const CAgent* a = Member(p);
+        for (int32_t q = p + 1; a && q < MemberCount(); ++q)
+            if (const CAgent* b = Member(q); b && GroupCellDistance(*b, a->CellX(), a->CellY()) > distance)
+                return false;
+    }
+    return true;
+}
+
+void CGroupBehaviour::StandStillAt(int32_t position)
+{
+    if (CAgent* agent = Member(position))
+        AgentAct::StandStill(*agent);
+}
+
 void CGroupBehaviour::SpecialOrStand(CAgent& agent)
 {
     if (HasSpecialAction(agent))

@@ -52,6 +52,12 @@ public:
     // The group behaviour of a kind; any other kind makes a "Stupid" one.
     static std::unique_ptr<CGroupBehaviour> Make(int32_t kind, CAgentGroup& group);
 
+    // Group routines no kind uses yet: whether every pair of existing
+    // members lies within the cell distance (true for a group of one), and
+    // the member at a position standing still.
+    bool AllWithin(int32_t distance) const;
+    void StandStillAt(int32_t position);
+
 protected:
     // How a member takes part in a step.
     enum class TMemberState { Skip, Use, EndStep };

@@ -462,3 +462,63 @@ TEST_F(AgentGroupTest, ProcessingAgentsRunsTheGroupsFirst)
     EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(members[0], enemy.Index, 0),
                                                   FightCall(members[1], enemy.Index, 0)}));
 }
+
+TEST_F(AgentGroupTest, AllWithinMeasuresEveryPairOfMembers)
+{
+    struct Case {
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        int32_t distance;
+        bool within;
+    };
+    const Case cases[] = {
+        {{{600, 500}}, 0, true},
+        {{{600, 500}, {603, 500}}, 3, true},
+        {{{600, 500}, {603, 500}}, 2, false},
+        {{{600, 500}, {602, 500}, {604, 500}}, 3, false},
+        {{{600, 500}, {602, 500}, {604, 500}}, 4, true},
+        {{{600, 500}, {600, 504}}, 4, true},
+        {{{600, 500}, {600, 504}}, 3, false},
+    };
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        for (const auto& [u, v] : c.cells)
+            Member(number, kGroupStupid, u, v + 10 * number);
+        EXPECT_EQ(Behaviour(number).AllWithin(c.distance), c.within) << "case " << number;
+        ++number;
+    }
+    // A member that left, or whose agent is gone, is not measured.
+    CNpc& near = Member(number, kGroupStupid, 600, 600);
+    CNpc& far = Member(number, kGroupStupid, 640, 600);
+    Member(number, kGroupStupid, 601, 600);
+    EXPECT_FALSE(Behaviour(number).AllWithin(2));
+    far.Group = -1;
+    EXPECT_TRUE(Behaviour(number).AllWithin(2));
+    m_manager.RemoveAgent(near.Index);
+    EXPECT_TRUE(Behaviour(number).AllWithin(0));
+}
+
+TEST_F(AgentGroupTest, StandStillAtStopsOnlyTheMemberAtThePosition)
+{
+    TAgentActions actions = AgentActions();
+    actions.standStill = [](CAgent& agent) { Record("stand " + std::to_string(agent.Index)); };
+    SetAgentActions(actions);
+    CNpc& a = Member(1, kGroupPatrol, 600, 500);
+    CNpc& b = Member(1, kGroupPatrol, 604, 500);
+    CNpc& c = Member(1, kGroupPatrol, 608, 500);
+    // A member that left the group is passed over.
+    c.Group = -1;
+    struct Case {
+        int32_t position;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{0, {"stand " + std::to_string(a.Index)}},
+                          {1, {"stand " + std::to_string(b.Index)}},
+                          {2, {}},
+                          {3, {}},
+                          {-1, {}}};
+    for (const Case& k : cases) {
+        Calls().clear();
+        Behaviour(1).StandStillAt(k.position);
+        EXPECT_EQ(Calls(), k.calls) << k.position;
+    }
+}

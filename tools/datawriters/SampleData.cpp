@@ -303,6 +303,8 @@ bool WriteSampleDataTree(const char* folder)
     // The hero types' key images.
     ok = ok && WriteSampleHeroes(folder);
     ok = ok && WriteSampleMonsterGeneration(folder);
+    // The eggs of the sample patrol.
+    ok = ok && WriteSampleEggs(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,9 +1,12 @@
 #include "tools/datawriters/SampleEggs.h"
 
+#include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"
+#include "behaviour/GroupBehaviour.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleWorld.h"
 
 #include <cstdio>
 #include <string>
@@ -28,4 +31,24 @@ bool WriteSampleMonsterGeneration(const char* folder)
         return false;
     const bool written = std::fwrite(text.data(), text.size(), 1, file) == 1;
     return std::fclose(file) == 0 && written;
+}
+
+// East of the floor, on the screen of the start view, beyond the hero's
+// sight: the patrol's round.
+const int32_t kSampleGroupEggs[kSampleGroupMembers][2] = {
+    {(kSampleFloorColumn + kSampleFloorSize) * 64 + 64, kSampleFloorRow * 64 - 96},
+    {(kSampleFloorColumn + kSampleFloorSize) * 64 + 112, (kSampleFloorRow + 2) * 64},
+    {(kSampleFloorColumn + kSampleFloorSize) * 64 + 48, (kSampleFloorRow + kSampleFloorSize) * 64 - 96},
+};
+
+bool WriteSampleEggs(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered() || !GameMakeFolder("dat"))
+        return false;
+    // Class 0 of the agent list: the villagers.
+    CEggManager eggs;
+    for (const auto& [x, y] : kSampleGroupEggs)
+        eggs.AddEgg(x, y, 0, kSampleGroupNumber, kGroupPatrol, -1, -1, false);
+    return eggs.Save(kEggsFile);
 }
