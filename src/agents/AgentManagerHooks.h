@@ -11,6 +11,7 @@
 
 class CAgent;
 class CAgentClass;
+class CAgentManager;
 class CHeroSpecial;
 class CNpc;
 
@@ -27,6 +28,8 @@ struct TAgentManagerHooks {
     void (*joinGroup)(CAgent& agent, int32_t kind, int32_t param) = nullptr;
     // Takes a removed agent out of its group.
     void (*leaveGroup)(CAgent& agent) = nullptr;
+    // A loaded agent table: the groups are made anew from their members.
+    void (*rejoinGroups)(CAgentManager& manager) = nullptr;
 
     // The visualizer of a promoted agent: draw it, choose its current
     // animation, advance its four counters (sight refresh), test a hit box,

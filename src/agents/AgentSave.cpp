@@ -419,6 +419,9 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     ListAgentCount = listCount;
     m_slots.clear();
     m_attackers.clear();
+    // Groups are not saved: the members' places rebuild them.
+    if (AgentManagerHooks().rejoinGroups)
+        AgentManagerHooks().rejoinGroups(*this);
     if (g_seams.agentsLoaded)
         g_seams.agentsLoaded(*this);
 }

@@ -7,7 +7,9 @@
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 #include <strings.h>
 
 CAgentGroupTable* g_AgentGroupTable = nullptr;
@@ -111,6 +113,28 @@ void LeaveAgentGroup(CAgent& agent)
     agent.Group = agent.GroupIndex = -1;
 }
 
+void RejoinAgentGroups(CAgentManager& manager)
+{
+    CreateAgentGroupTable();
+    *g_AgentGroupTable = CAgentGroupTable{};
+    struct TGroupPlace {
+        int32_t group, position, agent;
+    };
+    std::vector<TGroupPlace> places;
+    for (int32_t i = 0; i < manager.Count(); ++i) {
+        const CAgent* agent = manager.GetAgent(i);
+        if (agent && agent->Group >= 0 && agent->GroupIndex >= 0)
+            places.push_back({agent->Group, agent->GroupIndex, i});
+    }
+    std::sort(places.begin(), places.end(), [](const TGroupPlace& a, const TGroupPlace& b) {
+        return a.group != b.group ? a.group < b.group : a.position < b.position;
+    });
+    for (const TGroupPlace& place : places) {
+        CAgent& agent = *manager.GetAgent(place.agent);
+        JoinAgentGroup(agent, place.group, agent.BehaviorId);
+    }
+}
+
 void InstallAgentGroups()
 {
     SetNamedStep(GameDataLoadingSteps(), "Loading group manager", CreateAgentGroupTable);
@@ -118,6 +142,7 @@ void InstallAgentGroups()
     TAgentManagerHooks hooks = AgentManagerHooks();
     hooks.joinGroup = JoinAgentGroup;
     hooks.leaveGroup = LeaveAgentGroup;
+    hooks.rejoinGroups = RejoinAgentGroups;
     SetAgentManagerHooks(hooks);
     TAgentSeams seams = AgentSeams();
     seams.groupBehaviours = ProcessGroupBehavior;

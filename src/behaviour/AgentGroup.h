@@ -12,6 +12,7 @@
 #include <vector>
 
 class CAgent;
+class CAgentManager;
 
 class CAgentGroup {
 public:
@@ -65,6 +66,10 @@ void ProcessGroupBehavior();
 // its place; leaving clears both.
 void JoinAgentGroup(CAgent& agent, int32_t number, int32_t kind);
 void LeaveAgentGroup(CAgent& agent);
+// After a load: the old groups go, and every agent with a group place joins
+// its group again in the order of the places; an egg agent's group kind is
+// its `BehaviorId`.
+void RejoinAgentGroups(CAgentManager& manager);
 // The group table made by "Loading group manager"; the agent manager's
 // group hooks and its group step.
 void InstallAgentGroups();

@@ -162,6 +162,39 @@ TEST_F(AgentGroupTest, AgentManagerJoinsAndLeavesThroughItsHooks)
     EXPECT_EQ(m_table.FindGroup(4)->MemberCount(), 0);
 }
 
+// Groups are not saved: a loaded table makes them anew from the members'
+// places, in the order of the places, with an egg agent's group kind.
+TEST_F(AgentGroupTest, LoadedAgentsRejoinTheirGroupsInTheirPlaces)
+{
+    CNpc& a = Npc(600, 500, "A");
+    CNpc& b = Npc(602, 500, "B");
+    CNpc& c = Npc(604, 500, "C");
+    CNpc& lone = Npc(606, 500, "Lone");
+    const struct {
+        CNpc& agent;
+        int32_t group, position, kind;
+    } saved[] = {{a, 2, 1, kGroupPatrol}, {b, 2, 0, kGroupPatrol}, {c, 3, 0, kGroupAmbush}, {lone, -1, -1, -1}};
+    for (const auto& place : saved) {
+        place.agent.Group = place.group;
+        place.agent.GroupIndex = place.position;
+        place.agent.BehaviorId = place.kind;
+    }
+    // A group of the game before the load.
+    m_table.GetGroup(5, kGroupStupid)->AddAgent(lone.Index);
+
+    RejoinAgentGroups(m_manager);
+    EXPECT_EQ(m_table.FindGroup(5), nullptr);
+    EXPECT_EQ(m_table.FindGroup(2)->Members(), (std::vector<int32_t>{b.Index, a.Index}));
+    EXPECT_EQ(m_table.FindGroup(3)->Members(), (std::vector<int32_t>{c.Index}));
+    for (const auto& place : saved) {
+        EXPECT_EQ(place.agent.Group, place.group) << place.agent.m_name;
+        EXPECT_EQ(place.agent.GroupIndex, place.position) << place.agent.m_name;
+    }
+    EXPECT_NE(dynamic_cast<CPatrolGroupBehaviour*>(&Behaviour(2)), nullptr);
+    EXPECT_NE(dynamic_cast<CAmbushGroupBehaviour*>(&Behaviour(3)), nullptr);
+    EXPECT_TRUE(a.ExtraFlags & XF_GroupControlled);
+}
+
 TEST_F(AgentGroupTest, EnemiesArePooledFromSightAndMemory)
 {
     CNpc& a = Member(1, kGroupStupid, 600, 500);
