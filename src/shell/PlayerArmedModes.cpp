@@ -275,7 +275,7 @@ bool CPlayer::RightClickAgent()
             PlayerOrder::CastSpell(*leader, spell, kPlayerCastNoTarget, -1, 0, 0, leader->CurrentMap);
         return true;
     }
-    if (PlayerArmedTransformed(*leader) || (leader->StateFlags & 0x8)) {
+    if (PlayerArmedTransformed(*leader) || (leader->StateFlags & SF_Highlighted)) {
         if (spell >= 0)
             PlayerOrder::CastSpell(*leader, spell, kPlayerCastAtAgent, m_agentUnderCursor, 0, 0, leader->CurrentMap);
         return true;

@@ -109,6 +109,12 @@ int32_t PlayerObjectsInventoryAgent(const CMouse& mouse, const CAgent* leader)
     return -1;
 }
 
+// Lifted from the world: its key is set (an overflow slot key is negative).
+bool PlayerObjectsLifted(const CMouse& mouse)
+{
+    return mouse.m_worldKey != -1;
+}
+
 } // namespace
 
 void CPlayer::CarriedDropPoint(int32_t* x, int32_t* y) const
@@ -408,7 +414,7 @@ bool CPlayer::ThrowCarried(int32_t dropX, int32_t dropY, int32_t restingHeight)
     CMouse& mouse = *g_Mouse;
     const CAgent* leader = Leader();
     int32_t startX = 0, startY = 0, startHeight = 0;
-    if (mouse.m_worldKey < 0) {
+    if (!PlayerObjectsLifted(mouse)) {
         int32_t width = 0, height = 0;
         PlayerObjectsPictureSize(mouse.m_carriedParent, &width, &height);
         startX = (leader ? leader->TrueX() : dropX) - width / 2;
@@ -438,7 +444,7 @@ bool CPlayer::CanDropCarried(int32_t key)
     CarriedDropPoint(&dropX, &dropY);
     // The lifted object itself does not stand in its own way.
     const CObjectInstance* lifted =
-        mouse.m_worldKey >= 0 ? g_ObjectManager->FindObject(mouse.m_worldOriginX, mouse.m_worldOriginY, mouse.m_worldKey)
+        PlayerObjectsLifted(mouse) ? g_ObjectManager->FindObject(mouse.m_worldOriginX, mouse.m_worldOriginY, mouse.m_worldKey)
                               : nullptr;
     const int32_t liftedCube = lifted ? lifted->cube : -1;
     int32_t height = 0;
@@ -447,7 +453,7 @@ bool CPlayer::CanDropCarried(int32_t key)
         return false;
     const CParentObject& parent = g_ObjectManager->Parent(mouse.m_carriedParent);
     int32_t fromX = mouse.m_worldOriginX, fromY = mouse.m_worldOriginY;
-    if (mouse.m_worldKey < 0) {
+    if (!PlayerObjectsLifted(mouse)) {
         const CAgent* leader = Leader();
         if (!leader)
             return true;
@@ -466,7 +472,7 @@ void CPlayer::ObjectInMouseTakenCorrectly(bool toLeader)
     if (!g_Mouse)
         return;
     CMouse& mouse = *g_Mouse;
-    if (mouse.m_worldKey < 0 || !g_ObjectManager)
+    if (!PlayerObjectsLifted(mouse) || !g_ObjectManager)
         return;
     CObjectInstance* object = g_ObjectManager->FindObject(mouse.m_worldOriginX, mouse.m_worldOriginY, mouse.m_worldKey);
     if (!object) {
