@@ -95,6 +95,9 @@ public:
     void EndAllObjectModes();
     // The carried picture's drop point at the cursor (world).
     void CarriedDropPoint(int32_t* x, int32_t* y) const;
+    // The mouse's questions about the carried object (drop marker, reach)
+    // answered by g_Player.
+    static void InstallMouseLinks();
 
     // --- Trade, dialog and own plates (PlayerPlates.cpp) ---
     int32_t AddOwnPlate(const char* name);

@@ -516,3 +516,17 @@ void CPlayer::ReturnObjectInMouse()
     }
     mouse.ClearObjectInMouse();
 }
+
+void CPlayer::InstallMouseLinks()
+{
+    g_MouseLinks.transformKey = [](int32_t carriedParent) {
+        const CObjectInstance* object = g_Player ? PlayerObjectsInstance(g_Player->m_objectUnderCursor) : nullptr;
+        return object && g_ObjectManager->FindTransformation(carriedParent, object->parent) ? object->parent : -1;
+    };
+    g_MouseLinks.objectUnderCursor = [] { return g_Player && g_Player->m_objectUnderCursor >= 0; };
+    g_MouseLinks.objectInReach = [](int32_t, bool telekinesis) {
+        return g_Player && g_Player->ObjectInReach(g_Player->m_objectUnderCursor, telekinesis);
+    };
+    g_MouseLinks.canDropCarried = [](int32_t key) { return g_Player && g_Player->CanDropCarried(key); };
+    g_MouseLinks.agentUnderCursor = [] { return g_Player && g_Player->m_agentUnderCursor >= 0; };
+}
