@@ -524,6 +524,7 @@ TEST_F(PlayerObjectsTest, AHeldButtonLiftsAMovableObjectNearTheLeaderAndTheRelea
 
 TEST_F(PlayerObjectsTest, AnObjectFromAnInventoryFliesFromTheLeaderOrOpensTheSplitPlateWithCtrl)
 {
+    delete g_PlateManager;
     g_PlateManager = new CPlateManager;
     struct Case {
         const char* name;
