@@ -691,6 +691,7 @@ void InstallMessageHandlers()
     g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
     InstallGameMessages();
     g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
+    g_MessageDirectPaths.takeObject = &OnTakeObject;
     g_MessageDirectPaths.cancelHiding = [](int32_t agent) {
         if (CAgent* a = AgentAt(agent))
             a->ExtraFlags &= ~uint32_t(XF_Invisible | XF_InShadows);

@@ -1,5 +1,7 @@
 #include "rules/PartyManager.h"
 
+#include "objects/InventorySeams.h"
+
 #include <cstddef>
 
 CPartyManager* g_PartyManager = nullptr;
@@ -58,4 +60,14 @@ void CPartyManager::Release()
 {
     m_members.clear();
     m_current = -1;
+}
+
+// Item pick-up.
+bool CPartyManager::GiveItem(int32_t member, int32_t parent, const ObjectSemantics& semantics) const
+{
+    const int32_t agent = GetMemberAgent(member);
+    if (agent < 0)
+        return false;
+    const auto check = InventorySeams().checkWeight;
+    return !check || check(agent, parent, semantics);
 }

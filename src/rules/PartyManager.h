@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+struct ObjectSemantics;
+
 // Member flags.
 enum : uint32_t {
     kMemberSelected = 0x4,
@@ -37,6 +39,9 @@ public:
     int32_t CurrentAgent() const { return GetMemberAgent(m_current); }
     int32_t MemberCount() const { return int32_t(m_members.size()); }
     TPartyMemberEntry* Member(int32_t member);
+    // Item pick-up: whether the member can carry the item (its owner's
+    // weight check; true without one).
+    bool GiveItem(int32_t member, int32_t parent, const ObjectSemantics& semantics) const;
     void Release();
 
 private:

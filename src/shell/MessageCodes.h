@@ -235,6 +235,8 @@ struct TMessageDirectPaths {
     int32_t (*moveToInventory)(const TMoveRecord& record, CMessageManager& outgoing, bool direct) = nullptr;
     // Ends the agent's invisibility and its hiding in shadows.
     void (*cancelHiding)(int32_t agent) = nullptr;
+    // The code-4 executor on a take record.
+    void (*takeObject)(const uint8_t* data, int32_t length) = nullptr;
 };
 extern TMessageDirectPaths g_MessageDirectPaths;
 

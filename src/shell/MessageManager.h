@@ -15,6 +15,7 @@ class CWorld;
 class CImageManager;
 class CCubeManager;
 class CObjectManager;
+class CObjectInstance;
 struct TInventoryManager;
 class TInventory;
 struct ObjectSemantics;
@@ -107,6 +108,13 @@ public:
     void CastQuickSpell(int32_t agent, int32_t unused, int32_t spellSlot, int32_t a, int32_t b, int32_t c);
     void SetItemState(int32_t list, int32_t inventoryId, int32_t state, int32_t entry);
     void NotifyView(int32_t, int32_t) {}
+    // Takes of world objects (MessageTakeSenders.cpp): the object's world
+    // position and slot with the falls of what lay on it. SendObjectTaken
+    // posts code 3, TakeObject posts code 4 and sets the pending request
+    // flag, TakeObjectNow runs the take at once.
+    void SendObjectTaken(CObjectInstance* object);
+    void TakeObject(CObjectInstance* object, int32_t agent, int32_t equipArgument);
+    void TakeObjectNow(CObjectInstance* object, int32_t agent, int32_t equipArgument);
     // The game's own codes (GameMessageSenders.cpp): spawning, orders,
     // attributes, selection, clocks and the member walk.
     int32_t SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t agentArgument, int32_t behaviourId,

@@ -78,6 +78,27 @@ public:
     bool DragOrHold();
     bool ReleaseOrDrop();
 
+    // --- Carried objects and armed modes (PlayerObjects.cpp, PlayerArmedModes.cpp) ---
+    // Whether the carried object can land at the cursor's drop point and
+    // the throw there is free; key is the picture of a target object or -1.
+    bool CanDropCarried(int32_t key);
+    // Removes a lifted object from the world (recreated when it vanished):
+    // toward the leader at once, else reported taken.
+    void ObjectInMouseTakenCorrectly(bool toLeader);
+    // The carried object back into its inventory, or left where it lay.
+    void ReturnObjectInMouse();
+    // The input's use-on step: a use-on request of the leader is put into
+    // the mouse. False when the class special is busy.
+    bool UpdateUseOn();
+    // Ends the first armed object mode; false when none is armed.
+    bool EndFirstObjectMode();
+    void EndAllObjectModes();
+    // The carried picture's drop point at the cursor (world).
+    void CarriedDropPoint(int32_t* x, int32_t* y) const;
+    // The mouse's questions about the carried object (drop marker, reach)
+    // answered by g_Player.
+    static void InstallMouseLinks();
+
     // --- Trade, dialog and own plates (PlayerPlates.cpp) ---
     int32_t AddOwnPlate(const char* name);
     void CloseOwnPlates();
@@ -157,7 +178,18 @@ public:
 
 private:
     bool CursorWorldPoint(int32_t* x, int32_t* y) const;
-    bool ObjectInReach(int32_t object) const;
+    bool ObjectInReach(int32_t object, bool telekinesis = true) const;
+    // Object lifting, dropping and the right click's armed modes.
+    void SetCarriedPickRect();
+    bool LiftObjectUnderCursor();
+    bool DropCarried();
+    bool UseCarriedOn(int32_t object);
+    bool ThrowCarried(int32_t dropX, int32_t dropY, int32_t restingHeight);
+    bool OpenSplitPlate(int32_t dropX, int32_t dropY, int32_t restingHeight);
+    void UseObjectInReach(CAgent& leader, int32_t worldX, int32_t worldY, int32_t key);
+    void WalkToObjectOutOfReach(CAgent& leader, int32_t object);
+    bool UseArmedSkill(CAgent& leader, int32_t agent);
+    int32_t ArmedSpellCast(CAgent& leader, int32_t spell);
     void RemoveAgentHighlight();
     void CastArmedSpell(CAgent& leader, int32_t spell, int32_t agent);
     bool ClickOrdersWalk(int32_t goalX, int32_t goalY);

@@ -18,6 +18,8 @@
 #include "shell/MessageManager.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"
+#include "shell/PlayerObjectSeams.h"
+#include "shell/MessageCodes.h"
 #include "shell/ShellState.h"
 #include "world/CellManager.h"
 #include "world/World.h"
@@ -98,15 +100,17 @@ bool CPlayer::CursorWorldPoint(int32_t* x, int32_t* y) const
     return true;
 }
 
-bool CPlayer::ObjectInReach(int32_t object) const
+bool CPlayer::ObjectInReach(int32_t object, bool telekinesis) const
 {
     const CObjectInstance* instance = PlayerInputObject(object);
     const CAgent* leader = Leader();
     if (!instance || !leader)
         return false;
-    const int32_t dx = instance->x + (g_World ? g_World->ViewOriginX() : 0) - leader->TrueX();
-    const int32_t dy = instance->y + (g_World ? g_World->ViewOriginY() : 0) - leader->TrueY();
-    return OctagonalDistance(dx, dy) <= uint32_t(kPlayerReach);
+    const int32_t x = instance->x + (g_World ? g_World->ViewOriginX() : 0);
+    const int32_t y = instance->y + (g_World ? g_World->ViewOriginY() : 0);
+    // Armed telekinesis gives its own reach to the objects it may move.
+    const int32_t far = telekinesis ? PlayerObjectOrder::TelekinesisReach(*leader, x, y, instance->tileSlot) : 0;
+    return OctagonalDistance(x - leader->TrueX(), y - leader->TrueY()) <= uint32_t(far > 0 ? far : kPlayerReach);
 }
 
 void CPlayer::RemoveAgentHighlight()
@@ -147,13 +151,11 @@ void CPlayer::ProcessWorldInput()
     if (!m_local)
         return;
     CAgent* leader = Leader();
+    // The message layer's flag: the executor of the last request clears it.
+    m_pendingRequest = g_PendingRequest;
     if (m_pendingRequest && leader && !(leader->StateFlags & kPlayerDyingFlags))
         return;
-    // No use-on request is kept yet: a use-on cursor falls back.
-    if (mouse.m_carrying == kCarryUseOn) {
-        mouse.m_carrying = kCarryNothing;
-        m_useOnActive = -1;
-    }
+    const bool specialFree = UpdateUseOn();
 
     const bool shift = PlayerKeyHeld(VK_SHIFT);
     const bool capsLock = PlayerCapsLock();
@@ -172,10 +174,14 @@ void CPlayer::ProcessWorldInput()
         m_platesTookInput = 0;
         mouse.m_holdAcknowledged = 1;
     }
+    if (!specialFree)
+        return;
     m_objectUnderCursor = m_agentUnderCursor = -1;
     if (m_leaderDead)
         return;
 
+    if (mouse.m_carrying == kCarryObject)
+        SetCarriedPickRect();
     if (!m_walkHoldState) {
         FindTargetUnderCursor();
         if (m_agentUnderCursor >= 0 && mouse.m_leftDown && m_agentAtPress < 0)
@@ -254,7 +260,7 @@ bool CPlayer::DispatchPlateInput()
             used |= g_PlateManager->MouseDown(button, x, y) != 0;
             used |= g_PlateManager->MouseUp(button, x, y) != 0;
         }
-        if (button < 2 && m_pendingRequest)
+        if (button < 2 && (m_pendingRequest = g_PendingRequest) != 0)
             return true;
     }
     used |= g_PlateManager->MouseMove(x, y) != 0;
@@ -321,8 +327,15 @@ void CPlayer::FindTargetUnderCursor()
         if (hit.kind != 1)
             continue;
         const CObjectInstance* object = PlayerInputObject(hit.index);
-        if (!object || !PlayerObjectIsInteresting(*object) || carrying)
+        if (!object || !PlayerObjectIsInteresting(*object))
             continue;
+        // While carrying only objects the carried one transforms count, and
+        // they win over agents.
+        if (carrying) {
+            if (!g_ObjectManager->FindTransformation(g_Mouse->m_carriedParent, object->parent))
+                continue;
+            m_agentUnderCursor = -1;
+        }
         if (hit.depth > objectDepth) {
             m_objectUnderCursor = hit.index;
             objectDepth = hit.depth;
@@ -435,6 +448,12 @@ bool CPlayer::LeftClickAgent()
     CAgent* agent = PlayerInputAgent(m_agentUnderCursor);
     if (!leader || !agent)
         return true;
+    if (PlayerObjectOrder::ModeArmed(*leader, kPlayerModePickPocket)) {
+        if (m_agentUnderCursor != m_leader)
+            PlayerObjectOrder::ApplyPickPocket(*leader, m_agentUnderCursor);
+        PlayerObjectOrder::EndMode(*leader, kPlayerModePickPocket);
+        return true;
+    }
     if (g_Mouse && g_Mouse->m_carrying != kCarryNothing)
         return false;
     const auto hostile = AgentSeams().isHostile;
@@ -455,152 +474,6 @@ bool CPlayer::LeftClickAgent()
     return true;
 }
 
-bool CPlayer::ActOnObject()
-{
-    CAgent* leader = Leader();
-    const TPartyMemberEntry* entry = LeaderEntry();
-    CObjectInstance* object = PlayerInputObject(m_objectUnderCursor);
-    if (!leader || !object || (entry && (entry->flags & 0x38)) || PlayerTransformed(leader))
-        return false;
-    const int32_t worldX = object->x + (g_World ? g_World->ViewOriginX() : 0);
-    const int32_t worldY = object->y + (g_World ? g_World->ViewOriginY() : 0);
-    if (ObjectInReach(m_objectUnderCursor)) {
-        leader->FacePoint(worldX, worldY);
-        if (HasSemantic(object->semantics, 13) && g_MessageManager) {
-            g_MessageManager->RequestUseObject(m_leader, worldX, worldY, object->externalIndex, 0);
-            m_pendingRequest = 1;
-        }
-        PlayerResumeClock();
-        m_objectToHighlight = -1;
-        return true;
-    }
-    if (g_Mouse && g_Mouse->m_holdAcknowledged)
-        return true;
-    // Out of reach: the party walks to the object.
-    ClickOrdersWalk(worldX, worldY);
-    return true;
-}
-
-void CPlayer::CastArmedSpell(CAgent& leader, int32_t spell, int32_t agent)
-{
-    switch (spell) {
-    case 2:
-    case 10:
-    case 51:
-        m_targetCaster = m_leader;
-        m_targetSpell = spell;
-        if (g_Mouse)
-            g_Mouse->m_carrying = kCarryTargeting;
-        return;
-    case 9:
-    case 13:
-    case 34:
-    case 53:
-    case 56:
-    case 80:
-        PlayerOrder::CastSpell(leader, spell, kPlayerCastNoTarget, -1, 0, 0, leader.CurrentMap);
-        return;
-    case 0:
-    case 4:
-    case 55: {
-        const CAgent* target = PlayerInputAgent(agent);
-        if (!target || target->ClassValues.SummonedBy != m_leader) {
-            PlayerOrder::CastSpell(leader, spell, kPlayerCastNoTarget, -1, 0, 0, leader.CurrentMap);
-            return;
-        }
-        break;
-    }
-    case 50:
-        PlayerOrder::CastSpell(leader, spell, kPlayerCastAtAgent, m_leader, m_spellParameter, 0, leader.CurrentMap);
-        return;
-    default:
-        break;
-    }
-    PlayerOrder::CastSpell(leader, spell, kPlayerCastAtAgent, agent, 0, 0, leader.CurrentMap);
-}
-
-bool CPlayer::RightClick()
-{
-    CAgent* leader = Leader();
-    const TPartyMemberEntry* entry = LeaderEntry();
-    if (!leader || (entry && (entry->flags & kMemberTransform50)))
-        return false;
-    if (m_agentUnderCursor >= 0 && PlayerInputAgent(m_agentUnderCursor))
-        return RightClickAgent();
-    if (m_objectUnderCursor >= 0 && RightClickObject())
-        return true;
-    if (g_Mouse && g_Mouse->m_carrying == kCarryUseOn) {
-        g_Mouse->m_carrying = kCarryNothing;
-        return true;
-    }
-    if (auto* npc = dynamic_cast<CNpc*>(leader); npc && npc->HasPath()) {
-        const bool walking = (npc->StateFlags & SF_Walking) != 0;
-        npc->ClearPath();
-        if (walking)
-            return true;
-    }
-    const int32_t spell = PlayerOrder::ArmedSpell(*leader);
-    if (spell < 0)
-        return false;
-    if (m_noMagic) {
-        m_floatingMessage = "452";
-        return true;
-    }
-    int32_t x = 0, y = 0;
-    CursorWorldPoint(&x, &y);
-    switch (spell) {
-    case 2:
-    case 10:
-        CastArmedSpell(*leader, spell, -1);
-        return true;
-    case 16: case 19: case 20: case 21: case 22: case 29: case 31: case 36: case 37: case 51: case 54: case 58:
-    case 60: case 62: case 64:
-        PlayerOrder::CastSpell(*leader, spell, kPlayerCastAtPoint, -1, x, y, leader->CurrentMap);
-        return true;
-    case 50:
-        PlayerOrder::CastSpell(*leader, spell, kPlayerCastAtAgent, m_leader, m_spellParameter, 0, leader->CurrentMap);
-        return true;
-    case 0: case 4: case 7: case 8: case 9: case 13: case 14: case 15: case 34: case 39: case 41: case 45: case 53:
-    case 55: case 56: case 66: case 69: case 80:
-        PlayerOrder::CastSpell(*leader, spell, kPlayerCastNoTarget, -1, 0, 0, leader->CurrentMap);
-        return true;
-    default:
-        return true;
-    }
-}
-
-bool CPlayer::RightClickAgent()
-{
-    CAgent* leader = Leader();
-    if (!leader)
-        return false;
-    if (auto* npc = dynamic_cast<CNpc*>(leader); npc && npc->HasPath())
-        npc->ClearPath();
-    const int32_t spell = PlayerOrder::ArmedSpell(*leader);
-    if (spell < 0)
-        return true;
-    if (m_noMagic) {
-        m_floatingMessage = "88";
-        return true;
-    }
-    CastArmedSpell(*leader, spell, m_agentUnderCursor);
-    return true;
-}
-
-bool CPlayer::RightClickObject()
-{
-    CAgent* leader = Leader();
-    const TPartyMemberEntry* entry = LeaderEntry();
-    if (!leader || PlayerTransformed(leader) || (entry && (entry->flags & kMemberTransform44)))
-        return false;
-    CObjectInstance* object = PlayerInputObject(m_objectUnderCursor);
-    if (!object || !ObjectInReach(m_objectUnderCursor))
-        return false;
-    leader->FacePoint(object->x + (g_World ? g_World->ViewOriginX() : 0),
-                      object->y + (g_World ? g_World->ViewOriginY() : 0));
-    return true;
-}
-
 bool CPlayer::DragOrHold()
 {
     CMouse& mouse = *g_Mouse;
@@ -615,6 +488,7 @@ bool CPlayer::DragOrHold()
             AgentAct::StandStill(*npc);
         }
         mouse.m_holdAcknowledged = 1;
+        LiftObjectUnderCursor();
         return true;
     }
     if (m_forcedObject >= 0)
@@ -640,30 +514,5 @@ bool CPlayer::DragOrHold()
         CloseOwnPlates();
         m_walkHoldState = mouse.m_movedWhileLeftDown ? 2 : 1;
     }
-    return true;
-}
-
-bool CPlayer::ReleaseOrDrop()
-{
-    CMouse& mouse = *g_Mouse;
-    m_forcedAgent = m_forcedObject = -1;
-    if (mouse.m_carrying != kCarryObject) {
-        const int32_t state = m_walkHoldState;
-        m_walkHoldState = 0;
-        mouse.m_cursorOverride = 0;
-        if (state == 0)
-            return false;
-        if (state == 2) {
-            const uint32_t held = ClockNow() - mouse.m_leftPressTime;
-            const bool far = std::abs(m_frameMouseX - mouse.m_leftPressPosition[0]) > kPlayerClickSlack ||
-                             std::abs(m_frameMouseY - mouse.m_leftPressPosition[1]) > kPlayerClickSlack;
-            if (held >= kPlayerShortHoldMs && (held >= kPlayerLongHoldMs || far))
-                return true;
-        }
-        LeftClick();
-        return true;
-    }
-    // Carried objects are not dropped into the world yet: they go back.
-    mouse.ClearObjectInMouse();
     return true;
 }

@@ -312,6 +312,8 @@ void InstallPlayerViewSteps()
         step->run = PlayerViewStep;
     if (TFrameStep* step = FindGameFrameStep("Sort sprites"))
         step->run = PlayerSortSpritesStep;
+    // The carried object's drop marker and reach.
+    CPlayer::InstallMouseLinks();
     TFrameStep* input = FindGameFrameStep("World input");
     if (input && input->run != PlayerWorldInputStep) {
         g_playerInputClearing = input->run;

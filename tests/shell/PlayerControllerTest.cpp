@@ -2,200 +2,14 @@
 // (window messages, the fake timer, the platform's key state) turned into
 // walks, casts, talks and uses; the view following the hero and scrolling
 // at the screen edges; the own plates and the agent information line.
-#include "../agents/MovementFixture.h"
-#include "ShellTestSupport.h"
+#include "PlayerControllerFixture.h"
 
-#include "agents/AgentActions.h"
-#include "agents/Visualizer.h"
-#include "core/SaveStream.h"
-#include "core/Translator.h"
-#include "objects/ObjectInstance.h"
-#include "objects/ObjectManager.h"
-#include "plates/Plate.h"
-#include "plates/PlateManager.h"
-#include "rules/PartyManager.h"
-#include "rules/Statistics.h"
-#include "shell/PlayerControllerSeams.h"
-#include "shell/FrameCommon.h"
-#include "shell/PlayerView.h"
-#include "support/InertPlate.h"
-#include "support/ManagerTestSupport.h"
-#include "world/TileRecord.h"
+#include "shell/MessageCodes.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// What the controller ordered through its seams and the agent operations.
-struct Orders {
-    std::vector<std::pair<int32_t, int32_t>> moves; // cells
-    int32_t walks = 0;                              // click walks by holding
-    int32_t casts = 0, castKind = -1, castX = 0, castY = 0;
-    int32_t addressed = -1;
-    int32_t traps = 0;
-    bool trapActs = false;
-    int32_t armedSpell = -1;
-    int32_t runs = -1;
-};
-Orders s_orders;
-
-// Only a plate's name and close flag matter here.
-class NamedPlate : public InertPlate {
-public:
-    explicit NamedPlate(const char* name) { SetName(name); }
-};
-
-class PlayerControllerTest : public MovementFixture {
-protected:
-    void SetUp() override
-    {
-        MovementFixture::SetUp();
-        ResetShellState();
-        FakeTimer::Now() = 1000;
-        SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
-        s_orders = Orders{};
-        m_actions = AgentActions();
-        TAgentActions actions;
-        actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) {
-            s_orders.moves.emplace_back(u, v);
-            return agent.MoveTo(u, v) != 0;
-        };
-        SetAgentActions(actions);
-        TPlayerControllerSeams seams;
-        seams.walkToPoint = [](CAgent&, int32_t, int32_t) {
-            ++s_orders.walks;
-            return 1;
-        };
-        seams.tryRun = [](CAgent&, int32_t wanted) { s_orders.runs = wanted; };
-        seams.armedSpell = [](const CAgent&) { return s_orders.armedSpell; };
-        seams.castSpell = [](CAgent&, int32_t, int32_t kind, int32_t, int32_t x, int32_t y, int32_t) {
-            ++s_orders.casts;
-            s_orders.castKind = kind;
-            s_orders.castX = x;
-            s_orders.castY = y;
-        };
-        seams.actOnTraps = [](int32_t, int32_t, int32_t) {
-            ++s_orders.traps;
-            return s_orders.trapActs;
-        };
-        seams.npcAddressed = [](int32_t, int32_t agent) { s_orders.addressed = agent; };
-        m_seams = SetPlayerControllerSeams(seams);
-
-        g_PartyManager = &m_party;
-        CNpc& hero = AddNpc(kColumn, kRow);
-        hero.StateFlags |= SF_PartyMember;
-        m_hero = hero.Index;
-        m_party.AddMember(m_hero);
-        m_party.SelectMember(0, 0);
-        g_Mouse = new CMouse(nullptr);
-        g_Mouse->m_holdDelay = 500;
-        g_Player = &m_player;
-        // The hero in the screen's middle.
-        m_player.SetView(hero.X - g_ScreenWidth / 2, hero.Y - g_ScreenHeight / 2);
-    }
-    void TearDown() override
-    {
-        g_Player = nullptr;
-        g_PartyManager = nullptr;
-        SetPlayerControllerSeams(m_seams);
-        SetAgentActions(m_actions);
-        delete g_PlateManager;
-        g_PlateManager = nullptr;
-        g_ObjectManager = nullptr;
-        m_objects.reset();
-        m_images.reset();
-        ResetShellState();
-        MovementFixture::TearDown();
-    }
-
-    CNpc& Hero() { return *static_cast<CNpc*>(m_manager.GetAgent(m_hero)); }
-    // An agent of the world that nobody summoned.
-    CNpc& AddOther(int32_t column, int32_t row)
-    {
-        CNpc& npc = AddNpc(column, row);
-        npc.ClassValues.SummonedBy = -1;
-        return npc;
-    }
-
-    // The screen point over the middle of a cell.
-    std::pair<int32_t, int32_t> ScreenPointOfCell(int32_t column, int32_t row) const
-    {
-        const int32_t y = row * 32 + 16;
-        const int32_t x = column * 32 + 16 - y;
-        return {x - m_player.ViewX(), y - m_player.ViewY()};
-    }
-
-    // One game frame's input: the pointer's messages, the held state, the
-    // controller, then the clicks cleared as the frame ends.
-    void InputFrame()
-    {
-        g_Mouse->OnMessage(0, 0, 0);
-        g_Mouse->UpdateHeld();
-        m_player.ProcessWorldInput();
-        ClearClicks();
-        g_Mouse->SavePrevious();
-    }
-    void MoveMouse(int32_t x, int32_t y)
-    {
-        SetCursorPos(x, y);
-        g_Mouse->OnMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    }
-    void Press(int32_t x, int32_t y)
-    {
-        MoveMouse(x, y);
-        g_Mouse->OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    }
-    void Release(int32_t x, int32_t y)
-    {
-        MoveMouse(x, y);
-        g_Mouse->OnMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        Press(x, y);
-        InputFrame();
-        FakeTimer::Now() += 100;
-        Release(x, y);
-        InputFrame();
-    }
-    // Frames of the hero's walk with the view's centring, as the game frame
-    // runs them.
-    void WalkOutWithView()
-    {
-        for (int32_t frame = 0; frame < 400 && Frame(Hero()); ++frame)
-            m_player.CenterView();
-        m_player.CenterView();
-    }
-
-    // An object type 0 and one instance of it at the world point.
-    CObjectInstance& AddObject(int32_t x, int32_t y, int semantic)
-    {
-        if (!m_objects) {
-            std::filesystem::create_directories("static/imagelists");
-            std::filesystem::create_directories("dynamic");
-            WriteTextFile("dynamic/objects.000", "");
-            WriteTextFile("static/objects.000", "");
-            m_images = ImagesWithCounts({1});
-            m_objects = std::make_unique<CObjectManager>(kParentsFile, m_images.get(), nullptr, nullptr);
-            g_ObjectManager = m_objects.get();
-        }
-        CObjectInstance& object = *m_objects->NewInstance(0);
-        object.x = x;
-        object.y = y;
-        object.semantics.mask |= 1 << semantic;
-        return object;
-    }
-
-    CPartyManager m_party;
-    CPlayer m_player;
-    int32_t m_hero = -1;
-    TAgentActions m_actions;
-    TPlayerControllerSeams m_seams;
-    std::unique_ptr<CImageManager> m_images;
-    std::unique_ptr<CObjectManager> m_objects;
-};
 
 TEST_F(PlayerControllerTest, AGroundClickWalksTheHeroToTheCellAndTheViewFollows)
 {
@@ -361,6 +175,7 @@ TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTra
         s_orders = Orders{};
         s_orders.trapActs = c.trap;
         m_player.m_pendingRequest = 0;
+        g_MessageManager->ClearQueue();
         if (c.spellWaits) {
             m_player.m_targetSpell = 2;
             m_player.m_targetCaster = m_hero;
@@ -376,7 +191,10 @@ TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTra
         HoldKey(VK_CONTROL, false);
         EXPECT_EQ(s_orders.casts, c.effect == kCast ? 1 : 0);
         EXPECT_EQ(s_orders.addressed, c.effect == kTalk ? other.Index : -1);
-        EXPECT_EQ(m_player.m_pendingRequest, c.effect == kUse ? 1 : 0);
+        // A use is a request of the message layer; nothing waits for it.
+        EXPECT_EQ(g_MessageManager->Count() == 1 && g_MessageManager->Entry(0).code == MSG_USE_OBJECT,
+                  c.effect == kUse);
+        EXPECT_EQ(m_player.m_pendingRequest, 0);
         EXPECT_EQ(s_orders.moves.size(), c.effect == kWalk ? 1u : 0u);
         if (c.effect == kCast) {
             EXPECT_EQ(s_orders.castKind, kPlayerCastAtPoint);
