@@ -41,9 +41,9 @@ void AgentDrawStep()
         g_worldEffectsNext();
 }
 
-// A loaded game shows its promoted agents at once: from the first one near
-// the view (or a far member or scripted agent) on, each gets its visualizer.
-void LoadedAgentVisuals(CAgentManager& manager)
+} // namespace
+
+void GiveLoadedAgentsVisualizers(CAgentManager& manager)
 {
     const int32_t viewX = g_PlayerView ? g_PlayerView->ViewX() : 0;
     const int32_t viewY = g_PlayerView ? g_PlayerView->ViewY() : 0;
@@ -68,17 +68,14 @@ void LoadedAgentVisuals(CAgentManager& manager)
         agent->Fx = place.Fx;
         agent->Fy = place.Fy;
         agent->Height = place.Height;
-
     }
 }
-
-} // namespace
 
 void InstallAgentVisualSteps()
 {
     // Visualizers of a loaded game
     TAgentSaveSeams saveSeams = SetAgentSaveSeams(TAgentSaveSeams{});
-    saveSeams.agentsLoaded = LoadedAgentVisuals;
+    saveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
     SetAgentSaveSeams(saveSeams);
 
     TAgentSeams seams = AgentSeams();
