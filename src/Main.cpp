@@ -8,6 +8,7 @@
 #include "spells/MagicSemantic.h"
 #include "agents/AgentUseServices.h"
 #include "agents/AgentVisualSteps.h"
+#include "agents/RestWiring.h"
 #include "agents/Attractor.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "agents/EggLoading.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv)
     InstallGameSaving();
     InstallSaveFolderFiles();
     InstallEggPulseSteps();
+    // Resting through object use.
+    InstallRestSequence();
 
     // The property lists are read as the program starts, before the
     // configuration.

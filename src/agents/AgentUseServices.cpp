@@ -7,6 +7,7 @@
 #include "objects/ObjectManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
+#include "shell/RestSequence.h"
 #include "shell/TimeOfDay.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
@@ -124,6 +125,11 @@ void CAgentUseServices::HeroVoice(int32_t agent, int32_t event)
 void CAgentUseServices::FloatText(int32_t agent, const char* text)
 {
     said.push_back({agent, -1, text ? text : ""});
+}
+
+void CAgentUseServices::StartRest(int32_t hours)
+{
+    CRestSequence::Start(hours);
 }
 
 void CAgentUseServices::Monologue(const char* text)

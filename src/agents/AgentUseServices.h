@@ -38,6 +38,8 @@ public:
     int32_t TicksPerHour() override;
     int32_t GameRate() override;
     bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes) override;
+    // Resting: the rest sequence of the game frame.
+    void StartRest(int32_t hours) override;
 
     int32_t LearntSkillLevel(int32_t id) override;
     bool SkillByCode(int32_t code, int32_t* id, const char** name) override;

@@ -2,6 +2,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentSave.h"
 #include "agents/AgentSeams.h"
 #include "graphics/VorskedBinding.h"
 #include "shell/FrameFunctions.h"
@@ -42,8 +43,41 @@ void AgentDrawStep()
 
 } // namespace
 
+void GiveLoadedAgentsVisualizers(CAgentManager& manager)
+{
+    const int32_t viewX = g_PlayerView ? g_PlayerView->ViewX() : 0;
+    const int32_t viewY = g_PlayerView ? g_PlayerView->ViewY() : 0;
+    bool reached = false;
+    for (int32_t i = 0; i < manager.Count(); ++i) {
+        CAgent* agent = manager.GetAgent(i);
+        if (!agent || !agent->IsPromoted())
+            continue;
+        if (!reached) {
+            const int32_t d = int32_t(OctagonalDistance(agent->X - viewX, agent->Y - viewY));
+            const bool kept = (agent->StateFlags & SF_PartyMember) || (agent->ExtraFlags & XF_ScriptFrame);
+            reached = d < manager.PromoteRadius || (kept && d > manager.DemoteRadius);
+        }
+        if (!reached)
+            continue;
+        // The saved (true) place stands: the visualizer is set up around it
+        // and its midpoint offset taken off again.
+        const TAgentRecord place = *agent;
+        agent->CreateVisualizer();
+        agent->X = place.X - (agent->MidpointValid ? agent->Mx : 0);
+        agent->Y = place.Y - (agent->MidpointValid ? agent->My : 0);
+        agent->Fx = place.Fx;
+        agent->Fy = place.Fy;
+        agent->Height = place.Height;
+    }
+}
+
 void InstallAgentVisualSteps()
 {
+    // Visualizers of a loaded game
+    TAgentSaveSeams saveSeams = SetAgentSaveSeams(TAgentSaveSeams{});
+    saveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
+    SetAgentSaveSeams(saveSeams);
+
     TAgentSeams seams = AgentSeams();
     seams.visualUpdate = VisualUpdate;
     SetAgentSeams(seams);

@@ -82,7 +82,6 @@ void Recorder()
 {
     if (!g_InputRecorder)
         return;
-    StepPlaybackClock(g_InputRecorder->IsPlaying());
     if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
         if (g_Mouse)
             g_InputRecorder->RecordMouse(g_Mouse->State());
@@ -307,6 +306,10 @@ void RenderGameFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
+    // A played frame's time moves on before any of its steps, so a game
+    // loaded at its start sees no time pass until its clock advances.
+    if (g_InputRecorder)
+        StepPlaybackClock(g_InputRecorder->IsPlaying());
     for (const TFrameStep& step : g_gameSteps) {
         if (step.trace && StrongDebugOn())
             DebugPrint("Strong debug:%s", step.trace);

@@ -1,10 +1,15 @@
 // Saving and loading in the running program on the sample tree: a recorded
 // playback presses Ctrl+F5 and saves as "s1", presses Ctrl+F6 and loads
-// "s1" (with the question a running game asks), then saves as "s2". The two
-// saves hold the same blocks in the fixed order and the same files; the game
-// runs on between the load and the second save, so the blocks that passing
-// time changes (the clocks, the agents and their classes' timers, the eggs)
-// keep only their sizes.
+// "s1" (with the question a running game asks), and presses Ctrl+F5 again
+// in the frame before the load runs. The load runs at the start of a frame
+// and the save window opens at its end, pausing the clock before any tick,
+// so "s2" holds the loaded game: every block and every file equals "s1".
+// What the save does not keep stays out of the compare: the clock's timer
+// readings and its frame-driven animation counter, the screen pictures, and
+// the agents' fights and action sequences, which a load starts empty.
+#include "agents/AgentRecord.h"
+#include "agents/AgentSave.h"
+#include "core/ByteOrder.h"
 #include "core/RandomTable.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
@@ -14,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -33,11 +41,14 @@ struct TPlayedKey {
     int modifiers;
 };
 
-// Saves "s1", loads it over the running game, saves "s2".
+// Saves "s1", loads it over the running game, saves "s2". A key played in
+// frame n reaches the window after that frame; the load question's answer
+// (frame 22) sets the pending load in frame 23, which runs at the start of
+// frame 24; the Ctrl+F5 of frame 23 opens the save window at its end.
 constexpr TPlayedKey kSaveLoadKeys[] = {
     {4, kF5, kCtrl}, {8, 'S', 0},  {9, '1', 0},  {10, kEnter, 0},                   // save s1
     {14, kF6, kCtrl}, {17, 'S', 0}, {18, '1', 0}, {19, kEnter, 0}, {22, kEnter, 0}, // load s1
-    {28, kF5, kCtrl}, {32, 'S', 0}, {33, '2', 0}, {34, kEnter, 0},                  // save s2
+    {23, kF5, kCtrl}, {32, 'S', 0}, {33, '2', 0}, {34, kEnter, 0},                  // save s2
 };
 constexpr int kSaveLoadFrames = 40;
 
@@ -89,6 +100,53 @@ std::vector<std::pair<std::string, Bytes>> SaveBlocks(const Bytes& data)
     return blocks;
 }
 
+// "" when equal, else where the bytes first part.
+std::string DifferenceAt(const Bytes& saved, const Bytes& again)
+{
+    if (saved == again)
+        return "";
+    size_t at = 0;
+    while (at < saved.size() && at < again.size() && saved[at] == again[at])
+        ++at;
+    char text[96];
+    std::snprintf(text, sizeof text, "sizes %zu and %zu, first difference at byte %zu", saved.size(), again.size(), at);
+    return text;
+}
+
+void ZeroBytes(Bytes& bytes, size_t at, size_t count)
+{
+    for (size_t i = at; i < at + count && i < bytes.size(); ++i)
+        bytes[i] = 0;
+}
+
+// The clock's start, last animation and last accounting times are timer
+// readings (a load sets them to now) and its animation counter counts frames,
+// paused or not.
+void MaskClockReadings(Bytes& saved, Bytes& again)
+{
+    for (Bytes* block : {&saved, &again})
+        for (size_t field : {4, 6, 7, 8})
+            ZeroBytes(*block, 4 * field, 4);
+}
+
+// A load starts every agent without a fight and every promoted agent without
+// an action sequence; the record's words that say whether one is there.
+void MaskAgentRunState(Bytes& saved, Bytes& again)
+{
+    static const uint8_t kTag[] = {8, 0, 0, 0, 'n', 'e', 'w', ' ', 'n', 'p', 'c', 0};
+    for (Bytes* block : {&saved, &again}) {
+        auto at = block->begin();
+        while ((at = std::search(at, block->end(), std::begin(kTag), std::end(kTag))) != block->end()) {
+            const size_t kind = size_t(at - block->begin()) + sizeof kTag;
+            const size_t record = kind + 4;
+            ZeroBytes(*block, record + offsetof(TAgentRecord, fightSlot), 4);
+            if (kind + 4 <= block->size() && GetLE32(block->data() + kind) >= kSavedNpc)
+                ZeroBytes(*block, record + kBaseRecordBytes + offsetof(TNpcRecord, actionSequenceSlot), 4);
+            at += sizeof kTag;
+        }
+    }
+}
+
 TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
@@ -117,20 +175,37 @@ TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
     const auto second = SaveBlocks(ReadBinaryFile("savegames/s2/data.000"));
     ASSERT_EQ(first.size(), size_t(kSaveBlockCount + 1));
     ASSERT_EQ(second.size(), first.size());
-    const std::set<std::string> timed = {SaveBlockTag(kBlockAgentClasses), SaveBlockTag(kBlockAgents),
-                                         SaveBlockTag(kBlockEggs), SaveBlockTag(kBlockTime),
-                                         SaveBlockTag(kBlockGameclock)};
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].first, first[i].first);
-        if (timed.count(first[i].first))
-            EXPECT_EQ(second[i].second.size(), first[i].second.size()) << "block " << first[i].first;
-        else
-            EXPECT_EQ(second[i].second, first[i].second) << "block " << first[i].first;
+        Bytes saved = first[i].second;
+        Bytes again = second[i].second;
+        if (first[i].first == SaveBlockTag(kBlockGameclock))
+            MaskClockReadings(saved, again);
+        if (first[i].first == SaveBlockTag(kBlockAgents))
+            MaskAgentRunState(saved, again);
+        EXPECT_EQ(DifferenceAt(saved, again), "") << "block \"" << first[i].first << "\"";
     }
-    for (const char* name : {"world.x0", "objects.x0", "extfree.x0", "shroud.x0", "inv.i0", "inv.b0", "inv.i1",
-                             "inv.b1", "inv.i2", "inv.b2", "items.000"})
-        EXPECT_EQ(ReadBinaryFile(std::string("savegames/s2/") + name), ReadBinaryFile(std::string("savegames/s1/") + name))
-            << name;
+
+    // Every other file of the folder, the subsystems' own files included.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("savegames/s1"))
+        names.insert(entry.path().filename().string());
+    std::set<std::string> namesAgain;
+    for (const auto& entry : std::filesystem::directory_iterator("savegames/s2"))
+        namesAgain.insert(entry.path().filename().string());
+    EXPECT_EQ(namesAgain, names);
+    for (const std::string& name : names) {
+        if (name == "data.000" || name == "shot.xxx")
+            continue;
+        Bytes saved = ReadBinaryFile("savegames/s1/" + name);
+        Bytes again = ReadBinaryFile("savegames/s2/" + name);
+        // The preview's picture is the screen's; its header is the game's.
+        if (name == "quickinfo.000") {
+            saved.resize(std::min(saved.size(), size_t(kQuickInfoHeaderBytes)));
+            again.resize(std::min(again.size(), size_t(kQuickInfoHeaderBytes)));
+        }
+        EXPECT_EQ(DifferenceAt(saved, again), "") << name;
+    }
 }
 
 } // namespace

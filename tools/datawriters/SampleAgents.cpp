@@ -44,6 +44,8 @@ bool WriteSampleAgents(const char* folder)
                                 "set level 1\r\n"
                                 "set strength 10\r\n"
                                 "set stamina 20\r\n"
+                                // The trade picture is the portrait.
+                                "set trade 0\r\n"
                                 "end class\r\n"
                                 "new class " +
                                 kSampleClassNames[1] + "\r\n" +
@@ -57,6 +59,7 @@ bool WriteSampleAgents(const char* folder)
                                 "set sight 8\r\n"
                                 "set tactics 0,0\r\n"
                                 "set alignment Ghouls\r\n"
+                                "set trade 0\r\n"
                                 "end class\r\n"
                                 // The hero, and a ghoul that keeps watch and
                                 // attacks whoever its variable names.
