@@ -1,5 +1,6 @@
 #include "agents/AgentSave.h"
 
+#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentSight.h"
@@ -375,6 +376,25 @@ void CAgentManager::SaveAgents(TSaveStream& stream)
     }
 }
 
+void EquipLoadedAgents(CAgentManager& manager)
+{
+    for (int32_t i = 0; i <= manager.ListAgentCount && i < manager.Count(); ++i) {
+        CAgent* agent = manager.GetAgent(i);
+        if (!agent || agent->Inventory == -1)
+            continue;
+        CAgentInventory holder;
+        holder.Attach(i);
+        holder.RecomputeEquipment();
+        if (!(agent->StateFlags & SF_PartyMember))
+            continue;
+        agent->ClassValues.CurrentWeight = holder.GetWeight();
+        if (IsOverloaded(agent->ClassValues.CurrentWeight, CarryingCapacity(*agent)))
+            agent->StateFlags |= SF_Overloaded;
+        else
+            agent->StateFlags &= ~SF_Overloaded;
+    }
+}
+
 void CAgentManager::LoadAgents(TSaveStream& stream)
 {
     const int32_t count = ReadInt(stream, "the agent count");
@@ -419,6 +439,7 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     ListAgentCount = listCount;
     m_slots.clear();
     m_attackers.clear();
+    EquipLoadedAgents(*this);
     // Groups are not saved: the members' places rebuild them.
     if (AgentManagerHooks().rejoinGroups)
         AgentManagerHooks().rejoinGroups(*this);

@@ -26,7 +26,7 @@ struct TAgentSaveSeams {
     void (*loadSpecial)(TSaveStream& stream, CHeroSpecial& special) = nullptr;
     // The member's unspent stat points, taken before a save; unset: kept.
     int32_t (*unspentStatPoints)(const CPartyMember& member) = nullptr;
-    // After the agent block: inventories into holders and visualizers.
+    // After the agent block, its inventories and groups: the visualizers.
     void (*agentsLoaded)(CAgentManager& manager) = nullptr;
 };
 
@@ -45,3 +45,6 @@ void SaveAgent(TSaveStream& stream, CAgent& agent);
 // A new agent of the kind read from the stream; `classes` gives the class
 // by index. Damage stops through FatalError.
 std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgentManager& classes);
+// The listed agents' loaded inventories go into holders: equipment from the
+// equipped entries, and a party member's weight and overload.
+void EquipLoadedAgents(CAgentManager& manager);

@@ -1,5 +1,7 @@
 #include "ItemMessageFixture.h"
 
+#include "agents/AgentSave.h"
+
 #include "core/Config.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
@@ -252,6 +254,34 @@ TEST_F(EquipmentRulesTest, BrokenOrTooDemandingWeaponsAreNotEquipped)
     g_AgentItemHooks.hasKeyImage = [](int32_t) { return true; };
     EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderLookChanged);
     EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderLookChanged);
+}
+
+// After a load the listed agents' inventories give their equipment, weight
+// and overload again; agents behind the list are left as they are.
+TEST_F(EquipmentRulesTest, LoadedListedAgentsTakeTheirEquipmentAndWeight)
+{
+    const int32_t member = AddMember(0, 0);
+    const int32_t later = AddMember(1, 0);
+    CItemStatistic* worn = nullptr;
+    CItemStatistic* laterWorn = nullptr;
+    Put(0, 7, NewSword(&worn), kWeaponSlot);
+    Put(1, 7, NewSword(&laterWorn), kWeaponSlot);
+    for (const int32_t index : {member, later}) {
+        AgentAt(index).m_equipment[kWeaponSlot] = nullptr;
+        AgentAt(index).ClassValues.CurrentWeight = 99999;
+        AgentAt(index).StateFlags |= SF_Overloaded;
+    }
+    m_agents.ListAgentCount = member;
+
+    EquipLoadedAgents(m_agents);
+    CAgentInventory holder;
+    holder.Attach(member);
+    EXPECT_EQ(AgentAt(member).m_equipment[kWeaponSlot], worn);
+    EXPECT_EQ(AgentAt(member).ClassValues.CurrentWeight, holder.GetWeight());
+    EXPECT_FALSE(AgentAt(member).StateFlags & SF_Overloaded);
+    EXPECT_EQ(AgentAt(later).m_equipment[kWeaponSlot], nullptr);
+    EXPECT_EQ(AgentAt(later).ClassValues.CurrentWeight, 99999);
+    EXPECT_TRUE(AgentAt(later).StateFlags & SF_Overloaded);
 }
 
 TEST_F(EquipmentRulesTest, EquipmentIsRebuiltFromTheEquippedEntriesAndMerchantsRepair)
