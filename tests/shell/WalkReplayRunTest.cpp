@@ -56,8 +56,8 @@ constexpr TWalkKey kWalkSaveKeys[] = {
     {kWalkSaveFrame + 6, kWalkEnter, 0},
 };
 
-// The mouse rests at the centre, moves to the goal, clicks once on the ground down to the
-// right and stays there; at the end the game is saved as "w1".
+// The mouse rests at the centre, moves onto the free ground down to the
+// left, clicks there once and stays; at the end the game is saved as "w1".
 void WriteWalkPlayback(const char* path)
 {
     InitRandomTable();
