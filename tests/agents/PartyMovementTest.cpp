@@ -143,6 +143,48 @@ TEST_F(PartyMovementTest, ClickWalkRefusesStepsThatWouldLeadBack)
     EXPECT_EQ(outside.CellDestinationX, kColumn + 2);
 }
 
+TEST_F(PartyMovementTest, ClickWalkFallsBackToShorterLookAheads)
+{
+    // Walls around a member (M, the text's row 1, character 6) and a click
+    // 300 pixels east. The step towards the four-cell goal (and in the
+    // second case the three-cell one) would be undone by the way on towards
+    // the click; the next shorter look-ahead is taken. The goals of the
+    // three tries lie on different cells, so the destination tells which
+    // try walked.
+    struct Case {
+        int32_t lookAhead;
+        std::vector<std::string> walls;
+        int32_t goalDColumn, goalDRow; // the destination from the member's cell
+        int32_t stepDColumn, stepDRow; // the first step
+    };
+    const Case cases[] = {
+        {3, {".......#.##...", // the four-cell goal's cell is walled: it moves to (4, -1)
+             ".......#..#...",
+             "....#........."},
+         3, 0, 0, 1},
+        {2, {"............#.", // the three- and two-cell goals move to row -1
+             "........##.#.."},
+         2, -1, 1, -1},
+    };
+    int32_t row = kRow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lookAhead);
+        row += 20;
+        Paint(kColumn - 7, row - 1, c.walls);
+        CPartyMember& member = AddMember(kColumn, row);
+        ASSERT_FALSE(Flags(kColumn, row) & kCellBlocked);
+        ASSERT_EQ(member.WalkToPoint(member.TrueX() + 300, member.TrueY()), 1);
+        EXPECT_EQ(member.CellDestinationX, kColumn + c.goalDColumn);
+        EXPECT_EQ(member.CellDestinationY, row + c.goalDRow);
+        EXPECT_EQ(Nodes(member), (std::vector<std::pair<int32_t, int32_t>>{
+                                     {kColumn, row}, {kColumn + c.stepDColumn, row + c.stepDRow}}));
+        WalkOut(member);
+        EXPECT_EQ(member.CellX(), kColumn + c.stepDColumn);
+        EXPECT_EQ(member.CellY(), row + c.stepDRow);
+        m_manager.RemoveAgent(member.Index);
+    }
+}
+
 TEST_F(PartyMovementTest, ClickWalkUnsticksAMemberOnABlockedCell)
 {
     CPartyMember& member = AddMember(kColumn, kRow);
