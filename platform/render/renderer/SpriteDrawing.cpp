@@ -21,14 +21,17 @@ void DrawSpriteHalf(const PixelTarget& target, const TSprite* sprite, int32_t x,
 
 namespace {
 
+// Each channel is weighed on its own: with red and blue in one product the
+// fraction bits of red land in blue (a 256 weight needs 8 free bits between
+// fields, and the 16-bit layouts leave 5 or 6).
 uint16_t BlendPixel(uint16_t over, uint16_t under, int32_t alpha, bool is565)
 {
-    const uint32_t greenMask = is565 ? 0x7E0 : 0x3E0;
-    const uint32_t redBlueMask = is565 ? 0xF81F : 0x7C1F;
+    const uint32_t masks[3] = {is565 ? 0xF800u : 0x7C00u, is565 ? 0x7E0u : 0x3E0u, 0x1Fu};
     const uint32_t a = uint32_t(alpha);
-    const uint32_t redBlue = ((over & redBlueMask) * a + (under & redBlueMask) * (256 - a)) >> 8;
-    const uint32_t green = ((over & greenMask) * a + (under & greenMask) * (256 - a)) >> 8;
-    return uint16_t((redBlue & redBlueMask) | (green & greenMask));
+    uint32_t blended = 0;
+    for (const uint32_t mask : masks)
+        blended |= (((over & mask) * a + (under & mask) * (256 - a)) >> 8) & mask;
+    return uint16_t(blended);
 }
 
 template <bool Mirrored>
