@@ -33,6 +33,7 @@
 #include "shell/GameSaving.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
+#include "shell/PartyMovementWiring.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();
     InstallPlayerViewSteps();
+    // The party members' walk reaches the player controller and the world.
+    InstallPartyMovementWiring();
     // Save and load in play; the eggs step runs first in the game flow.
     InstallGameSaving();
     InstallSaveFolderFiles();
