@@ -34,6 +34,7 @@
 #include "shell/GameSaving.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
+#include "shell/PartyMovementWiring.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv)
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();
     InstallPlayerViewSteps();
+    // The party members' walk reaches the player controller and the world.
+    InstallPartyMovementWiring();
     // Save and load in play; the eggs step runs first in the game flow.
     InstallGameSaving();
     InstallSaveFolderFiles();
