@@ -339,6 +339,26 @@ TEST_F(ClothingFrameTest, ADressedSampleHeroMatchesTheGoldenFrame)
     const std::vector<uint16_t> screen = ReadScreen();
     EXPECT_GT(std::count(screen.begin(), screen.end(), Rgb565(200, 170, 20)), 20);
     EXPECT_GT(std::count(screen.begin(), screen.end(), Rgb565(200, 200, 210)), 20);
+    // The figure stands on the agent's point, as plain figures do: the point
+    // lies within the drawn figure's width and near its feet.
+    {
+        const int32_t screenWidth = int32_t(g_VorskedSurface->Width());
+        int32_t left = screenWidth, right = -1, bottom = -1;
+        for (size_t i = 0; i < screen.size(); ++i) {
+            if (screen[i] == Rgb565(64, 64, 64))
+                continue;
+            const int32_t x = int32_t(i) % screenWidth, y = int32_t(i) / screenWidth;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+        ASSERT_TRUE(member.MidpointValid);
+        const int32_t pointX = member.X + member.Mx - viewX;
+        const int32_t pointY = member.Y + member.My - member.Height - viewY;
+        EXPECT_GE(pointX, left);
+        EXPECT_LE(pointX, right);
+        EXPECT_NEAR(pointY, bottom, 12);
+    }
     g_ScreenWidth = width;
     g_ScreenHeight = height;
 

@@ -22,6 +22,18 @@ struct TSampleAction {
 constexpr TSampleAction kActions[] = {{'A', 20}, {'B', 20}, {'C', 20}, {'D', 20}, {'E', 5}, {'Q', 20}};
 // The actions that show the sample sword.
 constexpr const char* kSwordActions = "ABCD";
+// The figure's feet in the character's frame space: the middle of the
+// combiner's 32-long collision box whose corner lies at (90, 154). The
+// layers' places below are given from the figure's corner at (16, 16).
+constexpr int16_t kHeroFeetX = 106;
+constexpr int16_t kHeroFeetY = 154;
+constexpr int16_t kHeroShiftX = kHeroFeetX - 16 - 16;
+constexpr int16_t kHeroShiftY = kHeroFeetY - 16 - 62;
+
+TLayerFrame HeroLayerFrame(const TSprite* sprite, int16_t x, int16_t y)
+{
+    return MakeLayerFrame(sprite, int16_t(x + kHeroShiftX), int16_t(y + kHeroShiftY));
+}
 
 // One sprite per layer, freed with the writer's work done.
 class CSpriteHolder {
@@ -61,7 +73,7 @@ bool WriteHero(const std::filesystem::path& folder, int type)
         for (int layer = 0; layer < 3; ++layer) {
             std::vector<TLayerFrame> frames;
             for (int d = 0; d < action.directions; ++d)
-                frames.push_back(MakeLayerFrame(layers[layer], places[layer][0], places[layer][1]));
+                frames.push_back(HeroLayerFrame(layers[layer], places[layer][0], places[layer][1]));
             const char code[5] = {'M', action.letter, letters[layer], '0', 0};
             if (!writer.AddKey(code, frames))
                 return false;
@@ -80,7 +92,7 @@ bool WriteHero(const std::filesystem::path& folder, int type)
     for (const TSampleAction& action : kActions) {
         std::vector<TLayerFrame> capFrames;
         for (int d = 0; d < action.directions; ++d)
-            capFrames.push_back(MakeLayerFrame(capSprite, 25, 12));
+            capFrames.push_back(HeroLayerFrame(capSprite, 25, 12));
         const char capCode[5] = {'M', action.letter, 'D', 'C', 0};
         if (!writer.AddKey(capCode, capFrames))
             return false;
@@ -88,13 +100,14 @@ bool WriteHero(const std::filesystem::path& folder, int type)
             continue;
         std::vector<TLayerFrame> swordFrames;
         for (int d = 0; d < action.directions; ++d)
-            swordFrames.push_back(MakeLayerFrame(swordSprite, 42, 22));
+            swordFrames.push_back(HeroLayerFrame(swordSprite, 42, 22));
         const char swordCode[5] = {'M', action.letter, 'C', 'E', 0};
         if (!writer.AddKey(swordCode, swordFrames))
             return false;
     }
-    writer.SetMaxSize(64, 96);
-    writer.SetCentre(32, 80);
+    // Mirrored frames turn about the feet.
+    writer.SetMaxSize(2 * kHeroFeetX, 2 * kHeroFeetY);
+    writer.SetCentre(kHeroFeetX, kHeroFeetY);
     return writer.Finish();
 }
 
