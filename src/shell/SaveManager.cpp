@@ -116,16 +116,16 @@ void Step(const char* text)
 constexpr int kSaveProgressSteps = 18;
 constexpr int kLoadProgressSteps = 22;
 
-class TProgressScreen {
+class TSaveManagerProgress {
 public:
-    TProgressScreen(int steps, const char* background) : m_opened(!IsLoadingScreenOpen())
+    TSaveManagerProgress(int steps, const char* background) : m_opened(!IsLoadingScreenOpen())
     {
         if (m_opened)
             OpenLoadingScreen(nullptr, steps, background);
     }
-    ~TProgressScreen() { Close(); }
-    TProgressScreen(const TProgressScreen&) = delete;
-    TProgressScreen& operator=(const TProgressScreen&) = delete;
+    ~TSaveManagerProgress() { Close(); }
+    TSaveManagerProgress(const TSaveManagerProgress&) = delete;
+    TSaveManagerProgress& operator=(const TSaveManagerProgress&) = delete;
     void Close()
     {
         if (m_opened)
@@ -713,7 +713,7 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         return Fail(temporary, "Can't save " + std::string(folder) + ": " + temporary + " cannot be made");
 
     const char* shot = picture ? picture : kDefaultSavePicture;
-    TProgressScreen progress(kSaveProgressSteps, shot);
+    TSaveManagerProgress progress(kSaveProgressSteps, shot);
     if (FileExists(shot) && !CopyFileA(shot, Join(temporary.c_str(), "shot.xxx").c_str(), FALSE))
         return Fail(temporary, "Can't save: error copying " + std::string(shot));
     if (g_folderSeams.writeFiles && !g_folderSeams.writeFiles(temporary.c_str()))
@@ -779,7 +779,7 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     loading = 1;
     if (g_folderSeams.resetPlates)
         g_folderSeams.resetPlates();
-    TProgressScreen progress(kLoadProgressSteps, Join(folder.c_str(), "shot.xxx").c_str());
+    TSaveManagerProgress progress(kLoadProgressSteps, Join(folder.c_str(), "shot.xxx").c_str());
     if (g_folderSeams.readFiles && !g_folderSeams.readFiles(folder.c_str()))
         FatalError("Can't load %s", folder.c_str());
     TOpenFile file(data, "rb");
