@@ -58,10 +58,8 @@ bool GameSavingRunning()
 
 void GameSavingClosed(int mode, bool)
 {
-    if (mode == kLoadSaveSave && g_savePausedClock && g_GameClock)
-        g_GameClock->Resume();
     if (mode == kLoadSaveSave)
-        g_savePausedClock = false;
+        ResumeClockPausedBySave();
 }
 
 void OpenSaveWindow()
@@ -95,6 +93,13 @@ void SetPendingLoad(const char* folder)
 const std::string& PendingLoad()
 {
     return g_pendingLoad;
+}
+
+void ResumeClockPausedBySave()
+{
+    if (g_savePausedClock && g_GameClock)
+        g_GameClock->Resume();
+    g_savePausedClock = false;
 }
 
 void ResetGameSaving()

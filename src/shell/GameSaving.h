@@ -17,6 +17,10 @@ bool GameSaveRequested();
 void SetPendingLoad(const char* folder);
 const std::string& PendingLoad();
 
+// A finished save (or the save window closing) runs the clock again when
+// the save request paused it, and forgets that it did.
+void ResumeClockPausedBySave();
+
 // Saves into "savegames\<slot>" with "dynamic\shot.xxx" as its picture;
 // false (reported, the old save kept) for a bad name or a failed save.
 bool SaveGameToSlot(const char* slot);

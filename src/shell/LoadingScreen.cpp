@@ -26,6 +26,8 @@ struct LoadingScreenState {
     char caption[256] = "KELTARON game activated";
     int32_t frameCounter = 0;
     LoadingScreenPrinter printer = nullptr;
+    // What the screen was opened with.
+    std::string backgroundName;
 };
 
 LoadingScreenState& State()
@@ -103,6 +105,7 @@ void OpenLoadingScreen(void*, int steps, const char* background)
     state.open = true;
     std::snprintf(state.caption, sizeof state.caption, "%s", "KELTARON game activated");
     state.steps = steps > 0 ? steps : 1;
+    state.backgroundName = background ? background : "";
     LoadPictures(background);
     state.current = 0;
 }
@@ -199,4 +202,14 @@ const char* LoadingScreenCaption()
 void SetLoadingScreenPrinter(LoadingScreenPrinter printer)
 {
     State().printer = printer;
+}
+
+int LoadingScreenStepCount()
+{
+    return State().steps;
+}
+
+const char* LoadingScreenBackground()
+{
+    return State().backgroundName.c_str();
 }

@@ -20,6 +20,10 @@ void FreeLoadingScreen();
 bool IsLoadingScreenOpen();
 int LoadingScreenCurrentStep();
 const char* LoadingScreenCaption();
+// What the screen was opened with: its number of steps and background file
+// ("" for none).
+int LoadingScreenStepCount();
+const char* LoadingScreenBackground();
 
 // With "debug on" the screen prints the version tag and the caption; the
 // text code installs the printer (ScreenPrintf with "%s"). Null prints nothing.

@@ -205,5 +205,6 @@ void InstallSaveFolderFiles()
     seams.interfaceReset = ResetInterfaceForLoad;
     seams.startPlaying = StartLoadedGame;
     seams.finishLoad = FinishLoadedGame;
+    seams.resetPlates = ResetPlatesForLoad;
     SetSaveFolderSeams(seams);
 }

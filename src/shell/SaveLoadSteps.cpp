@@ -11,6 +11,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
+#include "plates/PlateManager.h"
 #include "platform/win32/GamePath.h"
 #include "plates/TeleportPlate.h"
 #include "rules/Statistics.h"
@@ -18,6 +19,7 @@
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
+#include "shell/QuickSlotPlate.h"
 #include "shell/ShellState.h"
 #include "story/DialogWrapper.h"
 #include "story/StoryEvents.h"
@@ -184,6 +186,21 @@ void ResetInterfaceForLoad()
     OwnSaveStep("Interface reset");
     if (g_loadInterfaceSeams.openEnergySlotPlate)
         g_loadInterfaceSeams.openEnergySlotPlate();
+}
+
+void ResetPlatesForLoad()
+{
+    if (g_Player) {
+        g_Player->CloseOwnPlates();
+        g_Player->CancelTargeting();
+    }
+    // No book reader is built yet, so none is open.
+    if (!g_PlateManager)
+        return;
+    g_PlateManager->Update(0);
+    delete g_PlateManager;
+    g_PlateManager = new CPlateManager;
+    CreateQuickSlotPlate();
 }
 
 void StartLoadedGame()

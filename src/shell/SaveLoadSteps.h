@@ -22,6 +22,10 @@ std::string CheckOwnSaveFiles(const char* folder);
 bool RunLoadMiddleSteps(const char* folder);
 // "Interface reset" between the party and skill blocks.
 void ResetInterfaceForLoad();
+// The load's first steps: the player's own plates closed, the object
+// highlight cleared, the plate manager updated once and made anew (every
+// plate goes) with the quick-slot plate.
+void ResetPlatesForLoad();
 // The loaded game starts playing.
 void StartLoadedGame();
 // After "Finished loading": the interface rebuilt from the hero, the hero

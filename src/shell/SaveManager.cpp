@@ -11,9 +11,11 @@
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
 #include "core/SaveStream.h"
+#include "graphics/VorskedBinding.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "shell/GameClock.h"
+#include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
 #include "shell/TimeOfDay.h"
 #include "world/TrapManager.h"
@@ -108,6 +110,32 @@ void Step(const char* text)
     if (IsLoadingScreenOpen())
         LoadingStep(text);
 }
+
+// Save and load progress: the loading screen is opened unless a caller (the
+// compiled start) has one open, and closed again only when opened here.
+constexpr int kSaveProgressSteps = 18;
+constexpr int kLoadProgressSteps = 22;
+
+class TSaveManagerProgress {
+public:
+    TSaveManagerProgress(int steps, const char* background) : m_opened(!IsLoadingScreenOpen())
+    {
+        if (m_opened)
+            OpenLoadingScreen(nullptr, steps, background);
+    }
+    ~TSaveManagerProgress() { Close(); }
+    TSaveManagerProgress(const TSaveManagerProgress&) = delete;
+    TSaveManagerProgress& operator=(const TSaveManagerProgress&) = delete;
+    void Close()
+    {
+        if (m_opened)
+            CloseLoadingScreen();
+        m_opened = false;
+    }
+
+private:
+    bool m_opened;
+};
 
 void WriteInt(TSaveStream& stream, int32_t value)
 {
@@ -685,6 +713,7 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         return Fail(temporary, "Can't save " + std::string(folder) + ": " + temporary + " cannot be made");
 
     const char* shot = picture ? picture : kDefaultSavePicture;
+    TSaveManagerProgress progress(kSaveProgressSteps, shot);
     if (FileExists(shot) && !CopyFileA(shot, Join(temporary.c_str(), "shot.xxx").c_str(), FALSE))
         return Fail(temporary, "Can't save: error copying " + std::string(shot));
     if (g_folderSeams.writeFiles && !g_folderSeams.writeFiles(temporary.c_str()))
@@ -712,6 +741,10 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
     if (hadSave)
         DeleteTree(old.c_str());
     Step("Finished");
+    progress.Close();
+    if (g_VorskedTextureCache)
+        g_VorskedTextureCache->ReleaseAll();
+    ResumeClockPausedBySave();
     return true;
 }
 
@@ -744,6 +777,9 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     }
 
     loading = 1;
+    if (g_folderSeams.resetPlates)
+        g_folderSeams.resetPlates();
+    TSaveManagerProgress progress(kLoadProgressSteps, Join(folder.c_str(), "shot.xxx").c_str());
     if (g_folderSeams.readFiles && !g_folderSeams.readFiles(folder.c_str()))
         FatalError("Can't load %s", folder.c_str());
     TOpenFile file(data, "rb");
@@ -764,6 +800,9 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
         // The other files are read between blocks 18 and 19.
         if (block == kBlockNoMagicZones && g_folderSeams.loadMiddle && !g_folderSeams.loadMiddle(folder.c_str()))
             FatalError("Can't load %s", folder.c_str());
+        // "Assembling misc." is the last step shown.
+        if (block == kBlockNoMagicZones)
+            progress.Close();
     }
     g_SaveStream.SetFile(previous);
     file.Close();

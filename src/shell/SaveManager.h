@@ -91,6 +91,9 @@ struct TSaveFolderSeams {
     void (*interfaceReset)() = nullptr;
     void (*startPlaying)() = nullptr;
     void (*finishLoad)() = nullptr;
+    // Load plates: the load's first step closes the plates and rebuilds the
+    // plate manager with the quick-slot plate.
+    void (*resetPlates)() = nullptr;
 };
 TSaveFolderSeams SetSaveFolderSeams(const TSaveFolderSeams& seams);
 

@@ -11,7 +11,11 @@
 #include "core/Error.h"
 #include "core/SaveStream.h"
 #include "core/StateFile.h"
+#include "gui/BMFloatFormControl.h"
+#include "gui/BMGui.h"
 #include "menus/UserNotes.h"
+#include "plates/ControlPlate.h"
+#include "plates/PlateManager.h"
 #include "plates/TeleportPlate.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
@@ -21,6 +25,8 @@
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
+#include "shell/QuickSlotAction.h"
+#include "shell/QuickSlotPlate.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
 #include "story/StoryEvents.h"
@@ -222,6 +228,178 @@ TEST_F(SaveManagerStepsTest, TheLoadingScreenShowsEveryStepInOrder)
                                                    "Partymanager load", "Interface reset", "Skill load", "Time load",
                                                    "Clock load", "Traps load", "Dialog load", "Story load",
                                                    "Assembling misc.", "Finished loading"}));
+}
+
+// The loading screen as a block of the stream found it while saving and
+// loading, and the plates as the load's block found them.
+struct TProgressSeen {
+    bool open = false;
+    int steps = 0;
+    std::string background;
+};
+TProgressSeen s_savingSeen, s_loadingSeen;
+int s_platesWhileLoading = -1;
+
+TProgressSeen SeeProgress()
+{
+    return {IsLoadingScreenOpen(), LoadingScreenStepCount(), LoadingScreenBackground()};
+}
+
+// The party block notes what it sees; the stream itself is unchanged.
+class ProgressAndPlatesTest : public SaveManagerStepsTest {
+protected:
+    ProgressAndPlatesTest()
+    {
+        TSaveFolderSeams seams;
+        seams.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
+        seams.writeOwnFiles = WriteOwnSaveFiles;
+        seams.checkOwnFiles = CheckOwnSaveFiles;
+        seams.loadMiddle = RunLoadMiddleSteps;
+        seams.resetPlates = ResetPlatesForLoad;
+        SetSaveFolderSeams(seams);
+        TSaveBlockHandlers noting;
+        noting.save = [](TSaveStream&) { s_savingSeen = SeeProgress(); };
+        noting.load = [](TSaveStream&) {
+            s_loadingSeen = SeeProgress();
+            s_platesWhileLoading = 0;
+            for (int layer = 0; g_PlateManager && layer < kPlateLayerCount; ++layer)
+                s_platesWhileLoading += g_PlateManager->PlateCount(layer);
+        };
+        noting.check = [](TSaveStream&) {};
+        m_keptParty = SetSaveBlockHandlers(kBlockParty, noting);
+        s_savingSeen = s_loadingSeen = TProgressSeen{};
+        s_platesWhileLoading = -1;
+    }
+    ~ProgressAndPlatesTest() override
+    {
+        SetSaveBlockHandlers(kBlockParty, m_keptParty);
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
+        delete g_BMGui;
+        g_BMGui = nullptr;
+        g_Player = nullptr;
+    }
+
+    TSaveBlockHandlers m_keptParty;
+};
+
+TEST_F(ProgressAndPlatesTest, SaveAndLoadOpenTheirOwnLoadingScreenUnlessOneIsOpen)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", "static\\title.tga")) << CSaveManager::LastError();
+    EXPECT_TRUE(s_savingSeen.open);
+    EXPECT_EQ(s_savingSeen.steps, 18);
+    EXPECT_EQ(s_savingSeen.background, "static\\title.tga");
+    EXPECT_FALSE(IsLoadingScreenOpen()) << "the save closes what it opened";
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    EXPECT_EQ(s_savingSeen.background, kDefaultSavePicture);
+
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_TRUE(s_loadingSeen.open);
+    EXPECT_EQ(s_loadingSeen.steps, 22);
+    EXPECT_EQ(s_loadingSeen.background, "savegames/one\\shot.xxx");
+    EXPECT_FALSE(IsLoadingScreenOpen()) << "the load closes what it opened";
+
+    // A screen already open (the compiled start's) is used and stays open.
+    OpenLoadingScreen(nullptr, 60, "static\\start.tga");
+    ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
+    ASSERT_TRUE(CSaveManager::Load("savegames/two", "dynamic")) << CSaveManager::LastError();
+    for (const TProgressSeen& seen : {s_savingSeen, s_loadingSeen}) {
+        EXPECT_TRUE(seen.open);
+        EXPECT_EQ(seen.steps, 60);
+        EXPECT_EQ(seen.background, "static\\start.tga");
+    }
+    EXPECT_TRUE(IsLoadingScreenOpen());
+    CloseLoadingScreen();
+
+    // A refused load opens nothing and closes nothing.
+    std::filesystem::remove("savegames/two/story.000");
+    s_loadingSeen = TProgressSeen{};
+    OpenLoadingScreen(nullptr, 7, nullptr);
+    EXPECT_FALSE(CSaveManager::Load("savegames/two", "dynamic"));
+    EXPECT_EQ(LoadingScreenStepCount(), 7);
+    EXPECT_TRUE(IsLoadingScreenOpen());
+    CloseLoadingScreen();
+    EXPECT_FALSE(CSaveManager::Load("savegames/two", "dynamic"));
+    EXPECT_FALSE(IsLoadingScreenOpen());
+    EXPECT_FALSE(s_loadingSeen.open);
+}
+
+TEST_F(ProgressAndPlatesTest, TheLoadRebuildsThePlatesWithTheQuickSlotPlate)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    g_PlateManager = new CPlateManager;
+    g_BMGui = new CBMGui(0);
+    CPlayer player;
+    g_Player = &player;
+    auto* own = new CControlPlate(nullptr, 40, 30);
+    own->SetName("OwnPlate");
+    g_PlateManager->AddPlate(3, own, 10, 10, 0);
+    player.AddOwnPlate("OwnPlate");
+    auto* other = new CControlPlate(nullptr, 40, 30);
+    other->SetName("Before");
+    g_PlateManager->AddPlate(kQuickSlotPlateLayer, other, 100, 100, 0);
+    player.m_objectToHighlight = player.m_highlightedObject = 12;
+
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(player.OwnPlateCount(), 0);
+    EXPECT_EQ(player.m_highlightedObject, -1);
+    EXPECT_EQ(player.m_objectToHighlight, -1);
+    EXPECT_EQ(s_platesWhileLoading, 1) << "only the quick-slot plate outlives the load's first steps";
+    EXPECT_EQ(g_PlateManager->FindPlate("Before", nullptr), nullptr);
+    EXPECT_EQ(g_PlateManager->FindPlate("OwnPlate", nullptr), nullptr);
+    ASSERT_EQ(g_PlateManager->PlateCount(kQuickSlotPlateLayer), 1);
+    CQuickSlotPlate* quick = FindQuickSlotPlate();
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(g_PlateManager->PlateAt(kQuickSlotPlateLayer, 0), quick);
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(g_PlateManager->GetPlatePosition(quick, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(quick->m_layerField, 2);
+    ASSERT_NE(quick->Form(), nullptr);
+    EXPECT_EQ(quick->Form()->IconCount(), 0);
+    EXPECT_EQ(quick->Form()->GetEntryValue(0), 0);
+    EXPECT_EQ(quick->Form()->GetEntryValue(127), 0);
+    EXPECT_EQ(quick->Form()->GetEntryValue(128), 1) << "entries past 127 are not made";
+    // Without icons the plate leaves the mouse to the world.
+    EXPECT_FALSE(g_PlateManager->IsOverPlate(5, 5));
+    void* data = nullptr;
+    intptr_t value = 0;
+    EXPECT_NE(g_BMGui->FindCallback(kQuickSlotCallback, &data, &value), nullptr);
+    EXPECT_EQ(value, kQuickSlotCallback);
+
+    // A second load leaves one quick-slot plate.
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(g_PlateManager->PlateCount(kQuickSlotPlateLayer), 1);
+}
+
+TEST_F(ProgressAndPlatesTest, TheSaveResumesTheClockOnlyWhenTheSaveRequestPausedIt)
+{
+    g_GameClock = new CGameClock;
+    CGameClock& clock = *g_GameClock;
+    const struct {
+        const char* name;
+        bool pausedBefore;
+        bool pausedAfterSave;
+    } cases[] = {{"running clock paused by the request", false, false}, {"clock paused before", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGameSaving();
+        if (clock.IsPaused())
+            clock.Resume();
+        if (c.pausedBefore)
+            clock.Pause();
+        RequestGameSave();
+        RunSaveRequest();
+        EXPECT_TRUE(clock.IsPaused()) << "the save window holds the clock";
+        ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+        EXPECT_EQ(clock.IsPaused(), c.pausedAfterSave);
+        // The flag went with the save: another save leaves the clock alone.
+        clock.Pause();
+        ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+        EXPECT_TRUE(clock.IsPaused());
+    }
+    ResetGameSaving();
 }
 
 // What the interface rebuild asked of the panels, one line per call.
