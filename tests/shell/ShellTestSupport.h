@@ -21,6 +21,7 @@
 #include "menus/FullScreen.h"
 #include "shell/GameClock.h"
 #include "shell/LoadingScreen.h"
+#include "shell/PlateSystem.h"
 #include "shell/MessageManager.h"
 #include "shell/Mouse.h"
 #include "shell/DeusEx.h"
@@ -156,6 +157,7 @@ inline void ResetShellState()
     g_MainWindow = nullptr;
     ResetWindowSystem();
     ResetScreens();
+    DestroyPlateSystem();
 }
 
 class ShellTest : public testing::Test {
