@@ -2,8 +2,7 @@
 // object walks the leader there and the arrival uses the object; placing a
 // member closes the player's plates and its targeting; the rest holds the
 // view; footsteps sound from the floor tile; texts float at world points.
-#include "PlayerControllerFixture.h"
-#include "../world/WorldTestSupport.h"
+#include "PlayerWorldFixture.h"
 
 #include "agents/PartyMovement.h"
 #include "graphics/TextBoxes.h"
@@ -16,11 +15,11 @@
 #include <string>
 #include <vector>
 
-class PartyMovementWiringTest : public PlayerControllerTest {
+class PartyMovementWiringTest : public PlayerWorldTest {
 protected:
     void SetUp() override
     {
-        PlayerControllerTest::SetUp();
+        PlayerWorldTest::SetUp();
         m_hooks = PartyMovementHooks();
         InstallPartyMovementWiring();
         StartWorld();
@@ -50,43 +49,7 @@ protected:
         g_PendingRequest = 0;
         CRestSequence::fadeOut = CRestSequence::fadeIn = -1;
         SetPartyMovementHooks(m_hooks);
-        g_World = nullptr;
-        m_world.reset();
-        m_grid.SetSources(nullptr, nullptr, nullptr);
-        m_grid.Init(0, 0);
-        m_worldCells.reset();
-        PlayerControllerTest::TearDown();
-        m_cubes.reset();
-        m_animations.reset();
-    }
-
-    // The world tests' object types and a world around the hero.
-    void StartWorld()
-    {
-        std::filesystem::create_directories("static/imagelists");
-        std::filesystem::create_directories("dynamic");
-        WriteTextFile("dynamic/objects.000", "");
-        WriteParents(DefaultTypes());
-        ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", DefaultBoxes()));
-        m_images = ImagesWithCounts({int32_t(kDefaultTypes), 0, 4});
-        m_images->SetShortSlots(kTileImageList, 1);
-        m_animations = AnimationsInList1(m_images.get(), 2);
-        m_cubes.reset(MakeGameCubeManager(m_images.get()));
-        m_objects = std::make_unique<CObjectManager>(kParentsFile, m_images.get(), m_cubes.get(), m_animations.get());
-        g_ObjectManager = m_objects.get();
-        m_worldCells = std::make_unique<CCellManager>(m_cubes.get(), m_objects.get());
-        m_grid.Init(64, 64);
-        WriteEmptyWorldFile(kWorldFile);
-        TWorldManagers managers;
-        managers.cells = m_worldCells.get();
-        managers.objects = m_objects.get();
-        managers.images = m_images.get();
-        managers.animations = m_animations.get();
-        managers.quickGrid = &m_grid;
-        m_world = std::make_unique<CWorld>(kWorldFile, 64, 64, managers);
-        m_grid.SetSources(m_objects.get(), m_worldCells.get(), m_world.get());
-        g_World = m_world.get();
-        m_world->CenterOn(Hero().X, Hero().Y);
+        PlayerWorldTest::TearDown();
     }
 
     // A usable block at the leader's position plus (dx, 0); its index.
@@ -113,11 +76,6 @@ protected:
 
     CPartyMember* m_leader = nullptr;
     TPartyMovementHooks m_hooks;
-    std::unique_ptr<CAnimationManager> m_animations;
-    std::unique_ptr<CCubeManager> m_cubes;
-    std::unique_ptr<CCellManager> m_worldCells;
-    CQuickObjectGrid m_grid;
-    std::unique_ptr<CWorld> m_world;
 };
 
 TEST_F(PartyMovementWiringTest, AClickOnAFarUsableObjectWalksThereAndTheArrivalUsesIt)

@@ -3,8 +3,7 @@
 // armed object modes, lifting with a held button, throwing from the world
 // or from the leader, the split plate, use-on and the right click's skills,
 // spells and class special.
-#include "PlayerControllerFixture.h"
-#include "../world/WorldTestSupport.h"
+#include "PlayerWorldFixture.h"
 
 #include "agents/MessageExecutors.h"
 #include "objects/InventorySeams.h"
@@ -38,11 +37,11 @@ struct ObjectOrders {
 };
 ObjectOrders s_objects;
 
-class PlayerObjectsTest : public PlayerControllerTest {
+class PlayerObjectsTest : public PlayerWorldTest {
 protected:
     void SetUp() override
     {
-        PlayerControllerTest::SetUp();
+        PlayerWorldTest::SetUp();
         s_objects = ObjectOrders{};
         StartWorld();
         // The leader is a party member beside the hero's cell.
@@ -111,14 +110,7 @@ protected:
         g_MessageDirectPaths = m_paths;
         SetInventorySeams(m_inventorySeams);
         SetPlayerObjectSeams(m_objectSeams);
-        g_World = nullptr;
-        m_world.reset();
-        m_grid.SetSources(nullptr, nullptr, nullptr);
-        m_grid.Init(0, 0);
-        m_worldCells.reset();
-        PlayerControllerTest::TearDown();
-        m_cubes.reset();
-        m_animations.reset();
+        PlayerWorldTest::TearDown();
     }
 
     static bool Flying()
@@ -127,36 +119,6 @@ protected:
             if (g_ThrownObjects.Flight(n))
                 return true;
         return false;
-    }
-
-    // Object types 0 to 4 of the world tests with their boxes, a world
-    // around the leader.
-    void StartWorld()
-    {
-        std::filesystem::create_directories("static/imagelists");
-        std::filesystem::create_directories("dynamic");
-        WriteTextFile("dynamic/objects.000", "");
-        WriteParents(DefaultTypes());
-        ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", DefaultBoxes()));
-        m_images = ImagesWithCounts({int32_t(kDefaultTypes), 0, 4});
-        m_images->SetShortSlots(kTileImageList, 1);
-        m_animations = AnimationsInList1(m_images.get(), 2);
-        m_cubes.reset(MakeGameCubeManager(m_images.get()));
-        m_objects = std::make_unique<CObjectManager>(kParentsFile, m_images.get(), m_cubes.get(), m_animations.get());
-        g_ObjectManager = m_objects.get();
-        m_worldCells = std::make_unique<CCellManager>(m_cubes.get(), m_objects.get());
-        m_grid.Init(64, 64);
-        WriteEmptyWorldFile(kWorldFile);
-        TWorldManagers managers;
-        managers.cells = m_worldCells.get();
-        managers.objects = m_objects.get();
-        managers.images = m_images.get();
-        managers.animations = m_animations.get();
-        managers.quickGrid = &m_grid;
-        m_world = std::make_unique<CWorld>(kWorldFile, 64, 64, managers);
-        m_grid.SetSources(m_objects.get(), m_worldCells.get(), m_world.get());
-        g_World = m_world.get();
-        m_world->CenterOn(Hero().X, Hero().Y);
     }
 
     // A live object of the type at the leader's position plus (dx, dy),
@@ -224,11 +186,6 @@ protected:
     }
 
     CPartyMember* m_leader = nullptr;
-    std::unique_ptr<CAnimationManager> m_animations;
-    std::unique_ptr<CCubeManager> m_cubes;
-    std::unique_ptr<CCellManager> m_worldCells;
-    CQuickObjectGrid m_grid;
-    std::unique_ptr<CWorld> m_world;
     TPlayerObjectSeams m_objectSeams;
     TInventorySeams m_inventorySeams;
     TMessageDirectPaths m_paths;
