@@ -2,6 +2,7 @@
 // through the headless render library: the mouse moves, Ctrl+F11 takes a
 // screenshot, the playback ends and closes the window. Every shown frame and
 // the screenshot are compared with the hashes kept in golden/.
+#include "FrameHashes.h"
 #include "core/RandomTable.h"
 #include "graphics/GoldenPng.h"
 #include "shell/ShellTestSupport.h"
@@ -21,16 +22,6 @@ constexpr int kScreenshotFrame = 16;
 constexpr const char* kGoldenFile = "playback_frames.txt";
 // Where the sample sentry stands on the screen (left, top, right, bottom).
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
-{
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
 // The mouse glides from the top left towards the bottom right; Ctrl+F11 once.
 void WritePlayback(const char* path)
 {
@@ -48,24 +39,6 @@ void WritePlayback(const char* path)
     recorder.Close();
 }
 
-std::string HashText(uint64_t hash)
-{
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-// "name hash" lines, in order.
-std::vector<std::pair<std::string, std::string>> ReadHashes(const std::string& path)
-{
-    std::vector<std::pair<std::string, std::string>> hashes;
-    std::ifstream file(path);
-    std::string name, hash;
-    while (file >> name >> hash)
-        hashes.push_back({name, hash});
-    return hashes;
-}
-
 TEST_F(ShellTest, RecordedPlaybackDrawsTheSameFramesAndScreenshot)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
@@ -78,16 +51,8 @@ TEST_F(ShellTest, RecordedPlaybackDrawsTheSameFramesAndScreenshot)
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
-    std::vector<std::pair<std::string, std::string>> made;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator("frames"))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files) {
-        const RgbPicture picture = ReadPng(file.string());
-        ASSERT_FALSE(picture.rgb.empty()) << file;
-        made.push_back({file.stem().string(), HashText(Fnv1a(picture.rgb))});
-    }
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    FrameHashList made = HashFrameFiles(files);
     ASSERT_GE(made.size(), size_t(kPlaybackFrames));
     // The sample figures are drawn in their red shirts in the last frame
     // (where they stand, the frame hashes tell).
@@ -106,13 +71,13 @@ TEST_F(ShellTest, RecordedPlaybackDrawsTheSameFramesAndScreenshot)
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     EXPECT_FALSE(std::filesystem::exists("capture/Keltaron_2.jpg")) << "one request, one screenshot";
-    made.push_back({"screenshot", HashText(Fnv1a(std::vector<uint8_t>(jpeg.begin(), jpeg.end())))});
+    made.push_back({"screenshot", FrameHashText(FrameBytesHash(std::vector<uint8_t>(jpeg.begin(), jpeg.end())))});
 
     std::ostringstream text;
     for (const auto& [name, hash] : made)
         text << name << ' ' << hash << '\n';
     WriteTextFile(kGoldenFile, text.str());
-    const std::vector<std::pair<std::string, std::string>> golden = ReadHashes(GoldenPath(kGoldenFile, kGoldenFile));
+    const FrameHashList golden = ReadFrameHashes(GoldenPath(kGoldenFile, kGoldenFile));
     ASSERT_FALSE(golden.empty()) << "no golden hashes; run with KEL_UPDATE_GOLDEN=1 to write them";
     for (size_t i = 0; i < std::min(made.size(), golden.size()); ++i)
         ASSERT_EQ(made[i], golden[i]) << "the first frame that differs";

@@ -3,6 +3,7 @@
 // there with the view following, and Ctrl+F5 saves the game. The hero's
 // cell is read from the saved agent record; every shown frame is compared
 // with the hashes kept in golden/.
+#include "FrameHashes.h"
 #include "agents/Agent.h"
 #include "agents/AgentSave.h"
 #include "core/RandomTable.h"
@@ -81,23 +82,6 @@ void WriteWalkPlayback(const char* path)
     recorder.Close();
 }
 
-uint64_t WalkFrameHash(const std::vector<uint8_t>& bytes)
-{
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-std::string WalkHashText(uint64_t hash)
-{
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
 // Agent 0 as the save's agent block holds it: the block's tag, the boost
 // counter, the two counts, the agent's tag and kind, then its record.
 bool ReadSavedHero(const std::vector<unsigned char>& data, CPartyMember& hero)
@@ -146,29 +130,14 @@ TEST_F(ShellTest, ARecordedClickWalksTheHeroAndTheViewFollows)
     EXPECT_NE(hero.CellX(), CellU(startX, startY));
     EXPECT_EQ(hero.StateFlags & SF_Walking, 0u) << "the walk is over";
 
-    std::vector<std::pair<std::string, std::string>> made;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator("frames"))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files) {
-        const RgbPicture picture = ReadPng(file.string());
-        ASSERT_FALSE(picture.rgb.empty()) << file;
-        made.push_back({file.stem().string(), WalkHashText(WalkFrameHash(picture.rgb))});
-    }
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kWalkFrames));
 
     std::ostringstream text;
     for (const auto& [name, hash] : made)
         text << name << ' ' << hash << '\n';
     WriteTextFile(kWalkGoldenFile, text.str());
-    std::vector<std::pair<std::string, std::string>> golden;
-    {
-        std::ifstream file(GoldenPath(kWalkGoldenFile, kWalkGoldenFile));
-        std::string name, hash;
-        while (file >> name >> hash)
-            golden.push_back({name, hash});
-    }
+    const FrameHashList golden = ReadFrameHashes(GoldenPath(kWalkGoldenFile, kWalkGoldenFile));
     ASSERT_FALSE(golden.empty()) << "no golden hashes; run with KEL_UPDATE_GOLDEN=1 to write them";
     for (size_t i = 0; i < std::min(made.size(), golden.size()); ++i)
         ASSERT_EQ(made[i], golden[i]) << "the first frame that differs";
