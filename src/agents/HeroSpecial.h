@@ -1,7 +1,7 @@
 // Each hero's own move: the warrior's sweeping blow, the wizard's place
 // swap with another creature and the survivor's sneaking. Hero creation
-// hangs the special of the hero's class on the party member; while active,
-// the member's update runs it first.
+// gives the party member its move; while the move is active, the member's
+// update runs it first.
 #pragma once
 
 #include "agents/AgentComponents.h"
@@ -51,9 +51,9 @@ public:
     void Load(TSaveStream& stream) override;
 };
 
-// The move of a hero's class (0 warrior, 1 wizard, 2 survivor) for the
-// hero agent and hero type; null for another class.
+// The move for the hero agent and hero type: kind 0 the warrior's, 1 the
+// wizard's, 2 the survivor's; null for any other kind.
 std::unique_ptr<CHeroSpecial> MakeHeroSpecial(int32_t agent, int32_t heroClass, int32_t type);
 
-// Hero creation and the saved game make, save and load these specials.
+// Hero creation and the saved game make, save and load these moves.
 void InstallHeroSpecialHooks();

@@ -230,7 +230,7 @@ TEST_F(HeroSpecialTest, SurvivorSneakDrainsTheStaminaCounter)
     EXPECT_EQ(m_hero->Walkspeed, 8);
 }
 
-TEST_F(HeroSpecialTest, HeroCreationMakesTheSpecialOfItsClass)
+TEST_F(HeroSpecialTest, HeroCreationMakesTheWarriorsWizardsOrSurvivorsMove)
 {
     EXPECT_EQ(MakeHeroSpecial(0, 0, 1)->kind, 0);
     EXPECT_EQ(MakeHeroSpecial(0, 1, 2)->kind, 1);
