@@ -63,6 +63,15 @@ CAgent* FightAgentAt(int32_t index)
     return g_AgentManager && index >= 0 ? g_AgentManager->GetAgent(index) : nullptr;
 }
 
+// An attacker shows itself: invisibility and hiding in shadows end.
+void FightRevealAttacker(CAgent& attacker)
+{
+    if (attacker.ExtraFlags & XF_Invisible)
+        FightAct::CancelInvisibility(attacker);
+    if (attacker.ExtraFlags & XF_InShadows)
+        FightAct::CancelShadows(attacker);
+}
+
 CNpc* FightNpc(CAgent* agent)
 {
     return dynamic_cast<CNpc*>(agent);
@@ -362,10 +371,7 @@ void CAgentFight::Attack()
     if (!owner)
         return;
     attackDelay = owner->ClassValues.FightSpeed;
-    if (owner->ExtraFlags & XF_Invisible)
-        FightAct::CancelInvisibility(*owner);
-    if (owner->ExtraFlags & XF_InShadows)
-        FightAct::CancelShadows(*owner);
+    FightRevealAttacker(*owner);
     int32_t damage = 0;
     int32_t effect = -1;
     const int32_t chosen = owner->ChooseAttack(damage, effect);
@@ -430,10 +436,7 @@ void CAgentFight::MagicAttack()
     CAgent* other = RefreshTarget();
     if (!owner)
         return;
-    if (owner->ExtraFlags & XF_Invisible)
-        FightAct::CancelInvisibility(*owner);
-    if (owner->ExtraFlags & XF_InShadows)
-        FightAct::CancelShadows(*owner);
+    FightRevealAttacker(*owner);
     if (owner->IsPromoted() && owner->m_magic && other) {
         TFightCastTarget cast;
         cast.kind = 1;
@@ -451,10 +454,7 @@ void CAgentFight::Shoot()
     CAgent* other = RefreshTarget();
     if (!owner)
         return;
-    if (owner->ExtraFlags & XF_Invisible)
-        FightAct::CancelInvisibility(*owner);
-    if (owner->ExtraFlags & XF_InShadows)
-        FightAct::CancelShadows(*owner);
+    FightRevealAttacker(*owner);
     CNpc* npc = FightNpc(owner);
     if (npc && owner->CurrentAction != kFightShootStillAction && owner->CurrentAction != kFightShootAction) {
         owner->StandStill();
