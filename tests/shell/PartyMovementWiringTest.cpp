@@ -23,24 +23,8 @@ protected:
         m_hooks = PartyMovementHooks();
         InstallPartyMovementWiring();
         StartWorld();
-        // The leader: a party member with a visual beside the hero's cell.
-        auto owned = std::make_unique<CPartyMember>();
-        CPartyMember& leader = *owned;
-        m_manager.AddAgent(std::move(owned));
-        leader.m_name = "Leader";
-        leader.Walkspeed = 4;
-        leader.StateFlags |= SF_PartyMember;
-        leader.m_visualizer = std::make_unique<CVisualizer>();
-        leader.m_visualizer->facing = leader.m_visualizer->targetFacing = 12;
-        leader.SetPosition(kColumn + 2, kRow + 2, 0);
-        m_party.Release();
-        m_party.AddMember(leader.Index);
-        m_party.SelectMember(0, 0);
-        m_player.m_leader = leader.Index;
-        m_player.m_leaderSlot = 0;
-        m_leader = &leader;
-        m_player.SelectLeader(leader.Index);
-        m_player.CenterView();
+        // The leader has a visual: its walk counts down to arrival.
+        m_leader = &AddLeader(true);
         g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_PendingRequest = 0;
     }

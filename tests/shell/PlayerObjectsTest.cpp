@@ -44,24 +44,7 @@ protected:
         PlayerWorldTest::SetUp();
         s_objects = ObjectOrders{};
         StartWorld();
-        // The leader is a party member beside the hero's cell.
-        auto owned = std::make_unique<CPartyMember>();
-        CPartyMember& leader = *owned;
-        m_manager.AddAgent(std::move(owned));
-        leader.m_name = "Leader";
-        leader.Walkspeed = 4;
-        leader.StateFlags |= SF_PartyMember;
-        leader.SetPosition(kColumn + 2, kRow + 2, 0);
-        m_party.Release();
-        m_party.AddMember(leader.Index);
-        m_party.SelectMember(0, 0);
-        m_player.m_leader = leader.Index;
-        m_player.m_leaderSlot = 0;
-        m_leader = &leader;
-        // The view follows the leader before any object is placed: a later
-        // recentring would load the objects anew.
-        m_player.SelectLeader(leader.Index);
-        m_player.CenterView();
+        m_leader = &AddLeader(false);
 
         TPlayerObjectSeams seams;
         seams.modeArmed = [](const CAgent&, int32_t mode) { return s_objects.armed[mode]; };

@@ -50,6 +50,32 @@ protected:
         m_world->CenterOn(Hero().X, Hero().Y);
     }
 
+    // The leader: a party member beside the hero's cell, the party's
+    // current member, followed by the view (before any object is placed: a
+    // later recentring would load the objects anew).
+    CPartyMember& AddLeader(bool withVisual)
+    {
+        auto owned = std::make_unique<CPartyMember>();
+        CPartyMember& leader = *owned;
+        m_manager.AddAgent(std::move(owned));
+        leader.m_name = "Leader";
+        leader.Walkspeed = 4;
+        leader.StateFlags |= SF_PartyMember;
+        if (withVisual) {
+            leader.m_visualizer = std::make_unique<CVisualizer>();
+            leader.m_visualizer->facing = leader.m_visualizer->targetFacing = 12;
+        }
+        leader.SetPosition(kColumn + 2, kRow + 2, 0);
+        m_party.Release();
+        m_party.AddMember(leader.Index);
+        m_party.SelectMember(0, 0);
+        m_player.m_leader = leader.Index;
+        m_player.m_leaderSlot = 0;
+        m_player.SelectLeader(leader.Index);
+        m_player.CenterView();
+        return leader;
+    }
+
     std::unique_ptr<CAnimationManager> m_animations;
     std::unique_ptr<CCubeManager> m_cubes;
     std::unique_ptr<CCellManager> m_worldCells;
