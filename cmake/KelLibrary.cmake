@@ -8,6 +8,17 @@ function(kel_library name)
   # The subsystem libraries call each other both ways; repeat the cycle
   # often enough on the link line for every reference to resolve.
   set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  # The floors of the libraries, for the layer check.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  list(JOIN ARG_DEPS " " deps)
+  set_property(GLOBAL APPEND PROPERTY KEL_LAYERS "${name} ${folder} ${deps}")
+endfunction()
+
+# Writes the library floors, one line per library: "name folder deps...".
+function(kel_write_layers path)
+  get_property(layers GLOBAL PROPERTY KEL_LAYERS)
+  list(JOIN layers "\n" text)
+  file(WRITE ${path} "${text}\n")
 endfunction()
 
 # One test program per tests/ folder, each test registered with CTest.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kLineSize = 1024;
+constexpr int kWideLineSize = 1024;
 
 std::map<std::string, std::u16string>& Translations()
 {
@@ -15,13 +15,13 @@ std::map<std::string, std::u16string>& Translations()
     return map;
 }
 
-// One line of at most kLineSize - 1 characters, each byte one character of
+// One line of at most kWideLineSize - 1 characters, each byte one character of
 // the same value; the line end is not kept. False at the end of the file.
 bool ReadWideLine(FILE* file, std::u16string& line)
 {
     line.clear();
     int c = 0;
-    while (int(line.size()) < kLineSize - 1 && (c = std::fgetc(file)) != EOF) {
+    while (int(line.size()) < kWideLineSize - 1 && (c = std::fgetc(file)) != EOF) {
         if (c == '\n')
             return true;
         line.push_back(char16_t(c));

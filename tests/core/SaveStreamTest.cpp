@@ -33,23 +33,23 @@ protected:
     FILE* m_file = nullptr;
 };
 
-struct Record {
+struct StreamRecord {
     int32_t id;
     int16_t x, y;
 };
-static_assert(sizeof(Record) == 8);
+static_assert(sizeof(StreamRecord) == 8);
 
 } // namespace
 
 TEST_F(SaveStreamTest, BlocksRoundTrip)
 {
     const char* tag = "GameclockV0.935 25-02-2002";
-    Record records[3] = {{1, 2, 3}, {4, 5, 6}, {7, -8, 9}};
+    StreamRecord records[3] = {{1, 2, 3}, {4, 5, 6}, {7, -8, 9}};
     Open("wb");
     g_SaveStream.WriteString(tag);
     int32_t count = 3;
     g_SaveStream.Write(&count, sizeof count);
-    g_SaveStream.WriteArray(records, count, sizeof(Record));
+    g_SaveStream.WriteArray(records, count, sizeof(StreamRecord));
     g_SaveStream.WriteString("name");
     g_SaveStream.WriteString(nullptr);
     g_SaveStream.WriteString("");
@@ -63,7 +63,7 @@ TEST_F(SaveStreamTest, BlocksRoundTrip)
     int32_t readCount = 0;
     g_SaveStream.Read(&readCount, sizeof readCount);
     ASSERT_EQ(readCount, 3);
-    Record* loaded = nullptr;
+    StreamRecord* loaded = nullptr;
     g_SaveStream.ReadArray(&loaded, readCount);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded[2].x, -8);
@@ -86,7 +86,7 @@ TEST_F(SaveStreamTest, BlocksRoundTrip)
     g_SaveStream.ReadValue(value);
     EXPECT_EQ(value, 2.5f);
     long before = std::ftell(m_file);
-    Record* nothing = loaded;
+    StreamRecord* nothing = loaded;
     g_SaveStream.ReadArray(&nothing, 0);
     EXPECT_EQ(nothing, nullptr);
     EXPECT_EQ(std::ftell(m_file), before);
@@ -174,7 +174,7 @@ TEST_F(SaveStreamTest, TruncatedFilesFailCleanly)
         Open("wb");
         g_SaveStream.Write("12345678", 8);
         Open("rb");
-        Record* records = nullptr;
+        StreamRecord* records = nullptr;
         EXPECT_TRUE(CatchFatal([&] { g_SaveStream.ReadArray(&records, count); }).raised) << count;
         EXPECT_EQ(records, nullptr);
     }
