@@ -116,6 +116,7 @@ int main(int argc, char** argv)
     InstallAgentMagicActions();
     CMagicSemantic magicSemantic;
     g_MagicSemantic = &magicSemantic;
+    InstallSpellEngineHooks();
     InstallScriptInterpreter();
     InstallAgentActionWiring();
     // Agent groups and the grid walker.

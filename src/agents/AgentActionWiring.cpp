@@ -15,7 +15,7 @@
 #include "objects/QuickObjectGrid.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
-#include "spells/MagicSemantic.h"
+#include "core/SpellRequest.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
 #include "world/World.h"
@@ -190,7 +190,7 @@ void InstallAgentActionWiring()
     };
     fight.isCasting = [](const CAgent& agent) { return agent.m_magic && agent.m_magic->IsBusy() != 0; };
     fight.spellOnTarget = [](const CAgent& agent, int32_t spellType) {
-        return g_MagicSemantic && g_MagicSemantic->FindSpellOnTarget(spellType, agent.Index) >= 0;
+        return g_SpellEngineHooks.findSpellOnTarget && g_SpellEngineHooks.findSpellOnTarget(spellType, agent.Index) >= 0;
     };
     SetFightSeams(fight);
     TAgentHarmSeams harm = AgentHarmSeams();

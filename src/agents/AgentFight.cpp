@@ -16,8 +16,8 @@
 #include "platform/win32/WinUser.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
-#include "shell/GameClock.h"
-#include "story/StoryEvents.h"
+#include "core/GameClock.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 

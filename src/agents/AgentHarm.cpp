@@ -22,8 +22,8 @@
 #include "objects/ObjectUseServices.h"
 #include "objects/TreasureManager.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
-#include "story/StoryEvents.h"
+#include "core/SpellRequest.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
 
@@ -546,7 +546,7 @@ int32_t AgentKnockBack(CAgent& agent, int32_t x, int32_t y, int32_t stun)
     const int32_t free = HarmFreeSteps(agent, away, steps, kHarmKnockMask);
     const int32_t frames = free > 0 ? HarmSlide(*npc, away, free, steps) : 0;
     HarmDestroyFight(agent);
-    if (stun != 0 && g_MagicSemantic) {
+    if (stun != 0 && g_SpellEngineHooks.castAgentSpell) {
         CSpellRequest request(kHarmKnockBytes);
         request.Type() = kHarmKnockSpell;
         request.TargetId() = agent.Index;
@@ -554,7 +554,7 @@ int32_t AgentKnockBack(CAgent& agent, int32_t x, int32_t y, int32_t stun)
         request.Level() = 99;
         request.P(1) = stun + frames;
         request.P(2) = frames;
-        if (TSpellInstance* instance = g_MagicSemantic->CastSpell(request))
+        if (TSpellInstance* instance = g_SpellEngineHooks.castAgentSpell(request))
             instance->finished = false;
     }
     return 1;

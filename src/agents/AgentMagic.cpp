@@ -14,9 +14,9 @@
 #include "objects/ItemStatistic.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
-#include "shell/GameClock.h"
-#include "spells/MagicSemantic.h"
-#include "story/StoryEvents.h"
+#include "core/GameClock.h"
+#include "core/SpellRequest.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 
 #include <algorithm>
@@ -521,15 +521,13 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
     if (IsBusy() || (!forced && (caster.StateFlags & SF_CastBusy)))
         return 0;
     if (caster.ExtraFlags & XF_Invisible) {
-        if (g_MagicSemantic)
-            g_MagicSemantic->CancelInvisibility(caster.Index);
+        g_SpellEngineHooks.cancelOnTarget(caster.Index, kSpellInvisibility);
         caster.ExtraFlags &= ~uint32_t(XF_Invisible);
         if (type == 13)
             return 1;
     }
     if (caster.ExtraFlags & XF_InShadows) {
-        if (g_MagicSemantic)
-            g_MagicSemantic->CancelShadows(caster.Index);
+        g_SpellEngineHooks.cancelOnTarget(caster.Index, kSpellShadows);
         caster.ExtraFlags &= ~uint32_t(XF_InShadows);
         if (type == 39)
             return 1;
@@ -549,7 +547,7 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
         g_GameClock->Resume();
     if (caster.m_statistics)
         caster.m_statistics->Recompute();
-    const int32_t cost = g_MagicSemantic ? g_MagicSemantic->Cost(type) : 0;
+    const int32_t cost = g_SpellEngineHooks.cost(type);
     bool pays = !forced && party;
     if (pays && caster.m_statistics && cost > caster.m_statistics->values.mana) {
         if (!MagicFreeByTransformation(caster, type)) {
@@ -565,7 +563,7 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
             level = 99;
     }
     const TMagicTypeShape shape = MagicShape(type);
-    if (shape.size == 0 || !g_MagicSemantic)
+    if (shape.size == 0 || !g_SpellEngineHooks.castAgentSpell)
         return 0;
     CSpellRequest request(shape.size);
     request.Type() = type;
@@ -575,7 +573,7 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
     TMagicCast cast{caster, type, target, forced != 0, request};
     if (!MagicBuild(cast))
         return 0;
-    TSpellInstance* instance = g_MagicSemantic->CastSpell(request);
+    TSpellInstance* instance = g_SpellEngineHooks.castAgentSpell(request);
     CVisualizer* visual = MagicVisual(caster);
     if (type == 31 && visual)
         caster.PlayActionPair(kActionMagic, kActionWalk, 1);

@@ -10,7 +10,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectSeams.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "core/SpellRequest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -242,7 +242,7 @@ void CAgentManager::DemoteAgentAt(int32_t index)
 
 bool CAgentManager::InvolvedInSpell(int32_t index) const
 {
-    return g_MagicSemantic && g_MagicSemantic->IsNpcInvolved(index);
+    return g_SpellEngineHooks.isNpcInvolved(index);
 }
 
 void CAgentManager::RebuildAttackers()

@@ -11,7 +11,7 @@
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
 #include "rules/Statistics.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 #include <algorithm>
 #include <string>

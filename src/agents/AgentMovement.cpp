@@ -10,7 +10,7 @@
 #include "core/RandomTable.h"
 #include "objects/ObjectUseServices.h"
 #include "rules/Statistics.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"

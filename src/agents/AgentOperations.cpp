@@ -10,7 +10,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/Visualizer.h"
 #include "core/Translator.h"
-#include "spells/MagicSemantic.h"
+#include "core/SpellRequest.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,8 +33,8 @@ constexpr int32_t kSpellFlagsCaster = 10;
 int32_t OperationsCastOn(CAgent& agent, int32_t type, int32_t size, int32_t level, int32_t caster,
                          const int32_t* parameters)
 {
-    if ((agent.StateFlags & kNoSpellStates) || !g_MagicSemantic ||
-        g_MagicSemantic->FindSpellOnTarget(type, agent.Index) != -1)
+    if ((agent.StateFlags & kNoSpellStates) || !g_SpellEngineHooks.castRequest ||
+        g_SpellEngineHooks.findSpellOnTarget(type, agent.Index) != -1)
         return -1;
     TSpellRequest request;
     request.type = type;
@@ -45,8 +45,8 @@ int32_t OperationsCastOn(CAgent& agent, int32_t type, int32_t size, int32_t leve
     request.size = size;
     if (parameters)
         std::copy(parameters, parameters + kSpellRequestParameters, request.parameters);
-    const int32_t index = g_MagicSemantic->CastSpell(request);
-    g_MagicSemantic->Request(index).startDelay = 0;
+    request.startDelay = 0;
+    const int32_t index = g_SpellEngineHooks.castRequest(request);
     return index;
 }
 

@@ -5,7 +5,7 @@
 #include "agents/AgentSeams.h"
 #include "behaviour/AlignmentManager.h"
 #include "rules/Statistics.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 #include "world/CellManager.h"
 
 #include <algorithm>

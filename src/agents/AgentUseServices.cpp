@@ -8,7 +8,7 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "shell/RestSequence.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
 

@@ -7,7 +7,7 @@
 #include "agents/ClothingVisualizer.h"
 #include "agents/Visualizer.h"
 #include "graphics/AnimationManager.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
 #include "objects/ObjectManager.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "sound/SoundManager.h"
 #include "world/CubeManager.h"
 

@@ -8,7 +8,7 @@
 #include "core/RandomTable.h"
 #include "objects/PropertyLists.h"
 #include "rules/Statistics.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "world/CellManager.h"
 
 #include <algorithm>

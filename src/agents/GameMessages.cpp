@@ -7,9 +7,9 @@
 #include "core/Error.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
-#include "shell/GameClock.h"
-#include "shell/Server.h"
-#include "shell/TimeOfDay.h"
+#include "core/GameClock.h"
+#include "core/Server.h"
+#include "core/TimeOfDay.h"
 
 #include <cstring>
 #include <vector>

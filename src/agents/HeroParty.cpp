@@ -9,7 +9,7 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "shell/LoadingScreen.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 #include <cmath>
 #include <cstdio>

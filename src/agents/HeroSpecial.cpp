@@ -22,7 +22,7 @@
 #include "objects/ObjectManager.h"
 #include "objects/ParentObject.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "core/SpellRequest.h"
 #include "world/CellManager.h"
 
 #include <algorithm>
@@ -324,8 +324,7 @@ bool CWizardSpecial::Update()
     }
     const int32_t x = hero->TrueX(), y = hero->TrueY(), z = hero->Height;
     if (frame == 1) {
-        if (g_MagicSemantic)
-            ++g_MagicSemantic->SpecialCounter;
+        g_SpellEngineHooks.addSpecialCounter(1);
         CLightEffect(kSpecialLight, x, y, z, 32, 0);
         CLightEffect(kSpecialSourceLight, x, y, z, 24, 0);
     }
@@ -341,8 +340,7 @@ bool CWizardSpecial::Update()
         CLitAnimEffect(kSpecialSourceLight, dx, dy, z + 60, kSpecialSwapAnimation, 2, -1, 0, 3);
     }
     if (frame == kSpecialSwapFrame) {
-        if (g_MagicSemantic)
-            --g_MagicSemantic->SpecialCounter;
+        g_SpellEngineHooks.addSpecialCounter(-1);
         CLightEffect(kSpecialLight, x, y, z, 32, 0);
         SpecialSwap(*hero, target);
     }

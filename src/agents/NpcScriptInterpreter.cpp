@@ -13,7 +13,7 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "rules/Statistics.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
 

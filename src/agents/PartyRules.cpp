@@ -12,8 +12,8 @@
 #include "objects/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
-#include "shell/MessageManager.h"
-#include "shell/TimeOfDay.h"
+#include "core/MessageManager.h"
+#include "core/TimeOfDay.h"
 
 #include <algorithm>
 

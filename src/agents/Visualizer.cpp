@@ -19,7 +19,7 @@
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 #include "sound/SoundManager.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"

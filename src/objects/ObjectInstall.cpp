@@ -5,7 +5,7 @@
 #include "core/StoryExport.h"
 #include "objects/ObjectSeams.h"
 #include "sound/SoundManager.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/WorldSeams.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "graphics/AnimationManager.h"
 #include "objects/QuickObjectGrid.h"
-#include "spells/MagicSemantic.h"
-#include "story/StoryEvents.h"
+#include "core/SpellRequest.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/TrapManager.h"
@@ -29,7 +29,7 @@ int32_t LeverFrame(const CObjectInstance& instance, int32_t frames)
 
 void SendCreationSpell(int32_t index)
 {
-    if (!g_MagicSemantic)
+    if (!g_SpellEngineHooks.castRequest)
         return;
     TSpellRequest request;
     request.size = 68;
@@ -38,7 +38,7 @@ void SendCreationSpell(int32_t index)
     request.targetId = index;
     request.flags = 260;
     request.level = 99;
-    g_MagicSemantic->CastSpell(request);
+    g_SpellEngineHooks.castRequest(request);
 }
 
 } // namespace

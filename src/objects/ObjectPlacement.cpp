@@ -10,7 +10,7 @@
 #include "objects/PropertyLists.h"
 #include "objects/QuickObjectGrid.h"
 #include "sound/SoundManager.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"

@@ -9,7 +9,7 @@
 #include "gui/BMGui.h"
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 TEditorFrameLinks g_EditorFrameLinks;
 

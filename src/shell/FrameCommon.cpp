@@ -3,10 +3,10 @@
 #include "graphics/DrawCommands.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/Mouse.h"
 #include "shell/Screenshot.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 void StartFrame()
 {

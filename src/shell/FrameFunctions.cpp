@@ -21,13 +21,13 @@
 #include "plates/PlateManager.h"
 #include "platform/win32/WinUser.h"
 #include "shell/FrameCommon.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/Mouse.h"
 #include "shell/PlateSystem.h"
 #include "shell/Player.h"
-#include "shell/Server.h"
-#include "shell/ShellState.h"
+#include "core/Server.h"
+#include "core/ShellState.h"
 #include "sound/SoundManager.h"
 
 #include <cstring>

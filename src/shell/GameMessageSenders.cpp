@@ -1,7 +1,7 @@
 #include "core/Error.h"
 #include "shell/GameMessageRecords.h"
 #include "shell/MessageCodes.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 
 TGameMessageDirect g_GameMessageDirect;
 

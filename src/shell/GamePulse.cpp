@@ -5,11 +5,11 @@
 #include "core/Profiler.h"
 #include "graphics/TextBoxes.h"
 #include "gui/BMGui.h"
-#include "shell/GameClock.h"
-#include "shell/MessageManager.h"
-#include "shell/Server.h"
-#include "shell/TimeOfDay.h"
-#include "story/StoryEvents.h"
+#include "core/GameClock.h"
+#include "core/MessageManager.h"
+#include "core/Server.h"
+#include "core/TimeOfDay.h"
+#include "core/StoryEvents.h"
 
 #include <cstring>
 

@@ -10,11 +10,11 @@
 #include "plates/PlateManager.h"
 #include "shell/CompiledStart.h"
 #include "shell/FrameFunctions.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/SaveGamePicture.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/WindowProc.h"
 
 #include <sys/stat.h>

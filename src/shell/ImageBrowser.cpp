@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/Targa.h"
 #include "graphics/VorskedBinding.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,12 +9,12 @@
 #include "plates/SaveSlotPlate.h"
 #include "shell/EditorFrames.h"
 #include "shell/FrameFunctions.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/Mouse.h"
 #include "shell/ScreenFrames.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/VideoPlayer.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 #include "platform/win32/WinUser.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "objects/ObjectSemantics.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 
 #include <bit>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "objects/InventorySeams.h"
 #include "objects/ObjectManager.h"
 #include "shell/MessageCodes.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 
 #include <cstring>
 

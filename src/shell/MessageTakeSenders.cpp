@@ -1,7 +1,7 @@
 #include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "shell/MessageCodes.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 #include "world/World.h"
 
 #include <algorithm>

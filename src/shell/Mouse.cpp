@@ -11,7 +11,7 @@
 #include "graphics/SpriteBlit.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "world/CubeManager.h"
 
 #include <algorithm>

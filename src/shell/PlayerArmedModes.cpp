@@ -11,7 +11,7 @@
 #include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "rules/PartyManager.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/MessageCodes.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"

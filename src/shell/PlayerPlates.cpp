@@ -8,7 +8,7 @@
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/PlayerControllerSeams.h"
 
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "rules/PartyManager.h"
 #include "shell/FrameFunctions.h"
 #include "shell/Mouse.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 #include "world/RoofManager.h"
 #include "world/TileRecord.h"
 #include "world/World.h"

@@ -4,7 +4,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
 #include "shell/MessageCodes.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 
 TQuickSlotHooks g_QuickSlotHooks;
 

@@ -4,7 +4,7 @@
 #include "gui/BMGui.h"
 #include "plates/PlateManager.h"
 #include "shell/QuickSlotAction.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/QuickSlotPlate.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "story/DialogWrapper.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "story/ZandreEngine.h"
 
 #include <cstdio>

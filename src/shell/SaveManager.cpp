@@ -14,10 +14,10 @@
 #include "graphics/VorskedBinding.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
 

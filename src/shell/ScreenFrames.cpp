@@ -15,10 +15,10 @@
 #include "plates/SaveSlotPlate.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/Mouse.h"
-#include "shell/ShellState.h"
-#include "shell/TimeOfDay.h"
+#include "core/ShellState.h"
+#include "core/TimeOfDay.h"
 #include "sound/SoundManager.h"
 
 TScreenFrameLinks g_ScreenFrameLinks;

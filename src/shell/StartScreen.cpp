@@ -5,8 +5,8 @@
 #include "gui/BMGui.h"
 #include "gui/BMSurface.h"
 #include "shell/Mouse.h"
-#include "shell/ShellState.h"
-#include "story/StoryEvents.h"
+#include "core/ShellState.h"
+#include "core/StoryEvents.h"
 
 #include <algorithm>
 #include <cstring>

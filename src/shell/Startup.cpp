@@ -13,7 +13,7 @@
 #include "platform/render/Vorsked.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32.h"
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 #include "shell/WindowProc.h"
 
 #include <cstdio>

@@ -8,9 +8,9 @@
 #include "graphics/VorskedBinding.h"
 #include "platform/video/Video.h"
 #include "platform/win32/GamePath.h"
-#include "shell/GameClock.h"
-#include "shell/ShellState.h"
-#include "shell/TimeOfDay.h"
+#include "core/GameClock.h"
+#include "core/ShellState.h"
+#include "core/TimeOfDay.h"
 #include "shell/WindowProc.h"
 #include "sound/SoundManager.h"
 

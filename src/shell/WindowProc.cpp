@@ -6,8 +6,8 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/FullScreen.h"
-#include "shell/GameClock.h"
-#include "shell/ShellState.h"
+#include "core/GameClock.h"
+#include "core/ShellState.h"
 #include "shell/StartScreen.h"
 
 TWindowProcLinks g_WindowProcLinks;

@@ -13,7 +13,7 @@
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 #include "shell/PlayerView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"

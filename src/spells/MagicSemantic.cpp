@@ -77,3 +77,27 @@ void CMagicSemantic::CancelOnTarget(int32_t agent, int32_t type)
         if (instance.type == type && instance.targetAgent == agent)
             instance.finished = true;
 }
+
+void InstallSpellEngineHooks()
+{
+    TSpellEngineHooks& hooks = g_SpellEngineHooks;
+    hooks.castRequest = [](const TSpellRequest& request) {
+        return g_MagicSemantic ? g_MagicSemantic->CastSpell(request) : -1;
+    };
+    hooks.castAgentSpell = [](const CSpellRequest& request) {
+        return g_MagicSemantic ? g_MagicSemantic->CastSpell(request) : nullptr;
+    };
+    hooks.findSpellOnTarget = [](int32_t type, int32_t agent) {
+        return g_MagicSemantic ? g_MagicSemantic->FindSpellOnTarget(type, agent) : -1;
+    };
+    hooks.isNpcInvolved = [](int32_t agent) { return g_MagicSemantic && g_MagicSemantic->IsNpcInvolved(agent) != 0; };
+    hooks.cost = [](int32_t type) { return g_MagicSemantic ? g_MagicSemantic->Cost(type) : 0; };
+    hooks.cancelOnTarget = [](int32_t agent, int32_t type) {
+        if (g_MagicSemantic)
+            g_MagicSemantic->CancelOnTarget(agent, type);
+    };
+    hooks.addSpecialCounter = [](int32_t delta) {
+        if (g_MagicSemantic)
+            g_MagicSemantic->SpecialCounter += delta;
+    };
+}

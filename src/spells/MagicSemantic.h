@@ -2,43 +2,11 @@
 // with their source and target agents.
 #pragma once
 
-#include "spells/SpellRequest.h"
+#include "core/SpellRequest.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-struct TSpellInstance {
-    int32_t type = 0;
-    // Agent indices; -1 where the source or target is not an agent.
-    int32_t sourceAgent = -1;
-    int32_t targetAgent = -1;
-    bool finished = false;
-    // Agent casts: frames before the spell begins, and the index of its
-    // request in `CastRequests` (-1 none).
-    int32_t startDelay = 0;
-    int32_t request = -1;
-};
-
-// A spell request as the object and trap code send it.
-constexpr int kSpellRequestParameters = 4;
-
-struct TSpellRequest {
-    int32_t type = 0;
-    int32_t sourceId = -1;
-    int32_t targetId = -1;
-    int32_t flags = 0;
-    int32_t level = 0;
-    // The agent class of a polymorph, -1 none.
-    int32_t classIndex = -1;
-    int32_t startDelay = 0;
-    // Bytes of the request as the sender sized it.
-    int32_t size = 0;
-    // Words 15-18 of the request (the poison's strength and timing).
-    int32_t parameters[kSpellRequestParameters] = {};
-
-    bool operator==(const TSpellRequest&) const = default;
-};
 
 class CMagicSemantic {
 public:
@@ -75,8 +43,8 @@ public:
     void SetCost(int32_t type, int32_t cost);
     // End the caster's invisibility (type 13) or hiding in shadows (type 39);
     // the calls are kept, oldest first, as (agent, type).
-    void CancelInvisibility(int32_t agent) { CancelOnTarget(agent, 13); }
-    void CancelShadows(int32_t agent) { CancelOnTarget(agent, 39); }
+    void CancelInvisibility(int32_t agent) { CancelOnTarget(agent, kSpellInvisibility); }
+    void CancelShadows(int32_t agent) { CancelOnTarget(agent, kSpellShadows); }
     struct TCancel {
         int32_t agent;
         int32_t type;
@@ -88,8 +56,9 @@ public:
 
     static constexpr int kSpellTypeCount = 83;
 
-private:
     void CancelOnTarget(int32_t agent, int32_t type);
+
+private:
 
     std::vector<CSpellRequest> m_castRequests;
     int32_t m_costs[kSpellTypeCount] = {};
@@ -98,3 +67,6 @@ private:
 };
 
 extern CMagicSemantic* g_MagicSemantic;
+
+// Lets the world, the objects and the agents reach g_MagicSemantic.
+void InstallSpellEngineHooks();

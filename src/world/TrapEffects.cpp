@@ -5,8 +5,8 @@
 #include "core/SaveStream.h"
 #include "effects/ExplosionManager.h"
 #include "objects/PropertyLists.h"
-#include "spells/MagicSemantic.h"
-#include "story/StoryEvents.h"
+#include "core/SpellRequest.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
@@ -307,7 +307,7 @@ int CTrapSpawnEffect::IsDetected(int32_t skillLevel) const
 
 void CTrapSpawnEffect::Apply(int32_t, int32_t, int32_t, int32_t actor)
 {
-    if (actor < 0 || !g_MagicSemantic)
+    if (actor < 0 || !g_SpellEngineHooks.castRequest)
         return;
     TSpellRequest request;
     request.size = 80;
@@ -317,6 +317,6 @@ void CTrapSpawnEffect::Apply(int32_t, int32_t, int32_t, int32_t actor)
     request.flags = 0x108;
     request.level = spellLevel;
     request.classIndex = classIndex;
-    const int32_t cast = g_MagicSemantic->CastSpell(request);
-    g_MagicSemantic->Request(cast).startDelay = 0;
+    request.startDelay = 0;
+    g_SpellEngineHooks.castRequest(request);
 }

@@ -8,7 +8,7 @@
 #include "core/Translator.h"
 #include "effects/EffectPixelFormat.h"
 #include "platform/win32/GamePath.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"

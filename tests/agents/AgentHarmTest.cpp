@@ -32,6 +32,7 @@ protected:
         seams.setHeroDead = [](bool dead) { s_heroDead.push_back(dead); };
         SetAgentHarmSeams(seams);
         g_MagicSemantic = &m_magic;
+        InstallSpellEngineHooks();
     }
     void TearDown() override
     {

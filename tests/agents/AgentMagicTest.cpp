@@ -23,6 +23,7 @@ protected:
     {
         MovementFixture::SetUp();
         g_MagicSemantic = &m_engine;
+        InstallSpellEngineHooks();
         TAgentSeams seams = AgentSeams();
         seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
         SetAgentSeams(seams);
@@ -335,6 +336,7 @@ TEST_F(CastingGestureTest, GestureIsHeldUntilCastingFinished)
 {
     CMagicSemantic engine;
     g_MagicSemantic = &engine;
+    InstallSpellEngineHooks();
     const int32_t animation = AddAnimation(4);
     SetAction(kActionStill, 1, animation);
     SetAction(kActionMagic, 1, animation);

@@ -2,7 +2,7 @@
 
 #include "agents/AgentManagerHooks.h"
 #include "rules/Statistics.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 #include <string>
 #include <vector>

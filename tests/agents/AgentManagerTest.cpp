@@ -21,6 +21,7 @@ protected:
                                   .currentPartyMember = [] { return s_member; }});
         m_class = AddMonsterClass("set level 2\n");
         g_MagicSemantic = &m_magic;
+        InstallSpellEngineHooks();
     }
     void TearDown() override
     {

@@ -25,6 +25,7 @@ protected:
         m_plates = AgentPlateSeams();
         SetAgentPlateSeams(TAgentPlateSeams{});
         g_MagicSemantic = &m_magic;
+        InstallSpellEngineHooks();
     }
     void TearDown() override
     {

@@ -3,7 +3,7 @@
 #include "agents/AgentLoading.h"
 #include "behaviour/AlignmentManager.h"
 #include "rules/Statistics.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 #include "world/CellManager.h"
 
 #include <utility>

@@ -14,7 +14,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "rules/Statistics.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "support/ManagerTestSupport.h"
 
 #include <vector>

@@ -5,10 +5,10 @@
 #include "agents/AgentClass.h"
 #include "agents/GameMessages.h"
 #include "rules/PartyManager.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/GameMessageRecords.h"
-#include "shell/Server.h"
-#include "shell/TimeOfDay.h"
+#include "core/Server.h"
+#include "core/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 #include <cstdlib>
 #include <string>

@@ -21,6 +21,7 @@ protected:
     {
         MovementFixture::SetUp();
         g_MagicSemantic = &m_engine;
+        InstallSpellEngineHooks();
         TAgentSeams seams = AgentSeams();
         seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
         SetAgentSeams(seams);

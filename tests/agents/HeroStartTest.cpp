@@ -7,7 +7,7 @@
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "shell/ProgramEntry.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "agents/AgentMovement.h"
 #include "core/Error.h"
 #include "core/RandomTable.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "rules/Statistics.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/LocationList.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
 #include "objects/ItemStatisticTable.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "agents/RestWiring.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/RestSequence.h"
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/SaveManager.h"
 
 #include <cstring>

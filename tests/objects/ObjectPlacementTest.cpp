@@ -6,7 +6,7 @@
 #include "objects/ObjectAgentSeams.h"
 #include "objects/PropertyLists.h"
 #include "spells/MagicSemantic.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "world/WorldSeams.h"
@@ -415,6 +415,7 @@ TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
     CMagicSemantic magic;
     CMagicSemantic* previous = g_MagicSemantic;
     g_MagicSemantic = &magic;
+    InstallSpellEngineHooks();
     CObjectInstance* object = Create(kBlock, 1800, 1800, 4);
     object->effectCountdown = 255;
     for (int step = 1; step <= 12; ++step) {

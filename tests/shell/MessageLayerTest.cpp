@@ -1,6 +1,6 @@
 #include "core/ByteOrder.h"
 #include "shell/GamePulse.h"
-#include "shell/MessagePacket.h"
+#include "core/MessagePacket.h"
 #include "shell/ShellTestSupport.h"
 
 #include <cstring>

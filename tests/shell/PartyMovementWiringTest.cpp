@@ -6,7 +6,7 @@
 
 #include "agents/PartyMovement.h"
 #include "graphics/TextBoxes.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/RestSequence.h"
 #include "sound/SoundManager.h"

@@ -19,7 +19,7 @@
 #include "plates/TeleportPlate.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadInterfaceSeams.h"
 #include "shell/LoadingScreen.h"
@@ -29,7 +29,7 @@
 #include "shell/QuickSlotPlate.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "story/ZandreEngine.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "effects/ExplosionManager.h"
 #include "platform/win32/GamePath.h"
 #include "spells/MagicSemantic.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 #include "support/TestSupport.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
@@ -230,6 +230,7 @@ TEST_F(TrapTest, EffectsOfEachKind)
     CMagicSemantic magic;
     CMagicSemantic* previousMagic = g_MagicSemantic;
     g_MagicSemantic = &magic;
+    InstallSpellEngineHooks();
     Parse({"trap 0", "2 frames", "frame 1", "fire damage level 45", "melee damage amount 12",
            "polymorph level 7 in Frog", "toggle trap 1", "break trap 2", "trap 1", "frame 1",
            "lightning damage level 20", "trap 2", "frame 0", "poison damage level 0"});

@@ -1,9 +1,14 @@
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 CZandreEventQueue g_ZandreEvents;
+TStoryEventHooks g_StoryEventHooks;
 
 void CZandreEventQueue::Flush()
 {
+    for (size_t i = 0; i < m_events.size(); ++i) {
+        const TStoryEvent event = m_events[i];
+        g_StoryEventHooks.deliver(event);
+    }
     m_events.clear();
 }
 

@@ -1,9 +1,9 @@
-#include "shell/GameClock.h"
+#include "core/GameClock.h"
 
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
-#include "shell/Server.h"
-#include "shell/ShellState.h"
+#include "core/Server.h"
+#include "core/ShellState.h"
 
 CGameClock* g_GameClock = nullptr;
 

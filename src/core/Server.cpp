@@ -1,10 +1,10 @@
-#include "shell/Server.h"
+#include "core/Server.h"
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
-#include "shell/GameClock.h"
-#include "shell/MessageManager.h"
-#include "shell/MessagePacket.h"
+#include "core/GameClock.h"
+#include "core/MessageManager.h"
+#include "core/MessagePacket.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/ShellState.h"
+#include "core/ShellState.h"
 
 int g_QuitFlag = 0;
 uint8_t g_InactiveFlag = 0;

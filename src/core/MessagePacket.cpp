@@ -1,7 +1,7 @@
-#include "shell/MessagePacket.h"
+#include "core/MessagePacket.h"
 
 #include "core/ByteOrder.h"
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 
 #include <cstring>
 

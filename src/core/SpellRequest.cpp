@@ -1,9 +1,11 @@
-#include "spells/SpellRequest.h"
+#include "core/SpellRequest.h"
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 
 #include <algorithm>
+
+TSpellEngineHooks g_SpellEngineHooks;
 
 CSpellRequest::CSpellRequest(int32_t bytes)
 {

@@ -1,9 +1,9 @@
-#include "shell/MessageManager.h"
+#include "core/MessageManager.h"
 
 #include "core/Error.h"
-#include "shell/GameClock.h"
-#include "shell/MessagePacket.h"
-#include "shell/Server.h"
+#include "core/GameClock.h"
+#include "core/MessagePacket.h"
+#include "core/Server.h"
 
 #include <bit>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "shell/TimeOfDay.h"
+#include "core/TimeOfDay.h"
 
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
-#include "story/StoryEvents.h"
+#include "core/StoryEvents.h"
 
 CTimeOfDay* g_TimeOfDay = nullptr;
 TTimeOfDayLinks g_TimeOfDayLinks;

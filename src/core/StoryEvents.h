@@ -2,6 +2,8 @@
 // engine once per game tick.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -54,7 +56,8 @@ class CZandreEventQueue {
 public:
     void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0) { m_events.push_back({kind, value, value2}); }
     // Hands every queued event to the story engine in order and empties the
-    // queue; while no engine runs the events go nowhere.
+    // queue; events raised meanwhile go out in the same flush. While no
+    // engine runs the events go nowhere.
     void Flush();
     void Clear() { m_events.clear(); }
     bool IsEmpty() const { return m_events.empty(); }
@@ -65,6 +68,13 @@ private:
 };
 
 extern CZandreEventQueue g_ZandreEvents;
+
+// Where the queue's events go: the story engine.
+struct TStoryEventHooks {
+    static constexpr char kHookTable[] = "story events";
+    KEL_HOOK(deliver, void(const TStoryEvent& event));
+};
+extern TStoryEventHooks g_StoryEventHooks;
 
 // Start mode 0, 1 or 2.
 void RaiseGameStartedEvent(int32_t startMode);
