@@ -2,7 +2,7 @@
 
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
 #include "agents/NpcScriptInterpreter.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "behaviour/TableBehaviour.h"
 #include "behaviour/WalkToBehaviour.h"
 #include "core/Config.h"

@@ -1,8 +1,8 @@
 // Resting in the game: object use starts it, the game frame's rest step
 // carries it, and no game time passes meanwhile.
 #include "agents/AgentManager.h"
-#include "agents/AgentUseServices.h"
-#include "agents/RestWiring.h"
+#include "shell/AgentUseServices.h"
+#include "shell/RestWiring.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
 #include "core/GameClock.h"

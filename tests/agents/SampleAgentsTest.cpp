@@ -3,7 +3,7 @@
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
 #include "agents/NpcScriptInterpreter.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/ParseSentence.h"
 #include "rules/Statistics.h"
 #include "tools/datawriters/SampleAgents.h"

@@ -3,7 +3,7 @@
 
 #include "RecordingRenderer.h"
 #include "agents/AgentManager.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/RandomTable.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
