@@ -10,6 +10,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/MessageExecutors.h"
+#include "shell/MessageWiring.h"
 #include "shell/QuickSlotAction.h"
 #include "rules/Statistics.h"
 #include "sound/VoicePlayer.h"

@@ -3,6 +3,7 @@
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
 #include "agents/AlignmentManager.h"
+#include "shell/AgentWiring.h"
 #include "rules/Statistics.h"
 
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "agents/NpcScript.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "agents/AlignmentManager.h"
+#include "shell/AgentWiring.h"
 #include "core/ParseSentence.h"
 #include "rules/Statistics.h"
 #include "tools/datawriters/SampleAgents.h"
