@@ -443,21 +443,6 @@ void CAlignmentManager::Load(TSaveStream& stream)
     BuildHostilityMatrix();
 }
 
-// ---- Seams
-
-namespace {
-
-bool AskHostility(int32_t a, int32_t b)
-{
-    return g_AlignmentManager && g_AlignmentManager->IsHostileById(a, b);
-}
-
-} // namespace
-
-void InstallPickHostility()
-{
-    SorterWorld().isHostile = AskHostility;
-}
 
 void LoadAlignments()
 {

@@ -147,9 +147,6 @@ int32_t AlignmentIdOfName(const char* name);
 const char* AlignmentNameOfId(int32_t id);
 bool AlignmentsHostile(int32_t a, int32_t b);
 
-// Lets the sprite sorter's pick ask g_AlignmentManager.
-void InstallPickHostility();
-
 // The loading steps: "dat\alignment.dat" read with the game data and the
 // matrix built at the end of start-up.
 void LoadAlignments();

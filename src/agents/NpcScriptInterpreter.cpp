@@ -889,10 +889,3 @@ void CAgent::ListScript(std::string& text, int32_t count)
     }
     ProgramCounter = saved;
 }
-
-void InstallScriptInterpreter()
-{
-    TAgentSeams seams = AgentSeams();
-    seams.runScript = [](CAgent& agent) { agent.RunScript(); };
-    SetAgentSeams(seams);
-}

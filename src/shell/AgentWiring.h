@@ -19,6 +19,28 @@ void InstallEggSeams();
 void InstallAgentVisualHooks();
 // The agent manager's group hooks and its group step.
 void InstallAgentGroups();
-// What the agents ask of the program: the player's view, the mouse, the
-// loading screen; and of the behaviours: the parked behaviour given back.
+// What the agents ask of the program: the player's view and the loading
+// screen; and of the behaviours: the parked behaviour given back.
 void InstallAgentShellHooks();
+// The sprite sorter's pick reads the agents of g_AgentManager and asks
+// g_AlignmentManager for hostility.
+void InstallPickAgents();
+void InstallPickHostility();
+// The item links reach the agents of g_AgentManager and the party's
+// equipment.
+void InstallAgentItemSeams();
+// The agent hooks that reach key images and clothing (setting and dropping
+// key images, whether an agent has one, refreshing its figure) and the image
+// manager's lookup of an agent's combiner.
+void InstallClothingHooks();
+// The agent manager's harm hooks: death and effect hits.
+void InstallAgentHarmHooks();
+// Hero creation and the saved game make, save and load the heroes' moves.
+void InstallHeroSpecialHooks();
+// The agent script's casts ("cast spell # on $") go through the caster's
+// magic component, forced, at the caster's own level.
+void InstallAgentMagicActions();
+// The agents' updates run their scripts.
+void InstallScriptInterpreter();
+// The crawling behaviours' walkers are grid walkers over g_CellManager.
+void InstallGridWalker();

@@ -3,12 +3,39 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AgentShellHooks.h"
 #include "agents/GameMessages.h"
 #include "agents/MessageCodes.h"
 #include "agents/MessageExecutors.h"
 #include "core/MessageManager.h"
 #include "rules/PartyManager.h"
+#include "shell/Mouse.h"
 #include "shell/QuickSlotAction.h"
+
+namespace {
+
+bool TakeIntoMouse(int32_t parent, const ObjectSemantics& semantics, int32_t sourceList, int32_t sourceInventory,
+                   int32_t amount, int32_t sourceX, int32_t sourceY, int32_t sourceExtra)
+{
+    if (!g_Mouse)
+        return false;
+    g_Mouse->SetObjectInMouse(parent, semantics, sourceList, sourceInventory, amount, sourceX, sourceY, sourceExtra);
+    return true;
+}
+
+void ClearMouseObject()
+{
+    if (g_Mouse)
+        g_Mouse->ClearObjectInMouse();
+}
+
+} // namespace
+
+void InstallAgentMouseHooks()
+{
+    g_AgentMouseHooks.takeIntoMouse = TakeIntoMouse;
+    g_AgentMouseHooks.clearMouseObject = ClearMouseObject;
+}
 
 void InstallMessageHandlers()
 {
@@ -29,6 +56,7 @@ void InstallMessageHandlers()
         *index = a->Inventory;
         return true;
     };
+    InstallAgentMouseHooks();
     g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
     InstallGameMessages();
     g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;

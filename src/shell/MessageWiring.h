@@ -3,7 +3,10 @@
 // action asks of the party's leader.
 #pragma once
 
-// Installs the executors, the server's transform and the senders' direct paths.
+// The executors take items into the player's mouse and clear it.
+void InstallAgentMouseHooks();
+// Installs the executors (with the mouse above), the server's transform and
+// the senders' direct paths.
 void InstallMessageHandlers();
 // Sets the game codes' transforms and the senders' direct paths.
 void InstallGameMessages();

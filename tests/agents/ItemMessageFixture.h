@@ -10,6 +10,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/MessageExecutors.h"
+#include "core/Hook.h"
 #include "shell/MessageWiring.h"
 #include "shell/QuickSlotAction.h"
 #include "rules/Statistics.h"
@@ -146,4 +147,6 @@ protected:
     CAgentManager m_agents;
     TAgentSeams m_agentSeams;
     std::unique_ptr<CMessageManager> m_outgoing;
+    // The hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
 };
