@@ -18,6 +18,7 @@
 #include "agents/HeroSpecial.h"
 #include "agents/HeroStart.h"
 #include "behaviour/AgentGroup.h"
+#include "behaviour/BehaviourFactory.h"
 #include "behaviour/CrawlBehaviour.h"
 #include "behaviour/GridWalker.h"
 #include "behaviour/WalkToBehaviour.h"
@@ -133,6 +134,12 @@ void InstallAgentShellHooks()
     g_PlayerViewHooks.viewY = PlayerViewY;
     g_PlayerViewHooks.setView = SetPlayerView;
     g_LoadingScreenHooks.showText = ShowLoadingText;
+}
+
+void InstallBehaviourFactory()
+{
+    g_BehaviourHooks.make = MakeBehaviour;
+    g_BehaviourHooks.pushWalkTo = PushWalkToBehaviour;
     g_BehaviourHooks.restoreParked = RestoreParkedBehaviour;
 }
 

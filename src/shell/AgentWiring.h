@@ -20,8 +20,11 @@ void InstallAgentVisualHooks();
 // The agent manager's group hooks and its group step.
 void InstallAgentGroups();
 // What the agents ask of the program: the player's view and the loading
-// screen; and of the behaviours: the parked behaviour given back.
+// screen.
 void InstallAgentShellHooks();
+// Agents get their behaviours from the behaviour factory; a walk-to
+// behaviour parks the one they had and gives it back.
+void InstallBehaviourFactory();
 // The sprite sorter's pick reads the agents of g_AgentManager and asks
 // g_AlignmentManager for hostility.
 void InstallPickAgents();

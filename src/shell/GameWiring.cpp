@@ -54,6 +54,7 @@ void InstallGameWiring()
     InstallPickHostility();
     // The agents among themselves and towards the program.
     InstallAgentShellHooks();
+    InstallBehaviourFactory();
     InstallAgentVisualHooks();
     InstallEggSeams();
     InstallAlignmentSeams();

@@ -11,6 +11,7 @@
 #include "agents/HeroVoice.h"
 #include "agents/MessageExecutors.h"
 #include "core/Hook.h"
+#include "shell/AgentWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/QuickSlotAction.h"
 #include "rules/Statistics.h"
@@ -49,6 +50,7 @@ protected:
         m_outgoing = std::make_unique<CMessageManager>(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_MessageManager = m_outgoing.get();
         InstallMessageHandlers();
+        InstallBehaviourFactory();
         g_HeroVoice.Stop();
         g_HeroVoice.PlayingEvent = -1;
         g_VoicePlayer.Stop();

@@ -1,7 +1,6 @@
 #include "AgentFixture.h"
 
 #include "agents/AgentActions.h"
-#include "agents/BehaviourHooks.h"
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
 #include "agents/NpcScriptInterpreter.h"
@@ -36,7 +35,6 @@ protected:
         g_AlignmentManager = &m_alignments;
         InstallAlignmentSeams();
         InstallScriptInterpreter();
-        g_BehaviourHooks.restoreParked = RestoreParkedBehaviour;
         m_actions = AgentActions();
         s_moves.clear();
         s_pathFound = false;
@@ -59,9 +57,6 @@ protected:
         g_ZandreEvents.Clear();
         AgentFixture::TearDown();
     }
-    // The hooks as they were, once the test ends.
-    CHookSnapshot m_hooks;
-
     // A new agent with the script of the lines.
     CAgent& Scripted(const char* name, const std::string& lines)
     {
