@@ -7,7 +7,7 @@
 // 5,000.
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "rules/Statistics.h"
 #include "world/CellManager.h"
 

@@ -1,49 +1,12 @@
-#include "agents/AgentLoading.h"
-#include "agents/AgentKeyImage.h"
-#include "agents/AgentActionWiring.h"
-#include "agents/AgentManager.h"
-#include "agents/AgentManagerHooks.h"
-#include "agents/AgentHarm.h"
-#include "agents/HeroSpecial.h"
-#include "spells/MagicSemantic.h"
-#include "agents/AgentUseServices.h"
-#include "agents/AgentVisualSteps.h"
-#include "agents/RestWiring.h"
 #include "agents/Attractor.h"
-#include "agents/NpcScriptInterpreter.h"
-#include "agents/EggLoading.h"
-#include "agents/EggPulse.h"
-#include "agents/MessageExecutors.h"
-#include "behaviour/AlignmentManager.h"
-// Agent groups and the grid walker.
-#include "behaviour/AgentGroup.h"
-#include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
-#include "effects/ExplosionManager.h"
-#include "graphics/SymbolImages.h"
-#include "objects/BookContent.h"
-#include "objects/ItemLinkManager.h"
-#include "objects/ObjectManager.h"
-#include "objects/ParseMessageLog.h"
 #include "objects/PropertyLists.h"
 #include "platform/win32/WinUser.h"
-#include "rules/SkillSet.h"
-#include "objects/TreasureManager.h"
-#include "shell/GamePulse.h"
-#include "shell/GameSaving.h"
-#include "shell/LoadingOrder.h"
-#include "shell/NamedSteps.h"
-#include "shell/PartyMovementWiring.h"
-#include "shell/ObjectFrameSteps.h"
-#include "shell/PlayerView.h"
+#include "shell/GameWiring.h"
 #include "shell/ProgramEntry.h"
-#include "shell/SaveFolderFiles.h"
-#include "shell/WorldLoading.h"
-#include "world/CubeManager.h"
-#include "world/TrapManager.h"
+#include "spells/MagicSemantic.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -60,27 +23,6 @@ std::string CommandLine(int argc, char** argv)
     return line;
 }
 
-// The loading steps of the objects that need no world.
-void InstallObjectLoadingSteps()
-{
-    SetNamedStep(GameDataLoadingSteps(), "Loading treasure", [] { LoadTreasureTables(); });
-    SetNamedStep(GameDataLoadingSteps(), "Loading books of god", [] { LoadBookContent(); });
-}
-
-// The story tables and the traps, loaded and stepped; moving and thrown
-// objects stepped.
-void InstallTrapAndStorySteps()
-{
-    InstallObjectWorldSeams();
-    SetNamedStep(GameDataLoadingSteps(), "Loading Zandre objects", LoadStoryTables);
-    SetNamedStep(GameDataLoadingSteps(), "Loading traps", LoadTraps);
-    SetNamedStep(GameDataLoadingSteps(), "Loading explosion manager", [] {
-        if (!g_ExplosionManager)
-            g_ExplosionManager = new CExplosionManager;
-    });
-    InstallObjectFrameSteps();
-}
-
 } // namespace
 
 // In sanitizer builds: fontconfig leaves a few bytes of its configuration
@@ -92,48 +34,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    InstallParseMessageLog();
-    InstallPropertyListSource();
-    InstallSkillLevelSource();
-    InstallItemSkillSource();
-    InstallItemLinkSeams();
-    InstallAgentItemSeams();
-    InstallAgentUseServices();
-    InstallMessageHandlers();
-    InstallSymbolImageHooks();
-    InstallSorterCubes();
-    InstallPickAgents();
-    InstallPickHostility();
-    InstallAgentLoadingSteps();
-    InstallAgentVisualSteps();
-    InstallEggLoadingSteps();
-    InstallAlignmentSeams();
-    InstallAgentManagerHooks();
-    InstallClothingHooks();
-    // Harm, death, hero specials and the spell engine's casts.
-    InstallAgentHarmHooks();
-    InstallHeroSpecialHooks();
-    InstallAgentMagicActions();
+    InstallGameWiring();
     CMagicSemantic magicSemantic;
     g_MagicSemantic = &magicSemantic;
-    InstallSpellEngineHooks();
-    InstallScriptInterpreter();
-    InstallAgentActionWiring();
-    // Agent groups and the grid walker.
-    InstallAgentGroups();
-    InstallGridWalker();
-    InstallObjectLoadingSteps();
-    InstallTrapAndStorySteps();
-    InstallWorldLoadingSteps();
-    InstallPlayerViewSteps();
-    // The party members' walk reaches the player controller and the world.
-    InstallPartyMovementWiring();
-    // Save and load in play; the eggs step runs first in the game flow.
-    InstallGameSaving();
-    InstallSaveFolderFiles();
-    InstallEggPulseSteps();
-    // Resting through object use.
-    InstallRestSequence();
 
     // The property lists are read as the program starts, before the
     // configuration.

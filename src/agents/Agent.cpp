@@ -3,6 +3,8 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/BehaviourHooks.h"
+#include "core/RandomTable.h"
 #include "rules/Statistics.h"
 
 #include <algorithm>
@@ -316,4 +318,27 @@ void CPartyMember::ReadRecord(const uint8_t* in)
 {
     CNpc::ReadRecord(in);
     ReadPartyRecord(in + kNpcRecordBytes, *this);
+}
+
+// ---- behaviours, made by the behaviour factory
+
+void CAgent::SetBehaviour(int32_t id, int32_t param, int32_t alt)
+{
+    m_behaviour.reset();
+    if (id == -1) {
+        id = alt;
+        if (id == -1 && m_class)
+            id = m_class->behaviours[Rand() % 4];
+    }
+    m_behaviour.reset(g_BehaviourHooks.make(id, param));
+    if (m_behaviour)
+        m_behaviour->Attach(*this);
+    BehaviorId = id;
+    BehaviorParam = param;
+    BehaviorAlt = alt;
+}
+
+void CAgent::PushWalkToBehaviour(int32_t column, int32_t row, int32_t map)
+{
+    g_BehaviourHooks.pushWalkTo(*this, column, row, map);
 }

@@ -163,7 +163,7 @@ public:
     bool HasClassAction(int32_t action) const;
     bool IsWalkingAction() const;
     // NPC script interpreter (NpcScriptInterpreter.cpp) and behaviours
-    // (behaviour/BehaviourFactory.cpp).
+    // (Agent.cpp, made through the behaviour hooks).
     void RunScript();
     // Jumps to the frame's entry mark; nothing for an unknown frame.
     virtual void StartScriptFrame(int32_t frameId);

@@ -670,16 +670,3 @@ void AgentRevive(CAgent& agent)
     if (agent.Index == 0)
         HarmSetHeroDead(false);
 }
-
-void InstallAgentHarmHooks()
-{
-    TAgentManagerHooks hooks = AgentManagerHooks();
-    hooks.die = [](CAgent& agent, int32_t how) { AgentDie(agent, how); };
-    // (attacker index, amount, damage kinds, show effects, ignore invisibility)
-    hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t amount, int32_t kinds, int32_t show,
-                           int32_t ignore) {
-        CAgent* attacker = g_AgentManager ? g_AgentManager->GetAgent(source) : nullptr;
-        AgentHitByEffect(agent, attacker, amount, kinds, show, ignore);
-    };
-    SetAgentManagerHooks(hooks);
-}

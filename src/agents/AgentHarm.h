@@ -48,8 +48,5 @@ struct TAgentHarmSeams {
 const TAgentHarmSeams& AgentHarmSeams();
 void SetAgentHarmSeams(const TAgentHarmSeams& seams);
 
-// Fills the agent manager's harm hooks (death, effect hits) with these.
-void InstallAgentHarmHooks();
-
 // The story location an agent is carried to instead of dying, -1 none.
 int32_t DeathLocation(const CAgent& agent);

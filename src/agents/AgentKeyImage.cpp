@@ -31,6 +31,8 @@ struct TKeyImageRelease {
     }
 };
 
+} // namespace
+
 CSpriteCombiner* KeyImageOfAgent(int32_t index)
 {
     const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
@@ -48,8 +50,6 @@ bool AgentHasKeyImage(int32_t index)
 {
     return KeyImageOfAgent(index) != nullptr;
 }
-
-} // namespace
 
 bool SetAgentKeyImage(CAgent& agent, const char* name)
 {
@@ -84,18 +84,4 @@ int32_t LiveKeyImageCount()
     for (const bool used : g_keyImageNumbers)
         count += used ? 1 : 0;
     return count;
-}
-
-void InstallClothingHooks()
-{
-    TAgentManagerHooks hooks = AgentManagerHooks();
-    hooks.setKeyImage = [](CAgent& agent, const char* name, bool) { SetAgentKeyImage(agent, name); };
-    hooks.dropKeyImage = [](CAgent& agent, bool) { DropAgentKeyImage(agent); };
-    SetAgentManagerHooks(hooks);
-    g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
-    g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
-    TInventorySeams seams = InventorySeams();
-    seams.refreshClothing = &RefreshAgentClothing;
-    SetInventorySeams(seams);
-    SetClothingCombinerLookup(&KeyImageOfAgent);
 }

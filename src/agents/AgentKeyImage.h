@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CAgent;
+class CSpriteCombiner;
 
 // Makes the agent's key image from "name.key" and its layers; false (and
 // none) when both key-image numbers are taken.
@@ -14,7 +15,8 @@ void DropAgentKeyImage(CAgent& agent);
 // Key images alive.
 int32_t LiveKeyImageCount();
 
-// Fills the agent hooks that reach key images and clothing (setting and
-// dropping key images, whether an agent has one, refreshing its figure)
-// and the image manager's lookup of an agent's combiner.
-void InstallClothingHooks();
+// The key image of an agent of g_AgentManager (null none), whether it has
+// one, and its clothed figure refreshed.
+CSpriteCombiner* KeyImageOfAgent(int32_t index);
+bool AgentHasKeyImage(int32_t index);
+void RefreshAgentClothing(int32_t index);

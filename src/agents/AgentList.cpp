@@ -2,7 +2,7 @@
 // and agent variables, read in two passes (classes and agents, then
 // scripts), each following "include" lines into other files.
 #include "agents/AgentManager.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/ParseSentence.h"

@@ -4,13 +4,6 @@
 // the game starts.
 #pragma once
 
-// Fills the loading steps that belong to the agents, and the attractors' step
-// of the game pulse.
-void InstallAgentLoadingSteps();
-
-// Agents ask g_AlignmentManager for alignments by name and for hostility.
-void InstallAlignmentSeams();
-
 void LoadCharIndex();
 // "dat\npclist.dat" read into the agent manager; the hostility matrix is
 // built behind it, as no entry is added after the agent list.

@@ -617,18 +617,3 @@ void CAgentMagic::Load(TSaveStream& stream)
     selectedSpell = GetLE32(bytes + 8);
     castTarget = -1;
 }
-
-void InstallAgentMagicActions()
-{
-    TAgentActions actions = AgentActions();
-    actions.castSpell = [](CAgent& caster, int32_t spell, int32_t target) {
-        if (!caster.m_magic)
-            return false;
-        caster.m_magic->SetOwner(&caster);
-        CCastTarget descriptor;
-        descriptor.flags = kCastTargetAgent;
-        descriptor.agent = target;
-        return caster.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
-    };
-    SetAgentActions(actions);
-}

@@ -59,7 +59,3 @@ public:
 // played); the refusal text of the spear.
 constexpr int32_t kCastingSound = 33;
 constexpr int32_t kSpearRefusalText = 85;
-
-// The agent script's casts ("cast spell # on $") go through the caster's
-// magic component, forced, at the caster's own level.
-void InstallAgentMagicActions();

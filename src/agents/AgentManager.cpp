@@ -378,8 +378,6 @@ void CAgentManager::RecomputePartyEquipment()
     }
 }
 
-namespace {
-
 bool ReadPickAgent(int32_t index, TPickAgent* out)
 {
     const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
@@ -403,23 +401,8 @@ bool AgentItemValues(int32_t index, int32_t values[6])
     return true;
 }
 
-void RecomputeEquipment()
+void RecomputeAgentsPartyEquipment()
 {
     if (g_AgentManager)
         g_AgentManager->RecomputePartyEquipment();
-}
-
-} // namespace
-
-void InstallPickAgents()
-{
-    SorterWorld().agent = ReadPickAgent;
-}
-
-void InstallAgentItemSeams()
-{
-    TObjectSeams seams = ObjectSeams();
-    seams.agentItemValues = AgentItemValues;
-    seams.recomputePartyEquipment = RecomputeEquipment;
-    SetObjectSeams(seams);
 }

@@ -172,8 +172,13 @@ CAgent* AgentAt(int32_t index);
 std::unique_ptr<CAgent> PromoteAgent(CAgent& agent);
 std::unique_ptr<CAgent> DemoteAgent(CAgent& agent);
 
-// Lets the sprite sorter's pick read the agents of g_AgentManager.
-void InstallPickAgents();
-// Lets the item links reach the agents of g_AgentManager and the party's
-// equipment.
-void InstallAgentItemSeams();
+// The sprite sorter's pick reads an agent of g_AgentManager; false when
+// there is none.
+struct TPickAgent;
+bool ReadPickAgent(int32_t index, TPickAgent* out);
+// What the item links read of an agent of g_AgentManager: strength,
+// dexterity, intelligence, stamina, maximum stamina and level; false when
+// there is none.
+bool AgentItemValues(int32_t index, int32_t values[6]);
+// The party's equipment recomputed in g_AgentManager.
+void RecomputeAgentsPartyEquipment();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 class CAgent;
@@ -80,6 +81,12 @@ struct TAgentManagerHooks {
 const TAgentManagerHooks& AgentManagerHooks();
 void SetAgentManagerHooks(const TAgentManagerHooks& hooks);
 
-// Relations and the hero created reach the alignment manager and the story
-// events of the game.
-void InstallAgentManagerHooks();
+// Sets an alignment's relation towards another in g_AlignmentManager.
+void SetAlignmentRelationById(int32_t from, int32_t to, int32_t value);
+// The party manager's current agent, -1 none.
+int32_t PartyCurrentAgent();
+// Agent 0 joins the party as the game starts and becomes its current member.
+void JoinAgentZero();
+// The story compiler's symbols of the agents and of their classes.
+void ExportNpcSymbolsTo(FILE* file, int localise);
+void ExportClassSymbolsTo(FILE* file, int localise);

@@ -4,12 +4,9 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
-#include "agents/HeroStart.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/StoryExport.h"
 #include "rules/PartyManager.h"
-#include "shell/LoadingOrder.h"
-#include "shell/NamedSteps.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
@@ -31,43 +28,6 @@ CNpc* VisualAgent(const CAgentManager& manager, int32_t index)
 {
     auto* npc = dynamic_cast<CNpc*>(manager.GetAgent(index));
     return npc && npc->m_visualizer ? npc : nullptr;
-}
-
-void SetRelationById(int32_t from, int32_t to, int32_t value)
-{
-    if (!g_AlignmentManager)
-        return;
-    g_AlignmentManager->SetRelation(g_AlignmentManager->FindAlignmentById(from),
-                                    g_AlignmentManager->FindAlignmentById(to), value);
-}
-
-int32_t PartyCurrentAgent()
-{
-    return g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
-}
-
-// Agent 0 joins the party as the game starts and becomes its current member.
-void JoinAgentZero()
-{
-    static CPartyManager party;
-    if (!g_PartyManager)
-        g_PartyManager = &party;
-    if (!g_AgentManager || !g_AgentManager->GetAgent(0))
-        return;
-    g_AgentManager->AddToParty(0);
-    g_PartyManager->SelectMember(0, 0);
-}
-
-void NpcSymbols(FILE* file, int localise)
-{
-    if (g_AgentManager)
-        g_AgentManager->ExportNpcSymbols(file, localise != 0);
-}
-
-void ClassSymbols(FILE* file, int localise)
-{
-    if (g_AgentManager)
-        g_AgentManager->ExportClassSymbols(file, localise != 0);
 }
 
 // One line of a symbol export: the symbol form or the localisation form.
@@ -94,20 +54,41 @@ void SetAgentManagerHooks(const TAgentManagerHooks& hooks)
     g_hooks = hooks;
 }
 
-void InstallAgentManagerHooks()
+void SetAlignmentRelationById(int32_t from, int32_t to, int32_t value)
 {
-    TAgentManagerHooks hooks = AgentManagerHooks();
-    hooks.setRelation = SetRelationById;
-    SetAgentManagerHooks(hooks);
-    TAgentSeams seams = AgentSeams();
-    if (!seams.currentPartyMember)
-        seams.currentPartyMember = PartyCurrentAgent;
-    SetAgentSeams(seams);
-    StoryExporters().npcSymbols = NpcSymbols;
-    StoryExporters().npcClassSymbols = ClassSymbols;
-    SetNamedStep(StartGameSteps(), "Agent 0 joins the party", JoinAgentZero);
-    // The hero chosen by "startthrough".
-    InstallHeroStart();
+    if (!g_AlignmentManager)
+        return;
+    g_AlignmentManager->SetRelation(g_AlignmentManager->FindAlignmentById(from),
+                                    g_AlignmentManager->FindAlignmentById(to), value);
+}
+
+int32_t PartyCurrentAgent()
+{
+    return g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
+}
+
+// Agent 0 joins the party as the game starts and becomes its current member.
+void JoinAgentZero()
+{
+    static CPartyManager party;
+    if (!g_PartyManager)
+        g_PartyManager = &party;
+    if (!g_AgentManager || !g_AgentManager->GetAgent(0))
+        return;
+    g_AgentManager->AddToParty(0);
+    g_PartyManager->SelectMember(0, 0);
+}
+
+void ExportNpcSymbolsTo(FILE* file, int localise)
+{
+    if (g_AgentManager)
+        g_AgentManager->ExportNpcSymbols(file, localise != 0);
+}
+
+void ExportClassSymbolsTo(FILE* file, int localise)
+{
+    if (g_AgentManager)
+        g_AgentManager->ExportClassSymbols(file, localise != 0);
 }
 
 // ---- harm

@@ -1,11 +1,18 @@
 // Where agent visuals enter the game: the visual update of each drawn agent
-// (the agent manager's per-pulse seam), the agents run in the game flow step
-// of the pulse, and their sprites added to the frame after the world view.
+// (the agent manager's per-pulse seam), and the visualizers a loaded game
+// gives its agents.
 #pragma once
 
+#include <cstdint>
+
+class CAgent;
+class CNpc;
 class CAgentManager;
 
-void InstallAgentVisualSteps();
+// A promoted agent's visualizer follows the agent.
+void UpdateAgentVisual(CAgent& agent, int32_t originX, int32_t originY);
+// A promoted agent's visualizer drawn at the view.
+void DrawAgentVisual(CNpc& agent, int32_t viewX, int32_t viewY);
 
 // After a load: from the first promoted agent near the view (or a far party
 // member or scripted agent) on, each promoted agent gets its visualizer at

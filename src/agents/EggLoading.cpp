@@ -1,14 +1,10 @@
 #include "agents/EggLoading.h"
 
-#include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
-#include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"
 #include "core/Config.h"
 #include "graphics/VorskedBinding.h"
-#include "shell/LoadingOrder.h"
-#include "shell/NamedSteps.h"
 #include "world/MapManager.h"
 
 #include <algorithm>
@@ -24,13 +20,13 @@ const char* EggsFileName()
     return name && *name ? name : kEggsFile;
 }
 
-void ReturnToEgg(CAgent& agent)
+} // namespace
+
+void ReturnAgentToEgg(CAgent& agent)
 {
     if (g_EggManager)
         g_EggManager->ReArmEgg(agent.SourceEgg, agent.TrueX(), agent.TrueY(), agent.CurrentMap);
 }
-
-} // namespace
 
 void CreateEggManager()
 {
@@ -55,13 +51,4 @@ bool GenerateAllEggs()
         g_MonsterGenerator.ReadFile(kMonsterGenFile);
     g_MonsterGenerator.GenerateAll(*g_EggManager);
     return g_EggManager->Save(EggsFileName());
-}
-
-void InstallEggLoadingSteps()
-{
-    SetNamedStep(GameDataLoadingSteps(), "Loading egg manager", CreateEggManager);
-    SetNamedStep(GameDataLoadingSteps(), "Loading monster generation data", LoadMonsterGeneration);
-    TAgentSeams seams = AgentSeams();
-    seams.returnToEgg = ReturnToEgg;
-    SetAgentSeams(seams);
 }

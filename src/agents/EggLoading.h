@@ -2,11 +2,13 @@
 // "generate all eggs" tool mode.
 #pragma once
 
-// Fills the loading steps "Loading egg manager" and "Loading monster
-// generation data", and hands demoted egg agents back to their eggs.
-void InstallEggLoadingSteps();
+class CAgent;
+
+// "Loading egg manager": the egg manager made and the eggs file read.
 void CreateEggManager();
 void LoadMonsterGeneration();
 // Generates every monster region and writes the eggs file; false when the
 // file could not be written.
 bool GenerateAllEggs();
+// A demoted egg agent goes back into its egg, where it stands.
+void ReturnAgentToEgg(CAgent& agent);

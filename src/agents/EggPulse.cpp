@@ -5,10 +5,6 @@
 #include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"
 #include "core/Config.h"
-#include "graphics/VorskedBinding.h"
-#include "shell/GamePulse.h"
-#include "shell/NamedSteps.h"
-#include "shell/PlayerView.h"
 #include "world/RegionSet.h"
 
 namespace {
@@ -16,7 +12,6 @@ namespace {
 // Monster regions are never generated during play under this setting.
 constexpr int32_t kEggPulseNoGeneration = 5;
 
-void (*g_eggPulseNext)() = nullptr;
 int32_t g_lastMonsterRegion = -1;
 TMonsterRegionAt g_monsterRegionAt = nullptr;
 
@@ -41,20 +36,16 @@ void GenerateOnArrival(const CAgent& member)
         g_MonsterGenerator.GenerateForRegion(*g_EggManager, region, false);
 }
 
-void EggPulseStep()
-{
-    if (g_PlayerView)
-        RunEggPulse(g_PlayerView->ViewX() + g_ScreenWidth / 2, g_PlayerView->ViewY() + g_ScreenHeight / 2);
-    if (g_eggPulseNext)
-        g_eggPulseNext();
-}
-
 } // namespace
 
-void RunEggPulse(int32_t centreX, int32_t centreY)
+void RespawnAgentsFromEggs()
 {
     if (g_AgentManager)
         g_AgentManager->RespawnFromEggs();
+}
+
+void HatchEggsAround(int32_t centreX, int32_t centreY)
+{
     const int32_t memberIndex = CurrentPartyMember();
     const CAgent* member = g_AgentManager && memberIndex >= 0 ? g_AgentManager->GetAgent(memberIndex) : nullptr;
     if (!member)
@@ -71,6 +62,12 @@ TMonsterRegionAt SetMonsterRegionLookup(TMonsterRegionAt lookup)
     return old;
 }
 
+void RunEggPulse(int32_t centreX, int32_t centreY)
+{
+    RespawnAgentsFromEggs();
+    HatchEggsAround(centreX, centreY);
+}
+
 int32_t LastEnteredMonsterRegion()
 {
     return g_lastMonsterRegion;
@@ -79,13 +76,4 @@ int32_t LastEnteredMonsterRegion()
 void ResetEggPulse()
 {
     g_lastMonsterRegion = -1;
-}
-
-void InstallEggPulseSteps()
-{
-    TPulseStep* flow = FindNamedStep(PulseTickSteps(), "Game flow");
-    if (flow && flow->run != EggPulseStep) {
-        g_eggPulseNext = flow->run;
-        flow->run = EggPulseStep;
-    }
 }

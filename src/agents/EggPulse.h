@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
-// Puts the egg step in front of the "Game flow" pulse step.
-void InstallEggPulseSteps();
-// One pulse of it, around the view centre.
+// Demoted egg agents go back to their eggs.
+void RespawnAgentsFromEggs();
+// While the party has a member: the eggs around the centre hatch, and the
+// member's arrival in another monster region generates it.
+void HatchEggsAround(int32_t centreX, int32_t centreY);
+// Both, around the centre.
 void RunEggPulse(int32_t centreX, int32_t centreY);
 // The monster region at a point (-1 none); unset: the monster region set.
 using TMonsterRegionAt = int32_t (*)(int32_t x, int32_t y, int32_t map);

@@ -15,6 +15,7 @@
 #include <vector>
 
 TGameMessageSeams g_GameMessageSeams;
+TGameMessageDirect g_GameMessageDirect;
 
 namespace {
 
@@ -403,15 +404,4 @@ bool ExecuteGameMessage(const TMessageEntry& entry, CMessageManager& inbox, CMes
     default:
         return false;
     }
-}
-
-void InstallGameMessages()
-{
-    g_GameTransforms.transform = &TransformGameMessage;
-    g_GameMessageDirect.spawnAgent = &OnSpawnAgent;
-    g_GameMessageDirect.applyAttributeRaise = &ApplyAttributeRaise;
-    g_GameMessageDirect.orderAttack = [](int32_t target, int32_t b) {
-        if (g_PartyManager && g_GameMessageSeams.orderAttack)
-            g_GameMessageSeams.orderAttack(*g_PartyManager, target, b);
-    };
 }

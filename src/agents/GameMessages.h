@@ -4,7 +4,7 @@
 // the client executes them.
 #pragma once
 
-#include "shell/GameMessageRecords.h"
+#include "agents/GameMessageRecords.h"
 
 #include <cstdint>
 
@@ -53,6 +53,3 @@ void ApplyAttributeRaise(TAttributeRecord& record, CMessageManager& outgoing);
 void OnSetAttributes(const TAttributeRecord& record);
 void OnJoin(const TMessageEntry& entry, CMessageManager& outgoing);
 void OnClientMoved(int32_t client, int32_t from, int32_t to, CMessageManager& outgoing);
-
-// Sets the transforms and the senders' direct paths.
-void InstallGameMessages();

@@ -4,11 +4,11 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
+#include "agents/AgentShellHooks.h"
 #include "core/Translator.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
-#include "shell/LoadingScreen.h"
 #include "core/StoryEvents.h"
 
 #include <cmath>
@@ -32,12 +32,6 @@ constexpr uint32_t kPingPong = 0x10;
 constexpr int32_t kWisdomSkill = 55;
 constexpr int32_t kExperienceTexts = 10000;
 constexpr int32_t kStaminaPerPoint = 300;
-
-void ShowLoadingText(const char* text)
-{
-    if (IsLoadingScreenOpen())
-        LoadingStep(text);
-}
 
 // The special a hero shows, or the one a transformation keeps.
 std::unique_ptr<CHeroSpecial>& SpecialOf(CPartyMember& hero)
@@ -139,7 +133,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             if (heroType->heroClass == kHeroSurvivor)
                 heroClass->actions[kSecondStill].actionParameter |= kPingPong;
         }
-        ShowLoadingText("Creating character...");
+        g_LoadingScreenHooks.showText("Creating character...");
         if (hooks.setKeyImage)
             hooks.setKeyImage(*agent, heroType->keyImage, transformed);
         if (type == 0)
@@ -148,7 +142,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             hooks.setVoiceSet(heroType->voiceSet);
         if (hero)
             SpecialOf(*hero) = MakeSpecial(0, type);
-        ShowLoadingText("Creating visuals...");
+        g_LoadingScreenHooks.showText("Creating visuals...");
         if (!transformed) {
             if (hooks.createVisualizer)
                 hooks.createVisualizer(*agent);
@@ -170,7 +164,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             stats->ResetToBase();
             stats->Recompute();
         }
-        ShowLoadingText("Launching world...");
+        g_LoadingScreenHooks.showText("Launching world...");
     }
     return 1;
 }

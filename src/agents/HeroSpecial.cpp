@@ -437,18 +437,3 @@ std::unique_ptr<CHeroSpecial> MakeHeroSpecial(int32_t agent, int32_t heroClass, 
     special->type = type;
     return special;
 }
-
-void InstallHeroSpecialHooks()
-{
-    TAgentManagerHooks hooks = AgentManagerHooks();
-    hooks.makeSpecial = MakeHeroSpecial;
-    SetAgentManagerHooks(hooks);
-    TAgentSaveSeams seams = SetAgentSaveSeams(TAgentSaveSeams{});
-    seams.makeSpecial = [](CPartyMember& member, int32_t type) -> std::unique_ptr<CHeroSpecial> {
-        const THeroType* heroType = HeroType(type);
-        return MakeHeroSpecial(member.Index, heroType ? heroType->heroClass : -1, type);
-    };
-    seams.saveSpecial = [](TSaveStream& stream, const CHeroSpecial& special) { special.Save(stream); };
-    seams.loadSpecial = [](TSaveStream& stream, CHeroSpecial& special) { special.Load(stream); };
-    SetAgentSaveSeams(seams);
-}

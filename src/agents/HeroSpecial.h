@@ -54,6 +54,3 @@ public:
 // The move for the hero agent and hero type: kind 0 the warrior's, 1 the
 // wizard's, 2 the survivor's; null for any other kind.
 std::unique_ptr<CHeroSpecial> MakeHeroSpecial(int32_t agent, int32_t heroClass, int32_t type);
-
-// Hero creation and the saved game make, save and load these moves.
-void InstallHeroSpecialHooks();

@@ -8,7 +8,3 @@
 // `CreateHero` with the type and new statistics, then the view centred on
 // the hero.
 void StartThroughHero(int32_t type);
-
-// Hero creation's visualizer and placement reach the agents' own operations;
-// the game start creates the chosen hero.
-void InstallHeroStart();

@@ -3,6 +3,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AgentShellHooks.h"
 #include "agents/GameMessages.h"
 #include "core/Error.h"
 #include "objects/Inventory.h"
@@ -11,8 +12,6 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
-#include "shell/Mouse.h"
-#include "shell/QuickSlotAction.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -179,14 +178,14 @@ int32_t MoveInto(const TMoveRecord& record, bool direct, bool fromMouse, bool ke
             if (keep)
                 return -1;
             DropAtFeet(agent, record.parent, semantics);
-            if (fromMouse && g_Mouse)
-                g_Mouse->ClearObjectInMouse();
+            if (fromMouse)
+                g_AgentMouseHooks.clearMouseObject();
             return -1;
         }
         lookChanged = result == kHolderLookChanged;
     }
-    if (fromMouse && g_Mouse)
-        g_Mouse->ClearObjectInMouse();
+    if (fromMouse)
+        g_AgentMouseHooks.clearMouseObject();
     const int32_t entry = inventory->AddItem(x, y, record.parent, semantics, slot, 0, false);
     inventory.Changed();
     if (lookChanged)
@@ -295,12 +294,11 @@ void OnTakeFromInventory(const TItemReference& reference)
         return;
     }
     if (receiver == -1) {
-        if (!g_Mouse) {
+        if (!g_AgentMouseHooks.takeIntoMouse(item.objectType, item.semantics, reference.list, reference.inventory,
+                                             item.GetAmount(), item.x, item.y, reference.entry)) {
             Warning("No mouse to take the item into; the request is dropped");
             return;
         }
-        g_Mouse->SetObjectInMouse(item.objectType, item.semantics, reference.list, reference.inventory,
-                                  item.GetAmount(), item.x, item.y, reference.entry);
     }
     inventory.Changed();
     bool refresh = false;
@@ -492,11 +490,10 @@ void OnTakeObject(const uint8_t* data, int32_t length)
         request.force = header.equipArgument;
         receiver->EquipItem(request);
     } else {
-        if (!g_Mouse) {
+        if (!g_AgentMouseHooks.takeIntoMouse(object->parent, object->semantics, -1, -1, 1, 0, 0, -1)) {
             Warning("No mouse to take the object into; the request is dropped");
             return;
         }
-        g_Mouse->SetObjectInMouse(object->parent, object->semantics, -1, -1, 1, 0, 0, -1);
     }
     g_ObjectManager->DeleteObject(header.x, header.y, header.z);
 }
@@ -508,8 +505,7 @@ void ParseDropAndUseOnMessage(const TDropAndUseRecord& record, CWorld* world)
                                                                          record.semantics.mask,
                                                                          record.semantics.values, false)
                                          : -1;
-    if (g_Mouse)
-        g_Mouse->ClearObjectInMouse();
+    g_AgentMouseHooks.clearMouseObject();
     if (made < 0) {
         Warning("ParseDropAndUseOnMessage not implemented yet for off window objects");
         return;
@@ -639,8 +635,8 @@ void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outg
         if (!ReadPayload(entry, record))
             break;
         OnCreateObject(record);
-        if (entry.code == MSG_DROP_FROM_MOUSE && g_Mouse)
-            g_Mouse->ClearObjectInMouse();
+        if (entry.code == MSG_DROP_FROM_MOUSE)
+            g_AgentMouseHooks.clearMouseObject();
         break;
     }
     case MSG_OBJECT_TAKEN:
@@ -667,33 +663,4 @@ void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outg
         ExecuteGameMessage(entry, inbox, outgoing);
         break;
     }
-}
-
-void InstallMessageHandlers()
-{
-    g_QuickSlotHooks.leader = [] { return CurrentPartyMember(); };
-    g_QuickSlotHooks.leaderBlocked = [](int32_t leader) {
-        const CAgent* a = AgentAt(leader);
-        return !a || (a->StateFlags & (SF_Dead | SF_Dying)) != 0;
-    };
-    g_QuickSlotHooks.leaderActionFree = [](int32_t leader) {
-        const auto* npc = dynamic_cast<const CNpc*>(AgentAt(leader));
-        return !npc || !npc->m_actionSequence;
-    };
-    g_QuickSlotHooks.leaderInventory = [](int32_t leader, int32_t* list, int32_t* index) {
-        const CAgent* a = AgentAt(leader);
-        if (!a || a->Inventory < 0)
-            return false;
-        *list = a->InventoryList;
-        *index = a->Inventory;
-        return true;
-    };
-    g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
-    InstallGameMessages();
-    g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
-    g_MessageDirectPaths.takeObject = &OnTakeObject;
-    g_MessageDirectPaths.cancelHiding = [](int32_t agent) {
-        if (CAgent* a = AgentAt(agent))
-            a->ExtraFlags &= ~uint32_t(XF_Invisible | XF_InShadows);
-    };
 }

@@ -5,7 +5,7 @@
 // fits nowhere is dropped at the agent's feet.
 #pragma once
 
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 
 #include <cstdint>
 
@@ -13,8 +13,6 @@ class CWorld;
 
 // The executor of every code (installed as g_MessageHandlers.execute).
 void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outgoing);
-// Installs the executors, the server's transform and the senders' direct paths.
-void InstallMessageHandlers();
 
 void RemoveFromInventory(const TItemReference& reference, bool keepHolder);
 void OnTakeFromInventory(const TItemReference& reference);

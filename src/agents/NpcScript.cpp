@@ -3,7 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"

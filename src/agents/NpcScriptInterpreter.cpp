@@ -7,9 +7,9 @@
 #include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/BehaviourHooks.h"
 #include "agents/NpcScript.h"
-#include "behaviour/AlignmentManager.h"
-#include "behaviour/WalkToBehaviour.h"
+#include "agents/AlignmentManager.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "rules/Statistics.h"
@@ -735,8 +735,7 @@ bool EnterScriptFrame(CAgent& agent, int32_t frameId)
     agent.ExtraFlags |= XF_ScriptFrame;
     if (agent.StateFlags & SF_WalkToPending) {
         agent.StateFlags &= ~uint32_t(SF_WalkToPending);
-        if (auto* walkTo = dynamic_cast<CWalkToBehaviour*>(agent.m_behaviour.get()))
-            walkTo->RestorePrevious();
+        g_BehaviourHooks.restoreParked(agent);
     }
     if (agent.m_fight)
         AgentAct::StopFight(agent);
@@ -889,11 +888,4 @@ void CAgent::ListScript(std::string& text, int32_t count)
             pc += length;
     }
     ProgramCounter = saved;
-}
-
-void InstallScriptInterpreter()
-{
-    TAgentSeams seams = AgentSeams();
-    seams.runScript = [](CAgent& agent) { agent.RunScript(); };
-    SetAgentSeams(seams);
 }

@@ -13,6 +13,3 @@ constexpr int32_t kScriptStepBudget = 256;
 // Stops an agent's script for good (a script that runs away or names what
 // does not exist); the agent then stands as at the end of its program.
 void DisableScript(CAgent& agent);
-
-// Lets the agents' updates run their scripts.
-void InstallScriptInterpreter();

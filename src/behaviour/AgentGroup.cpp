@@ -4,8 +4,6 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
-#include "shell/LoadingOrder.h"
-#include "shell/NamedSteps.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,13 +16,13 @@ namespace {
 
 constexpr const char* kAgentGroupKindNames[] = {"Stupid", "Surround", "Lockup", "Ambush", "War"};
 
+} // namespace
+
 void CreateAgentGroupTable()
 {
     if (!g_AgentGroupTable)
         g_AgentGroupTable = new CAgentGroupTable;
 }
-
-} // namespace
 
 CAgentGroup::CAgentGroup(int32_t number, int32_t kind) : Number(number)
 {
@@ -133,18 +131,4 @@ void RejoinAgentGroups(CAgentManager& manager)
         CAgent& agent = *manager.GetAgent(place.agent);
         JoinAgentGroup(agent, place.group, agent.BehaviorId);
     }
-}
-
-void InstallAgentGroups()
-{
-    SetNamedStep(GameDataLoadingSteps(), "Loading group manager", CreateAgentGroupTable);
-    // `AddAgent` names the group number first and the behaviour kind second.
-    TAgentManagerHooks hooks = AgentManagerHooks();
-    hooks.joinGroup = JoinAgentGroup;
-    hooks.leaveGroup = LeaveAgentGroup;
-    hooks.rejoinGroups = RejoinAgentGroups;
-    SetAgentManagerHooks(hooks);
-    TAgentSeams seams = AgentSeams();
-    seams.groupBehaviours = ProcessGroupBehavior;
-    SetAgentSeams(seams);
 }

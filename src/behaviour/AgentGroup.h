@@ -70,6 +70,5 @@ void LeaveAgentGroup(CAgent& agent);
 // its group again in the order of the places; an egg agent's group kind is
 // its `BehaviorId`.
 void RejoinAgentGroups(CAgentManager& manager);
-// The group table made by "Loading group manager"; the agent manager's
-// group hooks and its group step.
-void InstallAgentGroups();
+// "Loading group manager": the group table made.
+void CreateAgentGroupTable();

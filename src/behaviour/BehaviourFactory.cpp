@@ -1,6 +1,7 @@
 // The behaviour factory: builds the behaviour kind of an id for an agent.
+#include "behaviour/BehaviourFactory.h"
+
 #include "agents/Agent.h"
-#include "agents/AgentClass.h"
 #include "behaviour/CrawlBehaviour.h"
 #include "behaviour/GuardBehaviour.h"
 #include "behaviour/TableBehaviour.h"
@@ -8,8 +9,6 @@
 #include "core/RandomTable.h"
 
 #include <new>
-
-namespace {
 
 CAgentBehaviour* MakeBehaviour(int32_t id, int32_t param)
 {
@@ -39,31 +38,13 @@ CAgentBehaviour* MakeBehaviour(int32_t id, int32_t param)
     }
 }
 
-} // namespace
-
-void CAgent::SetBehaviour(int32_t id, int32_t param, int32_t alt)
+void PushWalkToBehaviour(CAgent& agent, int32_t column, int32_t row, int32_t map)
 {
-    m_behaviour.reset();
-    if (id == -1) {
-        id = alt;
-        if (id == -1 && m_class)
-            id = m_class->behaviours[Rand() % 4];
-    }
-    m_behaviour.reset(MakeBehaviour(id, param));
-    if (m_behaviour)
-        m_behaviour->Attach(*this);
-    BehaviorId = id;
-    BehaviorParam = param;
-    BehaviorAlt = alt;
-}
-
-void CAgent::PushWalkToBehaviour(int32_t column, int32_t row, int32_t map)
-{
-    auto* walkTo = new (std::nothrow) CWalkToBehaviour(column, row, map, nullptr, CellX(), CellY());
+    auto* walkTo = new (std::nothrow) CWalkToBehaviour(column, row, map, nullptr, agent.CellX(), agent.CellY());
     if (!walkTo)
         return;
-    walkTo->Previous = std::move(m_behaviour);
-    m_behaviour.reset(walkTo);
-    walkTo->Attach(*this);
-    StateFlags |= SF_WalkToPending;
+    walkTo->Previous = std::move(agent.m_behaviour);
+    agent.m_behaviour.reset(walkTo);
+    walkTo->Attach(agent);
+    agent.StateFlags |= SF_WalkToPending;
 }

@@ -12,6 +12,9 @@ int64_t GridWalkerDistance2(int32_t c1, int32_t r1, int32_t c2, int32_t r2)
     return dc * dc + dr * dr;
 }
 
+
+} // namespace
+
 std::unique_ptr<IGridWalker> MakeGridWalker(int32_t column, int32_t row, int32_t targetColumn, int32_t targetRow,
                                             uint32_t mask)
 {
@@ -19,8 +22,6 @@ std::unique_ptr<IGridWalker> MakeGridWalker(int32_t column, int32_t row, int32_t
     walker->Init(column, row, targetColumn, targetRow, int32_t(mask));
     return walker;
 }
-
-} // namespace
 
 CGridWalker::CGridWalker(CCellManager* cells) : m_cells(cells ? cells->Cells() : nullptr) {}
 
@@ -200,9 +201,4 @@ void CGridWalker::Publish()
 {
     CursorColumn = Column;
     CursorRow = Row;
-}
-
-void InstallGridWalker()
-{
-    SetGridWalkerFactory(MakeGridWalker);
 }

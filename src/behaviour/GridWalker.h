@@ -63,5 +63,6 @@ private:
     const CellRecord* m_cells = nullptr;
 };
 
-// Makes the crawling behaviours' walkers grid walkers over g_CellManager.
-void InstallGridWalker();
+// A grid walker over g_CellManager, the crawling behaviours' walker.
+std::unique_ptr<IGridWalker> MakeGridWalker(int32_t column, int32_t row, int32_t targetColumn, int32_t targetRow,
+                                            uint32_t mask);

@@ -40,6 +40,12 @@ void CWalkToBehaviour::RestorePrevious()
     owner->m_behaviour.swap(self);
 }
 
+void RestoreParkedBehaviour(CAgent& agent)
+{
+    if (auto* walkTo = dynamic_cast<CWalkToBehaviour*>(agent.m_behaviour.get()))
+        walkTo->RestorePrevious();
+}
+
 void CWalkToBehaviour::Finish()
 {
     AgentAct::SetPosition(*agent, GoalColumn, GoalRow, GoalMap);

@@ -26,5 +26,9 @@ private:
     void Finish();
 };
 
+// When a walk-to behaviour is in charge of the agent, the behaviour it
+// parked takes over again.
+void RestoreParkedBehaviour(CAgent& agent);
+
 // The direction sector from one cell to another, as the walk-to starts.
 int32_t CellSector(int32_t startColumn, int32_t startRow, int32_t goalColumn, int32_t goalRow);

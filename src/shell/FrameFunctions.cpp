@@ -6,6 +6,7 @@
 #include "core/InputRecorder.h"
 #include "core/Profiler.h"
 #include "core/Translator.h"
+#include "agents/AgentManager.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -23,12 +24,17 @@
 #include "shell/FrameCommon.h"
 #include "core/GameClock.h"
 #include "shell/GamePulse.h"
+#include "shell/GameSaving.h"
+#include "shell/ObjectFrameSteps.h"
+#include "shell/RestSequence.h"
 #include "shell/Mouse.h"
 #include "shell/PlateSystem.h"
 #include "shell/Player.h"
+#include "shell/PlayerView.h"
 #include "core/Server.h"
 #include "core/ShellState.h"
 #include "sound/SoundManager.h"
+#include "world/World.h"
 
 #include <cstring>
 
@@ -126,8 +132,13 @@ void UpdatePlates()
         g_PlateManager->Update(0);
 }
 
-void DrawFloatingTexts()
+// The world's effects of the frame: thrown objects and revealed traps, the
+// agents, the floating texts.
+void DrawWorldEffects()
 {
+    DrawThrownObjectsAndTraps();
+    if (g_AgentManager && g_PlayerView && g_World)
+        g_AgentManager->DrawAgents(g_PlayerView->ViewX(), g_PlayerView->ViewY());
     // The player's view position comes with the player.
     g_FloatText.DrawAll(0, 0);
 }
@@ -203,12 +214,6 @@ void UpdateHeld()
         g_Mouse->UpdateHeld();
 }
 
-void ClearInput()
-{
-    g_PendingKey = 0;
-    ClearClicks();
-}
-
 void RecorderEndFrame()
 {
     if (EndInputRecorderFrame())
@@ -216,39 +221,39 @@ void RecorderEndFrame()
 }
 
 TFrameStep g_gameSteps[] = {
-    {"Pending load", nullptr, nullptr},
-    {"Start frame", "Start Rendering", StartFrame},
-    {"Blank text", nullptr, BlankText},
-    {"Mouse device", nullptr, nullptr},
-    {"Centre view", "Entering centering", nullptr},
-    {"Recorder", "Entering recorder", Recorder},
-    {"Voices", nullptr, nullptr},
-    {"Rest sequence", "Entering game clock", nullptr},
-    {"Advance clock", nullptr, AdvanceClock},
-    {"Pulse", "Next pulse", Pulse},
-    {"Plates", "Updating rootplate", UpdatePlates},
-    {"Highlight objects", "Entering highlight objects", nullptr},
-    {"Player view", "Entering showplayerview", nullptr},
-    {"Magic debug overlay", nullptr, nullptr},
-    {"World centre", nullptr, nullptr},
-    {"World effects", "Entering spranim", DrawFloatingTexts},
-    {"Sort sprites", "Entering sortsprites", nullptr},
-    {"Spell targets", "Updating spells", nullptr},
-    {"Pause caption", nullptr, PauseCaption},
-    {"Object tooltip", "Updating party manager", nullptr},
-    {"Extended tooltip", nullptr, DrawExtendedTooltip},
-    {"Magic effects", "Prerendering magic effects", nullptr},
-    {"GUI and cursor", "Displaying bmgui", GuiAndCursor},
-    {"Render", nullptr, Render},
-    {"Post-render effects", "Postrender particles", nullptr},
-    {"Graphic items", "Drawing graphic items", GraphicItems},
-    {"Memory lists", "Cleaning memory lists", CleanMemoryLists},
-    {"Screenshot", "Taking screenshot", TakeScreenshot},
-    {"End frame", "Ending vorsked frame", EndGameFrame},
-    {"Held mouse", "Ending magic scripts", UpdateHeld},
-    {"World input", "Executing user interface", ClearInput},
-    {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame},
-    {"Save request", nullptr, nullptr},
+    {"Pending load", nullptr, RunPendingLoad, nullptr},
+    {"Start frame", "Start Rendering", StartFrame, nullptr},
+    {"Blank text", nullptr, BlankText, nullptr},
+    {"Mouse device", nullptr, nullptr, "mouse device"},
+    {"Centre view", "Entering centering", PlayerCentreViewStep, nullptr},
+    {"Recorder", "Entering recorder", Recorder, nullptr},
+    {"Voices", nullptr, nullptr, "sound"},
+    {"Rest sequence", "Entering game clock", CRestSequence::Update, nullptr},
+    {"Advance clock", nullptr, AdvanceClock, nullptr},
+    {"Pulse", "Next pulse", Pulse, nullptr},
+    {"Plates", "Updating rootplate", UpdatePlates, nullptr},
+    {"Highlight objects", "Entering highlight objects", PlayerHighlightStep, nullptr},
+    {"Player view", "Entering showplayerview", PlayerViewStep, nullptr},
+    {"Magic debug overlay", nullptr, nullptr, "spell engine"},
+    {"World centre", nullptr, nullptr, "world effects"},
+    {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
+    {"Sort sprites", "Entering sortsprites", PlayerSortSpritesStep, nullptr},
+    {"Spell targets", "Updating spells", nullptr, "spell engine"},
+    {"Pause caption", nullptr, PauseCaption, nullptr},
+    {"Object tooltip", "Updating party manager", nullptr, "plates"},
+    {"Extended tooltip", nullptr, DrawExtendedTooltip, nullptr},
+    {"Magic effects", "Prerendering magic effects", nullptr, "spell visuals"},
+    {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},
+    {"Render", nullptr, Render, nullptr},
+    {"Post-render effects", "Postrender particles", nullptr, "spell visuals"},
+    {"Graphic items", "Drawing graphic items", GraphicItems, nullptr},
+    {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
+    {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},
+    {"End frame", "Ending vorsked frame", EndGameFrame, nullptr},
+    {"Held mouse", "Ending magic scripts", UpdateHeld, nullptr},
+    {"World input", "Executing user interface", PlayerWorldInputStep, nullptr},
+    {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame, nullptr},
+    {"Save request", nullptr, RunSaveRequest, nullptr},
 };
 static_assert(std::size(g_gameSteps) == 33);
 
@@ -295,6 +300,12 @@ std::span<TFrameStep> GameFrameSteps()
 TFrameStep* FindGameFrameStep(const char* name)
 {
     return FindNamedStep(std::span<TFrameStep>(g_gameSteps), name);
+}
+
+void ClearFrameInput()
+{
+    g_PendingKey = 0;
+    ClearClicks();
 }
 
 void SetFrameStepObserver(FrameStepObserver observer)

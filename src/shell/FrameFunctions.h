@@ -1,21 +1,23 @@
 // The frame functions the main loop chooses from. Each brackets its frame
 // between the render library's start-frame and end-frame calls. The game
-// frame is a table of named steps in a fixed order; a step whose subsystem is
-// not built yet has no action, and that subsystem fills its own.
+// frame is a table of named steps in a fixed order, each naming what it runs.
 #pragma once
 
 #include <span>
 
-// One step of a frame; `trace` is its "Strong debug:%s" name, if any.
+// One step of a frame; `trace` is its "Strong debug:%s" name, if any. A step
+// whose subsystem is not built yet runs nothing and names the subsystem it
+// waits for.
 struct TFrameStep {
     const char* name;
     const char* trace;
     void (*run)();
+    const char* waitsFor;
 };
 
 // The game frame's 33 steps, in order.
 std::span<TFrameStep> GameFrameSteps();
-// By name; null when there is none.
+// By name; a name no step has is a fatal error.
 TFrameStep* FindGameFrameStep(const char* name);
 
 // What the frames ask of screens and controllers not built here, which their
@@ -40,6 +42,9 @@ void SetFrameStepObserver(FrameStepObserver observer);
 void RenderGameFrame();
 // The main menu, the diary and the new-hero screen.
 void RenderMenuFrame();
+
+// The end of the frame's input: the pending key and the mouse's clicks.
+void ClearFrameInput();
 
 // The floor layer of the menu frames cleared row by row of 64-pixel cells.
 void ClearFloorLayer();

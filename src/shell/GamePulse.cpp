@@ -10,8 +10,13 @@
 #include "core/Server.h"
 #include "core/TimeOfDay.h"
 #include "core/StoryEvents.h"
+#include "agents/Attractor.h"
+#include "shell/GameFlow.h"
+#include "shell/ObjectFrameSteps.h"
+#include "shell/WorldLoading.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -39,43 +44,46 @@ void TickFloatingTexts()
 
 constexpr const char* kGameFlow = "Game flow";
 
+// The steps of one tick, each naming what it runs.
 TPulseStep g_tickSteps[] = {
-    {"Sound", "Entering soundman updatesoundscape", -1, nullptr},
-    {"Story events", nullptr, -1, FlushStoryEvents},
-    {"Camera", "Camera", -1, nullptr},
-    {"Story timers", "ZanTimer", -1, nullptr},
-    {"Traps", nullptr, -1, nullptr},
-    {"Projectiles", "Projectile update", kProfileProjectiles, nullptr},
-    {"Spell engine", "Parse spells", kProfileSpellEngine, nullptr},
-    {"Spell visuals", "Magic update", kProfileSpellVisuals, nullptr},
-    {"Extended tooltip", "Extended tooltip update", -1, nullptr},
-    {"Plates", "Rootplate update", -1, nullptr},
-    {"Weather", "Weather parsing", -1, nullptr},
-    {"Explosions", "Explosion update", -1, nullptr},
-    {"Animated effects", "Anieffect update", -1, nullptr},
-    {"Attractors", "Attentionmanager update", -1, nullptr},
-    {"Pain points", "Painpoint update", -1, nullptr},
-    {"Birds", "Bird update", -1, nullptr},
-    {"Monologues", "Monologue update", -1, nullptr},
-    {"Books", "Books update", -1, nullptr},
-    {"Rain", "Rain update", -1, nullptr},
-    {kGameFlow, "Gameflow", kProfileGameFlow, nullptr},
-    {"Time of day", "Timeman update", -1, UpdateTimeOfDay},
-    {"Sprite animations", "Updating spranim", -1, nullptr},
-    {"Blood spots", "Updating bloodspots", -1, nullptr},
-    {"Image effects", "Updating effectprocessor", -1, nullptr},
-    {"Particles", "Particle update", -1, nullptr},
-    {"GUI surface", "Bmgui update", -1, UpdateGui},
-    {"Floating texts", "Floattext update", -1, TickFloatingTexts},
-    {"Script clock", nullptr, kProfileScriptClock, nullptr},
+    {"Sound", "Entering soundman updatesoundscape", -1, nullptr, "sound"},
+    {"Story events", nullptr, -1, FlushStoryEvents, nullptr},
+    {"Camera", "Camera", -1, nullptr, "world effects"},
+    {"Story timers", "ZanTimer", -1, nullptr, "story"},
+    {"Traps", nullptr, -1, UpdateTraps, nullptr},
+    {"Projectiles", "Projectile update", kProfileProjectiles, nullptr, "projectiles"},
+    {"Spell engine", "Parse spells", kProfileSpellEngine, nullptr, "spell engine"},
+    {"Spell visuals", "Magic update", kProfileSpellVisuals, nullptr, "spell visuals"},
+    {"Extended tooltip", "Extended tooltip update", -1, nullptr, "plates"},
+    {"Plates", "Rootplate update", -1, nullptr, "plates"},
+    {"Weather", "Weather parsing", -1, nullptr, "world effects"},
+    {"Explosions", "Explosion update", -1, nullptr, "world effects"},
+    {"Animated effects", "Anieffect update", -1, nullptr, "world effects"},
+    {"Attractors", "Attentionmanager update", -1, CAttractor::TickAll, nullptr},
+    {"Pain points", "Painpoint update", -1, nullptr, "world effects"},
+    {"Birds", "Bird update", -1, nullptr, "world effects"},
+    {"Monologues", "Monologue update", -1, nullptr, "story"},
+    {"Books", "Books update", -1, nullptr, "plates"},
+    {"Rain", "Rain update", -1, nullptr, "world effects"},
+    {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},
+    {"Time of day", "Timeman update", -1, UpdateTimeOfDay, nullptr},
+    {"Sprite animations", "Updating spranim", -1, nullptr, "world effects"},
+    {"Blood spots", "Updating bloodspots", -1, nullptr, "world effects"},
+    {"Image effects", "Updating effectprocessor", -1, TickImageEffects, nullptr},
+    {"Particles", "Particle update", -1, nullptr, "spell visuals"},
+    {"GUI surface", "Bmgui update", -1, UpdateGui, nullptr},
+    {"Floating texts", "Floattext update", -1, TickFloatingTexts, nullptr},
+    {"Script clock", nullptr, kProfileScriptClock, nullptr, "spell visuals"},
 };
+static_assert(std::size(g_tickSteps) == 28);
+
 
 enum { kSendMessages, kReceiveMessages, kTooltip, kPlates };
 TPulseStep g_messageSteps[] = {
-    {"Send messages", "Send messages and return", -1, SendGameMessages},
-    {"Receive messages", "Receive messages", -1, ReceiveGameMessages},
-    {"Extended tooltip update", nullptr, -1, nullptr},
-    {"Plates update", nullptr, -1, nullptr},
+    {"Send messages", "Send messages and return", -1, SendGameMessages, nullptr},
+    {"Receive messages", "Receive messages", -1, ReceiveGameMessages, nullptr},
+    {"Extended tooltip update", nullptr, -1, nullptr, "plates"},
+    {"Plates update", nullptr, -1, nullptr, "plates"},
 };
 
 void Trace(const char* name)
@@ -114,6 +122,12 @@ void RunTick(CGameClock* clock)
 }
 
 } // namespace
+
+void RunPulseSteps(std::span<const TPulseStep> steps)
+{
+    for (const TPulseStep& step : steps)
+        Run(step);
+}
 
 std::span<TPulseStep> PulseTickSteps()
 {

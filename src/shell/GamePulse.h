@@ -5,13 +5,15 @@
 
 class CGameClock;
 
-// One step of a tick. A step whose subsystem is not built yet has no action;
-// the subsystem fills its own. `trace` is the "Strong debug" name, if any.
+// One step of a tick. `trace` is the "Strong debug" name, if any. A step
+// whose subsystem is not built yet runs nothing and names the subsystem it
+// waits for.
 struct TPulseStep {
     const char* name;
     const char* trace;
     int profileSlot; // -1: not measured
     void (*run)();
+    const char* waitsFor;
 };
 
 // The steps of one tick, in order; "Game flow" runs only while the clock is
@@ -31,3 +33,6 @@ constexpr int kProfileGameFlow = 4;
 constexpr int kProfileScriptClock = 5;
 
 void GamePulse(CGameClock* clock);
+
+// Runs the steps in order, each traced and measured.
+void RunPulseSteps(std::span<const TPulseStep> steps);

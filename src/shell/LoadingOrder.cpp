@@ -1,6 +1,13 @@
 #include "shell/LoadingOrder.h"
 
+#include "agents/AgentLoading.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
+#include "agents/AlignmentManager.h"
+#include "agents/EggLoading.h"
+#include "behaviour/AgentGroup.h"
 #include "core/Config.h"
+#include "effects/ExplosionManager.h"
 #include "core/GlobalVars.h"
 #include "core/Translator.h"
 #include "graphics/AnimationManager.h"
@@ -10,7 +17,9 @@
 #include "menus/FullScreen.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
+#include "objects/BookContent.h"
 #include "objects/ObjectManager.h"
+#include "objects/TreasureManager.h"
 #include "core/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "core/MessageManager.h"
@@ -20,10 +29,12 @@
 #include "core/ShellState.h"
 #include "core/TimeOfDay.h"
 #include "shell/WindowProc.h"
+#include "shell/WorldLoading.h"
 #include "sound/SoundManager.h"
 #include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/RegionSet.h"
+#include "world/TrapManager.h"
 
 namespace {
 
@@ -86,26 +97,26 @@ void CreateMessageManagers()
 }
 
 TLoadingStep g_managerSteps[] = {
-    {"Mouse device", nullptr, nullptr},
-    {"Loading variables", "Loading variables", LoadGlobalVariables},
-    {"Loading tile manager", "Loading tile manager", nullptr},
-    {"Line of sight", nullptr, RememberLineOfSight},
-    {"Loading normal regions", "Loading normal regions", [] { LoadRegionSet(kRegionStory); }},
-    {"Loading monster regions", "Loading monster regions", [] { LoadRegionSet(kRegionMonster); }},
-    {"Loading treasure regions", "Loading treasure regions", [] { LoadRegionSet(kRegionTreasure); }},
-    {"Loading music regions", "Loading music regions", [] { LoadRegionSet(kRegionMusic); }},
-    {"Loading reverb regions", "Loading reverb regions", [] { LoadRegionSet(kRegionReverb); }},
-    {"Loading dungeon regions", "Loading dungeon regions", [] { LoadRegionSet(kRegionDungeon); }},
-    {"Loading trap regions", "Loading trap regions", [] { LoadRegionSet(kRegionTraps); }},
-    {"Loading time manager", "Loading time manager", CreateTimeOfDay},
-    {"Sound manager", nullptr, CreateSoundManager},
-    {"Loading cube manager", "Loading cube manager", CreateCubeManager},
-    {"Loading animation manager", "Loading animation manager", CreateAnimationManager},
-    {"Inventory working files", nullptr, nullptr},
-    {"Message managers", nullptr, CreateMessageManagers},
-    {"Loading dialogs", "Loading dialogs", nullptr},
-    {"Story router", nullptr, nullptr},
-    {"Text table", nullptr, LoadTextTable},
+    {"Mouse device", nullptr, nullptr, "mouse device"},
+    {"Loading variables", "Loading variables", LoadGlobalVariables, nullptr},
+    {"Loading tile manager", "Loading tile manager", CreateTileManager, nullptr},
+    {"Line of sight", nullptr, RememberLineOfSight, nullptr},
+    {"Loading normal regions", "Loading normal regions", [] { LoadRegionSet(kRegionStory); }, nullptr},
+    {"Loading monster regions", "Loading monster regions", [] { LoadRegionSet(kRegionMonster); }, nullptr},
+    {"Loading treasure regions", "Loading treasure regions", [] { LoadRegionSet(kRegionTreasure); }, nullptr},
+    {"Loading music regions", "Loading music regions", [] { LoadRegionSet(kRegionMusic); }, nullptr},
+    {"Loading reverb regions", "Loading reverb regions", [] { LoadRegionSet(kRegionReverb); }, nullptr},
+    {"Loading dungeon regions", "Loading dungeon regions", [] { LoadRegionSet(kRegionDungeon); }, nullptr},
+    {"Loading trap regions", "Loading trap regions", [] { LoadRegionSet(kRegionTraps); }, nullptr},
+    {"Loading time manager", "Loading time manager", CreateTimeOfDay, nullptr},
+    {"Sound manager", nullptr, CreateSoundManager, nullptr},
+    {"Loading cube manager", "Loading cube manager", CreateCubeManager, nullptr},
+    {"Loading animation manager", "Loading animation manager", CreateAnimationManager, nullptr},
+    {"Inventory working files", nullptr, nullptr, "inventory working files"},
+    {"Message managers", nullptr, CreateMessageManagers, nullptr},
+    {"Loading dialogs", "Loading dialogs", nullptr, "story"},
+    {"Story router", nullptr, nullptr, "story"},
+    {"Text table", nullptr, LoadTextTable, nullptr},
 };
 
 // ---- LoadGameData
@@ -174,64 +185,81 @@ void CreateInventories()
         CreateInventoryManagers(g_ObjectManager);
 }
 
+void CreateExplosionManager()
+{
+    if (!g_ExplosionManager)
+        g_ExplosionManager = new CExplosionManager;
+}
+
+void LoadTreasure()
+{
+    LoadTreasureTables();
+}
+
+void LoadBooks()
+{
+    LoadBookContent();
+}
+
 TLoadingStep g_gameDataSteps[] = {
-    {"Character index", nullptr, nullptr},
-    {"Loading item statistics", "Loading item statistics", LoadItemStatistics},
-    {"Loading Object manager ", "Loading Object manager ", CreateObjectManager},
-    {"Checking external info", "Checking external info", CheckExternalInfo},
-    {"Loading inventory managers", "Loading inventory managers", CreateInventories},
-    {"Activating sprite engine", "Activating sprite engine", nullptr},
-    {"Loading twilight data", "Loading twilight data", nullptr},
-    {"Quick-slot icon plate", nullptr, nullptr},
-    {"Loading sprite sorter", "Loading sprite sorter", nullptr},
-    {"Loading cell manager", "Loading cell manager", nullptr},
-    {"Loading locations", "Loading locations", [] { LoadLocationList(kLocationStory); }},
-    {"Loading trap locations", "Loading trap locations", [] { LoadLocationList(kLocationTraps); }},
-    {"Locations of type 2", nullptr, [] { LoadLocationList(kLocationGeneration); }},
-    {"Loading camera", "Loading camera", nullptr},
-    {"Hours of the day", nullptr, SetHoursOfTheDay},
-    {"Loading group manager", "Loading group manager", nullptr},
-    {"Loading npc manager", "Loading npc manager", nullptr},
-    {"Loading magic semantic", "Loading magic semantic", nullptr},
-    {"Loading conversation manager", "Loading conversation manager", nullptr},
-    {"Loading egg manager", "Loading egg manager", nullptr},
-    {"Loading message board", "Loading message board", nullptr},
-    {"Loading rumor board", "Loading rumor board", nullptr},
-    {"Loading spranim", "Loading spranim", nullptr},
-    {"Loading treasure", "Loading treasure", nullptr},
-    {"Loading alignements", "Loading alignements", nullptr},
-    {"Loading npc data", "Loading npc data", nullptr},
-    {"Loading monster generation data", "Loading monster generation data", nullptr},
-    {"Loading map", "Loading map", nullptr},
-    {"World", "Loading map", nullptr},
-    {"Loading Zandre objects", "Loading Zandre objects", nullptr},
-    {"Loading shroud", "Loading shroud", nullptr},
-    {"Loading effect processor", "Loading effect processor", nullptr},
-    {"Loading player", "Loading player", CreatePlayerMouse},
-    {"Loading traps", "Loading traps", nullptr},
-    {"Loading magic system", "Loading magic system", nullptr},
-    {"Loading genetic algorithms", "Loading genetic algorithms", nullptr},
-    {"Loading rain", "Loading rain", nullptr},
-    {"Loading explosion manager", "Loading explosion manager", nullptr},
-    {"Loading monologues", "Loading monologues", nullptr},
-    {"Loading birds", "Loading birds", nullptr},
-    {"Loading projectile manager", "Loading projectile manager", nullptr},
-    {"Loading particle system", "Loading particle system", nullptr},
-    {"Loading plate system", "Loading plate system", InstallPlateSystem},
-    {"Initializing Automap", "Initializing Automap", CreateAutomap},
-    {"Initializing Diary", "Initializing Diary", nullptr},
-    {"Initializing CharSel", "Initializing CharSel", nullptr},
-    {"Initializing Main Menu", "Initializing Main Menu", CreateMainMenu},
-    {"Initializing Old Diary", "Initializing Old Diary", CreateClueBook},
-    {"Initializing MainMenu", "Initializing MainMenu", nullptr},
-    {"Loading deus ex machina", "Loading deus ex machina", nullptr},
-    {"Loading books of god", "Loading books of god", nullptr},
-    {"Loading skills", "Loading skills", nullptr},
-    {"Loading teleporter list", "Loading teleporter list", nullptr},
-    {"Loading story map flags", "Loading story map flags", nullptr},
-    {"Initializing zandre", "Initializing zandre", nullptr},
-    {"Starting game engine...", "Starting game engine...", nullptr},
-    {"Item generator", nullptr, nullptr},
+    {"Character index", nullptr, LoadCharIndex, nullptr},
+    {"Loading item statistics", "Loading item statistics", LoadItemStatistics, nullptr},
+    {"Loading Object manager ", "Loading Object manager ", CreateObjectManager, nullptr},
+    {"Checking external info", "Checking external info", CheckExternalInfo, nullptr},
+    {"Loading inventory managers", "Loading inventory managers", CreateInventories, nullptr},
+    {"Activating sprite engine", "Activating sprite engine", nullptr, nullptr},
+    {"Loading twilight data", "Loading twilight data", nullptr, "world effects"},
+    {"Quick-slot icon plate", nullptr, nullptr, "plates"},
+    {"Loading sprite sorter", "Loading sprite sorter", CreateSpriteSorter, nullptr},
+    {"Loading cell manager", "Loading cell manager", CreateCellManager, nullptr},
+    {"Loading locations", "Loading locations", [] { LoadLocationList(kLocationStory); }, nullptr},
+    {"Loading trap locations", "Loading trap locations", [] { LoadLocationList(kLocationTraps); }, nullptr},
+    {"Locations of type 2", nullptr, [] { LoadLocationList(kLocationGeneration); }, nullptr},
+    {"Loading camera", "Loading camera", nullptr, "world effects"},
+    {"Hours of the day", nullptr, SetHoursOfTheDay, nullptr},
+    {"Loading group manager", "Loading group manager", CreateAgentGroupTable, nullptr},
+    {"Loading npc manager", "Loading npc manager", CreateAgentManager, nullptr},
+    // The spell engine's object is made by the program's entry.
+    {"Loading magic semantic", "Loading magic semantic", nullptr, nullptr},
+    {"Loading conversation manager", "Loading conversation manager", nullptr, nullptr},
+    {"Loading egg manager", "Loading egg manager", CreateEggManager, nullptr},
+    {"Loading message board", "Loading message board", nullptr, nullptr},
+    {"Loading rumor board", "Loading rumor board", nullptr, nullptr},
+    {"Loading spranim", "Loading spranim", nullptr, "world effects"},
+    {"Loading treasure", "Loading treasure", LoadTreasure, nullptr},
+    {"Loading alignements", "Loading alignements", LoadAlignments, nullptr},
+    {"Loading npc data", "Loading npc data", LoadAgentList, nullptr},
+    {"Loading monster generation data", "Loading monster generation data", LoadMonsterGeneration, nullptr},
+    {"Loading map", "Loading map", nullptr, nullptr},
+    {"World", "Loading map", CreateWorld, nullptr},
+    {"Loading Zandre objects", "Loading Zandre objects", LoadStoryTables, nullptr},
+    {"Loading shroud", "Loading shroud", LoadShroud, nullptr},
+    {"Loading effect processor", "Loading effect processor", CreateImageEffects, nullptr},
+    {"Loading player", "Loading player", CreatePlayerMouse, nullptr},
+    {"Loading traps", "Loading traps", LoadTraps, nullptr},
+    {"Loading magic system", "Loading magic system", nullptr, "spell visuals"},
+    {"Loading genetic algorithms", "Loading genetic algorithms", nullptr, nullptr},
+    {"Loading rain", "Loading rain", nullptr, "world effects"},
+    {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},
+    {"Loading monologues", "Loading monologues", nullptr, "story"},
+    {"Loading birds", "Loading birds", nullptr, "world effects"},
+    {"Loading projectile manager", "Loading projectile manager", nullptr, nullptr},
+    {"Loading particle system", "Loading particle system", nullptr, "spell visuals"},
+    {"Loading plate system", "Loading plate system", InstallPlateSystem, nullptr},
+    {"Initializing Automap", "Initializing Automap", CreateAutomap, nullptr},
+    {"Initializing Diary", "Initializing Diary", nullptr, "menus"},
+    {"Initializing CharSel", "Initializing CharSel", nullptr, "menus"},
+    {"Initializing Main Menu", "Initializing Main Menu", CreateMainMenu, nullptr},
+    {"Initializing Old Diary", "Initializing Old Diary", CreateClueBook, nullptr},
+    {"Initializing MainMenu", "Initializing MainMenu", nullptr, nullptr},
+    {"Loading deus ex machina", "Loading deus ex machina", nullptr, nullptr},
+    {"Loading books of god", "Loading books of god", LoadBooks, nullptr},
+    {"Loading skills", "Loading skills", nullptr, "skills"},
+    {"Loading teleporter list", "Loading teleporter list", nullptr, "plates"},
+    {"Loading story map flags", "Loading story map flags", nullptr, "menus"},
+    {"Initializing zandre", "Initializing zandre", nullptr, "story"},
+    {"Starting game engine...", "Starting game engine...", nullptr, "map upgrade"},
+    {"Item generator", nullptr, nullptr, "item generator"},
 };
 
 // ---- StartGame
@@ -284,26 +312,32 @@ void SetMouseHoldDelay()
         g_Mouse->m_holdDelay = 500;
 }
 
+void RunAgentStartScripts()
+{
+    if (g_AgentManager)
+        g_AgentManager->RunStartScripts();
+}
+
 TLoadingStep g_startGameSteps[] = {
-    {"Game clock", nullptr, CreateGameClock},
-    {"Message managers join the player", nullptr, JoinMessageManagers},
-    {"Server", nullptr, CreateServer},
-    {"Server connected", "Server connected", nullptr},
-    {"Joining party", "Joining party", nullptr},
-    {"Agent 0 joins the party", nullptr, nullptr},
-    {"Time of day starts", nullptr, StartTheDay},
-    {"Leader, energy slots and view", nullptr, nullptr},
-    {"Player view set", "Player view set", nullptr},
-    {"Quick-item pages", nullptr, nullptr},
-    {"Initial icons created", "Initial icons created", nullptr},
-    {"Player selected", "Player selected", SetMouseHoldDelay},
-    {"Free the character index", nullptr, nullptr},
-    {"Animation mapper deleted", "Animation mapper deleted", nullptr},
-    {"Main menu opening", "Main menu opening", nullptr},
-    {"Preprocessing agents", "Preprocessing agents", nullptr},
-    {"Agent start scripts", nullptr, nullptr},
-    {"Starting story", "Starting story", nullptr},
-    {"Story started - launching game engine", "Story started - launching game engine", nullptr},
+    {"Game clock", nullptr, CreateGameClock, nullptr},
+    {"Message managers join the player", nullptr, JoinMessageManagers, nullptr},
+    {"Server", nullptr, CreateServer, nullptr},
+    {"Server connected", "Server connected", nullptr, nullptr},
+    {"Joining party", "Joining party", nullptr, nullptr},
+    {"Agent 0 joins the party", nullptr, JoinAgentZero, nullptr},
+    {"Time of day starts", nullptr, StartTheDay, nullptr},
+    {"Leader, energy slots and view", nullptr, nullptr, "plates"},
+    {"Player view set", "Player view set", PlaceStartView, nullptr},
+    {"Quick-item pages", nullptr, nullptr, "plates"},
+    {"Initial icons created", "Initial icons created", nullptr, nullptr},
+    {"Player selected", "Player selected", SetMouseHoldDelay, nullptr},
+    {"Free the character index", nullptr, FreeCharIndex, nullptr},
+    {"Animation mapper deleted", "Animation mapper deleted", nullptr, nullptr},
+    {"Main menu opening", "Main menu opening", nullptr, nullptr},
+    {"Preprocessing agents", "Preprocessing agents", nullptr, nullptr},
+    {"Agent start scripts", nullptr, RunAgentStartScripts, nullptr},
+    {"Starting story", "Starting story", nullptr, nullptr},
+    {"Story started - launching game engine", "Story started - launching game engine", nullptr, nullptr},
 };
 
 void Run(std::span<TLoadingStep> steps)

@@ -5,12 +5,13 @@
 #include <span>
 
 // One step: `caption` (if any) goes to the loading screen first, then the
-// action runs. A step whose subsystem is not built yet has no action; the
-// subsystem fills its own.
+// action runs. A step whose subsystem is not built yet runs nothing and
+// names the subsystem it waits for; a step of a caption alone has neither.
 struct TLoadingStep {
     const char* name;
     const char* caption;
     void (*run)();
+    const char* waitsFor;
 };
 
 std::span<TLoadingStep> ManagerLoadingSteps();

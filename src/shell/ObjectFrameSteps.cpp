@@ -1,23 +1,13 @@
 #include "shell/ObjectFrameSteps.h"
 
-#include "shell/FrameFunctions.h"
-#include "shell/GamePulse.h"
-#include "shell/Mouse.h"
-#include "shell/NamedSteps.h"
-#include "shell/PlayerView.h"
 #include "objects/ObjectManager.h"
 #include "objects/ThrownObject.h"
+#include "shell/Mouse.h"
+#include "shell/PlayerView.h"
 #include "world/MapManager.h"
 #include "world/TrapManager.h"
 
-#include <cstring>
-
-namespace {
-
-void (*g_gameFlowNext)() = nullptr;
-void (*g_worldEffectsNext)() = nullptr;
-
-void TrapStep()
+void UpdateTraps()
 {
     if (!g_TrapManager)
         return;
@@ -27,37 +17,15 @@ void TrapStep()
                                    g_MapManager.GetCurrentMap(), 0);
 }
 
-void GameFlowStep()
+void MoveObjectsToTargetHeight()
 {
     if (g_ObjectManager)
         g_ObjectManager->UpdateMovingObjects();
-    if (g_gameFlowNext)
-        g_gameFlowNext();
 }
 
-void WorldEffectsStep()
+void DrawThrownObjectsAndTraps()
 {
     g_ThrownObjects.Update();
     if (g_TrapManager && g_PlayerView)
         g_TrapManager->DrawRevealedTraps(g_PlayerView->ViewX(), g_PlayerView->ViewY());
-    if (g_worldEffectsNext)
-        g_worldEffectsNext();
-}
-
-} // namespace
-
-void InstallObjectFrameSteps()
-{
-    if (TPulseStep* step = FindNamedStep(PulseTickSteps(), "Traps"))
-        step->run = TrapStep;
-    TPulseStep* flow = FindNamedStep(PulseTickSteps(), "Game flow");
-    if (flow && flow->run != GameFlowStep) {
-        g_gameFlowNext = flow->run;
-        flow->run = GameFlowStep;
-    }
-    TFrameStep* effects = FindGameFrameStep("World effects");
-    if (effects && effects->run != WorldEffectsStep) {
-        g_worldEffectsNext = effects->run;
-        effects->run = WorldEffectsStep;
-    }
 }

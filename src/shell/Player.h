@@ -53,9 +53,14 @@ public:
     // The frame's world: the cover test of the roofs, the floor, the visible
     // objects and the roofs, then the plates.
     void ShowPlayerView();
-    // The pulse's centre of the agents' processing: the followed agent, else
-    // the screen's middle.
+    // The pulse's centre of the eggs and the agents' processing: the
+    // followed agent, else the screen's middle.
     void GameFlowCentre(int32_t* x, int32_t* y) const;
+    // The per-tick steps of the world (GameFlow.cpp).
+    void GameFlow();
+    // A followed agent outside the party that carries no light gets the
+    // follow light.
+    void LightFollowedAgent();
     void SetInputLocked(int32_t lock);
     void ApplyDifficulty();
     // The player record of the save stream; the load resets the transient

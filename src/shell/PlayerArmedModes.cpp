@@ -12,7 +12,7 @@
 #include "objects/ObjectManager.h"
 #include "rules/PartyManager.h"
 #include "core/GameClock.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/PlayerObjectSeams.h"

@@ -19,7 +19,7 @@
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/PlayerObjectSeams.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "core/ShellState.h"
 #include "world/CellManager.h"
 #include "world/World.h"

@@ -22,7 +22,7 @@
 #include "platform/win32/WinUser.h"
 #include "rules/PartyManager.h"
 #include "core/GameClock.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "core/MessageManager.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"

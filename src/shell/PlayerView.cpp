@@ -75,6 +75,8 @@ CVisualizer* PlayerLightableVisual(CAgent* agent)
     return npc->m_visualizer.get();
 }
 
+} // namespace
+
 void PlayerCentreViewStep()
 {
     if (g_Player)
@@ -109,17 +111,12 @@ void PlayerSortSpritesStep()
     }
 }
 
-void (*g_playerInputClearing)() = nullptr;
-
 void PlayerWorldInputStep()
 {
     if (g_Player)
         g_Player->ProcessWorldInput();
-    if (g_playerInputClearing)
-        g_playerInputClearing();
+    ClearFrameInput();
 }
-
-} // namespace
 
 CPlayer::CPlayer(bool local) : m_local(local), m_floor(std::make_unique<CVorskedFloorRenderer>()) {}
 
@@ -203,6 +200,13 @@ void CPlayer::SelectLeader(int32_t agent)
     m_followState = 1;
     m_fixedViewX = -1;
     m_fixedViewY = -1;
+}
+
+void CPlayer::LightFollowedAgent()
+{
+    CVisualizer* visual = PlayerLightableVisual(PlayerAgent(m_followedAgent));
+    if (visual && !visual->light)
+        visual->SetLight(kPlayerFollowLight[0], kPlayerFollowLight[1], kPlayerFollowLight[2]);
 }
 
 bool CPlayer::EdgeScroll(int32_t cursorX, int32_t cursorY)
@@ -302,21 +306,8 @@ bool CPlayer::Load(TSaveStream& stream)
     return true;
 }
 
-void InstallPlayerViewSteps()
+void InstallPlayerMouseLinks()
 {
-    if (TFrameStep* step = FindGameFrameStep("Centre view"))
-        step->run = PlayerCentreViewStep;
-    if (TFrameStep* step = FindGameFrameStep("Highlight objects"))
-        step->run = PlayerHighlightStep;
-    if (TFrameStep* step = FindGameFrameStep("Player view"))
-        step->run = PlayerViewStep;
-    if (TFrameStep* step = FindGameFrameStep("Sort sprites"))
-        step->run = PlayerSortSpritesStep;
     // The carried object's drop marker and reach.
     CPlayer::InstallMouseLinks();
-    TFrameStep* input = FindGameFrameStep("World input");
-    if (input && input->run != PlayerWorldInputStep) {
-        g_playerInputClearing = input->run;
-        input->run = PlayerWorldInputStep;
-    }
 }

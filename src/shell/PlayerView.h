@@ -11,6 +11,14 @@ extern CPlayer*& g_PlayerView;
 
 // The game frame's steps of the controller: the centring of the view
 // ("Centre view"), the object highlight ("Highlight objects"), the world
-// view ("Player view"), the sprite sort ("Sort sprites") and the world input
-// before the input is cleared ("World input").
-void InstallPlayerViewSteps();
+// view ("Player view"), the sprite sort ("Sort sprites") and the world input,
+// after which the frame's input is cleared ("World input").
+void PlayerCentreViewStep();
+void PlayerHighlightStep();
+void PlayerViewStep();
+void PlayerSortSpritesStep();
+void PlayerWorldInputStep();
+
+// The mouse's links to the controller: the carried object's drop marker and
+// reach.
+void InstallPlayerMouseLinks();

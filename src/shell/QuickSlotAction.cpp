@@ -3,7 +3,7 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "core/MessageManager.h"
 
 TQuickSlotHooks g_QuickSlotHooks;

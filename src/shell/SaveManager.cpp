@@ -4,7 +4,7 @@
 #include "agents/AgentManager.h"
 #include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/FileUtils.h"

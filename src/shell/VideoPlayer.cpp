@@ -44,7 +44,7 @@ void UpdateSound()
 
 // Starts a frame with the animation tick count, before the game clock exists
 // with a counter of its own.
-bool StartFrame()
+bool StartVideoFrame()
 {
     if (!DllVorskedStartFrame || !g_VorskedRenderer)
         return false;
@@ -202,7 +202,7 @@ void PlayVideo(const char* file, int switchTo640, int restore, int escapeOnly)
             // Asleep, not spinning, until the next frame is due.
             while (uint32_t wait = video->Wait())
                 Sleep(std::min<uint32_t>(wait, 10));
-            if (!StartFrame())
+            if (!StartVideoFrame())
                 break;
             more = video->DrawFrame(g_displayWidth, g_displayHeight) != 0;
             PresentFrame();
@@ -249,7 +249,7 @@ void ShowSplash(const char* videoFile, const char* first, const char* second, co
             bool shown = false;
             for (;;) {
                 UpdateSound();
-                if (!StartFrame())
+                if (!StartVideoFrame())
                     break;
                 g_VorskedRenderer->DrawSprite(picture, 0, 0, 0, 0, 0, 0, 0);
                 PresentFrame();

@@ -10,9 +10,6 @@
 #include "objects/ObjectManager.h"
 #include "objects/ObjectSeams.h"
 #include "objects/QuickObjectGrid.h"
-#include "shell/GamePulse.h"
-#include "shell/LoadingOrder.h"
-#include "shell/NamedSteps.h"
 #include "core/MessageManager.h"
 #include "shell/PlayerView.h"
 #include "world/CellManager.h"
@@ -23,11 +20,25 @@
 #include "world/World.h"
 
 #include <cstring>
-#include <span>
 
 namespace {
 
 constexpr int32_t kWorldViewTiles = 64;
+
+// Light blockers and bridges carry a second (light) box.
+CSortSprite* NewObjectSortSprite(int32_t kind)
+{
+    if (kind == kPlainSortSprite)
+        return new CSortSprite;
+    return new CBoxedSortSprite;
+}
+
+void DeleteObjectSortSprite(CSortSprite* sprite)
+{
+    delete sprite;
+}
+
+} // namespace
 
 void CreateTileManager()
 {
@@ -102,36 +113,12 @@ void PlaceStartView()
     g_PlayerView->SetView(kStartViewX, kStartViewY);
 }
 
-// Light blockers and bridges carry a second (light) box.
-CSortSprite* NewObjectSortSprite(int32_t kind)
-{
-    if (kind == kPlainSortSprite)
-        return new CSortSprite;
-    return new CBoxedSortSprite;
-}
-
-void DeleteObjectSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
-
-} // namespace
-
-void InstallWorldLoadingSteps()
+void InstallWorldSortSprites()
 {
     TObjectSeams seams = ObjectSeams();
     seams.newSortSprite = NewObjectSortSprite;
     seams.deleteSortSprite = DeleteObjectSortSprite;
     SetObjectSeams(seams);
-    SetNamedStep(ManagerLoadingSteps(), "Loading tile manager", CreateTileManager);
-    SetNamedStep(GameDataLoadingSteps(), "Loading sprite sorter", CreateSpriteSorter);
-    SetNamedStep(GameDataLoadingSteps(), "Loading cell manager", CreateCellManager);
-    // The step announced second builds the world.
-    SetNamedStep(GameDataLoadingSteps(), "World", CreateWorld);
-    SetNamedStep(GameDataLoadingSteps(), "Loading shroud", LoadShroud);
-    SetNamedStep(GameDataLoadingSteps(), "Loading effect processor", CreateImageEffects);
-    SetNamedStep(PulseTickSteps(), "Image effects", TickImageEffects);
-    SetNamedStep(StartGameSteps(), "Player view set", PlaceStartView);
 }
 
 void FreeWorld()

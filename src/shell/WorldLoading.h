@@ -10,8 +10,20 @@
 constexpr int32_t kStartViewX = 1000;
 constexpr int32_t kStartViewY = 1000;
 
-// Fills the loading steps that build the world, and lets live objects get
-// their sort sprites.
-void InstallWorldLoadingSteps();
+// The loading steps that build the world: "Loading tile manager", "Loading
+// sprite sorter", "Loading cell manager", "World" (the step announced second
+// as "Loading map"), "Loading shroud", "Loading effect processor"; the
+// pulse's "Image effects" and the start's "Player view set".
+void CreateTileManager();
+void CreateSpriteSorter();
+void CreateCellManager();
+void CreateWorld();
+void LoadShroud();
+void CreateImageEffects();
+void TickImageEffects();
+void PlaceStartView();
+
+// Live objects get their sort sprites.
+void InstallWorldSortSprites();
 // Frees what they built, the world before the managers it was given.
 void FreeWorld();

@@ -3,7 +3,7 @@
 // and a step's cube meets another agent's cube.
 #include "VisualFixture.h"
 
-#include "agents/AgentActionWiring.h"
+#include "shell/AgentActionWiring.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"

@@ -7,6 +7,8 @@
 #include "agents/AgentSeams.h"
 #include "agents/CharIndex.h"
 #include "agents/MonsterStatistics.h"
+#include "core/Hook.h"
+#include "shell/AgentWiring.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ protected:
         g_AgentManager = &m_manager;
         m_seams = AgentSeams();
         SetAgentSeams(TAgentSeams{});
+        InstallBehaviourFactory();
     }
     void TearDown() override
     {
@@ -66,4 +69,6 @@ protected:
     CCharIndex m_index;
     CAgentManager m_manager;
     TAgentSeams m_seams;
+    // The hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
 };

@@ -1,6 +1,6 @@
 #include "ItemMessageFixture.h"
 
-#include "agents/AgentActionWiring.h"
+#include "shell/AgentActionWiring.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentInventoryActions.h"
 

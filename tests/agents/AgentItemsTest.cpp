@@ -3,6 +3,7 @@
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectSeams.h"
 #include "rules/Statistics.h"
+#include "shell/AgentWiring.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 
 #include "agents/AgentLoading.h"
 #include "agents/NpcScript.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
+#include "shell/AgentWiring.h"
 
 #include <filesystem>
 

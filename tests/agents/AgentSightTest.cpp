@@ -1,7 +1,7 @@
 #include "AgentFixture.h"
 
 #include "agents/AgentLoading.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "rules/Statistics.h"
 #include "core/TimeOfDay.h"
 #include "world/CellManager.h"

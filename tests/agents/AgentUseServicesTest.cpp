@@ -1,6 +1,6 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "agents/AgentUseServices.h"
+#include "shell/AgentUseServices.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 

@@ -4,7 +4,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "agents/AgentUseServices.h"
+#include "shell/AgentUseServices.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/Sprite.h"
 #include "world/TrapManager.h"

@@ -7,6 +7,7 @@
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/ClothingVisualizer.h"
+#include "shell/AgentWiring.h"
 #include "core/Config.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/GoldenPng.h"

@@ -6,7 +6,7 @@
 #include "agents/GameMessages.h"
 #include "rules/PartyManager.h"
 #include "core/GameClock.h"
-#include "shell/GameMessageRecords.h"
+#include "agents/GameMessageRecords.h"
 #include "core/Server.h"
 #include "core/TimeOfDay.h"
 

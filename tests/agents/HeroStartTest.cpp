@@ -6,6 +6,7 @@
 #include "agents/Visualizer.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
+#include "shell/AgentWiring.h"
 #include "shell/ProgramEntry.h"
 #include "core/StoryEvents.h"
 #include "world/CellManager.h"

@@ -10,6 +10,9 @@
 #include "agents/AgentSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/MessageExecutors.h"
+#include "core/Hook.h"
+#include "shell/AgentWiring.h"
+#include "shell/MessageWiring.h"
 #include "shell/QuickSlotAction.h"
 #include "rules/Statistics.h"
 #include "sound/VoicePlayer.h"
@@ -47,6 +50,7 @@ protected:
         m_outgoing = std::make_unique<CMessageManager>(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_MessageManager = m_outgoing.get();
         InstallMessageHandlers();
+        InstallBehaviourFactory();
         g_HeroVoice.Stop();
         g_HeroVoice.PlayingEvent = -1;
         g_VoicePlayer.Stop();
@@ -145,4 +149,6 @@ protected:
     CAgentManager m_agents;
     TAgentSeams m_agentSeams;
     std::unique_ptr<CMessageManager> m_outgoing;
+    // The hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
 };

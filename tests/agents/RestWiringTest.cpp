@@ -1,8 +1,8 @@
 // Resting in the game: object use starts it, the game frame's rest step
 // carries it, and no game time passes meanwhile.
 #include "agents/AgentManager.h"
-#include "agents/AgentUseServices.h"
-#include "agents/RestWiring.h"
+#include "shell/AgentUseServices.h"
+#include "shell/RestWiring.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
 #include "core/GameClock.h"
@@ -38,6 +38,7 @@ TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
     TFrameStep* step = FindGameFrameStep("Rest sequence");
     ASSERT_NE(step, nullptr);
     ASSERT_NE(step->run, nullptr);
+    void (*const restRun)() = step->run;
     CAgentUseServices services;
     services.StartRest(8);
     EXPECT_TRUE(CRestSequence::Running());
@@ -50,7 +51,7 @@ TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
     EXPECT_EQ(time.m_hour, 9);
     EXPECT_EQ(time.m_pulseCount, 0);
 
-    step->run = nullptr;
+    step->run = restRun;
     SetRestSeams({});
     g_TimeOfDay = nullptr;
     g_GameClock = nullptr;

@@ -5,6 +5,7 @@
 #include "behaviour/AgentGroup.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/RandomTable.h"
+#include "shell/AgentWiring.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/SaveStream.h"
 #include "support/TestSupport.h"
 

@@ -2,6 +2,7 @@
 
 #include "behaviour/CrawlBehaviour.h"
 #include "behaviour/GridWalker.h"
+#include "shell/AgentWiring.h"
 
 #include <utility>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include "RecordingRenderer.h"
 #include "agents/AgentManager.h"
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 #include "core/RandomTable.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
@@ -429,8 +429,10 @@ protected:
         Image(m_large, 40, 40);
         g_AgentManager = &m_agents;
         g_AlignmentManager = &m_alignments;
-        InstallPickAgents();
-        InstallPickHostility();
+        // The pick reads the agents and their hostility, as the game's wiring
+        // has it.
+        SorterWorld().agent = ReadPickAgent;
+        SorterWorld().isHostile = AlignmentsHostile;
     }
     void TearDown() override
     {

@@ -95,7 +95,7 @@ TEST_F(FrameFunctionsTest, EveryStepHasItsOwnName)
 {
     for (const TFrameStep& step : GameFrameSteps())
         EXPECT_EQ(FindGameFrameStep(step.name), &step) << step.name;
-    EXPECT_EQ(FindGameFrameStep("No such step"), nullptr);
+    EXPECT_EQ(CatchFatal([] { FindGameFrameStep("No such step"); }).text, "No step named \"No such step\"");
     // The world view draws in its own step, filled in by the world.
     ASSERT_NE(FindGameFrameStep("Player view"), nullptr);
     EXPECT_STREQ(FindGameFrameStep("Player view")->trace, "Entering showplayerview");

@@ -1,11 +1,14 @@
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
 #include "shell/MainLoop.h"
+#include "shell/NamedSteps.h"
 #include "shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +21,43 @@ std::vector<std::string> Names(std::span<Step> steps)
         names.push_back(step.name);
     return names;
 }
+
+// The steps of the world, the objects and the agents stand aside while the
+// loaders build the shell's own managers; they come back at the end.
+class ShellManagersOnly {
+public:
+    ShellManagersOnly()
+    {
+        Aside(ManagerLoadingSteps(), {"Loading tile manager"});
+        Aside(GameDataLoadingSteps(),
+              {"Character index", "Loading sprite sorter", "Loading cell manager", "Loading group manager",
+               "Loading npc manager", "Loading egg manager", "Loading treasure", "Loading alignements",
+               "Loading npc data", "Loading monster generation data", "World", "Loading Zandre objects",
+               "Loading shroud", "Loading effect processor", "Loading traps", "Loading explosion manager",
+               "Loading books of god"});
+        Aside(StartGameSteps(),
+              {"Agent 0 joins the party", "Player view set", "Free the character index", "Agent start scripts"});
+    }
+    ~ShellManagersOnly()
+    {
+        for (auto& [step, run] : m_saved)
+            step->run = run;
+    }
+    ShellManagersOnly(const ShellManagersOnly&) = delete;
+    ShellManagersOnly& operator=(const ShellManagersOnly&) = delete;
+
+private:
+    void Aside(std::span<TLoadingStep> steps, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            TLoadingStep* step = FindNamedStep(steps, name);
+            m_saved.push_back({step, step->run});
+            step->run = nullptr;
+        }
+    }
+
+    std::vector<std::pair<TLoadingStep*, void (*)()>> m_saved;
+};
 
 } // namespace
 
@@ -83,6 +123,7 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     g_Config->ParseLine("update speed 250");
     g_TickPeriod = 142;
     OpenLoadingScreen(nullptr, 70, "static\\back.tga");
+    ShellManagersOnly managersOnly;
     LoadManagers();
     LoadGameData();
     StartGame();

@@ -1,4 +1,4 @@
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "shell/QuickSlotAction.h"
 #include "support/TestSupport.h"
 

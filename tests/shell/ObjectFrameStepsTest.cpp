@@ -23,11 +23,9 @@ void (*PulseStep(const char* name))()
 }
 
 // The pulse's trap step reveals the trap under the mouse, counting from the
-// view's position; installing twice chains nothing twice.
+// view's position.
 TEST(ObjectFrameStepsTest, TheTrapStepRevealsTheTrapUnderTheMouse)
 {
-    InstallObjectFrameSteps();
-    InstallObjectFrameSteps();
     ASSERT_NE(PulseStep("Traps"), nullptr);
     ASSERT_NE(PulseStep("Game flow"), nullptr);
     ASSERT_NE(FindGameFrameStep("World effects")->run, nullptr);

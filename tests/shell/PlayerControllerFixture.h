@@ -17,7 +17,7 @@
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/FrameCommon.h"
 #include "shell/PlayerView.h"

@@ -4,7 +4,7 @@
 // at the screen edges; the own plates and the agent information line.
 #include "PlayerControllerFixture.h"
 
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,10 @@
 #include "PlayerWorldFixture.h"
 
 #include "agents/MessageExecutors.h"
+#include "core/Hook.h"
 #include "objects/InventorySeams.h"
 #include "objects/ThrownObject.h"
+#include "shell/MessageWiring.h"
 #include "shell/PlayerObjectSeams.h"
 
 #include <cstring>
@@ -81,6 +83,7 @@ protected:
         SetInventorySeams(inventory);
         m_paths = g_MessageDirectPaths;
         g_MessageDirectPaths.takeObject = &OnTakeObject;
+        InstallAgentMouseHooks();
         g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_PendingRequest = 0;
     }
@@ -172,6 +175,8 @@ protected:
     TPlayerObjectSeams m_objectSeams;
     TInventorySeams m_inventorySeams;
     TMessageDirectPaths m_paths;
+    // The hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
 };
 
 TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)

@@ -84,7 +84,7 @@ protected:
         g_CubeManager = MakeGameCubeManager(g_ImageManager);
         g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
-        InstallWorldLoadingSteps();
+        InstallWorldSortSprites();
         RunStep(ManagerLoadingSteps(), "Loading tile manager");
         for (const char* name : {"Loading sprite sorter", "Loading cell manager", "World", "Loading shroud"})
             RunStep(GameDataLoadingSteps(), name);
@@ -125,7 +125,7 @@ TEST_F(PlayerViewTest, TheGameFrameDrawsTheWorldAroundTheView)
     RenderSession session;
     ASSERT_EQ(StartRenderLibrary(1), 1);
     ASSERT_EQ(ApplyScreen(800, 600, false), 1);
-    InstallPlayerViewSteps();
+    InstallPlayerMouseLinks();
     TFrameStep* view = FindGameFrameStep("Player view");
     TFrameStep* sort = FindGameFrameStep("Sort sprites");
     ASSERT_TRUE(view && view->run && sort && sort->run);

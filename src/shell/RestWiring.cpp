@@ -1,9 +1,8 @@
-#include "agents/RestWiring.h"
+#include "shell/RestWiring.h"
 
 #include "agents/AgentManager.h"
 #include "agents/Visualizer.h"
 #include "core/Translator.h"
-#include "shell/FrameFunctions.h"
 #include "shell/RestSequence.h"
 
 namespace {
@@ -20,11 +19,6 @@ void RestFloatText(CAgent& agent, int32_t group, int32_t text)
         npc->m_visualizer->FloatText("%s", g_Translator.GetText(group, text));
 }
 
-void RestFrameStep()
-{
-    CRestSequence::Update();
-}
-
 } // namespace
 
 void InstallRestSequence()
@@ -33,6 +27,4 @@ void InstallRestSequence()
     seams.countHostilesNearHero = RestHostilesNearHero;
     seams.floatText = RestFloatText;
     SetRestSeams(seams);
-    if (TFrameStep* step = FindGameFrameStep("Rest sequence"))
-        step->run = RestFrameStep;
 }

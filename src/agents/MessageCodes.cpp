@@ -1,8 +1,11 @@
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 
 #include "core/Error.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 
 TGameTransforms g_GameTransforms;
+TMessageDirectPaths g_MessageDirectPaths;
 int32_t g_PendingRequest = 0;
 
 namespace {
@@ -118,4 +121,30 @@ void TransformMessage(const TMessageEntry& entry, CMessageManager& outgoing)
             g_GameTransforms.transform(entry, outgoing);
         break;
     }
+}
+
+TInventory* GetMessageInventory(int32_t list, int32_t id)
+{
+    if (list < 0 || list >= kInventoryListCount || !g_InventoryManagers[list] || id < 0)
+        return nullptr;
+    return g_InventoryManagers[list]->GetInventory(id & 0x3FFFFFFF);
+}
+
+TEntryIdentity EntryIdentity(const TInventory& inventory, int32_t entry)
+{
+    TEntryIdentity identity{};
+    if (entry >= 0 && entry < inventory.EntryCount()) {
+        identity.parent = inventory.Item(entry).objectType;
+        identity.semantics = inventory.Item(entry).semantics;
+    }
+    return identity;
+}
+
+bool EntryMatches(const TInventory& inventory, int32_t entry, const TEntryIdentity& identity)
+{
+    if (entry < 0 || entry >= inventory.EntryCount())
+        return false;
+    const TInventoryItem& item = inventory.Item(entry);
+    return item.objectType == identity.parent && item.semantics.mask == identity.semantics.mask &&
+           std::memcmp(item.semantics.values, identity.semantics.values, kSemanticValueBytes) == 0;
 }

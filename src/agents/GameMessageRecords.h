@@ -3,7 +3,7 @@
 // the senders' direct paths, which the agents fill.
 #pragma once
 
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 
 #include <cstdint>
 

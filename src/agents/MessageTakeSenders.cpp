@@ -1,6 +1,6 @@
 #include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "core/MessageManager.h"
 #include "world/World.h"
 

@@ -141,8 +141,11 @@ private:
 
 extern CAlignmentManager* g_AlignmentManager;
 
-// Lets the sprite sorter's pick ask g_AlignmentManager.
-void InstallPickHostility();
+// What the agents' seams ask of g_AlignmentManager: an alignment's id by
+// name (-1 none), its name by id (null none), and whether two are hostile.
+int32_t AlignmentIdOfName(const char* name);
+const char* AlignmentNameOfId(int32_t id);
+bool AlignmentsHostile(int32_t a, int32_t b);
 
 // The loading steps: "dat\alignment.dat" read with the game data and the
 // matrix built at the end of start-up.

@@ -1,9 +1,8 @@
 #include "core/Error.h"
-#include "shell/GameMessageRecords.h"
-#include "shell/MessageCodes.h"
+#include "agents/GameMessageRecords.h"
+#include "agents/MessageCodes.h"
 #include "core/MessageManager.h"
 
-TGameMessageDirect g_GameMessageDirect;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "agents/AgentActionWiring.h"
+#include "shell/AgentActionWiring.h"
 
 #include "agents/ActionSequence.h"
 #include "agents/Agent.h"
@@ -13,8 +13,6 @@
 #include "agents/FightSeams.h"
 #include "agents/Visualizer.h"
 #include "objects/QuickObjectGrid.h"
-#include "shell/LoadingOrder.h"
-#include "shell/NamedSteps.h"
 #include "core/SpellRequest.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
@@ -25,12 +23,6 @@ namespace {
 CAgent* Target(int32_t index)
 {
     return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-}
-
-void RunStartScripts()
-{
-    if (g_AgentManager)
-        g_AgentManager->RunStartScripts();
 }
 
 // ---- movement seams through the visualizer
@@ -164,8 +156,6 @@ void InstallAgentActionWiring()
     seams = AgentSeams();
     seams.currentMap = [] { return g_MapManager.GetCurrentMap(); };
     SetAgentSeams(seams);
-
-    SetNamedStep(StartGameSteps(), "Agent start scripts", RunStartScripts);
 
     // Fights land their hits through harm and cast through the magic
     // component; harm answers an attack with the victim's fight.

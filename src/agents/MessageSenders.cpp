@@ -3,12 +3,10 @@
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
 #include "objects/ObjectManager.h"
-#include "shell/MessageCodes.h"
+#include "agents/MessageCodes.h"
 #include "core/MessageManager.h"
 
 #include <cstring>
-
-TMessageDirectPaths g_MessageDirectPaths;
 
 namespace {
 
@@ -52,31 +50,6 @@ int32_t OwnerOf(const TInventory& inventory)
 
 } // namespace
 
-TInventory* GetMessageInventory(int32_t list, int32_t id)
-{
-    if (list < 0 || list >= kInventoryListCount || !g_InventoryManagers[list] || id < 0)
-        return nullptr;
-    return g_InventoryManagers[list]->GetInventory(id & 0x3FFFFFFF);
-}
-
-TEntryIdentity EntryIdentity(const TInventory& inventory, int32_t entry)
-{
-    TEntryIdentity identity{};
-    if (entry >= 0 && entry < inventory.EntryCount()) {
-        identity.parent = inventory.Item(entry).objectType;
-        identity.semantics = inventory.Item(entry).semantics;
-    }
-    return identity;
-}
-
-bool EntryMatches(const TInventory& inventory, int32_t entry, const TEntryIdentity& identity)
-{
-    if (entry < 0 || entry >= inventory.EntryCount())
-        return false;
-    const TInventoryItem& item = inventory.Item(entry);
-    return item.objectType == identity.parent && item.semantics.mask == identity.semantics.mask &&
-           std::memcmp(item.semantics.values, identity.semantics.values, kSemanticValueBytes) == 0;
-}
 
 void CMessageManager::UseInventoryItem(int32_t list, int32_t inventoryId, int32_t entry, int32_t agent,
                                        int32_t mark, int32_t extra)

@@ -1,4 +1,4 @@
-#include "agents/AgentUseServices.h"
+#include "shell/AgentUseServices.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"

@@ -1,4 +1,4 @@
-#include "behaviour/AlignmentManager.h"
+#include "agents/AlignmentManager.h"
 
 #include "core/Error.h"
 #include "core/Memory.h"
@@ -443,21 +443,6 @@ void CAlignmentManager::Load(TSaveStream& stream)
     BuildHostilityMatrix();
 }
 
-// ---- Seams
-
-namespace {
-
-bool AskHostility(int32_t a, int32_t b)
-{
-    return g_AlignmentManager && g_AlignmentManager->IsHostileById(a, b);
-}
-
-} // namespace
-
-void InstallPickHostility()
-{
-    SorterWorld().isHostile = AskHostility;
-}
 
 void LoadAlignments()
 {
@@ -470,4 +455,21 @@ void BuildAlignmentMatrix()
 {
     if (g_AlignmentManager)
         g_AlignmentManager->BuildHostilityMatrix();
+}
+
+int32_t AlignmentIdOfName(const char* name)
+{
+    const CAlignment* entry = g_AlignmentManager ? g_AlignmentManager->FindAlignment(name) : nullptr;
+    return entry ? entry->Id : -1;
+}
+
+const char* AlignmentNameOfId(int32_t id)
+{
+    const CAlignment* entry = g_AlignmentManager ? g_AlignmentManager->FindAlignmentById(id) : nullptr;
+    return entry ? entry->Name.c_str() : nullptr;
+}
+
+bool AlignmentsHostile(int32_t a, int32_t b)
+{
+    return g_AlignmentManager && g_AlignmentManager->IsHostileById(a, b);
 }

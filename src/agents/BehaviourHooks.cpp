@@ -1,0 +1,3 @@
+#include "agents/BehaviourHooks.h"
+
+TBehaviourHooks g_BehaviourHooks;

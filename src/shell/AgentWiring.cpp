@@ -1,0 +1,231 @@
+#include "shell/AgentWiring.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentHarm.h"
+#include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
+#include "agents/AgentMagic.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
+#include "agents/AgentSave.h"
+#include "agents/AgentSeams.h"
+#include "agents/AgentShellHooks.h"
+#include "agents/AgentVisualSteps.h"
+#include "agents/AlignmentManager.h"
+#include "agents/BehaviourHooks.h"
+#include "agents/EggLoading.h"
+#include "agents/HeroParty.h"
+#include "agents/HeroSpecial.h"
+#include "agents/HeroStart.h"
+#include "behaviour/AgentGroup.h"
+#include "behaviour/BehaviourFactory.h"
+#include "behaviour/CrawlBehaviour.h"
+#include "behaviour/GridWalker.h"
+#include "behaviour/WalkToBehaviour.h"
+#include "core/SaveStream.h"
+#include "core/StoryExport.h"
+#include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
+#include "objects/InventorySeams.h"
+#include "objects/ObjectSeams.h"
+#include "shell/LoadingScreen.h"
+#include "shell/PlayerView.h"
+#include "shell/ProgramEntry.h"
+#include "world/CellManager.h"
+
+namespace {
+
+int32_t PlayerViewX()
+{
+    return g_PlayerView ? g_PlayerView->ViewX() : 0;
+}
+
+int32_t PlayerViewY()
+{
+    return g_PlayerView ? g_PlayerView->ViewY() : 0;
+}
+
+void SetPlayerView(int32_t x, int32_t y)
+{
+    if (g_PlayerView)
+        g_PlayerView->SetView(x, y);
+}
+
+void ShowLoadingText(const char* text)
+{
+    if (IsLoadingScreenOpen())
+        LoadingStep(text);
+}
+
+} // namespace
+
+void InstallAlignmentSeams()
+{
+    TAgentSeams seams = AgentSeams();
+    seams.findAlignment = AlignmentIdOfName;
+    seams.alignmentName = AlignmentNameOfId;
+    seams.isHostile = AlignmentsHostile;
+    SetAgentSeams(seams);
+}
+
+void InstallAgentManagerHooks()
+{
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.setRelation = SetAlignmentRelationById;
+    SetAgentManagerHooks(hooks);
+    TAgentSeams seams = AgentSeams();
+    if (!seams.currentPartyMember)
+        seams.currentPartyMember = PartyCurrentAgent;
+    SetAgentSeams(seams);
+    StoryExporters().npcSymbols = ExportNpcSymbolsTo;
+    StoryExporters().npcClassSymbols = ExportClassSymbolsTo;
+    InstallHeroStart();
+}
+
+void InstallHeroStart()
+{
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    if (!hooks.createVisualizer)
+        hooks.createVisualizer = [](CAgent& agent) { agent.CreateVisualizer(); };
+    if (!hooks.setPosition)
+        hooks.setPosition = [](CAgent& agent, int32_t x, int32_t y) {
+            agent.SetPosition(CellU(x, y), CellV(y), agent.CurrentMap);
+        };
+    SetAgentManagerHooks(hooks);
+    g_StartThroughHero = StartThroughHero;
+}
+
+void InstallEggSeams()
+{
+    TAgentSeams seams = AgentSeams();
+    seams.returnToEgg = ReturnAgentToEgg;
+    SetAgentSeams(seams);
+}
+
+void InstallAgentVisualHooks()
+{
+    TAgentSaveSeams saveSeams = SetAgentSaveSeams(TAgentSaveSeams{});
+    saveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
+    SetAgentSaveSeams(saveSeams);
+    TAgentSeams seams = AgentSeams();
+    seams.visualUpdate = UpdateAgentVisual;
+    SetAgentSeams(seams);
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.draw = DrawAgentVisual;
+    SetAgentManagerHooks(hooks);
+}
+
+void InstallAgentGroups()
+{
+    // `AddAgent` names the group number first and the behaviour kind second.
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.joinGroup = JoinAgentGroup;
+    hooks.leaveGroup = LeaveAgentGroup;
+    hooks.rejoinGroups = RejoinAgentGroups;
+    SetAgentManagerHooks(hooks);
+    TAgentSeams seams = AgentSeams();
+    seams.groupBehaviours = ProcessGroupBehavior;
+    SetAgentSeams(seams);
+}
+
+void InstallAgentShellHooks()
+{
+    g_PlayerViewHooks.viewX = PlayerViewX;
+    g_PlayerViewHooks.viewY = PlayerViewY;
+    g_PlayerViewHooks.setView = SetPlayerView;
+    g_LoadingScreenHooks.showText = ShowLoadingText;
+}
+
+void InstallBehaviourFactory()
+{
+    g_BehaviourHooks.make = MakeBehaviour;
+    g_BehaviourHooks.pushWalkTo = PushWalkToBehaviour;
+    g_BehaviourHooks.restoreParked = RestoreParkedBehaviour;
+}
+
+void InstallPickAgents()
+{
+    SorterWorld().agent = ReadPickAgent;
+}
+
+void InstallAgentItemSeams()
+{
+    TObjectSeams seams = ObjectSeams();
+    seams.agentItemValues = AgentItemValues;
+    seams.recomputePartyEquipment = RecomputeAgentsPartyEquipment;
+    SetObjectSeams(seams);
+}
+
+void InstallClothingHooks()
+{
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.setKeyImage = [](CAgent& agent, const char* name, bool) { SetAgentKeyImage(agent, name); };
+    hooks.dropKeyImage = [](CAgent& agent, bool) { DropAgentKeyImage(agent); };
+    SetAgentManagerHooks(hooks);
+    g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
+    g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
+    TInventorySeams seams = InventorySeams();
+    seams.refreshClothing = &RefreshAgentClothing;
+    SetInventorySeams(seams);
+    SetClothingCombinerLookup(&KeyImageOfAgent);
+}
+
+void InstallAgentHarmHooks()
+{
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.die = [](CAgent& agent, int32_t how) { AgentDie(agent, how); };
+    // (attacker index, amount, damage kinds, show effects, ignore invisibility)
+    hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t amount, int32_t kinds, int32_t show,
+                           int32_t ignore) {
+        CAgent* attacker = g_AgentManager ? g_AgentManager->GetAgent(source) : nullptr;
+        AgentHitByEffect(agent, attacker, amount, kinds, show, ignore);
+    };
+    SetAgentManagerHooks(hooks);
+}
+
+void InstallHeroSpecialHooks()
+{
+    TAgentManagerHooks hooks = AgentManagerHooks();
+    hooks.makeSpecial = MakeHeroSpecial;
+    SetAgentManagerHooks(hooks);
+    TAgentSaveSeams seams = SetAgentSaveSeams(TAgentSaveSeams{});
+    seams.makeSpecial = [](CPartyMember& member, int32_t type) -> std::unique_ptr<CHeroSpecial> {
+        const THeroType* heroType = HeroType(type);
+        return MakeHeroSpecial(member.Index, heroType ? heroType->heroClass : -1, type);
+    };
+    seams.saveSpecial = [](TSaveStream& stream, const CHeroSpecial& special) { special.Save(stream); };
+    seams.loadSpecial = [](TSaveStream& stream, CHeroSpecial& special) { special.Load(stream); };
+    SetAgentSaveSeams(seams);
+}
+
+void InstallAgentMagicActions()
+{
+    TAgentActions actions = AgentActions();
+    actions.castSpell = [](CAgent& caster, int32_t spell, int32_t target) {
+        if (!caster.m_magic)
+            return false;
+        caster.m_magic->SetOwner(&caster);
+        CCastTarget descriptor;
+        descriptor.flags = kCastTargetAgent;
+        descriptor.agent = target;
+        return caster.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
+    };
+    SetAgentActions(actions);
+}
+
+void InstallScriptInterpreter()
+{
+    TAgentSeams seams = AgentSeams();
+    seams.runScript = [](CAgent& agent) { agent.RunScript(); };
+    SetAgentSeams(seams);
+}
+
+void InstallGridWalker()
+{
+    SetGridWalkerFactory(MakeGridWalker);
+}
+
+void InstallPickHostility()
+{
+    SorterWorld().isHostile = AlignmentsHostile;
+}

@@ -1,0 +1,49 @@
+// The agents and behaviours joined to each other and to the program: their
+// seams and hooks, installed by the game's wiring (and by tests that need
+// the real ones).
+#pragma once
+
+// Agents ask g_AlignmentManager for alignments by name and for hostility.
+void InstallAlignmentSeams();
+// Relations reach the alignment manager, the party's current member the
+// party manager, the story compiler the agents' symbols; the hero chosen by
+// "startthrough".
+void InstallAgentManagerHooks();
+// Hero creation's visualizer and placement reach the agents' own operations;
+// the game start creates the chosen hero.
+void InstallHeroStart();
+// Demoted egg agents go back into their eggs.
+void InstallEggSeams();
+// The visualizers: their per-pulse update, their drawing, and the ones a
+// loaded game gives its agents.
+void InstallAgentVisualHooks();
+// The agent manager's group hooks and its group step.
+void InstallAgentGroups();
+// What the agents ask of the program: the player's view and the loading
+// screen.
+void InstallAgentShellHooks();
+// Agents get their behaviours from the behaviour factory; a walk-to
+// behaviour parks the one they had and gives it back.
+void InstallBehaviourFactory();
+// The sprite sorter's pick reads the agents of g_AgentManager and asks
+// g_AlignmentManager for hostility.
+void InstallPickAgents();
+void InstallPickHostility();
+// The item links reach the agents of g_AgentManager and the party's
+// equipment.
+void InstallAgentItemSeams();
+// The agent hooks that reach key images and clothing (setting and dropping
+// key images, whether an agent has one, refreshing its figure) and the image
+// manager's lookup of an agent's combiner.
+void InstallClothingHooks();
+// The agent manager's harm hooks: death and effect hits.
+void InstallAgentHarmHooks();
+// Hero creation and the saved game make, save and load the heroes' moves.
+void InstallHeroSpecialHooks();
+// The agent script's casts ("cast spell # on $") go through the caster's
+// magic component, forced, at the caster's own level.
+void InstallAgentMagicActions();
+// The agents' updates run their scripts.
+void InstallScriptInterpreter();
+// The crawling behaviours' walkers are grid walkers over g_CellManager.
+void InstallGridWalker();

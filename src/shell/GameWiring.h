@@ -1,0 +1,17 @@
+// The one place that joins the libraries: every hook and seam of the game is
+// installed here, by the program's entry and by tests that need the real
+// wiring.
+#pragma once
+
+// One hook left empty on purpose: its owner is not built yet.
+struct TWaitingHook {
+    const char* table;
+    const char* name;
+    const char* waitsFor;
+};
+
+void InstallGameWiring();
+
+// The hooks InstallGameWiring leaves empty, each with what it waits for.
+extern const TWaitingHook kWaitingHooks[];
+extern const int kWaitingHookCount;

@@ -1,0 +1,79 @@
+#include "shell/MessageWiring.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentSeams.h"
+#include "agents/AgentShellHooks.h"
+#include "agents/GameMessages.h"
+#include "agents/MessageCodes.h"
+#include "agents/MessageExecutors.h"
+#include "core/MessageManager.h"
+#include "rules/PartyManager.h"
+#include "shell/Mouse.h"
+#include "shell/QuickSlotAction.h"
+
+namespace {
+
+bool TakeIntoMouse(int32_t parent, const ObjectSemantics& semantics, int32_t sourceList, int32_t sourceInventory,
+                   int32_t amount, int32_t sourceX, int32_t sourceY, int32_t sourceExtra)
+{
+    if (!g_Mouse)
+        return false;
+    g_Mouse->SetObjectInMouse(parent, semantics, sourceList, sourceInventory, amount, sourceX, sourceY, sourceExtra);
+    return true;
+}
+
+void ClearMouseObject()
+{
+    if (g_Mouse)
+        g_Mouse->ClearObjectInMouse();
+}
+
+} // namespace
+
+void InstallAgentMouseHooks()
+{
+    g_AgentMouseHooks.takeIntoMouse = TakeIntoMouse;
+    g_AgentMouseHooks.clearMouseObject = ClearMouseObject;
+}
+
+void InstallMessageHandlers()
+{
+    g_QuickSlotHooks.leader = [] { return CurrentPartyMember(); };
+    g_QuickSlotHooks.leaderBlocked = [](int32_t leader) {
+        const CAgent* a = AgentAt(leader);
+        return !a || (a->StateFlags & (SF_Dead | SF_Dying)) != 0;
+    };
+    g_QuickSlotHooks.leaderActionFree = [](int32_t leader) {
+        const auto* npc = dynamic_cast<const CNpc*>(AgentAt(leader));
+        return !npc || !npc->m_actionSequence;
+    };
+    g_QuickSlotHooks.leaderInventory = [](int32_t leader, int32_t* list, int32_t* index) {
+        const CAgent* a = AgentAt(leader);
+        if (!a || a->Inventory < 0)
+            return false;
+        *list = a->InventoryList;
+        *index = a->Inventory;
+        return true;
+    };
+    InstallAgentMouseHooks();
+    g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
+    InstallGameMessages();
+    g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
+    g_MessageDirectPaths.takeObject = &OnTakeObject;
+    g_MessageDirectPaths.cancelHiding = [](int32_t agent) {
+        if (CAgent* a = AgentAt(agent))
+            a->ExtraFlags &= ~uint32_t(XF_Invisible | XF_InShadows);
+    };
+}
+
+void InstallGameMessages()
+{
+    g_GameTransforms.transform = &TransformGameMessage;
+    g_GameMessageDirect.spawnAgent = &OnSpawnAgent;
+    g_GameMessageDirect.applyAttributeRaise = &ApplyAttributeRaise;
+    g_GameMessageDirect.orderAttack = [](int32_t target, int32_t b) {
+        if (g_PartyManager && g_GameMessageSeams.orderAttack)
+            g_GameMessageSeams.orderAttack(*g_PartyManager, target, b);
+    };
+}
