@@ -5,11 +5,15 @@
 // and 200 demote in each; "worst_us" is the slowest tick seen.
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "core/Memory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -22,11 +26,18 @@ struct TBenchWorld {
     {
         TAgentSeams seams;
         seams.currentMap = [] { return 0; };
+        // The game's visual update: a promoted agent gets its visualizer.
+        seams.visualUpdate = [](CAgent& agent, int32_t originX, int32_t originY) {
+            if (auto* npc = dynamic_cast<CNpc*>(&agent))
+                npc->UpdateVisual(originX, originY);
+        };
         SetAgentSeams(seams);
         g_AgentManager = &manager;
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->name = "Bench";
-        agentClass->SetDirectionCount(kActionStill, 9);
+        // A monster's actions, each in 9 directions (no animations loaded).
+        for (int32_t action : {kActionStill, kActionWalk, kActionFight, kActionHit, kActionDie, kActionMagic})
+            agentClass->SetDirectionCount(action, 9);
         classIndex = manager.AddClass(std::move(agentClass));
     }
     ~TBenchWorld()
@@ -49,17 +60,42 @@ struct TBenchWorld {
     int32_t classIndex = -1;
 };
 
+double ThreadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The slowest tick by the clock and by the thread's CPU time (which leaves
+// out the time other programs on a shared machine take the core away), the
+// blocks allocated and the page faults per tick.
 template <typename Tick>
 void Measure(benchmark::State& state, Tick tick)
 {
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
+    const int64_t allocations = MemAllocCount();
+    const long faults = MinorFaults();
     for (auto _ : state) {
+        const double startCpu = ThreadCpuMicroseconds();
         const auto start = std::chrono::steady_clock::now();
         tick();
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, us);
+        const auto end = std::chrono::steady_clock::now();
+        worstCpu = std::max(worstCpu, ThreadCpuMicroseconds() - startCpu);
+        worst = std::max(worst, std::chrono::duration<double, std::micro>(end - start).count());
     }
+    const double ticks = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["worst_us"] = worst;
+    state.counters["worst_cpu_us"] = worstCpu;
+    state.counters["allocs"] = double(MemAllocCount() - allocations) / ticks;
+    state.counters["faults"] = double(MinorFaults() - faults) / ticks;
 }
 
 void BM_ProcessAgents(benchmark::State& state)
