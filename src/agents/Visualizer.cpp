@@ -113,8 +113,14 @@ void VisualizerElevation(const CAgent& agent, int32_t cube, int32_t* elevation, 
 // promotion sets a visualizer up and every demotion drops one, hundreds of
 // each in a tick in which the view jumps.
 constexpr size_t kMaxSpareDirectionLists = 32768;
+constexpr size_t kFirstSpareDirectionLists = 1024;
 
 struct TSpareDirectionLists {
+    TSpareDirectionLists()
+    {
+        wide.reserve(kFirstSpareDirectionLists);
+        narrow.reserve(kFirstSpareDirectionLists);
+    }
     std::vector<std::vector<int32_t>> wide;
     std::vector<std::vector<int16_t>> narrow;
 };
