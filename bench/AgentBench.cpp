@@ -16,6 +16,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -75,12 +76,16 @@ long MinorFaults()
 }
 
 // The slowest tick by the clock and by the thread's CPU time (which leaves
-// out the time other programs on a shared machine take the core away), the
-// blocks allocated and the page faults per tick.
+// out the time other programs on the machine take the core away), the tick
+// at the 99.9th percentile, the blocks allocated and the page faults per
+// tick.
 template <typename Tick>
 void Measure(benchmark::State& state, Tick tick)
 {
-    double worst = 0, worstCpu = 0;
+    // Filled in advance, so that its pages are no faults of the ticks.
+    std::vector<double> times(size_t(state.max_iterations));
+    size_t count = 0;
+    double worstCpu = 0;
     const int64_t allocations = MemAllocCount();
     const long faults = MinorFaults();
     for (auto _ : state) {
@@ -89,13 +94,18 @@ void Measure(benchmark::State& state, Tick tick)
         tick();
         const auto end = std::chrono::steady_clock::now();
         worstCpu = std::max(worstCpu, ThreadCpuMicroseconds() - startCpu);
-        worst = std::max(worst, std::chrono::duration<double, std::micro>(end - start).count());
+        times[count++] = std::chrono::duration<double, std::micro>(end - start).count();
     }
     const double ticks = double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["worst_us"] = worst;
-    state.counters["worst_cpu_us"] = worstCpu;
     state.counters["allocs"] = double(MemAllocCount() - allocations) / ticks;
     state.counters["faults"] = double(MinorFaults() - faults) / ticks;
+    times.resize(count);
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    state.counters["worst_us"] = times.back();
+    state.counters["p999_us"] = times[times.size() * 999 / 1000];
+    state.counters["worst_cpu_us"] = worstCpu;
 }
 
 void BM_ProcessAgents(benchmark::State& state)
