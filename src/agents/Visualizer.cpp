@@ -121,8 +121,8 @@ struct TSpareDirectionLists {
         wide.reserve(kFirstSpareDirectionLists);
         narrow.reserve(kFirstSpareDirectionLists);
     }
-    std::vector<std::vector<int32_t>> wide;
-    std::vector<std::vector<int16_t>> narrow;
+    std::vector<std::vector<int32_t>> wide;   // handles and cubes
+    std::vector<std::vector<int16_t>> narrow; // offsets
 };
 
 TSpareDirectionLists& SpareDirectionLists()
