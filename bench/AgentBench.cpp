@@ -2,7 +2,36 @@
 // 6,000 agents of which 50, 150 and 300 stand near the view and stay
 // promoted, the others far away running the base update. "jump" moves the
 // view between two crowds of 200 agents every tick, so 200 agents promote
-// and 200 demote in each; "worst_us" is the slowest tick seen.
+// and 200 demote in each (as on a teleport or a load). As in the game, the
+// visual update gives a promoted agent its visualizer (no animations are
+// loaded). Every measured tick counts, the first jump to the second crowd
+// too; the tick before the loop only promotes the first crowd.
+//
+// Counters: "worst_us" the slowest tick, "worst_cpu_us" the most CPU time
+// of one tick, "p999_us" the tick at the 99.9th percentile, "allocs" and
+// "faults" the heap blocks taken and the page faults per tick.
+//
+// Goal: the worst tick under 2 ms at 1,000 agents in both cases. On a
+// shared machine the worst tick of a run is mostly set by other programs
+// (a 50 us tick now and then takes 10 ms): the lowest worst tick of
+// repeated runs shows what the tick itself costs.
+//
+// Release build, 12 runs of 0.3 s on 8 shared cores (load 15-20); average
+// and worst as the median of the runs, the lowest worst in brackets:
+//                       before                          after
+// ProcessAgents/1000      69 us, worst  3.1 (0.16) ms    46 us, worst 1.8 (0.24) ms, 0 allocs
+// ProcessAgents/3000     262 us, worst  4.4 (0.52) ms   168 us, worst 4.4 (1.7) ms, 0 allocs
+// ProcessAgents/6000     686 us, worst  2.0 (0.80) ms   438 us, worst 1.6 (0.60) ms, 0 allocs
+// ViewJump/1000         4147 us, worst 18.6 (13.0) ms   451 us, worst 2.5 (0.60) ms, 200 allocs
+// ViewJump/3000         4301 us, worst 19.8 (8.3) ms    515 us, worst 3.6 (0.76) ms, 200 allocs
+// ViewJump/6000         4598 us, worst 18.6 (8.5) ms    576 us, worst 2.0 (0.89) ms, 200 allocs
+// Before, a jump tick took 5,600 heap blocks (the agent objects, the
+// visualizers and their direction lists) and made 85 page faults as the
+// heap grew and was trimmed again; after, the blocks of the agents and
+// visualizers gone serve the new ones, 200 blocks remain (the visualizers'
+// sort sprites) and no page faults. Without the visual update (as this
+// bench was first written) a jump tick went from 1.1-1.5 ms to 0.12-0.21 ms
+// on average, and the ticks without jumps from 39/227/634 us to 27/99/268 us.
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "core/Memory.h"
