@@ -26,47 +26,47 @@ struct TWaitingBlock {
     TWaitingBlock* next;
 };
 
-struct TSizeList {
+struct TBlockSizeList {
     size_t size;
     TWaitingBlock* head;
 };
 
 // Each slab begins with the link to the one made before, so every slab stays
 // reachable; the blocks follow one granule in.
-struct TSlab {
-    TSlab* previous;
+struct TBlockSlab {
+    TBlockSlab* previous;
 };
-static_assert(sizeof(TSlab) <= kBlockGranule);
+static_assert(sizeof(TBlockSlab) <= kBlockGranule);
 static_assert(kBlockGranule % alignof(std::max_align_t) == 0);
 
-TSizeList g_sizeLists[kSizeLists];
+TBlockSizeList g_sizeLists[kSizeLists];
 int g_sizeListCount = 0;
-TSlab* g_slabs = nullptr;
+TBlockSlab* g_slabs = nullptr;
 TAgentBlockCounts g_blockCounts;
 
 // A waiting block is poisoned for the address sanitizer, so that a use of a
 // deleted agent is still caught.
-void Poison([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
+void PoisonBlock([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 {
 #if defined(KEL_AGENT_BLOCKS_ASAN)
     ASAN_POISON_MEMORY_REGION(block, size);
 #endif
 }
 
-void Unpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
+void UnpoisonBlock([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 {
 #if defined(KEL_AGENT_BLOCKS_ASAN)
     ASAN_UNPOISON_MEMORY_REGION(block, size);
 #endif
 }
 
-size_t BlockSize(size_t size)
+size_t RoundedBlockSize(size_t size)
 {
     return (size + kBlockGranule - 1) / kBlockGranule * kBlockGranule;
 }
 
 // The list of blocks of that size; a new one when `add` and there is room.
-TSizeList* SizeList(size_t blockSize, bool add)
+TBlockSizeList* BlockList(size_t blockSize, bool add)
 {
     for (int i = 0; i < g_sizeListCount; ++i)
         if (g_sizeLists[i].size == blockSize)
@@ -77,19 +77,19 @@ TSizeList* SizeList(size_t blockSize, bool add)
     return &g_sizeLists[g_sizeListCount++];
 }
 
-void Wait(TSizeList& list, void* block)
+void WaitForReuse(TBlockSizeList& list, void* block)
 {
     auto* waiting = static_cast<TWaitingBlock*>(block);
     waiting->next = list.head;
     list.head = waiting;
-    Poison(block, list.size);
+    PoisonBlock(block, list.size);
     ++g_blockCounts.waiting;
 }
 
-void AddSlab(TSizeList& list)
+void AddBlockSlab(TBlockSizeList& list)
 {
     const size_t bytes = kBlockGranule + list.size * kBlocksPerSlab;
-    auto* slab = static_cast<TSlab*>(MemAlloc(bytes, __FILE__, __LINE__));
+    auto* slab = static_cast<TBlockSlab*>(MemAlloc(bytes, __FILE__, __LINE__));
     if (!slab)
         FatalError("Out of memory: %zu bytes could not be allocated", bytes);
     slab->previous = g_slabs;
@@ -97,7 +97,7 @@ void AddSlab(TSizeList& list)
     char* blocks = reinterpret_cast<char*>(slab) + kBlockGranule;
     // The first block of the slab is handed out first.
     for (int i = kBlocksPerSlab - 1; i >= 0; --i)
-        Wait(list, blocks + size_t(i) * list.size);
+        WaitForReuse(list, blocks + size_t(i) * list.size);
     g_blockCounts.made += kBlocksPerSlab;
 }
 
@@ -105,13 +105,13 @@ void AddSlab(TSizeList& list)
 
 void* AllocateAgentBlock(size_t size)
 {
-    TSizeList* list = SizeList(BlockSize(size), true);
+    TBlockSizeList* list = BlockList(RoundedBlockSize(size), true);
     if (!list)
         return ::operator new(size);
     if (!list->head)
-        AddSlab(*list);
+        AddBlockSlab(*list);
     TWaitingBlock* block = list->head;
-    Unpoison(block, list->size);
+    UnpoisonBlock(block, list->size);
     list->head = block->next;
     --g_blockCounts.waiting;
     return block;
@@ -121,12 +121,12 @@ void FreeAgentBlock(void* block, size_t size)
 {
     if (!block)
         return;
-    TSizeList* list = SizeList(BlockSize(size), false);
+    TBlockSizeList* list = BlockList(RoundedBlockSize(size), false);
     if (!list) {
         ::operator delete(block);
         return;
     }
-    Wait(*list, block);
+    WaitForReuse(*list, block);
 }
 
 TAgentBlockCounts AgentBlockCounts()
