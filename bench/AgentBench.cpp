@@ -16,15 +16,17 @@
 // (a 50 us tick now and then takes 10 ms): the lowest worst tick of
 // repeated runs shows what the tick itself costs.
 //
-// Release build, 12 runs of 0.3 s on 8 shared cores (load 15-20); average
+// Release build, 12 runs of 0.3 s on 8 shared cores (load 15-18); average
 // and worst as the median of the runs, the lowest worst in brackets:
 //                       before                          after
-// ProcessAgents/1000      69 us, worst  3.1 (0.16) ms    46 us, worst 1.8 (0.24) ms, 0 allocs
-// ProcessAgents/3000     262 us, worst  4.4 (0.52) ms   168 us, worst 4.4 (1.7) ms, 0 allocs
-// ProcessAgents/6000     686 us, worst  2.0 (0.80) ms   438 us, worst 1.6 (0.60) ms, 0 allocs
-// ViewJump/1000         4147 us, worst 18.6 (13.0) ms   451 us, worst 2.5 (0.60) ms, 200 allocs
-// ViewJump/3000         4301 us, worst 19.8 (8.3) ms    515 us, worst 3.6 (0.76) ms, 200 allocs
-// ViewJump/6000         4598 us, worst 18.6 (8.5) ms    576 us, worst 2.0 (0.89) ms, 200 allocs
+// ProcessAgents/1000      69 us, worst  2.3 (0.54) ms    33 us, worst 1.5 (0.07) ms, 0 allocs
+// ProcessAgents/3000     259 us, worst  1.9 (0.42) ms   107 us, worst 4.7 (0.26) ms, 0 allocs
+// ProcessAgents/6000     652 us, worst  1.8 (0.60) ms   301 us, worst 4.7 (0.64) ms, 0 allocs
+// ViewJump/1000         2518 us, worst 14.2 (3.9) ms    299 us, worst 1.9 (0.41) ms, 200 allocs
+// ViewJump/3000         2926 us, worst 17.9 (12.0) ms   330 us, worst 1.9 (0.46) ms, 200 allocs
+// ViewJump/6000         3493 us, worst 16.6 (10.7) ms   385 us, worst 1.5 (0.62) ms, 200 allocs
+// The medians of the worst ticks without jumps are those of other programs
+// in both columns (the most CPU time of one tick is about 1 ms there too).
 // Before, a jump tick took 5,600 heap blocks (the agent objects, the
 // visualizers and their direction lists) and made 85 page faults as the
 // heap grew and was trimmed again; after, the blocks of the agents and
