@@ -1,5 +1,6 @@
 #include "agents/Agent.h"
 
+#include "agents/AgentBlocks.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
@@ -38,6 +39,16 @@ CAgent::CAgent() : TAgentRecord{}
 }
 
 CAgent::~CAgent() = default;
+
+void* CAgent::operator new(size_t size)
+{
+    return AllocateAgentBlock(size);
+}
+
+void CAgent::operator delete(void* block, size_t size)
+{
+    FreeAgentBlock(block, size);
+}
 
 void CAgent::SetClass(CAgentClass* agentClass)
 {

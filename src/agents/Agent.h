@@ -55,6 +55,10 @@ public:
     virtual ~CAgent();
     CAgent(const CAgent&) = delete;
     CAgent& operator=(const CAgent&) = delete;
+    // Agent objects are remade at every promotion and demotion: their blocks
+    // are kept for the next object of the same class (AgentBlocks.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // One frame of the agent.
     virtual void Update();

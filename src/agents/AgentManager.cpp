@@ -33,6 +33,15 @@ constexpr int32_t kCellMarkHeight = 65536;
 constexpr int kProfileProcess = 40;
 constexpr int kProfileAgent = 41;
 
+// A promoted agent with its visualizer.
+bool ShownPromoted(const CAgent& agent)
+{
+    if (!agent.IsPromoted())
+        return false;
+    const auto* npc = dynamic_cast<const CNpc*>(&agent);
+    return npc && npc->m_visualizer;
+}
+
 std::string SymbolKey(const char* category, const char* name)
 {
     std::string key = std::string(category) + ":" + name;
@@ -139,11 +148,6 @@ void CAgentManager::RemoveAgent(int32_t index)
         m_firstFree = index;
 }
 
-CAgent* CAgentManager::GetAgent(int32_t index) const
-{
-    return index >= 0 && index < m_agentCount ? m_agents[size_t(index)].get() : nullptr;
-}
-
 int32_t CAgentManager::CountAgents() const
 {
     int32_t count = 0;
@@ -228,6 +232,9 @@ void CAgentManager::PromoteAgentAt(int32_t index)
 void CAgentManager::DemoteAgentAt(int32_t index)
 {
     CAgent* agent = GetAgent(index);
+    // Most agents far from the view are base agents already.
+    if (!agent || !agent->IsPromoted())
+        return;
     auto* npc = dynamic_cast<CNpc*>(agent);
     if (!npc)
         return;
@@ -305,8 +312,7 @@ void CAgentManager::ProcessAgents(int32_t centreX, int32_t centreY, int32_t orig
             }
         }
         agent = m_agents[size_t(i)].get();
-        const auto* npc = dynamic_cast<const CNpc*>(agent);
-        if (marked || (npc && npc->m_visualizer)) {
+        if (marked || ShownPromoted(*agent)) {
             m_slots.push_back(i);
             if (seams.visualUpdate)
                 seams.visualUpdate(*agent, originX, originY);

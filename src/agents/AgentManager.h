@@ -34,7 +34,10 @@ public:
     int32_t AddAgent(std::unique_ptr<CAgent> agent);
     void RemoveAgent(int32_t index);
     // Null for a free index or one outside the table.
-    CAgent* GetAgent(int32_t index) const;
+    CAgent* GetAgent(int32_t index) const
+    {
+        return index >= 0 && index < m_agentCount ? m_agents[size_t(index)].get() : nullptr;
+    }
     // Table entries in use (highest index + 1).
     int32_t Count() const { return m_agentCount; }
     int32_t CountAgents() const;

@@ -395,10 +395,7 @@ void CClothingVisualizer::SetupFromClass(const CAgentClass& agentClass)
         record.startFrame = source.startFrame;
         record.looping = record.looping2 = source.looping;
         const size_t count = source.hasList ? source.animations.size() : 0;
-        record.handles.assign(count, -1);
-        record.cubes.assign(count, -1);
-        record.offsetsX.assign(count, 0);
-        record.offsetsY.assign(count, 0);
+        AssignDirectionLists(record, count);
         for (size_t d = 0; d < count; ++d)
             record.flags |= source.animations[d] > 0 ? kVisualFixedEntries : kVisualHasAnimations;
     }

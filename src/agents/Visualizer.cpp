@@ -1,6 +1,7 @@
 #include "agents/Visualizer.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentBlocks.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentEffect.h"
 #include "agents/AgentManager.h"
@@ -108,6 +109,48 @@ void VisualizerElevation(const CAgent& agent, int32_t cube, int32_t* elevation, 
     *correction = agent.Height - (rows * 32 + (v * 32 - y)) / 2;
 }
 
+// Direction lists of visualizers gone, kept with their room: every
+// promotion sets a visualizer up and every demotion drops one, hundreds of
+// each in a tick in which the view jumps.
+constexpr size_t kMaxSpareDirectionLists = 32768;
+constexpr size_t kFirstSpareDirectionLists = 1024;
+
+struct TSpareDirectionLists {
+    TSpareDirectionLists()
+    {
+        wide.reserve(kFirstSpareDirectionLists);
+        narrow.reserve(kFirstSpareDirectionLists);
+    }
+    std::vector<std::vector<int32_t>> wide;   // handles and cubes
+    std::vector<std::vector<int16_t>> narrow; // offsets
+};
+
+TSpareDirectionLists& SpareDirectionLists()
+{
+    // Never destroyed: agents may go after the static objects.
+    static auto* lists = new TSpareDirectionLists;
+    return *lists;
+}
+
+template <typename T>
+void KeepDirectionList(std::vector<std::vector<T>>& spare, std::vector<T>& list)
+{
+    if (list.capacity() == 0 || spare.size() >= kMaxSpareDirectionLists)
+        return;
+    list.clear();
+    spare.push_back(std::move(list));
+}
+
+template <typename T>
+void AssignDirectionList(std::vector<std::vector<T>>& spare, std::vector<T>& list, size_t count, T value)
+{
+    if (count > list.capacity() && !spare.empty()) {
+        list = std::move(spare.back());
+        spare.pop_back();
+    }
+    list.assign(count, value);
+}
+
 } // namespace
 
 TVisualizerWorld& VisualizerWorld()
@@ -119,6 +162,16 @@ TVisualizerWorld& VisualizerWorld()
 CVisualizer::CVisualizer() : sortSprite(std::make_unique<CSortSprite>())
 {
     facing = targetFacing = uint8_t(Rand() & 15);
+}
+
+void* CVisualizer::operator new(size_t size)
+{
+    return AllocateAgentBlock(size);
+}
+
+void CVisualizer::operator delete(void* block, size_t size)
+{
+    FreeAgentBlock(block, size);
 }
 
 CVisualizer::~CVisualizer()
@@ -140,6 +193,22 @@ CVisualizer::~CVisualizer()
     sound = nullptr;
     while (effects)
         DeleteEffect(effects);
+    TSpareDirectionLists& spare = SpareDirectionLists();
+    for (TVisualAction& record : actions) {
+        KeepDirectionList(spare.wide, record.handles);
+        KeepDirectionList(spare.wide, record.cubes);
+        KeepDirectionList(spare.narrow, record.offsetsX);
+        KeepDirectionList(spare.narrow, record.offsetsY);
+    }
+}
+
+void CVisualizer::AssignDirectionLists(TVisualAction& record, size_t count)
+{
+    TSpareDirectionLists& spare = SpareDirectionLists();
+    AssignDirectionList(spare.wide, record.handles, count, -1);
+    AssignDirectionList(spare.wide, record.cubes, count, -1);
+    AssignDirectionList(spare.narrow, record.offsetsX, count, int16_t(0));
+    AssignDirectionList(spare.narrow, record.offsetsY, count, int16_t(0));
 }
 
 void CVisualizer::ReleaseActionRecord(TVisualAction& record)
@@ -196,10 +265,7 @@ void CVisualizer::SetupFromClass(const CAgentClass& agentClass)
         record.startFrame = source.startFrame;
         record.looping = record.looping2 = source.looping;
         const size_t count = source.hasList ? source.animations.size() : 0;
-        record.handles.assign(count, -1);
-        record.cubes.assign(count, -1);
-        record.offsetsX.assign(count, 0);
-        record.offsetsY.assign(count, 0);
+        AssignDirectionLists(record, count);
         for (size_t d = 0; d < count; ++d) {
             const int32_t n = source.animations[d];
             if (n < 0)

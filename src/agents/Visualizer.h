@@ -90,6 +90,9 @@ public:
     virtual ~CVisualizer();
     CVisualizer(const CVisualizer&) = delete;
     CVisualizer& operator=(const CVisualizer&) = delete;
+    // Made at every promotion: the blocks are kept for reuse (AgentBlocks.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // Builds the action records from the class and loads the animations.
     virtual void SetupFromClass(const CAgentClass& agentClass);
@@ -178,6 +181,9 @@ protected:
     // Frees an action's cubes and gives back its animations and images.
     void ReleaseActionRecord(TVisualAction& record);
     void ReleaseAll();
+    // The four direction lists of `count` entries (handles and cubes -1,
+    // offsets 0), in the room of lists of visualizers gone when they have none.
+    void AssignDirectionLists(TVisualAction& record, size_t count);
     // The world tile cover test at the agent's point (walk included).
     int32_t CoveredAtAgent() const;
     void DrawLight(int32_t viewX, int32_t viewY, int32_t covered);

@@ -19,6 +19,7 @@ int g_capacity = 0;
 int g_firstFree = 0;
 int32_t g_totalBytes = 0;
 int g_tracking = 0;
+int64_t g_allocations = 0;
 
 void Fill(MemTrackRecord& record, void* block, size_t size, const char* file, int line)
 {
@@ -68,6 +69,7 @@ void DropRecord(const void* block)
 void* MemAlloc(size_t size, const char* file, int line)
 {
     void* block = std::malloc(size);
+    ++g_allocations;
     if (g_tracking && block)
         AddRecord(block, size, file, line);
     return block;
@@ -106,6 +108,7 @@ void MemTrackingOn() { g_tracking = 1; }
 void MemTrackingOff() { g_tracking = 0; }
 int MemIsTracking() { return g_tracking; }
 int32_t MemGetTrackedBytes() { return g_totalBytes; }
+int64_t MemAllocCount() { return g_allocations; }
 
 int MemTrackedRecordCount() { return g_count; }
 

@@ -20,6 +20,8 @@ void MemTrackingOn();
 void MemTrackingOff();
 int MemIsTracking();
 int32_t MemGetTrackedBytes();
+// Calls of MemAlloc (and so of `new`) since the program started.
+int64_t MemAllocCount();
 void MemWriteLog(const char* path);
 int MemTrackRelease();
 
