@@ -1,4 +1,4 @@
-#include "world/MapMerger.h"
+#include "objects/MapMerger.h"
 
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
