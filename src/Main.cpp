@@ -26,7 +26,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
 #include "objects/TreasureManager.h"

@@ -1,4 +1,4 @@
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
