@@ -9,7 +9,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
 #include "objects/ItemLinkManager.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "shell/Mouse.h"
 #include "shell/QuickSlotAction.h"

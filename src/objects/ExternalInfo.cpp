@@ -2,8 +2,8 @@
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
-#include "objects/ObjectSeams.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // manager, installed once by the program.
 #include "objects/ObjectManager.h"
 
-#include "core/StoryExport.h"
-#include "objects/ObjectSeams.h"
-#include "sound/SoundManager.h"
 #include "core/StoryEvents.h"
+#include "core/StoryExport.h"
+#include "sound/SoundManager.h"
+#include "world/ObjectSeams.h"
 #include "world/WorldSeams.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
-#include "objects/ObjectSeams.h"
 #include "world/CubeManager.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 

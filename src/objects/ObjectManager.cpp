@@ -4,9 +4,9 @@
 #include "core/Error.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
-#include "objects/ObjectSeams.h"
 #include "platform/win32/GamePath.h"
 #include "world/CubeManager.h"
+#include "world/ObjectSeams.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 // of the current map with its free list.
 #pragma once
 
-#include "objects/ExternalObjectInfo.h"
-#include "objects/ObjectInstance.h"
 #include "objects/ObjectTransformations.h"
-#include "objects/ParentObject.h"
+#include "world/ExternalObjectInfo.h"
+#include "world/ObjectInstance.h"
+#include "world/ParentObject.h"
 
 #include <cstdint>
 #include <cstdio>

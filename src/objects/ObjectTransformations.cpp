@@ -5,9 +5,9 @@
 #include "core/ParseSentence.h"
 #include "core/TextLines.h"
 #include "core/Translator.h"
-#include "objects/ObjectSeams.h"
 #include "objects/ObjectUseServices.h"
 #include "world/CubeManager.h"
+#include "world/ObjectSeams.h"
 
 #include <strings.h>
 

@@ -5,8 +5,8 @@
 #include "core/Error.h"
 #include "core/ParseSentence.h"
 #include "core/TextLines.h"
-#include "objects/ObjectSeams.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include "graphics/SpriteSorter.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "objects/QuickObjectGrid.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"

@@ -3,7 +3,7 @@
 // the seams of subsystems built later (story tables, editor messages).
 #pragma once
 
-#include "objects/ExternalObjectInfo.h"
+#include "world/ExternalObjectInfo.h"
 #include "world/TileRecord.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ObjectTestSupport.h"
 
 #include "core/Config.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
 

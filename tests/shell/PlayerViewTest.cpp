@@ -6,7 +6,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "shell/LoadingOrder.h"
 #include "shell/PlayerView.h"
 #include "shell/ShellTestSupport.h"

@@ -5,7 +5,6 @@
 #include "graphics/ImageListFormat.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectManager.h"
-#include "objects/ParentObject.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
@@ -25,6 +24,7 @@
 #include "tools/datawriters/SampleWorld.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CubeList.h"
+#include "world/ParentObject.h"
 #include "world/PropertyLists.h"
 
 #include <algorithm>

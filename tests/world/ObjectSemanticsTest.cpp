@@ -1,4 +1,4 @@
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
