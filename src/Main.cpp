@@ -71,6 +71,7 @@ void InstallObjectLoadingSteps()
 // objects stepped.
 void InstallTrapAndStorySteps()
 {
+    InstallObjectStoreHooks();
     InstallObjectWorldSeams();
     SetNamedStep(GameDataLoadingSteps(), "Loading Zandre objects", LoadStoryTables);
     SetNamedStep(GameDataLoadingSteps(), "Loading traps", LoadTraps);

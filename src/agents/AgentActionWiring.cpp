@@ -12,7 +12,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/FightSeams.h"
 #include "agents/Visualizer.h"
-#include "objects/QuickObjectGrid.h"
+#include "world/QuickObjectGrid.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"
 #include "core/SpellRequest.h"

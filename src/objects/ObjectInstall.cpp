@@ -27,6 +27,11 @@ void ReleaseObjectSound(CSoundInstance* sound)
 
 } // namespace
 
+void InstallObjectStoreHooks()
+{
+    g_ObjectStoreHooks.gameStore = [] { return static_cast<CObjectStore*>(g_ObjectManager); };
+}
+
 void InstallObjectWorldSeams()
 {
     TWorldSeams world = WorldSeams();

@@ -15,7 +15,7 @@
 #include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "world/ParentObject.h"
-#include "objects/QuickObjectGrid.h"
+#include "world/QuickObjectGrid.h"
 #include "objects/ThrownObject.h"
 #include "plates/Plate.h"
 #include "plates/PlateManager.h"

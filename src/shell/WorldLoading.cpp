@@ -9,7 +9,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
 #include "world/ObjectSeams.h"
-#include "objects/QuickObjectGrid.h"
+#include "world/QuickObjectGrid.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
 #include "shell/NamedSteps.h"

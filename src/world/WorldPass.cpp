@@ -7,11 +7,11 @@
 #include "objects/BookContent.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32.h"
 #include "world/CellManager.h"
 #include "world/GameFile.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
 
@@ -143,7 +143,7 @@ bool RepairContainer(ExternalObjectInfo& record)
     return true;
 }
 
-bool SettleKeptRecord(CObjectManager* objects, int32_t external, ExternalObjectInfo& record)
+bool SettleKeptRecord(CObjectStore* objects, int32_t external, ExternalObjectInfo& record)
 {
     bool changed = RepairContainer(record);
     bool keep = true;
@@ -172,7 +172,7 @@ std::string WorkingFile(const char* base, const char* ext)
 bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, TListOperation operation,
                          std::string* failed)
 {
-    CObjectManager* objects = world.Managers().objects;
+    CObjectStore* objects = world.Managers().objects;
     auto fail = [failed](const std::string& path) {
         if (failed)
             *failed = path;

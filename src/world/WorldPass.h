@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CObjectManager;
+class CObjectStore;
 class CWorld;
 
 // The rules a pass fills in. Every callback may be empty.
@@ -37,7 +37,7 @@ bool RepairContainer(ExternalObjectInfo& record);
 // as treasure (no longer generated, treasure only while it has an
 // inventory). Writes the record back when changed; false when the object is
 // generated and no treasure (the caller removes it).
-bool SettleKeptRecord(CObjectManager* objects, int32_t external, ExternalObjectInfo& record);
+bool SettleKeptRecord(CObjectStore* objects, int32_t external, ExternalObjectInfo& record);
 
 // The extension a pass writes its set under before it replaces ".001".
 constexpr char kPassExtension[] = "w01";

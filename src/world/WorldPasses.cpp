@@ -4,8 +4,8 @@
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
 #include "objects/InventoryManager.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldPass.h"
 
@@ -26,7 +26,7 @@ void CheckParent(TileObjectEntry& entry, int32_t parentCount)
     entry.b &= ~(uint32_t(0x3FFF) << 10);
 }
 
-void StorePosition(CObjectManager& objects, int32_t index, const ObjectSemantics& semantics, int32_t column,
+void StorePosition(CObjectStore& objects, int32_t index, const ObjectSemantics& semantics, int32_t column,
                    int32_t row, const TileObjectEntry& entry)
 {
     objects.StoreExternalInfo(index, semantics, column * kTileUnits + EntryX(entry.a),
@@ -65,7 +65,7 @@ int CWorld::UpgradeMap(const char*)
     if (version == kWorldVersion)
         return 0;
     Warning("Upgrading map from %d to %d", version, kWorldVersion);
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     const std::string world = WorkingFile("world", kPassExtension);
     TRewriteRules rules;
@@ -115,7 +115,7 @@ int CWorld::ClearItemInstanceFlags()
         FatalError("Can't clear item generation fields - map versions do not match !!!");
     Warning("Clearing item instance flags - automatic bugfix (Savegames bug fix 10-6-01) - You'r current savegames "
             "are obsolete !!!");
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     TRewriteRules rules;
     rules.entry = [&](int32_t, int32_t, int32_t, TileRecord& out) {
@@ -139,7 +139,7 @@ int CWorld::ClearItemInstanceFlags()
 
 bool CWorld::CheckMap()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     // External indices count records, not object types.
@@ -192,7 +192,7 @@ bool CWorld::CheckMap()
 
 bool CWorld::UpdateMap()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     TInventoryManager* containers = g_InventoryManagers[1];
     // Rebuilds one entry's record from its type; `tile` false for an
@@ -295,7 +295,7 @@ bool CWorld::UpdateMap()
 
 bool CWorld::FixMap()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     TInventoryManager* containers = g_InventoryManagers[1];
     objects->ZapExternalInfo();
