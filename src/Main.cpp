@@ -30,6 +30,7 @@
 #include "platform/win32/WinUser.h"
 #include "rules/SkillSet.h"
 #include "objects/TreasureManager.h"
+#include "objects/WorldPassHooks.h"
 #include "shell/GamePulse.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingOrder.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     InstallAgentGroups();
     InstallGridWalker();
     InstallObjectLoadingSteps();
+    InstallWorldPassHooks();
     InstallTrapAndStorySteps();
     InstallWorldLoadingSteps();
     InstallPlayerViewSteps();

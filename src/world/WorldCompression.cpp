@@ -331,8 +331,8 @@ bool CWorld::CompressAtStart()
         if (old < oldCount && std::fseek(in, long(old) * kExternalRecordSize, SEEK_SET) == 0 &&
             std::fread(bytes, sizeof bytes, 1, in) == 1) {
             record = ReadExternalRecordBytes(bytes);
-            if (HasSemantic(record.semantics, kSemStoryId) && WorldPassSeams().setStoryObject)
-                WorldPassSeams().setStoryObject(next, 1, GetObjectSemantic(record.semantics, kSemStoryId));
+            if (HasSemantic(record.semantics, kSemStoryId))
+                g_WorldPassHooks.setStoryObject(next, 1, GetObjectSemantic(record.semantics, kSemStoryId));
         } else {
             const int32_t parent = EntryParent(entry.b);
             record = FreeExternalRecord();

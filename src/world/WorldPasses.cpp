@@ -3,7 +3,6 @@
 // external-index report.
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
-#include "objects/InventoryManager.h"
 #include "platform/win32/GamePath.h"
 #include "world/ObjectStore.h"
 #include "world/World.h"
@@ -194,7 +193,6 @@ bool CWorld::UpdateMap()
 {
     CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
-    TInventoryManager* containers = g_InventoryManagers[1];
     // Rebuilds one entry's record from its type; `tile` false for an
     // overflow entry.
     auto update = [&](TileObjectEntry& entry, int32_t column, int32_t row, bool tile) {
@@ -234,11 +232,12 @@ bool CWorld::UpdateMap()
             take(kSemInvisible);
             take(kSemStrength);
         }
-        if (HasSemantic(type.defaults, kSemInventory) && containers) {
-            int32_t contents = GetObjectSemantic(was, kSemInventory);
-            if (!HasSemantic(was, kSemInventory) || contents < 1 || contents >= containers->GetCount())
-                contents = containers->CreateInventory();
-            SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (contents >> 8) & 0xFF, contents & 0xFF);
+        if (HasSemantic(type.defaults, kSemInventory)) {
+            const TContainerInventory settled = g_WorldPassHooks.containerInventory(
+                HasSemantic(was, kSemInventory) ? GetObjectSemantic(was, kSemInventory) : 0);
+            if (settled.listLoaded)
+                SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (settled.contents >> 8) & 0xFF,
+                                 settled.contents & 0xFF);
         }
         uint8_t flags = EntryFlags(entry.b);
         auto follow = [&flags](uint8_t flag, bool on) { flags = on ? uint8_t(flags | flag) : uint8_t(flags & ~flag); };
@@ -297,7 +296,6 @@ bool CWorld::FixMap()
 {
     CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
-    TInventoryManager* containers = g_InventoryManagers[1];
     objects->ZapExternalInfo();
     TRewriteRules rules;
     rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
@@ -305,9 +303,11 @@ bool CWorld::FixMap()
         CheckParent(entry, parents);
         const int32_t index = objects->AllocExternalInfo();
         ObjectSemantics fresh = objects->Parent(EntryParent(entry.b)).defaults;
-        if (HasSemantic(fresh, kSemInventory) && containers) {
-            const int32_t contents = containers->CreateInventory();
-            SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (contents >> 8) & 0xFF, contents & 0xFF);
+        if (HasSemantic(fresh, kSemInventory)) {
+            const TContainerInventory settled = g_WorldPassHooks.containerInventory(0);
+            if (settled.listLoaded)
+                SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (settled.contents >> 8) & 0xFF,
+                                 settled.contents & 0xFF);
         }
         const uint8_t flags = EntryFlags(entry.b);
         for (auto [flag, bit] : {std::pair{kEntryInside, kSemInside}, std::pair{kEntryBroken, kSemBroken},
