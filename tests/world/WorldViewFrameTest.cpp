@@ -26,11 +26,11 @@
 
 namespace {
 
-CSortSprite* NewSortSprite(int32_t)
+CSortSprite* NewFrameSortSprite(int32_t)
 {
     return new CSortSprite;
 }
-void DeleteSortSprite(CSortSprite* sprite)
+void DeleteFrameSortSprite(CSortSprite* sprite)
 {
     delete sprite;
 }
@@ -49,8 +49,8 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
     settings.hour = 12;
     settings.altOverride = 0;
     TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
+    seams.newSortSprite = NewFrameSortSprite;
+    seams.deleteSortSprite = DeleteFrameSortSprite;
     const TObjectSeams previousSeams = SetObjectSeams(seams);
     {
         TSampleWorldManagers sample;

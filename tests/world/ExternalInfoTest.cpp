@@ -1,4 +1,4 @@
-#include "ObjectTestSupport.h"
+#include "objects/ObjectTestSupport.h"
 
 #include "world/ObjectSeams.h"
 
