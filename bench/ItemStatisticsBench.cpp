@@ -9,9 +9,9 @@
 #include "objects/ItemStatisticScanner.h"
 #include "objects/ItemStatisticTable.h"
 #include "objects/ItemStatisticText.h"
-#include "objects/ObjectSemantics.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ItemLinkWriter.h"
+#include "world/ObjectSemantics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include "BenchWorldMap.h"
 
 #include "objects/ObjectManager.h"
-#include "objects/QuickObjectGrid.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/QuickObjectGrid.h"
 #include "world/World.h"
 
 #include <benchmark/benchmark.h>

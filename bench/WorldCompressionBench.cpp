@@ -4,6 +4,7 @@
 #include "BenchWorldMap.h"
 
 #include "objects/ObjectManager.h"
+#include "objects/WorldPassHooks.h"
 #include "world/CubeManager.h"
 #include "world/World.h"
 
@@ -50,6 +51,7 @@ public:
         managers.objects = m_objects.get();
         managers.images = m_images.get();
         m_world = std::make_unique<CWorld>(kWorldFile, 64, 64, managers);
+        InstallWorldPassHooks();
     }
     ~CompressionWorld()
     {

@@ -1,7 +1,7 @@
 #include "agents/Attractor.h"
 #include "core/GlobalVars.h"
 #include "core/Scanner.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "platform/win32/WinUser.h"
 #include "shell/GameWiring.h"
 #include "shell/ProgramEntry.h"

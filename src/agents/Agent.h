@@ -9,7 +9,7 @@
 #include "agents/AgentFight.h"
 #include "agents/AgentRecord.h"
 #include "agents/AgentSight.h"
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // move items; the message layer moves them and asks the holder first.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 

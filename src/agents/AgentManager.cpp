@@ -8,7 +8,7 @@
 #include "core/Profiler.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ItemLinkManager.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "rules/Statistics.h"
 #include "core/SpellRequest.h"
 

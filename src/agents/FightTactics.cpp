@@ -6,7 +6,7 @@
 #include "agents/AgentMovement.h"
 #include "agents/FightSeams.h"
 #include "core/RandomTable.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "rules/Statistics.h"
 #include "core/GameClock.h"
 #include "world/CellManager.h"

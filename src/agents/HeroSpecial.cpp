@@ -20,7 +20,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/ItemStatistic.h"
 #include "objects/ObjectManager.h"
-#include "objects/ParentObject.h"
+#include "world/ParentObject.h"
 #include "rules/Statistics.h"
 #include "core/SpellRequest.h"
 #include "world/CellManager.h"

@@ -3,7 +3,7 @@
 // executors of the commands live with the agents (MessageExecutors).
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 #include "core/MessageManager.h"
 
 #include <bit>

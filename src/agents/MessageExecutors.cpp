@@ -10,7 +10,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
 #include "objects/ItemLinkManager.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "world/World.h"
 

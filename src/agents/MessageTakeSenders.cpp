@@ -1,4 +1,4 @@
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "agents/MessageCodes.h"
 #include "core/MessageManager.h"

@@ -9,7 +9,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "core/MessageManager.h"

@@ -6,7 +6,7 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 
 #include <algorithm>

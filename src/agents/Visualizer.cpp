@@ -13,7 +13,7 @@
 #include "core/RandomTable.h"
 #include "effects/BloodSpotList.h"
 #include "effects/EffectGlow.h"
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"

@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Memory.h"
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/Sprite.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/Memory.h"
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"

@@ -1,6 +1,6 @@
 // The picture buttons of people shown by the conversation and trade plates.
-#include "agents/AgentIconTable.h"
 #include "core/Translator.h"
+#include "gui/AgentIconTable.h"
 #include "gui/BMAnimationControl.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kLeftButton = 0;
+constexpr int kBarLeftButton = 0;
 constexpr int kLevelGaugeFullPercent = 100;
 
 int32_t RequestSlot(int image, int list)
@@ -214,12 +214,12 @@ const TSprite* CBMEffectBarControl::Image() const
 
 int CBMEffectBarControl::MouseDown(int button, int x, int y)
 {
-    return button == kLeftButton && HitTest(x, y) ? 0 : -1;
+    return button == kBarLeftButton && HitTest(x, y) ? 0 : -1;
 }
 
 int CBMEffectBarControl::MouseUp(int button, int x, int y)
 {
-    return button == kLeftButton && HitTest(x, y) ? 0 : -1;
+    return button == kBarLeftButton && HitTest(x, y) ? 0 : -1;
 }
 
 int CBMEffectBarControl::MouseMove(int x, int y)

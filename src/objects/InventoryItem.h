@@ -3,7 +3,7 @@
 // its own semantics. Stored in the list's data file as 40 bytes.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #include "objects/Inventory.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
-#include "objects/ObjectSeams.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // Each seam may be unset; the code then does without.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 

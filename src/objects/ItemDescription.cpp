@@ -10,7 +10,7 @@
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
 #include "objects/ObjectUseServices.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 
 #include <strings.h>
 

@@ -11,9 +11,9 @@
 #include "core/Translator.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
-#include "objects/ObjectSeams.h"
-#include "objects/ObjectSemantics.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
+#include "world/ObjectSemantics.h"
 
 #include <strings.h>
 

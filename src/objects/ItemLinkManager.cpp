@@ -12,9 +12,9 @@
 #include "objects/ItemStatisticScanner.h"
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
-#include "objects/ObjectSeams.h"
-#include "objects/ObjectSemantics.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
+#include "world/ObjectSemantics.h"
 
 #include <strings.h>
 

@@ -5,7 +5,7 @@
 #include "core/Error.h"
 #include "core/Translator.h"
 #include "objects/ObjectUseServices.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 
 #include <algorithm>
 

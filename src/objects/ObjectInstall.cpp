@@ -2,10 +2,10 @@
 // manager, installed once by the program.
 #include "objects/ObjectManager.h"
 
-#include "core/StoryExport.h"
-#include "objects/ObjectSeams.h"
-#include "sound/SoundManager.h"
 #include "core/StoryEvents.h"
+#include "core/StoryExport.h"
+#include "sound/SoundManager.h"
+#include "world/ObjectSeams.h"
 #include "world/WorldSeams.h"
 
 namespace {
@@ -26,6 +26,11 @@ void ReleaseObjectSound(CSoundInstance* sound)
 }
 
 } // namespace
+
+void InstallObjectStoreHooks()
+{
+    g_ObjectStoreHooks.gameStore = [] { return static_cast<CObjectStore*>(g_ObjectManager); };
+}
 
 void InstallObjectWorldSeams()
 {

@@ -1,129 +1,32 @@
-// The object manager: the object types ("parents") of "static\objects.000",
-// the live object instances of the loaded view, and the external-info file
-// of the current map with its free list.
+// The object manager: the object store with what the game does with its
+// objects: placement and lookup in the world, use-with rules and object use,
+// motion, animation and breaking, and the story objects.
 #pragma once
 
-#include "objects/ExternalObjectInfo.h"
-#include "objects/ObjectInstance.h"
 #include "objects/ObjectTransformations.h"
-#include "objects/ParentObject.h"
+#include "world/ObjectStore.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-class CAnimationManager;
-class CCubeManager;
-class CImageManager;
-class CSoundInstance;
-
-constexpr char kParentsFile[] = "static\\objects.000";
-constexpr char kExternalInfoFile[] = "dynamic\\objects.000";
-constexpr char kExternalFreeFile[] = "dynamic\\extfree.000";
-constexpr char kParentsExportFile[] = "export\\export.txt";
-constexpr char kParentsImportFile[] = "export\\import.txt";
-
-// The header line of the object-type export.
-extern const char kParentsExportHeader[];
-
-class CObjectManager {
+class CObjectManager : public CObjectStore {
 public:
-    // Loads the parents (padded to the image count of object image list 0),
-    // opens the external-info file "rb+" (made empty when missing) and reads
-    // its free list. The cube and animation managers may be null: the
-    // anchors are then 0 and the animations go unchecked. Destroy the
-    // manager before the managers it was given.
+    // The store's constructor; destroy the manager before the managers it
+    // was given.
     CObjectManager(const char* parentsFile, CImageManager* images, CCubeManager* cubes,
                    CAnimationManager* animations, const char* externalFile = kExternalInfoFile,
                    const char* freeListFile = kExternalFreeFile);
-    ~CObjectManager();
+    ~CObjectManager() override;
     CObjectManager(const CObjectManager&) = delete;
     CObjectManager& operator=(const CObjectManager&) = delete;
-
-    // --- Object types ---
-    void LoadParents();
-    // Rewrites every record from offset 0; false when the file cannot be
-    // opened or written.
-    bool SaveParents();
-    int32_t ParentCount() const { return int32_t(m_parents.size()); }
-    CParentObject& Parent(int32_t index) { return m_parents[size_t(index)]; }
-    const CParentObject& Parent(int32_t index) const { return m_parents[size_t(index)]; }
-    // The type's sound instance of sound key (0, index, 0), or null.
-    CSoundInstance* ParentSound(int32_t index) const { return m_parentSounds[size_t(index)]; }
-
-    // One CSV row of the export.
-    void ExportParents(FILE* file, int32_t index) const;
-    // The header and a row per parent; false when the file cannot be made.
-    bool ExportParentsFile(const char* fileName) const;
-    // Applies rows in the export's layout and saves the parents. The whole
-    // file is checked first: a bad line is refused with its number and
-    // nothing changes. False when missing or refused.
-    bool ImportParents(const char* fileName);
-    // The editor's item list: "Item #", "Icon Normal #", ... applied to the
-    // parents, which are then saved.
-    void ImportList(const char* fileName);
-    // The tool call: imports "export\import.txt" (removed once applied),
-    // then writes "export\export.txt".
-    bool ExchangeParentsFiles();
 
     // Weight of `amount` (semantic 3, at least 1) items of the type, with
     // the contents of a sub-inventory.
     int32_t GetItemWeight(int32_t parent, const ObjectSemantics& semantics) const;
     // Semantic 16, scaled by the shape of a generated item's statistic.
     int32_t GetItemValue(const ObjectSemantics& semantics) const;
-
-    // --- Live instances ---
-    // A new instance of the type with a live cube and the type's defaults;
-    // the caller places it. The pointer stays valid until the instance is
-    // deleted; its index changes when earlier instances go.
-    CObjectInstance* NewInstance(int32_t parent);
-    void DeleteInstance(CObjectInstance* instance);
-    void ClearInstances();
-    int32_t InstanceCount() const { return int32_t(m_instances.size()); }
-    CObjectInstance* Instance(int32_t index) const { return m_instances[size_t(index)].get(); }
-    // Re-reads the record of every instance whose type has semantics 11 and 12.
-    void RereadLightObjects();
-
-    // --- External records ---
-    void OpenExternalInfo(const char* fileName, const char* freeListFile);
-    // The world closes the file with its map.
-    void CloseExternalInfo();
-    // -1 without an external index, else 0.
-    int ReadExternalInfo(CObjectInstance* instance);
-    int WriteExternalInfo(CObjectInstance* instance);
-    void StoreInstanceInfo(CObjectInstance* instance, int32_t x, int32_t y, int32_t height, int32_t parent);
-    void StoreExternalInfo(int32_t index, const ObjectSemantics& semantics, int32_t x, int32_t y, int32_t height,
-                           int32_t parent);
-    // False, with a free record in *record, for an index outside the file.
-    bool ReadExternalRecord(int32_t index, ExternalObjectInfo* record);
-    // Semantic 23 is removed from the caller's record too.
-    void WriteExternalRecord(int32_t index, ExternalObjectInfo* record);
-    int32_t GetExternalMask(int32_t index);
-    // GetExternalMask of every record, in one read of the file.
-    std::vector<int32_t> ReadExternalMasks();
-    int32_t GetExternalCount();
-    bool ReadExternalRecords(int32_t first, int32_t count, ExternalObjectInfo* records);
-    // A free record's index, or a new one at the end of the file, which is
-    // reserved with a free record at once.
-    int32_t AllocExternalInfo();
-    void FreeExternalInfo(int32_t index);
-    void ClearExternalRecord(int32_t index);
-    void SaveFreeList(const char* fileName) const;
-    void ReadExtFree(const char* fileName);
-    const std::vector<int32_t>& FreeList() const { return m_freeList; }
-    // Copies the whole external-info file.
-    void SaveExternalInfo(const char* fileName);
-    // Start-up repair of the free list against the records.
-    void CheckExternalInfo();
-    // The records that differ from the base copy (and those beyond it), then
-    // the free list.
-    void WriteDelta(const char* baseFileName, FILE* out);
-    void ZapExternalInfo();
-    // Tool conversion of 20-byte records (semantics only) into 28-byte ones;
-    // closes the external-info file.
-    void ConvertExternalInfo(const char* outputFileName);
 
     // --- Use-with rules, object use, item functions ---
     // Reads the use-with rules and type settings of the file (a missing
@@ -223,21 +126,7 @@ public:
     // False when the file cannot be made.
     bool ExportObjectInfo(const char* fileName);
 
-    CImageManager* Images() const { return m_images; }
-    CCubeManager* Cubes() const { return m_cubes; }
-    CAnimationManager* Animations() const { return m_animations; }
-    const std::string& ExternalFileName() const { return m_externalName; }
-    const std::string& FreeListFileName() const { return m_freeListName; }
-
 private:
-    void ComputeAnchor(int32_t index);
-    void ReleaseInstance(CObjectInstance& instance);
-    void ReleaseParentSounds();
-    void OpenOrMakeExternalInfo();
-    // Writes the record, filling any gap before it with free records.
-    void WriteRecordAt(int32_t index, const ExternalObjectInfo& record);
-    void WriteBytesAt(int32_t index, const ExternalObjectInfo& record);
-    void AddToFreeList(int32_t index);
     // Placement and motion helpers.
     int32_t AnchorFloorHeight(const CObjectInstance& instance, int32_t originX, int32_t originY) const;
     bool PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance, int32_t** tables, int32_t* counts);
@@ -260,17 +149,6 @@ private:
     std::string m_objectsFileName;
     int32_t m_objectsLine = 0;
 
-    std::string m_parentsName;
-    std::vector<CParentObject> m_parents;
-    std::vector<CSoundInstance*> m_parentSounds;
-    std::vector<std::unique_ptr<CObjectInstance>> m_instances;
-    FILE* m_external = nullptr;
-    std::string m_externalName;
-    std::string m_freeListName;
-    std::vector<int32_t> m_freeList;
-    CImageManager* m_images;
-    CCubeManager* m_cubes;
-    CAnimationManager* m_animations;
     // Poison-cloud tables of the two cloud operations (each looks up its own).
     int32_t* m_triggerCloud[3] = {};
     int32_t m_triggerCloudCounts[3] = {};
@@ -280,13 +158,6 @@ private:
     int32_t m_nextStoryId = 0;
     std::vector<TObjectName> m_objectNames;
 };
-
-// The free-list file: int32 count, then the entries (-1 an empty place).
-bool WriteExternalFreeList(const char* fileName, const std::vector<int32_t>& list);
-
-// Writes objects.new and extfree.new in the current folder from the base
-// file and an external-record delta (the whole rest of a delta file).
-void CreateExternalObjectInfoFromDelta(const char* baseFileName, const uint8_t* delta, size_t size);
 
 extern CObjectManager* g_ObjectManager;
 
@@ -299,6 +170,8 @@ void SetZandreObjectVisibility(int32_t storyId, int32_t visible);
 // The working-file names of the story tables.
 constexpr char kStoryObjectsFile[] = "dynamic\\zanobjects.000";
 constexpr char kObjectNamesFile[] = "dynamic\\zannames.000";
+// Makes g_ObjectManager the world's game store.
+void InstallObjectStoreHooks();
 // Wires the object manager into the world (breaking, refreshing frames,
 // the story-object table), the story exports and the sound manager.
 void InstallObjectWorldSeams();

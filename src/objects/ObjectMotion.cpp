@@ -2,12 +2,12 @@
 // turning into another type when they transform or break.
 #include "objects/ObjectManager.h"
 
-#include "graphics/AnimationManager.h"
-#include "objects/QuickObjectGrid.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
+#include "graphics/AnimationManager.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/QuickObjectGrid.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
 #include "world/WorldSeams.h"
@@ -45,7 +45,7 @@ void SendCreationSpell(int32_t index)
 
 void CObjectManager::ApplyAnimationFrame(CObjectInstance* instance, int32_t frame)
 {
-    TAnimationRecord* record = m_animations ? m_animations->GetAnimation(instance->animation, 1) : nullptr;
+    TAnimationRecord* record = Animations() ? Animations()->GetAnimation(instance->animation, 1) : nullptr;
     if (!record || frame < 0 || frame >= record->frameCount)
         return;
     instance->previousFrame = uint8_t(instance->frame);
@@ -54,10 +54,10 @@ void CObjectManager::ApplyAnimationFrame(CObjectInstance* instance, int32_t fram
     instance->drawX = instance->x + shown.offset1;
     instance->drawY = instance->y + shown.offset2;
     instance->flags |= kInstanceChanged;
-    if (!m_cubes || instance->cube < 0)
+    if (!Cubes() || instance->cube < 0)
         return;
-    TLiveCube& cube = m_cubes->Cube(instance->cube);
-    if (const TCubeRecord* shape = m_cubes->ListCube(record->imageList, shown.image)) {
+    TLiveCube& cube = Cubes()->Cube(instance->cube);
+    if (const TCubeRecord* shape = Cubes()->ListCube(record->imageList, shown.image)) {
         cube.offsetX = shape->offsetX;
         cube.offsetY = shape->offsetY;
         cube.base = shape->base;
@@ -96,8 +96,8 @@ void CObjectManager::UpdateMovingObjects()
                 instance->fallSpeed = uint8_t(instance->fallSpeed + instance->acceleration);
             }
         }
-        if ((instance->flags & kInstanceChanged) && m_cubes && instance->cube >= 0) {
-            TLiveCube& cube = m_cubes->Cube(instance->cube);
+        if ((instance->flags & kInstanceChanged) && Cubes() && instance->cube >= 0) {
+            TLiveCube& cube = Cubes()->Cube(instance->cube);
             cube.z = instance->height;
             cube.base = instance->height;
         }
@@ -110,7 +110,7 @@ void CObjectManager::UpdateMovingObjects()
             instance->effectCountdown = 0;
 
         const TAnimationRecord* record =
-            m_animations && instance->animation >= 0 ? m_animations->GetAnimation(instance->animation, 1) : nullptr;
+            Animations() && instance->animation >= 0 ? Animations()->GetAnimation(instance->animation, 1) : nullptr;
         if (!record || record->frameCount <= 0)
             continue;
         const int32_t n = record->frameCount;
@@ -146,7 +146,7 @@ void CObjectManager::UpdateMovingObjects()
 void CObjectManager::SyncAnimationFrame(CObjectInstance* instance)
 {
     const TAnimationRecord* record =
-        m_animations && instance->animation >= 0 ? m_animations->GetAnimation(instance->animation, 1) : nullptr;
+        Animations() && instance->animation >= 0 ? Animations()->GetAnimation(instance->animation, 1) : nullptr;
     if (!record || record->frameCount <= 0)
         return;
     const int32_t n = record->frameCount;
@@ -223,9 +223,9 @@ CObjectInstance* CObjectManager::TransformObject(CObjectInstance* instance, int3
     const int32_t height = instance->height;
     int32_t offsetX = 0;
     int32_t offsetY = 0;
-    if (m_cubes && instance->cube >= 0) {
-        offsetX = m_cubes->Cube(instance->cube).offsetX;
-        offsetY = m_cubes->Cube(instance->cube).offsetY;
+    if (Cubes() && instance->cube >= 0) {
+        offsetX = Cubes()->Cube(instance->cube).offsetX;
+        offsetY = Cubes()->Cube(instance->cube).offsetY;
     }
     const int32_t drawX = instance->drawX;
     const int32_t drawY = instance->drawY;
@@ -241,9 +241,9 @@ CObjectInstance* CObjectManager::TransformObject(CObjectInstance* instance, int3
     result->acceleration = 0;
     int32_t newOffsetX = 0;
     int32_t newOffsetY = 0;
-    if (m_cubes && result->cube >= 0) {
-        newOffsetX = m_cubes->Cube(result->cube).offsetX;
-        newOffsetY = m_cubes->Cube(result->cube).offsetY;
+    if (Cubes() && result->cube >= 0) {
+        newOffsetX = Cubes()->Cube(result->cube).offsetX;
+        newOffsetY = Cubes()->Cube(result->cube).offsetY;
     }
     result->x = drawX + offsetX - newOffsetX;
     result->y = drawY + offsetY - newOffsetY;
@@ -254,8 +254,8 @@ CObjectInstance* CObjectManager::TransformObject(CObjectInstance* instance, int3
     result->targetHeight = int16_t(height);
     result->flags = 0;
     result->frame = 0;
-    if (m_cubes && result->cube >= 0) {
-        TLiveCube& cube = m_cubes->Cube(result->cube);
+    if (Cubes() && result->cube >= 0) {
+        TLiveCube& cube = Cubes()->Cube(result->cube);
         const int32_t r = cube.width / 2;
         cube.x = result->x + cube.offsetX + r;
         cube.y = result->y + cube.offsetY - r;
@@ -272,8 +272,8 @@ CObjectInstance* CObjectManager::TransformObject(CObjectInstance* instance, int3
     DeleteInstance(instance);
 
     const CParentObject& type = Parent(parent);
-    if (m_animations && type.animation >= 0 && type.animation < m_animations->GetAnimationCount(1))
-        result->animation = m_animations->RequestAnimation(type.animation, 1, 1);
+    if (Animations() && type.animation >= 0 && type.animation < Animations()->GetAnimationCount(1))
+        result->animation = Animations()->RequestAnimation(type.animation, 1, 1);
     else
         result->animation = -1;
     ObjectSemantics& semantics = result->semantics;

@@ -3,17 +3,17 @@
 #include "objects/ObjectManager.h"
 
 #include "core/Error.h"
+#include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "objects/ObjectAgentSeams.h"
-#include "objects/PropertyLists.h"
-#include "objects/QuickObjectGrid.h"
 #include "sound/SoundManager.h"
-#include "core/StoryEvents.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
+#include "world/PropertyLists.h"
+#include "world/QuickObjectGrid.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
@@ -156,8 +156,8 @@ int32_t CObjectManager::CreateObject(int32_t parent, int32_t x, int32_t y, int32
         y -= height;
     }
     instance->frame = 0;
-    if (m_animations && type.animation >= 0 && type.animation < m_animations->GetAnimationCount(1))
-        instance->animation = m_animations->RequestAnimation(type.animation, 1, 1);
+    if (Animations() && type.animation >= 0 && type.animation < Animations()->GetAnimationCount(1))
+        instance->animation = Animations()->RequestAnimation(type.animation, 1, 1);
     instance->x = x - ox;
     instance->y = y - oy + height;
     instance->drawX = instance->x;
@@ -169,8 +169,8 @@ int32_t CObjectManager::CreateObject(int32_t parent, int32_t x, int32_t y, int32
     instance->flags = kInstancePlaced;
     ApplyGivenSemantics(instance, mask, values);
     RemoveObjectSemantic(instance->semantics, kSemCanCarry);
-    if (m_cubes && instance->cube >= 0) {
-        TLiveCube& cube = m_cubes->Cube(instance->cube);
+    if (Cubes() && instance->cube >= 0) {
+        TLiveCube& cube = Cubes()->Cube(instance->cube);
         const int32_t r = cube.width / 2;
         cube.x = cube.offsetX + r + instance->x;
         cube.y = cube.offsetY - r + instance->y;
@@ -233,8 +233,8 @@ bool CObjectManager::PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance
     auto at = [&](int n) { return row < counts[n] ? tables[n][row] : 0; };
     const CParentObject& type = Parent(instance->parent);
     int32_t extent = 0;
-    if (m_cubes && instance->cube >= 0)
-        extent = m_cubes->Cube(instance->cube).extent;
+    if (Cubes() && instance->cube >= 0)
+        extent = Cubes()->Cube(instance->cube).extent;
     if (g_ExplosionManager)
         g_ExplosionManager->CreateExplosion(-1, x + type.anchorX, y + type.anchorY, extent + instance->height + 1, 4,
                                             RandomBelow(at(2)) + at(1), at(0), level, -1);
@@ -345,11 +345,11 @@ void CObjectManager::SetObjectSemantics(int32_t x, int32_t y, int32_t slot, cons
 std::vector<int32_t> CObjectManager::FindOverlappingObjects(CObjectInstance* instance)
 {
     std::vector<int32_t> list{instance->index};
-    if (!m_cubes)
+    if (!Cubes())
         return list;
-    auto extent = [&](const CObjectInstance* held) { return held->cube >= 0 ? m_cubes->Cube(held->cube).extent : 0; };
+    auto extent = [&](const CObjectInstance* held) { return held->cube >= 0 ? Cubes()->Cube(held->cube).extent : 0; };
     auto touch = [&](const CObjectInstance* a, const CObjectInstance* b) {
-        return a->cube >= 0 && b->cube >= 0 && m_cubes->CubesOverlap(a->cube, b->cube, false);
+        return a->cube >= 0 && b->cube >= 0 && Cubes()->CubesOverlap(a->cube, b->cube, false);
     };
     for (size_t n = 0; n < list.size(); ++n) {
         const CObjectInstance* current = Instance(list[n]);
@@ -394,9 +394,9 @@ void CObjectManager::RemoveAndDrop(int32_t originX, int32_t originY, CObjectInst
 
 bool CObjectManager::CanPlaceCube(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube)
 {
-    if (!m_cubes || parent < 0 || parent >= ParentCount())
+    if (!Cubes() || parent < 0 || parent >= ParentCount())
         return false;
-    CTemporaryCube temporary(m_cubes, parent);
+    CTemporaryCube temporary(Cubes(), parent);
     TLiveCube& cube = temporary.Cube();
     const int32_t length = cube.length;
     const int32_t width = cube.width;
@@ -412,11 +412,11 @@ bool CObjectManager::CanPlaceCube(int32_t x, int32_t y, int32_t parent, int32_t*
         const CObjectInstance* other = Instance(i);
         if (other->cube < 0 || other->cube == ignoredCube || other->cube == temporary.Index())
             continue;
-        if (!m_cubes->CubesOverlap(temporary.Index(), other->cube, false))
+        if (!Cubes()->CubesOverlap(temporary.Index(), other->cube, false))
             continue;
         if (!(Parent(other->parent).flags & kSbPutOn))
             return false;
-        const TLiveCube& below = m_cubes->Cube(other->cube);
+        const TLiveCube& below = Cubes()->Cube(other->cube);
         z = std::max(z, below.z + below.extent + 1);
     }
     *height = z;
@@ -426,12 +426,12 @@ bool CObjectManager::CanPlaceCube(int32_t x, int32_t y, int32_t parent, int32_t*
 bool CObjectManager::CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube1,
                                        int32_t ignoredCube2, bool noAgent)
 {
-    if (parent < 0 || parent >= ParentCount() || !m_cubes) {
+    if (parent < 0 || parent >= ParentCount() || !Cubes()) {
         Warning("Can object be placed bug present (%d,%d,%d)", x, y, parent);
         return false;
     }
     const CParentObject& type = Parent(parent);
-    CTemporaryCube temporary(m_cubes, parent);
+    CTemporaryCube temporary(Cubes(), parent);
     TLiveCube& cube = temporary.Cube();
     const int32_t px = x + type.anchorX;
     const int32_t py = y + type.anchorY;
@@ -463,8 +463,8 @@ bool CObjectManager::CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int
         const CObjectInstance* other = Instance(i);
         if (!counted(other) || !(Parent(other->parent).flags & kSbPutOn))
             continue;
-        if (m_cubes->CubeCovers(temporary.Index(), other->cube)) {
-            const TLiveCube& below = m_cubes->Cube(other->cube);
+        if (Cubes()->CubeCovers(temporary.Index(), other->cube)) {
+            const TLiveCube& below = Cubes()->Cube(other->cube);
             z = std::max(z, below.z + below.extent + 1);
         }
     }
@@ -473,9 +473,9 @@ bool CObjectManager::CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int
             const CObjectInstance* other = Instance(i);
             if (!counted(other))
                 continue;
-            const TLiveCube& held = m_cubes->Cube(other->cube);
+            const TLiveCube& held = Cubes()->Cube(other->cube);
             if (RangesTouch(held.base, held.base + held.extent, atZ, atZ + cube.extent) &&
-                m_cubes->CubesOverlap(temporary.Index(), other->cube, false))
+                Cubes()->CubesOverlap(temporary.Index(), other->cube, false))
                 return true;
         }
         return false;

@@ -4,9 +4,9 @@
 
 #include "graphics/DrawCommands.h"
 #include "objects/ObjectUseServices.h"
-#include "objects/QuickObjectGrid.h"
 #include "world/CubeManager.h"
 #include "world/PathFinder.h"
+#include "world/QuickObjectGrid.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,7 +35,7 @@ bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t ac
         return false;
     ax -= windowX;
     ay -= windowY;
-    const TLiveCube* cube = m_cubes && object->cube >= 0 ? &m_cubes->Cube(object->cube) : nullptr;
+    const TLiveCube* cube = Cubes() && object->cube >= 0 ? &Cubes()->Cube(object->cube) : nullptr;
     if (!cube)
         return DistanceEstimate(object->x - ax, object->y - ay) <= reach;
     const Rect box = FootprintBox(*cube);

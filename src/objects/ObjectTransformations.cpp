@@ -5,9 +5,9 @@
 #include "core/ParseSentence.h"
 #include "core/TextLines.h"
 #include "core/Translator.h"
-#include "objects/ObjectSeams.h"
 #include "objects/ObjectUseServices.h"
 #include "world/CubeManager.h"
+#include "world/ObjectSeams.h"
 
 #include <strings.h>
 
@@ -131,7 +131,7 @@ int32_t CObjectManager::AddTransformation(int32_t type, const TTransformRule& ru
     }
     m_transformations[size_t(entry)].rules.push_back(rule);
     if (type >= 0 && type < ParentCount())
-        m_parents[size_t(type)].transformation = entry;
+        Parent(type).transformation = entry;
     return entry;
 }
 
@@ -212,7 +212,7 @@ int CObjectManager::ParseObjectsLine(const char* line)
     auto type = [&](int token) -> CParentObject* {
         const int32_t n = Number(w, token);
         if (n >= 0 && n < ParentCount())
-            return &m_parents[size_t(n)];
+            return &Parent(n);
         Warning("Object type %d out of range (line %d of %s)", n, m_objectsLine, file);
         return nullptr;
     };
@@ -402,9 +402,9 @@ void CObjectManager::CreateFromCode(int32_t type, CObjectInstance* used, const T
     if (mode != kUseOnWorld)
         return;
     int32_t width = 0;
-    if (m_cubes && used->cube >= 0)
-        width = m_cubes->Cube(used->cube).width;
-    else if (const TCubeRecord* cube = m_cubes ? m_cubes->ListCube(0, used->parent) : nullptr)
+    if (Cubes() && used->cube >= 0)
+        width = Cubes()->Cube(used->cube).width;
+    else if (const TCubeRecord* cube = Cubes() ? Cubes()->ListCube(0, used->parent) : nullptr)
         width = cube->width;
     const CParentObject& usedType = Parent(used->parent);
     int32_t x = record.x + usedType.anchorX - width / 4 - 1 - Parent(type).anchorX;

@@ -71,19 +71,19 @@ struct UsedItem {
 
 int32_t CObjectManager::AnimationFrameCount(const CObjectInstance& object)
 {
-    if (!m_animations)
+    if (!Animations())
         return 0;
     if (object.animation >= 0) {
-        const TAnimationRecord* record = m_animations->GetAnimation(object.animation, kAnimationList);
+        const TAnimationRecord* record = Animations()->GetAnimation(object.animation, kAnimationList);
         return record ? record->frameCount : 0;
     }
     const int32_t animation = Parent(object.parent).animation;
-    if (animation < 0 || animation >= m_animations->GetAnimationCount(kAnimationList))
+    if (animation < 0 || animation >= Animations()->GetAnimationCount(kAnimationList))
         return 0;
-    const int32_t slot = m_animations->RequestAnimation(animation, kAnimationList, 0);
-    const TAnimationRecord* record = m_animations->GetAnimation(slot, kAnimationList);
+    const int32_t slot = Animations()->RequestAnimation(animation, kAnimationList, 0);
+    const TAnimationRecord* record = Animations()->GetAnimation(slot, kAnimationList);
     const int32_t frames = record ? record->frameCount : 0;
-    m_animations->ReleaseAnimation(slot, kAnimationList, 0);
+    Animations()->ReleaseAnimation(slot, kAnimationList, 0);
     return frames;
 }
 

@@ -1,8 +1,8 @@
 #include "objects/ObjectUseServices.h"
 
-#include "objects/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
+#include "world/ObjectInstance.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // object code runs on its own in tests and tools; the game installs its own.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // way, and lands as an object of the world at the target point.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 #include <memory>

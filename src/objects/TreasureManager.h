@@ -3,8 +3,8 @@
 // into inventories, into the world around a point, or into a list.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
 #include "objects/TreasureTable.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 #include <memory>

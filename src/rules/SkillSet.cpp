@@ -1,6 +1,6 @@
 #include "rules/SkillSet.h"
 #include "core/GlobalVars.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 
 #include <strings.h>
 

@@ -12,7 +12,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/FightSeams.h"
 #include "agents/Visualizer.h"
-#include "objects/QuickObjectGrid.h"
+#include "world/QuickObjectGrid.h"
 #include "core/SpellRequest.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"

@@ -3,7 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "core/Config.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"

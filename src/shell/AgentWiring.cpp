@@ -27,7 +27,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/InventorySeams.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "shell/LoadingScreen.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"

@@ -13,7 +13,8 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
-#include "objects/PropertyLists.h"
+#include "objects/WorldPassHooks.h"
+#include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "shell/AgentActionWiring.h"
 #include "shell/AgentUseServices.h"
@@ -32,6 +33,11 @@
 
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
+    {"world passes", "showEditorMessage", "editor"},
+    // Owners built, not wired yet.
+    {"world passes", "saveStoryObjects", "wiring"},
+    {"world passes", "saveObjectNames", "wiring"},
+    {"world passes", "setStoryObject", "wiring"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -71,7 +77,9 @@ void InstallGameWiring()
     InstallAgentGroups();
     InstallGridWalker();
     // The world's objects and their sort sprites; the mouse's links.
+    InstallObjectStoreHooks();
     InstallObjectWorldSeams();
+    InstallWorldPassHooks();
     InstallWorldSortSprites();
     InstallPlayerMouseLinks();
     // The party members' walk reaches the player controller and the world.

@@ -3,7 +3,7 @@
 // mouse, and the cursor drawn every frame. The controller interprets it.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "core/Translator.h"
 #include "graphics/ShroudMap.h"
 #include "graphics/TextBoxes.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "shell/Player.h"
 #include "shell/RestSequence.h"

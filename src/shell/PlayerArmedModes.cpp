@@ -8,7 +8,7 @@
 #include "core/Translator.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryItem.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "rules/PartyManager.h"
 #include "core/GameClock.h"

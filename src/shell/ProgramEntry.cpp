@@ -35,7 +35,7 @@
 #include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
-#include "world/MapMerger.h"
+#include "objects/MapMerger.h"
 #include "world/World.h"
 #include "world/WorldLock.h"
 #include "world/RegionSet.h"

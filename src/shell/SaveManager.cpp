@@ -1,6 +1,6 @@
 #include "shell/SaveManager.h"
 
-#include "agents/AgentIconTable.h"
+#include "gui/AgentIconTable.h"
 #include "agents/AgentManager.h"
 #include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"

@@ -5,7 +5,7 @@
 #include "core/Error.h"
 #include "core/InputRecorder.h"
 #include "core/RandomTable.h"
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/ImageManager.h"
 #include "graphics/LightLibrary.h"

@@ -1,9 +1,9 @@
 #include "world/CellManager.h"
 
 #include "core/ByteOrder.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "world/CubeManager.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ struct CCellManager::StampShape {
     bool ends;
 };
 
-CCellManager::CCellManager(CCubeManager* cubes, CObjectManager* objects)
+CCellManager::CCellManager(CCubeManager* cubes, CObjectStore* objects)
     : m_cells(new CellRecord[size_t(kCellCount)]()), m_cubes(cubes), m_objects(objects)
 {
     WriteBorder();

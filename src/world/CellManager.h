@@ -10,7 +10,7 @@
 #include <memory>
 
 class CCubeManager;
-class CObjectManager;
+class CObjectStore;
 class CWorld;
 class VorskedRenderer;
 struct TCubeRecord;
@@ -90,7 +90,7 @@ int CellInFootprint(const TCubeRecord& cube, int32_t x, int32_t y, int32_t index
 class CCellManager {
 public:
     // Zeroed grid with its border, generation 1, resume marker -1.
-    CCellManager(CCubeManager* cubes, CObjectManager* objects);
+    CCellManager(CCubeManager* cubes, CObjectStore* objects);
     ~CCellManager();
     CCellManager(const CCellManager&) = delete;
     CCellManager& operator=(const CCellManager&) = delete;
@@ -194,7 +194,7 @@ public:
     int32_t IterationLimit() const { return m_iterationLimit; }
     int32_t NodesUsed() const { return m_nodesUsed; }
     CCubeManager* Cubes() const { return m_cubes; }
-    CObjectManager* Objects() const { return m_objects; }
+    CObjectStore* Objects() const { return m_objects; }
 
 private:
     struct PathState;
@@ -218,7 +218,7 @@ private:
     std::unique_ptr<CellRecord[]> m_cells;
     int32_t m_nodesUsed = 0;
     CCubeManager* m_cubes;
-    CObjectManager* m_objects;
+    CObjectStore* m_objects;
     CWorld* m_world = nullptr;
     int32_t m_iterations = 0;
     uint16_t m_generation = 1;

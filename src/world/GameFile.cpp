@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr int kPathSize = 512;
-constexpr const char* kWorkFolder = "dynamic";
+constexpr int kFilePathSize = 512;
+constexpr const char* kGameWorkFolder = "dynamic";
 
-std::string Path(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Path(const char* format, ...)
+std::string FilePath(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FilePath(const char* format, ...)
 {
-    char buffer[kPathSize];
+    char buffer[kFilePathSize];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
@@ -43,8 +43,8 @@ bool ReadRest(FILE* file, std::vector<uint8_t>& bytes)
 // deleted first) and deletes the member.
 void Replace(const char* folder, const char* base, const char* ext, const std::string& target, bool deleteOld = true)
 {
-    const std::string member = Path("%s\\%s.%s", folder, base, ext);
-    const std::string path = Path("%s\\%s", folder, target.c_str());
+    const std::string member = FilePath("%s\\%s.%s", folder, base, ext);
+    const std::string path = FilePath("%s\\%s", folder, target.c_str());
     if (deleteOld)
         GameRemove(path.c_str());
     UnpackFile(member.c_str(), path.c_str());
@@ -53,7 +53,7 @@ void Replace(const char* folder, const char* base, const char* ext, const std::s
 
 bool MemberPresent(const char* folder, const char* base, const char* ext)
 {
-    return GameFileExists(Path("%s\\%s.%s", folder, base, ext).c_str());
+    return GameFileExists(FilePath("%s\\%s.%s", folder, base, ext).c_str());
 }
 
 // The inventory master's record files land in the folder by plain name.
@@ -78,7 +78,7 @@ void ExtractMaster(const char* folder, const std::string& masterPath)
 // The member steps shared by the start-up and the merger's unpacking.
 void UnpackMembers(const char* folder, const char* ext, const char* work, bool editorCubes)
 {
-    auto target = [work](const char* base) { return Path("%s.%s", base, work); };
+    auto target = [work](const char* base) { return FilePath("%s.%s", base, work); };
     for (const char* base : {"world", "objects", "extfree", "zanobjects"})
         Replace(folder, base, ext, target(base));
     // Without the member the old story-object names stay.
@@ -86,19 +86,19 @@ void UnpackMembers(const char* folder, const char* ext, const char* work, bool e
         Replace(folder, "zannames", ext, target("zannames"));
     Replace(folder, "height", ext, target("height"));
     Replace(folder, "items", ext, target("items"));
-    GameRemove(Path("%s\\shroud.%s", folder, work).c_str());
+    GameRemove(FilePath("%s\\shroud.%s", folder, work).c_str());
     if (MemberPresent(folder, "shroud", ext))
         Replace(folder, "shroud", ext, target("shroud"));
     Replace(folder, "books", ext, target("books"));
     if (editorCubes) {
-        GameRemove(Path("%s\\edcubes.bin", folder).c_str());
+        GameRemove(FilePath("%s\\edcubes.bin", folder).c_str());
         if (MemberPresent(folder, "edcubes", ext))
             Replace(folder, "edcubes", ext, "edcubes.bin");
     }
-    GameRemove(Path("%s\\master.%s", folder, work).c_str());
+    GameRemove(FilePath("%s\\master.%s", folder, work).c_str());
     if (MemberPresent(folder, "master", ext))
         Replace(folder, "master", ext, target("master"));
-    ExtractMaster(folder, Path("%s\\master.%s", folder, work));
+    ExtractMaster(folder, FilePath("%s\\master.%s", folder, work));
 }
 
 // Reads the archive from the file's position, closes the file and extracts
@@ -121,7 +121,7 @@ public:
     {
         CloseAll();
         for (const std::string& name : m_names)
-            GameRemove(Path("%s\\%s", m_folder.c_str(), name.c_str()).c_str());
+            GameRemove(FilePath("%s\\%s", m_folder.c_str(), name.c_str()).c_str());
     }
     CMemberSet(const CMemberSet&) = delete;
     CMemberSet& operator=(const CMemberSet&) = delete;
@@ -131,15 +131,15 @@ public:
     void Enter(const char* source, const std::string& member)
     {
         m_names.push_back(member);
-        if (PackFile(Path("%s\\%s", m_folder.c_str(), source).c_str(),
-                     Path("%s\\%s", m_folder.c_str(), member.c_str()).c_str()) != 0)
+        if (PackFile(FilePath("%s\\%s", m_folder.c_str(), source).c_str(),
+                     FilePath("%s\\%s", m_folder.c_str(), member.c_str()).c_str()) != 0)
             Warning("Cannot compress %s to %s", source, member.c_str());
     }
     // Opens every member; false (with a warning naming it) when one is missing.
     bool OpenAll()
     {
         for (const std::string& name : m_names) {
-            FILE* file = GameFopen(Path("%s\\%s", m_folder.c_str(), name.c_str()).c_str(), "rb");
+            FILE* file = GameFopen(FilePath("%s\\%s", m_folder.c_str(), name.c_str()).c_str(), "rb");
             if (!file) {
                 Warning("Can't open %s", name.c_str());
                 CloseAll();
@@ -217,7 +217,7 @@ int PackFile(const char* source, const char* target)
 
 int UnpackGameFile(const char* gameExtension, const char* workExtension)
 {
-    std::string path = Path("local\\%s\\game.%s", GameUserName(), gameExtension);
+    std::string path = FilePath("local\\%s\\game.%s", GameUserName(), gameExtension);
     FILE* file = GameFopen(path.c_str(), "rb");
     if (!file) {
         path = "main\\game.sav";
@@ -227,11 +227,11 @@ int UnpackGameFile(const char* gameExtension, const char* workExtension)
         Warning("No game file (%s)", path.c_str());
         return 0;
     }
-    if (!ExtractAndClose(file, kWorkFolder)) {
+    if (!ExtractAndClose(file, kGameWorkFolder)) {
         Warning("Error reading game file");
         return 0;
     }
-    UnpackMembers(kWorkFolder, gameExtension, workExtension, true);
+    UnpackMembers(kGameWorkFolder, gameExtension, workExtension, true);
     return 1;
 }
 
@@ -253,20 +253,20 @@ int PackGameFile(const char* sourceExtension, const char* gameExtension, const c
         Warning("Could not reach folder %s", folder);
         return 0;
     }
-    const char* from = folder ? folder : kWorkFolder;
+    const char* from = folder ? folder : kGameWorkFolder;
     CMemberSet members(from);
     for (const char* base :
          {"world", "objects", "extfree", "zanobjects", "zannames", "height", "items", "shroud", "books"})
-        members.Enter(Path("%s.%s", base, sourceExtension).c_str(), Path("%s.%s", base, gameExtension));
-    if (GameFileExists(Path("%s\\edcubes.bin", from).c_str()))
-        members.Enter("edcubes.bin", Path("edcubes.%s", gameExtension));
-    if (GameFileExists(Path("%s\\master.%s", from, sourceExtension).c_str()))
-        members.Enter(Path("master.%s", sourceExtension).c_str(), Path("master.%s", gameExtension));
+        members.Enter(FilePath("%s.%s", base, sourceExtension).c_str(), FilePath("%s.%s", base, gameExtension));
+    if (GameFileExists(FilePath("%s\\edcubes.bin", from).c_str()))
+        members.Enter("edcubes.bin", FilePath("edcubes.%s", gameExtension));
+    if (GameFileExists(FilePath("%s\\master.%s", from, sourceExtension).c_str()))
+        members.Enter(FilePath("master.%s", sourceExtension).c_str(), FilePath("master.%s", gameExtension));
     if (!members.OpenAll())
         return 0;
     const std::string target =
-        gameFolder ? Path("%s%s\\game.%s", ParentOf(from).c_str(), gameFolder, gameExtension)
-                   : Path("%slocal\\%s\\game.%s", ParentOf(from).c_str(), GameUserName(), gameExtension);
+        gameFolder ? FilePath("%s%s\\game.%s", ParentOf(from).c_str(), gameFolder, gameExtension)
+                   : FilePath("%slocal\\%s\\game.%s", ParentOf(from).c_str(), GameUserName(), gameExtension);
     return members.WriteTo(target) ? 1 : 0;
 }
 
@@ -277,43 +277,43 @@ int PackSaveGame(int32_t number, const char* name)
     {
         CMemberSet members(kScratch);
         auto enter = [&](const char* base) {
-            const std::string source = Path("%s.%d", base, number);
-            members.Enter(source.c_str(), Path("%s.$$$", base));
+            const std::string source = FilePath("%s.%d", base, number);
+            members.Enter(source.c_str(), FilePath("%s.$$$", base));
             sources.push_back(source);
         };
         for (const char* base : {"world", "objects", "extfree", "zanobjects", "zannames", "items", "shroud", "data"})
             enter(base);
         for (const char* base : {"story", "dialogs"})
-            if (GameFileExists(Path("%s\\%s.%d", kScratch, base, number).c_str()))
+            if (GameFileExists(FilePath("%s\\%s.%d", kScratch, base, number).c_str()))
                 enter(base);
         enter("master");
-        if (!members.OpenAll() || !members.WriteTo(Path("savegames\\%s", name)))
+        if (!members.OpenAll() || !members.WriteTo(FilePath("savegames\\%s", name)))
             return 0;
     }
     for (const std::string& source : sources)
-        GameRemove(Path("%s\\%s", kScratch, source.c_str()).c_str());
+        GameRemove(FilePath("%s\\%s", kScratch, source.c_str()).c_str());
     return 1;
 }
 
 int UnpackSaveGame(const char* name)
 {
-    const std::string path = Path("savegames\\%s", name);
+    const std::string path = FilePath("savegames\\%s", name);
     FILE* file = GameFopen(path.c_str(), "rb");
     if (!file) {
         Warning("No game file (%s)", path.c_str());
         return 0;
     }
-    if (!ExtractAndClose(file, kWorkFolder)) {
+    if (!ExtractAndClose(file, kGameWorkFolder)) {
         Warning("Error reading game file");
         return 0;
     }
     for (const char* base :
          {"world", "objects", "extfree", "zanobjects", "zannames", "items", "shroud", "data", "story", "dialogs", "master"}) {
         const bool optional = std::string(base) == "shroud" || std::string(base) == "master";
-        if (optional && !MemberPresent(kWorkFolder, base, "$$$"))
+        if (optional && !MemberPresent(kGameWorkFolder, base, "$$$"))
             continue;
-        Replace(kWorkFolder, base, "$$$", Path("%s.000", base), false);
+        Replace(kGameWorkFolder, base, "$$$", FilePath("%s.000", base), false);
     }
-    ExtractMaster(kWorkFolder, Path("%s\\master.000", kWorkFolder));
+    ExtractMaster(kGameWorkFolder, FilePath("%s\\master.000", kGameWorkFolder));
     return 1;
 }

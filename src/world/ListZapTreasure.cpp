@@ -5,8 +5,8 @@
 #include "graphics/AnimationListFormat.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectStore.h"
 #include "world/RegionSet.h"
 #include "world/World.h"
 #include "world/WorldPass.h"
@@ -32,7 +32,7 @@ TListZapAgentSeams SetListZapAgentSeams(const TListZapAgentSeams& seams)
     return previous;
 }
 
-CListZapTreasure::CListZapTreasure(CObjectManager* objects, CAnimationManager* animations)
+CListZapTreasure::CListZapTreasure(CObjectStore* objects, CAnimationManager* animations)
     : m_objects(objects), m_animations(animations)
 {
 }
@@ -205,7 +205,7 @@ bool CListZapTreasure::Build(CWorld& world, const CRegionSet& traps)
 
 bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* regions, int32_t map)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     int32_t bogus = 0;
     int32_t ghosts = 0;

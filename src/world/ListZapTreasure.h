@@ -9,7 +9,7 @@
 #include <vector>
 
 class CAnimationManager;
-class CObjectManager;
+class CObjectStore;
 class CRegionSet;
 class CWorld;
 
@@ -32,7 +32,7 @@ public:
         int32_t list;
     };
 
-    CListZapTreasure(CObjectManager* objects, CAnimationManager* animations);
+    CListZapTreasure(CObjectStore* objects, CAnimationManager* animations);
 
     // Fills the list, cuts the world with the trap regions of map 0 and
     // reads the treasure list.
@@ -62,7 +62,7 @@ private:
     void ForFrames(int32_t animation, int32_t list, Visit visit);
     void ReadLines(const char* fileName, bool warnMissing);
 
-    CObjectManager* m_objects;
+    CObjectStore* m_objects;
     CAnimationManager* m_animations;
     std::vector<TPair> m_pairs;
     int32_t m_capacity = 0;

@@ -5,10 +5,10 @@
 #include "core/Error.h"
 #include "core/FileUtils.h"
 #include "graphics/ShroudMap.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "world/GameFile.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 
 #include <cerrno>
@@ -279,8 +279,8 @@ void CMapManager::SwitchMap(int32_t map)
 
     m_currentMap = map;
     SetMapDigit(map);
-    if (g_ObjectManager)
-        g_ObjectManager->OpenExternalInfo(FileName(kMapObjects), FileName(kMapExtFree));
+    if (CObjectStore* objects = GameWorldManagers().objects)
+        objects->OpenExternalInfo(FileName(kMapObjects), FileName(kMapExtFree));
     g_ShroudMap.Load(FileName(kMapShroud));
     if (g_World) {
         const int32_t memoryLimit = g_Config ? g_Config->memoryLimit : -1;
@@ -306,8 +306,8 @@ void CMapManager::ReopenMap(int32_t map)
         return;
     m_currentMap = map;
     SetMapDigit(map);
-    if (g_ObjectManager)
-        g_ObjectManager->OpenExternalInfo(FileName(kMapObjects), FileName(kMapExtFree));
+    if (CObjectStore* objects = GameWorldManagers().objects)
+        objects->OpenExternalInfo(FileName(kMapObjects), FileName(kMapExtFree));
     g_ShroudMap.Load(FileName(kMapShroud));
     if (g_World)
         g_World->Reopen(FileName(kMapWorld), nullptr);

@@ -2,8 +2,8 @@
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
-#include "objects/ObjectInstance.h"
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectInstance.h"
+#include "world/ObjectSemantics.h"
 
 #include <algorithm>
 

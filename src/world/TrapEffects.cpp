@@ -3,13 +3,13 @@
 
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
-#include "effects/ExplosionManager.h"
-#include "objects/PropertyLists.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
+#include "effects/ExplosionManager.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
+#include "world/PropertyLists.h"
 #include "world/World.h"
 
 #include <cstdlib>

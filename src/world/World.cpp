@@ -7,10 +7,10 @@
 #include "core/IndMemMan.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
-#include "objects/ObjectManager.h"
-#include "objects/QuickObjectGrid.h"
 #include "platform/win32/GamePath.h"
 #include "world/CellManager.h"
+#include "world/ObjectStore.h"
+#include "world/QuickObjectGrid.h"
 #include "world/WorldFileWriter.h"
 #include "world/WorldSeams.h"
 
@@ -52,7 +52,7 @@ TWorldManagers GameWorldManagers()
 {
     TWorldManagers managers;
     managers.cells = g_CellManager;
-    managers.objects = g_ObjectManager;
+    managers.objects = g_ObjectStoreHooks.gameStore();
     managers.images = g_ImageManager;
     managers.animations = g_AnimationManager;
     managers.quickGrid = &g_QuickObjectGrid;
@@ -614,7 +614,7 @@ void CWorld::ClearCellsInRect(int32_t x0, int32_t y0, int32_t width, int32_t hei
 
 void CWorld::StoreAllObjectPositions()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects)
         return;
     TileRecord tile;

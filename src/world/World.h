@@ -31,7 +31,7 @@ class CListZapTreasure;
 class CObjectInstance;
 class CRegionSet;
 struct TRewriteRules;
-class CObjectManager;
+class CObjectStore;
 class CQuickObjectGrid;
 
 constexpr char kWorldFile[] = "dynamic\\world.000";
@@ -58,7 +58,7 @@ enum : int32_t {
 // pointers may be null (no pictures, no animations, no grid).
 struct TWorldManagers {
     CCellManager* cells = nullptr;
-    CObjectManager* objects = nullptr;
+    CObjectStore* objects = nullptr;
     CImageManager* images = nullptr;
     CAnimationManager* animations = nullptr;
     CQuickObjectGrid* quickGrid = nullptr;
@@ -99,7 +99,7 @@ public:
     // Leaves the world without file, with a view of that size.
     void InitWindow(int32_t viewWidth, int32_t viewHeight);
     // Releases the window, drops the overflow list, closes the world file
-    // and the object manager's external-info file.
+    // and the object store's external-info file.
     void Close();
     // Switches to another file, first replacing the current one by a copy
     // of `replacement` when given; rebuilds the cells and the window.

@@ -4,9 +4,9 @@
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
 #include "graphics/ShroudMap.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "world/MapManager.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
 #include "world/WorldPass.h"
@@ -124,7 +124,7 @@ bool CWorld::RewriteWorld(const char* path, TRewriteRules& rules, int32_t* objec
 
 bool CWorld::CompressWorld()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     TCompressCounts counts;
     TRewriteRules rules;
@@ -219,7 +219,7 @@ bool CWorld::MoveOverflowObjectRight(int32_t triple)
     }
     if (row >= kWorldRows)
         return false;
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     ExternalObjectInfo record;
     objects->ReadExternalRecord(EntryExternal(object.a), &record);
     record.x = uint16_t(record.x + kTileUnits);
@@ -235,7 +235,7 @@ bool CWorld::MoveOverflowObjectRight(int32_t triple)
 
 bool CWorld::CompressTo(const char* path)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     TRewriteRules rules;
     rules.tile = [&](int32_t, int32_t, TileRecord& in, TileRecord& out) {
@@ -294,7 +294,7 @@ bool CWorld::CompressTo(const char* path)
 
 bool CWorld::CompressAtStart()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     const std::string copy = "dynamic\\eol.$$$";
     objects->SaveExternalInfo(copy.c_str());
@@ -331,8 +331,8 @@ bool CWorld::CompressAtStart()
         if (old < oldCount && std::fseek(in, long(old) * kExternalRecordSize, SEEK_SET) == 0 &&
             std::fread(bytes, sizeof bytes, 1, in) == 1) {
             record = ReadExternalRecordBytes(bytes);
-            if (HasSemantic(record.semantics, kSemStoryId) && WorldPassSeams().setStoryObject)
-                WorldPassSeams().setStoryObject(next, 1, GetObjectSemantic(record.semantics, kSemStoryId));
+            if (HasSemantic(record.semantics, kSemStoryId))
+                g_WorldPassHooks.setStoryObject(next, 1, GetObjectSemantic(record.semantics, kSemStoryId));
         } else {
             const int32_t parent = EntryParent(entry.b);
             record = FreeExternalRecord();
@@ -416,7 +416,7 @@ bool CWorld::SaveScratch(int32_t n)
     }
     if (kept > 0)
         Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const std::string freeList = scratch("extfree");
     if (!WriteExternalFreeList(freeList.c_str(), objects->FreeList())) {
         ReportNotSaved(freeList);

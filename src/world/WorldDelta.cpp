@@ -3,8 +3,8 @@
 // the world lock.
 #include "core/ByteOrder.h"
 #include "core/Error.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
 #include "world/WorldPass.h"
@@ -219,7 +219,7 @@ bool CWorld::MakeTrackFile(const char* currentWorld, const char* referenceWorld,
     if (!out || !Put32(out.get(), kTrackVersion) || !Put32(out.get(), 0))
         return false;
     // The records of the world editor's objects, read from the file beside
-    // the world (no object manager is needed).
+    // the world (no object store is needed).
     std::vector<uint8_t> externals;
     if (File file{m_managers.objects ? nullptr : GameFopen(kExternalInfoFile, "rb")}) {
         uint8_t chunk[4096];
@@ -286,7 +286,7 @@ void CWorld::MergeTrackFile(const char* trackFile)
                    version);
     if (!cursor.Int32(&records))
         records = 0;
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     for (int32_t n = 0; n < records; ++n) {
         if (cursor.size - cursor.at < size_t(kTrackHeaderSize)) {
             Warning("Editor track file %s is cut short", trackFile);

@@ -2,10 +2,10 @@
 // area raised with every object that stands on it.
 #include "world/World.h"
 
-#include "editor/EditorPolygon.h"
-#include "objects/ObjectManager.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/EditorPolygon.h"
+#include "world/ObjectStore.h"
 #include "world/TileSteps.h"
 
 #include <algorithm>

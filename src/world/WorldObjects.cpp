@@ -11,10 +11,10 @@
 #include "core/SaveStream.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
-#include "objects/ObjectManager.h"
-#include "objects/QuickObjectGrid.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/ObjectStore.h"
+#include "world/QuickObjectGrid.h"
 #include "world/TileSteps.h"
 #include "world/WorldSeams.h"
 
@@ -159,7 +159,7 @@ void CWorld::UpdateObject(int32_t mode, int32_t originX, int32_t originY, CObjec
     const int32_t y = originY + instance->y;
     if (!CanWriteObjectAt(x, y))
         return;
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     CCellManager* cells = stamp ? m_managers.cells : nullptr;
     const int32_t column = x / kTileUnits;
     const int32_t row = y / kTileUnits;
@@ -210,7 +210,7 @@ void CWorld::UpdateObjectRaw(int32_t mode, int32_t x, int32_t y, uint32_t a, uin
 {
     if (!CanWriteObjectAt(x, y))
         return;
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     CCellManager* cells = stamp ? m_managers.cells : nullptr;
     const int32_t column = x / kTileUnits;
     const int32_t row = y / kTileUnits;
@@ -275,7 +275,7 @@ bool CWorld::GetObjectEntry(int32_t column, int32_t row, int32_t slot, uint32_t*
 
 CObjectInstance* CWorld::NewEntryInstance(int32_t x, int32_t y, int32_t slot, uint32_t a, uint32_t b)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parent = EntryParent(b);
     if (!objects || parent >= objects->ParentCount()) {
         DebugPrint("Object type %d at %d,%d is not in objects.000", parent, x, y);
@@ -467,7 +467,7 @@ void CWorld::PopulateTile(int32_t x, int32_t y, TileRecord& tile)
 
 void CWorld::PopulateTileWith(PopulateBatches& batches, int32_t x, int32_t y, TileRecord& tile)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     for (int32_t i = 0; i < tile.count; ++i) {
         const TileObjectEntry& entry = tile.entries[i];
         if (EntryDeleted(entry.b))
@@ -500,7 +500,7 @@ void CWorld::PopulateOverflowObjects(int32_t x0, int32_t y0, int32_t x1, int32_t
 void CWorld::PopulateOverflowWith(PopulateBatches& batches, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                   int32_t originX, int32_t originY)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects)
         return;
     const int32_t columnLow = std::min(x0, x1);
@@ -610,7 +610,7 @@ bool CWorld::FindObjectNearCell(int32_t x, int32_t y, int32_t* xOut, int32_t* yO
 
 bool CWorld::FindObjectByTest(int32_t x, int32_t y, int32_t* xOut, int32_t* yOut, int32_t* slotOut, int32_t semantics)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t cell = CellIndexAt(x, y);
     if (!objects || cell < 0 || !InWorld(x, y))
         return false;
@@ -676,7 +676,7 @@ bool CWorld::FindObjectByTest(int32_t x, int32_t y, int32_t* xOut, int32_t* yOut
 
 CObjectInstance* CWorld::FindLiveObject(int32_t x, int32_t y, int32_t slot)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects || !m_populated)
         return nullptr;
     for (int32_t i = 0; i < objects->InstanceCount(); ++i) {
@@ -690,7 +690,7 @@ CObjectInstance* CWorld::FindLiveObject(int32_t x, int32_t y, int32_t slot)
 void CWorld::WriteBackUsedObject(CObjectInstance* object, int32_t fromX, int32_t fromY, int32_t slot, int32_t removeX,
                                  int32_t removeY, int32_t toX, int32_t toY, int32_t addX, int32_t addY, bool stamp)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (SameTile(toX, toY, fromX, fromY)) {
         // Changed in place: the cells are the use engine's.
         UpdateObject(kUpdateRewrite, addX, addY, object, false);
@@ -712,7 +712,7 @@ void CWorld::WriteBackUsedObject(CObjectInstance* object, int32_t fromX, int32_t
 
 bool CWorld::UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* record, bool breaking)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects)
         return false;
     const TWorldSeams& seams = WorldSeams();
@@ -856,7 +856,7 @@ int CWorld::ApplyLockStateTo(CObjectInstance* instance, uint16_t state, bool rai
 
 void CWorld::ApplyLockState(uint16_t state)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects)
         return;
     for (int32_t i = 0; i < objects->InstanceCount(); ++i)
@@ -865,7 +865,7 @@ void CWorld::ApplyLockState(uint16_t state)
 
 void CWorld::ApplyLockStates()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects || m_locks.empty())
         return;
     for (int32_t i = 0; i < objects->InstanceCount(); ++i) {

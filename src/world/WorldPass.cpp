@@ -1,25 +1,18 @@
 #include "world/WorldPass.h"
 
-#include "core/Archive.h"
 #include "core/Error.h"
-#include "core/RecordFile.h"
 #include "graphics/ShroudMap.h"
-#include "objects/BookContent.h"
-#include "objects/InventoryManager.h"
-#include "objects/ItemLinkManager.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32.h"
 #include "world/CellManager.h"
 #include "world/GameFile.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
 
 #include <cstdio>
 
 namespace {
-
-TWorldPassSeams g_passSeams;
 
 // Every base of the working-file set.
 constexpr const char* kSetBases[] = {"world",      "objects", "extfree", "master", "zanobjects",
@@ -68,58 +61,14 @@ bool SaveOrCopy(bool (*save)(const char*), const char* base, const std::string& 
     return std::fclose(file) == 0 && ok;
 }
 
-bool WriteMaster(const std::string& path, TListOperation operation)
-{
-    FILE* members[kInventoryListCount * 2] = {};
-    std::string names[kInventoryListCount * 2];
-    int count = 0;
-    for (TInventoryManager* list : g_InventoryManagers) {
-        if (!list)
-            continue;
-        if (operation == TListOperation::assignContainers)
-            list->AssignContainerInventories();
-        else if (operation == TListOperation::stripItemSemantics)
-            list->StripItemSemantics();
-        list->Flush();
-        names[count] = list->RecordFile().GetIndexName();
-        names[count + 1] = list->RecordFile().GetDataName();
-        count += 2;
-    }
-    if (count == 0)
-        return true;
-    bool opened = true;
-    for (int i = 0; i < count; ++i)
-        opened = (members[i] = GameFopen(names[i].c_str(), "rb")) != nullptr && opened;
-    if (opened) {
-        const char* memberNames[kInventoryListCount * 2];
-        for (int i = 0; i < count; ++i)
-            memberNames[i] = names[i].c_str();
-        WriteArchive(path.c_str(), members, memberNames, count, nullptr, 0);
-    }
-    for (FILE* file : members)
-        if (file)
-            std::fclose(file);
-    return opened && Exists(path);
-}
-
 } // namespace
 
-TWorldPassSeams SetWorldPassSeams(const TWorldPassSeams& seams)
-{
-    const TWorldPassSeams previous = g_passSeams;
-    g_passSeams = seams;
-    return previous;
-}
-
-const TWorldPassSeams& WorldPassSeams()
-{
-    return g_passSeams;
-}
+TWorldPassHooks g_WorldPassHooks;
 
 void ShowEditorMessage(const char* text)
 {
-    if (g_passSeams.showEditorMessage)
-        g_passSeams.showEditorMessage(text);
+    if (g_WorldPassHooks.showEditorMessage)
+        g_WorldPassHooks.showEditorMessage(text);
     else
         MessageBoxA(nullptr, text, "Editor", MB_OK);
 }
@@ -131,19 +80,18 @@ bool IsGhostRecord(const ExternalObjectInfo& record)
 
 bool RepairContainer(ExternalObjectInfo& record)
 {
-    TInventoryManager* list = g_InventoryManagers[1];
-    if (!list || !HasSemantic(record.semantics, kSemInventory))
+    if (!HasSemantic(record.semantics, kSemInventory))
         return false;
-    const int value = GetObjectSemantic(record.semantics, kSemInventory);
-    if (value >= 1 && value < list->GetCount())
+    const TContainerInventory settled =
+        g_WorldPassHooks.containerInventory(GetObjectSemantic(record.semantics, kSemInventory));
+    if (!settled.created)
         return false;
-    const int32_t created = list->CreateInventory();
-    SetSemanticBytes(record.semantics.values, record.semantics.mask, kSemInventory, (created >> 8) & 0xFF,
-                     created & 0xFF);
+    SetSemanticBytes(record.semantics.values, record.semantics.mask, kSemInventory, (settled.contents >> 8) & 0xFF,
+                     settled.contents & 0xFF);
     return true;
 }
 
-bool SettleKeptRecord(CObjectManager* objects, int32_t external, ExternalObjectInfo& record)
+bool SettleKeptRecord(CObjectStore* objects, int32_t external, ExternalObjectInfo& record)
 {
     bool changed = RepairContainer(record);
     bool keep = true;
@@ -172,7 +120,7 @@ std::string WorkingFile(const char* base, const char* ext)
 bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, TListOperation operation,
                          std::string* failed)
 {
-    CObjectManager* objects = world.Managers().objects;
+    CObjectStore* objects = world.Managers().objects;
     auto fail = [failed](const std::string& path) {
         if (failed)
             *failed = path;
@@ -197,13 +145,13 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
             return fail(freeList);
     }
     const std::string master = WorkingFile("master", ext);
-    if (!WriteMaster(master, operation))
+    if (!g_WorldPassHooks.writeInventoryLists(master.c_str(), operation))
         return fail(master);
     const std::string story = WorkingFile("zanobjects", ext);
-    if (!SaveOrCopy(g_passSeams.saveStoryObjects, "zanobjects", story))
+    if (!SaveOrCopy(g_WorldPassHooks.saveStoryObjects.Get(), "zanobjects", story))
         return fail(story);
     const std::string names = WorkingFile("zannames", ext);
-    if (!SaveOrCopy(g_passSeams.saveObjectNames, "zannames", names))
+    if (!SaveOrCopy(g_WorldPassHooks.saveObjectNames.Get(), "zannames", names))
         return fail(names);
     const std::string height = WorkingFile("height", ext);
     const bool heightSaved = world.Managers().cells ? world.Managers().cells->Save(height.c_str())
@@ -211,7 +159,7 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
     if (!heightSaved)
         return fail(height);
     const std::string items = WorkingFile("items", ext);
-    if (!g_ItemLinkManager.SaveStatistics(items.c_str()))
+    if (!g_WorldPassHooks.saveItemStatistics(items.c_str()))
         return fail(items);
     const std::string shroud = WorkingFile("shroud", ext);
     GameRemove(shroud.c_str());
@@ -221,7 +169,7 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
     // The books writer leaves no data file for an empty table.
     const std::string books = WorkingFile("books", ext);
     GameRemove(books.c_str());
-    g_BookContent.Save(books.c_str());
+    g_WorldPassHooks.saveBooks(books.c_str());
     if (!Exists(books) && !SaveOrCopy(nullptr, "books", books))
         return fail(books);
     return true;

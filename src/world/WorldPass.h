@@ -1,9 +1,11 @@
 // What the whole-map passes share: the rules of one world rewrite, the
 // record checks, the working-file set written under temporary names, and
-// the seams of subsystems built later (story tables, editor messages).
+// the hooks into the libraries above (inventories, item statistics, books,
+// story tables, editor messages).
 #pragma once
 
-#include "objects/ExternalObjectInfo.h"
+#include "core/Hook.h"
+#include "world/ExternalObjectInfo.h"
 #include "world/TileRecord.h"
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class CObjectManager;
+class CObjectStore;
 class CWorld;
 
 // The rules a pass fills in. Every callback may be empty.
@@ -37,7 +39,7 @@ bool RepairContainer(ExternalObjectInfo& record);
 // as treasure (no longer generated, treasure only while it has an
 // inventory). Writes the record back when changed; false when the object is
 // generated and no treasure (the caller removes it).
-bool SettleKeptRecord(CObjectManager* objects, int32_t external, ExternalObjectInfo& record);
+bool SettleKeptRecord(CObjectStore* objects, int32_t external, ExternalObjectInfo& record);
 
 // The extension a pass writes its set under before it replaces ".001".
 constexpr char kPassExtension[] = "w01";
@@ -63,22 +65,39 @@ void DiscardWorkingSet();
 // dynamic\{base}.{ext}.
 std::string WorkingFile(const char* base, const char* ext);
 
-// What the passes ask of subsystems built later; each may be unset.
-struct TWorldPassSeams {
-    // The editor's message box.
-    void (*showEditorMessage)(const char* text) = nullptr;
-    // Write the story-object table and its names; false when they could
-    // not be (unset: the open map's files are copied).
-    bool (*saveStoryObjects)(const char* path) = nullptr;
-    bool (*saveObjectNames)(const char* path) = nullptr;
-    // Enters or removes a story object of an external record.
-    void (*setStoryObject)(int32_t externalIndex, int32_t add, int32_t storyId) = nullptr;
-    // A new object of the type at world (x, y) with its defaults (unset: the
-    // world's own entry with a record of the type's defaults).
-    void (*createObject)(int32_t parent, int32_t x, int32_t y, int32_t height) = nullptr;
+// What a container's contents index comes to against the containers'
+// inventory list (list 1).
+struct TContainerInventory {
+    // False without the list; nothing else is set then.
+    bool listLoaded = false;
+    int32_t contents = 0;
+    // A new inventory was made for the container.
+    bool created = false;
 };
-TWorldPassSeams SetWorldPassSeams(const TWorldPassSeams& seams);
-const TWorldPassSeams& WorldPassSeams();
 
-// Through the editor's seam, else a plain box.
+// What the passes ask of the libraries above the world.
+struct TWorldPassHooks {
+    static constexpr char kHookTable[] = "world passes";
+    // The editor's message box.
+    KEL_HOOK(showEditorMessage, void(const char* text));
+    // Write the story-object table and its names; false when they could not
+    // be (empty: the open map's files are copied).
+    KEL_HOOK(saveStoryObjects, bool(const char* path));
+    KEL_HOOK(saveObjectNames, bool(const char* path));
+    // Enters or removes a story object of an external record.
+    KEL_HOOK(setStoryObject, void(int32_t externalIndex, int32_t add, int32_t storyId));
+    // The inventory lists, after the operation, written and archived into
+    // the file; true without lists, false when it could not be written.
+    KEL_HOOK(writeInventoryLists, bool(const char* path, TListOperation operation));
+    // The item statistics; false when they could not be written.
+    KEL_HOOK(saveItemStatistics, bool(const char* path));
+    // The books; an empty table leaves no file.
+    KEL_HOOK(saveBooks, void(const char* path));
+    // `contents` when it names an inventory of the containers' list, else a
+    // new one (0 names none).
+    KEL_HOOK(containerInventory, TContainerInventory(int32_t contents));
+};
+extern TWorldPassHooks g_WorldPassHooks;
+
+// Through the editor's hook, else a plain box.
 void ShowEditorMessage(const char* text);

@@ -3,9 +3,8 @@
 // external-index report.
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
-#include "objects/InventoryManager.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldPass.h"
 
@@ -26,7 +25,7 @@ void CheckParent(TileObjectEntry& entry, int32_t parentCount)
     entry.b &= ~(uint32_t(0x3FFF) << 10);
 }
 
-void StorePosition(CObjectManager& objects, int32_t index, const ObjectSemantics& semantics, int32_t column,
+void StorePosition(CObjectStore& objects, int32_t index, const ObjectSemantics& semantics, int32_t column,
                    int32_t row, const TileObjectEntry& entry)
 {
     objects.StoreExternalInfo(index, semantics, column * kTileUnits + EntryX(entry.a),
@@ -65,7 +64,7 @@ int CWorld::UpgradeMap(const char*)
     if (version == kWorldVersion)
         return 0;
     Warning("Upgrading map from %d to %d", version, kWorldVersion);
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     const std::string world = WorkingFile("world", kPassExtension);
     TRewriteRules rules;
@@ -115,7 +114,7 @@ int CWorld::ClearItemInstanceFlags()
         FatalError("Can't clear item generation fields - map versions do not match !!!");
     Warning("Clearing item instance flags - automatic bugfix (Savegames bug fix 10-6-01) - You'r current savegames "
             "are obsolete !!!");
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     TRewriteRules rules;
     rules.entry = [&](int32_t, int32_t, int32_t, TileRecord& out) {
@@ -139,7 +138,7 @@ int CWorld::ClearItemInstanceFlags()
 
 bool CWorld::CheckMap()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     // External indices count records, not object types.
@@ -192,9 +191,8 @@ bool CWorld::CheckMap()
 
 bool CWorld::UpdateMap()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
-    TInventoryManager* containers = g_InventoryManagers[1];
     // Rebuilds one entry's record from its type; `tile` false for an
     // overflow entry.
     auto update = [&](TileObjectEntry& entry, int32_t column, int32_t row, bool tile) {
@@ -234,11 +232,12 @@ bool CWorld::UpdateMap()
             take(kSemInvisible);
             take(kSemStrength);
         }
-        if (HasSemantic(type.defaults, kSemInventory) && containers) {
-            int32_t contents = GetObjectSemantic(was, kSemInventory);
-            if (!HasSemantic(was, kSemInventory) || contents < 1 || contents >= containers->GetCount())
-                contents = containers->CreateInventory();
-            SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (contents >> 8) & 0xFF, contents & 0xFF);
+        if (HasSemantic(type.defaults, kSemInventory)) {
+            const TContainerInventory settled = g_WorldPassHooks.containerInventory(
+                HasSemantic(was, kSemInventory) ? GetObjectSemantic(was, kSemInventory) : 0);
+            if (settled.listLoaded)
+                SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (settled.contents >> 8) & 0xFF,
+                                 settled.contents & 0xFF);
         }
         uint8_t flags = EntryFlags(entry.b);
         auto follow = [&flags](uint8_t flag, bool on) { flags = on ? uint8_t(flags | flag) : uint8_t(flags & ~flag); };
@@ -295,9 +294,8 @@ bool CWorld::UpdateMap()
 
 bool CWorld::FixMap()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
-    TInventoryManager* containers = g_InventoryManagers[1];
     objects->ZapExternalInfo();
     TRewriteRules rules;
     rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
@@ -305,9 +303,11 @@ bool CWorld::FixMap()
         CheckParent(entry, parents);
         const int32_t index = objects->AllocExternalInfo();
         ObjectSemantics fresh = objects->Parent(EntryParent(entry.b)).defaults;
-        if (HasSemantic(fresh, kSemInventory) && containers) {
-            const int32_t contents = containers->CreateInventory();
-            SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (contents >> 8) & 0xFF, contents & 0xFF);
+        if (HasSemantic(fresh, kSemInventory)) {
+            const TContainerInventory settled = g_WorldPassHooks.containerInventory(0);
+            if (settled.listLoaded)
+                SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (settled.contents >> 8) & 0xFF,
+                                 settled.contents & 0xFF);
         }
         const uint8_t flags = EntryFlags(entry.b);
         for (auto [flag, bit] : {std::pair{kEntryInside, kSemInside}, std::pair{kEntryBroken, kSemBroken},

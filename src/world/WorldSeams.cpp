@@ -2,18 +2,18 @@
 
 namespace {
 
-TWorldSeams g_seams;
+TWorldSeams g_worldSeams;
 
 } // namespace
 
 TWorldSeams SetWorldSeams(const TWorldSeams& seams)
 {
-    const TWorldSeams previous = g_seams;
-    g_seams = seams;
+    const TWorldSeams previous = g_worldSeams;
+    g_worldSeams = seams;
     return previous;
 }
 
 const TWorldSeams& WorldSeams()
 {
-    return g_seams;
+    return g_worldSeams;
 }

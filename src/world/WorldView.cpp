@@ -10,11 +10,11 @@
 #include "graphics/ScreenText.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
-#include "objects/ObjectManager.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/WinUser.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/ObjectStore.h"
 #include "world/RoofManager.h"
 #include "world/World.h"
 
@@ -199,7 +199,7 @@ void CWorld::BuildVisibleObjects(int32_t sx, int32_t sy, CSpriteSorter& sorter, 
                                  CEffectProcessor* effects)
 {
     const TWorldViewSettings& settings = WorldViewSettings();
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects)
         return;
     const bool alt = AltHeld(settings);
@@ -346,7 +346,7 @@ int32_t HighlightRadius(int32_t width, int32_t height, bool drawn, bool* cut)
 void CWorld::HighlightObject(CEffectProcessor* effects, int32_t index, int32_t option, int32_t toggle, float red,
                              float green, float blue)
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (m_highlightSet || !effects || !objects || index < 0 || index >= objects->InstanceCount())
         return;
     CObjectInstance* instance = objects->Instance(index);
@@ -415,7 +415,7 @@ void CWorld::SetObjectNode(CSortSprite& sprite, const CObjectInstance& instance,
 void CWorld::CollectViewObjects(int32_t x, int32_t y, CSpriteSorter& sorter)
 {
     const TWorldViewSettings& settings = WorldViewSettings();
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     if (!objects)
         return;
     for (int32_t i = objects->InstanceCount() - 1; i >= 0; --i) {
@@ -446,7 +446,7 @@ void CWorld::CollectViewObjects(int32_t x, int32_t y, CSpriteSorter& sorter)
 void CWorld::DrawObjectCubes(int32_t sx, int32_t sy)
 {
     const TWorldViewSettings& settings = WorldViewSettings();
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     CCubeManager* cubes = objects ? objects->Cubes() : nullptr;
     if (!cubes)
         return;
@@ -472,7 +472,7 @@ void CWorld::DrawObjectCubes(int32_t sx, int32_t sy)
 
 int64_t CWorld::GetInstanceImageBytes()
 {
-    CObjectManager* objects = m_managers.objects;
+    CObjectStore* objects = m_managers.objects;
     int64_t total = 0;
     for (int32_t i = 0; objects && i < objects->InstanceCount(); ++i) {
         CObjectInstance* instance = objects->Instance(i);

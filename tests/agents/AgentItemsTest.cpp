@@ -1,7 +1,7 @@
 #include "agents/AgentManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "rules/Statistics.h"
 #include "shell/AgentWiring.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "ItemMessageFixture.h"
 
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // lives here because the agent blocks are the bulk of a save.
 #include "AgentFixture.h"
 
-#include "agents/AgentIconTable.h"
+#include "gui/AgentIconTable.h"
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"

@@ -1,7 +1,7 @@
 #include "ItemMessageFixture.h"
 
 #include "agents/Trade.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "support/TestSupport.h"
 

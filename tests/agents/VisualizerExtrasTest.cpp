@@ -5,7 +5,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "effects/EffectGlow.h"
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "effects/EffectProcessor.h"
 #include "sound/SoundManager.h"
 #include "world/CellManager.h"

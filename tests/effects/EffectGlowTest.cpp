@@ -2,7 +2,7 @@
 // clamping, caching until the tick, and sources beyond its reserve.
 #include "core/Memory.h"
 #include "effects/EffectGlow.h"
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/Sprite.h"
 #include "tools/datawriters/SamplePictures.h"
 

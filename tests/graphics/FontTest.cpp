@@ -6,7 +6,7 @@
 #include "support/FontFixture.h"
 #include "support/TestSupport.h"
 
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/Font.h"
 #include "graphics/SpriteBlit.h"
 #include "platform/win32/GamePath.h"

@@ -5,8 +5,8 @@
 
 #include "support/FontFixture.h"
 
-#include "agents/AgentIconTable.h"
 #include "core/Translator.h"
+#include "gui/AgentIconTable.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMFormControl.h"
 #include "gui/BMHotkeyLabel.h"

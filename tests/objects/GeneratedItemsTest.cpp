@@ -4,7 +4,7 @@
 #include "objects/GeneratedItems.h"
 #include "objects/ItemCacheStream.h"
 #include "objects/ItemGenerator.h"
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <gtest/gtest.h>
 

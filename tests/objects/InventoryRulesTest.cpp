@@ -1,6 +1,6 @@
 #include "InventoryTestSupport.h"
 
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "core/RandomTable.h"
 #include "core/Translator.h"
 #include "objects/ItemGenerator.h"
-#include "objects/ObjectSeams.h"
-#include "objects/ObjectSemantics.h"
 #include "support/TestSupport.h"
+#include "world/ObjectSeams.h"
+#include "world/ObjectSemantics.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "objects/GeneratedItems.h"
 #include "objects/ItemGenerator.h"
 #include "objects/ItemLinkManager.h"
-#include "objects/ObjectSeams.h"
-#include "objects/ObjectSemantics.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
+#include "world/ObjectSemantics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ObjectUseTestSupport.h"
 
 #include "core/Translator.h"
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 
 #include <gtest/gtest.h>
 

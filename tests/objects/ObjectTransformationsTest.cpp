@@ -2,7 +2,7 @@
 #include "ObjectUseTestSupport.h"
 
 #include "core/RandomTable.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@ constexpr int32_t kKeyType = 2;
 constexpr int32_t kDoorType = 3;
 constexpr int32_t kPlainType = 5;
 constexpr int32_t kLeverType = 6;
-constexpr int32_t kTypes = 12;
+constexpr int32_t kUseTestTypes = 12;
 
 // Spent keys really leave the actor's inventory, as the message does.
 class KeyRemovingServices : public RecordingUseServices {
@@ -38,7 +38,7 @@ protected:
         Boxes().shown.clear();
         TypeSetup animated;
         animated.animation = 0;
-        Start(kTypes, {{kDoorType, animated}});
+        Start(kUseTestTypes, {{kDoorType, animated}});
         m_services.agents[kActor] = TestAgent{};
         m_services.agents[kActor].inventory = 0;
     }

@@ -1,4 +1,4 @@
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "rules/SkillSet.h"
 
 #include <gtest/gtest.h>

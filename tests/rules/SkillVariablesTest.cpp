@@ -1,7 +1,7 @@
 #include "core/GlobalVars.h"
-#include "objects/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "support/TestSupport.h"
+#include "world/PropertyLists.h"
 
 #include <gtest/gtest.h>
 

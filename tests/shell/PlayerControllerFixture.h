@@ -11,7 +11,7 @@
 #include "agents/Visualizer.h"
 #include "core/SaveStream.h"
 #include "core/Translator.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "plates/Plate.h"
 #include "plates/PlateManager.h"

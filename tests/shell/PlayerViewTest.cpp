@@ -2,11 +2,12 @@
 // the view placed at the start position, the game frame's world steps drawing
 // it through the headless render library, and the view's placement and edge
 // scrolling.
+#include "core/Hook.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 #include "shell/LoadingOrder.h"
 #include "shell/PlayerView.h"
 #include "shell/ShellTestSupport.h"
@@ -84,6 +85,7 @@ protected:
         g_CubeManager = MakeGameCubeManager(g_ImageManager);
         g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
+        InstallObjectStoreHooks();
         InstallWorldSortSprites();
         RunStep(ManagerLoadingSteps(), "Loading tile manager");
         for (const char* name : {"Loading sprite sorter", "Loading cell manager", "World", "Loading shroud"})
@@ -91,6 +93,7 @@ protected:
         RunStep(StartGameSteps(), "Player view set");
     }
 
+    CHookSnapshot m_hooks;
     TObjectSeams m_previousSeams;
     TWorldViewSettings m_savedSettings;
 };

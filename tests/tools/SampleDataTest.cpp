@@ -13,8 +13,6 @@
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
-#include "objects/PropertyLists.h"
-#include "objects/QuickObjectGrid.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
@@ -22,6 +20,8 @@
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/PropertyLists.h"
+#include "world/QuickObjectGrid.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>

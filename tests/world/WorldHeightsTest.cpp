@@ -1,6 +1,6 @@
 #include "WorldTestSupport.h"
 
-#include "editor/EditorPolygon.h"
+#include "world/EditorPolygon.h"
 
 #include <vector>
 

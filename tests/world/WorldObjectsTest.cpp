@@ -3,7 +3,7 @@
 #include "core/Config.h"
 #include "core/IndMemMan.h"
 #include "core/SaveStream.h"
-#include "objects/ObjectInstance.h"
+#include "world/ObjectInstance.h"
 #include "world/WorldSeams.h"
 
 #include <string>

@@ -1,10 +1,13 @@
 // The whole-map pass tests' fixture: a world with records for its entries,
-// the folders of the working-file set and of the game file, and readers of
-// the tiles a pass wrote.
+// the folders of the working-file set and of the game file, the passes'
+// hooks into the inventories, item statistics and books, and readers of the
+// tiles a pass wrote.
 #pragma once
 
 #include "WorldTestSupport.h"
 
+#include "core/Hook.h"
+#include "objects/WorldPassHooks.h"
 #include "world/WorldPass.h"
 
 #include <string>
@@ -45,6 +48,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        InstallWorldPassHooks();
         std::filesystem::create_directories("local/Anybody");
         std::filesystem::create_directories("lock");
         Boxes().shown.clear();
@@ -78,4 +82,7 @@ protected:
                 return true;
         return false;
     }
+
+    // The hooks as they were before SetUp installed the passes' own.
+    CHookSnapshot m_hooks;
 };

@@ -7,10 +7,10 @@
 #include "objects/ObjectTestSupport.h"
 
 #include "objects/ObjectManager.h"
-#include "objects/QuickObjectGrid.h"
 #include "platform/win32/GamePath.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/QuickObjectGrid.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
 

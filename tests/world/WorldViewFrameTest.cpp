@@ -1,11 +1,10 @@
 // The sample world's view through the headless render library: floor,
 // objects and the roof of the house, compared with the golden picture.
-#include "graphics/GoldenPng.h"
 #include "graphics/FloorRenderer.h"
+#include "graphics/GoldenPng.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
-#include "objects/ObjectSeams.h"
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
@@ -14,6 +13,7 @@
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/ObjectSeams.h"
 #include "world/RoofManager.h"
 #include "world/World.h"
 #include "world/WorldView.h"
@@ -26,11 +26,11 @@
 
 namespace {
 
-CSortSprite* NewSortSprite(int32_t)
+CSortSprite* NewFrameSortSprite(int32_t)
 {
     return new CSortSprite;
 }
-void DeleteSortSprite(CSortSprite* sprite)
+void DeleteFrameSortSprite(CSortSprite* sprite)
 {
     delete sprite;
 }
@@ -49,8 +49,8 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
     settings.hour = 12;
     settings.altOverride = 0;
     TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
+    seams.newSortSprite = NewFrameSortSprite;
+    seams.deleteSortSprite = DeleteFrameSortSprite;
     const TObjectSeams previousSeams = SetObjectSeams(seams);
     {
         TSampleWorldManagers sample;

@@ -9,9 +9,9 @@
 #include "graphics/ImageManager.h"
 #include "graphics/ScreenText.h"
 #include "graphics/Sprite.h"
-#include "graphics/VorskedBinding.h"
 #include "graphics/SpriteSorter.h"
-#include "objects/ObjectSeams.h"
+#include "graphics/VorskedBinding.h"
+#include "world/ObjectSeams.h"
 #include "world/WorldView.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "tools/datawriters/SampleWorld.h"
 #include "tools/datawriters/SampleWorldManagers.h"
 
-#include "editor/EditorPolygon.h"
 #include "graphics/ImageManager.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
@@ -10,6 +9,7 @@
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/EditorPolygon.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
 

@@ -1,13 +1,13 @@
-#include "WorldPassTestSupport.h"
+#include "world/WorldPassTestSupport.h"
 
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryItem.h"
 #include "objects/InventoryManager.h"
+#include "objects/MapMerger.h"
 #include "world/GameFile.h"
 #include "world/MapManager.h"
-#include "world/MapMerger.h"
 
 #include <filesystem>
 

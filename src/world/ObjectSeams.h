@@ -1,8 +1,8 @@
-// What the object and item code asks of subsystems built later: sound
-// instances of object types, sort sprites of live objects, inventory
-// weights, item statistics, item classes by name, the story-object table,
-// skills, agents and the party. Each seam may be unset; the code then does
-// without.
+// What the object store and the object and item code ask of subsystems
+// built later: sound instances of object types, sort sprites of live
+// objects, inventory weights, item statistics, item classes by name, the
+// story-object table, skills, agents and the party. Each seam may be unset;
+// the code then does without.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<int32_t> Values(CPropertyLists& lists, const char* name)
+std::vector<int32_t> PropertyValues(CPropertyLists& lists, const char* name)
 {
     int32_t count = -1;
     int32_t* values = lists.GetPropertyList(name, &count);
@@ -43,8 +43,8 @@ TEST_F(PropertyListsTest, LinesOfTheFile)
                   "skilllist Six list 1,2,3,4,5,6\r\n"
                   "list seven\r\n"
                   "entry 70\r\n");
-    EXPECT_EQ(Values(lists, "sEVEN"), std::vector<int32_t>{7});
-    EXPECT_EQ(Values(lists, "Bands"), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, -7}));
+    EXPECT_EQ(PropertyValues(lists, "sEVEN"), std::vector<int32_t>{7});
+    EXPECT_EQ(PropertyValues(lists, "Bands"), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, -7}));
     EXPECT_TRUE(Boxes().shown.empty());
     // Lists that did not parse are missing: zeros for any level, the count untouched.
     for (const char* name : {"Four", "Six"}) {
@@ -61,23 +61,23 @@ TEST_F(PropertyListsTest, LinesOfTheFile)
 
 TEST_F(PropertyListsTest, TheFileIsReadOnFirstRequestAndOnlyOnce)
 {
-    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{});
+    EXPECT_EQ(PropertyValues(lists, "A"), std::vector<int32_t>{});
     EXPECT_FALSE(lists.IsLoaded()) << "a missing file is tried again later";
     WriteTextFile("dat/props.dat", "list A\nentry 1\n");
-    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
+    EXPECT_EQ(PropertyValues(lists, "A"), std::vector<int32_t>{1});
     EXPECT_TRUE(lists.IsLoaded());
     WriteTextFile("dat/props.dat", "list A\nentry 2\n");
-    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
+    EXPECT_EQ(PropertyValues(lists, "A"), std::vector<int32_t>{1});
     lists.Reset();
-    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{2});
+    EXPECT_EQ(PropertyValues(lists, "A"), std::vector<int32_t>{2});
 }
 
 TEST_F(PropertyListsTest, IncludesReadFurtherFiles)
 {
     WriteTextFile("dat/props.dat", "list A\nentry 1\ninclude dat\\more.dat\nentry 3\n");
     WriteTextFile("dat/more.dat", "list B\nentry 2\n");
-    EXPECT_EQ(Values(lists, "A"), std::vector<int32_t>{1});
-    EXPECT_EQ(Values(lists, "B"), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(PropertyValues(lists, "A"), std::vector<int32_t>{1});
+    EXPECT_EQ(PropertyValues(lists, "B"), (std::vector<int32_t>{2, 3}));
 
     CPropertyLists missing;
     WriteTextFile("broken.dat", "include nothere.dat\n");
@@ -113,7 +113,7 @@ TEST_F(PropertyListsTest, CallersIndexByLevelOverTwentyAndTheFirstListOfANameWin
     ASSERT_EQ(count, 5);
     for (const Case& c : cases)
         EXPECT_EQ(potion[c.level / 20], c.value) << c.level;
-    EXPECT_EQ(Values(lists, "twice"), std::vector<int32_t>{1});
+    EXPECT_EQ(PropertyValues(lists, "twice"), std::vector<int32_t>{1});
     EXPECT_EQ(lists.FindList("TWICE")->values, std::vector<int32_t>{1});
     EXPECT_EQ(lists.FindList("Nowhere"), nullptr);
     EXPECT_TRUE(Boxes().shown.empty());

@@ -1,4 +1,4 @@
-#include "world/MapMerger.h"
+#include "objects/MapMerger.h"
 
 #include "core/Archive.h"
 #include "core/ByteOrder.h"
@@ -6,16 +6,16 @@
 #include "core/FileUtils.h"
 #include "core/Memory.h"
 #include "core/RecordFile.h"
-#include "objects/ExternalObjectInfo.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryItem.h"
 #include "objects/InventoryManager.h"
-#include "objects/ObjectSemantics.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32Files.h"
+#include "world/ExternalObjectInfo.h"
 #include "world/GameFile.h"
 #include "world/MapManager.h"
+#include "world/ObjectSemantics.h"
 #include "world/WorldFileWriter.h"
 
 #include <algorithm>

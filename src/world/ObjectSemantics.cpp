@@ -1,4 +1,4 @@
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"

@@ -1,4 +1,4 @@
-#include "objects/PropertyLists.h"
+#include "world/PropertyLists.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/ParseSentence.h"
@@ -18,8 +18,8 @@ CPropertyLists g_PropertyLists;
 
 namespace {
 
-constexpr int kLineSize = 1024;
-constexpr int kMaxIncludeDepth = 15;
+constexpr int kPropertyLineSize = 1024;
+constexpr int kPropertyIncludeDepth = 15;
 // Callers index without checking: a missing list reads as zeros.
 int32_t g_missingList[32] = {};
 
@@ -72,7 +72,7 @@ void CPropertyLists::AppendFile(const char* fileName)
 
 bool CPropertyLists::ReadFile(const char* fileName)
 {
-    return ReadTextLines(fileName, kLineSize, [this](char* line) {
+    return ReadTextLines(fileName, kPropertyLineSize, [this](char* line) {
         ParseLine(line);
         return true;
     });
@@ -95,7 +95,7 @@ int CPropertyLists::ParseLine(const char* line)
             m_current->Add(ToInt(words->tokens[i]));
     } else if (words->Match("include $")) {
         // Bounded, so that a file including itself cannot recurse for ever.
-        if (m_includeDepth >= kMaxIncludeDepth) {
+        if (m_includeDepth >= kPropertyIncludeDepth) {
             Warning("Too many nested include files: %s not read", words->tokens[1]);
             return 1;
         }

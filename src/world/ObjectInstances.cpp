@@ -1,9 +1,9 @@
-#include "objects/ObjectManager.h"
+#include "world/ObjectStore.h"
 
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
-#include "objects/ObjectSeams.h"
 #include "world/CubeManager.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ int32_t SortSpriteKind(int32_t flags)
 
 } // namespace
 
-CObjectInstance* CObjectManager::NewInstance(int32_t parent)
+CObjectInstance* CObjectStore::NewInstance(int32_t parent)
 {
     const CParentObject& type = Parent(parent);
     auto instance = std::make_unique<CObjectInstance>();
@@ -50,7 +50,7 @@ CObjectInstance* CObjectManager::NewInstance(int32_t parent)
     return m_instances.back().get();
 }
 
-void CObjectManager::ReleaseInstance(CObjectInstance& instance)
+void CObjectStore::ReleaseInstance(CObjectInstance& instance)
 {
     if (m_cubes && instance.cube >= 0)
         m_cubes->FreeCube(instance.cube);
@@ -69,7 +69,7 @@ void CObjectManager::ReleaseInstance(CObjectInstance& instance)
     instance.sortSprite = nullptr;
 }
 
-void CObjectManager::DeleteInstance(CObjectInstance* instance)
+void CObjectStore::DeleteInstance(CObjectInstance* instance)
 {
     if (!instance)
         return;
@@ -87,14 +87,14 @@ void CObjectManager::DeleteInstance(CObjectInstance* instance)
         (*found)->index = int32_t(found - m_instances.begin());
 }
 
-void CObjectManager::ClearInstances()
+void CObjectStore::ClearInstances()
 {
     for (const auto& instance : m_instances)
         ReleaseInstance(*instance);
     m_instances.clear();
 }
 
-void CObjectManager::RereadLightObjects()
+void CObjectStore::RereadLightObjects()
 {
     for (const auto& instance : m_instances) {
         const ObjectSemantics& defaults = Parent(instance->parent).defaults;

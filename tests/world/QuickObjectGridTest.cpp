@@ -1,7 +1,7 @@
-#include "ObjectTestSupport.h"
+#include "objects/ObjectTestSupport.h"
 
-#include "objects/QuickObjectGrid.h"
 #include "world/CellManager.h"
+#include "world/QuickObjectGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "effects/EffectPixelFormat.h"
+#include "graphics/EffectPixelFormat.h"
 
 int32_t g_EffectIs565 = 1;
 int32_t g_EffectGreenMax = 63;

@@ -1,4 +1,4 @@
-#include "objects/ExternalObjectInfo.h"
+#include "world/ExternalObjectInfo.h"
 
 #include "core/ByteOrder.h"
 

@@ -1,9 +1,9 @@
-#include "objects/ObjectManager.h"
+#include "world/ObjectStore.h"
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
-#include "objects/ObjectSeams.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,7 +54,7 @@ std::vector<uint8_t> ReadWholeFile(const char* name)
 
 } // namespace
 
-void CObjectManager::OpenExternalInfo(const char* fileName, const char* freeListFile)
+void CObjectStore::OpenExternalInfo(const char* fileName, const char* freeListFile)
 {
     if (m_external)
         std::fclose(m_external);
@@ -67,14 +67,14 @@ void CObjectManager::OpenExternalInfo(const char* fileName, const char* freeList
     ReadExtFree(m_freeListName.c_str());
 }
 
-void CObjectManager::CloseExternalInfo()
+void CObjectStore::CloseExternalInfo()
 {
     if (m_external)
         std::fclose(m_external);
     m_external = nullptr;
 }
 
-int32_t CObjectManager::GetExternalCount()
+int32_t CObjectStore::GetExternalCount()
 {
     if (!m_external)
         return 0;
@@ -82,7 +82,7 @@ int32_t CObjectManager::GetExternalCount()
     return int32_t(std::ftell(m_external) / kExternalRecordSize);
 }
 
-bool CObjectManager::ReadExternalRecord(int32_t index, ExternalObjectInfo* record)
+bool CObjectStore::ReadExternalRecord(int32_t index, ExternalObjectInfo* record)
 {
     uint8_t bytes[kExternalRecordSize];
     if (index < 0 || !m_external || std::fseek(m_external, long(index) * kExternalRecordSize, SEEK_SET) != 0 ||
@@ -95,7 +95,7 @@ bool CObjectManager::ReadExternalRecord(int32_t index, ExternalObjectInfo* recor
     return true;
 }
 
-bool CObjectManager::ReadExternalRecords(int32_t first, int32_t count, ExternalObjectInfo* records)
+bool CObjectStore::ReadExternalRecords(int32_t first, int32_t count, ExternalObjectInfo* records)
 {
     for (int32_t i = 0; i < count; ++i)
         if (!ReadExternalRecord(first + i, &records[i]))
@@ -103,7 +103,7 @@ bool CObjectManager::ReadExternalRecords(int32_t first, int32_t count, ExternalO
     return true;
 }
 
-void CObjectManager::WriteRecordAt(int32_t index, const ExternalObjectInfo& record)
+void CObjectStore::WriteRecordAt(int32_t index, const ExternalObjectInfo& record)
 {
     if (index < 0 || !m_external)
         return;
@@ -117,7 +117,7 @@ void CObjectManager::WriteRecordAt(int32_t index, const ExternalObjectInfo& reco
         FatalError("Can't write %s", m_externalName.c_str());
 }
 
-void CObjectManager::WriteBytesAt(int32_t index, const ExternalObjectInfo& record)
+void CObjectStore::WriteBytesAt(int32_t index, const ExternalObjectInfo& record)
 {
     uint8_t bytes[kExternalRecordSize];
     WriteExternalRecordBytes(record, bytes);
@@ -126,13 +126,13 @@ void CObjectManager::WriteBytesAt(int32_t index, const ExternalObjectInfo& recor
         FatalError("Can't write %s", m_externalName.c_str());
 }
 
-void CObjectManager::WriteExternalRecord(int32_t index, ExternalObjectInfo* record)
+void CObjectStore::WriteExternalRecord(int32_t index, ExternalObjectInfo* record)
 {
     DropCanCarry(record->semantics);
     WriteRecordAt(index, *record);
 }
 
-int CObjectManager::ReadExternalInfo(CObjectInstance* instance)
+int CObjectStore::ReadExternalInfo(CObjectInstance* instance)
 {
     if (instance->externalIndex < 0)
         return -1;
@@ -144,7 +144,7 @@ int CObjectManager::ReadExternalInfo(CObjectInstance* instance)
     return 0;
 }
 
-int CObjectManager::WriteExternalInfo(CObjectInstance* instance)
+int CObjectStore::WriteExternalInfo(CObjectInstance* instance)
 {
     if (instance->externalIndex < 0)
         return -1;
@@ -156,14 +156,13 @@ int CObjectManager::WriteExternalInfo(CObjectInstance* instance)
     return 0;
 }
 
-void CObjectManager::StoreInstanceInfo(CObjectInstance* instance, int32_t x, int32_t y, int32_t height,
-                                       int32_t parent)
+void CObjectStore::StoreInstanceInfo(CObjectInstance* instance, int32_t x, int32_t y, int32_t height, int32_t parent)
 {
     WriteRecordAt(instance->externalIndex, MakeRecord(instance->semantics, x, y, height, parent));
 }
 
-void CObjectManager::StoreExternalInfo(int32_t index, const ObjectSemantics& semantics, int32_t x, int32_t y,
-                                       int32_t height, int32_t parent)
+void CObjectStore::StoreExternalInfo(int32_t index, const ObjectSemantics& semantics, int32_t x, int32_t y,
+                                     int32_t height, int32_t parent)
 {
     if (index < 0)
         return;
@@ -172,7 +171,7 @@ void CObjectManager::StoreExternalInfo(int32_t index, const ObjectSemantics& sem
     WriteRecordAt(index, record);
 }
 
-int32_t CObjectManager::GetExternalMask(int32_t index)
+int32_t CObjectStore::GetExternalMask(int32_t index)
 {
     if (index == -1)
         return 0;
@@ -181,7 +180,7 @@ int32_t CObjectManager::GetExternalMask(int32_t index)
     return record.semantics.mask;
 }
 
-std::vector<int32_t> CObjectManager::ReadExternalMasks()
+std::vector<int32_t> CObjectStore::ReadExternalMasks()
 {
     const std::vector<uint8_t> bytes = ReadWholeFile(m_external);
     std::vector<int32_t> masks(bytes.size() / kExternalRecordSize);
@@ -193,7 +192,7 @@ std::vector<int32_t> CObjectManager::ReadExternalMasks()
     return masks;
 }
 
-int32_t CObjectManager::AllocExternalInfo()
+int32_t CObjectStore::AllocExternalInfo()
 {
     for (int32_t& entry : m_freeList) {
         if (entry != -1) {
@@ -209,7 +208,7 @@ int32_t CObjectManager::AllocExternalInfo()
     return index;
 }
 
-void CObjectManager::AddToFreeList(int32_t index)
+void CObjectStore::AddToFreeList(int32_t index)
 {
     // The same record twice on the list would be handed to two objects.
     if (index != -1 && std::find(m_freeList.begin(), m_freeList.end(), index) != m_freeList.end())
@@ -221,14 +220,14 @@ void CObjectManager::AddToFreeList(int32_t index)
         m_freeList.push_back(index);
 }
 
-void CObjectManager::FreeExternalInfo(int32_t index)
+void CObjectStore::FreeExternalInfo(int32_t index)
 {
     AddToFreeList(index);
     if (index != -1)
         ClearExternalRecord(index);
 }
 
-void CObjectManager::ClearExternalRecord(int32_t index)
+void CObjectStore::ClearExternalRecord(int32_t index)
 {
     if (index < 0)
         return;
@@ -248,13 +247,13 @@ bool WriteExternalFreeList(const char* fileName, const std::vector<int32_t>& lis
     return std::fclose(file) == 0 && ok;
 }
 
-void CObjectManager::SaveFreeList(const char* fileName) const
+void CObjectStore::SaveFreeList(const char* fileName) const
 {
     if (!WriteExternalFreeList(fileName, m_freeList))
         FatalError("Error creating %s", fileName);
 }
 
-void CObjectManager::ReadExtFree(const char* fileName)
+void CObjectStore::ReadExtFree(const char* fileName)
 {
     FILE* file = GameFopen(fileName, "rb");
     if (!file) {
@@ -274,7 +273,7 @@ void CObjectManager::ReadExtFree(const char* fileName)
     std::fclose(file);
 }
 
-void CObjectManager::SaveExternalInfo(const char* fileName)
+void CObjectStore::SaveExternalInfo(const char* fileName)
 {
     const long position = m_external ? std::ftell(m_external) : 0;
     const std::vector<uint8_t> bytes = ReadWholeFile(m_external);
@@ -288,7 +287,7 @@ void CObjectManager::SaveExternalInfo(const char* fileName)
         std::fseek(m_external, position, SEEK_SET);
 }
 
-void CObjectManager::CheckExternalInfo()
+void CObjectStore::CheckExternalInfo()
 {
     const int32_t count = GetExternalCount();
     std::vector<ExternalObjectInfo> records(size_t(std::max(count, 0)));
@@ -341,7 +340,7 @@ void CObjectManager::CheckExternalInfo()
     SaveFreeList(m_freeListName.c_str());
 }
 
-void CObjectManager::WriteDelta(const char* baseFileName, FILE* out)
+void CObjectStore::WriteDelta(const char* baseFileName, FILE* out)
 {
     const std::vector<uint8_t> current = ReadWholeFile(m_external);
     const std::vector<uint8_t> base = ReadWholeFile(baseFileName);
@@ -365,7 +364,7 @@ void CObjectManager::WriteDelta(const char* baseFileName, FILE* out)
         FatalError("Can't write the object delta");
 }
 
-void CObjectManager::ZapExternalInfo()
+void CObjectStore::ZapExternalInfo()
 {
     if (m_external)
         std::fclose(m_external);
@@ -375,7 +374,7 @@ void CObjectManager::ZapExternalInfo()
     Warning("Zapped objects.000");
 }
 
-void CObjectManager::ConvertExternalInfo(const char* outputFileName)
+void CObjectStore::ConvertExternalInfo(const char* outputFileName)
 {
     const std::vector<uint8_t> old = ReadWholeFile(m_external);
     FILE* out = GameFopen(outputFileName, "wb");

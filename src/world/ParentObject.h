@@ -2,7 +2,7 @@
 // one per image of the object image list, read and written field by field.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "objects/ParentObject.h"
+#include "world/ParentObject.h"
 
 #include "core/ByteOrder.h"
 

@@ -3,7 +3,7 @@
 // A free record is all bytes 0xFF.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "ObjectTestSupport.h"
+#include "objects/ObjectTestSupport.h"
 
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ObjectTestSupport.h"
+#include "objects/ObjectTestSupport.h"
 
 #include "core/IndMemMan.h"
-#include "objects/ObjectSeams.h"
+#include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@ using ObjectInstancesTest = ObjectWorldTest;
 std::vector<int32_t> g_spriteKinds;
 int g_spritesDeleted = 0;
 
-CSortSprite* NewSortSprite(int32_t kind)
+CSortSprite* NewInstanceSortSprite(int32_t kind)
 {
     g_spriteKinds.push_back(kind);
     return reinterpret_cast<CSortSprite*>(new int32_t(kind));
 }
 
-void DeleteSortSprite(CSortSprite* sprite)
+void DeleteInstanceSortSprite(CSortSprite* sprite)
 {
     delete reinterpret_cast<int32_t*>(sprite);
     ++g_spritesDeleted;
@@ -34,8 +34,8 @@ public:
         g_spriteKinds.clear();
         g_spritesDeleted = 0;
         TObjectSeams seams;
-        seams.newSortSprite = NewSortSprite;
-        seams.deleteSortSprite = DeleteSortSprite;
+        seams.newSortSprite = NewInstanceSortSprite;
+        seams.deleteSortSprite = DeleteInstanceSortSprite;
         m_previous = SetObjectSeams(seams);
     }
     ~SortSpriteSeam() { SetObjectSeams(m_previous); }

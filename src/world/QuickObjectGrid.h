@@ -8,7 +8,7 @@
 #include <vector>
 
 class CCellManager;
-class CObjectManager;
+class CObjectStore;
 class CWorld;
 
 constexpr int32_t kQuickCellUnits = 64;
@@ -19,7 +19,7 @@ class CQuickObjectGrid {
 public:
     // The instances of `objects`, the repulsive marks of `cells` and the
     // view origin of `world`; any may be null.
-    void SetSources(CObjectManager* objects, CCellManager* cells, const CWorld* world);
+    void SetSources(CObjectStore* objects, CCellManager* cells, const CWorld* world);
     void Init(int32_t width, int32_t height);
     void Rebuild();
 
@@ -66,7 +66,7 @@ private:
     int32_t m_listLength = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    CObjectManager* m_objects = nullptr;
+    CObjectStore* m_objects = nullptr;
     CCellManager* m_cells = nullptr;
     const CWorld* m_world = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "editor/EditorPolygon.h"
+#include "world/EditorPolygon.h"
 
 #include <gtest/gtest.h>
 

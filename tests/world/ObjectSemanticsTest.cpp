@@ -1,4 +1,4 @@
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +12,24 @@ namespace {
 
 using Values = std::vector<int>;
 
-struct Record {
+struct SemanticsRecord {
     ObjectSemantics semantics{};
 
-    Record() { std::memset(&semantics, 0, sizeof semantics); }
+    SemanticsRecord() { std::memset(&semantics, 0, sizeof semantics); }
     Values Bytes(int count) const { return Values(semantics.values, semantics.values + count); }
 };
 
 // A record holding the semantics with their values, set in the given order.
-Record Make(const std::vector<std::pair<int, int>>& settings)
+SemanticsRecord Make(const std::vector<std::pair<int, int>>& settings)
 {
-    Record record;
+    SemanticsRecord record;
     for (auto [bit, value] : settings)
         SetObjectSemantic(record.semantics, bit, value);
     return record;
 }
 
 // Packs exactly 15 bytes: seven width-2 semantics and one width-1.
-Record FullRecord()
+SemanticsRecord FullRecord()
 {
     return Make({{0, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {8, 6}, {10, 7}, {1, 8}});
 }
@@ -64,7 +64,7 @@ TEST(ObjectSemanticsTest, ValuesArePackedInBitOrderHighByteFirst)
         {"setting again replaces", {{16, 1}, {17, 2}, {16, 0x0304}}, 0x30000, {3, 4, 2}},
     };
     for (const Case& c : cases) {
-        const Record record = Make(c.settings);
+        const SemanticsRecord record = Make(c.settings);
         EXPECT_EQ(record.semantics.mask, c.mask) << c.what;
         EXPECT_EQ(record.Bytes(int(c.bytes.size())), c.bytes) << c.what;
         EXPECT_EQ(SemanticsSize(record.semantics.mask), int(c.bytes.size())) << c.what;
@@ -74,7 +74,7 @@ TEST(ObjectSemanticsTest, ValuesArePackedInBitOrderHighByteFirst)
 
 TEST(ObjectSemanticsTest, ReadingGivesTheValueOrZero)
 {
-    const Record record = Make({{16, 500}, {3, 7}, {1, 255}, {9, 0}, {30, 65535}});
+    const SemanticsRecord record = Make({{16, 500}, {3, 7}, {1, 255}, {9, 0}, {30, 65535}});
     struct Case {
         int bit;
         int value;
@@ -84,7 +84,7 @@ TEST(ObjectSemanticsTest, ReadingGivesTheValueOrZero)
         EXPECT_EQ(GetObjectSemantic(record.semantics, c.bit), c.value) << c.bit;
         EXPECT_EQ(GetSemantic(record.semantics.values, record.semantics.mask, c.bit), c.value) << c.bit;
     }
-    Record empty;
+    SemanticsRecord empty;
     for (int bit = 0; bit < kSemanticCount; ++bit)
         EXPECT_EQ(GetObjectSemantic(empty.semantics, bit), 0) << bit;
     EXPECT_EQ(SemanticsSize(0), 0);
@@ -92,7 +92,7 @@ TEST(ObjectSemanticsTest, ReadingGivesTheValueOrZero)
 
 TEST(ObjectSemanticsTest, RemovingMovesTheLaterValuesDown)
 {
-    Record record = Make({{0, 0x0102}, {1, 3}, {3, 0x0405}, {16, 0x0607}});
+    SemanticsRecord record = Make({{0, 0x0102}, {1, 3}, {3, 0x0405}, {16, 0x0607}});
     RemoveObjectSemantic(record.semantics, 1);
     EXPECT_EQ(record.semantics.mask, 0x10009);
     // The byte behind the packed values keeps what it held.
@@ -112,7 +112,7 @@ TEST(ObjectSemanticsTest, RemovingMovesTheLaterValuesDown)
 
 TEST(ObjectSemanticsTest, FifteenValueBytesAtMost)
 {
-    Record full = FullRecord();
+    SemanticsRecord full = FullRecord();
     ASSERT_EQ(SemanticsSize(full.semantics.mask), 15);
     const ObjectSemantics packed = full.semantics;
 
@@ -131,7 +131,7 @@ TEST(ObjectSemanticsTest, FifteenValueBytesAtMost)
     EXPECT_EQ(Boxes().shown.size(), 1u);
 
     // One byte short of full: room for a width-1 value, then none for a width-2 one.
-    Record fourteen = Make({{0, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {8, 6}, {10, 7}});
+    SemanticsRecord fourteen = Make({{0, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {8, 6}, {10, 7}});
     SetObjectSemantic(fourteen.semantics, 11, 1);
     EXPECT_EQ(SemanticsSize(fourteen.semantics.mask), 15);
     SetObjectSemantic(fourteen.semantics, 12, 1);
@@ -148,7 +148,7 @@ TEST(ObjectSemanticsTest, FifteenValueBytesAtMost)
 TEST(ObjectSemanticsTest, AnIllDefinedRecordIsNeverChanged)
 {
     // Sixteen value bytes: eight width-2 semantics.
-    Record bad;
+    SemanticsRecord bad;
     bad.semantics.mask = 1 << 0 | 1 << 3 | 1 << 4 | 1 << 5 | 1 << 6 | 1 << 8 | 1 << 10 | 1 << 12;
     for (int i = 0; i < kSemanticValueBytes; ++i)
         bad.semantics.values[i] = uint8_t(i + 1);
@@ -166,7 +166,7 @@ TEST(ObjectSemanticsTest, AnIllDefinedRecordIsNeverChanged)
     bad.semantics.mask |= 1 << 16;
     EXPECT_EQ(GetObjectSemantic(bad.semantics, 16), 0);
     EXPECT_EQ(GetObjectSemantic(Make({}).semantics, 16), 0);
-    Record all;
+    SemanticsRecord all;
     all.semantics.mask = -1;
     std::memset(all.semantics.values, 0xFF, sizeof all.semantics.values);
     for (int bit = 0; bit < kSemanticCount; ++bit)
@@ -176,7 +176,7 @@ TEST(ObjectSemanticsTest, AnIllDefinedRecordIsNeverChanged)
 
 TEST(ObjectSemanticsTest, TheFileFormIsTheMaskThenTheValues)
 {
-    const Record record = Make({{31, 0x0102}, {0, 0x0304}});
+    const SemanticsRecord record = Make({{31, 0x0102}, {0, 0x0304}});
     uint8_t bytes[kSemanticsRecordSize];
     WriteSemanticsRecord(record.semantics, bytes);
     EXPECT_EQ(Values(bytes, bytes + 8), (Values{0x01, 0, 0, 0x80, 3, 4, 1, 2}));

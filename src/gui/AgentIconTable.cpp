@@ -1,4 +1,4 @@
-#include "agents/AgentIconTable.h"
+#include "gui/AgentIconTable.h"
 
 CAgentIconTable* g_AgentIconTable = nullptr;
 char g_HeroName[kHeroNameSize] = "Hero";

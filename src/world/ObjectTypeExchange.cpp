@@ -1,12 +1,12 @@
 // The object-type text files: the CSV export and import of the parents and
 // the world editor's item lists.
-#include "objects/ObjectManager.h"
+#include "world/ObjectStore.h"
 
 #include "core/Error.h"
 #include "core/ParseSentence.h"
 #include "core/TextLines.h"
-#include "objects/ObjectSeams.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSeams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -197,7 +197,7 @@ void ApplyRow(CParentObject& parent, const std::vector<std::string>& fields)
 
 } // namespace
 
-void CObjectManager::ExportParents(FILE* file, int32_t index) const
+void CObjectStore::ExportParents(FILE* file, int32_t index) const
 {
     const CParentObject& parent = Parent(index);
     std::string row = std::to_string(index);
@@ -228,7 +228,7 @@ void CObjectManager::ExportParents(FILE* file, int32_t index) const
     std::fputs(row.c_str(), file);
 }
 
-bool CObjectManager::ExportParentsFile(const char* fileName) const
+bool CObjectStore::ExportParentsFile(const char* fileName) const
 {
     FILE* file = GameFopen(fileName, "wt");
     if (!file)
@@ -239,7 +239,7 @@ bool CObjectManager::ExportParentsFile(const char* fileName) const
     return std::fclose(file) == 0;
 }
 
-bool CObjectManager::ImportParents(const char* fileName)
+bool CObjectStore::ImportParents(const char* fileName)
 {
     std::vector<ImportRow> rows;
     int lineNumber = 0;
@@ -265,7 +265,7 @@ bool CObjectManager::ImportParents(const char* fileName)
     return SaveParents();
 }
 
-void CObjectManager::ImportList(const char* fileName)
+void CObjectStore::ImportList(const char* fileName)
 {
     int32_t current = -1;
     const TObjectSeams& seams = ObjectSeams();
@@ -331,7 +331,7 @@ void CObjectManager::ImportList(const char* fileName)
     SaveParents();
 }
 
-bool CObjectManager::ExchangeParentsFiles()
+bool CObjectStore::ExchangeParentsFiles()
 {
     bool ok = true;
     if (GameFileExists(kParentsImportFile)) {

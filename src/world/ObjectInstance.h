@@ -2,7 +2,7 @@
 // animation state and its current semantics.
 #pragma once
 
-#include "objects/ObjectSemantics.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 

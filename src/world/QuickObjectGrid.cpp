@@ -1,8 +1,8 @@
-#include "objects/QuickObjectGrid.h"
+#include "world/QuickObjectGrid.h"
 
-#include "objects/ObjectManager.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/ObjectStore.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 // Calls step(x, y) for every point after (x1, y1) up to (x2, y2), one unit
 // along the longer axis at a time; stops when it answers true.
 template <typename Step>
-bool WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Step step)
+bool WalkGridLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Step step)
 {
     const int32_t dx = std::abs(x2 - x1);
     const int32_t dy = std::abs(y2 - y1);
@@ -53,7 +53,7 @@ bool RangesTouch(int32_t a1, int32_t a2, int32_t b1, int32_t b2)
 
 } // namespace
 
-void CQuickObjectGrid::SetSources(CObjectManager* objects, CCellManager* cells, const CWorld* world)
+void CQuickObjectGrid::SetSources(CObjectStore* objects, CCellManager* cells, const CWorld* world)
 {
     m_objects = objects;
     m_cells = cells;
@@ -223,7 +223,7 @@ bool CQuickObjectGrid::LineHitsObject(int32_t x1, int32_t y1, int32_t x2, int32_
     int32_t lastRow = ry1 / kQuickCellUnits;
     if (CellHitsSegment(lastColumn, lastRow, z, rx1, ry1, rx2, ry2, sight, ignoredCube, shootThrough, ignoreReach))
         return true;
-    return WalkLine(rx1, ry1, rx2, ry2, [&](int32_t x, int32_t y) {
+    return WalkGridLine(rx1, ry1, rx2, ry2, [&](int32_t x, int32_t y) {
         const int32_t column = x / kQuickCellUnits;
         const int32_t row = y / kQuickCellUnits;
         // The answer for a cell does not change along the line.
@@ -313,7 +313,7 @@ bool CQuickObjectGrid::FindBlockingObjectOnLine(int32_t cube, int32_t x1, int32_
 {
     if (!m_hasList)
         return false;
-    return WalkLine(x1, y1, x2, y2,
+    return WalkGridLine(x1, y1, x2, y2,
                     [&](int32_t x, int32_t y) { return FindBlockingObject(cube, x, y, z, mode) != -1; });
 }
 
