@@ -29,7 +29,12 @@
 #include "spells/MagicSemantic.h"
 #include "world/CubeManager.h"
 
+#include "core/Hook.h"
+
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <span>
 
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
@@ -89,4 +94,29 @@ void InstallGameWiring()
     InstallSaveFolderFiles();
     // Resting through object use.
     InstallRestSequence();
+}
+
+const TWaitingHook* FindWaitingHook(const char* table, const char* name)
+{
+    for (const TWaitingHook& waiting : std::span(kWaitingHooks, size_t(kWaitingHookCount)))
+        if (std::strcmp(waiting.table, table) == 0 && std::strcmp(waiting.name, name) == 0)
+            return &waiting;
+    return nullptr;
+}
+
+bool WriteHookList(const char* path)
+{
+    FILE* file = std::fopen(path, "w");
+    if (!file)
+        return false;
+    ForEachHook([file](const CHookBase& hook) {
+        std::fprintf(file, "%s\t%s\t", hook.Table(), hook.Name());
+        if (hook.IsSet())
+            std::fprintf(file, "set\n");
+        else if (const TWaitingHook* waiting = FindWaitingHook(hook.Table(), hook.Name()))
+            std::fprintf(file, "waits for %s\n", waiting->waitsFor);
+        else
+            std::fprintf(file, "empty\n");
+    });
+    return std::fclose(file) == 0;
 }

@@ -13,14 +13,6 @@
 
 namespace {
 
-const TWaitingHook* Waiting(const CHookBase& hook)
-{
-    for (const TWaitingHook& waiting : std::span(kWaitingHooks, size_t(kWaitingHookCount)))
-        if (std::strcmp(waiting.table, hook.Table()) == 0 && std::strcmp(waiting.name, hook.Name()) == 0)
-            return &waiting;
-    return nullptr;
-}
-
 // The wiring leaves no hook empty but those waiting for their owner.
 TEST(GameWiringTest, EveryHookIsInstalledOrWaitsForItsOwner)
 {
@@ -29,7 +21,7 @@ TEST(GameWiringTest, EveryHookIsInstalledOrWaitsForItsOwner)
     int listed = 0;
     ForEachHook([&](const CHookBase& hook) {
         ++listed;
-        const TWaitingHook* waiting = Waiting(hook);
+        const TWaitingHook* waiting = FindWaitingHook(hook.Table(), hook.Name());
         if (waiting)
             EXPECT_FALSE(hook.IsSet()) << hook.Table() << "." << hook.Name() << " no longer waits for "
                                        << waiting->waitsFor;
