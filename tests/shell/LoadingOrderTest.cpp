@@ -3,6 +3,7 @@
 #include "shell/MainLoop.h"
 #include "shell/NamedSteps.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/WorldLoading.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,11 @@ TEST_F(ShellTest, RegistriesKeepTheirOrder)
 
 TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
 {
+    // The loading steps build the world's managers too (tile manager, player
+    // view, ...): they go with the test, not with a later one that replaces them.
+    struct FreeWorldAtEnd {
+        ~FreeWorldAtEnd() { FreeWorld(); }
+    } freeWorld;
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");
     g_TickPeriod = 142;
