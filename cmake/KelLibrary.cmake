@@ -45,8 +45,10 @@ function(kel_test_options name)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict>)
   endif()
   # Code generation is most of a test file's compile: the sanitizer (Debug)
-  # build compiles the tests unoptimised, the libraries they test at -O1.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # build compiles the tests unoptimised, the libraries they test at -O1; the
+  # optimised build compiles the libraries at -O3 and the tests' own code at
+  # -O1.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O1>)
 endfunction()
 
 # The CTest entries of a test program (see kel_test_folder).
