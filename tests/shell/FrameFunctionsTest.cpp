@@ -2,6 +2,7 @@
 #include "graphics/FloorRenderer.h"
 #include "graphics/ScreenFade.h"
 #include "shell/Player.h"
+#include "shell/SaveLoadSteps.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
 
@@ -275,6 +276,31 @@ TEST_F(FrameFunctionsTest, MenuFrameClearsTheFloorAndPassesButtonChangesOnce)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "MouseDown 0 7,9"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "MouseUp 0"), 1);
     EXPECT_EQ(g_Mouse->m_leftClick, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A release starts a grab period: the next frame grabs the screen after the
+// GUI, and the sprite goes once the period is over or a game is loaded.
+TEST_F(FrameFunctionsTest, TheFrameGrabberGrabsForItsPeriodAndIsFreedByALoad)
+{
+    g_TimeOfDay = new CTimeOfDay;
+    g_FrameGrabber.Release(FrameGrabberTick());
+    RenderGameFrame();
+    EXPECT_NE(g_FrameGrabber.m_sprite, nullptr);
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "CopyPixels"), Calls().end());
+    g_TimeOfDay->m_pulseCount = kGrabPeriod;
+    RenderGameFrame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr) << "the period is over";
+
+    g_FrameGrabber.Release(FrameGrabberTick());
+    RenderGameFrame();
+    ASSERT_NE(g_FrameGrabber.m_sprite, nullptr);
+    StartLoadedGame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr);
+    EXPECT_EQ(g_FrameGrabber.m_start, -kGrabPeriod);
 }
 
 } // namespace
