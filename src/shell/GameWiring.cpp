@@ -10,6 +10,7 @@
 #include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
 #include "graphics/SymbolImages.h"
+#include "gui/BmgLayout.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
@@ -22,6 +23,7 @@
 #include "shell/GameSaving.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
+#include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
 #include "shell/RestWiring.h"
 #include "shell/SaveFolderFiles.h"
@@ -43,6 +45,16 @@ const TWaitingHook kWaitingHooks[] = {
     {"world passes", "saveStoryObjects", "wiring"},
     {"world passes", "saveObjectNames", "wiring"},
     {"world passes", "setStoryObject", "wiring"},
+    // The shell's links to screens and devices not built yet.
+    {"window procedure", "diaryMouseWheel", "menus"},
+    {"window procedure", "setMouseAcquired", "mouse device"},
+    {"window procedure", "destroyMouseDevice", "mouse device"},
+    {"frames", "diaryOpen", "menus"},
+    {"game clock", "cameraMoves", "world effects"},
+    {"quick slot", "armSkill", "spell engine"},
+    {"quick slot", "resetQuickBar", "spell engine"},
+    {"quick slot", "useArmedSkill", "spell engine"},
+    {"quick slot", "shapeshift", "spell engine"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -94,6 +106,11 @@ void InstallGameWiring()
     InstallSaveFolderFiles();
     // Resting through object use.
     InstallRestSequence();
+    // The shell's window procedure, layouts, key events and clock.
+    InstallLayoutReader();
+    InstallWindowProcLinks();
+    InstallGameEventHandlers();
+    InstallClockMotionCheck();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -1,3 +1,4 @@
+#include "shell/GameWiring.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
 #include "shell/MainLoop.h"
@@ -155,7 +156,10 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     }
     ASSERT_NE(g_Mouse, nullptr);
     EXPECT_EQ(g_Mouse->m_holdDelay, 500u);
-    ASSERT_NE(g_WindowProcLinks.mouseMessage, nullptr);
+    // The window's mouse messages reach the player's mouse.
+    InstallGameWiring();
+    g_WindowProcLinks.mouseMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
+    EXPECT_EQ(g_Mouse->m_rightDown, 1);
     ASSERT_NE(g_SoundManager, nullptr);
     ASSERT_NE(g_MainMenu, nullptr);
     EXPECT_FALSE(g_MainMenu->IsActive());
