@@ -6,7 +6,12 @@
 // frame. Game time is the bench's own: each frame moves the clock by one
 // tick period, so every frame carries a game tick, as a playback or a
 // walking hero does. 200 frames warm up (the first ones promote the
-// villagers), then a fixed 2,000 are measured.
+// villagers), then each run measures a fixed 2,000, going on from the frames
+// before:
+//   GameFrame         the hero stands at its start, the villagers go about
+//   GameFrameWalking  the hero walks to and fro (every 64 frames a click 160
+//                     pixels away from the view's centre), the view follows;
+//                     "walked_px" is how far the leader went
 //
 // Every step of the frame's, the pulse's and the game flow's tables runs
 // through a timer and counts, with what it calls, towards one part:
@@ -22,30 +27,46 @@
 //   other     input, clock, messages, story events, saving
 // "World effects" mixes three parts: the bench runs the step's three calls
 // itself, each timed. Counters: "frame_us" the average frame, "worst_us"
-// the slowest measured frame, the parts in us per frame. At the end the
-// steps' shares go to stderr.
+// the slowest measured frame by the wall clock, "worst_cpu_us" the most
+// thread CPU time of one frame (other programs on the core do not count),
+// the parts in us per frame. After each run the steps' shares go to stderr.
+// The worst single tick of `ProcessAgents` is AgentBench's (~0.4 ms).
 //
 // Goal: the whole frame under 2 ms on one core (optimised build).
 //
-// Release build, 9 runs each on one core of 8 shared ones (load 9 to 17);
+// Release build, 9 runs each pinned to one core of 8 shared ones (load 2 to
+// 8), before and after built side by side and run one after the other;
 // median (lowest) of the runs, us per frame:
-//             before
-// frame       2612 (2295)
-// worst      10353 (3649)
-// world       2586 (2274)
-// agents        11 (9)
-// objects        1 (1)
-// gui            5 (4)
-// present        1 (1)
-// other          6 (5)
+//             before        after         after, walking
+// frame       2240 (2182)     93 (86)       95 (91)
+// worst       4360 (2367)    517 (143)     581 (213)
+// worst cpu      -           168 (145)     531 (215)
+// world       2213 (2159)     82 (76)       84 (81)
+// agents        10 (9)         5 (5)         5 (4)
+// objects        1 (1)         0 (0)         0 (0)
+// gui            5 (5)         3 (2)         3 (2)
+// present        1 (1)         0 (0)         0 (0)
+// other          6 (5)         3 (3)         3 (3)
+// (Measured first at load 9 to 17, before: frame 2612 (2295), worst 10353
+// (3649), world 2586 (2274).)
 // Before, the render step took ~1.6 to 2.1 ms, almost all of it the shroud
 // pass over each of the 480,000 pixels (the sample's shroud is clear), and
 // the world view ~0.6 to 1.6 ms, making a sprite of every raw floor tile on
-// screen, every frame.
+// screen, every frame. After, the shroud pass leaves a run of clear cells
+// between two cell centres alone and blacks a run of black ones (a partly
+// dark shroud still blends pixel by pixel where the four levels differ), and
+// a raw tile is made a sprite once and kept until its pixels are released;
+// what is left of the world is mostly the render library's clear and
+// sprites (~80 us). The other parts halved too, as the frame no longer
+// sweeps the caches. The worst frames are single render steps of 0.5 to
+// 1 ms now and then, with no game event behind them; a run's worst by the
+// wall clock is mostly other programs'.
+#include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/Attractor.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
+#include "core/InputRecorder.h"
 #include "core/Scanner.h"
 #include "core/ShellState.h"
 #include "graphics/TextBoxes.h"
@@ -55,6 +76,7 @@
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/MainLoop.h"
+#include "shell/Mouse.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
@@ -69,9 +91,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -86,10 +110,18 @@ constexpr int kMeasuredFrames = 2000;
 // ---- Where the time of a frame goes
 
 enum EFramePart { kWorld, kAgents, kObjects, kGui, kPresent, kOther, kPartCount };
+constexpr const char* kPartLabels[kPartCount] = {"world", "agents", "objects", "gui", "present", "other"};
 constexpr const char* kPartNames[kPartCount] = {"world_us", "agents_us", "objects_us", "gui_us", "present_us",
                                                 "other_us"};
 
 using BenchClock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // The time since the last switch goes to the part that ran; nested steps
 // take their time from the step around them.
@@ -249,9 +281,6 @@ public:
         SetFrameStepObserver(CheckGameFrame);
         for (int i = 0; i < kWarmUpFrames; ++i)
             Frame();
-        for (TWrappedStep& step : std::span(g_wrapped, size_t(g_wrappedCount)))
-            step.seconds = 0.0;
-        m_frames = 0;
     }
     ~CBenchProgram()
     {
@@ -263,13 +292,18 @@ public:
         std::filesystem::remove_all(m_folder);
     }
 
-    // One pass of the main loop with one tick period of game time; the
-    // seconds it took.
-    double Frame()
+    struct TFrameTime {
+        double seconds;
+        double cpuSeconds;
+    };
+
+    // One pass of the main loop with one tick period of game time.
+    TFrameTime Frame()
     {
         g_benchNow += DWORD(g_TickPeriod);
         ++m_frames;
         m_gameFrame = false;
+        const double cpuStart = ThreadCpuSeconds();
         const BenchClock::time_point start = BenchClock::now();
         g_parts.last = start;
         g_parts.current = kOther;
@@ -280,10 +314,50 @@ public:
             std::fprintf(stderr, "the main loop ran no game frame\n");
             std::abort();
         }
-        return seconds;
+        return {seconds, ThreadCpuSeconds() - cpuStart};
+    }
+
+    // The mouse as a playback hands it to a frame: resting on a point, or
+    // clicking there.
+    static void PlaceMouse(int32_t x, int32_t y, bool click)
+    {
+        TMouseState mouse;
+        mouse.x = x;
+        mouse.y = y;
+        if (click) {
+            mouse.leftClick = 1;
+            mouse.leftDownX = x;
+            mouse.leftDownY = y;
+        }
+        if (g_Mouse)
+            g_Mouse->ApplyState(mouse);
+    }
+
+    // Where the leader stands.
+    static std::pair<int32_t, int32_t> LeaderPoint()
+    {
+        CAgent* leader = g_Player ? g_Player->Leader() : nullptr;
+        return leader ? std::pair{leader->TrueX(), leader->TrueY()} : std::pair{-1, -1};
     }
 
     int Frames() const { return m_frames; }
+    void ResetSteps()
+    {
+        for (TWrappedStep& step : std::span(g_wrapped, size_t(g_wrappedCount)))
+            step.seconds = 0.0;
+        m_frames = 0;
+    }
+    // Each step's share of a frame since ResetSteps.
+    void PrintSteps(const char* title) const
+    {
+        if (m_frames == 0)
+            return;
+        std::fprintf(stderr, "%s: steps over %d frames, us per frame (with the steps within):\n", title, m_frames);
+        for (const TWrappedStep& step : std::span(g_wrapped, size_t(g_wrappedCount)))
+            if (step.seconds * 1e6 / m_frames >= 0.5)
+                std::fprintf(stderr, "  %-24s %-8s %9.1f\n", step.name, kPartLabels[step.part],
+                             step.seconds * 1e6 / m_frames);
+    }
 
 private:
     static void CheckGameFrame(const char*) { s_self->m_gameFrame = true; }
@@ -308,23 +382,71 @@ CBenchProgram& Program()
     return *g_program;
 }
 
+// The counters of the frames a run measured.
+struct TRunFigures {
+    TPartTimer partsBefore = g_parts;
+    double total = 0.0, worst = 0.0, worstCpu = 0.0;
+
+    void Add(const CBenchProgram::TFrameTime& frame)
+    {
+        total += frame.seconds;
+        worst = std::max(worst, frame.seconds);
+        worstCpu = std::max(worstCpu, frame.cpuSeconds);
+    }
+    void Report(benchmark::State& state) const
+    {
+        const double frames = double(state.iterations());
+        state.counters["frame_us"] = 1e6 * total / frames;
+        state.counters["worst_us"] = 1e6 * worst;
+        state.counters["worst_cpu_us"] = 1e6 * worstCpu;
+        for (int part = 0; part < kPartCount; ++part)
+            state.counters[kPartNames[part]] = 1e6 * (g_parts.seconds[part] - partsBefore.seconds[part]) / frames;
+    }
+};
+
+// The hero stands at its start; the villagers go about.
 void BM_GameFrame(benchmark::State& state)
 {
     CBenchProgram& program = Program();
-    const TPartTimer before = g_parts;
-    double worst = 0.0, total = 0.0;
-    for (auto _ : state) {
-        const double seconds = program.Frame();
-        worst = std::max(worst, seconds);
-        total += seconds;
-    }
-    const double frames = double(state.iterations());
-    state.counters["frame_us"] = 1e6 * total / frames;
-    state.counters["worst_us"] = 1e6 * worst;
-    for (int part = 0; part < kPartCount; ++part)
-        state.counters[kPartNames[part]] = 1e6 * (g_parts.seconds[part] - before.seconds[part]) / frames;
+    program.ResetSteps();
+    TRunFigures figures;
+    for (auto _ : state)
+        figures.Add(program.Frame());
+    figures.Report(state);
+    program.PrintSteps("GameFrame");
 }
 BENCHMARK(BM_GameFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hero walks to and fro: every 64 frames the cursor rests on a point
+// 160 pixels away from it for three frames and clicks; the view follows.
+// "walked_px" is how far the leader went, summed over the frames.
+void BM_GameFrameWalking(benchmark::State& state)
+{
+    constexpr int kWalkPeriod = 64;
+    constexpr int kAimFrames = 3;
+    constexpr int32_t kCentreX = 400, kCentreY = 300, kStepX = 128, kStepY = 96;
+    CBenchProgram& program = Program();
+    program.ResetSteps();
+    TRunFigures figures;
+    int frame = 0;
+    double walked = 0.0;
+    std::pair<int32_t, int32_t> point = CBenchProgram::LeaderPoint();
+    for (auto _ : state) {
+        const int phase = frame % kWalkPeriod;
+        const int32_t sign = (frame / kWalkPeriod) % 2 ? -1 : 1;
+        if (phase <= kAimFrames)
+            CBenchProgram::PlaceMouse(kCentreX - sign * kStepX, kCentreY + sign * kStepY, phase == kAimFrames);
+        ++frame;
+        figures.Add(program.Frame());
+        const std::pair<int32_t, int32_t> now = CBenchProgram::LeaderPoint();
+        walked += std::hypot(double(now.first - point.first), double(now.second - point.second));
+        point = now;
+    }
+    figures.Report(state);
+    state.counters["walked_px"] = walked;
+    program.PrintSteps("GameFrameWalking");
+}
+BENCHMARK(BM_GameFrameWalking)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -335,14 +457,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_program && g_program->Frames() > 0) {
-        // Each step's share of a measured frame.
-        std::fprintf(stderr, "Steps over %d frames, us per frame (with the steps within):\n", g_program->Frames());
-        for (const TWrappedStep& step : std::span(g_wrapped, size_t(g_wrappedCount)))
-            if (step.seconds * 1e6 / g_program->Frames() >= 0.5)
-                std::fprintf(stderr, "  %-24s %-8s %9.1f\n", step.name, kPartNames[step.part],
-                             step.seconds * 1e6 / g_program->Frames());
-    }
     delete g_program;
     return 0;
 }
