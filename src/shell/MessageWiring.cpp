@@ -57,7 +57,8 @@ void InstallMessageHandlers()
         return true;
     };
     InstallAgentMouseHooks();
-    g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
+    g_MessageHandlers.execute = &ExecuteMessage;
+    g_MessageHandlers.transform = &TransformMessage;
     InstallGameMessages();
     g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
     g_MessageDirectPaths.takeObject = &OnTakeObject;
