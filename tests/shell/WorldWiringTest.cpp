@@ -30,6 +30,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -120,6 +121,38 @@ TEST_F(WorldWiringTest, AUsedDoorRestampsItsCells)
 
     m_world->UseObject(m_hero, 1000, 1000, slot, nullptr);
     EXPECT_EQ(closedCells(), footprint) << "the closed door blocks again";
+}
+
+// A click on a blocked object out of reach walks the hero to a free cell
+// from which it reaches the object; the hero is not moved by the search.
+TEST_F(WorldWiringTest, AClickOnABlockedObjectFindsACellWithinReach)
+{
+    Open();
+    const ObjectSemantics semantics = m_objects->Parent(kBlock).defaults;
+    const int32_t object = m_objects->CreateObject(kBlock, 1000, 1000, 0, semantics.mask, semantics.values, false);
+    ASSERT_GE(object, 0);
+    // A dropped object blocks the player's walk.
+    const uint32_t mask = kCellBlocked | kCellBlocksPlayer;
+    ASSERT_TRUE(m_cells->CellAt(CellU(1000, 1000), CellV(1000)).flags & mask);
+    CAgent& hero = Hero();
+    hero.X = 600;
+    hero.Y = 600;
+    const int32_t values[2] = {48, 1};
+    int32_t x = 1000;
+    int32_t y = 1000;
+    ASSERT_EQ(m_cells->FindPathToClick(&x, &y, mask, 600, 600, 3, m_world->ViewOriginX(),
+                                       m_world->ViewOriginY(), m_hero, object, values),
+              1);
+    EXPECT_FALSE(m_cells->CellAt(CellU(x, y), CellV(y)).flags & mask);
+    EXPECT_NE(std::pair(x, y), std::pair(1000, 1000));
+    EXPECT_EQ(std::pair(hero.X, hero.Y), std::pair(600, 600));
+    // Nothing is within a reach of 1 pixel.
+    const int32_t none[2] = {1, 1};
+    x = 1000;
+    y = 1000;
+    EXPECT_EQ(m_cells->FindPathToClick(&x, &y, mask, 600, 600, 3, m_world->ViewOriginX(),
+                                       m_world->ViewOriginY(), m_hero, object, none),
+              0);
 }
 
 // A thrown item lands where it was aimed and becomes an object of the world;
