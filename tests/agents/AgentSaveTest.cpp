@@ -247,7 +247,7 @@ TEST_F(AgentSaveTest, KeyImageIsSavedByNameAndMadeAgainWithItsNumber)
     ASSERT_TRUE(WriteSampleHeroes("."));
     const TAgentManagerHooks hooks = AgentManagerHooks();
     const TAgentItemHooks itemHooks = g_AgentItemHooks;
-    const TInventorySeams inventorySeams = InventorySeams();
+    CHookSnapshot listedHooks;
     InstallClothingHooks();
     {
         const int32_t index = AddNpc();
@@ -272,7 +272,6 @@ TEST_F(AgentSaveTest, KeyImageIsSavedByNameAndMadeAgainWithItsNumber)
     EXPECT_EQ(LiveKeyImageCount(), 0);
     SetAgentManagerHooks(hooks);
     g_AgentItemHooks = itemHooks;
-    SetInventorySeams(inventorySeams);
     SetClothingCombinerLookup(nullptr);
 }
 
