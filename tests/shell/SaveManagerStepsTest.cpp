@@ -14,6 +14,7 @@
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMGui.h"
 #include "menus/UserNotes.h"
+#include "platform/win32/Win32Files.h"
 #include "plates/ControlPlate.h"
 #include "plates/PlateManager.h"
 #include "plates/TeleportPlate.h"
