@@ -3,6 +3,8 @@
 // messages that carry them (an int32 count, then the records).
 #pragma once
 
+#include "core/Server.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +26,7 @@ static_assert(sizeof(TSyncRecord) == 16);
 static_assert(offsetof(TSyncRecord, position) == 4);
 static_assert(offsetof(TSyncRecord, fightTarget) == 12);
 
-constexpr int32_t kSyncRecordBytes = 16;
+static_assert(kSyncRecordBytes == sizeof(TSyncRecord));
 constexpr uint32_t kSyncPositionStride = 32768;
 constexpr uint32_t kSyncDestinationStride = 2049;
 // Distance from the reported position that makes an agent jump: base

@@ -77,8 +77,8 @@ void InstallAgentManagerHooks()
     if (!seams.currentPartyMember)
         seams.currentPartyMember = PartyCurrentAgent;
     SetAgentSeams(seams);
-    StoryExporters().npcSymbols = ExportNpcSymbolsTo;
-    StoryExporters().npcClassSymbols = ExportClassSymbolsTo;
+    g_StoryExporters.npcSymbols = ExportNpcSymbolsTo;
+    g_StoryExporters.npcClassSymbols = ExportClassSymbolsTo;
     InstallHeroStart();
 }
 
@@ -145,15 +145,13 @@ void InstallBehaviourFactory()
 
 void InstallPickAgents()
 {
-    SorterWorld().agent = ReadPickAgent;
+    g_SorterWorld.agent = ReadPickAgent;
 }
 
 void InstallAgentItemSeams()
 {
-    TObjectSeams seams = ObjectSeams();
-    seams.agentItemValues = AgentItemValues;
-    seams.recomputePartyEquipment = RecomputeAgentsPartyEquipment;
-    SetObjectSeams(seams);
+    g_ObjectSeams.agentItemValues = AgentItemValues;
+    g_ObjectSeams.recomputePartyEquipment = RecomputeAgentsPartyEquipment;
 }
 
 void InstallClothingHooks()
@@ -164,9 +162,7 @@ void InstallClothingHooks()
     SetAgentManagerHooks(hooks);
     g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
     g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
-    TInventorySeams seams = InventorySeams();
-    seams.refreshClothing = &RefreshAgentClothing;
-    SetInventorySeams(seams);
+    g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);
 }
 
@@ -227,5 +223,5 @@ void InstallGridWalker()
 
 void InstallPickHostility()
 {
-    SorterWorld().isHostile = AlignmentsHostile;
+    g_SorterWorld.isHostile = AlignmentsHostile;
 }

@@ -73,7 +73,8 @@ void InstallMessageHandlers()
             g_GameClock->Resume();
     };
     InstallAgentMouseHooks();
-    g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
+    g_MessageHandlers.execute = &ExecuteMessage;
+    g_MessageHandlers.transform = &TransformMessage;
     InstallGameMessages();
     g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
     g_MessageDirectPaths.takeObject = &OnTakeObject;

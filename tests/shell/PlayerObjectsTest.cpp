@@ -3,6 +3,7 @@
 // armed object modes, lifting with a held button, throwing from the world
 // or from the leader, the split plate, use-on and the right click's skills,
 // spells and class special.
+#include "support/HookSupport.h"
 #include "PlayerWorldFixture.h"
 
 #include "agents/MessageExecutors.h"
@@ -77,10 +78,10 @@ protected:
         TPlayerControllerSeams controller = PlayerControllerSeams();
         controller.orderAttack = [](CAgent&, int32_t target) { s_objects.attacks.push_back(target); };
         SetPlayerControllerSeams(controller);
-        m_inventorySeams = InventorySeams();
+        m_inventorySeams = g_InventorySeams;
         TInventorySeams inventory = m_inventorySeams;
         inventory.checkWeight = [](int32_t, int32_t, const ObjectSemantics&) { return s_objects.canCarry; };
-        SetInventorySeams(inventory);
+        ReplaceHooks(g_InventorySeams, inventory);
         m_paths = g_MessageDirectPaths;
         g_MessageDirectPaths.takeObject = &OnTakeObject;
         InstallAgentMouseHooks();
@@ -94,7 +95,7 @@ protected:
             g_ThrownObjects.Update();
         g_PendingRequest = 0;
         g_MessageDirectPaths = m_paths;
-        SetInventorySeams(m_inventorySeams);
+        ReplaceHooks(g_InventorySeams, m_inventorySeams);
         SetPlayerObjectSeams(m_objectSeams);
         PlayerWorldTest::TearDown();
     }
