@@ -42,16 +42,6 @@
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
     {"world passes", "showEditorMessage", "editor"},
-    // The shell's links to screens and devices not built yet.
-    {"window procedure", "diaryMouseWheel", "menus"},
-    {"window procedure", "setMouseAcquired", "mouse device"},
-    {"window procedure", "destroyMouseDevice", "mouse device"},
-    {"frames", "diaryOpen", "menus"},
-    {"game clock", "cameraMoves", "world effects"},
-    {"quick slot", "armSkill", "spell engine"},
-    {"quick slot", "resetQuickBar", "spell engine"},
-    {"quick slot", "useArmedSkill", "spell engine"},
-    {"quick slot", "shapeshift", "spell engine"},
     {"time of day", "setTwilightTime", "world effects"},
     {"time of day", "setTwilightWindows", "world effects"},
     {"time of day", "rainFlag", "world effects"},
@@ -71,6 +61,16 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
+    // The shell's links to screens and devices not built yet.
+    {"window procedure", "diaryMouseWheel", "menus"},
+    {"window procedure", "setMouseAcquired", "mouse device"},
+    {"window procedure", "destroyMouseDevice", "mouse device"},
+    {"frames", "diaryOpen", "menus"},
+    {"game clock", "cameraMoves", "world effects"},
+    {"quick slot", "armSkill", "spell engine"},
+    {"quick slot", "resetQuickBar", "spell engine"},
+    {"quick slot", "useArmedSkill", "spell engine"},
+    {"quick slot", "shapeshift", "spell engine"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
