@@ -23,7 +23,7 @@ enum : int32_t {
 };
 
 // One hit of the sprite sorter's pick: a world object (kind 1) or an agent
-// (kind 2); a larger depth lies more in front.
+// (kind 2); a larger depth lies more in front (the sorter's hit quality).
 struct TPlayerPickHit {
     int32_t index = -1;
     int32_t kind = 0;

@@ -1,9 +1,10 @@
 // A carried object in the running program on the sample tree: the hero
 // stands in the house; a recorded drag lifts the barrel that stands before
 // its front wall, lets it go on the free ground beside it, and Ctrl+F5
-// saves as "d1"; a second drag lifts it from there and puts it back, and the game is saved as "d2". The saved objects' records tell
-// where the barrel lies each time; every shown frame is compared with the
-// hashes kept in golden/.
+// saves as "d1"; a second drag lifts it from there (beside the figure that
+// stands by the house) and puts it back, and the game is saved as "d2". The
+// saved objects' records tell where the barrel lies each time; every shown
+// frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -42,9 +43,16 @@ constexpr TDropStep kDropSteps[] = {
     {7, 1, kDropPressX, kDropPressY, kDropX, kDropY},
     {9, 2, kDropPressX, kDropPressY, kDropX, kDropY},
     {10, 0, 0, 0, kDropX, kDropY},
+    // The second drag waits for the save window to close.
+    {40, 1, kDropX, kDropY, kDropX - 1, kDropY - 1},
+    {41, 1, kDropX, kDropY, kDropX - kDropDx / 2, kDropY - kDropDy / 2},
+    {42, 1, kDropX, kDropY, kDropPressX, kDropPressY},
+    {44, 2, kDropX, kDropY, kDropPressX, kDropPressY},
+    {45, 0, 0, 0, kDropPressX, kDropPressY},
 };
 constexpr int kDropSave = 26;
-constexpr int kDropFrames = kDropSave + 10;
+constexpr int kDropSave2 = 54;
+constexpr int kDropFrames = kDropSave2 + 10;
 
 TMouseState DropMouse(int frame)
 {
@@ -68,11 +76,12 @@ bool BarrelAt(const std::vector<ExternalObjectInfo>& barrels, int32_t x, int32_t
     return false;
 }
 
-TEST_F(ShellTest, ABarrelLiftedAndLetGoLiesWhereItFell)
+TEST_F(ShellTest, ABarrelLiftedAndLetGoLiesWhereItFellAndIsLiftedAgainFromThere)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kDropSave, "d1");
+    playback::AddSaveKeys(keys, kDropSave2, "d2");
     playback::WritePlayback("drop.rec", kDropFrames, DropMouse, keys);
     const ProgramResult result = playback::RunPlayback(m_dir.Path(), "drop.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
@@ -83,6 +92,12 @@ TEST_F(ShellTest, ABarrelLiftedAndLetGoLiesWhereItFell)
     ASSERT_EQ(barrels.size(), 3u);
     EXPECT_TRUE(BarrelAt(barrels, kDropBarrelX + kDropDx, kDropBarrelY + kDropDy));
     EXPECT_FALSE(BarrelAt(barrels, kDropBarrelX, kDropBarrelY)) << "the barrel was not lifted";
+
+    // Lifted again where it landed and put back in its place.
+    const auto back = playback::RecordsOfType(playback::ReadSavedObjects("savegames/d2/objects.x0"), kDropBarrelType);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_TRUE(BarrelAt(back, kDropBarrelX, kDropBarrelY)) << "the landed barrel was not lifted again";
+    EXPECT_FALSE(BarrelAt(back, kDropBarrelX + kDropDx, kDropBarrelY + kDropDy));
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kDropFrames));
