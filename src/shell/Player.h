@@ -189,6 +189,9 @@ public:
 private:
     bool CursorWorldPoint(int32_t* x, int32_t* y) const;
     bool ObjectInReach(int32_t object, bool telekinesis = true) const;
+    // Whether the object's position lies within the reach of the leader's
+    // position, as a lift asks.
+    bool ObjectNearLeader(int32_t object) const;
     // Object lifting, dropping and the right click's armed modes.
     void SetCarriedPickRect();
     bool LiftObjectUnderCursor();
