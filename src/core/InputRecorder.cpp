@@ -102,6 +102,7 @@ void CInputRecorder::RecordMouse(const TMouseState& mouse)
     record.word[3] = mouse.x;
     record.word[4] = mouse.y;
     record.word[5] = mouse.leftDown;
+    record.word[6] = mouse.movedWhileLeftDown;
     record.word[7] = mouse.leftClick;
     record.word[8] = mouse.rightClick;
     record.word[9] = mouse.leftHeld;
@@ -156,6 +157,7 @@ int CInputRecorder::PlayMouse(TMouseState* mouse)
     mouse->x = record->word[3];
     mouse->y = record->word[4];
     mouse->leftDown = record->word[5];
+    mouse->movedWhileLeftDown = record->word[6];
     mouse->leftClick = record->word[7];
     mouse->rightClick = record->word[8];
     mouse->leftHeld = record->word[9];

@@ -20,6 +20,9 @@ struct TMouseState {
     int32_t rightHeld = 0;
     int32_t leftDownX = 0; // where the left button last went down
     int32_t leftDownY = 0;
+    // The mouse moved while the left button was down: what turns a held
+    // button on a movable object into lifting it.
+    int32_t movedWhileLeftDown = 0;
 
     bool operator==(const TMouseState&) const = default;
 };

@@ -33,8 +33,15 @@ bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t ac
     int32_t ax = 0, ay = 0, az = 0;
     if (!object || !services.AgentPosition(actor, &ax, &ay, &az))
         return false;
-    ax -= windowX;
-    ay -= windowY;
+    const bool seen = services.IsPromoted(actor) && services.HasVisualizer(actor);
+    return CanReachObjectFrom(ax - windowX, ay - windowY, seen, object, reach, skipLineTest);
+}
+
+bool CObjectManager::CanReachObjectFrom(int32_t ax, int32_t ay, bool seen, const CObjectInstance* object,
+                                        int32_t reach, bool skipLineTest) const
+{
+    if (!object)
+        return false;
     const TLiveCube* cube = Cubes() && object->cube >= 0 ? &Cubes()->Cube(object->cube) : nullptr;
     if (!cube)
         return DistanceEstimate(object->x - ax, object->y - ay) <= reach;
@@ -48,7 +55,6 @@ bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t ac
         toX = x1;
         toY = y1;
     }
-    const bool seen = services.IsPromoted(actor) && services.HasVisualizer(actor);
     if (DistanceEstimate(toX - ax, toY - ay) > reach)
         return false;
     if (!skipLineTest && seen &&

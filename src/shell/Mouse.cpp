@@ -308,6 +308,7 @@ TMouseState CMouse::State() const
     state.rightHeld = m_rightHeld;
     state.leftDownX = m_leftPressPosition[0];
     state.leftDownY = m_leftPressPosition[1];
+    state.movedWhileLeftDown = m_movedWhileLeftDown;
     return state;
 }
 
@@ -320,6 +321,7 @@ void CMouse::ApplyState(const TMouseState& state)
     m_rightClick = state.rightClick;
     m_leftPressPosition[0] = state.leftDownX;
     m_leftPressPosition[1] = state.leftDownY;
+    m_movedWhileLeftDown = state.movedWhileLeftDown;
     ApplyHeld(state);
 }
 

@@ -23,7 +23,7 @@ enum : int32_t {
 };
 
 // One hit of the sprite sorter's pick: a world object (kind 1) or an agent
-// (kind 2); a larger depth lies more in front.
+// (kind 2); a larger depth lies more in front (the sorter's hit quality).
 struct TPlayerPickHit {
     int32_t index = -1;
     int32_t kind = 0;
@@ -189,6 +189,9 @@ public:
 private:
     bool CursorWorldPoint(int32_t* x, int32_t* y) const;
     bool ObjectInReach(int32_t object, bool telekinesis = true) const;
+    // Whether the object's position lies within the reach of the leader's
+    // position, as a lift asks.
+    bool ObjectNearLeader(int32_t object) const;
     // Object lifting, dropping and the right click's armed modes.
     void SetCarriedPickRect();
     bool LiftObjectUnderCursor();

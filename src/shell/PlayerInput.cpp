@@ -117,11 +117,31 @@ bool CPlayer::ObjectInReach(int32_t object, bool telekinesis) const
     const CAgent* leader = Leader();
     if (!instance || !leader)
         return false;
-    const int32_t x = instance->x + (g_World ? g_World->ViewOriginX() : 0);
-    const int32_t y = instance->y + (g_World ? g_World->ViewOriginY() : 0);
     // Armed telekinesis gives its own reach to the objects it may move.
     const int32_t far = telekinesis ? TelekinesisReachOf(object) : 0;
-    return OctagonalDistance(x - leader->TrueX(), y - leader->TrueY()) <= uint32_t(far > 0 ? far : kPlayerReach);
+    const int32_t reach = far > 0 ? far : kPlayerReach;
+    const int32_t originX = g_World ? g_World->ViewOriginX() : 0;
+    const int32_t originY = g_World ? g_World->ViewOriginY() : 0;
+    if (!g_ObjectManager)
+        return OctagonalDistance(instance->x + originX - leader->TrueX(), instance->y + originY - leader->TrueY()) <=
+               uint32_t(reach);
+    // Measured to the object's footprint: a tall picture's corner lies far
+    // above the foot that the leader stands by.
+    const auto* npc = dynamic_cast<const CNpc*>(leader);
+    const bool seen = leader->IsPromoted() && npc && npc->m_visualizer;
+    return g_ObjectManager->CanReachObjectFrom(leader->TrueX() - originX, leader->TrueY() - originY, seen, instance,
+                                               reach, false);
+}
+
+bool CPlayer::ObjectNearLeader(int32_t object) const
+{
+    const CObjectInstance* instance = PlayerInputObject(object);
+    const CAgent* leader = Leader();
+    if (!instance || !leader)
+        return false;
+    const int32_t x = instance->x + (g_World ? g_World->ViewOriginX() : 0);
+    const int32_t y = instance->y + (g_World ? g_World->ViewOriginY() : 0);
+    return OctagonalDistance(x - leader->TrueX(), y - leader->TrueY()) <= uint32_t(kPlayerReach);
 }
 
 void CPlayer::RemoveAgentHighlight()

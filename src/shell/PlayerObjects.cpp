@@ -299,7 +299,7 @@ bool CPlayer::LiftObjectUnderCursor()
     CMouse& mouse = *g_Mouse;
     CObjectInstance* object = PlayerObjectsInstance(m_objectUnderCursor);
     if (!object || !HasSemantic(object->semantics, kSemMove) || !mouse.m_movedWhileLeftDown ||
-        !ObjectInReach(m_objectUnderCursor, false))
+        !ObjectNearLeader(m_objectUnderCursor))
         return false;
     g_ObjectManager->ReadExternalInfo(object);
     const int32_t ox = PlayerObjectsOriginX(), oy = PlayerObjectsOriginY();

@@ -100,14 +100,17 @@ void PlayerSortSpritesStep()
 {
     if (g_SpriteSorter)
         g_SpriteSorter->sortspr();
-    // The pick of this frame is what the next input step looks under.
+    // The pick of this frame is what the next input step looks under. A
+    // hit's depth is its quality: a node whose own pixel lies under the
+    // cursor is in front of one that only has its rectangle (an agent's is
+    // grown by 16) there, whatever order the nodes were added in.
     if (g_Player && g_SpriteSorter) {
         g_Player->m_pickHits.clear();
         for (int32_t i = 0; i < g_SpriteSorter->m_hitCount; ++i) {
             const TPickHit& hit = g_SpriteSorter->m_hits[i];
             const int32_t kind = (hit.pickKind & kPickAgent) ? 2 : (hit.pickKind & kPickObject) ? 1 : 0;
             if (kind)
-                g_Player->m_pickHits.push_back({hit.pickId, kind, g_SpriteSorter->m_hitCount - i});
+                g_Player->m_pickHits.push_back({hit.pickId, kind, hit.quality});
         }
     }
 }

@@ -58,7 +58,7 @@ std::vector<int32_t> Checks(int count)
 
 TMouseState Mouse(int32_t seed)
 {
-    return {seed, seed + 1, seed % 2, 1, 0, seed % 3 == 0, 1, seed * 2, -seed};
+    return {seed, seed + 1, seed % 2, 1, 0, seed % 3 == 0, 1, seed * 2, -seed, seed % 2};
 }
 
 // The input of one game frame, per kind in the order it was recorded.
@@ -242,6 +242,32 @@ TEST_F(InputRecorderTest, ThreeRecordedFramesLayOutChecksInputsAndTheEnd)
     ASSERT_GE(bytes.size(), 104u);
     const std::vector<unsigned char> cursor(bytes.begin() + 52 + 12, bytes.begin() + 52 + 20);
     EXPECT_EQ(cursor, (std::vector<unsigned char>{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF}));
+}
+
+// A drag that lifts an object needs the move made while the button was down;
+// a record without it (word 6 is 0) gives a press that never moved.
+TEST_F(InputRecorderTest, AMoveWithTheLeftButtonDownRidesInWordSix)
+{
+    InitRandomTable();
+    {
+        CInputRecorder recorder("record.000", CInputRecorder::kRecording);
+        recorder.RecordMouse({30, 40, 1, 0, 0, 1, 0, 20, 25, 1});
+        recorder.RecordMouse({30, 40, 1, 0, 0, 1, 0, 20, 25, 0});
+        recorder.NextFrame();
+        recorder.Close();
+    }
+    const std::vector<Words> records = ReadRecords("record.000");
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[1], (Words{0, 1, 0, 30, 40, 1, 1, 0, 0, 1, 0, 20, 25}));
+    EXPECT_EQ(records[2][6], 0);
+
+    InitRandomTable();
+    CInputRecorder recorder("record.000", CInputRecorder::kPlayback);
+    TMouseState mouse;
+    ASSERT_EQ(recorder.PlayMouse(&mouse), 1);
+    EXPECT_TRUE(mouse == (TMouseState{30, 40, 1, 0, 0, 1, 0, 20, 25, 1}));
+    ASSERT_EQ(recorder.PlayMouse(&mouse), 1);
+    EXPECT_EQ(mouse.movedWhileLeftDown, 0);
 }
 
 TEST_F(InputRecorderTest, PlaybackGivesBackEveryFrameAndEndsWithTheRecording)

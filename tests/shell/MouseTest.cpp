@@ -247,4 +247,25 @@ TEST_F(MouseTest, RecordedAndReplayedHeldState)
     EXPECT_EQ(Mouse().m_leftDown, 0) << "and nothing else";
 }
 
+// A recorded drag replays as a drag: the mouse's state carries the move
+// made with the button down, and a replayed state without it is a press.
+TEST_F(MouseTest, ARecordedStateCarriesTheMoveMadeWithTheButtonDown)
+{
+    MoveTo(200, 150);
+    Button(WM_LBUTTONDOWN);
+    MoveTo(230, 160);
+    const TMouseState dragged = Mouse().State();
+    EXPECT_EQ(dragged.movedWhileLeftDown, 1);
+
+    delete g_Mouse;
+    g_Mouse = new CMouse(nullptr);
+    Mouse().ApplyState(dragged);
+    EXPECT_EQ(Mouse().m_movedWhileLeftDown, 1);
+    EXPECT_EQ(Mouse().m_leftDown, 1);
+    TMouseState pressed = dragged;
+    pressed.movedWhileLeftDown = 0;
+    Mouse().ApplyState(pressed);
+    EXPECT_EQ(Mouse().m_movedWhileLeftDown, 0);
+}
+
 } // namespace

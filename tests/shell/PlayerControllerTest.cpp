@@ -5,6 +5,9 @@
 #include "PlayerControllerFixture.h"
 
 #include "agents/MessageCodes.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteSorter.h"
 
 #include <string>
 #include <vector>
@@ -152,6 +155,70 @@ TEST_F(PlayerControllerTest, WithAltNoAgentIsUnderTheCursor)
         m_player.FindTargetUnderCursor();
         EXPECT_EQ(m_player.m_agentUnderCursor, c.expected) << c.hits.size() << " hits, spell " << c.armedSpell;
     }
+}
+
+// The sorter's pick read by the next input step: a node's own pixel under
+// the cursor lies in front of a node that only has its rectangle there (an
+// agent's grows by 16), whichever was added last. Agents are added after the
+// world's objects, so an object that lands beside an agent stays reachable.
+TEST_F(PlayerControllerTest, TheNodeWhosePixelIsUnderTheCursorIsTheTarget)
+{
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    CObjectInstance& object = AddObject(Hero().X + 10, Hero().Y, 13);
+    // 16 × 16 pictures whose right half is opaque.
+    std::vector<uint16_t> pixels(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x)
+            pixels[size_t(y * 16 + x)] = 0xFFFF;
+    TSprite* sprite = CreateSprite16(pixels.data(), 16, 16);
+    TImageRecord image{};
+    image.width = image.height = 16;
+    image.data = sprite;
+    image.flags = 1;
+    image.box[2] = image.box[3] = 16;
+    CSpriteSorter sorter;
+    g_SpriteSorter = &sorter;
+
+    struct Case {
+        const char* name;
+        int32_t objectX, agentX, cursorX;
+        bool fightMode;
+        int32_t object, agent; // expected under the cursor; 0 none, 1 the one
+    } cases[] = {
+        {"object pixel, agent's grown rectangle", 100, 124, 112, false, 1, 0},
+        {"agent pixel, object rectangle", 128, 124, 133, false, 0, 1},
+        {"both pixels: the object out of a fight", 124, 124, 133, false, 1, 0},
+        {"both pixels: the agent in a fight", 124, 124, 133, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fightMode)
+            Hero().StateFlags |= SF_FightMode;
+        else
+            Hero().StateFlags &= ~uint32_t(SF_FightMode);
+        CSortSprite objectNode, agentNode;
+        const auto place = [&](CSortSprite& node, int32_t x, int32_t id, int32_t kind) {
+            node.m_image = &image;
+            node.m_x = x;
+            node.m_y = 100;
+            node.m_pickId = int16_t(id);
+            node.m_pickKind = int16_t(kind);
+            node.m_sortFlags = kSortOwnBox;
+            sorter.Add(&node);
+        };
+        place(objectNode, c.objectX, object.index, kPickObject);
+        place(agentNode, c.agentX, other.Index, kPickAgent);
+        sorter.m_pickRect[0] = c.cursorX;
+        sorter.m_pickRect[1] = c.cursorX + 1;
+        sorter.m_pickRect[2] = 105;
+        sorter.m_pickRect[3] = 106;
+        PlayerSortSpritesStep();
+        m_player.FindTargetUnderCursor();
+        EXPECT_EQ(m_player.m_objectUnderCursor, c.object ? object.index : -1);
+        EXPECT_EQ(m_player.m_agentUnderCursor, c.agent ? other.Index : -1);
+    }
+    g_SpriteSorter = nullptr;
+    FreeSprite(&sprite);
 }
 
 TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTrapCtrlAndGround)

@@ -199,6 +199,9 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         {"movable without the carry flag", kSemMove, false, true, false, true, true, false, 20, kVoice},
         {"anything with use-on", -1, false, false, true, true, true, false, 20, kUse},
         {"usable out of reach", kSemWithUse, false, false, false, true, true, false, 200, kWalk},
+        // The reach ends at the object's footprint, not at its corner.
+        {"usable, its corner far and its footprint near", kSemWithUse, false, false, false, true, true, false, -70,
+         kUse},
         {"out of reach while held", kSemWithUse, false, false, false, true, true, true, 200, kNothing},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "core/StateFile.h"
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMGui.h"
+#include "platform/win32/Win32Files.h"
 #include "menus/UserNotes.h"
 #include "platform/win32/Win32Files.h"
 #include "plates/ControlPlate.h"

@@ -14,6 +14,7 @@
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -75,6 +76,13 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         }
         animations->ReleaseAnimationImages(animations->GetAnimation(walk, 0), 0);
         animations->ReleaseAnimation(walk, 0, 0);
+        // The door swings open over its pictures in object animation list 1.
+        const int32_t swing = animations->RequestAnimation(0, 1, 1);
+        ASSERT_EQ(animations->GetAnimation(swing, 1)->frameCount, kSampleDoorFrames);
+        for (int f = 0; f < kSampleDoorFrames; ++f)
+            EXPECT_EQ(Pixels(animations->GetFrame(swing, f, 1)->Sprite()), Pixels(DrawSampleDoor(f))) << f;
+        animations->ReleaseAnimationImages(animations->GetAnimation(swing, 1), 1);
+        animations->ReleaseAnimation(swing, 1, 0);
 
         for (int kind = 0; kind < kSampleTileCount; ++kind) {
             const int32_t slot = images->RequestImage(kind, 2);
@@ -162,13 +170,19 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     std::unique_ptr<CAnimationManager> animations(MakeGameAnimationManager(images.get()));
     std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
     auto objects = std::make_unique<CObjectManager>(kParentsFile, images.get(), cubes.get(), animations.get());
-    ASSERT_EQ(objects->ParentCount(), kSampleObjectCount);
+    ASSERT_EQ(objects->ParentCount(), kSampleObjectPictures);
     EXPECT_EQ(std::string(objects->Parent(0).name), "Tree");
     EXPECT_EQ(std::string(objects->Parent(2).name), "Chest");
     EXPECT_TRUE(HasSemantic(objects->Parent(1).defaults, kSemMove));
     EXPECT_TRUE(HasSemantic(objects->Parent(2).defaults, kSemClosed));
     // The tree stands on a box at its foot.
-    EXPECT_EQ(cubes->ListSize(0), kSampleObjectCount);
+    EXPECT_EQ(cubes->ListSize(0), kSampleObjectPictures);
+    // The door: closed, with the key value and its animation.
+    const CParentObject& door = objects->Parent(kSampleDoorType);
+    EXPECT_EQ(std::string(door.name), "Door");
+    EXPECT_EQ(GetObjectSemantic(door.defaults, kSemDoor), kSampleDoorKey);
+    EXPECT_TRUE(HasSemantic(door.defaults, kSemClosed));
+    EXPECT_EQ(door.animation, 0);
     EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames);
     EXPECT_GT(cubes->ListCube(0, 0)->extent, 0);
     EXPECT_EQ(objects->Parent(0).anchorX, 37);
@@ -305,10 +319,13 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
         EXPECT_EQ(record.parent, instance->parent);
         EXPECT_NE(instance->imageBlock, -1);
         lifted += instance->height == kSamplePlateauHeight;
-        // Each blocks the cell at the corner of its box.
+        // Each blocks the cell at the corner of its box; the closed door
+        // marks it as a closed door instead.
         const TCubeRecord* box = cubes->ListCube(0, instance->parent);
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(cells->Cell(CellIndexAt(record.x + box->offsetX, record.y + box->offsetY)).flags & kCellBlocked)
+        const uint16_t flags = cells->Cell(CellIndexAt(record.x + box->offsetX, record.y + box->offsetY)).flags;
+        EXPECT_EQ(flags & (kCellBlocked | kCellClosedDoor),
+                  instance->parent == kSampleDoorType ? kCellClosedDoor : kCellBlocked)
             << i;
     }
     EXPECT_EQ(lifted, 1) << "the chest stands on the plateau";

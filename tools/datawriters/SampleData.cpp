@@ -10,12 +10,12 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleHeroes.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
-#include "tools/datawriters/SampleLoot.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -80,6 +80,8 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     case 0:
         for (int kind = 0; kind < kSampleObjectCount && ok; ++kind)
             ok = AddPicture(writer, DrawSampleObject(kind));
+        for (int frame = 0; frame < kSampleDoorFrames && ok; ++frame)
+            ok = AddPicture(writer, DrawSampleDoor(frame));
         break;
     case 1:
         for (int frame = 0; frame < kSampleFigureFrames && ok; ++frame) {
@@ -128,6 +130,8 @@ bool WriteAnimationList(const char* folder, int list)
         for (int frame = 1; frame < kSampleFigureFrames; ++frame)
             walk.push_back(MakeAnimationFrame(frame, 32, 64, -16, -62, -16));
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
+    } else if (list == 1 && ok) {
+        ok = AddSampleDoorAnimation(writer);
     } else if (list == kSampleCursorList && ok) {
         // The mouse's animations 0 to 4 of the list: every state the same arrow.
         std::vector<TAnimationFrame> arrow;
@@ -152,6 +156,7 @@ bool WriteCubeLists(const char* folder)
         if (list == 0) {
             cubes = {MakeCubeRecord(20, 95, 24, 24, 90), MakeCubeRecord(4, 38, 24, 16, 36),
                      MakeCubeRecord(2, 27, 36, 16, 24), MakeCubeRecord(0, 63, 64, 8, 60)};
+            cubes.insert(cubes.end(), kSampleDoorFrames, SampleDoorCube());
         } else if (list == 1) {
             cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
         }
@@ -161,7 +166,8 @@ bool WriteCubeLists(const char* folder)
     return ok;
 }
 
-// One type per object picture: a tree, a barrel that can be moved, a closed chest, a wall.
+// One type per object picture: a tree, a barrel that can be moved, a closed chest, a wall;
+// then the door.
 bool WriteObjectTypes(const char* folder)
 {
     std::vector<CParentObject> types;
@@ -178,6 +184,8 @@ bool WriteObjectTypes(const char* folder)
     std::snprintf(types[3].name, sizeof types[3].name, "Wall");
     // The house's walls show while the roof is faded out.
     SetObjectSemantic(types[3].defaults, kSemInside, 0);
+    for (const CParentObject& type : SampleDoorTypes())
+        types.push_back(type);
     const std::string name = Join(folder, kParentsFile);
     FILE* file = GameFopen(name.c_str(), "wb");
     bool ok = file && WriteParentRecords(file, types.data(), types.size());
@@ -298,8 +306,6 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder) &&
          WriteSampleMap(folder);
     ok = ok && WriteSampleUseRules(folder);
-    // A rat to kill for its loot.
-    ok = ok && WriteSampleLoot(folder);
     // The merge folder of the map merger's tool modes.
     ok = ok && WriteSampleMergeFolder(folder);
     ok = ok && WriteSampleTraps(folder);

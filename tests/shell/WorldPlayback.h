@@ -1,0 +1,209 @@
+// Whole-program playbacks on the sample tree: a recorded input written frame
+// by frame (the mouse of each frame and a few keys), the real program run
+// headless over it, and what it saved read back: the hero's agent record and
+// statistics, the objects' external records, the shown frames' hashes.
+#pragma once
+
+#include "FrameHashes.h"
+#include "agents/Agent.h"
+#include "agents/AgentRecord.h"
+#include "agents/AgentSave.h"
+#include "core/InputRecorder.h"
+#include "core/RandomTable.h"
+#include "core/SaveStream.h"
+#include "graphics/GoldenPng.h"
+#include "rules/Statistics.h"
+#include "shell/SaveManager.h"
+#include "shell/ShellTestSupport.h"
+#include "support/ProgramRun.h"
+#include "support/TestSupport.h"
+#include "world/ExternalObjectInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace playback {
+
+constexpr int kCtrl = 1;
+constexpr int kF5 = 0x74;
+constexpr int kEnter = 13;
+// The screen is 800 × 600 and the view is centred on the hero: a point at
+// the centre plus (dx, dy) aims at the hero's point plus (dx, dy).
+constexpr int32_t kCentreX = 400;
+constexpr int32_t kCentreY = 300;
+
+struct TPlaybackKey {
+    int frame;
+    int key;
+    int modifiers;
+};
+
+// Ctrl+F5 in `frame` opens the save window; the name is typed a few frames
+// later (one character a frame) and Enter saves.
+inline void AddSaveKeys(std::vector<TPlaybackKey>& keys, int frame, const char* name)
+{
+    keys.push_back({frame, kF5, kCtrl});
+    int at = frame + 4;
+    for (const char* c = name; *c; ++c)
+        keys.push_back({at++, *c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c, 0});
+    keys.push_back({at, kEnter, 0});
+}
+
+// The mouse resting at a point, without buttons.
+inline TMouseState RestingAt(int32_t x, int32_t y)
+{
+    TMouseState mouse;
+    mouse.x = x;
+    mouse.y = y;
+    return mouse;
+}
+
+// A left click at a point (pressed and let go within the frame).
+inline TMouseState ClickAt(int32_t x, int32_t y)
+{
+    TMouseState mouse = RestingAt(x, y);
+    mouse.leftClick = 1;
+    mouse.leftDownX = x;
+    mouse.leftDownY = y;
+    return mouse;
+}
+
+// The left button held since it went down at (pressX, pressY), the mouse
+// moved since, now at (x, y).
+inline TMouseState DraggedTo(int32_t pressX, int32_t pressY, int32_t x, int32_t y)
+{
+    TMouseState mouse = RestingAt(x, y);
+    mouse.leftDown = 1;
+    mouse.leftHeld = 1;
+    mouse.movedWhileLeftDown = 1;
+    mouse.leftDownX = pressX;
+    mouse.leftDownY = pressY;
+    return mouse;
+}
+
+// The left button let go at (x, y) after a drag from (pressX, pressY).
+inline TMouseState ReleasedAt(int32_t pressX, int32_t pressY, int32_t x, int32_t y)
+{
+    TMouseState mouse = RestingAt(x, y);
+    mouse.leftClick = 1;
+    mouse.leftDownX = pressX;
+    mouse.leftDownY = pressY;
+    return mouse;
+}
+
+// `frames` frames of input: the mouse of each frame, and the keys.
+inline void WritePlayback(const char* path, int frames, const std::function<TMouseState(int)>& mouseOf,
+                          const std::vector<TPlaybackKey>& keys)
+{
+    InitRandomTable();
+    CInputRecorder recorder(path, CInputRecorder::kRecording);
+    for (int frame = 0; frame < frames; ++frame) {
+        recorder.RecordMouse(mouseOf(frame));
+        for (const TPlaybackKey& key : keys)
+            if (key.frame == frame)
+                recorder.RecordKey(key.key, key.modifiers);
+        recorder.NextFrame();
+    }
+    recorder.Close();
+}
+
+// The program on the tree of the working folder, playing the recording;
+// `configuration` adds lines to the run's configuration. The frames are
+// written into "frames".
+inline ProgramResult RunPlayback(const std::string& tempFolder, const char* recording,
+                                 const std::string& configuration = "")
+{
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file " +
+                                std::string(recording) + "\n" + configuration);
+    std::filesystem::create_directories("frames");
+    const std::string frames = (std::filesystem::current_path() / "frames").string();
+    return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, tempFolder, frames.c_str());
+}
+
+// Where the first agent of the save's agent block starts: its kind word,
+// then its record, then its statistics. 0 when the block is not there.
+inline size_t FirstSavedAgent(const Bytes& data)
+{
+    const char* tag = SaveBlockTag(kBlockAgents);
+    const size_t tagLength = std::strlen(tag) + 1;
+    Bytes marker(4 + tagLength);
+    marker[0] = uint8_t(tagLength);
+    std::memcpy(marker.data() + 4, tag, tagLength);
+    const auto at = std::search(data.begin(), data.end(), marker.begin(), marker.end());
+    if (at == data.end())
+        return 0;
+    // The boost counter and the two counts, then the agent's tag.
+    return size_t(at - data.begin()) + marker.size() + 3 * 4 + 4 + std::strlen(kSavedAgentTag) + 1;
+}
+
+// The hero (agent 0) as the save holds it, with its statistics.
+struct TSavedHero {
+    CPartyMember agent;
+    CCharacterStatistics statistics;
+};
+
+inline bool ReadSavedHero(const std::string& path, TSavedHero& hero)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const size_t at = FirstSavedAgent(data);
+    const size_t recordBytes = size_t(kPartyRecordBytes);
+    if (at == 0 || at + 4 + recordBytes > data.size() || Int32At(data, at) != kSavedPartyMember)
+        return false;
+    hero.agent.ReadRecord(&data[at + 4]);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fseek(file, long(at + 4 + recordBytes), SEEK_SET);
+    TSaveStream stream;
+    stream.SetFile(file);
+    hero.statistics.Load(stream);
+    std::fclose(file);
+    return true;
+}
+
+// The objects' external records of a saved map ("objects.x{map}").
+inline std::vector<ExternalObjectInfo> ReadSavedObjects(const std::string& path)
+{
+    const Bytes data = ReadBinaryFile(path);
+    std::vector<ExternalObjectInfo> records;
+    for (size_t at = 0; at + kExternalRecordSize <= data.size(); at += kExternalRecordSize)
+        records.push_back(ReadExternalRecordBytes(&data[at]));
+    return records;
+}
+
+// The used records of one object type.
+inline std::vector<ExternalObjectInfo> RecordsOfType(const std::vector<ExternalObjectInfo>& records, int32_t type)
+{
+    std::vector<ExternalObjectInfo> found;
+    for (const ExternalObjectInfo& record : records)
+        if (!IsFreeRecord(record) && record.parent == type)
+            found.push_back(record);
+    return found;
+}
+
+// The frames' hashes against the golden list of that name; the first frame
+// that differs fails.
+inline void ExpectGoldenFrames(const FrameHashList& made, const char* goldenFile)
+{
+    std::ostringstream text;
+    for (const auto& [name, hash] : made)
+        text << name << ' ' << hash << '\n';
+    WriteTextFile(goldenFile, text.str());
+    const FrameHashList golden = ReadFrameHashes(GoldenPath(goldenFile, goldenFile));
+    ASSERT_FALSE(golden.empty()) << "no golden hashes; run with KEL_UPDATE_GOLDEN=1 to write them";
+    for (size_t i = 0; i < std::min(made.size(), golden.size()); ++i)
+        ASSERT_EQ(made[i], golden[i]) << "the first frame that differs";
+    EXPECT_EQ(made.size(), golden.size());
+}
+
+} // namespace playback
