@@ -34,6 +34,10 @@
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
     {"world passes", "showEditorMessage", "editor"},
+    // The agents' hooks whose owners are not built.
+    {"message executors", "castQuickSpell", "spell engine"},
+    {"party movement", "portal", "spell engine"},
+    {"party movement", "endSpellsOnTarget", "spell engine"},
     // Owners built, not wired yet.
     {"world passes", "saveStoryObjects", "wiring"},
     {"world passes", "saveObjectNames", "wiring"},

@@ -61,7 +61,6 @@ protected:
     {
         g_ObjectManager = nullptr;
         g_MessageHandlers = {};
-        g_MessageDirectPaths = {};
         g_QuickSlotHooks = {};
         g_AgentItemHooks = {};
         g_MessageManager = nullptr;
