@@ -18,18 +18,82 @@ function(kel_write_layers path)
   file(WRITE ${path} "${text}\n")
 endfunction()
 
-# One test program per tests/ folder, each test registered with CTest.
+# One test program per tests/ folder. CTest runs the program, not each case:
+# in SHARDS processes (GoogleTest's sharding, default 1), so a case pays no
+# program start of its own. Every case of a file matching a pattern of ALONE
+# (the whole-program runs, which take long) gets a CTest entry of its own, so
+# those run side by side rather than one after another in a shard; the shards
+# run every other case. COST orders the entries for CTest: long first.
 function(kel_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kel_testsupport ${ARG_DEPS})
-  # GoogleTest's header is the largest part of every test file's compile.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  kel_test_options(${name})
+  # GoogleTest's header is the largest part of every test file's parse:
+  # every test program uses the one precompiled header, made once.
+  target_precompile_headers(${name} REUSE_FROM kel_test_pch)
+  kel_add_test_entries(${name} ${ARGN})
+endfunction()
+
+# The compile options of the test programs, which share one precompiled
+# header and so must be compiled alike.
+function(kel_test_options name)
   # GCC 12 at -O3 reports false out-of-bounds and overlapping copies inside std::string
   # once the precompiled header is used.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict>)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Code generation is most of a test file's compile: the sanitizer (Debug)
+  # build compiles the tests unoptimised, the libraries they test at -O1; the
+  # optimised build compiles the libraries at -O3 and the tests' own code at
+  # -O1.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O1>)
+endfunction()
+
+# The CTest entries of a test program (see kel_test_folder).
+function(kel_add_test_entries name)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;ALONE" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
+  endif()
+  # A filter that matches no case fails the entry instead of passing empty.
+  set(none "Running 0 tests")
+  set(alone "")
+  foreach(pattern ${ARG_ALONE})
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    foreach(file ${files})
+      # A case added to the file re-runs CMake, so it gets its entry too.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+      file(STRINGS ${file} lines REGEX "^TEST(_F)?\\(")
+      foreach(line ${lines})
+        if(NOT line MATCHES "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\)")
+          message(FATAL_ERROR "${file}: cannot read the case of \"${line}\"")
+        endif()
+        set(case ${CMAKE_MATCH_2}.${CMAKE_MATCH_3})
+        add_test(NAME ${name}.${case} COMMAND ${name} --gtest_filter=${case})
+        set_tests_properties(${name}.${case} PROPERTIES TIMEOUT 300 COST 100 FAIL_REGULAR_EXPRESSION "${none}")
+        list(APPEND alone ${case})
+      endforeach()
+    endforeach()
+  endforeach()
+  set(rest "")
+  if(alone)
+    list(JOIN alone ":" rest)
+    set(rest --gtest_filter=-${rest})
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    if(ARG_SHARDS EQUAL 1)
+      set(entry ${name})
+    else()
+      set(entry ${name}/${index})
+    endif()
+    add_test(NAME ${entry} COMMAND ${name} ${rest})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT 600 COST ${ARG_COST} FAIL_REGULAR_EXPRESSION "${none}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

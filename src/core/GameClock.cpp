@@ -6,12 +6,12 @@
 #include "core/ShellState.h"
 
 CGameClock* g_GameClock = nullptr;
+TGameClockHooks g_GameClockHooks;
 
 namespace {
 
 ClockTimeSource g_now = timeGetTime;
 ClockWait g_wait = Sleep;
-ClockMotionCheck g_motion = nullptr;
 
 // The time of played-back input, and the offset that keeps the timer
 // running on from it once the playback ends.
@@ -65,7 +65,7 @@ void StepPlaybackClock(bool playing)
 
 void SetClockMotionCheck(ClockMotionCheck check)
 {
-    g_motion = check;
+    g_GameClockHooks.partyMoves = check;
 }
 
 CGameClock::CGameClock()
@@ -99,7 +99,7 @@ void CGameClock::Advance()
         m_record.gameTicks += elapsed / period;
         return;
     }
-    if (!g_motion || !g_motion())
+    if (!g_GameClockHooks.cameraMoves() && !g_GameClockHooks.partyMoves())
         return;
     // Something moves: this frame waits for the rest of the period, asleep.
     while (elapsed < period) {

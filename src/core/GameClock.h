@@ -1,6 +1,7 @@
 // Game time in ticks of the tick period, and the frame-driven animation tick.
 #pragma once
 
+#include "core/Hook.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
@@ -66,7 +67,14 @@ DWORD ClockNow();
 void StepPlaybackClock(bool playing);
 
 // Whether something moves that makes every game frame carry a tick: a
-// scripted camera, a leader other than the one followed, a walking leader.
-// Those subsystems install it; null: nothing moves.
+// scripted camera; a leader other than the one followed, or a walking
+// leader. Empty: nothing moves.
+struct TGameClockHooks {
+    static constexpr char kHookTable[] = "game clock";
+    KEL_HOOK(cameraMoves, bool());
+    KEL_HOOK(partyMoves, bool());
+};
+extern TGameClockHooks g_GameClockHooks;
 using ClockMotionCheck = bool (*)();
+// Sets the party's check.
 void SetClockMotionCheck(ClockMotionCheck check);

@@ -15,6 +15,7 @@
 #include <memory>
 
 CBMGui* g_BMGui = nullptr;
+TLayoutReaderHooks g_LayoutReaderHooks;
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr int kFirstDrawDepth = -99999999;
 constexpr int kFontRecordGrowth = 4;
 constexpr int kTooltipOffset = 20;
 constexpr int kSurfaceTooltipOffset = 16;
-
-LayoutObjectLoader g_layoutLoader = nullptr;
 
 template <class T>
 void GrowByOne(std::vector<T>& values)
@@ -35,12 +34,12 @@ void GrowByOne(std::vector<T>& values)
 
 void SetLayoutObjectLoader(LayoutObjectLoader loader)
 {
-    g_layoutLoader = loader;
+    g_LayoutReaderHooks.loadObject = loader;
 }
 
 CBMControl* LoadBmgObject(const char* file)
 {
-    return g_layoutLoader ? g_layoutLoader(file, nullptr, 0) : nullptr;
+    return g_LayoutReaderHooks.loadObject(file, nullptr, 0);
 }
 
 void CBMTooltip::SetText(const char* text)
@@ -345,5 +344,5 @@ void CBMGui::WriteFontLogs()
 void CBMGui::LoadRoot(const char* file)
 {
     delete m_root;
-    m_root = g_layoutLoader ? g_layoutLoader(file, nullptr, 0) : nullptr;
+    m_root = g_LayoutReaderHooks.loadObject(file, nullptr, 0);
 }

@@ -5,6 +5,7 @@
 // control reads, and an optional root control.
 #pragma once
 
+#include "core/Hook.h"
 #include "gui/BMControl.h"
 
 #include <cstdint>
@@ -43,7 +44,12 @@ private:
 constexpr int32_t kTooltipStyle[3] = {76, 127, 229};
 
 // The layout reader's loader of a named object of a layout file (null name:
-// the first object; type 0: any). Installed by the layout reader.
+// the first object; type 0: any), installed by the wiring.
+struct TLayoutReaderHooks {
+    static constexpr char kHookTable[] = "layout reader";
+    KEL_HOOK(loadObject, CBMControl*(const char* file, const char* name, int type));
+};
+extern TLayoutReaderHooks g_LayoutReaderHooks;
 using LayoutObjectLoader = CBMControl* (*)(const char* file, const char* name, int type);
 void SetLayoutObjectLoader(LayoutObjectLoader loader);
 // The first object of a layout file; null without a layout reader.

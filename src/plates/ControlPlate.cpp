@@ -57,6 +57,11 @@ int CControlPlate::MouseUp(int button, int, int x, int y)
     return m_content && m_content->MouseUp(button, x, y) != -1 ? 1 : 0;
 }
 
+int CControlPlate::MouseWheel(int step)
+{
+    return m_content && m_content->MouseWheel(step) != -1 ? 1 : 0;
+}
+
 int CControlPlate::KeyDown(int virtualKey, int modifiers)
 {
     return m_content && m_content->HotkeyTest(virtualKey, modifiers) != -1 ? 1 : 0;

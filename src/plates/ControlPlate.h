@@ -22,6 +22,7 @@ public:
     int MouseMove(int x, int y) override;
     int MouseDown(int button, int x, int y) override;
     int MouseUp(int button, int held, int x, int y) override;
+    int MouseWheel(int step) override;
     // Keys go down as hotkey tests, characters as characters and keys up as
     // key-binding input.
     int KeyDown(int virtualKey, int modifiers) override;

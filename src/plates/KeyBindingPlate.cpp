@@ -176,6 +176,13 @@ int CKeyBindingPlate::MouseMove(int x, int y)
     return m_layout ? m_layout->MouseMove(x, y) : -1;
 }
 
+int CKeyBindingPlate::MouseWheel(int direction)
+{
+    if (Running(m_capture.get()))
+        return -1;
+    return m_layout ? m_layout->MouseWheel(direction) : -1;
+}
+
 int CKeyBindingPlate::HotkeyTest(int virtualKey, int modifiers)
 {
     if (Running(m_capture.get()))

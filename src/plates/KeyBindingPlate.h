@@ -27,6 +27,7 @@ public:
     int MouseDown(int button, int x, int y) override;
     int MouseUp(int button, int x, int y) override;
     int MouseMove(int x, int y) override;
+    int MouseWheel(int direction) override;
     int HotkeyTest(int virtualKey, int modifiers) override;
     int KeyChar(int character, int second) override;
     int KeyBindingInput(int virtualKey, int modifiers) override;

@@ -222,6 +222,11 @@ int CPlateManager::MouseUp(int button, int x, int y)
     return GiveToPlateAt(x, y, [button](CPlate* plate, int px, int py) { plate->MouseUp(button, 0, px, py); });
 }
 
+int CPlateManager::MouseWheel(int step)
+{
+    return OfferToFrontPlates([&](CPlate* plate) { return plate->MouseWheel(step); });
+}
+
 int CPlateManager::KeyDown(int virtualKey, int modifiers)
 {
     return OfferToFrontPlates([&](CPlate* plate) { return plate->KeyDown(virtualKey, modifiers); });

@@ -1,8 +1,8 @@
 // The plate manager: fifteen stacked layers of plates (0 at the bottom),
 // each with its front plate in entry 0. It owns the plates it is given,
 // places them, updates and draws them and deletes those whose close flag is
-// set. Keys go to the front plates, the mouse to the plate under it; the
-// wheel is not routed yet.
+// set. Keys and the wheel go to the front plates, the mouse to the plate
+// under it.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +54,8 @@ public:
     int KeyDown(int virtualKey, int modifiers);
     int KeyUp(int virtualKey, int modifiers);
     int Char(int character);
+    // The wheel (+1 forward, -1 back), offered as keys are.
+    int MouseWheel(int step);
     // The mouse, screen coordinates: to the plate under the pointer, the
     // top layer first (non-zero when one lies under it).
     int MouseMove(int x, int y);

@@ -5,7 +5,6 @@
 #include "gui/BMGui.h"
 #include "shell/LoadingScreen.h"
 #include "shell/ProgramEntry.h"
-#include "shell/WindowProc.h"
 
 const char* const kBitmapFontFiles[kBitmapFontCount] = {
     "fonts\\fontn1.fnt",
@@ -140,12 +139,6 @@ void MakeGui()
 {
     delete g_BMGui;
     g_BMGui = new CBMGui(0);
-    // The window procedure reads and sets the manager's hotkey capture.
-    g_WindowProcLinks.hotkeyCapture = [] { return g_BMGui && g_BMGui->m_hotkeyCapture != 0; };
-    g_WindowProcLinks.setHotkeyCapture = [](bool capture) {
-        if (g_BMGui)
-            g_BMGui->m_hotkeyCapture = capture ? 1 : 0;
-    };
 }
 
 void PrintLoadingText(int x, int y, const char* text)

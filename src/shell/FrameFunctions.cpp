@@ -7,8 +7,10 @@
 #include "core/Profiler.h"
 #include "core/Translator.h"
 #include "agents/AgentManager.h"
+#include "core/TimeOfDay.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
+#include "graphics/FloorRenderer.h"
 #include "graphics/ImageManager.h"
 #include "graphics/PreparedString.h"
 #include "graphics/ScreenFade.h"
@@ -39,6 +41,7 @@
 #include <cstring>
 
 TFrameLinks g_FrameLinks;
+CPauser* g_PauseScreen = nullptr;
 
 namespace {
 
@@ -51,9 +54,9 @@ constexpr int kImageListFlushed = 13;
 
 FrameStepObserver g_observer = nullptr;
 
-bool Asks(bool (*link)())
+bool PlayerInputLocked()
 {
-    return link && link();
+    return g_Player && g_Player->m_inputLock != kPlayerInputFree;
 }
 
 // ---- The game frame's steps
@@ -163,7 +166,8 @@ void GuiAndCursor()
     if (g_BMGui)
         g_BMGui->Draw(g_VorskedRenderer);
     g_TextBoxList.DrawAll();
-    if (g_Mouse && !Asks(g_FrameLinks.playerInputLocked))
+    g_FrameGrabber.Grab(FrameGrabberTick());
+    if (g_Mouse && !PlayerInputLocked())
         g_Mouse->Draw();
 }
 
@@ -184,11 +188,33 @@ void Render()
         g_Profiler->EndSample(kProfileRender);
 }
 
+// While the clock stands the frame just drawn freezes into the pause
+// screen, which dims it a step further every frame. The save window's pause
+// makes none: the player must see the name typed into it.
+void PauseScreen()
+{
+    const bool paused = g_GameClock && g_GameClock->IsPaused() && !SaveWindowPausedClock();
+    if (!paused) {
+        delete g_PauseScreen;
+        g_PauseScreen = nullptr;
+        return;
+    }
+    VorskedSurface* surface = g_VorskedSurface;
+    surface->Lock();
+    if (uint16_t* pixels = surface->Pixels()) {
+        if (!g_PauseScreen)
+            g_PauseScreen = new CPauser(pixels, surface->Width(), surface->Height(),
+                                        surface->Pitch() / 2 - surface->Width());
+        g_PauseScreen->Tick(pixels);
+    }
+    surface->Unlock();
+}
+
 void GraphicItems()
 {
     g_DrawCommandList.DrawAll();
     if (g_FadeBlack.Running())
-        g_FadeBlack.Step(0, 0);
+        g_FadeBlack.Step(g_Player ? g_Player->ViewX() : 0, g_Player ? g_Player->ViewY() : 0);
     ReleaseFrameImages();
 }
 
@@ -198,12 +224,15 @@ void CleanMemoryLists()
         g_AnimationManager->FlushList(kAnimationListFlushed);
     if (g_ImageManager && kImageListFlushed < g_ImageManager->ListCount())
         g_ImageManager->FlushList(kImageListFlushed);
+    g_FrameGrabber.Tick(FrameGrabberTick());
 }
 
+// The pause screen is shown too: its dimmed picture lies in the surface,
+// which reaches the display only through ShowSurface.
 void EndGameFrame()
 {
-    const bool automapOpen = Asks(g_FrameLinks.automapOpen) || (g_AutomapView && g_AutomapView->IsOpen());
-    if (!Asks(g_FrameLinks.pauseScreenExists) && !Asks(g_FrameLinks.diaryOpen) && !automapOpen)
+    const bool automapOpen = g_AutomapView && g_AutomapView->IsOpen();
+    if (!g_FrameLinks.diaryOpen() && !automapOpen)
         g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
 }
@@ -245,7 +274,8 @@ TFrameStep g_gameSteps[] = {
     {"Magic effects", "Prerendering magic effects", nullptr, "spell visuals"},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},
     {"Render", nullptr, Render, nullptr},
-    {"Post-render effects", "Postrender particles", nullptr, "spell visuals"},
+    // The particles and spell visuals wait for the spell visuals.
+    {"Post-render effects", "Postrender particles", PauseScreen, "spell visuals"},
     {"Graphic items", "Drawing graphic items", GraphicItems, nullptr},
     {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
     {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},
@@ -331,20 +361,21 @@ void RenderGameFrame()
     }
 }
 
+int32_t FrameGrabberTick()
+{
+    return g_TimeOfDay ? g_TimeOfDay->m_pulseCount : 0;
+}
+
 void ClearFloorLayer()
 {
     g_VorskedRenderer->SetViewPosition(0, 0);
-    if (!g_FrameLinks.beginFloorRow || !g_FrameLinks.drawFloorTile)
+    CFloorRenderer* floor = g_Player ? g_Player->Floor() : nullptr;
+    if (!floor)
         return;
-    for (int y = 0; y < g_ScreenHeight; y += kFloorCell) {
-        for (int x = 0; x < g_ScreenWidth; x += kFloorCell) {
-            g_FrameLinks.beginFloorRow(0);
-            g_FrameLinks.drawFloorTile(x, y, -9999);
-        }
-        g_FrameLinks.beginFloorRow(0);
-    }
-    for (int x = 0; x < g_ScreenWidth + kFloorCell; x += kFloorCell)
-        g_FrameLinks.beginFloorRow(0);
+    floor->BeginFloor(0, 0);
+    for (int y = 0; y < g_ScreenHeight; y += kFloorCell)
+        for (int x = 0; x < g_ScreenWidth; x += kFloorCell)
+            floor->DrawTile(x, y, nullptr, nullptr, nullptr, 1, 0, 0, 0, kEmptyFloorTile);
 }
 
 void RenderMenuFrame()

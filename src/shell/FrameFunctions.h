@@ -3,6 +3,9 @@
 // frame is a table of named steps in a fixed order, each naming what it runs.
 #pragma once
 
+#include "core/Hook.h"
+
+#include <cstdint>
 #include <span>
 
 // One step of a frame; `trace` is its "Strong debug:%s" name, if any. A step
@@ -20,18 +23,19 @@ std::span<TFrameStep> GameFrameSteps();
 // By name; a name no step has is a fatal error.
 TFrameStep* FindGameFrameStep(const char* name);
 
-// What the frames ask of screens and controllers not built here, which their
-// subsystems install. Null: the answer is no (nothing open, nothing locked).
+// What the frames ask of screens not built yet. Empty: the answer is no.
 struct TFrameLinks {
-    bool (*playerInputLocked)() = nullptr;
-    bool (*pauseScreenExists)() = nullptr;
-    bool (*diaryOpen)() = nullptr;
-    bool (*automapOpen)() = nullptr;
-    // The renderer's floor layer, which comes with the world view.
-    void (*beginFloorRow)(int row) = nullptr;
-    void (*drawFloorTile)(int x, int y, int depth) = nullptr;
+    static constexpr char kHookTable[] = "frames";
+    KEL_HOOK(diaryOpen, bool());
 };
 extern TFrameLinks g_FrameLinks;
+
+class CPauser;
+// The pause screen: made from the drawn frame while the game clock is
+// paused, freed when it runs again.
+extern CPauser* g_PauseScreen;
+// The time-of-day tick that times the frame grabber's periods.
+int32_t FrameGrabberTick();
 
 // Called with every step's name before it runs (tests; tracing).
 using FrameStepObserver = void (*)(const char* name);
@@ -46,5 +50,6 @@ void RenderMenuFrame();
 // The end of the frame's input: the pending key and the mouse's clicks.
 void ClearFrameInput();
 
-// The floor layer of the menu frames cleared row by row of 64-pixel cells.
+// The floor layer of the menu frames: the player view's floor renderer drops
+// the last world floor and gets an empty tile for every 64-pixel cell.
 void ClearFloorLayer();

@@ -75,6 +75,11 @@ void OpenSaveWindow()
 
 } // namespace
 
+bool SaveWindowPausedClock()
+{
+    return g_savePausedClock;
+}
+
 void RequestGameSave()
 {
     g_saveRequested = true;

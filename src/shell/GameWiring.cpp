@@ -10,6 +10,7 @@
 #include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
 #include "graphics/SymbolImages.h"
+#include "gui/BmgLayout.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
@@ -22,6 +23,7 @@
 #include "shell/GameSaving.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
+#include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
 #include "shell/RestWiring.h"
 #include "shell/SaveFolderFiles.h"
@@ -29,7 +31,12 @@
 #include "spells/MagicSemantic.h"
 #include "world/CubeManager.h"
 
+#include "core/Hook.h"
+
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <span>
 
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
@@ -42,6 +49,16 @@ const TWaitingHook kWaitingHooks[] = {
     {"world passes", "saveStoryObjects", "wiring"},
     {"world passes", "saveObjectNames", "wiring"},
     {"world passes", "setStoryObject", "wiring"},
+    // The shell's links to screens and devices not built yet.
+    {"window procedure", "diaryMouseWheel", "menus"},
+    {"window procedure", "setMouseAcquired", "mouse device"},
+    {"window procedure", "destroyMouseDevice", "mouse device"},
+    {"frames", "diaryOpen", "menus"},
+    {"game clock", "cameraMoves", "world effects"},
+    {"quick slot", "armSkill", "spell engine"},
+    {"quick slot", "resetQuickBar", "spell engine"},
+    {"quick slot", "useArmedSkill", "spell engine"},
+    {"quick slot", "shapeshift", "spell engine"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -93,4 +110,34 @@ void InstallGameWiring()
     InstallSaveFolderFiles();
     // Resting through object use.
     InstallRestSequence();
+    // The shell's window procedure, layouts, key events and clock.
+    InstallLayoutReader();
+    InstallWindowProcLinks();
+    InstallGameEventHandlers();
+    InstallClockMotionCheck();
+}
+
+const TWaitingHook* FindWaitingHook(const char* table, const char* name)
+{
+    for (const TWaitingHook& waiting : std::span(kWaitingHooks, size_t(kWaitingHookCount)))
+        if (std::strcmp(waiting.table, table) == 0 && std::strcmp(waiting.name, name) == 0)
+            return &waiting;
+    return nullptr;
+}
+
+bool WriteHookList(const char* path)
+{
+    FILE* file = std::fopen(path, "w");
+    if (!file)
+        return false;
+    ForEachHook([file](const CHookBase& hook) {
+        std::fprintf(file, "%s\t%s\t", hook.Table(), hook.Name());
+        if (hook.IsSet())
+            std::fprintf(file, "set\n");
+        else if (const TWaitingHook* waiting = FindWaitingHook(hook.Table(), hook.Name()))
+            std::fprintf(file, "waits for %s\n", waiting->waitsFor);
+        else
+            std::fprintf(file, "empty\n");
+    });
+    return std::fclose(file) == 0;
 }

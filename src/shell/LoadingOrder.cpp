@@ -150,18 +150,11 @@ void CreateMainMenu()
         g_MainMenu = new CMainMenu;
 }
 
-void MouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (g_Mouse)
-        g_Mouse->OnMessage(message, wParam, lParam);
-}
-
 // The player controller owns the mouse; the controller comes with the agents.
 void CreatePlayerMouse()
 {
     if (!g_Mouse)
         g_Mouse = new CMouse(g_MainWindow);
-    g_WindowProcLinks.mouseMessage = MouseMessage;
 }
 
 void CreateObjectManager()

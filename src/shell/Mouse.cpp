@@ -49,7 +49,7 @@ bool ImageExists(int32_t image, int32_t list)
 
 bool OverPlate()
 {
-    return g_MouseLinks.overPlate && g_MouseLinks.overPlate();
+    return g_MouseLinks.overPlate();
 }
 
 // A sprite on the game screen at `depth`, or blitted onto the target.
@@ -346,21 +346,21 @@ void CMouse::DrawPicture(const TMouseSurfaceTarget* target, int32_t block, int32
 void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
 {
     const int32_t key = g_MouseLinks.transformKey ? g_MouseLinks.transformKey(m_carriedParent) : -1;
-    const int32_t telekinesis = g_MouseLinks.telekinesisReach ? g_MouseLinks.telekinesisReach() : 0;
+    const int32_t telekinesis = g_MouseLinks.telekinesisReach();
     const int32_t reach = telekinesis > 0 ? telekinesis : kReachPixels;
-    const bool under = g_MouseLinks.objectUnderCursor && g_MouseLinks.objectUnderCursor();
-    const bool inReach = under && g_MouseLinks.objectInReach && g_MouseLinks.objectInReach(reach, telekinesis > 0);
+    const bool under = g_MouseLinks.objectUnderCursor();
+    const bool inReach = under && g_MouseLinks.objectInReach(reach, telekinesis > 0);
     const int32_t x = m_x + m_grabOffsetX;
     int32_t y = m_y + m_grabOffsetY;
     // On a menu surface the picture stands where the object would stack.
-    if (target && g_MouseLinks.stackHeight)
+    if (target)
         y -= g_MouseLinks.stackHeight(m_carriedParent, m_x - target->offsetX, m_y - target->offsetY);
     if (under && !inReach && !OverPlate())
         DrawOutOfReach(target);
     TImageRecord* carried = g_ImageManager->GetImage(m_carriedBlock, kCarriedPictureList);
     if (!inReach) {
-        const bool droppable = g_MouseLinks.canDropCarried && g_MouseLinks.canDropCarried(key);
-        const bool agent = g_MouseLinks.agentUnderCursor && g_MouseLinks.agentUnderCursor();
+        const bool droppable = g_MouseLinks.canDropCarried(key);
+        const bool agent = g_MouseLinks.agentUnderCursor();
         if (!droppable && !agent && !OverPlate() && m_dropMarkerBlock >= 0) {
             TImageRecord* marker = g_ImageManager->GetImage(m_dropMarkerBlock, kDropMarkerList);
             if (carried && marker)
@@ -369,7 +369,7 @@ void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
         }
     }
     DrawPicture(target, m_carriedBlock, kCarriedPictureList, x, y, kCarriedDepth);
-    if (HasSemantic(m_carriedSemantics.mask, kSemanticLight) && g_MouseLinks.emitCarriedLight) {
+    if (HasSemantic(m_carriedSemantics.mask, kSemanticLight)) {
         const int light = GetSemantic(m_carriedSemantics.values, m_carriedSemantics.mask, kSemanticLight);
         g_MouseLinks.emitCarriedLight(light, m_carriedParent + 1, m_x - g_ScreenWidth / 2,
                                       m_y - g_ScreenHeight / 2);

@@ -1,16 +1,50 @@
 #include "shell/PlateSystem.h"
 
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
+#include "gui/BMGui.h"
 #include "menus/FullScreen.h"
+#include "objects/InventoryManager.h"
 #include "plates/KeyBindingPlate.h"
 #include "plates/PlateManager.h"
+#include "rules/PartyManager.h"
 #include "shell/Mouse.h"
+#include "shell/Player.h"
 #include "shell/WindowProc.h"
 
 namespace {
 
 constexpr int kKeyBindingsEvent = 1;
+constexpr int kStatusEvent = 9;
+constexpr int kInventoryEvent = 10;
+constexpr int kFightModeEvent = 19;
+constexpr int32_t kStatusPage = 1;
+constexpr int32_t kToggleFightMode = -1;
+
+CAgent* CurrentMember()
+{
+    return g_PartyManager ? AgentAt(g_PartyManager->CurrentAgent()) : nullptr;
+}
+
+void ShowStatusOfCurrentMember()
+{
+    if (CAgent* member = CurrentMember())
+        member->ShowTogglePlate(kStatusPage);
+}
+
+void ShowInventoryOfCurrentMember()
+{
+    if (CAgent* member = CurrentMember())
+        member->ShowInventory();
+}
+
+void ToggleHeroFightMode()
+{
+    if (CAgent* hero = AgentAt(0))
+        hero->SetFightMode(kToggleFightMode);
+}
 
 bool PlateKeyDown(int key, int modifiers)
 {
@@ -25,6 +59,39 @@ bool PlateKeyUp(int key, int modifiers)
 bool PlateChar(int character)
 {
     return g_PlateManager && g_PlateManager->Char(character);
+}
+
+void PlateMouseWheel(int step)
+{
+    if (g_PlateManager)
+        g_PlateManager->MouseWheel(step);
+}
+
+bool MouseOverPlateLayer(int layer)
+{
+    return g_PlateManager && g_Mouse && g_PlateManager->IsOverLayer(layer, g_Mouse->m_x, g_Mouse->m_y);
+}
+
+bool HotkeyCapture()
+{
+    return g_BMGui && g_BMGui->m_hotkeyCapture != 0;
+}
+
+void SetHotkeyCapture(bool capture)
+{
+    if (g_BMGui)
+        g_BMGui->m_hotkeyCapture = capture ? 1 : 0;
+}
+
+bool PlayerInputLocked()
+{
+    return g_Player && g_Player->m_inputLock != kPlayerInputFree;
+}
+
+void MouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_Mouse)
+        g_Mouse->OnMessage(message, wParam, lParam);
 }
 
 // The main menu hosts the window itself while it is active.
@@ -42,12 +109,31 @@ void InstallPlateSystem()
 {
     if (!g_PlateManager)
         g_PlateManager = new CPlateManager;
-    g_WindowProcLinks.plateKeyDown = PlateKeyDown;
-    g_WindowProcLinks.plateKeyUp = PlateKeyUp;
-    g_WindowProcLinks.plateChar = PlateChar;
-    g_WindowProcLinks.destroyPlates = DestroyPlateSystem;
     SetKeyBindingsMenuHook(MenuHostsKeyBindings);
     g_GameEventHandlers[kKeyBindingsEvent] = ToggleKeyBindingsPlate;
+}
+
+void InstallGameEventHandlers()
+{
+    g_GameEventHandlers[kStatusEvent] = ShowStatusOfCurrentMember;
+    g_GameEventHandlers[kInventoryEvent] = ShowInventoryOfCurrentMember;
+    g_GameEventHandlers[kFightModeEvent] = ToggleHeroFightMode;
+}
+
+void InstallWindowProcLinks()
+{
+    TWindowProcLinks& links = g_WindowProcLinks;
+    links.plateKeyDown = PlateKeyDown;
+    links.plateKeyUp = PlateKeyUp;
+    links.plateChar = PlateChar;
+    links.plateMouseWheel = PlateMouseWheel;
+    links.mouseOverPlateLayer = MouseOverPlateLayer;
+    links.destroyPlates = DestroyPlateSystem;
+    links.hotkeyCapture = HotkeyCapture;
+    links.setHotkeyCapture = SetHotkeyCapture;
+    links.playerInputLocked = PlayerInputLocked;
+    links.mouseMessage = MouseMessage;
+    links.destroyInventoryManagers = DestroyInventoryManagers;
 }
 
 void PassMouseToPlates()

@@ -87,6 +87,8 @@ public:
     // Whether the carried object can land at the cursor's drop point and
     // the throw there is free; key is the picture of a target object or -1.
     bool CanDropCarried(int32_t key);
+    // The reach armed telekinesis gives for the object, 0 without it.
+    int32_t TelekinesisReachOf(int32_t object) const;
     // Removes a lifted object from the world (recreated when it vanished):
     // toward the leader at once, else reported taken.
     void ObjectInMouseTakenCorrectly(bool toLeader);
@@ -121,6 +123,9 @@ public:
     int32_t ViewY() const { return m_viewY; }
     bool ViewPlaced() const { return m_viewPlaced; }
     int32_t OwnPlateCount() const { return int32_t(m_ownPlates.size()); }
+    // The floor of the view; the menu frames clear it.
+    CFloorRenderer* Floor() const { return m_floor.get(); }
+    void SetFloor(std::unique_ptr<CFloorRenderer> floor);
     // The leader and its party entry (null without a current member).
     CAgent* Leader() const;
     TPartyMemberEntry* LeaderEntry() const;

@@ -100,6 +100,17 @@ bool CPlayer::CursorWorldPoint(int32_t* x, int32_t* y) const
     return true;
 }
 
+int32_t CPlayer::TelekinesisReachOf(int32_t object) const
+{
+    const CObjectInstance* instance = PlayerInputObject(object);
+    const CAgent* leader = Leader();
+    if (!instance || !leader)
+        return 0;
+    const int32_t x = instance->x + (g_World ? g_World->ViewOriginX() : 0);
+    const int32_t y = instance->y + (g_World ? g_World->ViewOriginY() : 0);
+    return PlayerObjectOrder::TelekinesisReach(*leader, x, y, instance->tileSlot);
+}
+
 bool CPlayer::ObjectInReach(int32_t object, bool telekinesis) const
 {
     const CObjectInstance* instance = PlayerInputObject(object);
@@ -109,7 +120,7 @@ bool CPlayer::ObjectInReach(int32_t object, bool telekinesis) const
     const int32_t x = instance->x + (g_World ? g_World->ViewOriginX() : 0);
     const int32_t y = instance->y + (g_World ? g_World->ViewOriginY() : 0);
     // Armed telekinesis gives its own reach to the objects it may move.
-    const int32_t far = telekinesis ? PlayerObjectOrder::TelekinesisReach(*leader, x, y, instance->tileSlot) : 0;
+    const int32_t far = telekinesis ? TelekinesisReachOf(object) : 0;
     return OctagonalDistance(x - leader->TrueX(), y - leader->TrueY()) <= uint32_t(far > 0 ? far : kPlayerReach);
 }
 

@@ -9,7 +9,9 @@
 #include "agents/AgentManager.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
+#include "graphics/LightLibrary.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/Inventory.h"
 #include "world/ObjectInstance.h"
@@ -517,6 +519,26 @@ void CPlayer::ReturnObjectInMouse()
     mouse.ClearObjectInMouse();
 }
 
+namespace {
+
+// The light of the carried object's light value (an entry of the light
+// names) shines where the cursor points, relative to the screen centre.
+void EmitCarriedLight(int32_t light, int32_t, int32_t dx, int32_t dy)
+{
+    if (!g_LightLibrary || light < 0 || light >= g_LightLibrary->NameCount())
+        return;
+    const int32_t index = g_LightLibrary->FindLight(g_LightLibrary->NameListEntry(light).c_str());
+    if (index < 0)
+        return;
+    int32_t cursor[3] = {dx, dy, 0};
+    int32_t centre[3] = {0, 0, 0};
+    MapToWorld(cursor[0], cursor[1], cursor[2]);
+    MapToWorld(centre[0], centre[1], centre[2]);
+    g_LightLibrary->EmitLight(index, cursor[0] - centre[0], cursor[1] - centre[1], cursor[2] - centre[2], 1);
+}
+
+} // namespace
+
 void CPlayer::InstallMouseLinks()
 {
     g_MouseLinks.transformKey = [](int32_t carriedParent) {
@@ -529,4 +551,17 @@ void CPlayer::InstallMouseLinks()
     };
     g_MouseLinks.canDropCarried = [](int32_t key) { return g_Player && g_Player->CanDropCarried(key); };
     g_MouseLinks.agentUnderCursor = [] { return g_Player && g_Player->m_agentUnderCursor >= 0; };
+    g_MouseLinks.overPlate = [] { return g_PlateManager && g_Mouse && g_PlateManager->IsOverPlate(g_Mouse->m_x, g_Mouse->m_y); };
+    g_MouseLinks.telekinesisReach = [] {
+        return g_Player ? g_Player->TelekinesisReachOf(g_Player->m_objectUnderCursor) : 0;
+    };
+    g_MouseLinks.emitCarriedLight = EmitCarriedLight;
+    g_MouseLinks.stackHeight = [](int32_t carriedParent, int32_t x, int32_t y) {
+        if (!g_ObjectManager || !g_World || !PlayerObjectsParent(carriedParent))
+            return 0;
+        int32_t height = 0;
+        const bool placed = g_ObjectManager->CanObjectBePlaced(x + g_World->ViewOriginX(), y + g_World->ViewOriginY(),
+                                                               carriedParent, &height, -1, -1, false);
+        return placed ? height : 0;
+    };
 }

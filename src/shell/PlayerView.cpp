@@ -15,6 +15,7 @@
 #include "rules/PartyManager.h"
 #include "shell/FrameFunctions.h"
 #include "shell/Mouse.h"
+#include "core/GameClock.h"
 #include "core/TimeOfDay.h"
 #include "world/RoofManager.h"
 #include "world/TileRecord.h"
@@ -119,6 +120,11 @@ void PlayerWorldInputStep()
 }
 
 CPlayer::CPlayer(bool local) : m_local(local), m_floor(std::make_unique<CVorskedFloorRenderer>()) {}
+
+void CPlayer::SetFloor(std::unique_ptr<CFloorRenderer> floor)
+{
+    m_floor = std::move(floor);
+}
 
 CPlayer::~CPlayer() = default;
 
@@ -306,8 +312,29 @@ bool CPlayer::Load(TSaveStream& stream)
     return true;
 }
 
+namespace {
+
+// The view has not caught up with the leader, or the leader walks.
+bool PartyMoves()
+{
+    const int32_t member = g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
+    const CAgent* leader = PlayerAgent(member);
+    if (!leader)
+        return false;
+    if (g_Player && member != g_Player->m_followedAgent)
+        return true;
+    return leader->CellDx != 0.0f || leader->CellDy != 0.0f;
+}
+
+} // namespace
+
 void InstallPlayerMouseLinks()
 {
     // The carried object's drop marker and reach.
     CPlayer::InstallMouseLinks();
+}
+
+void InstallClockMotionCheck()
+{
+    SetClockMotionCheck(PartyMoves);
 }

@@ -22,3 +22,6 @@ void PlayerWorldInputStep();
 // The mouse's links to the controller: the carried object's drop marker and
 // reach.
 void InstallPlayerMouseLinks();
+// Game frames carry a tick while the party's leader moves or the view follows
+// another agent.
+void InstallClockMotionCheck();

@@ -22,6 +22,7 @@
 #include "plates/KeyAssignment.h"
 #include "shell/CompiledStart.h"
 #include "core/GameClock.h"
+#include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MainLoop.h"
@@ -41,6 +42,7 @@
 #include "world/RegionSet.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 // The semaphore's handle stays open until the process ends.
 HANDLE g_InstanceSemaphore = nullptr;
@@ -262,6 +264,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     InstallKeyAssignment();
     // Both key tables are made now, while the event names can be read.
     GetIconKeyList();
+    // The hooks as the start-up left them, for the wiring test.
+    if (const char* hookList = std::getenv(kHookListVariable))
+        WriteHookList(hookList);
     RunMainLoop();
     Shutdown();
     return g_ExitCode;

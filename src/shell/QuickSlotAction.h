@@ -3,6 +3,8 @@
 // shape to take, or an inventory item by its item statistic.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 constexpr int32_t kQuickSlotCallback = 2000000;
@@ -29,25 +31,26 @@ TQuickSlotChoice ClassifyQuickSlotAction(int32_t number);
 extern const char* const kShapeshiftClasses[4];
 extern const int32_t kShapeshiftPictures[4];
 
-// What the action reaches of the party, the skills and the spells; unset
-// ones do nothing.
+// What the action reaches of the party, the player, the skills and the
+// spells; the wiring installs them, an empty one does nothing.
 struct TQuickSlotHooks {
-    // The party's current member, -1 none.
-    int32_t (*leader)() = nullptr;
+    static constexpr char kHookTable[] = "quick slot";
+    // The party's current member, -1 none; checked before use.
+    KEL_HOOK(leader, int32_t());
     // The leader's class special is busy or the leader is dead.
-    bool (*leaderBlocked)(int32_t leader) = nullptr;
-    bool (*leaderActionFree)(int32_t leader) = nullptr;
+    KEL_HOOK(leaderBlocked, bool(int32_t leader));
+    KEL_HOOK(leaderActionFree, bool(int32_t leader));
     // The leader's inventory list and index; false when it has none.
-    bool (*leaderInventory)(int32_t leader, int32_t* list, int32_t* index) = nullptr;
-    bool (*noMagic)() = nullptr;
-    void (*floatGameText)(int32_t agent, int32_t textId) = nullptr;
+    KEL_HOOK(leaderInventory, bool(int32_t leader, int32_t* list, int32_t* index));
+    KEL_HOOK(noMagic, bool());
+    KEL_HOOK(floatGameText, void(int32_t agent, int32_t textId));
     // Arms the skill of the code unless it is blocked.
-    void (*armSkill)(int32_t code) = nullptr;
-    void (*resetQuickBar)() = nullptr;
-    void (*useArmedSkill)(int32_t button) = nullptr;
+    KEL_HOOK(armSkill, void(int32_t code));
+    KEL_HOOK(resetQuickBar, void());
+    KEL_HOOK(useArmedSkill, void(int32_t button));
     // Shapeshift through skill 54 into the class; false without the skill.
-    bool (*shapeshift)(const char* className, int32_t firstPicture) = nullptr;
-    void (*resumeClock)() = nullptr;
+    KEL_HOOK(shapeshift, bool(const char* className, int32_t firstPicture));
+    KEL_HOOK(resumeClock, void());
 };
 extern TQuickSlotHooks g_QuickSlotHooks;
 

@@ -85,6 +85,8 @@ CQuickSlotPlate* CreateQuickSlotPlate()
     for (int entry = 0; entry < kQuickSlotPlateEntries; ++entry)
         form->SetEntryValue(entry, 0);
     auto* plate = new CQuickSlotPlate(form);
+    // The quick bar the hotkeys and key assignments find; it goes with its plate.
+    g_QuickBarForm = form;
     g_PlateManager->AddPlate(kQuickSlotPlateLayer, plate, 0, 0, 1);
     if (g_BMGui)
         g_BMGui->RegisterCallback(kQuickSlotCallback, QuickSlotPlateCallback, nullptr, kQuickSlotCallback);

@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/IndMemMan.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ScreenFade.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
@@ -205,6 +206,8 @@ void ResetPlatesForLoad()
 
 void StartLoadedGame()
 {
+    // A grabbed frame of the old game has no place in the loaded one.
+    g_FrameGrabber.Free();
     // The difficulty came with the stream's head and is already applied.
     if (g_Player)
         g_Player->m_gameInProgress = 1;

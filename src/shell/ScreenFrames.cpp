@@ -17,6 +17,7 @@
 #include "shell/FrameFunctions.h"
 #include "core/GameClock.h"
 #include "shell/Mouse.h"
+#include "shell/Player.h"
 #include "core/ShellState.h"
 #include "core/TimeOfDay.h"
 #include "sound/SoundManager.h"
@@ -190,7 +191,7 @@ void RenderMonologueFrame()
     }
     DrawGui();
     g_TextBoxList.DrawAll();
-    if (g_Mouse && !(g_FrameLinks.playerInputLocked && g_FrameLinks.playerInputLocked()))
+    if (g_Mouse && !(g_Player && g_Player->m_inputLock != kPlayerInputFree))
         g_Mouse->Draw();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);

@@ -3,6 +3,7 @@
 // messages to the player's mouse; inactivity pauses the game clock.
 #pragma once
 
+#include "core/Hook.h"
 #include "platform/win32/WinUser.h"
 
 #include <span>
@@ -23,32 +24,33 @@ struct TKeyScreen {
 std::span<TKeyScreen> KeyScreens();
 
 // What the procedure calls of the plates, the GUI manager, the player and the
-// mouse, whose subsystems install them; null does nothing (and takes no key).
+// mouse; the wiring installs them (an empty one does nothing and takes no key).
 struct TWindowProcLinks {
-    bool (*plateKeyDown)(int key, int modifiers) = nullptr;
-    bool (*plateKeyUp)(int key, int modifiers) = nullptr;
-    bool (*plateChar)(int character) = nullptr;
-    void (*plateMouseWheel)(int step) = nullptr;
+    static constexpr char kHookTable[] = "window procedure";
+    KEL_HOOK(plateKeyDown, bool(int key, int modifiers));
+    KEL_HOOK(plateKeyUp, bool(int key, int modifiers));
+    KEL_HOOK(plateChar, bool(int character));
+    KEL_HOOK(plateMouseWheel, void(int step));
     // Whether the mouse is over a visible plate of the layer.
-    bool (*mouseOverPlateLayer)(int layer) = nullptr;
-    void (*destroyPlates)() = nullptr;
+    KEL_HOOK(mouseOverPlateLayer, bool(int layer));
+    KEL_HOOK(destroyPlates, void());
     // The GUI manager's hotkey-capture flag.
-    bool (*hotkeyCapture)() = nullptr;
-    void (*setHotkeyCapture)(bool capture) = nullptr;
+    KEL_HOOK(hotkeyCapture, bool());
+    KEL_HOOK(setHotkeyCapture, void(bool capture));
     // The player controller: its input lock and its save request (Ctrl+F5).
-    bool (*playerInputLocked)() = nullptr;
-    void (*requestSave)() = nullptr;
+    KEL_HOOK(playerInputLocked, bool());
+    KEL_HOOK(requestSave, void());
     // A load/save plate (mode 1 load) added to a plate layer at (x, y).
-    void (*addLoadSavePlate)(int mode, int layer, int x, int y) = nullptr;
+    KEL_HOOK(addLoadSavePlate, void(int mode, int layer, int x, int y));
     // Escape into the main menu: the screen to "dynamic\shot.xxx" and the
     // save-game picture, with the surface locked.
-    void (*captureMenuScreenshot)() = nullptr;
-    bool (*diaryMouseWheel)(int step) = nullptr;
+    KEL_HOOK(captureMenuScreenshot, void());
+    KEL_HOOK(diaryMouseWheel, bool(int step));
     // The player's mouse and the mouse device.
-    void (*mouseMessage)(UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
-    void (*setMouseAcquired)(bool acquired) = nullptr;
-    void (*destroyMouseDevice)() = nullptr;
-    void (*destroyInventoryManagers)() = nullptr;
+    KEL_HOOK(mouseMessage, void(UINT message, WPARAM wParam, LPARAM lParam));
+    KEL_HOOK(setMouseAcquired, void(bool acquired));
+    KEL_HOOK(destroyMouseDevice, void());
+    KEL_HOOK(destroyInventoryManagers, void());
 };
 extern TWindowProcLinks g_WindowProcLinks;
 

@@ -1,4 +1,5 @@
 #include "core/Hook.h"
+#include "support/HookRestorer.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,22 @@ TEST(HookTest, ASnapshotPutsBackEveryFunctionAndResetRestoresTheDeclaredOne)
     g_withDefault.Reset();
     EXPECT_EQ(g_withDefault(4), 4);
     g_testHooks.twice = nullptr;
+}
+
+TEST(HookTest, TheTestProgramsPutBackTheHooksATestInstalled)
+{
+    CHookSnapshot snapshot;
+    g_testHooks.twice = nullptr;
+    const std::unique_ptr<testing::TestEventListener> restorer(NewHookRestorer());
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    restorer->OnTestStart(test);
+    g_testHooks.twice = &Twice;
+    g_withDefault = nullptr;
+    {
+        THook<void()> made{"hook test", "made during the test"};
+        made = [] {};
+    }
+    restorer->OnTestEnd(test);
+    EXPECT_FALSE(g_testHooks.twice);
+    EXPECT_EQ(g_withDefault.Get(), &CountDefault);
 }

@@ -1,4 +1,8 @@
 #include "core/FileUtils.h"
+#include "graphics/FloorRenderer.h"
+#include "graphics/ScreenFade.h"
+#include "shell/Player.h"
+#include "shell/SaveLoadSteps.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
 
@@ -103,14 +107,54 @@ TEST_F(FrameFunctionsTest, EveryStepHasItsOwnName)
 
 TEST_F(FrameFunctionsTest, OpenScreensKeepTheFrameFromBeingShown)
 {
-    for (auto link : {&TFrameLinks::pauseScreenExists, &TFrameLinks::diaryOpen, &TFrameLinks::automapOpen}) {
-        g_FrameLinks = TFrameLinks{};
-        g_FrameLinks.*link = Yes;
+    CHookSnapshot hooks;
+    struct Case {
+        const char* name;
+        void (*open)();
+    } cases[] = {
+        {"diary", [] { g_FrameLinks.diaryOpen = Yes; }},
+        {"automap", [] {
+             g_AutomapView = new CAutomapView(513, 513, 800, 600);
+             g_AutomapView->Open();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.open();
         g_GameClock->Record().animationTicks = 0;
         Calls().clear();
         RenderGameFrame();
-        EXPECT_EQ(RendererCalls(), (std::vector<std::string>{"StartFrame 0", "EndScene", "RenderToSurface", "EndFrame"}));
+        EXPECT_EQ(RendererCalls(), (std::vector<std::string>{"StartFrame 0", "EndScene", "RenderToSurface", "EndFrame"}))
+            << c.name;
+        g_FrameLinks.diaryOpen = nullptr;
+        ResetScreens();
     }
+}
+
+// The pause screen freezes the frame drawn as the clock stopped and dims it a
+// step each frame; it is shown, and freed once the clock runs again.
+TEST_F(FrameFunctionsTest, PausedClockShowsThePauseScreen)
+{
+    RecordingSurface& surface = static_cast<RecordingSurface&>(*g_VorskedSurface);
+    const uint16_t frozen = surface.m_pixels[3];
+    g_GameClock->Pause();
+    RenderGameFrame();
+    ASSERT_NE(g_PauseScreen, nullptr);
+    EXPECT_EQ(g_PauseScreen->m_width, RecordingSurface::kWidth);
+    EXPECT_EQ(g_PauseScreen->m_step, 2);
+    EXPECT_EQ(g_PauseScreen->m_frameCopy[3], frozen);
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "ShowSurface"), Calls().end());
+    CPauser* pauser = g_PauseScreen;
+    RenderGameFrame();
+    EXPECT_EQ(g_PauseScreen, pauser);
+    EXPECT_EQ(g_PauseScreen->m_step, 3);
+    // The last steps leave the dimmed picture in the surface.
+    for (int frame = 0; frame < CPauser::StepCount(); ++frame)
+        RenderGameFrame();
+    EXPECT_EQ(std::vector<uint16_t>(surface.m_pixels, surface.m_pixels + RecordingSurface::kWidth),
+              std::vector<uint16_t>(g_PauseScreen->m_dimmed, g_PauseScreen->m_dimmed + RecordingSurface::kWidth));
+    g_GameClock->Resume();
+    RenderGameFrame();
+    EXPECT_EQ(g_PauseScreen, nullptr);
 }
 
 TEST_F(FrameFunctionsTest, PausedFrameDrawsAndTakesInputButRunsNoTick)
@@ -183,22 +227,38 @@ public:
     void Update(int flag) override { Log("Update " + std::to_string(flag)); }
 };
 
+// The floor renderer of the view, counting what the menu frame asks of it.
+class CountingFloor final : public CFloorRenderer {
+public:
+    void BeginFloor(int32_t, int32_t) override { ++g_floorRows; }
+    void DrawTile(int32_t, int32_t, const TImageRecord* floor, const TImageRecord* cover1, const TImageRecord* cover2,
+                  int32_t, int32_t, int32_t, int32_t, int32_t heightV) override
+    {
+        EXPECT_EQ(floor, nullptr);
+        EXPECT_EQ(cover1, nullptr);
+        EXPECT_EQ(cover2, nullptr);
+        EXPECT_EQ(heightV, kEmptyFloorTile);
+        ++g_floorTiles;
+    }
+    void SetTileFog(float) override {}
+};
+
 TEST_F(FrameFunctionsTest, MenuFrameClearsTheFloorAndPassesButtonChangesOnce)
 {
     g_floorRows = 0;
     g_floorTiles = 0;
-    g_FrameLinks.beginFloorRow = [](int) { ++g_floorRows; };
-    g_FrameLinks.drawFloorTile = [](int, int, int depth) {
-        EXPECT_EQ(depth, -9999);
-        ++g_floorTiles;
-    };
+    CPlayer player;
+    player.SetFloor(std::make_unique<CountingFloor>());
+    g_Player = &player;
     g_MainMenu = new RecordingMenu;
     g_MainMenu->Open();
     g_Mouse = new CMouse(nullptr);
     RenderMenuFrame();
-    // 800 x 600 in 64-pixel cells: 13 columns by 10 rows, then 14 closing calls.
+    // 800 x 600 in 64-pixel cells: 13 columns by 10 rows, after the last
+    // world floor was dropped.
     EXPECT_EQ(g_floorTiles, 13 * 10);
-    EXPECT_EQ(g_floorRows, 13 * 10 + 10 + 14);
+    EXPECT_EQ(g_floorRows, 1);
+    g_Player = nullptr;
     EXPECT_EQ(RendererCalls(),
               (std::vector<std::string>{"StartFrame 0", "SetViewPosition 0,0", "Draw", "EndScene", "RenderToSurface",
                                         "ShowSurface", "Lock", "Unlock", "EndFrame", "Update 1"}));
@@ -216,6 +276,31 @@ TEST_F(FrameFunctionsTest, MenuFrameClearsTheFloorAndPassesButtonChangesOnce)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "MouseDown 0 7,9"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "MouseUp 0"), 1);
     EXPECT_EQ(g_Mouse->m_leftClick, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A release starts a grab period: the next frame grabs the screen after the
+// GUI, and the sprite goes once the period is over or a game is loaded.
+TEST_F(FrameFunctionsTest, TheFrameGrabberGrabsForItsPeriodAndIsFreedByALoad)
+{
+    g_TimeOfDay = new CTimeOfDay;
+    g_FrameGrabber.Release(FrameGrabberTick());
+    RenderGameFrame();
+    EXPECT_NE(g_FrameGrabber.m_sprite, nullptr);
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "CopyPixels"), Calls().end());
+    g_TimeOfDay->m_pulseCount = kGrabPeriod;
+    RenderGameFrame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr) << "the period is over";
+
+    g_FrameGrabber.Release(FrameGrabberTick());
+    RenderGameFrame();
+    ASSERT_NE(g_FrameGrabber.m_sprite, nullptr);
+    StartLoadedGame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr);
+    EXPECT_EQ(g_FrameGrabber.m_start, -kGrabPeriod);
 }
 
 } // namespace

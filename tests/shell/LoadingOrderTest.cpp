@@ -1,8 +1,10 @@
+#include "shell/GameWiring.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
 #include "shell/MainLoop.h"
 #include "shell/NamedSteps.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/WorldLoading.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,11 @@ TEST_F(ShellTest, RegistriesKeepTheirOrder)
 
 TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
 {
+    // The loading steps build the world's managers too (tile manager, player
+    // view, ...): they go with the test, not with a later one that replaces them.
+    struct FreeWorldAtEnd {
+        ~FreeWorldAtEnd() { FreeWorld(); }
+    } freeWorld;
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");
     g_TickPeriod = 142;
@@ -149,7 +156,10 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     }
     ASSERT_NE(g_Mouse, nullptr);
     EXPECT_EQ(g_Mouse->m_holdDelay, 500u);
-    ASSERT_NE(g_WindowProcLinks.mouseMessage, nullptr);
+    // The window's mouse messages reach the player's mouse.
+    InstallGameWiring();
+    g_WindowProcLinks.mouseMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
+    EXPECT_EQ(g_Mouse->m_rightDown, 1);
     ASSERT_NE(g_SoundManager, nullptr);
     ASSERT_NE(g_MainMenu, nullptr);
     EXPECT_FALSE(g_MainMenu->IsActive());

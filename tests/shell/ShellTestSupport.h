@@ -17,6 +17,7 @@
 #include "shell/ScreenFrames.h"
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
+#include "graphics/ScreenFade.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/FullScreen.h"
 #include "core/GameClock.h"
@@ -158,6 +159,9 @@ inline void ResetShellState()
     ResetWindowSystem();
     ResetScreens();
     DestroyPlateSystem();
+    delete g_PauseScreen;
+    g_PauseScreen = nullptr;
+    g_FrameGrabber.Free();
 }
 
 class ShellTest : public testing::Test {
@@ -171,6 +175,8 @@ protected:
     }
     ~ShellTest() override { ResetShellState(); }
 
+    // Every hook back as it was when the test began.
+    CHookSnapshot m_hooks;
     TempDir m_dir;
 };
 

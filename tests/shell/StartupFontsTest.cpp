@@ -1,3 +1,4 @@
+#include "shell/GameWiring.h"
 // The start-up's fonts: system faces or the sample tree's bitmap fonts, the
 // loading screen's text in them, the GUI manager's update in the pulse and
 // the font logs at shutdown.
@@ -101,6 +102,7 @@ TEST_F(StartupFontsTest, SystemFontsAreBuiltAndTheLoadingScreenPrintsInThem)
     EXPECT_FALSE(std::filesystem::exists("logs/font04.log"));
 
     // The window procedure sets and reads the manager's hotkey capture.
+    InstallGameWiring();
     ASSERT_NE(g_WindowProcLinks.setHotkeyCapture, nullptr);
     g_WindowProcLinks.setHotkeyCapture(true);
     EXPECT_EQ(g_BMGui->m_hotkeyCapture, 1);

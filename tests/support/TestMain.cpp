@@ -1,13 +1,17 @@
-// Test entry: fatal errors throw, boxes are recorded and answered, and the
-// password prompt takes queued answers.
+// Test entry: fatal errors throw, boxes are recorded and answered, the
+// password prompt takes queued answers, and every test ends with the hooks
+// it found.
+#include "support/HookRestorer.h"
 #include "support/TestSupport.h"
 
 #include "core/Error.h"
+#include "core/Hook.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -46,7 +50,21 @@ class ResetBoxes : public testing::EmptyTestEventListener {
     }
 };
 
+// The tests of a program share one process: a hook a test installs is put
+// back when it ends, fixture and all, so it cannot reach the next test.
+class HookRestorer : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { m_snapshot.emplace(); }
+    void OnTestEnd(const testing::TestInfo&) override { m_snapshot.reset(); }
+
+    std::optional<CHookSnapshot> m_snapshot;
+};
+
 } // namespace
+
+testing::TestEventListener* NewHookRestorer()
+{
+    return new HookRestorer;
+}
 
 // Tests ask for impossible sizes on purpose: the allocator must see null.
 extern "C" const char* __asan_default_options()
@@ -73,5 +91,6 @@ int main(int argc, char** argv)
     SetMessageBoxHook(RecordBox);
     SetPromptTextHook(AnswerPrompt);
     testing::UnitTest::GetInstance()->listeners().Append(new ResetBoxes);
+    testing::UnitTest::GetInstance()->listeners().Append(NewHookRestorer());
     return RUN_ALL_TESTS();
 }

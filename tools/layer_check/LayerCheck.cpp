@@ -13,7 +13,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,10 +118,28 @@ std::string Resolve(const fs::path& root, const std::string& include)
     return "";
 }
 
+// The name of a `#include "name"` line, else "". Read by hand: <regex>
+// costs more to compile than the whole check.
+std::string QuotedInclude(const std::string& line)
+{
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return "";
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"')
+        return "";
+    const size_t end = line.find('"', at + 1);
+    if (end == std::string::npos || end == at + 1)
+        return "";
+    return line.substr(at + 1, end - at - 1);
+}
+
 int CheckIncludes(const fs::path& root, const Libraries& libraries)
 {
     int faults = 0;
-    const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
     for (const auto& [name, library] : libraries) {
         const std::set<std::string> allowed = Reachable(libraries, name);
         const fs::path folder = root / library.folder;
@@ -143,10 +160,9 @@ int CheckIncludes(const fs::path& root, const Libraries& libraries)
             std::ifstream in(file);
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
-                std::smatch match;
-                if (!std::regex_search(line, match, includeLine))
+                const std::string include = QuotedInclude(line);
+                if (include.empty())
                     continue;
-                const std::string include = match[1];
                 if (include.find('/') == std::string::npos)
                     continue; // beside the file
                 const std::string path = Resolve(root, include);
