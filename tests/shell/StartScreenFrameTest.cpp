@@ -19,6 +19,8 @@ protected:
         ASSERT_EQ(ReadConfiguration(""), 1);
         ASSERT_TRUE(StartRenderLibraryOfConfiguration());
         g_steps.clear();
+        for (int i = 0; i < 3; ++i)
+            m_saved[i] = FindGameFrameStep(kRecorded[i])->run;
         // The empty steps of the game frame the start screen's frame runs.
         FindGameFrameStep("Pending load")->run = [] { g_steps.push_back("Pending load"); };
         FindGameFrameStep("Mouse device")->run = [] { g_steps.push_back("Mouse device"); };
@@ -26,9 +28,12 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"Pending load", "Mouse device", "Voices"})
-            FindGameFrameStep(name)->run = nullptr;
+        for (int i = 0; i < 3; ++i)
+            FindGameFrameStep(kRecorded[i])->run = m_saved[i];
     }
+
+    static constexpr const char* kRecorded[3] = {"Pending load", "Mouse device", "Voices"};
+    void (*m_saved[3])() = {};
 
     static uint16_t Pixel(int x, int y)
     {
