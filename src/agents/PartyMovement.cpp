@@ -146,9 +146,9 @@ void PartyCheckShadows(CPartyMember& member)
         return;
     if (g_World && g_World->IsPointCovered(member.TrueX(), member.TrueY()))
         return;
-    if (AgentManagerHooks().floatText) {
+    if (g_AgentManagerHooks.floatText) {
         const TTextEntry* entry = g_Translator.FindEntry(kPartyTextGroup, 78);
-        AgentManagerHooks().floatText(member, entry && entry->text ? entry->text : "", 39);
+        g_AgentManagerHooks.floatText(member, entry && entry->text ? entry->text : "", 39);
     }
     g_HeroVoice.Say(kPartyShadowVoice);
     FightAct::CancelShadows(member);
@@ -265,8 +265,8 @@ int32_t CPartyMember::Walk()
     }
     if (PathNext >= PathLength)
         return 0;
-    if (m_fight && m_fight->target >= 0 && MovementSeams().targetInReach &&
-        MovementSeams().targetInReach(*this, m_fight->target)) {
+    if (m_fight && m_fight->target >= 0 && g_MovementSeams.targetInReach &&
+        g_MovementSeams.targetInReach(*this, m_fight->target)) {
         ClearPath();
         return 0;
     }
@@ -466,7 +466,7 @@ int32_t CPartyMember::WalkStraightTo(int32_t column, int32_t row)
 
 int32_t CPartyMember::CheckWalkCollision(int32_t column, int32_t row)
 {
-    const auto collides = MovementSeams().cubeCollides;
+    const auto collides = g_MovementSeams.cubeCollides;
     if (!m_visualizer || !collides)
         return 0;
     if (TrueX() == CellCornerX(column, row) && TrueY() == CellCornerY(row))

@@ -148,10 +148,11 @@ TEST_F(AgentSaveTest, BehaviourComesFromTheFactorySeam)
         made[2] = alt;
         return std::make_unique<CAgentBehaviour>();
     };
-    const TAgentSaveSeams old = SetAgentSaveSeams(seams);
+    const TAgentSaveSeams old = g_AgentSaveSeams;
+    g_AgentSaveSeams = seams;
     CAgentManager loaded;
     LoadBlocks(loaded);
-    SetAgentSaveSeams(old);
+    g_AgentSaveSeams = old;
     EXPECT_EQ(made[0], 4);
     EXPECT_EQ(made[1], 9);
     EXPECT_EQ(made[2], 2);

@@ -39,8 +39,8 @@ protected:
         InventoryTest::SetUp();
         Recorded() = {};
         g_AgentManager = &m_agents;
-        m_agentSeams = AgentSeams();
-        SetAgentSeams(TAgentSeams{});
+        m_agentSeams = g_AgentSeams;
+        g_AgentSeams = TAgentSeams{};
         g_AgentItemHooks.floatGameText = [](int32_t agent, int32_t id) {
             Recorded().texts.push_back(agent * 1000 + id);
         };
@@ -66,7 +66,7 @@ protected:
         g_MessageManager = nullptr;
         g_HeroVoice.Stop();
         g_VoicePlayer.Stop();
-        SetAgentSeams(m_agentSeams);
+        g_AgentSeams = m_agentSeams;
         g_AgentManager = nullptr;
         InventoryTest::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMGui.h"
 #include "menus/UserNotes.h"
+#include "platform/win32/Win32Files.h"
 #include "plates/ControlPlate.h"
 #include "plates/PlateManager.h"
 #include "plates/TeleportPlate.h"
@@ -85,7 +86,7 @@ protected:
         g_TeleporterStates.clear();
         g_ZandreEvents.Clear();
         g_ZandreEngine = TZandreEngineState{};
-        VisualizerWorld().sightTests = false;
+        g_VisualizerSightTests = false;
         DestroyUserNotes();
     }
 
@@ -524,7 +525,7 @@ protected:
     {
         g_Player = nullptr;
         g_PartyManager = nullptr;
-        VisualizerWorld().sightTests = false;
+        g_VisualizerSightTests = false;
         g_ZandreEngine = TZandreEngineState{};
         ResetGameSaving();
         ResetShellState();
@@ -578,14 +579,14 @@ TEST_F(LoadHeroStepsTest, TheLastStepsPlaceTheHeroAndClearTheStoryEnd)
     EXPECT_EQ(Hero().CellX(), cellX);
     EXPECT_EQ(Hero().CellY(), cellY);
     EXPECT_EQ(Hero().m_statistics->values.offense, 17) << "statistics recomputed";
-    EXPECT_TRUE(VisualizerWorld().sightTests);
+    EXPECT_TRUE(g_VisualizerSightTests);
     EXPECT_EQ(g_ZandreEngine.gameEnded, 0);
     EXPECT_EQ(g_ZandreEngine.gameEndedValue, 0);
     // With the line of sight off the floating texts stay as they are.
-    VisualizerWorld().sightTests = false;
+    g_VisualizerSightTests = false;
     g_Config->lineOfSight = 0;
     FinishLoadedGame();
-    EXPECT_FALSE(VisualizerWorld().sightTests);
+    EXPECT_FALSE(g_VisualizerSightTests);
 }
 
 TEST_F(LoadHeroStepsTest, ASaveRequestIsDroppedWhileTheHeroIsSelected)
