@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, when any is missing.
 set -eu
-PACKAGES="build-essential cmake ninja-build ccache pkg-config \
+PACKAGES="build-essential cmake ninja-build ccache pkg-config lld \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev liblzo2-dev zlib1g-dev libpng-dev libjpeg-dev libjpeg-turbo-progs \
   libfontconfig-dev libfreetype-dev fonts-dejavu-core xvfb xauth \

@@ -2,10 +2,11 @@
 # Builds everything twice and runs every test in both builds; any failure or
 # sanitizer report fails the run:
 #   build/test  Debug with AddressSanitizer and UndefinedBehaviorSanitizer,
-#               the libraries at -O1 (the test programs unoptimised);
+#               the libraries at -O1 (the test programs unoptimised), with
+#               line tables only (-g1: enough for the sanitizers' traces);
 #   build/rel   Release (optimised), so that a test which holds only at one
 #               optimisation level is caught. Benchmarks are built (not run)
-#               in the first build only.
+#               in this build only.
 # KEL_BUILD_ROOT puts the two build folders elsewhere than build/
 # (scripts/measure-tests.sh uses fresh ones). Each step prints its time.
 set -eu
@@ -40,11 +41,11 @@ timed() {
   echo "time: $what $(($(date +%s) - begin)) s, cpu $(($(cpu_read) - cpu0)) s"
 }
 
-cmake -S . -B "$root/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DKEL_SANITIZE=ON -DKEL_WERROR=ON
+cmake -S . -B "$root/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DKEL_SANITIZE=ON -DKEL_WERROR=ON -DKEL_BENCH=OFF
 timed "test build" cmake --build "$root/test"
 timed "test tests" ctest --test-dir "$root/test" --output-on-failure -j "$(nproc)"
 
-cmake -S . -B "$root/rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEL_WERROR=ON -DKEL_BENCH=OFF
+cmake -S . -B "$root/rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEL_WERROR=ON -DKEL_BENCH=ON
 timed "rel build" cmake --build "$root/rel"
 timed "rel tests" ctest --test-dir "$root/rel" --output-on-failure -j "$(nproc)"
