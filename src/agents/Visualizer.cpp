@@ -33,24 +33,29 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 TVisualizerWorld g_VisualizerWorld;
 bool g_VisualizerSightTests = false;
 
 namespace {
 
-// The renderer's light operation of the kind, on the light's record.
-void EmitAgentLight(int32_t kind, TAgentLight& light)
+// The renderer's light operation of the kind. It reads the kind's whole
+// record, longer than the agent's: the words past it are zero.
+void EmitAgentLight(int32_t kind, const TAgentLight& light)
 {
     VorskedRenderer* renderer = g_VorskedRenderer;
     if (!renderer)
         return;
+    static_assert(sizeof(TAgentLight) <= size_t(kLightRecordMaxSize));
+    int32_t record[kLightRecordMaxSize / 4] = {};
+    std::memcpy(record, &light, sizeof light);
     switch (kind) {
-    case kLightNormal: renderer->EmitNormalLight(&light); break;
-    case kLightShockwave: renderer->EmitShockwaveLight(&light); break;
-    case kLightNoise: renderer->EmitNoiseLight(&light); break;
-    case kLightPeriodicShockwave: renderer->EmitPeriodicShockwaveLight(&light); break;
-    case kLightPolar: renderer->EmitPolarLight(&light); break;
+    case kLightNormal: renderer->EmitNormalLight(record); break;
+    case kLightShockwave: renderer->EmitShockwaveLight(record); break;
+    case kLightNoise: renderer->EmitNoiseLight(record); break;
+    case kLightPeriodicShockwave: renderer->EmitPeriodicShockwaveLight(record); break;
+    case kLightPolar: renderer->EmitPolarLight(record); break;
     default: break;
     }
 }

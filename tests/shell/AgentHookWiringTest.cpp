@@ -25,12 +25,17 @@ protected:
     AgentHookWiringTest() { InstallGameWiring(); }
     ~AgentHookWiringTest() override
     {
-        g_Player = nullptr;
-        g_EggManager = nullptr;
-        g_RegionSets[kRegionStory] = nullptr;
+        g_Player = m_player;
+        g_EggManager = m_eggs;
+        g_RegionSets[kRegionStory] = m_storyRegions;
         g_TreasureManager.Clear();
         ClearLaunchedShots();
     }
+
+    // What the test replaces, put back as it ends.
+    CPlayer* m_player = g_Player;
+    CEggManager* m_eggs = g_EggManager;
+    CRegionSet* m_storyRegions = g_RegionSets[kRegionStory];
 };
 
 TEST_F(AgentHookWiringTest, TheHerosDeathTheFollowedAgentAndTheInputLockReachThePlayer)
