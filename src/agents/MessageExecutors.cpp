@@ -90,13 +90,15 @@ bool CheckIdentity(const TInventory& inventory, int32_t entry, const TEntryIdent
 void DropAtFeet(int32_t agent, int32_t parent, const ObjectSemantics& semantics)
 {
     const CAgent* a = AgentAt(agent);
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     if (!a || !seams.dropObject) {
         Warning("Item of type %d fits nowhere and cannot be dropped (agent %d)", int(parent), int(agent));
         return;
     }
-    const int32_t height = seams.findPlaceForObject ? seams.findPlaceForObject(a->TrueX(), a->TrueY(), parent) : 0;
-    seams.dropObject(a->TrueX(), a->TrueY(), height, parent, semantics);
+    int32_t x = a->TrueX();
+    int32_t y = a->TrueY();
+    const int32_t height = seams.findPlaceForObject(&x, &y, parent);
+    seams.dropObject(x, y, height, parent, semantics);
 }
 
 ObjectSemantics MoveSemantics(const TMoveRecord& record)

@@ -47,7 +47,7 @@ int32_t InventoryList(const TInventory& inventory)
 
 int32_t OwnerOf(const TInventory& inventory)
 {
-    const auto find = InventorySeams().findInventoryOwner;
+    const auto& find = g_InventorySeams.findInventoryOwner;
     return find ? find(InventoryList(inventory), inventory.Index()) : -1;
 }
 
@@ -64,7 +64,7 @@ void CMessageManager::UseInventoryItem(int32_t list, int32_t inventoryId, int32_
         return;
     const TEntryIdentity identity = EntryIdentity(*inventory, entry);
     ReleaseInventory(inventory, false);
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     const int32_t member = seams.currentPartyAgent ? seams.currentPartyAgent() : -1;
     if (HasSemantic(identity.semantics, kSemSlot) && agent != -1 && (agent & ~kEquipAgentBit) == member) {
         if (seams.checkWeight && !seams.checkWeight(member, identity.parent, identity.semantics))

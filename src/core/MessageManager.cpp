@@ -174,11 +174,9 @@ void CMessageManager::Dispatch(int32_t index, CMessageManager& outgoing, bool as
 {
     const TMessageEntry& entry = m_queue[size_t(index)];
     if ((entry.flags & kMessageCommand)) {
-        if (g_MessageHandlers.execute)
-            g_MessageHandlers.execute(*this, index, outgoing);
+        g_MessageHandlers.execute(*this, index, outgoing);
     } else if ((entry.flags & kMessageRequest) && asServer) {
-        if (g_MessageHandlers.transform)
-            g_MessageHandlers.transform(entry, outgoing);
+        g_MessageHandlers.transform(entry, outgoing);
     } else if (asServer) {
         Warning("Don't know what to do with message !!!");
     } else {

@@ -5,6 +5,8 @@
 // process; the packed per-client buffers are built but go nowhere.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,11 +42,12 @@ struct TMessageEntry {
 
 class CMessageManager;
 
-// What the message codes do (their transforms and executors). Null handlers:
-// commands are dropped, requests too.
+// What the message codes do (their transforms and executors). Empty
+// handlers: commands are dropped, requests too.
 struct TMessageHandlers {
-    void (*execute)(CMessageManager& inbox, int32_t entryIndex, CMessageManager& outgoing) = nullptr;
-    void (*transform)(const TMessageEntry& entry, CMessageManager& outgoing) = nullptr;
+    static constexpr char kHookTable[] = "message handlers";
+    KEL_HOOK(execute, void(CMessageManager& inbox, int32_t entryIndex, CMessageManager& outgoing));
+    KEL_HOOK(transform, void(const TMessageEntry& entry, CMessageManager& outgoing));
 };
 extern TMessageHandlers g_MessageHandlers;
 

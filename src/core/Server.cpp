@@ -25,14 +25,13 @@ TServerClient MakeClient(int32_t id)
 
 int32_t MemberCount(CPartyManager* party)
 {
-    return party && g_ServerAgentLinks.partyMemberCount ? g_ServerAgentLinks.partyMemberCount(party) : 0;
+    return party ? g_ServerAgentLinks.partyMemberCount(party) : 0;
 }
 
 void SyncRecordOf(int32_t agent, uint8_t* record)
 {
     std::memset(record, 0, kSyncRecordBytes);
-    if (g_ServerAgentLinks.syncRecord)
-        g_ServerAgentLinks.syncRecord(agent, record);
+    g_ServerAgentLinks.syncRecord(agent, record);
 }
 
 // The agents near the client's party, at most 16; their count.
@@ -42,15 +41,15 @@ int32_t FillSyncList(TServerClient& client)
     PutLE32(buffer, 0);
     int32_t centreX = 0;
     int32_t centreY = 0;
-    if (!g_ServerAgentLinks.partyCentre || !g_ServerAgentLinks.partyCentre(client.party, &centreX, &centreY))
+    if (!g_ServerAgentLinks.partyCentre(client.party, &centreX, &centreY))
         return 0;
-    const int32_t agents = g_ServerAgentLinks.agentCount ? g_ServerAgentLinks.agentCount() : 0;
+    const int32_t agents = g_ServerAgentLinks.agentCount();
     int32_t count = 0;
     for (int32_t agent = 0; agent < agents && count < kSyncListRecords; ++agent) {
         int32_t x = 0;
         int32_t y = 0;
         bool member = false;
-        if (!g_ServerAgentLinks.agentPosition || !g_ServerAgentLinks.agentPosition(agent, &x, &y, &member) || member)
+        if (!g_ServerAgentLinks.agentPosition(agent, &x, &y, &member) || member)
             continue;
         if (SyncDistance(centreX, centreY, x, y) >= uint32_t(kSyncRangePixels))
             continue;
@@ -85,7 +84,7 @@ int32_t CServer::AddClient(CPartyManager* party, int32_t id)
         return AddLocalClient(party, id);
     TServerClient client = MakeClient(id);
     const int32_t index = int32_t(m_clients.size());
-    client.party = g_ServerAgentLinks.createParty ? g_ServerAgentLinks.createParty(index) : nullptr;
+    client.party = g_ServerAgentLinks.createParty(index);
     client.ownsParty = client.party != nullptr;
     client.messageBuffer = std::make_unique<uint8_t[]>(kClientMessageBufferBytes);
     m_clients.push_back(std::move(client));
@@ -149,8 +148,8 @@ std::vector<uint8_t> CServer::GetPartySyncRecords() const
     for (const TServerClient& client : m_clients) {
         const int32_t members = MemberCount(client.party);
         for (int32_t member = 0; member < members; ++member) {
-            const int32_t agent = g_ServerAgentLinks.partyMember ? g_ServerAgentLinks.partyMember(client.party, member)
-                                                                 : -1;
+            const int32_t agent =
+                g_ServerAgentLinks.partyMember ? g_ServerAgentLinks.partyMember(client.party, member) : -1;
             SyncRecordOf(agent, at);
             at += kSyncRecordBytes;
         }
@@ -163,7 +162,7 @@ void CServer::NoOp(int32_t) const {}
 void CServer::Release()
 {
     for (TServerClient& client : m_clients) {
-        if (client.ownsParty && g_ServerAgentLinks.destroyParty)
+        if (client.ownsParty)
             g_ServerAgentLinks.destroyParty(client.party);
     }
     m_clients.clear();

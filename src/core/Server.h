@@ -3,6 +3,7 @@
 // remote client the agents near its party at a fixed interval.
 #pragma once
 
+#include "core/Hook.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
@@ -32,19 +33,22 @@ struct TServerClient {
     bool ownsParty = false;
 };
 
-// What the server needs of parties and agents, which their subsystems
-// install. Null: no agents, parties without members.
+// What the server needs of parties and agents. Empty: no agents, parties
+// without members.
 struct TServerAgentLinks {
-    CPartyManager* (*createParty)(int32_t clientIndex) = nullptr;  // a remote client's party
-    void (*destroyParty)(CPartyManager* party) = nullptr;
+    static constexpr char kHookTable[] = "server agents";
+    // A remote client's party, and its end.
+    KEL_HOOK(createParty, CPartyManager*(int32_t clientIndex));
+    KEL_HOOK(destroyParty, void(CPartyManager* party));
     // The pixel position of the party's current member (X + Mx, Y + My).
-    bool (*partyCentre)(CPartyManager* party, int32_t* x, int32_t* y) = nullptr;
-    int32_t (*partyMemberCount)(CPartyManager* party) = nullptr;
-    int32_t (*partyMember)(CPartyManager* party, int32_t member) = nullptr;  // agent index
-    int32_t (*agentCount)() = nullptr;
+    KEL_HOOK(partyCentre, bool(CPartyManager* party, int32_t* x, int32_t* y));
+    KEL_HOOK(partyMemberCount, int32_t(CPartyManager* party));
+    // The member's agent index.
+    KEL_HOOK(partyMember, int32_t(CPartyManager* party, int32_t member));
+    KEL_HOOK(agentCount, int32_t());
     // False for an empty slot of the agent table.
-    bool (*agentPosition)(int32_t agent, int32_t* x, int32_t* y, bool* partyMember) = nullptr;
-    void (*syncRecord)(int32_t agent, uint8_t* record) = nullptr;
+    KEL_HOOK(agentPosition, bool(int32_t agent, int32_t* x, int32_t* y, bool* partyMember));
+    KEL_HOOK(syncRecord, void(int32_t agent, uint8_t* record));
 };
 extern TServerAgentLinks g_ServerAgentLinks;
 

@@ -27,6 +27,11 @@ void RaiseSceneVideoPlayedEvent()
     g_ZandreEvents.Add(EStoryEvent::kSceneVideoPlayed);
 }
 
+void RaiseMapEnteredEvent(int32_t map)
+{
+    g_ZandreEvents.Add(EStoryEvent::kMapEntered, map);
+}
+
 void RaiseHourEvent(int32_t hour)
 {
     g_ZandreEvents.Add(EStoryEvent::kHour, hour);
@@ -35,6 +40,36 @@ void RaiseHourEvent(int32_t hour)
 void RaiseHalfHourEvent(int32_t halfHour)
 {
     g_ZandreEvents.Add(EStoryEvent::kHalfHour, halfHour);
+}
+
+void RaiseObjectEvent1(int32_t storyId, int32_t user)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent1, storyId, user);
+}
+
+void RaiseObjectEvent3(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent3, storyId);
+}
+
+void RaiseObjectIdentifiedEvent(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectIdentified, storyId);
+}
+
+void RaiseObjectEvent11(int32_t storyId, int32_t type)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent11, storyId, type);
+}
+
+void RaiseModule10Event1(int32_t usedType, int32_t targetType)
+{
+    g_ZandreEvents.Add(EStoryEvent::kModule10Event1, usedType, targetType);
+}
+
+void RaiseModule10Event2(int32_t usedType, int32_t targetStoryId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kModule10Event2, usedType, targetStoryId);
 }
 
 void RaiseObjectEvent2(int32_t storyId, int32_t type)
@@ -50,6 +85,11 @@ void RaiseObjectEvent4(int32_t storyId, int32_t region)
 void RaiseObjectEvent5(int32_t storyId)
 {
     g_ZandreEvents.Add(EStoryEvent::kObjectEvent5, storyId);
+}
+
+void RaiseObjectEvent7(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent7, storyId);
 }
 
 void RaiseObjectEvent8(int32_t storyId)

@@ -11,13 +11,23 @@ enum class EStoryEvent : int32_t {
     kGameStarted,
     kGameEvent16,
     kSceneVideoPlayed,
+    kMapEntered,
     kHour,
     kHalfHour,
     // Object module events with a story-object id (and a second value).
+    kObjectEvent1,
     kObjectEvent2,
+    kObjectEvent3,
     kObjectEvent4,
     kObjectEvent5,
+    kObjectIdentified,
+    kObjectEvent7,
     kObjectEvent8,
+    kObjectEvent11,
+    // Object class events of a use-with: (used type, target type) and
+    // (used type, target's story id).
+    kModule10Event1,
+    kModule10Event2,
     kTrapEvent,
     kNpcEvent7,
     // Hero creation and hostility: the hero created (class, sex), NPC event
@@ -80,18 +90,30 @@ extern TStoryEventHooks g_StoryEventHooks;
 void RaiseGameStartedEvent(int32_t startMode);
 void RaiseGameEvent16();
 void RaiseSceneVideoPlayedEvent();
+// The map switched to, after a map switch.
+void RaiseMapEnteredEvent(int32_t map);
 // Hour 0 to 23.
 void RaiseHourEvent(int32_t hour);
 // Half hours since midnight, 0 to 47.
 void RaiseHalfHourEvent(int32_t halfHour);
 
-// The object module's events: object:2 (transformed into type), object:4
+// The object module's events: object:1 (used, by the user agent or 120),
+// object:3 (opened), object:6 (identified), object:11 (a story item used on
+// an object of the type), object:2 (transformed into type), object:4
 // (created inside a story region), object:5 (created), object:8 (a locked
 // story object broken open); a trap fired; NPC event 7 (teleported by a
 // trap to a trap location).
+void RaiseObjectEvent1(int32_t storyId, int32_t user);
 void RaiseObjectEvent2(int32_t storyId, int32_t type);
+void RaiseObjectEvent3(int32_t storyId);
+void RaiseObjectIdentifiedEvent(int32_t storyId);
+void RaiseObjectEvent11(int32_t storyId, int32_t type);
+void RaiseModule10Event1(int32_t usedType, int32_t targetType);
+void RaiseModule10Event2(int32_t usedType, int32_t targetStoryId);
 void RaiseObjectEvent4(int32_t storyId, int32_t region);
 void RaiseObjectEvent5(int32_t storyId);
+// A story object was locked.
+void RaiseObjectEvent7(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);

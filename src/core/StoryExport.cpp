@@ -74,11 +74,7 @@ int WriteTexts(const char* path, void (*writer)(FILE*))
 
 } // namespace
 
-TStoryExporters& StoryExporters()
-{
-    static TStoryExporters exporters;
-    return exporters;
-}
+TStoryExporters g_StoryExporters;
 
 void MakeIdentifier(char* text)
 {
@@ -106,79 +102,67 @@ void WriteLocalizationLine(FILE* file, int32_t index, const char* name, int32_t 
 
 void ExportLocationSymbols(FILE* file)
 {
-    if (StoryExporters().locationSymbols)
-        StoryExporters().locationSymbols(file);
+    g_StoryExporters.locationSymbols(file);
 }
 
 void ExportRegionSymbols(FILE* file)
 {
-    if (StoryExporters().regionSymbols)
-        StoryExporters().regionSymbols(file);
+    g_StoryExporters.regionSymbols(file);
 }
 
 void ExportNpcSymbols(FILE* file)
 {
-    if (StoryExporters().npcSymbols)
-        StoryExporters().npcSymbols(file, 0);
+    g_StoryExporters.npcSymbols(file, 0);
 }
 
 void ExportNpcClassSymbols(FILE* file)
 {
-    if (StoryExporters().npcClassSymbols)
-        StoryExporters().npcClassSymbols(file, 0);
+    g_StoryExporters.npcClassSymbols(file, 0);
 }
 
 void ExportStoryObjectSymbols(FILE* file)
 {
-    if (StoryExporters().storyObjectSymbols)
-        StoryExporters().storyObjectSymbols(file, 0);
-    if (StoryExporters().storyObjectInfo)
-        StoryExporters().storyObjectInfo("zanobjects.txt");
+    g_StoryExporters.storyObjectSymbols(file, 0);
+    g_StoryExporters.storyObjectInfo("zanobjects.txt");
 }
 
 void ExportObjectClassSymbols(FILE* file)
 {
-    if (StoryExporters().objectClassSymbols)
-        StoryExporters().objectClassSymbols(file, 0);
+    g_StoryExporters.objectClassSymbols(file, 0);
 }
 
 int ExportNpcTexts(const char* path)
 {
     return WriteTexts(path, [](FILE* file) {
-        if (StoryExporters().npcSymbols)
-            StoryExporters().npcSymbols(file, 1);
+        g_StoryExporters.npcSymbols(file, 1);
     });
 }
 
 int ExportNpcClassTexts(const char* path)
 {
     return WriteTexts(path, [](FILE* file) {
-        if (StoryExporters().npcClassSymbols)
-            StoryExporters().npcClassSymbols(file, 1);
+        g_StoryExporters.npcClassSymbols(file, 1);
     });
 }
 
 int ExportObjectClassTexts(const char* path)
 {
     return WriteTexts(path, [](FILE* file) {
-        if (StoryExporters().objectClassSymbols)
-            StoryExporters().objectClassSymbols(file, 1);
+        g_StoryExporters.objectClassSymbols(file, 1);
     });
 }
 
 int ExportStoryObjectTexts(const char* path)
 {
     return WriteTexts(path, [](FILE* file) {
-        if (StoryExporters().storyObjectSymbols)
-            StoryExporters().storyObjectSymbols(file, 1);
+        g_StoryExporters.storyObjectSymbols(file, 1);
     });
 }
 
 int ExportItemTexts(const char* path)
 {
     return WriteTexts(path, [](FILE* file) {
-        if (StoryExporters().itemNames)
-            StoryExporters().itemNames(file);
+        g_StoryExporters.itemNames(file);
     });
 }
 

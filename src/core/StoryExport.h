@@ -4,24 +4,27 @@
 // the things write the lines; this module chooses the files and their frame.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <cstdio>
 
-// The owners' writers, set by their subsystems; a missing one writes nothing.
-// `localise` 0 writes symbol lines, 1 localisation lines.
+// The owners' writers; an empty one writes nothing. `localise` 0 writes
+// symbol lines, 1 localisation lines.
 struct TStoryExporters {
-    void (*npcClassSymbols)(FILE* file, int localise) = nullptr;
-    void (*storyObjectSymbols)(FILE* file, int localise) = nullptr;
+    static constexpr char kHookTable[] = "story exports";
+    KEL_HOOK(npcClassSymbols, void(FILE* file, int localise));
+    KEL_HOOK(storyObjectSymbols, void(FILE* file, int localise));
     // The separate list of story objects with their positions.
-    void (*storyObjectInfo)(const char* path) = nullptr;
-    void (*objectClassSymbols)(FILE* file, int localise) = nullptr;
-    void (*locationSymbols)(FILE* file) = nullptr;
+    KEL_HOOK(storyObjectInfo, void(const char* path));
+    KEL_HOOK(objectClassSymbols, void(FILE* file, int localise));
+    KEL_HOOK(locationSymbols, void(FILE* file));
     // The normal regions.
-    void (*regionSymbols)(FILE* file) = nullptr;
-    void (*npcSymbols)(FILE* file, int localise) = nullptr;
-    void (*itemNames)(FILE* file) = nullptr;
+    KEL_HOOK(regionSymbols, void(FILE* file));
+    KEL_HOOK(npcSymbols, void(FILE* file, int localise));
+    KEL_HOOK(itemNames, void(FILE* file));
 };
-TStoryExporters& StoryExporters();
+extern TStoryExporters g_StoryExporters;
 
 // Replaces, in place, every character that is not an ASCII letter or digit by '_'.
 void MakeIdentifier(char* text);

@@ -17,8 +17,6 @@ namespace {
 // stores this length instead.
 constexpr int32_t kEmptyNameLength = -1;
 
-TSymImageHooks g_imageHooks{};
-bool g_haveImageHooks = false;
 
 char* CopyName(const char* name, size_t length)
 {
@@ -30,11 +28,9 @@ char* CopyName(const char* name, size_t length)
 
 void FreeNode(TSymbol* node)
 {
-    if (node->type == kSymImage && node->value.image && g_haveImageHooks) {
-        if (g_imageHooks.releaseTexture)
-            g_imageHooks.releaseTexture(node->value.image);
-        if (g_imageHooks.free)
-            g_imageHooks.free(node->value.image);
+    if (node->type == kSymImage && node->value.image) {
+        g_SymImageHooks.releaseTexture(node->value.image);
+        g_SymImageHooks.free(node->value.image);
     }
     MemFree(node->name);
     delete node;
@@ -72,11 +68,11 @@ bool WriteNode(const TSymbol* node, FILE* file)
     // The value slot of an image holds a pointer in memory; on disk it is 0.
     if (!WriteLE32(file, 0))
         return false;
-    bool canWrite = node->value.image && g_haveImageHooks && g_imageHooks.fileSize && g_imageHooks.write;
-    int32_t size = canWrite ? g_imageHooks.fileSize(node->value.image) : 0;
+    bool canWrite = node->value.image && g_SymImageHooks.fileSize && g_SymImageHooks.write;
+    int32_t size = canWrite ? g_SymImageHooks.fileSize(node->value.image) : 0;
     if (!WriteLE32(file, size))
         return false;
-    return size == 0 || g_imageHooks.write(file, node->value.image);
+    return size == 0 || g_SymImageHooks.write(file, node->value.image);
 }
 
 // Reads one node after its name length; null for a damaged record.
@@ -108,8 +104,8 @@ TSymbol* ReadNode(FILE* file, int32_t length)
     }
     if (size == 0)
         return node;
-    if (g_haveImageHooks && g_imageHooks.read) {
-        node->value.image = g_imageHooks.read(file, size);
+    if (g_SymImageHooks.read) {
+        node->value.image = g_SymImageHooks.read(file, size);
         if (!node->value.image) {
             FreeNode(node);
             return nullptr;
@@ -123,11 +119,7 @@ TSymbol* ReadNode(FILE* file, int32_t length)
 
 } // namespace
 
-void SymSetImageHooks(const TSymImageHooks* hooks)
-{
-    g_haveImageHooks = hooks != nullptr;
-    g_imageHooks = hooks ? *hooks : TSymImageHooks{};
-}
+TSymImageHooks g_SymImageHooks;
 
 TSymbol* SymFind(const char* name, TSymbol* root)
 {

@@ -3,6 +3,8 @@
 // letter case; equal names go right.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
@@ -50,18 +52,18 @@ void SymDump(const TSymbol* tree, FILE* out = stdout);
 // graphics library installs these; without them an image is saved with size
 // 0, an image read from a file is skipped, and freeing leaves the image alone.
 struct TSymImageHooks {
+    static constexpr char kHookTable[] = "symbol images";
     // Bytes of the image's file form.
-    int32_t (*fileSize)(const void* image);
+    KEL_HOOK(fileSize, int32_t(const void* image));
     // Writes the file form; false on failure.
-    bool (*write)(FILE* file, const void* image);
+    KEL_HOOK(write, bool(FILE* file, const void* image));
     // Reads a file form of `size` bytes; null when damaged.
-    void* (*read)(FILE* file, int32_t size);
+    KEL_HOOK(read, void*(FILE* file, int32_t size));
     // Drops the image's texture from the render library's cache.
-    void (*releaseTexture)(void* image);
-    void (*free)(void* image);
+    KEL_HOOK(releaseTexture, void(void* image));
+    KEL_HOOK(free, void(void* image));
 };
-// Null removes the hooks; the table is copied.
-void SymSetImageHooks(const TSymImageHooks* hooks);
+extern TSymImageHooks g_SymImageHooks;
 
 // A node of a script tree of the effect-script compiler; it prints itself.
 class TScriptTreeNode {

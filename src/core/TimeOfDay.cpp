@@ -29,14 +29,13 @@ void CTimeOfDay::SetTicksPerHour(int32_t ticksPerHour, int32_t b, int32_t c)
 
 int32_t CTimeOfDay::ColouringTime() const
 {
-    const int32_t rain = g_TimeOfDayLinks.rainFlag ? g_TimeOfDayLinks.rainFlag() : 0;
+    const int32_t rain = g_TimeOfDayLinks.rainFlag();
     return rain && m_hour >= 9 && m_hour <= 18 ? 20 * m_ticksPerHour + rain : DayTime();
 }
 
 void CTimeOfDay::Update()
 {
-    if (g_TimeOfDayLinks.setTwilightTime)
-        g_TimeOfDayLinks.setTwilightTime(ColouringTime(), 0);
+    g_TimeOfDayLinks.setTwilightTime(ColouringTime(), 0);
     ++m_pulseCount;
     if (m_stopped)
         return;

@@ -2,6 +2,8 @@
 // and raises the story's hour and half-hour events.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 class TSaveStream;
@@ -41,14 +43,15 @@ extern CTimeOfDay* g_TimeOfDay;
 // The day/night colouring and the weather come with the world effects; until
 // they install these, the time of day colours nothing and it never rains.
 struct TTimeOfDayLinks {
+    static constexpr char kHookTable[] = "time of day";
     // CTwilight::SetTime (time, immediately).
-    void (*setTwilightTime)(int32_t time, int32_t immediately) = nullptr;
+    KEL_HOOK(setTwilightTime, void(int32_t time, int32_t immediately));
     // The colouring's windows: dawn and dusk start, end and factor, then the
     // two further lengths and their inverses.
-    void (*setTwilightWindows)(int32_t dawnStart, int32_t dawnEnd, float dawnFactor, int32_t duskStart,
-                               int32_t duskEnd, float duskFactor, int32_t lengthB, float inverseB,
-                               int32_t lengthC, float inverseC) = nullptr;
+    KEL_HOOK(setTwilightWindows, void(int32_t dawnStart, int32_t dawnEnd, float dawnFactor, int32_t duskStart,
+                                      int32_t duskEnd, float duskFactor, int32_t lengthB, float inverseB,
+                                      int32_t lengthC, float inverseC));
     // The weather's rain flag.
-    int32_t (*rainFlag)() = nullptr;
+    KEL_HOOK(rainFlag, int32_t());
 };
 extern TTimeOfDayLinks g_TimeOfDayLinks;

@@ -15,9 +15,53 @@ constexpr int32_t kFloorDepth = 0x7FFF;
 
 } // namespace
 
+CVorskedFloorRenderer* CVorskedFloorRenderer::s_firstRenderer = nullptr;
+
+CVorskedFloorRenderer::CVorskedFloorRenderer()
+{
+    m_nextRenderer = s_firstRenderer;
+    s_firstRenderer = this;
+    SetSpriteReleaseListener(ForgetReleasedTile);
+}
+
 CVorskedFloorRenderer::~CVorskedFloorRenderer()
 {
+    for (CVorskedFloorRenderer** link = &s_firstRenderer; *link; link = &(*link)->m_nextRenderer) {
+        if (*link == this) {
+            *link = m_nextRenderer;
+            break;
+        }
+    }
+    if (!s_firstRenderer)
+        SetSpriteReleaseListener(nullptr);
+    // A frame not rendered yet may hold draws of them.
+    for (auto& [pixels, sprite] : m_tileSprites)
+        m_frameSprites.push_back(sprite);
+    for (TSprite* sprite : m_frameSprites)
+        ReleaseSpriteTexture(sprite, 1);
     FreeFrameSprites();
+}
+
+void CVorskedFloorRenderer::ForgetReleasedTile(const void* pixels)
+{
+    for (CVorskedFloorRenderer* renderer = s_firstRenderer; renderer; renderer = renderer->m_nextRenderer) {
+        if (renderer->m_tileSprites.empty())
+            continue;
+        const auto found = renderer->m_tileSprites.find(pixels);
+        if (found == renderer->m_tileSprites.end())
+            continue;
+        if (found->second)
+            renderer->m_frameSprites.push_back(found->second);
+        renderer->m_tileSprites.erase(found);
+    }
+}
+
+const TSprite* CVorskedFloorRenderer::TileSprite(const void* pixels)
+{
+    TSprite*& sprite = m_tileSprites[pixels];
+    if (!sprite)
+        sprite = CreateSprite16(static_cast<const uint16_t*>(pixels), kRawTileSide, kRawTileSide);
+    return sprite;
 }
 
 void CVorskedFloorRenderer::FreeFrameSprites()
@@ -42,12 +86,7 @@ void CVorskedFloorRenderer::DrawTile(int32_t screenX, int32_t screenY, const TIm
     for (const TImageRecord* picture : {floor, cover1, cover2}) {
         if (!picture || !picture->data)
             continue;
-        const TSprite* sprite = picture->Sprite();
-        if (!(picture->flags & kImageIsSprite)) {
-            m_frameSprites.push_back(
-                CreateSprite16(static_cast<const uint16_t*>(picture->data), kRawTileSide, kRawTileSide));
-            sprite = m_frameSprites.back();
-        }
+        const TSprite* sprite = (picture->flags & kImageIsSprite) ? picture->Sprite() : TileSprite(picture->data);
         if (sprite)
             g_VorskedRenderer->DrawSprite(sprite, screenX, screenY, kFloorDepth, 0, 0, 0, 0);
     }

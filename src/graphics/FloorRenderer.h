@@ -2,7 +2,9 @@
 // row by row, each with the fog factor set just before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct TImageRecord;
@@ -27,11 +29,13 @@ public:
 };
 
 // Draws the tiles through the loaded render library's sprite operation,
-// behind everything else: whole (raw) tiles as sprites made for the frame,
-// kept until the next floor begins. Fog values are not shown by it.
+// behind everything else. A whole (raw) tile is made a sprite the first time
+// it is drawn and kept while its pixels stay: once they are released
+// (ReleaseSpriteTexture) its sprite is kept until the next floor begins, as
+// the frame may still draw it. Fog values are not shown by it.
 class CVorskedFloorRenderer : public CFloorRenderer {
 public:
-    CVorskedFloorRenderer() = default;
+    CVorskedFloorRenderer();
     ~CVorskedFloorRenderer() override;
     CVorskedFloorRenderer(const CVorskedFloorRenderer&) = delete;
     CVorskedFloorRenderer& operator=(const CVorskedFloorRenderer&) = delete;
@@ -41,7 +45,18 @@ public:
                   const TImageRecord* cover2, int32_t one, int32_t heightO, int32_t reflection, int32_t inside, int32_t heightV) override;
     void SetTileFog(float) override {}
 
+    // Raw tiles made sprites and not yet released.
+    size_t TileSpriteCount() const { return m_tileSprites.size(); }
+
 private:
+    static void ForgetReleasedTile(const void* pixels);
+    const TSprite* TileSprite(const void* pixels);
     void FreeFrameSprites();
+
+    std::unordered_map<const void*, TSprite*> m_tileSprites;
+    // Sprites of released tiles, freed when the next floor begins.
     std::vector<TSprite*> m_frameSprites;
+    // The live renderers, which hear of released pictures.
+    CVorskedFloorRenderer* m_nextRenderer = nullptr;
+    static CVorskedFloorRenderer* s_firstRenderer;
 };

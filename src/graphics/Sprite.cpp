@@ -9,6 +9,7 @@
 namespace {
 
 SpriteTextureRelease g_textureRelease = nullptr;
+SpriteReleaseListener g_releaseListener = nullptr;
 
 bool HasExternalPixels(const TSprite* sprite)
 {
@@ -325,6 +326,13 @@ SpriteTextureRelease SetSpriteTextureRelease(SpriteTextureRelease release)
 
 void ReleaseSpriteTexture(const void* picture, int flag)
 {
+    if (g_releaseListener && picture)
+        g_releaseListener(picture);
     if (g_textureRelease && picture)
         g_textureRelease(picture, flag);
+}
+
+void SetSpriteReleaseListener(SpriteReleaseListener listener)
+{
+    g_releaseListener = listener;
 }

@@ -182,3 +182,8 @@ int CountSpriteSpans(const TSprite* sprite);
 using SpriteTextureRelease = void (*)(const void* picture, int flag);
 SpriteTextureRelease SetSpriteTextureRelease(SpriteTextureRelease release);
 void ReleaseSpriteTexture(const void* picture, int flag);
+// Also told of every released picture, with or without a render library:
+// what was made from the picture goes with it. Null: none. (The floor
+// renderer listens; the render library links this file but not the binding.)
+using SpriteReleaseListener = void (*)(const void* picture);
+void SetSpriteReleaseListener(SpriteReleaseListener listener);

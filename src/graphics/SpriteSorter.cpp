@@ -48,11 +48,7 @@ bool RectsOverlap(int32_t ax0, int32_t ax1, int32_t ay0, int32_t ay1, int32_t bx
 
 } // namespace
 
-TSorterWorld& SorterWorld()
-{
-    static TSorterWorld world;
-    return world;
-}
+TSorterWorld g_SorterWorld;
 
 uint32_t OctagonalDistance(uint32_t dx, uint32_t dy)
 {
@@ -143,11 +139,10 @@ void CSortSprite::Submit(CSpriteSorter* sorter, int32_t depth)
     if (m_sortFlags & kSortOwnBox) {
         drawFlags = int16_t(m_ownDrawFlags);
     } else if (m_sortFlags & kSortListCube) {
-        if (SorterWorld().listCubeDrawFlags)
-            drawFlags = SorterWorld().listCubeDrawFlags(m_listNumber, m_cubeIndex);
+        drawFlags = g_SorterWorld.listCubeDrawFlags(m_listNumber, m_cubeIndex);
     } else {
         TSortCube cube{};
-        if (SorterWorld().liveCube && SorterWorld().liveCube(m_cubeIndex, &cube))
+        if (g_SorterWorld.liveCube(m_cubeIndex, &cube))
             drawFlags = cube.drawFlags;
     }
     if (m_sortFlags & kSortDrawFlag4)
@@ -282,8 +277,7 @@ TSortEntry CSpriteSorter::EntryOf(int32_t index) const
     if (node->m_sortFlags & kSortOwnBox)
         return {node->m_ownA0, node->m_ownA1, node->m_ownY0, node->m_ownY1, node->m_ownZ, node->m_ownH, index};
     TSortCube cube{};
-    if (SorterWorld().liveCube)
-        SorterWorld().liveCube(node->m_cubeIndex, &cube);
+    g_SorterWorld.liveCube(node->m_cubeIndex, &cube);
     const int32_t a0 = cube.cx + cube.cy;
     return {a0, a0 + cube.e1, cube.cy, cube.cy + cube.e3 / 2, cube.cz, cube.e2, index};
 }
@@ -435,7 +429,7 @@ void CSpriteSorter::Finish(CSortSprite* node)
 
 bool CSpriteSorter::IsHostilePickTarget(int32_t agent) const
 {
-    const TSorterWorld& world = SorterWorld();
+    const TSorterWorld& world = g_SorterWorld;
     if (!world.agent || !world.isHostile)
         return false;
     TPickAgent candidate{};

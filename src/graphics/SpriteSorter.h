@@ -5,6 +5,8 @@
 // under the player's pick rectangle, and empties the frame.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -125,16 +127,17 @@ struct TPickAgent {
     uint32_t flags2; // bit 8: never the nearest hostile
 };
 struct TSorterWorld {
+    static constexpr char kHookTable[] = "sorter world";
     // The live cube at the index; false when there is none.
-    bool (*liveCube)(uint32_t index, TSortCube* cube) = nullptr;
+    KEL_HOOK(liveCube, bool(uint32_t index, TSortCube* cube));
     // The draw flags of cube-table entry `index` of image list `list`.
-    int16_t (*listCubeDrawFlags)(int32_t list, uint32_t index) = nullptr;
+    KEL_HOOK(listCubeDrawFlags, int16_t(int32_t list, uint32_t index));
     // The agent of that index; false when the index is free or out of range.
-    bool (*agent)(int32_t index, TPickAgent* agent) = nullptr;
+    KEL_HOOK(agent, bool(int32_t index, TPickAgent* agent));
     // Whether alignment a is hostile to alignment b.
-    bool (*isHostile)(int32_t a, int32_t b) = nullptr;
+    KEL_HOOK(isHostile, bool(int32_t a, int32_t b));
 };
-TSorterWorld& SorterWorld();
+extern TSorterWorld g_SorterWorld;
 
 // The octagonal estimate of sqrt(dx² + dy²) used by the pick.
 uint32_t OctagonalDistance(uint32_t dx, uint32_t dy);

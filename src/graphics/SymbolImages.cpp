@@ -48,11 +48,13 @@ void FreeImage(void* image)
     FreeSprite(&sprite);
 }
 
-const TSymImageHooks kHooks = {ImageFileSize, WriteImage, ReadImage, ReleaseImageTexture, FreeImage};
-
 } // namespace
 
 void InstallSymbolImageHooks()
 {
-    SymSetImageHooks(&kHooks);
+    g_SymImageHooks.fileSize = ImageFileSize;
+    g_SymImageHooks.write = WriteImage;
+    g_SymImageHooks.read = ReadImage;
+    g_SymImageHooks.releaseTexture = ReleaseImageTexture;
+    g_SymImageHooks.free = FreeImage;
 }

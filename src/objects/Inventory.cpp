@@ -160,7 +160,7 @@ int32_t TInventory::GetOwnerAgent() const
 {
     if (!m_manager)
         return -1;
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     InventoryRef top{m_manager->ListNumber(), m_index};
     bool held = false;
     for (int32_t depth = 0; depth < kMaxContainerDepth; ++depth) {
@@ -182,14 +182,14 @@ int32_t TInventory::GetOwnerAgent() const
 
 bool TInventory::IsPartyOwned(int32_t* owner) const
 {
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     *owner = GetOwnerAgent();
     return *owner >= 0 && seams.isPartyMember && seams.isPartyMember(*owner);
 }
 
 void TInventory::UpdateQuickBar(int32_t objectType) const
 {
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     int32_t owner = -1;
     if (seams.setQuickBarCount && IsPartyOwned(&owner))
         seams.setQuickBarCount(objectType + kQuickBarKeyBase, CountItemsOfType(objectType));
@@ -197,7 +197,7 @@ void TInventory::UpdateQuickBar(int32_t objectType) const
 
 bool TInventory::OwnerCanCarry(int32_t objectType, const ObjectSemantics& semantics) const
 {
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     int32_t owner = -1;
     if (!IsPartyOwned(&owner) || !seams.checkWeight)
         return true;
@@ -272,7 +272,7 @@ int32_t TInventory::RemoveItem(int32_t entry)
     if (entry < 0 || entry >= EntryCount())
         return EntryCount();
     const TInventoryItem& item = m_items[size_t(entry)];
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     int32_t owner = -1;
     if (seams.setQuickBarCount && IsPartyOwned(&owner)) {
         const int32_t total = CountItemsOfType(item.objectType);
@@ -402,7 +402,7 @@ void TInventory::ReplaceAllItems(int32_t, int32_t kit)
 
 void TInventory::EmptyForAgent(int32_t agent)
 {
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     bool hasHolder = agent >= 0 && seams.holderRemoveItem && (!seams.agentCount || agent < seams.agentCount());
     bool lookChanged = false;
     for (int32_t n = 0; n < EntryCount() && hasHolder; ++n) {
@@ -597,7 +597,7 @@ bool TInventory::UseInventoryObject(int32_t entry, int32_t agent, int32_t* entry
     if (!instance)
         return false;
     *entryAfter = entry;
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     CObjectInstance* result =
         seams.useAndTransform ? seams.useAndTransform(InventoryId(), entry, instance, agent, 0, transformOnly)
                               : instance;

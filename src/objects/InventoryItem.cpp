@@ -23,7 +23,7 @@ bool EqualValues(const ObjectSemantics& a, const ObjectSemantics& b, const int (
 // The threat level around the party member of the slot; 1 without one.
 int32_t PartySlotLevel(int32_t partySlot)
 {
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     if (partySlot < 1 || !seams.partyMemberAgent || !seams.agentPosition || !seams.threatLevel)
         return 1;
     int32_t x = 0;

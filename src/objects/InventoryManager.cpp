@@ -376,9 +376,12 @@ void CreateInventoryManagers(CObjectManager* objects, const char* const* baseNam
     for (int32_t list = 0; list < kInventoryListCount; ++list)
         g_InventoryManagers[list] =
             new TInventoryManager(objects, baseNames ? baseNames[list] : kInventoryListNames[list], list);
-    TObjectSeams seams = ObjectSeams();
-    seams.containerWeight = ContainerWeight;
-    SetObjectSeams(seams);
+    InstallContainerWeight();
+}
+
+void InstallContainerWeight()
+{
+    g_ObjectSeams.containerWeight = ContainerWeight;
 }
 
 void DestroyInventoryManagers()

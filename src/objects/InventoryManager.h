@@ -113,4 +113,6 @@ extern TInventoryManager* g_InventoryManagers[kInventoryListCount];
 // Makes the three lists in the order 0, 1, 2 from the base names (the
 // single-map names when null), and lets the object manager weigh containers.
 void CreateInventoryManagers(CObjectManager* objects, const char* const* baseNames = nullptr);
+// The object store weighs containers through the lists.
+void InstallContainerWeight();
 void DestroyInventoryManagers();

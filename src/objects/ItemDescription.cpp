@@ -1,5 +1,6 @@
 #include "objects/ItemDescription.h"
 
+#include "core/StoryEvents.h"
 #include "core/TextUtils.h"
 #include "core/Translator.h"
 #include "objects/GeneratedItems.h"
@@ -287,7 +288,7 @@ bool CItemDescriber::Identify(int32_t x, int32_t y, int32_t z)
     }
     m_statistic->identified = 1;
     if (Has(kSemStoryId))
-        m_services.RaiseStoryEvent(EObjectStoryEvent::kObjectIdentified, Value(kSemStoryId), 0);
+        RaiseObjectIdentifiedEvent(Value(kSemStoryId));
     return true;
 }
 

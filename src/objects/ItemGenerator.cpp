@@ -156,7 +156,7 @@ int32_t CItemGenSkillBoost::Apply(CItemStatistic&, CItemPrototype& prototype)
 
 void CItemGenSkillBoost::SetMinLevel(int32_t value)
 {
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     TItemSkill skill{};
     if (!seams.skillByCode || !seams.skillByCode(skillCode, &skill)) {
         char code[16];
@@ -347,7 +347,7 @@ bool CItemGenerator::ParseLine(const char* line)
             FatalError("Unknown path name %s in item generator", w.tokens[1]);
         Add(std::move(description));
     } else if (w.Match("skill $")) {
-        const TObjectSeams& seams = ObjectSeams();
+        const TObjectSeams& seams = g_ObjectSeams;
         TItemSkill skill{};
         if (!seams.skillByName || !seams.skillByName(w.tokens[1], &skill))
             FatalError("Unknown skill description %s in in item generator", w.tokens[1]);

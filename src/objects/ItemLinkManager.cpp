@@ -260,7 +260,7 @@ CItemStatistic* CItemLinkManager::CreateStatistic(ObjectSemantics& item, int32_t
 
     const std::string name = ObjectTypeName(objectType);
     int32_t values[6] = {};
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     if (seams.agentItemValues)
         seams.agentItemValues(agent, values);
     CItemStatistic* statistic = GenerateItemStatistic(prototype, level, values, name.c_str(), &item, create);
@@ -311,7 +311,7 @@ bool CItemLinkManager::SaveStatistics(const char* path)
         if (id)
             m_table->StatisticAt(id);
     const bool written = out.WriteTo(file.File()) && file.Commit();
-    if (const auto recompute = ObjectSeams().recomputePartyEquipment)
+    if (const auto recompute = g_ObjectSeams.recomputePartyEquipment)
         recompute();
     return written;
 }
@@ -413,8 +413,6 @@ int32_t ItemKindToValue(const CItemStatistic* statistic)
 
 void InstallItemLinkSeams()
 {
-    TObjectSeams seams = ObjectSeams();
-    seams.itemShape = ItemShapeOf;
-    seams.itemClassByName = ItemClassByName;
-    SetObjectSeams(seams);
+    g_ObjectSeams.itemShape = ItemShapeOf;
+    g_ObjectSeams.itemClassByName = ItemClassByName;
 }

@@ -4,6 +4,7 @@
 
 #include "core/StoryEvents.h"
 #include "core/StoryExport.h"
+#include "objects/ItemLinkManager.h"
 #include "sound/SoundManager.h"
 #include "world/ObjectSeams.h"
 #include "world/WorldSeams.h"
@@ -34,31 +35,33 @@ void InstallObjectStoreHooks()
 
 void InstallObjectWorldSeams()
 {
-    TWorldSeams world = WorldSeams();
-    world.breakObject = [](CObjectInstance* instance) {
+    // A use through the world; a record marks the story's transform-only use.
+    g_WorldSeams.useAndTransform = [](int32_t x, int32_t y, CObjectInstance* instance, int32_t actor, int32_t place,
+                                      void* record) {
+        return g_ObjectManager ? g_ObjectManager->UseAndTransform(x, y, instance, actor, place, record != nullptr)
+                               : instance;
+    };
+    g_WorldSeams.breakObject = [](CObjectInstance* instance) {
         return g_ObjectManager ? g_ObjectManager->BreakObject(instance) : instance;
     };
-    world.refreshInstances = [] {
+    g_WorldSeams.refreshInstances = [] {
         if (g_ObjectManager)
             g_ObjectManager->RefreshInstances();
     };
-    world.setStoryObject = [](int32_t externalIndex, int32_t add, int32_t storyId) {
+    g_WorldSeams.setStoryObject = [](int32_t externalIndex, int32_t add, int32_t storyId) {
         if (g_ObjectManager)
             g_ObjectManager->SetStoryObject(externalIndex, add, storyId);
     };
-    world.raiseObjectEvent8 = RaiseObjectEvent8;
-    SetWorldSeams(world);
 
-    TObjectSeams objects = ObjectSeams();
-    objects.createSound = CreateObjectSound;
-    objects.releaseSound = ReleaseObjectSound;
-    objects.dropStoryObject = [](int32_t externalIndex) {
+    g_ObjectSeams.createSound = CreateObjectSound;
+    g_ObjectSeams.releaseSound = ReleaseObjectSound;
+    g_ObjectSeams.dropStoryObject = [](int32_t externalIndex) {
         if (g_ObjectManager)
             g_ObjectManager->SetStoryObject(externalIndex, 0, 0);
     };
-    SetObjectSeams(objects);
 
-    TStoryExporters& exporters = StoryExporters();
+    TStoryExporters& exporters = g_StoryExporters;
+    exporters.itemNames = [](FILE* file) { g_ItemLinkManager.ExportNames(file); };
     exporters.storyObjectSymbols = [](FILE* file, int localise) {
         if (g_ObjectManager)
             g_ObjectManager->ExportObjectSymbols(file, localise);

@@ -21,7 +21,7 @@ int32_t CObjectManager::GetItemWeight(int32_t parent, const ObjectSemantics& sem
     const int count = GetObjectSemantic(semantics, kSemCount);
     const int32_t amount = HasSemantic(semantics, kSemCount) && count > 0 ? count : 1;
     int32_t weight = amount * Parent(parent).weight;
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     if (HasSemantic(semantics, kSemInventory) && seams.containerWeight)
         weight += seams.containerWeight(GetObjectSemantic(semantics, kSemInventory));
     return weight;
@@ -30,7 +30,7 @@ int32_t CObjectManager::GetItemWeight(int32_t parent, const ObjectSemantics& sem
 int32_t CObjectManager::GetItemValue(const ObjectSemantics& semantics) const
 {
     const int32_t value = GetObjectSemantic(semantics, kSemValue);
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     TItemShape shape{};
     if (!HasSemantic(semantics, kSemItemStatistic) || !seams.itemShape ||
         !seams.itemShape(GetObjectSemantic(semantics, kSemItemStatistic), &shape))

@@ -93,6 +93,10 @@ public:
     CObjectInstance* TransformObject(CObjectInstance* instance, int32_t parent, int32_t originX, int32_t originY,
                                      bool restamp);
     CObjectInstance* BreakObject(CObjectInstance* instance);
+    // A one-off glow of the picture (image of the list) at (x, y, z): its
+    // glow animation played in animation list 7; nothing when the picture
+    // has no glow.
+    void MakeGlowEffect(int32_t x, int32_t y, int32_t z, int32_t image, int32_t list, uint16_t colour);
 
     // --- Story objects and object names ---
     struct TStoryObject {

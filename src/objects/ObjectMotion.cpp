@@ -4,7 +4,9 @@
 
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
+#include "effects/AnimEffects.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/GlowAnimation.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/QuickObjectGrid.h"
@@ -18,6 +20,11 @@ namespace {
 
 constexpr int32_t kEffectStep = 20;
 constexpr int32_t kCreationSpell = 57;
+// The glow effect: five glow frames played in animation list 7, drawn with
+// flag 2 besides the centring.
+constexpr int32_t kGlowFrames = 5;
+constexpr int32_t kGlowAnimationList = 7;
+constexpr int32_t kGlowEffectFlag = 0x2;
 
 // The frame of a lever: its trap's state; -1 when there is no such trap.
 int32_t LeverFrame(const CObjectInstance& instance, int32_t frames)
@@ -329,4 +336,11 @@ CObjectInstance* CObjectManager::BreakObject(CObjectInstance* instance)
         RaiseObjectEvent8(GetObjectSemantic(semantics, kSemStoryId));
     result->flags |= kInstanceChanged;
     return result;
+}
+
+void CObjectManager::MakeGlowEffect(int32_t x, int32_t y, int32_t z, int32_t image, int32_t list, uint16_t colour)
+{
+    const int32_t animation = MakeGlowAnimation(image, list, kGlowFrames, colour, Images(), Animations());
+    if (animation >= 0)
+        CSimpleAnimEffect(x, y, z, animation, kGlowAnimationList, -1, 0, kAnimEffectCentred | kGlowEffectFlag);
 }

@@ -3,6 +3,7 @@
 #include "objects/ObjectManager.h"
 
 #include "core/Error.h"
+#include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
 #include "graphics/AnimationManager.h"
@@ -35,7 +36,7 @@ const char* const kCloudLists[3] = {"PoisonCloudAmount", "PoisonCloudDamage", "P
 
 bool GameMode()
 {
-    return !(WorldSeams().editorMode && WorldSeams().editorMode());
+    return g_EditorFlag == 0;
 }
 
 CCellManager* Cells()
@@ -485,7 +486,7 @@ bool CObjectManager::CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int
         if (collides(z))
             return false;
     }
-    const TObjectAgentSeams& seams = ObjectAgentSeams();
+    const TObjectAgentSeams& seams = g_ObjectAgentSeams;
     if (!noAgent && seams.findCollidingAgent && seams.findCollidingAgent(temporary.Index(), cube.x, cube.y, z) >= 0)
         return false;
     *height = z;

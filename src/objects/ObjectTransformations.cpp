@@ -309,7 +309,7 @@ int CObjectManager::ParseObjectsLine(const char* line)
         }
     }
     if (w.Match("object # item class $")) {
-        const TObjectSeams& seams = ObjectSeams();
+        const TObjectSeams& seams = g_ObjectSeams;
         const int32_t itemClass = seams.itemClassByName ? seams.itemClassByName(w.tokens[4]) : -1;
         CParentObject* parent = type(1);
         if (parent && itemClass >= 0)

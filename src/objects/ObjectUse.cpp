@@ -5,6 +5,7 @@
 
 #include "core/Error.h"
 #include "core/RandomTable.h"
+#include "core/StoryEvents.h"
 #include "core/Translator.h"
 #include "graphics/AnimationManager.h"
 #include "objects/Inventory.h"
@@ -112,12 +113,12 @@ private:
     void ObjectUsedEvent()
     {
         if (StoryId(*m_object) >= 0)
-            m_services.RaiseStoryEvent(EObjectStoryEvent::kObjectUsed, StoryId(*m_object), m_user);
+            RaiseObjectEvent1(StoryId(*m_object), m_user);
     }
     void Stamp(bool stamp)
     {
         if (m_place != 0)
-            m_services.StampObject(m_object, stamp);
+            m_services.StampObject(m_object, m_a - m_object->x, m_b - m_object->y, stamp);
     }
 
     WithResult UseWith(bool* proceed);
@@ -228,11 +229,11 @@ CObjectUse::WithResult CObjectUse::UseWith(bool* proceed)
     }
     const int32_t outcome = record.kind;
     const int32_t usedType = item.instance->parent;
-    m_services.RaiseStoryEvent(EObjectStoryEvent::kModule10Event1, usedType, m_object->parent);
+    RaiseModule10Event1(usedType, m_object->parent);
     if (StoryId(*m_object) >= 0)
-        m_services.RaiseStoryEvent(EObjectStoryEvent::kModule10Event2, usedType, StoryId(*m_object));
+        RaiseModule10Event2(usedType, StoryId(*m_object));
     if (StoryId(*item.instance) >= 0)
-        m_services.RaiseStoryEvent(EObjectStoryEvent::kObjectUsedOn, StoryId(*item.instance), m_object->parent);
+        RaiseObjectEvent11(StoryId(*item.instance), m_object->parent);
 
     bool inventoryChanged = false;
     const bool world = item.pending.mode == 1;
@@ -243,7 +244,7 @@ CObjectUse::WithResult CObjectUse::UseWith(bool* proceed)
             FreeUsedItem(item, false);
             m_services.DeleteWorldObject(item.pending.values[0], item.pending.values[1], item.pending.values[2]);
         } else {
-            const TInventorySeams& seams = InventorySeams();
+            const TInventorySeams& seams = g_InventorySeams;
             const int32_t owner = seams.findInventoryOwner ? seams.findInventoryOwner(item.list, item.index) : -1;
             m_services.RemoveFromInventory(item.index, item.entry, owner, item.list, -1);
             inventoryChanged = true;
@@ -312,7 +313,7 @@ void CObjectUse::Unlock()
         Stamp(true);
         Sound(kSoundUnlock);
         if (StoryId(*m_object) >= 0)
-            m_services.RaiseStoryEvent(EObjectStoryEvent::kObjectUnlocked, StoryId(*m_object), 0);
+            RaiseObjectEvent8(StoryId(*m_object));
         if (m_place == -1) {
             int32_t z = m_object->height;
             if (m_objects.Cubes() && m_object->cube >= 0)
@@ -348,7 +349,7 @@ void CObjectUse::DoorOrChest()
             RemoveObjectSemantic(m_object->semantics, kSemClosed);
             Sound(kSoundOpen);
             if (StoryId(*m_object) >= 0)
-                m_services.RaiseStoryEvent(EObjectStoryEvent::kObjectOpened, StoryId(*m_object), 0);
+                RaiseObjectEvent3(StoryId(*m_object));
         } else {
             // Without an animation there is no closed picture to show.
             if (Type().animation != -1)
@@ -535,7 +536,5 @@ CObjectInstance* UseWithGlobalManager(int32_t inventoryId, int32_t entry, CObjec
 
 void InstallObjectUse()
 {
-    TInventorySeams seams = InventorySeams();
-    seams.useAndTransform = UseWithGlobalManager;
-    SetInventorySeams(seams);
+    g_InventorySeams.useAndTransform = UseWithGlobalManager;
 }

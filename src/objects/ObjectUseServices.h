@@ -1,31 +1,16 @@
 // What the use of objects, the item functions and the item descriptions ask
 // of the game around them: agents and the party, skills and statistics,
-// voices and monologues, story events, traps, cells, plates, effects and the
-// message layer. The default services answer "none" and do nothing, so the
-// object code runs on its own in tests and tools; the game installs its own.
+// voices and monologues, traps, cells, plates, effects and the
+// message layer. The program installs the hooks; an empty one answers "none"
+// and does nothing, so the object code runs on its own in tests and tools.
 #pragma once
 
+#include "core/Hook.h"
 #include "world/ObjectSemantics.h"
 
 #include <cstdint>
 
 class CObjectInstance;
-
-// Story events raised by object use and identification.
-enum class EObjectStoryEvent : int32_t {
-    // (story id, user agent)
-    kObjectUsed,
-    // (used type, target type)
-    kModule10Event1,
-    // (used type, target's story id)
-    kModule10Event2,
-    // (used item's story id, target type)
-    kObjectUsedOn,
-    // (story id)
-    kObjectOpened,
-    kObjectUnlocked,
-    kObjectIdentified,
-};
 
 // The agent's use-with item: mode 0 none, 1 a world object (x, y, tile slot),
 // 2 an inventory entry (inventory id, entry index).
@@ -60,157 +45,222 @@ enum : int32_t {
     kAgentFlagDyingOrDead = 0x180,
 };
 
-class CObjectUseServices {
-public:
-    virtual ~CObjectUseServices() = default;
-
+// The hooks of the use services; the game installs them.
+struct TObjectUseHooks {
+    static constexpr char kHookTable[] = "object use";
     // --- Agents and the party ---
-    virtual bool AgentExists(int32_t /*agent*/) { return false; }
-    virtual int32_t AgentFlags(int32_t /*agent*/) { return 0; }
-    virtual bool IsPromoted(int32_t /*agent*/) { return false; }
-    virtual bool HasVisualizer(int32_t /*agent*/) { return false; }
-    virtual bool HasAgentMagic(int32_t /*agent*/) { return false; }
+    KEL_HOOK(agentExists, bool(int32_t agent));
+    KEL_HOOK(agentFlags, int32_t(int32_t agent));
+    KEL_HOOK(isPromoted, bool(int32_t agent));
+    KEL_HOOK(hasVisualizer, bool(int32_t agent));
+    KEL_HOOK(hasAgentMagic, bool(int32_t agent));
     // World position and height; false when there is no such agent.
-    virtual bool AgentPosition(int32_t /*agent*/, int32_t* /*x*/, int32_t* /*y*/, int32_t* /*z*/) { return false; }
+    KEL_HOOK(agentPosition, bool(int32_t agent, int32_t* x, int32_t* y, int32_t* z));
     // The agent's own inventory (list 0), -1 none.
-    virtual int32_t AgentInventory(int32_t /*agent*/) { return -1; }
+    KEL_HOOK(agentInventory, int32_t(int32_t agent));
     // Party slot, -1 when not a member.
-    virtual int32_t FindPartyMember(int32_t /*agent*/) { return -1; }
-    virtual bool GetPendingUse(int32_t /*agent*/, TPendingUse* /*pending*/) { return false; }
-    virtual void ClearPendingUse(int32_t /*agent*/) {}
-    virtual int32_t ThreatLevel(int32_t /*x*/, int32_t /*y*/) { return 0; }
-    virtual int32_t FindAgentClass(const char* /*name*/) { return -1; }
-
+    KEL_HOOK(findPartyMember, int32_t(int32_t agent));
+    KEL_HOOK(getPendingUse, bool(int32_t agent, TPendingUse* pending));
+    KEL_HOOK(clearPendingUse, void(int32_t agent));
+    KEL_HOOK(threatLevel, int32_t(int32_t x, int32_t y));
+    KEL_HOOK(findAgentClass, int32_t(const char* name));
     // --- Voices, texts and story ---
-    virtual void HeroVoice(int32_t /*agent*/, int32_t /*event*/) {}
-    virtual void FloatText(int32_t /*agent*/, const char* /*text*/) {}
+    KEL_HOOK(heroVoice, void(int32_t agent, int32_t event));
+    KEL_HOOK(floatText, void(int32_t agent, const char* text));
     // A spoken line of the current party member.
-    virtual void Monologue(const char* /*text*/) {}
-    virtual void RaiseStoryEvent(EObjectStoryEvent /*kind*/, int32_t /*a*/, int32_t /*b*/) {}
-
+    KEL_HOOK(monologue, void(const char* text));
     // --- Statistics, food and boosts (party members) ---
-    virtual bool GetVitals(int32_t /*agent*/, TVitals* /*vitals*/) { return false; }
-    virtual void SetVitals(int32_t /*agent*/, const TVitals& /*vitals*/) {}
-    virtual void AddBoost(int32_t /*agent*/, int32_t /*type*/, int32_t /*size*/, int32_t /*ticks*/) {}
+    KEL_HOOK(getVitals, bool(int32_t agent, TVitals* vitals));
+    KEL_HOOK(setVitals, void(int32_t agent, const TVitals& vitals));
+    KEL_HOOK(addBoost, void(int32_t agent, int32_t type, int32_t size, int32_t ticks));
     // The stamina counter (300 a point) changed by delta, or set; then the
     // stamina is recomputed from it.
-    virtual void AddStaminaCounter(int32_t /*agent*/, int32_t /*delta*/) {}
-    virtual void SetStaminaCounter(int32_t /*agent*/, int32_t /*value*/) {}
-    virtual bool Eat(int32_t /*agent*/, int32_t /*fullness*/, int32_t /*hours*/) { return false; }
-    virtual int32_t TicksPerHour() { return 1; }
-    virtual int32_t GameRate() { return 1; }
+    KEL_HOOK(addStaminaCounter, void(int32_t agent, int32_t delta));
+    KEL_HOOK(setStaminaCounter, void(int32_t agent, int32_t value));
+    KEL_HOOK(eat, bool(int32_t agent, int32_t fullness, int32_t hours));
+    KEL_HOOK(ticksPerHour, int32_t());
+    KEL_HOOK(gameRate, int32_t());
     // Recomputed attributes of a party member; false for anyone else.
-    virtual bool ViewerAttributes(int32_t /*agent*/, TViewerAttributes* /*attributes*/) { return false; }
-    virtual void WeaponSkillModifiers(int32_t /*agent*/, int32_t /*statistic*/, int32_t* recuperation,
-                                      int32_t* chance)
-    {
-        *recuperation = 0;
-        *chance = 0;
-    }
-
+    KEL_HOOK(viewerAttributes, bool(int32_t agent, TViewerAttributes* attributes));
+    KEL_HOOK(weaponSkillModifiers, void(int32_t agent, int32_t statistic, int32_t* recuperation, int32_t* chance));
     // --- Skills of the current skill set ---
     // The level of a learnt skill by id, -1 when it is not learnt.
-    virtual int32_t LearntSkillLevel(int32_t /*id*/) { return -1; }
+    KEL_HOOK(learntSkillLevel, int32_t(int32_t id));
     // The id and name of the skill of a code; false when none.
-    virtual bool SkillByCode(int32_t /*code*/, int32_t* /*id*/, const char** /*name*/) { return false; }
-    virtual bool IsSkillArmed(int32_t /*id*/) { return false; }
-    virtual void ArmSkill(int32_t /*id*/) {}
-    virtual int32_t ArmedSkillCode(int32_t /*agent*/) { return -1; }
-    virtual void ImproveSkill(int32_t /*id*/) {}
-    virtual void UseBoobyTrap(int32_t /*kind*/, int32_t /*objectType*/) {}
+    KEL_HOOK(skillByCode, bool(int32_t code, int32_t* id, const char** name));
+    KEL_HOOK(isSkillArmed, bool(int32_t id));
+    KEL_HOOK(armSkill, void(int32_t id));
+    KEL_HOOK(armedSkillCode, int32_t(int32_t agent));
+    KEL_HOOK(improveSkill, void(int32_t id));
+    KEL_HOOK(useBoobyTrap, void(int32_t kind, int32_t objectType));
     // "Poisonweapon" (34) or "Poisonousbody" (45) takes the poison type.
-    virtual void TakePoison(int32_t /*skillId*/, int32_t /*objectType*/) {}
-    virtual void WeaponPoison(int32_t /*statistic*/, int32_t* level, int32_t* hits)
-    {
-        *level = 0;
-        *hits = 0;
-    }
-    virtual void PlaySkillSound(int32_t /*id*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/, int32_t /*variant*/) {}
-
+    KEL_HOOK(takePoison, void(int32_t skillId, int32_t objectType));
+    KEL_HOOK(weaponPoison, void(int32_t statistic, int32_t* level, int32_t* hits));
+    KEL_HOOK(playSkillSound, void(int32_t id, int32_t x, int32_t y, int32_t z, int32_t variant));
     // --- Spells and effects ---
-    virtual void CastInvisibility(int32_t /*agent*/) {}
-    virtual void CastTransformation(int32_t /*agent*/, int32_t /*classIndex*/, int32_t /*level*/) {}
+    KEL_HOOK(castInvisibility, void(int32_t agent));
+    KEL_HOOK(castTransformation, void(int32_t agent, int32_t classIndex, int32_t level));
     // Trap effect kind 4 (damage, with its damage type) or 5 (spawn) on the user.
-    virtual void ApplyTrapEffect(int32_t /*kind*/, int32_t /*damageType*/, int32_t /*strength*/, int32_t /*agent*/) {}
+    KEL_HOOK(applyTrapEffect, void(int32_t kind, int32_t damageType, int32_t strength, int32_t agent));
     // The key's picture rising over a live object, and the locked animation.
-    virtual void ShowKeyEffect(int32_t /*keyType*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
-    virtual void ShowLockedEffect(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
-    virtual void SpawnOutline(int32_t /*objectType*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
-    virtual void OpenBook(int32_t /*book*/) {}
-    virtual void StartRest(int32_t /*hours*/) {}
-    virtual void AddAttractor(int32_t /*x*/, int32_t /*y*/, int32_t /*height*/, int32_t /*lifetime*/) {}
-
+    KEL_HOOK(showKeyEffect, void(int32_t keyType, int32_t x, int32_t y, int32_t z));
+    KEL_HOOK(showLockedEffect, void(int32_t x, int32_t y, int32_t z));
+    KEL_HOOK(spawnOutline, void(int32_t objectType, int32_t x, int32_t y, int32_t z));
+    KEL_HOOK(openBook, void(int32_t book));
+    KEL_HOOK(startRest, void(int32_t hours));
+    KEL_HOOK(addAttractor, void(int32_t x, int32_t y, int32_t height, int32_t lifetime));
     // --- Sounds ---
     // The type's sound variant at a world point; without a point (x -1) at
     // the listener.
-    virtual void PlayObjectSound(int32_t /*objectType*/, int32_t /*variant*/, int32_t /*x*/, int32_t /*y*/) {}
-
+    KEL_HOOK(playObjectSound, void(int32_t objectType, int32_t variant, int32_t x, int32_t y));
     // --- Traps ---
-    virtual bool GetTrap(int32_t /*index*/, TTrapView* /*trap*/) { return false; }
-    virtual void SetTrapDirection(int32_t /*index*/, int32_t /*direction*/) {}
-    virtual void TriggerTrap(int32_t /*index*/, int32_t /*state*/, int32_t /*x*/, int32_t /*y*/, int32_t /*height*/,
-                             int32_t /*agent*/)
-    {
-    }
-
+    KEL_HOOK(getTrap, bool(int32_t index, TTrapView* trap));
+    KEL_HOOK(setTrapDirection, void(int32_t index, int32_t direction));
+    KEL_HOOK(triggerTrap, void(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent));
     // --- World objects ---
-    // The view origin in world units.
-    virtual void ViewOrigin(int32_t* x, int32_t* y)
-    {
-        *x = 0;
-        *y = 0;
-    }
-    // A temporary instance of the tile entry (x, y, slot), or null.
-    virtual CObjectInstance* MakeWorldInstance(int32_t /*x*/, int32_t /*y*/, int32_t /*slot*/) { return nullptr; }
-    virtual void DeleteWorldObject(int32_t /*x*/, int32_t /*y*/, int32_t /*slot*/) {}
+    KEL_HOOK(deleteWorldObject, void(int32_t x, int32_t y, int32_t slot));
     // Rewrites the tile entry of a world object from the instance.
-    virtual void UpdateWorldObject(int32_t /*x*/, int32_t /*y*/, CObjectInstance* /*instance*/) {}
-    virtual void StampObject(CObjectInstance* /*instance*/, bool /*stamp*/) {}
+    KEL_HOOK(updateWorldObject, void(int32_t x, int32_t y, CObjectInstance* instance));
+    // Stamps or unstamps the object's footprint at origin + its position.
+    KEL_HOOK(stampObject, void(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp));
     // Moves the point to a free place for the type; false (nothing moved)
     // when there is none.
-    virtual bool FindPlaceForObject(int32_t* /*x*/, int32_t* /*y*/, int32_t* /*height*/, int32_t /*objectType*/)
-    {
-        return false;
-    }
-    virtual void DropObject(int32_t /*x*/, int32_t /*y*/, int32_t /*height*/, int32_t /*objectType*/,
-                            const ObjectSemantics& /*semantics*/, bool /*effect*/, bool /*noTrigger*/)
-    {
-    }
-    // The object turned into another type; the object that is left, or null.
-    // By default the instance takes the new type in place.
-    virtual CObjectInstance* TransformObject(CObjectInstance* instance, int32_t objectType, int32_t /*dx*/,
-                                             int32_t /*dy*/, int32_t /*place*/);
-
+    KEL_HOOK(findPlaceForObject, bool(int32_t* x, int32_t* y, int32_t* height, int32_t objectType));
+    KEL_HOOK(dropObject, void(int32_t x, int32_t y, int32_t height, int32_t objectType,
+                              const ObjectSemantics& semantics, bool effect, bool noTrigger));
     // --- Inventories and messages ---
-    virtual void MoveToInventory(int32_t /*inventory*/, int32_t /*objectType*/, const ObjectSemantics& /*semantics*/,
-                                 int32_t /*x*/, int32_t /*y*/, int32_t /*state*/, int32_t /*agent*/, int32_t /*list*/)
-    {
-    }
+    KEL_HOOK(moveToInventory, void(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x,
+                                   int32_t y, int32_t state, int32_t agent, int32_t list));
     // Removes the entry (amount -1 the whole entry) now.
-    virtual void RemoveFromInventory(int32_t /*inventory*/, int32_t /*entry*/, int32_t /*owner*/, int32_t /*list*/,
-                                     int32_t /*amount*/)
-    {
-    }
+    KEL_HOOK(removeFromInventory, void(int32_t inventory, int32_t entry, int32_t owner, int32_t list, int32_t amount));
     // Posts the removal of an entry (a spent key).
-    virtual void SendRemoveFromInventory(int32_t /*inventoryId*/, int32_t /*entry*/) {}
-    virtual void RequestUseObject(int32_t /*agent*/, int32_t /*x*/, int32_t /*y*/, int32_t /*slot*/) {}
-    virtual void UseInventoryItem(int32_t /*list*/, int32_t /*inventory*/, int32_t /*entry*/, int32_t /*agent*/) {}
-    virtual void SetQuickBarCount(int32_t /*key*/, int32_t /*count*/) {}
-
+    KEL_HOOK(sendRemoveFromInventory, void(int32_t inventoryId, int32_t entry));
+    KEL_HOOK(requestUseObject, void(int32_t agent, int32_t x, int32_t y, int32_t slot));
+    KEL_HOOK(useInventoryItem, void(int32_t list, int32_t inventory, int32_t entry, int32_t agent));
+    KEL_HOOK(setQuickBarCount, void(int32_t key, int32_t count));
     // --- Treasure ---
-    // Rolls the table into the inventory (list, index); by default the
-    // treasure manager's Generate.
-    virtual void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
-                                  int32_t owner);
-
+    // Rolls the table into the inventory (list, index).
+    KEL_HOOK(generateTreasure,
+             void(int32_t table, int32_t level, int32_t list, int32_t index, bool magical, int32_t owner));
     // --- Plates ---
     // Opens the container window of inventory list 1's index under the name.
-    virtual void OpenContainerWindow(int32_t /*inventory*/, const char* /*name*/) {}
+    KEL_HOOK(openContainerWindow, void(int32_t inventory, const char* name));
     // Asks the window of that name to close.
-    virtual void CloseContainerWindow(const char* /*name*/) {}
+    KEL_HOOK(closeContainerWindow, void(const char* name));
+};
+extern TObjectUseHooks g_ObjectUseHooks;
+
+// The use services as the object code asks them: the hooks, with the answer
+// "none" of each where its hook is empty.
+class CObjectUseServices {
+public:
+    // --- Agents and the party ---
+    bool AgentExists(int32_t agent);
+    int32_t AgentFlags(int32_t agent);
+    bool IsPromoted(int32_t agent);
+    bool HasVisualizer(int32_t agent);
+    bool HasAgentMagic(int32_t agent);
+    // World position and height; false when there is no such agent.
+    bool AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z);
+    // The agent's own inventory (list 0), -1 none.
+    int32_t AgentInventory(int32_t agent);
+    // Party slot, -1 when not a member.
+    int32_t FindPartyMember(int32_t agent);
+    bool GetPendingUse(int32_t agent, TPendingUse* pending);
+    void ClearPendingUse(int32_t agent);
+    int32_t ThreatLevel(int32_t x, int32_t y);
+    int32_t FindAgentClass(const char* name);
+    // --- Voices, texts and story ---
+    void HeroVoice(int32_t agent, int32_t event);
+    void FloatText(int32_t agent, const char* text);
+    // A spoken line of the current party member.
+    void Monologue(const char* text);
+    // --- Statistics, food and boosts (party members) ---
+    bool GetVitals(int32_t agent, TVitals* vitals);
+    void SetVitals(int32_t agent, const TVitals& vitals);
+    void AddBoost(int32_t agent, int32_t type, int32_t size, int32_t ticks);
+    // The stamina counter (300 a point) changed by delta, or set; then the
+    // stamina is recomputed from it.
+    void AddStaminaCounter(int32_t agent, int32_t delta);
+    void SetStaminaCounter(int32_t agent, int32_t value);
+    bool Eat(int32_t agent, int32_t fullness, int32_t hours);
+    int32_t TicksPerHour();
+    int32_t GameRate();
+    // Recomputed attributes of a party member; false for anyone else.
+    bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes);
+    void WeaponSkillModifiers(int32_t agent, int32_t statistic, int32_t* recuperation, int32_t* chance);
+    // --- Skills of the current skill set ---
+    // The level of a learnt skill by id, -1 when it is not learnt.
+    int32_t LearntSkillLevel(int32_t id);
+    // The id and name of the skill of a code; false when none.
+    bool SkillByCode(int32_t code, int32_t* id, const char** name);
+    bool IsSkillArmed(int32_t id);
+    void ArmSkill(int32_t id);
+    int32_t ArmedSkillCode(int32_t agent);
+    void ImproveSkill(int32_t id);
+    void UseBoobyTrap(int32_t kind, int32_t objectType);
+    // "Poisonweapon" (34) or "Poisonousbody" (45) takes the poison type.
+    void TakePoison(int32_t skillId, int32_t objectType);
+    void WeaponPoison(int32_t statistic, int32_t* level, int32_t* hits);
+    void PlaySkillSound(int32_t id, int32_t x, int32_t y, int32_t z, int32_t variant);
+    // --- Spells and effects ---
+    void CastInvisibility(int32_t agent);
+    void CastTransformation(int32_t agent, int32_t classIndex, int32_t level);
+    // Trap effect kind 4 (damage, with its damage type) or 5 (spawn) on the user.
+    void ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent);
+    // The key's picture rising over a live object, and the locked animation.
+    void ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z);
+    void ShowLockedEffect(int32_t x, int32_t y, int32_t z);
+    void SpawnOutline(int32_t objectType, int32_t x, int32_t y, int32_t z);
+    void OpenBook(int32_t book);
+    void StartRest(int32_t hours);
+    void AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime);
+    // --- Sounds ---
+    // The type's sound variant at a world point; without a point (x -1) at
+    // the listener.
+    void PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y);
+    // --- Traps ---
+    bool GetTrap(int32_t index, TTrapView* trap);
+    void SetTrapDirection(int32_t index, int32_t direction);
+    void TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent);
+    // --- World objects ---
+    // The view origin in world units.
+    void ViewOrigin(int32_t* x, int32_t* y);
+    // A temporary instance of the tile entry (x, y, slot), or null.
+    CObjectInstance* MakeWorldInstance(int32_t x, int32_t y, int32_t slot);
+    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot);
+    // Rewrites the tile entry of a world object from the instance.
+    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance);
+    // Stamps or unstamps the object's footprint at origin + its position.
+    void StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp);
+    // Moves the point to a free place for the type; false (nothing moved)
+    // when there is none.
+    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType);
+    void DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
+                    bool effect, bool noTrigger);
+    // The object turned into another type; the object that is left, or null.
+    // An inventory entry takes the new type in place; a world object is
+    // rebuilt and restamped.
+    CObjectInstance* TransformObject(CObjectInstance* instance, int32_t objectType, int32_t dx, int32_t dy,
+                                     int32_t place);
+    // --- Inventories and messages ---
+    void MoveToInventory(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x, int32_t y,
+                         int32_t state, int32_t agent, int32_t list);
+    // Removes the entry (amount -1 the whole entry) now.
+    void RemoveFromInventory(int32_t inventory, int32_t entry, int32_t owner, int32_t list, int32_t amount);
+    // Posts the removal of an entry (a spent key).
+    void SendRemoveFromInventory(int32_t inventoryId, int32_t entry);
+    void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot);
+    void UseInventoryItem(int32_t list, int32_t inventory, int32_t entry, int32_t agent);
+    void SetQuickBarCount(int32_t key, int32_t count);
+    // --- Treasure ---
+    // Rolls the table into the inventory (list, index).
+    void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical, int32_t owner);
+    // --- Plates ---
+    // Opens the container window of inventory list 1's index under the name.
+    void OpenContainerWindow(int32_t inventory, const char* name);
+    // Asks the window of that name to close.
+    void CloseContainerWindow(const char* name);
 };
 
-// The installed services (the do-nothing ones when none is installed).
 CObjectUseServices& ObjectUseServices();
-// Installs services (null: the do-nothing ones); returns the previous ones.
-CObjectUseServices* SetObjectUseServices(CObjectUseServices* services);

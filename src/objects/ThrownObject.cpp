@@ -1,5 +1,6 @@
 #include "objects/ThrownObject.h"
 
+#include "core/Config.h"
 #include "core/Error.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -21,6 +22,8 @@ constexpr float kFramesPerUnit = 0.05f;
 constexpr int32_t kThrowStrike = 20;
 constexpr int32_t kSortKey = 780000;
 constexpr int32_t kFlightSortFlags = 0x8a;
+// The game rate without a configuration.
+constexpr int32_t kUnconfiguredGameRate = 24;
 
 CCubeManager* Cubes()
 {
@@ -97,7 +100,7 @@ void CThrownObject::Launch(int32_t fromX, int32_t fromY, int32_t fromHeight, int
 
 void CThrownObject::StrikeAgents(int32_t oldX, int32_t oldY, int32_t newX, int32_t newY, int32_t height)
 {
-    const TObjectAgentSeams& seams = ObjectAgentSeams();
+    const TObjectAgentSeams& seams = g_ObjectAgentSeams;
     const int32_t thrower = seams.partyMember ? seams.partyMember(0) : -1;
     if (thrower < 0 || !seams.isHostile || !seams.hitByAgent)
         return;
@@ -139,16 +142,14 @@ bool CThrownObject::Update()
 {
     if (picture == -1 || framesLeft == -1)
         return true;
-    const TObjectAgentSeams& seams = ObjectAgentSeams();
+    const TObjectAgentSeams& seams = g_ObjectAgentSeams;
     if (framesLeft == 0) {
         int32_t x = 0;
         int32_t y = 0;
         int32_t height = 0;
         ToMap(target, &x, &y, &height);
-        if (seams.dropObject)
-            seams.dropObject(x, y - height, height, type, semantics.mask, semantics.values);
-        if (seams.placeAttractor)
-            seams.placeAttractor(x, y, 8 * (seams.gameRate ? seams.gameRate() : 1));
+        seams.dropObject(x, y - height, height, type, semantics.mask, semantics.values);
+        seams.placeAttractor(x, y, 8 * (g_Config ? g_Config->gameRate : kUnconfiguredGameRate));
         framesLeft = -1;
         return false;
     }

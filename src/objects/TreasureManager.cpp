@@ -394,7 +394,7 @@ bool CTreasureManager::BuildItem(const TTreasureRoll& roll, int32_t level, bool 
     const CParentObject* type = TreasureType(roll.objectType);
     if (!type)
         return false;
-    const TInventorySeams& seams = InventorySeams();
+    const TInventorySeams& seams = g_InventorySeams;
     item->objectType = roll.objectType;
     ObjectSemantics& semantics = item->semantics;
     semantics = type->defaults;
@@ -511,8 +511,7 @@ void CTreasureManager::GenerateAt(int32_t table, int32_t x, int32_t y, int32_t l
 {
     if (!GetTable(table))
         return;
-    const TInventorySeams& seams = InventorySeams();
-    const int32_t level = seams.threatLevel ? seams.threatLevel(x, y) : 1;
+    const int32_t level = g_InventorySeams.threatLevel(x, y);
     Generate(table, level, list, index, magical, owner, false);
 }
 
@@ -522,25 +521,20 @@ void CTreasureManager::GenerateForAgent(int32_t table, int32_t level, int32_t x,
     const CTreasureTable* found = GetTable(table);
     if (!found)
         return;
-    const TInventorySeams& seams = InventorySeams();
-    if (seams.findFreeCell)
-        seams.findFreeCell(&x, &y, kTreasureCellMask, x, y, 1);
+    const TInventorySeams& seams = g_InventorySeams;
+    seams.findFreeCell(&x, &y, kTreasureCellMask, x, y, 1);
     const ItemRules rules{false, true, true, true};
     const auto make = [&](const TTreasureRoll& roll, bool fixed, bool magicalRoll) {
-        if (seams.playObjectSound)
-            seams.playObjectSound(roll.objectType, kTreasureDropSoundVariant, x, y);
+        seams.playObjectSound(roll.objectType, kTreasureDropSoundVariant, x, y);
         TTreasureItem item;
         if (!BuildItem(roll, level, magicalRoll, owner, table, fixed, rules, &item))
             return;
         const CParentObject* type = TreasureType(item.objectType);
         int32_t placeX = x + type->anchorX;
         int32_t placeY = y + type->anchorY;
-        if (seams.findFreeCell)
-            seams.findFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1);
-        const int32_t height = seams.findPlaceForObject ? seams.findPlaceForObject(placeX, placeY, item.objectType)
-                                                        : 0;
-        if (seams.dropObject)
-            seams.dropObject(placeX, placeY - height, height, item.objectType, item.semantics);
+        seams.findFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1);
+        const int32_t height = seams.findPlaceForObject(&placeX, &placeY, item.objectType);
+        seams.dropObject(placeX, placeY - height, height, item.objectType, item.semantics);
     };
     FixedPass(*found, magical, make);
     RollPasses(*found, level, magical, false, make);

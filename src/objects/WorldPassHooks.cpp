@@ -5,7 +5,9 @@
 #include "objects/BookContent.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
+#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "platform/win32/Win32Files.h"
 #include "world/WorldPass.h"
 
 #include <cstdio>
@@ -63,6 +65,29 @@ TContainerInventory ContainerInventory(int32_t contents)
     return settled;
 }
 
+// Writes a story table of the object manager; without one the open map's
+// table is copied, or an empty one (count 0) written when it has none.
+bool SaveStoryTable(const char* path, const char* current, void (CObjectManager::*write)(FILE*) const)
+{
+    if (!g_ObjectManager) {
+        if (FILE* open = GameFopen(current, "rb")) {
+            std::fclose(open);
+            return CopyFileA(current, path, FALSE) != 0;
+        }
+    }
+    FILE* file = GameFopen(path, "wb");
+    if (!file)
+        return false;
+    if (g_ObjectManager) {
+        (g_ObjectManager->*write)(file);
+    } else {
+        const uint8_t zero[4] = {};
+        std::fwrite(zero, sizeof zero, 1, file);
+    }
+    const bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+}
+
 } // namespace
 
 void InstallWorldPassHooks()
@@ -72,4 +97,14 @@ void InstallWorldPassHooks()
     hooks.saveItemStatistics = [](const char* path) { return g_ItemLinkManager.SaveStatistics(path); };
     hooks.saveBooks = [](const char* path) { g_BookContent.Save(path); };
     hooks.containerInventory = ContainerInventory;
+    hooks.saveStoryObjects = [](const char* path) {
+        return SaveStoryTable(path, kStoryObjectsFile, &CObjectManager::WriteStoryObjects);
+    };
+    hooks.saveObjectNames = [](const char* path) {
+        return SaveStoryTable(path, kObjectNamesFile, &CObjectManager::WriteObjectNames);
+    };
+    hooks.setStoryObject = [](int32_t externalIndex, int32_t add, int32_t storyId) {
+        if (g_ObjectManager)
+            g_ObjectManager->SetStoryObject(externalIndex, add, storyId);
+    };
 }

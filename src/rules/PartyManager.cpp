@@ -68,6 +68,6 @@ bool CPartyManager::GiveItem(int32_t member, int32_t parent, const ObjectSemanti
     const int32_t agent = GetMemberAgent(member);
     if (agent < 0)
         return false;
-    const auto check = InventorySeams().checkWeight;
+    const auto& check = g_InventorySeams.checkWeight;
     return !check || check(agent, parent, semantics);
 }

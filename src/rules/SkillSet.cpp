@@ -90,10 +90,8 @@ void CSkillSet::ImproveSkillById(int32_t id)
 
 void InstallItemSkillSource()
 {
-    TObjectSeams seams = ObjectSeams();
-    seams.skillByName = ItemSkillByName;
-    seams.skillByCode = ItemSkillByCode;
-    SetObjectSeams(seams);
+    g_ObjectSeams.skillByName = ItemSkillByName;
+    g_ObjectSeams.skillByCode = ItemSkillByCode;
 }
 
 void InstallSkillLevelSource()

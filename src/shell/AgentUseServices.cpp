@@ -2,13 +2,32 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/Attractor.h"
+#include "agents/HeroVoice.h"
+#include "agents/MessageCodes.h"
+#include "agents/MessageExecutors.h"
+#include "agents/Visualizer.h"
 #include "core/Config.h"
-#include "world/ObjectInstance.h"
+#include "core/MessageManager.h"
+#include "core/TimeOfDay.h"
+#include "effects/AnimEffects.h"
+#include "graphics/EffectPixelFormat.h"
+#include "gui/BMFloatFormControl.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatistic.h"
+#include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
+#include "objects/TreasureManager.h"
+#include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
+#include "shell/QuickSlotPlate.h"
 #include "shell/RestSequence.h"
-#include "core/TimeOfDay.h"
+#include "world/CellManager.h"
+#include "world/ObjectInstance.h"
+#include "world/PropertyLists.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
 
@@ -19,6 +38,12 @@ namespace {
 constexpr int32_t kStomachSlots = 10;
 constexpr int32_t kStomachLimit = 10;
 constexpr int32_t kStaminaUnit = 300;
+constexpr int32_t kTrapDamageKind = 4;
+constexpr int32_t kTrapSpawnKind = 5;
+// The locked animation: animation 38 of list 2, three plays.
+constexpr int32_t kLockedAnimation = 38;
+constexpr int32_t kLockedAnimationList = 2;
+constexpr int32_t kCentredEffectFlags = 3;
 
 CAgent* AgentOf(int32_t index)
 {
@@ -39,6 +64,41 @@ CCharacterStatistics* CharacterOf(int32_t index)
 int32_t Now()
 {
     return g_TimeOfDay ? g_TimeOfDay->m_pulseCount : 0;
+}
+
+// The weapon skills by the item kind they serve, with their tables.
+struct TWeaponSkill {
+    int32_t kind;
+    const char* skill;
+    const char* recuperation;
+    const char* chance;
+};
+constexpr TWeaponSkill kWeaponSkills[] = {
+    {72, "Sword", "SwordRecuperationTime", "SwordChanceToHit"},
+    {73, "Mace", "MaceRecuperationTime", "MaceChanceToHit"},
+    {74, "Axe", "AxeRecuperationTime", nullptr},
+    {75, "Hammer", "HammerRecuperationTime", nullptr},
+    {76, "Spear", "SpearRecuperationTime", nullptr},
+    {77, "Bow", "BowRecuperationTime", nullptr},
+    {78, "Crossbow", "CrossbowRecuperationTime", nullptr},
+};
+
+// The value of a property list at a skill level (level / 20), 0 outside it.
+int32_t LevelValue(const char* list, int32_t level)
+{
+    int32_t count = 0;
+    const int32_t* values = list ? g_PropertyLists.GetPropertyList(list, &count) : nullptr;
+    const int32_t row = std::clamp(level, 0, 99) / 20;
+    return values && row < count ? values[row] : 0;
+}
+
+// The 16-bit colour of the display's layout from 5-bit red, 5-bit green
+// (doubled for 5-6-5) and 5-bit blue.
+uint16_t DisplayColour(int32_t red, int32_t green, int32_t blue)
+{
+    if (g_EffectIs565)
+        return uint16_t((red << 11) | (green << 6) | blue);
+    return uint16_t((red << 10) | (green << 5) | blue);
 }
 
 } // namespace
@@ -91,8 +151,11 @@ int32_t CAgentUseServices::AgentInventory(int32_t agent)
 
 int32_t CAgentUseServices::FindPartyMember(int32_t agent)
 {
-    // Until the party manager exists every member stands in slot 0.
-    return AgentFlags(agent) & kAgentFlagPartyMember ? 0 : -1;
+    if (!(AgentFlags(agent) & kAgentFlagPartyMember))
+        return -1;
+    // A member the party does not list yet stands in slot 0.
+    const int32_t slot = g_PartyManager ? g_PartyManager->FindMember(agent) : -1;
+    return slot >= 0 ? slot : 0;
 }
 
 bool CAgentUseServices::GetPendingUse(int32_t agent, TPendingUse* pending)
@@ -112,34 +175,31 @@ void CAgentUseServices::ClearPendingUse(int32_t agent)
         a->PendingUseKind = 0;
 }
 
+int32_t CAgentUseServices::ThreatLevel(int32_t, int32_t)
+{
+    return g_AgentManager ? g_AgentManager->GetThreatLevel() : 1;
+}
+
 int32_t CAgentUseServices::FindAgentClass(const char* name)
 {
     return g_AgentManager ? g_AgentManager->FindClass(name) : -1;
 }
 
-void CAgentUseServices::HeroVoice(int32_t agent, int32_t event)
+void CAgentUseServices::HeroVoice(int32_t, int32_t event)
 {
-    said.push_back({agent, event, {}});
+    g_HeroVoice.Say(event);
 }
 
 void CAgentUseServices::FloatText(int32_t agent, const char* text)
 {
-    said.push_back({agent, -1, text ? text : ""});
+    auto* npc = dynamic_cast<CNpc*>(AgentOf(agent));
+    if (npc && npc->m_visualizer && text)
+        npc->m_visualizer->FloatText("%s", text);
 }
 
 void CAgentUseServices::StartRest(int32_t hours)
 {
     CRestSequence::Start(hours);
-}
-
-void CAgentUseServices::Monologue(const char* text)
-{
-    said.push_back({-1, -1, text ? text : ""});
-}
-
-void CAgentUseServices::RaiseStoryEvent(EObjectStoryEvent kind, int32_t a, int32_t b)
-{
-    storyEvents.push_back({kind, a, b});
 }
 
 bool CAgentUseServices::GetVitals(int32_t agent, TVitals* vitals)
@@ -216,6 +276,25 @@ bool CAgentUseServices::ViewerAttributes(int32_t agent, TViewerAttributes* attri
     return true;
 }
 
+void CAgentUseServices::WeaponSkillModifiers(int32_t, int32_t statistic, int32_t* recuperation, int32_t* chance)
+{
+    *recuperation = 0;
+    *chance = 0;
+    const CItemStatistic* weapon = statistic >= 0 ? GetItemStatisticTable().StatisticAt(statistic) : nullptr;
+    if (!weapon)
+        return;
+    const int32_t kind = GetItemKind(weapon);
+    int32_t time = ItemKindToValue(weapon);
+    for (const TWeaponSkill& w : kWeaponSkills) {
+        const CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByName(w.skill) : nullptr;
+        if (w.kind != kind || !skill || skill->level <= 0)
+            continue;
+        time -= LevelValue(w.recuperation, skill->level);
+        *chance = LevelValue(w.chance, skill->level);
+    }
+    *recuperation = std::max(time - weapon->speed, 0);
+}
+
 int32_t CAgentUseServices::LearntSkillLevel(int32_t id)
 {
     const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr;
@@ -236,6 +315,50 @@ void CAgentUseServices::ImproveSkill(int32_t id)
 {
     if (g_SkillSet)
         g_SkillSet->ImproveSkillById(id);
+}
+
+bool CAgentUseServices::IsSkillArmed(int32_t id)
+{
+    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr;
+    const CPartyMember* member = MemberOf(g_PartyManager ? g_PartyManager->CurrentAgent() : -1);
+    return skill && member && member->ArmedSkill == skill->code;
+}
+
+int32_t CAgentUseServices::ArmedSkillCode(int32_t agent)
+{
+    const CPartyMember* member = MemberOf(agent);
+    return member ? member->ArmedSkill : -1;
+}
+
+void CAgentUseServices::ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent)
+{
+    if (kind == kTrapDamageKind) {
+        CTrapDamageEffect effect;
+        effect.damageType = damageType;
+        effect.value = strength;
+        effect.Apply(-1, -1, -1, agent);
+    } else if (kind == kTrapSpawnKind) {
+        CTrapSpawnEffect effect;
+        effect.spellLevel = strength;
+        effect.Apply(-1, -1, -1, agent);
+    }
+}
+
+void CAgentUseServices::ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->MakeGlowEffect(x, y, z, keyType, 0, DisplayColour(20, 27, 31));
+}
+
+void CAgentUseServices::ShowLockedEffect(int32_t x, int32_t y, int32_t z)
+{
+    CSimpleAnimEffect(x, y, z, kLockedAnimation, kLockedAnimationList, -1, 0, kCentredEffectFlags);
+}
+
+void CAgentUseServices::AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime)
+{
+    // The attractor list owns it; it goes when its time is up.
+    new CAttractor(x, y, height, lifetime);
 }
 
 void CAgentUseServices::PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y)
@@ -269,17 +392,6 @@ void CAgentUseServices::TriggerTrap(int32_t index, int32_t state, int32_t x, int
         trap->Trigger(state, x, y, height, agent);
 }
 
-void CAgentUseServices::ViewOrigin(int32_t* x, int32_t* y)
-{
-    *x = g_World ? g_World->ViewOriginX() : 0;
-    *y = g_World ? g_World->ViewOriginY() : 0;
-}
-
-CObjectInstance* CAgentUseServices::MakeWorldInstance(int32_t x, int32_t y, int32_t slot)
-{
-    return g_ObjectManager ? g_ObjectManager->GetObjectAt(x, y, slot) : nullptr;
-}
-
 void CAgentUseServices::DeleteWorldObject(int32_t x, int32_t y, int32_t slot)
 {
     if (g_ObjectManager)
@@ -290,6 +402,18 @@ void CAgentUseServices::UpdateWorldObject(int32_t x, int32_t y, CObjectInstance*
 {
     if (g_ObjectManager && instance)
         g_ObjectManager->SetObjectSemantics(x, y, instance->tileSlot, instance->semantics);
+}
+
+void CAgentUseServices::StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp)
+{
+    if (!instance || !g_CellManager)
+        return;
+    const int32_t x = originX + instance->x;
+    const int32_t y = originY + instance->y;
+    if (stamp)
+        g_CellManager->StampObject(x, y, instance->height, instance->parent, instance->semantics.mask);
+    else
+        g_CellManager->UnstampObject(x, y, instance->height, instance->parent, instance->semantics.mask);
 }
 
 bool CAgentUseServices::FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType)
@@ -309,19 +433,145 @@ void CAgentUseServices::DropObject(int32_t x, int32_t y, int32_t height, int32_t
         g_ObjectManager->Instance(index)->effectCountdown = 255;
 }
 
-CObjectInstance* CAgentUseServices::TransformObject(CObjectInstance* instance, int32_t objectType, int32_t dx,
-                                                    int32_t dy, int32_t place)
+void CAgentUseServices::MoveToInventory(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics,
+                                        int32_t x, int32_t y, int32_t state, int32_t agent, int32_t list)
 {
-    // Inventory entries only change type; world objects are rebuilt, and
-    // the world writes the result back to its tile.
-    if (place == 0 || !instance || !g_ObjectManager || objectType < 0 || objectType >= g_ObjectManager->ParentCount())
-        return CObjectUseServices::TransformObject(instance, objectType, dx, dy, place);
-    return g_ObjectManager->TransformObject(instance, objectType, dx, dy, false);
+    if (g_MessageManager)
+        g_MessageManager->MoveToInventory(inventory, objectType, semantics.mask, semantics.values, x, y, state, agent,
+                                          list, -1, false);
+}
+
+void CAgentUseServices::RemoveFromInventory(int32_t inventory, int32_t entry, int32_t owner, int32_t list,
+                                            int32_t amount)
+{
+    TItemReference reference{inventory, entry, owner, list, -1, amount, {}};
+    TInventory* held = GetMessageInventory(list, inventory);
+    if (!held)
+        return;
+    reference.identity = EntryIdentity(*held, entry);
+    ReleaseInventory(held, false);
+    ::RemoveFromInventory(reference, false);
+}
+
+void CAgentUseServices::SendRemoveFromInventory(int32_t inventoryId, int32_t entry)
+{
+    const int32_t list = int32_t(uint32_t(inventoryId) >> 30);
+    TInventory* inventory = GetMessageInventory(list, inventoryId);
+    if (!inventory)
+        return;
+    if (g_MessageManager)
+        g_MessageManager->SendRemoveFromInventory(inventory, entry, -1);
+    ReleaseInventory(inventory, false);
+}
+
+void CAgentUseServices::RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot)
+{
+    if (g_MessageManager)
+        g_MessageManager->RequestUseObject(agent, x, y, slot, 0);
+}
+
+void CAgentUseServices::UseInventoryItem(int32_t list, int32_t inventory, int32_t entry, int32_t agent)
+{
+    if (g_MessageManager)
+        g_MessageManager->UseInventoryItem(list, inventory, entry, agent, 0, 0);
+}
+
+void CAgentUseServices::SetQuickBarCount(int32_t key, int32_t count)
+{
+    if (CQuickSlotPlate* plate = FindQuickSlotPlate())
+        plate->Form()->SetIconCount(key, count);
+}
+
+void CAgentUseServices::GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
+                                         int32_t owner)
+{
+    g_TreasureManager.Generate(table, level, list, index, magical, owner, false);
 }
 
 CAgentUseServices* InstallAgentUseServices()
 {
     static CAgentUseServices services;
-    SetObjectUseServices(&services);
-    return &services;
+    static CAgentUseServices* const s = &services;
+    TObjectUseHooks& h = g_ObjectUseHooks;
+    h.agentExists = [](int32_t agent) { return s->AgentExists(agent); };
+    h.agentFlags = [](int32_t agent) { return s->AgentFlags(agent); };
+    h.isPromoted = [](int32_t agent) { return s->IsPromoted(agent); };
+    h.hasVisualizer = [](int32_t agent) { return s->HasVisualizer(agent); };
+    h.hasAgentMagic = [](int32_t agent) { return s->HasAgentMagic(agent); };
+    h.agentPosition = [](int32_t agent, int32_t* x, int32_t* y, int32_t* z) { return s->AgentPosition(agent, x, y, z); };
+    h.agentInventory = [](int32_t agent) { return s->AgentInventory(agent); };
+    h.findPartyMember = [](int32_t agent) { return s->FindPartyMember(agent); };
+    h.getPendingUse = [](int32_t agent, TPendingUse* pending) { return s->GetPendingUse(agent, pending); };
+    h.clearPendingUse = [](int32_t agent) { s->ClearPendingUse(agent); };
+    h.threatLevel = [](int32_t x, int32_t y) { return s->ThreatLevel(x, y); };
+    h.findAgentClass = [](const char* name) { return s->FindAgentClass(name); };
+    h.heroVoice = [](int32_t agent, int32_t event) { s->HeroVoice(agent, event); };
+    h.floatText = [](int32_t agent, const char* text) { s->FloatText(agent, text); };
+    h.getVitals = [](int32_t agent, TVitals* vitals) { return s->GetVitals(agent, vitals); };
+    h.setVitals = [](int32_t agent, const TVitals& vitals) { s->SetVitals(agent, vitals); };
+    h.addStaminaCounter = [](int32_t agent, int32_t delta) { s->AddStaminaCounter(agent, delta); };
+    h.setStaminaCounter = [](int32_t agent, int32_t value) { s->SetStaminaCounter(agent, value); };
+    h.eat = [](int32_t agent, int32_t fullness, int32_t hours) { return s->Eat(agent, fullness, hours); };
+    h.ticksPerHour = [] { return s->TicksPerHour(); };
+    h.gameRate = [] { return s->GameRate(); };
+    h.viewerAttributes = [](int32_t agent, TViewerAttributes* attributes) {
+        return s->ViewerAttributes(agent, attributes);
+    };
+    h.weaponSkillModifiers = [](int32_t agent, int32_t statistic, int32_t* recuperation, int32_t* chance) {
+        s->WeaponSkillModifiers(agent, statistic, recuperation, chance);
+    };
+    h.learntSkillLevel = [](int32_t id) { return s->LearntSkillLevel(id); };
+    h.skillByCode = [](int32_t code, int32_t* id, const char** name) { return s->SkillByCode(code, id, name); };
+    h.isSkillArmed = [](int32_t id) { return s->IsSkillArmed(id); };
+    h.armedSkillCode = [](int32_t agent) { return s->ArmedSkillCode(agent); };
+    h.improveSkill = [](int32_t id) { s->ImproveSkill(id); };
+    h.applyTrapEffect = [](int32_t kind, int32_t damageType, int32_t strength, int32_t agent) {
+        s->ApplyTrapEffect(kind, damageType, strength, agent);
+    };
+    h.showKeyEffect = [](int32_t keyType, int32_t x, int32_t y, int32_t z) { s->ShowKeyEffect(keyType, x, y, z); };
+    h.showLockedEffect = [](int32_t x, int32_t y, int32_t z) { s->ShowLockedEffect(x, y, z); };
+    h.startRest = [](int32_t hours) { s->StartRest(hours); };
+    h.addAttractor = [](int32_t x, int32_t y, int32_t height, int32_t lifetime) {
+        s->AddAttractor(x, y, height, lifetime);
+    };
+    h.playObjectSound = [](int32_t objectType, int32_t variant, int32_t x, int32_t y) {
+        s->PlayObjectSound(objectType, variant, x, y);
+    };
+    h.getTrap = [](int32_t index, TTrapView* trap) { return s->GetTrap(index, trap); };
+    h.setTrapDirection = [](int32_t index, int32_t direction) { s->SetTrapDirection(index, direction); };
+    h.triggerTrap = [](int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent) {
+        s->TriggerTrap(index, state, x, y, height, agent);
+    };
+    h.deleteWorldObject = [](int32_t x, int32_t y, int32_t slot) { s->DeleteWorldObject(x, y, slot); };
+    h.updateWorldObject = [](int32_t x, int32_t y, CObjectInstance* instance) { s->UpdateWorldObject(x, y, instance); };
+    h.stampObject = [](CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp) {
+        s->StampObject(instance, originX, originY, stamp);
+    };
+    h.findPlaceForObject = [](int32_t* x, int32_t* y, int32_t* height, int32_t objectType) {
+        return s->FindPlaceForObject(x, y, height, objectType);
+    };
+    h.dropObject = [](int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
+                      bool effect, bool noTrigger) {
+        s->DropObject(x, y, height, objectType, semantics, effect, noTrigger);
+    };
+    h.moveToInventory = [](int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x,
+                           int32_t y, int32_t state, int32_t agent, int32_t list) {
+        s->MoveToInventory(inventory, objectType, semantics, x, y, state, agent, list);
+    };
+    h.removeFromInventory = [](int32_t inventory, int32_t entry, int32_t owner, int32_t list, int32_t amount) {
+        s->RemoveFromInventory(inventory, entry, owner, list, amount);
+    };
+    h.sendRemoveFromInventory = [](int32_t inventoryId, int32_t entry) {
+        s->SendRemoveFromInventory(inventoryId, entry);
+    };
+    h.requestUseObject = [](int32_t agent, int32_t x, int32_t y, int32_t slot) {
+        s->RequestUseObject(agent, x, y, slot);
+    };
+    h.useInventoryItem = [](int32_t list, int32_t inventory, int32_t entry, int32_t agent) {
+        s->UseInventoryItem(list, inventory, entry, agent);
+    };
+    h.setQuickBarCount = [](int32_t key, int32_t count) { s->SetQuickBarCount(key, count); };
+    h.generateTreasure = [](int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
+                            int32_t owner) { s->GenerateTreasure(table, level, list, index, magical, owner); };
+    return s;
 }

@@ -1,83 +1,92 @@
 // The use services of the game: what object use, item functions and item
-// descriptions ask of agents, the party, statistics and skills, answered
-// from the agent manager and the game's skill set. Voices, spoken lines,
-// floating texts and story events of objects are recorded until their
-// subsystems take them; the stomach of party members is kept here.
+// descriptions ask of agents, the party, statistics, skills, traps, cells,
+// effects and the message layer, answered from the agent manager, the
+// party, the game's skill set and the world's managers. The stomach of party
+// members is kept here.
 #pragma once
 
 #include "objects/ObjectUseServices.h"
 
 #include <map>
-#include <string>
 #include <vector>
 
-class CAgentUseServices : public CObjectUseServices {
+class CAgentUseServices {
 public:
-    bool AgentExists(int32_t agent) override;
-    int32_t AgentFlags(int32_t agent) override;
-    bool IsPromoted(int32_t agent) override;
-    bool HasVisualizer(int32_t agent) override;
-    bool HasAgentMagic(int32_t agent) override;
-    bool AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z) override;
-    int32_t AgentInventory(int32_t agent) override;
-    int32_t FindPartyMember(int32_t agent) override;
-    bool GetPendingUse(int32_t agent, TPendingUse* pending) override;
-    void ClearPendingUse(int32_t agent) override;
-    int32_t FindAgentClass(const char* name) override;
+    bool AgentExists(int32_t agent);
+    int32_t AgentFlags(int32_t agent);
+    bool IsPromoted(int32_t agent);
+    bool HasVisualizer(int32_t agent);
+    bool HasAgentMagic(int32_t agent);
+    bool AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z);
+    int32_t AgentInventory(int32_t agent);
+    int32_t FindPartyMember(int32_t agent);
+    bool GetPendingUse(int32_t agent, TPendingUse* pending);
+    void ClearPendingUse(int32_t agent);
+    int32_t ThreatLevel(int32_t x, int32_t y);
+    int32_t FindAgentClass(const char* name);
 
-    void HeroVoice(int32_t agent, int32_t event) override;
-    void FloatText(int32_t agent, const char* text) override;
-    void Monologue(const char* text) override;
-    void RaiseStoryEvent(EObjectStoryEvent kind, int32_t a, int32_t b) override;
+    void HeroVoice(int32_t agent, int32_t event);
+    void FloatText(int32_t agent, const char* text);
 
-    bool GetVitals(int32_t agent, TVitals* vitals) override;
-    void SetVitals(int32_t agent, const TVitals& vitals) override;
-    void AddStaminaCounter(int32_t agent, int32_t delta) override;
-    void SetStaminaCounter(int32_t agent, int32_t value) override;
-    bool Eat(int32_t agent, int32_t fullness, int32_t hours) override;
-    int32_t TicksPerHour() override;
-    int32_t GameRate() override;
-    bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes) override;
+    bool GetVitals(int32_t agent, TVitals* vitals);
+    void SetVitals(int32_t agent, const TVitals& vitals);
+    void AddStaminaCounter(int32_t agent, int32_t delta);
+    void SetStaminaCounter(int32_t agent, int32_t value);
+    bool Eat(int32_t agent, int32_t fullness, int32_t hours);
+    int32_t TicksPerHour();
+    int32_t GameRate();
+    bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes);
+    // The weapon skill of the current skill set shortens the recuperation
+    // of the item's weapon kind; swords and maces gain a chance to hit.
+    void WeaponSkillModifiers(int32_t agent, int32_t statistic, int32_t* recuperation, int32_t* chance);
     // Resting: the rest sequence of the game frame.
-    void StartRest(int32_t hours) override;
+    void StartRest(int32_t hours);
 
-    int32_t LearntSkillLevel(int32_t id) override;
-    bool SkillByCode(int32_t code, int32_t* id, const char** name) override;
-    void ImproveSkill(int32_t id) override;
+    int32_t LearntSkillLevel(int32_t id);
+    bool SkillByCode(int32_t code, int32_t* id, const char** name);
+    void ImproveSkill(int32_t id);
+    // The armed skill of the current party member.
+    bool IsSkillArmed(int32_t id);
+    int32_t ArmedSkillCode(int32_t agent);
+
+    // Trap items: the trap effect of the kind built on the spot and applied
+    // to the user.
+    void ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent);
+    // The key's glow rising over the lock, and the locked animation.
+    void ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z);
+    void ShowLockedEffect(int32_t x, int32_t y, int32_t z);
+    void AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime);
 
     // Sounds, traps and world objects go to the object and trap managers.
-    void PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y) override;
-    bool GetTrap(int32_t index, TTrapView* trap) override;
-    void SetTrapDirection(int32_t index, int32_t direction) override;
-    void TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent) override;
-    void ViewOrigin(int32_t* x, int32_t* y) override;
-    CObjectInstance* MakeWorldInstance(int32_t x, int32_t y, int32_t slot) override;
-    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot) override;
-    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance) override;
-    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType) override;
+    void PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y);
+    bool GetTrap(int32_t index, TTrapView* trap);
+    void SetTrapDirection(int32_t index, int32_t direction);
+    void TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent);
+    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot);
+    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance);
+    // The cell grid takes or loses the object's footprint.
+    void StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp);
+    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType);
+    // The message layer's drop: the object is made at once, with the
+    // appearing effect when asked.
     void DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
-                    bool effect, bool noTrigger) override;
-    CObjectInstance* TransformObject(CObjectInstance* instance, int32_t objectType, int32_t dx, int32_t dy,
-                                     int32_t place) override;
+                    bool effect, bool noTrigger);
 
-    struct Said {
-        int32_t agent;
-        int32_t event;
-        std::string text;
-    };
-    struct StoryEvent {
-        EObjectStoryEvent kind;
-        int32_t a;
-        int32_t b;
-    };
-    // What was said and raised, oldest first.
-    std::vector<Said> said;
-    std::vector<StoryEvent> storyEvents;
+    // Inventories through the message layer.
+    void MoveToInventory(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x,
+                         int32_t y, int32_t state, int32_t agent, int32_t list);
+    void RemoveFromInventory(int32_t inventory, int32_t entry, int32_t owner, int32_t list, int32_t amount);
+    void SendRemoveFromInventory(int32_t inventoryId, int32_t entry);
+    void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot);
+    void UseInventoryItem(int32_t list, int32_t inventory, int32_t entry, int32_t agent);
+    // The quick-item bar's icon of the key.
+    void SetQuickBarCount(int32_t key, int32_t count);
+    void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical, int32_t owner);
 
 private:
     // Per agent: 10 stomach slots of {fullness, tick until which it lasts}.
     std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> m_stomachs;
 };
 
-// Installs the game's use services (once; the object stays for the program).
+// Installs the game's use services (one object for the program).
 CAgentUseServices* InstallAgentUseServices();

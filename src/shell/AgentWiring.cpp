@@ -77,8 +77,8 @@ void InstallAgentManagerHooks()
     if (!seams.currentPartyMember)
         seams.currentPartyMember = PartyCurrentAgent;
     g_AgentSeams = seams;
-    StoryExporters().npcSymbols = ExportNpcSymbolsTo;
-    StoryExporters().npcClassSymbols = ExportClassSymbolsTo;
+    g_StoryExporters.npcSymbols = ExportNpcSymbolsTo;
+    g_StoryExporters.npcClassSymbols = ExportClassSymbolsTo;
     InstallHeroStart();
 }
 
@@ -143,15 +143,13 @@ void InstallBehaviourFactory()
 
 void InstallPickAgents()
 {
-    SorterWorld().agent = ReadPickAgent;
+    g_SorterWorld.agent = ReadPickAgent;
 }
 
 void InstallAgentItemSeams()
 {
-    TObjectSeams seams = ObjectSeams();
-    seams.agentItemValues = AgentItemValues;
-    seams.recomputePartyEquipment = RecomputeAgentsPartyEquipment;
-    SetObjectSeams(seams);
+    g_ObjectSeams.agentItemValues = AgentItemValues;
+    g_ObjectSeams.recomputePartyEquipment = RecomputeAgentsPartyEquipment;
 }
 
 void InstallClothingHooks()
@@ -162,9 +160,7 @@ void InstallClothingHooks()
     g_AgentManagerHooks = hooks;
     g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
     g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
-    TInventorySeams seams = InventorySeams();
-    seams.refreshClothing = &RefreshAgentClothing;
-    SetInventorySeams(seams);
+    g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);
 }
 
@@ -224,5 +220,5 @@ void InstallGridWalker()
 
 void InstallPickHostility()
 {
-    SorterWorld().isHostile = AlignmentsHostile;
+    g_SorterWorld.isHostile = AlignmentsHostile;
 }

@@ -29,6 +29,7 @@
 #include "shell/RestWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/WorldLoading.h"
+#include "shell/WorldWiring.h"
 #include "spells/MagicSemantic.h"
 #include "world/CubeManager.h"
 
@@ -42,6 +43,25 @@
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
     {"world passes", "showEditorMessage", "editor"},
+    {"time of day", "setTwilightTime", "world effects"},
+    {"time of day", "setTwilightWindows", "world effects"},
+    {"time of day", "rainFlag", "world effects"},
+    {"map manager", "refreshMinimap", "menus"},
+    {"map manager", "setBirdsMap", "world effects"},
+    {"map manager", "endVisitorSpells", "spell engine"},
+    {"object use", "monologue", "story"},
+    {"object use", "addBoost", "spell engine"},
+    {"object use", "armSkill", "spell engine"},
+    {"object use", "useBoobyTrap", "spell engine"},
+    {"object use", "takePoison", "spell engine"},
+    {"object use", "weaponPoison", "spell engine"},
+    {"object use", "castInvisibility", "spell engine"},
+    {"object use", "castTransformation", "spell engine"},
+    {"object use", "playSkillSound", "sound"},
+    {"object use", "spawnOutline", "spell visuals"},
+    {"object use", "openBook", "plates"},
+    {"object use", "openContainerWindow", "plates"},
+    {"object use", "closeContainerWindow", "plates"},
     // The agents' hooks whose owners are not built.
     {"message executors", "castQuickSpell", "spell engine"},
     {"party movement", "portal", "spell engine"},
@@ -69,10 +89,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"fight", "cancelShadows", "spell engine"},
     {"fight", "launchProjectile", "projectiles"},
     {"visualizer world", "raining", "world effects"},
-    // Owners built, not wired yet.
-    {"world passes", "saveStoryObjects", "wiring"},
-    {"world passes", "saveObjectNames", "wiring"},
-    {"world passes", "setStoryObject", "wiring"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "diaryMouseWheel", "menus"},
     {"window procedure", "setMouseAcquired", "mouse device"},
@@ -140,6 +156,8 @@ void InstallGameWiring()
     InstallWindowProcLinks();
     InstallGameEventHandlers();
     InstallClockMotionCheck();
+    // The core, the world and the objects towards the agents and the player.
+    InstallWorldWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

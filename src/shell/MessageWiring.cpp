@@ -72,7 +72,8 @@ void InstallMessageHandlers()
             g_GameClock->Resume();
     };
     InstallAgentMouseHooks();
-    g_MessageHandlers = {&ExecuteMessage, &TransformMessage};
+    g_MessageHandlers.execute = &ExecuteMessage;
+    g_MessageHandlers.transform = &TransformMessage;
     InstallGameMessages();
 }
 

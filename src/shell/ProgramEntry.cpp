@@ -214,35 +214,38 @@ void OpenFirstScreen()
     }
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
+bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
 {
+    exitCode = kExitRefused;
     InitVersionTag();
     if (AnotherCopyRuns())
-        return kExitRefused;
+        return false;
     DeleteDebugLogs();
     g_MmxFlag = HasMMX() ? 1 : 0;
     InitRandomTable();
     if (!ReadConfiguration(commandLine))
-        return kExitRefused;
+        return false;
     if (g_Config->memoryLogStartup)
         MemTrackingOn();
     if (g_Config->flatFiles)
         OpenGlobalPack();
     // The tool modes run the map merger on "Merge" instead of the game.
-    if (g_Config->mergeInventories || g_Config->mapMerge)
-        return RunMapMergeTool(g_Config->mergeInventories != 0);
+    if (g_Config->mergeInventories || g_Config->mapMerge) {
+        exitCode = RunMapMergeTool(g_Config->mergeInventories != 0);
+        return false;
+    }
 
     const bool quick = QuickStart();
     OpenLoadingScreen(nullptr, quick ? 35 : 70,
                       quick && g_ScreenWidth == 640 ? "static\\backs.tga" : "static\\back.tga");
     if (!PrepareGameFile()) {
         CloseLoadingScreen();
-        return kExitRefused;
+        return false;
     }
     LoadStartupFonts();
     g_Profiler = new CProfiler;
     if (!InitGraphics(0, instance))
-        return kExitRefused;
+        return false;
     // The library came up after the screen was opened: draw it now.
     DrawLoadingScreen();
     const bool firstRun = !FirstRunMarkerExisted();
@@ -267,7 +270,21 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     // The hooks as the start-up left them, for the wiring test.
     if (const char* hookList = std::getenv(kHookListVariable))
         WriteHookList(hookList);
-    RunMainLoop();
+    exitCode = kExitNormal;
+    return true;
+}
+
+void ShutdownProgram()
+{
     Shutdown();
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
+{
+    int exitCode = kExitNormal;
+    if (!StartProgram(instance, commandLine, exitCode))
+        return exitCode;
+    RunMainLoop();
+    ShutdownProgram();
     return g_ExitCode;
 }

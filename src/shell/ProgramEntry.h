@@ -18,6 +18,13 @@ extern HANDLE g_InstanceSemaphore;
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 
+// WinMain without its main loop. StartProgram runs everything up to the
+// loop; false when the program ends before it (a refused start, a tool
+// mode), with its exit code, and nothing to shut down. After a true start
+// the caller runs frames, then ShutdownProgram.
+bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode);
+void ShutdownProgram();
+
 // Start-up step 12, the fonts: with "use8bitfont" non-zero the bitmap fonts,
 // else the system fonts, then the GUI manager's surface (shell/FontLists).
 void LoadStartupFonts();

@@ -115,10 +115,8 @@ void PlaceStartView()
 
 void InstallWorldSortSprites()
 {
-    TObjectSeams seams = ObjectSeams();
-    seams.newSortSprite = NewObjectSortSprite;
-    seams.deleteSortSprite = DeleteObjectSortSprite;
-    SetObjectSeams(seams);
+    g_ObjectSeams.newSortSprite = NewObjectSortSprite;
+    g_ObjectSeams.deleteSortSprite = DeleteObjectSortSprite;
 }
 
 void FreeWorld()

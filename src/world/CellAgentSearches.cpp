@@ -14,13 +14,13 @@ class AgentPlacement {
 public:
     explicit AgentPlacement(int32_t agent) : m_agent(agent)
     {
-        const TWorldSeams& seams = WorldSeams();
+        const TWorldSeams& seams = g_WorldSeams;
         m_saved = seams.agentPosition && seams.agentPosition(agent, &m_x, &m_y, &m_offsetX, &m_offsetY);
     }
     ~AgentPlacement()
     {
-        if (m_saved && WorldSeams().setAgentPosition)
-            WorldSeams().setAgentPosition(m_agent, m_x, m_y, m_offsetX, m_offsetY);
+        if (m_saved && g_WorldSeams.setAgentPosition)
+            g_WorldSeams.setAgentPosition(m_agent, m_x, m_y, m_offsetX, m_offsetY);
     }
     AgentPlacement(const AgentPlacement&) = delete;
     AgentPlacement& operator=(const AgentPlacement&) = delete;
@@ -40,7 +40,7 @@ int CCellManager::FindPathToClick(int32_t* x, int32_t* y, uint32_t mask, int32_t
                                   int32_t rings, int32_t viewX, int32_t viewY, int32_t agent, int32_t object,
                                   const int32_t* reachValues)
 {
-    const TWorldSeams& seams = WorldSeams();
+    const TWorldSeams& seams = g_WorldSeams;
     AgentPlacement placement(agent);
     auto reaches = [&](int32_t px, int32_t py) {
         if (seams.setAgentPosition)
@@ -107,7 +107,7 @@ int CCellManager::FindPathToClick(int32_t* x, int32_t* y, uint32_t mask, int32_t
 int32_t CCellManager::FindHostileNextTo(int32_t u, int32_t v, int32_t alignment) const
 {
     static const int32_t kNeighbours[8][2] = {{0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-    const TWorldSeams& seams = WorldSeams();
+    const TWorldSeams& seams = g_WorldSeams;
     if (!seams.hostileAgentInCell)
         return -1;
     for (const auto& n : kNeighbours) {

@@ -305,6 +305,6 @@ int16_t ReadListCubeDrawFlags(int32_t list, uint32_t index)
 
 void InstallSorterCubes()
 {
-    SorterWorld().liveCube = ReadLiveCube;
-    SorterWorld().listCubeDrawFlags = ReadListCubeDrawFlags;
+    g_SorterWorld.liveCube = ReadLiveCube;
+    g_SorterWorld.listCubeDrawFlags = ReadListCubeDrawFlags;
 }

@@ -231,8 +231,8 @@ void CObjectStore::ClearExternalRecord(int32_t index)
 {
     if (index < 0)
         return;
-    if (ObjectSeams().dropStoryObject)
-        ObjectSeams().dropStoryObject(index);
+    if (g_ObjectSeams.dropStoryObject)
+        g_ObjectSeams.dropStoryObject(index);
     WriteRecordAt(index, FreeExternalRecord());
 }
 

@@ -21,16 +21,9 @@ constexpr int32_t kLineSize = 1024;
 // Include files nest; a file that includes itself stops here.
 constexpr int32_t kMaxIncludeDepth = 16;
 
-TListZapAgentSeams g_agentSeams;
-
 } // namespace
 
-TListZapAgentSeams SetListZapAgentSeams(const TListZapAgentSeams& seams)
-{
-    const TListZapAgentSeams previous = g_agentSeams;
-    g_agentSeams = seams;
-    return previous;
-}
+TListZapAgentSeams g_ListZapAgentSeams;
 
 CListZapTreasure::CListZapTreasure(CObjectStore* objects, CAnimationManager* animations)
     : m_objects(objects), m_animations(animations)
@@ -98,17 +91,13 @@ void CListZapTreasure::AddAgentClass(int32_t agentClass)
 {
     if (agentClass >= 0 && size_t(agentClass) < m_classFlags.size())
         m_classFlags[size_t(agentClass)] = 1;
-    if (!g_agentSeams.classAnimations)
-        return;
-    for (int32_t animation : g_agentSeams.classAnimations(agentClass))
+    for (int32_t animation : g_ListZapAgentSeams.classAnimations(agentClass))
         ForFrames(animation, 0, [this](int32_t image, int32_t list) { Add(image, list); });
 }
 
 void CListZapTreasure::KeepAgentClass(int32_t agentClass)
 {
-    if (!g_agentSeams.classAnimations)
-        return;
-    for (int32_t animation : g_agentSeams.classAnimations(agentClass))
+    for (int32_t animation : g_ListZapAgentSeams.classAnimations(agentClass))
         ForFrames(animation, 0, [this](int32_t image, int32_t list) { Remove(image, list); });
 }
 
@@ -117,12 +106,12 @@ void CListZapTreasure::ReadAgentClasses(const char* fileName)
     FILE* file = GameFopen(fileName, "r");
     if (!file)
         return;
-    const int32_t classes = g_agentSeams.classCount ? g_agentSeams.classCount() : 0;
+    const int32_t classes = g_ListZapAgentSeams.classCount();
     m_classFlags.assign(size_t(classes), 0);
     char line[kLineSize];
     while (std::fgets(line, sizeof line, file) && std::strlen(line) >= 3) {
         line[std::strcspn(line, "\r\n")] = 0;
-        const int32_t agentClass = g_agentSeams.findClass ? g_agentSeams.findClass(line) : -1;
+        const int32_t agentClass = g_ListZapAgentSeams.findClass ? g_ListZapAgentSeams.findClass(line) : -1;
         if (agentClass < 0)
             Warning("Unknown agent class %s in file %s", line, fileName);
         else

@@ -4,6 +4,8 @@
 // animation frame and strikes out each one still in use.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,15 +17,16 @@ class CWorld;
 
 constexpr char kTreasureListFile[] = "dat\\treasure\\list.dat";
 
-// What the list asks of the agents; unset: no agent classes.
+// What the list asks of the agents; empty: no agent classes.
 struct TListZapAgentSeams {
-    int32_t (*classCount)() = nullptr;
-    // The class of that name, -1 none.
-    int32_t (*findClass)(const char* name) = nullptr;
+    static constexpr char kHookTable[] = "list zap agents";
+    KEL_HOOK(classCount, int32_t());
+    // The class of that name, -1 none (keep the check: empty answers 0).
+    KEL_HOOK(findClass, int32_t(const char* name));
     // The animation ids of the class's 19 slots.
-    std::vector<int32_t> (*classAnimations)(int32_t agentClass) = nullptr;
+    KEL_HOOK(classAnimations, std::vector<int32_t>(int32_t agentClass));
 };
-TListZapAgentSeams SetListZapAgentSeams(const TListZapAgentSeams& seams);
+extern TListZapAgentSeams g_ListZapAgentSeams;
 
 class CListZapTreasure {
 public:

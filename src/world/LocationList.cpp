@@ -308,12 +308,14 @@ void LoadLocationList(int32_t type)
     std::snprintf(path, sizeof path, "%slocation.%03d", g_MapManager.LocationFolder(), type);
     delete g_LocationLists[type];
     g_LocationLists[type] = new CLocationList(type, path);
-    // The story header declares the story locations.
-    if (type == kLocationStory)
-        StoryExporters().locationSymbols = [](FILE* file) {
-            if (g_LocationLists[kLocationStory])
-                g_LocationLists[kLocationStory]->ExportSymbols(file);
-        };
+}
+
+void InstallLocationStoryExport()
+{
+    g_StoryExporters.locationSymbols = [](FILE* file) {
+        if (g_LocationLists[kLocationStory])
+            g_LocationLists[kLocationStory]->ExportSymbols(file);
+    };
 }
 
 void FreeLocationLists()

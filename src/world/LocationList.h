@@ -70,3 +70,5 @@ extern CLocationList* g_LocationLists[3];
 // location folder.
 void LoadLocationList(int32_t type);
 void FreeLocationLists();
+// The story header declares the story locations of the loaded list.
+void InstallLocationStoryExport();

@@ -4,11 +4,13 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/FileUtils.h"
+#include "core/StoryEvents.h"
 #include "graphics/ShroudMap.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "world/GameFile.h"
 #include "world/ObjectStore.h"
+#include "world/RoofManager.h"
 #include "world/World.h"
 
 #include <cerrno>
@@ -23,7 +25,6 @@ namespace {
 constexpr int kPathSize = 512;
 constexpr const char* kWorkFolder = "dynamic";
 
-TMapManagerSeams g_seams;
 
 std::string Path(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Path(const char* format, ...)
@@ -158,12 +159,7 @@ bool ExtractTailAndClose(const char* folder, FILE* file)
 
 } // namespace
 
-TMapManagerSeams SetMapManagerSeams(const TMapManagerSeams& seams)
-{
-    const TMapManagerSeams previous = g_seams;
-    g_seams = seams;
-    return previous;
-}
+TMapManagerSeams g_MapManagerSeams;
 
 int ExtractArchiveTail(const char* folder, FILE* file)
 {
@@ -271,11 +267,9 @@ void CMapManager::SwitchMap(int32_t map)
 {
     if (!m_multiMap || map < 0 || map >= kMaxMaps || map == m_currentMap)
         return;
-    const bool opened = g_seams.showLoadingScreen && g_seams.showLoadingScreen();
+    const bool opened = g_MapManagerSeams.showLoadingScreen();
     const std::string compacted = m_workFolder + "world.xxx";
-    // Without a seam the world's own compression writes the copy.
-    const bool written = g_seams.compressWorld ? g_seams.compressWorld(compacted.c_str())
-                                               : g_World && g_World->IsOpen() && g_World->CompressTo(compacted.c_str());
+    const bool written = g_World && g_World->IsOpen() && g_World->CompressTo(compacted.c_str());
 
     m_currentMap = map;
     SetMapDigit(map);
@@ -290,14 +284,17 @@ void CMapManager::SwitchMap(int32_t map)
         if (g_Config)
             g_Config->memoryLimit = memoryLimit;
     }
-    if (g_seams.mapEntered)
-        g_seams.mapEntered(map);
+    g_MapManagerSeams.refreshMinimap(map);
+    if (g_RoofManager)
+        g_RoofManager->SetCurrentMap(map);
+    g_MapManagerSeams.setBirdsMap(map);
+    g_MapManagerSeams.heroEnteredMap(map);
+    RaiseMapEnteredEvent(map);
 
     GameRemove(compacted.c_str());
-    if (opened && g_seams.closeLoadingScreen)
-        g_seams.closeLoadingScreen();
-    if (g_seams.endVisitorSpells)
-        g_seams.endVisitorSpells();
+    if (opened)
+        g_MapManagerSeams.closeLoadingScreen();
+    g_MapManagerSeams.endVisitorSpells();
 }
 
 void CMapManager::ReopenMap(int32_t map)

@@ -10,6 +10,8 @@
 // map, the archive of its five files).
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -41,24 +43,22 @@ constexpr int32_t kMaxMaps = 10;
 constexpr char kMergedMapTag[] = "Keltaron Merged Map V1.0";
 constexpr int32_t kMergedMapTagSize = 25;
 
-// What a map switch asks of subsystems built later; each may be unset.
+// What a map switch asks of the libraries above the world.
 struct TMapManagerSeams {
+    static constexpr char kHookTable[] = "map manager";
     // Shows the loading screen unless it is up; true when this call opened it.
-    bool (*showLoadingScreen)() = nullptr;
-    void (*closeLoadingScreen)() = nullptr;
-    // Writes the current map's world compacted into the file; false when
-    // nothing was written (the world file is then taken as it is). Unset:
-    // the world's CompressTo.
-    bool (*compressWorld)(const char* path) = nullptr;
-    // Tells the minimap, the roofs, the birds, the hero's agent and the
-    // story the map that was entered.
-    void (*mapEntered)(int32_t map) = nullptr;
+    KEL_HOOK(showLoadingScreen, bool());
+    KEL_HOOK(closeLoadingScreen, void());
+    // The map that was entered: the minimap, the birds and the agent of
+    // the party's current hero learn it.
+    KEL_HOOK(refreshMinimap, void(int32_t map));
+    KEL_HOOK(setBirdsMap, void(int32_t map));
+    KEL_HOOK(heroEnteredMap, void(int32_t map));
     // Ends the spells on the agents past the listed ones, unless a game is
     // being saved or loaded.
-    void (*endVisitorSpells)() = nullptr;
+    KEL_HOOK(endVisitorSpells, void());
 };
-
-TMapManagerSeams SetMapManagerSeams(const TMapManagerSeams& seams);
+extern TMapManagerSeams g_MapManagerSeams;
 
 class CMapManager {
 public:

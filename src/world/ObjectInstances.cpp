@@ -43,7 +43,7 @@ CObjectInstance* CObjectStore::NewInstance(int32_t parent)
     instance->semantics = type.defaults;
     instance->parent = parent;
     instance->index = InstanceCount();
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     if (seams.newSortSprite)
         instance->sortSprite = seams.newSortSprite(SortSpriteKind(type.flags));
     m_instances.push_back(std::move(instance));
@@ -63,7 +63,7 @@ void CObjectStore::ReleaseInstance(CObjectInstance& instance)
         m_animations->ReleaseAnimation(instance.animation, 1, 0);
     }
     instance.animation = -1;
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     if (instance.sortSprite && seams.deleteSortSprite)
         seams.deleteSortSprite(instance.sortSprite);
     instance.sortSprite = nullptr;

@@ -1,9 +1,11 @@
 // What the object store and the object and item code ask of subsystems
 // built later: sound instances of object types, sort sprites of live
 // objects, inventory weights, item statistics, item classes by name, the
-// story-object table, skills, agents and the party. Each seam may be unset;
-// the code then does without.
+// story-object table, skills, agents and the party. An empty hook leaves the
+// code to do without.
 #pragma once
+
+#include "core/Hook.h"
 
 #include <cstdint>
 
@@ -32,32 +34,31 @@ struct TItemSkill {
 };
 
 struct TObjectSeams {
+    static constexpr char kHookTable[] = "objects";
     // The sound instance of sound key (k0, k1, k2), or null; and its release.
-    CSoundInstance* (*createSound)(int32_t k0, int32_t k1, int32_t k2) = nullptr;
-    void (*releaseSound)(CSoundInstance* sound) = nullptr;
+    KEL_HOOK(createSound, CSoundInstance*(int32_t k0, int32_t k1, int32_t k2));
+    KEL_HOOK(releaseSound, void(CSoundInstance* sound));
     // A new sort sprite of the kind, or null; and its destruction.
-    CSortSprite* (*newSortSprite)(int32_t kind) = nullptr;
-    void (*deleteSortSprite)(CSortSprite* sprite) = nullptr;
+    KEL_HOOK(newSortSprite, CSortSprite*(int32_t kind));
+    KEL_HOOK(deleteSortSprite, void(CSortSprite* sprite));
     // Total weight of an inventory of inventory list 1 (the reference taken
     // is released again).
-    int32_t (*containerWeight)(int32_t inventory) = nullptr;
+    KEL_HOOK(containerWeight, int32_t(int32_t inventory));
     // The statistic of a generated item, without creating one; false when
     // there is none.
-    bool (*itemShape)(int32_t statistic, TItemShape* shape) = nullptr;
-    // The item class of an item-link name, -1 when unknown.
-    int32_t (*itemClassByName)(const char* name) = nullptr;
+    KEL_HOOK(itemShape, bool(int32_t statistic, TItemShape* shape));
+    // The item class of an item-link name, -1 when unknown (keep the check).
+    KEL_HOOK(itemClassByName, int32_t(const char* name));
     // Takes the external record's entry out of the story-object table.
-    void (*dropStoryObject)(int32_t externalIndex) = nullptr;
+    KEL_HOOK(dropStoryObject, void(int32_t externalIndex));
     // The skill of a name (any letter case) or of a code; false when none.
-    bool (*skillByName)(const char* name, TItemSkill* skill) = nullptr;
-    bool (*skillByCode)(int32_t code, TItemSkill* skill) = nullptr;
+    KEL_HOOK(skillByName, bool(const char* name, TItemSkill* skill));
+    KEL_HOOK(skillByCode, bool(int32_t code, TItemSkill* skill));
     // Strength and five further values of an agent's statistics for a
     // generated item; false when there is no such agent.
-    bool (*agentItemValues)(int32_t agent, int32_t values[6]) = nullptr;
+    KEL_HOOK(agentItemValues, bool(int32_t agent, int32_t values[6]));
     // The party's equipment taken again from the item statistics.
-    void (*recomputePartyEquipment)() = nullptr;
+    KEL_HOOK(recomputePartyEquipment, void());
 };
 
-// Installs the seams; returns the previous ones.
-TObjectSeams SetObjectSeams(const TObjectSeams& seams);
-const TObjectSeams& ObjectSeams();
+extern TObjectSeams g_ObjectSeams;

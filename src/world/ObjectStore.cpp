@@ -63,7 +63,7 @@ void CObjectStore::OpenOrMakeExternalInfo()
 
 void CObjectStore::ReleaseParentSounds()
 {
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     for (CSoundInstance*& sound : m_parentSounds) {
         if (sound && seams.releaseSound)
             seams.releaseSound(sound);
@@ -110,7 +110,7 @@ void CObjectStore::LoadParents()
     std::fclose(file);
     m_parentSounds.assign(m_parents.size(), nullptr);
 
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     const int32_t animations = m_animations ? m_animations->GetAnimationCount(1) : 0;
     for (int32_t n = 0; n < ParentCount(); ++n) {
         CParentObject& parent = m_parents[size_t(n)];

@@ -268,7 +268,7 @@ bool CObjectStore::ImportParents(const char* fileName)
 void CObjectStore::ImportList(const char* fileName)
 {
     int32_t current = -1;
-    const TObjectSeams& seams = ObjectSeams();
+    const TObjectSeams& seams = g_ObjectSeams;
     ReadTextLines(fileName, kListLineSize, [&](char* line) {
         auto words = std::make_unique<TParseSentence>(line, nullptr, false);
         const auto number = [&](int token) { return int32_t(std::atoi(words->tokens[token])); };

@@ -133,12 +133,14 @@ void LoadRegionSet(int32_t type)
     delete g_RegionSets[type];
     g_RegionSets[type] = new CRegionSet(type);
     g_RegionSets[type]->Load(path);
-    // The story header declares the normal regions.
-    if (type == kRegionStory)
-        StoryExporters().regionSymbols = [](FILE* file) {
-            if (g_RegionSets[kRegionStory])
-                g_RegionSets[kRegionStory]->ExportSymbols(file);
-        };
+}
+
+void InstallRegionStoryExport()
+{
+    g_StoryExporters.regionSymbols = [](FILE* file) {
+        if (g_RegionSets[kRegionStory])
+            g_RegionSets[kRegionStory]->ExportSymbols(file);
+    };
 }
 
 void FreeRegionSets()

@@ -159,3 +159,5 @@ extern CRegionSet* g_RegionSets[kRegionTypeCount];
 // region folder.
 void LoadRegionSet(int32_t type);
 void FreeRegionSets();
+// The story header declares the story regions of the loaded set.
+void InstallRegionStoryExport();

@@ -5,7 +5,9 @@
 #include "core/SaveStream.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
+#include "core/TimeOfDay.h"
 #include "effects/ExplosionManager.h"
+#include "graphics/ScreenFade.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
@@ -20,18 +22,16 @@ constexpr int32_t kHeroVoiceTrap = 19;
 constexpr int32_t kPolymorphSpell = 23;
 constexpr int32_t kTeleportCellMask = 19;
 
-TTrapSeams g_trapSeams;
-
 bool Actor(int32_t agent, TTrapActor* actor)
 {
-    return agent >= 0 && g_trapSeams.agent && g_trapSeams.agent(agent, actor);
+    return agent >= 0 && g_TrapSeams.agent && g_TrapSeams.agent(agent, actor);
 }
 
 void SayTrapPhrase(int32_t agent)
 {
     TTrapActor actor;
-    if (Actor(agent, &actor) && actor.promoted && actor.visualizer && g_trapSeams.heroSay)
-        g_trapSeams.heroSay(agent, kHeroVoiceTrap);
+    if (Actor(agent, &actor) && actor.promoted && actor.visualizer && g_TrapSeams.heroSay)
+        g_TrapSeams.heroSay(agent, kHeroVoiceTrap);
 }
 
 // The damage tables, fetched once: per table its values and count.
@@ -95,17 +95,7 @@ void ForgetTrapDamageTables()
     g_fetched = false;
 }
 
-TTrapSeams SetTrapSeams(const TTrapSeams& seams)
-{
-    const TTrapSeams previous = g_trapSeams;
-    g_trapSeams = seams;
-    return previous;
-}
-
-const TTrapSeams& TrapSeams()
-{
-    return g_trapSeams;
-}
+TTrapSeams g_TrapSeams;
 
 int CTrapEffect::IsDetected(int32_t) const
 {
@@ -190,8 +180,8 @@ void CTrapToggleEffect::Apply(int32_t x, int32_t y, int32_t z, int32_t actor)
         trap->Step();
         trap->FireFrame(x, y, z, actor);
     }
-    if (actor >= 0 && g_trapSeams.heroSay)
-        g_trapSeams.heroSay(actor, kHeroVoiceTrap);
+    if (actor >= 0 && g_TrapSeams.heroSay)
+        g_TrapSeams.heroSay(actor, kHeroVoiceTrap);
 }
 
 CTrapTeleportEffect::CTrapTeleportEffect()
@@ -205,8 +195,7 @@ void CTrapTeleportEffect::Apply(int32_t, int32_t, int32_t, int32_t actor)
 {
     if (actor < 0)
         return;
-    if (g_trapSeams.cancelTargeting)
-        g_trapSeams.cancelTargeting();
+    g_TrapSeams.cancelTargeting();
     const CLocationList* locations = g_LocationLists[kLocationTraps];
     if (!locations || location < 0 || location >= locations->Count())
         return;
@@ -216,11 +205,9 @@ void CTrapTeleportEffect::Apply(int32_t, int32_t, int32_t, int32_t actor)
     const int32_t map = place.map;
     if (map == g_MapManager.GetCurrentMap() && g_CellManager)
         g_CellManager->FindNearbyFreeCell(&x, &y, kTeleportCellMask);
-    if (g_trapSeams.setAgentPosition)
-        g_trapSeams.setAgentPosition(actor, x, y, map);
+    g_TrapSeams.setAgentPosition(actor, x, y, map);
     RaiseNpcEvent7(actor, location);
-    if (g_trapSeams.releaseFrameGrabber)
-        g_trapSeams.releaseFrameGrabber();
+    g_FrameGrabber.Release(g_TimeOfDay ? g_TimeOfDay->m_pulseCount : 0);
 }
 
 CTrapBreakEffect::CTrapBreakEffect()
@@ -262,8 +249,8 @@ void CTrapDamageEffect::Apply(int32_t x, int32_t y, int32_t z, int32_t actor)
     const int32_t source = hasActor ? actor : -1;
     const int32_t row = value / 20;
     if (damageType == kTrapMelee) {
-        if (hasActor && g_trapSeams.hitByAgent)
-            g_trapSeams.hitByAgent(actor, -1, value, 0);
+        if (hasActor && g_TrapSeams.hitByAgent)
+            g_TrapSeams.hitByAgent(actor, -1, value, 0);
         return;
     }
     if (!g_ExplosionManager)

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kTrapGrowth = 16;
 constexpr int32_t kRevealPulses = 20;
-constexpr int32_t kFadeSteps = 10;
+constexpr int32_t kTrapFadeSteps = 10;
 constexpr int32_t kDetectTrapsSkill = 35;
 constexpr int32_t kTrapLineSize = 1024;
 // Traps that toggle each other in a ring stop here instead of overflowing
@@ -99,7 +99,7 @@ void CTrap::Step()
 
 int CTrap::CheckDetection(int32_t actor, const CTrapEffect& effect)
 {
-    const TTrapSeams& seams = TrapSeams();
+    const TTrapSeams& seams = g_TrapSeams;
     TTrapActor who;
     if (actor < 0 || !seams.agent || !seams.agent(actor, &who) || !who.partyMember || !seams.detectTrapsLevel)
         return 0;
@@ -378,7 +378,7 @@ int CTrapManager::ParseTrap(const char* line)
     if (s.Match("polymorph level # in $")) {
         auto effect = std::make_unique<CTrapSpawnEffect>();
         effect->spellLevel = number(2);
-        effect->classIndex = TrapSeams().findClass ? TrapSeams().findClass(s.tokens[4]) : -1;
+        effect->classIndex = g_TrapSeams.findClass ? g_TrapSeams.findClass(s.tokens[4]) : -1;
         AddEffect(std::move(effect));
     }
     if (s.Match("level #"))
@@ -453,7 +453,7 @@ bool CTrapManager::WriteText(const char* fileName) const
             }
             case kTrapSpawnEffect: {
                 const auto& spawn = static_cast<const CTrapSpawnEffect&>(*effect);
-                const char* name = TrapSeams().className ? TrapSeams().className(spawn.classIndex) : nullptr;
+                const char* name = g_TrapSeams.className ? g_TrapSeams.className(spawn.classIndex) : nullptr;
                 if (name)
                     std::fprintf(file, "  polymorph level %d in \"%s\"\n", spawn.spellLevel, name);
                 break;
@@ -469,7 +469,7 @@ bool CTrapManager::WriteText(const char* fileName) const
 
 void CTrapManager::Update()
 {
-    const TTrapSeams& seams = TrapSeams();
+    const TTrapSeams& seams = g_TrapSeams;
     if (!seams.activeAgentCount || !seams.activeAgent || !seams.agent)
         return;
     const CRegionSet* regions = g_RegionSets[kRegionTraps];
@@ -512,13 +512,13 @@ int CTrapManager::HandleMouse(int32_t x, int32_t y, int32_t map, int click)
             continue;
         if (click) {
             if (trap->reveal == kRevealPulses) {
-                trap->fade = kFadeSteps;
+                trap->fade = kTrapFadeSteps;
                 trap->flags |= kTrapDisarmed;
                 return 1;
             }
         } else if (trap->reveal < kRevealPulses) {
             if (++trap->reveal == kRevealPulses)
-                trap->fade = -kFadeSteps;
+                trap->fade = -kTrapFadeSteps;
         }
     }
     return 0;
@@ -530,9 +530,9 @@ int32_t CTrapManager::OutlineColour(const CTrap& trap, bool is565)
         return -1;
     int32_t c = trap.fade;
     if (trap.fade == 0)
-        c = kFadeSteps;
+        c = kTrapFadeSteps;
     else if (trap.fade < 0)
-        c = kFadeSteps + trap.fade;
+        c = kTrapFadeSteps + trap.fade;
     return is565 ? c * 2048 + 33 : c * 1024 + 33;
 }
 

@@ -4,6 +4,8 @@
 // regions, revealed by hovering the mouse and saved with the game.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -192,7 +194,7 @@ private:
     int32_t m_parseLevel = 0;
 };
 
-// What the traps ask of the agents, the player and the skills.
+// An agent as the traps see it.
 struct TTrapActor {
     bool promoted = false;
     bool visualizer = false;
@@ -205,29 +207,32 @@ struct TTrapActor {
     int32_t map = 0;
 };
 
+// What the traps ask of the agents, the player and the skills.
 struct TTrapSeams {
+    static constexpr char kHookTable[] = "traps";
     // The agents of the active list (-1 empty places).
-    int32_t (*activeAgentCount)() = nullptr;
-    int32_t (*activeAgent)(int32_t n) = nullptr;
-    bool (*agent)(int32_t agent, TTrapActor* actor) = nullptr;
-    // The agent's level of the skill Detecttraps, -1 without the skill.
-    int32_t (*detectTrapsLevel)(int32_t agent) = nullptr;
-    void (*floatText)(int32_t agent, const char* text) = nullptr;
-    void (*heroSay)(int32_t agent, int32_t phrase) = nullptr;
-    void (*hitByAgent)(int32_t agent, int32_t attacker, int32_t value, int32_t kind) = nullptr;
-    void (*setAgentPosition)(int32_t agent, int32_t x, int32_t y, int32_t map) = nullptr;
-    int32_t (*findClass)(const char* name) = nullptr;
-    // The name of an agent class, null for none.
-    const char* (*className)(int32_t index) = nullptr;
-    void (*cancelTargeting)() = nullptr;
-    void (*releaseFrameGrabber)() = nullptr;
+    KEL_HOOK(activeAgentCount, int32_t());
+    KEL_HOOK(activeAgent, int32_t(int32_t n));
+    KEL_HOOK(agent, bool(int32_t agent, TTrapActor* actor));
+    // The agent's level of the skill Detecttraps, -1 without the skill
+    // (keep the check: empty answers 0).
+    KEL_HOOK(detectTrapsLevel, int32_t(int32_t agent));
+    KEL_HOOK(floatText, void(int32_t agent, const char* text));
+    KEL_HOOK(heroSay, void(int32_t agent, int32_t phrase));
+    KEL_HOOK(hitByAgent, void(int32_t agent, int32_t attacker, int32_t value, int32_t kind));
+    KEL_HOOK(setAgentPosition, void(int32_t agent, int32_t x, int32_t y, int32_t map));
+    // The class of that name, -1 none (keep the check); the name of a
+    // class, null for none.
+    KEL_HOOK(findClass, int32_t(const char* name));
+    KEL_HOOK(className, const char*(int32_t index));
+    KEL_HOOK(cancelTargeting, void());
 };
 
-TTrapSeams SetTrapSeams(const TTrapSeams& seams);
+extern TTrapSeams g_TrapSeams;
+
 // The damage tables are fetched from the property lists on first use; a new
 // trap manager fetches them again.
 void ForgetTrapDamageTables();
-const TTrapSeams& TrapSeams();
 
 extern CTrapManager* g_TrapManager;
 // The loading step: a manager read from "dat\traps.dat".

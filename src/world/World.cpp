@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/FileUtils.h"
 #include "core/IndMemMan.h"
+#include "core/ShellState.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "platform/win32/GamePath.h"
@@ -220,8 +221,7 @@ void CWorld::Reopen(const char* fileName, const char* replacement)
     LoadRowCache(m_firstCachedRow);
     RebuildCellGrid();
     ReloadWindowAroundView();
-    if (WorldSeams().loadingStep)
-        WorldSeams().loadingStep("try 1");
+    g_WorldSeams.loadingStep("try 1");
 }
 
 void CWorld::CreateEmptyMap()
@@ -234,13 +234,12 @@ void CWorld::CreateEmptyMap()
 
 bool CWorld::EditorMode() const
 {
-    return WorldSeams().editorMode && WorldSeams().editorMode();
+    return g_EditorFlag != 0;
 }
 
 void CWorld::RefreshInstances()
 {
-    if (WorldSeams().refreshInstances)
-        WorldSeams().refreshInstances();
+    g_WorldSeams.refreshInstances();
 }
 
 // ---- Reading and writing tiles -------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/IndMemMan.h"
 #include "core/Memory.h"
 #include "core/SaveStream.h"
+#include "core/StoryEvents.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "world/CellManager.h"
@@ -706,8 +707,8 @@ void CWorld::WriteBackUsedObject(CObjectInstance* object, int32_t fromX, int32_t
     object->y = toY - addY;
     UpdateObject(kUpdateAdd, addX, addY, object, stamp);
     objects->StoreInstanceInfo(object, toX, toY, object->height, object->parent);
-    if (storyId >= 0 && WorldSeams().setStoryObject)
-        WorldSeams().setStoryObject(object->externalIndex, 1, storyId);
+    if (storyId >= 0 && g_WorldSeams.setStoryObject)
+        g_WorldSeams.setStoryObject(object->externalIndex, 1, storyId);
 }
 
 bool CWorld::UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* record, bool breaking)
@@ -715,7 +716,7 @@ bool CWorld::UseAt(int32_t actor, int32_t* x, int32_t* y, int32_t* slot, void* r
     CObjectStore* objects = m_managers.objects;
     if (!objects)
         return false;
-    const TWorldSeams& seams = WorldSeams();
+    const TWorldSeams& seams = g_WorldSeams;
     auto engine = [&](int32_t atX, int32_t atY, CObjectInstance* instance, int32_t place) -> CObjectInstance* {
         if (breaking)
             return seams.breakObject ? seams.breakObject(instance) : nullptr;
@@ -787,8 +788,7 @@ void CWorld::UseObject(int32_t actor, int32_t x, int32_t y, int32_t slot, void* 
 
 void CWorld::ApplyObjectUse(int32_t* x, int32_t* y, int32_t* slot)
 {
-    if (WorldSeams().cancelTargeting)
-        WorldSeams().cancelTargeting();
+    g_WorldSeams.cancelTargeting();
     int32_t newX = *x;
     int32_t newY = *y;
     int32_t newSlot = *slot;
@@ -841,16 +841,16 @@ int CWorld::ApplyLockStateTo(CObjectInstance* instance, uint16_t state, bool rai
     } else {
         SetObjectSemantic(instance->semantics, kSemLocked, 0);
         SetObjectSemantic(instance->semantics, kSemClosed, 0);
-        if (raiseEvents && StoryId(instance) >= 0 && WorldSeams().raiseObjectDroppedEvent)
-            WorldSeams().raiseObjectDroppedEvent(StoryId(instance));
+        if (raiseEvents && StoryId(instance) >= 0)
+            RaiseObjectEvent7(StoryId(instance));
     }
     if (cells)
         cells->StampObject(x, y, instance->height, instance->parent, instance->semantics.mask);
     UpdateObject(kUpdateRewrite, m_viewOriginX, m_viewOriginY, instance, false);
     m_managers.objects->StoreExternalInfo(instance->externalIndex, instance->semantics, x, y, instance->height,
                                           instance->parent);
-    if (unlocked && raiseEvents && StoryId(instance) >= 0 && WorldSeams().raiseObjectEvent8)
-        WorldSeams().raiseObjectEvent8(StoryId(instance));
+    if (unlocked && raiseEvents && StoryId(instance) >= 0)
+        RaiseObjectEvent8(StoryId(instance));
     return unlocked ? 1 : 2;
 }
 

@@ -4,7 +4,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
-#include "objects/ObjectUseServices.h"
+#include "objects/UseServicesDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-class RecordingUse : public CObjectUseServices {
+class RecordingUse : public CUseServicesDouble {
 public:
     void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot) override
     {
@@ -27,7 +27,6 @@ class AgentDoorWalkTest : public WorldTest {
 protected:
     void TearDown() override
     {
-        SetObjectUseServices(m_previous);
         g_CellManager = nullptr;
         g_AgentManager = nullptr;
         g_World = nullptr;
@@ -36,7 +35,6 @@ protected:
 
     CAgentManager m_agents;
     RecordingUse m_use;
-    CObjectUseServices* m_previous = nullptr;
 };
 
 TEST_F(AgentDoorWalkTest, WalkingIntoADoorAsksForItsUse)
@@ -51,7 +49,7 @@ TEST_F(AgentDoorWalkTest, WalkingIntoADoorAsksForItsUse)
     g_World = &OpenWorld();
     g_CellManager = m_cells.get();
     g_AgentManager = &m_agents;
-    m_previous = SetObjectUseServices(&m_use);
+    m_use.Install();
 
     auto owned = std::make_unique<CNpc>();
     CNpc& npc = *owned;

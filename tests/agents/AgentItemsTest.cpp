@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "agents/AgentManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
@@ -17,7 +18,7 @@ class AgentItemsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_seams = ObjectSeams();
+        m_seams = g_ObjectSeams;
         InstallAgentItemSeams();
         g_AgentManager = &m_agents;
         GetItemStatisticTable().Clear();
@@ -34,7 +35,7 @@ protected:
         g_ItemLinkManager.Clear();
         GetItemStatisticTable().Clear();
         g_AgentManager = nullptr;
-        SetObjectSeams(m_seams);
+        ReplaceHooks(g_ObjectSeams, m_seams);
     }
 
     // An item of the link's class with its statistic made.
@@ -86,9 +87,9 @@ TEST_F(AgentItemsTest, AgentValuesForGeneratedItems)
     stats->maxStamina = 50;
     agent->m_statistics = std::move(stats);
     int32_t values[6] = {};
-    ASSERT_NE(ObjectSeams().agentItemValues, nullptr);
-    EXPECT_TRUE(ObjectSeams().agentItemValues(0, values));
+    ASSERT_TRUE(g_ObjectSeams.agentItemValues.IsSet());
+    EXPECT_TRUE(g_ObjectSeams.agentItemValues(0, values));
     EXPECT_EQ(std::vector<int32_t>(values, values + 6), (std::vector<int32_t>{30, 20, 10, 5, 50, 7}));
-    EXPECT_FALSE(ObjectSeams().agentItemValues(1, values));
-    EXPECT_FALSE(ObjectSeams().agentItemValues(-1, values));
+    EXPECT_FALSE(g_ObjectSeams.agentItemValues(1, values));
+    EXPECT_FALSE(g_ObjectSeams.agentItemValues(-1, values));
 }

@@ -7,7 +7,7 @@
 #include "agents/AgentHarm.h"
 #include "agents/AgentManager.h"
 #include "core/RandomTable.h"
-#include "objects/ObjectUseServices.h"
+#include "objects/UseServicesDouble.h"
 #include "rules/Statistics.h"
 
 #include <vector>
@@ -18,7 +18,7 @@ struct TDrop {
     int32_t x, y, type;
 };
 
-class RecordingDrops : public CObjectUseServices {
+class RecordingDrops : public CUseServicesDouble {
 public:
     bool FindPlaceForObject(int32_t*, int32_t*, int32_t*, int32_t) override { return true; }
     void DropObject(int32_t x, int32_t y, int32_t, int32_t objectType, const ObjectSemantics&, bool, bool) override
@@ -34,13 +34,12 @@ protected:
     {
         InventoryTest::SetUp();
         g_AgentManager = &m_agents;
-        m_previous = SetObjectUseServices(&m_drops);
+        m_drops.Install();
         Start(4);
         SeedRand(3);
     }
     void TearDown() override
     {
-        SetObjectUseServices(m_previous);
         g_AgentManager = nullptr;
         InventoryTest::TearDown();
     }
@@ -73,7 +72,6 @@ protected:
 
     CAgentManager m_agents;
     RecordingDrops m_drops;
-    CObjectUseServices* m_previous = nullptr;
 };
 
 TEST_F(AgentLootTest, ItemsAreDroppedWithin50PixelsAndTheInventoryEmptied)

@@ -16,7 +16,7 @@ protected:
     {
         g_AgentManager = &m_agents;
         g_SkillSet = &m_skills;
-        m_previous = SetObjectUseServices(&m_services);
+        InstallAgentUseServices();
         auto member = std::make_unique<CPartyMember>();
         member->StateFlags |= SF_PartyMember;
         auto statistics = std::make_unique<CCharacterStatistics>();
@@ -28,15 +28,14 @@ protected:
     }
     void TearDown() override
     {
-        SetObjectUseServices(m_previous);
         g_SkillSet = nullptr;
         g_AgentManager = nullptr;
     }
 
     CAgentManager m_agents;
     CSkillSet m_skills;
+    CHookSnapshot m_hooks;
     CAgentUseServices m_services;
-    CObjectUseServices* m_previous = nullptr;
     int32_t m_hero = -1;
 };
 

@@ -1,5 +1,6 @@
 // The game's use services over a real world, object manager and traps: a
 // lever steps its trap, and uses transform and remove world objects.
+#include "support/HookSupport.h"
 #include "world/WorldTestSupport.h"
 
 #include "agents/Agent.h"
@@ -21,11 +22,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        TWorldSeams seams;
-        seams.editorMode = [] { return false; };
-        m_previousSeams = SetWorldSeams(seams);
         g_AgentManager = &m_agents;
-        m_previous = SetObjectUseServices(&m_services);
+        InstallAgentUseServices();
         auto member = std::make_unique<CPartyMember>();
         member->StateFlags |= SF_PartyMember;
         m_hero = m_agents.AddAgent(std::move(member));
@@ -35,9 +33,7 @@ protected:
     {
         g_TrapManager = nullptr;
         g_ObjectManager = nullptr;
-        SetObjectUseServices(m_previous);
         g_AgentManager = nullptr;
-        SetWorldSeams(m_previousSeams);
         g_World = nullptr;
         WorldTest::TearDown();
     }
@@ -76,10 +72,9 @@ protected:
     }
 
     CAgentManager m_agents;
+    CHookSnapshot m_hooks;
     CAgentUseServices m_services;
     CTrapManager m_traps;
-    CObjectUseServices* m_previous = nullptr;
-    TWorldSeams m_previousSeams;
     int32_t m_hero = -1;
 };
 

@@ -3,6 +3,7 @@
 // record what the agents say, drop and raise.
 #pragma once
 
+#include "support/HookSupport.h"
 #include "objects/InventoryTestSupport.h"
 
 #include "agents/AgentInventory.h"
@@ -82,11 +83,11 @@ protected:
     // dropped items are recorded.
     void InstallDropSeams()
     {
-        TInventorySeams seams = InventorySeams();
+        TInventorySeams seams = g_InventorySeams;
         seams.dropObject = [](int32_t, int32_t, int32_t, int32_t type, const ObjectSemantics& semantics) {
             Recorded().dropped.push_back({type, semantics});
         };
-        SetInventorySeams(seams);
+        ReplaceHooks(g_InventorySeams, seams);
     }
 
     // A party member with character statistics of that strength, owning

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "ItemMessageFixture.h"
 
 #include "world/ObjectInstance.h"
@@ -23,13 +24,13 @@ protected:
 
 TEST_F(MessageExecutorsTest, UsingAStackOfFiveSplitsOffFourAndUsesOne)
 {
-    TInventorySeams seams = InventorySeams();
+    TInventorySeams seams = g_InventorySeams;
     seams.useAndTransform = [](int32_t, int32_t, CObjectInstance* instance, int32_t, int32_t,
                                bool) -> CObjectInstance* {
         UsedCounts().push_back(ItemCount(instance->semantics));
         return nullptr; // used up
     };
-    SetInventorySeams(seams);
+    ReplaceHooks(g_InventorySeams, seams);
     const int32_t member = AddMember(0);
     Put(0, 1, Semantics({{kSemCount, 5}}), -1, 40, 20);
     g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 0), 0, member, 0, 0);
@@ -198,14 +199,14 @@ TEST_F(MessageExecutorsTest, EquippingFromAnotherInventoryThatTheMemberCannotCar
 {
     const int32_t member = AddMember(0, 10);
     AddPlainAgent(1);
-    TInventorySeams seams = InventorySeams();
+    TInventorySeams seams = g_InventorySeams;
     seams.currentPartyAgent = [] { return 0; };
     seams.checkWeight = [](int32_t agent, int32_t type, const ObjectSemantics& semantics) {
         CAgentInventory holder;
         holder.Attach(agent);
         return holder.CheckWeight(type, semantics) != 0;
     };
-    SetInventorySeams(seams);
+    ReplaceHooks(g_InventorySeams, seams);
     ASSERT_EQ(member, 0);
     Put(1, 3, Semantics({{kSemSlot, 3}}));
     g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 1), 0, member, 0, 0);

@@ -34,7 +34,7 @@ void SymbolLines(FILE* file, const std::vector<std::string>& names, const char* 
 
 void InstallWorld()
 {
-    TStoryExporters& exporters = StoryExporters();
+    TStoryExporters& exporters = g_StoryExporters;
     exporters.npcClassSymbols = [](FILE* file, int localise) {
         SymbolLines(file, kNpcClasses, "object {NPC_CLASS_%s,9,(9,%d,0,0)}\n", kTextGroupNpcClasses, localise);
     };
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        StoryExporters() = TStoryExporters{};
+        g_StoryExporters = TStoryExporters{};
         g_Translator.Clear();
     }
     TempDir dir;
@@ -136,7 +136,7 @@ TEST_F(StoryExportTest, HeaderThatCannotBeCreatedFails)
     EXPECT_FALSE(ExportStoryHeader("no/such/folder/storyexport.tmp"));
     EXPECT_FALSE(std::filesystem::exists("localizations/npcs.txt"));
     // Missing owners and a missing localisation folder leave empty sections.
-    StoryExporters() = TStoryExporters{};
+    g_StoryExporters = TStoryExporters{};
     std::filesystem::remove("localizations");
     ASSERT_TRUE(ExportStoryHeader("storyexport.tmp"));
     std::string header = ReadWholeFile("storyexport.tmp");

@@ -57,8 +57,8 @@ protected:
     {
         SymFreeTree(&m_tree);
         SymFreeTree(&m_loaded);
-        SymSetImageHooks(nullptr);
     }
+    CHookSnapshot m_hooks;
     TempDir dir;
     TSymbol* m_tree = nullptr;
     TSymbol* m_loaded = nullptr;
@@ -237,31 +237,32 @@ void* MakeImage(const std::vector<unsigned char>& body)
     return block;
 }
 
-const TSymImageHooks kImageHooks = {
-    [](const void* image) {
+void InstallImageHooks()
+{
+    g_SymImageHooks.fileSize = [](const void* image) {
         int32_t size;
         std::memcpy(&size, image, 4);
         return size;
-    },
-    [](FILE* file, const void* image) {
+    };
+    g_SymImageHooks.write = [](FILE* file, const void* image) {
         int32_t size;
         std::memcpy(&size, image, 4);
         return std::fwrite(image, size_t(size), 1, file) == 1;
-    },
-    [](FILE* file, int32_t size) -> void* {
+    };
+    g_SymImageHooks.read = [](FILE* file, int32_t size) -> void* {
         void* block = std::malloc(size_t(size));
         if (std::fread(block, size_t(size), 1, file) != 1) {
             std::free(block);
             return nullptr;
         }
         return block;
-    },
-    [](void* image) { g_released.push_back(image); },
-    [](void* image) {
+    };
+    g_SymImageHooks.releaseTexture = [](void* image) { g_released.push_back(image); };
+    g_SymImageHooks.free = [](void* image) {
         g_freed.push_back(image);
         std::free(image);
-    },
-};
+    };
+}
 
 } // namespace
 
@@ -269,7 +270,7 @@ TEST_F(SymbolTableTest, ImageNodesSaveLoadAndReleaseTheirSprite)
 {
     g_released.clear();
     g_freed.clear();
-    SymSetImageHooks(&kImageHooks);
+    InstallImageHooks();
     TSymbol* node = SymInsert("picture", &m_tree);
     node->type = kSymImage;
     node->value.image = MakeImage({1, 2, 3});

@@ -33,9 +33,9 @@ protected:
     {
         g_ScreenWidth = 640;
         g_ScreenHeight = 480;
-        SorterWorld() = {};
+        g_SorterWorld = {};
     }
-    void TearDown() override { SorterWorld() = {}; }
+    void TearDown() override { g_SorterWorld = {}; }
 
     // A node with its own sort box and screen rectangle, not yet added.
     CSortSprite* Node(Rect rect, Box box)
@@ -431,8 +431,8 @@ protected:
         g_AlignmentManager = &m_alignments;
         // The pick reads the agents and their hostility, as the game's wiring
         // has it.
-        SorterWorld().agent = ReadPickAgent;
-        SorterWorld().isHostile = AlignmentsHostile;
+        g_SorterWorld.agent = ReadPickAgent;
+        g_SorterWorld.isHostile = AlignmentsHostile;
     }
     void TearDown() override
     {

@@ -38,7 +38,6 @@ protected:
     {
         SymFreeTree(&m_tree);
         SymFreeTree(&m_loaded);
-        SymSetImageHooks(nullptr);
         SetSpriteTextureRelease(m_previous);
     }
     TSymbol* AddImage(const char* name, TSprite* sprite)
@@ -59,6 +58,7 @@ protected:
         return saved && loaded;
     }
     TempDir dir;
+    CHookSnapshot m_hooks;
     TSymbol* m_tree = nullptr;
     TSymbol* m_loaded = nullptr;
     SpriteTextureRelease m_previous = nullptr;
@@ -118,6 +118,7 @@ TEST_F(SymbolImagesTest, AnImageOfAnotherSizeThanAnnouncedIsRefused)
 
 TEST(SymbolImagesRenderTest, AFreedImageNodeLeavesTheTextureCache)
 {
+    CHookSnapshot hooks;
     RenderSession session;
     ASSERT_EQ(StartRenderLibrary(1), 1);
     InstallSymbolImageHooks();
@@ -136,5 +137,4 @@ TEST(SymbolImagesRenderTest, AFreedImageNodeLeavesTheTextureCache)
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     DllVorskedEndFrame();
     EXPECT_EQ(*g_VorskedSurface->PixelAddress(4, 4), 0);
-    SymSetImageHooks(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "InventoryTestSupport.h"
 
 #include "world/ObjectInstance.h"
@@ -283,14 +284,14 @@ TEST_F(InventoryRulesTest, EmptyingForAnAgentHandsEveryItemToItsHolder)
     handed.clear();
     refreshed = 0;
     InstallPartySeams();
-    TInventorySeams seams = InventorySeams();
+    TInventorySeams seams = g_InventorySeams;
     seams.holderRemoveItem = [](int32_t, int32_t slot, int32_t, const ObjectSemantics&) {
         handed.push_back(slot);
         return slot == 4 ? 2 : 0;
     };
     seams.isPromoted = [](int32_t) { return true; };
     seams.refreshClothing = [](int32_t) { ++refreshed; };
-    SetInventorySeams(seams);
+    ReplaceHooks(g_InventorySeams, seams);
     Add(kSword, Semantics({}), 4);
     Add(kArrow, Semantics({{kSemCount, 3}}));
     m_inventory->EmptyForAgent(100);
@@ -329,7 +330,7 @@ TEST_F(InventoryRulesTest, UsingAnItemGoesThroughTheUseEngine)
         }
         return nullptr;
     };
-    SetInventorySeams(seams);
+    ReplaceHooks(g_InventorySeams, seams);
     Add(kArrow, Semantics({{kSemCount, 3}}));
     Add(kSword, Semantics({}));
     int32_t after = -1;
@@ -366,9 +367,9 @@ TEST_F(InventoryRulesTest, TwinsMatchingItemsOwnersAndTheSortOrder)
     // Only a party member's holder can refuse an item.
     EXPECT_TRUE(m_inventory->OwnerCanCarry(kSword, Semantics({})));
     InstallPartySeams();
-    TInventorySeams seams = InventorySeams();
+    TInventorySeams seams = g_InventorySeams;
     seams.checkWeight = [](int32_t agent, int32_t type, const ObjectSemantics&) { return agent != 100 || type != kSword; };
-    SetInventorySeams(seams);
+    ReplaceHooks(g_InventorySeams, seams);
     EXPECT_FALSE(m_inventory->OwnerCanCarry(kSword, Semantics({})));
     EXPECT_TRUE(m_inventory->OwnerCanCarry(kArrow, Semantics({})));
 

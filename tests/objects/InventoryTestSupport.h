@@ -3,6 +3,7 @@
 // folder, with seams that record what the inventories tell the party.
 #pragma once
 
+#include "support/HookSupport.h"
 #include "ObjectTestSupport.h"
 
 #include "objects/Inventory.h"
@@ -46,12 +47,12 @@ protected:
         std::filesystem::create_directories("dynamic");
         WriteTextFile("dynamic/objects.000", "");
         QuickBarCounts().clear();
-        m_previousSeams = SetInventorySeams(TInventorySeams{});
+        m_previousSeams = ReplaceHooks(g_InventorySeams, TInventorySeams{});
     }
     void TearDown() override
     {
         Stop();
-        SetInventorySeams(m_previousSeams);
+        ReplaceHooks(g_InventorySeams, m_previousSeams);
     }
 
     // Types 0 .. count - 1; those in `setups` as given, the others 2 × 2 of
@@ -105,7 +106,7 @@ protected:
         seams.findInventoryOwner = [](int32_t type, int32_t index) { return type == 0 ? index + 100 : -1; };
         seams.isPartyMember = [](int32_t agent) { return agent >= 100; };
         seams.setQuickBarCount = [](int32_t key, int32_t count) { QuickBarCounts()[key] = count; };
-        SetInventorySeams(seams);
+        ReplaceHooks(g_InventorySeams, seams);
     }
 
     TempDir m_dir;

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "ItemStatisticTestSupport.h"
 
 #include "core/RandomTable.h"
@@ -74,11 +75,11 @@ protected:
     void SetUp() override
     {
         ItemTableTest::SetUp();
-        m_seams = ObjectSeams();
+        m_seams = g_ObjectSeams;
         TObjectSeams seams = m_seams;
         seams.skillByName = SkillByName;
         seams.skillByCode = SkillByCode;
-        SetObjectSeams(seams);
+        ReplaceHooks(g_ObjectSeams, seams);
         ASSERT_TRUE(ReadItemText(std::string(kItemSections) + "begin charm name \"Sparks\" end charm\n"
                                                               "begin item name \"Blade\" itemlevel 40 end item\n"));
         m_prototype = GetItemStatisticTable().Find("Blade");
@@ -90,7 +91,7 @@ protected:
     void TearDown() override
     {
         g_Translator.Clear();
-        SetObjectSeams(m_seams);
+        ReplaceHooks(g_ObjectSeams, m_seams);
         ItemTableTest::TearDown();
     }
 

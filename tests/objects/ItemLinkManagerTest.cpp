@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "ItemStatisticTestSupport.h"
 
 #include "core/GlobalVars.h"
@@ -49,7 +50,7 @@ protected:
     void SetUp() override
     {
         ItemTableTest::SetUp();
-        m_seams = ObjectSeams();
+        m_seams = g_ObjectSeams;
         g_ItemLinkManager.Clear();
         g_ItemGenerator.Clear();
         g_GeneratedItemCount = 0;
@@ -68,7 +69,7 @@ protected:
         g_ItemGenerator.Clear();
         g_GeneratedItemCount = 0;
         g_Translator.Clear();
-        SetObjectSeams(m_seams);
+        ReplaceHooks(g_ObjectSeams, m_seams);
         ItemTableTest::TearDown();
     }
 
@@ -278,9 +279,9 @@ TEST_F(ItemLinkManagerTest, RandomItemsAreGenerated)
 
 TEST_F(ItemLinkManagerTest, TheCacheKeepsIdsFlagsCharmsAndGeneratedKinds)
 {
-    TObjectSeams seams = ObjectSeams();
+    TObjectSeams seams = g_ObjectSeams;
     seams.recomputePartyEquipment = CountRecompute;
-    SetObjectSeams(seams);
+    ReplaceHooks(g_ObjectSeams, seams);
 
     std::vector<ObjectSemantics> items = {Item(0, true), Item(1), Item(0), Item(1), Item(0)};
     Links().GetStatistic(items[0], true)->identified = 1;
@@ -417,11 +418,11 @@ TEST_F(ItemLinkManagerTest, TheObjectCodeReachesItemValuesAndClasses)
     CItemStatistic* statistic = Links().GetStatistic(leather, true);
     statistic->identified = 1;
     TItemShape shape{};
-    ASSERT_TRUE(ObjectSeams().itemShape(0, &shape));
+    ASSERT_TRUE(g_ObjectSeams.itemShape(0, &shape));
     EXPECT_EQ(shape.identified, 1);
     EXPECT_EQ(shape.shape, 2);
     EXPECT_EQ(shape.maximumShape, 3);
-    EXPECT_FALSE(ObjectSeams().itemShape(1, &shape));
-    EXPECT_EQ(ObjectSeams().itemClassByName("short SWORD"), 0);
-    EXPECT_EQ(ObjectSeams().itemClassByName("Axe"), -1);
+    EXPECT_FALSE(g_ObjectSeams.itemShape(1, &shape));
+    EXPECT_EQ(g_ObjectSeams.itemClassByName("short SWORD"), 0);
+    EXPECT_EQ(g_ObjectSeams.itemClassByName("Axe"), -1);
 }

@@ -1,5 +1,6 @@
 // The weight and value of items: their types' weights, the contents of
 // containers and the shape of generated items.
+#include "support/HookSupport.h"
 #include "ObjectTestSupport.h"
 
 #include "world/ObjectSeams.h"
@@ -37,7 +38,7 @@ TEST_F(ObjectTypesTest, WeightAndValueOfItems)
     TObjectSeams seams;
     seams.containerWeight = ContainerWeight;
     seams.itemShape = ItemShape;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
 
     struct Case {
         const char* what;
@@ -64,7 +65,7 @@ TEST_F(ObjectTypesTest, WeightAndValueOfItems)
         EXPECT_EQ(objects.GetItemWeight(1, semantics), c.weight) << c.what;
         EXPECT_EQ(objects.GetItemValue(semantics), c.value) << c.what;
     }
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
     ObjectSemantics bag{};
     SetObjectSemantic(bag, kSemInventory, 4);
     EXPECT_EQ(objects.GetItemWeight(1, bag), 2) << "no inventories yet";

@@ -1,5 +1,7 @@
+#include "support/HookSupport.h"
 #include "world/WorldTestSupport.h"
 
+#include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
 #include "graphics/AnimationManager.h"
@@ -18,8 +20,6 @@
 
 namespace {
 
-bool g_editMode = false;
-
 // The world of the object operations: g_World over the test's managers,
 // the view at the origin, events and explosions recorded.
 class PlacementTest : public WorldTest {
@@ -28,16 +28,13 @@ protected:
     {
         WorldTest::SetUp();
         g_ZandreEvents.Clear();
-        g_editMode = false;
-        TWorldSeams seams;
-        seams.editorMode = [] { return g_editMode; };
-        m_previousSeams = SetWorldSeams(seams);
+        g_EditorFlag = 0;
         g_ExplosionManager = &m_explosions;
     }
     void TearDown() override
     {
         g_ExplosionManager = nullptr;
-        SetWorldSeams(m_previousSeams);
+        g_EditorFlag = 0;
         g_World = nullptr;
         WorldTest::TearDown();
     }
@@ -74,7 +71,6 @@ protected:
     std::vector<TStoryEvent> Events() const { return g_ZandreEvents.Events(); }
 
     CExplosionManager m_explosions;
-    TWorldSeams m_previousSeams;
 };
 
 } // namespace
@@ -176,7 +172,7 @@ TEST_F(PlacementTest, StoryObjectsRaiseTheirCreationEvents)
     };
     for (const Case& c : cases) {
         g_ZandreEvents.Clear();
-        g_editMode = c.editMode;
+        g_EditorFlag = c.editMode ? 1 : 0;
         m_objects->CreateObject(kBlock, c.x, c.y, 4, story.mask, story.values, false);
         EXPECT_EQ(Events(), c.events) << c.x << "," << c.y << " edit " << c.editMode;
         ASSERT_GT(m_objects->GetStoryObjectCount(), 0);
@@ -303,10 +299,10 @@ TEST_F(PlacementTest, PlacementTestsAndTheBoundedFreePlaceSearch)
     // An agent standing there fails the test unless agents are left out.
     TObjectAgentSeams agents;
     agents.findCollidingAgent = [](int32_t, int32_t, int32_t, int32_t) { return 3; };
-    const TObjectAgentSeams previous = SetObjectAgentSeams(agents);
+    const TObjectAgentSeams previous = ReplaceHooks(g_ObjectAgentSeams, agents);
     EXPECT_FALSE(m_objects->CanObjectBePlaced(2000, 2000, kBlock, &height, -1, -1, false));
     EXPECT_TRUE(m_objects->CanObjectBePlaced(2000, 2000, kBlock, &height, -1, -1, true));
-    SetObjectAgentSeams(previous);
+    ReplaceHooks(g_ObjectAgentSeams, previous);
 
     // Near the world's corner the search skips places outside it quietly.
     Boxes().shown.clear();

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "ObjectTestSupport.h"
 #include "ObjectUseTestSupport.h"
 
@@ -247,11 +248,11 @@ TEST_F(TransformTest, TypeSettingsAndNames)
 
 TEST_F(TransformTest, ItemClassByName)
 {
-    TObjectSeams seams = ObjectSeams();
+    TObjectSeams seams = g_ObjectSeams;
     seams.itemClassByName = [](const char* name) { return std::string(name) == "Sword" ? 17 : -1; };
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     CObjectManager& objects = Load("object 2 item class Sword\nobject 3 item class Vampire\n");
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
     EXPECT_EQ(GetObjectSemantic(objects.Parent(2).defaults, kSemItemClass), 17);
     EXPECT_FALSE(HasSemantic(objects.Parent(3).defaults, kSemItemClass));
 }

@@ -109,9 +109,9 @@ TEST_F(ObjectUseTest, KeyOpensLockedDoorAndIsSpent)
     EXPECT_EQ(m_services.keyEffects, (std::vector<int32_t>{kKeyType}));
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{26}));
     EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{3, 0}));
-    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 33, kActor},
-                                                             {EObjectStoryEvent::kObjectUnlocked, 33, 0},
-                                                             {EObjectStoryEvent::kObjectOpened, 33, 0}}));
+    EXPECT_EQ(m_services.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kObjectEvent1, 33, kActor},
+                                                             {EStoryEvent::kObjectEvent8, 33, 0},
+                                                             {EStoryEvent::kObjectEvent3, 33, 0}}));
     // The footprint is restamped around each change; a party member leaves
     // an attractor.
     EXPECT_EQ(m_services.stamps, (std::vector<bool>{false, true, false, true}));
@@ -145,7 +145,7 @@ TEST_F(ObjectUseTest, LockedDoorWithoutActorOnlyRaisesItsEvent)
     ASSERT_EQ(Use(door, -1), door);
     EXPECT_TRUE(HasSemantic(door->semantics, kSemLocked));
     EXPECT_TRUE(HasSemantic(door->semantics, kSemClosed));
-    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 5, 120}}));
+    EXPECT_EQ(m_services.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kObjectEvent1, 5, 120}}));
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{0}));
     EXPECT_EQ(OwnEntries(), 1);
 }
@@ -267,8 +267,10 @@ TEST_F(ObjectUseTest, DisappearingAndTransformingWarnsAndKeepsTheTransformedObje
     g_ObjectManager = m_objects.get();
     CObjectInstance* result = Use(object);
     g_ObjectManager = nullptr;
-    ASSERT_EQ(result, object);
+    // A world object is rebuilt as its new type in the old one's place.
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->parent, 7);
+    EXPECT_EQ(m_objects->InstanceCount(), 1);
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_NE(BoxTexts()[0].find("disappears and transforms at the same time"), std::string::npos);
 
@@ -285,9 +287,12 @@ TEST_F(ObjectUseTest, TransformOnlyLeavesTheDoorShut)
     g_ObjectManager = m_objects.get();
     CObjectInstance* result = Use(door, -1, -1, true);
     g_ObjectManager = nullptr;
-    ASSERT_EQ(result, door);
-    EXPECT_EQ(door->parent, kPlainType);
-    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 4, 120}}));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parent, kPlainType);
+    EXPECT_EQ(GetObjectSemantic(result->semantics, kSemStoryId), 4);
+    EXPECT_EQ(m_objects->InstanceCount(), 1);
+    EXPECT_EQ(m_services.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kObjectEvent1, 4, 120},
+                                                             {EStoryEvent::kObjectEvent2, 4, kPlainType}}));
     EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{0}));
 }
 
@@ -298,7 +303,7 @@ TEST_F(ObjectUseTest, UseWithoutRuleSaysSoAndChangesNothing)
     CObjectInstance* door = Object(kDoorType, {{kSemDoor, 9}, {kSemClosed, 0}, {kSemStoryId, 12}});
     ASSERT_EQ(Use(door), door);
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{20, 0}));
-    EXPECT_EQ(m_services.events, (std::vector<RecordedEvent>{{EObjectStoryEvent::kObjectUsed, 12, kActor}}));
+    EXPECT_EQ(m_services.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kObjectEvent1, 12, kActor}}));
     EXPECT_TRUE(HasSemantic(door->semantics, kSemClosed));
     EXPECT_EQ(m_services.agents[kActor].pending.mode, 0);
     EXPECT_EQ(m_objects->InstanceCount(), 1);
@@ -321,8 +326,8 @@ TEST_F(ObjectUseTest, UseWithRuleConsumesTheItemAndUsesTheTarget)
     ASSERT_EQ(Use(door), door);
     EXPECT_FALSE(HasSemantic(door->semantics, kSemClosed));
     EXPECT_EQ(m_services.removed, (std::vector<std::vector<int32_t>>{{0, 0, 0, -1}}));
-    EXPECT_EQ(m_services.events[0], (RecordedEvent{EObjectStoryEvent::kModule10Event1, kKeyType, kDoorType}));
-    EXPECT_EQ(m_services.events[1], (RecordedEvent{EObjectStoryEvent::kModule10Event2, kKeyType, 12}));
+    EXPECT_EQ(m_services.Events()[0], (TStoryEvent{EStoryEvent::kModule10Event1, kKeyType, kDoorType}));
+    EXPECT_EQ(m_services.Events()[1], (TStoryEvent{EStoryEvent::kModule10Event2, kKeyType, 12}));
     EXPECT_EQ(m_objects->InstanceCount(), 1);
 
     // A consumed target in an inventory is gone.

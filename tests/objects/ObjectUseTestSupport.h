@@ -3,18 +3,12 @@
 // voice, text, story event, sound and message the code asks for.
 #pragma once
 
-#include "objects/ObjectUseServices.h"
+#include "UseServicesDouble.h"
+#include "core/StoryEvents.h"
 
 #include <map>
 #include <string>
 #include <vector>
-
-struct RecordedEvent {
-    EObjectStoryEvent kind;
-    int32_t a;
-    int32_t b;
-    bool operator==(const RecordedEvent&) const = default;
-};
 
 struct TestAgent {
     int32_t flags = kAgentFlagPartyMember;
@@ -38,10 +32,16 @@ struct TestTrap {
     std::vector<int32_t> triggered;
 };
 
-class RecordingUseServices : public CObjectUseServices {
+class RecordingUseServices : public CUseServicesDouble {
 public:
-    RecordingUseServices() { m_previous = SetObjectUseServices(this); }
-    ~RecordingUseServices() override { SetObjectUseServices(m_previous); }
+    RecordingUseServices()
+    {
+        Install();
+        g_ZandreEvents.Clear();
+    }
+    ~RecordingUseServices() override { g_ZandreEvents.Clear(); }
+    // The story events raised since the services were made.
+    std::vector<TStoryEvent> Events() const { return g_ZandreEvents.Events(); }
     RecordingUseServices(const RecordingUseServices&) = delete;
     RecordingUseServices& operator=(const RecordingUseServices&) = delete;
 
@@ -94,7 +94,6 @@ public:
     void HeroVoice(int32_t, int32_t event) override { voices.push_back(event); }
     void FloatText(int32_t, const char* text) override { floated.push_back(text); }
     void Monologue(const char* text) override { said.push_back(text); }
-    void RaiseStoryEvent(EObjectStoryEvent kind, int32_t a, int32_t b) override { events.push_back({kind, a, b}); }
 
     bool GetVitals(int32_t agent, TVitals* vitals) override
     {
@@ -212,7 +211,7 @@ public:
 
     void DeleteWorldObject(int32_t x, int32_t y, int32_t slot) override { deletedWorld.push_back({x, y, slot}); }
     void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance*) override { updatedWorld.push_back({x, y}); }
-    void StampObject(CObjectInstance*, bool stamp) override { stamps.push_back(stamp); }
+    void StampObject(CObjectInstance*, int32_t, int32_t, bool stamp) override { stamps.push_back(stamp); }
     bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t) override
     {
         if (!placeFound)
@@ -282,7 +281,6 @@ public:
     std::vector<int32_t> voices;
     std::vector<std::string> floated;
     std::vector<std::string> said;
-    std::vector<RecordedEvent> events;
     std::vector<std::vector<int32_t>> boosts;
     std::vector<int32_t> armed;
     std::vector<int32_t> improved;
@@ -312,7 +310,4 @@ public:
     std::vector<std::string> openedWindows;
     std::vector<int32_t> openedInventories;
     std::vector<std::string> closedWindows;
-
-private:
-    CObjectUseServices* m_previous = nullptr;
 };

@@ -1,5 +1,7 @@
+#include "support/HookSupport.h"
 #include "world/WorldTestSupport.h"
 
+#include "core/Config.h"
 #include "graphics/DrawCommands.h"
 #include "objects/ObjectAgentSeams.h"
 #include "objects/ThrownObject.h"
@@ -40,7 +42,6 @@ TObjectAgentSeams ThrowSeams()
         g_throw.calls.push_back("attractor " + std::to_string(x) + "," + std::to_string(y) + " " +
                                 std::to_string(lifetime));
     };
-    seams.gameRate = [] { return 10; };
     return seams;
 }
 
@@ -49,7 +50,9 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        m_previous = SetObjectAgentSeams(ThrowSeams());
+        m_previous = ReplaceHooks(g_ObjectAgentSeams, ThrowSeams());
+        m_config.gameRate = 10;
+        g_Config = &m_config;
         StartManagers();
         OpenWorld();
         g_World = m_world.get();
@@ -61,7 +64,8 @@ protected:
         m_flights.reset();
         g_ObjectManager = nullptr;
         g_World = nullptr;
-        SetObjectAgentSeams(m_previous);
+        ReplaceHooks(g_ObjectAgentSeams, m_previous);
+        g_Config = nullptr;
         WorldTest::TearDown();
     }
 
@@ -73,6 +77,7 @@ protected:
 
     std::unique_ptr<CThrownObjectList> m_flights = std::make_unique<CThrownObjectList>();
     TObjectAgentSeams m_previous;
+    CConfig m_config;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "InventoryTestSupport.h"
 #include "ItemStatisticTestSupport.h"
 
@@ -383,12 +384,12 @@ TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
         EXPECT_EQ(variant, kTreasureDropSoundVariant);
         ++sounds;
     };
-    seams.findPlaceForObject = [](int32_t, int32_t, int32_t) { return 4; };
+    seams.findPlaceForObject = [](int32_t*, int32_t*, int32_t) { return 4; };
     seams.dropObject = [](int32_t x, int32_t y, int32_t height, int32_t type, const ObjectSemantics& semantics) {
         drops.push_back({x, y, height, type, ItemCount(semantics), HasSemantic(semantics, kSemGenerated) ? 1 : 0,
                          GetObjectSemantic(semantics, kSemProperty)});
     };
-    SetInventorySeams(seams);
+    ReplaceHooks(g_InventorySeams, seams);
     const int32_t table = ReadTable("range 1,1\ntable f,-1\nsub g,-1,min 2,max 2\nimage 3\n"
                                     "table t,1\nsub a,0,min 1,max 1\nimage 1\n");
     m_treasure.GenerateForAgent(table, 0, 100, 200, false, 6);

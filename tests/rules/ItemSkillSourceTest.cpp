@@ -5,10 +5,10 @@
 
 TEST(ItemSkillSourceTest, TheItemGeneratorFindsSkillsByNameAndCode)
 {
-    const TObjectSeams previous = ObjectSeams();
+    CHookSnapshot hooks;
     InstallItemSkillSource();
     TItemSkill skill{};
-    EXPECT_FALSE(ObjectSeams().skillByName("Sword", &skill)) << "no skill set yet";
+    EXPECT_FALSE(g_ObjectSeams.skillByName("Sword", &skill)) << "no skill set yet";
 
     CSkillSet skills;
     g_SkillSet = &skills;
@@ -19,14 +19,13 @@ TEST(ItemSkillSourceTest, TheItemGeneratorFindsSkillsByNameAndCode)
     sword->levelStep = 2;
     EXPECT_EQ(skills.FindSkillByCode(61), sword);
     EXPECT_EQ(skills.FindSkillByCode(62), nullptr);
-    ASSERT_TRUE(ObjectSeams().skillByName("SWORD", &skill));
+    ASSERT_TRUE(g_ObjectSeams.skillByName("SWORD", &skill));
     EXPECT_EQ(skill.code, 61);
     EXPECT_EQ(skill.minLevel, 4);
     EXPECT_EQ(skill.levelStep, 2);
-    ASSERT_TRUE(ObjectSeams().skillByCode(61, &skill));
+    ASSERT_TRUE(g_ObjectSeams.skillByCode(61, &skill));
     EXPECT_EQ(skill.levelStep, 2);
-    EXPECT_FALSE(ObjectSeams().skillByName("Swimming", &skill));
-    EXPECT_FALSE(ObjectSeams().skillByCode(62, &skill));
+    EXPECT_FALSE(g_ObjectSeams.skillByName("Swimming", &skill));
+    EXPECT_FALSE(g_ObjectSeams.skillByCode(62, &skill));
     g_SkillSet = nullptr;
-    SetObjectSeams(previous);
 }

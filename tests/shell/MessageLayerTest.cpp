@@ -38,7 +38,8 @@ protected:
     MessageLayerTest()
     {
         g_log = HandlerLog{};
-        g_MessageHandlers = {ExecuteCommand, TransformToCommand};
+        g_MessageHandlers.execute = ExecuteCommand;
+        g_MessageHandlers.transform = TransformToCommand;
         g_MessageManager = new CMessageManager(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_MessageInbox = new CMessageManager(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_GameClock = new CGameClock;

@@ -3,6 +3,7 @@
 // armed object modes, lifting with a held button, throwing from the world
 // or from the leader, the split plate, use-on and the right click's skills,
 // spells and class special.
+#include "support/HookSupport.h"
 #include "PlayerWorldFixture.h"
 
 #include "agents/MessageExecutors.h"
@@ -77,10 +78,10 @@ protected:
         TPlayerControllerSeams controller = PlayerControllerSeams();
         controller.orderAttack = [](CAgent&, int32_t target) { s_objects.attacks.push_back(target); };
         SetPlayerControllerSeams(controller);
-        m_inventorySeams = InventorySeams();
+        m_inventorySeams = g_InventorySeams;
         TInventorySeams inventory = m_inventorySeams;
         inventory.checkWeight = [](int32_t, int32_t, const ObjectSemantics&) { return s_objects.canCarry; };
-        SetInventorySeams(inventory);
+        ReplaceHooks(g_InventorySeams, inventory);
         InstallAgentMouseHooks();
         g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_PendingRequest = 0;
@@ -91,7 +92,7 @@ protected:
         for (int32_t frame = 0; frame < 1000 && Flying(); ++frame)
             g_ThrownObjects.Update();
         g_PendingRequest = 0;
-        SetInventorySeams(m_inventorySeams);
+        ReplaceHooks(g_InventorySeams, m_inventorySeams);
         SetPlayerObjectSeams(m_objectSeams);
         PlayerWorldTest::TearDown();
     }

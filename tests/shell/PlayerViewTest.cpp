@@ -2,6 +2,7 @@
 // the view placed at the start position, the game frame's world steps drawing
 // it through the headless render library, and the view's placement and edge
 // scrolling.
+#include "support/HookSupport.h"
 #include "core/Hook.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
@@ -60,7 +61,7 @@ protected:
         TObjectSeams seams;
         seams.newSortSprite = NewSortSprite;
         seams.deleteSortSprite = DeleteSortSprite;
-        m_previousSeams = SetObjectSeams(seams);
+        m_previousSeams = ReplaceHooks(g_ObjectSeams, seams);
         m_savedSettings = WorldViewSettings();
     }
     ~PlayerViewTest() override
@@ -74,7 +75,7 @@ protected:
         g_CubeManager = nullptr;
         delete g_ImageManager;
         g_ImageManager = nullptr;
-        SetObjectSeams(m_previousSeams);
+        ReplaceHooks(g_ObjectSeams, m_previousSeams);
         WorldViewSettings() = m_savedSettings;
     }
 

@@ -56,8 +56,14 @@ protected:
     ServerTest()
     {
         g_agents = FakeAgents{};
-        g_ServerAgentLinks = {CreateParty, nullptr, PartyCentre, MemberCount, Member, AgentCount, AgentPosition,
-                              SyncRecord};
+        g_ServerAgentLinks.createParty = CreateParty;
+        g_ServerAgentLinks.destroyParty = nullptr;
+        g_ServerAgentLinks.partyCentre = PartyCentre;
+        g_ServerAgentLinks.partyMemberCount = MemberCount;
+        g_ServerAgentLinks.partyMember = Member;
+        g_ServerAgentLinks.agentCount = AgentCount;
+        g_ServerAgentLinks.agentPosition = AgentPosition;
+        g_ServerAgentLinks.syncRecord = SyncRecord;
         g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_GameClock = new CGameClock;
         g_GameClock->Record().tickPeriod = 100;

@@ -51,6 +51,9 @@ TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
     EXPECT_EQ(g_LocationLists[kLocationTraps]->Count(), 1);
 
     // The story header declares them.
+    CHookSnapshot hooks;
+    InstallLocationStoryExport();
+    InstallRegionStoryExport();
     FILE* header = std::fopen("symbols.txt", "w");
     ExportLocationSymbols(header);
     ExportRegionSymbols(header);

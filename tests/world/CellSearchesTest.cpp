@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "world/CellManager.h"
 
 #include <gtest/gtest.h>
@@ -250,9 +251,9 @@ protected:
         seams.setAgentPosition = SetAgentPosition;
         seams.canReachObject = CanReach;
         seams.hostileAgentInCell = HostileIn;
-        m_previous = SetWorldSeams(seams);
+        m_previous = ReplaceHooks(g_WorldSeams, seams);
     }
-    void TearDown() override { SetWorldSeams(m_previous); }
+    void TearDown() override { ReplaceHooks(g_WorldSeams, m_previous); }
     TWorldSeams m_previous;
 };
 

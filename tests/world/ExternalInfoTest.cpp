@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "objects/ObjectTestSupport.h"
 
 #include "world/ObjectSeams.h"
@@ -211,10 +212,10 @@ TEST_F(ExternalInfoTest, FreedRecordsAreReusedFromTheFreeList)
     g_droppedStoryObjects.clear();
     TObjectSeams seams;
     seams.dropStoryObject = DropStoryObject;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     objects.ClearExternalRecord(2);
     objects.FreeExternalInfo(3);
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
     EXPECT_EQ(g_droppedStoryObjects, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(RecordInFile(2), kFreeBytes);
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{3, -1, -1}));

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "core/Archive.h"
+#include "core/StoryEvents.h"
 #include "platform/win32/GamePath.h"
 #include "world/GameFile.h"
 #include "world/MapManager.h"
@@ -36,8 +37,7 @@ std::string MapFile(const char* base, int map)
 }
 
 struct SwitchLog {
-    std::vector<std::string> compressed;
-    std::vector<int32_t> entered;
+    std::vector<std::string> entered;
     int ended = 0;
 };
 SwitchLog g_log;
@@ -48,21 +48,18 @@ protected:
     {
         g_MapManager = CMapManager();
         g_log = {};
-        TMapManagerSeams seams;
-        seams.compressWorld = [](const char* path) {
-            g_log.compressed.push_back(path);
-            return false;
-        };
-        seams.mapEntered = [](int32_t map) { g_log.entered.push_back(map); };
-        seams.endVisitorSpells = [] { ++g_log.ended; };
-        m_seams = SetMapManagerSeams(seams);
+        g_ZandreEvents.Clear();
+        g_MapManagerSeams.refreshMinimap = [](int32_t map) { g_log.entered.push_back("minimap " + std::to_string(map)); };
+        g_MapManagerSeams.setBirdsMap = [](int32_t map) { g_log.entered.push_back("birds " + std::to_string(map)); };
+        g_MapManagerSeams.heroEnteredMap = [](int32_t map) { g_log.entered.push_back("hero " + std::to_string(map)); };
+        g_MapManagerSeams.endVisitorSpells = [] { ++g_log.ended; };
         for (const char* folder : {"dynamic", "local", "local/Anybody", "build"})
             std::filesystem::create_directory(folder);
     }
     void TearDown() override
     {
-        SetMapManagerSeams(m_seams);
         g_MapManager = CMapManager();
+        g_ZandreEvents.Clear();
     }
 
     // The shared files and the files of `maps` maps in "build\", written
@@ -78,7 +75,7 @@ protected:
     }
 
     TempDir m_dir;
-    TMapManagerSeams m_seams;
+    CHookSnapshot m_hooks;
 };
 
 } // namespace
@@ -127,20 +124,20 @@ TEST_F(MapManagerTest, SwitchingMaps)
     // Single-map mode: nothing happens.
     g_MapManager.SwitchMap(1);
     EXPECT_EQ(g_MapManager.GetCurrentMap(), -1);
-    EXPECT_TRUE(g_log.compressed.empty());
+    EXPECT_TRUE(g_log.entered.empty());
 
     g_MapManager.SetMultiMap(1);
     // The current map: no world rewrite.
     g_MapManager.SwitchMap(0);
-    EXPECT_TRUE(g_log.compressed.empty());
+    EXPECT_TRUE(g_log.entered.empty());
     // No digit beyond 9.
     g_MapManager.SwitchMap(10);
     EXPECT_EQ(g_MapManager.GetCurrentMap(), 0);
 
     g_MapManager.SwitchMap(2);
     EXPECT_EQ(g_MapManager.GetCurrentMap(), 2);
-    EXPECT_EQ(g_log.compressed, std::vector<std::string>{"dynamic\\world.xxx"});
-    EXPECT_EQ(g_log.entered, std::vector<int32_t>{2});
+    EXPECT_EQ(g_log.entered, (std::vector<std::string>{"minimap 2", "birds 2", "hero 2"}));
+    EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kMapEntered, 2}}));
     EXPECT_EQ(g_log.ended, 1);
     for (TMapFile file : {kMapWorld, kMapObjects, kMapExtFree, kMapHeight, kMapShroud})
         EXPECT_EQ(g_MapManager.FileName(file)[std::strlen(g_MapManager.FileName(file)) - 1], '2');

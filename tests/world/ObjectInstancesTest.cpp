@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "objects/ObjectTestSupport.h"
 
 #include "core/IndMemMan.h"
@@ -36,9 +37,9 @@ public:
         TObjectSeams seams;
         seams.newSortSprite = NewInstanceSortSprite;
         seams.deleteSortSprite = DeleteInstanceSortSprite;
-        m_previous = SetObjectSeams(seams);
+        m_previous = ReplaceHooks(g_ObjectSeams, seams);
     }
-    ~SortSpriteSeam() { SetObjectSeams(m_previous); }
+    ~SortSpriteSeam() { ReplaceHooks(g_ObjectSeams, m_previous); }
 
 private:
     TObjectSeams m_previous;

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "objects/ObjectTestSupport.h"
 
 #include "core/Config.h"
@@ -249,14 +250,14 @@ TEST_F(ObjectTypesTest, EachTypeAsksForItsSound)
     TObjectSeams seams;
     seams.createSound = MakeSound;
     seams.releaseSound = ReleaseSound;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     Start(3);
     EXPECT_EQ(g_soundKeys, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
     EXPECT_EQ(m_objects->ParentSound(2), reinterpret_cast<CSoundInstance*>(uintptr_t(0x1002)));
     EXPECT_EQ(m_objects->ParentSound(1), nullptr);
     Stop();
     EXPECT_EQ(g_soundsReleased, 2);
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
 }
 
 TEST_F(ObjectTypesTest, ExportWritesTheHeaderAndARowPerType)
@@ -423,7 +424,7 @@ TEST_F(ObjectTypesTest, AnItemListFillsTheTypesItNames)
     CObjectManager& objects = Start(4, 4);
     TObjectSeams seams;
     seams.itemClassByName = ItemClassOf;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     WriteTextFile("items.txt", "Weight 3\n"
                                "Item 2\n"
                                "Name \"Long sword\"\n"
@@ -444,7 +445,7 @@ TEST_F(ObjectTypesTest, AnItemListFillsTheTypesItNames)
                                "Item 9\n"
                                "Weight 1\n");
     objects.ImportList("items.txt");
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
     const CParentObject& sword = objects.Parent(2);
     EXPECT_EQ(sword.flags, kSbDirectMove | kSbMakeFloating);
     EXPECT_EQ(sword.defaults.mask, 1 << kSemMove | 1 << kSemWithUse | 1 << kSemWalkThrough | 1 << kSemItemClass |

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "world/TrapManager.h"
 
 #include "core/SaveStream.h"
@@ -85,7 +86,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories("dat");
-        m_previousSeams = SetTrapSeams(RecordingSeams());
+        m_previousSeams = ReplaceHooks(g_TrapSeams, RecordingSeams());
         g_ExplosionManager = &m_explosions;
         g_TrapManager = &m_traps;
         g_ZandreEvents.Clear();
@@ -98,7 +99,7 @@ protected:
         g_RegionSets[kRegionTraps] = m_previousRegions;
         g_TrapManager = nullptr;
         g_ExplosionManager = nullptr;
-        SetTrapSeams(m_previousSeams);
+        ReplaceHooks(g_TrapSeams, m_previousSeams);
     }
 
     // A square trap region of that name around (x, y).

@@ -1,5 +1,6 @@
 #include "WorldPassTestSupport.h"
 
+#include "core/StoryEvents.h"
 #include "world/MapManager.h"
 
 #include <filesystem>
@@ -223,14 +224,16 @@ TEST_F(WorldCompressionTest, TheMapSwitchUsesTheWorldsCompression)
         for (const char* digit : {"0", "1"})
             std::filesystem::copy_file(std::string("dynamic/") + base + ".000",
                                        std::string("dynamic/") + base + ".x" + digit);
-    const TMapManagerSeams previous = SetMapManagerSeams({});
+    // The switch's own steps without the libraries above.
+    CHookSnapshot hooks;
+    g_MapManagerSeams = TMapManagerSeams{};
     g_MapManager.ReopenMap(0);
     world.AddOverflowEntry(2 * 64 + 9, 2 * 64 + 9, Entry(9, 9, 0, 0, kBlock).a, Entry(9, 9, 0, 0, kBlock).b);
     g_MapManager.SwitchMap(1);
     // The overflow object was packed into map 0's world on the way out.
     EXPECT_EQ(TileOfFile("dynamic\\world.x0", 2, 2).count, 4);
     g_MapManager.SwitchMap(0);
-    SetMapManagerSeams(previous);
+    g_ZandreEvents.Clear();
     g_World = nullptr;
     g_MapManager.SetMultiMap(0);
     EXPECT_FALSE(std::filesystem::exists("dynamic/world.xxx"));

@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "WorldTestSupport.h"
 
 #include "core/ByteOrder.h"
@@ -577,11 +578,11 @@ TEST_F(WorldFileTest, ReopeningReplacesTheFileAndRebuildsCellsAndWindow)
     static std::vector<std::string>* s_steps;
     s_steps = &steps;
     seams.loadingStep = [](const char* text) { s_steps->push_back(text); };
-    const TWorldSeams previous = SetWorldSeams(seams);
+    const TWorldSeams previous = ReplaceHooks(g_WorldSeams, seams);
 
     // The current file is replaced by the copy, then the new one opened.
     world.Reopen("dynamic\\world.000", "other.000");
-    SetWorldSeams(previous);
+    ReplaceHooks(g_WorldSeams, previous);
     EXPECT_EQ(ReadBinaryFile("dynamic/world.000"), ReadBinaryFile("other.000"));
     EXPECT_EQ(world.GetOverflowCount(), 0);
     EXPECT_EQ(steps, std::vector<std::string>{"try 1"});

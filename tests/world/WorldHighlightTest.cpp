@@ -1,6 +1,7 @@
 // The mouse-over highlight of world objects on the sample world: one per
 // frame, shown through the object's effect chain in the object pass, taken
 // away by a second toggle; the glow's radius by the picture's size.
+#include "support/HookSupport.h"
 #include "effects/EffectGlow.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
@@ -55,7 +56,7 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
     TObjectSeams seams;
     seams.newSortSprite = NewSortSprite;
     seams.deleteSortSprite = DeleteSortSprite;
-    const TObjectSeams previousSeams = SetObjectSeams(seams);
+    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         CObjectManager& objects = *sample.objects;
@@ -93,7 +94,7 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
         EXPECT_EQ(first.sortSprite->m_ownSprite, nullptr);
         sorter.sortspr();
     }
-    SetObjectSeams(previousSeams);
+    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 

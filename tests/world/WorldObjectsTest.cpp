@@ -1,8 +1,10 @@
+#include "support/HookSupport.h"
 #include "WorldTestSupport.h"
 
 #include "core/Config.h"
 #include "core/IndMemMan.h"
 #include "core/SaveStream.h"
+#include "core/StoryEvents.h"
 #include "world/ObjectInstance.h"
 #include "world/WorldSeams.h"
 
@@ -16,8 +18,8 @@ using WorldObjectsTest = WorldTest;
 // Installs seams for one test and restores the previous ones.
 class SeamScope {
 public:
-    explicit SeamScope(const TWorldSeams& seams) : m_previous(SetWorldSeams(seams)) {}
-    ~SeamScope() { SetWorldSeams(m_previous); }
+    explicit SeamScope(const TWorldSeams& seams) : m_previous(ReplaceHooks(g_WorldSeams, seams)) {}
+    ~SeamScope() { ReplaceHooks(g_WorldSeams, m_previous); }
 
 private:
     TWorldSeams m_previous;
@@ -59,8 +61,6 @@ TWorldSeams RecordingSeams()
     seams.setStoryObject = [](int32_t index, int32_t add, int32_t id) {
         g_log.calls.push_back("story " + std::to_string(index) + " " + std::to_string(add) + " " + std::to_string(id));
     };
-    seams.raiseObjectEvent8 = [](int32_t id) { g_log.calls.push_back("event 8 " + std::to_string(id)); };
-    seams.raiseObjectDroppedEvent = [](int32_t id) { g_log.calls.push_back("event 7 " + std::to_string(id)); };
     seams.refreshInstances = [] { g_log.calls.push_back("refresh"); };
     return seams;
 }
@@ -679,24 +679,33 @@ TEST_F(WorldObjectsTest, LockStatesLockAndUnlockDoorsAndTravelWithTheGame)
     std::fclose(file);
     EXPECT_EQ(world.LockStates(), (std::vector<uint16_t>{7 | 0x8000, 9}));
 
+    // Locking and unlocking a story object raise its story events.
+    using Events = std::vector<TStoryEvent>;
     world.LockByKey(7);
     g_log.calls.clear();
+    g_ZandreEvents.Clear();
     world.CenterOn(16 * 64, 16 * 64);
     EXPECT_EQ(g_log.calls, std::vector<std::string>{"refresh"}) << "already locked";
+    EXPECT_EQ(g_ZandreEvents.Events(), Events{});
     m_objects->StoreExternalInfo(0, door, 0, 0, 0, kDoor);
     g_log.calls.clear();
     world.CenterOn(16 * 64, 16 * 64);
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"event 7 5", "refresh"}));
+    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(g_ZandreEvents.Events(), (Events{{EStoryEvent::kObjectEvent7, 5}}));
     g_log.calls.clear();
+    g_ZandreEvents.Clear();
     world.UnlockByKey(7);
     world.CenterOn(16 * 64, 16 * 64);
     EXPECT_EQ(g_log.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(g_ZandreEvents.Events(), Events{});
     ObjectSemantics lockedDoor = door;
     SetObjectSemantic(lockedDoor, kSemLocked, 0);
     m_objects->StoreExternalInfo(0, lockedDoor, 0, 0, 0, kDoor);
     g_log.calls.clear();
     world.CenterOn(16 * 64, 16 * 64);
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"event 8 5", "refresh"}));
+    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(g_ZandreEvents.Events(), (Events{{EStoryEvent::kObjectEvent8, 5}}));
+    g_ZandreEvents.Clear();
 }
 
 TEST_F(WorldObjectsTest, AnimationsOutsideTheListStopATileButNotAnOverflowObject)

@@ -1,5 +1,6 @@
 // The sample world's view through the headless render library: floor,
 // objects and the roof of the house, compared with the golden picture.
+#include "support/HookSupport.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/GoldenPng.h"
 #include "graphics/ImageManager.h"
@@ -51,7 +52,7 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
     TObjectSeams seams;
     seams.newSortSprite = NewFrameSortSprite;
     seams.deleteSortSprite = DeleteFrameSortSprite;
-    const TObjectSeams previousSeams = SetObjectSeams(seams);
+    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         const TWorldManagers managers = sample.World();
@@ -111,7 +112,7 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
         EXPECT_EQ(roofs.FadeCounter(), -kRoofFadeSteps + 1);
         sorter.sortspr();
     }
-    SetObjectSeams(previousSeams);
+    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 

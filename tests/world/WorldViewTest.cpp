@@ -1,3 +1,4 @@
+#include "support/HookSupport.h"
 #include "WorldTestSupport.h"
 
 #include "graphics/RecordingRenderer.h"
@@ -186,7 +187,7 @@ TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
     TObjectSeams seams;
     seams.newSortSprite = NewViewSortSprite;
     seams.deleteSortSprite = DeleteViewSortSprite;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     std::vector<CParentObject> types = DefaultTypes();
     StartManagers(types);
     TileMap tiles;
@@ -205,7 +206,7 @@ TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
             EXPECT_TRUE(sorter.Node(i)->m_sortFlags & kObjectSpriteFlag);
     }
     StopWorld();
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
 }
 
 // The debug drawing: a render library with fonts, a recorder of the
@@ -226,7 +227,7 @@ protected:
         TObjectSeams seams;
         seams.newSortSprite = NewViewSortSprite;
         seams.deleteSortSprite = DeleteViewSortSprite;
-        m_seams = SetObjectSeams(seams);
+        m_seams = ReplaceHooks(g_ObjectSeams, seams);
         StartManagers();
         TileMap tiles;
         tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock), Entry(30, 30, 0, 0, kWalkThrough)});
@@ -239,7 +240,7 @@ protected:
     void TearDown() override
     {
         StopWorld();
-        SetObjectSeams(m_seams);
+        ReplaceHooks(g_ObjectSeams, m_seams);
         m_recorder.reset();
         m_fonts.reset();
         WorldViewTest::TearDown();
@@ -362,7 +363,7 @@ TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
     TObjectSeams seams;
     seams.newSortSprite = NewViewSortSprite;
     seams.deleteSortSprite = DeleteViewSortSprite;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     std::vector<CParentObject> types = DefaultTypes();
     types[kWalkThrough].flags |= kSbAdditive;
     StartManagers(types);
@@ -397,7 +398,7 @@ TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
     }
     EXPECT_EQ(additive, 1);
     StopWorld();
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
 }
 
 } // namespace
@@ -407,7 +408,7 @@ TEST_F(WorldViewTest, CollectingViewObjectsLeavesOutLightsWalkThroughsAndInvisib
     TObjectSeams seams;
     seams.newSortSprite = NewViewSortSprite;
     seams.deleteSortSprite = DeleteViewSortSprite;
-    const TObjectSeams previous = SetObjectSeams(seams);
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     StartManagers(DefaultTypes());
     TileMap tiles;
     tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock), Entry(20, 40, 0, 0, kDoor), Entry(30, 30, 0, 0, kLamp),
@@ -447,5 +448,5 @@ TEST_F(WorldViewTest, CollectingViewObjectsLeavesOutLightsWalkThroughsAndInvisib
     world.CollectViewObjects(-100 + 4 * WorldViewSettings().screenWidth, -100, far);
     EXPECT_EQ(far.Count(), 0);
     StopWorld();
-    SetObjectSeams(previous);
+    ReplaceHooks(g_ObjectSeams, previous);
 }

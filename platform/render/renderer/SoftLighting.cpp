@@ -195,30 +195,47 @@ void ApplyShroud(const PixelTarget& target, const uint8_t* grid, int32_t viewX, 
         row = std::clamp<int64_t>(row, 0, kShroudGridRows - 1);
         return grid[column + row * kShroudGridColumns] & 15u;
     };
+    auto cellOf = [](int64_t point) { return point >= 0 ? point / 64 : (point - 63) / 64; };
     const int redShift = target.is565 ? 11 : 10;
     const uint32_t greenMax = target.is565 ? 63 : 31;
     for (int32_t y = 0; y < target.height; ++y) {
         // Cell centres lie at 32 + 64 n; the pixel's level is blended from
         // the four centres around it.
         const int64_t my = int64_t(viewY) + y - 32;
-        const int64_t row = my >= 0 ? my / 64 : (my - 63) / 64;
+        const int64_t row = cellOf(my);
         const uint32_t fy = uint32_t(my - row * 64);
         uint16_t* line = target.pixels + size_t(y) * size_t(target.stride);
-        for (int32_t x = 0; x < target.width; ++x) {
+        // Between two centres the four levels stay the same: a run of clear
+        // cells leaves its pixels alone, a run of black cells blacks them.
+        for (int32_t x = 0; x < target.width;) {
             const int64_t mx = int64_t(viewX) + x - 32;
-            const int64_t column = mx >= 0 ? mx / 64 : (mx - 63) / 64;
-            const uint32_t fx = uint32_t(mx - column * 64);
-            const uint32_t upper = level(column, row) * (64 - fx) + level(column + 1, row) * fx;
-            const uint32_t lower = level(column, row + 1) * (64 - fx) + level(column + 1, row + 1) * fx;
-            const uint32_t dark = upper * (64 - fy) + lower * fy; // 0 to 15 x 4096
-            if (dark == 0)
+            const int64_t column = cellOf(mx);
+            const uint32_t firstFx = uint32_t(mx - column * 64);
+            const int32_t end = std::min(target.width, x + int32_t(64 - firstFx));
+            const uint32_t upperLeft = level(column, row), upperRight = level(column + 1, row);
+            const uint32_t lowerLeft = level(column, row + 1), lowerRight = level(column + 1, row + 1);
+            if ((upperLeft | upperRight | lowerLeft | lowerRight) == 0) {
+                x = end;
                 continue;
-            const uint32_t keep = (15u * 4096u - dark) >> 4; // 0 to 3840
-            const uint32_t pixel = line[x];
-            const uint32_t red = (pixel >> redShift & 31) * keep / 3840;
-            const uint32_t green = (pixel >> 5 & greenMax) * keep / 3840;
-            const uint32_t blue = (pixel & 31) * keep / 3840;
-            line[x] = uint16_t(red << redShift | green << 5 | blue);
+            }
+            if ((upperLeft & upperRight & lowerLeft & lowerRight) == 15u) {
+                std::fill(line + x, line + end, uint16_t(0));
+                x = end;
+                continue;
+            }
+            for (uint32_t fx = firstFx; x < end; ++x, ++fx) {
+                const uint32_t upper = upperLeft * (64 - fx) + upperRight * fx;
+                const uint32_t lower = lowerLeft * (64 - fx) + lowerRight * fx;
+                const uint32_t dark = upper * (64 - fy) + lower * fy; // 0 to 15 x 4096
+                if (dark == 0)
+                    continue;
+                const uint32_t keep = (15u * 4096u - dark) >> 4; // 0 to 3840
+                const uint32_t pixel = line[x];
+                const uint32_t red = (pixel >> redShift & 31) * keep / 3840;
+                const uint32_t green = (pixel >> 5 & greenMax) * keep / 3840;
+                const uint32_t blue = (pixel & 31) * keep / 3840;
+                line[x] = uint16_t(red << redShift | green << 5 | blue);
+            }
         }
     }
 }

@@ -1,0 +1,269 @@
+// The world's and the objects' hooks as the program installs them: a used
+// door restamps its cells, a thrown item lands in the world, treasure drops
+// beside its owner, traps fire on the hero and keep their polymorph lines,
+// and a map switch reaches the hero and the loading screen.
+#include "world/WorldTestSupport.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentClass.h"
+#include "agents/AgentManager.h"
+#include "agents/Attractor.h"
+#include "agents/Visualizer.h"
+#include "core/Config.h"
+#include "core/Hook.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/Sprite.h"
+#include "objects/ThrownObject.h"
+#include "objects/TreasureManager.h"
+#include "rules/PartyManager.h"
+#include "shell/GameWiring.h"
+#include "shell/LoadingScreen.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
+#include "world/RoofManager.h"
+#include "world/TrapManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+std::string TextOf(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class WorldWiringTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        InstallGameWiring();
+        m_config.gameRate = 10;
+        g_Config = &m_config;
+        g_AgentManager = &m_agents;
+        auto member = std::make_unique<CPartyMember>();
+        member->StateFlags |= SF_PartyMember;
+        member->m_visualizer = std::make_unique<CVisualizer>();
+        m_hero = m_agents.AddAgent(std::move(member));
+        m_party.AddMember(m_hero);
+        g_PartyManager = &m_party;
+        g_TrapManager = &m_traps;
+    }
+    void TearDown() override
+    {
+        CAttractor::FreeAll();
+        g_TrapManager = nullptr;
+        g_PartyManager = nullptr;
+        g_AgentManager = nullptr;
+        g_CellManager = nullptr;
+        g_ObjectManager = nullptr;
+        g_World = nullptr;
+        g_Config = nullptr;
+        WorldTest::TearDown();
+    }
+
+    // The world with the door's type animated (a door without an animation
+    // has no closed picture and stays open).
+    void Open()
+    {
+        StartManagers();
+        const uint16_t pixels[4] = {1, 2, 3, 4};
+        TSprite* sprites[2] = {CreateSprite16(pixels, 2, 2), CreateSprite16(pixels, 2, 2)};
+        m_objects->Parent(kDoor).animation =
+            m_animations->AddGeneratedAnimation(sprites, 2, nullptr, nullptr, 1, 1, nullptr, nullptr, nullptr);
+        for (TSprite*& sprite : sprites)
+            FreeSprite(&sprite);
+        g_World = &OpenWorld();
+        g_ObjectManager = m_objects.get();
+        g_CellManager = m_cells.get();
+        m_world->CenterOn(0, 0);
+    }
+
+    CAgent& Hero() { return *m_agents.GetAgent(m_hero); }
+
+    CConfig m_config;
+    CHookSnapshot m_hooks;
+    CAgentManager m_agents;
+    CPartyManager m_party;
+    CTrapManager m_traps;
+    int32_t m_hero = -1;
+};
+
+// The hero opens a closed door: its cells lose the closed-door mark, and get
+// it back when the door is closed again; the hero's use leaves an attractor.
+TEST_F(WorldWiringTest, AUsedDoorRestampsItsCells)
+{
+    Open();
+    const int32_t slot = AddObject(kDoor, 1000, 1000);
+    const CellFootprint cells = FootprintCells(*m_cubes->ListCube(0, kDoor), 1000, 1000);
+    auto closedCells = [&] {
+        int32_t closed = 0;
+        for (int32_t v = cells.v0; v <= cells.v1; ++v)
+            for (int32_t u = cells.u0; u <= cells.u1; ++u)
+                if (ValidCell(u, v) && (m_cells->CellAt(u, v).flags & kCellClosedDoor))
+                    ++closed;
+        return closed;
+    };
+    const int32_t footprint = closedCells();
+    ASSERT_GT(footprint, 0);
+
+    m_world->UseObject(m_hero, 1000, 1000, slot, nullptr);
+    EXPECT_EQ(closedCells(), 0) << "the open door lets the hero through";
+    EXPECT_NE(CAttractor::FindNear(1000, 1000, 0, 50), nullptr);
+
+    m_world->UseObject(m_hero, 1000, 1000, slot, nullptr);
+    EXPECT_EQ(closedCells(), footprint) << "the closed door blocks again";
+}
+
+// A click on a blocked object out of reach walks the hero to a free cell
+// from which it reaches the object; the hero is not moved by the search.
+TEST_F(WorldWiringTest, AClickOnABlockedObjectFindsACellWithinReach)
+{
+    Open();
+    const ObjectSemantics semantics = m_objects->Parent(kBlock).defaults;
+    const int32_t object = m_objects->CreateObject(kBlock, 1000, 1000, 0, semantics.mask, semantics.values, false);
+    ASSERT_GE(object, 0);
+    // A dropped object blocks the player's walk.
+    const uint32_t mask = kCellBlocked | kCellBlocksPlayer;
+    ASSERT_TRUE(m_cells->CellAt(CellU(1000, 1000), CellV(1000)).flags & mask);
+    CAgent& hero = Hero();
+    hero.X = 600;
+    hero.Y = 600;
+    const int32_t values[2] = {48, 1};
+    int32_t x = 1000;
+    int32_t y = 1000;
+    ASSERT_EQ(m_cells->FindPathToClick(&x, &y, mask, 600, 600, 3, m_world->ViewOriginX(),
+                                       m_world->ViewOriginY(), m_hero, object, values),
+              1);
+    EXPECT_FALSE(m_cells->CellAt(CellU(x, y), CellV(y)).flags & mask);
+    EXPECT_NE(std::pair(x, y), std::pair(1000, 1000));
+    EXPECT_EQ(std::pair(hero.X, hero.Y), std::pair(600, 600));
+    // Nothing is within a reach of 1 pixel.
+    const int32_t none[2] = {1, 1};
+    x = 1000;
+    y = 1000;
+    EXPECT_EQ(m_cells->FindPathToClick(&x, &y, mask, 600, 600, 3, m_world->ViewOriginX(),
+                                       m_world->ViewOriginY(), m_hero, object, none),
+              0);
+}
+
+// A thrown item lands where it was aimed and becomes an object of the world;
+// an attractor marks the noise for 8 seconds.
+TEST_F(WorldWiringTest, AThrownItemLandsInTheWorld)
+{
+    Open();
+    const int32_t before = m_objects->InstanceCount();
+    CThrownObjectList flights;
+    ObjectSemantics semantics = m_objects->Parent(kLamp).defaults;
+    ASSERT_EQ(flights.Add(1000, 1000, 0, 1010, 1000, 0, kLamp, semantics), 0);
+    for (int frame = 0; frame < 3; ++frame)
+        flights.Update();
+    ASSERT_EQ(m_objects->InstanceCount(), before + 1);
+    const CObjectInstance* landed = m_objects->Instance(before);
+    EXPECT_EQ(landed->parent, kLamp);
+    EXPECT_EQ(m_world->ViewOriginX() + landed->x, 1010);
+    const CAttractor* noise = CAttractor::FindNear(1010, 1000, 0, 1);
+    ASSERT_NE(noise, nullptr);
+    EXPECT_EQ(noise->TicksLeft, 8 * m_config.gameRate);
+}
+
+// An agent's treasure is rolled and dropped beside it as world objects.
+TEST_F(WorldWiringTest, TreasureDropsBesideItsOwner)
+{
+    Open();
+    std::filesystem::create_directories("dat/treasure");
+    WriteTextFile("dat/treasure/test.txt", "range 1,1\ntable t,1\nsub a,0,min 1,max 1\nimage 3\n");
+    WriteTextFile("dat/treasure/list.dat", "treasure id Test file dat\\treasure\\test.txt\n");
+    g_TreasureManager.Clear();
+    ASSERT_TRUE(g_TreasureManager.LoadList(kTreasureListFile));
+    const int32_t table = g_TreasureManager.FindTable("Test");
+    ASSERT_GE(table, 0);
+    const int32_t before = m_objects->InstanceCount();
+    g_TreasureManager.GenerateForAgent(table, 1, 2000, 2000, false, -1);
+    g_TreasureManager.Clear();
+    ASSERT_EQ(m_objects->InstanceCount(), before + 1);
+    const CObjectInstance* dropped = m_objects->Instance(before);
+    EXPECT_EQ(dropped->parent, kLamp);
+    EXPECT_LT(std::abs(m_world->ViewOriginX() + dropped->x - 2000), 200);
+    EXPECT_LT(std::abs(m_world->ViewOriginY() + dropped->y - 2000), 200);
+}
+
+// The hero walking into a trap's region fires it once; the trap file keeps
+// its polymorph line by the agent class's name.
+TEST_F(WorldWiringTest, TrapsFireOnTheHeroAndKeepTheirPolymorphLines)
+{
+    auto frog = std::make_unique<CAgentClass>();
+    frog->name = "Frog";
+    const int32_t frogClass = m_agents.AddClass(std::move(frog));
+    CRegionSet regions(kRegionTraps);
+    CRegionSet* previousRegions = g_RegionSets[kRegionTraps];
+    g_RegionSets[kRegionTraps] = &regions;
+    regions.BeginRegion();
+    for (auto [x, y] : {std::pair{50, 50}, {150, 50}, {150, 150}, {50, 150}})
+        regions.AddPoint(x, y);
+    regions.SetName(regions.FinishRegion(), "pit");
+    for (const char* line : {"trap 0", "1 frames", "frame 0", "toggle trap 1", "polymorph level 4 in \"Frog\"",
+                             "region trigger pit", "trap 1", "3 frames"})
+        m_traps.ParseTrap(line);
+    CAgent& hero = Hero();
+    hero.CurrentMap = g_MapManager.GetCurrentMap();
+    hero.X = 400;
+    hero.Y = 400;
+    m_agents.SetSlotList({m_hero});
+    m_traps.Update();
+    EXPECT_EQ(m_traps.Trap(1)->frame, 0) << "away from the pit nothing fires";
+
+    hero.X = 100;
+    hero.Y = 100;
+    m_traps.Update();
+    m_traps.Update();
+    EXPECT_EQ(m_traps.Trap(1)->frame, 1) << "the pit's trap fired once";
+    EXPECT_TRUE(m_traps.Trap(0)->IsDisarmed());
+
+    std::filesystem::create_directories("dat");
+    ASSERT_TRUE(m_traps.WriteText(kTrapsFile));
+    EXPECT_NE(TextOf("dat/traps.dat").find("  polymorph level 4 in \"Frog\"\n"), std::string::npos);
+    CTrapManager again;
+    again.Load(kTrapsFile);
+    ASSERT_NE(again.Trap(0), nullptr);
+    bool polymorph = false;
+    for (const auto& effect : again.Trap(0)->effects)
+        if (effect->kind == kTrapSpawnEffect)
+            polymorph = static_cast<const CTrapSpawnEffect&>(*effect).classIndex == frogClass;
+    EXPECT_TRUE(polymorph);
+    g_RegionSets[kRegionTraps] = previousRegions;
+}
+
+// A map switch gives the hero and the roofs the new map and shows the
+// loading screen for its length; a screen already up stays up.
+TEST_F(WorldWiringTest, AMapSwitchReachesTheHeroTheRoofsAndTheLoadingScreen)
+{
+    std::filesystem::create_directories("dynamic");
+    CRoofManager roofs;
+    g_RoofManager = &roofs;
+    g_MapManager = CMapManager();
+    g_MapManager.SetMultiMap(1);
+    g_MapManager.SwitchMap(2);
+    EXPECT_EQ(Hero().CurrentMap, 2);
+    EXPECT_EQ(roofs.CurrentMap(), 2);
+    EXPECT_FALSE(IsLoadingScreenOpen());
+    EXPECT_STREQ(LoadingScreenBackground(), "static\\back.tga");
+
+    OpenLoadingScreen(nullptr, 3, nullptr);
+    g_MapManager.SwitchMap(1);
+    EXPECT_TRUE(IsLoadingScreenOpen()) << "the switch closes only the screen it opened";
+    CloseLoadingScreen();
+    EXPECT_EQ(Hero().CurrentMap, 1);
+    g_MapManager = CMapManager();
+    g_RoofManager = nullptr;
+}
+
+} // namespace
