@@ -128,7 +128,7 @@ void CAgent::FillSlots(TAgentRecord& record) const
     record.sightSlot = m_sight != nullptr;
     record.magicSlot = m_magic != nullptr;
     record.behaviourSlot = m_behaviour != nullptr;
-    record.keyImageSlot = 0;
+    record.keyImageSlot = m_keyImage != nullptr;
     record.programSlot = !m_program.empty();
     record.regionListSlot = !m_regions.empty();
     record.labelsSlot = !m_labels.empty();

@@ -237,7 +237,8 @@ protected:
     friend std::unique_ptr<CAgent> PromoteAgent(CAgent& agent);
     friend std::unique_ptr<CAgent> DemoteAgent(CAgent& agent);
     // Saved games: the class is taken back without copying its values.
-    friend std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const class CAgentManager& classes);
+    friend std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const class CAgentManager& classes,
+                                             std::string& keyImage);
 };
 
 class CNpc : public CAgent, public TNpcRecord {

@@ -4,6 +4,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentSight.h"
+#include "graphics/SpriteCombiner.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/Memory.h"
@@ -176,6 +177,9 @@ void SaveAgent(TSaveStream& stream, CAgent& agent)
             PutLE16(&words[2 * i], agent.m_program[i]);
         stream.WriteArray(words.data(), int32_t(agent.m_program.size()), 2);
     }
+    // A dressed figure is rebuilt from its key image's name.
+    if (agent.m_keyImage)
+        stream.WriteString(agent.m_keyImage->Base().c_str());
     std::vector<uint8_t> regions(agent.m_regions.size() * 4);
     for (size_t i = 0; i < agent.m_regions.size(); ++i)
         PutLE32(&regions[4 * i], agent.m_regions[i]);
@@ -212,8 +216,10 @@ void SaveAgent(TSaveStream& stream, CAgent& agent)
     }
 }
 
-std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgentManager& classes)
+std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgentManager& classes,
+                                  std::string& keyImage)
 {
+    keyImage.clear();
     std::unique_ptr<CAgent> agent;
     CNpc* npc = nullptr;
     CPartyMember* member = nullptr;
@@ -273,7 +279,7 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
         agent->ProgramSize = 0;
     }
     if (saved.keyImageSlot)
-        (void)ReadText(stream);
+        keyImage = ReadText(stream);
     ReadEntries(stream, saved.RegionCount, 4, "an agent's regions",
                 [&](int32_t, const uint8_t* at) { agent->m_regions.push_back(GetLE32(at)); });
     agent->RegionCapacity = agent->RegionCount;
@@ -397,6 +403,7 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     if (count < 0 || count > kMaxSavedAgents || listCount < 0)
         FatalError("Save file corrupt: %d agents, %d listed", count, listCount);
     std::vector<std::unique_ptr<CAgent>> agents(size_t(count) + size_t(kSavedTableGrowth));
+    std::vector<std::string> keyImages(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         stream.CheckTag(kSavedAgentTag);
         const int32_t kind = ReadInt(stream, "an agent's kind");
@@ -404,7 +411,7 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
             continue;
         if (kind < kSavedAgent || kind > kSavedPartyMember)
             FatalError("Save file corrupt for agent %d", i);
-        agents[size_t(i)] = LoadAgent(stream, kind, *this);
+        agents[size_t(i)] = LoadAgent(stream, kind, *this, keyImages[size_t(i)]);
     }
 
     // The whole block is in: the running table is replaced.
@@ -430,6 +437,8 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
         repoint(agent->m_magic.get());
         repoint(agent->m_sight.get());
         repoint(agent->m_behaviour.get());
+        if (!keyImages[size_t(i)].empty())
+            agent->SetKeyImage(keyImages[size_t(i)].c_str());
     }
     ListAgentCount = listCount;
     m_slots.clear();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CAgent;
 class CAgentBehaviour;
@@ -46,8 +47,11 @@ constexpr char kSavedAgentTag[] = "new npc";
 
 void SaveAgent(TSaveStream& stream, CAgent& agent);
 // A new agent of the kind read from the stream; `classes` gives the class
-// by index. Damage stops through FatalError.
-std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgentManager& classes);
+// by index. Damage stops through FatalError. The name of a saved key image
+// lands in `keyImage` (empty: none): the image is made once the running
+// agents are gone, so that their key-image numbers are free again.
+std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgentManager& classes,
+                                  std::string& keyImage);
 // The listed agents' loaded inventories go into holders: equipment from the
 // equipped entries, and a party member's weight and overload.
 void EquipLoadedAgents(CAgentManager& manager);

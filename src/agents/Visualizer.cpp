@@ -1,8 +1,6 @@
 #include "agents/Visualizer.h"
 
 #include "effects/BloodSpotList.h"
-#include "graphics/LightLibrary.h"
-#include "graphics/VorskedBinding.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentBlocks.h"
@@ -33,32 +31,12 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 TVisualizerWorld g_VisualizerWorld;
 bool g_VisualizerSightTests = false;
 
 namespace {
 
-// The renderer's light operation of the kind. It reads the kind's whole
-// record, longer than the agent's: the words past it are zero.
-void EmitAgentLight(int32_t kind, const TAgentLight& light)
-{
-    VorskedRenderer* renderer = g_VorskedRenderer;
-    if (!renderer)
-        return;
-    static_assert(sizeof(TAgentLight) <= size_t(kLightRecordMaxSize));
-    int32_t record[kLightRecordMaxSize / 4] = {};
-    std::memcpy(record, &light, sizeof light);
-    switch (kind) {
-    case kLightNormal: renderer->EmitNormalLight(record); break;
-    case kLightShockwave: renderer->EmitShockwaveLight(record); break;
-    case kLightNoise: renderer->EmitNoiseLight(record); break;
-    case kLightPeriodicShockwave: renderer->EmitPeriodicShockwaveLight(record); break;
-    case kLightPolar: renderer->EmitPolarLight(record); break;
-    default: break;
-    }
-}
 
 constexpr int32_t kScreenMargin = 256;
 constexpr int32_t kIntensity = 128;
@@ -549,7 +527,7 @@ void CVisualizer::DrawLight(int32_t viewX, int32_t viewY, int32_t covered)
     light->covered = covered;
     light->inner = lightInner * lightFade / 100;
     light->outer = lightOuter * lightFade / 100;
-    EmitAgentLight(lightKind, *light);
+    g_VisualizerWorld.drawLight(lightKind, *light);
 }
 
 void CVisualizer::Render(int32_t viewX, int32_t viewY)

@@ -194,12 +194,17 @@ protected:
 };
 
 // What the visualizer asks of the world and the player controller: the
-// weather (the hours 9 to 19 without rain are day) and the followed agent.
+// weather (the hours 9 to 19 without rain are day), the followed agent and
+// the drawing of its light.
 struct TVisualizerWorld {
     static constexpr char kHookTable[] = "visualizer world";
     KEL_HOOK(raining, bool());
     // The agent the player controller follows, -1 none; checked before use.
     KEL_HOOK(followed, int32_t());
+    // Draws the agent's light with the renderer's light operation of the
+    // kind, together with the world's own lighting. The renderer reads the
+    // kind's whole record, longer than the agent's 64 bytes.
+    KEL_HOOK(drawLight, void(int32_t kind, const TAgentLight& light));
 };
 extern TVisualizerWorld g_VisualizerWorld;
 // Whether line-of-sight tests are active (a loaded game, the story).

@@ -88,7 +88,7 @@ LineResult ParseLine(const std::string& line, int32_t* id, TKey* key)
         ++w;
     if (w >= words.size())
         return LineResult::kDamaged;
-    key->virtualKey = GetKeyCode(words[w].c_str());
+    key->virtualKey = KeyBindingCode(words[w].c_str());
     // The character: the next non-blank character after the key name.
     if (w + 1 >= words.size())
         return LineResult::kDamaged;
@@ -146,7 +146,7 @@ void WriteKeyLine(FILE* file, int32_t id, const TKey& key)
         std::fputs("alt ", file);
     if (key.modifiers & 1)
         std::fputs("ctrl ", file);
-    std::fprintf(file, "%s\t-\n", GetKeyName(key.virtualKey));
+    std::fprintf(file, "%s\t-\n", KeyBindingName(key.virtualKey));
 }
 
 } // namespace

@@ -44,3 +44,35 @@ int GetKeyCode(const char* name)
             return key.code;
     return 0;
 }
+
+namespace {
+
+// The letters' and digits' names, in key code order.
+constexpr char kLetterNames[26][2] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                      "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+constexpr char kDigitNames[10][2] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+} // namespace
+
+const char* KeyBindingName(int virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return kLetterNames[virtualKey - 'A'];
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return kDigitNames[virtualKey - '0'];
+    return GetKeyName(virtualKey);
+}
+
+int KeyBindingCode(const char* name)
+{
+    if (name && name[0] && !name[1]) {
+        const char c = name[0];
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 'A';
+        if (c >= 'A' && c <= 'Z')
+            return c;
+        if (c >= '0' && c <= '9')
+            return c;
+    }
+    return GetKeyCode(name);
+}

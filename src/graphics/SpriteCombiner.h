@@ -66,6 +66,8 @@ public:
     // it: a new sprite, or null when the recipe no longer fits the blocks.
     TSprite* CombineRecipeSprite(int32_t actionRow, const int32_t* spriteOffsets, const int32_t* x, const int32_t* y);
 
+    // The base the layers were opened from (the key image's name).
+    const std::string& Base() const { return m_base; }
     int32_t Number() const { return m_number; }
     int32_t Cube() const { return m_cube; }
     int32_t KeyCount() const { return int32_t(m_keys.size()); }

@@ -66,7 +66,7 @@ void PrintInClip(CBMSurface* surface, CFont* font, int x, int y, const char* tex
 void KeyBindingText(const TKey& key, char* text, int size)
 {
     if (key.virtualKey) {
-        const char* name = GetKeyName(key.virtualKey);
+        const char* name = KeyBindingName(key.virtualKey);
         std::snprintf(text, size_t(size), "%s%s%s%s", key.modifiers & kHotkeyAlt ? "alt " : "",
                       key.modifiers & kHotkeyCtrl ? "ctrl " : "", key.modifiers & kHotkeyShift ? "shift " : "",
                       name ? name : "");

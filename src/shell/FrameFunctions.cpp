@@ -64,6 +64,9 @@ bool PlayerInputLocked()
 // A recorded key goes down through the window, with the character a letter
 // or digit types, and comes up at the next frame, as typed keys do.
 int32_t g_playedKeyUp = 0;
+constexpr int32_t kPlayedCtrl = 1;
+constexpr int32_t kPlayedAlt = 2;
+constexpr int32_t kPlayedShift = 4;
 
 void PlayRecordedKey()
 {
@@ -80,11 +83,21 @@ void PlayRecordedKey()
     g_PlayedKeyModifiers = modifiers;
     const int32_t key = g_PendingKey;
     PostMessageA(g_MainWindow, WM_KEYDOWN, WPARAM(key), 0);
-    if (key >= 'A' && key <= 'Z')
-        PostMessageA(g_MainWindow, WM_CHAR, WPARAM(key - 'A' + 'a'), 0);
-    else if (key >= '0' && key <= '9')
+    // With Ctrl or Alt held a key types nothing; Shift types capitals.
+    const bool typing = (modifiers & (kPlayedCtrl | kPlayedAlt)) == 0;
+    if (typing && key >= 'A' && key <= 'Z')
+        PostMessageA(g_MainWindow, WM_CHAR, WPARAM(modifiers & kPlayedShift ? key : key - 'A' + 'a'), 0);
+    else if (typing && key >= '0' && key <= '9')
         PostMessageA(g_MainWindow, WM_CHAR, WPARAM(key), 0);
     g_playedKeyUp = key;
+}
+
+// Recorded wheel steps reach the window as the wheel's own messages.
+void PlayRecordedWheel()
+{
+    int32_t step = 0;
+    while (g_InputRecorder->PlayValueA(&step))
+        PostMessageA(g_MainWindow, WM_MOUSEWHEEL, MAKEWPARAM(0, step > 0 ? WHEEL_DELTA : -WHEEL_DELTA), 0);
 }
 
 void Recorder()
@@ -106,6 +119,7 @@ void Recorder()
                 g_Mouse->ApplyState(state);
         }
         PlayRecordedKey();
+        PlayRecordedWheel();
         int32_t screenshot = 0;
         if (g_InputRecorder->PlayValueB(&screenshot) && screenshot)
             g_ScreenshotRequest = 1;

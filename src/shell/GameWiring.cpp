@@ -89,6 +89,7 @@ const TWaitingHook kWaitingHooks[] = {
     {"fight", "cancelShadows", "spell engine"},
     {"fight", "launchProjectile", "projectiles"},
     {"visualizer world", "raining", "world effects"},
+    {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "diaryMouseWheel", "menus"},
     {"window procedure", "setMouseAcquired", "mouse device"},

@@ -278,6 +278,10 @@ LRESULT OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
 {
     const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
     const int step = delta > 0 ? 1 : -1;
+    // The wheel goes past the game frame's input, so a recording keeps
+    // its steps as values of their own.
+    if (delta != 0 && g_InputRecorder && g_InputRecorder->GetMode() == CInputRecorder::kRecording)
+        g_InputRecorder->RecordValueA(step);
     if (IsOpen(g_screens[kDiary])) {
         if (g_WindowProcLinks.diaryMouseWheel)
             g_WindowProcLinks.diaryMouseWheel(step);

@@ -1,9 +1,16 @@
 #include "AgentFixture.h"
 
+#include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
+#include "graphics/ImageManager.h"
+#include "graphics/SpriteCombiner.h"
+#include "objects/InventorySeams.h"
+#include "tools/datawriters/SampleHeroes.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -231,6 +238,42 @@ TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
         ASSERT_NE(target.GetAgent(0), nullptr);
         EXPECT_EQ(target.GetAgent(0)->m_name, "Keep");
     }
+}
+
+// A dressed agent's key image goes into the save by name and is made again
+// by the load, once the running agents are gone: it takes their key-image
+// number, whose cube places the figure, and the next save is the same.
+TEST_F(AgentSaveTest, KeyImageIsSavedByNameAndMadeAgainWithItsNumber)
+{
+    ASSERT_TRUE(WriteSampleHeroes("."));
+    const TAgentManagerHooks hooks = g_AgentManagerHooks;
+    const TAgentItemHooks itemHooks = g_AgentItemHooks;
+    CHookSnapshot listedHooks;
+    InstallClothingHooks();
+    {
+        const int32_t index = AddNpc();
+        m_manager.GetAgent(index)->m_fight.reset();
+        ASSERT_TRUE(SetAgentKeyImage(*m_manager.GetAgent(index), "static\\heroes\\warm"));
+        ASSERT_EQ(m_manager.GetAgent(index)->m_keyImage->Number(), 0);
+        const Bytes first = SaveBlocks(m_manager);
+        const std::string name = "static\\heroes\\warm";
+        EXPECT_NE(std::search(first.begin(), first.end(), name.begin(), name.end()), first.end());
+
+        LoadBlocks(m_manager);
+        const CAgent* loaded = m_manager.GetAgent(index);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->m_keyImage, nullptr) << "the load dropped the key image";
+        EXPECT_EQ(loaded->m_keyImage->Base(), name);
+        EXPECT_EQ(loaded->m_keyImage->Number(), 0) << "made while the running agent still held number 0";
+        EXPECT_EQ(LiveKeyImageCount(), 1);
+        const Bytes again = SaveBlocks(m_manager, "again.sav");
+        EXPECT_TRUE(again == first) << "saves part at byte " << FirstDifference(again, first);
+        m_manager.RemoveAgent(index);
+    }
+    EXPECT_EQ(LiveKeyImageCount(), 0);
+    g_AgentManagerHooks = hooks;
+    g_AgentItemHooks = itemHooks;
+    SetClothingCombinerLookup(nullptr);
 }
 
 TEST_F(AgentSaveTest, CutShortBlockIsRefused)

@@ -77,6 +77,47 @@ TEST_F(EventKeyTableTest, FileLinesBindEventsAndIcons)
     EXPECT_EQ(GetIconKeyList()->Find(5), (TKey{'q', 0, 0}));
 }
 
+// Letters and digits have no names in the key table; bound with Ctrl or
+// Alt they are written under their own letter and read back the same.
+TEST_F(EventKeyTableTest, CtrlAndAltLetterKeysSurviveTheFile)
+{
+    struct Case {
+        int event;
+        TKey key;
+        const char* line;
+    } cases[] = {
+        {13, {0, 'P', 1}, "-14\tctrl p\t-\n"},
+        {9, {0, 'K', 3}, "-10\talt ctrl k\t-\n"},
+        {10, {0, '7', 2}, "-11\talt 7\t-\n"},
+        {19, {0, 'Z', 5}, "-20\tshift ctrl z\t-\n"},
+        {15, {'m', 0, 0}, "-16\t-\t-\tm\n"},
+    };
+    for (const Case& c : cases)
+        GetEventKeyTable()->SetEventKey(c.event, c.key);
+    ASSERT_EQ(GetEventKeyTable()->Write(), 1);
+    const std::string written = ReadWholeFile("keylist.txt");
+    for (const Case& c : cases)
+        EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
+    delete g_EventKeyTable;
+    g_EventKeyTable = nullptr;
+    delete g_IconKeyList;
+    g_IconKeyList = nullptr;
+    Boxes().shown.clear();
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.line;
+        EXPECT_EQ(GetEventKeyTable()->GetEventOfKey(c.key), c.event);
+    }
+    EXPECT_TRUE(Boxes().shown.empty()) << "no line was damaged";
+    // A single letter names its key in either case; other words stay unknown.
+    EXPECT_EQ(KeyBindingCode("Q"), 'Q');
+    EXPECT_EQ(KeyBindingCode("q"), 'Q');
+    EXPECT_EQ(KeyBindingCode("-"), 0);
+    EXPECT_EQ(KeyBindingCode("pp"), 0);
+    EXPECT_EQ(KeyBindingCode("f5"), 0x74);
+    EXPECT_STREQ(KeyBindingName(0x74), "f5");
+    EXPECT_STREQ(KeyBindingName(0xBA), "-");
+}
+
 TEST_F(EventKeyTableTest, KeysTriggerTheirEvents)
 {
     for (int& fired : g_fired)

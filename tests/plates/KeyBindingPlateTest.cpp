@@ -186,6 +186,9 @@ TEST_F(KeyBindingPlateTest, KeyTexts)
         {TKey{'k', 0, 0}, "k"},
         {TKey{0, kF5, kHotkeyShift | kHotkeyCtrl}, "ctrl shift f5"},
         {TKey{0, kF5, kHotkeyAlt | kHotkeyShift}, "alt shift f5"},
+        // Letters and digits held with Ctrl or Alt type nothing: their keys.
+        {TKey{0, 'P', kHotkeyCtrl}, "ctrl p"},
+        {TKey{0, '7', kHotkeyAlt}, "alt 7"},
     };
     for (const Case& c : cases) {
         char text[100];

@@ -1,4 +1,5 @@
 #include "core/FileUtils.h"
+#include "core/RandomTable.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/ScreenFade.h"
 #include "shell/Player.h"
@@ -301,6 +302,95 @@ TEST_F(FrameFunctionsTest, TheFrameGrabberGrabsForItsPeriodAndIsFreedByALoad)
     StartLoadedGame();
     EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr);
     EXPECT_EQ(g_FrameGrabber.m_start, -kGrabPeriod);
+}
+
+} // namespace
+
+namespace {
+
+LRESULT IgnoreMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The played keys and wheel steps of one frame: the characters typed and the
+// wheel deltas, as the window receives them.
+struct TPlayedInput {
+    std::vector<int> characters;
+    std::vector<int> wheel;
+    bool operator==(const TPlayedInput&) const = default;
+};
+
+// A recording replayed through the frame's recorder step: each key reaches
+// the window as the window system would deliver it, and the wheel steps
+// recorded as values of their own come back as wheel messages.
+TEST_F(FrameFunctionsTest, PlayedKeysTypeWhatTheirModifiersTypeAndTheWheelIsPlayedBack)
+{
+    struct Frame {
+        int key;
+        int modifiers;
+        std::vector<int> wheel;
+        TPlayedInput played;
+    } frames[] = {
+        {'K', 0, {}, {{'k'}, {}}},
+        {'K', 4, {}, {{'K'}, {}}},        // Shift types the capital
+        {'K', 1, {}, {{}, {}}},           // Ctrl and Alt type nothing
+        {'K', 2, {}, {{}, {}}},
+        {'7', 0, {}, {{'7'}, {}}},
+        {'7', 1, {}, {{}, {}}},
+        {0, 0, {-1, 1}, {{}, {-WHEEL_DELTA, WHEEL_DELTA}}},
+    };
+    InitRandomTable();
+    {
+        CInputRecorder recorder("played.rec", CInputRecorder::kRecording);
+        for (const Frame& frame : frames) {
+            if (frame.key)
+                recorder.RecordKey(frame.key, frame.modifiers);
+            for (int step : frame.wheel)
+                recorder.RecordValueA(step);
+            recorder.NextFrame();
+        }
+        recorder.Close();
+    }
+    InitRandomTable();
+    g_MainWindow = CreateProgramWindow(IgnoreMessages);
+    g_InputRecorder = new CInputRecorder("played.rec", CInputRecorder::kPlayback);
+    for (const Frame& frame : frames) {
+        ASSERT_TRUE(g_InputRecorder->IsPlaying()) << "the playback went out of step";
+        FindGameFrameStep("Recorder")->run();
+        TPlayedInput played;
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_CHAR)
+                played.characters.push_back(int(message.wParam));
+            if (message.message == WM_MOUSEWHEEL)
+                played.wheel.push_back(GET_WHEEL_DELTA_WPARAM(message.wParam));
+        }
+        EXPECT_EQ(played, frame.played) << "key " << frame.key << " with modifiers " << frame.modifiers;
+        g_InputRecorder->NextFrame();
+    }
+}
+
+// A wheel turned while a recording runs is recorded once per message, in the
+// frame that follows it.
+TEST_F(FrameFunctionsTest, TheWheelIsRecordedAsItTurns)
+{
+    InitRandomTable();
+    g_InputRecorder = new CInputRecorder("wheel.rec", CInputRecorder::kRecording);
+    MainWndProc(reinterpret_cast<HWND>(uintptr_t(5)), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    MainWndProc(reinterpret_cast<HWND>(uintptr_t(5)), WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);
+    MainWndProc(reinterpret_cast<HWND>(uintptr_t(5)), WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA), 0);
+    g_InputRecorder->NextFrame();
+    g_InputRecorder->Close();
+    delete g_InputRecorder;
+    g_InputRecorder = nullptr;
+
+    InitRandomTable();
+    CInputRecorder playback("wheel.rec", CInputRecorder::kPlayback);
+    std::vector<int32_t> steps;
+    for (int32_t step = 0; playback.PlayValueA(&step);)
+        steps.push_back(step);
+    EXPECT_EQ(steps, (std::vector<int32_t>{-1, 1})) << "a delta of 0 is no step";
 }
 
 } // namespace

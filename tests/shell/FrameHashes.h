@@ -67,3 +67,19 @@ inline FrameHashList HashFrameFiles(const std::vector<std::filesystem::path>& fi
     }
     return made;
 }
+
+// Writes the hashes to `name` in the working folder and compares them with
+// the golden list of that name (KEL_UPDATE_GOLDEN=1 rewrites it); the first
+// frame that differs fails the test.
+inline void ExpectGoldenFrameHashes(const FrameHashList& made, const std::string& name)
+{
+    std::string text;
+    for (const auto& [frame, hash] : made)
+        text += frame + ' ' + hash + '\n';
+    std::ofstream(name, std::ios::binary) << text;
+    const FrameHashList golden = ReadFrameHashes(GoldenPath(name, name));
+    ASSERT_FALSE(golden.empty()) << "no golden hashes; run with KEL_UPDATE_GOLDEN=1 to write them";
+    for (size_t i = 0; i < std::min(made.size(), golden.size()); ++i)
+        ASSERT_EQ(made[i], golden[i]) << "the first frame that differs";
+    EXPECT_EQ(made.size(), golden.size());
+}

@@ -15,6 +15,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SampleLoot.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -297,6 +298,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder) &&
          WriteSampleMap(folder);
     ok = ok && WriteSampleUseRules(folder);
+    // A rat to kill for its loot.
+    ok = ok && WriteSampleLoot(folder);
     // The merge folder of the map merger's tool modes.
     ok = ok && WriteSampleMergeFolder(folder);
     ok = ok && WriteSampleTraps(folder);

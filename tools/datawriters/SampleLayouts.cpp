@@ -38,12 +38,19 @@ std::string SampleKeyPlateLayout()
     char text[2048];
     std::snprintf(text, sizeof text,
                   "{ The key bindings window: the panel, its title, the rows (object 0)\n"
-                  "  and the close button (callback 3). }\n"
+                  "  in a scrolled view that shows the first seven, and the close button\n"
+                  "  (callback 3). }\n"
                   "name \"Plate Interface\"\n"
                   "begin form\n"
                   "  begin button normal image list %d index %d name \"Panel\" end button position (0, 0)\n"
                   "  begin static name \"Key bindings\" end static position (20, 10)\n"
-                  "  begin custom id 0 name \"Rows\" end custom position (20, 40)\n"
+                  "  begin vertscroll\n"
+                  "    begin button normal image list %d index %d end button\n"
+                  "    begin button normal image list %d index %d end button\n"
+                  "    begin button normal image list %d index %d end button\n"
+                  "    begin custom id 0 name \"Rows\" end custom\n"
+                  "    content area (%d, 0) - (%d, %d) shift %d name \"Row View\"\n"
+                  "  end vertscroll position (0, %d)\n"
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
                   "    name \"Close\" mouseclick callback id 3 end button position (390, 8)\n"
                   "end form\n"
@@ -57,6 +64,9 @@ std::string SampleKeyPlateLayout()
                   "    name \"Clear\" mouseclick callback id 1 end button position (320, 0)\n"
                   "end form\n",
                   kSampleGuiList, kGuiPanel, kSampleGuiList, kGuiCloseNormal, kSampleGuiList, kGuiCloseHighlight,
+                  kSampleGuiList, kGuiCloseNormal, kSampleKeyRowsLeft, kSampleKeyRowsRight, kSampleKeyRowsView,
+                  kSampleKeyRowsShift, kSampleKeyRowsTop, kSampleGuiList, kGuiCloseNormal, kSampleGuiList,
+                  kGuiCloseHighlight,
                   kSampleGuiList, kGuiAssignNormal, kSampleGuiList, kGuiAssignHighlight, kSampleGuiList,
                   kGuiClearNormal, kSampleGuiList, kGuiClearHighlight);
     return text;

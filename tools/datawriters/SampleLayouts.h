@@ -22,6 +22,15 @@ enum : int {
 // The pictures of list kSampleGuiList, in index order.
 std::vector<CPicture> DrawSampleGuiPictures();
 
+// The key bindings window's rows: a view of kSampleKeyRowsView pixels from
+// (kSampleKeyRowsLeft, kSampleKeyRowsTop) of the window, scrolled by a bar
+// in the column kSampleKeyRowsShift from the right edge.
+constexpr int kSampleKeyRowsLeft = 20;
+constexpr int kSampleKeyRowsRight = 395;
+constexpr int kSampleKeyRowsTop = 40;
+constexpr int kSampleKeyRowsView = 170;
+constexpr int kSampleKeyRowsShift = -4;
+
 // The text of "keyplate.bmg": "Plate Interface" and "Single Key Interface".
 std::string SampleKeyPlateLayout();
 

@@ -1,0 +1,55 @@
+#include "tools/datawriters/SampleLoot.h"
+
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleInventories.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool WriteLootText(const char* path, const char* mode, const std::string& text)
+{
+    FILE* file = GameFopen(path, mode);
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
+
+bool WriteSampleLoot(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered())
+        return false;
+    // One hit point and no sight: it never starts a fight and falls to the
+    // hero's first blow.
+    const std::string loot = std::string("// A rat by the hero, with a chest and the barrels' treasure.\r\n") +
+                             "new class " + kSampleRatName + "\r\n" +
+                             "set animation name " + kSampleCharacter + "\r\n" +
+                             "has action still\r\n"
+                             "has action walk\r\n"
+                             "borrow action fight from walk\r\n"
+                             "set level 1\r\n"
+                             "set damage 1 0\r\n"
+                             "set hitpoints 1 0\r\n"
+                             "set alignment Ghouls\r\n"
+                             "set treasure type " + kSampleTreasureTable + "\r\n" +
+                             "set trade 0\r\n"
+                             "end class\r\n"
+                             "new npc " + kSampleRatName + " from " + kSampleRatName + "\r\n" +
+                             "appear near npc " + kSampleAgentNames[0] + " angle " + std::to_string(kSampleRatAngle) +
+                             "\r\n" + "add 1 instances of object " + std::to_string(kSampleRatCarriedType) +
+                             " to inventory\r\n"
+                             "end preprocess\r\n"
+                             "set loop point\r\n"
+                             "wait 1000 frames\r\n"
+                             "jump to loop point\r\n"
+                             "end npc\r\n";
+    return WriteLootText(kSampleLootFile, "wb", loot) &&
+           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleLootFile + "\r\n");
+}
