@@ -63,7 +63,7 @@ struct TBenchWorld {
             if (auto* npc = dynamic_cast<CNpc*>(&agent))
                 npc->UpdateVisual(originX, originY);
         };
-        SetAgentSeams(seams);
+        g_AgentSeams = seams;
         g_AgentManager = &manager;
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->name = "Bench";
@@ -75,7 +75,7 @@ struct TBenchWorld {
     ~TBenchWorld()
     {
         g_AgentManager = nullptr;
-        SetAgentSeams(TAgentSeams{});
+        g_AgentSeams = TAgentSeams{};
     }
 
     // An agent on map 0 within `radius` of (x, y).

@@ -22,7 +22,7 @@ namespace {
 void SightPass(benchmark::State& state)
 {
     const int32_t count = int32_t(state.range(0));
-    SetAgentSeams(TAgentSeams{});
+    g_AgentSeams = TAgentSeams{};
     CAlignmentManager alignments;
     alignments.NewAlignment("Good");
     const int32_t good = alignments.NewEntity("People")->Id;

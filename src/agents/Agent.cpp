@@ -90,7 +90,7 @@ bool CAgent::RunFight()
 
 void CAgent::SearchOrScript()
 {
-    const TAgentSeams& seams = AgentSeams();
+    const TAgentSeams& seams = g_AgentSeams;
     const bool fightStarted = seams.lookForEnemy && seams.lookForEnemy(*this);
     if (!fightStarted && !m_fight && seams.runScript)
         seams.runScript(*this);
@@ -217,7 +217,7 @@ bool CNpc::FleeFromRepulsive()
 {
     if (!(StateFlags & SF_EggSpawned) || !m_sight || !g_AgentManager)
         return false;
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     for (int32_t seen : m_sight->SeenList()) {
         const CAgent* other = g_AgentManager->GetAgent(seen);
         if (!other || !(other->ExtraFlags & XF_Repulsive))
@@ -248,7 +248,7 @@ void CNpc::Update()
     if (!m_fight) {
         if (m_actionSequence || Walk() || (ExtraFlags & XF_GroupControlled))
             return;
-        const TAgentSeams& seams = AgentSeams();
+        const TAgentSeams& seams = g_AgentSeams;
         if (seams.lookForEnemy && seams.lookForEnemy(*this))
             return;
         if (m_fight || Group != -1)

@@ -1,16 +1,23 @@
 #include "agents/AgentActions.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/FightSeams.h"
+#include "agents/Visualizer.h"
+#include "effects/ExplosionManager.h"
+#include "objects/ObjectManager.h"
 #include "rules/Statistics.h"
 #include "world/PathFinder.h"
 
 #include <algorithm>
 
+TAgentActions g_AgentActions;
+
 namespace {
 
-TAgentActions g_actions;
 
 constexpr int32_t kDefaultStepFrames = 8;
+constexpr int32_t kMineDropperDamage = 10;
 
 void PlaceOnCell(CAgent& agent, int32_t u, int32_t v, int32_t map)
 {
@@ -42,47 +49,39 @@ void StepOnce(CAgent& agent, int32_t direction)
 
 } // namespace
 
-const TAgentActions& AgentActions()
-{
-    return g_actions;
-}
 
-void SetAgentActions(const TAgentActions& actions)
-{
-    g_actions = actions;
-}
 
 namespace AgentAct {
 
 bool MoveTo(CAgent& agent, int32_t u, int32_t v)
 {
-    return g_actions.moveTo && g_actions.moveTo(agent, u, v);
+    return g_AgentActions.moveTo && g_AgentActions.moveTo(agent, u, v);
 }
 
 void SetPosition(CAgent& agent, int32_t u, int32_t v, int32_t map)
 {
-    if (g_actions.setPosition)
-        g_actions.setPosition(agent, u, v, map);
+    if (g_AgentActions.setPosition)
+        g_AgentActions.setPosition(agent, u, v, map);
     else
         PlaceOnCell(agent, u, v, map);
 }
 
 void Approach(CAgent& agent, int32_t target)
 {
-    if (g_actions.approach)
-        g_actions.approach(agent, target);
+    if (g_AgentActions.approach)
+        g_AgentActions.approach(agent, target);
 }
 
 void Flee(CAgent& agent, int32_t distance)
 {
-    if (g_actions.flee)
-        g_actions.flee(agent, distance);
+    if (g_AgentActions.flee)
+        g_AgentActions.flee(agent, distance);
 }
 
 void SetRunning(CAgent& agent, int32_t on, int32_t keep)
 {
-    if (g_actions.setRunning)
-        g_actions.setRunning(agent, on, keep);
+    if (g_AgentActions.setRunning)
+        g_AgentActions.setRunning(agent, on, keep);
     else if (on)
         agent.StateFlags |= SF_Running;
     else
@@ -91,40 +90,36 @@ void SetRunning(CAgent& agent, int32_t on, int32_t keep)
 
 void StandStill(CAgent& agent)
 {
-    if (g_actions.standStill)
-        g_actions.standStill(agent);
+    if (g_AgentActions.standStill)
+        g_AgentActions.standStill(agent);
     else
         agent.CurrentAction = 0;
 }
 
 void PlayAction(CAgent& agent, int32_t action, int32_t standStill)
 {
-    if (g_actions.playAction)
-        g_actions.playAction(agent, action, standStill);
+    if (g_AgentActions.playAction)
+        g_AgentActions.playAction(agent, action, standStill);
     else
         agent.CurrentAction = uint8_t(action);
 }
 
 void FaceAgent(CAgent& agent, int32_t target)
 {
-    if (g_actions.faceAgent)
-        g_actions.faceAgent(agent, target);
+    if (g_AgentActions.faceAgent)
+        g_AgentActions.faceAgent(agent, target);
 }
 
 void StartStep(CAgent& agent, int32_t direction)
 {
-    if (g_actions.startStep)
-        g_actions.startStep(agent, direction);
+    if (g_AgentActions.startStep)
+        g_AgentActions.startStep(agent, direction);
     else
         StepOnce(agent, direction);
 }
 
 void CutPath(CAgent& agent, int32_t cells)
 {
-    if (g_actions.cutPath) {
-        g_actions.cutPath(agent, cells);
-        return;
-    }
     auto* npc = dynamic_cast<CNpc*>(&agent);
     if (npc && int32_t(npc->m_path.size()) > 2 * cells) {
         npc->m_path.resize(size_t(2 * cells));
@@ -134,10 +129,6 @@ void CutPath(CAgent& agent, int32_t cells)
 
 void SetPath(CAgent& agent, const int16_t* cells, int32_t count)
 {
-    if (g_actions.setPath) {
-        g_actions.setPath(agent, cells, count);
-        return;
-    }
     if (auto* npc = dynamic_cast<CNpc*>(&agent)) {
         npc->m_path.assign(cells, cells + 2 * count);
         npc->PathLength = count;
@@ -147,92 +138,87 @@ void SetPath(CAgent& agent, const int16_t* cells, int32_t count)
 
 void StartFight(CAgent& agent, int32_t target, int32_t mode)
 {
-    if (g_actions.startFight)
-        g_actions.startFight(agent, target, mode);
+    if (g_AgentActions.startFight)
+        g_AgentActions.startFight(agent, target, mode);
 }
 
 void StopFight(CAgent& agent)
 {
-    if (g_actions.stopFight)
-        g_actions.stopFight(agent);
+    if (g_AgentActions.stopFight)
+        g_AgentActions.stopFight(agent);
     else
         agent.m_fight.reset();
 }
 
 bool CastSpell(CAgent& agent, int32_t spell, int32_t target)
 {
-    return g_actions.castSpell && g_actions.castSpell(agent, spell, target);
+    return g_AgentActions.castSpell && g_AgentActions.castSpell(agent, spell, target);
 }
 
 void DebugText(CAgent& agent, const char* text)
 {
-    if (g_actions.debugText)
-        g_actions.debugText(agent, text);
+    if (g_AgentActions.debugText)
+        g_AgentActions.debugText(agent, text);
 }
 
 void PlaySound(CAgent& agent, int32_t variant)
 {
-    if (g_actions.playSound)
-        g_actions.playSound(agent, variant);
-}
-
-bool InView(const CAgent& agent)
-{
-    return g_actions.inView ? g_actions.inView(agent) : agent.IsPromoted();
+    if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
+        npc->m_visualizer->PlaySound(variant);
 }
 
 void ClearInventory(CAgent& agent)
 {
-    if (g_actions.clearInventory)
-        g_actions.clearInventory(agent);
+    if (g_AgentActions.clearInventory)
+        g_AgentActions.clearInventory(agent);
 }
 
 void RegenerateInventory(CAgent& agent, int32_t mode)
 {
-    if (g_actions.regenerateInventory)
-        g_actions.regenerateInventory(agent, mode);
+    if (g_AgentActions.regenerateInventory)
+        g_AgentActions.regenerateInventory(agent, mode);
 }
 
 void ReplaceInventory(CAgent& agent, int32_t level, int32_t type)
 {
-    if (g_actions.replaceInventory)
-        g_actions.replaceInventory(agent, level, type);
+    if (g_AgentActions.replaceInventory)
+        g_AgentActions.replaceInventory(agent, level, type);
 }
 
 void AddInstances(CAgent& agent, int32_t count, int32_t objectClass)
 {
-    if (g_actions.addInstances)
-        g_actions.addInstances(agent, count, objectClass);
+    if (g_AgentActions.addInstances)
+        g_AgentActions.addInstances(agent, count, objectClass);
 }
 
 void EmptyInventory(CAgent& agent)
 {
-    if (g_actions.emptyInventory)
-        g_actions.emptyInventory(agent);
+    if (g_AgentActions.emptyInventory)
+        g_AgentActions.emptyInventory(agent);
 }
 
 void SetObjectVisibility(int32_t object, int32_t visible)
 {
-    if (g_actions.setObjectVisibility)
-        g_actions.setObjectVisibility(object, visible);
+    SetZandreObjectVisibility(object, visible);
 }
 
 void RefreshSight()
 {
-    if (g_actions.refreshSight)
-        g_actions.refreshSight();
+    if (g_AgentManager)
+        g_AgentManager->RefreshSight();
 }
 
 void NextMonologueLine()
 {
-    if (g_actions.nextMonologueLine)
-        g_actions.nextMonologueLine();
+    if (g_AgentActions.nextMonologueLine)
+        g_AgentActions.nextMonologueLine();
 }
 
 void LayMine(CAgent& agent)
 {
-    if (g_actions.layMine)
-        g_actions.layMine(agent);
+    if (g_ExplosionManager)
+        g_ExplosionManager->CreateExplosion(agent.m_alignment, agent.TrueX(), agent.TrueY(), agent.Height,
+                                            kSpiderMineExplosion, kMineDropperDamage, 0, 0, agent.Index);
 }
 
 int32_t Hearing(const CAgent& agent)

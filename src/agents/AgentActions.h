@@ -1,61 +1,51 @@
 // The agent operations the NPC script and the behaviours order: moving,
 // placing, facing, acting, fighting, casting, inventory and story calls.
-// Each is a replaceable function with a small default (placing sets the
-// position, a path search finds none, the rest do nothing), so scripts and
-// behaviours run in tests and tools before the movement, the visualizer and
-// the fight code are wired in.
+// The hooks have a small default when empty (placing sets the position, a
+// path search finds none, the rest do nothing), so scripts and behaviours
+// run in tests on their own; the rest are the agents' and the world's own.
 #pragma once
+
+#include "core/Hook.h"
 
 #include <cstdint>
 
 class CAgent;
 
 struct TAgentActions {
+    static constexpr char kHookTable[] = "agent actions";
     // A path to the cell (u, v); false when none was found.
-    bool (*moveTo)(CAgent& agent, int32_t u, int32_t v) = nullptr;
+    KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
     // Places the agent on the cell (u, v) of the map.
-    void (*setPosition)(CAgent& agent, int32_t u, int32_t v, int32_t map) = nullptr;
-    void (*approach)(CAgent& agent, int32_t target) = nullptr;
-    void (*flee)(CAgent& agent, int32_t distance) = nullptr;
-    void (*setRunning)(CAgent& agent, int32_t on, int32_t keep) = nullptr;
-    void (*standStill)(CAgent& agent) = nullptr;
+    KEL_HOOK(setPosition, void(CAgent& agent, int32_t u, int32_t v, int32_t map));
+    KEL_HOOK(approach, void(CAgent& agent, int32_t target));
+    KEL_HOOK(flee, void(CAgent& agent, int32_t distance));
+    KEL_HOOK(setRunning, void(CAgent& agent, int32_t on, int32_t keep));
+    KEL_HOOK(standStill, void(CAgent& agent));
     // Plays an action; `standStill` returns to the idle action afterwards.
-    void (*playAction)(CAgent& agent, int32_t action, int32_t standStill) = nullptr;
-    void (*faceAgent)(CAgent& agent, int32_t target) = nullptr;
+    KEL_HOOK(playAction, void(CAgent& agent, int32_t action, int32_t standStill));
+    KEL_HOOK(faceAgent, void(CAgent& agent, int32_t target));
     // Starts one step to the neighbour cell of the direction and reserves
     // the cell (`StartStep`, `UpdateReservedCell`).
-    void (*startStep)(CAgent& agent, int32_t direction) = nullptr;
-    // Cuts the path to at most `cells` cells.
-    void (*cutPath)(CAgent& agent, int32_t cells) = nullptr;
-    // Replaces the path by the given cells (pairs of u, v).
-    void (*setPath)(CAgent& agent, const int16_t* cells, int32_t count) = nullptr;
-    void (*startFight)(CAgent& agent, int32_t target, int32_t mode) = nullptr;
-    void (*stopFight)(CAgent& agent) = nullptr;
+    KEL_HOOK(startStep, void(CAgent& agent, int32_t direction));
+    KEL_HOOK(startFight, void(CAgent& agent, int32_t target, int32_t mode));
+    KEL_HOOK(stopFight, void(CAgent& agent));
     // A cast at the target agent; false when it could not start.
-    bool (*castSpell)(CAgent& agent, int32_t spell, int32_t target) = nullptr;
-    // Visualizer: a text over the agent, a variant of its class sound, and
-    // whether it is drawn this frame and not fully transparent.
-    void (*debugText)(CAgent& agent, const char* text) = nullptr;
-    void (*playSound)(CAgent& agent, int32_t variant) = nullptr;
-    bool (*inView)(const CAgent& agent) = nullptr;
+    KEL_HOOK(castSpell, bool(CAgent& agent, int32_t spell, int32_t target));
+    // The debug text plate over the agent (`CVisualizer::DebugText`).
+    KEL_HOOK(debugText, void(CAgent& agent, const char* text));
     // Inventory.
-    void (*clearInventory)(CAgent& agent) = nullptr;
-    void (*regenerateInventory)(CAgent& agent, int32_t mode) = nullptr;
-    void (*replaceInventory)(CAgent& agent, int32_t level, int32_t type) = nullptr;
-    void (*addInstances)(CAgent& agent, int32_t count, int32_t objectClass) = nullptr;
-    void (*emptyInventory)(CAgent& agent) = nullptr;
-    // Story and world.
-    void (*setObjectVisibility)(int32_t object, int32_t visible) = nullptr;
-    void (*refreshSight)() = nullptr;
-    void (*nextMonologueLine)() = nullptr;
-    // A mine of the explosion manager at the agent's position.
-    void (*layMine)(CAgent& agent) = nullptr;
+    KEL_HOOK(clearInventory, void(CAgent& agent));
+    KEL_HOOK(regenerateInventory, void(CAgent& agent, int32_t mode));
+    KEL_HOOK(replaceInventory, void(CAgent& agent, int32_t level, int32_t type));
+    KEL_HOOK(addInstances, void(CAgent& agent, int32_t count, int32_t objectClass));
+    KEL_HOOK(emptyInventory, void(CAgent& agent));
+    // The monologues' next line (`CMonologues::NextLine`).
+    KEL_HOOK(nextMonologueLine, void());
 };
 
-const TAgentActions& AgentActions();
-void SetAgentActions(const TAgentActions& actions);
+extern TAgentActions g_AgentActions;
 
-// The calls, each going to its default when the function is absent.
+// The calls, each going to its default when the hook is empty.
 namespace AgentAct {
 bool MoveTo(CAgent& agent, int32_t u, int32_t v);
 void SetPosition(CAgent& agent, int32_t u, int32_t v, int32_t map);
@@ -73,7 +63,6 @@ void StopFight(CAgent& agent);
 bool CastSpell(CAgent& agent, int32_t spell, int32_t target);
 void DebugText(CAgent& agent, const char* text);
 void PlaySound(CAgent& agent, int32_t variant);
-bool InView(const CAgent& agent);
 void ClearInventory(CAgent& agent);
 void RegenerateInventory(CAgent& agent, int32_t mode);
 void ReplaceInventory(CAgent& agent, int32_t level, int32_t type);
@@ -82,6 +71,8 @@ void EmptyInventory(CAgent& agent);
 void SetObjectVisibility(int32_t object, int32_t visible);
 void RefreshSight();
 void NextMonologueLine();
+// A spider mine of the explosion manager at the agent's true position and
+// height, with its alignment and the agent as owner.
 void LayMine(CAgent& agent);
 int32_t Hearing(const CAgent& agent);
 int32_t Sight(const CAgent& agent);

@@ -27,7 +27,7 @@ int32_t SightOf(const CAgent& agent)
 
 bool FightStarted(CAgent& agent)
 {
-    const auto look = AgentSeams().lookForEnemy;
+    const auto look = g_AgentSeams.lookForEnemy;
     return look && look(agent);
 }
 
@@ -127,7 +127,7 @@ void CNpc::UpdateDirectMove()
         TalkingTo = -1;
         return;
     }
-    const TMovementSeams& seams = MovementSeams();
+    const TMovementSeams& seams = g_MovementSeams;
     const CAgent* partner = g_AgentManager ? g_AgentManager->GetAgent(TalkingTo) : nullptr;
     if (partner && partner->IsPromoted() && m_visualizer && !HasPath() && CellDx == 0.0f && CellDy == 0.0f &&
         seams.facePoint)

@@ -133,7 +133,7 @@ struct TClassKeywords {
             {"end class", [](CAgentClass&, const TParseSentence&, int32_t) {}},
             {"set alignment $",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 const auto find = AgentSeams().findAlignment;
+                 const auto find = g_AgentSeams.findAlignment;
                  c.alignment = find ? find(s.tokens[2]) : -1;
                  if (c.alignment < 0)
                      Warning("Alignment %s not found !!!!", s.tokens[2]);
@@ -321,7 +321,7 @@ struct TClassKeywords {
              }},
             {"set treasure type $",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 const auto find = AgentSeams().findTreasure;
+                 const auto find = g_AgentSeams.findTreasure;
                  c.agentTemplate.TreasureType = find ? find(s.tokens[3]) : -1;
                  if (c.agentTemplate.TreasureType < 0)
                      Warning("Unknown treasure %s,", s.tokens[3]);
@@ -566,7 +566,7 @@ void CAgentClass::Save(TSaveStream& stream) const
 
     stream.WriteString(name.c_str());
     statistics->Save(stream);
-    const auto alignmentName = AgentSeams().alignmentName;
+    const auto alignmentName = g_AgentSeams.alignmentName;
     stream.WriteString(alignment >= 0 && alignmentName ? alignmentName(alignment) : nullptr);
     stream.WriteString(animationName.empty() ? nullptr : animationName.c_str());
     for (const TActionRecord& action : actions) {
@@ -629,7 +629,7 @@ void CAgentClass::Load(TSaveStream& stream)
     stream.ReadString(&text);
     alignment = -1;
     if (text) {
-        const auto find = AgentSeams().findAlignment;
+        const auto find = g_AgentSeams.findAlignment;
         alignment = find ? find(text) : -1;
         if (alignment < 0)
             Warning("Alignment %s not found !!!!", text);

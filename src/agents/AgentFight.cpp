@@ -41,11 +41,10 @@ constexpr int32_t kFightSwitchMargin = 192;
 // gesture.
 constexpr uint32_t kActionFightGesture = 0x100;
 
-// The weapon damage of a shot by an agent with character statistics.
+// The weapon damage of a shot by an agent with character statistics: the
+// class's normal damage base until the statistics roll weapon damage.
 int32_t FightWeaponDamage(CAgent& owner)
 {
-    if (const auto damage = FightSeams().weaponDamage)
-        return damage(owner);
     return owner.ClassValues.DamageFirst;
 }
 
@@ -79,7 +78,7 @@ CNpc* FightNpc(CAgent* agent)
 
 bool FightHostile(const CAgent& a, const CAgent& b)
 {
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     return hostile && hostile(a.m_alignment, b.m_alignment);
 }
 

@@ -30,9 +30,10 @@
 #include <cstdint>
 #include <cstdio>
 
+TAgentHarmSeams g_AgentHarmSeams;
+
 namespace {
 
-TAgentHarmSeams g_harmSeams;
 
 constexpr int32_t kHarmDamageTextColour = 14;
 constexpr int32_t kHarmEffectTextColour = 19;
@@ -56,7 +57,7 @@ constexpr int32_t kHarmMarkRaise = 64;
 
 bool HarmDecidesFights()
 {
-    return !g_harmSeams.decidesFights || g_harmSeams.decidesFights();
+    return !g_AgentHarmSeams.decidesFights || g_AgentHarmSeams.decidesFights();
 }
 
 CNpc* HarmNpc(CAgent& agent)
@@ -88,8 +89,8 @@ void HarmAttractor(CAgent& agent)
 
 void HarmDestroyFight(CAgent& agent)
 {
-    if (g_harmSeams.destroyFight)
-        g_harmSeams.destroyFight(agent);
+    if (g_AgentHarmSeams.destroyFight)
+        g_AgentHarmSeams.destroyFight(agent);
     else
         agent.m_fight.reset();
 }
@@ -98,8 +99,8 @@ void HarmFightReaction(CAgent& victim, CAgent* attacker, bool partyToo)
 {
     if (!attacker || !HarmDecidesFights() || (!partyToo && (victim.StateFlags & SF_PartyMember)))
         return;
-    if (g_harmSeams.fightReaction)
-        g_harmSeams.fightReaction(victim, *attacker);
+    if (g_AgentHarmSeams.fightReaction)
+        g_AgentHarmSeams.fightReaction(victim, *attacker);
 }
 
 // The translated amount text; the text never acts as a format.
@@ -282,13 +283,13 @@ void HarmDeathCallbackEntry(void* argument, void* data)
 
 bool HarmHeroFeigns(const CAgent& agent)
 {
-    return agent.Index == 0 && g_harmSeams.heroFeignsDeath && g_harmSeams.heroFeignsDeath();
+    return agent.Index == 0 && g_AgentHarmSeams.heroFeignsDeath && g_AgentHarmSeams.heroFeignsDeath();
 }
 
 void HarmSetHeroDead(bool dead)
 {
-    if (g_harmSeams.setHeroDead)
-        g_harmSeams.setHeroDead(dead);
+    if (g_AgentHarmSeams.setHeroDead)
+        g_AgentHarmSeams.setHeroDead(dead);
 }
 
 int32_t HarmLevel(const CAgent& agent)
@@ -344,12 +345,12 @@ void HarmBaseDie(CAgent& agent)
     const CAgentClass* agentClass = agent.GetClass();
     if (agentClass && agentClass->deathEffectChance == 100)
         agent.StateFlags |= SF_SpecialDeath;
-    if (agent.Group != -1 && AgentManagerHooks().leaveGroup)
-        AgentManagerHooks().leaveGroup(agent);
+    if (agent.Group != -1 && g_AgentManagerHooks.leaveGroup)
+        g_AgentManagerHooks.leaveGroup(agent);
     agent.m_behaviour.reset();
     if (agentClass && agentClass->deathTransmute != -1) {
-        if (g_harmSeams.spawnAgent)
-            g_harmSeams.spawnAgent(agentClass->deathTransmute, agent.TrueX(), agent.TrueY(), agent.CurrentMap);
+        if (g_AgentHarmSeams.spawnAgent)
+            g_AgentHarmSeams.spawnAgent(agentClass->deathTransmute, agent.TrueX(), agent.TrueY(), agent.CurrentMap);
         return;
     }
     if ((agent.StateFlags & SF_PartyMember) || agent.ClassValues.SummonedBy != -1)
@@ -401,15 +402,7 @@ void HarmFinishSequence(CNpc& npc)
 
 } // namespace
 
-const TAgentHarmSeams& AgentHarmSeams()
-{
-    return g_harmSeams;
-}
 
-void SetAgentHarmSeams(const TAgentHarmSeams& seams)
-{
-    g_harmSeams = seams;
-}
 
 int32_t DeathLocation(const CAgent& agent)
 {

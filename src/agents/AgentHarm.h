@@ -5,6 +5,8 @@
 // of the fights, the projectiles, the spells and the specials.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 class CAgent;
@@ -29,24 +31,24 @@ void AgentDeathCallback(CAgent& agent);
 // What harm reaches of the game around the agents. Absent functions do
 // nothing (or answer as noted).
 struct TAgentHarmSeams {
+    static constexpr char kHookTable[] = "agent harm";
     // Whether this game instance decides fights; absent: it does.
-    bool (*decidesFights)() = nullptr;
+    KEL_HOOK(decidesFights, bool());
     // The fight reaction: the victim gets a fight component when it has
     // none (`CPartyFight` for a party member, else `CAgentFight`, `Init`
     // with target -1 and tactic 0) and its `OnAttacked` (attacker) runs.
-    void (*fightReaction)(CAgent& victim, CAgent& attacker) = nullptr;
+    KEL_HOOK(fightReaction, void(CAgent& victim, CAgent& attacker));
     // Destroys the fight component with its tactic; absent: it is freed.
-    void (*destroyFight)(CAgent& agent) = nullptr;
+    KEL_HOOK(destroyFight, void(CAgent& agent));
     // The player controller's hero-dead mark.
-    void (*setHeroDead)(bool dead) = nullptr;
+    KEL_HOOK(setHeroDead, void(bool dead));
     // Whether the hero has learnt "FeignDeath" with a nonzero active value.
-    bool (*heroFeignsDeath)() = nullptr;
+    KEL_HOOK(heroFeignsDeath, bool());
     // `SpawnAgent`: an agent of the class at the point of the map.
-    void (*spawnAgent)(int32_t classIndex, int32_t x, int32_t y, int32_t map) = nullptr;
+    KEL_HOOK(spawnAgent, void(int32_t classIndex, int32_t x, int32_t y, int32_t map));
 };
 
-const TAgentHarmSeams& AgentHarmSeams();
-void SetAgentHarmSeams(const TAgentHarmSeams& seams);
+extern TAgentHarmSeams g_AgentHarmSeams;
 
 // The story location an agent is carried to instead of dying, -1 none.
 int32_t DeathLocation(const CAgent& agent);

@@ -4,6 +4,8 @@
 // move items; the message layer moves them and asks the holder first.
 #pragma once
 
+#include "core/Hook.h"
+
 #include "world/ObjectSemantics.h"
 
 #include <cstdint>
@@ -29,15 +31,16 @@ enum class EItemEvent : int32_t {
 };
 
 struct TAgentItemHooks {
+    static constexpr char kHookTable[] = "agent items";
     // A game text of group 10000 floats over the agent.
-    void (*floatGameText)(int32_t agent, int32_t textId) = nullptr;
-    void (*itemEvent)(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d) = nullptr;
+    KEL_HOOK(floatGameText, void(int32_t agent, int32_t textId));
+    KEL_HOOK(itemEvent, void(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d));
     // The player's energy slot pictures and quick-item pages.
-    void (*refreshEnergyIcons)() = nullptr;
+    KEL_HOOK(refreshEnergyIcons, void());
     // Whether the agent is drawn from a key image (a clothed figure).
-    bool (*hasKeyImage)(int32_t agent) = nullptr;
+    KEL_HOOK(hasKeyImage, bool(int32_t agent));
     // The agent's layered picture after a visible slot changed.
-    void (*refreshClothing)(int32_t agent) = nullptr;
+    KEL_HOOK(refreshClothing, void(int32_t agent));
 };
 extern TAgentItemHooks g_AgentItemHooks;
 

@@ -214,7 +214,7 @@ bool MagicFriendly(TMagicCast& c)
         const CAgent* agent = c.Agent(c.d->agent);
         if (!agent && c.type != 7)
             return false;
-        const TAgentSeams& seams = AgentSeams();
+        const TAgentSeams& seams = g_AgentSeams;
         if (agent && !(seams.isHostile && seams.isHostile(c.caster.m_alignment, agent->m_alignment)))
             target = c.d->agent;
     }

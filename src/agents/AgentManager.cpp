@@ -118,7 +118,7 @@ int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char
     }
     // Key image and group (the clothing name itself selects nothing more).
     agent.Group = agent.GroupIndex = -1;
-    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
     if (clothing && hooks.setKeyImage)
         hooks.setKeyImage(agent, kClothedKeyImage, false);
     if (groupKind != -1 && groupParam >= 0 && hooks.joinGroup)
@@ -140,8 +140,8 @@ void CAgentManager::RemoveAgent(int32_t index)
     const int32_t y = agent->OldCellY;
     if (x >= 0 && x < kCellMarkWidth && y >= 0 && y < kCellMarkHeight)
         ClearReservedCellMark(x, y);
-    if (agent->Group != -1 && AgentManagerHooks().leaveGroup)
-        AgentManagerHooks().leaveGroup(*agent);
+    if (agent->Group != -1 && g_AgentManagerHooks.leaveGroup)
+        g_AgentManagerHooks.leaveGroup(*agent);
     m_agents[size_t(index)].reset();
     m_free[size_t(index)] = 1;
     if (m_firstFree < 0 || index < m_firstFree)
@@ -278,7 +278,7 @@ void CAgentManager::ProcessAgents(int32_t centreX, int32_t centreY, int32_t orig
 {
     if (g_Profiler)
         g_Profiler->BeginSample(kProfileProcess);
-    const TAgentSeams& seams = AgentSeams();
+    const TAgentSeams& seams = g_AgentSeams;
     RebuildAttackers();
     if (seams.groupBehaviours)
         seams.groupBehaviours();
@@ -363,8 +363,8 @@ void CAgentManager::RespawnFromEggs()
         CAgent* agent = m_agents[size_t(i)].get();
         if (!agent || agent->IsPromoted() || !MayRespawn(i))
             continue;
-        if (agent->SourceEgg != -1 && !(agent->StateFlags & SF_Dead) && AgentSeams().returnToEgg)
-            AgentSeams().returnToEgg(*agent);
+        if (agent->SourceEgg != -1 && !(agent->StateFlags & SF_Dead) && g_AgentSeams.returnToEgg)
+            g_AgentSeams.returnToEgg(*agent);
         RemoveAgent(i);
     }
 }

@@ -6,6 +6,8 @@
 // in tests and tools.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,69 +19,68 @@ class CHeroSpecial;
 class CNpc;
 
 struct TAgentManagerHooks {
+    static constexpr char kHookTable[] = "agent manager";
     // Harm: the agent dies (`Die`), is hit by an effect (`HitByEffect`).
-    void (*die)(CAgent& agent, int32_t how) = nullptr;
-    void (*hitByEffect)(CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t b, int32_t c) = nullptr;
+    KEL_HOOK(die, void(CAgent& agent, int32_t how));
+    KEL_HOOK(hitByEffect, void(CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t b, int32_t c));
     // Regions: whether a point lies in a region; tells the region's eggs
     // that its agents were killed.
-    bool (*regionContains)(int32_t region, int32_t x, int32_t y) = nullptr;
-    void (*regionAgentsKilled)(int32_t region) = nullptr;
+    KEL_HOOK(regionContains, bool(int32_t region, int32_t x, int32_t y));
+    KEL_HOOK(regionAgentsKilled, void(int32_t region));
     // Groups: the agent joins the group of a kind and parameter, which sets
     // its `Group` and `GroupIndex`.
-    void (*joinGroup)(CAgent& agent, int32_t kind, int32_t param) = nullptr;
+    KEL_HOOK(joinGroup, void(CAgent& agent, int32_t kind, int32_t param));
     // Takes a removed agent out of its group.
-    void (*leaveGroup)(CAgent& agent) = nullptr;
+    KEL_HOOK(leaveGroup, void(CAgent& agent));
     // A loaded agent table: the groups are made anew from their members.
-    void (*rejoinGroups)(CAgentManager& manager) = nullptr;
+    KEL_HOOK(rejoinGroups, void(CAgentManager& manager));
 
     // The visualizer of a promoted agent: draw it, choose its current
-    // animation, advance its four counters (sight refresh), test a hit box,
+    // animation, test a hit box,
     // and test whether it overlaps an image placed at (x, y, z).
-    void (*draw)(CNpc& agent, int32_t viewX, int32_t viewY) = nullptr;
-    void (*refreshAnimation)(CNpc& agent, int32_t viewX, int32_t viewY) = nullptr;
-    void (*advanceCounters)(CNpc& agent) = nullptr;
-    bool (*boxHit)(CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t z) = nullptr;
-    bool (*overlapsImage)(CNpc& agent, int32_t image, int32_t x, int32_t y, int32_t z) = nullptr;
+    KEL_HOOK(draw, void(CNpc& agent, int32_t viewX, int32_t viewY));
+    KEL_HOOK(refreshAnimation, void(CNpc& agent, int32_t viewX, int32_t viewY));
+        KEL_HOOK(boxHit, bool(CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t z));
+    KEL_HOOK(overlapsImage, bool(CNpc& agent, int32_t image, int32_t x, int32_t y, int32_t z));
     // The agent index that owns an image, -1 none.
-    int32_t (*imageOwner)(int32_t image) = nullptr;
+    KEL_HOOK(imageOwner, int32_t(int32_t image));
     // The sight update of one agent.
-    void (*sightUpdate)(CAgent& agent) = nullptr;
+    KEL_HOOK(sightUpdate, void(CAgent& agent));
 
     // Key images (`SetKeyImage` with "%s.key"); `saved` is the key image a
     // transformation keeps. Dropping one lowers the key-image counter.
-    void (*setKeyImage)(CAgent& agent, const char* name, bool saved) = nullptr;
-    void (*dropKeyImage)(CAgent& agent, bool saved) = nullptr;
+    KEL_HOOK(setKeyImage, void(CAgent& agent, const char* name, bool saved));
+    KEL_HOOK(dropKeyImage, void(CAgent& agent, bool saved));
     // `CreateVisualizer`, and `SetPosition` on the cell of a point.
-    void (*createVisualizer)(CAgent& agent) = nullptr;
-    void (*setPosition)(CAgent& agent, int32_t x, int32_t y) = nullptr;
+    KEL_HOOK(createVisualizer, void(CAgent& agent));
+    KEL_HOOK(setPosition, void(CAgent& agent, int32_t x, int32_t y));
     // The class special of a hero type (agent, hero class, type); null
     // makes the plain special.
-    std::unique_ptr<CHeroSpecial> (*makeSpecial)(int32_t agent, int32_t heroClass, int32_t type) = nullptr;
+    KEL_HOOK(makeSpecial, std::unique_ptr<CHeroSpecial>(int32_t agent, int32_t heroClass, int32_t type));
     // A temporary inventory holder attached and deleted: gives the agent
     // its inventory.
-    void (*makeInventory)(CAgent& agent) = nullptr;
+    KEL_HOOK(makeInventory, void(CAgent& agent));
 
     // The hero: voice set, a spoken voice event, a floating text over an
     // agent in a colour, a class sound variant of its visualizer, the
     // level-up icon of an energy slot, the stat-upgrade entry and points,
     // and the Wisdom skill's boost of an experience amount.
-    void (*setVoiceSet)(int32_t set) = nullptr;
-    void (*sayVoice)(int32_t agent, int32_t event) = nullptr;
-    void (*floatText)(CAgent& agent, const char* text, int32_t colour) = nullptr;
-    void (*playSound)(CAgent& agent, int32_t variant) = nullptr;
-    void (*setSlotIcon)(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks) = nullptr;
-    void (*addStatSetPoints)(int32_t agent, const int32_t upgrade[4], int32_t points) = nullptr;
-    int32_t (*wisdomBoost)(int32_t amount) = nullptr;
+    KEL_HOOK(setVoiceSet, void(int32_t set));
+    KEL_HOOK(sayVoice, void(int32_t agent, int32_t event));
+    KEL_HOOK(floatText, void(CAgent& agent, const char* text, int32_t colour));
+    KEL_HOOK(playSound, void(CAgent& agent, int32_t variant));
+    KEL_HOOK(setSlotIcon, void(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks));
+    KEL_HOOK(addStatSetPoints, void(int32_t agent, const int32_t upgrade[4], int32_t points));
+    KEL_HOOK(wisdomBoost, int32_t(int32_t amount));
     // Whether egg agents of the class report attacks on them.
-    bool (*reportsAttacks)(const CAgentClass& agentClass) = nullptr;
+    KEL_HOOK(reportsAttacks, bool(const CAgentClass& agentClass));
     // `CMagicSemantic::NotifyRelationChange`.
-    void (*relationChanged)(int32_t victim, int32_t attacker) = nullptr;
+    KEL_HOOK(relationChanged, void(int32_t victim, int32_t attacker));
     // Sets an alignment's relation towards another (by ids).
-    void (*setRelation)(int32_t from, int32_t to, int32_t value) = nullptr;
+    KEL_HOOK(setRelation, void(int32_t from, int32_t to, int32_t value));
 };
 
-const TAgentManagerHooks& AgentManagerHooks();
-void SetAgentManagerHooks(const TAgentManagerHooks& hooks);
+extern TAgentManagerHooks g_AgentManagerHooks;
 
 // Sets an alignment's relation towards another in g_AlignmentManager.
 void SetAlignmentRelationById(int32_t from, int32_t to, int32_t value);

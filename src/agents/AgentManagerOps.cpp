@@ -13,13 +13,14 @@
 #include <algorithm>
 #include <string>
 
+TAgentManagerHooks g_AgentManagerHooks;
+
 namespace {
 
-TAgentManagerHooks g_hooks;
 
 bool Hostile(int32_t a, int32_t b)
 {
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     return hostile && hostile(a, b);
 }
 
@@ -44,15 +45,7 @@ void WriteSymbol(FILE* file, const char* prefix, int32_t group, int32_t index, c
 
 } // namespace
 
-const TAgentManagerHooks& AgentManagerHooks()
-{
-    return g_hooks;
-}
 
-void SetAgentManagerHooks(const TAgentManagerHooks& hooks)
-{
-    g_hooks = hooks;
-}
 
 void SetAlignmentRelationById(int32_t from, int32_t to, int32_t value)
 {
@@ -97,8 +90,8 @@ void CAgentManager::KillSummonedBy(int32_t index)
 {
     for (int32_t i = std::max(ListAgentCount, 0); i < m_agentCount; ++i) {
         CAgent* agent = m_agents[size_t(i)].get();
-        if (agent && agent->ClassValues.SummonedBy == index && g_hooks.die)
-            g_hooks.die(*agent, 0);
+        if (agent && agent->ClassValues.SummonedBy == index && g_AgentManagerHooks.die)
+            g_AgentManagerHooks.die(*agent, 0);
     }
 }
 
@@ -111,15 +104,15 @@ void CAgentManager::KillAgentsInRegion(int32_t region)
             continue;
         if (member != -1 && agent->ClassValues.SummonedBy == member)
             continue;
-        if (!g_hooks.regionContains || !g_hooks.regionContains(region, agent->TrueX(), agent->TrueY()))
+        if (!g_AgentManagerHooks.regionContains || !g_AgentManagerHooks.regionContains(region, agent->TrueX(), agent->TrueY()))
             continue;
         if (agent->m_statistics)
             agent->m_statistics->values.hitPoints = 0;
-        if (g_hooks.die)
-            g_hooks.die(*agent, 0);
+        if (g_AgentManagerHooks.die)
+            g_AgentManagerHooks.die(*agent, 0);
     }
-    if (g_hooks.regionAgentsKilled)
-        g_hooks.regionAgentsKilled(region);
+    if (g_AgentManagerHooks.regionAgentsKilled)
+        g_AgentManagerHooks.regionAgentsKilled(region);
 }
 
 int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t caster,
@@ -132,8 +125,8 @@ int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, i
         CAgent* agent = GetAgent(index);
         if (!agent || OctagonalDistance(agent->TrueX() - x, agent->TrueY() - y) > uint32_t(std::max(radius, 0)))
             continue;
-        if (g_hooks.hitByEffect)
-            g_hooks.hitByEffect(*agent, source, caster, a, b, c);
+        if (g_AgentManagerHooks.hitByEffect)
+            g_AgentManagerHooks.hitByEffect(*agent, source, caster, a, b, c);
         ++hit;
     }
     return hit;
@@ -147,7 +140,7 @@ int32_t CAgentManager::FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h
         CNpc* agent = VisualAgent(*this, index);
         if (!agent || (agent->StateFlags & SF_Dead) || !Hostile(agent->m_alignment, alignment))
             continue;
-        if (g_hooks.boxHit && g_hooks.boxHit(*agent, x, y, w, h, z))
+        if (g_AgentManagerHooks.boxHit && g_AgentManagerHooks.boxHit(*agent, x, y, w, h, z))
             return index;
     }
     return -1;
@@ -156,12 +149,12 @@ int32_t CAgentManager::FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h
 int32_t CAgentManager::FindCollidingAgent(int32_t image, int32_t x, int32_t y, int32_t z, bool strict) const
 {
     const uint32_t mask = strict ? 0x340 : 0x300;
-    const int32_t owner = g_hooks.imageOwner ? g_hooks.imageOwner(image) : -1;
+    const int32_t owner = g_AgentManagerHooks.imageOwner ? g_AgentManagerHooks.imageOwner(image) : -1;
     for (int32_t index : m_slots) {
         CNpc* agent = VisualAgent(*this, index);
         if (!agent || index == owner || (agent->StateFlags & mask) || (agent->ExtraFlags & XF_Invisible))
             continue;
-        if (g_hooks.overlapsImage && g_hooks.overlapsImage(*agent, image, x, y, z))
+        if (g_AgentManagerHooks.overlapsImage && g_AgentManagerHooks.overlapsImage(*agent, image, x, y, z))
             return index;
     }
     return -1;
@@ -201,18 +194,18 @@ void CAgentManager::DeclareHostility(int32_t attacker, int32_t victim)
     if (Hostile(from->m_alignment, to->m_alignment))
         return;
     if (from->m_alignment == to->m_alignment) {
-        if (g_hooks.relationChanged)
-            g_hooks.relationChanged(victim, attacker);
+        if (g_AgentManagerHooks.relationChanged)
+            g_AgentManagerHooks.relationChanged(victim, attacker);
         return;
     }
-    if (g_hooks.setRelation) {
-        g_hooks.setRelation(from->m_alignment, to->m_alignment, 0);
-        g_hooks.setRelation(to->m_alignment, from->m_alignment, 0);
+    if (g_AgentManagerHooks.setRelation) {
+        g_AgentManagerHooks.setRelation(from->m_alignment, to->m_alignment, 0);
+        g_AgentManagerHooks.setRelation(to->m_alignment, from->m_alignment, 0);
     }
     if (to->SourceEgg == -1) {
         RaiseNpcEvent29(attacker, victim);
         RaiseNpcEvent29(victim, attacker);
-    } else if (to->GetClass() && g_hooks.reportsAttacks && g_hooks.reportsAttacks(*to->GetClass()) &&
+    } else if (to->GetClass() && g_AgentManagerHooks.reportsAttacks && g_AgentManagerHooks.reportsAttacks(*to->GetClass()) &&
                to->ClassValues.SummonedBy != attacker) {
         RaiseGameEvent15(victim, to->GetClass()->classIndex);
     }
@@ -224,27 +217,25 @@ void CAgentManager::RefreshSight()
 {
     for (int32_t index : m_slots)
         if (CNpc* agent = VisualAgent(*this, index); agent && agent->m_sight) {
-            if (g_hooks.sightUpdate)
-                g_hooks.sightUpdate(*agent);
+            if (g_AgentManagerHooks.sightUpdate)
+                g_AgentManagerHooks.sightUpdate(*agent);
             else
                 agent->m_sight->Update();
-            if (g_hooks.advanceCounters)
-                g_hooks.advanceCounters(*agent);
         }
 }
 
 void CAgentManager::DrawAgents(int32_t viewX, int32_t viewY)
 {
     for (int32_t index : m_slots)
-        if (CNpc* agent = VisualAgent(*this, index); agent && g_hooks.draw)
-            g_hooks.draw(*agent, viewX, viewY);
+        if (CNpc* agent = VisualAgent(*this, index); agent && g_AgentManagerHooks.draw)
+            g_AgentManagerHooks.draw(*agent, viewX, viewY);
 }
 
 void CAgentManager::RefreshAnimations(int32_t viewX, int32_t viewY)
 {
     for (int32_t index : m_slots)
-        if (CNpc* agent = VisualAgent(*this, index); agent && g_hooks.refreshAnimation)
-            g_hooks.refreshAnimation(*agent, viewX, viewY);
+        if (CNpc* agent = VisualAgent(*this, index); agent && g_AgentManagerHooks.refreshAnimation)
+            g_AgentManagerHooks.refreshAnimation(*agent, viewX, viewY);
 }
 
 // ---- symbols

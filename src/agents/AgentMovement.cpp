@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 
+TMovementSeams g_MovementSeams;
+
 const TWalkDirection kWalkDirections[kWalkDirectionCount] = {
     {-1, -1, 0.0f, -1.0f, 1}, {-3, -2, -0.5f, -1.0f, 2}, {-2, -1, -1.0f, -1.0f, 1}, {-3, -1, -1.0f, -0.5f, 2},
     {-1, 0, -1.0f, 0.0f, 1},  {-1, 1, -1.0f, 0.5f, 2},   {0, 1, -1.0f, 1.0f, 1},    {1, 2, -0.5f, 1.0f, 2},
@@ -29,11 +31,15 @@ const TWalkDirection kWalkDirections[kWalkDirectionCount] = {
 
 namespace {
 
-TMovementSeams g_movementSeams;
 
 constexpr uint32_t kSynchPathBit = 0x1;
 
 } // namespace
+
+bool VisualInView(const CNpc& npc)
+{
+    return !g_MovementSeams.inView || g_MovementSeams.inView(npc);
+}
 
 uint16_t MovementCellFlags(int32_t column, int32_t row)
 {
@@ -74,10 +80,6 @@ int32_t GroundHeightAt(int32_t x, int32_t y, bool* raised = nullptr)
 int32_t OffsetX(const CAgent& agent) { return agent.MidpointValid ? agent.Mx : 0; }
 int32_t OffsetY(const CAgent& agent) { return agent.MidpointValid ? agent.My : 0; }
 
-bool InView(const CNpc& npc)
-{
-    return !g_movementSeams.inView || g_movementSeams.inView(npc);
-}
 
 // The idle action rule; true when the action changed.
 bool ApplyIdleAction(CAgent& agent)
@@ -112,8 +114,8 @@ void PlaceOnCentre(CNpc& npc, int32_t column, int32_t row)
 {
     const int32_t x = CellCornerX(column, row) - OffsetX(npc);
     const int32_t y = CellCentreY(row) - OffsetY(npc);
-    if (npc.m_visualizer && g_movementSeams.moveVisual)
-        g_movementSeams.moveVisual(npc, x - npc.X, y - npc.Y);
+    if (npc.m_visualizer && g_MovementSeams.moveVisual)
+        g_MovementSeams.moveVisual(npc, x - npc.X, y - npc.Y);
     npc.X = x;
     npc.Y = y;
     npc.Fx = float(x);
@@ -141,15 +143,7 @@ void EvaluateCrowdWait(CNpc& npc)
 
 } // namespace
 
-const TMovementSeams& MovementSeams()
-{
-    return g_movementSeams;
-}
 
-void SetMovementSeams(const TMovementSeams& seams)
-{
-    g_movementSeams = seams;
-}
 
 int32_t WalkDirectionOf(int32_t dColumn, int32_t dRow)
 {
@@ -444,14 +438,14 @@ void CNpc::StandStill()
     const bool changed = ApplyIdleAction(*this);
     if (ExtraFlags & XF_Flying)
         return;
-    const TMovementSeams& seams = g_movementSeams;
+    const TMovementSeams& seams = g_MovementSeams;
     if (m_visualizer && seams.restartFrame && (changed || (seams.actionRestarts && seams.actionRestarts(*this))))
         seams.restartFrame(*this);
 }
 
 void CNpc::SetWalkAction()
 {
-    const TMovementSeams& seams = g_movementSeams;
+    const TMovementSeams& seams = g_MovementSeams;
     if (m_visualizer && seams.clearAnimationBit)
         seams.clearAnimationBit(*this);
     const bool walking = IsWalkingAction() || (CurrentAction == kMoveSpecial && (StateFlags & SF_SpecialMove));
@@ -550,8 +544,8 @@ int32_t CNpc::WalkStraightTo(int32_t column, int32_t row)
 
 int32_t CNpc::CheckWalkCollision(int32_t column, int32_t row)
 {
-    const TMovementSeams& seams = g_movementSeams;
-    if (!m_visualizer || !InView(*this) || !seams.cubeCollides)
+    const TMovementSeams& seams = g_MovementSeams;
+    if (!m_visualizer || !VisualInView(*this) || !seams.cubeCollides)
         return 0;
     if (TrueX() == CellCornerX(column, row) && TrueY() == CellCornerY(row))
         return 0;
@@ -626,7 +620,7 @@ int32_t CNpc::Walk()
             StandStill();
         return 0;
     }
-    if ((StateFlags & SF_WalkToPending) && (!m_visualizer || !InView(*this))) {
+    if ((StateFlags & SF_WalkToPending) && (!m_visualizer || !VisualInView(*this))) {
         ClearPath();
         const CAgentBehaviour* before = m_behaviour.get();
         if (m_behaviour)
@@ -649,7 +643,7 @@ int32_t CNpc::Walk()
     if (PathNext >= PathLength)
         return 0;
     if (m_fight) {
-        const TMovementSeams& seams = g_movementSeams;
+        const TMovementSeams& seams = g_MovementSeams;
         const int32_t target = m_fight->target;
         if (target >= 0 && seams.targetInReach && seams.targetInReach(*this, target)) {
             ClearPath();
@@ -681,7 +675,7 @@ int32_t CNpc::Walk()
         const uint16_t flags = MovementCellFlags(column, row);
         if (flags & (kMoveBlocked | kMoveMarked)) {
             if (!AvoidDynamicObstacle()) {
-                if ((flags & kMoveBlocked) || InView(*this)) {
+                if ((flags & kMoveBlocked) || VisualInView(*this)) {
                     if (flags & kMoveBlocked)
                         ClearPath();
                     StandStill();

@@ -5,6 +5,8 @@
 // so agents walk on their own in tests and tools.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -82,26 +84,30 @@ void ClearReservedCellMark(int32_t x, int32_t y);
 uint16_t MovementCellFlags(int32_t column, int32_t row);
 
 struct TMovementSeams {
+    static constexpr char kHookTable[] = "movement";
     // Whether the agent's visual is in view; absent: in view.
-    bool (*inView)(const CNpc& npc) = nullptr;
+    KEL_HOOK(inView, bool(const CNpc& npc));
     // Restarts the visual's frame at the start frame of the current action.
-    void (*restartFrame)(CNpc& npc) = nullptr;
+    KEL_HOOK(restartFrame, void(CNpc& npc));
     // Whether the current action's animation is marked to restart; absent: no.
-    bool (*actionRestarts)(const CNpc& npc) = nullptr;
+    KEL_HOOK(actionRestarts, bool(const CNpc& npc));
     // Clears bit 0 of the visual's animation state.
-    void (*clearAnimationBit)(CNpc& npc) = nullptr;
+    KEL_HOOK(clearAnimationBit, void(CNpc& npc));
     // Moves the visual along with its agent by (dx, dy) pixels.
-    void (*moveVisual)(CNpc& npc, int32_t dx, int32_t dy) = nullptr;
+    KEL_HOOK(moveVisual, void(CNpc& npc, int32_t dx, int32_t dy));
     // Whether the visual's collision cube at the anchored point (x, y) hits
     // a blocking object or another agent; absent: never.
-    bool (*cubeCollides)(const CNpc& npc, int32_t x, int32_t y) = nullptr;
+    KEL_HOOK(cubeCollides, bool(const CNpc& npc, int32_t x, int32_t y));
     // Whether the fight's target is within the fight's reach; absent: no.
-    bool (*targetInReach)(const CAgent& agent, int32_t target) = nullptr;
+    KEL_HOOK(targetInReach, bool(const CAgent& agent, int32_t target));
     // Plays an action once (the agent's `PlayAction`).
-    void (*playAction)(CAgent& agent, int32_t action) = nullptr;
+    KEL_HOOK(playAction, void(CAgent& agent, int32_t action));
     // Turns the agent towards a world point (the agent's `FacePoint`).
-    void (*facePoint)(CAgent& agent, int32_t x, int32_t y) = nullptr;
+    KEL_HOOK(facePoint, void(CAgent& agent, int32_t x, int32_t y));
 };
 
-const TMovementSeams& MovementSeams();
-void SetMovementSeams(const TMovementSeams& seams);
+extern TMovementSeams g_MovementSeams;
+
+// Whether the agent's visual is in view (its hook empty: it is); the walk,
+// its collisions and the walk-to behaviour ask it.
+bool VisualInView(const CNpc& npc);

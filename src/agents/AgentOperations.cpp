@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cstdarg>
 
+TAgentPlateSeams g_AgentPlateSeams;
+bool g_DialogPlateCloseButton = true;
+
 namespace {
 
-TAgentPlateSeams g_agentPlateSeams;
 
 constexpr int32_t kPoisonSpell = 43;
 constexpr int32_t kFreezeSpell = 30;
@@ -64,20 +66,12 @@ void OperationsLine(FILE* file, const char* format, ...)
 
 } // namespace
 
-const TAgentPlateSeams& AgentPlateSeams()
-{
-    return g_agentPlateSeams;
-}
 
-void SetAgentPlateSeams(const TAgentPlateSeams& seams)
-{
-    g_agentPlateSeams = seams;
-}
 
 void CAgent::SetKeyImage(const char* name)
 {
-    if (name && AgentManagerHooks().setKeyImage)
-        AgentManagerHooks().setKeyImage(*this, name, false);
+    if (name && g_AgentManagerHooks.setKeyImage)
+        g_AgentManagerHooks.setKeyImage(*this, name, false);
 }
 
 std::string CAgent::GetDisplayName() const
@@ -94,7 +88,7 @@ void CAgent::StartDialog(int32_t member)
 {
     if (CurrentDialog == -1)
         return;
-    const TAgentPlateSeams& seams = g_agentPlateSeams;
+    const TAgentPlateSeams& seams = g_AgentPlateSeams;
     if (seams.setAllPeaceful) {
         seams.setAllPeaceful(1);
     } else if (g_AgentManager) {
@@ -105,7 +99,7 @@ void CAgent::StartDialog(int32_t member)
     if (seams.startConversation)
         seams.startConversation(CurrentDialog, member, *this);
     if (seams.showDialogPlate)
-        seams.showDialogPlate(*this, kDialogPlateName, seams.closeButton, kDialogPlateLayer);
+        seams.showDialogPlate(*this, kDialogPlateName, g_DialogPlateCloseButton, kDialogPlateLayer);
     TalkingTo = member;
 }
 
@@ -125,9 +119,9 @@ int32_t CAgent::ShowInventory()
 {
     if (Inventory == -1 && InventoryList < 0)
         return 0;
-    if (Inventory == -1 && AgentManagerHooks().makeInventory)
-        AgentManagerHooks().makeInventory(*this);
-    const auto show = g_agentPlateSeams.showInventory;
+    if (Inventory == -1 && g_AgentManagerHooks.makeInventory)
+        g_AgentManagerHooks.makeInventory(*this);
+    const auto show = g_AgentPlateSeams.showInventory;
     return show ? show(*this) : 0;
 }
 
@@ -135,9 +129,9 @@ int32_t CAgent::ShowTogglePlate(int32_t page)
 {
     if (Inventory == -1 && InventoryList < 0)
         return 0;
-    if (Inventory == -1 && AgentManagerHooks().makeInventory)
-        AgentManagerHooks().makeInventory(*this);
-    const auto show = g_agentPlateSeams.showTogglePlate;
+    if (Inventory == -1 && g_AgentManagerHooks.makeInventory)
+        g_AgentManagerHooks.makeInventory(*this);
+    const auto show = g_AgentPlateSeams.showTogglePlate;
     return show ? show(*this, page) : 0;
 }
 
@@ -189,7 +183,7 @@ void CAgent::Dump(FILE* file) const
     OperationsLine(file, "Agent info");
     OperationsLine(file, "Ai class= %d", int32_t(c.AiClass));
     OperationsLine(file, "Npc:%d", c.isMonster);
-    const auto alignmentName = AgentSeams().alignmentName;
+    const auto alignmentName = g_AgentSeams.alignmentName;
     const char* alignment = alignmentName ? alignmentName(m_alignment) : nullptr;
     OperationsLine(file, "Alignment : %s (%d)", alignment ? alignment : "", m_alignment);
     OperationsLine(file, "FightWalkSpeed %d,FightWalkCounter %d,FightWalkSteps %d,FightWalkStepsCounter %d",

@@ -3,6 +3,8 @@
 // toggle plates of an agent. Each may be absent (nothing is shown).
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 class CAgent;
@@ -20,21 +22,21 @@ constexpr int32_t kDialogPlateLayer = 4;
 constexpr const char kDialogPlateName[] = "Internal dialogplate";
 
 struct TAgentPlateSeams {
+    static constexpr char kHookTable[] = "agent plates";
     // Every party member peaceful (on) or not; absent: the agent manager's
     // party members are set peaceful one by one.
-    void (*setAllPeaceful)(int32_t on) = nullptr;
+    KEL_HOOK(setAllPeaceful, void(int32_t on));
     // Starts conversation `dialog` between the party member and the agent.
-    void (*startConversation)(int32_t dialog, int32_t member, CAgent& agent) = nullptr;
+    KEL_HOOK(startConversation, void(int32_t dialog, int32_t member, CAgent& agent));
     // Makes the conversation plate of the agent under `name`, with its close
     // button forced when `forceClose`, at (0, 0) of plate layer `layer`.
-    void (*showDialogPlate)(CAgent& agent, const char* name, bool forceClose, int32_t layer) = nullptr;
-    // The conversation plates' close-button switch.
-    bool closeButton = true;
+    KEL_HOOK(showDialogPlate, void(CAgent& agent, const char* name, bool forceClose, int32_t layer));
     // Opens the inventory plate, or a page of the toggle plate, of the
     // agent's inventory holder; 1 when shown.
-    int32_t (*showInventory)(CAgent& agent) = nullptr;
-    int32_t (*showTogglePlate)(CAgent& agent, int32_t page) = nullptr;
+    KEL_HOOK(showInventory, int32_t(CAgent& agent));
+    KEL_HOOK(showTogglePlate, int32_t(CAgent& agent, int32_t page));
 };
 
-const TAgentPlateSeams& AgentPlateSeams();
-void SetAgentPlateSeams(const TAgentPlateSeams& seams);
+extern TAgentPlateSeams g_AgentPlateSeams;
+// The conversation plates' close-button switch.
+extern bool g_DialogPlateCloseButton;

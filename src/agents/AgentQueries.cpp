@@ -16,7 +16,7 @@ int32_t CAgentManager::GetThreatLevel() const
     const CAgent* member = GetAgent(CurrentPartyMember());
     if (!member)
         return 1;
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     int32_t threat = 0;
     for (int32_t i = 0; i < m_agentCount; ++i) {
         const CAgent* agent = m_agents[size_t(i)].get();
@@ -87,7 +87,7 @@ void CAgentManager::RemoveEggAgents(int32_t egg)
 
 void CAgentManager::RunStartScripts()
 {
-    const auto run = AgentSeams().runScript;
+    const auto run = g_AgentSeams.runScript;
     // Preprocess parts may wait a few frames; one that never ends its part
     // is given up after a bounded number of passes and named.
     bool pending = run != nullptr;

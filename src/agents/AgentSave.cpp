@@ -14,9 +14,10 @@
 #include <cstring>
 #include <vector>
 
+TAgentSaveSeams g_AgentSaveSeams;
+
 namespace {
 
-TAgentSaveSeams g_seams;
 
 // The table can never hold more agents than a 16-bit index names.
 constexpr int32_t kMaxSavedAgents = 65536;
@@ -69,13 +70,13 @@ int32_t FindAlignment(const std::string& name, bool present)
 {
     if (!present)
         return -1;
-    const auto find = AgentSeams().findAlignment;
+    const auto find = g_AgentSeams.findAlignment;
     return find ? find(name.c_str()) : -1;
 }
 
 const char* AlignmentName(int32_t id)
 {
-    const auto name = AgentSeams().alignmentName;
+    const auto name = g_AgentSeams.alignmentName;
     return id >= 0 && name ? name(id) : nullptr;
 }
 
@@ -148,19 +149,13 @@ void ClearSlots(CAgent& agent)
 
 } // namespace
 
-TAgentSaveSeams SetAgentSaveSeams(const TAgentSaveSeams& seams)
-{
-    const TAgentSaveSeams old = g_seams;
-    g_seams = seams;
-    return old;
-}
 
 void SaveAgent(TSaveStream& stream, CAgent& agent)
 {
     auto* npc = dynamic_cast<CNpc*>(&agent);
     auto* member = dynamic_cast<CPartyMember*>(&agent);
-    if (member && g_seams.unspentStatPoints)
-        member->SavedStatPoints = g_seams.unspentStatPoints(*member);
+    if (member && g_AgentSaveSeams.unspentStatPoints)
+        member->SavedStatPoints = g_AgentSaveSeams.unspentStatPoints(*member);
     SyncCounts(agent);
 
     const int32_t kind = agent.Kind() + 1;
@@ -216,8 +211,8 @@ void SaveAgent(TSaveStream& stream, CAgent& agent)
             SaveStatistics(stream, member->m_savedStatistics.get(), false);
             stream.WriteString(AlignmentName(member->m_savedAlignment));
         }
-        if (member->m_special && g_seams.saveSpecial)
-            g_seams.saveSpecial(stream, *member->m_special);
+        if (member->m_special && g_AgentSaveSeams.saveSpecial)
+            g_AgentSaveSeams.saveSpecial(stream, *member->m_special);
     }
 }
 
@@ -296,8 +291,8 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
             agent->m_labels.push_back(CAgent::ReadLabel(stream));
     agent->LabelCount = int32_t(agent->m_labels.size());
     if (saved.behaviourSlot) {
-        if (g_seams.makeBehaviour)
-            agent->m_behaviour = g_seams.makeBehaviour(*agent, saved.BehaviorId, saved.BehaviorParam, saved.BehaviorAlt);
+        if (g_AgentSaveSeams.makeBehaviour)
+            agent->m_behaviour = g_AgentSaveSeams.makeBehaviour(*agent, saved.BehaviorId, saved.BehaviorParam, saved.BehaviorAlt);
         else
             agent->m_behaviour = std::make_unique<CAgentBehaviour>();
         if (agent->m_behaviour)
@@ -332,14 +327,14 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
         member->specialSlot = 0;
         member->m_special.reset();
         if (special != -1) {
-            if (g_seams.makeSpecial)
-                member->m_special = g_seams.makeSpecial(*member, special);
+            if (g_AgentSaveSeams.makeSpecial)
+                member->m_special = g_AgentSaveSeams.makeSpecial(*member, special);
             if (!member->m_special) {
                 member->m_special = std::make_unique<CHeroSpecial>();
                 member->m_special->type = special;
             }
-            if (g_seams.loadSpecial)
-                g_seams.loadSpecial(stream, *member->m_special);
+            if (g_AgentSaveSeams.loadSpecial)
+                g_AgentSaveSeams.loadSpecial(stream, *member->m_special);
         }
     }
     return agent;
@@ -450,8 +445,8 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     m_attackers.clear();
     EquipLoadedAgents(*this);
     // Groups are not saved: the members' places rebuild them.
-    if (AgentManagerHooks().rejoinGroups)
-        AgentManagerHooks().rejoinGroups(*this);
-    if (g_seams.agentsLoaded)
-        g_seams.agentsLoaded(*this);
+    if (g_AgentManagerHooks.rejoinGroups)
+        g_AgentManagerHooks.rejoinGroups(*this);
+    if (g_AgentSaveSeams.agentsLoaded)
+        g_AgentSaveSeams.agentsLoaded(*this);
 }

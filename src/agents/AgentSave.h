@@ -5,6 +5,8 @@
 // is reached through replaceable functions.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,21 +19,22 @@ class CPartyMember;
 class TSaveStream;
 
 struct TAgentSaveSeams {
+    static constexpr char kHookTable[] = "agent save";
     // The behaviour the factory makes for a loaded agent; unset: a plain one.
-    std::unique_ptr<CAgentBehaviour> (*makeBehaviour)(CAgent& agent, int32_t id, int32_t param, int32_t alt) = nullptr;
+    KEL_HOOK(makeBehaviour, std::unique_ptr<CAgentBehaviour>(CAgent& agent, int32_t id, int32_t param, int32_t alt));
     // Hero creation for a loaded member with a special of `type`; unset: a
     // bare special of that type.
-    std::unique_ptr<CHeroSpecial> (*makeSpecial)(CPartyMember& member, int32_t type) = nullptr;
+    KEL_HOOK(makeSpecial, std::unique_ptr<CHeroSpecial>(CPartyMember& member, int32_t type));
     // The special's own block; unset: none.
-    void (*saveSpecial)(TSaveStream& stream, const CHeroSpecial& special) = nullptr;
-    void (*loadSpecial)(TSaveStream& stream, CHeroSpecial& special) = nullptr;
+    KEL_HOOK(saveSpecial, void(TSaveStream& stream, const CHeroSpecial& special));
+    KEL_HOOK(loadSpecial, void(TSaveStream& stream, CHeroSpecial& special));
     // The member's unspent stat points, taken before a save; unset: kept.
-    int32_t (*unspentStatPoints)(const CPartyMember& member) = nullptr;
+    KEL_HOOK(unspentStatPoints, int32_t(const CPartyMember& member));
     // After the agent block, its inventories and groups: the visualizers.
-    void (*agentsLoaded)(CAgentManager& manager) = nullptr;
+    KEL_HOOK(agentsLoaded, void(CAgentManager& manager));
 };
 
-TAgentSaveSeams SetAgentSaveSeams(const TAgentSaveSeams& seams);
+extern TAgentSaveSeams g_AgentSaveSeams;
 
 // The kind word of the agent block.
 enum : int32_t {

@@ -1,27 +1,20 @@
 #include "agents/AgentSeams.h"
 
+TAgentSeams g_AgentSeams;
+
 namespace {
 
-TAgentSeams g_agentSeams;
 
 } // namespace
 
-const TAgentSeams& AgentSeams()
-{
-    return g_agentSeams;
-}
 
-void SetAgentSeams(const TAgentSeams& seams)
-{
-    g_agentSeams = seams;
-}
 
 int32_t CurrentMap()
 {
-    return g_agentSeams.currentMap ? g_agentSeams.currentMap() : 0;
+    return g_AgentSeams.currentMap ? g_AgentSeams.currentMap() : 0;
 }
 
 int32_t CurrentPartyMember()
 {
-    return g_agentSeams.currentPartyMember ? g_agentSeams.currentPartyMember() : -1;
+    return g_AgentSeams.currentPartyMember ? g_AgentSeams.currentPartyMember() : -1;
 }

@@ -4,46 +4,46 @@
 // answers "none"), so agents run on their own in tests and tools.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 class CAgent;
 
 struct TAgentSeams {
+    static constexpr char kHookTable[] = "agents";
     // Enemy search (fights); true when a fight started.
-    bool (*lookForEnemy)(CAgent& agent) = nullptr;
+    KEL_HOOK(lookForEnemy, bool(CAgent& agent));
     // One run of the NPC script.
-    void (*runScript)(CAgent& agent) = nullptr;
+    KEL_HOOK(runScript, void(CAgent& agent));
     // The visual update of an agent kept for drawing, with the window origin.
-    void (*visualUpdate)(CAgent& agent, int32_t originX, int32_t originY) = nullptr;
+    KEL_HOOK(visualUpdate, void(CAgent& agent, int32_t originX, int32_t originY));
     // The group behaviours of one pulse.
-    void (*groupBehaviours)() = nullptr;
+    KEL_HOOK(groupBehaviours, void());
     // Hands an egg agent back to its egg (before it is removed).
-    void (*returnToEgg)(CAgent& agent) = nullptr;
+    KEL_HOOK(returnToEgg, void(CAgent& agent));
     // The map the view is on.
-    int32_t (*currentMap)() = nullptr;
+    KEL_HOOK(currentMap, int32_t());
     // Agent index of the current party member, -1 without one.
-    int32_t (*currentPartyMember)() = nullptr;
+    KEL_HOOK(currentPartyMember, int32_t());
     // Whether alignment a is hostile to b.
-    bool (*isHostile)(int32_t a, int32_t b) = nullptr;
+    KEL_HOOK(isHostile, bool(int32_t a, int32_t b));
     // Alignment id of a name, -1 when unknown; the name of an id, null.
-    int32_t (*findAlignment)(const char* name) = nullptr;
-    const char* (*alignmentName)(int32_t alignment) = nullptr;
+    KEL_HOOK(findAlignment, int32_t(const char* name));
+    KEL_HOOK(alignmentName, const char*(int32_t alignment));
     // Treasure table of a name, -1 when unknown.
-    int32_t (*findTreasure)(const char* name) = nullptr;
-    // Clears the occupancy mark of an agent's cell in the cell grid.
-    void (*clearOccupancy)(int32_t cellX, int32_t cellY) = nullptr;
+    KEL_HOOK(findTreasure, int32_t(const char* name));
     // Story object index of a name, -1 when unknown.
-    int32_t (*findStoryObject)(const char* name) = nullptr;
+    KEL_HOOK(findStoryObject, int32_t(const char* name));
     // The story events of the sight pass: `owner` started or stopped seeing
     // `seen`.
-    void (*npcSighted)(int32_t owner, int32_t seen) = nullptr;
-    void (*npcLostSight)(int32_t owner, int32_t seen) = nullptr;
+    KEL_HOOK(npcSighted, void(int32_t owner, int32_t seen));
+    KEL_HOOK(npcLostSight, void(int32_t owner, int32_t seen));
     // Hero level of the monster identification skill, -1 when not learnt.
-    int32_t (*monsterIdentificationLevel)() = nullptr;
+    KEL_HOOK(monsterIdentificationLevel, int32_t());
 };
 
-const TAgentSeams& AgentSeams();
-void SetAgentSeams(const TAgentSeams& seams);
+extern TAgentSeams g_AgentSeams;
 
 int32_t CurrentMap();
 int32_t CurrentPartyMember();

@@ -38,7 +38,7 @@ bool Contains(std::span<const int32_t> list, int32_t index)
     return std::find(list.begin(), list.end(), index) != list.end();
 }
 
-void Raise(void (*event)(int32_t, int32_t), int32_t owner, int32_t seen)
+void Raise(const THook<void(int32_t, int32_t)>& event, int32_t owner, int32_t seen)
 {
     if (event)
         event(owner, seen);
@@ -64,7 +64,7 @@ bool CAgentSight::InSight(const CAgent& owner, const CAgent& target) const
 
 void CAgentSight::RaiseLostForAll() const
 {
-    const auto lost = AgentSeams().npcLostSight;
+    const auto& lost = g_AgentSeams.npcLostSight;
     for (int32_t i = 0; i < SeenCount; ++i)
         if (IsListed(Seen[i]))
             Raise(lost, agent->Index, Seen[i]);
@@ -121,7 +121,7 @@ void CAgentSight::Update()
     if (flags & kSightEventBit)
         for (int32_t index : SeenList())
             if (!Contains(before, index) && IsListed(index))
-                Raise(AgentSeams().npcSighted, owner->Index, index);
+                Raise(g_AgentSeams.npcSighted, owner->Index, index);
 
     kept = 0;
     for (int32_t i = 0; i < MemoryCount; ++i)
@@ -135,7 +135,7 @@ void CAgentSight::Update()
             if (!lost || IsDead(*lost) || IsSeen(index))
                 continue;
             if ((flags & kSightEventBit) && IsListed(index))
-                Raise(AgentSeams().npcLostSight, owner->Index, index);
+                Raise(g_AgentSeams.npcLostSight, owner->Index, index);
             Remember(index);
         }
 }

@@ -75,7 +75,7 @@ void SyncDeath(CAgent& agent, const TSyncRecord& record)
 {
     if (!(record.flags & 1) || (agent.StateFlags & (SF_Dying | SF_Dead)))
         return;
-    if (const auto die = AgentManagerHooks().die)
+    if (const auto die = g_AgentManagerHooks.die)
         die(agent, 0);
 }
 

@@ -22,11 +22,10 @@ struct TSyncRecord {
     // 1: dying or dead.
     int16_t flags;
 };
-static_assert(sizeof(TSyncRecord) == 16);
+static_assert(sizeof(TSyncRecord) == kSyncRecordBytes);
 static_assert(offsetof(TSyncRecord, position) == 4);
 static_assert(offsetof(TSyncRecord, fightTarget) == 12);
 
-static_assert(kSyncRecordBytes == sizeof(TSyncRecord));
 constexpr uint32_t kSyncPositionStride = 32768;
 constexpr uint32_t kSyncDestinationStride = 2049;
 // Distance from the reported position that makes an agent jump: base

@@ -79,21 +79,6 @@ char ClothSpecialD(char w3, int32_t heroClass)
     return 'J';
 }
 
-const char* ClothDefaultItemCode(int32_t parent, const ObjectSemantics&)
-{
-    if (!g_ObjectManager || parent < 0 || parent >= g_ObjectManager->ParentCount())
-        return "";
-    return g_ObjectManager->Parent(parent).clothingCode;
-}
-
-bool ClothDefaultIsLauncher(int32_t parent, ObjectSemantics& semantics)
-{
-    if (!g_ObjectManager || parent < 0 || parent >= g_ObjectManager->ParentCount() ||
-        !(uint32_t(g_ObjectManager->Parent(parent).flags) & kClothStatisticFlag))
-        return false;
-    const CItemStatistic* statistic = g_ItemLinkManager.GetStatistic(semantics, false);
-    return statistic && statistic->prototype && statistic->prototype->bow;
-}
 
 bool ClothHasKey(const CSpriteCombiner& keyImage, const char* code)
 {
@@ -112,6 +97,22 @@ void ClothUpper(char* out, const char* code)
 }
 
 } // namespace
+
+const char* ClothingItemCode(int32_t parent, const ObjectSemantics&)
+{
+    if (!g_ObjectManager || parent < 0 || parent >= g_ObjectManager->ParentCount())
+        return "";
+    return g_ObjectManager->Parent(parent).clothingCode;
+}
+
+bool ClothingIsLauncher(int32_t parent, ObjectSemantics& semantics)
+{
+    if (!g_ObjectManager || parent < 0 || parent >= g_ObjectManager->ParentCount() ||
+        !(uint32_t(g_ObjectManager->Parent(parent).flags) & kClothStatisticFlag))
+        return false;
+    const CItemStatistic* statistic = g_ItemLinkManager.GetStatistic(semantics, false);
+    return statistic && statistic->prototype && statistic->prototype->bow;
+}
 
 int32_t ComposeClothingCodes(const TClothingLook& look, int32_t action, TClothingCodes codes, int32_t* count,
                              uint32_t* extraFlags)
@@ -298,7 +299,7 @@ TClothingLook CClothingVisualizer::Look() const
             TInventoryItem& item = inventory->Item(n);
             if (item.slot != slot)
                 continue;
-            const auto itemCode = g_ClothingSeams.itemCode ? g_ClothingSeams.itemCode : &ClothDefaultItemCode;
+            const auto& itemCode = g_ClothingSeams.itemCode;
             ClothUpper(out, itemCode(item.objectType, item.semantics));
             return;
         }
@@ -623,7 +624,7 @@ void CClothingVisualizer::UpdateEquipment()
             AgentAct::StandStill(*agent);
         }
     } else {
-        const auto isLauncher = g_ClothingSeams.isLauncher ? g_ClothingSeams.isLauncher : &ClothDefaultIsLauncher;
+        const auto& isLauncher = g_ClothingSeams.isLauncher;
         if (isLauncher(weaponParent, weapon) && !(agent->StateFlags & SF_HoldsItem)) {
             agent->StateFlags |= SF_HoldsItem;
             endSequence();

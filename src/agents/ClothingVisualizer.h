@@ -4,6 +4,8 @@
 // wears, and rebuilt when the equipment changes.
 #pragma once
 
+#include "core/Hook.h"
+
 #include "agents/Visualizer.h"
 
 #include <cstdint>
@@ -36,13 +38,20 @@ struct TClothingLook {
 int32_t ComposeClothingCodes(const TClothingLook& look, int32_t action, TClothingCodes codes, int32_t* count,
                              uint32_t* extraFlags);
 
-// What the equipment check reaches beyond the agents: the code of an item
-// (by default its object type's clothing code), whether it is a launcher and
-// the launcher kind of its statistic (-1 none). Unset ones use the defaults.
+// The clothing code of an item: its object type's; whether it is a
+// launcher: a statistic-flagged type whose item statistic is a bow.
+const char* ClothingItemCode(int32_t parent, const ObjectSemantics& semantics);
+bool ClothingIsLauncher(int32_t parent, ObjectSemantics& semantics);
+
+// What the equipment check reaches: the two above unless a test replaces
+// them, and the launcher kind of an item's projectile entry (-1 none;
+// checked before use).
 struct TClothingSeams {
-    const char* (*itemCode)(int32_t parent, const ObjectSemantics& semantics) = nullptr;
-    bool (*isLauncher)(int32_t parent, ObjectSemantics& semantics) = nullptr;
-    int32_t (*launcherKind)(ObjectSemantics& semantics) = nullptr;
+    static constexpr char kHookTable[] = "clothing";
+    THook<const char*(int32_t parent, const ObjectSemantics& semantics)> itemCode{kHookTable, "itemCode",
+                                                                                   &ClothingItemCode};
+    THook<bool(int32_t parent, ObjectSemantics& semantics)> isLauncher{kHookTable, "isLauncher", &ClothingIsLauncher};
+    KEL_HOOK(launcherKind, int32_t(ObjectSemantics& semantics));
 };
 extern TClothingSeams g_ClothingSeams;
 

@@ -16,11 +16,12 @@
 #include <cstring>
 #include <sys/stat.h>
 
+TEggSeams g_EggSeams;
+
 CEggManager* g_EggManager = nullptr;
 
 namespace {
 
-TEggSeams g_seams;
 
 // Cells an egg's agent may not stand on, and the appear animation's flag
 // that lets it appear anywhere.
@@ -29,50 +30,27 @@ constexpr uint32_t kAppearAnywhere = 0x40;
 
 bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
 {
-    if (g_seams.findFreeCell)
-        return g_seams.findFreeCell(x, y, mask);
-    if (!g_CellManager)
-        return true;
-    return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
+    return g_EggSeams.findFreeCell(x, y, mask);
 }
 
 bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
 {
-    if (g_seams.inRegion)
-        return g_seams.inRegion(type, n, x, y, map);
-    const CRegionSet* set = type >= 0 && type < kRegionTypeCount ? g_RegionSets[type] : nullptr;
-    return set && set->Contains(n, x, y, map) != 0;
+    return g_EggSeams.inRegion(type, n, x, y, map);
 }
 
 int32_t CurrentMapOfEggs()
 {
-    return g_seams.currentMap ? g_seams.currentMap() : g_MapManager.GetCurrentMap();
+    return g_EggSeams.currentMap();
 }
 
 int32_t MonsterGeneration()
 {
-    if (g_seams.monsterGeneration)
-        return g_seams.monsterGeneration();
-    return g_Config ? g_Config->monsterGenerationLevel : 1;
+    return g_EggSeams.monsterGeneration();
 }
 
 int32_t SpawnAgent(const TEgg& egg, int32_t x, int32_t y)
 {
-    if (g_seams.spawnAgent)
-        return g_seams.spawnAgent(egg.classIndex, x, y, egg.group, egg.behaviour, egg.behaviourParam,
-                                  egg.behaviourAlt);
-    if (!g_AgentManager || !g_AgentManager->GetClass(egg.classIndex))
-        return -1;
-    // The egg's group number and group behaviour: the agent joins its group.
-    const int32_t index = g_AgentManager->AddAgent(nullptr, egg.classIndex, nullptr, egg.group, egg.behaviour);
-    CAgent* agent = g_AgentManager->GetAgent(index);
-    agent->X = x;
-    agent->Y = y;
-    agent->Group = egg.group;
-    agent->BehaviorId = egg.behaviour;
-    agent->BehaviorParam = egg.behaviourParam;
-    agent->BehaviorAlt = egg.behaviourAlt;
-    return index;
+    return g_EggSeams.spawnAgent(egg.classIndex, x, y, egg.group, egg.behaviour, egg.behaviourParam, egg.behaviourAlt);
 }
 
 // Sight range in pixels of a class with an appear animation, -1 for a class
@@ -97,6 +75,52 @@ int64_t RemainingBytes(FILE* file)
 
 } // namespace
 
+bool EggOwn::FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
+{
+    if (!g_CellManager)
+        return true;
+    return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
+}
+
+bool EggOwn::InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
+{
+    const CRegionSet* set = type >= 0 && type < kRegionTypeCount ? g_RegionSets[type] : nullptr;
+    return set && set->Contains(n, x, y, map) != 0;
+}
+
+int32_t EggOwn::MonsterGeneration()
+{
+    return g_Config ? g_Config->monsterGenerationLevel : 1;
+}
+
+int32_t EggOwn::CurrentMap()
+{
+    return g_MapManager.GetCurrentMap();
+}
+
+int32_t EggOwn::SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour,
+                           int32_t param, int32_t alt)
+{
+    if (!g_AgentManager || !g_AgentManager->GetClass(classIndex))
+        return -1;
+    // The egg's group number and group behaviour: the agent joins its group.
+    const int32_t index = g_AgentManager->AddAgent(nullptr, classIndex, nullptr, group, behaviour);
+    CAgent* agent = g_AgentManager->GetAgent(index);
+    agent->X = x;
+    agent->Y = y;
+    agent->Group = group;
+    agent->BehaviorId = behaviour;
+    agent->BehaviorParam = param;
+    agent->BehaviorAlt = alt;
+    return index;
+}
+
+void EggOwn::SetAlignment(int32_t agent, int32_t alignment)
+{
+    if (CAgent* made = g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr)
+        made->m_alignment = alignment;
+}
+
 void WriteEggRecord(uint8_t* out, const TEgg& egg)
 {
     const int32_t words[10] = {egg.x,         egg.y,         egg.classIndex,     int32_t(egg.flags), egg.group,
@@ -116,12 +140,6 @@ void ReadEggRecord(const uint8_t* in, TEgg& egg)
     std::memcpy(egg.reserved, in + 40, sizeof egg.reserved);
 }
 
-TEggSeams SetEggSeams(const TEggSeams& seams)
-{
-    const TEggSeams old = g_seams;
-    g_seams = seams;
-    return old;
-}
 
 CEggManager::CEggManager(int32_t bucketWidth, int32_t bucketHeight, int32_t mapCount)
     : m_bucketWidth(std::max(bucketWidth, 1)), m_bucketHeight(std::max(bucketHeight, 1)),
@@ -418,10 +436,7 @@ void CEggManager::SpawnEggGroup(int32_t group, int32_t alignment)
             continue;
         const int32_t agent = Hatch(i, false);
         if (agent >= 0 && alignment >= 0) {
-            if (g_seams.setAlignment)
-                g_seams.setAlignment(agent, alignment);
-            else if (CAgent* made = g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr)
-                made->m_alignment = alignment;
+            g_EggSeams.setAlignment(agent, alignment);
         }
     }
 }

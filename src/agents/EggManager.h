@@ -6,6 +6,8 @@
 // block's.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -43,23 +45,33 @@ struct TEgg {
 void WriteEggRecord(uint8_t* out, const TEgg& egg);
 void ReadEggRecord(const uint8_t* in, TEgg& egg);
 
-// What the eggs reach of the game; an unset one uses the game's own.
+// What the eggs reach of the game: the game's own unless a test replaces it.
+// The game's own answers of the egg hooks, each hook's default.
+namespace EggOwn {
+int32_t SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour, int32_t param, int32_t alt);
+bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask);
+bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map);
+int32_t CurrentMap();
+int32_t MonsterGeneration();
+void SetAlignment(int32_t agent, int32_t alignment);
+} // namespace EggOwn
+
 struct TEggSeams {
+    static constexpr char kHookTable[] = "eggs";
     // Makes the agent of a hatching egg; its index, -1 when none was made.
-    int32_t (*spawnAgent)(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour,
-                          int32_t param, int32_t alt) = nullptr;
+    THook<int32_t(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour, int32_t param, int32_t alt)> spawnAgent{kHookTable, "spawnAgent", &EggOwn::SpawnAgent};
     // Moves the point to the nearest cell without the flags (rings 1 to 4);
     // false when there is none.
-    bool (*findFreeCell)(int32_t* x, int32_t* y, uint32_t mask) = nullptr;
+    THook<bool(int32_t* x, int32_t* y, uint32_t mask)> findFreeCell{kHookTable, "findFreeCell", &EggOwn::FindFreeCell};
     // Whether the point lies in region n of the region set of that type.
-    bool (*inRegion)(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map) = nullptr;
-    int32_t (*currentMap)() = nullptr;
+    THook<bool(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)> inRegion{kHookTable, "inRegion", &EggOwn::InRegion};
+    THook<int32_t()> currentMap{kHookTable, "currentMap", &EggOwn::CurrentMap};
     // The "set monster generation #" setting.
-    int32_t (*monsterGeneration)() = nullptr;
+    THook<int32_t()> monsterGeneration{kHookTable, "monsterGeneration", &EggOwn::MonsterGeneration};
     // The agent takes the alignment.
-    void (*setAlignment)(int32_t agent, int32_t alignment) = nullptr;
+    THook<void(int32_t agent, int32_t alignment)> setAlignment{kHookTable, "setAlignment", &EggOwn::SetAlignment};
 };
-TEggSeams SetEggSeams(const TEggSeams& seams);
+extern TEggSeams g_EggSeams;
 
 class CEggManager {
 public:

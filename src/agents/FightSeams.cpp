@@ -1,94 +1,102 @@
 #include "agents/FightSeams.h"
 
 #include "agents/Agent.h"
+#include "effects/ExplosionManager.h"
+#include "objects/ObjectManager.h"
+
+TFightSeams g_FightSeams;
 
 namespace {
 
-TFightSeams g_fightSeams;
+std::deque<TFightProjectile> g_fightLaunchedShots;
 
 } // namespace
 
-const TFightSeams& FightSeams()
+const std::deque<TFightProjectile>& LaunchedShots()
 {
-    return g_fightSeams;
+    return g_fightLaunchedShots;
 }
 
-void SetFightSeams(const TFightSeams& seams)
+void ClearLaunchedShots()
 {
-    g_fightSeams = seams;
+    g_fightLaunchedShots.clear();
 }
+
 
 namespace FightAct {
 
 void HitByAgent(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag)
 {
-    if (g_fightSeams.hitByAgent)
-        g_fightSeams.hitByAgent(victim, attacker, damage, flag);
+    if (g_FightSeams.hitByAgent)
+        g_FightSeams.hitByAgent(victim, attacker, damage, flag);
 }
 
 void HitByEffect(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra)
 {
-    if (g_fightSeams.hitByEffect)
-        g_fightSeams.hitByEffect(victim, attacker, damage, effect, effectFlag, extra);
+    if (g_FightSeams.hitByEffect)
+        g_FightSeams.hitByEffect(victim, attacker, damage, effect, effectFlag, extra);
 }
 
 bool CastSpell(CAgent& caster, int32_t spell, const TFightCastTarget& target)
 {
-    return g_fightSeams.castSpell && g_fightSeams.castSpell(caster, spell, target);
+    return g_FightSeams.castSpell && g_FightSeams.castSpell(caster, spell, target);
 }
 
 bool IsCasting(const CAgent& agent)
 {
-    return g_fightSeams.isCasting && g_fightSeams.isCasting(agent);
+    return g_FightSeams.isCasting && g_FightSeams.isCasting(agent);
 }
 
 bool SpellOnTarget(const CAgent& agent, int32_t spellType)
 {
-    return g_fightSeams.spellOnTarget && g_fightSeams.spellOnTarget(agent, spellType);
+    return g_FightSeams.spellOnTarget && g_FightSeams.spellOnTarget(agent, spellType);
 }
 
 void CancelInvisibility(CAgent& agent)
 {
-    if (g_fightSeams.cancelInvisibility)
-        g_fightSeams.cancelInvisibility(agent);
+    if (g_FightSeams.cancelInvisibility)
+        g_FightSeams.cancelInvisibility(agent);
     else
         agent.ExtraFlags &= ~uint32_t(XF_Invisible);
 }
 
 void CancelShadows(CAgent& agent)
 {
-    if (g_fightSeams.cancelShadows)
-        g_fightSeams.cancelShadows(agent);
+    if (g_FightSeams.cancelShadows)
+        g_FightSeams.cancelShadows(agent);
     else
         agent.ExtraFlags &= ~uint32_t(XF_InShadows);
 }
 
 void LaunchProjectile(const TFightProjectile& projectile)
 {
-    if (g_fightSeams.launchProjectile)
-        g_fightSeams.launchProjectile(projectile);
+    if (g_fightLaunchedShots.size() == kLaunchedShotsKept)
+        g_fightLaunchedShots.pop_front();
+    g_fightLaunchedShots.push_back(projectile);
+    g_FightSeams.launchProjectile(projectile);
 }
 
 void CreateMine(int32_t x, int32_t y, int32_t z, int32_t alignment, int32_t damage, int32_t level, int32_t owner)
 {
-    if (g_fightSeams.createMine)
-        g_fightSeams.createMine(x, y, z, alignment, damage, level, owner);
+    if (g_ExplosionManager)
+        g_ExplosionManager->CreateExplosion(alignment, x, y, z, kSpiderMineExplosion, damage, 0, level, owner);
 }
 
+// At the listener, as the swing is the member's own.
 void PlayObjectSound(int32_t object, int32_t kind)
 {
-    if (g_fightSeams.playObjectSound)
-        g_fightSeams.playObjectSound(object, kind);
+    if (g_ObjectManager && object >= 0)
+        g_ObjectManager->PlayObjectSound(object, -1, -1, kind, true);
 }
 
 bool IsClient()
 {
-    return g_fightSeams.isClient && g_fightSeams.isClient();
+    return g_FightSeams.isClient && g_FightSeams.isClient();
 }
 
 bool InputLocked()
 {
-    return g_fightSeams.inputLocked && g_fightSeams.inputLocked();
+    return g_FightSeams.inputLocked && g_FightSeams.inputLocked();
 }
 
 } // namespace FightAct

@@ -6,7 +6,11 @@
 // spell runs), so fights run on their own in tests and tools.
 #pragma once
 
+#include "core/Hook.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 
 class CAgent;
 
@@ -35,38 +39,38 @@ struct TFightProjectile {
 };
 
 struct TFightSeams {
+    static constexpr char kHookTable[] = "fight";
     // A hit lands: `HitByAgent` (victim, attacker, damage, flag) and
     // `HitByEffect` (victim, attacker, damage, effect, effectFlag, extra).
-    void (*hitByAgent)(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag) = nullptr;
-    void (*hitByEffect)(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag,
-                        int32_t extra) = nullptr;
+    KEL_HOOK(hitByAgent, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag));
+    KEL_HOOK(hitByEffect, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra));
     // Agent spell casting: starts a cast (false when it could not), and
     // whether the agent's magic component is casting.
-    bool (*castSpell)(CAgent& caster, int32_t spell, const TFightCastTarget& target) = nullptr;
-    bool (*isCasting)(const CAgent& agent) = nullptr;
+    KEL_HOOK(castSpell, bool(CAgent& caster, int32_t spell, const TFightCastTarget& target));
+    KEL_HOOK(isCasting, bool(const CAgent& agent));
     // Whether a spell of the type runs on the agent.
-    bool (*spellOnTarget)(const CAgent& agent, int32_t spellType) = nullptr;
+    KEL_HOOK(spellOnTarget, bool(const CAgent& agent, int32_t spellType));
     // The spell engine's `CancelInvisibility` and `CancelShadows`; absent:
     // the flags are dropped.
-    void (*cancelInvisibility)(CAgent& agent) = nullptr;
-    void (*cancelShadows)(CAgent& agent) = nullptr;
-    void (*launchProjectile)(const TFightProjectile& projectile) = nullptr;
-    // A spider mine (explosion kind 2) at a point.
-    void (*createMine)(int32_t x, int32_t y, int32_t z, int32_t alignment, int32_t damage, int32_t level,
-                       int32_t owner) = nullptr;
-    // An object's sound of a kind (7: the swing).
-    void (*playObjectSound)(int32_t object, int32_t kind) = nullptr;
+    KEL_HOOK(cancelInvisibility, void(CAgent& agent));
+    KEL_HOOK(cancelShadows, void(CAgent& agent));
+    // The flight of a launched projectile.
+    KEL_HOOK(launchProjectile, void(const TFightProjectile& projectile));
     // Whether this instance is a multiplayer client (the server decides).
-    bool (*isClient)() = nullptr;
-    // The weapon damage of a character's hit (`ComputeMeleeDamage`); absent:
-    // the class's normal damage base.
-    int32_t (*weaponDamage)(CAgent& agent) = nullptr;
+    KEL_HOOK(isClient, bool());
     // Whether the player's input is locked.
-    bool (*inputLocked)() = nullptr;
+    KEL_HOOK(inputLocked, bool());
 };
 
-const TFightSeams& FightSeams();
-void SetFightSeams(const TFightSeams& seams);
+extern TFightSeams g_FightSeams;
+
+// The explosion manager's kind of the spider mine.
+constexpr int32_t kSpiderMineExplosion = 2;
+// The shots launched last, oldest first, at most `kLaunchedShotsKept`; every
+// launch is kept here before its flight starts.
+constexpr size_t kLaunchedShotsKept = 32;
+const std::deque<TFightProjectile>& LaunchedShots();
+void ClearLaunchedShots();
 
 namespace FightAct {
 void HitByAgent(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag);

@@ -1,6 +1,5 @@
 // The payloads of the game's own message codes (selecting, orders, the
-// start of the game, clocks, synchronisation, spawning and attributes) and
-// the senders' direct paths, which the agents fill.
+// start of the game, clocks, synchronisation, spawning and attributes).
 #pragma once
 
 #include "agents/MessageCodes.h"
@@ -44,14 +43,3 @@ constexpr int32_t UnpackY(int32_t packed)
 {
     return packed / 32768;
 }
-
-// What the senders run at once instead of posting, set by the agents.
-struct TGameMessageDirect {
-    // The spawned agent's index, -1 when none was made.
-    int32_t (*spawnAgent)(const TSpawnRecord& record, bool asCommand) = nullptr;
-    // The player's party is ordered to attack.
-    void (*orderAttack)(int32_t target, int32_t b) = nullptr;
-    // `ApplyAttributeRaise` on the record (written back) with the queue.
-    void (*applyAttributeRaise)(TAttributeRecord& record, CMessageManager& outgoing) = nullptr;
-};
-extern TGameMessageDirect g_GameMessageDirect;

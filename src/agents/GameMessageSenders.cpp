@@ -1,8 +1,9 @@
-#include "core/Error.h"
-#include "agents/GameMessageRecords.h"
+#include "agents/GameMessages.h"
 #include "agents/MessageCodes.h"
+#include "agents/PartyOrders.h"
+#include "core/Error.h"
 #include "core/MessageManager.h"
-
+#include "rules/PartyManager.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ int32_t CMessageManager::SpawnAgent(int32_t classIndex, int32_t x, int32_t y, in
         PostGameRecord(*this, MSG_SPAWN_AGENT, record, 1, kMessageCommand);
         return -1;
     }
-    return g_GameMessageDirect.spawnAgent ? g_GameMessageDirect.spawnAgent(record, false) : -1;
+    return OnSpawnAgent(record, false);
 }
 
 void CMessageManager::OrderAttack(int32_t target, int32_t b)
 {
-    if (g_GameMessageDirect.orderAttack)
-        g_GameMessageDirect.orderAttack(target, b);
+    if (g_PartyManager)
+        OrderPartyAttack(*g_PartyManager, target);
     if (!m_server) {
         const int32_t record[2] = {target, b};
         PostGameRecord(*this, MSG_ORDER_ATTACK, record, 1, kGameRequest);
@@ -44,8 +45,7 @@ void CMessageManager::OrderAttack(int32_t target, int32_t b)
 void CMessageManager::RaiseAttributes(TAttributeRecord& record)
 {
     if (m_server) {
-        if (g_GameMessageDirect.applyAttributeRaise)
-            g_GameMessageDirect.applyAttributeRaise(record, *this);
+        ApplyAttributeRaise(record, *this);
         return;
     }
     PostGameRecord(*this, MSG_RAISE_ATTRIBUTES, record, 1, kGameRequestCarried);

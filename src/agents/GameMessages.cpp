@@ -4,18 +4,22 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentSync.h"
+#include "agents/PartyOrders.h"
 #include "core/Error.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "core/GameClock.h"
 #include "core/Server.h"
 #include "core/TimeOfDay.h"
+#include "platform/win32/GamePath.h"
+#include "world/World.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
-TGameMessageSeams g_GameMessageSeams;
-TGameMessageDirect g_GameMessageDirect;
+TGameMessageHooks g_GameMessageHooks;
 
 namespace {
 
@@ -53,16 +57,15 @@ void GameMsgSelect(CPartyManager* party, int32_t agent, int32_t flag)
         party->SelectMember(member, flag);
 }
 
-// The offset of an ordered direction 0..7, (0, 0) otherwise.
-void GameMsgDirectionOffset(int32_t direction, int32_t& dx, int32_t& dy)
+// The world delta a joining client is sent: "delta.000" against the copies
+// made when the map was entered, opened once for reading afterwards.
+void WriteWorldDelta()
 {
-    static const int32_t kOffsets[8][2] = {{0, -64}, {-64, -64}, {-64, 0}, {-64, 64},
-                                           {0, 64},  {64, 64},   {64, 0},  {64, -64}};
-    dx = dy = 0;
-    if (direction >= 0 && direction < 8) {
-        dx = kOffsets[direction][0];
-        dy = kOffsets[direction][1];
-    }
+    if (!g_World)
+        return;
+    g_World->WriteDelta("world.org", "objects.org", "delta.000");
+    if (FILE* file = GameFopen("delta.000", "rb"))
+        std::fclose(file);
 }
 
 const int32_t* GameMsgInts(const TMessageEntry& entry, int32_t count)
@@ -92,9 +95,8 @@ void GameMsgEachSyncRecord(const uint8_t* data, int32_t length, F&& run)
 
 void GameMsgSynchronise(int32_t index, const uint8_t* record)
 {
-    CAgent* agent = GameMsgAgent(index);
-    if (agent && g_GameMessageSeams.synchronise)
-        g_GameMessageSeams.synchronise(*agent, record);
+    if (CAgent* agent = GameMsgAgent(index))
+        agent->Synchronise(ReadSyncRecord(record));
 }
 
 int32_t* GameMsgAttribute(CCharacterStatistics& s, int32_t n)
@@ -115,8 +117,7 @@ void OnStartGame(const TStartGameRecord& record, CMessageManager& manager)
 {
     DebugPrint("Start game signal received (Server time is %d,Server rate is %d", int(record.gameTicks),
                int(record.tickPeriod));
-    if (g_GameMessageSeams.setPlayerClient)
-        g_GameMessageSeams.setPlayerClient(manager.m_clientNumber);
+    g_GameMessageHooks.setPlayerClient(manager.m_clientNumber);
     const int32_t* join = manager.m_joinData;
     if (g_PartyManager && join[0] >= 0)
         g_PartyManager->AddMember(join[0]);
@@ -132,8 +133,7 @@ void OnStartGame(const TStartGameRecord& record, CMessageManager& manager)
         g_GameClock->Record().millisecondsPerSecond = uint32_t(record.serverPeriod);
         g_GameClock->SetTicks(uint32_t(record.gameTicks));
     }
-    if (g_GameMessageSeams.applyDifficulty)
-        g_GameMessageSeams.applyDifficulty();
+    g_GameMessageHooks.applyDifficulty();
 }
 
 void OnAgentSync(const uint8_t* data, int32_t length)
@@ -168,9 +168,7 @@ void OnMemberWalk(const TMemberWalkRecord& record, const CMessageManager& manage
     if (!agent->IsPromoted())
         return;
     agent->SetPosition((fromX + fromY) / 32, fromY / 32, agent->CurrentMap);
-    if (g_GameMessageSeams.walkToPoint)
-        g_GameMessageSeams.walkToPoint(*agent, toX, toY);
-    else if (auto* member = dynamic_cast<CPartyMember*>(agent))
+    if (auto* member = dynamic_cast<CPartyMember*>(agent))
         member->WalkToPoint(toX, toY);
     else
         agent->SetPosition((toX + toY) / 32, toY / 32, agent->CurrentMap);
@@ -272,8 +270,7 @@ void OnClientMoved(int32_t client, int32_t from, int32_t to, CMessageManager& ou
     CPartyManager* party = GameMsgParty(uint8_t(client));
     if (!party)
         return;
-    if (g_GameMessageSeams.orderWalkToPoint)
-        g_GameMessageSeams.orderWalkToPoint(*party, toX, toY, fromX, fromY);
+    OrderPartyWalkToPoint(*party, toX, toY, fromX, fromY);
     const TMemberWalkRecord walk{party->CurrentAgent(), from, to};
     outgoing.Post(MSG_MEMBER_WALK, uint16_t(sizeof walk), 0, kAllClients, kMessageCommand, &walk);
 }
@@ -281,36 +278,31 @@ void OnClientMoved(int32_t client, int32_t from, int32_t to, CMessageManager& ou
 void TransformGameMessage(const TMessageEntry& entry, CMessageManager& outgoing)
 {
     CPartyManager* party = GameMsgParty(entry.source);
-    const TGameMessageSeams& seams = g_GameMessageSeams;
     switch (entry.code) {
     case MSG_SELECT_MEMBER:
         if (const int32_t* v = GameMsgInts(entry, 2)) {
             GameMsgSelect(party, v[0], v[1]);
-            if (entry.source == 0 && seams.selectLeader)
-                seams.selectLeader(v[0]);
+            if (entry.source == 0)
+                g_GameMessageHooks.selectLeader(v[0]);
             if (entry.source != 0)
                 outgoing.Post(entry.code, entry.length, 0, GameMsgClientBit(entry.source),
                               int16_t((entry.flags & ~kMessageRequest) | kMessageCommand), entry.data.get());
         }
         break;
     case MSG_ORDER_MOVE:
-        if (const int32_t* v = GameMsgInts(entry, 2); v && party && seams.orderMoveTo)
-            seams.orderMoveTo(*party, v[0], v[1]);
+        if (const int32_t* v = GameMsgInts(entry, 2); v && party)
+            OrderPartyMoveTo(*party, v[0], v[1]);
         break;
     case MSG_ORDER_ATTACK:
-        if (const int32_t* v = GameMsgInts(entry, 2); v && party && seams.orderAttack)
-            seams.orderAttack(*party, v[0], v[1]);
+        if (const int32_t* v = GameMsgInts(entry, 2); v && party)
+            OrderPartyAttack(*party, v[0]);
         break;
     case MSG_ORDER_DIRECTION:
-        if (const int32_t* v = GameMsgInts(entry, 1); v && party && seams.orderDirection) {
-            int32_t dx = 0, dy = 0;
-            GameMsgDirectionOffset(v[0], dx, dy);
-            seams.orderDirection(*party, dx, dy);
-        }
+        // The party's direction order is empty.
         break;
     case MSG_ORDER_BASH:
-        if (const int32_t* v = GameMsgInts(entry, 3); v && party && seams.orderBash)
-            seams.orderBash(*party, v[0], v[1], v[2]);
+        if (const int32_t* v = GameMsgInts(entry, 3); v && party)
+            OrderPartyBash(*party, v[0], v[1], v[2]);
         break;
     case 28:
         if (g_Server)
@@ -329,8 +321,7 @@ void TransformGameMessage(const TMessageEntry& entry, CMessageManager& outgoing)
         OnJoin(entry, outgoing);
         break;
     case MSG_WORLD_DELTA:
-        if (seams.writeDelta)
-            seams.writeDelta();
+        WriteWorldDelta();
         if (TServerClient* client = GameMsgClient(entry.source))
             client->worldSent = 1;
         break;
@@ -361,8 +352,7 @@ bool ExecuteGameMessage(const TMessageEntry& entry, CMessageManager& inbox, CMes
     case MSG_SELECT_MEMBER:
         if (const int32_t* v = GameMsgInts(entry, 2)) {
             GameMsgSelect(g_PartyManager, v[0], v[1]);
-            if (g_GameMessageSeams.selectLeader)
-                g_GameMessageSeams.selectLeader(v[0]);
+            g_GameMessageHooks.selectLeader(v[0]);
         }
         return true;
     case MSG_START_GAME: {

@@ -5,38 +5,21 @@
 #pragma once
 
 #include "agents/GameMessageRecords.h"
+#include "core/Hook.h"
 
 #include <cstdint>
 
-class CAgent;
-class CPartyManager;
 
-// What these codes reach that other parts of the game build: the player
-// controller, the party's orders, synchronisation and the world delta.
-// Unset ones do nothing (orders, sync) or the least named beside them.
-struct TGameMessageSeams {
+// What these codes reach of the player controller.
+struct TGameMessageHooks {
+    static constexpr char kHookTable[] = "game messages";
     // `CPlayer::SelectLeader`, `CPlayer::ApplyDifficulty`, and the player's
     // client number.
-    void (*selectLeader)(int32_t agent) = nullptr;
-    void (*applyDifficulty)() = nullptr;
-    void (*setPlayerClient)(int32_t client) = nullptr;
-    // `CPartyManager::OrderAttack`, `OrderMoveTo`, `OrderBashObject`,
-    // `OrderWalkToPoint` and the direction hook of a party.
-    void (*orderAttack)(CPartyManager& party, int32_t target, int32_t b) = nullptr;
-    void (*orderMoveTo)(CPartyManager& party, int32_t cellX, int32_t cellY) = nullptr;
-    void (*orderBash)(CPartyManager& party, int32_t a, int32_t b, int32_t c) = nullptr;
-    void (*orderWalkToPoint)(CPartyManager& party, int32_t toX, int32_t toY, int32_t fromX, int32_t fromY) = nullptr;
-    void (*orderDirection)(CPartyManager& party, int32_t dx, int32_t dy) = nullptr;
-    // `CPartyMember::WalkToPoint`; unset: the agent is placed at the point.
-    void (*walkToPoint)(CAgent& agent, int32_t x, int32_t y) = nullptr;
-    // `CAgent::Synchronise` with a 16-byte sync record.
-    void (*synchronise)(CAgent& agent, const uint8_t* record) = nullptr;
-    // `CWorld::WriteDelta` of "delta.000" from "world.org" and "objects.org".
-    void (*writeDelta)() = nullptr;
-    // The spell an effect flag of a created object casts on it (type 57).
-    void (*castObjectEffect)(int32_t objectIndex) = nullptr;
+    KEL_HOOK(selectLeader, void(int32_t agent));
+    KEL_HOOK(applyDifficulty, void());
+    KEL_HOOK(setPlayerClient, void(int32_t client));
 };
-extern TGameMessageSeams g_GameMessageSeams;
+extern TGameMessageHooks g_GameMessageHooks;
 
 // Executes a command of the game's codes; false for other codes.
 bool ExecuteGameMessage(const TMessageEntry& entry, CMessageManager& inbox, CMessageManager& outgoing);

@@ -41,7 +41,7 @@ std::unique_ptr<CHeroSpecial>& SpecialOf(CPartyMember& hero)
 
 std::unique_ptr<CHeroSpecial> MakeSpecial(int32_t agent, int32_t type)
 {
-    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
     std::unique_ptr<CHeroSpecial> special;
     if (hooks.makeSpecial)
         special = hooks.makeSpecial(agent, kHeroTypes[type].heroClass, type);
@@ -53,7 +53,7 @@ std::unique_ptr<CHeroSpecial> MakeSpecial(int32_t agent, int32_t type)
 
 void FloatAmount(CAgent& hero, int32_t textId, int32_t amount, int32_t colour)
 {
-    const auto floatText = AgentManagerHooks().floatText;
+    const auto floatText = g_AgentManagerHooks.floatText;
     if (!floatText)
         return;
     const TTextEntry* entry = g_Translator.FindEntry(kExperienceTexts, textId);
@@ -110,7 +110,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
     CAgent* agent = GetAgent(0);
     if (!heroType || !agent)
         return 1;
-    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
     auto* hero = dynamic_cast<CPartyMember*>(agent);
     const bool transformed = hero && hero->Transformation.Transformed;
     const CHeroSpecial* existing = hero ? SpecialOf(*hero).get() : nullptr;
@@ -178,8 +178,8 @@ void CAgentManager::RaiseHeroTypeEvent(bool raise)
         return;
     if (raise)
         RaiseHeroCreatedEvent(heroType->heroClass, heroType->sex);
-    if (AgentManagerHooks().setVoiceSet)
-        AgentManagerHooks().setVoiceSet(heroType->voiceSet);
+    if (g_AgentManagerHooks.setVoiceSet)
+        g_AgentManagerHooks.setVoiceSet(heroType->voiceSet);
 }
 
 // ---- party membership
@@ -189,8 +189,8 @@ void CAgentManager::AddToParty(int32_t index)
     CAgent* agent = GetAgent(index);
     if (!agent)
         return;
-    if (agent->Inventory == -1 && AgentManagerHooks().makeInventory)
-        AgentManagerHooks().makeInventory(*agent);
+    if (agent->Inventory == -1 && g_AgentManagerHooks.makeInventory)
+        g_AgentManagerHooks.makeInventory(*agent);
     if (!(agent->StateFlags & SF_PartyMember)) {
         // Joining may not wait for a path or an action to end.
         if (agent->IsPromoted())
@@ -271,7 +271,7 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
         value *= 10;
         rare = true;
     }
-    const TAgentManagerHooks& hooks = AgentManagerHooks();
+    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
     const CSkill* wisdom = g_SkillSet ? g_SkillSet->GetSkill(kWisdomSkill) : nullptr;
     int32_t amount = value;
     if (wisdom && wisdom->level > 0) {

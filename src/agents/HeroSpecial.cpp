@@ -133,7 +133,7 @@ bool SpecialWeaponCarriesSpell(const CAgent& hero)
 
 bool SpecialHostile(const CAgent& hero, const CAgent& other)
 {
-    const TAgentSeams& seams = AgentSeams();
+    const TAgentSeams& seams = g_AgentSeams;
     return seams.isHostile && seams.isHostile(hero.m_alignment, other.m_alignment);
 }
 

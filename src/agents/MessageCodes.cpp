@@ -1,11 +1,10 @@
 #include "agents/MessageCodes.h"
 
+#include "agents/GameMessages.h"
 #include "core/Error.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 
-TGameTransforms g_GameTransforms;
-TMessageDirectPaths g_MessageDirectPaths;
 int32_t g_PendingRequest = 0;
 
 namespace {
@@ -117,8 +116,7 @@ void TransformMessage(const TMessageEntry& entry, CMessageManager& outgoing)
             outgoing.Post(entry.code, entry.length, 0, ClientBit(entry.source), flags, data);
         break;
     case T::Game:
-        if (g_GameTransforms.transform)
-            g_GameTransforms.transform(entry, outgoing);
+        TransformGameMessage(entry, outgoing);
         break;
     }
 }

@@ -201,13 +201,9 @@ struct TMessageCodeInfo {
 
 const TMessageCodeInfo& MessageCodeInfo(int32_t code);
 
-// The server's transform of a request (installed as g_MessageHandlers.transform).
+// The server's transform of a request (installed as g_MessageHandlers.transform);
+// the game's own codes go to TransformGameMessage.
 void TransformMessage(const TMessageEntry& entry, CMessageManager& outgoing);
-// The game's own transforms; unset ones do nothing.
-struct TGameTransforms {
-    void (*transform)(const TMessageEntry& entry, CMessageManager& outgoing) = nullptr;
-};
-extern TGameTransforms g_GameTransforms;
 
 // The player controller's flag: a request is posted and its command has not
 // run yet.
@@ -228,17 +224,6 @@ bool ReadPayload(const TMessageEntry& entry, T& record)
 {
     return ReadPayloadBytes(entry.data.get(), entry.length, record);
 }
-
-// What the senders run at once instead of posting, set by the executors.
-struct TMessageDirectPaths {
-    // The code-7 executor; the new entry index or -1.
-    int32_t (*moveToInventory)(const TMoveRecord& record, CMessageManager& outgoing, bool direct) = nullptr;
-    // Ends the agent's invisibility and its hiding in shadows.
-    void (*cancelHiding)(int32_t agent) = nullptr;
-    // The code-4 executor on a take record.
-    void (*takeObject)(const uint8_t* data, int32_t length) = nullptr;
-};
-extern TMessageDirectPaths g_MessageDirectPaths;
 
 // Inventory `id` (its list in the top two bits) of list `list`, taken from
 // the list's manager; null when there is none. Every use ends with

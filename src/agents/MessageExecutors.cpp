@@ -6,6 +6,7 @@
 #include "agents/AgentShellHooks.h"
 #include "agents/GameMessages.h"
 #include "core/Error.h"
+#include "core/SpellRequest.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
@@ -33,6 +34,26 @@ void RefreshClothing(int32_t agent)
     const CAgent* a = AgentAt(agent);
     if (a && a->IsPromoted() && g_AgentItemHooks.refreshClothing)
         g_AgentItemHooks.refreshClothing(agent);
+}
+
+constexpr int32_t kCreationEffectSpell = 57;
+constexpr int32_t kCreationEffectCountdown = 255;
+
+// A dropped object appears with the creation effect: its countdown starts
+// and the spell of the effect is cast on it (no source, the object as
+// target, level 99).
+void StartCreationEffect(int32_t object)
+{
+    if (CObjectInstance* instance = g_ObjectManager->Instance(object))
+        instance->effectCountdown = kCreationEffectCountdown;
+    TSpellRequest request;
+    request.size = 68;
+    request.type = kCreationEffectSpell;
+    request.sourceId = 0;
+    request.targetId = object;
+    request.flags = kSpellSourceNone | kSpellTargetObject;
+    request.level = 99;
+    g_SpellEngineHooks.castRequest(request);
 }
 
 // Takes and releases an inventory around a block.
@@ -433,8 +454,8 @@ void OnCreateObject(const TObjectRecord& record)
     const int32_t made = g_ObjectManager->CreateObject(record.parent, record.x, record.y, record.z,
                                                        record.semantics.mask, record.semantics.values, false);
     // The object appears with the spell effect of its drop.
-    if (made >= 0 && record.effectFlag && g_GameMessageSeams.castObjectEffect)
-        g_GameMessageSeams.castObjectEffect(made);
+    if (made >= 0 && record.effectFlag)
+        StartCreationEffect(made);
 }
 
 namespace {
@@ -628,8 +649,7 @@ void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outg
         break;
     case MSG_CAST_QUICK_SPELL:
         if (const int32_t* v = ints(3))
-            if (g_MessageExecutorHooks.castQuickSpell)
-                g_MessageExecutorHooks.castQuickSpell(v[0], v[2]);
+            g_MessageExecutorHooks.castQuickSpell(v[0], v[2]);
         break;
     case MSG_CREATE_OBJECT:
     case MSG_DROP_FROM_MOUSE: {

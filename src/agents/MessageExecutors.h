@@ -6,6 +6,7 @@
 #pragma once
 
 #include "agents/MessageCodes.h"
+#include "core/Hook.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ void ParseDropAndUseOnMessage(const TDropAndUseRecord& record, CWorld* world);
 
 // What the executors reach beyond the agents: the quick-slot spell cast.
 struct TMessageExecutorHooks {
-    void (*castQuickSpell)(int32_t agent, int32_t spellSlot) = nullptr;
+    static constexpr char kHookTable[] = "message executors";
+    KEL_HOOK(castQuickSpell, void(int32_t agent, int32_t spellSlot));
 };
 extern TMessageExecutorHooks g_MessageExecutorHooks;

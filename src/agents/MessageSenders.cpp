@@ -1,3 +1,6 @@
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/FightSeams.h"
 #include "core/Error.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
@@ -115,8 +118,8 @@ void CMessageManager::MoveToInventory(int32_t inventoryId, int32_t parent, int32
                                       int32_t equipArgument, bool direct)
 {
     const TMoveRecord record = MakeMove(inventoryId, parent, mask, values, x, y, slot, agent, list, equipArgument);
-    if (direct && g_MessageDirectPaths.moveToInventory) {
-        g_MessageDirectPaths.moveToInventory(record, *this, true);
+    if (direct) {
+        OnMoveToInventory(record, *this, true);
         return;
     }
     PostRecord(*this, MSG_MOVE_TO_INVENTORY, record);
@@ -152,8 +155,10 @@ void CMessageManager::RequestUseObject(int32_t agent, int32_t x, int32_t y, int3
             record.z == z)
             return;
     }
-    if (agent == 0 && g_MessageDirectPaths.cancelHiding)
-        g_MessageDirectPaths.cancelHiding(agent);
+    if (CAgent* hero = agent == 0 ? AgentAt(0) : nullptr) {
+        FightAct::CancelInvisibility(*hero);
+        FightAct::CancelShadows(*hero);
+    }
     DebugPrint("REQUESTING to use object at %d,%d,%d by %d", x, y, z, agent);
     PostRecord(*this, MSG_USE_OBJECT, TUseObjectRecord{x, y, z, agent, extra});
 }

@@ -1,6 +1,7 @@
 #include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
 #include "agents/MessageCodes.h"
+#include "agents/MessageExecutors.h"
 #include "core/MessageManager.h"
 #include "world/World.h"
 
@@ -63,6 +64,5 @@ void CMessageManager::TakeObjectNow(CObjectInstance* object, int32_t agent, int3
     if (!object)
         return;
     const std::vector<uint8_t> bytes = TakeRecordBytes(*object, agent, equipArgument);
-    if (g_MessageDirectPaths.takeObject)
-        g_MessageDirectPaths.takeObject(bytes.data(), int32_t(bytes.size()));
+    OnTakeObject(bytes.data(), int32_t(bytes.size()));
 }

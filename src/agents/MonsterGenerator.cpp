@@ -21,11 +21,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+TMonsterGenSeams g_MonsterGenSeams;
+
 CMonsterGenerator g_MonsterGenerator;
 
 namespace {
 
-TMonsterGenSeams g_seams;
 
 constexpr uint32_t kPlaceCellMask = 0x11;
 constexpr uint32_t kBlockedCellMask = 0x201;
@@ -49,76 +50,37 @@ const CRegionSet* MonsterRegions()
 
 bool RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
 {
-    if (g_seams.regionBox)
-        return g_seams.regionBox(region, minX, minY, maxX, maxY, map);
-    const CRegionSet* set = MonsterRegions();
-    const CFastPoly* poly = set ? set->GetRegion(region) : nullptr;
-    if (!poly)
-        return false;
-    *minX = poly->MinX();
-    *minY = poly->MinY();
-    *maxX = poly->MaxX();
-    *maxY = poly->MaxY();
-    *map = set->At(region).map;
-    return true;
+    return g_MonsterGenSeams.regionBox(region, minX, minY, maxX, maxY, map);
 }
 
 bool InRegion(int32_t region, int32_t x, int32_t y, int32_t map)
 {
-    if (g_seams.inRegion)
-        return g_seams.inRegion(region, x, y, map);
-    const CRegionSet* set = MonsterRegions();
-    return set && set->Contains(region, x, y, map) != 0;
+    return g_MonsterGenSeams.inRegion(region, x, y, map);
 }
 
 bool CellHasFlags(int32_t x, int32_t y, uint32_t mask)
 {
-    if (g_seams.cellHasFlags)
-        return g_seams.cellHasFlags(x, y, mask);
-    if (!g_CellManager)
-        return false;
-    int32_t fx = x;
-    int32_t fy = y;
-    // A point whose own cell is free stays where it is.
-    return g_CellManager->FindFreeCellWithin(&fx, &fy, mask, x, y, 1) == 0 || fx != x || fy != y;
+    return g_MonsterGenSeams.cellHasFlags(x, y, mask);
 }
 
 bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
 {
-    if (g_seams.findFreeCell)
-        return g_seams.findFreeCell(x, y, mask);
-    if (!g_CellManager)
-        return true;
-    return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
+    return g_MonsterGenSeams.findFreeCell(x, y, mask);
 }
 
 std::vector<int32_t> Locations()
 {
-    if (g_seams.locations)
-        return g_seams.locations();
-    std::vector<int32_t> points;
-    // The generation locations are the third list.
-    const CLocationList* list = g_LocationLists[2];
-    for (int32_t n = 0; list && n < list->Count(); ++n) {
-        const TLocation& at = list->At(n);
-        points.insert(points.end(), {at.x, at.y, at.map});
-    }
-    return points;
+    return g_MonsterGenSeams.locations();
 }
 
 int32_t FindRegion(const char* name)
 {
-    if (g_seams.findRegion)
-        return g_seams.findRegion(name);
-    const CRegionSet* set = MonsterRegions();
-    return set ? set->FindByName(name) : -1;
+    return g_MonsterGenSeams.findRegion(name);
 }
 
 int32_t FindClass(const char* name)
 {
-    if (g_seams.findClass)
-        return g_seams.findClass(name);
-    return g_AgentManager ? g_AgentManager->FindClass(name) : -1;
+    return g_MonsterGenSeams.findClass(name);
 }
 
 // Picks by running probability sums against a draw; -1 when none reaches it.
@@ -287,12 +249,72 @@ CMonsterGroup LoadGroup(TSaveStream& stream)
 
 } // namespace
 
-TMonsterGenSeams SetMonsterGenSeams(const TMonsterGenSeams& seams)
+bool MonsterGenOwn::RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
 {
-    const TMonsterGenSeams old = g_seams;
-    g_seams = seams;
-    return old;
+    const CRegionSet* set = MonsterRegions();
+    const CFastPoly* poly = set ? set->GetRegion(region) : nullptr;
+    if (!poly)
+        return false;
+    *minX = poly->MinX();
+    *minY = poly->MinY();
+    *maxX = poly->MaxX();
+    *maxY = poly->MaxY();
+    *map = set->At(region).map;
+    return true;
 }
+
+bool MonsterGenOwn::InRegion(int32_t region, int32_t x, int32_t y, int32_t map)
+{
+    const CRegionSet* set = MonsterRegions();
+    return set && set->Contains(region, x, y, map) != 0;
+}
+
+bool MonsterGenOwn::CellHasFlags(int32_t x, int32_t y, uint32_t mask)
+{
+    if (!g_CellManager)
+        return false;
+    int32_t fx = x;
+    int32_t fy = y;
+    // A point whose own cell is free stays where it is.
+    return g_CellManager->FindFreeCellWithin(&fx, &fy, mask, x, y, 1) == 0 || fx != x || fy != y;
+}
+
+bool MonsterGenOwn::FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
+{
+    if (!g_CellManager)
+        return true;
+    return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
+}
+
+std::vector<int32_t> MonsterGenOwn::Locations()
+{
+    std::vector<int32_t> points;
+    // The generation locations are the third list.
+    const CLocationList* list = g_LocationLists[2];
+    for (int32_t n = 0; list && n < list->Count(); ++n) {
+        const TLocation& at = list->At(n);
+        points.insert(points.end(), {at.x, at.y, at.map});
+    }
+    return points;
+}
+
+int32_t MonsterGenOwn::FindRegion(const char* name)
+{
+    const CRegionSet* set = MonsterRegions();
+    return set ? set->FindByName(name) : -1;
+}
+
+int32_t MonsterGenOwn::FindClass(const char* name)
+{
+    return g_AgentManager ? g_AgentManager->FindClass(name) : -1;
+}
+
+void MonsterGenOwn::SwitchMap(int32_t map)
+{
+    if (g_MapManager.IsMultiMap() && map != g_MapManager.GetCurrentMap())
+        g_MapManager.SwitchMap(map);
+}
+
 
 int32_t FindGroupBehaviour(const char* name)
 {
@@ -453,12 +475,7 @@ void CMonsterGenerator::GenerateAll(CEggManager& eggs)
         g_AgentManager->RemoveGeneratedAgents();
     eggs.DeleteGeneratedEggs();
     const int32_t current = g_MapManager.GetCurrentMap();
-    const auto switchMap = [](int32_t map) {
-        if (g_seams.switchMap)
-            g_seams.switchMap(map);
-        else if (g_MapManager.IsMultiMap() && map != g_MapManager.GetCurrentMap())
-            g_MapManager.SwitchMap(map);
-    };
+    const auto& switchMap = g_MonsterGenSeams.switchMap;
     for (int32_t map = 0; map < kMapsGenerated; ++map) {
         switchMap(map);
         for (CMonsterRegion& region : regions) {

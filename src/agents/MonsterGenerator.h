@@ -5,6 +5,8 @@
 // loop of it has a budget.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,23 +61,36 @@ public:
     std::string name;
 };
 
-// What generation reaches of the world; unset ones use the game's own.
+// What generation reaches of the world: the game's own unless a test
+// replaces it.
+// The game's own answers of the generation hooks, each hook's default.
+namespace MonsterGenOwn {
+bool RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map);
+bool InRegion(int32_t region, int32_t x, int32_t y, int32_t map);
+bool CellHasFlags(int32_t x, int32_t y, uint32_t mask);
+std::vector<int32_t> Locations();
+bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask);
+int32_t FindRegion(const char* name);
+int32_t FindClass(const char* name);
+void SwitchMap(int32_t map);
+} // namespace MonsterGenOwn
+
 struct TMonsterGenSeams {
+    static constexpr char kHookTable[] = "monster generation";
     // Bounding box and map of a monster region; false when there is none.
-    bool (*regionBox)(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY,
-                      int32_t* map) = nullptr;
-    bool (*inRegion)(int32_t region, int32_t x, int32_t y, int32_t map) = nullptr;
+    THook<bool(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)> regionBox{kHookTable, "regionBox", &MonsterGenOwn::RegionBox};
+    THook<bool(int32_t region, int32_t x, int32_t y, int32_t map)> inRegion{kHookTable, "inRegion", &MonsterGenOwn::InRegion};
     // Whether the world cell under the point carries any of the flags.
-    bool (*cellHasFlags)(int32_t x, int32_t y, uint32_t mask) = nullptr;
+    THook<bool(int32_t x, int32_t y, uint32_t mask)> cellHasFlags{kHookTable, "cellHasFlags", &MonsterGenOwn::CellHasFlags};
     // The used generation locations (x, y, map triples).
-    std::vector<int32_t> (*locations)() = nullptr;
+    THook<std::vector<int32_t>()> locations{kHookTable, "locations", &MonsterGenOwn::Locations};
     // Moves the point to the nearest cell without the flags; false for none.
-    bool (*findFreeCell)(int32_t* x, int32_t* y, uint32_t mask) = nullptr;
-    int32_t (*findRegion)(const char* name) = nullptr;
-    int32_t (*findClass)(const char* name) = nullptr;
-    void (*switchMap)(int32_t map) = nullptr;
+    THook<bool(int32_t* x, int32_t* y, uint32_t mask)> findFreeCell{kHookTable, "findFreeCell", &MonsterGenOwn::FindFreeCell};
+    THook<int32_t(const char* name)> findRegion{kHookTable, "findRegion", &MonsterGenOwn::FindRegion};
+    THook<int32_t(const char* name)> findClass{kHookTable, "findClass", &MonsterGenOwn::FindClass};
+    THook<void(int32_t map)> switchMap{kHookTable, "switchMap", &MonsterGenOwn::SwitchMap};
 };
-TMonsterGenSeams SetMonsterGenSeams(const TMonsterGenSeams& seams);
+extern TMonsterGenSeams g_MonsterGenSeams;
 
 // The group behaviour of a name (Stupid, Surround, Lockup, Ambush, War), -1.
 int32_t FindGroupBehaviour(const char* name);

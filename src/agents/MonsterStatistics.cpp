@@ -266,7 +266,7 @@ void CAgentClass::GetMonsterLogValues(int32_t out[16]) const
     out[12] = ExperienceGain(T.level, T.internalGain);
     out[13] = T.baseSight;
     out[14] = T.baseHearing;
-    const auto skill = AgentSeams().monsterIdentificationLevel;
+    const auto skill = g_AgentSeams.monsterIdentificationLevel;
     const int32_t known = skill ? skill() : -1;
     int32_t flags = known < 0 ? 8 : 9;
     if (known >= 20)

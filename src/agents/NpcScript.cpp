@@ -459,7 +459,7 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
     case 102: op.Long(variable(1, 2)); break;
     case 103: ExtraFlags |= XF_Preprocess; break;
     case 104: {
-        const auto find = AgentSeams().findStoryObject;
+        const auto find = g_AgentSeams.findStoryObject;
         const int32_t object = find ? find(tok(2)) : -1;
         if (object < 0) {
             Warning("Object %s not found in make object invisible for agent %s", tok(2), name);
@@ -480,7 +480,7 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
     }
     case 110: AddLabel(tok(1), position); break;
     case 115: {
-        const auto find = AgentSeams().findTreasure;
+        const auto find = g_AgentSeams.findTreasure;
         const int32_t table = find ? find(tok(2)) : -1;
         if (table < 0)
             Warning("Warning - treasuretype for %s id %s is unknown", name, tok(2));

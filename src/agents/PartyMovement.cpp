@@ -12,6 +12,7 @@
 #include "agents/AgentMovement.h"
 #include "agents/AgentSight.h"
 #include "agents/EggManager.h"
+#include "agents/FightSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/MonsterGenerator.h"
 #include "agents/Visualizer.h"
@@ -22,9 +23,13 @@
 #include "rules/Statistics.h"
 #include "core/TimeOfDay.h"
 #include "core/StoryEvents.h"
+#include "graphics/ShroudMap.h"
+#include "graphics/TextBoxes.h"
+#include "objects/ObjectManager.h"
 #include "world/CellManager.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
+#include "world/TileManager.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -34,7 +39,6 @@
 
 namespace {
 
-TPartyMovementHooks g_partyMovementHooks;
 bool g_partyInMarkedRegion = false;
 // The footstep frame last played, so that one frame never sounds twice.
 int32_t g_partyLastFootstepFrame = -1;
@@ -49,6 +53,7 @@ constexpr int32_t kPartyShadowVoice = 17;
 constexpr int32_t kPartyTextGroup = 10000;
 constexpr int32_t kPartyPanicSlots = 16;
 constexpr int32_t kPartyNoMonsterGeneration = 5;
+constexpr int32_t kPartyShadowText = 77;
 
 void PartyClearCellMark(int32_t column, int32_t row)
 {
@@ -86,10 +91,11 @@ void PartyClearTarget(CPartyMember& member)
     member.WalkToObject[3] = 0;
 }
 
+// The world object the member walks to exists and is not deleted.
 bool PartyObjectPresent(const CPartyMember& member)
 {
-    const auto present = g_partyMovementHooks.objectPresent;
-    return !present || present(member.WalkToObject[0], member.WalkToObject[1], member.WalkToObject[2]);
+    return g_ObjectManager &&
+           g_ObjectManager->FindObject(member.WalkToObject[0], member.WalkToObject[1], member.WalkToObject[2]);
 }
 
 // 1 regains, 0 keeps: a quarter of the maximum stamina is the line.
@@ -109,9 +115,9 @@ void PartyFootstep(CPartyMember& member)
     if ((frame != 0 && frame != 12) || frame == g_partyLastFootstepFrame)
         return;
     g_partyLastFootstepFrame = frame;
-    if (g_partyMovementHooks.footstep && g_World)
-        g_partyMovementHooks.footstep(member, g_World->WindowTileIndexAt(member.TrueX(), member.TrueY()),
-                                      (member.StateFlags & SF_Running) != 0);
+    if (g_World)
+        PlayFootstep(member, g_World->WindowTileIndexAt(member.TrueX(), member.TrueY()),
+                     (member.StateFlags & SF_Running) != 0);
 }
 
 // Limits (dx, dy) to `reach` pixels, in whole numbers.
@@ -124,24 +130,15 @@ void PartyLimitVector(int32_t& dx, int32_t& dy, int32_t reach)
     dy = int32_t(int64_t(dy) * reach / length);
 }
 
-void PartyEndShadows(CPartyMember& member)
-{
-    if (g_partyMovementHooks.cancelShadows)
-        g_partyMovementHooks.cancelShadows(member);
-    else
-        member.ExtraFlags &= ~uint32_t(XF_InShadows);
-}
-
 void PartyCheckShadows(CPartyMember& member)
 {
     if (!(member.ExtraFlags & XF_InShadows))
         return;
     int32_t x = member.TrueX(), y = member.TrueY();
     if (g_CellManager && g_CellManager->FindNearestFlaggedCell(&x, &y, kPartyLightFlag, x, y, 2)) {
-        PartyEndShadows(member);
+        FightAct::CancelShadows(member);
         g_HeroVoice.Say(kPartyShadowVoice);
-        if (g_partyMovementHooks.floatTextAt)
-            g_partyMovementHooks.floatTextAt(x, y, 77);
+        FloatTextAt(x, y, kPartyShadowText);
         return;
     }
     const int32_t hour = g_TimeOfDay ? g_TimeOfDay->m_hour : -1;
@@ -149,12 +146,12 @@ void PartyCheckShadows(CPartyMember& member)
         return;
     if (g_World && g_World->IsPointCovered(member.TrueX(), member.TrueY()))
         return;
-    if (AgentManagerHooks().floatText) {
+    if (g_AgentManagerHooks.floatText) {
         const TTextEntry* entry = g_Translator.FindEntry(kPartyTextGroup, 78);
-        AgentManagerHooks().floatText(member, entry && entry->text ? entry->text : "", 39);
+        g_AgentManagerHooks.floatText(member, entry && entry->text ? entry->text : "", 39);
     }
     g_HeroVoice.Say(kPartyShadowVoice);
-    PartyEndShadows(member);
+    FightAct::CancelShadows(member);
 }
 
 void PartyCheckMonsterRegion(CPartyMember& member)
@@ -174,14 +171,24 @@ void PartyCheckMonsterRegion(CPartyMember& member)
 
 } // namespace
 
-const TPartyMovementHooks& PartyMovementHooks()
+TPartyMovementHooks g_PartyMovementHooks;
+
+// The table starts zeroed: 0 is no sound.
+void PlayFootstep(CPartyMember& member, int32_t tile, bool running)
 {
-    return g_partyMovementHooks;
+    const TileSoundEntry* entry = g_TileManager ? g_TileManager->Tile(tile) : nullptr;
+    if (!entry || !(entry->flags & kTileHasSound) || !member.m_visualizer)
+        return;
+    if (running && entry->runEffect > 0 && member.m_visualizer->PlaySound(entry->runEffect))
+        return;
+    if (entry->walkEffect > 0)
+        member.m_visualizer->PlaySound(entry->walkEffect);
 }
 
-void SetPartyMovementHooks(const TPartyMovementHooks& hooks)
+void FloatTextAt(int32_t x, int32_t y, int32_t textId)
 {
-    g_partyMovementHooks = hooks;
+    const char* text = g_Translator.GetText(kPartyTextGroup, textId);
+    g_FloatText.Add(x, y, "%s", text ? text : "");
 }
 
 bool PartyInMarkedRegion()
@@ -216,9 +223,7 @@ int32_t CPartyMember::Walk()
         UpdateStamina();
         return 1;
     }
-    const TPartyMovementHooks& hooks = g_partyMovementHooks;
-    if (hooks.setViewObject && !(hooks.viewHeld && hooks.viewHeld()))
-        hooks.setViewObject(TrueX(), TrueY(), m_statistics ? m_statistics->values.sight : 0);
+    const TPartyMovementHooks& hooks = g_PartyMovementHooks;
     PartyFootstep(*this);
     if (DontInterruptWalking > 0)
         --DontInterruptWalking;
@@ -229,7 +234,7 @@ int32_t CPartyMember::Walk()
         StaminaDirection = (StateFlags & SF_Running) && moving ? -1 : PartyRegainDirection(*this);
         UpdateStamina();
         if (Walkcount == 0 && WalkToObject[3] && PartyTargetPending(*this)) {
-            if (PartyObjectPresent(*this) && hooks.actOnObject)
+            if (PartyObjectPresent(*this))
                 hooks.actOnObject(WalkToObject[0], WalkToObject[1], WalkToObject[2]);
             PartyClearTarget(*this);
         }
@@ -251,7 +256,7 @@ int32_t CPartyMember::Walk()
     Arrive();
     if (CellX() == CellDestinationX && CellY() == CellDestinationY) {
         if (PartyTargetPending(*this)) {
-            if (PartyObjectPresent(*this) && hooks.rightClickObject)
+            if (PartyObjectPresent(*this))
                 hooks.rightClickObject(WalkToObject[0], WalkToObject[1], WalkToObject[2]);
             PartyClearTarget(*this);
         }
@@ -260,8 +265,8 @@ int32_t CPartyMember::Walk()
     }
     if (PathNext >= PathLength)
         return 0;
-    if (m_fight && m_fight->target >= 0 && MovementSeams().targetInReach &&
-        MovementSeams().targetInReach(*this, m_fight->target)) {
+    if (m_fight && m_fight->target >= 0 && g_MovementSeams.targetInReach &&
+        g_MovementSeams.targetInReach(*this, m_fight->target)) {
         ClearPath();
         return 0;
     }
@@ -360,8 +365,8 @@ void CPartyMember::Arrive()
         PanicPositions[std::max(PanicPositionsCounter++, 0)] = packed;
     else if (Rand() % 1000 < 2)
         PanicPositions[Rand() % kPartyPanicSlots] = packed;
-    if (g_partyMovementHooks.portal && m_magic)
-        g_partyMovementHooks.portal(*this);
+    if (m_magic)
+        g_PartyMovementHooks.portal(*this);
     PartyCheckShadows(*this);
     UpdateNearAgents();
     CheckMarkedRegions();
@@ -405,8 +410,8 @@ void CPartyMember::CheckMarkedRegions()
         g_partyInMarkedRegion = false;
         return;
     }
-    if (!g_partyInMarkedRegion && g_partyMovementHooks.endSpellsOnTarget)
-        g_partyMovementHooks.endSpellsOnTarget(Index);
+    if (!g_partyInMarkedRegion)
+        g_PartyMovementHooks.endSpellsOnTarget(Index);
     g_partyInMarkedRegion = true;
 }
 
@@ -418,14 +423,15 @@ int32_t CPartyMember::SetPosition(int32_t column, int32_t row, int32_t map)
     const int32_t placed = CNpc::SetPosition(column, row, map);
     if (const CRegionSet* dungeons = g_RegionSets[kRegionDungeon]) {
         LastDungeonRegion = dungeons->FindRegionAt(CellCornerX(column, row), CellCornerY(row), CurrentMap, 0);
-        if (g_partyMovementHooks.shroudPreview)
-            g_partyMovementHooks.shroudPreview(LastDungeonRegion);
+        // The dungeon mask around the region, or no mask.
+        if (LastDungeonRegion >= 0 && LastDungeonRegion < dungeons->Count())
+            g_ShroudMap.MarkRegion(dungeons->At(LastDungeonRegion).Anchor());
+        else
+            g_ShroudMap.ClearMarks();
     }
     g_MapManager.SwitchMap(CurrentMap);
-    if (g_partyMovementHooks.cancelTargeting)
-        g_partyMovementHooks.cancelTargeting();
-    if (g_partyMovementHooks.closeOwnPlates)
-        g_partyMovementHooks.closeOwnPlates();
+    g_PartyMovementHooks.cancelTargeting();
+    g_PartyMovementHooks.closeOwnPlates();
     return placed;
 }
 
@@ -444,8 +450,7 @@ int32_t CPartyMember::MoveTo(int32_t column, int32_t row)
     }
     if (!CNpc::MoveTo(column, row))
         return 0;
-    if (g_partyMovementHooks.closeOwnPlates)
-        g_partyMovementHooks.closeOwnPlates();
+    g_PartyMovementHooks.closeOwnPlates();
     return 1;
 }
 
@@ -461,7 +466,7 @@ int32_t CPartyMember::WalkStraightTo(int32_t column, int32_t row)
 
 int32_t CPartyMember::CheckWalkCollision(int32_t column, int32_t row)
 {
-    const auto collides = MovementSeams().cubeCollides;
+    const auto collides = g_MovementSeams.cubeCollides;
     if (!m_visualizer || !collides)
         return 0;
     if (TrueX() == CellCornerX(column, row) && TrueY() == CellCornerY(row))

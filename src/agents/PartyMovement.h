@@ -1,9 +1,9 @@
 // The party members' walk: the click-ordered walk towards a point, running,
 // and what a member's walk and arrival reach of the game around it (the
-// player controller, footsteps, portals, shadows, spells, the shroud). Each
-// of those is a replaceable function; an absent one does nothing, so party
-// members walk on their own in tests and tools.
+// player controller, footsteps, portals, shadows, spells, the shroud).
 #pragma once
+
+#include "core/Hook.h"
 
 #include <cstdint>
 
@@ -14,40 +14,31 @@ constexpr int32_t kWalkLookAheads[3] = {4, 3, 2};
 // Seen agents nearer than this (octagonal, pixels) are the near agents.
 constexpr int32_t kNearAgentDistance = 192;
 
+// What a member's walk and arrival reach of the player controller and the
+// spell engine.
 struct TPartyMovementHooks {
+    static constexpr char kHookTable[] = "party movement";
     // The player controller: the world object at (x, y, z) becomes its
     // current object and the player acts on it (walk ended next to it), or
     // uses it as with a right click (walk ended on the goal).
-    void (*actOnObject)(int32_t x, int32_t y, int32_t z) = nullptr;
-    void (*rightClickObject)(int32_t x, int32_t y, int32_t z) = nullptr;
-    // Whether the world object at (x, y, z) exists and is not deleted;
-    // absent: it does.
-    bool (*objectPresent)(int32_t x, int32_t y, int32_t z) = nullptr;
+    KEL_HOOK(actOnObject, void(int32_t x, int32_t y, int32_t z));
+    KEL_HOOK(rightClickObject, void(int32_t x, int32_t y, int32_t z));
     // Closes the player's own plates; cancels its targeting as well.
-    void (*closeOwnPlates)() = nullptr;
-    void (*cancelTargeting)() = nullptr;
-    // Whether the rest sequence or a story camera holds the view.
-    bool (*viewHeld)() = nullptr;
-    // The member's anchored position and sight go to the renderer's view
-    // object.
-    void (*setViewObject)(int32_t x, int32_t y, int32_t sight) = nullptr;
-    // A footstep on the window tile `tile` (walk or run sound).
-    void (*footstep)(CPartyMember& member, int32_t tile, bool running) = nullptr;
+    KEL_HOOK(closeOwnPlates, void());
+    KEL_HOOK(cancelTargeting, void());
     // The portal of the spell engine at the point: jumps the member through
     // it (spell 11 to the linked portal).
-    void (*portal)(CPartyMember& member) = nullptr;
-    // Ends the member's hiding in shadows; absent: the flag is cleared.
-    void (*cancelShadows)(CPartyMember& member) = nullptr;
-    // A floating text (text group 10000) at a world point.
-    void (*floatTextAt)(int32_t x, int32_t y, int32_t textId) = nullptr;
+    KEL_HOOK(portal, void(CPartyMember& member));
     // Ends every spell on the agent.
-    void (*endSpellsOnTarget)(int32_t agent) = nullptr;
-    // The shroud preview marks a dungeon region, or clears its marks (-1).
-    void (*shroudPreview)(int32_t dungeonRegion) = nullptr;
+    KEL_HOOK(endSpellsOnTarget, void(int32_t agent));
 };
+extern TPartyMovementHooks g_PartyMovementHooks;
 
-const TPartyMovementHooks& PartyMovementHooks();
-void SetPartyMovementHooks(const TPartyMovementHooks& hooks);
+// A footstep of the member on the window tile `tile`: the tile's run sound
+// (running) as a variant of the member's sound, else its walk sound.
+void PlayFootstep(CPartyMember& member, int32_t tile, bool running);
+// A floating text (text group 10000) at a world point.
+void FloatTextAt(int32_t x, int32_t y, int32_t textId);
 
 // The player's marked-region flag: set while the current party member
 // stands in a marked story region.

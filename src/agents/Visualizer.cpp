@@ -1,5 +1,7 @@
 #include "agents/Visualizer.h"
 
+#include "effects/BloodSpotList.h"
+
 #include "agents/Agent.h"
 #include "agents/AgentBlocks.h"
 #include "agents/AgentClass.h"
@@ -30,7 +32,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+TVisualizerWorld g_VisualizerWorld;
+bool g_VisualizerSightTests = false;
+
 namespace {
+
 
 constexpr int32_t kScreenMargin = 256;
 constexpr int32_t kIntensity = 128;
@@ -153,11 +159,6 @@ void AssignDirectionList(std::vector<std::vector<T>>& spare, std::vector<T>& lis
 
 } // namespace
 
-TVisualizerWorld& VisualizerWorld()
-{
-    static TVisualizerWorld world;
-    return world;
-}
 
 CVisualizer::CVisualizer() : sortSprite(std::make_unique<CSortSprite>())
 {
@@ -431,7 +432,7 @@ void CVisualizer::Update(int32_t noAdvance)
         if (Dead(*agent))
             agent->CurrentAction = kActionDie;
         ++updateCount;
-        if (VisualizerWorld().followed == agent->Index)
+        if (g_VisualizerWorld.followed && g_VisualizerWorld.followed() == agent->Index)
             lightFade = std::clamp(lightFade + lightFadeSpeed, 0, 100);
     }
     TVisualAction* record = Action(agent->CurrentAction);
@@ -502,7 +503,7 @@ void CVisualizer::DrawLight(int32_t viewX, int32_t viewY, int32_t covered)
 {
     if (!light || (Invisible(*agent) && agent->Index != 120))
         return;
-    const TVisualizerWorld& world = VisualizerWorld();
+    const TVisualizerWorld& world = g_VisualizerWorld;
     const int32_t hour = g_TimeOfDay ? g_TimeOfDay->m_hour : 12;
     const bool raining = world.raining && world.raining();
     if (!covered && hour >= 9 && hour <= 19 && !raining)
@@ -526,8 +527,7 @@ void CVisualizer::DrawLight(int32_t viewX, int32_t viewY, int32_t covered)
     light->covered = covered;
     light->inner = lightInner * lightFade / 100;
     light->outer = lightOuter * lightFade / 100;
-    if (world.drawLight)
-        world.drawLight(lightKind, *light);
+    g_VisualizerWorld.drawLight(lightKind, *light);
 }
 
 void CVisualizer::Render(int32_t viewX, int32_t viewY)
@@ -639,7 +639,7 @@ void CVisualizer::Highlight()
         return;
     agent->StateFlags |= SF_Highlighted;
     const int32_t greenMax = g_EffectIs565 ? 63 : 31;
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     const CAgent* first = g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr;
     const bool enemy = hostile && first && hostile(first->m_alignment, agent->m_alignment);
     // Enemies are outlined reddish, everyone else grey.
@@ -725,7 +725,7 @@ void CVisualizer::UpdateVisibility(int32_t force)
     if (agent->StateFlags & SF_CastBusy)
         return;
     const CAgent* viewer = g_AgentManager ? g_AgentManager->GetAgent(member) : nullptr;
-    if (VisualizerWorld().sightTests && g_Config && g_Config->lineOfSight && viewer) {
+    if (g_VisualizerSightTests && g_Config && g_Config->lineOfSight && viewer) {
         const int32_t cells[4] = {agent->CellX(), agent->CellY(), viewer->CellX(), viewer->CellY()};
         if (!std::equal(cells, cells + 4, lastCells) && viewer->m_sight) {
             std::copy(cells, cells + 4, lastCells);
@@ -885,10 +885,7 @@ void CVisualizer::BleedEffect(int32_t)
     const int32_t r1 = Rand() % 16;
     const int32_t r2 = Rand() % 16;
     const int32_t x = agent->X + agent->Mx - 8 + r1, y = agent->Y + agent->My - 8 + r2;
-    if (VisualizerWorld().addBloodSpot)
-        VisualizerWorld().addBloodSpot(x, y, agent->Height);
-    else
-        CBloodSpotList::AddSpot(x, y, agent->Height);
+    CBloodSpotList::AddSpot(x, y, agent->Height);
 }
 
 void CVisualizer::FloatText(const char* format, ...)

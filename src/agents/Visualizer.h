@@ -5,6 +5,8 @@
 // sound, fade). The visualizer points back to its agent, which owns it.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -191,20 +193,22 @@ protected:
     bool m_drawn = false;
 };
 
-// Turns the light on or off for tests: the hours 9 to 19 without rain are
-// day. Replaceable; by default the time of day and no rain.
+// What the visualizer asks of the world and the player controller: the
+// weather (the hours 9 to 19 without rain are day), the followed agent and
+// the drawing of its light.
 struct TVisualizerWorld {
-    bool (*raining)() = nullptr;
-    // Whether line-of-sight tests are active (a loaded game, the story).
-    bool sightTests = false;
-    // The agent the player controller follows, -1 none.
-    int32_t followed = -1;
-    // Draws the agent's light (renderer's light operation).
-    void (*drawLight)(int32_t kind, const TAgentLight& light) = nullptr;
-    // Adds a blood spot of the world at the point (bleeding agents).
-    void (*addBloodSpot)(int32_t x, int32_t y, int32_t z) = nullptr;
+    static constexpr char kHookTable[] = "visualizer world";
+    KEL_HOOK(raining, bool());
+    // The agent the player controller follows, -1 none; checked before use.
+    KEL_HOOK(followed, int32_t());
+    // Draws the agent's light with the renderer's light operation of the
+    // kind, together with the world's own lighting. The renderer reads the
+    // kind's whole record, longer than the agent's 64 bytes.
+    KEL_HOOK(drawLight, void(int32_t kind, const TAgentLight& light));
 };
-TVisualizerWorld& VisualizerWorld();
+extern TVisualizerWorld g_VisualizerWorld;
+// Whether line-of-sight tests are active (a loaded game, the story).
+extern bool g_VisualizerSightTests;
 
 // Frees the two program-wide sounds of the death effects.
 void ReleaseDeathEffectSounds();

@@ -171,7 +171,7 @@ void CGroupBehaviour::Process()
 bool CGroupBehaviour::IsCountableEnemy(const CAgent& member, int32_t index) const
 {
     const CAgent* other = GroupAgent(index);
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     return other && hostile && hostile(member.m_alignment, other->m_alignment) &&
            !(other->ExtraFlags & (XF_Invisible | XF_InShadows)) && !(other->StateFlags & SF_Dead);
 }

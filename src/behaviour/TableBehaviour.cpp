@@ -142,7 +142,7 @@ void CTableBehaviour::Think()
 
     bool hostile = false, party = false;
     int32_t candidate = -1;
-    const auto isHostile = AgentSeams().isHostile;
+    const auto isHostile = g_AgentSeams.isHostile;
     for (int32_t seen : a.m_sight->SeenList()) {
         const CAgent* other = AgentAt(seen);
         if (!other)

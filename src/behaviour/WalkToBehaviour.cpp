@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
+#include "agents/AgentMovement.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/Config.h"
 #include "core/RandomTable.h"
@@ -57,7 +58,7 @@ void CWalkToBehaviour::Think()
     CAgent& a = *agent;
     ++TicksRun;
     const int32_t rate = g_Config ? g_Config->gameRate : 24;
-    if (!IsBehaviourPromoted(a) || TicksRun > 2 * rate || (HasVisual(a) && !AgentAct::InView(a))) {
+    if (!IsBehaviourPromoted(a) || TicksRun > 2 * rate || (HasVisual(a) && !VisualInView(static_cast<const CNpc&>(a)))) {
         Finish();
         return;
     }
@@ -67,7 +68,7 @@ void CWalkToBehaviour::Think()
     }
     if (a.Walkcount > 0)
         return;
-    if (!HasVisual(a) || !AgentAct::InView(a) || (a.CellX() == GoalColumn && a.CellY() == GoalRow)) {
+    if (!HasVisual(a) || !VisualInView(static_cast<const CNpc&>(a)) || (a.CellX() == GoalColumn && a.CellY() == GoalRow)) {
         Finish();
         return;
     }

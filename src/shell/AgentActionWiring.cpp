@@ -97,7 +97,7 @@ bool WiringCubeCollides(const CNpc& npc, int32_t x, int32_t y)
 
 void InstallAgentActionWiring()
 {
-    TAgentActions actions = AgentActions();
+    TAgentActions actions = g_AgentActions;
     actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) { return agent.MoveTo(u, v) != 0; };
     actions.setPosition = [](CAgent& agent, int32_t u, int32_t v, int32_t map) { agent.SetPosition(u, v, map); };
     actions.approach = [](CAgent& agent, int32_t target) { agent.Approach(target); };
@@ -123,7 +123,7 @@ void InstallAgentActionWiring()
     actions.replaceInventory = ReplaceAgentInventory;
     actions.addInstances = AddAgentInstances;
     actions.emptyInventory = EmptyAgentInventory;
-    SetAgentActions(actions);
+    g_AgentActions = actions;
     // A sequence that ends standing still takes the agent's own idle action;
     // the idle action never starts a sequence, so this does not recurse.
     g_ActionSequenceStandStill = [](CAgent& agent) { agent.StandStill(); };
@@ -131,12 +131,12 @@ void InstallAgentActionWiring()
     // search of every update, and the reach the walk stops at.
     actions.startFight = [](CAgent& agent, int32_t target, int32_t mode) { agent.StartFight(target, mode); };
     actions.stopFight = [](CAgent& agent) { agent.StopFight(); };
-    SetAgentActions(actions);
-    TAgentSeams seams = AgentSeams();
+    g_AgentActions = actions;
+    TAgentSeams seams = g_AgentSeams;
     seams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 
-    TMovementSeams movement = MovementSeams();
+    TMovementSeams movement = g_MovementSeams;
     movement.playAction = [](CAgent& agent, int32_t action) { agent.PlayAction(action, 0); };
     movement.facePoint = [](CAgent& agent, int32_t x, int32_t y) { agent.FacePoint(x, y); };
     // The visual side of the walk, and the fight's reach.
@@ -149,17 +149,17 @@ void InstallAgentActionWiring()
     movement.targetInReach = [](const CAgent& agent, int32_t) {
         return agent.m_fight && agent.m_fight->agent == &agent && agent.m_fight->IsTargetInReach(0) != 0;
     };
-    SetMovementSeams(movement);
+    g_MovementSeams = movement;
 
     // The agents' map is the map manager's: -1 on a world of one map, where
     // agents placed without a map stand.
-    seams = AgentSeams();
+    seams = g_AgentSeams;
     seams.currentMap = [] { return g_MapManager.GetCurrentMap(); };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 
     // Fights land their hits through harm and cast through the magic
     // component; harm answers an attack with the victim's fight.
-    TFightSeams fight = FightSeams();
+    TFightSeams fight = g_FightSeams;
     fight.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t flag) {
         AgentHitByAgent(victim, AgentAt(attacker), damage, flag);
     };
@@ -182,13 +182,13 @@ void InstallAgentActionWiring()
     fight.spellOnTarget = [](const CAgent& agent, int32_t spellType) {
         return g_SpellEngineHooks.findSpellOnTarget && g_SpellEngineHooks.findSpellOnTarget(spellType, agent.Index) >= 0;
     };
-    SetFightSeams(fight);
-    TAgentHarmSeams harm = AgentHarmSeams();
+    g_FightSeams = fight;
+    TAgentHarmSeams harm = g_AgentHarmSeams;
     harm.fightReaction = [](CAgent& victim, CAgent& attacker) {
         if (!victim.m_fight)
             victim.MakeFight(-1, 0);
         victim.m_fight->OnAttacked(attacker.Index);
     };
     harm.destroyFight = [](CAgent& agent) { agent.StopFight(); };
-    SetAgentHarmSeams(harm);
+    g_AgentHarmSeams = harm;
 }

@@ -61,22 +61,22 @@ void ShowLoadingText(const char* text)
 
 void InstallAlignmentSeams()
 {
-    TAgentSeams seams = AgentSeams();
+    TAgentSeams seams = g_AgentSeams;
     seams.findAlignment = AlignmentIdOfName;
     seams.alignmentName = AlignmentNameOfId;
     seams.isHostile = AlignmentsHostile;
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 }
 
 void InstallAgentManagerHooks()
 {
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.setRelation = SetAlignmentRelationById;
-    SetAgentManagerHooks(hooks);
-    TAgentSeams seams = AgentSeams();
+    g_AgentManagerHooks = hooks;
+    TAgentSeams seams = g_AgentSeams;
     if (!seams.currentPartyMember)
         seams.currentPartyMember = PartyCurrentAgent;
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
     g_StoryExporters.npcSymbols = ExportNpcSymbolsTo;
     g_StoryExporters.npcClassSymbols = ExportClassSymbolsTo;
     InstallHeroStart();
@@ -84,48 +84,46 @@ void InstallAgentManagerHooks()
 
 void InstallHeroStart()
 {
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     if (!hooks.createVisualizer)
         hooks.createVisualizer = [](CAgent& agent) { agent.CreateVisualizer(); };
     if (!hooks.setPosition)
         hooks.setPosition = [](CAgent& agent, int32_t x, int32_t y) {
             agent.SetPosition(CellU(x, y), CellV(y), agent.CurrentMap);
         };
-    SetAgentManagerHooks(hooks);
+    g_AgentManagerHooks = hooks;
     g_StartThroughHero = StartThroughHero;
 }
 
 void InstallEggSeams()
 {
-    TAgentSeams seams = AgentSeams();
+    TAgentSeams seams = g_AgentSeams;
     seams.returnToEgg = ReturnAgentToEgg;
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 }
 
 void InstallAgentVisualHooks()
 {
-    TAgentSaveSeams saveSeams = SetAgentSaveSeams(TAgentSaveSeams{});
-    saveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
-    SetAgentSaveSeams(saveSeams);
-    TAgentSeams seams = AgentSeams();
+    g_AgentSaveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
+    TAgentSeams seams = g_AgentSeams;
     seams.visualUpdate = UpdateAgentVisual;
-    SetAgentSeams(seams);
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    g_AgentSeams = seams;
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.draw = DrawAgentVisual;
-    SetAgentManagerHooks(hooks);
+    g_AgentManagerHooks = hooks;
 }
 
 void InstallAgentGroups()
 {
     // `AddAgent` names the group number first and the behaviour kind second.
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.joinGroup = JoinAgentGroup;
     hooks.leaveGroup = LeaveAgentGroup;
     hooks.rejoinGroups = RejoinAgentGroups;
-    SetAgentManagerHooks(hooks);
-    TAgentSeams seams = AgentSeams();
+    g_AgentManagerHooks = hooks;
+    TAgentSeams seams = g_AgentSeams;
     seams.groupBehaviours = ProcessGroupBehavior;
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 }
 
 void InstallAgentShellHooks()
@@ -156,10 +154,10 @@ void InstallAgentItemSeams()
 
 void InstallClothingHooks()
 {
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.setKeyImage = [](CAgent& agent, const char* name, bool) { SetAgentKeyImage(agent, name); };
     hooks.dropKeyImage = [](CAgent& agent, bool) { DropAgentKeyImage(agent); };
-    SetAgentManagerHooks(hooks);
+    g_AgentManagerHooks = hooks;
     g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
     g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
     g_InventorySeams.refreshClothing = &RefreshAgentClothing;
@@ -168,7 +166,7 @@ void InstallClothingHooks()
 
 void InstallAgentHarmHooks()
 {
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.die = [](CAgent& agent, int32_t how) { AgentDie(agent, how); };
     // (attacker index, amount, damage kinds, show effects, ignore invisibility)
     hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t amount, int32_t kinds, int32_t show,
@@ -176,27 +174,26 @@ void InstallAgentHarmHooks()
         CAgent* attacker = g_AgentManager ? g_AgentManager->GetAgent(source) : nullptr;
         AgentHitByEffect(agent, attacker, amount, kinds, show, ignore);
     };
-    SetAgentManagerHooks(hooks);
+    g_AgentManagerHooks = hooks;
 }
 
 void InstallHeroSpecialHooks()
 {
-    TAgentManagerHooks hooks = AgentManagerHooks();
+    TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.makeSpecial = MakeHeroSpecial;
-    SetAgentManagerHooks(hooks);
-    TAgentSaveSeams seams = SetAgentSaveSeams(TAgentSaveSeams{});
+    g_AgentManagerHooks = hooks;
+    TAgentSaveSeams& seams = g_AgentSaveSeams;
     seams.makeSpecial = [](CPartyMember& member, int32_t type) -> std::unique_ptr<CHeroSpecial> {
         const THeroType* heroType = HeroType(type);
         return MakeHeroSpecial(member.Index, heroType ? heroType->heroClass : -1, type);
     };
     seams.saveSpecial = [](TSaveStream& stream, const CHeroSpecial& special) { special.Save(stream); };
     seams.loadSpecial = [](TSaveStream& stream, CHeroSpecial& special) { special.Load(stream); };
-    SetAgentSaveSeams(seams);
 }
 
 void InstallAgentMagicActions()
 {
-    TAgentActions actions = AgentActions();
+    TAgentActions actions = g_AgentActions;
     actions.castSpell = [](CAgent& caster, int32_t spell, int32_t target) {
         if (!caster.m_magic)
             return false;
@@ -206,14 +203,14 @@ void InstallAgentMagicActions()
         descriptor.agent = target;
         return caster.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
     };
-    SetAgentActions(actions);
+    g_AgentActions = actions;
 }
 
 void InstallScriptInterpreter()
 {
-    TAgentSeams seams = AgentSeams();
+    TAgentSeams seams = g_AgentSeams;
     seams.runScript = [](CAgent& agent) { agent.RunScript(); };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 }
 
 void InstallGridWalker()

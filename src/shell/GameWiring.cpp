@@ -18,6 +18,7 @@
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "shell/AgentActionWiring.h"
+#include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
 #include "shell/GameSaving.h"
@@ -61,6 +62,34 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
+    // The agents' hooks whose owners are not built.
+    {"message executors", "castQuickSpell", "spell engine"},
+    {"party movement", "portal", "spell engine"},
+    {"party movement", "endSpellsOnTarget", "spell engine"},
+    {"agent actions", "debugText", "plates"},
+    {"agent actions", "nextMonologueLine", "story"},
+    {"agent harm", "heroFeignsDeath", "spell engine"},
+    {"agent items", "itemEvent", "story"},
+    {"agent items", "refreshEnergyIcons", "plates"},
+    {"agent manager", "addStatSetPoints", "plates"},
+    {"agent manager", "setSlotIcon", "plates"},
+    {"agent manager", "wisdomBoost", "spell engine"},
+    {"agent manager", "relationChanged", "spell engine"},
+    {"agent manager", "reportsAttacks", "story"},
+    {"agent plates", "setAllPeaceful", "dialogs"},
+    {"agent plates", "startConversation", "dialogs"},
+    {"agent plates", "showDialogPlate", "dialogs"},
+    {"agent plates", "showInventory", "plates"},
+    {"agent plates", "showTogglePlate", "plates"},
+    {"agent save", "unspentStatPoints", "plates"},
+    {"agents", "npcSighted", "story"},
+    {"agents", "npcLostSight", "story"},
+    {"clothing", "launcherKind", "projectiles"},
+    {"fight", "cancelInvisibility", "spell engine"},
+    {"fight", "cancelShadows", "spell engine"},
+    {"fight", "launchProjectile", "projectiles"},
+    {"visualizer world", "raining", "world effects"},
+    {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "diaryMouseWheel", "menus"},
     {"window procedure", "setMouseAcquired", "mouse device"},
@@ -106,6 +135,7 @@ void InstallGameWiring()
     InstallSpellEngineHooks();
     InstallScriptInterpreter();
     InstallAgentActionWiring();
+    InstallAgentHookWiring();
     // Agent groups and the grid walker.
     InstallAgentGroups();
     InstallGridWalker();

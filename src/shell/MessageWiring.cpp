@@ -11,7 +11,6 @@
 #include "core/GameClock.h"
 #include "core/MessageManager.h"
 #include "core/Translator.h"
-#include "rules/PartyManager.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "shell/QuickSlotAction.h"
@@ -76,21 +75,20 @@ void InstallMessageHandlers()
     g_MessageHandlers.execute = &ExecuteMessage;
     g_MessageHandlers.transform = &TransformMessage;
     InstallGameMessages();
-    g_MessageDirectPaths.moveToInventory = &OnMoveToInventory;
-    g_MessageDirectPaths.takeObject = &OnTakeObject;
-    g_MessageDirectPaths.cancelHiding = [](int32_t agent) {
-        if (CAgent* a = AgentAt(agent))
-            a->ExtraFlags &= ~uint32_t(XF_Invisible | XF_InShadows);
-    };
 }
 
 void InstallGameMessages()
 {
-    g_GameTransforms.transform = &TransformGameMessage;
-    g_GameMessageDirect.spawnAgent = &OnSpawnAgent;
-    g_GameMessageDirect.applyAttributeRaise = &ApplyAttributeRaise;
-    g_GameMessageDirect.orderAttack = [](int32_t target, int32_t b) {
-        if (g_PartyManager && g_GameMessageSeams.orderAttack)
-            g_GameMessageSeams.orderAttack(*g_PartyManager, target, b);
+    g_GameMessageHooks.selectLeader = [](int32_t agent) {
+        if (g_Player)
+            g_Player->SelectLeader(agent);
+    };
+    g_GameMessageHooks.applyDifficulty = [] {
+        if (g_Player)
+            g_Player->ApplyDifficulty();
+    };
+    g_GameMessageHooks.setPlayerClient = [](int32_t client) {
+        if (g_Player)
+            g_Player->m_clientNumber = client;
     };
 }

@@ -1,6 +1,5 @@
-// The party members' walk joined to the game around it: the player
-// controller, the world's objects, the rest sequence, floating texts, the
-// shroud, footstep sounds and the end of hiding in shadows.
+// The party members' walk joined to the player controller: the clicked
+// object a walk ends at, the player's plates and its targeting.
 #pragma once
 
 void InstallPartyMovementWiring();

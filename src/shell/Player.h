@@ -137,6 +137,8 @@ public:
     int32_t m_mayMove = 1;
     int32_t m_thirdPermission = 1;
     int32_t m_difficulty = 0;
+    // The message layer's client number of this player.
+    int32_t m_clientNumber = 0;
     std::string m_floatingMessage;
     int32_t m_objectUnderCursor = -1;
     int32_t m_agentUnderCursor = -1;

@@ -487,7 +487,7 @@ bool CPlayer::LeftClickAgent()
     }
     if (g_Mouse && g_Mouse->m_carrying != kCarryNothing)
         return false;
-    const auto hostile = AgentSeams().isHostile;
+    const auto hostile = g_AgentSeams.isHostile;
     if (hostile && hostile(leader->m_alignment, agent->m_alignment)) {
         if (!(leader->StateFlags & SF_FightMode))
             leader->SetFightMode(1);

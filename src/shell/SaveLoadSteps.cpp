@@ -286,7 +286,7 @@ void FinishLoadedGame()
     if (g_AgentManager)
         g_AgentManager->RaiseHeroTypeEvent(true);
     if (g_Config && g_Config->lineOfSight)
-        VisualizerWorld().sightTests = true;
+        g_VisualizerSightTests = true;
     g_ZandreEngine.gameEnded = 0;
     g_ZandreEngine.gameEndedValue = 0;
 }

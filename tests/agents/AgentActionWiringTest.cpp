@@ -16,15 +16,15 @@ protected:
     void SetUp() override
     {
         VisualFixture::SetUp();
-        m_actions = AgentActions();
-        m_movement = MovementSeams();
-        m_seams = AgentSeams();
+        m_actions = g_AgentActions;
+        m_movement = g_MovementSeams;
+        m_seams = g_AgentSeams;
         m_standStill = g_ActionSequenceStandStill;
         InstallAgentActionWiring();
         // The fixture's agents stand on map 0, not on the map manager's.
-        TAgentSeams seams = AgentSeams();
+        TAgentSeams seams = g_AgentSeams;
         seams.currentMap = nullptr;
-        SetAgentSeams(seams);
+        g_AgentSeams = seams;
         g_AgentManager = &m_manager;
     }
     void TearDown() override
@@ -34,9 +34,9 @@ protected:
             m_manager.RemoveAgent(i);
         g_AgentManager = nullptr;
         g_ActionSequenceStandStill = m_standStill;
-        SetAgentSeams(m_seams);
-        SetMovementSeams(m_movement);
-        SetAgentActions(m_actions);
+        g_AgentSeams = m_seams;
+        g_MovementSeams = m_movement;
+        g_AgentActions = m_actions;
         VisualFixture::TearDown();
     }
 
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(AgentActionWiringTest, WalkActsOnTheVisual)
 {
-    const TMovementSeams& seams = MovementSeams();
+    const TMovementSeams& seams = g_MovementSeams;
     ASSERT_TRUE(seams.inView && seams.restartFrame && seams.actionRestarts && seams.clearAnimationBit &&
                 seams.moveVisual && seams.cubeCollides);
     SetAction(kActionStill, 9, AddAnimation(4), 0, 1);
@@ -123,7 +123,7 @@ TEST_F(AgentActionWiringTest, StepCubeMeetsAnotherAgentsCube)
         npc->m_visualizer->SetCubePosition(0, 0);
     }
     const TLiveCube before = m_cubes->Cube(walker.m_visualizer->cube);
-    const TMovementSeams& seams = MovementSeams();
+    const TMovementSeams& seams = g_MovementSeams;
     EXPECT_FALSE(seams.cubeCollides(walker, walker.X + walker.Mx + 60, walker.Y + walker.My));
     EXPECT_TRUE(seams.cubeCollides(walker, other.X + other.Mx, other.Y + other.My));
     other.StateFlags |= SF_Dead;

@@ -98,7 +98,7 @@ TEST_F(AgentApproachTest, ApproachToAFighterJoinsTheFight)
     s_searches = 0;
     TAgentSeams seams;
     seams.lookForEnemy = [](CAgent&) { return ++s_searches == 1; };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
     npc.m_fight.reset();
     EXPECT_EQ(npc.Approach(other.Index), 1);
     EXPECT_FALSE(npc.HasPath());
@@ -231,7 +231,7 @@ TEST_F(AgentApproachTest, DialogUpdateFacesThePartnerAndLeavesForAFight)
         s_faceY = y;
     };
     movement.playAction = [](CAgent&, int32_t action) { s_played += action == kMoveSpecial; };
-    SetMovementSeams(movement);
+    g_MovementSeams = movement;
     CNpc& npc = AddNpc(kColumn, kRow);
     CNpc& partner = AddNpc(kColumn + 2, kRow);
     partner.Height = 10;
@@ -271,7 +271,7 @@ TEST_F(AgentApproachTest, DialogUpdateFacesThePartnerAndLeavesForAFight)
 
     TAgentSeams seams;
     seams.lookForEnemy = [](CAgent&) { return true; };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
     npc.UpdateDirectMove();
     EXPECT_EQ(npc.TalkingTo, -1);
 }
@@ -312,7 +312,7 @@ TEST_F(AgentApproachTest, PushedWalkToBehaviourResumesTheScriptWhenItEnds)
     npc.m_behaviour->agent = &npc;
     TMovementSeams movement;
     movement.inView = [](const CNpc&) { return false; };
-    SetMovementSeams(movement);
+    g_MovementSeams = movement;
 
     // Out of view the waiting walk hands over to the behaviour, which ends.
     npc.ProgramCounter = 10;

@@ -19,12 +19,12 @@ protected:
     {
         AgentFixture::SetUp();
         // The game's visual update: a promoted agent gets its visualizer.
-        SetAgentSeams(TAgentSeams{.visualUpdate =
-                                      [](CAgent& agent, int32_t originX, int32_t originY) {
+        g_AgentSeams = TAgentSeams{};
+        g_AgentSeams.visualUpdate = [](CAgent& agent, int32_t originX, int32_t originY) {
                                           if (auto* npc = dynamic_cast<CNpc*>(&agent))
                                               npc->UpdateVisual(originX, originY);
-                                      },
-                                  .currentMap = [] { return 0; }});
+                                      };
+        g_AgentSeams.currentMap = [] { return 0; };
         // A monster's actions in 9 directions, no animations loaded.
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->name = "Figure";

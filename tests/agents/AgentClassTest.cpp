@@ -81,8 +81,9 @@ TEST_F(AgentClassTest, EveryKeywordPatternHasItsEffect)
 {
     m_manager.AddSymbol("tactics", "Melee", 7);
     m_manager.AddSymbol("behavior", "Guard", 5);
-    SetAgentSeams(TAgentSeams{.findAlignment = [](const char* name) { return std::string(name) == "Good" ? 3 : -1; },
-                              .findTreasure = [](const char* name) { return std::string(name) == "Gold" ? 2 : -1; }});
+    g_AgentSeams = TAgentSeams{};
+    g_AgentSeams.findAlignment = [](const char* name) { return std::string(name) == "Good" ? 3 : -1; };
+    g_AgentSeams.findTreasure = [](const char* name) { return std::string(name) == "Gold" ? 2 : -1; };
     const KeywordCase cases[kKeywordCount] = {
         {0, "", "name Orc", [](const CAgentClass& c) { return c.name == "Orc"; }},
         {1, "", "walk 8", [](const CAgentClass& c) { return Directions(c, 1, 8); }},
@@ -365,8 +366,9 @@ TEST_F(AgentClassTest, LinesOutsideWhatTheClassCanHoldAreRefused)
 
 TEST_F(AgentClassTest, SavedAndLoadedClassIsByteIdentical)
 {
-    SetAgentSeams(TAgentSeams{.findAlignment = [](const char* name) { return std::string(name) == "Good" ? 3 : -1; },
-                              .alignmentName = [](int32_t) { return "Good"; }});
+    g_AgentSeams = TAgentSeams{};
+    g_AgentSeams.findAlignment = [](const char* name) { return std::string(name) == "Good" ? 3 : -1; };
+    g_AgentSeams.alignmentName = [](int32_t) { return "Good"; };
     auto c = ReadClass("set animation name man\nhas action still\nhas action walk\nwalk 8\nset looping 1\n"
                        "set action parameter 9\nset alignment Good\nset level 3\nset damage 100 2\n"
                        "set clothing char q\nset strong\nend class\n",

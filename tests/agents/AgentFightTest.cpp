@@ -1,5 +1,6 @@
 #include "FightFixture.h"
 
+#include "effects/ExplosionManager.h"
 #include "agents/ClientFight.h"
 #include "agents/PartyFight.h"
 #include "platform/win32/WinUser.h"
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         FightFixture::SetUp();
-        TFightSeams seams = FightSeams();
+        TFightSeams seams = g_FightSeams;
         // A hit takes its damage; at 0 the victim is dying and its fight ends.
         seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
             s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
@@ -25,7 +26,7 @@ protected:
                 victim.StopFight();
             }
         };
-        SetFightSeams(seams);
+        g_FightSeams = seams;
     }
 
     // Two hostile fighters on neighbouring cells, facing each other.
@@ -512,11 +513,9 @@ TEST_F(AgentFightTest, GuardSendsTheOwnerHome)
 // injectable clock, at most 10.
 TEST_F(AgentFightTest, MineLayerCooldownOnTheClock)
 {
-    static int s_mines;
-    s_mines = 0;
-    TFightSeams seams = FightSeams();
-    seams.createMine = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { ++s_mines; };
-    SetFightSeams(seams);
+    CExplosionManager explosions;
+    g_ExplosionManager = &explosions;
+    const auto mines = [&] { return int(explosions.Explosions().size()); };
     CNpc& a = AddFighter(kColumn, kRow, kFightAlignmentA);
     CNpc& b = AddFighter(kColumn + 4, kRow, kFightAlignmentB);
     a.m_fight = std::make_unique<CAgentFight>();
@@ -532,7 +531,14 @@ TEST_F(AgentFightTest, MineLayerCooldownOnTheClock)
     tactic.timer.Tick();
     EXPECT_EQ(tactic.timer.cooldown, 0);
     EXPECT_EQ(tactic.Execute(), kFightBusy);
-    EXPECT_EQ(s_mines, 1);
+    ASSERT_EQ(mines(), 1);
+    // A spider mine at the layer's point, of its alignment, the layer its owner.
+    const TExplosion& mine = explosions.Explosions()[0];
+    EXPECT_EQ(mine.kind, kSpiderMineExplosion);
+    EXPECT_EQ(mine.owner, kFightAlignmentA);
+    EXPECT_EQ(mine.source, int32_t(a.Index));
+    EXPECT_EQ(mine.x, a.TrueX());
+    EXPECT_EQ(mine.y, a.TrueY());
     EXPECT_EQ(tactic.minesLeft, 9);
     EXPECT_EQ(tactic.retreatSteps, 4);
     EXPECT_EQ(tactic.timer.cooldown, 10);
@@ -540,12 +546,13 @@ TEST_F(AgentFightTest, MineLayerCooldownOnTheClock)
     tactic.minesLeft = 0;
     tactic.timer.cooldown = 0;
     tactic.Execute();
-    EXPECT_EQ(s_mines, 1) << "no mines left";
+    EXPECT_EQ(mines(), 1) << "no mines left";
     tactic.minesLeft = 5;
     b.SetPosition(kColumn + 1, kRow, 0);
     a.Walkcount = 0;
     tactic.Execute();
-    EXPECT_EQ(s_mines, 1) << "too close";
+    EXPECT_EQ(mines(), 1) << "too close";
+    g_ExplosionManager = nullptr;
 }
 
 // A mage below two thirds of its hit points alternates spells 4 and 24 by
@@ -630,9 +637,9 @@ TEST_F(AgentFightTest, ClientFight)
     EXPECT_EQ(fight.target, -1);
 
     // A client makes client fights.
-    TFightSeams seams = FightSeams();
+    TFightSeams seams = g_FightSeams;
     seams.isClient = [] { return true; };
-    SetFightSeams(seams);
+    g_FightSeams = seams;
     b.StateFlags &= ~uint32_t(SF_Dying);
     a.StartFight(b.Index, 0);
     EXPECT_NE(dynamic_cast<CClientFight*>(a.m_fight.get()), nullptr);

@@ -39,13 +39,13 @@ protected:
         ASSERT_TRUE(m_index.Load("animidx.dat"));
         g_CharIndex = &m_index;
         g_AgentManager = &m_manager;
-        m_seams = AgentSeams();
-        SetAgentSeams(TAgentSeams{});
+        m_seams = g_AgentSeams;
+        g_AgentSeams = TAgentSeams{};
         InstallBehaviourFactory();
     }
     void TearDown() override
     {
-        SetAgentSeams(m_seams);
+        g_AgentSeams = m_seams;
         g_AgentManager = nullptr;
         g_CharIndex = nullptr;
         ResetDifficultyValues();

@@ -30,14 +30,14 @@ protected:
             s_reactions.push_back({victim.Index, attacker.Index});
         };
         seams.setHeroDead = [](bool dead) { s_heroDead.push_back(dead); };
-        SetAgentHarmSeams(seams);
+        g_AgentHarmSeams = seams;
         g_MagicSemantic = &m_magic;
         InstallSpellEngineHooks();
     }
     void TearDown() override
     {
         g_MagicSemantic = nullptr;
-        SetAgentHarmSeams(TAgentHarmSeams{});
+        g_AgentHarmSeams = TAgentHarmSeams{};
         CAttractor::FreeAll();
         CBloodSpotList::Clear();
         MovementFixture::TearDown();

@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         ItemMessageTest::SetUp();
-        m_actions = AgentActions();
+        m_actions = g_AgentActions;
         // Type 2 comes in fives.
         StartWorld(5, {{2, TypeSetup{.defaults = Semantics({{kSemCount, 5}})}}});
         m_agent = AddPlainAgent(1);
@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        SetAgentActions(m_actions);
+        g_AgentActions = m_actions;
         ItemMessageTest::TearDown();
     }
     std::vector<int32_t> Types()

@@ -24,9 +24,9 @@ protected:
         MovementFixture::SetUp();
         g_MagicSemantic = &m_engine;
         InstallSpellEngineHooks();
-        TAgentSeams seams = AgentSeams();
+        TAgentSeams seams = g_AgentSeams;
         seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
-        SetAgentSeams(seams);
+        g_AgentSeams = seams;
         m_caster = &AddNpc(kColumn, kRow);
         m_caster->m_alignment = 1;
         for (int i = 0; i < kSpellMaskWords; ++i)

@@ -28,7 +28,7 @@ protected:
         s_calls.clear();
         s_member = -1;
         g_ZandreEvents.Clear();
-        m_hooks = AgentManagerHooks();
+        m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
         hooks.die = [](CAgent& agent, int32_t how) { s_calls.push_back({"die", agent.Index, how}); };
         hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t, int32_t) {
@@ -43,7 +43,6 @@ protected:
         hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
             s_calls.push_back({"animate", agent.Index, x, y});
         };
-        hooks.advanceCounters = [](CNpc& agent) { s_calls.push_back({"counters", agent.Index}); };
         hooks.sightUpdate = [](CAgent& agent) { s_calls.push_back({"sight", agent.Index}); };
         // A box hits an agent when it holds the agent's position.
         hooks.boxHit = [](CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t) {
@@ -68,16 +67,17 @@ protected:
             agent.GroupIndex = 4;
         };
         hooks.leaveGroup = [](CAgent& agent) { s_calls.push_back({"leave", agent.Index, agent.Group}); };
-        SetAgentManagerHooks(hooks);
+        g_AgentManagerHooks = hooks;
         // Alignment 1 and 2 are hostile to each other.
-        SetAgentSeams(TAgentSeams{.currentMap = [] { return 0; },
-                                  .currentPartyMember = [] { return s_member; },
-                                  .isHostile = [](int32_t a, int32_t b) { return a + b == 3; }});
+        g_AgentSeams = TAgentSeams{};
+        g_AgentSeams.currentMap = [] { return 0; };
+        g_AgentSeams.currentPartyMember = [] { return s_member; };
+        g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a + b == 3; };
         m_class = AddMonsterClass("set level 2\n");
     }
     void TearDown() override
     {
-        SetAgentManagerHooks(m_hooks);
+        g_AgentManagerHooks = m_hooks;
         g_ZandreEvents.Clear();
         AgentFixture::TearDown();
     }
@@ -267,8 +267,7 @@ TEST_F(AgentManagerOpsTest, DrawingAnimationsAndSightReachOnlyDrawnVisualAgents)
                                            {"draw", 3, 320, 240},
                                            {"animate", 0, 1, 2},
                                            {"animate", 3, 1, 2},
-                                           {"sight", 0},
-                                           {"counters", 0}}));
+                                           {"sight", 0}}));
 }
 
 TEST_F(AgentManagerOpsTest, SymbolExportNamesListAgentsAndClasses)

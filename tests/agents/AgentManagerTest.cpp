@@ -16,9 +16,10 @@ protected:
         AgentFixture::SetUp();
         s_member = -1;
         s_eggReturns.clear();
-        SetAgentSeams(TAgentSeams{.returnToEgg = [](CAgent& agent) { s_eggReturns.push_back(agent.Index); },
-                                  .currentMap = [] { return 0; },
-                                  .currentPartyMember = [] { return s_member; }});
+        g_AgentSeams = TAgentSeams{};
+        g_AgentSeams.returnToEgg = [](CAgent& agent) { s_eggReturns.push_back(agent.Index); };
+        g_AgentSeams.currentMap = [] { return 0; };
+        g_AgentSeams.currentPartyMember = [] { return s_member; };
         m_class = AddMonsterClass("set level 2\n");
         g_MagicSemantic = &m_magic;
         InstallSpellEngineHooks();
@@ -313,9 +314,10 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
     member->StateFlags = SF_PartyMember;
     member->m_alignment = 0;
     EXPECT_EQ(m_manager.GetThreatLevel(), 2) << "the member's own level";
-    SetAgentSeams(TAgentSeams{.currentMap = [] { return 0; },
-                              .currentPartyMember = [] { return s_member; },
-                              .isHostile = [](int32_t a, int32_t b) { return a != b; }});
+    g_AgentSeams = TAgentSeams{};
+    g_AgentSeams.currentMap = [] { return 0; };
+    g_AgentSeams.currentPartyMember = [] { return s_member; };
+    g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a != b; };
     const int32_t near = Add(kCentre + 100, kCentre);
     const int32_t far = Add(kCentre + 900, kCentre);
     for (int32_t i : {near, far})
@@ -360,12 +362,13 @@ TEST_F(AgentManagerTest, StartScriptsRunUntilEveryPreprocessEnds)
 {
     static int runs;
     runs = 0;
-    SetAgentSeams(TAgentSeams{.runScript = [](CAgent& agent) {
+    g_AgentSeams = TAgentSeams{};
+    g_AgentSeams.runScript = [](CAgent& agent) {
         // The second agent needs two runs; the third never ends its part.
         ++runs;
         if (agent.Index != 2 && (agent.Index != 1 || runs > 2))
             agent.ExtraFlags &= ~uint32_t(XF_Preprocess);
-    }});
+    };
     const int32_t placed = Add(kCentre, kCentre);
     const int32_t twice = Add(kCentre, kCentre);
     const int32_t stuck = Add(kCentre, kCentre);

@@ -269,7 +269,8 @@ TEST_F(AgentMovementTest, CrowdDetoursAroundAndWaitsBehindOthers)
 
 TEST_F(AgentMovementTest, OutOfViewWalkerWalksIntoMarkedCells)
 {
-    SetMovementSeams(TMovementSeams{.inView = [](const CNpc&) { return false; }});
+    g_MovementSeams = TMovementSeams{};
+    g_MovementSeams.inView = [](const CNpc&) { return false; };
     const int32_t row = kRow + 10;
     PaintCorridor(kColumn + 1, kColumn + 6, row);
     CNpc& walker = AddNpc(kColumn + 1, row, 12);
@@ -290,9 +291,10 @@ TEST_F(AgentMovementTest, DetourOnTheDestinationWarns)
 
 TEST_F(AgentMovementTest, CollisionTurnsTheStepIntoAMoveBack)
 {
-    SetMovementSeams(TMovementSeams{.cubeCollides = [](const CNpc&, int32_t x, int32_t) {
+    g_MovementSeams = TMovementSeams{};
+    g_MovementSeams.cubeCollides = [](const CNpc&, int32_t x, int32_t) {
         return x >= CellCornerX(kColumn + 1, kRow) - 8;
-    }});
+    };
     CNpc& npc = AddNpc(kColumn, kRow, 12);
     ASSERT_EQ(npc.MoveTo(kColumn + 2, kRow), 1);
     // Half a step on, the step is tried: it collides, so the agent walks
@@ -320,7 +322,7 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
     TAgentSeams seams;
     seams.currentPartyMember = [] { return s_hero; };
     seams.currentMap = [] { return 0; };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
 
     std::vector<CNpc*> attackers;
     for (int32_t i = 0; i < 7; ++i) {
@@ -359,7 +361,8 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
     EXPECT_EQ(last.Walkcount, 0);
 
     // A target within reach ends the walk.
-    SetMovementSeams(TMovementSeams{.targetInReach = [](const CAgent&, int32_t) { return true; }});
+    g_MovementSeams = TMovementSeams{};
+    g_MovementSeams.targetInReach = [](const CAgent&, int32_t) { return true; };
     CNpc& first = *attackers[0];
     WalkOut(first);
     ASSERT_EQ(first.MoveTo(kColumn, kRow + 2), 1);

@@ -22,8 +22,8 @@ protected:
     {
         AgentFixture::SetUp();
         m_class = AddMonsterClass();
-        m_plates = AgentPlateSeams();
-        SetAgentPlateSeams(TAgentPlateSeams{});
+        m_plates = g_AgentPlateSeams;
+        g_AgentPlateSeams = TAgentPlateSeams{};
         g_MagicSemantic = &m_magic;
         InstallSpellEngineHooks();
     }
@@ -31,7 +31,7 @@ protected:
     {
         g_MagicSemantic = nullptr;
         g_Translator.Clear();
-        SetAgentPlateSeams(m_plates);
+        g_AgentPlateSeams = m_plates;
         AgentFixture::TearDown();
     }
     CAgent& Add(const char* name)
@@ -146,7 +146,7 @@ TEST_F(AgentOperationsTest, StartDialogMakesThePartyPeacefulAndOpensThePlate)
         s_dialog.force = force;
         s_dialog.layer = layer;
     };
-    SetAgentPlateSeams(seams);
+    g_AgentPlateSeams = seams;
     s_dialog = {};
     talker.CurrentDialog = -1;
     talker.StartDialog(member.Index);
@@ -168,17 +168,17 @@ int s_madeInventories = 0;
 
 TEST_F(AgentOperationsTest, InventoryPlatesNeedAnInventory)
 {
-    TAgentManagerHooks saved = AgentManagerHooks();
+    TAgentManagerHooks saved = g_AgentManagerHooks;
     TAgentManagerHooks hooks = saved;
     hooks.makeInventory = [](CAgent& agent) {
         ++s_madeInventories;
         agent.Inventory = 3;
     };
-    SetAgentManagerHooks(hooks);
+    g_AgentManagerHooks = hooks;
     TAgentPlateSeams seams;
     seams.showInventory = [](CAgent& agent) { return agent.Inventory == 3 ? 1 : 0; };
     seams.showTogglePlate = [](CAgent&, int32_t page) { return page == kTogglePageShield ? 1 : 0; };
-    SetAgentPlateSeams(seams);
+    g_AgentPlateSeams = seams;
     s_madeInventories = 0;
     CAgent& poor = Add("Poor");
     poor.Inventory = -1;
@@ -192,7 +192,7 @@ TEST_F(AgentOperationsTest, InventoryPlatesNeedAnInventory)
     EXPECT_EQ(s_madeInventories, 1);
     EXPECT_EQ(owner.ShowTogglePlate(kTogglePageShield), 1);
     EXPECT_EQ(s_madeInventories, 1);
-    SetAgentManagerHooks(saved);
+    g_AgentManagerHooks = saved;
 }
 
 TEST_F(AgentOperationsTest, DumpWritesTheLabelledLines)

@@ -155,10 +155,11 @@ TEST_F(AgentSaveTest, BehaviourComesFromTheFactorySeam)
         made[2] = alt;
         return std::make_unique<CAgentBehaviour>();
     };
-    const TAgentSaveSeams old = SetAgentSaveSeams(seams);
+    const TAgentSaveSeams old = g_AgentSaveSeams;
+    g_AgentSaveSeams = seams;
     CAgentManager loaded;
     LoadBlocks(loaded);
-    SetAgentSaveSeams(old);
+    g_AgentSaveSeams = old;
     EXPECT_EQ(made[0], 4);
     EXPECT_EQ(made[1], 9);
     EXPECT_EQ(made[2], 2);
@@ -245,7 +246,7 @@ TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
 TEST_F(AgentSaveTest, KeyImageIsSavedByNameAndMadeAgainWithItsNumber)
 {
     ASSERT_TRUE(WriteSampleHeroes("."));
-    const TAgentManagerHooks hooks = AgentManagerHooks();
+    const TAgentManagerHooks hooks = g_AgentManagerHooks;
     const TAgentItemHooks itemHooks = g_AgentItemHooks;
     CHookSnapshot listedHooks;
     InstallClothingHooks();
@@ -270,7 +271,7 @@ TEST_F(AgentSaveTest, KeyImageIsSavedByNameAndMadeAgainWithItsNumber)
         m_manager.RemoveAgent(index);
     }
     EXPECT_EQ(LiveKeyImageCount(), 0);
-    SetAgentManagerHooks(hooks);
+    g_AgentManagerHooks = hooks;
     g_AgentItemHooks = itemHooks;
     SetClothingCombinerLookup(nullptr);
 }

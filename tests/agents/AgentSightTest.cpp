@@ -19,8 +19,9 @@ protected:
     {
         AgentFixture::SetUp();
         s_events.clear();
-        SetAgentSeams(TAgentSeams{.npcSighted = [](int32_t o, int32_t s) { s_events.push_back({'+', o, s}); },
-                                  .npcLostSight = [](int32_t o, int32_t s) { s_events.push_back({'-', o, s}); }});
+        g_AgentSeams = TAgentSeams{};
+        g_AgentSeams.npcSighted = [](int32_t o, int32_t s) { s_events.push_back({'+', o, s}); };
+        g_AgentSeams.npcLostSight = [](int32_t o, int32_t s) { s_events.push_back({'-', o, s}); };
         WriteTextFile("alignment.dat", "new alignment Good\nnew entity People\n"
                                        "new alignment Evil\ndefault 10\nnew entity Monsters\n");
         m_alignments.ReadFile("alignment.dat");

@@ -12,18 +12,18 @@ protected:
     void SetUp() override
     {
         FightFixture::SetUp();
-        m_hooks = AgentManagerHooks();
+        m_hooks = g_AgentManagerHooks;
         s_deaths = 0;
         TAgentManagerHooks hooks;
         hooks.die = [](CAgent& agent, int32_t) {
             ++s_deaths;
             agent.StateFlags |= SF_Dying;
         };
-        SetAgentManagerHooks(hooks);
+        g_AgentManagerHooks = hooks;
     }
     void TearDown() override
     {
-        SetAgentManagerHooks(m_hooks);
+        g_AgentManagerHooks = m_hooks;
         FightFixture::TearDown();
     }
 

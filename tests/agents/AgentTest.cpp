@@ -15,13 +15,14 @@ protected:
         s_scripts = 0;
         s_searches = 0;
         s_fightOnSearch = false;
-        SetAgentSeams(TAgentSeams{.lookForEnemy = [](CAgent& agent) {
+        g_AgentSeams = TAgentSeams{};
+        g_AgentSeams.lookForEnemy = [](CAgent& agent) {
                                       ++s_searches;
                                       if (s_fightOnSearch)
                                           agent.m_fight = std::make_unique<CAgentFight>();
                                       return s_fightOnSearch;
-                                  },
-                                  .runScript = [](CAgent&) { ++s_scripts; }});
+                                  };
+        g_AgentSeams.runScript = [](CAgent&) { ++s_scripts; };
     }
 
     static int s_scripts;

@@ -149,16 +149,16 @@ protected:
         g_ClothingSeams.itemCode = &ClothTestItemCode;
         g_ClothingSeams.isLauncher = [](int32_t parent, ObjectSemantics&) { return parent == 4; };
         g_ClothingSeams.launcherKind = [](ObjectSemantics&) { return 2; };
-        m_actions = AgentActions();
+        m_actions = g_AgentActions;
         TAgentActions actions;
         actions.standStill = [](CAgent& agent) { agent.CurrentAction = 0; ++StandStills(); };
         actions.stopFight = [](CAgent& agent) { agent.m_fight.reset(); };
-        SetAgentActions(actions);
+        g_AgentActions = actions;
         StandStills() = 0;
     }
     void TearDown() override
     {
-        SetAgentActions(m_actions);
+        g_AgentActions = m_actions;
         g_ClothingSeams = m_seams;
         ItemMessageTest::TearDown();
     }
@@ -243,7 +243,7 @@ protected:
         m_config.smooth = 0;
         g_Config = &m_config;
         g_SpriteSorter = &m_sorter;
-        m_hooks = AgentManagerHooks();
+        m_hooks = g_AgentManagerHooks;
         InstallClothingHooks();
     }
     void TearDown() override
@@ -255,7 +255,7 @@ protected:
         for (int32_t i = 0; i < m_agents.Count(); ++i)
             if (CAgent* agent = m_agents.GetAgent(i))
                 DropAgentKeyImage(*agent);
-        SetAgentManagerHooks(m_hooks);
+        g_AgentManagerHooks = m_hooks;
         SetClothingCombinerLookup(nullptr);
         g_SpriteSorter = nullptr;
         g_Config = nullptr;

@@ -25,12 +25,13 @@ protected:
         seams.monsterGeneration = [] { return g_setting; };
         // Story region 0 is everything left of x = 5000.
         seams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t, int32_t) { return n == 0 && x < 5000; };
-        m_old = SetEggSeams(seams);
+        m_old = g_EggSeams;
+        g_EggSeams = seams;
         m_class = AddMonsterClass();
     }
     void TearDown() override
     {
-        SetEggSeams(m_old);
+        g_EggSeams = m_old;
         AgentFixture::TearDown();
     }
 
@@ -50,10 +51,10 @@ int32_t g_eggPulseMember = -1;
 TEST_F(EggManagerTest, ThePulseHatchesEggsNearTheViewOnlyWhileThePartyHasAMember)
 {
     g_EggManager = &m_eggs;
-    const TAgentSeams oldAgents = AgentSeams();
+    const TAgentSeams oldAgents = g_AgentSeams;
     TAgentSeams agentSeams = oldAgents;
     agentSeams.currentPartyMember = [] { return g_eggPulseMember; };
-    SetAgentSeams(agentSeams);
+    g_AgentSeams = agentSeams;
     const TMonsterRegionAt oldLookup = SetMonsterRegionLookup([](int32_t, int32_t, int32_t) { return -1; });
     const int32_t nearEgg = Add(10100, 20000);
     const int32_t farEgg = Add(15000, 20000);
@@ -69,7 +70,7 @@ TEST_F(EggManagerTest, ThePulseHatchesEggsNearTheViewOnlyWhileThePartyHasAMember
 
     g_eggPulseMember = -1;
     SetMonsterRegionLookup(oldLookup);
-    SetAgentSeams(oldAgents);
+    g_AgentSeams = oldAgents;
     g_EggManager = nullptr;
 }
 

@@ -66,7 +66,7 @@ protected:
         s_fightCastWorks = true;
         s_fightNow = 0;
         SetClockTimeSource([] { return DWORD(s_fightNow); }, nullptr);
-        m_fightSeams = FightSeams();
+        m_fightSeams = g_FightSeams;
         TFightSeams seams;
         seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
             s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
@@ -79,11 +79,11 @@ protected:
                 s_fightCasts.push_back({caster.Index, spell, target.kind, target.agent});
             return s_fightCastWorks;
         };
-        SetFightSeams(seams);
+        g_FightSeams = seams;
         TAgentSeams agentSeams;
         agentSeams.isHostile = [](int32_t a, int32_t b) { return a != b && a >= 0 && b >= 0; };
         agentSeams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
-        SetAgentSeams(agentSeams);
+        g_AgentSeams = agentSeams;
         m_fightAnimation = AddAnimation(kFightFrames);
         m_stillAnimation = AddAnimation(4);
         SetAction(m_class, kActionStill, m_stillAnimation);
@@ -93,7 +93,7 @@ protected:
     }
     void TearDown() override
     {
-        SetFightSeams(m_fightSeams);
+        g_FightSeams = m_fightSeams;
         SetClockTimeSource(nullptr, nullptr);
         for (int32_t i = m_manager.Count() - 1; i >= 0; --i)
             if (m_manager.GetAgent(i))

@@ -4,6 +4,7 @@
 
 #include "agents/AgentClass.h"
 #include "agents/GameMessages.h"
+#include "agents/AgentSync.h"
 #include "rules/PartyManager.h"
 #include "core/GameClock.h"
 #include "agents/GameMessageRecords.h"
@@ -41,21 +42,8 @@ protected:
     {
         ItemMessageTest::SetUp();
         GameMsgSeamLog() = {};
-        m_seams = g_GameMessageSeams;
-        TGameMessageSeams seams;
-        seams.selectLeader = [](int32_t agent) { GameMsgLog("leader %d", agent); };
-        seams.applyDifficulty = [] { GameMsgLog("difficulty"); };
-        seams.orderAttack = [](CPartyManager&, int32_t target, int32_t b) { GameMsgLog("attack %d %d", target, b); };
-        seams.orderWalkToPoint = [](CPartyManager&, int32_t tx, int32_t ty, int32_t fx, int32_t fy) {
-            GameMsgLog("walk %d,%d from %d,%d", tx, ty, fx, fy);
-        };
-        seams.orderDirection = [](CPartyManager&, int32_t dx, int32_t dy) { GameMsgLog("direction %d %d", dx, dy); };
-        seams.synchronise = [](CAgent& agent, const uint8_t* record) {
-            int32_t packed = 0;
-            std::memcpy(&packed, record + 4, 4);
-            GameMsgLog("sync %d at %d", agent.Index, packed);
-        };
-        g_GameMessageSeams = seams;
+        g_GameMessageHooks.selectLeader = [](int32_t agent) { GameMsgLog("leader %d", agent); };
+        g_GameMessageHooks.applyDifficulty = [] { GameMsgLog("difficulty"); };
         g_PartyManager = &m_party;
         g_GameClock = &m_clock;
         g_TimeOfDay = &m_time;
@@ -67,9 +55,6 @@ protected:
         g_PartyManager = nullptr;
         if (g_Server == &m_server)
             g_Server = nullptr;
-        g_GameMessageSeams = m_seams;
-        g_GameTransforms = {};
-        g_GameMessageDirect = {};
         ItemMessageTest::TearDown();
     }
     // The server with `clients` clients, client 0 leading the player's party.
@@ -104,7 +89,6 @@ protected:
         return m_agents.AddClass(std::move(agentClass));
     }
 
-    TGameMessageSeams m_seams;
     CPartyManager m_party;
     CServer m_server;
     CGameClock m_clock;
@@ -167,20 +151,37 @@ TEST_F(GameMessagesTest, OrdersReachTheSourceClientsPartyAndSelectionIsForwarded
 {
     StartServer(2);
     const int32_t a = AddMember(0), b = AddMember(1);
+    const int32_t enemy = AddPlainAgent(2);
     m_party.AddMember(a);
     m_party.AddMember(b);
+    m_party.SelectMember(0, 0);
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
 
-    // From client 0: the order goes to its party, the selection makes the
-    // leader and is not forwarded.
-    m_outgoing->OrderAttack(12, 1);
-    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"attack 12 1"}));
-    Transform(commands);
+    // The player's selected member fights at once; a sender without a server
+    // posts the order as well.
+    m_outgoing->OrderAttack(enemy, 1);
+    ASSERT_NE(AgentAt(a).m_fight, nullptr);
+    EXPECT_EQ(AgentAt(a).m_fight->target, enemy);
+    EXPECT_EQ(AgentAt(b).m_fight, nullptr) << "not selected";
+    ASSERT_EQ(m_outgoing->Count(), 1);
+    EXPECT_EQ(m_outgoing->Entry(0).code, MSG_ORDER_ATTACK);
+    m_outgoing->ClearQueue();
+    m_outgoing->m_server = &m_server;
+    m_outgoing->OrderAttack(enemy, 1);
+    EXPECT_EQ(m_outgoing->Count(), 0) << "with a server nothing is posted";
+    m_outgoing->m_server = nullptr;
+    // The selection makes the leader and is not forwarded.
     m_outgoing->SelectMember(b, 0);
     Transform(commands);
-    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"attack 12 1", "attack 12 1", "leader 1"}));
+    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"leader 1"}));
     EXPECT_EQ(m_party.CurrentAgent(), b);
     EXPECT_EQ(commands.Count(), 0);
+    // An attack request from client 0 reaches its party's selected member.
+    const int32_t attack[2] = {enemy, 0};
+    m_outgoing->Post(MSG_ORDER_ATTACK, 8, 0, 1, kMessageRequest, attack);
+    Transform(commands);
+    ASSERT_NE(AgentAt(b).m_fight, nullptr);
+    EXPECT_EQ(AgentAt(b).m_fight->target, enemy);
 
     // A selection from client 1 is forwarded to it as a command.
     const int32_t select[2] = {a, 0};
@@ -199,22 +200,22 @@ TEST_F(GameMessagesTest, OrdersReachTheSourceClientsPartyAndSelectionIsForwarded
     EXPECT_EQ(m_party.CurrentAgent(), b);
 }
 
-TEST_F(GameMessagesTest, OrderedDirectionsBecomeOffsets)
+// The party's direction order is empty: an ordered direction changes
+// nothing and posts nothing.
+TEST_F(GameMessagesTest, AnOrderedDirectionDoesNothing)
 {
     StartServer(1);
-    const struct {
-        int32_t direction;
-        const char* offset;
-    } cases[] = {{0, "direction 0 -64"}, {1, "direction -64 -64"}, {2, "direction -64 0"}, {3, "direction -64 64"},
-                 {4, "direction 0 64"},  {5, "direction 64 64"},   {6, "direction 64 0"},  {7, "direction 64 -64"},
-                 {8, "direction 0 0"},   {-1, "direction 0 0"}};
+    const int32_t hero = AddMember(0);
+    m_party.AddMember(hero);
+    m_party.SelectMember(0, 0);
+    AgentAt(hero).SetPosition(40, 20, 0);
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.direction);
-        GameMsgSeamLog() = {};
-        m_outgoing->Post(MSG_ORDER_DIRECTION, 4, 0, 1, kMessageRequest, &c.direction);
+    for (const int32_t direction : {0, 3, 7, 8, -1}) {
+        m_outgoing->Post(MSG_ORDER_DIRECTION, 4, 0, 1, kMessageRequest, &direction);
         Transform(commands);
-        EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{c.offset}));
+        EXPECT_EQ(commands.Count(), 0);
+        EXPECT_EQ(AgentAt(hero).CellX(), 40);
+        EXPECT_EQ(AgentAt(hero).CellY(), 20);
     }
 }
 
@@ -362,41 +363,53 @@ TEST_F(GameMessagesTest, AJoiningClientGetsTheStartAndEveryonePartySync)
 TEST_F(GameMessagesTest, SyncListsReachEveryAgentAndADamagedListNone)
 {
     const int32_t a = AddPlainAgent(0), b = AddPlainAgent(1);
-    std::vector<uint8_t> list(4 + 2 * 16, 0);
-    const int32_t count = 2;
-    std::memcpy(list.data(), &count, 4);
-    const int16_t agents[2] = {int16_t(a), int16_t(b)};
-    const int32_t places[2] = {100, 200};
-    for (int n = 0; n < 2; ++n) {
-        std::memcpy(list.data() + 4 + n * 16, &agents[n], 2);
-        std::memcpy(list.data() + 8 + n * 16, &places[n], 4);
-    }
-    Execute(MSG_AGENT_SYNC, list.data(), uint16_t(list.size()));
-    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"sync 0 at 100", "sync 1 at 200"}));
-    GameMsgSeamLog() = {};
-    Execute(MSG_PARTY_SYNC, list.data(), uint16_t(list.size()));
-    EXPECT_EQ(GameMsgSeamLog().calls.size(), 2u);
+    // Each record sets its agent's action; the agents stay where they are.
+    const auto list = [&](int16_t actionA, int16_t actionB) {
+        std::vector<TSyncRecord> records;
+        for (const auto& [index, action] : {std::pair{a, actionA}, std::pair{b, actionB}}) {
+            const CAgent& agent = AgentAt(index);
+            records.push_back({int16_t(index), action, uint32_t(agent.TrueX() + agent.TrueY() * 32768),
+                               uint32_t(agent.CellDestinationX + agent.CellDestinationY * 2049), -1, 0});
+        }
+        return WriteSyncList(records);
+    };
+    const auto actions = [&] { return std::pair{int(AgentAt(a).CurrentAction), int(AgentAt(b).CurrentAction)}; };
+    std::vector<uint8_t> bytes = list(5, 6);
+    Execute(MSG_AGENT_SYNC, bytes.data(), uint16_t(bytes.size()));
+    EXPECT_EQ(actions(), std::pair(5, 6));
+    bytes = list(7, 8);
+    Execute(MSG_PARTY_SYNC, bytes.data(), uint16_t(bytes.size()));
+    EXPECT_EQ(actions(), std::pair(7, 8));
     // A server applies no sync lists of its own.
-    GameMsgSeamLog() = {};
-    Execute(MSG_PARTY_SYNC, list.data(), uint16_t(list.size()), &*m_outgoing);
-    EXPECT_TRUE(GameMsgSeamLog().calls.empty());
+    bytes = list(1, 2);
+    Execute(MSG_PARTY_SYNC, bytes.data(), uint16_t(bytes.size()), &*m_outgoing);
+    EXPECT_EQ(actions(), std::pair(7, 8));
     // A count beyond the bytes drops the whole list.
     const int32_t tooMany = 3;
-    std::memcpy(list.data(), &tooMany, 4);
-    Execute(MSG_AGENT_SYNC, list.data(), uint16_t(list.size()));
-    EXPECT_TRUE(GameMsgSeamLog().calls.empty());
+    std::memcpy(bytes.data(), &tooMany, 4);
+    Execute(MSG_AGENT_SYNC, bytes.data(), uint16_t(bytes.size()));
+    EXPECT_EQ(actions(), std::pair(7, 8));
 }
 
 TEST_F(GameMessagesTest, AMovedClientsPartyWalksAndOtherClientsSeeTheMemberWalk)
 {
     StartServer(1);
     const int32_t hero = AddMember(0);
+    const int32_t plain = AddPlainAgent(1);
     m_party.AddMember(hero);
-    m_party.SelectMember(0, 0);
+    m_party.AddMember(plain);
+    m_party.SelectMember(0, 1);
+    m_party.SelectMember(1, 1);
+    m_party.SelectMember(0, 1);
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     m_outgoing->ClientMoved(PackPosition(100, 200), PackPosition(300, 400));
     Transform(commands);
-    EXPECT_EQ(GameMsgSeamLog().calls, (std::vector<std::string>{"walk 300,400 from 100,200"}));
+    // Both stand on "from" first; the party member has no visual and does not
+    // start its walk, the agent that is not promoted is placed on "to".
+    EXPECT_EQ(AgentAt(hero).CellX(), (100 + 200) / 32);
+    EXPECT_EQ(AgentAt(hero).CellY(), 200 / 32);
+    EXPECT_EQ(AgentAt(plain).CellX(), (300 + 400) / 32);
+    EXPECT_EQ(AgentAt(plain).CellY(), 400 / 32);
     ASSERT_EQ(commands.Count(), 1);
     EXPECT_EQ(commands.Entry(0).code, MSG_MEMBER_WALK);
     TMemberWalkRecord walk;

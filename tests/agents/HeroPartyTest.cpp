@@ -39,7 +39,7 @@ protected:
         g_ZandreEvents.Clear();
         g_PartyManager = &m_party;
         g_SkillSet = &m_skills;
-        m_hooks = AgentManagerHooks();
+        m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
         hooks.setKeyImage = [](CAgent&, const char* name, bool saved) {
             s_log.keyImages.push_back(std::string(saved ? "saved " : "") + name);
@@ -64,13 +64,13 @@ protected:
         hooks.setSlotIcon = [](int32_t slot, const int32_t* frames, int32_t count, int32_t ticks) {
             s_log.slotIcons = slot * 1000 + frames[0] + count * 10000 + ticks * 100000;
         };
-        SetAgentManagerHooks(hooks);
+        g_AgentManagerHooks = hooks;
         m_monster = AddMonsterClass("set level 5\n");
         m_heroClass = m_manager.AddClass(ReadClass(kLiving + "set as player\nend class\n", "Companion"));
     }
     void TearDown() override
     {
-        SetAgentManagerHooks(m_hooks);
+        g_AgentManagerHooks = m_hooks;
         g_PartyManager = nullptr;
         g_SkillSet = nullptr;
         g_ZandreEvents.Clear();

@@ -22,9 +22,9 @@ protected:
         MovementFixture::SetUp();
         g_MagicSemantic = &m_engine;
         InstallSpellEngineHooks();
-        TAgentSeams seams = AgentSeams();
+        TAgentSeams seams = g_AgentSeams;
         seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
-        SetAgentSeams(seams);
+        g_AgentSeams = seams;
         auto owned = std::make_unique<CPartyMember>();
         m_hero = owned.get();
         m_manager.AddAgent(std::move(owned));

@@ -24,8 +24,8 @@ protected:
         m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
         g_CellManager = m_cells.get();
         g_PartyManager = &m_party;
-        m_hooks = AgentManagerHooks();
-        SetAgentManagerHooks(TAgentManagerHooks{});
+        m_hooks = g_AgentManagerHooks;
+        g_AgentManagerHooks = TAgentManagerHooks{};
         g_ZandreEvents.Clear();
         m_class = m_manager.AddClass(
             ReadClass("set animation name man\nhas action still\nhas action walk\nset as player\nend class\n",
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        SetAgentManagerHooks(m_hooks);
+        g_AgentManagerHooks = m_hooks;
         g_StartThroughHero = nullptr;
         g_PartyManager = nullptr;
         g_CellManager = nullptr;

@@ -40,8 +40,8 @@ protected:
         InventoryTest::SetUp();
         Recorded() = {};
         g_AgentManager = &m_agents;
-        m_agentSeams = AgentSeams();
-        SetAgentSeams(TAgentSeams{});
+        m_agentSeams = g_AgentSeams;
+        g_AgentSeams = TAgentSeams{};
         g_AgentItemHooks.floatGameText = [](int32_t agent, int32_t id) {
             Recorded().texts.push_back(agent * 1000 + id);
         };
@@ -62,13 +62,12 @@ protected:
     {
         g_ObjectManager = nullptr;
         g_MessageHandlers = {};
-        g_MessageDirectPaths = {};
         g_QuickSlotHooks = {};
         g_AgentItemHooks = {};
         g_MessageManager = nullptr;
         g_HeroVoice.Stop();
         g_VoicePlayer.Stop();
-        SetAgentSeams(m_agentSeams);
+        g_AgentSeams = m_agentSeams;
         g_AgentManager = nullptr;
         InventoryTest::TearDown();
     }

@@ -71,18 +71,20 @@ protected:
             return n == "Forest" ? 0 : n == "Nowhere" ? 1 : n == "Line" ? 2 : -1;
         };
         seams.switchMap = [](int32_t) {};
-        m_oldGen = SetMonsterGenSeams(seams);
+        m_oldGen = g_MonsterGenSeams;
+        g_MonsterGenSeams = seams;
         TEggSeams eggSeams;
         eggSeams.currentMap = [] { return -1; };
         eggSeams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t y, int32_t map) { return Inside(n, x, y, map); };
-        m_oldEggs = SetEggSeams(eggSeams);
+        m_oldEggs = g_EggSeams;
+        g_EggSeams = eggSeams;
         WriteTextFile("monstergen.dat", kFile);
         m_generator.ReadFile("monstergen.dat");
     }
     void TearDown() override
     {
-        SetMonsterGenSeams(m_oldGen);
-        SetEggSeams(m_oldEggs);
+        g_MonsterGenSeams = m_oldGen;
+        g_EggSeams = m_oldEggs;
         AgentFixture::TearDown();
     }
 
@@ -112,10 +114,10 @@ TEST_F(MonsterGeneratorTest, APartyMemberEnteringARegionHasItFilledOnce)
     g_EggManager = &m_eggs;
     const TMonsterRegionAt oldLookup =
         SetMonsterRegionLookup([](int32_t x, int32_t y, int32_t map) { return Inside(0, x, y, map) ? 0 : -1; });
-    const TAgentSeams oldAgents = AgentSeams();
+    const TAgentSeams oldAgents = g_AgentSeams;
     TAgentSeams agentSeams = oldAgents;
     agentSeams.currentPartyMember = [] { return g_pulseMember; };
-    SetAgentSeams(agentSeams);
+    g_AgentSeams = agentSeams;
     ResetEggPulse();
     g_pulseMember = m_manager.AddAgent("Hero", m_wolf);
     m_manager.ListAgentCount = m_manager.Count();
@@ -141,7 +143,7 @@ TEST_F(MonsterGeneratorTest, APartyMemberEnteringARegionHasItFilledOnce)
     EXPECT_EQ(m_eggs.Count(), placed);
 
     g_pulseMember = -1;
-    SetAgentSeams(oldAgents);
+    g_AgentSeams = oldAgents;
     SetMonsterRegionLookup(oldLookup);
     ResetEggPulse();
     g_EggManager = nullptr;
@@ -222,14 +224,14 @@ TEST_F(MonsterGeneratorTest, LoopsEndOnAwkwardRegions)
     CMonsterRegion none = m_generator.regions[0];
     none.region = 1;
     CEggManager empty;
-    TMonsterGenSeams seams = SetMonsterGenSeams({});
+    TMonsterGenSeams seams = g_MonsterGenSeams;
     TMonsterGenSeams noSeeds = seams;
     noSeeds.locations = [] { return std::vector<int32_t>{}; };
-    SetMonsterGenSeams(noSeeds);
+    g_MonsterGenSeams = noSeeds;
     EXPECT_TRUE(m_generator.GenerateRegion(empty, none));
     none.region = 2;
     EXPECT_TRUE(m_generator.GenerateRegion(empty, none));
-    SetMonsterGenSeams(seams);
+    g_MonsterGenSeams = seams;
     EXPECT_EQ(empty.Count(), 0);
 }
 

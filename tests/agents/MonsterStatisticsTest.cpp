@@ -138,7 +138,8 @@ TEST_F(MonsterStatisticsTest, EstimatesAndLog)
     weak.GetMonsterLogValues(log);
     EXPECT_EQ(std::vector<int32_t>(log, log + 16),
               (std::vector<int32_t>{1, 14, 14, 4, 4, 4, 1, 0, 0, 0, 0, 0, 50, 6, 0, 8}));
-    SetAgentSeams(TAgentSeams{.monsterIdentificationLevel = [] { return 60; }});
+    g_AgentSeams = TAgentSeams{};
+    g_AgentSeams.monsterIdentificationLevel = [] { return 60; };
     weak.GetMonsterLogValues(log);
     EXPECT_EQ(log[15], 15 | 0x20);
     m_manager.GetClass(player)->GetMonsterLogValues(log);

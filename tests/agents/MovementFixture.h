@@ -38,8 +38,8 @@ protected:
         AgentFixture::SetUp();
         m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
         g_CellManager = m_cells.get();
-        m_movementSeams = MovementSeams();
-        SetMovementSeams(TMovementSeams{});
+        m_movementSeams = g_MovementSeams;
+        g_MovementSeams = TMovementSeams{};
         m_debugHook = SetDebugPrintHook(RecordDebugLine);
         s_debugLines.clear();
         g_ZandreEvents.Clear();
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         SetDebugPrintHook(m_debugHook);
-        SetMovementSeams(m_movementSeams);
+        g_MovementSeams = m_movementSeams;
         g_ZandreEvents.Clear();
         m_cells.reset();
         AgentFixture::TearDown();

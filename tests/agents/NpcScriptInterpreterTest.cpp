@@ -35,13 +35,14 @@ protected:
         g_AlignmentManager = &m_alignments;
         InstallAlignmentSeams();
         InstallScriptInterpreter();
-        m_actions = AgentActions();
+        m_actions = g_AgentActions;
         s_moves.clear();
         s_pathFound = false;
-        SetAgentActions(TAgentActions{.moveTo = [](CAgent&, int32_t u, int32_t v) {
+        g_AgentActions = TAgentActions{};
+        g_AgentActions.moveTo = [](CAgent&, int32_t u, int32_t v) {
             s_moves.push_back({u, v});
             return s_pathFound;
-        }});
+        };
         g_ZandreEvents.Clear();
         m_class = AddMonsterClass();
         m_locations = std::make_unique<CLocationList>(kLocationStory, "none.000");
@@ -52,7 +53,7 @@ protected:
     void TearDown() override
     {
         g_LocationLists[kLocationStory] = nullptr;
-        SetAgentActions(m_actions);
+        g_AgentActions = m_actions;
         g_AlignmentManager = nullptr;
         g_ZandreEvents.Clear();
         AgentFixture::TearDown();
@@ -296,9 +297,9 @@ TEST_F(NpcScriptInterpreterTest, StoryAgentIndicesAreChecked)
     CAgent& agent = Scripted("Ann", "!attack target,Ann\n!attack target,Bob\nwait 9 frames\n");
     static std::vector<int32_t> fights;
     fights.clear();
-    TAgentActions actions = AgentActions();
+    TAgentActions actions = g_AgentActions;
     actions.startFight = [](CAgent&, int32_t target, int32_t) { fights.push_back(target); };
-    SetAgentActions(actions);
+    g_AgentActions = actions;
     agent.ExtraFlags |= XF_ScriptFrame;
     agent.RunScript();
     // No agent 77: the statement does nothing (but leave the frame).

@@ -11,18 +11,6 @@ namespace {
 
 class PartyMovementTest : public MovementFixture {
 protected:
-    void SetUp() override
-    {
-        MovementFixture::SetUp();
-        m_hooks = PartyMovementHooks();
-        SetPartyMovementHooks(TPartyMovementHooks{});
-    }
-    void TearDown() override
-    {
-        SetPartyMovementHooks(m_hooks);
-        MovementFixture::TearDown();
-    }
-
     // A promoted party member with a visual on the centre of the cell.
     CPartyMember& AddMember(int32_t column, int32_t row)
     {
@@ -47,7 +35,6 @@ protected:
         return nodes;
     }
 
-    TPartyMovementHooks m_hooks;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // elevation of agents above the ground.
 #include "VisualFixture.h"
 
+#include "effects/BloodSpotList.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "effects/EffectGlow.h"
@@ -20,14 +21,14 @@ protected:
     {
         VisualFixture::SetUp();
         g_AgentManager = &m_manager;
-        m_seams = AgentSeams();
-        SetAgentSeams(TAgentSeams{});
-        m_world = VisualizerWorld();
+        m_seams = g_AgentSeams;
+        g_AgentSeams = TAgentSeams{};
+        m_world = g_VisualizerWorld;
     }
     void TearDown() override
     {
-        VisualizerWorld() = m_world;
-        SetAgentSeams(m_seams);
+        g_VisualizerWorld = m_world;
+        g_AgentSeams = m_seams;
         g_AgentManager = nullptr;
         g_EffectProcessor = nullptr;
         g_CellManager = nullptr;
@@ -68,7 +69,7 @@ TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
     m_manager.AddAgent(std::make_unique<CAgent>());
     TAgentSeams seams;
     seams.isHostile = [](int32_t, int32_t) { return s_hostile; };
-    SetAgentSeams(seams);
+    g_AgentSeams = seams;
     const int32_t format = g_EffectIs565;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,24 +115,23 @@ TEST_F(VisualizerExtrasTest, HighlightWaitsForAnImage)
     m_npc.reset();
 }
 
-std::vector<std::array<int32_t, 3>> s_spots;
-
 TEST_F(VisualizerExtrasTest, BleedingPutsASpotBesideTheAgent)
 {
-    VisualizerWorld().addBloodSpot = [](int32_t x, int32_t y, int32_t z) { s_spots.push_back({x, y, z}); };
     CNpc& npc = DrawnAgent();
     npc.Height = 12;
-    s_spots.clear();
+    CBloodSpotList::Clear();
     for (int i = 0; i < 50; ++i)
         Visual().BleedEffect(0);
-    ASSERT_EQ(s_spots.size(), 50u);
+    const std::vector<TBloodSpot> spots = CBloodSpotList::Spots();
+    CBloodSpotList::Clear();
+    ASSERT_EQ(spots.size(), 50u);
     const int32_t x = npc.X + npc.Mx, y = npc.Y + npc.My;
-    for (const auto& spot : s_spots) {
-        EXPECT_GE(spot[0], x - 8);
-        EXPECT_LE(spot[0], x + 7);
-        EXPECT_GE(spot[1], y - 8);
-        EXPECT_LE(spot[1], y + 7);
-        EXPECT_EQ(spot[2], 12);
+    for (const TBloodSpot& spot : spots) {
+        EXPECT_GE(spot.x, x - 8);
+        EXPECT_LE(spot.x, x + 7);
+        EXPECT_GE(spot.y, y - 8);
+        EXPECT_LE(spot.y, y + 7);
+        EXPECT_EQ(spot.z, 12);
     }
 }
 
@@ -143,8 +143,8 @@ TEST_F(VisualizerExtrasTest, UnseenAgentFadesWhileSightTestsRun)
     m_manager.GetAgent(viewer)->CurrentMap = 5;
     TAgentSeams seams;
     seams.currentPartyMember = [] { return 0; };
-    SetAgentSeams(seams);
-    VisualizerWorld().sightTests = true;
+    g_AgentSeams = seams;
+    g_VisualizerSightTests = true;
     CNpc& npc = DrawnAgent();
     KelSoundInstance sound{};
     sound.muffle = 1;

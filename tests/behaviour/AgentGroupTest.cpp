@@ -23,20 +23,20 @@ protected:
     void SetUp() override
     {
         BehaviourFixture::SetUp();
-        m_hooks = AgentManagerHooks();
+        m_hooks = g_AgentManagerHooks;
         g_AgentGroupTable = &m_table;
-        TAgentActions actions = AgentActions();
+        TAgentActions actions = g_AgentActions;
         actions.startFight = [](CAgent& agent, int32_t target, int32_t tactic) {
             Record("fight " + std::to_string(agent.Index) + ">" + std::to_string(target) + " " +
                    std::to_string(tactic));
         };
-        SetAgentActions(actions);
+        g_AgentActions = actions;
         SeedRand(7);
     }
     void TearDown() override
     {
         g_AgentGroupTable = nullptr;
-        SetAgentManagerHooks(m_hooks);
+        g_AgentManagerHooks = m_hooks;
         BehaviourFixture::TearDown();
     }
 
@@ -156,7 +156,7 @@ TEST_F(AgentGroupTest, AgentManagerJoinsAndLeavesThroughItsHooks)
     EXPECT_EQ(agent->GroupIndex, 0);
     EXPECT_TRUE(agent->ExtraFlags & XF_GroupControlled);
     EXPECT_NE(dynamic_cast<CAmbushGroupBehaviour*>(&Behaviour(4)), nullptr);
-    EXPECT_NE(AgentSeams().groupBehaviours, nullptr);
+    EXPECT_NE(g_AgentSeams.groupBehaviours, nullptr);
     // Without a kind no group is joined.
     EXPECT_EQ(m_manager.GetAgent(m_manager.AddAgent("Lone", m_class, nullptr, 4, -1))->Group, -1);
     m_manager.RemoveAgent(index);
@@ -533,9 +533,9 @@ TEST_F(AgentGroupTest, AllWithinMeasuresEveryPairOfMembers)
 
 TEST_F(AgentGroupTest, StandStillAtStopsOnlyTheMemberAtThePosition)
 {
-    TAgentActions actions = AgentActions();
+    TAgentActions actions = g_AgentActions;
     actions.standStill = [](CAgent& agent) { Record("stand " + std::to_string(agent.Index)); };
-    SetAgentActions(actions);
+    g_AgentActions = actions;
     CNpc& a = Member(1, kGroupPatrol, 600, 500);
     CNpc& b = Member(1, kGroupPatrol, 604, 500);
     CNpc& c = Member(1, kGroupPatrol, 608, 500);

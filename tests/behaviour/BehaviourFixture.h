@@ -25,7 +25,7 @@ protected:
         s_cells->WriteBorder();
         g_CellManager = s_cells;
         Calls().clear();
-        m_actions = AgentActions();
+        m_actions = g_AgentActions;
         TAgentActions actions;
         actions.moveTo = [](CAgent&, int32_t u, int32_t v) {
             Record("moveTo " + std::to_string(u) + "," + std::to_string(v));
@@ -37,15 +37,15 @@ protected:
             Record("running " + std::to_string(on) + "," + std::to_string(keep));
         };
         actions.playAction = [](CAgent&, int32_t action, int32_t) { Record("play " + std::to_string(action)); };
-        actions.layMine = [](CAgent&) { Record("mine"); };
-        SetAgentActions(actions);
+        g_AgentActions = actions;
         m_class = AddMonsterClass();
         m_hostileAlignment = 5;
-        SetAgentSeams(TAgentSeams{.isHostile = [](int32_t a, int32_t) { return a == 5; }});
+        g_AgentSeams = TAgentSeams{};
+        g_AgentSeams.isHostile = [](int32_t a, int32_t) { return a == 5; };
     }
     void TearDown() override
     {
-        SetAgentActions(m_actions);
+        g_AgentActions = m_actions;
         g_CellManager = nullptr;
         AgentFixture::TearDown();
     }

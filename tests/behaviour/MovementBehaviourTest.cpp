@@ -1,10 +1,13 @@
 #include "BehaviourFixture.h"
 
+#include "agents/AgentMovement.h"
+#include "agents/FightSeams.h"
 #include "behaviour/BehaviourSteps.h"
 #include "behaviour/CrawlBehaviour.h"
 #include "behaviour/GuardBehaviour.h"
 #include "behaviour/WalkToBehaviour.h"
 #include "core/Config.h"
+#include "effects/ExplosionManager.h"
 
 namespace {
 
@@ -141,7 +144,11 @@ TEST_F(MovementBehaviourTest, CrawlerFollowsItsWalkerUntilBackAtTheStart)
 
 TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
 {
+    CExplosionManager explosions;
+    g_ExplosionManager = &explosions;
+    const auto mines = [&] { return int(explosions.Explosions().size()); };
     CNpc& npc = Npc(600, 500);
+    npc.m_alignment = 7;
     CMineDropperBehaviour dropper;
     dropper.Attach(npc);
     const int32_t firstTimer = dropper.MineTimer;
@@ -153,28 +160,38 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     s_cells->CellAt(611, 510).flags |= kCellClosedDoor;
     Place(npc, 610, 510);
     dropper.Think();
-    const std::vector<std::string> laid{"standStill", "mine"};
+    const std::vector<std::string> laid{"standStill"};
     EXPECT_EQ(Calls(), laid);
+    ASSERT_EQ(mines(), 1);
+    // A spider mine of value 10 at the dropper's point, of its alignment,
+    // the dropper its owner.
+    const TExplosion& mine = explosions.Explosions()[0];
+    EXPECT_EQ(mine.kind, kSpiderMineExplosion);
+    EXPECT_EQ(mine.damage, 10);
+    EXPECT_EQ(mine.owner, 7);
+    EXPECT_EQ(mine.source, int32_t(npc.Index));
+    EXPECT_EQ(mine.x, npc.TrueX());
+    EXPECT_EQ(mine.y, npc.TrueY());
     EXPECT_EQ(dropper.MinesLeft, 19);
     EXPECT_GE(dropper.MineTimer, 500);
     Place(npc, 611, 510);
     Calls().clear();
     dropper.Think();
     EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(mines(), 1);
     // Timed mines until none is left.
-    int mines = 1;
     for (int i = 0; i < 20 * 560 && dropper.MinesLeft > 0; ++i) {
         Place(npc, 600, 500);
-        Calls().clear();
         dropper.Think();
-        mines += Calls() == laid;
     }
-    EXPECT_EQ(mines, 20);
+    EXPECT_EQ(mines(), 20);
     EXPECT_EQ(dropper.MinesLeft, 0);
     dropper.MineTimer = 0;
     Calls().clear();
     dropper.Think();
     EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(mines(), 20);
+    g_ExplosionManager = nullptr;
 }
 
 TEST_F(MovementBehaviourTest, WalkToPlacesItsAgentOnTheGoalAndGivesBackTheBehaviour)
@@ -192,9 +209,7 @@ TEST_F(MovementBehaviourTest, WalkToPlacesItsAgentOnTheGoalAndGivesBackTheBehavi
     };
     for (const Case& c : cases) {
         inView = c.inView;
-        TAgentActions actions = AgentActions();
-        actions.inView = [](const CAgent&) { return inView; };
-        SetAgentActions(actions);
+        g_MovementSeams.inView = [](const CNpc&) { return inView; };
         CNpc& npc = Npc(600, 500, c.name);
         // Walled in: the walk makes no headway.
         for (int32_t d = 0; d < 16; ++d)

@@ -1,14 +1,13 @@
 // The party members' walk as the game installs it: a click on a far usable
 // object walks the leader there and the arrival uses the object; placing a
-// member closes the player's plates and its targeting; the rest holds the
-// view; footsteps sound from the floor tile; texts float at world points.
+// member closes the player's plates and its targeting; footsteps sound from
+// the floor tile; texts float at world points.
 #include "PlayerWorldFixture.h"
 
 #include "agents/PartyMovement.h"
 #include "graphics/TextBoxes.h"
 #include "core/MessageManager.h"
 #include "shell/PartyMovementWiring.h"
-#include "shell/RestSequence.h"
 #include "sound/SoundManager.h"
 #include "world/TileManager.h"
 
@@ -20,7 +19,6 @@ protected:
     void SetUp() override
     {
         PlayerWorldTest::SetUp();
-        m_hooks = PartyMovementHooks();
         InstallPartyMovementWiring();
         StartWorld();
         // The leader has a visual: its walk counts down to arrival.
@@ -31,8 +29,6 @@ protected:
     void TearDown() override
     {
         g_PendingRequest = 0;
-        CRestSequence::fadeOut = CRestSequence::fadeIn = -1;
-        SetPartyMovementHooks(m_hooks);
         PlayerWorldTest::TearDown();
     }
 
@@ -59,7 +55,6 @@ protected:
     }
 
     CPartyMember* m_leader = nullptr;
-    TPartyMovementHooks m_hooks;
 };
 
 TEST_F(PartyMovementWiringTest, AClickOnAFarUsableObjectWalksThereAndTheArrivalUsesIt)
@@ -106,7 +101,7 @@ TEST_F(PartyMovementWiringTest, AClickOnAFarUsableObjectWalksThereAndTheArrivalU
     }
 }
 
-TEST_F(PartyMovementWiringTest, PlacingAMemberClosesThePlayersPlatesAndTargetingAndTheRestHoldsTheView)
+TEST_F(PartyMovementWiringTest, PlacingAMemberClosesThePlayersPlatesAndTargeting)
 {
     g_PlateManager = new CPlateManager;
     auto* chest = new NamedPlate("ChestPlate");
@@ -128,15 +123,6 @@ TEST_F(PartyMovementWiringTest, PlacingAMemberClosesThePlayersPlatesAndTargeting
     m_player.AddOwnPlate("BookPlate");
     EXPECT_EQ(m_leader->MoveTo(kColumn + 6, kRow + 3), 1);
     EXPECT_TRUE(trade->IsClosing());
-
-    const auto viewHeld = PartyMovementHooks().viewHeld;
-    ASSERT_NE(viewHeld, nullptr);
-    EXPECT_FALSE(viewHeld());
-    CRestSequence::fadeOut = 3;
-    EXPECT_TRUE(viewHeld());
-    CRestSequence::fadeOut = -1;
-    CRestSequence::fadeIn = 0;
-    EXPECT_TRUE(viewHeld());
 }
 
 TEST_F(PartyMovementWiringTest, FootstepsSoundFromTheFloorTileAndTextsFloatAtTheirPoint)
@@ -169,12 +155,10 @@ TEST_F(PartyMovementWiringTest, FootstepsSoundFromTheFloorTileAndTextsFloatAtThe
         {2, true, {}},
         {9, false, {}},
     };
-    const auto footstep = PartyMovementHooks().footstep;
-    ASSERT_NE(footstep, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tile * 2 + c.running);
         sounds.ClearRequests();
-        footstep(*m_leader, c.tile, c.running);
+        PlayFootstep(*m_leader, c.tile, c.running);
         std::vector<int32_t> variants;
         for (const KelSoundRequest& request : sounds.Requests())
             variants.push_back(request.variant);
@@ -192,7 +176,7 @@ TEST_F(PartyMovementWiringTest, FootstepsSoundFromTheFloorTileAndTextsFloatAtThe
         return count;
     };
     const int32_t before = floatsAt(640);
-    PartyMovementHooks().floatTextAt(640, 900, 77);
+    FloatTextAt(640, 900, 77);
     EXPECT_EQ(floatsAt(640), before + 1);
     for (int32_t tick = 0; tick <= kFloatTextLife; ++tick)
         g_FloatText.Tick();

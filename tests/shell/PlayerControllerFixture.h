@@ -57,13 +57,13 @@ protected:
         FakeTimer::Now() = 1000;
         SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
         s_orders = Orders{};
-        m_actions = AgentActions();
+        m_actions = g_AgentActions;
         TAgentActions actions;
         actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) {
             s_orders.moves.emplace_back(u, v);
             return agent.MoveTo(u, v) != 0;
         };
-        SetAgentActions(actions);
+        g_AgentActions = actions;
         TPlayerControllerSeams seams;
         seams.walkToPoint = [](CAgent&, int32_t, int32_t) {
             ++s_orders.walks;
@@ -101,7 +101,7 @@ protected:
         g_Player = nullptr;
         g_PartyManager = nullptr;
         SetPlayerControllerSeams(m_seams);
-        SetAgentActions(m_actions);
+        g_AgentActions = m_actions;
         delete g_PlateManager;
         g_PlateManager = nullptr;
         g_ObjectManager = nullptr;

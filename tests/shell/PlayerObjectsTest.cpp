@@ -82,8 +82,6 @@ protected:
         TInventorySeams inventory = m_inventorySeams;
         inventory.checkWeight = [](int32_t, int32_t, const ObjectSemantics&) { return s_objects.canCarry; };
         ReplaceHooks(g_InventorySeams, inventory);
-        m_paths = g_MessageDirectPaths;
-        g_MessageDirectPaths.takeObject = &OnTakeObject;
         InstallAgentMouseHooks();
         g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_PendingRequest = 0;
@@ -94,7 +92,6 @@ protected:
         for (int32_t frame = 0; frame < 1000 && Flying(); ++frame)
             g_ThrownObjects.Update();
         g_PendingRequest = 0;
-        g_MessageDirectPaths = m_paths;
         ReplaceHooks(g_InventorySeams, m_inventorySeams);
         SetPlayerObjectSeams(m_objectSeams);
         PlayerWorldTest::TearDown();
@@ -175,7 +172,6 @@ protected:
     CPartyMember* m_leader = nullptr;
     TPlayerObjectSeams m_objectSeams;
     TInventorySeams m_inventorySeams;
-    TMessageDirectPaths m_paths;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;
 };

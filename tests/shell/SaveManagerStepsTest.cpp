@@ -87,7 +87,7 @@ protected:
         g_TeleporterStates.clear();
         g_ZandreEvents.Clear();
         g_ZandreEngine = TZandreEngineState{};
-        VisualizerWorld().sightTests = false;
+        g_VisualizerSightTests = false;
         DestroyUserNotes();
     }
 
@@ -526,7 +526,7 @@ protected:
     {
         g_Player = nullptr;
         g_PartyManager = nullptr;
-        VisualizerWorld().sightTests = false;
+        g_VisualizerSightTests = false;
         g_ZandreEngine = TZandreEngineState{};
         ResetGameSaving();
         ResetShellState();
@@ -580,14 +580,14 @@ TEST_F(LoadHeroStepsTest, TheLastStepsPlaceTheHeroAndClearTheStoryEnd)
     EXPECT_EQ(Hero().CellX(), cellX);
     EXPECT_EQ(Hero().CellY(), cellY);
     EXPECT_EQ(Hero().m_statistics->values.offense, 17) << "statistics recomputed";
-    EXPECT_TRUE(VisualizerWorld().sightTests);
+    EXPECT_TRUE(g_VisualizerSightTests);
     EXPECT_EQ(g_ZandreEngine.gameEnded, 0);
     EXPECT_EQ(g_ZandreEngine.gameEndedValue, 0);
     // With the line of sight off the floating texts stay as they are.
-    VisualizerWorld().sightTests = false;
+    g_VisualizerSightTests = false;
     g_Config->lineOfSight = 0;
     FinishLoadedGame();
-    EXPECT_FALSE(VisualizerWorld().sightTests);
+    EXPECT_FALSE(g_VisualizerSightTests);
 }
 
 TEST_F(LoadHeroStepsTest, ASaveRequestIsDroppedWhileTheHeroIsSelected)

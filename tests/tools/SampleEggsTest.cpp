@@ -70,9 +70,10 @@ TEST(SampleEggsTest, ThePatrolHatchesIntoOneGroupAtTheStartView)
     seams.findFreeCell = [](int32_t*, int32_t*, uint32_t) { return true; };
     seams.currentMap = [] { return -1; };
     seams.monsterGeneration = [] { return 1; };
-    const TEggSeams previous = SetEggSeams(seams);
+    const TEggSeams previous = g_EggSeams;
+    g_EggSeams = seams;
     eggs.BuryEggs(centreX, centreY, kBuryRadius);
-    SetEggSeams(previous);
+    g_EggSeams = previous;
     ASSERT_EQ(SampleHatches().size(), size_t(kSampleGroupMembers));
     for (const TSampleHatch& hatch : SampleHatches()) {
         EXPECT_EQ(hatch.classIndex, 0);
