@@ -100,6 +100,12 @@ const TWaitingHook kWaitingHooks[] = {
     {"quick slot", "resetQuickBar", "spell engine"},
     {"quick slot", "useArmedSkill", "spell engine"},
     {"quick slot", "shapeshift", "spell engine"},
+    {"player controller", "armedSpell", "spell engine"},
+    {"player controller", "castSpell", "spell engine"},
+    {"player controller", "npcAddressed", "story"},
+    {"player controller", "showAgentInfo", "plates"},
+    {"player controller", "createTradePlate", "plates"},
+    {"player controller", "runTrade", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 

@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
+#include "world/TrapManager.h"
 
 namespace {
 
@@ -23,30 +24,43 @@ TPlayerControllerSeams SetPlayerControllerSeams(const TPlayerControllerSeams& se
 
 namespace PlayerOrder {
 
-int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y)
+int32_t DefaultWalkToPoint(CAgent& member, int32_t x, int32_t y)
 {
-    if (g_playerControllerSeams.walkToPoint)
-        return g_playerControllerSeams.walkToPoint(member, x, y);
     if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
         return partyMember->WalkToPoint(x, y);
     // Any other agent: a path to the point's cell.
     return AgentAct::MoveTo(member, (x + y) / 32, y / 32) ? 1 : 0;
 }
 
+void DefaultTryRun(CAgent& member, int32_t wanted)
+{
+    if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
+        partyMember->TryRun(wanted);
+}
+
+void DefaultOrderAttack(CAgent& leader, int32_t target)
+{
+    AgentAct::StartFight(leader, target, 0);
+}
+
+bool DefaultActOnTraps(int32_t x, int32_t y, int32_t map)
+{
+    return g_TrapManager && g_TrapManager->HandleMouse(x, y, map, 1) != 0;
+}
+
+int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y)
+{
+    return g_playerControllerSeams.walkToPoint(member, x, y);
+}
+
 void TryRun(CAgent& member, int32_t wanted)
 {
-    if (g_playerControllerSeams.tryRun)
-        g_playerControllerSeams.tryRun(member, wanted);
-    else if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
-        partyMember->TryRun(wanted);
+    g_playerControllerSeams.tryRun(member, wanted);
 }
 
 void OrderAttack(CAgent& leader, int32_t target)
 {
-    if (g_playerControllerSeams.orderAttack)
-        g_playerControllerSeams.orderAttack(leader, target);
-    else
-        AgentAct::StartFight(leader, target, 0);
+    g_playerControllerSeams.orderAttack(leader, target);
 }
 
 int32_t ArmedSpell(const CAgent& leader)
@@ -63,7 +77,7 @@ void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t ta
 
 bool ActOnTraps(int32_t x, int32_t y, int32_t map)
 {
-    return g_playerControllerSeams.actOnTraps && g_playerControllerSeams.actOnTraps(x, y, map);
+    return g_playerControllerSeams.actOnTraps(x, y, map);
 }
 
 void NpcAddressed(int32_t leader, int32_t agent)

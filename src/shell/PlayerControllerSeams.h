@@ -5,6 +5,8 @@
 // cell through the agent operations, the rest do nothing).
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 class CAgent;
@@ -17,31 +19,42 @@ enum : int32_t {
     kPlayerCastAtPoint = 2,
 };
 
+namespace PlayerOrder {
+int32_t DefaultWalkToPoint(CAgent& member, int32_t x, int32_t y);
+void DefaultTryRun(CAgent& member, int32_t wanted);
+void DefaultOrderAttack(CAgent& leader, int32_t target);
+bool DefaultActOnTraps(int32_t x, int32_t y, int32_t map);
+} // namespace PlayerOrder
+
 struct TPlayerControllerSeams {
+    static constexpr char kHookTable[] = "player controller";
     // The walk a held button orders towards the world point; 1 walking or
     // done, 0 refused.
-    int32_t (*walkToPoint)(CAgent& member, int32_t x, int32_t y) = nullptr;
+    THook<int32_t(CAgent& member, int32_t x, int32_t y)> walkToPoint{kHookTable, "walkToPoint",
+                                                                     PlayerOrder::DefaultWalkToPoint};
     // Starts (1) or stops (0) running.
-    void (*tryRun)(CAgent& member, int32_t wanted) = nullptr;
+    THook<void(CAgent& member, int32_t wanted)> tryRun{kHookTable, "tryRun", PlayerOrder::DefaultTryRun};
     // The attack of the leader on an agent.
-    void (*orderAttack)(CAgent& leader, int32_t target) = nullptr;
+    THook<void(CAgent& leader, int32_t target)> orderAttack{kHookTable, "orderAttack",
+                                                            PlayerOrder::DefaultOrderAttack};
     // The spell type armed by the leader, -1 none.
-    int32_t (*armedSpell)(const CAgent& leader) = nullptr;
+    KEL_HOOK(armedSpell, int32_t(const CAgent& leader));
     // A cast of the armed spell of that type.
-    void (*castSpell)(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x, int32_t y,
-                      int32_t map) = nullptr;
-    // The traps at the world point act; true when one did.
-    bool (*actOnTraps)(int32_t x, int32_t y, int32_t map) = nullptr;
+    KEL_HOOK(castSpell, void(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x,
+                             int32_t y, int32_t map));
+    // A click on a revealed trap disarms it; true when one was.
+    THook<bool(int32_t x, int32_t y, int32_t map)> actOnTraps{kHookTable, "actOnTraps",
+                                                             PlayerOrder::DefaultActOnTraps};
     // The story engine's event of an agent addressed by the leader.
-    void (*npcAddressed)(int32_t leader, int32_t agent) = nullptr;
+    KEL_HOOK(npcAddressed, void(int32_t leader, int32_t agent));
     // The monster-information plate's line (null text clears it).
-    void (*showAgentInfo)(const char* text, int32_t percent) = nullptr;
+    KEL_HOOK(showAgentInfo, void(const char* text, int32_t percent));
     // A trade plate for the customer and the merchant, null when none can
     // be made.
-    CPlate* (*createTradePlate)(int32_t customer, int32_t merchant, int32_t value1, int32_t value2,
-                                int32_t value3) = nullptr;
+    KEL_HOOK(createTradePlate,
+             CPlate*(int32_t customer, int32_t merchant, int32_t value1, int32_t value2, int32_t value3));
     // The trade of an open trade plate for its merchant.
-    int32_t (*runTrade)(CPlate& plate) = nullptr;
+    KEL_HOOK(runTrade, int32_t(CPlate& plate));
 };
 
 const TPlayerControllerSeams& PlayerControllerSeams();

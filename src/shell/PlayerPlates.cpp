@@ -45,7 +45,7 @@ void CPlayer::CloseOwnPlates()
 
 void CPlayer::OpenTradePlate(int32_t merchant, int32_t value1, int32_t value2, int32_t value3)
 {
-    const auto create = PlayerControllerSeams().createTradePlate;
+    const auto& create = PlayerControllerSeams().createTradePlate;
     const int32_t customer = g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
     if (!create || !g_PlateManager || customer < 0)
         return;
@@ -66,7 +66,7 @@ CPlate* CPlayer::CloseTradePlate()
 int32_t CPlayer::QueryTradePlate()
 {
     CPlate* plate = PlayerOpenPlate("TradePlate");
-    const auto run = PlayerControllerSeams().runTrade;
+    const auto& run = PlayerControllerSeams().runTrade;
     return plate && run ? run(*plate) : 0;
 }
 

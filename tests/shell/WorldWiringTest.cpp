@@ -21,6 +21,7 @@
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
 #include "world/RoofManager.h"
+#include "shell/PlayerControllerSeams.h"
 #include "world/TrapManager.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,29 @@ TEST_F(WorldWiringTest, TrapsFireOnTheHeroAndKeepTheirPolymorphLines)
         if (effect->kind == kTrapSpawnEffect)
             polymorph = static_cast<const CTrapSpawnEffect&>(*effect).classIndex == frogClass;
     EXPECT_TRUE(polymorph);
+    g_RegionSets[kRegionTraps] = previousRegions;
+}
+
+// A left click on a trap the mouse has revealed disarms it through the
+// player's order; an unrevealed one is not touched.
+TEST_F(WorldWiringTest, AClickOnARevealedTrapDisarmsIt)
+{
+    CRegionSet regions(kRegionTraps);
+    CRegionSet* previousRegions = g_RegionSets[kRegionTraps];
+    g_RegionSets[kRegionTraps] = &regions;
+    regions.BeginRegion();
+    for (auto [x, y] : {std::pair{50, 50}, {150, 50}, {150, 150}, {50, 150}})
+        regions.AddPoint(x, y);
+    regions.SetName(regions.FinishRegion(), "pit");
+    for (const char* line : {"trap 0", "1 frames", "frame 0", "region trigger pit"})
+        m_traps.ParseTrap(line);
+    const int32_t map = g_MapManager.GetCurrentMap();
+    EXPECT_FALSE(PlayerOrder::ActOnTraps(100, 100, map)) << "not revealed yet";
+    while (m_traps.Trap(0)->reveal < 20)
+        m_traps.HandleMouse(100, 100, map, 0);
+    EXPECT_FALSE(PlayerOrder::ActOnTraps(400, 400, map)) << "a click beside the trap";
+    EXPECT_TRUE(PlayerOrder::ActOnTraps(100, 100, map));
+    EXPECT_TRUE(m_traps.Trap(0)->IsDisarmed());
     g_RegionSets[kRegionTraps] = previousRegions;
 }
 
