@@ -65,8 +65,10 @@ bool WriteSampleAgents(const char* folder)
                                 // attacks whoever its variable names.
                                 "var context " + kSampleTargetCategory + " name " + kSampleAgentNames[0] + " value 0\r\n" +
                                 "new npc " + kSampleAgentNames[0] + " from " + kSampleClassNames[0] + "\r\n" +
-                                // The hero starts at its place and then idles.
-                                "set location \"" + kSampleHeroStartLocation + "\"\r\nend preprocess\r\n" +
+                                // The hero starts at its place with its hit
+                                // points and then idles.
+                                "set location \"" + kSampleHeroStartLocation + "\"\r\n" +
+                                "set hitpoints " + std::to_string(kSampleHeroHitPoints) + "\r\nend preprocess\r\n" +
                                 "set loop point\r\nwait 1000 frames\r\njump to loop point\r\n" +
                                 "end npc\r\n"
                                 "new npc " + kSampleAgentNames[1] + " from " + kSampleClassNames[1] + "\r\n" +

@@ -13,6 +13,8 @@ extern const char* const kSampleClassNames[kSampleClassCount];
 constexpr int kSampleAgentCount = 2;
 extern const char* const kSampleAgentNames[kSampleAgentCount];
 extern const char* const kSampleTargetCategory;
+// The hero's hit points at the start.
+constexpr int kSampleHeroHitPoints = 30;
 // Listed behind them: a sentry that keeps its post at the village gate
 // (strict guard) and a wanderer by the well (citizen), each placed by its
 // script's preprocess part and then left to its behaviour.

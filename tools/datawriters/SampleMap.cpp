@@ -41,8 +41,9 @@ bool WriteLocations(int32_t type, const char* path, std::initializer_list<std::p
 
 bool WriteRegions()
 {
+    // The trap regions (dat\region.006) come with the traps.
     const char* const files[] = {"dat\\region.000", "dat\\region.001", "dat\\region.004", "dat\\region.003",
-                                 "dat\\region.002", nullptr,           "dat\\region.005", "dat\\region.006"};
+                                 "dat\\region.002", nullptr,           "dat\\region.005", nullptr};
     for (int32_t type = 0; type < kRegionTypeCount; ++type) {
         if (!files[type])
             continue;

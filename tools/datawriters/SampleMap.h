@@ -1,6 +1,7 @@
 // The sample tree's map set: the story, trap and generation locations and
-// the region files in "dat\", and the user's game file packed from the
-// working files of "dynamic\" (start-up unpacks the world from it).
+// the region files in "dat\" but the traps' one, and the user's game file
+// packed from the working files of "dynamic\" (start-up unpacks the world
+// from it).
 #pragma once
 
 // Story locations of the sample tree, by name.

@@ -1,0 +1,108 @@
+// A trap in the running program on the sample tree: the game is saved as
+// "t0" where the hero stands at its start; a click on free ground beyond the
+// pit west of it walks the hero through the pit's region, and Ctrl+F5 saves
+// as "t1". The saved hero has lost the pit's damage once, and the saved trap
+// block holds the pit as fired; every shown frame is compared with the
+// hashes kept in golden/.
+#include "WorldPlayback.h"
+#include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleTraps.h"
+#include "world/CellManager.h"
+#include "world/TrapManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kTrapGoldenFile = "trap_frames.txt";
+// The hero's start; the view is centred on it.
+constexpr int32_t kTrapHeroX = 22 * 64, kTrapHeroY = 22 * 64 + 16;
+// Free ground just past the pit's far side, on the hero's row.
+constexpr int32_t kTrapGoalX = kSamplePitX - kSamplePitHalf - 24, kTrapGoalY = kTrapHeroY;
+constexpr int32_t kTrapAimX = playback::kCentreX + kTrapGoalX - kTrapHeroX;
+constexpr int32_t kTrapAimY = playback::kCentreY + kTrapGoalY - kTrapHeroY;
+constexpr int kTrapStartSave = 1;
+constexpr int kTrapAimFrame = 10;
+constexpr int kTrapClickFrame = 12;
+constexpr int kTrapEndSave = 50;
+constexpr int kTrapFrames = kTrapEndSave + 10;
+
+// The cursor rests on the goal before the click (what lies under it is
+// looked up in the frame drawn before), then goes back to the hero.
+TMouseState TrapMouse(int frame)
+{
+    if (frame == kTrapClickFrame)
+        return playback::ClickAt(kTrapAimX, kTrapAimY);
+    if (frame >= kTrapAimFrame && frame < kTrapClickFrame)
+        return playback::RestingAt(kTrapAimX, kTrapAimY);
+    return playback::RestingAt(playback::kCentreX, playback::kCentreY);
+}
+
+// The traps as a save's data file holds them: its trap block read back by
+// a manager of its own.
+bool ReadSavedTraps(const std::string& path, CTrapManager& traps)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const char* tag = SaveBlockTag(kBlockTraps);
+    const size_t tagLength = std::strlen(tag) + 1;
+    Bytes marker(4 + tagLength);
+    marker[0] = uint8_t(tagLength);
+    std::memcpy(marker.data() + 4, tag, tagLength);
+    const auto at = std::search(data.begin(), data.end(), marker.begin(), marker.end());
+    if (at == data.end())
+        return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fseek(file, long(at - data.begin()) + long(marker.size()), SEEK_SET);
+    FILE* previous = g_SaveStream.GetFile();
+    g_SaveStream.SetFile(file);
+    traps.LoadState();
+    g_SaveStream.SetFile(previous);
+    std::fclose(file);
+    return true;
+}
+
+TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
+{
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    std::vector<playback::TPlaybackKey> keys;
+    playback::AddSaveKeys(keys, kTrapStartSave, "t0");
+    playback::AddSaveKeys(keys, kTrapEndSave, "t1");
+    playback::WritePlayback("trap.rec", kTrapFrames, TrapMouse, keys);
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "trap.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    playback::TSavedHero before, after;
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/t0/data.000", before));
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/t1/data.000", after));
+    EXPECT_EQ(before.agent.TrueX(), kTrapHeroX);
+    EXPECT_EQ(after.agent.CellX(), CellU(kTrapGoalX, kTrapGoalY)) << after.agent.TrueX() << "," << after.agent.TrueY();
+    EXPECT_EQ(after.agent.CellY(), CellV(kTrapGoalY)) << after.agent.TrueX() << "," << after.agent.TrueY();
+    EXPECT_EQ(before.statistics.values.hitPoints, kSampleHeroHitPoints);
+    EXPECT_EQ(after.statistics.values.hitPoints, before.statistics.values.hitPoints - kSamplePitDamage)
+        << "the pit hurts once";
+
+    // Fired, the pit's trap is spent; the other traps are untouched.
+    CTrapManager start, end;
+    ASSERT_TRUE(ReadSavedTraps("savegames/t0/data.000", start));
+    ASSERT_TRUE(ReadSavedTraps("savegames/t1/data.000", end));
+    ASSERT_EQ(end.Count(), kSampleTrapCount);
+    ASSERT_EQ(end.Triggers().size(), 1u);
+    EXPECT_EQ(end.Triggers()[0].trap, kSamplePitTrap);
+    EXPECT_FALSE(start.Trap(kSamplePitTrap)->IsDisarmed());
+    EXPECT_TRUE(end.Trap(kSamplePitTrap)->IsDisarmed());
+    for (int32_t n = 0; n < kSampleTrapCount; ++n) {
+        if (n != kSamplePitTrap) {
+            EXPECT_EQ(end.Trap(n)->flags, start.Trap(n)->flags) << n;
+        }
+    }
+
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
+    ASSERT_GE(made.size(), size_t(kTrapFrames));
+    playback::ExpectGoldenFrames(made, kTrapGoldenFile);
+}
+
+} // namespace
