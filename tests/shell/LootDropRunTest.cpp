@@ -113,6 +113,7 @@ bool ReadLootHero(const std::vector<unsigned char>& data, CPartyMember& hero)
 TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(WriteSampleLoot("."));
     WriteImplementation(kHeadlessLibrary);
     WriteLootPlayback("loot.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file loot.rec\n");
