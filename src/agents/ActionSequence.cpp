@@ -105,6 +105,11 @@ void CActionSequence::TimeStep(TActionStep& step, CAgent& owner, int32_t* t, int
     }
     step.End += *t;
     step.CallbackAt = std::max(step.CallbackAt, step.Start + 1);
+    // A step without frames still runs its callback.
+    if (step.callback && step.End <= step.CallbackAt) {
+        step.End = step.CallbackAt + 1;
+        *t = std::max(*t, step.End);
+    }
 }
 
 void CActionSequence::Start(CAgent* owner, const int32_t* pulseClock)

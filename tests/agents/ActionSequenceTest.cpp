@@ -114,6 +114,35 @@ TEST_F(ActionSequenceTest, CallbackRunsOnceAtItsTickAndTheIdleActionFollows)
     EXPECT_EQ(m_npc->CurrentAction, kActionStill) << "the idle action at the end";
 }
 
+// A blow's step on an action without frames, or with a single frame, must
+// still run its callback before the sequence ends.
+TEST_F(ActionSequenceTest, CallbackOfAStepWithoutFramesStillRuns)
+{
+    struct Case {
+        int32_t frames; // 0: the action has no animation
+    } cases[] = {{0}, {1}, {2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frames " << c.frames);
+        SetAction(kActionStill, 9, AddAnimation(4));
+        if (c.frames > 0)
+            SetAction(kActionFight, 9, AddAnimation(c.frames));
+        MakeAgent();
+        int calls = 0;
+        auto sequence = std::make_unique<CActionSequence>();
+        TActionStep step;
+        step.Action = kActionFight;
+        step.CallbackAt = kCallbackMiddle;
+        step.callback = [](void* argument, void*) { ++*static_cast<int*>(argument); };
+        step.argument = &calls;
+        sequence->AddStep(step);
+        CActionSequence& played = *sequence;
+        m_npc->m_actionSequence = std::move(sequence);
+        played.Start(m_npc.get(), &m_clock);
+        EXPECT_GT(RunToEnd(), 0);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST_F(ActionSequenceTest, LockedAgentShiftsLaterSteps)
 {
     SetAction(kActionStill, 9, AddAnimation(5));

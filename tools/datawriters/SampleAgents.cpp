@@ -37,11 +37,14 @@ bool WriteSampleAgents(const char* folder)
                                 "set animation name " + kSampleCharacter + "\r\n" +
                                 "has action still\r\n"
                                 "has action walk\r\n"
+                                // Its blows land halfway through the walk.
+                                "borrow action fight from walk\r\n"
                                 "set as player\r\n"
                                 // Agents with a key image are dressed as men.
                                 "set clothing char M\r\n"
                                 "set alignment Villagers\r\n"
                                 "set level 1\r\n"
+                                "set damage 2 1\r\n"
                                 "set strength 10\r\n"
                                 "set stamina 20\r\n"
                                 // The trade picture is the portrait.
