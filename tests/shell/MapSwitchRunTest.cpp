@@ -32,17 +32,26 @@ TMouseState SwitchMouse(int frame)
     return playback::RestingAt(kSwitchClickX, kSwitchClickY);
 }
 
-// How much greener the chimney of a roof with its corner at screen (x, y)
-// is than the slope beside it, on the same row: the loading picture that
-// fades out over the new map is alike along a row.
-int ChimneyContrast(const RgbPicture& picture, int32_t x, int32_t y)
+// Whether the sample roof's picture shows with its corner at screen (x, y):
+// on three rows its grey chimney is greener than the slope on both sides,
+// and right of the tree before it the dark ridge is darker than the slopes
+// above and below.
+bool ShowsSampleRoof(const RgbPicture& picture, int32_t x, int32_t y)
 {
-    auto green = [&](int32_t px, int32_t py) {
+    auto channel = [&](int32_t px, int32_t py, int c) {
+        px += x;
+        py += y;
         if (px < 0 || py < 0 || uint32_t(px) >= picture.width || uint32_t(py) >= picture.height)
             return -1000;
-        return int(picture.rgb[(size_t(py) * picture.width + size_t(px)) * 3 + 1]);
+        return int(picture.rgb[(size_t(py) * picture.width + size_t(px)) * 3 + size_t(c)]);
     };
-    return green(x + 120, y + 30) - green(x + 60, y + 30);
+    for (int32_t row : {20, 30, 40})
+        if (channel(120, row, 1) - channel(60, row, 1) <= 20 || channel(120, row, 1) - channel(20, row, 1) <= 20)
+            return false;
+    for (int32_t column : {90, 140, 150})
+        if (channel(column, 63, 0) + 20 >= channel(column, 56, 0) || channel(column, 63, 0) + 20 >= channel(column, 70, 0))
+            return false;
+    return true;
 }
 
 TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
@@ -72,7 +81,7 @@ TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
     const RgbPicture last = ReadPng(files.back().string());
     ASSERT_FALSE(last.rgb.empty());
     const int32_t viewX = hero.agent.TrueX() - playback::kCentreX, viewY = hero.agent.TrueY() - playback::kCentreY;
-    EXPECT_GT(ChimneyContrast(last, kSampleMapSwitchRoofX - viewX, kSampleMapSwitchRoofY - viewY), 20);
+    EXPECT_TRUE(ShowsSampleRoof(last, kSampleMapSwitchRoofX - viewX, kSampleMapSwitchRoofY - viewY));
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSwitchFrames));
