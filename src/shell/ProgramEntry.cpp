@@ -12,6 +12,7 @@
 #include "core/Processor.h"
 #include "core/Profiler.h"
 #include "core/RandomTable.h"
+#include "graphics/ScreenFade.h"
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/FullScreen.h"
@@ -160,6 +161,8 @@ void Shutdown()
     delete g_CubeManager;
     WriteStartupFontLogs();
     FreeFrameImages();
+    // A transition picture still held goes before the textures do.
+    g_FrameGrabber.Free();
     if (DllVorskedShutdown)
         DllVorskedShutdown();
     // Plates still open write the key table as they go.
