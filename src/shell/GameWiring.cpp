@@ -15,6 +15,7 @@
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
 #include "objects/WorldPassHooks.h"
+#include "platform/win32/GamePath.h"
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "shell/AgentActionWiring.h"
@@ -177,7 +178,7 @@ const TWaitingHook* FindWaitingHook(const char* table, const char* name)
 
 bool WriteHookList(const char* path)
 {
-    FILE* file = std::fopen(path, "w");
+    FILE* file = GameFopen(path, "w");
     if (!file)
         return false;
     ForEachHook([file](const CHookBase& hook) {
