@@ -27,7 +27,6 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
-#include "shell/RestWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -157,8 +156,6 @@ void InstallGameWiring()
     // Save and load in play.
     InstallGameSaving();
     InstallSaveFolderFiles();
-    // Resting through object use.
-    InstallRestSequence();
     // The shell's window procedure, layouts, key events and clock.
     InstallLayoutReader();
     InstallWindowProcLinks();
