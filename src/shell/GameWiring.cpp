@@ -106,6 +106,14 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
+    {"player objects", "modeArmed", "spell engine"},
+    {"player objects", "endMode", "spell engine"},
+    {"player objects", "applyModeToObject", "spell engine"},
+    {"player objects", "applyPickPocket", "spell engine"},
+    {"player objects", "telekinesisReach", "spell engine"},
+    {"player objects", "useSkill", "spell engine"},
+    {"player objects", "spellRequirement", "spell engine"},
+    {"player objects", "createSplitPlate", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
