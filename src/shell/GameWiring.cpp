@@ -114,6 +114,18 @@ const TWaitingHook kWaitingHooks[] = {
     {"player objects", "useSkill", "spell engine"},
     {"player objects", "spellRequirement", "spell engine"},
     {"player objects", "createSplitPlate", "plates"},
+    // What a load rebuilds of the panels.
+    {"load interface", "openEnergySlotPlate", "plates"},
+    {"load interface", "resetQuickItemPages", "plates"},
+    {"load interface", "clearSkillButtons", "plates"},
+    {"load interface", "showSkillOnSlot", "plates"},
+    {"load interface", "setEnergySlotIcon", "plates"},
+    {"load interface", "refreshQuickItemPage", "plates"},
+    {"load interface", "skillBarValues", "plates"},
+    {"load interface", "rebuildSkillButtons", "plates"},
+    {"load interface", "setHudButtonValue", "plates"},
+    {"load interface", "updateArmedSkillButton", "plates"},
+    {"load interface", "updatePlayerEnergySlots", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 

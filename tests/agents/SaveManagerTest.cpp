@@ -7,6 +7,7 @@
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
 #include "core/GameClock.h"
+#include "core/Hook.h"
 #include "shell/SaveManager.h"
 
 #include <cstring>
@@ -30,9 +31,7 @@ protected:
     {
         AgentFixture::SetUp();
         g_reports.clear();
-        TSaveFolderSeams seams;
-        seams.report = [](const char* text) { g_reports.push_back(text); };
-        m_oldSeams = SetSaveFolderSeams(seams);
+        g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
         CreateDirectoryA("savegames", nullptr);
         // The clock block holds timer readings: the timer stands still.
         SetClockTimeSource([]() -> DWORD { return 5000; }, [](DWORD) {});
@@ -48,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        SetSaveFolderSeams(m_oldSeams);
         g_GameClock = nullptr;
         SetClockTimeSource(nullptr, nullptr);
         CSaveManager::Shutdown();
@@ -69,7 +67,8 @@ protected:
         return 0;
     }
 
-    TSaveFolderSeams m_oldSeams;
+    // The save manager's hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
     std::unique_ptr<CGameClock> m_clock;
 };
 
@@ -186,12 +185,9 @@ TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     const Bytes before = Data("savegames/one");
     m_manager.AddAgent("Newcomer", 0);
-    TSaveFolderSeams failing;
-    failing.report = [](const char* text) { g_reports.push_back(text); };
-    failing.writeFiles = [](const char*) { return false; };
-    const TSaveFolderSeams kept = SetSaveFolderSeams(failing);
+    g_SaveFolderHooks.writeFiles = [](const char*) { return false; };
     EXPECT_FALSE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
-    SetSaveFolderSeams(kept);
+    g_SaveFolderHooks.writeFiles = nullptr;
     EXPECT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(Data("savegames/one"), before);
     EXPECT_FALSE(Exists("savegames/one.tmp")) << "temporary folder left";
