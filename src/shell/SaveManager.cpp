@@ -12,12 +12,15 @@
 #include "core/Memory.h"
 #include "core/SaveStream.h"
 #include "graphics/VorskedBinding.h"
+#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "core/GameClock.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
+#include "shell/Player.h"
 #include "core/TimeOfDay.h"
+#include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
 
@@ -377,17 +380,118 @@ void LoadObjectStatesBlock(TSaveStream& stream)
         CheckObjectStatesBlock(stream);
 }
 
-// The player record: four int32 the player controller fills in.
+// The marks of the story regions: the no-magic zones.
+void SaveNoMagicZonesBlock(TSaveStream&)
+{
+    if (CRegionSet* regions = g_RegionSets[kRegionStory])
+        regions->SaveMarks();
+    else
+        CRegionSet().SaveMarks();
+}
+
+void CheckNoMagicZonesBlock(TSaveStream&)
+{
+    CRegionSet().LoadMarks();
+}
+
+void LoadNoMagicZonesBlock(TSaveStream& stream)
+{
+    if (CRegionSet* regions = g_RegionSets[kRegionStory])
+        regions->LoadMarks();
+    else
+        CheckNoMagicZonesBlock(stream);
+}
+
+// The story-object table (count, 8-byte entries, the next story id) and the
+// object names (count, 36-byte entries) of the object manager.
+constexpr size_t kSavedStoryObjectBytes = 8;
+constexpr size_t kSavedObjectNameBytes = 36;
+
+void SaveStoryObjectsBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager) {
+        g_ObjectManager->WriteStoryObjects(stream.GetFile());
+        return;
+    }
+    WriteInt(stream, 0);
+    WriteInt(stream, 0);
+}
+
+// Walks a block of `count` records of `size` bytes, its count checked
+// against the bytes that are left.
+void SkipSavedRecords(TSaveStream& stream, const char* what, size_t size)
+{
+    const int32_t count = ReadInt(stream, what);
+    if (count < 0 || int64_t(count) * int64_t(size) > RemainingBytes(stream.GetFile()))
+        FatalError("Damaged save file: %d %s", count, what);
+    void* records = nullptr;
+    stream.ReadArray(&records, count, size);
+    if (records)
+        MemFree(records);
+}
+
+void CheckStoryObjectsBlock(TSaveStream& stream)
+{
+    SkipSavedRecords(stream, "story objects", kSavedStoryObjectBytes);
+    ReadInt(stream, "the next story id");
+}
+
+void LoadStoryObjectsBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->ReadStoryObjects(stream.GetFile());
+    else
+        CheckStoryObjectsBlock(stream);
+}
+
+void SaveObjectNamesBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->WriteObjectNames(stream.GetFile());
+    else
+        WriteInt(stream, 0);
+}
+
+void CheckObjectNamesBlock(TSaveStream& stream)
+{
+    SkipSavedRecords(stream, "object names", kSavedObjectNameBytes);
+}
+
+void LoadObjectNamesBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->ReadObjectNames(stream.GetFile());
+    else
+        CheckObjectNamesBlock(stream);
+}
+
+// The player record: the player controller's four int32, kept here while
+// there is no controller (tools and tests).
 int32_t g_playerInfo[4] = {};
 
 void SavePlayerInfoBlock(TSaveStream& stream)
 {
+    if (g_Player) {
+        g_Player->Save(stream);
+        return;
+    }
     for (int32_t value : g_playerInfo)
         WriteInt(stream, value);
 }
 
+void CheckPlayerInfoBlock(TSaveStream& stream)
+{
+    for (int i = 0; i < 4; ++i)
+        ReadInt(stream, "the player record");
+}
+
 void LoadPlayerInfoBlock(TSaveStream& stream)
 {
+    if (g_Player) {
+        if (!g_Player->Load(stream))
+            FatalError("Damaged save file: the player record cut short");
+        return;
+    }
     int32_t values[4];
     for (int32_t& value : values)
         value = ReadInt(stream, "the player record");
@@ -412,7 +516,10 @@ void MakeHandlers()
     g_handlers[kBlockGameclock] = {SaveClockBlock, LoadClockBlock, nullptr};
     g_handlers[kBlockTraps] = {SaveTrapsBlock, LoadTrapsBlock, CheckTrapsBlock};
     g_handlers[kBlockDoorChestList] = {SaveObjectStatesBlock, LoadObjectStatesBlock, CheckObjectStatesBlock};
-    g_handlers[kBlockPlayerInfo] = {SavePlayerInfoBlock, LoadPlayerInfoBlock, nullptr};
+    g_handlers[kBlockNoMagicZones] = {SaveNoMagicZonesBlock, LoadNoMagicZonesBlock, CheckNoMagicZonesBlock};
+    g_handlers[kBlockZandreobjects] = {SaveStoryObjectsBlock, LoadStoryObjectsBlock, CheckStoryObjectsBlock};
+    g_handlers[kBlockZandrenames] = {SaveObjectNamesBlock, LoadObjectNamesBlock, CheckObjectNamesBlock};
+    g_handlers[kBlockPlayerInfo] = {SavePlayerInfoBlock, LoadPlayerInfoBlock, CheckPlayerInfoBlock};
 }
 
 // The running game's managers swapped for empty ones while the validation
