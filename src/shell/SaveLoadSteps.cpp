@@ -17,7 +17,7 @@
 #include "platform/win32/GamePath.h"
 #include "plates/TeleportPlate.h"
 #include "rules/Statistics.h"
-#include "shell/LoadInterfaceSeams.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"

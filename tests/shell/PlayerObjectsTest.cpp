@@ -12,7 +12,7 @@
 #include "objects/ThrownObject.h"
 #include "shell/MessageWiring.h"
 #include "agents/HeroVoice.h"
-#include "shell/PlayerObjectSeams.h"
+#include "shell/PlayerObjectHooks.h"
 #include "sound/VoicePlayer.h"
 
 #include <cstring>

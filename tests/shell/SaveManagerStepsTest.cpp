@@ -26,7 +26,7 @@
 #include "agents/AgentManagerHooks.h"
 #include "core/Hook.h"
 #include "rules/SkillSet.h"
-#include "shell/LoadInterfaceSeams.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"

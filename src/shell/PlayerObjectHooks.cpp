@@ -1,4 +1,4 @@
-#include "shell/PlayerObjectSeams.h"
+#include "shell/PlayerObjectHooks.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentComponents.h"
