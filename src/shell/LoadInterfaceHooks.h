@@ -1,8 +1,8 @@
 // What a load rebuilds of the in-game panels that come later: the
 // energy-slot bar, the quick item pages and the skill bar's buttons. The
-// quick-slot control, the skill set's points and the stat-set record are
-// reached directly by the load (SaveLoadSteps.cpp). An empty hook does
-// nothing; `skillBarValues` answers none.
+// load reaches the quick-slot control and the skill set's points directly
+// and the stat-set record through the agents' hook (SaveLoadSteps.cpp). An
+// empty hook does nothing; `skillBarValues` answers none.
 #pragma once
 
 #include "core/Hook.h"
