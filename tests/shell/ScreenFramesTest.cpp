@@ -2,6 +2,7 @@
 #include "plates/Plate.h"
 #include "plates/PlateManager.h"
 #include "shell/GamePulse.h"
+#include "shell/GameWiring.h"
 #include "shell/MainLoop.h"
 #include "shell/Player.h"
 #include "world/RoofManager.h"
@@ -363,10 +364,11 @@ TEST_F(ScreenFramesTest, MonologueFrameRunsItsStepsInOrderWithoutAGameTick)
     ExpectInputCleared();
 }
 
-// The game's own world input step: the player controller takes the frame's
-// mouse, then the key and the clicks are gone.
+// The game's own world input step, as the program is wired: the player
+// controller takes the frame's mouse, then the key and the clicks are gone.
 TEST_F(ScreenFramesTest, TheMonologueFramesInputReachesThePlayerController)
 {
+    InstallGameWiring();
     g_Scrying = new RecordingScrying;
     g_Scrying->Open();
     CPlayer player;
@@ -415,9 +417,10 @@ TEST_F(ScreenFramesTest, ClueBookFrameRunsItsStepsInOrder)
 }
 
 // The roofs over the sorter's view position take their step between the
-// edit mode's update and its objects.
+// edit mode's update and its objects, in the program as it is wired.
 TEST_F(ScreenFramesTest, EditorFrameRunsItsStepsInOrder)
 {
+    InstallGameWiring();
     g_EditMode = new RecordingEditMode;
     CRoofManager roofs;
     roofs.UpdateFade(1);
