@@ -346,6 +346,12 @@ TFrameStep* FindGameFrameStep(const char* name)
     return FindNamedStep(std::span<TFrameStep>(g_gameSteps), name);
 }
 
+void RunGameFrameStep(const char* name)
+{
+    if (const TFrameStep* step = FindGameFrameStep(name); step->run)
+        step->run();
+}
+
 void ClearFrameInput()
 {
     g_PendingKey = 0;

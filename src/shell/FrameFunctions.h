@@ -22,6 +22,9 @@ struct TFrameStep {
 std::span<TFrameStep> GameFrameSteps();
 // By name; a name no step has is a fatal error.
 TFrameStep* FindGameFrameStep(const char* name);
+// Runs the one step of that name (untraced); one that waits runs nothing.
+// The other frames share the game frame's steps this way.
+void RunGameFrameStep(const char* name);
 
 // What the frames ask of screens not built yet. Empty: the answer is no.
 struct TFrameLinks {

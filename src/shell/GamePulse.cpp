@@ -12,6 +12,7 @@
 #include "core/StoryEvents.h"
 #include "agents/Attractor.h"
 #include "shell/GameFlow.h"
+#include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/WorldLoading.h"
 
@@ -132,6 +133,12 @@ void RunPulseSteps(std::span<const TPulseStep> steps)
 std::span<TPulseStep> PulseTickSteps()
 {
     return g_tickSteps;
+}
+
+void RunPulseTickStep(const char* name)
+{
+    if (const TPulseStep* step = FindNamedStep(PulseTickSteps(), name); step->run)
+        step->run();
 }
 
 std::span<TPulseStep> PulseMessageSteps()

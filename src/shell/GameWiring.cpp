@@ -27,7 +27,6 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
-#include "shell/RestWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -107,6 +106,26 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
+    {"player objects", "modeArmed", "spell engine"},
+    {"player objects", "endMode", "spell engine"},
+    {"player objects", "applyModeToObject", "spell engine"},
+    {"player objects", "applyPickPocket", "spell engine"},
+    {"player objects", "telekinesisReach", "spell engine"},
+    {"player objects", "useSkill", "spell engine"},
+    {"player objects", "spellRequirement", "spell engine"},
+    {"player objects", "createSplitPlate", "plates"},
+    // What a load rebuilds of the panels.
+    {"load interface", "openEnergySlotPlate", "plates"},
+    {"load interface", "resetQuickItemPages", "plates"},
+    {"load interface", "clearSkillButtons", "plates"},
+    {"load interface", "showSkillOnSlot", "plates"},
+    {"load interface", "setEnergySlotIcon", "plates"},
+    {"load interface", "refreshQuickItemPage", "plates"},
+    {"load interface", "skillBarValues", "plates"},
+    {"load interface", "rebuildSkillButtons", "plates"},
+    {"load interface", "setHudButtonValue", "plates"},
+    {"load interface", "updateArmedSkillButton", "plates"},
+    {"load interface", "updatePlayerEnergySlots", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -157,8 +176,6 @@ void InstallGameWiring()
     // Save and load in play.
     InstallGameSaving();
     InstallSaveFolderFiles();
-    // Resting through object use.
-    InstallRestSequence();
     // The shell's window procedure, layouts, key events and clock.
     InstallLayoutReader();
     InstallWindowProcLinks();

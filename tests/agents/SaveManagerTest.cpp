@@ -7,7 +7,12 @@
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
 #include "core/GameClock.h"
+#include "core/Hook.h"
+#include "objects/ObjectManager.h"
+#include "shell/Player.h"
 #include "shell/SaveManager.h"
+#include "support/ManagerTestSupport.h"
+#include "world/RegionSet.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -30,9 +35,7 @@ protected:
     {
         AgentFixture::SetUp();
         g_reports.clear();
-        TSaveFolderSeams seams;
-        seams.report = [](const char* text) { g_reports.push_back(text); };
-        m_oldSeams = SetSaveFolderSeams(seams);
+        g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
         CreateDirectoryA("savegames", nullptr);
         // The clock block holds timer readings: the timer stands still.
         SetClockTimeSource([]() -> DWORD { return 5000; }, [](DWORD) {});
@@ -48,7 +51,6 @@ protected:
     }
     void TearDown() override
     {
-        SetSaveFolderSeams(m_oldSeams);
         g_GameClock = nullptr;
         SetClockTimeSource(nullptr, nullptr);
         CSaveManager::Shutdown();
@@ -69,7 +71,8 @@ protected:
         return 0;
     }
 
-    TSaveFolderSeams m_oldSeams;
+    // The save manager's hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
     std::unique_ptr<CGameClock> m_clock;
 };
 
@@ -155,6 +158,10 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         {"class count", "AgentClassesV0.935 25-02-2002", 0, 1 << 30, "block AgentClasses"},
         {"object states", "DoorChestListV0.935 25-02-2002", 0, 1 << 29, "block DoorChestList"},
         {"trap count", "TrapsV0.935 25-02-2002", 0, 1 << 25, "block Traps"},
+        {"no-magic marks", "NoMagicZonesV0.935 25-02-2002", 0, 1 << 28, "block NoMagicZones"},
+        {"story objects", "ZandreobjectsV0.935 25-02-2002", 0, 1 << 29, "block Zandreobjects"},
+        {"story objects below 0", "ZandreobjectsV0.935 25-02-2002", 0, -1, "block Zandreobjects"},
+        {"object names", "ZandrenamesV0.935 25-02-2002", 0, 1 << 27, "block Zandrenames"},
         {"eggs tag", "AgentsV0.935 25-02-2002", 0, 0, ""},
     };
     for (const DamageCase& c : cases) {
@@ -186,12 +193,9 @@ TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     const Bytes before = Data("savegames/one");
     m_manager.AddAgent("Newcomer", 0);
-    TSaveFolderSeams failing;
-    failing.report = [](const char* text) { g_reports.push_back(text); };
-    failing.writeFiles = [](const char*) { return false; };
-    const TSaveFolderSeams kept = SetSaveFolderSeams(failing);
+    g_SaveFolderHooks.writeFiles = [](const char*) { return false; };
     EXPECT_FALSE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
-    SetSaveFolderSeams(kept);
+    g_SaveFolderHooks.writeFiles = nullptr;
     EXPECT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(Data("savegames/one"), before);
     EXPECT_FALSE(Exists("savegames/one.tmp")) << "temporary folder left";
@@ -242,6 +246,67 @@ TEST_F(SaveManagerTest, SaveKilledMidWriteLeavesThePreviousSaveLoadable)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     EXPECT_FALSE(Exists("savegames/one.tmp"));
     EXPECT_EQ(Data("savegames/one"), before);
+}
+
+// The story regions' marks (the no-magic zones), the object manager's story
+// objects and object names and the player controller's record go with the
+// save and come back with the load.
+TEST_F(SaveManagerTest, MarksStoryTablesAndThePlayerRecordComeBack)
+{
+    CreateDirectoryA("static", nullptr);
+    CreateDirectoryA("dynamic", nullptr);
+    WriteTextFile("static/objects.000", "");
+    WriteTextFile("dynamic/objects.000", "");
+    const std::unique_ptr<CImageManager> images = ImagesWithCounts({1});
+    CObjectManager objects(kParentsFile, images.get(), nullptr, nullptr);
+    g_ObjectManager = &objects;
+    CRegionSet regions;
+    g_RegionSets[kRegionStory] = &regions;
+    CPlayer player;
+    g_Player = &player;
+
+    regions.Mark(3);
+    regions.Mark(9);
+    objects.SetStoryObject(40, 1, 7);
+    objects.SetStoryObject(41, 1, -1);
+    objects.SetObjectName(7, "Altar");
+    player.m_inputLock = kPlayerInputLocked;
+    player.m_shake = 4;
+    player.m_leaderDead = 1;
+    player.m_difficulty = 2;
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+
+    regions.Unmark(3);
+    regions.Mark(5);
+    objects.ForgetStoryTables();
+    objects.SetStoryObject(50, 1, -1);
+    objects.SetObjectName(8, "Other");
+    player.m_inputLock = kPlayerInputFree;
+    player.m_shake = player.m_leaderDead = player.m_difficulty = 0;
+    player.m_followedAgent = 1;
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(regions.MarkCount(), 2);
+    EXPECT_TRUE(regions.IsMarked(3) && regions.IsMarked(9));
+    ASSERT_EQ(objects.GetStoryObjectCount(), 2);
+    EXPECT_EQ(objects.GetStoryObject(0).storyId, 7);
+    EXPECT_EQ(objects.GetStoryObject(0).externalIndex, 40);
+    EXPECT_EQ(objects.GetStoryObject(1).externalIndex, 41);
+    EXPECT_EQ(objects.GetStoryObject(1).storyId, 0);
+    EXPECT_EQ(objects.NextStoryId(), 1);
+    EXPECT_EQ(objects.GetObjectNameCount(), 1);
+    EXPECT_STREQ(objects.FindObjectName(7), "Altar");
+    EXPECT_EQ(player.m_inputLock, kPlayerInputLocked);
+    EXPECT_EQ(player.m_shake, 4);
+    EXPECT_EQ(player.m_leaderDead, 1);
+    EXPECT_EQ(player.m_difficulty, 2);
+    EXPECT_EQ(player.m_followedAgent, -1) << "the load starts the controller's transient state anew";
+
+    // A second save of the loaded game is the same stream.
+    ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
+    EXPECT_EQ(Data("savegames/two"), Data("savegames/one"));
+    g_Player = nullptr;
+    g_RegionSets[kRegionStory] = nullptr;
+    g_ObjectManager = nullptr;
 }
 
 TEST(SaveSlotNames, Validation)

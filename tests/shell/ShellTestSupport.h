@@ -88,8 +88,6 @@ inline void ResetScreens()
     delete g_WorldCapture;
     g_WorldCapture = nullptr;
     SetExtendedTooltip(nullptr);
-    g_ScreenFrameLinks = TScreenFrameLinks{};
-    g_EditorFrameLinks = TEditorFrameLinks{};
     ResetScreenFrameState();
     g_EditorFlag = 0;
     g_EditorSubMode = 2;
@@ -118,7 +116,6 @@ inline void ResetShellState()
     g_StartScreen = nullptr;
     delete g_DeusEx;
     g_DeusEx = nullptr;
-    g_DeusExLinks = TDeusExLinks{};
     g_ServerAgentLinks = TServerAgentLinks{};
     delete g_TimeOfDay;
     g_TimeOfDay = nullptr;
