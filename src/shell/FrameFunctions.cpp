@@ -278,7 +278,8 @@ TFrameStep g_gameSteps[] = {
     {"Start frame", "Start Rendering", StartFrame, nullptr},
     {"Blank text", nullptr, BlankText, nullptr},
     {"Mouse device", nullptr, nullptr, "mouse device"},
-    {"Centre view", "Entering centering", PlayerCentreViewStep, nullptr},
+    // A pending agent to centre on (a speaker) waits for the story.
+    {"Centre view", "Entering centering", nullptr, "story"},
     {"Recorder", "Entering recorder", Recorder, nullptr},
     {"Voices", nullptr, nullptr, "sound"},
     {"Rest sequence", "Entering game clock", CRestSequence::Update, nullptr},

@@ -1,9 +1,9 @@
 // A map switch in the running program: the game file "two" holds two maps;
 // a click walks the hero into the trap region near its start, whose
 // teleport trap lands it on map 1; Ctrl+F5 saves as "m1". The saved hero
-// stands on map 1 at the landing; every shown frame (the loading frame of
-// the switch, then map 1 with its own roof) is compared with the hashes
-// kept in golden/.
+// stands on map 1 at the landing; every shown frame (the loading frames of
+// the switch, then map 1 round the hero with its own roof) is compared with
+// the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleMapSwitch.h"
@@ -106,6 +106,11 @@ TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
         if (TopLeftOf(ReadPng(files[i].string())) == sky)
             lastSky = i;
     ASSERT_GT(lastSky + 1, size_t(kSwitchClickFrame)) << "the switch shows the loading screen";
+    ASSERT_LT(lastSky + 1, files.size());
+    // Its first frame already follows the hero on map 1.
+    EXPECT_TRUE(ShowsSampleRoof(ReadPng(files[lastSky + 1].string()), kSampleMapSwitchRoofX - viewX,
+                                kSampleMapSwitchRoofY - viewY))
+        << files[lastSky + 1];
     for (size_t i = lastSky + 1; i < files.size(); ++i) {
         const std::array<int, 3> at = TopLeftOf(ReadPng(files[i].string()));
         EXPECT_TRUE(at[1] > at[0] + 20 && at[1] > at[2] + 20)
