@@ -7,6 +7,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
+#include "agents/AlignmentManager.h"
 #include "agents/Attractor.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
@@ -31,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -288,6 +290,57 @@ TEST_F(WorldWiringTest, AMapSwitchReachesTheHeroTheRoofsAndTheLoadingScreen)
     EXPECT_EQ(Hero().CurrentMap, 1);
     g_MapManager = CMapManager();
     g_RoofManager = nullptr;
+}
+
+// The cell searches ask the real agent manager: a hostile agent beside the
+// searched cell is found where it stands and where the step it is taking
+// ends (its reserved point, a pixel point); a friend or a dead one is not.
+TEST_F(WorldWiringTest, ACellSearchFindsAHostileAgentBesideTheCell)
+{
+    Open();
+    WriteTextFile("alignment.dat", "new alignment Good\nnew entity People\n"
+                                   "new alignment Evil\ndefault 10\nnew entity Monsters\n");
+    CAlignmentManager alignments;
+    alignments.ReadFile("alignment.dat");
+    alignments.BuildHostilityMatrix();
+    g_AlignmentManager = &alignments;
+    const int32_t people = alignments.FindAlignment("People")->Id;
+    // The searched cell; the agents stand in the cell right of it or step
+    // into that cell from the one beyond.
+    constexpr int32_t kU = 120, kV = 100;
+    auto middleOf = [](int32_t u, int32_t v) { return std::pair((u - v) * kCellUnits, v * kCellUnits + 16); };
+    const struct {
+        const char* name;
+        const char* alignment;
+        bool stepping;
+        bool dead;
+        bool found;
+    } cases[] = {
+        {"a monster beside it", "Monsters", false, false, true},
+        {"a monster stepping beside it", "Monsters", true, false, true},
+        {"a friend beside it", "People", false, false, false},
+        {"a monster killed beside it", "Monsters", false, true, false},
+    };
+    for (const auto& c : cases) {
+        const int32_t index = m_agents.AddAgent(std::make_unique<CAgent>());
+        CAgent& agent = *m_agents.GetAgent(index);
+        std::tie(agent.X, agent.Y) = middleOf(c.stepping ? kU + 2 : kU + 1, kV);
+        if (c.stepping) {
+            agent.Walkcount = 4;
+            agent.CellDx = -float(kCellUnits) / 4;
+        }
+        agent.m_alignment = alignments.FindAlignment(c.alignment)->Id;
+        agent.UpdateReservedCell();
+        if (c.dead)
+            agent.StateFlags |= SF_Dead;
+        ASSERT_TRUE(m_cells->CellAt(kU + 1, kV).flags & kCellBusy) << c.name;
+        EXPECT_EQ(m_cells->FindHostileNextTo(kU, kV, people), c.found ? index : -1) << c.name;
+        int32_t found = -1;
+        EXPECT_EQ(m_cells->FindHostileAlongLine(kU - 5, kV, kU, kV, people, &found), c.found ? 1 : 0) << c.name;
+        EXPECT_EQ(found, c.found ? index : -1) << c.name;
+        m_agents.RemoveAgent(index);
+    }
+    g_AlignmentManager = nullptr;
 }
 
 } // namespace
