@@ -1,7 +1,9 @@
 // The world's and the objects' hooks as the program installs them: a used
 // door restamps its cells, a thrown item lands in the world, treasure drops
 // beside its owner, traps fire on the hero and keep their polymorph lines,
-// and a map switch reaches the hero and the loading screen.
+// a map switch reaches the hero and the loading screen, the cell searches
+// find hostile agents, the server's links reach the agents, and keys and
+// used-up items leave the inventory through the message layer.
 #include "world/WorldTestSupport.h"
 
 #include "agents/Agent.h"
