@@ -27,6 +27,7 @@
 #include "core/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/GameSaving.h"
+#include "shell/LoadingScreen.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/RestSequence.h"
 #include "shell/Mouse.h"
@@ -53,6 +54,9 @@ constexpr int kAnimationListFlushed = 7;
 constexpr int kImageListFlushed = 13;
 
 FrameStepObserver g_observer = nullptr;
+// The loading screen's frame count when the game frame last rendered; any
+// other count means the surface holds the loading picture.
+int32_t g_loadingFramesAtRender = 0;
 
 bool PlayerInputLocked()
 {
@@ -180,6 +184,11 @@ void GuiAndCursor()
     if (g_BMGui)
         g_BMGui->Draw(g_VorskedRenderer);
     g_TextBoxList.DrawAll();
+    // The grab takes the picture last shown. After a loading screen (a map
+    // switch) that is the loading picture, not the world: nothing to fade
+    // from, the new map shows as it is.
+    if (LoadingScreenFramesDrawn() != g_loadingFramesAtRender && !g_FrameGrabber.m_sprite)
+        g_FrameGrabber.Free();
     g_FrameGrabber.Grab(FrameGrabberTick());
     if (g_Mouse && !PlayerInputLocked())
         g_Mouse->Draw();
@@ -198,6 +207,7 @@ void Render()
     if (g_Profiler)
         g_Profiler->BeginSample(kProfileRender);
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    g_loadingFramesAtRender = LoadingScreenFramesDrawn();
     if (g_Profiler)
         g_Profiler->EndSample(kProfileRender);
 }
@@ -268,7 +278,8 @@ TFrameStep g_gameSteps[] = {
     {"Start frame", "Start Rendering", StartFrame, nullptr},
     {"Blank text", nullptr, BlankText, nullptr},
     {"Mouse device", nullptr, nullptr, "mouse device"},
-    {"Centre view", "Entering centering", PlayerCentreViewStep, nullptr},
+    // A pending agent to centre on (a speaker) waits for the story.
+    {"Centre view", "Entering centering", nullptr, "story"},
     {"Recorder", "Entering recorder", Recorder, nullptr},
     {"Voices", nullptr, nullptr, "sound"},
     {"Rest sequence", "Entering game clock", CRestSequence::Update, nullptr},
@@ -356,6 +367,12 @@ void ClearFrameInput()
 {
     g_PendingKey = 0;
     ClearClicks();
+}
+
+void ResetGameFrameState()
+{
+    g_playedKeyUp = 0;
+    g_loadingFramesAtRender = LoadingScreenFramesDrawn();
 }
 
 void SetFrameStepObserver(FrameStepObserver observer)

@@ -52,6 +52,9 @@ void RenderMenuFrame();
 
 // The end of the frame's input: the pending key and the mouse's clicks.
 void ClearFrameInput();
+// Forgets what the game frame keeps from one frame to the next: the played
+// key to let go, and any loading screen drawn since the last render.
+void ResetGameFrameState();
 
 // The floor layer of the menu frames: the player view's floor renderer drops
 // the last world floor and gets an empty tile for every 64-pixel cell.

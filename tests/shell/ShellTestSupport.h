@@ -112,6 +112,7 @@ inline void ResetShellState()
     g_MouseLinks = TMouseLinks{};
     g_FrameLinks = TFrameLinks{};
     SetFrameStepObserver(nullptr);
+    ResetGameFrameState();
     delete g_StartScreen;
     g_StartScreen = nullptr;
     delete g_DeusEx;
