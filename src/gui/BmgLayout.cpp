@@ -989,6 +989,28 @@ struct ScannerSession {
     ~ScannerSession() { ScannerClose(); }
 };
 
+// Objects inside objects, counted so that a deep file ends with a message
+// instead of running out of stack.
+constexpr int kMaxObjectDepth = 100;
+int g_objectDepth = 0;
+
+[[noreturn]] void TooDeep()
+{
+    FatalError("BMGui:Objects nested more than %d deep (%d)", kMaxObjectDepth, ScannerLine);
+}
+
+struct DepthGuard {
+    DepthGuard()
+    {
+        if (g_objectDepth >= kMaxObjectDepth)
+            TooDeep();
+        ++g_objectDepth;
+    }
+    ~DepthGuard() { --g_objectDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 } // namespace
 
 void BmgExpected(const char* word)
@@ -1038,6 +1060,7 @@ int BmgReadHotkey()
 
 CBMControl* BmgParseObject(int requiredType)
 {
+    DepthGuard depth;
     Next();
     const int type = ScannerToken;
     if (requiredType != 0 && type != requiredType)
@@ -1047,20 +1070,26 @@ CBMControl* BmgParseObject(int requiredType)
 
 void BmgSkipObject()
 {
+    // The type token of every object still open, innermost last.
+    std::vector<int> types;
     Next();
-    const int type = ScannerToken;
-    for (;;) {
+    types.push_back(ScannerToken);
+    while (!types.empty()) {
         Next();
         if (ScannerToken == kTokEnd)
             FatalError("BMGui:SkipObject:Begin/End mismatch");
-        if (ScannerToken == kKwBegin)
-            BmgSkipObject();
-        else if (ScannerToken == kKwEnd)
-            break;
+        if (ScannerToken == kKwBegin) {
+            if (int(types.size()) >= kMaxObjectDepth)
+                TooDeep();
+            Next();
+            types.push_back(ScannerToken);
+        } else if (ScannerToken == kKwEnd) {
+            Next();
+            if (ScannerToken != types.back())
+                FatalError("BMGui:SkipObject:Begin/End mismatch");
+            types.pop_back();
+        }
     }
-    Next();
-    if (ScannerToken != type)
-        FatalError("BMGui:SkipObject:Begin/End mismatch");
 }
 
 CBMControl* LoadBmgObject(const char* file, const char* name, int type)
