@@ -75,15 +75,31 @@ bool WriteHeader(FILE* file, const FontHeader& header)
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
+// Sizes and origins beyond this many pixels are no glyph's: pens and
+// advances add them up in int.
+constexpr int32_t kFontMetricLimit = 4096;
+
+bool SaneMetrics(const GLYPHMETRICS& metrics)
+{
+    const auto within = [](int64_t value) { return value >= -kFontMetricLimit && value <= kFontMetricLimit; };
+    return metrics.gmBlackBoxX <= UINT(kFontMetricLimit) && metrics.gmBlackBoxY <= UINT(kFontMetricLimit) &&
+           within(metrics.gmptGlyphOrigin.x) && within(metrics.gmptGlyphOrigin.y);
+}
+
+// False when the file is cut short or its numbers are no font's.
 bool ReadHeader(FILE* file, FontHeader& header)
 {
     std::vector<uint8_t> bytes(kFontHeaderSize);
     if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return false;
     header.lineHeight = GetLE32(bytes.data());
+    if (header.lineHeight < 0 || header.lineHeight > kFontMetricLimit)
+        return false;
     for (int i = 0; i < kFontGlyphCount; ++i) {
         header.metrics[i] = DecodeMetrics(&bytes[4 + size_t(i) * kFontMetricRecordSize]);
         header.glyphWords[i] = GetLE32(&bytes[4 + kFontGlyphCount * kFontMetricRecordSize + size_t(i) * 4]);
+        if (!SaneMetrics(header.metrics[i]))
+            return false;
     }
     return true;
 }
