@@ -221,6 +221,7 @@ private:
     std::vector<int32_t> m_sweepPartners;
     std::vector<int32_t> m_partners;
     std::vector<int32_t> m_filled;
+    std::vector<int32_t> m_store; // every predecessor list, each at its node's partners
     std::vector<TVisitFrame> m_visitStack;
 };
 
