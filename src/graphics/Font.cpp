@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,6 +171,24 @@ CFont::CFont(const char* face, int height, int weight, int italic, int underline
 CFont::~CFont()
 {
     Release();
+}
+
+void CFont::Swap(CFont& other)
+{
+    std::swap(m_font, other.m_font);
+    std::swap(m_screenContext, other.m_screenContext);
+    std::swap(m_memoryContext, other.m_memoryContext);
+    std::swap(m_previousObject, other.m_previousObject);
+    std::swap(m_transformation, other.m_transformation);
+    std::swap(m_metrics, other.m_metrics);
+    std::swap(m_glyphs, other.m_glyphs);
+    std::swap(m_advanceCache, other.m_advanceCache);
+    std::swap(m_missing, other.m_missing);
+    std::swap(m_name, other.m_name);
+    std::swap(m_opaque, other.m_opaque);
+    std::swap(m_colours, other.m_colours);
+    std::swap(m_lineHeight, other.m_lineHeight);
+    std::swap(m_cursorColour, other.m_cursorColour);
 }
 
 void CFont::Reset()
