@@ -4,6 +4,7 @@
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "core/StoryExport.h"
 #include "graphics/DrawCommands.h"
@@ -599,8 +600,8 @@ int32_t CRegionSet::RandomPointInside(int32_t n, int32_t& x, int32_t& y) const
     const int32_t width = int32_t(maxX) - left, height = int32_t(maxY) - top;
     // A flat box or a polygon without a whole point inside ends the search.
     for (int32_t tries = 0; tries < kRandomTries; ++tries) {
-        x = left + (width > 0 ? std::rand() % width : 0);
-        y = top + (height > 0 ? std::rand() % height : 0);
+        x = left + (width > 0 ? Rand() % width : 0);
+        y = top + (height > 0 ? Rand() % height : 0);
         if (PointInPolygon(region.Anchor(), x, y) == 0)
             return 1;
     }
