@@ -359,6 +359,9 @@ void CAgentManager::LoadClasses(TSaveStream& stream)
     for (int32_t i = 0; i < count; ++i) {
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->Load(stream);
+        // Agents are saved with their class's index and found by place.
+        if (agentClass->classIndex != i)
+            FatalError("Save file corrupt for agent class %d: index %d", i, agentClass->classIndex);
         classes.push_back(std::move(agentClass));
     }
     m_classes = std::move(classes);
