@@ -200,7 +200,7 @@ private:
     CSortSprite** m_nodes = nullptr;
     int32_t m_count = 0;
     int32_t m_viewCentre[3] = {};
-    int32_t** m_lists = nullptr;
+    int32_t** m_lists = nullptr; // per slot, where its list starts in m_store
     int32_t m_capacity = 0;
     int32_t m_depthCounter = 0;
     int32_t m_visitCount = 0;
