@@ -3,6 +3,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
+#include "agents/NpcScript.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteCombiner.h"
 #include "objects/InventorySeams.h"
@@ -314,7 +315,16 @@ TEST_F(AgentSaveTest, WhatTheLoadAcceptsSavesIntoLoadableBlocks)
 {
     const int32_t npc = AddNpc();
     m_manager.GetAgent(npc)->m_fight.reset();
+    m_manager.GetAgent(npc)->m_program = {kOpGotoLabel, 0};
     m_manager.AddAgent("Bear", m_class);
+    auto member = std::make_unique<CPartyMember>();
+    member->m_name = "Hero";
+    member->m_statistics = std::make_unique<CCharacterStatistics>();
+    member->m_special = std::make_unique<CHeroSpecial>();
+    member->m_special->type = 2;
+    member->Transformation.Transformed = 1;
+    member->m_savedStatistics = std::make_unique<CCharacterStatistics>();
+    m_manager.AddAgent(std::move(member));
     const Bytes good = SaveToMemory(m_manager);
     const int32_t kValues[] = {-1, 0x35000000, 1, 0x7FFFFFFF, 0, 2, int32_t(0x80000000), 65536};
     int accepted = 0;
