@@ -226,6 +226,8 @@ TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
         {"bad tag", agents + 8 + 4, 0x41414141, "Bad Version"},
         {"huge region count", record + 704, 1 << 28, "Damaged save file"},
         {"negative label count", record + 724, -1, "Damaged save file"},
+        {"far position", record + 4, 1 << 30, "Save file corrupt for agent 0: position"},
+        {"midpoint beyond a cell", record + 24, 0x7FFFFFFF, "Save file corrupt for agent 0: position"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
