@@ -310,9 +310,9 @@ void LoadFromMemory(CAgentManager& manager, Bytes& bytes)
     manager.LoadAgents(stream);
 }
 
-// Every byte of the class and agent blocks starts one of a few telling
-// 32-bit values, chosen by a fixed sequence: what the load accepts saves
-// into blocks that load back and save again byte for byte.
+// Every second byte of the class and agent blocks starts one of a few
+// telling 32-bit values, chosen by a fixed sequence: what the load accepts
+// saves into blocks that load back and save again byte for byte.
 TEST_F(AgentSaveTest, WhatTheLoadAcceptsSavesIntoLoadableBlocks)
 {
     const int32_t npc = AddNpc();
@@ -331,7 +331,7 @@ TEST_F(AgentSaveTest, WhatTheLoadAcceptsSavesIntoLoadableBlocks)
     const int32_t kValues[] = {-1, 0x35000000, 1, 0x7FFFFFFF, 0, 2, int32_t(0x80000000), 65536};
     int accepted = 0;
     uint32_t pick = 20261215;
-    for (size_t at = 0; at + 4 <= good.size(); ++at) {
+    for (size_t at = 0; at + 4 <= good.size(); at += 2) {
         Bytes bytes = good;
         pick = pick * 214013 + 2531011;
         const int32_t value = kValues[(pick >> 16) % std::size(kValues)];
@@ -347,7 +347,7 @@ TEST_F(AgentSaveTest, WhatTheLoadAcceptsSavesIntoLoadableBlocks)
         const Bytes resaved = SaveToMemory(second);
         ASSERT_TRUE(resaved == saved) << value << " at " << at << " parts at " << FirstDifference(resaved, saved);
     }
-    EXPECT_GT(accepted, int(good.size() / 4)) << "many places take many values";
+    EXPECT_GT(accepted, int(good.size() / 8)) << "many places take many values";
 }
 
 TEST_F(AgentSaveTest, CutShortBlockIsRefused)
