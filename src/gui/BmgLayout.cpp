@@ -993,10 +993,13 @@ struct ScannerSession {
 // instead of running out of stack.
 constexpr int kMaxObjectDepth = 100;
 int g_objectDepth = 0;
+// The layout file being read, for the message.
+std::string g_layoutPath;
 
 [[noreturn]] void TooDeep()
 {
-    FatalError("BMGui:Objects nested more than %d deep (%d)", kMaxObjectDepth, ScannerLine);
+    FatalError("BMGui:Objects nested more than %d deep in %s (%d)", kMaxObjectDepth, g_layoutPath.c_str(),
+               ScannerLine);
 }
 
 struct DepthGuard {
@@ -1101,6 +1104,7 @@ CBMControl* LoadBmgObject(const char* file, const char* name, int type)
         FatalError("%s : file not found", path);
     }
     ScannerSession session;
+    g_layoutPath = path;
     std::string current;
     for (;;) {
         Next();

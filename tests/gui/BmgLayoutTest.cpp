@@ -227,8 +227,9 @@ TEST_F(BmgLayoutTest, DeepNestingStopsWithAMessage)
     EXPECT_TRUE(Load(NestedCycles(100)));
     EXPECT_TRUE(Load("name \"A\"\n" + NestedCycles(100) + "name \"B\" begin cycle end cycle\n", "B"));
     const std::string deep = NestedCycles(200000);
-    EXPECT_EQ(FatalOf(deep), "BMGui:Objects nested more than 100 deep (101)");
-    EXPECT_EQ(FatalOf("name \"A\"\n" + deep, "B"), "BMGui:Objects nested more than 100 deep (102)");
+    EXPECT_EQ(FatalOf(deep), "BMGui:Objects nested more than 100 deep in bmg\\test.bmg (101)");
+    EXPECT_EQ(FatalOf("name \"A\"\n" + deep, "B"),
+              "BMGui:Objects nested more than 100 deep in bmg\\test.bmg (102)");
     // The count starts again with the next file.
     EXPECT_TRUE(Load(NestedCycles(100)));
 }
