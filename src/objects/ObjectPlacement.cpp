@@ -3,6 +3,7 @@
 #include "objects/ObjectManager.h"
 
 #include "core/Error.h"
+#include "core/RandomTable.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
@@ -73,7 +74,7 @@ void ApplyGivenSemantics(CObjectInstance* instance, int32_t mask, const uint8_t*
 // A random value in [0, range); 0 for an empty range.
 int32_t RandomBelow(int32_t range)
 {
-    return range > 0 ? std::rand() % range : 0;
+    return range > 0 ? Rand() % range : 0;
 }
 
 // A cube of the manager taken for one test and freed on every exit.

@@ -2,6 +2,7 @@
 #include "world/TrapManager.h"
 
 #include "core/ByteOrder.h"
+#include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
@@ -84,7 +85,7 @@ int32_t TableAt(int table, int32_t row)
 // rand() mod range + base; a range of 0 gives the base alone.
 int32_t RandomDamage(int32_t range, int32_t base)
 {
-    return (range > 0 ? std::rand() % range : 0) + base;
+    return (range > 0 ? Rand() % range : 0) + base;
 }
 
 } // namespace

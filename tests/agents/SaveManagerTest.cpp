@@ -15,6 +15,9 @@
 #include "world/RegionSet.h"
 
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -307,6 +310,53 @@ TEST_F(SaveManagerTest, MarksStoryTablesAndThePlayerRecordComeBack)
     g_Player = nullptr;
     g_RegionSets[kRegionStory] = nullptr;
     g_ObjectManager = nullptr;
+}
+
+// Fuzzing the load: a fixed seed and a bounded number of mutations of a
+// whole save. Whatever the load accepts must save into a save that loads
+// back, and that save must save again byte for byte.
+TEST_F(SaveManagerTest, WhatTheLoadAcceptsSavesIntoALoadableSave)
+{
+    // A promoted agent with the parts a save carries beyond the record.
+    CAgent* wolf = m_manager.GetAgent(1);
+    wolf->AddLabel("start", 0);
+    if (auto* npc = dynamic_cast<CNpc*>(wolf))
+        npc->m_path = {10, 20, 11, 21};
+    ASSERT_TRUE(CSaveManager::Save("savegames/good", "dynamic", nullptr)) << CSaveManager::LastError();
+    const Bytes good = Data("savegames/good");
+    CreateDirectoryA("savegames/fuzz", nullptr);
+    const int32_t kValues[] = {0, 1, -1, 2, 0x7FFFFFFF, int32_t(0x80000000), 0x35000000, 255, 65536};
+    std::mt19937 random(20261215);
+    int accepted = 0;
+    for (int round = 0; round < 100; ++round) {
+        Bytes bytes = good;
+        std::string what;
+        const int changes = 1 + int(random() % 3);
+        for (int n = 0; n < changes; ++n) {
+            const size_t at = random() % bytes.size();
+            const uint32_t kind = random() % 3;
+            if (kind == 0) {
+                bytes[at] = uint8_t(random());
+            } else if (kind == 1) {
+                bytes[at] ^= uint8_t(1u << (random() % 8));
+            } else if (at + 4 <= bytes.size()) {
+                PutInt32(bytes, at, kValues[random() % std::size(kValues)]);
+            }
+            what += " " + std::to_string(at) + ":" + std::to_string(kind);
+        }
+        WriteBinaryFile("savegames/fuzz/data.000", bytes);
+        if (!CSaveManager::Load("savegames/fuzz", "dynamic"))
+            continue;
+        ++accepted;
+        ASSERT_TRUE(CSaveManager::Save("savegames/again", "dynamic", nullptr))
+            << "round " << round << what << ": " << CSaveManager::LastError();
+        const Bytes again = Data("savegames/again");
+        ASSERT_TRUE(CSaveManager::Load("savegames/again", "dynamic"))
+            << "round " << round << what << ": " << CSaveManager::LastError();
+        ASSERT_TRUE(CSaveManager::Save("savegames/third", "dynamic", nullptr)) << "round " << round << what;
+        ASSERT_TRUE(Data("savegames/third") == again) << "round " << round << what;
+    }
+    EXPECT_GT(accepted, 20) << "most mutations should leave a loadable save";
 }
 
 TEST(SaveSlotNames, Validation)

@@ -1,6 +1,7 @@
 #include "support/HookSupport.h"
 #include "world/WorldTestSupport.h"
 
+#include "core/RandomTable.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
@@ -14,6 +15,7 @@
 #include "world/WorldSeams.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -221,6 +223,34 @@ TEST_F(PlacementTest, PoisonCloudsTakeTheirRowFromTheLevel)
                                   10 + c.row, c.level2, -1, 0};
         EXPECT_EQ(made, expected) << c.level;
         EXPECT_TRUE(HasSemantic(object->semantics, kSemFunction)) << "the check does not consume";
+        m_objects->DeleteObject(800, 800, object->tileSlot);
+    }
+    g_PropertyLists.Reset();
+}
+
+TEST_F(PlacementTest, PoisonCloudDamageFollowsTheSeededRandomStream)
+{
+    // The random part comes from the program's own generator: the same
+    // seed gives the same damage whatever the C library's stream does.
+    std::filesystem::create_directories("dat");
+    WriteTextFile("dat/props.dat", "skilllist PoisonCloudAmount list 10,10,10,10,10\n"
+                                   "skilllist PoisonCloudDamage list 100,100,100,100,100\n"
+                                   "skilllist PoisonCloudRandomDamage list 1000,1000,1000,1000,1000\n");
+    g_PropertyLists.Reset();
+    Open();
+    for (uint32_t seed : {3u, 11u, 4242u}) {
+        SeedRand(seed);
+        const int32_t expected = 100 + Rand() % 1000;
+        SeedRand(seed);
+        std::srand(seed + 1);
+        m_explosions.Clear();
+        CObjectInstance* object = Create(kBlock, 800, 800, 4);
+        ASSERT_NE(object, nullptr);
+        SetObjectSemantic(object->semantics, kSemFunction, 17);
+        m_objects->WriteExternalInfo(object);
+        ASSERT_TRUE(m_objects->CheckPoisonCloud(800, 800, object));
+        ASSERT_EQ(m_explosions.Explosions().size(), 1u);
+        EXPECT_EQ(m_explosions.Explosions()[0].damage, expected) << seed;
         m_objects->DeleteObject(800, 800, object->tileSlot);
     }
     g_PropertyLists.Reset();

@@ -159,6 +159,18 @@ TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
     EXPECT_NE(ReadWholeFile("keylist.txt").find("-10\t-\t-\tk"), std::string::npos);
 }
 
+TEST_F(KeyBindingPlateTest, ACapturedCharacterLeavesTheQuickBarIconThatHeldIt)
+{
+    ToggleKeyBindingsPlate();
+    auto* status = dynamic_cast<CKeyBindingRow*>(Rows()->Child(4));
+    GetIconKeyList()->Assign(7, TKey{'q', 0, 0});
+    Press(status, "Assign");
+    EXPECT_EQ(g_PlateManager->Char('q'), 1);
+    EXPECT_EQ(GetEventKeyTable()->EventKey(9), (TKey{'q', 0, 0}));
+    EXPECT_FALSE(GetIconKeyList()->Find(7).IsBound()) << "an event and an icon never share a key";
+    EXPECT_LT(GetIconKeyList()->FindByKey(TKey{'q', 0, 0}), 0);
+}
+
 TEST_F(KeyBindingPlateTest, FixedKeysAreRefusedAndClearEmptiesARow)
 {
     ToggleKeyBindingsPlate();
