@@ -241,6 +241,8 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
     ReadExact(stream, record.data(), record.size(), "an agent record");
     agent->ReadRecord(record.data());
     const TAgentRecord saved = *agent;
+    if (saved.Group < -1 || saved.Group > kMaxAgentGroup)
+        FatalError("Save file corrupt for agent %d: group %d", int(agent->Index), saved.Group);
 
     agent->m_statistics = LoadStatistics(stream, agent->ClassValues.isMonster != 0);
     std::string text;

@@ -9,6 +9,7 @@
 #include "core/GameClock.h"
 #include "shell/SaveManager.h"
 
+#include <cstddef>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,6 +156,8 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         {"class count", "AgentClassesV0.935 25-02-2002", 0, 1 << 30, "block AgentClasses"},
         {"object states", "DoorChestListV0.935 25-02-2002", 0, 1 << 29, "block DoorChestList"},
         {"trap count", "TrapsV0.935 25-02-2002", 0, 1 << 25, "block Traps"},
+        {"agent group", "AgentsV0.935 25-02-2002", 4 + 8 + 12 + 4 + offsetof(TAgentRecord, Group), 0x7FFFFFFF,
+         "block Agents: Save file corrupt for agent 0: group 2147483647"},
         {"eggs tag", "AgentsV0.935 25-02-2002", 0, 0, ""},
     };
     for (const DamageCase& c : cases) {
