@@ -137,7 +137,7 @@ public:
 private:
     // Placement and motion helpers.
     int32_t AnchorFloorHeight(const CObjectInstance& instance, int32_t originX, int32_t originY) const;
-    bool PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance, int32_t** tables, int32_t* counts);
+    bool PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance);
     void ApplyAnimationFrame(CObjectInstance* instance, int32_t frame);
     void RaiseStoryCreation(int32_t storyId, int32_t x, int32_t y) const;
 
@@ -157,11 +157,6 @@ private:
     std::string m_objectsFileName;
     int32_t m_objectsLine = 0;
 
-    // Poison-cloud tables of the two cloud operations (each looks up its own).
-    int32_t* m_triggerCloud[3] = {};
-    int32_t m_triggerCloudCounts[3] = {};
-    int32_t* m_checkCloud[3] = {};
-    int32_t m_checkCloudCounts[3] = {};
     std::vector<TStoryObject> m_storyObjects;
     int32_t m_nextStoryId = 0;
     std::vector<TObjectName> m_objectNames;

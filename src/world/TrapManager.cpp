@@ -215,10 +215,7 @@ void CTrap::Load()
 
 // ---- CTrapManager --------------------------------------------------------------------------------
 
-CTrapManager::CTrapManager()
-{
-    ForgetTrapDamageTables();
-}
+CTrapManager::CTrapManager() = default;
 
 CTrapManager::~CTrapManager()
 {

@@ -235,10 +235,6 @@ struct TTrapSeams {
 
 extern TTrapSeams g_TrapSeams;
 
-// The damage tables are fetched from the property lists on first use; a new
-// trap manager fetches them again.
-void ForgetTrapDamageTables();
-
 extern CTrapManager* g_TrapManager;
 // The loading step: a manager read from "dat\traps.dat".
 void LoadTraps();
