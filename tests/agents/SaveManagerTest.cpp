@@ -3,6 +3,10 @@
 #include "AgentFixture.h"
 
 #include "gui/AgentIconTable.h"
+#include "behaviour/AgentGroup.h"
+#include "behaviour/GroupBehaviour.h"
+#include "core/Hook.h"
+#include "shell/GameWiring.h"
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
@@ -182,6 +186,44 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         EXPECT_EQ(m_manager.GetAgent(0)->m_name, "Bear");
         EXPECT_EQ(m_manager.ClassCount(), 1);
     }
+}
+
+// The check of a save reads into scratch state: with the game's wiring, a
+// load refused for its Traps block leaves the running game's group and its
+// members as they were, though the saved agents had no group.
+TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
+    Bytes bytes = Data("savegames/one");
+    PutInt32(bytes, TagAt(bytes, "TrapsV0.935 25-02-2002") + std::strlen("TrapsV0.935 25-02-2002") + 1, 1 << 25);
+    CreateDirectoryA("savegames/bad", nullptr);
+    WriteBinaryFile("savegames/bad/data.000", bytes);
+
+    CHookSnapshot hooks;
+    InstallGameWiring();
+    TSaveFolderSeams seams = SetSaveFolderSeams(TSaveFolderSeams{});
+    seams.report = [](const char* text) { g_reports.push_back(text); };
+    SetSaveFolderSeams(seams);
+    ASSERT_EQ(g_AgentGroupTable, nullptr);
+    CAgentGroupTable running;
+    g_AgentGroupTable = &running;
+    struct TableBack {
+        ~TableBack() { g_AgentGroupTable = nullptr; }
+    } tableBack;
+    for (int32_t agent : {0, 1})
+        JoinAgentGroup(*m_manager.GetAgent(agent), 3, kGroupWar);
+    CAgentGroupTable* groups = g_AgentGroupTable;
+
+    g_reports.clear();
+    EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("block Traps"), std::string::npos) << g_reports[0];
+    EXPECT_EQ(g_AgentGroupTable, groups);
+    const CAgentGroup* group = groups->FindGroup(3);
+    ASSERT_NE(group, nullptr) << "the check rebuilt the running game's groups";
+    EXPECT_EQ(group->Members(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m_manager.GetAgent(1)->Group, 3);
+    EXPECT_EQ(m_manager.GetAgent(1)->GroupIndex, 1);
 }
 
 TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
