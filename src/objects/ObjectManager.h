@@ -119,13 +119,14 @@ public:
     void ReadStoryObjects(FILE* stream);
     void WriteStoryObjects(FILE* stream) const;
     void LoadStoryObjects(const char* fileName);
-    void SaveStoryObjects(const char* fileName) const;
+    // False when the file could not be written whole.
+    bool SaveStoryObjects(const char* fileName) const;
     void SetObjectName(int32_t storyId, const char* name);
     const char* FindObjectName(int32_t storyId) const;
     int32_t FindObjectNameIndex(const char* name) const;
     int32_t GetObjectNameCount() const { return int32_t(m_objectNames.size()); }
     void LoadObjectNames(const char* fileName);
-    void SaveObjectNames(const char* fileName) const;
+    bool SaveObjectNames(const char* fileName) const;
     void ReadObjectNames(FILE* stream);
     void WriteObjectNames(FILE* stream) const;
     void ForgetStoryTables();

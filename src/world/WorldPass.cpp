@@ -171,8 +171,7 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
         return fail(items);
     const std::string shroud = WorkingFile("shroud", ext);
     GameRemove(shroud.c_str());
-    g_ShroudMap.Save(shroud.c_str());
-    if (!Exists(shroud))
+    if (!g_ShroudMap.Save(shroud.c_str()) || !Exists(shroud))
         return fail(shroud);
     // The books writer leaves no data file for an empty table.
     const std::string books = WorkingFile("books", ext);

@@ -5,6 +5,7 @@
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectAgentSeams.h"
 #include "objects/WorldPassHooks.h"
@@ -134,6 +135,28 @@ TEST_F(PlacementTest, CompressionDeletesTheLiveInstanceOfADroppedObject)
     ASSERT_TRUE(compressed);
     EXPECT_EQ(m_objects->InstanceCount(), before - 1);
     EXPECT_EQ(m_objects->FindObject(300, 300, slot), nullptr);
+}
+
+// A file written onto a full disk is reported, not taken as written: the
+// story tables and the shroud (files a world pass packs into the game file).
+TEST_F(PlacementTest, WritesOntoAFullDiskAreReported)
+{
+    Open();
+    m_objects->SetStoryObject(11, 1, 40);
+    struct Case {
+        const char* name;
+        std::function<bool(const char*)> save;
+    } cases[] = {
+        {"story objects", [&](const char* path) { return m_objects->SaveStoryObjects(path); }},
+        {"object names", [&](const char* path) { return m_objects->SaveObjectNames(path); }},
+        {"shroud", [](const char* path) { return g_ShroudMap.Save(path); }},
+    };
+    std::filesystem::create_symlink("/dev/full", "full.000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.save("full.000"));
+        EXPECT_TRUE(c.save("room.000"));
+    }
 }
 
 TEST_F(PlacementTest, HeightZeroTakesTheCellFloorUnderTheAnchor)
