@@ -250,6 +250,8 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
         (agent->MidpointValid && (far(agent->Mx, kMaxMidpointOffset) || far(agent->My, kMaxMidpointOffset))))
         FatalError("Save file corrupt for agent %d: position %d,%d", int(agent->Index), int(agent->X),
                    int(agent->Y));
+    if (saved.Group < -1 || saved.Group > kMaxAgentGroup)
+        FatalError("Save file corrupt for agent %d: group %d", int(agent->Index), saved.Group);
 
     agent->m_statistics = LoadStatistics(stream, agent->ClassValues.isMonster != 0);
     std::string text;

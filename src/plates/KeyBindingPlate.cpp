@@ -261,9 +261,9 @@ CKeyBindingRow::CKeyBindingRow(CKeyBindingPlate* owner, int event) : m_owner(own
     ForgetRowCallbacks();
 }
 
+// The window's close writes the file once for all rows.
 CKeyBindingRow::~CKeyBindingRow()
 {
-    GetEventKeyTable()->Save();
     m_interface.reset();
 }
 

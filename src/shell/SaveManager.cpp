@@ -2,9 +2,11 @@
 
 #include "gui/AgentIconTable.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentSave.h"
 #include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"
 #include "agents/AlignmentManager.h"
+#include "behaviour/AgentGroup.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/FileUtils.h"
@@ -523,14 +525,18 @@ void MakeHandlers()
 }
 
 // The running game's managers swapped for empty ones while the validation
-// pass reads into them.
+// pass reads into them. The loaded agents rejoin scratch groups and get no
+// visualizers: nothing of the running game is touched.
 class TScratchGame {
 public:
     TScratchGame()
         : m_agents(g_AgentManager), m_alignments(g_AlignmentManager), m_time(g_TimeOfDay), m_clock(g_GameClock),
-          m_eggs(g_EggManager), m_world(g_World), m_boost(g_boostCounter)
+          m_eggs(g_EggManager), m_world(g_World), m_groups(g_AgentGroupTable),
+          m_agentsLoaded(g_AgentSaveSeams.agentsLoaded.Raw()), m_boost(g_boostCounter)
     {
         std::memcpy(m_player, g_playerInfo, sizeof m_player);
+        g_AgentGroupTable = &m_scratchGroups;
+        g_AgentSaveSeams.agentsLoaded = nullptr;
         g_AgentManager = &m_scratchAgents;
         g_AlignmentManager = &m_scratchAlignments;
         g_TimeOfDay = &m_scratchTime;
@@ -546,6 +552,8 @@ public:
         g_GameClock = m_clock;
         g_EggManager = m_eggs;
         g_World = m_world;
+        g_AgentGroupTable = m_groups;
+        g_AgentSaveSeams.agentsLoaded.SetRaw(m_agentsLoaded);
         g_boostCounter = m_boost;
         std::memcpy(g_playerInfo, m_player, sizeof m_player);
     }
@@ -559,6 +567,8 @@ private:
     CGameClock* m_clock;
     CEggManager* m_eggs;
     CWorld* m_world;
+    CAgentGroupTable* m_groups;
+    CHookBase::RawFunction m_agentsLoaded;
     int32_t m_boost;
     int32_t m_player[4];
     CAgentManager m_scratchAgents;
@@ -566,6 +576,7 @@ private:
     CTimeOfDay m_scratchTime;
     CGameClock m_scratchClock;
     CEggManager m_scratchEggs;
+    CAgentGroupTable m_scratchGroups;
 };
 
 // Restores the fatal-error handler on every way out.

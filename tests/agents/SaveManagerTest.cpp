@@ -3,6 +3,10 @@
 #include "AgentFixture.h"
 
 #include "gui/AgentIconTable.h"
+#include "behaviour/AgentGroup.h"
+#include "behaviour/GroupBehaviour.h"
+#include "core/Hook.h"
+#include "shell/GameWiring.h"
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
@@ -14,6 +18,7 @@
 #include "support/ManagerTestSupport.h"
 #include "world/RegionSet.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -165,6 +170,8 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         {"story objects", "ZandreobjectsV0.935 25-02-2002", 0, 1 << 29, "block Zandreobjects"},
         {"story objects below 0", "ZandreobjectsV0.935 25-02-2002", 0, -1, "block Zandreobjects"},
         {"object names", "ZandrenamesV0.935 25-02-2002", 0, 1 << 27, "block Zandrenames"},
+        {"agent group", "AgentsV0.935 25-02-2002", 4 + 8 + 12 + 4 + offsetof(TAgentRecord, Group), 0x7FFFFFFF,
+         "block Agents: Save file corrupt for agent 0: group 2147483647"},
         {"eggs tag", "AgentsV0.935 25-02-2002", 0, 0, ""},
     };
     for (const DamageCase& c : cases) {
@@ -189,6 +196,42 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         EXPECT_EQ(m_manager.GetAgent(0)->m_name, "Bear");
         EXPECT_EQ(m_manager.ClassCount(), 1);
     }
+}
+
+// The check of a save reads into scratch state: with the game's wiring, a
+// load refused for its Traps block leaves the running game's group and its
+// members as they were, though the saved agents had no group.
+TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
+    Bytes bytes = Data("savegames/one");
+    PutInt32(bytes, TagAt(bytes, "TrapsV0.935 25-02-2002") + std::strlen("TrapsV0.935 25-02-2002") + 1, 1 << 25);
+    CreateDirectoryA("savegames/bad", nullptr);
+    WriteBinaryFile("savegames/bad/data.000", bytes);
+
+    CHookSnapshot hooks;
+    InstallGameWiring();
+    g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
+    ASSERT_EQ(g_AgentGroupTable, nullptr);
+    CAgentGroupTable running;
+    g_AgentGroupTable = &running;
+    struct TableBack {
+        ~TableBack() { g_AgentGroupTable = nullptr; }
+    } tableBack;
+    for (int32_t agent : {0, 1})
+        JoinAgentGroup(*m_manager.GetAgent(agent), 3, kGroupWar);
+    CAgentGroupTable* groups = g_AgentGroupTable;
+
+    g_reports.clear();
+    EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("block Traps"), std::string::npos) << g_reports[0];
+    EXPECT_EQ(g_AgentGroupTable, groups);
+    const CAgentGroup* group = groups->FindGroup(3);
+    ASSERT_NE(group, nullptr) << "the check rebuilt the running game's groups";
+    EXPECT_EQ(group->Members(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m_manager.GetAgent(1)->Group, 3);
+    EXPECT_EQ(m_manager.GetAgent(1)->GroupIndex, 1);
 }
 
 TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)

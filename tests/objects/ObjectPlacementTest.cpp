@@ -6,8 +6,10 @@
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectAgentSeams.h"
+#include "objects/WorldPassHooks.h"
 #include "spells/MagicSemantic.h"
 #include "world/PropertyLists.h"
 #include "world/RegionSet.h"
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,6 +106,59 @@ TEST_F(PlacementTest, ObjectsInsideTheViewBecomeLiveAndThoseOutsideGoToDiskOnly)
     EXPECT_EQ(m_world->FindSlotOfParent((edge + 64) / 64, 208 / 64, kBlock), -1);
     m_objects->DeleteObject(edge, 208, atEdge->tileSlot);
     EXPECT_EQ(m_objects->InstanceCount(), before - 1);
+}
+
+// A world pass that drops a generated object deletes it as the object
+// manager does: its live instance goes too, so the external index it held,
+// handed out again, is not cleared by a stale instance.
+TEST_F(PlacementTest, CompressionDeletesTheLiveInstanceOfADroppedObject)
+{
+    Open();
+    // The pass packs the game file of the local player.
+    std::filesystem::create_directories("local/Anybody");
+    std::filesystem::create_directories("lock");
+    CHookSnapshot hooks;
+    InstallWorldPassHooks();
+    g_ObjectManager = m_objects.get();
+    struct ManagerBack {
+        ~ManagerBack() { g_ObjectManager = nullptr; }
+    } managerBack;
+    ObjectSemantics generated{};
+    SetObjectSemantic(generated, kSemGenerated, 0);
+    CObjectInstance* dropped = Create(kBlock, 300, 300, 0, &generated);
+    ASSERT_NE(dropped, nullptr);
+    const int32_t slot = dropped->tileSlot;
+    CObjectInstance* kept = Create(kBlock, 500, 300);
+    ASSERT_NE(kept, nullptr);
+    const int32_t before = m_objects->InstanceCount();
+    bool compressed = false;
+    const FatalResult fatal = CatchFatal([&] { compressed = m_world->CompressWorld(); });
+    ASSERT_FALSE(fatal.raised) << fatal.text;
+    ASSERT_TRUE(compressed);
+    EXPECT_EQ(m_objects->InstanceCount(), before - 1);
+    EXPECT_EQ(m_objects->FindObject(300, 300, slot), nullptr);
+}
+
+// A file written onto a full disk is reported, not taken as written: the
+// story tables and the shroud (files a world pass packs into the game file).
+TEST_F(PlacementTest, WritesOntoAFullDiskAreReported)
+{
+    Open();
+    m_objects->SetStoryObject(11, 1, 40);
+    struct Case {
+        const char* name;
+        std::function<bool(const char*)> save;
+    } cases[] = {
+        {"story objects", [&](const char* path) { return m_objects->SaveStoryObjects(path); }},
+        {"object names", [&](const char* path) { return m_objects->SaveObjectNames(path); }},
+        {"shroud", [](const char* path) { return g_ShroudMap.Save(path); }},
+    };
+    std::filesystem::create_symlink("/dev/full", "full.000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.save("full.000"));
+        EXPECT_TRUE(c.save("room.000"));
+    }
 }
 
 TEST_F(PlacementTest, HeightZeroTakesTheCellFloorUnderTheAnchor)

@@ -114,8 +114,11 @@ TEST_F(KeyBindingPlateTest, OpensWithNineRowsAndClosesWritingTheKeys)
     EXPECT_TRUE(plate->IsClosing());
     EXPECT_EQ(GetEventKeyTable()->m_enabled, 1);
     EXPECT_TRUE(std::filesystem::exists("keylist.txt"));
+    // The close wrote the file; taking the rows down writes it no more.
+    WriteTextFile("keylist.txt", "written by the close\n");
     g_PlateManager->Update(0);
     EXPECT_EQ(OpenPlate(), nullptr);
+    EXPECT_EQ(ReadWholeFile("keylist.txt"), "written by the close\n");
 }
 
 TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)

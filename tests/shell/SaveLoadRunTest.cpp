@@ -159,6 +159,11 @@ void MaskAgentRunState(Bytes& saved, Bytes& again)
 TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
+    // The statistics cache holds the sample sword's statistic (semantic 20 of
+    // an item of the containers' list).
+    const Bytes itemCache = ReadBinaryFile("dynamic/items.000");
+    ASSERT_GE(itemCache.size(), 12u);
+    EXPECT_EQ(GetLE32(itemCache.data() + 8), 1) << "the cache holds one item's statistic";
     WriteImplementation(kHeadlessLibrary);
     WriteSaveLoadPlayback("saveload.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file saveload.rec\n");
@@ -177,6 +182,8 @@ TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
         const Bytes shot = ReadBinaryFile(std::string(slot) + "/shot.xxx");
         EXPECT_EQ(shot.size(), size_t(18 + 800 * 600 * 3));
         EXPECT_FALSE(std::filesystem::exists(std::string(slot) + ".tmp"));
+        // The cache read at start is saved as it was read.
+        EXPECT_EQ(DifferenceAt(ReadBinaryFile(std::string(slot) + "/items.000"), itemCache), "");
     }
 
     const auto first = SaveBlocks(ReadBinaryFile("savegames/s1/data.000"));

@@ -1,6 +1,7 @@
 #include "support/HookSupport.h"
 #include "world/TrapManager.h"
 
+#include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "core/Translator.h"
 #include "effects/ExplosionManager.h"
@@ -165,6 +166,21 @@ TEST_F(TrapTest, TheFirstTrapLineMakesPlaceholdersWithItsId)
     EXPECT_EQ(static_cast<const CTrapDoorEffect&>(*trap.effects[0]).key, 9);
     Parse({"trap 2"});
     EXPECT_EQ(m_traps.FreePlaceholders(), 4) << "an existing trap takes a placeholder";
+}
+
+// A trap number makes the array that long: one above the highest number is
+// refused with the file and line, and its effects go nowhere.
+TEST_F(TrapTest, ATrapNumberAboveTheHighestIsRefused)
+{
+    WriteTextFile("dat/far.dat", "trap 2\ntrap 1000000\nunlock door 1\ntrap 2\n3 frames\n");
+    m_traps.Load("dat\\far.dat");
+    EXPECT_EQ(m_traps.Count(), 3);
+    EXPECT_TRUE(m_traps.Trap(2)->effects.empty());
+    EXPECT_EQ(m_traps.Trap(2)->frameCount, 3);
+    EXPECT_EQ(ShownBoxTexts(true),
+              std::vector<std::string>{"dat\\far.dat line 2: trap 1000000 is above the highest trap number 4095"});
+    Parse({"trap 4095"});
+    EXPECT_EQ(m_traps.Count(), 4096);
 }
 
 TEST_F(TrapTest, DamageLinesMatchTheFileSpelling)
@@ -389,4 +405,39 @@ TEST_F(TrapTest, TheSavedBlockRestoresEveryTrap)
     }
     ASSERT_EQ(loaded.Triggers().size(), 1u);
     EXPECT_EQ(loaded.Triggers()[0].region, 0);
+}
+
+// Counts of the saved block are checked against the bytes that follow
+// before anything is made; the manager keeps nothing of a refused block.
+TEST_F(TrapTest, ASavedBlockWithCountsPastItsBytesIsRefused)
+{
+    Parse({"trap 0", "unlock door 4"});
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+        const char* text;
+    } cases[] = {
+        {"negative effect count", 24 + 12, -2, "a trap's effects of"},
+        {"effect count", 24 + 12, 0x7FFFFFFF, "a trap's effects of"},
+        {"trap count", 0, 0x7FFFFFFF, "the traps of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE* file = GameFopen("save.bin", "wb+");
+        ASSERT_NE(file, nullptr);
+        g_SaveStream.SetFile(file);
+        m_traps.SaveState();
+        std::fseek(file, long(c.at), SEEK_SET);
+        uint8_t word[4];
+        PutLE32(word, c.value);
+        std::fwrite(word, 4, 1, file);
+        std::rewind(file);
+        CTrapManager loaded;
+        const FatalResult fatal = CatchFatal([&] { loaded.LoadState(); });
+        g_SaveStream.SetFile(nullptr);
+        std::fclose(file);
+        EXPECT_TRUE(fatal.raised);
+        EXPECT_NE(fatal.text.find(c.text), std::string::npos) << fatal.text;
+    }
 }
