@@ -32,6 +32,7 @@
 #include "shell/WorldLoading.h"
 #include "sound/SoundManager.h"
 #include "world/CubeManager.h"
+#include "shell/SpellWiring.h"
 #include "world/LocationList.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
@@ -230,7 +231,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading effect processor", "Loading effect processor", CreateImageEffects, nullptr},
     {"Loading player", "Loading player", CreatePlayerMouse, nullptr},
     {"Loading traps", "Loading traps", LoadTraps, nullptr},
-    {"Loading magic system", "Loading magic system", nullptr, "spell visuals"},
+    {"Loading magic system", "Loading magic system", CreateMagicVisualManager, nullptr},
     {"Loading genetic algorithms", "Loading genetic algorithms", nullptr, nullptr},
     {"Loading rain", "Loading rain", nullptr, "world effects"},
     {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},

@@ -7,7 +7,7 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectAgentSeams.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 #include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
@@ -408,10 +408,8 @@ TEST_F(PlacementTest, DoorsRunTheirFramesByTheClosedSemantic)
 TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
 {
     Open();
-    CMagicSemantic magic;
-    CMagicSemantic* previous = g_MagicSemantic;
-    g_MagicSemantic = &magic;
-    InstallSpellEngineHooks();
+    CRecordingSpellEngine magic;
+    magic.Install();
     CObjectInstance* object = Create(kBlock, 1800, 1800, 4);
     object->effectCountdown = 255;
     for (int step = 1; step <= 12; ++step) {
@@ -424,7 +422,6 @@ TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
     EXPECT_EQ(magic.Requests()[0].targetId, object->index);
     EXPECT_EQ(magic.Requests()[0].flags, 260);
     EXPECT_EQ(magic.Requests()[0].level, 99);
-    g_MagicSemantic = previous;
 }
 
 TEST_F(PlacementTest, BreakingRunsTheChainAndRaisesTheStoryEvents)
