@@ -7,6 +7,7 @@
 #include "spellfx/MagicVisual.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TSaveStream;
@@ -75,6 +76,8 @@ public:
     // Reads the text form; a word that is not a number stops the table there
     // with a warning naming the file and the line.
     static std::vector<CSpellTiming> ParseTimingText(const char* text, const char* fileName);
+    // The text form: a comment line, then one record of seven numbers a line.
+    static std::string TimingText(const std::vector<CSpellTiming>& timings, const char* comment);
 
 private:
     TSprite* m_placeholder = nullptr;

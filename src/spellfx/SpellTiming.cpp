@@ -113,6 +113,18 @@ std::vector<CSpellTiming> CMagicVisualManager::ParseTimingText(const char* text,
     return timings;
 }
 
+std::string CMagicVisualManager::TimingText(const std::vector<CSpellTiming>& timings, const char* comment)
+{
+    std::string text = std::string("# ") + comment + "\n";
+    char line[160];
+    for (const CSpellTiming& t : timings) {
+        std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d\n", int(t.type), int(t.levelMinimum),
+                      int(t.levelMaximum), int(t.cast), int(t.connect), int(t.execute), int(t.after));
+        text += line;
+    }
+    return text;
+}
+
 bool CMagicVisualManager::ReadTimingBytes(const std::vector<uint8_t>& bytes, std::vector<CSpellTiming>& out)
 {
     out.clear();

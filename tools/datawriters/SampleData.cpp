@@ -20,6 +20,7 @@
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
+#include "tools/datawriters/SampleSpells.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -314,6 +315,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleMonsterGeneration(folder);
     // The eggs of the sample patrol.
     ok = ok && WriteSampleEggs(folder);
+    // The spell timing table the program compiles at start.
+    ok = ok && WriteSampleSpells(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
