@@ -1,7 +1,6 @@
 #include "spellfx/MagicVisualManager.h"
 
 #include "core/Error.h"
-#include "core/Memory.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/Sprite.h"
 #include "spellfx/SpellInstance.h"
@@ -26,8 +25,7 @@ CMagicVisualManager::CMagicVisualManager()
 CMagicVisualManager::~CMagicVisualManager()
 {
     ClearAll();
-    if (m_placeholder)
-        MemFree(m_placeholder);
+    FreeSprite(&m_placeholder);
 }
 
 int32_t CMagicVisualManager::AddSpell(CMagicVisual* spell, int32_t argument, bool start)
