@@ -199,7 +199,7 @@ bool WriteObjectTypes(const char* folder)
 // their own.
 bool WritePropertyLists(const char* folder)
 {
-    const std::string magic = Join(folder, "dat\\magic.dat");
+    const std::string magic = Join(folder, "dat\\spellprops.dat");
     CPropertyListWriter spells(magic.c_str());
     spells.Comment("Poison clouds");
     spells.SkillList("PoisonCloudAmount", {1, 2, 2, 3, 4});
@@ -217,7 +217,7 @@ bool WritePropertyLists(const char* folder)
     lists.SkillList("RestorationPotion", {20, 30, 40, 50, 60});
     lists.SkillList("StaminaPotion", {25, 40, 55, 70, 85});
     lists.List("InvisibilityPotion", {1});
-    lists.Include("dat\\magic.dat");
+    lists.Include("dat\\spellprops.dat");
     return lists.Close() && ok;
 }
 
