@@ -36,6 +36,7 @@
 #include "shell/PlayerView.h"
 #include "core/Server.h"
 #include "core/ShellState.h"
+#include "shell/SpellWiring.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
 
@@ -267,6 +268,13 @@ void UpdateHeld()
         g_Mouse->UpdateHeld();
 }
 
+// The visual spells drawn over the rendered frame, then the pause screen.
+void PostRenderEffects()
+{
+    PostrenderSpellVisuals();
+    PauseScreen();
+}
+
 void RecorderEndFrame()
 {
     if (EndInputRecorderFrame())
@@ -288,19 +296,19 @@ TFrameStep g_gameSteps[] = {
     {"Plates", "Updating rootplate", UpdatePlates, nullptr},
     {"Highlight objects", "Entering highlight objects", PlayerHighlightStep, nullptr},
     {"Player view", "Entering showplayerview", PlayerViewStep, nullptr},
-    {"Magic debug overlay", nullptr, nullptr, "spell engine"},
+    {"Magic debug overlay", nullptr, DrawSpellDebugOverlay, nullptr},
     {"World centre", nullptr, nullptr, "world effects"},
     {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
     {"Sort sprites", "Entering sortsprites", PlayerSortSpritesStep, nullptr},
-    {"Spell targets", "Updating spells", nullptr, "spell engine"},
+    {"Spell targets", "Updating spells", RefreshSpellTargets, nullptr},
     {"Pause caption", nullptr, PauseCaption, nullptr},
     {"Object tooltip", "Updating party manager", nullptr, "plates"},
     {"Extended tooltip", nullptr, DrawExtendedTooltip, nullptr},
-    {"Magic effects", "Prerendering magic effects", nullptr, "spell visuals"},
+    {"Magic effects", "Prerendering magic effects", PrerenderSpellVisuals, nullptr},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},
     {"Render", nullptr, Render, nullptr},
-    // The particles and spell visuals wait for the spell visuals.
-    {"Post-render effects", "Postrender particles", PauseScreen, "spell visuals"},
+    // The particles wait for the rest of the spell visuals.
+    {"Post-render effects", "Postrender particles", PostRenderEffects, "spell visuals"},
     {"Graphic items", "Drawing graphic items", GraphicItems, nullptr},
     {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
     {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},

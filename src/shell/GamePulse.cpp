@@ -14,6 +14,7 @@
 #include "shell/GameFlow.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
+#include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 
 #include <cstring>
@@ -53,8 +54,8 @@ TPulseStep g_tickSteps[] = {
     {"Story timers", "ZanTimer", -1, nullptr, "story"},
     {"Traps", nullptr, -1, UpdateTraps, nullptr},
     {"Projectiles", "Projectile update", kProfileProjectiles, nullptr, "projectiles"},
-    {"Spell engine", "Parse spells", kProfileSpellEngine, nullptr, "spell engine"},
-    {"Spell visuals", "Magic update", kProfileSpellVisuals, nullptr, "spell visuals"},
+    {"Spell engine", "Parse spells", kProfileSpellEngine, UpdateSpellEngine, nullptr},
+    {"Spell visuals", "Magic update", kProfileSpellVisuals, UpdateSpellVisuals, nullptr},
     {"Extended tooltip", "Extended tooltip update", -1, nullptr, "plates"},
     {"Plates", "Rootplate update", -1, nullptr, "plates"},
     {"Weather", "Weather parsing", -1, nullptr, "world effects"},

@@ -28,9 +28,9 @@
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
 #include "shell/SaveFolderFiles.h"
+#include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
-#include "spells/MagicSemantic.h"
 #include "world/CubeManager.h"
 
 #include "core/Hook.h"
@@ -48,7 +48,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"time of day", "rainFlag", "world effects"},
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
-    {"map manager", "endVisitorSpells", "spell engine"},
     {"object use", "monologue", "story"},
     {"object use", "addBoost", "spell engine"},
     {"object use", "armSkill", "spell engine"},
@@ -65,7 +64,6 @@ const TWaitingHook kWaitingHooks[] = {
     // The agents' hooks whose owners are not built.
     {"message executors", "castQuickSpell", "spell engine"},
     {"party movement", "portal", "spell engine"},
-    {"party movement", "endSpellsOnTarget", "spell engine"},
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
     {"agent harm", "heroFeignsDeath", "spell engine"},
@@ -74,7 +72,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
     {"agent manager", "wisdomBoost", "spell engine"},
-    {"agent manager", "relationChanged", "spell engine"},
     {"agent manager", "reportsAttacks", "story"},
     {"agent plates", "setAllPeaceful", "dialogs"},
     {"agent plates", "startConversation", "dialogs"},
@@ -85,8 +82,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agents", "npcSighted", "story"},
     {"agents", "npcLostSight", "story"},
     {"clothing", "launcherKind", "projectiles"},
-    {"fight", "cancelInvisibility", "spell engine"},
-    {"fight", "cancelShadows", "spell engine"},
     {"fight", "launchProjectile", "projectiles"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
@@ -100,8 +95,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"quick slot", "resetQuickBar", "spell engine"},
     {"quick slot", "useArmedSkill", "spell engine"},
     {"quick slot", "shapeshift", "spell engine"},
-    {"player controller", "armedSpell", "spell engine"},
-    {"player controller", "castSpell", "spell engine"},
     {"player controller", "npcAddressed", "story"},
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
@@ -158,7 +151,7 @@ void InstallGameWiring()
     InstallAgentHarmHooks();
     InstallHeroSpecialHooks();
     InstallAgentMagicActions();
-    InstallSpellEngineHooks();
+    InstallSpellWiring();
     InstallScriptInterpreter();
     InstallAgentActionWiring();
     InstallAgentHookWiring();

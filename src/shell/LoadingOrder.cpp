@@ -33,6 +33,7 @@
 #include "shell/WorldLoading.h"
 #include "sound/SoundManager.h"
 #include "world/CubeManager.h"
+#include "shell/SpellWiring.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
@@ -258,7 +259,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading effect processor", "Loading effect processor", CreateImageEffects, nullptr},
     {"Loading player", "Loading player", CreatePlayerMouse, nullptr},
     {"Loading traps", "Loading traps", LoadTraps, nullptr},
-    {"Loading magic system", "Loading magic system", nullptr, "spell visuals"},
+    {"Loading magic system", "Loading magic system", CreateMagicVisualManager, nullptr},
     {"Loading genetic algorithms", "Loading genetic algorithms", nullptr, nullptr},
     {"Loading rain", "Loading rain", nullptr, "world effects"},
     {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},

@@ -10,7 +10,7 @@
 #include "graphics/Sprite.h"
 #include "objects/ObjectAgentSeams.h"
 #include "objects/WorldPassHooks.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 #include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
@@ -494,10 +494,8 @@ TEST_F(PlacementTest, DoorsRunTheirFramesByTheClosedSemantic)
 TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
 {
     Open();
-    CMagicSemantic magic;
-    CMagicSemantic* previous = g_MagicSemantic;
-    g_MagicSemantic = &magic;
-    InstallSpellEngineHooks();
+    CRecordingSpellEngine magic;
+    magic.Install();
     CObjectInstance* object = Create(kBlock, 1800, 1800, 4);
     object->effectCountdown = 255;
     for (int step = 1; step <= 12; ++step) {
@@ -510,7 +508,6 @@ TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
     EXPECT_EQ(magic.Requests()[0].targetId, object->index);
     EXPECT_EQ(magic.Requests()[0].flags, 260);
     EXPECT_EQ(magic.Requests()[0].level, 99);
-    g_MagicSemantic = previous;
 }
 
 TEST_F(PlacementTest, BreakingRunsTheChainAndRaisesTheStoryEvents)

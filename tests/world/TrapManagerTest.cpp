@@ -6,7 +6,7 @@
 #include "core/Translator.h"
 #include "effects/ExplosionManager.h"
 #include "platform/win32/GamePath.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 #include "core/StoryEvents.h"
 #include "support/TestSupport.h"
 #include "world/LocationList.h"
@@ -244,10 +244,8 @@ TEST_F(TrapTest, DetecttrapsFindsDamageOfItsLevelAndNothingElse)
 
 TEST_F(TrapTest, EffectsOfEachKind)
 {
-    CMagicSemantic magic;
-    CMagicSemantic* previousMagic = g_MagicSemantic;
-    g_MagicSemantic = &magic;
-    InstallSpellEngineHooks();
+    CRecordingSpellEngine magic;
+    magic.Install();
     Parse({"trap 0", "2 frames", "frame 1", "fire damage level 45", "melee damage amount 12",
            "polymorph level 7 in Frog", "toggle trap 1", "break trap 2", "trap 1", "frame 1",
            "lightning damage level 20", "trap 2", "frame 0", "poison damage level 0"});
@@ -277,7 +275,6 @@ TEST_F(TrapTest, EffectsOfEachKind)
     EXPECT_TRUE(m_explosions.Explosions().empty());
     EXPECT_EQ(m_traps.TriggerTrap(9, 0), 0);
     EXPECT_EQ(g_ZandreEvents.Events().front(), (TStoryEvent{EStoryEvent::kTrapEvent, 0}));
-    g_MagicSemantic = previousMagic;
 }
 
 TEST_F(TrapTest, TriggerRegionsFireTheirTrapOnce)
