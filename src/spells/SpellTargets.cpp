@@ -5,6 +5,7 @@
 #include "agents/AgentManager.h"
 #include "agents/Visualizer.h"
 #include "core/Error.h"
+#include "core/RandomTable.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
 #include "objects/ObjectManager.h"
@@ -260,7 +261,8 @@ void CMagicSemantic::BuildRingTargets(CSpellInstance& instance, int32_t count, i
 {
     if (count <= 0)
         return;
-    const CSpellTarget& centre = instance.targets.empty() ? instance.source : instance.targets[0];
+    // A copy: the records pushed below may move the first target.
+    const CSpellTarget centre = instance.targets.empty() ? instance.source : instance.targets[0];
     const int32_t cx = centre.x, cy = centre.y, cz = centre.z;
     const float step = 2.0f * std::numbers::pi_v<float> / float(count);
     float angle = 0.0f;
@@ -287,9 +289,9 @@ void CMagicSemantic::BuildScatterTargets(CSpellInstance& instance, int32_t count
         CSpellTarget record;
         record.code = kTargetCodePosition;
         record.kind = kTargetKindPosition;
-        record.x = record.key[0] = first.x - spread + std::rand() % (2 * spread);
+        record.x = record.key[0] = first.x - spread + Rand() % (2 * spread);
         record.y = record.key[1] = first.y;
-        record.z = record.key[2] = first.z - spread + std::rand() % (2 * spread);
+        record.z = record.key[2] = first.z - spread + Rand() % (2 * spread);
         record.map = first.map;
         RefreshTarget(record);
         instance.targets.push_back(record);
