@@ -124,6 +124,7 @@ void CAgent::CreateVisualizer()
     }
     v.UpdateVisibility(1);
     Height = 0;
+    UpdateHeight();
     if (StateFlags & SF_PartyMember)
         v.SetLight(1.0f, 0.8f, 0.6f);
     if ((StateFlags & (SF_Dying | SF_Dead)) &&

@@ -1,9 +1,10 @@
 // The agents' hooks as the game's wiring installs them: the hero's death
-// and the followed agent reach the player controller, treasure names the
-// treasure tables, a killed region's eggs go quiet, and a launched shot is
-// kept while its flight waits.
+// and the followed agent reach the player controller, fights hold while a
+// conversation runs, treasure names the treasure tables, a killed region's
+// eggs go quiet, and a launched shot is kept while its flight waits.
 #include "shell/ShellTestSupport.h"
 
+#include "agents/Agent.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
@@ -13,6 +14,7 @@
 #include "objects/TreasureManager.h"
 #include "shell/GameWiring.h"
 #include "shell/Player.h"
+#include "story/DialogWrapper.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
 
@@ -56,6 +58,33 @@ TEST_F(AgentHookWiringTest, TheHerosDeathTheFollowedAgentAndTheInputLockReachThe
     EXPECT_TRUE(FightAct::InputLocked());
     // The game runs as its own server: it decides the fights.
     EXPECT_FALSE(FightAct::IsClient());
+}
+
+// A fighting villager holds its fight while the dialog wrapper runs a
+// conversation, not because the villager has a dialog number of its own.
+TEST_F(AgentHookWiringTest, FightsHoldWhileTheDialogWrapperRunsAConversation)
+{
+    struct Counting : CAgentFight {
+        int32_t Update() override
+        {
+            ++frames;
+            return kFightBusy;
+        }
+        int frames = 0;
+    };
+    CNpc villager;
+    villager.CurrentDialog = 2;
+    auto fight = std::make_unique<Counting>();
+    Counting* counting = fight.get();
+    villager.m_fight = std::move(fight);
+    villager.Update();
+    EXPECT_EQ(counting->frames, 1);
+    g_DialogWrapper.m_currentDialog = 2;
+    villager.Update();
+    g_DialogWrapper.m_currentDialog = -1;
+    EXPECT_EQ(counting->frames, 1) << "held while the conversation runs";
+    villager.Update();
+    EXPECT_EQ(counting->frames, 2);
 }
 
 TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTables)
