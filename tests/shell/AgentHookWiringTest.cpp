@@ -10,7 +10,9 @@
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
 #include "agents/FightSeams.h"
+#include "agents/HeroSpecial.h"
 #include "agents/Visualizer.h"
+#include "graphics/SpriteCombiner.h"
 #include "objects/TreasureManager.h"
 #include "shell/GameWiring.h"
 #include "shell/Player.h"
@@ -19,6 +21,8 @@
 #include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -85,6 +89,24 @@ TEST_F(AgentHookWiringTest, FightsHoldWhileTheDialogWrapperRunsAConversation)
     EXPECT_EQ(counting->frames, 1) << "held while the conversation runs";
     villager.Update();
     EXPECT_EQ(counting->frames, 2);
+}
+
+// Hero creation gives a transformed hero the key image it keeps aside; the
+// figure it shows keeps none.
+TEST_F(AgentHookWiringTest, ATransformedHerosKeyImageIsKeptAside)
+{
+    std::filesystem::create_directories("static/heroes");
+    WriteTextFile("static/heroes/none.key", "");
+    CPartyMember hero;
+    g_AgentManagerHooks.setKeyImage(hero, "static\\heroes\\none", true);
+    EXPECT_EQ(hero.m_keyImage, nullptr);
+    ASSERT_NE(hero.m_savedKeyImage, nullptr);
+    EXPECT_EQ(hero.m_savedKeyImage->Base(), "static\\heroes\\none");
+    g_AgentManagerHooks.dropKeyImage(hero, true);
+    EXPECT_EQ(hero.m_savedKeyImage, nullptr);
+    g_AgentManagerHooks.setKeyImage(hero, "static\\heroes\\none", false);
+    EXPECT_NE(hero.m_keyImage, nullptr);
+    EXPECT_EQ(hero.m_savedKeyImage, nullptr);
 }
 
 TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTables)
