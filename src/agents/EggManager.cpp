@@ -1,6 +1,7 @@
 #include "agents/EggManager.h"
 
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
@@ -294,6 +295,9 @@ void CEggManager::LoadBlock(TSaveStream& stream)
         MemFree(block);
     m_eggs = std::move(eggs);
     RebuildIndex();
+    // The loaded agents join their groups of the kinds these eggs hold.
+    if (g_AgentManager && g_AgentManagerHooks.rejoinGroups)
+        g_AgentManagerHooks.rejoinGroups(*g_AgentManager, *this);
 }
 
 // ---- adding and deleting

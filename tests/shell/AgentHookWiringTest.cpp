@@ -1,17 +1,23 @@
 // The agents' hooks as the game's wiring installs them: the hero's death
 // and the followed agent reach the player controller, fights hold while a
-// conversation runs, treasure names the treasure tables, a killed region's
-// eggs go quiet, and a launched shot is kept while its flight waits.
+// conversation runs, a transformed hero's key image is kept aside, a loaded
+// group takes its kind from the saved eggs, treasure names the treasure
+// tables, a killed region's eggs go quiet, and a launched shot is kept while
+// its flight waits.
 #include "shell/ShellTestSupport.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentHarm.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
 #include "agents/FightSeams.h"
 #include "agents/HeroSpecial.h"
 #include "agents/Visualizer.h"
+#include "behaviour/AgentGroup.h"
+#include "behaviour/GroupBehaviour.h"
+#include "core/SaveStream.h"
 #include "graphics/SpriteCombiner.h"
 #include "objects/TreasureManager.h"
 #include "shell/GameWiring.h"
@@ -33,6 +39,8 @@ protected:
     {
         g_Player = m_player;
         g_EggManager = m_eggs;
+        g_AgentManager = m_agents;
+        g_AgentGroupTable = m_groups;
         g_RegionSets[kRegionStory] = m_storyRegions;
         g_TreasureManager.Clear();
         ClearLaunchedShots();
@@ -41,6 +49,8 @@ protected:
     // What the test replaces, put back as it ends.
     CPlayer* m_player = g_Player;
     CEggManager* m_eggs = g_EggManager;
+    CAgentManager* m_agents = g_AgentManager;
+    CAgentGroupTable* m_groups = g_AgentGroupTable;
     CRegionSet* m_storyRegions = g_RegionSets[kRegionStory];
 };
 
@@ -107,6 +117,43 @@ TEST_F(AgentHookWiringTest, ATransformedHerosKeyImageIsKeptAside)
     g_AgentManagerHooks.setKeyImage(hero, "static\\heroes\\none", false);
     EXPECT_NE(hero.m_keyImage, nullptr);
     EXPECT_EQ(hero.m_savedKeyImage, nullptr);
+}
+
+// A loaded patrol walks as a patrol again: once the saved eggs are in, the
+// loaded members join their group of the kind the eggs hold, not of the
+// behaviour each member chose when it hatched.
+TEST_F(AgentHookWiringTest, ALoadedPatrolTakesItsKindFromTheSavedEggs)
+{
+    CAgentManager agents;
+    g_AgentManager = &agents;
+    CAgentGroupTable groups;
+    g_AgentGroupTable = &groups;
+    CEggManager saved;
+    saved.AddEgg(100, 100, 0, 2, kGroupPatrol, -1, -1, false);
+    for (int32_t place = 0; place < 2; ++place) {
+        auto walker = std::make_unique<CAgent>();
+        walker->Group = 2;
+        walker->GroupIndex = place;
+        walker->BehaviorId = 7;
+        walker->SourceEgg = 0;
+        agents.AddAgent(std::move(walker));
+    }
+    FILE* file = std::fopen("eggs.sav", "wb");
+    ASSERT_NE(file, nullptr);
+    TSaveStream stream;
+    stream.SetFile(file);
+    saved.SaveBlock(stream);
+    std::fclose(file);
+    CEggManager loaded;
+    file = std::fopen("eggs.sav", "rb");
+    ASSERT_NE(file, nullptr);
+    stream.SetFile(file);
+    loaded.LoadBlock(stream);
+    std::fclose(file);
+    CAgentGroup* patrol = groups.FindGroup(2);
+    ASSERT_NE(patrol, nullptr);
+    EXPECT_EQ(patrol->Members(), (std::vector<int32_t>{0, 1}));
+    EXPECT_NE(dynamic_cast<CPatrolGroupBehaviour*>(&patrol->Behaviour()), nullptr);
 }
 
 TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTables)
