@@ -185,6 +185,8 @@ void CAgent::ComputeMonsterStatistics()
             S.gain = S.internalGain * 3 / 2;
         }
     }
+    // The gain is what the monster's death is worth to its killer.
+    S.experienceValue = S.gain;
     m_statistics->ResetToBase();
 }
 

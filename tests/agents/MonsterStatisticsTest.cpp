@@ -61,6 +61,7 @@ TEST_F(MonsterStatisticsTest, WorkedExample)
     EXPECT_EQ(v.hitPoints, 14);
     EXPECT_EQ(v.gain, 50);
     EXPECT_EQ(v.internalGain, 50);
+    EXPECT_EQ(v.experienceValue, 50) << "what its death is worth";
     EXPECT_EQ(v.sight, 6);
 
     const CAgent& hero = *m_manager.GetAgent(0);
