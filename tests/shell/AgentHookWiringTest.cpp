@@ -1,6 +1,7 @@
 // The agents' hooks as the game's wiring installs them: the hero's death
 // and the followed agent reach the player controller, fights hold while a
-// conversation runs, a transformed hero's key image is kept aside, a loaded
+// conversation runs, a transformed hero's key image is kept aside, a level-up
+// speaks and sounds, a loaded
 // group takes its kind from the saved eggs, treasure names the treasure
 // tables, a killed region's eggs go quiet, and a launched shot is kept while
 // its flight waits.
@@ -13,6 +14,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
 #include "agents/FightSeams.h"
+#include "agents/HeroVoice.h"
 #include "agents/HeroSpecial.h"
 #include "agents/Visualizer.h"
 #include "behaviour/AgentGroup.h"
@@ -20,6 +22,9 @@
 #include "core/SaveStream.h"
 #include "graphics/SpriteCombiner.h"
 #include "objects/TreasureManager.h"
+#include "rules/Statistics.h"
+#include "sound/SoundManager.h"
+#include "sound/VoicePlayer.h"
 #include "shell/GameWiring.h"
 #include "shell/Player.h"
 #include "story/DialogWrapper.h"
@@ -29,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -154,6 +161,48 @@ TEST_F(AgentHookWiringTest, ALoadedPatrolTakesItsKindFromTheSavedEggs)
     ASSERT_NE(patrol, nullptr);
     EXPECT_EQ(patrol->Members(), (std::vector<int32_t>{0, 1}));
     EXPECT_NE(dynamic_cast<CPatrolGroupBehaviour*>(&patrol->Behaviour()), nullptr);
+}
+
+// A level-up as the program wires it: the hero says its level-up line
+// (voice event 26) in its voice set and plays its class sound 34; the
+// level-up icon and the stat points wait for the panels.
+TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
+{
+    CAgentManager agents;
+    g_AgentManager = &agents;
+    KelSoundManager sounds;
+    KelSoundManager* const oldSounds = std::exchange(g_SoundManager, &sounds);
+    sounds.DefineSound(1, 2, 3);
+    auto owned = std::make_unique<CPartyMember>();
+    CPartyMember& hero = *owned;
+    agents.AddAgent(std::move(owned));
+    hero.StateFlags |= SF_PartyMember;
+    hero.m_statistics = std::make_unique<CCharacterStatistics>();
+    hero.m_statistics->values.level = 1;
+    hero.m_visualizer = std::make_unique<CVisualizer>();
+    hero.m_visualizer->agent = &hero;
+    hero.m_visualizer->sound = sounds.CreateSoundInstance(1, 2, 3);
+    g_HeroVoice.Stop();
+    g_VoicePlayer.ClearPlayed();
+    g_AgentManagerHooks.setVoiceSet(5);
+
+    hero.AddExperience(2000, -1);
+    EXPECT_EQ(hero.m_statistics->values.level, 2);
+    EXPECT_EQ(g_HeroVoice.LastEvent, 26);
+    ASSERT_EQ(g_VoicePlayer.Played().size(), 1u);
+    const std::string line = g_VoicePlayer.Played()[0];
+    EXPECT_TRUE(line == "voice\\ac5_84.mp2" || line == "voice\\ac5_85.mp2" || line == "voice\\ac5_86.mp2") << line;
+    ASSERT_EQ(sounds.Requests().size(), 1u);
+    EXPECT_EQ(sounds.Requests()[0].variant, 34);
+    EXPECT_FALSE(g_AgentManagerHooks.setSlotIcon.IsSet()) << "the energy slot plate is not built";
+    EXPECT_FALSE(g_AgentManagerHooks.addStatSetPoints.IsSet()) << "the stat points are the panels'";
+
+    sounds.ReleaseSoundInstance(hero.m_visualizer->sound);
+    hero.m_visualizer->sound = nullptr;
+    g_SoundManager = oldSounds;
+    g_HeroVoice.Stop();
+    g_VoicePlayer.ClearPlayed();
+    g_HeroVoice.SetVoiceSet(1);
 }
 
 TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTables)
