@@ -9,6 +9,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentPlateSeams.h"
 #include "agents/AgentSave.h"
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
@@ -23,6 +24,7 @@
 #include "objects/TreasureManager.h"
 #include "rules/SkillSet.h"
 #include "shell/Player.h"
+#include "story/DialogWrapper.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
@@ -135,6 +137,8 @@ void InstallAgentHookWiring()
             g_MessageManager->SpawnAgent(classIndex, x, y, 0, -1, -1, -1, 0, false);
     };
     g_FightSeams.inputLocked = [] { return g_Player && g_Player->m_inputLock != kPlayerInputFree; };
+    // Fights hold while the player is in a conversation.
+    g_AgentPlateSeams.conversationRunning = [] { return g_DialogWrapper.m_currentDialog != -1; };
 
     // Names the classes and scripts give: treasure tables and story objects;
     // the hero's monster identification.
