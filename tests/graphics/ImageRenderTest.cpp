@@ -2,6 +2,7 @@
 #include "ListTestUtil.h"
 
 #include "support/RenderTestSupport.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 
 #include "graphics/ImageManager.h"
@@ -55,7 +56,7 @@ class ImageRenderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteSampleDataTree("."));
+        ASSERT_TRUE(PlaceSampleTree("."));
         ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
     }
 

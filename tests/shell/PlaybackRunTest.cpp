@@ -7,6 +7,7 @@
 #include "graphics/GoldenPng.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ void WritePlayback(const char* path)
 
 TEST_F(ShellTest, RecordedPlaybackDrawsTheSameFramesAndScreenshot)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WritePlayback("playback.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file playback.rec\n");

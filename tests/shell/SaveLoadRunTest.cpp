@@ -14,6 +14,7 @@
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 
@@ -149,7 +150,7 @@ void MaskAgentRunState(Bytes& saved, Bytes& again)
 
 TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteSaveLoadPlayback("saveload.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file saveload.rec\n");
