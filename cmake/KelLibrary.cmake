@@ -35,6 +35,12 @@ function(kel_test_folder name)
   # GoogleTest's header is the largest part of every test file's parse:
   # every test program uses the one precompiled header, made once.
   target_precompile_headers(${name} REUSE_FROM kel_test_pch)
+  # Most of a test unit's code is the same templates (GoogleTest's, the
+  # standard library's, the fixtures') instantiated again in every unit: a
+  # test program is compiled as one unit, which makes its objects in about
+  # 40 % less time than batches of 8 do. File-local names must then differ
+  # between all files of a test folder.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
   kel_add_test_entries(${name} ${ARGN})
 endfunction()
 

@@ -24,7 +24,7 @@ constexpr const char* kGoldenFile = "playback_frames.txt";
 // Where the sample sentry stands on the screen (left, top, right, bottom).
 
 // The mouse glides from the top left towards the bottom right; Ctrl+F11 once.
-void WritePlayback(const char* path)
+void WriteGlidingPlayback(const char* path)
 {
     InitRandomTable();
     CInputRecorder recorder(path, CInputRecorder::kRecording);
@@ -44,7 +44,7 @@ TEST_F(ShellTest, RecordedPlaybackDrawsTheSameFramesAndScreenshot)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
-    WritePlayback("playback.rec");
+    WriteGlidingPlayback("playback.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file playback.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
