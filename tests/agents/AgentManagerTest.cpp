@@ -1,7 +1,7 @@
 #include "AgentFixture.h"
 
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <vector>
 
@@ -21,12 +21,10 @@ protected:
         g_AgentSeams.currentMap = [] { return 0; };
         g_AgentSeams.currentPartyMember = [] { return s_member; };
         m_class = AddMonsterClass("set level 2\n");
-        g_MagicSemantic = &m_magic;
-        InstallSpellEngineHooks();
+        m_magic.Install();
     }
     void TearDown() override
     {
-        g_MagicSemantic = nullptr;
         AgentFixture::TearDown();
     }
 
@@ -46,7 +44,7 @@ protected:
     static int32_t s_member;
     static std::vector<int32_t> s_eggReturns;
     int32_t m_class = -1;
-    CMagicSemantic m_magic;
+    CRecordingSpellEngine m_magic;
 };
 
 int32_t AgentManagerTest::s_member = -1;
