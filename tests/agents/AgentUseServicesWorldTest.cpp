@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/Attractor.h"
 #include "shell/AgentUseServices.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/Sprite.h"
@@ -31,6 +32,8 @@ protected:
     }
     void TearDown() override
     {
+        // A use that makes a noise leaves an attractor in the global list.
+        CAttractor::FreeAll();
         g_TrapManager = nullptr;
         g_ObjectManager = nullptr;
         g_AgentManager = nullptr;
