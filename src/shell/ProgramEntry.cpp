@@ -28,6 +28,7 @@
 #include "shell/CompiledStart.h"
 #include "core/GameClock.h"
 #include "shell/GameWiring.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MainLoop.h"
@@ -215,6 +216,7 @@ void SetHeroLevel()
     v.baseMana = v.baseMaxMana = 4 * stats.baseIntelligence;
     stats.ResetToBase();
     stats.Recompute();
+    g_LoadInterfaceHooks.resetQuickItemPages();
 }
 
 // Returns false when the first-run marker was missing (and is now made).

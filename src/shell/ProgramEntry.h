@@ -46,7 +46,8 @@ void FinishStart();
 // screen (its map position less half the screen); false without one.
 bool LeaderViewCorner(int32_t* x, int32_t* y);
 // The story call: the hero's (agent 0's) level becomes the hero level, with
-// the experience and base statistics that belong to it.
+// the experience and base statistics that belong to it; the quick-item
+// pages are rebuilt.
 void SetHeroLevel();
 // Creates the hero of a type at the game start ("startthrough" set); the
 // agents fill it in.

@@ -8,6 +8,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
+#include "shell/LoadInterfaceHooks.h"
 
 #include <string>
 #include <vector>
@@ -442,6 +443,10 @@ TEST_F(PlayerControllerTest, TheStartCentresOnTheLeaderAndTheHeroLevelSetsTheHer
     CCharacterStatistics& stats = *owned;
     Hero().m_statistics = std::move(owned);
     stats.baseStamina = 7;
+    CHookSnapshot hooks;
+    static int s_pagesReset = 0;
+    s_pagesReset = 0;
+    g_LoadInterfaceHooks.resetQuickItemPages = [] { ++s_pagesReset; };
     struct Case {
         int32_t level, experience, base, points;
     } cases[] = {{1, 0, 12, 48}, {3, 8000, 16, 64}, {10, 330000, 30, 120}};
@@ -460,5 +465,6 @@ TEST_F(PlayerControllerTest, TheStartCentresOnTheLeaderAndTheHeroLevelSetsTheHer
         EXPECT_EQ(stats.values.mana, c.points);
         EXPECT_EQ(stats.baseStamina, 7) << "base stamina is left as it was";
     }
+    EXPECT_EQ(s_pagesReset, 3) << "the quick-item pages show the new values";
     g_HeroLevel = 1;
 }
