@@ -117,9 +117,10 @@ public:
     int32_t NextStoryId() const { return m_nextStoryId; }
     bool FindStoryObject(int32_t storyId, int32_t* x, int32_t* y, int32_t* slot, CObjectInstance** instance);
     void ReadStoryObjects(FILE* stream);
-    void WriteStoryObjects(FILE* stream) const;
+    // False when a write fell short.
+    bool WriteStoryObjects(FILE* stream) const;
     void LoadStoryObjects(const char* fileName);
-    // False when the file could not be written whole.
+    // False when the file could not be made or written whole.
     bool SaveStoryObjects(const char* fileName) const;
     void SetObjectName(int32_t storyId, const char* name);
     const char* FindObjectName(int32_t storyId) const;
@@ -128,7 +129,7 @@ public:
     void LoadObjectNames(const char* fileName);
     bool SaveObjectNames(const char* fileName) const;
     void ReadObjectNames(FILE* stream);
-    void WriteObjectNames(FILE* stream) const;
+    bool WriteObjectNames(FILE* stream) const;
     void ForgetStoryTables();
     void ExportObjectSymbols(FILE* stream, int listFlag) const;
     void ExportClassSymbols(FILE* stream, int listFlag) const;

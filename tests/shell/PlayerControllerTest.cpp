@@ -15,6 +15,7 @@
 #include "rules/SkillSet.h"
 #include "spells/MagicSemantic.h"
 #include "story/DialogWrapper.h"
+#include "shell/LoadInterfaceHooks.h"
 
 #include <cstdio>
 #include <string>
@@ -606,3 +607,46 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
 }
 
 } // namespace
+
+// The start-up centres the view on the party's current member, and the
+// story's hero-level call gives the hero the statistics of the hero level.
+TEST_F(PlayerControllerTest, TheStartCentresOnTheLeaderAndTheHeroLevelSetsTheHero)
+{
+    int32_t x = -1, y = -1;
+    EXPECT_TRUE(LeaderViewCorner(&x, &y));
+    EXPECT_EQ(x, Hero().TrueX() - g_ScreenWidth / 2);
+    EXPECT_EQ(y, Hero().TrueY() - g_ScreenHeight / 2);
+    g_PartyManager = nullptr;
+    EXPECT_FALSE(LeaderViewCorner(&x, &y));
+    g_PartyManager = &m_party;
+
+    ASSERT_EQ(m_hero, 0);
+    auto owned = std::make_unique<CCharacterStatistics>();
+    CCharacterStatistics& stats = *owned;
+    Hero().m_statistics = std::move(owned);
+    stats.baseStamina = 7;
+    CHookSnapshot hooks;
+    static int s_pagesReset = 0;
+    s_pagesReset = 0;
+    g_LoadInterfaceHooks.resetQuickItemPages = [] { ++s_pagesReset; };
+    struct Case {
+        int32_t level, experience, base, points;
+    } cases[] = {{1, 0, 12, 48}, {3, 8000, 16, 64}, {10, 330000, 30, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_HeroLevel = c.level;
+        SetHeroLevel();
+        EXPECT_EQ(stats.values.level, c.level);
+        EXPECT_EQ(stats.values.baseExperience, c.experience);
+        EXPECT_EQ(stats.values.experience, c.experience);
+        for (int32_t value : {stats.baseStrength, stats.baseDexterity, stats.baseIntelligence, stats.baseMaxStamina,
+                              stats.strength, stats.intelligence})
+            EXPECT_EQ(value, c.base);
+        EXPECT_EQ(stats.values.hitPoints, c.points);
+        EXPECT_EQ(stats.values.maxHitPoints, c.points);
+        EXPECT_EQ(stats.values.mana, c.points);
+        EXPECT_EQ(stats.baseStamina, 7) << "base stamina is left as it was";
+    }
+    EXPECT_EQ(s_pagesReset, 3) << "the quick-item pages show the new values";
+    g_HeroLevel = 1;
+}

@@ -1,4 +1,5 @@
 #include "shell/ShellTestSupport.h"
+#include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
 #include "support/SampleTree.h"
@@ -167,6 +168,36 @@ TEST_F(ShellTest, StartThroughChoosesTheFirstScreen)
     g_MainMenu = nullptr;
     g_Config->ParseLine("startthrough -1");
     OpenFirstScreen();
+}
+
+// The start's last step raises the start event and rebuilds the hostility
+// matrix over the entries made since the agent list was read.
+TEST_F(ShellTest, TheStartRebuildsTheHostilityMatrix)
+{
+    WriteTextFile("alignment.dat", "new alignment Good\nnew entity Villagers\nnew alignment Evil\ndefault 10\n"
+                                   "new entity Ghouls\nrelation Good,Evil,20\n");
+    CAlignmentManager alignments;
+    alignments.ReadFile("alignment.dat");
+    CAlignmentManager* previous = g_AlignmentManager;
+    g_AlignmentManager = &alignments;
+    struct Back {
+        CAlignmentManager* previous;
+        ~Back() { g_AlignmentManager = previous; }
+    } back{previous};
+    alignments.BuildHostilityMatrix();
+    const CAlignment* villager = alignments.AddInstanceEntity("Villagers7", alignments.FindAlignment("Villagers"));
+    ASSERT_NE(villager, nullptr);
+    ASSERT_LT(alignments.Matrix()->Size(), alignments.EntryCount());
+
+    delete g_Config;
+    g_Config = new CConfig;
+    g_ZandreEvents.Clear();
+    FinishStart();
+    EXPECT_FALSE(g_ZandreEvents.IsEmpty()) << "the game-started event";
+    g_ZandreEvents.Clear();
+    ASSERT_NE(alignments.Matrix(), nullptr);
+    EXPECT_EQ(alignments.Matrix()->Size(), alignments.EntryCount());
+    EXPECT_TRUE(alignments.IsHostile(villager, alignments.FindAlignment("Ghouls")));
 }
 
 namespace {

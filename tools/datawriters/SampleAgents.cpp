@@ -102,6 +102,8 @@ bool WriteSampleAgents(const char* folder)
                                    "default 10\r\n"
                                    "new entity Ghouls\r\n"
                                    "relation Good,Evil,20\r\n";
+    // A single map's list is the whole list.
     return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes + behaving) &&
+           WriteText(root + "\\dat\\npclist.sng", "include dat\\npclist.dat\r\n") &&
            WriteText(root + "\\dat\\alignment.dat", alignments);
 }
