@@ -181,7 +181,7 @@ constexpr char kObjectNamesFile[] = "dynamic\\zannames.000";
 // Makes g_ObjectManager the world's game store.
 void InstallObjectStoreHooks();
 // Wires the object manager into the world (breaking, refreshing frames,
-// the story-object table), the story exports and the sound manager.
+// the story-object table) and the story exports.
 void InstallObjectWorldSeams();
 // The loading step: the story-object and object-name working files.
 void LoadStoryTables();

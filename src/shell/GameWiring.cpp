@@ -146,11 +146,10 @@ void InstallGameWiring()
     // Agent groups and the grid walker.
     InstallAgentGroups();
     InstallGridWalker();
-    // The world's objects and their sort sprites; the mouse's links.
+    // The world's objects; the mouse's links.
     InstallObjectStoreHooks();
     InstallObjectWorldSeams();
     InstallWorldPassHooks();
-    InstallWorldSortSprites();
     InstallPlayerMouseLinks();
     // The party members' walk reaches the player controller and the world.
     InstallPartyMovementWiring();

@@ -12,7 +12,6 @@
 #include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
-#include "world/ObjectSeams.h"
 #include "world/World.h"
 #include "world/WorldView.h"
 
@@ -21,15 +20,6 @@
 #include <memory>
 
 namespace {
-
-CSortSprite* NewSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
 
 TEST(WorldHighlightTest, TheGlowRadiusFollowsThePictureSize)
 {
@@ -53,10 +43,6 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
     ASSERT_TRUE(WriteSampleDataTree("."));
     const TWorldViewSettings saved = WorldViewSettings();
     WorldViewSettings().altOverride = 0;
-    TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
-    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         CObjectManager& objects = *sample.objects;
@@ -94,7 +80,6 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
         EXPECT_EQ(first.sortSprite->m_ownSprite, nullptr);
         sorter.sortspr();
     }
-    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 
