@@ -19,7 +19,7 @@
 #include "graphics/AnimationManager.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
-#include "objects/ObjectUseServices.h"
+#include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
 #include "rules/Statistics.h"
 #include "core/SpellRequest.h"
@@ -130,7 +130,8 @@ void HarmWeaponSound(CAgent& victim, CAgent* attacker)
         return;
     const int32_t kind =
         victimClass && (victimClass->classFlags & kClassMetalHitSound) ? kHarmMetalHitKind : kHarmHitKind;
-    ObjectUseServices().PlayObjectSound(weapon, kind, victim.TrueX(), victim.TrueY());
+    if (g_ObjectManager)
+        g_ObjectManager->PlayObjectSound(weapon, victim.TrueX(), victim.TrueY(), kind, false);
 }
 
 // Experience for the killer: a party member, or the party member that
@@ -309,14 +310,13 @@ bool HarmDropInventory(CAgent& agent)
     if (!inventory)
         return false;
     const int32_t count = inventory->EntryCount();
-    CObjectUseServices& services = ObjectUseServices();
-    for (int32_t entry = 0; entry < count; ++entry) {
+    for (int32_t entry = 0; entry < count && g_ObjectManager; ++entry) {
         const TInventoryItem& item = inventory->Item(entry);
         int32_t x = agent.TrueX() + kHarmLootSpread - Rand() % (2 * kHarmLootSpread);
         int32_t y = agent.TrueY() + kHarmLootSpread - Rand() % (2 * kHarmLootSpread);
         int32_t height = agent.Height;
-        services.FindPlaceForObject(&x, &y, &height, item.objectType);
-        services.DropObject(x, y, height, item.objectType, item.semantics, false, false);
+        g_ObjectManager->FindPlaceForObject(&x, &y, &height, item.objectType);
+        g_ObjectManager->DropObject(x, y, height, item.objectType, item.semantics, false, false);
     }
     for (int32_t entry = count - 1; entry >= 0; --entry)
         inventory->RemoveItem(entry);

@@ -80,6 +80,10 @@ public:
     bool CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube1,
                            int32_t ignoredCube2, bool noAgent);
     bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t parent);
+    // An object dropped into the world, made at once; a live one shows the
+    // creation effect when asked. The instance's index, as CreateObject.
+    int32_t DropObject(int32_t x, int32_t y, int32_t height, int32_t parent, const ObjectSemantics& semantics,
+                       bool effect, bool noTrigger);
     bool CanUseObject(int32_t unused, const ObjectSemantics& semantics) const;
     void PlayObjectSound(int32_t parent, int32_t x, int32_t y, int32_t variant, bool atListener);
     void PlayInstanceSound(CObjectInstance* instance, int32_t x, int32_t y, int32_t variant, bool atListener);
