@@ -382,3 +382,12 @@ void CAgentInventory::RepairAll()
             statistic->currentShape = statistic->maxShape;
     ReleaseInventory(inv, false);
 }
+
+bool AgentCanCarry(int32_t agent, int32_t objectType, const ObjectSemantics& semantics)
+{
+    if (!AgentAt(agent))
+        return true;
+    CAgentInventory holder;
+    holder.Attach(agent);
+    return holder.CheckWeight(objectType, semantics) != 0;
+}

@@ -97,3 +97,6 @@ bool IsOverloaded(int32_t weight, int32_t capacity);
 // Whether an item of `itemSlot` may sit in equipment slot `slot`.
 bool FitsEquipmentSlot(int32_t itemSlot, int32_t slot);
 void RaiseItemEvent(EItemEvent kind, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0);
+// Whether the agent's holder (a temporary one when it has none) takes the
+// item's weight; true for no agent.
+bool AgentCanCarry(int32_t agent, int32_t objectType, const ObjectSemantics& semantics);

@@ -173,8 +173,6 @@ private:
 
 extern CObjectManager* g_ObjectManager;
 
-// Lets the inventories use their items through g_ObjectManager.
-void InstallObjectUse();
 // The story engine's calls on a story object of g_ObjectManager; an object
 // that cannot be found is reported and the call ignored.
 void SetZandreObjectOwner(int32_t storyId, int32_t owner);

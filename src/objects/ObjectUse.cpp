@@ -555,19 +555,3 @@ CObjectInstance* CObjectManager::UseAndTransform(int32_t a, int32_t b, CObjectIn
     return use.Run(transformOnly);
 }
 
-namespace {
-
-CObjectInstance* UseWithGlobalManager(int32_t inventoryId, int32_t entry, CObjectInstance* instance, int32_t agent,
-                                      int32_t place, bool transformOnly)
-{
-    if (!g_ObjectManager)
-        return instance;
-    return g_ObjectManager->UseAndTransform(inventoryId, entry, instance, agent, place, transformOnly);
-}
-
-} // namespace
-
-void InstallObjectUse()
-{
-    g_InventorySeams.useAndTransform = UseWithGlobalManager;
-}

@@ -1,6 +1,6 @@
 // Agents with inventories in the inventory tests' world: a manager whose
-// agents own inventories of list 0, the message queues, and hooks that
-// record what the agents say, drop and raise.
+// agents own inventories of list 0, the message queues, hooks that record
+// what the agents say and raise, and a world that takes what they drop.
 #pragma once
 
 #include "support/HookSupport.h"
@@ -24,7 +24,6 @@
 struct TRecordedItems {
     std::vector<int32_t> texts;           // agent × 1000 + text id
     std::vector<std::vector<int32_t>> events; // kind, a, b, c, d
-    std::vector<std::pair<int32_t, ObjectSemantics>> dropped; // type, semantics
 };
 
 inline TRecordedItems& Recorded()
@@ -60,6 +59,7 @@ protected:
     }
     void TearDown() override
     {
+        m_world.reset();
         g_ObjectManager = nullptr;
         g_MessageHandlers = {};
         g_QuickSlotHooks = {};
@@ -79,15 +79,18 @@ protected:
         g_ObjectManager = m_objects.get();
     }
 
-    // Seams in which list-0 inventory n belongs to the agent owning it and
-    // dropped items are recorded.
-    void InstallDropSeams()
+    // A world that takes the objects the agents drop.
+    void OpenDropWorld()
     {
-        TInventorySeams seams = g_InventorySeams;
-        seams.dropObject = [](int32_t, int32_t, int32_t, int32_t type, const ObjectSemantics& semantics) {
-            Recorded().dropped.push_back({type, semantics});
-        };
-        ReplaceHooks(g_InventorySeams, seams);
+        m_world = std::make_unique<InventoryWorld>(m_cubes.get(), m_objects.get(), m_images.get(), m_animations.get());
+    }
+    // The objects dropped into the world: type and semantics of each.
+    std::vector<std::pair<int32_t, ObjectSemantics>> Dropped() const
+    {
+        std::vector<std::pair<int32_t, ObjectSemantics>> dropped;
+        for (int32_t n = 0; n < m_objects->InstanceCount(); ++n)
+            dropped.push_back({m_objects->Instance(n)->parent, m_objects->Instance(n)->semantics});
+        return dropped;
     }
 
     // A party member with character statistics of that strength, owning
@@ -148,6 +151,7 @@ protected:
 
     CAgentManager m_agents;
     TAgentSeams m_agentSeams;
+    std::unique_ptr<InventoryWorld> m_world;
     std::unique_ptr<CMessageManager> m_outgoing;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;
