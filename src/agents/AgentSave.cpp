@@ -4,6 +4,9 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentSight.h"
+#include "agents/AgentVisualSteps.h"
+#include "agents/HeroParty.h"
+#include "agents/HeroSpecial.h"
 #include "graphics/SpriteCombiner.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
@@ -211,8 +214,8 @@ void SaveAgent(TSaveStream& stream, CAgent& agent)
             SaveStatistics(stream, member->m_savedStatistics.get(), false);
             stream.WriteString(AlignmentName(member->m_savedAlignment));
         }
-        if (member->m_special && g_AgentSaveSeams.saveSpecial)
-            g_AgentSaveSeams.saveSpecial(stream, *member->m_special);
+        if (member->m_special)
+            member->m_special->Save(stream);
     }
 }
 
@@ -327,14 +330,13 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
         member->specialSlot = 0;
         member->m_special.reset();
         if (special != -1) {
-            if (g_AgentSaveSeams.makeSpecial)
-                member->m_special = g_AgentSaveSeams.makeSpecial(*member, special);
+            const THeroType* heroType = HeroType(special);
+            member->m_special = MakeHeroSpecial(member->Index, heroType ? heroType->heroClass : -1, special);
             if (!member->m_special) {
                 member->m_special = std::make_unique<CHeroSpecial>();
                 member->m_special->type = special;
             }
-            if (g_AgentSaveSeams.loadSpecial)
-                g_AgentSaveSeams.loadSpecial(stream, *member->m_special);
+            member->m_special->Load(stream);
         }
     }
     return agent;
@@ -447,6 +449,5 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     // Groups are not saved: the members' places rebuild them.
     if (g_AgentManagerHooks.rejoinGroups)
         g_AgentManagerHooks.rejoinGroups(*this);
-    if (g_AgentSaveSeams.agentsLoaded)
-        g_AgentSaveSeams.agentsLoaded(*this);
+    GiveLoadedAgentsVisualizers(*this);
 }

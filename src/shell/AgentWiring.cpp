@@ -104,7 +104,6 @@ void InstallEggSeams()
 
 void InstallAgentVisualHooks()
 {
-    g_AgentSaveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
     TAgentSeams seams = g_AgentSeams;
     seams.visualUpdate = UpdateAgentVisual;
     g_AgentSeams = seams;
@@ -182,13 +181,6 @@ void InstallHeroSpecialHooks()
     TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.makeSpecial = MakeHeroSpecial;
     g_AgentManagerHooks = hooks;
-    TAgentSaveSeams& seams = g_AgentSaveSeams;
-    seams.makeSpecial = [](CPartyMember& member, int32_t type) -> std::unique_ptr<CHeroSpecial> {
-        const THeroType* heroType = HeroType(type);
-        return MakeHeroSpecial(member.Index, heroType ? heroType->heroClass : -1, type);
-    };
-    seams.saveSpecial = [](TSaveStream& stream, const CHeroSpecial& special) { special.Save(stream); };
-    seams.loadSpecial = [](TSaveStream& stream, CHeroSpecial& special) { special.Load(stream); };
 }
 
 void InstallAgentMagicActions()
