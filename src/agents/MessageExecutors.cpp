@@ -1,6 +1,7 @@
 #include "agents/MessageExecutors.h"
 
 #include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
@@ -32,8 +33,8 @@ int32_t OwnerOf(int32_t list, int32_t inventoryId)
 void RefreshClothing(int32_t agent)
 {
     const CAgent* a = AgentAt(agent);
-    if (a && a->IsPromoted() && g_AgentItemHooks.refreshClothing)
-        g_AgentItemHooks.refreshClothing(agent);
+    if (a && a->IsPromoted())
+        RefreshAgentClothing(agent);
 }
 
 constexpr int32_t kCreationEffectSpell = 57;

@@ -18,7 +18,6 @@
 #include "behaviour/BehaviourFactory.h"
 #include "core/MessageManager.h"
 #include "core/Server.h"
-#include "core/Translator.h"
 #include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
 #include "rules/SkillSet.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kAgentHookTextGroup = 10000;
 constexpr int32_t kAgentHookMonsterIdentification = 43;
 
 CVisualizer* AgentHookVisual(CNpc& agent)
@@ -89,15 +87,6 @@ bool AgentHookRegionContains(int32_t region, int32_t x, int32_t y)
 {
     const CRegionSet* regions = g_RegionSets[kRegionStory];
     return regions && regions->Contains(region, x, y, g_MapManager.GetCurrentMap()) != 0;
-}
-
-void AgentHookFloatGameText(int32_t agent, int32_t textId)
-{
-    auto* npc = dynamic_cast<CNpc*>(AgentAt(agent));
-    if (npc && npc->m_visualizer) {
-        const char* text = g_Translator.GetText(kAgentHookTextGroup, textId);
-        npc->m_visualizer->FloatText("%s", text ? text : "");
-    }
 }
 
 void AgentHookFloatText(CAgent& agent, const char* text, int32_t colour)
@@ -171,7 +160,6 @@ void InstallAgentHookWiring()
     manager.makeInventory = AgentHookMakeInventory;
     manager.setVoiceSet = [](int32_t set) { g_HeroVoice.SetVoiceSet(set); };
     manager.sayVoice = [](int32_t, int32_t event) { g_HeroVoice.Say(event); };
-    g_AgentItemHooks.floatGameText = AgentHookFloatGameText;
 
     // A loaded agent's behaviour comes from the behaviour factory.
     g_AgentSaveSeams.makeBehaviour = [](CAgent&, int32_t id, int32_t param, int32_t) {

@@ -157,8 +157,6 @@ void InstallClothingHooks()
     hooks.setKeyImage = [](CAgent& agent, const char* name, bool) { SetAgentKeyImage(agent, name); };
     hooks.dropKeyImage = [](CAgent& agent, bool) { DropAgentKeyImage(agent); };
     g_AgentManagerHooks = hooks;
-    g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
-    g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
     g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);
 }

@@ -86,7 +86,7 @@ TEST_F(MessageExecutorsTest, AnItemThatFitsNowhereIsDroppedAtTheAgentsFeet)
         EXPECT_EQ(dropped[0].first, 3);
         EXPECT_EQ(GetObjectSemantic(dropped[0].second, kSemValue), 3);
     }
-    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{})) << "no visualizer: no text";
+    EXPECT_EQ(FloatedTexts(), (std::vector<int32_t>{})) << "no visualizer: no text";
 }
 
 TEST_F(MessageExecutorsTest, ARequestWhoseEntryChangedIsDroppedAndNothingIsLost)
