@@ -13,6 +13,7 @@
 #include "core/Memory.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
+#include "agents/AlignmentManager.h"
 
 #include <cstring>
 #include <vector>
@@ -73,14 +74,12 @@ int32_t FindAlignment(const std::string& name, bool present)
 {
     if (!present)
         return -1;
-    const auto find = g_AgentSeams.findAlignment;
-    return find ? find(name.c_str()) : -1;
+    return AlignmentIdOfName(name.c_str());
 }
 
 const char* AlignmentName(int32_t id)
 {
-    const auto name = g_AgentSeams.alignmentName;
-    return id >= 0 && name ? name(id) : nullptr;
+    return id >= 0 ? AlignmentNameOfId(id) : nullptr;
 }
 
 int32_t RecordBytesOfKind(int32_t kind)

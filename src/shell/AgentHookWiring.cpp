@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kAgentHookMonsterIdentification = 43;
 
 CVisualizer* AgentHookVisual(CNpc& agent)
 {
@@ -124,17 +123,6 @@ void InstallAgentHookWiring()
             g_MessageManager->SpawnAgent(classIndex, x, y, 0, -1, -1, -1, 0, false);
     };
     g_FightSeams.inputLocked = [] { return g_Player && g_Player->m_inputLock != kPlayerInputFree; };
-
-    // Names the classes and scripts give: treasure tables and story objects;
-    // the hero's monster identification.
-    g_AgentSeams.findTreasure = [](const char* name) { return g_TreasureManager.FindTable(name); };
-    g_AgentSeams.findStoryObject = [](const char* name) {
-        return g_ObjectManager ? g_ObjectManager->FindObjectNameIndex(name) : -1;
-    };
-    g_AgentSeams.monsterIdentificationLevel = [] {
-        const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kAgentHookMonsterIdentification) : nullptr;
-        return skill && skill->level > 0 ? skill->level : -1;
-    };
 
     // The agent manager: the visualizers' cubes, animations, texts and
     // sounds, the regions and their eggs, the hero's voice.

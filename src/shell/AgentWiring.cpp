@@ -62,8 +62,6 @@ void ShowLoadingText(const char* text)
 void InstallAlignmentSeams()
 {
     TAgentSeams seams = g_AgentSeams;
-    seams.findAlignment = AlignmentIdOfName;
-    seams.alignmentName = AlignmentNameOfId;
     seams.isHostile = AlignmentsHostile;
     g_AgentSeams = seams;
 }
@@ -95,18 +93,8 @@ void InstallHeroStart()
     g_StartThroughHero = StartThroughHero;
 }
 
-void InstallEggSeams()
-{
-    TAgentSeams seams = g_AgentSeams;
-    seams.returnToEgg = ReturnAgentToEgg;
-    g_AgentSeams = seams;
-}
-
 void InstallAgentVisualHooks()
 {
-    TAgentSeams seams = g_AgentSeams;
-    seams.visualUpdate = UpdateAgentVisual;
-    g_AgentSeams = seams;
     TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.draw = DrawAgentVisual;
     g_AgentManagerHooks = hooks;

@@ -12,10 +12,7 @@ void InstallAgentManagerHooks();
 // Hero creation's visualizer and placement reach the agents' own operations;
 // the game start creates the chosen hero.
 void InstallHeroStart();
-// Demoted egg agents go back into their eggs.
-void InstallEggSeams();
-// The visualizers: their per-pulse update, their drawing, and the ones a
-// loaded game gives its agents.
+// The visualizers' drawing.
 void InstallAgentVisualHooks();
 // The agent manager's group hooks and its group step.
 void InstallAgentGroups();

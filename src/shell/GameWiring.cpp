@@ -131,7 +131,6 @@ void InstallGameWiring()
     InstallAgentShellHooks();
     InstallBehaviourFactory();
     InstallAgentVisualHooks();
-    InstallEggSeams();
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallClothingHooks();

@@ -1,5 +1,6 @@
 #include "AgentFixture.h"
 
+#include "agents/EggManager.h"
 #include "rules/Statistics.h"
 #include "spells/MagicSemantic.h"
 
@@ -15,9 +16,7 @@ protected:
     {
         AgentFixture::SetUp();
         s_member = -1;
-        s_eggReturns.clear();
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.returnToEgg = [](CAgent& agent) { s_eggReturns.push_back(agent.Index); };
         g_AgentSeams.currentMap = [] { return 0; };
         g_AgentSeams.currentPartyMember = [] { return s_member; };
         m_class = AddMonsterClass("set level 2\n");
@@ -44,13 +43,11 @@ protected:
     }
 
     static int32_t s_member;
-    static std::vector<int32_t> s_eggReturns;
     int32_t m_class = -1;
     CMagicSemantic m_magic;
 };
 
 int32_t AgentManagerTest::s_member = -1;
-std::vector<int32_t> AgentManagerTest::s_eggReturns;
 
 } // namespace
 
@@ -281,9 +278,15 @@ TEST_F(AgentManagerTest, RespawnRules)
         {"always active on another map", -1, -1, 0, XF_AlwaysActive, 1, false, false, true},
         {"dead on another map", -1, -1, SF_Dead, XF_AlwaysActive, 1, false, false, false},
     };
+    // The game's eggs: an egg agent goes back into egg 3, which is armed
+    // again where the agent stood.
+    CEggManager eggs;
+    for (int32_t n = 0; n < 4; ++n)
+        eggs.AddEgg(100, 100, m_class, -1, -1, -1, -1, false);
+    g_EggManager = &eggs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_eggReturns.clear();
+        eggs.Egg(3).x = eggs.Egg(3).y = 100;
         m_magic.Clear();
         const int32_t index = Add(kCentre, kCentre, c.promoted);
         CAgent* agent = m_manager.GetAgent(index);
@@ -294,11 +297,15 @@ TEST_F(AgentManagerTest, RespawnRules)
         agent->CurrentMap = c.map;
         if (c.inSpell)
             m_magic.Start({.type = 1, .sourceAgent = 0, .targetAgent = index});
+        const int32_t x = agent->TrueX(), y = agent->TrueY();
         m_manager.RespawnFromEggs();
         EXPECT_EQ(m_manager.GetAgent(index) != nullptr, c.stays);
-        EXPECT_EQ(s_eggReturns.size(), c.egg != -1 && !c.stays ? 1u : 0u);
+        const bool returned = c.egg != -1 && !c.stays;
+        EXPECT_EQ(eggs.Egg(3).x, returned ? x : 100);
+        EXPECT_EQ(eggs.Egg(3).y, returned ? y : 100);
         m_manager.RemoveAgent(index);
     }
+    g_EggManager = nullptr;
     EXPECT_NE(m_manager.GetAgent(0), nullptr) << "agents of the list file stay";
     const int32_t index = Add(kCentre, kCentre);
     m_manager.RespawnEnabled = 0;

@@ -4,6 +4,7 @@
 // kept while its flight waits.
 #include "shell/ShellTestSupport.h"
 
+#include "agents/AgentClass.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
@@ -68,8 +69,11 @@ TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTable
         const char* name;
         int32_t table;
     } cases[] = {{"Gold", gold}, {"GEMS", gems}, {"gems", gems}, {"Silver", -1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(g_AgentSeams.findTreasure(c.name), c.table) << c.name;
+    for (const auto& c : cases) {
+        CAgentClass agentClass;
+        agentClass.ParseLine((std::string("set treasure type ") + c.name).c_str());
+        EXPECT_EQ(agentClass.agentTemplate.TreasureType, c.table) << c.name;
+    }
 }
 
 TEST_F(AgentHookWiringTest, AKilledRegionQuietsItsEggs)
