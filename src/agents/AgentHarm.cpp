@@ -8,11 +8,13 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
+#include "agents/FightSeams.h"
 #include "agents/Attractor.h"
 #include "agents/HeroParty.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "core/MessageManager.h"
 #include "core/RandomTable.h"
 #include "core/Translator.h"
 #include "effects/AnimEffects.h"
@@ -55,9 +57,10 @@ constexpr uint32_t kHarmStepBackMask = 0x17;
 constexpr int32_t kHarmKindMarks[4] = {111, 189, 218, 125};
 constexpr int32_t kHarmMarkRaise = 64;
 
+// A client leaves the fights to the server.
 bool HarmDecidesFights()
 {
-    return !g_AgentHarmSeams.decidesFights || g_AgentHarmSeams.decidesFights();
+    return !FightAct::IsClient();
 }
 
 CNpc* HarmNpc(CAgent& agent)
@@ -89,10 +92,7 @@ void HarmAttractor(CAgent& agent)
 
 void HarmDestroyFight(CAgent& agent)
 {
-    if (g_AgentHarmSeams.destroyFight)
-        g_AgentHarmSeams.destroyFight(agent);
-    else
-        agent.m_fight.reset();
+    agent.StopFight();
 }
 
 void HarmFightReaction(CAgent& victim, CAgent* attacker, bool partyToo)
@@ -349,8 +349,9 @@ void HarmBaseDie(CAgent& agent)
         g_AgentManagerHooks.leaveGroup(agent);
     agent.m_behaviour.reset();
     if (agentClass && agentClass->deathTransmute != -1) {
-        if (g_AgentHarmSeams.spawnAgent)
-            g_AgentHarmSeams.spawnAgent(agentClass->deathTransmute, agent.TrueX(), agent.TrueY(), agent.CurrentMap);
+        if (g_MessageManager)
+            g_MessageManager->SpawnAgent(agentClass->deathTransmute, agent.TrueX(), agent.TrueY(), 0, -1, -1, -1, 0,
+                                         false);
         return;
     }
     if ((agent.StateFlags & SF_PartyMember) || agent.ClassValues.SummonedBy != -1)

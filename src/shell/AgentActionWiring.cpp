@@ -178,10 +178,6 @@ void InstallAgentActionWiring()
         descriptor.extra = target.variant;
         return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
     };
-    fight.isCasting = [](const CAgent& agent) { return agent.m_magic && agent.m_magic->IsBusy() != 0; };
-    fight.spellOnTarget = [](const CAgent& agent, int32_t spellType) {
-        return g_SpellEngineHooks.findSpellOnTarget && g_SpellEngineHooks.findSpellOnTarget(spellType, agent.Index) >= 0;
-    };
     g_FightSeams = fight;
     TAgentHarmSeams harm = g_AgentHarmSeams;
     harm.fightReaction = [](CAgent& victim, CAgent& attacker) {
@@ -189,6 +185,5 @@ void InstallAgentActionWiring()
             victim.MakeFight(-1, 0);
         victim.m_fight->OnAttacked(attacker.Index);
     };
-    harm.destroyFight = [](CAgent& agent) { agent.StopFight(); };
     g_AgentHarmSeams = harm;
 }

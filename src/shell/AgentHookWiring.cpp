@@ -16,8 +16,6 @@
 #include "agents/HeroVoice.h"
 #include "agents/Visualizer.h"
 #include "behaviour/BehaviourFactory.h"
-#include "core/MessageManager.h"
-#include "core/Server.h"
 #include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
 #include "rules/SkillSet.h"
@@ -34,13 +32,6 @@ CVisualizer* AgentHookVisual(CNpc& agent)
     CVisualizer* visual = agent.m_visualizer.get();
     return visual && g_CubeManager && visual->cube >= 0 && visual->cube < g_CubeManager->LiveCount() ? visual
                                                                                                      : nullptr;
-}
-
-// The game always runs as the server; without one and with a message layer
-// this instance would be a client, which leaves the fights to the server.
-bool AgentHookIsClient()
-{
-    return !g_Server && g_MessageManager;
 }
 
 // The box (x, y, w, h) at height z hits the agent's cube when its middle
@@ -112,15 +103,9 @@ void AgentHookMakeInventory(CAgent& agent)
 void InstallAgentHookWiring()
 {
     // Harm and fights: the server decides, the hero's death marks the player.
-    g_AgentHarmSeams.decidesFights = [] { return !AgentHookIsClient(); };
-    g_FightSeams.isClient = AgentHookIsClient;
     g_AgentHarmSeams.setHeroDead = [](bool dead) {
         if (g_Player)
             g_Player->m_leaderDead = dead ? 1 : 0;
-    };
-    g_AgentHarmSeams.spawnAgent = [](int32_t classIndex, int32_t x, int32_t y, int32_t) {
-        if (g_MessageManager)
-            g_MessageManager->SpawnAgent(classIndex, x, y, 0, -1, -1, -1, 0, false);
     };
     g_FightSeams.inputLocked = [] { return g_Player && g_Player->m_inputLock != kPlayerInputFree; };
 

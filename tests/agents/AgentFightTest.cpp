@@ -1,5 +1,7 @@
 #include "FightFixture.h"
 
+#include "core/MessageManager.h"
+
 #include "effects/ExplosionManager.h"
 #include "agents/ClientFight.h"
 #include "agents/PartyFight.h"
@@ -636,12 +638,12 @@ TEST_F(AgentFightTest, ClientFight)
     EXPECT_EQ(fight.Update(), kFightOver);
     EXPECT_EQ(fight.target, -1);
 
-    // A client makes client fights.
-    TFightSeams seams = g_FightSeams;
-    seams.isClient = [] { return true; };
-    g_FightSeams = seams;
+    // A client (a message layer without a server) makes client fights.
+    CMessageManager messages(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_MessageManager = &messages;
     b.StateFlags &= ~uint32_t(SF_Dying);
     a.StartFight(b.Index, 0);
+    g_MessageManager = nullptr;
     EXPECT_NE(dynamic_cast<CClientFight*>(a.m_fight.get()), nullptr);
 }
 
