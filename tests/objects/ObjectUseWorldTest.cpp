@@ -237,11 +237,11 @@ TEST_F(ObjectUseWorldTest, ADisappearingObjectOutsideTheLiveWindowLeavesItsTile)
     EXPECT_EQ(Create(kBlock, 6000, 6000, disappears), nullptr);
     const int32_t slot = m_world->FindSlotOfParent(6000 / 64, 6004 / 64, kBlock);
     ASSERT_NE(slot, -1);
-    // A temporary instance of the tile entry, used where it lies.
-    CObjectInstance* entry = m_objects->GetObjectAt(6000, 6004, slot);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(m_objects->UseAndTransform(6000, 6004, entry, kHero, 1, false), nullptr);
-    m_objects->DeleteInstance(entry);
+    // The world's use of the entry: a temporary instance of it, used where
+    // it lies by the game's use engine.
+    CHookSnapshot hooks;
+    InstallObjectWorldSeams();
+    m_world->UseObject(kHero, 6000, 6004, slot, nullptr);
     EXPECT_EQ(m_world->FindSlotOfParent(6000 / 64, 6004 / 64, kBlock), -1) << "the tile entry is gone";
 }
 
