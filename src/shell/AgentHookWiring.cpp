@@ -1,7 +1,6 @@
-// The agents' hooks joined to their owners above the agents and to the
-// game's objects: the player controller, the treasure tables, the story
-// objects, the skills, the hero's voice, the visualizers' cubes and the
-// eggs of a region.
+// The agents' hooks joined to their owners: the player controller, the
+// behaviour factory, and (still through the agent manager's table) the
+// hero's voice, the visualizers' cubes and the eggs of a region.
 #include "shell/AgentHookWiring.h"
 
 #include "agents/Agent.h"
@@ -16,9 +15,6 @@
 #include "agents/HeroVoice.h"
 #include "agents/Visualizer.h"
 #include "behaviour/BehaviourFactory.h"
-#include "objects/ObjectManager.h"
-#include "objects/TreasureManager.h"
-#include "rules/SkillSet.h"
 #include "shell/Player.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
@@ -102,7 +98,8 @@ void AgentHookMakeInventory(CAgent& agent)
 
 void InstallAgentHookWiring()
 {
-    // Harm and fights: the server decides, the hero's death marks the player.
+    // Harm and fights: the hero's death marks the player, whose input lock
+    // holds the party's fights.
     g_AgentHarmSeams.setHeroDead = [](bool dead) {
         if (g_Player)
             g_Player->m_leaderDead = dead ? 1 : 0;
