@@ -54,9 +54,6 @@ struct TAgentManagerHooks {
     // `CreateVisualizer`, and `SetPosition` on the cell of a point.
     KEL_HOOK(createVisualizer, void(CAgent& agent));
     KEL_HOOK(setPosition, void(CAgent& agent, int32_t x, int32_t y));
-    // The class special of a hero type (agent, hero class, type); null
-    // makes the plain special.
-    KEL_HOOK(makeSpecial, std::unique_ptr<CHeroSpecial>(int32_t agent, int32_t heroClass, int32_t type));
     // A temporary inventory holder attached and deleted: gives the agent
     // its inventory.
     KEL_HOOK(makeInventory, void(CAgent& agent));

@@ -5,6 +5,7 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
+#include "agents/HeroSpecial.h"
 #include "core/Translator.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
@@ -41,10 +42,7 @@ std::unique_ptr<CHeroSpecial>& SpecialOf(CPartyMember& hero)
 
 std::unique_ptr<CHeroSpecial> MakeSpecial(int32_t agent, int32_t type)
 {
-    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
-    std::unique_ptr<CHeroSpecial> special;
-    if (hooks.makeSpecial)
-        special = hooks.makeSpecial(agent, kHeroTypes[type].heroClass, type);
+    std::unique_ptr<CHeroSpecial> special = MakeHeroSpecial(agent, kHeroTypes[type].heroClass, type);
     if (!special)
         special = std::make_unique<CHeroSpecial>();
     special->type = type;

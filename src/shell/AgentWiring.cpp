@@ -162,13 +162,6 @@ void InstallAgentHarmHooks()
     g_AgentManagerHooks = hooks;
 }
 
-void InstallHeroSpecialHooks()
-{
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.makeSpecial = MakeHeroSpecial;
-    g_AgentManagerHooks = hooks;
-}
-
 void InstallAgentMagicActions()
 {
     TAgentActions actions = g_AgentActions;

@@ -35,8 +35,6 @@ void InstallAgentItemSeams();
 void InstallClothingHooks();
 // The agent manager's harm hooks: death and effect hits.
 void InstallAgentHarmHooks();
-// Hero creation and the saved game make, save and load the heroes' moves.
-void InstallHeroSpecialHooks();
 // The agent script's casts ("cast spell # on $") go through the caster's
 // magic component, forced, at the caster's own level.
 void InstallAgentMagicActions();

@@ -134,9 +134,8 @@ void InstallGameWiring()
     InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallClothingHooks();
-    // Harm, death, hero specials and the spell engine's casts.
+    // Harm, death and the spell engine's casts.
     InstallAgentHarmHooks();
-    InstallHeroSpecialHooks();
     InstallAgentMagicActions();
     InstallSpellEngineHooks();
     InstallScriptInterpreter();

@@ -2,6 +2,7 @@
 
 #include "agents/AgentManagerHooks.h"
 #include "agents/HeroParty.h"
+#include "agents/HeroSpecial.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
@@ -147,6 +148,12 @@ TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
         EXPECT_EQ(g_ZandreEvents.Events(), c.events);
         ASSERT_NE(hero.m_special, nullptr);
         EXPECT_EQ(m_manager.GetHeroSpecialType(), c.type);
+        // The special of the type's class: warrior, wizard, survivor.
+        const int32_t heroClass = HeroType(c.type)->heroClass;
+        EXPECT_EQ(dynamic_cast<CWarriorSpecial*>(hero.m_special.get()) != nullptr, heroClass == 0);
+        EXPECT_EQ(dynamic_cast<CWizardSpecial*>(hero.m_special.get()) != nullptr, heroClass == 1);
+        EXPECT_EQ(dynamic_cast<CSurvivorSpecial*>(hero.m_special.get()) != nullptr, heroClass == 2);
+        EXPECT_EQ(hero.m_special->agent, hero.Index);
         const CCharacterStatistics& stats = Stats(0);
         EXPECT_EQ(stats.strength, c.strength);
         EXPECT_EQ(stats.dexterity, c.dexterity);
