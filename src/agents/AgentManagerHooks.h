@@ -73,8 +73,6 @@ struct TAgentManagerHooks {
     KEL_HOOK(reportsAttacks, bool(const CAgentClass& agentClass));
     // `CMagicSemantic::NotifyRelationChange`.
     KEL_HOOK(relationChanged, void(int32_t victim, int32_t attacker));
-    // Sets an alignment's relation towards another (by ids).
-    KEL_HOOK(setRelation, void(int32_t from, int32_t to, int32_t value));
 };
 
 extern TAgentManagerHooks g_AgentManagerHooks;

@@ -198,10 +198,8 @@ void CAgentManager::DeclareHostility(int32_t attacker, int32_t victim)
             g_AgentManagerHooks.relationChanged(victim, attacker);
         return;
     }
-    if (g_AgentManagerHooks.setRelation) {
-        g_AgentManagerHooks.setRelation(from->m_alignment, to->m_alignment, 0);
-        g_AgentManagerHooks.setRelation(to->m_alignment, from->m_alignment, 0);
-    }
+    SetAlignmentRelationById(from->m_alignment, to->m_alignment, 0);
+    SetAlignmentRelationById(to->m_alignment, from->m_alignment, 0);
     if (to->SourceEgg == -1) {
         RaiseNpcEvent29(attacker, victim);
         RaiseNpcEvent29(victim, attacker);

@@ -68,9 +68,6 @@ void InstallAlignmentSeams()
 
 void InstallAgentManagerHooks()
 {
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.setRelation = SetAlignmentRelationById;
-    g_AgentManagerHooks = hooks;
     TAgentSeams seams = g_AgentSeams;
     if (!seams.currentPartyMember)
         seams.currentPartyMember = PartyCurrentAgent;

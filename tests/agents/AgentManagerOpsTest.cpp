@@ -1,6 +1,7 @@
 #include "AgentFixture.h"
 
 #include "agents/AgentManagerHooks.h"
+#include "agents/AlignmentManager.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
@@ -52,9 +53,6 @@ protected:
             return agent.X == x && agent.Y == y;
         };
         hooks.imageOwner = [](int32_t image) { return image == 77 ? 1 : -1; };
-        hooks.setRelation = [](int32_t from, int32_t to, int32_t value) {
-            s_calls.push_back({"relation", value, from, to});
-        };
         hooks.relationChanged = [](int32_t victim, int32_t attacker) {
             s_calls.push_back({"spells", victim, attacker});
         };
@@ -199,31 +197,50 @@ TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
 
 TEST_F(AgentManagerOpsTest, DeclaredHostility)
 {
+    // The game's alignments: two strangers, neutral to each other, whose
+    // relation the declaration sets to 0 both ways. Alignments 1 and 2 are
+    // hostile through the test's hostility.
+    CAlignmentManager alignments;
+    const int32_t first = alignments.NewAlignment("First")->Id;
+    const int32_t second = alignments.NewAlignment("Second")->Id;
+    ASSERT_NE(first + second, 3);
+    g_AlignmentManager = &alignments;
+    const auto relations = [&] {
+        const CAlignment* a = alignments.FindAlignmentById(first);
+        const CAlignment* b = alignments.FindAlignmentById(second);
+        return std::vector<int32_t>{alignments.GetRelation(a, b), alignments.GetRelation(b, a)};
+    };
     struct Case {
         const char* name;
         int32_t attackerAlignment, victimAlignment;
         bool peaceful;
         int32_t egg;
         std::vector<TCall> calls;
+        std::vector<int32_t> relations;
         std::vector<TStoryEvent> events;
     };
+    const std::vector<int32_t> neutral{CAlignmentManager::kNeutral, CAlignmentManager::kNeutral};
     const Case cases[] = {
-        {"already hostile", 1, 2, false, -1, {}, {}},
-        {"peaceful victim", 1, 5, true, -1, {}, {}},
-        {"same alignment", 5, 5, false, -1, {{"spells", 1, 0}}, {}},
+        {"already hostile", 1, 2, false, -1, {}, neutral, {}},
+        {"peaceful victim", first, second, true, -1, {}, neutral, {}},
+        {"same alignment", first, first, false, -1, {{"spells", 1, 0}}, neutral, {}},
         {"plain victim",
-         5,
-         6,
+         first,
+         second,
          false,
          -1,
-         {{"relation", 0, 5, 6}, {"relation", 0, 6, 5}},
+         {},
+         {0, 0},
          {{EStoryEvent::kNpcEvent29, 0, 1}, {EStoryEvent::kNpcEvent29, 1, 0}}},
-        {"egg victim", 5, 6, false, 4, {{"relation", 0, 5, 6}, {"relation", 0, 6, 5}}, {{EStoryEvent::kGameEvent15, 1, 0}}},
+        {"egg victim", first, second, false, 4, {}, {0, 0}, {{EStoryEvent::kGameEvent15, 1, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_calls.clear();
         g_ZandreEvents.Clear();
+        for (const auto& [a, b] : {std::pair{first, second}, {second, first}})
+            alignments.SetRelation(alignments.FindAlignmentById(a), alignments.FindAlignmentById(b),
+                                   CAlignmentManager::kNeutral);
         CAgentManager manager;
         g_AgentManager = &manager;
         manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n"));
@@ -238,9 +255,11 @@ TEST_F(AgentManagerOpsTest, DeclaredHostility)
         manager.DeclareHostility(0, 1);
         manager.DeclareHostility(0, 9);
         EXPECT_EQ(s_calls, c.calls);
+        EXPECT_EQ(relations(), c.relations);
         EXPECT_EQ(g_ZandreEvents.Events(), c.events);
     }
     g_AgentManager = &m_manager;
+    g_AlignmentManager = nullptr;
 }
 
 TEST_F(AgentManagerOpsTest, EggVictimSummonedByTheAttackerReportsNothing)
