@@ -23,10 +23,6 @@ struct TAgentManagerHooks {
     // Harm: the agent dies (`Die`), is hit by an effect (`HitByEffect`).
     KEL_HOOK(die, void(CAgent& agent, int32_t how));
     KEL_HOOK(hitByEffect, void(CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t b, int32_t c));
-    // Regions: whether a point lies in a region; tells the region's eggs
-    // that its agents were killed.
-    KEL_HOOK(regionContains, bool(int32_t region, int32_t x, int32_t y));
-    KEL_HOOK(regionAgentsKilled, void(int32_t region));
     // Groups: the agent joins the group of a kind and parameter, which sets
     // its `Group` and `GroupIndex`.
     KEL_HOOK(joinGroup, void(CAgent& agent, int32_t kind, int32_t param));

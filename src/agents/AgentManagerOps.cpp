@@ -5,10 +5,13 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/AlignmentManager.h"
+#include "agents/EggManager.h"
 #include "core/StoryExport.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
 
 #include <algorithm>
 #include <string>
@@ -95,6 +98,17 @@ void CAgentManager::KillSummonedBy(int32_t index)
     }
 }
 
+namespace {
+
+// Whether the point lies in the story region on the current map.
+bool StoryRegionContains(int32_t region, int32_t x, int32_t y)
+{
+    const CRegionSet* regions = g_RegionSets[kRegionStory];
+    return regions && regions->Contains(region, x, y, g_MapManager.GetCurrentMap()) != 0;
+}
+
+} // namespace
+
 void CAgentManager::KillAgentsInRegion(int32_t region)
 {
     const int32_t member = CurrentPartyMember();
@@ -104,15 +118,16 @@ void CAgentManager::KillAgentsInRegion(int32_t region)
             continue;
         if (member != -1 && agent->ClassValues.SummonedBy == member)
             continue;
-        if (!g_AgentManagerHooks.regionContains || !g_AgentManagerHooks.regionContains(region, agent->TrueX(), agent->TrueY()))
+        if (!StoryRegionContains(region, agent->TrueX(), agent->TrueY()))
             continue;
         if (agent->m_statistics)
             agent->m_statistics->values.hitPoints = 0;
         if (g_AgentManagerHooks.die)
             g_AgentManagerHooks.die(*agent, 0);
     }
-    if (g_AgentManagerHooks.regionAgentsKilled)
-        g_AgentManagerHooks.regionAgentsKilled(region);
+    // The region's eggs stay quiet from now on.
+    if (g_EggManager)
+        g_EggManager->DeactivateEggsInRegion(region);
 }
 
 int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t caster,

@@ -1,6 +1,6 @@
 // The agents' hooks joined to their owners: the player controller, the
 // behaviour factory, and (still through the agent manager's table) the
-// hero's voice, the visualizers' cubes and the eggs of a region.
+// hero's voice and the visualizers' cubes.
 #include "shell/AgentHookWiring.h"
 
 #include "agents/Agent.h"
@@ -10,15 +10,12 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSave.h"
 #include "agents/AgentSeams.h"
-#include "agents/EggManager.h"
 #include "agents/FightSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/Visualizer.h"
 #include "behaviour/BehaviourFactory.h"
 #include "shell/Player.h"
 #include "world/CubeManager.h"
-#include "world/MapManager.h"
-#include "world/RegionSet.h"
 
 namespace {
 
@@ -69,12 +66,6 @@ int32_t AgentHookImageOwner(int32_t image)
     return -1;
 }
 
-bool AgentHookRegionContains(int32_t region, int32_t x, int32_t y)
-{
-    const CRegionSet* regions = g_RegionSets[kRegionStory];
-    return regions && regions->Contains(region, x, y, g_MapManager.GetCurrentMap()) != 0;
-}
-
 void AgentHookFloatText(CAgent& agent, const char* text, int32_t colour)
 {
     if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
@@ -119,11 +110,6 @@ void InstallAgentHookWiring()
     manager.sightUpdate = [](CAgent& agent) {
         if (agent.m_sight)
             agent.m_sight->Update();
-    };
-    manager.regionContains = AgentHookRegionContains;
-    manager.regionAgentsKilled = [](int32_t region) {
-        if (g_EggManager)
-            g_EggManager->DeactivateEggsInRegion(region);
     };
     manager.floatText = AgentHookFloatText;
     manager.playSound = AgentHookPlaySound;

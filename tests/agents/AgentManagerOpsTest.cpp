@@ -2,6 +2,9 @@
 
 #include "agents/AgentManagerHooks.h"
 #include "agents/AlignmentManager.h"
+#include "agents/EggManager.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
@@ -35,11 +38,6 @@ protected:
         hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t, int32_t) {
             s_calls.push_back({"hit", agent.Index, source * 100 + caster, a});
         };
-        // Region 3 is the square 0..1000 on both axes.
-        hooks.regionContains = [](int32_t region, int32_t x, int32_t y) {
-            return region == 3 && x >= 0 && x < 1000 && y >= 0 && y < 1000;
-        };
-        hooks.regionAgentsKilled = [](int32_t region) { s_calls.push_back({"eggs", -1, region}); };
         hooks.draw = [](CNpc& agent, int32_t x, int32_t y) { s_calls.push_back({"draw", agent.Index, x, y}); };
         hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
             s_calls.push_back({"animate", agent.Index, x, y});
@@ -129,6 +127,20 @@ TEST_F(AgentManagerOpsTest, SummonsDieWithTheirSummoner)
 
 TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
 {
+    // The story's region 3 is the square 0..1000 on both axes; an egg lies
+    // in it, another outside.
+    CRegionSet regions(kRegionStory);
+    const double square[8] = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
+    const double elsewhere[8] = {5000, 5000, 5100, 5000, 5100, 5100, 5000, 5100};
+    for (int32_t n = 0; n < 3; ++n)
+        regions.AddRegion(elsewhere, 4, 0, 0, g_MapManager.GetCurrentMap());
+    ASSERT_EQ(regions.AddRegion(square, 4, 0, 0, g_MapManager.GetCurrentMap()), 3);
+    CRegionSet* const previousRegions = g_RegionSets[kRegionStory];
+    g_RegionSets[kRegionStory] = &regions;
+    CEggManager eggs;
+    g_EggManager = &eggs;
+    const int32_t inside = eggs.AddEgg(500, 500, 0, 0, 0, 0, 0, false);
+    const int32_t outside = eggs.AddEgg(2500, 500, 0, 0, 0, 0, 0, false);
     s_member = 0;
     Add(10, 10);                                    // 0 list agent, the member
     m_manager.ListAgentCount = 1;
@@ -140,8 +152,13 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
     Add(10, 10).ClassValues.SummonedBy = 2;         // 6 killed
     m_manager.GetAgent(1)->m_statistics->values.hitPoints = 30;
     m_manager.KillAgentsInRegion(3);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}, {"eggs", -1, 3}}));
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}}));
     EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->values.hitPoints, 0);
+    // The region's eggs are quiet from now on.
+    EXPECT_FALSE(eggs.Egg(inside).flags & kEggActive);
+    EXPECT_TRUE(eggs.Egg(outside).flags & kEggActive);
+    g_EggManager = nullptr;
+    g_RegionSets[kRegionStory] = previousRegions;
 }
 
 TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDistance)

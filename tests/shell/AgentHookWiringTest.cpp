@@ -76,23 +76,6 @@ TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTable
     }
 }
 
-TEST_F(AgentHookWiringTest, AKilledRegionQuietsItsEggs)
-{
-    CRegionSet regions(kRegionStory);
-    const double square[8] = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
-    ASSERT_EQ(regions.AddRegion(square, 4, 0, 0, g_MapManager.GetCurrentMap()), 0);
-    g_RegionSets[kRegionStory] = &regions;
-    CEggManager eggs;
-    g_EggManager = &eggs;
-    const int32_t inside = eggs.AddEgg(500, 500, 0, 0, 0, 0, 0, false);
-    const int32_t outside = eggs.AddEgg(2500, 500, 0, 0, 0, 0, 0, false);
-    ASSERT_TRUE(g_AgentManagerHooks.regionContains(0, 500, 500));
-    EXPECT_FALSE(g_AgentManagerHooks.regionContains(0, 2500, 500));
-    g_AgentManagerHooks.regionAgentsKilled(0);
-    EXPECT_FALSE(eggs.Egg(inside).flags & kEggActive);
-    EXPECT_TRUE(eggs.Egg(outside).flags & kEggActive);
-}
-
 TEST_F(AgentHookWiringTest, ALaunchedShotIsKeptWhileItsFlightWaits)
 {
     for (int32_t shot = 0; shot < int32_t(kLaunchedShotsKept) + 3; ++shot) {
