@@ -54,12 +54,10 @@ struct TAgentManagerHooks {
     // its inventory.
     KEL_HOOK(makeInventory, void(CAgent& agent));
 
-    // The hero: voice set, a spoken voice event, a floating text over an
-    // agent in a colour, a class sound variant of its visualizer, the
-    // level-up icon of an energy slot, the stat-upgrade entry and points,
-    // and the Wisdom skill's boost of an experience amount.
-    KEL_HOOK(setVoiceSet, void(int32_t set));
-    KEL_HOOK(sayVoice, void(int32_t agent, int32_t event));
+    // The hero: a floating text over an agent in a colour, a class sound
+    // variant of its visualizer, the level-up icon of an energy slot, the
+    // stat-upgrade entry and points, and the Wisdom skill's boost of an
+    // experience amount.
     KEL_HOOK(floatText, void(CAgent& agent, const char* text, int32_t colour));
     KEL_HOOK(playSound, void(CAgent& agent, int32_t variant));
     KEL_HOOK(setSlotIcon, void(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks));

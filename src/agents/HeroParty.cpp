@@ -6,6 +6,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
 #include "agents/HeroSpecial.h"
+#include "agents/HeroVoice.h"
 #include "core/Translator.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
@@ -31,6 +32,8 @@ constexpr int32_t kHeroStateFlags = SF_PartyMember | SF_Hero;
 constexpr int32_t kSecondStill = 7;
 constexpr uint32_t kPingPong = 0x10;
 constexpr int32_t kWisdomSkill = 55;
+// The voice event of a level gained.
+constexpr int32_t kLevelUpVoice = 26;
 constexpr int32_t kExperienceTexts = 10000;
 constexpr int32_t kStaminaPerPoint = 300;
 
@@ -136,8 +139,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             hooks.setKeyImage(*agent, heroType->keyImage, transformed);
         if (type == 0)
             RaiseHeroCreatedEvent(0, 0);
-        if (hooks.setVoiceSet)
-            hooks.setVoiceSet(heroType->voiceSet);
+        g_HeroVoice.SetVoiceSet(heroType->voiceSet);
         if (hero)
             SpecialOf(*hero) = MakeSpecial(0, type);
         g_LoadingScreenHooks.showText("Creating visuals...");
@@ -176,8 +178,7 @@ void CAgentManager::RaiseHeroTypeEvent(bool raise)
         return;
     if (raise)
         RaiseHeroCreatedEvent(heroType->heroClass, heroType->sex);
-    if (g_AgentManagerHooks.setVoiceSet)
-        g_AgentManagerHooks.setVoiceSet(heroType->voiceSet);
+    g_HeroVoice.SetVoiceSet(heroType->voiceSet);
 }
 
 // ---- party membership
@@ -307,6 +308,5 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
         hooks.setSlotIcon(2, kLevelUpFrames, 3, 8);
     if (hooks.playSound)
         hooks.playSound(*this, 34);
-    if (hooks.sayVoice)
-        hooks.sayVoice(Index, 26);
+    g_HeroVoice.Say(kLevelUpVoice);
 }

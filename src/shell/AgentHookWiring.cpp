@@ -114,8 +114,6 @@ void InstallAgentHookWiring()
     manager.floatText = AgentHookFloatText;
     manager.playSound = AgentHookPlaySound;
     manager.makeInventory = AgentHookMakeInventory;
-    manager.setVoiceSet = [](int32_t set) { g_HeroVoice.SetVoiceSet(set); };
-    manager.sayVoice = [](int32_t, int32_t event) { g_HeroVoice.Say(event); };
 
     // A loaded agent's behaviour comes from the behaviour factory.
     g_AgentSaveSeams.makeBehaviour = [](CAgent&, int32_t id, int32_t param, int32_t) {
