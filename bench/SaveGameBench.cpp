@@ -28,9 +28,7 @@ struct TBenchGame {
         mkdir("savegames", 0755);
         g_AgentManager = &manager;
         g_EggManager = &eggs;
-        TSaveFolderSeams seams;
-        seams.report = [](const char* text) { std::fprintf(stderr, "%s\n", text); };
-        SetSaveFolderSeams(seams);
+        g_SaveFolderHooks.report = [](const char* text) { std::fprintf(stderr, "%s\n", text); };
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->name = "Bench";
         agentClass->SetDirectionCount(kActionStill, 9);
@@ -57,7 +55,7 @@ struct TBenchGame {
     {
         g_AgentManager = nullptr;
         g_EggManager = nullptr;
-        SetSaveFolderSeams({});
+        g_SaveFolderHooks.report = SaveRefusalWarning;
         CSaveManager::Shutdown();
     }
 

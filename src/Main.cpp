@@ -5,6 +5,7 @@
 #include "platform/win32/WinUser.h"
 #include "shell/GameWiring.h"
 #include "shell/ProgramEntry.h"
+#include "shell/SpellWiring.h"
 #include "spells/MagicSemantic.h"
 
 #include <string>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     // The property lists are read as the program starts, before the
     // configuration.
     g_PropertyLists.Load(kPropertyListsFile);
+    FetchSpellTables();
     const int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, CommandLine(argc, argv).c_str(), 1);
     CAttractor::FreeAll();
     g_MagicSemantic = nullptr;

@@ -140,9 +140,18 @@ struct TClassKeywords {
                      Warning("Alignment %s not found !!!!", s.tokens[2]);
              }},
             {"set hitpoints # #",
-             [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 c.agentTemplate.HitPoints[0] = Num(s, 2);
-                 c.agentTemplate.HitPoints[1] = Num(s, 3);
+             [](CAgentClass& c, const TParseSentence& s, int32_t line) {
+                 // Beyond this the derived hit points leave int32.
+                 constexpr int32_t kLimit = 100000;
+                 const int32_t spread = Num(s, 2);
+                 const int32_t base = Num(s, 3);
+                 if (std::abs(int64_t(spread)) > kLimit || std::abs(int64_t(base)) > kLimit) {
+                     Warning("Hit points %s %s of line %d out of range for %s", s.tokens[2], s.tokens[3], line,
+                             c.name.c_str());
+                     return;
+                 }
+                 c.agentTemplate.HitPoints[0] = spread;
+                 c.agentTemplate.HitPoints[1] = base;
              }},
             {"set aiclass #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) { c.agentTemplate.AiClass = int8_t(Num(s, 2)); }},

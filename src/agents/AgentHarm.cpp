@@ -548,8 +548,7 @@ int32_t AgentKnockBack(CAgent& agent, int32_t x, int32_t y, int32_t stun)
         request.Level() = 99;
         request.P(1) = stun + frames;
         request.P(2) = frames;
-        if (TSpellInstance* instance = g_SpellEngineHooks.castAgentSpell(request))
-            instance->finished = false;
+        g_SpellEngineHooks.castAgentSpell(request);
     }
     return 1;
 }

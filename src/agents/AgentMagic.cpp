@@ -460,7 +460,7 @@ bool MagicHasAnimation(CVisualizer& v, int32_t action)
 }
 
 // The raised gesture held until the engine releases it, then lowered.
-void MagicPlayCasting(CNpc& npc, int32_t type, TSpellInstance& instance)
+void MagicPlayCasting(CNpc& npc, int32_t type, int32_t instance)
 {
     CVisualizer& v = *npc.m_visualizer;
     int32_t action = MagicCastingAction(type);
@@ -493,7 +493,7 @@ void MagicPlayCasting(CNpc& npc, int32_t type, TSpellInstance& instance)
     const int32_t* clock = ActionClock();
     started->Start(&npc, clock);
     v.PlaySound(kCastingSound);
-    instance.startDelay += started->steps[0].Start - *clock;
+    g_SpellEngineHooks.addStartDelay(instance, started->steps[0].Start - *clock);
 }
 
 // Whether a party member casts the type without paying when short of mana.
@@ -573,18 +573,18 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
     TMagicCast cast{caster, type, target, forced != 0, request};
     if (!MagicBuild(cast))
         return 0;
-    TSpellInstance* instance = g_SpellEngineHooks.castAgentSpell(request);
+    const int32_t instance = g_SpellEngineHooks.castAgentSpell(request);
     CVisualizer* visual = MagicVisual(caster);
     if (type == 31 && visual)
         caster.PlayActionPair(kActionMagic, kActionWalk, 1);
-    if (!instance)
+    if (instance < 0)
         return 0;
     state |= 1;
     castTarget = (request.Flags() & kSpellTargetAgent) && request.TargetId() != caster.Index ? request.TargetId() : -1;
     if (pays && caster.m_statistics)
         caster.m_statistics->values.mana -= cost;
     if (type != 11 && visual)
-        MagicPlayCasting(static_cast<CNpc&>(caster), type, *instance);
+        MagicPlayCasting(static_cast<CNpc&>(caster), type, instance);
     return 1;
 }
 

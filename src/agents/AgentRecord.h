@@ -69,6 +69,10 @@ enum : uint32_t {
 };
 
 constexpr int kSpellCount = 96;
+// Group numbers run from 0 to kMaxAgentGroup, -1 being none. The group
+// table grows to the highest number it is asked for, so numbers read from
+// a file are checked against this bound first.
+constexpr int32_t kMaxAgentGroup = 65535;
 constexpr int kSpellMaskWords = 3;
 constexpr int kImageIndexCount = 5;
 constexpr int kTradeImage = 4;

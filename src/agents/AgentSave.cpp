@@ -28,6 +28,8 @@ constexpr int32_t kMaxSavedAgents = 65536;
 constexpr int32_t kMaxSavedClasses = 65536;
 constexpr int32_t kSavedTableGrowth = 64;
 constexpr int32_t kMagicStateBytes = 12;
+constexpr int32_t kMaxSavedPosition = 1 << 20;
+constexpr int32_t kMaxMidpointOffset = 64;
 constexpr size_t kTransformationAt = offsetof(TPartyRecord, Transformation);
 
 void ReadExact(TSaveStream& stream, void* buffer, size_t size, const char* what)
@@ -243,6 +245,15 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
     ReadExact(stream, record.data(), record.size(), "an agent record");
     agent->ReadRecord(record.data());
     const TAgentRecord saved = *agent;
+    // Positions are added to offsets and divided into cells: a place far
+    // outside any world, or a midpoint offset beyond a cell, is damage.
+    const auto far = [](int32_t value, int32_t limit) { return value < -limit || value > limit; };
+    if (far(agent->X, kMaxSavedPosition) || far(agent->Y, kMaxSavedPosition) ||
+        (agent->MidpointValid && (far(agent->Mx, kMaxMidpointOffset) || far(agent->My, kMaxMidpointOffset))))
+        FatalError("Save file corrupt for agent %d: position %d,%d", int(agent->Index), int(agent->X),
+                   int(agent->Y));
+    if (saved.Group < -1 || saved.Group > kMaxAgentGroup)
+        FatalError("Save file corrupt for agent %d: group %d", int(agent->Index), saved.Group);
 
     agent->m_statistics = LoadStatistics(stream, agent->ClassValues.isMonster != 0);
     std::string text;
@@ -360,6 +371,9 @@ void CAgentManager::LoadClasses(TSaveStream& stream)
     for (int32_t i = 0; i < count; ++i) {
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->Load(stream);
+        // Agents are saved with their class's index and found by place.
+        if (agentClass->classIndex != i)
+            FatalError("Save file corrupt for agent class %d: index %d", i, agentClass->classIndex);
         classes.push_back(std::move(agentClass));
     }
     m_classes = std::move(classes);

@@ -73,6 +73,12 @@ int64_t RemainingBytes(FILE* file)
     return int64_t(info.st_size) - at;
 }
 
+// No group (-1) or a group number the group table can hold.
+bool HasGroupNumber(const TEgg& egg)
+{
+    return egg.group >= -1 && egg.group <= kMaxAgentGroup;
+}
+
 } // namespace
 
 bool EggOwn::FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
@@ -211,8 +217,11 @@ int CEggManager::Read(FILE* file, bool dropGenerated, bool markActive)
     if (count && std::fread(bytes.data(), bytes.size(), 1, file) != 1)
         return 0;
     std::vector<TEgg> eggs(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
         ReadEggRecord(&bytes[size_t(i) * kEggRecordBytes], eggs[size_t(i)]);
+        if (!HasGroupNumber(eggs[size_t(i)]))
+            return 0;
+    }
     if (dropGenerated)
         std::erase_if(eggs, [](const TEgg& egg) { return (egg.flags & kEggGenerated) != 0; });
     m_eggs = std::move(eggs);
@@ -238,6 +247,8 @@ bool CEggManager::Load(const char* fileName, bool dropGenerated, bool markActive
         return false;
     const int read = Read(file, dropGenerated, markActive);
     std::fclose(file);
+    if (!read)
+        Warning("Damaged eggs file %s: the eggs are not loaded", fileName);
     return read != 0;
 }
 
@@ -292,6 +303,9 @@ void CEggManager::LoadBlock(TSaveStream& stream)
         ReadEggRecord(static_cast<const uint8_t*>(block) + size_t(i) * kEggRecordBytes, eggs[size_t(i)]);
     if (block)
         MemFree(block);
+    for (int32_t i = 0; i < count; ++i)
+        if (!HasGroupNumber(eggs[size_t(i)]))
+            FatalError("Damaged save file: egg %d has group %d", i, eggs[size_t(i)].group);
     m_eggs = std::move(eggs);
     RebuildIndex();
 }

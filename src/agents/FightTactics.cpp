@@ -806,15 +806,11 @@ int32_t CMineLayerTactic::Execute()
     if (timer.cooldown == 0 && minesLeft > 0) {
         if (Distance() >= kTacticMineDistance) {
             PlaySpecialOnce();
-            int32_t levelCount = 0, damageCount = 0;
             const bool lists = g_PropertyLists.IsLoaded();
-            const int32_t* levels = lists ? g_PropertyLists.GetPropertyList("BoobyTrapLevel", &levelCount) : nullptr;
-            const int32_t* damages =
-                lists ? g_PropertyLists.GetPropertyList("SpiderMineDamage", &damageCount) : nullptr;
             const int32_t level = owner->m_statistics ? owner->m_statistics->values.level : 0;
             const int32_t slot = std::min(level / 8, 4);
-            const int32_t mineLevel = levels && slot < levelCount ? levels[slot] : 0;
-            const int32_t damage = damages && slot < damageCount ? damages[slot] : 0;
+            const int32_t mineLevel = lists ? g_PropertyLists.ValueAt("BoobyTrapLevel", slot) : 0;
+            const int32_t damage = lists ? g_PropertyLists.ValueAt("SpiderMineDamage", slot) : 0;
             FightAct::CreateMine(owner->TrueX(), owner->TrueY(), owner->Height, owner->m_alignment, damage, mineLevel,
                                  owner->Index);
             retreatSteps = 4;

@@ -7,6 +7,7 @@
 #include "agents/AgentShellHooks.h"
 #include "agents/HeroSpecial.h"
 #include "agents/HeroVoice.h"
+#include "core/RandomTable.h"
 #include "core/Translator.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
@@ -265,7 +266,7 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
             return;
     }
     bool rare = false;
-    if (fromClass && !fromClass->bonusGiven && fromClass->killCount > 70 && std::rand() % 100 == 0) {
+    if (fromClass && !fromClass->bonusGiven && fromClass->killCount > 70 && Rand() % 100 == 0) {
         fromClass->bonusGiven = 1;
         value *= 10;
         rare = true;

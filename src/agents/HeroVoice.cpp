@@ -1,6 +1,7 @@
 #include "agents/HeroVoice.h"
 
 #include "core/Config.h"
+#include "core/RandomTable.h"
 #include "sound/VoicePlayer.h"
 
 #include <cstdio>
@@ -49,7 +50,7 @@ int32_t CHeroVoice::Say(int32_t event)
     int count = 0;
     while (first + count < kLineCount && kLines[first + count].event == event)
         ++count;
-    const int line = kLines[first + std::rand() % count].line;
+    const int line = kLines[first + Rand() % count].line;
     char file[256];
     std::snprintf(file, sizeof file, "voice\\ac%d_%d.mp2", int(VoiceSet), line);
     LastEvent = event;

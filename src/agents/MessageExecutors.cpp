@@ -477,7 +477,7 @@ namespace {
 bool StartFalls(const uint8_t* data, int32_t length, TTakeHeader& header)
 {
     if (!ReadPayloadBytes(data, length, header) || header.count < 0 ||
-        int32_t(sizeof header) + header.count * int32_t(sizeof(TFallEntry)) > length) {
+        int64_t(sizeof header) + int64_t(header.count) * int64_t(sizeof(TFallEntry)) > length) {
         Warning("Take record of %d bytes is damaged and is dropped", int(length));
         return false;
     }

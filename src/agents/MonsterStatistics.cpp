@@ -3,6 +3,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
+#include "core/RandomTable.h"
 #include "rules/Statistics.h"
 #include "rules/SkillSet.h"
 
@@ -152,7 +153,7 @@ void CAgent::ComputeMonsterStatistics()
     Y += float(C.HitPoints[1]);
     const int32_t K = Trunc(Y);
     const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
-    int32_t maximum = J != 0 ? K + std::rand() % J : K;
+    int32_t maximum = J != 0 ? K + Rand() % J : K;
     if (egg)
         maximum *= 3;
     if (strong)
@@ -213,7 +214,7 @@ void CAgent::ApplyMonsterClassStatistics(const CAgentClass& agentClass)
     const float Y = ComputeMonsterTerms(S.level, 0).Y + float(C.HitPoints[1]);
     const int32_t K = Trunc(Y);
     const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
-    S.baseHitPoints = S.baseMaxHitPoints = std::max(J != 0 ? K + std::rand() % J : K, 1);
+    S.baseHitPoints = S.baseMaxHitPoints = std::max(J != 0 ? K + Rand() % J : K, 1);
     const TStatisticValues& T = agentClass.statistics->values;
     S.baseProtection = Trunc(t.prot) + T.baseProtection;
     S.baseDefense = Trunc(t.B) + T.baseDefense;

@@ -208,10 +208,12 @@ public:
         }
         const int32_t at = m_position;
         const int32_t length = ScriptStatementLength(m_program[size_t(at)]);
-        // A word that is no statement ends the walk.
-        m_position = length > 0 ? at + length : int32_t(m_program.size());
-        if (length <= 0)
+        // A word that is no statement, or one whose words run past the
+        // program's end, ends the walk.
+        m_position = int32_t(m_program.size());
+        if (length <= 0 || length > m_position - at)
             return -1;
+        m_position = at + length;
         return at;
     }
 

@@ -202,8 +202,7 @@ void CPartyMember::UpdateStamina()
     int32_t d = 5 * StaminaDirection;
     const int32_t running = SkillLevel(kSkillRunning);
     if (running >= 0 && StaminaDirection < 0) {
-        const int32_t* list = g_PropertyLists.GetPropertyList("ThiefRunningSkill");
-        d = StaminaDirection * list[std::clamp(running, 0, 99) / 20];
+        d = StaminaDirection * g_PropertyLists.ValueAt("ThiefRunningSkill", std::clamp(running, 0, 99) / 20);
     }
     if (ExtraFlags & XF_InShadows)
         d = -5;
@@ -265,7 +264,7 @@ void CPartyMember::ApplyWeaponTiming()
         for (const auto& w : kWeaponSkills) {
             const CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByName(w.skill) : nullptr;
             if (w.kind == kind && skill && skill->level > 0)
-                time -= g_PropertyLists.GetPropertyList(w.list)[std::clamp(skill->level, 0, 99) / 20];
+                time -= g_PropertyLists.ValueAt(w.list, std::clamp(skill->level, 0, 99) / 20);
         }
         time = std::max(time - weapon->speed, 0);
     }

@@ -77,8 +77,8 @@ TPriceFactors TradePriceFactors(float sell, float buy)
     const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kMerchantSkill) : nullptr;
     if (!skill || skill->level <= 0)
         return factors;
-    const int32_t* differences = g_PropertyLists.GetPropertyList("MerchantPriceDifference");
-    const float d = float(differences[std::clamp(skill->level, 0, 99) / 20]) / 100.0f;
+    const float d =
+        float(g_PropertyLists.ValueAt("MerchantPriceDifference", std::clamp(skill->level, 0, 99) / 20)) / 100.0f;
     const float lowered = sell - d;
     const float raised = buy + d;
     factors.sell = lowered > 1.0f ? lowered : 1.0f;

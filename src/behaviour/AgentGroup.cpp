@@ -51,7 +51,7 @@ void CAgentGroup::RemoveAt(int32_t position)
 
 CAgentGroup* CAgentGroupTable::GetGroup(int32_t number, int32_t kind)
 {
-    if (number < 0)
+    if (number < 0 || number > kMaxAgentGroup)
         return nullptr;
     if (number >= Length())
         m_groups.resize(size_t(number) + 1);

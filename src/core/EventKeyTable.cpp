@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/KeyNames.h"
+#include "core/ReplacementFile.h"
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
 
@@ -284,15 +285,17 @@ void CEventKeyTable::WriteEvents(FILE* file) const
     }
 }
 
+// Written beside the old file and renamed over it: a failed write keeps
+// the old bindings.
 int CEventKeyTable::Save()
 {
-    FILE* file = GameFopen(kKeyListFile, "w");
-    if (!file)
+    TReplacementFile file;
+    if (!file.Open(kKeyListFile))
         return 0;
-    WriteEvents(file);
-    std::fputs("# Floating icon keys : ******************************\n", file);
-    GetIconKeyList()->Write(file);
-    return std::fclose(file) == 0 ? 1 : 0;
+    WriteEvents(file.File());
+    std::fputs("# Floating icon keys : ******************************\n", file.File());
+    GetIconKeyList()->Write(file.File());
+    return file.Commit() ? 1 : 0;
 }
 
 int CEventKeyTable::Write()

@@ -40,11 +40,11 @@ public:
     template <typename T>
     size_t ReadValue(T& value) { return Read(&value, sizeof value); }
 
-private:
-    // Bytes from the position to the end of the file; stops the program when
-    // `wanted` bytes are not there.
+    // Stops the program with a damaged-save message when fewer than `wanted`
+    // bytes (a negative count never fits) follow the position.
     void RequireBytes(int64_t wanted, const char* what);
 
+private:
     FILE* m_file = nullptr;
 };
 

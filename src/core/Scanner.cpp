@@ -293,29 +293,16 @@ void CollectString()
     FatalError("%s in %s (%d)", what, g_scan.current.name, ScannerLine);
 }
 
-// An included file must be a regular file of at most kScannerMaxIncludeSize
-// bytes inside the current (data) folder: a device, a pipe or a link out of
-// the folder is refused before it is opened (opening reads a text file
-// whole). False when the file does not exist.
 bool CheckIncludeFile(const char* name)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path path = MapGamePath(name);
-    if (!fs::exists(path, error))
+    switch (CheckIncludePath(name)) {
+    case TIncludeFile::kMissing:
         return false;
-    fs::path real = fs::canonical(path, error);
-    fs::path root = error ? fs::path() : fs::canonical(fs::current_path(error), error);
-    bool inside = false;
-    if (!error) {
-        auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-        inside = rootEnd == root.end() && realAt != real.end();
+    case TIncludeFile::kRefused:
+        IncludeFault("Malformed #include");
+    case TIncludeFile::kAllowed:
+        break;
     }
-    if (!inside || !fs::is_regular_file(real, error))
-        IncludeFault("Malformed #include");
-    uintmax_t bytes = fs::file_size(real, error);
-    if (error || bytes > uintmax_t(kScannerMaxIncludeSize))
-        IncludeFault("Malformed #include");
     return true;
 }
 
@@ -650,4 +637,22 @@ void ScannerCloseFlatPack()
 bool ScannerFlatPackOpen()
 {
     return g_scan.flatPack != nullptr;
+}
+
+TIncludeFile CheckIncludePath(const char* name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = MapGamePath(name);
+    if (!fs::exists(path, error))
+        return TIncludeFile::kMissing;
+    const fs::path real = fs::canonical(path, error);
+    const fs::path root = error ? fs::path() : fs::canonical(fs::current_path(error), error);
+    if (error)
+        return TIncludeFile::kRefused;
+    const auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (rootEnd != root.end() || realAt == real.end() || !fs::is_regular_file(real, error))
+        return TIncludeFile::kRefused;
+    const uintmax_t bytes = fs::file_size(real, error);
+    return error || bytes > uintmax_t(kScannerMaxIncludeSize) ? TIncludeFile::kRefused : TIncludeFile::kAllowed;
 }

@@ -61,6 +61,12 @@ constexpr int kScannerLineSize = 256;
 constexpr int kScannerMaxIncludes = 15;
 // The largest file an #include reads from disk.
 constexpr int64_t kScannerMaxIncludeSize = 16 * 1024 * 1024;
+
+// What an #include may read from disk: a regular file of at most
+// kScannerMaxIncludeSize bytes inside the current (data) folder. A device,
+// a pipe or a link out of the folder is refused before it is opened.
+enum class TIncludeFile { kMissing, kRefused, kAllowed };
+TIncludeFile CheckIncludePath(const char* name);
 // The character that marks the end of all input.
 constexpr char kScannerEndChar = 0x7F;
 

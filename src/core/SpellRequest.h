@@ -51,18 +51,6 @@ public:
     int32_t words[kSpellRequestMaxBytes / 4] = {};
 };
 
-struct TSpellInstance {
-    int32_t type = 0;
-    // Agent indices; -1 where the source or target is not an agent.
-    int32_t sourceAgent = -1;
-    int32_t targetAgent = -1;
-    bool finished = false;
-    // Agent casts: frames before the spell begins, and the index of its
-    // request in `CastRequests` (-1 none).
-    int32_t startDelay = 0;
-    int32_t request = -1;
-};
-
 // A spell request as the object and trap code send it.
 constexpr int kSpellRequestParameters = 4;
 
@@ -86,12 +74,15 @@ struct TSpellRequest {
 // The spell engine as the world, the objects and the agents reach it.
 struct TSpellEngineHooks {
     static constexpr char kHookTable[] = "spell engine";
-    // Records an object's or a trap's request; its index.
+    // An object's or a trap's request: the index of its running instance,
+    // -1 when none was started.
     KEL_HOOK(castRequest, int32_t(const TSpellRequest& request));
-    // An agent's cast: its running instance, null when all are in use.
-    KEL_HOOK(castAgentSpell, TSpellInstance*(const CSpellRequest& request));
-    // The running instance, else the pending request, of the type laid on
-    // the agent; -1 none.
+    // An agent's cast: the index of its running instance, -1 when none was
+    // started.
+    KEL_HOOK(castAgentSpell, int32_t(const CSpellRequest& request));
+    // The pulses before a started instance begins, moved by `pulses`.
+    KEL_HOOK(addStartDelay, void(int32_t instance, int32_t pulses));
+    // The running instance of the type laid on the agent; -1 none.
     KEL_HOOK(findSpellOnTarget, int32_t(int32_t type, int32_t agent));
     // Whether the agent is the source or a target of a running instance.
     KEL_HOOK(isNpcInvolved, bool(int32_t agent));

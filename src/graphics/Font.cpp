@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,15 +76,31 @@ bool WriteHeader(FILE* file, const FontHeader& header)
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
+// Sizes and origins beyond this many pixels are no glyph's: pens and
+// advances add them up in int.
+constexpr int32_t kFontMetricLimit = 4096;
+
+bool SaneMetrics(const GLYPHMETRICS& metrics)
+{
+    const auto within = [](int64_t value) { return value >= -kFontMetricLimit && value <= kFontMetricLimit; };
+    return metrics.gmBlackBoxX <= UINT(kFontMetricLimit) && metrics.gmBlackBoxY <= UINT(kFontMetricLimit) &&
+           within(metrics.gmptGlyphOrigin.x) && within(metrics.gmptGlyphOrigin.y);
+}
+
+// False when the file is cut short or its numbers are no font's.
 bool ReadHeader(FILE* file, FontHeader& header)
 {
     std::vector<uint8_t> bytes(kFontHeaderSize);
     if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return false;
     header.lineHeight = GetLE32(bytes.data());
+    if (header.lineHeight < 0 || header.lineHeight > kFontMetricLimit)
+        return false;
     for (int i = 0; i < kFontGlyphCount; ++i) {
         header.metrics[i] = DecodeMetrics(&bytes[4 + size_t(i) * kFontMetricRecordSize]);
         header.glyphWords[i] = GetLE32(&bytes[4 + kFontGlyphCount * kFontMetricRecordSize + size_t(i) * 4]);
+        if (!SaneMetrics(header.metrics[i]))
+            return false;
     }
     return true;
 }
@@ -154,6 +171,24 @@ CFont::CFont(const char* face, int height, int weight, int italic, int underline
 CFont::~CFont()
 {
     Release();
+}
+
+void CFont::Swap(CFont& other)
+{
+    std::swap(m_font, other.m_font);
+    std::swap(m_screenContext, other.m_screenContext);
+    std::swap(m_memoryContext, other.m_memoryContext);
+    std::swap(m_previousObject, other.m_previousObject);
+    std::swap(m_transformation, other.m_transformation);
+    std::swap(m_metrics, other.m_metrics);
+    std::swap(m_glyphs, other.m_glyphs);
+    std::swap(m_advanceCache, other.m_advanceCache);
+    std::swap(m_missing, other.m_missing);
+    std::swap(m_name, other.m_name);
+    std::swap(m_opaque, other.m_opaque);
+    std::swap(m_colours, other.m_colours);
+    std::swap(m_lineHeight, other.m_lineHeight);
+    std::swap(m_cursorColour, other.m_cursorColour);
 }
 
 void CFont::Reset()

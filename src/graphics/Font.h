@@ -53,6 +53,9 @@ public:
     ~CFont();
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
+    // Exchanges everything the two fonts hold, so that a font rebuilt into
+    // a new object can take the place of one whose address others keep.
+    void Swap(CFont& other);
 
     // Reads a font file; a missing or damaged file ends the program.
     void Load(const char* file);

@@ -64,9 +64,22 @@ double ReadNumber(bool allowSign)
     return negative ? -value : value;
 }
 
+// Whole numbers are stored as int32; none of a light's comes near this.
+constexpr int32_t kLightNumberLimit = 1000000;
+
+// A signed number, truncated to a whole one.
+int32_t ReadWhole()
+{
+    const double value = ReadNumber(true);
+    if (!(value >= -kLightNumberLimit && value <= kLightNumberLimit))
+        FatalError("CCredits:Expected a number in range %d - %d (line %d)", -kLightNumberLimit, kLightNumberLimit,
+                   ScannerLine);
+    return int32_t(value);
+}
+
 int32_t ReadAtLeast(int32_t bound)
 {
-    int32_t value = int32_t(ReadNumber(true));
+    int32_t value = ReadWhole();
     if (value < bound)
         FatalError("CCredits:Expected a number > %d (line %d)", bound, ScannerLine);
     return value;
@@ -95,7 +108,7 @@ void ReadIntTriple(TRecordBuilder& record, int32_t offset)
 {
     Expect(kTokOpenParen, "(");
     for (int i = 0; i < 3; ++i) {
-        record.Int(offset + 4 * i, int32_t(ReadNumber(true)));
+        record.Int(offset + 4 * i, ReadWhole());
         Expect(i < 2 ? kTokComma : kTokCloseParen, i < 2 ? "," : ")");
     }
 }
@@ -175,7 +188,7 @@ bool ReadOption(TRecordBuilder& record, int32_t kind, int32_t word)
     } else if (word == w.twist && kind == kLightPolar) {
         record.Float(56, float(ReadNumber(false)));
     } else if (word == w.offset && kind == kLightPolar) {
-        record.Int(60, int32_t(ReadNumber(true)));
+        record.Int(60, ReadWhole());
     } else {
         return false;
     }

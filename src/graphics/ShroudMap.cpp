@@ -50,16 +50,17 @@ uint8_t* ShroudGrid()
     return g_VorskedRenderer ? g_VorskedRenderer->ShroudGrid() : nullptr;
 }
 
-void CShroudMap::Save(const char* fileName)
+bool CShroudMap::Save(const char* fileName)
 {
     uint8_t* grid = ShroudGrid();
     FILE* file = GameFopen(fileName, "wb");
     if (!file)
-        return;
+        return false;
     std::fwrite(&m_maskFlag, 1, 1, file);
     if (grid)
         std::fwrite(grid, 1, size_t(kShroudGridSize), file);
-    std::fclose(file);
+    const bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written;
 }
 
 void CShroudMap::Load(const char* fileName)

@@ -44,7 +44,8 @@ class CShroudMap {
 public:
     // The mask flag and the grid; a file that cannot be opened writes
     // nothing and says nothing.
-    void Save(const char* fileName);
+    // False when the file could not be written whole.
+    bool Save(const char* fileName);
     // A file of 525826 bytes carries the mask flag first; any other size is
     // read into the grid from its first byte (as much as it holds) and keeps
     // the flag. A file that cannot be opened changes nothing.

@@ -182,18 +182,19 @@ CSpriteSorter::CSpriteSorter()
     m_lists = static_cast<int32_t**>(MEM_ALLOC(slots * sizeof(int32_t*)));
     for (size_t i = 0; i < slots; ++i) {
         m_nodes[i] = nullptr;
-        m_lists[i] = static_cast<int32_t*>(MEM_ALLOC(slots * sizeof(int32_t)));
+        m_lists[i] = nullptr;
     }
 }
 
 CSpriteSorter::~CSpriteSorter()
 {
-    for (int32_t i = 0; i < m_capacity; ++i)
-        MemFree(m_lists[i]);
     MemFree(m_lists);
     MemFree(m_nodes);
 }
 
+// The slots point into one store of all lists, filled by each sort: a node
+// lists only nodes it overlaps, so the store grows with the overlapping
+// pairs, not with the square of the nodes.
 void CSpriteSorter::Grow()
 {
     const int32_t capacity = m_capacity + kGrowth;
@@ -204,8 +205,6 @@ void CSpriteSorter::Grow()
         m_nodes[i] = nullptr;
         m_lists[i] = nullptr;
     }
-    for (int32_t i = 0; i < capacity; ++i)
-        m_lists[i] = static_cast<int32_t*>(MEM_REALLOC(m_lists[i], slots * sizeof(int32_t)));
     m_capacity = capacity;
     for (int32_t i = 0; i < m_count; ++i)
         m_nodes[i]->m_predecessors = &m_lists[i];
@@ -356,6 +355,12 @@ void CSpriteSorter::BuildPredecessorLists()
             const int32_t q = m_sweepPartners[size_t(k)];
             m_partners[size_t(m_firstPair[size_t(q)] + m_filled[size_t(q)]++)] = p;
         }
+
+    // A node's predecessors are some of its partners: its list gets as
+    // many places in the store.
+    m_store.resize(std::max<size_t>(m_partners.size(), 1));
+    for (int32_t i = 0; i < n; ++i)
+        *m_nodes[i]->m_predecessors = m_store.data() + m_firstPair[size_t(i)];
 
     for (int32_t i = 0; i < n; ++i) {
         const auto first = m_partners.begin() + m_firstPair[size_t(i)];

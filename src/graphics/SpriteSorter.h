@@ -200,7 +200,7 @@ private:
     CSortSprite** m_nodes = nullptr;
     int32_t m_count = 0;
     int32_t m_viewCentre[3] = {};
-    int32_t** m_lists = nullptr;
+    int32_t** m_lists = nullptr; // per slot, where its list starts in m_store
     int32_t m_capacity = 0;
     int32_t m_depthCounter = 0;
     int32_t m_visitCount = 0;
@@ -221,6 +221,7 @@ private:
     std::vector<int32_t> m_sweepPartners;
     std::vector<int32_t> m_partners;
     std::vector<int32_t> m_filled;
+    std::vector<int32_t> m_store; // every predecessor list, each at its node's partners
     std::vector<TVisitFrame> m_visitStack;
 };
 

@@ -14,6 +14,7 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 CBMAnimationSetControl::CBMAnimationSetControl(int normalCount, const TBMLookSource* normal, int highlightCount,
                                                const TBMLookSource* highlight, int pressedCount,
@@ -47,16 +48,18 @@ int32_t CBMAnimationSetControl::BuildLookTable(int count, const TBMLookSource* s
     if (count <= 0)
         return 0;
     *table = static_cast<TBMLookEntry*>(MEM_ALLOC(sizeof(TBMLookEntry) * size_t(count)));
-    int32_t sum = 0;
+    // The pick draws up to the total + 1: the sum stops short of the int range.
+    constexpr int64_t kMostTotal = INT32_MAX - 1;
+    int64_t sum = 0;
     for (int i = 0; i < count; ++i) {
         TBMLookEntry& entry = (*table)[i];
         entry.kind = source[i].kind;
         entry.list = source[i].list;
-        sum += source[i].weight;
-        entry.cumulative = sum;
+        sum = std::clamp(sum + source[i].weight, int64_t(INT32_MIN), kMostTotal);
+        entry.cumulative = int32_t(sum);
         entry.handle = RequestLookPicture(source[i].kind, source[i].number, source[i].list, &m_width, &m_height);
     }
-    return sum;
+    return int32_t(sum);
 }
 
 void CBMAnimationSetControl::ReleaseLookTable(int count, TBMLookEntry* table)

@@ -141,7 +141,9 @@ int CBMClipButtonControl::HitTest(int x, int y)
     for (const ClippedLook& look : m_looks)
         if (look.sprite)
             return SpriteHitTest(look.sprite, x + m_clipX, y + m_clipY);
-    return -1;
+    // No look at all is hit everywhere; 1 like any hit, so that the sums
+    // of containers count it instead of cancelling a sibling's hit.
+    return 1;
 }
 
 int CBMClipButtonControl::MouseDown(int button, int x, int y)

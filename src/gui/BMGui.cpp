@@ -171,6 +171,27 @@ void CBMGui::DestroyFonts()
     m_builtCount = 0;
 }
 
+void CBMGui::RebuildFonts(int is565)
+{
+    // Controls keep the fonts' addresses: a font built anew moves into the
+    // object of the font it replaces.
+    std::vector<std::unique_ptr<CFont>> kept;
+    for (CFont* font : m_fonts)
+        kept.emplace_back(font);
+    m_fonts.clear();
+    m_builtCount = 0;
+    SetScreenFontTable(nullptr, 0);
+    BuildFonts(is565);
+    for (size_t i = 0; i < m_fonts.size() && i < kept.size(); ++i) {
+        if (!m_fonts[i] || !kept[i])
+            continue;
+        kept[i]->Swap(*m_fonts[i]);
+        delete m_fonts[i];
+        m_fonts[i] = kept[i].release();
+    }
+    PublishFonts();
+}
+
 void CBMGui::ReleaseFonts()
 {
     DestroyFonts();
@@ -199,10 +220,8 @@ void CBMGui::Update()
         delete m_surface;
         m_surface = (new CBMSurface)->Init(nullptr, 0, 0, g_ScreenWidth, g_ScreenHeight, 0, is565);
     }
-    if (!hadSurface || layoutChanged || int(m_records.size()) != m_builtCount) {
-        DestroyFonts();
-        BuildFonts(is565);
-    }
+    if (!hadSurface || layoutChanged || int(m_records.size()) != m_builtCount)
+        RebuildFonts(is565);
     if (m_root)
         m_root->Refresh();
 }

@@ -124,6 +124,7 @@ private:
     };
 
     void DestroyFonts();
+    void RebuildFonts(int is565);
     void PublishFonts();
 
     CBMSurface* m_surface = nullptr;

@@ -989,6 +989,31 @@ struct ScannerSession {
     ~ScannerSession() { ScannerClose(); }
 };
 
+// Objects inside objects, counted so that a deep file ends with a message
+// instead of running out of stack.
+constexpr int kMaxObjectDepth = 100;
+int g_objectDepth = 0;
+// The layout file being read, for the message.
+std::string g_layoutPath;
+
+[[noreturn]] void TooDeep()
+{
+    FatalError("BMGui:Objects nested more than %d deep in %s (%d)", kMaxObjectDepth, g_layoutPath.c_str(),
+               ScannerLine);
+}
+
+struct DepthGuard {
+    DepthGuard()
+    {
+        if (g_objectDepth >= kMaxObjectDepth)
+            TooDeep();
+        ++g_objectDepth;
+    }
+    ~DepthGuard() { --g_objectDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 } // namespace
 
 void BmgExpected(const char* word)
@@ -1038,6 +1063,7 @@ int BmgReadHotkey()
 
 CBMControl* BmgParseObject(int requiredType)
 {
+    DepthGuard depth;
     Next();
     const int type = ScannerToken;
     if (requiredType != 0 && type != requiredType)
@@ -1047,20 +1073,26 @@ CBMControl* BmgParseObject(int requiredType)
 
 void BmgSkipObject()
 {
+    // The type token of every object still open, innermost last.
+    std::vector<int> types;
     Next();
-    const int type = ScannerToken;
-    for (;;) {
+    types.push_back(ScannerToken);
+    while (!types.empty()) {
         Next();
         if (ScannerToken == kTokEnd)
             FatalError("BMGui:SkipObject:Begin/End mismatch");
-        if (ScannerToken == kKwBegin)
-            BmgSkipObject();
-        else if (ScannerToken == kKwEnd)
-            break;
+        if (ScannerToken == kKwBegin) {
+            if (int(types.size()) >= kMaxObjectDepth)
+                TooDeep();
+            Next();
+            types.push_back(ScannerToken);
+        } else if (ScannerToken == kKwEnd) {
+            Next();
+            if (ScannerToken != types.back())
+                FatalError("BMGui:SkipObject:Begin/End mismatch");
+            types.pop_back();
+        }
     }
-    Next();
-    if (ScannerToken != type)
-        FatalError("BMGui:SkipObject:Begin/End mismatch");
 }
 
 CBMControl* LoadBmgObject(const char* file, const char* name, int type)
@@ -1072,6 +1104,7 @@ CBMControl* LoadBmgObject(const char* file, const char* name, int type)
         FatalError("%s : file not found", path);
     }
     ScannerSession session;
+    g_layoutPath = path;
     std::string current;
     for (;;) {
         Next();

@@ -736,13 +736,17 @@ int32_t TInventory::GetTotalWeight() const
 int32_t TInventory::WeightAtDepth(int32_t depth) const
 {
     TInventoryManager* containers = ListManager(kContainerList);
-    int32_t total = 0;
+    // Counts come from files: a sum too large for int stops at its end.
+    int64_t total = 0;
     for (const TInventoryItem& item : m_items) {
+        total = std::clamp<int64_t>(total, INT32_MIN, INT32_MAX);
         // Entries left out of totals weigh nothing (their counter is -1).
         if (item.counter == -1)
             continue;
         const CParentObject* type = Type(item.objectType);
-        total += item.counter * ItemCount(item.semantics) * (type ? type->weight : 0);
+        const int64_t units = std::clamp<int64_t>(int64_t(item.counter) * ItemCount(item.semantics), INT32_MIN,
+                                                  INT32_MAX);
+        total += units * (type ? type->weight : 0);
         if (!HasSemantic(item.semantics, kSemInventory) || !containers || depth >= kMaxContainerDepth)
             continue;
         const int32_t contents = GetObjectSemantic(item.semantics, kSemInventory);
@@ -752,7 +756,7 @@ int32_t TInventory::WeightAtDepth(int32_t depth) const
         total += inside->WeightAtDepth(depth + 1);
         ReleaseInventory(inside, false);
     }
-    return total;
+    return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 int32_t TInventory::GetItemCategory(int32_t entry) const

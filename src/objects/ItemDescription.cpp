@@ -406,10 +406,8 @@ void CItemDescriber::Poison()
     if (level == 0 || hits == 0)
         return;
     const int32_t index = std::max(0, level) / 20;
-    int32_t damageCount = 0, speedCount = 0;
-    const int32_t* damage = g_PropertyLists.GetPropertyList("PoisonDamageDamage", &damageCount);
-    const int32_t* speed = g_PropertyLists.GetPropertyList("PoisonDamageSpeed", &speedCount);
-    m_out.Text(44, {kColourPoison, index < damageCount ? damage[index] : 0, index < speedCount ? speed[index] : 0});
+    m_out.Text(44, {kColourPoison, g_PropertyLists.ValueAt("PoisonDamageDamage", index),
+                    g_PropertyLists.ValueAt("PoisonDamageSpeed", index)});
     m_out.Text(45, {kColourPoison, hits});
 }
 

@@ -1,6 +1,7 @@
 #include "objects/ItemStatisticScanner.h"
 #include "core/GlobalVars.h"
 #include "core/PackFile.h"
+#include "core/Scanner.h"
 #include "objects/ParseMessageLog.h"
 #include "platform/win32/GamePath.h"
 
@@ -520,7 +521,12 @@ void ItemStatisticScanner::ReadDirective()
         ++m_includeDepth;
         char name[kIsBufferSize];
         std::snprintf(name, sizeof name, "%s", m_value);
-        if (!OpenFile(name)) {
+        // Pack entries are bounded by the pack; files on disk are checked.
+        if (!g_GlobalPack && CheckIncludePath(name) == TIncludeFile::kRefused) {
+            --m_includeDepth;
+            m_includes[m_includeDepth] = {};
+            ReportErrorAt("Include file refused");
+        } else if (!OpenFile(name)) {
             --m_includeDepth;
             m_includes[m_includeDepth] = {};
             ReportErrorAt("Include file not found");

@@ -106,10 +106,7 @@ int32_t TicksPerHour()
 // The value at level / 20 of a property list; 0 past its end.
 int32_t ListValue(const char* name, int32_t level)
 {
-    int32_t count = 0;
-    const int32_t* values = g_PropertyLists.GetPropertyList(name, &count);
-    const int32_t index = level / 20;
-    return values && index < count ? values[index] : 0;
+    return g_PropertyLists.ValueAt(name, level / 20);
 }
 
 int32_t Clamp1(int32_t value, int32_t maximum)

@@ -2,6 +2,9 @@
 
 #include "world/ObjectSeams.h"
 
+#include <algorithm>
+#include <cstdint>
+
 CObjectManager* g_ObjectManager = nullptr;
 
 CObjectManager::CObjectManager(const char* parentsFile, CImageManager* images, CCubeManager* cubes,
@@ -20,11 +23,12 @@ int32_t CObjectManager::GetItemWeight(int32_t parent, const ObjectSemantics& sem
 {
     const int count = GetObjectSemantic(semantics, kSemCount);
     const int32_t amount = HasSemantic(semantics, kSemCount) && count > 0 ? count : 1;
-    int32_t weight = amount * Parent(parent).weight;
+    int64_t weight = int64_t(amount) * Parent(parent).weight;
     const TObjectSeams& seams = g_ObjectSeams;
     if (HasSemantic(semantics, kSemInventory) && seams.containerWeight)
         weight += seams.containerWeight(GetObjectSemantic(semantics, kSemInventory));
-    return weight;
+    // Counts come from files: a heap too heavy for int weighs the most there is.
+    return int32_t(std::clamp<int64_t>(weight, INT32_MIN, INT32_MAX));
 }
 
 int32_t CObjectManager::GetItemValue(const ObjectSemantics& semantics) const

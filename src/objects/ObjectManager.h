@@ -123,13 +123,14 @@ public:
     void ReadStoryObjects(FILE* stream);
     void WriteStoryObjects(FILE* stream) const;
     void LoadStoryObjects(const char* fileName);
-    void SaveStoryObjects(const char* fileName) const;
+    // False when the file could not be written whole.
+    bool SaveStoryObjects(const char* fileName) const;
     void SetObjectName(int32_t storyId, const char* name);
     const char* FindObjectName(int32_t storyId) const;
     int32_t FindObjectNameIndex(const char* name) const;
     int32_t GetObjectNameCount() const { return int32_t(m_objectNames.size()); }
     void LoadObjectNames(const char* fileName);
-    void SaveObjectNames(const char* fileName) const;
+    bool SaveObjectNames(const char* fileName) const;
     void ReadObjectNames(FILE* stream);
     void WriteObjectNames(FILE* stream) const;
     void ForgetStoryTables();
@@ -141,7 +142,7 @@ public:
 private:
     // Placement and motion helpers.
     int32_t AnchorFloorHeight(const CObjectInstance& instance, int32_t originX, int32_t originY) const;
-    bool PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance, int32_t** tables, int32_t* counts);
+    bool PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance);
     void ApplyAnimationFrame(CObjectInstance* instance, int32_t frame);
     void RaiseStoryCreation(int32_t storyId, int32_t x, int32_t y) const;
 
@@ -161,11 +162,6 @@ private:
     std::string m_objectsFileName;
     int32_t m_objectsLine = 0;
 
-    // Poison-cloud tables of the two cloud operations (each looks up its own).
-    int32_t* m_triggerCloud[3] = {};
-    int32_t m_triggerCloudCounts[3] = {};
-    int32_t* m_checkCloud[3] = {};
-    int32_t m_checkCloudCounts[3] = {};
     std::vector<TStoryObject> m_storyObjects;
     int32_t m_nextStoryId = 0;
     std::vector<TObjectName> m_objectNames;

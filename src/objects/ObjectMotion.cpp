@@ -2,6 +2,7 @@
 // turning into another type when they transform or break.
 #include "objects/ObjectManager.h"
 
+#include "core/RandomTable.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
 #include "effects/AnimEffects.h"
@@ -127,7 +128,7 @@ void CObjectManager::UpdateMovingObjects()
         auto advance = [&] { return f < n - 1 ? f + 1 : f; };
         int32_t next = f;
         if (f == 0 && (flags & kSbTwinkle)) {
-            if (std::rand() % 100 < 4)
+            if (Rand() % 100 < 4)
                 next = 1 % n;
         } else if (HasSemantic(semantics, kSemBroken)) {
             next = advance();

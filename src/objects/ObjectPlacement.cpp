@@ -3,6 +3,7 @@
 #include "objects/ObjectManager.h"
 
 #include "core/Error.h"
+#include "core/RandomTable.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
@@ -75,7 +76,7 @@ void ApplyGivenSemantics(CObjectInstance* instance, int32_t mask, const uint8_t*
 // A random value in [0, range); 0 for an empty range.
 int32_t RandomBelow(int32_t range)
 {
-    return range > 0 ? std::rand() % range : 0;
+    return range > 0 ? Rand() % range : 0;
 }
 
 // A cube of the manager taken for one test and freed on every exit.
@@ -213,8 +214,7 @@ int32_t CObjectManager::CreateObject(int32_t parent, int32_t x, int32_t y, int32
     return instance ? instance->index : -1;
 }
 
-bool CObjectManager::PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance, int32_t** tables,
-                                 int32_t* counts)
+bool CObjectManager::PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance)
 {
     if (instance->externalIndex >= 0)
         ReadExternalInfo(instance);
@@ -223,17 +223,13 @@ bool CObjectManager::PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance
     const int32_t function = GetObjectSemantic(instance->semantics, kSemFunction);
     if (function != 17 && function != 22)
         return false;
-    if (!tables[0])
-        for (int n = 0; n < 3; ++n)
-            tables[n] = g_PropertyLists.GetPropertyList(kCloudLists[n], &counts[n]);
     int32_t level = HasSemantic(instance->semantics, kSemFunctionParameter)
                         ? GetObjectSemantic(instance->semantics, kSemFunctionParameter)
                         : 1;
     if (level > 99)
         level = 1;
     const int32_t row = level / 20;
-    // A short list reads as zeros rather than past its end.
-    auto at = [&](int n) { return row < counts[n] ? tables[n][row] : 0; };
+    auto at = [&](int n) { return g_PropertyLists.ValueAt(kCloudLists[n], row); };
     const CParentObject& type = Parent(instance->parent);
     int32_t extent = 0;
     if (Cubes() && instance->cube >= 0)
@@ -246,7 +242,7 @@ bool CObjectManager::PoisonCloud(int32_t x, int32_t y, CObjectInstance* instance
 
 CObjectInstance* CObjectManager::TriggerPoisonCloud(int32_t x, int32_t y, CObjectInstance* instance)
 {
-    if (!PoisonCloud(x, y, instance, m_triggerCloud, m_triggerCloudCounts))
+    if (!PoisonCloud(x, y, instance))
         return instance;
     RemoveObjectSemantic(instance->semantics, kSemFunction);
     WriteExternalInfo(instance);
@@ -263,7 +259,7 @@ CObjectInstance* CObjectManager::TriggerPoisonCloud(int32_t x, int32_t y, CObjec
 
 bool CObjectManager::CheckPoisonCloud(int32_t x, int32_t y, CObjectInstance* instance)
 {
-    return PoisonCloud(x, y, instance, m_checkCloud, m_checkCloudCounts);
+    return PoisonCloud(x, y, instance);
 }
 
 void CObjectManager::DeleteObject(int32_t x, int32_t y, int32_t slot)

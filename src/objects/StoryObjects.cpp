@@ -41,8 +41,9 @@ bool UseGameFile(const char* fileName, const char* mode, Use&& use)
     if (!file)
         return false;
     use(file);
-    std::fclose(file);
-    return true;
+    // A write that fell short (a full disk) shows as an error of the stream.
+    const bool whole = !std::ferror(file);
+    return std::fclose(file) == 0 && whole;
 }
 
 void CopyName(char* target, const char* name)
@@ -147,10 +148,14 @@ void CObjectManager::LoadStoryObjects(const char* fileName)
     UseGameFile(fileName, "rb", [this](FILE* file) { ReadStoryObjects(file); });
 }
 
-void CObjectManager::SaveStoryObjects(const char* fileName) const
+bool CObjectManager::SaveStoryObjects(const char* fileName) const
 {
-    if (!UseGameFile(fileName, "wb", [this](FILE* file) { WriteStoryObjects(file); }))
+    FILE* file = GameFopen(fileName, "wb");
+    if (!file)
         FatalError("Can't write zandre objects");
+    WriteStoryObjects(file);
+    const bool whole = !std::ferror(file);
+    return std::fclose(file) == 0 && whole;
 }
 
 void CObjectManager::SetObjectName(int32_t storyId, const char* name)
@@ -218,9 +223,9 @@ void CObjectManager::LoadObjectNames(const char* fileName)
     UseGameFile(fileName, "rb", [this](FILE* file) { ReadObjectNames(file); });
 }
 
-void CObjectManager::SaveObjectNames(const char* fileName) const
+bool CObjectManager::SaveObjectNames(const char* fileName) const
 {
-    UseGameFile(fileName, "wb", [this](FILE* file) { WriteObjectNames(file); });
+    return UseGameFile(fileName, "wb", [this](FILE* file) { WriteObjectNames(file); });
 }
 
 void CObjectManager::ForgetStoryTables()

@@ -77,6 +77,7 @@ public:
         return text;
     }
     bool Failed() const { return m_failed; }
+    void Fail() { m_failed = true; }
 
 private:
     int64_t Left() const { return int64_t(m_size) - int64_t(std::ftell(m_file)); }
@@ -85,6 +86,23 @@ private:
     long m_size = 0;
     bool m_failed = false;
 };
+
+// The cache's total bounds the picks and their retries: the weighted
+// groups' marks must climb to it, and it to no more than a pick can reach.
+bool WeightsAdd(const CTreasureTable& table)
+{
+    if (table.totalWeight < 0 || table.totalWeight > kMaxTreasureWeight)
+        return false;
+    int32_t mark = 0;
+    for (const auto& group : table.groups) {
+        if (group->weightMark == kFixedTreasure)
+            continue;
+        if (group->weightMark < mark || group->weightMark > table.totalWeight)
+            return false;
+        mark = group->weightMark;
+    }
+    return mark == table.totalWeight;
+}
 
 } // namespace
 
@@ -224,12 +242,19 @@ bool CTreasureManager::ParseFile(const char* line)
     const auto number = [&](int token) { return int32_t(std::atol(sentence.tokens[token])); };
     CTreasureTable* table = CurrentTable();
     if (sentence.Match("table $,#") && table) {
-        const int32_t weight = int32_t(int64_t(number(2)) * m_reader.rescale / 1000);
+        const int64_t weight = int64_t(number(2)) * m_reader.rescale / 1000;
+        if (weight != kFixedTreasure && (weight < 0 || table->totalWeight + weight > kMaxTreasureWeight)) {
+            // Its lines have no group to go to.
+            Warning("Failure parsing %s (File %s)", line, m_reader.fileName.c_str());
+            m_reader.group = nullptr;
+            m_reader.entry = nullptr;
+            return true;
+        }
         auto group = std::make_unique<CTreasureGroup>();
         if (weight == kFixedTreasure) {
             group->weightMark = kFixedTreasure;
         } else {
-            table->totalWeight += weight;
+            table->totalWeight += int32_t(weight);
             group->weightMark = table->totalWeight;
         }
         m_reader.group = group.get();
@@ -357,6 +382,8 @@ bool CTreasureManager::LoadCache(const char* path)
             }
             table->groups.push_back(std::move(group));
         }
+        if (!in.Failed() && !WeightsAdd(*table))
+            in.Fail();
         m_tables.push_back(std::move(table));
     }
     if (in.Failed()) {

@@ -180,7 +180,7 @@ const CTreasureGroup* CTreasureTable::PickGroup() const
 
 bool CTreasureTable::RollNamed(int32_t level, TTreasureRoll* result) const
 {
-    const int32_t tries = std::max(totalWeight, 100);
+    const int32_t tries = std::clamp(totalWeight, 100, kMaxTreasureWeight);
     for (int32_t n = 0; n < tries; ++n) {
         const CTreasureGroup* group = PickGroup();
         if (group && group->RollNamed(level, result) && result->name)

@@ -10,6 +10,8 @@
 
 // Thresholds and weights of -1 mark fixed entries and groups.
 constexpr int32_t kFixedTreasure = -1;
+// A table's total weight: picks draw below it from Rand (0 to 32767).
+constexpr int32_t kMaxTreasureWeight = 32768;
 constexpr int32_t kDefaultDieSize = 20;
 
 // What a roll gives: an object type, its amount and the item-link name of

@@ -103,6 +103,10 @@ void InstallWorldPassHooks()
     hooks.saveObjectNames = [](const char* path) {
         return SaveStoryTable(path, kObjectNamesFile, &CObjectManager::WriteObjectNames);
     };
+    hooks.deleteObject = [](int32_t x, int32_t y, int32_t slot) {
+        if (g_ObjectManager)
+            g_ObjectManager->DeleteObject(x, y, slot);
+    };
     hooks.setStoryObject = [](int32_t externalIndex, int32_t add, int32_t storyId) {
         if (g_ObjectManager)
             g_ObjectManager->SetStoryObject(externalIndex, add, storyId);

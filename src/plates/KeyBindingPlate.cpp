@@ -261,9 +261,9 @@ CKeyBindingRow::CKeyBindingRow(CKeyBindingPlate* owner, int event) : m_owner(own
     ForgetRowCallbacks();
 }
 
+// The window's close writes the file once for all rows.
 CKeyBindingRow::~CKeyBindingRow()
 {
-    GetEventKeyTable()->Save();
     m_interface.reset();
 }
 
@@ -356,7 +356,8 @@ int CKeyCaptureControl::KeyChar(int character, int)
     case 32: return -1;
     default: break;
     }
-    GetEventKeyTable()->SetEventKey(m_event, TKey{uint8_t(character), 0, 0});
+    // As for keys: the character leaves any quick-bar icon that holds it.
+    AssignEventKey(m_event, TKey{uint8_t(character), 0, 0});
     End();
     return 0;
 }

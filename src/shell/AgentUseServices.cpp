@@ -76,10 +76,7 @@ constexpr TWeaponSkill kWeaponSkills[] = {
 // The value of a property list at a skill level (level / 20), 0 outside it.
 int32_t LevelValue(const char* list, int32_t level)
 {
-    int32_t count = 0;
-    const int32_t* values = list ? g_PropertyLists.GetPropertyList(list, &count) : nullptr;
-    const int32_t row = std::clamp(level, 0, 99) / 20;
-    return values && row < count ? values[row] : 0;
+    return list ? g_PropertyLists.ValueAt(list, std::clamp(level, 0, 99) / 20) : 0;
 }
 
 } // namespace

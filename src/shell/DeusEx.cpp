@@ -1,5 +1,6 @@
 #include "shell/DeusEx.h"
 
+#include "agents/Agent.h"
 #include "core/Error.h"
 #include "core/ParseSentence.h"
 #include "core/RandomTable.h"
@@ -7,13 +8,13 @@
 #include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
 #include "platform/win32/GamePath.h"
+#include "shell/Player.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 CDeusEx* g_DeusEx = nullptr;
-TDeusExLinks g_DeusExLinks;
 
 namespace {
 
@@ -22,6 +23,11 @@ constexpr int32_t kPictureDepth = -32000;
 constexpr int32_t kPictureFlags = 0x200000;
 constexpr int32_t kPictureMargin = 24;
 constexpr int32_t kLookUpPixels = 100;
+
+CAgent* DeusExHero()
+{
+    return g_Player ? g_Player->Leader() : nullptr;
+}
 
 } // namespace
 
@@ -70,8 +76,9 @@ void CDeusEx::Show(int32_t message)
     m_slideIn = kDeusExSlideFrames;
     m_slideOut = kDeusExSlideFrames;
     m_remaining = kDeusExFrames;
-    if (g_DeusExLinks.heroFacesUp)
-        g_DeusExLinks.heroFacesUp(kLookUpPixels);
+    // The point straight above the hero's own (FacePoint's reference).
+    if (CAgent* hero = DeusExHero())
+        hero->FacePoint(hero->TrueX(), hero->TrueY() - hero->Height - kLookUpPixels);
 }
 
 void CDeusEx::Tick()
@@ -83,8 +90,9 @@ void CDeusEx::Tick()
         --m_slideIn;
     if (m_slideOut > m_remaining)
         m_slideOut = m_remaining;
-    if (m_remaining == 0 && g_DeusExLinks.followCurrentMember)
-        g_DeusExLinks.followCurrentMember();
+    if (m_remaining == 0 && g_Player)
+        if (const CAgent* member = DeusExHero())
+            g_Player->SelectLeader(member->Index);
 }
 
 int32_t CDeusEx::PictureTop() const
@@ -102,8 +110,10 @@ void CDeusEx::Draw()
     if (!IsShown())
         return;
     const int32_t top = PictureTop();
-    if (top != kPictureMargin && g_DeusExLinks.holdViewAtHero)
-        g_DeusExLinks.holdViewAtHero(top - kPictureMargin);
+    if (top != kPictureMargin)
+        if (const CAgent* hero = DeusExHero())
+            g_Player->SetView(hero->TrueX() - g_ScreenWidth / 2,
+                              hero->TrueY() - hero->Height - g_ScreenHeight / 2 - (top - kPictureMargin));
     if (m_animationSlot < 0 || !g_AnimationManager || !g_VorskedRenderer)
         return;
     TAnimationRecord* record = g_AnimationManager->GetAnimation(m_animationSlot, m_animationList);

@@ -1,7 +1,8 @@
-// The deus-ex picture: an apparition over the hero. A random frame of an
-// animation slides into view while the view moves with it, with one of a
-// list of messages, and slides out again. The story asks for it by message
-// number; nothing creates the picture in play, so that call finds none.
+// The deus-ex picture: an apparition over the hero (the party's current
+// member). A random frame of an animation slides into view while the view
+// moves with it, with one of a list of messages, and slides out again. The
+// story asks for it by message number; nothing creates the picture in play,
+// so that call finds none.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,6 @@ constexpr int32_t kDeusExAnimationList = 5;
 constexpr int32_t kDeusExFrames = 152;
 constexpr int32_t kDeusExSlideFrames = 12;
 
-// What the picture asks of the hero and the view, installed by the player
-// controller. Null: nothing happens.
-struct TDeusExLinks {
-    void (*heroFacesUp)(int32_t pixels) = nullptr;      // the point that far above the hero
-    void (*holdViewAtHero)(int32_t offsetY) = nullptr;  // the view on the hero, moved up
-    void (*followCurrentMember)() = nullptr;
-};
-extern TDeusExLinks g_DeusExLinks;
-
 class CDeusEx {
 public:
     // Reads the messages of `messageFile`; a missing file gives none.
@@ -29,9 +21,12 @@ public:
     CDeusEx(const CDeusEx&) = delete;
     CDeusEx& operator=(const CDeusEx&) = delete;
 
-    // Ignored for a number at or beyond the number of messages.
+    // Ignored for a number at or beyond the number of messages. The hero
+    // turns to look up.
     void Show(int32_t message);
+    // On the last frame the view follows the party's current member again.
     void Tick();
+    // While sliding, the view is held on the hero, moved up with the picture.
     void Draw();
     // Adds the messages of another file.
     void ReadMessages(const char* messageFile);

@@ -10,8 +10,7 @@
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
 #include "core/ShellState.h"
-
-TEditorFrameLinks g_EditorFrameLinks;
+#include "world/RoofManager.h"
 
 namespace {
 
@@ -35,8 +34,8 @@ void RenderEditorFrame()
         return;
     StartFrame();
     g_EditMode->Update();
-    if (g_EditorFrameLinks.updateRoofs && g_SpriteSorter)
-        g_EditorFrameLinks.updateRoofs(g_SpriteSorter->m_scrollX, g_SpriteSorter->m_scrollY);
+    if (g_RoofManager && g_SpriteSorter)
+        g_RoofManager->Update(g_SpriteSorter->m_scrollX, g_SpriteSorter->m_scrollY);
     g_EditMode->UpdateObjects();
     SortSprites();
     g_EditMode->DrawSelection();

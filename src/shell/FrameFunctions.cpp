@@ -27,6 +27,7 @@
 #include "core/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/GameSaving.h"
+#include "shell/LoadingScreen.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/RestSequence.h"
 #include "shell/Mouse.h"
@@ -35,6 +36,7 @@
 #include "shell/PlayerView.h"
 #include "core/Server.h"
 #include "core/ShellState.h"
+#include "shell/SpellWiring.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
 
@@ -53,6 +55,9 @@ constexpr int kAnimationListFlushed = 7;
 constexpr int kImageListFlushed = 13;
 
 FrameStepObserver g_observer = nullptr;
+// The loading screen's frame count when the game frame last rendered; any
+// other count means the surface holds the loading picture.
+int32_t g_loadingFramesAtRender = 0;
 
 bool PlayerInputLocked()
 {
@@ -180,6 +185,11 @@ void GuiAndCursor()
     if (g_BMGui)
         g_BMGui->Draw(g_VorskedRenderer);
     g_TextBoxList.DrawAll();
+    // The grab takes the picture last shown. After a loading screen (a map
+    // switch) that is the loading picture, not the world: nothing to fade
+    // from, the new map shows as it is.
+    if (LoadingScreenFramesDrawn() != g_loadingFramesAtRender && !g_FrameGrabber.m_sprite)
+        g_FrameGrabber.Free();
     g_FrameGrabber.Grab(FrameGrabberTick());
     if (g_Mouse && !PlayerInputLocked())
         g_Mouse->Draw();
@@ -198,6 +208,7 @@ void Render()
     if (g_Profiler)
         g_Profiler->BeginSample(kProfileRender);
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    g_loadingFramesAtRender = LoadingScreenFramesDrawn();
     if (g_Profiler)
         g_Profiler->EndSample(kProfileRender);
 }
@@ -257,6 +268,13 @@ void UpdateHeld()
         g_Mouse->UpdateHeld();
 }
 
+// The visual spells drawn over the rendered frame, then the pause screen.
+void PostRenderEffects()
+{
+    PostrenderSpellVisuals();
+    PauseScreen();
+}
+
 void RecorderEndFrame()
 {
     if (EndInputRecorderFrame())
@@ -268,7 +286,8 @@ TFrameStep g_gameSteps[] = {
     {"Start frame", "Start Rendering", StartFrame, nullptr},
     {"Blank text", nullptr, BlankText, nullptr},
     {"Mouse device", nullptr, nullptr, "mouse device"},
-    {"Centre view", "Entering centering", PlayerCentreViewStep, nullptr},
+    // A pending agent to centre on (a speaker) waits for the story.
+    {"Centre view", "Entering centering", nullptr, "story"},
     {"Recorder", "Entering recorder", Recorder, nullptr},
     {"Voices", nullptr, nullptr, "sound"},
     {"Rest sequence", "Entering game clock", CRestSequence::Update, nullptr},
@@ -277,19 +296,19 @@ TFrameStep g_gameSteps[] = {
     {"Plates", "Updating rootplate", UpdatePlates, nullptr},
     {"Highlight objects", "Entering highlight objects", PlayerHighlightStep, nullptr},
     {"Player view", "Entering showplayerview", PlayerViewStep, nullptr},
-    {"Magic debug overlay", nullptr, nullptr, "spell engine"},
+    {"Magic debug overlay", nullptr, DrawSpellDebugOverlay, nullptr},
     {"World centre", nullptr, nullptr, "world effects"},
     {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
     {"Sort sprites", "Entering sortsprites", PlayerSortSpritesStep, nullptr},
-    {"Spell targets", "Updating spells", nullptr, "spell engine"},
+    {"Spell targets", "Updating spells", RefreshSpellTargets, nullptr},
     {"Pause caption", nullptr, PauseCaption, nullptr},
     {"Object tooltip", "Updating party manager", nullptr, "plates"},
     {"Extended tooltip", nullptr, DrawExtendedTooltip, nullptr},
-    {"Magic effects", "Prerendering magic effects", nullptr, "spell visuals"},
+    {"Magic effects", "Prerendering magic effects", PrerenderSpellVisuals, nullptr},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},
     {"Render", nullptr, Render, nullptr},
-    // The particles and spell visuals wait for the spell visuals.
-    {"Post-render effects", "Postrender particles", PauseScreen, "spell visuals"},
+    // The particles wait for the rest of the spell visuals.
+    {"Post-render effects", "Postrender particles", PostRenderEffects, "spell visuals"},
     {"Graphic items", "Drawing graphic items", GraphicItems, nullptr},
     {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
     {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},
@@ -346,10 +365,22 @@ TFrameStep* FindGameFrameStep(const char* name)
     return FindNamedStep(std::span<TFrameStep>(g_gameSteps), name);
 }
 
+void RunGameFrameStep(const char* name)
+{
+    if (const TFrameStep* step = FindGameFrameStep(name); step->run)
+        step->run();
+}
+
 void ClearFrameInput()
 {
     g_PendingKey = 0;
     ClearClicks();
+}
+
+void ResetGameFrameState()
+{
+    g_playedKeyUp = 0;
+    g_loadingFramesAtRender = LoadingScreenFramesDrawn();
 }
 
 void SetFrameStepObserver(FrameStepObserver observer)

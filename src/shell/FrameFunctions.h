@@ -22,6 +22,9 @@ struct TFrameStep {
 std::span<TFrameStep> GameFrameSteps();
 // By name; a name no step has is a fatal error.
 TFrameStep* FindGameFrameStep(const char* name);
+// Runs the one step of that name (untraced); one that waits runs nothing.
+// The other frames share the game frame's steps this way.
+void RunGameFrameStep(const char* name);
 
 // What the frames ask of screens not built yet. Empty: the answer is no.
 struct TFrameLinks {
@@ -49,6 +52,9 @@ void RenderMenuFrame();
 
 // The end of the frame's input: the pending key and the mouse's clicks.
 void ClearFrameInput();
+// Forgets what the game frame keeps from one frame to the next: the played
+// key to let go, and any loading screen drawn since the last render.
+void ResetGameFrameState();
 
 // The floor layer of the menu frames: the player view's floor renderer drops
 // the last world floor and gets an empty tile for every 64-pixel cell.

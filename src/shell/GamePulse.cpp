@@ -12,7 +12,9 @@
 #include "core/StoryEvents.h"
 #include "agents/Attractor.h"
 #include "shell/GameFlow.h"
+#include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
+#include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 
 #include <cstring>
@@ -52,8 +54,8 @@ TPulseStep g_tickSteps[] = {
     {"Story timers", "ZanTimer", -1, nullptr, "story"},
     {"Traps", nullptr, -1, UpdateTraps, nullptr},
     {"Projectiles", "Projectile update", kProfileProjectiles, nullptr, "projectiles"},
-    {"Spell engine", "Parse spells", kProfileSpellEngine, nullptr, "spell engine"},
-    {"Spell visuals", "Magic update", kProfileSpellVisuals, nullptr, "spell visuals"},
+    {"Spell engine", "Parse spells", kProfileSpellEngine, UpdateSpellEngine, nullptr},
+    {"Spell visuals", "Magic update", kProfileSpellVisuals, UpdateSpellVisuals, nullptr},
     {"Extended tooltip", "Extended tooltip update", -1, nullptr, "plates"},
     {"Plates", "Rootplate update", -1, nullptr, "plates"},
     {"Weather", "Weather parsing", -1, nullptr, "world effects"},
@@ -132,6 +134,12 @@ void RunPulseSteps(std::span<const TPulseStep> steps)
 std::span<TPulseStep> PulseTickSteps()
 {
     return g_tickSteps;
+}
+
+void RunPulseTickStep(const char* name)
+{
+    if (const TPulseStep* step = FindNamedStep(PulseTickSteps(), name); step->run)
+        step->run();
 }
 
 std::span<TPulseStep> PulseMessageSteps()

@@ -19,6 +19,10 @@ struct TPulseStep {
 // The steps of one tick, in order; "Game flow" runs only while the clock is
 // not paused.
 std::span<TPulseStep> PulseTickSteps();
+// Runs the tick step of that name alone, untraced (the monologue frame's
+// monologues); a name no step has is a fatal error, a waiting step runs
+// nothing.
+void RunPulseTickStep(const char* name);
 
 // The message exchange and the idle updates, by name: "Send messages",
 // "Receive messages", "Extended tooltip update", "Plates update".

@@ -27,11 +27,10 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
-#include "shell/RestWiring.h"
 #include "shell/SaveFolderFiles.h"
+#include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
-#include "spells/MagicSemantic.h"
 #include "world/CubeManager.h"
 
 #include "core/Hook.h"
@@ -49,7 +48,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"time of day", "rainFlag", "world effects"},
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
-    {"map manager", "endVisitorSpells", "spell engine"},
     {"object use", "monologue", "story"},
     {"object use", "addBoost", "spell engine"},
     {"object use", "armSkill", "spell engine"},
@@ -66,7 +64,6 @@ const TWaitingHook kWaitingHooks[] = {
     // The agents' hooks whose owners are not built.
     {"message executors", "castQuickSpell", "spell engine"},
     {"party movement", "portal", "spell engine"},
-    {"party movement", "endSpellsOnTarget", "spell engine"},
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
     {"agent harm", "heroFeignsDeath", "spell engine"},
@@ -75,7 +72,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
     {"agent manager", "wisdomBoost", "spell engine"},
-    {"agent manager", "relationChanged", "spell engine"},
     {"agent manager", "reportsAttacks", "story"},
     {"agent plates", "setAllPeaceful", "dialogs"},
     {"agent plates", "startConversation", "dialogs"},
@@ -86,8 +82,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agents", "npcSighted", "story"},
     {"agents", "npcLostSight", "story"},
     {"clothing", "launcherKind", "projectiles"},
-    {"fight", "cancelInvisibility", "spell engine"},
-    {"fight", "cancelShadows", "spell engine"},
     {"fight", "launchProjectile", "projectiles"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
@@ -101,12 +95,30 @@ const TWaitingHook kWaitingHooks[] = {
     {"quick slot", "resetQuickBar", "spell engine"},
     {"quick slot", "useArmedSkill", "spell engine"},
     {"quick slot", "shapeshift", "spell engine"},
-    {"player controller", "armedSpell", "spell engine"},
-    {"player controller", "castSpell", "spell engine"},
     {"player controller", "npcAddressed", "story"},
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
+    {"player objects", "modeArmed", "spell engine"},
+    {"player objects", "endMode", "spell engine"},
+    {"player objects", "applyModeToObject", "spell engine"},
+    {"player objects", "applyPickPocket", "spell engine"},
+    {"player objects", "telekinesisReach", "spell engine"},
+    {"player objects", "useSkill", "spell engine"},
+    {"player objects", "spellRequirement", "spell engine"},
+    {"player objects", "createSplitPlate", "plates"},
+    // What a load rebuilds of the panels.
+    {"load interface", "openEnergySlotPlate", "plates"},
+    {"load interface", "resetQuickItemPages", "plates"},
+    {"load interface", "clearSkillButtons", "plates"},
+    {"load interface", "showSkillOnSlot", "plates"},
+    {"load interface", "setEnergySlotIcon", "plates"},
+    {"load interface", "refreshQuickItemPage", "plates"},
+    {"load interface", "skillBarValues", "plates"},
+    {"load interface", "rebuildSkillButtons", "plates"},
+    {"load interface", "setHudButtonValue", "plates"},
+    {"load interface", "updateArmedSkillButton", "plates"},
+    {"load interface", "updatePlayerEnergySlots", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -137,7 +149,7 @@ void InstallGameWiring()
     // Harm, death and the spell engine's casts.
     InstallAgentHarmHooks();
     InstallAgentMagicActions();
-    InstallSpellEngineHooks();
+    InstallSpellWiring();
     InstallScriptInterpreter();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
@@ -154,8 +166,6 @@ void InstallGameWiring()
     // Save and load in play.
     InstallGameSaving();
     InstallSaveFolderFiles();
-    // Resting through object use.
-    InstallRestSequence();
     // The shell's window procedure, layouts, key events and clock.
     InstallLayoutReader();
     InstallWindowProcLinks();

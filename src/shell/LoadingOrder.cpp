@@ -7,6 +7,7 @@
 #include "agents/EggLoading.h"
 #include "behaviour/AgentGroup.h"
 #include "core/Config.h"
+#include "core/Error.h"
 #include "effects/ExplosionManager.h"
 #include "core/GlobalVars.h"
 #include "core/Translator.h"
@@ -32,9 +33,12 @@
 #include "shell/WorldLoading.h"
 #include "sound/SoundManager.h"
 #include "world/CubeManager.h"
+#include "shell/SpellWiring.h"
 #include "world/LocationList.h"
+#include "world/MapManager.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
+#include "world/World.h"
 
 namespace {
 
@@ -127,9 +131,34 @@ void SetHoursOfTheDay()
         g_TimeOfDay->SetTicksPerHour(2880, 120, 120);
 }
 
+// Set when the statistics cache could not be read: the items' statistic
+// slots name nothing, and the world's items lose them before play starts.
+bool g_clearItemInstanceFlags = false;
+
 void LoadItemStatistics()
 {
     g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile);
+    g_clearItemInstanceFlags = false;
+    if (g_ItemLinkManager.LoadStatistics(g_MapManager.FileName(kMapItems)))
+        return;
+    if (g_MapManager.IsMultiMap()) {
+        FatalError("Item statistics file is corrupt. Automatic bugfix cannot be applied because you are in multimap "
+                   "mode.");
+        return;
+    }
+    LoadingStep("Regenerating items");
+    g_clearItemInstanceFlags = true;
+}
+
+void ClearItemInstanceFlags()
+{
+    if (!g_clearItemInstanceFlags || !g_World)
+        return;
+    g_clearItemInstanceFlags = false;
+    if (!g_World->ClearItemInstanceFlags())
+        FatalError("Could't clear item instance flags");
+    else
+        Warning("Item instance flags have been cleared - Item instance bug fixed. Map saved and ready for merging");
 }
 
 void CreateAutomap()
@@ -229,7 +258,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading effect processor", "Loading effect processor", CreateImageEffects, nullptr},
     {"Loading player", "Loading player", CreatePlayerMouse, nullptr},
     {"Loading traps", "Loading traps", LoadTraps, nullptr},
-    {"Loading magic system", "Loading magic system", nullptr, "spell visuals"},
+    {"Loading magic system", "Loading magic system", CreateMagicVisualManager, nullptr},
     {"Loading genetic algorithms", "Loading genetic algorithms", nullptr, nullptr},
     {"Loading rain", "Loading rain", nullptr, "world effects"},
     {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},
@@ -251,6 +280,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading story map flags", "Loading story map flags", nullptr, "menus"},
     {"Initializing zandre", "Initializing zandre", nullptr, "story"},
     {"Starting game engine...", "Starting game engine...", nullptr, "map upgrade"},
+    {"Item instance flags", nullptr, ClearItemInstanceFlags, nullptr},
     {"Item generator", nullptr, nullptr, "item generator"},
 };
 

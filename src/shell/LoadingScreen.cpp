@@ -213,3 +213,8 @@ const char* LoadingScreenBackground()
 {
     return State().backgroundName.c_str();
 }
+
+int32_t LoadingScreenFramesDrawn()
+{
+    return State().frameCounter;
+}

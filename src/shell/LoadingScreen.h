@@ -24,6 +24,9 @@ const char* LoadingScreenCaption();
 // ("" for none).
 int LoadingScreenStepCount();
 const char* LoadingScreenBackground();
+// How many frames the loading screen has drawn; each leaves its picture in
+// the screen surface.
+int32_t LoadingScreenFramesDrawn();
 
 // With "debug on" the screen prints the version tag and the caption; the
 // text code installs the printer (ScreenPrintf with "%s"). Null prints nothing.

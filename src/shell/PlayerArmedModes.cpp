@@ -15,7 +15,7 @@
 #include "agents/MessageCodes.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"
-#include "shell/PlayerObjectSeams.h"
+#include "shell/PlayerObjectHooks.h"
 #include "world/CellManager.h"
 
 #include <string>

@@ -18,7 +18,7 @@
 #include "core/MessageManager.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"
-#include "shell/PlayerObjectSeams.h"
+#include "shell/PlayerObjectHooks.h"
 #include "agents/MessageCodes.h"
 #include "core/ShellState.h"
 #include "world/CellManager.h"

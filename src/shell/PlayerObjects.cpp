@@ -28,7 +28,7 @@
 #include "core/MessageManager.h"
 #include "shell/Mouse.h"
 #include "shell/PlayerControllerSeams.h"
-#include "shell/PlayerObjectSeams.h"
+#include "shell/PlayerObjectHooks.h"
 #include "core/ShellState.h"
 #include "world/CellManager.h"
 #include "world/World.h"

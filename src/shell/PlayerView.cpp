@@ -78,16 +78,14 @@ CVisualizer* PlayerLightableVisual(CAgent* agent)
 
 } // namespace
 
-void PlayerCentreViewStep()
-{
-    if (g_Player)
-        g_Player->CenterView();
-}
-
+// The view follows the leader after the pulse has moved it, so the frame
+// shows where the leader is now (a teleport or map switch included).
 void PlayerHighlightStep()
 {
-    if (g_Player)
-        g_Player->HighlightObjects();
+    if (!g_Player)
+        return;
+    g_Player->HighlightObjects();
+    g_Player->CenterView();
 }
 
 void PlayerViewStep()

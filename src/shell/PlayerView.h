@@ -9,11 +9,10 @@ using CPlayerView = CPlayer;
 // The same controller as g_Player.
 extern CPlayer*& g_PlayerView;
 
-// The game frame's steps of the controller: the centring of the view
-// ("Centre view"), the object highlight ("Highlight objects"), the world
-// view ("Player view"), the sprite sort ("Sort sprites") and the world input,
-// after which the frame's input is cleared ("World input").
-void PlayerCentreViewStep();
+// The game frame's steps of the controller: the object highlight and the
+// centring of the view ("Highlight objects"), the world view ("Player
+// view"), the sprite sort ("Sort sprites") and the world input, after which
+// the frame's input is cleared ("World input").
 void PlayerHighlightStep();
 void PlayerViewStep();
 void PlayerSortSpritesStep();

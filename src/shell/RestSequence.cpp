@@ -1,6 +1,8 @@
 #include "shell/RestSequence.h"
 
 #include "agents/AgentManager.h"
+#include "agents/Visualizer.h"
+#include "core/Translator.h"
 #include "graphics/ScreenFade.h"
 #include "rules/Statistics.h"
 
@@ -10,7 +12,6 @@ int32_t CRestSequence::hours = 0;
 
 namespace {
 
-TRestSeams g_seams;
 // The stamina reserve holds this many units per stamina point.
 constexpr int32_t kStaminaReserveUnit = 300;
 
@@ -22,29 +23,21 @@ CPartyMember* Hero()
 
 } // namespace
 
-TRestSeams SetRestSeams(const TRestSeams& seams)
-{
-    const TRestSeams old = g_seams;
-    g_seams = seams;
-    return old;
-}
-
 bool CRestSequence::Start(int32_t restHours)
 {
     if (Running())
         return false;
-    if (g_seams.countHostilesNearHero && g_seams.countHostilesNearHero() > 0) {
+    if (g_AgentManager && g_AgentManager->CountHostilesNearHero(nullptr, nullptr) > 0) {
         CPartyMember* hero = Hero();
-        if (hero && hero->m_visualizer && g_seams.floatText)
-            g_seams.floatText(*hero, kRestRefusedTextGroup, kRestRefusedText);
+        if (hero && hero->m_visualizer) {
+            const char* text = g_Translator.GetText(kRestRefusedTextGroup, kRestRefusedText);
+            hero->m_visualizer->FloatText("%s", text ? text : "");
+        }
         return false;
     }
     hours = restHours;
     fadeOut = kRestFadeFrames;
-    if (g_seams.startFade)
-        g_seams.startFade(restHours);
-    else
-        g_FadeBlack.Start(restHours);
+    g_FadeBlack.Start(restHours);
     return true;
 }
 

@@ -195,16 +195,15 @@ bool ReadSaveFolderFiles(const char* folder)
 
 void InstallSaveFolderFiles()
 {
-    TSaveFolderSeams seams;
-    seams.writeFiles = WriteSaveFolderFiles;
-    seams.checkFiles = CheckSaveFolderFiles;
-    seams.readFiles = ReadSaveFolderFiles;
-    seams.writeOwnFiles = WriteOwnSaveFiles;
-    seams.checkOwnFiles = CheckOwnSaveFiles;
-    seams.loadMiddle = RunLoadMiddleSteps;
-    seams.interfaceReset = ResetInterfaceForLoad;
-    seams.startPlaying = StartLoadedGame;
-    seams.finishLoad = FinishLoadedGame;
-    seams.resetPlates = ResetPlatesForLoad;
-    SetSaveFolderSeams(seams);
+    TSaveFolderHooks& hooks = g_SaveFolderHooks;
+    hooks.writeFiles = WriteSaveFolderFiles;
+    hooks.checkFiles = CheckSaveFolderFiles;
+    hooks.readFiles = ReadSaveFolderFiles;
+    hooks.writeOwnFiles = WriteOwnSaveFiles;
+    hooks.checkOwnFiles = CheckOwnSaveFiles;
+    hooks.resetPlates = ResetPlatesForLoad;
+    hooks.loadMiddle = RunLoadMiddleSteps;
+    hooks.interfaceReset = ResetInterfaceForLoad;
+    hooks.startPlaying = StartLoadedGame;
+    hooks.finishLoad = FinishLoadedGame;
 }

@@ -5,8 +5,8 @@
 // single-map game keeps its map as map 0.
 #pragma once
 
-// Fills the save manager's folder seams with these writers and readers and
-// with the subsystem files and later load steps (SaveLoadSteps.h).
+// Installs the save manager's folder hooks: these writers and readers, the
+// subsystem files and the later load steps (SaveLoadSteps.h).
 void InstallSaveFolderFiles();
 
 bool WriteSaveFolderFiles(const char* folder);

@@ -3,6 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Error.h"
@@ -16,7 +17,7 @@
 #include "platform/win32/GamePath.h"
 #include "plates/TeleportPlate.h"
 #include "rules/Statistics.h"
-#include "shell/LoadInterfaceSeams.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
@@ -24,6 +25,8 @@
 #include "core/ShellState.h"
 #include "story/DialogWrapper.h"
 #include "core/StoryEvents.h"
+#include "gui/BMFloatFormControl.h"
+#include "rules/SkillSet.h"
 #include "story/ZandreEngine.h"
 
 #include <cstdio>
@@ -32,9 +35,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace {
+TLoadInterfaceHooks g_LoadInterfaceHooks;
 
-TLoadInterfaceSeams g_loadInterfaceSeams;
+namespace {
 
 // One file a subsystem keeps in the save folder: its writer, its reader,
 // and the check that reads it into scratch state only.
@@ -118,26 +121,31 @@ void CentreViewOnLeader()
 
 void ShowLoadSlotPictures(int32_t slot, std::initializer_list<int32_t> pictures)
 {
-    if (g_loadInterfaceSeams.setEnergySlotIcon)
-        g_loadInterfaceSeams.setEnergySlotIcon(slot, std::data(pictures), int32_t(pictures.size()));
+    g_LoadInterfaceHooks.setEnergySlotIcon(slot, std::data(pictures), int32_t(pictures.size()));
 }
 
 constexpr int32_t kLoadHeroAgent = 0;
 constexpr int32_t kLoadFirstSkillButton = 8759;
+constexpr int32_t kLoadFirstDroppedQuickSlotKey = 2;
+constexpr int32_t kLoadLastDroppedQuickSlotKey = 6;
+
+// The quick-slot control loses the icons of keys 2 to 6.
+void DropLoadQuickSlotIcons()
+{
+    CQuickSlotPlate* plate = FindQuickSlotPlate();
+    if (!plate || !plate->Form())
+        return;
+    for (int32_t key = kLoadFirstDroppedQuickSlotKey; key <= kLoadLastDroppedQuickSlotKey; ++key)
+        plate->Form()->RemoveIcon(key);
+}
+
+// The skill set's unspent points pick slot 9's pictures.
+bool LoadSkillPointsLeft()
+{
+    return g_SkillSet && g_SkillSet->skillPoints != 0;
+}
 
 } // namespace
-
-const TLoadInterfaceSeams& LoadInterfaceSeams()
-{
-    return g_loadInterfaceSeams;
-}
-
-TLoadInterfaceSeams SetLoadInterfaceSeams(const TLoadInterfaceSeams& seams)
-{
-    const TLoadInterfaceSeams old = g_loadInterfaceSeams;
-    g_loadInterfaceSeams = seams;
-    return old;
-}
 
 bool WriteOwnSaveFiles(const char* folder)
 {
@@ -185,8 +193,7 @@ bool RunLoadMiddleSteps(const char* folder)
 void ResetInterfaceForLoad()
 {
     OwnSaveStep("Interface reset");
-    if (g_loadInterfaceSeams.openEnergySlotPlate)
-        g_loadInterfaceSeams.openEnergySlotPlate();
+    g_LoadInterfaceHooks.openEnergySlotPlate();
 }
 
 void ResetPlatesForLoad()
@@ -215,23 +222,19 @@ void StartLoadedGame()
 
 void RebuildInterfaceFromHero(const CAgent& hero)
 {
-    const TLoadInterfaceSeams& seams = g_loadInterfaceSeams;
+    TLoadInterfaceHooks& hooks = g_LoadInterfaceHooks;
     const auto* member = dynamic_cast<const CPartyMember*>(&hero);
-    if (seams.resetQuickItemPages)
-        seams.resetQuickItemPages();
-    if (seams.clearSkillButtons)
-        seams.clearSkillButtons();
+    hooks.resetQuickItemPages();
+    hooks.clearSkillButtons();
     const int32_t armedSkill = member ? member->ArmedSkill : -1;
     const int32_t savedPoints = member ? member->SavedStatPoints : 0;
-    if (seams.showSkillOnSlot) {
-        if (armedSkill != -1)
-            seams.showSkillOnSlot(5, armedSkill);
-        else if (member && PlayerOrder::ArmedSpell(hero) != -1)
-            seams.showSkillOnSlot(5, member->ArmedSpellSkill);
-    }
+    if (armedSkill != -1)
+        hooks.showSkillOnSlot(5, armedSkill);
+    else if (member && PlayerOrder::ArmedSpell(hero) != -1)
+        hooks.showSkillOnSlot(5, member->ArmedSpellSkill);
     if (savedPoints != 0)
         ShowLoadSlotPictures(2, {303, 304, 305});
-    if (seams.skillSetFlag && seams.skillSetFlag())
+    if (LoadSkillPointsLeft())
         ShowLoadSlotPictures(9, {307, 308, 309});
     else
         ShowLoadSlotPictures(9, {221, 222, 223});
@@ -239,28 +242,23 @@ void RebuildInterfaceFromHero(const CAgent& hero)
         ShowLoadSlotPictures(11, {415, 416, 417, 418});
     else
         ShowLoadSlotPictures(11, {237, 238, 239, 240});
-    if (seams.dropQuickSlotIcon)
-        for (int32_t key = 2; key <= 6; ++key)
-            seams.dropQuickSlotIcon(key);
-    if (seams.refreshQuickItemPage)
-        for (int32_t page = 5; page >= 2; --page)
-            seams.refreshQuickItemPage(page);
+    DropLoadQuickSlotIcons();
+    for (int32_t page = 5; page >= 2; --page)
+        hooks.refreshQuickItemPage(page);
+    // The stat-set record takes the points as its four limits and adds them,
+    // as a level gain does.
     if (savedPoints != 0) {
-        if (seams.setStatSet)
-            seams.setStatSet(kLoadHeroAgent, savedPoints);
-        if (seams.addStatSetPoints)
-            seams.addStatSetPoints(kLoadHeroAgent, savedPoints);
+        const int32_t limits[4] = {savedPoints, savedPoints, savedPoints, savedPoints};
+        g_AgentManagerHooks.addStatSetPoints(kLoadHeroAgent, limits, savedPoints);
     }
     // The skill bar's values outlive the rebuild of its buttons.
     int32_t barValues[3] = {};
-    const bool barHeld = seams.skillBarValues && seams.skillBarValues(barValues);
-    if (seams.rebuildSkillButtons)
-        seams.rebuildSkillButtons();
-    if (barHeld && seams.setHudButtonValue)
+    const bool barHeld = hooks.skillBarValues(barValues);
+    hooks.rebuildSkillButtons();
+    if (barHeld)
         for (int32_t i = 0; i < 3; ++i)
-            seams.setHudButtonValue(kLoadFirstSkillButton + i, barValues[i] - 1);
-    if (seams.updateArmedSkillButton)
-        seams.updateArmedSkillButton();
+            hooks.setHudButtonValue(kLoadFirstSkillButton + i, barValues[i] - 1);
+    hooks.updateArmedSkillButton();
 }
 
 void FinishLoadedGame()
@@ -277,8 +275,7 @@ void FinishLoadedGame()
         if (hero->m_statistics)
             hero->m_statistics->Recompute();
     }
-    if (g_loadInterfaceSeams.updatePlayerEnergySlots)
-        g_loadInterfaceSeams.updatePlayerEnergySlots();
+    g_LoadInterfaceHooks.updatePlayerEnergySlots();
     if (g_VorskedTextureCache)
         g_VorskedTextureCache->ReleaseAll();
     // No screenshot grabber outlives a capture here. The story learns the

@@ -2,9 +2,11 @@
 
 #include "gui/AgentIconTable.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentSave.h"
 #include "agents/EggManager.h"
 #include "agents/MonsterGenerator.h"
 #include "agents/AlignmentManager.h"
+#include "behaviour/AgentGroup.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/FileUtils.h"
@@ -12,12 +14,15 @@
 #include "core/Memory.h"
 #include "core/SaveStream.h"
 #include "graphics/VorskedBinding.h"
+#include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "core/GameClock.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
+#include "shell/Player.h"
 #include "core/TimeOfDay.h"
+#include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
 
@@ -28,6 +33,7 @@
 #include <vector>
 
 int32_t CSaveManager::loading = 0;
+TSaveFolderHooks g_SaveFolderHooks;
 
 namespace {
 
@@ -57,7 +63,6 @@ constexpr const char* kLoadSteps[] = {
 std::string g_tags[kSaveBlockCount];
 TSaveBlockHandlers g_handlers[kSaveBlockCount];
 bool g_handlersMade = false;
-TSaveFolderSeams g_folderSeams;
 std::unique_ptr<uint8_t[]> g_quickInfo;
 std::string g_lastError;
 
@@ -99,10 +104,7 @@ bool RenamePath(const std::string& from, const std::string& to)
 void Report(const std::string& text)
 {
     g_lastError = text;
-    if (g_folderSeams.report)
-        g_folderSeams.report(text.c_str());
-    else
-        Warning("%s", text.c_str());
+    g_SaveFolderHooks.report(text.c_str());
 }
 
 void Step(const char* text)
@@ -380,17 +382,118 @@ void LoadObjectStatesBlock(TSaveStream& stream)
         CheckObjectStatesBlock(stream);
 }
 
-// The player record: four int32 the player controller fills in.
+// The marks of the story regions: the no-magic zones.
+void SaveNoMagicZonesBlock(TSaveStream&)
+{
+    if (CRegionSet* regions = g_RegionSets[kRegionStory])
+        regions->SaveMarks();
+    else
+        CRegionSet().SaveMarks();
+}
+
+void CheckNoMagicZonesBlock(TSaveStream&)
+{
+    CRegionSet().LoadMarks();
+}
+
+void LoadNoMagicZonesBlock(TSaveStream& stream)
+{
+    if (CRegionSet* regions = g_RegionSets[kRegionStory])
+        regions->LoadMarks();
+    else
+        CheckNoMagicZonesBlock(stream);
+}
+
+// The story-object table (count, 8-byte entries, the next story id) and the
+// object names (count, 36-byte entries) of the object manager.
+constexpr size_t kSavedStoryObjectBytes = 8;
+constexpr size_t kSavedObjectNameBytes = 36;
+
+void SaveStoryObjectsBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager) {
+        g_ObjectManager->WriteStoryObjects(stream.GetFile());
+        return;
+    }
+    WriteInt(stream, 0);
+    WriteInt(stream, 0);
+}
+
+// Walks a block of `count` records of `size` bytes, its count checked
+// against the bytes that are left.
+void SkipSavedRecords(TSaveStream& stream, const char* what, size_t size)
+{
+    const int32_t count = ReadInt(stream, what);
+    if (count < 0 || int64_t(count) * int64_t(size) > RemainingBytes(stream.GetFile()))
+        FatalError("Damaged save file: %d %s", count, what);
+    void* records = nullptr;
+    stream.ReadArray(&records, count, size);
+    if (records)
+        MemFree(records);
+}
+
+void CheckStoryObjectsBlock(TSaveStream& stream)
+{
+    SkipSavedRecords(stream, "story objects", kSavedStoryObjectBytes);
+    ReadInt(stream, "the next story id");
+}
+
+void LoadStoryObjectsBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->ReadStoryObjects(stream.GetFile());
+    else
+        CheckStoryObjectsBlock(stream);
+}
+
+void SaveObjectNamesBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->WriteObjectNames(stream.GetFile());
+    else
+        WriteInt(stream, 0);
+}
+
+void CheckObjectNamesBlock(TSaveStream& stream)
+{
+    SkipSavedRecords(stream, "object names", kSavedObjectNameBytes);
+}
+
+void LoadObjectNamesBlock(TSaveStream& stream)
+{
+    if (g_ObjectManager)
+        g_ObjectManager->ReadObjectNames(stream.GetFile());
+    else
+        CheckObjectNamesBlock(stream);
+}
+
+// The player record: the player controller's four int32, kept here while
+// there is no controller (tools and tests).
 int32_t g_playerInfo[4] = {};
 
 void SavePlayerInfoBlock(TSaveStream& stream)
 {
+    if (g_Player) {
+        g_Player->Save(stream);
+        return;
+    }
     for (int32_t value : g_playerInfo)
         WriteInt(stream, value);
 }
 
+void CheckPlayerInfoBlock(TSaveStream& stream)
+{
+    for (int i = 0; i < 4; ++i)
+        ReadInt(stream, "the player record");
+}
+
 void LoadPlayerInfoBlock(TSaveStream& stream)
 {
+    if (g_Player) {
+        if (!g_Player->Load(stream))
+            FatalError("Damaged save file: the player record cut short");
+        return;
+    }
     int32_t values[4];
     for (int32_t& value : values)
         value = ReadInt(stream, "the player record");
@@ -415,18 +518,25 @@ void MakeHandlers()
     g_handlers[kBlockGameclock] = {SaveClockBlock, LoadClockBlock, nullptr};
     g_handlers[kBlockTraps] = {SaveTrapsBlock, LoadTrapsBlock, CheckTrapsBlock};
     g_handlers[kBlockDoorChestList] = {SaveObjectStatesBlock, LoadObjectStatesBlock, CheckObjectStatesBlock};
-    g_handlers[kBlockPlayerInfo] = {SavePlayerInfoBlock, LoadPlayerInfoBlock, nullptr};
+    g_handlers[kBlockNoMagicZones] = {SaveNoMagicZonesBlock, LoadNoMagicZonesBlock, CheckNoMagicZonesBlock};
+    g_handlers[kBlockZandreobjects] = {SaveStoryObjectsBlock, LoadStoryObjectsBlock, CheckStoryObjectsBlock};
+    g_handlers[kBlockZandrenames] = {SaveObjectNamesBlock, LoadObjectNamesBlock, CheckObjectNamesBlock};
+    g_handlers[kBlockPlayerInfo] = {SavePlayerInfoBlock, LoadPlayerInfoBlock, CheckPlayerInfoBlock};
 }
 
 // The running game's managers swapped for empty ones while the validation
-// pass reads into them.
+// pass reads into them. The loaded agents rejoin scratch groups and get no
+// visualizers: nothing of the running game is touched.
 class TScratchGame {
 public:
     TScratchGame()
         : m_agents(g_AgentManager), m_alignments(g_AlignmentManager), m_time(g_TimeOfDay), m_clock(g_GameClock),
-          m_eggs(g_EggManager), m_world(g_World), m_boost(g_boostCounter)
+          m_eggs(g_EggManager), m_world(g_World), m_groups(g_AgentGroupTable),
+          m_agentsLoaded(g_AgentSaveSeams.agentsLoaded.Raw()), m_boost(g_boostCounter)
     {
         std::memcpy(m_player, g_playerInfo, sizeof m_player);
+        g_AgentGroupTable = &m_scratchGroups;
+        g_AgentSaveSeams.agentsLoaded = nullptr;
         g_AgentManager = &m_scratchAgents;
         g_AlignmentManager = &m_scratchAlignments;
         g_TimeOfDay = &m_scratchTime;
@@ -442,6 +552,8 @@ public:
         g_GameClock = m_clock;
         g_EggManager = m_eggs;
         g_World = m_world;
+        g_AgentGroupTable = m_groups;
+        g_AgentSaveSeams.agentsLoaded.SetRaw(m_agentsLoaded);
         g_boostCounter = m_boost;
         std::memcpy(g_playerInfo, m_player, sizeof m_player);
     }
@@ -455,6 +567,8 @@ private:
     CGameClock* m_clock;
     CEggManager* m_eggs;
     CWorld* m_world;
+    CAgentGroupTable* m_groups;
+    CHookBase::RawFunction m_agentsLoaded;
     int32_t m_boost;
     int32_t m_player[4];
     CAgentManager m_scratchAgents;
@@ -462,6 +576,7 @@ private:
     CTimeOfDay m_scratchTime;
     CGameClock m_scratchClock;
     CEggManager m_scratchEggs;
+    CAgentGroupTable m_scratchGroups;
 };
 
 // Restores the fatal-error handler on every way out.
@@ -640,11 +755,9 @@ const TSaveBlockHandlers& SaveBlockHandlers(int block)
     return g_handlers[block < 0 || block >= kSaveBlockCount ? 0 : block];
 }
 
-TSaveFolderSeams SetSaveFolderSeams(const TSaveFolderSeams& seams)
+void SaveRefusalWarning(const char* text)
 {
-    const TSaveFolderSeams old = g_folderSeams;
-    g_folderSeams = seams;
-    return old;
+    Warning("%s", text);
 }
 
 bool IsValidSaveSlotName(const char* name)
@@ -716,14 +829,13 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
     TSaveManagerProgress progress(kSaveProgressSteps, shot);
     if (FileExists(shot) && !CopyFileA(shot, Join(temporary.c_str(), "shot.xxx").c_str(), FALSE))
         return Fail(temporary, "Can't save: error copying " + std::string(shot));
-    if (g_folderSeams.writeFiles && !g_folderSeams.writeFiles(temporary.c_str()))
+    const TSaveFolderHooks& hooks = g_SaveFolderHooks;
+    if (hooks.writeFiles && !hooks.writeFiles(temporary.c_str()))
         return Fail(temporary, "Can't save " + std::string(folder) + ": the world and inventory files");
     if (!WriteDataFile(Join(temporary.c_str(), "data.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": data.000 cannot be written");
-    if (g_folderSeams.writeOwnFiles && !g_folderSeams.writeOwnFiles(temporary.c_str()))
+    if (hooks.writeOwnFiles && !hooks.writeOwnFiles(temporary.c_str()))
         return Fail(temporary, "Can't save " + std::string(folder) + ": the subsystems' own files");
-    if (g_folderSeams.capturePicture)
-        g_folderSeams.capturePicture(Picture(), kSavePictureWidth, kSavePictureHeight);
     if (!WriteQuickInfoFile(Join(temporary.c_str(), "quickinfo.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": quickinfo.000 cannot be written");
 
@@ -764,23 +876,20 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
         Report("Can't load " + data + ", " + damage);
         return false;
     }
-    if (g_folderSeams.checkFiles && !g_folderSeams.checkFiles(folder.c_str())) {
+    const TSaveFolderHooks& hooks = g_SaveFolderHooks;
+    if (hooks.checkFiles && !hooks.checkFiles(folder.c_str())) {
         Report("Can't load " + folder + ": files of the save are missing or damaged");
         return false;
     }
-    if (g_folderSeams.checkOwnFiles) {
-        const std::string refusal = g_folderSeams.checkOwnFiles(folder.c_str());
-        if (!refusal.empty()) {
-            Report(refusal);
-            return false;
-        }
+    if (const std::string refusal = hooks.checkOwnFiles(folder.c_str()); !refusal.empty()) {
+        Report(refusal);
+        return false;
     }
 
     loading = 1;
-    if (g_folderSeams.resetPlates)
-        g_folderSeams.resetPlates();
+    hooks.resetPlates();
     TSaveManagerProgress progress(kLoadProgressSteps, Join(folder.c_str(), "shot.xxx").c_str());
-    if (g_folderSeams.readFiles && !g_folderSeams.readFiles(folder.c_str()))
+    if (hooks.readFiles && !hooks.readFiles(folder.c_str()))
         FatalError("Can't load %s", folder.c_str());
     TOpenFile file(data, "rb");
     FILE* previous = g_SaveStream.GetFile();
@@ -790,15 +899,15 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     if (g_AgentManager)
         g_AgentManager->SetDifficulty(difficulty);
     for (int block = 0; block < kSaveBlockCount; ++block) {
-        if (block == kBlockSkills && g_folderSeams.interfaceReset)
-            g_folderSeams.interfaceReset();
+        if (block == kBlockSkills)
+            hooks.interfaceReset();
         if (block < int(std::size(kLoadSteps)))
             Step(kLoadSteps[block]);
         g_SaveStream.CheckTag(g_tags[block].c_str());
         if (g_handlers[block].load)
             g_handlers[block].load(g_SaveStream);
         // The other files are read between blocks 18 and 19.
-        if (block == kBlockNoMagicZones && g_folderSeams.loadMiddle && !g_folderSeams.loadMiddle(folder.c_str()))
+        if (block == kBlockNoMagicZones && hooks.loadMiddle && !hooks.loadMiddle(folder.c_str()))
             FatalError("Can't load %s", folder.c_str());
         // "Assembling misc." is the last step shown.
         if (block == kBlockNoMagicZones)
@@ -807,11 +916,9 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     g_SaveStream.SetFile(previous);
     file.Close();
     ReadQuickInfoName(folder.c_str());
-    if (g_folderSeams.startPlaying)
-        g_folderSeams.startPlaying();
+    hooks.startPlaying();
     Step("Finished loading");
-    if (g_folderSeams.finishLoad)
-        g_folderSeams.finishLoad();
+    hooks.finishLoad();
     loading = 0;
     return true;
 }

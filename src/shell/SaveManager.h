@@ -7,6 +7,8 @@
 // changes, so a damaged save is refused and the game goes on.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <string>
 
@@ -68,34 +70,35 @@ struct TSaveBlockHandlers {
 TSaveBlockHandlers SetSaveBlockHandlers(int block, const TSaveBlockHandlers& handlers);
 const TSaveBlockHandlers& SaveBlockHandlers(int block);
 
-// The files other subsystems keep in the folder (shot, world and map files,
-// inventories, items, dialogs, story, teleporters, notes, quest log). Each
-// returns false when it failed; unset: nothing.
-struct TSaveFolderSeams {
-    bool (*writeFiles)(const char* folder) = nullptr;
+// The warning box with a refusal of the save manager.
+void SaveRefusalWarning(const char* text);
+
+// The save's steps that lie beside "data.000": the files of the world, the
+// inventories and items; the files the subsystems write themselves after
+// "data.000" and their check (empty when whole, else the refusal naming the
+// file); the load's first step (the plates closed and the plate manager
+// rebuilt with the quick-slot plate), its steps between blocks 18 and 19,
+// its "Interface reset" before the skills block, the start of play and the
+// steps after "Finished loading". The wiring installs them; the save
+// manager's own tests keep the world out. Each answers false when it failed;
+// an empty one does nothing.
+struct TSaveFolderHooks {
+    static constexpr char kHookTable[] = "save folder";
+    KEL_HOOK(writeFiles, bool(const char* folder));
     // Checks that the folder has what readFiles needs; false refuses the load.
-    bool (*checkFiles)(const char* folder) = nullptr;
-    bool (*readFiles)(const char* folder) = nullptr;
-    // Fills the picture area of the quick-info record (save-game picture).
-    void (*capturePicture)(uint16_t* pixels, int32_t width, int32_t height) = nullptr;
-    // Shows why a save or a load was refused; unset: a warning box.
-    void (*report)(const char* text) = nullptr;
-    // Subsystem files and later load steps: the files the subsystems write
-    // themselves after "data.000"; their check (empty when whole, else the
-    // refusal naming the file); the load's steps between blocks 18 and 19,
-    // its "Interface reset" before the skills block, the start of play and
-    // the steps after "Finished loading".
-    bool (*writeOwnFiles)(const char* folder) = nullptr;
-    std::string (*checkOwnFiles)(const char* folder) = nullptr;
-    bool (*loadMiddle)(const char* folder) = nullptr;
-    void (*interfaceReset)() = nullptr;
-    void (*startPlaying)() = nullptr;
-    void (*finishLoad)() = nullptr;
-    // Load plates: the load's first step closes the plates and rebuilds the
-    // plate manager with the quick-slot plate.
-    void (*resetPlates)() = nullptr;
+    KEL_HOOK(checkFiles, bool(const char* folder));
+    KEL_HOOK(readFiles, bool(const char* folder));
+    KEL_HOOK(writeOwnFiles, bool(const char* folder));
+    KEL_HOOK(checkOwnFiles, std::string(const char* folder));
+    KEL_HOOK(resetPlates, void());
+    KEL_HOOK(loadMiddle, bool(const char* folder));
+    KEL_HOOK(interfaceReset, void());
+    KEL_HOOK(startPlaying, void());
+    KEL_HOOK(finishLoad, void());
+    // Shows why a save or a load was refused: a warning box.
+    THook<void(const char* text)> report{kHookTable, "report", SaveRefusalWarning};
 };
-TSaveFolderSeams SetSaveFolderSeams(const TSaveFolderSeams& seams);
+extern TSaveFolderHooks g_SaveFolderHooks;
 
 // A slot name: 1 to 63 characters, no path separator, no "..", no control
 // character, no ':'.

@@ -15,14 +15,13 @@
 #include "plates/SaveSlotPlate.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
+#include "shell/GamePulse.h"
 #include "core/GameClock.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "core/ShellState.h"
 #include "core/TimeOfDay.h"
 #include "sound/SoundManager.h"
-
-TScreenFrameLinks g_ScreenFrameLinks;
 
 namespace {
 
@@ -179,11 +178,9 @@ void RenderMonologueFrame()
     g_VorskedRenderer->SetViewPosition(0, 0);
     if (g_SoundManager)
         g_SoundManager->Update();
-    if (g_ScreenFrameLinks.updateVoices)
-        g_ScreenFrameLinks.updateVoices();
+    RunGameFrameStep("Voices");
     UpdatePlates();
-    if (g_ScreenFrameLinks.updateMonologues)
-        g_ScreenFrameLinks.updateMonologues();
+    RunPulseTickStep("Monologues");
     ExtendedTooltip()->Draw();
     if (g_PlateManager) {
         int depth = kMonologuePlateDepth;
@@ -203,9 +200,8 @@ void RenderMonologueFrame()
     EndFrame();
     if (g_Mouse)
         g_Mouse->UpdateHeld();
-    if (g_ScreenFrameLinks.processWorldInput)
-        g_ScreenFrameLinks.processWorldInput(g_VorskedDisplay565);
-    ClearInput();
+    // The player's input, then the pending key and the clicks cleared.
+    RunGameFrameStep("World input");
 }
 
 void RenderCreditsFrame()

@@ -3,24 +3,15 @@
 // monologue, the credits and the clue book. None advances game time.
 #pragma once
 
-// What these frames call of subsystems not built here, installed by them.
-// Null does nothing.
-struct TScreenFrameLinks {
-    void (*updateVoices)() = nullptr;
-    // The running monologue one step on (once per frame in its own frame).
-    void (*updateMonologues)() = nullptr;
-    // The frame's clicks and keys become orders; the pixel layout flag.
-    void (*processWorldInput)(int layout565) = nullptr;
-};
-extern TScreenFrameLinks g_ScreenFrameLinks;
-
 // The automap, at noon light; updates it once per tick period.
 void RenderAutomapFrame();
 // The save-slot screen.
 void RenderDiscPlateFrame();
 // The options screen; destroys it once it has closed itself.
 void RenderOptionsFrame();
-// A full-screen monologue while its scrying picture is open.
+// A full-screen monologue while its scrying picture is open: the voices and
+// the world input are the game frame's steps, the monologue the pulse's
+// step, run once a frame here.
 void RenderMonologueFrame();
 // The credits; nothing creates them in play.
 void RenderCreditsFrame();

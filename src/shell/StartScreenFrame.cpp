@@ -11,12 +11,6 @@
 
 namespace {
 
-void RunGameStep(const char* name)
-{
-    if (const TFrameStep* step = FindGameFrameStep(name); step && step->run)
-        step->run();
-}
-
 void ClearSurface(VorskedSurface* surface)
 {
     if (!surface->Lock())
@@ -56,10 +50,10 @@ void RenderStartScreenFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
-    RunGameStep("Pending load");
+    RunGameFrameStep("Pending load");
     ClearSurface(g_VorskedSurface);
-    RunGameStep("Start frame");
-    RunGameStep("Mouse device");
+    RunGameFrameStep("Start frame");
+    RunGameFrameStep("Mouse device");
     if (g_Mouse)
         g_Mouse->OnMessage(0, 0, 0);
     if (g_PlateManager)
@@ -75,7 +69,7 @@ void RenderStartScreenFrame()
     }
     if (g_SoundManager)
         g_SoundManager->Update();
-    RunGameStep("Voices");
-    RunGameStep("Screenshot");
-    RunGameStep("End frame");
+    RunGameFrameStep("Voices");
+    RunGameFrameStep("Screenshot");
+    RunGameFrameStep("End frame");
 }

@@ -6,6 +6,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentMovement.h"
 #include "agents/AgentSync.h"
 #include "agents/AlignmentManager.h"
 #include "agents/Attractor.h"
@@ -24,6 +25,7 @@
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/QuickSlotPlate.h"
+#include "world/CellManager.h"
 #include "world/ListZapTreasure.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
@@ -228,11 +230,13 @@ void InstallWorldAgentSeams()
     };
     seams.hostileAgentInCell = [](int32_t u, int32_t v, int32_t alignment) {
         const int32_t count = g_AgentManager ? g_AgentManager->Count() : 0;
+        // The reserved point and the end of the step under way are pixel points.
+        auto inCell = [u, v](int32_t x, int32_t y) { return CellU(x, y) == u && CellV(y) == v; };
         for (int32_t i = 0; i < count; ++i) {
             const CAgent* a = g_AgentManager->GetAgent(i);
             if (!a || (a->StateFlags & SF_Dead) || !AlignmentsHostile(a->m_alignment, alignment))
                 continue;
-            if ((a->OldCellX == u && a->OldCellY == v) || (a->CellX() == u && a->CellY() == v))
+            if (inCell(a->OldCellX, a->OldCellY) || inCell(MoveEndX(*a), MoveEndY(*a)))
                 return i;
         }
         return -1;

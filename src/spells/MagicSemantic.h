@@ -1,72 +1,146 @@
-// The spell engine as far as the agents ask it: the running spell instances
-// with their source and target agents.
+// The spell engine: every spell, skill effect and timed status effect runs
+// as one instance of a pool of 128, started from a cast request and driven
+// once per pulse by the Begin, Update and End handlers of its spell type.
 #pragma once
 
+#include "core/Hook.h"
 #include "core/SpellRequest.h"
+#include "spellfx/SpellInstance.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class CRegionSet;
+class TSaveStream;
+
+constexpr int32_t kSpellTypeCount = 83;
+constexpr int32_t kSpellManaCostCount = 85;
+constexpr int32_t kSpellPoolSize = 128;
+// Request bytes shared by the conventions of the types.
+constexpr int32_t kSpellLifeByte = 60;
+constexpr int32_t kSpellDelayByte = 64;
 
 class CMagicSemantic {
 public:
-    static constexpr int kMaxInstances = 128;
+    CMagicSemantic();
+    ~CMagicSemantic();
+    CMagicSemantic(const CMagicSemantic&) = delete;
+    CMagicSemantic& operator=(const CMagicSemantic&) = delete;
 
-    // The instance's index, or -1 when all instances are in use.
-    int32_t Start(const TSpellInstance& instance);
-    void Clear() { m_instances.clear(); }
-    // Records the request; its index, through which the caller may still
-    // change it (the start delay).
-    int32_t CastSpell(const TSpellRequest& request);
-    TSpellRequest& Request(int32_t index) { return m_requests[size_t(index)]; }
-    const std::vector<TSpellRequest>& Requests() const { return m_requests; }
-    void ClearRequests()
-    {
-        m_requests.clear();
-        m_castRequests.clear();
-    }
-    // 1 when the agent is the source or a target of a running instance.
-    int32_t IsNpcInvolved(int32_t agent) const;
-    // Agent spells: the running instance, else the pending request, of the
-    // type laid on the agent; -1 none.
-    int32_t FindSpellOnTarget(int32_t type, int32_t agent) const;
+    // Starts a spell from a copy of the request; null when the pool is full
+    // or the type refuses (a type without rules is refused with a warning).
+    CSpellInstance* CastSpell(const CSpellRequest& request);
+    // Once per pulse: the deferred calls, then every active instance.
+    void Update();
+    void UpdateInstance(CSpellInstance& instance);
+    // Once per rendered frame: the pictures of sources and targets.
+    void RefreshSprites();
+    // Once per rendered frame: the deferred calls and every record's place,
+    // and the leader's light direction.
+    void RefreshTargets();
+    // Runs at the start of the next pass; the new count.
+    int32_t PushDeferredCall(TSpellHandler function, int32_t index);
+    // Places the instance's sound at the record's world point and plays it.
+    void PlaySpellSound(CSpellInstance& instance, int32_t variant, const CSpellTarget& at);
 
-    // Agent casts (the agents' magic component): the request is copied by
-    // its size word, its level clamped to 0..99 and P0 cleared, and kept as
-    // a running instance until the spell issues. Null when all instances
-    // are in use. The instance stays valid until `Clear`.
-    TSpellInstance* CastSpell(const CSpellRequest& request);
-    const std::vector<CSpellRequest>& CastRequests() const { return m_castRequests; }
-    const std::vector<TSpellInstance>& Instances() const { return m_instances; }
-    // The mana cost of a spell type (0 for types out of range).
-    int32_t Cost(int32_t type) const;
-    void SetCost(int32_t type, int32_t cost);
-    // End the caster's invisibility (type 13) or hiding in shadows (type 39);
-    // the calls are kept, oldest first, as (agent, type).
-    void CancelInvisibility(int32_t agent) { CancelOnTarget(agent, kSpellInvisibility); }
-    void CancelShadows(int32_t agent) { CancelOnTarget(agent, kSpellShadows); }
-    struct TCancel {
-        int32_t agent;
-        int32_t type;
-    };
-    std::vector<TCancel> cancels;
-    // Raised and lowered by the wizard's special; while above 0 the leader's
-    // light fades the other way.
-    int32_t SpecialCounter = 0;
+    // --- Queries (active instances in pool order) ---
+    int32_t FindSpellOnTarget(int32_t npc, int32_t type, int32_t from) const;
+    int32_t FindSpellBySource(int32_t npc, int32_t type, int32_t from) const;
+    int32_t IsNpcInvolved(int32_t npc) const;
+    // An agent leaves play: the spells on it end, and what it summoned dies.
+    void EndSpellsOnTarget(int32_t npc);
+    void CancelInvisibility(int32_t npc);
+    void CancelShadows(int32_t npc);
+    void CastShieldImpact(int32_t npc, int32_t attacker, const CSpellInstance& shield);
+    void NotifyRelationChange(int32_t agentA, int32_t agentB);
+    void DrawDebugOverlay() const;
 
-    static constexpr int kSpellTypeCount = 83;
+    // --- Save and load ("Magic" block) ---
+    void Save(TSaveStream& stream);
+    void Load(TSaveStream& stream);
+    // Reads a block into a scratch engine: the save's damage stops it.
+    static void Check(TSaveStream& stream);
+    void ReleaseAll();
+    void LoadManaCosts(const char* path);
 
-    void CancelOnTarget(int32_t agent, int32_t type);
+    // --- Records of an instance ---
+    void FillInSource(CSpellInstance& instance);
+    void FillInTarget(CSpellInstance& instance);
+    // False for a type without rules.
+    bool SetTypeHandlers(CSpellInstance& instance) const;
+    // The current map, or -1 when the record has no picture.
+    static int32_t RefreshTarget(CSpellTarget& record);
+    // The picture of the record's image, unless it has none or only the
+    // visual manager's placeholder.
+    static void RefreshPicture(CSpellTarget& record);
+    void BuildRingTargets(CSpellInstance& instance, int32_t count, int32_t radius);
+    void BuildScatterTargets(CSpellInstance& instance, int32_t count, int32_t spread);
+    // The four phases of the instance's type and level; the total.
+    int32_t TakeTiming(CSpellInstance& instance) const;
+
+    CSpellInstance& Instance(int32_t index) { return m_pool[size_t(index)]; }
+    const CSpellInstance& Instance(int32_t index) const { return m_pool[size_t(index)]; }
+    int32_t IndexOf(const CSpellInstance& instance) const { return int32_t(&instance - m_pool.data()); }
+    int32_t FirstFree() const { return m_firstFree; }
+    int32_t ActiveCount() const;
+    int32_t DeferredCount() const { return int32_t(m_deferred.size()); }
+    int32_t ManaCost(int32_t type) const;
+    CRegionSet* TeleportRegions() const { return m_teleportRegions.get(); }
+
+    int32_t specialEffectCount = 0;
+    int32_t armedTelekinesisLevel = 0;
+    int32_t armedLockPickLevel = 0;
+    int32_t armedPickPocketLevel = 0;
+    int32_t pickPocketVictim = -1;
+    int32_t pickPocketMark = -1;
+    int32_t armedRepairLevel = 0;
+    int32_t armedLightningCharmLevel = 0;
+    int32_t armedIdentifyLevel = 0;
+    int32_t heroManaCost[kSpellManaCostCount] = {};
 
 private:
+    struct TDeferredCall {
+        TSpellHandler function;
+        int32_t index;
+    };
 
-    std::vector<CSpellRequest> m_castRequests;
-    int32_t m_costs[kSpellTypeCount] = {};
-    std::vector<TSpellInstance> m_instances;
-    std::vector<TSpellRequest> m_requests;
+    void RunDeferredCalls();
+    void Release(CSpellInstance& instance);
+    void AdvanceFirstFree(int32_t from);
+    void RefreshPictures(CSpellInstance& instance);
+    void CancelType(int32_t npc, int32_t type, bool clearLife);
+    // The pool entries and the rest of the block, into this engine.
+    void ReadPool(TSaveStream& stream);
+
+    std::unique_ptr<CRegionSet> m_teleportRegions;
+    std::vector<CSpellInstance> m_pool;
+    int32_t m_firstFree = 0;
+    std::vector<TDeferredCall> m_deferred;
 };
+
+// The NPC targets of an instance include the agent.
+bool SpellHasNpcTarget(const CSpellInstance& instance, int32_t npc);
+// The agent of an NPC record, null for other records and vanished agents.
+class CAgent;
+CAgent* SpellRecordAgent(const CSpellTarget& record);
+// The caster's casting is over: its magic component lets it go.
+void SpellCastingFinished(CSpellInstance& instance);
+// The spell's sound, key (7, type, 0), made once.
+void CreateSpellSound(CSpellInstance& instance);
 
 extern CMagicSemantic* g_MagicSemantic;
 
-// Lets the world, the objects and the agents reach g_MagicSemantic.
-void InstallSpellEngineHooks();
+// What the engine asks of the program above it: the mouse's point and
+// picture and the player's leader.
+struct TSpellEngineShellHooks {
+    static constexpr char kHookTable[] = "spell engine shell";
+    // The mouse point plus the view origin (map coordinates); false without
+    // a mouse.
+    KEL_HOOK(mousePoint, bool(int32_t* x, int32_t* y));
+    // The cursor's current picture: image, list and hot spot; false without.
+    KEL_HOOK(cursorPicture, bool(int32_t* image, int32_t* list, int32_t* hotX, int32_t* hotY));
+    // The agent the player leads, -1 none.
+    KEL_HOOK(leader, int32_t());
+};
+extern TSpellEngineShellHooks g_SpellEngineShellHooks;

@@ -152,7 +152,8 @@ void CCubeManager::ReadListFile(int32_t list, int32_t imageCount)
         // Pads after the last whole record.
         std::fseek(file, long(cubes.size()) * kCubeRecordSize, SEEK_SET);
         const std::vector<TCubeRecord> zeros(size_t(imageCount) - cubes.size(), TCubeRecord{});
-        WriteCubeRecords(file, zeros.data(), zeros.size());
+        if (!WriteCubeRecords(file, zeros.data(), zeros.size()))
+            Warning("Error writing cube list %d", list);
         cubes.insert(cubes.end(), zeros.begin(), zeros.end());
     }
     std::fclose(file);

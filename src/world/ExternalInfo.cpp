@@ -2,6 +2,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
+#include "core/FileUtils.h"
 #include "platform/win32/GamePath.h"
 #include "world/ObjectSeams.h"
 
@@ -194,12 +195,20 @@ std::vector<int32_t> CObjectStore::ReadExternalMasks()
 
 int32_t CObjectStore::AllocExternalInfo()
 {
+    // The list is read again at every map switch and load, unchecked: an
+    // entry that names no free record inside the file is dropped here, so
+    // that no object's record is overwritten and no gap of records is
+    // written up to a far index.
+    const int32_t count = GetExternalCount();
     for (int32_t& entry : m_freeList) {
-        if (entry != -1) {
-            const int32_t index = entry;
-            entry = -1;
+        if (entry == -1)
+            continue;
+        const int32_t index = entry;
+        entry = -1;
+        ExternalObjectInfo record;
+        if (index >= 0 && index < count && ReadExternalRecord(index, &record) && IsFreeRecord(record))
             return index;
-        }
+        DebugPrint("Redundant entry in eol at %d", index);
     }
     // Reserved at once, so that a second allocation before the caller writes
     // cannot hand out the same record.
@@ -267,9 +276,11 @@ void CObjectStore::ReadExtFree(const char* fileName)
     // drops those that name no free record.
     int32_t count = 0;
     int32_t entry = 0;
-    if (ReadLE32(file, count))
+    if (ReadLE32(file, count)) {
+        count = int32_t(std::min<int64_t>(count, BytesLeftInFile(file) / 4));
         for (int32_t i = 0; i < count && ReadLE32(file, entry); ++i)
             m_freeList.push_back(entry);
+    }
     std::fclose(file);
 }
 

@@ -248,8 +248,8 @@ bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* re
     rules.entry = [&](int32_t column, int32_t row, int32_t slot, TileRecord& out) {
         const TileObjectEntry entry = out.entries[out.count - 1];
         return keep(entry.a, entry.b, inside(column, row), false, [&] {
-            UpdateObjectRaw(kUpdateRemove, column * kTileUnits + EntryX(entry.a), row * kTileUnits + EntryY(entry.a),
-                            entry.a, entry.b, slot, true);
+            DeletePassObject(*this, column * kTileUnits + EntryX(entry.a), row * kTileUnits + EntryY(entry.a),
+                             entry.a, entry.b, slot);
         });
     };
     rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
@@ -265,8 +265,8 @@ bool CWorld::ZapTreasureAndCompress(CListZapTreasure* list, const CRegionSet* re
             }
             out.entries[out.count++] = {object.a, object.b};
             if (!keep(object.a, object.b, inside(column, row), true, [&] {
-                    UpdateObjectRaw(kUpdateRemove, OverflowX(object), OverflowY(object), object.a, object.b,
-                                    OverflowSlot(int32_t(n)), true);
+                    DeletePassObject(*this, OverflowX(object), OverflowY(object), object.a, object.b,
+                                     OverflowSlot(int32_t(n)));
                 }))
                 --out.count;
         }

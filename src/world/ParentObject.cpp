@@ -124,10 +124,9 @@ CParentObject NewParentRecord(int32_t n)
 
 void SetDefaultParentName(CParentObject& parent, int32_t n)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "Object %d", n);
-    std::memcpy(parent.name, text, kParentNameSize - 1);
-    parent.name[kParentNameSize - 1] = 0;
+    // The whole field is written: the bytes behind the name reach the file.
+    std::memset(parent.name, 0, kParentNameSize);
+    std::snprintf(parent.name, kParentNameSize, "Object %d", n);
 }
 
 bool WriteParentRecords(FILE* file, const CParentObject* parents, size_t count)

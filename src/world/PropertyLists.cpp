@@ -135,6 +135,17 @@ int32_t* CPropertyLists::GetPropertyList(const char* name, int32_t* count)
     return list->values.data();
 }
 
+int32_t CPropertyLists::ValueAt(const char* name, int32_t index)
+{
+    Load(kPropertyListsFile);
+    const CPropertyList* list = Lookup(name);
+    if (!list) {
+        Warning("Cannot find property list %s", name ? name : "");
+        return 0;
+    }
+    return index >= 0 && size_t(index) < list->values.size() ? list->values[size_t(index)] : 0;
+}
+
 void InstallPropertyListSource()
 {
     SetPropertyListFinder(GlobalPropertyList);

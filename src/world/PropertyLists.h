@@ -31,6 +31,9 @@ public:
     // by level / 20 (the count is left as it was); callers never write them.
     // The values stay where they are for as long as the table lives.
     int32_t* GetPropertyList(const char* name, int32_t* count = nullptr);
+    // Value `index` of the first list of that name; 0 past either end of the
+    // list and for a missing list (which warns as above).
+    int32_t ValueAt(const char* name, int32_t index);
     CPropertyList* FindList(const char* name);
     // Empties the table and reads the file unless a file is loaded already.
     void Load(const char* fileName);

@@ -4,6 +4,7 @@
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "core/StoryExport.h"
 #include "graphics/DrawCommands.h"
@@ -65,9 +66,24 @@ void PutDouble(uint8_t* bytes, double value)
     PutLE32(bytes + 4, int32_t(uint32_t(bits >> 32)));
 }
 
-// P points of 24 bytes, appended in file order; a count beyond the file or
-// a short read ends the program with the message.
-void ReadPoints(FILE* file, int32_t count, std::vector<TRingPoint>& points, const char* failure)
+// Whether a point can stand in the world; the polygons keep int32 corners.
+bool InsideWorld(double x, double y)
+{
+    return x >= 0.0 && x <= double(kWorldWidth) && y >= 0.0 && y <= double(kWorldHeight);
+}
+
+// Whether a point of a map piece converts to int32 (pieces are placed later).
+bool WholeNumberPoint(double x, double y)
+{
+    constexpr double kLimit = 2147483647.0;
+    return x >= -kLimit && x <= kLimit && y >= -kLimit && y <= kLimit;
+}
+
+// P points of 24 bytes, appended in file order; a count beyond the file, a
+// short read or a point that `fits` refuses (NaN included) ends the program
+// with the message.
+void ReadPoints(FILE* file, int32_t count, std::vector<TRingPoint>& points, const char* failure,
+                bool (*fits)(double x, double y))
 {
     if (count < 0 || int64_t(count) * kPointRecord > BytesLeftInFile(file))
         FatalError("%s", failure);
@@ -77,6 +93,8 @@ void ReadPoints(FILE* file, int32_t count, std::vector<TRingPoint>& points, cons
         if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
             FatalError("%s", failure);
         point = {GetDouble(bytes), GetDouble(bytes + 8), nullptr};
+        if (!fits(point.x, point.y))
+            FatalError("%s", failure);
     }
 }
 
@@ -331,7 +349,7 @@ void CRegionSet::Read(FILE* file)
         if (std::fread(name.data(), 1, name.size(), file) != name.size())
             ReadFailed();
         region.name.assign(name.c_str());
-        ReadPoints(file, ReadInt(file, "Error reading regions"), region.points, "Error reading regions");
+        ReadPoints(file, ReadInt(file, "Error reading regions"), region.points, "Error reading regions", InsideWorld);
         region.LinkRing();
         m_polygons[size_t(n)] = std::make_unique<CFastPoly>(region.Anchor());
     }
@@ -582,8 +600,8 @@ int32_t CRegionSet::RandomPointInside(int32_t n, int32_t& x, int32_t& y) const
     const int32_t width = int32_t(maxX) - left, height = int32_t(maxY) - top;
     // A flat box or a polygon without a whole point inside ends the search.
     for (int32_t tries = 0; tries < kRandomTries; ++tries) {
-        x = left + (width > 0 ? std::rand() % width : 0);
-        y = top + (height > 0 ? std::rand() % height : 0);
+        x = left + (width > 0 ? Rand() % width : 0);
+        y = top + (height > 0 ? Rand() % height : 0);
         if (PointInPolygon(region.Anchor(), x, y) == 0)
             return 1;
     }
@@ -629,7 +647,8 @@ int32_t CRegionSet::ReadPart(const char* path, int32_t x, int32_t y, int32_t poi
         return 0;
     const int32_t tiles = ReadInt(file.get(), "Error reading region part");
     CRegion ring;
-    ReadPoints(file.get(), ReadInt(file.get(), "Error reading region part"), ring.points, "Error reading region part");
+    ReadPoints(file.get(), ReadInt(file.get(), "Error reading region part"), ring.points, "Error reading region part",
+               WholeNumberPoint);
     ring.LinkRing();
     if (points)
         *points = std::move(ring);

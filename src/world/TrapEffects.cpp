@@ -2,6 +2,7 @@
 #include "world/TrapManager.h"
 
 #include "core/ByteOrder.h"
+#include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
@@ -34,12 +35,6 @@ void SayTrapPhrase(int32_t agent)
         g_TrapSeams.heroSay(agent, kHeroVoiceTrap);
 }
 
-// The damage tables, fetched once: per table its values and count.
-struct TDamageTables {
-    int32_t* values[9] = {};
-    int32_t counts[9] = {};
-};
-
 enum : int {
     kPoisonAmount,
     kPoisonDamage,
@@ -52,48 +47,26 @@ enum : int {
     kSpiritualRandom,
 };
 
-TDamageTables g_tables;
-bool g_fetched = false;
-
-const TDamageTables& DamageTables()
-{
-    TDamageTables& tables = g_tables;
-    bool& fetched = g_fetched;
-    if (!fetched) {
-        // The spelling of the last name is the property file's.
-        const char* const names[9] = {"PoisonCloudAmount",          "PoisonCloudDamage",
-                                      "PoisonCloudRandomDamage",    "FireDamageDamage",
-                                      "FireDamageRandomDamage",     "LightningDamageDamage",
-                                      "LightningDamageRandomDamage", "SpiritualDamageDamage",
-                                      "SpirutalDamageRandomDamage"};
-        for (int n = 0; n < 9; ++n)
-            tables.values[n] = g_PropertyLists.GetPropertyList(names[n], &tables.counts[n]);
-        fetched = true;
-    }
-    return tables;
-}
+// The spelling of the last name is the property file's.
+const char* const kDamageLists[9] = {"PoisonCloudAmount",          "PoisonCloudDamage",
+                                     "PoisonCloudRandomDamage",    "FireDamageDamage",
+                                     "FireDamageRandomDamage",     "LightningDamageDamage",
+                                     "LightningDamageRandomDamage", "SpiritualDamageDamage",
+                                     "SpirutalDamageRandomDamage"};
 
 int32_t TableAt(int table, int32_t row)
 {
-    const TDamageTables& tables = DamageTables();
-    if (!tables.values[table] || row < 0 || row >= tables.counts[table])
-        return 0;
-    return tables.values[table][row];
+    return g_PropertyLists.ValueAt(kDamageLists[table], row);
 }
 
 // rand() mod range + base; a range of 0 gives the base alone.
 int32_t RandomDamage(int32_t range, int32_t base)
 {
-    return (range > 0 ? std::rand() % range : 0) + base;
+    return (range > 0 ? Rand() % range : 0) + base;
 }
 
 } // namespace
 
-void ForgetTrapDamageTables()
-{
-    g_tables = TDamageTables{};
-    g_fetched = false;
-}
 
 TTrapSeams g_TrapSeams;
 

@@ -74,7 +74,8 @@ void WriteInts(const int32_t* values, int count)
 void ReadInts(int32_t* values, int count)
 {
     uint8_t bytes[4 * 9] = {};
-    g_SaveStream.Read(bytes, size_t(4 * count));
+    if (g_SaveStream.Read(bytes, size_t(4 * count)) != 1)
+        FatalError("Damaged save file: the traps cut short");
     for (int n = 0; n < count; ++n)
         values[n] = GetLE32(bytes + 4 * n);
 }
@@ -197,6 +198,8 @@ void CTrap::Load()
     reveal = record[6];
     fade = record[7];
     effects.clear();
+    // Each effect is at least its kind word.
+    g_SaveStream.RequireBytes(record[3] < 0 ? -1 : int64_t(record[3]) * 4, "a trap's effects");
     for (int32_t n = 0; n < record[3]; ++n) {
         int32_t kind = 0;
         ReadInts(&kind, 1);
@@ -212,10 +215,7 @@ void CTrap::Load()
 
 // ---- CTrapManager --------------------------------------------------------------------------------
 
-CTrapManager::CTrapManager()
-{
-    ForgetTrapDamageTables();
-}
+CTrapManager::CTrapManager() = default;
 
 CTrapManager::~CTrapManager()
 {
@@ -293,10 +293,15 @@ void CTrapManager::Load(const char* fileName)
     if (!file)
         return;
     char line[kTrapLineSize + 1];
+    m_parseFile = fileName;
+    m_parseLine = 0;
     while (std::fgets(line, sizeof line, file)) {
+        ++m_parseLine;
         line[std::strcspn(line, "\r\n")] = 0;
         ParseTrap(line);
     }
+    m_parseFile = kTrapsFile;
+    m_parseLine = 0;
     std::fclose(file);
 }
 
@@ -308,6 +313,11 @@ int CTrapManager::ParseTrap(const char* line)
     if (s.Match("trap #")) {
         m_parseTrap = number(1);
         m_parseLevel = 0;
+        if (m_parseTrap > kMaxTrapNumber) {
+            Warning("%s line %d: trap %d is above the highest trap number %d", m_parseFile, m_parseLine,
+                    m_parseTrap, kMaxTrapNumber);
+            m_parseTrap = -1;
+        }
         if (m_parseTrap >= 0) {
             while (Count() <= m_parseTrap) {
                 auto trap = std::make_unique<CTrap>();
@@ -581,6 +591,7 @@ void CTrapManager::LoadState()
     m_traps.clear();
     m_triggers.clear();
     const int32_t count = record[0] < 0 ? 0 : record[0];
+    g_SaveStream.RequireBytes(int64_t(count) * kTrapRecordSize, "the traps");
     m_traps.reserve(size_t(count));
     for (int32_t n = 0; n < count; ++n) {
         auto trap = std::make_unique<CTrap>();

@@ -11,6 +11,8 @@
 #include <vector>
 
 constexpr char kTrapsFile[] = "dat\\traps.dat";
+// The highest trap number of traps.dat: a number makes the array that long.
+constexpr int32_t kMaxTrapNumber = 4095;
 
 enum : int32_t {
     kTrapLever = 0x1,
@@ -192,6 +194,9 @@ private:
     int32_t m_parseTrap = 0;
     int32_t m_parseFrame = 0;
     int32_t m_parseLevel = 0;
+    // The file and line being parsed; line 0 outside Load.
+    const char* m_parseFile = kTrapsFile;
+    int32_t m_parseLine = 0;
 };
 
 // An agent as the traps see it.
@@ -229,10 +234,6 @@ struct TTrapSeams {
 };
 
 extern TTrapSeams g_TrapSeams;
-
-// The damage tables are fetched from the property lists on first use; a new
-// trap manager fetches them again.
-void ForgetTrapDamageTables();
 
 extern CTrapManager* g_TrapManager;
 // The loading step: a manager read from "dat\traps.dat".

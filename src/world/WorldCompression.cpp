@@ -154,8 +154,8 @@ bool CWorld::CompressWorld()
     rules.entry = [&](int32_t column, int32_t row, int32_t slot, TileRecord& out) {
         const TileObjectEntry entry = out.entries[out.count - 1];
         return keep(entry.a, out, [&] {
-            UpdateObjectRaw(kUpdateRemove, column * kTileUnits + EntryX(entry.a), row * kTileUnits + EntryY(entry.a),
-                            entry.a, entry.b, slot, true);
+            DeletePassObject(*this, column * kTileUnits + EntryX(entry.a), row * kTileUnits + EntryY(entry.a),
+                             entry.a, entry.b, slot);
         });
     };
     rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
@@ -170,8 +170,8 @@ bool CWorld::CompressWorld()
             }
             out.entries[out.count++] = {object.a, object.b};
             const bool kept = keep(object.a, out, [&] {
-                UpdateObjectRaw(kUpdateRemove, OverflowX(object), OverflowY(object), object.a, object.b,
-                                OverflowSlot(int32_t(n)), true);
+                DeletePassObject(*this, OverflowX(object), OverflowY(object), object.a, object.b,
+                                 OverflowSlot(int32_t(n)));
             });
             if (!kept)
                 --out.count;

@@ -73,6 +73,14 @@ void ShowEditorMessage(const char* text)
         MessageBoxA(nullptr, text, "Editor", MB_OK);
 }
 
+void DeletePassObject(CWorld& world, int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t slot)
+{
+    if (&world == g_World && g_WorldPassHooks.deleteObject)
+        g_WorldPassHooks.deleteObject(x, y, slot);
+    else
+        world.UpdateObjectRaw(kUpdateRemove, x, y, a, b, slot, true);
+}
+
 bool IsGhostRecord(const ExternalObjectInfo& record)
 {
     return record.semantics.mask == -1 || !SemanticsFit(record.semantics.values, record.semantics.mask);
@@ -163,8 +171,7 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
         return fail(items);
     const std::string shroud = WorkingFile("shroud", ext);
     GameRemove(shroud.c_str());
-    g_ShroudMap.Save(shroud.c_str());
-    if (!Exists(shroud))
+    if (!g_ShroudMap.Save(shroud.c_str()) || !Exists(shroud))
         return fail(shroud);
     // The books writer leaves no data file for an empty table.
     const std::string books = WorkingFile("books", ext);

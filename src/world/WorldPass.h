@@ -96,8 +96,14 @@ struct TWorldPassHooks {
     // `contents` when it names an inventory of the containers' list, else a
     // new one (0 names none).
     KEL_HOOK(containerInventory, TContainerInventory(int32_t contents));
+    // Deletes the object of that tile slot at that world position from the
+    // live world, its live instance included (empty: from disk only).
+    KEL_HOOK(deleteObject, void(int32_t x, int32_t y, int32_t slot));
 };
 extern TWorldPassHooks g_WorldPassHooks;
 
 // Through the editor's hook, else a plain box.
 void ShowEditorMessage(const char* text);
+// A pass drops an object from the live world: through the hook, so that a
+// live instance goes with its entry, else the entry alone.
+void DeletePassObject(CWorld& world, int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t slot);

@@ -390,6 +390,21 @@ TEST_F(AgentClassTest, LinesOutsideWhatTheClassCanHoldAreRefused)
     EXPECT_FALSE(sleep->HasAction(10));
     auto spell = Parse("", "set spell level 200,3");
     EXPECT_EQ(V(*spell).SpellLevels[95], 1);
+
+    // Hit points whose derived values would leave int32 keep the class's own.
+    const char* const hitPoints[] = {"set hitpoints 0 1000000000", "set hitpoints 100001 5",
+                                     "set hitpoints 5 -2147483648"};
+    for (const char* line : hitPoints) {
+        Boxes().shown.clear();
+        auto refused = Parse("set hitpoints 20 30", line);
+        EXPECT_EQ(V(*refused).HitPoints[0], 20) << line;
+        EXPECT_EQ(V(*refused).HitPoints[1], 30) << line;
+        ASSERT_EQ(Boxes().shown.size(), 1u) << line;
+        EXPECT_NE(Boxes().shown[0].text.find("out of range for"), std::string::npos) << line;
+    }
+    auto largest = Parse("", "set hitpoints 100000 -100000");
+    EXPECT_EQ(V(*largest).HitPoints[0], 100000);
+    EXPECT_EQ(V(*largest).HitPoints[1], -100000);
 }
 
 TEST_F(AgentClassTest, SavedAndLoadedClassIsByteIdentical)

@@ -7,7 +7,7 @@
 #include "agents/Attractor.h"
 #include "effects/BloodSpotList.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <utility>
 #include <vector>
@@ -31,12 +31,10 @@ protected:
         };
         seams.setHeroDead = [](bool dead) { s_heroDead.push_back(dead); };
         g_AgentHarmSeams = seams;
-        g_MagicSemantic = &m_magic;
-        InstallSpellEngineHooks();
+        m_magic.Install();
     }
     void TearDown() override
     {
-        g_MagicSemantic = nullptr;
         g_AgentHarmSeams = TAgentHarmSeams{};
         CAttractor::FreeAll();
         CBloodSpotList::Clear();
@@ -78,7 +76,7 @@ protected:
     }
     static int32_t Hp(const CAgent& agent) { return agent.m_statistics->values.hitPoints; }
 
-    CMagicSemantic m_magic;
+    CRecordingSpellEngine m_magic;
 };
 
 TEST_F(AgentHarmTest, WorldDamageLowersHitPointsAndDrawsAttention)

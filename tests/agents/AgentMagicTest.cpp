@@ -9,7 +9,7 @@
 #include "graphics/DrawCommands.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <vector>
 
@@ -22,8 +22,7 @@ protected:
     void SetUp() override
     {
         MovementFixture::SetUp();
-        g_MagicSemantic = &m_engine;
-        InstallSpellEngineHooks();
+        m_engine.Install();
         TAgentSeams seams = g_AgentSeams;
         seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
         g_AgentSeams = seams;
@@ -41,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        g_MagicSemantic = nullptr;
         MovementFixture::TearDown();
     }
 
@@ -96,7 +94,7 @@ protected:
         words[13] = 0;
     }
 
-    CMagicSemantic m_engine;
+    CRecordingSpellEngine m_engine;
     CNpc* m_caster = nullptr;
     CNpc* m_other = nullptr;
 };
@@ -318,8 +316,8 @@ TEST_F(AgentMagicTest, PartyMemberPaysManaUnlessATransformationFlagFreesIt)
     EXPECT_FALSE(Cast(44, Desc::Other).empty());
     EXPECT_EQ(m_caster->m_statistics->values.mana, 10);
     // A rejected request (no free instance) charges nothing.
-    for (int i = 0; i < CMagicSemantic::kMaxInstances; ++i)
-        m_engine.Start(TSpellInstance{});
+    for (int i = 0; i < CRecordingSpellEngine::kMaxInstances; ++i)
+        m_engine.Start(TRecordedSpell{});
     m_caster->m_statistics->values.mana = 40;
     m_caster->m_magic->state = 0;
     EXPECT_EQ(m_caster->m_magic->CastSpell(0, nullptr, -1, 0), 0);
@@ -334,9 +332,8 @@ class CastingGestureTest : public VisualFixture {};
 
 TEST_F(CastingGestureTest, GestureIsHeldUntilCastingFinished)
 {
-    CMagicSemantic engine;
-    g_MagicSemantic = &engine;
-    InstallSpellEngineHooks();
+    CRecordingSpellEngine engine;
+    engine.Install();
     const int32_t animation = AddAnimation(4);
     SetAction(kActionStill, 1, animation);
     SetAction(kActionMagic, 1, animation);
@@ -360,7 +357,6 @@ TEST_F(CastingGestureTest, GestureIsHeldUntilCastingFinished)
     EXPECT_FALSE(caster.m_magic->IsBusy());
     EXPECT_FALSE(sequence.steps[0].StepFlags & (kStepHold | kStepHolding));
     EXPECT_TRUE(sequence.steps[1].StepFlags & kStepBackwards);
-    g_MagicSemantic = nullptr;
 }
 
 } // namespace

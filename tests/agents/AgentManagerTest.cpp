@@ -2,7 +2,7 @@
 
 #include "agents/EggManager.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <vector>
 
@@ -20,12 +20,10 @@ protected:
         g_AgentSeams.currentMap = [] { return 0; };
         g_AgentSeams.currentPartyMember = [] { return s_member; };
         m_class = AddMonsterClass("set level 2\n");
-        g_MagicSemantic = &m_magic;
-        InstallSpellEngineHooks();
+        m_magic.Install();
     }
     void TearDown() override
     {
-        g_MagicSemantic = nullptr;
         AgentFixture::TearDown();
     }
 
@@ -44,7 +42,7 @@ protected:
 
     static int32_t s_member;
     int32_t m_class = -1;
-    CMagicSemantic m_magic;
+    CRecordingSpellEngine m_magic;
 };
 
 int32_t AgentManagerTest::s_member = -1;

@@ -8,7 +8,7 @@
 #include "agents/AgentMovement.h"
 #include "agents/AgentPlateSeams.h"
 #include "core/Translator.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 #include "world/CellManager.h"
 
 #include <fstream>
@@ -24,12 +24,10 @@ protected:
         m_class = AddMonsterClass();
         m_plates = g_AgentPlateSeams;
         g_AgentPlateSeams = TAgentPlateSeams{};
-        g_MagicSemantic = &m_magic;
-        InstallSpellEngineHooks();
+        m_magic.Install();
     }
     void TearDown() override
     {
-        g_MagicSemantic = nullptr;
         g_Translator.Clear();
         g_AgentPlateSeams = m_plates;
         AgentFixture::TearDown();
@@ -41,7 +39,7 @@ protected:
 
     int32_t m_class = -1;
     TAgentPlateSeams m_plates;
-    CMagicSemantic m_magic;
+    CRecordingSpellEngine m_magic;
 };
 
 TEST_F(AgentOperationsTest, DisplayNameFromTheAgentTheClassOrTheName)

@@ -5,6 +5,7 @@
 #include "agents/AgentSave.h"
 #include "agents/HeroParty.h"
 #include "agents/HeroSpecial.h"
+#include "agents/NpcScript.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteCombiner.h"
 #include "objects/InventorySeams.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,6 +230,8 @@ TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
         {"bad tag", agents + 8 + 4, 0x41414141, "Bad Version"},
         {"huge region count", record + 704, 1 << 28, "Damaged save file"},
         {"negative label count", record + 724, -1, "Damaged save file"},
+        {"far position", record + 4, 1 << 30, "Save file corrupt for agent 0: position"},
+        {"midpoint beyond a cell", record + 24, 0x7FFFFFFF, "Save file corrupt for agent 0: position"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +283,75 @@ TEST_F(AgentSaveTest, KeyImageIsSavedByNameAndMadeAgainWithItsNumber)
     g_AgentManagerHooks = hooks;
     g_AgentItemHooks = itemHooks;
     SetClothingCombinerLookup(nullptr);
+}
+
+// The class and agent blocks written to and read from memory.
+Bytes SaveToMemory(CAgentManager& manager)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    TSaveStream stream;
+    stream.SetFile(file);
+    manager.SaveClasses(stream);
+    manager.SaveAgents(stream);
+    std::fclose(file);
+    Bytes bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+void LoadFromMemory(CAgentManager& manager, Bytes& bytes)
+{
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+    TSaveStream stream;
+    stream.SetFile(file);
+    manager.LoadClasses(stream);
+    manager.LoadAgents(stream);
+}
+
+// Every second byte of the class and agent blocks starts one of a few
+// telling 32-bit values, chosen by a fixed sequence: what the load accepts
+// saves into blocks that load back and save again byte for byte.
+TEST_F(AgentSaveTest, WhatTheLoadAcceptsSavesIntoLoadableBlocks)
+{
+    const int32_t npc = AddNpc();
+    m_manager.GetAgent(npc)->m_fight.reset();
+    m_manager.GetAgent(npc)->m_program = {kOpGotoLabel, 0};
+    m_manager.AddAgent("Bear", m_class);
+    auto member = std::make_unique<CPartyMember>();
+    member->m_name = "Hero";
+    member->m_statistics = std::make_unique<CCharacterStatistics>();
+    member->m_special = std::make_unique<CHeroSpecial>();
+    member->m_special->type = 2;
+    member->Transformation.Transformed = 1;
+    member->m_savedStatistics = std::make_unique<CCharacterStatistics>();
+    m_manager.AddAgent(std::move(member));
+    const Bytes good = SaveToMemory(m_manager);
+    const int32_t kValues[] = {-1, 0x35000000, 1, 0x7FFFFFFF, 0, 2, int32_t(0x80000000), 65536};
+    int accepted = 0;
+    uint32_t pick = 20261215;
+    for (size_t at = 0; at + 4 <= good.size(); at += 2) {
+        Bytes bytes = good;
+        pick = pick * 214013 + 2531011;
+        const int32_t value = kValues[(pick >> 16) % std::size(kValues)];
+        PutInt32(bytes, at, value);
+        CAgentManager first;
+        if (CatchFatal([&] { LoadFromMemory(first, bytes); }).raised)
+            continue;
+        ++accepted;
+        Bytes saved = SaveToMemory(first);
+        CAgentManager second;
+        const FatalResult again = CatchFatal([&] { LoadFromMemory(second, saved); });
+        ASSERT_FALSE(again.raised) << value << " at " << at << ": " << again.text;
+        const Bytes resaved = SaveToMemory(second);
+        ASSERT_TRUE(resaved == saved) << value << " at " << at << " parts at " << FirstDifference(resaved, saved);
+    }
+    EXPECT_GT(accepted, int(good.size() / 8)) << "many places take many values";
 }
 
 TEST_F(AgentSaveTest, CutShortBlockIsRefused)

@@ -3,6 +3,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
 #include "agents/EggPulse.h"
+#include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 
 #include <algorithm>
@@ -186,6 +187,13 @@ TEST_F(EggManagerTest, DamagedInputIsRefused)
     EXPECT_FALSE(m_eggs.Load("short.000", false, false));
     EXPECT_EQ(m_eggs.Count(), 1);
     EXPECT_FALSE(m_eggs.Load("missing.000", false, false));
+    // A group number past any group table (an egg's group sizes the table).
+    Bytes farGroup(4 + kEggRecordBytes);
+    farGroup[0] = 1;
+    PutLE32(&farGroup[4 + 16], 0x7FFFFFFF);
+    WriteBinaryFile("group.000", farGroup);
+    EXPECT_FALSE(m_eggs.Load("group.000", false, false));
+    EXPECT_EQ(m_eggs.Count(), 1);
 
     WriteBinaryFile("block.sav", Bytes{0xFF, 0xFF, 0xFF, 0x0F});
     FILE* file = std::fopen("block.sav", "rb");
@@ -194,6 +202,14 @@ TEST_F(EggManagerTest, DamagedInputIsRefused)
     EXPECT_TRUE(CatchFatal([&] { m_eggs.LoadBlock(stream); }).raised);
     std::fclose(file);
     EXPECT_EQ(m_eggs.Count(), 1);
+
+    WriteBinaryFile("block.sav", farGroup);
+    file = std::fopen("block.sav", "rb");
+    stream.SetFile(file);
+    const auto fatal = CatchFatal([&] { m_eggs.LoadBlock(stream); });
+    std::fclose(file);
+    EXPECT_TRUE(fatal.raised);
+    EXPECT_NE(fatal.text.find("egg 0 has group 2147483647"), std::string::npos) << fatal.text;
 }
 
 TEST_F(EggManagerTest, DeleteAndReArm)

@@ -8,7 +8,7 @@
 #include "effects/AnimEffects.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,8 +20,7 @@ protected:
     void SetUp() override
     {
         MovementFixture::SetUp();
-        g_MagicSemantic = &m_engine;
-        InstallSpellEngineHooks();
+        m_engine.Install();
         TAgentSeams seams = g_AgentSeams;
         seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
         g_AgentSeams = seams;
@@ -43,7 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        g_MagicSemantic = nullptr;
         CAttractor::FreeAll();
         CAnimEffectList::Clear();
         MovementFixture::TearDown();
@@ -69,7 +67,7 @@ protected:
         *y = int32_t(float(m_hero->TrueY()) - 64.0f * std::sin(angle));
     }
 
-    CMagicSemantic m_engine;
+    CRecordingSpellEngine m_engine;
     CPartyMember* m_hero = nullptr;
 };
 

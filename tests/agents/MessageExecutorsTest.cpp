@@ -211,7 +211,7 @@ TEST_F(MessageExecutorsTest, TakingAnObjectThatIsGoneOrADamagedTakeRecordEndsNot
     struct Case {
         int32_t count;
         uint16_t length;
-    } cases[] = {{0, 36}, {1, 36}, {3, 36}, {-1, 36}, {0, 20}};
+    } cases[] = {{0, 36}, {1, 36}, {3, 36}, {-1, 36}, {0, 20}, {0x15555556, 36}, {0x20000000, 36}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         uint8_t bytes[36] = {};

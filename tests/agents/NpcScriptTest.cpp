@@ -6,6 +6,7 @@
 #include "shell/AgentWiring.h"
 #include "rules/Statistics.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -254,6 +255,16 @@ TEST_F(NpcScriptTest, VariableReferencesSurviveSaveNumbers)
     PutScriptLong(&bob.m_program[1], 77);
     EXPECT_EQ(CatchFatal([&] { bob.ConvertScriptPointersFromReading(); }).text,
               "Failed to retrieve agent variable id 77");
+
+    // A program from a save that ends inside a statement: the walk stops
+    // before it and reads nothing past the end.
+    for (size_t cut = 1; cut < attack.size(); ++cut) {
+        bob.m_program = Words(attack.begin(), attack.end() - std::ptrdiff_t(cut));
+        bob.m_program.shrink_to_fit();
+        EXPECT_FALSE(CatchFatal([&] { bob.ConvertScriptPointersFromReading(); }).raised) << cut;
+        bob.ResolveLineNumbers();
+        EXPECT_EQ(bob.m_program, Words(attack.begin(), attack.end() - std::ptrdiff_t(cut))) << cut;
+    }
 }
 
 TEST(NpcScriptTable, LengthsAndPatterns)

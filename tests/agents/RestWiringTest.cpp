@@ -1,13 +1,15 @@
-// Resting in the game: object use starts it, the game frame's rest step
-// carries it, and no game time passes meanwhile.
+// Resting in the game: object use starts it through the program's wiring,
+// the game frame's rest step carries it, and no game time passes meanwhile.
 #include "agents/AgentManager.h"
-#include "shell/AgentUseServices.h"
-#include "shell/RestWiring.h"
+#include "core/GameClock.h"
+#include "core/Hook.h"
+#include "core/TimeOfDay.h"
+#include "graphics/ScreenFade.h"
+#include "objects/ObjectUseServices.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
-#include "core/GameClock.h"
+#include "shell/GameWiring.h"
 #include "shell/RestSequence.h"
-#include "core/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@ namespace {
 
 TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
 {
+    CHookSnapshot hooks;
+    InstallGameWiring();
     CAgentManager agents;
     g_AgentManager = &agents;
     auto hero = std::make_unique<CPartyMember>();
@@ -34,14 +38,12 @@ TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
     time.m_hour = 9;
     g_TimeOfDay = &time;
 
-    InstallRestSequence();
     TFrameStep* step = FindGameFrameStep("Rest sequence");
     ASSERT_NE(step, nullptr);
     ASSERT_NE(step->run, nullptr);
-    void (*const restRun)() = step->run;
-    CAgentUseServices services;
-    services.StartRest(8);
+    ObjectUseServices().StartRest(8);
     EXPECT_TRUE(CRestSequence::Running());
+    EXPECT_TRUE(g_FadeBlack.Running()) << "the game's fade to black";
     for (int frame = 0; frame < 42; ++frame)
         step->run();
     EXPECT_FALSE(CRestSequence::Running());
@@ -51,8 +53,7 @@ TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
     EXPECT_EQ(time.m_hour, 9);
     EXPECT_EQ(time.m_pulseCount, 0);
 
-    step->run = restRun;
-    SetRestSeams({});
+    g_FadeBlack.m_outCounter = g_FadeBlack.m_inCounter = -1;
     g_TimeOfDay = nullptr;
     g_GameClock = nullptr;
     SetClockTimeSource(nullptr, nullptr);

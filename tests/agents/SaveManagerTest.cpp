@@ -3,13 +3,26 @@
 #include "AgentFixture.h"
 
 #include "gui/AgentIconTable.h"
+#include "behaviour/AgentGroup.h"
+#include "behaviour/GroupBehaviour.h"
+#include "core/Hook.h"
+#include "shell/GameWiring.h"
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "platform/win32/Win32Files.h"
 #include "core/GameClock.h"
+#include "core/Hook.h"
+#include "objects/ObjectManager.h"
+#include "shell/Player.h"
 #include "shell/SaveManager.h"
+#include "support/ManagerTestSupport.h"
+#include "world/RegionSet.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,9 +43,7 @@ protected:
     {
         AgentFixture::SetUp();
         g_reports.clear();
-        TSaveFolderSeams seams;
-        seams.report = [](const char* text) { g_reports.push_back(text); };
-        m_oldSeams = SetSaveFolderSeams(seams);
+        g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
         CreateDirectoryA("savegames", nullptr);
         // The clock block holds timer readings: the timer stands still.
         SetClockTimeSource([]() -> DWORD { return 5000; }, [](DWORD) {});
@@ -50,7 +61,6 @@ protected:
     }
     void TearDown() override
     {
-        SetSaveFolderSeams(m_oldSeams);
         g_GameClock = nullptr;
         SetClockTimeSource(nullptr, nullptr);
         CSaveManager::Shutdown();
@@ -71,7 +81,8 @@ protected:
         return 0;
     }
 
-    TSaveFolderSeams m_oldSeams;
+    // The save manager's hooks as they were, once the test ends.
+    CHookSnapshot m_hooks;
     std::unique_ptr<CGameClock> m_clock;
 };
 
@@ -157,6 +168,12 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         {"class count", "AgentClassesV0.935 25-02-2002", 0, 1 << 30, "block AgentClasses"},
         {"object states", "DoorChestListV0.935 25-02-2002", 0, 1 << 29, "block DoorChestList"},
         {"trap count", "TrapsV0.935 25-02-2002", 0, 1 << 25, "block Traps"},
+        {"no-magic marks", "NoMagicZonesV0.935 25-02-2002", 0, 1 << 28, "block NoMagicZones"},
+        {"story objects", "ZandreobjectsV0.935 25-02-2002", 0, 1 << 29, "block Zandreobjects"},
+        {"story objects below 0", "ZandreobjectsV0.935 25-02-2002", 0, -1, "block Zandreobjects"},
+        {"object names", "ZandrenamesV0.935 25-02-2002", 0, 1 << 27, "block Zandrenames"},
+        {"agent group", "AgentsV0.935 25-02-2002", 4 + 8 + 12 + 4 + offsetof(TAgentRecord, Group), 0x7FFFFFFF,
+         "block Agents: Save file corrupt for agent 0: group 2147483647"},
         {"eggs tag", "AgentsV0.935 25-02-2002", 0, 0, ""},
     };
     for (const DamageCase& c : cases) {
@@ -183,17 +200,50 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
     }
 }
 
+// The check of a save reads into scratch state: with the game's wiring, a
+// load refused for its Traps block leaves the running game's group and its
+// members as they were, though the saved agents had no group.
+TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
+    Bytes bytes = Data("savegames/one");
+    PutInt32(bytes, TagAt(bytes, "TrapsV0.935 25-02-2002") + std::strlen("TrapsV0.935 25-02-2002") + 1, 1 << 25);
+    CreateDirectoryA("savegames/bad", nullptr);
+    WriteBinaryFile("savegames/bad/data.000", bytes);
+
+    CHookSnapshot hooks;
+    InstallGameWiring();
+    g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
+    ASSERT_EQ(g_AgentGroupTable, nullptr);
+    CAgentGroupTable running;
+    g_AgentGroupTable = &running;
+    struct TableBack {
+        ~TableBack() { g_AgentGroupTable = nullptr; }
+    } tableBack;
+    for (int32_t agent : {0, 1})
+        JoinAgentGroup(*m_manager.GetAgent(agent), 3, kGroupWar);
+    CAgentGroupTable* groups = g_AgentGroupTable;
+
+    g_reports.clear();
+    EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("block Traps"), std::string::npos) << g_reports[0];
+    EXPECT_EQ(g_AgentGroupTable, groups);
+    const CAgentGroup* group = groups->FindGroup(3);
+    ASSERT_NE(group, nullptr) << "the check rebuilt the running game's groups";
+    EXPECT_EQ(group->Members(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m_manager.GetAgent(1)->Group, 3);
+    EXPECT_EQ(m_manager.GetAgent(1)->GroupIndex, 1);
+}
+
 TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
 {
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     const Bytes before = Data("savegames/one");
     m_manager.AddAgent("Newcomer", 0);
-    TSaveFolderSeams failing;
-    failing.report = [](const char* text) { g_reports.push_back(text); };
-    failing.writeFiles = [](const char*) { return false; };
-    const TSaveFolderSeams kept = SetSaveFolderSeams(failing);
+    g_SaveFolderHooks.writeFiles = [](const char*) { return false; };
     EXPECT_FALSE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
-    SetSaveFolderSeams(kept);
+    g_SaveFolderHooks.writeFiles = nullptr;
     EXPECT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(Data("savegames/one"), before);
     EXPECT_FALSE(Exists("savegames/one.tmp")) << "temporary folder left";
@@ -244,6 +294,114 @@ TEST_F(SaveManagerTest, SaveKilledMidWriteLeavesThePreviousSaveLoadable)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     EXPECT_FALSE(Exists("savegames/one.tmp"));
     EXPECT_EQ(Data("savegames/one"), before);
+}
+
+// The story regions' marks (the no-magic zones), the object manager's story
+// objects and object names and the player controller's record go with the
+// save and come back with the load.
+TEST_F(SaveManagerTest, MarksStoryTablesAndThePlayerRecordComeBack)
+{
+    CreateDirectoryA("static", nullptr);
+    CreateDirectoryA("dynamic", nullptr);
+    WriteTextFile("static/objects.000", "");
+    WriteTextFile("dynamic/objects.000", "");
+    const std::unique_ptr<CImageManager> images = ImagesWithCounts({1});
+    CObjectManager objects(kParentsFile, images.get(), nullptr, nullptr);
+    g_ObjectManager = &objects;
+    CRegionSet regions;
+    g_RegionSets[kRegionStory] = &regions;
+    CPlayer player;
+    g_Player = &player;
+
+    regions.Mark(3);
+    regions.Mark(9);
+    objects.SetStoryObject(40, 1, 7);
+    objects.SetStoryObject(41, 1, -1);
+    objects.SetObjectName(7, "Altar");
+    player.m_inputLock = kPlayerInputLocked;
+    player.m_shake = 4;
+    player.m_leaderDead = 1;
+    player.m_difficulty = 2;
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+
+    regions.Unmark(3);
+    regions.Mark(5);
+    objects.ForgetStoryTables();
+    objects.SetStoryObject(50, 1, -1);
+    objects.SetObjectName(8, "Other");
+    player.m_inputLock = kPlayerInputFree;
+    player.m_shake = player.m_leaderDead = player.m_difficulty = 0;
+    player.m_followedAgent = 1;
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(regions.MarkCount(), 2);
+    EXPECT_TRUE(regions.IsMarked(3) && regions.IsMarked(9));
+    ASSERT_EQ(objects.GetStoryObjectCount(), 2);
+    EXPECT_EQ(objects.GetStoryObject(0).storyId, 7);
+    EXPECT_EQ(objects.GetStoryObject(0).externalIndex, 40);
+    EXPECT_EQ(objects.GetStoryObject(1).externalIndex, 41);
+    EXPECT_EQ(objects.GetStoryObject(1).storyId, 0);
+    EXPECT_EQ(objects.NextStoryId(), 1);
+    EXPECT_EQ(objects.GetObjectNameCount(), 1);
+    EXPECT_STREQ(objects.FindObjectName(7), "Altar");
+    EXPECT_EQ(player.m_inputLock, kPlayerInputLocked);
+    EXPECT_EQ(player.m_shake, 4);
+    EXPECT_EQ(player.m_leaderDead, 1);
+    EXPECT_EQ(player.m_difficulty, 2);
+    EXPECT_EQ(player.m_followedAgent, -1) << "the load starts the controller's transient state anew";
+
+    // A second save of the loaded game is the same stream.
+    ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
+    EXPECT_EQ(Data("savegames/two"), Data("savegames/one"));
+    g_Player = nullptr;
+    g_RegionSets[kRegionStory] = nullptr;
+    g_ObjectManager = nullptr;
+}
+
+// Fuzzing the load: a fixed seed and a bounded number of mutations of a
+// whole save. Whatever the load accepts must save into a save that loads
+// back, and that save must save again byte for byte.
+TEST_F(SaveManagerTest, WhatTheLoadAcceptsSavesIntoALoadableSave)
+{
+    // A promoted agent with the parts a save carries beyond the record.
+    CAgent* wolf = m_manager.GetAgent(1);
+    wolf->AddLabel("start", 0);
+    if (auto* npc = dynamic_cast<CNpc*>(wolf))
+        npc->m_path = {10, 20, 11, 21};
+    ASSERT_TRUE(CSaveManager::Save("savegames/good", "dynamic", nullptr)) << CSaveManager::LastError();
+    const Bytes good = Data("savegames/good");
+    CreateDirectoryA("savegames/fuzz", nullptr);
+    const int32_t kValues[] = {0, 1, -1, 2, 0x7FFFFFFF, int32_t(0x80000000), 0x35000000, 255, 65536};
+    std::mt19937 random(20261215);
+    int accepted = 0;
+    for (int round = 0; round < 100; ++round) {
+        Bytes bytes = good;
+        std::string what;
+        const int changes = 1 + int(random() % 3);
+        for (int n = 0; n < changes; ++n) {
+            const size_t at = random() % bytes.size();
+            const uint32_t kind = random() % 3;
+            if (kind == 0) {
+                bytes[at] = uint8_t(random());
+            } else if (kind == 1) {
+                bytes[at] ^= uint8_t(1u << (random() % 8));
+            } else if (at + 4 <= bytes.size()) {
+                PutInt32(bytes, at, kValues[random() % std::size(kValues)]);
+            }
+            what += " " + std::to_string(at) + ":" + std::to_string(kind);
+        }
+        WriteBinaryFile("savegames/fuzz/data.000", bytes);
+        if (!CSaveManager::Load("savegames/fuzz", "dynamic"))
+            continue;
+        ++accepted;
+        ASSERT_TRUE(CSaveManager::Save("savegames/again", "dynamic", nullptr))
+            << "round " << round << what << ": " << CSaveManager::LastError();
+        const Bytes again = Data("savegames/again");
+        ASSERT_TRUE(CSaveManager::Load("savegames/again", "dynamic"))
+            << "round " << round << what << ": " << CSaveManager::LastError();
+        ASSERT_TRUE(CSaveManager::Save("savegames/third", "dynamic", nullptr)) << "round " << round << what;
+        ASSERT_TRUE(Data("savegames/third") == again) << "round " << round << what;
+    }
+    EXPECT_GT(accepted, 20) << "most mutations should leave a loadable save";
 }
 
 TEST(SaveSlotNames, Validation)

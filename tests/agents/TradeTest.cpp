@@ -72,6 +72,21 @@ TEST_F(TradeTest, TheMerchantSkillNarrowsThePriceFactorsInThirtyTwoBitReals)
     EXPECT_EQ(UnitPrice(100, plain.sell), 80);
 }
 
+// A list shorter than the skill's level reaches, or empty, gives no
+// difference: the factors stay as they were.
+TEST_F(TradeTest, AShortOrEmptyMerchantListNarrowsNothingPastItsEnd)
+{
+    for (const char* list : {"list MerchantPriceDifference\nentry 5\n", "list MerchantPriceDifference\n"}) {
+        SCOPED_TRACE(list);
+        g_PropertyLists.Reset();
+        WriteTextFile("dat/props.dat", list);
+        LearnMerchant(99);
+        const TPriceFactors factors = TradePriceFactors(1.5f, 0.5f);
+        EXPECT_EQ(factors.sell, 1.5f);
+        EXPECT_EQ(factors.buy, 0.5f);
+    }
+}
+
 class TradeWorldTest : public TradeTest {
 protected:
     void SetUp() override

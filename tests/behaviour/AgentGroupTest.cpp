@@ -2,6 +2,7 @@
 
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
+#include "agents/AgentRecord.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/RandomTable.h"
@@ -122,6 +123,12 @@ TEST_F(AgentGroupTest, TableMakesGroupsOnDemandWithTheirKind)
     EXPECT_EQ(m_table.Length(), number);
     EXPECT_EQ(m_table.FindGroup(0), nullptr);
     EXPECT_EQ(m_table.GetGroup(-1, 0), nullptr);
+    // A number past the bound makes no group and does not grow the table.
+    for (const int32_t far : {kMaxAgentGroup + 1, 0x7FFFFFFF})
+        EXPECT_EQ(m_table.GetGroup(far, 0), nullptr) << far;
+    EXPECT_EQ(m_table.Length(), number);
+    ASSERT_NE(m_table.GetGroup(kMaxAgentGroup, 0), nullptr);
+    EXPECT_EQ(m_table.Length(), kMaxAgentGroup + 1);
     EXPECT_EQ(CAgentGroupTable::FindKind("surROUND"), 1);
     EXPECT_EQ(CAgentGroupTable::FindKind("Talking"), -1);
     EXPECT_EQ(CAgentGroupTable::FindKind("Patrol"), -1);

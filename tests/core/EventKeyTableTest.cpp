@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,23 @@ TEST_F(EventKeyTableTest, NamesAreWrittenAboveTheirLines)
     EXPECT_NE(written.find("# Pause\n-14\tshift ctrl f5\t-\n"), std::string::npos) << written;
     table->FreeNames();
     EXPECT_STREQ(table->Name(13), "");
+}
+
+// The file is replaced whole or not at all: a write that cannot be made
+// keeps the old bindings and leaves no temporary file.
+TEST_F(EventKeyTableTest, ASaveThatCannotBeWrittenKeepsTheOldFile)
+{
+    WriteTextFile("keylist.txt", "-14\t- f7\t-\n");
+    CEventKeyTable* table = GetEventKeyTable();
+    table->SetEventKey(13, {0, 0x74, 5});
+    std::filesystem::create_directory("keylist.txt.tmp");
+    EXPECT_EQ(table->Save(), 0);
+    EXPECT_EQ(ReadWholeFile("keylist.txt"), "-14\t- f7\t-\n");
+    std::filesystem::remove("keylist.txt.tmp");
+
+    ASSERT_EQ(table->Save(), 1);
+    EXPECT_NE(ReadWholeFile("keylist.txt").find("-14\tshift ctrl f5\t-\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("keylist.txt.tmp"));
 }
 
 TEST_F(EventKeyTableTest, IconListFindsAndRemovesKeys)

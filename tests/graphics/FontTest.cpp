@@ -352,6 +352,13 @@ TEST_F(FontTest, FontFilesThatCannotBeReadEndTheProgram)
     const Bytes whole = ReadBinaryFile("whole.fnt");
     Bytes badSprite = whole;
     PutInt32(badSprite, kFontHeaderSize, -5);
+    // A copy of the font with one 32-bit field of the header changed.
+    const auto changed = [&whole](size_t offset, int32_t value) {
+        Bytes bytes = whole;
+        PutInt32(bytes, offset, value);
+        return bytes;
+    };
+    const size_t a = 4 + size_t(Index('A')) * kFontMetricRecordSize;
     struct Case {
         const char* name;
         Bytes bytes;
@@ -360,6 +367,11 @@ TEST_F(FontTest, FontFilesThatCannotBeReadEndTheProgram)
         {"cut in the metrics", Bytes(whole.begin(), whole.begin() + 100), "Damaged font broken.fnt"},
         {"cut in the glyphs", Bytes(whole.begin(), whole.end() - 10), "Damaged font broken.fnt"},
         {"a damaged sprite", badSprite, "Damaged font broken.fnt"},
+        {"a huge line height", changed(0, 2000000000), "Damaged font broken.fnt"},
+        {"a negative line height", changed(0, -1), "Damaged font broken.fnt"},
+        {"a huge black box", changed(a, -1), "Damaged font broken.fnt"},
+        {"a huge origin x", changed(a + 8, 2000000000), "Damaged font broken.fnt"},
+        {"a huge origin y", changed(a + 12, -2000000000), "Damaged font broken.fnt"},
     };
     for (const Case& c : cases) {
         WriteBinaryFile("broken.fnt", c.bytes);

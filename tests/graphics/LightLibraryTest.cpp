@@ -131,6 +131,14 @@ TEST_F(LightLibraryTest, ErrorsEndTheProgram)
          "CCredits:Expected a number in range 0.0 - 1.0 (line 1)"},
         {"begin shockwave name \"a\" fadestart -3 end shockwave", "CCredits:Expected a number > 0 (line 1)"},
         {"begin periodic shockwave name \"a\" width -3", "CCredits:Expected a number (1)"},
+        {"begin normal name \"a\" position ( 1000000000000.0 , 0 , 0 ) end normal",
+         "CCredits:Expected a number in range -1000000 - 1000000 (line 1)"},
+        {"begin normal name \"a\" radius ( 0 , 5000000000.0 ) end normal",
+         "CCredits:Expected a number in range -1000000 - 1000000 (line 1)"},
+        {"begin noise name \"a\" scale ( 1 , -2000000 , 3 ) end noise",
+         "CCredits:Expected a number in range -1000000 - 1000000 (line 1)"},
+        {"begin polar name \"a\" offset 3000000000.0 end polar",
+         "CCredits:Expected a number in range -1000000 - 1000000 (line 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 #include "RecordingRenderer.h"
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
+#include "core/Memory.h"
 #include "core/RandomTable.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
@@ -226,6 +227,32 @@ TEST_F(SpriteSorterTest, AddingPastTheCapacityGrowsEveryArrayBy64)
         EXPECT_EQ(nodes[i]->m_depth, 32 * int32_t(i + 1) + 16) << i;
     }
     EXPECT_NE(m_sorter.PredecessorList(nodes[0]), m_sorter.PredecessorList(nodes[1]));
+}
+
+TEST_F(SpriteSorterTest, ListsTakeRoomByOverlapsNotBySquaredNodes)
+{
+    // 2,000 nodes in a chain, each overlapping the next: the sorter's own
+    // tables grow with the nodes (a table of capacity × capacity lists
+    // would keep 16 MB).
+    MemTrackingOn();
+    const int32_t before = MemGetTrackedBytes();
+    int32_t grown = 0;
+    {
+        CSpriteSorter sorter;
+        std::vector<CSortSprite*> nodes;
+        for (int32_t i = 0; i < 2000; ++i) {
+            nodes.push_back(Node({5 * i, 0, 5 * i + 5, 10}, {0, 10, -10 * i, -10 * i + 10, 0, 10}));
+            sorter.Add(nodes.back());
+        }
+        sorter.sortspr();
+        grown = MemGetTrackedBytes() - before;
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            ASSERT_EQ(nodes[i]->m_predecessorCount, 1) << i;
+            ASSERT_EQ(sorter.PredecessorList(nodes[i])[0], int32_t(i + 1)) << i;
+        }
+    }
+    MemTrackingOff();
+    EXPECT_LT(grown, 1 << 20);
 }
 
 TEST_F(SpriteSorterTest, MoreThan1023NodesAreSortedAfterOneWarning)

@@ -57,6 +57,19 @@ TEST_F(AnimationSetTest, FixedPicksChooseByCumulativeWeight)
     EXPECT_EQ(button.PickWeightedEntry(kLookPressed), -1) << "an empty set";
 }
 
+TEST_F(AnimationSetTest, HugeWeightsStopAtTheIntRange)
+{
+    // Two weights of two billion: the total stops short of overflowing, and
+    // the largest fixed pick still reaches the second entry.
+    const TBMLookSource normal[] = {Image(0x0A00, 2000000000), Image(0x0B00, 2000000000)};
+    CBMAnimationSetControl button(2, normal, 0, nullptr, 0, nullptr, 0, nullptr);
+    EXPECT_EQ(button.TotalWeight(kLookNormal), 2147483646);
+    button.SetFixedPicks(2147483646, -1, -1, -1);
+    EXPECT_EQ(button.PickWeightedEntry(kLookNormal), 1);
+    button.SetFixedPicks(-1, -1, -1, -1);
+    EXPECT_EQ(button.PickWeightedEntry(kLookNormal), 0) << "random values stay in the first two billion";
+}
+
 TEST_F(AnimationSetTest, RandomPicksFollowTheWeights)
 {
     const TBMLookSource normal[] = {Image(0x0A00, 3), Image(0x0B00, 1)};

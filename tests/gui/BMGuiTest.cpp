@@ -194,11 +194,17 @@ TEST_F(GuiTest, UpdateMakesTheSurfaceAndRebuildsFontsWhenTheLayoutChanges)
     EXPECT_EQ(Gui().Surface()->width, 800);
     EXPECT_TRUE(Gui().GetFont(0)->IsMissing(0));
 
-    // 5-5-5: surface and fonts anew, loaded glyphs converted.
+    // 5-5-5: surface and fonts anew, loaded glyphs converted. Controls keep
+    // font addresses: the rebuilt fonts stand where the old ones stood.
+    std::vector<const CFont*> held;
+    for (int i = 0; i < 23; ++i)
+        held.push_back(Gui().GetFont(i));
     g_VorskedDisplay565 = 0;
     Gui().Update();
     EXPECT_EQ(Gui().Surface()->is565, 0);
     const CFont* converted = Gui().GetFont(0);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_EQ(Gui().GetFont(i), held[size_t(i)]) << i;
     EXPECT_FALSE(converted->IsMissing(0));
     const TSprite* glyph = converted->Glyph(FontGlyphIndex('H'));
     ASSERT_NE(glyph, nullptr);
@@ -210,6 +216,8 @@ TEST_F(GuiTest, UpdateMakesTheSurfaceAndRebuildsFontsWhenTheLayoutChanges)
     Gui().AddBitmapFont("fonts\\fixture.fnt", 0, 0, 6, 0);
     Gui().Update();
     EXPECT_EQ(Gui().BuiltFontCount(), 24);
+    EXPECT_EQ(Gui().GetFont(22), held[22]);
+    EXPECT_EQ(ScreenFontCount(), 24);
 
     // The root is refreshed by every update.
     SetLayoutObjectLoader(LoadTestRoot);

@@ -209,6 +209,31 @@ TEST_F(BmgLayoutTest, SkippedObjectsReadOnlyBeginAndEnd)
     EXPECT_STREQ(wanted->Name(), "b");
 }
 
+// Cycles nested `depth` deep, one `begin` per line.
+std::string NestedCycles(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "begin cycle\n";
+    for (int i = 0; i < depth; ++i)
+        text += "end cycle\n";
+    return text;
+}
+
+TEST_F(BmgLayoutTest, DeepNestingStopsWithAMessage)
+{
+    // 100 levels load; a file nested far deeper stops at the 101st `begin`,
+    // whether the object is read or skipped.
+    EXPECT_TRUE(Load(NestedCycles(100)));
+    EXPECT_TRUE(Load("name \"A\"\n" + NestedCycles(100) + "name \"B\" begin cycle end cycle\n", "B"));
+    const std::string deep = NestedCycles(200000);
+    EXPECT_EQ(FatalOf(deep), "BMGui:Objects nested more than 100 deep in bmg\\test.bmg (101)");
+    EXPECT_EQ(FatalOf("name \"A\"\n" + deep, "B"),
+              "BMGui:Objects nested more than 100 deep in bmg\\test.bmg (102)");
+    // The count starts again with the next file.
+    EXPECT_TRUE(Load(NestedCycles(100)));
+}
+
 TEST_F(BmgLayoutTest, ButtonsTakeTheirStatements)
 {
     const int normal = AddImage(10, 8, 0x001F);

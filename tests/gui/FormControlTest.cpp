@@ -2,6 +2,7 @@
 // own part, sizes, names and the custom control's forwarding.
 #include "ControlTestSupport.h"
 
+#include "gui/BMClipButtonControl.h"
 #include "gui/BMCustomControl.h"
 #include "gui/BMFormControl.h"
 
@@ -148,6 +149,18 @@ TEST_F(FormTest, RefreshAndHitTestSumTheVisibleChildren)
     EXPECT_EQ(form->Refresh(), 2);
     EXPECT_EQ(form->HitTest(12, 12), 1);
     delete form;
+}
+
+TEST_F(FormTest, ALooklessClipButtonDoesNotCancelASiblingsHit)
+{
+    // A clip button without looks is hit everywhere; beside another hit
+    // child the form is hit twice, not 1 + (-1) = 0 times.
+    CBMFormControl form;
+    auto* hit = new ScriptedControl(&log, "hit", 0);
+    hit->SetSize(20, 20);
+    form.AddChild(hit, 0, 0);
+    form.AddChild(new CBMClipButtonControl(0, 0, 5, 5, -1, 0, -1, 0, -1, 0, -1, 0), 0, 0);
+    EXPECT_EQ(form.HitTest(3, 3), 2);
 }
 
 TEST_F(FormTest, NamesAreFoundOnTheFormThenItsChildren)

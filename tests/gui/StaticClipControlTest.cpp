@@ -255,5 +255,5 @@ TEST_F(StaticClipTest, OverlayAndLabelFollowTheLook)
     empty.SetHotkey(VK_F5, 0, 0);
     g_BMGui->m_showHotkeys = 1;
     EXPECT_TRUE(DrawnBy(empty, 0, 0).empty()) << "no look: no label either";
-    EXPECT_EQ(empty.HitTest(3, 3), -1) << "no look counts as a hit";
+    EXPECT_EQ(empty.HitTest(3, 3), 1) << "no look counts as a hit";
 }

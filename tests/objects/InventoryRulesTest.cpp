@@ -241,6 +241,17 @@ TEST_F(InventoryRulesTest, CountsWeightsCategoriesAndSearches)
     EXPECT_FALSE(m_inventory->FindContainer(contents->Index() + 1));
 }
 
+TEST_F(InventoryRulesTest, TotalsTooHeavyForIntWeighTheMost)
+{
+    // Counters and counts come from files: 30000 × 50000 swords of weight
+    // 10 stop at the int range instead of wrapping, and so do three such.
+    for (int n = 0; n < 3; ++n) {
+        Add(kSword, Semantics({{kSemCount, 50000}}), -1, 0, true);
+        m_inventory->Item(n).counter = 30000;
+        EXPECT_EQ(m_inventory->GetTotalWeight(), INT32_MAX) << n;
+    }
+}
+
 TEST_F(InventoryRulesTest, PurgingRemovesGoldAndGeneratedItems)
 {
     TypeSetup gold{2, 2, 0, 0, Semantics({{kSemCount, 1}})};

@@ -151,7 +151,19 @@ TEST_F(ItemStatisticScannerTest, TokenStreams)
         {"include needs a string", "#include x y", {K(25, "y"), kEnd}, {"Error 1 Illegal #include directive"}},
         {"missing include file", "of\n#include \"none.txt\" sword\nx",
          {K(29, "of"), K(28, "sword"), K(25, "x"), kEnd}, {"Error 2 Include file not found"}},
+        // Only a regular file of at most 16 MB inside the data folder is read.
+        {"include of a folder", "of\n#include \"folder\" sword", {K(29, "of"), K(28, "sword"), kEnd},
+         {"Error 2 Include file refused"}},
+        {"include through a link out of the folder", "#include \"outside.txt\" x", {K(25, "x"), kEnd},
+         {"Error 1 Include file refused"}},
+        {"include of a file over 16 MB", "#include \"large.txt\" x", {K(25, "x"), kEnd},
+         {"Error 1 Include file refused"}},
+        {"include of a device", "#include \"/dev/zero\" x", {K(25, "x"), kEnd}, {"Error 1 Include file refused"}},
     };
+    std::filesystem::create_directory("folder");
+    std::filesystem::create_symlink("/etc/hostname", "outside.txt");
+    WriteTextFile("large.txt", "");
+    std::filesystem::resize_file("large.txt", 16 * 1024 * 1024 + 1);
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteTextFile("source.txt", c.source);

@@ -19,6 +19,11 @@ int32_t ContainerWeight(int32_t inventory)
     return inventory * 10;
 }
 
+int32_t HeavyContents(int32_t)
+{
+    return 500000000;
+}
+
 bool ItemShape(int32_t statistic, TItemShape* shape)
 {
     if (statistic == 0)
@@ -69,4 +74,24 @@ TEST_F(ObjectTypesTest, WeightAndValueOfItems)
     ObjectSemantics bag{};
     SetObjectSemantic(bag, kSemInventory, 4);
     EXPECT_EQ(objects.GetItemWeight(1, bag), 2) << "no inventories yet";
+}
+
+TEST_F(ObjectTypesTest, HeapsTooHeavyForIntWeighTheMost)
+{
+    std::vector<CParentObject> parents = DefaultParents(2);
+    parents[1].weight = 1000000000;
+    WriteParents(parents);
+    CObjectManager& objects = Start(2, 4);
+    TObjectSeams seams;
+    seams.containerWeight = HeavyContents;
+    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
+    ObjectSemantics five{};
+    SetObjectSemantic(five, kSemCount, 5);
+    EXPECT_EQ(objects.GetItemWeight(1, five), INT32_MAX);
+    ObjectSemantics two{};
+    SetObjectSemantic(two, kSemCount, 2);
+    EXPECT_EQ(objects.GetItemWeight(1, two), 2000000000);
+    SetObjectSemantic(two, kSemInventory, 1);
+    EXPECT_EQ(objects.GetItemWeight(1, two), INT32_MAX) << "with the contents";
+    ReplaceHooks(g_ObjectSeams, previous);
 }

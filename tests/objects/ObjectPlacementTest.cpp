@@ -1,19 +1,24 @@
 #include "support/HookSupport.h"
 #include "world/WorldTestSupport.h"
 
+#include "core/RandomTable.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "effects/ExplosionManager.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectAgentSeams.h"
-#include "spells/MagicSemantic.h"
+#include "objects/WorldPassHooks.h"
+#include "support/RecordingSpellEngine.h"
 #include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "world/WorldSeams.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,6 +106,59 @@ TEST_F(PlacementTest, ObjectsInsideTheViewBecomeLiveAndThoseOutsideGoToDiskOnly)
     EXPECT_EQ(m_world->FindSlotOfParent((edge + 64) / 64, 208 / 64, kBlock), -1);
     m_objects->DeleteObject(edge, 208, atEdge->tileSlot);
     EXPECT_EQ(m_objects->InstanceCount(), before - 1);
+}
+
+// A world pass that drops a generated object deletes it as the object
+// manager does: its live instance goes too, so the external index it held,
+// handed out again, is not cleared by a stale instance.
+TEST_F(PlacementTest, CompressionDeletesTheLiveInstanceOfADroppedObject)
+{
+    Open();
+    // The pass packs the game file of the local player.
+    std::filesystem::create_directories("local/Anybody");
+    std::filesystem::create_directories("lock");
+    CHookSnapshot hooks;
+    InstallWorldPassHooks();
+    g_ObjectManager = m_objects.get();
+    struct ManagerBack {
+        ~ManagerBack() { g_ObjectManager = nullptr; }
+    } managerBack;
+    ObjectSemantics generated{};
+    SetObjectSemantic(generated, kSemGenerated, 0);
+    CObjectInstance* dropped = Create(kBlock, 300, 300, 0, &generated);
+    ASSERT_NE(dropped, nullptr);
+    const int32_t slot = dropped->tileSlot;
+    CObjectInstance* kept = Create(kBlock, 500, 300);
+    ASSERT_NE(kept, nullptr);
+    const int32_t before = m_objects->InstanceCount();
+    bool compressed = false;
+    const FatalResult fatal = CatchFatal([&] { compressed = m_world->CompressWorld(); });
+    ASSERT_FALSE(fatal.raised) << fatal.text;
+    ASSERT_TRUE(compressed);
+    EXPECT_EQ(m_objects->InstanceCount(), before - 1);
+    EXPECT_EQ(m_objects->FindObject(300, 300, slot), nullptr);
+}
+
+// A file written onto a full disk is reported, not taken as written: the
+// story tables and the shroud (files a world pass packs into the game file).
+TEST_F(PlacementTest, WritesOntoAFullDiskAreReported)
+{
+    Open();
+    m_objects->SetStoryObject(11, 1, 40);
+    struct Case {
+        const char* name;
+        std::function<bool(const char*)> save;
+    } cases[] = {
+        {"story objects", [&](const char* path) { return m_objects->SaveStoryObjects(path); }},
+        {"object names", [&](const char* path) { return m_objects->SaveObjectNames(path); }},
+        {"shroud", [](const char* path) { return g_ShroudMap.Save(path); }},
+    };
+    std::filesystem::create_symlink("/dev/full", "full.000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.save("full.000"));
+        EXPECT_TRUE(c.save("room.000"));
+    }
 }
 
 TEST_F(PlacementTest, HeightZeroTakesTheCellFloorUnderTheAnchor)
@@ -221,6 +279,34 @@ TEST_F(PlacementTest, PoisonCloudsTakeTheirRowFromTheLevel)
                                   10 + c.row, c.level2, -1, 0};
         EXPECT_EQ(made, expected) << c.level;
         EXPECT_TRUE(HasSemantic(object->semantics, kSemFunction)) << "the check does not consume";
+        m_objects->DeleteObject(800, 800, object->tileSlot);
+    }
+    g_PropertyLists.Reset();
+}
+
+TEST_F(PlacementTest, PoisonCloudDamageFollowsTheSeededRandomStream)
+{
+    // The random part comes from the program's own generator: the same
+    // seed gives the same damage whatever the C library's stream does.
+    std::filesystem::create_directories("dat");
+    WriteTextFile("dat/props.dat", "skilllist PoisonCloudAmount list 10,10,10,10,10\n"
+                                   "skilllist PoisonCloudDamage list 100,100,100,100,100\n"
+                                   "skilllist PoisonCloudRandomDamage list 1000,1000,1000,1000,1000\n");
+    g_PropertyLists.Reset();
+    Open();
+    for (uint32_t seed : {3u, 11u, 4242u}) {
+        SeedRand(seed);
+        const int32_t expected = 100 + Rand() % 1000;
+        SeedRand(seed);
+        std::srand(seed + 1);
+        m_explosions.Clear();
+        CObjectInstance* object = Create(kBlock, 800, 800, 4);
+        ASSERT_NE(object, nullptr);
+        SetObjectSemantic(object->semantics, kSemFunction, 17);
+        m_objects->WriteExternalInfo(object);
+        ASSERT_TRUE(m_objects->CheckPoisonCloud(800, 800, object));
+        ASSERT_EQ(m_explosions.Explosions().size(), 1u);
+        EXPECT_EQ(m_explosions.Explosions()[0].damage, expected) << seed;
         m_objects->DeleteObject(800, 800, object->tileSlot);
     }
     g_PropertyLists.Reset();
@@ -408,10 +494,8 @@ TEST_F(PlacementTest, DoorsRunTheirFramesByTheClosedSemantic)
 TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
 {
     Open();
-    CMagicSemantic magic;
-    CMagicSemantic* previous = g_MagicSemantic;
-    g_MagicSemantic = &magic;
-    InstallSpellEngineHooks();
+    CRecordingSpellEngine magic;
+    magic.Install();
     CObjectInstance* object = Create(kBlock, 1800, 1800, 4);
     object->effectCountdown = 255;
     for (int step = 1; step <= 12; ++step) {
@@ -424,7 +508,6 @@ TEST_F(PlacementTest, TheCreationEffectSendsItsSpellAtTheTwelfthStep)
     EXPECT_EQ(magic.Requests()[0].targetId, object->index);
     EXPECT_EQ(magic.Requests()[0].flags, 260);
     EXPECT_EQ(magic.Requests()[0].level, 99);
-    g_MagicSemantic = previous;
 }
 
 TEST_F(PlacementTest, BreakingRunsTheChainAndRaisesTheStoryEvents)

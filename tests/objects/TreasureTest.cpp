@@ -328,6 +328,50 @@ TEST_F(TreasureTest, TheCacheRoundTrip)
     EXPECT_NE(fatal.text.find("Bad Version"), std::string::npos);
 }
 
+TEST_F(TreasureTest, WeightsThatTakeTheTotalPastWhatAPickReachesAreRefused)
+{
+    const int32_t table = ReadTable("table a,30000\nsub a,0,min 1,max 1\nimage 1\n"
+                                    "table b,30000\nsub b,0,min 1,max 1\nimage 2\n"
+                                    "table c,2000000000\ntable d,2000000000\ntable e,-5\ntable f,2768\n");
+    EXPECT_EQ(Dump(m_treasure), "Test w32768 r1-1 m0\n"
+                                " group 30000 die 20\n"
+                                "  sub 0 1-1: 1\n"
+                                " group 32768 die 20\n");
+    // A refused group's lines have no group to join: its choices are refused too.
+    const char* const refused[] = {"table b,30000", "image 2", "table c,2000000000",
+                                   "table d,2000000000", "table e,-5"};
+    ASSERT_EQ(Boxes().shown.size(), std::size(refused));
+    for (size_t n = 0; n < std::size(refused); ++n)
+        EXPECT_NE(Boxes().shown[n].text.find(std::string("Failure parsing ") + refused[n] + " (File "),
+                  std::string::npos)
+            << Boxes().shown[n].text;
+    EXPECT_EQ(m_treasure.GetTable(table)->totalWeight, 32768);
+}
+
+TEST_F(TreasureTest, ACacheWhoseTotalDisagreesWithItsGroupsIsRefused)
+{
+    WriteTextFile("dat/treasure/a.txt", "table g,4\nsub a,0,min 1,max 1\nimage 1\ntable h,3\ntable e,-1\n");
+    WriteTextFile("dat/treasure/list.dat", "treasure id A file dat\\treasure\\a.txt\n");
+    ASSERT_TRUE(m_treasure.LoadList(kTreasureListFile));
+    ASSERT_TRUE(m_treasure.SaveCache(kTreasureCacheFile));
+    const Bytes bytes = ReadBinaryFile("dat/treasure.cmp");
+    // The tag, the table count, one presence word, then the total.
+    const size_t total = 4 + sizeof kTreasureCacheTag + 4 + 4;
+    ASSERT_EQ(Int32At(bytes, total), 7);
+    struct Case {
+        int32_t total;
+        bool loads;
+    } cases[] = {{7, true}, {0x7FFFFFFF, false}, {-3, false}, {6, false}, {8, false}, {40000, false}};
+    for (const Case& c : cases) {
+        Bytes changed = bytes;
+        PutInt32(changed, total, c.total);
+        WriteBinaryFile("dat/changed.cmp", changed);
+        CTreasureManager again;
+        EXPECT_EQ(again.LoadCache("dat\\changed.cmp"), c.loads) << c.total;
+        EXPECT_EQ(again.GetTableCount(), c.loads ? 1 : 0) << c.total;
+    }
+}
+
 TEST_F(TreasureTest, NamedRollsWantAChoiceWithAName)
 {
     LoadBladeLinks();

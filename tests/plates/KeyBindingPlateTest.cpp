@@ -114,8 +114,11 @@ TEST_F(KeyBindingPlateTest, OpensWithNineRowsAndClosesWritingTheKeys)
     EXPECT_TRUE(plate->IsClosing());
     EXPECT_EQ(GetEventKeyTable()->m_enabled, 1);
     EXPECT_TRUE(std::filesystem::exists("keylist.txt"));
+    // The close wrote the file; taking the rows down writes it no more.
+    WriteTextFile("keylist.txt", "written by the close\n");
     g_PlateManager->Update(0);
     EXPECT_EQ(OpenPlate(), nullptr);
+    EXPECT_EQ(ReadWholeFile("keylist.txt"), "written by the close\n");
 }
 
 TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
@@ -157,6 +160,18 @@ TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
     EXPECT_TRUE(OpenPlate()->IsClosing());
     EXPECT_EQ(GetEventKeyTable()->m_enabled, 1);
     EXPECT_NE(ReadWholeFile("keylist.txt").find("-10\t-\t-\tk"), std::string::npos);
+}
+
+TEST_F(KeyBindingPlateTest, ACapturedCharacterLeavesTheQuickBarIconThatHeldIt)
+{
+    ToggleKeyBindingsPlate();
+    auto* status = dynamic_cast<CKeyBindingRow*>(Rows()->Child(4));
+    GetIconKeyList()->Assign(7, TKey{'q', 0, 0});
+    Press(status, "Assign");
+    EXPECT_EQ(g_PlateManager->Char('q'), 1);
+    EXPECT_EQ(GetEventKeyTable()->EventKey(9), (TKey{'q', 0, 0}));
+    EXPECT_FALSE(GetIconKeyList()->Find(7).IsBound()) << "an event and an icon never share a key";
+    EXPECT_LT(GetIconKeyList()->FindByKey(TKey{'q', 0, 0}), 0);
 }
 
 TEST_F(KeyBindingPlateTest, FixedKeysAreRefusedAndClearEmptiesARow)

@@ -2,6 +2,7 @@
 #include "core/RandomTable.h"
 #include "graphics/FloorRenderer.h"
 #include "graphics/ScreenFade.h"
+#include "graphics/Targa.h"
 #include "shell/Player.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/RecordingFrameFakes.h"
@@ -302,6 +303,41 @@ TEST_F(FrameFunctionsTest, TheFrameGrabberGrabsForItsPeriodAndIsFreedByALoad)
     StartLoadedGame();
     EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr);
     EXPECT_EQ(g_FrameGrabber.m_start, -kGrabPeriod);
+}
+
+// The grab takes the picture last shown. After a loading screen (a map
+// switch behind it) that is the loading picture: the period ends without a
+// picture and the new map shows as it is. A picture grabbed before the
+// loading screen keeps fading out.
+TEST_F(FrameFunctionsTest, AGrabAfterALoadingScreenTakesNoPicture)
+{
+    g_TimeOfDay = new CTimeOfDay;
+    std::filesystem::create_directories("static");
+    const uint8_t sky[2 * 2 * 3] = {200, 20, 20, 200, 20, 20, 200, 20, 20, 200, 20, 20};
+    ASSERT_EQ(WriteTarga(sky, 2, 2, "static/back.tga"), 1);
+    auto showLoadingScreen = [] {
+        const int32_t drawn = LoadingScreenFramesDrawn();
+        ShowLoadingScreen();
+        CloseLoadingScreen();
+        ASSERT_EQ(LoadingScreenFramesDrawn(), drawn + 1);
+    };
+
+    RenderGameFrame();
+    showLoadingScreen();
+    g_FrameGrabber.Release(FrameGrabberTick());
+    RenderGameFrame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr) << "the loading picture";
+    EXPECT_EQ(g_FrameGrabber.m_start, -kGrabPeriod);
+    RenderGameFrame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, nullptr) << "the new map is no picture to fade from";
+
+    g_FrameGrabber.Release(FrameGrabberTick());
+    RenderGameFrame();
+    const TSprite* grabbed = g_FrameGrabber.m_sprite;
+    ASSERT_NE(grabbed, nullptr) << "a world frame before it";
+    showLoadingScreen();
+    RenderGameFrame();
+    EXPECT_EQ(g_FrameGrabber.m_sprite, grabbed);
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "shell/NamedSteps.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/WorldLoading.h"
+#include "objects/ItemLinkManager.h"
+#include "support/TestSupport.h"
+#include "tools/datawriters/SampleItems.h"
+#include "world/MapManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -93,7 +98,8 @@ TEST_F(ShellTest, RegistriesKeepTheirOrder)
           "Loading particle system", "Loading plate system", "Initializing Automap", "Initializing Diary",
           "Initializing CharSel", "Initializing Main Menu", "Initializing Old Diary", "Initializing MainMenu",
           "Loading deus ex machina", "Loading books of god", "Loading skills", "Loading teleporter list",
-          "Loading story map flags", "Initializing zandre", "Starting game engine...", "Item generator"}},
+          "Loading story map flags", "Initializing zandre", "Starting game engine...", "Item instance flags",
+          "Item generator"}},
         {"StartGame",
          Names(StartGameSteps()),
          {"Game clock", "Message managers join the player", "Server", "Server connected", "Joining party",
@@ -170,4 +176,53 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     EXPECT_NE(g_ClueBook, nullptr);
     EXPECT_EQ(g_ZandreEvents.Events(),
               (std::vector<TStoryEvent>{{EStoryEvent::kHour, 11}, {EStoryEvent::kHalfHour, 22}}));
+}
+
+// The statistics cache of the items comes with the item links. When it
+// cannot be read, a single map regenerates its items (the world's items
+// lose their statistic slots once the world is loaded) and several maps stop.
+TEST_F(ShellTest, TheItemStatisticsCacheIsLoadedWithTheItemLinks)
+{
+    std::filesystem::create_directory("itemstat");
+    ASSERT_TRUE(WriteSampleItems("."));
+    TLoadingStep* step = FindNamedStep(GameDataLoadingSteps(), "Loading item statistics");
+    struct ForgetItems {
+        ~ForgetItems()
+        {
+            g_ItemLinkManager.Clear();
+            g_MapManager = maps;
+        }
+        CMapManager maps = g_MapManager;
+    } forget;
+    struct Case {
+        const char* name;
+        bool cache;
+        int32_t multiMap;
+        const char* caption;
+        int32_t derived;
+        const char* fatal;
+    } cases[] = {
+        {"cache", true, 0, "Loading item statistics", 1, ""},
+        {"no cache", false, 0, "Regenerating items", 0, ""},
+        {"no cache, several maps", false, 1, "Loading item statistics", 0,
+         "Item statistics file is corrupt. Automatic bugfix cannot be applied because you are in multimap mode."},
+    };
+    const Bytes cache = ReadBinaryFile("dynamic/items.000");
+    ASSERT_GT(cache.size(), 12u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cache)
+            WriteBinaryFile("dynamic/items.000", cache);
+        else
+            std::filesystem::remove("dynamic/items.000");
+        g_ItemLinkManager.Clear();
+        g_MapManager.SetMultiMap(c.multiMap);
+        OpenLoadingScreen(nullptr, 70, "static\\back.tga");
+        LoadingStep(step->caption);
+        const FatalResult fatal = CatchFatal(step->run);
+        EXPECT_EQ(fatal.text, c.fatal);
+        EXPECT_STREQ(LoadingScreenCaption(), c.caption);
+        EXPECT_EQ(g_ItemLinkManager.DerivedCount(), c.derived);
+        CloseLoadingScreen();
+    }
 }

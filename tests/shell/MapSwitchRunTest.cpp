@@ -1,15 +1,17 @@
 // A map switch in the running program: the game file "two" holds two maps;
 // a click walks the hero into the trap region near its start, whose
 // teleport trap lands it on map 1; Ctrl+F5 saves as "m1". The saved hero
-// stands on map 1 at the landing; every shown frame (the loading frame of
-// the switch, then map 1 with its own roof) is compared with the hashes
-// kept in golden/.
+// stands on map 1 at the landing; every shown frame (the loading frames of
+// the switch, then map 1 round the hero with its own roof) is compared with
+// the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleMapSwitch.h"
 #include "world/CellManager.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -54,6 +56,15 @@ bool ShowsSampleRoof(const RgbPicture& picture, int32_t x, int32_t y)
     return true;
 }
 
+// The colour at (40, 40): the sky of the loading picture, or grass.
+std::array<int, 3> TopLeftOf(const RgbPicture& picture)
+{
+    constexpr size_t kAt = (40 * 800 + 40) * 3;
+    if (picture.width != 800 || picture.rgb.size() < kAt + 3)
+        return {-1, -1, -1};
+    return {picture.rgb[kAt], picture.rgb[kAt + 1], picture.rgb[kAt + 2]};
+}
+
 TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
@@ -82,6 +93,29 @@ TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
     ASSERT_FALSE(last.rgb.empty());
     const int32_t viewX = hero.agent.TrueX() - playback::kCentreX, viewY = hero.agent.TrueY() - playback::kCentreY;
     EXPECT_TRUE(ShowsSampleRoof(last, kSampleMapSwitchRoofX - viewX, kSampleMapSwitchRoofY - viewY));
+
+    // After the switch's loading screen the new map shows as it is: no
+    // frame lays the loading picture over it. The top left of the screen is
+    // the loading picture's sky (as in the first frame, the start-up loading
+    // screen) or grass of a map, and after the last sky it stays grass.
+    const RgbPicture startup = ReadPng(files.front().string());
+    ASSERT_FALSE(startup.rgb.empty());
+    const std::array<int, 3> sky = TopLeftOf(startup);
+    size_t lastSky = 0;
+    for (size_t i = 1; i < files.size(); ++i)
+        if (TopLeftOf(ReadPng(files[i].string())) == sky)
+            lastSky = i;
+    ASSERT_GT(lastSky + 1, size_t(kSwitchClickFrame)) << "the switch shows the loading screen";
+    ASSERT_LT(lastSky + 1, files.size());
+    // Its first frame already follows the hero on map 1.
+    EXPECT_TRUE(ShowsSampleRoof(ReadPng(files[lastSky + 1].string()), kSampleMapSwitchRoofX - viewX,
+                                kSampleMapSwitchRoofY - viewY))
+        << files[lastSky + 1];
+    for (size_t i = lastSky + 1; i < files.size(); ++i) {
+        const std::array<int, 3> at = TopLeftOf(ReadPng(files[i].string()));
+        EXPECT_TRUE(at[1] > at[0] + 20 && at[1] > at[2] + 20)
+            << files[i] << ": " << at[0] << "," << at[1] << "," << at[2];
+    }
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSwitchFrames));

@@ -11,7 +11,9 @@
 #include "objects/InventorySeams.h"
 #include "objects/ThrownObject.h"
 #include "shell/MessageWiring.h"
-#include "shell/PlayerObjectSeams.h"
+#include "agents/HeroVoice.h"
+#include "shell/PlayerObjectHooks.h"
+#include "sound/VoicePlayer.h"
 
 #include <cstring>
 #include <string>
@@ -28,17 +30,35 @@ struct ObjectOrders {
     int32_t telekinesisReach = 0;
     std::vector<std::pair<int32_t, int32_t>> skills; // code, agent
     int32_t skillArmsSpell = -1;
-    int32_t specialState = 0;
-    bool specialBusy = false;
     std::vector<int32_t> specials;
     int32_t requirement = 0;
-    std::vector<int32_t> voices;
     std::vector<std::vector<int32_t>> splits; // x, y, height, list, inventory, amount
     bool splitPlate = true;
     std::vector<int32_t> attacks;
     bool canCarry = true;
 };
 ObjectOrders s_objects;
+
+// A class special that notes the targets it is used on; its state and kind
+// are the test's.
+class RecordingSpecial final : public CHeroSpecial {
+public:
+    void Activate(int32_t target) override { s_objects.specials.push_back(target); }
+};
+
+// The hero's voice, silent and forgetting what it said.
+void ForgetVoices()
+{
+    g_HeroVoice.Stop();
+    g_HeroVoice.LastEvent = -1;
+    g_VoicePlayer.ClearPlayed();
+}
+
+// The voice events heard since: one per line the voice player started.
+std::vector<int32_t> HeardVoices()
+{
+    return std::vector<int32_t>(g_VoicePlayer.Played().size(), g_HeroVoice.LastEvent);
+}
 
 class PlayerObjectsTest : public PlayerWorldTest {
 protected:
@@ -48,33 +68,31 @@ protected:
         s_objects = ObjectOrders{};
         StartWorld();
         m_leader = &AddLeader(false);
+        m_leader->m_special = std::make_unique<RecordingSpecial>();
+        m_leader->m_special->kind = 0;
+        ForgetVoices();
 
-        TPlayerObjectSeams seams;
-        seams.modeArmed = [](const CAgent&, int32_t mode) { return s_objects.armed[mode]; };
-        seams.endMode = [](CAgent&, int32_t mode) {
+        TPlayerObjectHooks& hooks = g_PlayerObjectHooks;
+        hooks.modeArmed = [](const CAgent&, int32_t mode) { return s_objects.armed[mode]; };
+        hooks.endMode = [](CAgent&, int32_t mode) {
             s_objects.armed[mode] = false;
             s_objects.ended.push_back(mode);
         };
-        seams.applyModeToObject = [](CAgent&, int32_t mode, int32_t x, int32_t y, int32_t key) {
+        hooks.applyModeToObject = [](CAgent&, int32_t mode, int32_t x, int32_t y, int32_t key) {
             s_objects.applied.push_back({mode, x, y, key});
         };
-        seams.applyPickPocket = [](CAgent&, int32_t agent) { s_objects.pickPocketed = agent; };
-        seams.telekinesisReach = [](const CAgent&, int32_t, int32_t, int32_t) { return s_objects.telekinesisReach; };
-        seams.useSkill = [](CAgent&, int32_t code, int32_t agent) {
+        hooks.applyPickPocket = [](CAgent&, int32_t agent) { s_objects.pickPocketed = agent; };
+        hooks.telekinesisReach = [](const CAgent&, int32_t, int32_t, int32_t) { return s_objects.telekinesisReach; };
+        hooks.useSkill = [](CAgent&, int32_t code, int32_t agent) {
             s_objects.skills.emplace_back(code, agent);
             s_orders.armedSpell = s_objects.skillArmsSpell;
         };
-        seams.specialState = [](const CAgent&) { return s_objects.specialState; };
-        seams.specialBusy = [](const CAgent&) { return s_objects.specialBusy; };
-        seams.useSpecial = [](CAgent&, int32_t agent) { s_objects.specials.push_back(agent); };
-        seams.spellRequirement = [](const CAgent&, int32_t) { return s_objects.requirement; };
-        seams.heroVoice = [](CAgent&, int32_t event) { s_objects.voices.push_back(event); };
-        seams.createSplitPlate = [](int32_t x, int32_t y, int32_t height, int32_t list, int32_t inventory,
+        hooks.spellRequirement = [](const CAgent&, int32_t) { return s_objects.requirement; };
+        hooks.createSplitPlate = [](int32_t x, int32_t y, int32_t height, int32_t list, int32_t inventory,
                                     int32_t amount) -> CPlate* {
             s_objects.splits.push_back({x, y, height, list, inventory, amount});
             return s_objects.splitPlate ? new NamedPlate("SplitPlate") : nullptr;
         };
-        m_objectSeams = SetPlayerObjectSeams(seams);
         TPlayerControllerSeams controller = PlayerControllerSeams();
         controller.orderAttack = [](CAgent&, int32_t target) { s_objects.attacks.push_back(target); };
         SetPlayerControllerSeams(controller);
@@ -93,7 +111,7 @@ protected:
             g_ThrownObjects.Update();
         g_PendingRequest = 0;
         ReplaceHooks(g_InventorySeams, m_inventorySeams);
-        SetPlayerObjectSeams(m_objectSeams);
+        ForgetVoices();
         PlayerWorldTest::TearDown();
     }
 
@@ -170,7 +188,6 @@ protected:
     }
 
     CPartyMember* m_leader = nullptr;
-    TPlayerObjectSeams m_objectSeams;
     TInventorySeams m_inventorySeams;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;
@@ -204,7 +221,7 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         SCOPED_TRACE(c.name);
         g_MessageManager->ClearQueue();
         g_PendingRequest = 0;
-        s_objects.voices.clear();
+        ForgetVoices();
         s_orders.moves.clear();
         m_leader->WalkToObject[0] = m_leader->WalkToObject[1] = m_leader->WalkToObject[2] = -1;
         m_objects->Parent(kBlock).flags = c.carryFlag ? kSbDirectMove : 0;
@@ -239,7 +256,7 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         }
         case kVoice:
             EXPECT_TRUE(posted.empty());
-            EXPECT_EQ(s_objects.voices, std::vector<int32_t>{0});
+            EXPECT_EQ(HeardVoices(), std::vector<int32_t>{0}) << "the hero says so";
             break;
         case kWalk:
             EXPECT_TRUE(posted.empty());
@@ -350,7 +367,7 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         s_objects.specials.clear();
         s_objects.requirement = c.requirement;
         s_objects.skillArmsSpell = c.skillArmsSpell;
-        s_objects.specialState = c.specialState;
+        m_leader->m_special->active = c.specialState;
         m_leader->ArmedSkill = c.skill;
         m_player.m_noMagic = c.noMagic ? 1 : 0;
         m_player.m_floatingMessage.clear();
@@ -360,6 +377,27 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         EXPECT_EQ(int32_t(s_objects.skills.size()), c.skillUses);
         EXPECT_EQ(int32_t(s_objects.specials.size()), c.specials);
         EXPECT_EQ(m_player.m_floatingMessage, c.text ? Floating(c.text) : "");
+    }
+
+    // An active special holds the click back before the leader's walk stops,
+    // but for the survivor's sneaking, which is not used again.
+    s_orders.armedSpell = -1;
+    m_leader->ArmedSkill = -1;
+    m_player.m_noMagic = 0;
+    for (const int32_t kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        m_leader->m_special->kind = kind;
+        m_leader->m_special->active = 1;
+        s_objects.specials.clear();
+        ASSERT_TRUE(m_leader->MoveTo(kColumn + 6, kRow + 2));
+        ASSERT_TRUE(m_leader->HasPath());
+        const bool used = m_player.RightClick();
+        if (kind != 2) {
+            EXPECT_FALSE(used) << "the busy special keeps the click";
+        }
+        EXPECT_EQ(m_leader->HasPath(), kind != 2);
+        EXPECT_TRUE(s_objects.specials.empty());
+        m_leader->ClearPath();
     }
 }
 
@@ -389,7 +427,7 @@ TEST_F(PlayerObjectsTest, ARightClickOnAnAgentUsesTheSkillPickPocketOrTheSpecial
         m_leader->StateFlags &= ~uint32_t(SF_FightMode);
         m_player.m_noMagic = c.noMagic ? 1 : 0;
         s_objects.armed[kPlayerModePickPocket] = c.pickPocket;
-        s_objects.specialState = c.specialState;
+        m_leader->m_special->active = c.specialState;
         s_objects.attacks.clear();
         s_objects.specials.clear();
         s_objects.skills.clear();
@@ -644,7 +682,7 @@ TEST_F(PlayerObjectsTest, AUseOnRequestPutsTheObjectIntoTheMouseUntilItIsDropped
     EXPECT_EQ(g_Mouse->m_carrying, kCarryNothing);
 
     // A busy class special holds the input back.
-    s_objects.specialBusy = true;
+    m_leader->m_special->active = 1;
     const auto [x, y] = ScreenPointOfCell(kColumn + 6, kRow + 2);
     Click(x, y);
     EXPECT_TRUE(s_orders.moves.empty());

@@ -23,7 +23,10 @@
 #include "rules/Statistics.h"
 #include "core/GameClock.h"
 #include "shell/GameSaving.h"
-#include "shell/LoadInterfaceSeams.h"
+#include "agents/AgentManagerHooks.h"
+#include "core/Hook.h"
+#include "rules/SkillSet.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
@@ -69,20 +72,22 @@ protected:
     SaveManagerStepsTest()
     {
         s_stepLog.clear();
-        TSaveFolderSeams seams;
-        seams.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
-        seams.writeOwnFiles = WriteOwnSaveFiles;
-        seams.checkOwnFiles = CheckOwnSaveFiles;
-        seams.loadMiddle = RunLoadMiddleSteps;
-        seams.interfaceReset = ResetInterfaceForLoad;
-        seams.startPlaying = StartLoadedGame;
-        seams.finishLoad = FinishLoadedGame;
-        m_oldSeams = SetSaveFolderSeams(seams);
+        TSaveFolderHooks& hooks = g_SaveFolderHooks;
+        hooks.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
+        hooks.writeFiles = nullptr;
+        hooks.checkFiles = nullptr;
+        hooks.readFiles = nullptr;
+        hooks.resetPlates = nullptr;
+        hooks.writeOwnFiles = WriteOwnSaveFiles;
+        hooks.checkOwnFiles = CheckOwnSaveFiles;
+        hooks.loadMiddle = RunLoadMiddleSteps;
+        hooks.interfaceReset = ResetInterfaceForLoad;
+        hooks.startPlaying = StartLoadedGame;
+        hooks.finishLoad = FinishLoadedGame;
         CreateDirectoryA("savegames", nullptr);
     }
     ~SaveManagerStepsTest() override
     {
-        SetSaveFolderSeams(m_oldSeams);
         CSaveManager::Shutdown();
         g_TeleporterStates.clear();
         g_ZandreEvents.Clear();
@@ -90,8 +95,6 @@ protected:
         g_VisualizerSightTests = false;
         DestroyUserNotes();
     }
-
-    TSaveFolderSeams m_oldSeams;
 };
 
 TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
@@ -159,18 +162,15 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
 
 TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)
 {
-    TSaveFolderSeams seams;
-    seams.report = [](const char* text) { s_stepLog.push_back(text); };
-    seams.writeOwnFiles = WriteOwnSaveFiles;
-    seams.checkOwnFiles = CheckOwnSaveFiles;
-    seams.loadMiddle = [](const char*) {
+    TSaveFolderHooks& hooks = g_SaveFolderHooks;
+    hooks.report = [](const char* text) { s_stepLog.push_back(text); };
+    hooks.loadMiddle = [](const char*) {
         s_stepLog.push_back("files between 18 and 19");
         return true;
     };
-    seams.interfaceReset = [] { s_stepLog.push_back("interface reset"); };
-    seams.startPlaying = [] { s_stepLog.push_back("start playing"); };
-    seams.finishLoad = [] { s_stepLog.push_back("finish"); };
-    SetSaveFolderSeams(seams);
+    hooks.interfaceReset = [] { s_stepLog.push_back("interface reset"); };
+    hooks.startPlaying = [] { s_stepLog.push_back("start playing"); };
+    hooks.finishLoad = [] { s_stepLog.push_back("finish"); };
     const int blocks[] = {kBlockParty, kBlockSkills, kBlockNoMagicZones, kBlockMagic, kBlockPlayerInfo};
     TSaveBlockHandlers kept[std::size(blocks)];
     for (size_t i = 0; i < std::size(blocks); ++i) {
@@ -252,13 +252,11 @@ class ProgressAndPlatesTest : public SaveManagerStepsTest {
 protected:
     ProgressAndPlatesTest()
     {
-        TSaveFolderSeams seams;
-        seams.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
-        seams.writeOwnFiles = WriteOwnSaveFiles;
-        seams.checkOwnFiles = CheckOwnSaveFiles;
-        seams.loadMiddle = RunLoadMiddleSteps;
-        seams.resetPlates = ResetPlatesForLoad;
-        SetSaveFolderSeams(seams);
+        TSaveFolderHooks& hooks = g_SaveFolderHooks;
+        hooks.resetPlates = ResetPlatesForLoad;
+        hooks.interfaceReset = nullptr;
+        hooks.startPlaying = nullptr;
+        hooks.finishLoad = nullptr;
         TSaveBlockHandlers noting;
         noting.save = [](TSaveStream&) { s_savingSeen = SeeProgress(); };
         noting.load = [](TSaveStream&) {
@@ -406,7 +404,6 @@ TEST_F(ProgressAndPlatesTest, TheSaveResumesTheClockOnlyWhenTheSaveRequestPaused
 
 // What the interface rebuild asked of the panels, one line per call.
 std::vector<std::string> s_panelCalls;
-bool s_skillSetFlag = false;
 bool s_skillBarHeld = false;
 int32_t s_armedSpell = -1;
 
@@ -417,50 +414,67 @@ void LogPanel(const char* format, int32_t a = 0, int32_t b = 0)
     s_panelCalls.push_back(line);
 }
 
-TLoadInterfaceSeams RecordingPanels()
+void RecordPanels()
 {
-    TLoadInterfaceSeams seams;
-    seams.resetQuickItemPages = [] { LogPanel("reset pages"); };
-    seams.clearSkillButtons = [] { LogPanel("clear skill buttons"); };
-    seams.showSkillOnSlot = [](int32_t slot, int32_t code) { LogPanel("slot %d skill %d", slot, code); };
-    seams.setEnergySlotIcon = [](int32_t slot, const int32_t* pictures, int32_t count) {
+    TLoadInterfaceHooks& hooks = g_LoadInterfaceHooks;
+    hooks.resetQuickItemPages = [] { LogPanel("reset pages"); };
+    hooks.clearSkillButtons = [] { LogPanel("clear skill buttons"); };
+    hooks.showSkillOnSlot = [](int32_t slot, int32_t code) { LogPanel("slot %d skill %d", slot, code); };
+    hooks.setEnergySlotIcon = [](int32_t slot, const int32_t* pictures, int32_t count) {
         LogPanel("slot %d pictures %d", slot, pictures[0]);
         LogPanel("..%d (%d)", pictures[count - 1], count);
     };
-    seams.skillSetFlag = [] { return s_skillSetFlag; };
-    seams.dropQuickSlotIcon = [](int32_t key) { LogPanel("drop key %d", key); };
-    seams.refreshQuickItemPage = [](int32_t page) { LogPanel("page %d", page); };
-    seams.setStatSet = [](int32_t agent, int32_t value) { LogPanel("stat set %d = %d", agent, value); };
-    seams.addStatSetPoints = [](int32_t agent, int32_t value) { LogPanel("stat points %d + %d", agent, value); };
-    seams.skillBarValues = [](int32_t values[3]) {
+    hooks.refreshQuickItemPage = [](int32_t page) { LogPanel("page %d", page); };
+    hooks.skillBarValues = [](int32_t values[3]) {
         values[0] = 4;
         values[1] = 1;
         values[2] = 10;
         return s_skillBarHeld;
     };
-    seams.rebuildSkillButtons = [] { LogPanel("rebuild skill buttons"); };
-    seams.setHudButtonValue = [](int32_t button, int32_t value) { LogPanel("button %d = %d", button, value); };
-    seams.updateArmedSkillButton = [] { LogPanel("armed skill button"); };
-    return seams;
+    hooks.rebuildSkillButtons = [] { LogPanel("rebuild skill buttons"); };
+    hooks.setHudButtonValue = [](int32_t button, int32_t value) { LogPanel("button %d = %d", button, value); };
+    hooks.updateArmedSkillButton = [] { LogPanel("armed skill button"); };
+    // The stat-set record is the agents' hook, shared with the level gain.
+    g_AgentManagerHooks.addStatSetPoints = [](int32_t agent, const int32_t limits[4], int32_t points) {
+        const bool same = limits[0] == points && limits[1] == points && limits[2] == points && limits[3] == points;
+        LogPanel(same ? "stat set %d: limits and points %d" : "stat set %d: other limits", agent, points);
+    };
+}
+
+// The quick-slot control with icons of keys 1 to 7.
+void FillQuickSlots(CBMFloatFormControl& form)
+{
+    const int32_t looks[12] = {};
+    for (int key = 1; key <= 7; ++key)
+        if (form.FindIcon(key) < 0)
+            form.AddIcon(key, 10 * key, 0, looks, nullptr, 0, 0);
+}
+
+std::vector<int> QuickSlotKeys(const CBMFloatFormControl& form)
+{
+    std::vector<int> keys;
+    for (int n = 0; n < form.IconCount(); ++n)
+        keys.push_back(form.IconKey(n));
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
 {
     const std::vector<std::string> head = {"reset pages", "clear skill buttons"};
-    const std::vector<std::string> quickSlots = {"drop key 2", "drop key 3", "drop key 4", "drop key 5", "drop key 6",
-                                                 "page 5",     "page 4",     "page 3",     "page 2"};
+    const std::vector<std::string> quickPages = {"page 5", "page 4", "page 3", "page 2"};
     struct RebuildCase {
         const char* name;
         int32_t armedSkill, armedSpell, spellSkill, savedPoints;
-        bool fight, skillFlag, barHeld;
+        bool fight, skillPoints, barHeld;
         std::vector<std::string> slots; // after the head
-        std::vector<std::string> tail;  // after the quick slots
+        std::vector<std::string> tail;  // after the quick item pages
     };
     const RebuildCase cases[] = {
         {"plain hero", -1, -1, 12, 0, false, false, false,
          {"slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237", "..240 (4)"},
          {"rebuild skill buttons", "armed skill button"}},
-        {"armed skill, fighting, flagged", 30, -1, 12, 0, true, true, false,
+        {"armed skill, fighting, skill points left", 30, -1, 12, 0, true, true, false,
          {"slot 5 skill 30", "slot 9 pictures 307", "..309 (3)", "slot 11 pictures 415", "..418 (4)"},
          {"rebuild skill buttons", "armed skill button"}},
         {"armed spell", -1, 4, 12, 0, false, false, false,
@@ -469,35 +483,48 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         {"saved stat points and a held skill bar", -1, -1, 12, 7, false, false, true,
          {"slot 2 pictures 303", "..305 (3)", "slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237",
           "..240 (4)"},
-         {"stat set 0 = 7", "stat points 0 + 7", "rebuild skill buttons", "button 8759 = 3", "button 8760 = 0",
+         {"stat set 0: limits and points 7", "rebuild skill buttons", "button 8759 = 3", "button 8760 = 0",
           "button 8761 = 9", "armed skill button"}},
     };
-    const TLoadInterfaceSeams keptPanels = SetLoadInterfaceSeams(RecordingPanels());
-    TPlayerControllerSeams controller;
-    controller.armedSpell = [](const CAgent&) { return s_armedSpell; };
-    const TPlayerControllerSeams keptController = SetPlayerControllerSeams(controller);
-    for (const RebuildCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        CPartyMember hero;
-        hero.ArmedSkill = c.armedSkill;
-        hero.ArmedSpellSkill = c.spellSkill;
-        hero.SavedStatPoints = c.savedPoints;
-        hero.StateFlags = c.fight ? uint32_t(SF_FightMode) : 0u;
-        s_armedSpell = c.armedSpell;
-        s_skillSetFlag = c.skillFlag;
-        s_skillBarHeld = c.barHeld;
-        s_panelCalls.clear();
-        RebuildInterfaceFromHero(hero);
-        std::vector<std::string> expected = head;
-        expected.insert(expected.end(), c.slots.begin(), c.slots.end());
-        expected.insert(expected.end(), quickSlots.begin(), quickSlots.end());
-        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-        EXPECT_EQ(s_panelCalls, expected);
+    {
+        CHookSnapshot hooks;
+        RecordPanels();
+        TPlayerControllerSeams controller = PlayerControllerSeams();
+        controller.armedSpell = [](const CAgent&) { return s_armedSpell; };
+        SetPlayerControllerSeams(controller);
+        CSkillSet skills;
+        g_SkillSet = &skills;
+        g_PlateManager = new CPlateManager;
+        CQuickSlotPlate* quick = CreateQuickSlotPlate();
+        ASSERT_NE(quick, nullptr);
+        for (const RebuildCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            CPartyMember hero;
+            hero.ArmedSkill = c.armedSkill;
+            hero.ArmedSpellSkill = c.spellSkill;
+            hero.SavedStatPoints = c.savedPoints;
+            hero.StateFlags = c.fight ? uint32_t(SF_FightMode) : 0u;
+            s_armedSpell = c.armedSpell;
+            skills.skillPoints = c.skillPoints ? 2 : 0;
+            s_skillBarHeld = c.barHeld;
+            s_panelCalls.clear();
+            FillQuickSlots(*quick->Form());
+            RebuildInterfaceFromHero(hero);
+            std::vector<std::string> expected = head;
+            expected.insert(expected.end(), c.slots.begin(), c.slots.end());
+            expected.insert(expected.end(), quickPages.begin(), quickPages.end());
+            expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+            EXPECT_EQ(s_panelCalls, expected);
+            EXPECT_EQ(QuickSlotKeys(*quick->Form()), (std::vector<int>{1, 7})) << "keys 2 to 6 are dropped";
+        }
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
+        g_QuickBarForm = nullptr;
+        g_SkillSet = nullptr;
     }
-    SetPlayerControllerSeams(keptController);
-    SetLoadInterfaceSeams(keptPanels);
     // Without panels the rebuild asks nothing.
     CPartyMember hero;
+    hero.SavedStatPoints = 3;
     s_panelCalls.clear();
     RebuildInterfaceFromHero(hero);
     EXPECT_TRUE(s_panelCalls.empty());

@@ -1,7 +1,11 @@
 #include "graphics/SpriteSorter.h"
 #include "plates/Plate.h"
 #include "plates/PlateManager.h"
+#include "shell/GamePulse.h"
+#include "shell/GameWiring.h"
 #include "shell/MainLoop.h"
+#include "shell/Player.h"
+#include "world/RoofManager.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
 #include "support/InertPlate.h"
@@ -105,10 +109,16 @@ public:
     void Draw() override { Log("Tooltip Draw"); }
 };
 
+// The roofs' fade as the edit mode's steps find it.
+std::string RoofFade()
+{
+    return g_RoofManager ? " roofs " + std::to_string(g_RoofManager->FadeCounter()) : "";
+}
+
 class RecordingEditMode final : public CEditMode {
 public:
-    void Update() override { Log("Edit Update"); }
-    void UpdateObjects() override { Log("Edit UpdateObjects"); }
+    void Update() override { Log("Edit Update" + RoofFade()); }
+    void UpdateObjects() override { Log("Edit UpdateObjects" + RoofFade()); }
     void DrawSelection() override { Log("Edit DrawSelection"); }
     void DrawStatus() override { Log("Edit DrawStatus"); }
     void HandleInput(int key) override { Log("Edit HandleInput " + std::to_string(key)); }
@@ -291,13 +301,41 @@ TEST_F(ScreenFramesTest, OptionsFrameDestroysTheScreenOnceItClosedAndTheGameRetu
     EXPECT_EQ(g_ModeEntered[kModeGame], 1);
 }
 
+// Gives a step of the game's tables a function for the test and puts the
+// step's own back at its end.
+template <typename Step>
+class StepStandIn {
+public:
+    StepStandIn(Step* step, void (*run)()) : m_step(step), m_kept(step->run) { step->run = run; }
+    ~StepStandIn() { m_step->run = m_kept; }
+    StepStandIn(const StepStandIn&) = delete;
+    StepStandIn& operator=(const StepStandIn&) = delete;
+
+private:
+    Step* m_step;
+    void (*m_kept)();
+};
+
+TPulseStep* FindPulseTickStep(const char* name)
+{
+    for (TPulseStep& step : PulseTickSteps())
+        if (std::string(step.name) == name)
+            return &step;
+    return nullptr;
+}
+
+// The voices and the world input are the game frame's steps, the
+// monologue the pulse's.
 TEST_F(ScreenFramesTest, MonologueFrameRunsItsStepsInOrderWithoutAGameTick)
 {
     g_Scrying = new RecordingScrying;
     g_Scrying->Open();
-    g_ScreenFrameLinks.updateVoices = [] { Log("Voices"); };
-    g_ScreenFrameLinks.updateMonologues = [] { Log("Monologues"); };
-    g_ScreenFrameLinks.processWorldInput = [](int layout) { Log("WorldInput " + std::to_string(layout)); };
+    const StepStandIn<TFrameStep> voices(FindGameFrameStep("Voices"), [] { Log("Voices"); });
+    const StepStandIn<TPulseStep> monologues(FindPulseTickStep("Monologues"), [] { Log("Monologues"); });
+    const StepStandIn<TFrameStep> input(FindGameFrameStep("World input"), [] {
+        Log("WorldInput");
+        ClearFrameInput();
+    });
     g_PendingKey = 'Q';
     PressLeft(true);
     FakeTimer::Now() += 1000;
@@ -317,11 +355,31 @@ TEST_F(ScreenFramesTest, MonologueFrameRunsItsStepsInOrderWithoutAGameTick)
         "Scrying Draw",
         "ShowSurface",
         "EndFrame",
-        "WorldInput " + std::to_string(g_VorskedDisplay565),
+        "WorldInput",
     };
     EXPECT_EQ(Calls(), golden);
     EXPECT_EQ(g_GameClock->Record().gameTicks, 0u);
     EXPECT_EQ(g_GameClock->Record().processedTicks, 0u);
+    EXPECT_EQ(g_PendingKey, 0);
+    ExpectInputCleared();
+}
+
+// The game's own world input step, as the program is wired: the player
+// controller takes the frame's mouse, then the key and the clicks are gone.
+TEST_F(ScreenFramesTest, TheMonologueFramesInputReachesThePlayerController)
+{
+    InstallGameWiring();
+    g_Scrying = new RecordingScrying;
+    g_Scrying->Open();
+    CPlayer player;
+    g_Player = &player;
+    PointAt(123, 45);
+    g_PendingKey = 'Q';
+    PressLeft(true);
+    RenderMonologueFrame();
+    g_Player = nullptr;
+    EXPECT_EQ(player.m_frameMouseX, 123);
+    EXPECT_EQ(player.m_frameMouseY, 45);
     EXPECT_EQ(g_PendingKey, 0);
     ExpectInputCleared();
 }
@@ -358,10 +416,16 @@ TEST_F(ScreenFramesTest, ClueBookFrameRunsItsStepsInOrder)
     EXPECT_EQ(Calls(), golden);
 }
 
+// The roofs over the sorter's view position take their step between the
+// edit mode's update and its objects, in the program as it is wired.
 TEST_F(ScreenFramesTest, EditorFrameRunsItsStepsInOrder)
 {
+    InstallGameWiring();
     g_EditMode = new RecordingEditMode;
-    g_EditorFrameLinks.updateRoofs = [](int x, int y) { Log("Roofs " + At(x, y)); };
+    CRoofManager roofs;
+    roofs.UpdateFade(1);
+    ASSERT_EQ(roofs.FadeCounter(), kRoofFadeSteps) << "the roofs fade in";
+    g_RoofManager = &roofs;
     CSpriteSorter sorter;
     sorter.m_scrollX = 10;
     sorter.m_scrollY = 20;
@@ -370,11 +434,11 @@ TEST_F(ScreenFramesTest, EditorFrameRunsItsStepsInOrder)
     PressLeft(true);
     RenderEditorFrame();
     g_SpriteSorter = nullptr;
+    g_RoofManager = nullptr;
     const Golden golden = {
         "StartFrame 0",
-        "Edit Update",
-        "Roofs 10,20",
-        "Edit UpdateObjects",
+        "Edit Update roofs " + std::to_string(kRoofFadeSteps),
+        "Edit UpdateObjects roofs " + std::to_string(kRoofFadeSteps - 1),
         "Edit DrawSelection",
         "Edit DrawStatus",
         "EndScene",

@@ -88,8 +88,6 @@ inline void ResetScreens()
     delete g_WorldCapture;
     g_WorldCapture = nullptr;
     SetExtendedTooltip(nullptr);
-    g_ScreenFrameLinks = TScreenFrameLinks{};
-    g_EditorFrameLinks = TEditorFrameLinks{};
     ResetScreenFrameState();
     g_EditorFlag = 0;
     g_EditorSubMode = 2;
@@ -114,11 +112,11 @@ inline void ResetShellState()
     g_MouseLinks = TMouseLinks{};
     g_FrameLinks = TFrameLinks{};
     SetFrameStepObserver(nullptr);
+    ResetGameFrameState();
     delete g_StartScreen;
     g_StartScreen = nullptr;
     delete g_DeusEx;
     g_DeusEx = nullptr;
-    g_DeusExLinks = TDeusExLinks{};
     g_ServerAgentLinks = TServerAgentLinks{};
     delete g_TimeOfDay;
     g_TimeOfDay = nullptr;

@@ -87,9 +87,6 @@ TEST_F(ShellTest, DeusExReadsItsMessagesAndSlidesInAndOut)
     EXPECT_EQ(g_DeusEx->Message(1), "second");
     ShowDeusEx(2);
     EXPECT_FALSE(g_DeusEx->IsShown()) << "a number beyond the messages is ignored";
-    static int followed = 0;
-    followed = 0;
-    g_DeusExLinks.followCurrentMember = [] { ++followed; };
     ShowDeusEx(1);
     ASSERT_TRUE(g_DeusEx->IsShown());
     EXPECT_EQ(g_DeusEx->m_current, 1);
@@ -106,9 +103,8 @@ TEST_F(ShellTest, DeusExReadsItsMessagesAndSlidesInAndOut)
     EXPECT_EQ(tops[100], 24);
     EXPECT_EQ(tops[145], 6 * step + 24) << "sliding out: 12 - remaining";
     EXPECT_FALSE(g_DeusEx->IsShown());
-    EXPECT_EQ(followed, 1);
     g_DeusEx->Tick();
-    EXPECT_EQ(followed, 1);
+    EXPECT_FALSE(g_DeusEx->IsShown()) << "a hidden picture stays hidden";
     // A missing message file gives no messages.
     CDeusEx empty("missing.txt");
     EXPECT_EQ(empty.MessageCount(), 0);

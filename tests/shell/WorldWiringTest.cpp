@@ -1,21 +1,31 @@
 // The world's and the objects' hooks as the program installs them: a used
 // door restamps its cells, a thrown item lands in the world, treasure drops
 // beside its owner, traps fire on the hero and keep their polymorph lines,
-// and a map switch reaches the hero and the loading screen.
+// a map switch reaches the hero and the loading screen, the cell searches
+// find hostile agents, the server's links reach the agents, and keys and
+// used-up items leave the inventory through the message layer.
 #include "world/WorldTestSupport.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
+#include "agents/AlignmentManager.h"
 #include "agents/Attractor.h"
 #include "agents/Visualizer.h"
+#include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Hook.h"
+#include "core/MessageManager.h"
+#include "core/MessagePacket.h"
+#include "core/Server.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/Sprite.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "objects/ThrownObject.h"
 #include "objects/TreasureManager.h"
 #include "rules/PartyManager.h"
+#include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/LoadingScreen.h"
 #include "world/MapManager.h"
@@ -31,7 +41,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +52,50 @@ std::string TextOf(const char* path)
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+// The game's message layer as a game start makes it: the server with the
+// local party as client 0, the outgoing queue and the inbox.
+class GameMessageLayer {
+public:
+    explicit GameMessageLayer(CPartyManager* party)
+    {
+        m_server.AddLocalClient(party, 0);
+        for (CMessageManager* manager : {&m_outgoing, &m_inbox}) {
+            manager->SetServer(&m_server);
+            manager->m_active = 1;
+        }
+        g_Server = &m_server;
+        g_MessageManager = &m_outgoing;
+        g_MessageInbox = &m_inbox;
+    }
+    ~GameMessageLayer()
+    {
+        m_server.Release();
+        g_MessageInbox = nullptr;
+        g_MessageManager = nullptr;
+        g_Server = nullptr;
+    }
+    GameMessageLayer(const GameMessageLayer&) = delete;
+    GameMessageLayer& operator=(const GameMessageLayer&) = delete;
+
+    // The world's managers, as the world's loading hands them over.
+    void SetManagers(CWorld* world, CImageManager* images, CCubeManager* cubes, CObjectManager* objects)
+    {
+        for (CMessageManager* manager : {&m_outgoing, &m_inbox})
+            manager->SetManagers(world, images, cubes, objects, g_InventoryManagers[0]);
+    }
+    // The pulse's sending and receiving, until both queues are empty.
+    void PassAll()
+    {
+        for (int pass = 0; pass < 8 && (m_outgoing.Count() || m_inbox.Count()); ++pass)
+            RunPulseSteps(PulseMessageSteps().first(2));
+        EXPECT_EQ(m_outgoing.Count() + m_inbox.Count(), 0) << "the messages keep coming";
+    }
+
+    CServer m_server;
+    CMessageManager m_outgoing{0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CMessageManager m_inbox{0, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
 
 class WorldWiringTest : public WorldTest {
 protected:
@@ -73,9 +129,9 @@ protected:
 
     // The world with the door's type animated (a door without an animation
     // has no closed picture and stays open).
-    void Open()
+    void Open(std::vector<CParentObject> types = DefaultTypes(), const std::vector<TCubeRecord>& boxes = DefaultBoxes())
     {
-        StartManagers();
+        StartManagers(std::move(types), boxes);
         const uint16_t pixels[4] = {1, 2, 3, 4};
         TSprite* sprites[2] = {CreateSprite16(pixels, 2, 2), CreateSprite16(pixels, 2, 2)};
         m_objects->Parent(kDoor).animation =
@@ -288,6 +344,180 @@ TEST_F(WorldWiringTest, AMapSwitchReachesTheHeroTheRoofsAndTheLoadingScreen)
     EXPECT_EQ(Hero().CurrentMap, 1);
     g_MapManager = CMapManager();
     g_RoofManager = nullptr;
+}
+
+// The cell searches ask the real agent manager: a hostile agent beside the
+// searched cell is found where it stands and where the step it is taking
+// ends (its reserved point, a pixel point); a friend or a dead one is not.
+TEST_F(WorldWiringTest, ACellSearchFindsAHostileAgentBesideTheCell)
+{
+    Open();
+    WriteTextFile("alignment.dat", "new alignment Good\nnew entity People\n"
+                                   "new alignment Evil\ndefault 10\nnew entity Monsters\n");
+    CAlignmentManager alignments;
+    alignments.ReadFile("alignment.dat");
+    alignments.BuildHostilityMatrix();
+    g_AlignmentManager = &alignments;
+    const int32_t people = alignments.FindAlignment("People")->Id;
+    // The searched cell; the agents stand in the cell right of it or step
+    // into that cell from the one beyond.
+    constexpr int32_t kU = 120, kV = 100;
+    auto middleOf = [](int32_t u, int32_t v) { return std::pair((u - v) * kCellUnits, v * kCellUnits + 16); };
+    const struct {
+        const char* name;
+        const char* alignment;
+        bool stepping;
+        bool dead;
+        bool found;
+    } cases[] = {
+        {"a monster beside it", "Monsters", false, false, true},
+        {"a monster stepping beside it", "Monsters", true, false, true},
+        {"a friend beside it", "People", false, false, false},
+        {"a monster killed beside it", "Monsters", false, true, false},
+    };
+    for (const auto& c : cases) {
+        const int32_t index = m_agents.AddAgent(std::make_unique<CAgent>());
+        CAgent& agent = *m_agents.GetAgent(index);
+        std::tie(agent.X, agent.Y) = middleOf(c.stepping ? kU + 2 : kU + 1, kV);
+        if (c.stepping) {
+            agent.Walkcount = 4;
+            agent.CellDx = -float(kCellUnits) / 4;
+        }
+        agent.m_alignment = alignments.FindAlignment(c.alignment)->Id;
+        agent.UpdateReservedCell();
+        if (c.dead)
+            agent.StateFlags |= SF_Dead;
+        ASSERT_TRUE(m_cells->CellAt(kU + 1, kV).flags & kCellBusy) << c.name;
+        EXPECT_EQ(m_cells->FindHostileNextTo(kU, kV, people), c.found ? index : -1) << c.name;
+        int32_t found = -1;
+        EXPECT_EQ(m_cells->FindHostileAlongLine(kU - 5, kV, kU, kV, people, &found), c.found ? 1 : 0) << c.name;
+        EXPECT_EQ(found, c.found ? index : -1) << c.name;
+        m_agents.RemoveAgent(index);
+    }
+    g_AlignmentManager = nullptr;
+}
+
+// The server sees the agents through its wired links: a remote client's
+// party is made of the agent of its number, and the server's sync message
+// carries the agents near that party (not the far one, no party member). The
+// message travels packed to the client, whose message layer hands each
+// record to its agent: a stale copy there is put back where the server has
+// it.
+TEST_F(WorldWiringTest, TheServersSyncMessageReachesItsAgentOnTheClient)
+{
+    CAgent& hero = Hero();
+    hero.X = 1000;
+    hero.Y = 1000;
+    auto visitor = std::make_unique<CPartyMember>();
+    visitor->StateFlags |= SF_PartyMember;
+    visitor->X = 6000;
+    visitor->Y = 3000;
+    const int32_t visiting = m_agents.AddAgent(std::move(visitor));
+    auto addAgent = [&](int32_t x, int32_t y) {
+        const int32_t index = m_agents.AddAgent(std::make_unique<CAgent>());
+        CAgent& agent = *m_agents.GetAgent(index);
+        agent.X = x;
+        agent.Y = y;
+        agent.CellDestinationX = agent.CellX();
+        agent.CellDestinationY = agent.CellY();
+        return index;
+    };
+    const int32_t near = addAgent(6200, 3000);
+    addAgent(9000, 3000);
+    m_agents.GetAgent(near)->CurrentAction = 3;
+
+    GameMessageLayer layer(&m_party);
+    CServer& server = layer.m_server;
+    CMessageManager& outgoing = layer.m_outgoing;
+    ASSERT_EQ(server.AddClient(nullptr, 9), visiting) << "the visitor is the agent of the client's number";
+    ASSERT_NE(server.m_clients[1].party, nullptr);
+    EXPECT_EQ(server.m_clients[1].party->GetMemberAgent(0), visiting);
+    server.m_clients[1].joined = 1;
+
+    server.SendSyncRecords();
+    ASSERT_EQ(outgoing.Count(), 2);
+    const TMessageEntry& agents = outgoing.Entry(0);
+    EXPECT_EQ(agents.code, kCodeAgentSync);
+    EXPECT_EQ(agents.destinations, 2);
+    ASSERT_EQ(agents.length, 16 + 8);
+    EXPECT_EQ(GetLE32(agents.data.get()), 1);
+    EXPECT_EQ(GetLE16(agents.data.get() + 4), near);
+    const TMessageEntry& parties = outgoing.Entry(1);
+    EXPECT_EQ(parties.code, kCodePartySync);
+    ASSERT_EQ(parties.length, 2 * 16 + 8);
+    EXPECT_EQ(GetLE16(parties.data.get() + 4), m_hero);
+    EXPECT_EQ(GetLE16(parties.data.get() + 20), visiting);
+
+    outgoing.SendMessages(layer.m_inbox);
+    TUnpackedPacket packet;
+    ASSERT_TRUE(ReadPacket(g_MessageBuffer, kMessageBufferBytes, packet));
+    EXPECT_EQ(packet.header.destinations, 2);
+    // The client's copy of the agent is stale.
+    CAgent& copy = *m_agents.GetAgent(near);
+    copy.X -= 100;
+    copy.CurrentAction = 0;
+    CMessageManager client(1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CMessageManager clientOutgoing(1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    client.m_active = 1;
+    for (const TPackedMessage& message : packet.messages)
+        client.Post(message.code, uint16_t(message.payload.size()), 0, packet.header.destinations, kMessageCommand,
+                    message.payload.data());
+    client.ReceiveMessages(clientOutgoing);
+    EXPECT_EQ(copy.X, 6200);
+    EXPECT_EQ(copy.Y, 3000);
+    EXPECT_EQ(copy.CurrentAction, 3);
+}
+
+// The hero carries the key of a locked door and a scroll that is used up.
+// Both uses go through the message layer as the player's do: the door opens
+// and spends the key, the scroll is used up; each leaves the inventory.
+TEST_F(WorldWiringTest, AKeySpentOnItsDoorAndAUsedUpItemLeaveTheInventory)
+{
+    constexpr int32_t kKey = kDefaultTypes, kScroll = kDefaultTypes + 1;
+    std::vector<CParentObject> types = DefaultTypes();
+    SetObjectSemantic(types[kDoor].defaults, kSemLocked, 0);
+    types.push_back(NewParentRecord(kKey));
+    SetObjectSemantic(types[kKey].defaults, kSemKey, 7);
+    types.push_back(NewParentRecord(kScroll));
+    SetObjectSemantic(types[kScroll].defaults, kSemDisappears, 0);
+    std::vector<TCubeRecord> boxes = DefaultBoxes();
+    boxes.insert(boxes.end(), 2, MakeCubeRecord(0, 0, 16, 16, 10));
+    Open(types, boxes);
+    CreateInventoryManagers(m_objects.get());
+    CAgent& hero = Hero();
+    hero.Inventory = 0;
+    hero.InventoryList = 0;
+    auto carried = [] {
+        std::vector<int32_t> kinds;
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(0);
+        for (int32_t entry = 0; entry < inventory->EntryCount(); ++entry)
+            kinds.push_back(inventory->Item(entry).objectType);
+        ReleaseInventory(inventory, false);
+        return kinds;
+    };
+    {
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(0);
+        inventory->AddItem(16, 16, kKey, types[kKey].defaults, -1, 0, true);
+        inventory->AddItem(48, 16, kScroll, types[kScroll].defaults, -1, 0, true);
+        ReleaseInventory(inventory, true);
+    }
+    ASSERT_EQ(carried(), (std::vector<int32_t>{kKey, kScroll}));
+    const int32_t slot = AddObject(kDoor, 1000, 1000);
+    const CellFootprint cells = FootprintCells(*m_cubes->ListCube(0, kDoor), 1000, 1000);
+    auto doorClosed = [&] { return (m_cells->CellAt(cells.u0, cells.v0).flags & kCellClosedDoor) != 0; };
+    ASSERT_TRUE(doorClosed());
+
+    GameMessageLayer layer(&m_party);
+    layer.SetManagers(m_world.get(), m_images.get(), m_cubes.get(), m_objects.get());
+    layer.m_outgoing.RequestUseObject(m_hero, 1000, 1000, slot, 0);
+    layer.PassAll();
+    EXPECT_FALSE(doorClosed()) << "the key opened the door";
+    EXPECT_EQ(carried(), (std::vector<int32_t>{kScroll})) << "the key is spent";
+
+    layer.m_outgoing.UseInventoryItem(0, MakeInventoryId(0, 0), 0, m_hero, 0, 0);
+    layer.PassAll();
+    EXPECT_EQ(carried(), (std::vector<int32_t>{})) << "the scroll is used up";
+    DestroyInventoryManagers();
 }
 
 } // namespace

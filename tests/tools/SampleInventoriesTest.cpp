@@ -5,6 +5,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/TreasureManager.h"
 #include "tools/datawriters/SampleInventories.h"
+#include "tools/datawriters/SampleItems.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,13 @@ TEST(SampleInventoriesTest, ListsTreasureAndBooksLoadFromTheTree)
     EXPECT_EQ(chest->CountItemsOfType(1), 2);
     EXPECT_EQ(chest->Name(), "Unnamed 1");
     ReleaseInventory(chest, false);
+    // The sword's statistic is the first of the statistics cache.
+    TInventory* spare = g_InventoryManagers[kContainerList]->GetInventory(kSampleSwordContents);
+    ASSERT_EQ(spare->EntryCount(), 1);
+    const ObjectSemantics& sword = spare->Item(0).semantics;
+    EXPECT_EQ(GetObjectSemantic(sword, kSemItemClass), kSampleSwordClass);
+    EXPECT_EQ(GetObjectSemantic(sword, kSemItemStatistic), kSampleSwordStatistic);
+    ReleaseInventory(spare, false);
     DestroyInventoryManagers();
 
     Boxes().shown.clear();

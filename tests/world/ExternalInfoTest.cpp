@@ -197,7 +197,9 @@ TEST_F(ExternalInfoTest, FreedRecordsAreReusedFromTheFreeList)
         EXPECT_EQ(RecordInFile(c.freed), kFreeBytes);
     }
 
-    CObjectManager& objects = StartWith(std::vector<ExternalObjectInfo>(13, UsedRecord(1)), {-1, 12, 4});
+    std::vector<ExternalObjectInfo> listed(13, UsedRecord(1));
+    listed[12] = listed[4] = FreeExternalRecord();
+    CObjectManager& objects = StartWith(listed, {-1, 12, 4});
     EXPECT_EQ(objects.AllocExternalInfo(), 12);
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, 4}));
     EXPECT_EQ(objects.AllocExternalInfo(), 4);
@@ -222,6 +224,35 @@ TEST_F(ExternalInfoTest, FreedRecordsAreReusedFromTheFreeList)
 
     objects.SaveFreeList("dynamic\\saved.000");
     EXPECT_EQ(ReadBinaryFile("dynamic/saved.000"), FreeListBytes({3, -1, -1}));
+}
+
+TEST_F(ExternalInfoTest, AllocationDropsEntriesThatNameNoFreeRecordInsideTheFile)
+{
+    // A list read after a map switch or a load is not checked at start-up:
+    // a far entry, a used record, a negative entry and a record named twice
+    // are dropped when met; the first free record is handed out, and the
+    // file does not grow.
+    std::vector<ExternalObjectInfo> records(4, UsedRecord(1));
+    records[2] = FreeExternalRecord();
+    CObjectManager& objects = StartWith(records, {});
+    WriteBinaryFile("dynamic/extfree.000", FreeListBytes({0x7FFF0000, 1, -7, 2, 2}));
+    objects.ReadExtFree("dynamic\\extfree.000");
+    EXPECT_EQ(objects.AllocExternalInfo(), 2);
+    EXPECT_EQ(objects.GetExternalCount(), 4);
+    EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, -1, -1, 2}));
+    EXPECT_EQ(RecordInFile(1), RecordBytes(UsedRecord(1)));
+    objects.WriteExternalRecord(2, &records[0]);
+    // The second 2 now names a used record: a new one is made at the end.
+    EXPECT_EQ(objects.AllocExternalInfo(), 4);
+    EXPECT_EQ(objects.GetExternalCount(), 5);
+    EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, -1, -1, -1}));
+
+    // A count beyond the file reads the entries there are.
+    Bytes bytes = FreeListBytes({3});
+    PutInt32(bytes, 0, 0x7FFFFFFF);
+    WriteBinaryFile("dynamic/long.000", bytes);
+    objects.ReadExtFree("dynamic\\long.000");
+    EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{3}));
 }
 
 TEST_F(ExternalInfoTest, TheFreeListFileIsMadeWhenMissingAndReadAsFarAsItIsWhole)

@@ -57,6 +57,31 @@ CParentObject RichParent(int32_t n)
 
 } // namespace
 
+// Leaves a pattern in the stack a following call may reuse.
+[[gnu::noinline]] void DirtyTheStack()
+{
+    volatile char junk[256];
+    for (char& c : const_cast<char(&)[256]>(junk))
+        c = 'J';
+}
+
+// An appended type's name field is the same in every run: the bytes behind
+// the name are zero, whatever the stack held.
+TEST(ParentRecordTest, ADefaultNameLeavesOnlyZerosBehindIt)
+{
+    for (const int32_t n : {7, 1234567890}) {
+        SCOPED_TRACE(n);
+        CParentObject parent = NewParentRecord(0);
+        std::memset(parent.name, 'x', kParentNameSize);
+        DirtyTheStack();
+        SetDefaultParentName(parent, n);
+        char expected[kParentNameSize] = {};
+        std::snprintf(expected, sizeof expected, "Object %d", n);
+        EXPECT_EQ(std::memcmp(parent.name, expected, kParentNameSize), 0);
+        EXPECT_EQ(parent.name[kParentNameSize - 1], 0);
+    }
+}
+
 TEST(ParentRecordTest, EveryFieldHasItsPlaceInThe148Bytes)
 {
     Bytes bytes(kParentRecordSize);

@@ -118,3 +118,19 @@ TEST_F(PropertyListsTest, CallersIndexByLevelOverTwentyAndTheFirstListOfANameWin
     EXPECT_EQ(lists.FindList("Nowhere"), nullptr);
     EXPECT_TRUE(Boxes().shown.empty());
 }
+
+// One reader for callers that index by level: 0 outside the list, for an
+// empty list and for a missing one (which warns).
+TEST_F(PropertyListsTest, ValuesPastEitherEndOfAListAreZero)
+{
+    WriteTextFile("dat/props.dat", "list Two\nentry 7\nentry 8\nlist Empty\n");
+    struct Case {
+        const char* list;
+        int32_t index;
+        int32_t value;
+    } cases[] = {{"Two", 0, 7}, {"two", 1, 8},   {"Two", 2, 0},   {"Two", 4, 0},
+                 {"Two", -1, 0}, {"Empty", 0, 0}, {"Nowhere", 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lists.ValueAt(c.list, c.index), c.value) << c.list << " " << c.index;
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Cannot find property list Nowhere"});
+}

@@ -5,10 +5,13 @@
 #include "platform/win32/GamePath.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
+#include "world/TileRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +230,27 @@ TEST_F(RegionSetTest, DamagedOrForeignFiles)
     PutInt32(bytes, 69, 1 << 28);
     WriteBinaryFile("again.000", bytes);
     EXPECT_EQ(CatchFatal([&] { story.Load("again.000"); }).text, "Error reading regions");
+
+    // Points that are no number or lie outside the world (the first point's
+    // x at 73, its y at 81).
+    struct PointCase {
+        size_t at;
+        double value;
+    } points[] = {
+        {73, std::nan("")}, {81, std::numeric_limits<double>::infinity()}, {73, 1e12},
+        {73, 2147483648.0}, {81, -1.0},                                      {81, double(kWorldHeight) + 1},
+    };
+    for (const PointCase& c : points) {
+        bytes = good;
+        std::memcpy(&bytes[c.at], &c.value, sizeof c.value);
+        WriteBinaryFile("point.000", bytes);
+        EXPECT_EQ(CatchFatal([&] { story.Load("point.000"); }).text, "Error reading regions") << c.value;
+    }
+    bytes = good;
+    const double edge = double(kWorldWidth);
+    std::memcpy(&bytes[73], &edge, sizeof edge);
+    WriteBinaryFile("edge.000", bytes);
+    EXPECT_FALSE(CatchFatal([&] { story.Load("edge.000"); }).raised) << "the world's edge is inside";
 
     // A missing file leaves the set as it was.
     CRegionSet kept(kRegionStory);

@@ -1,11 +1,12 @@
 #include "support/HookSupport.h"
 #include "world/TrapManager.h"
 
+#include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 #include "core/Translator.h"
 #include "effects/ExplosionManager.h"
 #include "platform/win32/GamePath.h"
-#include "spells/MagicSemantic.h"
+#include "support/RecordingSpellEngine.h"
 #include "core/StoryEvents.h"
 #include "support/TestSupport.h"
 #include "world/LocationList.h"
@@ -167,6 +168,21 @@ TEST_F(TrapTest, TheFirstTrapLineMakesPlaceholdersWithItsId)
     EXPECT_EQ(m_traps.FreePlaceholders(), 4) << "an existing trap takes a placeholder";
 }
 
+// A trap number makes the array that long: one above the highest number is
+// refused with the file and line, and its effects go nowhere.
+TEST_F(TrapTest, ATrapNumberAboveTheHighestIsRefused)
+{
+    WriteTextFile("dat/far.dat", "trap 2\ntrap 1000000\nunlock door 1\ntrap 2\n3 frames\n");
+    m_traps.Load("dat\\far.dat");
+    EXPECT_EQ(m_traps.Count(), 3);
+    EXPECT_TRUE(m_traps.Trap(2)->effects.empty());
+    EXPECT_EQ(m_traps.Trap(2)->frameCount, 3);
+    EXPECT_EQ(ShownBoxTexts(true),
+              std::vector<std::string>{"dat\\far.dat line 2: trap 1000000 is above the highest trap number 4095"});
+    Parse({"trap 4095"});
+    EXPECT_EQ(m_traps.Count(), 4096);
+}
+
 TEST_F(TrapTest, DamageLinesMatchTheFileSpelling)
 {
     struct Case {
@@ -228,10 +244,8 @@ TEST_F(TrapTest, DetecttrapsFindsDamageOfItsLevelAndNothingElse)
 
 TEST_F(TrapTest, EffectsOfEachKind)
 {
-    CMagicSemantic magic;
-    CMagicSemantic* previousMagic = g_MagicSemantic;
-    g_MagicSemantic = &magic;
-    InstallSpellEngineHooks();
+    CRecordingSpellEngine magic;
+    magic.Install();
     Parse({"trap 0", "2 frames", "frame 1", "fire damage level 45", "melee damage amount 12",
            "polymorph level 7 in Frog", "toggle trap 1", "break trap 2", "trap 1", "frame 1",
            "lightning damage level 20", "trap 2", "frame 0", "poison damage level 0"});
@@ -261,7 +275,6 @@ TEST_F(TrapTest, EffectsOfEachKind)
     EXPECT_TRUE(m_explosions.Explosions().empty());
     EXPECT_EQ(m_traps.TriggerTrap(9, 0), 0);
     EXPECT_EQ(g_ZandreEvents.Events().front(), (TStoryEvent{EStoryEvent::kTrapEvent, 0}));
-    g_MagicSemantic = previousMagic;
 }
 
 TEST_F(TrapTest, TriggerRegionsFireTheirTrapOnce)
@@ -389,4 +402,39 @@ TEST_F(TrapTest, TheSavedBlockRestoresEveryTrap)
     }
     ASSERT_EQ(loaded.Triggers().size(), 1u);
     EXPECT_EQ(loaded.Triggers()[0].region, 0);
+}
+
+// Counts of the saved block are checked against the bytes that follow
+// before anything is made; the manager keeps nothing of a refused block.
+TEST_F(TrapTest, ASavedBlockWithCountsPastItsBytesIsRefused)
+{
+    Parse({"trap 0", "unlock door 4"});
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+        const char* text;
+    } cases[] = {
+        {"negative effect count", 24 + 12, -2, "a trap's effects of"},
+        {"effect count", 24 + 12, 0x7FFFFFFF, "a trap's effects of"},
+        {"trap count", 0, 0x7FFFFFFF, "the traps of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE* file = GameFopen("save.bin", "wb+");
+        ASSERT_NE(file, nullptr);
+        g_SaveStream.SetFile(file);
+        m_traps.SaveState();
+        std::fseek(file, long(c.at), SEEK_SET);
+        uint8_t word[4];
+        PutLE32(word, c.value);
+        std::fwrite(word, 4, 1, file);
+        std::rewind(file);
+        CTrapManager loaded;
+        const FatalResult fatal = CatchFatal([&] { loaded.LoadState(); });
+        g_SaveStream.SetFile(nullptr);
+        std::fclose(file);
+        EXPECT_TRUE(fatal.raised);
+        EXPECT_NE(fatal.text.find(c.text), std::string::npos) << fatal.text;
+    }
 }

@@ -20,6 +20,7 @@
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
+#include "tools/datawriters/SampleSpells.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -198,7 +199,7 @@ bool WriteObjectTypes(const char* folder)
 // their own.
 bool WritePropertyLists(const char* folder)
 {
-    const std::string magic = Join(folder, "dat\\magic.dat");
+    const std::string magic = Join(folder, "dat\\spellprops.dat");
     CPropertyListWriter spells(magic.c_str());
     spells.Comment("Poison clouds");
     spells.SkillList("PoisonCloudAmount", {1, 2, 2, 3, 4});
@@ -216,7 +217,7 @@ bool WritePropertyLists(const char* folder)
     lists.SkillList("RestorationPotion", {20, 30, 40, 50, 60});
     lists.SkillList("StaminaPotion", {25, 40, 55, 70, 85});
     lists.List("InvisibilityPotion", {1});
-    lists.Include("dat\\magic.dat");
+    lists.Include("dat\\spellprops.dat");
     return lists.Close() && ok;
 }
 
@@ -314,6 +315,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleMonsterGeneration(folder);
     // The eggs of the sample patrol.
     ok = ok && WriteSampleEggs(folder);
+    // The spell timing table the program compiles at start.
+    ok = ok && WriteSampleSpells(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

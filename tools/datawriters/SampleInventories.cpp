@@ -5,6 +5,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/TreasureManager.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleItems.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,24 +39,40 @@ private:
     bool m_entered = false;
 };
 
-void AddBarrels(TInventoryManager& list, int32_t index, int32_t count)
+void AddBarrels(TInventory& inventory, int32_t count)
 {
-    TInventory* inventory = list.GetInventory(index);
     ObjectSemantics barrels{};
     SetObjectSemantic(barrels, kSemCount, count);
     int32_t x = 16;
     int32_t y = 16;
-    inventory->FindFreePlace(x, y, kBarrel);
-    inventory->AddItem(x, y, kBarrel, barrels, -1, 0, false);
-    ReleaseInventory(inventory, true);
+    inventory.FindFreePlace(x, y, kBarrel);
+    inventory.AddItem(x, y, kBarrel, barrels, -1, 0, false);
+}
+
+// The short sword of the statistics cache.
+void AddSword(TInventory& inventory)
+{
+    ObjectSemantics sword{};
+    SetObjectSemantic(sword, kSemItemClass, kSampleSwordClass);
+    SetObjectSemantic(sword, kSemItemStatistic, kSampleSwordStatistic);
+    int32_t x = 16;
+    int32_t y = 16;
+    inventory.FindFreePlace(x, y, kBarrel);
+    inventory.AddItem(x, y, kBarrel, sword, -1, 0, true);
 }
 
 bool WriteLists()
 {
     for (int32_t list = 0; list < kInventoryListCount; ++list) {
         TInventoryManager manager(nullptr, kInventoryListNames[list], list);
-        if (list == kContainerList)
-            AddBarrels(manager, kSampleChestContents, 2);
+        if (list == kContainerList) {
+            TInventory* chest = manager.GetInventory(kSampleChestContents);
+            AddBarrels(*chest, 2);
+            ReleaseInventory(chest, true);
+            TInventory* spare = manager.GetInventory(kSampleSwordContents);
+            AddSword(*spare);
+            ReleaseInventory(spare, true);
+        }
     }
     return true;
 }

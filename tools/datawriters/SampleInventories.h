@@ -6,7 +6,10 @@
 #include <cstdint>
 
 // Inventory 1 of list 1 holds the sample chest's contents: two barrels.
+// Inventory 2 holds a short sword whose statistic is in the statistics
+// cache (semantic 20).
 constexpr int32_t kSampleChestContents = 1;
+constexpr int32_t kSampleSwordContents = 2;
 constexpr int32_t kSampleBookCount = 2;
 constexpr char kSampleTreasureTable[] = "Barrels";
 

@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleItems.h"
 
 #include "objects/GeneratedItems.h"
+#include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ItemLinkWriter.h"
@@ -116,6 +117,24 @@ bool WriteText(const std::string& path)
     return std::fclose(file) == 0 && written;
 }
 
+// The cache the game reads at start: the sword's statistic, made from its
+// prototype as the game makes one on first look.
+bool WriteStatisticsCache(const char* folder, const std::string& base)
+{
+    const std::string dynamic = std::string(folder) + "\\dynamic";
+    if (!GameMakeFolder(dynamic.c_str()))
+        return false;
+    CItemLinkManager links;
+    bool ok = links.Load((base + "itemlink.dat").c_str(), (base + "itemstat.txt").c_str());
+    ObjectSemantics sword{};
+    SetObjectSemantic(sword, kSemItemClass, kSampleSwordClass);
+    ok = ok && links.GetStatistic(sword, true) &&
+         GetObjectSemantic(sword, kSemItemStatistic) == kSampleSwordStatistic &&
+         links.SaveStatistics((dynamic + "\\items.000").c_str());
+    links.Clear();
+    return ok;
+}
+
 } // namespace
 
 bool WriteSampleItems(const char* folder)
@@ -131,5 +150,6 @@ bool WriteSampleItems(const char* folder)
         links.Item(kSampleItemNames[item], item);
     links.Charm("Flaming", 0);
     links.Charm("Blessed", 1);
-    return links.Close() && ok;
+    ok = links.Close() && ok;
+    return ok && WriteStatisticsCache(folder, base);
 }

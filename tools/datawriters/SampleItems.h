@@ -9,7 +9,13 @@
 constexpr int32_t kSampleItemCount = 6;
 extern const char* const kSampleItemNames[kSampleItemCount];
 
-// Writes both files under `folder`; false when one cannot be written. The
-// process's item-statistics table is used to build the text and is left
-// empty.
+// The sample's one item with a statistic of its own: a short sword (item
+// class 0) whose statistic is the first of the statistics cache.
+constexpr int32_t kSampleSwordClass = 0;
+constexpr int32_t kSampleSwordStatistic = 0;
+
+// Writes both files under `folder`, and the statistics cache
+// "dynamic\items.000" with the sword's statistic; false when one cannot be
+// written. The process's item-statistics table is used to build them and is
+// left empty.
 bool WriteSampleItems(const char* folder);

@@ -1,9 +1,12 @@
-// What the player controller's object and armed-mode orders ask of
-// subsystems that come later: the spell engine's armed object modes and
-// telekinesis, the skill set's use of a skill, the class special, the split
-// plate and the hero's voice. Each is a replaceable function; an absent one
-// does nothing (no mode armed, no special, no split plate).
+// What the player controller's object and armed-mode orders ask of the
+// game: the spell engine's armed object modes and telekinesis, the skill
+// set's use of a skill, the spell requirements and the split plate are hooks
+// of the subsystems that come later (an empty one: no mode armed, no reach,
+// nothing used, no split plate); the class special and the hero's voice are
+// the agents' own and are called directly.
 #pragma once
+
+#include "core/Hook.h"
 
 #include <cstdint>
 
@@ -21,41 +24,32 @@ enum EPlayerObjectMode : int32_t {
     kPlayerObjectModeCount = 6,
 };
 
-struct TPlayerObjectSeams {
-    bool (*modeArmed)(const CAgent& leader, int32_t mode) = nullptr;
+struct TPlayerObjectHooks {
+    static constexpr char kHookTable[] = "player objects";
+    KEL_HOOK(modeArmed, bool(const CAgent& leader, int32_t mode));
     // Ends the mode (telekinesis is used up by ending it).
-    void (*endMode)(CAgent& leader, int32_t mode) = nullptr;
+    KEL_HOOK(endMode, void(CAgent& leader, int32_t mode));
     // Lock-pick, identify, repair or lightning charm on the world object at
     // (x, y) with its key.
-    void (*applyModeToObject)(CAgent& leader, int32_t mode, int32_t x, int32_t y, int32_t key) = nullptr;
-    void (*applyPickPocket)(CAgent& leader, int32_t agent) = nullptr;
+    KEL_HOOK(applyModeToObject, void(CAgent& leader, int32_t mode, int32_t x, int32_t y, int32_t key));
+    KEL_HOOK(applyPickPocket, void(CAgent& leader, int32_t agent));
     // The reach in pixels that armed telekinesis gives for the object at
     // (x, y) with its key, 0 without telekinesis or when the object may not
     // be moved by it.
-    int32_t (*telekinesisReach)(const CAgent& leader, int32_t x, int32_t y, int32_t key) = nullptr;
+    KEL_HOOK(telekinesisReach, int32_t(const CAgent& leader, int32_t x, int32_t y, int32_t key));
     // The skill set uses the skill with that code on the agent (-1 none).
-    void (*useSkill)(CAgent& leader, int32_t code, int32_t agent) = nullptr;
-    // The class special: its state (0 idle, 1 active), whether it is busy
-    // (active and of a kind other than 2) and its use on an agent (-1 none).
-    int32_t (*specialState)(const CAgent& leader) = nullptr;
-    bool (*specialBusy)(const CAgent& leader) = nullptr;
-    void (*useSpecial)(CAgent& leader, int32_t agent) = nullptr;
+    KEL_HOOK(useSkill, void(CAgent& leader, int32_t code, int32_t agent));
     // The split plate for a carried stack dropped at (x, y, height); null
     // when none can be made.
-    CPlate* (*createSplitPlate)(int32_t x, int32_t y, int32_t height, int32_t sourceList, int32_t sourceInventory,
-                                int32_t amount) = nullptr;
+    KEL_HOOK(createSplitPlate, CPlate*(int32_t x, int32_t y, int32_t height, int32_t sourceList,
+                                       int32_t sourceInventory, int32_t amount));
     // Whether the leader may cast the spell type from the right click: 0
     // yes, else the number of the text that says why not.
-    int32_t (*spellRequirement)(const CAgent& leader, int32_t spellType) = nullptr;
-    // The hero's voice line of an event.
-    void (*heroVoice)(CAgent& leader, int32_t event) = nullptr;
+    KEL_HOOK(spellRequirement, int32_t(const CAgent& leader, int32_t spellType));
 };
+extern TPlayerObjectHooks g_PlayerObjectHooks;
 
-const TPlayerObjectSeams& PlayerObjectSeams();
-// Returns the previous seams.
-TPlayerObjectSeams SetPlayerObjectSeams(const TPlayerObjectSeams& seams);
-
-// The calls, each harmless when its function is absent.
+// The calls, each harmless when its hook is empty.
 namespace PlayerObjectOrder {
 bool ModeArmed(const CAgent& leader, int32_t mode);
 void EndMode(CAgent& leader, int32_t mode);
@@ -63,11 +57,15 @@ void ApplyModeToObject(CAgent& leader, int32_t mode, int32_t x, int32_t y, int32
 void ApplyPickPocket(CAgent& leader, int32_t agent);
 int32_t TelekinesisReach(const CAgent& leader, int32_t x, int32_t y, int32_t key);
 void UseSkill(CAgent& leader, int32_t code, int32_t agent);
+// The leader's class special: its state (1 active, else 0), whether it is
+// busy (active and of a kind other than 2, the survivor's sneaking) and its
+// use on an agent (-1 none); a leader without one has an idle special.
 int32_t SpecialState(const CAgent& leader);
 bool SpecialBusy(const CAgent& leader);
 void UseSpecial(CAgent& leader, int32_t agent);
 CPlate* CreateSplitPlate(int32_t x, int32_t y, int32_t height, int32_t sourceList, int32_t sourceInventory,
                          int32_t amount);
+// The hero's voice line of an event.
 void HeroVoice(CAgent& leader, int32_t event);
 int32_t SpellRequirement(const CAgent& leader, int32_t spellType);
 } // namespace PlayerObjectOrder

@@ -1,0 +1,71 @@
+#include "spellfx/MagicVisual.h"
+
+#include "core/ByteOrder.h"
+#include "core/Error.h"
+#include "core/SaveStream.h"
+#include "sound/SoundManager.h"
+#include "spellfx/SpellInstance.h"
+
+namespace {
+
+constexpr int32_t kVisualSoundKind = 101;
+
+} // namespace
+
+void MarkDone(CSpellInstance* instance)
+{
+    if (instance && instance->active)
+        instance->done = 1;
+}
+
+CMagicVisual::~CMagicVisual()
+{
+    if (sound && g_SoundManager)
+        g_SoundManager->ReleaseSoundInstance(sound);
+    sound = nullptr;
+}
+
+int32_t CMagicVisual::Tick()
+{
+    ++frameCounter;
+    if (!instance)
+        return 0;
+    const CSpellInstance& i = *instance;
+    if (i.cast < 0 || i.connect < 0 || i.execute < 0 || i.after < 0)
+        return 0;
+    return frameCounter >= i.cast + i.connect + i.execute + i.after ? 1 : 0;
+}
+
+int32_t CMagicVisual::EndNow()
+{
+    if (instance) {
+        instance->cast = 0;
+        instance->connect = 0;
+        instance->execute = 0;
+    }
+    return 0;
+}
+
+void CMagicVisual::PlaySound(int32_t soundId)
+{
+    if (sound && g_SoundManager)
+        g_SoundManager->ReleaseSoundInstance(sound);
+    sound = nullptr;
+    if (soundId != -1 && g_SoundManager)
+        sound = g_SoundManager->CreateSoundInstance(kVisualSoundKind, soundId, 0);
+}
+
+void CMagicVisual::Save(TSaveStream& stream)
+{
+    uint8_t bytes[4];
+    PutLE32(bytes, frameCounter);
+    stream.Write(bytes, sizeof bytes);
+}
+
+void CMagicVisual::Load(TSaveStream& stream)
+{
+    uint8_t bytes[4];
+    if (stream.Read(bytes, sizeof bytes) != 1)
+        FatalError("Damaged save file: a spell visual cut short");
+    frameCounter = GetLE32(bytes);
+}

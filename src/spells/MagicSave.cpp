@@ -1,0 +1,138 @@
+// The "Magic" block of a save game: the pool, the teleport regions, the
+// special-effect count and the heroes' mana costs.
+#include "core/ByteOrder.h"
+#include "core/Error.h"
+#include "core/SaveStream.h"
+#include "effects/EffectProcessor.h"
+#include "spellfx/MagicVisualManager.h"
+#include "spells/MagicSemantic.h"
+#include "spells/SpellTypes.h"
+#include "world/RegionSet.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kRegionsTag[] = "Check teleport regions";
+constexpr char kRegionsEndTag[] = "End check teleport regions";
+constexpr int32_t kNotSaved = -1;
+
+void PutInt(TSaveStream& stream, int32_t value)
+{
+    uint8_t bytes[4];
+    PutLE32(bytes, value);
+    stream.Write(bytes, sizeof bytes);
+}
+
+int32_t GetInt(TSaveStream& stream, const char* what)
+{
+    uint8_t bytes[4];
+    if (stream.Read(bytes, sizeof bytes) != 1)
+        FatalError("Damaged save file: %s cut short", what);
+    return GetLE32(bytes);
+}
+
+} // namespace
+
+void CMagicSemantic::Save(TSaveStream& stream)
+{
+    PutInt(stream, kSpellPoolSize);
+    for (CSpellInstance& instance : m_pool) {
+        PutInt(stream, instance.active);
+        if (!instance.active || !instance.save) {
+            PutInt(stream, kNotSaved);
+            continue;
+        }
+        PutInt(stream, instance.Type());
+        for (int32_t value : {instance.cast, instance.connect, instance.execute, instance.after, instance.startDelay,
+                              instance.active, instance.done, instance.totalFrames})
+            PutInt(stream, value);
+        const std::vector<uint8_t> bytes = instance.request.Bytes();
+        PutInt(stream, int32_t(bytes.size()));
+        stream.Write(bytes.data(), bytes.size());
+        instance.save(instance, stream);
+    }
+    stream.WriteString(kRegionsTag);
+    m_teleportRegions->Write(stream.GetFile());
+    stream.WriteString(kRegionsEndTag);
+    PutInt(stream, specialEffectCount);
+    for (int32_t cost : heroManaCost)
+        PutInt(stream, cost);
+}
+
+void CMagicSemantic::ReleaseAll()
+{
+    for (CSpellInstance& instance : m_pool)
+        if (instance.active)
+            Release(instance);
+    m_deferred.clear();
+    m_deferred.shrink_to_fit();
+    m_firstFree = 0;
+}
+
+void CMagicSemantic::ReadPool(TSaveStream& stream)
+{
+    const int32_t poolSize = GetInt(stream, "the spell pool");
+    if (poolSize != kSpellPoolSize)
+        FatalError("Amount mismatch in CMagicSemantic::Load()");
+    m_firstFree = kSpellPoolSize;
+    for (int32_t i = 0; i < kSpellPoolSize; ++i) {
+        CSpellInstance& instance = m_pool[size_t(i)];
+        instance = CSpellInstance{};
+        const int32_t active = GetInt(stream, "a spell");
+        const int32_t type = GetInt(stream, "a spell");
+        if (type == kNotSaved || active != 1) {
+            if (i < m_firstFree)
+                m_firstFree = i;
+            continue;
+        }
+        if (!SpellTypeSaves(type))
+            FatalError("Damaged save file: spell %d of type %d", int(i), int(type));
+        int32_t* fields[] = {&instance.cast,   &instance.connect, &instance.execute, &instance.after,
+                             &instance.startDelay, &instance.active, &instance.done, &instance.totalFrames};
+        for (int32_t* field : fields)
+            *field = GetInt(stream, "a spell");
+        const int32_t size = GetInt(stream, "a spell request");
+        if (size < kSpellRequestMinBytes || size > kSpellRequestMaxBytes || size % 4 != 0)
+            FatalError("Damaged save file: spell request of %d bytes", int(size));
+        uint8_t bytes[kSpellRequestMaxBytes];
+        if (stream.Read(bytes, size_t(size)) != 1)
+            FatalError("Damaged save file: a spell request cut short");
+        for (int32_t w = 0; w < size / 4; ++w)
+            instance.request.words[w] = GetLE32(bytes + 4 * w);
+        if (instance.request.words[0] != size || instance.request.words[1] != type)
+            FatalError("Damaged save file: spell %d does not match its request", int(i));
+        instance.active = 1;
+        instance.owner = this;
+        FillInSource(instance);
+        FillInTarget(instance);
+        SetTypeHandlers(instance);
+        instance.visual = nullptr;
+        instance.load(instance, stream);
+        instance.notify = MarkDone;
+    }
+    stream.CheckTag(kRegionsTag);
+    m_teleportRegions = std::make_unique<CRegionSet>(kRegionTeleport);
+    m_teleportRegions->Read(stream.GetFile());
+    stream.CheckTag(kRegionsEndTag);
+    specialEffectCount = GetInt(stream, "the special-effect count");
+    for (int32_t& cost : heroManaCost)
+        cost = GetInt(stream, "the mana costs");
+}
+
+void CMagicSemantic::Load(TSaveStream& stream)
+{
+    ReleaseAll();
+    if (g_MagicVisualManager)
+        g_MagicVisualManager->ClearAll();
+    // The image effects start again empty.
+    if (g_EffectProcessor)
+        g_EffectProcessor->Destroy();
+    ReadPool(stream);
+}
+
+void CMagicSemantic::Check(TSaveStream& stream)
+{
+    CMagicSemantic scratch;
+    scratch.ReadPool(stream);
+}
