@@ -4,6 +4,7 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/BehaviourHooks.h"
 #include "core/RandomTable.h"
 #include "rules/Statistics.h"
@@ -217,12 +218,11 @@ bool CNpc::FleeFromRepulsive()
 {
     if (!(StateFlags & SF_EggSpawned) || !m_sight || !g_AgentManager)
         return false;
-    const auto hostile = g_AgentSeams.isHostile;
     for (int32_t seen : m_sight->SeenList()) {
         const CAgent* other = g_AgentManager->GetAgent(seen);
         if (!other || !(other->ExtraFlags & XF_Repulsive))
             continue;
-        if (!hostile || !hostile(m_alignment, other->m_alignment))
+        if (!AlignmentsHostile(m_alignment, other->m_alignment))
             continue;
         ClearPath();
         m_fight.reset();

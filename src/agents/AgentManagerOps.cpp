@@ -23,8 +23,7 @@ namespace {
 
 bool Hostile(int32_t a, int32_t b)
 {
-    const auto hostile = g_AgentSeams.isHostile;
-    return hostile && hostile(a, b);
+    return AlignmentsHostile(a, b);
 }
 
 // A promoted agent of the slot list with its visualizer, or null.

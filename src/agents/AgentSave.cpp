@@ -462,5 +462,6 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     // Groups are not saved: the members' places rebuild them.
     if (g_AgentManagerHooks.rejoinGroups)
         g_AgentManagerHooks.rejoinGroups(*this);
-    GiveLoadedAgentsVisualizers(*this);
+    if (VisualsOnLoad)
+        GiveLoadedAgentsVisualizers(*this);
 }

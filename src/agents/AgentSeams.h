@@ -1,6 +1,5 @@
 // What the agents reach of the game around them: the script interpreter, the
-// enemy search, groups, sight, the map, the party and the alignments'
-// hostility. Each is a replaceable function; an absent one does nothing (or
+// enemy search, groups, sight and the map. Each is a replaceable function; an absent one does nothing (or
 // answers "none"), so agents run on their own in tests and tools.
 #pragma once
 
@@ -20,10 +19,6 @@ struct TAgentSeams {
     KEL_HOOK(groupBehaviours, void());
     // The map the view is on.
     KEL_HOOK(currentMap, int32_t());
-    // Agent index of the current party member, -1 without one.
-    KEL_HOOK(currentPartyMember, int32_t());
-    // Whether alignment a is hostile to b.
-    KEL_HOOK(isHostile, bool(int32_t a, int32_t b));
     // The story events of the sight pass: `owner` started or stopped seeing
     // `seen`.
     KEL_HOOK(npcSighted, void(int32_t owner, int32_t seen));
@@ -33,4 +28,5 @@ struct TAgentSeams {
 extern TAgentSeams g_AgentSeams;
 
 int32_t CurrentMap();
+// The agent of the party's current member, -1 without one.
 int32_t CurrentPartyMember();

@@ -59,19 +59,8 @@ void ShowLoadingText(const char* text)
 
 } // namespace
 
-void InstallAlignmentSeams()
-{
-    TAgentSeams seams = g_AgentSeams;
-    seams.isHostile = AlignmentsHostile;
-    g_AgentSeams = seams;
-}
-
 void InstallAgentManagerHooks()
 {
-    TAgentSeams seams = g_AgentSeams;
-    if (!seams.currentPartyMember)
-        seams.currentPartyMember = PartyCurrentAgent;
-    g_AgentSeams = seams;
     g_StoryExporters.npcSymbols = ExportNpcSymbolsTo;
     g_StoryExporters.npcClassSymbols = ExportClassSymbolsTo;
     InstallHeroStart();

@@ -3,10 +3,7 @@
 // the real ones).
 #pragma once
 
-// Agents ask g_AlignmentManager for alignments by name and for hostility.
-void InstallAlignmentSeams();
-// Relations reach the alignment manager, the party's current member the
-// party manager, the story compiler the agents' symbols; the hero chosen by
+// The story compiler reaches the agents' symbols; the hero chosen by
 // "startthrough".
 void InstallAgentManagerHooks();
 // Hero creation's visualizer and placement reach the agents' own operations;

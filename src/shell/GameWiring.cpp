@@ -56,7 +56,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "weaponPoison", "spell engine"},
     {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
-    {"object use", "playSkillSound", "sound"},
+    // The skill's own sound instance, made when the skill gets its level.
+    {"object use", "playSkillSound", "spell engine"},
     {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
@@ -143,7 +144,6 @@ void InstallGameWiring()
     InstallAgentShellHooks();
     InstallBehaviourFactory();
     InstallAgentVisualHooks();
-    InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallClothingHooks();
     // Harm, death and the spell engine's casts.

@@ -1,4 +1,6 @@
 #include "AgentFixture.h"
+#include "TestAlignments.h"
+#include "TestParty.h"
 
 #include "agents/AgentManagerHooks.h"
 #include "agents/AlignmentManager.h"
@@ -22,7 +24,10 @@ struct TCall {
 };
 
 std::vector<TCall> s_calls;
-int32_t s_member = -1;
+
+// The ids of the fixture's two alignments, hostile to each other.
+constexpr int32_t kAlignmentOne = 0;
+constexpr int32_t kAlignmentTwo = 2;
 
 class AgentManagerOpsTest : public AgentFixture {
 protected:
@@ -30,7 +35,6 @@ protected:
     {
         AgentFixture::SetUp();
         s_calls.clear();
-        s_member = -1;
         g_ZandreEvents.Clear();
         m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
@@ -64,11 +68,11 @@ protected:
         };
         hooks.leaveGroup = [](CAgent& agent) { s_calls.push_back({"leave", agent.Index, agent.Group}); };
         g_AgentManagerHooks = hooks;
-        // Alignment 1 and 2 are hostile to each other.
         g_AgentSeams = TAgentSeams{};
         g_AgentSeams.currentMap = [] { return 0; };
-        g_AgentSeams.currentPartyMember = [] { return s_member; };
-        g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a + b == 3; };
+        ASSERT_EQ(m_alignments.Add("One"), kAlignmentOne);
+        ASSERT_EQ(m_alignments.Add("Two"), kAlignmentTwo);
+        m_alignments.AllHostile({kAlignmentOne, kAlignmentTwo});
         m_class = AddMonsterClass("set level 2\n");
     }
     void TearDown() override
@@ -78,7 +82,7 @@ protected:
         AgentFixture::TearDown();
     }
 
-    CAgent& Add(int32_t x, int32_t y, int32_t alignment = 1, bool visual = false)
+    CAgent& Add(int32_t x, int32_t y, int32_t alignment = kAlignmentOne, bool visual = false)
     {
         const int32_t index = m_manager.AddAgent("Figure", m_class);
         if (visual) {
@@ -93,6 +97,8 @@ protected:
     }
 
     TAgentManagerHooks m_hooks;
+    TTestAlignments m_alignments;
+    TTestParty m_party;
     int32_t m_class = -1;
 };
 
@@ -141,7 +147,7 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
     g_EggManager = &eggs;
     const int32_t inside = eggs.AddEgg(500, 500, 0, 0, 0, 0, 0, false);
     const int32_t outside = eggs.AddEgg(2500, 500, 0, 0, 0, 0, 0, false);
-    s_member = 0;
+    m_party.SetCurrent(0);
     Add(10, 10);                                    // 0 list agent, the member
     m_manager.ListAgentCount = 1;
     Add(10, 10);                                    // 1 killed
@@ -174,17 +180,17 @@ TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDista
 
 TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
 {
-    Add(50, 50, 2);                 // 0 no visualizer
-    Add(50, 50, 2, true);           // 1 owner of image 77
-    Add(50, 50, 1, true);           // 2 friendly to alignment 1
-    Add(50, 50, 2, true);           // 3
-    CAgent& dead = Add(60, 60, 2, true);
-    dead.StateFlags |= SF_Dead;     // 4
-    Add(60, 60, 2, true);           // 5
+    Add(50, 50, kAlignmentTwo);       // 0 no visualizer
+    Add(50, 50, kAlignmentTwo, true); // 1 owner of image 77
+    Add(50, 50, kAlignmentOne, true); // 2 friendly to alignment one
+    Add(50, 50, kAlignmentTwo, true); // 3
+    CAgent& dead = Add(60, 60, kAlignmentTwo, true);
+    dead.StateFlags |= SF_Dead;       // 4
+    Add(60, 60, kAlignmentTwo, true); // 5
     m_manager.SetSlotList({0, 1, 2, 3, 4, 5});
-    EXPECT_EQ(m_manager.FindHostileHit(40, 40, 20, 20, 0, 1), 1);
-    EXPECT_EQ(m_manager.FindHostileHit(55, 55, 20, 20, 0, 1), 5);
-    EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, 1), -1);
+    EXPECT_EQ(m_manager.FindHostileHit(40, 40, 20, 20, 0, kAlignmentOne), 1);
+    EXPECT_EQ(m_manager.FindHostileHit(55, 55, 20, 20, 0, kAlignmentOne), 5);
+    EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, kAlignmentOne), -1);
     EXPECT_EQ(m_manager.FindCollidingAgent(77, 50, 50, 0, false), 2);
     EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, false), 1);
     m_manager.GetAgent(1)->StateFlags |= SF_PartyMember;
@@ -196,32 +202,33 @@ TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
 
 TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
 {
-    s_member = 0;
-    Add(1000, 1000, 1);
+    m_party.SetCurrent(0);
+    Add(1000, 1000, kAlignmentOne);
     m_manager.ListAgentCount = 1;
-    Add(1770, 1000, 2).m_statistics->values.baseLevel = 3; // octagonal 800
-    Add(1000, 1700, 2).m_statistics->values.baseLevel = 4;
-    Add(1771, 1000, 2);            // 801 away
-    Add(1000, 1000, 1);            // friendly
-    Add(1000, 1000, 2).StateFlags |= SF_Dead;
+    Add(1770, 1000, kAlignmentTwo).m_statistics->values.baseLevel = 3; // octagonal 800
+    Add(1000, 1700, kAlignmentTwo).m_statistics->values.baseLevel = 4;
+    Add(1771, 1000, kAlignmentTwo);            // 801 away
+    Add(1000, 1000, kAlignmentOne); // friendly
+    Add(1000, 1000, kAlignmentTwo).StateFlags |= SF_Dead;
     int32_t count = -1, strength = -1;
     EXPECT_EQ(m_manager.CountHostilesNearHero(&count, &strength), 2);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(strength, 7);
-    s_member = -1;
+    m_party.SetCurrent(-1);
     EXPECT_EQ(m_manager.CountHostilesNearHero(&count, &strength), 0);
 }
 
 TEST_F(AgentManagerOpsTest, DeclaredHostility)
 {
     // The game's alignments: two strangers, neutral to each other, whose
-    // relation the declaration sets to 0 both ways. Alignments 1 and 2 are
-    // hostile through the test's hostility.
-    CAlignmentManager alignments;
-    const int32_t first = alignments.NewAlignment("First")->Id;
-    const int32_t second = alignments.NewAlignment("Second")->Id;
-    ASSERT_NE(first + second, 3);
-    g_AlignmentManager = &alignments;
+    // relation the declaration sets to 0 both ways, and two old enemies.
+    TTestAlignments game;
+    CAlignmentManager& alignments = game.Manager();
+    const int32_t first = game.Add("First");
+    const int32_t second = game.Add("Second");
+    const int32_t foe = game.Add("Foe");
+    const int32_t fiend = game.Add("Fiend");
+    game.AllHostile({foe, fiend});
     const auto relations = [&] {
         const CAlignment* a = alignments.FindAlignmentById(first);
         const CAlignment* b = alignments.FindAlignmentById(second);
@@ -238,7 +245,7 @@ TEST_F(AgentManagerOpsTest, DeclaredHostility)
     };
     const std::vector<int32_t> neutral{CAlignmentManager::kNeutral, CAlignmentManager::kNeutral};
     const Case cases[] = {
-        {"already hostile", 1, 2, false, -1, {}, neutral, {}},
+        {"already hostile", foe, fiend, false, -1, {}, neutral, {}},
         {"peaceful victim", first, second, true, -1, {}, neutral, {}},
         {"same alignment", first, first, false, -1, {{"spells", 1, 0}}, neutral, {}},
         {"plain victim",
@@ -276,7 +283,6 @@ TEST_F(AgentManagerOpsTest, DeclaredHostility)
         EXPECT_EQ(g_ZandreEvents.Events(), c.events);
     }
     g_AgentManager = &m_manager;
-    g_AlignmentManager = nullptr;
 }
 
 TEST_F(AgentManagerOpsTest, EggVictimSummonedByTheAttackerReportsNothing)

@@ -1,4 +1,6 @@
 #include "AgentFixture.h"
+#include "TestAlignments.h"
+#include "TestParty.h"
 
 #include "agents/EggManager.h"
 #include "rules/Statistics.h"
@@ -15,10 +17,8 @@ protected:
     void SetUp() override
     {
         AgentFixture::SetUp();
-        s_member = -1;
         g_AgentSeams = TAgentSeams{};
         g_AgentSeams.currentMap = [] { return 0; };
-        g_AgentSeams.currentPartyMember = [] { return s_member; };
         m_class = AddMonsterClass("set level 2\n");
         m_magic.Install();
     }
@@ -40,12 +40,17 @@ protected:
         return index;
     }
 
-    static int32_t s_member;
+    // The agent becomes the party's current member (-1: none).
+    int32_t Member(int32_t agent)
+    {
+        m_party.SetCurrent(agent);
+        return agent;
+    }
+
     int32_t m_class = -1;
     CRecordingSpellEngine m_magic;
+    TTestParty m_party;
 };
-
-int32_t AgentManagerTest::s_member = -1;
 
 } // namespace
 
@@ -233,20 +238,20 @@ TEST_F(AgentManagerTest, PromotionMovesTheComponents)
 
 TEST_F(AgentManagerTest, AttackersOfTheCurrentMember)
 {
-    s_member = Add(kCentre, kCentre);
-    m_manager.GetAgent(s_member)->StateFlags = SF_PartyMember;
+    const int32_t member = Member(Add(kCentre, kCentre));
+    m_manager.GetAgent(member)->StateFlags = SF_PartyMember;
     const int32_t far = Add(kCentre + 300, kCentre, true);
     const int32_t near = Add(kCentre + 100, kCentre, true);
     const int32_t base = Add(kCentre + 50, kCentre);
     const int32_t dead = Add(kCentre + 60, kCentre, true);
     for (int32_t i : {far, near, base, dead}) {
         m_manager.GetAgent(i)->m_fight = std::make_unique<CAgentFight>();
-        m_manager.GetAgent(i)->m_fight->target = s_member;
+        m_manager.GetAgent(i)->m_fight->target = member;
     }
     m_manager.GetAgent(dead)->StateFlags = SF_Dead;
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
     EXPECT_EQ(m_manager.Attackers(), (std::vector<int32_t>{near, far}));
-    s_member = -1;
+    Member(-1);
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
     EXPECT_TRUE(m_manager.Attackers().empty());
 }
@@ -255,7 +260,7 @@ TEST_F(AgentManagerTest, RespawnRules)
 {
     m_manager.AddAgent("Hero", m_class);
     m_manager.ListAgentCount = 1;
-    s_member = 0;
+    Member(0);
     struct Case {
         const char* name;
         int32_t egg;
@@ -314,19 +319,19 @@ TEST_F(AgentManagerTest, RespawnRules)
 TEST_F(AgentManagerTest, QueriesAndGroupActions)
 {
     EXPECT_EQ(m_manager.GetThreatLevel(), 1) << "no current member";
-    s_member = Add(kCentre, kCentre);
-    CAgent* member = m_manager.GetAgent(s_member);
-    member->StateFlags = SF_PartyMember;
-    member->m_alignment = 0;
+    const int32_t member = Member(Add(kCentre, kCentre));
+    CAgent* hero = m_manager.GetAgent(member);
+    hero->StateFlags = SF_PartyMember;
+    TTestAlignments alignments;
+    const int32_t heroes = alignments.Add("Heroes");
+    const int32_t monsters = alignments.Add("Monsters");
+    alignments.AllHostile({heroes, monsters});
+    hero->m_alignment = heroes;
     EXPECT_EQ(m_manager.GetThreatLevel(), 2) << "the member's own level";
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.currentMap = [] { return 0; };
-    g_AgentSeams.currentPartyMember = [] { return s_member; };
-    g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a != b; };
     const int32_t near = Add(kCentre + 100, kCentre);
     const int32_t far = Add(kCentre + 900, kCentre);
     for (int32_t i : {near, far})
-        m_manager.GetAgent(i)->m_alignment = 1;
+        m_manager.GetAgent(i)->m_alignment = monsters;
     m_manager.GetAgent(far)->m_statistics->values.level = 9;
     m_manager.GetAgent(near)->m_statistics->values.level = 4;
     EXPECT_EQ(m_manager.GetThreatLevel(), 4);
@@ -334,23 +339,23 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
 
     for (int32_t i : {near, far}) {
         m_manager.GetAgent(i)->m_fight = std::make_unique<CAgentFight>();
-        m_manager.GetAgent(i)->m_fight->target = s_member;
+        m_manager.GetAgent(i)->m_fight->target = member;
         m_manager.GetAgent(i)->Group = 2;
     }
     m_manager.GetAgent(far)->StateFlags = SF_Dead;
-    m_manager.StopFightsAgainst(s_member);
+    m_manager.StopFightsAgainst(member);
     EXPECT_EQ(m_manager.GetAgent(near)->m_fight, nullptr);
     EXPECT_NE(m_manager.GetAgent(far)->m_fight, nullptr) << "the dead are left alone";
-    m_manager.SetGroupAlignment(2, 0);
+    m_manager.SetGroupAlignment(2, heroes);
     EXPECT_EQ(m_manager.GetAgent(far)->m_fight, nullptr);
-    EXPECT_EQ(m_manager.GetAgent(far)->m_alignment, 0);
+    EXPECT_EQ(m_manager.GetAgent(far)->m_alignment, heroes);
 
     // The seeing agents among those drawn.
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
-    m_manager.GetAgent(near)->m_sight->SetSeen(std::vector<int32_t>{s_member});
+    m_manager.GetAgent(near)->m_sight->SetSeen(std::vector<int32_t>{member});
     int32_t position = 0;
-    EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), near);
-    EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), -1);
+    EXPECT_EQ(m_manager.FindSeeingAgent(member, &position), near);
+    EXPECT_EQ(m_manager.FindSeeingAgent(member, &position), -1);
 
     m_manager.ListAgentCount = 1;
     m_manager.GetAgent(near)->SourceEgg = 4;
@@ -360,7 +365,7 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
     EXPECT_NE(m_manager.GetAgent(far), nullptr);
     m_manager.RemoveGeneratedAgents();
     EXPECT_EQ(m_manager.GetAgent(far), nullptr);
-    EXPECT_NE(m_manager.GetAgent(s_member), nullptr);
+    EXPECT_NE(m_manager.GetAgent(member), nullptr);
 }
 
 TEST_F(AgentManagerTest, StartScriptsRunUntilEveryPreprocessEnds)

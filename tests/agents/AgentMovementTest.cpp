@@ -1,4 +1,5 @@
 #include "MovementFixture.h"
+#include "TestParty.h"
 
 #include "world/RegionSet.h"
 
@@ -317,10 +318,9 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
     const int32_t heroIndex = m_manager.AddAgent(std::move(heroOwned));
     hero.StateFlags |= SF_PartyMember;
     hero.SetPosition(kColumn, kRow, 0);
-    static int32_t s_hero;
-    s_hero = heroIndex;
+    TTestParty party;
+    party.SetCurrent(heroIndex);
     TAgentSeams seams;
-    seams.currentPartyMember = [] { return s_hero; };
     seams.currentMap = [] { return 0; };
     g_AgentSeams = seams;
 
