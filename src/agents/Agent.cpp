@@ -91,10 +91,9 @@ bool CAgent::RunFight()
 
 void CAgent::SearchOrScript()
 {
-    const TAgentSeams& seams = g_AgentSeams;
-    const bool fightStarted = seams.lookForEnemy && seams.lookForEnemy(*this);
-    if (!fightStarted && !m_fight && seams.runScript)
-        seams.runScript(*this);
+    const bool fightStarted = LookForEnemy();
+    if (!fightStarted && !m_fight)
+        RunScript();
 }
 
 void CAgent::Update()
@@ -248,16 +247,15 @@ void CNpc::Update()
     if (!m_fight) {
         if (m_actionSequence || Walk() || (ExtraFlags & XF_GroupControlled))
             return;
-        const TAgentSeams& seams = g_AgentSeams;
-        if (seams.lookForEnemy && seams.lookForEnemy(*this))
+        if (LookForEnemy())
             return;
         if (m_fight || Group != -1)
             return;
         if (m_program.empty()) {
             if (m_behaviour)
                 m_behaviour->Tick();
-        } else if (seams.runScript) {
-            seams.runScript(*this);
+        } else {
+            RunScript();
         }
         return;
     }

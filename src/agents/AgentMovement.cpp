@@ -653,8 +653,8 @@ int32_t CNpc::Walk()
         TClassValues& values = ClassValues;
         if (values.FightWalkCounter > 0) {
             const CAgent* enemy = g_AgentManager ? g_AgentManager->GetAgent(target) : nullptr;
-            if (enemy && enemy->IsPromoted() && seams.facePoint)
-                seams.facePoint(*this, enemy->TrueX(), enemy->TrueY());
+            if (enemy && enemy->IsPromoted())
+                FacePoint(enemy->TrueX(), enemy->TrueY());
             --values.FightWalkCounter;
             StandStill();
             return 1;

@@ -87,17 +87,16 @@ void CAgentManager::RemoveEggAgents(int32_t egg)
 
 void CAgentManager::RunStartScripts()
 {
-    const auto run = g_AgentSeams.runScript;
     // Preprocess parts may wait a few frames; one that never ends its part
     // is given up after a bounded number of passes and named.
-    bool pending = run != nullptr;
+    bool pending = true;
     for (int32_t pass = 0; pending && pass < kStartScriptPasses; ++pass) {
         pending = false;
         for (int32_t i = 0; i < m_agentCount; ++i) {
             CAgent* agent = m_agents[size_t(i)].get();
             if (!agent || !(agent->ExtraFlags & XF_Preprocess))
                 continue;
-            run(*agent);
+            agent->RunScript();
             agent = m_agents[size_t(i)].get();
             pending = pending || (agent && (agent->ExtraFlags & XF_Preprocess));
         }

@@ -1,5 +1,5 @@
-// What the agents reach of the game around them: the script interpreter, the
-// enemy search, groups, sight and the map. Each is a replaceable function; an absent one does nothing (or
+// What the agents reach of the game around them: groups, sight and the
+// map. Each is a replaceable function; an absent one does nothing (or
 // answers "none"), so agents run on their own in tests and tools.
 #pragma once
 
@@ -11,10 +11,6 @@ class CAgent;
 
 struct TAgentSeams {
     static constexpr char kHookTable[] = "agents";
-    // Enemy search (fights); true when a fight started.
-    KEL_HOOK(lookForEnemy, bool(CAgent& agent));
-    // One run of the NPC script.
-    KEL_HOOK(runScript, void(CAgent& agent));
     // The group behaviours of one pulse.
     KEL_HOOK(groupBehaviours, void());
     // The map the view is on.

@@ -163,13 +163,6 @@ void InstallAgentMagicActions()
     g_AgentActions = actions;
 }
 
-void InstallScriptInterpreter()
-{
-    TAgentSeams seams = g_AgentSeams;
-    seams.runScript = [](CAgent& agent) { agent.RunScript(); };
-    g_AgentSeams = seams;
-}
-
 void InstallGridWalker()
 {
     SetGridWalkerFactory(MakeGridWalker);

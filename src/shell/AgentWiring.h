@@ -35,7 +35,5 @@ void InstallAgentHarmHooks();
 // The agent script's casts ("cast spell # on $") go through the caster's
 // magic component, forced, at the caster's own level.
 void InstallAgentMagicActions();
-// The agents' updates run their scripts.
-void InstallScriptInterpreter();
 // The crawling behaviours' walkers are grid walkers over g_CellManager.
 void InstallGridWalker();

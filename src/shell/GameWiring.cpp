@@ -150,7 +150,6 @@ void InstallGameWiring()
     InstallAgentHarmHooks();
     InstallAgentMagicActions();
     InstallSpellWiring();
-    InstallScriptInterpreter();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.

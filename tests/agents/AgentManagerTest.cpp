@@ -370,26 +370,39 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
 
 TEST_F(AgentManagerTest, StartScriptsRunUntilEveryPreprocessEnds)
 {
-    static int runs;
-    runs = 0;
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.runScript = [](CAgent& agent) {
-        // The second agent needs two runs; the third never ends its part.
-        ++runs;
-        if (agent.Index != 2 && (agent.Index != 1 || runs > 2))
-            agent.ExtraFlags &= ~uint32_t(XF_Preprocess);
+    // One statement a run: "end preprocess" (103) and "wait n frames" (4,
+    // n, n), whose count goes down by one a run.
+    constexpr int16_t kLong = 5000;
+    const struct {
+        std::vector<int16_t> program;
+    } scripts[] = {
+        {{103, 4, kLong, kLong}},          // ends its part at once
+        {{4, 1, 1, 103, 4, kLong, kLong}}, // needs two runs
+        {{4, kLong, kLong}},               // never ends its part
     };
-    const int32_t placed = Add(kCentre, kCentre);
-    const int32_t twice = Add(kCentre, kCentre);
-    const int32_t stuck = Add(kCentre, kCentre);
+    std::vector<int32_t> agents;
+    for (const auto& script : scripts) {
+        agents.push_back(Add(kCentre, kCentre));
+        CAgent& agent = *m_manager.GetAgent(agents.back());
+        agent.m_program = script.program;
+        agent.ProgramSize = int16_t(script.program.size());
+        agent.ExtraFlags |= XF_Preprocess;
+    }
     const int32_t lost = m_manager.AddAgent("Lost", m_class);
-    for (int32_t i : {placed, twice, stuck})
-        m_manager.GetAgent(i)->ExtraFlags |= XF_Preprocess;
     m_manager.RunStartScripts();
-    EXPECT_FALSE(m_manager.GetAgent(twice)->ExtraFlags & XF_Preprocess);
-    EXPECT_TRUE(m_manager.GetAgent(stuck)->ExtraFlags & XF_Preprocess);
+    const CAgent& placed = *m_manager.GetAgent(agents[0]);
+    const CAgent& twice = *m_manager.GetAgent(agents[1]);
+    const CAgent& stuck = *m_manager.GetAgent(agents[2]);
+    // Ended parts are not run again: their closing waits are untouched.
+    EXPECT_FALSE(placed.ExtraFlags & XF_Preprocess);
+    EXPECT_EQ(placed.ProgramCounter, 1);
+    EXPECT_EQ(placed.m_program[2], kLong);
+    EXPECT_FALSE(twice.ExtraFlags & XF_Preprocess);
+    EXPECT_EQ(twice.ProgramCounter, 4);
+    EXPECT_EQ(twice.m_program[5], kLong);
+    EXPECT_TRUE(stuck.ExtraFlags & XF_Preprocess);
     // The stuck part is given up after the bounded passes and named.
-    EXPECT_EQ(runs, 1 + 2 + CAgentManager::kStartScriptPasses);
+    EXPECT_EQ(stuck.m_program[1], kLong - CAgentManager::kStartScriptPasses);
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_NE(Boxes().shown[0].text.find("is still preprocessing after 1000 passes"), std::string::npos);
     EXPECT_NE(Boxes().shown[1].text.find("Lost does not have a starting location"), std::string::npos);

@@ -85,9 +85,7 @@ protected:
         ASSERT_EQ(m_alignments.Add("Red"), kFightAlignmentA);
         ASSERT_EQ(m_alignments.Add("Blue"), kFightAlignmentB);
         m_alignments.AllHostile({kFightAlignmentA, kFightAlignmentB});
-        TAgentSeams agentSeams;
-        agentSeams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
-        g_AgentSeams = agentSeams;
+        g_AgentSeams = TAgentSeams{};
         m_fightAnimation = AddAnimation(kFightFrames);
         m_stillAnimation = AddAnimation(4);
         SetAction(m_class, kActionStill, m_stillAnimation);

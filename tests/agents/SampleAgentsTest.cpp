@@ -95,7 +95,6 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     // The behaving figures: placed by their preprocess parts, then given
     // their behaviours by their scripts.
     g_AgentManager = manager.get();
-    InstallScriptInterpreter();
     manager->RunStartScripts();
     // The hero stands at its start; the ghoul is placed elsewhere.
     EXPECT_NE(hero.X, kAgentStartPosition);
