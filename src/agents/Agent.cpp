@@ -3,6 +3,7 @@
 #include "agents/AgentBlocks.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentPlateSeams.h"
 #include "agents/AgentSeams.h"
 #include "agents/AlignmentManager.h"
 #include "agents/BehaviourHooks.h"
@@ -232,6 +233,7 @@ bool CNpc::FleeFromRepulsive()
 
 void CNpc::Update()
 {
+    UpdateHeight();
     if (Locked >= 1) {
         --Locked;
         return;
@@ -259,7 +261,8 @@ void CNpc::Update()
         }
         return;
     }
-    if (CurrentDialog != -1)
+    // A fight waits while the player is in a conversation.
+    if (g_AgentPlateSeams.conversationRunning())
         return;
     if (FleeFromRepulsive()) {
         Walk();

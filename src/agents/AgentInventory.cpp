@@ -349,10 +349,39 @@ void CAgentInventory::ReportTaken(ObjectSemantics& semantics, int32_t objectType
     SetObjectSemantic(semantics, kSemProperty, agent);
 }
 
+void CAgentInventory::EquipFromInventory()
+{
+    // An inventory the list does not hold yet has nothing to wear; opening
+    // it would make it.
+    CAgent* a = Agent();
+    if (!a || list < 0 || list >= kInventoryListCount || !g_InventoryManagers[list] ||
+        inventory >= g_InventoryManagers[list]->GetCount())
+        return;
+    TInventory* inv = Open();
+    if (!inv)
+        return;
+    for (int32_t slot = 0; slot < kEquipmentSlotCount; ++slot) {
+        int32_t n = 0;
+        while (n < inv->EntryCount() && inv->Item(n).slot != slot)
+            ++n;
+        if (n == inv->EntryCount())
+            continue;
+        const int32_t type = inv->Item(n).objectType;
+        ObjectSemantics item = inv->Item(n).semantics;
+        // The items were on the agent already: nothing is refused for its
+        // weight, and an agent outside the party keeps them as worn too.
+        if (AddItem(slot, type, item, true, true) != kHolderRefused && !IsParty(*a)) {
+            a->m_worn[slot] = item;
+            a->m_equipment[slot] = StatisticOf(item);
+        }
+    }
+    ReleaseInventory(inv, false);
+}
+
 void CAgentInventory::RecomputeEquipment()
 {
     CAgent* a = Agent();
-    if (!a || !IsParty(*a))
+    if (!a)
         return;
     for (int slot = 0; slot < kEquipmentSlotCount; ++slot) {
         a->m_equipment[slot] = nullptr;

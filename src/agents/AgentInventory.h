@@ -66,7 +66,10 @@ public:
     // The ownership and witness events of an item the agent takes; the
     // item's owner becomes the agent.
     void ReportTaken(ObjectSemantics& semantics, int32_t objectType);
-    // A party member's equipment from the entries marked as equipped.
+    // The first entry of each equipment slot equipped, as the agent list
+    // does for its agents.
+    void EquipFromInventory();
+    // The agent's equipment from the entries marked as equipped.
     void RecomputeEquipment();
     // A merchant's services (not for party members): every item identified,
     // every item's durability back to its maximum.

@@ -15,6 +15,7 @@
 class CAgent;
 class CAgentClass;
 class CAgentManager;
+class CEggManager;
 class CHeroSpecial;
 class CNpc;
 
@@ -28,8 +29,9 @@ struct TAgentManagerHooks {
     KEL_HOOK(joinGroup, void(CAgent& agent, int32_t kind, int32_t param));
     // Takes a removed agent out of its group.
     KEL_HOOK(leaveGroup, void(CAgent& agent));
-    // A loaded agent table: the groups are made anew from their members.
-    KEL_HOOK(rejoinGroups, void(CAgentManager& manager));
+    // A loaded agent table: the groups are made anew from their members,
+    // of the kinds the loaded eggs hold.
+    KEL_HOOK(rejoinGroups, void(CAgentManager& manager, const CEggManager& eggs));
 
     // The visualizer of a promoted agent: draw it, choose its current
     // animation, test a hit box,

@@ -459,9 +459,8 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     m_slots.clear();
     m_attackers.clear();
     EquipLoadedAgents(*this);
-    // Groups are not saved: the members' places rebuild them.
-    if (g_AgentManagerHooks.rejoinGroups)
-        g_AgentManagerHooks.rejoinGroups(*this);
+    // Groups are not saved: the members' places rebuild them once the eggs,
+    // which hold the groups' kinds, are loaded too.
     if (VisualsOnLoad)
         GiveLoadedAgentsVisualizers(*this);
 }

@@ -302,6 +302,9 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     v.baseMana = v.baseMaxMana;
     v.mana = v.maxMana;
     stats->stamina = stats->maxStamina;
+    // A member's stamina is its counter: without it the next stamina update
+    // would take the refill back.
+    StaminaCounter = kStaminaPerPoint * stats->maxStamina;
     v.level = v.baseLevel = newLevel;
     stats->Recompute();
     static const int32_t kLevelUpFrames[3] = {303, 304, 305};

@@ -4,8 +4,10 @@
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
 #include "core/RandomTable.h"
+#include "agents/Visualizer.h"
 #include "rules/Statistics.h"
 #include "rules/SkillSet.h"
+#include "world/CellManager.h"
 
 #include <algorithm>
 #include <bit>
@@ -188,6 +190,8 @@ void CAgent::ComputeMonsterStatistics()
             S.gain = S.internalGain * 3 / 2;
         }
     }
+    // The gain is what the monster's death is worth to its killer.
+    S.experienceValue = S.gain;
     m_statistics->ResetToBase();
 }
 
@@ -316,59 +320,13 @@ void CNpc::ChangeClass(int32_t classIndex, bool reset)
         member->Transform(classIndex);
         return;
     }
+    const int32_t x = TrueX(), y = TrueY();
     const int32_t facing = m_visualizer ? m_visualizer->facing : 0;
     m_visualizer.reset();
     CAgent::ChangeClass(classIndex, reset);
-    m_visualizer = std::make_unique<CVisualizer>();
-    m_visualizer->facing = m_visualizer->targetFacing = facing;
-}
-
-int32_t CPartyMember::Transform(int32_t classIndex)
-{
-    TTransformationBlock& kept = Transformation;
-    if ((classIndex != -1) == (kept.Transformed != 0) || !g_AgentManager)
-        return kept.Transformed;
-    if (classIndex != -1) {
-        CAgentClass* agentClass = g_AgentManager->GetClass(classIndex);
-        if (!agentClass || !agentClass->agentTemplate.isMonster)
-            return kept.Transformed;
-        ClearPath();
-        kept.Transformed = 1;
-        kept.SavedClassValues = ClassValues;
-        kept.SavedClassIndex = m_class ? m_class->classIndex : -1;
-        m_savedVisualizer = std::move(m_visualizer);
-        m_savedSpecial = std::move(m_special);
-        m_savedStatistics = std::move(m_statistics);
-        m_savedAlignment = m_alignment;
-        SetClass(agentClass);
-        m_statistics = std::make_unique<CMonsterStatistics>();
-        ApplyMonsterClassStatistics(*agentClass);
-        auto* now = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
-        const auto* before = dynamic_cast<const CCharacterStatistics*>(m_savedStatistics.get());
-        if (now && before)
-            now->heroClass = before->heroClass;
-        StaminaDirection = 0;
-        StaminaCounter = 300 * (now ? now->stamina : 0);
-        ApplyClassFlags(*this, *agentClass, true);
-    } else {
-        ClearPath();
-        m_visualizer.reset();
-        kept.Transformed = 0;
-        SetClass(g_AgentManager->GetClass(kept.SavedClassIndex));
-        m_visualizer = std::move(m_savedVisualizer);
-        m_special = std::move(m_savedSpecial);
-        ClassValues = kept.SavedClassValues;
-        m_statistics = std::move(m_savedStatistics);
-        m_alignment = m_savedAlignment;
-        if (m_class)
-            ApplyClassFlags(*this, *m_class, true);
-    }
-    if (!m_visualizer)
-        m_visualizer = std::make_unique<CVisualizer>();
-    m_fight.reset();
-    if (m_actionSequence) {
-        m_actionSequence->Finish();
-        m_actionSequence.reset();
-    }
-    return kept.Transformed;
+    // The figure of the new class, facing the same way, on the same cell.
+    CreateVisualizer();
+    if (m_visualizer)
+        m_visualizer->facing = m_visualizer->targetFacing = facing;
+    SetPosition(CellU(x, y), CellV(y), -1);
 }

@@ -8,6 +8,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentPlateSeams.h"
 #include "agents/AgentSave.h"
 #include "agents/AgentSeams.h"
 #include "agents/FightSeams.h"
@@ -15,6 +16,7 @@
 #include "agents/Visualizer.h"
 #include "behaviour/BehaviourFactory.h"
 #include "shell/Player.h"
+#include "story/DialogWrapper.h"
 #include "world/CubeManager.h"
 
 namespace {
@@ -96,6 +98,8 @@ void InstallAgentHookWiring()
             g_Player->m_leaderDead = dead ? 1 : 0;
     };
     g_FightSeams.inputLocked = [] { return g_Player && g_Player->m_inputLock != kPlayerInputFree; };
+    // Fights hold while the player is in a conversation.
+    g_AgentPlateSeams.conversationRunning = [] { return g_DialogWrapper.m_currentDialog != -1; };
 
     // The agent manager: the visualizers' cubes, animations, texts and
     // sounds, the regions and their eggs, the hero's voice.

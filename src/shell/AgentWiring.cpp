@@ -128,8 +128,8 @@ void InstallAgentItemSeams()
 void InstallClothingHooks()
 {
     TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.setKeyImage = [](CAgent& agent, const char* name, bool) { SetAgentKeyImage(agent, name); };
-    hooks.dropKeyImage = [](CAgent& agent, bool) { DropAgentKeyImage(agent); };
+    hooks.setKeyImage = [](CAgent& agent, const char* name, bool saved) { SetAgentKeyImage(agent, name, saved); };
+    hooks.dropKeyImage = [](CAgent& agent, bool saved) { DropAgentKeyImage(agent, saved); };
     g_AgentManagerHooks = hooks;
     g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);

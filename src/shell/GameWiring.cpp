@@ -69,7 +69,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent actions", "nextMonologueLine", "story"},
     {"agent harm", "heroFeignsDeath", "spell engine"},
     {"agent items", "itemEvent", "story"},
-    {"agent items", "refreshEnergyIcons", "plates"},
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
     {"agent manager", "wisdomBoost", "spell engine"},
@@ -100,6 +99,9 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
+    {"player controller", "monologuePlaying", "story"},
+    {"player controller", "describeAgent", "spell engine"},
+    {"player controller", "dialogPlateClosable", "dialogs"},
     {"player objects", "modeArmed", "spell engine"},
     {"player objects", "endMode", "spell engine"},
     {"player objects", "applyModeToObject", "spell engine"},
@@ -119,7 +121,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"load interface", "rebuildSkillButtons", "plates"},
     {"load interface", "setHudButtonValue", "plates"},
     {"load interface", "updateArmedSkillButton", "plates"},
-    {"load interface", "updatePlayerEnergySlots", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -160,6 +161,7 @@ void InstallGameWiring()
     InstallObjectWorldSeams();
     InstallWorldPassHooks();
     InstallPlayerMouseLinks();
+    InstallPlayerEnergySlots();
     // The party members' walk reaches the player controller and the world.
     InstallPartyMovementWiring();
     // Save and load in play.

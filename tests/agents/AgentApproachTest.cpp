@@ -208,6 +208,34 @@ TEST_F(AgentApproachTest, WalkersTakeTheHeightOfARaisedSurface)
     EXPECT_EQ(npc.Height, 16);
 }
 
+// The height rule runs at the start of every update of a promoted agent,
+// even a locked one, and when its visualizer is made.
+TEST_F(AgentApproachTest, PromotedUpdatesAndNewVisualsTakeTheHeight)
+{
+    CNpc& flyer = AddNpc(kColumn, kRow);
+    flyer.ExtraFlags |= XF_Flying;
+    flyer.Height = 10;
+    flyer.Update();
+    EXPECT_EQ(flyer.Height, 11) << "a flyer rises";
+    flyer.Lock(2);
+    flyer.Update();
+    EXPECT_EQ(flyer.Height, 12) << "locked, it still rises";
+
+    CNpc& walker = AddNpc(kColumn + 4, kRow);
+    CellRecord& cell = m_cells->CellAt(kColumn + 4, kRow);
+    cell.floorHeight = 1;
+    cell.surfaceHeight = 3;
+    cell.flags |= kCellWalkOn;
+    walker.Update();
+    EXPECT_EQ(walker.Height, 16) << "a walker stands on the raised surface";
+
+    CNpc& fresh = AddNpc(kColumn + 4, kRow, 12, false);
+    fresh.Height = 40;
+    fresh.CreateVisualizer();
+    ASSERT_NE(fresh.m_visualizer, nullptr);
+    EXPECT_EQ(fresh.Height, 16) << "a new visual stands on the surface, not on the floor";
+}
+
 // The special now and then played and a fight that ends the dialog are in
 // the fight tests, whose classes have animations.
 TEST_F(AgentApproachTest, DialogUpdateFacesThePartner)

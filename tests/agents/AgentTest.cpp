@@ -1,5 +1,7 @@
 #include "AgentFixture.h"
 
+#include "agents/AgentPlateSeams.h"
+
 #include "core/ByteOrder.h"
 #include "rules/Statistics.h"
 
@@ -182,6 +184,25 @@ TEST_F(AgentTest, PromotedUpdate)
     member.m_special.reset();
     member.Update();
     EXPECT_EQ(Runs(member), 1);
+}
+
+// A fight holds while a conversation runs, not while the agent merely has a
+// dialog of its own.
+TEST_F(AgentTest, FightsHoldWhileAConversationRuns)
+{
+    CNpc villager;
+    villager.CurrentDialog = 4;
+    auto fight = std::make_unique<ScriptedFight>(std::vector<int32_t>{kFightBusy, kFightBusy});
+    ScriptedFight* seen = fight.get();
+    villager.m_fight = std::move(fight);
+    villager.Update();
+    EXPECT_EQ(seen->seenAgent, &villager) << "a dialog number of its own does not stop the fight";
+
+    seen->seenAgent = nullptr;
+    g_AgentPlateSeams.conversationRunning = [] { return true; };
+    villager.Update();
+    EXPECT_EQ(seen->seenAgent, nullptr);
+    EXPECT_NE(villager.m_fight, nullptr);
 }
 
 TEST_F(AgentTest, RecordBytesAreTheSavedLayout)

@@ -318,12 +318,19 @@ TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
     v.baseMaxHitPoints = v.maxHitPoints = 40;
     v.hitPoints = v.baseHitPoints = 3;
     v.maxMana = v.baseMaxMana = 12;
+    auto& character = dynamic_cast<CCharacterStatistics&>(*hero.m_statistics);
+    character.maxStamina = 7;
+    hero.StaminaCounter = 0;
     // Level 4 needs 20,000: from level 1 at 0 three levels are gained.
     hero.AddExperience(20000, -1);
     EXPECT_EQ(v.level, 4);
     EXPECT_EQ(v.baseLevel, 4);
     EXPECT_EQ(v.hitPoints, 40);
     EXPECT_EQ(v.mana, 12);
+    EXPECT_EQ(character.stamina, 7);
+    EXPECT_EQ(hero.StaminaCounter, 7 * 300) << "the member's stamina is its counter";
+    hero.UpdateStamina();
+    EXPECT_EQ(character.stamina, 7) << "the refill outlives the next stamina update";
     // Levels 4 to 7 hold one multiple of 5; then the three gained.
     EXPECT_EQ(m_skills.skillPoints, 4);
     EXPECT_EQ(s_log.statPoints, (std::vector<int32_t>{15, 15, 15}));

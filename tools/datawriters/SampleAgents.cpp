@@ -47,6 +47,10 @@ bool WriteSampleAgents(const char* folder)
                                 "set damage 2 1\r\n"
                                 "set strength 10\r\n"
                                 "set stamina 20\r\n"
+                                // It sees as far as the screen's middle
+                                // reaches: a click on an agent it cannot see
+                                // does nothing.
+                                "set sight 10\r\n"
                                 // The trade picture is the portrait.
                                 "set trade 0\r\n"
                                 "end class\r\n"
