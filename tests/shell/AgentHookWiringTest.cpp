@@ -185,7 +185,7 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     hero.m_visualizer->sound = sounds.CreateSoundInstance(1, 2, 3);
     g_HeroVoice.Stop();
     g_VoicePlayer.ClearPlayed();
-    g_AgentManagerHooks.setVoiceSet(5);
+    g_HeroVoice.SetVoiceSet(5);
 
     hero.AddExperience(2000, -1);
     EXPECT_EQ(hero.m_statistics->values.level, 2);
