@@ -4,8 +4,10 @@
 
 namespace {
 
+// The list is global: every test starts from an empty one.
 class AttractorTest : public testing::Test {
 protected:
+    void SetUp() override { CAttractor::FreeAll(); }
     void TearDown() override { CAttractor::FreeAll(); }
 };
 

@@ -150,7 +150,7 @@ TEST_F(SaveManagerTest, QuickInfoIsZeroFilledAndTerminated)
     EXPECT_STREQ(g_HeroName, "Other");
 }
 
-struct DamageCase {
+struct SaveFileDamageCase {
     const char* name;
     const char* block;  // the tag the damage follows
     size_t offset;      // from the end of that tag's text and zero
@@ -162,7 +162,7 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
 {
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     const Bytes good = Data("savegames/one");
-    const DamageCase cases[] = {
+    const SaveFileDamageCase cases[] = {
         {"agent count", "AgentsV0.935 25-02-2002", 4, -3, "block Agents"},
         {"agent kind", "AgentsV0.935 25-02-2002", 4 + 8 + 12, 9, "block Agents"},
         {"class count", "AgentClassesV0.935 25-02-2002", 0, 1 << 30, "block AgentClasses"},
@@ -176,7 +176,7 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
          "block Agents: Save file corrupt for agent 0: group 2147483647"},
         {"eggs tag", "AgentsV0.935 25-02-2002", 0, 0, ""},
     };
-    for (const DamageCase& c : cases) {
+    for (const SaveFileDamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = good;
         if (std::string(c.named).empty()) {

@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr int32_t kArrow = 1;
-constexpr int32_t kSword = 2;
-constexpr int32_t kGold = 3;
-constexpr int32_t kGem = 4;
-constexpr int32_t kBlade = 5;
+constexpr int32_t kTreasureArrow = 1;
+constexpr int32_t kTreasureSword = 2;
+constexpr int32_t kTreasureGold = 3;
+constexpr int32_t kTreasureGem = 4;
+constexpr int32_t kTreasureBlade = 5;
 constexpr int32_t kTreasureTestTypes = 8;
 
 class TreasureTest : public InventoryTest {
@@ -45,7 +45,7 @@ protected:
         gold.defaults = Semantics({{kSemCount, 3}});
         TypeSetup blade;
         blade.defaults = Semantics({{kSemItemClass, 0}, {kSemSlot, 1}});
-        Start(kTreasureTestTypes, {{kGold, gold}, {kBlade, blade}});
+        Start(kTreasureTestTypes, {{kTreasureGold, gold}, {kTreasureBlade, blade}});
         g_ObjectManager = m_objects.get();
     }
     void TearDown() override
@@ -186,9 +186,9 @@ TEST_F(TreasureTest, GroupRollsPickByThreshold)
         std::set<int32_t> types;
     };
     const Case cases[] = {
-        {-5, {}}, {5, {kArrow}}, {15, {kArrow, kSword}}, {35, {kGold, kGem}},
+        {-5, {}}, {5, {kTreasureArrow}}, {15, {kTreasureArrow, kTreasureSword}}, {35, {kTreasureGold, kTreasureGem}},
         // The run of equal thresholds reaches down to the entry before it.
-        {25, {kArrow, kSword, kGold}},
+        {25, {kTreasureArrow, kTreasureSword, kTreasureGold}},
     };
     for (const Case& c : cases) {
         std::set<int32_t> seen;
@@ -209,7 +209,7 @@ TEST_F(TreasureTest, FixedGroupsAreNeverPickedButAlwaysGiven)
     for (int n = 0; n < 20; ++n) {
         const auto amounts = Generated(table, false, false);
         // Gold's default count 3 is not applied in an inventory.
-        EXPECT_EQ(amounts, (std::map<int32_t, int32_t>{{kArrow, 1}, {kGold, 2}}));
+        EXPECT_EQ(amounts, (std::map<int32_t, int32_t>{{kTreasureArrow, 1}, {kTreasureGold, 2}}));
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F(TreasureTest, CountsPassesAndTheLimitedFlag)
     totals.clear();
     for (int n = 0; n < 30; ++n) {
         const auto amounts = Generated(limited, false, true);
-        EXPECT_EQ(amounts.count(kGold), 0u);
+        EXPECT_EQ(amounts.count(kTreasureGold), 0u);
         totals.insert(Total(amounts));
     }
     EXPECT_EQ(totals, (std::set<int32_t>{3, 4, 5}));
@@ -380,7 +380,7 @@ TEST_F(TreasureTest, NamedRollsWantAChoiceWithAName)
     for (int n = 0; n < 20; ++n) {
         TTreasureRoll roll;
         ASSERT_TRUE(m_treasure.RollNamed(table, 0, &roll));
-        EXPECT_EQ(roll.objectType, kBlade);
+        EXPECT_EQ(roll.objectType, kTreasureBlade);
         EXPECT_STREQ(roll.name, "Short sword");
     }
     // A magical generation of zero rolls still makes one, a named one,
@@ -389,7 +389,7 @@ TEST_F(TreasureTest, NamedRollsWantAChoiceWithAName)
     m_treasure.Generate(table, 3, 2, index, true, -1, false);
     HeldInventory inventory(List(2), index);
     ASSERT_EQ(inventory->EntryCount(), 1);
-    EXPECT_EQ(inventory->Item(0).objectType, kBlade);
+    EXPECT_EQ(inventory->Item(0).objectType, kTreasureBlade);
     EXPECT_TRUE(HasSemantic(inventory->Item(0).semantics, kSemItemStatistic));
 }
 
@@ -397,7 +397,7 @@ TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
 {
     LoadBladeLinks();
     TInventoryItem plain;
-    plain.objectType = kBlade;
+    plain.objectType = kTreasureBlade;
     plain.semantics = Semantics({{kSemItemClass, 0}, {kSemCanCarry, 5}});
     plain.ResolveLink(0);
     EXPECT_FALSE(HasSemantic(plain.semantics, kSemCanCarry));
@@ -405,7 +405,7 @@ TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
 
     // A random item: its function goes and its parameter gives the quality.
     TInventoryItem random;
-    random.objectType = kBlade;
+    random.objectType = kTreasureBlade;
     random.semantics = Semantics({{kSemItemClass, 0}, {kSemFunction, 32}, {kSemFunctionParameter, 2}});
     random.ResolveLink(0);
     EXPECT_FALSE(HasSemantic(random.semantics, kSemFunction));
@@ -458,27 +458,27 @@ TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
     ASSERT_EQ(sounds.Requests().size(), 2u);
     for (const KelSoundRequest& request : sounds.Requests())
         EXPECT_EQ(request.variant, kTreasureDropSoundVariant);
-    EXPECT_EQ(sounds.Requests()[0].key[1], kGold);
-    EXPECT_EQ(sounds.Requests()[1].key[1], kArrow);
+    EXPECT_EQ(sounds.Requests()[0].key[1], kTreasureGold);
+    EXPECT_EQ(sounds.Requests()[1].key[1], kTreasureArrow);
     // Gold: 2 × its default count 3; its anchor point moved to a free cell
     // again and to a place, the object standing at y minus the place's
     // height.
-    int32_t placeX = x + m_objects->Parent(kGold).anchorX;
-    int32_t placeY = y + m_objects->Parent(kGold).anchorY;
+    int32_t placeX = x + m_objects->Parent(kTreasureGold).anchorX;
+    int32_t placeY = y + m_objects->Parent(kTreasureGold).anchorY;
     ASSERT_TRUE(cells.FindFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1));
     int32_t height = 0;
-    ASSERT_TRUE(m_objects->FindPlaceForObject(&placeX, &placeY, &height, kGold));
+    ASSERT_TRUE(m_objects->FindPlaceForObject(&placeX, &placeY, &height, kTreasureGold));
     EXPECT_GT(height, 0) << "the cells' floor";
     ASSERT_EQ(drops.size(), 2u);
-    EXPECT_EQ(drops[0], (std::vector<int32_t>{placeX, placeY - height, height, kGold, 6, 0, 6}));
-    EXPECT_EQ(drops[1][3], kArrow);
+    EXPECT_EQ(drops[0], (std::vector<int32_t>{placeX, placeY - height, height, kTreasureGold, 6, 0, 6}));
+    EXPECT_EQ(drops[1][3], kTreasureArrow);
 
     std::vector<TTreasureItem> items;
     EXPECT_EQ(m_treasure.GenerateFromList(table, 0, false, items), 2);
-    EXPECT_EQ(items[0].objectType, kGold);
+    EXPECT_EQ(items[0].objectType, kTreasureGold);
     EXPECT_EQ(ItemCount(items[0].semantics), 6);
     EXPECT_FALSE(HasSemantic(items[0].semantics, kSemProperty));
-    EXPECT_EQ(items[1].objectType, kArrow);
+    EXPECT_EQ(items[1].objectType, kTreasureArrow);
     // The world goes before the objects, which give their sounds back.
     g_CellManager = nullptr;
     world.reset();

@@ -13,6 +13,7 @@
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleLoot.h"
 #include "world/ExternalObjectInfo.h"
@@ -114,7 +115,7 @@ bool ReadLootHero(const std::vector<unsigned char>& data, CPartyMember& hero)
 
 TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_TRUE(WriteSampleLoot("."));
     ASSERT_TRUE(WriteSampleFlyer("."));
     WriteImplementation(kHeadlessLibrary);

@@ -8,6 +8,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
+#include "support/SampleTree.h"
 #include "shell/LoadingOrder.h"
 #include "shell/PlayerView.h"
 #include "shell/ShellTestSupport.h"
@@ -66,7 +67,7 @@ protected:
 
     void BuildWorld()
     {
-        ASSERT_TRUE(WriteSampleDataTree("."));
+        ASSERT_TRUE(PlaceSampleTree("."));
         g_ImageManager = MakeGameImageManager(0);
         g_CubeManager = MakeGameCubeManager(g_ImageManager);
         g_AnimationManager = MakeGameAnimationManager(g_ImageManager);

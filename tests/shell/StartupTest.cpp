@@ -1,6 +1,7 @@
 #include "shell/ShellTestSupport.h"
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -253,7 +254,7 @@ TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         RenderSession session;
-        ASSERT_TRUE(WriteSampleDataTree("."));
+        ASSERT_TRUE(PlaceSampleTree("."));
         const std::string settings = std::string("width 800\nheight 600\n") + c.line + "\n";
         WriteTextFile("config.lcl", settings);
         WriteTextFile("config.kel", settings);
@@ -292,7 +293,7 @@ TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
 TEST_F(ShellTest, StartUpNamesTheRenderLibraryBuild)
 {
     RenderSession session;
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     ASSERT_EQ(ReadConfiguration(""), 1);
     DebugLines().clear();

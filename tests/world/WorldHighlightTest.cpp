@@ -6,6 +6,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -40,7 +41,7 @@ TEST(WorldHighlightTest, TheGlowRadiusFollowsThePictureSize)
 TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
 {
     TempDir folder;
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     const TWorldViewSettings saved = WorldViewSettings();
     WorldViewSettings().altOverride = 0;
     {

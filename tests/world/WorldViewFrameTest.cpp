@@ -7,6 +7,7 @@
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
 #include "support/RenderTestSupport.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -30,7 +31,7 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
 {
     TempDir folder;
     RenderSession session;
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_EQ(StartRenderLibrary(1), 1);
     ASSERT_EQ(ApplyScreen(640, 480, false), 1);
     const TWorldViewSettings saved = WorldViewSettings();
