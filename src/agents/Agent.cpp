@@ -5,6 +5,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentPlateSeams.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/BehaviourHooks.h"
 #include "core/RandomTable.h"
 #include "rules/Statistics.h"
@@ -91,10 +92,9 @@ bool CAgent::RunFight()
 
 void CAgent::SearchOrScript()
 {
-    const TAgentSeams& seams = g_AgentSeams;
-    const bool fightStarted = seams.lookForEnemy && seams.lookForEnemy(*this);
-    if (!fightStarted && !m_fight && seams.runScript)
-        seams.runScript(*this);
+    const bool fightStarted = LookForEnemy();
+    if (!fightStarted && !m_fight)
+        RunScript();
 }
 
 void CAgent::Update()
@@ -218,12 +218,11 @@ bool CNpc::FleeFromRepulsive()
 {
     if (!(StateFlags & SF_EggSpawned) || !m_sight || !g_AgentManager)
         return false;
-    const auto hostile = g_AgentSeams.isHostile;
     for (int32_t seen : m_sight->SeenList()) {
         const CAgent* other = g_AgentManager->GetAgent(seen);
         if (!other || !(other->ExtraFlags & XF_Repulsive))
             continue;
-        if (!hostile || !hostile(m_alignment, other->m_alignment))
+        if (!AlignmentsHostile(m_alignment, other->m_alignment))
             continue;
         ClearPath();
         m_fight.reset();
@@ -250,16 +249,15 @@ void CNpc::Update()
     if (!m_fight) {
         if (m_actionSequence || Walk() || (ExtraFlags & XF_GroupControlled))
             return;
-        const TAgentSeams& seams = g_AgentSeams;
-        if (seams.lookForEnemy && seams.lookForEnemy(*this))
+        if (LookForEnemy())
             return;
         if (m_fight || Group != -1)
             return;
         if (m_program.empty()) {
             if (m_behaviour)
                 m_behaviour->Tick();
-        } else if (seams.runScript) {
-            seams.runScript(*this);
+        } else {
+            RunScript();
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include "core/RandomTable.h"
 #include "agents/Visualizer.h"
 #include "rules/Statistics.h"
+#include "rules/SkillSet.h"
 #include "world/CellManager.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <cstdlib>
 
 namespace {
+
+// The hero's skill that tells a monster's values.
+constexpr int32_t kMonsterIdentificationSkill = 43;
 
 const float kD10 = std::bit_cast<float>(0x3ED96597u);
 
@@ -271,8 +275,9 @@ void CAgentClass::GetMonsterLogValues(int32_t out[16]) const
     out[12] = ExperienceGain(T.level, T.internalGain);
     out[13] = T.baseSight;
     out[14] = T.baseHearing;
-    const auto skill = g_AgentSeams.monsterIdentificationLevel;
-    const int32_t known = skill ? skill() : -1;
+    // The hero's monster identification skill, -1 when not learnt.
+    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kMonsterIdentificationSkill) : nullptr;
+    const int32_t known = skill && skill->level > 0 ? skill->level : -1;
     int32_t flags = known < 0 ? 8 : 9;
     if (known >= 20)
         flags = 13;

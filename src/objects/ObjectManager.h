@@ -80,6 +80,10 @@ public:
     bool CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube1,
                            int32_t ignoredCube2, bool noAgent);
     bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t parent);
+    // An object dropped into the world, made at once; a live one shows the
+    // creation effect when asked. The instance's index, as CreateObject.
+    int32_t DropObject(int32_t x, int32_t y, int32_t height, int32_t parent, const ObjectSemantics& semantics,
+                       bool effect, bool noTrigger);
     bool CanUseObject(int32_t unused, const ObjectSemantics& semantics) const;
     void PlayObjectSound(int32_t parent, int32_t x, int32_t y, int32_t variant, bool atListener);
     void PlayInstanceSound(CObjectInstance* instance, int32_t x, int32_t y, int32_t variant, bool atListener);
@@ -166,8 +170,6 @@ private:
 
 extern CObjectManager* g_ObjectManager;
 
-// Lets the inventories use their items through g_ObjectManager.
-void InstallObjectUse();
 // The story engine's calls on a story object of g_ObjectManager; an object
 // that cannot be found is reported and the call ignored.
 void SetZandreObjectOwner(int32_t storyId, int32_t owner);
@@ -178,7 +180,7 @@ constexpr char kObjectNamesFile[] = "dynamic\\zannames.000";
 // Makes g_ObjectManager the world's game store.
 void InstallObjectStoreHooks();
 // Wires the object manager into the world (breaking, refreshing frames,
-// the story-object table), the story exports and the sound manager.
+// the story-object table) and the story exports.
 void InstallObjectWorldSeams();
 // The loading step: the story-object and object-name working files.
 void LoadStoryTables();

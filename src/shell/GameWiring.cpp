@@ -56,7 +56,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "weaponPoison", "spell engine"},
     {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
-    {"object use", "playSkillSound", "sound"},
+    // The skill's own sound instance, made when the skill gets its level.
+    {"object use", "playSkillSound", "spell engine"},
     {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
@@ -144,26 +145,21 @@ void InstallGameWiring()
     InstallAgentShellHooks();
     InstallBehaviourFactory();
     InstallAgentVisualHooks();
-    InstallEggSeams();
-    InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallClothingHooks();
-    // Harm, death, hero specials and the spell engine's casts.
+    // Harm, death and the spell engine's casts.
     InstallAgentHarmHooks();
-    InstallHeroSpecialHooks();
     InstallAgentMagicActions();
     InstallSpellWiring();
-    InstallScriptInterpreter();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.
     InstallAgentGroups();
     InstallGridWalker();
-    // The world's objects and their sort sprites; the mouse's links.
+    // The world's objects; the mouse's links.
     InstallObjectStoreHooks();
     InstallObjectWorldSeams();
     InstallWorldPassHooks();
-    InstallWorldSortSprites();
     InstallPlayerMouseLinks();
     InstallPlayerEnergySlots();
     // The party members' walk reaches the player controller and the world.

@@ -200,7 +200,6 @@ void CreateObjectManager()
     if (!g_ObjectManager && g_ImageManager) {
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
         g_ObjectManager->LoadTransformations(kObjectsDataFile);
-        InstallObjectUse();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/Visualizer.h"
 #include "effects/EffectProcessor.h"
 #include "graphics/SpriteSorter.h"
@@ -513,8 +514,7 @@ bool CPlayer::LeftClickAgent()
     }
     if (g_Mouse && g_Mouse->m_carrying != kCarryNothing)
         return false;
-    const auto hostile = g_AgentSeams.isHostile;
-    if (hostile && hostile(leader->m_alignment, agent->m_alignment)) {
+    if (AlignmentsHostile(leader->m_alignment, agent->m_alignment)) {
         if (!(leader->StateFlags & SF_FightMode))
             leader->SetFightMode(1);
         PlayerOrder::OrderAttack(*leader, m_agentUnderCursor);

@@ -4,6 +4,7 @@
 #include "agents/ClothingVisualizer.h"
 #include "agents/HeroSpecial.h"
 #include "graphics/SpriteCombiner.h"
+#include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 
 #include <bit>
@@ -143,9 +144,14 @@ TEST_F(MonsterStatisticsTest, EstimatesAndLog)
     weak.GetMonsterLogValues(log);
     EXPECT_EQ(std::vector<int32_t>(log, log + 16),
               (std::vector<int32_t>{1, 14, 14, 4, 4, 4, 1, 0, 0, 0, 0, 0, 50, 6, 0, 8}));
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.monsterIdentificationLevel = [] { return 60; };
+    // The hero has learnt monster identification (skill 43) to level 60.
+    CSkillSet skills;
+    for (int n = 0; n < 3; ++n)
+        skills.ImproveSkillById(43);
+    ASSERT_EQ(skills.GetSkill(43)->level, 60);
+    g_SkillSet = &skills;
     weak.GetMonsterLogValues(log);
+    g_SkillSet = nullptr;
     EXPECT_EQ(log[15], 15 | 0x20);
     m_manager.GetClass(player)->GetMonsterLogValues(log);
     EXPECT_EQ(log[0], 0);

@@ -1,7 +1,9 @@
 #include "ItemMessageFixture.h"
 
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
 #include "agents/CharIndex.h"
+#include "tools/datawriters/SampleHeroes.h"
 
 #include "core/Config.h"
 #include "objects/ItemLinkManager.h"
@@ -41,21 +43,23 @@ TEST_F(PartyRulesTest, StaminaUpdateOverloadsAboveThreeQuartersAndStopsAboveCapa
 {
     const int32_t index = AddMember(0, 10);
     CPartyMember& member = Member(index);
+    // A drawn member: its texts float over it.
+    member.CreateVisualizer();
     member.ClassValues.CurrentWeight = 1350;
     member.UpdateStamina();
     EXPECT_FALSE(member.StateFlags & SF_Overloaded);
-    EXPECT_TRUE(Recorded().texts.empty());
+    EXPECT_TRUE(FloatedTexts().empty());
     member.ClassValues.CurrentWeight = 1351;
     member.UpdateStamina();
     EXPECT_TRUE(member.StateFlags & SF_Overloaded);
-    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{index * 1000 + 84}));
+    EXPECT_EQ(FloatedTexts(), (std::vector<int32_t>{index * 1000 + 84}));
     EXPECT_EQ(g_HeroVoice.PlayingEvent, 2);
     member.UpdateStamina();
-    EXPECT_EQ(Recorded().texts.size(), 1u) << "said once";
+    EXPECT_EQ(FloatedTexts().size(), 1u) << "said once";
     member.ClassValues.CurrentWeight = 1801;
     member.UpdateStamina();
     member.UpdateStamina();
-    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{index * 1000 + 84, index * 1000 + 83}));
+    EXPECT_EQ(FloatedTexts(), (std::vector<int32_t>{index * 1000 + 84, index * 1000 + 83}));
     EXPECT_TRUE(member.ExtraFlags & XF_OverCapacity);
     EXPECT_EQ(g_HeroVoice.PlayingEvent, 1);
     member.ClassValues.CurrentWeight = 100;
@@ -251,10 +255,12 @@ TEST_F(EquipmentRulesTest, BrokenOrTooDemandingWeaponsAreNotEquipped)
     EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderAccepted);
     EXPECT_EQ(AgentAt(index).m_equipment[kWeaponSlot], nullptr);
     EXPECT_EQ(Member(index).WeaponSound, -1);
-    // A clothed figure is redrawn for a visible slot.
-    g_AgentItemHooks.hasKeyImage = [](int32_t) { return true; };
+    // A clothed figure (drawn from a key image) is redrawn for a visible slot.
+    ASSERT_TRUE(WriteSampleHeroes("."));
+    ASSERT_TRUE(SetAgentKeyImage(AgentAt(index), "static\\heroes\\warm"));
     EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderLookChanged);
     EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderLookChanged);
+    DropAgentKeyImage(AgentAt(index));
 }
 
 // After a load the listed agents' inventories give their equipment, weight

@@ -61,6 +61,8 @@ protected:
         m_manager.AddAgent("Bear", monster);
         const int32_t wolf = m_manager.AddAgent("Wolf", monster);
         m_manager.PromoteAgentAt(wolf);
+        // A promoted agent has its visualizer, as the loaded one gets it.
+        m_manager.GetAgent(wolf)->CreateVisualizer();
         m_manager.GetAgent(wolf)->m_regions = {1, 2, 3};
         m_manager.ListAgentCount = 2;
         std::snprintf(g_HeroName, sizeof g_HeroName, "%s", "Aldric");

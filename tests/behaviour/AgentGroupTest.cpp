@@ -68,7 +68,7 @@ protected:
     CNpc& Enemy(int32_t u, int32_t v)
     {
         CNpc& npc = Npc(u, v, "Enemy");
-        npc.m_alignment = 1;
+        npc.m_alignment = m_otherAlignment;
         return npc;
     }
     static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
@@ -246,7 +246,7 @@ TEST_F(AgentGroupTest, EnemiesArePooledFromSightAndMemory)
     CNpc& dead = Enemy(613, 500);
     dead.StateFlags |= SF_Dead;
     CNpc& friendMember = Member(1, kGroupStupid, 602, 500);
-    friendMember.m_alignment = 2;
+    friendMember.m_alignment = m_otherAlignment;
     // Only the first countable agent of each list counts.
     Sees(a, {hidden.Index, dead.Index, e1.Index, e2.Index});
     b.m_sight->Memory[0] = {e1.Index, 100};

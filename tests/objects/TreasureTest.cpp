@@ -7,6 +7,8 @@
 #include "objects/ItemGenerator.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/TreasureManager.h"
+#include "sound/SoundManager.h"
+#include "world/CellManager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ constexpr int32_t kTreasureSword = 2;
 constexpr int32_t kTreasureGold = 3;
 constexpr int32_t kTreasureGem = 4;
 constexpr int32_t kTreasureBlade = 5;
+constexpr int32_t kTreasureTestTypes = 8;
 
 class TreasureTest : public InventoryTest {
 protected:
@@ -29,19 +32,25 @@ protected:
     {
         InventoryTest::SetUp();
         std::filesystem::create_directories("dat/treasure");
-        TypeSetup gold;
-        gold.defaults = Semantics({{kSemCount, 3}});
-        TypeSetup blade;
-        blade.defaults = Semantics({{kSemItemClass, 0}, {kSemSlot, 1}});
-        Start(8, {{kTreasureGold, gold}, {kTreasureBlade, blade}});
         m_previousObjects = g_ObjectManager;
-        g_ObjectManager = m_objects.get();
+        StartTypes();
         m_treasure.Clear();
         Boxes().shown.clear();
         SeedRand(7);
     }
+    // The types, the lists and the game's object manager over them.
+    void StartTypes()
+    {
+        TypeSetup gold;
+        gold.defaults = Semantics({{kSemCount, 3}});
+        TypeSetup blade;
+        blade.defaults = Semantics({{kSemItemClass, 0}, {kSemSlot, 1}});
+        Start(kTreasureTestTypes, {{kTreasureGold, gold}, {kTreasureBlade, blade}});
+        g_ObjectManager = m_objects.get();
+    }
     void TearDown() override
     {
+        g_CellManager = nullptr;
         g_ObjectManager = m_previousObjects;
         g_ItemLinkManager.Clear();
         g_ItemGenerator.Clear();
@@ -413,22 +422,26 @@ TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
 TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
 {
     static std::vector<std::vector<int32_t>> drops;
-    static int sounds;
     drops.clear();
-    sounds = 0;
+    // The sound manager is there before the types take their sounds.
+    KelSoundManager sounds;
+    for (int32_t n = 0; n < kTreasureTestTypes; ++n)
+        sounds.DefineSound(0, n, 0);
+    g_SoundManager = &sounds;
+    struct Unset {
+        ~Unset() { g_SoundManager = nullptr; }
+    } unset;
+    StartTypes();
+    // A world whose cells are the game's: the cell of (1000, 2000) is taken,
+    // the floor around stands 8 high.
+    auto world = std::make_unique<InventoryWorld>(m_cubes.get(), m_objects.get(), m_images.get(), m_animations.get());
+    CCellManager& cells = world->cells;
+    g_CellManager = &cells;
+    for (int32_t v = CellV(2000) - 6; v <= CellV(2000) + 6; ++v)
+        for (int32_t u = CellU(1000, 2000) - 6; u <= CellU(1000, 2000) + 6; ++u)
+            cells.SetCellHeight(u, v, 8);
+    cells.CellAt(CellU(1000, 2000), CellV(2000)).flags |= kCellBlocked;
     TInventorySeams seams;
-    seams.findFreeCell = [](int32_t* x, int32_t* y, int32_t mask, int32_t, int32_t, int32_t ring) {
-        EXPECT_EQ(mask, kTreasureCellMask);
-        EXPECT_EQ(ring, 1);
-        *x += 1;
-        *y += 1;
-        return true;
-    };
-    seams.playObjectSound = [](int32_t, int32_t variant, int32_t, int32_t) {
-        EXPECT_EQ(variant, kTreasureDropSoundVariant);
-        ++sounds;
-    };
-    seams.findPlaceForObject = [](int32_t*, int32_t*, int32_t) { return 4; };
     seams.dropObject = [](int32_t x, int32_t y, int32_t height, int32_t type, const ObjectSemantics& semantics) {
         drops.push_back({x, y, height, type, ItemCount(semantics), HasSemantic(semantics, kSemGenerated) ? 1 : 0,
                          GetObjectSemantic(semantics, kSemProperty)});
@@ -436,14 +449,28 @@ TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
     ReplaceHooks(g_InventorySeams, seams);
     const int32_t table = ReadTable("range 1,1\ntable f,-1\nsub g,-1,min 2,max 2\nimage 3\n"
                                     "table t,1\nsub a,0,min 1,max 1\nimage 1\n");
-    m_treasure.GenerateForAgent(table, 0, 100, 200, false, 6);
-    EXPECT_EQ(sounds, 2);
-    // Gold: 2 × its default count 3; the point moved once at the start and
-    // once per item; the object stands at y minus its height.
-    const int32_t anchorX = m_objects->Parent(kTreasureGold).anchorX;
-    const int32_t anchorY = m_objects->Parent(kTreasureGold).anchorY;
+    m_treasure.GenerateForAgent(table, 0, 1000, 2000, false, 6);
+    // The point moves to a free cell once at the start; each item sounds
+    // there.
+    int32_t x = 1000, y = 2000;
+    ASSERT_TRUE(cells.FindFreeCell(&x, &y, kTreasureCellMask, 1000, 2000, 1));
+    ASSERT_NE(CellU(x, y) * 10000 + CellV(y), CellU(1000, 2000) * 10000 + CellV(2000));
+    ASSERT_EQ(sounds.Requests().size(), 2u);
+    for (const KelSoundRequest& request : sounds.Requests())
+        EXPECT_EQ(request.variant, kTreasureDropSoundVariant);
+    EXPECT_EQ(sounds.Requests()[0].key[1], kTreasureGold);
+    EXPECT_EQ(sounds.Requests()[1].key[1], kTreasureArrow);
+    // Gold: 2 × its default count 3; its anchor point moved to a free cell
+    // again and to a place, the object standing at y minus the place's
+    // height.
+    int32_t placeX = x + m_objects->Parent(kTreasureGold).anchorX;
+    int32_t placeY = y + m_objects->Parent(kTreasureGold).anchorY;
+    ASSERT_TRUE(cells.FindFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1));
+    int32_t height = 0;
+    ASSERT_TRUE(m_objects->FindPlaceForObject(&placeX, &placeY, &height, kTreasureGold));
+    EXPECT_GT(height, 0) << "the cells' floor";
     ASSERT_EQ(drops.size(), 2u);
-    EXPECT_EQ(drops[0], (std::vector<int32_t>{102 + anchorX, 202 + anchorY - 4, 4, kTreasureGold, 6, 0, 6}));
+    EXPECT_EQ(drops[0], (std::vector<int32_t>{placeX, placeY - height, height, kTreasureGold, 6, 0, 6}));
     EXPECT_EQ(drops[1][3], kTreasureArrow);
 
     std::vector<TTreasureItem> items;
@@ -452,6 +479,10 @@ TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
     EXPECT_EQ(ItemCount(items[0].semantics), 6);
     EXPECT_FALSE(HasSemantic(items[0].semantics, kSemProperty));
     EXPECT_EQ(items[1].objectType, kTreasureArrow);
+    // The world goes before the objects, which give their sounds back.
+    g_CellManager = nullptr;
+    world.reset();
+    Stop();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentClass.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
@@ -184,7 +185,7 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     hero.m_visualizer->sound = sounds.CreateSoundInstance(1, 2, 3);
     g_HeroVoice.Stop();
     g_VoicePlayer.ClearPlayed();
-    g_AgentManagerHooks.setVoiceSet(5);
+    g_HeroVoice.SetVoiceSet(5);
 
     hero.AddExperience(2000, -1);
     EXPECT_EQ(hero.m_statistics->values.level, 2);
@@ -215,25 +216,11 @@ TEST_F(AgentHookWiringTest, TreasureNamesOfClassesAndScriptsFindTheTreasureTable
         const char* name;
         int32_t table;
     } cases[] = {{"Gold", gold}, {"GEMS", gems}, {"gems", gems}, {"Silver", -1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(g_AgentSeams.findTreasure(c.name), c.table) << c.name;
-}
-
-TEST_F(AgentHookWiringTest, AKilledRegionQuietsItsEggs)
-{
-    CRegionSet regions(kRegionStory);
-    const double square[8] = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
-    ASSERT_EQ(regions.AddRegion(square, 4, 0, 0, g_MapManager.GetCurrentMap()), 0);
-    g_RegionSets[kRegionStory] = &regions;
-    CEggManager eggs;
-    g_EggManager = &eggs;
-    const int32_t inside = eggs.AddEgg(500, 500, 0, 0, 0, 0, 0, false);
-    const int32_t outside = eggs.AddEgg(2500, 500, 0, 0, 0, 0, 0, false);
-    ASSERT_TRUE(g_AgentManagerHooks.regionContains(0, 500, 500));
-    EXPECT_FALSE(g_AgentManagerHooks.regionContains(0, 2500, 500));
-    g_AgentManagerHooks.regionAgentsKilled(0);
-    EXPECT_FALSE(eggs.Egg(inside).flags & kEggActive);
-    EXPECT_TRUE(eggs.Egg(outside).flags & kEggActive);
+    for (const auto& c : cases) {
+        CAgentClass agentClass;
+        agentClass.ParseLine((std::string("set treasure type ") + c.name).c_str());
+        EXPECT_EQ(agentClass.agentTemplate.TreasureType, c.table) << c.name;
+    }
 }
 
 TEST_F(AgentHookWiringTest, ALaunchedShotIsKeptWhileItsFlightWaits)

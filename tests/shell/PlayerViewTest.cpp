@@ -9,7 +9,6 @@
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
 #include "support/SampleTree.h"
-#include "world/ObjectSeams.h"
 #include "shell/LoadingOrder.h"
 #include "shell/PlayerView.h"
 #include "shell/ShellTestSupport.h"
@@ -31,15 +30,6 @@
 
 namespace {
 
-CSortSprite* NewSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
-
 template <typename Step>
 void RunStep(std::span<Step> steps, const char* name)
 {
@@ -59,10 +49,6 @@ class PlayerViewTest : public ShellTest {
 protected:
     PlayerViewTest()
     {
-        TObjectSeams seams;
-        seams.newSortSprite = NewSortSprite;
-        seams.deleteSortSprite = DeleteSortSprite;
-        m_previousSeams = ReplaceHooks(g_ObjectSeams, seams);
         m_savedSettings = WorldViewSettings();
     }
     ~PlayerViewTest() override
@@ -76,7 +62,6 @@ protected:
         g_CubeManager = nullptr;
         delete g_ImageManager;
         g_ImageManager = nullptr;
-        ReplaceHooks(g_ObjectSeams, m_previousSeams);
         WorldViewSettings() = m_savedSettings;
     }
 
@@ -88,7 +73,6 @@ protected:
         g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
         InstallObjectStoreHooks();
-        InstallWorldSortSprites();
         RunStep(ManagerLoadingSteps(), "Loading tile manager");
         for (const char* name : {"Loading sprite sorter", "Loading cell manager", "World", "Loading shroud"})
             RunStep(GameDataLoadingSteps(), name);
@@ -96,7 +80,6 @@ protected:
     }
 
     CHookSnapshot m_hooks;
-    TObjectSeams m_previousSeams;
     TWorldViewSettings m_savedSettings;
 };
 

@@ -13,7 +13,6 @@
 #include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
-#include "world/ObjectSeams.h"
 #include "world/World.h"
 #include "world/WorldView.h"
 
@@ -22,15 +21,6 @@
 #include <memory>
 
 namespace {
-
-CSortSprite* NewSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
 
 TEST(WorldHighlightTest, TheGlowRadiusFollowsThePictureSize)
 {
@@ -54,10 +44,6 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
     ASSERT_TRUE(PlaceSampleTree("."));
     const TWorldViewSettings saved = WorldViewSettings();
     WorldViewSettings().altOverride = 0;
-    TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
-    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         CObjectManager& objects = *sample.objects;
@@ -95,7 +81,6 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
         EXPECT_EQ(first.sortSprite->m_ownSprite, nullptr);
         sorter.sortspr();
     }
-    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 

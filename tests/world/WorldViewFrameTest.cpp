@@ -15,7 +15,6 @@
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
-#include "world/ObjectSeams.h"
 #include "world/RoofManager.h"
 #include "world/World.h"
 #include "world/WorldView.h"
@@ -27,15 +26,6 @@
 #include <memory>
 
 namespace {
-
-CSortSprite* NewFrameSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteFrameSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
 
 TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
 {
@@ -50,10 +40,6 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
     settings.screenHeight = 480;
     settings.hour = 12;
     settings.altOverride = 0;
-    TObjectSeams seams;
-    seams.newSortSprite = NewFrameSortSprite;
-    seams.deleteSortSprite = DeleteFrameSortSprite;
-    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         const TWorldManagers managers = sample.World();
@@ -113,7 +99,6 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
         EXPECT_EQ(roofs.FadeCounter(), -kRoofFadeSteps + 1);
         sorter.sortspr();
     }
-    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 
