@@ -1,8 +1,9 @@
 // The spell engine in the running program on the sample tree: at start the
-// program compiles the sample's spell timing text into "dat\magic.cmp", and
-// a save made a few frames in holds the engine's "Magic" block: the pool of
-// 128 free entries, the teleport regions and the heroes' mana costs. Every
-// shown frame is compared with the hashes kept in golden/.
+// program finds every per-level table the spells read and compiles the
+// sample's spell timing text into "dat\magic.cmp", and a save made a few
+// frames in holds the engine's "Magic" block: the pool of 128 free entries,
+// the teleport regions and the heroes' mana costs. Every shown frame is
+// compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "spellfx/MagicVisualManager.h"
 #include "tools/datawriters/SampleData.h"
@@ -37,9 +38,13 @@ TEST_F(ShellTest, TheProgramCompilesTheSpellTimingsAndSavesTheSpellPool)
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSpellSave, "m1");
     playback::WritePlayback("spell.rec", kSpellFrames, SpellMouse, keys);
-    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "spell.rec");
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "spell.rec", "", "errors.txt");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
+
+    // No table was missing as the program started.
+    const std::string errors = ReadWholeFile("errors.txt");
+    EXPECT_EQ(errors.find("Cannot find property list"), std::string::npos) << errors;
 
     // The compiled table, byte for byte as the one writer makes it.
     const std::string compiled = ReadWholeFile("dat/magic.cmp");
