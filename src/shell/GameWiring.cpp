@@ -100,7 +100,7 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
     {"player controller", "monologuePlaying", "story"},
-    {"player controller", "describeAgent", "spell engine"},
+    {"player controller", "describeAgent", "skill classes"},
     {"player controller", "dialogPlateClosable", "dialogs"},
     {"player objects", "modeArmed", "spell engine"},
     {"player objects", "endMode", "spell engine"},

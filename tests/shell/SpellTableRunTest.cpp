@@ -1,8 +1,9 @@
 // The spell engine in the running program on the sample tree: at start the
-// program compiles the sample's spell timing text into "dat\magic.cmp", and
-// a save made a few frames in holds the engine's "Magic" block: the pool of
-// 128 free entries, the teleport regions and the heroes' mana costs. Every
-// shown frame is compared with the hashes kept in golden/.
+// program finds every per-level table the spells read and compiles the
+// sample's spell timing text into "dat\magic.cmp", and a save made a few
+// frames in holds the engine's "Magic" block: the pool of 128 free entries,
+// the teleport regions and the heroes' mana costs. Every shown frame is
+// compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "spellfx/MagicVisualManager.h"
 #include "support/SampleTree.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr const char* kSpellGoldenFile = "spell_frames.txt";
 constexpr int kSpellSave = 6;
 constexpr int kSpellFrames = kSpellSave + 20;
-constexpr int32_t kPoolEntries = 128;
-constexpr int32_t kManaCosts = 85;
 
 TMouseState SpellMouse(int)
 {
@@ -38,9 +37,13 @@ TEST_F(ShellTest, TheProgramCompilesTheSpellTimingsAndSavesTheSpellPool)
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSpellSave, "m1");
     playback::WritePlayback("spell.rec", kSpellFrames, SpellMouse, keys);
-    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "spell.rec");
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "spell.rec", "", "errors.txt");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
+
+    // No table was missing as the program started.
+    const std::string errors = ReadWholeFile("errors.txt");
+    EXPECT_EQ(errors.find("Cannot find property list"), std::string::npos) << errors;
 
     // The compiled table, byte for byte as the one writer makes it.
     const std::string compiled = ReadWholeFile("dat/magic.cmp");
@@ -51,9 +54,9 @@ TEST_F(ShellTest, TheProgramCompilesTheSpellTimingsAndSavesTheSpellPool)
     const Bytes data(saved.begin(), saved.end());
     size_t at = BlockStart(data, "MagicV0.935 25-02-2002");
     ASSERT_GT(at, 0u) << "the save has no spell block";
-    EXPECT_EQ(Int32At(data, at), kPoolEntries);
+    EXPECT_EQ(Int32At(data, at), playback::kPoolEntries);
     at += 4;
-    for (int32_t i = 0; i < kPoolEntries; ++i, at += 8) {
+    for (int32_t i = 0; i < playback::kPoolEntries; ++i, at += 8) {
         EXPECT_EQ(Int32At(data, at), 0) << "entry " << i << " is free";
         EXPECT_EQ(Int32At(data, at + 4), -1) << i;
     }
@@ -61,7 +64,7 @@ TEST_F(ShellTest, TheProgramCompilesTheSpellTimingsAndSavesTheSpellPool)
     EXPECT_EQ(regions, at + 4 + sizeof("Check teleport regions"));
     const size_t costs = BlockStart(data, "End check teleport regions") + 4;
     EXPECT_EQ(BlockStart(data, "ProjectilesV0.935 25-02-2002"),
-              costs + 4 * kManaCosts + 4 + sizeof("ProjectilesV0.935 25-02-2002"));
+              costs + 4 * playback::kManaCosts + 4 + sizeof("ProjectilesV0.935 25-02-2002"));
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSpellFrames));

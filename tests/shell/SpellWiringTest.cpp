@@ -9,6 +9,7 @@
 #include "agents/FightSeams.h"
 #include "core/Hook.h"
 #include "core/SpellRequest.h"
+#include "rules/Statistics.h"
 #include "shell/GameWiring.h"
 #include "shell/SpellWiring.h"
 #include "spells/MagicSemantic.h"
@@ -64,6 +65,30 @@ TEST_F(SpellWiringTest, TheLeadersArmedSpellRunsInThePoolAndLetsTheLeaderGoWhenI
         UpdateSpellEngine();
     EXPECT_EQ(Running(kBlessType), 0);
     EXPECT_FALSE(m_leader->m_magic->IsBusy()) << "the end of the spell finished the casting";
+}
+
+// The leader pays the engine's cost of the armed spell from its mana; short
+// of it, the cast is refused and nothing is paid.
+TEST_F(SpellWiringTest, TheRightClicksCastPaysTheEnginesCostFromTheLeadersMana)
+{
+    struct Case {
+        int32_t mana, cost;
+        int32_t running, manaAfter;
+    } cases[] = {{10, 4, 1, 6}, {4, 4, 1, 0}, {3, 4, 0, 3}, {0, 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mana << " mana, cost " << c.cost);
+        m_leader->m_magic->CastingFinished();
+        m_leader->m_statistics = std::make_unique<CCharacterStatistics>();
+        m_leader->m_statistics->values.mana = m_leader->m_statistics->values.maxMana = c.mana;
+        m_engine.heroManaCost[kBlessType] = c.cost;
+        m_leader->m_magic->selectedSpell = kBlessType;
+        m_player.m_agentUnderCursor = m_player.m_objectUnderCursor = -1;
+        m_player.RightClick();
+        EXPECT_EQ(Running(kBlessType), c.running);
+        EXPECT_EQ(m_leader->m_statistics->values.mana, c.manaAfter);
+        for (int pulse = 0; pulse < 200 && Running(kBlessType); ++pulse)
+            UpdateSpellEngine();
+    }
 }
 
 TEST_F(SpellWiringTest, TheObjectCodesCreationRequestBecomesAnObjectFlash)

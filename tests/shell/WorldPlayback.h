@@ -36,7 +36,11 @@ namespace playback {
 
 constexpr int kCtrl = 1;
 constexpr int kF5 = 0x74;
+constexpr int kF6 = 0x75;
 constexpr int kEnter = 13;
+// The saved spell pool: its entries and the mana costs after them.
+constexpr int32_t kPoolEntries = 128;
+constexpr int32_t kManaCosts = 85;
 // The screen is 800 × 600 and the view is centred on the hero: a point at
 // the centre plus (dx, dy) aims at the hero's point plus (dx, dy).
 constexpr int32_t kCentreX = 400;
@@ -119,16 +123,16 @@ inline void WritePlayback(const char* path, int frames, const std::function<TMou
 
 // The program on the tree of the working folder, playing the recording;
 // `configuration` adds lines to the run's configuration. The frames are
-// written into "frames".
+// written into "frames", the error output into `errorFile` when named.
 inline ProgramResult RunPlayback(const std::string& tempFolder, const char* recording,
-                                 const std::string& configuration = "")
+                                 const std::string& configuration = "", const char* errorFile = nullptr)
 {
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file " +
                                 std::string(recording) + "\n" + configuration);
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
-    return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, tempFolder, frames.c_str());
+    return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
 }
 
 // Where the first agent of the save's agent block starts: its kind word,

@@ -3,9 +3,12 @@
 #include "spells/SpellTables.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/PropertyListWriter.h"
+#include "tools/datawriters/SampleSpells.h"
 #include "world/PropertyLists.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -65,6 +68,36 @@ TEST_F(SpellTablesTest, TheStartupTablesAreFetchedInTheirOrder)
     Boxes().shown.clear();
     FetchStartupSpellTables();
     EXPECT_EQ(ShownBoxTexts(true).size(), size_t(count - 1)) << "all but BlessBoostSize are missing";
+}
+
+// The sample tree holds every table the spells read, the start-up ones
+// first in the order they are fetched, each read back band by band.
+TEST(SampleSpellTablesTest, TheSampleHoldsEveryTableTheSpellsRead)
+{
+    TempDir dir;
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    std::filesystem::create_directories("dat");
+    ASSERT_TRUE(WriteSampleSpellTables("."));
+    g_PropertyLists.Load("dat/spellprops.dat");
+    int32_t count = 0;
+    const char* const* names = StartupSpellTableNames(&count);
+    const std::vector<TSampleSpellTable>& tables = SampleSpellTables();
+    ASSERT_GT(tables.size(), size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_STREQ(tables[size_t(i)].name, names[i]) << i;
+    Boxes().shown.clear();
+    for (const TSampleSpellTable& written : tables) {
+        SCOPED_TRACE(written.name);
+        const SpellParameterTable& table = SpellTable(written.name);
+        ASSERT_FALSE(table.Missing());
+        EXPECT_EQ(table.count, kSpellTableLevels);
+        for (int32_t level = 0; level < 100; level += 10)
+            EXPECT_EQ(table.At(level), written.bands[size_t(level / 20)]) << level;
+    }
+    EXPECT_TRUE(ShownBoxTexts(true).empty());
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Runs the real program as a child process in the working folder.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +22,11 @@ struct ProgramResult {
 
 class ProgramRun {
 public:
-    // The environment variables set or (with a null value) removed for the child.
+    // The environment variables set or (with a null value) removed for the
+    // child; its error output goes to `errorFile` when one is named.
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::pair<std::string, const char*>>& environment)
+               const std::vector<std::pair<std::string, const char*>>& environment,
+               const char* errorFile = nullptr)
     {
         std::vector<std::string> words = {program};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -48,7 +51,12 @@ public:
         for (std::string& variable : variables)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        m_started = posix_spawn(&m_child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (errorFile)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        m_started = posix_spawn(&m_child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
     }
 
     bool Running()
@@ -96,16 +104,18 @@ private:
 
 // Runs the program without a display, message boxes on stderr, the runtime
 // folder given and, when named, the headless library's frames written to
-// `framesFolder`; waits for its end (killed after `seconds`).
+// `framesFolder` and its error output, with the boxes, into `errorFile`;
+// waits for its end (killed after `seconds`).
 inline ProgramResult RunHeadlessProgram(const std::string& program, const std::vector<std::string>& arguments,
                                         const std::string& runtimeFolder, const char* framesFolder = nullptr,
-                                        int seconds = 240)
+                                        int seconds = 240, const char* errorFile = nullptr)
 {
     ProgramRun run(program, arguments,
                    {{"XDG_RUNTIME_DIR", runtimeFolder.c_str()},
                     {"KEL_MESSAGE_BOXES", "stderr"},
                     {"KEL_HEADLESS_FRAMES", framesFolder},
                     {"DISPLAY", nullptr},
-                    {"WAYLAND_DISPLAY", nullptr}});
+                    {"WAYLAND_DISPLAY", nullptr}},
+                   errorFile);
     return run.Wait(seconds);
 }

@@ -47,6 +47,8 @@ bool WriteSampleAgents(const char* folder)
                                 "set damage 2 1\r\n"
                                 "set strength 10\r\n"
                                 "set stamina 20\r\n"
+                                // Mana for the hero's blessing.
+                                "set mana " + std::to_string(kSampleHeroMana) + "\r\n" +
                                 // It sees as far as the screen's middle
                                 // reaches: a click on an agent it cannot see
                                 // does nothing.
@@ -73,9 +75,12 @@ bool WriteSampleAgents(const char* folder)
                                 "var context " + kSampleTargetCategory + " name " + kSampleAgentNames[0] + " value 0\r\n" +
                                 "new npc " + kSampleAgentNames[0] + " from " + kSampleClassNames[0] + "\r\n" +
                                 // The hero starts at its place with its hit
-                                // points and then idles.
+                                // points, knows the blessing and then idles.
                                 "set location \"" + kSampleHeroStartLocation + "\"\r\n" +
-                                "set hitpoints " + std::to_string(kSampleHeroHitPoints) + "\r\nend preprocess\r\n" +
+                                "set hitpoints " + std::to_string(kSampleHeroHitPoints) + "\r\n" +
+                                "has magic\r\nset spell knowledge " + std::to_string(kSampleHeroSpell) +
+                                ",1\r\nset spell level " + std::to_string(kSampleHeroSpell) + "," +
+                                std::to_string(kSampleHeroSpellLevel) + "\r\nend preprocess\r\n" +
                                 "set loop point\r\nwait 1000 frames\r\njump to loop point\r\n" +
                                 "end npc\r\n"
                                 "new npc " + kSampleAgentNames[1] + " from " + kSampleClassNames[1] + "\r\n" +

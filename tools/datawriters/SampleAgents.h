@@ -16,6 +16,10 @@ extern const char* const kSampleAgentNames[kSampleAgentCount];
 extern const char* const kSampleTargetCategory;
 // The hero's hit points at the start.
 constexpr int kSampleHeroHitPoints = 30;
+// The spell the hero knows from the start (the blessing) and its level.
+constexpr int kSampleHeroSpell = 0;
+constexpr int kSampleHeroSpellLevel = 20;
+constexpr int kSampleHeroMana = 20;
 // Listed behind them: a sentry that keeps its post at the village gate
 // (strict guard) and a wanderer by the well (citizen), each placed by its
 // script's preprocess part and then left to its behaviour.

@@ -195,17 +195,11 @@ bool WriteObjectTypes(const char* folder)
     return ok;
 }
 
-// Tuning values of the potions, and those of the poison cloud in a file of
-// their own.
+// Tuning values of the potions, and those of the spells in a file of their
+// own.
 bool WritePropertyLists(const char* folder)
 {
-    const std::string magic = Join(folder, "dat\\spellprops.dat");
-    CPropertyListWriter spells(magic.c_str());
-    spells.Comment("Poison clouds");
-    spells.SkillList("PoisonCloudAmount", {1, 2, 2, 3, 4});
-    spells.SkillList("PoisonCloudDamage", {2, 3, 4, 5, 6});
-    spells.SkillList("PoisonCloudRandomDamage", {2, 2, 3, 3, 4});
-    bool ok = spells.Close();
+    const bool ok = WriteSampleSpellTables(folder);
 
     const std::string props = Join(folder, kPropertyListsFile);
     CPropertyListWriter lists(props.c_str());

@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleSpells.h"
 
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/PropertyListWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,4 +31,117 @@ bool WriteSampleSpells(const char* folder)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
+}
+
+const std::vector<TSampleSpellTable>& SampleSpellTables()
+{
+    // Seconds where a table holds a duration, percent where it holds a rate
+    // or a chance.
+    static const std::vector<TSampleSpellTable> tables = {
+        {"Bless", "BlessBoostDuration", {30, 45, 60, 75, 90}},
+        {"Bless", "BlessBoostSize", {2, 3, 4, 5, 6}},
+        {"Healing", "HealingBoostRate", {20, 35, 50, 65, 80}},
+        {"Resurrect", "ResurrectLevel", {20, 35, 50, 65, 80}},
+        {"Polymorph", "PolymorphResistanceLevel", {20, 30, 40, 50, 60}},
+        {"Polymorph", "PolymorphDuration", {10, 15, 20, 25, 30}},
+        {"Banish", "BanishDamageTable", {20, 40, 60, 80, 100}},
+        {"Banish", "BanishChanceTable", {20, 30, 40, 50, 60}},
+        {"Freeze", "IceDuration", {4, 6, 8, 10, 12}},
+        {"Freeze", "IceDamage", {5, 10, 15, 20, 25}},
+        {"Freeze", "IceResistance", {20, 30, 40, 50, 60}},
+        {"Shields", "ShieldHitpoints", {20, 40, 60, 80, 100}},
+        {"Shields", "MagicShieldHitpoints", {20, 40, 60, 80, 100}},
+        {"Drain life", "VampireDrainRate", {10, 15, 20, 25, 30}},
+        {"Fear", "FearDuration", {5, 7, 9, 11, 13}},
+        {"Fear", "FearSpiritualResistance", {20, 30, 40, 50, 60}},
+        {"Fear", "FearResistanceDrain", {5, 10, 15, 20, 25}},
+        {"Backstab", "BackStabChanceTable", {10, 20, 30, 40, 50}},
+        {"Curse", "CurseOffenseLost", {5, 10, 15, 20, 25}},
+        {"Curse", "CurseDefenseLost", {5, 10, 15, 20, 25}},
+        {"Curse", "CurseResistanceLost", {5, 10, 15, 20, 25}},
+        {"Curse", "CurseDuration", {20, 30, 40, 50, 60}},
+        {"Blind", "BlindSightLost", {2, 3, 4, 5, 6}},
+        {"Blind", "BlindDuration", {10, 15, 20, 25, 30}},
+        {"Spikes", "SpikesAmount", {4, 5, 6, 7, 8}},
+        {"Cage", "CageDuration", {5, 7, 9, 11, 13}},
+        {"Cage", "CageResistance", {20, 30, 40, 50, 60}},
+        {"Explode", "ExplodeDamage", {20, 35, 50, 65, 80}},
+        {"Explode", "ExplodeResistance", {20, 30, 40, 50, 60}},
+        {"Discs of death", "DiscsDamage", {10, 15, 20, 25, 30}},
+        {"Hardened wall", "HardenedWallResistance", {20, 30, 40, 50, 60}},
+        {"Polymorph", "PolymorphBaseDamage", {5, 10, 15, 20, 25}},
+        {"Polymorph", "PolymorphRandomDamage", {5, 5, 10, 10, 15}},
+        {"Summon rats", "RatsAmount", {2, 3, 4, 5, 6}},
+        {"Summon rats", "RatsHitpoints", {5, 8, 11, 14, 17}},
+        {"Meteor strike", "MeteorStrikeDamage", {20, 30, 40, 50, 60}},
+        {"Meteor strike", "MeteorStrikeRandomDamage", {10, 10, 15, 15, 20}},
+        {"Sparks", "SparksDamage", {4, 6, 8, 10, 12}},
+        {"Sparks", "SparksRandomDamage", {4, 4, 6, 6, 8}},
+        {"Lightning", "LightningDamage", {10, 15, 20, 25, 30}},
+        {"Lightning", "LightningRandomDamage", {5, 5, 10, 10, 15}},
+        {"Elemental strike", "ElementalStrikeDamage", {15, 20, 25, 30, 35}},
+        {"Elemental strike", "ElementalStrikeRandomDamage", {5, 5, 10, 10, 15}},
+        {"Wall of smoke", "WallOfSmokeDuration", {10, 15, 20, 25, 30}},
+        {"Wall of smoke", "WallOfSmokeDamage", {2, 3, 4, 5, 6}},
+        {"Wall of smoke", "WallOfSmokeRandomDamage", {2, 2, 3, 3, 4}},
+        {"Meteor shower", "MeteorShowerDamage", {15, 20, 25, 30, 35}},
+        {"Meteor shower", "MeteorShowerRandomDamage", {10, 10, 15, 15, 20}},
+        {"Poison clouds", "PoisonCloudAmount", {1, 2, 2, 3, 4}},
+        {"Poison clouds", "PoisonCloudDamage", {2, 3, 4, 5, 6}},
+        {"Poison clouds", "PoisonCloudRandomDamage", {2, 2, 3, 3, 4}},
+        {"Strength", "StrengthDuration", {30, 45, 60, 75, 90}},
+        {"Strength", "StrengthBoost", {2, 3, 4, 5, 6}},
+        {"Invisibility", "InvisibilityManaConsumption", {3, 3, 2, 2, 1}},
+        {"Charm", "CharmDuration", {15, 20, 25, 30, 35}},
+        {"Charm", "CharmResistance", {20, 30, 40, 50, 60}},
+        {"Invisibility", "TrueSightRange", {4, 5, 6, 7, 8}},
+        {"Leadership", "LeadershipLevel", {1, 2, 3, 4, 5}},
+        // Fetched the first time a spell needs them.
+        {"Wizard eye", "WizardEyeDuration", {10, 15, 20, 25, 30}},
+        {"Light of heaven", "LightOfHeavenDuration", {10, 15, 20, 25, 30}},
+        {"Light of heaven", "LightOfHeavenBoost", {2, 3, 4, 5, 6}},
+        {"Summons", "SkeletonAmount", {1, 2, 2, 3, 3}},
+        {"Summons", "SkeletonLevel", {2, 4, 6, 8, 10}},
+        {"Summons", "DemonicAideLevel", {5, 8, 11, 14, 17}},
+        {"Summons", "SummonedShieldsLevelBoost", {1, 2, 3, 4, 5}},
+        {"Hardened wall", "HardenedWallLevel", {2, 4, 6, 8, 10}},
+        {"Weapon procs", "FireDamageDamage", {2, 4, 6, 8, 10}},
+        {"Weapon procs", "FireDamageRandomDamage", {2, 2, 4, 4, 6}},
+        {"Weapon procs", "LightningDamageDamage", {2, 4, 6, 8, 10}},
+        {"Weapon procs", "LightningDamageRandomDamage", {2, 2, 4, 4, 6}},
+        {"Weapon procs", "PoisonDamageDamage", {1, 2, 3, 4, 5}},
+        {"Weapon procs", "PoisonDamageRandomDamage", {1, 1, 2, 2, 3}},
+        {"Weapon procs", "PoisonDamageSpeed", {4, 4, 3, 3, 2}},
+        {"Weapon procs", "SpiritualDamageDamage", {2, 4, 6, 8, 10}},
+        // The name the spiritual damage reads, spelled so.
+        {"Weapon procs", "SpirutalDamageRandomDamage", {2, 2, 4, 4, 6}},
+        {"Chain lightning", "ChainLightningDamage", {10, 15, 20, 25, 30}},
+        {"Chain lightning", "ChainLightningRandomDamage", {5, 5, 10, 10, 15}},
+        {"Shapeshift", "ShapeShiftDuration", {30, 45, 60, 75, 90}},
+        {"Berserk", "FlashStaminaDrain", {10, 9, 8, 7, 6}},
+        {"Mass domination", "BurnDamage", {5, 8, 11, 14, 17}},
+        {"Mass domination", "BurnRandomDamage", {3, 3, 5, 5, 7}},
+        {"Stun", "StunDuration", {2, 3, 4, 5, 6}},
+        {"Stun", "StunSpiritualResistance", {20, 30, 40, 50, 60}},
+        {"Stun", "StunChance", {10, 15, 20, 25, 30}},
+        {"Magic attractor", "MagicAttractorDuration", {10, 15, 20, 25, 30}},
+        {"Armed skills", "LockPickLevel", {20, 40, 60, 80, 99}},
+        {"Armed skills", "PickPocketLevel", {20, 40, 60, 80, 99}},
+        {"Armed skills", "RepairQuality", {20, 40, 60, 80, 100}},
+    };
+    return tables;
+}
+
+bool WriteSampleSpellTables(const char* folder)
+{
+    const std::string path = (std::filesystem::path(folder) / "dat" / "spellprops.dat").string();
+    CPropertyListWriter writer(path.c_str());
+    const char* spell = "";
+    for (const TSampleSpellTable& table : SampleSpellTables()) {
+        if (std::string(spell) != table.spell)
+            writer.Comment(table.spell);
+        spell = table.spell;
+        writer.SkillList(table.name, table.bands);
+    }
+    return writer.Close();
 }

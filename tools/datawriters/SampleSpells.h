@@ -1,11 +1,28 @@
-// The sample tree's spell timing table "dat\magic.dat": the casting sound,
-// the death effect and the object flash.
+// The sample tree's spell data: the timing table "dat\magic.dat" (the
+// casting sound, the death effect, the object flash and the hero's blessing)
+// and the spells' per-level tables in "dat\spellprops.dat", which the
+// property lists file includes.
 #pragma once
 
 #include "spellfx/MagicVisualManager.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 // The records written, in file order.
 const std::vector<CSpellTiming>& SampleSpellTimings();
 bool WriteSampleSpells(const char* folder);
+
+// One per-level table: the spell it serves (a comment line of the file),
+// its list name and one value per band of 20 levels.
+struct TSampleSpellTable {
+    const char* spell;
+    const char* name;
+    std::array<int32_t, 5> bands;
+};
+
+// Every table the spells read, those fetched at start first.
+const std::vector<TSampleSpellTable>& SampleSpellTables();
+// Writes "dat\spellprops.dat" under the folder.
+bool WriteSampleSpellTables(const char* folder);

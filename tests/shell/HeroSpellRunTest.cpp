@@ -1,0 +1,204 @@
+// The hero's blessing as a player casts it on the sample tree. The sample
+// hero knows the blessing; what arms it and prices it (the skill bar and the
+// spell skills) is not there yet, so the game the player goes on with is a
+// save of the sample game in which the hero's selected spell is the blessing
+// and the engine's mana cost of it is set, as those would leave them. The
+// second run loads it through the load window, right-clicks beside the hero
+// and presses Ctrl+F5 in the same frame: the save window stops the clock one
+// pulse after the cast, so the save holds the blessing in the pool, cast by
+// the hero on itself, and the hero's mana less the cost. Every shown frame of
+// that run (the casting gesture once the window closes) is compared with the
+// hashes kept in golden/.
+#include "WorldPlayback.h"
+#include "core/ByteOrder.h"
+#include "core/SpellRequest.h"
+#include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kHeroSpellGoldenFile = "hero_spell_frames.txt";
+constexpr int32_t kBlessCost = 4;
+constexpr const char* kMagicTag = "MagicV0.935 25-02-2002";
+
+// The first run only saves the sample game.
+constexpr int kFirstSave = 4;
+constexpr int kFirstFrames = kFirstSave + 12;
+// The second loads it (the question answered in frame 12 lets the load run
+// at the start of frame 14), right-clicks and saves in the same frame.
+constexpr int kLoadKey = 4;
+constexpr int kRightClick = 18;
+constexpr int kSecondSave = kRightClick;
+constexpr int kSecondFrames = kSecondSave + 14;
+// Open sand south-east of the hero, away from the barrels and the chest.
+constexpr int32_t kClickX = playback::kCentreX + 160;
+constexpr int32_t kClickY = playback::kCentreY + 150;
+
+TMouseState CastingMouse(int frame)
+{
+    TMouseState mouse = playback::RestingAt(kClickX, kClickY);
+    mouse.rightClick = frame == kRightClick ? 1 : 0;
+    return mouse;
+}
+
+// Where the saved hero's magic state lies: after its record, its statistics,
+// its alignment and name (each an int32 length and the bytes) and its class.
+size_t SavedHeroMagic(const std::string& path)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const size_t at = playback::FirstSavedAgent(data);
+    if (at == 0)
+        return 0;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    std::fseek(file, long(at + 4 + size_t(kPartyRecordBytes)), SEEK_SET);
+    TSaveStream stream;
+    stream.SetFile(file);
+    CCharacterStatistics statistics;
+    statistics.Load(stream);
+    size_t magic = size_t(std::ftell(file));
+    std::fclose(file);
+    for (int text = 0; text < 2 && magic + 4 <= data.size(); ++text)
+        magic += 4 + size_t(GetLE32(&data[magic]));
+    magic += 4;
+    return magic + 12 <= data.size() ? magic : 0;
+}
+
+// The bytes after the block's tag (int32 length with the terminator, text).
+size_t AfterTag(const Bytes& data, const std::string& tag)
+{
+    const std::string text(data.begin(), data.end());
+    const size_t at = text.find(tag);
+    return at == std::string::npos ? 0 : at + tag.size() + 1;
+}
+
+// The engine's mana costs in the save's spell block.
+size_t SavedManaCosts(const Bytes& data)
+{
+    const size_t end = AfterTag(data, "End check teleport regions");
+    return end == 0 ? 0 : end + 4;
+}
+
+void PutInt32(Bytes& data, size_t at, int32_t value)
+{
+    PutLE32(&data[at], value);
+}
+
+void WriteBytes(const std::string& path, const Bytes& data)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    EXPECT_EQ(std::fwrite(data.data(), 1, data.size(), file), data.size());
+    std::fclose(file);
+}
+
+// A running instance of a save's pool: its eight instance words (cast,
+// connect, execute, after, start delay, active, done, total frames) and its
+// request's words.
+struct TSavedSpell {
+    std::vector<int32_t> instance;
+    std::vector<int32_t> request;
+};
+
+// The active entries of the save's pool that were written in full.
+std::vector<TSavedSpell> SavedRunningSpells(const Bytes& data)
+{
+    std::vector<TSavedSpell> running;
+    size_t at = AfterTag(data, kMagicTag);
+    if (at == 0 || Int32At(data, at) != playback::kPoolEntries)
+        return running;
+    at += 4;
+    for (int32_t i = 0; i < playback::kPoolEntries && at + 8 <= data.size(); ++i) {
+        const int32_t type = Int32At(data, at + 4);
+        at += 8;
+        if (type == -1)
+            continue;
+        TSavedSpell spell;
+        for (int word = 0; word < 8; ++word, at += 4)
+            spell.instance.push_back(Int32At(data, at));
+        const int32_t size = Int32At(data, at);
+        at += 4;
+        if (size < 4 || at + size_t(size) > data.size())
+            return running;
+        for (int32_t word = 0; word < size / 4; ++word)
+            spell.request.push_back(Int32At(data, at + 4 * size_t(word)));
+        at += size_t(size);
+        running.push_back(spell);
+        // The type's own data would follow: the empty handlers write none.
+    }
+    return running;
+}
+
+TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
+{
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    std::vector<playback::TPlaybackKey> keys;
+    playback::AddSaveKeys(keys, kFirstSave, "m1");
+    playback::WritePlayback("first.rec", kFirstFrames, [](int) {
+        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
+    }, keys);
+    ProgramResult result = playback::RunPlayback(m_dir.Path(), "first.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    ASSERT_EQ(result.exitCode, 0);
+
+    // The player armed the blessing and its skill priced it.
+    const std::string first = "savegames/m1/data.000";
+    Bytes saved = ReadBinaryFile(first);
+    const size_t magic = SavedHeroMagic(first);
+    ASSERT_GT(magic, 0u) << "the saved hero has no magic";
+    EXPECT_EQ(Int32At(saved, magic + 8), -1) << "nothing armed the hero's spell";
+    PutInt32(saved, magic + 8, kSampleHeroSpell);
+    const size_t costs = SavedManaCosts(saved);
+    ASSERT_GT(costs, 0u);
+    EXPECT_EQ(Int32At(saved, costs + 4 * kSampleHeroSpell), 0);
+    PutInt32(saved, costs + 4 * kSampleHeroSpell, kBlessCost);
+    WriteBytes(first, saved);
+    playback::TSavedHero before;
+    ASSERT_TRUE(playback::ReadSavedHero(first, before));
+    ASSERT_GE(before.statistics.values.mana, kBlessCost) << "the hero has the mana for it";
+
+    keys.clear();
+    keys.push_back({kLoadKey, playback::kF5 + 1, playback::kCtrl});
+    keys.push_back({kLoadKey + 3, 'M', 0});
+    keys.push_back({kLoadKey + 4, '1', 0});
+    keys.push_back({kLoadKey + 5, playback::kEnter, 0});
+    keys.push_back({kLoadKey + 8, playback::kEnter, 0});
+    playback::AddSaveKeys(keys, kSecondSave, "m2");
+    std::filesystem::remove_all("frames");
+    playback::WritePlayback("cast.rec", kSecondFrames, CastingMouse, keys);
+    result = playback::RunPlayback(m_dir.Path(), "cast.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::string second = "savegames/m2/data.000";
+    const Bytes cast = ReadBinaryFile(second);
+    const auto running = SavedRunningSpells(cast);
+    ASSERT_EQ(running.size(), 1u) << "the blessing runs in the pool";
+    const TSavedSpell& bless = running[0];
+    // The sample's timing of the blessing; Begin has run, and its End, as
+    // the blessing's rules are not built yet: the next pulse releases it.
+    EXPECT_EQ(bless.instance, (std::vector<int32_t>{8, 4, 16, 4, -1, 1, 1, 32}));
+    ASSERT_GE(bless.request.size(), 6u);
+    EXPECT_EQ(bless.request[0], 88) << "the agents' request of the blessing";
+    EXPECT_EQ(bless.request[1], kSampleHeroSpell);
+    EXPECT_EQ(bless.request[2], 0) << "cast by the hero";
+    EXPECT_EQ(bless.request[3], 0) << "on itself";
+    EXPECT_EQ(bless.request[4], kSpellSourceAgent | kSpellTargetAgent);
+    EXPECT_EQ(bless.request[5], kSampleHeroSpellLevel);
+    playback::TSavedHero after;
+    ASSERT_TRUE(playback::ReadSavedHero(second, after));
+    EXPECT_EQ(after.statistics.values.mana, before.statistics.values.mana - kBlessCost);
+    const size_t armed = SavedHeroMagic(second);
+    ASSERT_GT(armed, 0u);
+    EXPECT_EQ(Int32At(cast, armed + 8), kSampleHeroSpell) << "the blessing stays armed";
+    EXPECT_EQ(Int32At(cast, armed + 4) & 1, 0) << "the spell's end let the hero go";
+
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
+    ASSERT_GE(made.size(), size_t(kSecondFrames));
+    playback::ExpectGoldenFrames(made, kHeroSpellGoldenFile);
+}
+
+} // namespace
