@@ -99,8 +99,9 @@ public:
     std::vector<int32_t> ReadExternalMasks();
     int32_t GetExternalCount();
     bool ReadExternalRecords(int32_t first, int32_t count, ExternalObjectInfo* records);
-    // A free record's index, or a new one at the end of the file, which is
-    // reserved with a free record at once.
+    // A free record's index (list entries naming no free record inside the
+    // file are dropped), or the record count: a new record at the end, which
+    // the caller writes before it allocates again.
     int32_t AllocExternalInfo();
     void FreeExternalInfo(int32_t index);
     void ClearExternalRecord(int32_t index);
