@@ -62,8 +62,9 @@ public:
     // nothing changes. False when missing or refused.
     bool ImportParents(const char* fileName);
     // The editor's item list: "Item #", "Icon Normal #", ... applied to the
-    // parents, which are then saved.
-    void ImportList(const char* fileName);
+    // parents, which are then saved; false when the list is missing or the
+    // parents could not be saved.
+    bool ImportList(const char* fileName);
     // The tool call: imports "export\import.txt" (removed once applied),
     // then writes "export\export.txt".
     bool ExchangeParentsFiles();

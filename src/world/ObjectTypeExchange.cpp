@@ -265,11 +265,11 @@ bool CObjectStore::ImportParents(const char* fileName)
     return SaveParents();
 }
 
-void CObjectStore::ImportList(const char* fileName)
+bool CObjectStore::ImportList(const char* fileName)
 {
     int32_t current = -1;
     const TObjectSeams& seams = g_ObjectSeams;
-    ReadTextLines(fileName, kListLineSize, [&](char* line) {
+    const bool read = ReadTextLines(fileName, kListLineSize, [&](char* line) {
         auto words = std::make_unique<TParseSentence>(line, nullptr, false);
         const auto number = [&](int token) { return int32_t(std::atoi(words->tokens[token])); };
         if (words->Match("Item #") || words->Match("Object #")) {
@@ -328,7 +328,7 @@ void CObjectStore::ImportList(const char* fileName)
         }
         return true;
     });
-    SaveParents();
+    return SaveParents() && read;
 }
 
 bool CObjectStore::ExchangeParentsFiles()
