@@ -1,6 +1,8 @@
 #include "InventoryTestSupport.h"
 
 #include "core/RecordFile.h"
+#include "objects/WorldPassHooks.h"
+#include "world/MapUpdateHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,38 @@ TEST_F(InventoryListTest, AMissingFileStartsTheListAgainWithRoot)
         EXPECT_EQ(std::filesystem::file_size("dynamic/inventi.000"), size_t(kInventoryIndexRecordSize)) << missing;
         EXPECT_EQ(std::filesystem::file_size("dynamic/inventb.000"), 0u) << missing;
     }
+}
+
+// The map update pass hands a container's owner to every item of its
+// contents through the installed hook.
+TEST_F(InventoryListTest, TheMapUpdateHookGivesTheContentsTheirOwner)
+{
+    CHookSnapshot hooks;
+    InstallWorldPassHooks();
+    Start(4);
+    const int32_t contents = List(kContainerList).CreateInventory();
+    TInventory* filled = List(kContainerList).GetInventory(contents);
+    filled->AddItem(0, 0, 1, Semantics({{kSemProperty, 5}}), -1, 0, false);
+    filled->AddItem(0, 0, 2, Semantics({}), -1, 0, false);
+    ReleaseInventory(filled, true);
+    struct Case {
+        int32_t owner;
+        int32_t expected; // -1: no owner
+    };
+    for (const Case& c : {Case{7, 7}, Case{-1, -1}}) {
+        g_MapUpdateHooks.setContentsOwner(contents, c.owner);
+        HeldInventory held(List(kContainerList), contents);
+        ASSERT_EQ(held->EntryCount(), 2);
+        for (int32_t n = 0; n < 2; ++n) {
+            const ObjectSemantics& item = held->Item(n).semantics;
+            EXPECT_EQ(HasSemantic(item, kSemProperty) ? GetObjectSemantic(item, kSemProperty) : -1, c.expected)
+                << n << " owner " << c.owner;
+        }
+    }
+    // No inventory of that index: nothing happens.
+    g_MapUpdateHooks.setContentsOwner(0, 3);
+    g_MapUpdateHooks.setContentsOwner(List(kContainerList).GetCount(), 3);
+    EXPECT_EQ(List(kContainerList).GetCount(), contents + 1);
 }
 
 TEST_F(InventoryListTest, AFailedSaveLeavesThePreviousListFilesWhole)
