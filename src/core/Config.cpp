@@ -114,7 +114,6 @@ const KeyEntry kKeys[kConfigKeyCount] = {
              c.startThrough = Rand() % 6;
      }},
     {"voice comments #", [](CConfig& c, const Tokens& t) { c.voiceComments = std::atoi(t.tokens[2]) != 0; }},
-    {"editor tool $", [](CConfig& c, const Tokens& t) { SetText(c.editorTool, t.tokens[2]); }},
 };
 
 const char* OnOff(bool on)
@@ -148,7 +147,7 @@ CConfig::CConfig()
 CConfig::~CConfig()
 {
     for (char* text : {installPath, programName, programPath, gameName, mapGenMap, mapGenKey, macroFile, session,
-                       user, quickStart, quickSave, dictionary, editorTool})
+                       user, quickStart, quickSave, dictionary})
         MemFree(text);
     if (g_Config == this)
         g_Config = nullptr;

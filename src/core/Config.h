@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <set>
 
-constexpr int kConfigKeyCount = 67;
+constexpr int kConfigKeyCount = 66;
 
 class CConfig {
 public:
@@ -84,9 +84,6 @@ public:
     char* quickSave = nullptr;
     bool use8BitFont = false;
     char* dictionary = nullptr;
-    // The world editor's tool to run in place of the game ("editor tool
-    // $"); none when null.
-    char* editorTool = nullptr;
     int32_t language = 0; // 0 default folder, 1 english, 2 german, 3 french
     std::set<int32_t> keysSeen;
 };
@@ -96,5 +93,5 @@ extern CConfig* g_Config;
 // Whether the running configuration asks for strong debug output.
 bool StrongDebugOn();
 
-// The pattern of key `key` (0 to 66), as matched against a line.
+// The pattern of key `key` (0 to 65), as matched against a line.
 const char* ConfigKeyPattern(int key);

@@ -23,7 +23,6 @@
 #include "plates/KeyAssignment.h"
 #include "shell/CompiledStart.h"
 #include "core/GameClock.h"
-#include "shell/EditorTools.h"
 #include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
@@ -136,13 +135,6 @@ void Load()
 
 void FinishStart()
 {
-    if (g_Config->editorTool) {
-        // The editor's tool ends the program once it has run.
-        if (!RunEditorTool(g_Config->editorTool))
-            g_ExitCode = kExitRefused;
-        g_QuitFlag = 1;
-        return;
-    }
     if (g_Config->generateAllEggs) {
         // The tool mode ends the program once the eggs file is written.
         Warning("I'm about to generate all monster regions. This will definitely take some time. Are you sure ?");

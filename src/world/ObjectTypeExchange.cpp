@@ -330,14 +330,3 @@ bool CObjectStore::ImportList(const char* fileName)
     });
     return SaveParents() && read;
 }
-
-bool CObjectStore::ExchangeParentsFiles()
-{
-    bool ok = true;
-    if (GameFileExists(kParentsImportFile)) {
-        ok = ImportParents(kParentsImportFile);
-        if (ok)
-            GameRemove(kParentsImportFile);
-    }
-    return ExportParentsFile(kParentsExportFile) && ok;
-}

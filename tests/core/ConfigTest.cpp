@@ -114,7 +114,6 @@ TEST_F(ConfigTest, EveryKeyAppliesItsAction)
         {"commit to disk 1", 63, [](const CConfig& c) { return c.commitToDisk == 1; }},
         {"startthrough 3", 64, [](const CConfig& c) { return c.startThrough == 3; }},
         {"voice comments 0", 65, [](const CConfig& c) { return !c.voiceComments; }},
-        {"editor tool objects", 66, [](const CConfig& c) { return !strcmp(c.editorTool, "objects"); }},
     };
     for (const Case& c : cases) {
         CConfig config;

@@ -2,10 +2,12 @@
 #include "objects/ObjectTestSupport.h"
 
 #include "core/Config.h"
+#include "core/Error.h"
 #include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -327,12 +329,14 @@ TEST_F(ObjectTypesTest, ImportingTheExportGivesTheSameFile)
     EXPECT_EQ(ReadBinaryFile("static/objects.000"), saved);
     EXPECT_EQ(objects.Parent(2).clothingCode[0], 0) << "\"none\" reads back as no clothing code";
 
-    // Into types that start empty, the export carries every exported field.
+    // Into types that start empty, the export carries every exported field
+    // (kept aside: loading writes the export anew).
     const std::string exported = ReadWholeFile("export/export.txt");
+    WriteTextFile("export/kept.txt", exported);
     Stop();
     WriteParents(DefaultParents(4));
     Start(4, 4);
-    ASSERT_TRUE(m_objects->ImportParents("export\\export.txt"));
+    ASSERT_TRUE(m_objects->ImportParents("export\\kept.txt"));
     ASSERT_TRUE(m_objects->ExportParentsFile("export\\again.txt"));
     EXPECT_EQ(ReadWholeFile("export/again.txt"), exported);
     EXPECT_TRUE(Boxes().shown.empty());
@@ -418,20 +422,70 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
     EXPECT_FALSE(objects.ImportParents("export\\nothing.txt"));
 }
 
-TEST_F(ObjectTypesTest, TheToolCallImportsThenExports)
-{
-    WriteParents(DefaultParents(2));
-    CObjectManager& objects = Start(2, 4);
-    EXPECT_FALSE(std::filesystem::exists("export/export.txt")) << "loading the types writes nothing";
-    WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + "1,Lamp\n");
-    ASSERT_TRUE(objects.ExchangeParentsFiles());
-    EXPECT_FALSE(std::filesystem::exists("export/import.txt"));
-    EXPECT_EQ(Lines(ReadWholeFile("export/export.txt"))[2].substr(0, 7), "1,Lamp,");
+namespace {
 
-    WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + "7,Nothing\n");
-    EXPECT_FALSE(objects.ExchangeParentsFiles());
-    EXPECT_TRUE(std::filesystem::exists("export/import.txt")) << "a refused file stays to be mended";
-    EXPECT_TRUE(std::filesystem::exists("export/export.txt"));
+std::vector<std::string>& LoadDebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepLoadDebugLine(const char* text)
+{
+    LoadDebugLines().push_back(text);
+}
+
+} // namespace
+
+TEST_F(ObjectTypesTest, LoadingTakesTheEditedTableFirstThenWritesTheTable)
+{
+    WriteParents(DefaultParents(3));
+    const Bytes written = ReadBinaryFile("static/objects.000");
+    const std::string header(kParentsExportHeader);
+    const DebugPrintHook previous = SetDebugPrintHook(KeepLoadDebugLine);
+    LoadDebugLines().clear();
+    Start(3, 4);
+    SetDebugPrintHook(previous);
+    EXPECT_EQ(LoadDebugLines(), std::vector<std::string>{"export\\import.txt not available - no importing of "
+                                                         "object properties will be done"});
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), written) << "without a table the types stay as they were";
+    const std::vector<std::string> plain = Lines(ReadWholeFile("export/export.txt"));
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0] + "\n", header);
+    EXPECT_EQ(plain[2].substr(0, 11), "1,Object 1,");
+
+    // An edited table is applied, saved and removed; the export shows it.
+    WriteTextFile("export/import.txt", header + "1,Lamp,9\n");
+    CObjectManager& edited = Start(3, 4);
+    EXPECT_FALSE(std::filesystem::exists("export/import.txt"));
+    EXPECT_EQ(std::string(edited.Parent(1).name), "Lamp");
+    EXPECT_EQ(edited.Parent(1).weight, 9);
+    const Bytes saved = ReadBinaryFile("static/objects.000");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[kParentRecordSize + 32])), "Lamp");
+    std::vector<std::string> expected = plain;
+    expected[2] = "1,Lamp,9" + plain[2].substr(std::string("1,Object 1,0").size());
+    EXPECT_EQ(Lines(ReadWholeFile("export/export.txt")), expected);
+    EXPECT_TRUE(Boxes().shown.empty());
+
+    // A refused table stays to be mended and changes nothing; the export
+    // is written all the same.
+    WriteTextFile("export/import.txt", header + "0,Stone\n7,Nothing\n");
+    std::filesystem::remove("export/export.txt");
+    CObjectManager& refused = Start(3, 4);
+    EXPECT_TRUE(std::filesystem::exists("export/import.txt"));
+    EXPECT_EQ(std::string(refused.Parent(0).name), "Object 0");
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), saved);
+    EXPECT_EQ(Lines(ReadWholeFile("export/export.txt")), expected);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"export\\import.txt line 3 not imported (no object type of "
+                                                   "that index): nothing was changed\nProceed ?"});
+
+    // Without the export folder nothing is written and nothing is said.
+    Stop();
+    std::filesystem::remove_all("export");
+    Boxes().shown.clear();
+    Start(3, 4);
+    EXPECT_FALSE(std::filesystem::exists("export"));
+    EXPECT_TRUE(Boxes().shown.empty());
 }
 
 namespace {
