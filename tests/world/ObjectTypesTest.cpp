@@ -400,6 +400,8 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
         {"1,n,", "not a number"},
         {"1,n,5 ", "not a number"},
         {"1,n,5,0,0,0,none,0,0,0,0,0,0,0,0,0,40000", "not a 16-bit number"},
+        {"1,n,5,4", "no object animation of that index"},
+        {"1,n,5,-2", "no object animation of that index"},
         {columns81 + ",0", "too many columns"},
         {columns81.substr(0, columns81.size() - 2), "a semantic column without its value"},
     };
@@ -418,6 +420,11 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
     WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + columns81 + "\n");
     EXPECT_TRUE(objects.ImportParents("export\\import.txt"));
     EXPECT_EQ(std::string(objects.Parent(1).name), "n");
+    // The first and the last of the 4 animations, and none.
+    WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + "0,a,0,0\n1,b,0,3\n2,c,0,-1\n");
+    EXPECT_TRUE(objects.ImportParents("export\\import.txt"));
+    EXPECT_EQ(objects.Parent(1).animation, 3);
+    EXPECT_EQ(objects.Parent(2).animation, -1);
     // A missing file is no error and changes nothing.
     EXPECT_FALSE(objects.ImportParents("export\\nothing.txt"));
 }
