@@ -92,8 +92,8 @@ CEntityRelations* CAlignmentManager::AddEntityList(CAlignmentGroup& group)
 
 CAlignment* CAlignmentManager::NewAlignment(const char* name)
 {
-    if (const CAlignment* existing = FindAlignment(name))
-        FatalError("%s is not a unique alignment name ! (already named %s)", name, existing->Name.c_str());
+    if (FindAlignment(name))
+        FatalError("%s is not a unique alignment name !", name);
     CAlignment* entry = AddEntry(name);
     m_currentEntry = entry;
     auto group = std::make_unique<CAlignmentGroup>();

@@ -323,10 +323,9 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
     };
     const auto text = [&](int n) {
         const size_t length = std::strlen(tok(n));
-        if (length > size_t(kScriptTextMax)) {
-            Warning("Text too long (%d characters at most) for agent %s: %s", kScriptTextMax, name, line);
+        // A longer text drops the line without a word.
+        if (length > size_t(kScriptTextMax))
             return false;
-        }
         std::memset(words + 1, 0, sizeof(int16_t) * kScriptTextWords);
         for (size_t i = 0; i < length; ++i)
             words[1 + i / 2] = int16_t(uint16_t(words[1 + i / 2]) | uint16_t(uint8_t(tok(n)[i])) << (8 * (i % 2)));

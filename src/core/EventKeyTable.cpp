@@ -40,93 +40,132 @@ bool KeyLess(const TKey& a, const TKey& b)
     return a.modifiers < b.modifiers;
 }
 
-// Splits a line into words; blanks, tabs and line ends separate.
-std::vector<std::string> SplitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        const size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        if (i > start)
-            words.push_back(line.substr(start, std::min<size_t>(i - start, 255)));
+// The file read word by word: blanks, tabs and line ends separate; words
+// are at most 255 characters (a longer one goes on as the next word).
+class CKeyListScanner {
+public:
+    explicit CKeyListScanner(FILE* file)
+    {
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            m_text.push_back(char(c));
     }
-    return words;
-}
 
-enum class LineResult { kEntry, kSkip, kEnd, kDamaged };
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return m_pos >= m_text.size();
+    }
+    char Peek() const { return m_text[m_pos]; }
+    // The rest of a comment line, at most 255 characters of it.
+    void SkipComment()
+    {
+        for (size_t n = 0; n < kWordMax && m_pos < m_text.size(); ++n)
+            if (m_text[m_pos++] == '\n')
+                return;
+    }
+    bool Word(std::string* word)
+    {
+        if (AtEnd())
+            return false;
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && m_pos - start < kWordMax && !IsBlank(m_text[m_pos]))
+            ++m_pos;
+        word->assign(m_text, start, m_pos - start);
+        return true;
+    }
+    // A decimal number with an optional sign; nothing is taken on failure.
+    bool Integer(int32_t* value)
+    {
+        if (AtEnd())
+            return false;
+        size_t end = m_pos;
+        if (m_text[end] == '-' || m_text[end] == '+')
+            ++end;
+        const size_t digits = end;
+        while (end < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[end])))
+            ++end;
+        if (end == digits || end - digits > 10)
+            return false;
+        const long long parsed = std::stoll(m_text.substr(m_pos, end - m_pos));
+        if (parsed < INT32_MIN || parsed > INT32_MAX)
+            return false;
+        *value = int32_t(parsed);
+        m_pos = end;
+        return true;
+    }
+    bool Character(char* c)
+    {
+        if (AtEnd())
+            return false;
+        *c = m_text[m_pos++];
+        return true;
+    }
+    int Line() const { return 1 + int(std::count(m_text.begin(), m_text.begin() + long(m_pos), '\n')); }
 
-// One line: a comment or blank line, an id with its key, an id of 0 (the
-// end) or a damaged line.
-LineResult ParseLine(const std::string& line, int32_t* id, TKey* key)
+private:
+    static constexpr size_t kWordMax = 255;
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void SkipBlanks()
+    {
+        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+            ++m_pos;
+    }
+
+    std::string m_text;
+    size_t m_pos = 0;
+};
+
+// Modifier words in any order, the key name (after a lone dash), then the
+// key's character, a dash for none. False when the file ends or fails.
+bool ReadKeySpec(CKeyListScanner& scanner, TKey* key)
 {
-    const std::vector<std::string> words = SplitWords(line);
-    if (words.empty() || words[0][0] == '#')
-        return LineResult::kSkip;
-    char* rest = nullptr;
-    const long value = std::strtol(words[0].c_str(), &rest, 10);
-    if (*rest || value < INT32_MIN || value > INT32_MAX)
-        return LineResult::kDamaged;
-    *id = int32_t(value);
-    if (*id == 0)
-        return LineResult::kEnd;
     *key = TKey{};
-    size_t w = 1;
-    for (; w < words.size(); ++w) {
-        if (strcasecmp(words[w].c_str(), "shift") == 0)
+    std::string word;
+    for (;;) {
+        if (!scanner.Word(&word))
+            return false;
+        if (strcasecmp(word.c_str(), "shift") == 0)
             key->modifiers |= 4;
-        else if (strcasecmp(words[w].c_str(), "alt") == 0)
+        else if (strcasecmp(word.c_str(), "alt") == 0)
             key->modifiers |= 2;
-        else if (strcasecmp(words[w].c_str(), "ctrl") == 0)
+        else if (strcasecmp(word.c_str(), "ctrl") == 0)
             key->modifiers |= 1;
         else
             break;
     }
-    if (w < words.size() && words[w] == "-")
-        ++w;
-    if (w >= words.size())
-        return LineResult::kDamaged;
-    key->virtualKey = KeyBindingCode(words[w].c_str());
-    // The character: the next non-blank character after the key name.
-    if (w + 1 >= words.size())
-        return LineResult::kDamaged;
-    key->character = words[w + 1][0] == '-' ? 0 : uint8_t(words[w + 1][0]);
+    if (word == "-" && !scanner.Word(&word))
+        return false;
+    key->virtualKey = KeyBindingCode(word.c_str());
+    char character = 0;
+    if (!scanner.Character(&character))
+        return false;
+    key->character = character == '-' ? 0 : uint8_t(character);
     if (key->character)
         key->virtualKey = key->modifiers = 0;
-    return LineResult::kEntry;
+    return true;
 }
 
-// Every entry of the file in order; damaged lines are skipped with a
-// warning naming their line.
+// Every entry of the file in order, up to an id of 0 or the first read
+// that fails; nothing after a damaged entry is read.
 template <class Act>
 void ReadEntries(FILE* file, Act&& act)
 {
-    std::string line;
-    int number = 0;
-    for (int c = 0; c != EOF;) {
-        line.clear();
-        while ((c = std::fgetc(file)) != EOF && c != '\n')
-            line.push_back(char(c));
-        if (c == EOF && line.empty())
-            break;
-        ++number;
+    CKeyListScanner scanner(file);
+    while (!scanner.AtEnd()) {
+        if (scanner.Peek() == '#') {
+            scanner.SkipComment();
+            continue;
+        }
+        const int line = scanner.Line();
         int32_t id = 0;
         TKey key;
-        switch (ParseLine(line, &id, &key)) {
-        case LineResult::kEntry:
-            act(id, key);
-            break;
-        case LineResult::kSkip:
-            break;
-        case LineResult::kEnd:
+        if (!scanner.Integer(&id) || (id != 0 && !ReadKeySpec(scanner, &key))) {
+            Warning("keylist.txt line %d is damaged: the lines after it are not read", line);
             return;
-        case LineResult::kDamaged:
-            Warning("keylist.txt line %d is damaged and skipped", number);
-            break;
         }
+        if (id == 0)
+            return;
+        act(id, key);
     }
 }
 

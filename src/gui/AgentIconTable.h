@@ -31,6 +31,7 @@ private:
 
 extern CAgentIconTable* g_AgentIconTable;
 
-// The player's hero name: "Hero" until the new-hero screen stores one.
-constexpr int kHeroNameSize = 32;
+// The player's hero name: "Hero" until the new-hero screen stores one. It
+// fills the name field of a save's quick info: 63 characters and the zero.
+constexpr int kHeroNameSize = 64;
 extern char g_HeroName[kHeroNameSize];

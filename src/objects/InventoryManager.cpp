@@ -60,10 +60,9 @@ void TInventoryManager::OpenFiles()
 {
     if (m_file->Open("rb+") == 0)
         return;
-    // Only a missing file is made: the inventories of the other stay.
+    // Both files start again: an index without its data, or data without
+    // its index, holds no inventory that could be read.
     for (const char* path : {m_file->GetDataName(), m_file->GetIndexName()}) {
-        if (GameFileExists(path))
-            continue;
         FILE* made = GameFopen(path, "wb");
         if (!made)
             FatalError("Can't create universal inventory");

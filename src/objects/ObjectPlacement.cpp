@@ -445,8 +445,14 @@ bool CObjectManager::CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int
     cube.y = y - oy + cube.offsetY - r;
     int32_t ground = 0;
     const TileRecord* tile = g_World ? g_World->TileAt(px, py) : nullptr;
-    if (tile) {
+    if (tile && tile->word6 != -1) {
         ground = tile->word6;
+    } else if (tile) {
+        // -1: the height of the cell grid at the tile's origin, as the floor is drawn.
+        const int32_t tx = px & ~(kTileUnits - 1);
+        const int32_t ty = py & ~(kTileUnits - 1);
+        if (CCellManager* cells = Cells(); cells && ValidCell(CellU(tx, ty), CellV(ty)))
+            ground = 4 * cells->CellAt(CellU(tx, ty), CellV(ty)).floorHeight;
     } else if (CCellManager* cells = Cells(); cells && ValidCell(CellU(px, py), CellV(py))) {
         const CellRecord& cell = cells->CellAt(CellU(px, py), CellV(py));
         ground = 4 * (cell.surfaceHeight + cell.floorHeight);

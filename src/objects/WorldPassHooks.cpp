@@ -3,11 +3,13 @@
 #include "core/Archive.h"
 #include "core/RecordFile.h"
 #include "objects/BookContent.h"
+#include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "world/MapUpdateHooks.h"
 #include "world/WorldPass.h"
 
 #include <cstdio>
@@ -89,10 +91,25 @@ bool SaveStoryTable(const char* path, const char* current, bool (CObjectManager:
     return std::fclose(file) == 0 && written;
 }
 
+void SetContentsOwner(int32_t contents, int32_t owner)
+{
+    TInventoryManager* list = g_InventoryManagers[kContainerList];
+    if (!list || contents < 1 || contents >= list->GetCount())
+        return;
+    TInventory* inventory = list->GetInventory(contents);
+    inventory->SetAllItemsSemantic26(owner);
+    ReleaseInventory(inventory, true);
+}
+
 } // namespace
 
 void InstallWorldPassHooks()
 {
+    TMapUpdateHooks& update = g_MapUpdateHooks;
+    update.dropDerivedStatistic = [](ObjectSemantics& item) { g_ItemLinkManager.DropDerivedStatistic(item); };
+    update.setContentsOwner = SetContentsOwner;
+    update.hasItemLink = [](int32_t itemClass) { return g_ItemLinkManager.HasLink(itemClass); };
+
     TWorldPassHooks& hooks = g_WorldPassHooks;
     hooks.writeInventoryLists = WriteInventoryMaster;
     hooks.saveItemStatistics = [](const char* path) { return g_ItemLinkManager.SaveStatistics(path); };

@@ -43,6 +43,7 @@
 const TWaitingHook kWaitingHooks[] = {
     {"story events", "deliver", "story"},
     {"world passes", "showEditorMessage", "editor"},
+    {"map update", "ownerCandidate", "editor"},
     {"time of day", "setTwilightTime", "world effects"},
     {"time of day", "setTwilightWindows", "world effects"},
     {"time of day", "rainFlag", "world effects"},

@@ -929,7 +929,7 @@ int ReadQuickInfoName(const char* folder)
     std::vector<uint8_t> info(static_cast<size_t>(kQuickInfoBytes));
     if (std::fread(info.data(), info.size(), 1, file.Get()) != 1)
         return 0;
-    // The record's field is longer than the name buffer: the name is cut.
+    // The field and the name buffer are the same size; the name ends in it.
     std::memcpy(g_HeroName, info.data() + 4, sizeof g_HeroName);
     g_HeroName[sizeof g_HeroName - 1] = 0;
     return 1;

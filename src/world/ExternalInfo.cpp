@@ -210,18 +210,14 @@ int32_t CObjectStore::AllocExternalInfo()
             return index;
         DebugPrint("Redundant entry in eol at %d", index);
     }
-    // Reserved at once, so that a second allocation before the caller writes
-    // cannot hand out the same record.
-    const int32_t index = GetExternalCount();
-    WriteRecordAt(index, FreeExternalRecord());
-    return index;
+    // A new record at the end; the caller writes it before it allocates again.
+    return GetExternalCount();
 }
 
 void CObjectStore::AddToFreeList(int32_t index)
 {
-    // The same record twice on the list would be handed to two objects.
-    if (index != -1 && std::find(m_freeList.begin(), m_freeList.end(), index) != m_freeList.end())
-        return;
+    // An index listed twice is harmless: allocation skips an entry whose
+    // record is in use.
     auto empty = std::find(m_freeList.begin(), m_freeList.end(), -1);
     if (empty != m_freeList.end())
         *empty = index;
@@ -326,16 +322,12 @@ void CObjectStore::CheckExternalInfo()
         ++fixes;
     }
 
-    // Entries must name free records inside the file, each once.
-    std::vector<bool> seen(records.size(), false);
+    // Entries must name free records inside the file.
     for (int32_t& entry : m_freeList) {
         if (entry == -1)
             continue;
-        const bool inside = entry >= 0 && entry < count;
-        if (inside && IsFreeRecord(records[size_t(entry)]) && !seen[size_t(entry)]) {
-            seen[size_t(entry)] = true;
+        if (entry >= 0 && entry < count && IsFreeRecord(records[size_t(entry)]))
             continue;
-        }
         DebugPrint("Redundant entry in eol at %d", entry);
         entry = -1;
         ++fixes;

@@ -177,7 +177,7 @@ bool CListZapTreasure::Write(const char* fileName) const
     return std::fclose(file) == 0 && ok;
 }
 
-bool CListZapTreasure::Build(CWorld& world, const CRegionSet& traps)
+bool CListZapTreasure::Build(CWorld& world)
 {
     CImageManager* images = world.Managers().images;
     const int32_t types = images ? images->GetImageCount(kObjectImageList) : m_objects->ParentCount();
@@ -187,7 +187,7 @@ bool CListZapTreasure::Build(CWorld& world, const CRegionSet& traps)
     const int32_t tiles = images ? images->GetImageCount(kTileImageList) : 0;
     for (int32_t i = 0; i < tiles; ++i)
         Add(i, kTileImageList);
-    const bool compressed = world.ZapTreasureAndCompress(this, &traps, 0);
+    const bool compressed = world.ZapTreasureAndCompress(this, g_RegionSets[kRegionTraps], 0);
     ReadListFile(kTreasureListFile);
     return compressed;
 }

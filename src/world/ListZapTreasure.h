@@ -37,9 +37,9 @@ public:
 
     CListZapTreasure(CObjectStore* objects, CAnimationManager* animations);
 
-    // Fills the list, cuts the world with the trap regions of map 0 and
-    // reads the treasure list.
-    bool Build(CWorld& world, const CRegionSet& traps);
+    // Fills the list, cuts the world with the trap region set (type 7) of
+    // map 0 and reads the treasure list.
+    bool Build(CWorld& world);
     void Add(int32_t image, int32_t list);
     // Strikes out the first equal pair: its position, or the count.
     int32_t Remove(int32_t image, int32_t list);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -225,13 +226,9 @@ void CLocationList::ExportSymbols(FILE* file) const
     int32_t free = 0;
     for (int32_t i = 0; i < Count(); ++i) {
         const TLocation& location = m_locations[size_t(i)];
-        char identifier[256];
-        if (location.named)
-            std::snprintf(identifier, sizeof identifier, "%s", location.name.c_str());
-        else
-            std::snprintf(identifier, sizeof identifier, "Free%d", free++);
-        MakeIdentifier(identifier);
-        std::fprintf(file, "object {LOCATION_%s,8,(8,%d,0,0)}\n", identifier, i);
+        std::string identifier = location.named ? location.name : "Free" + std::to_string(free++);
+        MakeIdentifier(identifier.data());
+        std::fprintf(file, "object {LOCATION_%s,8,(8,%d,0,0)}\n", identifier.c_str(), i);
     }
 }
 

@@ -136,6 +136,11 @@ void CObjectStore::LoadParents()
         if ((parent.flags & kSbMakeFloating) && parent.floatingList != kFloatingIconList)
             Warning("Suspicious floating object %d", n);
     }
+
+    // The types edited as a table come in, and the table goes out again.
+    if (ImportParents(kParentsImportFile))
+        GameRemove(kParentsImportFile);
+    ExportParentsFile(kParentsExportFile);
 }
 
 void CObjectStore::ComputeAnchor(int32_t index)

@@ -43,6 +43,9 @@ public:
     CObjectStore& operator=(const CObjectStore&) = delete;
 
     // --- Object types ---
+    // Reads the types, then applies "export\import.txt" when there is one
+    // (removed once applied; a refused file stays to be mended) and writes
+    // the types to "export\export.txt" (nothing when it cannot be made).
     void LoadParents();
     // Rewrites every record from offset 0; false when the file cannot be
     // opened or written.
@@ -61,12 +64,10 @@ public:
     // file is checked first: a bad line is refused with its number and
     // nothing changes. False when missing or refused.
     bool ImportParents(const char* fileName);
-    // The editor's item list: "Item #", "Icon Normal #", ... applied to the
-    // parents, which are then saved.
-    void ImportList(const char* fileName);
-    // The tool call: imports "export\import.txt" (removed once applied),
-    // then writes "export\export.txt".
-    bool ExchangeParentsFiles();
+    // The world editor's item list: "Item #", "Icon Normal #", ... applied
+    // to the parents, which are then saved; false when the list is missing
+    // or the parents could not be saved.
+    bool ImportList(const char* fileName);
 
     // --- Live instances ---
     // A new instance of the type with a live cube and the type's defaults;
@@ -99,8 +100,9 @@ public:
     std::vector<int32_t> ReadExternalMasks();
     int32_t GetExternalCount();
     bool ReadExternalRecords(int32_t first, int32_t count, ExternalObjectInfo* records);
-    // A free record's index, or a new one at the end of the file, which is
-    // reserved with a free record at once.
+    // A free record's index (list entries naming no free record inside the
+    // file are dropped), or the record count: a new record at the end, which
+    // the caller writes before it allocates again.
     int32_t AllocExternalInfo();
     void FreeExternalInfo(int32_t index);
     void ClearExternalRecord(int32_t index);

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/ParseSentence.h"
 #include "core/TextLines.h"
+#include "graphics/AnimationManager.h"
 #include "platform/win32/GamePath.h"
 #include "world/ObjectSeams.h"
 
@@ -126,8 +127,10 @@ struct ImportRow {
     std::vector<std::string> fields;
 };
 
-// Why the row cannot be applied, or null.
-const char* CheckRow(const std::vector<std::string>& fields, int32_t parentCount, int32_t* index)
+// Why the row cannot be applied, or null. Animations are checked against
+// `animationCount` unless it is negative.
+const char* CheckRow(const std::vector<std::string>& fields, int32_t parentCount, int32_t animationCount,
+                     int32_t* index)
 {
     const size_t maxColumns = size_t(kSemanticColumn + 2 * ExportedSemanticCount());
     if (fields.size() > maxColumns)
@@ -147,6 +150,11 @@ const char* CheckRow(const std::vector<std::string>& fields, int32_t parentCount
                 return "clothing code longer than 7 characters";
             if (field.kind == Column::kInt32 && !ParseInteger(text, INT32_MIN, INT32_MAX, &value))
                 return "not a number";
+            // Loading repairs a bad animation before the import: the import
+            // must not bring one in.
+            if (field.int32Field == &CParentObject::animation && animationCount >= 0 &&
+                (value < -1 || value >= animationCount))
+                return "no object animation of that index";
             if (field.kind == Column::kInt16 && !ParseInteger(text, INT16_MIN, INT16_MAX, &value))
                 return "not a 16-bit number";
         } else if (!ParseInteger(text, INT32_MIN, INT32_MAX, &value)) {
@@ -242,13 +250,14 @@ bool CObjectStore::ExportParentsFile(const char* fileName) const
 bool CObjectStore::ImportParents(const char* fileName)
 {
     std::vector<ImportRow> rows;
+    const int32_t animations = m_animations ? m_animations->GetAnimationCount(1) : -1;
     int lineNumber = 0;
     const char* refusal = nullptr;
     const bool opened = ReadTextLines(fileName, kImportLineSize, [&](char* line) {
         if (++lineNumber == 1 || line[0] == 0)
             return true;
         ImportRow row{0, SplitRow(line)};
-        refusal = CheckRow(row.fields, ParentCount(), &row.index);
+        refusal = CheckRow(row.fields, ParentCount(), animations, &row.index);
         rows.push_back(std::move(row));
         return refusal == nullptr;
     });
@@ -265,11 +274,11 @@ bool CObjectStore::ImportParents(const char* fileName)
     return SaveParents();
 }
 
-void CObjectStore::ImportList(const char* fileName)
+bool CObjectStore::ImportList(const char* fileName)
 {
     int32_t current = -1;
     const TObjectSeams& seams = g_ObjectSeams;
-    ReadTextLines(fileName, kListLineSize, [&](char* line) {
+    const bool read = ReadTextLines(fileName, kListLineSize, [&](char* line) {
         auto words = std::make_unique<TParseSentence>(line, nullptr, false);
         const auto number = [&](int token) { return int32_t(std::atoi(words->tokens[token])); };
         if (words->Match("Item #") || words->Match("Object #")) {
@@ -328,16 +337,5 @@ void CObjectStore::ImportList(const char* fileName)
         }
         return true;
     });
-    SaveParents();
-}
-
-bool CObjectStore::ExchangeParentsFiles()
-{
-    bool ok = true;
-    if (GameFileExists(kParentsImportFile)) {
-        ok = ImportParents(kParentsImportFile);
-        if (ok)
-            GameRemove(kParentsImportFile);
-    }
-    return ExportParentsFile(kParentsExportFile) && ok;
+    return SaveParents() && read;
 }

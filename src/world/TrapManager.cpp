@@ -86,6 +86,10 @@ void ReadInts(int32_t* values, int count)
 
 void CTrap::Step()
 {
+    if (frameCount == 1) {
+        frame = 0;
+        return;
+    }
     int32_t next = frame + direction;
     if (next >= frameCount) {
         direction = -1;
@@ -501,10 +505,7 @@ void CTrapManager::Update()
                 ++trap->fade;
             if (trap->IsDisarmed() || !regions || !regions->Contains(trigger.region, who.x, who.y, who.map))
                 continue;
-            if (trap->frameCount == 1)
-                trap->frame = 0;
-            else
-                trap->Step();
+            trap->Step();
             trap->FireFrame(-1, -1, -1, agent);
             trap->flags |= kTrapDisarmed;
         }

@@ -283,6 +283,12 @@ public:
     int ClearItemInstanceFlags();
     bool CheckMap();
     bool UpdateMap();
+    // Owners (semantic 26) from the owner mark of the agents and region 0
+    // of the story region set; the ".001" set and the game file.
+    bool UpdatePropertyFields();
+    // Reports items whose item class has no link, or differs from their
+    // type's; writes nothing.
+    void CheckItemHandles();
     bool FixMap();
     void WarpFog();
     // Reports entries whose external index is out of range or used twice;

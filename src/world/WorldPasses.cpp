@@ -4,7 +4,10 @@
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
 #include "platform/win32/GamePath.h"
+#include "world/MapManager.h"
+#include "world/MapUpdateHooks.h"
 #include "world/ObjectStore.h"
+#include "world/RegionSet.h"
 #include "world/World.h"
 #include "world/WorldPass.h"
 
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <utility>
 #include <vector>
+
+TMapUpdateHooks g_MapUpdateHooks;
 
 namespace {
 
@@ -203,7 +208,7 @@ bool CWorld::UpdateMap()
         const int32_t index = EntryExternal(entry.a);
         ExternalObjectInfo old;
         objects->ReadExternalRecord(index, &old);
-        const ObjectSemantics& was = old.semantics;
+        ObjectSemantics& was = old.semantics;
         if (tile && HasSemantic(was, kSemUseOn))
             Warning("Contact Tov - use_on object safety net activated (Object at %d,%d)", column * kTileUnits,
                     row * kTileUnits);
@@ -216,6 +221,8 @@ bool CWorld::UpdateMap()
             }
             return;
         }
+        if (HasSemantic(was, kSemItemStatistic) && g_MapUpdateHooks.dropDerivedStatistic)
+            g_MapUpdateHooks.dropDerivedStatistic(was);
         ObjectSemantics fresh = type.defaults;
         auto take = [&](int bit) {
             if (HasSemantic(was, bit))
@@ -235,9 +242,14 @@ bool CWorld::UpdateMap()
         if (HasSemantic(type.defaults, kSemInventory)) {
             const TContainerInventory settled = g_WorldPassHooks.containerInventory(
                 HasSemantic(was, kSemInventory) ? GetObjectSemantic(was, kSemInventory) : 0);
-            if (settled.listLoaded)
+            if (settled.listLoaded) {
                 SetSemanticBytes(fresh.values, fresh.mask, kSemInventory, (settled.contents >> 8) & 0xFF,
                                  settled.contents & 0xFF);
+                if (g_MapUpdateHooks.setContentsOwner)
+                    g_MapUpdateHooks.setContentsOwner(settled.contents, HasSemantic(was, kSemProperty)
+                                                                           ? GetObjectSemantic(was, kSemProperty)
+                                                                           : -1);
+            }
         }
         uint8_t flags = EntryFlags(entry.b);
         auto follow = [&flags](uint8_t flag, bool on) { flags = on ? uint8_t(flags | flag) : uint8_t(flags & ~flag); };
@@ -290,6 +302,95 @@ bool CWorld::UpdateMap()
         Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
     Warning("Map updated and saved. You'll have to reload to see any effect. (%d Objects)", written);
     return true;
+}
+
+bool CWorld::UpdatePropertyFields()
+{
+    CObjectStore* objects = m_managers.objects;
+    const int32_t parents = objects->ParentCount();
+    const int32_t candidate = g_MapUpdateHooks.ownerCandidate ? g_MapUpdateHooks.ownerCandidate() : -1;
+    const CRegionSet* regions = g_RegionSets[kRegionStory];
+    const int32_t map = g_MapManager.GetCurrentMap();
+    auto update = [&](TileObjectEntry& entry, int32_t column, int32_t row) {
+        CheckParent(entry, parents);
+        const CParentObject& type = objects->Parent(EntryParent(entry.b));
+        const int32_t x = column * kTileUnits + EntryX(entry.a) + type.anchorX;
+        const int32_t y = row * kTileUnits + EntryY(entry.a) + type.anchorY;
+        const bool owned = candidate >= 0 && regions && regions->Contains(0, x, y, map);
+        const int32_t index = EntryExternal(entry.a);
+        ExternalObjectInfo record;
+        objects->ReadExternalRecord(index, &record);
+        if (owned)
+            SetObjectSemantic(record.semantics, kSemProperty, candidate);
+        else
+            RemoveObjectSemantic(record.semantics, kSemProperty);
+        StorePosition(*objects, index, record.semantics, column, row, entry);
+    };
+    TRewriteRules rules;
+    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
+        update(out.entries[out.count - 1], column, row);
+        return true;
+    };
+    int32_t kept = 0;
+    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
+        for (const TOverflowObject& object : m_overflow) {
+            if (object.tile < 0 || object.tile / kWorldColumns != row)
+                continue;
+            TileRecord& out = tiles[object.tile % kWorldColumns];
+            if (out.count >= kMaxTileObjects) {
+                ++kept;
+                continue;
+            }
+            out.entries[out.count++] = {object.a, object.b};
+            update(out.entries[out.count - 1], object.tile % kWorldColumns, row);
+        }
+    };
+    int32_t written = 0;
+    const std::string world = WorkingFile("world", kPassExtension);
+    if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, &written), TCompanionOrder::objectsFirst,
+                    TListOperation::assignContainers))
+        return false;
+    if (kept > 0)
+        Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
+    Warning("Map property fields updated and saved. You have to reload to see the effects. (%d Objects)", written);
+    return true;
+}
+
+void CWorld::CheckItemHandles()
+{
+    CObjectStore* objects = m_managers.objects;
+    int32_t wrong = 0;
+    int32_t mismatches = 0;
+    TileRecord tile;
+    for (int32_t row = 0; row < kWorldRows; ++row)
+        for (int32_t column = 0; column < kWorldColumns; ++column) {
+            ReadTile(column, row, &tile);
+            for (int32_t slot = 0; slot < tile.count; ++slot) {
+                const TileObjectEntry& entry = tile.entries[slot];
+                if (EntryDeleted(entry.b))
+                    continue;
+                ExternalObjectInfo record;
+                objects->ReadExternalRecord(EntryExternal(entry.a), &record);
+                if (!HasSemantic(record.semantics, kSemItemClass))
+                    continue;
+                const int32_t itemClass = GetObjectSemantic(record.semantics, kSemItemClass);
+                const int32_t parent = EntryParent(entry.b);
+                if (!g_MapUpdateHooks.hasItemLink || !g_MapUpdateHooks.hasItemLink(itemClass)) {
+                    Warning("Item at %d,%d has invalid handle (%d)", column * kTileUnits, row * kTileUnits,
+                            itemClass);
+                    ++wrong;
+                } else if (parent < objects->ParentCount()) {
+                    const ObjectSemantics& defaults = objects->Parent(parent).defaults;
+                    const int32_t typeClass = GetObjectSemantic(defaults, kSemItemClass);
+                    if (HasSemantic(defaults, kSemItemClass) && typeClass != itemClass) {
+                        Warning("Item at %d,%d has a different item class than its parent (%d vs %d)",
+                                column * kTileUnits, row * kTileUnits, itemClass, typeClass);
+                        ++mismatches;
+                    }
+                }
+            }
+        }
+    Warning("%d handles are wrong\n%d mismatches", wrong, mismatches);
 }
 
 bool CWorld::FixMap()

@@ -152,9 +152,11 @@ TEST_F(NpcScriptTest, SayKeepsSixtyOneCharacters)
     EXPECT_EQ(Parse("log hi").size(), 64u);
     EXPECT_TRUE(Boxes().shown.empty());
 
-    EXPECT_EQ(Parse(("say \"" + std::string(62, 'b') + "\"").c_str()), Words{});
-    ASSERT_EQ(Boxes().shown.size(), 1u);
-    EXPECT_NE(Boxes().shown[0].text.find("Text too long"), std::string::npos);
+    for (const char* keyword : {"say", "log"}) {
+        EXPECT_EQ(Parse((std::string(keyword) + " \"" + std::string(62, 'b') + "\"").c_str()), Words{}) << keyword;
+        EXPECT_EQ(Parse((std::string(keyword) + " " + std::string(70, 'c')).c_str()), Words{}) << keyword;
+    }
+    EXPECT_TRUE(Boxes().shown.empty()) << "a long text drops its line silently";
 }
 
 TEST_F(NpcScriptTest, GotoFindsOnlyEarlierLabels)

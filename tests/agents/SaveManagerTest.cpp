@@ -207,6 +207,29 @@ TEST_F(SaveManagerTest, SaveLoadSaveIsByteIdenticalInTheFixedOrder)
     g_AgentManager = &m_manager;
 }
 
+TEST_F(SaveManagerTest, TheHeroNameKeepsSixtyThreeCharacters)
+{
+    struct Case {
+        std::string given;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {std::string(63, 'n'), std::string(63, 'n')},
+        {std::string(40, 'm') + "END", std::string(40, 'm') + "END"},
+        {std::string(70, 'k'), std::string(63, 'k')},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(g_HeroName, sizeof g_HeroName, "%s", c.given.c_str());
+        ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
+        const Bytes info = ReadBinaryFile("savegames/one/quickinfo.000");
+        ASSERT_EQ(info.size(), size_t(kQuickInfoBytes));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[4])), c.kept);
+        std::snprintf(g_HeroName, sizeof g_HeroName, "%s", "Other");
+        EXPECT_EQ(ReadQuickInfoName("savegames/one"), 1);
+        EXPECT_EQ(std::string(g_HeroName), c.kept);
+    }
+}
+
 TEST_F(SaveManagerTest, QuickInfoIsZeroFilledAndTerminated)
 {
     std::memset(CSaveManager::QuickInfo() + 4, 'x', 64);

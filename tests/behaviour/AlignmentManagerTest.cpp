@@ -170,7 +170,7 @@ TEST(AlignmentFile, FatalLines)
         const char* message;
     };
     const Case cases[] = {
-        {"new alignment Good\nnew alignment GOOD\n", "GOOD is not a unique alignment name ! (already named Good)"},
+        {"new alignment Good\nnew alignment GOOD\n", "GOOD is not a unique alignment name !"},
         {"new entity Loner\n", "Attempt to create entity without specifying alignment (new entity Loner)"},
         {"new alignment Good\nrelation Good,Nobody,3\n", "Set relation does not know Nobody!"},
     };

@@ -154,29 +154,47 @@ TEST_F(EventKeyTableTest, KeysTriggerTheirEvents)
     EXPECT_EQ(table->GetEventOfKey({0, 0x2A, 0}), 0);
 }
 
-TEST_F(EventKeyTableTest, DamagedLineIsSkippedWithAWarningNamingIt)
+// The file is read word by word: line ends separate words like blanks; an
+// id of 0 or the first read that fails ends the reading.
+TEST_F(EventKeyTableTest, TheFileIsReadWordByWordUpToTheFirstFailure)
 {
-    WriteTextFile("keylist.txt", "-6\t- f6\t-\n"
-                                 "-7\n"          // line 2: no key
-                                 "-8x\t- f7\t-\n" // line 3: no number
-                                 "-9\t- f8\n"    // line 4: no character field
-                                 "-10\t- f2\t-\n"
-                                 "0\n"            // the end
-                                 "-11\t- f3\t-\n");
-    CEventKeyTable* table = GetEventKeyTable();
-    EXPECT_EQ(table->EventKey(5), (TKey{0, 0x75, 0}));
-    EXPECT_EQ(table->EventKey(6), TKey{});
-    EXPECT_EQ(table->EventKey(7), TKey{});
-    EXPECT_EQ(table->EventKey(8), TKey{});
-    EXPECT_EQ(table->EventKey(9), (TKey{0, 0x71, 0})) << "lines after a damaged one are still read";
-    EXPECT_EQ(table->EventKey(10), TKey{}) << "an id of 0 ends the reading";
-    std::vector<std::string> warnings;
-    for (const ShownBox& box : Boxes().shown)
-        warnings.push_back(box.text);
-    ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_NE(warnings[0].find("keylist.txt line 2 "), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[1].find("line 3 "), std::string::npos);
-    EXPECT_NE(warnings[2].find("line 4 "), std::string::npos);
+    struct Case {
+        const char* text;
+        TKey event5, event6, event9;
+        int warnedLine; // 0: no warning
+    };
+    const TKey f6{0, 0x75, 0};
+    const TKey f2{0, 0x71, 0};
+    const Case cases[] = {
+        {"-6\t- f6\t-\n-10\t- f2\t-\n", f6, {}, f2, 0},
+        {"-6\n- f6\n-\n  -10 -\tf2 -", f6, {}, f2, 0},
+        {"# comment\n-6 shift\nctrl f6 -\n", {0, 0x75, 5}, {}, {}, 0},
+        {"-6\t- f6\t-\n0\n-10\t- f2\t-\n", f6, {}, {}, 0},
+        {"-6\t- f6\t-\nbad\n-10\t- f2\t-\n", f6, {}, {}, 2},
+        // Without its key the id takes the next line's words; the reading
+        // then fails on "f7".
+        {"-6\t- f6\t-\n-7\n-8\t- f7\t-\n-10\t- f2\t-\n", f6, {}, {}, 3},
+        {"-6\t- f6\t-\n-10\t- f2", f6, {}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        delete g_EventKeyTable;
+        g_EventKeyTable = nullptr;
+        Boxes().shown.clear();
+        WriteTextFile("keylist.txt", c.text);
+        CEventKeyTable* table = GetEventKeyTable();
+        EXPECT_EQ(table->EventKey(5), c.event5) << c.text;
+        EXPECT_EQ(table->EventKey(6), c.event6) << c.text;
+        EXPECT_EQ(table->EventKey(9), c.event9) << c.text;
+        EXPECT_EQ(table->EventKey(1), (TKey{0, 0x91, 0})) << c.text;
+        if (c.warnedLine == 0) {
+            EXPECT_TRUE(Boxes().shown.empty()) << c.text;
+        } else {
+            ASSERT_EQ(Boxes().shown.size(), 1u) << c.text;
+            EXPECT_NE(Boxes().shown[0].text.find("keylist.txt line " + std::to_string(c.warnedLine) + " "),
+                      std::string::npos)
+                << Boxes().shown[0].text;
+        }
+    }
 }
 
 TEST_F(EventKeyTableTest, ReadWithFixedAndRemovingEventKeys)

@@ -1,6 +1,8 @@
 #include "InventoryTestSupport.h"
 
 #include "core/RecordFile.h"
+#include "objects/WorldPassHooks.h"
+#include "world/MapUpdateHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -192,31 +194,60 @@ TEST_F(InventoryListTest, ACountWithoutDataReadsAsAnEmptyInventory)
     EXPECT_EQ(inventory->EntryCount(), 0);
 }
 
-TEST_F(InventoryListTest, AMissingFileIsMadeWithoutTruncatingTheOther)
+// The two files hold one list: with either missing, both start again with
+// the single record "Root".
+TEST_F(InventoryListTest, AMissingFileStartsTheListAgainWithRoot)
 {
-    Start(4);
-    TInventory* written = List(0).GetInventory(0);
-    written->AddItem(0, 0, 1, Semantics({{kSemCount, 5}}), -1, 0, false);
-    ReleaseInventory(written, true);
-    Stop();
-    const Bytes data = ReadBinaryFile("dynamic/inventb.000");
-    ASSERT_EQ(data.size(), size_t(kInventoryItemSize));
-    std::filesystem::remove("dynamic/inventi.000");
-    Start(4);
-    EXPECT_EQ(List(0).GetCount(), 1);
-    EXPECT_EQ(NameOf(List(0), 0), "Root");
-    Stop();
-    // The old entries are still in the data file, ahead of the new root.
-    const Bytes after = ReadBinaryFile("dynamic/inventb.000");
-    ASSERT_GE(after.size(), data.size());
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), after.begin()));
+    for (const char* missing : {"dynamic/inventi.000", "dynamic/inventb.000"}) {
+        Start(4);
+        for (int32_t n = 1; n <= 3; ++n) {
+            TInventory* written = List(0).GetInventory(n);
+            written->AddItem(0, 0, 1, Semantics({{kSemCount, 5}}), -1, 0, false);
+            ReleaseInventory(written, true);
+        }
+        Stop();
+        ASSERT_EQ(std::filesystem::file_size("dynamic/inventi.000"), 4u * kInventoryIndexRecordSize);
+        std::filesystem::remove(missing);
+        Start(4);
+        EXPECT_EQ(List(0).GetCount(), 1) << missing;
+        EXPECT_EQ(NameOf(List(0), 0), "Root") << missing;
+        EXPECT_EQ(List(0).GetEntryCount(0), 0) << missing;
+        Stop();
+        EXPECT_EQ(std::filesystem::file_size("dynamic/inventi.000"), size_t(kInventoryIndexRecordSize)) << missing;
+        EXPECT_EQ(std::filesystem::file_size("dynamic/inventb.000"), 0u) << missing;
+    }
+}
 
-    const Bytes index = ReadBinaryFile("dynamic/oinventi.000");
-    std::filesystem::remove("dynamic/oinventb.000");
+// The map update pass hands a container's owner to every item of its
+// contents through the installed hook.
+TEST_F(InventoryListTest, TheMapUpdateHookGivesTheContentsTheirOwner)
+{
+    CHookSnapshot hooks;
+    InstallWorldPassHooks();
     Start(4);
-    EXPECT_EQ(List(1).GetCount(), 1);
-    Stop();
-    EXPECT_EQ(ReadBinaryFile("dynamic/oinventi.000"), index);
+    const int32_t contents = List(kContainerList).CreateInventory();
+    TInventory* filled = List(kContainerList).GetInventory(contents);
+    filled->AddItem(0, 0, 1, Semantics({{kSemProperty, 5}}), -1, 0, false);
+    filled->AddItem(0, 0, 2, Semantics({}), -1, 0, false);
+    ReleaseInventory(filled, true);
+    struct Case {
+        int32_t owner;
+        int32_t expected; // -1: no owner
+    };
+    for (const Case& c : {Case{7, 7}, Case{-1, -1}}) {
+        g_MapUpdateHooks.setContentsOwner(contents, c.owner);
+        HeldInventory held(List(kContainerList), contents);
+        ASSERT_EQ(held->EntryCount(), 2);
+        for (int32_t n = 0; n < 2; ++n) {
+            const ObjectSemantics& item = held->Item(n).semantics;
+            EXPECT_EQ(HasSemantic(item, kSemProperty) ? GetObjectSemantic(item, kSemProperty) : -1, c.expected)
+                << n << " owner " << c.owner;
+        }
+    }
+    // No inventory of that index: nothing happens.
+    g_MapUpdateHooks.setContentsOwner(0, 3);
+    g_MapUpdateHooks.setContentsOwner(List(kContainerList).GetCount(), 3);
+    EXPECT_EQ(List(kContainerList).GetCount(), contents + 1);
 }
 
 TEST_F(InventoryListTest, AFailedSaveLeavesThePreviousListFilesWhole)

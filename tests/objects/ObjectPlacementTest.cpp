@@ -185,6 +185,34 @@ TEST_F(PlacementTest, HeightZeroTakesTheCellFloorUnderTheAnchor)
     EXPECT_EQ(record.height, 20);
 }
 
+// The ground under a placement is the tile's floor-height word; -1 there
+// means the cell grid's height at the tile's origin, where the floor is drawn.
+TEST_F(PlacementTest, PlacementGroundFollowsTheTileFloorWord)
+{
+    struct Case {
+        int16_t word6;
+        int32_t ground;
+    };
+    const Case cases[] = {{12, 12}, {0, 0}, {-1, 20}};
+    for (const Case& c : cases) {
+        StartManagers();
+        TileRecord tile = EmptyTileRecord();
+        tile.word6 = c.word6;
+        WriteWorld(kWorldFile, {{{10, 10}, tile}});
+        OpenWorld();
+        g_World = m_world.get();
+        m_world->CenterOn(0, 0);
+        // The tile's origin cell is raised; the cell under the anchor is not.
+        m_cells->SetCellHeight(CellU(640, 640), CellV(640), 20);
+        const CParentObject& block = m_objects->Parent(kBlock);
+        ASSERT_NE(CellU(700, 700), CellU(640, 640));
+        int32_t height = -7;
+        EXPECT_TRUE(m_objects->CanObjectBePlaced(700 - block.anchorX, 700 - block.anchorY, kBlock, &height, -1, -1,
+                                                 true));
+        EXPECT_EQ(height, c.ground) << c.word6;
+    }
+}
+
 TEST_F(PlacementTest, DoorsAndChestsAreCreatedClosed)
 {
     Open();

@@ -184,7 +184,7 @@ TEST_F(ExternalInfoTest, FreedRecordsAreReusedFromTheFreeList)
         {{-1, 12}, 7, {7, 12}},
         {{3, 12}, 7, {3, 12, 7}},
         {{}, 7, {7}},
-        {{7, -1}, 7, {7, -1}},
+        {{7, -1}, 7, {7, 7}},
     };
     for (const Case& c : cases) {
         std::vector<ExternalObjectInfo> records(13, UsedRecord(1));
@@ -203,11 +203,12 @@ TEST_F(ExternalInfoTest, FreedRecordsAreReusedFromTheFreeList)
     EXPECT_EQ(objects.AllocExternalInfo(), 12);
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, 4}));
     EXPECT_EQ(objects.AllocExternalInfo(), 4);
-    // An empty list hands out new records at the end, each reserved at once.
+    // An empty list hands out the record count, the same until it is written.
     EXPECT_EQ(objects.AllocExternalInfo(), 13);
+    EXPECT_EQ(objects.AllocExternalInfo(), 13);
+    EXPECT_EQ(objects.GetExternalCount(), 13);
+    objects.StoreExternalInfo(13, UsedRecord(1).semantics, 0, 0, 0, 1);
     EXPECT_EQ(objects.AllocExternalInfo(), 14);
-    EXPECT_EQ(objects.GetExternalCount(), 15);
-    EXPECT_EQ(RecordInFile(14), kFreeBytes);
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, -1}));
 
     // Clearing frees the record without listing it; both drop its story entry.
@@ -242,9 +243,9 @@ TEST_F(ExternalInfoTest, AllocationDropsEntriesThatNameNoFreeRecordInsideTheFile
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, -1, -1, 2}));
     EXPECT_EQ(RecordInFile(1), RecordBytes(UsedRecord(1)));
     objects.WriteExternalRecord(2, &records[0]);
-    // The second 2 now names a used record: a new one is made at the end.
+    // The second 2 now names a used record: the next record is at the end.
     EXPECT_EQ(objects.AllocExternalInfo(), 4);
-    EXPECT_EQ(objects.GetExternalCount(), 5);
+    EXPECT_EQ(objects.GetExternalCount(), 4);
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, -1, -1, -1, -1}));
 
     // A count beyond the file reads the entries there are.
@@ -287,17 +288,17 @@ TEST_F(ExternalInfoTest, TheStartUpCheckRepairsTheFreeList)
 {
     // 0 used, 1 free and listed, 2 free but not listed, 3 of a type that
     // does not exist, 4 used; the list names a used record, one past the
-    // end and record 1 twice.
+    // end and record 1 twice (kept: both name a free record).
     std::vector<ExternalObjectInfo> records = {UsedRecord(1), FreeExternalRecord(), FreeExternalRecord(),
                                                UsedRecord(9), UsedRecord(0)};
     // A free mark in the type is what counts.
     records[2].semantics.mask = 0;
     CObjectManager& objects = StartWith(records, {1, 4, -1, 7, 1});
     objects.CheckExternalInfo();
-    EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{1, -1, 2, -1, -1, 3}));
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Corrupted extfree.000 (5 entries) Auto fixed it.\nProceed ?",
-                                                    "Possible redundant entries = 3\nProceed ?"}));
-    EXPECT_EQ(ReadBinaryFile("dynamic/extfree.000"), FreeListBytes({1, -1, 2, -1, -1, 3}));
+    EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{1, -1, 2, -1, 1, 3}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Corrupted extfree.000 (4 entries) Auto fixed it.\nProceed ?",
+                                                    "Possible redundant entries = 2\nProceed ?"}));
+    EXPECT_EQ(ReadBinaryFile("dynamic/extfree.000"), FreeListBytes({1, -1, 2, -1, 1, 3}));
     EXPECT_EQ(RecordInFile(2), kFreeBytes);
     EXPECT_EQ(RecordInFile(3), kFreeBytes);
     EXPECT_EQ(RecordInFile(4), RecordBytes(UsedRecord(0)));
@@ -309,6 +310,15 @@ TEST_F(ExternalInfoTest, TheStartUpCheckRepairsTheFreeList)
     objects.CheckExternalInfo();
     EXPECT_TRUE(Boxes().shown.empty());
     EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{-1, 1, 2, 3}));
+
+    // Record 1 listed twice goes to one object only.
+    WriteBinaryFile("dynamic/extfree.000", FreeListBytes({1, 1, 2}));
+    objects.ReadExtFree("dynamic\\extfree.000");
+    objects.CheckExternalInfo();
+    EXPECT_EQ(objects.FreeList(), (std::vector<int32_t>{1, 1, 2, 3})) << "3 is free and was not listed";
+    EXPECT_EQ(objects.AllocExternalInfo(), 1);
+    objects.StoreExternalInfo(1, UsedRecord(1).semantics, 0, 0, 0, 1);
+    EXPECT_EQ(objects.AllocExternalInfo(), 2);
 }
 
 TEST_F(ExternalInfoTest, TheDeltaHoldsTheChangedRecordsAndRebuildsTheFile)

@@ -84,8 +84,12 @@ TEST_F(ListZapTreasureTest, RegionsThatCoverNothingKeepOnlyStoryObjects)
     Record(0, kBlock);
     Record(1, kLamp, {{kSemStoryId, 3}});
     CRegionSet traps(7);
+    CRegionSet* previous = g_RegionSets[kRegionTraps];
+    g_RegionSets[kRegionTraps] = &traps;
     CListZapTreasure list(m_objects.get(), nullptr);
-    ASSERT_TRUE(list.Build(world, traps));
+    const bool built = list.Build(world);
+    g_RegionSets[kRegionTraps] = previous;
+    ASSERT_TRUE(built);
     const TileRecord tile = TileOfFile("dynamic\\world.001", 1, 1);
     EXPECT_EQ(tile.floor, -1);
     EXPECT_EQ(tile.cover, -1);
@@ -94,6 +98,44 @@ TEST_F(ListZapTreasureTest, RegionsThatCoverNothingKeepOnlyStoryObjects)
     EXPECT_TRUE(list.TypeMarked(kLamp));
     EXPECT_FALSE(list.TypeMarked(kBlock));
     EXPECT_TRUE(Shown("Map compressed. (1 Objects) (Bogus 0)"));
+}
+
+// The cut keeps what the trap regions of map 0 hold, not what the story
+// regions hold.
+TEST_F(ListZapTreasureTest, BuildCutsTheWorldToTheTrapRegions)
+{
+    StartManagers(UnbreakableTypes());
+    WriteWorld(kWorldFile, {{{1, 1}, Tile({Entry(1, 1, 0, 0, kBlock)}, 2)},
+                            {{8, 8}, Tile({Entry(1, 1, 1, 0, kLamp)}, 2)}});
+    CWorld& world = OpenWorld();
+    Record(0, kBlock);
+    Record(1, kLamp);
+    // Squares on map 0.
+    auto square = [](CRegionSet& set, double x, double y) {
+        const double points[] = {x - 20, y - 20, x + 20, y - 20, x + 20, y + 20, x - 20, y + 20};
+        set.AddRegion(points, 4, 0, 0, 0);
+    };
+    CRegionSet traps(kRegionTraps);
+    square(traps, 64, 64);
+    CRegionSet story(kRegionStory);
+    square(story, 8 * 64, 8 * 64);
+    CRegionSet* previousTraps = g_RegionSets[kRegionTraps];
+    CRegionSet* previousStory = g_RegionSets[kRegionStory];
+    g_RegionSets[kRegionTraps] = &traps;
+    g_RegionSets[kRegionStory] = &story;
+    CListZapTreasure list(m_objects.get(), nullptr);
+    const bool built = list.Build(world);
+    g_RegionSets[kRegionTraps] = previousTraps;
+    g_RegionSets[kRegionStory] = previousStory;
+    ASSERT_TRUE(built);
+    const TileRecord kept = TileOfFile("dynamic\\world.001", 1, 1);
+    EXPECT_EQ(kept.floor, 2);
+    EXPECT_EQ(kept.count, 1);
+    const TileRecord cut = TileOfFile("dynamic\\world.001", 8, 8);
+    EXPECT_EQ(cut.floor, -1);
+    EXPECT_EQ(cut.count, 0);
+    EXPECT_TRUE(list.TypeMarked(kBlock));
+    EXPECT_FALSE(list.TypeMarked(kLamp));
 }
 
 } // namespace

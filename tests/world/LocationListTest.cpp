@@ -189,6 +189,17 @@ TEST_F(LocationListTest, SaveWritesMapsAndSymbols)
     EXPECT_EQ(list.At(1).map, -1);
 }
 
+TEST_F(LocationListTest, SymbolsKeepTheWholeName)
+{
+    WriteBinaryFile("location.000", CurrentForm("StoryV1.0", {}));
+    CLocationList list(kLocationStory, "location.000");
+    const std::string name = std::string(300, 'a') + " end";
+    EXPECT_EQ(list.Add(1, 2, name.c_str()), 0);
+    list.Save();
+    EXPECT_EQ(ReadWholeFile("location.000.txt"),
+              "object {LOCATION_" + std::string(300, 'a') + "_end,8,(8,0,0,0)}\n");
+}
+
 TEST_F(LocationListTest, ScreenPositions)
 {
     struct Case {

@@ -2,11 +2,13 @@
 #include "objects/ObjectTestSupport.h"
 
 #include "core/Config.h"
+#include "core/Error.h"
 #include "sound/SoundManager.h"
 #include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -313,12 +315,14 @@ TEST_F(ObjectTypesTest, ImportingTheExportGivesTheSameFile)
     EXPECT_EQ(ReadBinaryFile("static/objects.000"), saved);
     EXPECT_EQ(objects.Parent(2).clothingCode[0], 0) << "\"none\" reads back as no clothing code";
 
-    // Into types that start empty, the export carries every exported field.
+    // Into types that start empty, the export carries every exported field
+    // (kept aside: loading writes the export anew).
     const std::string exported = ReadWholeFile("export/export.txt");
+    WriteTextFile("export/kept.txt", exported);
     Stop();
     WriteParents(DefaultParents(4));
     Start(4, 4);
-    ASSERT_TRUE(m_objects->ImportParents("export\\export.txt"));
+    ASSERT_TRUE(m_objects->ImportParents("export\\kept.txt"));
     ASSERT_TRUE(m_objects->ExportParentsFile("export\\again.txt"));
     EXPECT_EQ(ReadWholeFile("export/again.txt"), exported);
     EXPECT_TRUE(Boxes().shown.empty());
@@ -382,6 +386,8 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
         {"1,n,", "not a number"},
         {"1,n,5 ", "not a number"},
         {"1,n,5,0,0,0,none,0,0,0,0,0,0,0,0,0,40000", "not a 16-bit number"},
+        {"1,n,5,4", "no object animation of that index"},
+        {"1,n,5,-2", "no object animation of that index"},
         {columns81 + ",0", "too many columns"},
         {columns81.substr(0, columns81.size() - 2), "a semantic column without its value"},
     };
@@ -400,24 +406,79 @@ TEST_F(ObjectTypesTest, ABadLineIsRefusedWithItsNumberAndNothingChanges)
     WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + columns81 + "\n");
     EXPECT_TRUE(objects.ImportParents("export\\import.txt"));
     EXPECT_EQ(std::string(objects.Parent(1).name), "n");
+    // The first and the last of the 4 animations, and none.
+    WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + "0,a,0,0\n1,b,0,3\n2,c,0,-1\n");
+    EXPECT_TRUE(objects.ImportParents("export\\import.txt"));
+    EXPECT_EQ(objects.Parent(1).animation, 3);
+    EXPECT_EQ(objects.Parent(2).animation, -1);
     // A missing file is no error and changes nothing.
     EXPECT_FALSE(objects.ImportParents("export\\nothing.txt"));
 }
 
-TEST_F(ObjectTypesTest, TheToolCallImportsThenExports)
-{
-    WriteParents(DefaultParents(2));
-    CObjectManager& objects = Start(2, 4);
-    EXPECT_FALSE(std::filesystem::exists("export/export.txt")) << "loading the types writes nothing";
-    WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + "1,Lamp\n");
-    ASSERT_TRUE(objects.ExchangeParentsFiles());
-    EXPECT_FALSE(std::filesystem::exists("export/import.txt"));
-    EXPECT_EQ(Lines(ReadWholeFile("export/export.txt"))[2].substr(0, 7), "1,Lamp,");
+namespace {
 
-    WriteTextFile("export/import.txt", std::string(kParentsExportHeader) + "7,Nothing\n");
-    EXPECT_FALSE(objects.ExchangeParentsFiles());
-    EXPECT_TRUE(std::filesystem::exists("export/import.txt")) << "a refused file stays to be mended";
-    EXPECT_TRUE(std::filesystem::exists("export/export.txt"));
+std::vector<std::string>& LoadDebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepLoadDebugLine(const char* text)
+{
+    LoadDebugLines().push_back(text);
+}
+
+} // namespace
+
+TEST_F(ObjectTypesTest, LoadingTakesTheEditedTableFirstThenWritesTheTable)
+{
+    WriteParents(DefaultParents(3));
+    const Bytes written = ReadBinaryFile("static/objects.000");
+    const std::string header(kParentsExportHeader);
+    const DebugPrintHook previous = SetDebugPrintHook(KeepLoadDebugLine);
+    LoadDebugLines().clear();
+    Start(3, 4);
+    SetDebugPrintHook(previous);
+    EXPECT_EQ(LoadDebugLines(), std::vector<std::string>{"export\\import.txt not available - no importing of "
+                                                         "object properties will be done"});
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), written) << "without a table the types stay as they were";
+    const std::vector<std::string> plain = Lines(ReadWholeFile("export/export.txt"));
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0] + "\n", header);
+    EXPECT_EQ(plain[2].substr(0, 11), "1,Object 1,");
+
+    // An edited table is applied, saved and removed; the export shows it.
+    WriteTextFile("export/import.txt", header + "1,Lamp,9\n");
+    CObjectManager& edited = Start(3, 4);
+    EXPECT_FALSE(std::filesystem::exists("export/import.txt"));
+    EXPECT_EQ(std::string(edited.Parent(1).name), "Lamp");
+    EXPECT_EQ(edited.Parent(1).weight, 9);
+    const Bytes saved = ReadBinaryFile("static/objects.000");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&saved[kParentRecordSize + 32])), "Lamp");
+    std::vector<std::string> expected = plain;
+    expected[2] = "1,Lamp,9" + plain[2].substr(std::string("1,Object 1,0").size());
+    EXPECT_EQ(Lines(ReadWholeFile("export/export.txt")), expected);
+    EXPECT_TRUE(Boxes().shown.empty());
+
+    // A refused table stays to be mended and changes nothing; the export
+    // is written all the same.
+    WriteTextFile("export/import.txt", header + "0,Stone\n7,Nothing\n");
+    std::filesystem::remove("export/export.txt");
+    CObjectManager& refused = Start(3, 4);
+    EXPECT_TRUE(std::filesystem::exists("export/import.txt"));
+    EXPECT_EQ(std::string(refused.Parent(0).name), "Object 0");
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), saved);
+    EXPECT_EQ(Lines(ReadWholeFile("export/export.txt")), expected);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"export\\import.txt line 3 not imported (no object type of "
+                                                   "that index): nothing was changed\nProceed ?"});
+
+    // Without the export folder nothing is written and nothing is said.
+    Stop();
+    std::filesystem::remove_all("export");
+    Boxes().shown.clear();
+    Start(3, 4);
+    EXPECT_FALSE(std::filesystem::exists("export"));
+    EXPECT_TRUE(Boxes().shown.empty());
 }
 
 namespace {

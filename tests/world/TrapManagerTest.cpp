@@ -137,6 +137,7 @@ TEST(TrapStepTest, FramesRunForthAndBack)
     const Case cases[] = {
         {3, {1, 2, 1, 0, 1, 2, 1}},
         {2, {1, 0, 1, 0, 1}},
+        {1, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         CTrap trap;
@@ -276,6 +277,15 @@ TEST_F(TrapTest, EffectsOfEachKind)
     EXPECT_TRUE(m_explosions.Explosions().empty());
     EXPECT_EQ(m_traps.TriggerTrap(9, 0), 0);
     EXPECT_EQ(g_ZandreEvents.Events().front(), (TStoryEvent{EStoryEvent::kTrapEvent, 0}));
+}
+
+TEST_F(TrapTest, AToggleSendsAOneFrameTrapToFrameZero)
+{
+    Parse({"trap 0", "2 frames", "frame 1", "toggle trap 1", "trap 1", "1 frames", "frame 0",
+           "melee damage amount 5"});
+    m_traps.Trap(0)->Trigger(1, -1, -1, -1, 1);
+    EXPECT_EQ(m_traps.Trap(1)->frame, 0);
+    EXPECT_EQ(g_trapAgents.calls, (std::vector<std::string>{"hit 1 by -1 5", "say 1 19"}));
 }
 
 TEST_F(TrapTest, TriggerRegionsFireTheirTrapOnce)

@@ -1,8 +1,11 @@
 #include "WorldPassTestSupport.h"
 
 #include "core/ByteOrder.h"
+#include "world/MapUpdateHooks.h"
+#include "world/RegionSet.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -134,6 +137,131 @@ TEST_F(WorldPassesTest, FixMapGivesEveryObjectAFreshRecord)
     EXPECT_TRUE(HasSemantic(record.semantics, kSemInside));
     EXPECT_TRUE(HasSemantic(record.semantics, kSemLight));
     EXPECT_TRUE(Shown("Map fixed. Don't do it again !!!(1 Objects)"));
+}
+
+// What the update passes asked of the libraries above the world.
+struct MapUpdateCalls {
+    std::vector<int32_t> droppedStatistics;
+    std::vector<std::pair<int32_t, int32_t>> contentOwners;
+};
+MapUpdateCalls g_mapUpdate;
+
+void RecordMapUpdates()
+{
+    g_mapUpdate = {};
+    g_MapUpdateHooks.dropDerivedStatistic = [](ObjectSemantics& item) {
+        g_mapUpdate.droppedStatistics.push_back(GetObjectSemantic(item, kSemItemStatistic));
+        RemoveObjectSemantic(item, kSemItemStatistic);
+    };
+    g_MapUpdateHooks.setContentsOwner = [](int32_t contents, int32_t owner) {
+        g_mapUpdate.contentOwners.emplace_back(contents, owner);
+    };
+    g_WorldPassHooks.containerInventory = [](int32_t contents) {
+        TContainerInventory settled;
+        settled.listLoaded = true;
+        settled.contents = contents >= 1 ? contents : 40;
+        return settled;
+    };
+}
+
+TEST_F(WorldPassesTest, UpdateMapDropsDerivedStatisticsAndGivesTheOwnerToTheContents)
+{
+    std::vector<CParentObject> types = DefaultTypes();
+    types.push_back(NewParentRecord(kDefaultTypes));
+    SetObjectSemantic(types.back().defaults, kSemInventory, 0);
+    std::vector<TCubeRecord> boxes = DefaultBoxes();
+    boxes.push_back(MakeCubeRecord(0, 0, 32, 32, 10));
+    StartManagers(types, boxes);
+    const int32_t chest = kDefaultTypes;
+    Record(0, kBlock, {{kSemItemClass, 4}, {kSemItemStatistic, 17}});
+    Record(1, chest, {{kSemInventory, 6}, {kSemProperty, 3}});
+    Record(2, chest, {{kSemInventory, 7}});
+    Record(3, chest, {{kSemProperty, 2}});
+    // A story object keeps its record: nothing is dropped.
+    Record(4, kBlock, {{kSemStoryId, 5}, {kSemItemStatistic, 18}});
+    WriteWorld(kWorldFile, {{{4, 4},
+                             Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 1, 0, chest), Entry(3, 3, 2, 0, chest),
+                                   Entry(4, 4, 3, 0, chest), Entry(5, 5, 4, 0, kBlock)})}});
+    CWorld& world = OpenWorld();
+    RecordMapUpdates();
+    ASSERT_TRUE(world.UpdateMap());
+    EXPECT_EQ(g_mapUpdate.droppedStatistics, std::vector<int32_t>{17});
+    EXPECT_EQ(g_mapUpdate.contentOwners,
+              (std::vector<std::pair<int32_t, int32_t>>{{6, 3}, {7, -1}, {40, 2}}));
+    ExternalObjectInfo record;
+    m_objects->ReadExternalRecord(0, &record);
+    EXPECT_FALSE(HasSemantic(record.semantics, kSemItemStatistic));
+    m_objects->ReadExternalRecord(3, &record);
+    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemInventory), 40);
+}
+
+TEST_F(WorldPassesTest, CheckItemHandlesReportsUnknownClassesAndMismatchesOnly)
+{
+    std::vector<CParentObject> types = DefaultTypes();
+    SetObjectSemantic(types[kLamp].defaults, kSemItemClass, 5);
+    StartManagers(types);
+    Record(0, kBlock, {{kSemItemClass, 4}});
+    Record(1, kBlock, {{kSemItemClass, 9}});
+    Record(2, kLamp, {{kSemItemClass, 4}});
+    Record(3, kLamp, {{kSemItemClass, 5}});
+    Record(4, kBlock, {{kSemItemClass, 9}});
+    Record(5, kBlock);
+    WriteWorld(kWorldFile, {{{4, 4},
+                             Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 1, 0, kBlock), Entry(3, 3, 2, 0, kLamp),
+                                   Entry(4, 4, 3, 0, kLamp), Entry(5, 5, 4, 0, kBlock, kEntryDeleted),
+                                   Entry(6, 6, 5, 0, kBlock)})}});
+    CWorld& world = OpenWorld();
+    g_MapUpdateHooks.hasItemLink = [](int32_t itemClass) { return itemClass == 4 || itemClass == 5; };
+    Boxes().shown.clear();
+    world.CheckItemHandles();
+    std::vector<std::string> texts;
+    for (const ShownBox& box : Boxes().shown)
+        texts.push_back(box.text.substr(0, box.text.find("\nProceed")));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Item at 256,256 has invalid handle (9)",
+                                               "Item at 256,256 has a different item class than its parent (4 vs 5)",
+                                               "1 handles are wrong\n1 mismatches"}));
+}
+
+TEST_F(WorldPassesTest, UpdatePropertyFieldsGivesTheRegionToTheMarkedAgent)
+{
+    struct Case {
+        int32_t candidate; // -1: no agent carries the mark
+        int32_t inside, outside;
+    };
+    const Case cases[] = {{2, 2, -1}, {-1, -1, -1}};
+    for (const Case& c : cases) {
+        StartManagers();
+        Record(0, kBlock, {{kSemProperty, 9}});
+        Record(1, kBlock, {{kSemProperty, 9}});
+        Record(2, kBlock);
+        WriteWorld(kWorldFile, {{{4, 4}, Tile({Entry(1, 1, 0, 0, kBlock), Entry(3, 3, 2, 0, kBlock)})},
+                                {{20, 20}, Tile({Entry(1, 1, 1, 0, kBlock)})}});
+        CWorld& world = OpenWorld();
+        CRegionSet regions(kRegionStory);
+        regions.BeginRegion();
+        for (auto [x, y] : {std::pair{200, 200}, {400, 200}, {400, 400}, {200, 400}})
+            regions.AddPoint(x, y);
+        regions.FinishRegion();
+        CRegionSet* previous = g_RegionSets[kRegionStory];
+        g_RegionSets[kRegionStory] = &regions;
+        static int32_t candidate;
+        candidate = c.candidate;
+        g_MapUpdateHooks.ownerCandidate = nullptr;
+        if (c.candidate >= 0)
+            g_MapUpdateHooks.ownerCandidate = [] { return candidate; };
+        const bool updated = world.UpdatePropertyFields();
+        g_RegionSets[kRegionStory] = previous;
+        ASSERT_TRUE(updated);
+        ExternalObjectInfo record;
+        for (auto [index, owner] : {std::pair{0, c.inside}, {2, c.inside}, {1, c.outside}}) {
+            m_objects->ReadExternalRecord(index, &record);
+            EXPECT_EQ(HasSemantic(record.semantics, kSemProperty) ? GetObjectSemantic(record.semantics, kSemProperty)
+                                                                   : -1,
+                      owner)
+                << index << " candidate " << c.candidate;
+        }
+        EXPECT_TRUE(Shown("Map property fields updated and saved. You have to reload to see the effects. (3 Objects)"));
+    }
 }
 
 } // namespace

@@ -289,6 +289,8 @@ bool WriteSampleDataTree(const char* folder)
     std::filesystem::create_directories(std::filesystem::path(folder) / "static" / "imagelists", error);
     std::filesystem::create_directories(std::filesystem::path(folder) / "dat", error);
     std::filesystem::create_directories(std::filesystem::path(folder) / "itemstat", error);
+    // Where the object types are written as a table at every start.
+    std::filesystem::create_directories(std::filesystem::path(folder) / "export", error);
     if (error)
         return false;
     bool ok = true;
