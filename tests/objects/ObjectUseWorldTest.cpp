@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int32_t kHero = 4;
-constexpr int32_t kKeyType = kLamp;
+constexpr int32_t kWorldKeyType = kLamp;
 
 class ObjectUseWorldTest : public WorldTest {
 protected:
@@ -88,7 +88,7 @@ protected:
         TInventory* own = g_InventoryManagers[0]->GetInventory(0);
         ObjectSemantics key{};
         SetObjectSemantic(key, kSemKey, 7);
-        own->AddItem(20, 20, kKeyType, key, -1, 0, true);
+        own->AddItem(20, 20, kWorldKeyType, key, -1, 0, true);
         ReleaseInventory(own, true);
         return Create(kDoor, 2570, 2570, m_objects->Parent(kDoor).defaults);
     }
