@@ -31,6 +31,9 @@ protected:
         auto& leader = static_cast<CNpc&>(AgentAt(m_leader));
         leader.m_visualizer = std::make_unique<CVisualizer>();
         leader.m_visualizer->agent = &leader;
+        // Away from the others, whose texts would float at the same point.
+        leader.X = 2000;
+        leader.Y = 2000;
         g_PartyManager = &m_party;
         m_party.AddMember(m_leader);
         m_party.SelectMember(0, 0);
