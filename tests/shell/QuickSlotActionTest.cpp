@@ -42,6 +42,9 @@ protected:
     }
     void TearDown() override
     {
+        // The texts float out: the list is global.
+        for (int32_t n = 0; n <= kFloatTextLife; ++n)
+            g_FloatText.Tick();
         g_GameClock = nullptr;
         g_Player = nullptr;
         g_PartyManager = nullptr;
