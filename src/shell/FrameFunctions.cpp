@@ -28,6 +28,7 @@
 #include "shell/GamePulse.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
+#include "shell/WindowProc.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/RestSequence.h"
 #include "shell/Mouse.h"
@@ -58,11 +59,6 @@ FrameStepObserver g_observer = nullptr;
 // The loading screen's frame count when the game frame last rendered; any
 // other count means the surface holds the loading picture.
 int32_t g_loadingFramesAtRender = 0;
-
-bool PlayerInputLocked()
-{
-    return g_Player && g_Player->m_inputLock != kPlayerInputFree;
-}
 
 // ---- The game frame's steps
 

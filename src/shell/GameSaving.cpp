@@ -159,8 +159,7 @@ void RunPendingLoad()
 void RunSaveRequest()
 {
     if (g_Config && g_Config->compileStart) {
-        const bool locked = g_WindowProcLinks.playerInputLocked && g_WindowProcLinks.playerInputLocked();
-        if (!locked) {
+        if (!PlayerInputLocked()) {
             WriteCompiledStart(kCompiledStartFolder);
             g_QuitFlag = 1;
         }

@@ -72,28 +72,6 @@ bool MouseOverPlateLayer(int layer)
     return g_PlateManager && g_Mouse && g_PlateManager->IsOverLayer(layer, g_Mouse->m_x, g_Mouse->m_y);
 }
 
-bool HotkeyCapture()
-{
-    return g_BMGui && g_BMGui->m_hotkeyCapture != 0;
-}
-
-void SetHotkeyCapture(bool capture)
-{
-    if (g_BMGui)
-        g_BMGui->m_hotkeyCapture = capture ? 1 : 0;
-}
-
-bool PlayerInputLocked()
-{
-    return g_Player && g_Player->m_inputLock != kPlayerInputFree;
-}
-
-void MouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (g_Mouse)
-        g_Mouse->OnMessage(message, wParam, lParam);
-}
-
 // The main menu hosts the window itself while it is active.
 bool MenuHostsKeyBindings()
 {
@@ -129,11 +107,6 @@ void InstallWindowProcLinks()
     links.plateMouseWheel = PlateMouseWheel;
     links.mouseOverPlateLayer = MouseOverPlateLayer;
     links.destroyPlates = DestroyPlateSystem;
-    links.hotkeyCapture = HotkeyCapture;
-    links.setHotkeyCapture = SetHotkeyCapture;
-    links.playerInputLocked = PlayerInputLocked;
-    links.mouseMessage = MouseMessage;
-    links.destroyInventoryManagers = DestroyInventoryManagers;
 }
 
 void PassMouseToPlates()

@@ -3,8 +3,15 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentSeams.h"
 #include "agents/MessageCodes.h"
+#include "agents/Visualizer.h"
+#include "core/GameClock.h"
 #include "core/MessageManager.h"
+#include "core/Translator.h"
+#include "shell/Player.h"
 
 TQuickSlotHooks g_QuickSlotHooks;
 
@@ -21,11 +28,32 @@ constexpr int32_t kFirstSkillButton = 8759;
 constexpr int32_t kFirstShape = 8763;
 constexpr int32_t kStatisticBase = 500000;
 constexpr int32_t kNoMagicText = 91;
+constexpr int32_t kQuickSlotTextGroup = 10000;
 
 void ResumeClock()
 {
-    if (g_QuickSlotHooks.resumeClock)
-        g_QuickSlotHooks.resumeClock();
+    if (g_GameClock && g_GameClock->IsPaused())
+        g_GameClock->Resume();
+}
+
+// The leader is dead or dying (or gone).
+bool LeaderBlocked(int32_t leader)
+{
+    const CAgent* agent = AgentAt(leader);
+    return !agent || (agent->StateFlags & (SF_Dead | SF_Dying)) != 0;
+}
+
+bool LeaderActionFree(int32_t leader)
+{
+    const auto* npc = dynamic_cast<const CNpc*>(AgentAt(leader));
+    return !npc || !npc->m_actionSequence;
+}
+
+void FloatGameText(int32_t agent, int32_t textId)
+{
+    auto* npc = dynamic_cast<CNpc*>(AgentAt(agent));
+    if (npc && npc->m_visualizer)
+        npc->m_visualizer->FloatText("%s", g_Translator.GetText(kQuickSlotTextGroup, textId));
 }
 
 // The leader's inventory entry chosen by `pick`, used through the message
@@ -33,9 +61,11 @@ void ResumeClock()
 template <typename Pick>
 void UseLeaderItem(int32_t leader, Pick pick, bool sound)
 {
-    int32_t list = 0, index = 0;
-    if (!g_QuickSlotHooks.leaderInventory || !g_QuickSlotHooks.leaderInventory(leader, &list, &index))
+    const CAgent* owner = AgentAt(leader);
+    if (!owner || owner->Inventory < 0)
         return;
+    const int32_t list = owner->InventoryList;
+    const int32_t index = owner->Inventory;
     TInventory* inventory = GetMessageInventory(list, index);
     if (!inventory)
         return;
@@ -78,8 +108,8 @@ TQuickSlotChoice ClassifyQuickSlotAction(int32_t number)
 void QuickSlotAction(int32_t, int32_t number)
 {
     const TQuickSlotHooks& hooks = g_QuickSlotHooks;
-    const int32_t leader = hooks.leader ? hooks.leader() : -1;
-    if (leader != -1 && hooks.leaderBlocked && hooks.leaderBlocked(leader))
+    const int32_t leader = CurrentPartyMember();
+    if (leader != -1 && LeaderBlocked(leader))
         return;
     const TQuickSlotChoice choice = ClassifyQuickSlotAction(number);
     switch (choice.kind) {
@@ -91,9 +121,8 @@ void QuickSlotAction(int32_t, int32_t number)
                 leader, [&](const TInventory& inventory) { return inventory.FindItemOfType(choice.value); }, false);
         break;
     case EQuickSlotKind::CastSpell:
-        if (hooks.noMagic && hooks.noMagic()) {
-            if (hooks.floatGameText)
-                hooks.floatGameText(leader, kNoMagicText);
+        if (g_Player && g_Player->m_noMagic != 0) {
+            FloatGameText(leader, kNoMagicText);
         } else if (g_MessageManager) {
             g_MessageManager->CastQuickSpell(leader, -1, choice.value, 0, 0, 0);
         }
@@ -116,7 +145,7 @@ void QuickSlotAction(int32_t, int32_t number)
             hooks.shapeshift(kShapeshiftClasses[choice.value], kShapeshiftPictures[choice.value]);
         break;
     case EQuickSlotKind::UseItemByStatistic:
-        if (leader != -1 && (!hooks.leaderActionFree || hooks.leaderActionFree(leader)))
+        if (leader != -1 && LeaderActionFree(leader))
             UseLeaderItem(
                 leader,
                 [&](const TInventory& inventory) {

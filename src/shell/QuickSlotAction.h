@@ -31,26 +31,16 @@ TQuickSlotChoice ClassifyQuickSlotAction(int32_t number);
 extern const char* const kShapeshiftClasses[4];
 extern const int32_t kShapeshiftPictures[4];
 
-// What the action reaches of the party, the player, the skills and the
-// spells; the wiring installs them, an empty one does nothing.
+// What the action reaches of the skills and the spells; the wiring installs
+// them, an empty one does nothing.
 struct TQuickSlotHooks {
     static constexpr char kHookTable[] = "quick slot";
-    // The party's current member, -1 none; checked before use.
-    KEL_HOOK(leader, int32_t());
-    // The leader's class special is busy or the leader is dead.
-    KEL_HOOK(leaderBlocked, bool(int32_t leader));
-    KEL_HOOK(leaderActionFree, bool(int32_t leader));
-    // The leader's inventory list and index; false when it has none.
-    KEL_HOOK(leaderInventory, bool(int32_t leader, int32_t* list, int32_t* index));
-    KEL_HOOK(noMagic, bool());
-    KEL_HOOK(floatGameText, void(int32_t agent, int32_t textId));
     // Arms the skill of the code unless it is blocked.
     KEL_HOOK(armSkill, void(int32_t code));
     KEL_HOOK(resetQuickBar, void());
     KEL_HOOK(useArmedSkill, void(int32_t button));
     // Shapeshift through skill 54 into the class; false without the skill.
     KEL_HOOK(shapeshift, bool(const char* className, int32_t firstPicture));
-    KEL_HOOK(resumeClock, void());
 };
 extern TQuickSlotHooks g_QuickSlotHooks;
 

@@ -8,6 +8,10 @@
 #include "menus/FullScreen.h"
 #include "core/GameClock.h"
 #include "core/ShellState.h"
+#include "gui/BMGui.h"
+#include "objects/InventoryManager.h"
+#include "shell/Mouse.h"
+#include "shell/Player.h"
 #include "shell/StartScreen.h"
 
 TWindowProcLinks g_WindowProcLinks;
@@ -123,6 +127,12 @@ bool OfferChar(const TKeyScreen& screen, int character)
     return IsOpen(screen) && screen.character && screen.character(character);
 }
 
+// The GUI manager's hotkey-capture flag.
+bool HotkeyCapture()
+{
+    return g_BMGui && g_BMGui->m_hotkeyCapture != 0;
+}
+
 void EscapeToMainMenu()
 {
     if (!g_MainMenu || g_MainMenu->IsActive())
@@ -142,8 +152,7 @@ void BuiltInKey(int key, int modifiers)
     if (key == VK_ESCAPE) {
         EscapeToMainMenu();
     } else if (key == VK_F5 && ctrl && !g_EditorFlag) {
-        const bool locked = g_WindowProcLinks.playerInputLocked && g_WindowProcLinks.playerInputLocked();
-        if (!locked && g_WindowProcLinks.requestSave)
+        if (!PlayerInputLocked() && g_WindowProcLinks.requestSave)
             g_WindowProcLinks.requestSave();
     } else if (key == VK_F6 && ctrl && !g_EditorFlag) {
         if (g_WindowProcLinks.addLoadSavePlate)
@@ -159,11 +168,10 @@ void OnKeyDown(int key)
         return;
     const int modifiers = ModifierMask();
     if (g_WindowProcLinks.plateKeyDown) {
-        const bool capturing = g_WindowProcLinks.hotkeyCapture && g_WindowProcLinks.hotkeyCapture();
+        const bool capturing = HotkeyCapture();
         if (g_WindowProcLinks.plateKeyDown(key, modifiers)) {
             // A key just captured as a hotkey must not act on its release.
-            const bool captured =
-                capturing && !(g_WindowProcLinks.hotkeyCapture && g_WindowProcLinks.hotkeyCapture());
+            const bool captured = capturing && !HotkeyCapture();
             g_KeyReleaseLatch = captured ? 1 : 0;
             return;
         }
@@ -190,8 +198,8 @@ void OnKeyUp(int key)
         return;
     const int modifiers = ModifierMask();
     if (key >= VK_F1 && key <= VK_F12 && g_WindowProcLinks.mouseOverPlateLayer &&
-        g_WindowProcLinks.mouseOverPlateLayer(6) && g_WindowProcLinks.setHotkeyCapture)
-        g_WindowProcLinks.setHotkeyCapture(true);
+        g_WindowProcLinks.mouseOverPlateLayer(6) && g_BMGui)
+        g_BMGui->m_hotkeyCapture = 1;
     if (g_WindowProcLinks.plateKeyUp && g_WindowProcLinks.plateKeyUp(key, modifiers))
         return;
     g_KeyReleaseLatch = 1;
@@ -249,8 +257,7 @@ void OnDestroy()
     if (g_WindowProcLinks.destroyPlates)
         g_WindowProcLinks.destroyPlates();
     ShutdownRecorderAndPersist();
-    if (g_WindowProcLinks.destroyInventoryManagers)
-        g_WindowProcLinks.destroyInventoryManagers();
+    DestroyInventoryManagers();
     PostQuitMessage(0);
     g_QuitFlag = 1;
     if (g_WindowProcLinks.destroyMouseDevice)
@@ -298,6 +305,11 @@ std::span<TKeyScreen> KeyScreens()
     return g_screens;
 }
 
+bool PlayerInputLocked()
+{
+    return g_Player && g_Player->m_inputLock != kPlayerInputFree;
+}
+
 int ModifierMask()
 {
     return (Held(VK_CONTROL) ? 1 : 0) | (Held(VK_MENU) ? 2 : 0) | (Held(VK_SHIFT) ? 4 : 0) | g_PlayedKeyModifiers;
@@ -314,8 +326,8 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         if (g_InputRecorder && g_InputRecorder->IsPlaying())
             return DefWindowProcA(window, message, wParam, lParam);
-        if (g_WindowProcLinks.mouseMessage)
-            g_WindowProcLinks.mouseMessage(message, wParam, lParam);
+        if (g_Mouse)
+            g_Mouse->OnMessage(message, wParam, lParam);
         return 0;
     }
     switch (message) {

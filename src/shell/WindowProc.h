@@ -23,8 +23,8 @@ struct TKeyScreen {
 // In order: "Start screen", "Diary", "New-hero screen", "Main menu", "Automap".
 std::span<TKeyScreen> KeyScreens();
 
-// What the procedure calls of the plates, the GUI manager, the player and the
-// mouse; the wiring installs them (an empty one does nothing and takes no key).
+// What the procedure calls of the plates, the saving and the mouse device;
+// the wiring installs them (an empty one does nothing and takes no key).
 struct TWindowProcLinks {
     static constexpr char kHookTable[] = "window procedure";
     KEL_HOOK(plateKeyDown, bool(int key, int modifiers));
@@ -34,11 +34,7 @@ struct TWindowProcLinks {
     // Whether the mouse is over a visible plate of the layer.
     KEL_HOOK(mouseOverPlateLayer, bool(int layer));
     KEL_HOOK(destroyPlates, void());
-    // The GUI manager's hotkey-capture flag.
-    KEL_HOOK(hotkeyCapture, bool());
-    KEL_HOOK(setHotkeyCapture, void(bool capture));
-    // The player controller: its input lock and its save request (Ctrl+F5).
-    KEL_HOOK(playerInputLocked, bool());
+    // The save request (Ctrl+F5).
     KEL_HOOK(requestSave, void());
     // A load/save plate (mode 1 load) added to a plate layer at (x, y).
     KEL_HOOK(addLoadSavePlate, void(int mode, int layer, int x, int y));
@@ -46,13 +42,14 @@ struct TWindowProcLinks {
     // save-game picture, with the surface locked.
     KEL_HOOK(captureMenuScreenshot, void());
     KEL_HOOK(diaryMouseWheel, bool(int step));
-    // The player's mouse and the mouse device.
-    KEL_HOOK(mouseMessage, void(UINT message, WPARAM wParam, LPARAM lParam));
+    // The mouse device.
     KEL_HOOK(setMouseAcquired, void(bool acquired));
     KEL_HOOK(destroyMouseDevice, void());
-    KEL_HOOK(destroyInventoryManagers, void());
 };
 extern TWindowProcLinks g_WindowProcLinks;
 
 // 1 Ctrl, 2 Alt, 4 Shift, from the keys held now.
 int ModifierMask();
+
+// The player controller holds its input (no save request then).
+bool PlayerInputLocked();

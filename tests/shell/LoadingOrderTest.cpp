@@ -4,6 +4,7 @@
 #include "shell/MainLoop.h"
 #include "shell/NamedSteps.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/WindowProc.h"
 #include "shell/WorldLoading.h"
 #include "objects/ItemLinkManager.h"
 #include "support/TestSupport.h"
@@ -165,7 +166,7 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     EXPECT_EQ(g_Mouse->m_holdDelay, 500u);
     // The window's mouse messages reach the player's mouse.
     InstallGameWiring();
-    g_WindowProcLinks.mouseMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
+    MainWndProc(nullptr, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
     EXPECT_EQ(g_Mouse->m_rightDown, 1);
     ASSERT_NE(g_SoundManager, nullptr);
     ASSERT_NE(g_MainMenu, nullptr);

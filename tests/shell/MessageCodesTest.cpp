@@ -184,34 +184,4 @@ TEST_F(MessageCodesTest, QuickSlotRanges)
     }
 }
 
-TEST_F(MessageCodesTest, QuickSpellsPostCode18UnlessMagicIsBarred)
-{
-    g_MessageManager = &m_requests;
-    static bool noMagic;
-    static std::vector<int32_t> texts;
-    noMagic = true;
-    texts.clear();
-    g_QuickSlotHooks.leader = [] { return 4; };
-    g_QuickSlotHooks.noMagic = [] { return noMagic; };
-    g_QuickSlotHooks.floatGameText = [](int32_t agent, int32_t id) { texts.push_back(agent * 1000 + id); };
-    QuickSlotAction(kQuickSlotCallback, 8305);
-    EXPECT_EQ(m_requests.Count(), 0);
-    EXPECT_EQ(texts, (std::vector<int32_t>{4091}));
-    noMagic = false;
-    QuickSlotAction(kQuickSlotCallback, 8305);
-    ASSERT_EQ(m_requests.Count(), 1);
-    const TMessageEntry& entry = m_requests.Entry(0);
-    EXPECT_EQ(entry.code, MSG_CAST_QUICK_SPELL);
-    ASSERT_EQ(entry.length, 24);
-    int32_t values[6];
-    std::memcpy(values, entry.data.get(), sizeof values);
-    EXPECT_EQ(values[0], 4);
-    EXPECT_EQ(values[1], -1);
-    EXPECT_EQ(values[2], 3);
-    // A blocked leader does nothing at all.
-    g_QuickSlotHooks.leaderBlocked = [](int32_t) { return true; };
-    QuickSlotAction(kQuickSlotCallback, 8305);
-    EXPECT_EQ(m_requests.Count(), 1);
-}
-
 } // namespace

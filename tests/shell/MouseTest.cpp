@@ -209,9 +209,6 @@ int g_wheelSteps = 0;
 
 TEST_F(MouseTest, WindowMessagesReachTheMouseAndTheWheelGoesToThePlates)
 {
-    g_WindowProcLinks.mouseMessage = [](UINT message, WPARAM wParam, LPARAM lParam) {
-        g_Mouse->OnMessage(message, wParam, lParam);
-    };
     g_wheelSteps = 0;
     g_WindowProcLinks.plateMouseWheel = [](int step) { g_wheelSteps += step; };
     SetCursorPos(30, 40);

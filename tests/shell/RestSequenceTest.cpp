@@ -44,6 +44,10 @@ class RestSequenceTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The floating texts are global: earlier tests of the program may
+        // have left some.
+        for (int frame = 0; frame <= kFloatTextLife; ++frame)
+            g_FloatText.Tick();
         CRestSequence::fadeOut = CRestSequence::fadeIn = -1;
         StopRestFade();
         m_party.SetCurrent(0);

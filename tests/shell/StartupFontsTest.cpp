@@ -100,13 +100,6 @@ TEST_F(StartupFontsTest, SystemFontsAreBuiltAndTheLoadingScreenPrintsInThem)
     WriteStartupFontLogs();
     EXPECT_TRUE(std::filesystem::exists("logs/font03.log"));
     EXPECT_FALSE(std::filesystem::exists("logs/font04.log"));
-
-    // The window procedure sets and reads the manager's hotkey capture.
-    InstallGameWiring();
-    ASSERT_NE(g_WindowProcLinks.setHotkeyCapture, nullptr);
-    g_WindowProcLinks.setHotkeyCapture(true);
-    EXPECT_EQ(g_BMGui->m_hotkeyCapture, 1);
-    EXPECT_TRUE(g_WindowProcLinks.hotkeyCapture());
 }
 
 TEST_F(StartupFontsTest, BitmapFontsComeFromTheTree)

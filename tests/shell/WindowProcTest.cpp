@@ -1,5 +1,7 @@
+#include "gui/BMGui.h"
 #include "shell/FrameFunctions.h"
 #include "shell/MainLoop.h"
+#include "shell/Player.h"
 #include "shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -182,33 +184,46 @@ TEST_F(WindowProcTest, KeysGoThroughThePlatesAndTheScreensInOrder)
 
 TEST_F(WindowProcTest, KeyCapturedAsHotkeyDoesNotActOnRelease)
 {
-    static bool capture = true;
-    g_WindowProcLinks.hotkeyCapture = [] { return capture; };
+    CBMGui gui(0);
+    g_BMGui = &gui;
+    struct Unset {
+        ~Unset() { g_BMGui = nullptr; }
+    } unset;
+    gui.m_hotkeyCapture = 1;
     g_WindowProcLinks.plateKeyDown = [](int, int) {
-        capture = false; // the plate took the key as the new hotkey
+        g_BMGui->m_hotkeyCapture = 0; // the plate took the key as the new hotkey
         return true;
     };
     Press(VK_F7);
     EXPECT_EQ(g_KeyReleaseLatch, 1);
     Release(VK_F7);
     EXPECT_FALSE(g_GameClock->IsPaused());
+    // A key a plate takes without a capture going on acts on release again.
+    Press(VK_F8);
+    EXPECT_EQ(g_KeyReleaseLatch, 0);
+    Release(VK_F8);
     // F1 to F12 released over a plate of layer 6 start a capture.
-    static bool captureSet = false;
+    static int overLayer = -1;
     g_WindowProcLinks.plateKeyDown = nullptr;
-    g_WindowProcLinks.mouseOverPlateLayer = [](int layer) { return layer == 6; };
-    g_WindowProcLinks.setHotkeyCapture = [](bool on) { captureSet = on; };
-    Press(VK_F3);
-    Release(VK_F3);
-    EXPECT_TRUE(captureSet);
+    g_WindowProcLinks.mouseOverPlateLayer = [](int layer) { return layer == overLayer; };
+    for (const int layer : {5, 6}) {
+        overLayer = layer;
+        Press(VK_F3);
+        Release(VK_F3);
+        EXPECT_EQ(gui.m_hotkeyCapture, layer == 6 ? 1 : 0) << layer;
+    }
 }
 
 TEST_F(WindowProcTest, BuiltInKeys)
 {
     static std::vector<std::string> calls;
     calls.clear();
-    static bool locked = false;
+    CPlayer player;
+    g_Player = &player;
+    struct Unset {
+        ~Unset() { g_Player = nullptr; }
+    } unset;
     g_WindowProcLinks.captureMenuScreenshot = [] { calls.push_back("screenshot"); };
-    g_WindowProcLinks.playerInputLocked = [] { return locked; };
     g_WindowProcLinks.requestSave = [] { calls.push_back("save"); };
     g_WindowProcLinks.addLoadSavePlate = [](int mode, int layer, int x, int y) {
         calls.push_back("plate " + std::to_string(mode) + " " + std::to_string(layer) + " " + std::to_string(x) +
@@ -228,7 +243,7 @@ TEST_F(WindowProcTest, BuiltInKeys)
     chord(VK_F5, true);
     chord(VK_F6, true);
     EXPECT_EQ(calls, (std::vector<std::string>{"save", "plate 1 1 110 113"}));
-    locked = true;
+    player.m_inputLock = kPlayerInputLocked;
     chord(VK_F5, true);
     EXPECT_EQ(calls.size(), 2u) << "no save request while the player's input is locked";
 
