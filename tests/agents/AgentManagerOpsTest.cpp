@@ -140,10 +140,10 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
     Add(10, 10).StateFlags |= SF_Dying;             // 4
     Add(10, 10).ClassValues.SummonedBy = 0;         // 5 the member's summon
     Add(10, 10).ClassValues.SummonedBy = 2;         // 6 killed
-    m_manager.GetAgent(1)->m_statistics->values.hitPoints = 30;
+    m_manager.GetAgent(1)->m_statistics->Hp = 30;
     m_manager.KillAgentsInRegion(3);
     EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}, {"eggs", -1, 3}}));
-    EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->values.hitPoints, 0);
+    EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->Hp, 0);
 }
 
 TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDistance)
@@ -184,8 +184,8 @@ TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
     s_member = 0;
     Add(1000, 1000, 1);
     m_manager.ListAgentCount = 1;
-    Add(1770, 1000, 2).m_statistics->values.baseLevel = 3; // octagonal 800
-    Add(1000, 1700, 2).m_statistics->values.baseLevel = 4;
+    Add(1770, 1000, 2).m_statistics->BaseLevel = 3; // octagonal 800
+    Add(1000, 1700, 2).m_statistics->BaseLevel = 4;
     Add(1771, 1000, 2);            // 801 away
     Add(1000, 1000, 1);            // friendly
     Add(1000, 1000, 2).StateFlags |= SF_Dead;

@@ -410,8 +410,8 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "");
     other.m_statistics = std::make_unique<CMonsterStatistics>();
-    other.m_statistics->values.maxHitPoints = 40;
-    other.m_statistics->values.hitPoints = 10;
+    other.m_statistics->MaxHitpoints = 40;
+    other.m_statistics->Hp = 10;
     m_manager.ListAgentCount = m_manager.Count();
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoPercent, 25);
