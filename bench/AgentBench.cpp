@@ -58,11 +58,6 @@ struct TBenchWorld {
     {
         TAgentSeams seams;
         seams.currentMap = [] { return 0; };
-        // The game's visual update: a promoted agent gets its visualizer.
-        seams.visualUpdate = [](CAgent& agent, int32_t originX, int32_t originY) {
-            if (auto* npc = dynamic_cast<CNpc*>(&agent))
-                npc->UpdateVisual(originX, originY);
-        };
         g_AgentSeams = seams;
         g_AgentManager = &manager;
         auto agentClass = std::make_unique<CAgentClass>();

@@ -3,7 +3,9 @@
 #include "agents/AgentBlocks.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentPlateSeams.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/BehaviourHooks.h"
 #include "core/RandomTable.h"
 #include "rules/Statistics.h"
@@ -90,10 +92,9 @@ bool CAgent::RunFight()
 
 void CAgent::SearchOrScript()
 {
-    const TAgentSeams& seams = g_AgentSeams;
-    const bool fightStarted = seams.lookForEnemy && seams.lookForEnemy(*this);
-    if (!fightStarted && !m_fight && seams.runScript)
-        seams.runScript(*this);
+    const bool fightStarted = LookForEnemy();
+    if (!fightStarted && !m_fight)
+        RunScript();
 }
 
 void CAgent::Update()
@@ -217,12 +218,11 @@ bool CNpc::FleeFromRepulsive()
 {
     if (!(StateFlags & SF_EggSpawned) || !m_sight || !g_AgentManager)
         return false;
-    const auto hostile = g_AgentSeams.isHostile;
     for (int32_t seen : m_sight->SeenList()) {
         const CAgent* other = g_AgentManager->GetAgent(seen);
         if (!other || !(other->ExtraFlags & XF_Repulsive))
             continue;
-        if (!hostile || !hostile(m_alignment, other->m_alignment))
+        if (!AlignmentsHostile(m_alignment, other->m_alignment))
             continue;
         ClearPath();
         m_fight.reset();
@@ -233,6 +233,7 @@ bool CNpc::FleeFromRepulsive()
 
 void CNpc::Update()
 {
+    UpdateHeight();
     if (Locked >= 1) {
         --Locked;
         return;
@@ -246,20 +247,20 @@ void CNpc::Update()
     if (!m_fight) {
         if (m_actionSequence || Walk() || (ExtraFlags & XF_GroupControlled))
             return;
-        const TAgentSeams& seams = g_AgentSeams;
-        if (seams.lookForEnemy && seams.lookForEnemy(*this))
+        if (LookForEnemy())
             return;
         if (m_fight || Group != -1)
             return;
         if (m_program.empty()) {
             if (m_behaviour)
                 m_behaviour->Tick();
-        } else if (seams.runScript) {
-            seams.runScript(*this);
+        } else {
+            RunScript();
         }
         return;
     }
-    if (CurrentDialog != -1)
+    // A fight waits while the player is in a conversation.
+    if (g_AgentPlateSeams.conversationRunning())
         return;
     if (FleeFromRepulsive()) {
         Walk();

@@ -94,6 +94,8 @@ public:
     // turning towards a point or agent, and actions played as sequences
     // (1 when one started).
     void CreateVisualizer();
+    // Onto the midpoint of its cell, the midpoint offset taken off.
+    void SnapToCellMidpoint();
     void FacePoint(int32_t x, int32_t y);
     void FaceAgent(const CAgent& other);
     int32_t PlayAction(int32_t action, int32_t standStill);
@@ -227,7 +229,7 @@ public:
     ObjectSemantics m_worn[kEquipmentSlotCount] = {};
     CItemStatistic* m_equipment[kEquipmentSlotCount] = {};
     // Clothed figures (AgentKeyImage.cpp): the key image its clothing
-    // visualizer composes from; shared with a saved transformation.
+    // visualizer composes from.
     std::shared_ptr<CSpriteCombiner> m_keyImage;
 
 protected:
@@ -311,7 +313,8 @@ public:
     void Dump(FILE* file) const override;
 
     // Turns the member into a creature of a monster class, or back with -1;
-    // nothing when already transformed (or not, for -1). `Transformed`.
+    // nothing when already transformed (or not, for -1). `Transformed`
+    // (PartyTransformation.cpp).
     int32_t Transform(int32_t classIndex);
 
     // Party member rules (PartyRules.cpp).
@@ -337,6 +340,7 @@ public:
     std::unique_ptr<CHeroSpecial> m_special;
     // What a transformation keeps to turn back.
     std::unique_ptr<CVisualizer> m_savedVisualizer;
+    std::shared_ptr<CSpriteCombiner> m_savedKeyImage;
     std::unique_ptr<CHeroSpecial> m_savedSpecial;
     std::unique_ptr<CStatistics> m_savedStatistics;
     int32_t m_savedAlignment = -1;

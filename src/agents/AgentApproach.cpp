@@ -27,8 +27,7 @@ int32_t SightOf(const CAgent& agent)
 
 bool FightStarted(CAgent& agent)
 {
-    const auto look = g_AgentSeams.lookForEnemy;
-    return look && look(agent);
+    return agent.LookForEnemy();
 }
 
 } // namespace
@@ -127,19 +126,17 @@ void CNpc::UpdateDirectMove()
         TalkingTo = -1;
         return;
     }
-    const TMovementSeams& seams = g_MovementSeams;
     const CAgent* partner = g_AgentManager ? g_AgentManager->GetAgent(TalkingTo) : nullptr;
-    if (partner && partner->IsPromoted() && m_visualizer && !HasPath() && CellDx == 0.0f && CellDy == 0.0f &&
-        seams.facePoint)
-        seams.facePoint(*this, partner->TrueX(), partner->TrueY() - partner->Height);
+    if (partner && partner->IsPromoted() && m_visualizer && !HasPath() && CellDx == 0.0f && CellDy == 0.0f)
+        FacePoint(partner->TrueX(), partner->TrueY() - partner->Height);
     if (CurrentAction != kMoveSpecial)
         StandStill();
     // Agents of the agent list file now and then play their special.
     if (!g_AgentManager || Index >= g_AgentManager->ListAgentCount || !HasClassAction(kMoveSpecial))
         return;
     const int32_t behaviour = m_class->behaviours[0];
-    if ((behaviour == 15 || behaviour == 16) && Rand() % 500 < kSpecialChance && seams.playAction)
-        seams.playAction(*this, kMoveSpecial);
+    if ((behaviour == 15 || behaviour == 16) && Rand() % 500 < kSpecialChance)
+        PlayAction(kMoveSpecial, 0);
 }
 
 void CAgent::UpdateHeight()

@@ -12,6 +12,8 @@
 #include "graphics/ImageManager.h"
 #include "graphics/LightLibrary.h"
 #include "rules/Statistics.h"
+#include "agents/AlignmentManager.h"
+#include "objects/TreasureManager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -137,8 +139,7 @@ struct TClassKeywords {
             {"end class", [](CAgentClass&, const TParseSentence&, int32_t) {}},
             {"set alignment $",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 const auto find = g_AgentSeams.findAlignment;
-                 c.alignment = find ? find(s.tokens[2]) : -1;
+                 c.alignment = AlignmentIdOfName(s.tokens[2]);
                  if (c.alignment < 0)
                      Warning("Alignment %s not found !!!!", s.tokens[2]);
              }},
@@ -334,8 +335,7 @@ struct TClassKeywords {
              }},
             {"set treasure type $",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 const auto find = g_AgentSeams.findTreasure;
-                 c.agentTemplate.TreasureType = find ? find(s.tokens[3]) : -1;
+                 c.agentTemplate.TreasureType = g_TreasureManager.FindTable(s.tokens[3]);
                  if (c.agentTemplate.TreasureType < 0)
                      Warning("Unknown treasure %s,", s.tokens[3]);
              }},
@@ -579,8 +579,7 @@ void CAgentClass::Save(TSaveStream& stream) const
 
     stream.WriteString(name.c_str());
     statistics->Save(stream);
-    const auto alignmentName = g_AgentSeams.alignmentName;
-    stream.WriteString(alignment >= 0 && alignmentName ? alignmentName(alignment) : nullptr);
+    stream.WriteString(alignment >= 0 ? AlignmentNameOfId(alignment) : nullptr);
     stream.WriteString(animationName.empty() ? nullptr : animationName.c_str());
     for (const TActionRecord& action : actions) {
         if (!action.hasList)
@@ -642,8 +641,7 @@ void CAgentClass::Load(TSaveStream& stream)
     stream.ReadString(&text);
     alignment = -1;
     if (text) {
-        const auto find = g_AgentSeams.findAlignment;
-        alignment = find ? find(text) : -1;
+        alignment = AlignmentIdOfName(text);
         if (alignment < 0)
             Warning("Alignment %s not found !!!!", text);
     }

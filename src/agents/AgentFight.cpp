@@ -6,6 +6,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/ClientFight.h"
 #include "agents/FightSeams.h"
 #include "agents/FightTactics.h"
@@ -78,8 +79,7 @@ CNpc* FightNpc(CAgent* agent)
 
 bool FightHostile(const CAgent& a, const CAgent& b)
 {
-    const auto hostile = g_AgentSeams.isHostile;
-    return hostile && hostile(a.m_alignment, b.m_alignment);
+    return AlignmentsHostile(a.m_alignment, b.m_alignment);
 }
 
 bool FightCanSeeEnemy(const CAgent& owner, int32_t index)

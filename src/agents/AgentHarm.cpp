@@ -8,18 +8,20 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
+#include "agents/FightSeams.h"
 #include "agents/Attractor.h"
 #include "agents/HeroParty.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "core/MessageManager.h"
 #include "core/RandomTable.h"
 #include "core/Translator.h"
 #include "effects/AnimEffects.h"
 #include "graphics/AnimationManager.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
-#include "objects/ObjectUseServices.h"
+#include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
 #include "rules/Statistics.h"
 #include "core/SpellRequest.h"
@@ -55,9 +57,10 @@ constexpr uint32_t kHarmStepBackMask = 0x17;
 constexpr int32_t kHarmKindMarks[4] = {111, 189, 218, 125};
 constexpr int32_t kHarmMarkRaise = 64;
 
+// A client leaves the fights to the server.
 bool HarmDecidesFights()
 {
-    return !g_AgentHarmSeams.decidesFights || g_AgentHarmSeams.decidesFights();
+    return !FightAct::IsClient();
 }
 
 CNpc* HarmNpc(CAgent& agent)
@@ -89,10 +92,7 @@ void HarmAttractor(CAgent& agent)
 
 void HarmDestroyFight(CAgent& agent)
 {
-    if (g_AgentHarmSeams.destroyFight)
-        g_AgentHarmSeams.destroyFight(agent);
-    else
-        agent.m_fight.reset();
+    agent.StopFight();
 }
 
 void HarmFightReaction(CAgent& victim, CAgent* attacker, bool partyToo)
@@ -130,7 +130,8 @@ void HarmWeaponSound(CAgent& victim, CAgent* attacker)
         return;
     const int32_t kind =
         victimClass && (victimClass->classFlags & kClassMetalHitSound) ? kHarmMetalHitKind : kHarmHitKind;
-    ObjectUseServices().PlayObjectSound(weapon, kind, victim.TrueX(), victim.TrueY());
+    if (g_ObjectManager)
+        g_ObjectManager->PlayObjectSound(weapon, victim.TrueX(), victim.TrueY(), kind, false);
 }
 
 // Experience for the killer: a party member, or the party member that
@@ -310,14 +311,13 @@ bool HarmDropInventory(CAgent& agent)
     if (!inventory)
         return false;
     const int32_t count = inventory->EntryCount();
-    CObjectUseServices& services = ObjectUseServices();
-    for (int32_t entry = 0; entry < count; ++entry) {
+    for (int32_t entry = 0; entry < count && g_ObjectManager; ++entry) {
         const TInventoryItem& item = inventory->Item(entry);
         int32_t x = agent.TrueX() + kHarmLootSpread - Rand() % (2 * kHarmLootSpread);
         int32_t y = agent.TrueY() + kHarmLootSpread - Rand() % (2 * kHarmLootSpread);
         int32_t height = agent.Height;
-        services.FindPlaceForObject(&x, &y, &height, item.objectType);
-        services.DropObject(x, y, height, item.objectType, item.semantics, false, false);
+        g_ObjectManager->FindPlaceForObject(&x, &y, &height, item.objectType);
+        g_ObjectManager->DropObject(x, y, height, item.objectType, item.semantics, false, false);
     }
     for (int32_t entry = count - 1; entry >= 0; --entry)
         inventory->RemoveItem(entry);
@@ -350,8 +350,9 @@ void HarmBaseDie(CAgent& agent)
         g_AgentManagerHooks.leaveGroup(agent);
     agent.m_behaviour.reset();
     if (agentClass && agentClass->deathTransmute != -1) {
-        if (g_AgentHarmSeams.spawnAgent)
-            g_AgentHarmSeams.spawnAgent(agentClass->deathTransmute, agent.TrueX(), agent.TrueY(), agent.CurrentMap);
+        if (g_MessageManager)
+            g_MessageManager->SpawnAgent(agentClass->deathTransmute, agent.TrueX(), agent.TrueY(), 0, -1, -1, -1, 0,
+                                         false);
         return;
     }
     if ((agent.StateFlags & SF_PartyMember) || agent.ClassValues.SummonedBy != -1)

@@ -32,20 +32,14 @@ void AgentDeathCallback(CAgent& agent);
 // nothing (or answer as noted).
 struct TAgentHarmSeams {
     static constexpr char kHookTable[] = "agent harm";
-    // Whether this game instance decides fights; absent: it does.
-    KEL_HOOK(decidesFights, bool());
     // The fight reaction: the victim gets a fight component when it has
     // none (`CPartyFight` for a party member, else `CAgentFight`, `Init`
     // with target -1 and tactic 0) and its `OnAttacked` (attacker) runs.
     KEL_HOOK(fightReaction, void(CAgent& victim, CAgent& attacker));
-    // Destroys the fight component with its tactic; absent: it is freed.
-    KEL_HOOK(destroyFight, void(CAgent& agent));
     // The player controller's hero-dead mark.
     KEL_HOOK(setHeroDead, void(bool dead));
     // Whether the hero has learnt "FeignDeath" with a nonzero active value.
     KEL_HOOK(heroFeignsDeath, bool());
-    // `SpawnAgent`: an agent of the class at the point of the map.
-    KEL_HOOK(spawnAgent, void(int32_t classIndex, int32_t x, int32_t y, int32_t map));
 };
 
 extern TAgentHarmSeams g_AgentHarmSeams;

@@ -1,7 +1,10 @@
 #include "agents/AgentInventory.h"
 
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
 #include "agents/HeroVoice.h"
+#include "agents/Visualizer.h"
+#include "core/Translator.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
@@ -12,6 +15,8 @@
 TAgentItemHooks g_AgentItemHooks;
 
 namespace {
+
+constexpr int32_t kItemTextGroup = 10000;
 
 int32_t ItemWeight(int32_t objectType, const ObjectSemantics& semantics)
 {
@@ -43,7 +48,7 @@ bool IsVisibleSlot(int32_t slot)
 
 bool LookChanges(const CItemStatistic* statistic, int32_t slot, int32_t agent)
 {
-    return statistic && IsVisibleSlot(slot) && g_AgentItemHooks.hasKeyImage && g_AgentItemHooks.hasKeyImage(agent);
+    return statistic && IsVisibleSlot(slot) && AgentHasKeyImage(agent);
 }
 
 CItemStatistic* StatisticOf(ObjectSemantics& semantics)
@@ -64,6 +69,15 @@ void RaiseItemEvent(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d)
 {
     if (g_AgentItemHooks.itemEvent)
         g_AgentItemHooks.itemEvent(kind, a, b, c, d);
+}
+
+void FloatAgentGameText(int32_t agent, int32_t textId)
+{
+    auto* npc = dynamic_cast<CNpc*>(AgentAt(agent));
+    if (npc && npc->m_visualizer) {
+        const char* text = g_Translator.GetText(kItemTextGroup, textId);
+        npc->m_visualizer->FloatText("%s", text ? text : "");
+    }
 }
 
 int32_t CarryingCapacity(const CAgent& agent)
@@ -103,8 +117,8 @@ TInventory* CAgentInventory::Open() const
 void CAgentInventory::Float(int32_t textId) const
 {
     const CAgent* a = Agent();
-    if (a && a->IsPromoted() && HasVisualizer(*a) && g_AgentItemHooks.floatGameText)
-        g_AgentItemHooks.floatGameText(agent, textId);
+    if (a && a->IsPromoted() && HasVisualizer(*a))
+        FloatAgentGameText(agent, textId);
 }
 
 void CAgentInventory::Attach(int32_t index)
@@ -349,10 +363,39 @@ void CAgent::RecomputeStatistics()
         m_statistics->Recompute();
 }
 
+void CAgentInventory::EquipFromInventory()
+{
+    // An inventory the list does not hold yet has nothing to wear; opening
+    // it would make it.
+    CAgent* a = Agent();
+    if (!a || list < 0 || list >= kInventoryListCount || !g_InventoryManagers[list] ||
+        inventory >= g_InventoryManagers[list]->GetCount())
+        return;
+    TInventory* inv = Open();
+    if (!inv)
+        return;
+    for (int32_t slot = 0; slot < kEquipmentSlotCount; ++slot) {
+        int32_t n = 0;
+        while (n < inv->EntryCount() && inv->Item(n).slot != slot)
+            ++n;
+        if (n == inv->EntryCount())
+            continue;
+        const int32_t type = inv->Item(n).objectType;
+        ObjectSemantics item = inv->Item(n).semantics;
+        // The items were on the agent already: nothing is refused for its
+        // weight, and an agent outside the party keeps them as worn too.
+        if (AddItem(slot, type, item, true, true) != kHolderRefused && !IsParty(*a)) {
+            a->m_worn[slot] = item;
+            a->m_equipment[slot] = StatisticOf(item);
+        }
+    }
+    ReleaseInventory(inv, false);
+}
+
 void CAgentInventory::RecomputeEquipment()
 {
     CAgent* a = Agent();
-    if (!a || !IsParty(*a))
+    if (!a)
         return;
     for (int slot = 0; slot < kEquipmentSlotCount; ++slot) {
         a->m_equipment[slot] = nullptr;
@@ -394,4 +437,13 @@ void CAgentInventory::RepairAll()
         if (CItemStatistic* statistic = StatisticOf(inv->Item(n).semantics))
             statistic->currentShape = statistic->maxShape;
     ReleaseInventory(inv, false);
+}
+
+bool AgentCanCarry(int32_t agent, int32_t objectType, const ObjectSemantics& semantics)
+{
+    if (!AgentAt(agent))
+        return true;
+    CAgentInventory holder;
+    holder.Attach(agent);
+    return holder.CheckWeight(objectType, semantics) != 0;
 }

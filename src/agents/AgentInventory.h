@@ -32,15 +32,9 @@ enum class EItemEvent : int32_t {
 
 struct TAgentItemHooks {
     static constexpr char kHookTable[] = "agent items";
-    // A game text of group 10000 floats over the agent.
-    KEL_HOOK(floatGameText, void(int32_t agent, int32_t textId));
     KEL_HOOK(itemEvent, void(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d));
     // The player's energy slot pictures and quick-item pages.
     KEL_HOOK(refreshEnergyIcons, void());
-    // Whether the agent is drawn from a key image (a clothed figure).
-    KEL_HOOK(hasKeyImage, bool(int32_t agent));
-    // The agent's layered picture after a visible slot changed.
-    KEL_HOOK(refreshClothing, void(int32_t agent));
 };
 extern TAgentItemHooks g_AgentItemHooks;
 
@@ -72,7 +66,10 @@ public:
     // The ownership and witness events of an item the agent takes; the
     // item's owner becomes the agent.
     void ReportTaken(ObjectSemantics& semantics, int32_t objectType);
-    // A party member's equipment from the entries marked as equipped.
+    // The first entry of each equipment slot equipped, as the agent list
+    // does for its agents.
+    void EquipFromInventory();
+    // The agent's equipment from the entries marked as equipped.
     void RecomputeEquipment();
     // A merchant's services (not for party members): every item identified,
     // every item's durability back to its maximum.
@@ -97,3 +94,8 @@ bool IsOverloaded(int32_t weight, int32_t capacity);
 // Whether an item of `itemSlot` may sit in equipment slot `slot`.
 bool FitsEquipmentSlot(int32_t itemSlot, int32_t slot);
 void RaiseItemEvent(EItemEvent kind, int32_t a, int32_t b, int32_t c = 0, int32_t d = 0);
+// A game text of group 10000 floats over the agent when it is drawn.
+void FloatAgentGameText(int32_t agent, int32_t textId);
+// Whether the agent's holder (a temporary one when it has none) takes the
+// item's weight; true for no agent.
+bool AgentCanCarry(int32_t agent, int32_t objectType, const ObjectSemantics& semantics);

@@ -31,6 +31,12 @@ struct TKeyImageRelease {
     }
 };
 
+std::shared_ptr<CSpriteCombiner>& KeyImageSlot(CAgent& agent, bool saved)
+{
+    auto* member = saved ? dynamic_cast<CPartyMember*>(&agent) : nullptr;
+    return member ? member->m_savedKeyImage : agent.m_keyImage;
+}
+
 } // namespace
 
 CSpriteCombiner* KeyImageOfAgent(int32_t index)
@@ -51,8 +57,9 @@ bool AgentHasKeyImage(int32_t index)
     return KeyImageOfAgent(index) != nullptr;
 }
 
-bool SetAgentKeyImage(CAgent& agent, const char* name)
+bool SetAgentKeyImage(CAgent& agent, const char* name, bool saved)
 {
+    std::shared_ptr<CSpriteCombiner>& slot = KeyImageSlot(agent, saved);
     int32_t number = -1;
     for (int32_t n = 0; n < kMaxCombiners; ++n)
         if (!g_keyImageNumbers[n]) {
@@ -61,7 +68,7 @@ bool SetAgentKeyImage(CAgent& agent, const char* name)
         }
     if (number < 0 || !name) {
         Warning("No key image left for %s; the figure is drawn without clothing", name ? name : "");
-        agent.m_keyImage.reset();
+        slot.reset();
         return false;
     }
     g_keyImageNumbers[number] = true;
@@ -69,13 +76,13 @@ bool SetAgentKeyImage(CAgent& agent, const char* name)
     char description[260];
     std::snprintf(description, sizeof description, "%s.key", name);
     combiner->ReadDescription(description);
-    agent.m_keyImage = std::move(combiner);
+    slot = std::move(combiner);
     return true;
 }
 
-void DropAgentKeyImage(CAgent& agent)
+void DropAgentKeyImage(CAgent& agent, bool saved)
 {
-    agent.m_keyImage.reset();
+    KeyImageSlot(agent, saved).reset();
 }
 
 int32_t LiveKeyImageCount()

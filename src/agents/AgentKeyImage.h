@@ -9,9 +9,10 @@ class CAgent;
 class CSpriteCombiner;
 
 // Makes the agent's key image from "name.key" and its layers; false (and
-// none) when both key-image numbers are taken.
-bool SetAgentKeyImage(CAgent& agent, const char* name);
-void DropAgentKeyImage(CAgent& agent);
+// none) when both key-image numbers are taken. `saved`: the key image a
+// transformed party member keeps aside (the agent's own for any other).
+bool SetAgentKeyImage(CAgent& agent, const char* name, bool saved = false);
+void DropAgentKeyImage(CAgent& agent, bool saved = false);
 // Key images alive.
 int32_t LiveKeyImageCount();
 

@@ -1,6 +1,7 @@
 // The agent list file: classes, the agents of the world with their scripts,
 // and agent variables, read in two passes (classes and agents, then
 // scripts), each following "include" lines into other files.
+#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
 #include "core/Error.h"
@@ -209,5 +210,14 @@ void CAgentManager::readnpclist(const char* path)
         else
             Warning("Could not create instance entity for alignment - %s (Alignment %s)", agent->m_name.c_str(),
                     alignment->Name.c_str());
+    }
+    // The agents wear what their inventories hold in the equipment slots.
+    for (int32_t i = 0; i < m_agentCount; ++i) {
+        const CAgent* agent = GetAgent(i);
+        if (!agent || agent->Inventory == -1)
+            continue;
+        CAgentInventory holder;
+        holder.Attach(i);
+        holder.EquipFromInventory();
     }
 }

@@ -4,6 +4,7 @@
 #include "agents/CharIndex.h"
 #include "agents/AlignmentManager.h"
 #include "core/Error.h"
+#include "world/MapManager.h"
 
 void LoadCharIndex()
 {
@@ -19,10 +20,15 @@ void CreateAgentManager()
         g_AgentManager = new CAgentManager;
 }
 
+const char* AgentListFile()
+{
+    return g_MapManager.IsMultiMap() ? "dat\\npclist.dat" : "dat\\npclist.sng";
+}
+
 void LoadAgentList()
 {
     CreateAgentManager();
-    g_AgentManager->readnpclist("dat\\npclist.dat");
+    g_AgentManager->readnpclist(AgentListFile());
     BuildAlignmentMatrix();
 }
 

@@ -5,8 +5,11 @@
 #pragma once
 
 void LoadCharIndex();
-// "dat\npclist.dat" read into the agent manager; the hostility matrix is
-// built behind it, as no entry is added after the agent list.
+// The agent list of the map mode: "dat\npclist.dat" for a set of maps,
+// "dat\npclist.sng" for a single map.
+const char* AgentListFile();
+// The agent list read into the agent manager; the hostility matrix is built
+// behind it, as no entry is added after the agent list.
 void LoadAgentList();
 void CreateAgentManager();
 void FreeCharIndex();

@@ -5,6 +5,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/HeroVoice.h"
 #include "agents/Visualizer.h"
 #include "core/ByteOrder.h"
@@ -214,8 +215,7 @@ bool MagicFriendly(TMagicCast& c)
         const CAgent* agent = c.Agent(c.d->agent);
         if (!agent && c.type != 7)
             return false;
-        const TAgentSeams& seams = g_AgentSeams;
-        if (agent && !(seams.isHostile && seams.isHostile(c.caster.m_alignment, agent->m_alignment)))
+        if (agent && !AlignmentsHostile(c.caster.m_alignment, agent->m_alignment))
             target = c.d->agent;
     }
     MagicSetAgent(c, target);

@@ -11,6 +11,8 @@
 #include "world/ObjectSeams.h"
 #include "rules/Statistics.h"
 #include "core/SpellRequest.h"
+#include "agents/AgentVisualSteps.h"
+#include "agents/EggLoading.h"
 
 #include <algorithm>
 #include <cctype>
@@ -319,8 +321,7 @@ void CAgentManager::ProcessAgents(int32_t centreX, int32_t centreY, int32_t orig
         agent = m_agents[size_t(i)].get();
         if (marked || ShownPromoted(*agent)) {
             m_slots.push_back(i);
-            if (seams.visualUpdate)
-                seams.visualUpdate(*agent, originX, originY);
+            UpdateAgentVisual(*agent, originX, originY);
         }
         if (g_Profiler)
             g_Profiler->EndSample(kProfileAgent);
@@ -368,8 +369,8 @@ void CAgentManager::RespawnFromEggs()
         CAgent* agent = m_agents[size_t(i)].get();
         if (!agent || agent->IsPromoted() || !MayRespawn(i))
             continue;
-        if (agent->SourceEgg != -1 && !(agent->StateFlags & SF_Dead) && g_AgentSeams.returnToEgg)
-            g_AgentSeams.returnToEgg(*agent);
+        if (agent->SourceEgg != -1 && !(agent->StateFlags & SF_Dead))
+            ReturnAgentToEgg(*agent);
         RemoveAgent(i);
     }
 }

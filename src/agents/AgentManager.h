@@ -142,6 +142,8 @@ public:
     int32_t ListAgentCount = 0;
     int32_t DemoteRadius = 2048;
     int32_t PromoteRadius = 1024;
+    // Off for a load that only checks a save: its agents get no visualizers.
+    bool VisualsOnLoad = true;
     int32_t RespawnEnabled = 1;
 
 private:

@@ -15,6 +15,7 @@
 class CAgent;
 class CAgentClass;
 class CAgentManager;
+class CEggManager;
 class CHeroSpecial;
 class CNpc;
 
@@ -23,17 +24,14 @@ struct TAgentManagerHooks {
     // Harm: the agent dies (`Die`), is hit by an effect (`HitByEffect`).
     KEL_HOOK(die, void(CAgent& agent, int32_t how));
     KEL_HOOK(hitByEffect, void(CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t b, int32_t c));
-    // Regions: whether a point lies in a region; tells the region's eggs
-    // that its agents were killed.
-    KEL_HOOK(regionContains, bool(int32_t region, int32_t x, int32_t y));
-    KEL_HOOK(regionAgentsKilled, void(int32_t region));
     // Groups: the agent joins the group of a kind and parameter, which sets
     // its `Group` and `GroupIndex`.
     KEL_HOOK(joinGroup, void(CAgent& agent, int32_t kind, int32_t param));
     // Takes a removed agent out of its group.
     KEL_HOOK(leaveGroup, void(CAgent& agent));
-    // A loaded agent table: the groups are made anew from their members.
-    KEL_HOOK(rejoinGroups, void(CAgentManager& manager));
+    // A loaded agent table: the groups are made anew from their members,
+    // of the kinds the loaded eggs hold.
+    KEL_HOOK(rejoinGroups, void(CAgentManager& manager, const CEggManager& eggs));
 
     // The visualizer of a promoted agent: draw it, choose its current
     // animation, test a hit box,
@@ -54,19 +52,14 @@ struct TAgentManagerHooks {
     // `CreateVisualizer`, and `SetPosition` on the cell of a point.
     KEL_HOOK(createVisualizer, void(CAgent& agent));
     KEL_HOOK(setPosition, void(CAgent& agent, int32_t x, int32_t y));
-    // The class special of a hero type (agent, hero class, type); null
-    // makes the plain special.
-    KEL_HOOK(makeSpecial, std::unique_ptr<CHeroSpecial>(int32_t agent, int32_t heroClass, int32_t type));
     // A temporary inventory holder attached and deleted: gives the agent
     // its inventory.
     KEL_HOOK(makeInventory, void(CAgent& agent));
 
-    // The hero: voice set, a spoken voice event, a floating text over an
-    // agent in a colour, a class sound variant of its visualizer, the
-    // level-up icon of an energy slot, the stat-upgrade entry and points,
-    // and the Wisdom skill's boost of an experience amount.
-    KEL_HOOK(setVoiceSet, void(int32_t set));
-    KEL_HOOK(sayVoice, void(int32_t agent, int32_t event));
+    // The hero: a floating text over an agent in a colour, a class sound
+    // variant of its visualizer, the level-up icon of an energy slot, the
+    // stat-upgrade entry and points, and the Wisdom skill's boost of an
+    // experience amount.
     KEL_HOOK(floatText, void(CAgent& agent, const char* text, int32_t colour));
     KEL_HOOK(playSound, void(CAgent& agent, int32_t variant));
     KEL_HOOK(setSlotIcon, void(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks));
@@ -76,8 +69,6 @@ struct TAgentManagerHooks {
     KEL_HOOK(reportsAttacks, bool(const CAgentClass& agentClass));
     // `CMagicSemantic::NotifyRelationChange`.
     KEL_HOOK(relationChanged, void(int32_t victim, int32_t attacker));
-    // Sets an alignment's relation towards another (by ids).
-    KEL_HOOK(setRelation, void(int32_t from, int32_t to, int32_t value));
 };
 
 extern TAgentManagerHooks g_AgentManagerHooks;

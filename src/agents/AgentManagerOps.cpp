@@ -5,10 +5,13 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/AlignmentManager.h"
+#include "agents/EggManager.h"
 #include "core/StoryExport.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
 
 #include <algorithm>
 #include <string>
@@ -20,8 +23,7 @@ namespace {
 
 bool Hostile(int32_t a, int32_t b)
 {
-    const auto hostile = g_AgentSeams.isHostile;
-    return hostile && hostile(a, b);
+    return AlignmentsHostile(a, b);
 }
 
 // A promoted agent of the slot list with its visualizer, or null.
@@ -95,6 +97,17 @@ void CAgentManager::KillSummonedBy(int32_t index)
     }
 }
 
+namespace {
+
+// Whether the point lies in the story region on the current map.
+bool StoryRegionContains(int32_t region, int32_t x, int32_t y)
+{
+    const CRegionSet* regions = g_RegionSets[kRegionStory];
+    return regions && regions->Contains(region, x, y, g_MapManager.GetCurrentMap()) != 0;
+}
+
+} // namespace
+
 void CAgentManager::KillAgentsInRegion(int32_t region)
 {
     const int32_t member = CurrentPartyMember();
@@ -104,15 +117,16 @@ void CAgentManager::KillAgentsInRegion(int32_t region)
             continue;
         if (member != -1 && agent->ClassValues.SummonedBy == member)
             continue;
-        if (!g_AgentManagerHooks.regionContains || !g_AgentManagerHooks.regionContains(region, agent->TrueX(), agent->TrueY()))
+        if (!StoryRegionContains(region, agent->TrueX(), agent->TrueY()))
             continue;
         if (agent->m_statistics)
             agent->m_statistics->Hp = 0;
         if (g_AgentManagerHooks.die)
             g_AgentManagerHooks.die(*agent, 0);
     }
-    if (g_AgentManagerHooks.regionAgentsKilled)
-        g_AgentManagerHooks.regionAgentsKilled(region);
+    // The region's eggs stay quiet from now on.
+    if (g_EggManager)
+        g_EggManager->DeactivateEggsInRegion(region);
 }
 
 int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t caster,
@@ -198,10 +212,8 @@ void CAgentManager::DeclareHostility(int32_t attacker, int32_t victim)
             g_AgentManagerHooks.relationChanged(victim, attacker);
         return;
     }
-    if (g_AgentManagerHooks.setRelation) {
-        g_AgentManagerHooks.setRelation(from->m_alignment, to->m_alignment, 0);
-        g_AgentManagerHooks.setRelation(to->m_alignment, from->m_alignment, 0);
-    }
+    SetAlignmentRelationById(from->m_alignment, to->m_alignment, 0);
+    SetAlignmentRelationById(to->m_alignment, from->m_alignment, 0);
     if (to->SourceEgg == -1) {
         RaiseNpcEvent29(attacker, victim);
         RaiseNpcEvent29(victim, attacker);

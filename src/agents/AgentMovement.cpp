@@ -6,9 +6,9 @@
 #include "agents/AgentSeams.h"
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "core/MessageManager.h"
 #include "core/Profiler.h"
 #include "core/RandomTable.h"
-#include "objects/ObjectUseServices.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "world/CellManager.h"
@@ -510,7 +510,8 @@ void CNpc::StartStep()
             continue;
         int32_t objectX = 0, objectY = 0, slot = 0;
         if (g_World->FindObjectAt(CellCornerX(u, v), CellCornerY(v), &objectX, &objectY, &slot)) {
-            ObjectUseServices().RequestUseObject(Index, objectX, objectY, slot);
+            if (g_MessageManager)
+                g_MessageManager->RequestUseObject(Index, objectX, objectY, slot, 0);
             break;
         }
     }
@@ -652,8 +653,8 @@ int32_t CNpc::Walk()
         TClassValues& values = ClassValues;
         if (values.FightWalkCounter > 0) {
             const CAgent* enemy = g_AgentManager ? g_AgentManager->GetAgent(target) : nullptr;
-            if (enemy && enemy->IsPromoted() && seams.facePoint)
-                seams.facePoint(*this, enemy->TrueX(), enemy->TrueY());
+            if (enemy && enemy->IsPromoted())
+                FacePoint(enemy->TrueX(), enemy->TrueY());
             --values.FightWalkCounter;
             StandStill();
             return 1;

@@ -100,10 +100,6 @@ struct TMovementSeams {
     KEL_HOOK(cubeCollides, bool(const CNpc& npc, int32_t x, int32_t y));
     // Whether the fight's target is within the fight's reach; absent: no.
     KEL_HOOK(targetInReach, bool(const CAgent& agent, int32_t target));
-    // Plays an action once (the agent's `PlayAction`).
-    KEL_HOOK(playAction, void(CAgent& agent, int32_t action));
-    // Turns the agent towards a world point (the agent's `FacePoint`).
-    KEL_HOOK(facePoint, void(CAgent& agent, int32_t x, int32_t y));
 };
 
 extern TMovementSeams g_MovementSeams;

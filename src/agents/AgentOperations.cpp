@@ -11,6 +11,7 @@
 #include "agents/Visualizer.h"
 #include "core/Translator.h"
 #include "core/SpellRequest.h"
+#include "agents/AlignmentManager.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -183,8 +184,7 @@ void CAgent::Dump(FILE* file) const
     OperationsLine(file, "Agent info");
     OperationsLine(file, "Ai class= %d", int32_t(c.AiClass));
     OperationsLine(file, "Npc:%d", c.isMonster);
-    const auto alignmentName = g_AgentSeams.alignmentName;
-    const char* alignment = alignmentName ? alignmentName(m_alignment) : nullptr;
+    const char* alignment = AlignmentNameOfId(m_alignment);
     OperationsLine(file, "Alignment : %s (%d)", alignment ? alignment : "", m_alignment);
     OperationsLine(file, "FightWalkSpeed %d,FightWalkCounter %d,FightWalkSteps %d,FightWalkStepsCounter %d",
                    int32_t(c.FightWalkSpeed), int32_t(c.FightWalkCounter), int32_t(c.FightWalkSteps),

@@ -35,6 +35,8 @@ struct TAgentPlateSeams {
     // agent's inventory holder; 1 when shown.
     KEL_HOOK(showInventory, int32_t(CAgent& agent));
     KEL_HOOK(showTogglePlate, int32_t(CAgent& agent, int32_t page));
+    // Whether a conversation runs (the dialog wrapper's dialog is set).
+    KEL_HOOK(conversationRunning, bool());
 };
 
 extern TAgentPlateSeams g_AgentPlateSeams;

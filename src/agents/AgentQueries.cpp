@@ -1,5 +1,6 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "rules/Statistics.h"
 
@@ -16,13 +17,12 @@ int32_t CAgentManager::GetThreatLevel() const
     const CAgent* member = GetAgent(CurrentPartyMember());
     if (!member)
         return 1;
-    const auto hostile = g_AgentSeams.isHostile;
     int32_t threat = 0;
     for (int32_t i = 0; i < m_agentCount; ++i) {
         const CAgent* agent = m_agents[size_t(i)].get();
         if (!agent || agent == member || (agent->StateFlags & SF_PartyMember) || !agent->m_statistics)
             continue;
-        if (!hostile || !hostile(agent->m_alignment, member->m_alignment))
+        if (!AlignmentsHostile(agent->m_alignment, member->m_alignment))
             continue;
         if (OctagonalDistance(agent->TrueX() - member->TrueX(), agent->TrueY() - member->TrueY()) > 512)
             continue;
@@ -87,17 +87,16 @@ void CAgentManager::RemoveEggAgents(int32_t egg)
 
 void CAgentManager::RunStartScripts()
 {
-    const auto run = g_AgentSeams.runScript;
     // Preprocess parts may wait a few frames; one that never ends its part
     // is given up after a bounded number of passes and named.
-    bool pending = run != nullptr;
+    bool pending = true;
     for (int32_t pass = 0; pending && pass < kStartScriptPasses; ++pass) {
         pending = false;
         for (int32_t i = 0; i < m_agentCount; ++i) {
             CAgent* agent = m_agents[size_t(i)].get();
             if (!agent || !(agent->ExtraFlags & XF_Preprocess))
                 continue;
-            run(*agent);
+            agent->RunScript();
             agent = m_agents[size_t(i)].get();
             pending = pending || (agent && (agent->ExtraFlags & XF_Preprocess));
         }

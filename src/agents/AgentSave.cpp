@@ -4,12 +4,16 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentSight.h"
+#include "agents/AgentVisualSteps.h"
+#include "agents/HeroParty.h"
+#include "agents/HeroSpecial.h"
 #include "graphics/SpriteCombiner.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
+#include "agents/AlignmentManager.h"
 
 #include <cstring>
 #include <vector>
@@ -72,14 +76,12 @@ int32_t FindAlignment(const std::string& name, bool present)
 {
     if (!present)
         return -1;
-    const auto find = g_AgentSeams.findAlignment;
-    return find ? find(name.c_str()) : -1;
+    return AlignmentIdOfName(name.c_str());
 }
 
 const char* AlignmentName(int32_t id)
 {
-    const auto name = g_AgentSeams.alignmentName;
-    return id >= 0 && name ? name(id) : nullptr;
+    return id >= 0 ? AlignmentNameOfId(id) : nullptr;
 }
 
 int32_t RecordBytesOfKind(int32_t kind)
@@ -213,8 +215,8 @@ void SaveAgent(TSaveStream& stream, CAgent& agent)
             SaveStatistics(stream, member->m_savedStatistics.get(), false);
             stream.WriteString(AlignmentName(member->m_savedAlignment));
         }
-        if (member->m_special && g_AgentSaveSeams.saveSpecial)
-            g_AgentSaveSeams.saveSpecial(stream, *member->m_special);
+        if (member->m_special)
+            member->m_special->Save(stream);
     }
 }
 
@@ -338,14 +340,13 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
         member->specialSlot = 0;
         member->m_special.reset();
         if (special != -1) {
-            if (g_AgentSaveSeams.makeSpecial)
-                member->m_special = g_AgentSaveSeams.makeSpecial(*member, special);
+            const THeroType* heroType = HeroType(special);
+            member->m_special = MakeHeroSpecial(member->Index, heroType ? heroType->heroClass : -1, special);
             if (!member->m_special) {
                 member->m_special = std::make_unique<CHeroSpecial>();
                 member->m_special->type = special;
             }
-            if (g_AgentSaveSeams.loadSpecial)
-                g_AgentSaveSeams.loadSpecial(stream, *member->m_special);
+            member->m_special->Load(stream);
         }
     }
     return agent;
@@ -458,9 +459,8 @@ void CAgentManager::LoadAgents(TSaveStream& stream)
     m_slots.clear();
     m_attackers.clear();
     EquipLoadedAgents(*this);
-    // Groups are not saved: the members' places rebuild them.
-    if (g_AgentManagerHooks.rejoinGroups)
-        g_AgentManagerHooks.rejoinGroups(*this);
-    if (g_AgentSaveSeams.agentsLoaded)
-        g_AgentSaveSeams.agentsLoaded(*this);
+    // Groups are not saved: the members' places rebuild them once the eggs,
+    // which hold the groups' kinds, are loaded too.
+    if (VisualsOnLoad)
+        GiveLoadedAgentsVisualizers(*this);
 }

@@ -1,8 +1,8 @@
 // One agent in a saved game: the record bytes, then its statistics, texts,
 // components, program, regions and labels; a promoted agent adds its path,
-// a party member its transformation and special. What other parts of the
-// game rebuild after a load (behaviours, specials, inventories, drawing)
-// is reached through replaceable functions.
+// a party member its transformation and special. What the floors above
+// rebuild after a load (behaviours) or read before a save (stat points)
+// is reached through hooks.
 #pragma once
 
 #include "core/Hook.h"
@@ -22,16 +22,8 @@ struct TAgentSaveSeams {
     static constexpr char kHookTable[] = "agent save";
     // The behaviour the factory makes for a loaded agent; unset: a plain one.
     KEL_HOOK(makeBehaviour, std::unique_ptr<CAgentBehaviour>(CAgent& agent, int32_t id, int32_t param, int32_t alt));
-    // Hero creation for a loaded member with a special of `type`; unset: a
-    // bare special of that type.
-    KEL_HOOK(makeSpecial, std::unique_ptr<CHeroSpecial>(CPartyMember& member, int32_t type));
-    // The special's own block; unset: none.
-    KEL_HOOK(saveSpecial, void(TSaveStream& stream, const CHeroSpecial& special));
-    KEL_HOOK(loadSpecial, void(TSaveStream& stream, CHeroSpecial& special));
     // The member's unspent stat points, taken before a save; unset: kept.
     KEL_HOOK(unspentStatPoints, int32_t(const CPartyMember& member));
-    // After the agent block, its inventories and groups: the visualizers.
-    KEL_HOOK(agentsLoaded, void(CAgentManager& manager));
 };
 
 extern TAgentSaveSeams g_AgentSaveSeams;

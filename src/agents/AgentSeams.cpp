@@ -1,13 +1,8 @@
 #include "agents/AgentSeams.h"
 
+#include "rules/PartyManager.h"
+
 TAgentSeams g_AgentSeams;
-
-namespace {
-
-
-} // namespace
-
-
 
 int32_t CurrentMap()
 {
@@ -16,5 +11,5 @@ int32_t CurrentMap()
 
 int32_t CurrentPartyMember()
 {
-    return g_AgentSeams.currentPartyMember ? g_AgentSeams.currentPartyMember() : -1;
+    return g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
 }

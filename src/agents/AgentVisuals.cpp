@@ -96,16 +96,7 @@ void CAgent::CreateVisualizer()
     v.agent = this;
     if (m_class)
         v.SetupFromClass(*m_class);
-    // Onto the midpoint of the cell.
-    const int32_t cy = Y / 32 * 32;
-    int32_t cx = (X + cy) / 32 * 32 - cy;
-    if (X % 32 > 16)
-        cx += 32;
-    X = cx - Mx;
-    Y = cy + 16 - My;
-    Fx = float(X);
-    Fy = float(Y);
-    MidpointValid = 1;
+    SnapToCellMidpoint();
     if (!(ExtraFlags & XF_Appeared) && m_class) {
         const TVisualAction* appear = v.Action(kActionAppear);
         if (ClassValues.SummonedBy != -1) {
@@ -124,11 +115,25 @@ void CAgent::CreateVisualizer()
     }
     v.UpdateVisibility(1);
     Height = 0;
+    UpdateHeight();
     if (StateFlags & SF_PartyMember)
         v.SetLight(1.0f, 0.8f, 0.6f);
     if ((StateFlags & (SF_Dying | SF_Dead)) &&
         ((StateFlags & SF_SpecialDeath) || (m_class && m_class->deathEffectChance == 100)))
         StateFlags |= SF_Remains;
+}
+
+void CAgent::SnapToCellMidpoint()
+{
+    const int32_t cy = Y / 32 * 32;
+    int32_t cx = (X + cy) / 32 * 32 - cy;
+    if (X % 32 > 16)
+        cx += 32;
+    X = cx - Mx;
+    Y = cy + 16 - My;
+    Fx = float(X);
+    Fy = float(Y);
+    MidpointValid = 1;
 }
 
 void CNpc::UpdateVisual(int32_t originX, int32_t originY)

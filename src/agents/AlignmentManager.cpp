@@ -226,34 +226,16 @@ void CAlignmentManager::SetRelation(const CAlignment* a, const CAlignment* b, in
 {
     if (!a || !b)
         return;
+    // Only the pair's own bit: pairs that follow from this relation (an
+    // entity inherits its alignment's) change when the matrix is built again.
+    if (m_matrix && a->Index < m_matrix->Size() && b->Index < m_matrix->Size())
+        m_matrix->Set(a->Index, b->Index, value < kHostileBelow);
     CRelationList* list = ListFor(*a, *b);
     if (!list) {
         Warning("Cannot handle the setting of the relation between %s and %s", a->Name.c_str(), b->Name.c_str());
         return;
     }
     list->Set(b->entity ? b->entity->Key : b->group->Id, value);
-    if (m_matrix)
-        RefreshMatrixAfter(*a, *b, *list);
-}
-
-// Every pair whose relation the changed list decides is judged again, so
-// entities follow a change of their alignment at once.
-void CAlignmentManager::RefreshMatrixAfter(const CAlignment& a, const CAlignment& b, const CRelationList& list)
-{
-    const int32_t n = m_matrix->Size();
-    std::vector<const CAlignment*> rows, columns;
-    for (int32_t i = 0; i < n && i < EntryCount(); ++i) {
-        const CAlignment* entry = m_entries[size_t(i)].get();
-        const bool row = &list == a.entity ? entry == &a : entry->group == a.group;
-        if (row)
-            rows.push_back(entry);
-        const bool column = b.entity ? entry == &b : entry->group == b.group;
-        if (column)
-            columns.push_back(entry);
-    }
-    for (const CAlignment* row : rows)
-        for (const CAlignment* column : columns)
-            m_matrix->Set(row->Index, column->Index, GetRelation(row, column) < kHostileBelow);
 }
 
 void CAlignmentManager::SetRelationByName(const char* a, const char* b, int32_t value)

@@ -127,7 +127,6 @@ private:
     CEntityRelations* AddEntityList(CAlignmentGroup& group);
     // The list that takes a's value towards b, or null.
     CRelationList* ListFor(const CAlignment& a, const CAlignment& b) const;
-    void RefreshMatrixAfter(const CAlignment& a, const CAlignment& b, const CRelationList& list);
     void Clear();
 
     std::vector<std::unique_ptr<CAlignment>> m_entries;

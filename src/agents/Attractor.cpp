@@ -53,8 +53,10 @@ CAttractor* CAttractor::FindNear(int32_t x, int32_t y, int32_t height, int32_t r
 
 void CAttractor::TickAll()
 {
+    // A lifetime of 0 or less never ends by itself; it is not counted on,
+    // so it cannot run past the lowest number.
     for (CAttractor* attractor : List())
-        if (attractor && --attractor->TicksLeft == 0)
+        if (attractor && attractor->TicksLeft > 0 && --attractor->TicksLeft == 0)
             delete attractor;
 }
 

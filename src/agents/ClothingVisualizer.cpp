@@ -299,8 +299,7 @@ TClothingLook CClothingVisualizer::Look() const
             TInventoryItem& item = inventory->Item(n);
             if (item.slot != slot)
                 continue;
-            const auto& itemCode = g_ClothingSeams.itemCode;
-            ClothUpper(out, itemCode(item.objectType, item.semantics));
+            ClothUpper(out, ClothingItemCode(item.objectType, item.semantics));
             return;
         }
     };
@@ -624,8 +623,7 @@ void CClothingVisualizer::UpdateEquipment()
             AgentAct::StandStill(*agent);
         }
     } else {
-        const auto& isLauncher = g_ClothingSeams.isLauncher;
-        if (isLauncher(weaponParent, weapon) && !(agent->StateFlags & SF_HoldsItem)) {
+        if (ClothingIsLauncher(weaponParent, weapon) && !(agent->StateFlags & SF_HoldsItem)) {
             agent->StateFlags |= SF_HoldsItem;
             endSequence();
             agent->ClassValues.LauncherKind = g_ClothingSeams.launcherKind ? g_ClothingSeams.launcherKind(weapon) : -1;

@@ -43,14 +43,10 @@ int32_t ComposeClothingCodes(const TClothingLook& look, int32_t action, TClothin
 const char* ClothingItemCode(int32_t parent, const ObjectSemantics& semantics);
 bool ClothingIsLauncher(int32_t parent, ObjectSemantics& semantics);
 
-// What the equipment check reaches: the two above unless a test replaces
-// them, and the launcher kind of an item's projectile entry (-1 none;
-// checked before use).
+// What the equipment check reaches of the projectiles: the launcher kind of
+// an item's projectile entry (-1 none; checked before use).
 struct TClothingSeams {
     static constexpr char kHookTable[] = "clothing";
-    THook<const char*(int32_t parent, const ObjectSemantics& semantics)> itemCode{kHookTable, "itemCode",
-                                                                                   &ClothingItemCode};
-    THook<bool(int32_t parent, ObjectSemantics& semantics)> isLauncher{kHookTable, "isLauncher", &ClothingIsLauncher};
     KEL_HOOK(launcherKind, int32_t(ObjectSemantics& semantics));
 };
 extern TClothingSeams g_ClothingSeams;

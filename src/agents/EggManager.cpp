@@ -1,6 +1,7 @@
 #include "agents/EggManager.h"
 
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
@@ -308,6 +309,9 @@ void CEggManager::LoadBlock(TSaveStream& stream)
             FatalError("Damaged save file: egg %d has group %d", i, eggs[size_t(i)].group);
     m_eggs = std::move(eggs);
     RebuildIndex();
+    // The loaded agents join their groups of the kinds these eggs hold.
+    if (g_AgentManager && g_AgentManagerHooks.rejoinGroups)
+        g_AgentManagerHooks.rejoinGroups(*g_AgentManager, *this);
 }
 
 // ---- adding and deleting

@@ -1,6 +1,10 @@
 #include "agents/FightSeams.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentMagic.h"
+#include "core/MessageManager.h"
+#include "core/Server.h"
+#include "core/SpellRequest.h"
 #include "effects/ExplosionManager.h"
 #include "objects/ObjectManager.h"
 
@@ -44,12 +48,12 @@ bool CastSpell(CAgent& caster, int32_t spell, const TFightCastTarget& target)
 
 bool IsCasting(const CAgent& agent)
 {
-    return g_FightSeams.isCasting && g_FightSeams.isCasting(agent);
+    return agent.m_magic && agent.m_magic->IsBusy() != 0;
 }
 
 bool SpellOnTarget(const CAgent& agent, int32_t spellType)
 {
-    return g_FightSeams.spellOnTarget && g_FightSeams.spellOnTarget(agent, spellType);
+    return g_SpellEngineHooks.findSpellOnTarget && g_SpellEngineHooks.findSpellOnTarget(spellType, agent.Index) >= 0;
 }
 
 void CancelInvisibility(CAgent& agent)
@@ -89,9 +93,11 @@ void PlayObjectSound(int32_t object, int32_t kind)
         g_ObjectManager->PlayObjectSound(object, -1, -1, kind, true);
 }
 
+// The game always runs as the server; without one and with a message layer
+// this instance would be a client, which leaves the fights to the server.
 bool IsClient()
 {
-    return g_FightSeams.isClient && g_FightSeams.isClient();
+    return !g_Server && g_MessageManager;
 }
 
 bool InputLocked()

@@ -1,9 +1,9 @@
 // What the fight code reaches of combat parts built beside it: hits landing
-// on their victim, spell casting, projectiles, mines, the spell engine's
-// invisibility and shadows, object sounds and whether this game instance is
-// a multiplayer client. Each is a replaceable function; an absent one does
-// the least (a hit or cast goes nowhere, invisibility is simply dropped, no
-// spell runs), so fights run on their own in tests and tools.
+// on their victim, spell casting, projectiles, the spell engine's
+// invisibility and shadows and the player's input lock. Each is a
+// replaceable function; an absent one does the least (a hit or cast goes
+// nowhere, invisibility is simply dropped), so fights run on their own in
+// tests and tools.
 #pragma once
 
 #include "core/Hook.h"
@@ -44,20 +44,14 @@ struct TFightSeams {
     // `HitByEffect` (victim, attacker, damage, effect, effectFlag, extra).
     KEL_HOOK(hitByAgent, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag));
     KEL_HOOK(hitByEffect, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra));
-    // Agent spell casting: starts a cast (false when it could not), and
-    // whether the agent's magic component is casting.
+    // Agent spell casting: starts a cast (false when it could not).
     KEL_HOOK(castSpell, bool(CAgent& caster, int32_t spell, const TFightCastTarget& target));
-    KEL_HOOK(isCasting, bool(const CAgent& agent));
-    // Whether a spell of the type runs on the agent.
-    KEL_HOOK(spellOnTarget, bool(const CAgent& agent, int32_t spellType));
     // The spell engine's `CancelInvisibility` and `CancelShadows`; absent:
     // the flags are dropped.
     KEL_HOOK(cancelInvisibility, void(CAgent& agent));
     KEL_HOOK(cancelShadows, void(CAgent& agent));
     // The flight of a launched projectile.
     KEL_HOOK(launchProjectile, void(const TFightProjectile& projectile));
-    // Whether this instance is a multiplayer client (the server decides).
-    KEL_HOOK(isClient, bool());
     // Whether the player's input is locked.
     KEL_HOOK(inputLocked, bool());
 };

@@ -5,6 +5,8 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
+#include "agents/HeroSpecial.h"
+#include "agents/HeroVoice.h"
 #include "core/RandomTable.h"
 #include "core/Translator.h"
 #include "rules/PartyManager.h"
@@ -31,6 +33,8 @@ constexpr int32_t kHeroStateFlags = SF_PartyMember | SF_Hero;
 constexpr int32_t kSecondStill = 7;
 constexpr uint32_t kPingPong = 0x10;
 constexpr int32_t kWisdomSkill = 55;
+// The voice event of a level gained.
+constexpr int32_t kLevelUpVoice = 26;
 constexpr int32_t kExperienceTexts = 10000;
 constexpr int32_t kStaminaPerPoint = 300;
 
@@ -42,10 +46,7 @@ std::unique_ptr<CHeroSpecial>& SpecialOf(CPartyMember& hero)
 
 std::unique_ptr<CHeroSpecial> MakeSpecial(int32_t agent, int32_t type)
 {
-    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
-    std::unique_ptr<CHeroSpecial> special;
-    if (hooks.makeSpecial)
-        special = hooks.makeSpecial(agent, kHeroTypes[type].heroClass, type);
+    std::unique_ptr<CHeroSpecial> special = MakeHeroSpecial(agent, kHeroTypes[type].heroClass, type);
     if (!special)
         special = std::make_unique<CHeroSpecial>();
     special->type = type;
@@ -139,8 +140,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             hooks.setKeyImage(*agent, heroType->keyImage, transformed);
         if (type == 0)
             RaiseHeroCreatedEvent(0, 0);
-        if (hooks.setVoiceSet)
-            hooks.setVoiceSet(heroType->voiceSet);
+        g_HeroVoice.SetVoiceSet(heroType->voiceSet);
         if (hero)
             SpecialOf(*hero) = MakeSpecial(0, type);
         g_LoadingScreenHooks.showText("Creating visuals...");
@@ -179,8 +179,7 @@ void CAgentManager::RaiseHeroTypeEvent(bool raise)
         return;
     if (raise)
         RaiseHeroCreatedEvent(heroType->heroClass, heroType->sex);
-    if (g_AgentManagerHooks.setVoiceSet)
-        g_AgentManagerHooks.setVoiceSet(heroType->voiceSet);
+    g_HeroVoice.SetVoiceSet(heroType->voiceSet);
 }
 
 // ---- party membership
@@ -306,6 +305,9 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     v.BaseMana = v.BaseMaxMana;
     v.Mana = v.MaxMana;
     stats->Stamina = stats->MaxStamina;
+    // A member's stamina is its counter: without it the next stamina update
+    // would take the refill back.
+    StaminaCounter = kStaminaPerPoint * stats->MaxStamina;
     v.Level = v.BaseLevel = newLevel;
     RecomputeStatistics();
     static const int32_t kLevelUpFrames[3] = {303, 304, 305};
@@ -313,6 +315,5 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
         hooks.setSlotIcon(2, kLevelUpFrames, 3, 8);
     if (hooks.playSound)
         hooks.playSound(*this, 34);
-    if (hooks.sayVoice)
-        hooks.sayVoice(Index, 26);
+    g_HeroVoice.Say(kLevelUpVoice);
 }

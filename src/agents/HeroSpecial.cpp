@@ -9,6 +9,7 @@
 #include "agents/AgentMovement.h"
 #include "agents/AgentSave.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/HeroParty.h"
 #include "agents/Visualizer.h"
 #include "core/ByteOrder.h"
@@ -133,8 +134,7 @@ bool SpecialWeaponCarriesSpell(const CAgent& hero)
 
 bool SpecialHostile(const CAgent& hero, const CAgent& other)
 {
-    const TAgentSeams& seams = g_AgentSeams;
-    return seams.isHostile && seams.isHostile(hero.m_alignment, other.m_alignment);
+    return AlignmentsHostile(hero.m_alignment, other.m_alignment);
 }
 
 // The hero's drawn point: its visual's draw position, else its position.

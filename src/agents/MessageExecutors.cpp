@@ -1,6 +1,7 @@
 #include "agents/MessageExecutors.h"
 
 #include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
@@ -32,8 +33,8 @@ int32_t OwnerOf(int32_t list, int32_t inventoryId)
 void RefreshClothing(int32_t agent)
 {
     const CAgent* a = AgentAt(agent);
-    if (a && a->IsPromoted() && g_AgentItemHooks.refreshClothing)
-        g_AgentItemHooks.refreshClothing(agent);
+    if (a && a->IsPromoted())
+        RefreshAgentClothing(agent);
 }
 
 constexpr int32_t kCreationEffectSpell = 57;
@@ -90,15 +91,16 @@ bool CheckIdentity(const TInventory& inventory, int32_t entry, const TEntryIdent
 void DropAtFeet(int32_t agent, int32_t parent, const ObjectSemantics& semantics)
 {
     const CAgent* a = AgentAt(agent);
-    const TInventorySeams& seams = g_InventorySeams;
-    if (!a || !seams.dropObject) {
+    if (!a) {
         Warning("Item of type %d fits nowhere and cannot be dropped (agent %d)", int(parent), int(agent));
         return;
     }
     int32_t x = a->TrueX();
     int32_t y = a->TrueY();
-    const int32_t height = seams.findPlaceForObject(&x, &y, parent);
-    seams.dropObject(x, y, height, parent, semantics);
+    int32_t height = 0;
+    if (g_ObjectManager)
+        g_ObjectManager->FindPlaceForObject(&x, &y, &height, parent);
+    DropObjectIntoWorld(x, y, height, parent, semantics);
 }
 
 ObjectSemantics MoveSemantics(const TMoveRecord& record)
@@ -456,6 +458,17 @@ void OnCreateObject(const TObjectRecord& record)
     // The object appears with the spell effect of its drop.
     if (made >= 0 && record.effectFlag)
         StartCreationEffect(made);
+}
+
+void DropObjectIntoWorld(int32_t x, int32_t y, int32_t height, int32_t parent, const ObjectSemantics& semantics)
+{
+    TObjectRecord record{};
+    record.x = x;
+    record.y = y;
+    record.z = height;
+    record.parent = parent;
+    record.semantics = semantics;
+    OnCreateObject(record);
 }
 
 namespace {

@@ -26,6 +26,9 @@ void OnMoveAndUse(const TMoveAndUseRecord& record, CMessageManager& outgoing);
 void OnEndTrade(int32_t agentA, int32_t agentB);
 // World objects made, taken and dropped to be used (codes 0, 1, 3, 4, 54).
 void OnCreateObject(const TObjectRecord& record);
+// The message layer's drop of an object: made at once, without the
+// appearing effect.
+void DropObjectIntoWorld(int32_t x, int32_t y, int32_t height, int32_t parent, const ObjectSemantics& semantics);
 void OnObjectTaken(const uint8_t* data, int32_t length);
 void OnTakeObject(const uint8_t* data, int32_t length);
 void ParseDropAndUseOnMessage(const TDropAndUseRecord& record, CWorld* world);

@@ -1,10 +1,11 @@
 #include "agents/Agent.h"
+#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "agents/FightSeams.h"
 #include "core/Error.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
-#include "objects/InventorySeams.h"
 #include "objects/ObjectManager.h"
 #include "agents/MessageCodes.h"
 #include "core/MessageManager.h"
@@ -47,8 +48,7 @@ int32_t InventoryList(const TInventory& inventory)
 
 int32_t OwnerOf(const TInventory& inventory)
 {
-    const auto& find = g_InventorySeams.findInventoryOwner;
-    return find ? find(InventoryList(inventory), inventory.Index()) : -1;
+    return g_AgentManager ? g_AgentManager->FindInventoryOwner(InventoryList(inventory), inventory.Index()) : -1;
 }
 
 } // namespace
@@ -64,10 +64,9 @@ void CMessageManager::UseInventoryItem(int32_t list, int32_t inventoryId, int32_
         return;
     const TEntryIdentity identity = EntryIdentity(*inventory, entry);
     ReleaseInventory(inventory, false);
-    const TInventorySeams& seams = g_InventorySeams;
-    const int32_t member = seams.currentPartyAgent ? seams.currentPartyAgent() : -1;
+    const int32_t member = PartyCurrentAgent();
     if (HasSemantic(identity.semantics, kSemSlot) && agent != -1 && (agent & ~kEquipAgentBit) == member) {
-        if (seams.checkWeight && !seams.checkWeight(member, identity.parent, identity.semantics))
+        if (!AgentCanCarry(member, identity.parent, identity.semantics))
             return;
         if (g_ObjectManager)
             g_ObjectManager->PlayObjectSound(identity.parent, -1, -1, 5, true);

@@ -41,7 +41,6 @@ constexpr int32_t kSeedTries = 100000;
 constexpr int32_t kMapsGenerated = 5;
 constexpr int32_t kMaxLine = 1024;
 
-constexpr const char* kGroupBehaviours[] = {"Stupid", "Surround", "Lockup", "Ambush", "War"};
 
 const CRegionSet* MonsterRegions()
 {
@@ -318,8 +317,8 @@ void MonsterGenOwn::SwitchMap(int32_t map)
 
 int32_t FindGroupBehaviour(const char* name)
 {
-    for (int32_t i = 0; i < int32_t(std::size(kGroupBehaviours)); ++i)
-        if (strcasecmp(name, kGroupBehaviours[i]) == 0)
+    for (int32_t i = 0; name && i < kNamedGroupKinds; ++i)
+        if (strcasecmp(name, kGroupKindNames[i]) == 0)
             return i;
     return -1;
 }
@@ -436,7 +435,7 @@ bool CMonsterGenerator::Write(const char* fileName) const
             std::fprintf(file, "add class \"%s\" probability %d\n", className(c.id), int(c.probability));
         for (const TMonsterChoice& b : group.behaviours)
             std::fprintf(file, "add behavior \"%s\" probability %d\n",
-                         b.id >= 0 && b.id < int32_t(std::size(kGroupBehaviours)) ? kGroupBehaviours[b.id] : "",
+                         b.id >= 0 && b.id < kNamedGroupKinds ? kGroupKindNames[b.id] : "",
                          int(b.probability));
         std::fprintf(file, "\n");
     }

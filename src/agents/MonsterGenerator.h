@@ -92,7 +92,12 @@ struct TMonsterGenSeams {
 };
 extern TMonsterGenSeams g_MonsterGenSeams;
 
-// The group behaviour of a name (Stupid, Surround, Lockup, Ambush, War), -1.
+// The names of group kinds 0-4, as the generator's file and the world
+// editor give them; the talking and patrol kinds have none.
+inline constexpr const char* kGroupKindNames[] = {"Stupid", "Surround", "Lockup", "Ambush", "War"};
+inline constexpr int32_t kNamedGroupKinds = int32_t(sizeof kGroupKindNames / sizeof kGroupKindNames[0]);
+
+// The group kind of a name (case ignored), -1 for other names.
 int32_t FindGroupBehaviour(const char* name);
 
 class CMonsterGenerator {

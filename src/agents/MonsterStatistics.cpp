@@ -4,13 +4,19 @@
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
 #include "core/RandomTable.h"
+#include "agents/Visualizer.h"
 #include "rules/Statistics.h"
+#include "rules/SkillSet.h"
+#include "world/CellManager.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
 namespace {
+
+// The hero's skill that tells a monster's values.
+constexpr int32_t kMonsterIdentificationSkill = 43;
 
 const float kD10 = std::bit_cast<float>(0x3ED96597u);
 
@@ -188,6 +194,7 @@ void CAgent::ComputeMonsterStatistics()
             S.Gain = S.InternalGain * 3 / 2;
         }
     }
+    // The gain is what the monster's death is worth to its killer.
     m_statistics->Reset();
 }
 
@@ -282,8 +289,9 @@ void CAgentClass::GetMonsterLogValues(int32_t out[16]) const
     out[12] = ExperienceGain(T.Level, T.InternalGain);
     out[13] = T.BaseSight;
     out[14] = T.BaseHearing;
-    const auto skill = g_AgentSeams.monsterIdentificationLevel;
-    const int32_t known = skill ? skill() : -1;
+    // The hero's monster identification skill, -1 when not learnt.
+    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kMonsterIdentificationSkill) : nullptr;
+    const int32_t known = skill && skill->level > 0 ? skill->level : -1;
     int32_t flags = known < 0 ? 8 : 9;
     if (known >= 20)
         flags = 13;
@@ -327,59 +335,13 @@ void CNpc::ChangeClass(int32_t classIndex, bool reset)
         member->Transform(classIndex);
         return;
     }
+    const int32_t x = TrueX(), y = TrueY();
     const int32_t facing = m_visualizer ? m_visualizer->facing : 0;
     m_visualizer.reset();
     CAgent::ChangeClass(classIndex, reset);
-    m_visualizer = std::make_unique<CVisualizer>();
-    m_visualizer->facing = m_visualizer->targetFacing = facing;
-}
-
-int32_t CPartyMember::Transform(int32_t classIndex)
-{
-    TTransformationBlock& kept = Transformation;
-    if ((classIndex != -1) == (kept.Transformed != 0) || !g_AgentManager)
-        return kept.Transformed;
-    if (classIndex != -1) {
-        CAgentClass* agentClass = g_AgentManager->GetClass(classIndex);
-        if (!agentClass || !agentClass->agentTemplate.isMonster)
-            return kept.Transformed;
-        ClearPath();
-        kept.Transformed = 1;
-        kept.SavedClassValues = ClassValues;
-        kept.SavedClassIndex = m_class ? m_class->classIndex : -1;
-        m_savedVisualizer = std::move(m_visualizer);
-        m_savedSpecial = std::move(m_special);
-        m_savedStatistics = std::move(m_statistics);
-        m_savedAlignment = m_alignment;
-        SetClass(agentClass);
-        m_statistics = std::make_unique<CMonsterStatistics>();
-        ApplyMonsterClassStatistics(*agentClass);
-        auto* now = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
-        const auto* before = dynamic_cast<const CCharacterStatistics*>(m_savedStatistics.get());
-        if (now && before)
-            now->CharacterClass = before->CharacterClass;
-        StaminaDirection = 0;
-        StaminaCounter = 300 * (now ? now->Stamina : 0);
-        ApplyClassFlags(*this, *agentClass, true);
-    } else {
-        ClearPath();
-        m_visualizer.reset();
-        kept.Transformed = 0;
-        SetClass(g_AgentManager->GetClass(kept.SavedClassIndex));
-        m_visualizer = std::move(m_savedVisualizer);
-        m_special = std::move(m_savedSpecial);
-        ClassValues = kept.SavedClassValues;
-        m_statistics = std::move(m_savedStatistics);
-        m_alignment = m_savedAlignment;
-        if (m_class)
-            ApplyClassFlags(*this, *m_class, true);
-    }
-    if (!m_visualizer)
-        m_visualizer = std::make_unique<CVisualizer>();
-    m_fight.reset();
-    if (m_actionSequence) {
-        m_actionSequence->Finish();
-        m_actionSequence.reset();
-    }
-    return kept.Transformed;
+    // The figure of the new class, facing the same way, on the same cell.
+    CreateVisualizer();
+    if (m_visualizer)
+        m_visualizer->facing = m_visualizer->targetFacing = facing;
+    SetPosition(CellU(x, y), CellV(y), -1);
 }

@@ -12,6 +12,8 @@
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
 #include "world/LocationList.h"
+#include "objects/ObjectManager.h"
+#include "objects/TreasureManager.h"
 
 #include <strings.h>
 
@@ -464,8 +466,7 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
     case 102: op.Long(variable(1, 2)); break;
     case 103: ExtraFlags |= XF_Preprocess; break;
     case 104: {
-        const auto find = g_AgentSeams.findStoryObject;
-        const int32_t object = find ? find(tok(2)) : -1;
+        const int32_t object = g_ObjectManager ? g_ObjectManager->FindObjectNameIndex(tok(2)) : -1;
         if (object < 0) {
             Warning("Object %s not found in make object invisible for agent %s", tok(2), name);
             return 0;
@@ -485,8 +486,7 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
     }
     case 110: AddLabel(tok(1), position); break;
     case 115: {
-        const auto find = g_AgentSeams.findTreasure;
-        const int32_t table = find ? find(tok(2)) : -1;
+        const int32_t table = g_TreasureManager.FindTable(tok(2));
         if (table < 0)
             Warning("Warning - treasuretype for %s id %s is unknown", name, tok(2));
         op << table;

@@ -34,12 +34,6 @@ int32_t SkillLevel(int32_t id)
     return skill && skill->level > 0 ? skill->level : -1;
 }
 
-void FloatGameText(int32_t agent, int32_t id)
-{
-    if (g_AgentItemHooks.floatGameText)
-        g_AgentItemHooks.floatGameText(agent, id);
-}
-
 void RefreshEnergyIcons()
 {
     if (g_AgentItemHooks.refreshEnergyIcons)
@@ -214,7 +208,7 @@ void CPartyMember::UpdateStamina()
     const int32_t weight = ClassValues.CurrentWeight;
     if (weight > capacity) {
         if (!(ExtraFlags & XF_OverCapacity)) {
-            FloatGameText(Index, 83);
+            FloatAgentGameText(Index, 83);
             g_HeroVoice.Say(1);
             ExtraFlags |= XF_OverCapacity;
         }
@@ -226,7 +220,7 @@ void CPartyMember::UpdateStamina()
     } else if (IsOverloaded(weight, capacity) && !(StateFlags & SF_Overloaded)) {
         g_HeroVoice.Say(2);
         StateFlags |= SF_Overloaded;
-        FloatGameText(Index, 84);
+        FloatAgentGameText(Index, 84);
         RefreshEnergyIcons();
     }
     if (weight < capacity)

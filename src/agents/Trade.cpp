@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
@@ -149,10 +150,10 @@ int32_t CAgent::CompleteTrade(int32_t otherIndex)
     GiveOffers(theirOffers, *mine, Index);
     ReleaseInventory(mine, true);
     ReleaseInventory(theirs, true);
-    if (myLook && g_AgentItemHooks.refreshClothing)
-        g_AgentItemHooks.refreshClothing(Index);
-    if (theirLook && g_AgentItemHooks.refreshClothing)
-        g_AgentItemHooks.refreshClothing(otherIndex);
+    if (myLook)
+        RefreshAgentClothing(Index);
+    if (theirLook)
+        RefreshAgentClothing(otherIndex);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "agents/Visualizer.h"
 
+#include "agents/AlignmentManager.h"
 #include "effects/BloodSpotList.h"
 
 #include "agents/Agent.h"
@@ -639,9 +640,8 @@ void CVisualizer::Highlight()
         return;
     agent->StateFlags |= SF_Highlighted;
     const int32_t greenMax = g_EffectIs565 ? 63 : 31;
-    const auto hostile = g_AgentSeams.isHostile;
     const CAgent* first = g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr;
-    const bool enemy = hostile && first && hostile(first->m_alignment, agent->m_alignment);
+    const bool enemy = first && AlignmentsHostile(first->m_alignment, agent->m_alignment);
     // Enemies are outlined reddish, everyone else grey.
     const float weights[3] = {enemy ? 0.6f : 0.4f, enemy ? 0.1f : 0.4f, enemy ? 0.1f : 0.4f};
     const int32_t red = std::clamp(int32_t(31.0f * weights[0]), 0, 31);

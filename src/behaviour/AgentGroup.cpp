@@ -4,19 +4,14 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
+#include "agents/EggManager.h"
+#include "agents/MonsterGenerator.h"
+#include "core/Error.h"
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
-#include <strings.h>
 
 CAgentGroupTable* g_AgentGroupTable = nullptr;
-
-namespace {
-
-constexpr const char* kAgentGroupKindNames[] = {"Stupid", "Surround", "Lockup", "Ambush", "War"};
-
-} // namespace
 
 void CreateAgentGroupTable()
 {
@@ -75,15 +70,12 @@ void CAgentGroupTable::ProcessAll()
 
 int32_t CAgentGroupTable::FindKind(const char* name)
 {
-    for (int32_t kind = 0; name && kind < int32_t(std::size(kAgentGroupKindNames)); ++kind)
-        if (strcasecmp(name, kAgentGroupKindNames[kind]) == 0)
-            return kind;
-    return -1;
+    return FindGroupBehaviour(name);
 }
 
 const char* CAgentGroupTable::KindName(int32_t kind)
 {
-    return kind >= 0 && kind < int32_t(std::size(kAgentGroupKindNames)) ? kAgentGroupKindNames[kind] : nullptr;
+    return kind >= 0 && kind < kNamedGroupKinds ? kGroupKindNames[kind] : nullptr;
 }
 
 void ProcessGroupBehavior()
@@ -111,7 +103,21 @@ void LeaveAgentGroup(CAgent& agent)
     agent.Group = agent.GroupIndex = -1;
 }
 
-void RejoinAgentGroups(CAgentManager& manager)
+namespace {
+
+// The kind of a loaded member's group as the saved eggs hold it: its own
+// egg's when that egg is of the group, else the first egg of the group;
+// -1 when no egg holds the group.
+int32_t SavedGroupKind(const CAgent& agent, const CEggManager& eggs)
+{
+    if (agent.SourceEgg >= 0 && agent.SourceEgg < eggs.Count() && eggs.Egg(agent.SourceEgg).group == agent.Group)
+        return eggs.Egg(agent.SourceEgg).behaviour;
+    return eggs.GetEggValue(agent.Group);
+}
+
+} // namespace
+
+void RejoinAgentGroups(CAgentManager& manager, const CEggManager& eggs)
 {
     CreateAgentGroupTable();
     *g_AgentGroupTable = CAgentGroupTable{};
@@ -129,6 +135,10 @@ void RejoinAgentGroups(CAgentManager& manager)
     });
     for (const TGroupPlace& place : places) {
         CAgent& agent = *manager.GetAgent(place.agent);
-        JoinAgentGroup(agent, place.group, agent.BehaviorId);
+        const int32_t kind = SavedGroupKind(agent, eggs);
+        if (kind < kGroupStupid || kind > kGroupPatrol)
+            FatalError("Agent %s (%d) is in group %d of unknown kind %d", agent.m_name.c_str(), place.agent,
+                       place.group, kind);
+        JoinAgentGroup(agent, place.group, kind);
     }
 }

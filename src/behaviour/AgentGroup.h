@@ -13,6 +13,7 @@
 
 class CAgent;
 class CAgentManager;
+class CEggManager;
 
 class CAgentGroup {
 public:
@@ -67,8 +68,8 @@ void ProcessGroupBehavior();
 void JoinAgentGroup(CAgent& agent, int32_t number, int32_t kind);
 void LeaveAgentGroup(CAgent& agent);
 // After a load: the old groups go, and every agent with a group place joins
-// its group again in the order of the places; an egg agent's group kind is
-// its `BehaviorId`.
-void RejoinAgentGroups(CAgentManager& manager);
+// its group again in the order of the places, the group of the kind its
+// saved eggs give; a kind no group has is fatal, naming the agent.
+void RejoinAgentGroups(CAgentManager& manager, const CEggManager& eggs);
 // "Loading group manager": the group table made.
 void CreateAgentGroupTable();

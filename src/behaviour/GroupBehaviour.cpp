@@ -6,6 +6,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/RandomTable.h"
@@ -171,8 +172,7 @@ void CGroupBehaviour::Process()
 bool CGroupBehaviour::IsCountableEnemy(const CAgent& member, int32_t index) const
 {
     const CAgent* other = GroupAgent(index);
-    const auto hostile = g_AgentSeams.isHostile;
-    return other && hostile && hostile(member.m_alignment, other->m_alignment) &&
+    return other && AlignmentsHostile(member.m_alignment, other->m_alignment) &&
            !(other->ExtraFlags & (XF_Invisible | XF_InShadows)) && !(other->StateFlags & SF_Dead);
 }
 

@@ -5,6 +5,7 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/Attractor.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/Memory.h"
@@ -142,12 +143,11 @@ void CTableBehaviour::Think()
 
     bool hostile = false, party = false;
     int32_t candidate = -1;
-    const auto isHostile = g_AgentSeams.isHostile;
     for (int32_t seen : a.m_sight->SeenList()) {
         const CAgent* other = AgentAt(seen);
         if (!other)
             continue;
-        if (isHostile && isHostile(other->m_alignment, a.m_alignment)) {
+        if (AlignmentsHostile(other->m_alignment, a.m_alignment)) {
             hostile = true;
             candidate = seen;
         }

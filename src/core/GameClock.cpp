@@ -55,6 +55,9 @@ void StepPlaybackClock(bool playing)
         g_playbackNow = ClockNow();
         g_playbackTime = true;
         SetClockTimeSource(PlaybackNow, PlaybackWait);
+        // The start-up's real time must not reach the played frames.
+        if (g_GameClock)
+            g_GameClock->StartAccountingAt(g_playbackNow);
     } else if (!playing && g_playbackTime) {
         g_playbackOffset = g_playbackNow - timeGetTime();
         g_playbackTime = false;

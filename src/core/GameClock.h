@@ -36,6 +36,12 @@ public:
     // Time spent paused produces no ticks.
     void Resume();
     bool IsPaused() const { return m_record.paused != 0; }
+    // Time before now produces no ticks (a played-back game starts here).
+    void StartAccountingAt(DWORD now)
+    {
+        m_record.lastAccountingTime = now;
+        m_record.lastAnimationTime = now;
+    }
 
     void Save(TSaveStream& stream) const;
     // False, and the clock unchanged, when the block is cut short.

@@ -117,6 +117,11 @@ void RaiseNpcEvent29(int32_t attacker, int32_t victim)
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent29, attacker, victim);
 }
 
+void RaiseGameEvent14(int32_t agent, int32_t classIndex)
+{
+    g_ZandreEvents.Add(EStoryEvent::kGameEvent14, agent, classIndex);
+}
+
 void RaiseGameEvent15(int32_t victim, int32_t classIndex)
 {
     g_ZandreEvents.Add(EStoryEvent::kGameEvent15, victim, classIndex);

@@ -52,6 +52,9 @@ enum class EStoryEvent : int32_t {
     kNpcLowHitpoints,
     kNpcRevived,
     kNpcAttacked,
+    // Game event 14: the leader clicked an agent from outside the agent list
+    // whose class speaks (agent, its class).
+    kGameEvent14,
 };
 
 struct TStoryEvent {
@@ -121,6 +124,7 @@ void RaiseNpcEvent7(int32_t agent, int32_t location);
 // Hero creation and hostility.
 void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex);
 void RaiseNpcEvent29(int32_t attacker, int32_t victim);
+void RaiseGameEvent14(int32_t agent, int32_t classIndex);
 void RaiseGameEvent15(int32_t victim, int32_t classIndex);
 // Region events of agents that raise them on arrival.
 void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region);

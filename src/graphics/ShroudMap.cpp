@@ -56,10 +56,10 @@ bool CShroudMap::Save(const char* fileName)
     FILE* file = GameFopen(fileName, "wb");
     if (!file)
         return false;
-    std::fwrite(&m_maskFlag, 1, 1, file);
+    bool written = std::fwrite(&m_maskFlag, 1, 1, file) == 1;
     if (grid)
-        std::fwrite(grid, 1, size_t(kShroudGridSize), file);
-    const bool written = !std::ferror(file);
+        written = written && std::fwrite(grid, 1, size_t(kShroudGridSize), file) == size_t(kShroudGridSize);
+    written = written && !std::ferror(file);
     return std::fclose(file) == 0 && written;
 }
 

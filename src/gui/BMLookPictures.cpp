@@ -1,17 +1,18 @@
 #include "gui/BMLookPictures.h"
 
+#include "core/GameClock.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
-#include "platform/win32/Win32.h"
 
 #include <algorithm>
 
 namespace {
 
+// The game's timer, so a played-back run animates by played time.
 uint32_t SystemClock()
 {
-    return timeGetTime();
+    return ClockNow();
 }
 
 TBMClock g_clock = SystemClock;

@@ -2,6 +2,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Config.h"
+#include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/PackFile.h"
 #include "core/ReplacementFile.h"
@@ -150,16 +151,17 @@ bool CBookContent::SaveText(const char* path) const
     if (!file.Open(path))
         return false;
     bool lineOpen = false;
-    for (size_t n = 0; n < m_entries.size(); ++n) {
+    bool ok = true;
+    for (size_t n = 0; n < m_entries.size() && ok; ++n) {
         // A header always starts a line of its own.
         if (lineOpen)
-            std::fputc('\n', file.File());
-        std::fprintf(file.File(), "%s %d %d\n", kBookEntryTag, int(n), int(m_entries[n].picture));
+            ok = std::fputc('\n', file.File()) != EOF;
+        ok = ok && std::fprintf(file.File(), "%s %d %d\n", kBookEntryTag, int(n), int(m_entries[n].picture)) > 0;
         const std::string& text = m_entries[n].text;
-        std::fputs(text.c_str(), file.File());
+        ok = ok && std::fputs(text.c_str(), file.File()) != EOF;
         lineOpen = !text.empty() && text.back() != '\n';
     }
-    return file.Commit();
+    return ok && file.Commit();
 }
 
 bool CBookContent::SaveData(const char* path) const
@@ -177,12 +179,28 @@ bool CBookContent::SaveData(const char* path) const
     return ok && file.Commit();
 }
 
-bool CBookContent::Save(const char* dataFileName)
+bool CBookContent::SaveTextFile()
 {
     // A text that could not be read is not replaced by an empty one.
-    if (!m_loadFailed)
-        SaveText(m_textPath.empty() ? BooksTextPath(g_Config ? g_Config->language : 0) : m_textPath.c_str());
-    return SaveData(dataFileName) && GetCount() > 0;
+    if (m_loadFailed)
+        return true;
+    const char* path = m_textPath.empty() ? BooksTextPath(g_Config ? g_Config->language : 0) : m_textPath.c_str();
+    if (SaveText(path))
+        return true;
+    DebugPrint("Can't write %s", path);
+    return false;
+}
+
+bool CBookContent::WriteFiles(const char* dataFileName)
+{
+    SaveTextFile();
+    return SaveData(dataFileName);
+}
+
+bool CBookContent::Save(const char* dataFileName)
+{
+    const bool text = SaveTextFile();
+    return SaveData(dataFileName) && text && GetCount() > 0;
 }
 
 bool LoadBookContent(const char* dataFileName)

@@ -31,6 +31,9 @@ public:
     // kept) and the data file. True when the data file was written with at
     // least one entry.
     bool Save(const char* dataFileName);
+    // The same writes; true when the data file was written whole (an empty
+    // table too). The text is the editor's source, not part of the data.
+    bool WriteFiles(const char* dataFileName);
 
     // Null for a number not below the count (or a cleared text).
     const char* GetText(int32_t n) const;
@@ -54,6 +57,9 @@ private:
     };
 
     bool SaveText(const char* path) const;
+    // The books text unless the last Load failed; false (traced) when it
+    // could not be written.
+    bool SaveTextFile();
     bool SaveData(const char* path) const;
 
     std::vector<Entry> m_entries;

@@ -597,10 +597,11 @@ bool TInventory::UseInventoryObject(int32_t entry, int32_t agent, int32_t* entry
     if (!instance)
         return false;
     *entryAfter = entry;
-    const TInventorySeams& seams = g_InventorySeams;
+    // The game's use engine: the object left after the use, null when the
+    // item was used up.
     CObjectInstance* result =
-        seams.useAndTransform ? seams.useAndTransform(InventoryId(), entry, instance, agent, 0, transformOnly)
-                              : instance;
+        g_ObjectManager ? g_ObjectManager->UseAndTransform(InventoryId(), entry, instance, agent, 0, transformOnly)
+                        : instance;
     if (!result) {
         RemoveItem(entry);
         return false;

@@ -1,7 +1,7 @@
 // What inventories and treasure rolls ask of the libraries above: the agents
-// and their inventory holders, the party, the quick-item bar, the object use
-// engine, the cells and the dropping of objects into the world. An empty hook
-// leaves the code to do without.
+// and their inventory holders, the party, the quick-item bar and the dropping
+// of objects into the world through the message layer. An empty hook leaves
+// the code to do without.
 #pragma once
 
 #include "core/Hook.h"
@@ -30,10 +30,6 @@ struct TInventorySeams {
     // Whether the agent is promoted (its clothes are drawn), and the refresh.
     KEL_HOOK(isPromoted, bool(int32_t agent));
     KEL_HOOK(refreshClothing, void(int32_t agent));
-    // The object use engine: the object left after the use, null when the
-    // item was used up.
-    KEL_HOOK(useAndTransform, CObjectInstance*(int32_t inventoryId, int32_t entry, CObjectInstance* instance,
-                                               int32_t agent, int32_t place, bool transformOnly));
     // Threat level at a world point; and the agent of a party slot's member.
     KEL_HOOK(threatLevel, int32_t(int32_t x, int32_t y));
     KEL_HOOK(partyMemberAgent, int32_t(int32_t partySlot));
@@ -41,19 +37,8 @@ struct TInventorySeams {
     KEL_HOOK(agentPosition, bool(int32_t agent, int32_t* x, int32_t* y));
     // The agent of the party's current member, -1 none (keep the check).
     KEL_HOOK(currentPartyAgent, int32_t());
-    // Moves x, y to a free cell near the target; false when none was found.
-    KEL_HOOK(findFreeCell, bool(int32_t* x, int32_t* y, int32_t flagMask, int32_t targetX, int32_t targetY,
-                                int32_t firstRing));
-    // Plays the type's sound variant at a world point.
-    KEL_HOOK(playObjectSound, void(int32_t objectType, int32_t variant, int32_t x, int32_t y));
-    // Moves x, y to a place where an object of the type fits; its height
-    // there (0, the point unmoved, when there is none).
-    KEL_HOOK(findPlaceForObject, int32_t(int32_t* x, int32_t* y, int32_t objectType));
     // The message layer's drop of an object into the world.
     KEL_HOOK(dropObject,
              void(int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics));
 };
 extern TInventorySeams g_InventorySeams;
-
-// The seams whose owners are the object and cell managers.
-void InstallInventoryWorldSeams();

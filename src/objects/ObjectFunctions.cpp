@@ -3,9 +3,11 @@
 #include "objects/ObjectManager.h"
 
 #include "core/Error.h"
+#include "core/TimeOfDay.h"
 #include "core/Translator.h"
 #include "objects/ObjectUseServices.h"
 #include "world/PropertyLists.h"
+#include "world/TrapManager.h"
 
 #include <algorithm>
 
@@ -77,7 +79,29 @@ struct TrapItem {
     int32_t kind;
     int32_t damageType;
 };
-const TrapItem kTrapItems[] = {{4, 4}, {4, 2}, {4, 1}, {4, 8}, {5, 0}, {4, 0}};
+const TrapItem kTrapItems[] = {{kTrapDamageEffect, kTrapPoison},    {kTrapDamageEffect, kTrapFire},
+                               {kTrapDamageEffect, kTrapLightning}, {kTrapDamageEffect, kTrapSpiritual},
+                               {kTrapSpawnEffect, 0},               {kTrapDamageEffect, kTrapMelee}};
+
+// The trap effect of the kind, made on the spot and applied to the user.
+void ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t user)
+{
+    if (kind == kTrapDamageEffect) {
+        CTrapDamageEffect effect;
+        effect.damageType = damageType;
+        effect.value = strength;
+        effect.Apply(-1, -1, -1, user);
+    } else if (kind == kTrapSpawnEffect) {
+        CTrapSpawnEffect effect;
+        effect.spellLevel = strength;
+        effect.Apply(-1, -1, -1, user);
+    }
+}
+
+int32_t TicksPerHour()
+{
+    return g_TimeOfDay && g_TimeOfDay->m_ticksPerHour > 0 ? g_TimeOfDay->m_ticksPerHour : 1;
+}
 
 // The value at level / 20 of a property list; 0 past its end.
 int32_t ListValue(const char* name, int32_t level)
@@ -92,8 +116,8 @@ int32_t Clamp1(int32_t value, int32_t maximum)
 
 class CItemFunction {
 public:
-    CItemFunction(ObjectSemantics& semantics, int32_t user, int32_t type)
-        : m_services(ObjectUseServices()), m_semantics(semantics), m_user(user), m_type(type)
+    CItemFunction(CObjectManager& objects, ObjectSemantics& semantics, int32_t user, int32_t type)
+        : m_objects(objects), m_services(ObjectUseServices()), m_semantics(semantics), m_user(user), m_type(type)
     {
         const int32_t parameter = GetObjectSemantic(semantics, kSemFunctionParameter);
         m_parameter = HasSemantic(semantics, kSemFunctionParameter) ? parameter : -1;
@@ -105,7 +129,8 @@ public:
 private:
     bool PartyMember() const { return m_user >= 0 && (m_services.AgentFlags(m_user) & kAgentFlagPartyMember); }
     bool Alive() const { return !(m_services.AgentFlags(m_user) & kAgentFlagDyingOrDead); }
-    void Sound() { m_services.PlayObjectSound(m_type, 0, -1, -1); }
+    // At the listener.
+    void Sound() { m_objects.PlayObjectSound(m_type, -1, -1, 0, true); }
     void Say(int32_t text) { m_services.Monologue(g_Translator.GetText(kTextGroupGame, text)); }
 
     int Potion(int32_t code);
@@ -114,6 +139,7 @@ private:
     int BoobyTrap(const Kit& kit);
     int TrapEffect(int32_t code);
 
+    CObjectManager& m_objects;
     CObjectUseServices& m_services;
     ObjectSemantics& m_semantics;
     int32_t m_user;
@@ -167,7 +193,7 @@ int CItemFunction::Eat()
             m_services.FloatText(m_user, g_Translator.GetText(kTextGroupGame, 478));
         return 0;
     }
-    const int32_t hour = m_services.TicksPerHour();
+    const int32_t hour = TicksPerHour();
     const int32_t types[3] = {kBoostStrength, kBoostType11, kBoostType12};
     for (int n = 0; n < 3; ++n)
         if (food.boost[n][0] != 0)
@@ -235,7 +261,7 @@ int CItemFunction::TrapEffect(int32_t code)
     // A party member who detects traps this well sees through the item.
     const bool detected = PartyMember() && m_services.LearntSkillLevel(kSkillDetectTraps) >= strength;
     if (!detected)
-        m_services.ApplyTrapEffect(item.kind, item.damageType, strength, m_user);
+        ApplyTrapEffect(item.kind, item.damageType, strength, m_user);
     RemoveObjectSemantic(m_semantics, kSemFunction);
     return 1;
 }
@@ -324,6 +350,6 @@ int CItemFunction::Apply()
 
 int CObjectManager::ApplyFunction(ObjectSemantics& semantics, int32_t user, int32_t type)
 {
-    CItemFunction function(semantics, user, type);
+    CItemFunction function(*this, semantics, user, type);
     return function.Apply();
 }

@@ -1,32 +1,12 @@
-// The object manager's hooks into the world, the story exports and the sound
-// manager, installed once by the program.
+// The object manager's hooks into the world and the story exports, installed
+// once by the program.
 #include "objects/ObjectManager.h"
 
 #include "core/StoryEvents.h"
 #include "core/StoryExport.h"
 #include "objects/ItemLinkManager.h"
-#include "sound/SoundManager.h"
 #include "world/ObjectSeams.h"
 #include "world/WorldSeams.h"
-
-namespace {
-
-// The object types' sound instances are the sound manager's, passed through
-// the object code as opaque handles.
-CSoundInstance* CreateObjectSound(int32_t k0, int32_t k1, int32_t k2)
-{
-    if (!g_SoundManager)
-        return nullptr;
-    return reinterpret_cast<CSoundInstance*>(g_SoundManager->CreateSoundInstance(k0, k1, k2));
-}
-
-void ReleaseObjectSound(CSoundInstance* sound)
-{
-    if (g_SoundManager)
-        g_SoundManager->ReleaseSoundInstance(reinterpret_cast<KelSoundInstance*>(sound));
-}
-
-} // namespace
 
 void InstallObjectStoreHooks()
 {
@@ -53,8 +33,6 @@ void InstallObjectWorldSeams()
             g_ObjectManager->SetStoryObject(externalIndex, add, storyId);
     };
 
-    g_ObjectSeams.createSound = CreateObjectSound;
-    g_ObjectSeams.releaseSound = ReleaseObjectSound;
     g_ObjectSeams.dropStoryObject = [](int32_t externalIndex) {
         if (g_ObjectManager)
             g_ObjectManager->SetStoryObject(externalIndex, 0, 0);

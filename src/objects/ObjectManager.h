@@ -80,6 +80,10 @@ public:
     bool CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int32_t* height, int32_t ignoredCube1,
                            int32_t ignoredCube2, bool noAgent);
     bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t parent);
+    // An object dropped into the world, made at once; a live one shows the
+    // creation effect when asked. The instance's index, as CreateObject.
+    int32_t DropObject(int32_t x, int32_t y, int32_t height, int32_t parent, const ObjectSemantics& semantics,
+                       bool effect, bool noTrigger);
     bool CanUseObject(int32_t unused, const ObjectSemantics& semantics) const;
     void PlayObjectSound(int32_t parent, int32_t x, int32_t y, int32_t variant, bool atListener);
     void PlayInstanceSound(CObjectInstance* instance, int32_t x, int32_t y, int32_t variant, bool atListener);
@@ -117,9 +121,10 @@ public:
     int32_t NextStoryId() const { return m_nextStoryId; }
     bool FindStoryObject(int32_t storyId, int32_t* x, int32_t* y, int32_t* slot, CObjectInstance** instance);
     void ReadStoryObjects(FILE* stream);
-    void WriteStoryObjects(FILE* stream) const;
+    // False when a write fell short.
+    bool WriteStoryObjects(FILE* stream) const;
     void LoadStoryObjects(const char* fileName);
-    // False when the file could not be written whole.
+    // False when the file could not be made or written whole.
     bool SaveStoryObjects(const char* fileName) const;
     void SetObjectName(int32_t storyId, const char* name);
     const char* FindObjectName(int32_t storyId) const;
@@ -128,7 +133,7 @@ public:
     void LoadObjectNames(const char* fileName);
     bool SaveObjectNames(const char* fileName) const;
     void ReadObjectNames(FILE* stream);
-    void WriteObjectNames(FILE* stream) const;
+    bool WriteObjectNames(FILE* stream) const;
     void ForgetStoryTables();
     void ExportObjectSymbols(FILE* stream, int listFlag) const;
     void ExportClassSymbols(FILE* stream, int listFlag) const;
@@ -165,8 +170,6 @@ private:
 
 extern CObjectManager* g_ObjectManager;
 
-// Lets the inventories use their items through g_ObjectManager.
-void InstallObjectUse();
 // The story engine's calls on a story object of g_ObjectManager; an object
 // that cannot be found is reported and the call ignored.
 void SetZandreObjectOwner(int32_t storyId, int32_t owner);
@@ -177,7 +180,7 @@ constexpr char kObjectNamesFile[] = "dynamic\\zannames.000";
 // Makes g_ObjectManager the world's game store.
 void InstallObjectStoreHooks();
 // Wires the object manager into the world (breaking, refreshing frames,
-// the story-object table), the story exports and the sound manager.
+// the story-object table) and the story exports.
 void InstallObjectWorldSeams();
 // The loading step: the story-object and object-name working files.
 void LoadStoryTables();

@@ -32,6 +32,8 @@ constexpr int32_t kPlaceLimitX = 32512;
 constexpr int32_t kPlaceLimitY = 65280;
 constexpr int32_t kSearchStep = 16;
 constexpr int32_t kSearchLimit = 240;
+// A dropped object's creation effect counts down from here.
+constexpr int16_t kCreationEffectStart = 255;
 
 const char* const kCloudLists[3] = {"PoisonCloudAmount", "PoisonCloudDamage", "PoisonCloudRandomDamage"};
 
@@ -487,6 +489,15 @@ bool CObjectManager::CanObjectBePlaced(int32_t x, int32_t y, int32_t parent, int
         return false;
     *height = z;
     return true;
+}
+
+int32_t CObjectManager::DropObject(int32_t x, int32_t y, int32_t height, int32_t parent,
+                                   const ObjectSemantics& semantics, bool effect, bool noTrigger)
+{
+    const int32_t index = CreateObject(parent, x, y, height, semantics.mask, semantics.values, noTrigger);
+    if (effect && index >= 0)
+        Instance(index)->effectCountdown = kCreationEffectStart;
+    return index;
 }
 
 bool CObjectManager::FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t parent)

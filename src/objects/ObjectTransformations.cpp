@@ -410,9 +410,9 @@ void CObjectManager::CreateFromCode(int32_t type, CObjectInstance* used, const T
     int32_t x = record.x + usedType.anchorX - width / 4 - 1 - Parent(type).anchorX;
     int32_t y = width / 4 + record.y + usedType.anchorY + 1;
     int32_t height = 0;
-    if (!services.FindPlaceForObject(&x, &y, &height, type))
+    if (!FindPlaceForObject(&x, &y, &height, type))
         height = 0;
-    services.DropObject(x, y - height, height, type, defaults, true, true);
+    DropObject(x, y - height, height, type, defaults, true, true);
 }
 
 void CObjectManager::CreateFromAlchemy(int32_t type, int32_t level, CObjectInstance* used, const TUseRecord& record,
@@ -435,9 +435,9 @@ void CObjectManager::CreateFromAlchemy(int32_t type, int32_t level, CObjectInsta
         int32_t x = record.x;
         int32_t y = record.y + 16;
         int32_t height = 0;
-        if (!services.FindPlaceForObject(&x, &y, &height, type))
+        if (!FindPlaceForObject(&x, &y, &height, type))
             height = 0;
-        services.DropObject(x, y - height, height, type, semantics, true, true);
+        DropObject(x, y - height, height, type, semantics, true, true);
     }
     int32_t ax = 0, ay = 0, az = 0;
     if (actor >= 0 && services.AgentPosition(actor, &ax, &ay, &az)) {

@@ -3,16 +3,22 @@
 // doors, chests and their keys, levers, containers, and transformations.
 #include "objects/ObjectManager.h"
 
+#include "core/Config.h"
 #include "core/Error.h"
 #include "core/RandomTable.h"
 #include "core/StoryEvents.h"
 #include "core/Translator.h"
+#include "effects/AnimEffects.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/EffectPixelFormat.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
 #include "objects/ObjectUseServices.h"
+#include "objects/TreasureManager.h"
+#include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/TrapManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +32,12 @@ constexpr int32_t kFirstOpeningChance = 10;
 constexpr int32_t kContainerPlateBase = 100000;
 constexpr int32_t kBedText = 479;
 constexpr int32_t kRestHours = 8;
+// The locked animation: animation 38 of list 2, centred.
+constexpr int32_t kLockedAnimation = 38;
+constexpr int32_t kLockedAnimationList = 2;
+constexpr int32_t kCentredEffectFlags = 3;
+// Without a configuration the game runs at its usual rate.
+constexpr int32_t kDefaultGameRate = 24;
 
 enum : int32_t {
     kSoundOpen = 0,
@@ -49,6 +61,20 @@ int32_t StoryId(const CObjectInstance& object)
 bool IsPartyMember(CObjectUseServices& services, int32_t agent)
 {
     return agent >= 0 && (services.AgentFlags(agent) & kAgentFlagPartyMember);
+}
+
+// The 16-bit colour of the display's layout from 5-bit red, 5-bit green
+// (doubled for 5-6-5) and 5-bit blue.
+uint16_t DisplayColour(int32_t red, int32_t green, int32_t blue)
+{
+    if (g_EffectIs565)
+        return uint16_t((red << 11) | (green << 6) | blue);
+    return uint16_t((red << 10) | (green << 5) | blue);
+}
+
+int32_t GameRate()
+{
+    return g_Config ? g_Config->gameRate : kDefaultGameRate;
 }
 
 void FormatPlateName(char* name, size_t size, int32_t inventory)
@@ -109,16 +135,22 @@ private:
     const CParentObject& Type() const { return m_objects.Parent(m_object->parent); }
     int32_t UseX() const { return m_a + Type().anchorX; }
     int32_t UseY() const { return m_b + Type().anchorY; }
-    void Sound(int32_t variant) { m_services.PlayObjectSound(m_object->parent, variant, UseX(), UseY()); }
+    void Sound(int32_t variant) { m_objects.PlayObjectSound(m_object->parent, UseX(), UseY(), variant, false); }
     void ObjectUsedEvent()
     {
         if (StoryId(*m_object) >= 0)
             RaiseObjectEvent1(StoryId(*m_object), m_user);
     }
+    // The cells take or lose the footprint of the object as it is now.
     void Stamp(bool stamp)
     {
-        if (m_place != 0)
-            m_services.StampObject(m_object, m_a - m_object->x, m_b - m_object->y, stamp);
+        if (m_place == 0 || !g_CellManager)
+            return;
+        const int32_t x = m_a, y = m_b, z = m_object->height;
+        if (stamp)
+            g_CellManager->StampObject(x, y, z, m_object->parent, m_object->semantics.mask);
+        else
+            g_CellManager->UnstampObject(x, y, z, m_object->parent, m_object->semantics.mask);
     }
 
     WithResult UseWith(bool* proceed);
@@ -242,7 +274,7 @@ CObjectUse::WithResult CObjectUse::UseWith(bool* proceed)
             // Instances keep their address while others go: the target
             // needs no new lookup.
             FreeUsedItem(item, false);
-            m_services.DeleteWorldObject(item.pending.values[0], item.pending.values[1], item.pending.values[2]);
+            m_objects.DeleteObject(item.pending.values[0], item.pending.values[1], item.pending.values[2]);
         } else {
             const TInventorySeams& seams = g_InventorySeams;
             const int32_t owner = seams.findInventoryOwner ? seams.findInventoryOwner(item.list, item.index) : -1;
@@ -258,13 +290,14 @@ CObjectUse::WithResult CObjectUse::UseWith(bool* proceed)
         if (m_place == 0)
             m_objects.DeleteInstance(m_object);
         else
-            m_services.DeleteWorldObject(m_a, m_b, m_object->tileSlot);
+            m_objects.DeleteObject(m_a, m_b, m_object->tileSlot);
         FreeUsedItem(item, inventoryChanged);
         return WithResult::kTargetGone;
     }
     if ((outcome & kUseChangesUsing) && item.instance) {
         if (world) {
-            m_services.UpdateWorldObject(item.pending.values[0], item.pending.values[1], item.instance);
+            m_objects.SetObjectSemantics(item.pending.values[0], item.pending.values[1], item.instance->tileSlot,
+                                         item.instance->semantics);
             if (item.instance->externalIndex >= 0) {
                 ObjectSemantics kept = item.instance->semantics;
                 RemoveObjectSemantic(kept, kSemCanCarry);
@@ -318,7 +351,9 @@ void CObjectUse::Unlock()
             int32_t z = m_object->height;
             if (m_objects.Cubes() && m_object->cube >= 0)
                 z += m_objects.Cubes()->Cube(m_object->cube).extent;
-            m_services.ShowKeyEffect(inventory->Item(found).objectType, UseX(), UseY(), z);
+            // The key's picture glows up over the lock.
+            m_objects.MakeGlowEffect(UseX(), UseY(), z, inventory->Item(found).objectType, 0,
+                                     DisplayColour(20, 27, 31));
             m_services.HeroVoice(m_actor, kVoiceUnlocked);
         }
         // A key is spent on its lock.
@@ -330,7 +365,8 @@ void CObjectUse::Unlock()
             int32_t half = 0;
             if (m_objects.Cubes() && m_object->cube >= 0)
                 half = m_objects.Cubes()->Cube(m_object->cube).extent / 2;
-            m_services.ShowLockedEffect(UseX(), UseY(), m_object->height + half);
+            CSimpleAnimEffect(UseX(), UseY(), m_object->height + half, kLockedAnimation, kLockedAnimationList, -1, 0,
+                              kCentredEffectFlags);
         }
     }
     if (inventory)
@@ -359,7 +395,7 @@ void CObjectUse::DoorOrChest()
         Stamp(true);
     }
     if (m_place != 0 && IsPartyMember(m_services, m_actor))
-        m_services.AddAttractor(m_a, m_b, m_object->height, 8 * m_services.GameRate());
+        m_services.AddAttractor(m_a, m_b, m_object->height, 8 * GameRate());
 }
 
 void CObjectUse::Lever()
@@ -367,33 +403,30 @@ void CObjectUse::Lever()
     if (!Has(kSemLever) || m_actor < 0 || Has(kSemLocked))
         return;
     const int32_t index = Value(kSemLever);
-    TTrapView trap;
-    if (!m_services.GetTrap(index, &trap)) {
+    CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr;
+    if (!trap) {
         Warning("Undefined trap (%d) toggled", index);
-    } else if (trap.broken) {
+    } else if (trap->IsDisarmed()) {
         DebugPrint("Trap is broken");
     } else {
-        int32_t state = trap.state + trap.direction;
-        int32_t direction = trap.direction;
-        if (state >= trap.stateCount) {
-            direction = -1;
-            state = trap.stateCount - 2;
+        int32_t state = trap->frame + trap->direction;
+        if (state >= trap->frameCount) {
+            trap->direction = -1;
+            state = trap->frameCount - 2;
         } else if (state < 0) {
-            direction = 1;
-            state = trap.stateCount > 1 ? 1 : 0;
+            trap->direction = 1;
+            state = trap->frameCount > 1 ? 1 : 0;
         }
-        if (direction != trap.direction)
-            m_services.SetTrapDirection(index, direction);
         const int32_t frames = m_objects.AnimationFrameCount(*m_object);
         state = frames <= 0 ? 0 : std::clamp(state, 0, frames - 1);
         if (m_place == 0)
-            m_services.TriggerTrap(index, state, -1, -1, -1, m_actor);
+            trap->Trigger(state, -1, -1, -1, m_actor);
         else
-            m_services.TriggerTrap(index, state, UseX(), UseY(), m_object->height, m_actor);
+            trap->Trigger(state, UseX(), UseY(), m_object->height, m_actor);
         Sound(kSoundOpen);
     }
     if (m_place != 0 && IsPartyMember(m_services, m_actor))
-        m_services.AddAttractor(m_a, m_b, m_object->height, 4 * m_services.GameRate());
+        m_services.AddAttractor(m_a, m_b, m_object->height, 4 * GameRate());
 }
 
 void CObjectUse::Container()
@@ -423,9 +456,9 @@ void CObjectUse::Container()
         int32_t x = 0, y = 0, z = 0;
         if (m_actor >= 0 && (!first || Rand() % 100 < kFirstOpeningChance)) {
             m_services.AgentPosition(m_actor, &x, &y, &z);
-            m_services.GenerateTreasure(Value(kSemTreasure), m_services.ThreatLevel(x, y), kContainerList,
-                                        inventory, Has(kSemFunction) && Value(kSemFunction) == kMagicalTreasureFunction,
-                                        Has(kSemProperty) ? Value(kSemProperty) : -1);
+            g_TreasureManager.Generate(Value(kSemTreasure), m_services.ThreatLevel(x, y), kContainerList, inventory,
+                                       Has(kSemFunction) && Value(kSemFunction) == kMagicalTreasureFunction,
+                                       Has(kSemProperty) ? Value(kSemProperty) : -1, false);
         }
     }
     m_services.OpenContainerWindow(inventory, name);
@@ -504,7 +537,7 @@ CObjectInstance* CObjectUse::Run(bool transformOnly)
     if (m_place == 0)
         m_objects.DeleteInstance(m_object);
     else
-        m_services.DeleteWorldObject(m_a, m_b, m_object->tileSlot);
+        m_objects.DeleteObject(m_a, m_b, m_object->tileSlot);
     return nullptr;
 }
 
@@ -522,19 +555,3 @@ CObjectInstance* CObjectManager::UseAndTransform(int32_t a, int32_t b, CObjectIn
     return use.Run(transformOnly);
 }
 
-namespace {
-
-CObjectInstance* UseWithGlobalManager(int32_t inventoryId, int32_t entry, CObjectInstance* instance, int32_t agent,
-                                      int32_t place, bool transformOnly)
-{
-    if (!g_ObjectManager)
-        return instance;
-    return g_ObjectManager->UseAndTransform(inventoryId, entry, instance, agent, place, transformOnly);
-}
-
-} // namespace
-
-void InstallObjectUse()
-{
-    g_InventorySeams.useAndTransform = UseWithGlobalManager;
-}

@@ -117,16 +117,6 @@ bool CObjectUseServices::Eat(int32_t agent, int32_t fullness, int32_t hours)
     return g_ObjectUseHooks.eat(agent, fullness, hours);
 }
 
-int32_t CObjectUseServices::TicksPerHour()
-{
-    return g_ObjectUseHooks.ticksPerHour ? g_ObjectUseHooks.ticksPerHour() : 1;
-}
-
-int32_t CObjectUseServices::GameRate()
-{
-    return g_ObjectUseHooks.gameRate ? g_ObjectUseHooks.gameRate() : 1;
-}
-
 bool CObjectUseServices::ViewerAttributes(int32_t agent, TViewerAttributes* attributes)
 {
     return g_ObjectUseHooks.viewerAttributes(agent, attributes);
@@ -207,21 +197,6 @@ void CObjectUseServices::CastTransformation(int32_t agent, int32_t classIndex, i
     g_ObjectUseHooks.castTransformation(agent, classIndex, level);
 }
 
-void CObjectUseServices::ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent)
-{
-    g_ObjectUseHooks.applyTrapEffect(kind, damageType, strength, agent);
-}
-
-void CObjectUseServices::ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z)
-{
-    g_ObjectUseHooks.showKeyEffect(keyType, x, y, z);
-}
-
-void CObjectUseServices::ShowLockedEffect(int32_t x, int32_t y, int32_t z)
-{
-    g_ObjectUseHooks.showLockedEffect(x, y, z);
-}
-
 void CObjectUseServices::SpawnOutline(int32_t objectType, int32_t x, int32_t y, int32_t z)
 {
     g_ObjectUseHooks.spawnOutline(objectType, x, y, z);
@@ -240,52 +215,6 @@ void CObjectUseServices::StartRest(int32_t hours)
 void CObjectUseServices::AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime)
 {
     g_ObjectUseHooks.addAttractor(x, y, height, lifetime);
-}
-
-void CObjectUseServices::PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y)
-{
-    g_ObjectUseHooks.playObjectSound(objectType, variant, x, y);
-}
-
-bool CObjectUseServices::GetTrap(int32_t index, TTrapView* trap)
-{
-    return g_ObjectUseHooks.getTrap(index, trap);
-}
-
-void CObjectUseServices::SetTrapDirection(int32_t index, int32_t direction)
-{
-    g_ObjectUseHooks.setTrapDirection(index, direction);
-}
-
-void CObjectUseServices::TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent)
-{
-    g_ObjectUseHooks.triggerTrap(index, state, x, y, height, agent);
-}
-
-void CObjectUseServices::DeleteWorldObject(int32_t x, int32_t y, int32_t slot)
-{
-    g_ObjectUseHooks.deleteWorldObject(x, y, slot);
-}
-
-void CObjectUseServices::UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance)
-{
-    g_ObjectUseHooks.updateWorldObject(x, y, instance);
-}
-
-void CObjectUseServices::StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp)
-{
-    g_ObjectUseHooks.stampObject(instance, originX, originY, stamp);
-}
-
-bool CObjectUseServices::FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType)
-{
-    return g_ObjectUseHooks.findPlaceForObject(x, y, height, objectType);
-}
-
-void CObjectUseServices::DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType,
-                                    const ObjectSemantics& semantics, bool effect, bool noTrigger)
-{
-    g_ObjectUseHooks.dropObject(x, y, height, objectType, semantics, effect, noTrigger);
 }
 
 void CObjectUseServices::MoveToInventory(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics,
@@ -353,10 +282,4 @@ CObjectInstance* CObjectUseServices::TransformObject(CObjectInstance* instance, 
     }
     // A world object leaves its cells and takes those of its new type.
     return g_ObjectManager->TransformObject(instance, objectType, dx, dy, true);
-}
-
-void CObjectUseServices::GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
-                                          int32_t owner)
-{
-    g_ObjectUseHooks.generateTreasure(table, level, list, index, magical, owner);
 }

@@ -1,8 +1,9 @@
 // What the use of objects, the item functions and the item descriptions ask
-// of the game around them: agents and the party, skills and statistics,
-// voices and monologues, traps, cells, plates, effects and the
-// message layer. The program installs the hooks; an empty one answers "none"
-// and does nothing, so the object code runs on its own in tests and tools.
+// of the libraries above them: agents and the party, skills and statistics,
+// voices and monologues, spells, plates and the message layer. The program
+// installs the hooks; an empty one answers "none" and does nothing. Traps,
+// cells, sounds, effects, the clock and the world's objects are called
+// directly.
 #pragma once
 
 #include "core/Hook.h"
@@ -17,14 +18,6 @@ class CObjectInstance;
 struct TPendingUse {
     int32_t mode = 0;
     int32_t values[3] = {};
-};
-
-// What a use reads of a trap.
-struct TTrapView {
-    int32_t state = 0;
-    int32_t stateCount = 0;
-    int32_t direction = 1;
-    bool broken = false;
 };
 
 // The vital statistics of a party member that the functions change.
@@ -78,8 +71,6 @@ struct TObjectUseHooks {
     KEL_HOOK(addStaminaCounter, void(int32_t agent, int32_t delta));
     KEL_HOOK(setStaminaCounter, void(int32_t agent, int32_t value));
     KEL_HOOK(eat, bool(int32_t agent, int32_t fullness, int32_t hours));
-    KEL_HOOK(ticksPerHour, int32_t());
-    KEL_HOOK(gameRate, int32_t());
     // Recomputed attributes of a party member; false for anyone else.
     KEL_HOOK(viewerAttributes, bool(int32_t agent, TViewerAttributes* attributes));
     KEL_HOOK(weaponSkillModifiers, void(int32_t agent, int32_t statistic, int32_t* recuperation, int32_t* chance));
@@ -100,34 +91,10 @@ struct TObjectUseHooks {
     // --- Spells and effects ---
     KEL_HOOK(castInvisibility, void(int32_t agent));
     KEL_HOOK(castTransformation, void(int32_t agent, int32_t classIndex, int32_t level));
-    // Trap effect kind 4 (damage, with its damage type) or 5 (spawn) on the user.
-    KEL_HOOK(applyTrapEffect, void(int32_t kind, int32_t damageType, int32_t strength, int32_t agent));
-    // The key's picture rising over a live object, and the locked animation.
-    KEL_HOOK(showKeyEffect, void(int32_t keyType, int32_t x, int32_t y, int32_t z));
-    KEL_HOOK(showLockedEffect, void(int32_t x, int32_t y, int32_t z));
     KEL_HOOK(spawnOutline, void(int32_t objectType, int32_t x, int32_t y, int32_t z));
     KEL_HOOK(openBook, void(int32_t book));
     KEL_HOOK(startRest, void(int32_t hours));
     KEL_HOOK(addAttractor, void(int32_t x, int32_t y, int32_t height, int32_t lifetime));
-    // --- Sounds ---
-    // The type's sound variant at a world point; without a point (x -1) at
-    // the listener.
-    KEL_HOOK(playObjectSound, void(int32_t objectType, int32_t variant, int32_t x, int32_t y));
-    // --- Traps ---
-    KEL_HOOK(getTrap, bool(int32_t index, TTrapView* trap));
-    KEL_HOOK(setTrapDirection, void(int32_t index, int32_t direction));
-    KEL_HOOK(triggerTrap, void(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent));
-    // --- World objects ---
-    KEL_HOOK(deleteWorldObject, void(int32_t x, int32_t y, int32_t slot));
-    // Rewrites the tile entry of a world object from the instance.
-    KEL_HOOK(updateWorldObject, void(int32_t x, int32_t y, CObjectInstance* instance));
-    // Stamps or unstamps the object's footprint at origin + its position.
-    KEL_HOOK(stampObject, void(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp));
-    // Moves the point to a free place for the type; false (nothing moved)
-    // when there is none.
-    KEL_HOOK(findPlaceForObject, bool(int32_t* x, int32_t* y, int32_t* height, int32_t objectType));
-    KEL_HOOK(dropObject, void(int32_t x, int32_t y, int32_t height, int32_t objectType,
-                              const ObjectSemantics& semantics, bool effect, bool noTrigger));
     // --- Inventories and messages ---
     KEL_HOOK(moveToInventory, void(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x,
                                    int32_t y, int32_t state, int32_t agent, int32_t list));
@@ -138,10 +105,6 @@ struct TObjectUseHooks {
     KEL_HOOK(requestUseObject, void(int32_t agent, int32_t x, int32_t y, int32_t slot));
     KEL_HOOK(useInventoryItem, void(int32_t list, int32_t inventory, int32_t entry, int32_t agent));
     KEL_HOOK(setQuickBarCount, void(int32_t key, int32_t count));
-    // --- Treasure ---
-    // Rolls the table into the inventory (list, index).
-    KEL_HOOK(generateTreasure,
-             void(int32_t table, int32_t level, int32_t list, int32_t index, bool magical, int32_t owner));
     // --- Plates ---
     // Opens the container window of inventory list 1's index under the name.
     KEL_HOOK(openContainerWindow, void(int32_t inventory, const char* name));
@@ -184,8 +147,6 @@ public:
     void AddStaminaCounter(int32_t agent, int32_t delta);
     void SetStaminaCounter(int32_t agent, int32_t value);
     bool Eat(int32_t agent, int32_t fullness, int32_t hours);
-    int32_t TicksPerHour();
-    int32_t GameRate();
     // Recomputed attributes of a party member; false for anyone else.
     bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes);
     void WeaponSkillModifiers(int32_t agent, int32_t statistic, int32_t* recuperation, int32_t* chance);
@@ -206,38 +167,15 @@ public:
     // --- Spells and effects ---
     void CastInvisibility(int32_t agent);
     void CastTransformation(int32_t agent, int32_t classIndex, int32_t level);
-    // Trap effect kind 4 (damage, with its damage type) or 5 (spawn) on the user.
-    void ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent);
-    // The key's picture rising over a live object, and the locked animation.
-    void ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z);
-    void ShowLockedEffect(int32_t x, int32_t y, int32_t z);
     void SpawnOutline(int32_t objectType, int32_t x, int32_t y, int32_t z);
     void OpenBook(int32_t book);
     void StartRest(int32_t hours);
     void AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime);
-    // --- Sounds ---
-    // The type's sound variant at a world point; without a point (x -1) at
-    // the listener.
-    void PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y);
-    // --- Traps ---
-    bool GetTrap(int32_t index, TTrapView* trap);
-    void SetTrapDirection(int32_t index, int32_t direction);
-    void TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent);
     // --- World objects ---
     // The view origin in world units.
     void ViewOrigin(int32_t* x, int32_t* y);
     // A temporary instance of the tile entry (x, y, slot), or null.
     CObjectInstance* MakeWorldInstance(int32_t x, int32_t y, int32_t slot);
-    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot);
-    // Rewrites the tile entry of a world object from the instance.
-    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance);
-    // Stamps or unstamps the object's footprint at origin + its position.
-    void StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp);
-    // Moves the point to a free place for the type; false (nothing moved)
-    // when there is none.
-    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType);
-    void DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
-                    bool effect, bool noTrigger);
     // The object turned into another type; the object that is left, or null.
     // An inventory entry takes the new type in place; a world object is
     // rebuilt and restamped.
@@ -253,9 +191,6 @@ public:
     void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot);
     void UseInventoryItem(int32_t list, int32_t inventory, int32_t entry, int32_t agent);
     void SetQuickBarCount(int32_t key, int32_t count);
-    // --- Treasure ---
-    // Rolls the table into the inventory (list, index).
-    void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical, int32_t owner);
     // --- Plates ---
     // Opens the container window of inventory list 1's index under the name.
     void OpenContainerWindow(int32_t inventory, const char* name);

@@ -9,6 +9,7 @@
 #include "world/World.h"
 
 #include <cstring>
+#include <type_traits>
 #include <strings.h>
 
 namespace {
@@ -26,23 +27,27 @@ bool ReadInt(FILE* stream, int32_t* value)
     return true;
 }
 
-void WriteInt(FILE* stream, int32_t value)
+bool WriteInt(FILE* stream, int32_t value)
 {
     uint8_t bytes[4];
     PutLE32(bytes, value);
-    std::fwrite(bytes, 1, 4, stream);
+    return std::fwrite(bytes, 1, 4, stream) == 4;
 }
 
-// Hands the opened file to `use` and closes it; false when it cannot be opened.
+// Hands the opened file to `use` and closes it; false when it cannot be
+// opened, when `use` answers false or when the stream failed.
 template <class Use>
 bool UseGameFile(const char* fileName, const char* mode, Use&& use)
 {
     FILE* file = GameFopen(fileName, mode);
     if (!file)
         return false;
-    use(file);
-    // A write that fell short (a full disk) shows as an error of the stream.
-    const bool whole = !std::ferror(file);
+    bool whole = true;
+    if constexpr (std::is_void_v<std::invoke_result_t<Use, FILE*>>)
+        use(file);
+    else
+        whole = use(file);
+    whole = whole && !std::ferror(file);
     return std::fclose(file) == 0 && whole;
 }
 
@@ -133,14 +138,12 @@ void CObjectManager::ReadStoryObjects(FILE* stream)
         m_nextStoryId = 0;
 }
 
-void CObjectManager::WriteStoryObjects(FILE* stream) const
+bool CObjectManager::WriteStoryObjects(FILE* stream) const
 {
-    WriteInt(stream, int32_t(m_storyObjects.size()));
-    for (const TStoryObject& entry : m_storyObjects) {
-        WriteInt(stream, entry.storyId);
-        WriteInt(stream, entry.externalIndex);
-    }
-    WriteInt(stream, m_nextStoryId);
+    bool ok = WriteInt(stream, int32_t(m_storyObjects.size()));
+    for (const TStoryObject& entry : m_storyObjects)
+        ok = ok && WriteInt(stream, entry.storyId) && WriteInt(stream, entry.externalIndex);
+    return ok && WriteInt(stream, m_nextStoryId);
 }
 
 void CObjectManager::LoadStoryObjects(const char* fileName)
@@ -150,12 +153,7 @@ void CObjectManager::LoadStoryObjects(const char* fileName)
 
 bool CObjectManager::SaveStoryObjects(const char* fileName) const
 {
-    FILE* file = GameFopen(fileName, "wb");
-    if (!file)
-        FatalError("Can't write zandre objects");
-    WriteStoryObjects(file);
-    const bool whole = !std::ferror(file);
-    return std::fclose(file) == 0 && whole;
+    return UseGameFile(fileName, "wb", [this](FILE* file) { return WriteStoryObjects(file); });
 }
 
 void CObjectManager::SetObjectName(int32_t storyId, const char* name)
@@ -207,15 +205,16 @@ void CObjectManager::ReadObjectNames(FILE* stream)
     }
 }
 
-void CObjectManager::WriteObjectNames(FILE* stream) const
+bool CObjectManager::WriteObjectNames(FILE* stream) const
 {
-    WriteInt(stream, int32_t(m_objectNames.size()));
+    bool ok = WriteInt(stream, int32_t(m_objectNames.size()));
     for (const TObjectName& entry : m_objectNames) {
         uint8_t bytes[kNameRecordSize] = {};
         PutLE32(bytes, entry.storyId);
         std::memcpy(bytes + 4, entry.name, sizeof entry.name);
-        std::fwrite(bytes, 1, kNameRecordSize, stream);
+        ok = ok && std::fwrite(bytes, 1, kNameRecordSize, stream) == size_t(kNameRecordSize);
     }
+    return ok;
 }
 
 void CObjectManager::LoadObjectNames(const char* fileName)
@@ -225,7 +224,7 @@ void CObjectManager::LoadObjectNames(const char* fileName)
 
 bool CObjectManager::SaveObjectNames(const char* fileName) const
 {
-    return UseGameFile(fileName, "wb", [this](FILE* file) { WriteObjectNames(file); });
+    return UseGameFile(fileName, "wb", [this](FILE* file) { return WriteObjectNames(file); });
 }
 
 void CObjectManager::ForgetStoryTables()

@@ -11,6 +11,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "world/CellManager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -549,18 +550,23 @@ void CTreasureManager::GenerateForAgent(int32_t table, int32_t level, int32_t x,
     if (!found)
         return;
     const TInventorySeams& seams = g_InventorySeams;
-    seams.findFreeCell(&x, &y, kTreasureCellMask, x, y, 1);
+    if (g_CellManager)
+        g_CellManager->FindFreeCell(&x, &y, kTreasureCellMask, x, y, 1);
     const ItemRules rules{false, true, true, true};
     const auto make = [&](const TTreasureRoll& roll, bool fixed, bool magicalRoll) {
-        seams.playObjectSound(roll.objectType, kTreasureDropSoundVariant, x, y);
+        if (g_ObjectManager)
+            g_ObjectManager->PlayObjectSound(roll.objectType, x, y, kTreasureDropSoundVariant, false);
         TTreasureItem item;
         if (!BuildItem(roll, level, magicalRoll, owner, table, fixed, rules, &item))
             return;
         const CParentObject* type = TreasureType(item.objectType);
         int32_t placeX = x + type->anchorX;
         int32_t placeY = y + type->anchorY;
-        seams.findFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1);
-        const int32_t height = seams.findPlaceForObject(&placeX, &placeY, item.objectType);
+        if (g_CellManager)
+            g_CellManager->FindFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1);
+        // A type found means an object manager; no place found leaves height 0.
+        int32_t height = 0;
+        g_ObjectManager->FindPlaceForObject(&placeX, &placeY, &height, item.objectType);
         seams.dropObject(placeX, placeY - height, height, item.objectType, item.semantics);
     };
     FixedPass(*found, magical, make);

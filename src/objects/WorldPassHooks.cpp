@@ -67,7 +67,7 @@ TContainerInventory ContainerInventory(int32_t contents)
 
 // Writes a story table of the object manager; without one the open map's
 // table is copied, or an empty one (count 0) written when it has none.
-bool SaveStoryTable(const char* path, const char* current, void (CObjectManager::*write)(FILE*) const)
+bool SaveStoryTable(const char* path, const char* current, bool (CObjectManager::*write)(FILE*) const)
 {
     if (!g_ObjectManager) {
         if (FILE* open = GameFopen(current, "rb")) {
@@ -78,13 +78,14 @@ bool SaveStoryTable(const char* path, const char* current, void (CObjectManager:
     FILE* file = GameFopen(path, "wb");
     if (!file)
         return false;
+    bool written = false;
     if (g_ObjectManager) {
-        (g_ObjectManager->*write)(file);
+        written = (g_ObjectManager->*write)(file);
     } else {
         const uint8_t zero[4] = {};
-        std::fwrite(zero, sizeof zero, 1, file);
+        written = std::fwrite(zero, sizeof zero, 1, file) == 1;
     }
-    const bool written = !std::ferror(file);
+    written = written && !std::ferror(file);
     return std::fclose(file) == 0 && written;
 }
 
@@ -95,7 +96,7 @@ void InstallWorldPassHooks()
     TWorldPassHooks& hooks = g_WorldPassHooks;
     hooks.writeInventoryLists = WriteInventoryMaster;
     hooks.saveItemStatistics = [](const char* path) { return g_ItemLinkManager.SaveStatistics(path); };
-    hooks.saveBooks = [](const char* path) { g_BookContent.Save(path); };
+    hooks.saveBooks = [](const char* path) { return g_BookContent.WriteFiles(path); };
     hooks.containerInventory = ContainerInventory;
     hooks.saveStoryObjects = [](const char* path) {
         return SaveStoryTable(path, kStoryObjectsFile, &CObjectManager::WriteStoryObjects);

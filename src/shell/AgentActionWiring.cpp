@@ -127,18 +127,13 @@ void InstallAgentActionWiring()
     // A sequence that ends standing still takes the agent's own idle action;
     // the idle action never starts a sequence, so this does not recurse.
     g_ActionSequenceStandStill = [](CAgent& agent) { agent.StandStill(); };
-    // Fights: started and stopped by scripts and behaviours, the enemy
-    // search of every update, and the reach the walk stops at.
+    // Fights: started and stopped by scripts and behaviours, and the reach
+    // the walk stops at.
     actions.startFight = [](CAgent& agent, int32_t target, int32_t mode) { agent.StartFight(target, mode); };
     actions.stopFight = [](CAgent& agent) { agent.StopFight(); };
     g_AgentActions = actions;
-    TAgentSeams seams = g_AgentSeams;
-    seams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
-    g_AgentSeams = seams;
 
     TMovementSeams movement = g_MovementSeams;
-    movement.playAction = [](CAgent& agent, int32_t action) { agent.PlayAction(action, 0); };
-    movement.facePoint = [](CAgent& agent, int32_t x, int32_t y) { agent.FacePoint(x, y); };
     // The visual side of the walk, and the fight's reach.
     movement.inView = WiringVisualInView;
     movement.restartFrame = WiringRestartFrame;
@@ -153,7 +148,7 @@ void InstallAgentActionWiring()
 
     // The agents' map is the map manager's: -1 on a world of one map, where
     // agents placed without a map stand.
-    seams = g_AgentSeams;
+    TAgentSeams seams = g_AgentSeams;
     seams.currentMap = [] { return g_MapManager.GetCurrentMap(); };
     g_AgentSeams = seams;
 
@@ -178,10 +173,6 @@ void InstallAgentActionWiring()
         descriptor.extra = target.variant;
         return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
     };
-    fight.isCasting = [](const CAgent& agent) { return agent.m_magic && agent.m_magic->IsBusy() != 0; };
-    fight.spellOnTarget = [](const CAgent& agent, int32_t spellType) {
-        return g_SpellEngineHooks.findSpellOnTarget && g_SpellEngineHooks.findSpellOnTarget(spellType, agent.Index) >= 0;
-    };
     g_FightSeams = fight;
     TAgentHarmSeams harm = g_AgentHarmSeams;
     harm.fightReaction = [](CAgent& victim, CAgent& attacker) {
@@ -189,6 +180,5 @@ void InstallAgentActionWiring()
             victim.MakeFight(-1, 0);
         victim.m_fight->OnAttacked(attacker.Index);
     };
-    harm.destroyFight = [](CAgent& agent) { agent.StopFight(); };
     g_AgentHarmSeams = harm;
 }

@@ -1,7 +1,6 @@
-// The agents' hooks joined to their owners above the agents and to the
-// game's objects: the player controller, the treasure tables, the story
-// objects, the skills, the hero's voice, the visualizers' cubes and the
-// eggs of a region.
+// The agents' hooks joined to their owners: the player controller, the
+// behaviour factory, and (still through the agent manager's table) the
+// hero's voice and the visualizers' cubes.
 #include "shell/AgentHookWiring.h"
 
 #include "agents/Agent.h"
@@ -9,41 +8,25 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AgentPlateSeams.h"
 #include "agents/AgentSave.h"
 #include "agents/AgentSeams.h"
-#include "agents/EggManager.h"
 #include "agents/FightSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/Visualizer.h"
 #include "behaviour/BehaviourFactory.h"
-#include "core/MessageManager.h"
-#include "core/Server.h"
-#include "core/Translator.h"
-#include "objects/ObjectManager.h"
-#include "objects/TreasureManager.h"
-#include "rules/SkillSet.h"
 #include "shell/Player.h"
+#include "story/DialogWrapper.h"
 #include "world/CubeManager.h"
-#include "world/MapManager.h"
-#include "world/RegionSet.h"
 
 namespace {
 
-constexpr int32_t kAgentHookTextGroup = 10000;
-constexpr int32_t kAgentHookMonsterIdentification = 43;
 
 CVisualizer* AgentHookVisual(CNpc& agent)
 {
     CVisualizer* visual = agent.m_visualizer.get();
     return visual && g_CubeManager && visual->cube >= 0 && visual->cube < g_CubeManager->LiveCount() ? visual
                                                                                                      : nullptr;
-}
-
-// The game always runs as the server; without one and with a message layer
-// this instance would be a client, which leaves the fights to the server.
-bool AgentHookIsClient()
-{
-    return !g_Server && g_MessageManager;
 }
 
 // The box (x, y, w, h) at height z hits the agent's cube when its middle
@@ -85,21 +68,6 @@ int32_t AgentHookImageOwner(int32_t image)
     return -1;
 }
 
-bool AgentHookRegionContains(int32_t region, int32_t x, int32_t y)
-{
-    const CRegionSet* regions = g_RegionSets[kRegionStory];
-    return regions && regions->Contains(region, x, y, g_MapManager.GetCurrentMap()) != 0;
-}
-
-void AgentHookFloatGameText(int32_t agent, int32_t textId)
-{
-    auto* npc = dynamic_cast<CNpc*>(AgentAt(agent));
-    if (npc && npc->m_visualizer) {
-        const char* text = g_Translator.GetText(kAgentHookTextGroup, textId);
-        npc->m_visualizer->FloatText("%s", text ? text : "");
-    }
-}
-
 void AgentHookFloatText(CAgent& agent, const char* text, int32_t colour)
 {
     if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
@@ -123,29 +91,15 @@ void AgentHookMakeInventory(CAgent& agent)
 
 void InstallAgentHookWiring()
 {
-    // Harm and fights: the server decides, the hero's death marks the player.
-    g_AgentHarmSeams.decidesFights = [] { return !AgentHookIsClient(); };
-    g_FightSeams.isClient = AgentHookIsClient;
+    // Harm and fights: the hero's death marks the player, whose input lock
+    // holds the party's fights.
     g_AgentHarmSeams.setHeroDead = [](bool dead) {
         if (g_Player)
             g_Player->m_leaderDead = dead ? 1 : 0;
     };
-    g_AgentHarmSeams.spawnAgent = [](int32_t classIndex, int32_t x, int32_t y, int32_t) {
-        if (g_MessageManager)
-            g_MessageManager->SpawnAgent(classIndex, x, y, 0, -1, -1, -1, 0, false);
-    };
     g_FightSeams.inputLocked = [] { return g_Player && g_Player->m_inputLock != kPlayerInputFree; };
-
-    // Names the classes and scripts give: treasure tables and story objects;
-    // the hero's monster identification.
-    g_AgentSeams.findTreasure = [](const char* name) { return g_TreasureManager.FindTable(name); };
-    g_AgentSeams.findStoryObject = [](const char* name) {
-        return g_ObjectManager ? g_ObjectManager->FindObjectNameIndex(name) : -1;
-    };
-    g_AgentSeams.monsterIdentificationLevel = [] {
-        const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kAgentHookMonsterIdentification) : nullptr;
-        return skill && skill->level > 0 ? skill->level : -1;
-    };
+    // Fights hold while the player is in a conversation.
+    g_AgentPlateSeams.conversationRunning = [] { return g_DialogWrapper.m_currentDialog != -1; };
 
     // The agent manager: the visualizers' cubes, animations, texts and
     // sounds, the regions and their eggs, the hero's voice.
@@ -161,17 +115,9 @@ void InstallAgentHookWiring()
         if (agent.m_sight)
             agent.m_sight->Update();
     };
-    manager.regionContains = AgentHookRegionContains;
-    manager.regionAgentsKilled = [](int32_t region) {
-        if (g_EggManager)
-            g_EggManager->DeactivateEggsInRegion(region);
-    };
     manager.floatText = AgentHookFloatText;
     manager.playSound = AgentHookPlaySound;
     manager.makeInventory = AgentHookMakeInventory;
-    manager.setVoiceSet = [](int32_t set) { g_HeroVoice.SetVoiceSet(set); };
-    manager.sayVoice = [](int32_t, int32_t event) { g_HeroVoice.Say(event); };
-    g_AgentItemHooks.floatGameText = AgentHookFloatGameText;
 
     // A loaded agent's behaviour comes from the behaviour factory.
     g_AgentSaveSeams.makeBehaviour = [](CAgent&, int32_t id, int32_t param, int32_t) {

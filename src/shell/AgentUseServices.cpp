@@ -7,29 +7,20 @@
 #include "agents/MessageCodes.h"
 #include "agents/MessageExecutors.h"
 #include "agents/Visualizer.h"
-#include "core/Config.h"
 #include "core/MessageManager.h"
 #include "core/TimeOfDay.h"
-#include "effects/AnimEffects.h"
-#include "graphics/EffectPixelFormat.h"
 #include "gui/BMFloatFormControl.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
 #include "objects/ItemStatisticTable.h"
-#include "objects/ObjectManager.h"
-#include "objects/TreasureManager.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "shell/QuickSlotPlate.h"
 #include "shell/RestSequence.h"
-#include "world/CellManager.h"
-#include "world/ObjectInstance.h"
 #include "world/PropertyLists.h"
-#include "world/TrapManager.h"
-#include "world/World.h"
 
 #include <algorithm>
 
@@ -38,12 +29,6 @@ namespace {
 constexpr int32_t kStomachSlots = 10;
 constexpr int32_t kStomachLimit = 10;
 constexpr int32_t kStaminaUnit = 300;
-constexpr int32_t kTrapDamageKind = 4;
-constexpr int32_t kTrapSpawnKind = 5;
-// The locked animation: animation 38 of list 2, three plays.
-constexpr int32_t kLockedAnimation = 38;
-constexpr int32_t kLockedAnimationList = 2;
-constexpr int32_t kCentredEffectFlags = 3;
 
 CAgent* AgentOf(int32_t index)
 {
@@ -64,6 +49,11 @@ CCharacterStatistics* CharacterOf(int32_t index)
 int32_t Now()
 {
     return g_TimeOfDay ? g_TimeOfDay->m_pulseCount : 0;
+}
+
+int32_t StomachTicksPerHour()
+{
+    return g_TimeOfDay && g_TimeOfDay->m_ticksPerHour > 0 ? g_TimeOfDay->m_ticksPerHour : 1;
 }
 
 // The weapon skills by the item kind they serve, with their tables.
@@ -87,15 +77,6 @@ constexpr TWeaponSkill kWeaponSkills[] = {
 int32_t LevelValue(const char* list, int32_t level)
 {
     return list ? g_PropertyLists.ValueAt(list, std::clamp(level, 0, 99) / 20) : 0;
-}
-
-// The 16-bit colour of the display's layout from 5-bit red, 5-bit green
-// (doubled for 5-6-5) and 5-bit blue.
-uint16_t DisplayColour(int32_t red, int32_t green, int32_t blue)
-{
-    if (g_EffectIs565)
-        return uint16_t((red << 11) | (green << 6) | blue);
-    return uint16_t((red << 10) | (green << 5) | blue);
 }
 
 } // namespace
@@ -249,18 +230,8 @@ bool CAgentUseServices::Eat(int32_t agent, int32_t fullness, int32_t hours)
     }
     if (fullness + sum > kStomachLimit || free < 0)
         return false;
-    stomach[size_t(free)] = {fullness, now + hours * TicksPerHour()};
+    stomach[size_t(free)] = {fullness, now + hours * StomachTicksPerHour()};
     return true;
-}
-
-int32_t CAgentUseServices::TicksPerHour()
-{
-    return g_TimeOfDay && g_TimeOfDay->m_ticksPerHour > 0 ? g_TimeOfDay->m_ticksPerHour : 1;
-}
-
-int32_t CAgentUseServices::GameRate()
-{
-    return g_Config ? g_Config->gameRate : 24;
 }
 
 bool CAgentUseServices::ViewerAttributes(int32_t agent, TViewerAttributes* attributes)
@@ -327,107 +298,10 @@ int32_t CAgentUseServices::ArmedSkillCode(int32_t agent)
     return member ? member->ArmedSkill : -1;
 }
 
-void CAgentUseServices::ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent)
-{
-    if (kind == kTrapDamageKind) {
-        CTrapDamageEffect effect;
-        effect.damageType = damageType;
-        effect.value = strength;
-        effect.Apply(-1, -1, -1, agent);
-    } else if (kind == kTrapSpawnKind) {
-        CTrapSpawnEffect effect;
-        effect.spellLevel = strength;
-        effect.Apply(-1, -1, -1, agent);
-    }
-}
-
-void CAgentUseServices::ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z)
-{
-    if (g_ObjectManager)
-        g_ObjectManager->MakeGlowEffect(x, y, z, keyType, 0, DisplayColour(20, 27, 31));
-}
-
-void CAgentUseServices::ShowLockedEffect(int32_t x, int32_t y, int32_t z)
-{
-    CSimpleAnimEffect(x, y, z, kLockedAnimation, kLockedAnimationList, -1, 0, kCentredEffectFlags);
-}
-
 void CAgentUseServices::AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime)
 {
     // The attractor list owns it; it goes when its time is up.
     new CAttractor(x, y, height, lifetime);
-}
-
-void CAgentUseServices::PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y)
-{
-    if (g_ObjectManager)
-        g_ObjectManager->PlayObjectSound(objectType, x, y, variant, x == -1);
-}
-
-bool CAgentUseServices::GetTrap(int32_t index, TTrapView* view)
-{
-    const CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr;
-    if (!trap)
-        return false;
-    view->state = trap->frame;
-    view->stateCount = trap->frameCount;
-    view->direction = trap->direction;
-    view->broken = trap->IsDisarmed();
-    return true;
-}
-
-void CAgentUseServices::SetTrapDirection(int32_t index, int32_t direction)
-{
-    if (CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr)
-        trap->direction = direction;
-}
-
-void CAgentUseServices::TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height,
-                                    int32_t agent)
-{
-    if (CTrap* trap = g_TrapManager ? g_TrapManager->Trap(index) : nullptr)
-        trap->Trigger(state, x, y, height, agent);
-}
-
-void CAgentUseServices::DeleteWorldObject(int32_t x, int32_t y, int32_t slot)
-{
-    if (g_ObjectManager)
-        g_ObjectManager->DeleteObject(x, y, slot);
-}
-
-void CAgentUseServices::UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance)
-{
-    if (g_ObjectManager && instance)
-        g_ObjectManager->SetObjectSemantics(x, y, instance->tileSlot, instance->semantics);
-}
-
-void CAgentUseServices::StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp)
-{
-    if (!instance || !g_CellManager)
-        return;
-    const int32_t x = originX + instance->x;
-    const int32_t y = originY + instance->y;
-    if (stamp)
-        g_CellManager->StampObject(x, y, instance->height, instance->parent, instance->semantics.mask);
-    else
-        g_CellManager->UnstampObject(x, y, instance->height, instance->parent, instance->semantics.mask);
-}
-
-bool CAgentUseServices::FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType)
-{
-    return g_ObjectManager && g_ObjectManager->FindPlaceForObject(x, y, height, objectType);
-}
-
-void CAgentUseServices::DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType,
-                                   const ObjectSemantics& semantics, bool effect, bool noTrigger)
-{
-    if (!g_ObjectManager)
-        return;
-    const int32_t index =
-        g_ObjectManager->CreateObject(objectType, x, y, height, semantics.mask, semantics.values, noTrigger);
-    // A live object shows the creation effect.
-    if (effect && index >= 0)
-        g_ObjectManager->Instance(index)->effectCountdown = 255;
 }
 
 void CAgentUseServices::MoveToInventory(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics,
@@ -479,12 +353,6 @@ void CAgentUseServices::SetQuickBarCount(int32_t key, int32_t count)
         plate->Form()->SetIconCount(key, count);
 }
 
-void CAgentUseServices::GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
-                                         int32_t owner)
-{
-    g_TreasureManager.Generate(table, level, list, index, magical, owner, false);
-}
-
 CAgentUseServices* InstallAgentUseServices()
 {
     static CAgentUseServices services;
@@ -509,8 +377,6 @@ CAgentUseServices* InstallAgentUseServices()
     h.addStaminaCounter = [](int32_t agent, int32_t delta) { s->AddStaminaCounter(agent, delta); };
     h.setStaminaCounter = [](int32_t agent, int32_t value) { s->SetStaminaCounter(agent, value); };
     h.eat = [](int32_t agent, int32_t fullness, int32_t hours) { return s->Eat(agent, fullness, hours); };
-    h.ticksPerHour = [] { return s->TicksPerHour(); };
-    h.gameRate = [] { return s->GameRate(); };
     h.viewerAttributes = [](int32_t agent, TViewerAttributes* attributes) {
         return s->ViewerAttributes(agent, attributes);
     };
@@ -522,34 +388,9 @@ CAgentUseServices* InstallAgentUseServices()
     h.isSkillArmed = [](int32_t id) { return s->IsSkillArmed(id); };
     h.armedSkillCode = [](int32_t agent) { return s->ArmedSkillCode(agent); };
     h.improveSkill = [](int32_t id) { s->ImproveSkill(id); };
-    h.applyTrapEffect = [](int32_t kind, int32_t damageType, int32_t strength, int32_t agent) {
-        s->ApplyTrapEffect(kind, damageType, strength, agent);
-    };
-    h.showKeyEffect = [](int32_t keyType, int32_t x, int32_t y, int32_t z) { s->ShowKeyEffect(keyType, x, y, z); };
-    h.showLockedEffect = [](int32_t x, int32_t y, int32_t z) { s->ShowLockedEffect(x, y, z); };
     h.startRest = [](int32_t hours) { s->StartRest(hours); };
     h.addAttractor = [](int32_t x, int32_t y, int32_t height, int32_t lifetime) {
         s->AddAttractor(x, y, height, lifetime);
-    };
-    h.playObjectSound = [](int32_t objectType, int32_t variant, int32_t x, int32_t y) {
-        s->PlayObjectSound(objectType, variant, x, y);
-    };
-    h.getTrap = [](int32_t index, TTrapView* trap) { return s->GetTrap(index, trap); };
-    h.setTrapDirection = [](int32_t index, int32_t direction) { s->SetTrapDirection(index, direction); };
-    h.triggerTrap = [](int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent) {
-        s->TriggerTrap(index, state, x, y, height, agent);
-    };
-    h.deleteWorldObject = [](int32_t x, int32_t y, int32_t slot) { s->DeleteWorldObject(x, y, slot); };
-    h.updateWorldObject = [](int32_t x, int32_t y, CObjectInstance* instance) { s->UpdateWorldObject(x, y, instance); };
-    h.stampObject = [](CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp) {
-        s->StampObject(instance, originX, originY, stamp);
-    };
-    h.findPlaceForObject = [](int32_t* x, int32_t* y, int32_t* height, int32_t objectType) {
-        return s->FindPlaceForObject(x, y, height, objectType);
-    };
-    h.dropObject = [](int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
-                      bool effect, bool noTrigger) {
-        s->DropObject(x, y, height, objectType, semantics, effect, noTrigger);
     };
     h.moveToInventory = [](int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x,
                            int32_t y, int32_t state, int32_t agent, int32_t list) {
@@ -568,7 +409,5 @@ CAgentUseServices* InstallAgentUseServices()
         s->UseInventoryItem(list, inventory, entry, agent);
     };
     h.setQuickBarCount = [](int32_t key, int32_t count) { s->SetQuickBarCount(key, count); };
-    h.generateTreasure = [](int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
-                            int32_t owner) { s->GenerateTreasure(table, level, list, index, magical, owner); };
     return s;
 }

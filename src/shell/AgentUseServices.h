@@ -1,8 +1,7 @@
 // The use services of the game: what object use, item functions and item
-// descriptions ask of agents, the party, statistics, skills, traps, cells,
-// effects and the message layer, answered from the agent manager, the
-// party, the game's skill set and the world's managers. The stomach of party
-// members is kept here.
+// descriptions ask of agents, the party, statistics, skills and the message
+// layer, answered from the agent manager, the party, the game's skill set
+// and the message senders. The stomach of party members is kept here.
 #pragma once
 
 #include "objects/ObjectUseServices.h"
@@ -33,8 +32,6 @@ public:
     void AddStaminaCounter(int32_t agent, int32_t delta);
     void SetStaminaCounter(int32_t agent, int32_t value);
     bool Eat(int32_t agent, int32_t fullness, int32_t hours);
-    int32_t TicksPerHour();
-    int32_t GameRate();
     bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes);
     // The weapon skill of the current skill set shortens the recuperation
     // of the item's weapon kind; swords and maces gain a chance to hit.
@@ -49,28 +46,7 @@ public:
     bool IsSkillArmed(int32_t id);
     int32_t ArmedSkillCode(int32_t agent);
 
-    // Trap items: the trap effect of the kind built on the spot and applied
-    // to the user.
-    void ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t agent);
-    // The key's glow rising over the lock, and the locked animation.
-    void ShowKeyEffect(int32_t keyType, int32_t x, int32_t y, int32_t z);
-    void ShowLockedEffect(int32_t x, int32_t y, int32_t z);
     void AddAttractor(int32_t x, int32_t y, int32_t height, int32_t lifetime);
-
-    // Sounds, traps and world objects go to the object and trap managers.
-    void PlayObjectSound(int32_t objectType, int32_t variant, int32_t x, int32_t y);
-    bool GetTrap(int32_t index, TTrapView* trap);
-    void SetTrapDirection(int32_t index, int32_t direction);
-    void TriggerTrap(int32_t index, int32_t state, int32_t x, int32_t y, int32_t height, int32_t agent);
-    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot);
-    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance* instance);
-    // The cell grid takes or loses the object's footprint.
-    void StampObject(CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp);
-    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t objectType);
-    // The message layer's drop: the object is made at once, with the
-    // appearing effect when asked.
-    void DropObject(int32_t x, int32_t y, int32_t height, int32_t objectType, const ObjectSemantics& semantics,
-                    bool effect, bool noTrigger);
 
     // Inventories through the message layer.
     void MoveToInventory(int32_t inventory, int32_t objectType, const ObjectSemantics& semantics, int32_t x,
@@ -81,7 +57,6 @@ public:
     void UseInventoryItem(int32_t list, int32_t inventory, int32_t entry, int32_t agent);
     // The quick-item bar's icon of the key.
     void SetQuickBarCount(int32_t key, int32_t count);
-    void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical, int32_t owner);
 
 private:
     // Per agent: 10 stomach slots of {fullness, tick until which it lasts}.

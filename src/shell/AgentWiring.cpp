@@ -59,24 +59,8 @@ void ShowLoadingText(const char* text)
 
 } // namespace
 
-void InstallAlignmentSeams()
-{
-    TAgentSeams seams = g_AgentSeams;
-    seams.findAlignment = AlignmentIdOfName;
-    seams.alignmentName = AlignmentNameOfId;
-    seams.isHostile = AlignmentsHostile;
-    g_AgentSeams = seams;
-}
-
 void InstallAgentManagerHooks()
 {
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.setRelation = SetAlignmentRelationById;
-    g_AgentManagerHooks = hooks;
-    TAgentSeams seams = g_AgentSeams;
-    if (!seams.currentPartyMember)
-        seams.currentPartyMember = PartyCurrentAgent;
-    g_AgentSeams = seams;
     g_StoryExporters.npcSymbols = ExportNpcSymbolsTo;
     g_StoryExporters.npcClassSymbols = ExportClassSymbolsTo;
     InstallHeroStart();
@@ -95,19 +79,8 @@ void InstallHeroStart()
     g_StartThroughHero = StartThroughHero;
 }
 
-void InstallEggSeams()
-{
-    TAgentSeams seams = g_AgentSeams;
-    seams.returnToEgg = ReturnAgentToEgg;
-    g_AgentSeams = seams;
-}
-
 void InstallAgentVisualHooks()
 {
-    g_AgentSaveSeams.agentsLoaded = GiveLoadedAgentsVisualizers;
-    TAgentSeams seams = g_AgentSeams;
-    seams.visualUpdate = UpdateAgentVisual;
-    g_AgentSeams = seams;
     TAgentManagerHooks hooks = g_AgentManagerHooks;
     hooks.draw = DrawAgentVisual;
     g_AgentManagerHooks = hooks;
@@ -155,11 +128,9 @@ void InstallAgentItemSeams()
 void InstallClothingHooks()
 {
     TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.setKeyImage = [](CAgent& agent, const char* name, bool) { SetAgentKeyImage(agent, name); };
-    hooks.dropKeyImage = [](CAgent& agent, bool) { DropAgentKeyImage(agent); };
+    hooks.setKeyImage = [](CAgent& agent, const char* name, bool saved) { SetAgentKeyImage(agent, name, saved); };
+    hooks.dropKeyImage = [](CAgent& agent, bool saved) { DropAgentKeyImage(agent, saved); };
     g_AgentManagerHooks = hooks;
-    g_AgentItemHooks.hasKeyImage = &AgentHasKeyImage;
-    g_AgentItemHooks.refreshClothing = &RefreshAgentClothing;
     g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);
 }
@@ -177,20 +148,6 @@ void InstallAgentHarmHooks()
     g_AgentManagerHooks = hooks;
 }
 
-void InstallHeroSpecialHooks()
-{
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.makeSpecial = MakeHeroSpecial;
-    g_AgentManagerHooks = hooks;
-    TAgentSaveSeams& seams = g_AgentSaveSeams;
-    seams.makeSpecial = [](CPartyMember& member, int32_t type) -> std::unique_ptr<CHeroSpecial> {
-        const THeroType* heroType = HeroType(type);
-        return MakeHeroSpecial(member.Index, heroType ? heroType->heroClass : -1, type);
-    };
-    seams.saveSpecial = [](TSaveStream& stream, const CHeroSpecial& special) { special.Save(stream); };
-    seams.loadSpecial = [](TSaveStream& stream, CHeroSpecial& special) { special.Load(stream); };
-}
-
 void InstallAgentMagicActions()
 {
     TAgentActions actions = g_AgentActions;
@@ -204,13 +161,6 @@ void InstallAgentMagicActions()
         return caster.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
     };
     g_AgentActions = actions;
-}
-
-void InstallScriptInterpreter()
-{
-    TAgentSeams seams = g_AgentSeams;
-    seams.runScript = [](CAgent& agent) { agent.RunScript(); };
-    g_AgentSeams = seams;
 }
 
 void InstallGridWalker()

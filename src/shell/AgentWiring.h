@@ -3,19 +3,13 @@
 // the real ones).
 #pragma once
 
-// Agents ask g_AlignmentManager for alignments by name and for hostility.
-void InstallAlignmentSeams();
-// Relations reach the alignment manager, the party's current member the
-// party manager, the story compiler the agents' symbols; the hero chosen by
+// The story compiler reaches the agents' symbols; the hero chosen by
 // "startthrough".
 void InstallAgentManagerHooks();
 // Hero creation's visualizer and placement reach the agents' own operations;
 // the game start creates the chosen hero.
 void InstallHeroStart();
-// Demoted egg agents go back into their eggs.
-void InstallEggSeams();
-// The visualizers: their per-pulse update, their drawing, and the ones a
-// loaded game gives its agents.
+// The visualizers' drawing.
 void InstallAgentVisualHooks();
 // The agent manager's group hooks and its group step.
 void InstallAgentGroups();
@@ -38,12 +32,8 @@ void InstallAgentItemSeams();
 void InstallClothingHooks();
 // The agent manager's harm hooks: death and effect hits.
 void InstallAgentHarmHooks();
-// Hero creation and the saved game make, save and load the heroes' moves.
-void InstallHeroSpecialHooks();
 // The agent script's casts ("cast spell # on $") go through the caster's
 // magic component, forced, at the caster's own level.
 void InstallAgentMagicActions();
-// The agents' updates run their scripts.
-void InstallScriptInterpreter();
 // The crawling behaviours' walkers are grid walkers over g_CellManager.
 void InstallGridWalker();

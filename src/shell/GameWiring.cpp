@@ -56,7 +56,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "weaponPoison", "spell engine"},
     {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
-    {"object use", "playSkillSound", "sound"},
+    // The skill's own sound instance, made when the skill gets its level.
+    {"object use", "playSkillSound", "spell engine"},
     {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
@@ -75,7 +76,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent actions", "nextMonologueLine", "story"},
     {"agent harm", "heroFeignsDeath", "spell engine"},
     {"agent items", "itemEvent", "story"},
-    {"agent items", "refreshEnergyIcons", "plates"},
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
     {"agent manager", "wisdomBoost", "spell engine"},
@@ -106,6 +106,9 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
+    {"player controller", "monologuePlaying", "story"},
+    {"player controller", "describeAgent", "spell engine"},
+    {"player controller", "dialogPlateClosable", "dialogs"},
     {"player objects", "modeArmed", "spell engine"},
     {"player objects", "endMode", "spell engine"},
     {"player objects", "applyModeToObject", "spell engine"},
@@ -125,7 +128,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"load interface", "rebuildSkillButtons", "plates"},
     {"load interface", "setHudButtonValue", "plates"},
     {"load interface", "updateArmedSkillButton", "plates"},
-    {"load interface", "updatePlayerEnergySlots", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -150,28 +152,24 @@ void InstallGameWiring()
     InstallAgentShellHooks();
     InstallBehaviourFactory();
     InstallAgentVisualHooks();
-    InstallEggSeams();
-    InstallAlignmentSeams();
     InstallAgentManagerHooks();
     InstallClothingHooks();
-    // Harm, death, hero specials and the spell engine's casts.
+    // Harm, death and the spell engine's casts.
     InstallAgentHarmHooks();
-    InstallHeroSpecialHooks();
     InstallAgentMagicActions();
     InstallSpellWiring();
     InstallRulesWiring();
-    InstallScriptInterpreter();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.
     InstallAgentGroups();
     InstallGridWalker();
-    // The world's objects and their sort sprites; the mouse's links.
+    // The world's objects; the mouse's links.
     InstallObjectStoreHooks();
     InstallObjectWorldSeams();
     InstallWorldPassHooks();
-    InstallWorldSortSprites();
     InstallPlayerMouseLinks();
+    InstallPlayerEnergySlots();
     // The party members' walk reaches the player controller and the world.
     InstallPartyMovementWiring();
     // Save and load in play.

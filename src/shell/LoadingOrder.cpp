@@ -21,6 +21,7 @@
 #include "objects/BookContent.h"
 #include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
+#include "platform/win32/GamePath.h"
 #include "core/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "core/MessageManager.h"
@@ -91,6 +92,14 @@ void LoadTextTable()
     g_Translator.LoadForLanguage(Language());
 }
 
+// The monsters' inventory list starts empty in every game: a save brings
+// its own.
+void DeleteMonsterInventoryFiles()
+{
+    GameRemove(g_MapManager.FileName(kMapMInventI));
+    GameRemove(g_MapManager.FileName(kMapMInventB));
+}
+
 // Both queues start without a client number; the game's start gives them 0.
 void CreateMessageManagers()
 {
@@ -116,7 +125,7 @@ TLoadingStep g_managerSteps[] = {
     {"Sound manager", nullptr, CreateSoundManager, nullptr},
     {"Loading cube manager", "Loading cube manager", CreateCubeManager, nullptr},
     {"Loading animation manager", "Loading animation manager", CreateAnimationManager, nullptr},
-    {"Inventory working files", nullptr, nullptr, "inventory working files"},
+    {"Inventory working files", nullptr, DeleteMonsterInventoryFiles, nullptr},
     {"Message managers", nullptr, CreateMessageManagers, nullptr},
     {"Loading dialogs", "Loading dialogs", nullptr, "story"},
     {"Story router", nullptr, nullptr, "story"},
@@ -191,7 +200,6 @@ void CreateObjectManager()
     if (!g_ObjectManager && g_ImageManager) {
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
         g_ObjectManager->LoadTransformations(kObjectsDataFile);
-        InstallObjectUse();
     }
 }
 

@@ -44,7 +44,9 @@ constexpr int32_t kCursorDirections = 8;
 constexpr int32_t kDropMarkerImage = 408;
 constexpr int32_t kDropMarkerList = 8;
 constexpr int32_t kCarriedPictureList = 0;
-constexpr int32_t kReachPixels = 160;
+// The leader's reach of an object, the same for the carried object's marker
+// and for what the controller then does with it.
+constexpr int32_t kReachPixels = 64;
 
 // A spell's own cursor layer.
 struct TCursorOverlay {

@@ -63,6 +63,9 @@ public:
     void LightFollowedAgent();
     void SetInputLocked(int32_t lock);
     void ApplyDifficulty();
+    // The energy bar's pictures of the leader's worn items and load (after
+    // inventory changes, loads and repairs).
+    void UpdateEnergySlotIcons();
     // The player record of the save stream; the load resets the transient
     // state.
     void Save(TSaveStream& stream) const;

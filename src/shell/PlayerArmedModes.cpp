@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/Visualizer.h"
 #include "core/Translator.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryItem.h"
@@ -256,8 +257,10 @@ bool CPlayer::RightClick()
         if (pass > 0 || PlayerOrder::ArmedSpell(*leader) < 0)
             return true;
     }
-    if (text)
-        m_floatingMessage = PlayerArmedText(text);
+    // The refusal floats over the leader.
+    auto* npc = dynamic_cast<CNpc*>(leader);
+    if (text && npc && npc->m_visualizer)
+        npc->m_visualizer->FloatText("%s", PlayerArmedText(text).c_str());
     return true;
 }
 

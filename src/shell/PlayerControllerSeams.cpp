@@ -92,4 +92,19 @@ void ShowAgentInfo(const char* text, int32_t percent)
         g_playerControllerSeams.showAgentInfo(text, percent);
 }
 
+bool MonologuePlaying()
+{
+    return g_playerControllerSeams.monologuePlaying();
+}
+
+bool DescribeAgent(int32_t agent, char* text, int32_t size)
+{
+    return g_playerControllerSeams.describeAgent(agent, text, size);
+}
+
+bool DialogPlateClosable(CPlate& plate)
+{
+    return g_playerControllerSeams.dialogPlateClosable(plate);
+}
+
 } // namespace PlayerOrder

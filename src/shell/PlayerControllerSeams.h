@@ -55,6 +55,13 @@ struct TPlayerControllerSeams {
              CPlate*(int32_t customer, int32_t merchant, int32_t value1, int32_t value2, int32_t value3));
     // The trade of an open trade plate for its merchant.
     KEL_HOOK(runTrade, int32_t(CPlate& plate));
+    // Whether a monologue plays (`CMonologues::IsPlaying`).
+    KEL_HOOK(monologuePlaying, bool());
+    // The monster identification skill's description of an agent; false
+    // when it gives none.
+    KEL_HOOK(describeAgent, bool(int32_t agent, char* text, int32_t size));
+    // Whether the conversation plate allows closing (only a log plate does).
+    KEL_HOOK(dialogPlateClosable, bool(CPlate& plate));
 };
 
 const TPlayerControllerSeams& PlayerControllerSeams();
@@ -72,4 +79,7 @@ void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t ta
 bool ActOnTraps(int32_t x, int32_t y, int32_t map);
 void NpcAddressed(int32_t leader, int32_t agent);
 void ShowAgentInfo(const char* text, int32_t percent);
+bool MonologuePlaying();
+bool DescribeAgent(int32_t agent, char* text, int32_t size);
+bool DialogPlateClosable(CPlate& plate);
 } // namespace PlayerOrder

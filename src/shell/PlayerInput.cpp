@@ -3,8 +3,10 @@
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentClass.h"
+#include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/Visualizer.h"
 #include "effects/EffectProcessor.h"
 #include "graphics/SpriteSorter.h"
@@ -14,6 +16,7 @@
 #include "plates/PlateManager.h"
 #include "platform/win32/WinUser.h"
 #include "rules/PartyManager.h"
+#include "core/Config.h"
 #include "core/GameClock.h"
 #include "core/MessageManager.h"
 #include "shell/Mouse.h"
@@ -21,6 +24,9 @@
 #include "shell/PlayerObjectHooks.h"
 #include "agents/MessageCodes.h"
 #include "core/ShellState.h"
+#include "core/StoryEvents.h"
+#include "spells/MagicSemantic.h"
+#include "story/DialogWrapper.h"
 #include "world/CellManager.h"
 #include "world/World.h"
 
@@ -28,7 +34,8 @@
 
 namespace {
 
-constexpr int32_t kPlayerReach = 64;
+constexpr int32_t kPlayerReach = kReachPixels;
+constexpr int32_t kPlayerPortalSpell = 11;
 constexpr int32_t kPlayerHighlightDelay = 4;
 constexpr uint32_t kPlayerGoalMask = 3;
 constexpr int32_t kPlayerGoalRings = 2;
@@ -79,6 +86,20 @@ bool PlayerTransformed(const CAgent* agent)
 bool PlayerRaiseSpell(int32_t spell)
 {
     return spell == 32 || spell == 44;
+}
+
+// A running spell of the type cast by the agent.
+bool PlayerCastsSpell(int32_t agent, int32_t type)
+{
+    if (!g_MagicSemantic || agent < 0)
+        return false;
+    return g_MagicSemantic->FindSpellBySource(agent, type, 0) >= 0;
+}
+
+// The player talks: a monologue plays or a conversation runs.
+bool PlayerInConversation()
+{
+    return PlayerOrder::MonologuePlaying() || g_DialogWrapper.m_currentDialog != -1;
 }
 
 // Parent semantic 20 marks an item.
@@ -168,6 +189,9 @@ void CPlayer::ProcessWorldInput()
     }
     m_leader = g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
     m_leaderSlot = m_leader >= 0 ? g_PartyManager->FindMember(m_leader) : -1;
+    // The leader's portal takes every input while it opens.
+    if (PlayerCastsSpell(m_leader, kPlayerPortalSpell))
+        return;
 
     if (m_inputLock) {
         RemoveAgentHighlight();
@@ -479,6 +503,9 @@ bool CPlayer::LeftClickAgent()
     CAgent* agent = PlayerInputAgent(m_agentUnderCursor);
     if (!leader || !agent)
         return true;
+    // With line of sight on, an agent the leader cannot see is not there.
+    if (g_Config && g_Config->lineOfSight && leader->m_sight && !leader->m_sight->CanSeeAgent(m_agentUnderCursor))
+        return true;
     if (PlayerObjectOrder::ModeArmed(*leader, kPlayerModePickPocket)) {
         if (m_agentUnderCursor != m_leader)
             PlayerObjectOrder::ApplyPickPocket(*leader, m_agentUnderCursor);
@@ -487,8 +514,7 @@ bool CPlayer::LeftClickAgent()
     }
     if (g_Mouse && g_Mouse->m_carrying != kCarryNothing)
         return false;
-    const auto hostile = g_AgentSeams.isHostile;
-    if (hostile && hostile(leader->m_alignment, agent->m_alignment)) {
+    if (AlignmentsHostile(leader->m_alignment, agent->m_alignment)) {
         if (!(leader->StateFlags & SF_FightMode))
             leader->SetFightMode(1);
         PlayerOrder::OrderAttack(*leader, m_agentUnderCursor);
@@ -498,9 +524,17 @@ bool CPlayer::LeftClickAgent()
     const TPartyMemberEntry* entry = LeaderEntry();
     if ((entry && (entry->flags & 0x38)) || PlayerTransformed(leader))
         return false;
-    leader->FaceAgent(*agent);
-    if (agent->ClassValues.SummonedBy == -1)
-        PlayerOrder::NpcAddressed(m_leader, m_agentUnderCursor);
+    if (g_AgentManager && m_agentUnderCursor < g_AgentManager->ListAgentCount) {
+        leader->FaceAgent(*agent);
+        if (agent->ClassValues.SummonedBy == -1)
+            PlayerOrder::NpcAddressed(m_leader, m_agentUnderCursor);
+    } else if (const CAgentClass* agentClass = agent->GetClass(); agentClass && agentClass->dialogIntelligence) {
+        // A creature of a speaking class tells the story it was addressed.
+        if (agent->ClassValues.SummonedBy != leader->Index && agent->m_alignment != leader->m_alignment)
+            RaiseGameEvent14(m_agentUnderCursor, agentClass->classIndex);
+    } else if (leader->StateFlags & SF_FightMode) {
+        PlayerOrder::OrderAttack(*leader, m_agentUnderCursor);
+    }
     PlayerResumeClock();
     return true;
 }
@@ -530,7 +564,7 @@ bool CPlayer::DragOrHold()
     }
     if (m_forcedAgent < 0 && leader) {
         mouse.m_holdAcknowledged = 1;
-        if (leader->StateFlags & kPlayerDyingFlags)
+        if ((leader->m_magic && leader->m_magic->IsBusy()) || (leader->StateFlags & kPlayerDyingFlags))
             return false;
         // Farther than 3/8 of the screen height from the centre runs.
         const int64_t dx = m_frameMouseX - g_ScreenWidth / 2;
@@ -539,9 +573,13 @@ bool CPlayer::DragOrHold()
         const bool run = dx * dx + dy * dy > runDistance * runDistance;
         PlayerOrder::TryRun(*leader, run ? 1 : 0);
         mouse.m_cursorOverride = run ? kCursorRun : kCursorWalk;
-        int32_t x = 0, y = 0;
-        CursorWorldPoint(&x, &y);
-        PlayerOrder::WalkToPoint(*leader, x, y + leader->Height);
+        if (PlayerInConversation()) {
+            AgentAct::StandStill(*leader);
+        } else {
+            int32_t x = 0, y = 0;
+            CursorWorldPoint(&x, &y);
+            PlayerOrder::WalkToPoint(*leader, x, y + leader->Height);
+        }
         CloseOwnPlates();
         m_walkHoldState = mouse.m_movedWhileLeftDown ? 2 : 1;
     }

@@ -6,12 +6,14 @@
 #include "plates/Plate.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
+#include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
 #include "core/ShellState.h"
 #include "shell/PlayerControllerSeams.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,6 +22,7 @@ constexpr int32_t kPlayerAmountFirstText = 441;
 constexpr int32_t kPlayerAmountBounds[8] = {-50, -25, -10, 0, 25, 45, 70, 90};
 constexpr int32_t kPlayerTradeLayer = 5;
 constexpr char kPlayerInfoColour = 19;
+constexpr int32_t kPlayerMonsterIdentification = 43;
 
 CPlate* PlayerOpenPlate(const char* name)
 {
@@ -72,7 +75,7 @@ int32_t CPlayer::QueryTradePlate()
 
 void CPlayer::CloseDialogPlate()
 {
-    if (CPlate* plate = PlayerOpenPlate("DualDialogPlate"))
+    if (CPlate* plate = PlayerOpenPlate("DualDialogPlate"); plate && PlayerOrder::DialogPlateClosable(*plate))
         plate->Close();
 }
 
@@ -114,12 +117,19 @@ void CPlayer::ShowAgentInfo(int32_t agent)
     }
     char amount[128];
     DescribeAmount(target->ClassValues.Attitude, amount, int32_t(sizeof(amount)));
+    // The monster identification skill describes the agent; without it the
+    // agent is named.
+    char description[256] = {};
+    const CSkill* identification = g_SkillSet ? g_SkillSet->GetSkill(kPlayerMonsterIdentification) : nullptr;
+    const bool described = identification && identification->level > 0 &&
+                           PlayerOrder::DescribeAgent(agent, description, int32_t(sizeof(description)));
+    const std::string name = described ? std::string(description) : target->GetDisplayName();
     char text[512];
     // Agents outside the agent list and egg spawns carry no attitude line.
     if (agent > g_AgentManager->ListAgentCount || (target->StateFlags & SF_EggSpawned))
-        std::snprintf(text, sizeof(text), "%s", target->m_name.c_str());
+        std::snprintf(text, sizeof(text), "%s", name.c_str());
     else
-        std::snprintf(text, sizeof(text), "%s\n\r%c%s", target->m_name.c_str(), kPlayerInfoColour, amount);
+        std::snprintf(text, sizeof(text), "%s\n\r%c%s", name.c_str(), kPlayerInfoColour, amount);
     m_agentInfoText = text;
     m_agentInfoPercent = target->m_statistics->Hp * 100 / maximum;
     PlayerOrder::ShowAgentInfo(m_agentInfoText.c_str(), m_agentInfoPercent);

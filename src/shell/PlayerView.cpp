@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
+#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
@@ -11,9 +12,11 @@
 #include "graphics/FloorRenderer.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
+#include "objects/ItemStatistic.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
 #include "shell/FrameFunctions.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/Mouse.h"
 #include "core/GameClock.h"
 #include "core/TimeOfDay.h"
@@ -32,6 +35,7 @@ CPlayer*& g_PlayerView = g_Player;
 namespace {
 
 constexpr int32_t kPlayerPlateDepth = -1000;
+constexpr int32_t kPlayerHeroAgent = 0;
 constexpr float kPlayerFollowLight[3] = {1.0f, 0.8f, 0.6f};
 
 // One step of an edge: -1 or +1 on entering it, then the factor up to the
@@ -272,6 +276,36 @@ void CPlayer::SetInputLocked(int32_t lock)
     if (g_PlateManager)
         for (int layer : {1, 2, 6})
             g_PlateManager->SetLayerVisible(layer, lock ? 0 : 1);
+    // Nobody fights the hero while the player cannot answer.
+    if (lock && g_AgentManager)
+        g_AgentManager->StopFightsAgainst(kPlayerHeroAgent);
+}
+
+void CPlayer::UpdateEnergySlotIcons()
+{
+    const CAgent* leader = Leader();
+    if (!leader)
+        return;
+    // Slot 1 warns of the worn items' condition: broken first, then worn
+    // down; slot 0 of the overload.
+    static const int32_t kBroken[4] = {538, 539, 540, 541};
+    static const int32_t kWornDown[4] = {614, 615, 616, 617};
+    static const int32_t kSound[4] = {126, 127, 163, 125};
+    static const int32_t kOverloaded[4] = {603, 604, 605, 606};
+    static const int32_t kCarrying[4] = {123, 124, 164, 122};
+    const int32_t* condition = kSound;
+    for (const CItemStatistic* item : leader->m_equipment) {
+        if (!item)
+            continue;
+        if (item->currentShape <= 0) {
+            condition = kBroken;
+            break;
+        }
+        if ((item->currentShape <= 2 && item->maxShape > 2) || (item->currentShape == 1 && item->maxShape == 2))
+            condition = kWornDown;
+    }
+    g_LoadInterfaceHooks.setEnergySlotIcon(1, condition, 4);
+    g_LoadInterfaceHooks.setEnergySlotIcon(0, (leader->StateFlags & SF_Overloaded) ? kOverloaded : kCarrying, 4);
 }
 
 void CPlayer::ApplyDifficulty()
@@ -333,6 +367,18 @@ void InstallPlayerMouseLinks()
 {
     // The carried object's drop marker and reach.
     CPlayer::InstallMouseLinks();
+}
+
+void InstallPlayerEnergySlots()
+{
+    // Inventory changes, the stamina's overload and a load refresh the
+    // player's energy bar.
+    const auto refresh = [] {
+        if (g_Player)
+            g_Player->UpdateEnergySlotIcons();
+    };
+    g_AgentItemHooks.refreshEnergyIcons = refresh;
+    g_LoadInterfaceHooks.updatePlayerEnergySlots = refresh;
 }
 
 void InstallClockMotionCheck()

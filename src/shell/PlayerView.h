@@ -21,6 +21,8 @@ void PlayerWorldInputStep();
 // The mouse's links to the controller: the carried object's drop marker and
 // reach.
 void InstallPlayerMouseLinks();
+// The player's energy bar refreshed for the agents' items and a load.
+void InstallPlayerEnergySlots();
 // Game frames carry a tick while the party's leader moves or the view follows
 // another agent.
 void InstallClockMotionCheck();

@@ -2,7 +2,11 @@
 
 #include "shell/CompiledStart.h"
 
+#include "agents/AgentManager.h"
+#include "agents/AlignmentManager.h"
 #include "agents/EggLoading.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/EventKeyTable.h"
@@ -24,6 +28,7 @@
 #include "shell/CompiledStart.h"
 #include "core/GameClock.h"
 #include "shell/GameWiring.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "shell/LoadingOrder.h"
 #include "shell/LoadingScreen.h"
 #include "shell/MainLoop.h"
@@ -118,7 +123,9 @@ void FinishWorldLoading()
     if (g_WorldLock.Synchronize()) {
         LoadingStep("Synchronizing...");
         g_World->MergeTrackFile(kTrackFile);
-        g_World->CenterOn(g_World->ViewOriginX(), g_World->ViewOriginY());
+        int32_t x = g_World->ViewOriginX(), y = g_World->ViewOriginY();
+        LeaderViewCorner(&x, &y);
+        g_World->CenterOn(x, y);
     }
 }
 
@@ -131,23 +138,6 @@ void Load()
     LoadManagers();
     LoadGameData();
     StartGame();
-}
-
-void FinishStart()
-{
-    if (g_Config->generateAllEggs) {
-        // The tool mode ends the program once the eggs file is written.
-        Warning("I'm about to generate all monster regions. This will definitely take some time. Are you sure ?");
-        if (!GenerateAllEggs())
-            g_ExitCode = kExitRefused;
-        g_QuitFlag = 1;
-        return;
-    }
-    if (g_QuitFlag)
-        return;
-    if (g_Config->debug)
-        RaiseGameEvent16();
-    RaiseGameStartedEvent(1);
 }
 
 void Shutdown()
@@ -178,6 +168,55 @@ void Shutdown()
 } // namespace
 
 void (*g_StartThroughHero)(int32_t type) = nullptr;
+
+void FinishStart()
+{
+    if (g_Config->generateAllEggs) {
+        // The tool mode ends the program once the eggs file is written.
+        Warning("I'm about to generate all monster regions. This will definitely take some time. Are you sure ?");
+        if (!GenerateAllEggs())
+            g_ExitCode = kExitRefused;
+        g_QuitFlag = 1;
+        return;
+    }
+    if (g_QuitFlag)
+        return;
+    if (g_Config->debug)
+        RaiseGameEvent16();
+    RaiseGameStartedEvent(1);
+    // Entries made since the agent list (the instance entities of later
+    // agents) and relations set since then get their bits.
+    BuildAlignmentMatrix();
+}
+
+bool LeaderViewCorner(int32_t* x, int32_t* y)
+{
+    const int32_t agent = g_PartyManager ? g_PartyManager->CurrentAgent() : -1;
+    const CAgent* leader = agent >= 0 && g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr;
+    if (!leader)
+        return false;
+    *x = leader->TrueX() - g_ScreenWidth / 2;
+    *y = leader->TrueY() - g_ScreenHeight / 2;
+    return true;
+}
+
+void SetHeroLevel()
+{
+    CAgent* hero = g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr;
+    if (!hero || !hero->m_statistics || !hero->m_statistics->IsCharacter())
+        return;
+    auto& stats = static_cast<CCharacterStatistics&>(*hero->m_statistics);
+    const int32_t level = g_HeroLevel;
+    const int32_t base = 2 * level + 10;
+    stats.Level = stats.BaseLevel = level;
+    stats.BaseExperience = int32_t(ExperienceForLevel(level));
+    stats.BaseStrength = stats.BaseDexterity = stats.BaseIntelligence = stats.BaseMaxStamina = base;
+    stats.BaseHp = stats.BaseMaxHitpoints = 4 * stats.BaseStrength;
+    stats.BaseMana = stats.BaseMaxMana = 4 * stats.BaseIntelligence;
+    stats.Reset();
+    hero->RecomputeStatistics();
+    g_LoadInterfaceHooks.resetQuickItemPages();
+}
 
 // Returns false when the first-run marker was missing (and is now made).
 bool FirstRunMarkerExisted()

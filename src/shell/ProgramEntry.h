@@ -39,6 +39,16 @@ bool FirstRunMarkerExisted();
 void PlayStartupVideos(bool firstRun);
 // The main menu with "startthrough -1", else the hero of that number.
 void OpenFirstScreen();
+// After the loading screen: the "generate all eggs" tool mode, or the story's
+// start events and the hostility matrix rebuilt over every alignment entry.
+void FinishStart();
+// The top-left view corner that centres the party's current member on the
+// screen (its map position less half the screen); false without one.
+bool LeaderViewCorner(int32_t* x, int32_t* y);
+// The story call: the hero's (agent 0's) level becomes the hero level, with
+// the experience and base statistics that belong to it; the quick-item
+// pages are rebuilt.
+void SetHeroLevel();
 // Creates the hero of a type at the game start ("startthrough" set); the
 // agents fill it in.
 extern void (*g_StartThroughHero)(int32_t type);

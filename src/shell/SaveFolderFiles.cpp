@@ -84,6 +84,9 @@ void SaveFolderStep(const char* text)
 // One map's files copied out; the current map's world freshly packed.
 bool WriteSaveFolderMap(const char* folder, int32_t map, bool current)
 {
+    // A map left without its world packed still holds objects only in memory.
+    if (!current && g_MapManager.HoldsOverflow(map))
+        return false;
     for (int i = 0; i < int(std::size(kSaveFolderMapFiles)); ++i) {
         const std::string target = SaveFolderMapFile(folder, i, map);
         if (kSaveFolderMapFiles[i] == kMapWorld && current && g_World && g_World->IsOpen()) {

@@ -533,11 +533,11 @@ public:
     TScratchGame()
         : m_agents(g_AgentManager), m_alignments(g_AlignmentManager), m_time(g_TimeOfDay), m_clock(g_GameClock),
           m_eggs(g_EggManager), m_world(g_World), m_groups(g_AgentGroupTable),
-          m_agentsLoaded(g_AgentSaveSeams.agentsLoaded.Raw()), m_boost(g_BoostCounter)
+          m_boost(g_BoostCounter)
     {
         std::memcpy(m_player, g_playerInfo, sizeof m_player);
         g_AgentGroupTable = &m_scratchGroups;
-        g_AgentSaveSeams.agentsLoaded = nullptr;
+        m_scratchAgents.VisualsOnLoad = false;
         g_AgentManager = &m_scratchAgents;
         g_AlignmentManager = &m_scratchAlignments;
         g_TimeOfDay = &m_scratchTime;
@@ -554,7 +554,6 @@ public:
         g_EggManager = m_eggs;
         g_World = m_world;
         g_AgentGroupTable = m_groups;
-        g_AgentSaveSeams.agentsLoaded.SetRaw(m_agentsLoaded);
         g_BoostCounter = m_boost;
         std::memcpy(g_playerInfo, m_player, sizeof m_player);
     }
@@ -569,7 +568,6 @@ private:
     CEggManager* m_eggs;
     CWorld* m_world;
     CAgentGroupTable* m_groups;
-    CHookBase::RawFunction m_agentsLoaded;
     int32_t m_boost;
     int32_t m_player[4];
     CAgentManager m_scratchAgents;

@@ -8,7 +8,6 @@
 #include "graphics/SpriteSorter.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
-#include "world/ObjectSeams.h"
 #include "world/QuickObjectGrid.h"
 #include "core/MessageManager.h"
 #include "shell/PlayerView.h"
@@ -24,19 +23,6 @@
 namespace {
 
 constexpr int32_t kWorldViewTiles = 64;
-
-// Light blockers and bridges carry a second (light) box.
-CSortSprite* NewObjectSortSprite(int32_t kind)
-{
-    if (kind == kPlainSortSprite)
-        return new CSortSprite;
-    return new CBoxedSortSprite;
-}
-
-void DeleteObjectSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
 
 } // namespace
 
@@ -111,12 +97,6 @@ void PlaceStartView()
     if (!g_PlayerView)
         g_PlayerView = new CPlayerView;
     g_PlayerView->SetView(kStartViewX, kStartViewY);
-}
-
-void InstallWorldSortSprites()
-{
-    g_ObjectSeams.newSortSprite = NewObjectSortSprite;
-    g_ObjectSeams.deleteSortSprite = DeleteObjectSortSprite;
 }
 
 void FreeWorld()

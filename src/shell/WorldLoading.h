@@ -23,7 +23,5 @@ void CreateImageEffects();
 void TickImageEffects();
 void PlaceStartView();
 
-// Live objects get their sort sprites.
-void InstallWorldSortSprites();
 // Frees what they built, the world before the managers it was given.
 void FreeWorld();

@@ -57,19 +57,6 @@ void FloatOverAgent(int32_t agent, const char* text)
         npc->m_visualizer->FloatText("%s", text);
 }
 
-// The message layer's drop of an object: made at once, without the
-// appearing effect.
-void DropIntoWorld(int32_t x, int32_t y, int32_t height, int32_t type, const ObjectSemantics& semantics)
-{
-    TObjectRecord record{};
-    record.x = x;
-    record.y = y;
-    record.z = height;
-    record.parent = type;
-    record.semantics = semantics;
-    OnCreateObject(record);
-}
-
 int32_t PartyMemberAgent(int32_t slot)
 {
     return g_PartyManager ? g_PartyManager->GetMemberAgent(slot) : -1;
@@ -277,13 +264,7 @@ void InstallInventoryAgentSeams()
         holder.Attach(agent);
         return holder.RemoveItem(slot, type, semantics);
     };
-    seams.checkWeight = [](int32_t agent, int32_t type, const ObjectSemantics& semantics) {
-        if (!WiredAgent(agent))
-            return true;
-        CAgentInventory holder;
-        holder.Attach(agent);
-        return holder.CheckWeight(type, semantics) != 0;
-    };
+    seams.checkWeight = AgentCanCarry;
     seams.isPromoted = [](int32_t agent) {
         const CAgent* a = WiredAgent(agent);
         return a && a->IsPromoted();
@@ -299,9 +280,7 @@ void InstallInventoryAgentSeams()
         return true;
     };
     seams.currentPartyAgent = PartyCurrentAgent;
-    seams.dropObject = DropIntoWorld;
-    InstallInventoryWorldSeams();
-    InstallObjectUse();
+    seams.dropObject = DropObjectIntoWorld;
     InstallContainerWeight();
 }
 
@@ -332,7 +311,7 @@ void InstallObjectAgentSeams()
         ObjectSemantics semantics{};
         semantics.mask = mask;
         std::copy(values, values + sizeof semantics.values, semantics.values);
-        DropIntoWorld(x, y, height, type, semantics);
+        DropObjectIntoWorld(x, y, height, type, semantics);
     };
     // The attractor list owns the attractor; it goes when its time is up.
     seams.placeAttractor = [](int32_t x, int32_t y, int32_t lifetime) { new CAttractor(x, y, 0, lifetime); };

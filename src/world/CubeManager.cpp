@@ -141,7 +141,8 @@ void CCubeManager::ReadListFile(int32_t list, int32_t imageCount)
     FILE* file = GameFopen(name, "rb+");
     if (!file) {
         const std::vector<TCubeRecord> zeros(size_t(std::max(imageCount, 0)), TCubeRecord{});
-        WriteCubeListFile(name, zeros);
+        if (!WriteCubeListFile(name, zeros))
+            Warning("Error writing cube list %d", list);
         file = GameFopen(name, "rb+");
         if (!file)
             FatalError("Error opening cube list %d", list);

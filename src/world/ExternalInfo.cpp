@@ -284,18 +284,17 @@ void CObjectStore::ReadExtFree(const char* fileName)
     std::fclose(file);
 }
 
-void CObjectStore::SaveExternalInfo(const char* fileName)
+bool CObjectStore::SaveExternalInfo(const char* fileName)
 {
     const long position = m_external ? std::ftell(m_external) : 0;
     const std::vector<uint8_t> bytes = ReadWholeFile(m_external);
-    FILE* out = GameFopen(fileName, "wb");
-    if (!out)
-        FatalError("Error creating %s", fileName);
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, out) == 1;
-    if (std::fclose(out) != 0 || !ok)
-        FatalError("Error creating %s", fileName);
     if (m_external)
         std::fseek(m_external, position, SEEK_SET);
+    FILE* out = GameFopen(fileName, "wb");
+    if (!out)
+        return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, out) == 1;
+    return std::fclose(out) == 0 && ok;
 }
 
 void CObjectStore::CheckExternalInfo()

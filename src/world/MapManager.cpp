@@ -269,7 +269,20 @@ void CMapManager::SwitchMap(int32_t map)
         return;
     const bool opened = g_MapManagerSeams.showLoadingScreen();
     const std::string compacted = m_workFolder + "world.xxx";
-    const bool written = g_World && g_World->IsOpen() && g_World->CompressTo(compacted.c_str());
+    const bool open = g_World && g_World->IsOpen();
+    const bool written = open && g_World->CompressTo(compacted.c_str());
+    if (open && !written && m_currentMap >= 0 && m_currentMap < kMaxMaps) {
+        // The world file keeps every in-place change; only the overflow
+        // list lives in memory, so it stays with its map.
+        Warning("Can't write %s: map %d keeps its overflow objects until it is entered again", compacted.c_str(),
+                m_currentMap);
+        m_heldOverflow[m_currentMap].swap(g_World->GetOverflowList());
+        // The packing would have written these two; records handed out since
+        // must not stand as free when the map comes back.
+        if (CObjectStore* objects = GameWorldManagers().objects)
+            objects->SaveFreeList(FileName(kMapExtFree));
+        g_ShroudMap.Save(FileName(kMapShroud));
+    }
 
     m_currentMap = map;
     SetMapDigit(map);
@@ -280,7 +293,8 @@ void CMapManager::SwitchMap(int32_t map)
         const int32_t memoryLimit = g_Config ? g_Config->memoryLimit : -1;
         if (g_Config)
             g_Config->memoryLimit = -1;
-        g_World->Reopen(FileName(kMapWorld), written ? compacted.c_str() : nullptr);
+        g_World->Reopen(FileName(kMapWorld), written ? compacted.c_str() : nullptr, &m_heldOverflow[map]);
+        m_heldOverflow[map].clear();
         if (g_Config)
             g_Config->memoryLimit = memoryLimit;
     }
@@ -301,6 +315,8 @@ void CMapManager::ReopenMap(int32_t map)
 {
     if (map < 0 || map >= kMaxMaps)
         return;
+    for (std::vector<TOverflowObject>& held : m_heldOverflow)
+        held.clear();
     m_currentMap = map;
     SetMapDigit(map);
     if (CObjectStore* objects = GameWorldManagers().objects)
@@ -308,6 +324,11 @@ void CMapManager::ReopenMap(int32_t map)
     g_ShroudMap.Load(FileName(kMapShroud));
     if (g_World)
         g_World->Reopen(FileName(kMapWorld), nullptr);
+}
+
+bool CMapManager::HoldsOverflow(int32_t map) const
+{
+    return map >= 0 && map < kMaxMaps && !m_heldOverflow[map].empty();
 }
 
 void CMapManager::CopyMapFilesOut(int32_t map, const char* folder, int32_t worldWritten)

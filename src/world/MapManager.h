@@ -11,10 +11,12 @@
 #pragma once
 
 #include "core/Hook.h"
+#include "world/TileRecord.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum TMapFile : int32_t {
     kMapWorld,
@@ -78,8 +80,12 @@ public:
     int LoadMap(const char* fileName);
     // Makes another map of a multi-map set current while the game runs.
     void SwitchMap(int32_t map);
-    // Makes a map current after its files were replaced.
+    // Makes a map current after its files were replaced; overflow objects
+    // held for any map are dropped with the files they belonged to.
     void ReopenMap(int32_t map);
+    // True while the overflow objects of a map left without its world
+    // compacted wait for that map to be entered again.
+    bool HoldsOverflow(int32_t map) const;
     void CopyMapFilesOut(int32_t map, const char* folder, int32_t worldWritten);
     void CopyMapFilesIn(int32_t map, const char* folder);
     // Extracts the shared and per-map files of a merged game file into the folder.
@@ -99,6 +105,8 @@ private:
     std::string m_workFolder = "dynamic\\";
     int32_t m_multiMap = 0;
     int32_t m_mapCount = 0;
+    // By map: the overflow list a switch could not pack into its world file.
+    std::vector<TOverflowObject> m_heldOverflow[kMaxMaps];
 };
 
 extern CMapManager g_MapManager;

@@ -2,8 +2,8 @@
 
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
 #include "world/CubeManager.h"
-#include "world/ObjectSeams.h"
 
 #include <algorithm>
 
@@ -20,13 +20,12 @@ int16_t WallKind(int32_t flags, int16_t copied)
     return copied;
 }
 
-int32_t SortSpriteKind(int32_t flags)
+// Light blockers and bridges carry a second (light) box.
+CSortSprite* NewSortSprite(int32_t flags)
 {
-    if (flags & kSbLightBlocker)
-        return kLightBlockerSortSprite;
-    if (flags & kSbLightBridge)
-        return kLightBridgeSortSprite;
-    return kPlainSortSprite;
+    if (flags & (kSbLightBlocker | kSbLightBridge))
+        return new CBoxedSortSprite;
+    return new CSortSprite;
 }
 
 } // namespace
@@ -43,9 +42,7 @@ CObjectInstance* CObjectStore::NewInstance(int32_t parent)
     instance->semantics = type.defaults;
     instance->parent = parent;
     instance->index = InstanceCount();
-    const TObjectSeams& seams = g_ObjectSeams;
-    if (seams.newSortSprite)
-        instance->sortSprite = seams.newSortSprite(SortSpriteKind(type.flags));
+    instance->sortSprite = NewSortSprite(type.flags);
     m_instances.push_back(std::move(instance));
     return m_instances.back().get();
 }
@@ -63,9 +60,7 @@ void CObjectStore::ReleaseInstance(CObjectInstance& instance)
         m_animations->ReleaseAnimation(instance.animation, 1, 0);
     }
     instance.animation = -1;
-    const TObjectSeams& seams = g_ObjectSeams;
-    if (instance.sortSprite && seams.deleteSortSprite)
-        seams.deleteSortSprite(instance.sortSprite);
+    delete instance.sortSprite;
     instance.sortSprite = nullptr;
 }
 

@@ -1,6 +1,5 @@
 // What the object store and the object and item code ask of subsystems
-// built later: sound instances of object types, sort sprites of live
-// objects, inventory weights, item statistics, item classes by name, the
+// built later: inventory weights, item statistics, item classes by name, the
 // story-object table, skills, agents and the party. An empty hook leaves the
 // code to do without.
 #pragma once
@@ -8,15 +7,6 @@
 #include "core/Hook.h"
 
 #include <cstdint>
-
-class CSortSprite;
-class CSoundInstance;
-
-enum : int32_t {
-    kPlainSortSprite = 0,
-    kLightBlockerSortSprite = 1,
-    kLightBridgeSortSprite = 2,
-};
 
 // What the value of an item needs of its statistic.
 struct TItemShape {
@@ -35,12 +25,6 @@ struct TItemSkill {
 
 struct TObjectSeams {
     static constexpr char kHookTable[] = "objects";
-    // The sound instance of sound key (k0, k1, k2), or null; and its release.
-    KEL_HOOK(createSound, CSoundInstance*(int32_t k0, int32_t k1, int32_t k2));
-    KEL_HOOK(releaseSound, void(CSoundInstance* sound));
-    // A new sort sprite of the kind, or null; and its destruction.
-    KEL_HOOK(newSortSprite, CSortSprite*(int32_t kind));
-    KEL_HOOK(deleteSortSprite, void(CSortSprite* sprite));
     // Total weight of an inventory of inventory list 1 (the reference taken
     // is released again).
     KEL_HOOK(containerWeight, int32_t(int32_t inventory));

@@ -5,6 +5,7 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "platform/win32/GamePath.h"
+#include "sound/SoundManager.h"
 #include "world/CubeManager.h"
 #include "world/ObjectSeams.h"
 
@@ -63,10 +64,9 @@ void CObjectStore::OpenOrMakeExternalInfo()
 
 void CObjectStore::ReleaseParentSounds()
 {
-    const TObjectSeams& seams = g_ObjectSeams;
     for (CSoundInstance*& sound : m_parentSounds) {
-        if (sound && seams.releaseSound)
-            seams.releaseSound(sound);
+        if (sound && g_SoundManager)
+            g_SoundManager->ReleaseSoundInstance(reinterpret_cast<KelSoundInstance*>(sound));
         sound = nullptr;
     }
 }
@@ -110,7 +110,6 @@ void CObjectStore::LoadParents()
     std::fclose(file);
     m_parentSounds.assign(m_parents.size(), nullptr);
 
-    const TObjectSeams& seams = g_ObjectSeams;
     const int32_t animations = m_animations ? m_animations->GetAnimationCount(1) : 0;
     for (int32_t n = 0; n < ParentCount(); ++n) {
         CParentObject& parent = m_parents[size_t(n)];
@@ -122,8 +121,10 @@ void CObjectStore::LoadParents()
             SetDefaultParentName(parent, n);
         parent.id = n;
         RemoveObjectSemantic(parent.defaults, kSemGenerated);
-        if (seams.createSound)
-            m_parentSounds[size_t(n)] = seams.createSound(0, n, 0);
+        // The sound manager's instances pass through the object code as
+        // opaque handles.
+        if (g_SoundManager)
+            m_parentSounds[size_t(n)] = reinterpret_cast<CSoundInstance*>(g_SoundManager->CreateSoundInstance(0, n, 0));
         if (m_animations && (parent.animation < -1 || parent.animation >= animations)) {
             Warning("Object parent %d has out of bounds animation %d", n, parent.animation);
             parent.animation = -1;

@@ -108,7 +108,8 @@ public:
     void ReadExtFree(const char* fileName);
     const std::vector<int32_t>& FreeList() const { return m_freeList; }
     // Copies the whole external-info file.
-    void SaveExternalInfo(const char* fileName);
+    // A copy of the whole records file; false when it could not be written whole.
+    bool SaveExternalInfo(const char* fileName);
     // Start-up repair of the free list against the records.
     void CheckExternalInfo();
     // The records that differ from the base copy (and those beyond it), then

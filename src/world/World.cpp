@@ -203,11 +203,13 @@ void CWorld::Close()
         m_managers.objects->CloseExternalInfo();
 }
 
-void CWorld::Reopen(const char* fileName, const char* replacement)
+void CWorld::Reopen(const char* fileName, const char* replacement, std::vector<TOverflowObject>* overflow)
 {
     if (m_populated)
         ReleaseWindow();
     m_overflow.clear();
+    if (overflow)
+        m_overflow.swap(*overflow);
     m_file.reset();
     if (replacement) {
         GameRemove(m_fileName.c_str());

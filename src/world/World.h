@@ -102,8 +102,9 @@ public:
     // and the object store's external-info file.
     void Close();
     // Switches to another file, first replacing the current one by a copy
-    // of `replacement` when given; rebuilds the cells and the window.
-    void Reopen(const char* fileName, const char* replacement);
+    // of `replacement` when given; rebuilds the cells and the window. The
+    // overflow list starts as `overflow` (empty when null).
+    void Reopen(const char* fileName, const char* replacement, std::vector<TOverflowObject>* overflow = nullptr);
 
     // --- Tiles ---
     // The tile's record (16 + 8n bytes of it); its size, 0 outside the world.

@@ -297,8 +297,7 @@ bool CWorld::CompressAtStart()
     CObjectStore* objects = m_managers.objects;
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     const std::string copy = "dynamic\\eol.$$$";
-    objects->SaveExternalInfo(copy.c_str());
-    FILE* in = GameFopen(copy.c_str(), "rb");
+    FILE* in = objects->SaveExternalInfo(copy.c_str()) ? GameFopen(copy.c_str(), "rb") : nullptr;
     const std::string recordsPath = WorkingFile("objects", kPassExtension);
     FILE* out = GameFopen(recordsPath.c_str(), "wb");
     if (!in || !out) {
@@ -422,7 +421,10 @@ bool CWorld::SaveScratch(int32_t n)
         ReportNotSaved(freeList);
         return false;
     }
-    objects->SaveExternalInfo(scratch("objects").c_str());
+    if (!objects->SaveExternalInfo(scratch("objects").c_str())) {
+        ReportNotSaved(scratch("objects"));
+        return false;
+    }
     // The rest of the set comes from a pass's companions, renamed.
     std::string failed;
     const bool written =

@@ -23,6 +23,17 @@ bool Exists(const std::string& path)
     return GameFileExists(path.c_str());
 }
 
+// The size on disk, -1 when the file cannot be opened.
+int64_t SizeOnDisk(const std::string& path)
+{
+    FILE* file = GameFopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    std::fclose(file);
+    return size;
+}
+
 // A byte copy; false when either side fails.
 bool CopyWhole(const std::string& from, const std::string& to)
 {
@@ -137,9 +148,10 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
     const std::string freeList = WorkingFile("extfree", ext);
     const std::string records = WorkingFile("objects", ext);
     auto writeFreeList = [&] { return WriteExternalFreeList(freeList.c_str(), objects->FreeList()); };
+    // Every record the store holds must be on disk, not only the file.
     auto writeRecords = [&] {
-        objects->SaveExternalInfo(records.c_str());
-        return Exists(records);
+        const int64_t expected = int64_t(objects->GetExternalCount()) * kExternalRecordSize;
+        return objects->SaveExternalInfo(records.c_str()) && SizeOnDisk(records) >= expected;
     };
     if (order == TCompanionOrder::freeListFirst) {
         if (!writeFreeList())
@@ -171,13 +183,15 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
         return fail(items);
     const std::string shroud = WorkingFile("shroud", ext);
     GameRemove(shroud.c_str());
-    if (!g_ShroudMap.Save(shroud.c_str()) || !Exists(shroud))
+    const int64_t shroudSize = 1 + (ShroudGrid() ? kShroudGridSize : 0);
+    if (!g_ShroudMap.Save(shroud.c_str()) || SizeOnDisk(shroud) != shroudSize)
         return fail(shroud);
-    // The books writer leaves no data file for an empty table.
     const std::string books = WorkingFile("books", ext);
     GameRemove(books.c_str());
-    g_WorldPassHooks.saveBooks(books.c_str());
-    if (!Exists(books) && !SaveOrCopy(nullptr, "books", books))
+    const bool booksSaved = g_WorldPassHooks.saveBooks ? g_WorldPassHooks.saveBooks(books.c_str())
+                                                       : SaveOrCopy(nullptr, "books", books);
+    // A books data file holds its count at least.
+    if (!booksSaved || SizeOnDisk(books) < 4)
         return fail(books);
     return true;
 }

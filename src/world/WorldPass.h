@@ -91,8 +91,8 @@ struct TWorldPassHooks {
     KEL_HOOK(writeInventoryLists, bool(const char* path, TListOperation operation));
     // The item statistics; false when they could not be written.
     KEL_HOOK(saveItemStatistics, bool(const char* path));
-    // The books; an empty table leaves no file.
-    KEL_HOOK(saveBooks, void(const char* path));
+    // The books; false when they could not be written whole.
+    KEL_HOOK(saveBooks, bool(const char* path));
     // `contents` when it names an inventory of the containers' list, else a
     // new one (0 names none).
     KEL_HOOK(containerInventory, TContainerInventory(int32_t contents));

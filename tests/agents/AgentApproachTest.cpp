@@ -93,18 +93,13 @@ TEST_F(AgentApproachTest, ApproachToAFighterJoinsTheFight)
     EXPECT_TRUE(npc.StateFlags & SF_FightMode);
     EXPECT_FALSE(npc.HasPath());
 
-    // Without a fight the enemy search runs; a fight it starts ends the call.
-    static int s_searches;
-    s_searches = 0;
-    TAgentSeams seams;
-    seams.lookForEnemy = [](CAgent&) { return ++s_searches == 1; };
-    g_AgentSeams = seams;
+    // Without a fight the enemy search runs; with nobody in sight it starts
+    // none and the agent walks (the fight tests show a fight it starts
+    // ending the call).
     npc.m_fight.reset();
     EXPECT_EQ(npc.Approach(other.Index), 1);
-    EXPECT_FALSE(npc.HasPath());
-    EXPECT_EQ(npc.Approach(other.Index), 1);
     EXPECT_TRUE(npc.HasPath());
-    EXPECT_EQ(s_searches, 2);
+    EXPECT_EQ(npc.m_fight, nullptr);
     npc.ClearPath();
     EXPECT_EQ(npc.Approach(-1), 0);
 }
@@ -213,67 +208,63 @@ TEST_F(AgentApproachTest, WalkersTakeTheHeightOfARaisedSurface)
     EXPECT_EQ(npc.Height, 16);
 }
 
-namespace {
-
-int s_faced = 0;
-int32_t s_faceX = 0, s_faceY = 0;
-int s_played = 0;
-
-} // namespace
-
-TEST_F(AgentApproachTest, DialogUpdateFacesThePartnerAndLeavesForAFight)
+// The height rule runs at the start of every update of a promoted agent,
+// even a locked one, and when its visualizer is made.
+TEST_F(AgentApproachTest, PromotedUpdatesAndNewVisualsTakeTheHeight)
 {
-    s_faced = s_played = 0;
-    TMovementSeams movement;
-    movement.facePoint = [](CAgent&, int32_t x, int32_t y) {
-        ++s_faced;
-        s_faceX = x;
-        s_faceY = y;
-    };
-    movement.playAction = [](CAgent&, int32_t action) { s_played += action == kMoveSpecial; };
-    g_MovementSeams = movement;
+    CNpc& flyer = AddNpc(kColumn, kRow);
+    flyer.ExtraFlags |= XF_Flying;
+    flyer.Height = 10;
+    flyer.Update();
+    EXPECT_EQ(flyer.Height, 11) << "a flyer rises";
+    flyer.Lock(2);
+    flyer.Update();
+    EXPECT_EQ(flyer.Height, 12) << "locked, it still rises";
+
+    CNpc& walker = AddNpc(kColumn + 4, kRow);
+    CellRecord& cell = m_cells->CellAt(kColumn + 4, kRow);
+    cell.floorHeight = 1;
+    cell.surfaceHeight = 3;
+    cell.flags |= kCellWalkOn;
+    walker.Update();
+    EXPECT_EQ(walker.Height, 16) << "a walker stands on the raised surface";
+
+    CNpc& fresh = AddNpc(kColumn + 4, kRow, 12, false);
+    fresh.Height = 40;
+    fresh.CreateVisualizer();
+    ASSERT_NE(fresh.m_visualizer, nullptr);
+    EXPECT_EQ(fresh.Height, 16) << "a new visual stands on the surface, not on the floor";
+}
+
+// The special now and then played and a fight that ends the dialog are in
+// the fight tests, whose classes have animations.
+TEST_F(AgentApproachTest, DialogUpdateFacesThePartner)
+{
     CNpc& npc = AddNpc(kColumn, kRow);
     CNpc& partner = AddNpc(kColumn + 2, kRow);
     partner.Height = 10;
     npc.TalkingTo = partner.Index;
 
-    // A running move only advances.
+    // A running move only advances: the walk's facing stays.
     ASSERT_EQ(npc.WalkStraightTo(kColumn + 1, kRow), 1);
+    const int32_t walking = npc.m_visualizer->targetFacing;
     const int32_t x = npc.X;
     npc.UpdateDirectMove();
     EXPECT_EQ(npc.X, x + 4);
     EXPECT_EQ(npc.Walkcount, 7);
-    EXPECT_EQ(s_faced, 0);
+    EXPECT_EQ(npc.m_visualizer->targetFacing, walking);
     npc.CompleteDirectMove();
 
+    // Standing, it turns to the partner's point above its height, as
+    // facing the partner does.
+    npc.FaceAgent(partner);
+    const int32_t facing = npc.m_visualizer->targetFacing;
+    npc.m_visualizer->targetFacing = uint8_t((facing + 8) % 16);
     npc.CurrentAction = kMoveWalk;
     npc.UpdateDirectMove();
-    EXPECT_EQ(s_faced, 1);
-    EXPECT_EQ(s_faceX, partner.X);
-    EXPECT_EQ(s_faceY, partner.Y - 10);
+    EXPECT_EQ(npc.m_visualizer->targetFacing, facing);
     EXPECT_EQ(npc.CurrentAction, kMoveStill);
     EXPECT_EQ(npc.TalkingTo, partner.Index);
-
-    // Listed agents whose class has "special" and a first behaviour of 15
-    // now and then play it.
-    const int32_t classIndex = AddMonsterClass("borrow action special from walk\n");
-    m_manager.GetClass(classIndex)->behaviours[0] = 15;
-    npc.SetClass(m_manager.GetClass(classIndex));
-    m_manager.ListAgentCount = 0;
-    for (int i = 0; i < 2000; ++i)
-        npc.UpdateDirectMove();
-    EXPECT_EQ(s_played, 0);
-    m_manager.ListAgentCount = m_manager.Count();
-    for (int i = 0; i < 2000; ++i)
-        npc.UpdateDirectMove();
-    EXPECT_GT(s_played, 0);
-    EXPECT_LT(s_played, 30);
-
-    TAgentSeams seams;
-    seams.lookForEnemy = [](CAgent&) { return true; };
-    g_AgentSeams = seams;
-    npc.UpdateDirectMove();
-    EXPECT_EQ(npc.TalkingTo, -1);
 }
 
 namespace {

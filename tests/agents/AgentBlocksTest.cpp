@@ -18,12 +18,8 @@ protected:
     void SetUp() override
     {
         AgentFixture::SetUp();
-        // The game's visual update: a promoted agent gets its visualizer.
+        // The manager's visual update gives a promoted agent its visualizer.
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.visualUpdate = [](CAgent& agent, int32_t originX, int32_t originY) {
-                                          if (auto* npc = dynamic_cast<CNpc*>(&agent))
-                                              npc->UpdateVisual(originX, originY);
-                                      };
         g_AgentSeams.currentMap = [] { return 0; };
         // A monster's actions in 9 directions, no animations loaded.
         auto agentClass = std::make_unique<CAgentClass>();

@@ -1,8 +1,10 @@
 #include "AgentFixture.h"
 
+#include "agents/AlignmentManager.h"
 #include "core/Config.h"
 #include "core/ParseSentence.h"
 #include "core/SaveStream.h"
+#include "objects/TreasureManager.h"
 #include "rules/Statistics.h"
 
 #include <functional>
@@ -39,6 +41,32 @@ bool Directions(const CAgentClass& c, int slot, int count)
 
 class AgentClassTest : public AgentFixture {
 protected:
+    void SetUp() override
+    {
+        AgentFixture::SetUp();
+        // The game's alignments, "Good" the third made; its treasure
+        // tables, "Gold" the third.
+        for (const char* name : {"Evil", "Wild", "Good"})
+            m_alignments.NewAlignment(name);
+        g_AlignmentManager = &m_alignments;
+        s_good = AlignmentIdOfName("Good");
+        std::filesystem::create_directories("dat/treasure");
+        WriteTextFile("dat/treasure/coins.txt", "range 1,1\ntable t,1\nsub a,0,min 1,max 1\nimage 1\n");
+        std::string list;
+        for (const char* name : {"Copper", "Silver", "Gold"})
+            list += std::string("treasure id ") + name + " file dat\\treasure\\coins.txt\n";
+        WriteTextFile("dat/treasure/list.dat", list);
+        g_TreasureManager.Clear();
+        ASSERT_TRUE(g_TreasureManager.LoadList(kTreasureListFile));
+        ASSERT_EQ(g_TreasureManager.FindTable("Gold"), 2);
+    }
+    void TearDown() override
+    {
+        g_TreasureManager.Clear();
+        g_AlignmentManager = nullptr;
+        AgentFixture::TearDown();
+    }
+
     // The class after the setup lines and the line.
     std::unique_ptr<CAgentClass> Parse(const char* setup, const char* line)
     {
@@ -57,6 +85,9 @@ protected:
         EXPECT_EQ(c->ParseLine(line), std::string(line) == "end class" ? 0 : 1);
         return c;
     }
+
+    static inline int32_t s_good = -1;
+    CAlignmentManager m_alignments;
 
     std::vector<uint8_t> Saved(const CAgentClass& c)
     {
@@ -86,9 +117,6 @@ TEST_F(AgentClassTest, EveryKeywordPatternHasItsEffect)
 {
     m_manager.AddSymbol("tactics", "Melee", 7);
     m_manager.AddSymbol("behavior", "Guard", 5);
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.findAlignment = [](const char* name) { return std::string(name) == "Good" ? 3 : -1; };
-    g_AgentSeams.findTreasure = [](const char* name) { return std::string(name) == "Gold" ? 2 : -1; };
     const KeywordCase cases[kKeywordCount] = {
         {0, "", "name Orc", [](const CAgentClass& c) { return c.name == "Orc"; }},
         {1, "", "walk 8", [](const CAgentClass& c) { return Directions(c, 1, 8); }},
@@ -98,7 +126,7 @@ TEST_F(AgentClassTest, EveryKeywordPatternHasItsEffect)
         {5, "", "die 9", [](const CAgentClass& c) { return Directions(c, 4, 9); }},
         {6, "", "magic 5", [](const CAgentClass& c) { return Directions(c, 5, 5); }},
         {7, "", "end class", [](const CAgentClass&) { return true; }},
-        {8, "", "set alignment Good", [](const CAgentClass& c) { return c.alignment == 3; }},
+        {8, "", "set alignment Good", [](const CAgentClass& c) { return c.alignment == s_good; }},
         {9, "", "set hitpoints 20 30", [](const CAgentClass& c) { return V(c).HitPoints[0] == 20 && V(c).HitPoints[1] == 30; }},
         {10, "", "set aiclass 3", [](const CAgentClass& c) { return V(c).AiClass == 3; }},
         {11, "", "set fightwalkspeed 6", [](const CAgentClass& c) { return V(c).FightWalkSpeed == 6; }},
@@ -387,9 +415,6 @@ TEST_F(AgentClassTest, LinesOutsideWhatTheClassCanHoldAreRefused)
 
 TEST_F(AgentClassTest, SavedAndLoadedClassIsByteIdentical)
 {
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.findAlignment = [](const char* name) { return std::string(name) == "Good" ? 3 : -1; };
-    g_AgentSeams.alignmentName = [](int32_t) { return "Good"; };
     auto c = ReadClass("set animation name man\nhas action still\nhas action walk\nwalk 8\nset looping 1\n"
                        "set action parameter 9\nset alignment Good\nset level 3\nset damage 100 2\n"
                        "set clothing char q\nset strong\nend class\n",
@@ -414,7 +439,7 @@ TEST_F(AgentClassTest, SavedAndLoadedClassIsByteIdentical)
     loaded.Load(stream);
     std::fclose(file);
     EXPECT_EQ(loaded.name, "Orc");
-    EXPECT_EQ(loaded.alignment, 3);
+    EXPECT_EQ(loaded.alignment, s_good);
     EXPECT_EQ(loaded.actions[kActionWalk].animations, std::vector<int32_t>(8, -1));
     EXPECT_EQ(loaded.actions[kActionStill].animations[0], 100);
     EXPECT_EQ(Saved(loaded), first);

@@ -4,7 +4,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
-#include "objects/UseServicesDouble.h"
+#include "agents/MessageCodes.h"
+#include "core/MessageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,31 @@
 
 namespace {
 
-class RecordingUse : public CUseServicesDouble {
-public:
-    void RequestUseObject(int32_t agent, int32_t x, int32_t y, int32_t slot) override
-    {
-        requests.push_back({agent, x, y, slot});
-    }
-
-    std::vector<std::vector<int32_t>> requests;
-};
-
 class AgentDoorWalkTest : public WorldTest {
 protected:
     void TearDown() override
     {
+        g_MessageManager = nullptr;
         g_CellManager = nullptr;
         g_AgentManager = nullptr;
         g_World = nullptr;
         WorldTest::TearDown();
     }
 
+    // The use requests posted: agent, x, y and slot of each.
+    std::vector<std::vector<int32_t>> Requests() const
+    {
+        std::vector<std::vector<int32_t>> requests;
+        for (int32_t n = 0; n < m_messages.Count(); ++n) {
+            TUseObjectRecord record{};
+            if (m_messages.Entry(n).code == MSG_USE_OBJECT && ReadPayload(m_messages.Entry(n), record))
+                requests.push_back({record.agent, record.x, record.y, record.z});
+        }
+        return requests;
+    }
+
     CAgentManager m_agents;
-    RecordingUse m_use;
+    CMessageManager m_messages{0, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 
 TEST_F(AgentDoorWalkTest, WalkingIntoADoorAsksForItsUse)
@@ -49,7 +53,7 @@ TEST_F(AgentDoorWalkTest, WalkingIntoADoorAsksForItsUse)
     g_World = &OpenWorld();
     g_CellManager = m_cells.get();
     g_AgentManager = &m_agents;
-    m_use.Install();
+    g_MessageManager = &m_messages;
 
     auto owned = std::make_unique<CNpc>();
     CNpc& npc = *owned;
@@ -61,13 +65,13 @@ TEST_F(AgentDoorWalkTest, WalkingIntoADoorAsksForItsUse)
 
     // A step that stays off the door's cells asks nothing.
     npc.StartStep();
-    EXPECT_TRUE(m_use.requests.empty());
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(m_messages.Count(), 0);
     while (npc.Walk()) {
     }
     m_cells->CellAt(160, 80).flags |= kCellClosedDoor;
     npc.StartStep();
-    ASSERT_EQ(m_use.requests.size(), 1u);
-    EXPECT_EQ(m_use.requests[0], (std::vector<int32_t>{index, 40 * 64 + 10, 40 * 64 + 10, 0}));
+    EXPECT_EQ(Requests(), (std::vector<std::vector<int32_t>>{{index, 40 * 64 + 10, 40 * 64 + 10, 0}}));
 }
 
 } // namespace

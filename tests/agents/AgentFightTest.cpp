@@ -1,5 +1,7 @@
 #include "FightFixture.h"
 
+#include "core/MessageManager.h"
+
 #include "effects/ExplosionManager.h"
 #include "agents/ClientFight.h"
 #include "agents/PartyFight.h"
@@ -154,6 +156,109 @@ TEST_F(AgentFightTest, LookForEnemyRules)
         m_b->ExtraFlags = bx;
         m_b->m_alignment = alignment;
     }
+}
+
+// An update searches before it runs the script: a fight the search starts
+// takes the frame; agents that are stopped neither search nor run it.
+TEST_F(AgentFightTest, TheEnemySearchComesBeforeTheScript)
+{
+    MakeDuel();
+    m_gameClock.Record().gameTicks = 200;
+    struct Case {
+        const char* what;
+        void (*change)(CAgent& a);
+        bool promoted, fights, runs;
+    };
+    const Case cases[] = {
+        {"promoted", [](CAgent&) {}, true, true, false},
+        {"promoted, enemy out of sight", [](CAgent& a) { a.m_sight->SetSeen(std::vector<int32_t>{}); }, true, false,
+         true},
+        {"promoted, frozen", [](CAgent& a) { a.ExtraFlags |= XF_Frozen; }, true, false, false},
+        {"promoted, group controlled", [](CAgent& a) { a.ExtraFlags |= XF_GroupControlled; }, true, false, false},
+        {"promoted, locked", [](CAgent& a) { a.Lock(1); }, true, false, false},
+        {"base", [](CAgent&) {}, false, true, false},
+        {"base, enemy out of sight", [](CAgent& a) { a.m_sight->SetSeen(std::vector<int32_t>{}); }, false, false,
+         true},
+        {"base, egg spawned", [](CAgent& a) { a.StateFlags |= SF_EggSpawned; }, false, false, false},
+        {"base, dying", [](CAgent& a) { a.StateFlags |= SF_Dying; }, false, false, false},
+    };
+    constexpr int16_t kWait = 1000;
+    const int32_t index = m_a->Index;
+    const uint32_t state = m_a->StateFlags, extra = m_a->ExtraFlags;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAgent* agent = m_manager.GetAgent(index);
+        if (!c.promoted && agent->IsPromoted()) {
+            m_manager.DemoteAgentAt(index);
+            agent = m_manager.GetAgent(index);
+        }
+        ASSERT_EQ(agent->IsPromoted(), c.promoted);
+        ASSERT_NE(agent->m_sight, nullptr);
+        agent->StopFight();
+        agent->StateFlags = state;
+        agent->ExtraFlags = extra;
+        agent->Locked = 0;
+        Sees(*agent, {m_b->Index});
+        agent->m_program = {4, kWait, kWait};
+        agent->ProgramSize = 3;
+        c.change(*agent);
+        agent->Update();
+        EXPECT_EQ(agent->m_fight != nullptr, c.fights);
+        EXPECT_EQ(agent->m_program[1] != kWait, c.runs);
+    }
+}
+
+// Approaching in fight mode: a fight the enemy search starts ends the call
+// before any walk.
+TEST_F(AgentFightTest, ApproachInFightModeStartsTheFightItSees)
+{
+    m_gameClock.Record().gameTicks = 200;
+    CNpc& a = AddFighter(kColumn, kRow, kFightAlignmentA);
+    CNpc& b = AddFighter(kColumn + 6, kRow, kFightAlignmentB);
+    b.StateFlags |= SF_FightMode;
+    Sees(a, {b.Index});
+    EXPECT_EQ(a.Approach(b.Index), 1);
+    ASSERT_NE(a.m_fight, nullptr);
+    EXPECT_EQ(a.m_fight->target, b.Index);
+    EXPECT_FALSE(a.HasPath());
+}
+
+// Talkers of the agent list whose class has "special" and 15 as first
+// behaviour now and then play it; a fight the search starts ends the talk.
+TEST_F(AgentFightTest, TalkersPlayTheirSpecialAndLeaveForAFight)
+{
+    SetAction(m_class, kActionSpecial, m_stillAnimation);
+    m_class.behaviours[0] = 15;
+    CNpc& npc = AddFighter(kColumn, kRow, kFightAlignmentA);
+    CNpc& partner = AddFighter(kColumn, kRow + 2, kFightAlignmentA);
+    npc.TalkingTo = partner.Index;
+    const auto plays = [&] {
+        int played = 0;
+        for (int i = 0; i < 2000; ++i) {
+            npc.UpdateDirectMove();
+            if (npc.m_actionSequence) {
+                ++played;
+                npc.m_actionSequence.reset();
+            }
+        }
+        return played;
+    };
+    m_manager.ListAgentCount = 0;
+    EXPECT_EQ(plays(), 0);
+    m_manager.ListAgentCount = m_manager.Count();
+    const int played = plays();
+    EXPECT_GT(played, 0);
+    EXPECT_LT(played, 30);
+    EXPECT_EQ(npc.TalkingTo, partner.Index);
+
+    // An enemy in sight after the 100th tick: the search starts a fight and
+    // the talk ends.
+    m_gameClock.Record().gameTicks = 200;
+    CNpc& enemy = AddFighter(kColumn + 2, kRow, kFightAlignmentB);
+    Sees(npc, {enemy.Index});
+    npc.UpdateDirectMove();
+    EXPECT_EQ(npc.TalkingTo, -1);
+    EXPECT_NE(npc.m_fight, nullptr);
 }
 
 TEST_F(AgentFightTest, FirstSuitableUnseenCandidateEndsTheSearch)
@@ -636,12 +741,12 @@ TEST_F(AgentFightTest, ClientFight)
     EXPECT_EQ(fight.Update(), kFightOver);
     EXPECT_EQ(fight.target, -1);
 
-    // A client makes client fights.
-    TFightSeams seams = g_FightSeams;
-    seams.isClient = [] { return true; };
-    g_FightSeams = seams;
+    // A client (a message layer without a server) makes client fights.
+    CMessageManager messages(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_MessageManager = &messages;
     b.StateFlags &= ~uint32_t(SF_Dying);
     a.StartFight(b.Index, 0);
+    g_MessageManager = nullptr;
     EXPECT_NE(dynamic_cast<CClientFight*>(a.m_fight.get()), nullptr);
 }
 

@@ -55,7 +55,6 @@ protected:
         m_alignments.NewAlignment("Good");
         m_alignments.NewEntity("Villagers");
         g_AlignmentManager = &m_alignments;
-        InstallAlignmentSeams();
     }
     void TearDown() override
     {

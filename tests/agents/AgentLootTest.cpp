@@ -1,13 +1,14 @@
-// Loot of a dying agent: every item of its inventory dropped at a random
-// point within 50 pixels, the inventory emptied; party members and
-// summoned agents leave none.
+// Loot of a dying agent: every item of its inventory dropped into the world
+// at a random point within 50 pixels, the inventory emptied; party members
+// and summoned agents leave none.
 #include "objects/InventoryTestSupport.h"
+#include "world/WorldTestSupport.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentManager.h"
 #include "core/RandomTable.h"
-#include "objects/UseServicesDouble.h"
+#include "core/Hook.h"
 #include "rules/Statistics.h"
 
 #include <vector>
@@ -18,30 +19,42 @@ struct TDrop {
     int32_t x, y, type;
 };
 
-class RecordingDrops : public CUseServicesDouble {
-public:
-    bool FindPlaceForObject(int32_t*, int32_t*, int32_t*, int32_t) override { return true; }
-    void DropObject(int32_t x, int32_t y, int32_t, int32_t objectType, const ObjectSemantics&, bool, bool) override
-    {
-        drops.push_back({x, y, objectType});
-    }
-    std::vector<TDrop> drops;
-};
-
-class AgentLootTest : public InventoryTest {
+class AgentLootTest : public WorldTest {
 protected:
     void SetUp() override
     {
-        InventoryTest::SetUp();
+        WorldTest::SetUp();
         g_AgentManager = &m_agents;
-        m_drops.Install();
-        Start(4);
+        // Small items: the place search keeps each where it falls.
+        std::vector<TCubeRecord> boxes = DefaultBoxes();
+        boxes[1] = boxes[2] = MakeCubeRecord(0, 0, 4, 4, 4);
+        StartManagers(DefaultTypes(), boxes);
+        g_World = &OpenWorld();
+        m_world->CenterOn(0, 0);
+        g_ObjectManager = m_objects.get();
+        CreateInventoryManagers(m_objects.get());
+        m_before = m_objects->InstanceCount();
         SeedRand(3);
     }
     void TearDown() override
     {
+        DestroyInventoryManagers();
+        g_ObjectManager = nullptr;
+        g_World = nullptr;
         g_AgentManager = nullptr;
-        InventoryTest::TearDown();
+        WorldTest::TearDown();
+    }
+    TInventoryManager& List(int32_t list) { return *g_InventoryManagers[list]; }
+    // The objects dropped into the world since the start: position and type.
+    std::vector<TDrop> Drops() const
+    {
+        std::vector<TDrop> drops;
+        for (int32_t n = m_before; n < m_objects->InstanceCount(); ++n) {
+            const CObjectInstance* instance = m_objects->Instance(n);
+            drops.push_back({m_world->ViewOriginX() + instance->x, m_world->ViewOriginY() + instance->y,
+                             instance->parent});
+        }
+        return drops;
     }
     // A monster at (1000, 2000) owning list-0 inventory `inventory` with
     // items of types 1 and 2.
@@ -70,8 +83,9 @@ protected:
         return held->EntryCount();
     }
 
+    CHookSnapshot m_hooks;
     CAgentManager m_agents;
-    RecordingDrops m_drops;
+    int32_t m_before = 0;
 };
 
 TEST_F(AgentLootTest, ItemsAreDroppedWithin50PixelsAndTheInventoryEmptied)
@@ -80,8 +94,9 @@ TEST_F(AgentLootTest, ItemsAreDroppedWithin50PixelsAndTheInventoryEmptied)
     ASSERT_EQ(EntryCount(0), 2);
     AgentDie(npc, 0);
     EXPECT_TRUE(npc.StateFlags & SF_Dead);
-    ASSERT_EQ(m_drops.drops.size(), 2u);
-    for (const TDrop& drop : m_drops.drops) {
+    const std::vector<TDrop> drops = Drops();
+    ASSERT_EQ(drops.size(), 2u);
+    for (const TDrop& drop : drops) {
         EXPECT_GE(drop.x, 1000 - 49);
         EXPECT_LE(drop.x, 1000 + 50);
         EXPECT_GE(drop.y, 2000 - 49);
@@ -91,10 +106,10 @@ TEST_F(AgentLootTest, ItemsAreDroppedWithin50PixelsAndTheInventoryEmptied)
     SeedRand(3);
     const int32_t dx = 50 - Rand() % 100;
     const int32_t dy = 50 - Rand() % 100;
-    EXPECT_EQ(m_drops.drops[0].x, 1000 + dx);
-    EXPECT_EQ(m_drops.drops[0].y, 2000 + dy);
-    EXPECT_EQ(m_drops.drops[0].type, 1);
-    EXPECT_EQ(m_drops.drops[1].type, 2);
+    EXPECT_EQ(drops[0].x, 1000 + dx);
+    EXPECT_EQ(drops[0].y, 2000 + dy);
+    EXPECT_EQ(drops[0].type, 1);
+    EXPECT_EQ(drops[1].type, 2);
     EXPECT_EQ(EntryCount(0), 0);
 }
 
@@ -108,7 +123,7 @@ TEST_F(AgentLootTest, PartyMembersAndSummonedAgentsLeaveNoLoot)
     AgentDie(member, 0);
     EXPECT_TRUE(summoned.StateFlags & SF_Dead);
     EXPECT_TRUE(member.StateFlags & SF_Dead);
-    EXPECT_TRUE(m_drops.drops.empty());
+    EXPECT_TRUE(Drops().empty());
     EXPECT_EQ(EntryCount(0), 2);
 }
 

@@ -2,6 +2,7 @@
 // rule, the refusals, mana, and the casting gesture held until the spell
 // engine releases the caster.
 #include "MovementFixture.h"
+#include "TestAlignments.h"
 #include "VisualFixture.h"
 
 #include "agents/AgentMagic.h"
@@ -23,11 +24,11 @@ protected:
     {
         MovementFixture::SetUp();
         m_engine.Install();
-        TAgentSeams seams = g_AgentSeams;
-        seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
-        g_AgentSeams = seams;
+        m_own = m_alignments.Add("Own");
+        m_enemy = m_alignments.Add("Enemy");
+        m_alignments.AllHostile({m_own, m_enemy});
         m_caster = &AddNpc(kColumn, kRow);
-        m_caster->m_alignment = 1;
+        m_caster->m_alignment = m_own;
         for (int i = 0; i < kSpellMaskWords; ++i)
             m_caster->ClassValues.SpellKnowledge[i] = m_caster->ClassValues.SpellLearned[i] = 0xFFFFFFFFu;
         for (uint8_t& level : m_caster->ClassValues.SpellLevels)
@@ -36,7 +37,7 @@ protected:
         m_caster->m_magic = std::make_unique<CAgentMagic>();
         m_caster->m_magic->SetOwner(m_caster);
         m_other = &AddNpc(kColumn + 6, kRow + 2);
-        m_other->m_alignment = 1;
+        m_other->m_alignment = m_own;
     }
     void TearDown() override
     {
@@ -95,6 +96,9 @@ protected:
     }
 
     CRecordingSpellEngine m_engine;
+    TTestAlignments m_alignments;
+    int32_t m_own = -1;
+    int32_t m_enemy = -1;
     CNpc* m_caster = nullptr;
     CNpc* m_other = nullptr;
 };
@@ -196,7 +200,7 @@ TEST_F(AgentMagicTest, TargetRulesRefuse)
 
 TEST_F(AgentMagicTest, FriendlySpellOnAnEnemyFallsOnTheCaster)
 {
-    m_other->m_alignment = 2;
+    m_other->m_alignment = m_enemy;
     auto strength = Head(76, 7, 10, m_caster->Index);
     strength[16] = 8;
     EXPECT_EQ(Cast(7, Desc::Other), strength);

@@ -1,6 +1,12 @@
 #include "AgentFixture.h"
+#include "TestAlignments.h"
+#include "TestParty.h"
 
 #include "agents/AgentManagerHooks.h"
+#include "agents/AlignmentManager.h"
+#include "agents/EggManager.h"
+#include "world/MapManager.h"
+#include "world/RegionSet.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
@@ -18,7 +24,10 @@ struct TCall {
 };
 
 std::vector<TCall> s_calls;
-int32_t s_member = -1;
+
+// The ids of the fixture's two alignments, hostile to each other.
+constexpr int32_t kAlignmentOne = 0;
+constexpr int32_t kAlignmentTwo = 2;
 
 class AgentManagerOpsTest : public AgentFixture {
 protected:
@@ -26,7 +35,6 @@ protected:
     {
         AgentFixture::SetUp();
         s_calls.clear();
-        s_member = -1;
         g_ZandreEvents.Clear();
         m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
@@ -34,11 +42,6 @@ protected:
         hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t, int32_t) {
             s_calls.push_back({"hit", agent.Index, source * 100 + caster, a});
         };
-        // Region 3 is the square 0..1000 on both axes.
-        hooks.regionContains = [](int32_t region, int32_t x, int32_t y) {
-            return region == 3 && x >= 0 && x < 1000 && y >= 0 && y < 1000;
-        };
-        hooks.regionAgentsKilled = [](int32_t region) { s_calls.push_back({"eggs", -1, region}); };
         hooks.draw = [](CNpc& agent, int32_t x, int32_t y) { s_calls.push_back({"draw", agent.Index, x, y}); };
         hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
             s_calls.push_back({"animate", agent.Index, x, y});
@@ -52,9 +55,6 @@ protected:
             return agent.X == x && agent.Y == y;
         };
         hooks.imageOwner = [](int32_t image) { return image == 77 ? 1 : -1; };
-        hooks.setRelation = [](int32_t from, int32_t to, int32_t value) {
-            s_calls.push_back({"relation", value, from, to});
-        };
         hooks.relationChanged = [](int32_t victim, int32_t attacker) {
             s_calls.push_back({"spells", victim, attacker});
         };
@@ -68,11 +68,11 @@ protected:
         };
         hooks.leaveGroup = [](CAgent& agent) { s_calls.push_back({"leave", agent.Index, agent.Group}); };
         g_AgentManagerHooks = hooks;
-        // Alignment 1 and 2 are hostile to each other.
         g_AgentSeams = TAgentSeams{};
         g_AgentSeams.currentMap = [] { return 0; };
-        g_AgentSeams.currentPartyMember = [] { return s_member; };
-        g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a + b == 3; };
+        ASSERT_EQ(m_alignments.Add("One"), kAlignmentOne);
+        ASSERT_EQ(m_alignments.Add("Two"), kAlignmentTwo);
+        m_alignments.AllHostile({kAlignmentOne, kAlignmentTwo});
         m_class = AddMonsterClass("set level 2\n");
     }
     void TearDown() override
@@ -82,7 +82,7 @@ protected:
         AgentFixture::TearDown();
     }
 
-    CAgent& Add(int32_t x, int32_t y, int32_t alignment = 1, bool visual = false)
+    CAgent& Add(int32_t x, int32_t y, int32_t alignment = kAlignmentOne, bool visual = false)
     {
         const int32_t index = m_manager.AddAgent("Figure", m_class);
         if (visual) {
@@ -97,6 +97,8 @@ protected:
     }
 
     TAgentManagerHooks m_hooks;
+    TTestAlignments m_alignments;
+    TTestParty m_party;
     int32_t m_class = -1;
 };
 
@@ -131,7 +133,21 @@ TEST_F(AgentManagerOpsTest, SummonsDieWithTheirSummoner)
 
 TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
 {
-    s_member = 0;
+    // The story's region 3 is the square 0..1000 on both axes; an egg lies
+    // in it, another outside.
+    CRegionSet regions(kRegionStory);
+    const double square[8] = {0, 0, 1000, 0, 1000, 1000, 0, 1000};
+    const double elsewhere[8] = {5000, 5000, 5100, 5000, 5100, 5100, 5000, 5100};
+    for (int32_t n = 0; n < 3; ++n)
+        regions.AddRegion(elsewhere, 4, 0, 0, g_MapManager.GetCurrentMap());
+    ASSERT_EQ(regions.AddRegion(square, 4, 0, 0, g_MapManager.GetCurrentMap()), 3);
+    CRegionSet* const previousRegions = g_RegionSets[kRegionStory];
+    g_RegionSets[kRegionStory] = &regions;
+    CEggManager eggs;
+    g_EggManager = &eggs;
+    const int32_t inside = eggs.AddEgg(500, 500, 0, 0, 0, 0, 0, false);
+    const int32_t outside = eggs.AddEgg(2500, 500, 0, 0, 0, 0, 0, false);
+    m_party.SetCurrent(0);
     Add(10, 10);                                    // 0 list agent, the member
     m_manager.ListAgentCount = 1;
     Add(10, 10);                                    // 1 killed
@@ -142,8 +158,13 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
     Add(10, 10).ClassValues.SummonedBy = 2;         // 6 killed
     m_manager.GetAgent(1)->m_statistics->Hp = 30;
     m_manager.KillAgentsInRegion(3);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}, {"eggs", -1, 3}}));
+    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}}));
     EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->Hp, 0);
+    // The region's eggs are quiet from now on.
+    EXPECT_FALSE(eggs.Egg(inside).flags & kEggActive);
+    EXPECT_TRUE(eggs.Egg(outside).flags & kEggActive);
+    g_EggManager = nullptr;
+    g_RegionSets[kRegionStory] = previousRegions;
 }
 
 TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDistance)
@@ -159,17 +180,17 @@ TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDista
 
 TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
 {
-    Add(50, 50, 2);                 // 0 no visualizer
-    Add(50, 50, 2, true);           // 1 owner of image 77
-    Add(50, 50, 1, true);           // 2 friendly to alignment 1
-    Add(50, 50, 2, true);           // 3
-    CAgent& dead = Add(60, 60, 2, true);
-    dead.StateFlags |= SF_Dead;     // 4
-    Add(60, 60, 2, true);           // 5
+    Add(50, 50, kAlignmentTwo);       // 0 no visualizer
+    Add(50, 50, kAlignmentTwo, true); // 1 owner of image 77
+    Add(50, 50, kAlignmentOne, true); // 2 friendly to alignment one
+    Add(50, 50, kAlignmentTwo, true); // 3
+    CAgent& dead = Add(60, 60, kAlignmentTwo, true);
+    dead.StateFlags |= SF_Dead;       // 4
+    Add(60, 60, kAlignmentTwo, true); // 5
     m_manager.SetSlotList({0, 1, 2, 3, 4, 5});
-    EXPECT_EQ(m_manager.FindHostileHit(40, 40, 20, 20, 0, 1), 1);
-    EXPECT_EQ(m_manager.FindHostileHit(55, 55, 20, 20, 0, 1), 5);
-    EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, 1), -1);
+    EXPECT_EQ(m_manager.FindHostileHit(40, 40, 20, 20, 0, kAlignmentOne), 1);
+    EXPECT_EQ(m_manager.FindHostileHit(55, 55, 20, 20, 0, kAlignmentOne), 5);
+    EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, kAlignmentOne), -1);
     EXPECT_EQ(m_manager.FindCollidingAgent(77, 50, 50, 0, false), 2);
     EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, false), 1);
     m_manager.GetAgent(1)->StateFlags |= SF_PartyMember;
@@ -181,49 +202,69 @@ TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
 
 TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
 {
-    s_member = 0;
-    Add(1000, 1000, 1);
+    m_party.SetCurrent(0);
+    Add(1000, 1000, kAlignmentOne);
     m_manager.ListAgentCount = 1;
-    Add(1770, 1000, 2).m_statistics->BaseLevel = 3; // octagonal 800
-    Add(1000, 1700, 2).m_statistics->BaseLevel = 4;
-    Add(1771, 1000, 2);            // 801 away
-    Add(1000, 1000, 1);            // friendly
-    Add(1000, 1000, 2).StateFlags |= SF_Dead;
+    Add(1770, 1000, kAlignmentTwo).m_statistics->BaseLevel = 3; // octagonal 800
+    Add(1000, 1700, kAlignmentTwo).m_statistics->BaseLevel = 4;
+    Add(1771, 1000, kAlignmentTwo);            // 801 away
+    Add(1000, 1000, kAlignmentOne); // friendly
+    Add(1000, 1000, kAlignmentTwo).StateFlags |= SF_Dead;
     int32_t count = -1, strength = -1;
     EXPECT_EQ(m_manager.CountHostilesNearHero(&count, &strength), 2);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(strength, 7);
-    s_member = -1;
+    m_party.SetCurrent(-1);
     EXPECT_EQ(m_manager.CountHostilesNearHero(&count, &strength), 0);
 }
 
 TEST_F(AgentManagerOpsTest, DeclaredHostility)
 {
+    // The game's alignments: two strangers, neutral to each other, whose
+    // relation the declaration sets to 0 both ways, and two old enemies.
+    TTestAlignments game;
+    CAlignmentManager& alignments = game.Manager();
+    const int32_t first = game.Add("First");
+    const int32_t second = game.Add("Second");
+    const int32_t foe = game.Add("Foe");
+    const int32_t fiend = game.Add("Fiend");
+    game.AllHostile({foe, fiend});
+    const auto relations = [&] {
+        const CAlignment* a = alignments.FindAlignmentById(first);
+        const CAlignment* b = alignments.FindAlignmentById(second);
+        return std::vector<int32_t>{alignments.GetRelation(a, b), alignments.GetRelation(b, a)};
+    };
     struct Case {
         const char* name;
         int32_t attackerAlignment, victimAlignment;
         bool peaceful;
         int32_t egg;
         std::vector<TCall> calls;
+        std::vector<int32_t> relations;
         std::vector<TStoryEvent> events;
     };
+    const std::vector<int32_t> neutral{CAlignmentManager::kNeutral, CAlignmentManager::kNeutral};
     const Case cases[] = {
-        {"already hostile", 1, 2, false, -1, {}, {}},
-        {"peaceful victim", 1, 5, true, -1, {}, {}},
-        {"same alignment", 5, 5, false, -1, {{"spells", 1, 0}}, {}},
+        {"already hostile", foe, fiend, false, -1, {}, neutral, {}},
+        {"peaceful victim", first, second, true, -1, {}, neutral, {}},
+        {"same alignment", first, first, false, -1, {{"spells", 1, 0}}, neutral, {}},
         {"plain victim",
-         5,
-         6,
+         first,
+         second,
          false,
          -1,
-         {{"relation", 0, 5, 6}, {"relation", 0, 6, 5}},
+         {},
+         {0, 0},
          {{EStoryEvent::kNpcEvent29, 0, 1}, {EStoryEvent::kNpcEvent29, 1, 0}}},
-        {"egg victim", 5, 6, false, 4, {{"relation", 0, 5, 6}, {"relation", 0, 6, 5}}, {{EStoryEvent::kGameEvent15, 1, 0}}},
+        {"egg victim", first, second, false, 4, {}, {0, 0}, {{EStoryEvent::kGameEvent15, 1, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_calls.clear();
         g_ZandreEvents.Clear();
+        for (const auto& [a, b] : {std::pair{first, second}, {second, first}})
+            alignments.SetRelation(alignments.FindAlignmentById(a), alignments.FindAlignmentById(b),
+                                   CAlignmentManager::kNeutral);
         CAgentManager manager;
         g_AgentManager = &manager;
         manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n"));
@@ -238,6 +279,7 @@ TEST_F(AgentManagerOpsTest, DeclaredHostility)
         manager.DeclareHostility(0, 1);
         manager.DeclareHostility(0, 9);
         EXPECT_EQ(s_calls, c.calls);
+        EXPECT_EQ(relations(), c.relations);
         EXPECT_EQ(g_ZandreEvents.Events(), c.events);
     }
     g_AgentManager = &m_manager;

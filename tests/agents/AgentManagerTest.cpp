@@ -1,5 +1,8 @@
 #include "AgentFixture.h"
+#include "TestAlignments.h"
+#include "TestParty.h"
 
+#include "agents/EggManager.h"
 #include "rules/Statistics.h"
 #include "support/RecordingSpellEngine.h"
 
@@ -14,12 +17,8 @@ protected:
     void SetUp() override
     {
         AgentFixture::SetUp();
-        s_member = -1;
-        s_eggReturns.clear();
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.returnToEgg = [](CAgent& agent) { s_eggReturns.push_back(agent.Index); };
         g_AgentSeams.currentMap = [] { return 0; };
-        g_AgentSeams.currentPartyMember = [] { return s_member; };
         m_class = AddMonsterClass("set level 2\n");
         m_magic.Install();
     }
@@ -41,14 +40,17 @@ protected:
         return index;
     }
 
-    static int32_t s_member;
-    static std::vector<int32_t> s_eggReturns;
+    // The agent becomes the party's current member (-1: none).
+    int32_t Member(int32_t agent)
+    {
+        m_party.SetCurrent(agent);
+        return agent;
+    }
+
     int32_t m_class = -1;
     CRecordingSpellEngine m_magic;
+    TTestParty m_party;
 };
-
-int32_t AgentManagerTest::s_member = -1;
-std::vector<int32_t> AgentManagerTest::s_eggReturns;
 
 } // namespace
 
@@ -236,20 +238,20 @@ TEST_F(AgentManagerTest, PromotionMovesTheComponents)
 
 TEST_F(AgentManagerTest, AttackersOfTheCurrentMember)
 {
-    s_member = Add(kCentre, kCentre);
-    m_manager.GetAgent(s_member)->StateFlags = SF_PartyMember;
+    const int32_t member = Member(Add(kCentre, kCentre));
+    m_manager.GetAgent(member)->StateFlags = SF_PartyMember;
     const int32_t far = Add(kCentre + 300, kCentre, true);
     const int32_t near = Add(kCentre + 100, kCentre, true);
     const int32_t base = Add(kCentre + 50, kCentre);
     const int32_t dead = Add(kCentre + 60, kCentre, true);
     for (int32_t i : {far, near, base, dead}) {
         m_manager.GetAgent(i)->m_fight = std::make_unique<CAgentFight>();
-        m_manager.GetAgent(i)->m_fight->target = s_member;
+        m_manager.GetAgent(i)->m_fight->target = member;
     }
     m_manager.GetAgent(dead)->StateFlags = SF_Dead;
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
     EXPECT_EQ(m_manager.Attackers(), (std::vector<int32_t>{near, far}));
-    s_member = -1;
+    Member(-1);
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
     EXPECT_TRUE(m_manager.Attackers().empty());
 }
@@ -258,7 +260,7 @@ TEST_F(AgentManagerTest, RespawnRules)
 {
     m_manager.AddAgent("Hero", m_class);
     m_manager.ListAgentCount = 1;
-    s_member = 0;
+    Member(0);
     struct Case {
         const char* name;
         int32_t egg;
@@ -279,9 +281,15 @@ TEST_F(AgentManagerTest, RespawnRules)
         {"always active on another map", -1, -1, 0, XF_AlwaysActive, 1, false, false, true},
         {"dead on another map", -1, -1, SF_Dead, XF_AlwaysActive, 1, false, false, false},
     };
+    // The game's eggs: an egg agent goes back into egg 3, which is armed
+    // again where the agent stood.
+    CEggManager eggs;
+    for (int32_t n = 0; n < 4; ++n)
+        eggs.AddEgg(100, 100, m_class, -1, -1, -1, -1, false);
+    g_EggManager = &eggs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_eggReturns.clear();
+        eggs.Egg(3).x = eggs.Egg(3).y = 100;
         m_magic.Clear();
         const int32_t index = Add(kCentre, kCentre, c.promoted);
         CAgent* agent = m_manager.GetAgent(index);
@@ -292,11 +300,15 @@ TEST_F(AgentManagerTest, RespawnRules)
         agent->CurrentMap = c.map;
         if (c.inSpell)
             m_magic.Start({.type = 1, .sourceAgent = 0, .targetAgent = index});
+        const int32_t x = agent->TrueX(), y = agent->TrueY();
         m_manager.RespawnFromEggs();
         EXPECT_EQ(m_manager.GetAgent(index) != nullptr, c.stays);
-        EXPECT_EQ(s_eggReturns.size(), c.egg != -1 && !c.stays ? 1u : 0u);
+        const bool returned = c.egg != -1 && !c.stays;
+        EXPECT_EQ(eggs.Egg(3).x, returned ? x : 100);
+        EXPECT_EQ(eggs.Egg(3).y, returned ? y : 100);
         m_manager.RemoveAgent(index);
     }
+    g_EggManager = nullptr;
     EXPECT_NE(m_manager.GetAgent(0), nullptr) << "agents of the list file stay";
     const int32_t index = Add(kCentre, kCentre);
     m_manager.RespawnEnabled = 0;
@@ -307,19 +319,19 @@ TEST_F(AgentManagerTest, RespawnRules)
 TEST_F(AgentManagerTest, QueriesAndGroupActions)
 {
     EXPECT_EQ(m_manager.GetThreatLevel(), 1) << "no current member";
-    s_member = Add(kCentre, kCentre);
-    CAgent* member = m_manager.GetAgent(s_member);
-    member->StateFlags = SF_PartyMember;
-    member->m_alignment = 0;
+    const int32_t member = Member(Add(kCentre, kCentre));
+    CAgent* hero = m_manager.GetAgent(member);
+    hero->StateFlags = SF_PartyMember;
+    TTestAlignments alignments;
+    const int32_t heroes = alignments.Add("Heroes");
+    const int32_t monsters = alignments.Add("Monsters");
+    alignments.AllHostile({heroes, monsters});
+    hero->m_alignment = heroes;
     EXPECT_EQ(m_manager.GetThreatLevel(), 2) << "the member's own level";
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.currentMap = [] { return 0; };
-    g_AgentSeams.currentPartyMember = [] { return s_member; };
-    g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a != b; };
     const int32_t near = Add(kCentre + 100, kCentre);
     const int32_t far = Add(kCentre + 900, kCentre);
     for (int32_t i : {near, far})
-        m_manager.GetAgent(i)->m_alignment = 1;
+        m_manager.GetAgent(i)->m_alignment = monsters;
     m_manager.GetAgent(far)->m_statistics->Level = 9;
     m_manager.GetAgent(near)->m_statistics->Level = 4;
     EXPECT_EQ(m_manager.GetThreatLevel(), 4);
@@ -327,23 +339,23 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
 
     for (int32_t i : {near, far}) {
         m_manager.GetAgent(i)->m_fight = std::make_unique<CAgentFight>();
-        m_manager.GetAgent(i)->m_fight->target = s_member;
+        m_manager.GetAgent(i)->m_fight->target = member;
         m_manager.GetAgent(i)->Group = 2;
     }
     m_manager.GetAgent(far)->StateFlags = SF_Dead;
-    m_manager.StopFightsAgainst(s_member);
+    m_manager.StopFightsAgainst(member);
     EXPECT_EQ(m_manager.GetAgent(near)->m_fight, nullptr);
     EXPECT_NE(m_manager.GetAgent(far)->m_fight, nullptr) << "the dead are left alone";
-    m_manager.SetGroupAlignment(2, 0);
+    m_manager.SetGroupAlignment(2, heroes);
     EXPECT_EQ(m_manager.GetAgent(far)->m_fight, nullptr);
-    EXPECT_EQ(m_manager.GetAgent(far)->m_alignment, 0);
+    EXPECT_EQ(m_manager.GetAgent(far)->m_alignment, heroes);
 
     // The seeing agents among those drawn.
     m_manager.ProcessAgents(kCentre, kCentre, 0, 0);
-    m_manager.GetAgent(near)->m_sight->SetSeen(std::vector<int32_t>{s_member});
+    m_manager.GetAgent(near)->m_sight->SetSeen(std::vector<int32_t>{member});
     int32_t position = 0;
-    EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), near);
-    EXPECT_EQ(m_manager.FindSeeingAgent(s_member, &position), -1);
+    EXPECT_EQ(m_manager.FindSeeingAgent(member, &position), near);
+    EXPECT_EQ(m_manager.FindSeeingAgent(member, &position), -1);
 
     m_manager.ListAgentCount = 1;
     m_manager.GetAgent(near)->SourceEgg = 4;
@@ -353,31 +365,44 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
     EXPECT_NE(m_manager.GetAgent(far), nullptr);
     m_manager.RemoveGeneratedAgents();
     EXPECT_EQ(m_manager.GetAgent(far), nullptr);
-    EXPECT_NE(m_manager.GetAgent(s_member), nullptr);
+    EXPECT_NE(m_manager.GetAgent(member), nullptr);
 }
 
 TEST_F(AgentManagerTest, StartScriptsRunUntilEveryPreprocessEnds)
 {
-    static int runs;
-    runs = 0;
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.runScript = [](CAgent& agent) {
-        // The second agent needs two runs; the third never ends its part.
-        ++runs;
-        if (agent.Index != 2 && (agent.Index != 1 || runs > 2))
-            agent.ExtraFlags &= ~uint32_t(XF_Preprocess);
+    // One statement a run: "end preprocess" (103) and "wait n frames" (4,
+    // n, n), whose count goes down by one a run.
+    constexpr int16_t kLong = 5000;
+    const struct {
+        std::vector<int16_t> program;
+    } scripts[] = {
+        {{103, 4, kLong, kLong}},          // ends its part at once
+        {{4, 1, 1, 103, 4, kLong, kLong}}, // needs two runs
+        {{4, kLong, kLong}},               // never ends its part
     };
-    const int32_t placed = Add(kCentre, kCentre);
-    const int32_t twice = Add(kCentre, kCentre);
-    const int32_t stuck = Add(kCentre, kCentre);
+    std::vector<int32_t> agents;
+    for (const auto& script : scripts) {
+        agents.push_back(Add(kCentre, kCentre));
+        CAgent& agent = *m_manager.GetAgent(agents.back());
+        agent.m_program = script.program;
+        agent.ProgramSize = int16_t(script.program.size());
+        agent.ExtraFlags |= XF_Preprocess;
+    }
     const int32_t lost = m_manager.AddAgent("Lost", m_class);
-    for (int32_t i : {placed, twice, stuck})
-        m_manager.GetAgent(i)->ExtraFlags |= XF_Preprocess;
     m_manager.RunStartScripts();
-    EXPECT_FALSE(m_manager.GetAgent(twice)->ExtraFlags & XF_Preprocess);
-    EXPECT_TRUE(m_manager.GetAgent(stuck)->ExtraFlags & XF_Preprocess);
+    const CAgent& placed = *m_manager.GetAgent(agents[0]);
+    const CAgent& twice = *m_manager.GetAgent(agents[1]);
+    const CAgent& stuck = *m_manager.GetAgent(agents[2]);
+    // Ended parts are not run again: their closing waits are untouched.
+    EXPECT_FALSE(placed.ExtraFlags & XF_Preprocess);
+    EXPECT_EQ(placed.ProgramCounter, 1);
+    EXPECT_EQ(placed.m_program[2], kLong);
+    EXPECT_FALSE(twice.ExtraFlags & XF_Preprocess);
+    EXPECT_EQ(twice.ProgramCounter, 4);
+    EXPECT_EQ(twice.m_program[5], kLong);
+    EXPECT_TRUE(stuck.ExtraFlags & XF_Preprocess);
     // The stuck part is given up after the bounded passes and named.
-    EXPECT_EQ(runs, 1 + 2 + CAgentManager::kStartScriptPasses);
+    EXPECT_EQ(stuck.m_program[1], kLong - CAgentManager::kStartScriptPasses);
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_NE(Boxes().shown[0].text.find("is still preprocessing after 1000 passes"), std::string::npos);
     EXPECT_NE(Boxes().shown[1].text.find("Lost does not have a starting location"), std::string::npos);

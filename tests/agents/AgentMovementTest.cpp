@@ -1,4 +1,5 @@
 #include "MovementFixture.h"
+#include "TestParty.h"
 
 #include "world/RegionSet.h"
 
@@ -317,10 +318,9 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
     const int32_t heroIndex = m_manager.AddAgent(std::move(heroOwned));
     hero.StateFlags |= SF_PartyMember;
     hero.SetPosition(kColumn, kRow, 0);
-    static int32_t s_hero;
-    s_hero = heroIndex;
+    TTestParty party;
+    party.SetCurrent(heroIndex);
     TAgentSeams seams;
-    seams.currentPartyMember = [] { return s_hero; };
     seams.currentMap = [] { return 0; };
     g_AgentSeams = seams;
 
@@ -349,16 +349,27 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
             EXPECT_LT(npc.ClassValues.FightWalkCounter, 20);
         }
     }
-    // A waiting attacker stands out its frames, then evaluates again.
+    // A waiting attacker faces its target and stands out its frames, then
+    // evaluates again. Turned to the hero already, it has no turn to wait
+    // for; turned away, the turn takes the frame.
     CNpc& last = *attackers[6];
     WalkOut(last);
-    last.m_visualizer->facing = last.m_visualizer->targetFacing = 12;
+    last.FaceAgent(hero);
+    const int32_t towardsHero = last.m_visualizer->targetFacing;
+    last.m_visualizer->facing = towardsHero;
     last.ClassValues.FightWalkCounter = 2;
     ASSERT_EQ(last.MoveTo(last.CellX() + 2, last.CellY()), 1);
     EXPECT_EQ(last.Walk(), 1);
     EXPECT_EQ(last.Walk(), 1);
     EXPECT_EQ(last.ClassValues.FightWalkCounter, 0);
     EXPECT_EQ(last.Walkcount, 0);
+    EXPECT_EQ(last.m_visualizer->targetFacing, towardsHero);
+    last.m_visualizer->facing = last.m_visualizer->targetFacing = uint8_t((towardsHero + 8) % 16);
+    last.ClassValues.FightWalkCounter = 2;
+    EXPECT_EQ(last.Walk(), 1);
+    EXPECT_EQ(last.m_visualizer->targetFacing, towardsHero);
+    EXPECT_EQ(last.Walk(), 1);
+    EXPECT_EQ(last.ClassValues.FightWalkCounter, 1) << "the turn took the second frame";
 
     // A target within reach ends the walk.
     g_MovementSeams = TMovementSeams{};

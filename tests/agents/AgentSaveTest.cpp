@@ -3,6 +3,8 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
+#include "agents/HeroParty.h"
+#include "agents/HeroSpecial.h"
 #include "agents/NpcScript.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteCombiner.h"
@@ -174,14 +176,16 @@ TEST_F(AgentSaveTest, PartyMemberKeepsTransformationAndSpecial)
     member->m_name = "Hero";
     member->m_statistics = std::make_unique<CCharacterStatistics>();
     member->m_statistics->Hp = 77;
-    member->m_special = std::make_unique<CHeroSpecial>();
-    member->m_special->type = 2;
+    // The special as hero creation makes it, with its own block.
+    member->m_special = MakeHeroSpecial(0, HeroType(2)->heroClass, 2);
     member->Transformation.Transformed = 1;
     member->Transformation.SavedClassIndex = 0;
     member->m_savedStatistics = std::make_unique<CCharacterStatistics>();
     member->m_savedStatistics->Level = 12;
     member->Nutrition[3][1] = 555;
     m_manager.AddAgent(std::move(member));
+    // A party member is drawn, as the loaded one is again.
+    m_manager.GetAgent(0)->CreateVisualizer();
     const Bytes first = SaveBlocks(m_manager);
 
     CAgentManager loaded;

@@ -1,5 +1,7 @@
 #include "AgentFixture.h"
 
+#include "agents/AgentPlateSeams.h"
+
 #include "core/ByteOrder.h"
 #include "rules/Statistics.h"
 
@@ -7,32 +9,18 @@
 
 namespace {
 
+constexpr int16_t kScriptWait = 1000;
+
 class AgentTest : public AgentFixture {
 protected:
-    void SetUp() override
+    // A script of one long wait: each run counts its word down by one.
+    static void GiveWaitingScript(CAgent& agent)
     {
-        AgentFixture::SetUp();
-        s_scripts = 0;
-        s_searches = 0;
-        s_fightOnSearch = false;
-        g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.lookForEnemy = [](CAgent& agent) {
-                                      ++s_searches;
-                                      if (s_fightOnSearch)
-                                          agent.m_fight = std::make_unique<CAgentFight>();
-                                      return s_fightOnSearch;
-                                  };
-        g_AgentSeams.runScript = [](CAgent&) { ++s_scripts; };
+        agent.m_program = {4, kScriptWait, kScriptWait};
+        agent.ProgramSize = int16_t(agent.m_program.size());
     }
-
-    static int s_scripts;
-    static int s_searches;
-    static bool s_fightOnSearch;
+    static int Runs(const CAgent& agent) { return kScriptWait - agent.m_program[1]; }
 };
-
-int AgentTest::s_scripts = 0;
-int AgentTest::s_searches = 0;
-bool AgentTest::s_fightOnSearch = false;
 
 // A fight component whose frames give the queued results.
 class ScriptedFight : public CAgentFight {
@@ -96,40 +84,47 @@ TEST_F(AgentTest, PeacefulKeepsItsMark)
 TEST_F(AgentTest, LockedAndDyingAgents)
 {
     CAgent locked;
+    GiveWaitingScript(locked);
     locked.Lock(3);
     locked.Lock(1);
     for (int frame = 0; frame < 3; ++frame)
         locked.Update();
-    EXPECT_EQ(s_scripts, 0);
+    EXPECT_EQ(Runs(locked), 0);
     locked.Update();
-    EXPECT_EQ(s_scripts, 1);
-    EXPECT_EQ(s_searches, 1);
+    EXPECT_EQ(Runs(locked), 1);
 
     CAgent dying;
+    GiveWaitingScript(dying);
     dying.StateFlags = SF_Dying;
     dying.Update();
     EXPECT_EQ(dying.StateFlags, uint32_t(SF_Dead));
     dying.Update();
-    EXPECT_EQ(s_scripts, 1);
+    EXPECT_EQ(Runs(dying), 0);
 
-    for (uint32_t stop : {uint32_t(SF_EggSpawned)}) {
-        CAgent egg;
-        egg.StateFlags = stop;
-        egg.Update();
+    // Neither searches nor runs its script (the fight tests show that no
+    // search starts a fight for these).
+    const struct {
+        const char* name;
+        uint32_t state, extra;
+    } stops[] = {
+        {"egg", SF_EggSpawned, 0},
+        {"frozen", 0, XF_Frozen},
+        {"grouped", 0, XF_GroupControlled},
+    };
+    for (const auto& stop : stops) {
+        CAgent agent;
+        GiveWaitingScript(agent);
+        agent.StateFlags = stop.state;
+        agent.ExtraFlags = stop.extra;
+        agent.Update();
+        EXPECT_EQ(Runs(agent), 0) << stop.name;
     }
-    CAgent frozen;
-    frozen.ExtraFlags = XF_Frozen;
-    frozen.Update();
-    CAgent grouped;
-    grouped.ExtraFlags = XF_GroupControlled;
-    grouped.Update();
-    EXPECT_EQ(s_scripts, 1);
-    EXPECT_EQ(s_searches, 1);
 }
 
 TEST_F(AgentTest, BaseUpdateRunsFightWalkOrScript)
 {
     CAgent agent;
+    GiveWaitingScript(agent);
     auto fight = std::make_unique<ScriptedFight>(std::vector<int32_t>{kFightWalk, kFightBusy, kFightOver});
     ScriptedFight* seen = fight.get();
     agent.m_fight = std::move(fight);
@@ -143,14 +138,11 @@ TEST_F(AgentTest, BaseUpdateRunsFightWalkOrScript)
     agent.Update();
     agent.Update();
     EXPECT_EQ(agent.m_fight, nullptr);
-    EXPECT_EQ(s_scripts, 0);
-
-    // A search that starts a fight keeps the script from running.
-    s_fightOnSearch = true;
+    EXPECT_EQ(Runs(agent), 0);
+    // The fight over, the script runs (the fight tests show a search that
+    // starts a fight keeping it from running).
     agent.Update();
-    EXPECT_EQ(s_searches, 1);
-    EXPECT_EQ(s_scripts, 0);
-    EXPECT_NE(agent.m_fight, nullptr);
+    EXPECT_EQ(Runs(agent), 1);
 }
 
 TEST_F(AgentTest, PromotedUpdate)
@@ -158,8 +150,8 @@ TEST_F(AgentTest, PromotedUpdate)
     CNpc npc;
     npc.TalkingTo = 3;
     npc.Update();
-    // Only the dialog update runs, with its own enemy search.
-    EXPECT_EQ(s_searches, 1);
+    // Only the dialog update runs (the approach tests show its enemy
+    // search ending a dialog).
     EXPECT_EQ(npc.TalkingTo, 3);
     npc.TalkingTo = -1;
     // Without a program only the behaviour ticks.
@@ -172,26 +164,45 @@ TEST_F(AgentTest, PromotedUpdate)
     npc.m_behaviour = std::move(behaviour);
     npc.Update();
     EXPECT_EQ(counting->ticks, 1);
-    EXPECT_EQ(s_scripts, 0);
-    npc.m_program = {1, 2};
+    GiveWaitingScript(npc);
     npc.Update();
-    EXPECT_EQ(s_scripts, 1);
+    EXPECT_EQ(Runs(npc), 1);
+    EXPECT_EQ(counting->ticks, 1) << "a script takes the behaviour's place";
     npc.m_actionSequence = std::make_unique<CActionSequence>();
     npc.Update();
-    EXPECT_EQ(s_scripts, 1);
+    EXPECT_EQ(Runs(npc), 1);
 
     // A member's special may take the frame.
     struct Busy : CHeroSpecial {
         bool Update() override { return true; }
     };
     CPartyMember member;
-    member.m_program = {1};
+    GiveWaitingScript(member);
     member.m_special = std::make_unique<Busy>();
     member.Update();
-    EXPECT_EQ(s_scripts, 1);
+    EXPECT_EQ(Runs(member), 0);
     member.m_special.reset();
     member.Update();
-    EXPECT_EQ(s_scripts, 2);
+    EXPECT_EQ(Runs(member), 1);
+}
+
+// A fight holds while a conversation runs, not while the agent merely has a
+// dialog of its own.
+TEST_F(AgentTest, FightsHoldWhileAConversationRuns)
+{
+    CNpc villager;
+    villager.CurrentDialog = 4;
+    auto fight = std::make_unique<ScriptedFight>(std::vector<int32_t>{kFightBusy, kFightBusy});
+    ScriptedFight* seen = fight.get();
+    villager.m_fight = std::move(fight);
+    villager.Update();
+    EXPECT_EQ(seen->seenAgent, &villager) << "a dialog number of its own does not stop the fight";
+
+    seen->seenAgent = nullptr;
+    g_AgentPlateSeams.conversationRunning = [] { return true; };
+    villager.Update();
+    EXPECT_EQ(seen->seenAgent, nullptr);
+    EXPECT_NE(villager.m_fight, nullptr);
 }
 
 TEST_F(AgentTest, RecordBytesAreTheSavedLayout)

@@ -4,8 +4,10 @@
 
 namespace {
 
+// The list is global: every test starts from an empty one.
 class AttractorTest : public testing::Test {
 protected:
+    void SetUp() override { CAttractor::FreeAll(); }
     void TearDown() override { CAttractor::FreeAll(); }
 };
 
@@ -40,5 +42,10 @@ TEST_F(AttractorTest, AgeWithTicks)
     CAttractor::TickAll();
     EXPECT_EQ(CAttractor::Slots()[0], nullptr) << "gone after 192 pulses";
     EXPECT_EQ(CAttractor::Slots()[1], forever) << "a lifetime of 0 never ends by itself";
+    EXPECT_EQ(forever->TicksLeft, 0) << "and is not counted on";
+    auto* negative = new CAttractor(0, 0, 0, -5);
+    CAttractor::TickAll();
+    EXPECT_EQ(negative->TicksLeft, -5);
+    EXPECT_EQ(CAttractor::Slots()[negative->Slot], negative);
     EXPECT_EQ(CAttractor::Slots().size(), 16u) << "the list does not shrink";
 }

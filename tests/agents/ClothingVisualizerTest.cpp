@@ -7,6 +7,9 @@
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/ClothingVisualizer.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatisticTable.h"
+#include "objects/ItemStatisticTestSupport.h"
 #include "shell/AgentWiring.h"
 #include "core/Config.h"
 #include "graphics/AnimationManager.h"
@@ -133,21 +136,24 @@ TEST(ClothingCodesTest, TheWeaponDecidesTheSecondFightFlag)
 }
 
 // Object types of the fixture world: 3 a sword ("ABE"), 4 a bow ("WBE"),
-// 5 a cap ("c", taken in upper case).
-const char* ClothTestItemCode(int32_t parent, const ObjectSemantics&)
-{
-    return parent == 3 ? "ABE" : parent == 4 ? "WBE" : parent == 5 ? "c" : "";
-}
-
+// whose items carry their statistic, 5 a cap ("c", taken in upper case).
+// Item class 0 is a short bow.
 class ClothingVisualizerTest : public ItemMessageTest {
 protected:
     void SetUp() override
     {
         ItemMessageTest::SetUp();
         StartWorld(8);
+        for (const auto& [type, code] : {std::pair{3, "ABE"}, {4, "WBE"}, {5, "c"}})
+            std::snprintf(m_objects->Parent(type).clothingCode, kClothingCodeSize, "%s", code);
+        m_objects->Parent(4).flags |= kSbNeedPerfectMatch;
+        std::filesystem::create_directories("itemstat");
+        WriteTextFile("itemstat/itemlink.dat", "set link item \"Short bow\" handle 0\n");
+        WriteTextFile("itemstat/itemstat.txt", std::string(kItemSections) +
+                                                   "begin item name \"Short bow\" bow numdice 1 maxshape 10 "
+                                                   "currentshape 10 itemlevel 20 end item\n");
+        ASSERT_TRUE(g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile));
         m_seams = g_ClothingSeams;
-        g_ClothingSeams.itemCode = &ClothTestItemCode;
-        g_ClothingSeams.isLauncher = [](int32_t parent, ObjectSemantics&) { return parent == 4; };
         g_ClothingSeams.launcherKind = [](ObjectSemantics&) { return 2; };
         m_actions = g_AgentActions;
         TAgentActions actions;
@@ -160,7 +166,17 @@ protected:
     {
         g_AgentActions = m_actions;
         g_ClothingSeams = m_seams;
+        g_ItemLinkManager.Clear();
+        GetItemStatisticTable().Clear();
         ItemMessageTest::TearDown();
+    }
+    // A short bow with its statistic.
+    static ObjectSemantics Bow()
+    {
+        ObjectSemantics bow{};
+        SetObjectSemantic(bow, kSemItemClass, 0);
+        EXPECT_NE(g_ItemLinkManager.GetStatistic(bow, true), nullptr);
+        return bow;
     }
     static int& StandStills()
     {
@@ -198,6 +214,7 @@ TEST_F(ClothingVisualizerTest, EquippingALauncherSwitchesHoldsItemAndTakingItOff
     {
         TInventory* inventory = List(0).GetInventory(0);
         inventory->Item(0).objectType = 4;
+        inventory->Item(0).semantics = Bow();
         ReleaseInventory(inventory, true);
     }
     member.m_fight = std::make_unique<CAgentFight>();

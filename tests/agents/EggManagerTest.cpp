@@ -1,4 +1,5 @@
 #include "AgentFixture.h"
+#include "TestParty.h"
 
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
@@ -47,31 +48,23 @@ protected:
     int32_t m_class = 0;
 };
 
-int32_t g_eggPulseMember = -1;
-
 TEST_F(EggManagerTest, ThePulseHatchesEggsNearTheViewOnlyWhileThePartyHasAMember)
 {
     g_EggManager = &m_eggs;
-    const TAgentSeams oldAgents = g_AgentSeams;
-    TAgentSeams agentSeams = oldAgents;
-    agentSeams.currentPartyMember = [] { return g_eggPulseMember; };
-    g_AgentSeams = agentSeams;
+    TTestParty party;
     const TMonsterRegionAt oldLookup = SetMonsterRegionLookup([](int32_t, int32_t, int32_t) { return -1; });
     const int32_t nearEgg = Add(10100, 20000);
     const int32_t farEgg = Add(15000, 20000);
-    g_eggPulseMember = -1;
     RunEggPulse(10000, 20000);
     EXPECT_FALSE(Hatched(nearEgg)) << "no party member, no hatching";
-    g_eggPulseMember = m_manager.AddAgent("Hero", m_class);
+    party.SetCurrent(m_manager.AddAgent("Hero", m_class));
     // The hero is a listed agent: the pulse's respawn pass leaves it.
     m_manager.ListAgentCount = m_manager.Count();
     RunEggPulse(10000, 20000);
     EXPECT_TRUE(Hatched(nearEgg));
     EXPECT_FALSE(Hatched(farEgg));
 
-    g_eggPulseMember = -1;
     SetMonsterRegionLookup(oldLookup);
-    g_AgentSeams = oldAgents;
     g_EggManager = nullptr;
 }
 

@@ -1,10 +1,11 @@
 // Two kinds of fighters on a cell grid: promoted agents with visuals whose
 // class has a "fight" animation of kFightFrames pictures, sight, monster
-// statistics and an alignment; a game clock, the action clock and a key
+// statistics and one of two hostile alignments; a game clock, the action clock and a key
 // state the tests set; hits and casts recorded through the fight seams.
 #pragma once
 
 #include "MovementFixture.h"
+#include "TestAlignments.h"
 
 #include "agents/AgentFight.h"
 #include "agents/FightSeams.h"
@@ -20,7 +21,8 @@
 #include <vector>
 
 constexpr int32_t kFightFrames = 6;
-constexpr int32_t kFightAlignmentA = 1;
+// The ids of the fixture's first two alignments.
+constexpr int32_t kFightAlignmentA = 0;
 constexpr int32_t kFightAlignmentB = 2;
 
 struct TRecordedHit {
@@ -80,10 +82,10 @@ protected:
             return s_fightCastWorks;
         };
         g_FightSeams = seams;
-        TAgentSeams agentSeams;
-        agentSeams.isHostile = [](int32_t a, int32_t b) { return a != b && a >= 0 && b >= 0; };
-        agentSeams.lookForEnemy = [](CAgent& agent) { return agent.LookForEnemy(); };
-        g_AgentSeams = agentSeams;
+        ASSERT_EQ(m_alignments.Add("Red"), kFightAlignmentA);
+        ASSERT_EQ(m_alignments.Add("Blue"), kFightAlignmentB);
+        m_alignments.AllHostile({kFightAlignmentA, kFightAlignmentB});
+        g_AgentSeams = TAgentSeams{};
         m_fightAnimation = AddAnimation(kFightFrames);
         m_stillAnimation = AddAnimation(4);
         SetAction(m_class, kActionStill, m_stillAnimation);
@@ -171,6 +173,7 @@ protected:
     CConfig m_config;
     CGameClock m_gameClock;
     CAgentClass m_class;
+    TTestAlignments m_alignments;
     TFightSeams m_fightSeams;
     int32_t m_clock = 1000;
     int32_t m_fightAnimation = -1;

@@ -2,6 +2,9 @@
 
 #include "agents/AgentManagerHooks.h"
 #include "agents/HeroParty.h"
+#include "agents/HeroSpecial.h"
+#include "agents/HeroVoice.h"
+#include "sound/VoicePlayer.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
@@ -20,11 +23,9 @@ struct THeroLog {
     std::vector<std::string> keyImages;
     std::vector<int32_t> dropped;
     int32_t visualizers = 0;
-    int32_t voiceSet = -1;
     std::vector<std::pair<std::string, int32_t>> texts;
     std::vector<int32_t> statPoints;
     std::vector<int32_t> sounds;
-    std::vector<int32_t> voices;
     int32_t slotIcons = 0;
     int32_t positionX = 0, positionY = 0;
 };
@@ -36,6 +37,7 @@ protected:
     {
         AgentFixture::SetUp();
         s_log = {};
+        ResetVoice();
         g_ZandreEvents.Clear();
         g_PartyManager = &m_party;
         g_SkillSet = &m_skills;
@@ -54,13 +56,11 @@ protected:
             s_log.positionX = x;
             s_log.positionY = y;
         };
-        hooks.setVoiceSet = [](int32_t set) { s_log.voiceSet = set; };
         hooks.floatText = [](CAgent&, const char* text, int32_t colour) { s_log.texts.push_back({text, colour}); };
         hooks.addStatSetPoints = [](int32_t, const int32_t upgrade[4], int32_t points) {
             s_log.statPoints = {upgrade[0], upgrade[3], points};
         };
         hooks.playSound = [](CAgent&, int32_t variant) { s_log.sounds.push_back(variant); };
-        hooks.sayVoice = [](int32_t, int32_t event) { s_log.voices.push_back(event); };
         hooks.setSlotIcon = [](int32_t slot, const int32_t* frames, int32_t count, int32_t ticks) {
             s_log.slotIcons = slot * 1000 + frames[0] + count * 10000 + ticks * 100000;
         };
@@ -74,7 +74,18 @@ protected:
         g_PartyManager = nullptr;
         g_SkillSet = nullptr;
         g_ZandreEvents.Clear();
+        ResetVoice();
         AgentFixture::TearDown();
+    }
+
+    // The hero's voice quiet, with its first voice set.
+    static void ResetVoice()
+    {
+        g_HeroVoice.Stop();
+        g_HeroVoice.PlayingEvent = -1;
+        g_HeroVoice.SetVoiceSet(1);
+        g_VoicePlayer.Stop();
+        g_VoicePlayer.ClearPlayed();
     }
 
     // Every agent, the party, the skills and the logs as at the start.
@@ -140,13 +151,19 @@ TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
         hero.Y = 300;
         EXPECT_EQ(m_manager.CreateHero(c.type, true), 1);
         EXPECT_EQ(s_log.keyImages, std::vector<std::string>{c.key});
-        EXPECT_EQ(s_log.voiceSet, c.voice);
+        EXPECT_EQ(g_HeroVoice.VoiceSet, c.voice);
         EXPECT_EQ(s_log.visualizers, 1);
         EXPECT_EQ(s_log.positionX, 400);
         EXPECT_EQ(s_log.positionY, 300);
         EXPECT_EQ(g_ZandreEvents.Events(), c.events);
         ASSERT_NE(hero.m_special, nullptr);
         EXPECT_EQ(m_manager.GetHeroSpecialType(), c.type);
+        // The special of the type's class: warrior, wizard, survivor.
+        const int32_t heroClass = HeroType(c.type)->heroClass;
+        EXPECT_EQ(dynamic_cast<CWarriorSpecial*>(hero.m_special.get()) != nullptr, heroClass == 0);
+        EXPECT_EQ(dynamic_cast<CWizardSpecial*>(hero.m_special.get()) != nullptr, heroClass == 1);
+        EXPECT_EQ(dynamic_cast<CSurvivorSpecial*>(hero.m_special.get()) != nullptr, heroClass == 2);
+        EXPECT_EQ(hero.m_special->agent, hero.Index);
         const CCharacterStatistics& stats = Stats(0);
         EXPECT_EQ(stats.Strength, c.strength);
         EXPECT_EQ(stats.Dexterity, c.dexterity);
@@ -212,7 +229,7 @@ TEST_F(HeroPartyTest, ATransformedHeroChangesOnlyWhatItKeeps)
     g_ZandreEvents.Clear();
     m_manager.RaiseHeroTypeEvent(true);
     EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kHeroCreated, 1, 1}}));
-    EXPECT_EQ(s_log.voiceSet, 6);
+    EXPECT_EQ(g_HeroVoice.VoiceSet, 6);
 }
 
 TEST_F(HeroPartyTest, JoiningTwiceKeepsOneMemberAndConvertsOnce)
@@ -306,17 +323,24 @@ TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
     v.BaseIntelligence = 3;
     v.Recompute();
     v.Hp = v.BaseHp = 3;
+    v.Stamina = 0;
+    hero.StaminaCounter = 0;
     // Level 4 needs just over 20,000: from level 1 at 0 three levels are gained.
     hero.AddExperience(20001, -1);
     EXPECT_EQ(v.Level, 4);
     EXPECT_EQ(v.BaseLevel, 4);
     EXPECT_EQ(v.Hp, 40);
     EXPECT_EQ(v.Mana, 12);
+    EXPECT_EQ(v.MaxStamina, 8);
+    EXPECT_EQ(v.Stamina, 8);
+    EXPECT_EQ(hero.StaminaCounter, 8 * 300) << "the member's stamina is its counter";
+    hero.UpdateStamina();
+    EXPECT_EQ(v.Stamina, 8) << "the refill outlives the next stamina update";
     // Levels 4 to 7 hold one multiple of 5; then the three gained.
     EXPECT_EQ(m_skills.skillPoints, 4);
     EXPECT_EQ(s_log.statPoints, (std::vector<int32_t>{15, 15, 15}));
     EXPECT_EQ(s_log.sounds, std::vector<int32_t>{34});
-    EXPECT_EQ(s_log.voices, std::vector<int32_t>{26});
+    EXPECT_EQ(g_HeroVoice.PlayingEvent, 26) << "the hero speaks of its new level";
     EXPECT_EQ(s_log.slotIcons, 2 * 1000 + 303 + 30000 + 800000);
     s_log = {};
     hero.AddExperience(1, -1);

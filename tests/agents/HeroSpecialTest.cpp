@@ -2,6 +2,7 @@
 // the blade, the wizard swaps places at frame 24, the survivor's sneak
 // drains the stamina counter.
 #include "MovementFixture.h"
+#include "TestAlignments.h"
 
 #include "agents/Attractor.h"
 #include "agents/HeroSpecial.h"
@@ -21,15 +22,15 @@ protected:
     {
         MovementFixture::SetUp();
         m_engine.Install();
-        TAgentSeams seams = g_AgentSeams;
-        seams.isHostile = [](int32_t a, int32_t b) { return a != b; };
-        g_AgentSeams = seams;
+        m_heroes = m_alignments.Add("Heroes");
+        m_monsters = m_alignments.Add("Monsters");
+        m_alignments.AllHostile({m_heroes, m_monsters});
         auto owned = std::make_unique<CPartyMember>();
         m_hero = owned.get();
         m_manager.AddAgent(std::move(owned));
         m_hero->StateFlags |= SF_PartyMember;
         m_hero->Walkspeed = 8;
-        m_hero->m_alignment = 1;
+        m_hero->m_alignment = m_heroes;
         m_hero->m_visualizer = std::make_unique<CVisualizer>();
         m_hero->m_visualizer->agent = m_hero;
         auto stats = std::make_unique<CCharacterStatistics>();
@@ -53,7 +54,7 @@ protected:
     CNpc& AddEnemy(int32_t column, int32_t row, int32_t hitPoints = 10)
     {
         CNpc& npc = AddNpc(column, row);
-        npc.m_alignment = 2;
+        npc.m_alignment = m_monsters;
         // As a class leaves them: not summoned, no treasure, no death location.
         npc.ClassValues.SummonedBy = npc.ClassValues.TreasureType = npc.ClassValues.runtime392 = -1;
         npc.m_statistics = std::make_unique<CMonsterStatistics>();
@@ -74,6 +75,9 @@ protected:
     }
 
     CRecordingSpellEngine m_engine;
+    TTestAlignments m_alignments;
+    int32_t m_heroes = -1;
+    int32_t m_monsters = -1;
     CPartyMember* m_hero = nullptr;
 };
 
@@ -93,7 +97,7 @@ TEST_F(HeroSpecialTest, WarriorSweepHitsAtMost64EnemiesOnce)
     // One out of reach, one friendly.
     CNpc& far = AddEnemy(kColumn + 20, kRow);
     CNpc& friendly = AddEnemy(kColumn + 6, kRow + 6);
-    friendly.m_alignment = 1;
+    friendly.m_alignment = m_heroes;
     friendly.X = bx;
     friendly.Y = by;
     special.active = 1;

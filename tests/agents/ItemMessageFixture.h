@@ -1,6 +1,7 @@
 // Agents with inventories in the inventory tests' world: a manager whose
-// agents own inventories of list 0, the message queues, and hooks that
-// record what the agents say, drop and raise.
+// agents own inventories of list 0, the message queues, the game texts the
+// agents float ("#" and the id), hooks that record the events they raise,
+// and a world that takes what they drop.
 #pragma once
 
 #include "support/HookSupport.h"
@@ -11,7 +12,10 @@
 #include "agents/AgentSeams.h"
 #include "agents/HeroVoice.h"
 #include "agents/MessageExecutors.h"
+#include "core/Config.h"
 #include "core/Hook.h"
+#include "core/Translator.h"
+#include "graphics/TextBoxes.h"
 #include "shell/AgentWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/QuickSlotAction.h"
@@ -22,9 +26,7 @@
 #include <vector>
 
 struct TRecordedItems {
-    std::vector<int32_t> texts;           // agent × 1000 + text id
     std::vector<std::vector<int32_t>> events; // kind, a, b, c, d
-    std::vector<std::pair<int32_t, ObjectSemantics>> dropped; // type, semantics
 };
 
 inline TRecordedItems& Recorded()
@@ -42,9 +44,13 @@ protected:
         g_AgentManager = &m_agents;
         m_agentSeams = g_AgentSeams;
         g_AgentSeams = TAgentSeams{};
-        g_AgentItemHooks.floatGameText = [](int32_t agent, int32_t id) {
-            Recorded().texts.push_back(agent * 1000 + id);
-        };
+        // Texts float with the game's explanations on; warnings still show.
+        m_config.debug = 1;
+        m_config.warnings = 1;
+        g_Config = &m_config;
+        InstallItemTexts();
+        for (int32_t n = 0; n <= kFloatTextLife; ++n)
+            g_FloatText.Tick();
         g_AgentItemHooks.itemEvent = [](EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d) {
             Recorded().events.push_back({int32_t(kind), a, b, c, d});
         };
@@ -60,10 +66,13 @@ protected:
     }
     void TearDown() override
     {
+        m_world.reset();
         g_ObjectManager = nullptr;
         g_MessageHandlers = {};
         g_QuickSlotHooks = {};
         g_AgentItemHooks = {};
+        g_Translator.Clear();
+        g_Config = nullptr;
         g_MessageManager = nullptr;
         g_HeroVoice.Stop();
         g_VoicePlayer.Stop();
@@ -79,15 +88,39 @@ protected:
         g_ObjectManager = m_objects.get();
     }
 
-    // Seams in which list-0 inventory n belongs to the agent owning it and
-    // dropped items are recorded.
-    void InstallDropSeams()
+    // The game texts floating over the agents: agent × 1000 + text id.
+    std::vector<int32_t> FloatedTexts()
     {
-        TInventorySeams seams = g_InventorySeams;
-        seams.dropObject = [](int32_t, int32_t, int32_t, int32_t type, const ObjectSemantics& semantics) {
-            Recorded().dropped.push_back({type, semantics});
-        };
-        ReplaceHooks(g_InventorySeams, seams);
+        std::vector<int32_t> texts;
+        for (int32_t n = 0; n < g_FloatText.Count(); ++n) {
+            const CFloatTextEntry* entry = g_FloatText.Entry(n);
+            if (!entry || !entry->m_active || !entry->m_text || entry->m_text[0] != '#')
+                continue;
+            for (int32_t index = 0; index < m_agents.Count(); ++index) {
+                const CAgent* agent = m_agents.GetAgent(index);
+                // A text that would cover another floats below it.
+                const int32_t y = agent ? agent->Y + agent->My - agent->Height : 0;
+                if (agent && agent->X + agent->Mx == entry->m_x && entry->m_y >= y && entry->m_y < y + kTextSpread) {
+                    texts.push_back(index * 1000 + std::atoi(entry->m_text + 1));
+                    break;
+                }
+            }
+        }
+        return texts;
+    }
+
+    // A world that takes the objects the agents drop.
+    void OpenDropWorld()
+    {
+        m_world = std::make_unique<InventoryWorld>(m_cubes.get(), m_objects.get(), m_images.get(), m_animations.get());
+    }
+    // The objects dropped into the world: type and semantics of each.
+    std::vector<std::pair<int32_t, ObjectSemantics>> Dropped() const
+    {
+        std::vector<std::pair<int32_t, ObjectSemantics>> dropped;
+        for (int32_t n = 0; n < m_objects->InstanceCount(); ++n)
+            dropped.push_back({m_objects->Instance(n)->parent, m_objects->Instance(n)->semantics});
+        return dropped;
     }
 
     // A party member with character statistics of that strength, owning
@@ -146,8 +179,26 @@ protected:
             ExecuteMessage(inbox, n, *m_outgoing);
     }
 
+    static void InstallItemTexts()
+    {
+        static std::vector<std::string> texts;
+        texts.clear();
+        for (int32_t id = 0; id < kItemTextIds; ++id)
+            texts.push_back("#" + std::to_string(id));
+        auto group = std::make_unique<TTextGroup>();
+        group->id = 10000;
+        for (int32_t id = 0; id < kItemTextIds; ++id)
+            group->AddEntry(id, texts[size_t(id)].c_str(), nullptr);
+        group->SortEntries();
+        g_Translator.groups.push_back(std::move(group));
+    }
+    static constexpr int32_t kItemTextIds = 200;
+    static constexpr int32_t kTextSpread = 200;
+
     CAgentManager m_agents;
+    CConfig m_config;
     TAgentSeams m_agentSeams;
+    std::unique_ptr<InventoryWorld> m_world;
     std::unique_ptr<CMessageManager> m_outgoing;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;

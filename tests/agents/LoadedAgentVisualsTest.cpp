@@ -77,4 +77,26 @@ TEST_F(LoadedAgentVisualsTest, PromotedAgentsNearTheViewAreShownAtTheirSavedPlac
     g_AgentManager = &m_manager;
 }
 
+// The check of a save loads into a manager that gives no visualizers: the
+// running game's cubes stay untouched.
+TEST_F(LoadedAgentVisualsTest, ACheckOnlyLoadGivesNoVisualizers)
+{
+    const int32_t monster = AddMonsterClass();
+    const int32_t near = m_manager.AddAgent("Near", monster);
+    m_manager.PromoteAgentAt(near);
+    Npc(m_manager, near)->X = 300;
+    Npc(m_manager, near)->Y = 410;
+    Save(m_manager);
+
+    for (bool visuals : {true, false}) {
+        SCOPED_TRACE(visuals);
+        CAgentManager loaded;
+        loaded.VisualsOnLoad = visuals;
+        g_AgentManager = &loaded;
+        Load(loaded);
+        EXPECT_EQ(Npc(loaded, near)->m_visualizer != nullptr, visuals);
+        g_AgentManager = &m_manager;
+    }
+}
+
 } // namespace

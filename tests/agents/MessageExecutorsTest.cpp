@@ -1,48 +1,36 @@
 #include "support/HookSupport.h"
 #include "ItemMessageFixture.h"
 
+#include "rules/PartyManager.h"
 #include "world/ObjectInstance.h"
 
 namespace {
-
-std::vector<int32_t>& UsedCounts()
-{
-    static std::vector<int32_t> counts;
-    return counts;
-}
 
 class MessageExecutorsTest : public ItemMessageTest {
 protected:
     void SetUp() override
     {
         ItemMessageTest::SetUp();
-        UsedCounts().clear();
         StartWorld(8, {{3, TypeSetup{2, 2, 0, 5000, {}, -1}}});
-        InstallDropSeams();
+        OpenDropWorld();
     }
 };
 
 TEST_F(MessageExecutorsTest, UsingAStackOfFiveSplitsOffFourAndUsesOne)
 {
-    TInventorySeams seams = g_InventorySeams;
-    seams.useAndTransform = [](int32_t, int32_t, CObjectInstance* instance, int32_t, int32_t,
-                               bool) -> CObjectInstance* {
-        UsedCounts().push_back(ItemCount(instance->semantics));
-        return nullptr; // used up
-    };
-    ReplaceHooks(g_InventorySeams, seams);
+    // The game's use engine uses the disappearing item up.
     const int32_t member = AddMember(0);
-    Put(0, 1, Semantics({{kSemCount, 5}}), -1, 40, 20);
+    Put(0, 1, Semantics({{kSemCount, 5}, {kSemDisappears, 0}}), -1, 40, 20);
     g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 0), 0, member, 0, 0);
     ASSERT_EQ(m_outgoing->Count(), 1);
     EXPECT_EQ(m_outgoing->Entry(0).code, MSG_USE_INVENTORY_ITEM);
     RunQueue();
-    EXPECT_EQ(UsedCounts(), (std::vector<int32_t>{1}));
     const std::vector<TInventoryItem> items = Items(0);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(ItemCount(items[0].semantics), 4);
     EXPECT_EQ(items[0].x, 40);
     EXPECT_EQ(items[0].y, 20);
+    EXPECT_EQ(m_objects->InstanceCount(), 0) << "the used one is gone";
 }
 
 TEST_F(MessageExecutorsTest, ARingAimedAtTakenSlotSixWithSlotFiveFreeGoesToFive)
@@ -60,7 +48,7 @@ TEST_F(MessageExecutorsTest, ARingAimedAtTakenSlotSixWithSlotFiveFreeGoesToFive)
     EXPECT_EQ(items[1].objectType, 4);
     EXPECT_EQ(items[1].slot, 5);
     EXPECT_EQ(GetObjectSemantic(items[1].semantics, kSemSlot), 5);
-    EXPECT_TRUE(Recorded().dropped.empty());
+    EXPECT_TRUE(Dropped().empty());
 }
 
 TEST_F(MessageExecutorsTest, AnItemInATakenSlotIsLaidLooseNotLost)
@@ -84,7 +72,7 @@ TEST_F(MessageExecutorsTest, AnItemThatFitsNowhereIsDroppedAtTheAgentsFeet)
     const int32_t member = AddMember(0, 10);
     const ObjectSemantics heavy = Semantics({{kSemValue, 3}});
     for (const bool between : {false, true}) {
-        Recorded().dropped.clear();
+        m_objects->ClearInstances();
         if (between)
             g_MessageManager->MoveBetweenInventoriesById(MakeInventoryId(0, 0), 3, heavy.mask, heavy.values, 0, 0,
                                                          -1, member, 0, 0);
@@ -93,11 +81,12 @@ TEST_F(MessageExecutorsTest, AnItemThatFitsNowhereIsDroppedAtTheAgentsFeet)
                                               0, 0, false);
         RunQueue();
         EXPECT_TRUE(Items(0).empty()) << between;
-        ASSERT_EQ(Recorded().dropped.size(), 1u) << between;
-        EXPECT_EQ(Recorded().dropped[0].first, 3);
-        EXPECT_EQ(GetObjectSemantic(Recorded().dropped[0].second, kSemValue), 3);
+        const auto dropped = Dropped();
+        ASSERT_EQ(dropped.size(), 1u) << between;
+        EXPECT_EQ(dropped[0].first, 3);
+        EXPECT_EQ(GetObjectSemantic(dropped[0].second, kSemValue), 3);
     }
-    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{})) << "no visualizer: no text";
+    EXPECT_EQ(FloatedTexts(), (std::vector<int32_t>{})) << "no visualizer: no text";
 }
 
 TEST_F(MessageExecutorsTest, ARequestWhoseEntryChangedIsDroppedAndNothingIsLost)
@@ -199,15 +188,12 @@ TEST_F(MessageExecutorsTest, EquippingFromAnotherInventoryThatTheMemberCannotCar
 {
     const int32_t member = AddMember(0, 10);
     AddPlainAgent(1);
-    TInventorySeams seams = g_InventorySeams;
-    seams.currentPartyAgent = [] { return 0; };
-    seams.checkWeight = [](int32_t agent, int32_t type, const ObjectSemantics& semantics) {
-        CAgentInventory holder;
-        holder.Attach(agent);
-        return holder.CheckWeight(type, semantics) != 0;
-    };
-    ReplaceHooks(g_InventorySeams, seams);
     ASSERT_EQ(member, 0);
+    // The member is the party's current one.
+    CPartyManager party;
+    party.AddMember(member);
+    party.SelectMember(member, 1);
+    g_PartyManager = &party;
     Put(1, 3, Semantics({{kSemSlot, 3}}));
     g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 1), 0, member, 0, 0);
     EXPECT_EQ(m_outgoing->Count(), 0);
@@ -218,6 +204,7 @@ TEST_F(MessageExecutorsTest, EquippingFromAnotherInventoryThatTheMemberCannotCar
     ASSERT_EQ(m_outgoing->Count(), 1);
     EXPECT_EQ(m_outgoing->Entry(0).code, MSG_TAKE_FROM_INVENTORY);
     EXPECT_EQ(g_PendingRequest, 1);
+    g_PartyManager = nullptr;
 }
 
 TEST_F(MessageExecutorsTest, TakingAnObjectThatIsGoneOrADamagedTakeRecordEndsNothing)

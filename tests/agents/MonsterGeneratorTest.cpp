@@ -1,4 +1,5 @@
 #include "AgentFixture.h"
+#include "TestParty.h"
 
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
@@ -106,22 +107,18 @@ protected:
     int32_t m_bear = 0;
 };
 
-int32_t g_pulseMember = -1;
-
 TEST_F(MonsterGeneratorTest, APartyMemberEnteringARegionHasItFilledOnce)
 {
     g_MonsterGenerator.ReadFile("monstergen.dat");
     g_EggManager = &m_eggs;
     const TMonsterRegionAt oldLookup =
         SetMonsterRegionLookup([](int32_t x, int32_t y, int32_t map) { return Inside(0, x, y, map) ? 0 : -1; });
-    const TAgentSeams oldAgents = g_AgentSeams;
-    TAgentSeams agentSeams = oldAgents;
-    agentSeams.currentPartyMember = [] { return g_pulseMember; };
-    g_AgentSeams = agentSeams;
+    TTestParty party;
     ResetEggPulse();
-    g_pulseMember = m_manager.AddAgent("Hero", m_wolf);
+    const int32_t member = m_manager.AddAgent("Hero", m_wolf);
+    party.SetCurrent(member);
     m_manager.ListAgentCount = m_manager.Count();
-    CAgent* hero = m_manager.GetAgent(g_pulseMember);
+    CAgent* hero = m_manager.GetAgent(member);
     hero->X = hero->Y = 100;
     // The view centre lies far from every egg: none hatches.
     RunEggPulse(30000, 60000);
@@ -142,8 +139,6 @@ TEST_F(MonsterGeneratorTest, APartyMemberEnteringARegionHasItFilledOnce)
     RunEggPulse(30000, 60000);
     EXPECT_EQ(m_eggs.Count(), placed);
 
-    g_pulseMember = -1;
-    g_AgentSeams = oldAgents;
     SetMonsterRegionLookup(oldLookup);
     ResetEggPulse();
     g_EggManager = nullptr;

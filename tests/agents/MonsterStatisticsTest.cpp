@@ -1,5 +1,10 @@
 #include "AgentFixture.h"
 
+#include "agents/ActionSequence.h"
+#include "agents/ClothingVisualizer.h"
+#include "agents/HeroSpecial.h"
+#include "graphics/SpriteCombiner.h"
+#include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 
 #include <bit>
@@ -59,7 +64,7 @@ TEST_F(MonsterStatisticsTest, WorkedExample)
     // (7.5 - 0.4246) x 0.51 x 4 = 14.43, and no spread (J = 0).
     EXPECT_EQ(v.MaxHitpoints, 14);
     EXPECT_EQ(v.Hp, 14);
-    EXPECT_EQ(v.Gain, 50);
+    EXPECT_EQ(v.Gain, 50) << "what its death is worth";
     EXPECT_EQ(v.InternalGain, 50);
     EXPECT_EQ(v.Sight, 6);
 
@@ -143,9 +148,14 @@ TEST_F(MonsterStatisticsTest, EstimatesAndLog)
     weak.GetMonsterLogValues(log);
     EXPECT_EQ(std::vector<int32_t>(log, log + 16),
               (std::vector<int32_t>{1, 14, 14, 4, 4, 4, 1, 0, 0, 0, 0, 0, 50, 6, 0, 8}));
-    g_AgentSeams = TAgentSeams{};
-    g_AgentSeams.monsterIdentificationLevel = [] { return 60; };
+    // The hero has learnt monster identification (skill 43) to level 60.
+    CSkillSet skills;
+    for (int n = 0; n < 3; ++n)
+        skills.ImproveSkillById(43);
+    ASSERT_EQ(skills.GetSkill(43)->level, 60);
+    g_SkillSet = &skills;
     weak.GetMonsterLogValues(log);
+    g_SkillSet = nullptr;
     EXPECT_EQ(log[15], 15 | 0x20);
     m_manager.GetClass(player)->GetMonsterLogValues(log);
     EXPECT_EQ(log[0], 0);
@@ -226,3 +236,77 @@ TEST_F(MonsterStatisticsTest, PartyMemberTransformsAndReverts)
     EXPECT_EQ(member->GetClass(), m_manager.GetClass(player));
     EXPECT_EQ(member->ClassValues.isMonster, 0);
 }
+
+// A changed class is shown by a figure of the new class, bound to the agent,
+// on the cell the agent stood on.
+TEST_F(MonsterStatisticsTest, AClassChangeShowsTheFigureOfTheNewClass)
+{
+    const int32_t wolf = AddMonsterClass("set level 3\n");
+    const int32_t index = m_manager.AddAgent("Cub", m_weak);
+    m_manager.PromoteAgentAt(index);
+    auto* npc = dynamic_cast<CNpc*>(m_manager.GetAgent(index));
+    ASSERT_NE(npc, nullptr);
+    npc->X = 1000;
+    npc->Y = 1000;
+    npc->CreateVisualizer();
+    ASSERT_NE(npc->m_visualizer, nullptr);
+    npc->m_visualizer->facing = npc->m_visualizer->targetFacing = 6;
+    const int32_t column = npc->CellX(), row = npc->CellY();
+    npc->ChangeClass(wolf, true);
+    ASSERT_NE(npc->m_visualizer, nullptr);
+    EXPECT_EQ(npc->m_visualizer->agent, npc);
+    EXPECT_EQ(npc->m_visualizer->facing, 6);
+    EXPECT_EQ(npc->GetClass(), m_manager.GetClass(wolf));
+    EXPECT_EQ(std::pair(npc->CellX(), npc->CellY()), std::pair(column, row));
+    EXPECT_EQ(npc->MidpointValid, 1);
+}
+
+// A transformed member is drawn as the creature: its own figure, key image
+// and special are kept aside, it stops running (at the class's own speed),
+// stands idle on its cell; turning back gives them back.
+TEST_F(MonsterStatisticsTest, ATransformedMemberIsDrawnAsTheCreatureAndTurnsBack)
+{
+    const int32_t wolf = AddMonsterClass("set level 3\nset walk speed 3\n");
+    const int32_t player = AddMonsterClass("set as player\nset stamina 4\nset level 7\n");
+    const int32_t index = m_manager.AddAgent("Hero2", player);
+    m_manager.GetAgent(index)->StateFlags = SF_PartyMember;
+    m_manager.PromoteAgentAt(index);
+    auto* member = dynamic_cast<CPartyMember*>(m_manager.GetAgent(index));
+    ASSERT_NE(member, nullptr);
+    member->X = 1000;
+    member->Y = 1000;
+    member->CreateVisualizer();
+    CVisualizer* own = member->m_visualizer.get();
+    member->m_keyImage = std::make_shared<CSpriteCombiner>("nobody", nullptr, 1);
+    const CSpriteCombiner* key = member->m_keyImage.get();
+    member->m_special = std::make_unique<CHeroSpecial>();
+    member->StaminaCounter = 3000;
+    member->TryRun(1);
+    ASSERT_TRUE(member->StateFlags & SF_Running);
+    member->m_actionSequence = std::make_unique<CActionSequence>();
+    member->CurrentAction = kActionWalk;
+    const int32_t column = member->CellX(), row = member->CellY();
+
+    ASSERT_EQ(member->Transform(wolf), 1);
+    ASSERT_NE(member->m_visualizer, nullptr);
+    EXPECT_NE(member->m_visualizer.get(), own);
+    EXPECT_EQ(member->m_visualizer->agent, member);
+    EXPECT_EQ(dynamic_cast<CClothingVisualizer*>(member->m_visualizer.get()), nullptr) << "no clothed figure";
+    EXPECT_EQ(member->m_keyImage, nullptr);
+    EXPECT_EQ(member->m_savedKeyImage.get(), key);
+    EXPECT_EQ(member->m_special, nullptr);
+    EXPECT_FALSE(member->StateFlags & SF_Running);
+    EXPECT_EQ(member->Walkspeed, 3) << "the class's speed, not half of it";
+    EXPECT_EQ(member->m_actionSequence, nullptr);
+    EXPECT_EQ(member->CurrentAction, kActionStill);
+    EXPECT_EQ(std::pair(member->CellX(), member->CellY()), std::pair(column, row));
+
+    ASSERT_EQ(member->Transform(-1), 0);
+    EXPECT_EQ(member->m_visualizer.get(), own);
+    EXPECT_EQ(member->m_keyImage.get(), key);
+    EXPECT_EQ(member->m_savedKeyImage, nullptr);
+    EXPECT_NE(member->m_special, nullptr);
+    EXPECT_EQ(member->CurrentAction, kActionStill);
+    EXPECT_EQ(std::pair(member->CellX(), member->CellY()), std::pair(column, row));
+}
+

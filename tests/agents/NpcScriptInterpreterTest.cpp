@@ -33,8 +33,6 @@ protected:
         m_alignments.NewAlignment("Good");
         m_alignments.NewEntity("Villagers");
         g_AlignmentManager = &m_alignments;
-        InstallAlignmentSeams();
-        InstallScriptInterpreter();
         m_actions = g_AgentActions;
         s_moves.clear();
         s_pathFound = false;

@@ -21,7 +21,6 @@ protected:
         m_alignments.NewAlignment("Good");
         m_alignments.NewEntity("Villagers");
         g_AlignmentManager = &m_alignments;
-        InstallAlignmentSeams();
         m_class = AddMonsterClass();
         m_bob = m_manager.AddAgent("Bob", m_class);
         m_manager.Variables.Add("walk", "actions", 1);

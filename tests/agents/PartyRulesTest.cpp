@@ -1,6 +1,9 @@
 #include "ItemMessageFixture.h"
 
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
+#include "agents/CharIndex.h"
+#include "tools/datawriters/SampleHeroes.h"
 
 #include "core/Config.h"
 #include "objects/ItemLinkManager.h"
@@ -40,21 +43,23 @@ TEST_F(PartyRulesTest, StaminaUpdateOverloadsAboveThreeQuartersAndStopsAboveCapa
 {
     const int32_t index = AddMember(0, 10);
     CPartyMember& member = Member(index);
+    // A drawn member: its texts float over it.
+    member.CreateVisualizer();
     member.ClassValues.CurrentWeight = 1350;
     member.UpdateStamina();
     EXPECT_FALSE(member.StateFlags & SF_Overloaded);
-    EXPECT_TRUE(Recorded().texts.empty());
+    EXPECT_TRUE(FloatedTexts().empty());
     member.ClassValues.CurrentWeight = 1351;
     member.UpdateStamina();
     EXPECT_TRUE(member.StateFlags & SF_Overloaded);
-    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{index * 1000 + 84}));
+    EXPECT_EQ(FloatedTexts(), (std::vector<int32_t>{index * 1000 + 84}));
     EXPECT_EQ(g_HeroVoice.PlayingEvent, 2);
     member.UpdateStamina();
-    EXPECT_EQ(Recorded().texts.size(), 1u) << "said once";
+    EXPECT_EQ(FloatedTexts().size(), 1u) << "said once";
     member.ClassValues.CurrentWeight = 1801;
     member.UpdateStamina();
     member.UpdateStamina();
-    EXPECT_EQ(Recorded().texts, (std::vector<int32_t>{index * 1000 + 84, index * 1000 + 83}));
+    EXPECT_EQ(FloatedTexts(), (std::vector<int32_t>{index * 1000 + 84, index * 1000 + 83}));
     EXPECT_TRUE(member.ExtraFlags & XF_OverCapacity);
     EXPECT_EQ(g_HeroVoice.PlayingEvent, 1);
     member.ClassValues.CurrentWeight = 100;
@@ -250,10 +255,12 @@ TEST_F(EquipmentRulesTest, BrokenOrTooDemandingWeaponsAreNotEquipped)
     EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderAccepted);
     EXPECT_EQ(AgentAt(index).m_equipment[kWeaponSlot], nullptr);
     EXPECT_EQ(Member(index).WeaponSound, -1);
-    // A clothed figure is redrawn for a visible slot.
-    g_AgentItemHooks.hasKeyImage = [](int32_t) { return true; };
+    // A clothed figure (drawn from a key image) is redrawn for a visible slot.
+    ASSERT_TRUE(WriteSampleHeroes("."));
+    ASSERT_TRUE(SetAgentKeyImage(AgentAt(index), "static\\heroes\\warm"));
     EXPECT_EQ(holder.AddItem(kWeaponSlot, 7, sword, true, false), kHolderLookChanged);
     EXPECT_EQ(holder.RemoveItem(kWeaponSlot, 7, sword), kHolderLookChanged);
+    DropAgentKeyImage(AgentAt(index));
 }
 
 // After a load the listed agents' inventories give their equipment, weight
@@ -282,6 +289,49 @@ TEST_F(EquipmentRulesTest, LoadedListedAgentsTakeTheirEquipmentAndWeight)
     EXPECT_EQ(AgentAt(later).m_equipment[kWeaponSlot], nullptr);
     EXPECT_EQ(AgentAt(later).ClassValues.CurrentWeight, 99999);
     EXPECT_TRUE(AgentAt(later).StateFlags & SF_Overloaded);
+}
+
+// Agents outside the party wear what is equipped in their inventories too.
+TEST_F(EquipmentRulesTest, LoadedListedAgentsOutsideThePartyTakeTheirEquipment)
+{
+    const int32_t guard = AddPlainAgent(0);
+    CItemStatistic* worn = nullptr;
+    const ObjectSemantics sword = NewSword(&worn);
+    Put(0, 7, sword, kWeaponSlot);
+    m_agents.ListAgentCount = 1;
+    EquipLoadedAgents(m_agents);
+    EXPECT_EQ(AgentAt(guard).m_equipment[kWeaponSlot], worn);
+    EXPECT_EQ(AgentAt(guard).m_worn[kWeaponSlot].mask, sword.mask);
+}
+
+// After both passes of the agent list every listed agent wears the first
+// item of each equipment slot of its inventory (index + 1 of list 0).
+TEST_F(EquipmentRulesTest, ListedAgentsAreEquippedFromTheirInventories)
+{
+    std::filesystem::create_directories("dat");
+    WriteTextFile("animidx.dat", "character man\nanimation still 9 100\n");
+    CCharIndex characters;
+    ASSERT_TRUE(characters.Load("animidx.dat"));
+    g_CharIndex = &characters;
+    WriteTextFile("dat/npclist.dat", "new class Guard\nset animation name man\nhas action still\nend class\n"
+                                     "new npc Bert from Guard\nend npc\n"
+                                     "new npc Ida from Guard\nend npc\n");
+    CItemStatistic* first = nullptr;
+    CItemStatistic* second = nullptr;
+    Put(1, 2, Semantics({{kSemValue, 4}}));
+    Put(1, 7, NewSword(&first), kWeaponSlot);
+    Put(1, 7, NewSword(&second), kWeaponSlot);
+    const FatalResult read = CatchFatal([&] { m_agents.readnpclist("dat\\npclist.dat"); });
+    g_CharIndex = nullptr;
+    ASSERT_FALSE(read.raised) << read.text;
+    ASSERT_EQ(m_agents.Count(), 2);
+    const CAgent& bert = AgentAt(0);
+    EXPECT_EQ(bert.Inventory, 1);
+    EXPECT_EQ(bert.m_equipment[kWeaponSlot], first) << "the first entry of the slot";
+    EXPECT_EQ(bert.m_equipment[0], nullptr);
+    EXPECT_EQ(AgentAt(1).m_equipment[kWeaponSlot], nullptr) << "Ida's inventory holds nothing";
+    const std::vector<int32_t> added = {int32_t(EItemEvent::ItemAdded), 0, 7, 0, 0};
+    EXPECT_EQ(std::count(Recorded().events.begin(), Recorded().events.end(), added), 1);
 }
 
 TEST_F(EquipmentRulesTest, EquipmentIsRebuiltFromTheEquippedEntriesAndMerchantsRepair)

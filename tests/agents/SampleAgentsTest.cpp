@@ -26,7 +26,6 @@ TEST_F(AgentFixture, SampleClassesReadWithTheSampleIndex)
     CAlignmentManager alignments;
     alignments.ReadFile("dat\\alignment.dat");
     g_AlignmentManager = &alignments;
-    InstallAlignmentSeams();
     EXPECT_EQ(g_CharIndex->FindCharacter(kSampleCharacter), 0);
 
     // The class blocks, read as the agent list reader reads them.
@@ -64,7 +63,6 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     g_CharIndex = nullptr;
     LoadCharIndex();
     LoadAlignments();
-    InstallAlignmentSeams();
     // The story locations the scripts name load first.
     CLocationList locations(kLocationStory, "dat\\location.000");
     locations.Add(640, 1280, kSampleGateLocation);
@@ -97,7 +95,6 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     // The behaving figures: placed by their preprocess parts, then given
     // their behaviours by their scripts.
     g_AgentManager = manager.get();
-    InstallScriptInterpreter();
     manager->RunStartScripts();
     // The hero stands at its start; the ghoul is placed elsewhere.
     EXPECT_NE(hero.X, kAgentStartPosition);

@@ -3,6 +3,13 @@
 #include "AgentFixture.h"
 
 #include "gui/AgentIconTable.h"
+#include "agents/AgentKeyImage.h"
+#include "agents/EggManager.h"
+#include "behaviour/BehaviourFactory.h"
+#include "behaviour/TableBehaviour.h"
+#include "shell/AgentHookWiring.h"
+#include "shell/AgentWiring.h"
+#include "tools/datawriters/SampleHeroes.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/GroupBehaviour.h"
 #include "core/Hook.h"
@@ -14,6 +21,7 @@
 #include "core/Hook.h"
 #include "objects/ObjectManager.h"
 #include "shell/Player.h"
+#include "shell/RulesWiring.h"
 #include "shell/SaveManager.h"
 #include "support/ManagerTestSupport.h"
 #include "world/RegionSet.h"
@@ -22,6 +30,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <typeinfo>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,6 +62,8 @@ protected:
         m_manager.AddAgent("Bear", monster);
         const int32_t wolf = m_manager.AddAgent("Wolf", monster);
         m_manager.PromoteAgentAt(wolf);
+        // A promoted agent has its visualizer, as the loaded one gets it.
+        m_manager.GetAgent(wolf)->CreateVisualizer();
         m_manager.GetAgent(wolf)->m_regions = {1, 2, 3};
         m_manager.ListAgentCount = 2;
         std::snprintf(g_HeroName, sizeof g_HeroName, "%s", "Aldric");
@@ -84,8 +95,77 @@ protected:
     std::unique_ptr<CGameClock> m_clock;
 };
 
+// What the running game holds of an agent beyond its record: the key image
+// by name, its group place and the members of that group, its behaviour.
+struct TAgentLiveState {
+    std::string keyImage;
+    int32_t group = -1, groupIndex = -1;
+    std::vector<int32_t> groupMembers;
+    std::string groupKind;
+    std::string behaviour;
+    int32_t behaviourId = 0, behaviourParam = 0;
+
+    bool operator==(const TAgentLiveState&) const = default;
+};
+
+TAgentLiveState LiveStateOf(const CAgent& agent)
+{
+    TAgentLiveState state;
+    state.keyImage = agent.m_keyImage ? agent.m_keyImage->Base() : "";
+    state.group = agent.Group;
+    state.groupIndex = agent.GroupIndex;
+    if (CAgentGroup* group = g_AgentGroupTable ? g_AgentGroupTable->FindGroup(agent.Group) : nullptr) {
+        state.groupMembers = group->Members();
+        state.groupKind = typeid(group->Behaviour()).name();
+    }
+    state.behaviour = agent.m_behaviour ? typeid(*agent.m_behaviour).name() : "";
+    state.behaviourId = agent.BehaviorId;
+    state.behaviourParam = agent.BehaviorParam;
+    return state;
+}
+
+std::ostream& operator<<(std::ostream& out, const TAgentLiveState& state)
+{
+    out << "key image \"" << state.keyImage << "\", group " << state.group << " place " << state.groupIndex
+        << " of " << state.groupMembers.size() << " (" << state.groupKind << "), behaviour " << state.behaviour << " " << state.behaviourId << "/"
+        << state.behaviourParam;
+    return out;
+}
+
 TEST_F(SaveManagerTest, SaveLoadSaveIsByteIdenticalInTheFixedOrder)
 {
+    // The running game: the bear dressed, both in one war group that an egg
+    // holds, the wolf with a behaviour of the factory.
+    ASSERT_TRUE(WriteSampleHeroes("."));
+    CHookSnapshot wiring;
+    InstallAgentHookWiring();
+    InstallAgentGroups();
+    InstallClothingHooks();
+    g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
+    CAgentGroupTable groups;
+    g_AgentGroupTable = &groups;
+    CEggManager eggs;
+    eggs.AddEgg(0, 0, 0, 3, kGroupWar, -1, -1, false);
+    g_EggManager = &eggs;
+    struct Restore {
+        ~Restore()
+        {
+            g_EggManager = nullptr;
+            g_AgentGroupTable = nullptr;
+            SetClothingCombinerLookup(nullptr);
+        }
+    } restore;
+    ASSERT_TRUE(SetAgentKeyImage(*m_manager.GetAgent(0), "static\\heroes\\warm"));
+    CAgent& wolf = *m_manager.GetAgent(1);
+    wolf.BehaviorId = kBehaviourMonster;
+    wolf.m_behaviour.reset(MakeBehaviour(kBehaviourMonster, 0));
+    ASSERT_NE(wolf.m_behaviour, nullptr);
+    for (int32_t agent : {1, 0})
+        JoinAgentGroup(*m_manager.GetAgent(agent), 3, kGroupWar);
+    std::vector<TAgentLiveState> running;
+    for (int32_t i = 0; i < m_manager.Count(); ++i)
+        running.push_back(LiveStateOf(*m_manager.GetAgent(i)));
+
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
     const Bytes first = Data("savegames/one");
 
@@ -107,6 +187,11 @@ TEST_F(SaveManagerTest, SaveLoadSaveIsByteIdenticalInTheFixedOrder)
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
     EXPECT_EQ(other.Count(), 2);
     EXPECT_EQ(other.GetAgent(1)->m_regions, (std::vector<int32_t>{1, 2, 3}));
+    // Two saves that both lost a part would still compare equal: the loaded
+    // game itself is compared with the one that was saved.
+    ASSERT_EQ(other.Count(), int32_t(running.size()));
+    for (int32_t i = 0; i < other.Count(); ++i)
+        EXPECT_EQ(LiveStateOf(*other.GetAgent(i)), running[size_t(i)]) << "agent " << i;
     ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr));
     const Bytes again = Data("savegames/two");
     size_t at = 0;
@@ -148,7 +233,7 @@ TEST_F(SaveManagerTest, QuickInfoIsZeroFilledAndTerminated)
     EXPECT_STREQ(g_HeroName, "Other");
 }
 
-struct DamageCase {
+struct SaveFileDamageCase {
     const char* name;
     const char* block;  // the tag the damage follows
     size_t offset;      // from the end of that tag's text and zero
@@ -160,7 +245,7 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
 {
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     const Bytes good = Data("savegames/one");
-    const DamageCase cases[] = {
+    const SaveFileDamageCase cases[] = {
         {"agent count", "AgentsV0.935 25-02-2002", 4, -3, "block Agents"},
         {"agent kind", "AgentsV0.935 25-02-2002", 4 + 8 + 12, 9, "block Agents"},
         {"class count", "AgentClassesV0.935 25-02-2002", 0, 1 << 30, "block AgentClasses"},
@@ -174,7 +259,7 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
          "block Agents: Save file corrupt for agent 0: group 2147483647"},
         {"eggs tag", "AgentsV0.935 25-02-2002", 0, 0, ""},
     };
-    for (const DamageCase& c : cases) {
+    for (const SaveFileDamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = good;
         if (std::string(c.named).empty()) {
@@ -203,13 +288,26 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
 // members as they were, though the saved agents had no group.
 TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
 {
+    // The wiring sets block handlers of its own (the party's, the magic's):
+    // the save is made with the party's, the load runs under the whole
+    // wiring, and the other tests get the plain handlers back.
+    CHookSnapshot hooks;
+    struct HandlersBack {
+        TSaveBlockHandlers party = SaveBlockHandlers(kBlockParty);
+        TSaveBlockHandlers magic = SaveBlockHandlers(kBlockMagic);
+        ~HandlersBack()
+        {
+            SetSaveBlockHandlers(kBlockParty, party);
+            SetSaveBlockHandlers(kBlockMagic, magic);
+        }
+    } handlersBack;
+    InstallRulesWiring();
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     Bytes bytes = Data("savegames/one");
     PutInt32(bytes, TagAt(bytes, "TrapsV0.935 25-02-2002") + std::strlen("TrapsV0.935 25-02-2002") + 1, 1 << 25);
     CreateDirectoryA("savegames/bad", nullptr);
     WriteBinaryFile("savegames/bad/data.000", bytes);
 
-    CHookSnapshot hooks;
     InstallGameWiring();
     g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
     ASSERT_EQ(g_AgentGroupTable, nullptr);

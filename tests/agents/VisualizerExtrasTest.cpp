@@ -1,5 +1,7 @@
 // The visualizer's outline, blood spots, line-of-sight fading and the
 // elevation of agents above the ground.
+#include "TestAlignments.h"
+#include "TestParty.h"
 #include "VisualFixture.h"
 
 #include "effects/BloodSpotList.h"
@@ -50,7 +52,6 @@ protected:
     TVisualizerWorld m_world;
 };
 
-bool s_hostile = false;
 
 TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
 {
@@ -66,18 +67,20 @@ TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
         {"friend 565", false, 1, int16_t(12 * 2048 + 25 * 32 + 12), {0.2f, 0.2f, 0.2f}},
         {"friend 555", false, 0, int16_t(12 * 1024 + 12 * 32 + 12), {0.2f, 0.2f, 0.2f}},
     };
-    m_manager.AddAgent(std::make_unique<CAgent>());
-    TAgentSeams seams;
-    seams.isHostile = [](int32_t, int32_t) { return s_hostile; };
-    g_AgentSeams = seams;
+    // Agent 0 is the one whose enemies glow reddish.
+    TTestAlignments alignments;
+    const int32_t own = alignments.Add("Own");
+    const int32_t enemies = alignments.Add("Enemies");
+    alignments.AllHostile({own, enemies});
+    m_manager.GetAgent(m_manager.AddAgent(std::make_unique<CAgent>()))->m_alignment = own;
     const int32_t format = g_EffectIs565;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CEffectProcessor effects;
         g_EffectProcessor = &effects;
         SetEffectPixelFormat(c.is565);
-        s_hostile = c.hostile;
         CNpc& npc = DrawnAgent();
+        npc.m_alignment = c.hostile ? enemies : own;
         ASSERT_NE(Visual().imageData, nullptr);
         Visual().Highlight();
         ASSERT_TRUE(npc.StateFlags & SF_Highlighted);
@@ -141,9 +144,8 @@ TEST_F(VisualizerExtrasTest, UnseenAgentFadesWhileSightTestsRun)
     const int32_t viewer = m_manager.AddAgent(std::make_unique<CAgent>());
     m_manager.PromoteAgentAt(viewer);
     m_manager.GetAgent(viewer)->CurrentMap = 5;
-    TAgentSeams seams;
-    seams.currentPartyMember = [] { return 0; };
-    g_AgentSeams = seams;
+    TTestParty party;
+    party.SetCurrent(viewer);
     g_VisualizerSightTests = true;
     CNpc& npc = DrawnAgent();
     KelSoundInstance sound{};

@@ -3,6 +3,7 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentRecord.h"
+#include "agents/EggManager.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/RandomTable.h"
@@ -67,7 +68,7 @@ protected:
     CNpc& Enemy(int32_t u, int32_t v)
     {
         CNpc& npc = Npc(u, v, "Enemy");
-        npc.m_alignment = 1;
+        npc.m_alignment = m_otherAlignment;
         return npc;
     }
     static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
@@ -171,26 +172,32 @@ TEST_F(AgentGroupTest, AgentManagerJoinsAndLeavesThroughItsHooks)
 }
 
 // Groups are not saved: a loaded table makes them anew from the members'
-// places, in the order of the places, with an egg agent's group kind.
+// places, in the order of the places, with the kind the loaded eggs give the
+// group (a member's own egg first), whatever behaviour the members chose
+// since they hatched.
 TEST_F(AgentGroupTest, LoadedAgentsRejoinTheirGroupsInTheirPlaces)
 {
+    CEggManager eggs;
+    const int32_t patrolEgg = eggs.AddEgg(0, 0, 0, 2, kGroupPatrol, -1, -1, false);
+    eggs.AddEgg(0, 0, 0, 3, kGroupAmbush, -1, -1, false);
     CNpc& a = Npc(600, 500, "A");
     CNpc& b = Npc(602, 500, "B");
     CNpc& c = Npc(604, 500, "C");
     CNpc& lone = Npc(606, 500, "Lone");
+    a.SourceEgg = patrolEgg;
     const struct {
         CNpc& agent;
-        int32_t group, position, kind;
-    } saved[] = {{a, 2, 1, kGroupPatrol}, {b, 2, 0, kGroupPatrol}, {c, 3, 0, kGroupAmbush}, {lone, -1, -1, -1}};
+        int32_t group, position, behaviour;
+    } saved[] = {{a, 2, 1, kGroupWar}, {b, 2, 0, 11}, {c, 3, 0, kGroupStupid}, {lone, -1, -1, -1}};
     for (const auto& place : saved) {
         place.agent.Group = place.group;
         place.agent.GroupIndex = place.position;
-        place.agent.BehaviorId = place.kind;
+        place.agent.BehaviorId = place.behaviour;
     }
     // A group of the game before the load.
     m_table.GetGroup(5, kGroupStupid)->AddAgent(lone.Index);
 
-    RejoinAgentGroups(m_manager);
+    RejoinAgentGroups(m_manager, eggs);
     EXPECT_EQ(m_table.FindGroup(5), nullptr);
     EXPECT_EQ(m_table.FindGroup(2)->Members(), (std::vector<int32_t>{b.Index, a.Index}));
     EXPECT_EQ(m_table.FindGroup(3)->Members(), (std::vector<int32_t>{c.Index}));
@@ -201,6 +208,31 @@ TEST_F(AgentGroupTest, LoadedAgentsRejoinTheirGroupsInTheirPlaces)
     EXPECT_NE(dynamic_cast<CPatrolGroupBehaviour*>(&Behaviour(2)), nullptr);
     EXPECT_NE(dynamic_cast<CAmbushGroupBehaviour*>(&Behaviour(3)), nullptr);
     EXPECT_TRUE(a.ExtraFlags & XF_GroupControlled);
+}
+
+// A loaded member whose group no egg holds, or whose eggs name a kind no
+// group has, stops the load naming the agent.
+TEST_F(AgentGroupTest, ALoadedGroupOfAnUnknownKindNamesTheAgent)
+{
+    const struct {
+        int32_t eggKind;
+        const char* text;
+    } cases[] = {
+        {9, "Agent Ghoul (0) is in group 4 of unknown kind 9"},
+        {-1, "Agent Ghoul (0) is in group 4 of unknown kind -1"},
+    };
+    CNpc& ghoul = Npc(600, 500, "Ghoul");
+    ghoul.Group = 4;
+    ghoul.GroupIndex = 0;
+    ghoul.BehaviorId = kGroupWar;
+    for (const auto& c : cases) {
+        CEggManager eggs;
+        if (c.eggKind != -1)
+            eggs.AddEgg(0, 0, 0, 4, c.eggKind, -1, -1, false);
+        const FatalResult result = CatchFatal([&] { RejoinAgentGroups(m_manager, eggs); });
+        EXPECT_TRUE(result.raised) << c.eggKind;
+        EXPECT_EQ(result.text, c.text);
+    }
 }
 
 TEST_F(AgentGroupTest, EnemiesArePooledFromSightAndMemory)
@@ -214,7 +246,7 @@ TEST_F(AgentGroupTest, EnemiesArePooledFromSightAndMemory)
     CNpc& dead = Enemy(613, 500);
     dead.StateFlags |= SF_Dead;
     CNpc& friendMember = Member(1, kGroupStupid, 602, 500);
-    friendMember.m_alignment = 2;
+    friendMember.m_alignment = m_otherAlignment;
     // Only the first countable agent of each list counts.
     Sees(a, {hidden.Index, dead.Index, e1.Index, e2.Index});
     b.m_sight->Memory[0] = {e1.Index, 100};

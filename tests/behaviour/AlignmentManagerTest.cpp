@@ -116,13 +116,21 @@ TEST_F(AlignmentTest, MatrixAnswersLikeTheRule)
     ASSERT_NE(m_manager.Matrix(), nullptr);
     EXPECT_EQ(Answers(m_manager), rule);
 
-    // A change during play reaches every pair it decides at once.
+    // A change during play sets the pair's own bit only: the pairs that
+    // follow from it keep their bits until the matrix is built again.
     m_manager.SetRelationByName("Good", "Evil", 0);
+    EXPECT_TRUE(m_manager.IsHostile(Get("Good"), Get("Evil")));
+    EXPECT_FALSE(m_manager.IsHostile(Get("Villagers"), Get("Evil"))) << "the entity follows at the next build";
+    EXPECT_FALSE(m_manager.IsHostile(Get("Good"), Get("Ghouls7")));
+    EXPECT_EQ(m_manager.GetRelation(Get("Villagers"), Get("Evil")), 0) << "the relation itself changed";
+    m_manager.SetRelationByName("Villagers", "Ghouls", 5);
+    EXPECT_TRUE(m_manager.IsHostile(Get("Villagers"), Get("Ghouls")));
+    m_manager.SetRelationByName("Villagers", "Ghouls", 30);
+    EXPECT_FALSE(m_manager.IsHostile(Get("Villagers"), Get("Ghouls"))) << "the bit clears again";
+    m_manager.BuildHostilityMatrix();
     EXPECT_TRUE(m_manager.IsHostile(Get("Villagers"), Get("Evil")));
     EXPECT_TRUE(m_manager.IsHostile(Get("Good"), Get("Ghouls7")));
     EXPECT_FALSE(m_manager.IsHostile(Get("Villagers"), Get("Ghouls7"))) << "its own relation stays";
-    EXPECT_EQ(Answers(m_manager), RuleAnswers(m_manager));
-    m_manager.SetRelationByName("Villagers", "Ghouls", 5);
     EXPECT_EQ(Answers(m_manager), RuleAnswers(m_manager));
 
     // Entries made after the build are judged by the rule.

@@ -1,9 +1,11 @@
 // Promoted agents on an open cell grid for the behaviour tests, with the
-// agent operations recorded instead of carried out.
+// agent operations recorded instead of carried out; the agents belong to
+// an alignment that a hostile one takes for enemies.
 #pragma once
 
 #include "agents/AgentActions.h"
 #include "agents/AgentFixture.h"
+#include "agents/TestAlignments.h"
 #include "world/CellManager.h"
 
 #include <memory>
@@ -39,9 +41,12 @@ protected:
         actions.playAction = [](CAgent&, int32_t action, int32_t) { Record("play " + std::to_string(action)); };
         g_AgentActions = actions;
         m_class = AddMonsterClass();
-        m_hostileAlignment = 5;
+        // The hostile alignment takes the others for enemies, not the
+        // other way round.
+        m_otherAlignment = m_alignments.Add("Others");
+        m_hostileAlignment = m_alignments.Add("Hostiles");
+        m_alignments.Hostile(m_hostileAlignment, m_otherAlignment);
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.isHostile = [](int32_t a, int32_t) { return a == 5; };
     }
     void TearDown() override
     {
@@ -67,6 +72,7 @@ protected:
     {
         auto npc = std::make_unique<CNpc>();
         npc->m_name = name;
+        npc->m_alignment = m_otherAlignment;
         npc->PriorityRing = 1;
         npc->m_visualizer = std::make_unique<CVisualizer>();
         npc->m_sight = std::make_unique<CAgentSight>();
@@ -83,5 +89,7 @@ protected:
     static inline CCellManager* s_cells = nullptr;
     TAgentActions m_actions;
     int32_t m_class = 0;
-    int32_t m_hostileAlignment = 5;
+    TTestAlignments m_alignments;
+    int32_t m_otherAlignment = -1;
+    int32_t m_hostileAlignment = -1;
 };

@@ -18,23 +18,33 @@ struct RgbPicture {
     std::vector<uint8_t> rgb; // empty when the file could not be read
 };
 
-inline RgbPicture ReadPng(const std::string& path)
+// Reads into `picture`, keeping its buffer when the size is the same: a
+// fresh buffer for every frame of a run costs the sanitizer build a large
+// allocation each. On failure the picture is left empty.
+inline bool ReadPngInto(const std::string& path, RgbPicture& picture)
 {
-    RgbPicture picture;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return picture;
+    bool read = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+    if (read) {
+        image.format = PNG_FORMAT_RGB;
+        picture.rgb.resize(PNG_IMAGE_SIZE(image));
+        read = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+        if (!read)
+            png_image_free(&image);
     }
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.rgb = std::move(rgb);
+    picture.width = read ? image.width : 0;
+    picture.height = read ? image.height : 0;
+    if (!read)
+        picture.rgb.clear();
+    return read;
+}
+
+inline RgbPicture ReadPng(const std::string& path)
+{
+    RgbPicture picture;
+    ReadPngInto(path, picture);
     return picture;
 }
 

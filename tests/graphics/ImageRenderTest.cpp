@@ -2,6 +2,7 @@
 #include "ListTestUtil.h"
 
 #include "support/RenderTestSupport.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 
 #include "graphics/ImageManager.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int kHeadless = 1;
-constexpr int kObjects = 0;
+constexpr int kObjectImages = 0;
 constexpr int kFigures = 1;
 
 void StartFrame()
@@ -55,7 +56,7 @@ class ImageRenderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteSampleDataTree("."));
+        ASSERT_TRUE(PlaceSampleTree("."));
         ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
     }
 
@@ -82,18 +83,18 @@ TEST_F(ImageRenderTest, ListPicturesLandOnTheScreenAsDrawn)
         DisplayLayout layout(c.is565);
         ASSERT_NE(ApplyScreen(800, 600, !c.is565), 0);
         std::unique_ptr<CImageManager> images(MakeGameImageManager(c.compressed));
-        const int32_t tree = images->RequestImage(0, kObjects);
+        const int32_t tree = images->RequestImage(0, kObjectImages);
         const int32_t walker = images->RequestImage(2, kFigures);
 
         StartFrame();
-        g_VorskedRenderer->DrawSprite(images->GetImage(tree, kObjects)->Sprite(), 10, 20, 0, 0, 0, 0, 0);
+        g_VorskedRenderer->DrawSprite(images->GetImage(tree, kObjectImages)->Sprite(), 10, 20, 0, 0, 0, 0, 0);
         g_VorskedRenderer->DrawSprite(images->GetImage(walker, kFigures)->Sprite(), 700, 500, 0, 0, 0, 0, 0);
         FinishFrame();
 
         EXPECT_EQ(ScreenBox(10, 20, 64, 96), PicturePixels(DrawSampleObject(0), c.is565));
         EXPECT_EQ(ScreenBox(700, 500, 32, 64), PicturePixels(DrawSampleFigure(2), c.is565));
         EXPECT_EQ(ScreenBox(100, 300, 4, 4), std::vector<uint16_t>(16, 0));
-        images->ReleaseImage(tree, kObjects);
+        images->ReleaseImage(tree, kObjectImages);
         images->ReleaseImage(walker, kFigures);
     }
 }
@@ -101,23 +102,23 @@ TEST_F(ImageRenderTest, ListPicturesLandOnTheScreenAsDrawn)
 TEST_F(ImageRenderTest, AnImageFreedBeforeItIsDrawnLeavesTheFrame)
 {
     std::unique_ptr<CImageManager> images(MakeGameImageManager(0));
-    const int32_t barrel = images->RequestImage(1, kObjects);
-    const int32_t chest = images->RequestImage(2, kObjects);
+    const int32_t barrel = images->RequestImage(1, kObjectImages);
+    const int32_t chest = images->RequestImage(2, kObjectImages);
     StartFrame();
-    g_VorskedRenderer->DrawSprite(images->GetImage(barrel, kObjects)->Sprite(), 50, 50, 0, 0, 0, 0, 0);
-    g_VorskedRenderer->DrawSprite(images->GetImage(chest, kObjects)->Sprite(), 150, 50, 0, 0, 0, 0, 0);
+    g_VorskedRenderer->DrawSprite(images->GetImage(barrel, kObjectImages)->Sprite(), 50, 50, 0, 0, 0, 0, 0);
+    g_VorskedRenderer->DrawSprite(images->GetImage(chest, kObjectImages)->Sprite(), 150, 50, 0, 0, 0, 0, 0);
     // Released and freed at once: its texture goes with it. The chest is only
     // released and stays loaded, so it is drawn.
-    images->ReleaseImage(barrel, kObjects, 1);
-    images->ReleaseImage(chest, kObjects);
+    images->ReleaseImage(barrel, kObjectImages, 1);
+    images->ReleaseImage(chest, kObjectImages);
     FinishFrame();
     EXPECT_EQ(ScreenBox(50, 50, 32, 40), std::vector<uint16_t>(32 * 40, 0));
     EXPECT_EQ(ScreenBox(150, 50, 40, 28), PicturePixels(DrawSampleObject(2), true));
 
     // Unloading the list frees the chest too.
     StartFrame();
-    g_VorskedRenderer->DrawSprite(images->GetImage(chest, kObjects)->Sprite(), 150, 50, 0, 0, 0, 0, 0);
-    images->UnloadList(kObjects);
+    g_VorskedRenderer->DrawSprite(images->GetImage(chest, kObjectImages)->Sprite(), 150, 50, 0, 0, 0, 0, 0);
+    images->UnloadList(kObjectImages);
     FinishFrame();
     EXPECT_EQ(ScreenBox(150, 50, 40, 28), std::vector<uint16_t>(40 * 28, 0));
 }

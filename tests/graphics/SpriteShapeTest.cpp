@@ -15,12 +15,12 @@
 
 namespace {
 
-using Picture = std::vector<uint16_t>;
+using ShapePicture = std::vector<uint16_t>;
 
 // A picture from rows of '.' (transparent) and other characters.
-Picture Draw(const std::vector<std::string>& rows, uint16_t base = 0x100)
+ShapePicture Draw(const std::vector<std::string>& rows, uint16_t base = 0x100)
 {
-    Picture picture;
+    ShapePicture picture;
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x)
             picture.push_back(rows[y][x] == '.' ? 0 : uint16_t(base + y * 32 + x + 1));
@@ -29,13 +29,13 @@ Picture Draw(const std::vector<std::string>& rows, uint16_t base = 0x100)
 
 SpritePtr Make(const std::vector<std::string>& rows, uint16_t base = 0x100)
 {
-    const Picture picture = Draw(rows, base);
+    const ShapePicture picture = Draw(rows, base);
     return SpritePtr(CreateSprite16(picture.data(), int(rows[0].size()), int(rows.size())));
 }
 
 SpritePtr RandomSprite(std::mt19937& random, int width, int height)
 {
-    Picture picture(size_t(width) * size_t(height));
+    ShapePicture picture(size_t(width) * size_t(height));
     for (uint16_t& p : picture)
         p = random() % 3 == 0 ? 0 : uint16_t(random() | 1);
     return SpritePtr(CreateSprite16(picture.data(), width, height));
@@ -140,7 +140,7 @@ TEST(SpriteRectangles, WithAndWithoutPixels)
     SpritePtr rect(MakeRectSprite(source, 3, 2, 1));
     EXPECT_EQ(rect->pixelOffset, 12 + 24);
     EXPECT_EQ(rect->size, 12 + 24 + 12);
-    EXPECT_EQ(Decode<uint16_t>(rect.get()), (Picture{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Decode<uint16_t>(rect.get()), (ShapePicture{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(RowPixelField(SpriteRowAt(rect.get(), 1)), 6);
 
     SpritePtr shape(MakeRectSprite(nullptr, 3, 2, 0));
@@ -155,7 +155,7 @@ TEST(SpriteRectangles, WithAndWithoutPixels)
     buffer[4] = 40;
     std::vector<uint16_t> out(6, 0);
     BlitSprite16(out.data(), view.get(), 3, 2, 0, 0, 0);
-    EXPECT_EQ(out, (Picture{1, 2, 3, 40, 5, 6}));
+    EXPECT_EQ(out, (ShapePicture{1, 2, 3, 40, 5, 6}));
     std::vector<uint8_t> memory(size_t(RectShapeSpriteSize(2)));
     TSprite* into = MakeRectShapeSpriteInto(buffer, 3, 2, memory.data(), 1);
     EXPECT_EQ(BlockBytes(into), BlockBytes(view.get()));
@@ -170,15 +170,15 @@ TEST(SpriteRectangles, FrameOutline)
     EXPECT_EQ(frame->size, 72);
     EXPECT_EQ(frame->pixelOffset, 52);
     EXPECT_EQ(capacity, (72 & ~8091) + 8092);
-    EXPECT_EQ(Decode<uint16_t>(frame), (Picture{0x1234, 0x1234, 0x1234, 0x1234, 0x1234, 0, 0, 0x1234, 0x1234, 0x1234,
-                                                0x1234, 0x1234}));
+    EXPECT_EQ(Decode<uint16_t>(frame), (ShapePicture{0x1234, 0x1234, 0x1234, 0x1234, 0x1234, 0, 0, 0x1234, 0x1234,
+                                                     0x1234, 0x1234, 0x1234}));
     EXPECT_EQ(RowSpans(frame, 1), (std::vector<std::pair<int, int>>{{0, 1}, {3, 1}}));
     EXPECT_EQ(CountSpritePixelsInRect(frame, 0, 0, 4, 3), 10);
     // A smaller frame reuses the block.
     const int before = capacity;
     MakeFrameSprite(&block, &capacity, 2, 2, 7);
     EXPECT_EQ(capacity, before);
-    EXPECT_EQ(Decode<uint16_t>(block), (Picture{7, 7, 7, 7}));
+    EXPECT_EQ(Decode<uint16_t>(block), (ShapePicture{7, 7, 7, 7}));
     // A frame beyond the capacity grows it.
     MakeFrameSprite(&block, &capacity, 900, 300, 7);
     EXPECT_GE(capacity, block->size);
@@ -190,7 +190,7 @@ TEST(SpriteCrops, ClampedRectangles)
 {
     const std::vector<std::string> rows = {".##.", "####", "#..#"};
     SpritePtr sprite = Make(rows);
-    const Picture picture = Draw(rows);
+    const ShapePicture picture = Draw(rows);
     struct Case {
         const char* name;
         int x1, y1, x2, y2;
@@ -210,7 +210,7 @@ TEST(SpriteCrops, ClampedRectangles)
             continue;
         }
         ASSERT_TRUE(crop) << c.name;
-        Picture expected;
+        ShapePicture expected;
         for (int y = c.top; y <= c.bottom; ++y)
             for (int x = c.left; x <= c.right; ++x)
                 expected.push_back(picture[size_t(y * 4 + x)]);
@@ -223,9 +223,9 @@ TEST(SpriteClipping, ShapeCutsTheImage)
 {
     std::mt19937 random(3);
     SpritePtr image = RandomSprite(random, 12, 9);
-    const Picture picture = Decode<uint16_t>(image.get());
+    const ShapePicture picture = Decode<uint16_t>(image.get());
     SpritePtr shape = Make({"..####..", ".######.", "###..###", "#......#", "########"});
-    const Picture mask = Decode<uint16_t>(shape.get());
+    const ShapePicture mask = Decode<uint16_t>(shape.get());
     TSprite* result = nullptr;
     int capacity = 0;
 
@@ -252,7 +252,7 @@ TEST(SpriteClipping, ShapeCutsTheImage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClipSpriteByShape(image.get(), shape.get(), &result, &capacity, c.x, c.y, c.flags, 2);
-        Picture expected(picture.size(), 0);
+        ShapePicture expected(picture.size(), 0);
         for (int y = 0; y < 9; ++y) {
             for (int x = 0; x < 12; ++x) {
                 int sx = x - c.x;
@@ -285,12 +285,12 @@ TEST(SpriteMasksAndFlips, MaskAndRowOrder)
     FreeSprite(&mask);
 
     SpritePtr figure = Make({"#..#", "....", ".##.", "####"});
-    const Picture before = Decode<uint16_t>(figure.get());
+    const ShapePicture before = Decode<uint16_t>(figure.get());
     const TSprite* members[] = {figure.get()};
     SpritePtr container(FlattenSpriteContainer(members, 1));
     FlipSpriteRows(figure.get());
     FlipSpriteRows(container.get());
-    Picture flipped;
+    ShapePicture flipped;
     for (int y = 3; y >= 0; --y)
         flipped.insert(flipped.end(), before.begin() + y * 4, before.begin() + y * 4 + 4);
     EXPECT_EQ(Decode<uint16_t>(figure.get()), flipped);
@@ -315,9 +315,9 @@ TEST(SpriteLayers, SingleLayerComesBackUnchanged)
     const TSprite* two[] = {sprite.get(), cover.get()};
     const int x2[] = {10, 13}, y2[] = {5, 5};
     SpritePtr covered(CombineSpriteLayers(&area, two, x2, y2, 2, &minX, &minY));
-    const Picture under = Decode<uint16_t>(sprite.get());
-    const Picture over = Decode<uint16_t>(cover.get());
-    Picture expected = under;
+    const ShapePicture under = Decode<uint16_t>(sprite.get());
+    const ShapePicture over = Decode<uint16_t>(cover.get());
+    ShapePicture expected = under;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             expected[size_t(r * 6 + 3 + c)] = over[size_t(r * 3 + c)];
@@ -348,7 +348,7 @@ TEST(SpriteLayers, MatchesPaintingInOrderAndClipsToTheCanvas)
         std::vector<SpritePtr> sprites;
         std::vector<const TSprite*> layers;
         std::vector<int> xs, ys;
-        Picture canvas(256 * 256, 0);
+        ShapePicture canvas(256 * 256, 0);
         int64_t left = 256, top = 256, right = -1, bottom = -1;
         for (const auto& layer : c.layers) {
             sprites.push_back(RandomSprite(random, layer[2], layer[3]));
@@ -359,7 +359,7 @@ TEST(SpriteLayers, MatchesPaintingInOrderAndClipsToTheCanvas)
             top = std::min<int64_t>(top, layer[1]);
             right = std::max<int64_t>(right, int64_t(layer[0]) + layer[2]);
             bottom = std::max<int64_t>(bottom, int64_t(layer[1]) + layer[3]);
-            const Picture picture = Decode<uint16_t>(sprites.back().get());
+            const ShapePicture picture = Decode<uint16_t>(sprites.back().get());
             for (int r = 0; r < layer[3]; ++r)
                 for (int k = 0; k < layer[2]; ++k) {
                     const int64_t cx = int64_t(layer[0]) + k, cy = int64_t(layer[1]) + r;
@@ -379,7 +379,7 @@ TEST(SpriteLayers, MatchesPaintingInOrderAndClipsToTheCanvas)
         EXPECT_EQ(minY, top);
         ASSERT_EQ(merged->width, right - left);
         ASSERT_EQ(merged->height, bottom - top);
-        Picture expected;
+        ShapePicture expected;
         for (int64_t y = top; y < bottom; ++y)
             for (int64_t x = left; x < right; ++x)
                 expected.push_back(canvas[size_t(y * 256 + x)]);

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<const void*> g_released;
 
-void RecordRelease(const void* picture, int flag)
+void RecordSymbolRelease(const void* picture, int flag)
 {
     if (flag == 1)
         g_released.push_back(picture);
@@ -32,7 +32,7 @@ protected:
     {
         InstallSymbolImageHooks();
         g_released.clear();
-        m_previous = SetSpriteTextureRelease(RecordRelease);
+        m_previous = SetSpriteTextureRelease(RecordSymbolRelease);
     }
     void TearDown() override
     {

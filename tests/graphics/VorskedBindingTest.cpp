@@ -14,7 +14,7 @@
 
 namespace {
 
-const int kHeadless = 1;
+const int kHeadlessLibraryNumber = 1;
 const int kWindow = 0;
 
 std::string WarningText(const std::string& text)
@@ -120,15 +120,15 @@ TEST(VorskedBinding, LoadsOnlyFromTheProgramFolder)
 TEST(VorskedBinding, SetImplementationLoadsFileNumberPlusOne)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
-    EXPECT_EQ(g_VorskedImplementation, kHeadless);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
+    EXPECT_EQ(g_VorskedImplementation, kHeadlessLibraryNumber);
     EXPECT_EQ(LoadedFileName(), "vorsk2.so");
     EXPECT_STREQ(DllVorskedGetIdentification(), "Keltaron software renderer, headless");
     EXPECT_EQ(CountLogged(WM_CREATE), 1u);
     EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow))));
 
     // A nonzero library debug value loads the debug build.
-    ASSERT_EQ(StartRenderLibrary(kHeadless, 1), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber, 1), 1);
     EXPECT_EQ(LoadedFileName(), "dbg_vorsk2.so");
     EXPECT_STREQ(DllVorskedGetIdentification(), "Keltaron software renderer, headless (debug build)");
 
@@ -144,7 +144,7 @@ TEST(VorskedBinding, UnknownImplementationUnloadsAndIsRecorded)
     RenderSession session;
     for (int number : {-1, 5, 1000}) {
         SCOPED_TRACE(number);
-        ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+        ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
         HWND window = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
         Boxes().shown.clear();
 
@@ -161,7 +161,7 @@ TEST(VorskedBinding, UnknownImplementationUnloadsAndIsRecorded)
 TEST(VorskedBinding, LoadVariablesReadsTheLibrary)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     EXPECT_EQ(g_VorskedRenderer, reinterpret_cast<VorskedRenderer*>(DllVorskedGetInfo(kVorskedInfoRenderer)));
     EXPECT_EQ(g_VorskedTextureCache,
               reinterpret_cast<VorskedTextureCache*>(DllVorskedGetInfo(kVorskedInfoTextureCache)));
@@ -192,7 +192,7 @@ TEST(VorskedBinding, LoadVariablesReadsTheLibrary)
 TEST(VorskedBinding, RefreshWithNothingLoadedKeepsTheScreenCentre)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     ASSERT_EQ(ApplyScreen(800, 600, false), 1);
     EXPECT_EQ(g_ScreenCentreX, 400);
     EXPECT_EQ(g_ScreenCentreY, 300);
@@ -208,7 +208,7 @@ TEST(VorskedBinding, RefreshWithNothingLoadedKeepsTheScreenCentre)
 TEST(VorskedBinding, ApplyWithTheSameNumberNeverReloads)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     HMODULE library = g_VorskedLibrary;
     HWND window = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
 
@@ -237,7 +237,7 @@ TEST(VorskedBinding, ApplyWithTheSameNumberNeverReloads)
 TEST(VorskedBinding, AnotherDeviceNumberResetsTheMode)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     VorskedConfiguration block = CurrentVorskedConfiguration();
     block.device = 1;
     block.mode = 2;
@@ -245,7 +245,7 @@ TEST(VorskedBinding, AnotherDeviceNumberResetsTheMode)
     EXPECT_EQ(VorskedApplyConfiguration(&block, GetModuleHandleA(nullptr), RecordingWindowProcedure, 0, 0), 0);
     EXPECT_EQ(block.mode, -1);
     EXPECT_EQ(CurrentVorskedConfiguration().device, 0);
-    EXPECT_EQ(g_VorskedImplementation, kHeadless);
+    EXPECT_EQ(g_VorskedImplementation, kHeadlessLibraryNumber);
     EXPECT_NE(g_VorskedRenderer, nullptr);
 }
 
@@ -253,7 +253,7 @@ TEST(VorskedBinding, ApplyWithAnotherNumberReloads)
 {
     RenderSession session;
     ScopedEnvironment driver("SDL_VIDEODRIVER", "dummy");
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     HWND first = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
 
     // Nothing but the number differs.
@@ -269,7 +269,7 @@ TEST(VorskedBinding, ApplyWithAnotherNumberReloads)
     // A switch starts the library afresh: the block itself is not applied.
     EXPECT_EQ(CurrentVorskedConfiguration().implementation, kWindow);
 
-    block.implementation = kHeadless;
+    block.implementation = kHeadlessLibraryNumber;
     EXPECT_EQ(ApplyVorsked(block), 1);
     EXPECT_EQ(LoadedFileName(), "vorsk2.so");
     EXPECT_EQ(CountLogged(WM_CREATE), 3u);
@@ -278,7 +278,7 @@ TEST(VorskedBinding, ApplyWithAnotherNumberReloads)
 TEST(VorskedBinding, FailedSwitchLeavesNothingLoaded)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     VorskedConfiguration block = CurrentVorskedConfiguration();
     block.implementation = 3;
     EXPECT_EQ(ApplyVorsked(block), 0);
@@ -324,7 +324,7 @@ TEST(VorskedBinding, LibraryThatWillNotStartIsNotKept)
 TEST(VorskedBinding, FatalErrorShutsTheLibraryDownFirst)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     HWND window = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
 
     FatalResult fatal = CatchFatal([] { FatalError("Broken %d", 7); });
@@ -335,7 +335,7 @@ TEST(VorskedBinding, FatalErrorShutsTheLibraryDownFirst)
     EXPECT_FALSE(IsWindow(window));
 
     // Once unloaded, a fatal error does not call into the freed file.
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     VorskedUnload();
     EXPECT_TRUE(CatchFatal([] { FatalError("Again"); }).raised);
 }
@@ -343,7 +343,7 @@ TEST(VorskedBinding, FatalErrorShutsTheLibraryDownFirst)
 TEST(VorskedBinding, VersionAndDate)
 {
     RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     EXPECT_EQ(DllVorskedGetMajorVersion(), 1);
     EXPECT_EQ(DllVorskedGetMinorVersion(), 0);
     EXPECT_GT(std::string(DllVorskedGetDate()).size(), 0u);
@@ -368,10 +368,10 @@ TEST(VorskedBinding, CopyConfigurationNeedsABlock)
     RenderSession session;
     VorskedConfiguration copy{};
     EXPECT_FALSE(VorskedCopyConfiguration(&copy)) << "nothing loaded";
-    ASSERT_EQ(StartRenderLibrary(kHeadless), 1);
+    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     ASSERT_TRUE(VorskedCopyConfiguration(&copy));
     EXPECT_EQ(copy.width, CurrentVorskedConfiguration().width);
-    EXPECT_EQ(copy.implementation, kHeadless);
+    EXPECT_EQ(copy.implementation, kHeadlessLibraryNumber);
 
     DllVorskedGetInfoProc getInfo = DllVorskedGetInfo;
     DllVorskedGetInfo = NoConfiguration; // a library that hands out no block

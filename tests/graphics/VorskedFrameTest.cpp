@@ -27,7 +27,7 @@ SpritePtr MakeSprite(const std::vector<uint16_t>& pixels, int width, int height)
     return SpritePtr(CreateSprite16(pixels.data(), width, height));
 }
 
-void FinishFrame()
+void FinishVorskedFrame()
 {
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
@@ -311,7 +311,7 @@ TEST_F(VorskedFrame, SpritesLandWithTheirTopLeftAtThePosition)
     // Partly off the screen: only its D lands, at (0, 0).
     g_VorskedRenderer->DrawSprite(sprite.get(), -1, -1, 0, 0, 0, 0, 0);
     g_VorskedRenderer->DrawSprite(sprite.get(), 639, 479, 0, 0, 0, 0, 0);
-    FinishFrame();
+    FinishVorskedFrame();
 
     const uint16_t expected[2][4] = {{kA, kBlue565, kB, kBlue565}, {kC, kD, kBlue565, kBlue565}};
     for (int y = 0; y < 2; ++y)
@@ -335,7 +335,7 @@ TEST_F(VorskedFrame, SortedSpritesTakeTheirPlaceBetweenOtherDraws)
     g_VorskedRenderer->FillBox(20, 10, 60, 3, 2, 0, 255, 0); // behind the second
     g_VorskedRenderer->DrawSortedSprite(sprite.get(), 20, 10, -5, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1, 255,
                                         0);
-    FinishFrame();
+    FinishVorskedFrame();
     EXPECT_EQ(Pixel(10, 10), kRed565);
     EXPECT_EQ(Pixel(12, 10), kB);
     EXPECT_EQ(Pixel(20, 10), kA);
@@ -365,7 +365,7 @@ TEST_F(VorskedFrame, AlphaSpritesBlendOverTheBackground)
         DllVorskedStartFrame(1);
         g_VorskedRenderer->FillBox(0, 0, 1, 10, 10, 255, 0, 0);
         g_VorskedRenderer->DrawSpriteAlpha(sprite.get(), 2, 2, 0, 0, 0, 0, c.alpha, 0, 1);
-        FinishFrame();
+        FinishVorskedFrame();
         EXPECT_EQ(Pixel(2, 2), c.expectedA);
         EXPECT_EQ(Pixel(3, 2), c.background);
     }
@@ -386,7 +386,7 @@ TEST_F(VorskedFrame, ReleasedSpritesAreNotDrawn)
     freed.reset();
     ReleaseSpriteTexture(hooked.get(), 1);
     hooked.reset();
-    FinishFrame();
+    FinishVorskedFrame();
     EXPECT_EQ(Pixel(0, 0), kA);
     EXPECT_EQ(Pixel(10, 0), 0);
     EXPECT_EQ(Pixel(20, 0), 0);
@@ -397,7 +397,7 @@ TEST_F(VorskedFrame, ReleasedSpritesAreNotDrawn)
     g_VorskedRenderer->DrawSprite(kept.get(), 0, 0, 0, 0, 0, 0, 0);
     g_VorskedRenderer->FillBox(10, 0, 0, 1, 1, 0, 0, 255);
     g_VorskedTextureCache->ReleaseAll();
-    FinishFrame();
+    FinishVorskedFrame();
     EXPECT_EQ(Pixel(0, 0), 0);
     EXPECT_EQ(Pixel(10, 0), kBlue565);
 

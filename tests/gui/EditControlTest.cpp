@@ -15,7 +15,15 @@
 
 namespace {
 
-enum : int { kBackspace = 8, kEnter = 13, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kRight = 0x27, kDelete = 0x2E };
+enum : int {
+    kEditBackspace = 8,
+    kEditEnter = 13,
+    kEditEnd = 0x23,
+    kEditHome = 0x24,
+    kEditLeft = 0x25,
+    kEditRight = 0x27,
+    kEditDelete = 0x2E
+};
 
 class EditControlTest : public ControlTest {
 protected:
@@ -37,11 +45,11 @@ TEST_F(EditControlTest, NewFieldShowsDemoTextAndTakesKeysOnlyWhileActive)
     EXPECT_EQ(edit.Width(), 32);
     EXPECT_EQ(edit.Height(), kFixtureTallHeight + 4);
     EXPECT_EQ(edit.KeyChar('a', 0), -1);
-    EXPECT_EQ(edit.HotkeyTest(kLeft, 0), -1);
+    EXPECT_EQ(edit.HotkeyTest(kEditLeft, 0), -1);
     // A click 2 pixels left of the field still activates it.
     EXPECT_EQ(edit.MouseDown(0, -2, 5), 0);
     EXPECT_TRUE(edit.HasFocus());
-    EXPECT_EQ(edit.HotkeyTest(kLeft, 0), 0) << "an active field takes every key first";
+    EXPECT_EQ(edit.HotkeyTest(kEditLeft, 0), 0) << "an active field takes every key first";
     EXPECT_EQ(edit.MouseDown(0, -4, 5), -1);
     EXPECT_FALSE(edit.HasFocus());
     edit.SetFocus(1);
@@ -94,9 +102,9 @@ TEST_F(EditControlTest, EditingKeys)
         int caret;
         const char* text;
     } cases[] = {
-        {kDelete, 3, "abc"}, {kHome, 0, "abc"}, {kBackspace, 0, "abc"}, {kLeft, 0, "abc"},
-        {kDelete, 0, "bc"},  {kRight, 1, "bc"}, {kBackspace, 0, "c"},   {kEnd, 1, "c"},
-        {kRight, 1, "c"},
+        {kEditDelete, 3, "abc"}, {kEditHome, 0, "abc"}, {kEditBackspace, 0, "abc"}, {kEditLeft, 0, "abc"},
+        {kEditDelete, 0, "bc"},  {kEditRight, 1, "bc"}, {kEditBackspace, 0, "c"},   {kEditEnd, 1, "c"},
+        {kEditRight, 1, "c"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(edit.KeyBindingInput(c.key, 0), 0);
@@ -118,12 +126,12 @@ TEST_F(EditControlTest, EnterDeactivatesAndCallsBackUnlessReadOnly)
     CBMEditControl edit(100);
     edit.SetEnterCallback([](void*, int32_t, intptr_t) { ++calls; }, nullptr);
     edit.MouseDown(0, 5, 5);
-    edit.KeyBindingInput(kEnter, 0);
+    edit.KeyBindingInput(kEditEnter, 0);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(edit.HasFocus());
     edit.SetReadOnly(1);
     edit.MouseDown(0, 5, 5);
-    EXPECT_EQ(edit.KeyBindingInput(kEnter, 0), 0) << "a read-only field still takes the key";
+    EXPECT_EQ(edit.KeyBindingInput(kEditEnter, 0), 0) << "a read-only field still takes the key";
     EXPECT_EQ(calls, 1);
 }
 
@@ -177,7 +185,7 @@ TEST_F(EditControlTest, ScrollsToKeepTheCaretInView)
     edit.DrawToSurface(&surface, 0, 0, 0);
     EXPECT_GT(edit.Scroll(), 0);
     edit.SetFocus(1);
-    edit.KeyBindingInput(kHome, 0);
+    edit.KeyBindingInput(kEditHome, 0);
     edit.DrawToSurface(&surface, 0, 0, 0);
     EXPECT_EQ(edit.Scroll(), 0);
 }

@@ -10,10 +10,10 @@
 
 namespace {
 
-int g_clicks = 0;
-void CountClick(void*, int32_t, intptr_t)
+int g_formClicks = 0;
+void CountFormClick(void*, int32_t, intptr_t)
 {
-    ++g_clicks;
+    ++g_formClicks;
 }
 
 class FormTest : public ControlTest {
@@ -111,15 +111,15 @@ TEST_F(FormTest, TakenMoveShowsTheFormTooltipAndAClickFiresTheFormCallback)
 {
     CBMFormControl* form = MakeForm(0, -1);
     form->SetTooltipText("form tip");
-    form->SetCallback(CountClick, nullptr, 0, 0);
+    form->SetCallback(CountFormClick, nullptr, 0, 0);
     SetRoot(form);
-    g_clicks = 0;
+    g_formClicks = 0;
     EXPECT_EQ(g_BMGui->MouseMove(15, 15), 0);
     EXPECT_STREQ(g_BMGui->Tooltip().Text(), "form tip");
     EXPECT_TRUE(form->IsHovered());
     g_BMGui->MouseDown(0, 15, 15);
     g_BMGui->MouseUp(0, 15, 15);
-    EXPECT_EQ(g_clicks, 1);
+    EXPECT_EQ(g_formClicks, 1);
     first->answer = -1;
     EXPECT_EQ(g_BMGui->MouseMove(500, 500), -1);
     EXPECT_EQ(g_BMGui->Tooltip().Text(), nullptr);
@@ -178,13 +178,13 @@ TEST_F(FormTest, KeysReachTheFormsOwnHotkey)
 {
     CBMFormControl* form = MakeForm(0, -1);
     form->SetHotkey(65, 0, 0);
-    form->SetCallback(CountClick, nullptr, 0, 0);
-    g_clicks = 0;
+    form->SetCallback(CountFormClick, nullptr, 0, 0);
+    g_formClicks = 0;
     EXPECT_EQ(form->KeyBindingInput(65, 0), 0);
-    EXPECT_EQ(g_clicks, 1);
+    EXPECT_EQ(g_formClicks, 1);
     first->answer = -1;
     EXPECT_EQ(form->KeyBindingInput(65, 0), -1) << "without a child taking it the form's part does not run";
-    EXPECT_EQ(g_clicks, 1);
+    EXPECT_EQ(g_formClicks, 1);
     delete form;
 }
 
@@ -204,7 +204,7 @@ TEST_F(FormTest, CustomControlForwardsToTheRegisteredChild)
     child->SetName("Close Button");
     child->SetSize(12, 7);
     g_BMGui->RegisterObject(77, child);
-    g_BMGui->RegisterCallback(4, CountClick, nullptr, 0);
+    g_BMGui->RegisterCallback(4, CountFormClick, nullptr, 0);
     EXPECT_EQ(custom.SetObjectById(77), child);
     EXPECT_EQ(custom.MatchName("Slot GUI"), nullptr);
     EXPECT_EQ(custom.MatchName("Close Button"), child);
@@ -213,7 +213,7 @@ TEST_F(FormTest, CustomControlForwardsToTheRegisteredChild)
     EXPECT_EQ(log, (std::vector<std::string>{"c:down 5,6", "c:char 120,0"}));
     EXPECT_EQ(child->Callback(), nullptr);
     custom.SetCallbackById(4, 9);
-    EXPECT_EQ(child->Callback(), &CountClick);
+    EXPECT_EQ(child->Callback(), &CountFormClick);
     EXPECT_EQ(custom.Callback(), nullptr);
     custom.SetChildTooltipText("slot");
     EXPECT_STREQ(child->GetTooltipText(), "slot");

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 120;
+constexpr int kLayoutWidth = 320;
+constexpr int kLayoutHeight = 120;
 
 // Images of list 1: 0 blue, 1 green, 2 orange 60 x 40, 3 purple, 4 and 5
 // small red and yellow, 6 a grey bar, 7 a tall striped picture.
@@ -87,8 +87,8 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        g_ScreenWidth = kWidth;
-        g_ScreenHeight = kHeight;
+        g_ScreenWidth = kLayoutWidth;
+        g_ScreenHeight = kLayoutHeight;
         AddImage(40, 20, 0x001F);
         AddImage(40, 20, 0x07E0);
         AddImage(60, 40, 0xFC00);
@@ -125,7 +125,7 @@ TEST_F(LayoutGolden, EveryControlTypeReadAndDrawnThroughTheHeadlessLibrary)
 
     DllVorskedStartFrame(0);
     g_VorskedRenderer->SetViewPosition(0, 0);
-    g_VorskedRenderer->FillBox(0, 0, 1000000, kWidth, kHeight, 32, 32, 32);
+    g_VorskedRenderer->FillBox(0, 0, 1000000, kLayoutWidth, kLayoutHeight, 32, 32, 32);
     int depth = -99999999;
     root->Draw(g_VorskedRenderer, 0, 0, &depth, kDrawNormal, 0);
     g_VorskedRenderer->EndScene();
@@ -136,10 +136,10 @@ TEST_F(LayoutGolden, EveryControlTypeReadAndDrawnThroughTheHeadlessLibrary)
     const std::vector<uint16_t> whole = ReadScreen();
     ASSERT_EQ(whole.size(), size_t(640 * 480));
     std::vector<uint16_t> screen;
-    for (int y = 0; y < kHeight; ++y)
-        screen.insert(screen.end(), whole.begin() + y * 640, whole.begin() + y * 640 + kWidth);
-    EXPECT_EQ(screen[size_t(10 * kWidth + 20)], 0x07E0) << "the hovered button shows its highlight";
-    EXPECT_TRUE(MatchesGolden("layout_every_control.png", screen, kWidth, kHeight));
+    for (int y = 0; y < kLayoutHeight; ++y)
+        screen.insert(screen.end(), whole.begin() + y * 640, whole.begin() + y * 640 + kLayoutWidth);
+    EXPECT_EQ(screen[size_t(10 * kLayoutWidth + 20)], 0x07E0) << "the hovered button shows its highlight";
+    EXPECT_TRUE(MatchesGolden("layout_every_control.png", screen, kLayoutWidth, kLayoutHeight));
 }
 
 } // namespace

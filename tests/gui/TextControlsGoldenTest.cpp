@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 120;
-constexpr uint16_t kBackground = 0x2104;
+constexpr int kTextWidth = 200;
+constexpr int kTextHeight = 120;
+constexpr uint16_t kTextBackground = 0x2104;
 
 class TextControlsGolden : public ControlTest {
 protected:
@@ -39,9 +39,9 @@ protected:
 
 TEST_F(TextControlsGolden, EditFieldScrollBarAndTextView)
 {
-    std::vector<uint16_t> pixels(size_t(kWidth * kHeight), kBackground);
+    std::vector<uint16_t> pixels(size_t(kTextWidth * kTextHeight), kTextBackground);
     CBMSurface surface;
-    surface.Init(pixels.data(), 0, 0, kWidth, kHeight, kWidth * 2, 1);
+    surface.Init(pixels.data(), 0, 0, kTextWidth, kTextHeight, kTextWidth * 2, 1);
 
     CBMEditControl edit(120);
     edit.SetDynamicBackground(kImages, AddImage(4, 22, 0x8410), kImages, AddImage(10, 22, 0x4208), kImages,
@@ -70,8 +70,8 @@ TEST_F(TextControlsGolden, EditFieldScrollBarAndTextView)
     bar.Refresh();
     bar.DrawToSurface(&area, 4, 32, 0);
 
-    auto at = [&](int x, int y) { return pixels[size_t(y * kWidth + x)]; };
+    auto at = [&](int x, int y) { return pixels[size_t(y * kTextWidth + x)]; };
     EXPECT_EQ(at(5, 5), 0x8410) << "the edit field's left piece";
     EXPECT_EQ(at(8, 34), 0x001F) << "the up arrow";
-    EXPECT_TRUE(MatchesGolden("text_controls_surface.png", pixels, kWidth, kHeight));
+    EXPECT_TRUE(MatchesGolden("text_controls_surface.png", pixels, kTextWidth, kTextHeight));
 }

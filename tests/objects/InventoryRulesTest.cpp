@@ -323,27 +323,12 @@ TEST_F(InventoryRulesTest, KitsReplaceAllItemsAndReplaceItemIsRefused)
 
 TEST_F(InventoryRulesTest, UsingAnItemGoesThroughTheUseEngine)
 {
-    static int used;
-    used = 0;
-    TInventorySeams seams;
-    // The first use turns the item into a gem, the second uses it up.
-    seams.useAndTransform = [](int32_t id, int32_t entry, CObjectInstance* instance, int32_t, int32_t,
-                               bool) -> CObjectInstance* {
-        EXPECT_EQ(id, MakeInventoryId(0, 0));
-        EXPECT_EQ(instance->inventoryEntry, entry);
-        // The sword's animation is requested for the temporary instance;
-        // the gem has none.
-        EXPECT_EQ(instance->animation >= 0, used == 0);
-        if (used++ == 0) {
-            instance->parent = kGem;
-            SetObjectSemantic(instance->semantics, kSemKey, 11);
-            return instance;
-        }
-        return nullptr;
-    };
-    ReplaceHooks(g_InventorySeams, seams);
+    // The game's use engine: the sword turns into a gem, which as a key of
+    // lock 11 disappears when it is used.
+    g_ObjectManager = m_objects.get();
+    m_objects->Parent(kGem).defaults = Semantics({{kSemKey, 11}, {kSemDisappears, 0}});
     Add(kArrow, Semantics({{kSemCount, 3}}));
-    Add(kSword, Semantics({}));
+    Add(kSword, Semantics({{kSemTransforms, kGem}}));
     int32_t after = -1;
     EXPECT_TRUE(m_inventory->UseInventoryObject(1, 7, &after, false));
     EXPECT_EQ(after, 1);
@@ -352,6 +337,26 @@ TEST_F(InventoryRulesTest, UsingAnItemGoesThroughTheUseEngine)
     EXPECT_EQ(m_objects->InstanceCount(), 0);
     EXPECT_FALSE(m_inventory->UseInventoryObject(1, 7, &after, false));
     EXPECT_EQ(m_inventory->EntryCount(), 1);
+    EXPECT_EQ(m_inventory->Item(0).objectType, kArrow);
+    m_objects->ClearInstances();
+    g_ObjectManager = nullptr;
+}
+
+TEST_F(InventoryRulesTest, TheInstanceOfAUsedEntryTakesItsTypesAnimation)
+{
+    Add(kArrow, Semantics({{kSemCount, 3}}));
+    Add(kSword, Semantics({{kSemKey, 4}}));
+    // The sword's type has an animation, the arrow's none.
+    CObjectInstance* sword = m_inventory->CreateInstanceOfEntry(1);
+    ASSERT_NE(sword, nullptr);
+    EXPECT_GE(sword->animation, 0);
+    EXPECT_EQ(sword->parent, kSword);
+    EXPECT_EQ(sword->inventoryEntry, 1);
+    EXPECT_EQ(GetObjectSemantic(sword->semantics, kSemKey), 4);
+    CObjectInstance* arrow = m_inventory->CreateInstanceOfEntry(0);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->animation, -1);
+    EXPECT_EQ(m_inventory->CreateInstanceOfEntry(2), nullptr);
     m_objects->ClearInstances();
 }
 

@@ -9,6 +9,10 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
+#include "world/CellManager.h"
+#include "world/QuickObjectGrid.h"
+#include "world/World.h"
+#include "world/WorldFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,43 @@ protected:
     std::unique_ptr<CCubeManager> m_cubes;
     std::unique_ptr<CObjectManager> m_objects;
     TInventorySeams m_previousSeams;
+};
+
+// An empty world over the inventory tests' object types, with its cell grid,
+// for the objects dropped into it. Its view stays at the corner: no tile
+// pictures are loaded.
+class InventoryWorld {
+public:
+    InventoryWorld(CCubeManager* cubes, CObjectManager* objects, CImageManager* images,
+                   CAnimationManager* animations)
+        : cells(cubes, objects)
+    {
+        WriteEmptyWorldFile(kWorldFile);
+        m_grid.Init(64, 64);
+        TWorldManagers managers;
+        managers.cells = &cells;
+        managers.objects = objects;
+        managers.images = images;
+        managers.animations = animations;
+        managers.quickGrid = &m_grid;
+        world = std::make_unique<CWorld>(kWorldFile, 64, 64, managers);
+        m_grid.SetSources(objects, &cells, world.get());
+        g_World = world.get();
+    }
+    ~InventoryWorld()
+    {
+        g_World = nullptr;
+        world.reset();
+        m_grid.SetSources(nullptr, nullptr, nullptr);
+    }
+    InventoryWorld(const InventoryWorld&) = delete;
+    InventoryWorld& operator=(const InventoryWorld&) = delete;
+
+    CCellManager cells;
+    std::unique_ptr<CWorld> world;
+
+private:
+    CQuickObjectGrid m_grid;
 };
 
 // An inventory taken for a block and released (unchanged) at its end.

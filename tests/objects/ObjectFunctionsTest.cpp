@@ -1,7 +1,9 @@
 #include "ObjectTestSupport.h"
 #include "ObjectUseTestSupport.h"
 
+#include "core/SpellRequest.h"
 #include "core/Translator.h"
+#include "effects/ExplosionManager.h"
 #include "world/PropertyLists.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@ namespace {
 
 constexpr int32_t kUser = 3;
 constexpr int32_t kType = 4;
+constexpr int32_t kFunctionTestTypes = 10;
 
 // A text table of group 10000 with the given texts, removed again at the end.
 class ScopedGameTexts {
@@ -43,7 +46,7 @@ protected:
                                        "list InvisibilityPotion\nentry 1\n");
         g_PropertyLists.Reset();
         Boxes().shown.clear();
-        Start(10);
+        Start(kFunctionTestTypes);
         m_services.agents[kUser] = TestAgent{};
     }
     void TearDown() override
@@ -65,6 +68,8 @@ protected:
     }
     TestAgent& User() { return m_services.agents[kUser]; }
 
+    // Made before the objects, whose types take their sounds.
+    UseWorld m_world{kFunctionTestTypes};
     RecordingUseServices m_services;
 };
 
@@ -141,7 +146,8 @@ TEST_F(FunctionTest, RestorationStaminaStrengthAndInvisibility)
     EXPECT_EQ(m_services.boosts, (std::vector<std::vector<int32_t>>{{10, 4, 700}}));
     Apply(3);
     EXPECT_EQ(m_services.casts, (std::vector<std::vector<int32_t>>{{13, kUser, 0}}));
-    EXPECT_EQ(m_services.sounds.size(), 4u);
+    // Each potion's own sound, at the listener.
+    EXPECT_EQ(m_world.Sounds(), (std::vector<std::vector<int32_t>>(4, {kType, 0})));
 }
 
 TEST_F(FunctionTest, FoodFillsTheStomach)
@@ -174,7 +180,7 @@ TEST_F(FunctionTest, FullStomachRefusesFood)
     }
     EXPECT_EQ(Apply(6, 13), 0);
     EXPECT_EQ(m_services.floated, (std::vector<std::string>{"Too full"}));
-    EXPECT_TRUE(m_services.sounds.empty());
+    EXPECT_TRUE(m_world.Sounds().empty());
 }
 
 TEST_F(FunctionTest, InvalidFoodIdStopsTheUse)
@@ -184,8 +190,31 @@ TEST_F(FunctionTest, InvalidFoodIdStopsTheUse)
     EXPECT_NE(BoxTexts()[0].find("Invalid food Id 23"), std::string::npos);
 }
 
+// What the trap effects of the items did: {4 (damage), damage type, level}
+// of each explosion and hit, {5 (spawn), 0, level} of each polymorph.
+std::vector<std::vector<int32_t>> g_trapItemEffects;
+
 TEST_F(FunctionTest, TrapItemsSpareThoseWhoDetectThem)
 {
+    CHookSnapshot hooks;
+    CExplosionManager explosions;
+    g_ExplosionManager = &explosions;
+    // The user stands in the world; its hits and the polymorph requests are
+    // recorded.
+    g_TrapSeams.agent = [](int32_t agent, TTrapActor* actor) {
+        actor->x = 100;
+        actor->y = 200;
+        return agent == kUser;
+    };
+    g_TrapSeams.hitByAgent = [](int32_t agent, int32_t, int32_t value, int32_t) {
+        if (agent == kUser)
+            g_trapItemEffects.push_back({kTrapDamageEffect, kTrapMelee, value});
+    };
+    g_SpellEngineHooks.castRequest = [](const TSpellRequest& request) {
+        if (request.targetId == kUser)
+            g_trapItemEffects.push_back({kTrapSpawnEffect, 0, request.level});
+        return 0;
+    };
     struct Case {
         int function, parameter, detect;
         std::vector<std::vector<int32_t>> effects;
@@ -200,15 +229,24 @@ TEST_F(FunctionTest, TrapItemsSpareThoseWhoDetectThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function * 1000 + c.parameter);
-        m_services.trapEffects.clear();
+        g_trapItemEffects.clear();
+        explosions.Clear();
         m_services.skills.clear();
         if (c.detect >= 0)
             m_services.skills[35] = c.detect;
         ObjectSemantics after{};
         EXPECT_EQ(Apply(c.function, c.parameter, &after), 1);
-        EXPECT_EQ(m_services.trapEffects, c.effects);
+        // Poison clouds are explosions of kind 4; the others carry their type.
+        for (const TExplosion& explosion : explosions.Explosions()) {
+            EXPECT_EQ(explosion.x, 100);
+            EXPECT_EQ(explosion.y, 200);
+            g_trapItemEffects.push_back(
+                {kTrapDamageEffect, explosion.kind == 4 ? kTrapPoison : explosion.damageType, explosion.level});
+        }
+        EXPECT_EQ(g_trapItemEffects, c.effects);
         EXPECT_FALSE(HasSemantic(after, kSemFunction));
     }
+    g_ExplosionManager = nullptr;
 }
 
 TEST_F(FunctionTest, SkillBooksTeachSkills)

@@ -157,6 +157,9 @@ TEST_F(PlacementTest, WritesOntoAFullDiskAreReported)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.save("full.000"));
+        // A file that cannot be made is reported the same way, not fatal.
+        const FatalResult unmade = CatchFatal([&] { EXPECT_FALSE(c.save("no such folder\\file.000")); });
+        EXPECT_FALSE(unmade.raised) << unmade.text;
         EXPECT_TRUE(c.save("room.000"));
     }
 }

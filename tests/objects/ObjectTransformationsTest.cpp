@@ -1,8 +1,10 @@
 #include "support/HookSupport.h"
 #include "ObjectTestSupport.h"
 #include "ObjectUseTestSupport.h"
+#include "world/WorldTestSupport.h"
 
 #include "core/RandomTable.h"
+#include "world/CubeList.h"
 #include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
@@ -265,7 +267,7 @@ TEST_F(TransformTest, MissingFileReadsAsEmpty)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
-TEST_F(TransformTest, CreateGoesIntoTheInventoryOrNearTheUsedObject)
+TEST_F(TransformTest, CreateGoesIntoTheInventory)
 {
     CObjectManager& objects = Load(Rule(3, 7, 1) + Code(1, "create object 9\n"));
     TUseRecord record;
@@ -277,52 +279,147 @@ TEST_F(TransformTest, CreateGoesIntoTheInventoryOrNearTheUsedObject)
     EXPECT_EQ(m_services.moved[0].x, 12);
     EXPECT_EQ(m_services.moved[0].y, 2);
     EXPECT_EQ(m_services.moved[0].type, 9);
-
-    record = TUseRecord{};
-    record.kind = kUseOnWorld;
-    record.x = 1000;
-    record.y = 2000;
-    ASSERT_EQ(Run(objects, 3, 7, &record), 1);
-    ASSERT_EQ(m_services.drops.size(), 1u);
-    // Zero-sized cubes: start at (x - 1, y + 1); the place search moves it
-    // by 5 and finds height 3, which the drop takes off y.
-    EXPECT_EQ(m_services.drops[0].x, 1004);
-    EXPECT_EQ(m_services.drops[0].y, 2003);
-    EXPECT_EQ(m_services.drops[0].height, 3);
-    EXPECT_EQ(m_services.drops[0].type, 9);
-
-    m_services.placeFound = false;
-    record.kind = kUseOnWorld;
-    ASSERT_EQ(Run(objects, 3, 7, &record), 1);
-    ASSERT_EQ(m_services.drops.size(), 2u);
-    EXPECT_EQ(m_services.drops[1].x, 999);
-    EXPECT_EQ(m_services.drops[1].y, 2001);
-    EXPECT_EQ(m_services.drops[1].height, 0);
 }
 
-TEST_F(TransformTest, AlchemyNeedsTheSkillLevel)
+// Created objects over a real world: type 9 the made object (16 × 16), 10 a
+// table others are put on, 11 a wall too wide for any place near it.
+constexpr int32_t kMadeType = 9;
+constexpr int32_t kTableType = 10;
+constexpr int32_t kWallType = 11;
+
+class TransformWorldTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        std::filesystem::create_directories("dat");
+        Boxes().shown.clear();
+    }
+    void TearDown() override
+    {
+        g_World = nullptr;
+        WorldTest::TearDown();
+    }
+
+    CObjectManager& LoadWorld(const std::string& text)
+    {
+        WriteTextFile("dat/objects.dat", text);
+        std::vector<CParentObject> types = DefaultParents(kTypes);
+        types[kTableType].flags |= kSbPutOn;
+        std::vector<TCubeRecord> boxes(size_t(kTypes), MakeCubeRecord(0, 0, 16, 16, 20));
+        boxes[kTableType] = MakeCubeRecord(0, 0, 64, 64, 30);
+        boxes[kWallType] = MakeCubeRecord(0, 0, 2000, 1100, 200);
+        StartManagers(types, boxes);
+        m_objects->LoadTransformations(kObjectsDataFile);
+        g_World = &OpenWorld();
+        m_world->CenterOn(0, 0);
+        return *m_objects;
+    }
+
+    // Runs the rule of (user type, used type) on the world point.
+    void RunAt(int32_t userType, int32_t usedType, int32_t x, int32_t y, int32_t actor = -1)
+    {
+        TUseRecord record;
+        record.kind = kUseOnWorld;
+        record.x = x;
+        record.y = y;
+        record.agent = actor;
+        CObjectInstance* user = m_objects->NewInstance(userType);
+        CObjectInstance* used = m_objects->NewInstance(usedType);
+        ASSERT_EQ(m_objects->RunTransformCode(user, used, &record, actor), 1);
+        m_objects->DeleteInstance(used);
+        m_objects->DeleteInstance(user);
+    }
+
+    // Where a use at (x, y) starts looking for a place: left of and below
+    // the used object by a quarter of its width.
+    std::pair<int32_t, int32_t> Beside(int32_t usedType, int32_t x, int32_t y) const
+    {
+        const int32_t quarter = m_cubes->ListCube(0, usedType)->width / 4;
+        const CParentObject& used = m_objects->Parent(usedType);
+        return {x + used.anchorX - quarter - 1 - m_objects->Parent(kMadeType).anchorX,
+                quarter + y + used.anchorY + 1};
+    }
+
+    int32_t Place(int32_t type, int32_t x, int32_t y)
+    {
+        const ObjectSemantics& defaults = m_objects->Parent(type).defaults;
+        return m_objects->CreateObject(type, x, y, 0, defaults.mask, defaults.values, true);
+    }
+
+    // The live objects of the type: world position, height and the
+    // creation effect's countdown.
+    std::vector<std::vector<int32_t>> Made(int32_t type) const
+    {
+        std::vector<std::vector<int32_t>> made;
+        for (int32_t n = 0; n < m_objects->InstanceCount(); ++n) {
+            const CObjectInstance* instance = m_objects->Instance(n);
+            if (instance->parent == type)
+                made.push_back({m_world->ViewOriginX() + instance->x, m_world->ViewOriginY() + instance->y,
+                                instance->height, instance->effectCountdown});
+        }
+        return made;
+    }
+
+    RecordingUseServices m_services;
+};
+
+TEST_F(TransformWorldTest, CreateDropsNearTheUsedObjectWhereThereIsPlace)
 {
-    CObjectManager& objects = Load(Rule(3, 7, 1) + Code(1, "create object 9 alchemy level 45\n"));
+    LoadWorld(Rule(3, 7, 1) + Code(1, "create object 9\n"));
+    // Free ground: the object lands where the search starts, appearing.
+    const auto [x, y] = Beside(7, 1000, 2000);
+    RunAt(3, 7, 1000, 2000);
+    EXPECT_EQ(Made(kMadeType), (std::vector<std::vector<int32_t>>{{x, y, 0, 255}}));
+
+    // On a table the place's height is the table's top, taken off y.
+    const auto [tx, ty] = Beside(7, 2000, 2000);
+    // The table's box lies around the start's.
+    ASSERT_GE(Place(kTableType, tx - 24, ty + 24), 0);
+    int32_t px = tx, py = ty, height = 0;
+    ASSERT_TRUE(m_objects->FindPlaceForObject(&px, &py, &height, kMadeType));
+    ASSERT_GT(height, 0);
+    RunAt(3, 7, 2000, 2000);
+    ASSERT_EQ(Made(kMadeType).size(), 2u);
+    // Dropped at y less the height, the object's ground point is the place.
+    EXPECT_EQ(Made(kMadeType)[1], (std::vector<int32_t>{px, py, height, 255}));
+
+    // Beside a wall there is no place: the object stands at the start.
+    const auto [wx, wy] = Beside(7, 1000, 3000);
+    // The wall's footprint reaches past every place the search tries.
+    ASSERT_GE(Place(kWallType, wx - 880, wy + 280), 0);
+    px = wx;
+    py = wy;
+    ASSERT_FALSE(m_objects->FindPlaceForObject(&px, &py, &height, kMadeType));
+    RunAt(3, 7, 1000, 3000);
+    ASSERT_EQ(Made(kMadeType).size(), 3u);
+    EXPECT_EQ(Made(kMadeType)[2], (std::vector<int32_t>{wx, wy, 0, 255}));
+}
+
+TEST_F(TransformWorldTest, AlchemyNeedsTheSkillLevel)
+{
+    LoadWorld(Rule(3, 7, 1) + Code(1, "create object 9 alchemy level 45\n"));
     m_services.agents[4] = TestAgent{};
-    TUseRecord record;
-    record.kind = kUseOnWorld;
-    record.agent = 4;
     // Not learnt, then too low (20 / 20 < 45 / 20).
     for (int level : {-1, 20}) {
         if (level >= 0)
             m_services.skills[42] = level;
-        ASSERT_EQ(Run(objects, 3, 7, &record, nullptr, nullptr, 4), 1);
-        record.kind = kUseOnWorld;
+        RunAt(3, 7, 1000, 2000, 4);
     }
-    EXPECT_TRUE(m_services.drops.empty());
+    EXPECT_TRUE(Made(kMadeType).empty());
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{5, 5}));
     EXPECT_EQ(m_services.floated.size(), 2u);
 
     m_services.voices.clear();
     m_services.skills[42] = 40;
-    ASSERT_EQ(Run(objects, 3, 7, &record, nullptr, nullptr, 4), 1);
-    ASSERT_EQ(m_services.drops.size(), 1u);
-    EXPECT_EQ(GetObjectSemantic(m_services.drops[0].semantics, kSemFunctionParameter), 40);
+    RunAt(3, 7, 1000, 2000, 4);
+    // The potion stands below the point, made with the alchemist's level.
+    ASSERT_EQ(Made(kMadeType), (std::vector<std::vector<int32_t>>{{1000, 2016, 0, 255}}));
+    for (int32_t n = 0; n < m_objects->InstanceCount(); ++n) {
+        if (m_objects->Instance(n)->parent == kMadeType) {
+            EXPECT_EQ(GetObjectSemantic(m_objects->Instance(n)->semantics, kSemFunctionParameter), 40);
+        }
+    }
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{26}));
     EXPECT_EQ(m_services.skillSounds, (std::vector<int32_t>{42}));
 }

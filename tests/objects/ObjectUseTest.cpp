@@ -2,8 +2,10 @@
 #include "ObjectUseTestSupport.h"
 
 #include "core/RandomTable.h"
+#include "graphics/AnimationListFormat.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/Sprite.h"
+#include "objects/TreasureManager.h"
 #include "world/PathFinder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,16 @@ constexpr int32_t kKeyType = 2;
 constexpr int32_t kDoorType = 3;
 constexpr int32_t kPlainType = 5;
 constexpr int32_t kLeverType = 6;
+constexpr int32_t kTreasureType = 8;
 constexpr int32_t kUseTestTypes = 12;
+// The key's picture is the only one of its size.
+constexpr int32_t kKeyWidth = 6;
+constexpr int32_t kKeyHeight = 4;
+// A glow frame is the picture widened by its outline on both sides.
+constexpr int32_t kGlowMargin = 8;
+constexpr int32_t kGlowEffectFlags = 0x3;
+constexpr int32_t kLockedAnimation = 38;
+constexpr int32_t kLockedList = 2;
 
 // Spent keys really leave the actor's inventory, as the message does.
 class KeyRemovingServices : public RecordingUseServices {
@@ -38,9 +49,59 @@ protected:
         Boxes().shown.clear();
         TypeSetup animated;
         animated.animation = 0;
-        Start(kUseTestTypes, {{kDoorType, animated}});
+        TypeSetup key;
+        key.width = kKeyWidth;
+        key.height = kKeyHeight;
+        Start(kUseTestTypes, {{kDoorType, animated}, {kKeyType, key}});
         m_services.agents[kActor] = TestAgent{};
         m_services.agents[kActor].inventory = 0;
+        LoadTreasure();
+    }
+    void TearDown() override
+    {
+        g_ObjectManager = nullptr;
+        g_TreasureManager.Clear();
+        InventoryTest::TearDown();
+    }
+
+    // Tables 0 to 5 give one item of type 1. Table 6 gives one item of the
+    // treasure type from level 2 on, and a second one unless it is rolled
+    // as magical.
+    static void LoadTreasure()
+    {
+        std::filesystem::create_directories("dat/treasure");
+        WriteTextFile("dat/treasure/plain.txt", "range 1,1\ntable t,1\nsub a,0,min 1,max 1\nimage 1\n");
+        WriteTextFile("dat/treasure/sixth.txt", "range 1,1\nmagical 1\ntable t,1\ndie size 1\n"
+                                                "sub a,2,min 1,max 1\nimage " +
+                                                    std::to_string(kTreasureType) + "\n");
+        std::string list;
+        for (int n = 0; n < 6; ++n)
+            list += "treasure id Plain" + std::to_string(n) + " file dat\\treasure\\plain.txt\n";
+        list += "treasure id Sixth file dat\\treasure\\sixth.txt\n";
+        WriteTextFile("dat/treasure/list.dat", list);
+        g_TreasureManager.Clear();
+        ASSERT_TRUE(g_TreasureManager.LoadList(kTreasureListFile));
+        ASSERT_EQ(g_TreasureManager.GetTableCount(), 7);
+    }
+
+    // Items in container n (inventory list 1), stacks counted by amount.
+    int32_t ContainerItems(int32_t n)
+    {
+        HeldInventory inventory(List(kContainerList), n);
+        int32_t items = 0;
+        for (int32_t entry = 0; entry < inventory->EntryCount(); ++entry)
+            items += inventory->Item(entry).GetAmount();
+        return items;
+    }
+
+    // The width of the first frame of an effect's animation.
+    int32_t FirstFrameWidth(const TAnimEffectRecord& effect)
+    {
+        const int32_t slot = m_animations->RequestAnimation(effect.animation, effect.list, 0);
+        const TAnimationRecord* record = m_animations->GetAnimation(slot, effect.list);
+        const int32_t width = record && record->frameCount > 0 ? record->frames[0].width : -1;
+        m_animations->ReleaseAnimation(slot, effect.list, 0);
+        return width;
     }
 
     CObjectInstance* Object(int32_t type, std::initializer_list<std::pair<int, int>> values)
@@ -86,14 +147,17 @@ protected:
             FreeSprite(&sprite);
     }
 
-    std::vector<int32_t> SoundVariants() const
+    // The trap events raised, one a firing of a test trap's frame.
+    size_t TrapEvents() const
     {
-        std::vector<int32_t> variants;
-        for (const std::vector<int32_t>& sound : m_services.sounds)
-            variants.push_back(sound[1]);
-        return variants;
+        size_t count = 0;
+        for (const TStoryEvent& event : m_services.Events())
+            count += event.kind == EStoryEvent::kTrapEvent ? 1 : 0;
+        return count;
     }
 
+    // Made before the objects, whose types take their sounds.
+    UseWorld m_world{kUseTestTypes};
     KeyRemovingServices m_services;
 };
 
@@ -106,15 +170,19 @@ TEST_F(ObjectUseTest, KeyOpensLockedDoorAndIsSpent)
     EXPECT_FALSE(HasSemantic(door->semantics, kSemClosed));
     EXPECT_TRUE(door->flags & kInstanceChanged);
     EXPECT_EQ(OwnEntries(), 0);
-    EXPECT_EQ(m_services.keyEffects, (std::vector<int32_t>{kKeyType}));
+    // The key's picture glows over the lock: a glow of the key's own picture.
+    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
+    const TAnimEffectRecord& glow = CAnimEffectList::Effects()[0];
+    EXPECT_EQ(glow.flags, kGlowEffectFlags);
+    EXPECT_EQ(glow.x, 100 + m_objects->Parent(kDoorType).anchorX);
+    EXPECT_EQ(glow.y, 200 + m_objects->Parent(kDoorType).anchorY);
+    EXPECT_EQ(FirstFrameWidth(glow), kKeyWidth + kGlowMargin);
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{26}));
-    EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{3, 0}));
+    EXPECT_EQ(m_world.Sounds(), (std::vector<std::vector<int32_t>>{{kDoorType, 3}, {kDoorType, 0}}));
     EXPECT_EQ(m_services.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kObjectEvent1, 33, kActor},
                                                              {EStoryEvent::kObjectEvent8, 33, 0},
                                                              {EStoryEvent::kObjectEvent3, 33, 0}}));
-    // The footprint is restamped around each change; a party member leaves
-    // an attractor.
-    EXPECT_EQ(m_services.stamps, (std::vector<bool>{false, true, false, true}));
+    // A party member leaves an attractor for 8 times the game rate.
     EXPECT_EQ(m_services.attractors, (std::vector<int32_t>{80}));
 }
 
@@ -126,7 +194,12 @@ TEST_F(ObjectUseTest, LockedChestWithoutKeyStaysShut)
     EXPECT_TRUE(HasSemantic(chest->semantics, kSemLocked));
     EXPECT_TRUE(HasSemantic(chest->semantics, kSemClosed));
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{9}));
-    EXPECT_EQ(m_services.lockedEffects, 1);
+    // The locked animation plays over the chest.
+    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
+    const TAnimEffectRecord& locked = CAnimEffectList::Effects()[0];
+    EXPECT_EQ(locked.animation, kLockedAnimation);
+    EXPECT_EQ(locked.list, kLockedList);
+    EXPECT_EQ(locked.x, 100 + m_objects->Parent(kDoorType).anchorX);
     EXPECT_EQ(OwnEntries(), 1);
     EXPECT_TRUE(m_services.openedWindows.empty());
 
@@ -135,7 +208,7 @@ TEST_F(ObjectUseTest, LockedChestWithoutKeyStaysShut)
     CObjectInstance* door = Object(kDoorType, {{kSemDoor, 7}, {kSemLocked, 0}, {kSemClosed, 0}});
     Use(door, kActor, 1);
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{8}));
-    EXPECT_EQ(m_services.lockedEffects, 1);
+    EXPECT_EQ(CAnimEffectList::Effects().size(), 1u);
 }
 
 TEST_F(ObjectUseTest, LockedDoorWithoutActorOnlyRaisesItsEvent)
@@ -160,7 +233,7 @@ TEST_F(ObjectUseTest, DoorsOpenAndCloseOnlyWithAnAnimation)
     CObjectInstance* still = Object(kPlainType, {{kSemDoor, 1}});
     Use(still);
     EXPECT_FALSE(HasSemantic(still->semantics, kSemClosed));
-    EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(m_world.Sounds(), (std::vector<std::vector<int32_t>>{{kDoorType, 1}, {kDoorType, 0}, {kPlainType, 1}}));
 }
 
 TEST_F(ObjectUseTest, LeverStepsTheTrapStatesBackAndForth)
@@ -178,12 +251,19 @@ TEST_F(ObjectUseTest, LeverStepsTheTrapStatesBackAndForth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames * 10 + c.states);
         LeverFrames(c.frames);
-        m_services.traps.clear();
-        m_services.traps[9].view.stateCount = c.states;
+        CTrap& trap = m_world.AddTrap(9, c.states);
+        g_ZandreEvents.Clear();
+        m_world.ClearSounds();
         CObjectInstance* lever = Object(kLeverType, {{kSemLever, 9}});
-        for (size_t n = 0; n < c.expected.size(); ++n)
+        // Each use triggers the trap into the state it steps to.
+        std::vector<int32_t> triggered;
+        for (size_t n = 0; n < c.expected.size(); ++n) {
             Use(lever);
-        EXPECT_EQ(m_services.traps[9].triggered, c.expected);
+            triggered.push_back(trap.frame);
+        }
+        EXPECT_EQ(triggered, c.expected);
+        EXPECT_EQ(TrapEvents(), c.expected.size());
+        EXPECT_EQ(m_world.Sounds().size(), c.expected.size());
         m_objects->DeleteInstance(lever);
     }
 }
@@ -194,25 +274,36 @@ TEST_F(ObjectUseTest, LeverWithoutTrapWarnsAndBrokenTrapStays)
     Use(lever);
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_NE(BoxTexts()[0].find("Undefined trap (4) toggled"), std::string::npos);
-    m_services.traps[4].view = TTrapView{0, 3, 1, true};
+    EXPECT_TRUE(m_world.Sounds().empty());
+    CTrap& trap = m_world.AddTrap(4, 3);
+    trap.flags |= kTrapDisarmed;
+    LeverFrames(3);
     Use(lever);
-    EXPECT_TRUE(m_services.traps[4].triggered.empty());
+    // Not triggered: the trap stays in its state, fires nothing, and the
+    // lever makes no sound.
+    EXPECT_EQ(trap.frame, 0);
+    EXPECT_EQ(trap.direction, 1);
+    EXPECT_EQ(TrapEvents(), 0u);
+    EXPECT_TRUE(m_world.Sounds().empty());
 }
 
 TEST_F(ObjectUseTest, FirstOpeningRollsTreasureOnlyOnTenPercent)
 {
+    // The treasure takes its item types from the game's object manager.
+    g_ObjectManager = m_objects.get();
     int rolled = 0, skipped = 0;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         SeedRand(seed);
         const bool expected = Rand() % 100 < 10;
         SeedRand(seed);
-        m_services.treasures.clear();
+        const int32_t before = ContainerItems(5);
         CObjectInstance* chest = Object(kDoorType, {{kSemChest, 1}, {kSemInventory, 5}, {kSemClosed, 0}});
         Use(chest);
         EXPECT_EQ(GetObjectSemantic(chest->semantics, kSemTreasure), 0);
         EXPECT_TRUE(HasSemantic(chest->semantics, kSemTreasure));
         EXPECT_TRUE(HasSemantic(chest->semantics, kSemGenerated));
-        EXPECT_EQ(m_services.treasures.size(), expected ? 1u : 0u);
+        // Table 0 gives one item into the chest's container.
+        EXPECT_EQ(ContainerItems(5) - before, expected ? 1 : 0);
         (expected ? rolled : skipped)++;
         m_objects->DeleteInstance(chest);
     }
@@ -224,25 +315,39 @@ TEST_F(ObjectUseTest, FirstOpeningRollsTreasureOnlyOnTenPercent)
 
 TEST_F(ObjectUseTest, TreasureOfAContainerIsRolledOnce)
 {
+    g_ObjectManager = m_objects.get();
     // Open chest (no door semantics: step 8 leaves it as it is).
     CObjectInstance* chest =
         Object(kPlainType, {{kSemInventory, 2}, {kSemTreasure, 6}, {kSemFunction, 29}, {kSemProperty, 11}});
     Use(chest);
     Use(chest);
-    ASSERT_EQ(m_services.treasures.size(), 1u);
-    EXPECT_EQ(m_services.treasures[0], (std::vector<int32_t>{6, 3, 1, 2, 1, 11}));
+    // Table 6 rolled once into container 2 at the threat level (3), as
+    // magical (function 29: one item, not two) and owned by the property's
+    // agent (11).
+    {
+        HeldInventory rolled(List(kContainerList), 2);
+        ASSERT_EQ(rolled->EntryCount(), 1);
+        EXPECT_EQ(rolled->Item(0).GetAmount(), 1);
+        EXPECT_EQ(rolled->Item(0).objectType, kTreasureType);
+        EXPECT_EQ(GetObjectSemantic(rolled->Item(0).semantics, kSemProperty), 11);
+    }
+    // The same table at level 0 gives nothing; not magical, two items.
+    g_TreasureManager.Generate(6, 0, kContainerList, 7, true, 11, false);
+    EXPECT_EQ(ContainerItems(7), 0);
+    g_TreasureManager.Generate(6, 3, kContainerList, 8, false, 11, false);
+    EXPECT_EQ(ContainerItems(8), 2);
 
     // A story chest without a table gets none.
     CObjectInstance* story = Object(kPlainType, {{kSemInventory, 3}, {kSemStoryId, 2}});
     Use(story);
     EXPECT_FALSE(HasSemantic(story->semantics, kSemTreasure));
-    EXPECT_EQ(m_services.treasures.size(), 1u);
+    EXPECT_EQ(ContainerItems(3), 0);
 
     // Without an actor the chest is marked but nothing is rolled.
     CObjectInstance* lonely = Object(kPlainType, {{kSemInventory, 4}, {kSemTreasure, 1}, {kSemWithUse, 0}});
     Use(lonely, -1);
     EXPECT_TRUE(HasSemantic(lonely->semantics, kSemGenerated));
-    EXPECT_EQ(m_services.treasures.size(), 1u);
+    EXPECT_EQ(ContainerItems(4), 0);
 }
 
 TEST_F(ObjectUseTest, ContainerOnScreenIsNotOpenedAgain)
@@ -251,7 +356,7 @@ TEST_F(ObjectUseTest, ContainerOnScreenIsNotOpenedAgain)
     CObjectInstance* chest = Object(kPlainType, {{kSemInventory, 2}, {kSemTreasure, 6}});
     Use(chest);
     EXPECT_TRUE(m_services.openedWindows.empty());
-    EXPECT_TRUE(m_services.treasures.empty());
+    EXPECT_EQ(shown->EntryCount(), 0) << "no treasure is rolled";
     EXPECT_FALSE(HasSemantic(chest->semantics, kSemGenerated));
     // Closing the chest asks its window to close.
     SetObjectSemantic(chest->semantics, kSemClosed, 0);
@@ -274,9 +379,10 @@ TEST_F(ObjectUseTest, DisappearingAndTransformingWarnsAndKeepsTheTransformedObje
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_NE(BoxTexts()[0].find("disappears and transforms at the same time"), std::string::npos);
 
+    // A disappearing object of the world is gone (its tile entry goes too:
+    // see the tests over a world).
     CObjectInstance* gone = Object(kPlainType, {{kSemDisappears, 0}});
     EXPECT_EQ(Use(gone, kActor, 1), nullptr);
-    EXPECT_EQ(m_services.deletedWorld, (std::vector<std::vector<int32_t>>{{100, 200, 0}}));
 }
 
 TEST_F(ObjectUseTest, TransformOnlyLeavesTheDoorShut)
@@ -293,7 +399,7 @@ TEST_F(ObjectUseTest, TransformOnlyLeavesTheDoorShut)
     EXPECT_EQ(m_objects->InstanceCount(), 1);
     EXPECT_EQ(m_services.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kObjectEvent1, 4, 120},
                                                              {EStoryEvent::kObjectEvent2, 4, kPlainType}}));
-    EXPECT_EQ(SoundVariants(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(m_world.Sounds(), (std::vector<std::vector<int32_t>>{{kDoorType, 0}}));
 }
 
 TEST_F(ObjectUseTest, UseWithoutRuleSaysSoAndChangesNothing)

@@ -1,10 +1,16 @@
 // Recording use services for the tests of object use, item functions and
-// item descriptions: a small party, skills by id, traps, and a log of every
-// voice, text, story event, sound and message the code asks for.
+// item descriptions: a small party, skills by id, and a log of every voice,
+// text, story event and message the code asks of the libraries above; and
+// the real managers below that the use calls directly.
 #pragma once
 
 #include "UseServicesDouble.h"
+#include "core/Config.h"
 #include "core/StoryEvents.h"
+#include "core/TimeOfDay.h"
+#include "effects/AnimEffects.h"
+#include "sound/SoundManager.h"
+#include "world/TrapManager.h"
 
 #include <map>
 #include <string>
@@ -27,9 +33,77 @@ struct TestAgent {
     int32_t stomach[10][2] = {};
 };
 
-struct TestTrap {
-    TTrapView view;
-    std::vector<int32_t> triggered;
+// The clock of the tests: 100 ticks an hour.
+constexpr int32_t kTicksPerHour = 100;
+
+// The managers below the objects that the use calls directly: the sound
+// manager with a sound for every object type (made before the objects, whose
+// types take their sounds when they are read), the traps, the clock, the
+// configuration (game rate 10) and the image effects.
+class UseWorld {
+public:
+    explicit UseWorld(int32_t types)
+    {
+        for (int32_t n = 0; n < types; ++n)
+            m_sounds.DefineSound(0, n, 0);
+        m_time.m_ticksPerHour = kTicksPerHour;
+        m_config.gameRate = 10;
+        // Warnings still show as without a configuration.
+        m_config.debug = 1;
+        m_config.warnings = 1;
+        g_SoundManager = &m_sounds;
+        g_TrapManager = &traps;
+        g_TimeOfDay = &m_time;
+        g_Config = &m_config;
+        CAnimEffectList::Clear();
+    }
+    ~UseWorld()
+    {
+        CAnimEffectList::Clear();
+        g_Config = nullptr;
+        g_TimeOfDay = nullptr;
+        g_TrapManager = nullptr;
+        g_SoundManager = nullptr;
+    }
+    UseWorld(const UseWorld&) = delete;
+    UseWorld& operator=(const UseWorld&) = delete;
+
+    // Each sound played: object type and variant.
+    std::vector<std::vector<int32_t>> Sounds() const
+    {
+        std::vector<std::vector<int32_t>> played;
+        for (const KelSoundRequest& request : m_sounds.Requests())
+            played.push_back({request.key[1], request.variant});
+        return played;
+    }
+    void ClearSounds() { m_sounds.ClearRequests(); }
+    // Trap n, made anew with `frames` frames, each frame with a harmless
+    // effect so that firing it raises the trap's story event.
+    CTrap& AddTrap(int32_t n, int32_t frames)
+    {
+        traps.ParseTrap(("trap " + std::to_string(n)).c_str());
+        CTrap& trap = *traps.Trap(n);
+        trap.frame = 0;
+        trap.direction = 1;
+        trap.flags = 0;
+        trap.frameCount = frames;
+        trap.effects.clear();
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            auto effect = std::make_unique<CTrapBreakEffect>();
+            effect->frame = frame;
+            effect->target = kNoTrap;
+            trap.AddEffect(std::move(effect));
+        }
+        return trap;
+    }
+
+    CTrapManager traps;
+    static constexpr int32_t kNoTrap = 999;
+
+private:
+    KelSoundManager m_sounds;
+    CTimeOfDay m_time;
+    CConfig m_config;
 };
 
 class RecordingUseServices : public CUseServicesDouble {
@@ -127,11 +201,9 @@ public:
         if (fullness + sum > 10 || free < 0)
             return false;
         a->stomach[free][0] = fullness;
-        a->stomach[free][1] = now + hours * TicksPerHour();
+        a->stomach[free][1] = now + hours * kTicksPerHour;
         return true;
     }
-    int32_t TicksPerHour() override { return 100; }
-    int32_t GameRate() override { return 10; }
     bool ViewerAttributes(int32_t agent, TViewerAttributes* attributes) override
     {
         TestAgent* a = Find(agent);
@@ -177,55 +249,10 @@ public:
     void CastTransformation(int32_t agent, int32_t classIndex, int32_t level) override
     {
         casts.push_back({classIndex, agent, level});
-    }
-    void ApplyTrapEffect(int32_t kind, int32_t damageType, int32_t strength, int32_t) override
-    {
-        trapEffects.push_back({kind, damageType, strength});
-    }
-    void ShowKeyEffect(int32_t keyType, int32_t, int32_t, int32_t) override { keyEffects.push_back(keyType); }
-    void ShowLockedEffect(int32_t, int32_t, int32_t) override { ++lockedEffects; }
-    void SpawnOutline(int32_t type, int32_t x, int32_t y, int32_t z) override { outlines.push_back({type, x, y, z}); }
+    }    void SpawnOutline(int32_t type, int32_t x, int32_t y, int32_t z) override { outlines.push_back({type, x, y, z}); }
     void OpenBook(int32_t book) override { books.push_back(book); }
     void StartRest(int32_t hours) override { rests.push_back(hours); }
     void AddAttractor(int32_t, int32_t, int32_t, int32_t lifetime) override { attractors.push_back(lifetime); }
-
-    void PlayObjectSound(int32_t type, int32_t variant, int32_t, int32_t) override
-    {
-        sounds.push_back({type, variant});
-    }
-
-    bool GetTrap(int32_t index, TTrapView* view) override
-    {
-        auto found = traps.find(index);
-        if (found == traps.end())
-            return false;
-        *view = found->second.view;
-        return true;
-    }
-    void SetTrapDirection(int32_t index, int32_t direction) override { traps[index].view.direction = direction; }
-    void TriggerTrap(int32_t index, int32_t state, int32_t, int32_t, int32_t, int32_t) override
-    {
-        traps[index].view.state = state;
-        traps[index].triggered.push_back(state);
-    }
-
-    void DeleteWorldObject(int32_t x, int32_t y, int32_t slot) override { deletedWorld.push_back({x, y, slot}); }
-    void UpdateWorldObject(int32_t x, int32_t y, CObjectInstance*) override { updatedWorld.push_back({x, y}); }
-    void StampObject(CObjectInstance*, int32_t, int32_t, bool stamp) override { stamps.push_back(stamp); }
-    bool FindPlaceForObject(int32_t* x, int32_t* y, int32_t* height, int32_t) override
-    {
-        if (!placeFound)
-            return false;
-        *x += 5;
-        *y += 5;
-        *height = 3;
-        return true;
-    }
-    void DropObject(int32_t x, int32_t y, int32_t height, int32_t type, const ObjectSemantics& semantics, bool,
-                    bool) override
-    {
-        drops.push_back({x, y, height, type, semantics});
-    }
 
     void MoveToInventory(int32_t inventory, int32_t type, const ObjectSemantics& semantics, int32_t, int32_t,
                          int32_t, int32_t, int32_t list) override
@@ -249,11 +276,6 @@ public:
         useRequests.push_back({list, inventory, entry, agent});
     }
     void SetQuickBarCount(int32_t key, int32_t count) override { quickBar.push_back({key, count}); }
-    void GenerateTreasure(int32_t table, int32_t level, int32_t list, int32_t index, bool magical,
-                          int32_t owner) override
-    {
-        treasures.push_back({table, level, list, index, magical ? 1 : 0, owner});
-    }
     void OpenContainerWindow(int32_t inventory, const char* name) override
     {
         openedWindows.push_back(name);
@@ -271,10 +293,8 @@ public:
     std::map<int32_t, int32_t> skillCodes;
     std::string skillName = "Swords";
     std::map<int32_t, int32_t> armedSkills;
-    std::map<int32_t, TestTrap> traps;
     int32_t threatLevel = 3;
     int32_t now = 1000;
-    bool placeFound = true;
     int32_t weaponRecuperation = 0, weaponChance = 0;
     int32_t poisonLevel = 0, poisonHits = 0;
 
@@ -289,24 +309,15 @@ public:
     std::vector<int32_t> skillSounds;
     std::vector<std::vector<int32_t>> casts;
     std::vector<std::string> classNames;
-    std::vector<std::vector<int32_t>> trapEffects;
-    std::vector<int32_t> keyEffects;
-    int32_t lockedEffects = 0;
     std::vector<std::vector<int32_t>> outlines;
     std::vector<int32_t> books;
     std::vector<int32_t> rests;
     std::vector<int32_t> attractors;
-    std::vector<std::vector<int32_t>> sounds;
-    std::vector<std::vector<int32_t>> deletedWorld;
-    std::vector<std::vector<int32_t>> updatedWorld;
-    std::vector<bool> stamps;
-    std::vector<Drop> drops;
     std::vector<Drop> moved;
     std::vector<std::vector<int32_t>> removed;
     std::vector<std::vector<int32_t>> sentRemovals;
     std::vector<std::vector<int32_t>> useRequests;
     std::vector<std::vector<int32_t>> quickBar;
-    std::vector<std::vector<int32_t>> treasures;
     std::vector<std::string> openedWindows;
     std::vector<int32_t> openedInventories;
     std::vector<std::string> closedWindows;

@@ -7,6 +7,8 @@
 #include "objects/ItemGenerator.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/TreasureManager.h"
+#include "sound/SoundManager.h"
+#include "world/CellManager.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +19,12 @@
 
 namespace {
 
-constexpr int32_t kArrow = 1;
-constexpr int32_t kSword = 2;
-constexpr int32_t kGold = 3;
-constexpr int32_t kGem = 4;
-constexpr int32_t kBlade = 5;
+constexpr int32_t kTreasureArrow = 1;
+constexpr int32_t kTreasureSword = 2;
+constexpr int32_t kTreasureGold = 3;
+constexpr int32_t kTreasureGem = 4;
+constexpr int32_t kTreasureBlade = 5;
+constexpr int32_t kTreasureTestTypes = 8;
 
 class TreasureTest : public InventoryTest {
 protected:
@@ -29,19 +32,25 @@ protected:
     {
         InventoryTest::SetUp();
         std::filesystem::create_directories("dat/treasure");
-        TypeSetup gold;
-        gold.defaults = Semantics({{kSemCount, 3}});
-        TypeSetup blade;
-        blade.defaults = Semantics({{kSemItemClass, 0}, {kSemSlot, 1}});
-        Start(8, {{kGold, gold}, {kBlade, blade}});
         m_previousObjects = g_ObjectManager;
-        g_ObjectManager = m_objects.get();
+        StartTypes();
         m_treasure.Clear();
         Boxes().shown.clear();
         SeedRand(7);
     }
+    // The types, the lists and the game's object manager over them.
+    void StartTypes()
+    {
+        TypeSetup gold;
+        gold.defaults = Semantics({{kSemCount, 3}});
+        TypeSetup blade;
+        blade.defaults = Semantics({{kSemItemClass, 0}, {kSemSlot, 1}});
+        Start(kTreasureTestTypes, {{kTreasureGold, gold}, {kTreasureBlade, blade}});
+        g_ObjectManager = m_objects.get();
+    }
     void TearDown() override
     {
+        g_CellManager = nullptr;
         g_ObjectManager = m_previousObjects;
         g_ItemLinkManager.Clear();
         g_ItemGenerator.Clear();
@@ -177,9 +186,9 @@ TEST_F(TreasureTest, GroupRollsPickByThreshold)
         std::set<int32_t> types;
     };
     const Case cases[] = {
-        {-5, {}}, {5, {kArrow}}, {15, {kArrow, kSword}}, {35, {kGold, kGem}},
+        {-5, {}}, {5, {kTreasureArrow}}, {15, {kTreasureArrow, kTreasureSword}}, {35, {kTreasureGold, kTreasureGem}},
         // The run of equal thresholds reaches down to the entry before it.
-        {25, {kArrow, kSword, kGold}},
+        {25, {kTreasureArrow, kTreasureSword, kTreasureGold}},
     };
     for (const Case& c : cases) {
         std::set<int32_t> seen;
@@ -200,7 +209,7 @@ TEST_F(TreasureTest, FixedGroupsAreNeverPickedButAlwaysGiven)
     for (int n = 0; n < 20; ++n) {
         const auto amounts = Generated(table, false, false);
         // Gold's default count 3 is not applied in an inventory.
-        EXPECT_EQ(amounts, (std::map<int32_t, int32_t>{{kArrow, 1}, {kGold, 2}}));
+        EXPECT_EQ(amounts, (std::map<int32_t, int32_t>{{kTreasureArrow, 1}, {kTreasureGold, 2}}));
     }
 }
 
@@ -231,7 +240,7 @@ TEST_F(TreasureTest, CountsPassesAndTheLimitedFlag)
     totals.clear();
     for (int n = 0; n < 30; ++n) {
         const auto amounts = Generated(limited, false, true);
-        EXPECT_EQ(amounts.count(kGold), 0u);
+        EXPECT_EQ(amounts.count(kTreasureGold), 0u);
         totals.insert(Total(amounts));
     }
     EXPECT_EQ(totals, (std::set<int32_t>{3, 4, 5}));
@@ -371,7 +380,7 @@ TEST_F(TreasureTest, NamedRollsWantAChoiceWithAName)
     for (int n = 0; n < 20; ++n) {
         TTreasureRoll roll;
         ASSERT_TRUE(m_treasure.RollNamed(table, 0, &roll));
-        EXPECT_EQ(roll.objectType, kBlade);
+        EXPECT_EQ(roll.objectType, kTreasureBlade);
         EXPECT_STREQ(roll.name, "Short sword");
     }
     // A magical generation of zero rolls still makes one, a named one,
@@ -380,7 +389,7 @@ TEST_F(TreasureTest, NamedRollsWantAChoiceWithAName)
     m_treasure.Generate(table, 3, 2, index, true, -1, false);
     HeldInventory inventory(List(2), index);
     ASSERT_EQ(inventory->EntryCount(), 1);
-    EXPECT_EQ(inventory->Item(0).objectType, kBlade);
+    EXPECT_EQ(inventory->Item(0).objectType, kTreasureBlade);
     EXPECT_TRUE(HasSemantic(inventory->Item(0).semantics, kSemItemStatistic));
 }
 
@@ -388,7 +397,7 @@ TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
 {
     LoadBladeLinks();
     TInventoryItem plain;
-    plain.objectType = kBlade;
+    plain.objectType = kTreasureBlade;
     plain.semantics = Semantics({{kSemItemClass, 0}, {kSemCanCarry, 5}});
     plain.ResolveLink(0);
     EXPECT_FALSE(HasSemantic(plain.semantics, kSemCanCarry));
@@ -396,7 +405,7 @@ TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
 
     // A random item: its function goes and its parameter gives the quality.
     TInventoryItem random;
-    random.objectType = kBlade;
+    random.objectType = kTreasureBlade;
     random.semantics = Semantics({{kSemItemClass, 0}, {kSemFunction, 32}, {kSemFunctionParameter, 2}});
     random.ResolveLink(0);
     EXPECT_FALSE(HasSemantic(random.semantics, kSemFunction));
@@ -413,22 +422,26 @@ TEST_F(TreasureTest, ResolvingLinksGivesItemsTheirStatistics)
 TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
 {
     static std::vector<std::vector<int32_t>> drops;
-    static int sounds;
     drops.clear();
-    sounds = 0;
+    // The sound manager is there before the types take their sounds.
+    KelSoundManager sounds;
+    for (int32_t n = 0; n < kTreasureTestTypes; ++n)
+        sounds.DefineSound(0, n, 0);
+    g_SoundManager = &sounds;
+    struct Unset {
+        ~Unset() { g_SoundManager = nullptr; }
+    } unset;
+    StartTypes();
+    // A world whose cells are the game's: the cell of (1000, 2000) is taken,
+    // the floor around stands 8 high.
+    auto world = std::make_unique<InventoryWorld>(m_cubes.get(), m_objects.get(), m_images.get(), m_animations.get());
+    CCellManager& cells = world->cells;
+    g_CellManager = &cells;
+    for (int32_t v = CellV(2000) - 6; v <= CellV(2000) + 6; ++v)
+        for (int32_t u = CellU(1000, 2000) - 6; u <= CellU(1000, 2000) + 6; ++u)
+            cells.SetCellHeight(u, v, 8);
+    cells.CellAt(CellU(1000, 2000), CellV(2000)).flags |= kCellBlocked;
     TInventorySeams seams;
-    seams.findFreeCell = [](int32_t* x, int32_t* y, int32_t mask, int32_t, int32_t, int32_t ring) {
-        EXPECT_EQ(mask, kTreasureCellMask);
-        EXPECT_EQ(ring, 1);
-        *x += 1;
-        *y += 1;
-        return true;
-    };
-    seams.playObjectSound = [](int32_t, int32_t variant, int32_t, int32_t) {
-        EXPECT_EQ(variant, kTreasureDropSoundVariant);
-        ++sounds;
-    };
-    seams.findPlaceForObject = [](int32_t*, int32_t*, int32_t) { return 4; };
     seams.dropObject = [](int32_t x, int32_t y, int32_t height, int32_t type, const ObjectSemantics& semantics) {
         drops.push_back({x, y, height, type, ItemCount(semantics), HasSemantic(semantics, kSemGenerated) ? 1 : 0,
                          GetObjectSemantic(semantics, kSemProperty)});
@@ -436,22 +449,40 @@ TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
     ReplaceHooks(g_InventorySeams, seams);
     const int32_t table = ReadTable("range 1,1\ntable f,-1\nsub g,-1,min 2,max 2\nimage 3\n"
                                     "table t,1\nsub a,0,min 1,max 1\nimage 1\n");
-    m_treasure.GenerateForAgent(table, 0, 100, 200, false, 6);
-    EXPECT_EQ(sounds, 2);
-    // Gold: 2 × its default count 3; the point moved once at the start and
-    // once per item; the object stands at y minus its height.
-    const int32_t anchorX = m_objects->Parent(kGold).anchorX;
-    const int32_t anchorY = m_objects->Parent(kGold).anchorY;
+    m_treasure.GenerateForAgent(table, 0, 1000, 2000, false, 6);
+    // The point moves to a free cell once at the start; each item sounds
+    // there.
+    int32_t x = 1000, y = 2000;
+    ASSERT_TRUE(cells.FindFreeCell(&x, &y, kTreasureCellMask, 1000, 2000, 1));
+    ASSERT_NE(CellU(x, y) * 10000 + CellV(y), CellU(1000, 2000) * 10000 + CellV(2000));
+    ASSERT_EQ(sounds.Requests().size(), 2u);
+    for (const KelSoundRequest& request : sounds.Requests())
+        EXPECT_EQ(request.variant, kTreasureDropSoundVariant);
+    EXPECT_EQ(sounds.Requests()[0].key[1], kTreasureGold);
+    EXPECT_EQ(sounds.Requests()[1].key[1], kTreasureArrow);
+    // Gold: 2 × its default count 3; its anchor point moved to a free cell
+    // again and to a place, the object standing at y minus the place's
+    // height.
+    int32_t placeX = x + m_objects->Parent(kTreasureGold).anchorX;
+    int32_t placeY = y + m_objects->Parent(kTreasureGold).anchorY;
+    ASSERT_TRUE(cells.FindFreeCell(&placeX, &placeY, kTreasureCellMask, x, y, 1));
+    int32_t height = 0;
+    ASSERT_TRUE(m_objects->FindPlaceForObject(&placeX, &placeY, &height, kTreasureGold));
+    EXPECT_GT(height, 0) << "the cells' floor";
     ASSERT_EQ(drops.size(), 2u);
-    EXPECT_EQ(drops[0], (std::vector<int32_t>{102 + anchorX, 202 + anchorY - 4, 4, kGold, 6, 0, 6}));
-    EXPECT_EQ(drops[1][3], kArrow);
+    EXPECT_EQ(drops[0], (std::vector<int32_t>{placeX, placeY - height, height, kTreasureGold, 6, 0, 6}));
+    EXPECT_EQ(drops[1][3], kTreasureArrow);
 
     std::vector<TTreasureItem> items;
     EXPECT_EQ(m_treasure.GenerateFromList(table, 0, false, items), 2);
-    EXPECT_EQ(items[0].objectType, kGold);
+    EXPECT_EQ(items[0].objectType, kTreasureGold);
     EXPECT_EQ(ItemCount(items[0].semantics), 6);
     EXPECT_FALSE(HasSemantic(items[0].semantics, kSemProperty));
-    EXPECT_EQ(items[1].objectType, kArrow);
+    EXPECT_EQ(items[1].objectType, kTreasureArrow);
+    // The world goes before the objects, which give their sounds back.
+    g_CellManager = nullptr;
+    world.reset();
+    Stop();
 }
 
 } // namespace

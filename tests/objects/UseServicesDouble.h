@@ -56,8 +56,6 @@ public:
         g_ObjectUseHooks.eat = [](int32_t agent, int32_t fullness, int32_t hours) {
             return Current()->Eat(agent, fullness, hours);
         };
-        g_ObjectUseHooks.ticksPerHour = []() { return Current()->TicksPerHour(); };
-        g_ObjectUseHooks.gameRate = []() { return Current()->GameRate(); };
         g_ObjectUseHooks.viewerAttributes = [](int32_t agent, TViewerAttributes* attributes) {
             return Current()->ViewerAttributes(agent, attributes);
         };
@@ -89,15 +87,6 @@ public:
         g_ObjectUseHooks.castTransformation = [](int32_t agent, int32_t classIndex, int32_t level) {
             return Current()->CastTransformation(agent, classIndex, level);
         };
-        g_ObjectUseHooks.applyTrapEffect = [](int32_t kind, int32_t damageType, int32_t strength, int32_t agent) {
-            return Current()->ApplyTrapEffect(kind, damageType, strength, agent);
-        };
-        g_ObjectUseHooks.showKeyEffect = [](int32_t keyType, int32_t x, int32_t y, int32_t z) {
-            return Current()->ShowKeyEffect(keyType, x, y, z);
-        };
-        g_ObjectUseHooks.showLockedEffect = [](int32_t x, int32_t y, int32_t z) {
-            return Current()->ShowLockedEffect(x, y, z);
-        };
         g_ObjectUseHooks.spawnOutline = [](int32_t objectType, int32_t x, int32_t y, int32_t z) {
             return Current()->SpawnOutline(objectType, x, y, z);
         };
@@ -105,33 +94,6 @@ public:
         g_ObjectUseHooks.startRest = [](int32_t hours) { return Current()->StartRest(hours); };
         g_ObjectUseHooks.addAttractor = [](int32_t x, int32_t y, int32_t height, int32_t lifetime) {
             return Current()->AddAttractor(x, y, height, lifetime);
-        };
-        g_ObjectUseHooks.playObjectSound = [](int32_t objectType, int32_t variant, int32_t x, int32_t y) {
-            return Current()->PlayObjectSound(objectType, variant, x, y);
-        };
-        g_ObjectUseHooks.getTrap = [](int32_t index, TTrapView* trap) { return Current()->GetTrap(index, trap); };
-        g_ObjectUseHooks.setTrapDirection = [](int32_t index, int32_t direction) {
-            return Current()->SetTrapDirection(index, direction);
-        };
-        g_ObjectUseHooks.triggerTrap = [](int32_t index, int32_t state, int32_t x, int32_t y, int32_t height,
-                                          int32_t agent) {
-            return Current()->TriggerTrap(index, state, x, y, height, agent);
-        };
-        g_ObjectUseHooks.deleteWorldObject = [](int32_t x, int32_t y, int32_t slot) {
-            return Current()->DeleteWorldObject(x, y, slot);
-        };
-        g_ObjectUseHooks.updateWorldObject = [](int32_t x, int32_t y, CObjectInstance* instance) {
-            return Current()->UpdateWorldObject(x, y, instance);
-        };
-        g_ObjectUseHooks.stampObject = [](CObjectInstance* instance, int32_t originX, int32_t originY, bool stamp) {
-            return Current()->StampObject(instance, originX, originY, stamp);
-        };
-        g_ObjectUseHooks.findPlaceForObject = [](int32_t* x, int32_t* y, int32_t* height, int32_t objectType) {
-            return Current()->FindPlaceForObject(x, y, height, objectType);
-        };
-        g_ObjectUseHooks.dropObject = [](int32_t x, int32_t y, int32_t height, int32_t objectType,
-                                         const ObjectSemantics& semantics, bool effect, bool noTrigger) {
-            return Current()->DropObject(x, y, height, objectType, semantics, effect, noTrigger);
         };
         g_ObjectUseHooks.moveToInventory = [](int32_t inventory, int32_t objectType, const ObjectSemantics& semantics,
                                               int32_t x, int32_t y, int32_t state, int32_t agent, int32_t list) {
@@ -152,10 +114,6 @@ public:
         };
         g_ObjectUseHooks.setQuickBarCount = [](int32_t key, int32_t count) {
             return Current()->SetQuickBarCount(key, count);
-        };
-        g_ObjectUseHooks.generateTreasure = [](int32_t table, int32_t level, int32_t list, int32_t index,
-                                               bool magical, int32_t owner) {
-            Current()->GenerateTreasure(table, level, list, index, magical, owner);
         };
         g_ObjectUseHooks.openContainerWindow = [](int32_t inventory, const char* name) {
             return Current()->OpenContainerWindow(inventory, name);
@@ -193,8 +151,6 @@ public:
     virtual void AddStaminaCounter(int32_t /*agent*/, int32_t /*delta*/) {}
     virtual void SetStaminaCounter(int32_t /*agent*/, int32_t /*value*/) {}
     virtual bool Eat(int32_t /*agent*/, int32_t /*fullness*/, int32_t /*hours*/) { return false; }
-    virtual int32_t TicksPerHour() { return 1; }
-    virtual int32_t GameRate() { return 1; }
     // Recomputed attributes of a party member; false for anyone else.
     virtual bool ViewerAttributes(int32_t /*agent*/, TViewerAttributes* /*attributes*/) { return false; }
     virtual void WeaponSkillModifiers(int32_t /*agent*/, int32_t /*statistic*/, int32_t* recuperation, int32_t* chance)
@@ -223,40 +179,10 @@ public:
     // --- Spells and effects ---
     virtual void CastInvisibility(int32_t /*agent*/) {}
     virtual void CastTransformation(int32_t /*agent*/, int32_t /*classIndex*/, int32_t /*level*/) {}
-    // Trap effect kind 4 (damage, with its damage type) or 5 (spawn) on the user.
-    virtual void ApplyTrapEffect(int32_t /*kind*/, int32_t /*damageType*/, int32_t /*strength*/, int32_t /*agent*/) {}
-    // The key's picture rising over a live object, and the locked animation.
-    virtual void ShowKeyEffect(int32_t /*keyType*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
-    virtual void ShowLockedEffect(int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
     virtual void SpawnOutline(int32_t /*objectType*/, int32_t /*x*/, int32_t /*y*/, int32_t /*z*/) {}
     virtual void OpenBook(int32_t /*book*/) {}
     virtual void StartRest(int32_t /*hours*/) {}
     virtual void AddAttractor(int32_t /*x*/, int32_t /*y*/, int32_t /*height*/, int32_t /*lifetime*/) {}
-    // --- Sounds ---
-    // The type's sound variant at a world point; without a point (x -1) at
-    // the listener.
-    virtual void PlayObjectSound(int32_t /*objectType*/, int32_t /*variant*/, int32_t /*x*/, int32_t /*y*/) {}
-    // --- Traps ---
-    virtual bool GetTrap(int32_t /*index*/, TTrapView* /*trap*/) { return false; }
-    virtual void SetTrapDirection(int32_t /*index*/, int32_t /*direction*/) {}
-    virtual void TriggerTrap(int32_t /*index*/, int32_t /*state*/, int32_t /*x*/, int32_t /*y*/, int32_t /*height*/,
-                             int32_t /*agent*/)
-    {
-    }
-    virtual void DeleteWorldObject(int32_t /*x*/, int32_t /*y*/, int32_t /*slot*/) {}
-    // Rewrites the tile entry of a world object from the instance.
-    virtual void UpdateWorldObject(int32_t /*x*/, int32_t /*y*/, CObjectInstance* /*instance*/) {}
-    virtual void StampObject(CObjectInstance* /*instance*/, int32_t /*originX*/, int32_t /*originY*/, bool /*stamp*/) {}
-    // Moves the point to a free place for the type; false (nothing moved)
-    // when there is none.
-    virtual bool FindPlaceForObject(int32_t* /*x*/, int32_t* /*y*/, int32_t* /*height*/, int32_t /*objectType*/)
-    {
-        return false;
-    }
-    virtual void DropObject(int32_t /*x*/, int32_t /*y*/, int32_t /*height*/, int32_t /*objectType*/,
-                            const ObjectSemantics& /*semantics*/, bool /*effect*/, bool /*noTrigger*/)
-    {
-    }
     // --- Inventories and messages ---
     virtual void MoveToInventory(int32_t /*inventory*/, int32_t /*objectType*/, const ObjectSemantics& /*semantics*/,
                                  int32_t /*x*/, int32_t /*y*/, int32_t /*state*/, int32_t /*agent*/, int32_t /*list*/)
@@ -272,11 +198,6 @@ public:
     virtual void RequestUseObject(int32_t /*agent*/, int32_t /*x*/, int32_t /*y*/, int32_t /*slot*/) {}
     virtual void UseInventoryItem(int32_t /*list*/, int32_t /*inventory*/, int32_t /*entry*/, int32_t /*agent*/) {}
     virtual void SetQuickBarCount(int32_t /*key*/, int32_t /*count*/) {}
-    // --- Treasure ---
-    virtual void GenerateTreasure(int32_t /*table*/, int32_t /*level*/, int32_t /*list*/, int32_t /*index*/,
-                                  bool /*magical*/, int32_t /*owner*/)
-    {
-    }
     // --- Plates ---
     // Opens the container window of inventory list 1's index under the name.
     virtual void OpenContainerWindow(int32_t /*inventory*/, const char* /*name*/) {}

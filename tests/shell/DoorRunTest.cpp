@@ -6,6 +6,7 @@
 // files shows the door's cells in the walk grid; every shown frame is
 // compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleWorldManagers.h"
@@ -100,7 +101,7 @@ std::pair<int32_t, int32_t> ClosedDoorCellsInSavedWorld(const char* save)
 
 TEST_F(ShellTest, ADoorOpensForTheHeroToWalkThroughAndClosesAgain)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kDoorOpenSave, "o1");
     playback::AddSaveKeys(keys, kDoorClosedSave, "o2");

@@ -10,6 +10,7 @@
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TRedClothes RedClothesAroundTheCentre(const RgbPicture& picture)
 
 TEST_F(ShellTest, TheHeroStaysDressedThroughASaveAndALoad)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteDressPlayback("dress.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file dress.rec\n");

@@ -6,6 +6,7 @@
 // saved objects' records tell where the barrel lies each time; every shown
 // frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
 
@@ -78,7 +79,7 @@ bool BarrelAt(const std::vector<ExternalObjectInfo>& barrels, int32_t x, int32_t
 
 TEST_F(ShellTest, ABarrelLiftedAndLetGoLiesWhereItFellAndIsLiftedAgainFromThere)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kDropSave, "d1");
     playback::AddSaveKeys(keys, kDropSave2, "d2");

@@ -17,12 +17,14 @@
 
 using FrameHashList = std::vector<std::pair<std::string, std::string>>;
 
-// 64-bit FNV-1a.
+// 64-bit FNV-1a. A plain pointer walk: the sanitizer build compiles the
+// tests unoptimised, where the vector's iterators cost a call per byte.
 inline uint64_t FrameBytesHash(const std::vector<uint8_t>& bytes)
 {
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t byte : bytes) {
-        hash ^= byte;
+    const uint8_t* byte = bytes.data();
+    for (const uint8_t* end = byte + bytes.size(); byte != end; ++byte) {
+        hash ^= *byte;
         hash *= 0x100000001b3ull;
     }
     return hash;
@@ -60,8 +62,9 @@ inline std::vector<std::filesystem::path> SortedFrameFiles(const char* folder)
 inline FrameHashList HashFrameFiles(const std::vector<std::filesystem::path>& files)
 {
     FrameHashList made;
+    RgbPicture picture;
     for (const std::filesystem::path& file : files) {
-        const RgbPicture picture = ReadPng(file.string());
+        ReadPngInto(file.string(), picture);
         EXPECT_FALSE(picture.rgb.empty()) << file;
         made.push_back({file.stem().string(), FrameHashText(FrameBytesHash(picture.rgb))});
     }

@@ -286,6 +286,28 @@ TEST_F(ClockTest, SaveBlockRoundTrip)
     std::fclose(file);
 }
 
+// However long the start-up took between the clock's last accounting and
+// the first played frame, that frame brings one tick: the gap is real time
+// and would make a recorded playback differ on a busy machine.
+TEST_F(ClockTest, TheFirstPlayedFrameIgnoresTheStartUpTime)
+{
+    for (const DWORD startUp : {0u, 41u, 700u, 30000u}) {
+        FakeTimer::Now() = 1000;
+        delete g_GameClock;
+        g_GameClock = new CGameClock;
+        g_GameClock->TickAnimation();
+        const uint32_t animationTicks = g_GameClock->Record().animationTicks;
+        FakeTimer::Now() = 1000 + startUp;
+        StepPlaybackClock(true);
+        g_Server->Update();
+        g_GameClock->TickAnimation();
+        EXPECT_EQ(g_GameClock->Record().gameTicks, 1u) << startUp << " ms of start-up";
+        EXPECT_EQ(g_GameClock->Record().animationTicks, animationTicks + 1) << startUp << " ms of start-up";
+        StepPlaybackClock(false);
+        SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
+    }
+}
+
 TEST_F(ClockTest, PlayedBackFramesComeOneTickPeriodApart)
 {
     FakeTimer::Now() = 5000;

@@ -1,5 +1,6 @@
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 
@@ -18,7 +19,7 @@ ProgramResult RunGenerateAllEggs(const std::string& runtimeFolder)
 
 TEST_F(ShellTest, GenerateAllEggsWritesTheSameEggsFileTwice)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("eggs.cfg", "width 800\nheight 600\ngenerate all eggs\n");
     std::filesystem::remove("dat/eggs.000");

@@ -6,6 +6,7 @@
 #include "core/RandomTable.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ std::string EventLine(const std::string& text, int event)
 
 TEST_F(ShellTest, ScrollLockOpensTheKeyBindingsAndACapturedKeyIsWrittenAtExit)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WritePlayback("keys.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file keys.rec\n");

@@ -10,6 +10,7 @@
 #include "plates/KeyBindingPlate.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleLayouts.h"
 
@@ -146,7 +147,7 @@ std::optional<RgbPicture> FirstWithWindow(const std::vector<RgbPicture>& picture
 
 TEST_F(ShellTest, ACtrlKeyBoundInOneRunPausesTheGameInTheNext)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteRestartPlayback("bind.rec", kBindKeys, kBindFrames, kBindClickFrame);
     WriteRestartPlayback("use.rec", kUseKeys, kUseFrames, -1);

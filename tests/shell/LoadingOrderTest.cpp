@@ -7,6 +7,7 @@
 #include "shell/WorldLoading.h"
 #include "objects/ItemLinkManager.h"
 #include "support/TestSupport.h"
+#include "agents/AgentLoading.h"
 #include "tools/datawriters/SampleItems.h"
 #include "world/MapManager.h"
 
@@ -224,5 +225,34 @@ TEST_F(ShellTest, TheItemStatisticsCacheIsLoadedWithTheItemLinks)
         EXPECT_STREQ(LoadingScreenCaption(), c.caption);
         EXPECT_EQ(g_ItemLinkManager.DerivedCount(), c.derived);
         CloseLoadingScreen();
+    }
+}
+
+// The map mode chooses the agent list, and the monsters' inventory list
+// starts empty: its two working files go before the lists are made.
+TEST_F(ShellTest, TheMapModeChoosesTheAgentListAndTheMonsterInventoryStartsEmpty)
+{
+    TLoadingStep* step = FindNamedStep(ManagerLoadingSteps(), "Inventory working files");
+    ASSERT_NE(step->run, nullptr);
+    struct ForgetMaps {
+        ~ForgetMaps() { g_MapManager = maps; }
+        CMapManager maps = g_MapManager;
+    } forget;
+    struct Case {
+        int32_t multiMap;
+        const char* agentList;
+    } cases[] = {{0, "dat\\npclist.sng"}, {1, "dat\\npclist.dat"}};
+    std::filesystem::create_directories("dynamic");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiMap);
+        g_MapManager.SetMultiMap(c.multiMap);
+        EXPECT_STREQ(AgentListFile(), c.agentList);
+        for (const char* name : {"minventi.000", "minventb.000", "inventi.000", "inventb.000", "oinventi.000"})
+            WriteTextFile(std::string("dynamic/") + name, "records");
+        step->run();
+        EXPECT_FALSE(std::filesystem::exists("dynamic/minventi.000"));
+        EXPECT_FALSE(std::filesystem::exists("dynamic/minventb.000"));
+        for (const char* name : {"inventi.000", "inventb.000", "oinventi.000"})
+            EXPECT_TRUE(std::filesystem::exists(std::string("dynamic/") + name)) << name;
     }
 }

@@ -2,8 +2,10 @@
 // the hero carrying a chest; a recorded playback clicks it, the hero kills
 // it, and the game is saved. The saved rat is dead and its inventory empty;
 // the saved world holds the chest it carried and the barrels of its class
-// treasure beside its body, besides the sample's own objects.
+// treasure beside its body, besides the sample's own objects; the rat was
+// worth the hero's next level; a bat by the hero has risen into the air.
 #include "FrameHashes.h"
+#include "WorldPlayback.h"
 #include "agents/Agent.h"
 #include "agents/AgentSave.h"
 #include "core/RandomTable.h"
@@ -11,6 +13,7 @@
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleLoot.h"
 #include "world/ExternalObjectInfo.h"
@@ -112,8 +115,9 @@ bool ReadLootHero(const std::vector<unsigned char>& data, CPartyMember& hero)
 
 TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_TRUE(WriteSampleLoot("."));
+    ASSERT_TRUE(WriteSampleFlyer("."));
     WriteImplementation(kHeadlessLibrary);
     WriteLootPlayback("loot.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file loot.rec\n");
@@ -126,6 +130,24 @@ TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
     CPartyMember hero;
     ASSERT_TRUE(ReadLootHero(ReadBinaryFile("savegames/l1/data.000"), hero)) << "no saved hero";
     EXPECT_NE(hero.StateFlags & SF_FightMode, 0u) << "the click did not attack";
+
+    // The rat was worth the hero's next level, which refilled it.
+    playback::TSavedHero before, after;
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/l0/data.000", before));
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/l1/data.000", after));
+    EXPECT_EQ(before.statistics.Level, 1);
+    EXPECT_EQ(after.statistics.Level, 2) << "no level-up";
+    EXPECT_GE(after.statistics.Experience, 2000);
+    EXPECT_EQ(after.statistics.Hp, after.statistics.MaxHitpoints);
+    EXPECT_EQ(after.agent.StaminaCounter, 300 * after.statistics.MaxStamina);
+
+    // The bat by the hero rises from the ground while the game runs, up to
+    // its band.
+    CNpc batBefore, batAfter;
+    ASSERT_TRUE(playback::ReadSavedNpc("savegames/l0/data.000", kSampleFlyerName, batBefore)) << "no saved bat";
+    ASSERT_TRUE(playback::ReadSavedNpc("savegames/l1/data.000", kSampleFlyerName, batAfter));
+    EXPECT_GE(batAfter.Height - batBefore.Height, 40) << "the bat did not rise";
+    EXPECT_LE(batAfter.Height, 128);
 
     // What the world gained between the saves lies by the hero and the rat:
     // the chest the rat carried and at least one barrel of its treasure.

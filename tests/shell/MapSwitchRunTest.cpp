@@ -5,6 +5,7 @@
 // the switch, then map 1 round the hero with its own roof) is compared with
 // the hashes kept in golden/.
 #include "WorldPlayback.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleMapSwitch.h"
 #include "world/CellManager.h"
@@ -67,7 +68,7 @@ std::array<int, 3> TopLeftOf(const RgbPicture& picture)
 
 TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_TRUE(WriteSampleMapSwitch("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSwitchSave, "m1");

@@ -4,6 +4,8 @@
 #include "support/NullRenderer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,28 @@ TEST_F(MouseDrawTest, CarriedObjectWithDropMarker)
     mouse.m_cursorOverride = 0;
     mouse.ClearObjectInMouse();
     EXPECT_EQ(Draw(), (std::vector<DrawnSprite>{{100, 80, -32766}}));
+}
+
+// The carried object's marker asks for the reach the controller then acts
+// with: 64 pixels, or the armed telekinesis's.
+TEST_F(MouseDrawTest, TheCarriedObjectsReachIsTheControllersReach)
+{
+    static std::vector<std::pair<int32_t, bool>> s_asked;
+    static int32_t s_telekinesis = 0;
+    s_asked.clear();
+    g_MouseLinks.objectUnderCursor = [] { return true; };
+    g_MouseLinks.objectInReach = [](int32_t reach, bool telekinesis) {
+        s_asked.emplace_back(reach, telekinesis);
+        return false;
+    };
+    g_MouseLinks.telekinesisReach = [] { return s_telekinesis; };
+    g_Mouse->SetObjectInMouse(5, ObjectSemantics{}, 0, 1, 1, 0, 0, 0);
+    Draw();
+    s_telekinesis = 320;
+    Draw();
+    s_telekinesis = 0;
+    EXPECT_EQ(s_asked, (std::vector<std::pair<int32_t, bool>>{{64, false}, {320, true}}));
+    g_Mouse->ClearObjectInMouse();
 }
 
 TEST_F(MouseDrawTest, CustomPictureAndSpellOverlay)

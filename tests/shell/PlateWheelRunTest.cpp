@@ -10,6 +10,7 @@
 #include "plates/KeyBindingPlate.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleLayouts.h"
 
@@ -72,7 +73,7 @@ std::string WheelEventLine(const std::string& text, int event)
 
 TEST_F(ShellTest, TheWheelScrollsTheKeyBindingRowsUnderTheMouse)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteWheelPlayback("wheel.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file wheel.rec\n");

@@ -7,6 +7,7 @@
 #include "graphics/GoldenPng.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ constexpr const char* kGoldenFile = "playback_frames.txt";
 // Where the sample sentry stands on the screen (left, top, right, bottom).
 
 // The mouse glides from the top left towards the bottom right; Ctrl+F11 once.
-void WritePlayback(const char* path)
+void WriteGlidingPlayback(const char* path)
 {
     InitRandomTable();
     CInputRecorder recorder(path, CInputRecorder::kRecording);
@@ -41,9 +42,9 @@ void WritePlayback(const char* path)
 
 TEST_F(ShellTest, RecordedPlaybackDrawsTheSameFramesAndScreenshot)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
-    WritePlayback("playback.rec");
+    WriteGlidingPlayback("playback.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file playback.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();

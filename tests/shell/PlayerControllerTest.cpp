@@ -1,15 +1,25 @@
 // The player controller on a cell grid with a hero: scripted mouse input
 // (window messages, the fake timer, the platform's key state) turned into
 // walks, casts, talks and uses; the view following the hero and scrolling
-// at the screen edges; the own plates and the agent information line.
+// at the screen edges; the own plates, the conversation plate and the agent
+// information line.
 #include "PlayerControllerFixture.h"
 
+#include "agents/AgentMagic.h"
 #include "agents/MessageCodes.h"
+#include "core/Config.h"
+#include "core/StoryEvents.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
+#include "rules/SkillSet.h"
+#include "spells/MagicSemantic.h"
+#include "story/DialogWrapper.h"
+#include "shell/LoadInterfaceHooks.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -224,6 +234,8 @@ TEST_F(PlayerControllerTest, TheNodeWhosePixelIsUnderTheCursorIsTheTarget)
 TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTrapCtrlAndGround)
 {
     CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    // A listed agent: a click talks to it.
+    m_manager.ListAgentCount = m_manager.Count();
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     // An object in reach of the hero that can be used.
     CObjectInstance& object = AddObject(Hero().X + 10, Hero().Y, 13);
@@ -336,7 +348,17 @@ TEST_F(PlayerControllerTest, CenterViewWithoutAFollowedAgentShakesOnlyAroundAFix
 
 TEST_F(PlayerControllerTest, InputLockStopsWorldInputAndTheRecordKeepsFourValues)
 {
+    // A lock also stops every fight against the hero, and only those.
+    ASSERT_EQ(m_hero, 0);
+    CNpc& foe = AddOther(kColumn + 5, kRow + 5);
+    CNpc& brawler = AddOther(kColumn + 6, kRow + 5);
+    foe.m_fight = std::make_unique<CAgentFight>();
+    foe.m_fight->target = m_hero;
+    brawler.m_fight = std::make_unique<CAgentFight>();
+    brawler.m_fight->target = foe.Index;
     m_player.SetInputLocked(kPlayerInputLocked);
+    EXPECT_EQ(foe.m_fight, nullptr);
+    EXPECT_NE(brawler.m_fight, nullptr);
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     Click(x, y);
     EXPECT_TRUE(s_orders.moves.empty());
@@ -391,6 +413,146 @@ TEST_F(PlayerControllerTest, OwnPlatesCloseOnAWalkAndTradeRequestsNeedAnOpenPlat
     EXPECT_TRUE(trade->IsClosing());
 }
 
+// A left click on an agent: nothing when line of sight is on and the leader
+// cannot see it; a listed agent is addressed; another agent of a speaking
+// class tells the story (game event 14) unless the leader summoned it or it
+// is of the leader's alignment; a mute one is attacked in fight mode.
+TEST_F(PlayerControllerTest, ALeftClickOnAnAgentTalksTellsTheStoryOrAttacks)
+{
+    CConfig config;
+    CConfig* const oldConfig = std::exchange(g_Config, &config);
+    const int32_t speaking =
+        m_manager.AddClass(ReadClass("set animation name man\nhas action still\nset dialog intelligence 3\nend class\n",
+                                     "Goblin", 0));
+    const int32_t mute = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Rat", 1));
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    static std::vector<int32_t> s_attacks;
+    s_attacks.clear();
+    TPlayerControllerSeams seams = PlayerControllerSeams();
+    seams.orderAttack = [](CAgent&, int32_t target) { s_attacks.push_back(target); };
+    SetPlayerControllerSeams(seams);
+    enum Effect { kNone, kAddressed, kStory, kAttack };
+    struct Case {
+        const char* name;
+        bool listed, unseen;
+        int32_t classIndex;
+        bool summonedByLeader, sameAlignment, fightMode;
+        Effect effect;
+    } cases[] = {
+        {"listed", true, false, mute, false, false, false, kAddressed},
+        {"listed, out of sight", true, true, mute, false, false, false, kNone},
+        {"speaking creature", false, false, speaking, false, false, false, kStory},
+        {"speaking, summoned by the leader", false, false, speaking, true, false, false, kNone},
+        {"speaking, of the leader's alignment", false, false, speaking, false, true, false, kNone},
+        {"mute creature in fight mode", false, false, mute, false, false, true, kAttack},
+        {"mute creature", false, false, mute, false, false, false, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_orders.addressed = -1;
+        s_attacks.clear();
+        g_ZandreEvents.Clear();
+        m_manager.ListAgentCount = c.listed ? m_manager.Count() : other.Index;
+        other.SetClass(m_manager.GetClass(c.classIndex));
+        other.ClassValues.SummonedBy = c.summonedByLeader ? m_hero : -1;
+        other.m_alignment = c.sameAlignment ? 4 : 5;
+        Hero().m_alignment = 4;
+        Hero().StateFlags = c.fightMode ? (Hero().StateFlags | SF_FightMode) : (Hero().StateFlags & ~uint32_t(SF_FightMode));
+        Hero().m_sight.reset();
+        if (c.unseen) {
+            Hero().m_sight = std::make_unique<CAgentSight>();
+            Hero().m_sight->agent = &Hero();
+        }
+        m_player.m_agentUnderCursor = other.Index;
+        EXPECT_TRUE(m_player.LeftClickAgent());
+        EXPECT_EQ(s_orders.addressed, c.effect == kAddressed ? other.Index : -1);
+        const std::vector<TStoryEvent> story = {{EStoryEvent::kGameEvent14, other.Index, c.classIndex}};
+        EXPECT_EQ(g_ZandreEvents.Events(), c.effect == kStory ? story : std::vector<TStoryEvent>{});
+        EXPECT_EQ(s_attacks, c.effect == kAttack ? std::vector<int32_t>{other.Index} : std::vector<int32_t>{});
+    }
+    Hero().m_sight.reset();
+    g_ZandreEvents.Clear();
+    g_Config = oldConfig;
+}
+
+// The pulse's eggs and agents are centred on the followed agent, wherever
+// the view stands; without one on the screen's middle.
+TEST_F(PlayerControllerTest, ThePulseCentresOnTheFollowedAgent)
+{
+    CNpc& followed = AddOther(kColumn + 40, kRow + 20);
+    m_player.SelectLeader(followed.Index);
+    int32_t x = 0, y = 0;
+    m_player.GameFlowCentre(&x, &y);
+    EXPECT_EQ(std::pair(x, y), std::pair(followed.TrueX(), followed.TrueY()));
+    m_player.m_followedAgent = -1;
+    m_player.GameFlowCentre(&x, &y);
+    EXPECT_EQ(std::pair(x, y), std::pair(m_player.ViewX() + g_ScreenWidth / 2, m_player.ViewY() + g_ScreenHeight / 2));
+}
+
+// While the leader's portal (spell type 11) opens, the input waits.
+TEST_F(PlayerControllerTest, TheLeadersOpeningPortalHoldsTheInput)
+{
+    CMagicSemantic magic;
+    CMagicSemantic* const oldMagic = std::exchange(g_MagicSemantic, &magic);
+    CSpellInstance& portal = magic.Instance(0);
+    portal.active = 1;
+    portal.request.words[1] = 11;
+    portal.source.kind = kTargetKindNpc;
+    portal.source.id = m_hero;
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    EXPECT_TRUE(s_orders.moves.empty());
+    portal.active = 0;
+    Click(x, y);
+    EXPECT_EQ(s_orders.moves.size(), 1u);
+    g_MagicSemantic = oldMagic;
+}
+
+// A hold does not walk a leader that is casting; during a conversation the
+// leader stands.
+TEST_F(PlayerControllerTest, AHoldDoesNotWalkACastingLeaderAndStandsDuringAConversation)
+{
+    const auto hold = [this] {
+        s_orders.walks = 0;
+        const auto [x, y] = ScreenPointOfCell(kColumn + 3, kRow + 3);
+        Press(x, y);
+        InputFrame();
+        MoveMouse(x + 3, y);
+        InputFrame();
+        FakeTimer::Now() += 2000;
+        Release(x + 3, y);
+        InputFrame();
+        InputFrame();
+        return s_orders.walks;
+    };
+    EXPECT_GE(hold(), 1);
+    Hero().m_magic = std::make_unique<CAgentMagic>();
+    Hero().m_magic->agent = &Hero();
+    Hero().m_magic->state = 1;
+    EXPECT_EQ(hold(), 0) << "casting";
+    Hero().m_magic.reset();
+    g_DialogWrapper.m_currentDialog = 3;
+    const int32_t walks = hold();
+    g_DialogWrapper.m_currentDialog = -1;
+    EXPECT_EQ(walks, 0) << "talking";
+    EXPECT_EQ(m_player.OwnPlateCount(), 0);
+}
+
+// The conversation plate closes only when it allows closing.
+TEST_F(PlayerControllerTest, TheDialogPlateClosesOnlyWhenItAllowsIt)
+{
+    g_PlateManager = new CPlateManager;
+    auto* dialog = new NamedPlate("DualDialogPlate");
+    g_PlateManager->AddPlate(4, dialog, 0, 0, 0);
+    m_player.CloseDialogPlate();
+    EXPECT_FALSE(dialog->IsClosing()) << "nothing says it may close";
+    TPlayerControllerSeams seams = PlayerControllerSeams();
+    seams.dialogPlateClosable = [](CPlate& plate) { return std::string(plate.Name()) == "DualDialogPlate"; };
+    SetPlayerControllerSeams(seams);
+    m_player.CloseDialogPlate();
+    EXPECT_TRUE(dialog->IsClosing());
+}
+
 TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
 {
     struct Case {
@@ -419,8 +581,74 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     other.StateFlags |= SF_EggSpawned;
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "Wolf");
+
+    // With monster identification learnt, its description stands for the
+    // name.
+    TPlayerControllerSeams seams = PlayerControllerSeams();
+    seams.describeAgent = [](int32_t, char* text, int32_t size) {
+        std::snprintf(text, size_t(size), "%s", "A grey wolf");
+        return true;
+    };
+    SetPlayerControllerSeams(seams);
+    CSkillSet skills;
+    CSkillSet* const oldSkills = std::exchange(g_SkillSet, &skills);
+    m_player.ShowAgentInfo(other.Index);
+    EXPECT_EQ(m_player.m_agentInfoText, "Wolf") << "not learnt";
+    skills.ImproveSkillById(43);
+    m_player.ShowAgentInfo(other.Index);
+    EXPECT_EQ(m_player.m_agentInfoText, "A grey wolf");
+    other.StateFlags &= ~uint32_t(SF_EggSpawned);
+    m_player.ShowAgentInfo(other.Index);
+    EXPECT_EQ(m_player.m_agentInfoText.rfind("A grey wolf\n\r\x13", 0), 0u);
+    g_SkillSet = oldSkills;
+
     m_player.ShowAgentInfo(-1);
     EXPECT_EQ(m_player.m_agentInfoText, "");
 }
 
 } // namespace
+
+// The start-up centres the view on the party's current member, and the
+// story's hero-level call gives the hero the statistics of the hero level.
+TEST_F(PlayerControllerTest, TheStartCentresOnTheLeaderAndTheHeroLevelSetsTheHero)
+{
+    int32_t x = -1, y = -1;
+    EXPECT_TRUE(LeaderViewCorner(&x, &y));
+    EXPECT_EQ(x, Hero().TrueX() - g_ScreenWidth / 2);
+    EXPECT_EQ(y, Hero().TrueY() - g_ScreenHeight / 2);
+    g_PartyManager = nullptr;
+    EXPECT_FALSE(LeaderViewCorner(&x, &y));
+    g_PartyManager = &m_party;
+
+    ASSERT_EQ(m_hero, 0);
+    auto owned = std::make_unique<CCharacterStatistics>();
+    CCharacterStatistics& stats = *owned;
+    Hero().m_statistics = std::move(owned);
+    stats.BaseStamina = 7;
+    // A wizard: the recompute gives 4 hit points and 6 mana a point.
+    stats.CharacterClass = kCharacterWizard;
+    CHookSnapshot hooks;
+    static int s_pagesReset = 0;
+    s_pagesReset = 0;
+    g_LoadInterfaceHooks.resetQuickItemPages = [] { ++s_pagesReset; };
+    struct Case {
+        int32_t level, experience, base, points;
+    } cases[] = {{1, 0, 12, 48}, {3, 8000, 16, 64}, {10, 330000, 30, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_HeroLevel = c.level;
+        SetHeroLevel();
+        EXPECT_EQ(stats.Level, c.level);
+        EXPECT_EQ(stats.BaseExperience, c.experience);
+        EXPECT_EQ(stats.Experience, c.experience);
+        for (int32_t value : {stats.BaseStrength, stats.BaseDexterity, stats.BaseIntelligence, stats.BaseMaxStamina,
+                              stats.Strength, stats.Intelligence})
+            EXPECT_EQ(value, c.base);
+        EXPECT_EQ(stats.Hp, c.points);
+        EXPECT_EQ(stats.MaxHitpoints, c.points);
+        EXPECT_EQ(stats.Mana, 6 * c.base);
+        EXPECT_EQ(stats.BaseStamina, 7) << "base stamina is left as it was";
+    }
+    EXPECT_EQ(s_pagesReset, 3) << "the quick-item pages show the new values";
+    g_HeroLevel = 1;
+}

@@ -6,6 +6,9 @@
 #include "support/HookSupport.h"
 #include "PlayerWorldFixture.h"
 
+#include "core/Config.h"
+#include "graphics/TextBoxes.h"
+
 #include "agents/MessageExecutors.h"
 #include "core/Hook.h"
 #include "objects/InventorySeams.h"
@@ -17,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -359,6 +363,19 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         {"nothing armed: the special", -1, -1, false, 0, -1, 0, false, 0, 0, 1, 0},
         {"nothing armed, special active", -1, -1, false, 0, -1, 1, false, 0, 0, 0, 0},
     };
+    // The refusals float over the leader.
+    CConfig config;
+    CConfig* const oldConfig = std::exchange(g_Config, &config);
+    m_leader->m_visualizer = std::make_unique<CVisualizer>();
+    m_leader->m_visualizer->agent = m_leader;
+    const auto floatingOverLeader = [this](const std::string& text) {
+        int32_t count = 0;
+        for (int32_t i = 0; i < g_FloatText.Count(); ++i) {
+            const CFloatTextEntry* entry = g_FloatText.Entry(i);
+            count += entry->m_active && entry->m_text && text == entry->m_text && entry->m_x == m_leader->TrueX();
+        }
+        return count;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_orders.casts = 0;
@@ -372,12 +389,18 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         m_player.m_noMagic = c.noMagic ? 1 : 0;
         m_player.m_floatingMessage.clear();
         m_player.m_agentUnderCursor = m_player.m_objectUnderCursor = -1;
+        const int32_t floatingBefore = c.text ? floatingOverLeader(Floating(c.text)) : 0;
         EXPECT_EQ(m_player.RightClick(), c.result);
         EXPECT_EQ(s_orders.casts, c.casts);
         EXPECT_EQ(int32_t(s_objects.skills.size()), c.skillUses);
         EXPECT_EQ(int32_t(s_objects.specials.size()), c.specials);
-        EXPECT_EQ(m_player.m_floatingMessage, c.text ? Floating(c.text) : "");
+        EXPECT_EQ(m_player.m_floatingMessage, "") << "not at the cursor";
+        if (c.text) {
+            EXPECT_EQ(floatingOverLeader(Floating(c.text)), floatingBefore + 1);
+        }
     }
+    g_Config = oldConfig;
+    m_leader->m_visualizer.reset();
 
     // An active special holds the click back before the leader's walk stops,
     // but for the survivor's sneaking, which is not used again.

@@ -8,7 +8,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
-#include "world/ObjectSeams.h"
+#include "support/SampleTree.h"
 #include "shell/LoadingOrder.h"
 #include "shell/PlayerView.h"
 #include "shell/ShellTestSupport.h"
@@ -30,15 +30,6 @@
 
 namespace {
 
-CSortSprite* NewSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
-
 template <typename Step>
 void RunStep(std::span<Step> steps, const char* name)
 {
@@ -58,10 +49,6 @@ class PlayerViewTest : public ShellTest {
 protected:
     PlayerViewTest()
     {
-        TObjectSeams seams;
-        seams.newSortSprite = NewSortSprite;
-        seams.deleteSortSprite = DeleteSortSprite;
-        m_previousSeams = ReplaceHooks(g_ObjectSeams, seams);
         m_savedSettings = WorldViewSettings();
     }
     ~PlayerViewTest() override
@@ -75,19 +62,17 @@ protected:
         g_CubeManager = nullptr;
         delete g_ImageManager;
         g_ImageManager = nullptr;
-        ReplaceHooks(g_ObjectSeams, m_previousSeams);
         WorldViewSettings() = m_savedSettings;
     }
 
     void BuildWorld()
     {
-        ASSERT_TRUE(WriteSampleDataTree("."));
+        ASSERT_TRUE(PlaceSampleTree("."));
         g_ImageManager = MakeGameImageManager(0);
         g_CubeManager = MakeGameCubeManager(g_ImageManager);
         g_AnimationManager = MakeGameAnimationManager(g_ImageManager);
         g_ObjectManager = new CObjectManager(kParentsFile, g_ImageManager, g_CubeManager, g_AnimationManager);
         InstallObjectStoreHooks();
-        InstallWorldSortSprites();
         RunStep(ManagerLoadingSteps(), "Loading tile manager");
         for (const char* name : {"Loading sprite sorter", "Loading cell manager", "World", "Loading shroud"})
             RunStep(GameDataLoadingSteps(), name);
@@ -95,7 +80,6 @@ protected:
     }
 
     CHookSnapshot m_hooks;
-    TObjectSeams m_previousSeams;
     TWorldViewSettings m_savedSettings;
 };
 

@@ -1,14 +1,17 @@
 // The player controller's links as the program wires them: an object the
 // leader can neither take nor use makes the hero speak, the right click uses
 // the leader's class special, the deus-ex picture turns the hero and moves
-// the view, and a load rebuilds the quick-slot plate through the save
-// folder's hooks.
+// the view, the energy bar shows the worn items and the load, and a load
+// rebuilds the quick-slot plate through the save folder's hooks.
 #include "PlayerWorldFixture.h"
 
 #include "agents/HeroSpecial.h"
 #include "agents/HeroVoice.h"
 #include "core/Hook.h"
 #include "core/MessageManager.h"
+#include "agents/AgentInventory.h"
+#include "objects/ItemStatistic.h"
+#include "shell/LoadInterfaceHooks.h"
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMGui.h"
 #include "shell/DeusEx.h"
@@ -146,6 +149,53 @@ void FillQuickBar()
     CBMFloatFormControl* form = FindQuickSlotPlate()->Form();
     for (int key = 1; key <= 7; ++key)
         form->AddIcon(key, 30 * key, 0, looks, nullptr, 0, 0);
+}
+
+// An inventory change or a load refreshes the energy bar: slot 1 shows the
+// worn items' condition (broken before worn down), slot 0 the overload.
+TEST_F(PlayerWiringTest, TheEnergyBarShowsTheWornItemsAndTheLoad)
+{
+    static std::vector<std::vector<int32_t>> s_slots;
+    g_LoadInterfaceHooks.setEnergySlotIcon = [](int32_t slot, const int32_t* pictures, int32_t count) {
+        std::vector<int32_t> shown{slot};
+        shown.insert(shown.end(), pictures, pictures + count);
+        s_slots.push_back(shown);
+    };
+    CItemStatistic first, second;
+    const std::vector<int32_t> sound = {1, 126, 127, 163, 125}, wornDown = {1, 614, 615, 616, 617},
+                               broken = {1, 538, 539, 540, 541};
+    const std::vector<int32_t> carrying = {0, 123, 124, 164, 122}, overloaded = {0, 603, 604, 605, 606};
+    const struct {
+        const char* name;
+        int32_t current1, maximum1, current2, maximum2;
+        bool overloaded, worn2;
+        std::vector<int32_t> slot1, slot0;
+    } cases[] = {
+        {"nothing worn", 0, 0, 0, 0, false, false, sound, carrying},
+        {"sound", 9, 9, 0, 0, false, false, sound, carrying},
+        {"worn down", 2, 9, 0, 0, true, false, wornDown, overloaded},
+        {"one of two left of two", 1, 2, 0, 0, false, false, wornDown, carrying},
+        {"two of two", 2, 2, 0, 0, false, false, sound, carrying},
+        {"broken after worn down", 2, 9, 0, 5, false, true, broken, carrying},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_slots.clear();
+        first.currentShape = c.current1;
+        first.maxShape = c.maximum1;
+        second.currentShape = c.current2;
+        second.maxShape = c.maximum2;
+        m_leader->m_equipment[3] = c.maximum1 ? &first : nullptr;
+        m_leader->m_equipment[7] = c.worn2 ? &second : nullptr;
+        m_leader->StateFlags = c.overloaded ? (m_leader->StateFlags | SF_Overloaded)
+                                            : (m_leader->StateFlags & ~uint32_t(SF_Overloaded));
+        g_AgentItemHooks.refreshEnergyIcons();
+        EXPECT_EQ(s_slots, (std::vector<std::vector<int32_t>>{c.slot1, c.slot0}));
+    }
+    s_slots.clear();
+    g_LoadInterfaceHooks.updatePlayerEnergySlots();
+    EXPECT_EQ(s_slots.size(), 2u) << "a load refreshes the bar too";
+    m_leader->m_equipment[3] = m_leader->m_equipment[7] = nullptr;
 }
 
 // The load's first step and its last, as the wiring installs them.

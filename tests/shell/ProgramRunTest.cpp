@@ -2,6 +2,7 @@
 #include "core/RandomTable.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::s
 
 TEST_F(ShellTest, ProgramRunsTheSampleTreeHeadlessForRecordedFrames)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteFramePlayback("frames.rec", kRecordedFrames);
     // The game frame (no main menu) plays the recording back and then closes the window.
@@ -52,7 +53,7 @@ TEST_F(ShellTest, ProgramRunsTheSampleTreeHeadlessForRecordedFrames)
 
 TEST_F(ShellTest, ProgramRefusesASecondCopyAndABadStart)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("debug.lst", "old log\n");
     {

@@ -2,7 +2,8 @@
 // party member come from the manager (alignments answered by the test), the
 // refusal floats over the hero, the fade is the game's fade to black.
 #include "agents/AgentManager.h"
-#include "agents/AgentSeams.h"
+#include "agents/TestAlignments.h"
+#include "agents/TestParty.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Hook.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr int32_t kRestFriends = 1;
+// The ids of the fixture's two alignments, enemies of each other.
+constexpr int32_t kRestFriends = 0;
 constexpr int32_t kRestFoes = 2;
 
 // The texts floating in the world, each with the x it floats at.
@@ -44,8 +46,10 @@ protected:
     {
         CRestSequence::fadeOut = CRestSequence::fadeIn = -1;
         StopRestFade();
-        g_AgentSeams.currentPartyMember = [] { return 0; };
-        g_AgentSeams.isHostile = [](int32_t a, int32_t b) { return a != b; };
+        m_party.SetCurrent(0);
+        ASSERT_EQ(m_alignments.Add("Friends"), kRestFriends);
+        ASSERT_EQ(m_alignments.Add("Foes"), kRestFoes);
+        m_alignments.AllHostile({kRestFriends, kRestFoes});
         auto hero = std::make_unique<CPartyMember>();
         auto statistics = std::make_unique<CCharacterStatistics>();
         statistics->Hp = 3;
@@ -90,6 +94,8 @@ protected:
     }
 
     CHookSnapshot m_hooks;
+    TTestAlignments m_alignments;
+    TTestParty m_party;
     CConfig m_config;
     CAgentManager m_manager;
 };

@@ -7,6 +7,7 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/WorldLoading.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -67,7 +68,7 @@ std::vector<size_t> EastShirts(const RgbPicture& picture)
 
 TEST_F(ShellTest, TheSamplePatrolHatchesAndWalksItsRound)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteGroupPlayback("group.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file group.rec\n");

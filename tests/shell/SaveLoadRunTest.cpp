@@ -19,6 +19,7 @@
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 
@@ -158,7 +159,7 @@ void MaskAgentRunState(Bytes& saved, Bytes& again)
 
 TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     // The statistics cache holds the sample sword's statistic (semantic 20 of
     // an item of the containers' list).
     const Bytes itemCache = ReadBinaryFile("dynamic/items.000");

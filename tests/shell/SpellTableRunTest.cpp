@@ -5,6 +5,7 @@
 // shown frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "spellfx/MagicVisualManager.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleSpells.h"
 
@@ -33,7 +34,7 @@ size_t BlockStart(const Bytes& data, const std::string& tag)
 
 TEST_F(ShellTest, TheProgramCompilesTheSpellTimingsAndSavesTheSpellPool)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSpellSave, "m1");
     playback::WritePlayback("spell.rec", kSpellFrames, SpellMouse, keys);

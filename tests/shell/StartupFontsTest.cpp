@@ -39,7 +39,7 @@ protected:
     RenderSession m_session;
 };
 
-const TPulseStep* PulseStep(const char* name)
+const TPulseStep* NamedPulseStep(const char* name)
 {
     for (const TPulseStep& step : PulseTickSteps())
         if (std::strcmp(step.name, name) == 0)
@@ -81,7 +81,7 @@ TEST_F(StartupFontsTest, SystemFontsAreBuiltAndTheLoadingScreenPrintsInThem)
     CloseLoadingScreen();
 
     // The pulse keeps the manager up to date: a new layout rebuilds the fonts.
-    const TPulseStep* update = PulseStep("GUI surface");
+    const TPulseStep* update = NamedPulseStep("GUI surface");
     ASSERT_NE(update, nullptr);
     ASSERT_NE(update->run, nullptr);
     // A mark on the old font tells it from the rebuilt one.
@@ -92,8 +92,8 @@ TEST_F(StartupFontsTest, SystemFontsAreBuiltAndTheLoadingScreenPrintsInThem)
     update->run();
     EXPECT_EQ(g_BMGui->Surface()->is565, 0);
     EXPECT_FALSE(g_BMGui->GetFont(0)->IsMissing(0));
-    ASSERT_NE(PulseStep("Floating texts"), nullptr);
-    EXPECT_NE(PulseStep("Floating texts")->run, nullptr);
+    ASSERT_NE(NamedPulseStep("Floating texts"), nullptr);
+    EXPECT_NE(NamedPulseStep("Floating texts")->run, nullptr);
 
     // Shutdown writes the font logs.
     g_BMGui->GetFont(3)->MarkMissing(1);

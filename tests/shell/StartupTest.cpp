@@ -1,6 +1,8 @@
 #include "shell/ShellTestSupport.h"
+#include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "graphics/ImageManager.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -168,6 +170,36 @@ TEST_F(ShellTest, StartThroughChoosesTheFirstScreen)
     OpenFirstScreen();
 }
 
+// The start's last step raises the start event and rebuilds the hostility
+// matrix over the entries made since the agent list was read.
+TEST_F(ShellTest, TheStartRebuildsTheHostilityMatrix)
+{
+    WriteTextFile("alignment.dat", "new alignment Good\nnew entity Villagers\nnew alignment Evil\ndefault 10\n"
+                                   "new entity Ghouls\nrelation Good,Evil,20\n");
+    CAlignmentManager alignments;
+    alignments.ReadFile("alignment.dat");
+    CAlignmentManager* previous = g_AlignmentManager;
+    g_AlignmentManager = &alignments;
+    struct Back {
+        CAlignmentManager* previous;
+        ~Back() { g_AlignmentManager = previous; }
+    } back{previous};
+    alignments.BuildHostilityMatrix();
+    const CAlignment* villager = alignments.AddInstanceEntity("Villagers7", alignments.FindAlignment("Villagers"));
+    ASSERT_NE(villager, nullptr);
+    ASSERT_LT(alignments.Matrix()->Size(), alignments.EntryCount());
+
+    delete g_Config;
+    g_Config = new CConfig;
+    g_ZandreEvents.Clear();
+    FinishStart();
+    EXPECT_FALSE(g_ZandreEvents.IsEmpty()) << "the game-started event";
+    g_ZandreEvents.Clear();
+    ASSERT_NE(alignments.Matrix(), nullptr);
+    EXPECT_EQ(alignments.Matrix()->Size(), alignments.EntryCount());
+    EXPECT_TRUE(alignments.IsHostile(villager, alignments.FindAlignment("Ghouls")));
+}
+
 namespace {
 
 // The middle pixel of the shown screen.
@@ -253,7 +285,7 @@ TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         RenderSession session;
-        ASSERT_TRUE(WriteSampleDataTree("."));
+        ASSERT_TRUE(PlaceSampleTree("."));
         const std::string settings = std::string("width 800\nheight 600\n") + c.line + "\n";
         WriteTextFile("config.lcl", settings);
         WriteTextFile("config.kel", settings);
@@ -292,7 +324,7 @@ TEST_F(ShellTest, ThePixelLayoutReachesTheRenderLibrary)
 TEST_F(ShellTest, StartUpNamesTheRenderLibraryBuild)
 {
     RenderSession session;
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     ASSERT_EQ(ReadConfiguration(""), 1);
     DebugLines().clear();

@@ -5,6 +5,7 @@
 // block holds the pit as fired; every shown frame is compared with the
 // hashes kept in golden/.
 #include "WorldPlayback.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleTraps.h"
@@ -66,7 +67,7 @@ bool ReadSavedTraps(const std::string& path, CTrapManager& traps)
 
 TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kTrapStartSave, "t0");
     playback::AddSaveKeys(keys, kTrapEndSave, "t1");

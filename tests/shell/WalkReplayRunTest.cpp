@@ -11,6 +11,7 @@
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
@@ -109,7 +110,7 @@ bool ReadSavedHero(const std::vector<unsigned char>& data, CPartyMember& hero)
 
 TEST_F(ShellTest, ARecordedClickWalksTheHeroAndTheViewFollows)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteWalkPlayback("walk.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file walk.rec\n");

@@ -5,6 +5,7 @@
 #include "shell/GameWiring.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ void WriteShortPlayback(const char* path)
 
 TEST_F(ShellTest, TheProgramStartsWithEveryHookInstalledOrWaitingForItsOwner)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteShortPlayback("frames.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file frames.rec\n");

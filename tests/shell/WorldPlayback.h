@@ -1,7 +1,8 @@
 // Whole-program playbacks on the sample tree: a recorded input written frame
 // by frame (the mouse of each frame and a few keys), the real program run
 // headless over it, and what it saved read back: the hero's agent record and
-// statistics, the objects' external records, the shown frames' hashes.
+// statistics, another agent's record, the objects' external records, the
+// shown frames' hashes.
 #pragma once
 
 #include "FrameHashes.h"
@@ -169,6 +170,36 @@ inline bool ReadSavedHero(const std::string& path, TSavedHero& hero)
     hero.statistics.Load(stream);
     std::fclose(file);
     return true;
+}
+
+// The record of the promoted agent of that name as the save holds it: the
+// entry (behind its "new npc" tag and kind) whose bytes hold the name.
+inline bool ReadSavedNpc(const std::string& path, const std::string& name, CNpc& npc)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const size_t tagLength = std::strlen(kSavedAgentTag) + 1;
+    Bytes tag(4 + tagLength);
+    tag[0] = uint8_t(tagLength);
+    std::memcpy(tag.data() + 4, kSavedAgentTag, tagLength);
+    Bytes named(4 + name.size() + 1);
+    named[0] = uint8_t(name.size() + 1);
+    std::memcpy(named.data() + 4, name.c_str(), name.size() + 1);
+    std::vector<size_t> entries;
+    for (auto at = std::search(data.begin(), data.end(), tag.begin(), tag.end()); at != data.end();
+         at = std::search(at + 1, data.end(), tag.begin(), tag.end()))
+        entries.push_back(size_t(at - data.begin()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t record = entries[i] + tag.size() + 4;
+        const size_t end = i + 1 < entries.size() ? entries[i + 1] : data.size();
+        if (record + size_t(kNpcRecordBytes) > end || Int32At(data, record - 4) != kSavedNpc)
+            continue;
+        if (std::search(data.begin() + long(record), data.begin() + long(end), named.begin(), named.end()) ==
+            data.begin() + long(end))
+            continue;
+        npc.ReadRecord(&data[record]);
+        return true;
+    }
+    return false;
 }
 
 // The objects' external records of a saved map ("objects.x{map}").

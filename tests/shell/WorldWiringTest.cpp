@@ -32,6 +32,7 @@
 #include "world/RegionSet.h"
 #include "world/RoofManager.h"
 #include "shell/PlayerControllerSeams.h"
+#include "shell/SaveFolderFiles.h"
 #include "world/TrapManager.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,38 @@ TEST_F(WorldWiringTest, AMapSwitchReachesTheHeroTheRoofsAndTheLoadingScreen)
     EXPECT_EQ(Hero().CurrentMap, 1);
     g_MapManager = CMapManager();
     g_RoofManager = nullptr;
+}
+
+// A map left without its world packed keeps its overflow objects only in
+// memory: a save refuses it, and saves again once the map is back and packs.
+TEST_F(WorldWiringTest, ASaveRefusesAMapThatStillHoldsOverflowObjects)
+{
+    Open();
+    g_MapManager = CMapManager();
+    g_MapManager.SetMultiMap(1);
+    g_MapManager.SetMapCount(2);
+    std::filesystem::create_directories("savegames");
+    for (const char* digit : {"0", "1"}) {
+        std::filesystem::copy_file("dynamic/world.000", std::string("dynamic/world.x") + digit);
+        std::filesystem::copy_file("dynamic/objects.000", std::string("dynamic/objects.x") + digit);
+        WriteTextFile(std::string("dynamic/extfree.x") + digit, std::string(4, '\0'));
+        WriteTextFile(std::string("dynamic/shroud.x") + digit, "s");
+    }
+    g_MapManager.ReopenMap(0);
+    const TileObjectEntry object = Entry(9, 9, 0, 0, kBlock);
+    m_world->AddOverflowEntry(2 * 64 + 9, 2 * 64 + 9, object.a, object.b);
+    std::filesystem::create_directories("dynamic/world.xxx");
+    g_MapManager.SwitchMap(1);
+    std::filesystem::remove("dynamic/world.xxx");
+    ASSERT_TRUE(g_MapManager.HoldsOverflow(0));
+
+    std::filesystem::create_directories("savegames/held");
+    EXPECT_FALSE(WriteSaveFolderFiles("savegames\\held"));
+    g_MapManager.SwitchMap(0);
+    EXPECT_EQ(m_world->GetOverflowCount(), 1);
+    std::filesystem::create_directories("savegames/back");
+    EXPECT_TRUE(WriteSaveFolderFiles("savegames\\back"));
+    g_MapManager = CMapManager();
 }
 
 // The cell searches ask the real agent manager: a hostile agent beside the

@@ -1,6 +1,7 @@
 // The real program in a real (virtual) X server: it opens its window on the
 // sample tree and ends when the window is closed the way a desktop closes it.
 #include "support/ProgramRun.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 
@@ -65,7 +66,7 @@ int IgnoreXError(Display*, XErrorEvent*)
 TEST(ProgramWindow, ClosingTheWindowEndsTheProgram)
 {
     TempDir dir;
-    ASSERT_TRUE(WriteSampleDataTree(".")); // its vorsked.cfg names the window library
+    ASSERT_TRUE(PlaceSampleTree(".")); // its vorsked.cfg names the window library
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "run under xvfb-run";
     XSetErrorHandler(IgnoreXError);

@@ -381,10 +381,11 @@ TEST_F(ExternalInfoTest, ADeltaWhoseFreeCountLooksLikeAnIndexIsReadTheWayItWasWr
 TEST_F(ExternalInfoTest, ZappingConvertingAndCopyingTheFile)
 {
     CObjectManager& objects = StartWith({UsedRecord(1), UsedRecord(2)}, {});
-    objects.SaveExternalInfo("copy.000");
+    EXPECT_TRUE(objects.SaveExternalInfo("copy.000"));
     EXPECT_EQ(ReadBinaryFile("copy.000"), ReadBinaryFile("dynamic/objects.000"));
-    FatalResult result = CatchFatal([&] { objects.SaveExternalInfo("nofolder\\copy.000"); });
-    EXPECT_EQ(result.text, "Error creating nofolder\\copy.000");
+    // A copy that cannot be made is the caller's to report; the game goes on.
+    FatalResult result = CatchFatal([&] { EXPECT_FALSE(objects.SaveExternalInfo("nofolder\\copy.000")); });
+    EXPECT_FALSE(result.raised) << result.text;
 
     objects.ZapExternalInfo();
     EXPECT_EQ(objects.GetExternalCount(), 0);

@@ -1,8 +1,7 @@
-#include "support/HookSupport.h"
 #include "objects/ObjectTestSupport.h"
 
 #include "core/IndMemMan.h"
-#include "world/ObjectSeams.h"
+#include "graphics/SpriteSorter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +11,6 @@ namespace {
 
 using ObjectInstancesTest = ObjectWorldTest;
 
-// Sort sprites made through the seam: each a heap int holding its kind.
-std::vector<int32_t> g_spriteKinds;
-int g_spritesDeleted = 0;
-
-CSortSprite* NewInstanceSortSprite(int32_t kind)
-{
-    g_spriteKinds.push_back(kind);
-    return reinterpret_cast<CSortSprite*>(new int32_t(kind));
-}
-
-void DeleteInstanceSortSprite(CSortSprite* sprite)
-{
-    delete reinterpret_cast<int32_t*>(sprite);
-    ++g_spritesDeleted;
-}
-
-class SortSpriteSeam {
-public:
-    SortSpriteSeam()
-    {
-        g_spriteKinds.clear();
-        g_spritesDeleted = 0;
-        TObjectSeams seams;
-        seams.newSortSprite = NewInstanceSortSprite;
-        seams.deleteSortSprite = DeleteInstanceSortSprite;
-        m_previous = ReplaceHooks(g_ObjectSeams, seams);
-    }
-    ~SortSpriteSeam() { ReplaceHooks(g_ObjectSeams, m_previous); }
-
-private:
-    TObjectSeams m_previous;
-};
-
 } // namespace
 
 TEST_F(ObjectInstancesTest, ANewInstanceCopiesItsTypeAndTakesACube)
@@ -52,15 +18,17 @@ TEST_F(ObjectInstancesTest, ANewInstanceCopiesItsTypeAndTakesACube)
     struct Case {
         int32_t flags;
         int16_t wallKind;
-        int32_t spriteKind;
+        bool boxedSprite;
     };
+    // Light blockers and bridges take a sprite with a second (light) box.
     const Case cases[] = {
-        {0, 5, kPlainSortSprite},
-        {kSbForceBackwall | kSbForceLeftwall | kSbForceFloor, 2, kPlainSortSprite},
-        {kSbForceLeftwall | kSbForceFloor, 0, kPlainSortSprite},
-        {kSbForceFloor, 1, kPlainSortSprite},
-        {kSbLightBlocker | kSbLightBridge, 5, kLightBlockerSortSprite},
-        {kSbLightBridge, 5, kLightBridgeSortSprite},
+        {0, 5, false},
+        {kSbForceBackwall | kSbForceLeftwall | kSbForceFloor, 2, false},
+        {kSbForceLeftwall | kSbForceFloor, 0, false},
+        {kSbForceFloor, 1, false},
+        {kSbLightBlocker | kSbLightBridge, 5, true},
+        {kSbLightBridge, 5, true},
+        {kSbLightBlocker, 5, true},
     };
     const int32_t count = int32_t(std::size(cases));
     std::vector<CParentObject> parents = DefaultParents(count);
@@ -76,7 +44,6 @@ TEST_F(ObjectInstancesTest, ANewInstanceCopiesItsTypeAndTakesACube)
     }
     WriteParents(parents);
     ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", cubes));
-    SortSpriteSeam seam;
     CObjectManager& objects = Start(count);
 
     for (int32_t n = 0; n < count; ++n) {
@@ -95,11 +62,12 @@ TEST_F(ObjectInstancesTest, ANewInstanceCopiesItsTypeAndTakesACube)
         EXPECT_EQ(cube.wallKind, cases[n].wallKind) << n;
         EXPECT_EQ(cube.flags, kCubeInUse | kCubeWalkThrough);
         ASSERT_NE(instance->sortSprite, nullptr);
-        EXPECT_EQ(*reinterpret_cast<int32_t*>(instance->sortSprite), cases[n].spriteKind) << n;
+        EXPECT_EQ(dynamic_cast<CBoxedSortSprite*>(instance->sortSprite) != nullptr, cases[n].boxedSprite) << n;
     }
     EXPECT_EQ(objects.InstanceCount(), count);
+    // The manager's end releases its instances with their sprites (the leak
+    // checker of the sanitizer build sees any left).
     Stop();
-    EXPECT_EQ(g_spritesDeleted, count) << "the manager's end releases its instances";
 }
 
 TEST_F(ObjectInstancesTest, InstancesStayWhereTheyAreWhileTheListGrows)
@@ -130,7 +98,6 @@ TEST_F(ObjectInstancesTest, InstancesStayWhereTheyAreWhileTheListGrows)
 TEST_F(ObjectInstancesTest, DeletingReleasesCubePictureAnimationAndSortSprite)
 {
     WriteParents(DefaultParents(3));
-    SortSpriteSeam seam;
     CObjectManager& objects = Start(3, 2);
     CObjectInstance* keep = objects.NewInstance(0);
     CObjectInstance* gone = objects.NewInstance(2);
@@ -151,12 +118,12 @@ TEST_F(ObjectInstancesTest, DeletingReleasesCubePictureAnimationAndSortSprite)
     EXPECT_EQ(images->Entry(image)->references, 0);
     EXPECT_EQ(animations->Entry(animation)->references, 0);
     EXPECT_FALSE(m_images->GetCache(1)->AnyBlockInUse());
-    EXPECT_EQ(g_spritesDeleted, 1);
+    // The sort sprites go with their instances (the sanitizer build's leak
+    // checker sees any left).
     EXPECT_EQ(objects.InstanceCount(), 1);
     EXPECT_EQ(objects.Instance(0), keep);
 
     const int32_t kept = keep->cube;
     objects.ClearInstances();
     EXPECT_EQ(m_cubes->Cube(kept).flags, 0);
-    EXPECT_EQ(g_spritesDeleted, 2);
 }

@@ -2,6 +2,7 @@
 #include "objects/ObjectTestSupport.h"
 
 #include "core/Config.h"
+#include "sound/SoundManager.h"
 #include "world/ObjectSeams.h"
 
 #include <gtest/gtest.h>
@@ -246,43 +247,28 @@ TEST_F(ObjectTypesTest, TheAnchorComesFromTheTypesCube)
     }
 }
 
-namespace {
-
-std::vector<std::vector<int32_t>> g_soundKeys;
-int g_soundsReleased = 0;
-
-CSoundInstance* MakeSound(int32_t k0, int32_t k1, int32_t k2)
-{
-    g_soundKeys.push_back({k0, k1, k2});
-    // Type 1 has no sound.
-    return k1 == 1 ? nullptr : reinterpret_cast<CSoundInstance*>(uintptr_t(0x1000 + k1));
-}
-
-void ReleaseSound(CSoundInstance*)
-{
-    ++g_soundsReleased;
-}
-
-} // namespace
-
 TEST_F(ObjectTypesTest, EachTypeAsksForItsSound)
 {
-    g_soundKeys.clear();
-    g_soundsReleased = 0;
     CObjectManager& objects = Start(3);
     EXPECT_EQ(objects.ParentSound(2), nullptr) << "no sound manager, no sounds";
     Stop();
-    TObjectSeams seams;
-    seams.createSound = MakeSound;
-    seams.releaseSound = ReleaseSound;
-    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
+    // Type 1 has no sound definition.
+    KelSoundManager sounds;
+    sounds.DefineSound(0, 0, 0);
+    sounds.DefineSound(0, 2, 0);
+    g_SoundManager = &sounds;
+    struct Unset {
+        ~Unset() { g_SoundManager = nullptr; }
+    } unset;
     Start(3);
-    EXPECT_EQ(g_soundKeys, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
-    EXPECT_EQ(m_objects->ParentSound(2), reinterpret_cast<CSoundInstance*>(uintptr_t(0x1002)));
+    const auto* second = reinterpret_cast<const KelSoundInstance*>(m_objects->ParentSound(2));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(second->key, second->key + 3), (std::vector<int32_t>{0, 2, 0}));
+    EXPECT_NE(m_objects->ParentSound(0), nullptr);
     EXPECT_EQ(m_objects->ParentSound(1), nullptr);
+    EXPECT_EQ(sounds.LiveInstances(), 2);
     Stop();
-    EXPECT_EQ(g_soundsReleased, 2);
-    ReplaceHooks(g_ObjectSeams, previous);
+    EXPECT_EQ(sounds.LiveInstances(), 0) << "the store's end releases its sounds";
 }
 
 TEST_F(ObjectTypesTest, ExportWritesTheHeaderAndARowPerType)

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Points = std::vector<std::pair<int, int>>;
+using PathPoints = std::vector<std::pair<int, int>>;
 
 class PathFinderTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
     void Block(int32_t u, int32_t v, uint16_t flags = kCellBlocked) { m_cells->CellAt(u, v).flags |= flags; }
 
     // The blocked square ring r around (u, v), but for the gaps.
-    void BlockRing(int32_t u, int32_t v, int32_t r, const Points& gaps = {})
+    void BlockRing(int32_t u, int32_t v, int32_t r, const PathPoints& gaps = {})
     {
         for (int32_t cv = v - r; cv <= v + r; ++cv)
             for (int32_t cu = u - r; cu <= u + r; ++cu)
@@ -43,9 +43,9 @@ protected:
     }
 
     // The path's points; the block is freed.
-    static Points Take(CellPoint* path, int32_t length)
+    static PathPoints Take(CellPoint* path, int32_t length)
     {
-        Points points;
+        PathPoints points;
         for (int32_t i = 0; i < length; ++i)
             points.emplace_back(path[i].u, path[i].v);
         MemFree(path);
@@ -53,7 +53,7 @@ protected:
     }
 
     // Every step of the path is one of the 16 directions.
-    static void ExpectSteps(const Points& points)
+    static void ExpectSteps(const PathPoints& points)
     {
         for (size_t i = 1; i < points.size(); ++i)
             EXPECT_GE(DirectionOfStep(points[i - 1].first, points[i - 1].second, points[i].first, points[i].second),
@@ -98,7 +98,7 @@ TEST_F(PathFinderTest, StraightPaths)
 {
     struct Case {
         int32_t su, sv, gu, gv;
-        Points points;
+        PathPoints points;
         int32_t iterations;
     };
     const Case cases[] = {
@@ -122,7 +122,7 @@ TEST_F(PathFinderTest, StraightLineListsEveryCell)
     int32_t length = 0;
     CellPoint* path = m_cells->TryStraightPath(600, 500, 610, 503, kCellBlocked, &length);
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(Take(path, length), (Points{{600, 500}, {601, 500}, {602, 501}, {603, 501}, {604, 501}, {605, 502},
+    EXPECT_EQ(Take(path, length), (PathPoints{{600, 500}, {601, 500}, {602, 501}, {603, 501}, {604, 501}, {605, 502},
                                           {606, 502}, {607, 502}, {608, 502}, {609, 503}, {610, 503}}));
     Block(605, 502);
     EXPECT_EQ(m_cells->TryStraightPath(600, 500, 610, 503, kCellBlocked, &length), nullptr);
@@ -137,7 +137,7 @@ TEST_F(PathFinderTest, SearchGoesAroundAWall)
     int32_t length = 0, iterations = 0;
     CellPoint* path = m_cells->FindPath(600, 500, 610, 500, &length, kCellBlocked, 0, &iterations);
     ASSERT_NE(path, nullptr);
-    const Points points = Take(path, length);
+    const PathPoints points = Take(path, length);
     EXPECT_EQ(points.front(), std::make_pair(600, 500));
     EXPECT_EQ(points.back(), std::make_pair(610, 500));
     ExpectSteps(points);
@@ -157,9 +157,9 @@ TEST_F(PathFinderTest, EqualValuesExpandTheLaterNodeFirst)
     int32_t length = 0;
     CellPoint* path = m_cells->FindPath(600, 500, 610, 500, &length, kCellBlocked, 0, nullptr);
     ASSERT_NE(path, nullptr);
-    const Points points = Take(path, length);
+    const PathPoints points = Take(path, length);
     ExpectSteps(points);
-    EXPECT_EQ(points, (Points{{600, 500}, {601, 500}, {602, 500}, {603, 500}, {604, 499}, {607, 500}, {608, 500},
+    EXPECT_EQ(points, (PathPoints{{600, 500}, {601, 500}, {602, 500}, {603, 500}, {604, 499}, {607, 500}, {608, 500},
                               {609, 500}, {610, 500}}));
 }
 
@@ -273,7 +273,7 @@ TEST_F(PathFinderTest, DetoursRoundBlockedStretches)
     int32_t length = 0;
     CellPoint* path = m_cells->FindPathWithDetours(600, 500, 620, 500, &length, kCellBlocked);
     ASSERT_NE(path, nullptr);
-    const Points points = Take(path, length);
+    const PathPoints points = Take(path, length);
     EXPECT_EQ(points.front(), std::make_pair(600, 500));
     EXPECT_EQ(points.back(), std::make_pair(620, 500));
     for (const auto& p : points)

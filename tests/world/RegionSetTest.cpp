@@ -18,9 +18,9 @@
 
 namespace {
 
-using Points = std::vector<std::pair<int32_t, int32_t>>;
+using Polygon = std::vector<std::pair<int32_t, int32_t>>;
 
-int32_t Draw(CRegionSet& set, const Points& points)
+int32_t DrawRegion(CRegionSet& set, const Polygon& points)
 {
     set.BeginRegion();
     for (auto [x, y] : points)
@@ -28,15 +28,15 @@ int32_t Draw(CRegionSet& set, const Points& points)
     return set.FinishRegion();
 }
 
-Points Square(int32_t left, int32_t top, int32_t size)
+Polygon Square(int32_t left, int32_t top, int32_t size)
 {
     return {{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}};
 }
 
 // The ring's points from the first.
-Points RingOf(const CRegion& region)
+Polygon RingOf(const CRegion& region)
 {
-    Points points;
+    Polygon points;
     const TRingPoint* point = region.Anchor()->next;
     for (size_t i = 0; i < region.points.size(); ++i, point = point->next)
         points.emplace_back(int32_t(point->x), int32_t(point->y));
@@ -44,7 +44,7 @@ Points RingOf(const CRegion& region)
 }
 
 // Byte by byte: GCC 12 sees false overflows in ranged inserts at -O3.
-void PutBytes(Bytes& bytes, const void* data, size_t size)
+void PutRegionBytes(Bytes& bytes, const void* data, size_t size)
 {
     const auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i)
@@ -53,8 +53,8 @@ void PutBytes(Bytes& bytes, const void* data, size_t size)
 
 void PutPoint(Bytes& bytes, double x, double y)
 {
-    PutBytes(bytes, &x, 8);
-    PutBytes(bytes, &y, 8);
+    PutRegionBytes(bytes, &x, 8);
+    PutRegionBytes(bytes, &y, 8);
     AppendInt32(bytes, 0);
     AppendInt32(bytes, 0);
 }
@@ -73,10 +73,10 @@ TEST_F(RegionSetTest, PointsOfAnotherMapAreNeverInside)
 {
     CRegionSet set(kRegionStory);
     // Single-map mode: the region belongs to map -1.
-    const int32_t local = Draw(set, Square(0, 0, 100));
+    const int32_t local = DrawRegion(set, Square(0, 0, 100));
     g_MapManager.SetMultiMap(1);
     g_MapManager.ReopenMap(2);
-    const int32_t onMap2 = Draw(set, Square(0, 0, 100));
+    const int32_t onMap2 = DrawRegion(set, Square(0, 0, 100));
     ASSERT_EQ(set.At(local).map, -1);
     ASSERT_EQ(set.At(onMap2).map, 2);
 
@@ -93,8 +93,8 @@ TEST_F(RegionSetTest, PointsOfAnotherMapAreNeverInside)
 TEST_F(RegionSetTest, NestedRegions)
 {
     CRegionSet set(kRegionMusic);
-    ASSERT_EQ(Draw(set, Square(0, 0, 1000)), 0);
-    ASSERT_EQ(Draw(set, Square(100, 100, 100)), 1);
+    ASSERT_EQ(DrawRegion(set, Square(0, 0, 1000)), 0);
+    ASSERT_EQ(DrawRegion(set, Square(100, 100, 100)), 1);
     EXPECT_EQ(set.FindPartAt(150, 150, -1, 0), 1);
     EXPECT_EQ(set.FindRegionAt(150, 150, -1, 0), 0);
     EXPECT_EQ(set.FindRegionAt(150, 150, -1, 1), 1);
@@ -108,17 +108,17 @@ TEST_F(RegionSetTest, DeletedSlotsAreReused)
 {
     CRegionSet set(kRegionStory);
     for (int32_t i = 0; i < 5; ++i)
-        ASSERT_EQ(Draw(set, Square(i * 200, 0, 100)), i);
+        ASSERT_EQ(DrawRegion(set, Square(i * 200, 0, 100)), i);
     set.DeleteRegion(2);
     EXPECT_EQ(set.GetAreaKey(2), 0);
     EXPECT_EQ(set.FindRegionAt(450, 50, -1, 0), -1);
     EXPECT_EQ(set.Records()[2].third, 1);
     EXPECT_EQ(set.Records()[2].polygon, nullptr);
 
-    EXPECT_EQ(Draw(set, Square(2000, 0, 50)), 2);
+    EXPECT_EQ(DrawRegion(set, Square(2000, 0, 50)), 2);
     EXPECT_EQ(set.At(2).name, "Region 2");
     EXPECT_EQ(set.FindRegionAt(2010, 10, -1, 0), 2);
-    EXPECT_EQ(Draw(set, Square(3000, 0, 50)), 5);
+    EXPECT_EQ(DrawRegion(set, Square(3000, 0, 50)), 5);
     EXPECT_EQ(set.FindByName("REGION 5"), 5);
     EXPECT_EQ(set.FindByName("Region 9"), -1);
 }
@@ -138,10 +138,10 @@ TEST_F(RegionSetTest, WrittenAndReadBack)
 {
     g_MapManager.SetMultiMap(1);
     CRegionSet set(kRegionTreasure);
-    Draw(set, {{0, 0}, {100, 0}, {50, 80}});
-    Draw(set, Square(300, 300, 10));
+    DrawRegion(set, {{0, 0}, {100, 0}, {50, 80}});
+    DrawRegion(set, Square(300, 300, 10));
     set.SetName(1, "Wine cellar");
-    Draw(set, Square(600, 600, 10));
+    DrawRegion(set, Square(600, 600, 10));
     set.DeleteRegion(2);
     set.Mark(7);
     set.Save("region.003");
@@ -155,7 +155,7 @@ TEST_F(RegionSetTest, WrittenAndReadBack)
     EXPECT_EQ(read.At(1).map, 0);
     EXPECT_EQ(read.At(2).deleted, 1);
     // Written from the anchor: the ring comes back turned by one place.
-    EXPECT_EQ(RingOf(read.At(0)), (Points{{50, 80}, {0, 0}, {100, 0}}));
+    EXPECT_EQ(RingOf(read.At(0)), (Polygon{{50, 80}, {0, 0}, {100, 0}}));
     EXPECT_EQ(read.FindRegionAt(305, 305, 0, 0), 1);
     EXPECT_EQ(read.GetAreaKey(0), set.GetAreaKey(0));
 
@@ -177,7 +177,7 @@ TEST_F(RegionSetTest, OlderFormIsUpgradedOnSave)
     for (int32_t value : {0, 0, 0})
         AppendInt32(old, value);
     AppendInt32(old, 4);
-    PutBytes(old, "Old\0\0", 5);
+    PutRegionBytes(old, "Old\0\0", 5);
     AppendInt32(old, 3);
     PutPoint(old, 10, 10);
     PutPoint(old, 90, 10);
@@ -298,12 +298,12 @@ TEST_F(RegionSetTest, Marks)
 TEST_F(RegionSetTest, ImportingARegion)
 {
     CRegionSet source(kRegionStory);
-    Draw(source, {{0, 0}, {40, 0}, {40, 40}});
+    DrawRegion(source, {{0, 0}, {40, 0}, {40, 40}});
     source.SetName(0, "Cave");
 
     CRegionSet target(kRegionStory);
-    Draw(target, Square(500, 500, 10));
-    Draw(target, Square(600, 600, 10));
+    DrawRegion(target, Square(500, 500, 10));
+    DrawRegion(target, Square(600, 600, 10));
     target.DeleteRegion(0);
     g_MapManager.SetMultiMap(1);
     EXPECT_EQ(target.ImportRegion(source.At(0)), 1);
@@ -319,14 +319,14 @@ TEST_F(RegionSetTest, ImportingARegion)
 TEST_F(RegionSetTest, RandomPointInside)
 {
     CRegionSet set(kRegionMonster);
-    Draw(set, {{0, 0}, {100, 0}, {0, 100}});
+    DrawRegion(set, {{0, 0}, {100, 0}, {0, 100}});
     for (int i = 0; i < 20; ++i) {
         int32_t x = -1, y = -1;
         ASSERT_EQ(set.RandomPointInside(0, x, y), 1);
         EXPECT_EQ(set.Contains(0, x, y, -1), 1) << x << "," << y;
     }
     // No width: the search gives up instead of dividing by zero.
-    Draw(set, {{50, 0}, {50, 100}});
+    DrawRegion(set, {{50, 0}, {50, 100}});
     int32_t x = 0, y = 0;
     EXPECT_EQ(set.RandomPointInside(1, x, y), 0);
     EXPECT_EQ(set.RandomPointInside(7, x, y), 0);
@@ -371,7 +371,7 @@ TEST_F(RegionSetTest, MapPieceKeepsTheDrawnOutline)
 
     CRegion outline;
     EXPECT_EQ(set.ReadPart("piece.bin", 0, 0, 1, &outline), 1);
-    EXPECT_EQ(RingOf(outline), (Points{{64, 192}, {64, 64}, {192, 64}, {192, 192}}));
+    EXPECT_EQ(RingOf(outline), (Polygon{{64, 192}, {64, 64}, {192, 64}, {192, 192}}));
     EXPECT_EQ(set.ReadPart("nowhere.bin", 0, 0, 1, &outline), 0);
 
     WriteBinaryFile("short.bin", Bytes(piece.begin(), piece.begin() + 40));

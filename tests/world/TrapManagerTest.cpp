@@ -42,39 +42,39 @@ struct AgentWorld {
     TTrapActor actors[3];
     std::vector<std::string> calls;
 };
-AgentWorld g_agents;
+AgentWorld g_trapAgents;
 
 TTrapSeams RecordingSeams()
 {
-    g_agents = AgentWorld{};
-    for (TTrapActor& actor : g_agents.actors) {
+    g_trapAgents = AgentWorld{};
+    for (TTrapActor& actor : g_trapAgents.actors) {
         actor.promoted = true;
         actor.visualizer = true;
         actor.map = g_MapManager.GetCurrentMap();
     }
-    g_agents.actors[1].partyMember = true;
-    g_agents.actors[1].x = 100;
-    g_agents.actors[1].y = 100;
-    g_agents.actors[1].height = 7;
-    g_agents.actors[2].master = 5;
+    g_trapAgents.actors[1].partyMember = true;
+    g_trapAgents.actors[1].x = 100;
+    g_trapAgents.actors[1].y = 100;
+    g_trapAgents.actors[1].height = 7;
+    g_trapAgents.actors[2].master = 5;
     TTrapSeams seams;
     seams.activeAgentCount = [] { return 3; };
     seams.activeAgent = [](int32_t n) { return n == 0 ? -1 : n; };
     seams.agent = [](int32_t agent, TTrapActor* actor) {
         if (agent < 0 || agent > 2)
             return false;
-        *actor = g_agents.actors[agent];
+        *actor = g_trapAgents.actors[agent];
         return true;
     };
-    seams.detectTrapsLevel = [](int32_t) { return g_agents.detectLevel; };
+    seams.detectTrapsLevel = [](int32_t) { return g_trapAgents.detectLevel; };
     seams.floatText = [](int32_t agent, const char* text) {
-        g_agents.calls.push_back("float " + std::to_string(agent) + " " + text);
+        g_trapAgents.calls.push_back("float " + std::to_string(agent) + " " + text);
     };
     seams.heroSay = [](int32_t agent, int32_t phrase) {
-        g_agents.calls.push_back("say " + std::to_string(agent) + " " + std::to_string(phrase));
+        g_trapAgents.calls.push_back("say " + std::to_string(agent) + " " + std::to_string(phrase));
     };
     seams.hitByAgent = [](int32_t agent, int32_t attacker, int32_t value, int32_t) {
-        g_agents.calls.push_back("hit " + std::to_string(agent) + " by " + std::to_string(attacker) + " " +
+        g_trapAgents.calls.push_back("hit " + std::to_string(agent) + " by " + std::to_string(attacker) + " " +
                                  std::to_string(value));
     };
     seams.findClass = [](const char* name) { return std::string(name) == "Frog" ? 4 : -1; };
@@ -222,15 +222,16 @@ TEST_F(TrapTest, DetecttrapsFindsDamageOfItsLevelAndNothingElse)
     const Case cases[] = {{40, 1, true}, {39, 1, false}, {90, 2, false}, {-1, 1, false}};
     for (const Case& c : cases) {
         m_explosions.Clear();
-        g_agents.calls.clear();
-        g_agents.detectLevel = c.skill;
+        g_trapAgents.calls.clear();
+        g_trapAgents.detectLevel = c.skill;
         CTrap& trap = *m_traps.Trap(0);
         trap.flags = 0;
         trap.Trigger(0, 10, 20, 30, c.actor);
         EXPECT_EQ(trap.IsDisarmed(), c.detected) << c.skill << " " << c.actor;
         EXPECT_EQ(m_explosions.Explosions().size(), c.detected ? 0u : 1u);
         if (c.detected) {
-            EXPECT_EQ(g_agents.calls, std::vector<std::string>{"float 1 " + std::string(g_Translator.GetText(10000, 68))});
+            EXPECT_EQ(g_trapAgents.calls,
+                      std::vector<std::string>{"float 1 " + std::string(g_Translator.GetText(10000, 68))});
         }
     }
     // Door, toggle, teleport and break effects are never detected.
@@ -259,7 +260,7 @@ TEST_F(TrapTest, EffectsOfEachKind)
     EXPECT_EQ(fire.level, 45);
     EXPECT_EQ(fire.source, 1);
     EXPECT_EQ(m_explosions.Explosions()[1].damageType, kTrapLightning) << "trap 1 toggled into frame 1";
-    EXPECT_EQ(g_agents.calls, (std::vector<std::string>{"hit 1 by -1 12", "say 1 19"}));
+    EXPECT_EQ(g_trapAgents.calls, (std::vector<std::string>{"hit 1 by -1 12", "say 1 19"}));
     ASSERT_EQ(magic.Requests().size(), 1u);
     EXPECT_EQ(magic.Requests()[0].type, 23);
     EXPECT_EQ(magic.Requests()[0].targetId, 1);
@@ -285,7 +286,7 @@ TEST_F(TrapTest, TriggerRegionsFireTheirTrapOnce)
     EXPECT_EQ(Boxes().shown.size(), 1u);
     for (int pulse = 0; pulse < 3; ++pulse)
         m_traps.Update();
-    EXPECT_EQ(g_agents.calls, std::vector<std::string>{"hit 1 by -1 3"});
+    EXPECT_EQ(g_trapAgents.calls, std::vector<std::string>{"hit 1 by -1 3"});
     EXPECT_TRUE(m_traps.Trap(0)->IsDisarmed());
 }
 
@@ -294,7 +295,7 @@ TEST_F(TrapTest, HoveringRevealsTheOutlineAndAClickDisarms)
     AddRegion("plate", 100, 100);
     Parse({"trap 0", "frame 0", "melee damage amount 3", "region trigger plate"});
     // The agents stand elsewhere: only the mouse matters here.
-    g_agents.actors[1].x = 5000;
+    g_trapAgents.actors[1].x = 5000;
     const int32_t map = g_MapManager.GetCurrentMap();
     CTrap& trap = *m_traps.Trap(0);
     for (int pulse = 0; pulse < 19; ++pulse)

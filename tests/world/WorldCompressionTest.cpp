@@ -181,6 +181,36 @@ TEST_F(WorldCompressionTest, AFailedWriteLeavesTheOldSetAndGameFile)
     }
 }
 
+// A companion file that comes out short, or not at all, fails the pass
+// with its message instead of ending the program or packing an older file.
+TEST_F(WorldCompressionTest, ACompanionWrittenShortFailsThePass)
+{
+    CWorld& world = OpenTiles({{{2, 2}, Tile({Entry(1, 1, 0, 0, kBlock)})}}, 1);
+    WriteTextFile("dynamic/world.001", "old world");
+    WriteTextFile("dynamic/books.000", "old books");
+    WriteTextFile("local/Anybody/game.sav", "old game");
+    struct Case {
+        const char* path;
+        bool full; // a link to the full device, else a folder in the way
+    };
+    for (const Case& c : {Case{"dynamic/objects.w01", true}, Case{"dynamic/books.w01.tmp", false}}) {
+        SCOPED_TRACE(c.path);
+        Boxes().shown.clear();
+        if (c.full)
+            std::filesystem::create_symlink("/dev/full", c.path);
+        else
+            std::filesystem::create_directories(c.path);
+        bool compressed = true;
+        const FatalResult fatal = CatchFatal([&] { compressed = world.CompressWorld(); });
+        std::filesystem::remove(c.path);
+        EXPECT_FALSE(fatal.raised) << fatal.text;
+        EXPECT_FALSE(compressed);
+        EXPECT_TRUE(Shown("Map NOT saved"));
+        EXPECT_EQ(ReadWholeFile("dynamic/world.001"), "old world");
+        EXPECT_EQ(ReadWholeFile("local/Anybody/game.sav"), "old game");
+    }
+}
+
 TEST_F(WorldCompressionTest, CompressAtStartNumbersRecordsInWorldOrder)
 {
     CWorld& world = OpenTiles({{{1, 0}, Tile({Entry(1, 1, 2, 0, kBlock)})},
@@ -237,6 +267,54 @@ TEST_F(WorldCompressionTest, TheMapSwitchUsesTheWorldsCompression)
     g_World = nullptr;
     g_MapManager.SetMultiMap(0);
     EXPECT_FALSE(std::filesystem::exists("dynamic/world.xxx"));
+}
+
+TEST_F(WorldCompressionTest, AMapLeftUnpackedKeepsItsOverflowObjects)
+{
+    CWorld& world = OpenTiles({{{2, 2}, FullTile(3)}}, 3);
+    g_World = &world;
+    g_MapManager.SetMultiMap(1);
+    g_MapManager.SetMapCount(2);
+    for (const char* base : {"world", "objects"})
+        for (const char* digit : {"0", "1"})
+            std::filesystem::copy_file(std::string("dynamic/") + base + ".000",
+                                       std::string("dynamic/") + base + ".x" + digit);
+    CHookSnapshot hooks;
+    g_MapManagerSeams = TMapManagerSeams{};
+    g_MapManager.ReopenMap(0);
+    const TileObjectEntry object = Entry(9, 9, 0, 0, kBlock);
+    world.AddOverflowEntry(2 * 64 + 9, 2 * 64 + 9, object.a, object.b);
+    // The packed copy cannot be written: a folder stands in its place.
+    std::filesystem::create_directories("dynamic/world.xxx");
+    g_MapManager.SwitchMap(1);
+    std::filesystem::remove("dynamic/world.xxx");
+    EXPECT_EQ(world.GetOverflowCount(), 0);
+    EXPECT_TRUE(g_MapManager.HoldsOverflow(0));
+    EXPECT_FALSE(g_MapManager.HoldsOverflow(1));
+    EXPECT_EQ(TileOfFile("dynamic\\world.x0", 2, 2).count, 3);
+
+    // Back on map 0 the object is in the list again, and the next switch packs it.
+    g_MapManager.SwitchMap(0);
+    ASSERT_EQ(world.GetOverflowCount(), 1);
+    EXPECT_EQ(world.GetOverflowList()[0].a, object.a);
+    EXPECT_FALSE(g_MapManager.HoldsOverflow(0));
+    g_MapManager.SwitchMap(1);
+    EXPECT_EQ(TileOfFile("dynamic\\world.x0", 2, 2).count, 4);
+
+    // A loaded game's files replace whatever a map held.
+    g_MapManager.SwitchMap(0);
+    world.AddOverflowEntry(2 * 64 + 9, 2 * 64 + 9, object.a, object.b);
+    std::filesystem::create_directories("dynamic/world.xxx");
+    g_MapManager.SwitchMap(1);
+    std::filesystem::remove("dynamic/world.xxx");
+    ASSERT_TRUE(g_MapManager.HoldsOverflow(0));
+    g_MapManager.ReopenMap(1);
+    EXPECT_FALSE(g_MapManager.HoldsOverflow(0));
+
+    g_MapManager.ReopenMap(0);
+    g_ZandreEvents.Clear();
+    g_World = nullptr;
+    g_MapManager.SetMultiMap(0);
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
-#include "world/ObjectSeams.h"
 #include "world/World.h"
 #include "world/WorldView.h"
 
@@ -21,15 +21,6 @@
 #include <memory>
 
 namespace {
-
-CSortSprite* NewSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
 
 TEST(WorldHighlightTest, TheGlowRadiusFollowsThePictureSize)
 {
@@ -50,13 +41,9 @@ TEST(WorldHighlightTest, TheGlowRadiusFollowsThePictureSize)
 TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
 {
     TempDir folder;
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     const TWorldViewSettings saved = WorldViewSettings();
     WorldViewSettings().altOverride = 0;
-    TObjectSeams seams;
-    seams.newSortSprite = NewSortSprite;
-    seams.deleteSortSprite = DeleteSortSprite;
-    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         CObjectManager& objects = *sample.objects;
@@ -94,7 +81,6 @@ TEST(WorldHighlightTest, OneHighlightPerFrameShownThroughTheObjectPass)
         EXPECT_EQ(first.sortSprite->m_ownSprite, nullptr);
         sorter.sortspr();
     }
-    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 

@@ -31,37 +31,38 @@ struct SeamLog {
     int32_t newParent = -1;
     int32_t valueSet = -1;
 };
-SeamLog g_log;
+SeamLog g_seamLog;
 
 CObjectInstance* MoveOrChange(CObjectInstance* instance)
 {
-    instance->x += g_log.moveBy;
-    if (g_log.newParent >= 0)
-        instance->parent = g_log.newParent;
-    if (g_log.valueSet >= 0)
-        SetObjectSemantic(instance->semantics, kSemValue, g_log.valueSet);
+    instance->x += g_seamLog.moveBy;
+    if (g_seamLog.newParent >= 0)
+        instance->parent = g_seamLog.newParent;
+    if (g_seamLog.valueSet >= 0)
+        SetObjectSemantic(instance->semantics, kSemValue, g_seamLog.valueSet);
     return instance;
 }
 
-TWorldSeams RecordingSeams()
+TWorldSeams RecordingWorldSeams()
 {
-    g_log = SeamLog{};
+    g_seamLog = SeamLog{};
     TWorldSeams seams;
     seams.useAndTransform = [](int32_t x, int32_t y, CObjectInstance* instance, int32_t actor, int32_t place,
                                void*) {
-        g_log.calls.push_back("use " + std::to_string(x) + "," + std::to_string(y) + " by " + std::to_string(actor) +
-                              " place " + std::to_string(place));
+        g_seamLog.calls.push_back("use " + std::to_string(x) + "," + std::to_string(y) + " by " +
+                                  std::to_string(actor) + " place " + std::to_string(place));
         return MoveOrChange(instance);
     };
     seams.breakObject = [](CObjectInstance* instance) {
-        g_log.calls.push_back("break");
+        g_seamLog.calls.push_back("break");
         return MoveOrChange(instance);
     };
-    seams.cancelTargeting = [] { g_log.calls.push_back("cancel targeting"); };
+    seams.cancelTargeting = [] { g_seamLog.calls.push_back("cancel targeting"); };
     seams.setStoryObject = [](int32_t index, int32_t add, int32_t id) {
-        g_log.calls.push_back("story " + std::to_string(index) + " " + std::to_string(add) + " " + std::to_string(id));
+        g_seamLog.calls.push_back("story " + std::to_string(index) + " " + std::to_string(add) + " " +
+                                  std::to_string(id));
     };
-    seams.refreshInstances = [] { g_log.calls.push_back("refresh"); };
+    seams.refreshInstances = [] { g_seamLog.calls.push_back("refresh"); };
     return seams;
 }
 
@@ -345,7 +346,7 @@ TEST_F(WorldObjectsTest, CenteringPopulatesTheWindowAndMovingReadsOnlyNewRows)
     // Overflow objects one column and one row beyond the window count too.
     world.AddOverflowEntry(80 * 64, 80 * 64, Entry(1, 1, 0, 0, kLamp).a, Entry(1, 1, 0, 0, kLamp).b);
     world.AddOverflowEntry(81 * 64, 5 * 64, Entry(1, 1, 0, 0, kLamp).a, Entry(1, 1, 0, 0, kLamp).b);
-    SeamScope seams(RecordingSeams());
+    SeamScope seams(RecordingWorldSeams());
 
     world.CenterOn(100, 100);
     EXPECT_EQ(world.ViewOriginX(), 64);
@@ -356,7 +357,7 @@ TEST_F(WorldObjectsTest, CenteringPopulatesTheWindowAndMovingReadsOnlyNewRows)
     EXPECT_EQ(world.ViewTileY(), 1);
     EXPECT_EQ(world.WindowWidth(), 80);
     EXPECT_EQ(world.WindowHeight(), 80);
-    EXPECT_EQ(g_log.calls, std::vector<std::string>{"refresh"});
+    EXPECT_EQ(g_seamLog.calls, std::vector<std::string>{"refresh"});
     ASSERT_EQ(m_objects->InstanceCount(), 6);
 
     const CObjectInstance* block = LiveAt(*m_objects, world, 64 + 10, 64 + 20);
@@ -551,7 +552,7 @@ TEST_F(WorldObjectsTest, AUsedObjectIsWrittenBackInPlaceOrMoved)
     m_objects->StoreExternalInfo(m_objects->AllocExternalInfo(), m_objects->Parent(kBlock).defaults, 0, 0, 0, kBlock);
     CWorld& world = OpenWorld();
     world.CenterOn(8 * 64, 8 * 64);
-    SeamScope seams(RecordingSeams());
+    SeamScope seams(RecordingWorldSeams());
     const int32_t x = 10 * 64 + 5;
     const int32_t y = 10 * 64 + 5;
     const int32_t cell = CellIndexAt(x, y);
@@ -559,16 +560,16 @@ TEST_F(WorldObjectsTest, AUsedObjectIsWrittenBackInPlaceOrMoved)
 
     // A live object moved into the next tile: its old entry goes, a new one
     // with a new record comes (overflow here), its story id follows it.
-    g_log.moveBy = 64;
+    g_seamLog.moveBy = 64;
     world.UseObject(3, x, y, 0, nullptr);
-    EXPECT_EQ(g_log.calls[0], "use 645,645 by 3 place -1");
+    EXPECT_EQ(g_seamLog.calls[0], "use 645,645 by 3 place -1");
     TileRecord tile;
     world.ReadTile(10, 10, &tile);
     EXPECT_TRUE(EntryDeleted(tile.entries[0].b));
     ASSERT_EQ(world.GetOverflowCount(), 1);
     EXPECT_EQ(world.GetOverflowList()[0].tile, 10 * 512 + 11);
     const int32_t moved = EntryExternal(world.GetOverflowList()[0].a);
-    EXPECT_EQ(g_log.calls.back(), "story " + std::to_string(moved) + " 1 42");
+    EXPECT_EQ(g_seamLog.calls.back(), "story " + std::to_string(moved) + " 1 42");
     ExternalObjectInfo record;
     ASSERT_TRUE(m_objects->ReadExternalRecord(moved, &record));
     EXPECT_EQ(record.x, x + 64);
@@ -579,8 +580,8 @@ TEST_F(WorldObjectsTest, AUsedObjectIsWrittenBackInPlaceOrMoved)
 
     // The same tile: the entry and the record are rewritten, the cells left
     // to the use engine.
-    g_log = SeamLog{};
-    g_log.valueSet = 9;
+    g_seamLog = SeamLog{};
+    g_seamLog.valueSet = 9;
     world.UseObject(0, 10 * 64 + 20, 10 * 64 + 20, 1, nullptr);
     ASSERT_TRUE(m_objects->ReadExternalRecord(1, &record));
     EXPECT_EQ(GetObjectSemantic(record.semantics, kSemValue), 9);
@@ -589,10 +590,10 @@ TEST_F(WorldObjectsTest, AUsedObjectIsWrittenBackInPlaceOrMoved)
     // An object outside the window is used through a temporary instance,
     // which goes again; a changed type is written without stamping.
     const int32_t instances = m_objects->InstanceCount();
-    g_log = SeamLog{};
-    g_log.newParent = kStep;
+    g_seamLog = SeamLog{};
+    g_seamLog.newParent = kStep;
     world.UseObject(1, 200 * 64 + 5, 200 * 64 + 5, 0, nullptr);
-    EXPECT_EQ(g_log.calls[0], "use 12805,12805 by 1 place 1");
+    EXPECT_EQ(g_seamLog.calls[0], "use 12805,12805 by 1 place 1");
     world.ReadTile(200, 200, &tile);
     EXPECT_EQ(EntryParent(tile.entries[0].b), kStep);
     EXPECT_EQ(m_objects->InstanceCount(), instances);
@@ -611,13 +612,13 @@ TEST_F(WorldObjectsTest, BreakingAnObjectReportsItsNewPlace)
     StartManagers();
     m_objects->StoreExternalInfo(m_objects->AllocExternalInfo(), m_objects->Parent(kBlock).defaults, 0, 0, 0, kBlock);
     CWorld& world = OpenWorld();
-    SeamScope seams(RecordingSeams());
-    g_log.moveBy = 64;
+    SeamScope seams(RecordingWorldSeams());
+    g_seamLog.moveBy = 64;
     int32_t x = 12 * 64 + 5;
     int32_t y = 12 * 64 + 5;
     int32_t slot = 0;
     world.ApplyObjectUse(&x, &y, &slot);
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"cancel targeting", "break"}));
+    EXPECT_EQ(g_seamLog.calls, (std::vector<std::string>{"cancel targeting", "break"}));
     EXPECT_EQ(x, 13 * 64 + 5);
     EXPECT_EQ(y, 12 * 64 + 5);
     EXPECT_EQ(uint32_t(slot), 0x80000000u);
@@ -641,7 +642,7 @@ TEST_F(WorldObjectsTest, LockStatesLockAndUnlockDoorsAndTravelWithTheGame)
     m_objects->StoreExternalInfo(m_objects->AllocExternalInfo(), door, 0, 0, 0, kDoor);
     CWorld& world = OpenWorld();
     world.CenterOn(16 * 64, 16 * 64);
-    SeamScope seams(RecordingSeams());
+    SeamScope seams(RecordingWorldSeams());
     const int32_t x = 20 * 64 + 8;
     const int32_t y = 20 * 64 + 8;
     const uint16_t cellFlags = m_cells->Cell(CellIndexAt(x, y)).flags;
@@ -657,7 +658,7 @@ TEST_F(WorldObjectsTest, LockStatesLockAndUnlockDoorsAndTravelWithTheGame)
     m_objects->ReadExternalRecord(0, &record);
     EXPECT_TRUE(HasSemantic(record.semantics, kSemLocked));
     EXPECT_EQ(world.LockStates(), std::vector<uint16_t>{7});
-    EXPECT_TRUE(g_log.calls.empty()) << "a single state raises no event";
+    EXPECT_TRUE(g_seamLog.calls.empty()) << "a single state raises no event";
 
     world.UnlockByKey(7);
     EXPECT_FALSE(HasSemantic(live->semantics, kSemLocked));
@@ -682,28 +683,28 @@ TEST_F(WorldObjectsTest, LockStatesLockAndUnlockDoorsAndTravelWithTheGame)
     // Locking and unlocking a story object raise its story events.
     using Events = std::vector<TStoryEvent>;
     world.LockByKey(7);
-    g_log.calls.clear();
+    g_seamLog.calls.clear();
     g_ZandreEvents.Clear();
     world.CenterOn(16 * 64, 16 * 64);
-    EXPECT_EQ(g_log.calls, std::vector<std::string>{"refresh"}) << "already locked";
+    EXPECT_EQ(g_seamLog.calls, std::vector<std::string>{"refresh"}) << "already locked";
     EXPECT_EQ(g_ZandreEvents.Events(), Events{});
     m_objects->StoreExternalInfo(0, door, 0, 0, 0, kDoor);
-    g_log.calls.clear();
+    g_seamLog.calls.clear();
     world.CenterOn(16 * 64, 16 * 64);
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(g_seamLog.calls, (std::vector<std::string>{"refresh"}));
     EXPECT_EQ(g_ZandreEvents.Events(), (Events{{EStoryEvent::kObjectEvent7, 5}}));
-    g_log.calls.clear();
+    g_seamLog.calls.clear();
     g_ZandreEvents.Clear();
     world.UnlockByKey(7);
     world.CenterOn(16 * 64, 16 * 64);
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(g_seamLog.calls, (std::vector<std::string>{"refresh"}));
     EXPECT_EQ(g_ZandreEvents.Events(), Events{});
     ObjectSemantics lockedDoor = door;
     SetObjectSemantic(lockedDoor, kSemLocked, 0);
     m_objects->StoreExternalInfo(0, lockedDoor, 0, 0, 0, kDoor);
-    g_log.calls.clear();
+    g_seamLog.calls.clear();
     world.CenterOn(16 * 64, 16 * 64);
-    EXPECT_EQ(g_log.calls, (std::vector<std::string>{"refresh"}));
+    EXPECT_EQ(g_seamLog.calls, (std::vector<std::string>{"refresh"}));
     EXPECT_EQ(g_ZandreEvents.Events(), (Events{{EStoryEvent::kObjectEvent8, 5}}));
     g_ZandreEvents.Clear();
 }

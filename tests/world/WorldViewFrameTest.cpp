@@ -7,6 +7,7 @@
 #include "graphics/SpriteSorter.h"
 #include "objects/ObjectManager.h"
 #include "support/RenderTestSupport.h"
+#include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -14,7 +15,6 @@
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
-#include "world/ObjectSeams.h"
 #include "world/RoofManager.h"
 #include "world/World.h"
 #include "world/WorldView.h"
@@ -27,20 +27,11 @@
 
 namespace {
 
-CSortSprite* NewFrameSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteFrameSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
-
 TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
 {
     TempDir folder;
     RenderSession session;
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_EQ(StartRenderLibrary(1), 1);
     ASSERT_EQ(ApplyScreen(640, 480, false), 1);
     const TWorldViewSettings saved = WorldViewSettings();
@@ -49,10 +40,6 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
     settings.screenHeight = 480;
     settings.hour = 12;
     settings.altOverride = 0;
-    TObjectSeams seams;
-    seams.newSortSprite = NewFrameSortSprite;
-    seams.deleteSortSprite = DeleteFrameSortSprite;
-    const TObjectSeams previousSeams = ReplaceHooks(g_ObjectSeams, seams);
     {
         TSampleWorldManagers sample;
         const TWorldManagers managers = sample.World();
@@ -112,7 +99,6 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
         EXPECT_EQ(roofs.FadeCounter(), -kRoofFadeSteps + 1);
         sorter.sortspr();
     }
-    ReplaceHooks(g_ObjectSeams, previousSeams);
     WorldViewSettings() = saved;
 }
 

@@ -12,7 +12,6 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
-#include "world/ObjectSeams.h"
 #include "world/WorldView.h"
 
 #include <algorithm>
@@ -173,21 +172,8 @@ TEST_F(WorldViewTest, FloorPassDrawsTilesAndFog)
     shown->cover = -1;
 }
 
-CSortSprite* NewViewSortSprite(int32_t)
-{
-    return new CSortSprite;
-}
-void DeleteViewSortSprite(CSortSprite* sprite)
-{
-    delete sprite;
-}
-
 TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
 {
-    TObjectSeams seams;
-    seams.newSortSprite = NewViewSortSprite;
-    seams.deleteSortSprite = DeleteViewSortSprite;
-    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     std::vector<CParentObject> types = DefaultTypes();
     StartManagers(types);
     TileMap tiles;
@@ -206,7 +192,6 @@ TEST_F(WorldViewTest, InvisibleObjectsShowOnlyInTheEditor)
             EXPECT_TRUE(sorter.Node(i)->m_sortFlags & kObjectSpriteFlag);
     }
     StopWorld();
-    ReplaceHooks(g_ObjectSeams, previous);
 }
 
 // The debug drawing: a render library with fonts, a recorder of the
@@ -224,10 +209,6 @@ protected:
         g_ScreenHeight = 480;
         m_fonts = std::make_unique<FixtureFontTable>();
         m_recorder = std::make_unique<RecordingRenderer>();
-        TObjectSeams seams;
-        seams.newSortSprite = NewViewSortSprite;
-        seams.deleteSortSprite = DeleteViewSortSprite;
-        m_seams = ReplaceHooks(g_ObjectSeams, seams);
         StartManagers();
         TileMap tiles;
         tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock), Entry(30, 30, 0, 0, kWalkThrough)});
@@ -240,7 +221,6 @@ protected:
     void TearDown() override
     {
         StopWorld();
-        ReplaceHooks(g_ObjectSeams, m_seams);
         m_recorder.reset();
         m_fonts.reset();
         WorldViewTest::TearDown();
@@ -268,7 +248,6 @@ protected:
     RenderSession m_session;
     std::unique_ptr<FixtureFontTable> m_fonts;
     std::unique_ptr<RecordingRenderer> m_recorder;
-    TObjectSeams m_seams{};
 };
 
 TEST_F(WorldViewDebugTest, ObjectCubesOnTheScreenAreDrawnWithTheirLine)
@@ -360,10 +339,6 @@ TEST_F(WorldViewDebugTest, InsideMarksPrintI)
 
 TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
 {
-    TObjectSeams seams;
-    seams.newSortSprite = NewViewSortSprite;
-    seams.deleteSortSprite = DeleteViewSortSprite;
-    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     std::vector<CParentObject> types = DefaultTypes();
     types[kWalkThrough].flags |= kSbAdditive;
     StartManagers(types);
@@ -398,17 +373,12 @@ TEST_F(WorldViewTest, ObjectSpritesCarryCubeCornersAndTheAdditiveFlag)
     }
     EXPECT_EQ(additive, 1);
     StopWorld();
-    ReplaceHooks(g_ObjectSeams, previous);
 }
 
 } // namespace
 
 TEST_F(WorldViewTest, CollectingViewObjectsLeavesOutLightsWalkThroughsAndInvisibles)
 {
-    TObjectSeams seams;
-    seams.newSortSprite = NewViewSortSprite;
-    seams.deleteSortSprite = DeleteViewSortSprite;
-    const TObjectSeams previous = ReplaceHooks(g_ObjectSeams, seams);
     StartManagers(DefaultTypes());
     TileMap tiles;
     tiles[{100, 100}] = Tile({Entry(10, 10, 0, 0, kBlock), Entry(20, 40, 0, 0, kDoor), Entry(30, 30, 0, 0, kLamp),
@@ -448,5 +418,4 @@ TEST_F(WorldViewTest, CollectingViewObjectsLeavesOutLightsWalkThroughsAndInvisib
     world.CollectViewObjects(-100 + 4 * WorldViewSettings().screenWidth, -100, far);
     EXPECT_EQ(far.Count(), 0);
     StopWorld();
-    ReplaceHooks(g_ObjectSeams, previous);
 }

@@ -47,6 +47,10 @@ bool WriteSampleAgents(const char* folder)
                                 "set damage 2 1\r\n"
                                 "set strength 10\r\n"
                                 "set stamina 20\r\n"
+                                // It sees as far as the screen's middle
+                                // reaches: a click on an agent it cannot see
+                                // does nothing.
+                                "set sight 10\r\n"
                                 // The trade picture is the portrait.
                                 "set trade 0\r\n"
                                 "end class\r\n"
@@ -98,6 +102,8 @@ bool WriteSampleAgents(const char* folder)
                                    "default 10\r\n"
                                    "new entity Ghouls\r\n"
                                    "relation Good,Evil,20\r\n";
+    // A single map's list is the whole list.
     return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes + behaving) &&
+           WriteText(root + "\\dat\\npclist.sng", "include dat\\npclist.dat\r\n") &&
            WriteText(root + "\\dat\\alignment.dat", alignments);
 }

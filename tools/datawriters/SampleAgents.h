@@ -1,7 +1,8 @@
 // The sample tree's creatures: "dat\animidx.dat", the character index that
 // names the figure's animations of animation list 0, "dat\npclist.dat" with
 // the class blocks that use them and the listed agents with their scripts,
-// and "dat\alignment.dat".
+// "dat\npclist.sng" that includes it for the single map, and
+// "dat\alignment.dat".
 #pragma once
 
 // The character row and the classes the files define.

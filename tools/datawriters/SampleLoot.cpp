@@ -27,7 +27,7 @@ bool WriteSampleLoot(const char* folder)
     if (!scope.Entered())
         return false;
     // One hit point and no sight: it never starts a fight and falls to the
-    // hero's first blow.
+    // hero's first blow, which raises the hero a level.
     const std::string loot = std::string("// A rat by the hero, with a chest and the barrels' treasure.\r\n") +
                              "new class " + kSampleRatName + "\r\n" +
                              "set animation name " + kSampleCharacter + "\r\n" +
@@ -37,12 +37,14 @@ bool WriteSampleLoot(const char* folder)
                              "set level 1\r\n"
                              "set damage 1 0\r\n"
                              "set hitpoints 1 0\r\n"
+                             // Worth 2,050 experience: the hero's next level.
+                             "set gain 4000\r\n"
                              "set alignment Ghouls\r\n"
                              "set treasure type " + kSampleTreasureTable + "\r\n" +
                              "set trade 0\r\n"
                              "end class\r\n"
                              "new npc " + kSampleRatName + " from " + kSampleRatName + "\r\n" +
-                             "appear near npc " + kSampleAgentNames[0] + " angle " + std::to_string(kSampleRatAngle) +
+                             "move to coords " + std::to_string(kSampleRatX) + "," + std::to_string(kSampleRatY) +
                              "\r\n" + "add 1 instances of object " + std::to_string(kSampleRatCarriedType) +
                              " to inventory\r\n"
                              "end preprocess\r\n"
@@ -52,4 +54,31 @@ bool WriteSampleLoot(const char* folder)
                              "end npc\r\n";
     return WriteLootText(kSampleLootFile, "wb", loot) &&
            WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleLootFile + "\r\n");
+}
+
+bool WriteSampleFlyer(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered())
+        return false;
+    // Blind and of the hero's side: it neither fights nor is fought.
+    const std::string flyer = std::string("// A bat by the hero.\r\n") + "new class " + kSampleFlyerName + "\r\n" +
+                              "set animation name " + kSampleCharacter + "\r\n" +
+                              "has action still\r\n"
+                              "has action walk\r\n"
+                              "set flying\r\n"
+                              "set level 1\r\n"
+                              "set alignment Villagers\r\n"
+                              "set trade 0\r\n"
+                              "end class\r\n"
+                              "new npc " + kSampleFlyerName + " from " + kSampleFlyerName + "\r\n" +
+                              "move to coords " + std::to_string(kSampleFlyerX) + "," + std::to_string(kSampleFlyerY) +
+                              "\r\n"
+                              "end preprocess\r\n"
+                              "set loop point\r\n"
+                              "wait 1000 frames\r\n"
+                              "jump to loop point\r\n"
+                              "end npc\r\n";
+    return WriteLootText(kSampleFlyerFile, "wb", flyer) &&
+           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleFlyerFile + "\r\n");
 }

@@ -1,4 +1,4 @@
-// The sample tree's loot: a weak rat that appears by the hero, carries a
+// The sample tree's loot: a weak rat that stands by the hero, carries a
 // chest and holds the barrels' treasure table, so that killing it leaves
 // both by its body. Its class and agent stand in "dat\loot.dat", which the
 // agent list includes.
@@ -8,10 +8,25 @@
 
 constexpr char kSampleLootFile[] = "dat\\loot.dat";
 constexpr char kSampleRatName[] = "Rat";
-// Where the rat appears from the hero, in degrees; what it carries.
-constexpr int32_t kSampleRatAngle = 90;
+// Where the rat stands (world pixels: a cell east of the hero's start);
+// what it carries.
+constexpr int32_t kSampleRatX = 1472;
+constexpr int32_t kSampleRatY = 1408;
 constexpr int32_t kSampleRatCarriedType = 2;
 
 // Writes "dat\loot.dat" and adds its include line to the agent list, which
 // must be written already; false when a file cannot be written.
 bool WriteSampleLoot(const char* folder);
+
+// A flyer by the hero: a bat of the villagers' side that stands a cell west
+// of the hero's start and hovers as soon as it is near the view. Its class
+// and agent stand in "dat\flyer.dat", which the agent list includes.
+constexpr char kSampleFlyerFile[] = "dat\\flyer.dat";
+constexpr char kSampleFlyerName[] = "Bat";
+// Where the bat stands (world pixels).
+constexpr int32_t kSampleFlyerX = 1344;
+constexpr int32_t kSampleFlyerY = 1408;
+
+// Writes "dat\flyer.dat" and adds its include line to the agent list, which
+// must be written already; false when a file cannot be written.
+bool WriteSampleFlyer(const char* folder);

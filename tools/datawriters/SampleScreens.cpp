@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -110,12 +111,22 @@ bool WriteFarewellPictures(const std::string& staticFolder)
            WriteSlide(staticFolder + "/slide3.tga", {60, 60, 200});
 }
 
-bool MakeVideoWithFfmpeg(const std::string& path, const std::string& source, int frames, int rate)
+bool MakeVideosWithFfmpeg(const std::vector<TFfmpegVideo>& videos)
 {
-    const std::string input = source + ":rate=" + std::to_string(rate);
-    const std::string count = std::to_string(frames);
-    std::vector<std::string> words = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", input,
-                                      "-frames:v", count, "-c:v", "ffv1", "-pix_fmt", "bgr0", "-f", "avi", path};
+    if (videos.empty())
+        return true;
+    std::vector<std::string> words = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+    // Each source ends half a frame after its last frame: ffmpeg keeps
+    // reading endless inputs after their outputs are complete.
+    for (const TFfmpegVideo& video : videos) {
+        const long long micros = (2LL * video.frames + 1) * 500000LL / std::max(video.rate, 1);
+        words.insert(words.end(), {"-f", "lavfi", "-i",
+                                   video.source + ":rate=" + std::to_string(video.rate) +
+                                       ":duration=" + std::to_string(micros) + "us"});
+    }
+    for (size_t i = 0; i < videos.size(); ++i)
+        words.insert(words.end(), {"-map", std::to_string(i), "-frames:v", std::to_string(videos[i].frames), "-c:v",
+                                   "ffv1", "-pix_fmt", "bgr0", "-f", "avi", videos[i].path});
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -129,10 +140,15 @@ bool MakeVideoWithFfmpeg(const std::string& path, const std::string& source, int
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool MakeVideoWithFfmpeg(const std::string& path, const std::string& source, int frames, int rate)
+{
+    return MakeVideosWithFfmpeg({{path, source, frames, rate}});
+}
+
 bool WriteStartupVideos(const std::string& staticFolder)
 {
-    return MakeVideoWithFfmpeg(staticFolder + "/vak.bik", "testsrc=size=320x240", 8, 16) &&
-           MakeVideoWithFfmpeg(staticFolder + "/tovrin.bik", "testsrc2=size=320x240", 8, 16) &&
-           MakeVideoWithFfmpeg(staticFolder + "/qo.bik", "rgbtestsrc=size=320x240", 8, 16) &&
-           MakeVideoWithFfmpeg(staticFolder + "/exitenglish.bik", "smptebars=size=320x240", 8, 16);
+    return MakeVideosWithFfmpeg({{staticFolder + "/vak.bik", "testsrc=size=320x240", 8, 16},
+                                 {staticFolder + "/tovrin.bik", "testsrc2=size=320x240", 8, 16},
+                                 {staticFolder + "/qo.bik", "rgbtestsrc=size=320x240", 8, 16},
+                                 {staticFolder + "/exitenglish.bik", "smptebars=size=320x240", 8, 16}});
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Loading-screen pictures in "static": "back.tga" (800 x 600), "backs.tga"
 // (640 x 480), the bar frame "load_screen_a.tga" and the bar fill
@@ -21,6 +22,16 @@ bool WriteFarewellPictures(const std::string& staticFolder);
 // `source` (e.g. "testsrc=size=320x240"), lossless FFV1 in an AVI container.
 // False when ffmpeg is missing or fails.
 bool MakeVideoWithFfmpeg(const std::string& path, const std::string& source, int frames, int rate);
+
+// Several such videos written by one ffmpeg run, whose start costs more
+// than the tiny videos do.
+struct TFfmpegVideo {
+    std::string path;
+    std::string source;
+    int frames;
+    int rate;
+};
+bool MakeVideosWithFfmpeg(const std::vector<TFfmpegVideo>& videos);
 
 // The three start-up videos "vak.bik", "tovrin.bik" and "qo.bik" and the
 // English farewell video "exitenglish.bik"; false when ffmpeg is not there.

@@ -1,5 +1,6 @@
 // Writes the sample data tree into the folder named on the command line;
-// with --fonts first, only its bitmap fonts.
+// with --fonts first, only its bitmap fonts; with --tree first, only the
+// tree without the fonts (as the tests place it).
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleFonts.h"
 
@@ -9,8 +10,9 @@
 int main(int argc, char** argv)
 {
     const bool fontsOnly = argc == 3 && std::strcmp(argv[1], "--fonts") == 0;
-    if (argc != 2 && !fontsOnly) {
-        std::fprintf(stderr, "usage: %s [--fonts] folder\n", argv[0]);
+    const bool treeOnly = argc == 3 && std::strcmp(argv[1], "--tree") == 0;
+    if (argc != 2 && !fontsOnly && !treeOnly) {
+        std::fprintf(stderr, "usage: %s [--fonts | --tree] folder\n", argv[0]);
         return 2;
     }
     const char* folder = argv[argc - 1];
@@ -18,10 +20,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write the sample data into %s\n", folder);
         return 1;
     }
-    if (!WriteSampleFonts(folder)) {
+    if (!treeOnly && !WriteSampleFonts(folder)) {
         std::fprintf(stderr, "could not write the sample fonts into %s\n", folder);
         return 1;
     }
-    std::printf("sample %s written into %s\n", fontsOnly ? "fonts" : "data", folder);
+    std::printf("sample %s written into %s\n", fontsOnly ? "fonts" : treeOnly ? "tree" : "data", folder);
     return 0;
 }
