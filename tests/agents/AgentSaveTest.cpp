@@ -209,6 +209,9 @@ struct DamageCase {
     size_t offset; // from the start of the agent block
     int32_t value;
     const char* expected;
+    // A second word written, when its offset is not 0.
+    size_t offset2 = 0;
+    int32_t value2 = 0;
 };
 
 TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
@@ -232,11 +235,16 @@ TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
         {"negative label count", record + 724, -1, "Damaged save file"},
         {"far position", record + 4, 1 << 30, "Save file corrupt for agent 0: position"},
         {"midpoint beyond a cell", record + 24, 0x7FFFFFFF, "Save file corrupt for agent 0: position"},
+        // A new visualizer puts the offset back in force.
+        {"midpoint out of force beyond a cell", record + 24, int32_t(0x80000000),
+         "Save file corrupt for agent 0: position", record + 32, 0},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = good;
         PutInt32(bytes, c.offset, c.value);
+        if (c.offset2)
+            PutInt32(bytes, c.offset2, c.value2);
         WriteBinaryFile("damaged.sav", bytes);
         CAgentManager target;
         target.AddClass(ReadClass("set animation name man\nhas action still\nend class\n"));
