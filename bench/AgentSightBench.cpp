@@ -51,7 +51,7 @@ void SightPass(benchmark::State& state)
         agent.Y = 16000 + offset(random);
         agent.CurrentMap = 0;
         agent.m_alignment = i % 2 ? good : evil;
-        agent.m_statistics->values.sight = 8;
+        agent.m_statistics->Sight = 8;
         agent.ExtraFlags |= XF_SeeingTriggersEvent;
         slots.push_back(index);
     }

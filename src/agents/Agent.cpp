@@ -240,8 +240,6 @@ void CNpc::Update()
     }
     if ((StateFlags & SF_Dead) || (ExtraFlags & XF_Frozen))
         return;
-    if (m_statistics)
-        m_statistics->Tick();
     if (TalkingTo != -1) {
         UpdateDirectMove();
         return;

@@ -115,6 +115,10 @@ public:
 
     // The monster statistics derived from the level and the difficulty.
     void ComputeMonsterStatistics();
+    // The worn items handed to the character statistics (then their
+    // recompute).
+    void SyncStatisticsEquipment();
+    void RecomputeStatistics();
     // The statistics of a transformed party member from a monster class.
     void ApplyMonsterClassStatistics(const CAgentClass& agentClass);
 

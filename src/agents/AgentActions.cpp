@@ -223,12 +223,12 @@ void LayMine(CAgent& agent)
 
 int32_t Hearing(const CAgent& agent)
 {
-    return agent.m_statistics ? agent.m_statistics->values.hearing : 0;
+    return agent.m_statistics ? agent.m_statistics->Hearing : 0;
 }
 
 int32_t Sight(const CAgent& agent)
 {
-    return agent.m_statistics ? agent.m_statistics->values.sight : 0;
+    return agent.m_statistics ? agent.m_statistics->Sight : 0;
 }
 
 } // namespace AgentAct

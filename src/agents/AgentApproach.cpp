@@ -22,7 +22,7 @@ constexpr int kSpecialChance = 2;
 
 int32_t SightOf(const CAgent& agent)
 {
-    return agent.m_statistics ? agent.m_statistics->values.sight : 0;
+    return agent.m_statistics ? agent.m_statistics->Sight : 0;
 }
 
 bool FightStarted(CAgent& agent)

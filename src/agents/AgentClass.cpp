@@ -90,7 +90,11 @@ struct TClassKeywords {
     };
 
     static CStatistics& Stats(CAgentClass& c) { return *c.statistics; }
-    static TStatisticValues& Base(CAgentClass& c) { return c.statistics->values; }
+    static CStatistics& Base(CAgentClass& c) { return *c.statistics; }
+    static CMonsterStatistics* MonsterStats(CAgentClass& c)
+    {
+        return dynamic_cast<CMonsterStatistics*>(c.statistics.get());
+    }
     static bool Monster(const CAgentClass& c) { return c.agentTemplate.isMonster != 0; }
     static CCharacterStatistics* Character(CAgentClass& c)
     {
@@ -117,9 +121,9 @@ struct TClassKeywords {
         return &c.actions[g_CurrentClassAction];
     }
 
-    static void Resistance(CAgentClass& c, int kind, const TParseSentence& s)
+    static void Resistance(CAgentClass& c, int32_t CStatistics::*base, const TParseSentence& s)
     {
-        Base(c).baseResistance[kind] = Num(s, 4);
+        Base(c).*base = Num(s, 4);
     }
 
     static const Entry* Table()
@@ -164,10 +168,10 @@ struct TClassKeywords {
                  const int16_t speed = int16_t(Smooth() ? Num(s, 2) * 2 : Num(s, 2));
                  c.agentTemplate.FightSpeed = c.agentTemplate.FightSpeedCounter = speed;
              }},
-            {"set attack # ", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).baseOffense = Num(s, 2); }},
-            {"set defense #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).baseDefense = Num(s, 2); }},
-            {"set sight #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).baseSight = Num(s, 2); }},
-            {"set hearing #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).baseHearing = Num(s, 2); }},
+            {"set attack # ", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).BaseOffense = Num(s, 2); }},
+            {"set defense #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).BaseDefense = Num(s, 2); }},
+            {"set sight #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).BaseSight = Num(s, 2); }},
+            {"set hearing #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).BaseHearing = Num(s, 2); }},
             {"fightstill #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 6, s, l); }},
             {"secondstill #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 7, s, l); }},
             {"shootstill #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 8, s, l); }},
@@ -180,8 +184,8 @@ struct TClassKeywords {
              [](CAgentClass& c, const TParseSentence& s, int32_t) { c.agentTemplate.ImageIndices[2] = int16_t(Num(s, 2)); }},
             {"set armor #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 if (Monster(c))
-                     Base(c).armour = Num(s, 2);
+                 if (CMonsterStatistics* m = Monster(c) ? MonsterStats(c) : nullptr)
+                     m->Armor = Num(s, 2);
              }},
             {"set weapon damage #", [](CAgentClass&, const TParseSentence&, int32_t) {}},
             {"set weapon dice #", [](CAgentClass&, const TParseSentence&, int32_t) {}},
@@ -193,40 +197,40 @@ struct TClassKeywords {
             {"set dexterity #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
                  if (CCharacterStatistics* ch = Character(c))
-                     ch->baseDexterity = Num(s, 2);
+                     ch->BaseDexterity = Num(s, 2);
              }},
             {"set strength #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
                  if (CCharacterStatistics* ch = Character(c))
-                     ch->baseStrength = Num(s, 2);
+                     ch->BaseStrength = Num(s, 2);
              }},
             {"set intelligence #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
                  if (CCharacterStatistics* ch = Character(c))
-                     ch->baseIntelligence = Num(s, 2);
+                     ch->BaseIntelligence = Num(s, 2);
              }},
             {"set stamina #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
                  if (CCharacterStatistics* ch = Character(c))
-                     ch->baseMaxStamina = ch->baseStamina = ch->stamina = ch->maxStamina = Num(s, 2);
+                     ch->BaseMaxStamina = ch->BaseStamina = ch->Stamina = ch->MaxStamina = Num(s, 2);
              }},
             {"set as player",
              [](CAgentClass& c, const TParseSentence&, int32_t) {
                  c.agentTemplate.isMonster = 0;
                  c.statistics = std::make_unique<CCharacterStatistics>();
              }},
-            {"set level #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).baseLevel = Num(s, 2); }},
+            {"set level #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).BaseLevel = Num(s, 2); }},
             {"set experience #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 if (!Monster(c))
-                     Base(c).baseExperience = Num(s, 2);
+                 if (CCharacterStatistics* ch = Character(c))
+                     ch->BaseExperience = Num(s, 2);
              }},
             {"sleep #,#", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 10, s, l); }},
             {"set blood #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) { c.agentTemplate.ImageIndices[3] = int16_t(Num(s, 2)); }},
             {"set mana #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 Base(c).baseMaxMana = Base(c).baseMana = Num(s, 2);
+                 Base(c).BaseMaxMana = Base(c).BaseMana = Num(s, 2);
              }},
             {"fightwalk  #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 11, s, l); }},
             {"run #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 12, s, l); }},
@@ -242,8 +246,8 @@ struct TClassKeywords {
             {"chair #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 14, s, l); }},
             {"set gain #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
-                 if (Monster(c))
-                     Base(c).internalGain = Num(s, 2);
+                 if (CMonsterStatistics* m = Monster(c) ? MonsterStats(c) : nullptr)
+                     m->InternalGain = Num(s, 2);
              }},
             {"set weapon animation #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) { c.agentTemplate.LauncherKind = Num(s, 3); }},
@@ -315,13 +319,13 @@ struct TClassKeywords {
                  c.agentLight = g_LightLibrary ? g_LightLibrary->FindLight(s.tokens[3]) : -1;
              }},
             {"set resistance to lightning #",
-             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, kResistLightning, s); }},
+             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, &CStatistics::BaseResistanceToLightning, s); }},
             {"set resistance to fire #",
-             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, kResistFire, s); }},
+             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, &CStatistics::BaseResistanceToFire, s); }},
             {"set resistance to poison #",
-             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, kResistPoison, s); }},
+             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, &CStatistics::BaseResistanceToPoison, s); }},
             {"set resistance to spirit #",
-             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, kResistSpirit, s); }},
+             [](CAgentClass& c, const TParseSentence& s, int32_t) { Resistance(c, &CStatistics::BaseResistanceToSpirit, s); }},
             {"set fight range #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) { c.fightRange = uint8_t(Num(s, 3)); }},
             {"set start frame #",
@@ -454,7 +458,7 @@ void CAgentClass::ReadBlock(FILE* file)
         actions[kActionDie] = actions[from];
         deathEffectChance = 100;
     }
-    statistics->ResetToBase();
+    statistics->Reset();
 }
 
 int32_t CAgentClass::ParseLine(const char* line, int32_t lineNumber)

@@ -55,7 +55,7 @@ void FightSpendStamina(CAgent& member, int32_t points)
     if (!member.m_statistics || !member.m_statistics->IsCharacter())
         return;
     auto& character = static_cast<CCharacterStatistics&>(*member.m_statistics);
-    character.stamina = std::max(character.stamina - points, 0);
+    character.Stamina = std::max(character.Stamina - points, 0);
 }
 
 CAgent* FightAgentAt(int32_t index)
@@ -467,7 +467,7 @@ void CAgentFight::Shoot()
     }
     int32_t damage = 0;
     if (owner->m_statistics)
-        owner->m_statistics->Recompute();
+        owner->RecomputeStatistics();
     if (owner->ClassValues.isMonster || !owner->m_statistics) {
         damage = owner->ClassValues.ArrowDamageFirst + FightSpread(owner->ClassValues.ArrowDamageSpread);
         damage = std::max(damage, 1);
@@ -489,7 +489,7 @@ void CAgentFight::Shoot()
         if (!partyMember) {
             npc->m_visualizer->PlaySound(kFightShotSound);
         } else if (member && member->PendingArrowKind == -1 && owner->m_statistics &&
-                   owner->m_statistics->values.mana >= member->PendingArrowCost) {
+                   owner->m_statistics->Mana >= member->PendingArrowCost) {
             if (member->WeaponSound >= 0)
                 FightAct::PlayObjectSound(member->WeaponSound, kFightObjectSwing);
             else
@@ -537,8 +537,8 @@ void CompleteShot(void* agentPointer, void* data)
     shot.direction = victim->IsPromoted() && npc.m_visualizer ? npc.m_visualizer->targetFacing : 0;
     if (auto* member = shooter->Kind() == 2 ? dynamic_cast<CPartyMember*>(shooter) : nullptr;
         member && member->PendingArrowKind != -1 && shooter->m_statistics &&
-        shooter->m_statistics->values.mana >= member->PendingArrowCost) {
-        shooter->m_statistics->values.mana -= member->PendingArrowCost;
+        shooter->m_statistics->Mana >= member->PendingArrowCost) {
+        shooter->m_statistics->Mana -= member->PendingArrowCost;
         shot.launcherKind = member->PendingArrowKind;
         member->PendingArrowKind = -1;
         shooter->m_fight->target = -1;

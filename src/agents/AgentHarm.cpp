@@ -117,7 +117,7 @@ void HarmFloatAmount(CAgent& victim, CAgent* attacker, int32_t colour, int32_t t
 
 int32_t HarmHitPoints(const CAgent& agent)
 {
-    return agent.m_statistics ? agent.m_statistics->values.hitPoints : 0;
+    return agent.m_statistics ? agent.m_statistics->Hp : 0;
 }
 
 void HarmWeaponSound(CAgent& victim, CAgent* attacker)
@@ -140,7 +140,8 @@ void HarmGiveExperience(CAgent& victim, CAgent& attacker)
 {
     if (victim.ClassValues.SummonedBy != -1 || !victim.ClassValues.isMonster || !victim.m_statistics)
         return;
-    const int32_t value = victim.m_statistics->values.experienceValue;
+    const auto* monster = dynamic_cast<const CMonsterStatistics*>(victim.m_statistics.get());
+    const int32_t value = monster ? monster->Gain : 0;
     if (attacker.StateFlags & SF_PartyMember) {
         attacker.AddExperience(value, victim.Index);
         return;
@@ -180,7 +181,7 @@ void HarmStop(CNpc& npc)
 void HarmLowHitPoints(CAgent& victim)
 {
     if ((victim.ExtraFlags & XF_CannotDie) && victim.m_statistics &&
-        victim.m_statistics->values.hitPoints <= victim.m_statistics->values.maxHitPoints / 4)
+        victim.m_statistics->Hp <= victim.m_statistics->MaxHitpoints / 4)
         RaiseNpcLowHitpointsEvent(victim.Index);
 }
 
@@ -191,7 +192,7 @@ bool HarmDeathAfterHit(CAgent& victim, CAgent* attacker)
     if (HarmHitPoints(victim) > 0)
         return false;
     if (victim.ExtraFlags & XF_CannotDie) {
-        victim.m_statistics->values.hitPoints = 1;
+        victim.m_statistics->Hp = 1;
         RaiseNpcLowHitpointsEvent(victim.Index);
         return true;
     }
@@ -295,7 +296,7 @@ void HarmSetHeroDead(bool dead)
 
 int32_t HarmLevel(const CAgent& agent)
 {
-    return agent.m_statistics ? agent.m_statistics->values.level : 0;
+    return agent.m_statistics ? agent.m_statistics->Level : 0;
 }
 
 // Every item of the regenerated inventory lies at a random point within
@@ -418,13 +419,13 @@ int32_t AgentTakeDamage(CAgent& agent, int32_t amount, int32_t kinds)
     HarmAttractor(agent);
     if (!agent.m_statistics->TakeDamage(amount, kinds))
         return 0;
-    if (agent.m_statistics->values.hitPoints <= 0) {
+    if (agent.m_statistics->Hp <= 0) {
         if (!(agent.ExtraFlags & XF_CannotDie)) {
             RaiseNpcDiedEvents(agent.Index, -1);
             AgentDie(agent, 0);
             return 0;
         }
-        agent.m_statistics->values.hitPoints = 1;
+        agent.m_statistics->Hp = 1;
         RaiseNpcLowHitpointsEvent(agent.Index);
     }
     HarmLowHitPoints(agent);
@@ -449,12 +450,15 @@ void AgentHitByAgent(CAgent& victim, CAgent* attacker, int32_t damage, int32_t a
     const int32_t before = HarmHitPoints(victim);
     int32_t landed = 0;
     if (!attacker) {
-        victim.m_statistics->values.hitPoints -= damage;
+        victim.m_statistics->Hp -= damage;
         landed = damage != 0;
     } else if (attacker->m_statistics) {
         CStatistics& rules = *attacker->m_statistics;
-        landed = alternative ? rules.AlternativeHit(*victim.m_statistics, damage)
-                             : rules.MeleeHit(*victim.m_statistics, damage);
+        CStatistics& target = *victim.m_statistics;
+        if (target.IsCharacter())
+            landed = alternative ? rules.RangedHitCharacter(target, damage) : rules.MeleeHitCharacter(target, damage);
+        else
+            landed = alternative ? rules.RangedHitMonster(target, damage) : rules.MeleeHitMonster(target, damage);
     }
     const int32_t lost = before - HarmHitPoints(victim);
     if (landed && lost != 0) {
@@ -490,9 +494,14 @@ void AgentHitByEffect(CAgent& victim, CAgent* attacker, int32_t amount, int32_t 
         return;
     HarmAttractor(victim);
     const int32_t before = HarmHitPoints(victim);
-    const int32_t landed = attacker && attacker->m_statistics
-                               ? attacker->m_statistics->EffectHit(*victim.m_statistics, amount, kinds)
-                               : victim.m_statistics->TakeDamage(amount, kinds);
+    CStatistics& target = *victim.m_statistics;
+    int32_t landed = 0;
+    if (!attacker || !attacker->m_statistics)
+        landed = target.TakeDamage(amount, kinds);
+    else if (target.IsCharacter())
+        landed = attacker->m_statistics->EffectHitCharacter(target, kinds, amount);
+    else
+        landed = attacker->m_statistics->EffectHitMonster(target, kinds, amount);
     if (landed) {
         const int32_t lost = before - HarmHitPoints(victim);
         if (lost == 0)

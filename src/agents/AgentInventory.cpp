@@ -85,7 +85,7 @@ int32_t CarryingCapacity(const CAgent& agent)
     if (agent.ClassValues.isMonster)
         return kMonsterCapacity;
     const auto* character = dynamic_cast<const CCharacterStatistics*>(agent.m_statistics.get());
-    const int32_t strength = character ? character->strength : 0;
+    const int32_t strength = character ? character->Strength : 0;
     return (strength + 80) * 20;
 }
 
@@ -241,8 +241,7 @@ int32_t CAgentInventory::AddItem(int32_t slot, int32_t objectType, ObjectSemanti
             else
                 a->StateFlags &= ~uint32_t(SF_HoldsItem);
         }
-        if (a->m_statistics)
-            a->m_statistics->Recompute();
+        a->RecomputeStatistics();
     }
     if (auto* member = dynamic_cast<CPartyMember*>(a)) {
         member->ApplyWeaponTiming();
@@ -303,8 +302,7 @@ int32_t CAgentInventory::RemoveItem(int32_t slot, int32_t objectType, const Obje
             a->m_equipment[slot] = nullptr;
             a->m_worn[slot] = ObjectSemantics{};
         }
-        if (a->m_statistics)
-            a->m_statistics->Recompute();
+        a->RecomputeStatistics();
         if (auto* member = dynamic_cast<CPartyMember*>(a)) {
             member->ApplyWeaponTiming();
             if (slot == kWeaponSlot)
@@ -347,6 +345,22 @@ void CAgentInventory::ReportTaken(ObjectSemantics& semantics, int32_t objectType
         }
     }
     SetObjectSemantic(semantics, kSemProperty, agent);
+}
+
+static_assert(kEquipmentSlotCount == kStatisticsSlotCount);
+
+void CAgent::SyncStatisticsEquipment()
+{
+    if (auto* character = dynamic_cast<CCharacterStatistics*>(m_statistics.get()))
+        for (int slot = 0; slot < kEquipmentSlotCount; ++slot)
+            character->Equipment[slot] = m_equipment[slot];
+}
+
+void CAgent::RecomputeStatistics()
+{
+    SyncStatisticsEquipment();
+    if (m_statistics)
+        m_statistics->Recompute();
 }
 
 void CAgentInventory::EquipFromInventory()
@@ -398,8 +412,7 @@ void CAgentInventory::RecomputeEquipment()
         a->m_equipment[item.slot] = StatisticOf(item.semantics);
     }
     ReleaseInventory(inv, false);
-    if (a->m_statistics)
-        a->m_statistics->Recompute();
+    a->RecomputeStatistics();
 }
 
 void CAgentInventory::IdentifyAll()

@@ -34,7 +34,7 @@ int32_t RegenerateAgentInventory(CAgent& agent, int32_t value)
     if (table < 0)
         return -1;
     if (agent.Inventory >= 0) {
-        const int32_t level = agent.m_statistics ? agent.m_statistics->values.level : 0;
+        const int32_t level = agent.m_statistics ? agent.m_statistics->Level : 0;
         g_TreasureManager.Generate(table, level, agent.InventoryList, agent.Inventory, false, agent.Index, value != 0);
     }
     return 0;

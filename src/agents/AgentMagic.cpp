@@ -546,10 +546,10 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
     if (party && g_GameClock && g_GameClock->IsPaused())
         g_GameClock->Resume();
     if (caster.m_statistics)
-        caster.m_statistics->Recompute();
+        caster.RecomputeStatistics();
     const int32_t cost = g_SpellEngineHooks.cost(type);
     bool pays = !forced && party;
-    if (pays && caster.m_statistics && cost > caster.m_statistics->values.mana) {
+    if (pays && caster.m_statistics && cost > caster.m_statistics->Mana) {
         if (!MagicFreeByTransformation(caster, type)) {
             if (caster.IsPromoted())
                 g_HeroVoice.Say(kMagicNoMana);
@@ -582,7 +582,7 @@ int32_t CAgentMagic::CastSpell(int32_t type, const CCastTarget* target, int32_t 
     state |= 1;
     castTarget = (request.Flags() & kSpellTargetAgent) && request.TargetId() != caster.Index ? request.TargetId() : -1;
     if (pays && caster.m_statistics)
-        caster.m_statistics->values.mana -= cost;
+        caster.m_statistics->Mana -= cost;
     if (type != 11 && visual)
         MagicPlayCasting(static_cast<CNpc&>(caster), type, instance);
     return 1;

@@ -99,14 +99,19 @@ int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char
     const int32_t slot = AddAgent(std::move(owned));
     if (agentClass) {
         const CStatistics* model = agentClass->statistics.get();
+        const auto* monsterModel = dynamic_cast<const CMonsterStatistics*>(model);
+        const auto* characterModel = dynamic_cast<const CCharacterStatistics*>(model);
         if (agent.ClassValues.isMonster) {
-            agent.m_statistics = std::make_unique<CMonsterStatistics>();
-            if (model)
-                agent.m_statistics->values = model->values;
+            agent.m_statistics = monsterModel ? std::make_unique<CMonsterStatistics>(*monsterModel)
+                                              : std::make_unique<CMonsterStatistics>();
+        } else if (characterModel) {
+            agent.m_statistics = std::make_unique<CCharacterStatistics>(*characterModel);
+        } else if (monsterModel) {
+            agent.m_statistics = CMonsterStatistics(*monsterModel).ToCharacterStatistics();
         } else {
-            agent.m_statistics = model ? model->ToCharacterStatistics(slot) : std::make_unique<CCharacterStatistics>();
+            agent.m_statistics = std::make_unique<CCharacterStatistics>();
         }
-        agent.m_statistics->ownerIndex = slot;
+        agent.m_statistics->Backreference = slot;
         agent.Walkspeed = ClampedWalkspeed(agentClass->walkSpeed);
         ApplyClassFlags(agent, *agentClass);
         agent.m_alignment = agentClass->alignment;
@@ -116,7 +121,7 @@ int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char
         }
     } else {
         agent.m_statistics = std::make_unique<CMonsterStatistics>();
-        agent.m_statistics->ownerIndex = slot;
+        agent.m_statistics->Backreference = slot;
     }
     // Key image and group (the clothing name itself selects nothing more).
     agent.Group = agent.GroupIndex = -1;
@@ -382,6 +387,7 @@ void CAgentManager::RecomputePartyEquipment()
             ObjectSemantics& item = agent->m_worn[slot];
             agent->m_equipment[slot] = item.mask ? g_ItemLinkManager.GetStatistic(item, false) : nullptr;
         }
+        agent->RecomputeStatistics();
     }
 }
 
@@ -400,9 +406,9 @@ bool AgentItemValues(int32_t index, int32_t values[6])
     if (!agent || !agent->m_statistics)
         return false;
     const auto* c = dynamic_cast<const CCharacterStatistics*>(agent->m_statistics.get());
-    const int32_t level = agent->m_statistics->values.level;
-    const int32_t taken[6] = {c ? c->strength : 0, c ? c->dexterity : 0,  c ? c->intelligence : 0,
-                              c ? c->stamina : 0,  c ? c->maxStamina : 0, level};
+    const int32_t level = agent->m_statistics->Level;
+    const int32_t taken[6] = {c ? c->Strength : 0, c ? c->Dexterity : 0,  c ? c->Intelligence : 0,
+                              c ? c->Stamina : 0,  c ? c->MaxStamina : 0, level};
     for (int i = 0; i < 6; ++i)
         values[i] = taken[i];
     return true;

@@ -120,7 +120,7 @@ void CAgentManager::KillAgentsInRegion(int32_t region)
         if (!StoryRegionContains(region, agent->TrueX(), agent->TrueY()))
             continue;
         if (agent->m_statistics)
-            agent->m_statistics->values.hitPoints = 0;
+            agent->m_statistics->Hp = 0;
         if (g_AgentManagerHooks.die)
             g_AgentManagerHooks.die(*agent, 0);
     }
@@ -188,7 +188,7 @@ int32_t CAgentManager::CountHostilesNearHero(int32_t* count, int32_t* strength) 
             continue;
         ++found;
         if (agent->m_statistics)
-            sum += agent->m_statistics->values.baseLevel;
+            sum += agent->m_statistics->BaseLevel;
     }
     if (count)
         *count = found;

@@ -301,7 +301,7 @@ void CAgent::Arrive()
 {
     RaiseRegionEvents();
     if ((StateFlags & SF_PartyMember) && g_CellManager)
-        g_CellManager->MarkArea(TrueX(), TrueY(), m_statistics ? m_statistics->values.sight : 0);
+        g_CellManager->MarkArea(TrueX(), TrueY(), m_statistics ? m_statistics->Sight : 0);
 }
 
 void CAgent::RaiseRegionEvents()

@@ -26,13 +26,13 @@ int32_t CAgentManager::GetThreatLevel() const
             continue;
         if (OctagonalDistance(agent->TrueX() - member->TrueX(), agent->TrueY() - member->TrueY()) > 512)
             continue;
-        const int32_t level = agent->m_statistics->values.level;
+        const int32_t level = agent->m_statistics->Level;
         if (level > 1 && level > threat)
             threat = level;
     }
     if (threat)
         return threat;
-    return member->m_statistics ? member->m_statistics->values.level : 1;
+    return member->m_statistics ? member->m_statistics->Level : 1;
 }
 
 int32_t CAgentManager::FindSeeingAgent(int32_t target, int32_t* position) const

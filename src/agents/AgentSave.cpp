@@ -246,10 +246,12 @@ std::unique_ptr<CAgent> LoadAgent(TSaveStream& stream, int32_t kind, const CAgen
     agent->ReadRecord(record.data());
     const TAgentRecord saved = *agent;
     // Positions are added to offsets and divided into cells: a place far
-    // outside any world, or a midpoint offset beyond a cell, is damage.
+    // outside any world, or a midpoint offset beyond a cell, is damage. The
+    // offsets are checked even when not in force: a new visualizer puts
+    // them back in force.
     const auto far = [](int32_t value, int32_t limit) { return value < -limit || value > limit; };
-    if (far(agent->X, kMaxSavedPosition) || far(agent->Y, kMaxSavedPosition) ||
-        (agent->MidpointValid && (far(agent->Mx, kMaxMidpointOffset) || far(agent->My, kMaxMidpointOffset))))
+    if (far(agent->X, kMaxSavedPosition) || far(agent->Y, kMaxSavedPosition) || far(agent->Mx, kMaxMidpointOffset) ||
+        far(agent->My, kMaxMidpointOffset))
         FatalError("Save file corrupt for agent %d: position %d,%d", int(agent->Index), int(agent->X),
                    int(agent->Y));
     if (saved.Group < -1 || saved.Group > kMaxAgentGroup)

@@ -53,7 +53,7 @@ bool IsDayHour(int32_t hour)
 
 bool CAgentSight::InSight(const CAgent& owner, const CAgent& target) const
 {
-    int32_t range = (owner.m_statistics ? owner.m_statistics->values.sight : 0) * 32;
+    int32_t range = (owner.m_statistics ? owner.m_statistics->Sight : 0) * 32;
     if (target.StateFlags & SF_SpecialMove)
         range = IsDayHour(g_TimeOfDay ? g_TimeOfDay->m_hour : 12) ? range / 2 : range / 4;
     const int32_t ox = owner.TrueX(), oy = owner.TrueY(), tx = target.TrueX(), ty = target.TrueY();

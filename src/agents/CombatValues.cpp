@@ -25,16 +25,16 @@ float Clamp(float chance)
 // Whether the hero may use an item: its attribute and level minima.
 bool MeetsRequirements(const CCharacterStatistics& stats, const CItemStatistic& item)
 {
-    return item.minStrength <= stats.strength && item.minDexterity <= stats.dexterity &&
-           item.minIntelligence <= stats.intelligence && item.itemLevel <= stats.values.level;
+    return item.minStrength <= stats.Strength && item.minDexterity <= stats.Dexterity &&
+           item.minIntelligence <= stats.Intelligence && item.itemLevel <= stats.Level;
 }
 
 float StrengthFactor(int32_t heroClass)
 {
     switch (heroClass) {
-    case kHeroWizard:
+    case kCharacterWizard:
         return 0.1f;
-    case kHeroSurvivor:
+    case kCharacterSurvivor:
         return 0.142857f;
     default:
         return 0.2f;
@@ -49,13 +49,13 @@ void CAgent::GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_
     const auto* stats = dynamic_cast<const CCharacterStatistics*>(m_statistics.get());
     if (!stats)
         return;
-    const TStatisticValues& v = stats->values;
-    const float L = float(v.level);
-    const TMonsterTerms t = ComputeMonsterTerms(v.level, 0);
+    const CCharacterStatistics& v = *stats;
+    const float L = float(v.Level);
+    const TMonsterTerms t = ComputeMonsterTerms(v.Level, 0);
     const float R = std::max(1.0f, t.Q);
-    *out1 = std::max(1, int32_t(float(v.baseMaxHitPoints) / R));
-    *out2 = int32_t(100.0f * Clamp(float(v.baseOffense) + D(1) - t.B + float(stats->offenseBonus) + L) * 0.01f);
-    *out3 = int32_t(100.0f * Clamp(D(2) + t.A - float(v.baseDefense) - L) * 0.01f);
+    *out1 = std::max(1, int32_t(float(v.BaseMaxHitpoints) / R));
+    *out2 = int32_t(100.0f * Clamp(float(v.BaseOffense) + D(1) - t.B + float(stats->ChanceToHitBonus) + L) * 0.01f);
+    *out3 = int32_t(100.0f * Clamp(D(2) + t.A - float(v.BaseDefense) - L) * 0.01f);
     // The armour of the usable worn items against their average damage.
     int32_t armour = 0, minimum = 0, maximum = 0;
     for (int32_t slot = 0; slot < kEquipmentSlotCount; ++slot) {
@@ -69,7 +69,7 @@ void CAgent::GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_
         minimum += (item->diceType ? item->numDice : 0) + item->diceAdd;
         maximum += item->numDice * item->diceType + item->diceAdd;
     }
-    const int32_t average = (minimum + maximum + 2 * int32_t(float(stats->strength) * StrengthFactor(stats->heroClass))) / 2;
+    const int32_t average = (minimum + maximum + 2 * int32_t(float(stats->Strength) * StrengthFactor(stats->CharacterClass))) / 2;
     // No armour at all counts as 1 (the value is a ratio).
     if (average < 0 || armour == 0)
         armour = 1;

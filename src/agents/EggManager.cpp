@@ -62,7 +62,7 @@ int32_t AppearRange(int32_t classIndex)
     if (!agentClass || !agentClass->HasAction(kActionAppear) ||
         (agentClass->actions[kActionAppear].actionParameter & kAppearAnywhere))
         return -1;
-    return agentClass->statistics ? agentClass->statistics->values.sight * 32 : 0;
+    return agentClass->statistics ? agentClass->statistics->Sight * 32 : 0;
 }
 
 int64_t RemainingBytes(FILE* file)

@@ -202,7 +202,7 @@ int32_t CTactic::Distance() const
 
 int32_t CTactic::Sight() const
 {
-    return owner && owner->m_statistics ? owner->m_statistics->values.sight : 0;
+    return owner && owner->m_statistics ? owner->m_statistics->Sight : 0;
 }
 
 int32_t CTactic::Range() const
@@ -570,8 +570,8 @@ bool CMageTactic::CastFirst(int32_t* result)
     };
     // 1. Low on hit points: heal itself or drain the target.
     if (owner->m_statistics) {
-        const TStatisticValues& v = owner->m_statistics->values;
-        if (v.hitPoints < (2 * v.maxHitPoints) / 3) {
+        const CStatistics& v = *owner->m_statistics;
+        if (v.Hp < (2 * v.MaxHitpoints) / 3) {
             if (CanCast(4) && CanCast(24)) {
                 if (casts[4] > casts[24] ? CastAtTarget(24) : CastAtSelf(4))
                     return done(casts[4] > casts[24] ? 24 : 4);
@@ -620,8 +620,8 @@ bool CMageTactic::CastFirst(int32_t* result)
                 return true;
             }
         } else {
-            const TStatisticValues* tv = target->m_statistics ? &target->m_statistics->values : nullptr;
-            const bool sixteen = (tv && tv->defense < tv->offense) || casts[1] > casts[16];
+            const CStatistics* tv = target->m_statistics.get();
+            const bool sixteen = (tv && tv->Defense < tv->Offense) || casts[1] > casts[16];
             const int32_t spell = sixteen ? 16 : 1;
             if (CastAtTarget(spell))
                 return done(spell);
@@ -807,7 +807,7 @@ int32_t CMineLayerTactic::Execute()
         if (Distance() >= kTacticMineDistance) {
             PlaySpecialOnce();
             const bool lists = g_PropertyLists.IsLoaded();
-            const int32_t level = owner->m_statistics ? owner->m_statistics->values.level : 0;
+            const int32_t level = owner->m_statistics ? owner->m_statistics->Level : 0;
             const int32_t slot = std::min(level / 8, 4);
             const int32_t mineLevel = lists ? g_PropertyLists.ValueAt("BoobyTrapLevel", slot) : 0;
             const int32_t damage = lists ? g_PropertyLists.ValueAt("SpiderMineDamage", slot) : 0;
@@ -942,8 +942,8 @@ int32_t CInvisibleStalkerTactic::Execute()
         Promoted() && owner->m_magic) {
         if (CanCast(kStalkerSpell)) {
             if (owner->m_statistics) {
-                TStatisticValues& v = owner->m_statistics->values;
-                v.mana = v.maxMana = v.baseMana = 30;
+                CStatistics& v = *owner->m_statistics;
+                v.Mana = v.MaxMana = v.BaseMana = 30;
             }
             CastAtSelf(kStalkerSpell);
         }

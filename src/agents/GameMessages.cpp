@@ -47,14 +47,11 @@ uint8_t GameMsgClientBit(uint8_t client)
     return client < 8 ? uint8_t(1u << client) : 0;
 }
 
-// Selects the agent's member slot in the party; nothing for a stranger.
+// Selects the agent in the party; a stranger clears the selection.
 void GameMsgSelect(CPartyManager* party, int32_t agent, int32_t flag)
 {
-    if (!party)
-        return;
-    const int32_t member = party->FindMember(agent);
-    if (member >= 0)
-        party->SelectMember(member, flag);
+    if (party)
+        party->SelectMember(agent, flag);
 }
 
 // The world delta a joining client is sent: "delta.000" against the copies
@@ -101,13 +98,13 @@ void GameMsgSynchronise(int32_t index, const uint8_t* record)
 
 int32_t* GameMsgAttribute(CCharacterStatistics& s, int32_t n)
 {
-    int32_t* const attributes[4] = {&s.baseStrength, &s.baseDexterity, &s.baseIntelligence, &s.baseStamina};
+    int32_t* const attributes[4] = {&s.BaseStrength, &s.BaseDexterity, &s.BaseIntelligence, &s.BaseStamina};
     return attributes[n];
 }
 
 int32_t* GameMsgDerived(CStatistics& s, int32_t n)
 {
-    int32_t* const derived[4] = {&s.values.maxHitPoints, &s.values.maxMana, &s.values.offense, &s.values.defense};
+    int32_t* const derived[4] = {&s.MaxHitpoints, &s.MaxMana, &s.Offense, &s.Defense};
     return derived[n];
 }
 

@@ -76,7 +76,7 @@ void HeroAnimationCounts(int32_t type, int32_t counts[19])
     static const int32_t kCounts[19] = {20, 20, 20, 20, 5, 20, 20, 0, 20, 20, 0, 20, 20, 20, 0, 0, 20, 20, 20};
     for (int i = 0; i < 19; ++i)
         counts[i] = kCounts[i];
-    if (kHeroTypes[type].heroClass == kHeroSurvivor)
+    if (kHeroTypes[type].heroClass == kCharacterSurvivor)
         counts[kSecondStill] = 20;
 }
 
@@ -132,7 +132,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             for (int32_t slot = 0; slot < kActionSlotCount; ++slot)
                 if (counts[slot])
                     heroClass->SetDirectionCount(slot, counts[slot]);
-            if (heroType->heroClass == kHeroSurvivor)
+            if (heroType->heroClass == kCharacterSurvivor)
                 heroClass->actions[kSecondStill].actionParameter |= kPingPong;
         }
         g_LoadingScreenHooks.showText("Creating character...");
@@ -153,16 +153,16 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
     }
     if (withStats) {
         if (auto* stats = dynamic_cast<CCharacterStatistics*>(agent->m_statistics.get())) {
-            stats->baseStrength = heroType->startValues[0];
-            stats->baseDexterity = heroType->startValues[1];
-            stats->baseIntelligence = heroType->startValues[2];
-            stats->baseStamina = heroType->startValues[3];
-            stats->heroClass = heroType->heroClass;
+            stats->BaseStrength = heroType->startValues[0];
+            stats->BaseDexterity = heroType->startValues[1];
+            stats->BaseIntelligence = heroType->startValues[2];
+            stats->BaseStamina = heroType->startValues[3];
+            stats->CharacterClass = heroType->heroClass;
             if (g_SkillSet)
                 for (const char* name : heroType->startSkills)
                     if (const CSkill* skill = g_SkillSet->FindSkillByName(name))
                         g_SkillSet->ImproveSkillById(skill->id);
-            stats->ResetToBase();
+            stats->Reset();
             stats->Recompute();
         }
         g_LoadingScreenHooks.showText("Launching world...");
@@ -200,12 +200,14 @@ void CAgentManager::AddToParty(int32_t index)
         agent = GetAgent(index);
     }
     if (agent->ClassValues.isMonster && agent->m_statistics) {
-        auto character = agent->m_statistics->ToCharacterStatistics(index);
+        auto character = agent->m_statistics->ToCharacterStatistics();
+        character->Backreference = index;
         if (auto* member = dynamic_cast<CPartyMember*>(agent)) {
             member->StaminaDirection = 0;
-            member->StaminaCounter = kStaminaPerPoint * character->stamina;
+            member->StaminaCounter = kStaminaPerPoint * character->Stamina;
         }
         agent->m_statistics = std::move(character);
+        agent->SyncStatisticsEquipment();
         agent->ClassValues.isMonster = 0;
     }
     agent->ExtraFlags |= XF_SeesAll;
@@ -226,7 +228,8 @@ void CAgentManager::RemoveFromParty(int32_t index)
         agent = GetAgent(index);
     }
     if (!agent->ClassValues.isMonster && agent->m_statistics) {
-        agent->m_statistics = agent->m_statistics->ToMonsterStatistics(index);
+        agent->m_statistics = agent->m_statistics->ToMonsterStatistics();
+        agent->m_statistics->Backreference = index;
         agent->ClassValues.isMonster = 1;
     }
     agent->ExtraFlags &= ~uint32_t(XF_SeesAll);
@@ -250,13 +253,13 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     auto* stats = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
     if (!stats)
         return;
-    const int32_t heroLevel = stats->values.level;
+    const int32_t heroLevel = stats->Level;
     CAgent* from = g_AgentManager->GetAgent(source);
     CAgentClass* fromClass = from ? from->GetClass() : nullptr;
     if (from && from->m_statistics) {
         if (fromClass)
             ++fromClass->killCount;
-        const int32_t sourceLevel = from->m_statistics->values.level;
+        const int32_t sourceLevel = from->m_statistics->Level;
         const float diff = float(sourceLevel - heroLevel);
         int32_t bonus = int32_t(diff * diff * (1.0f / 144.0f) * float(value) * 0.5f);
         if (sourceLevel < heroLevel)
@@ -282,7 +285,7 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     } else {
         FloatAmount(*this, rare ? 116 : 82, amount, 39);
     }
-    const int32_t oldLevel = stats->values.level;
+    const int32_t oldLevel = stats->Level;
     const int32_t newLevel = stats->AddExperience(amount);
     const int32_t gained = newLevel - oldLevel;
     if (gained <= 0)
@@ -296,17 +299,17 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     const int32_t upgrade[4] = {5 * gained, 5 * gained, 5 * gained, 5 * gained};
     if (hooks.addStatSetPoints)
         hooks.addStatSetPoints(Index, upgrade, 5 * gained);
-    TStatisticValues& v = stats->values;
-    v.baseHitPoints = v.baseMaxHitPoints;
-    v.hitPoints = v.maxHitPoints;
-    v.baseMana = v.baseMaxMana;
-    v.mana = v.maxMana;
-    stats->stamina = stats->maxStamina;
+    CCharacterStatistics& v = *stats;
+    v.BaseHp = v.BaseMaxHitpoints;
+    v.Hp = v.MaxHitpoints;
+    v.BaseMana = v.BaseMaxMana;
+    v.Mana = v.MaxMana;
+    stats->Stamina = stats->MaxStamina;
     // A member's stamina is its counter: without it the next stamina update
     // would take the refill back.
-    StaminaCounter = kStaminaPerPoint * stats->maxStamina;
-    v.level = v.baseLevel = newLevel;
-    stats->Recompute();
+    StaminaCounter = kStaminaPerPoint * stats->MaxStamina;
+    v.Level = v.BaseLevel = newLevel;
+    RecomputeStatistics();
     static const int32_t kLevelUpFrames[3] = {303, 304, 305};
     if (hooks.setSlotIcon)
         hooks.setSlotIcon(2, kLevelUpFrames, 3, 8);

@@ -64,14 +64,14 @@ CCharacterStatistics* SpecialStats(CAgent& hero)
 int32_t SpecialStamina(CAgent& hero)
 {
     const CCharacterStatistics* stats = SpecialStats(hero);
-    return stats ? stats->stamina : 0;
+    return stats ? stats->Stamina : 0;
 }
 
 void SpecialPay(CPartyMember& hero)
 {
     hero.StaminaCounter -= kSpecialCounterCost;
     if (CCharacterStatistics* stats = SpecialStats(hero))
-        stats->stamina -= kSpecialStaminaCost;
+        stats->Stamina -= kSpecialStaminaCost;
 }
 
 void SpecialText(CPartyMember& hero, int32_t id)

@@ -124,11 +124,15 @@ void CAgent::ComputeMonsterStatistics()
     if (!ClassValues.isMonster || !m_class || !m_class->agentTemplate.isMonster || Index == 0 || !m_statistics)
         return;
     const TClassValues& C = m_class->agentTemplate;
-    const TStatisticValues& T = m_class->statistics->values;
-    TStatisticValues& S = m_statistics->values;
+    const auto* templateStats = dynamic_cast<const CMonsterStatistics*>(m_class->statistics.get());
+    auto* own = dynamic_cast<CMonsterStatistics*>(m_statistics.get());
+    if (!templateStats || !own)
+        return;
+    const CMonsterStatistics& T = *templateStats;
+    CMonsterStatistics& S = *own;
     const bool egg = ExtraFlags & XF_EggAgent;
     const bool strong = ExtraFlags & XF_ClassMark;
-    const int32_t level = S.level;
+    const int32_t level = S.Level;
     const TTerms t{float(level)};
     const TMonsterTerms terms = ComputeMonsterTerms(level, C.DamageSecond);
     float Y = terms.Y;
@@ -163,48 +167,49 @@ void CAgent::ComputeMonsterStatistics()
     maximum = std::max(maximum, 1);
     if (m_class->bonusGiven)
         maximum = std::max(maximum * 20 / 100, 1);
-    S.baseHitPoints = S.baseMaxHitPoints = maximum;
+    S.BaseHp = S.BaseMaxHitpoints = maximum;
 
-    S.baseProtection = Trunc(t.prot) + T.baseProtection;
+    S.Armor = Trunc(t.prot) + T.Armor;
     if (egg || strong) {
         const float add = egg ? 4.0f : 2.0f;
-        S.baseDefense = Trunc(t.L + D(6) * (t.L + add) + add) + T.baseDefense;
-        S.baseOffense = Trunc(t.L + D(3) * (t.L + add) + add) + T.baseOffense;
+        S.BaseDefense = Trunc(t.L + D(6) * (t.L + add) + add) + T.BaseDefense;
+        S.BaseOffense = Trunc(t.L + D(3) * (t.L + add) + add) + T.BaseOffense;
     } else {
-        S.baseDefense = Trunc(t.B) + T.baseDefense;
-        S.baseOffense = Trunc(t.A) + T.baseOffense;
+        S.BaseDefense = Trunc(t.B) + T.BaseDefense;
+        S.BaseOffense = Trunc(t.A) + T.BaseOffense;
     }
 
-    const int32_t g = ExperienceGain(level, T.internalGain);
-    S.gain = S.internalGain = g;
+    const int32_t g = ExperienceGain(level, T.InternalGain);
+    S.Gain = S.InternalGain = g;
     // K of 0 (a level too low for any hit points) keeps the plain gain.
     if (maximum != 0 && K != 0) {
-        S.gain = int32_t(int64_t(maximum) * g / K);
-        S.internalGain = S.gain;
+        S.Gain = int32_t(int64_t(maximum) * g / K);
+        S.InternalGain = S.Gain;
         if (egg) {
-            S.gain *= 2;
-            S.internalGain *= 2;
+            S.Gain *= 2;
+            S.InternalGain *= 2;
         }
         if (strong) {
-            S.internalGain = S.internalGain * 3 / 2;
-            S.gain = S.internalGain * 3 / 2;
+            S.InternalGain = S.InternalGain * 3 / 2;
+            S.Gain = S.InternalGain * 3 / 2;
         }
     }
     // The gain is what the monster's death is worth to its killer.
-    S.experienceValue = S.gain;
-    m_statistics->ResetToBase();
+    m_statistics->Reset();
 }
 
 void CAgent::ApplyMonsterClassStatistics(const CAgentClass& agentClass)
 {
     if (!agentClass.agentTemplate.isMonster || !agentClass.statistics)
         return;
-    CMonsterStatistics temporary;
-    temporary.values = agentClass.statistics->values;
+    const auto* templateStats = dynamic_cast<const CMonsterStatistics*>(agentClass.statistics.get());
+    if (!templateStats)
+        return;
+    CMonsterStatistics temporary = *templateStats;
     const TClassValues& C = agentClass.agentTemplate;
-    TStatisticValues& S = temporary.values;
-    const TTerms t{float(S.level)};
-    const float Q = ComputeMonsterTerms(S.level, C.DamageSecond).Q;
+    CMonsterStatistics& S = temporary;
+    const TTerms t{float(S.Level)};
+    const float Q = ComputeMonsterTerms(S.Level, C.DamageSecond).Q;
     ClassValues.DamageFirst = Trunc(float(C.DamageFirst) * Q * 0.01f);
     ClassValues.DamageSpread = Trunc(Q - float(ClassValues.DamageFirst)) * 2;
     if ((C.Damage2First || C.Damage2Second) && C.Damage2Chance) {
@@ -215,20 +220,21 @@ void CAgent::ApplyMonsterClassStatistics(const CAgentClass& agentClass)
         ClassValues.ArrowDamageFirst = Trunc(float(C.Damage2First) * Q * 0.005f);
         ClassValues.ArrowDamageSpread = Trunc(0.5f * Q - float(ClassValues.ArrowDamageFirst)) * 2;
     }
-    const float Y = ComputeMonsterTerms(S.level, 0).Y + float(C.HitPoints[1]);
+    const float Y = ComputeMonsterTerms(S.Level, 0).Y + float(C.HitPoints[1]);
     const int32_t K = Trunc(Y);
     const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
-    S.baseHitPoints = S.baseMaxHitPoints = std::max(J != 0 ? K + Rand() % J : K, 1);
-    const TStatisticValues& T = agentClass.statistics->values;
-    S.baseProtection = Trunc(t.prot) + T.baseProtection;
-    S.baseDefense = Trunc(t.B) + T.baseDefense;
-    S.baseOffense = Trunc(t.A) + T.baseOffense;
-    if (m_statistics) {
-        const int32_t g = ExperienceGain(S.level, T.internalGain);
-        m_statistics->values.gain = m_statistics->values.internalGain = g;
+    S.BaseHp = S.BaseMaxHitpoints = std::max(J != 0 ? K + Rand() % J : K, 1);
+    const CMonsterStatistics& T = *templateStats;
+    S.Armor = Trunc(t.prot) + T.Armor;
+    S.BaseDefense = Trunc(t.B) + T.BaseDefense;
+    S.BaseOffense = Trunc(t.A) + T.BaseOffense;
+    if (auto* held = dynamic_cast<CMonsterStatistics*>(m_statistics.get())) {
+        const int32_t g = ExperienceGain(S.Level, T.InternalGain);
+        held->Gain = held->InternalGain = g;
     }
-    temporary.ResetToBase();
-    m_statistics = temporary.ToCharacterStatistics(Index);
+    temporary.Recompute();
+    m_statistics = temporary.ToCharacterStatistics();
+    m_statistics->Backreference = Index;
     ClassValues.isMonster = 0;
 }
 
@@ -236,8 +242,11 @@ int32_t CAgentClass::EstimateFightLength(int32_t level, int32_t* clicks, int32_t
 {
     if (!agentTemplate.isMonster || !statistics)
         return 0;
-    const TStatisticValues& T = statistics->values;
-    const float c = float(T.level);
+    const auto* templateStats = dynamic_cast<const CMonsterStatistics*>(statistics.get());
+    if (!templateStats)
+        return 0;
+    const CMonsterStatistics& T = *templateStats;
+    const float c = float(T.Level);
     const float l = float(level);
     const TTerms t{c};
     const float hit = t.Hit(l);
@@ -246,7 +255,7 @@ int32_t CAgentClass::EstimateFightLength(int32_t level, int32_t* clicks, int32_t
     const float O = float(Trunc(Y) - Trunc(-Y * float(agentTemplate.HitPoints[0]) * 0.01f) / 2);
     const float U = Clamp(l + D(3) * l + D(1) - t.B);
     *clicks = std::max(1, Trunc(O / (U * (2.5f * l + 5.0f) * 0.01f)));
-    const float V = Clamp(float(Trunc(c + float(Trunc(t.A)) + float(T.baseOffense))) + D(2) - l * (D(6) + 1.0f) - l);
+    const float V = Clamp(float(Trunc(c + float(Trunc(t.A)) + float(T.BaseOffense))) + D(2) - l * (D(6) + 1.0f) - l);
     const float damage = D(8) * l + 10.0f;
     *hits = V * Q == 0.0f ? Trunc(damage) : Trunc(damage / (V * Q * 0.01f));
     return 1;
@@ -258,23 +267,28 @@ void CAgentClass::GetMonsterLogValues(int32_t out[16]) const
         out[i] = 0;
     if (!agentTemplate.isMonster || !statistics)
         return;
-    const TStatisticValues& T = statistics->values;
-    const TTerms t{float(T.level)};
+    const auto* templateStats = dynamic_cast<const CMonsterStatistics*>(statistics.get());
+    if (!templateStats)
+        return;
+    const CMonsterStatistics& T = *templateStats;
+    const TTerms t{float(T.Level)};
     const float Y = t.HitPoints(t.Hit2(t.L)) + float(agentTemplate.HitPoints[1]);
     const int32_t J = Trunc(float(agentTemplate.HitPoints[0]) * Y * 0.01f);
     out[0] = 1;
     out[1] = Trunc(Y);
     out[2] = Trunc(Y) + J;
-    out[3] = Trunc(t.A) + T.baseOffense;
-    out[4] = Trunc(t.B) + T.baseDefense;
-    out[5] = Trunc(t.prot) + T.baseProtection;
-    out[6] = T.level;
-    for (int i = 0; i < kResistanceCount; ++i)
-        out[7 + i] = T.baseResistance[i];
+    out[3] = Trunc(t.A) + T.BaseOffense;
+    out[4] = Trunc(t.B) + T.BaseDefense;
+    out[5] = Trunc(t.prot) + T.Armor;
+    out[6] = T.Level;
+    out[7] = T.BaseResistanceToLightning;
+    out[8] = T.BaseResistanceToPoison;
+    out[9] = T.BaseResistanceToFire;
+    out[10] = T.BaseResistanceToSpirit;
     out[11] = bonusGiven;
-    out[12] = ExperienceGain(T.level, T.internalGain);
-    out[13] = T.baseSight;
-    out[14] = T.baseHearing;
+    out[12] = ExperienceGain(T.Level, T.InternalGain);
+    out[13] = T.BaseSight;
+    out[14] = T.BaseHearing;
     // The hero's monster identification skill, -1 when not learnt.
     const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kMonsterIdentificationSkill) : nullptr;
     const int32_t known = skill && skill->level > 0 ? skill->level : -1;
@@ -300,10 +314,11 @@ void CAgent::ChangeClass(int32_t classIndex, bool reset)
     m_class = agentClass;
     if (reset) {
         ClassValues = agentClass->agentTemplate;
-        if (m_statistics && agentClass->statistics)
-            m_statistics->values = agentClass->statistics->values;
+        const auto* templateStats = dynamic_cast<const CMonsterStatistics*>(agentClass->statistics.get());
+        if (auto* own = dynamic_cast<CMonsterStatistics*>(m_statistics.get()); own && templateStats)
+            own->AssignValues(*templateStats);
         if (m_statistics)
-            m_statistics->ownerIndex = Index;
+            m_statistics->Backreference = Index;
         ComputeMonsterStatistics();
     }
     ApplyClassFlags(*this, *agentClass, false);

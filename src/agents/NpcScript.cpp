@@ -372,9 +372,9 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
     case 17: op << num(2); break;
     case 19: ClassValues.FightWalkSpeed = int8_t(Smooth(num(2))); break;
     case 20: ClassValues.FightSpeed = ClassValues.FightSpeedCounter = int16_t(Smooth(num(2))); break;
-    case 21: if (stats) stats->values.offense = stats->values.baseOffense = num(2); break;
-    case 22: if (stats) stats->values.defense = stats->values.baseDefense = num(2); break;
-    case 24: if (stats) stats->values.hearing = stats->values.baseHearing = num(2); break;
+    case 21: if (stats) stats->Offense = stats->BaseOffense = num(2); break;
+    case 22: if (stats) stats->Defense = stats->BaseDefense = num(2); break;
+    case 24: if (stats) stats->Hearing = stats->BaseHearing = num(2); break;
     case 27: op << num(2) << -1; break;
     case 28:
         if (!agent(2, "Unknown agent %s in follow for agent %s"))
@@ -383,9 +383,9 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
         break;
     case 37: ClassValues.MagicSpeed = ClassValues.MagicSpeedCounter = int16_t(Smooth(num(2))); break;
     case 38: case 63: case 98: op << num(2); break;
-    case 39: if (!monster && character) character->dexterity = character->baseDexterity = num(2); break;
-    case 40: if (!monster && character) character->strength = character->baseStrength = num(2); break;
-    case 41: if (!monster && character) character->intelligence = character->baseIntelligence = num(2); break;
+    case 39: if (!monster && character) character->Dexterity = character->BaseDexterity = num(2); break;
+    case 40: if (!monster && character) character->Strength = character->BaseStrength = num(2); break;
+    case 41: if (!monster && character) character->Intelligence = character->BaseIntelligence = num(2); break;
     case 42:
         if (!location(3))
             return 0;
@@ -396,17 +396,20 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
             return 0;
         op << found << num(5);
         break;
-    case 45: if (stats) stats->values.level = stats->values.baseLevel = num(2); break;
+    case 45: if (stats) stats->Level = stats->BaseLevel = num(2); break;
     case 46:
-        if (!monster && stats)
-            stats->values.experience = stats->values.baseExperience = num(2);
+        if (auto* character = monster ? nullptr : dynamic_cast<CCharacterStatistics*>(stats))
+            character->Experience = character->BaseExperience = num(2);
         break;
     case 47: case 67: op << num(2) << 0; break;
     case 52: op << num(3) << num(6) << num(7) << num(8) << num(11) << num(12); break;
     case 59: op << num(4) << num(5); break;
     case 60: op << 0 << 0; break;
     case 65: case 83: case 84: case 100: op << num(3); break;
-    case 66: if (monster && stats) stats->values.gain = num(2); break;
+    case 66:
+        if (auto* held = monster ? dynamic_cast<CMonsterStatistics*>(stats) : nullptr)
+            held->Gain = num(2);
+        break;
     case 69: op << num(2); break;
     case 73:
         if (!location(4))

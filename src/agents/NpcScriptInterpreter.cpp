@@ -316,9 +316,9 @@ bool TScriptStep::Run()
         break;
     case 13:
         if (a.m_statistics) {
-            TStatisticValues& v = a.m_statistics->values;
-            v.hitPoints = v.baseHitPoints = W(1);
-            v.maxHitPoints = std::max(v.maxHitPoints, int32_t(W(1)));
+            CStatistics& v = *a.m_statistics;
+            v.Hp = v.BaseHp = W(1);
+            v.MaxHitpoints = std::max(v.MaxHitpoints, int32_t(W(1)));
         }
         Trace(a, "Npc %s changed current hitpoints to %d", name, W(1));
         Advance();
@@ -340,7 +340,7 @@ bool TScriptStep::Run()
         break;
     case 23:
         if (a.m_statistics)
-            a.m_statistics->values.sight = a.m_statistics->values.baseSight = W(1);
+            a.m_statistics->Sight = a.m_statistics->BaseSight = W(1);
         Trace(a, "Npc %s changed sight to %d", name, W(1));
         Advance();
         break;

@@ -104,7 +104,7 @@ int32_t PartyRegainDirection(const CPartyMember& member)
     const auto* stats = dynamic_cast<const CCharacterStatistics*>(member.m_statistics.get());
     if (!stats)
         return 1;
-    return stats->stamina >= stats->maxStamina / 4 ? 1 : 0;
+    return stats->Stamina >= stats->MaxStamina / 4 ? 1 : 0;
 }
 
 void PartyFootstep(CPartyMember& member)

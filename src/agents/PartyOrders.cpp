@@ -92,7 +92,7 @@ void OrderPartyBash(CPartyManager& party, int32_t x, int32_t y, int32_t z)
         const auto* character = agent.m_statistics && agent.m_statistics->IsCharacter()
                                     ? static_cast<const CCharacterStatistics*>(agent.m_statistics.get())
                                     : nullptr;
-        if (!character || character->strength < needed)
+        if (!character || character->Strength < needed)
             return false;
         agent.PlayAction(kActionFight, kOrderFightOnce);
         agent.FacePoint(x, y);

@@ -54,9 +54,9 @@ bool MeetsRequirements(CAgent& agent, const CItemStatistic& statistic, bool curr
     auto* character = dynamic_cast<CCharacterStatistics*>(agent.m_statistics.get());
     if (!character)
         return true;
-    const int32_t stamina = currentStamina ? character->stamina : character->maxStamina;
-    return character->strength >= statistic.minStrength && character->intelligence >= statistic.minIntelligence &&
-           stamina >= statistic.minStamina && character->dexterity >= statistic.minDexterity;
+    const int32_t stamina = currentStamina ? character->Stamina : character->MaxStamina;
+    return character->Strength >= statistic.minStrength && character->Intelligence >= statistic.minIntelligence &&
+           stamina >= statistic.minStamina && character->Dexterity >= statistic.minDexterity;
 }
 
 bool ActionPlays(const CAgent& agent)
@@ -70,8 +70,6 @@ bool ActionPlays(const CAgent& agent)
 bool CAgent::CanEquip(const ObjectSemantics& semantics)
 {
     if (HasSemantic(semantics, kSemItemClass)) {
-        if (m_statistics)
-            m_statistics->Tick();
         const CItemStatistic* statistic = StatisticOf(semantics);
         if (statistic && !MeetsRequirements(*this, *statistic, false))
             return false;
@@ -197,8 +195,6 @@ int32_t CPartyMember::Eat(int32_t amount, int32_t hours)
 
 void CPartyMember::UpdateStamina()
 {
-    if (m_statistics)
-        m_statistics->Tick();
     int32_t d = 5 * StaminaDirection;
     const int32_t running = SkillLevel(kSkillRunning);
     if (running >= 0 && StaminaDirection < 0) {
@@ -239,9 +235,9 @@ void CPartyMember::UpdateStamina()
     }
     auto* character = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
     if (character) {
-        const uint32_t most = 300u * uint32_t(std::max(character->maxStamina, 0));
+        const uint32_t most = 300u * uint32_t(std::max(character->MaxStamina, 0));
         StaminaCounter = int32_t(std::min(uint32_t(StaminaCounter), most));
-        character->stamina = StaminaCounter / 300;
+        character->Stamina = StaminaCounter / 300;
     }
 }
 

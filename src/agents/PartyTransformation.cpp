@@ -71,9 +71,9 @@ int32_t CPartyMember::Transform(int32_t classIndex)
         auto* now = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
         const auto* before = dynamic_cast<const CCharacterStatistics*>(m_savedStatistics.get());
         if (now && before)
-            now->heroClass = before->heroClass;
+            now->CharacterClass = before->CharacterClass;
         StaminaDirection = 0;
-        StaminaCounter = kTransformStaminaPerPoint * (now ? now->stamina : 0);
+        StaminaCounter = kTransformStaminaPerPoint * (now ? now->Stamina : 0);
         ApplyClassFlags(*this, *agentClass, true);
         m_fight.reset();
         CreateVisualizer();

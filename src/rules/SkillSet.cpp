@@ -88,6 +88,12 @@ void CSkillSet::ImproveSkillById(int32_t id)
         skill->level = std::min(skill->level + 20, 99);
 }
 
+void CSkillSet::AdjustSkillByCode(int32_t code, int32_t delta)
+{
+    if (CSkill* skill = FindSkillByCode(code))
+        skill->level = std::clamp(skill->level + delta, 0, 99);
+}
+
 void InstallItemSkillSource()
 {
     g_ObjectSeams.skillByName = ItemSkillByName;

@@ -36,6 +36,9 @@ public:
     CSkill* FindSkillByCode(int32_t code) const;
     // Learns the skill or raises it by one step of 20, at most 99.
     void ImproveSkillById(int32_t id);
+    // An item's skill bonus: the first skill of the code changes by delta
+    // (one step is 20), within 0 to 99.
+    void AdjustSkillByCode(int32_t code, int32_t delta);
 
     // Unspent skill points (hero experience).
     void AddSkillPoints(int32_t n) { skillPoints += n; }

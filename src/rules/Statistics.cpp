@@ -1,96 +1,215 @@
 #include "rules/Statistics.h"
 
-#include "core/ByteOrder.h"
-#include "core/SaveStream.h"
+#include "objects/ItemStatistic.h"
+#include "rules/RulesHooks.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstring>
-#include <iterator>
+TRulesHooks g_RulesHooks;
 
 namespace {
 
-constexpr int kValueWords = int(sizeof(TStatisticValues) / 4);
+constexpr TCharacterClassFactors kClassFactors[] = {
+    {6.0f, 3.0f, 2.0f, 1.5f, 0.2f},
+    {4.0f, 6.0f, 1.5f, 1.5f, 0.1f},
+    {5.0f, 4.0f, 1.5f, 2.0f, 0.1428571f},
+};
 
-void WriteWords(TSaveStream& stream, const int32_t* words, int count)
+int32_t Times(int32_t value, float factor)
 {
-    for (int i = 0; i < count; ++i) {
-        uint8_t bytes[4];
-        PutLE32(bytes, words[i]);
-        stream.Write(bytes, sizeof bytes);
-    }
+    return int32_t(float(value) * factor);
 }
 
-void ReadWords(TSaveStream& stream, int32_t* words, int count)
+// The values `Recompute` restarts from their base; the rest stay.
+void RestartShared(CStatistics& s)
 {
-    for (int i = 0; i < count; ++i) {
-        uint8_t bytes[4] = {};
-        stream.Read(bytes, sizeof bytes);
-        words[i] = GetLE32(bytes);
-    }
+    s.MaxHitpoints = s.BaseMaxHitpoints;
+    s.MaxMana = s.BaseMaxMana;
+    s.Offense = s.BaseOffense;
+    s.Defense = s.BaseDefense;
+    s.Sight = s.BaseSight;
+    s.Hearing = s.BaseHearing;
+    s.ResistanceToLightning = s.BaseResistanceToLightning;
+    s.ResistanceToPoison = s.BaseResistanceToPoison;
+    s.ResistanceToFire = s.BaseResistanceToFire;
+    s.ResistanceToSpirit = s.BaseResistanceToSpirit;
+}
+
+// Offense .. ResistanceToSpirit, Level included.
+void ResetNine(CStatistics& s)
+{
+    RestartShared(s);
+    s.Level = s.BaseLevel;
 }
 
 } // namespace
 
-void CStatistics::ResetToBase()
+const TCharacterClassFactors& CharacterClassFactors(int32_t characterClass)
 {
-    TStatisticValues& v = values;
-    v.level = v.baseLevel;
-    v.experience = v.baseExperience;
-    if (v.baseMaxHitPoints < v.baseHitPoints)
-        v.baseMaxHitPoints = v.baseHitPoints;
-    v.maxHitPoints = v.baseMaxHitPoints;
-    v.hitPoints = v.baseHitPoints;
-    v.maxMana = v.baseMaxMana;
-    v.mana = v.baseMana;
-    Recompute();
+    return kClassFactors[characterClass >= 0 && characterClass < 3 ? characterClass : 0];
 }
 
-void CStatistics::Recompute()
+void CMonsterStatistics::Reset()
 {
-    TStatisticValues& v = values;
-    v.offense = v.baseOffense;
-    v.defense = v.baseDefense;
-    v.protection = v.baseProtection;
-    v.sight = v.baseSight;
-    v.hearing = v.baseHearing;
-    for (int i = 0; i < kResistanceCount; ++i)
-        v.resistance[i] = v.baseResistance[i];
+    Hp = BaseHp;
+    MaxHitpoints = BaseMaxHitpoints;
+    Mana = BaseMana;
+    MaxMana = BaseMaxMana;
+    ResetNine(*this);
+    Gain = InternalGain;
 }
 
-void CStatistics::Save(TSaveStream& stream) const
+void CMonsterStatistics::AssignValues(const CMonsterStatistics& from)
 {
-    int32_t words[kValueWords];
-    std::memcpy(words, &values, sizeof words);
-    WriteWords(stream, words, kValueWords);
-    WriteWords(stream, &ownerIndex, 1);
+    const std::vector<CBoost> boosts = m_boosts;
+    const int32_t size = BoostlistSize;
+    const int32_t owner = Backreference;
+    *this = from;
+    m_boosts = boosts;
+    BoostlistSize = size;
+    Backreference = owner;
 }
 
-void CStatistics::Load(TSaveStream& stream)
+void CMonsterStatistics::Recompute()
 {
-    int32_t words[kValueWords];
-    ReadWords(stream, words, kValueWords);
-    std::memcpy(&values, words, sizeof words);
-    ReadWords(stream, &ownerIndex, 1);
+    RestartShared(*this);
+    ApplyAttributeBoosts();
+    ApplyBoosts();
 }
 
-std::unique_ptr<CCharacterStatistics> CStatistics::ToCharacterStatistics(int32_t owner) const
+void CCharacterStatistics::Reset()
+{
+    const TCharacterClassFactors& f = CharacterClassFactors(CharacterClass);
+    ResetNine(*this);
+    Stamina = BaseStamina;
+    MaxStamina = BaseMaxStamina;
+    Strength = BaseStrength;
+    Dexterity = BaseDexterity;
+    Intelligence = BaseIntelligence;
+    Experience = BaseExperience;
+    Armor = BaseArmor;
+    Damage = BaseDamage;
+    MaxHitpoints = Times(BaseMaxStamina, f.hitpoints);
+    MaxMana = Times(BaseIntelligence, f.mana);
+    BaseHp = Hp = MaxHitpoints;
+    BaseMana = Mana = MaxMana;
+    ResistanceToPoison = BaseResistanceToPoison + BaseStrength / 10;
+    ResistanceToFire = BaseResistanceToFire + BaseDexterity / 10;
+    Offense = Times(BaseDexterity, f.offense);
+    Defense = Times(BaseDexterity, f.defense);
+}
+
+bool CCharacterStatistics::TwoHandedWeapon() const
+{
+    const CItemStatistic* weapon = Equipment[kStatisticsWeaponSlot];
+    return weapon && weapon->prototype && weapon->prototype->twoHanded;
+}
+
+void CCharacterStatistics::Recompute()
+{
+    const TCharacterClassFactors& f = CharacterClassFactors(CharacterClass);
+    bool excluded[kStatisticsSlotCount] = {};
+    // Each restart excludes one more slot, so this settles within the slots.
+    for (int round = 0; round <= kStatisticsSlotCount; ++round) {
+        RestartShared(*this);
+        Armor = BaseArmor;
+        Damage = BaseDamage;
+        MaxStamina = BaseMaxStamina;
+        Strength = BaseStrength;
+        Dexterity = BaseDexterity;
+        Intelligence = BaseIntelligence;
+        // Slots in order; an item that fails is tried again after a later
+        // slot's bonus was added (a ring's strength for the weapon before it).
+        bool applied[kStatisticsSlotCount] = {};
+        for (bool added = true; added;) {
+            added = false;
+            for (int slot = 0; slot < kStatisticsSlotCount; ++slot) {
+                if (slot == kStatisticsShieldSlot && TwoHandedWeapon())
+                    excluded[slot] = true;
+                const CItemStatistic* item = Equipment[slot];
+                if (!item || excluded[slot] || applied[slot] || !MeetsRequirements(slot))
+                    continue;
+                Strength += item->changeStrength;
+                Intelligence += item->changeIntelligence;
+                Dexterity += item->changeDexterity;
+                MaxStamina += item->changeStamina;
+                applied[slot] = added = true;
+            }
+        }
+        for (int slot = 0; slot < kStatisticsSlotCount; ++slot)
+            if (Equipment[slot] && !applied[slot])
+                excluded[slot] = true;
+        ApplyAttributeBoosts();
+        MaxHitpoints = Times(MaxStamina, f.hitpoints);
+        MaxMana = Times(Intelligence, f.mana);
+        Offense += Times(Dexterity, f.offense);
+        Defense += Times(Dexterity, f.defense);
+        for (int slot = 0; slot < kStatisticsSlotCount; ++slot) {
+            const CItemStatistic* item = Equipment[slot];
+            if (!item || excluded[slot])
+                continue;
+            if (!MeetsRequirements(slot)) {
+                excluded[slot] = true;
+                continue;
+            }
+            MaxHitpoints += item->hitPoints;
+            MaxMana += item->magicPoints;
+            ResistanceToPoison += item->resistPoison;
+            ResistanceToFire += item->resistFire;
+            ResistanceToSpirit += item->resistSpiritual;
+            ResistanceToLightning += item->resistLightning;
+            Offense += item->offenseValue;
+            Defense += item->defenseValue;
+            Sight += item->sight;
+            if (Sight < 1)
+                Sight = 1;
+            Hearing += item->hearing;
+            if (Hearing < 1)
+                Hearing = 1;
+        }
+        ApplyBoosts();
+        if (Hp > MaxHitpoints)
+            Hp = MaxHitpoints;
+        if (Mana > MaxMana)
+            Mana = MaxMana;
+        int failing = -1;
+        for (int slot = 0; slot < kStatisticsSlotCount && failing < 0; ++slot)
+            if (!excluded[slot] && Equipment[slot] && !MeetsRequirements(slot))
+                failing = slot;
+        if (failing < 0)
+            break;
+        excluded[failing] = true;
+    }
+    SyncSkillBonuses(excluded);
+}
+
+std::unique_ptr<CCharacterStatistics> CStatistics::ToCharacterStatistics()
 {
     auto character = std::make_unique<CCharacterStatistics>();
-    character->values = values;
-    character->ownerIndex = owner;
-    if (const auto* self = dynamic_cast<const CCharacterStatistics*>(this)) {
-        *character = *self;
-        character->ownerIndex = owner;
-    }
+    static_cast<CStatistics&>(*character) = *this;
+    m_boosts.clear();
+    BoostlistSize = 0;
+    const int32_t strength = int32_t(float(character->BaseMaxHitpoints) / 6.0f);
+    character->BaseStrength = character->Strength = strength;
+    character->BaseDexterity = character->Dexterity = int32_t(float(character->BaseOffense) / 3.0f);
+    character->Intelligence = 0;
+    character->BaseStamina = character->Stamina = strength;
+    character->BaseMaxStamina = character->MaxStamina = strength;
+    character->BaseExperience = character->Experience = 0;
+    const int32_t armour = IsCharacter() ? static_cast<const CCharacterStatistics*>(this)->Armor
+                                         : static_cast<const CMonsterStatistics*>(this)->Armor;
+    character->BaseArmor = character->Armor = armour;
+    character->Reset();
     return character;
 }
 
-std::unique_ptr<CMonsterStatistics> CStatistics::ToMonsterStatistics(int32_t owner) const
+std::unique_ptr<CMonsterStatistics> CStatistics::ToMonsterStatistics()
 {
     auto monster = std::make_unique<CMonsterStatistics>();
-    monster->values = values;
-    monster->ownerIndex = owner;
+    static_cast<CStatistics&>(*monster) = *this;
+    m_boosts.clear();
+    BoostlistSize = 0;
+    monster->Armor = IsCharacter() ? static_cast<const CCharacterStatistics*>(this)->Armor
+                                   : static_cast<const CMonsterStatistics*>(this)->Armor;
+    monster->Reset();
     return monster;
 }
 
@@ -98,45 +217,4 @@ int64_t ExperienceForLevel(int32_t level)
 {
     const int64_t l = level;
     return (l * l * l - l) * 1000 / 3;
-}
-
-int32_t CCharacterStatistics::AddExperience(int32_t amount)
-{
-    const int64_t total = int64_t(values.experience) + amount;
-    values.experience = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
-    values.baseExperience = values.experience;
-    // The level cap keeps the cube within 64 bits.
-    while (values.level < 10000 && values.experience >= ExperienceForLevel(values.level + 1))
-        ++values.level;
-    values.baseLevel = values.level;
-    return values.level;
-}
-
-void CCharacterStatistics::ResetToBase()
-{
-    strength = baseStrength;
-    dexterity = baseDexterity;
-    intelligence = baseIntelligence;
-    stamina = baseStamina;
-    maxStamina = baseMaxStamina;
-    CStatistics::ResetToBase();
-}
-
-void CCharacterStatistics::Save(TSaveStream& stream) const
-{
-    CStatistics::Save(stream);
-    const int32_t extra[] = {strength,      baseStrength, dexterity,      baseDexterity, intelligence,
-                             baseIntelligence, stamina,    maxStamina,     baseStamina,   baseMaxStamina,
-                             heroClass,     offenseBonus};
-    WriteWords(stream, extra, int(std::size(extra)));
-}
-
-void CCharacterStatistics::Load(TSaveStream& stream)
-{
-    CStatistics::Load(stream);
-    int32_t* fields[] = {&strength,      &baseStrength, &dexterity,    &baseDexterity,
-                         &intelligence,  &baseIntelligence, &stamina,  &maxStamina,
-                         &baseStamina,   &baseMaxStamina, &heroClass, &offenseBonus};
-    for (int32_t* field : fields)
-        ReadWords(stream, field, 1);
 }

@@ -1,112 +1,247 @@
-// The statistics of an agent as far as the agents reach them: monster
-// statistics for ordinary agents, character statistics for party members.
-// Every value has a base form that the class and the rules write and a
-// current form that the recompute derives from it.
+// The statistics of an agent: monster statistics outside the party,
+// character statistics for party members. Every value exists twice: the
+// current value, which `Recompute` derives and the rules read, and the base
+// value, the agent's own without equipment or boosts.
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include "rules/Boost.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class CItemStatistic;
 class TSaveStream;
 
-enum EResistance : int32_t {
-    kResistLightning = 0,
-    kResistFire = 1,
-    kResistPoison = 2,
-    kResistSpirit = 3,
-    kResistanceCount = 4,
+// Damage type bits of the effect rules and `TakeDamage`.
+enum : int32_t {
+    kDamageLightning = 1,
+    kDamageFire = 2,
+    kDamagePoison = 4,
+    kDamageSpirit = 8,
 };
 
-// The values both kinds share: 31 values and the three monster values
-// behind them, in this order.
-struct TStatisticValues {
-    int32_t level = 0, baseLevel = 0;
-    int32_t experience = 0, baseExperience = 0;
-    int32_t hitPoints = 0, maxHitPoints = 0, baseHitPoints = 0, baseMaxHitPoints = 0;
-    int32_t mana = 0, maxMana = 0, baseMana = 0, baseMaxMana = 0;
-    int32_t offense = 0, baseOffense = 0;
-    int32_t defense = 0, baseDefense = 0;
-    int32_t protection = 0, baseProtection = 0;
-    int32_t sight = 0, baseSight = 0;
-    int32_t hearing = 0, baseHearing = 0;
-    int32_t resistance[kResistanceCount] = {};
-    int32_t baseResistance[kResistanceCount] = {};
-    int32_t experienceValue = 0;
-    // Monster values: armour, the internal gain and the "Gain" percentage.
-    int32_t armour = 0, internalGain = 0, gain = 0;
-};
-static_assert(sizeof(TStatisticValues) == 34 * 4);
+constexpr int kStatisticsSlotCount = 11;
+// Equipment slots with a role of their own.
+constexpr int kStatisticsWeaponSlot = 3;
+constexpr int kStatisticsShieldSlot = 4;
+
+// Saved record sizes: the shared part, a monster's, a character's.
+constexpr int kStatisticsRecordBytes = 124;
+constexpr int kMonsterStatisticsRecordBytes = 136;
+constexpr int kCharacterStatisticsRecordBytes = 280;
 
 class CCharacterStatistics;
 class CMonsterStatistics;
 
 class CStatistics {
 public:
+    CStatistics() = default;
+    CStatistics(const CStatistics&) = default;
+    CStatistics& operator=(const CStatistics&) = default;
     virtual ~CStatistics() = default;
 
-    // Current values from the base values.
-    virtual void ResetToBase();
-    // Current values from base values and boosts (no boosts are kept yet).
-    virtual void Recompute();
-    // Counts the timed boosts down once per tick.
-    virtual void Tick() {}
+    virtual void Reset() = 0;
+    virtual void Recompute() = 0;
+    // The hit rules: the receiver is the attacker's statistics, the argument
+    // the target's; 1 when the target lost hit points.
+    virtual int32_t MeleeHitCharacter(CStatistics& target, int32_t damage) = 0;
+    virtual int32_t MeleeHitMonster(CStatistics& target, int32_t damage) = 0;
+    virtual int32_t EffectHitCharacter(CStatistics& target, int32_t typeBits, int32_t amount);
+    virtual int32_t EffectHitMonster(CStatistics& target, int32_t typeBits, int32_t amount);
+    virtual int32_t RangedHitCharacter(CStatistics& target, int32_t damage) = 0;
+    virtual int32_t RangedHitMonster(CStatistics& target, int32_t damage) = 0;
+    // Effect damage on these statistics themselves, without a shield.
+    virtual int32_t TakeDamage(int32_t amount, int32_t typeBits);
+    virtual void ApplyAttributeBoosts() {}
+    virtual void ApplyBoosts();
     virtual void Save(TSaveStream& stream) const;
     virtual void Load(TSaveStream& stream);
+    virtual void Dump(FILE* file) const;
     virtual bool IsCharacter() const = 0;
 
-    // New character statistics with these values, owned by `owner`.
-    std::unique_ptr<CCharacterStatistics> ToCharacterStatistics(int32_t owner) const;
-    // Party membership: new monster statistics with these values (leaving
-    // the party), owned by `owner`.
-    std::unique_ptr<CMonsterStatistics> ToMonsterStatistics(int32_t owner) const;
+    // Conversion on joining or leaving the party; the boosts move along.
+    std::unique_ptr<CCharacterStatistics> ToCharacterStatistics();
+    std::unique_ptr<CMonsterStatistics> ToMonsterStatistics();
 
-    // Hit rules (this statistics attack the victim's): non-zero when the hit
-    // landed, the victim's hit points having fallen by what got through.
-    // Melee: lands when offense + a roll of 0..19 reaches the victim's
-    // defense; the amount less the victim's protection (a monster's armour)
-    // gets through. The alternative rule (shots) always lands and halves
-    // the protection. The effect rule hands the amount and its damage kinds
-    // to the victim's `TakeDamage`.
-    virtual int32_t MeleeHit(CStatistics& victim, int32_t amount);
-    virtual int32_t AlternativeHit(CStatistics& victim, int32_t amount);
-    virtual int32_t EffectHit(CStatistics& victim, int32_t amount, int32_t kinds);
-    // Damage of kinds (bit n: resistance n) cut by the highest of their
-    // resistances (in percent); non-zero when any hit point was lost.
-    virtual int32_t TakeDamage(int32_t amount, int32_t kinds);
+    // Boosts: a new one starting now; writes its id through `id` when given
+    // and returns the counter's new value.
+    int32_t AddBoost(int32_t type, int32_t value, int32_t duration, int32_t* id);
+    // Rewrites the boost with that id and restarts its time; a warning and
+    // nothing changed when no record has the id.
+    void ChangeBoost(int32_t type, int32_t value, int32_t duration, int32_t id);
+    bool BoostExpired(const CBoost& boost, uint32_t now) const;
+    int32_t BoostCapacity() const { return int32_t(m_boosts.size()); }
+    const CBoost* Boosts() const { return m_boosts.data(); }
+    static void SaveBoostCounter(TSaveStream& stream);
+    static void LoadBoostCounter(TSaveStream& stream);
 
-    TStatisticValues values;
-    // The agent index of the owner.
-    int32_t ownerIndex = -1;
+    // The damage-type cut of the effect rules: the amount less each set
+    // bit's resistance in turn, truncated.
+    int32_t ResistedDamage(int32_t amount, int32_t typeBits) const;
+
+    // Current block.
+    int32_t Hp = 0;
+    int32_t Mana = 0;
+    int32_t MaxHitpoints = 0;
+    int32_t MaxMana = 0;
+    int32_t Offense = 0;
+    int32_t Defense = 0;
+    int32_t Level = 0;
+    int32_t Sight = 0;
+    int32_t Hearing = 0;
+    int32_t ResistanceToLightning = 0;
+    int32_t ResistanceToPoison = 0;
+    int32_t ResistanceToFire = 0;
+    int32_t ResistanceToSpirit = 0;
+    // Base block (hit points and mana in this order).
+    int32_t BaseHp = 0;
+    int32_t BaseMaxHitpoints = 0;
+    int32_t BaseMana = 0;
+    int32_t BaseMaxMana = 0;
+    int32_t BaseOffense = 0;
+    int32_t BaseDefense = 0;
+    int32_t BaseLevel = 0;
+    int32_t BaseSight = 0;
+    int32_t BaseHearing = 0;
+    int32_t BaseResistanceToLightning = 0;
+    int32_t BaseResistanceToPoison = 0;
+    int32_t BaseResistanceToFire = 0;
+    int32_t BaseResistanceToSpirit = 0;
+    int32_t ChanceToHitBonus = 0;
+    // Index of the owning agent; -1 until the agent sets it.
+    int32_t Backreference = -1;
+    // Records in use, expired ones included.
+    int32_t BoostlistSize = 0;
+
+protected:
+    // The shared part of the record and the boosts behind the kind's part.
+    void SaveShared(TSaveStream& stream) const;
+    void LoadShared(TSaveStream& stream);
+    void SaveBoostRecords(TSaveStream& stream) const;
+    void LoadBoostRecords(TSaveStream& stream, int32_t capacity);
+    void DumpShared(FILE* file) const;
+    // Adds each active boost of the types [first, last] to its statistic.
+    void ApplyBoostRange(int32_t first, int32_t last);
+    // Recompute both, then the hit roll of a chance in percent: false on a
+    // miss; the chance goes to `p`.
+    bool HitRoll(float chance, float& p) const;
+    // The shield of that spell type on the target takes the damage: true
+    // when it held; otherwise the damage becomes what passed it.
+    static bool ShieldHolds(CStatistics& target, const CStatistics& attacker, int32_t type, int32_t& damage);
+    static int32_t EffectRule(CStatistics& attacker, CStatistics& target, int32_t typeBits, int32_t amount);
+
+    // Sized to the capacity; records past BoostlistSize are unused.
+    std::vector<CBoost> m_boosts;
+    // The capacity as read from a record, until the records follow.
+    int32_t m_loadedCapacity = 0;
 };
 
 class CMonsterStatistics : public CStatistics {
 public:
+    void Reset() override;
+    void Recompute() override;
+    int32_t MeleeHitCharacter(CStatistics& target, int32_t damage) override;
+    int32_t MeleeHitMonster(CStatistics& target, int32_t damage) override;
+    int32_t RangedHitCharacter(CStatistics& target, int32_t damage) override;
+    int32_t RangedHitMonster(CStatistics& target, int32_t damage) override;
+    void Save(TSaveStream& stream) const override;
+    void Load(TSaveStream& stream) override;
+    void Dump(FILE* file) const override;
     bool IsCharacter() const override { return false; }
+    // The values of another monster's statistics; the boosts and the owner
+    // stay.
+    void AssignValues(const CMonsterStatistics& from);
+
+    // Experience given to the killer.
+    int32_t Gain = 0;
+    int32_t Armor = 0;
+    // The monster's own gain; `Reset` copies it into `Gain`.
+    int32_t InternalGain = 0;
+
+private:
+    int32_t MonsterHitMonster(CStatistics& target, int32_t damage);
 };
 
-enum EHeroClass : int32_t {
-    kHeroWarrior = 0,
-    kHeroWizard = 1,
-    kHeroSurvivor = 2,
+enum : int32_t {
+    kCharacterWarrior = 0,
+    kCharacterWizard = 1,
+    kCharacterSurvivor = 2,
 };
+
+// The factors of a character class.
+struct TCharacterClassFactors {
+    float hitpoints;
+    float mana;
+    float offense;
+    float defense;
+    float damage;
+};
+// The factors of a class; a class outside 0..2 takes the Warrior's.
+const TCharacterClassFactors& CharacterClassFactors(int32_t characterClass);
 
 class CCharacterStatistics : public CStatistics {
 public:
-    void ResetToBase() override;
+    void Reset() override;
+    void Recompute() override;
+    int32_t MeleeHitCharacter(CStatistics&, int32_t) override { return 0; }
+    int32_t MeleeHitMonster(CStatistics& target, int32_t damage) override;
+    int32_t RangedHitCharacter(CStatistics&, int32_t) override { return 0; }
+    int32_t RangedHitMonster(CStatistics& target, int32_t damage) override;
+    void ApplyAttributeBoosts() override;
+    void ApplyBoosts() override;
     void Save(TSaveStream& stream) const override;
     void Load(TSaveStream& stream) override;
+    void Dump(FILE* file) const override;
     bool IsCharacter() const override { return true; }
 
-    int32_t strength = 0, baseStrength = 0;
-    int32_t dexterity = 0, baseDexterity = 0;
-    int32_t intelligence = 0, baseIntelligence = 0;
-    int32_t stamina = 0, maxStamina = 0, baseStamina = 0, baseMaxStamina = 0;
-    int32_t heroClass = kHeroWarrior;
-    int32_t offenseBonus = 0;
-
-    // Experience: adds the amount and raises the level while the threshold
-    // of the next level is passed; the new level.
+    // 1 when the item in the slot counts (an empty slot does).
+    int32_t MeetsRequirements(int32_t slot) const;
+    // 1 when the item in the slot carries a charm naming the spell type.
+    int32_t ItemHasSpellCharm(int32_t slot, int32_t spellType) const;
+    // Adds to the experience; the level the new total reaches.
     int32_t AddExperience(int32_t amount);
+    // The weapon damage of a party member's attack.
+    void ComputeMeleeDamage(int32_t& damage);
+    // The armour of the equipment piece a blow lands on.
+    void ComputeArmorAbsorption(int32_t& armour);
+
+    int32_t Strength = 0;
+    int32_t Dexterity = 0;
+    int32_t Intelligence = 0;
+    int32_t Stamina = 0;
+    int32_t MaxStamina = 0;
+    int32_t Experience = 0;
+    int32_t Armor = 0;
+    int32_t Damage = 0;
+    int32_t CharacterClass = kCharacterWarrior;
+    int32_t BaseStrength = 0;
+    int32_t BaseDexterity = 0;
+    int32_t BaseIntelligence = 0;
+    int32_t BaseStamina = 0;
+    int32_t BaseMaxStamina = 0;
+    int32_t BaseExperience = 0;
+    int32_t BaseArmor = 0;
+    int32_t BaseDamage = 0;
+    int32_t SkillBonusWithdrawn[kStatisticsSlotCount] = {};
+    // The live statistics of the equipped items; not owned.
+    CItemStatistic* Equipment[kStatisticsSlotCount] = {};
+
+private:
+    bool TwoHandedWeapon() const;
+    // Whether the agent is a party member that takes part in fights.
+    bool OwnerFights() const;
+    bool OwnerIsHero() const;
+    // One wear draw of 1 in `odds` on the item.
+    void WearItem(CItemStatistic& item, int32_t odds) const;
+    void AddDiceDamage(const CItemStatistic& item, int32_t& damage) const;
+    void SyncSkillBonuses(const bool excluded[kStatisticsSlotCount]);
+    void CastCharms(const CItemStatistic& item, int32_t kind, int32_t trigger, int32_t caster, int32_t target,
+                    bool bothLists = true) const;
+    void CastProtectingCharms(int32_t attacker) const;
+    int32_t MonsterHitCharacter(CStatistics& attacker, int32_t damage);
+    friend class CMonsterStatistics;
 };
 
 // Experience a character needs for `level`: ((L³ - L) × 1000) / 3.

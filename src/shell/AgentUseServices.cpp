@@ -185,17 +185,17 @@ bool CAgentUseServices::GetVitals(int32_t agent, TVitals* vitals)
     CCharacterStatistics* s = CharacterOf(agent);
     if (!s)
         return false;
-    *vitals = TVitals{s->values.hitPoints, s->values.maxHitPoints, s->values.mana,
-                      s->values.maxMana,   s->stamina,             s->maxStamina};
+    *vitals = TVitals{s->Hp, s->MaxHitpoints, s->Mana,
+                      s->MaxMana,   s->Stamina,             s->MaxStamina};
     return true;
 }
 
 void CAgentUseServices::SetVitals(int32_t agent, const TVitals& vitals)
 {
     if (CCharacterStatistics* s = CharacterOf(agent)) {
-        s->values.hitPoints = vitals.hitPoints;
-        s->values.mana = vitals.mana;
-        s->stamina = vitals.stamina;
+        s->Hp = vitals.hitPoints;
+        s->Mana = vitals.mana;
+        s->Stamina = vitals.stamina;
     }
 }
 
@@ -211,8 +211,8 @@ void CAgentUseServices::SetStaminaCounter(int32_t agent, int32_t value)
     CCharacterStatistics* s = CharacterOf(agent);
     if (!member || !s)
         return;
-    member->StaminaCounter = std::clamp(value, 0, kStaminaUnit * s->maxStamina);
-    s->stamina = member->StaminaCounter / kStaminaUnit;
+    member->StaminaCounter = std::clamp(value, 0, kStaminaUnit * s->MaxStamina);
+    s->Stamina = member->StaminaCounter / kStaminaUnit;
 }
 
 bool CAgentUseServices::Eat(int32_t agent, int32_t fullness, int32_t hours)
@@ -240,7 +240,7 @@ bool CAgentUseServices::ViewerAttributes(int32_t agent, TViewerAttributes* attri
     if (!s || !(AgentFlags(agent) & kAgentFlagPartyMember))
         return false;
     s->Recompute();
-    *attributes = TViewerAttributes{s->strength, s->dexterity, s->intelligence, s->stamina};
+    *attributes = TViewerAttributes{s->Strength, s->Dexterity, s->Intelligence, s->Stamina};
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
+#include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
@@ -50,7 +51,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
-    {"object use", "addBoost", "spell engine"},
     {"object use", "armSkill", "spell engine"},
     {"object use", "useBoobyTrap", "spell engine"},
     {"object use", "takePoison", "spell engine"},
@@ -63,6 +63,13 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
+    // The character rules' calls upward.
+    {"character rules", "findShield", "spell engine"},
+    {"character rules", "shieldImpact", "spell engine"},
+    {"character rules", "castOnHitProcs", "spell engine"},
+    {"character rules", "itemWorn", "plates"},
+    {"party manager", "addStatSet", "plates"},
+    {"party manager", "clearStatSets", "plates"},
     // The agents' hooks whose owners are not built.
     {"message executors", "castQuickSpell", "spell engine"},
     {"party movement", "portal", "spell engine"},
@@ -152,6 +159,7 @@ void InstallGameWiring()
     InstallAgentHarmHooks();
     InstallAgentMagicActions();
     InstallSpellWiring();
+    InstallRulesWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.

@@ -185,7 +185,7 @@ bool CPlayer::ActOnObject()
     const bool carried =
         parent && (parent->flags & kSbDirectMove) && m_mayMove && HasSemantic(object->semantics, kSemMove);
     if (direct && (item || carried) && g_PartyManager &&
-        g_PartyManager->GiveItem(m_leaderSlot >= 0 ? m_leaderSlot : g_PartyManager->FindMember(m_leader),
+        g_PartyManager->CanCarryItem(m_leaderSlot >= 0 ? m_leaderSlot : g_PartyManager->FindMember(m_leader),
                                  object->parent, object->semantics)) {
         if (g_MessageManager)
             g_MessageManager->TakeObject(object, m_leader | kPlayerObjectsEquipBit, 0);

@@ -108,7 +108,7 @@ void CPlayer::ShowAgentInfo(int32_t agent)
     CAgent* target = g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr;
     if (!target)
         return;
-    const int32_t maximum = target->m_statistics ? target->m_statistics->values.maxHitPoints : 0;
+    const int32_t maximum = target->m_statistics ? target->m_statistics->MaxHitpoints : 0;
     if (maximum <= 0) {
         m_agentInfoText.clear();
         m_agentInfoPercent = 0;
@@ -131,6 +131,6 @@ void CPlayer::ShowAgentInfo(int32_t agent)
     else
         std::snprintf(text, sizeof(text), "%s\n\r%c%s", name.c_str(), kPlayerInfoColour, amount);
     m_agentInfoText = text;
-    m_agentInfoPercent = target->m_statistics->values.hitPoints * 100 / maximum;
+    m_agentInfoPercent = target->m_statistics->Hp * 100 / maximum;
     PlayerOrder::ShowAgentInfo(m_agentInfoText.c_str(), m_agentInfoPercent);
 }

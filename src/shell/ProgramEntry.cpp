@@ -208,14 +208,13 @@ void SetHeroLevel()
     auto& stats = static_cast<CCharacterStatistics&>(*hero->m_statistics);
     const int32_t level = g_HeroLevel;
     const int32_t base = 2 * level + 10;
-    TStatisticValues& v = stats.values;
-    v.level = v.baseLevel = level;
-    v.baseExperience = int32_t(ExperienceForLevel(level));
-    stats.baseStrength = stats.baseDexterity = stats.baseIntelligence = stats.baseMaxStamina = base;
-    v.baseHitPoints = v.baseMaxHitPoints = 4 * stats.baseStrength;
-    v.baseMana = v.baseMaxMana = 4 * stats.baseIntelligence;
-    stats.ResetToBase();
-    stats.Recompute();
+    stats.Level = stats.BaseLevel = level;
+    stats.BaseExperience = int32_t(ExperienceForLevel(level));
+    stats.BaseStrength = stats.BaseDexterity = stats.BaseIntelligence = stats.BaseMaxStamina = base;
+    stats.BaseHp = stats.BaseMaxHitpoints = 4 * stats.BaseStrength;
+    stats.BaseMana = stats.BaseMaxMana = 4 * stats.BaseIntelligence;
+    stats.Reset();
+    hero->RecomputeStatistics();
     g_LoadInterfaceHooks.resetQuickItemPages();
 }
 

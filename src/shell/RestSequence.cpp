@@ -62,11 +62,11 @@ void CRestSequence::Update()
     CPartyMember* hero = Hero();
     if (!hero || !hero->m_statistics)
         return;
-    TStatisticValues& v = hero->m_statistics->values;
-    v.hitPoints = v.maxHitPoints;
-    v.mana = v.maxMana;
+    CStatistics& v = *hero->m_statistics;
+    v.Hp = v.MaxHitpoints;
+    v.Mana = v.MaxMana;
     if (auto* character = dynamic_cast<CCharacterStatistics*>(hero->m_statistics.get())) {
-        character->stamina = character->maxStamina;
-        hero->StaminaCounter = character->maxStamina * kStaminaReserveUnit;
+        character->Stamina = character->MaxStamina;
+        hero->StaminaCounter = character->MaxStamina * kStaminaReserveUnit;
     }
 }

@@ -114,7 +114,7 @@ void CentreViewOnLeader()
     CAgent* leader = g_Player->Leader();
     if (!leader)
         return;
-    if (leader->m_statistics && leader->m_statistics->values.hitPoints > 0)
+    if (leader->m_statistics && leader->m_statistics->Hp > 0)
         g_Player->m_leaderDead = 0;
     g_Player->SetView(leader->TrueX() - g_ScreenWidth / 2, leader->TrueY() - leader->Height - g_ScreenHeight / 2);
 }
@@ -273,7 +273,7 @@ void FinishLoadedGame()
             holder.RecomputeEquipment();
         }
         if (hero->m_statistics)
-            hero->m_statistics->Recompute();
+            hero->RecomputeStatistics();
     }
     g_LoadInterfaceHooks.updatePlayerEnergySlots();
     if (g_VorskedTextureCache)

@@ -1,5 +1,7 @@
 #include "shell/SaveManager.h"
 
+#include "rules/Statistics.h"
+
 #include "gui/AgentIconTable.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSave.h"
@@ -158,7 +160,6 @@ int32_t ReadInt(TSaveStream& stream, const char* what)
 
 // The statistics boost counter written before the agents; boosts are not
 // kept yet, so it is always 0.
-int32_t g_boostCounter = 0;
 
 void SaveGlobalVarsBlock(TSaveStream&) { g_GlobalVars.Save(); }
 void LoadGlobalVarsBlock(TSaveStream&) { g_GlobalVars.Load(); }
@@ -218,7 +219,7 @@ void LoadClassesBlock(TSaveStream& stream)
 
 void SaveAgentsBlock(TSaveStream& stream)
 {
-    WriteInt(stream, g_boostCounter);
+    CStatistics::SaveBoostCounter(stream);
     if (g_AgentManager)
         g_AgentManager->SaveAgents(stream);
     else
@@ -227,7 +228,7 @@ void SaveAgentsBlock(TSaveStream& stream)
 
 void LoadAgentsBlock(TSaveStream& stream)
 {
-    g_boostCounter = ReadInt(stream, "the boost counter");
+    CStatistics::LoadBoostCounter(stream);
     if (g_AgentManager)
         g_AgentManager->LoadAgents(stream);
     else
@@ -532,7 +533,7 @@ public:
     TScratchGame()
         : m_agents(g_AgentManager), m_alignments(g_AlignmentManager), m_time(g_TimeOfDay), m_clock(g_GameClock),
           m_eggs(g_EggManager), m_world(g_World), m_groups(g_AgentGroupTable),
-          m_boost(g_boostCounter)
+          m_boost(g_BoostCounter)
     {
         std::memcpy(m_player, g_playerInfo, sizeof m_player);
         g_AgentGroupTable = &m_scratchGroups;
@@ -553,7 +554,7 @@ public:
         g_EggManager = m_eggs;
         g_World = m_world;
         g_AgentGroupTable = m_groups;
-        g_boostCounter = m_boost;
+        g_BoostCounter = m_boost;
         std::memcpy(g_playerInfo, m_player, sizeof m_player);
     }
     TScratchGame(const TScratchGame&) = delete;

@@ -76,7 +76,9 @@ void InstallServerAgentLinks()
     // A remote client's party: the agent of the client's number is its first member.
     links.createParty = [](int32_t client) {
         auto* party = new CPartyManager;
+        party->clientId = client;
         party->AddMember(client);
+        party->SelectMember(client, 0);
         return party;
     };
     links.destroyParty = [](CPartyManager* party) { delete party; };

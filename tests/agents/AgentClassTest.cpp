@@ -17,9 +17,14 @@ const TClassValues& V(const CAgentClass& c)
     return c.agentTemplate;
 }
 
-const TStatisticValues& S(const CAgentClass& c)
+const CStatistics& S(const CAgentClass& c)
 {
-    return c.statistics->values;
+    return *c.statistics;
+}
+
+const CMonsterStatistics& M(const CAgentClass& c)
+{
+    return dynamic_cast<const CMonsterStatistics&>(*c.statistics);
 }
 
 const CCharacterStatistics& Ch(const CAgentClass& c)
@@ -126,10 +131,10 @@ TEST_F(AgentClassTest, EveryKeywordPatternHasItsEffect)
         {10, "", "set aiclass 3", [](const CAgentClass& c) { return V(c).AiClass == 3; }},
         {11, "", "set fightwalkspeed 6", [](const CAgentClass& c) { return V(c).FightWalkSpeed == 6; }},
         {12, "", "set fightspeed 12", [](const CAgentClass& c) { return V(c).FightSpeed == 12 && V(c).FightSpeedCounter == 12; }},
-        {13, "", "set attack 14", [](const CAgentClass& c) { return S(c).baseOffense == 14; }},
-        {14, "", "set defense 15", [](const CAgentClass& c) { return S(c).baseDefense == 15; }},
-        {15, "", "set sight 16", [](const CAgentClass& c) { return S(c).baseSight == 16; }},
-        {16, "", "set hearing 17", [](const CAgentClass& c) { return S(c).baseHearing == 17; }},
+        {13, "", "set attack 14", [](const CAgentClass& c) { return S(c).BaseOffense == 14; }},
+        {14, "", "set defense 15", [](const CAgentClass& c) { return S(c).BaseDefense == 15; }},
+        {15, "", "set sight 16", [](const CAgentClass& c) { return S(c).BaseSight == 16; }},
+        {16, "", "set hearing 17", [](const CAgentClass& c) { return S(c).BaseHearing == 17; }},
         {17, "", "fightstill 9", [](const CAgentClass& c) { return Directions(c, 6, 9); }},
         {18, "", "secondstill 9", [](const CAgentClass& c) { return Directions(c, 7, 9); }},
         {19, "", "shootstill 5", [](const CAgentClass& c) { return Directions(c, 8, 5); }},
@@ -137,32 +142,32 @@ TEST_F(AgentClassTest, EveryKeywordPatternHasItsEffect)
         {21, "", "set head 21", [](const CAgentClass& c) { return V(c).ImageIndices[0] == 21; }},
         {22, "", "set shield 22", [](const CAgentClass& c) { return V(c).ImageIndices[1] == 22; }},
         {23, "", "set status 23", [](const CAgentClass& c) { return V(c).ImageIndices[2] == 23; }},
-        {24, "", "set armor 24", [](const CAgentClass& c) { return S(c).armour == 24; }},
+        {24, "", "set armor 24", [](const CAgentClass& c) { return M(c).Armor == 24; }},
         {25, "", "set weapon damage 25", [](const CAgentClass& c) { return V(c).DamageFirst == 0; }},
         {26, "", "set weapon dice 26", [](const CAgentClass& c) { return V(c).DamageSecond == 0; }},
         {27, "", "set magicspeed 27", [](const CAgentClass& c) { return V(c).MagicSpeed == 27 && V(c).MagicSpeedCounter == 27; }},
-        {28, kPlayer, "set dexterity 28", [](const CAgentClass& c) { return Ch(c).baseDexterity == 28; }},
-        {29, kPlayer, "set strength 29", [](const CAgentClass& c) { return Ch(c).baseStrength == 29; }},
-        {30, kPlayer, "set intelligence 30", [](const CAgentClass& c) { return Ch(c).baseIntelligence == 30; }},
+        {28, kPlayer, "set dexterity 28", [](const CAgentClass& c) { return Ch(c).BaseDexterity == 28; }},
+        {29, kPlayer, "set strength 29", [](const CAgentClass& c) { return Ch(c).BaseStrength == 29; }},
+        {30, kPlayer, "set intelligence 30", [](const CAgentClass& c) { return Ch(c).BaseIntelligence == 30; }},
         {31, kPlayer, "set stamina 31",
          [](const CAgentClass& c) {
              const auto& ch = Ch(c);
-             return ch.baseMaxStamina == 31 && ch.baseStamina == 31 && ch.stamina == 31 && ch.maxStamina == 31;
+             return ch.BaseMaxStamina == 31 && ch.BaseStamina == 31 && ch.Stamina == 31 && ch.MaxStamina == 31;
          }},
         {32, "set level 4", "set as player",
-         [](const CAgentClass& c) { return V(c).isMonster == 0 && c.statistics->IsCharacter() && S(c).baseLevel == 0; }},
-        {33, "", "set level 33", [](const CAgentClass& c) { return S(c).baseLevel == 33; }},
-        {34, kPlayer, "set experience 34", [](const CAgentClass& c) { return S(c).baseExperience == 34; }},
+         [](const CAgentClass& c) { return V(c).isMonster == 0 && c.statistics->IsCharacter() && S(c).BaseLevel == 0; }},
+        {33, "", "set level 33", [](const CAgentClass& c) { return S(c).BaseLevel == 33; }},
+        {34, kPlayer, "set experience 34", [](const CAgentClass& c) { return Ch(c).BaseExperience == 34; }},
         {35, "", "sleep 5,1", [](const CAgentClass& c) { return Directions(c, 10, 5); }},
         {36, "", "set blood 36", [](const CAgentClass& c) { return V(c).ImageIndices[3] == 36; }},
-        {37, "", "set mana 37", [](const CAgentClass& c) { return S(c).baseMaxMana == 37 && S(c).baseMana == 37; }},
+        {37, "", "set mana 37", [](const CAgentClass& c) { return S(c).BaseMaxMana == 37 && S(c).BaseMana == 37; }},
         {38, "", "fightwalk 9", [](const CAgentClass& c) { return Directions(c, 11, 9); }},
         {39, "", "run 9", [](const CAgentClass& c) { return Directions(c, 12, 9); }},
         {40, "", "fightrun 9", [](const CAgentClass& c) { return Directions(c, 13, 9); }},
         {41, "", "set walk speed 6", [](const CAgentClass& c) { return c.walkSpeed == 6; }},
         {42, "", "set trade 42", [](const CAgentClass& c) { return V(c).ImageIndices[4] == 42; }},
         {43, "", "chair 5", [](const CAgentClass& c) { return Directions(c, 14, 5); }},
-        {44, "", "set gain 44", [](const CAgentClass& c) { return S(c).internalGain == 44; }},
+        {44, "", "set gain 44", [](const CAgentClass& c) { return M(c).InternalGain == 44; }},
         {45, "", "set weapon animation 45", [](const CAgentClass& c) { return V(c).LauncherKind == 45; }},
         {46, "", "set clothing char wx", [](const CAgentClass& c) { return c.clothingChar == 'w'; }},
         {47, "walk 8", "set action parameter 47", [](const CAgentClass& c) { return c.actions[1].actionParameter == 47; }},
@@ -201,10 +206,10 @@ TEST_F(AgentClassTest, EveryKeywordPatternHasItsEffect)
         {67, "still 9", "set looping 1", [](const CAgentClass& c) { return c.actions[0].looping == 1; }},
         {68, "", "set death transmute 68", [](const CAgentClass& c) { return c.deathTransmute == 68; }},
         {69, "", "set agent light torch", [](const CAgentClass& c) { return c.agentLight == -1; }},
-        {70, "", "set resistance to lightning 70", [](const CAgentClass& c) { return S(c).baseResistance[kResistLightning] == 70; }},
-        {71, "", "set resistance to fire 71", [](const CAgentClass& c) { return S(c).baseResistance[kResistFire] == 71; }},
-        {72, "", "set resistance to poison 72", [](const CAgentClass& c) { return S(c).baseResistance[kResistPoison] == 72; }},
-        {73, "", "set resistance to spirit 73", [](const CAgentClass& c) { return S(c).baseResistance[kResistSpirit] == 73; }},
+        {70, "", "set resistance to lightning 70", [](const CAgentClass& c) { return S(c).BaseResistanceToLightning == 70; }},
+        {71, "", "set resistance to fire 71", [](const CAgentClass& c) { return S(c).BaseResistanceToFire == 71; }},
+        {72, "", "set resistance to poison 72", [](const CAgentClass& c) { return S(c).BaseResistanceToPoison == 72; }},
+        {73, "", "set resistance to spirit 73", [](const CAgentClass& c) { return S(c).BaseResistanceToSpirit == 73; }},
         {74, "", "set fight range 74", [](const CAgentClass& c) { return c.fightRange == 74; }},
         {75, "hit 1", "set start frame 3", [](const CAgentClass& c) { return c.actions[3].startFrame == 3; }},
         {76, "", "set treasure type Gold", [](const CAgentClass& c) { return V(c).TreasureType == 2; }},
@@ -239,12 +244,13 @@ TEST_F(AgentClassTest, KeywordsOfTheOtherStatisticsKindAreIgnored)
     auto monster = Parse("", "set strength 29");
     EXPECT_FALSE(monster->statistics->IsCharacter());
     auto lost = Parse("set as player\nset armor 5", "set gain 7");
-    EXPECT_EQ(S(*lost).armour, 0);
-    EXPECT_EQ(S(*lost).internalGain, 0);
+    // A character keeps no gain; its armour comes from boosts only.
+    EXPECT_EQ(Ch(*lost).Armor, 0);
+    EXPECT_EQ(Ch(*lost).BaseArmor, 0);
     // What came before "set as player" is lost with the old record.
     auto before = Parse("set strength 29\nset attack 4", "set as player");
-    EXPECT_EQ(Ch(*before).baseStrength, 0);
-    EXPECT_EQ(S(*before).baseOffense, 0);
+    EXPECT_EQ(Ch(*before).BaseStrength, 0);
+    EXPECT_EQ(S(*before).BaseOffense, 0);
 }
 
 TEST_F(AgentClassTest, StartingValues)
@@ -356,8 +362,8 @@ TEST_F(AgentClassTest, BlocksAndTheDieFallback)
 
     // The statistics take their base values at the end of the block.
     auto levelled = ReadClass("still 1\nset level 6\nset sight 3\n");
-    EXPECT_EQ(S(*levelled).level, 6);
-    EXPECT_EQ(S(*levelled).sight, 3);
+    EXPECT_EQ(S(*levelled).Level, 6);
+    EXPECT_EQ(S(*levelled).Sight, 3);
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_NE(Boxes().shown[0].text.find("Missing 'end class' statement in dat file"), std::string::npos);
 }

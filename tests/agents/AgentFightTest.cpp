@@ -21,9 +21,9 @@ protected:
         // A hit takes its damage; at 0 the victim is dying and its fight ends.
         seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
             s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
-            TStatisticValues& v = victim.m_statistics->values;
-            v.hitPoints -= damage;
-            if (v.hitPoints <= 0) {
+            CStatistics& v = *victim.m_statistics;
+            v.Hp -= damage;
+            if (v.Hp <= 0) {
                 victim.StateFlags |= SF_Dead;
                 victim.StopFight();
             }
@@ -43,7 +43,7 @@ protected:
             Sees(*npc, {other->Index});
         }
         m_b->ClassValues.DamageFirst = 5;
-        m_b->m_statistics->values.hitPoints = 14;
+        m_b->m_statistics->Hp = 14;
     }
 
     void Ticks(int32_t count)
@@ -138,7 +138,7 @@ TEST_F(AgentFightTest, LookForEnemyRules)
         {"target in shadows", [](CNpc&, CNpc& b) { b.ExtraFlags |= XF_InShadows; }, false},
         {"same alignment", [](CNpc& a, CNpc& b) { b.m_alignment = a.m_alignment; }, false},
         {"peaceful seeker", [](CNpc& a, CNpc&) { a.StateFlags |= SF_Peaceful; }, false},
-        {"out of sight", [](CNpc& a, CNpc&) { a.m_statistics->values.sight = 0; }, false},
+        {"out of sight", [](CNpc& a, CNpc&) { a.m_statistics->Sight = 0; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +151,7 @@ TEST_F(AgentFightTest, LookForEnemyRules)
         m_a->StateFlags = af;
         m_a->ExtraFlags = ax;
         m_a->Walkcount = 0;
-        m_a->m_statistics->values.sight = 8;
+        m_a->m_statistics->Sight = 8;
         m_b->StateFlags = bf;
         m_b->ExtraFlags = bx;
         m_b->m_alignment = alignment;
@@ -672,7 +672,7 @@ TEST_F(AgentFightTest, MageAlternatesHealAndDrain)
         a.ClassValues.SpellLearned[0] |= 1u << spell;
     }
     a.ClassValues.MagicSpeed = 20;
-    a.m_statistics->values.hitPoints = 19;
+    a.m_statistics->Hp = 19;
     a.m_fight = std::make_unique<CAgentFight>();
     a.m_fight->agent = &a;
     a.m_fight->target = b.Index;

@@ -7,6 +7,7 @@
 #include "agents/Attractor.h"
 #include "effects/BloodSpotList.h"
 #include "rules/Statistics.h"
+#include "support/RandScript.h"
 #include "support/RecordingSpellEngine.h"
 
 #include <utility>
@@ -47,8 +48,8 @@ protected:
         CNpc& npc = AddNpc(column, row, facing);
         npc.m_visualizer->agent = &npc;
         auto stats = std::make_unique<CMonsterStatistics>();
-        stats->values.hitPoints = stats->values.maxHitPoints = hitPoints;
-        stats->values.level = 1;
+        stats->Hp = stats->MaxHitpoints = hitPoints;
+        stats->Level = 1;
         npc.m_statistics = std::move(stats);
         npc.ClassValues.isMonster = 1;
         // As a class leaves them: not summoned, no treasure, no death location.
@@ -68,13 +69,26 @@ protected:
         hero.m_visualizer->agent = &hero;
         hero.m_visualizer->facing = hero.m_visualizer->targetFacing = 12;
         auto stats = std::make_unique<CCharacterStatistics>();
-        stats->values.level = 1;
-        stats->values.hitPoints = stats->values.maxHitPoints = 50;
+        // A survivor's 10 points of stamina give the 50 hit points a
+        // recompute keeps; strength 25 gives a blow of 3.
+        stats->CharacterClass = kCharacterSurvivor;
+        stats->BaseMaxStamina = stats->MaxStamina = 10;
+        stats->BaseStrength = stats->Strength = 25;
+        stats->Level = stats->BaseLevel = 1;
+        stats->Hp = stats->MaxHitpoints = 50;
         hero.m_statistics = std::move(stats);
         hero.SetPosition(column, row, 0);
         return hero;
     }
-    static int32_t Hp(const CAgent& agent) { return agent.m_statistics->values.hitPoints; }
+    static int32_t Hp(const CAgent& agent) { return agent.m_statistics->Hp; }
+    static CMonsterStatistics& MonsterStats(CAgent& agent)
+    {
+        return dynamic_cast<CMonsterStatistics&>(*agent.m_statistics);
+    }
+    static CCharacterStatistics& CharacterStats(CAgent& agent)
+    {
+        return dynamic_cast<CCharacterStatistics&>(*agent.m_statistics);
+    }
 
     CRecordingSpellEngine m_magic;
 };
@@ -94,22 +108,27 @@ TEST_F(AgentHarmTest, MeleeHitLosesDamageLessArmourAndFightsBack)
 {
     CNpc& attacker = AddMonster(kColumn, kRow, 20);
     CNpc& victim = AddMonster(kColumn + 1, kRow, 20);
-    victim.m_statistics->values.armour = 2;
+    MonsterStats(victim).Armor = 20;
     victim.ClassValues.FightWalkCounter = 9;
+    // Chance 0 + 50 - 0 - level 1: a hit roll within 0.49, then an armour
+    // roll within it takes a tenth of the armour off the blow.
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f && HitRollValue() < 0.48f; }), 0u);
     AgentHitByAgent(victim, &attacker, 7, 0);
     EXPECT_EQ(Hp(victim), 15);
     EXPECT_EQ(victim.ClassValues.FightWalkCounter, 0);
     ASSERT_EQ(s_reactions.size(), 1u);
     EXPECT_EQ(s_reactions[0], std::make_pair(int32_t(victim.Index), int32_t(attacker.Index)));
 
-    // A defense beyond any roll: a miss, which still starts the fight.
-    victim.m_statistics->values.defense = 100;
+    // A roll past the chance misses, which still starts the fight.
+    ASSERT_NE(SeedWhere([] { return HitRollValue() > 0.5f; }), 0u);
     AgentHitByAgent(victim, &attacker, 7, 0);
     EXPECT_EQ(Hp(victim), 15);
     EXPECT_EQ(s_reactions.size(), 2u);
-    // The alternative rule always lands and halves the armour.
+    // A shot follows the same rule; an armour roll past the chance leaves
+    // the whole blow.
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f && HitRollValue() > 0.5f; }), 0u);
     AgentHitByAgent(victim, &attacker, 7, 1);
-    EXPECT_EQ(Hp(victim), 9);
+    EXPECT_EQ(Hp(victim), 8);
 }
 
 TEST_F(AgentHarmTest, GuardedVictimsAreLeftAlone)
@@ -141,13 +160,14 @@ TEST_F(AgentHarmTest, EffectDamageIsCutByResistanceAndPartyMembersFightBack)
 {
     CNpc& attacker = AddMonster(kColumn, kRow, 20);
     CPartyMember& hero = AddHero(kColumn + 2, kRow);
-    hero.m_statistics->values.resistance[kResistFire] = 50;
+    hero.m_statistics->BaseResistanceToFire = 50;
     // Fire (bit 2) at 50 %: 10 of 20.
     AgentHitByEffect(hero, &attacker, 20, 2, 1, 0);
     EXPECT_EQ(Hp(hero), 40);
     ASSERT_EQ(s_reactions.size(), 1u);
     EXPECT_EQ(s_reactions[0].first, int32_t(hero.Index));
     // A melee hit on a party member does not start its fight.
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f; }), 0u);
     AgentHitByAgent(hero, &attacker, 5, 0);
     EXPECT_EQ(Hp(hero), 35);
     EXPECT_EQ(s_reactions.size(), 1u);
@@ -171,13 +191,17 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
     CNpc& attacker = AddMonster(kColumn, kRow, 20);
     CNpc& victim = AddMonster(kColumn + 1, kRow, 100000);
     victim.ClassValues.ImageIndices[3] = 2;
-    // Each hit rolls the melee rule, the hit reaction's 30 in 100, the
-    // bleeding's 10 in 100 and, when bleeding, the blood kind and the spot's
-    // two offsets of 0-15 around the point 8 up and left of the agent.
+    // Each blow rolls the melee rule's hit (chance 49) and, when it lands,
+    // its armour roll, the hit reaction's 30 in 100, the bleeding's 10 in
+    // 100 and, when bleeding, the blood kind and the spot's two offsets of
+    // 0-15 around the point 8 up and left of the agent.
     SeedRand(7);
-    int32_t expected = 0;
+    int32_t expected = 0, landed = 0;
     int32_t firstDx = -1, firstDy = -1;
     for (int i = 0; i < 200; ++i) {
+        if (float(Rand() % 10000) * 0.0001f > 49.0f * 0.01f)
+            continue;
+        ++landed;
         Rand();
         Rand();
         if (Rand() % 100 < 10) {
@@ -195,7 +219,7 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
     SeedRand(7);
     for (int i = 0; i < 200; ++i)
         AgentHitByAgent(victim, &attacker, 1, 0);
-    EXPECT_EQ(Hp(victim), 100000 - 200);
+    EXPECT_EQ(Hp(victim), 100000 - landed);
     ASSERT_EQ(int32_t(CBloodSpotList::Spots().size()), expected);
     EXPECT_EQ(CBloodSpotList::Spots()[0],
               (TBloodSpot{victim.X + victim.Mx - 8 + firstDx, victim.Y + victim.My - 8 + firstDy, victim.Height}));
@@ -206,28 +230,34 @@ TEST_F(AgentHarmTest, KillingAMonsterGivesTheHeroItsExperience)
     CPartyMember& hero = AddHero(kColumn, kRow);
     ASSERT_EQ(hero.Index, 0);
     CNpc& victim = AddMonster(kColumn + 1, kRow, 5);
-    victim.m_statistics->values.experienceValue = 40;
+    MonsterStats(victim).Gain = 40;
+    // The hero's blow is its strength's: 25 x 0.1428571 = 3, twice.
+    MonsterStats(victim).Hp = 3;
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.5f && HitRollValue() > 0.52f; }), 0u);
     AgentHitByAgent(victim, &hero, 10, 0);
     EXPECT_TRUE(victim.StateFlags & SF_Dead);
     EXPECT_FALSE(victim.StateFlags & SF_Dying);
-    EXPECT_EQ(hero.m_statistics->values.experience, 40);
+    EXPECT_EQ(CharacterStats(hero).Experience, 40);
     EXPECT_NE(std::find(g_ZandreEvents.Events().begin(), g_ZandreEvents.Events().end(),
                         (TStoryEvent{EStoryEvent::kNpcDied, victim.Index, 0})),
               g_ZandreEvents.Events().end());
 
     // A summoned victim gives none; a summoned killer passes it to its owner.
     CNpc& summoned = AddMonster(kColumn + 2, kRow, 5);
-    summoned.m_statistics->values.experienceValue = 100;
+    MonsterStats(summoned).Gain = 100;
+    MonsterStats(summoned).Hp = 3;
     summoned.ClassValues.SummonedBy = 0;
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.5f && HitRollValue() > 0.52f; }), 0u);
     AgentHitByAgent(summoned, &hero, 10, 0);
     EXPECT_TRUE(summoned.StateFlags & SF_Dead);
-    EXPECT_EQ(hero.m_statistics->values.experience, 40);
+    EXPECT_EQ(CharacterStats(hero).Experience, 40);
     CNpc& servant = AddMonster(kColumn + 3, kRow, 5);
     servant.ClassValues.SummonedBy = 0;
     CNpc& prey = AddMonster(kColumn + 4, kRow, 5);
-    prey.m_statistics->values.experienceValue = 7;
+    MonsterStats(prey).Gain = 7;
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f && HitRollValue() > 0.5f; }), 0u);
     AgentHitByAgent(prey, &servant, 10, 0);
-    EXPECT_EQ(hero.m_statistics->values.experience, 47);
+    EXPECT_EQ(CharacterStats(hero).Experience, 47);
 }
 
 TEST_F(AgentHarmTest, DeathAndRevivalOfTheHeroSetTheHeroDeadMark)
@@ -266,7 +296,7 @@ TEST_F(AgentHarmTest, PlainAgentLosesNoHitPointsButFightsBack)
     CAgent& plain = *owned;
     m_manager.AddAgent(std::move(owned));
     plain.m_statistics = std::make_unique<CMonsterStatistics>();
-    plain.m_statistics->values.hitPoints = 10;
+    plain.m_statistics->Hp = 10;
     plain.ClassValues.SummonedBy = plain.ClassValues.TreasureType = plain.ClassValues.runtime392 = -1;
     CNpc& attacker = AddMonster(kColumn, kRow, 20);
     AgentHitByAgent(plain, &attacker, 5, 0);

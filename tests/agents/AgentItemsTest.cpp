@@ -79,12 +79,12 @@ TEST_F(AgentItemsTest, AgentValuesForGeneratedItems)
 {
     CAgent* agent = m_agents.GetAgent(m_agents.AddAgent(std::make_unique<CAgent>()));
     auto stats = std::make_unique<CCharacterStatistics>();
-    stats->values.level = 7;
-    stats->strength = 30;
-    stats->dexterity = 20;
-    stats->intelligence = 10;
-    stats->stamina = 5;
-    stats->maxStamina = 50;
+    stats->Level = 7;
+    stats->Strength = 30;
+    stats->Dexterity = 20;
+    stats->Intelligence = 10;
+    stats->Stamina = 5;
+    stats->MaxStamina = 50;
     agent->m_statistics = std::move(stats);
     int32_t values[6] = {};
     ASSERT_TRUE(g_ObjectSeams.agentItemValues.IsSet());

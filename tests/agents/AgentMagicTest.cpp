@@ -309,23 +309,23 @@ TEST_F(AgentMagicTest, PartyMemberPaysManaUnlessATransformationFlagFreesIt)
     m_caster->StateFlags |= SF_PartyMember;
     m_engine.SetCost(44, 30);
     m_engine.SetCost(0, 30);
-    m_caster->m_statistics->values.mana = 10;
+    m_caster->m_statistics->Mana = 10;
     m_other->StateFlags |= SF_Dead;
     EXPECT_TRUE(Cast(44, Desc::Other).empty());
     party.AddMember(m_caster->Index);
     party.Member(party.FindMember(m_caster->Index))->flags |= 8;
     EXPECT_FALSE(Cast(44, Desc::Other).empty());
-    EXPECT_EQ(m_caster->m_statistics->values.mana, 10);
-    m_caster->m_statistics->values.mana = 40;
+    EXPECT_EQ(m_caster->m_statistics->Mana, 10);
+    m_caster->m_statistics->Mana = 40;
     EXPECT_FALSE(Cast(44, Desc::Other).empty());
-    EXPECT_EQ(m_caster->m_statistics->values.mana, 10);
+    EXPECT_EQ(m_caster->m_statistics->Mana, 10);
     // A rejected request (no free instance) charges nothing.
     for (int i = 0; i < CRecordingSpellEngine::kMaxInstances; ++i)
         m_engine.Start(TRecordedSpell{});
-    m_caster->m_statistics->values.mana = 40;
+    m_caster->m_statistics->Mana = 40;
     m_caster->m_magic->state = 0;
     EXPECT_EQ(m_caster->m_magic->CastSpell(0, nullptr, -1, 0), 0);
-    EXPECT_EQ(m_caster->m_statistics->values.mana, 40);
+    EXPECT_EQ(m_caster->m_statistics->Mana, 40);
     EXPECT_FALSE(m_caster->m_magic->IsBusy());
     g_PartyManager = nullptr;
 }

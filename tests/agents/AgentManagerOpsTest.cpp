@@ -156,10 +156,10 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
     Add(10, 10).StateFlags |= SF_Dying;             // 4
     Add(10, 10).ClassValues.SummonedBy = 0;         // 5 the member's summon
     Add(10, 10).ClassValues.SummonedBy = 2;         // 6 killed
-    m_manager.GetAgent(1)->m_statistics->values.hitPoints = 30;
+    m_manager.GetAgent(1)->m_statistics->Hp = 30;
     m_manager.KillAgentsInRegion(3);
     EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}}));
-    EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->values.hitPoints, 0);
+    EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->Hp, 0);
     // The region's eggs are quiet from now on.
     EXPECT_FALSE(eggs.Egg(inside).flags & kEggActive);
     EXPECT_TRUE(eggs.Egg(outside).flags & kEggActive);
@@ -205,8 +205,8 @@ TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
     m_party.SetCurrent(0);
     Add(1000, 1000, kAlignmentOne);
     m_manager.ListAgentCount = 1;
-    Add(1770, 1000, kAlignmentTwo).m_statistics->values.baseLevel = 3; // octagonal 800
-    Add(1000, 1700, kAlignmentTwo).m_statistics->values.baseLevel = 4;
+    Add(1770, 1000, kAlignmentTwo).m_statistics->BaseLevel = 3; // octagonal 800
+    Add(1000, 1700, kAlignmentTwo).m_statistics->BaseLevel = 4;
     Add(1771, 1000, kAlignmentTwo);            // 801 away
     Add(1000, 1000, kAlignmentOne); // friendly
     Add(1000, 1000, kAlignmentTwo).StateFlags |= SF_Dead;

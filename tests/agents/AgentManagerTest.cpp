@@ -93,7 +93,7 @@ TEST_F(AgentManagerTest, NewAgentsTakeTheirClass)
     EXPECT_EQ(agent->Walkspeed, 6);
     ASSERT_NE(agent->m_statistics, nullptr);
     EXPECT_FALSE(agent->m_statistics->IsCharacter());
-    EXPECT_EQ(agent->m_statistics->ownerIndex, index);
+    EXPECT_EQ(agent->m_statistics->Backreference, index);
     ASSERT_NE(agent->m_magic, nullptr) << "spell 11 is known by every class";
     EXPECT_EQ(agent->m_magic->agent, agent);
     EXPECT_EQ(m_manager.FindAgentByName("brute"), index);
@@ -332,8 +332,8 @@ TEST_F(AgentManagerTest, QueriesAndGroupActions)
     const int32_t far = Add(kCentre + 900, kCentre);
     for (int32_t i : {near, far})
         m_manager.GetAgent(i)->m_alignment = monsters;
-    m_manager.GetAgent(far)->m_statistics->values.level = 9;
-    m_manager.GetAgent(near)->m_statistics->values.level = 4;
+    m_manager.GetAgent(far)->m_statistics->Level = 9;
+    m_manager.GetAgent(near)->m_statistics->Level = 4;
     EXPECT_EQ(m_manager.GetThreatLevel(), 4);
     EXPECT_EQ(m_manager.GetHeroSpecialType(), -1);
 

@@ -175,13 +175,13 @@ TEST_F(AgentSaveTest, PartyMemberKeepsTransformationAndSpecial)
     auto member = std::make_unique<CPartyMember>();
     member->m_name = "Hero";
     member->m_statistics = std::make_unique<CCharacterStatistics>();
-    member->m_statistics->values.hitPoints = 77;
+    member->m_statistics->Hp = 77;
     // The special as hero creation makes it, with its own block.
     member->m_special = MakeHeroSpecial(0, HeroType(2)->heroClass, 2);
     member->Transformation.Transformed = 1;
     member->Transformation.SavedClassIndex = 0;
     member->m_savedStatistics = std::make_unique<CCharacterStatistics>();
-    member->m_savedStatistics->values.level = 12;
+    member->m_savedStatistics->Level = 12;
     member->Nutrition[3][1] = 555;
     m_manager.AddAgent(std::move(member));
     // A party member is drawn, as the loaded one is again.
@@ -192,13 +192,13 @@ TEST_F(AgentSaveTest, PartyMemberKeepsTransformationAndSpecial)
     LoadBlocks(loaded);
     const auto* hero = dynamic_cast<const CPartyMember*>(loaded.GetAgent(0));
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->m_statistics->values.hitPoints, 77);
+    EXPECT_EQ(hero->m_statistics->Hp, 77);
     EXPECT_TRUE(hero->m_statistics->IsCharacter());
     ASSERT_NE(hero->m_special, nullptr);
     EXPECT_EQ(hero->m_special->type, 2);
     EXPECT_EQ(hero->Transformation.Transformed, 1);
     ASSERT_NE(hero->m_savedStatistics, nullptr);
-    EXPECT_EQ(hero->m_savedStatistics->values.level, 12);
+    EXPECT_EQ(hero->m_savedStatistics->Level, 12);
     EXPECT_EQ(hero->Nutrition[3][1], 555);
     const Bytes again = SaveBlocks(loaded, "again.sav");
     EXPECT_TRUE(again == first) << "saves part at byte " << FirstDifference(again, first) << " of " << first.size();
@@ -209,6 +209,9 @@ struct DamageCase {
     size_t offset; // from the start of the agent block
     int32_t value;
     const char* expected;
+    // A second word written, when its offset is not 0.
+    size_t offset2 = 0;
+    int32_t value2 = 0;
 };
 
 TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
@@ -232,11 +235,16 @@ TEST_F(AgentSaveTest, DamagedBlocksStopBeforeTheTableChanges)
         {"negative label count", record + 724, -1, "Damaged save file"},
         {"far position", record + 4, 1 << 30, "Save file corrupt for agent 0: position"},
         {"midpoint beyond a cell", record + 24, 0x7FFFFFFF, "Save file corrupt for agent 0: position"},
+        // A new visualizer puts the offset back in force.
+        {"midpoint out of force beyond a cell", record + 24, int32_t(0x80000000),
+         "Save file corrupt for agent 0: position", record + 32, 0},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = good;
         PutInt32(bytes, c.offset, c.value);
+        if (c.offset2)
+            PutInt32(bytes, c.offset2, c.value2);
         WriteBinaryFile("damaged.sav", bytes);
         CAgentManager target;
         target.AddClass(ReadClass("set animation name man\nhas action still\nend class\n"));

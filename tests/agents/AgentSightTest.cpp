@@ -50,7 +50,7 @@ protected:
         agent.Y = y;
         agent.CurrentMap = 0;
         agent.m_alignment = m_alignments.FindAlignment(alignment)->Id;
-        agent.m_statistics->values.sight = 5;
+        agent.m_statistics->Sight = 5;
         m_slots.push_back(index);
         m_manager.SetSlotList(m_slots);
         m_manager.ListAgentCount = m_manager.Count();

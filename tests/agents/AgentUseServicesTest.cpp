@@ -20,9 +20,9 @@ protected:
         auto member = std::make_unique<CPartyMember>();
         member->StateFlags |= SF_PartyMember;
         auto statistics = std::make_unique<CCharacterStatistics>();
-        statistics->values.hitPoints = 5;
-        statistics->values.maxHitPoints = 50;
-        statistics->maxStamina = 10;
+        statistics->Hp = 5;
+        statistics->MaxHitpoints = 50;
+        statistics->MaxStamina = 10;
         member->m_statistics = std::move(statistics);
         m_hero = m_agents.AddAgent(std::move(member));
     }

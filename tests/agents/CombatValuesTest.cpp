@@ -13,11 +13,11 @@ protected:
     {
         ResetDifficultyValues();
         auto stats = std::make_unique<CCharacterStatistics>();
-        stats->values.level = 1;
-        stats->values.baseMaxHitPoints = 40;
-        stats->values.baseOffense = 10;
-        stats->values.baseDefense = 5;
-        stats->strength = 10;
+        stats->Level = 1;
+        stats->BaseMaxHitpoints = 40;
+        stats->BaseOffense = 10;
+        stats->BaseDefense = 5;
+        stats->Strength = 10;
         m_stats = stats.get();
         m_hero.m_statistics = std::move(stats);
     }
@@ -43,9 +43,9 @@ TEST_F(CombatValuesTest, LevelOneHeroAtPresetOne)
     EXPECT_EQ(Out(2), 57);
     EXPECT_EQ(Out(3), 48);
     EXPECT_EQ(Out(4), 14);
-    m_stats->offenseBonus = 100;
+    m_stats->ChanceToHitBonus = 100;
     EXPECT_EQ(Out(2), 95);
-    m_stats->values.baseDefense = 100;
+    m_stats->BaseDefense = 100;
     EXPECT_EQ(Out(3), 5);
 }
 

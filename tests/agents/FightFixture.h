@@ -142,8 +142,8 @@ protected:
         npc.m_visualizer->facing = npc.m_visualizer->targetFacing = uint8_t(facing);
         npc.m_visualizer->visibility = 100;
         npc.m_statistics = std::make_unique<CMonsterStatistics>();
-        npc.m_statistics->values.sight = sight;
-        npc.m_statistics->values.hitPoints = npc.m_statistics->values.maxHitPoints = 30;
+        npc.m_statistics->Sight = sight;
+        npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = 30;
         npc.m_sight = std::make_unique<CAgentSight>();
         npc.m_sight->SetOwner(&npc);
         npc.Tactic1 = npc.Tactic2 = 1;

@@ -263,10 +263,10 @@ TEST_F(GameMessagesTest, AttributeRaisesChangeTheStatisticsAndPostCode48OnlyWith
     StartServer(1);
     m_outgoing->SetServer(&m_server);
     auto& statistics = dynamic_cast<CCharacterStatistics&>(*AgentAt(member).m_statistics);
-    statistics.baseStrength = 10;
+    statistics.BaseStrength = 10;
     m_outgoing->RaiseAttributes(raise);
-    EXPECT_EQ(statistics.baseStrength, 12);
-    EXPECT_EQ(statistics.baseStamina, 1);
+    EXPECT_EQ(statistics.BaseStrength, 12);
+    EXPECT_EQ(statistics.BaseStamina, 1);
     EXPECT_EQ(raise.attributes[0], 12);
     EXPECT_EQ(m_outgoing->Count(), 0);
 
@@ -291,8 +291,8 @@ TEST_F(GameMessagesTest, AttributeRaisesChangeTheStatisticsAndPostCode48OnlyWith
     CMessageManager inbox(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     inbox.Post(MSG_SET_ATTRIBUTES, 40, 0, 1, kMessageCommand, &posted);
     ExecuteMessage(inbox, 0, *m_outgoing);
-    EXPECT_EQ(statistics.baseIntelligence, 40);
-    EXPECT_EQ(statistics.values.maxHitPoints, 77);
+    EXPECT_EQ(statistics.BaseIntelligence, 40);
+    EXPECT_EQ(statistics.MaxHitpoints, 77);
 
     // Without a server the raise is a request the server applies.
     m_outgoing->ClearQueue();
@@ -305,7 +305,7 @@ TEST_F(GameMessagesTest, AttributeRaisesChangeTheStatisticsAndPostCode48OnlyWith
     EXPECT_EQ(m_outgoing->Entry(0).code, MSG_RAISE_ATTRIBUTES);
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     Transform(commands);
-    EXPECT_EQ(statistics.baseStrength, 13);
+    EXPECT_EQ(statistics.BaseStrength, 13);
 }
 
 TEST_F(GameMessagesTest, StartingTheGameTakesTheJoinDataAndTheServersClock)
@@ -398,9 +398,10 @@ TEST_F(GameMessagesTest, AMovedClientsPartyWalksAndOtherClientsSeeTheMemberWalk)
     const int32_t plain = AddPlainAgent(1);
     m_party.AddMember(hero);
     m_party.AddMember(plain);
-    m_party.SelectMember(0, 1);
-    m_party.SelectMember(1, 1);
-    m_party.SelectMember(0, 1);
+    // Both selected, the hero current: a selection without deselecting
+    // leaves the records after it alone.
+    m_party.SelectMember(plain, 0);
+    m_party.SelectMember(hero, 0);
     CMessageManager commands(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     m_outgoing->ClientMoved(PackPosition(100, 200), PackPosition(300, 400));
     Transform(commands);

@@ -106,8 +106,8 @@ protected:
         const int32_t index = m_manager.AddAgent("Hero", m_heroClass);
         m_manager.AddToParty(index);
         auto& hero = dynamic_cast<CPartyMember&>(*m_manager.GetAgent(index));
-        hero.m_statistics->values.level = hero.m_statistics->values.baseLevel = level;
-        hero.m_statistics->values.experience = int32_t(ExperienceForLevel(level));
+        hero.m_statistics->Level = hero.m_statistics->BaseLevel = level;
+        static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience = int32_t(ExperienceForLevel(level));
         return hero;
     }
 
@@ -165,11 +165,11 @@ TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
         EXPECT_EQ(dynamic_cast<CSurvivorSpecial*>(hero.m_special.get()) != nullptr, heroClass == 2);
         EXPECT_EQ(hero.m_special->agent, hero.Index);
         const CCharacterStatistics& stats = Stats(0);
-        EXPECT_EQ(stats.strength, c.strength);
-        EXPECT_EQ(stats.dexterity, c.dexterity);
-        EXPECT_EQ(stats.intelligence, c.intelligence);
-        EXPECT_EQ(stats.baseStamina, 10);
-        EXPECT_EQ(stats.heroClass, HeroType(c.type)->heroClass);
+        EXPECT_EQ(stats.Strength, c.strength);
+        EXPECT_EQ(stats.Dexterity, c.dexterity);
+        EXPECT_EQ(stats.Intelligence, c.intelligence);
+        EXPECT_EQ(stats.BaseStamina, 10);
+        EXPECT_EQ(stats.CharacterClass, HeroType(c.type)->heroClass);
         EXPECT_EQ(m_skills.FindSkillByName(c.skill)->level, 20);
         EXPECT_EQ(m_skills.FindSkillByName(HeroType(c.type)->startSkills[0])->level, 20);
     }
@@ -238,7 +238,9 @@ TEST_F(HeroPartyTest, JoiningTwiceKeepsOneMemberAndConvertsOnce)
     m_manager.PromoteAgentAt(index);
     auto* npc = dynamic_cast<CNpc*>(m_manager.GetAgent(index));
     npc->m_path = {1, 2};
-    m_manager.GetAgent(index)->m_statistics->values.maxHitPoints = 33;
+    // Joining derives stamina 6 from the base hit points, which a warrior
+    // turns into 36 again.
+    m_manager.GetAgent(index)->m_statistics->BaseMaxHitpoints = 36;
     m_manager.AddToParty(index);
     CAgent* member = m_manager.GetAgent(index);
     ASSERT_EQ(member->Kind(), 2);
@@ -247,8 +249,8 @@ TEST_F(HeroPartyTest, JoiningTwiceKeepsOneMemberAndConvertsOnce)
     EXPECT_EQ(member->ClassValues.isMonster, 0);
     const CStatistics* converted = member->m_statistics.get();
     ASSERT_TRUE(converted->IsCharacter());
-    EXPECT_EQ(converted->values.maxHitPoints, 33);
-    EXPECT_EQ(converted->ownerIndex, index);
+    EXPECT_EQ(converted->MaxHitpoints, 36);
+    EXPECT_EQ(converted->Backreference, index);
     m_manager.AddToParty(index);
     EXPECT_EQ(m_manager.GetAgent(index), member);
     EXPECT_EQ(m_manager.GetAgent(index)->m_statistics.get(), converted);
@@ -261,7 +263,7 @@ TEST_F(HeroPartyTest, JoiningTwiceKeepsOneMemberAndConvertsOnce)
     EXPECT_FALSE(left->ExtraFlags & XF_SeesAll);
     EXPECT_EQ(left->ClassValues.isMonster, 1);
     EXPECT_FALSE(left->m_statistics->IsCharacter());
-    EXPECT_EQ(left->m_statistics->values.maxHitPoints, 33);
+    EXPECT_EQ(left->m_statistics->MaxHitpoints, 36);
     EXPECT_EQ(m_party.MemberCount(), 0);
 }
 
@@ -271,7 +273,7 @@ TEST_F(HeroPartyTest, JoiningSetsTheStaminaCounterFromTheNewStatistics)
     m_manager.AddToParty(index);
     const auto& member = dynamic_cast<CPartyMember&>(*m_manager.GetAgent(index));
     EXPECT_EQ(member.StaminaDirection, 0);
-    EXPECT_EQ(member.StaminaCounter, 300 * Stats(index).stamina);
+    EXPECT_EQ(member.StaminaCounter, 300 * Stats(index).Stamina);
 }
 
 TEST_F(HeroPartyTest, ExperienceBonusFollowsTheLevelDifference)
@@ -291,10 +293,10 @@ TEST_F(HeroPartyTest, ExperienceBonusFollowsTheLevelDifference)
         Reset();
         CPartyMember& hero = MakeHero(c.heroLevel);
         const int32_t monster = m_manager.AddAgent("Rat", m_monster);
-        m_manager.GetAgent(monster)->m_statistics->values.level = c.monsterLevel;
-        const int32_t before = hero.m_statistics->values.experience;
+        m_manager.GetAgent(monster)->m_statistics->Level = c.monsterLevel;
+        const int32_t before = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience;
         hero.AddExperience(c.value, monster);
-        EXPECT_EQ(hero.m_statistics->values.experience - before, std::max(c.gained, 0));
+        EXPECT_EQ(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience - before, std::max(c.gained, 0));
         EXPECT_EQ(m_manager.GetClass(m_monster)->killCount, 1);
     }
 }
@@ -304,33 +306,36 @@ TEST_F(HeroPartyTest, CompanionExperienceReachesTheHeroHalved)
     CPartyMember& hero = MakeHero(3);
     const int32_t companion = m_manager.AddAgent("Friend", m_heroClass);
     m_manager.AddToParty(companion);
-    const int32_t before = hero.m_statistics->values.experience;
+    const int32_t before = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience;
     m_manager.GetAgent(companion)->AddExperience(51, -1);
-    EXPECT_EQ(hero.m_statistics->values.experience - before, 25);
-    EXPECT_EQ(m_manager.GetAgent(companion)->m_statistics->values.experience, 0);
+    EXPECT_EQ(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience - before, 25);
+    EXPECT_EQ(static_cast<CCharacterStatistics&>(*m_manager.GetAgent(companion)->m_statistics).Experience, 0);
     EXPECT_EQ(s_log.texts, (std::vector<std::pair<std::string, int32_t>>{{"25", 39}}));
 }
 
 TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
 {
     CPartyMember& hero = MakeHero(1);
-    TStatisticValues& v = hero.m_statistics->values;
-    v.baseMaxHitPoints = v.maxHitPoints = 40;
-    v.hitPoints = v.baseHitPoints = 3;
-    v.maxMana = v.baseMaxMana = 12;
-    auto& character = dynamic_cast<CCharacterStatistics&>(*hero.m_statistics);
-    character.maxStamina = 7;
+    auto& v = static_cast<CCharacterStatistics&>(*hero.m_statistics);
+    // A survivor of stamina 8 and intelligence 3: 40 hit points, 12 mana.
+    v.CharacterClass = kCharacterSurvivor;
+    v.BaseMaxStamina = 8;
+    v.BaseIntelligence = 3;
+    v.Recompute();
+    v.Hp = v.BaseHp = 3;
+    v.Stamina = 0;
     hero.StaminaCounter = 0;
-    // Level 4 needs 20,000: from level 1 at 0 three levels are gained.
-    hero.AddExperience(20000, -1);
-    EXPECT_EQ(v.level, 4);
-    EXPECT_EQ(v.baseLevel, 4);
-    EXPECT_EQ(v.hitPoints, 40);
-    EXPECT_EQ(v.mana, 12);
-    EXPECT_EQ(character.stamina, 7);
-    EXPECT_EQ(hero.StaminaCounter, 7 * 300) << "the member's stamina is its counter";
+    // Level 4 needs just over 20,000: from level 1 at 0 three levels are gained.
+    hero.AddExperience(20001, -1);
+    EXPECT_EQ(v.Level, 4);
+    EXPECT_EQ(v.BaseLevel, 4);
+    EXPECT_EQ(v.Hp, 40);
+    EXPECT_EQ(v.Mana, 12);
+    EXPECT_EQ(v.MaxStamina, 8);
+    EXPECT_EQ(v.Stamina, 8);
+    EXPECT_EQ(hero.StaminaCounter, 8 * 300) << "the member's stamina is its counter";
     hero.UpdateStamina();
-    EXPECT_EQ(character.stamina, 7) << "the refill outlives the next stamina update";
+    EXPECT_EQ(v.Stamina, 8) << "the refill outlives the next stamina update";
     // Levels 4 to 7 hold one multiple of 5; then the three gained.
     EXPECT_EQ(m_skills.skillPoints, 4);
     EXPECT_EQ(s_log.statPoints, (std::vector<int32_t>{15, 15, 15}));
@@ -346,22 +351,22 @@ TEST_F(HeroPartyTest, TheRareBonusIsGivenOncePerClass)
 {
     CPartyMember& hero = MakeHero(5);
     const int32_t monster = m_manager.AddAgent("Rat", m_monster);
-    m_manager.GetAgent(monster)->m_statistics->values.level = 5;
+    m_manager.GetAgent(monster)->m_statistics->Level = 5;
     CAgentClass& rats = *m_manager.GetClass(m_monster);
     rats.killCount = 70;
     std::srand(1);
     int32_t gained = 0;
     for (int i = 0; i < 2000 && !rats.bonusGiven; ++i) {
-        const int32_t before = hero.m_statistics->values.experience;
+        const int32_t before = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience;
         hero.AddExperience(10, monster);
-        gained = hero.m_statistics->values.experience - before;
+        gained = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience - before;
     }
     ASSERT_EQ(rats.bonusGiven, 1);
     EXPECT_EQ(gained, 100);
     for (int i = 0; i < 500; ++i) {
-        const int32_t before = hero.m_statistics->values.experience;
+        const int32_t before = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience;
         hero.AddExperience(10, monster);
-        ASSERT_EQ(hero.m_statistics->values.experience - before, 10);
+        ASSERT_EQ(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience - before, 10);
     }
 }
 

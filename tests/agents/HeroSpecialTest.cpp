@@ -34,9 +34,12 @@ protected:
         m_hero->m_visualizer = std::make_unique<CVisualizer>();
         m_hero->m_visualizer->agent = m_hero;
         auto stats = std::make_unique<CCharacterStatistics>();
-        stats->stamina = 20;
-        stats->values.offense = 100;
-        stats->values.hitPoints = 50;
+        stats->Stamina = 20;
+        // A warrior's blow of strength 5 takes 1; its chance is the highest.
+        stats->BaseStrength = 5;
+        stats->BaseOffense = 100;
+        stats->BaseMaxStamina = 10;
+        stats->Hp = 50;
         m_hero->m_statistics = std::move(stats);
         m_hero->StaminaCounter = 6000;
         m_hero->SetPosition(kColumn, kRow, 0);
@@ -55,10 +58,13 @@ protected:
         // As a class leaves them: not summoned, no treasure, no death location.
         npc.ClassValues.SummonedBy = npc.ClassValues.TreasureType = npc.ClassValues.runtime392 = -1;
         npc.m_statistics = std::make_unique<CMonsterStatistics>();
-        npc.m_statistics->values.hitPoints = npc.m_statistics->values.maxHitPoints = hitPoints;
+        npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = hitPoints;
         return npc;
     }
-    int32_t Stamina() const { return static_cast<CCharacterStatistics&>(*m_hero->m_statistics).stamina; }
+    // A stream in which every blow of the sweeps below lands (a blow's
+    // chance stops at 95 in 100).
+    static constexpr uint32_t kSweepSeed = 10;
+    int32_t Stamina() const { return static_cast<CCharacterStatistics&>(*m_hero->m_statistics).Stamina; }
     // The blade point of a frame 9 to 21 for the hero's facing.
     void Blade(int32_t frame, int32_t* x, int32_t* y) const
     {
@@ -95,15 +101,16 @@ TEST_F(HeroSpecialTest, WarriorSweepHitsAtMost64EnemiesOnce)
     friendly.X = bx;
     friendly.Y = by;
     special.active = 1;
+    SeedRand(kSweepSeed);
     for (int frame = 1; frame <= 24; ++frame)
         EXPECT_TRUE(special.Update()) << frame;
     EXPECT_FALSE(special.active);
     EXPECT_FALSE(special.Update());
     EXPECT_EQ(special.hitCount, kWarriorMaxHits);
     for (int i = 0; i < 70; ++i)
-        EXPECT_EQ(enemies[size_t(i)]->m_statistics->values.hitPoints, i < 64 ? 9 : 10) << i;
-    EXPECT_EQ(far.m_statistics->values.hitPoints, 10);
-    EXPECT_EQ(friendly.m_statistics->values.hitPoints, 10);
+        EXPECT_EQ(enemies[size_t(i)]->m_statistics->Hp, i < 64 ? 9 : 10) << i;
+    EXPECT_EQ(far.m_statistics->Hp, 10);
+    EXPECT_EQ(friendly.m_statistics->Hp, 10);
 }
 
 TEST_F(HeroSpecialTest, WarriorSweepStopsAtTheFirstEnemyBehindAWall)
@@ -124,10 +131,11 @@ TEST_F(HeroSpecialTest, WarriorSweepStopsAtTheFirstEnemyBehindAWall)
         if (wall)
             Flags(CellU(bx + 32, by), CellV(by)) |= kCellBlocked;
         special.active = 1;
+        SeedRand(kSweepSeed);
         for (int frame = 1; frame <= 9; ++frame)
             special.Update();
-        EXPECT_EQ(behind.m_statistics->values.hitPoints, wall ? 10 : 9);
-        EXPECT_EQ(later.m_statistics->values.hitPoints, wall ? 10 : 9);
+        EXPECT_EQ(behind.m_statistics->Hp, wall ? 10 : 9);
+        EXPECT_EQ(later.m_statistics->Hp, wall ? 10 : 9);
     }
 }
 
@@ -198,10 +206,10 @@ TEST_F(HeroSpecialTest, WizardRefusesWithoutPathOrStamina)
 
     m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
     g_CellManager = m_cells.get();
-    static_cast<CCharacterStatistics&>(*m_hero->m_statistics).stamina = 5;
+    static_cast<CCharacterStatistics&>(*m_hero->m_statistics).Stamina = 5;
     special.Activate(target.Index);
     EXPECT_FALSE(special.active);
-    static_cast<CCharacterStatistics&>(*m_hero->m_statistics).stamina = 6;
+    static_cast<CCharacterStatistics&>(*m_hero->m_statistics).Stamina = 6;
     target.StateFlags |= SF_Peaceful;
     special.Activate(target.Index);
     EXPECT_FALSE(special.active);

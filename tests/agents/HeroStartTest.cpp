@@ -77,11 +77,11 @@ TEST_F(HeroStartTest, ChosenHeroStandsVisibleOnItsStartCellWithTheTypeValues)
         ASSERT_NE(hero->m_special, nullptr);
         EXPECT_EQ(hero->m_special->type, c.type);
         const auto& stats = dynamic_cast<const CCharacterStatistics&>(*hero->m_statistics);
-        EXPECT_EQ(stats.baseStrength, c.strength);
-        EXPECT_EQ(stats.baseDexterity, c.dexterity);
-        EXPECT_EQ(stats.baseIntelligence, c.intelligence);
-        EXPECT_EQ(stats.baseStamina, c.stamina);
-        EXPECT_EQ(stats.heroClass, c.heroClass);
+        EXPECT_EQ(stats.BaseStrength, c.strength);
+        EXPECT_EQ(stats.BaseDexterity, c.dexterity);
+        EXPECT_EQ(stats.BaseIntelligence, c.intelligence);
+        EXPECT_EQ(stats.BaseStamina, c.stamina);
+        EXPECT_EQ(stats.CharacterClass, c.heroClass);
         m_manager.RemoveAgent(0);
         m_party.Release();
     }

@@ -132,7 +132,7 @@ protected:
         member->Inventory = inventory;
         member->InventoryList = 0;
         auto statistics = std::make_unique<CCharacterStatistics>();
-        statistics->strength = strength;
+        statistics->Strength = statistics->BaseStrength = strength;
         member->m_statistics = std::move(statistics);
         return m_agents.AddAgent(std::move(member));
     }

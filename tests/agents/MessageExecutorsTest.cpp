@@ -192,6 +192,7 @@ TEST_F(MessageExecutorsTest, EquippingFromAnotherInventoryThatTheMemberCannotCar
     // The member is the party's current one.
     CPartyManager party;
     party.AddMember(member);
+    party.SelectMember(member, 1);
     g_PartyManager = &party;
     Put(1, 3, Semantics({{kSemSlot, 3}}));
     g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 1), 0, member, 0, 0);

@@ -33,7 +33,11 @@ protected:
         return agent;
     }
 
-    static const TStatisticValues& Values(const CAgent& agent) { return agent.m_statistics->values; }
+    static const CStatistics& Values(const CAgent& agent) { return *agent.m_statistics; }
+    static const CMonsterStatistics& MonsterValues(const CAgent& agent)
+    {
+        return dynamic_cast<const CMonsterStatistics&>(*agent.m_statistics);
+    }
 
     int32_t m_weak = -1;
 };
@@ -53,17 +57,16 @@ TEST_F(MonsterStatisticsTest, WorkedExample)
     const CAgent& monster = Monster(m_weak);
     EXPECT_EQ(monster.ClassValues.DamageFirst, 1);
     EXPECT_EQ(monster.ClassValues.DamageSpread, 0);
-    const TStatisticValues& v = Values(monster);
-    EXPECT_EQ(v.offense, 4);
-    EXPECT_EQ(v.defense, 4);
-    EXPECT_EQ(v.protection, 4);
+    const CMonsterStatistics& v = MonsterValues(monster);
+    EXPECT_EQ(v.Offense, 4);
+    EXPECT_EQ(v.Defense, 4);
+    EXPECT_EQ(v.Armor, 4);
     // (7.5 - 0.4246) x 0.51 x 4 = 14.43, and no spread (J = 0).
-    EXPECT_EQ(v.maxHitPoints, 14);
-    EXPECT_EQ(v.hitPoints, 14);
-    EXPECT_EQ(v.gain, 50);
-    EXPECT_EQ(v.internalGain, 50);
-    EXPECT_EQ(v.experienceValue, 50) << "what its death is worth";
-    EXPECT_EQ(v.sight, 6);
+    EXPECT_EQ(v.MaxHitpoints, 14);
+    EXPECT_EQ(v.Hp, 14);
+    EXPECT_EQ(v.Gain, 50) << "what its death is worth";
+    EXPECT_EQ(v.InternalGain, 50);
+    EXPECT_EQ(v.Sight, 6);
 
     const CAgent& hero = *m_manager.GetAgent(0);
     EXPECT_EQ(hero.ClassValues.DamageFirst, 100) << "agent 0 keeps the class's values";
@@ -84,7 +87,7 @@ TEST_F(MonsterStatisticsTest, DifficultyPresets)
     EXPECT_EQ(g_DifficultyValues[8], 15.0f);
     // A = B = 11, hit = 59, Q = 20 / (15 x 0.59).
     EXPECT_EQ(monster.ClassValues.DamageFirst, 2);
-    EXPECT_EQ(Values(monster).offense, 11);
+    EXPECT_EQ(Values(monster).Offense, 11);
 
     monster.ClassValues.DamageFirst = 99;
     m_manager.SetDifficulty(2);
@@ -101,7 +104,7 @@ TEST_F(MonsterStatisticsTest, HitPointsAndFactors)
     const int32_t spread = AddMonsterClass("set level 1\nset hitpoints 50 10\nset damage 100 0\n");
     std::srand(7);
     for (int i = 0; i < 20; ++i) {
-        const int32_t hitPoints = Values(Monster(spread)).maxHitPoints;
+        const int32_t hitPoints = Values(Monster(spread)).MaxHitpoints;
         // Y = 24.43: K = 24, J = 12.
         EXPECT_GE(hitPoints, 24);
         EXPECT_LT(hitPoints, 36);
@@ -113,20 +116,21 @@ TEST_F(MonsterStatisticsTest, HitPointsAndFactors)
     } cases[] = {
         {"plain", 0, 14, 1, 4, 50, 50},
         {"egg", XF_EggAgent, 42, 2, 20, 300, 300},
-        {"strong", XF_ClassMark, 28, 1, 12, 225, 150},
+        // The recompute at the end copies the internal gain into the gain.
+        {"strong", XF_ClassMark, 28, 1, 12, 150, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CAgent& monster = Monster(m_weak, c.extra);
-        EXPECT_EQ(Values(monster).maxHitPoints, c.hitPoints);
+        EXPECT_EQ(Values(monster).MaxHitpoints, c.hitPoints);
         EXPECT_EQ(monster.ClassValues.DamageFirst, c.damage);
-        EXPECT_EQ(Values(monster).offense, c.offense);
-        EXPECT_EQ(Values(monster).gain, c.gain);
-        EXPECT_EQ(Values(monster).internalGain, c.internalGain);
+        EXPECT_EQ(Values(monster).Offense, c.offense);
+        EXPECT_EQ(MonsterValues(monster).Gain, c.gain);
+        EXPECT_EQ(MonsterValues(monster).InternalGain, c.internalGain);
     }
     // After the class's rare bonus: a fifth.
     m_manager.GetClass(m_weak)->bonusGiven = 1;
-    EXPECT_EQ(Values(Monster(m_weak)).maxHitPoints, 2);
+    EXPECT_EQ(Values(Monster(m_weak)).MaxHitpoints, 2);
 }
 
 TEST_F(MonsterStatisticsTest, EstimatesAndLog)
@@ -165,7 +169,7 @@ TEST_F(MonsterStatisticsTest, ClassChange)
     kept.m_fight = std::make_unique<CAgentFight>();
     kept.ChangeClass(strong, false);
     EXPECT_EQ(kept.GetClass(), m_manager.GetClass(strong));
-    EXPECT_EQ(Values(kept).level, 1);
+    EXPECT_EQ(Values(kept).Level, 1);
     EXPECT_EQ(kept.Walkspeed, 3);
     EXPECT_EQ(kept.ExtraFlags, uint32_t(XF_PowerHit | XF_SecondFight));
     EXPECT_EQ(kept.Tactic1, 6);
@@ -175,7 +179,7 @@ TEST_F(MonsterStatisticsTest, ClassChange)
     CStatistics* own = reset.m_statistics.get();
     reset.ChangeClass(strong, true);
     EXPECT_EQ(reset.m_statistics.get(), own);
-    EXPECT_EQ(Values(reset).level, 5);
+    EXPECT_EQ(Values(reset).Level, 5);
     EXPECT_GT(reset.ClassValues.DamageFirst, 1);
     reset.ChangeClass(m_weak, true);
     EXPECT_EQ(reset.ExtraFlags, 0u);
@@ -193,9 +197,11 @@ TEST_F(MonsterStatisticsTest, TransformedStatistics)
     member.ApplyMonsterClassStatistics(*m_manager.GetClass(m_weak));
     ASSERT_TRUE(member.m_statistics->IsCharacter());
     EXPECT_EQ(member.ClassValues.isMonster, 0);
-    EXPECT_EQ(Values(member).maxHitPoints, 14);
+    // The 14 hit points become stamina 14 / 6 = 2, which a warrior's
+    // factor turns into 12.
+    EXPECT_EQ(Values(member).MaxHitpoints, 12);
     EXPECT_EQ(member.ClassValues.DamageFirst, 1);
-    EXPECT_EQ(member.m_statistics->ownerIndex, member.Index);
+    EXPECT_EQ(member.m_statistics->Backreference, member.Index);
 }
 
 TEST_F(MonsterStatisticsTest, PartyMemberTransformsAndReverts)
@@ -217,7 +223,7 @@ TEST_F(MonsterStatisticsTest, PartyMemberTransformsAndReverts)
     EXPECT_EQ(member->GetClass(), m_manager.GetClass(m_weak));
     EXPECT_TRUE(member->m_statistics->IsCharacter());
     EXPECT_NE(member->m_statistics.get(), own);
-    EXPECT_EQ(member->m_statistics->values.maxHitPoints, 14);
+    EXPECT_EQ(member->m_statistics->MaxHitpoints, 12);
     EXPECT_NE(member->m_visualizer.get(), visualizer);
     EXPECT_EQ(member->Transformation.SavedClassIndex, player);
     CStatistics* transformed = member->m_statistics.get();

@@ -131,15 +131,15 @@ TEST_F(NpcScriptInterpreterTest, StatementsChangeTheAgent)
                                     "set spell level 5,3\nset spell knowledge 40,1\ndebug 0\nvisible 0\n"
                                     "set seeing triggers event\nset inventory type 4\nend preprocess\n");
     ASSERT_NE(agent.m_statistics, nullptr);
-    agent.m_statistics->values.maxHitPoints = 10;
+    agent.m_statistics->MaxHitpoints = 10;
     agent.ExtraFlags |= XF_Preprocess;
     for (int i = 0; i < 16; ++i)
         agent.RunScript();
-    const TStatisticValues& v = agent.m_statistics->values;
-    EXPECT_EQ(v.hitPoints, 40);
-    EXPECT_EQ(v.baseHitPoints, 40);
-    EXPECT_EQ(v.maxHitPoints, 40);
-    EXPECT_EQ(v.sight, 6);
+    const CStatistics& v = *agent.m_statistics;
+    EXPECT_EQ(v.Hp, 40);
+    EXPECT_EQ(v.BaseHp, 40);
+    EXPECT_EQ(v.MaxHitpoints, 40);
+    EXPECT_EQ(v.Sight, 6);
     EXPECT_EQ(agent.CurrentDialog, 12);
     EXPECT_EQ(agent.Walkspeed, g_Config && g_Config->smooth ? 4 : 8);
     EXPECT_EQ(agent.Tactic1, 2);

@@ -124,8 +124,8 @@ TEST_F(NpcScriptTest, ParseTimeStatementsChangeTheAgent)
     EXPECT_EQ(bob.ExtraFlags & (XF_ClassMark | XF_RegionSensitive), uint32_t(XF_ClassMark | XF_RegionSensitive));
     ASSERT_NE(bob.m_magic, nullptr);
     EXPECT_EQ(bob.m_magic->agent, &bob);
-    EXPECT_EQ(bob.m_statistics->values.level, 7);
-    EXPECT_EQ(bob.m_statistics->values.gain, 4) << "monster statistics take the gain";
+    EXPECT_EQ(bob.m_statistics->Level, 7);
+    EXPECT_EQ(dynamic_cast<CMonsterStatistics&>(*bob.m_statistics).Gain, 4) << "monster statistics take the gain";
     EXPECT_EQ(bob.m_name, "Robert");
     EXPECT_TRUE(Boxes().shown.empty());
 
@@ -136,8 +136,9 @@ TEST_F(NpcScriptTest, ParseTimeStatementsChangeTheAgent)
     int16_t words[64];
     character.ParseScriptLine("set intelligence 9", words, 0);
     character.ParseScriptLine("set gain 4", words, 0);
-    EXPECT_EQ(static_cast<CCharacterStatistics&>(*character.m_statistics).intelligence, 9);
-    EXPECT_EQ(character.m_statistics->values.gain, 0);
+    EXPECT_EQ(static_cast<CCharacterStatistics&>(*character.m_statistics).Intelligence, 9);
+    // Character statistics hold no gain; the line leaves them characters.
+    EXPECT_TRUE(character.m_statistics->IsCharacter());
 }
 
 TEST_F(NpcScriptTest, SayKeepsSixtyOneCharacters)

@@ -275,7 +275,7 @@ TEST_F(PartyMovementTest, NearAgentsRaiseEventsWhenTheyComeAndGo)
     CNpc& nearby = AddNpc(kColumn + 2, kRow);
     CNpc& far = AddNpc(kColumn + 20, kRow);
     member.m_statistics = std::make_unique<CCharacterStatistics>();
-    member.m_statistics->values.sight = 10;
+    member.m_statistics->Sight = 10;
     member.m_sight = std::make_unique<CAgentSight>();
     member.m_sight->SetOwner(&member);
     member.ExtraFlags |= XF_SeesAll;

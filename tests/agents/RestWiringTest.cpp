@@ -26,8 +26,8 @@ TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
     auto hero = std::make_unique<CPartyMember>();
     hero->StateFlags |= SF_PartyMember;
     auto statistics = std::make_unique<CCharacterStatistics>();
-    statistics->values.hitPoints = 2;
-    statistics->values.maxHitPoints = 30;
+    statistics->Hp = 2;
+    statistics->MaxHitpoints = 30;
     hero->m_statistics = std::move(statistics);
     agents.AddAgent(std::move(hero));
     SetClockTimeSource([]() -> DWORD { return 1000; }, [](DWORD) {});
@@ -47,7 +47,7 @@ TEST(RestWiring, ObjectUseRestsThroughTheGameFramesWithoutTime)
     for (int frame = 0; frame < 42; ++frame)
         step->run();
     EXPECT_FALSE(CRestSequence::Running());
-    EXPECT_EQ(agents.GetAgent(0)->m_statistics->values.hitPoints, 30);
+    EXPECT_EQ(agents.GetAgent(0)->m_statistics->Hp, 30);
     EXPECT_EQ(clock.Record().gameTicks, 77u);
     EXPECT_EQ(clock.Record().processedTicks, 77u);
     EXPECT_EQ(time.m_hour, 9);

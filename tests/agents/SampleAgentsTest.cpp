@@ -50,7 +50,7 @@ TEST_F(AgentFixture, SampleClassesReadWithTheSampleIndex)
 
     m_manager.AddAgent("Hero", 0);
     const CAgent& monster = *m_manager.GetAgent(m_manager.AddAgent("Ghoul", 1));
-    EXPECT_GT(monster.m_statistics->values.maxHitPoints, 20);
+    EXPECT_GT(monster.m_statistics->MaxHitpoints, 20);
     FreeCharIndex();
     EXPECT_EQ(g_CharIndex, nullptr);
     g_AlignmentManager = nullptr;

@@ -21,6 +21,7 @@
 #include "core/Hook.h"
 #include "objects/ObjectManager.h"
 #include "shell/Player.h"
+#include "shell/RulesWiring.h"
 #include "shell/SaveManager.h"
 #include "support/ManagerTestSupport.h"
 #include "world/RegionSet.h"
@@ -310,13 +311,26 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
 // members as they were, though the saved agents had no group.
 TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
 {
+    // The wiring sets block handlers of its own (the party's, the magic's):
+    // the save is made with the party's, the load runs under the whole
+    // wiring, and the other tests get the plain handlers back.
+    CHookSnapshot hooks;
+    struct HandlersBack {
+        TSaveBlockHandlers party = SaveBlockHandlers(kBlockParty);
+        TSaveBlockHandlers magic = SaveBlockHandlers(kBlockMagic);
+        ~HandlersBack()
+        {
+            SetSaveBlockHandlers(kBlockParty, party);
+            SetSaveBlockHandlers(kBlockMagic, magic);
+        }
+    } handlersBack;
+    InstallRulesWiring();
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     Bytes bytes = Data("savegames/one");
     PutInt32(bytes, TagAt(bytes, "TrapsV0.935 25-02-2002") + std::strlen("TrapsV0.935 25-02-2002") + 1, 1 << 25);
     CreateDirectoryA("savegames/bad", nullptr);
     WriteBinaryFile("savegames/bad/data.000", bytes);
 
-    CHookSnapshot hooks;
     InstallGameWiring();
     g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
     ASSERT_EQ(g_AgentGroupTable, nullptr);

@@ -16,8 +16,10 @@ public:
     void SetCurrent(int32_t agent)
     {
         m_party.Release();
-        if (agent >= 0)
+        if (agent >= 0) {
             m_party.AddMember(agent);
+            m_party.SelectMember(agent, 1);
+        }
     }
     CPartyManager& Party() { return m_party; }
 

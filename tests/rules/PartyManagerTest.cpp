@@ -1,77 +1,146 @@
-#include "rules/PartyManager.h"
-#include "rules/Statistics.h"
+#include "StatisticsFixture.h"
 
-#include <gtest/gtest.h>
+#include <string>
 
-TEST(PartyManagerTest, MembersJoinOnceAndTheFirstBecomesCurrent)
+namespace {
+
+std::vector<std::string> s_partyLog;
+
+class PartyManagerTest : public StatisticsFixture {
+protected:
+    void SetUp() override
+    {
+        StatisticsFixture::SetUp();
+        s_partyLog.clear();
+        g_PartyHooks.addStatSet = [](int32_t agent) { s_partyLog.push_back("stat set " + std::to_string(agent)); };
+        g_PartyHooks.clearStatSets = [] { s_partyLog.push_back("clear"); };
+        g_PartyHooks.touchInventory = [](int32_t agent) { s_partyLog.push_back("inventory " + std::to_string(agent)); };
+    }
+
+    CPartyManager Three()
+    {
+        CPartyManager party;
+        for (int32_t agent : {3, 4, 9})
+            party.AddMember(agent);
+        return party;
+    }
+    static std::vector<int32_t> Flags(const CPartyManager& party)
+    {
+        std::vector<int32_t> flags;
+        for (int32_t slot = 0; slot < party.MemberCount(); ++slot)
+            flags.push_back(party.Member(slot)->flags);
+        return flags;
+    }
+};
+
+TEST_F(PartyManagerTest, MembersJoinOnceAndEmptySlotsGiveNone)
 {
     CPartyManager party;
-    EXPECT_EQ(party.CurrentAgent(), -1);
-    EXPECT_EQ(party.AddMember(0), 1);
+    EXPECT_EQ(party.GetMemberAgent(0), -1) << "an empty party";
+    EXPECT_EQ(party.AddMember(3), 1);
     EXPECT_EQ(party.AddMember(7), 2);
     EXPECT_EQ(party.AddMember(7), 2);
-    EXPECT_EQ(party.CurrentAgent(), 0);
+    EXPECT_EQ(party.CurrentAgent(), -1) << "nobody is current before a selection";
     EXPECT_EQ(party.FindMember(7), 1);
-    EXPECT_EQ(party.FindMember(3), -1);
+    EXPECT_EQ(party.FindMember(5), -1);
     EXPECT_EQ(party.GetMemberAgent(1), 7);
     EXPECT_EQ(party.GetMemberAgent(2), -1);
     EXPECT_EQ(party.GetMemberAgent(-1), -1);
+    const TPartyMemberEntry& entry = *party.Member(1);
+    EXPECT_EQ(entry.flags, 0);
+    EXPECT_EQ(entry.values[0], -1);
+    EXPECT_EQ(s_partyLog, (std::vector<std::string>{"stat set 3", "inventory 3", "stat set 7", "inventory 7"}));
+
+    // A party of another client leaves the panels alone.
+    s_partyLog.clear();
+    CPartyManager other;
+    other.clientId = 2;
+    other.AddMember(8);
+    EXPECT_TRUE(s_partyLog.empty());
 }
 
-TEST(PartyManagerTest, SelectionAndRemovalKeepACurrentMember)
-{
-    CPartyManager party;
-    party.AddMember(0);
-    party.AddMember(4);
-    party.AddMember(9);
-    party.SelectMember(2, 0);
-    EXPECT_EQ(party.CurrentAgent(), 9);
-    party.SelectMember(1, 1);
-    EXPECT_EQ(party.CurrentAgent(), 4);
-    EXPECT_TRUE(party.Member(2)->flags & kMemberSelected);
-    party.SelectMember(0, 0);
-    EXPECT_FALSE(party.Member(1)->flags & kMemberSelected);
-    party.SelectMember(5, 0); // outside: nothing
-    EXPECT_EQ(party.CurrentAgent(), 0);
-
-    party.SelectMember(2, 0);
-    party.RemoveMember(4); // before the current one
-    EXPECT_EQ(party.CurrentAgent(), 9);
-    party.RemoveMember(9); // the current one
-    EXPECT_EQ(party.CurrentAgent(), 0);
-    party.RemoveMember(0);
-    EXPECT_EQ(party.CurrentAgent(), -1);
-    EXPECT_EQ(party.MemberCount(), 0);
-}
-
-TEST(CharacterExperienceTest, LevelsRiseWhileThresholdsArePassed)
+TEST_F(PartyManagerTest, SelectionStopsAtTheAgentUnlessOthersAreDeselected)
 {
     struct Case {
-        int32_t level, experience, amount, newLevel;
+        int32_t deselectOthers;
+        std::vector<int32_t> flags;
     };
-    const Case cases[] = {
-        {1, 0, 1999, 1}, {1, 0, 2000, 2}, {1, 0, 20000, 4}, {2, 2000, 5999, 2}, {2, 2000, 6000, 3}, {0, 0, 0, 1},
-    };
-    EXPECT_EQ(ExperienceForLevel(2), 2000);
-    EXPECT_EQ(ExperienceForLevel(10), 330000);
+    const Case cases[] = {{0, {0, 3, 3}}, {1, {0, 3, 0}}};
     for (const Case& c : cases) {
-        CCharacterStatistics stats;
-        stats.values.level = c.level;
-        stats.values.experience = c.experience;
-        EXPECT_EQ(stats.AddExperience(c.amount), c.newLevel) << c.level << " + " << c.amount;
-        EXPECT_EQ(stats.values.experience, c.experience + c.amount);
-        EXPECT_EQ(stats.values.baseLevel, c.newLevel);
+        CPartyManager party = Three();
+        for (int32_t slot = 0; slot < 3; ++slot)
+            party.Member(slot)->flags = kMemberPicked | kMemberSelected;
+        party.SelectMember(4, c.deselectOthers);
+        EXPECT_EQ(Flags(party), c.flags) << c.deselectOthers;
+        EXPECT_EQ(party.CurrentAgent(), 4);
+        EXPECT_EQ(party.currentSlot, 1);
+        EXPECT_EQ(party.GetCurrentAgent(), 4);
+        EXPECT_EQ(party.selectionChanged, 1);
     }
+    CPartyManager party = Three();
+    party.Member(2)->flags = kMemberSelected | 0x40;
+    party.SelectMember(77, 0);
+    EXPECT_EQ(Flags(party), (std::vector<int32_t>{0, 0, 0x40})) << "a stranger clears every selection";
+    EXPECT_EQ(party.CurrentAgent(), -1);
 }
 
-TEST(CharacterExperienceTest, LeavingThePartyKeepsTheValues)
+TEST_F(PartyManagerTest, RemovingTheSelectedHeroMakesTheNextOneCurrent)
 {
-    CCharacterStatistics character;
-    character.values.maxHitPoints = 17;
-    character.values.level = 6;
-    const auto monster = character.ToMonsterStatistics(3);
-    EXPECT_FALSE(monster->IsCharacter());
-    EXPECT_EQ(monster->values.maxHitPoints, 17);
-    EXPECT_EQ(monster->values.level, 6);
-    EXPECT_EQ(monster->ownerIndex, 3);
+    CPartyManager party = Three();
+    party.SelectMember(3, 1);
+    party.selectionChanged = 0;
+    party.RemoveMember(3);
+    EXPECT_EQ(party.GetMemberAgent(0), 4);
+    EXPECT_EQ(party.CurrentAgent(), 4);
+    EXPECT_EQ(party.currentSlot, 0);
+    EXPECT_EQ(party.selectionChanged, 1);
+    EXPECT_EQ(Flags(party), (std::vector<int32_t>{3, 0}));
+    party.RemoveMember(55);
+    EXPECT_EQ(party.MemberCount(), 2);
+    party.RemoveMember(9);
+    party.RemoveMember(4);
+    EXPECT_EQ(party.CurrentAgent(), -1);
+    EXPECT_EQ(party.currentSlot, -1);
 }
+
+TEST_F(PartyManagerTest, TransformedMembersTakeNoPartInFights)
+{
+    CPartyManager party = Three();
+    party.Member(1)->flags = kMemberSelected | kMemberTransform44;
+    party.Member(2)->flags = 0x40;
+    EXPECT_TRUE(party.MemberFights(3));
+    EXPECT_FALSE(party.MemberFights(4));
+    EXPECT_TRUE(party.MemberFights(9));
+    EXPECT_FALSE(party.MemberFights(12)) << "no member";
+}
+
+TEST_F(PartyManagerTest, ThePartyRecordRoundTrips)
+{
+    CPartyManager party = Three();
+    party.clientId = 0;
+    party.SelectMember(9, 0);
+    party.Member(0)->values[2] = 44;
+    const Bytes bytes = Saved([&](TSaveStream& s) { party.Save(s); });
+    ASSERT_EQ(bytes.size(), size_t(kPartyHeaderBytes + 3 * kPartyMemberRecordBytes));
+    const std::pair<size_t, int32_t> fields[] = {{0, 3},  {8, 1},  {12, 9},  {16, 2}, {20, 3},
+                                                 {24, 0}, {36, 44}, {60, 9}, {64, 3}};
+    for (const auto& [at, value] : fields)
+        EXPECT_EQ(Int32At(bytes, at), value) << at;
+    s_partyLog.clear();
+    CPartyManager loaded;
+    loaded.AddMember(1);
+    s_partyLog.clear();
+    Loaded(bytes, [&](TSaveStream& s) { loaded.Load(s); });
+    EXPECT_EQ(Saved([&](TSaveStream& s) { loaded.Save(s); }), bytes);
+    EXPECT_EQ(loaded.CurrentAgent(), 9);
+    EXPECT_EQ(s_partyLog, (std::vector<std::string>{"clear", "stat set 3", "inventory 3", "stat set 4",
+                                                    "inventory 4", "stat set 9", "inventory 9"}));
+
+    Bytes damaged = bytes;
+    PutInt32(damaged, 0, 4);
+    EXPECT_TRUE(CatchFatal([&] { Loaded(damaged, [&](TSaveStream& s) { loaded.Load(s); }); }).raised);
+    PutInt32(damaged, 0, -1);
+    EXPECT_TRUE(CatchFatal([&] { Loaded(damaged, [&](TSaveStream& s) { loaded.Load(s); }); }).raised);
+}
+
+} // namespace

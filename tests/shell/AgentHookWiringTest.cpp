@@ -179,7 +179,7 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     agents.AddAgent(std::move(owned));
     hero.StateFlags |= SF_PartyMember;
     hero.m_statistics = std::make_unique<CCharacterStatistics>();
-    hero.m_statistics->values.level = 1;
+    hero.m_statistics->Level = 1;
     hero.m_visualizer = std::make_unique<CVisualizer>();
     hero.m_visualizer->agent = &hero;
     hero.m_visualizer->sound = sounds.CreateSoundInstance(1, 2, 3);
@@ -188,7 +188,7 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     g_HeroVoice.SetVoiceSet(5);
 
     hero.AddExperience(2000, -1);
-    EXPECT_EQ(hero.m_statistics->values.level, 2);
+    EXPECT_EQ(hero.m_statistics->Level, 2);
     EXPECT_EQ(g_HeroVoice.LastEvent, 26);
     ASSERT_EQ(g_VoicePlayer.Played().size(), 1u);
     const std::string line = g_VoicePlayer.Played()[0];

@@ -158,7 +158,7 @@ TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
     WriteBytes(first, saved);
     playback::TSavedHero before;
     ASSERT_TRUE(playback::ReadSavedHero(first, before));
-    ASSERT_GE(before.statistics.values.mana, kBlessCost) << "the hero has the mana for it";
+    ASSERT_GE(before.statistics.Mana, kBlessCost) << "the hero has the mana for it";
 
     keys.clear();
     keys.push_back({kLoadKey, playback::kF5 + 1, playback::kCtrl});
@@ -190,7 +190,7 @@ TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
     EXPECT_EQ(bless.request[5], kSampleHeroSpellLevel);
     playback::TSavedHero after;
     ASSERT_TRUE(playback::ReadSavedHero(second, after));
-    EXPECT_EQ(after.statistics.values.mana, before.statistics.values.mana - kBlessCost);
+    EXPECT_EQ(after.statistics.Mana, before.statistics.Mana - kBlessCost);
     const size_t armed = SavedHeroMagic(second);
     ASSERT_GT(armed, 0u);
     EXPECT_EQ(Int32At(cast, armed + 8), kSampleHeroSpell) << "the blessing stays armed";

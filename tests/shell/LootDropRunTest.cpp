@@ -135,11 +135,11 @@ TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
     playback::TSavedHero before, after;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/l0/data.000", before));
     ASSERT_TRUE(playback::ReadSavedHero("savegames/l1/data.000", after));
-    EXPECT_EQ(before.statistics.values.level, 1);
-    EXPECT_EQ(after.statistics.values.level, 2) << "no level-up";
-    EXPECT_GE(after.statistics.values.experience, 2000);
-    EXPECT_EQ(after.statistics.values.hitPoints, after.statistics.values.maxHitPoints);
-    EXPECT_EQ(after.agent.StaminaCounter, 300 * after.statistics.maxStamina);
+    EXPECT_EQ(before.statistics.Level, 1);
+    EXPECT_EQ(after.statistics.Level, 2) << "no level-up";
+    EXPECT_GE(after.statistics.Experience, 2000);
+    EXPECT_EQ(after.statistics.Hp, after.statistics.MaxHitpoints);
+    EXPECT_EQ(after.agent.StaminaCounter, 300 * after.statistics.MaxStamina);
 
     // The bat by the hero rises from the ground while the game runs, up to
     // its band.

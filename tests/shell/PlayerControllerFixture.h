@@ -89,7 +89,7 @@ protected:
         hero.StateFlags |= SF_PartyMember;
         m_hero = hero.Index;
         m_party.AddMember(m_hero);
-        m_party.SelectMember(0, 0);
+        m_party.SelectMember(m_hero, 0);
         g_Mouse = new CMouse(nullptr);
         g_Mouse->m_holdDelay = 500;
         g_Player = &m_player;

@@ -572,8 +572,8 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "");
     other.m_statistics = std::make_unique<CMonsterStatistics>();
-    other.m_statistics->values.maxHitPoints = 40;
-    other.m_statistics->values.hitPoints = 10;
+    other.m_statistics->MaxHitpoints = 40;
+    other.m_statistics->Hp = 10;
     m_manager.ListAgentCount = m_manager.Count();
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoPercent, 25);
@@ -624,7 +624,9 @@ TEST_F(PlayerControllerTest, TheStartCentresOnTheLeaderAndTheHeroLevelSetsTheHer
     auto owned = std::make_unique<CCharacterStatistics>();
     CCharacterStatistics& stats = *owned;
     Hero().m_statistics = std::move(owned);
-    stats.baseStamina = 7;
+    stats.BaseStamina = 7;
+    // A wizard: the recompute gives 4 hit points and 6 mana a point.
+    stats.CharacterClass = kCharacterWizard;
     CHookSnapshot hooks;
     static int s_pagesReset = 0;
     s_pagesReset = 0;
@@ -636,16 +638,16 @@ TEST_F(PlayerControllerTest, TheStartCentresOnTheLeaderAndTheHeroLevelSetsTheHer
         SCOPED_TRACE(c.level);
         g_HeroLevel = c.level;
         SetHeroLevel();
-        EXPECT_EQ(stats.values.level, c.level);
-        EXPECT_EQ(stats.values.baseExperience, c.experience);
-        EXPECT_EQ(stats.values.experience, c.experience);
-        for (int32_t value : {stats.baseStrength, stats.baseDexterity, stats.baseIntelligence, stats.baseMaxStamina,
-                              stats.strength, stats.intelligence})
+        EXPECT_EQ(stats.Level, c.level);
+        EXPECT_EQ(stats.BaseExperience, c.experience);
+        EXPECT_EQ(stats.Experience, c.experience);
+        for (int32_t value : {stats.BaseStrength, stats.BaseDexterity, stats.BaseIntelligence, stats.BaseMaxStamina,
+                              stats.Strength, stats.Intelligence})
             EXPECT_EQ(value, c.base);
-        EXPECT_EQ(stats.values.hitPoints, c.points);
-        EXPECT_EQ(stats.values.maxHitPoints, c.points);
-        EXPECT_EQ(stats.values.mana, c.points);
-        EXPECT_EQ(stats.baseStamina, 7) << "base stamina is left as it was";
+        EXPECT_EQ(stats.Hp, c.points);
+        EXPECT_EQ(stats.MaxHitpoints, c.points);
+        EXPECT_EQ(stats.Mana, 6 * c.base);
+        EXPECT_EQ(stats.BaseStamina, 7) << "base stamina is left as it was";
     }
     EXPECT_EQ(s_pagesReset, 3) << "the quick-item pages show the new values";
     g_HeroLevel = 1;

@@ -68,7 +68,7 @@ protected:
         leader.SetPosition(kColumn + 2, kRow + 2, 0);
         m_party.Release();
         m_party.AddMember(leader.Index);
-        m_party.SelectMember(0, 0);
+        m_party.SelectMember(leader.Index, 0);
         m_player.m_leader = leader.Index;
         m_player.m_leaderSlot = 0;
         m_player.SelectLeader(leader.Index);

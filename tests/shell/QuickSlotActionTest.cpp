@@ -36,7 +36,7 @@ protected:
         leader.Y = 2000;
         g_PartyManager = &m_party;
         m_party.AddMember(m_leader);
-        m_party.SelectMember(0, 0);
+        m_party.SelectMember(m_leader, 1);
         g_Player = &m_player;
         g_GameClock = &m_clock;
     }

@@ -56,12 +56,12 @@ protected:
         m_alignments.AllHostile({kRestFriends, kRestFoes});
         auto hero = std::make_unique<CPartyMember>();
         auto statistics = std::make_unique<CCharacterStatistics>();
-        statistics->values.hitPoints = 3;
-        statistics->values.maxHitPoints = 40;
-        statistics->values.mana = 1;
-        statistics->values.maxMana = 12;
-        statistics->stamina = 2;
-        statistics->maxStamina = 9;
+        statistics->Hp = 3;
+        statistics->MaxHitpoints = 40;
+        statistics->Mana = 1;
+        statistics->MaxMana = 12;
+        statistics->Stamina = 2;
+        statistics->MaxStamina = 9;
         hero->m_statistics = std::move(statistics);
         hero->m_alignment = kRestFriends;
         hero->X = 1000;
@@ -115,12 +115,12 @@ TEST_F(RestSequenceTest, FortyTwoFramesThenTheHeroIsRefreshed)
     EXPECT_FALSE(CRestSequence::Start(8));
     for (int frame = 1; frame < 42; ++frame) {
         CRestSequence::Update();
-        ASSERT_EQ(Stats().values.hitPoints, 3) << frame;
+        ASSERT_EQ(Stats().Hp, 3) << frame;
     }
     CRestSequence::Update();
-    EXPECT_EQ(Stats().values.hitPoints, 40);
-    EXPECT_EQ(Stats().values.mana, 12);
-    EXPECT_EQ(Stats().stamina, 9);
+    EXPECT_EQ(Stats().Hp, 40);
+    EXPECT_EQ(Stats().Mana, 12);
+    EXPECT_EQ(Stats().Stamina, 9);
     EXPECT_EQ(dynamic_cast<CPartyMember*>(m_manager.GetAgent(0))->StaminaCounter, 9 * 300);
     EXPECT_FALSE(CRestSequence::Running());
     EXPECT_TRUE(RestFloating().empty());
@@ -137,7 +137,7 @@ TEST_F(RestSequenceTest, HostilesNearRefuseWithText92)
     EXPECT_FALSE(g_FadeBlack.Running());
     for (int frame = 0; frame < 50; ++frame)
         CRestSequence::Update();
-    EXPECT_EQ(Stats().values.hitPoints, 3);
+    EXPECT_EQ(Stats().Hp, 3);
 }
 
 TEST_F(RestSequenceTest, AHeroWhoIsNoPartyMemberGetsNoRefresh)

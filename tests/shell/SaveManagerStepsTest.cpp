@@ -542,9 +542,9 @@ protected:
         CNpc& hero = AddNpc(60, 40);
         hero.StateFlags |= SF_PartyMember;
         hero.m_statistics = std::make_unique<CMonsterStatistics>();
-        hero.m_statistics->values.hitPoints = 10;
+        hero.m_statistics->Hp = 10;
         m_party.AddMember(hero.Index);
-        m_party.SelectMember(0, 0);
+        m_party.SelectMember(hero.Index, 0);
         g_Player = &m_player;
         FakeTimer::Now() = 1000;
         SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
@@ -575,7 +575,7 @@ TEST_F(LoadHeroStepsTest, TheViewIsCentredOnTheLeaderAndALivingLeaderIsNotDead)
     } cases[] = {{10, 0}, {0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hitPoints);
-        Hero().m_statistics->values.hitPoints = c.hitPoints;
+        Hero().m_statistics->Hp = c.hitPoints;
         Hero().Height = 24;
         m_player.m_leaderDead = 1;
         m_player.SetView(0, 0);
@@ -598,7 +598,7 @@ TEST_F(LoadHeroStepsTest, TheLastStepsPlaceTheHeroAndClearTheStoryEnd)
     g_ZandreEngine.gameEnded = 1;
     g_ZandreEngine.gameEndedValue = 5;
     const int32_t x = Hero().X, y = Hero().Y, cellX = Hero().CellX(), cellY = Hero().CellY();
-    Hero().m_statistics->values.baseOffense = 17;
+    Hero().m_statistics->BaseOffense = 17;
     StartLoadedGame();
     FinishLoadedGame();
     EXPECT_EQ(m_player.m_gameInProgress, 1);
@@ -606,7 +606,7 @@ TEST_F(LoadHeroStepsTest, TheLastStepsPlaceTheHeroAndClearTheStoryEnd)
     EXPECT_EQ(Hero().Y, y);
     EXPECT_EQ(Hero().CellX(), cellX);
     EXPECT_EQ(Hero().CellY(), cellY);
-    EXPECT_EQ(Hero().m_statistics->values.offense, 17) << "statistics recomputed";
+    EXPECT_EQ(Hero().m_statistics->Offense, 17) << "statistics recomputed";
     EXPECT_TRUE(g_VisualizerSightTests);
     EXPECT_EQ(g_ZandreEngine.gameEnded, 0);
     EXPECT_EQ(g_ZandreEngine.gameEndedValue, 0);

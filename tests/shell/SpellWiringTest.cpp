@@ -78,14 +78,18 @@ TEST_F(SpellWiringTest, TheRightClicksCastPaysTheEnginesCostFromTheLeadersMana)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mana << " mana, cost " << c.cost);
         m_leader->m_magic->CastingFinished();
-        m_leader->m_statistics = std::make_unique<CCharacterStatistics>();
-        m_leader->m_statistics->values.mana = m_leader->m_statistics->values.maxMana = c.mana;
+        // Intelligence 10 gives a warrior 30 mana at most, which the cast's
+        // recompute keeps.
+        auto statistics = std::make_unique<CCharacterStatistics>();
+        statistics->BaseIntelligence = 10;
+        statistics->Mana = statistics->MaxMana = c.mana;
+        m_leader->m_statistics = std::move(statistics);
         m_engine.heroManaCost[kBlessType] = c.cost;
         m_leader->m_magic->selectedSpell = kBlessType;
         m_player.m_agentUnderCursor = m_player.m_objectUnderCursor = -1;
         m_player.RightClick();
         EXPECT_EQ(Running(kBlessType), c.running);
-        EXPECT_EQ(m_leader->m_statistics->values.mana, c.manaAfter);
+        EXPECT_EQ(m_leader->m_statistics->Mana, c.manaAfter);
         for (int pulse = 0; pulse < 200 && Running(kBlessType); ++pulse)
             UpdateSpellEngine();
     }

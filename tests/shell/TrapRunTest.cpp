@@ -82,8 +82,11 @@ TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
     EXPECT_EQ(before.agent.TrueX(), kTrapHeroX);
     EXPECT_EQ(after.agent.CellX(), CellU(kTrapGoalX, kTrapGoalY)) << after.agent.TrueX() << "," << after.agent.TrueY();
     EXPECT_EQ(after.agent.CellY(), CellV(kTrapGoalY)) << after.agent.TrueX() << "," << after.agent.TrueY();
-    EXPECT_EQ(before.statistics.values.hitPoints, kSampleHeroHitPoints);
-    EXPECT_EQ(after.statistics.values.hitPoints, before.statistics.values.hitPoints - kSamplePitDamage)
+    // The hero starts full: the start values' reset derives its hit points
+    // from its stamina over the script's value.
+    EXPECT_EQ(before.statistics.Hp, before.statistics.MaxHitpoints);
+    EXPECT_GT(before.statistics.Hp, kSamplePitDamage);
+    EXPECT_EQ(after.statistics.Hp, before.statistics.Hp - kSamplePitDamage)
         << "the pit hurts once";
 
     // Fired, the pit's trap is spent; the other traps are untouched.

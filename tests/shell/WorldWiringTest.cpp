@@ -112,6 +112,7 @@ protected:
         member->m_visualizer = std::make_unique<CVisualizer>();
         m_hero = m_agents.AddAgent(std::move(member));
         m_party.AddMember(m_hero);
+        m_party.SelectMember(m_hero, 0);
         g_PartyManager = &m_party;
         g_TrapManager = &m_traps;
     }

@@ -1,0 +1,63 @@
+#include "shell/RulesWiring.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentRecord.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "objects/ObjectUseServices.h"
+#include "rules/PartyManager.h"
+#include "rules/RulesHooks.h"
+#include "rules/Statistics.h"
+#include "shell/Player.h"
+#include "shell/SaveManager.h"
+
+namespace {
+
+CAgent* RulesAgent(int32_t index)
+{
+    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
+}
+
+void SavePartyBlock(TSaveStream& stream)
+{
+    if (g_PartyManager)
+        g_PartyManager->Save(stream);
+    else
+        CPartyManager().Save(stream);
+}
+
+void LoadPartyBlock(TSaveStream& stream)
+{
+    if (g_PartyManager)
+        g_PartyManager->Load(stream);
+    else
+        CPartyManager::Check(stream);
+}
+
+} // namespace
+
+void InstallRulesWiring()
+{
+    g_RulesHooks.noWear = [](int32_t agent) {
+        const CAgent* a = RulesAgent(agent);
+        return a && (a->ExtraFlags & XF_StatsMark) ? 1 : 0;
+    };
+    g_PartyHooks.localClientId = [] { return g_Player ? g_Player->m_clientNumber : 0; };
+    // Opening and releasing a member's inventory once loads it.
+    g_PartyHooks.touchInventory = [](int32_t agent) {
+        const CAgent* a = RulesAgent(agent);
+        if (!a || a->Inventory < 0 || a->InventoryList < 0 || a->InventoryList >= kInventoryListCount ||
+            !g_InventoryManagers[a->InventoryList])
+            return;
+        if (TInventory* inventory = g_InventoryManagers[a->InventoryList]->GetInventory(a->Inventory))
+            ReleaseInventory(inventory, false);
+    };
+    // Potions and food: a boost on the agent's statistics.
+    g_ObjectUseHooks.addBoost = [](int32_t agent, int32_t type, int32_t size, int32_t ticks) {
+        CAgent* a = RulesAgent(agent);
+        if (a && a->m_statistics)
+            a->m_statistics->AddBoost(type, size, ticks, nullptr);
+    };
+    SetSaveBlockHandlers(kBlockParty, {SavePartyBlock, LoadPartyBlock, CPartyManager::Check});
+}
