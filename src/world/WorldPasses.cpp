@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,40 @@ bool FinishPass(CWorld& world, bool rewritten, TCompanionOrder order, TListOpera
         Warning("Map NOT saved: %s could not be written. The old files are kept.", failed.c_str());
         return false;
     }
+    return true;
+}
+
+// Rewrites the world through `update` for every tile entry (onTile true)
+// and every overflow object merged into its row (onTile false), then writes
+// the set; overflow objects whose tile is full stay in the list.
+using TEntryUpdate = std::function<void(TileObjectEntry& entry, int32_t column, int32_t row, bool onTile)>;
+bool RewriteEveryObject(CWorld& world, const TEntryUpdate& update, int32_t* written)
+{
+    TRewriteRules rules;
+    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
+        update(out.entries[out.count - 1], column, row, true);
+        return true;
+    };
+    int32_t kept = 0;
+    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
+        for (const TOverflowObject& object : world.GetOverflowList()) {
+            if (object.tile < 0 || object.tile / kWorldColumns != row)
+                continue;
+            TileRecord& out = tiles[object.tile % kWorldColumns];
+            if (out.count >= kMaxTileObjects) {
+                ++kept;
+                continue;
+            }
+            out.entries[out.count++] = {object.a, object.b};
+            update(out.entries[out.count - 1], object.tile % kWorldColumns, row, false);
+        }
+    };
+    const std::string file = WorkingFile("world", kPassExtension);
+    if (!FinishPass(world, world.RewriteWorld(file.c_str(), rules, written), TCompanionOrder::objectsFirst,
+                    TListOperation::assignContainers))
+        return false;
+    if (kept > 0)
+        Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
     return true;
 }
 
@@ -274,32 +309,9 @@ bool CWorld::UpdateMap()
         entry.b = (entry.b & 0x00FFFFFFu) | uint32_t(flags) << 24;
         StorePosition(*objects, index, fresh, column, row, entry);
     };
-    TRewriteRules rules;
-    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
-        update(out.entries[out.count - 1], column, row, true);
-        return true;
-    };
-    int32_t kept = 0;
-    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
-        for (const TOverflowObject& object : m_overflow) {
-            if (object.tile < 0 || object.tile / kWorldColumns != row)
-                continue;
-            TileRecord& out = tiles[object.tile % kWorldColumns];
-            if (out.count >= kMaxTileObjects) {
-                ++kept;
-                continue;
-            }
-            out.entries[out.count++] = {object.a, object.b};
-            update(out.entries[out.count - 1], object.tile % kWorldColumns, row, false);
-        }
-    };
     int32_t written = 0;
-    const std::string world = WorkingFile("world", kPassExtension);
-    if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, &written), TCompanionOrder::objectsFirst,
-                    TListOperation::assignContainers))
+    if (!RewriteEveryObject(*this, update, &written))
         return false;
-    if (kept > 0)
-        Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
     Warning("Map updated and saved. You'll have to reload to see any effect. (%d Objects)", written);
     return true;
 }
@@ -311,7 +323,7 @@ bool CWorld::UpdatePropertyFields()
     const int32_t candidate = g_MapUpdateHooks.ownerCandidate ? g_MapUpdateHooks.ownerCandidate() : -1;
     const CRegionSet* regions = g_RegionSets[kRegionStory];
     const int32_t map = g_MapManager.GetCurrentMap();
-    auto update = [&](TileObjectEntry& entry, int32_t column, int32_t row) {
+    auto update = [&](TileObjectEntry& entry, int32_t column, int32_t row, bool) {
         CheckParent(entry, parents);
         const CParentObject& type = objects->Parent(EntryParent(entry.b));
         const int32_t x = column * kTileUnits + EntryX(entry.a) + type.anchorX;
@@ -326,32 +338,9 @@ bool CWorld::UpdatePropertyFields()
             RemoveObjectSemantic(record.semantics, kSemProperty);
         StorePosition(*objects, index, record.semantics, column, row, entry);
     };
-    TRewriteRules rules;
-    rules.entry = [&](int32_t column, int32_t row, int32_t, TileRecord& out) {
-        update(out.entries[out.count - 1], column, row);
-        return true;
-    };
-    int32_t kept = 0;
-    rules.mergeRow = [&](int32_t row, TileRecord* tiles) {
-        for (const TOverflowObject& object : m_overflow) {
-            if (object.tile < 0 || object.tile / kWorldColumns != row)
-                continue;
-            TileRecord& out = tiles[object.tile % kWorldColumns];
-            if (out.count >= kMaxTileObjects) {
-                ++kept;
-                continue;
-            }
-            out.entries[out.count++] = {object.a, object.b};
-            update(out.entries[out.count - 1], object.tile % kWorldColumns, row);
-        }
-    };
     int32_t written = 0;
-    const std::string world = WorkingFile("world", kPassExtension);
-    if (!FinishPass(*this, RewriteWorld(world.c_str(), rules, &written), TCompanionOrder::objectsFirst,
-                    TListOperation::assignContainers))
+    if (!RewriteEveryObject(*this, update, &written))
         return false;
-    if (kept > 0)
-        Warning("%d overflow objects stay in the overflow list: their tiles are full", kept);
     Warning("Map property fields updated and saved. You have to reload to see the effects. (%d Objects)", written);
     return true;
 }
