@@ -37,6 +37,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "core/Memory.h"
+#include "world/MapManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,9 +57,9 @@ constexpr int32_t kCentre = 20000;
 struct TBenchWorld {
     TBenchWorld()
     {
-        TAgentSeams seams;
-        seams.currentMap = [] { return 0; };
-        g_AgentSeams = seams;
+        // A game of several maps on its first: the agents stand on map 0.
+        g_MapManager.SetMultiMap(1);
+        g_AgentSeams = TAgentSeams{};
         g_AgentManager = &manager;
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->name = "Bench";
@@ -71,6 +72,7 @@ struct TBenchWorld {
     {
         g_AgentManager = nullptr;
         g_AgentSeams = TAgentSeams{};
+        g_MapManager = CMapManager();
     }
 
     // An agent on map 0 within `radius` of (x, y).

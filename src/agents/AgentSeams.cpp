@@ -1,12 +1,13 @@
 #include "agents/AgentSeams.h"
 
 #include "rules/PartyManager.h"
+#include "world/MapManager.h"
 
 TAgentSeams g_AgentSeams;
 
 int32_t CurrentMap()
 {
-    return g_AgentSeams.currentMap ? g_AgentSeams.currentMap() : 0;
+    return g_MapManager.GetCurrentMap();
 }
 
 int32_t CurrentPartyMember()

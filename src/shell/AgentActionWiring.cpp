@@ -15,7 +15,6 @@
 #include "world/QuickObjectGrid.h"
 #include "core/SpellRequest.h"
 #include "world/CubeManager.h"
-#include "world/MapManager.h"
 #include "world/World.h"
 
 namespace {
@@ -145,12 +144,6 @@ void InstallAgentActionWiring()
         return agent.m_fight && agent.m_fight->agent == &agent && agent.m_fight->IsTargetInReach(0) != 0;
     };
     g_MovementSeams = movement;
-
-    // The agents' map is the map manager's: -1 on a world of one map, where
-    // agents placed without a map stand.
-    TAgentSeams seams = g_AgentSeams;
-    seams.currentMap = [] { return g_MapManager.GetCurrentMap(); };
-    g_AgentSeams = seams;
 
     // Fights land their hits through harm and cast through the magic
     // component; harm answers an attack with the victim's fight.

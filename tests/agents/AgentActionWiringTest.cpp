@@ -21,10 +21,6 @@ protected:
         m_seams = g_AgentSeams;
         m_standStill = g_ActionSequenceStandStill;
         InstallAgentActionWiring();
-        // The fixture's agents stand on map 0, not on the map manager's.
-        TAgentSeams seams = g_AgentSeams;
-        seams.currentMap = nullptr;
-        g_AgentSeams = seams;
         g_AgentManager = &m_manager;
     }
     void TearDown() override

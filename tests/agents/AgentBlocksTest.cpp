@@ -20,7 +20,6 @@ protected:
         AgentFixture::SetUp();
         // The manager's visual update gives a promoted agent its visualizer.
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.currentMap = [] { return 0; };
         // A monster's actions in 9 directions, no animations loaded.
         auto agentClass = std::make_unique<CAgentClass>();
         agentClass->name = "Figure";

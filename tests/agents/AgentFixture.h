@@ -9,6 +9,7 @@
 #include "agents/MonsterStatistics.h"
 #include "core/Hook.h"
 #include "shell/AgentWiring.h"
+#include "support/FirstMapCurrent.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ protected:
     }
 
     TempDir m_dir;
+    // The fixtures' agents stand on map 0, the view's map.
+    TFirstMapCurrent m_firstMap;
     CCharIndex m_index;
     CAgentManager m_manager;
     TAgentSeams m_seams;

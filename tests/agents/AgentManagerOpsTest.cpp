@@ -69,7 +69,6 @@ protected:
         hooks.leaveGroup = [](CAgent& agent) { s_calls.push_back({"leave", agent.Index, agent.Group}); };
         g_AgentManagerHooks = hooks;
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.currentMap = [] { return 0; };
         ASSERT_EQ(m_alignments.Add("One"), kAlignmentOne);
         ASSERT_EQ(m_alignments.Add("Two"), kAlignmentTwo);
         m_alignments.AllHostile({kAlignmentOne, kAlignmentTwo});

@@ -18,7 +18,6 @@ protected:
     {
         AgentFixture::SetUp();
         g_AgentSeams = TAgentSeams{};
-        g_AgentSeams.currentMap = [] { return 0; };
         m_class = AddMonsterClass("set level 2\n");
         m_magic.Install();
     }

@@ -320,9 +320,6 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
     hero.SetPosition(kColumn, kRow, 0);
     TTestParty party;
     party.SetCurrent(heroIndex);
-    TAgentSeams seams;
-    seams.currentMap = [] { return 0; };
-    g_AgentSeams = seams;
 
     std::vector<CNpc*> attackers;
     for (int32_t i = 0; i < 7; ++i) {

@@ -15,6 +15,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
+#include "support/FirstMapCurrent.h"
 #include "support/ManagerTestSupport.h"
 #include "world/CubeManager.h"
 
@@ -113,6 +114,8 @@ protected:
         g_CubeManager = m_cubes.get();
     }
 
+    // The fixture's agents stand on map 0, the view's map.
+    TFirstMapCurrent m_firstMap;
     std::unique_ptr<CImageManager> m_images;
     std::unique_ptr<CAnimationManager> m_animations;
     std::unique_ptr<CCubeManager> m_cubes;
