@@ -21,8 +21,7 @@ class CNpc;
 
 struct TAgentManagerHooks {
     static constexpr char kHookTable[] = "agent manager";
-    // Harm: the agent dies (`Die`), is hit by an effect (`HitByEffect`).
-    KEL_HOOK(die, void(CAgent& agent, int32_t how));
+    // Harm: the agent is hit by an effect (`HitByEffect`).
     KEL_HOOK(hitByEffect, void(CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t b, int32_t c));
     // Groups: the agent joins the group of a kind and parameter, which sets
     // its `Group` and `GroupIndex`.
@@ -52,9 +51,6 @@ struct TAgentManagerHooks {
     // `CreateVisualizer`, and `SetPosition` on the cell of a point.
     KEL_HOOK(createVisualizer, void(CAgent& agent));
     KEL_HOOK(setPosition, void(CAgent& agent, int32_t x, int32_t y));
-    // A temporary inventory holder attached and deleted: gives the agent
-    // its inventory.
-    KEL_HOOK(makeInventory, void(CAgent& agent));
 
     // The hero: a floating text over an agent in a colour, a class sound
     // variant of its visualizer, the level-up icon of an energy slot, the

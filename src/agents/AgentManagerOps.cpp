@@ -1,6 +1,7 @@
 // The agent manager's operations over groups of agents: summons and regions
 // killed, effects in a radius, hostile and colliding agents, hostility,
 // drawing and sight, and the symbols of the story compiler.
+#include "agents/AgentHarm.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
@@ -92,8 +93,8 @@ void CAgentManager::KillSummonedBy(int32_t index)
 {
     for (int32_t i = std::max(ListAgentCount, 0); i < m_agentCount; ++i) {
         CAgent* agent = m_agents[size_t(i)].get();
-        if (agent && agent->ClassValues.SummonedBy == index && g_AgentManagerHooks.die)
-            g_AgentManagerHooks.die(*agent, 0);
+        if (agent && agent->ClassValues.SummonedBy == index)
+            AgentDie(*agent, 0);
     }
 }
 
@@ -121,8 +122,7 @@ void CAgentManager::KillAgentsInRegion(int32_t region)
             continue;
         if (agent->m_statistics)
             agent->m_statistics->Hp = 0;
-        if (g_AgentManagerHooks.die)
-            g_AgentManagerHooks.die(*agent, 0);
+        AgentDie(*agent, 0);
     }
     // The region's eggs stay quiet from now on.
     if (g_EggManager)

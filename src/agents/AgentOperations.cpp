@@ -4,6 +4,7 @@
 #include "agents/ActionSequence.h"
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
+#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentPlateSeams.h"
@@ -120,8 +121,8 @@ int32_t CAgent::ShowInventory()
 {
     if (Inventory == -1 && InventoryList < 0)
         return 0;
-    if (Inventory == -1 && g_AgentManagerHooks.makeInventory)
-        g_AgentManagerHooks.makeInventory(*this);
+    if (Inventory == -1)
+        CAgentInventory().Attach(Index);
     const auto show = g_AgentPlateSeams.showInventory;
     return show ? show(*this) : 0;
 }
@@ -130,8 +131,8 @@ int32_t CAgent::ShowTogglePlate(int32_t page)
 {
     if (Inventory == -1 && InventoryList < 0)
         return 0;
-    if (Inventory == -1 && g_AgentManagerHooks.makeInventory)
-        g_AgentManagerHooks.makeInventory(*this);
+    if (Inventory == -1)
+        CAgentInventory().Attach(Index);
     const auto show = g_AgentPlateSeams.showTogglePlate;
     return show ? show(*this, page) : 0;
 }

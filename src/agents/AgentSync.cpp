@@ -2,7 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "agents/AgentManagerHooks.h"
+#include "agents/AgentHarm.h"
 #include "agents/ClientFight.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
@@ -75,8 +75,7 @@ void SyncDeath(CAgent& agent, const TSyncRecord& record)
 {
     if (!(record.flags & 1) || (agent.StateFlags & (SF_Dying | SF_Dead)))
         return;
-    if (const auto die = g_AgentManagerHooks.die)
-        die(agent, 0);
+    AgentDie(agent, 0);
 }
 
 } // namespace

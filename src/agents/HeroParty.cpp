@@ -1,6 +1,7 @@
 // Hero creation, party membership and the hero's experience.
 #include "agents/HeroParty.h"
 
+#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
@@ -189,8 +190,8 @@ void CAgentManager::AddToParty(int32_t index)
     CAgent* agent = GetAgent(index);
     if (!agent)
         return;
-    if (agent->Inventory == -1 && g_AgentManagerHooks.makeInventory)
-        g_AgentManagerHooks.makeInventory(*agent);
+    if (agent->Inventory == -1)
+        CAgentInventory().Attach(index);
     if (!(agent->StateFlags & SF_PartyMember)) {
         // Joining may not wait for a path or an action to end.
         if (agent->IsPromoted())

@@ -5,7 +5,6 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentHarm.h"
-#include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentPlateSeams.h"
@@ -80,13 +79,6 @@ void AgentHookPlaySound(CAgent& agent, int32_t variant)
         npc->m_visualizer->PlaySound(variant);
 }
 
-// A temporary holder attached and dropped gives the agent its inventory.
-void AgentHookMakeInventory(CAgent& agent)
-{
-    CAgentInventory holder;
-    holder.Attach(agent.Index);
-}
-
 } // namespace
 
 void InstallAgentHookWiring()
@@ -117,7 +109,6 @@ void InstallAgentHookWiring()
     };
     manager.floatText = AgentHookFloatText;
     manager.playSound = AgentHookPlaySound;
-    manager.makeInventory = AgentHookMakeInventory;
 
     // A loaded agent's behaviour comes from the behaviour factory.
     g_AgentSaveSeams.makeBehaviour = [](CAgent&, int32_t id, int32_t param, int32_t) {

@@ -138,7 +138,6 @@ void InstallClothingHooks()
 void InstallAgentHarmHooks()
 {
     TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.die = [](CAgent& agent, int32_t how) { AgentDie(agent, how); };
     // (attacker index, amount, damage kinds, show effects, ignore invisibility)
     hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t amount, int32_t kinds, int32_t show,
                            int32_t ignore) {

@@ -38,7 +38,6 @@ protected:
         g_ZandreEvents.Clear();
         m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
-        hooks.die = [](CAgent& agent, int32_t how) { s_calls.push_back({"die", agent.Index, how}); };
         hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t, int32_t) {
             s_calls.push_back({"hit", agent.Index, source * 100 + caster, a});
         };
@@ -95,6 +94,16 @@ protected:
         return agent;
     }
 
+    // The agents that died, in index order.
+    std::vector<int32_t> DeadAgents() const
+    {
+        std::vector<int32_t> dead;
+        for (int32_t i = 0; i < m_manager.Count(); ++i)
+            if (const CAgent* agent = m_manager.GetAgent(i); agent && (agent->StateFlags & SF_Dead))
+                dead.push_back(i);
+        return dead;
+    }
+
     TAgentManagerHooks m_hooks;
     TTestAlignments m_alignments;
     TTestParty m_party;
@@ -127,7 +136,7 @@ TEST_F(AgentManagerOpsTest, SummonsDieWithTheirSummoner)
     Add(0, 0).ClassValues.SummonedBy = 7;
     Add(0, 0).ClassValues.SummonedBy = 1;
     m_manager.KillSummonedBy(1);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 2, 0}}));
+    EXPECT_EQ(DeadAgents(), std::vector<int32_t>{2});
 }
 
 TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
@@ -157,7 +166,8 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
     Add(10, 10).ClassValues.SummonedBy = 2;         // 6 killed
     m_manager.GetAgent(1)->m_statistics->Hp = 30;
     m_manager.KillAgentsInRegion(3);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"die", 1, 0}, {"die", 6, 0}}));
+    EXPECT_EQ(DeadAgents(), (std::vector<int32_t>{1, 6}));
+    EXPECT_TRUE(m_manager.GetAgent(4)->StateFlags & SF_Dying) << "a dying agent is left to its death";
     EXPECT_EQ(m_manager.GetAgent(1)->m_statistics->Hp, 0);
     // The region's eggs are quiet from now on.
     EXPECT_FALSE(eggs.Egg(inside).flags & kEggActive);

@@ -4,13 +4,14 @@
 #include "AgentFixture.h"
 
 #include "agents/Agent.h"
-#include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentPlateSeams.h"
 #include "core/Translator.h"
+#include "objects/InventoryManager.h"
 #include "support/RecordingSpellEngine.h"
 #include "world/CellManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -162,22 +163,15 @@ TEST_F(AgentOperationsTest, StartDialogMakesThePartyPeacefulAndOpensThePlate)
     EXPECT_EQ(talker.TalkingTo, member.Index);
 }
 
-int s_madeInventories = 0;
-
 TEST_F(AgentOperationsTest, InventoryPlatesNeedAnInventory)
 {
-    TAgentManagerHooks saved = g_AgentManagerHooks;
-    TAgentManagerHooks hooks = saved;
-    hooks.makeInventory = [](CAgent& agent) {
-        ++s_madeInventories;
-        agent.Inventory = 3;
-    };
-    g_AgentManagerHooks = hooks;
+    std::filesystem::create_directory("dynamic");
+    CreateInventoryManagers(nullptr);
     TAgentPlateSeams seams;
-    seams.showInventory = [](CAgent& agent) { return agent.Inventory == 3 ? 1 : 0; };
+    seams.showInventory = [](CAgent& agent) { return agent.Inventory != -1 ? 1 : 0; };
     seams.showTogglePlate = [](CAgent&, int32_t page) { return page == kTogglePageShield ? 1 : 0; };
     g_AgentPlateSeams = seams;
-    s_madeInventories = 0;
+    const int32_t before = g_InventoryManagers[2]->GetCount();
     CAgent& poor = Add("Poor");
     poor.Inventory = -1;
     poor.InventoryList = -1;
@@ -187,10 +181,11 @@ TEST_F(AgentOperationsTest, InventoryPlatesNeedAnInventory)
     owner.Inventory = -1;
     owner.InventoryList = 2;
     EXPECT_EQ(owner.ShowInventory(), 1) << "the holder is made first";
-    EXPECT_EQ(s_madeInventories, 1);
+    EXPECT_EQ(owner.Inventory, before);
+    EXPECT_EQ(g_InventoryManagers[2]->GetCount(), before + 1);
     EXPECT_EQ(owner.ShowTogglePlate(kTogglePageShield), 1);
-    EXPECT_EQ(s_madeInventories, 1);
-    g_AgentManagerHooks = saved;
+    EXPECT_EQ(g_InventoryManagers[2]->GetCount(), before + 1);
+    DestroyInventoryManagers();
 }
 
 TEST_F(AgentOperationsTest, DumpWritesTheLabelledLines)

@@ -1,6 +1,5 @@
 #include "FightFixture.h"
 
-#include "agents/AgentManagerHooks.h"
 #include "agents/AgentSync.h"
 
 #include <cstring>
@@ -9,24 +8,6 @@ namespace {
 
 class AgentSyncTest : public FightFixture {
 protected:
-    void SetUp() override
-    {
-        FightFixture::SetUp();
-        m_hooks = g_AgentManagerHooks;
-        s_deaths = 0;
-        TAgentManagerHooks hooks;
-        hooks.die = [](CAgent& agent, int32_t) {
-            ++s_deaths;
-            agent.StateFlags |= SF_Dying;
-        };
-        g_AgentManagerHooks = hooks;
-    }
-    void TearDown() override
-    {
-        g_AgentManagerHooks = m_hooks;
-        FightFixture::TearDown();
-    }
-
     // The record of an agent with its reported point moved by (dx, dy).
     static TSyncRecord RecordAt(const CAgent& agent, int32_t dx, int32_t dy)
     {
@@ -37,12 +18,7 @@ protected:
         record.position = uint32_t(x) + uint32_t(y) * kSyncPositionStride;
         return record;
     }
-
-    TAgentManagerHooks m_hooks;
-    static int s_deaths;
 };
-
-int AgentSyncTest::s_deaths = 0;
 
 TEST_F(AgentSyncTest, RecordBytesRoundTrip)
 {
@@ -142,9 +118,12 @@ TEST_F(AgentSyncTest, FightTargetAndDeath)
 
     record.flags = 1;
     a.Synchronise(record);
-    EXPECT_EQ(s_deaths, 1);
+    EXPECT_TRUE(a.StateFlags & SF_Dead) << "without a death animation the fighter dies at once";
+    // A dying agent is left to its death: dying again would end it at once.
+    a.StateFlags = (a.StateFlags & ~uint32_t(SF_Dead)) | SF_Dying;
     a.Synchronise(record);
-    EXPECT_EQ(s_deaths, 1) << "already dying";
+    EXPECT_TRUE(a.StateFlags & SF_Dying) << "already dying";
+    EXPECT_FALSE(a.StateFlags & SF_Dead) << "already dying";
 }
 
 } // namespace
