@@ -15,7 +15,6 @@
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
 #include "core/ShellState.h"
-#include "shell/WindowProc.h"
 
 #include <sys/stat.h>
 
@@ -28,12 +27,6 @@ bool g_saveRequested = false;
 // The save window paused the clock; it runs again when the window closes.
 bool g_savePausedClock = false;
 std::string g_pendingLoad;
-
-void GameSavingAddPlate(int mode, int layer, int x, int y)
-{
-    if (g_PlateManager)
-        g_PlateManager->AddPlate(layer, new CLoadSavePlate(mode), x, y, 0);
-}
 
 bool GameSavingSlotExists(const char* slot, int mode)
 {
@@ -70,10 +63,16 @@ void OpenSaveWindow()
     }
     CaptureSavePictures();
     const int y = g_ScreenHeight <= 480 ? 0 : (g_ScreenHeight - kLoadSavePlateHeight) / 2;
-    GameSavingAddPlate(kLoadSaveSave, kGameSavingPlateLayer, (g_ScreenWidth - kLoadSavePlateWidth) / 2, y);
+    AddLoadSavePlate(kLoadSaveSave, kGameSavingPlateLayer, (g_ScreenWidth - kLoadSavePlateWidth) / 2, y);
 }
 
 } // namespace
+
+void AddLoadSavePlate(int mode, int layer, int x, int y)
+{
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(layer, new CLoadSavePlate(mode), x, y, 0);
+}
 
 bool SaveWindowPausedClock()
 {
@@ -175,9 +174,6 @@ void RunSaveRequest()
 
 void InstallGameSaving()
 {
-    g_WindowProcLinks.requestSave = RequestGameSave;
-    g_WindowProcLinks.addLoadSavePlate = GameSavingAddPlate;
-    g_WindowProcLinks.captureMenuScreenshot = CaptureSavePictures;
     TLoadSaveActions actions;
     actions.save = SaveGameToSlot;
     actions.load = GameSavingLoadSlot;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-// Sets the window links, the two frame steps ("Pending load", "Save
-// request") and the load/save window's actions.
+// Sets the two frame steps ("Pending load", "Save request") and the
+// load/save window's actions.
 void InstallGameSaving();
 
 // The player controller's save request and pending-load folder, kept here
@@ -28,6 +28,9 @@ bool SaveWindowPausedClock();
 bool SaveGameToSlot(const char* slot);
 // The slot's folder becomes the pending load; false for a bad name.
 bool QueueSlotLoad(const char* slot);
+
+// A load/save plate (mode 1 load) added to a plate layer at (x, y).
+void AddLoadSavePlate(int mode, int layer, int x, int y);
 
 // The screen into "dynamic\shot.xxx" and the save manager's picture (the
 // surface locked around both).

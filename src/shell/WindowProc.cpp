@@ -10,6 +10,7 @@
 #include "core/ShellState.h"
 #include "gui/BMGui.h"
 #include "objects/InventoryManager.h"
+#include "shell/GameSaving.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "shell/StartScreen.h"
@@ -139,8 +140,7 @@ void EscapeToMainMenu()
         return;
     if (g_VorskedSurface)
         g_VorskedSurface->Lock();
-    if (g_WindowProcLinks.captureMenuScreenshot)
-        g_WindowProcLinks.captureMenuScreenshot();
+    CaptureSavePictures();
     if (g_VorskedSurface)
         g_VorskedSurface->Unlock();
     g_MainMenu->Open();
@@ -152,11 +152,10 @@ void BuiltInKey(int key, int modifiers)
     if (key == VK_ESCAPE) {
         EscapeToMainMenu();
     } else if (key == VK_F5 && ctrl && !g_EditorFlag) {
-        if (!PlayerInputLocked() && g_WindowProcLinks.requestSave)
-            g_WindowProcLinks.requestSave();
+        if (!PlayerInputLocked())
+            RequestGameSave();
     } else if (key == VK_F6 && ctrl && !g_EditorFlag) {
-        if (g_WindowProcLinks.addLoadSavePlate)
-            g_WindowProcLinks.addLoadSavePlate(1, 1, (g_ScreenWidth - 580) / 2, (g_ScreenHeight - 374) / 2);
+        AddLoadSavePlate(1, 1, (g_ScreenWidth - 580) / 2, (g_ScreenHeight - 374) / 2);
     }
 }
 

@@ -23,7 +23,7 @@ struct TKeyScreen {
 // In order: "Start screen", "Diary", "New-hero screen", "Main menu", "Automap".
 std::span<TKeyScreen> KeyScreens();
 
-// What the procedure calls of the plates, the saving and the mouse device;
+// What the procedure calls of the plates and the mouse device;
 // the wiring installs them (an empty one does nothing and takes no key).
 struct TWindowProcLinks {
     static constexpr char kHookTable[] = "window procedure";
@@ -34,13 +34,6 @@ struct TWindowProcLinks {
     // Whether the mouse is over a visible plate of the layer.
     KEL_HOOK(mouseOverPlateLayer, bool(int layer));
     KEL_HOOK(destroyPlates, void());
-    // The save request (Ctrl+F5).
-    KEL_HOOK(requestSave, void());
-    // A load/save plate (mode 1 load) added to a plate layer at (x, y).
-    KEL_HOOK(addLoadSavePlate, void(int mode, int layer, int x, int y));
-    // Escape into the main menu: the screen to "dynamic\shot.xxx" and the
-    // save-game picture, with the surface locked.
-    KEL_HOOK(captureMenuScreenshot, void());
     KEL_HOOK(diaryMouseWheel, bool(int step));
     // The mouse device.
     KEL_HOOK(setMouseAcquired, void(bool acquired));

@@ -1,11 +1,16 @@
 #include "gui/BMGui.h"
+#include "plates/LoadSavePlate.h"
+#include "plates/PlateManager.h"
 #include "shell/FrameFunctions.h"
+#include "shell/GameSaving.h"
 #include "shell/MainLoop.h"
 #include "shell/Player.h"
+#include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,19 +221,21 @@ TEST_F(WindowProcTest, KeyCapturedAsHotkeyDoesNotActOnRelease)
 
 TEST_F(WindowProcTest, BuiltInKeys)
 {
-    static std::vector<std::string> calls;
-    calls.clear();
     CPlayer player;
     g_Player = &player;
+    g_PlateManager = new CPlateManager;
+    RecordingFrameFakes fakes;
+    ResetGameSaving();
     struct Unset {
-        ~Unset() { g_Player = nullptr; }
+        ~Unset()
+        {
+            ResetGameSaving();
+            delete g_PlateManager;
+            g_PlateManager = nullptr;
+            g_Player = nullptr;
+        }
     } unset;
-    g_WindowProcLinks.captureMenuScreenshot = [] { calls.push_back("screenshot"); };
-    g_WindowProcLinks.requestSave = [] { calls.push_back("save"); };
-    g_WindowProcLinks.addLoadSavePlate = [](int mode, int layer, int x, int y) {
-        calls.push_back("plate " + std::to_string(mode) + " " + std::to_string(layer) + " " + std::to_string(x) +
-                        " " + std::to_string(y));
-    };
+    std::filesystem::create_directory("dynamic");
     g_MainMenu = new CMainMenu;
 
     auto chord = [](int key, bool ctrl) {
@@ -239,19 +246,32 @@ TEST_F(WindowProcTest, BuiltInKeys)
     };
     chord(VK_F5, false);
     chord(VK_F6, false);
-    EXPECT_TRUE(calls.empty()) << "F5 and F6 need Ctrl";
+    EXPECT_FALSE(GameSaveRequested()) << "F5 and F6 need Ctrl";
+    EXPECT_EQ(g_PlateManager->PlateCount(1), 0) << "F5 and F6 need Ctrl";
     chord(VK_F5, true);
+    EXPECT_TRUE(GameSaveRequested());
     chord(VK_F6, true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"save", "plate 1 1 110 113"}));
+    ASSERT_EQ(g_PlateManager->PlateCount(1), 1);
+    auto* plate = dynamic_cast<CLoadSavePlate*>(g_PlateManager->PlateAt(1, 0));
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->Mode(), kLoadSaveLoad);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(g_PlateManager->GetPlatePosition(plate, &x, &y));
+    EXPECT_EQ(x, 110);
+    EXPECT_EQ(y, 113);
+    ResetGameSaving();
     player.m_inputLock = kPlayerInputLocked;
     chord(VK_F5, true);
-    EXPECT_EQ(calls.size(), 2u) << "no save request while the player's input is locked";
+    EXPECT_FALSE(GameSaveRequested()) << "no save request while the player's input is locked";
 
+    // Escape takes the screen for the save pictures before the menu opens.
+    EXPECT_FALSE(std::filesystem::exists("dynamic/shot.xxx"));
     chord(VK_ESCAPE, false);
     EXPECT_TRUE(g_MainMenu->IsActive());
-    EXPECT_EQ(calls.back(), "screenshot");
+    EXPECT_TRUE(std::filesystem::exists("dynamic/shot.xxx"));
+    std::filesystem::remove("dynamic/shot.xxx");
     chord(VK_ESCAPE, false);
-    EXPECT_EQ(calls.size(), 3u) << "Escape with the menu up does nothing more";
+    EXPECT_FALSE(std::filesystem::exists("dynamic/shot.xxx")) << "Escape with the menu up does nothing more";
 
     EXPECT_EQ(g_ScreenshotRequest, 0);
     chord(VK_F11, true);
