@@ -167,6 +167,12 @@ void PlaySound(CAgent& agent, int32_t variant)
         npc->m_visualizer->PlaySound(variant);
 }
 
+void FloatText(CAgent& agent, const char* text, int32_t colour)
+{
+    if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
+        npc->m_visualizer->FloatTextColoured(char(colour), "%s", text);
+}
+
 void ClearInventory(CAgent& agent)
 {
     if (g_AgentActions.clearInventory)

@@ -63,6 +63,8 @@ void StopFight(CAgent& agent);
 bool CastSpell(CAgent& agent, int32_t spell, int32_t target);
 void DebugText(CAgent& agent, const char* text);
 void PlaySound(CAgent& agent, int32_t variant);
+// A text floating over the agent in a colour.
+void FloatText(CAgent& agent, const char* text, int32_t colour);
 void ClearInventory(CAgent& agent);
 void RegenerateInventory(CAgent& agent, int32_t mode);
 void ReplaceInventory(CAgent& agent, int32_t level, int32_t type);

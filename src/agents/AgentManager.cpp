@@ -1,5 +1,6 @@
 #include "agents/AgentManager.h"
 
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
@@ -126,8 +127,8 @@ int32_t CAgentManager::AddAgent(const char* name, int32_t classIndex, const char
     // Key image and group (the clothing name itself selects nothing more).
     agent.Group = agent.GroupIndex = -1;
     const TAgentManagerHooks& hooks = g_AgentManagerHooks;
-    if (clothing && hooks.setKeyImage)
-        hooks.setKeyImage(agent, kClothedKeyImage, false);
+    if (clothing)
+        SetAgentKeyImage(agent, kClothedKeyImage, false);
     if (groupKind != -1 && groupParam >= 0 && hooks.joinGroup)
         hooks.joinGroup(agent, groupKind, groupParam);
     agent.m_labels.clear();

@@ -44,20 +44,9 @@ struct TAgentManagerHooks {
     // The sight update of one agent.
     KEL_HOOK(sightUpdate, void(CAgent& agent));
 
-    // Key images (`SetKeyImage` with "%s.key"); `saved` is the key image a
-    // transformation keeps. Dropping one lowers the key-image counter.
-    KEL_HOOK(setKeyImage, void(CAgent& agent, const char* name, bool saved));
-    KEL_HOOK(dropKeyImage, void(CAgent& agent, bool saved));
-    // `CreateVisualizer`, and `SetPosition` on the cell of a point.
-    KEL_HOOK(createVisualizer, void(CAgent& agent));
-    KEL_HOOK(setPosition, void(CAgent& agent, int32_t x, int32_t y));
 
-    // The hero: a floating text over an agent in a colour, a class sound
-    // variant of its visualizer, the level-up icon of an energy slot, the
-    // stat-upgrade entry and points, and the Wisdom skill's boost of an
-    // experience amount.
-    KEL_HOOK(floatText, void(CAgent& agent, const char* text, int32_t colour));
-    KEL_HOOK(playSound, void(CAgent& agent, int32_t variant));
+    // The hero: the level-up icon of an energy slot, the stat-upgrade entry
+    // and points, and the Wisdom skill's boost of an experience amount.
     KEL_HOOK(setSlotIcon, void(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks));
     KEL_HOOK(addStatSetPoints, void(int32_t agent, const int32_t upgrade[4], int32_t points));
     KEL_HOOK(wisdomBoost, int32_t(int32_t amount));

@@ -5,8 +5,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
-#include "agents/AgentManagerHooks.h"
 #include "agents/AgentPlateSeams.h"
 #include "agents/AgentSeams.h"
 #include "agents/Visualizer.h"
@@ -72,8 +72,8 @@ void OperationsLine(FILE* file, const char* format, ...)
 
 void CAgent::SetKeyImage(const char* name)
 {
-    if (name && g_AgentManagerHooks.setKeyImage)
-        g_AgentManagerHooks.setKeyImage(*this, name, false);
+    if (name)
+        SetAgentKeyImage(*this, name, false);
 }
 
 std::string CAgent::GetDisplayName() const

@@ -1,7 +1,9 @@
 // Hero creation, party membership and the hero's experience.
 #include "agents/HeroParty.h"
 
+#include "agents/AgentActions.h"
 #include "agents/AgentInventory.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
@@ -14,6 +16,7 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
+#include "world/CellManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -56,13 +59,10 @@ std::unique_ptr<CHeroSpecial> MakeSpecial(int32_t agent, int32_t type)
 
 void FloatAmount(CAgent& hero, int32_t textId, int32_t amount, int32_t colour)
 {
-    const auto floatText = g_AgentManagerHooks.floatText;
-    if (!floatText)
-        return;
     const TTextEntry* entry = g_Translator.FindEntry(kExperienceTexts, textId);
     char text[256];
     FormatNumbers(text, sizeof text, entry && entry->text ? entry->text : "%d", &amount, 1);
-    floatText(hero, text, colour);
+    AgentAct::FloatText(hero, text, colour);
 }
 
 } // namespace
@@ -113,7 +113,6 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
     CAgent* agent = GetAgent(0);
     if (!heroType || !agent)
         return 1;
-    const TAgentManagerHooks& hooks = g_AgentManagerHooks;
     auto* hero = dynamic_cast<CPartyMember*>(agent);
     const bool transformed = hero && hero->Transformation.Transformed;
     const CHeroSpecial* existing = hero ? SpecialOf(*hero).get() : nullptr;
@@ -125,8 +124,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
         } else if (auto* npc = dynamic_cast<CNpc*>(agent)) {
             npc->m_visualizer.reset();
         }
-        if (hooks.dropKeyImage)
-            hooks.dropKeyImage(*agent, transformed);
+        DropAgentKeyImage(*agent, transformed);
         if (CAgentClass* heroClass = GetClass(FindClass("Hero"))) {
             int32_t counts[19];
             HeroAnimationCounts(type, counts);
@@ -137,8 +135,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
                 heroClass->actions[kSecondStill].actionParameter |= kPingPong;
         }
         g_LoadingScreenHooks.showText("Creating character...");
-        if (hooks.setKeyImage)
-            hooks.setKeyImage(*agent, heroType->keyImage, transformed);
+        SetAgentKeyImage(*agent, heroType->keyImage, transformed);
         if (type == 0)
             RaiseHeroCreatedEvent(0, 0);
         g_HeroVoice.SetVoiceSet(heroType->voiceSet);
@@ -146,10 +143,8 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             SpecialOf(*hero) = MakeSpecial(0, type);
         g_LoadingScreenHooks.showText("Creating visuals...");
         if (!transformed) {
-            if (hooks.createVisualizer)
-                hooks.createVisualizer(*agent);
-            if (hooks.setPosition)
-                hooks.setPosition(*agent, x, y);
+            agent->CreateVisualizer();
+            agent->SetPosition(CellU(x, y), CellV(y), agent->CurrentMap);
         }
     }
     if (withStats) {
@@ -314,7 +309,6 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     static const int32_t kLevelUpFrames[3] = {303, 304, 305};
     if (hooks.setSlotIcon)
         hooks.setSlotIcon(2, kLevelUpFrames, 3, 8);
-    if (hooks.playSound)
-        hooks.playSound(*this, 34);
+    AgentAct::PlaySound(*this, 34);
     g_HeroVoice.Say(kLevelUpVoice);
 }

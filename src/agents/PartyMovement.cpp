@@ -8,7 +8,6 @@
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
-#include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSight.h"
 #include "agents/EggManager.h"
@@ -146,10 +145,8 @@ void PartyCheckShadows(CPartyMember& member)
         return;
     if (g_World && g_World->IsPointCovered(member.TrueX(), member.TrueY()))
         return;
-    if (g_AgentManagerHooks.floatText) {
-        const TTextEntry* entry = g_Translator.FindEntry(kPartyTextGroup, 78);
-        g_AgentManagerHooks.floatText(member, entry && entry->text ? entry->text : "", 39);
-    }
+    const TTextEntry* entry = g_Translator.FindEntry(kPartyTextGroup, 78);
+    AgentAct::FloatText(member, entry && entry->text ? entry->text : "", 39);
     g_HeroVoice.Say(kPartyShadowVoice);
     FightAct::CancelShadows(member);
 }

@@ -1,6 +1,6 @@
 // The agents' hooks joined to their owners: the player controller, the
 // behaviour factory, and (still through the agent manager's table) the
-// hero's voice and the visualizers' cubes.
+// visualizers' cubes.
 #include "shell/AgentHookWiring.h"
 
 #include "agents/Agent.h"
@@ -67,17 +67,6 @@ int32_t AgentHookImageOwner(int32_t image)
     return -1;
 }
 
-void AgentHookFloatText(CAgent& agent, const char* text, int32_t colour)
-{
-    if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
-        npc->m_visualizer->FloatTextColoured(char(colour), "%s", text);
-}
-
-void AgentHookPlaySound(CAgent& agent, int32_t variant)
-{
-    if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
-        npc->m_visualizer->PlaySound(variant);
-}
 
 } // namespace
 
@@ -93,8 +82,7 @@ void InstallAgentHookWiring()
     // Fights hold while the player is in a conversation.
     g_AgentPlateSeams.conversationRunning = [] { return g_DialogWrapper.m_currentDialog != -1; };
 
-    // The agent manager: the visualizers' cubes, animations, texts and
-    // sounds, the regions and their eggs, the hero's voice.
+    // The agent manager: the visualizers' cubes and animations.
     TAgentManagerHooks& manager = g_AgentManagerHooks;
     manager.boxHit = AgentHookBoxHit;
     manager.overlapsImage = AgentHookOverlapsImage;
@@ -107,8 +95,6 @@ void InstallAgentHookWiring()
         if (agent.m_sight)
             agent.m_sight->Update();
     };
-    manager.floatText = AgentHookFloatText;
-    manager.playSound = AgentHookPlaySound;
 
     // A loaded agent's behaviour comes from the behaviour factory.
     g_AgentSaveSeams.makeBehaviour = [](CAgent&, int32_t id, int32_t param, int32_t) {

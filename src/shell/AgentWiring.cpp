@@ -31,7 +31,6 @@
 #include "shell/LoadingScreen.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
-#include "world/CellManager.h"
 
 namespace {
 
@@ -68,14 +67,6 @@ void InstallAgentManagerHooks()
 
 void InstallHeroStart()
 {
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    if (!hooks.createVisualizer)
-        hooks.createVisualizer = [](CAgent& agent) { agent.CreateVisualizer(); };
-    if (!hooks.setPosition)
-        hooks.setPosition = [](CAgent& agent, int32_t x, int32_t y) {
-            agent.SetPosition(CellU(x, y), CellV(y), agent.CurrentMap);
-        };
-    g_AgentManagerHooks = hooks;
     g_StartThroughHero = StartThroughHero;
 }
 
@@ -127,10 +118,6 @@ void InstallAgentItemSeams()
 
 void InstallClothingHooks()
 {
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.setKeyImage = [](CAgent& agent, const char* name, bool saved) { SetAgentKeyImage(agent, name, saved); };
-    hooks.dropKeyImage = [](CAgent& agent, bool saved) { DropAgentKeyImage(agent, saved); };
-    g_AgentManagerHooks = hooks;
     g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);
 }

@@ -71,12 +71,17 @@ TEST_F(AgentListTest, ListWithIncludesGivesAgentsAndPrograms)
 {
     WriteTextFile("dat/npclist.dat", kList);
     WriteTextFile("dat/more.dat", kMore);
+    // Ann's clothing: the clothed key image, a description without layers.
+    std::filesystem::create_directories("static/heroes");
+    WriteTextFile("static/heroes/warm.key", "");
     m_manager.readnpclist("dat\\npclist.dat");
 
     ASSERT_EQ(m_manager.ClassCount(), 2);
     ASSERT_EQ(m_manager.Count(), 4);
     EXPECT_EQ(m_manager.ListAgentCount, 4);
     const char* names[] = {"Bob", "Carl", "Ann", "Ed"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(m_manager.GetAgent(i)->m_keyImage != nullptr, i == 2) << names[i];
     for (int32_t i = 0; i < 4; ++i) {
         const CAgent& agent = *m_manager.GetAgent(i);
         EXPECT_EQ(agent.m_name, names[i]);

@@ -9,7 +9,9 @@
 #include "world/RegionSet.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
+#include "graphics/SpriteCombiner.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,9 +60,6 @@ protected:
             s_calls.push_back({"spells", victim, attacker});
         };
         hooks.reportsAttacks = [](const CAgentClass&) { return true; };
-        hooks.setKeyImage = [](CAgent& agent, const char* name, bool saved) {
-            s_calls.push_back({std::string("key ") + name, agent.Index, saved});
-        };
         hooks.joinGroup = [](CAgent& agent, int32_t kind, int32_t param) {
             agent.Group = kind * 10 + param;
             agent.GroupIndex = 4;
@@ -114,10 +113,17 @@ protected:
 
 TEST_F(AgentManagerOpsTest, AddAgentTakesTheClothedKeyImageAndItsGroup)
 {
+    // The clothed key image: a description without layers.
+    std::filesystem::create_directories("static/heroes");
+    WriteTextFile("static/heroes/warm.key", "");
     const int32_t plain = m_manager.AddAgent("Plain", m_class);
     const int32_t clothed = m_manager.AddAgent("Clothed", m_class, "anything", 2, 5);
     const int32_t noParam = m_manager.AddAgent("Loose", m_class, nullptr, 2, -1);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"key static\\heroes\\warm", clothed, 0}}));
+    EXPECT_EQ(m_manager.GetAgent(plain)->m_keyImage, nullptr);
+    ASSERT_NE(m_manager.GetAgent(clothed)->m_keyImage, nullptr);
+    EXPECT_EQ(m_manager.GetAgent(clothed)->m_keyImage->Base(), "static\\heroes\\warm");
+    EXPECT_EQ(m_manager.GetAgent(noParam)->m_keyImage, nullptr);
+    EXPECT_TRUE(s_calls.empty());
     EXPECT_EQ(m_manager.GetAgent(plain)->Group, -1);
     EXPECT_EQ(m_manager.GetAgent(clothed)->Group, 25);
     EXPECT_EQ(m_manager.GetAgent(clothed)->GroupIndex, 4);

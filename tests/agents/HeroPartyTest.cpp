@@ -1,16 +1,24 @@
 #include "AgentFixture.h"
 
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/ClothingVisualizer.h"
 #include "agents/HeroParty.h"
 #include "agents/HeroSpecial.h"
 #include "agents/HeroVoice.h"
+#include "core/Config.h"
+#include "graphics/SpriteCombiner.h"
+#include "graphics/TextBoxes.h"
+#include "sound/SoundManager.h"
 #include "sound/VoicePlayer.h"
+#include "world/CellManager.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,14 +28,8 @@ namespace {
 const std::string kLiving = "set animation name man\nhas action still\n";
 
 struct THeroLog {
-    std::vector<std::string> keyImages;
-    std::vector<int32_t> dropped;
-    int32_t visualizers = 0;
-    std::vector<std::pair<std::string, int32_t>> texts;
     std::vector<int32_t> statPoints;
-    std::vector<int32_t> sounds;
     int32_t slotIcons = 0;
-    int32_t positionX = 0, positionY = 0;
 };
 THeroLog s_log;
 
@@ -42,25 +44,17 @@ protected:
         g_PartyManager = &m_party;
         g_SkillSet = &m_skills;
         m_hooks = g_AgentManagerHooks;
+        // The hero types' key images: descriptions without layers.
+        std::filesystem::create_directories("static/heroes");
+        for (const char* name : {"warm", "wizm", "surm", "warf", "wizf", "surf"})
+            WriteTextFile(std::string("static/heroes/") + name + ".key", "");
+        // Texts float with the game's explanations on.
+        g_Config = &m_config;
+        ClearFloatingTexts();
         TAgentManagerHooks hooks;
-        hooks.setKeyImage = [](CAgent&, const char* name, bool saved) {
-            s_log.keyImages.push_back(std::string(saved ? "saved " : "") + name);
-        };
-        hooks.dropKeyImage = [](CAgent&, bool saved) { s_log.dropped.push_back(saved); };
-        hooks.createVisualizer = [](CAgent& agent) {
-            ++s_log.visualizers;
-            if (auto* npc = dynamic_cast<CNpc*>(&agent))
-                npc->m_visualizer = std::make_unique<CVisualizer>();
-        };
-        hooks.setPosition = [](CAgent&, int32_t x, int32_t y) {
-            s_log.positionX = x;
-            s_log.positionY = y;
-        };
-        hooks.floatText = [](CAgent&, const char* text, int32_t colour) { s_log.texts.push_back({text, colour}); };
         hooks.addStatSetPoints = [](int32_t, const int32_t upgrade[4], int32_t points) {
             s_log.statPoints = {upgrade[0], upgrade[3], points};
         };
-        hooks.playSound = [](CAgent&, int32_t variant) { s_log.sounds.push_back(variant); };
         hooks.setSlotIcon = [](int32_t slot, const int32_t* frames, int32_t count, int32_t ticks) {
             s_log.slotIcons = slot * 1000 + frames[0] + count * 10000 + ticks * 100000;
         };
@@ -71,6 +65,8 @@ protected:
     void TearDown() override
     {
         g_AgentManagerHooks = m_hooks;
+        ClearFloatingTexts();
+        g_Config = nullptr;
         g_PartyManager = nullptr;
         g_SkillSet = nullptr;
         g_ZandreEvents.Clear();
@@ -86,6 +82,30 @@ protected:
         g_HeroVoice.SetVoiceSet(1);
         g_VoicePlayer.Stop();
         g_VoicePlayer.ClearPlayed();
+    }
+
+    static void ClearFloatingTexts()
+    {
+        for (int32_t tick = 0; tick <= kFloatTextLife; ++tick)
+            g_FloatText.Tick();
+    }
+
+    // The texts floating now: the text and its colour.
+    static std::vector<std::pair<std::string, int32_t>> FloatingTexts()
+    {
+        std::vector<std::pair<std::string, int32_t>> texts;
+        for (int32_t n = 0; n < g_FloatText.Count(); ++n)
+            if (const CFloatTextEntry* entry = g_FloatText.Entry(n);
+                entry && entry->m_active && entry->m_text && entry->m_text[0] == '\r' && entry->m_text[1])
+                texts.push_back({entry->m_text + 2, entry->m_text[1]});
+        return texts;
+    }
+
+    // A plain visualizer for an agent made without one.
+    static void GiveVisualizer(CNpc& agent)
+    {
+        agent.m_visualizer = std::make_unique<CVisualizer>();
+        agent.m_visualizer->agent = &agent;
     }
 
     // Every agent, the party, the skills and the logs as at the start.
@@ -117,6 +137,7 @@ protected:
     }
 
     TAgentManagerHooks m_hooks;
+    CConfig m_config;
     CPartyManager m_party;
     CSkillSet m_skills;
     int32_t m_monster = -1;
@@ -150,11 +171,14 @@ TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
         hero.X = 400;
         hero.Y = 300;
         EXPECT_EQ(m_manager.CreateHero(c.type, true), 1);
-        EXPECT_EQ(s_log.keyImages, std::vector<std::string>{c.key});
+        ASSERT_NE(hero.m_keyImage, nullptr);
+        EXPECT_EQ(hero.m_keyImage->Base(), c.key);
+        EXPECT_EQ(hero.m_savedKeyImage, nullptr);
         EXPECT_EQ(g_HeroVoice.VoiceSet, c.voice);
-        EXPECT_EQ(s_log.visualizers, 1);
-        EXPECT_EQ(s_log.positionX, 400);
-        EXPECT_EQ(s_log.positionY, 300);
+        // A figure of the key image, standing on the cell of its old place.
+        EXPECT_NE(dynamic_cast<CClothingVisualizer*>(hero.m_visualizer.get()), nullptr);
+        EXPECT_EQ(hero.CellX(), CellU(400, 300));
+        EXPECT_EQ(hero.CellY(), CellV(300));
         EXPECT_EQ(g_ZandreEvents.Events(), c.events);
         ASSERT_NE(hero.m_special, nullptr);
         EXPECT_EQ(m_manager.GetHeroSpecialType(), c.type);
@@ -196,15 +220,19 @@ TEST_F(HeroPartyTest, HeroClassSlotsAndThePingPongOfSurvivors)
 
 TEST_F(HeroPartyTest, CreatingTheSameTypeAgainChangesNothing)
 {
-    MakeHero();
+    CPartyMember& hero = MakeHero();
     m_manager.CreateHero(1, false);
-    s_log = {};
-    CHeroSpecial* special = dynamic_cast<CPartyMember&>(*m_manager.GetAgent(0)).m_special.get();
+    CHeroSpecial* special = hero.m_special.get();
+    const CSpriteCombiner* key = hero.m_keyImage.get();
+    const CVisualizer* figure = hero.m_visualizer.get();
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(figure, nullptr);
     m_manager.CreateHero(1, false);
-    EXPECT_TRUE(s_log.keyImages.empty());
-    EXPECT_TRUE(s_log.dropped.empty());
-    EXPECT_EQ(s_log.visualizers, 0);
-    EXPECT_EQ(dynamic_cast<CPartyMember&>(*m_manager.GetAgent(0)).m_special.get(), special);
+    EXPECT_EQ(hero.m_keyImage.get(), key);
+    EXPECT_EQ(hero.m_savedKeyImage, nullptr);
+    EXPECT_EQ(hero.m_visualizer.get(), figure);
+    EXPECT_EQ(LiveKeyImageCount(), 1);
+    EXPECT_EQ(hero.m_special.get(), special);
 }
 
 TEST_F(HeroPartyTest, ATransformedHeroChangesOnlyWhatItKeeps)
@@ -216,11 +244,17 @@ TEST_F(HeroPartyTest, ATransformedHeroChangesOnlyWhatItKeeps)
     auto shape = std::make_unique<CVisualizer>();
     CVisualizer* visible = shape.get();
     hero.m_visualizer = std::move(shape);
-    s_log = {};
+    const CSpriteCombiner* shown = hero.m_keyImage.get();
+    ASSERT_NE(shown, nullptr);
+    // The key image kept aside before: dropped for the new type's, as both
+    // key-image numbers are taken.
+    ASSERT_TRUE(SetAgentKeyImage(hero, "static\\heroes\\surm", true));
+    ASSERT_EQ(LiveKeyImageCount(), kMaxCombiners);
     m_manager.CreateHero(4, false);
-    EXPECT_EQ(s_log.keyImages, std::vector<std::string>{"saved static\\heroes\\wizf"});
-    EXPECT_EQ(s_log.dropped, std::vector<int32_t>{1});
-    EXPECT_EQ(s_log.visualizers, 0);
+    ASSERT_NE(hero.m_savedKeyImage, nullptr);
+    EXPECT_EQ(hero.m_savedKeyImage->Base(), "static\\heroes\\wizf");
+    EXPECT_EQ(hero.m_keyImage.get(), shown);
+    EXPECT_EQ(LiveKeyImageCount(), 2);
     EXPECT_EQ(hero.m_visualizer.get(), visible);
     EXPECT_EQ(hero.m_special, nullptr);
     ASSERT_NE(hero.m_savedSpecial, nullptr);
@@ -304,18 +338,32 @@ TEST_F(HeroPartyTest, ExperienceBonusFollowsTheLevelDifference)
 TEST_F(HeroPartyTest, CompanionExperienceReachesTheHeroHalved)
 {
     CPartyMember& hero = MakeHero(3);
+    GiveVisualizer(hero);
     const int32_t companion = m_manager.AddAgent("Friend", m_heroClass);
     m_manager.AddToParty(companion);
     const int32_t before = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience;
     m_manager.GetAgent(companion)->AddExperience(51, -1);
     EXPECT_EQ(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience - before, 25);
     EXPECT_EQ(static_cast<CCharacterStatistics&>(*m_manager.GetAgent(companion)->m_statistics).Experience, 0);
-    EXPECT_EQ(s_log.texts, (std::vector<std::pair<std::string, int32_t>>{{"25", 39}}));
+    EXPECT_EQ(FloatingTexts(), (std::vector<std::pair<std::string, int32_t>>{{"25", 39}}));
 }
 
 TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
 {
     CPartyMember& hero = MakeHero(1);
+    // The hero's figure plays its class sounds.
+    KelSoundManager sounds;
+    g_SoundManager = &sounds;
+    sounds.DefineSound(1, 2, 3);
+    GiveVisualizer(hero);
+    hero.m_visualizer->sound = sounds.CreateSoundInstance(1, 2, 3);
+    ASSERT_NE(hero.m_visualizer->sound, nullptr);
+    const auto variants = [&sounds] {
+        std::vector<int32_t> played;
+        for (const KelSoundRequest& request : sounds.Requests())
+            played.push_back(request.variant);
+        return played;
+    };
     auto& v = static_cast<CCharacterStatistics&>(*hero.m_statistics);
     // A survivor of stamina 8 and intelligence 3: 40 hit points, 12 mana.
     v.CharacterClass = kCharacterSurvivor;
@@ -339,12 +387,15 @@ TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
     // Levels 4 to 7 hold one multiple of 5; then the three gained.
     EXPECT_EQ(m_skills.skillPoints, 4);
     EXPECT_EQ(s_log.statPoints, (std::vector<int32_t>{15, 15, 15}));
-    EXPECT_EQ(s_log.sounds, std::vector<int32_t>{34});
+    EXPECT_EQ(variants(), std::vector<int32_t>{34});
     EXPECT_EQ(g_HeroVoice.PlayingEvent, 26) << "the hero speaks of its new level";
     EXPECT_EQ(s_log.slotIcons, 2 * 1000 + 303 + 30000 + 800000);
     s_log = {};
+    sounds.ClearRequests();
     hero.AddExperience(1, -1);
-    EXPECT_TRUE(s_log.sounds.empty());
+    EXPECT_TRUE(variants().empty());
+    hero.m_visualizer.reset();
+    g_SoundManager = nullptr;
 }
 
 TEST_F(HeroPartyTest, TheRareBonusIsGivenOncePerClass)

@@ -9,8 +9,10 @@
 #include "shell/AgentWiring.h"
 #include "shell/ProgramEntry.h"
 #include "core/StoryEvents.h"
+#include "graphics/SpriteCombiner.h"
 #include "world/CellManager.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,10 @@ protected:
         m_hooks = g_AgentManagerHooks;
         g_AgentManagerHooks = TAgentManagerHooks{};
         g_ZandreEvents.Clear();
+        // The hero types' key images: descriptions without layers.
+        std::filesystem::create_directories("static/heroes");
+        for (const char* name : {"warm", "wizm", "surm", "warf", "wizf", "surf"})
+            WriteTextFile(std::string("static/heroes/") + name + ".key", "");
         m_class = m_manager.AddClass(
             ReadClass("set animation name man\nhas action still\nhas action walk\nset as player\nend class\n",
                       "Villager"));
@@ -71,6 +77,8 @@ TEST_F(HeroStartTest, ChosenHeroStandsVisibleOnItsStartCellWithTheTypeValues)
         auto* hero = dynamic_cast<CPartyMember*>(m_manager.GetAgent(0));
         ASSERT_NE(hero, nullptr);
         ASSERT_NE(hero->m_visualizer, nullptr);
+        ASSERT_NE(hero->m_keyImage, nullptr);
+        EXPECT_EQ(hero->m_keyImage->Base(), HeroType(c.type)->keyImage);
         EXPECT_EQ(hero->CellX(), 60);
         EXPECT_EQ(hero->CellY(), 30);
         EXPECT_EQ(hero->CurrentMap, 0);

@@ -11,6 +11,7 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
@@ -116,13 +117,13 @@ TEST_F(AgentHookWiringTest, ATransformedHerosKeyImageIsKeptAside)
     std::filesystem::create_directories("static/heroes");
     WriteTextFile("static/heroes/none.key", "");
     CPartyMember hero;
-    g_AgentManagerHooks.setKeyImage(hero, "static\\heroes\\none", true);
+    SetAgentKeyImage(hero, "static\\heroes\\none", true);
     EXPECT_EQ(hero.m_keyImage, nullptr);
     ASSERT_NE(hero.m_savedKeyImage, nullptr);
     EXPECT_EQ(hero.m_savedKeyImage->Base(), "static\\heroes\\none");
-    g_AgentManagerHooks.dropKeyImage(hero, true);
+    DropAgentKeyImage(hero, true);
     EXPECT_EQ(hero.m_savedKeyImage, nullptr);
-    g_AgentManagerHooks.setKeyImage(hero, "static\\heroes\\none", false);
+    SetAgentKeyImage(hero, "static\\heroes\\none", false);
     EXPECT_NE(hero.m_keyImage, nullptr);
     EXPECT_EQ(hero.m_savedKeyImage, nullptr);
 }
