@@ -29,9 +29,13 @@ namespace {
 constexpr uint32_t kHatchCellMask = 0x13;
 constexpr uint32_t kAppearAnywhere = 0x40;
 
+// Moves the point to the nearest cell without the flags (rings 1 to 4);
+// false when there is none.
 bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
 {
-    return g_EggSeams.findFreeCell(x, y, mask);
+    if (!g_CellManager)
+        return true;
+    return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
 }
 
 bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
@@ -41,17 +45,30 @@ bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
 
 int32_t CurrentMapOfEggs()
 {
-    return g_EggSeams.currentMap();
+    return g_MapManager.GetCurrentMap();
 }
 
+// The "set monster generation #" setting.
 int32_t MonsterGeneration()
 {
-    return g_EggSeams.monsterGeneration();
+    return g_Config ? g_Config->monsterGenerationLevel : 1;
 }
 
+// Makes the agent of a hatching egg; its index, -1 when none was made. The
+// egg's group number and group behaviour: the agent joins its group.
 int32_t SpawnAgent(const TEgg& egg, int32_t x, int32_t y)
 {
-    return g_EggSeams.spawnAgent(egg.classIndex, x, y, egg.group, egg.behaviour, egg.behaviourParam, egg.behaviourAlt);
+    if (!g_AgentManager || !g_AgentManager->GetClass(egg.classIndex))
+        return -1;
+    const int32_t index = g_AgentManager->AddAgent(nullptr, egg.classIndex, nullptr, egg.group, egg.behaviour);
+    CAgent* agent = g_AgentManager->GetAgent(index);
+    agent->X = x;
+    agent->Y = y;
+    agent->Group = egg.group;
+    agent->BehaviorId = egg.behaviour;
+    agent->BehaviorParam = egg.behaviourParam;
+    agent->BehaviorAlt = egg.behaviourAlt;
+    return index;
 }
 
 // Sight range in pixels of a class with an appear animation, -1 for a class
@@ -82,51 +99,12 @@ bool HasGroupNumber(const TEgg& egg)
 
 } // namespace
 
-bool EggOwn::FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
-{
-    if (!g_CellManager)
-        return true;
-    return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
-}
-
 bool EggOwn::InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
 {
     const CRegionSet* set = type >= 0 && type < kRegionTypeCount ? g_RegionSets[type] : nullptr;
     return set && set->Contains(n, x, y, map) != 0;
 }
 
-int32_t EggOwn::MonsterGeneration()
-{
-    return g_Config ? g_Config->monsterGenerationLevel : 1;
-}
-
-int32_t EggOwn::CurrentMap()
-{
-    return g_MapManager.GetCurrentMap();
-}
-
-int32_t EggOwn::SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour,
-                           int32_t param, int32_t alt)
-{
-    if (!g_AgentManager || !g_AgentManager->GetClass(classIndex))
-        return -1;
-    // The egg's group number and group behaviour: the agent joins its group.
-    const int32_t index = g_AgentManager->AddAgent(nullptr, classIndex, nullptr, group, behaviour);
-    CAgent* agent = g_AgentManager->GetAgent(index);
-    agent->X = x;
-    agent->Y = y;
-    agent->Group = group;
-    agent->BehaviorId = behaviour;
-    agent->BehaviorParam = param;
-    agent->BehaviorAlt = alt;
-    return index;
-}
-
-void EggOwn::SetAlignment(int32_t agent, int32_t alignment)
-{
-    if (CAgent* made = g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr)
-        made->m_alignment = alignment;
-}
 
 void WriteEggRecord(uint8_t* out, const TEgg& egg)
 {
@@ -453,9 +431,9 @@ void CEggManager::SpawnEggGroup(int32_t group, int32_t alignment)
         if (!AdmittedBySetting(egg, false))
             continue;
         const int32_t agent = Hatch(i, false);
-        if (agent >= 0 && alignment >= 0) {
-            g_EggSeams.setAlignment(agent, alignment);
-        }
+        CAgent* made = agent >= 0 && alignment >= 0 && g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr;
+        if (made)
+            made->m_alignment = alignment;
     }
 }
 

@@ -46,30 +46,15 @@ void WriteEggRecord(uint8_t* out, const TEgg& egg);
 void ReadEggRecord(const uint8_t* in, TEgg& egg);
 
 // What the eggs reach of the game: the game's own unless a test replaces it.
-// The game's own answers of the egg hooks, each hook's default.
+// The game's own answer of the egg hook, its default.
 namespace EggOwn {
-int32_t SpawnAgent(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour, int32_t param, int32_t alt);
-bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask);
 bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map);
-int32_t CurrentMap();
-int32_t MonsterGeneration();
-void SetAlignment(int32_t agent, int32_t alignment);
 } // namespace EggOwn
 
 struct TEggSeams {
     static constexpr char kHookTable[] = "eggs";
-    // Makes the agent of a hatching egg; its index, -1 when none was made.
-    THook<int32_t(int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t behaviour, int32_t param, int32_t alt)> spawnAgent{kHookTable, "spawnAgent", &EggOwn::SpawnAgent};
-    // Moves the point to the nearest cell without the flags (rings 1 to 4);
-    // false when there is none.
-    THook<bool(int32_t* x, int32_t* y, uint32_t mask)> findFreeCell{kHookTable, "findFreeCell", &EggOwn::FindFreeCell};
     // Whether the point lies in region n of the region set of that type.
     THook<bool(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)> inRegion{kHookTable, "inRegion", &EggOwn::InRegion};
-    THook<int32_t()> currentMap{kHookTable, "currentMap", &EggOwn::CurrentMap};
-    // The "set monster generation #" setting.
-    THook<int32_t()> monsterGeneration{kHookTable, "monsterGeneration", &EggOwn::MonsterGeneration};
-    // The agent takes the alignment.
-    THook<void(int32_t agent, int32_t alignment)> setAlignment{kHookTable, "setAlignment", &EggOwn::SetAlignment};
 };
 extern TEggSeams g_EggSeams;
 

@@ -5,26 +5,25 @@
 #include "agents/EggManager.h"
 #include "agents/EggPulse.h"
 #include "core/ByteOrder.h"
+#include "core/Config.h"
 #include "core/SaveStream.h"
+#include "world/MapManager.h"
 
 #include <algorithm>
 
 namespace {
-
-int32_t g_setting = 1;
-int32_t g_map = -1;
 
 class EggManagerTest : public AgentFixture {
 protected:
     void SetUp() override
     {
         AgentFixture::SetUp();
-        g_setting = 1;
-        g_map = -1;
+        // A world of one map, without cells: the eggs' map -1 is the view's
+        // and every point is free.
+        g_MapManager = CMapManager();
+        m_config.monsterGenerationLevel = 1;
+        g_Config = &m_config;
         TEggSeams seams;
-        seams.findFreeCell = [](int32_t*, int32_t*, uint32_t) { return true; };
-        seams.currentMap = [] { return g_map; };
-        seams.monsterGeneration = [] { return g_setting; };
         // Story region 0 is everything left of x = 5000.
         seams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t, int32_t) { return n == 0 && x < 5000; };
         m_old = g_EggSeams;
@@ -34,6 +33,7 @@ protected:
     void TearDown() override
     {
         g_EggSeams = m_old;
+        g_Config = nullptr;
         AgentFixture::TearDown();
     }
 
@@ -43,6 +43,7 @@ protected:
     }
     bool Hatched(int32_t egg) const { return !(m_eggs.Egg(egg).flags & kEggActive); }
 
+    CConfig m_config;
     CEggManager m_eggs;
     TEggSeams m_old;
     int32_t m_class = 0;
@@ -99,19 +100,19 @@ TEST_F(EggManagerTest, SettingsAndDisabledEggs)
 {
     const int32_t manual = Add(100, 100);
     const int32_t generated = Add(120, 100, -1, true);
-    g_setting = 0;
+    m_config.monsterGenerationLevel = 0;
     m_eggs.BuryEggs(100, 100, kBuryRadius);
     EXPECT_TRUE(Hatched(manual));
     EXPECT_FALSE(Hatched(generated));
 
     const int32_t manual2 = Add(300, 300);
-    g_setting = 4;
+    m_config.monsterGenerationLevel = 4;
     m_eggs.BuryEggs(300, 300, kBuryRadius);
     EXPECT_FALSE(Hatched(manual2));
     EXPECT_TRUE(Hatched(generated));
 
     // A disabled egg hatches neither near the view nor by group, but by region.
-    g_setting = 1;
+    m_config.monsterGenerationLevel = 1;
     const int32_t disabled = Add(500, 500, 7);
     m_eggs.EnableEggs(7, true);
     m_eggs.BuryEggs(500, 500, kBuryRadius);

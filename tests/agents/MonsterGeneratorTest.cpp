@@ -6,6 +6,7 @@
 #include "agents/EggPulse.h"
 #include "agents/MonsterGenerator.h"
 #include "core/SaveStream.h"
+#include "world/MapManager.h"
 
 #include <cstdlib>
 #include <tuple>
@@ -74,8 +75,9 @@ protected:
         seams.switchMap = [](int32_t) {};
         m_oldGen = g_MonsterGenSeams;
         g_MonsterGenSeams = seams;
+        // A world of one map: the eggs' map -1 is the view's.
+        g_MapManager = CMapManager();
         TEggSeams eggSeams;
-        eggSeams.currentMap = [] { return -1; };
         eggSeams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t y, int32_t map) { return Inside(n, x, y, map); };
         m_oldEggs = g_EggSeams;
         g_EggSeams = eggSeams;

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "agents/AgentClass.h"
+#include "agents/AgentManager.h"
 #include "agents/EggManager.h"
 #include "behaviour/GroupBehaviour.h"
 #include "shell/WorldLoading.h"
@@ -12,20 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct TSampleHatch {
-    int32_t classIndex, x, y, group, kind;
-};
-
-std::vector<TSampleHatch>& SampleHatches()
-{
-    static std::vector<TSampleHatch> hatches;
-    return hatches;
-}
 
 } // namespace
 
@@ -59,26 +52,21 @@ TEST(SampleEggsTest, ThePatrolHatchesIntoOneGroupAtTheStartView)
         EXPECT_LE(std::abs(egg.x - centreX) + std::abs(egg.y - centreY), kBuryRadius);
     }
 
-    // The first egg near the view hatches, and its group with it.
-    SampleHatches().clear();
-    TEggSeams seams;
-    seams.spawnAgent = [](int32_t classIndex, int32_t x, int32_t y, int32_t group, int32_t kind, int32_t,
-                          int32_t) {
-        SampleHatches().push_back({classIndex, x, y, group, kind});
-        return int32_t(SampleHatches().size());
-    };
-    seams.findFreeCell = [](int32_t*, int32_t*, uint32_t) { return true; };
-    seams.currentMap = [] { return -1; };
-    seams.monsterGeneration = [] { return 1; };
-    const TEggSeams previous = g_EggSeams;
-    g_EggSeams = seams;
+    // The first egg near the view hatches, and its group with it, into the
+    // agents of the first class.
+    CAgentManager agents;
+    auto villager = std::make_unique<CAgentClass>();
+    villager->name = kSampleClassNames[0];
+    ASSERT_EQ(agents.AddClass(std::move(villager)), 0);
+    g_AgentManager = &agents;
     eggs.BuryEggs(centreX, centreY, kBuryRadius);
-    g_EggSeams = previous;
-    ASSERT_EQ(SampleHatches().size(), size_t(kSampleGroupMembers));
-    for (const TSampleHatch& hatch : SampleHatches()) {
-        EXPECT_EQ(hatch.classIndex, 0);
-        EXPECT_EQ(hatch.group, kSampleGroupNumber);
-        EXPECT_EQ(hatch.kind, kGroupPatrol);
+    g_AgentManager = nullptr;
+    ASSERT_EQ(agents.Count(), kSampleGroupMembers);
+    for (int32_t i = 0; i < agents.Count(); ++i) {
+        const CAgent& hatched = *agents.GetAgent(i);
+        EXPECT_EQ(hatched.GetClass(), agents.GetClass(0));
+        EXPECT_EQ(hatched.Group, kSampleGroupNumber);
+        EXPECT_EQ(hatched.BehaviorId, kGroupPatrol);
     }
     for (int32_t i = 0; i < eggs.Count(); ++i)
         EXPECT_FALSE(eggs.Egg(i).flags & kEggActive);
