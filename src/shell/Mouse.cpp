@@ -12,6 +12,8 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "core/GameClock.h"
+#include "plates/PlateManager.h"
+#include "shell/Player.h"
 #include "world/CubeManager.h"
 
 #include <algorithm>
@@ -49,7 +51,7 @@ bool ImageExists(int32_t image, int32_t list)
 
 bool OverPlate()
 {
-    return g_MouseLinks.overPlate();
+    return g_PlateManager && g_Mouse && g_PlateManager->IsOverPlate(g_Mouse->m_x, g_Mouse->m_y);
 }
 
 // A sprite on the game screen at `depth`, or blitted onto the target.
@@ -347,7 +349,7 @@ void CMouse::DrawPicture(const TMouseSurfaceTarget* target, int32_t block, int32
 
 void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
 {
-    const int32_t key = g_MouseLinks.transformKey ? g_MouseLinks.transformKey(m_carriedParent) : -1;
+    const int32_t key = CPlayer::CursorTransformKey(m_carriedParent);
     const int32_t telekinesis = g_MouseLinks.telekinesisReach();
     const int32_t reach = telekinesis > 0 ? telekinesis : kReachPixels;
     const bool under = g_MouseLinks.objectUnderCursor();
@@ -362,7 +364,7 @@ void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
     TImageRecord* carried = g_ImageManager->GetImage(m_carriedBlock, kCarriedPictureList);
     if (!inReach) {
         const bool droppable = g_MouseLinks.canDropCarried(key);
-        const bool agent = g_MouseLinks.agentUnderCursor();
+        const bool agent = g_Player && g_Player->m_agentUnderCursor >= 0;
         if (!droppable && !agent && !OverPlate() && m_dropMarkerBlock >= 0) {
             TImageRecord* marker = g_ImageManager->GetImage(m_dropMarkerBlock, kDropMarkerList);
             if (carried && marker)
@@ -373,8 +375,7 @@ void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
     DrawPicture(target, m_carriedBlock, kCarriedPictureList, x, y, kCarriedDepth);
     if (HasSemantic(m_carriedSemantics.mask, kSemanticLight)) {
         const int light = GetSemantic(m_carriedSemantics.values, m_carriedSemantics.mask, kSemanticLight);
-        g_MouseLinks.emitCarriedLight(light, m_carriedParent + 1, m_x - g_ScreenWidth / 2,
-                                      m_y - g_ScreenHeight / 2);
+        CPlayer::EmitCarriedLight(light, m_carriedParent + 1, m_x - g_ScreenWidth / 2, m_y - g_ScreenHeight / 2);
     }
     char text[32];
     if (target && carried && HasSemantic(m_carriedSemantics.mask, kSemanticAmount)) {

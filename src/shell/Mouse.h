@@ -56,24 +56,17 @@ struct TCursorOverlay {
     int32_t parameter[3] = {0, 0, 1};
 };
 
-// What drawing the carried object asks of the player controller, the plates
-// and the world; the wiring installs them. Empty: nothing under the cursor,
-// the drop test fails, no plate under the cursor, no telekinesis.
+// What drawing the carried object asks of the player controller and the
+// world; the wiring installs them. Empty: nothing under the cursor, the drop
+// test fails, no telekinesis.
 struct TMouseLinks {
     static constexpr char kHookTable[] = "mouse";
-    // The picture index of the object under the cursor when the carried
-    // parent transforms it, else -1; checked before use.
-    KEL_HOOK(transformKey, int32_t(int32_t carriedParent));
     // Whether an object is under the cursor and within `reach` pixels of the leader.
     KEL_HOOK(objectUnderCursor, bool());
     KEL_HOOK(objectInReach, bool(int32_t reach, bool telekinesis));
     KEL_HOOK(canDropCarried, bool(int32_t key));
-    KEL_HOOK(agentUnderCursor, bool());
-    KEL_HOOK(overPlate, bool());
     // The telekinesis reach in pixels, 0 while telekinesis is not active.
     KEL_HOOK(telekinesisReach, int32_t());
-    // The carried light at the cursor's offset from the screen centre.
-    KEL_HOOK(emitCarriedLight, void(int32_t light, int32_t owner, int32_t dx, int32_t dy));
     // The height at which the carried parent would stack on what lies under
     // the screen point.
     KEL_HOOK(stackHeight, int32_t(int32_t carriedParent, int32_t x, int32_t y));

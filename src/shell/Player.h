@@ -108,6 +108,12 @@ public:
     // The mouse's questions about the carried object (drop marker, reach)
     // answered by g_Player.
     static void InstallMouseLinks();
+    // The picture index of the object under g_Player's cursor when the
+    // carried parent transforms it, else -1.
+    static int32_t CursorTransformKey(int32_t carriedParent);
+    // The carried object's light (an entry of the light names) where the
+    // cursor points, at its offset from the screen centre.
+    static void EmitCarriedLight(int32_t light, int32_t owner, int32_t dx, int32_t dy);
 
     // --- Trade, dialog and own plates (PlayerPlates.cpp) ---
     int32_t AddOwnPlate(const char* name);

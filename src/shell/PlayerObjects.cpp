@@ -519,11 +519,7 @@ void CPlayer::ReturnObjectInMouse()
     mouse.ClearObjectInMouse();
 }
 
-namespace {
-
-// The light of the carried object's light value (an entry of the light
-// names) shines where the cursor points, relative to the screen centre.
-void EmitCarriedLight(int32_t light, int32_t, int32_t dx, int32_t dy)
+void CPlayer::EmitCarriedLight(int32_t light, int32_t, int32_t dx, int32_t dy)
 {
     if (!g_LightLibrary || light < 0 || light >= g_LightLibrary->NameCount())
         return;
@@ -537,25 +533,22 @@ void EmitCarriedLight(int32_t light, int32_t, int32_t dx, int32_t dy)
     g_LightLibrary->EmitLight(index, cursor[0] - centre[0], cursor[1] - centre[1], cursor[2] - centre[2], 1);
 }
 
-} // namespace
+int32_t CPlayer::CursorTransformKey(int32_t carriedParent)
+{
+    const CObjectInstance* object = g_Player ? PlayerObjectsInstance(g_Player->m_objectUnderCursor) : nullptr;
+    return object && g_ObjectManager->FindTransformation(carriedParent, object->parent) ? object->parent : -1;
+}
 
 void CPlayer::InstallMouseLinks()
 {
-    g_MouseLinks.transformKey = [](int32_t carriedParent) {
-        const CObjectInstance* object = g_Player ? PlayerObjectsInstance(g_Player->m_objectUnderCursor) : nullptr;
-        return object && g_ObjectManager->FindTransformation(carriedParent, object->parent) ? object->parent : -1;
-    };
     g_MouseLinks.objectUnderCursor = [] { return g_Player && g_Player->m_objectUnderCursor >= 0; };
     g_MouseLinks.objectInReach = [](int32_t, bool telekinesis) {
         return g_Player && g_Player->ObjectInReach(g_Player->m_objectUnderCursor, telekinesis);
     };
     g_MouseLinks.canDropCarried = [](int32_t key) { return g_Player && g_Player->CanDropCarried(key); };
-    g_MouseLinks.agentUnderCursor = [] { return g_Player && g_Player->m_agentUnderCursor >= 0; };
-    g_MouseLinks.overPlate = [] { return g_PlateManager && g_Mouse && g_PlateManager->IsOverPlate(g_Mouse->m_x, g_Mouse->m_y); };
     g_MouseLinks.telekinesisReach = [] {
         return g_Player ? g_Player->TelekinesisReachOf(g_Player->m_objectUnderCursor) : 0;
     };
-    g_MouseLinks.emitCarriedLight = EmitCarriedLight;
     g_MouseLinks.stackHeight = [](int32_t carriedParent, int32_t x, int32_t y) {
         if (!g_ObjectManager || !g_World || !PlayerObjectsParent(carriedParent))
             return 0;

@@ -1,4 +1,7 @@
+#include "plates/PlateManager.h"
+#include "shell/Player.h"
 #include "shell/ShellTestSupport.h"
+#include "support/InertPlate.h"
 #include "support/ManagerTestSupport.h"
 #include "world/CubeManager.h"
 #include "support/NullRenderer.h"
@@ -25,6 +28,12 @@ public:
 };
 
 bool g_droppable = false;
+
+// A plate 40 pixels square that the mouse hits anywhere on it.
+class HitPlate : public InertPlate {
+public:
+    int HitTest(int x, int y) override { return x >= 0 && x < 40 && y >= 0 && y < 40; }
+};
 
 // Managers in memory: object pictures in list 0, the drop marker in list 8,
 // and animation list 4 with animations 0 to 4 of two frames each.
@@ -119,6 +128,23 @@ TEST_F(MouseDrawTest, CarriedObjectWithDropMarker)
         EXPECT_EQ(Draw(), c.drawn) << c.name;
     }
     mouse.m_cursorOverride = 0;
+    // Over the player's agent under the cursor, or over a plate, no marker
+    // shows either.
+    g_droppable = false;
+    const std::vector<DrawnSprite> unmarked{{90, 74, -32765}, {100, 80, -32766}};
+    CPlayer player;
+    player.m_agentUnderCursor = 3;
+    g_Player = &player;
+    EXPECT_EQ(Draw(), unmarked) << "over an agent";
+    g_Player = nullptr;
+    g_PlateManager = new CPlateManager;
+    g_PlateManager->AddPlate(3, new HitPlate, 80, 60, 0);
+    EXPECT_EQ(Draw(), unmarked) << "over a plate";
+    SetCursorPos(60, 80);
+    EXPECT_EQ(Draw().size(), 3u) << "beside the plate";
+    SetCursorPos(100, 80);
+    delete g_PlateManager;
+    g_PlateManager = nullptr;
     mouse.ClearObjectInMouse();
     EXPECT_EQ(Draw(), (std::vector<DrawnSprite>{{100, 80, -32766}}));
 }
