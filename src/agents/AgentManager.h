@@ -108,8 +108,10 @@ public:
     // (AgentManagerOps.cpp, HeroParty.cpp).
     void KillSummonedBy(int32_t index);
     void KillAgentsInRegion(int32_t region);
-    int32_t HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t caster, int32_t a,
-                              int32_t b, int32_t c);
+    // Each drawn agent within the radius is hit by an effect of the source
+    // agent (`AgentHitByEffect`); the number hit.
+    int32_t HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t amount, int32_t kinds,
+                              int32_t showEffects, int32_t ignoreInvisibility);
     int32_t FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t z, int32_t alignment) const;
     int32_t FindCollidingAgent(int32_t image, int32_t x, int32_t y, int32_t z, bool strict) const;
     int32_t CountHostilesNearHero(int32_t* count, int32_t* strength) const;

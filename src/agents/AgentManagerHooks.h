@@ -21,8 +21,6 @@ class CNpc;
 
 struct TAgentManagerHooks {
     static constexpr char kHookTable[] = "agent manager";
-    // Harm: the agent is hit by an effect (`HitByEffect`).
-    KEL_HOOK(hitByEffect, void(CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t b, int32_t c));
     // Groups: the agent joins the group of a kind and parameter, which sets
     // its `Group` and `GroupIndex`.
     KEL_HOOK(joinGroup, void(CAgent& agent, int32_t kind, int32_t param));

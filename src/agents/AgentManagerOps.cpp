@@ -129,8 +129,8 @@ void CAgentManager::KillAgentsInRegion(int32_t region)
         g_EggManager->DeactivateEggsInRegion(region);
 }
 
-int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t caster,
-                                         int32_t a, int32_t b, int32_t c)
+int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t amount,
+                                         int32_t kinds, int32_t showEffects, int32_t ignoreInvisibility)
 {
     int32_t hit = 0;
     // The hit may change the slot list's agents, never the list itself.
@@ -139,8 +139,7 @@ int32_t CAgentManager::HitAgentsInRadius(int32_t source, int32_t x, int32_t y, i
         CAgent* agent = GetAgent(index);
         if (!agent || OctagonalDistance(agent->TrueX() - x, agent->TrueY() - y) > uint32_t(std::max(radius, 0)))
             continue;
-        if (g_AgentManagerHooks.hitByEffect)
-            g_AgentManagerHooks.hitByEffect(*agent, source, caster, a, b, c);
+        AgentHitByEffect(*agent, GetAgent(source), amount, kinds, showEffects, ignoreInvisibility);
         ++hit;
     }
     return hit;

@@ -122,18 +122,6 @@ void InstallClothingHooks()
     SetClothingCombinerLookup(&KeyImageOfAgent);
 }
 
-void InstallAgentHarmHooks()
-{
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    // (attacker index, amount, damage kinds, show effects, ignore invisibility)
-    hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t amount, int32_t kinds, int32_t show,
-                           int32_t ignore) {
-        CAgent* attacker = g_AgentManager ? g_AgentManager->GetAgent(source) : nullptr;
-        AgentHitByEffect(agent, attacker, amount, kinds, show, ignore);
-    };
-    g_AgentManagerHooks = hooks;
-}
-
 void InstallAgentMagicActions()
 {
     TAgentActions actions = g_AgentActions;

@@ -155,8 +155,7 @@ void InstallGameWiring()
     InstallAgentVisualHooks();
     InstallAgentManagerHooks();
     InstallClothingHooks();
-    // Harm, death and the spell engine's casts.
-    InstallAgentHarmHooks();
+    // The spell engine's casts.
     InstallAgentMagicActions();
     InstallSpellWiring();
     InstallRulesWiring();

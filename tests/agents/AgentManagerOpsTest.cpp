@@ -40,9 +40,6 @@ protected:
         g_ZandreEvents.Clear();
         m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
-        hooks.hitByEffect = [](CAgent& agent, int32_t source, int32_t caster, int32_t a, int32_t, int32_t) {
-            s_calls.push_back({"hit", agent.Index, source * 100 + caster, a});
-        };
         hooks.draw = [](CNpc& agent, int32_t x, int32_t y) { s_calls.push_back({"draw", agent.Index, x, y}); };
         hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
             s_calls.push_back({"animate", agent.Index, x, y});
@@ -184,13 +181,21 @@ TEST_F(AgentManagerOpsTest, RegionKillSparesListAgentsPartyAndTheMembersSummons)
 
 TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDistance)
 {
-    Add(100, 100);
-    Add(197, 100); // octagonal distance 100: on the edge
-    Add(198, 100);
-    Add(100, 100); // not drawn
+    Add(100, 100, kAlignmentOne, true);
+    Add(197, 100, kAlignmentOne, true); // octagonal distance 100: on the edge
+    Add(198, 100, kAlignmentOne, true);
+    Add(100, 100, kAlignmentOne, true); // not drawn
+    const auto hitPoints = [this] {
+        std::vector<int32_t> points;
+        for (int32_t i = 0; i < m_manager.Count(); ++i)
+            points.push_back(m_manager.GetAgent(i)->m_statistics->Hp);
+        return points;
+    };
+    const std::vector<int32_t> before = hitPoints();
     m_manager.SetSlotList({0, 1, 2});
+    // Source 5 is no agent: the effect's amount lands as it is.
     EXPECT_EQ(m_manager.HitAgentsInRadius(5, 100, 100, 100, 6, 9, 0, 0), 2);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"hit", 0, 506, 9}, {"hit", 1, 506, 9}}));
+    EXPECT_EQ(hitPoints(), (std::vector<int32_t>{before[0] - 6, before[1] - 6, before[2], before[3]}));
 }
 
 TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
