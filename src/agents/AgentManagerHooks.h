@@ -39,8 +39,6 @@ struct TAgentManagerHooks {
     KEL_HOOK(overlapsImage, bool(CNpc& agent, int32_t image, int32_t x, int32_t y, int32_t z));
     // The agent index that owns an image, -1 none.
     KEL_HOOK(imageOwner, int32_t(int32_t image));
-    // The sight update of one agent.
-    KEL_HOOK(sightUpdate, void(CAgent& agent));
 
 
     // The hero: the level-up icon of an energy slot, the stat-upgrade entry

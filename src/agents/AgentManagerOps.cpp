@@ -227,12 +227,8 @@ void CAgentManager::DeclareHostility(int32_t attacker, int32_t victim)
 void CAgentManager::RefreshSight()
 {
     for (int32_t index : m_slots)
-        if (CNpc* agent = VisualAgent(*this, index); agent && agent->m_sight) {
-            if (g_AgentManagerHooks.sightUpdate)
-                g_AgentManagerHooks.sightUpdate(*agent);
-            else
-                agent->m_sight->Update();
-        }
+        if (CNpc* agent = VisualAgent(*this, index); agent && agent->m_sight)
+            agent->m_sight->Update();
 }
 
 void CAgentManager::DrawAgents(int32_t viewX, int32_t viewY)

@@ -91,10 +91,6 @@ void InstallAgentHookWiring()
         if (agent.m_visualizer)
             agent.m_visualizer->GetCurrentAnimation();
     };
-    manager.sightUpdate = [](CAgent& agent) {
-        if (agent.m_sight)
-            agent.m_sight->Update();
-    };
 
     // A loaded agent's behaviour comes from the behaviour factory.
     g_AgentSaveSeams.makeBehaviour = [](CAgent&, int32_t id, int32_t param, int32_t) {

@@ -44,7 +44,6 @@ protected:
         hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
             s_calls.push_back({"animate", agent.Index, x, y});
         };
-        hooks.sightUpdate = [](CAgent& agent) { s_calls.push_back({"sight", agent.Index}); };
         // A box hits an agent when it holds the agent's position.
         hooks.boxHit = [](CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t) {
             return agent.X >= x && agent.X < x + w && agent.Y >= y && agent.Y < y + h;
@@ -324,12 +323,20 @@ TEST_F(AgentManagerOpsTest, DrawingAnimationsAndSightReachOnlyDrawnVisualAgents)
     m_manager.SetSlotList({0, 1, 3});
     m_manager.DrawAgents(320, 240);
     m_manager.RefreshAnimations(1, 2);
-    m_manager.RefreshSight();
     EXPECT_EQ(s_calls, (std::vector<TCall>{{"draw", 0, 320, 240},
                                            {"draw", 3, 320, 240},
                                            {"animate", 0, 1, 2},
-                                           {"animate", 3, 1, 2},
-                                           {"sight", 0}}));
+                                           {"animate", 3, 1, 2}}));
+    // Of the drawn agents only the first has a sight: seeing all, it sees
+    // the others around it on the view's map; the agent not drawn sees
+    // nothing yet.
+    for (int32_t i = 0; i < 4; ++i) {
+        m_manager.GetAgent(i)->CurrentMap = 0;
+        m_manager.GetAgent(i)->ExtraFlags |= XF_SeesAll;
+    }
+    m_manager.RefreshSight();
+    EXPECT_GT(m_manager.GetAgent(0)->m_sight->SeenCount, 0);
+    EXPECT_EQ(m_manager.GetAgent(2)->m_sight->SeenCount, 0);
 }
 
 TEST_F(AgentManagerOpsTest, SymbolExportNamesListAgentsAndClasses)
