@@ -81,7 +81,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent manager", "setSlotIcon", "plates"},
     {"agent manager", "wisdomBoost", "spell engine"},
     {"agent manager", "reportsAttacks", "story"},
-    {"agent plates", "setAllPeaceful", "dialogs"},
     {"agent plates", "startConversation", "dialogs"},
     {"agent plates", "showDialogPlate", "dialogs"},
     {"agent plates", "showInventory", "plates"},
