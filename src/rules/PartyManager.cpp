@@ -131,7 +131,7 @@ int32_t CPartyManager::TransferItem(int32_t slot, int32_t itemClass, int32_t fla
     g_PartyHooks.endHiding(agent);
     if (!CanCarryItem(slot, itemClass, item))
         return 0;
-    TInventory* inventory = g_PartyHooks.memberInventory ? g_PartyHooks.memberInventory(agent) : nullptr;
+    TInventory* inventory = g_PartyHooks.memberInventory(agent);
     if (!inventory)
         return 0;
     int32_t x = 0, y = 0, equipSlot = -1;
