@@ -12,6 +12,7 @@
 #include "core/Translator.h"
 #include "core/SpellRequest.h"
 #include "rules/PartyManager.h"
+#include "rules/Statistics.h"
 #include "agents/AlignmentManager.h"
 
 #include <algorithm>
@@ -199,6 +200,8 @@ void CAgent::Dump(FILE* file) const
     OperationsLine(file, "Relative sell price = %f, Relative buy price = %f", double(c.RelativeSellPrice),
                    double(c.RelativeBuyPrice));
     OperationsLine(file, "Attitude = %d", c.Attitude);
+    if (m_statistics)
+        m_statistics->Dump(file);
 }
 
 void CNpc::Dump(FILE* file) const

@@ -227,6 +227,11 @@ TEST_F(AgentOperationsTest, DumpWritesTheLabelledLines)
                              "\nNo actor", "\nNot visual", "\nNo path"})
         EXPECT_NE(dump.find(line), std::string::npos) << line;
     EXPECT_EQ(dump.find("PARTYMEMBER"), std::string::npos);
+    // The statistics' own lines follow the agent's.
+    const size_t attitude = dump.find("\nAttitude = ");
+    ASSERT_NE(attitude, std::string::npos);
+    EXPECT_EQ(dump.compare(dump.find('\n', attitude + 1), 4, "\nHp="), 0);
+    EXPECT_NE(dump.find("\nMonster statistics"), std::string::npos);
 }
 
 TEST_F(AgentOperationsTest, RemovedAgentClearsTheMarkOfItsReservedPoint)
