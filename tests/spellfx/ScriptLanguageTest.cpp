@@ -1,5 +1,6 @@
 // The effect-script language: expressions, statements, named objects and
 // the compile errors that skip a script.
+#include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "spellfx/ScriptRuntime.h"
 #include "support/TestSupport.h"
@@ -275,6 +276,39 @@ TEST_F(ScriptLanguageTest, ObjectsAreFoundByExactNameAndOneStatementEach)
     EXPECT_FLOAT_EQ(unnamed->GetVariable("c"), 3.0f);
     // An error in an object before the requested one skips it too.
     EXPECT_FALSE(Compile("name \"A\" a := (1);\nname \"B\" b := 2;", "B"));
+}
+
+// Variables resolved to slots at compile time read and write the same
+// entries as lookups by name.
+TEST_F(ScriptLanguageTest, SlotsAndNamesRunTheSameScriptAlike)
+{
+    const std::string text = "begin const start := GlobalTime; n := (n + 1); i := 0; "
+                             "while (i < 4) do begin g[i] := delay(rand(), (i + 1)); i := (i + 1); end "
+                             "S := (s + g[2]); end";
+    std::vector<std::string> dumps;
+    for (bool slots : {true, false}) {
+        g_ScriptRegistry.useSlots = slots;
+        auto instance = Compile(text);
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(instance->Program().slotNames.empty(), !slots);
+        SeedRand(7);
+        for (int time = 0; time < 12; ++time) {
+            instance->SetVariable("%Time", float(time));
+            instance->SetVariable("GlobalTime", float(time + 100));
+            instance->Execute();
+        }
+        FILE* dump = std::tmpfile();
+        SymDump(instance->Table(), dump);
+        std::rewind(dump);
+        std::string text;
+        for (int c = std::fgetc(dump); c != EOF; c = std::fgetc(dump))
+            text += char(c);
+        std::fclose(dump);
+        dumps.push_back(text);
+    }
+    g_ScriptRegistry.useSlots = true;
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_NE(dumps[0].find("start"), std::string::npos);
 }
 
 TEST_F(ScriptLanguageTest, ACodeListingPrintsTheProgramBack)
