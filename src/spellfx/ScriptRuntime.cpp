@@ -30,9 +30,15 @@ constexpr int32_t kGlowFlags = 0x8000;
 constexpr int32_t kMirrorFlag = 0x20;
 constexpr int32_t kRandomOffsetTries = 101;
 
+int32_t ClampToInt32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 int32_t ColourWord(float red, float green, float blue)
 {
-    return ScriptTruncate(red * 255.0f) * 65536 + ScriptTruncate(green * 255.0f) * 256 + ScriptTruncate(blue * 255.0f);
+    return int32_t(int64_t(ScriptTruncate(red * 255.0f)) * 65536 + int64_t(ScriptTruncate(green * 255.0f)) * 256 +
+                   ScriptTruncate(blue * 255.0f));
 }
 
 // Light names compare without regard to case here.
@@ -138,7 +144,8 @@ int32_t ScriptNear(float value)
 
 int32_t ScriptColour565(float red, float green, float blue)
 {
-    return (ScriptNear(red * 31.0f) << 11) + (ScriptNear(green * 63.0f) << 5) + ScriptNear(blue * 31.0f);
+    return int32_t((int64_t(ScriptNear(red * 31.0f)) << 11) + (int64_t(ScriptNear(green * 63.0f)) << 5) +
+                   ScriptNear(blue * 31.0f));
 }
 
 CScriptRuntime::CScriptRuntime() : m_libraryTarget(std::make_unique<CRenderLibraryTarget>()) {}
@@ -287,14 +294,20 @@ void CScriptRuntime::ResetFrame()
 
 void CScriptRuntime::ScreenPoint(float x, float y, float z, int32_t& screenX, int32_t& screenY) const
 {
-    const int32_t h = (ScriptNear(z) - m_camera[2]) / 2;
-    screenX = ScriptNear(x) - m_camera[0] + m_view[2] / 2 + h;
-    screenY = m_camera[1] + m_view[3] / 2 - ScriptNear(y) - h;
+    // In 64 bits: a script's far-off point must not overflow.
+    const int64_t h = (int64_t(ScriptNear(z)) - m_camera[2]) / 2;
+    screenX = ClampToInt32(int64_t(ScriptNear(x)) - m_camera[0] + m_view[2] / 2 + h);
+    screenY = ClampToInt32(int64_t(m_camera[1]) + m_view[3] / 2 - ScriptNear(y) - h);
+}
+
+int32_t CScriptRuntime::CameraOffset(float value, int axis) const
+{
+    return ClampToInt32(int64_t(ScriptNear(value)) - m_camera[axis]);
 }
 
 int32_t CScriptRuntime::CommandDepth(float depth) const
 {
-    return ScriptNear(depth) + m_depthBase;
+    return ClampToInt32(int64_t(ScriptNear(depth)) + m_depthBase);
 }
 
 void CScriptRuntime::StartLaser(const char* const*, const float* values)
@@ -350,8 +363,9 @@ void CScriptRuntime::DrawStarBuiltin(const char* const*, const float* values)
 
 void CScriptRuntime::DrawStar(const TStarRecord& star)
 {
-    Target().GlowSquare(star.x - star.half, star.y - star.half, star.x + star.half, star.y + star.half, star.colour,
-                        star.parameter1, star.parameter2);
+    const int64_t x = star.x, y = star.y, half = star.half;
+    Target().GlowSquare(ClampToInt32(x - half), ClampToInt32(y - half), ClampToInt32(x + half), ClampToInt32(y + half),
+                        star.colour, star.parameter1, star.parameter2);
 }
 
 void CScriptRuntime::DrawQuad(const char* const*, const float* values)
@@ -376,8 +390,10 @@ void CScriptRuntime::DrawGlowSprite(const TSprite* sprite, const float* values)
     const int32_t size = ScriptNear(values[3]);
     int32_t x = 0, y = 0;
     ScreenPoint(values[0], values[1], values[2], x, y);
-    Target().DrawEffect(sprite, x - size / 2, y - size / 2, CommandDepth(values[7]), m_spriteIdBase + m_glowCounter++,
-                        kGlowMode, kGlowFlags, 255, ColourWord(values[4], values[5], values[6]));
+    const int32_t drawId = ClampToInt32(int64_t(m_spriteIdBase) + m_glowCounter++);
+    Target().DrawEffect(sprite, ClampToInt32(int64_t(x) - size / 2), ClampToInt32(int64_t(y) - size / 2),
+                        CommandDepth(values[7]), drawId, kGlowMode, kGlowFlags, 255,
+                        ColourWord(values[4], values[5], values[6]));
 }
 
 void CScriptRuntime::DrawDot(const char* const*, const float* values)
@@ -421,8 +437,8 @@ void CScriptRuntime::EmitLight(const char* const* strings, const float* values)
     SetLightFloat(record, kLightRed, colour[0] * values[3]);
     SetLightFloat(record, kLightGreen, colour[1] * values[3]);
     SetLightFloat(record, kLightBlue, colour[2] * values[3]);
-    Target().EmitLight(light, ScriptNear(values[0]) - m_camera[0], ScriptNear(values[1]) - m_camera[1],
-                       ScriptNear(values[2]) - m_camera[2], ScriptTruncate(values[4]));
+    Target().EmitLight(light, CameraOffset(values[0], 0), CameraOffset(values[1], 1), CameraOffset(values[2], 2),
+                       ScriptTruncate(values[4]));
     SetLightFloat(record, kLightRed, colour[0]);
     SetLightFloat(record, kLightGreen, colour[1]);
     SetLightFloat(record, kLightBlue, colour[2]);
@@ -436,9 +452,8 @@ void CScriptRuntime::EmitLightWithColor(const char* const* strings, const float*
         return;
     SetLightInt(record, kLightScriptValue, 0);
     SetLightFloat(record, kLightScriptFactor, values[3]);
-    Target().EmitColouredLight(light, ScriptNear(values[0]) - m_camera[0], ScriptNear(values[1]) - m_camera[1],
-                               ScriptNear(values[2]) - m_camera[2], ScriptTruncate(values[4]), values[5], values[6],
-                               values[7]);
+    Target().EmitColouredLight(light, CameraOffset(values[0], 0), CameraOffset(values[1], 1), CameraOffset(values[2], 2),
+                               ScriptTruncate(values[4]), values[5], values[6], values[7]);
 }
 
 void CScriptRuntime::GetRandomSpriteOffset(const char* const*, const float*)

@@ -159,6 +159,7 @@ private:
     void ComputeCamera();
     void DrawGlowSprite(const TSprite* sprite, const float* values);
     int32_t CommandDepth(float depth) const;
+    int32_t CameraOffset(float value, int axis) const;
 
     int32_t m_clock = 0;
     const TSprite* m_sprite = nullptr;

@@ -306,6 +306,21 @@ TEST_F(ScriptRuntimeTest, TheFramesListsKeepTheirRecordsInPlaceAndTheirStorage)
     EXPECT_EQ(g_ScriptRuntime.Stars().Capacity(), 64);
 }
 
+// Points and sizes from a script are clamped to the screen's integer range
+// rather than overflowing.
+TEST_F(ScriptRuntimeTest, FarOffPointsAndHugeSizesDoNotOverflow)
+{
+    auto instance = Run("begin DrawStar(1e12, -1e12, 1e12, 1e12, 1, 1, 1, 0, 0, "
+                        "1e12); DrawDot(-1e12, 0, 0, -1e12, 1, 1, 1, 0); end");
+    ASSERT_TRUE(instance);
+    m_target.DrawDeferred(g_ScriptRuntime);
+    ASSERT_EQ(m_target.glows.size(), 1u);
+    EXPECT_EQ(m_target.glows[0].values[2], INT32_MAX);
+    EXPECT_EQ(m_target.deferred[0].depth, INT32_MAX);
+    ASSERT_EQ(m_target.effects.size(), 1u);
+    EXPECT_EQ(m_target.effects[0].sprite->width, 5);
+}
+
 TEST_F(ScriptRuntimeTest, DirectDrawingNeedsNoInstance)
 {
     g_ScriptRuntime.BeginDraw(nullptr, 9);
