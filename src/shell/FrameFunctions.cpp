@@ -258,8 +258,10 @@ void EndGameFrame()
     EndFrame();
 }
 
-void UpdateHeld()
+// The effect scripts' frame lists are emptied once the frame is drawn.
+void EndMagicScripts()
 {
+    ResetScriptFrame();
     if (g_Mouse)
         g_Mouse->UpdateHeld();
 }
@@ -309,7 +311,7 @@ TFrameStep g_gameSteps[] = {
     {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
     {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},
     {"End frame", "Ending vorsked frame", EndGameFrame, nullptr},
-    {"Held mouse", "Ending magic scripts", UpdateHeld, nullptr},
+    {"Held mouse", "Ending magic scripts", EndMagicScripts, nullptr},
     {"World input", "Executing user interface", PlayerWorldInputStep, nullptr},
     {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame, nullptr},
     {"Save request", nullptr, RunSaveRequest, nullptr},

@@ -313,6 +313,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleEggs(folder);
     // The spell timing table the program compiles at start.
     ok = ok && WriteSampleSpells(folder);
+    // The blessing's effect scripts.
+    ok = ok && WriteSampleEffectScripts(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
