@@ -59,7 +59,6 @@ public:
     // The grid lives as long as the renderer; every cell starts clear.
     uint8_t* ShroudGrid() override { return m_shroud.data(); }
     void RevealShroud(int32_t x, int32_t y, int32_t radius) override;
-    int32_t FogSpeed() const { return m_fogSpeed; }
     // Over the whole frame, in front of everything, fading out over 36 ticks.
     void DrawGrabbedFrame(const TSprite* sprite, int32_t age, int32_t zero) override;
 
