@@ -294,6 +294,7 @@ TFrameStep g_gameSteps[] = {
     {"Plates", "Updating rootplate", UpdatePlates, nullptr},
     {"Highlight objects", "Entering highlight objects", PlayerHighlightStep, nullptr},
     {"Player view", "Entering showplayerview", PlayerViewStep, nullptr},
+    {"Reveal shroud", nullptr, PlayerRevealShroudStep, nullptr},
     {"Magic debug overlay", nullptr, DrawSpellDebugOverlay, nullptr},
     {"World centre", nullptr, nullptr, "world effects"},
     {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
@@ -316,7 +317,7 @@ TFrameStep g_gameSteps[] = {
     {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame, nullptr},
     {"Save request", nullptr, RunSaveRequest, nullptr},
 };
-static_assert(std::size(g_gameSteps) == 33);
+static_assert(std::size(g_gameSteps) == 34);
 
 // ---- The menu frame
 
