@@ -8,6 +8,8 @@
 
 #include <string>
 
+class CStatistics;
+
 constexpr int32_t kSkillMonsterIdentification = 43;
 constexpr int32_t kSkillPoisonousbody = 45;
 constexpr int32_t kSkillLeadership = 51;
