@@ -160,7 +160,15 @@ TEST_F(SkillWiringTest, TheLoadingStepReadsTheDefinitionsAndTheTextsOfTheLanguag
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->name, "Blade") << "the texts file of language 0";
     EXPECT_EQ(sword->descriptions[0], "Of the blade");
-    EXPECT_EQ(g_SkillSet->GetSkill(52)->requirements.size(), 1u);
+    const CSkill* ranger = g_SkillSet->GetSkill(52);
+    EXPECT_EQ(ranger->code, 13) << "group 1, position 1";
+    ASSERT_EQ(ranger->requirements.size(), 1u);
+    EXPECT_EQ(ranger->requirements[0].skill, 70);
+    EXPECT_EQ(ranger->icon4, 3);
+    EXPECT_EQ(ranger->iconFrames, 12) << "the GUI list";
+    EXPECT_EQ(g_SkillSet->GetSkill(10)->minLevel, 2);
+    EXPECT_EQ(g_SkillSet->GroupCount(), 12);
+    EXPECT_EQ(g_SkillSet->GetSkill(65)->passive, 1);
     EXPECT_STREQ(SkillTextsPath(2), "localizations\\german\\skills.txt");
     EXPECT_EQ(SkillTextsPath(4), nullptr);
     made.reset();
