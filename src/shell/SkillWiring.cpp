@@ -124,13 +124,6 @@ void SaveSkillsBlock(TSaveStream& stream)
         CSkillSet().Save(stream);
 }
 
-void LoadSkillsBlock(TSaveStream& stream)
-{
-    if (!g_SkillSet)
-        g_SkillSet = new CSkillSet;
-    g_SkillSet->Load(stream);
-}
-
 // Reads the block into a set of its own that no bar shows.
 void CheckSkillsBlock(TSaveStream& stream)
 {
@@ -139,6 +132,16 @@ void CheckSkillsBlock(TSaveStream& stream)
     CSkillSet scratch;
     scratch.Load(stream);
     g_SkillBar = bar;
+}
+
+// The game's set comes from the loading step; without one the block is
+// read past.
+void LoadSkillsBlock(TSaveStream& stream)
+{
+    if (g_SkillSet)
+        g_SkillSet->Load(stream);
+    else
+        CheckSkillsBlock(stream);
 }
 
 CBMFloatFormControl* QuickBarForm()
