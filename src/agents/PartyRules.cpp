@@ -30,8 +30,8 @@ constexpr int32_t kSkillLockpick = 39;
 
 int32_t SkillLevel(int32_t id)
 {
-    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr;
-    return skill && skill->level > 0 ? skill->level : -1;
+    const CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(id) : nullptr;
+    return skill ? skill->level : -1;
 }
 
 void RefreshEnergyIcons()
@@ -258,7 +258,7 @@ void CPartyMember::ApplyWeaponTiming()
         const int32_t kind = GetItemKind(weapon);
         for (const auto& w : kWeaponSkills) {
             const CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByName(w.skill) : nullptr;
-            if (w.kind == kind && skill && skill->level > 0)
+            if (w.kind == kind && skill && skill->learnt)
                 time -= g_PropertyLists.ValueAt(w.list, std::clamp(skill->level, 0, 99) / 20);
         }
         time = std::max(time - weapon->speed, 0);

@@ -7,6 +7,7 @@
 #include "sound/VoicePlayer.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
@@ -41,6 +42,7 @@ protected:
         g_ZandreEvents.Clear();
         g_PartyManager = &m_party;
         g_SkillSet = &m_skills;
+        AddEverySkill(m_skills);
         m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
         hooks.setKeyImage = [](CAgent&, const char* name, bool saved) {
@@ -95,7 +97,8 @@ protected:
             m_manager.RemoveAgent(i);
         m_manager.GetClass(m_monster)->killCount = 0;
         m_party.Release();
-        m_skills = CSkillSet();
+        m_skills.ForgetAllSkills();
+        m_skills.skillPoints = 0;
         s_log = {};
         g_ZandreEvents.Clear();
     }
@@ -170,8 +173,11 @@ TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
         EXPECT_EQ(stats.Intelligence, c.intelligence);
         EXPECT_EQ(stats.BaseStamina, 10);
         EXPECT_EQ(stats.CharacterClass, HeroType(c.type)->heroClass);
-        EXPECT_EQ(m_skills.FindSkillByName(c.skill)->level, 20);
-        EXPECT_EQ(m_skills.FindSkillByName(HeroType(c.type)->startSkills[0])->level, 20);
+        // Granted once: learnt at level 0.
+        for (const char* name : {c.skill, HeroType(c.type)->startSkills[0]}) {
+            EXPECT_EQ(m_skills.FindSkillByName(name)->learnt, 1) << name;
+            EXPECT_EQ(m_skills.FindSkillByName(name)->level, 0) << name;
+        }
     }
 }
 
