@@ -122,7 +122,9 @@ public:
     virtual void Slot48() {}
     // 49: frames shown in the last whole second.
     virtual int32_t FrameRateSample() = 0;
-    virtual void Slot50() {}
+    // 50: the fog update speed, 0 (slowest) to 4: how fast the shroud clears
+    // around the points handed to 56.
+    virtual void SetFogSpeed(int32_t speed) = 0;
     // 51: a display setting of the main menu's display page.
     virtual void SetDisplaySetting(int32_t value) = 0;
     virtual void Slot52() {}
@@ -130,7 +132,10 @@ public:
     virtual void Slot54() {}
     // 55: the shroud grid, one byte per world tile, which the program writes.
     virtual uint8_t* ShroudGrid() = 0;
-    virtual void Slot56() {}
+    // 56: the party explores around map point (x, y) with this radius in
+    // pixels: the frame's fog pass lowers the levels of the cells there at
+    // the fog speed. Held cells stay.
+    virtual void RevealShroud(int32_t x, int32_t y, int32_t radius) = 0;
     virtual void Slot57() {}
     virtual void Slot58() {}
     virtual void Slot59() {}

@@ -42,11 +42,16 @@ constexpr int32_t kFightSwitchMargin = 192;
 // gesture.
 constexpr uint32_t kActionFightGesture = 0x100;
 
-// The weapon damage of a shot by an agent with character statistics: the
-// class's normal damage base until the statistics roll weapon damage.
+// The weapon damage of a shot by an agent with character statistics, as
+// the character rules roll it.
 int32_t FightWeaponDamage(CAgent& owner)
 {
-    return owner.ClassValues.DamageFirst;
+    auto* character = dynamic_cast<CCharacterStatistics*>(owner.m_statistics.get());
+    if (!character)
+        return owner.ClassValues.DamageFirst;
+    int32_t damage = 0;
+    character->ComputeMeleeDamage(damage);
+    return damage;
 }
 
 // A party member's shot costs stamina.

@@ -244,16 +244,12 @@ void MagicCasterPoint(const CAgent& caster, int32_t out[3])
     MagicWorld(caster.X + caster.Mx, caster.Y + caster.My, caster.Height, out);
 }
 
+// Whether the item a party member wears in the slot carries a charm naming
+// the spell type, as the character rules answer it.
 bool MagicItemGrants(const CAgent& caster, int32_t slot, int32_t type)
 {
-    const CItemStatistic* item = caster.m_equipment[slot];
-    if (!item)
-        return false;
-    for (const auto* charms : {&item->removableCharms, &item->permanentCharms})
-        for (const CharmRef& ref : *charms)
-            if (ref.charm && std::count(ref.charm->spellTypes.begin(), ref.charm->spellTypes.end(), type))
-                return true;
-    return false;
+    const auto* character = dynamic_cast<const CCharacterStatistics*>(caster.m_statistics.get());
+    return character && character->ItemHasSpellCharm(slot, type);
 }
 
 CVisualizer* MagicVisual(CAgent& agent)

@@ -12,6 +12,8 @@
 #include "agents/Visualizer.h"
 #include "core/Translator.h"
 #include "core/SpellRequest.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
 #include "agents/AlignmentManager.h"
 
 #include <algorithm>
@@ -91,13 +93,8 @@ void CAgent::StartDialog(int32_t member)
     if (CurrentDialog == -1)
         return;
     const TAgentPlateSeams& seams = g_AgentPlateSeams;
-    if (seams.setAllPeaceful) {
-        seams.setAllPeaceful(1);
-    } else if (g_AgentManager) {
-        for (int32_t i = 0; i < g_AgentManager->Count(); ++i)
-            if (CAgent* agent = g_AgentManager->GetAgent(i); agent && (agent->StateFlags & SF_PartyMember))
-                agent->SetPeaceful(true);
-    }
+    if (g_PartyManager)
+        g_PartyManager->SetAllPeaceful(1);
     if (seams.startConversation)
         seams.startConversation(CurrentDialog, member, *this);
     if (seams.showDialogPlate)
@@ -204,6 +201,8 @@ void CAgent::Dump(FILE* file) const
     OperationsLine(file, "Relative sell price = %f, Relative buy price = %f", double(c.RelativeSellPrice),
                    double(c.RelativeBuyPrice));
     OperationsLine(file, "Attitude = %d", c.Attitude);
+    if (m_statistics)
+        m_statistics->Dump(file);
 }
 
 void CNpc::Dump(FILE* file) const

@@ -23,9 +23,6 @@ constexpr const char kDialogPlateName[] = "Internal dialogplate";
 
 struct TAgentPlateSeams {
     static constexpr char kHookTable[] = "agent plates";
-    // Every party member peaceful (on) or not; absent: the agent manager's
-    // party members are set peaceful one by one.
-    KEL_HOOK(setAllPeaceful, void(int32_t on));
     // Starts conversation `dialog` between the party member and the agent.
     KEL_HOOK(startConversation, void(int32_t dialog, int32_t member, CAgent& agent));
     // Makes the conversation plate of the agent under `name`, with its close

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kCombatShieldSlot = 4;
-
 float D(int n)
 {
     return g_DifficultyValues[n - 1];
@@ -20,13 +18,6 @@ float D(int n)
 float Clamp(float chance)
 {
     return std::min(std::max(chance, D(4)), D(5));
-}
-
-// Whether the hero may use an item: its attribute and level minima.
-bool MeetsRequirements(const CCharacterStatistics& stats, const CItemStatistic& item)
-{
-    return item.minStrength <= stats.Strength && item.minDexterity <= stats.Dexterity &&
-           item.minIntelligence <= stats.Intelligence && item.itemLevel <= stats.Level;
 }
 
 float StrengthFactor(int32_t heroClass)
@@ -58,12 +49,9 @@ void CAgent::GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_
     *out3 = int32_t(100.0f * Clamp(D(2) + t.A - float(v.BaseDefense) - L) * 0.01f);
     // The armour of the usable worn items against their average damage.
     int32_t armour = 0, minimum = 0, maximum = 0;
-    for (int32_t slot = 0; slot < kEquipmentSlotCount; ++slot) {
-        const CItemStatistic* item = m_equipment[slot];
-        if (!item || !MeetsRequirements(*stats, *item))
-            continue;
-        // A two-handed weapon leaves the shield beside it unusable.
-        if (slot == kCombatShieldSlot && !CanUseShield())
+    for (int32_t slot = 0; slot < kStatisticsSlotCount; ++slot) {
+        const CItemStatistic* item = stats->Equipment[slot];
+        if (!item || !stats->MeetsRequirements(slot))
             continue;
         armour += item->armorClass;
         minimum += (item->diceType ? item->numDice : 0) + item->diceAdd;

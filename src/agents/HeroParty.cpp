@@ -156,8 +156,7 @@ int32_t CAgentManager::CreateHero(int32_t type, bool withStats)
             stats->CharacterClass = heroType->heroClass;
             if (g_SkillSet)
                 for (const char* name : heroType->startSkills)
-                    if (const CSkill* skill = g_SkillSet->FindSkillByName(name))
-                        g_SkillSet->ImproveSkillById(skill->id);
+                    g_SkillSet->GrantSkill(g_SkillSet->GetSkillByName(name));
             stats->Reset();
             stats->Recompute();
         }
@@ -271,9 +270,9 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
         rare = true;
     }
     const TAgentManagerHooks& hooks = g_AgentManagerHooks;
-    const CSkill* wisdom = g_SkillSet ? g_SkillSet->GetSkill(kWisdomSkill) : nullptr;
+    const CSkill* wisdom = g_SkillSet ? g_SkillSet->FindLearntSkill(kWisdomSkill) : nullptr;
     int32_t amount = value;
-    if (wisdom && wisdom->level > 0) {
+    if (wisdom) {
         if (hooks.wisdomBoost)
             amount = hooks.wisdomBoost(value);
         FloatAmount(*this, rare ? 115 : 117, amount, 24);

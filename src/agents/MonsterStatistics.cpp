@@ -290,8 +290,8 @@ void CAgentClass::GetMonsterLogValues(int32_t out[16]) const
     out[13] = T.BaseSight;
     out[14] = T.BaseHearing;
     // The hero's monster identification skill, -1 when not learnt.
-    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kMonsterIdentificationSkill) : nullptr;
-    const int32_t known = skill && skill->level > 0 ? skill->level : -1;
+    const CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(kMonsterIdentificationSkill) : nullptr;
+    const int32_t known = skill ? skill->level : -1;
     int32_t flags = known < 0 ? 8 : 9;
     if (known >= 20)
         flags = 13;

@@ -30,8 +30,8 @@ constexpr int32_t kSkillLockpick = 39;
 
 int32_t SkillLevel(int32_t id)
 {
-    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr;
-    return skill && skill->level > 0 ? skill->level : -1;
+    const CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(id) : nullptr;
+    return skill ? skill->level : -1;
 }
 
 void RefreshEnergyIcons()
@@ -48,15 +48,9 @@ CItemStatistic* StatisticOf(const ObjectSemantics& semantics)
     return g_ItemLinkManager.GetStatistic(copy, false);
 }
 
-// Whether the agent's attributes reach the item's requirements.
-bool MeetsRequirements(CAgent& agent, const CItemStatistic& statistic, bool currentStamina)
+CCharacterStatistics* CharacterOf(CAgent& agent)
 {
-    auto* character = dynamic_cast<CCharacterStatistics*>(agent.m_statistics.get());
-    if (!character)
-        return true;
-    const int32_t stamina = currentStamina ? character->Stamina : character->MaxStamina;
-    return character->Strength >= statistic.minStrength && character->Intelligence >= statistic.minIntelligence &&
-           stamina >= statistic.minStamina && character->Dexterity >= statistic.minDexterity;
+    return dynamic_cast<CCharacterStatistics*>(agent.m_statistics.get());
 }
 
 bool ActionPlays(const CAgent& agent)
@@ -71,8 +65,12 @@ bool CAgent::CanEquip(const ObjectSemantics& semantics)
 {
     if (HasSemantic(semantics, kSemItemClass)) {
         const CItemStatistic* statistic = StatisticOf(semantics);
-        if (statistic && !MeetsRequirements(*this, *statistic, false))
-            return false;
+        CCharacterStatistics* character = statistic ? CharacterOf(*this) : nullptr;
+        if (character) {
+            RecomputeStatistics();
+            if (!character->MeetsMinimaWithMaxStamina(*statistic))
+                return false;
+        }
     }
     if (HasSemantic(semantics, kSemFunction)) {
         const int32_t kind = GetObjectSemantic(semantics, kSemFunction);
@@ -122,7 +120,8 @@ int32_t CAgent::EquipItem(TEquipRequest& request)
             slot = -1;
         if (request.force || slot != -1) {
             const CItemStatistic* statistic = StatisticOf(request.semantics);
-            if (slot != -1 && (!statistic || MeetsRequirements(*this, *statistic, true))) {
+            const CCharacterStatistics* character = CharacterOf(*this);
+            if (slot != -1 && (!statistic || !character || character->MeetsMinimaWithCurrentStamina(*statistic))) {
                 if (x == 0 && y == 0)
                     inventory->FindFreePlace(x, y, request.parent);
                 ReleaseInventory(inventory, false);
@@ -259,7 +258,7 @@ void CPartyMember::ApplyWeaponTiming()
         const int32_t kind = GetItemKind(weapon);
         for (const auto& w : kWeaponSkills) {
             const CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByName(w.skill) : nullptr;
-            if (w.kind == kind && skill && skill->level > 0)
+            if (w.kind == kind && skill && skill->learnt)
                 time -= g_PropertyLists.ValueAt(w.list, std::clamp(skill->level, 0, 99) / 20);
         }
         time = std::max(time - weapon->speed, 0);

@@ -74,8 +74,8 @@ void GiveOffers(std::vector<TInventoryItem>& offers, TInventory& inventory, int3
 TPriceFactors TradePriceFactors(float sell, float buy)
 {
     TPriceFactors factors{sell, buy};
-    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kMerchantSkill) : nullptr;
-    if (!skill || skill->level <= 0)
+    const CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(kMerchantSkill) : nullptr;
+    if (!skill)
         return factors;
     const float d =
         float(g_PropertyLists.ValueAt("MerchantPriceDifference", std::clamp(skill->level, 0, 99) / 20)) / 100.0f;

@@ -107,6 +107,17 @@ void CBMFloatFormControl::SetIconCount(int key, int count)
         g_BMGui->Tooltip().SetText("");
 }
 
+void CBMFloatFormControl::MoveIcon(int key, int x, int y)
+{
+    const int index = FindIcon(key);
+    if (index < 0)
+        return;
+    Icon& icon = m_icons[size_t(index)];
+    icon.x = x;
+    icon.y = y;
+    ClampIcon(icon, g_ScreenWidth, g_ScreenHeight);
+}
+
 void CBMFloatFormControl::RemoveIcon(int key)
 {
     const int index = FindIcon(key);

@@ -29,6 +29,8 @@ public:
     int AddIcon(int key, int x, int y, const int32_t looks[12], const char* tooltip, int counted, int entry);
     int FindIcon(int key) const;
     void SetIconCount(int key, int count);
+    // Places an existing icon anew.
+    void MoveIcon(int key, int x, int y);
     void RemoveIcon(int key);
     // Takes the control's icon out without deleting the control; the new
     // icon count.

@@ -45,8 +45,19 @@ int32_t CCharacterStatistics::MeetsRequirements(int32_t slot) const
         return 1;
     if (slot == kStatisticsShieldSlot && TwoHandedWeapon())
         return 0;
-    return Strength >= item->minStrength && Intelligence >= item->minIntelligence &&
-           MaxStamina >= item->minStamina && Dexterity >= item->minDexterity && item->currentShape > 0;
+    return MeetsMinimaWithMaxStamina(*item) && item->currentShape > 0;
+}
+
+bool CCharacterStatistics::MeetsMinimaWithMaxStamina(const CItemStatistic& item) const
+{
+    return Strength >= item.minStrength && Intelligence >= item.minIntelligence && MaxStamina >= item.minStamina &&
+           Dexterity >= item.minDexterity;
+}
+
+bool CCharacterStatistics::MeetsMinimaWithCurrentStamina(const CItemStatistic& item) const
+{
+    return Strength >= item.minStrength && Intelligence >= item.minIntelligence && Stamina >= item.minStamina &&
+           Dexterity >= item.minDexterity;
 }
 
 void CCharacterStatistics::SyncSkillBonuses(const bool excluded[kStatisticsSlotCount])

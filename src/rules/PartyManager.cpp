@@ -2,7 +2,9 @@
 
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
+#include "objects/Inventory.h"
 #include "objects/InventorySeams.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstddef>
 
@@ -118,6 +120,42 @@ int32_t CPartyManager::CanCarryItem(int32_t slot, int32_t itemClass, const Objec
         return 0;
     const auto& check = g_InventorySeams.checkWeight;
     return !check || check(agent, itemClass, semantics) ? 1 : 0;
+}
+
+int32_t CPartyManager::TransferItem(int32_t slot, int32_t itemClass, int32_t flags, const ObjectSemantics& item,
+                                   int32_t targetSlot)
+{
+    const int32_t agent = GetMemberAgent(slot);
+    if (agent < 0)
+        return 0;
+    g_PartyHooks.endHiding(agent);
+    if (!CanCarryItem(slot, itemClass, item))
+        return 0;
+    TInventory* inventory = g_PartyHooks.memberInventory(agent);
+    if (!inventory)
+        return 0;
+    int32_t x = 0, y = 0, equipSlot = -1;
+    if ((flags & kTransferToItemSlot) && HasSemantic(item, kSemSlot)) {
+        const int32_t named = GetObjectSemantic(item, kSemSlot);
+        if (targetSlot != -1 || inventory->IsSlotFree(named))
+            equipSlot = named;
+    }
+    if (equipSlot == -1)
+        inventory->FindPlaceForPicture(x, y, itemClass);
+    ReleaseInventory(inventory, false);
+    g_PartyHooks.moveIntoInventory(agent, itemClass, item, x, y, equipSlot);
+    return 1;
+}
+
+void CPartyManager::SetAllPeaceful(int32_t on)
+{
+    // The hooks reach agent code: walk a copy of the members.
+    const std::vector<TPartyMemberEntry> members = m_members;
+    for (const TPartyMemberEntry& entry : members) {
+        g_PartyHooks.setPeaceful(entry.agent, on);
+        if (on)
+            g_PartyHooks.endHiding(entry.agent);
+    }
 }
 
 void CPartyManager::Save(TSaveStream& stream) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct ObjectSemantics;
+class TInventory;
 class TSaveStream;
 
 // Member flags: a selected member takes orders (both bits are set and
@@ -21,6 +22,9 @@ enum : int32_t {
     kMemberNoFight = kMemberTransform44 | kMemberTransform50 | kMemberTransform53,
 };
 
+// `TransferItem` flag: the item goes into the equipment slot it names.
+constexpr int32_t kTransferToItemSlot = 0x2;
+
 struct TPartyMemberEntry {
     int32_t agent = -1;
     int32_t flags = 0;
@@ -32,7 +36,8 @@ constexpr int kPartyMemberRecordBytes = 20;
 constexpr int kPartyHeaderBytes = 20;
 
 // What the party reaches above its floor: the player's client, the status
-// panels' list of members and the members' inventories.
+// panels' list of members, the member agents and their inventories, and the
+// message layer's move between inventories.
 struct TPartyHooks {
     static constexpr char kHookTable[] = "party manager";
     KEL_HOOK(localClientId, int32_t());
@@ -41,6 +46,16 @@ struct TPartyHooks {
     KEL_HOOK(clearStatSets, void());
     // Opens and releases the agent's inventory once, which loads it.
     KEL_HOOK(touchInventory, void(int32_t agent));
+    // CAgent::SetPeaceful (on) of the agent.
+    KEL_HOOK(setPeaceful, void(int32_t agent, int32_t on));
+    // Ends the agent's invisibility and its hiding in shadows, where it has
+    // them (the spell engine's CancelInvisibility and CancelShadows).
+    KEL_HOOK(endHiding, void(int32_t agent));
+    // The agent's inventory, opened (the caller releases it); null without.
+    KEL_HOOK(memberInventory, TInventory*(int32_t agent));
+    // MoveBetweenInventoriesById into the agent's inventory.
+    KEL_HOOK(moveIntoInventory,
+             void(int32_t agent, int32_t itemClass, const ObjectSemantics& item, int32_t x, int32_t y, int32_t slot));
 };
 extern TPartyHooks g_PartyHooks;
 
@@ -68,6 +83,16 @@ public:
     bool MemberFights(int32_t agent) const;
     // 1 when the member of the slot can carry the item; nothing is moved.
     int32_t CanCarryItem(int32_t slot, int32_t itemClass, const ObjectSemantics& semantics) const;
+    // Moves an item into the inventory of the member of the slot when it can
+    // carry it: into the equipment slot the item names with flag
+    // `kTransferToItemSlot` (when `targetSlot` is given, -1 not, or that slot
+    // is free), else into the first place with room for its picture. 1 when
+    // the move was asked for.
+    int32_t TransferItem(int32_t slot, int32_t itemClass, int32_t flags, const ObjectSemantics& item,
+                         int32_t targetSlot);
+    // Every member peaceful (on) or not; making them peaceful also ends
+    // their invisibility and hiding.
+    void SetAllPeaceful(int32_t on);
     void Save(TSaveStream& stream) const;
     void Load(TSaveStream& stream);
     // Reads a saved party into nothing: the same checks as the load.

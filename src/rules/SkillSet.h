@@ -1,54 +1,113 @@
-// The party's skills as far as the core services reach them: the 96 skills
-// by name with their levels.
+// The skills of the party: which of the 96 skills are learnt and at which
+// level, the skill points left to spend and the state of the skill bar's
+// extra buttons. One set exists in a game (`g_SkillSet`); every rule reads
+// a skill level through it.
 #pragma once
+
+#include "rules/Skill.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-constexpr int kSkillCount = 96;
+class TSaveStream;
 
-class CSkill {
-public:
-    CSkill(const char* name, int32_t id) : name(name), id(id) {}
+constexpr int32_t kSkillGroupCount = 12;
+constexpr int32_t kHudButtonCount = 4;
+// Bounds of what a skill set holds; a file or save beyond them is refused.
+constexpr int32_t kMaxSetSkills = 256;
+constexpr int32_t kMaxSkillGroups = 64;
+constexpr int32_t kMaxSkillRequirements = 64;
 
-    const char* name;
-    // 0 to 99 in steps of 20; the level step is level / 20.
-    int32_t level = 0;
-    // 1 to 96.
-    int32_t id;
-    // Group × 12 + position: the key of item skill bonuses.
-    int32_t code = 0;
-    // Hero level needed to learn the skill, and further levels per step.
-    int32_t minLevel = 1;
-    int32_t levelStep = 1;
+struct TSkillColumn {
+    int32_t x;
+    int32_t y;
 };
 
 class CSkillSet {
 public:
     CSkillSet();
+    // Reads the definition file (a missing file leaves the set empty).
+    explicit CSkillSet(const char* definitionFile);
+    ~CSkillSet();
+    CSkillSet(const CSkillSet&) = delete;
+    CSkillSet& operator=(const CSkillSet&) = delete;
 
-    // The skill of that name (any letter case), or null.
-    CSkill* FindSkillByName(const char* name) const;
-    // The skill of an id from 1 to 96, or null.
+    CSkill* FindLearntSkill(int32_t id) const;
     CSkill* GetSkill(int32_t id) const;
-    // The first skill of that code, or null.
     CSkill* FindSkillByCode(int32_t code) const;
-    // Learns the skill or raises it by one step of 20, at most 99.
-    void ImproveSkillById(int32_t id);
-    // An item's skill bonus: the first skill of the code changes by delta
-    // (one step is 20), within 0 to 99.
-    void AdjustSkillByCode(int32_t code, int32_t delta);
+    // By the name-table name, any letter case.
+    CSkill* FindSkillByName(const char* name) const;
+    CSkill* GetSkillByName(const char* name) const { return FindSkillByName(name); }
 
-    // Unspent skill points (hero experience).
-    void AddSkillPoints(int32_t n) { skillPoints += n; }
+    int ImproveSkill(CSkill* skill);
+    void ImproveSkillById(int32_t id);
+    void ImproveSkillByName(const char* name);
+    void GrantSkill(CSkill* skill);
+    void GrantSkillByCode(int32_t code);
+    // By the display name of the definition file.
+    void GrantSkillByName(const char* displayName);
+    void GrantAllUnlocked();
+    // An item's skill bonus: +20 a bonus step, -20 when it goes.
+    void AdjustSkillByCode(int32_t code, int32_t delta);
+    void UseSkillByCode(int32_t code);
+    void AddSkillPoints(int32_t n);
+    int CanImproveSkill(const CSkill* skill) const;
+    void RefreshLockedFlags();
+    void NoOp() {}
+
+    // The definition and texts files.
+    void ReadDefinitionFile(const char* path);
+    // Reads one definition line, prepared; always 1.
+    int ParseDefinitionLine(const char* line);
+    // The entry index of the new skill, -1 when the set is full or holds the
+    // skill already.
+    int32_t AddSkillByName(const char* name);
+    void ReadSkillTexts(const char* path);
+    bool WriteSkillTexts(const char* path) const;
+
+    // The skill bar (SkillBar.cpp).
+    void RebuildSkillButtons();
+    void ShowArmedSkillButton();
+    int BuildSkillBar();
+    void SetHudButton(int32_t key, int32_t value);
+    void UpdateArmedSkillButton(int32_t value);
+    int32_t HideSkillPages();
+    void ShowAllSkillPages();
+    void ToggleSkillPages();
+    void ResetQuickBar();
+    void ForgetAllSkills();
+
+    void Save(TSaveStream& stream) const;
+    void Load(TSaveStream& stream);
+
+    int32_t SkillCount() const { return int32_t(m_skills.size()); }
+    CSkill* SkillAt(int32_t i) const { return m_skills[size_t(i)].get(); }
+    int32_t GroupCount() const { return int32_t(groupLearntCounts.size()); }
+
+    int32_t researchSkill = 0;
+    std::vector<int32_t> groupLearntCounts = std::vector<int32_t>(kSkillGroupCount, 0);
+    std::vector<TSkillColumn> groupColumns;
+    CSkill* currentSkill = nullptr;
     int32_t skillPoints = 0;
+    int32_t hudButtonState[kHudButtonCount] = {};
+    int32_t armedButtonState = 0;
 
 private:
+    // Learns the skill (level 0) or raises it one step, then its level
+    // applies and the bar follows.
+    void RaiseOneStep(CSkill& skill);
+    void Learn(CSkill& skill);
+    void CountLearnt(const CSkill& skill, int32_t delta);
+    void ShowSkillPointPictures();
+    void SetSkillPages(int32_t value);
+    void Clear();
+
     std::vector<std::unique_ptr<CSkill>> m_skills;
 };
 
-// The game's skill set, made by the loader of the game data.
+// The game's skill set; null before a game is loaded.
 extern CSkillSet* g_SkillSet;
 
 // Lets the global variables' skill views reach the levels of g_SkillSet.

@@ -196,8 +196,17 @@ public:
     void Dump(FILE* file) const override;
     bool IsCharacter() const override { return true; }
 
-    // 1 when the item in the slot counts (an empty slot does).
+    // 1 when the item in the slot counts (an empty slot does): its minima
+    // with maximum stamina, durability left, and no shield beside a
+    // two-handed weapon.
     int32_t MeetsRequirements(int32_t slot) const;
+    // The item's strength, intelligence, dexterity and stamina minima
+    // against the current values, stamina as maximum stamina: the check of
+    // `MeetsRequirements` and of whether an agent may use an item.
+    bool MeetsMinimaWithMaxStamina(const CItemStatistic& item) const;
+    // The same minima with the stamina left now: the check of putting an
+    // item on.
+    bool MeetsMinimaWithCurrentStamina(const CItemStatistic& item) const;
     // 1 when the item in the slot carries a charm naming the spell type.
     int32_t ItemHasSpellCharm(int32_t slot, int32_t spellType) const;
     // Adds to the experience; the level the new total reaches.

@@ -255,7 +255,7 @@ void CAgentUseServices::WeaponSkillModifiers(int32_t, int32_t statistic, int32_t
     int32_t time = ItemKindToValue(weapon);
     for (const TWeaponSkill& w : kWeaponSkills) {
         const CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByName(w.skill) : nullptr;
-        if (w.kind != kind || !skill || skill->level <= 0)
+        if (w.kind != kind || !skill || !skill->learnt)
             continue;
         time -= LevelValue(w.recuperation, skill->level);
         *chance = LevelValue(w.chance, skill->level);
@@ -265,8 +265,8 @@ void CAgentUseServices::WeaponSkillModifiers(int32_t, int32_t statistic, int32_t
 
 int32_t CAgentUseServices::LearntSkillLevel(int32_t id)
 {
-    const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr;
-    return skill && skill->level > 0 ? skill->level : -1;
+    const CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(id) : nullptr;
+    return skill ? skill->level : -1;
 }
 
 bool CAgentUseServices::SkillByCode(int32_t code, int32_t* id, const char** name)
@@ -275,14 +275,17 @@ bool CAgentUseServices::SkillByCode(int32_t code, int32_t* id, const char** name
     if (!skill)
         return false;
     *id = skill->id;
-    *name = skill->name;
+    *name = skill->name.c_str();
     return true;
 }
 
 void CAgentUseServices::ImproveSkill(int32_t id)
 {
-    if (g_SkillSet)
+    // A skill book brings the point it spends.
+    if (g_SkillSet) {
+        g_SkillSet->AddSkillPoints(1);
         g_SkillSet->ImproveSkillById(id);
+    }
 }
 
 bool CAgentUseServices::IsSkillArmed(int32_t id)

@@ -258,8 +258,10 @@ void EndGameFrame()
     EndFrame();
 }
 
-void UpdateHeld()
+// The effect scripts' frame lists are emptied once the frame is drawn.
+void EndMagicScripts()
 {
+    ResetScriptFrame();
     if (g_Mouse)
         g_Mouse->UpdateHeld();
 }
@@ -292,6 +294,7 @@ TFrameStep g_gameSteps[] = {
     {"Plates", "Updating rootplate", UpdatePlates, nullptr},
     {"Highlight objects", "Entering highlight objects", PlayerHighlightStep, nullptr},
     {"Player view", "Entering showplayerview", PlayerViewStep, nullptr},
+    {"Reveal shroud", nullptr, PlayerRevealShroudStep, nullptr},
     {"Magic debug overlay", nullptr, DrawSpellDebugOverlay, nullptr},
     {"World centre", nullptr, nullptr, "world effects"},
     {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
@@ -309,12 +312,12 @@ TFrameStep g_gameSteps[] = {
     {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
     {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},
     {"End frame", "Ending vorsked frame", EndGameFrame, nullptr},
-    {"Held mouse", "Ending magic scripts", UpdateHeld, nullptr},
+    {"Held mouse", "Ending magic scripts", EndMagicScripts, nullptr},
     {"World input", "Executing user interface", PlayerWorldInputStep, nullptr},
     {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame, nullptr},
     {"Save request", nullptr, RunSaveRequest, nullptr},
 };
-static_assert(std::size(g_gameSteps) == 33);
+static_assert(std::size(g_gameSteps) == 34);
 
 // ---- The menu frame
 

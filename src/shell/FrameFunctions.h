@@ -18,7 +18,7 @@ struct TFrameStep {
     const char* waitsFor;
 };
 
-// The game frame's 33 steps, in order.
+// The game frame's 34 steps, in order.
 std::span<TFrameStep> GameFrameSteps();
 // By name; a name no step has is a fatal error.
 TFrameStep* FindGameFrameStep(const char* name);

@@ -75,7 +75,7 @@ TPulseStep g_tickSteps[] = {
     {"Particles", "Particle update", -1, nullptr, "spell visuals"},
     {"GUI surface", "Bmgui update", -1, UpdateGui, nullptr},
     {"Floating texts", "Floattext update", -1, TickFloatingTexts, nullptr},
-    {"Script clock", nullptr, kProfileScriptClock, nullptr, "spell visuals"},
+    {"Script clock", nullptr, kProfileScriptClock, AdvanceScriptClock, nullptr},
 };
 static_assert(std::size(g_tickSteps) == 28);
 

@@ -29,6 +29,7 @@
 #include "shell/PlayerView.h"
 #include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
+#include "shell/SkillWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -51,14 +52,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
-    {"object use", "armSkill", "spell engine"},
-    {"object use", "useBoobyTrap", "spell engine"},
-    {"object use", "takePoison", "spell engine"},
-    {"object use", "weaponPoison", "spell engine"},
     {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
-    // The skill's own sound instance, made when the skill gets its level.
-    {"object use", "playSkillSound", "spell engine"},
     {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
@@ -70,18 +65,21 @@ const TWaitingHook kWaitingHooks[] = {
     {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
     {"party manager", "clearStatSets", "plates"},
+    // The skills' energy slot, quick-item pages, words and traps.
+    {"skills", "setSlotIcon", "plates"},
+    {"skills", "setSlotItemIcon", "plates"},
+    {"skills", "refreshQuickItemPage", "plates"},
+    {"skills", "say", "story"},
+    {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"message executors", "castQuickSpell", "spell engine"},
     {"party movement", "portal", "spell engine"},
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
-    {"agent harm", "heroFeignsDeath", "spell engine"},
     {"agent items", "itemEvent", "story"},
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
-    {"agent manager", "wisdomBoost", "spell engine"},
     {"agent manager", "reportsAttacks", "story"},
-    {"agent plates", "setAllPeaceful", "dialogs"},
     {"agent plates", "startConversation", "dialogs"},
     {"agent plates", "showDialogPlate", "dialogs"},
     {"agent plates", "showInventory", "plates"},
@@ -99,8 +97,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"window procedure", "destroyMouseDevice", "mouse device"},
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
-    {"quick slot", "armSkill", "spell engine"},
-    {"quick slot", "resetQuickBar", "spell engine"},
     {"quick slot", "useArmedSkill", "spell engine"},
     {"quick slot", "shapeshift", "spell engine"},
     {"player controller", "npcAddressed", "story"},
@@ -108,14 +104,12 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
     {"player controller", "monologuePlaying", "story"},
-    {"player controller", "describeAgent", "skill classes"},
     {"player controller", "dialogPlateClosable", "dialogs"},
     {"player objects", "modeArmed", "spell engine"},
     {"player objects", "endMode", "spell engine"},
     {"player objects", "applyModeToObject", "spell engine"},
     {"player objects", "applyPickPocket", "spell engine"},
     {"player objects", "telekinesisReach", "spell engine"},
-    {"player objects", "useSkill", "spell engine"},
     {"player objects", "spellRequirement", "spell engine"},
     {"player objects", "createSplitPlate", "plates"},
     // What a load rebuilds of the panels.
@@ -125,10 +119,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"load interface", "showSkillOnSlot", "plates"},
     {"load interface", "setEnergySlotIcon", "plates"},
     {"load interface", "refreshQuickItemPage", "plates"},
-    {"load interface", "skillBarValues", "plates"},
-    {"load interface", "rebuildSkillButtons", "plates"},
-    {"load interface", "setHudButtonValue", "plates"},
-    {"load interface", "updateArmedSkillButton", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -182,6 +172,8 @@ void InstallGameWiring()
     InstallClockMotionCheck();
     // The core, the world and the objects towards the agents and the player.
     InstallWorldWiring();
+    // The skills towards the hero, the player, the objects and the save.
+    InstallSkillWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -26,6 +26,7 @@
 #include "shell/LoadingScreen.h"
 #include "core/MessageManager.h"
 #include "shell/PlateSystem.h"
+#include "shell/SkillWiring.h"
 #include "shell/Mouse.h"
 #include "core/Server.h"
 #include "core/ShellState.h"
@@ -284,7 +285,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Initializing MainMenu", "Initializing MainMenu", nullptr, nullptr},
     {"Loading deus ex machina", "Loading deus ex machina", nullptr, nullptr},
     {"Loading books of god", "Loading books of god", LoadBooks, nullptr},
-    {"Loading skills", "Loading skills", nullptr, "skills"},
+    {"Loading skills", "Loading skills", LoadSkills, nullptr},
     {"Loading teleporter list", "Loading teleporter list", nullptr, "plates"},
     {"Loading story map flags", "Loading story map flags", nullptr, "menus"},
     {"Initializing zandre", "Initializing zandre", nullptr, "story"},

@@ -120,8 +120,8 @@ void CPlayer::ShowAgentInfo(int32_t agent)
     // The monster identification skill describes the agent; without it the
     // agent is named.
     char description[256] = {};
-    const CSkill* identification = g_SkillSet ? g_SkillSet->GetSkill(kPlayerMonsterIdentification) : nullptr;
-    const bool described = identification && identification->level > 0 &&
+    const CSkill* identification = g_SkillSet ? g_SkillSet->FindLearntSkill(kPlayerMonsterIdentification) : nullptr;
+    const bool described = identification &&
                            PlayerOrder::DescribeAgent(agent, description, int32_t(sizeof(description)));
     const std::string name = described ? std::string(description) : target->GetDisplayName();
     char text[512];

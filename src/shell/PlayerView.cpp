@@ -20,6 +20,7 @@
 #include "shell/Mouse.h"
 #include "core/GameClock.h"
 #include "core/TimeOfDay.h"
+#include "world/MapManager.h"
 #include "world/RoofManager.h"
 #include "world/TileRecord.h"
 #include "world/World.h"
@@ -96,6 +97,21 @@ void PlayerViewStep()
 {
     if (g_Player)
         g_Player->ShowPlayerView();
+}
+
+void PlayerRevealShroudStep()
+{
+    if (!g_VorskedRenderer || !g_PartyManager)
+        return;
+    const int32_t map = g_MapManager.GetCurrentMap();
+    for (int32_t slot = 0; slot < g_PartyManager->MemberCount(); ++slot) {
+        const CAgent* member = PlayerAgent(g_PartyManager->GetMemberAgent(slot));
+        if (!member || !member->m_statistics || (member->StateFlags & SF_Dead) || member->CurrentMap != map)
+            continue;
+        const int32_t radius = member->m_statistics->Sight * 32;
+        if (radius > 0)
+            g_VorskedRenderer->RevealShroud(member->TrueX(), member->TrueY(), radius);
+    }
 }
 
 void PlayerSortSpritesStep()

@@ -15,6 +15,10 @@ extern CPlayer*& g_PlayerView;
 // the frame's input is cleared ("World input").
 void PlayerHighlightStep();
 void PlayerViewStep();
+// "Reveal shroud": each living party member on the current map explores
+// as far as it sees (sight x 32 pixels); the render library's fog pass
+// lowers the shroud there.
+void PlayerRevealShroudStep();
 void PlayerSortSpritesStep();
 void PlayerWorldInputStep();
 

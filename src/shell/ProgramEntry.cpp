@@ -18,6 +18,7 @@
 #include "core/RandomTable.h"
 #include "graphics/ScreenFade.h"
 #include "graphics/ScreenText.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/FullScreen.h"
 #include "objects/InventoryManager.h"
@@ -169,6 +170,13 @@ void Shutdown()
 
 void (*g_StartThroughHero)(int32_t type) = nullptr;
 
+void ShroudNewGame()
+{
+    g_ShroudMap.SetAll(1);
+    if (g_VorskedRenderer)
+        g_VorskedRenderer->SetFogSpeed(g_Config->fogSpeed);
+}
+
 void FinishStart()
 {
     if (g_Config->generateAllEggs) {
@@ -296,6 +304,7 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     FinishWorldLoading();
     OpenFirstScreen();
     CloseLoadingScreen();
+    ShroudNewGame();
     FinishStart();
 
     if (g_Config->memoryLogStartup)

@@ -39,6 +39,9 @@ bool FirstRunMarkerExisted();
 void PlayStartupVideos(bool firstRun);
 // The main menu with "startthrough -1", else the hero of that number.
 void OpenFirstScreen();
+// The new game starts under the shroud: every cell fully shrouded, and the
+// configured "fog speed" handed to the render library.
+void ShroudNewGame();
 // After the loading screen: the "generate all eggs" tool mode, or the story's
 // start events and the hostility matrix rebuilt over every alignment entry.
 void FinishStart();

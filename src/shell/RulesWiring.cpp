@@ -3,6 +3,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentRecord.h"
+#include "agents/FightSeams.h"
+#include "core/MessageManager.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectUseServices.h"
@@ -52,6 +54,32 @@ void InstallRulesWiring()
             return;
         if (TInventory* inventory = g_InventoryManagers[a->InventoryList]->GetInventory(a->Inventory))
             ReleaseInventory(inventory, false);
+    };
+    g_PartyHooks.setPeaceful = [](int32_t agent, int32_t on) {
+        if (CAgent* a = RulesAgent(agent))
+            a->SetPeaceful(on != 0);
+    };
+    g_PartyHooks.endHiding = [](int32_t agent) {
+        CAgent* a = RulesAgent(agent);
+        if (a && (a->ExtraFlags & XF_Invisible))
+            FightAct::CancelInvisibility(*a);
+        if (a && (a->ExtraFlags & XF_InShadows))
+            FightAct::CancelShadows(*a);
+    };
+    g_PartyHooks.memberInventory = [](int32_t agent) -> TInventory* {
+        const CAgent* a = RulesAgent(agent);
+        if (!a || a->Inventory < 0 || a->InventoryList < 0 || a->InventoryList >= kInventoryListCount ||
+            !g_InventoryManagers[a->InventoryList])
+            return nullptr;
+        return g_InventoryManagers[a->InventoryList]->GetInventory(a->Inventory);
+    };
+    g_PartyHooks.moveIntoInventory = [](int32_t agent, int32_t itemClass, const ObjectSemantics& item, int32_t x,
+                                        int32_t y, int32_t slot) {
+        const CAgent* a = RulesAgent(agent);
+        if (!a || !g_MessageManager)
+            return;
+        g_MessageManager->MoveBetweenInventoriesById(MakeInventoryId(a->InventoryList, a->Inventory), itemClass,
+                                                     item.mask, item.values, x, y, slot, agent, a->InventoryList, 0);
     };
     // Potions and food: a boost on the agent's statistics.
     g_ObjectUseHooks.addBoost = [](int32_t agent, int32_t type, int32_t size, int32_t ticks) {

@@ -14,6 +14,7 @@
 #include "shell/PlayerControllerSeams.h"
 #include "shell/SaveManager.h"
 #include "spellfx/MagicVisualManager.h"
+#include "spellfx/ScriptRuntime.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
@@ -215,6 +216,11 @@ void UpdateSpellVisuals()
         g_MagicVisualManager->Update();
 }
 
+void AdvanceScriptClock()
+{
+    g_ScriptRuntime.AdvanceClock();
+}
+
 void DrawSpellDebugOverlay()
 {
     if (g_MagicSemantic && g_Config && g_Config->debug)
@@ -232,8 +238,10 @@ void PrerenderSpellVisuals()
     if (g_MagicSemantic)
         g_MagicSemantic->RefreshSprites();
     if (g_MagicVisualManager) {
-        if (g_Player)
+        if (g_Player) {
             g_MagicVisualManager->SetView(g_Player->ViewX(), g_Player->ViewY(), g_ScreenWidth, g_ScreenHeight);
+            g_ScriptRuntime.SetView(g_Player->ViewX(), g_Player->ViewY(), g_ScreenWidth, g_ScreenHeight);
+        }
         g_MagicVisualManager->ExecuteAll();
     }
 }
@@ -242,6 +250,12 @@ void PostrenderSpellVisuals()
 {
     if (g_MagicVisualManager)
         g_MagicVisualManager->DrawAll();
+    g_ScriptRuntime.DrawDeferred();
+}
+
+void ResetScriptFrame()
+{
+    g_ScriptRuntime.ResetFrame();
 }
 
 void CreateMagicVisualManager()

@@ -8,11 +8,14 @@ void InstallSpellWiring();
 // Pulse steps.
 void UpdateSpellEngine();
 void UpdateSpellVisuals();
+void AdvanceScriptClock();
 // Frame steps.
 void DrawSpellDebugOverlay();
 void RefreshSpellTargets();
 void PrerenderSpellVisuals();
 void PostrenderSpellVisuals();
+// After the frame is drawn: the effect scripts' per-frame lists.
+void ResetScriptFrame();
 // Loading step: the visual manager with its timing table.
 void CreateMagicVisualManager();
 // Program start: the spell engine's per-level tables.

@@ -174,7 +174,7 @@ void InstallTrapSeams()
         return true;
     };
     seams.detectTrapsLevel = [](int32_t) {
-        const CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(kDetectTrapsSkill) : nullptr;
+        const CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(kDetectTrapsSkill) : nullptr;
         return skill ? skill->level : -1;
     };
     seams.floatText = FloatOverAgent;

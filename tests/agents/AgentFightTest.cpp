@@ -5,7 +5,9 @@
 #include "effects/ExplosionManager.h"
 #include "agents/ClientFight.h"
 #include "agents/PartyFight.h"
+#include "objects/ItemStatistic.h"
 #include "platform/win32/WinUser.h"
+#include "rules/PartyManager.h"
 #include "world/CubeManager.h"
 
 #include <algorithm>
@@ -467,6 +469,48 @@ TEST_F(AgentFightTest, CtrlHoldsTheShootingHero)
     windows->setKeyDown(VK_LCONTROL, false);
     EXPECT_EQ(fight.ApproachTarget(), 1);
     EXPECT_TRUE(hero.HasPath());
+}
+
+// The hero's shot carries the damage the character rules roll for its
+// weapon, not its class's damage base.
+TEST_F(AgentFightTest, TheHerosShotCarriesItsWeaponRoll)
+{
+    constexpr int32_t kShootAction = 9;
+    SetAction(m_class, kShootAction, AddAnimation(12));
+    CNpc& hero = AddFighter(kColumn, kRow, kFightAlignmentA);
+    ASSERT_EQ(hero.Index, 0);
+    CNpc& enemy = AddFighter(kColumn + 6, kRow, kFightAlignmentB);
+    hero.StateFlags |= SF_PartyMember;
+    hero.ClassValues.isMonster = 0;
+    CItemStatistic bow;
+    bow.currentShape = 10;
+    bow.diceAdd = 9;
+    hero.m_equipment[3] = &bow;
+    auto character = std::make_unique<CCharacterStatistics>();
+    character->Backreference = hero.Index;
+    character->Hp = character->BaseMaxStamina = 30;
+    hero.m_statistics = std::move(character);
+    CPartyManager party;
+    party.AddMember(hero.Index);
+    CPartyManager* kept = g_PartyManager;
+    g_PartyManager = &party;
+    ClearLaunchedShots();
+
+    hero.StartFight(enemy.Index, 0);
+    ASSERT_NE(hero.m_fight, nullptr);
+    hero.CurrentAction = kShootAction;
+    hero.m_fight->Shoot();
+    for (int32_t frame = 0; frame < 14 && LaunchedShots().empty(); ++frame) {
+        ++m_clock;
+        ++m_gameClock.Record().gameTicks;
+        hero.UpdateVisual(0, 0);
+    }
+    g_PartyManager = kept;
+    hero.m_equipment[3] = nullptr;
+    hero.SyncStatisticsEquipment();
+    ASSERT_EQ(LaunchedShots().size(), 1u);
+    EXPECT_EQ(LaunchedShots().back().damage, 9);
+    EXPECT_EQ(LaunchedShots().back().shooter, hero.Index);
 }
 
 // ---- tactics

@@ -8,6 +8,8 @@
 #include "agents/AgentMagic.h"
 #include "core/ByteOrder.h"
 #include "graphics/DrawCommands.h"
+#include "objects/GeneratedItems.h"
+#include "objects/ItemStatistic.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "support/RecordingSpellEngine.h"
@@ -328,6 +330,28 @@ TEST_F(AgentMagicTest, PartyMemberPaysManaUnlessATransformationFlagFreesIt)
     EXPECT_EQ(m_caster->m_statistics->Mana, 40);
     EXPECT_FALSE(m_caster->m_magic->IsBusy());
     g_PartyManager = nullptr;
+}
+
+// Spell type 76 needs a charm naming it on a party member's weapon.
+TEST_F(AgentMagicTest, ThePartysSpellOfTheWeaponNeedsTheWeaponsCharm)
+{
+    m_caster->StateFlags |= SF_PartyMember;
+    m_caster->m_statistics = std::make_unique<CCharacterStatistics>();
+    m_other->m_alignment = m_enemy;
+    CItemCharm charm;
+    charm.spellNames.Add(SpellIndexToName(76));
+    CItemStatistic weapon;
+    weapon.currentShape = 5;
+    m_caster->m_equipment[3] = &weapon;
+    m_caster->SyncStatisticsEquipment();
+    EXPECT_TRUE(Cast(76, Desc::Other).empty()) << "a weapon without the charm";
+    CharmRef ref;
+    ref.charm = &charm;
+    weapon.removableCharms.push_back(ref);
+    EXPECT_FALSE(Cast(76, Desc::Other).empty());
+    m_caster->m_equipment[3] = nullptr;
+    m_caster->SyncStatisticsEquipment();
+    EXPECT_TRUE(Cast(76, Desc::Other).empty()) << "no weapon";
 }
 
 // ---- the casting gesture

@@ -8,6 +8,7 @@
 #include "agents/AgentPlateSeams.h"
 #include "core/Translator.h"
 #include "objects/InventoryManager.h"
+#include "rules/PartyManager.h"
 #include "support/RecordingSpellEngine.h"
 #include "world/CellManager.h"
 
@@ -134,7 +135,17 @@ TEST_F(AgentOperationsTest, StartDialogMakesThePartyPeacefulAndOpensThePlate)
 {
     CAgent& member = Add("Hero");
     member.StateFlags |= SF_PartyMember;
+    member.ExtraFlags |= XF_InShadows;
     CAgent& talker = Add("Talker");
+    CPartyManager party;
+    party.AddMember(member.Index);
+    CPartyManager* kept = g_PartyManager;
+    g_PartyManager = &party;
+    // The party reaches its members as the game's wiring does.
+    g_PartyHooks.setPeaceful = [](int32_t agent, int32_t on) { g_AgentManager->GetAgent(agent)->SetPeaceful(on); };
+    g_PartyHooks.endHiding = [](int32_t agent) {
+        g_AgentManager->GetAgent(agent)->ExtraFlags &= ~uint32_t(XF_Invisible | XF_InShadows);
+    };
     TAgentPlateSeams seams;
     seams.startConversation = [](int32_t dialog, int32_t who, CAgent&) {
         s_dialog.dialog = dialog;
@@ -154,7 +165,9 @@ TEST_F(AgentOperationsTest, StartDialogMakesThePartyPeacefulAndOpensThePlate)
 
     talker.CurrentDialog = 12;
     talker.StartDialog(member.Index);
+    g_PartyManager = kept;
     EXPECT_TRUE(member.StateFlags & SF_Peaceful);
+    EXPECT_FALSE(member.ExtraFlags & XF_InShadows) << "a member in a conversation comes out of hiding";
     EXPECT_EQ(s_dialog.dialog, 12);
     EXPECT_EQ(s_dialog.member, member.Index);
     EXPECT_EQ(s_dialog.plate, "Internal dialogplate");
@@ -209,6 +222,11 @@ TEST_F(AgentOperationsTest, DumpWritesTheLabelledLines)
                              "\nNo actor", "\nNot visual", "\nNo path"})
         EXPECT_NE(dump.find(line), std::string::npos) << line;
     EXPECT_EQ(dump.find("PARTYMEMBER"), std::string::npos);
+    // The statistics' own lines follow the agent's.
+    const size_t attitude = dump.find("\nAttitude = ");
+    ASSERT_NE(attitude, std::string::npos);
+    EXPECT_EQ(dump.compare(dump.find('\n', attitude + 1), 4, "\nHp="), 0);
+    EXPECT_NE(dump.find("\nMonster statistics"), std::string::npos);
 }
 
 TEST_F(AgentOperationsTest, RemovedAgentClearsTheMarkOfItsReservedPoint)

@@ -2,6 +2,7 @@
 #include "agents/AgentManager.h"
 #include "shell/AgentUseServices.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "rules/Statistics.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ protected:
     {
         g_AgentManager = &m_agents;
         g_SkillSet = &m_skills;
+        AddEverySkill(m_skills);
         InstallAgentUseServices();
         auto member = std::make_unique<CPartyMember>();
         member->StateFlags |= SF_PartyMember;
@@ -72,7 +74,8 @@ TEST_F(AgentUseServicesTest, SkillsAreLearntByImproving)
 {
     EXPECT_EQ(m_services.LearntSkillLevel(35), -1);
     m_services.ImproveSkill(35);
-    EXPECT_EQ(m_services.LearntSkillLevel(35), 20);
+    EXPECT_EQ(m_services.LearntSkillLevel(35), 0) << "learnt at level 0";
+    EXPECT_EQ(m_skills.skillPoints, 0) << "the book brings the point it spends";
     for (int n = 0; n < 6; ++n)
         m_services.ImproveSkill(35);
     EXPECT_EQ(m_services.LearntSkillLevel(35), 99);

@@ -26,6 +26,7 @@ protected:
     int32_t Out(int n)
     {
         int32_t out[4];
+        m_hero.SyncStatisticsEquipment();
         m_hero.GetCombatValues(&out[0], &out[1], &out[2], &out[3]);
         return out[n - 1];
     }
@@ -52,6 +53,8 @@ TEST_F(CombatValuesTest, LevelOneHeroAtPresetOne)
 TEST_F(CombatValuesTest, OnlyUsableWornItemsCountTheirArmour)
 {
     CItemStatistic helmet, shield, heavy;
+    for (CItemStatistic* item : {&helmet, &shield, &heavy})
+        item->currentShape = 1;
     helmet.armorClass = 2;
     shield.armorClass = 5;
     heavy.armorClass = 100;
@@ -64,6 +67,31 @@ TEST_F(CombatValuesTest, OnlyUsableWornItemsCountTheirArmour)
     // A negative average damage counts as no armour.
     helmet.diceAdd = -20;
     EXPECT_EQ(Out(4), 14);
+}
+
+TEST_F(CombatValuesTest, ArmourCountsByTheCharacterRulesRequirements)
+{
+    CItemStatistic helmet;
+    helmet.armorClass = 2;
+    helmet.currentShape = 1;
+    m_hero.m_equipment[0] = &helmet;
+    struct Case {
+        const char* what;
+        int32_t itemLevel, currentShape, minStamina;
+        int32_t expected;
+    } cases[] = {
+        {"usable", 0, 1, 0, 7},
+        {"the item's level is no requirement", 9, 1, 0, 7},
+        {"a broken item counts for nothing", 0, 0, 0, 14},
+        {"maximum stamina below the minimum", 0, 1, 1, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        helmet.itemLevel = c.itemLevel;
+        helmet.currentShape = c.currentShape;
+        helmet.minStamina = c.minStamina;
+        EXPECT_EQ(Out(4), c.expected);
+    }
 }
 
 TEST_F(CombatValuesTest, WithoutCharacterStatisticsAllAreZero)
@@ -79,6 +107,7 @@ TEST_F(CombatValuesTest, ShieldBesideTwoHandedWeaponDoesNotCount)
 {
     CItemPrototype kind;
     CItemStatistic weapon, shield;
+    weapon.currentShape = shield.currentShape = 1;
     weapon.prototype = &kind;
     weapon.armorClass = 1;
     shield.armorClass = 6;

@@ -14,6 +14,7 @@
 #include "world/CellManager.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 
@@ -43,6 +44,7 @@ protected:
         g_ZandreEvents.Clear();
         g_PartyManager = &m_party;
         g_SkillSet = &m_skills;
+        AddEverySkill(m_skills);
         m_hooks = g_AgentManagerHooks;
         // The hero types' key images: descriptions without layers.
         std::filesystem::create_directories("static/heroes");
@@ -115,7 +117,8 @@ protected:
             m_manager.RemoveAgent(i);
         m_manager.GetClass(m_monster)->killCount = 0;
         m_party.Release();
-        m_skills = CSkillSet();
+        m_skills.ForgetAllSkills();
+        m_skills.skillPoints = 0;
         s_log = {};
         g_ZandreEvents.Clear();
     }
@@ -194,8 +197,11 @@ TEST_F(HeroPartyTest, HeroTypesCarryTheirKeyImageVoiceAndStartValues)
         EXPECT_EQ(stats.Intelligence, c.intelligence);
         EXPECT_EQ(stats.BaseStamina, 10);
         EXPECT_EQ(stats.CharacterClass, HeroType(c.type)->heroClass);
-        EXPECT_EQ(m_skills.FindSkillByName(c.skill)->level, 20);
-        EXPECT_EQ(m_skills.FindSkillByName(HeroType(c.type)->startSkills[0])->level, 20);
+        // Granted once: learnt at level 0.
+        for (const char* name : {c.skill, HeroType(c.type)->startSkills[0]}) {
+            EXPECT_EQ(m_skills.FindSkillByName(name)->learnt, 1) << name;
+            EXPECT_EQ(m_skills.FindSkillByName(name)->level, 0) << name;
+        }
     }
 }
 

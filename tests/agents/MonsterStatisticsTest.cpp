@@ -5,6 +5,7 @@
 #include "agents/HeroSpecial.h"
 #include "graphics/SpriteCombiner.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "rules/Statistics.h"
 
 #include <bit>
@@ -150,7 +151,9 @@ TEST_F(MonsterStatisticsTest, EstimatesAndLog)
               (std::vector<int32_t>{1, 14, 14, 4, 4, 4, 1, 0, 0, 0, 0, 0, 50, 6, 0, 8}));
     // The hero has learnt monster identification (skill 43) to level 60.
     CSkillSet skills;
-    for (int n = 0; n < 3; ++n)
+    AddEverySkill(skills);
+    skills.AddSkillPoints(4);
+    for (int n = 0; n < 4; ++n)
         skills.ImproveSkillById(43);
     ASSERT_EQ(skills.GetSkill(43)->level, 60);
     g_SkillSet = &skills;

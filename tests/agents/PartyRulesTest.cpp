@@ -263,6 +263,29 @@ TEST_F(EquipmentRulesTest, BrokenOrTooDemandingWeaponsAreNotEquipped)
     DropAgentKeyImage(AgentAt(index));
 }
 
+// Whether a member may use an item reads its attributes as the character
+// rules derive them now (a boost since the last recompute counts), stamina
+// as maximum stamina.
+TEST_F(EquipmentRulesTest, MayUseComparesTheAttributesOfNowWithMaximumStamina)
+{
+    const int32_t index = AddMember(0, 10);
+    CAgent& member = AgentAt(index);
+    auto& character = static_cast<CCharacterStatistics&>(*member.m_statistics);
+    character.BaseMaxStamina = character.MaxStamina = 8;
+    character.Stamina = 2;
+    CItemStatistic* statistic = nullptr;
+    const ObjectSemantics sword = NewSword(&statistic);
+    ASSERT_NE(statistic, nullptr);
+    statistic->minStrength = 14;
+    EXPECT_FALSE(member.CanEquip(sword));
+    character.AddBoost(kBoostStrength, 4, -1, nullptr);
+    EXPECT_TRUE(member.CanEquip(sword)) << "the strength boost counts";
+    statistic->minStamina = 8;
+    EXPECT_TRUE(member.CanEquip(sword)) << "maximum stamina, not the 2 left";
+    statistic->minStamina = 9;
+    EXPECT_FALSE(member.CanEquip(sword));
+}
+
 // After a load the listed agents' inventories give their equipment, weight
 // and overload again; agents behind the list are left as they are.
 TEST_F(EquipmentRulesTest, LoadedListedAgentsTakeTheirEquipmentAndWeight)

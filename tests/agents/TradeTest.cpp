@@ -3,6 +3,7 @@
 #include "agents/Trade.h"
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
         std::filesystem::create_directories("dat");
         WriteTextFile("dat/props.dat", "skilllist MerchantPriceDifference list 5,5,10,15,20\n");
         g_SkillSet = &m_skills;
+        AddEverySkill(m_skills);
     }
     void TearDown() override
     {
@@ -26,7 +28,7 @@ protected:
         g_PropertyLists.Reset();
         ItemMessageTest::TearDown();
     }
-    void LearnMerchant(int32_t level) { m_skills.GetSkill(kMerchantSkill)->level = level; }
+    void LearnMerchant(int32_t level) { LearnSkillAt(*m_skills.GetSkill(kMerchantSkill), level); }
 
     // Gold coins of unit value 1 as their own entry.
     void PutGold(int32_t inventory, int32_t coins, int32_t state = 0)
@@ -66,7 +68,7 @@ TEST_F(TradeTest, TheMerchantSkillNarrowsThePriceFactorsInThirtyTwoBitReals)
     const TPriceFactors narrow = TradePriceFactors(1.05f, 0.95f);
     EXPECT_EQ(narrow.sell, 1.0f);
     EXPECT_EQ(narrow.buy, 1.0f);
-    LearnMerchant(0);
+    m_skills.GetSkill(kMerchantSkill)->learnt = 0;
     const TPriceFactors plain = TradePriceFactors(0.8f, 1.2f);
     EXPECT_EQ(plain.sell, 0.8f) << "without the skill a merchant may sell below value";
     EXPECT_EQ(UnitPrice(100, plain.sell), 80);

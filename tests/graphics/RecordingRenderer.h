@@ -75,8 +75,10 @@ public:
         boxAfterDraw.push_back(draws.size());
     }
     int32_t FrameRateSample() override { return 0; }
+    void SetFogSpeed(int32_t speed) override { fogSpeeds.push_back(speed); }
     void SetDisplaySetting(int32_t) override {}
     uint8_t* ShroudGrid() override { return grid.data(); }
+    void RevealShroud(int32_t x, int32_t y, int32_t radius) override { reveals.push_back({x, y, radius}); }
     void DrawGrabbedFrame(const TSprite* sprite, int32_t age, int32_t zero) override
     {
         grabbed.push_back({sprite, age, zero});
@@ -112,6 +114,12 @@ public:
     std::vector<size_t> boxAfterDraw; // draws made before each box
     std::vector<EmittedLight> lights;
     std::vector<Grabbed> grabbed;
+    struct Reveal {
+        int32_t x, y, radius;
+    };
+    // Operations 50 and 56, in order.
+    std::vector<int32_t> fogSpeeds;
+    std::vector<Reveal> reveals;
     std::vector<uint8_t> grid = std::vector<uint8_t>(513 * 1025, 0);
 
 private:

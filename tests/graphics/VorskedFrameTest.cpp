@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -70,8 +71,10 @@ TEST(VorskedInterface, OperationsSitAtTheirNumbers)
         {SlotOf(&VorskedRenderer::EmitCylinderLight), 23},
         {SlotOf(&VorskedRenderer::SetSpriteDepthBox), 25},
         {SlotOf(&VorskedRenderer::FrameRateSample), 49},
+        {SlotOf(&VorskedRenderer::SetFogSpeed), 50},
         {SlotOf(&VorskedRenderer::SetDisplaySetting), 51},
         {SlotOf(&VorskedRenderer::ShroudGrid), 55},
+        {SlotOf(&VorskedRenderer::RevealShroud), 56},
         {SlotOf(&VorskedRenderer::DrawGrabbedFrame), 67},
         {SlotOf(&VorskedTextureCache::ReleaseAll), 1},
         {SlotOf(&VorskedTextureCache::Release), 2},
@@ -404,4 +407,50 @@ TEST_F(VorskedFrame, ReleasedSpritesAreNotDrawn)
     // With the library gone, releasing reaches nothing.
     VorskedUnload();
     ReleaseSpriteTexture(kept.get(), 1);
+}
+
+// The library's fog pass runs once at the frame's render, with the points
+// handed to it since the frame began, at the speed it was given (0 to 4).
+TEST_F(VorskedFrame, TheFogPassLowersTheShroudAroundTheFramesExplorersAtItsSpeed)
+{
+    uint8_t* grid = g_VorskedRenderer->ShroudGrid();
+    std::fill(grid, grid + 513 * 1025, uint8_t(0x2F));
+    uint8_t& cell = grid[10 + 20 * 513]; // its centre is (672, 1312)
+    uint8_t& beside = grid[12 + 20 * 513];
+    int32_t counter = 0;
+    auto frame = [&](bool explore) {
+        DllVorskedStartFrame(++counter);
+        if (explore)
+            g_VorskedRenderer->RevealShroud(672, 1312, 64);
+        FinishVorskedFrame();
+    };
+
+    frame(true);
+    EXPECT_EQ(cell, 0x2E) << "speed 0 lowers one level a frame";
+    EXPECT_EQ(beside, 0x2F) << "two cells off lies out of sight";
+    frame(false);
+    EXPECT_EQ(cell, 0x2E) << "a frame without explorers lowers nothing";
+    g_VorskedRenderer->SetFogSpeed(4);
+    frame(true);
+    EXPECT_EQ(cell, 0x29);
+    frame(true);
+    frame(true);
+    EXPECT_EQ(cell, 0x20);
+    EXPECT_EQ(grid[0], 0x2F);
+
+    // Points handed over before a frame began belong to no frame.
+    cell = 0x2F;
+    g_VorskedRenderer->RevealShroud(672, 1312, 64);
+    frame(false);
+    EXPECT_EQ(cell, 0x2F);
+
+    // Speeds past either end are the nearest end.
+    for (const auto& [speed, levels] : {std::pair{-3, 1}, {9, 5}}) {
+        cell = 0x2F;
+        g_VorskedRenderer->SetFogSpeed(speed);
+        frame(true);
+        EXPECT_EQ(cell, 0x2F - levels) << speed;
+    }
+    g_VorskedRenderer->SetFogSpeed(0);
+    std::fill(grid, grid + 513 * 1025, uint8_t(0));
 }

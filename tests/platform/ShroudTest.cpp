@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -100,6 +101,69 @@ TEST(ShroudTest, AClearGridLeavesTheFrameAndABlackOneBlacksIt)
     std::fill(grid.begin(), grid.end(), uint8_t(0x5F));
     ApplyShroud(target, grid.data(), 333, 444);
     EXPECT_EQ(pixels, std::vector<uint16_t>(pixels.size(), 0));
+}
+
+uint8_t& ShroudCellOf(std::vector<uint8_t>& grid, int32_t column, int32_t row)
+{
+    return grid[size_t(column) + size_t(row) * kShroudGridColumns];
+}
+
+struct TFogCase {
+    const char* name;
+    std::vector<ShroudExplorer> explorers;
+    int32_t step;
+    uint8_t cellBefore;
+    uint8_t cellAfter;
+};
+
+// The cell of column 10, row 20 has its centre at (672, 1312).
+TEST(ShroudTest, TheFogPassLowersEachCellInSightOnceByTheStep)
+{
+    const TFogCase cases[] = {
+        {"one step", {{672, 1312, 64}}, 1, 0x2F, 0x2E},
+        {"the step at speed 4", {{672, 1312, 64}}, 5, 0x2F, 0x2A},
+        {"down to clear, no further", {{672, 1312, 64}}, 5, 0x23, 0x20},
+        {"clear stays clear", {{672, 1312, 64}}, 1, 0x00, 0x00},
+        {"held cells stay", {{672, 1312, 64}}, 5, 0x1F, 0x1F},
+        {"the mask's bits stay", {{672, 1312, 64}}, 2, 0xCF, 0xCD},
+        {"a centre exactly at the radius", {{672 + 30, 1312 + 40, 50}}, 1, 0x0F, 0x0E},
+        {"a centre just past it", {{672 + 30, 1312 + 40, 49}}, 1, 0x0F, 0x0F},
+        {"three explorers lower it once", {{672, 1312, 64}, {700, 1300, 64}, {640, 1340, 64}}, 1, 0x0F, 0x0E},
+        {"no radius, no sight", {{672, 1312, 0}}, 1, 0x0F, 0x0F},
+        {"no step", {{672, 1312, 64}}, 0, 0x0F, 0x0F},
+    };
+    for (const TFogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> grid(size_t(kShroudGridColumns) * kShroudGridRows, 0x2F);
+        ShroudCellOf(grid, 10, 20) = c.cellBefore;
+        LowerShroud(grid.data(), c.explorers, c.step);
+        EXPECT_EQ(ShroudCellOf(grid, 10, 20), c.cellAfter);
+    }
+}
+
+TEST(ShroudTest, TheFogPassReachesACircleAndStaysInsideTheGrid)
+{
+    std::vector<uint8_t> grid(size_t(kShroudGridColumns) * kShroudGridRows, 0x0F);
+    const ShroudExplorer explorer{672, 1312, 130};
+    LowerShroud(grid.data(), std::span(&explorer, 1), 15);
+    int32_t cleared = 0;
+    for (int32_t row = 0; row < kShroudGridRows; ++row)
+        for (int32_t column = 0; column < kShroudGridColumns; ++column) {
+            const int64_t dx = column * 64 + 32 - 672, dy = row * 64 + 32 - 1312;
+            const bool inside = dx * dx + dy * dy <= 130 * 130;
+            EXPECT_EQ(ShroudCellOf(grid, column, row), inside ? 0 : 0x0F) << column << "," << row;
+            cleared += inside;
+        }
+    // The cell and its eight neighbours; the four at two cells straight off.
+    EXPECT_EQ(cleared, 13);
+
+    // Explorers past the grid's edges clear only the cells inside it.
+    std::vector<uint8_t> edges(size_t(kShroudGridColumns) * kShroudGridRows, 0x0F);
+    const ShroudExplorer outside[] = {{-40, -40, 110}, {kShroudGridColumns * 64 + 10, kShroudGridRows * 64 + 10, 110}};
+    LowerShroud(edges.data(), outside, 15);
+    EXPECT_EQ(ShroudCellOf(edges, 0, 0), 0);
+    EXPECT_EQ(ShroudCellOf(edges, kShroudGridColumns - 1, kShroudGridRows - 1), 0);
+    EXPECT_EQ(std::count(edges.begin(), edges.end(), uint8_t(0)), 2);
 }
 
 } // namespace

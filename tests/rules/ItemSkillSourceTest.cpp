@@ -1,5 +1,6 @@
 #include "world/ObjectSeams.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ TEST(ItemSkillSourceTest, TheItemGeneratorFindsSkillsByNameAndCode)
     EXPECT_FALSE(g_ObjectSeams.skillByName("Sword", &skill)) << "no skill set yet";
 
     CSkillSet skills;
+    AddEverySkill(skills);
     g_SkillSet = &skills;
     CSkill* sword = skills.FindSkillByName("sword");
     ASSERT_NE(sword, nullptr);

@@ -1,5 +1,9 @@
 #include "StatisticsFixture.h"
 
+#include "objects/Inventory.h"
+#include "objects/InventorySeams.h"
+#include "world/ObjectSemantics.h"
+
 #include <string>
 
 namespace {
@@ -141,6 +145,84 @@ TEST_F(PartyManagerTest, ThePartyRecordRoundTrips)
     EXPECT_TRUE(CatchFatal([&] { Loaded(damaged, [&](TSaveStream& s) { loaded.Load(s); }); }).raised);
     PutInt32(damaged, 0, -1);
     EXPECT_TRUE(CatchFatal([&] { Loaded(damaged, [&](TSaveStream& s) { loaded.Load(s); }); }).raised);
+}
+
+TEST_F(PartyManagerTest, EveryMemberTurnsPeacefulAndComesOutOfHiding)
+{
+    CPartyManager party = Three();
+    g_PartyHooks.setPeaceful = [](int32_t agent, int32_t on) {
+        s_partyLog.push_back("peaceful " + std::to_string(agent) + " " + std::to_string(on));
+    };
+    g_PartyHooks.endHiding = [](int32_t agent) { s_partyLog.push_back("unhide " + std::to_string(agent)); };
+    s_partyLog.clear();
+    party.SetAllPeaceful(1);
+    EXPECT_EQ(s_partyLog, (std::vector<std::string>{"peaceful 3 1", "unhide 3", "peaceful 4 1", "unhide 4",
+                                                    "peaceful 9 1", "unhide 9"}));
+    s_partyLog.clear();
+    party.SetAllPeaceful(0);
+    EXPECT_EQ(s_partyLog, (std::vector<std::string>{"peaceful 3 0", "peaceful 4 0", "peaceful 9 0"}))
+        << "the end of a conversation leaves hiding alone";
+    s_partyLog.clear();
+    CPartyManager().SetAllPeaceful(1);
+    EXPECT_TRUE(s_partyLog.empty()) << "an empty party";
+}
+
+// The member inventory a transfer opens (the transfer releases it): agent
+// 4 wears a helmet in slot 3 at the first place, agent 9 has no inventory.
+TInventory* TransferInventory(int32_t agent)
+{
+    if (agent == 9)
+        return nullptr;
+    auto* inventory = new TInventory(0, nullptr, "member", nullptr);
+    if (agent == 4) {
+        ObjectSemantics helmet{};
+        SetObjectSemantic(helmet, kSemSlot, 3);
+        inventory->AddItem(16, 16, 40, helmet, 3, 0, true);
+    }
+    return inventory;
+}
+
+TEST_F(PartyManagerTest, ATransferEndsHidingChecksTheWeightAndPicksThePlace)
+{
+    CPartyManager party = Three();
+    CHookSnapshot hooks;
+    g_PartyHooks.endHiding = [](int32_t agent) { s_partyLog.push_back("unhide " + std::to_string(agent)); };
+    g_PartyHooks.memberInventory = [](int32_t agent) { return TransferInventory(agent); };
+    g_PartyHooks.moveIntoInventory = [](int32_t agent, int32_t itemClass, const ObjectSemantics&, int32_t x,
+                                        int32_t y, int32_t slot) {
+        s_partyLog.push_back("move " + std::to_string(agent) + " " + std::to_string(itemClass) + " at " +
+                             std::to_string(x) + "," + std::to_string(y) + " slot " + std::to_string(slot));
+    };
+    // Agent 3 cannot carry item class 99.
+    g_InventorySeams.checkWeight = [](int32_t agent, int32_t itemClass, const ObjectSemantics&) {
+        return !(agent == 3 && itemClass == 99);
+    };
+    ObjectSemantics sword{};
+    SetObjectSemantic(sword, kSemSlot, 3);
+    const ObjectSemantics plain{};
+    struct Case {
+        const char* what;
+        int32_t slot, itemClass, flags;
+        const ObjectSemantics* item;
+        int32_t targetSlot;
+        int32_t result;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"no member in the slot", 5, 50, 0, &plain, -1, 0, {}},
+        {"too heavy", 0, 99, 2, &sword, -1, 0, {"unhide 3"}},
+        {"into the free slot the item names", 0, 50, 2, &sword, -1, 1, {"unhide 3", "move 3 50 at 0,0 slot 3"}},
+        {"without the flag into the first place", 0, 50, 0, &sword, -1, 1, {"unhide 3", "move 3 50 at 16,16 slot -1"}},
+        {"the named slot is taken", 1, 50, 2, &sword, -1, 1, {"unhide 4", "move 4 50 at 18,16 slot -1"}},
+        {"a given target slot", 1, 50, 2, &sword, 3, 1, {"unhide 4", "move 4 50 at 0,0 slot 3"}},
+        {"an item naming no slot", 0, 50, 2, &plain, 3, 1, {"unhide 3", "move 3 50 at 16,16 slot -1"}},
+        {"a member without an inventory", 2, 50, 0, &plain, -1, 0, {"unhide 9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_partyLog.clear();
+        EXPECT_EQ(party.TransferItem(c.slot, c.itemClass, c.flags, *c.item, c.targetSlot), c.result);
+        EXPECT_EQ(s_partyLog, c.log);
+    }
 }
 
 } // namespace

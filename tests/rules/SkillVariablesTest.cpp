@@ -1,5 +1,6 @@
 #include "core/GlobalVars.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "support/TestSupport.h"
 #include "world/PropertyLists.h"
 
@@ -12,10 +13,11 @@
 TEST(SkillSetTest, SkillsAreFoundByNameInAnyCase)
 {
     CSkillSet skills;
+    AddEverySkill(skills);
     CSkill* sword = skills.FindSkillByName("SWORD");
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->id, 65);
-    EXPECT_STREQ(sword->name, "Sword");
+    EXPECT_STREQ(sword->TableName(), "Sword");
     EXPECT_EQ(sword->level, 0);
     EXPECT_EQ(skills.FindSkillByName("detecttraps")->id, 35);
     EXPECT_EQ(skills.FindSkillByName("SpiritualDamage")->id, 96);
@@ -24,7 +26,7 @@ TEST(SkillSetTest, SkillsAreFoundByNameInAnyCase)
     EXPECT_EQ(skills.FindSkillByName(nullptr), nullptr);
     std::set<std::string> names;
     for (int id = 1; id <= kSkillCount; ++id)
-        names.insert(skills.GetSkill(id)->name);
+        names.insert(skills.GetSkill(id)->TableName());
     EXPECT_EQ(names.size(), size_t(kSkillCount));
     EXPECT_EQ(skills.GetSkill(0), nullptr);
     EXPECT_EQ(skills.GetSkill(97), nullptr);
@@ -43,6 +45,7 @@ protected:
                       "var SP_Sword,SwordRecuperationTime,0\n");
         g_PropertyLists.Reset();
         g_SkillSet = &skills;
+        AddEverySkill(skills);
         InstallSkillLevelSource();
         InstallPropertyListSource();
     }

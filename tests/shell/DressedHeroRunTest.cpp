@@ -105,12 +105,13 @@ struct TRedClothes {
     int left = 1 << 30, right = -1, top = 1 << 30, pixels = 0;
 };
 
-// A frame of the game, not of the loading screens: grass in the corner.
+// A frame of the game, not of the loading screens, and no longer darkened
+// by the new game's shroud: bright grass 200 pixels above the hero.
 bool DressShowsTheWorld(const RgbPicture& picture)
 {
     if (picture.rgb.empty())
         return false;
-    const uint8_t* p = &picture.rgb[(size_t(picture.height - 1) * picture.width + picture.width - 1) * 3];
+    const uint8_t* p = &picture.rgb[(size_t(100) * picture.width + picture.width / 2) * 3];
     return p[1] > 120 && p[0] < 100 && p[2] < 100;
 }
 
@@ -135,7 +136,7 @@ TEST_F(ShellTest, TheHeroStaysDressedThroughASaveAndALoad)
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteDressPlayback("dress.rec");
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file dress.rec\n");
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nfog speed 4\nmacro play\nmacro file dress.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
     const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), frames.c_str());

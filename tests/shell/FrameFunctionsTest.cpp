@@ -63,6 +63,7 @@ TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
         "step Plates",
         "step Highlight objects",
         "step Player view",
+        "step Reveal shroud",
         "step Magic debug overlay",
         "step World centre",
         "step World effects",
@@ -93,7 +94,7 @@ TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
         "step Save request",
     };
     EXPECT_EQ(Calls(), golden);
-    EXPECT_EQ(GameFrameSteps().size(), 33u);
+    EXPECT_EQ(GameFrameSteps().size(), 34u);
     EXPECT_EQ(g_ScreenshotRequest, 0);
 }
 

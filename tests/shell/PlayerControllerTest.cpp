@@ -13,6 +13,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
 #include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
 #include "spells/MagicSemantic.h"
 #include "story/DialogWrapper.h"
 #include "shell/LoadInterfaceHooks.h"
@@ -591,6 +592,8 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     };
     SetPlayerControllerSeams(seams);
     CSkillSet skills;
+    AddEverySkill(skills);
+    skills.AddSkillPoints(1);
     CSkillSet* const oldSkills = std::exchange(g_SkillSet, &skills);
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "Wolf") << "not learnt";

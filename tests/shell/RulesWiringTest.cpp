@@ -106,4 +106,29 @@ TEST_F(RulesWiringTest, APartyOfTheLocalClientIsTheOneThePanelsShow)
     EXPECT_EQ(g_PartyHooks.localClientId(), 3);
 }
 
+TEST_F(RulesWiringTest, ThePartyTurnsPeacefulAndVisibleForAConversation)
+{
+    g_AgentManager = &m_manager;
+    CPartyManager party;
+    const int32_t members[] = {AddAgent(), AddAgent()};
+    const int32_t outsider = AddAgent();
+    for (int32_t agent : members)
+        party.AddMember(agent);
+    CAgent& hero = *m_manager.GetAgent(members[0]);
+    CAgent& other = *m_manager.GetAgent(members[1]);
+    hero.ExtraFlags |= XF_Invisible;
+    other.ExtraFlags |= XF_InShadows;
+
+    party.SetAllPeaceful(1);
+    for (int32_t agent : members)
+        EXPECT_TRUE(m_manager.GetAgent(agent)->StateFlags & SF_Peaceful) << agent;
+    EXPECT_FALSE(m_manager.GetAgent(outsider)->StateFlags & SF_Peaceful);
+    EXPECT_FALSE(hero.ExtraFlags & XF_Invisible);
+    EXPECT_FALSE(other.ExtraFlags & XF_InShadows);
+
+    party.SetAllPeaceful(0);
+    for (int32_t agent : members)
+        EXPECT_FALSE(m_manager.GetAgent(agent)->StateFlags & SF_Peaceful) << agent;
+}
+
 } // namespace

@@ -40,16 +40,19 @@ void WriteGroupPlayback(const char* path)
     recorder.Close();
 }
 
+// Red over green and blue: the shroud's edge darkens a shirt but keeps its
+// hue (east of the floor only grass lies around it).
 bool GroupRunIsShirt(const uint8_t* p)
 {
-    return p[0] > 150 && p[1] < 60 && p[2] < 70;
+    return p[0] >= 40 && p[0] > 2 * p[1] + 10 && p[0] > 2 * p[2];
 }
 
-// A frame of the game (not of the loading screens): grass in the corner.
+// A frame of the game (not of the loading screens): grass 200 pixels above
+// the hero, where the new game's shroud lifts first (darkened, still green).
 bool GroupRunShowsTheWorld(const RgbPicture& picture)
 {
-    const uint8_t* p = &picture.rgb[(size_t(picture.height - 1) * picture.width + picture.width - 1) * 3];
-    return p[1] > 120 && p[0] < 100 && p[2] < 100;
+    const uint8_t* p = &picture.rgb[(size_t(100) * picture.width + picture.width / 2) * 3];
+    return p[1] >= 16 && p[1] > 2 * p[0] && p[1] > 2 * p[2];
 }
 
 // The shirt pixels east of the village floor, as screen offsets.
@@ -71,7 +74,7 @@ TEST_F(ShellTest, TheSamplePatrolHatchesAndWalksItsRound)
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteGroupPlayback("group.rec");
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file group.rec\n");
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nfog speed 4\nmacro play\nmacro file group.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
     const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), frames.c_str());
@@ -92,8 +95,10 @@ TEST_F(ShellTest, TheSamplePatrolHatchesAndWalksItsRound)
     ASSERT_GE(shown.size(), size_t(kGroupRunFrames) / 2) << "the game showed too few frames";
     // All three members are out within the first frames of the game (the
     // first show the world before the agents are drawn).
+    // The new game's shroud hides what the hero does not see: the member
+    // that walks farthest east stays under it, the other two show.
     const auto drawn = [](const std::vector<size_t>& shirts) {
-        return shirts.size() >= size_t(kSampleGroupMembers * kGroupShirtPixels);
+        return shirts.size() >= size_t((kSampleGroupMembers - 1) * kGroupShirtPixels);
     };
     const auto first = std::find_if(shown.begin(), shown.end(), drawn);
     ASSERT_NE(first, shown.end()) << "the patrol never showed";

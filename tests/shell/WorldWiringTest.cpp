@@ -554,4 +554,44 @@ TEST_F(WorldWiringTest, AKeySpentOnItsDoorAndAUsedUpItemLeaveTheInventory)
     DestroyInventoryManagers();
 }
 
+// A transfer through the party: the hidden hero comes out of the shadows,
+// and the item arrives in the hero's inventory through the message layer;
+// an item too heavy for the hero stays out.
+TEST_F(WorldWiringTest, AnItemTransferredToTheHeroArrivesInItsInventory)
+{
+    constexpr int32_t kRing = kDefaultTypes, kAnvil = kDefaultTypes + 1;
+    std::vector<CParentObject> types = DefaultTypes();
+    types.push_back(NewParentRecord(kRing));
+    types.push_back(NewParentRecord(kAnvil));
+    types[kAnvil].weight = 2000000;
+    std::vector<TCubeRecord> boxes = DefaultBoxes();
+    boxes.insert(boxes.end(), 2, MakeCubeRecord(0, 0, 16, 16, 10));
+    Open(types, boxes);
+    CreateInventoryManagers(m_objects.get());
+    CAgent& hero = Hero();
+    hero.Inventory = 0;
+    hero.InventoryList = 0;
+    hero.ExtraFlags |= XF_InShadows;
+    auto carried = [] {
+        std::vector<int32_t> kinds;
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(0);
+        for (int32_t entry = 0; entry < inventory->EntryCount(); ++entry)
+            kinds.push_back(inventory->Item(entry).objectType);
+        ReleaseInventory(inventory, false);
+        return kinds;
+    };
+    GameMessageLayer layer(&m_party);
+    layer.SetManagers(m_world.get(), m_images.get(), m_cubes.get(), m_objects.get());
+
+    EXPECT_EQ(m_party.TransferItem(0, kRing, 0, types[kRing].defaults, -1), 1);
+    EXPECT_FALSE(hero.ExtraFlags & XF_InShadows) << "the hero came out of hiding";
+    layer.PassAll();
+    EXPECT_EQ(carried(), (std::vector<int32_t>{kRing}));
+
+    EXPECT_EQ(m_party.TransferItem(0, kAnvil, 0, types[kAnvil].defaults, -1), 0) << "too heavy";
+    layer.PassAll();
+    EXPECT_EQ(carried(), (std::vector<int32_t>{kRing}));
+    DestroyInventoryManagers();
+}
+
 } // namespace

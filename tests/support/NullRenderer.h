@@ -31,7 +31,9 @@ public:
     void EmitCylinderLight(const void*) override {}
     void SetSpriteDepthBox(const int32_t*) override {}
     int32_t FrameRateSample() override { return 0; }
+    void SetFogSpeed(int32_t) override {}
     void SetDisplaySetting(int32_t) override {}
     uint8_t* ShroudGrid() override { return nullptr; }
+    void RevealShroud(int32_t, int32_t, int32_t) override {}
     void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
 };

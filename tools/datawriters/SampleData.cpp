@@ -20,6 +20,7 @@
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
+#include "tools/datawriters/SampleSkills.h"
 #include "tools/datawriters/SampleSpells.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
@@ -211,6 +212,9 @@ bool WritePropertyLists(const char* folder)
     lists.SkillList("RestorationPotion", {20, 30, 40, 50, 60});
     lists.SkillList("StaminaPotion", {25, 40, 55, 70, 85});
     lists.List("InvisibilityPotion", {1});
+    lists.Comment("Skills, by level / 20");
+    lists.SkillList("MonsterIdentificationLevel", {3, 6, 9, 12, 15});
+    lists.SkillList("RangersightBoost", {2, 1, 1, 1, 1});
     lists.Include("dat\\spellprops.dat");
     return lists.Close() && ok;
 }
@@ -313,6 +317,9 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleEggs(folder);
     // The spell timing table the program compiles at start.
     ok = ok && WriteSampleSpells(folder);
+    // The blessing's effect scripts.
+    ok = ok && WriteSampleEffectScripts(folder);
+    ok = ok && WriteSampleSkills(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

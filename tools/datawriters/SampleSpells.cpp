@@ -33,6 +33,43 @@ bool WriteSampleSpells(const char* folder)
     return std::fclose(file) == 0 && written;
 }
 
+const char* SampleBlessScript()
+{
+    return "{ The blessing: golden dots circle up around the caster under a torch light,\n"
+           "  and a twinkling star stands over each blessed target. }\n"
+           "name \"Bless Source\"\n"
+           "begin\n"
+           "  t := min((SpellTime / 24), 1);\n"
+           "  fade := spline5(0, 1, 1, 0.6, 0, t);\n"
+           "  i := 0;\n"
+           "  while (i < 6) do begin\n"
+           "    angle := ((i * 1.0472) + (t * 3));\n"
+           "    DrawDot((SourceX + (cos(angle) * 24)), (SourceY + (t * 40)), (SourceZ + (sin(angle) * 24)), 6,\n"
+           "            fade, (fade * 0.8), 0.2, 1);\n"
+           "    i := (i + 1);\n"
+           "  end\n"
+           "  EmitLight(\"Torch\", SourceX, SourceY, SourceZ, fade, 100);\n"
+           "end\n"
+           "name \"Bless Target\"\n"
+           "begin\n"
+           "  glow := delay((0.6 + (rand() * 0.4)), 4);\n"
+           "  DrawStar(TargetX, (TargetY + 30), TargetZ, (16 * glow), 1, 0.9, 0.4, 0.5, 0.5, 0);\n"
+           "end\n";
+}
+
+bool WriteSampleEffectScripts(const char* folder)
+{
+    const std::filesystem::path magic = std::filesystem::path(folder) / "magic";
+    std::error_code error;
+    std::filesystem::create_directories(magic, error);
+    const std::string text = SampleBlessScript();
+    FILE* file = GameFopen((magic / "bless.mgc").string().c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
 const std::vector<TSampleSpellTable>& SampleSpellTables()
 {
     // Seconds where a table holds a duration, percent where it holds a rate

@@ -22,6 +22,11 @@ struct TSampleSpellTable {
     std::array<int32_t, 5> bands;
 };
 
+// The blessing's effect scripts "magic\bless.mgc": the objects "Bless
+// Source" and "Bless Target".
+const char* SampleBlessScript();
+bool WriteSampleEffectScripts(const char* folder);
+
 // Every table the spells read, those fetched at start first.
 const std::vector<TSampleSpellTable>& SampleSpellTables();
 // Writes "dat\spellprops.dat" under the folder.

@@ -239,3 +239,47 @@ void ApplyShroud(const PixelTarget& target, const uint8_t* grid, int32_t viewX, 
         }
     }
 }
+
+namespace {
+
+bool ReachesCell(const ShroudExplorer& explorer, int64_t column, int64_t row)
+{
+    const int64_t dx = column * 64 + 32 - explorer.x;
+    const int64_t dy = row * 64 + 32 - explorer.y;
+    return dx * dx + dy * dy <= int64_t(explorer.radius) * explorer.radius;
+}
+
+} // namespace
+
+void LowerShroud(uint8_t* grid, std::span<const ShroudExplorer> explorers, int32_t step)
+{
+    if (!grid || step <= 0)
+        return;
+    for (size_t i = 0; i < explorers.size(); ++i) {
+        const ShroudExplorer& explorer = explorers[i];
+        if (explorer.radius <= 0)
+            continue;
+        auto cellOf = [](int64_t point) { return point >= 0 ? point / 64 : (point - 63) / 64; };
+        const int64_t x = explorer.x, y = explorer.y, radius = explorer.radius;
+        const int64_t firstColumn = std::max<int64_t>(0, cellOf(x - radius));
+        const int64_t lastColumn = std::min<int64_t>(kShroudGridColumns - 1, cellOf(x + radius));
+        const int64_t firstRow = std::max<int64_t>(0, cellOf(y - radius));
+        const int64_t lastRow = std::min<int64_t>(kShroudGridRows - 1, cellOf(y + radius));
+        for (int64_t row = firstRow; row <= lastRow; ++row) {
+            for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+                if (!ReachesCell(explorer, column, row))
+                    continue;
+                const auto earlier = explorers.first(i);
+                if (std::any_of(earlier.begin(), earlier.end(), [&](const ShroudExplorer& other) {
+                        return other.radius > 0 && ReachesCell(other, column, row);
+                    }))
+                    continue;
+                uint8_t& cell = grid[column + row * kShroudGridColumns];
+                const int32_t level = cell & 15;
+                if ((cell & 0x10) || level == 0)
+                    continue;
+                cell = uint8_t((cell & 0xF0) | std::max(0, level - step));
+            }
+        }
+    }
+}

@@ -5,7 +5,9 @@
 
 #include "platform/render/renderer/SpriteDrawing.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 // Bytes of the largest light record.
 constexpr int32_t kLightRecordBytes = 116;
@@ -25,3 +27,16 @@ void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t
 // point (viewX, viewY): level 15 black, 0 untouched, blended between cell
 // centres.
 void ApplyShroud(const PixelTarget& target, const uint8_t* grid, int32_t viewX, int32_t viewY);
+
+// A point the party explores from, in map-plane pixels, and how far it sees.
+struct ShroudExplorer {
+    int32_t x, y, radius;
+};
+// The largest radius and the most points one frame takes.
+constexpr int32_t kShroudMaxRadius = 4096;
+constexpr size_t kShroudMaxExplorers = 64;
+
+// One fog step: every cell whose centre lies within an explorer's radius
+// loses `step` levels (down to 0) once, however many explorers reach it.
+// Held cells (bit 4) and bits 4-7 stay as they are.
+void LowerShroud(uint8_t* grid, std::span<const ShroudExplorer> explorers, int32_t step);

@@ -9,6 +9,7 @@ void CSoftRenderer::BeginFrame()
 {
     m_queue.clear();
     m_lights.clear();
+    m_explorers.clear();
     m_worldSubmitted = false;
 }
 
@@ -37,6 +38,24 @@ void CSoftRenderer::SetViewPosition(int32_t x, int32_t y)
 {
     m_viewX = x;
     m_viewY = y;
+}
+
+void CSoftRenderer::SetFogSpeed(int32_t speed)
+{
+    m_fogSpeed = std::clamp(speed, 0, 4);
+}
+
+void CSoftRenderer::RevealShroud(int32_t x, int32_t y, int32_t radius)
+{
+    if (radius > 0 && m_explorers.size() < kShroudMaxExplorers)
+        m_explorers.push_back({x, y, std::min(radius, kShroudMaxRadius)});
+}
+
+// Speed 0 clears a fully shrouded cell over 15 frames, speed 4 over 3.
+void CSoftRenderer::LowerShroud()
+{
+    ::LowerShroud(m_shroud.data(), m_explorers, m_fogSpeed + 1);
+    m_explorers.clear();
 }
 
 void CSoftRenderer::Queue(const Submission& submission)
@@ -107,6 +126,7 @@ void CSoftRenderer::RenderToSurface(VorskedSurface* surface)
         return;
     if (uint16_t* pixels = surface->Pixels())
         std::memset(pixels, 0, size_t(surface->Pitch()) * size_t(surface->Height()));
+    LowerShroud();
     DrawQueued(surface);
 }
 

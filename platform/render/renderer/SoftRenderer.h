@@ -53,9 +53,12 @@ public:
     // Sorting by depth alone needs no depth box.
     void SetSpriteDepthBox(const int32_t*) override {}
     int32_t FrameRateSample() override { return m_frameRate; }
+    // Speeds outside 0 to 4 are taken as the nearest of them.
+    void SetFogSpeed(int32_t speed) override;
     void SetDisplaySetting(int32_t value) override { m_displaySetting = value; }
     // The grid lives as long as the renderer; every cell starts clear.
     uint8_t* ShroudGrid() override { return m_shroud.data(); }
+    void RevealShroud(int32_t x, int32_t y, int32_t radius) override;
     // Over the whole frame, in front of everything, fading out over 36 ticks.
     void DrawGrabbedFrame(const TSprite* sprite, int32_t age, int32_t zero) override;
 
@@ -77,10 +80,16 @@ private:
     // go on once the world layer is drawn.
     void DrawQueued(VorskedSurface* surface);
     void DrawSubmission(const PixelTarget& target, const Submission& item);
+    // The fog pass: once per drawn world frame, every cell around the
+    // frame's explorer points drops by the fog step, however many points
+    // reach it.
+    void LowerShroud();
 
     std::vector<Submission> m_queue;
     std::vector<LightSubmission> m_lights;
     std::vector<uint8_t> m_shroud = std::vector<uint8_t>(size_t(kShroudGridColumns) * kShroudGridRows, 0);
+    std::vector<ShroudExplorer> m_explorers;
+    int32_t m_fogSpeed = 0;
     bool m_worldSubmitted = false;
     Presenter m_presenter;
     bool m_is565 = true;

@@ -1,0 +1,167 @@
+#include "spellfx/ScriptRegistry.h"
+
+#include "core/ByteOrder.h"
+#include "core/SaveStream.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+CScriptRegistry g_ScriptRegistry;
+
+std::string ScriptFilePath(const char* file)
+{
+    char path[256];
+    std::snprintf(path, sizeof path, "magic\\%s", file ? file : "");
+    return path;
+}
+
+CScriptInstance::CScriptInstance(std::shared_ptr<CScriptProgram> program)
+    : m_program(std::move(program)), m_slots(m_program->slotNames.size(), nullptr)
+{
+}
+
+CScriptInstance::~CScriptInstance()
+{
+    SymFreeTree(&m_table);
+}
+
+bool CScriptInstance::Save(TSaveStream& stream) const
+{
+    uint8_t bytes[4];
+    PutLE32(bytes, localTime);
+    return stream.Write(bytes, sizeof bytes) == 1 && stream.GetFile() && SymSave(m_table, stream.GetFile());
+}
+
+bool CScriptInstance::Load(TSaveStream& stream)
+{
+    std::fill(m_slots.begin(), m_slots.end(), nullptr);
+    SymFreeTree(&m_table);
+    uint8_t bytes[4];
+    if (stream.Read(bytes, sizeof bytes) != 1 || !stream.GetFile())
+        return false;
+    localTime = GetLE32(bytes);
+    return SymLoad(&m_table, stream.GetFile()) != 0;
+}
+
+void CScriptInstance::SetVariable(const char* name, float value)
+{
+    TSymbol* node = SymFind(name, m_table);
+    if (!node)
+        node = SymInsert(name, &m_table);
+    node->type = kSymFloat;
+    node->value.f = value;
+}
+
+float CScriptInstance::GetVariable(const char* name) const
+{
+    return SymGetFloat(SymFind(name, m_table));
+}
+
+void CScriptInstance::Execute()
+{
+    TScriptTable table;
+    table.root = &m_table;
+    table.slots = m_slots.empty() ? nullptr : m_slots.data();
+    m_program->statement->Execute(table);
+    m_loopStopped = table.loopStopped;
+}
+
+void CScriptInstance::CodeListing(std::ostream& out) const
+{
+    out << "\nCode listing :\n--------------\n" << *m_program->statement << "\nSymbol Table :\n--------------\n";
+    out.flush();
+}
+
+void CScriptRegistry::RegisterFunction(const char* name, TScriptHandler handler, int32_t stringCount,
+                                       int32_t expressionCount)
+{
+    for (TFunction& function : m_functions) {
+        if (function.name == name) {
+            function.handler = std::move(handler);
+            function.stringCount = stringCount;
+            function.expressionCount = expressionCount;
+            return;
+        }
+    }
+    m_functions.push_back({name, std::move(handler), stringCount, expressionCount});
+}
+
+bool CScriptRegistry::FindFunction(const char* name, TScriptHandler& handler, int32_t& stringCount,
+                                   int32_t& expressionCount) const
+{
+    for (const TFunction& function : m_functions) {
+        if (function.name == name) {
+            handler = function.handler;
+            stringCount = function.stringCount;
+            expressionCount = function.expressionCount;
+            return true;
+        }
+    }
+    handler = nullptr;
+    stringCount = expressionCount = -1;
+    return false;
+}
+
+int32_t CScriptRegistry::FindCached(const char* file, const char* object) const
+{
+    const std::string key = ScriptFilePath(file);
+    const char* name = object ? object : "";
+    for (int32_t slot = 0; slot < kCacheSlots; ++slot) {
+        const TCacheSlot& entry = m_cache[slot];
+        if (entry.program && strcasecmp(entry.file.c_str(), key.c_str()) == 0 &&
+            strcasecmp(entry.object.c_str(), name) == 0)
+            return slot;
+    }
+    return -1;
+}
+
+std::shared_ptr<CScriptProgram> CScriptRegistry::GetCompiledScript(const char* file, const char* object)
+{
+    if (!object)
+        object = "";
+    const int32_t hit = FindCached(file, object);
+    if (hit >= 0)
+        return m_cache[hit].program;
+    const std::string key = ScriptFilePath(file);
+    std::shared_ptr<CScriptProgram> program = CompileScriptObject(key.c_str(), object, *this, useSlots);
+    if (!program)
+        return nullptr;
+    int32_t chosen = -1;
+    for (int32_t slot = 0; slot < kCacheSlots && chosen < 0; ++slot)
+        if (!m_cache[slot].program)
+            chosen = slot;
+    if (chosen < 0) {
+        chosen = 0;
+        for (int32_t slot = 1; slot < kCacheSlots; ++slot)
+            if (m_cache[slot].stamp < m_cache[chosen].stamp)
+                chosen = slot;
+    }
+    if (++m_stamp > kStampLimit)
+        m_stamp = 0;
+    // The evicted program lives on in the instances still running it.
+    TCacheSlot& entry = m_cache[chosen];
+    entry.file = key;
+    entry.object = object;
+    entry.program = program;
+    entry.stamp = m_stamp;
+    return program;
+}
+
+std::unique_ptr<CScriptInstance> CScriptRegistry::CreateInstance(const char* file, const char* object)
+{
+    std::shared_ptr<CScriptProgram> program = GetCompiledScript(file, object);
+    if (!program)
+        return nullptr;
+    return std::make_unique<CScriptInstance>(std::move(program));
+}
+
+void CScriptRegistry::Free()
+{
+    for (TCacheSlot& entry : m_cache)
+        entry = TCacheSlot{};
+    m_stamp = 0;
+}

@@ -1,0 +1,179 @@
+// The skills as the game's wiring installs them: the hero's spells, mana
+// costs and armed skill, the player's and the objects' calls, the monster
+// description, the "Skills" block of a save and the loading step.
+#include "shell/ShellTestSupport.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentMagic.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
+#include "core/SaveStream.h"
+#include "objects/ObjectUseServices.h"
+#include "rules/PartyManager.h"
+#include "rules/SkillSet.h"
+#include "rules/Statistics.h"
+#include "shell/GameWiring.h"
+#include "shell/PlayerControllerSeams.h"
+#include "shell/PlayerObjectHooks.h"
+#include "shell/QuickSlotAction.h"
+#include "shell/SaveManager.h"
+#include "shell/SkillWiring.h"
+#include "spells/MagicSemantic.h"
+#include "support/SkillSetSupport.h"
+#include "tools/datawriters/SampleSkills.h"
+#include "world/PropertyLists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class SkillWiringTest : public ShellTest {
+protected:
+    SkillWiringTest()
+    {
+        InstallGameWiring();
+        g_AgentManager = &m_manager;
+        g_PartyManager = &m_party;
+        g_SkillSet = &m_skills;
+        g_MagicSemantic = &m_magic;
+        auto hero = std::make_unique<CPartyMember>();
+        hero->m_statistics = std::make_unique<CCharacterStatistics>();
+        hero->m_magic = std::make_unique<CAgentMagic>();
+        hero->ArmedSkill = -1;
+        m_heroIndex = m_manager.AddAgent(std::move(hero));
+        m_party.AddMember(m_heroIndex);
+        AddEverySkill(m_skills);
+        for (int32_t id = 1; id <= kSkillCount; ++id)
+            m_skills.GetSkill(id)->code = id;
+    }
+    ~SkillWiringTest() override
+    {
+        g_SkillSet = m_oldSkills;
+        g_PartyManager = m_oldParty;
+        g_AgentManager = m_oldAgents;
+        g_MagicSemantic = m_oldMagic;
+        g_PropertyLists.Reset();
+    }
+    CPartyMember& Hero() { return *dynamic_cast<CPartyMember*>(m_manager.GetAgent(m_heroIndex)); }
+
+    CSkillSet* m_oldSkills = g_SkillSet;
+    CPartyManager* m_oldParty = g_PartyManager;
+    CAgentManager* m_oldAgents = g_AgentManager;
+    CMagicSemantic* m_oldMagic = g_MagicSemantic;
+    CAgentManager m_manager;
+    CPartyManager m_party;
+    CSkillSet m_skills;
+    CMagicSemantic m_magic;
+    int32_t m_heroIndex = -1;
+};
+
+TEST_F(SkillWiringTest, ASpellSkillSetsTheHerosLevelAndManaCostAndArmsItsType)
+{
+    CSkill& healing = *m_skills.GetSkill(10);
+    healing.minLevel = 3;
+    healing.levelStep = 2;
+    m_skills.AddSkillPoints(2);
+    m_skills.ImproveSkill(&healing);
+    m_skills.ImproveSkill(&healing);
+    EXPECT_EQ(Hero().ClassValues.SpellLevels[4], 20);
+    EXPECT_EQ(m_magic.heroManaCost[4], 4) << "3 + 1 × 2 / 2";
+    // The player's click uses the armed skill: Healing arms spell type 4.
+    Hero().ArmedSkill = healing.code;
+    g_PlayerObjectHooks.useSkill(Hero(), healing.code, -1);
+    EXPECT_EQ(Hero().m_magic->selectedSpell, 4);
+    EXPECT_EQ(Hero().ArmedSkill, -1);
+    EXPECT_EQ(Hero().ArmedSpellSkill, healing.code);
+    EXPECT_NE(Hero().ClassValues.SpellKnowledge[0] & (1u << 4), 0u);
+    // A quick slot arms a learnt skill by code; the reset clears it.
+    g_QuickSlotHooks.armSkill(healing.code);
+    EXPECT_EQ(Hero().ArmedSkill, healing.code);
+    EXPECT_EQ(Hero().m_magic->selectedSpell, -1);
+    g_QuickSlotHooks.resetQuickBar();
+    EXPECT_EQ(Hero().ArmedSkill, -1);
+}
+
+TEST_F(SkillWiringTest, TheObjectsTheExperienceAndThePlayerReachTheirSkills)
+{
+    std::filesystem::create_directory("dat");
+    WriteTextFile("dat/props.dat", "skilllist WisdomExperienceBoostList list 10,20,30,40,50\n"
+                                   "skilllist MonsterIdentificationLevel list 9,9,9,9,9\n");
+    g_PropertyLists.Reset();
+    EXPECT_EQ(g_AgentManagerHooks.wisdomBoost(100), 100) << "Wisdom not learnt";
+    LearnSkillAt(*m_skills.GetSkill(55), 20);
+    EXPECT_EQ(g_AgentManagerHooks.wisdomBoost(100), 120);
+    // A skill book brings a point and spends it.
+    g_ObjectUseHooks.improveSkill(35);
+    EXPECT_EQ(g_ObjectUseHooks.learntSkillLevel(35), 0);
+    // The monster description of a learnt identification.
+    auto wolf = std::make_unique<CAgent>();
+    wolf->m_statistics = std::make_unique<CMonsterStatistics>();
+    wolf->m_statistics->Level = 2;
+    const int32_t index = m_manager.AddAgent(std::move(wolf));
+    char text[256] = {};
+    EXPECT_FALSE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
+    LearnSkillAt(*m_skills.GetSkill(43), 20);
+    ASSERT_TRUE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
+    EXPECT_NE(std::string(text).find('\n'), std::string::npos) << text;
+}
+
+TEST_F(SkillWiringTest, TheSkillsBlockRoundTripsAndItsCheckReadsIntoNothing)
+{
+    const TSaveBlockHandlers& handlers = SaveBlockHandlers(kBlockSkills);
+    ASSERT_NE(handlers.save, nullptr);
+    ASSERT_NE(handlers.check, nullptr);
+    EXPECT_EQ(SaveBlockTag(kBlockSkills), std::string("SkillsV0.935 25-02-2002"));
+    LearnSkillAt(*m_skills.GetSkill(65), 40);
+    m_skills.skillPoints = 2;
+    FILE* file = std::tmpfile();
+    TSaveStream stream;
+    stream.SetFile(file);
+    handlers.save(stream);
+    std::rewind(file);
+    handlers.check(stream);
+    EXPECT_EQ(std::fgetc(file), EOF) << "the check read the whole block";
+    EXPECT_EQ(m_skills.SkillCount(), kSkillCount) << "the check reads into nothing";
+    std::rewind(file);
+    CSkillSet loaded;
+    g_SkillSet = &loaded;
+    handlers.load(stream);
+    std::fclose(file);
+    EXPECT_EQ(loaded.SkillCount(), kSkillCount);
+    EXPECT_EQ(loaded.FindLearntSkill(65)->level, 40);
+    EXPECT_EQ(loaded.skillPoints, 2);
+    g_SkillSet = &m_skills;
+}
+
+TEST_F(SkillWiringTest, TheLoadingStepReadsTheDefinitionsAndTheTextsOfTheLanguage)
+{
+    g_SkillSet = nullptr;
+    ASSERT_TRUE(WriteSampleSkills("."));
+    WriteTextFile("localizations/skills.txt", "Blade\nOf the blade\n");
+    LoadSkills();
+    ASSERT_NE(g_SkillSet, nullptr);
+    std::unique_ptr<CSkillSet> made(g_SkillSet);
+    EXPECT_EQ(g_SkillSet->SkillCount(), int32_t(SampleSkillDefinitions().size()));
+    const CSkill* sword = g_SkillSet->GetSkill(65);
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->name, "Blade") << "the texts file of language 0";
+    EXPECT_EQ(sword->descriptions[0], "Of the blade");
+    const CSkill* ranger = g_SkillSet->GetSkill(52);
+    EXPECT_EQ(ranger->code, 13) << "group 1, position 1";
+    ASSERT_EQ(ranger->requirements.size(), 1u);
+    EXPECT_EQ(ranger->requirements[0].skill, 70);
+    EXPECT_EQ(ranger->icon4, 3);
+    EXPECT_EQ(ranger->iconFrames, 12) << "the GUI list";
+    EXPECT_EQ(g_SkillSet->GetSkill(10)->minLevel, 2);
+    EXPECT_EQ(g_SkillSet->GroupCount(), 12);
+    EXPECT_EQ(g_SkillSet->GetSkill(65)->passive, 1);
+    EXPECT_STREQ(SkillTextsPath(2), "localizations\\german\\skills.txt");
+    EXPECT_EQ(SkillTextsPath(4), nullptr);
+    made.reset();
+    EXPECT_EQ(g_SkillSet, nullptr);
+    g_SkillSet = &m_skills;
+}
+
+} // namespace
