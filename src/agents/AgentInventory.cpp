@@ -63,6 +63,14 @@ bool IsRanged(const CItemStatistic* statistic)
     return statistic && statistic->prototype && statistic->prototype->bow;
 }
 
+// The flag of the character rules that the item in the slot has given its
+// skill bonuses back (it does not count now).
+int32_t* HolderBonusWithdrawn(CAgent& agent, int32_t slot)
+{
+    auto* character = dynamic_cast<CCharacterStatistics*>(agent.m_statistics.get());
+    return character && slot >= 0 && slot < kStatisticsSlotCount ? &character->SkillBonusWithdrawn[slot] : nullptr;
+}
+
 } // namespace
 
 void RaiseItemEvent(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32_t d)
@@ -234,6 +242,8 @@ int32_t CAgentInventory::AddItem(int32_t slot, int32_t objectType, ObjectSemanti
         if (slot >= 0 && slot < kEquipmentSlotCount) {
             a->m_equipment[slot] = statistic;
             a->m_worn[slot] = item;
+            if (int32_t* withdrawn = HolderBonusWithdrawn(*a, slot))
+                *withdrawn = 0;
         }
         if (slot == kWeaponSlot) {
             if (IsRanged(statistic))
@@ -241,6 +251,9 @@ int32_t CAgentInventory::AddItem(int32_t slot, int32_t objectType, ObjectSemanti
             else
                 a->StateFlags &= ~uint32_t(SF_HoldsItem);
         }
+        // Given before the rules decide whether the item counts, so that an
+        // item that does not takes back exactly what it gave.
+        AdjustItemSkillBonuses(*statistic, kItemSkillBonusStep);
         a->RecomputeStatistics();
     }
     if (auto* member = dynamic_cast<CPartyMember*>(a)) {
@@ -298,10 +311,20 @@ int32_t CAgentInventory::RemoveItem(int32_t slot, int32_t objectType, const Obje
     if (statistic) {
         if (slot == kWeaponSlot && IsRanged(statistic))
             a->StateFlags &= ~uint32_t(SF_HoldsItem);
+        // An item that stopped counting has given its bonuses back already.
+        bool withdrawn = false;
         if (slot >= 0 && slot < kEquipmentSlotCount && a->m_equipment[slot] == statistic) {
             a->m_equipment[slot] = nullptr;
             a->m_worn[slot] = ObjectSemantics{};
+            if (int32_t* flag = HolderBonusWithdrawn(*a, slot)) {
+                withdrawn = *flag != 0;
+                *flag = 0;
+            }
         }
+        // Taken back before the rules recompute, so that what a skill lends
+        // the statistics is gone from them at once.
+        if (!withdrawn)
+            AdjustItemSkillBonuses(*statistic, -kItemSkillBonusStep);
         a->RecomputeStatistics();
         if (auto* member = dynamic_cast<CPartyMember*>(a)) {
             member->ApplyWeaponTiming();

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kSkillBonusStep = 20;
-
 // The skill a bonus entry names (an index into the skill names), or null.
 CSkill* EquipmentBonusSkill(const ItemSkillBonus& bonus)
 {
@@ -25,7 +23,9 @@ CSkill* EquipmentBonusSkill(const ItemSkillBonus& bonus)
     return g_SkillSet->FindSkillByName(names.GetEntry(bonus.skill));
 }
 
-void EquipmentAdjustBonuses(const CItemStatistic& item, int32_t delta)
+} // namespace
+
+void AdjustItemSkillBonuses(const CItemStatistic& item, int32_t delta)
 {
     if (!item.prototype)
         return;
@@ -33,8 +33,6 @@ void EquipmentAdjustBonuses(const CItemStatistic& item, int32_t delta)
         if (const CSkill* skill = bonus ? EquipmentBonusSkill(*bonus) : nullptr)
             g_SkillSet->AdjustSkillByCode(skill->code, delta);
 }
-
-} // namespace
 
 int32_t CCharacterStatistics::MeetsRequirements(int32_t slot) const
 {
@@ -68,12 +66,12 @@ void CCharacterStatistics::SyncSkillBonuses(const bool excluded[kStatisticsSlotC
         const CItemStatistic* item = Equipment[slot];
         if (excluded[slot] && !SkillBonusWithdrawn[slot]) {
             if (item) {
-                EquipmentAdjustBonuses(*item, -kSkillBonusStep);
+                AdjustItemSkillBonuses(*item, -kItemSkillBonusStep);
                 SkillBonusWithdrawn[slot] = 1;
             }
         } else if (!excluded[slot] && SkillBonusWithdrawn[slot]) {
             if (item)
-                EquipmentAdjustBonuses(*item, kSkillBonusStep);
+                AdjustItemSkillBonuses(*item, kItemSkillBonusStep);
             SkillBonusWithdrawn[slot] = 0;
         }
     }

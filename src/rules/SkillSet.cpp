@@ -204,7 +204,13 @@ void CSkillSet::GrantAllUnlocked()
 void CSkillSet::AdjustSkillByCode(int32_t code, int32_t delta)
 {
     CSkill* skill = FindSkillByCode(code);
-    if (skill && skill->learnt) {
+    if (skill && skill->learnt && delta < 0 && skill->level + delta == 0) {
+        // Back to level 0: the skill was learnt before the bonus raised it
+        // (a bonus that taught it would fall below 0), so it stays learnt.
+        skill->SetLevel(0);
+        skill->ApplyLevel();
+        skill->RefreshIcon();
+    } else if (skill && skill->learnt) {
         skill->ChangeLevel(delta);
         if (!skill->learnt)
             CountLearnt(*skill, -1);

@@ -255,3 +255,9 @@ private:
 
 // Experience a character needs for `level`: ((L³ - L) × 1000) / 3.
 int64_t ExperienceForLevel(int32_t level);
+
+// One skill step an item's skill bonus is worth.
+constexpr int32_t kItemSkillBonusStep = 20;
+// Every skill bonus of the item changes the party's skill by `delta`
+// (nothing without a skill set).
+void AdjustItemSkillBonuses(const CItemStatistic& item, int32_t delta);

@@ -6,10 +6,18 @@
 #include "tools/datawriters/SampleHeroes.h"
 
 #include "core/Config.h"
+#include "core/SaveStream.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
 #include "objects/ItemStatisticTable.h"
 #include "core/TimeOfDay.h"
+#include "rules/PartyManager.h"
+#include "rules/SkillHooks.h"
+#include "rules/SkillSet.h"
+#include "support/SkillSetSupport.h"
+#include "world/PropertyLists.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -384,6 +392,198 @@ TEST_F(EquipmentRulesTest, EquipmentIsRebuiltFromTheEquippedEntriesAndMerchantsR
     EXPECT_EQ(sold->identified, 1);
     holder.RepairAll();
     EXPECT_EQ(worn->currentShape, 1) << "party members are not served";
+}
+
+
+// The skill set's hero in the tests of worn skill bonuses.
+CStatistics* s_bonusHero = nullptr;
+
+// A member of the party puts on and takes off an amulet whose statistic
+// carries two Bow bonuses and one Rangersight bonus, through the message
+// layer as a pick-up and a use of the worn item do.
+class SkillBonusEquipTest : public EquipmentRulesTest {
+protected:
+    void SetUp() override
+    {
+        EquipmentRulesTest::SetUp();
+        g_ItemLinkManager.Clear();
+        GetItemStatisticTable().Clear();
+        WriteTextFile("itemstat/itemlink.dat", "set link item \"Ranger amulet\" handle 0\n");
+        WriteTextFile("itemstat/itemstat.txt",
+                      "begin enemies end enemies begin spells end spells "
+                      "begin skills \"Bow\" \"Rangersight\" end skills begin visuals end visuals "
+                      "begin item name \"Ranger amulet\" maxshape 5 currentshape 5 "
+                      "begin skill skill \"Bow\" begin modifier end modifier end skill "
+                      "begin skill skill \"Bow\" begin modifier end modifier end skill "
+                      "begin skill skill \"Rangersight\" begin modifier end modifier end skill end item\n");
+        ASSERT_TRUE(g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile));
+        std::filesystem::create_directories("dat");
+        WriteTextFile("dat/props.dat", "skilllist RangersightBoost list 2,1,1,1,1\n");
+        g_PropertyLists.Reset();
+        AddEverySkill(m_skills);
+        for (int32_t id = 1; id <= kSkillCount; ++id)
+            m_skills.GetSkill(id)->code = id;
+        g_SkillSet = &m_skills;
+        m_member = AddMember(0, 10);
+        m_party.AddMember(m_member);
+        g_PartyManager = &m_party;
+        m_party.SelectMember(m_member, 1);
+        s_bonusHero = AgentAt(m_member).m_statistics.get();
+        g_SkillHooks.heroStatistics = []() { return s_bonusHero; };
+        SetObjectSemantic(m_amulet, kSemItemClass, 0);
+        SetObjectSemantic(m_amulet, kSemSlot, kAmuletSlot);
+        m_statistic = g_ItemLinkManager.GetStatistic(m_amulet, true);
+        ASSERT_NE(m_statistic, nullptr);
+    }
+    void TearDown() override
+    {
+        s_bonusHero = nullptr;
+        g_SkillSet = nullptr;
+        g_PartyManager = nullptr;
+        g_PropertyLists.Reset();
+        EquipmentRulesTest::TearDown();
+    }
+
+    // Picked up: the amulet goes to its free slot.
+    void PutOn()
+    {
+        TEquipRequest request;
+        request.parent = 2;
+        request.semantics = m_amulet;
+        AgentAt(m_member).EquipItem(request);
+        RunQueue();
+    }
+    // The worn amulet used: taken off and laid into the inventory.
+    void TakeOff()
+    {
+        const std::vector<TInventoryItem> items = Items(0);
+        int32_t entry = 0;
+        while (entry < int32_t(items.size()) && items[size_t(entry)].slot != kAmuletSlot)
+            ++entry;
+        ASSERT_LT(entry, int32_t(items.size())) << "the amulet is not worn";
+        g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 0), entry, m_member, 0, 0);
+        RunQueue();
+        RunQueue();
+        ASSERT_EQ(AgentAt(m_member).m_equipment[kAmuletSlot], nullptr);
+    }
+    CSkill& Bow() { return *m_skills.GetSkill(SkillIdOfName("Bow")); }
+    CSkill& Rangersight() { return *m_skills.GetSkill(SkillIdOfName("Rangersight")); }
+    CCharacterStatistics& Character()
+    {
+        return static_cast<CCharacterStatistics&>(*AgentAt(m_member).m_statistics);
+    }
+
+    static constexpr int32_t kAmuletSlot = 1;
+    CSkillSet m_skills;
+    CPartyManager m_party;
+    int32_t m_member = -1;
+    ObjectSemantics m_amulet{};
+    CItemStatistic* m_statistic = nullptr;
+};
+
+TEST_F(SkillBonusEquipTest, WearingTeachesTheBonusSkillsAndTakingOffForgetsThem)
+{
+    const int32_t sight = Character().BaseSight;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        PutOn();
+        ASSERT_EQ(AgentAt(m_member).m_equipment[kAmuletSlot], m_statistic);
+        EXPECT_EQ(Bow().learnt, 1);
+        EXPECT_EQ(Bow().level, 20) << "two bonuses: taught, then one step";
+        EXPECT_EQ(Rangersight().learnt, 1);
+        EXPECT_EQ(Rangersight().level, 0);
+        EXPECT_EQ(Character().BaseSight, sight + 2) << "Rangersight's first step";
+        EXPECT_EQ(Character().Sight, sight + 2);
+        TakeOff();
+        EXPECT_EQ(Bow().learnt, 0);
+        EXPECT_EQ(Rangersight().learnt, 0);
+        EXPECT_EQ(Character().BaseSight, sight);
+        EXPECT_EQ(Character().Sight, sight);
+        EXPECT_EQ(m_skills.groupLearntCounts[size_t(Bow().group)], 0);
+    }
+}
+
+// A skill the player learnt keeps its level under the bonuses: at level 0
+// it is not forgotten when the amulet comes off.
+TEST_F(SkillBonusEquipTest, ALearntSkillComesBackToItsOwnLevel)
+{
+    for (const int32_t own : {0, 20}) {
+        SCOPED_TRACE(own);
+        LearnSkillAt(Bow(), own);
+        PutOn();
+        EXPECT_EQ(Bow().level, own + 40);
+        TakeOff();
+        EXPECT_EQ(Bow().learnt, 1);
+        EXPECT_EQ(Bow().level, own);
+    }
+}
+
+// An amulet that breaks while worn gives its bonuses back; taking it off
+// then takes nothing more.
+TEST_F(SkillBonusEquipTest, ABrokenAmuletGivesItsBonusesBackOnce)
+{
+    LearnSkillAt(Bow(), 20);
+    PutOn();
+    EXPECT_EQ(Bow().level, 60);
+    m_statistic->currentShape = 0;
+    AgentAt(m_member).RecomputeStatistics();
+    EXPECT_EQ(Bow().level, 20);
+    EXPECT_EQ(Rangersight().learnt, 0);
+    EXPECT_EQ(Character().SkillBonusWithdrawn[kAmuletSlot], 1);
+    TakeOff();
+    EXPECT_EQ(Bow().learnt, 1);
+    EXPECT_EQ(Bow().level, 20) << "not taken twice";
+    EXPECT_EQ(Character().SkillBonusWithdrawn[kAmuletSlot], 0);
+    // Repaired and worn again, it counts again.
+    m_statistic->currentShape = 5;
+    PutOn();
+    EXPECT_EQ(Bow().level, 60);
+    EXPECT_EQ(Rangersight().learnt, 1);
+}
+
+// A save holds the levels with the bonuses in them; a load rebuilds the
+// equipment without giving them again, and taking the amulet off afterwards
+// gives back the levels from before it was put on.
+TEST_F(SkillBonusEquipTest, ASaveAndALoadNeitherDoubleNorLoseTheBonuses)
+{
+    LearnSkillAt(Bow(), 20);
+    const CCharacterStatistics before = Character();
+    PutOn();
+    {
+        FILE* file = std::fopen("game.sav", "wb");
+        ASSERT_NE(file, nullptr);
+        TSaveStream stream;
+        stream.SetFile(file);
+        Character().Save(stream);
+        m_skills.Save(stream);
+        std::fclose(file);
+    }
+    {
+        FILE* file = std::fopen("game.sav", "rb");
+        ASSERT_NE(file, nullptr);
+        TSaveStream stream;
+        stream.SetFile(file);
+        auto loaded = std::make_unique<CCharacterStatistics>();
+        loaded->Load(stream);
+        AgentAt(m_member).m_statistics = std::move(loaded);
+        s_bonusHero = AgentAt(m_member).m_statistics.get();
+        m_skills.Load(stream);
+        std::fclose(file);
+    }
+    for (CItemStatistic*& worn : AgentAt(m_member).m_equipment)
+        worn = nullptr;
+    m_agents.ListAgentCount = m_member;
+    EquipLoadedAgents(m_agents);
+    ASSERT_EQ(AgentAt(m_member).m_equipment[kAmuletSlot], m_statistic);
+    EXPECT_EQ(Bow().level, 60) << "not given a second time";
+    EXPECT_EQ(Rangersight().learnt, 1);
+    EXPECT_EQ(Character().BaseSight, before.BaseSight + 2);
+    TakeOff();
+    EXPECT_EQ(Bow().learnt, 1);
+    EXPECT_EQ(Bow().level, 20);
+    EXPECT_EQ(Rangersight().learnt, 0);
+    EXPECT_EQ(Character().BaseSight, before.BaseSight);
+    EXPECT_EQ(Character().Sight, before.Sight);
 }
 
 } // namespace

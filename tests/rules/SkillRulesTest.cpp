@@ -343,6 +343,42 @@ TEST_F(SkillRulesTest, AnItemBonusTeachesAndForgetsAnUnlearntSkill)
     EXPECT_EQ(m_bar.buttons.count(kArmedSkillButton), 1u) << "an unknown code only rebuilds the bar";
 }
 
+// Taking a bonus off gives back the level the skill had before it: a
+// skill the player learnt (at level 0 too) stays learnt, one the bonuses
+// taught is forgotten with the last of them.
+TEST_F(SkillRulesTest, TakingABonusOffGivesBackTheLevelBeforeIt)
+{
+    const struct {
+        int32_t learntAt; // -1: not learnt
+        std::vector<int32_t> bonuses;
+        int32_t wornLevel;
+    } cases[] = {
+        {0, {20}, 20}, {0, {20, 20}, 40}, {20, {20}, 40}, {-1, {20}, 0}, {-1, {20, 20}, 20}, {-1, {40}, 20},
+    };
+    CSkill& bow = Add("Bow", 3, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "learnt at " << c.learntAt << ", " << c.bonuses.size() << " bonuses");
+        bow.learnt = 0;
+        bow.level = 0;
+        m_set.groupLearntCounts[3] = 0;
+        if (c.learntAt >= 0) {
+            m_set.AdjustSkillByCode(bow.code, 20);
+            bow.level = c.learntAt;
+        }
+        for (int32_t bonus : c.bonuses)
+            m_set.AdjustSkillByCode(bow.code, bonus);
+        EXPECT_EQ(bow.learnt, 1);
+        EXPECT_EQ(bow.level, c.wornLevel);
+        for (auto bonus = c.bonuses.rbegin(); bonus != c.bonuses.rend(); ++bonus)
+            m_set.AdjustSkillByCode(bow.code, -*bonus);
+        EXPECT_EQ(bow.learnt, c.learntAt >= 0 ? 1 : 0);
+        if (c.learntAt >= 0) {
+            EXPECT_EQ(bow.level, c.learntAt);
+        }
+        EXPECT_EQ(m_set.groupLearntCounts[3], c.learntAt >= 0 ? 1 : 0);
+    }
+}
+
 TEST_F(SkillRulesTest, EquipCyclesLeaveSightAndResistancesAsTheyWere)
 {
     CSkill& antimagic = Add("Antimagic", 0, 0);

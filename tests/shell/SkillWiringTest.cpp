@@ -4,10 +4,13 @@
 #include "shell/ShellTestSupport.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentInventory.h"
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "core/SaveStream.h"
+#include "objects/ItemLinkManager.h"
+#include "objects/ItemStatisticTable.h"
 #include "objects/ObjectUseServices.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
@@ -118,6 +121,47 @@ TEST_F(SkillWiringTest, TheObjectsTheExperienceAndThePlayerReachTheirSkills)
     LearnSkillAt(*m_skills.GetSkill(43), 20);
     ASSERT_TRUE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
     EXPECT_NE(std::string(text).find('\n'), std::string::npos) << text;
+}
+
+// Put on and taken off through the hero's inventory holder, an item's
+// Rangersight bonus lends the hero's sight through the game's hooks and
+// gives it back.
+TEST_F(SkillWiringTest, AWornItemsBonusLendsTheHerosSightAndGivesItBack)
+{
+    std::filesystem::create_directories("dat");
+    std::filesystem::create_directories("itemstat");
+    WriteTextFile("dat/props.dat", "skilllist RangersightBoost list 2,1,1,1,1\n");
+    g_PropertyLists.Reset();
+    GetItemStatisticTable().Clear();
+    g_ItemLinkManager.Clear();
+    WriteTextFile("itemstat/itemlink.dat", "set link item \"Ranger hood\" handle 0\n");
+    WriteTextFile("itemstat/itemstat.txt", "begin enemies end enemies begin spells end spells "
+                                           "begin skills \"Rangersight\" end skills begin visuals end visuals "
+                                           "begin item name \"Ranger hood\" maxshape 5 currentshape 5 "
+                                           "begin skill skill \"Rangersight\" begin modifier end modifier "
+                                           "end skill end item\n");
+    ASSERT_TRUE(g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile));
+    ObjectSemantics hood{};
+    SetObjectSemantic(hood, kSemItemClass, 0);
+    SetObjectSemantic(hood, kSemSlot, 0);
+    ASSERT_NE(g_ItemLinkManager.GetStatistic(hood, true), nullptr);
+    Hero().StateFlags |= SF_PartyMember;
+    CAgentInventory holder;
+    holder.Attach(m_heroIndex);
+    const auto& hero = static_cast<const CCharacterStatistics&>(*Hero().m_statistics);
+    const CSkill& ranger = *m_skills.GetSkill(52);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        EXPECT_NE(holder.AddItem(0, 4, hood, true, true), kHolderRefused);
+        EXPECT_EQ(ranger.learnt, 1);
+        EXPECT_EQ(hero.BaseSight, 2);
+        EXPECT_EQ(hero.Sight, 2);
+        holder.RemoveItem(0, 4, hood);
+        EXPECT_EQ(ranger.learnt, 0);
+        EXPECT_EQ(hero.BaseSight, 0);
+        EXPECT_EQ(hero.Sight, 0);
+    }
+    g_ItemLinkManager.Clear();
+    GetItemStatisticTable().Clear();
 }
 
 TEST_F(SkillWiringTest, TheSkillsBlockRoundTripsAndItsCheckReadsIntoNothing)
