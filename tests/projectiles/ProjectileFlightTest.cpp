@@ -247,3 +247,27 @@ TEST_F(ProjectileFlightTest, DirectDrawIdsFollowOneAnotherAndWrap)
 }
 
 } // namespace
+
+#include "projectiles/ProjectileLaunch.h"
+
+namespace {
+
+TEST_F(ProjectileFlightTest, LauncherKindsAreFoundByNameIgnoringCaseAndLaunchByKind)
+{
+    EXPECT_EQ(FindLauncherKind("ARROW"), 0);
+    EXPECT_EQ(FindLauncherKind("regular Arrow"), 1);
+    EXPECT_EQ(FindLauncherKind("Arrows"), -1);
+    EXPECT_EQ(FindLauncherKind("Spear"), 25);
+    TProjectileLaunch launch;
+    launch.target[0] = 100;
+    for (int32_t kind : {-1, kLauncherKindCount})
+        EXPECT_EQ((launch.launcherKind = kind, LaunchProjectile(launch)), 0) << kind;
+    launch.launcherKind = 25;
+    launch.damage = 6;
+    EXPECT_EQ(LaunchProjectile(launch), 1);
+    ASSERT_EQ(Projectiles().LiveCount(), 1);
+    EXPECT_EQ(Projectiles().At(0)->TypeName(), "Basic Spear");
+    EXPECT_EQ(Projectiles().At(0)->launcherKind, 25);
+}
+
+} // namespace
