@@ -17,7 +17,9 @@ void TSpriteAnimation::Request(int32_t animation, int32_t imageList)
     list = imageList;
     slot = -1;
     frames = 1;
-    if (!g_AnimationManager || list < 0 || list >= g_AnimationManager->ListCount())
+    // An animation the data lack draws nothing rather than stopping the game.
+    if (!g_AnimationManager || list < 0 || list >= g_AnimationManager->ListCount() || animation < 0 ||
+        animation >= g_AnimationManager->GetAnimationCount(list))
         return;
     slot = g_AnimationManager->RequestAnimation(animation, list, 1);
     if (const TAnimationRecord* record = slot >= 0 ? g_AnimationManager->GetAnimation(slot, list) : nullptr)
