@@ -145,13 +145,19 @@ CProjectile::CProjectile()
 
 CProjectile::~CProjectile()
 {
-    RemoveVisuals();
+    if (!m_visualsHanded)
+        for (CMagicVisual* visual : visuals)
+            delete visual;
+    else
+        RemoveVisuals();
     if (sound && g_SoundManager)
         g_SoundManager->ReleaseSoundInstance(sound);
 }
 
 void CProjectile::DropVisualsGone()
 {
+    if (!m_visualsHanded)
+        return;
     for (CMagicVisual*& visual : visuals)
         if (visual && (!g_MagicVisualManager || !g_MagicVisualManager->Holds(visual)))
             visual = nullptr;
@@ -160,7 +166,7 @@ void CProjectile::DropVisualsGone()
 void CProjectile::RemoveVisuals()
 {
     for (CMagicVisual*& visual : visuals) {
-        if (visual && g_MagicVisualManager)
+        if (visual && m_visualsHanded && g_MagicVisualManager)
             g_MagicVisualManager->RemoveSpell(visual);
         visual = nullptr;
     }
@@ -212,12 +218,20 @@ void CProjectile::Start()
     if (shooter == -1)
         target.red = target.green = target.blue = 1.0f;
     instance.source = target;
+    // Without a visual manager nothing would show or end them.
+    if (!g_MagicVisualManager) {
+        for (CMagicVisual*& visual : visuals) {
+            delete visual;
+            visual = nullptr;
+        }
+        return;
+    }
+    m_visualsHanded = true;
     for (CMagicVisual* visual : visuals) {
         if (!visual)
             continue;
         visual->instance = &instance;
-        if (g_MagicVisualManager)
-            g_MagicVisualManager->AddSpell(visual, 0, true);
+        g_MagicVisualManager->AddSpell(visual, 0, true);
     }
 }
 

@@ -116,6 +116,8 @@ public:
     std::string typeName;
 
 protected:
+    // Whether the visuals went to the visual manager, which then owns them.
+    bool m_visualsHanded = false;
     void DropVisualsGone();
     void RemoveVisuals();
     void EndVisuals();

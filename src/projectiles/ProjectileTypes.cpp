@@ -2,6 +2,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
+#include "projectiles/FireballVisuals.h"
 #include "projectiles/ProjectileIo.h"
 #include "projectiles/ProjectileManager.h"
 
@@ -84,6 +85,8 @@ CProjectile* HomingFlare(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t
     p->path = std::make_unique<CHomingPath>(float(a1), float(a2), float(a3), float(a5), a4);
     p->life = a6;
     p->target = a4;
+    const int32_t spark[] = {104};
+    p->visuals[0] = new CFireBallExplosionSpell(30, 8, 1, spark, 2, 4, kFlameDrawFlags);
     return p;
 }
 
@@ -136,7 +139,10 @@ CProjectile* LizardArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t
 
 CProjectile* FrostArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
 {
-    return LizardArrowWith(198, a1, a2, a3, a4, a5, a6);
+    CProjectile* p = LizardArrowWith(198, a1, a2, a3, a4, a5, a6);
+    const int32_t sparks[] = {198, 199};
+    p->visuals[0] = new CFireBallExplosionSpell(30, 8, 2, sparks, 2, 9, kFlameDrawFlags);
+    return p;
 }
 
 CProjectile* Boomerang(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
@@ -149,7 +155,7 @@ CProjectile* Boomerang(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
     return p;
 }
 
-CProjectile* StandingBurst(int32_t a1, int32_t a2, int32_t a3)
+CProjectile* StandingBurst(int32_t a1, int32_t a2, int32_t a3, const int32_t sparks[2], int32_t speed, int32_t flags)
 {
     auto* p = new CProjectile;
     p->path = std::make_unique<CBallisticPath>(float(a1), float(a2), float(a3), 0.0f, 0.0f, 0.0f);
@@ -157,18 +163,40 @@ CProjectile* StandingBurst(int32_t a1, int32_t a2, int32_t a3)
     auto sprite = std::make_unique<CProjectileAnimSprite>(5, 3, kSpriteNotCovered, 0, true, NextDirectDrawId());
     sprite->directDraw = 1;
     p->sprite = std::move(sprite);
+    p->visuals[0] = new CFireBallExplosionSpell(30, 8, 2, sparks, 2, speed, flags);
     p->linger = 1;
     return p;
 }
 
 CProjectile* CartExplosion(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
 {
-    return StandingBurst(a1, a2, a3);
+    const int32_t sparks[] = {233, 234};
+    return StandingBurst(a1, a2, a3, sparks, 16, 0);
 }
 
 CProjectile* Thelyron(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
 {
-    return StandingBurst(a1, a2, a3);
+    const int32_t sparks[] = {209, 210};
+    return StandingBurst(a1, a2, a3, sparks, 10, kFlameDrawFlags);
+}
+
+// The seventh value carries the breath's draw id × 2 + its light flag.
+CProjectile* DragonFire(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7)
+{
+    auto* p = new CProjectile;
+    float v[3];
+    NormalisedVelocity(a1, a2, a3, a4, a5, a6, 22.0f, v);
+    p->path = std::make_unique<CBallisticPath>(float(a1), float(a2), float(a3), v[0], v[1], v[2]);
+    p->life = 25;
+    auto sprite = std::make_unique<CProjectileAnimSprite>(111, 2, kSpriteNotCovered, 0, true, a7 >> 1);
+    sprite->directDraw = 1;
+    p->sprite = std::move(sprite);
+    const int32_t spark[] = {105};
+    p->visuals[0] = new CFireBallExplosionSpell(1, 0, 1, spark, 2, 0, kFlameDrawFlags);
+    if (a7 & 1)
+        p->visuals[1] = new CDummyLightSpell("Dragon Fire Light");
+    p->pierce = 1;
+    return p;
 }
 
 CProjectile* BasicSpear(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
@@ -188,6 +216,7 @@ const std::pair<const char*, TProjectileCreator> kBuiltTypes[] = {
     {"Spider Shot", SpiderShot},
     {"Imp Shot", ImpShot},
     {"Homing Flare", HomingFlare},
+    {"Dragon Fire", DragonFire},
     {"Succubus Shot", SuccubusShot},
     {"Tornado", Tornado},
     {"Lizard Arrow", LizardArrow},
