@@ -5,6 +5,7 @@
 #include "projectiles/FireballVisuals.h"
 #include "projectiles/ProjectileIo.h"
 #include "projectiles/ProjectileManager.h"
+#include "projectiles/TrailVisuals.h"
 
 #include <cmath>
 #include <cstring>
@@ -86,7 +87,8 @@ CProjectile* HomingFlare(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t
     p->life = a6;
     p->target = a4;
     const int32_t spark[] = {104};
-    p->visuals[0] = new CFireBallExplosionSpell(30, 8, 1, spark, 2, 4, kFlameDrawFlags);
+    p->visuals[0] = new CHomingFlareTarget;
+    p->visuals[1] = new CFireBallExplosionSpell(30, 8, 1, spark, 2, 4, kFlameDrawFlags);
     return p;
 }
 
@@ -151,6 +153,25 @@ CProjectile* Boomerang(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a
     auto sprite = std::make_unique<CProjectileAnimSprite>(268, 2, kSpriteNotCovered, 0, false, NextDirectDrawId());
     sprite->directDraw = 1;
     p->sprite = std::move(sprite);
+    p->visuals[0] = new CEffectSmokeTrail(268, 2, 14, 0, kFlameDrawFlags, 0, 1, 1);
+    p->linger = 1;
+    return p;
+}
+
+// Puffs, flames and, at the end, sparks.
+void FieryTrail(CProjectile& p)
+{
+    const int32_t flames[] = {46, 175};
+    const int32_t sparks[] = {46};
+    p.visuals[0] = new CEffectSmokeTrail(50, 2, 14, 5, 0x800000, 0xFFFFFF, 1, 1);
+    p.visuals[1] = new CFireBallSpell(3, 8, 2, flames, 2);
+    p.visuals[2] = new CFireBallExplosionSpell(30, 8, 1, sparks, 2, 4, kFlameDrawFlags);
+}
+
+CProjectile* SmokeArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
+{
+    CProjectile* p = Straight(a1, a2, a3, a4, a5, a6);
+    FieryTrail(*p);
     p->linger = 1;
     return p;
 }
@@ -212,6 +233,7 @@ const std::pair<const char*, TProjectileCreator> kBuiltTypes[] = {
     {"Basic Arrow", BasicArrow},
     {"Autoalign Basic Arrow", AutoalignBasicArrow},
     {"Slightly Different Basic Arrow", DifferentBasicArrow},
+    {"Smoke Arrow", SmokeArrow},
     {"Splitting Arrow", SplittingArrow},
     {"Spider Shot", SpiderShot},
     {"Imp Shot", ImpShot},
