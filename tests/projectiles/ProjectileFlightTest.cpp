@@ -271,3 +271,57 @@ TEST_F(ProjectileFlightTest, LauncherKindsAreFoundByNameIgnoringCaseAndLaunchByK
 }
 
 } // namespace
+
+#include "agents/FightSeams.h"
+
+namespace {
+
+struct THitSeen {
+    int32_t victim = -1, attacker = -2, damage = 0, flag = 0, effect = 0;
+};
+THitSeen g_hitSeen;
+
+TEST_F(ProjectileFlightTest, HitTargetPassesTheDamageAsABlowOrAnEffectAndTellsAMissingShooter)
+{
+    g_FightSeams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t flag) {
+        g_hitSeen = {victim.Index, attacker, damage, flag, 0};
+    };
+    g_FightSeams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t,
+                                  int32_t) { g_hitSeen = {victim.Index, attacker, damage, 0, effect}; };
+    // Agent 0 (the hero's index) is never told about its shots.
+    const int32_t victim = AddAgent(orcs, 104, 40);
+    const int32_t shooter = AddAgent(archers, 100, 40);
+    ASSERT_EQ(victim, 0);
+    CProjectile p;
+    p.shooter = shooter;
+    p.result = victim;
+    p.damage = 11;
+    CProjectile::HitTarget(p);
+    EXPECT_EQ(g_hitSeen.victim, victim);
+    EXPECT_EQ(g_hitSeen.attacker, shooter);
+    EXPECT_EQ(g_hitSeen.damage, 11);
+    EXPECT_EQ(g_hitSeen.flag, 1) << "a ranged blow";
+    p.damageKind = 8;
+    p.shooter = 77; // gone: no attacker
+    CProjectile::HitTarget(p);
+    EXPECT_EQ(g_hitSeen.attacker, -1);
+    EXPECT_EQ(g_hitSeen.effect, 8);
+
+    // A miss tells the shooter's fight that its shot is over.
+    m_agents.GetAgent(shooter)->MakeFight(victim, 0);
+    ASSERT_NE(m_agents.GetAgent(shooter)->m_fight, nullptr);
+    m_agents.GetAgent(shooter)->m_fight->shotAt = 0;
+    p.shooter = shooter;
+    p.result = kHitGround;
+    g_hitSeen = {};
+    CProjectile::HitTarget(p);
+    EXPECT_EQ(g_hitSeen.victim, -1) << "no blow";
+    EXPECT_EQ(m_agents.GetAgent(shooter)->m_fight->shotAt, 1);
+    m_agents.GetAgent(victim)->MakeFight(shooter, 0);
+    m_agents.GetAgent(victim)->m_fight->shotAt = 0;
+    p.shooter = victim;
+    CProjectile::HitTarget(p);
+    EXPECT_EQ(m_agents.GetAgent(victim)->m_fight->shotAt, 0);
+}
+
+} // namespace
