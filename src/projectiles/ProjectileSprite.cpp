@@ -5,6 +5,7 @@
 #include "graphics/ImageManager.h"
 #include "projectiles/Projectile.h"
 #include "projectiles/ProjectileIo.h"
+#include "spellfx/ScriptRuntime.h"
 #include "world/World.h"
 
 #include <cmath>
@@ -69,6 +70,18 @@ void CProjectileSprite::AddSorted(TImageRecord* image, float x, float y, float z
     for (int i = 0; i < 3; ++i)
         sprite.m_world2[i] = sprite.m_world1[i] + 1;
     g_SpriteSorter->Add(&sprite);
+}
+
+void CProjectileSprite::DrawDirect(TImageRecord* image, float x, float y, float z, int32_t drawId, int32_t alpha,
+                                   int32_t offsetX, int32_t offsetY)
+{
+    if (!image || !image->Sprite())
+        return;
+    int32_t mx = int32_t(x), my = int32_t(y), h = int32_t(z);
+    WorldToMap(mx, my, h);
+    const int32_t sx = mx - (g_World ? g_World->ViewOriginX() : 0) - image->points[0] + offsetX;
+    const int32_t sy = my - (g_World ? g_World->ViewOriginY() : 0) - h - image->points[1] + offsetY;
+    g_ScriptRuntime.Target().DrawEffect(image->Sprite(), sx, sy, kDirectDrawDepth, drawId, 0, 0, alpha, 0);
 }
 
 CProjectileImage::CProjectileImage(int32_t animation, int32_t list, int32_t frameIndex) : frame(frameIndex)
@@ -213,7 +226,10 @@ void CProjectileAnimSprite::Draw(const CProjectile&, float x, float y, float z)
     if (counter >= anim.frames && playOnce)
         return;
     drawnFrame = counter % anim.frames;
-    AddSorted(anim.Frame(drawnFrame), x, y, z, sortFlags, 0, drawId);
+    if (directDraw)
+        DrawDirect(anim.Frame(drawnFrame), x, y, z, drawId, 255);
+    else
+        AddSorted(anim.Frame(drawnFrame), x, y, z, sortFlags, 0, drawId);
 }
 
 void CProjectileAnimSprite::Save(TSaveStream& stream) const
@@ -278,7 +294,10 @@ void CProjectilePhasedSprite::Draw(const CProjectile& projectile, float x, float
     if (which < 0)
         return;
     drawnFrame = frame;
-    AddSorted(anims[which].Frame(frame), x, y, z, sortFlags, 0, drawId, offsetX, offsetY);
+    if (directDraw)
+        DrawDirect(anims[which].Frame(frame), x, y, z, drawId, alpha, offsetX, offsetY);
+    else
+        AddSorted(anims[which].Frame(frame), x, y, z, sortFlags, 0, drawId, offsetX, offsetY);
 }
 
 void CProjectilePhasedSprite::Save(TSaveStream& stream) const

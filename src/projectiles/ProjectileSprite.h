@@ -60,8 +60,14 @@ protected:
     // Adds the image at the world point to the frame's sorter.
     void AddSorted(TImageRecord* image, float x, float y, float z, int32_t sortFlags, int32_t mirror,
                    int32_t drawId, int32_t offsetX = 0, int32_t offsetY = 0);
+    // Draws the image at once through the render library, at the depth of
+    // directly drawn projectiles.
+    static void DrawDirect(TImageRecord* image, float x, float y, float z, int32_t drawId, int32_t alpha,
+                           int32_t offsetX = 0, int32_t offsetY = 0);
     CSortSprite m_sort{};
 };
+
+constexpr int32_t kDirectDrawDepth = -31000;
 
 class CProjectileImage : public CProjectileSprite {
 public:
