@@ -32,6 +32,7 @@ void LoadList(const Bytes& bytes)
 
 TEST_F(ProjectileSaveTest, TheCoreRecordIs52BytesFieldByField)
 {
+    TempDir dir;
     CProjectile p;
     p.life = 9;
     p.shooter = 3;
