@@ -1,6 +1,7 @@
 // The "Projectiles" block: the core record, kind tags and null slots.
 #include "ProjectileFixture.h"
 
+#include "core/ByteOrder.h"
 #include "core/SaveStream.h"
 
 #include <cstdio>
@@ -107,6 +108,25 @@ TEST_F(ProjectileSaveTest, ADamagedCountStopsTheLoad)
     const FatalResult fatal = CatchFatal([&] { LoadList(bytes); });
     EXPECT_TRUE(fatal.raised);
     EXPECT_NE(fatal.text.find("projectile count"), std::string::npos) << fatal.text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectileSaveTest, ASavedLifeBelowTheCountdownsEndIsDestroyedAtTheNextPulse)
+{
+    TempDir dir;
+    Projectiles().Add(CreateProjectile("Basic Arrow", 0, 100, 0, 500, 100, 0, 0));
+    Bytes bytes = SavedList();
+    const size_t core = 8 + 4 + sizeof("Basic Arrow");
+    ASSERT_EQ(Int32At(bytes, core), 32);
+    PutLE32(&bytes[core], -100);
+    LoadList(bytes);
+    ASSERT_EQ(Projectiles().LiveCount(), 1);
+    EXPECT_EQ(Projectiles().At(0)->life, kLifeEnd);
+    Projectiles().UpdateAll();
+    EXPECT_EQ(Projectiles().LiveCount(), 0);
 }
 
 } // namespace
