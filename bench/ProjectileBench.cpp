@@ -8,8 +8,8 @@
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
 #include "graphics/DrawCommands.h"
-#include "projectiles/ProjectileManager.h"
-#include "projectiles/ProjectileTypes.h"
+#include "spells/ProjectileManager.h"
+#include "spells/ProjectileTypes.h"
 #include "world/CellManager.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 
 #include "agents/ClothingVisualizer.h"
 #include "agents/FightSeams.h"
-#include "projectiles/ProjectileLaunch.h"
-#include "projectiles/ProjectileManager.h"
+#include "spells/ProjectileLaunch.h"
+#include "spells/ProjectileManager.h"
 #include "shell/SaveManager.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "core/SaveStream.h"
 #include "graphics/SpriteCombiner.h"
 #include "objects/TreasureManager.h"
-#include "projectiles/ProjectileManager.h"
+#include "spells/ProjectileManager.h"
 #include "rules/Statistics.h"
 #include "sound/SoundManager.h"
 #include "sound/VoicePlayer.h"

@@ -4,7 +4,7 @@
 
 #include "agents/FightSeams.h"
 #include "core/SaveStream.h"
-#include "projectiles/ProjectileManager.h"
+#include "spells/ProjectileManager.h"
 #include "shell/GameWiring.h"
 #include "shell/ProjectileWiring.h"
 #include "shell/SaveManager.h"

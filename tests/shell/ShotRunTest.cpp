@@ -9,8 +9,8 @@
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
 #include "graphics/DrawCommands.h"
-#include "projectiles/ProjectileManager.h"
-#include "projectiles/ProjectileTypes.h"
+#include "spells/ProjectileManager.h"
+#include "spells/ProjectileTypes.h"
 #include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "projectiles/Projectile.h"
+#include "spells/Projectile.h"
 
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
@@ -7,8 +7,8 @@
 #include "graphics/DrawCommands.h"
 #include "core/Memory.h"
 #include "graphics/Sprite.h"
-#include "projectiles/ProjectileIo.h"
-#include "projectiles/ProjectileManager.h"
+#include "spells/ProjectileIo.h"
+#include "spells/ProjectileManager.h"
 #include "rules/PartyManager.h"
 #include "rules/Skill.h"
 #include "rules/SkillSet.h"

@@ -4,7 +4,7 @@
 // one of a class with fields of its own comes back as itself.
 #pragma once
 
-#include "projectiles/Projectile.h"
+#include "spells/Projectile.h"
 
 #include <cstdint>
 #include <memory>

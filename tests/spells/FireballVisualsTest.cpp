@@ -6,7 +6,7 @@
 #include "core/ByteOrder.h"
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
-#include "projectiles/FireballVisuals.h"
+#include "spells/FireballVisuals.h"
 #include "spellfx/MagicVisualManager.h"
 
 #include <cstdio>

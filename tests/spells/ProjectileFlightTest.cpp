@@ -248,7 +248,7 @@ TEST_F(ProjectileFlightTest, DirectDrawIdsFollowOneAnotherAndWrap)
 
 } // namespace
 
-#include "projectiles/ProjectileLaunch.h"
+#include "spells/ProjectileLaunch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // target point and a type value) with its path, life, sprite and flags.
 #pragma once
 
-#include "projectiles/Projectile.h"
+#include "spells/Projectile.h"
 
 #include <cstdint>
 #include <memory>

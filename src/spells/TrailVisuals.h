@@ -3,7 +3,7 @@
 // light.
 #pragma once
 
-#include "projectiles/ProjectileSprite.h"
+#include "spells/ProjectileSprite.h"
 #include "spellfx/MagicVisual.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "projectiles/ProjectileManager.h"
+#include "spells/ProjectileManager.h"
 
 #include "core/Memory.h"
-#include "projectiles/ProjectileIo.h"
-#include "projectiles/ProjectileTypes.h"
+#include "spells/ProjectileIo.h"
+#include "spells/ProjectileTypes.h"
 
 using namespace ProjectileIo;
 

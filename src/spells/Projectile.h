@@ -6,8 +6,8 @@
 // owns every live projectile.
 #pragma once
 
-#include "projectiles/MotionPath.h"
-#include "projectiles/ProjectileSprite.h"
+#include "spells/MotionPath.h"
+#include "spells/ProjectileSprite.h"
 #include "spellfx/SpellInstance.h"
 
 #include <cstdint>

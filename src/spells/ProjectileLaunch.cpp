@@ -1,11 +1,11 @@
-#include "projectiles/ProjectileLaunch.h"
+#include "spells/ProjectileLaunch.h"
 
 #include "agents/FightSeams.h"
 #include "graphics/DrawCommands.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
-#include "projectiles/ProjectileManager.h"
-#include "projectiles/ProjectileTypes.h"
+#include "spells/ProjectileManager.h"
+#include "spells/ProjectileTypes.h"
 
 #include <strings.h>
 

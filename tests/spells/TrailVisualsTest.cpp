@@ -3,7 +3,7 @@
 #include "ProjectileFixture.h"
 
 #include "core/SaveStream.h"
-#include "projectiles/TrailVisuals.h"
+#include "spells/TrailVisuals.h"
 
 #include <cstdio>
 

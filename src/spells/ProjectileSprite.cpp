@@ -1,10 +1,10 @@
-#include "projectiles/ProjectileSprite.h"
+#include "spells/ProjectileSprite.h"
 
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
-#include "projectiles/Projectile.h"
-#include "projectiles/ProjectileIo.h"
+#include "spells/Projectile.h"
+#include "spells/ProjectileIo.h"
 #include "spellfx/ScriptRuntime.h"
 #include "world/World.h"
 

@@ -1,8 +1,8 @@
-#include "projectiles/TrailVisuals.h"
+#include "spells/TrailVisuals.h"
 
 #include "core/RandomTable.h"
 #include "graphics/ImageManager.h"
-#include "projectiles/ProjectileIo.h"
+#include "spells/ProjectileIo.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/ScriptRuntime.h"
 #include "spellfx/SpellInstance.h"

@@ -4,7 +4,7 @@
 // named light at its target.
 #pragma once
 
-#include "projectiles/ProjectileSprite.h"
+#include "spells/ProjectileSprite.h"
 #include "spellfx/MagicVisual.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "projectiles/FireballVisuals.h"
+#include "spells/FireballVisuals.h"
 
 #include "core/RandomTable.h"
 #include "graphics/ImageManager.h"
-#include "projectiles/ProjectileIo.h"
+#include "spells/ProjectileIo.h"
 #include "spellfx/ScriptRuntime.h"
 #include "spellfx/SpellInstance.h"
 

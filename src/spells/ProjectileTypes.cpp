@@ -1,11 +1,11 @@
-#include "projectiles/ProjectileTypes.h"
+#include "spells/ProjectileTypes.h"
 
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
-#include "projectiles/FireballVisuals.h"
-#include "projectiles/ProjectileIo.h"
-#include "projectiles/ProjectileManager.h"
-#include "projectiles/TrailVisuals.h"
+#include "spells/FireballVisuals.h"
+#include "spells/ProjectileIo.h"
+#include "spells/ProjectileManager.h"
+#include "spells/TrailVisuals.h"
 
 #include <cmath>
 #include <cstring>

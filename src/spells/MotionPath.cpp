@@ -1,4 +1,4 @@
-#include "projectiles/MotionPath.h"
+#include "spells/MotionPath.h"
 
 #include "agents/AgentManager.h"
 #include "core/ByteOrder.h"
