@@ -37,6 +37,7 @@
 #include "shell/PlayerView.h"
 #include "core/Server.h"
 #include "core/ShellState.h"
+#include "shell/ProjectileWiring.h"
 #include "shell/SpellWiring.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
@@ -298,6 +299,7 @@ TFrameStep g_gameSteps[] = {
     {"Magic debug overlay", nullptr, DrawSpellDebugOverlay, nullptr},
     {"World centre", nullptr, nullptr, "world effects"},
     {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
+    {"Projectiles", "Drawing projectiles", DrawProjectiles, nullptr},
     {"Sort sprites", "Entering sortsprites", PlayerSortSpritesStep, nullptr},
     {"Spell targets", "Updating spells", RefreshSpellTargets, nullptr},
     {"Pause caption", nullptr, PauseCaption, nullptr},
@@ -317,7 +319,7 @@ TFrameStep g_gameSteps[] = {
     {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame, nullptr},
     {"Save request", nullptr, RunSaveRequest, nullptr},
 };
-static_assert(std::size(g_gameSteps) == 34);
+static_assert(std::size(g_gameSteps) == 35);
 
 // ---- The menu frame
 

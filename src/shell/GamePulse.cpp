@@ -14,6 +14,7 @@
 #include "shell/GameFlow.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
+#include "shell/ProjectileWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 
@@ -53,7 +54,7 @@ TPulseStep g_tickSteps[] = {
     {"Camera", "Camera", -1, nullptr, "world effects"},
     {"Story timers", "ZanTimer", -1, nullptr, "story"},
     {"Traps", nullptr, -1, UpdateTraps, nullptr},
-    {"Projectiles", "Projectile update", kProfileProjectiles, nullptr, "projectiles"},
+    {"Projectiles", "Projectile update", kProfileProjectiles, UpdateProjectiles, nullptr},
     {"Spell engine", "Parse spells", kProfileSpellEngine, UpdateSpellEngine, nullptr},
     {"Spell visuals", "Magic update", kProfileSpellVisuals, UpdateSpellVisuals, nullptr},
     {"Extended tooltip", "Extended tooltip update", -1, nullptr, "plates"},

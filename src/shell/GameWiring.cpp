@@ -27,6 +27,7 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
+#include "shell/ProjectileWiring.h"
 #include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/SkillWiring.h"
@@ -87,8 +88,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent save", "unspentStatPoints", "plates"},
     {"agents", "npcSighted", "story"},
     {"agents", "npcLostSight", "story"},
-    {"clothing", "launcherKind", "projectiles"},
-    {"fight", "launchProjectile", "projectiles"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
@@ -148,6 +147,7 @@ void InstallGameWiring()
     // The spell engine's casts.
     InstallAgentMagicActions();
     InstallSpellWiring();
+    InstallProjectileWiring();
     InstallRulesWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();

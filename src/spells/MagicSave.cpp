@@ -17,14 +17,14 @@ constexpr char kRegionsTag[] = "Check teleport regions";
 constexpr char kRegionsEndTag[] = "End check teleport regions";
 constexpr int32_t kNotSaved = -1;
 
-void PutInt(TSaveStream& stream, int32_t value)
+void PutMagicInt(TSaveStream& stream, int32_t value)
 {
     uint8_t bytes[4];
     PutLE32(bytes, value);
     stream.Write(bytes, sizeof bytes);
 }
 
-int32_t GetInt(TSaveStream& stream, const char* what)
+int32_t GetMagicInt(TSaveStream& stream, const char* what)
 {
     uint8_t bytes[4];
     if (stream.Read(bytes, sizeof bytes) != 1)
@@ -36,28 +36,28 @@ int32_t GetInt(TSaveStream& stream, const char* what)
 
 void CMagicSemantic::Save(TSaveStream& stream)
 {
-    PutInt(stream, kSpellPoolSize);
+    PutMagicInt(stream, kSpellPoolSize);
     for (CSpellInstance& instance : m_pool) {
-        PutInt(stream, instance.active);
+        PutMagicInt(stream, instance.active);
         if (!instance.active || !instance.save) {
-            PutInt(stream, kNotSaved);
+            PutMagicInt(stream, kNotSaved);
             continue;
         }
-        PutInt(stream, instance.Type());
+        PutMagicInt(stream, instance.Type());
         for (int32_t value : {instance.cast, instance.connect, instance.execute, instance.after, instance.startDelay,
                               instance.active, instance.done, instance.totalFrames})
-            PutInt(stream, value);
+            PutMagicInt(stream, value);
         const std::vector<uint8_t> bytes = instance.request.Bytes();
-        PutInt(stream, int32_t(bytes.size()));
+        PutMagicInt(stream, int32_t(bytes.size()));
         stream.Write(bytes.data(), bytes.size());
         instance.save(instance, stream);
     }
     stream.WriteString(kRegionsTag);
     m_teleportRegions->Write(stream.GetFile());
     stream.WriteString(kRegionsEndTag);
-    PutInt(stream, specialEffectCount);
+    PutMagicInt(stream, specialEffectCount);
     for (int32_t cost : heroManaCost)
-        PutInt(stream, cost);
+        PutMagicInt(stream, cost);
 }
 
 void CMagicSemantic::ReleaseAll()
@@ -72,15 +72,15 @@ void CMagicSemantic::ReleaseAll()
 
 void CMagicSemantic::ReadPool(TSaveStream& stream)
 {
-    const int32_t poolSize = GetInt(stream, "the spell pool");
+    const int32_t poolSize = GetMagicInt(stream, "the spell pool");
     if (poolSize != kSpellPoolSize)
         FatalError("Amount mismatch in CMagicSemantic::Load()");
     m_firstFree = kSpellPoolSize;
     for (int32_t i = 0; i < kSpellPoolSize; ++i) {
         CSpellInstance& instance = m_pool[size_t(i)];
         instance = CSpellInstance{};
-        const int32_t active = GetInt(stream, "a spell");
-        const int32_t type = GetInt(stream, "a spell");
+        const int32_t active = GetMagicInt(stream, "a spell");
+        const int32_t type = GetMagicInt(stream, "a spell");
         if (type == kNotSaved || active != 1) {
             if (i < m_firstFree)
                 m_firstFree = i;
@@ -91,8 +91,8 @@ void CMagicSemantic::ReadPool(TSaveStream& stream)
         int32_t* fields[] = {&instance.cast,   &instance.connect, &instance.execute, &instance.after,
                              &instance.startDelay, &instance.active, &instance.done, &instance.totalFrames};
         for (int32_t* field : fields)
-            *field = GetInt(stream, "a spell");
-        const int32_t size = GetInt(stream, "a spell request");
+            *field = GetMagicInt(stream, "a spell");
+        const int32_t size = GetMagicInt(stream, "a spell request");
         if (size < kSpellRequestMinBytes || size > kSpellRequestMaxBytes || size % 4 != 0)
             FatalError("Damaged save file: spell request of %d bytes", int(size));
         uint8_t bytes[kSpellRequestMaxBytes];
@@ -115,9 +115,9 @@ void CMagicSemantic::ReadPool(TSaveStream& stream)
     m_teleportRegions = std::make_unique<CRegionSet>(kRegionTeleport);
     m_teleportRegions->Read(stream.GetFile());
     stream.CheckTag(kRegionsEndTag);
-    specialEffectCount = GetInt(stream, "the special-effect count");
+    specialEffectCount = GetMagicInt(stream, "the special-effect count");
     for (int32_t& cost : heroManaCost)
-        cost = GetInt(stream, "the mana costs");
+        cost = GetMagicInt(stream, "the mana costs");
 }
 
 void CMagicSemantic::Load(TSaveStream& stream)

@@ -24,6 +24,7 @@
 #include "core/SaveStream.h"
 #include "graphics/SpriteCombiner.h"
 #include "objects/TreasureManager.h"
+#include "spells/ProjectileManager.h"
 #include "rules/Statistics.h"
 #include "sound/SoundManager.h"
 #include "sound/VoicePlayer.h"
@@ -53,6 +54,7 @@ protected:
         g_RegionSets[kRegionStory] = m_storyRegions;
         g_TreasureManager.Clear();
         ClearLaunchedShots();
+        Projectiles().Clear();
     }
 
     // What the test replaces, put back as it ends.

@@ -67,6 +67,7 @@ TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
         "step Magic debug overlay",
         "step World centre",
         "step World effects",
+        "step Projectiles",
         "step Sort sprites",
         "step Spell targets",
         "step Pause caption",
@@ -94,7 +95,7 @@ TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
         "step Save request",
     };
     EXPECT_EQ(Calls(), golden);
-    EXPECT_EQ(GameFrameSteps().size(), 34u);
+    EXPECT_EQ(GameFrameSteps().size(), 35u);
     EXPECT_EQ(g_ScreenshotRequest, 0);
 }
 

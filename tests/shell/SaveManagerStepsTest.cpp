@@ -493,6 +493,8 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         controller.armedSpell = [](const CAgent&) { return s_armedSpell; };
         SetPlayerControllerSeams(controller);
         CSkillSet skills;
+        // A set the loading steps made lives on after this test.
+        CSkillSet* const keptSkills = g_SkillSet;
         g_SkillSet = &skills;
         g_PlateManager = new CPlateManager;
         CQuickSlotPlate* quick = CreateQuickSlotPlate();
@@ -520,7 +522,7 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         delete g_PlateManager;
         g_PlateManager = nullptr;
         g_QuickBarForm = nullptr;
-        g_SkillSet = nullptr;
+        g_SkillSet = keptSkills;
     }
     // Without panels the rebuild asks nothing.
     CPartyMember hero;
