@@ -4,6 +4,7 @@
 #include "core/RandomTable.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/GlowSprites.h"
+#include "graphics/ImageManager.h"
 #include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
@@ -406,17 +407,35 @@ void CScriptRuntime::DrawCircle(const char* const*, const float* values)
     DrawGlowSprite(Rings().Get(ScriptNear(values[3])), values);
 }
 
+CSLAbstractSprite* CScriptRuntime::GetSpriteList(const char* file, const char* object)
+{
+    return m_spriteLists.Get(file, object);
+}
+
 void CScriptRuntime::EmitSpriteList(const char* const* strings, const float* values)
 {
-    if (!m_instance || !spriteLists)
+    if (!m_instance)
         return;
-    const int32_t emission = m_emitCounter;
+    CSLAbstractSprite* list = GetSpriteList(strings[0], strings[1]);
+    if (!list)
+        return;
+    const int32_t emission = m_emitCounter++;
     m_instance->SetVariable("%UniqueID", float(emission));
     int32_t x = 0, y = 0;
     ScreenPoint(values[0], values[1], values[2], x, y);
-    if (!spriteLists(strings[0], strings[1], x, y, CommandDepth(values[3]), m_spriteIdBase + emission * kEmissionIdStep))
-        return;
-    ++m_emitCounter;
+    int32_t depth = CommandDepth(values[3]);
+    int32_t spriteId = ClampToInt32(int64_t(m_spriteIdBase) + int64_t(emission) * kEmissionIdStep);
+    int32_t points[2 * kSpecialPointCount] = {};
+    const int32_t* objectPoints = nullptr;
+    if (m_picture[0] != -1 && g_ImageManager)
+        if (const TImageRecord* record = g_ImageManager->GetImage(m_picture[0], m_picture[1])) {
+            for (int32_t i = 0; i < 2 * kSpecialPointCount; ++i)
+                points[i] = record->points[i];
+            objectPoints = points;
+        }
+    TScriptTable table;
+    table.root = m_instance->TableRoot();
+    EmitSpriteListTree(*list, &table, &Target(), x, y, depth, spriteId, m_sprite, objectPoints, m_mirrorFlags);
 }
 
 void CScriptRuntime::EmitDummySpriteList(const char* const*, const float*)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "spellfx/ScriptRegistry.h"
+#include "spellfx/SpriteList.h"
 
 #include <array>
 #include <cstdint>
@@ -135,10 +136,9 @@ public:
     void AddSoundObject(const char* const* strings, const float* values);
     void IgnoreSoundCall(const char* const* strings, const float* values);
 
-    // Draws one emission of a sprite list for `EmitSpriteList` (file, object,
-    // screen x, y, depth, first sprite id); false when there is no such list.
-    std::function<bool(const char* file, const char* object, int32_t x, int32_t y, int32_t depth, int32_t spriteId)>
-        spriteLists;
+    // The list of the object of "magic\<file>", from the cache of sprite lists.
+    CSLAbstractSprite* GetSpriteList(const char* file, const char* object);
+    CSpriteListCache& SpriteLists() { return m_spriteLists; }
 
     // Screen point of a world point with this run's camera centre.
     void ScreenPoint(float x, float y, float z, int32_t& screenX, int32_t& screenY) const;
@@ -180,6 +180,7 @@ private:
     std::unique_ptr<CGlowRingSet> m_rings;
     CScriptDrawTarget* m_target = nullptr;
     std::unique_ptr<CScriptDrawTarget> m_libraryTarget;
+    CSpriteListCache m_spriteLists;
 };
 
 extern CScriptRuntime g_ScriptRuntime;
