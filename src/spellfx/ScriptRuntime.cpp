@@ -70,13 +70,17 @@ void SetLightInt(uint8_t* record, int32_t offset, int32_t value)
     std::memcpy(record + offset, &value, sizeof value);
 }
 
-// The render library: glow primitives through its entry points, lights
-// through the light library, the deferred records kept until the frame's
-// flush. The library has no effect draw for 8-bit glow sprites, so dots
-// and circles are not shown by it.
+// The render library: sprites through its renderer's effect draw, glow
+// primitives through its entry points, lights through the light library,
+// the deferred records kept until the frame's flush.
 class CRenderLibraryTarget : public CScriptDrawTarget {
 public:
-    void DrawEffect(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void DrawEffect(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t mode,
+                    int32_t flags, int32_t alpha, int32_t colour) override
+    {
+        if (g_VorskedRenderer)
+            g_VorskedRenderer->DrawEffectSprite(sprite, x, y, depth, drawId, mode, flags, alpha, colour);
+    }
     void Defer(int32_t depth, TScriptDeferred kind, const void* record) override
     {
         m_entries.push_back({depth, kind, record});
