@@ -5,6 +5,7 @@
 #include "graphics/DrawCommands.h"
 #include "graphics/GlowSprites.h"
 #include "graphics/ImageManager.h"
+#include "graphics/JaggedLine.h"
 #include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
@@ -30,6 +31,9 @@ constexpr int32_t kGlowMode = 4;
 constexpr int32_t kGlowFlags = 0x8000;
 constexpr int32_t kMirrorFlag = 0x20;
 constexpr int32_t kRandomOffsetTries = 101;
+constexpr int32_t kLaserJagged = 1;
+constexpr int32_t kLaserJaggedTapered = 2;
+constexpr int32_t kLaserJitter = 7;
 
 int32_t ClampToInt32(int64_t value)
 {
@@ -85,10 +89,11 @@ public:
     {
         m_entries.push_back({depth, kind, record});
     }
-    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width) override
+    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0,
+                  int32_t width1) override
     {
         if (DllVorskedGlowDrawLine)
-            DllVorskedGlowDrawLine(x0, y0, x1, y1, colour, width, width, 0);
+            DllVorskedGlowDrawLine(x0, y0, x1, y1, colour, width0, width1, 0);
     }
     void GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour, float parameter1,
                     float parameter2) override
@@ -245,8 +250,7 @@ void CScriptRuntime::RunInstance(CScriptInstance& instance, const TSprite* sprit
 {
     instance.SetVariable("%Time", float(m_clock));
     instance.SetVariable("GlobalTime", float(m_clock));
-    // The software renderer.
-    instance.SetVariable("SystemIsHardware", 0.0f);
+    instance.SetVariable("SystemIsHardware", hardwareRenderer ? 1.0f : 0.0f);
     instance.SetVariable("ScreenWidth", float(m_view[2]));
     instance.SetVariable("ScreenHeight", float(m_view[3]));
     m_emitCounter = kFirstEmission;
@@ -348,11 +352,24 @@ void CScriptRuntime::EndLaser(const char* const* strings, const float* values)
 
 void CScriptRuntime::DrawLaser(const TLaserRecord& laser)
 {
-    // The jagged styles 1 and 2 are drawn as glow lines too until the
-    // lightning's jagged lines exist.
-    for (int32_t i = 1; i < laser.pointCount; ++i)
-        Target().GlowLine(laser.points[i - 1][0], laser.points[i - 1][1], laser.points[i][0], laser.points[i][1],
-                          laser.colour, laser.width);
+    const TGlowLineDrawer draw = [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour,
+                                        int32_t width0, int32_t width1) {
+        Target().GlowLine(x0, y0, x1, y1, colour, width0, width1);
+    };
+    for (int32_t i = 1; i < laser.pointCount; ++i) {
+        const int32_t* from = laser.points[i - 1];
+        const int32_t* to = laser.points[i];
+        if (laser.style != kLaserJagged && laser.style != kLaserJaggedTapered) {
+            draw(from[0], from[1], to[0], to[1], laser.colour, laser.width, laser.width);
+            continue;
+        }
+        TJaggedLine line;
+        MakeJaggedLine(line, from[0], from[1], to[0], to[1], kLaserJitter, kLaserJitter);
+        if (laser.style == kLaserJaggedTapered && i == 1)
+            DrawJaggedLineTapered(line, laser.colour, laser.width, draw);
+        else
+            DrawJaggedLine(line, laser.colour, laser.width, draw);
+    }
 }
 
 void CScriptRuntime::DrawStarBuiltin(const char* const*, const float* values)

@@ -82,13 +82,19 @@ TEST(EffectDrawingTest, GlowsBrightenOnlyWhatTheyCover)
 {
     const int32_t white = 0xFFFF;
     TFxCanvas line;
-    DrawGlowLine(line.Target(), 2, 8, 13, 8, white, 3);
+    DrawGlowLine(line.Target(), 2, 8, 13, 8, white, 3, 3);
     for (int x = 2; x <= 13; ++x)
         EXPECT_EQ(line.Red(x, 8), 31) << x;
     EXPECT_GT(line.Red(5, 9), 0) << "the edge of a wide line";
     EXPECT_LT(line.Red(5, 9), 31);
     EXPECT_EQ(line.At(5, 11), 0);
     EXPECT_EQ(line.At(14, 8), 0);
+
+    // A line growing from nothing: narrow at its start, wide at its end.
+    TFxCanvas tapered;
+    DrawGlowLine(tapered.Target(), 1, 8, 14, 8, white, 0, 9);
+    EXPECT_EQ(tapered.At(1, 7), 0);
+    EXPECT_GT(tapered.Red(14, 4), 0);
 
     TFxCanvas square;
     DrawGlowSquare(square.Target(), 4, 4, 12, 12, 0x001F);

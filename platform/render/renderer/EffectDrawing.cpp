@@ -120,17 +120,18 @@ void DrawEffectSprite(const PixelTarget& target, const TSprite* sprite, int32_t 
 }
 
 void DrawGlowLine(const PixelTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour,
-                  int32_t width)
+                  int32_t width0, int32_t width1)
 {
     if (!target.pixels)
         return;
     const TRgb tint = Unpack565(colour);
-    const int32_t radius = std::clamp(width, 1, kGlowWidthLimit) / 2;
+    const int32_t from = std::clamp(width0, 1, kGlowWidthLimit), to = std::clamp(width1, 1, kGlowWidthLimit);
     const double dx = double(x1) - x0, dy = double(y1) - y0;
     const int32_t steps = int32_t(std::min<double>(std::max(std::fabs(dx), std::fabs(dy)), kGlowLineSteps));
     for (int32_t step = 0; step <= steps; ++step) {
         const double t = steps ? double(step) / steps : 0.0;
         const int32_t cx = int32_t(std::lround(x0 + dx * t)), cy = int32_t(std::lround(y0 + dy * t));
+        const int32_t radius = int32_t(std::lround(from + (to - from) * t)) / 2;
         // The core at full strength, its edge fading; a step lights only its
         // own column (or row) so overlapping steps do not pile up.
         for (int32_t across = -radius; across <= radius; ++across) {

@@ -23,9 +23,10 @@ constexpr int32_t kEffectAlpha8 = 0x800000;
 // `alpha` 0 to 255 weighs a plain or additive picture.
 void DrawEffectSprite(const PixelTarget& target, const TSprite* sprite, int32_t x, int32_t y, int32_t flags,
                       int32_t alpha, int32_t colour);
-// The colour is 5-6-5 whatever the target's layout.
+// The colour is 5-6-5 whatever the target's layout; the width goes from the
+// first to the second along the line.
 void DrawGlowLine(const PixelTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour,
-                  int32_t width);
+                  int32_t width0, int32_t width1);
 // A soft disc filling the box, brightest at its centre.
 void DrawGlowSquare(const PixelTarget& target, int32_t left, int32_t top, int32_t right, int32_t bottom,
                     int32_t colour);

@@ -72,10 +72,10 @@ VORSKED_EXPORT int32_t DllVorskedInternalApplyConfiguration(VorskedConfiguration
 
 // The glow primitives go to the renderer with the frame's later draws.
 VORSKED_EXPORT void DllVorskedGlowDrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour,
-                                           int32_t width, int32_t, int32_t)
+                                           int32_t width0, int32_t width1, int32_t)
 {
     if (g_library)
-        g_library->Renderer().GlowLine(x0, y0, x1, y1, colour, width);
+        g_library->Renderer().GlowLine(x0, y0, x1, y1, colour, width0, width1);
 }
 
 VORSKED_EXPORT void DllVorskedGlowDrawRect() {}

@@ -133,10 +133,11 @@ void CSoftRenderer::DrawEffectSprite(const TSprite* sprite, int32_t x, int32_t y
     Queue(submission);
 }
 
-void CSoftRenderer::GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width)
+void CSoftRenderer::GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0,
+                             int32_t width1)
 {
     Submission submission{Kind::GlowLine, nullptr, 0, 0, kGlowDepth, 0, 0, 0, 0, 0};
-    const int32_t values[6] = {x0, y0, x1, y1, colour, width};
+    const int32_t values[7] = {x0, y0, x1, y1, colour, width0, width1};
     std::copy(std::begin(values), std::end(values), submission.values);
     Queue(submission);
 }
@@ -198,7 +199,7 @@ void CSoftRenderer::DrawSubmission(const PixelTarget& target, const Submission& 
         break;
     case Kind::GlowLine: {
         const int32_t* v = item.values;
-        DrawGlowLine(target, v[0], v[1], v[2], v[3], v[4], v[5]);
+        DrawGlowLine(target, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
         break;
     }
     case Kind::GlowSquare: {

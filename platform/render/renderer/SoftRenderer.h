@@ -46,7 +46,7 @@ public:
                           int32_t flags, int32_t alpha, int32_t colour) override;
     // The glow entry points: drawn with the later submissions, in the order
     // they come, in front of the world layer.
-    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width);
+    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0, int32_t width1);
     void GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour);
     void GlowQuad(const int32_t corners[4][3]);
     void RenderToSurface(VorskedSurface* surface) override;
