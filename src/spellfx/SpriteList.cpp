@@ -716,14 +716,16 @@ int32_t SelectAnimationFrame(int32_t mode, int32_t t, int32_t count, int32_t fra
 
 CSLImageGenerator::~CSLImageGenerator()
 {
-    Free();
+    // The program's generators go at its very end, after the render library.
+    Free(false);
 }
 
-void CSLImageGenerator::Free()
+void CSLImageGenerator::Free(bool releaseTextures)
 {
     for (TSprite*& image : m_images)
         if (image) {
-            ReleaseSpriteTexture(image, 1);
+            if (releaseTextures)
+                ReleaseSpriteTexture(image, 1);
             FreeSprite(&image);
         }
     m_images.clear();
@@ -771,7 +773,7 @@ int32_t CSLImageGenerator::GetDeltaY(int32_t index)
 void CSLImageGenerator::Step()
 {
     if (m_idle++ == m_keepAlive)
-        Free();
+        Free(true);
 }
 
 void RegisterPrefab(int32_t id, CSLImageGenerator* generator)

@@ -120,7 +120,7 @@ protected:
 private:
     // The element of the index, generating first when needed; -1 for none.
     int32_t Element(int32_t index);
-    void Free();
+    void Free(bool releaseTextures);
 
     int32_t m_keepAlive;
     int32_t m_idle = 0;
