@@ -2,6 +2,7 @@
 // what one emission draws, recorded by a draw target.
 #include "core/SymbolTable.h"
 #include "graphics/Sprite.h"
+#include "graphics/SymbolImages.h"
 #include "spellfx/RecordingScriptTarget.h"
 #include "spellfx/ScriptRuntime.h"
 #include "spellfx/SpriteList.h"
@@ -21,6 +22,8 @@ protected:
     SpriteListTest()
     {
         std::filesystem::create_directories("magic");
+        // As the program does: the clipped copies kept in a table go with it.
+        InstallSymbolImageHooks();
         RegisterPrefab(kTestPrefabId, &m_generator);
         g_ScriptRegistry.Free();
         g_ScriptRuntime.SpriteLists().Free();
