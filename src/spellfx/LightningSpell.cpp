@@ -175,7 +175,8 @@ void CLightningSpell::Execute()
     g_ScriptRuntime.BeginDraw(this, spell.source.height);
     if (spell.cast < 0 || frameCounter < spell.cast)
         return;
-    if (spell.connect >= 0 && spell.execute >= 0 && int64_t(frameCounter) >= int64_t(spell.cast) + spell.connect + spell.execute)
+    const int64_t shown = int64_t(spell.cast) + spell.connect + spell.execute;
+    if (spell.connect >= 0 && spell.execute >= 0 && frameCounter >= shown)
         return;
     int32_t start[3];
     BoltStart(start);

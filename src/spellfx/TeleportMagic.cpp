@@ -204,9 +204,11 @@ void CTeleportMagic::Execute()
             DrawFrameStars(spell.targets[0].height);
             DrawInnerSwirl(spell.targets[0].height);
             int32_t alpha = 255;
-            if (spell.execute != -1 && spell.after != -1 && f > c + spell.execute)
-                alpha = spell.after > 0 ? int32_t(std::max<int64_t>(255 - 255 * (f - c - spell.execute) / spell.after, 0))
-                                        : 0;
+            if (spell.execute != -1 && spell.after != -1 && f > c + spell.execute) {
+                // A zero after phase has nothing to fade through.
+                const int64_t faded = spell.after > 0 ? 255 - 255 * (f - c - spell.execute) / spell.after : 0;
+                alpha = int32_t(std::max<int64_t>(faded, 0));
+            }
             DrawPictures(alpha);
         }
     }
