@@ -1,10 +1,11 @@
 // The effect scripts at a busy frame: 30 visuals of 9 instances each, every
 // script with a delay per element of an array, a spline, a dot, a laser and
-// two sprite-list emissions (a stand-in emitter that draws nothing, so the
-// numbers are the scripts' own). Per `RunInstance` and per frame (every
+// two sprite-list emissions (lists of generated pictures, drawn into a
+// target that keeps nothing). Per `RunInstance` and per frame (every
 // instance run once, then the frame's lists emptied), with variables
 // resolved to slots at compile time and by name on every access. The goal:
 // the whole frame under 2 ms.
+#include "graphics/Sprite.h"
 #include "spellfx/ScriptRuntime.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +36,8 @@ constexpr const char* kBenchScript = R"(begin
   x := (CenterX + (sin((LocalTime * 0.1)) * 40));
   y := (CenterY + 20);
   DrawDot(x, y, CenterZ, (glow[2] * 10), 1, a, 0, 2);
-  EmitSpriteList("bench.mgc", "Glow", x, y, CenterZ, 1);
-  EmitSpriteList("bench.mgc", "Ring", x, y, CenterZ, 2);
+  EmitSpriteList("bench.sl", "Glow", x, y, CenterZ, 1);
+  EmitSpriteList("bench.sl", "Ring", x, y, CenterZ, 2);
   StartLaser(0, x, y, CenterZ, 1, 1, 1, 3, 0);
   LaserNode((x + 10), y, CenterZ);
   EndLaser((x + 20), (y + 10), CenterZ);
@@ -47,11 +48,35 @@ class CNullScriptTarget : public CScriptDrawTarget {
 public:
     void DrawEffect(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void Defer(int32_t, TScriptDeferred, const void*) override {}
-    void GlowLine(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void GlowLine(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void GlowSquare(int32_t, int32_t, int32_t, int32_t, int32_t, float, float) override {}
     void GlowQuad(const TQuadRecord&) override {}
     void EmitLight(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void EmitColouredLight(int32_t, int32_t, int32_t, int32_t, int32_t, float, float, float) override {}
+};
+
+constexpr int32_t kBenchPrefab = 90;
+constexpr const char* kBenchLists =
+    "name \"Glow\" begin list begin prefab index 90 bpp8 red := 0.5; alpha := 0.8; end prefab\n"
+    "  begin prefab index 90 normal xpos := (Width / 2); end prefab end list\n"
+    "name \"Ring\" begin prefab index 90 bpp8alpha ypos := AnimDeltaY; end prefab\n";
+
+// Four small 8-bit pictures.
+class CBenchGenerator : public CSLImageGenerator {
+public:
+    CBenchGenerator() : CSLImageGenerator(100) {}
+
+protected:
+    void Generate(std::vector<TSprite*>& images, std::vector<int32_t>& deltaX, std::vector<int32_t>& deltaY) override
+    {
+        for (int32_t i = 0; i < 4; ++i) {
+            std::vector<uint8_t> pixels(size_t(8 + i) * size_t(8 + i), uint8_t(40 * i + 1));
+            images.push_back(CreateSprite8(pixels.data(), 8 + i, 8 + i));
+            deltaX.push_back(i);
+            deltaY.push_back(-i);
+        }
+    }
+    int32_t GetCount() override { return 4; }
 };
 
 struct TScriptBenchScene {
@@ -65,10 +90,13 @@ struct TScriptBenchScene {
         for (int v = 0; v < kBenchVisuals; ++v)
             file << "name \"Visual " << v << "\"\n" << kBenchScript;
         file.close();
+        std::ofstream lists("magic/bench.sl");
+        lists << kBenchLists;
+        lists.close();
+        RegisterPrefab(kBenchPrefab, &generator);
         g_ScriptRegistry.Free();
         g_ScriptRegistry.useSlots = slots;
         g_ScriptRuntime.SetDrawTarget(&target);
-        g_ScriptRuntime.spriteLists = [](const char*, const char*, int32_t, int32_t, int32_t, int32_t) { return true; };
         for (int v = 0; v < kBenchVisuals; ++v) {
             const std::string object = "Visual " + std::to_string(v);
             for (int i = 0; i < kBenchInstances; ++i)
@@ -82,7 +110,8 @@ struct TScriptBenchScene {
         g_ScriptRegistry.useSlots = true;
         g_ScriptRuntime.ResetFrame();
         g_ScriptRuntime.SetDrawTarget(nullptr);
-        g_ScriptRuntime.spriteLists = nullptr;
+        g_ScriptRuntime.SpriteLists().Free();
+        UnregisterPrefab(kBenchPrefab, &generator);
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
     }
@@ -99,6 +128,7 @@ struct TScriptBenchScene {
     std::filesystem::path folder;
     std::filesystem::path previous;
     CNullScriptTarget target;
+    CBenchGenerator generator;
     std::vector<std::unique_ptr<CScriptInstance>> instances;
     const int32_t picture[2] = {-1, 0};
 };

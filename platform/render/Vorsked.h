@@ -74,7 +74,16 @@ public:
                             int32_t extra2, int32_t extra3) = 0;
     // 11: the frame's submissions are complete.
     virtual void EndScene() = 0;
-    virtual void Slot12() {}
+    // 12: the effect draw: a sprite with its top left at (x, y), blended as
+    // its render flags say (0x20 and 0x40 mirror it; 0x8000: 8-bit
+    // intensities tinted by the colour 0xRRGGBB and added; 0x200000: 16-bit
+    // pixels added; 0x800000: 8-bit opacities of the colour), with alpha 0
+    // to 255; the draw id names it for a texture cache.
+    virtual void DrawEffectSprite(const TSprite*, int32_t /*x*/, int32_t /*y*/, int32_t /*depth*/,
+                                  int32_t /*drawId*/, int32_t /*mode*/, int32_t /*flags*/, int32_t /*alpha*/,
+                                  int32_t /*colour*/)
+    {
+    }
     // 13: drawn like 10; `alpha` (255 opaque, 0 invisible) blends it.
     virtual void DrawSpriteAlpha(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t flags,
                                  int32_t extra1, int32_t extra2, int32_t alpha, int32_t extra4, int32_t extra5) = 0;

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/Sprite.h"
+#include "spellfx/PortalImages.h"
 #include "spellfx/SpellInstance.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr size_t kVisualSlotGrowth = 4;
 
 CMagicVisualManager::CMagicVisualManager()
 {
+    for (int32_t id = kPortalRipple; id <= kPortalArch; ++id)
+        RegisterPrefab(id, &PortalFrameGenerator(id));
     LoadTimingTable();
     const uint16_t pixel = 1;
     m_placeholder = ConvertBitmapToSprite16(&pixel, 1, 1);
@@ -24,6 +27,8 @@ CMagicVisualManager::CMagicVisualManager()
 
 CMagicVisualManager::~CMagicVisualManager()
 {
+    for (int32_t id = kPortalRipple; id <= kPortalArch; ++id)
+        UnregisterPrefab(id, &PortalFrameGenerator(id));
     ClearAll();
     FreeSprite(&m_placeholder);
 }
@@ -77,6 +82,8 @@ void CMagicVisualManager::Update()
             delete spell;
         }
     }
+    for (int32_t id = kPortalRipple; id <= kPortalArch; ++id)
+        PortalFrameGenerator(id).Step();
 }
 
 void CMagicVisualManager::SetView(int32_t scrollX, int32_t scrollY, int32_t width, int32_t height)

@@ -33,6 +33,8 @@ public:
 
     const CScriptProgram& Program() const { return *m_program; }
     TSymbol* Table() const { return m_table; }
+    // The table as the sprite lists read and extend it.
+    TSymbol** TableRoot() { return &m_table; }
     // Whether a loop of the last run was stopped by the loop budget.
     bool LoopStopped() const { return m_loopStopped; }
 

@@ -4,6 +4,8 @@
 #include "core/RandomTable.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/GlowSprites.h"
+#include "graphics/ImageManager.h"
+#include "graphics/JaggedLine.h"
 #include "graphics/LightLibrary.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
@@ -29,6 +31,9 @@ constexpr int32_t kGlowMode = 4;
 constexpr int32_t kGlowFlags = 0x8000;
 constexpr int32_t kMirrorFlag = 0x20;
 constexpr int32_t kRandomOffsetTries = 101;
+constexpr int32_t kLaserJagged = 1;
+constexpr int32_t kLaserJaggedTapered = 2;
+constexpr int32_t kLaserJitter = 7;
 
 int32_t ClampToInt32(int64_t value)
 {
@@ -69,21 +74,26 @@ void SetLightInt(uint8_t* record, int32_t offset, int32_t value)
     std::memcpy(record + offset, &value, sizeof value);
 }
 
-// The render library: glow primitives through its entry points, lights
-// through the light library, the deferred records kept until the frame's
-// flush. The library has no effect draw for 8-bit glow sprites, so dots
-// and circles are not shown by it.
+// The render library: sprites through its renderer's effect draw, glow
+// primitives through its entry points, lights through the light library,
+// the deferred records kept until the frame's flush.
 class CRenderLibraryTarget : public CScriptDrawTarget {
 public:
-    void DrawEffect(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void DrawEffect(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t mode,
+                    int32_t flags, int32_t alpha, int32_t colour) override
+    {
+        if (g_VorskedRenderer)
+            g_VorskedRenderer->DrawEffectSprite(sprite, x, y, depth, drawId, mode, flags, alpha, colour);
+    }
     void Defer(int32_t depth, TScriptDeferred kind, const void* record) override
     {
         m_entries.push_back({depth, kind, record});
     }
-    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width) override
+    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0,
+                  int32_t width1) override
     {
         if (DllVorskedGlowDrawLine)
-            DllVorskedGlowDrawLine(x0, y0, x1, y1, colour, width, width, 0);
+            DllVorskedGlowDrawLine(x0, y0, x1, y1, colour, width0, width1, 0);
     }
     void GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour, float parameter1,
                     float parameter2) override
@@ -240,8 +250,7 @@ void CScriptRuntime::RunInstance(CScriptInstance& instance, const TSprite* sprit
 {
     instance.SetVariable("%Time", float(m_clock));
     instance.SetVariable("GlobalTime", float(m_clock));
-    // The software renderer.
-    instance.SetVariable("SystemIsHardware", 0.0f);
+    instance.SetVariable("SystemIsHardware", hardwareRenderer ? 1.0f : 0.0f);
     instance.SetVariable("ScreenWidth", float(m_view[2]));
     instance.SetVariable("ScreenHeight", float(m_view[3]));
     m_emitCounter = kFirstEmission;
@@ -343,11 +352,24 @@ void CScriptRuntime::EndLaser(const char* const* strings, const float* values)
 
 void CScriptRuntime::DrawLaser(const TLaserRecord& laser)
 {
-    // The jagged styles 1 and 2 are drawn as glow lines too until the
-    // lightning's jagged lines exist.
-    for (int32_t i = 1; i < laser.pointCount; ++i)
-        Target().GlowLine(laser.points[i - 1][0], laser.points[i - 1][1], laser.points[i][0], laser.points[i][1],
-                          laser.colour, laser.width);
+    const TGlowLineDrawer draw = [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour,
+                                        int32_t width0, int32_t width1) {
+        Target().GlowLine(x0, y0, x1, y1, colour, width0, width1);
+    };
+    for (int32_t i = 1; i < laser.pointCount; ++i) {
+        const int32_t* from = laser.points[i - 1];
+        const int32_t* to = laser.points[i];
+        if (laser.style != kLaserJagged && laser.style != kLaserJaggedTapered) {
+            draw(from[0], from[1], to[0], to[1], laser.colour, laser.width, laser.width);
+            continue;
+        }
+        TJaggedLine line;
+        MakeJaggedLine(line, from[0], from[1], to[0], to[1], kLaserJitter, kLaserJitter);
+        if (laser.style == kLaserJaggedTapered && i == 1)
+            DrawJaggedLineTapered(line, laser.colour, laser.width, draw);
+        else
+            DrawJaggedLine(line, laser.colour, laser.width, draw);
+    }
 }
 
 void CScriptRuntime::DrawStarBuiltin(const char* const*, const float* values)
@@ -406,17 +428,35 @@ void CScriptRuntime::DrawCircle(const char* const*, const float* values)
     DrawGlowSprite(Rings().Get(ScriptNear(values[3])), values);
 }
 
+CSLAbstractSprite* CScriptRuntime::GetSpriteList(const char* file, const char* object)
+{
+    return m_spriteLists.Get(file, object);
+}
+
 void CScriptRuntime::EmitSpriteList(const char* const* strings, const float* values)
 {
-    if (!m_instance || !spriteLists)
+    if (!m_instance)
         return;
-    const int32_t emission = m_emitCounter;
+    CSLAbstractSprite* list = GetSpriteList(strings[0], strings[1]);
+    if (!list)
+        return;
+    const int32_t emission = m_emitCounter++;
     m_instance->SetVariable("%UniqueID", float(emission));
     int32_t x = 0, y = 0;
     ScreenPoint(values[0], values[1], values[2], x, y);
-    if (!spriteLists(strings[0], strings[1], x, y, CommandDepth(values[3]), m_spriteIdBase + emission * kEmissionIdStep))
-        return;
-    ++m_emitCounter;
+    int32_t depth = CommandDepth(values[3]);
+    int32_t spriteId = ClampToInt32(int64_t(m_spriteIdBase) + int64_t(emission) * kEmissionIdStep);
+    int32_t points[2 * kSpecialPointCount] = {};
+    const int32_t* objectPoints = nullptr;
+    if (m_picture[0] != -1 && g_ImageManager)
+        if (const TImageRecord* record = g_ImageManager->GetImage(m_picture[0], m_picture[1])) {
+            for (int32_t i = 0; i < 2 * kSpecialPointCount; ++i)
+                points[i] = record->points[i];
+            objectPoints = points;
+        }
+    TScriptTable table;
+    table.root = m_instance->TableRoot();
+    EmitSpriteListTree(*list, &table, &Target(), x, y, depth, spriteId, m_sprite, objectPoints, m_mirrorFlags);
 }
 
 void CScriptRuntime::EmitDummySpriteList(const char* const*, const float*)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "spellfx/ScriptRegistry.h"
+#include "spellfx/SpriteList.h"
 
 #include <array>
 #include <cstdint>
@@ -54,7 +55,9 @@ public:
     // A record drawn later in the frame (the deferred draw list); the record
     // stays where it is until the frame's lists are emptied.
     virtual void Defer(int32_t depth, TScriptDeferred kind, const void* record) = 0;
-    virtual void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width) = 0;
+    // The width goes from the first to the second along the line.
+    virtual void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0,
+                          int32_t width1) = 0;
     virtual void GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour, float parameter1,
                             float parameter2) = 0;
     virtual void GlowQuad(const TQuadRecord& quad) = 0;
@@ -135,10 +138,12 @@ public:
     void AddSoundObject(const char* const* strings, const float* values);
     void IgnoreSoundCall(const char* const* strings, const float* values);
 
-    // Draws one emission of a sprite list for `EmitSpriteList` (file, object,
-    // screen x, y, depth, first sprite id); false when there is no such list.
-    std::function<bool(const char* file, const char* object, int32_t x, int32_t y, int32_t depth, int32_t spriteId)>
-        spriteLists;
+    // The list of the object of "magic\<file>", from the cache of sprite lists.
+    CSLAbstractSprite* GetSpriteList(const char* file, const char* object);
+    CSpriteListCache& SpriteLists() { return m_spriteLists; }
+    // Whether the render library draws with a hardware device (the scripts
+    // see it as SystemIsHardware); ours draw in software.
+    bool hardwareRenderer = false;
 
     // Screen point of a world point with this run's camera centre.
     void ScreenPoint(float x, float y, float z, int32_t& screenX, int32_t& screenY) const;
@@ -180,6 +185,7 @@ private:
     std::unique_ptr<CGlowRingSet> m_rings;
     CScriptDrawTarget* m_target = nullptr;
     std::unique_ptr<CScriptDrawTarget> m_libraryTarget;
+    CSpriteListCache m_spriteLists;
 };
 
 extern CScriptRuntime g_ScriptRuntime;

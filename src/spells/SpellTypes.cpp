@@ -48,7 +48,8 @@ constexpr TSpellTypeRules None()
 }
 
 const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
-    PendingSaved("Bless"),
+    {"Bless", SpellBless::Setup, SpellBless::Begin, SpellBless::Update, SpellBless::End, SpellBless::Save,
+     SpellBless::Load, nullptr},
     Pending("Lightning"),
     PendingDeferred("Mimic"),
     PendingSaved("Fear"),

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CMagicSemantic;
+class TSaveStream;
 
 // Sets up a claimed instance whose request copy is in place; false refuses
 // the cast.
@@ -36,6 +37,15 @@ bool SpellTypeSaves(int32_t type);
 bool StandardSpellSetup(CMagicSemantic& engine, CSpellInstance& instance);
 
 // The handlers of the first types built.
+namespace SpellBless {
+void Begin(CSpellInstance& instance);
+int32_t Update(CSpellInstance& instance);
+void End(CSpellInstance& instance);
+bool Setup(CMagicSemantic& engine, CSpellInstance& instance);
+void Save(CSpellInstance& instance, TSaveStream& stream);
+void Load(CSpellInstance& instance, TSaveStream& stream);
+} // namespace SpellBless
+
 namespace SpellCastSound {
 void Begin(CSpellInstance& instance);
 int32_t Update(CSpellInstance& instance);

@@ -169,7 +169,7 @@ TEST(VorskedBinding, LoadVariablesReadsTheLibrary)
     EXPECT_NE(g_VorskedRenderer, nullptr);
     EXPECT_NE(g_VorskedTextureCache, nullptr);
     EXPECT_NE(g_VorskedSurface, nullptr);
-    EXPECT_EQ(g_VorskedGlow, 0);
+    EXPECT_EQ(g_VorskedGlow, 1) << "the glow entry points draw";
     EXPECT_EQ(g_VorskedDisplay565, 1);
     EXPECT_EQ(g_ScreenCentreX, 320);
     EXPECT_EQ(g_ScreenCentreY, 240);
@@ -347,7 +347,7 @@ TEST(VorskedBinding, VersionAndDate)
     EXPECT_EQ(DllVorskedGetMajorVersion(), 1);
     EXPECT_EQ(DllVorskedGetMinorVersion(), 0);
     EXPECT_GT(std::string(DllVorskedGetDate()).size(), 0u);
-    // Glow drawing is accepted and draws nothing (the glow value is 0).
+    // Glow drawing is accepted outside a frame too (the next frame drops it).
     DllVorskedGlowDrawLine(0, 0, 10, 10, 1, 2, 3, 4);
     DllVorskedGlowDrawSquare(0, 0, 10, 1, 2, 3, 4);
     DllVorskedGlowDrawQuad(0, 0, 10, 0, 10, 10, 0, 10, 1, 2, 3, 4, 5);

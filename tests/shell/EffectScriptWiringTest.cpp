@@ -8,6 +8,8 @@
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "spellfx/RecordingScriptTarget.h"
+#include "spellfx/MagicVisualManager.h"
+#include "spellfx/PortalImages.h"
 #include "spellfx/ScriptRuntime.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
@@ -66,6 +68,10 @@ TEST_F(EffectScriptWiringTest, TheSampleBlessingScriptsCompileAndDraw)
     lights.Read("static\\light.lib");
     CLightLibrary* previous = g_LightLibrary;
     g_LightLibrary = &lights;
+    // The manager the loading order makes registers the portal pictures the
+    // halo draws.
+    CMagicVisualManager manager;
+    Boxes().shown.clear();
 
     auto source = g_ScriptRuntime.CreateInstance("bless.mgc", "Bless Source");
     auto target = g_ScriptRuntime.CreateInstance("Bless.mgc", "Bless Target");
@@ -82,12 +88,19 @@ TEST_F(EffectScriptWiringTest, TheSampleBlessingScriptsCompileAndDraw)
     g_ScriptRuntime.RunInstance(*target, nullptr, m_noPicture, 0, 100, 0);
     g_LightLibrary = previous;
 
-    // Six dots circle the caster, lit by the torch; the target has its star.
-    ASSERT_EQ(m_target.effects.size(), 6u);
-    for (const TRecordedEffect& dot : m_target.effects) {
-        EXPECT_EQ(dot.sprite, g_ScriptRuntime.Discs().Get(6));
-        EXPECT_EQ(dot.depth, 101);
+    // Six dots circle the caster, lit by the torch; the target has its star
+    // and its halo, the rippling portal picture tinted golden.
+    ASSERT_EQ(m_target.effects.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(m_target.effects[i].sprite, g_ScriptRuntime.Discs().Get(6));
+        EXPECT_EQ(m_target.effects[i].depth, 101);
     }
+    const TRecordedEffect& halo = m_target.effects[6];
+    EXPECT_EQ(halo.sprite, PortalFrameGenerator(kPortalRipple).GetImage(0));
+    EXPECT_EQ(halo.flags, 0x8000);
+    EXPECT_EQ(halo.colour, 0x7F6619);
+    EXPECT_EQ(halo.depth, 101);
+    EXPECT_TRUE(ShownBoxTexts().empty());
     ASSERT_EQ(m_target.lights.size(), 1u);
     EXPECT_EQ(m_target.lights[0].light, lights.FindLight("Torch"));
     ASSERT_EQ(m_target.deferred.size(), 1u);

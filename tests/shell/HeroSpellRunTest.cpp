@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char* kHeroSpellGoldenFile = "hero_spell_frames.txt";
+constexpr const char* kBlessingGoldenFile = "blessing_visual_frames.txt";
 constexpr int32_t kBlessCost = 4;
 constexpr const char* kMagicTag = "MagicV0.935 25-02-2002";
 
@@ -32,6 +33,8 @@ constexpr int kLoadKey = 4;
 constexpr int kRightClick = 18;
 constexpr int kSecondSave = kRightClick;
 constexpr int kSecondFrames = kSecondSave + 14;
+// The blessing's cast and connect phases and the start of its execute phase.
+constexpr int kBlessingFrames = kRightClick + 30;
 // Open sand south-east of the hero, away from the barrels and the chest.
 constexpr int32_t kClickX = playback::kCentreX + 160;
 constexpr int32_t kClickY = playback::kCentreY + 150;
@@ -127,12 +130,21 @@ std::vector<TSavedSpell> SavedRunningSpells(const Bytes& data)
             spell.request.push_back(Int32At(data, at + 4 * size_t(word)));
         at += size_t(size);
         running.push_back(spell);
-        // The type's own data would follow: the empty handlers write none.
+        // The blessing's own data (its visual's state) follows, of a length
+        // only its reader knows: the pool is read no further.
+        if (type == kSampleHeroSpell) {
+            spell.request.clear();
+            spell.instance.assign(1, Int32At(data, at));
+            running.push_back(spell);
+            return running;
+        }
     }
     return running;
 }
 
-TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
+// The first run: the sample game saved as m1, with the blessing armed and
+// priced as the skill bar and the spell skills would leave them.
+void SaveArmedSampleGame(const std::string& folder, playback::TSavedHero& before)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
     std::vector<playback::TPlaybackKey> keys;
@@ -140,7 +152,7 @@ TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
     playback::WritePlayback("first.rec", kFirstFrames, [](int) {
         return playback::RestingAt(playback::kCentreX, playback::kCentreY);
     }, keys);
-    ProgramResult result = playback::RunPlayback(m_dir.Path(), "first.rec");
+    ProgramResult result = playback::RunPlayback(folder, "first.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
 
@@ -156,31 +168,45 @@ TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
     EXPECT_EQ(Int32At(saved, costs + 4 * kSampleHeroSpell), 0);
     PutInt32(saved, costs + 4 * kSampleHeroSpell, kBlessCost);
     WriteBytes(first, saved);
-    playback::TSavedHero before;
     ASSERT_TRUE(playback::ReadSavedHero(first, before));
     ASSERT_GE(before.statistics.Mana, kBlessCost) << "the hero has the mana for it";
+}
 
-    keys.clear();
+// Loads m1 through the load window (the question answered in frame 12 lets
+// the load run at the start of frame 14).
+void AddLoadKeys(std::vector<playback::TPlaybackKey>& keys)
+{
     keys.push_back({kLoadKey, playback::kF5 + 1, playback::kCtrl});
     keys.push_back({kLoadKey + 3, 'M', 0});
     keys.push_back({kLoadKey + 4, '1', 0});
     keys.push_back({kLoadKey + 5, playback::kEnter, 0});
     keys.push_back({kLoadKey + 8, playback::kEnter, 0});
+}
+
+TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
+{
+    playback::TSavedHero before;
+    SaveArmedSampleGame(m_dir.Path(), before);
+    if (HasFatalFailure())
+        return;
+    std::vector<playback::TPlaybackKey> keys;
+    AddLoadKeys(keys);
     playback::AddSaveKeys(keys, kSecondSave, "m2");
     std::filesystem::remove_all("frames");
     playback::WritePlayback("cast.rec", kSecondFrames, CastingMouse, keys);
-    result = playback::RunPlayback(m_dir.Path(), "cast.rec");
+    ProgramResult result = playback::RunPlayback(m_dir.Path(), "cast.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
     const std::string second = "savegames/m2/data.000";
     const Bytes cast = ReadBinaryFile(second);
     const auto running = SavedRunningSpells(cast);
-    ASSERT_EQ(running.size(), 1u) << "the blessing runs in the pool";
+    ASSERT_EQ(running.size(), 2u) << "the blessing runs in the pool";
     const TSavedSpell& bless = running[0];
-    // The sample's timing of the blessing; Begin has run, and its End, as
-    // the blessing's rules are not built yet: the next pulse releases it.
-    EXPECT_EQ(bless.instance, (std::vector<int32_t>{8, 4, 16, 4, -1, 1, 1, 32}));
+    // The sample's timing of the blessing with its execute phase as long as
+    // the boosts last (45 seconds at its level); Begin has run.
+    EXPECT_EQ(bless.instance, (std::vector<int32_t>{8, 4, 45 * 24, 4, -1, 1, 0, 8 + 4 + 45 * 24 + 4}));
+    EXPECT_EQ(running[1].instance, std::vector<int32_t>{1}) << "its visual is saved with it";
     ASSERT_GE(bless.request.size(), 6u);
     EXPECT_EQ(bless.request[0], 88) << "the agents' request of the blessing";
     EXPECT_EQ(bless.request[1], kSampleHeroSpell);
@@ -194,11 +220,35 @@ TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
     const size_t armed = SavedHeroMagic(second);
     ASSERT_GT(armed, 0u);
     EXPECT_EQ(Int32At(cast, armed + 8), kSampleHeroSpell) << "the blessing stays armed";
-    EXPECT_EQ(Int32At(cast, armed + 4) & 1, 0) << "the spell's end let the hero go";
+    EXPECT_EQ(Int32At(cast, armed + 4) & 1, 1) << "the hero casts until the blessing lands";
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSecondFrames));
     playback::ExpectGoldenFrames(made, kHeroSpellGoldenFile);
+}
+
+// The blessing as the player sees it: the same cast, and the game goes on,
+// so the blessing's scripts draw their golden dots and the torch light
+// around the hero, then the star over it, on the sample world.
+TEST_F(ShellTest, TheBlessingsScriptsDrawOverTheSampleWorld)
+{
+    playback::TSavedHero before;
+    SaveArmedSampleGame(m_dir.Path(), before);
+    if (HasFatalFailure())
+        return;
+    std::vector<playback::TPlaybackKey> keys;
+    AddLoadKeys(keys);
+    std::filesystem::remove_all("frames");
+    playback::WritePlayback("bless.rec", kBlessingFrames, CastingMouse, keys);
+    ProgramResult result = playback::RunPlayback(m_dir.Path(), "bless.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
+    ASSERT_GE(made.size(), size_t(kBlessingFrames));
+    // The frames before the cast and those of the blessing differ.
+    EXPECT_NE(made[size_t(kRightClick) - 1].second, made[size_t(kRightClick) + 6].second);
+    playback::ExpectGoldenFrames(made, kBlessingGoldenFile);
 }
 
 } // namespace

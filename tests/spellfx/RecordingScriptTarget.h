@@ -25,6 +25,8 @@ struct TRecordedGlow {
     char kind; // 'l', 's', 'q'
     std::vector<int32_t> values;
     float parameter1 = 0.0f, parameter2 = 0.0f;
+    // A line's width at its start (the values hold the one at its end).
+    int32_t startWidth = 0;
 };
 
 struct TRecordedLight {
@@ -46,9 +48,11 @@ public:
     {
         deferred.push_back({depth, kind, record});
     }
-    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width) override
+    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0,
+                  int32_t width1) override
     {
-        glows.push_back({'l', {x0, y0, x1, y1, colour, width}});
+        glows.push_back({'l', {x0, y0, x1, y1, colour, width1}});
+        glows.back().startWidth = width0;
     }
     void GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour, float p1,
                     float p2) override

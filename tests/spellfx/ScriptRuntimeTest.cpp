@@ -5,6 +5,7 @@
 #include "graphics/Sprite.h"
 #include "spellfx/RecordingScriptTarget.h"
 #include "spellfx/ScriptRuntime.h"
+#include "spellfx/TestGenerators.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ protected:
     {
         g_ScriptRuntime.ResetFrame();
         g_ScriptRuntime.SetDrawTarget(nullptr);
-        g_ScriptRuntime.spriteLists = nullptr;
+        g_ScriptRuntime.SpriteLists().Free();
         g_ScriptRegistry.Free();
     }
     std::unique_ptr<CScriptInstance> Run(const std::string& text, const TSprite* sprite = nullptr, int32_t mirror = 0)
@@ -215,24 +216,24 @@ TEST_F(ScriptRuntimeTest, DotsAndCirclesUseTheGlowSetsPlacedByTheirRequestedSize
 
 TEST_F(ScriptRuntimeTest, EmissionsAreNumberedFromFiveOnEveryRun)
 {
-    std::vector<std::pair<std::string, int32_t>> emitted;
-    g_ScriptRuntime.spriteLists = [&](const char* file, const char*, int32_t, int32_t, int32_t, int32_t spriteId) {
-        emitted.push_back({file, spriteId});
-        return true;
-    };
+    CCountingGenerator generator(3);
+    RegisterPrefab(kTestPrefabId, &generator);
+    WriteTextFile("magic/a", "name \"x\" begin prefab index 41 normal end prefab");
+    WriteTextFile("magic/b", "name \"x\" begin prefab index 41 normal end prefab");
     for (const char* text : {"begin EmitSpriteList(\"a\", \"x\", 0, 0, 0, 0); EmitSpriteList(\"b\", \"x\", 0, 0, 0, 0); end",
                              "begin EmitDummySpriteList(); EmitSpriteList(\"a\", \"x\", 0, 0, 0, 0); "
                              "EmitSpriteList(\"b\", \"x\", 0, 0, 0, 0); end"}) {
-        emitted.clear();
+        m_target.effects.clear();
         auto instance = Run(text);
         ASSERT_TRUE(instance);
-        ASSERT_EQ(emitted.size(), 2u);
+        ASSERT_EQ(m_target.effects.size(), 2u);
         const bool dummy = std::string(text).find("Dummy") != std::string::npos;
         const int32_t first = dummy ? 6 : 5;
-        EXPECT_EQ(emitted[0].second, 8000 + first * 100);
-        EXPECT_EQ(emitted[1].second, 8000 + (first + 1) * 100);
+        EXPECT_EQ(m_target.effects[0].drawId, 8000 + first * 100);
+        EXPECT_EQ(m_target.effects[1].drawId, 8000 + (first + 1) * 100);
         EXPECT_FLOAT_EQ(instance->GetVariable("%UniqueID"), float(first + 1));
     }
+    UnregisterPrefab(kTestPrefabId, &generator);
 }
 
 TEST_F(ScriptRuntimeTest, LightsAreFoundWithoutRegardToCaseAndScaledForOneEmission)

@@ -4,6 +4,7 @@
 #include "tools/datawriters/PropertyListWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -36,7 +37,7 @@ bool WriteSampleSpells(const char* folder)
 const char* SampleBlessScript()
 {
     return "{ The blessing: golden dots circle up around the caster under a torch light,\n"
-           "  and a twinkling star stands over each blessed target. }\n"
+           "  and a twinkling star and a rippling halo stand over each blessed target. }\n"
            "name \"Bless Source\"\n"
            "begin\n"
            "  t := min((SpellTime / 24), 1);\n"
@@ -54,7 +55,20 @@ const char* SampleBlessScript()
            "begin\n"
            "  glow := delay((0.6 + (rand() * 0.4)), 4);\n"
            "  DrawStar(TargetX, (TargetY + 30), TargetZ, (16 * glow), 1, 0.9, 0.4, 0.5, 0.5, 0);\n"
+           "  EmitSpriteList(\"bless.sl\", \"Halo\", TargetX, TargetY, TargetZ, 1);\n"
            "end\n";
+}
+
+const char* SampleBlessSpriteList()
+{
+    return "{ The halo: the portal's ripples, faint and golden, standing on the target. }\n"
+           "name \"Halo\"\n"
+           "begin list\n"
+           "  begin prefab index 0 bpp8\n"
+           "    xpos := (0 - (Width / 2)); ypos := (0 - Height);\n"
+           "    red := 0.5; green := 0.4; blue := 0.1;\n"
+           "  end prefab\n"
+           "end list\n";
 }
 
 bool WriteSampleEffectScripts(const char* folder)
@@ -62,12 +76,18 @@ bool WriteSampleEffectScripts(const char* folder)
     const std::filesystem::path magic = std::filesystem::path(folder) / "magic";
     std::error_code error;
     std::filesystem::create_directories(magic, error);
-    const std::string text = SampleBlessScript();
-    FILE* file = GameFopen((magic / "bless.mgc").string().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    const std::pair<const char*, const char*> files[] = {{"bless.mgc", SampleBlessScript()},
+                                                         {"bless.sl", SampleBlessSpriteList()}};
+    for (const auto& [name, text] : files) {
+        FILE* file = GameFopen((magic / name).string().c_str(), "wb");
+        if (!file)
+            return false;
+        const size_t size = std::strlen(text);
+        const bool written = std::fwrite(text, 1, size, file) == size;
+        if (std::fclose(file) != 0 || !written)
+            return false;
+    }
+    return true;
 }
 
 const std::vector<TSampleSpellTable>& SampleSpellTables()

@@ -25,6 +25,8 @@ struct TSampleSpellTable {
 // The blessing's effect scripts "magic\bless.mgc": the objects "Bless
 // Source" and "Bless Target".
 const char* SampleBlessScript();
+// The halo the blessing's Target script emits: "magic\bless.sl".
+const char* SampleBlessSpriteList();
 bool WriteSampleEffectScripts(const char* folder);
 
 // Every table the spells read, those fetched at start first.

@@ -70,11 +70,28 @@ VORSKED_EXPORT int32_t DllVorskedInternalApplyConfiguration(VorskedConfiguration
     return g_library->Apply(*configuration);
 }
 
-// Our libraries report a glow value of 0, so the program draws no glow.
-VORSKED_EXPORT void DllVorskedGlowDrawLine(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-VORSKED_EXPORT void DllVorskedGlowDrawRect() {}
-VORSKED_EXPORT void DllVorskedGlowDrawSquare(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-VORSKED_EXPORT void DllVorskedGlowDrawQuad(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                           int32_t, int32_t, int32_t, int32_t, int32_t)
+// The glow primitives go to the renderer with the frame's later draws.
+VORSKED_EXPORT void DllVorskedGlowDrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour,
+                                           int32_t width0, int32_t width1, int32_t)
 {
+    if (g_library)
+        g_library->Renderer().GlowLine(x0, y0, x1, y1, colour, width0, width1);
+}
+
+VORSKED_EXPORT void DllVorskedGlowDrawRect() {}
+
+VORSKED_EXPORT void DllVorskedGlowDrawSquare(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                             int32_t colour, int32_t, int32_t)
+{
+    if (g_library)
+        g_library->Renderer().GlowSquare(left, top, right, bottom, colour);
+}
+
+VORSKED_EXPORT void DllVorskedGlowDrawQuad(int32_t x0, int32_t y0, int32_t c0, int32_t x1, int32_t y1, int32_t c1,
+                                           int32_t x2, int32_t y2, int32_t c2, int32_t x3, int32_t y3, int32_t c3,
+                                           int32_t)
+{
+    const int32_t corners[4][3] = {{x0, y0, c0}, {x1, y1, c1}, {x2, y2, c2}, {x3, y3, c3}};
+    if (g_library)
+        g_library->Renderer().GlowQuad(corners);
 }

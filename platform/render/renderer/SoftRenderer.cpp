@@ -1,4 +1,5 @@
 #include "platform/render/renderer/SoftRenderer.h"
+#include "platform/render/renderer/EffectDrawing.h"
 #include "platform/render/renderer/SpriteDrawing.h"
 
 #include <algorithm>
@@ -120,6 +121,44 @@ void CSoftRenderer::FillBox(int32_t x, int32_t y, int32_t depth, int32_t width, 
         Queue({Kind::Box, nullptr, x, y, depth, width, height, red, green, blue});
 }
 
+void CSoftRenderer::DrawEffectSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t, int32_t,
+                                     int32_t flags, int32_t alpha, int32_t colour)
+{
+    if (!sprite || alpha <= 0)
+        return;
+    Submission submission{Kind::Effect, sprite, x, y, depth, 0, 0, 0, 0, 0};
+    submission.values[0] = flags;
+    submission.values[1] = alpha;
+    submission.values[2] = colour;
+    Queue(submission);
+}
+
+void CSoftRenderer::GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0,
+                             int32_t width1)
+{
+    Submission submission{Kind::GlowLine, nullptr, 0, 0, kGlowDepth, 0, 0, 0, 0, 0};
+    const int32_t values[7] = {x0, y0, x1, y1, colour, width0, width1};
+    std::copy(std::begin(values), std::end(values), submission.values);
+    Queue(submission);
+}
+
+void CSoftRenderer::GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour)
+{
+    Submission submission{Kind::GlowSquare, nullptr, 0, 0, kGlowDepth, 0, 0, 0, 0, 0};
+    const int32_t values[5] = {left, top, right, bottom, colour};
+    std::copy(std::begin(values), std::end(values), submission.values);
+    Queue(submission);
+}
+
+void CSoftRenderer::GlowQuad(const int32_t corners[4][3])
+{
+    Submission submission{Kind::GlowQuad, nullptr, 0, 0, kGlowDepth, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            submission.values[i * 3 + j] = corners[i][j];
+    Queue(submission);
+}
+
 void CSoftRenderer::RenderToSurface(VorskedSurface* surface)
 {
     if (!surface)
@@ -155,6 +194,27 @@ void CSoftRenderer::DrawSubmission(const PixelTarget& target, const Submission& 
         FillPixelBox(target, item.x, item.y, item.width, item.height,
                      PackColour(item.red, item.green, item.blue, m_is565));
         break;
+    case Kind::Effect:
+        ::DrawEffectSprite(target, item.sprite, item.x, item.y, item.values[0], item.values[1], item.values[2]);
+        break;
+    case Kind::GlowLine: {
+        const int32_t* v = item.values;
+        DrawGlowLine(target, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        break;
+    }
+    case Kind::GlowSquare: {
+        const int32_t* v = item.values;
+        DrawGlowSquare(target, v[0], v[1], v[2], v[3], v[4]);
+        break;
+    }
+    case Kind::GlowQuad: {
+        int32_t corners[4][3];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                corners[i][j] = item.values[i * 3 + j];
+        DrawGlowQuad(target, corners);
+        break;
+    }
     }
 }
 

@@ -42,6 +42,13 @@ public:
                          int32_t extra2, int32_t alpha, int32_t extra4, int32_t extra5) override;
     void FillBox(int32_t x, int32_t y, int32_t depth, int32_t width, int32_t height, int32_t red, int32_t green,
                  int32_t blue) override;
+    void DrawEffectSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t mode,
+                          int32_t flags, int32_t alpha, int32_t colour) override;
+    // The glow entry points: drawn with the later submissions, in the order
+    // they come, in front of the world layer.
+    void GlowLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, int32_t width0, int32_t width1);
+    void GlowSquare(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour);
+    void GlowQuad(const int32_t corners[4][3]);
     void RenderToSurface(VorskedSurface* surface) override;
     void ShowSurface(VorskedSurface* surface) override;
     void EmitNormalLight(const void* record) override { QueueLight(0, record); }
@@ -63,7 +70,7 @@ public:
     void DrawGrabbedFrame(const TSprite* sprite, int32_t age, int32_t zero) override;
 
 private:
-    enum class Kind { Sprite, HalfSprite, Box };
+    enum class Kind { Sprite, HalfSprite, Box, Effect, GlowLine, GlowSquare, GlowQuad };
     struct Submission {
         Kind kind;
         const TSprite* sprite;
@@ -72,7 +79,11 @@ private:
         int32_t red, green, blue;
         bool mirrored = false;
         int32_t alpha = 256; // out of 256
+        // Effect: flags, alpha 0..255, colour; glows: their arguments.
+        int32_t values[12] = {};
     };
+    // The depth of the glows: in front of the world, behind the text.
+    static constexpr int32_t kGlowDepth = -1;
 
     void Queue(const Submission& submission);
     void QueueLight(int32_t kind, const void* record);

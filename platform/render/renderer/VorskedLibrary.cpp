@@ -104,7 +104,7 @@ intptr_t CVorskedLibrary::GetInfo(int32_t index)
     case kVorskedInfoTextureCache:
         return reinterpret_cast<intptr_t>(static_cast<VorskedTextureCache*>(&m_textureCache));
     case kVorskedInfoGlow:
-        return 0; // the glow entry points draw nothing
+        return 1; // the glow entry points draw
     case kVorskedInfoSurface:
         return reinterpret_cast<intptr_t>(static_cast<VorskedSurface*>(&m_surface));
     case kVorskedInfo565:

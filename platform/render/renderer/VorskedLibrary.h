@@ -25,6 +25,7 @@ public:
     intptr_t GetInfo(int32_t index);
     // 1 when the configuration is taken, 0 when it is refused (nothing changes).
     int32_t Apply(const VorskedConfiguration& configuration);
+    CSoftRenderer& Renderer() { return m_renderer; }
 
 private:
     void Close();
