@@ -158,7 +158,6 @@ protected:
         m_actions = g_AgentActions;
         TAgentActions actions;
         actions.standStill = [](CAgent& agent) { agent.CurrentAction = 0; ++StandStills(); };
-        actions.stopFight = [](CAgent& agent) { agent.m_fight.reset(); };
         g_AgentActions = actions;
         StandStills() = 0;
     }

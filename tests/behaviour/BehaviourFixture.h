@@ -5,11 +5,13 @@
 
 #include "agents/AgentActions.h"
 #include "agents/AgentFixture.h"
+#include "agents/AgentMovement.h"
 #include "agents/TestAlignments.h"
 #include "world/CellManager.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BehaviourFixture : public AgentFixture {
@@ -84,7 +86,20 @@ protected:
         Place(added, u, v);
         return added;
     }
-    static void Place(CAgent& agent, int32_t u, int32_t v) { AgentAct::SetPosition(agent, u, v, 0); }
+    // Stands the agent on cell (u, v), ending a step it started.
+    static void Place(CAgent& agent, int32_t u, int32_t v)
+    {
+        agent.Walkcount = 0;
+        agent.CellDx = agent.CellDy = 0.0f;
+        agent.UpdateReservedCell();
+        AgentAct::SetPosition(agent, u, v, 0);
+    }
+    // The cell the agent's started step ends on.
+    static std::pair<int32_t, int32_t> StepEnd(const CAgent& agent)
+    {
+        const int32_t x = MoveEndX(agent), y = MoveEndY(agent);
+        return {CellU(x, y), CellV(y)};
+    }
 
     static inline CCellManager* s_cells = nullptr;
     TAgentActions m_actions;

@@ -30,8 +30,7 @@ TEST_F(MovementBehaviourTest, StepTowardKeepsOrShortensTheDistance)
     // Among the steps that shorten the distance most the highest
     // direction wins: (+3, +1) before (+3, +2).
     EXPECT_TRUE(StepToward(npc, 605, 500));
-    EXPECT_EQ(npc.CellDestinationX, 603);
-    EXPECT_EQ(npc.CellDestinationY, 501);
+    EXPECT_EQ(StepEnd(npc), std::make_pair(603, 501));
     Place(npc, 600, 500);
     for (int32_t d = 0; d < 16; ++d) {
         const StepDirection& step = kStepDirections[d];
@@ -75,7 +74,7 @@ TEST_F(MovementBehaviourTest, StrictGuardStandsWithinTwoCellsOfHome)
     Place(npc, 603, 500);
     guard.Think();
     EXPECT_TRUE(Stepped(npc));
-    EXPECT_LT(CellDistance(npc.CellDestinationX, npc.CellDestinationY, 600, 500), 3);
+    EXPECT_LT(CellDistance(StepEnd(npc).first, StepEnd(npc).second, 600, 500), 3);
 }
 
 TEST_F(MovementBehaviourTest, GuardFarFromHomeTakesANewHome)
@@ -90,7 +89,7 @@ TEST_F(MovementBehaviourTest, GuardFarFromHomeTakesANewHome)
     Place(npc, 740, 500);
     guard.Think();
     EXPECT_TRUE(Stepped(npc));
-    EXPECT_LT(CellDistance(npc.CellDestinationX, npc.CellDestinationY, 729, 500), 11);
+    EXPECT_LT(CellDistance(StepEnd(npc).first, StepEnd(npc).second, 729, 500), 11);
 }
 
 TEST_F(MovementBehaviourTest, CrawlerRunsStraightThenTurns)
@@ -100,7 +99,7 @@ TEST_F(MovementBehaviourTest, CrawlerRunsStraightThenTurns)
     crawler.Attach(npc);
     crawler.CrawlDirection = 12; // (+1, 0)
     crawler.Tick();
-    EXPECT_EQ(npc.CellDestinationX, 601);
+    EXPECT_EQ(StepEnd(npc), std::make_pair(601, 500));
     // Blocked ahead and no walker to follow the wall: the next free
     // direction.
     Place(npc, 600, 500);
@@ -134,7 +133,7 @@ TEST_F(MovementBehaviourTest, CrawlerFollowsItsWalkerUntilBackAtTheStart)
     crawler.Tick();
     ASSERT_NE(crawler.Walker, nullptr);
     EXPECT_EQ(crawler.WalkerStartColumn, 600);
-    EXPECT_EQ(npc.CellDestinationY, 501);
+    EXPECT_EQ(StepEnd(npc).second, 501);
     // The cursor back on the start cell drops the walker.
     crawler.Walker->CursorRow = 499;
     Place(npc, 600, 500);

@@ -273,7 +273,7 @@ TEST_F(TableBehaviourTest, SoldierGuardStepsHomeUnlessItSeesAHostile)
     Place(npc, 601, 500);
     guard.Think();
     EXPECT_EQ(npc.CurrentAction, 1);
-    EXPECT_EQ(npc.CellDestinationX, 600);
+    EXPECT_EQ(StepEnd(npc).first, 600);
     EXPECT_EQ(guard.Counts[0][7], 0);
     // A hostile is approached within 256, wherever home is.
     Place(npc, 700, 500);
@@ -283,5 +283,6 @@ TEST_F(TableBehaviourTest, SoldierGuardStepsHomeUnlessItSeesAHostile)
     Calls().clear();
     guard.Think();
     EXPECT_EQ(guard.Counts[2][4], 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"moveTo 720,500"}));
+    // The enemy holds its own cell: the guard asks for the free one beside it.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"moveTo 720,501"}));
 }
