@@ -43,12 +43,7 @@ void Flee(CAgent& agent, int32_t distance)
 
 void SetRunning(CAgent& agent, int32_t on, int32_t keep)
 {
-    if (g_AgentActions.setRunning)
-        g_AgentActions.setRunning(agent, on, keep);
-    else if (on)
-        agent.StateFlags |= SF_Running;
-    else
-        agent.StateFlags &= ~uint32_t(SF_Running);
+    agent.SetRunning(on, keep);
 }
 
 void StandStill(CAgent& agent)
@@ -61,16 +56,13 @@ void StandStill(CAgent& agent)
 
 void PlayAction(CAgent& agent, int32_t action, int32_t standStill)
 {
-    if (g_AgentActions.playAction)
-        g_AgentActions.playAction(agent, action, standStill);
-    else
-        agent.CurrentAction = uint8_t(action);
+    agent.PlayAction(action, standStill);
 }
 
 void FaceAgent(CAgent& agent, int32_t target)
 {
-    if (g_AgentActions.faceAgent)
-        g_AgentActions.faceAgent(agent, target);
+    if (const CAgent* other = g_AgentManager ? g_AgentManager->GetAgent(target) : nullptr)
+        agent.FaceAgent(*other);
 }
 
 // The step a behaviour starts is the movement's straight step in the

@@ -1,9 +1,9 @@
 // The agent operations the NPC script and the behaviours order: moving,
 // placing, facing, acting, fighting, casting, inventory and story calls.
-// Placing, approaching, fleeing, steps, stopping a fight and the inventory
-// calls are the agents' own; the hooks have a small default when empty (a
-// path search finds none, the rest do nothing), so scripts and behaviours
-// run in tests on their own.
+// Placing, approaching, fleeing, running, playing actions, facing, steps,
+// stopping a fight and the inventory calls are the agents' own; the hooks
+// have a small default when empty (a path search finds none, the rest do
+// nothing), so scripts and behaviours run in tests on their own.
 #pragma once
 
 #include "core/Hook.h"
@@ -16,11 +16,7 @@ struct TAgentActions {
     static constexpr char kHookTable[] = "agent actions";
     // A path to the cell (u, v); false when none was found.
     KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
-    KEL_HOOK(setRunning, void(CAgent& agent, int32_t on, int32_t keep));
     KEL_HOOK(standStill, void(CAgent& agent));
-    // Plays an action; `standStill` returns to the idle action afterwards.
-    KEL_HOOK(playAction, void(CAgent& agent, int32_t action, int32_t standStill));
-    KEL_HOOK(faceAgent, void(CAgent& agent, int32_t target));
     KEL_HOOK(startFight, void(CAgent& agent, int32_t target, int32_t mode));
     // A cast at the target agent; false when it could not start.
     KEL_HOOK(castSpell, bool(CAgent& agent, int32_t spell, int32_t target));
@@ -40,6 +36,7 @@ void Approach(CAgent& agent, int32_t target);
 void Flee(CAgent& agent, int32_t distance);
 void SetRunning(CAgent& agent, int32_t on, int32_t keep);
 void StandStill(CAgent& agent);
+// Plays an action; `standStill` returns to the idle action afterwards.
 void PlayAction(CAgent& agent, int32_t action, int32_t standStill);
 void FaceAgent(CAgent& agent, int32_t target);
 void StartStep(CAgent& agent, int32_t direction);

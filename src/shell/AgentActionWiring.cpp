@@ -18,11 +18,6 @@
 
 namespace {
 
-CAgent* Target(int32_t index)
-{
-    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-}
-
 // ---- movement seams through the visualizer
 
 bool WiringVisualInView(const CNpc& npc)
@@ -97,15 +92,7 @@ void InstallAgentActionWiring()
 {
     TAgentActions actions = g_AgentActions;
     actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) { return agent.MoveTo(u, v) != 0; };
-    actions.setRunning = [](CAgent& agent, int32_t on, int32_t keep) { agent.SetRunning(on, keep); };
     actions.standStill = [](CAgent& agent) { agent.StandStill(); };
-    actions.playAction = [](CAgent& agent, int32_t action, int32_t standStill) {
-        agent.PlayAction(action, standStill);
-    };
-    actions.faceAgent = [](CAgent& agent, int32_t target) {
-        if (const CAgent* other = Target(target))
-            agent.FaceAgent(*other);
-    };
     g_AgentActions = actions;
     // A sequence that ends standing still takes the agent's own idle action;
     // the idle action never starts a sequence, so this does not recurse.

@@ -405,7 +405,10 @@ TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
     surround.Process();
     EXPECT_TRUE(Fights().empty());
     EXPECT_EQ(surround.SurroundCount, 2);
-    EXPECT_EQ(Calls()[0], "running 1,1");
+    for (const CNpc* member : {&a, &b}) {
+        EXPECT_TRUE(member->StateFlags & SF_Running);
+        EXPECT_TRUE(member->ExtraFlags & XF_WasRunning) << "an ordered run";
+    }
     a.Walkcount = b.Walkcount = 0;
     surround.SurroundCount = CSurroundGroupBehaviour::kPlacementMoves;
     surround.Process();
@@ -418,7 +421,8 @@ TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
     Calls().clear();
     surround.Process();
     EXPECT_EQ(surround.SurroundCount, 0);
-    EXPECT_EQ(Calls()[0], "running 0,0");
+    EXPECT_FALSE(a.StateFlags & SF_Running);
+    EXPECT_FALSE(b.StateFlags & SF_Running);
     EXPECT_FALSE(a.StateFlags & SF_FightMode);
 }
 
@@ -500,19 +504,28 @@ TEST_F(AgentGroupTest, TalkingSendsOneMemberToAnotherSpot)
     CNpc& b = Member(1, kGroupTalking, 604, 500);
     CNpc& c = Member(1, kGroupTalking, 604, 504);
     auto& talking = static_cast<CTalkingGroupBehaviour&>(Behaviour(1));
+    const auto unturn = [&] {
+        for (CNpc* member : {&a, &b, &c})
+            member->m_visualizer->targetFacing = kUnturned;
+    };
+    unturn();
     talking.Process();
     ASSERT_EQ(talking.Spots.size(), 3u);
-    std::vector<std::string> moves, faces;
-    for (const std::string& call : Calls())
-        (call.rfind("moveTo", 0) == 0 ? moves : faces).push_back(call);
-    EXPECT_EQ(moves.size(), 1u);
-    EXPECT_EQ(faces.size(), 2u);
+    EXPECT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].rfind("moveTo", 0), 0u);
+    int32_t turned = 0;
+    for (const CNpc* member : {&a, &b, &c})
+        turned += member->m_visualizer->targetFacing != kUnturned;
+    EXPECT_EQ(turned, 2);
     EXPECT_GE(talking.Pause, 16);
     // While the pause lasts everybody turns to the nearest member.
     Calls().clear();
+    unturn();
     talking.Process();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"face " + std::to_string(b.Index), "face " + std::to_string(a.Index),
-                                                 "face " + std::to_string(b.Index)}));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(a.m_visualizer->targetFacing, FacingToward(a, b));
+    EXPECT_EQ(b.m_visualizer->targetFacing, FacingToward(b, a));
+    EXPECT_EQ(c.m_visualizer->targetFacing, FacingToward(c, b));
     // A member on a path holds the group.
     c.PathLength = 3;
     const int32_t pause = talking.Pause;

@@ -1,6 +1,6 @@
 // Promoted agents on an open cell grid for the behaviour tests, with the
-// agent operations recorded instead of carried out; the agents belong to
-// an alignment that a hostile one takes for enemies.
+// path requests and standing still recorded instead of carried out; the
+// agents belong to an alignment that a hostile one takes for enemies.
 #pragma once
 
 #include "agents/AgentActions.h"
@@ -36,11 +36,6 @@ protected:
             return PathFound();
         };
         actions.standStill = [](CAgent&) { Record("standStill"); };
-        actions.faceAgent = [](CAgent&, int32_t target) { Record("face " + std::to_string(target)); };
-        actions.setRunning = [](CAgent&, int32_t on, int32_t keep) {
-            Record("running " + std::to_string(on) + "," + std::to_string(keep));
-        };
-        actions.playAction = [](CAgent&, int32_t action, int32_t) { Record("play " + std::to_string(action)); };
         g_AgentActions = actions;
         m_class = AddMonsterClass();
         // The hostile alignment takes the others for enemies, not the
@@ -94,6 +89,21 @@ protected:
         agent.UpdateReservedCell();
         AgentAct::SetPosition(agent, u, v, 0);
     }
+    // The facing the agent turns to when it faces `other`.
+    static int32_t FacingToward(const CNpc& agent, const CAgent& other)
+    {
+        CNpc probe;
+        probe.X = agent.X;
+        probe.Y = agent.Y;
+        probe.Mx = agent.Mx;
+        probe.My = agent.My;
+        probe.Height = agent.Height;
+        probe.m_visualizer = std::make_unique<CVisualizer>();
+        probe.FaceAgent(other);
+        return probe.m_visualizer->targetFacing;
+    }
+    // A facing no turn gives: whether an agent turned at all shows.
+    static constexpr uint8_t kUnturned = 0xFF;
     // The cell the agent's started step ends on.
     static std::pair<int32_t, int32_t> StepEnd(const CAgent& agent)
     {

@@ -201,8 +201,14 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         citizen.Think(); // action 1: wander, three cells
         EXPECT_EQ(npc.m_path.size(), 6u);
         EXPECT_EQ(npc.CurrentAction, 1);
+        // An agent on its way turns to nobody: the wander ends here.
+        Calls().clear();
+        npc.m_path.clear();
+        Place(npc, npc.CellX(), npc.CellY());
+        npc.m_visualizer->targetFacing = kUnturned;
         citizen.Think(); // action 4: within 128 it faces the member
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"face " + std::to_string(member.Index)}));
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(npc.m_visualizer->targetFacing, FacingToward(npc, member));
     }
 }
 
@@ -213,9 +219,10 @@ TEST_F(TableBehaviourTest, RatRunsOffAtItsFirstDecision)
     rat.Attach(npc);
     rat.Think();
     EXPECT_EQ(rat.FirstDecision, 0);
-    ASSERT_EQ(Calls().size(), 2u);
-    EXPECT_EQ(Calls()[0], "running 1,1");
-    EXPECT_EQ(Calls()[1].substr(0, 7), "moveTo ");
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_TRUE(npc.StateFlags & SF_Running);
+    EXPECT_TRUE(npc.ExtraFlags & XF_WasRunning) << "an ordered run";
+    EXPECT_EQ(Calls()[0].substr(0, 7), "moveTo ");
     EXPECT_EQ(rat.Counts[0][7], 0);
     rat.Think();
     EXPECT_EQ(rat.Counts[0][7], 1);
