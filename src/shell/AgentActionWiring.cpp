@@ -136,11 +136,4 @@ void InstallAgentActionWiring()
         return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
     };
     g_FightSeams = fight;
-    TAgentHarmSeams harm = g_AgentHarmSeams;
-    harm.fightReaction = [](CAgent& victim, CAgent& attacker) {
-        if (!victim.m_fight)
-            victim.MakeFight(-1, 0);
-        victim.m_fight->OnAttacked(attacker.Index);
-    };
-    g_AgentHarmSeams = harm;
 }
