@@ -48,10 +48,7 @@ void SetRunning(CAgent& agent, int32_t on, int32_t keep)
 
 void StandStill(CAgent& agent)
 {
-    if (g_AgentActions.standStill)
-        g_AgentActions.standStill(agent);
-    else
-        agent.CurrentAction = 0;
+    agent.StandStill();
 }
 
 void PlayAction(CAgent& agent, int32_t action, int32_t standStill)

@@ -1,9 +1,10 @@
 // The agent operations the NPC script and the behaviours order: moving,
 // placing, facing, acting, fighting, casting, inventory and story calls.
-// Placing, approaching, fleeing, running, playing actions, facing, steps,
-// stopping a fight and the inventory calls are the agents' own; the hooks
-// have a small default when empty (a path search finds none, the rest do
-// nothing), so scripts and behaviours run in tests on their own.
+// Placing, approaching, fleeing, running, standing still, playing actions,
+// facing, steps, stopping a fight and the inventory calls are the agents'
+// own; the hooks have a small default when empty (a path search finds
+// none, the rest do nothing), so scripts and behaviours run in tests on
+// their own.
 #pragma once
 
 #include "core/Hook.h"
@@ -16,7 +17,6 @@ struct TAgentActions {
     static constexpr char kHookTable[] = "agent actions";
     // A path to the cell (u, v); false when none was found.
     KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
-    KEL_HOOK(standStill, void(CAgent& agent));
     KEL_HOOK(startFight, void(CAgent& agent, int32_t target, int32_t mode));
     // A cast at the target agent; false when it could not start.
     KEL_HOOK(castSpell, bool(CAgent& agent, int32_t spell, int32_t target));

@@ -92,7 +92,6 @@ void InstallAgentActionWiring()
 {
     TAgentActions actions = g_AgentActions;
     actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) { return agent.MoveTo(u, v) != 0; };
-    actions.standStill = [](CAgent& agent) { agent.StandStill(); };
     g_AgentActions = actions;
     // A sequence that ends standing still takes the agent's own idle action;
     // the idle action never starts a sequence, so this does not recurse.

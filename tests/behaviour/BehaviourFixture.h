@@ -1,5 +1,5 @@
 // Promoted agents on an open cell grid for the behaviour tests, with the
-// path requests and standing still recorded instead of carried out; the
+// path requests recorded instead of carried out; the
 // agents belong to an alignment that a hostile one takes for enemies.
 #pragma once
 
@@ -35,7 +35,6 @@ protected:
             Record("moveTo " + std::to_string(u) + "," + std::to_string(v));
             return PathFound();
         };
-        actions.standStill = [](CAgent&) { Record("standStill"); };
         g_AgentActions = actions;
         m_class = AddMonsterClass();
         // The hostile alignment takes the others for enemies, not the
@@ -102,6 +101,9 @@ protected:
         probe.FaceAgent(other);
         return probe.m_visualizer->targetFacing;
     }
+    // Sets the agent walking, so that standing it still shows.
+    static void Walking(CAgent& agent) { agent.CurrentAction = 1; }
+    static bool Stood(const CAgent& agent) { return agent.CurrentAction == 0; }
     // A facing no turn gives: whether an agent turned at all shows.
     static constexpr uint8_t kUnturned = 0xFF;
     // The cell the agent's started step ends on.

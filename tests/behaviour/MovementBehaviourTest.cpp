@@ -37,8 +37,10 @@ TEST_F(MovementBehaviourTest, StepTowardKeepsOrShortensTheDistance)
         s_cells->CellAt(600 + step.du, 500 + step.dv).flags |= kCellBlocked;
     }
     Calls().clear();
+    Walking(npc);
     EXPECT_FALSE(StepToward(npc, 605, 500));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"standStill"});
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Stood(npc));
     // Not promoted: nothing, and "done".
     npc.PriorityRing = 0;
     EXPECT_TRUE(StepToward(npc, 605, 500));
@@ -158,9 +160,10 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     s_cells->CellAt(610, 510).flags |= kCellClosedDoor;
     s_cells->CellAt(611, 510).flags |= kCellClosedDoor;
     Place(npc, 610, 510);
+    Walking(npc);
     dropper.Think();
-    const std::vector<std::string> laid{"standStill"};
-    EXPECT_EQ(Calls(), laid);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Stood(npc)) << "a mine is laid standing";
     ASSERT_EQ(mines(), 1);
     // A spider mine of value 10 at the dropper's point, of its alignment,
     // the dropper its owner.

@@ -164,9 +164,11 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         CRabbitBehaviour rabbit;
         rabbit.Attach(npc);
         rabbit.ThinkInterval = 17;
+        Walking(npc);
         rabbit.Think();
         EXPECT_EQ(rabbit.Countdown, 24);
-        EXPECT_EQ(Calls(), std::vector<std::string>{"standStill"});
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Stood(npc));
     }
     // A tavern guest with the special pose only sits, every other tick.
     m_manager.GetClass(m_class)->SetDirectionCount(kActionSpecial, 1);
@@ -193,9 +195,13 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         CCitizenBehaviour citizen;
         citizen.Attach(npc);
         Calls().clear();
+        Walking(npc);
         citizen.Think(); // action 4
+        EXPECT_TRUE(Stood(npc));
+        Walking(npc);
         citizen.Think(); // action 2
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"standStill", "standStill"}));
+        EXPECT_TRUE(Stood(npc));
+        EXPECT_TRUE(Calls().empty());
         npc.StateFlags |= SF_BehaviourMark;
         Calls().clear();
         citizen.Think(); // action 1: wander, three cells
