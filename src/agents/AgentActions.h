@@ -1,8 +1,10 @@
 // The agent operations the NPC script and the behaviours order: moving,
 // placing, facing, acting, fighting, casting, inventory and story calls.
-// The hooks have a small default when empty (placing sets the position, a
-// path search finds none, the rest do nothing), so scripts and behaviours
-// run in tests on their own; the rest are the agents' and the world's own.
+// Placing, approaching, fleeing, running, standing still, playing actions,
+// facing, steps, stopping a fight and the inventory calls are the agents'
+// own; the hooks have a small default when empty (a path search finds
+// none, the rest do nothing), so scripts and behaviours run in tests on
+// their own.
 #pragma once
 
 #include "core/Hook.h"
@@ -15,37 +17,18 @@ struct TAgentActions {
     static constexpr char kHookTable[] = "agent actions";
     // A path to the cell (u, v); false when none was found.
     KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
-    // Places the agent on the cell (u, v) of the map.
-    KEL_HOOK(setPosition, void(CAgent& agent, int32_t u, int32_t v, int32_t map));
-    KEL_HOOK(approach, void(CAgent& agent, int32_t target));
-    KEL_HOOK(flee, void(CAgent& agent, int32_t distance));
-    KEL_HOOK(setRunning, void(CAgent& agent, int32_t on, int32_t keep));
-    KEL_HOOK(standStill, void(CAgent& agent));
-    // Plays an action; `standStill` returns to the idle action afterwards.
-    KEL_HOOK(playAction, void(CAgent& agent, int32_t action, int32_t standStill));
-    KEL_HOOK(faceAgent, void(CAgent& agent, int32_t target));
-    // Starts one step to the neighbour cell of the direction and reserves
-    // the cell (`StartStep`, `UpdateReservedCell`).
-    KEL_HOOK(startStep, void(CAgent& agent, int32_t direction));
     KEL_HOOK(startFight, void(CAgent& agent, int32_t target, int32_t mode));
-    KEL_HOOK(stopFight, void(CAgent& agent));
     // A cast at the target agent; false when it could not start.
     KEL_HOOK(castSpell, bool(CAgent& agent, int32_t spell, int32_t target));
     // The debug text plate over the agent (`CVisualizer::DebugText`).
     KEL_HOOK(debugText, void(CAgent& agent, const char* text));
-    // Inventory.
-    KEL_HOOK(clearInventory, void(CAgent& agent));
-    KEL_HOOK(regenerateInventory, void(CAgent& agent, int32_t mode));
-    KEL_HOOK(replaceInventory, void(CAgent& agent, int32_t level, int32_t type));
-    KEL_HOOK(addInstances, void(CAgent& agent, int32_t count, int32_t objectClass));
-    KEL_HOOK(emptyInventory, void(CAgent& agent));
     // The monologues' next line (`CMonologues::NextLine`).
     KEL_HOOK(nextMonologueLine, void());
 };
 
 extern TAgentActions g_AgentActions;
 
-// The calls, each going to its default when the hook is empty.
+// The calls; those behind a hook go to its default when it is empty.
 namespace AgentAct {
 bool MoveTo(CAgent& agent, int32_t u, int32_t v);
 void SetPosition(CAgent& agent, int32_t u, int32_t v, int32_t map);
@@ -53,6 +36,7 @@ void Approach(CAgent& agent, int32_t target);
 void Flee(CAgent& agent, int32_t distance);
 void SetRunning(CAgent& agent, int32_t on, int32_t keep);
 void StandStill(CAgent& agent);
+// Plays an action; `standStill` returns to the idle action afterwards.
 void PlayAction(CAgent& agent, int32_t action, int32_t standStill);
 void FaceAgent(CAgent& agent, int32_t target);
 void StartStep(CAgent& agent, int32_t direction);

@@ -5,6 +5,7 @@
 #include "agents/AgentActions.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentEffect.h"
+#include "agents/AgentFight.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentMovement.h"
@@ -99,8 +100,11 @@ void HarmFightReaction(CAgent& victim, CAgent* attacker, bool partyToo)
 {
     if (!attacker || !HarmDecidesFights() || (!partyToo && (victim.StateFlags & SF_PartyMember)))
         return;
-    if (g_AgentHarmSeams.fightReaction)
-        g_AgentHarmSeams.fightReaction(victim, *attacker);
+    // The victim fights back: with a fight of its own, it may turn on the
+    // attacker.
+    if (!victim.m_fight)
+        victim.MakeFight(-1, 0);
+    victim.m_fight->OnAttacked(attacker->Index);
 }
 
 // The translated amount text; the text never acts as a format.

@@ -32,10 +32,6 @@ void AgentDeathCallback(CAgent& agent);
 // nothing (or answer as noted).
 struct TAgentHarmSeams {
     static constexpr char kHookTable[] = "agent harm";
-    // The fight reaction: the victim gets a fight component when it has
-    // none (`CPartyFight` for a party member, else `CAgentFight`, `Init`
-    // with target -1 and tactic 0) and its `OnAttacked` (attacker) runs.
-    KEL_HOOK(fightReaction, void(CAgent& victim, CAgent& attacker));
     // The player controller's hero-dead mark.
     KEL_HOOK(setHeroDead, void(bool dead));
     // Whether the hero has learnt "FeignDeath" with a nonzero active value.

@@ -17,8 +17,6 @@
 #include <cstring>
 #include <sys/stat.h>
 
-TEggSeams g_EggSeams;
-
 CEggManager* g_EggManager = nullptr;
 
 namespace {
@@ -40,7 +38,8 @@ bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
 
 bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
 {
-    return g_EggSeams.inRegion(type, n, x, y, map);
+    const CRegionSet* set = type >= 0 && type < kRegionTypeCount ? g_RegionSets[type] : nullptr;
+    return set && set->Contains(n, x, y, map) != 0;
 }
 
 int32_t CurrentMapOfEggs()
@@ -98,13 +97,6 @@ bool HasGroupNumber(const TEgg& egg)
 }
 
 } // namespace
-
-bool EggOwn::InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)
-{
-    const CRegionSet* set = type >= 0 && type < kRegionTypeCount ? g_RegionSets[type] : nullptr;
-    return set && set->Contains(n, x, y, map) != 0;
-}
-
 
 void WriteEggRecord(uint8_t* out, const TEgg& egg)
 {

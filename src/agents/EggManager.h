@@ -6,8 +6,6 @@
 // block's.
 #pragma once
 
-#include "core/Hook.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -44,19 +42,6 @@ struct TEgg {
 
 void WriteEggRecord(uint8_t* out, const TEgg& egg);
 void ReadEggRecord(const uint8_t* in, TEgg& egg);
-
-// What the eggs reach of the game: the game's own unless a test replaces it.
-// The game's own answer of the egg hook, its default.
-namespace EggOwn {
-bool InRegion(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map);
-} // namespace EggOwn
-
-struct TEggSeams {
-    static constexpr char kHookTable[] = "eggs";
-    // Whether the point lies in region n of the region set of that type.
-    THook<bool(int32_t type, int32_t n, int32_t x, int32_t y, int32_t map)> inRegion{kHookTable, "inRegion", &EggOwn::InRegion};
-};
-extern TEggSeams g_EggSeams;
 
 class CEggManager {
 public:

@@ -21,7 +21,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-TMonsterGenSeams g_MonsterGenSeams;
 
 CMonsterGenerator g_MonsterGenerator;
 
@@ -49,37 +48,37 @@ const CRegionSet* MonsterRegions()
 
 bool RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
 {
-    return g_MonsterGenSeams.regionBox(region, minX, minY, maxX, maxY, map);
+    return MonsterGenWorld::RegionBox(region, minX, minY, maxX, maxY, map);
 }
 
 bool InRegion(int32_t region, int32_t x, int32_t y, int32_t map)
 {
-    return g_MonsterGenSeams.inRegion(region, x, y, map);
+    return MonsterGenWorld::InRegion(region, x, y, map);
 }
 
 bool CellHasFlags(int32_t x, int32_t y, uint32_t mask)
 {
-    return g_MonsterGenSeams.cellHasFlags(x, y, mask);
+    return MonsterGenWorld::CellHasFlags(x, y, mask);
 }
 
 bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
 {
-    return g_MonsterGenSeams.findFreeCell(x, y, mask);
+    return MonsterGenWorld::FindFreeCell(x, y, mask);
 }
 
 std::vector<int32_t> Locations()
 {
-    return g_MonsterGenSeams.locations();
+    return MonsterGenWorld::Locations();
 }
 
 int32_t FindRegion(const char* name)
 {
-    return g_MonsterGenSeams.findRegion(name);
+    return MonsterGenWorld::FindRegion(name);
 }
 
 int32_t FindClass(const char* name)
 {
-    return g_MonsterGenSeams.findClass(name);
+    return MonsterGenWorld::FindClass(name);
 }
 
 // Picks by running probability sums against a draw; -1 when none reaches it.
@@ -248,7 +247,7 @@ CMonsterGroup LoadGroup(TSaveStream& stream)
 
 } // namespace
 
-bool MonsterGenOwn::RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
+bool MonsterGenWorld::RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
 {
     const CRegionSet* set = MonsterRegions();
     const CFastPoly* poly = set ? set->GetRegion(region) : nullptr;
@@ -262,13 +261,13 @@ bool MonsterGenOwn::RegionBox(int32_t region, int32_t* minX, int32_t* minY, int3
     return true;
 }
 
-bool MonsterGenOwn::InRegion(int32_t region, int32_t x, int32_t y, int32_t map)
+bool MonsterGenWorld::InRegion(int32_t region, int32_t x, int32_t y, int32_t map)
 {
     const CRegionSet* set = MonsterRegions();
     return set && set->Contains(region, x, y, map) != 0;
 }
 
-bool MonsterGenOwn::CellHasFlags(int32_t x, int32_t y, uint32_t mask)
+bool MonsterGenWorld::CellHasFlags(int32_t x, int32_t y, uint32_t mask)
 {
     if (!g_CellManager)
         return false;
@@ -278,14 +277,14 @@ bool MonsterGenOwn::CellHasFlags(int32_t x, int32_t y, uint32_t mask)
     return g_CellManager->FindFreeCellWithin(&fx, &fy, mask, x, y, 1) == 0 || fx != x || fy != y;
 }
 
-bool MonsterGenOwn::FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
+bool MonsterGenWorld::FindFreeCell(int32_t* x, int32_t* y, uint32_t mask)
 {
     if (!g_CellManager)
         return true;
     return g_CellManager->FindFreeCell(x, y, mask, *x, *y, 1) != 0;
 }
 
-std::vector<int32_t> MonsterGenOwn::Locations()
+std::vector<int32_t> MonsterGenWorld::Locations()
 {
     std::vector<int32_t> points;
     // The generation locations are the third list.
@@ -297,18 +296,18 @@ std::vector<int32_t> MonsterGenOwn::Locations()
     return points;
 }
 
-int32_t MonsterGenOwn::FindRegion(const char* name)
+int32_t MonsterGenWorld::FindRegion(const char* name)
 {
     const CRegionSet* set = MonsterRegions();
     return set ? set->FindByName(name) : -1;
 }
 
-int32_t MonsterGenOwn::FindClass(const char* name)
+int32_t MonsterGenWorld::FindClass(const char* name)
 {
     return g_AgentManager ? g_AgentManager->FindClass(name) : -1;
 }
 
-void MonsterGenOwn::SwitchMap(int32_t map)
+void MonsterGenWorld::SwitchMap(int32_t map)
 {
     if (g_MapManager.IsMultiMap() && map != g_MapManager.GetCurrentMap())
         g_MapManager.SwitchMap(map);
@@ -474,7 +473,7 @@ void CMonsterGenerator::GenerateAll(CEggManager& eggs)
         g_AgentManager->RemoveGeneratedAgents();
     eggs.DeleteGeneratedEggs();
     const int32_t current = g_MapManager.GetCurrentMap();
-    const auto& switchMap = g_MonsterGenSeams.switchMap;
+    const auto switchMap = MonsterGenWorld::SwitchMap;
     for (int32_t map = 0; map < kMapsGenerated; ++map) {
         switchMap(map);
         for (CMonsterRegion& region : regions) {

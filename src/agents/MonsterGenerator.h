@@ -5,8 +5,6 @@
 // loop of it has a budget.
 #pragma once
 
-#include "core/Hook.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,36 +59,22 @@ public:
     std::string name;
 };
 
-// What generation reaches of the world: the game's own unless a test
-// replaces it.
-// The game's own answers of the generation hooks, each hook's default.
-namespace MonsterGenOwn {
+// What generation reads of the world: the monster region set, the
+// generation locations, the cell grid, the agents' classes and the maps.
+namespace MonsterGenWorld {
+// Bounding box and map of a monster region; false when there is none.
 bool RegionBox(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map);
 bool InRegion(int32_t region, int32_t x, int32_t y, int32_t map);
+// Whether the world cell under the point carries any of the flags.
 bool CellHasFlags(int32_t x, int32_t y, uint32_t mask);
+// The used generation locations (x, y, map triples).
 std::vector<int32_t> Locations();
+// Moves the point to the nearest cell without the flags; false for none.
 bool FindFreeCell(int32_t* x, int32_t* y, uint32_t mask);
 int32_t FindRegion(const char* name);
 int32_t FindClass(const char* name);
 void SwitchMap(int32_t map);
-} // namespace MonsterGenOwn
-
-struct TMonsterGenSeams {
-    static constexpr char kHookTable[] = "monster generation";
-    // Bounding box and map of a monster region; false when there is none.
-    THook<bool(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)> regionBox{kHookTable, "regionBox", &MonsterGenOwn::RegionBox};
-    THook<bool(int32_t region, int32_t x, int32_t y, int32_t map)> inRegion{kHookTable, "inRegion", &MonsterGenOwn::InRegion};
-    // Whether the world cell under the point carries any of the flags.
-    THook<bool(int32_t x, int32_t y, uint32_t mask)> cellHasFlags{kHookTable, "cellHasFlags", &MonsterGenOwn::CellHasFlags};
-    // The used generation locations (x, y, map triples).
-    THook<std::vector<int32_t>()> locations{kHookTable, "locations", &MonsterGenOwn::Locations};
-    // Moves the point to the nearest cell without the flags; false for none.
-    THook<bool(int32_t* x, int32_t* y, uint32_t mask)> findFreeCell{kHookTable, "findFreeCell", &MonsterGenOwn::FindFreeCell};
-    THook<int32_t(const char* name)> findRegion{kHookTable, "findRegion", &MonsterGenOwn::FindRegion};
-    THook<int32_t(const char* name)> findClass{kHookTable, "findClass", &MonsterGenOwn::FindClass};
-    THook<void(int32_t map)> switchMap{kHookTable, "switchMap", &MonsterGenOwn::SwitchMap};
-};
-extern TMonsterGenSeams g_MonsterGenSeams;
+} // namespace MonsterGenWorld
 
 // The names of group kinds 0-4, as the generator's file and the world
 // editor give them; the talking and patrol kinds have none.

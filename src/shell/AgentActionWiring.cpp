@@ -6,7 +6,6 @@
 #include "agents/AgentFight.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentMagic.h"
-#include "agents/AgentInventoryActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
@@ -18,11 +17,6 @@
 #include "world/World.h"
 
 namespace {
-
-CAgent* Target(int32_t index)
-{
-    return g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
-}
 
 // ---- movement seams through the visualizer
 
@@ -98,38 +92,12 @@ void InstallAgentActionWiring()
 {
     TAgentActions actions = g_AgentActions;
     actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) { return agent.MoveTo(u, v) != 0; };
-    actions.setPosition = [](CAgent& agent, int32_t u, int32_t v, int32_t map) { agent.SetPosition(u, v, map); };
-    actions.approach = [](CAgent& agent, int32_t target) { agent.Approach(target); };
-    actions.flee = [](CAgent& agent, int32_t distance) { agent.Flee(distance); };
-    actions.setRunning = [](CAgent& agent, int32_t on, int32_t keep) { agent.SetRunning(on, keep); };
-    actions.standStill = [](CAgent& agent) { agent.StandStill(); };
-    actions.playAction = [](CAgent& agent, int32_t action, int32_t standStill) {
-        agent.PlayAction(action, standStill);
-    };
-    // The step a behaviour starts is the movement's straight step in the
-    // direction the visual was just turned to.
-    actions.startStep = [](CAgent& agent, int32_t) {
-        if (auto* npc = dynamic_cast<CNpc*>(&agent); npc && npc->m_visualizer)
-            npc->StartStep();
-    };
-    actions.faceAgent = [](CAgent& agent, int32_t target) {
-        if (const CAgent* other = Target(target))
-            agent.FaceAgent(*other);
-    };
-    // Inventory as a whole.
-    actions.clearInventory = ClearAgentInventory;
-    actions.regenerateInventory = [](CAgent& agent, int32_t mode) { RegenerateAgentInventory(agent, mode); };
-    actions.replaceInventory = ReplaceAgentInventory;
-    actions.addInstances = AddAgentInstances;
-    actions.emptyInventory = EmptyAgentInventory;
     g_AgentActions = actions;
     // A sequence that ends standing still takes the agent's own idle action;
     // the idle action never starts a sequence, so this does not recurse.
     g_ActionSequenceStandStill = [](CAgent& agent) { agent.StandStill(); };
-    // Fights: started and stopped by scripts and behaviours, and the reach
-    // the walk stops at.
+    // Fights started by scripts and behaviours.
     actions.startFight = [](CAgent& agent, int32_t target, int32_t mode) { agent.StartFight(target, mode); };
-    actions.stopFight = [](CAgent& agent) { agent.StopFight(); };
     g_AgentActions = actions;
 
     TMovementSeams movement = g_MovementSeams;
@@ -167,11 +135,4 @@ void InstallAgentActionWiring()
         return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
     };
     g_FightSeams = fight;
-    TAgentHarmSeams harm = g_AgentHarmSeams;
-    harm.fightReaction = [](CAgent& victim, CAgent& attacker) {
-        if (!victim.m_fight)
-            victim.MakeFight(-1, 0);
-        victim.m_fight->OnAttacked(attacker.Index);
-    };
-    g_AgentHarmSeams = harm;
 }

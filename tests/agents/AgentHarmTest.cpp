@@ -3,8 +3,10 @@
 // and revival.
 #include "MovementFixture.h"
 
+#include "agents/AgentFight.h"
 #include "agents/AgentHarm.h"
 #include "agents/Attractor.h"
+#include "agents/PartyFight.h"
 #include "effects/BloodSpotList.h"
 #include "rules/Statistics.h"
 #include "support/RandScript.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-std::vector<std::pair<int32_t, int32_t>> s_reactions;
 std::vector<bool> s_heroDead;
 
 class AgentHarmTest : public MovementFixture {
@@ -23,13 +24,9 @@ protected:
     void SetUp() override
     {
         MovementFixture::SetUp();
-        s_reactions.clear();
         s_heroDead.clear();
         CBloodSpotList::Clear();
         TAgentHarmSeams seams;
-        seams.fightReaction = [](CAgent& victim, CAgent& attacker) {
-            s_reactions.push_back({victim.Index, attacker.Index});
-        };
         seams.setHeroDead = [](bool dead) { s_heroDead.push_back(dead); };
         g_AgentHarmSeams = seams;
         m_magic.Install();
@@ -98,7 +95,7 @@ TEST_F(AgentHarmTest, WorldDamageLowersHitPointsAndDrawsAttention)
     CNpc& victim = AddMonster(kColumn, kRow, 20);
     AgentHitByAgent(victim, nullptr, 5, 0);
     EXPECT_EQ(Hp(victim), 15);
-    EXPECT_TRUE(s_reactions.empty());
+    EXPECT_EQ(victim.m_fight, nullptr) << "nobody to fight back";
     const CAttractor* attractor = CAttractor::FindNear(victim.TrueX(), victim.TrueY(), 0, 1);
     ASSERT_NE(attractor, nullptr);
     EXPECT_EQ(attractor->TicksLeft, 24 * 8);
@@ -116,14 +113,16 @@ TEST_F(AgentHarmTest, MeleeHitLosesDamageLessArmourAndFightsBack)
     AgentHitByAgent(victim, &attacker, 7, 0);
     EXPECT_EQ(Hp(victim), 15);
     EXPECT_EQ(victim.ClassValues.FightWalkCounter, 0);
-    ASSERT_EQ(s_reactions.size(), 1u);
-    EXPECT_EQ(s_reactions[0], std::make_pair(int32_t(victim.Index), int32_t(attacker.Index)));
+    ASSERT_NE(victim.m_fight, nullptr);
+    EXPECT_EQ(victim.m_fight->agent, &victim);
+    EXPECT_EQ(attacker.m_fight, nullptr);
 
     // A roll past the chance misses, which still starts the fight.
+    victim.StopFight();
     ASSERT_NE(SeedWhere([] { return HitRollValue() > 0.5f; }), 0u);
     AgentHitByAgent(victim, &attacker, 7, 0);
     EXPECT_EQ(Hp(victim), 15);
-    EXPECT_EQ(s_reactions.size(), 2u);
+    EXPECT_NE(victim.m_fight, nullptr);
     // A shot follows the same rule; an armour roll past the chance leaves
     // the whole blow.
     ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f && HitRollValue() > 0.5f; }), 0u);
@@ -164,13 +163,14 @@ TEST_F(AgentHarmTest, EffectDamageIsCutByResistanceAndPartyMembersFightBack)
     // Fire (bit 2) at 50 %: 10 of 20.
     AgentHitByEffect(hero, &attacker, 20, 2, 1, 0);
     EXPECT_EQ(Hp(hero), 40);
-    ASSERT_EQ(s_reactions.size(), 1u);
-    EXPECT_EQ(s_reactions[0].first, int32_t(hero.Index));
+    EXPECT_NE(dynamic_cast<CPartyFight*>(hero.m_fight.get()), nullptr);
+    EXPECT_EQ(attacker.m_fight, nullptr);
     // A melee hit on a party member does not start its fight.
+    hero.StopFight();
     ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f; }), 0u);
     AgentHitByAgent(hero, &attacker, 5, 0);
     EXPECT_EQ(Hp(hero), 35);
-    EXPECT_EQ(s_reactions.size(), 1u);
+    EXPECT_EQ(hero.m_fight, nullptr);
 }
 
 TEST_F(AgentHarmTest, AnAgentThatCannotDieKeepsOneHitPoint)
@@ -191,6 +191,8 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
     CNpc& attacker = AddMonster(kColumn, kRow, 20);
     CNpc& victim = AddMonster(kColumn + 1, kRow, 100000);
     victim.ClassValues.ImageIndices[3] = 2;
+    // In fight mode already, it neither flees nor steps aside when hit.
+    victim.StateFlags |= SF_FightMode;
     // Each blow rolls the melee rule's hit (chance 49) and, when it lands,
     // its armour roll, the hit reaction's 30 in 100, the bleeding's 10 in
     // 100 and, when bleeding, the blood kind and the spot's two offsets of
@@ -301,11 +303,12 @@ TEST_F(AgentHarmTest, PlainAgentLosesNoHitPointsButFightsBack)
     CNpc& attacker = AddMonster(kColumn, kRow, 20);
     AgentHitByAgent(plain, &attacker, 5, 0);
     EXPECT_EQ(Hp(plain), 10);
-    EXPECT_EQ(s_reactions.size(), 1u);
+    EXPECT_NE(plain.m_fight, nullptr);
     EXPECT_EQ(AgentKnockBack(plain, 0, 0, 5), 0);
+    plain.StopFight();
     plain.Locked = 5;
     AgentHitByAgent(plain, &attacker, 5, 0);
-    EXPECT_EQ(s_reactions.size(), 1u);
+    EXPECT_EQ(plain.m_fight, nullptr);
 }
 
 // ---- knock-back

@@ -2,7 +2,6 @@
 // the launcher's hold, and a dressed sample hero drawn headless.
 #include "ItemMessageFixture.h"
 
-#include "agents/AgentActions.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
@@ -155,16 +154,9 @@ protected:
         ASSERT_TRUE(g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile));
         m_seams = g_ClothingSeams;
         g_ClothingSeams.launcherKind = [](ObjectSemantics&) { return 2; };
-        m_actions = g_AgentActions;
-        TAgentActions actions;
-        actions.standStill = [](CAgent& agent) { agent.CurrentAction = 0; ++StandStills(); };
-        actions.stopFight = [](CAgent& agent) { agent.m_fight.reset(); };
-        g_AgentActions = actions;
-        StandStills() = 0;
     }
     void TearDown() override
     {
-        g_AgentActions = m_actions;
         g_ClothingSeams = m_seams;
         g_ItemLinkManager.Clear();
         GetItemStatisticTable().Clear();
@@ -178,14 +170,7 @@ protected:
         EXPECT_NE(g_ItemLinkManager.GetStatistic(bow, true), nullptr);
         return bow;
     }
-    static int& StandStills()
-    {
-        static int count = 0;
-        return count;
-    }
-
     TClothingSeams m_seams;
-    TAgentActions m_actions;
 };
 
 TEST_F(ClothingVisualizerTest, EquippingALauncherSwitchesHoldsItemAndTakingItOffStandsStill)
@@ -199,13 +184,15 @@ TEST_F(ClothingVisualizerTest, EquippingALauncherSwitchesHoldsItemAndTakingItOff
     visual.SetupFromClass(agentClass);
     EXPECT_EQ(visual.equipment, 0u);
 
-    // A sword: no launcher, the figure only changes.
+    // A sword: no launcher, the figure only changes. The member is on a
+    // step, so that standing it still shows.
+    member.CellDx = 1.0f;
     Put(0, 3, ObjectSemantics{}, 3);
     Put(0, 5, ObjectSemantics{}, 0);
     visual.UpdateEquipment();
     EXPECT_EQ(visual.equipment, kClothWeapon | kClothSlot0);
     EXPECT_EQ(member.StateFlags & SF_HoldsItem, 0u);
-    EXPECT_EQ(StandStills(), 0);
+    EXPECT_EQ(member.CellDx, 1.0f);
     EXPECT_EQ(visual.Look().weapon, std::string("ABE"));
     EXPECT_EQ(visual.Look().slot0, std::string("C"));
 
@@ -222,12 +209,13 @@ TEST_F(ClothingVisualizerTest, EquippingALauncherSwitchesHoldsItemAndTakingItOff
     visual.UpdateEquipment();
     EXPECT_NE(member.StateFlags & SF_HoldsItem, 0u);
     EXPECT_EQ(member.m_fight, nullptr);
-    EXPECT_EQ(StandStills(), 1);
+    EXPECT_EQ(member.CellDx, 0.0f);
     EXPECT_EQ(member.ClassValues.LauncherKind, 2);
 
     // Unchanged equipment does nothing more.
+    member.CellDx = 1.0f;
     visual.UpdateEquipment();
-    EXPECT_EQ(StandStills(), 1);
+    EXPECT_EQ(member.CellDx, 1.0f);
 
     // Taking the bow off ends the hold and the fight.
     {
@@ -240,7 +228,7 @@ TEST_F(ClothingVisualizerTest, EquippingALauncherSwitchesHoldsItemAndTakingItOff
     EXPECT_EQ(visual.equipment, kClothSlot0);
     EXPECT_EQ(member.StateFlags & SF_HoldsItem, 0u);
     EXPECT_EQ(member.m_fight, nullptr);
-    EXPECT_EQ(StandStills(), 2);
+    EXPECT_EQ(member.CellDx, 0.0f);
 }
 
 // A dressed sample hero (sword "ABE", cap "C") walking, drawn by its

@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/SaveStream.h"
 #include "world/MapManager.h"
+#include "world/RegionSet.h"
 
 #include <algorithm>
 
@@ -23,16 +24,16 @@ protected:
         g_MapManager = CMapManager();
         m_config.monsterGenerationLevel = 1;
         g_Config = &m_config;
-        TEggSeams seams;
-        // Story region 0 is everything left of x = 5000.
-        seams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t, int32_t) { return n == 0 && x < 5000; };
-        m_old = g_EggSeams;
-        g_EggSeams = seams;
+        // Story region 0 is everything left of x = 5000 on map -1.
+        const double left[] = {-1, -1, 4999, -1, 4999, 70000, -1, 70000};
+        ASSERT_EQ(m_story.AddRegion(left, 4, 0, 0, -1), 0);
+        m_old = g_RegionSets[kRegionStory];
+        g_RegionSets[kRegionStory] = &m_story;
         m_class = AddMonsterClass();
     }
     void TearDown() override
     {
-        g_EggSeams = m_old;
+        g_RegionSets[kRegionStory] = m_old;
         g_Config = nullptr;
         AgentFixture::TearDown();
     }
@@ -45,7 +46,8 @@ protected:
 
     CConfig m_config;
     CEggManager m_eggs;
-    TEggSeams m_old;
+    CRegionSet m_story{kRegionStory};
+    CRegionSet* m_old = nullptr;
     int32_t m_class = 0;
 };
 

@@ -92,6 +92,9 @@ TEST_F(HeroSpecialTest, WarriorSweepHitsAtMost64EnemiesOnce)
         CNpc& enemy = AddEnemy(kColumn + 5, kRow + 5);
         enemy.X = bx;
         enemy.Y = by;
+        // In fight mode already: a hit enemy neither flees nor steps aside,
+        // so the random stream is the blows' alone.
+        enemy.StateFlags |= SF_FightMode;
         enemies.push_back(&enemy);
     }
     // One out of reach, one friendly.

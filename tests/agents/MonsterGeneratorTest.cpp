@@ -6,34 +6,27 @@
 #include "agents/EggPulse.h"
 #include "agents/MonsterGenerator.h"
 #include "core/SaveStream.h"
+#include "graphics/FastPoly.h"
+#include "world/LocationList.h"
 #include "world/MapManager.h"
+#include "world/RegionSet.h"
 
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 namespace {
 
 // Monster region 0 "Forest": a 640 x 640 box from (2048, 2048) on map -1;
-// region 1 "Nowhere" has a box but no inside point; region 2 "Line" is a
-// box of width 0.
-bool g_insideNowhere = false;
+// region 1 "Nowhere" has a box but no inside point (its corners lie on one
+// line); region 2 "Line" is a box of width 0.
+const double kForest[] = {2048, 2048, 2688, 2048, 2688, 2688, 2048, 2688};
+const double kNowhere[] = {2048, 2048, 2368, 2368, 2688, 2688};
+const double kLine[] = {2048, 2048, 2048, 2368, 2048, 2688};
 
-bool Box(int32_t region, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY, int32_t* map)
+bool Inside(int32_t region, int32_t x, int32_t y, int32_t map)
 {
-    if (region < 0 || region > 2)
-        return false;
-    *minX = *minY = 2048;
-    *maxX = region == 2 ? 2048 : 2048 + 640;
-    *maxY = 2048 + 640;
-    *map = -1;
-    return true;
-}
-
-bool Inside(int32_t region, int32_t x, int32_t y, int32_t)
-{
-    if (region == 1)
-        return g_insideNowhere;
-    return region == 0 && x >= 2048 && x <= 2688 && y >= 2048 && y <= 2688;
+    return g_RegionSets[kRegionMonster]->Contains(region, x, y, map) != 0;
 }
 
 const char* kFile = "new group Wolves\n"
@@ -57,37 +50,33 @@ protected:
     void SetUp() override
     {
         AgentFixture::SetUp();
-        g_insideNowhere = false;
         m_wolf = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Wolf"));
         m_bear = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Bear"));
         m_manager.GetClass(m_wolf)->name = "Wolf";
         m_manager.GetClass(m_bear)->name = "Bear";
-        TMonsterGenSeams seams;
-        seams.regionBox = Box;
-        seams.inRegion = Inside;
-        seams.cellHasFlags = [](int32_t, int32_t, uint32_t) { return false; };
-        seams.findFreeCell = [](int32_t*, int32_t*, uint32_t) { return true; };
-        seams.locations = [] { return std::vector<int32_t>{2100, 2100, -1}; };
-        seams.findRegion = [](const char* name) {
-            const std::string n = name;
-            return n == "Forest" ? 0 : n == "Nowhere" ? 1 : n == "Line" ? 2 : -1;
-        };
-        seams.switchMap = [](int32_t) {};
-        m_oldGen = g_MonsterGenSeams;
-        g_MonsterGenSeams = seams;
+        const std::pair<const double*, const char*> regions[] = {
+            {kForest, "Forest"}, {kNowhere, "Nowhere"}, {kLine, "Line"}};
+        const int32_t corners[] = {4, 3, 3};
+        for (int32_t n = 0; n < 3; ++n) {
+            ASSERT_EQ(m_regions.AddRegion(regions[n].first, corners[n], 0, 0, -1), n);
+            m_regions.SetName(n, regions[n].second);
+        }
+        m_oldRegions = g_RegionSets[kRegionMonster];
+        g_RegionSets[kRegionMonster] = &m_regions;
+        // One generation location inside the forest; no cell grid, so every
+        // point is free.
+        m_locations.Add(2100, 2100, "camp");
+        m_oldLocations = g_LocationLists[kLocationGeneration];
+        g_LocationLists[kLocationGeneration] = &m_locations;
         // A world of one map: the eggs' map -1 is the view's.
         g_MapManager = CMapManager();
-        TEggSeams eggSeams;
-        eggSeams.inRegion = [](int32_t, int32_t n, int32_t x, int32_t y, int32_t map) { return Inside(n, x, y, map); };
-        m_oldEggs = g_EggSeams;
-        g_EggSeams = eggSeams;
         WriteTextFile("monstergen.dat", kFile);
         m_generator.ReadFile("monstergen.dat");
     }
     void TearDown() override
     {
-        g_MonsterGenSeams = m_oldGen;
-        g_EggSeams = m_oldEggs;
+        g_LocationLists[kLocationGeneration] = m_oldLocations;
+        g_RegionSets[kRegionMonster] = m_oldRegions;
         AgentFixture::TearDown();
     }
 
@@ -103,8 +92,10 @@ protected:
 
     CMonsterGenerator m_generator;
     CEggManager m_eggs;
-    TMonsterGenSeams m_oldGen;
-    TEggSeams m_oldEggs;
+    CRegionSet m_regions{kRegionMonster};
+    CRegionSet* m_oldRegions = nullptr;
+    CLocationList m_locations{kLocationGeneration, "none.000"};
+    CLocationList* m_oldLocations = nullptr;
     int32_t m_wolf = 0;
     int32_t m_bear = 0;
 };
@@ -218,17 +209,19 @@ TEST_F(MonsterGeneratorTest, LoopsEndOnAwkwardRegions)
     EXPECT_GT(m_eggs.Count(), 0);
 
     // No inside point and a box of width 0 end without eggs.
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(m_regions.RandomPointInside(1, x, y), 0);
+    ASSERT_NE(m_regions.GetRegion(2), nullptr);
+    EXPECT_EQ(m_regions.GetRegion(2)->MinX(), m_regions.GetRegion(2)->MaxX());
     CMonsterRegion none = m_generator.regions[0];
     none.region = 1;
     CEggManager empty;
-    TMonsterGenSeams seams = g_MonsterGenSeams;
-    TMonsterGenSeams noSeeds = seams;
-    noSeeds.locations = [] { return std::vector<int32_t>{}; };
-    g_MonsterGenSeams = noSeeds;
+    CLocationList noSeeds(kLocationGeneration, "none.000");
+    g_LocationLists[kLocationGeneration] = &noSeeds;
     EXPECT_TRUE(m_generator.GenerateRegion(empty, none));
     none.region = 2;
     EXPECT_TRUE(m_generator.GenerateRegion(empty, none));
-    g_MonsterGenSeams = seams;
+    g_LocationLists[kLocationGeneration] = &m_locations;
     EXPECT_EQ(empty.Count(), 0);
 }
 

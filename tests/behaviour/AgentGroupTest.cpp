@@ -9,6 +9,7 @@
 #include "core/RandomTable.h"
 #include "shell/AgentWiring.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -299,12 +300,14 @@ TEST_F(AgentGroupTest, OutnumberedGroupSpreadsOutInsteadOfAttacking)
         Sees(*members[i], {enemies[i]});
         members[i]->UpdateReservedCell();
     }
+    Walking(*members[1]);
     Behaviour(1).Process();
     EXPECT_TRUE(Fights().empty());
     EXPECT_TRUE(Moved(*members[0]));
     EXPECT_FALSE(Moved(*members[1]));
     EXPECT_TRUE(Moved(*members[2]));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"standStill"});
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Stood(*members[1]));
     EXPECT_TRUE(s_cells->CellAt(members[1]->CellX(), members[1]->CellY()).flags & kMoveMarked);
     for (const CNpc* member : members)
         EXPECT_TRUE(member->StateFlags & SF_FightMode);
@@ -405,7 +408,10 @@ TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
     surround.Process();
     EXPECT_TRUE(Fights().empty());
     EXPECT_EQ(surround.SurroundCount, 2);
-    EXPECT_EQ(Calls()[0], "running 1,1");
+    for (const CNpc* member : {&a, &b}) {
+        EXPECT_TRUE(member->StateFlags & SF_Running);
+        EXPECT_TRUE(member->ExtraFlags & XF_WasRunning) << "an ordered run";
+    }
     a.Walkcount = b.Walkcount = 0;
     surround.SurroundCount = CSurroundGroupBehaviour::kPlacementMoves;
     surround.Process();
@@ -418,7 +424,8 @@ TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
     Calls().clear();
     surround.Process();
     EXPECT_EQ(surround.SurroundCount, 0);
-    EXPECT_EQ(Calls()[0], "running 0,0");
+    EXPECT_FALSE(a.StateFlags & SF_Running);
+    EXPECT_FALSE(b.StateFlags & SF_Running);
     EXPECT_FALSE(a.StateFlags & SF_FightMode);
 }
 
@@ -466,8 +473,9 @@ TEST_F(AgentGroupTest, ActionSequenceEndsTheStep)
 TEST_F(AgentGroupTest, PatrolMovesEveryMemberOneSpotOnAfterEachPause)
 {
     const int32_t cells[4][2] = {{600, 500}, {610, 500}, {610, 510}, {600, 510}};
+    std::vector<CNpc*> members;
     for (const auto& cell : cells)
-        Member(1, kGroupPatrol, cell[0], cell[1]);
+        members.push_back(&Member(1, kGroupPatrol, cell[0], cell[1]));
     auto& patrol = static_cast<CPatrolGroupBehaviour&>(Behaviour(1));
     const auto moves = [&](int32_t rotation) {
         std::vector<std::string> expected;
@@ -486,8 +494,12 @@ TEST_F(AgentGroupTest, PatrolMovesEveryMemberOneSpotOnAfterEachPause)
     const int32_t pause = patrol.Pause;
     for (int32_t i = 0; i < pause; ++i) {
         Calls().clear();
+        for (CNpc* member : members)
+            Walking(*member);
         patrol.Process();
-        EXPECT_EQ(Calls(), std::vector<std::string>(4, "standStill"));
+        EXPECT_TRUE(Calls().empty());
+        for (const CNpc* member : members)
+            EXPECT_TRUE(Stood(*member)) << i;
     }
     Calls().clear();
     patrol.Process();
@@ -500,19 +512,28 @@ TEST_F(AgentGroupTest, TalkingSendsOneMemberToAnotherSpot)
     CNpc& b = Member(1, kGroupTalking, 604, 500);
     CNpc& c = Member(1, kGroupTalking, 604, 504);
     auto& talking = static_cast<CTalkingGroupBehaviour&>(Behaviour(1));
+    const auto unturn = [&] {
+        for (CNpc* member : {&a, &b, &c})
+            member->m_visualizer->targetFacing = kUnturned;
+    };
+    unturn();
     talking.Process();
     ASSERT_EQ(talking.Spots.size(), 3u);
-    std::vector<std::string> moves, faces;
-    for (const std::string& call : Calls())
-        (call.rfind("moveTo", 0) == 0 ? moves : faces).push_back(call);
-    EXPECT_EQ(moves.size(), 1u);
-    EXPECT_EQ(faces.size(), 2u);
+    EXPECT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].rfind("moveTo", 0), 0u);
+    int32_t turned = 0;
+    for (const CNpc* member : {&a, &b, &c})
+        turned += member->m_visualizer->targetFacing != kUnturned;
+    EXPECT_EQ(turned, 2);
     EXPECT_GE(talking.Pause, 16);
     // While the pause lasts everybody turns to the nearest member.
     Calls().clear();
+    unturn();
     talking.Process();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"face " + std::to_string(b.Index), "face " + std::to_string(a.Index),
-                                                 "face " + std::to_string(b.Index)}));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(a.m_visualizer->targetFacing, FacingToward(a, b));
+    EXPECT_EQ(b.m_visualizer->targetFacing, FacingToward(b, a));
+    EXPECT_EQ(c.m_visualizer->targetFacing, FacingToward(c, b));
     // A member on a path holds the group.
     c.PathLength = 3;
     const int32_t pause = talking.Pause;
@@ -572,9 +593,6 @@ TEST_F(AgentGroupTest, AllWithinMeasuresEveryPairOfMembers)
 
 TEST_F(AgentGroupTest, StandStillAtStopsOnlyTheMemberAtThePosition)
 {
-    TAgentActions actions = g_AgentActions;
-    actions.standStill = [](CAgent& agent) { Record("stand " + std::to_string(agent.Index)); };
-    g_AgentActions = actions;
     CNpc& a = Member(1, kGroupPatrol, 600, 500);
     CNpc& b = Member(1, kGroupPatrol, 604, 500);
     CNpc& c = Member(1, kGroupPatrol, 608, 500);
@@ -582,16 +600,15 @@ TEST_F(AgentGroupTest, StandStillAtStopsOnlyTheMemberAtThePosition)
     c.Group = -1;
     struct Case {
         int32_t position;
-        std::vector<std::string> calls;
+        std::vector<const CNpc*> stood;
     };
-    const Case cases[] = {{0, {"stand " + std::to_string(a.Index)}},
-                          {1, {"stand " + std::to_string(b.Index)}},
-                          {2, {}},
-                          {3, {}},
-                          {-1, {}}};
+    const Case cases[] = {{0, {&a}}, {1, {&b}}, {2, {}}, {3, {}}, {-1, {}}};
     for (const Case& k : cases) {
-        Calls().clear();
+        for (CNpc* member : {&a, &b, &c})
+            Walking(*member);
         Behaviour(1).StandStillAt(k.position);
-        EXPECT_EQ(Calls(), k.calls) << k.position;
+        for (const CNpc* member : {&a, &b, &c})
+            EXPECT_EQ(Stood(*member), std::find(k.stood.begin(), k.stood.end(), member) != k.stood.end())
+                << k.position << " " << member->Index;
     }
 }

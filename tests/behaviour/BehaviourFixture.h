@@ -1,15 +1,17 @@
 // Promoted agents on an open cell grid for the behaviour tests, with the
-// agent operations recorded instead of carried out; the agents belong to
-// an alignment that a hostile one takes for enemies.
+// path requests recorded instead of carried out; the
+// agents belong to an alignment that a hostile one takes for enemies.
 #pragma once
 
 #include "agents/AgentActions.h"
 #include "agents/AgentFixture.h"
+#include "agents/AgentMovement.h"
 #include "agents/TestAlignments.h"
 #include "world/CellManager.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BehaviourFixture : public AgentFixture {
@@ -33,12 +35,6 @@ protected:
             Record("moveTo " + std::to_string(u) + "," + std::to_string(v));
             return PathFound();
         };
-        actions.standStill = [](CAgent&) { Record("standStill"); };
-        actions.faceAgent = [](CAgent&, int32_t target) { Record("face " + std::to_string(target)); };
-        actions.setRunning = [](CAgent&, int32_t on, int32_t keep) {
-            Record("running " + std::to_string(on) + "," + std::to_string(keep));
-        };
-        actions.playAction = [](CAgent&, int32_t action, int32_t) { Record("play " + std::to_string(action)); };
         g_AgentActions = actions;
         m_class = AddMonsterClass();
         // The hostile alignment takes the others for enemies, not the
@@ -84,7 +80,38 @@ protected:
         Place(added, u, v);
         return added;
     }
-    static void Place(CAgent& agent, int32_t u, int32_t v) { AgentAct::SetPosition(agent, u, v, 0); }
+    // Stands the agent on cell (u, v), ending a step it started.
+    static void Place(CAgent& agent, int32_t u, int32_t v)
+    {
+        agent.Walkcount = 0;
+        agent.CellDx = agent.CellDy = 0.0f;
+        agent.UpdateReservedCell();
+        AgentAct::SetPosition(agent, u, v, 0);
+    }
+    // The facing the agent turns to when it faces `other`.
+    static int32_t FacingToward(const CNpc& agent, const CAgent& other)
+    {
+        CNpc probe;
+        probe.X = agent.X;
+        probe.Y = agent.Y;
+        probe.Mx = agent.Mx;
+        probe.My = agent.My;
+        probe.Height = agent.Height;
+        probe.m_visualizer = std::make_unique<CVisualizer>();
+        probe.FaceAgent(other);
+        return probe.m_visualizer->targetFacing;
+    }
+    // Sets the agent walking, so that standing it still shows.
+    static void Walking(CAgent& agent) { agent.CurrentAction = 1; }
+    static bool Stood(const CAgent& agent) { return agent.CurrentAction == 0; }
+    // A facing no turn gives: whether an agent turned at all shows.
+    static constexpr uint8_t kUnturned = 0xFF;
+    // The cell the agent's started step ends on.
+    static std::pair<int32_t, int32_t> StepEnd(const CAgent& agent)
+    {
+        const int32_t x = MoveEndX(agent), y = MoveEndY(agent);
+        return {CellU(x, y), CellV(y)};
+    }
 
     static inline CCellManager* s_cells = nullptr;
     TAgentActions m_actions;

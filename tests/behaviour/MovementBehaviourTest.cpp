@@ -30,16 +30,17 @@ TEST_F(MovementBehaviourTest, StepTowardKeepsOrShortensTheDistance)
     // Among the steps that shorten the distance most the highest
     // direction wins: (+3, +1) before (+3, +2).
     EXPECT_TRUE(StepToward(npc, 605, 500));
-    EXPECT_EQ(npc.CellDestinationX, 603);
-    EXPECT_EQ(npc.CellDestinationY, 501);
+    EXPECT_EQ(StepEnd(npc), std::make_pair(603, 501));
     Place(npc, 600, 500);
     for (int32_t d = 0; d < 16; ++d) {
         const StepDirection& step = kStepDirections[d];
         s_cells->CellAt(600 + step.du, 500 + step.dv).flags |= kCellBlocked;
     }
     Calls().clear();
+    Walking(npc);
     EXPECT_FALSE(StepToward(npc, 605, 500));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"standStill"});
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Stood(npc));
     // Not promoted: nothing, and "done".
     npc.PriorityRing = 0;
     EXPECT_TRUE(StepToward(npc, 605, 500));
@@ -75,7 +76,7 @@ TEST_F(MovementBehaviourTest, StrictGuardStandsWithinTwoCellsOfHome)
     Place(npc, 603, 500);
     guard.Think();
     EXPECT_TRUE(Stepped(npc));
-    EXPECT_LT(CellDistance(npc.CellDestinationX, npc.CellDestinationY, 600, 500), 3);
+    EXPECT_LT(CellDistance(StepEnd(npc).first, StepEnd(npc).second, 600, 500), 3);
 }
 
 TEST_F(MovementBehaviourTest, GuardFarFromHomeTakesANewHome)
@@ -90,7 +91,7 @@ TEST_F(MovementBehaviourTest, GuardFarFromHomeTakesANewHome)
     Place(npc, 740, 500);
     guard.Think();
     EXPECT_TRUE(Stepped(npc));
-    EXPECT_LT(CellDistance(npc.CellDestinationX, npc.CellDestinationY, 729, 500), 11);
+    EXPECT_LT(CellDistance(StepEnd(npc).first, StepEnd(npc).second, 729, 500), 11);
 }
 
 TEST_F(MovementBehaviourTest, CrawlerRunsStraightThenTurns)
@@ -100,7 +101,7 @@ TEST_F(MovementBehaviourTest, CrawlerRunsStraightThenTurns)
     crawler.Attach(npc);
     crawler.CrawlDirection = 12; // (+1, 0)
     crawler.Tick();
-    EXPECT_EQ(npc.CellDestinationX, 601);
+    EXPECT_EQ(StepEnd(npc), std::make_pair(601, 500));
     // Blocked ahead and no walker to follow the wall: the next free
     // direction.
     Place(npc, 600, 500);
@@ -134,7 +135,7 @@ TEST_F(MovementBehaviourTest, CrawlerFollowsItsWalkerUntilBackAtTheStart)
     crawler.Tick();
     ASSERT_NE(crawler.Walker, nullptr);
     EXPECT_EQ(crawler.WalkerStartColumn, 600);
-    EXPECT_EQ(npc.CellDestinationY, 501);
+    EXPECT_EQ(StepEnd(npc).second, 501);
     // The cursor back on the start cell drops the walker.
     crawler.Walker->CursorRow = 499;
     Place(npc, 600, 500);
@@ -159,9 +160,10 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     s_cells->CellAt(610, 510).flags |= kCellClosedDoor;
     s_cells->CellAt(611, 510).flags |= kCellClosedDoor;
     Place(npc, 610, 510);
+    Walking(npc);
     dropper.Think();
-    const std::vector<std::string> laid{"standStill"};
-    EXPECT_EQ(Calls(), laid);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Stood(npc)) << "a mine is laid standing";
     ASSERT_EQ(mines(), 1);
     // A spider mine of value 10 at the dropper's point, of its alignment,
     // the dropper its owner.

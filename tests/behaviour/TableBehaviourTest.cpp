@@ -164,9 +164,11 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         CRabbitBehaviour rabbit;
         rabbit.Attach(npc);
         rabbit.ThinkInterval = 17;
+        Walking(npc);
         rabbit.Think();
         EXPECT_EQ(rabbit.Countdown, 24);
-        EXPECT_EQ(Calls(), std::vector<std::string>{"standStill"});
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Stood(npc));
     }
     // A tavern guest with the special pose only sits, every other tick.
     m_manager.GetClass(m_class)->SetDirectionCount(kActionSpecial, 1);
@@ -193,16 +195,26 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         CCitizenBehaviour citizen;
         citizen.Attach(npc);
         Calls().clear();
+        Walking(npc);
         citizen.Think(); // action 4
+        EXPECT_TRUE(Stood(npc));
+        Walking(npc);
         citizen.Think(); // action 2
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"standStill", "standStill"}));
+        EXPECT_TRUE(Stood(npc));
+        EXPECT_TRUE(Calls().empty());
         npc.StateFlags |= SF_BehaviourMark;
         Calls().clear();
         citizen.Think(); // action 1: wander, three cells
         EXPECT_EQ(npc.m_path.size(), 6u);
         EXPECT_EQ(npc.CurrentAction, 1);
+        // An agent on its way turns to nobody: the wander ends here.
+        Calls().clear();
+        npc.m_path.clear();
+        Place(npc, npc.CellX(), npc.CellY());
+        npc.m_visualizer->targetFacing = kUnturned;
         citizen.Think(); // action 4: within 128 it faces the member
-        EXPECT_EQ(Calls(), (std::vector<std::string>{"face " + std::to_string(member.Index)}));
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(npc.m_visualizer->targetFacing, FacingToward(npc, member));
     }
 }
 
@@ -213,9 +225,10 @@ TEST_F(TableBehaviourTest, RatRunsOffAtItsFirstDecision)
     rat.Attach(npc);
     rat.Think();
     EXPECT_EQ(rat.FirstDecision, 0);
-    ASSERT_EQ(Calls().size(), 2u);
-    EXPECT_EQ(Calls()[0], "running 1,1");
-    EXPECT_EQ(Calls()[1].substr(0, 7), "moveTo ");
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_TRUE(npc.StateFlags & SF_Running);
+    EXPECT_TRUE(npc.ExtraFlags & XF_WasRunning) << "an ordered run";
+    EXPECT_EQ(Calls()[0].substr(0, 7), "moveTo ");
     EXPECT_EQ(rat.Counts[0][7], 0);
     rat.Think();
     EXPECT_EQ(rat.Counts[0][7], 1);
@@ -273,7 +286,7 @@ TEST_F(TableBehaviourTest, SoldierGuardStepsHomeUnlessItSeesAHostile)
     Place(npc, 601, 500);
     guard.Think();
     EXPECT_EQ(npc.CurrentAction, 1);
-    EXPECT_EQ(npc.CellDestinationX, 600);
+    EXPECT_EQ(StepEnd(npc).first, 600);
     EXPECT_EQ(guard.Counts[0][7], 0);
     // A hostile is approached within 256, wherever home is.
     Place(npc, 700, 500);
@@ -283,5 +296,6 @@ TEST_F(TableBehaviourTest, SoldierGuardStepsHomeUnlessItSeesAHostile)
     Calls().clear();
     guard.Think();
     EXPECT_EQ(guard.Counts[2][4], 1);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"moveTo 720,500"}));
+    // The enemy holds its own cell: the guard asks for the free one beside it.
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"moveTo 720,501"}));
 }
