@@ -6,9 +6,9 @@
 // owns every live projectile.
 #pragma once
 
-#include "spells/MotionPath.h"
-#include "spells/ProjectileSprite.h"
+#include "spellfx/MotionPath.h"
 #include "spellfx/SpellInstance.h"
+#include "spells/ProjectileSprite.h"
 
 #include <cstdint>
 #include <memory>

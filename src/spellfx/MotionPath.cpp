@@ -1,4 +1,4 @@
-#include "spells/MotionPath.h"
+#include "spellfx/MotionPath.h"
 
 #include "agents/AgentManager.h"
 #include "core/ByteOrder.h"

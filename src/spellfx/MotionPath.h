@@ -1,6 +1,6 @@
-// The paths that move projectiles: each pulse one step, the position read
-// back as world floats (x east, y height, z depth). A saved path begins with
-// its type id, by which `CreateMotionPath` builds it again.
+// The paths that move projectiles and glow trails: each pulse one step, the
+// position read back as world floats (x east, y height, z depth). A saved
+// path begins with its type id, by which `CreateMotionPath` builds it again.
 #pragma once
 
 #include <cstdint>
