@@ -145,7 +145,6 @@ void InstallGameWiring()
     InstallAgentManagerHooks();
     InstallClothingHooks();
     // The spell engine's casts.
-    InstallAgentMagicActions();
     InstallSpellWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
