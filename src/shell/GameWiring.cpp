@@ -166,7 +166,6 @@ void InstallGameWiring()
     InstallSaveFolderFiles();
     // The shell's window procedure, layouts, key events and clock.
     InstallLayoutReader();
-    InstallWindowProcLinks();
     InstallGameEventHandlers();
     InstallClockMotionCheck();
     // The core, the world and the objects towards the agents and the player.
