@@ -12,11 +12,6 @@
 
 namespace {
 
-void DefaultStandStill(CAgent& agent)
-{
-    agent.CurrentAction = kActionStill;
-}
-
 CVisualizer* VisualizerOf(CAgent* agent)
 {
     auto* npc = dynamic_cast<CNpc*>(agent);
@@ -45,7 +40,6 @@ int32_t ClassAnimationFrames(const CAgent& agent, int32_t action)
 
 } // namespace
 
-void (*g_ActionSequenceStandStill)(CAgent& agent) = DefaultStandStill;
 void (*g_ActionSequenceFormEntry)(int32_t entry, int32_t state) = nullptr;
 
 CActionSequence::CActionSequence() = default;
@@ -192,9 +186,11 @@ int32_t CActionSequence::Advance(int32_t frozen)
             return 1;
         ++CurrentStep;
     }
-    if ((SequenceFlags & kSequenceStandStill) && g_ActionSequenceStandStill)
+    // The agent's own idle action; it never starts a sequence, so this does
+    // not recurse.
+    if (SequenceFlags & kSequenceStandStill)
         if (CAgent* owner = Agent())
-            g_ActionSequenceStandStill(*owner);
+            owner->StandStill();
     return 0;
 }
 

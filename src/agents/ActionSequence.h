@@ -75,9 +75,6 @@ private:
     void TimeStep(TActionStep& step, CAgent& owner, int32_t* t, int32_t* direction);
 };
 
-// What ends a sequence with the idle flag: the agent's idle action. By
-// default the action becomes "still" (0); movement installs its own.
-extern void (*g_ActionSequenceStandStill)(CAgent& agent);
 // Party member entry states of the game screen's floating form (entry 3
 // while a sequence plays); absent in tests and tools.
 extern void (*g_ActionSequenceFormEntry)(int32_t entry, int32_t state);

@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentInventoryActions.h"
+#include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/FightSeams.h"
 #include "agents/Visualizer.h"
@@ -101,7 +102,14 @@ void StopFight(CAgent& agent)
 
 bool CastSpell(CAgent& agent, int32_t spell, int32_t target)
 {
-    return g_AgentActions.castSpell && g_AgentActions.castSpell(agent, spell, target);
+    // The script's cast is forced: the caster need not know the spell.
+    if (!agent.m_magic)
+        return false;
+    agent.m_magic->SetOwner(&agent);
+    CCastTarget descriptor;
+    descriptor.flags = kCastTargetAgent;
+    descriptor.agent = target;
+    return agent.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
 }
 
 void DebugText(CAgent& agent, const char* text)

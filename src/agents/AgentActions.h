@@ -1,8 +1,8 @@
 // The agent operations the NPC script and the behaviours order: moving,
 // placing, facing, acting, fighting, casting, inventory and story calls.
 // Placing, approaching, fleeing, running, standing still, playing actions,
-// facing, steps, stopping a fight and the inventory calls are the agents'
-// own; the hooks have a small default when empty (a path search finds
+// facing, steps, stopping a fight, casting and the inventory calls are the
+// agents' own; the hooks have a small default when empty (a path search finds
 // none, the rest do nothing), so scripts and behaviours run in tests on
 // their own.
 #pragma once
@@ -18,8 +18,6 @@ struct TAgentActions {
     // A path to the cell (u, v); false when none was found.
     KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
     KEL_HOOK(startFight, void(CAgent& agent, int32_t target, int32_t mode));
-    // A cast at the target agent; false when it could not start.
-    KEL_HOOK(castSpell, bool(CAgent& agent, int32_t spell, int32_t target));
     // The debug text plate over the agent (`CVisualizer::DebugText`).
     KEL_HOOK(debugText, void(CAgent& agent, const char* text));
     // The monologues' next line (`CMonologues::NextLine`).
@@ -44,6 +42,8 @@ void CutPath(CAgent& agent, int32_t cells);
 void SetPath(CAgent& agent, const int16_t* cells, int32_t count);
 void StartFight(CAgent& agent, int32_t target, int32_t mode);
 void StopFight(CAgent& agent);
+// A cast at the target agent through the magic component; false when it
+// could not start.
 bool CastSpell(CAgent& agent, int32_t spell, int32_t target);
 void DebugText(CAgent& agent, const char* text);
 void PlaySound(CAgent& agent, int32_t variant);

@@ -92,10 +92,6 @@ void InstallAgentActionWiring()
 {
     TAgentActions actions = g_AgentActions;
     actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) { return agent.MoveTo(u, v) != 0; };
-    g_AgentActions = actions;
-    // A sequence that ends standing still takes the agent's own idle action;
-    // the idle action never starts a sequence, so this does not recurse.
-    g_ActionSequenceStandStill = [](CAgent& agent) { agent.StandStill(); };
     // Fights started by scripts and behaviours.
     actions.startFight = [](CAgent& agent, int32_t target, int32_t mode) { agent.StartFight(target, mode); };
     g_AgentActions = actions;

@@ -4,7 +4,6 @@
 #include "agents/AgentHarm.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentKeyImage.h"
-#include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSave.h"
@@ -120,21 +119,6 @@ void InstallClothingHooks()
 {
     g_InventorySeams.refreshClothing = &RefreshAgentClothing;
     SetClothingCombinerLookup(&KeyImageOfAgent);
-}
-
-void InstallAgentMagicActions()
-{
-    TAgentActions actions = g_AgentActions;
-    actions.castSpell = [](CAgent& caster, int32_t spell, int32_t target) {
-        if (!caster.m_magic)
-            return false;
-        caster.m_magic->SetOwner(&caster);
-        CCastTarget descriptor;
-        descriptor.flags = kCastTargetAgent;
-        descriptor.agent = target;
-        return caster.m_magic->CastSpell(spell, &descriptor, -1, 1) != 0;
-    };
-    g_AgentActions = actions;
 }
 
 void InstallGridWalker()

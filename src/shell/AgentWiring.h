@@ -30,8 +30,5 @@ void InstallAgentItemSeams();
 // key images, whether an agent has one, refreshing its figure) and the image
 // manager's lookup of an agent's combiner.
 void InstallClothingHooks();
-// The agent script's casts ("cast spell # on $") go through the caster's
-// magic component, forced, at the caster's own level.
-void InstallAgentMagicActions();
 // The crawling behaviours' walkers are grid walkers over g_CellManager.
 void InstallGridWalker();

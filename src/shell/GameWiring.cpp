@@ -145,7 +145,6 @@ void InstallGameWiring()
     InstallAgentManagerHooks();
     InstallClothingHooks();
     // The spell engine's casts.
-    InstallAgentMagicActions();
     InstallSpellWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
@@ -167,7 +166,6 @@ void InstallGameWiring()
     InstallSaveFolderFiles();
     // The shell's window procedure, layouts, key events and clock.
     InstallLayoutReader();
-    InstallWindowProcLinks();
     InstallGameEventHandlers();
     InstallClockMotionCheck();
     // The core, the world and the objects towards the agents and the player.

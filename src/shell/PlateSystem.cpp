@@ -12,7 +12,6 @@
 #include "rules/PartyManager.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
-#include "shell/WindowProc.h"
 
 namespace {
 
@@ -46,32 +45,6 @@ void ToggleHeroFightMode()
         hero->SetFightMode(kToggleFightMode);
 }
 
-bool PlateKeyDown(int key, int modifiers)
-{
-    return g_PlateManager && g_PlateManager->KeyDown(key, modifiers);
-}
-
-bool PlateKeyUp(int key, int modifiers)
-{
-    return g_PlateManager && g_PlateManager->KeyUp(key, modifiers);
-}
-
-bool PlateChar(int character)
-{
-    return g_PlateManager && g_PlateManager->Char(character);
-}
-
-void PlateMouseWheel(int step)
-{
-    if (g_PlateManager)
-        g_PlateManager->MouseWheel(step);
-}
-
-bool MouseOverPlateLayer(int layer)
-{
-    return g_PlateManager && g_Mouse && g_PlateManager->IsOverLayer(layer, g_Mouse->m_x, g_Mouse->m_y);
-}
-
 // The main menu hosts the window itself while it is active.
 bool MenuHostsKeyBindings()
 {
@@ -96,17 +69,6 @@ void InstallGameEventHandlers()
     g_GameEventHandlers[kStatusEvent] = ShowStatusOfCurrentMember;
     g_GameEventHandlers[kInventoryEvent] = ShowInventoryOfCurrentMember;
     g_GameEventHandlers[kFightModeEvent] = ToggleHeroFightMode;
-}
-
-void InstallWindowProcLinks()
-{
-    TWindowProcLinks& links = g_WindowProcLinks;
-    links.plateKeyDown = PlateKeyDown;
-    links.plateKeyUp = PlateKeyUp;
-    links.plateChar = PlateChar;
-    links.plateMouseWheel = PlateMouseWheel;
-    links.mouseOverPlateLayer = MouseOverPlateLayer;
-    links.destroyPlates = DestroyPlateSystem;
 }
 
 void PassMouseToPlates()

@@ -7,9 +7,6 @@
 void InstallPlateSystem();
 // The key table's events of the status, inventory and fight mode.
 void InstallGameEventHandlers();
-// The window procedure's links to the plates, the GUI manager, the player
-// controller, the mouse and the inventory managers.
-void InstallWindowProcLinks();
 // Gives the plates the player's mouse of this frame: its position, and a
 // press and release where a left click ended.
 void PassMouseToPlates();

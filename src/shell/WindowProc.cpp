@@ -10,8 +10,10 @@
 #include "core/ShellState.h"
 #include "gui/BMGui.h"
 #include "objects/InventoryManager.h"
+#include "plates/PlateManager.h"
 #include "shell/GameSaving.h"
 #include "shell/Mouse.h"
+#include "shell/PlateSystem.h"
 #include "shell/Player.h"
 #include "shell/StartScreen.h"
 
@@ -166,9 +168,9 @@ void OnKeyDown(int key)
     if (IsModifierKey(WPARAM(key)))
         return;
     const int modifiers = ModifierMask();
-    if (g_WindowProcLinks.plateKeyDown) {
+    if (g_PlateManager) {
         const bool capturing = HotkeyCapture();
-        if (g_WindowProcLinks.plateKeyDown(key, modifiers)) {
+        if (g_PlateManager->KeyDown(key, modifiers)) {
             // A key just captured as a hotkey must not act on its release.
             const bool captured = capturing && !HotkeyCapture();
             g_KeyReleaseLatch = captured ? 1 : 0;
@@ -196,10 +198,10 @@ void OnKeyUp(int key)
     if (IsModifierKey(WPARAM(key)) || g_KeyReleaseLatch == 1)
         return;
     const int modifiers = ModifierMask();
-    if (key >= VK_F1 && key <= VK_F12 && g_WindowProcLinks.mouseOverPlateLayer &&
-        g_WindowProcLinks.mouseOverPlateLayer(6) && g_BMGui)
+    if (key >= VK_F1 && key <= VK_F12 && g_PlateManager && g_Mouse &&
+        g_PlateManager->IsOverLayer(kQuickBarLayer, g_Mouse->m_x, g_Mouse->m_y) && g_BMGui)
         g_BMGui->m_hotkeyCapture = 1;
-    if (g_WindowProcLinks.plateKeyUp && g_WindowProcLinks.plateKeyUp(key, modifiers))
+    if (g_PlateManager && g_PlateManager->KeyUp(key, modifiers))
         return;
     g_KeyReleaseLatch = 1;
     if (OfferKeyUp(key, modifiers))
@@ -214,7 +216,7 @@ void OnChar(int character)
 {
     if (OfferChar(g_screens[kAutomap], character))
         return;
-    if (g_WindowProcLinks.plateChar && g_WindowProcLinks.plateChar(character))
+    if (g_PlateManager && g_PlateManager->Char(character))
         return;
     for (int i : {kStartScreen, kDiary, kNewHero, kMainMenu}) {
         if (OfferChar(g_screens[i], character))
@@ -253,8 +255,7 @@ void OnActivate(WPARAM wParam)
 
 void OnDestroy()
 {
-    if (g_WindowProcLinks.destroyPlates)
-        g_WindowProcLinks.destroyPlates();
+    DestroyPlateSystem();
     ShutdownRecorderAndPersist();
     DestroyInventoryManagers();
     PostQuitMessage(0);
@@ -291,8 +292,8 @@ LRESULT OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
     if (IsOpen(g_screens[kDiary])) {
         if (g_WindowProcLinks.diaryMouseWheel)
             g_WindowProcLinks.diaryMouseWheel(step);
-    } else if (delta != 0 && g_WindowProcLinks.plateMouseWheel) {
-        g_WindowProcLinks.plateMouseWheel(step);
+    } else if (delta != 0 && g_PlateManager) {
+        g_PlateManager->MouseWheel(step);
     }
     return DefWindowProcA(window, WM_MOUSEWHEEL, wParam, lParam);
 }

@@ -23,17 +23,11 @@ struct TKeyScreen {
 // In order: "Start screen", "Diary", "New-hero screen", "Main menu", "Automap".
 std::span<TKeyScreen> KeyScreens();
 
-// What the procedure calls of the plates and the mouse device;
-// the wiring installs them (an empty one does nothing and takes no key).
+// What the procedure calls of the diary and the mouse device; the wiring
+// installs them (an empty one does nothing and takes no key). The plates
+// are the shell's own and called directly.
 struct TWindowProcLinks {
     static constexpr char kHookTable[] = "window procedure";
-    KEL_HOOK(plateKeyDown, bool(int key, int modifiers));
-    KEL_HOOK(plateKeyUp, bool(int key, int modifiers));
-    KEL_HOOK(plateChar, bool(int character));
-    KEL_HOOK(plateMouseWheel, void(int step));
-    // Whether the mouse is over a visible plate of the layer.
-    KEL_HOOK(mouseOverPlateLayer, bool(int layer));
-    KEL_HOOK(destroyPlates, void());
     KEL_HOOK(diaryMouseWheel, bool(int step));
     // The mouse device.
     KEL_HOOK(setMouseAcquired, void(bool acquired));

@@ -1,5 +1,7 @@
 #include "VisualFixture.h"
 
+#include "agents/AgentMovement.h"
+
 #include <utility>
 
 namespace {
@@ -112,6 +114,36 @@ TEST_F(ActionSequenceTest, CallbackRunsOnceAtItsTickAndTheIdleActionFollows)
     EXPECT_EQ(RunToEnd(), 1010);
     EXPECT_EQ(seen.ticks, std::vector<int32_t>{1005});
     EXPECT_EQ(m_npc->CurrentAction, kActionStill) << "the idle action at the end";
+}
+
+TEST_F(ActionSequenceTest, FinishedSequenceTakesTheAgentsOwnIdleAction)
+{
+    SetAction(kActionStill, 9, AddAnimation(4));
+    SetAction(kActionWalk, 9, AddAnimation(4));
+    SetAction(kMoveFightStill, 9, AddAnimation(4));
+    struct Case {
+        const char* name;
+        uint32_t stateFlags;
+        uint32_t sequenceFlags;
+        int32_t action;
+        float cellDx;
+    };
+    const Case cases[] = {
+        {"idle flag", 0, kSequenceStandStill, kActionStill, 0.0f},
+        {"idle flag in fight mode", SF_FightMode, kSequenceStandStill, kMoveFightStill, 0.0f},
+        {"no idle flag", 0, 0, kActionWalk, 2.0f},
+    };
+    for (const Case& c : cases) {
+        MakeAgent();
+        m_npc->StateFlags |= c.stateFlags;
+        CActionSequence& s = Play({{kActionWalk, 0}});
+        s.SequenceFlags = c.sequenceFlags;
+        EXPECT_EQ(s.Advance(0), 1) << c.name;
+        m_npc->CellDx = 2.0f;
+        RunToEnd();
+        EXPECT_EQ(m_npc->CurrentAction, c.action) << c.name;
+        EXPECT_EQ(m_npc->CellDx, c.cellDx) << c.name << ": the agent's own idle rule";
+    }
 }
 
 // A blow's step on an action without frames, or with a single frame, must

@@ -1,6 +1,5 @@
 // The program's wiring of the walk to the visualizer: the movement seams
-// act on the agent's visual, a finished sequence stands the agent still,
-// and a step's cube meets another agent's cube.
+// act on the agent's visual, and a step's cube meets another agent's cube.
 #include "VisualFixture.h"
 
 #include "shell/AgentActionWiring.h"
@@ -19,7 +18,6 @@ protected:
         m_actions = g_AgentActions;
         m_movement = g_MovementSeams;
         m_seams = g_AgentSeams;
-        m_standStill = g_ActionSequenceStandStill;
         InstallAgentActionWiring();
         g_AgentManager = &m_manager;
     }
@@ -29,7 +27,6 @@ protected:
         for (int32_t i = 0; i < m_manager.Count(); ++i)
             m_manager.RemoveAgent(i);
         g_AgentManager = nullptr;
-        g_ActionSequenceStandStill = m_standStill;
         g_AgentSeams = m_seams;
         g_MovementSeams = m_movement;
         g_AgentActions = m_actions;
@@ -59,7 +56,6 @@ protected:
     TAgentActions m_actions;
     TMovementSeams m_movement;
     TAgentSeams m_seams;
-    void (*m_standStill)(CAgent&) = nullptr;
 };
 
 TEST_F(AgentActionWiringTest, WalkActsOnTheVisual)
@@ -90,18 +86,6 @@ TEST_F(AgentActionWiringTest, WalkActsOnTheVisual)
     seams.moveVisual(npc, 3, -2);
     EXPECT_EQ(v.spriteX, x + 3);
     EXPECT_EQ(v.spriteY, y - 2);
-}
-
-TEST_F(AgentActionWiringTest, FinishedSequenceStandsTheAgentStill)
-{
-    SetAction(kActionStill, 9, AddAnimation(4));
-    SetAction(kActionWalk, 9, AddAnimation(4));
-    CNpc& npc = MakeAgent();
-    npc.CurrentAction = kActionWalk;
-    npc.CellDx = 2.0f;
-    g_ActionSequenceStandStill(npc);
-    EXPECT_EQ(npc.CurrentAction, kActionStill);
-    EXPECT_EQ(npc.CellDx, 0.0f) << "the agent's own idle rule ran";
 }
 
 TEST_F(AgentActionWiringTest, StepCubeMeetsAnotherAgentsCube)

@@ -2,6 +2,7 @@
 
 #include "agents/AgentActions.h"
 #include "agents/AgentLoading.h"
+#include "agents/AgentMagic.h"
 #include "agents/NpcScript.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "agents/AlignmentManager.h"
@@ -12,6 +13,7 @@
 #include "core/GlobalVars.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
+#include "support/RecordingSpellEngine.h"
 #include "world/LocationList.h"
 
 #include <cstring>
@@ -152,6 +154,39 @@ TEST_F(NpcScriptInterpreterTest, StatementsChangeTheAgent)
     EXPECT_EQ(agent.ClassValues.SpellKnowledge[1], 1u << 8);
     EXPECT_EQ(agent.ClassValues.SpellLearned[1], 1u << 8);
     EXPECT_EQ(agent.InventoryType, 4);
+}
+
+TEST_F(NpcScriptInterpreterTest, CastStatementCastsThroughTheMagicComponent)
+{
+    CRecordingSpellEngine engine;
+    engine.Install();
+    CAgent& bob = Scripted("Bob", "wait 9 frames\n");
+    CAgent& ann = Scripted("Ann", "cast spell 5 on Bob\nwait 9 frames\n");
+    ann.m_magic.reset();
+    ann.RunScript();
+    EXPECT_TRUE(engine.CastRequests().empty()) << "no magic component, no cast";
+    EXPECT_EQ(ann.ProgramCounter, 3) << "the statement is passed over";
+
+    ann.ProgramCounter = 0;
+    ann.m_magic = std::make_unique<CAgentMagic>();
+    for (int i = 0; i < kSpellMaskWords; ++i)
+        ann.ClassValues.SpellKnowledge[i] = ann.ClassValues.SpellLearned[i] = 0;
+    ann.ClassValues.SpellLevels[5] = 4;
+    ann.RunScript();
+    EXPECT_EQ(ann.ProgramCounter, 3);
+    ASSERT_EQ(engine.CastRequests().size(), 1u) << "a spell Ann does not know is still cast";
+    CSpellRequest request = engine.CastRequests().back();
+    EXPECT_EQ(request.Type(), 5);
+    EXPECT_EQ(request.SourceId(), ann.Index);
+    EXPECT_EQ(request.TargetId(), bob.Index);
+    EXPECT_TRUE(request.Flags() & kSpellTargetAgent);
+    EXPECT_EQ(request.Level(), 4) << "her own level of the spell";
+
+    // A caster still busy with the last cast is refused; the script goes on.
+    ann.ProgramCounter = 0;
+    ann.RunScript();
+    EXPECT_EQ(ann.ProgramCounter, 3);
+    EXPECT_EQ(engine.CastRequests().size(), 1u);
 }
 
 TEST_F(NpcScriptInterpreterTest, MovesTeleportWithoutAPath)

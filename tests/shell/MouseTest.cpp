@@ -1,5 +1,7 @@
 #include "core/RandomTable.h"
+#include "plates/PlateManager.h"
 #include "shell/ShellTestSupport.h"
+#include "support/InertPlate.h"
 
 namespace {
 
@@ -207,10 +209,29 @@ TEST_F(MouseTest, DirectionFromTheScreenCentre)
 
 int g_wheelSteps = 0;
 
+// A plate under every point that adds up the wheel's steps.
+class MouseTestWheelPlate : public InertPlate {
+public:
+    int HitTest(int, int) override { return 1; }
+    int MouseWheel(int step) override
+    {
+        g_wheelSteps += step;
+        return 1;
+    }
+};
+
 TEST_F(MouseTest, WindowMessagesReachTheMouseAndTheWheelGoesToThePlates)
 {
     g_wheelSteps = 0;
-    g_WindowProcLinks.plateMouseWheel = [](int step) { g_wheelSteps += step; };
+    g_PlateManager = new CPlateManager;
+    struct Unset {
+        ~Unset()
+        {
+            delete g_PlateManager;
+            g_PlateManager = nullptr;
+        }
+    } unset;
+    g_PlateManager->AddPlate(1, new MouseTestWheelPlate, 0, 0, 1);
     SetCursorPos(30, 40);
     MainWndProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
     EXPECT_EQ(Mouse().m_leftDown, 1);

@@ -7,6 +7,7 @@
 #include "shell/Player.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
+#include "support/InertPlate.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,40 @@ public:
     }
 };
 
+// A plate under every point that logs the keys offered to it, takes presses
+// when told, and keeps the wheel's steps.
+class WindowProcLogPlate : public InertPlate {
+public:
+    ~WindowProcLogPlate() override
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+    int HitTest(int, int) override { return 1; }
+    int KeyDown(int, int) override
+    {
+        Log().push_back("plate down");
+        if (endsCapture && g_BMGui)
+            g_BMGui->m_hotkeyCapture = 0; // the plate took the key as the new hotkey
+        return takesPress ? 1 : 0;
+    }
+    int KeyUp(int, int) override
+    {
+        Log().push_back("plate up");
+        return 0;
+    }
+    int MouseWheel(int step) override
+    {
+        wheel.push_back(step);
+        return 1;
+    }
+
+    bool takesPress = false;
+    bool endsCapture = false;
+    int* destroyed = nullptr;
+    std::vector<int> wheel;
+};
+
 class WindowProcTest : public ShellTest {
 protected:
     void SetUp() override
@@ -74,9 +109,22 @@ protected:
     }
     ~WindowProcTest() override
     {
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
         for (TKeyScreen& screen : KeyScreens())
             if (std::string(screen.name) == "Diary")
                 screen = TKeyScreen{"Diary", nullptr, nullptr, nullptr, nullptr};
+    }
+
+    // A plate of the real plate manager on the layer (a new manager each
+    // time).
+    WindowProcLogPlate& AddLogPlate(int layer)
+    {
+        delete g_PlateManager;
+        g_PlateManager = new CPlateManager;
+        auto* plate = new WindowProcLogPlate;
+        g_PlateManager->AddPlate(layer, plate, 0, 0, 1);
+        return *plate;
     }
 };
 
@@ -144,21 +192,12 @@ TEST_F(WindowProcTest, KeysGoThroughThePlatesAndTheScreensInOrder)
         {"the menu declines", false, false, true, -1,
          {"plate down", "menu down 118 0", "plate up", "menu up 118"}, true, VK_F7},
     };
-    static bool plateTakes = false;
     for (const Case& c : cases) {
         Log().clear();
         g_KeyReleaseLatch = 1;
         g_PendingKey = 0;
         g_GameClock->Resume();
-        plateTakes = c.plateTakes;
-        g_WindowProcLinks.plateKeyDown = [](int, int) {
-            Log().push_back("plate down");
-            return plateTakes;
-        };
-        g_WindowProcLinks.plateKeyUp = [](int, int) {
-            Log().push_back("plate up");
-            return false;
-        };
+        AddLogPlate(1).takesPress = c.plateTakes;
         g_diaryOpen = c.diaryOpen;
         for (TKeyScreen& screen : KeyScreens()) {
             if (std::string(screen.name) == "Diary") {
@@ -195,10 +234,8 @@ TEST_F(WindowProcTest, KeyCapturedAsHotkeyDoesNotActOnRelease)
         ~Unset() { g_BMGui = nullptr; }
     } unset;
     gui.m_hotkeyCapture = 1;
-    g_WindowProcLinks.plateKeyDown = [](int, int) {
-        g_BMGui->m_hotkeyCapture = 0; // the plate took the key as the new hotkey
-        return true;
-    };
+    WindowProcLogPlate& plate = AddLogPlate(1);
+    plate.takesPress = plate.endsCapture = true;
     Press(VK_F7);
     EXPECT_EQ(g_KeyReleaseLatch, 1);
     Release(VK_F7);
@@ -208,11 +245,9 @@ TEST_F(WindowProcTest, KeyCapturedAsHotkeyDoesNotActOnRelease)
     EXPECT_EQ(g_KeyReleaseLatch, 0);
     Release(VK_F8);
     // F1 to F12 released over a plate of layer 6 start a capture.
-    static int overLayer = -1;
-    g_WindowProcLinks.plateKeyDown = nullptr;
-    g_WindowProcLinks.mouseOverPlateLayer = [](int layer) { return layer == overLayer; };
+    g_Mouse = new CMouse(nullptr);
     for (const int layer : {5, 6}) {
-        overLayer = layer;
+        AddLogPlate(layer);
         Press(VK_F3);
         Release(VK_F3);
         EXPECT_EQ(gui.m_hotkeyCapture, layer == 6 ? 1 : 0) << layer;
@@ -259,6 +294,13 @@ TEST_F(WindowProcTest, BuiltInKeys)
     ASSERT_TRUE(g_PlateManager->GetPlatePosition(plate, &x, &y));
     EXPECT_EQ(x, 110);
     EXPECT_EQ(y, 113);
+    // The open plate takes the keys: Escape closes it and opens no menu.
+    chord(VK_ESCAPE, false);
+    EXPECT_TRUE(plate->IsClosing());
+    EXPECT_FALSE(g_MainMenu->IsActive());
+    EXPECT_FALSE(std::filesystem::exists("dynamic/shot.xxx"));
+    g_PlateManager->Update(0);
+    ASSERT_EQ(g_PlateManager->PlateCount(1), 0);
     ResetGameSaving();
     player.m_inputLock = kPlayerInputLocked;
     chord(VK_F5, true);
@@ -288,13 +330,11 @@ TEST_F(WindowProcTest, CharactersAndTheWheel)
     Send(WM_CHAR, 'y');
     EXPECT_EQ(Log(), (std::vector<std::string>{"menu char 120", "menu char 121"}));
 
-    static std::vector<int> wheel;
-    wheel.clear();
-    g_WindowProcLinks.plateMouseWheel = [](int step) { wheel.push_back(step); };
+    const WindowProcLogPlate& plate = AddLogPlate(1);
     Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 120));
     Send(WM_MOUSEWHEEL, MAKEWPARAM(0, -240));
     Send(WM_MOUSEWHEEL, MAKEWPARAM(0, 0));
-    EXPECT_EQ(wheel, (std::vector<int>{1, -1})) << "a delta of 0 sends nothing";
+    EXPECT_EQ(plate.wheel, (std::vector<int>{1, -1})) << "a delta of 0 sends nothing";
 }
 
 TEST_F(WindowProcTest, ActivationPausesTheClock)
@@ -329,11 +369,12 @@ TEST_F(WindowProcTest, DestroyEndsTheLoop)
 {
     static int destroyed = 0;
     destroyed = 0;
-    g_WindowProcLinks.destroyPlates = [] { ++destroyed; };
+    AddLogPlate(1).destroyed = &destroyed;
     g_WindowProcLinks.destroyMouseDevice = [] { ++destroyed; };
     Send(WM_DESTROY);
     EXPECT_EQ(g_QuitFlag, 1);
-    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(destroyed, 2) << "the plates and the mouse device";
+    EXPECT_EQ(g_PlateManager, nullptr);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_QUIT);
