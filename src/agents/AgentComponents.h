@@ -81,7 +81,7 @@ public:
 
     int32_t type = -1;
 
-    // Hero class specials (HeroSpecial.cpp): activation with the agent
+    // Hero class specials (HeroClassPower.cpp): activation with the agent
     // under the cursor (-1 none), the special's own save block.
     virtual void Activate(int32_t /*target*/) {}
     virtual void Save(TSaveStream& /*stream*/) const {}

@@ -6,7 +6,7 @@
 #include "agents/AgentSight.h"
 #include "agents/AgentVisualSteps.h"
 #include "agents/HeroParty.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "graphics/SpriteCombiner.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"

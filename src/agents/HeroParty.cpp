@@ -8,7 +8,7 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/HeroVoice.h"
 #include "core/RandomTable.h"
 #include "core/Translator.h"

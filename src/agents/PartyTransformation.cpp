@@ -5,7 +5,7 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/MonsterStatistics.h"
 #include "agents/Visualizer.h"
 #include "rules/Statistics.h"

@@ -14,7 +14,7 @@
 #include "agents/BehaviourHooks.h"
 #include "agents/EggLoading.h"
 #include "agents/HeroParty.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/HeroStart.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/BehaviourFactory.h"

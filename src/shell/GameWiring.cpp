@@ -5,7 +5,7 @@
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"

@@ -4,7 +4,7 @@
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
 #include "agents/HeroParty.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/NpcScript.h"
 #include "graphics/ImageManager.h"
 #include "graphics/SpriteCombiner.h"

@@ -4,7 +4,7 @@
 #include "agents/AgentManagerHooks.h"
 #include "agents/ClothingVisualizer.h"
 #include "agents/HeroParty.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/HeroVoice.h"
 #include "core/Config.h"
 #include "graphics/SpriteCombiner.h"

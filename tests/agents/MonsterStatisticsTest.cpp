@@ -2,7 +2,7 @@
 
 #include "agents/ActionSequence.h"
 #include "agents/ClothingVisualizer.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "graphics/SpriteCombiner.h"
 #include "rules/SkillSet.h"
 #include "support/SkillSetSupport.h"

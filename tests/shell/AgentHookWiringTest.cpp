@@ -17,7 +17,7 @@
 #include "agents/EggManager.h"
 #include "agents/FightSeams.h"
 #include "agents/HeroVoice.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/Visualizer.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/GroupBehaviour.h"

@@ -5,7 +5,7 @@
 // rebuilds the quick-slot plate through the save folder's hooks.
 #include "PlayerWorldFixture.h"
 
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "agents/HeroVoice.h"
 #include "core/Hook.h"
 #include "core/MessageManager.h"

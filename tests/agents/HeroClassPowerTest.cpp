@@ -5,7 +5,7 @@
 #include "TestAlignments.h"
 
 #include "agents/Attractor.h"
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 #include "effects/AnimEffects.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class HeroSpecialTest : public MovementFixture {
+class HeroClassPowerTest : public MovementFixture {
 protected:
     void SetUp() override
     {
@@ -81,7 +81,7 @@ protected:
     CPartyMember* m_hero = nullptr;
 };
 
-TEST_F(HeroSpecialTest, WarriorSweepHitsAtMost64EnemiesOnce)
+TEST_F(HeroClassPowerTest, WarriorSweepHitsAtMost64EnemiesOnce)
 {
     CWarriorSpecial special;
     special.agent = m_hero->Index;
@@ -116,7 +116,7 @@ TEST_F(HeroSpecialTest, WarriorSweepHitsAtMost64EnemiesOnce)
     EXPECT_EQ(friendly.m_statistics->Hp, 10);
 }
 
-TEST_F(HeroSpecialTest, WarriorSweepStopsAtTheFirstEnemyBehindAWall)
+TEST_F(HeroClassPowerTest, WarriorSweepStopsAtTheFirstEnemyBehindAWall)
 {
     for (bool wall : {false, true}) {
         m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
@@ -142,7 +142,7 @@ TEST_F(HeroSpecialTest, WarriorSweepStopsAtTheFirstEnemyBehindAWall)
     }
 }
 
-TEST_F(HeroSpecialTest, WizardSwapsPlacesAtFrame24)
+TEST_F(HeroClassPowerTest, WizardSwapsPlacesAtFrame24)
 {
     CWizardSpecial special;
     special.agent = m_hero->Index;
@@ -193,7 +193,7 @@ TEST_F(HeroSpecialTest, WizardSwapsPlacesAtFrame24)
     EXPECT_EQ(loaded.target, target.Index);
 }
 
-TEST_F(HeroSpecialTest, WizardRefusesWithoutPathOrStamina)
+TEST_F(HeroClassPowerTest, WizardRefusesWithoutPathOrStamina)
 {
     CWizardSpecial special;
     special.agent = m_hero->Index;
@@ -218,7 +218,7 @@ TEST_F(HeroSpecialTest, WizardRefusesWithoutPathOrStamina)
     EXPECT_FALSE(special.active);
 }
 
-TEST_F(HeroSpecialTest, SurvivorSneakDrainsTheStaminaCounter)
+TEST_F(HeroClassPowerTest, SurvivorSneakDrainsTheStaminaCounter)
 {
     CSurvivorSpecial special;
     special.agent = m_hero->Index;
@@ -244,7 +244,7 @@ TEST_F(HeroSpecialTest, SurvivorSneakDrainsTheStaminaCounter)
     EXPECT_EQ(m_hero->Walkspeed, 8);
 }
 
-TEST_F(HeroSpecialTest, HeroCreationMakesTheWarriorsWizardsOrSurvivorsMove)
+TEST_F(HeroClassPowerTest, HeroCreationMakesTheWarriorsWizardsOrSurvivorsMove)
 {
     EXPECT_EQ(MakeHeroSpecial(0, 0, 1)->kind, 0);
     EXPECT_EQ(MakeHeroSpecial(0, 1, 2)->kind, 1);

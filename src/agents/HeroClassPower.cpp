@@ -1,4 +1,4 @@
-#include "agents/HeroSpecial.h"
+#include "agents/HeroClassPower.h"
 
 #include "agents/ActionSequence.h"
 #include "agents/Agent.h"
