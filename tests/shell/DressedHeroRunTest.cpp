@@ -8,6 +8,7 @@
 #include "core/RandomTable.h"
 #include "graphics/GoldenPng.h"
 #include "shell/SaveManager.h"
+#include "SaveRunSupport.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
 #include "support/SampleTree.h"
@@ -29,11 +30,7 @@ constexpr int kDressF6 = 0x75;
 constexpr int kDressEnter = 13;
 constexpr const char* kDressKeyImage = "static\\heroes\\warm";
 
-struct TDressKey {
-    int frame;
-    int key;
-    int modifiers;
-};
+using TDressKey = TPlaybackKey;
 
 // Save "d1", load it (with the question a running game asks), save "d2".
 constexpr TDressKey kDressKeys[] = {
@@ -45,42 +42,13 @@ constexpr int kDressFrames = 46;
 
 void WriteDressPlayback(const char* path)
 {
-    InitRandomTable();
-    CInputRecorder recorder(path, CInputRecorder::kRecording);
-    for (int frame = 0; frame < kDressFrames; ++frame) {
-        TMouseState mouse;
-        mouse.x = 20;
-        mouse.y = 20;
-        recorder.RecordMouse(mouse);
-        for (const TDressKey& key : kDressKeys)
-            if (key.frame == frame)
-                recorder.RecordKey(key.key, key.modifiers);
-        recorder.NextFrame();
-    }
-    recorder.Close();
+    WriteKeyPlayback(path, kDressKeys, kDressFrames);
 }
 
 // The agents' block of a save's "data.000", from its tag to the next block's.
 std::vector<unsigned char> SavedAgentsBlock(const std::vector<unsigned char>& data)
 {
-    const auto marker = [](int block) {
-        const char* tag = SaveBlockTag(block);
-        const size_t length = std::strlen(tag) + 1;
-        std::vector<unsigned char> bytes(4 + length);
-        bytes[0] = uint8_t(length);
-        std::memcpy(bytes.data() + 4, tag, length);
-        return bytes;
-    };
-    const std::vector<unsigned char> start = marker(kBlockAgents);
-    const auto from = std::search(data.begin(), data.end(), start.begin(), start.end());
-    if (from == data.end())
-        return {};
-    auto to = data.end();
-    if (kBlockAgents + 1 < kSaveBlockCount) {
-        const std::vector<unsigned char> next = marker(kBlockAgents + 1);
-        to = std::search(from, data.end(), next.begin(), next.end());
-    }
-    return std::vector<unsigned char>(from + long(start.size()), to);
+    return SavedBlockBytes(data, kBlockAgents);
 }
 
 // Agent 0's record, behind the block's boost counter, its two counts and

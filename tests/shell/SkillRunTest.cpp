@@ -3,6 +3,7 @@
 // Increased damage, saves it as "k1", loads "k1" over the running game and
 // saves again as "k2". Both saves hold the skill set read from the sample's
 // "dat\skills.dat" with its texts and the two skills learnt.
+#include "SaveRunSupport.h"
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "rules/SkillSet.h"
@@ -27,11 +28,7 @@ constexpr int kSkillRunF5 = 0x74;
 constexpr int kSkillRunF6 = 0x75;
 constexpr int kSkillRunEnter = 13;
 
-struct TSkillRunKey {
-    int frame;
-    int key;
-    int modifiers;
-};
+using TSkillRunKey = TPlaybackKey;
 
 constexpr TSkillRunKey kSkillRunKeys[] = {
     {4, kSkillRunF5, kSkillRunCtrl},  {8, 'K', 0},  {9, '1', 0},  {10, kSkillRunEnter, 0},
@@ -42,39 +39,13 @@ constexpr int kSkillRunFrames = 40;
 
 void WriteSkillPlayback(const char* path)
 {
-    InitRandomTable();
-    CInputRecorder recorder(path, CInputRecorder::kRecording);
-    for (int frame = 0; frame < kSkillRunFrames; ++frame) {
-        TMouseState mouse;
-        mouse.x = 20;
-        mouse.y = 20;
-        recorder.RecordMouse(mouse);
-        for (const TSkillRunKey& key : kSkillRunKeys)
-            if (key.frame == frame)
-                recorder.RecordKey(key.key, key.modifiers);
-        recorder.NextFrame();
-    }
-    recorder.Close();
+    WriteKeyPlayback(path, kSkillRunKeys, kSkillRunFrames);
 }
 
 // The bytes of a save's block, behind its tag up to the next block's tag.
 std::vector<unsigned char> SavedSkillsBlock(const std::vector<unsigned char>& data)
 {
-    const auto marker = [](int block) {
-        const char* tag = SaveBlockTag(block);
-        const size_t length = std::strlen(tag) + 1;
-        std::vector<unsigned char> bytes(4 + length);
-        bytes[0] = uint8_t(length);
-        std::memcpy(bytes.data() + 4, tag, length);
-        return bytes;
-    };
-    const std::vector<unsigned char> start = marker(kBlockSkills);
-    const auto from = std::search(data.begin(), data.end(), start.begin(), start.end());
-    if (from == data.end())
-        return {};
-    const std::vector<unsigned char> next = marker(kBlockSkills + 1);
-    const auto to = std::search(from, data.end(), next.begin(), next.end());
-    return std::vector<unsigned char>(from + long(start.size()), to);
+    return SavedBlockBytes(data, kBlockSkills);
 }
 
 TEST_F(ShellTest, TheHerosSkillsOutliveASaveAndALoad)
