@@ -3,6 +3,7 @@
 // state.
 #include "core/SaveStream.h"
 #include "core/SymbolTable.h"
+#include "ScriptVisualFixture.h"
 #include "graphics/Sprite.h"
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
@@ -26,37 +27,18 @@ constexpr const char* kFearScripts = "name \"Fear Source\"\n"
                                      "begin const runs := 0; runs := (runs + 1);\n"
                                      "  DrawStar(TargetX, TargetY, TargetZ, 4, 1, 1, 1, 0, 0, 0); end\n";
 
-class InterpreterSpellTest : public ::testing::Test {
+class InterpreterSpellTest : public ScriptVisualFixture {
 protected:
     InterpreterSpellTest()
+        : ScriptVisualFixture("magic/fear.mgc", kFearScripts)
     {
-        std::filesystem::create_directories("magic");
-        WriteTextFile("magic/fear.mgc", kFearScripts);
-        g_ScriptRegistry.Free();
-        m_previousManager = g_MagicVisualManager;
-        g_MagicVisualManager = &m_manager;
-        g_ScriptRuntime.SetDrawTarget(&m_target);
-        g_ScriptRuntime.ResetFrame();
         // The camera centre every run of this view computes.
         g_ScriptRuntime.SetView(0, 0, 640, 480);
         g_ScriptRuntime.BeginDraw(nullptr, 0);
-        std::vector<uint16_t> pixels(4 * 4, 0x7FFF);
-        m_picture = CreateSprite16(pixels.data(), 4, 4);
-        m_instance.active = 1;
         m_instance.notify = MarkDone;
         SetPhases(16, 16, 64, 16);
-        m_instance.source.picture = m_picture;
         m_instance.source.x = 7;
         Boxes().shown.clear();
-    }
-    ~InterpreterSpellTest() override
-    {
-        m_manager.ClearAll();
-        g_MagicVisualManager = m_previousManager;
-        g_ScriptRuntime.ResetFrame();
-        g_ScriptRuntime.SetDrawTarget(nullptr);
-        g_ScriptRegistry.Free();
-        FreeSprite(&m_picture);
     }
     void SetPhases(int32_t cast, int32_t connect, int32_t execute, int32_t after)
     {
@@ -98,13 +80,6 @@ protected:
         return sx;
     }
 
-    TempDir m_dir;
-    CHookSnapshot m_hooks;
-    CMagicVisualManager m_manager;
-    CMagicVisualManager* m_previousManager = nullptr;
-    CRecordingScriptTarget m_target;
-    CSpellInstance m_instance;
-    TSprite* m_picture = nullptr;
 };
 
 TEST_F(InterpreterSpellTest, FearEntersItsSecondPhaseOnTheSixteenthTickAndEndsOnTheHundredAndTwelfth)

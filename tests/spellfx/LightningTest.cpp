@@ -3,6 +3,7 @@
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "graphics/JaggedLine.h"
+#include "ScriptVisualFixture.h"
 #include "graphics/Sprite.h"
 #include "spellfx/LightningSpell.h"
 #include "spellfx/MagicVisualManager.h"
@@ -73,25 +74,15 @@ TEST(JaggedLineTest, DisplacementsStayWithinTheJitterAndFollowTheSeed)
     }
 }
 
-class LightningTest : public ::testing::Test {
+class LightningTest : public ScriptVisualFixture {
 protected:
     LightningTest()
+        : ScriptVisualFixture("magic/lightning.mgc", "name \"Lightning Source\" x := 1;\nname \"Lightning Target\" x := 2;\n")
     {
-        std::filesystem::create_directories("magic");
-        WriteTextFile("magic/lightning.mgc", "name \"Lightning Source\" x := 1;\nname \"Lightning Target\" x := 2;\n");
-        g_ScriptRegistry.Free();
-        m_previousManager = g_MagicVisualManager;
-        g_MagicVisualManager = &m_manager;
-        g_ScriptRuntime.SetDrawTarget(&m_target);
-        g_ScriptRuntime.ResetFrame();
-        std::vector<uint16_t> pixels(4 * 4, 0x7FFF);
-        m_picture = CreateSprite16(pixels.data(), 4, 4);
-        m_instance.active = 1;
         m_instance.cast = 2;
         m_instance.connect = 2;
         m_instance.execute = 4;
         m_instance.after = 2;
-        m_instance.source.picture = m_picture;
         m_instance.source.red = m_instance.source.green = m_instance.source.blue = 1.0f;
         m_instance.source.height = 50;
         // One target 300 units away, one closer than 90.
@@ -100,16 +91,6 @@ protected:
         near.projZ = 60;
         far.picture = near.picture = m_picture;
         m_instance.targets = {far, near};
-    }
-    ~LightningTest() override
-    {
-        m_manager.ClearAll();
-        g_MagicVisualManager = m_previousManager;
-        g_ScriptRuntime.hardwareRenderer = false;
-        g_ScriptRuntime.ResetFrame();
-        g_ScriptRuntime.SetDrawTarget(nullptr);
-        g_ScriptRegistry.Free();
-        FreeSprite(&m_picture);
     }
     CLightningSpell* Started()
     {
@@ -131,13 +112,6 @@ protected:
         return lasers;
     }
 
-    TempDir m_dir;
-    CHookSnapshot m_hooks;
-    CMagicVisualManager m_manager;
-    CMagicVisualManager* m_previousManager = nullptr;
-    CRecordingScriptTarget m_target;
-    CSpellInstance m_instance;
-    TSprite* m_picture = nullptr;
 };
 
 TEST_F(LightningTest, BoltsShowInTheConnectAndExecutePhasesAlongArcsMadeOnce)

@@ -1,6 +1,7 @@
 // The portal's visual: the door of stars, its brightness through the
 // phases, the swirl drawn inwards and the generated arch over the target.
 #include "core/RandomTable.h"
+#include "ScriptVisualFixture.h"
 #include "graphics/Sprite.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/PortalImages.h"
@@ -16,38 +17,19 @@
 
 namespace {
 
-class TeleportMagicTest : public ::testing::Test {
+class TeleportMagicTest : public ScriptVisualFixture {
 protected:
     TeleportMagicTest()
+        : ScriptVisualFixture("magic/portal.mgc", "name \"Portal Source\" x := 1;\nname \"Portal Target\" x := 2;\n")
     {
-        std::filesystem::create_directories("magic");
-        WriteTextFile("magic/portal.mgc", "name \"Portal Source\" x := 1;\nname \"Portal Target\" x := 2;\n");
-        g_ScriptRegistry.Free();
-        m_previousManager = g_MagicVisualManager;
-        g_MagicVisualManager = &m_manager;
-        g_ScriptRuntime.SetDrawTarget(&m_target);
-        g_ScriptRuntime.ResetFrame();
-        std::vector<uint16_t> pixels(4 * 4, 0x7FFF);
-        m_picture = CreateSprite16(pixels.data(), 4, 4);
-        m_instance.active = 1;
         m_instance.cast = 2;
         m_instance.connect = 2;
         m_instance.execute = 30;
         m_instance.after = 10;
-        m_instance.source.picture = m_picture;
         CSpellTarget target;
         target.picture = m_picture;
         target.height = 40;
         m_instance.targets = {target};
-    }
-    ~TeleportMagicTest() override
-    {
-        m_manager.ClearAll();
-        g_MagicVisualManager = m_previousManager;
-        g_ScriptRuntime.ResetFrame();
-        g_ScriptRuntime.SetDrawTarget(nullptr);
-        g_ScriptRegistry.Free();
-        FreeSprite(&m_picture);
     }
     CTeleportMagic* Started()
     {
@@ -69,13 +51,6 @@ protected:
         return m_target.effects.size();
     }
 
-    TempDir m_dir;
-    CHookSnapshot m_hooks;
-    CMagicVisualManager m_manager;
-    CMagicVisualManager* m_previousManager = nullptr;
-    CRecordingScriptTarget m_target;
-    CSpellInstance m_instance;
-    TSprite* m_picture = nullptr;
 };
 
 TEST_F(TeleportMagicTest, TheDoorOfStarsHasTwoPostsAndAnArch)
