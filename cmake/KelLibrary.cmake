@@ -52,11 +52,17 @@ function(kel_test_options name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict>)
   endif()
-  # Code generation is most of a test file's compile: the sanitizer (Debug)
-  # build compiles the tests unoptimised, the libraries they test at -O1; the
-  # optimised build compiles the libraries at -O3 and the tests' own code at
-  # -O1.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O1>)
+  # Code generation is most of a test file's compile, so the tests' own code
+  # is compiled unoptimised in both builds: the libraries they test are what
+  # runs at -O1 (sanitizer build) and -O3 (optimised build).
+  target_compile_options(${name} PRIVATE -O0)
+  # The undefined-behaviour checks more than double an unoptimised test unit's
+  # compile; they stay on in the libraries, which is where the tested code
+  # lives. The address checks stay on in the tests too: they guard the stack
+  # buffers the tests hand to the libraries.
+  if(KEL_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # The CTest entries of a test program (see kel_test_folder).

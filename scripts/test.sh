@@ -2,8 +2,9 @@
 # Builds everything twice and runs every test in both builds; any failure or
 # sanitizer report fails the run:
 #   build/test  Debug with AddressSanitizer and UndefinedBehaviorSanitizer,
-#               the libraries at -O1 (the test programs unoptimised), with
-#               line tables only (-g1: enough for the sanitizers' traces);
+#               the libraries at -O1 (the test programs unoptimised and
+#               with the address checks only), with line tables only (-g1:
+#               enough for the sanitizers' traces);
 #   build/rel   Release (optimised), so that a test which holds only at one
 #               optimisation level is caught. Benchmarks are built (not run)
 #               in this build only.
