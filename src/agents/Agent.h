@@ -119,6 +119,10 @@ public:
     // recompute).
     void SyncStatisticsEquipment();
     void RecomputeStatistics();
+    // A party member's worn items that gave the party's skill set nothing
+    // yet (put on before the member joined or before the set was made) give
+    // their skill bonuses now.
+    void GiveWornSkillBonuses();
     // The statistics of a transformed party member from a monster class.
     void ApplyMonsterClassStatistics(const CAgentClass& agentClass);
 

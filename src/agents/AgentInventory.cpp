@@ -63,12 +63,10 @@ bool IsRanged(const CItemStatistic* statistic)
     return statistic && statistic->prototype && statistic->prototype->bow;
 }
 
-// The flag of the character rules that the item in the slot has given its
-// skill bonuses back (it does not count now).
-int32_t* HolderBonusWithdrawn(CAgent& agent, int32_t slot)
+// The character rules that keep what the worn items gave the skill set.
+CCharacterStatistics* HolderCharacter(CAgent& agent)
 {
-    auto* character = dynamic_cast<CCharacterStatistics*>(agent.m_statistics.get());
-    return character && slot >= 0 && slot < kStatisticsSlotCount ? &character->SkillBonusWithdrawn[slot] : nullptr;
+    return dynamic_cast<CCharacterStatistics*>(agent.m_statistics.get());
 }
 
 } // namespace
@@ -239,11 +237,23 @@ int32_t CAgentInventory::AddItem(int32_t slot, int32_t objectType, ObjectSemanti
     if (statistic) {
         if (!a->CanEquip(item) || statistic->currentShape < 1)
             return kHolderRefused;
+        CCharacterStatistics* character = HolderCharacter(*a);
         if (slot >= 0 && slot < kEquipmentSlotCount) {
+            const CItemStatistic* previous = a->m_equipment[slot];
             a->m_equipment[slot] = statistic;
             a->m_worn[slot] = item;
-            if (int32_t* withdrawn = HolderBonusWithdrawn(*a, slot))
-                *withdrawn = 0;
+            if (character && slot < kStatisticsSlotCount) {
+                // An item put over another that never came off takes its
+                // record with it; an empty slot has given nothing.
+                if (previous && previous != statistic)
+                    character->TakeBackSkillBonuses(slot, *previous);
+                else if (!previous)
+                    character->SkillBonusGiven[size_t(slot)] = CCharacterStatistics::kSkillBonusNothingGiven;
+                character->SkillBonusWithdrawn[slot] = 0;
+                // Given before the rules decide whether the item counts, so
+                // that an item that does not takes back exactly what it gave.
+                character->GiveSkillBonuses(slot, *statistic);
+            }
         }
         if (slot == kWeaponSlot) {
             if (IsRanged(statistic))
@@ -251,9 +261,6 @@ int32_t CAgentInventory::AddItem(int32_t slot, int32_t objectType, ObjectSemanti
             else
                 a->StateFlags &= ~uint32_t(SF_HoldsItem);
         }
-        // Given before the rules decide whether the item counts, so that an
-        // item that does not takes back exactly what it gave.
-        AdjustItemSkillBonuses(*statistic, kItemSkillBonusStep);
         a->RecomputeStatistics();
     }
     if (auto* member = dynamic_cast<CPartyMember*>(a)) {
@@ -311,20 +318,17 @@ int32_t CAgentInventory::RemoveItem(int32_t slot, int32_t objectType, const Obje
     if (statistic) {
         if (slot == kWeaponSlot && IsRanged(statistic))
             a->StateFlags &= ~uint32_t(SF_HoldsItem);
-        // An item that stopped counting has given its bonuses back already.
-        bool withdrawn = false;
         if (slot >= 0 && slot < kEquipmentSlotCount && a->m_equipment[slot] == statistic) {
             a->m_equipment[slot] = nullptr;
             a->m_worn[slot] = ObjectSemantics{};
-            if (int32_t* flag = HolderBonusWithdrawn(*a, slot)) {
-                withdrawn = *flag != 0;
-                *flag = 0;
+            // Taken back before the rules recompute, so that what a skill
+            // lends the statistics is gone from them at once. An item that
+            // stopped counting, or never gave, has nothing to take back.
+            if (CCharacterStatistics* character = HolderCharacter(*a); character && slot < kStatisticsSlotCount) {
+                character->TakeBackSkillBonuses(slot, *statistic);
+                character->SkillBonusWithdrawn[slot] = 0;
             }
         }
-        // Taken back before the rules recompute, so that what a skill lends
-        // the statistics is gone from them at once.
-        if (!withdrawn)
-            AdjustItemSkillBonuses(*statistic, -kItemSkillBonusStep);
         a->RecomputeStatistics();
         if (auto* member = dynamic_cast<CPartyMember*>(a)) {
             member->ApplyWeaponTiming();
@@ -384,6 +388,17 @@ void CAgent::RecomputeStatistics()
     SyncStatisticsEquipment();
     if (m_statistics)
         m_statistics->Recompute();
+}
+
+void CAgent::GiveWornSkillBonuses()
+{
+    auto* character = HolderCharacter(*this);
+    if (!character || !(StateFlags & SF_PartyMember))
+        return;
+    SyncStatisticsEquipment();
+    // Items that do not count give back at once.
+    if (character->GiveWornSkillBonuses())
+        character->Recompute();
 }
 
 void CAgentInventory::EquipFromInventory()

@@ -420,3 +420,12 @@ void RecomputeAgentsPartyEquipment()
     if (g_AgentManager)
         g_AgentManager->RecomputePartyEquipment();
 }
+
+void GivePartyWornSkillBonuses()
+{
+    if (!g_AgentManager)
+        return;
+    for (int32_t i = 0; i < g_AgentManager->Count(); ++i)
+        if (CAgent* agent = g_AgentManager->GetAgent(i))
+            agent->GiveWornSkillBonuses();
+}

@@ -189,3 +189,6 @@ bool ReadPickAgent(int32_t index, TPickAgent* out);
 bool AgentItemValues(int32_t index, int32_t values[6]);
 // The party's equipment recomputed in g_AgentManager.
 void RecomputeAgentsPartyEquipment();
+// Every party member of g_AgentManager gives the skill bonuses its worn
+// items have not given yet.
+void GivePartyWornSkillBonuses();

@@ -208,6 +208,8 @@ void CAgentManager::AddToParty(int32_t index)
     agent->ExtraFlags |= XF_SeesAll;
     if (g_PartyManager)
         g_PartyManager->AddMember(index);
+    // Items worn before joining (the agent list equips the hero first).
+    agent->GiveWornSkillBonuses();
 }
 
 void CAgentManager::RemoveFromParty(int32_t index)

@@ -8,6 +8,7 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -23,15 +24,102 @@ CSkill* EquipmentBonusSkill(const ItemSkillBonus& bonus)
     return g_SkillSet->FindSkillByName(names.GetEntry(bonus.skill));
 }
 
+int32_t g_skillBonusHolds = 0;
+
+constexpr int32_t kShortfallBits = 5;
+constexpr int32_t kShortfallMask = (1 << kShortfallBits) - 1;
+
+// The levels the skill counts for a bonus: a skill not learnt counts one
+// step below level 0, so teaching it is a full step.
+int32_t BonusLevel(const CSkill& skill)
+{
+    return skill.learnt ? skill.level : -kItemSkillBonusStep;
+}
+
 } // namespace
 
-void AdjustItemSkillBonuses(const CItemStatistic& item, int32_t delta)
+CSkillBonusHold::CSkillBonusHold()
 {
+    ++g_skillBonusHolds;
+}
+
+CSkillBonusHold::~CSkillBonusHold()
+{
+    --g_skillBonusHolds;
+}
+
+bool SkillBonusesHeld()
+{
+    return g_skillBonusHolds > 0;
+}
+
+int32_t GiveItemSkillBonuses(const CItemStatistic& item)
+{
+    int32_t record = 0;
     if (!item.prototype)
+        return record;
+    int32_t entry = 0;
+    for (const auto& bonus : item.prototype->skillBonuses) {
+        int32_t given = 0;
+        if (const CSkill* named = bonus ? EquipmentBonusSkill(*bonus) : nullptr) {
+            const CSkill* skill = g_SkillSet->FindSkillByCode(named->code);
+            const int32_t before = BonusLevel(*skill);
+            g_SkillSet->AdjustSkillByCode(named->code, kItemSkillBonusStep);
+            given = std::clamp(BonusLevel(*skill) - before, 0, kItemSkillBonusStep);
+        }
+        // Entries past the record are taken back in full.
+        if (entry < CCharacterStatistics::kSkillBonusRecordedEntries)
+            record |= (kItemSkillBonusStep - given) << (kShortfallBits * entry);
+        ++entry;
+    }
+    return record;
+}
+
+void TakeBackItemSkillBonuses(const CItemStatistic& item, int32_t given)
+{
+    if (!item.prototype || given == CCharacterStatistics::kSkillBonusNothingGiven)
         return;
-    for (const auto& bonus : item.prototype->skillBonuses)
-        if (const CSkill* skill = bonus ? EquipmentBonusSkill(*bonus) : nullptr)
-            g_SkillSet->AdjustSkillByCode(skill->code, delta);
+    int32_t entry = 0;
+    for (const auto& bonus : item.prototype->skillBonuses) {
+        const int32_t shortfall = entry < CCharacterStatistics::kSkillBonusRecordedEntries
+                                      ? (given >> (kShortfallBits * entry)) & kShortfallMask
+                                      : 0;
+        ++entry;
+        const int32_t amount = kItemSkillBonusStep - std::min(shortfall, kItemSkillBonusStep);
+        if (const CSkill* skill = bonus ? EquipmentBonusSkill(*bonus) : nullptr; skill && amount > 0)
+            g_SkillSet->AdjustSkillByCode(skill->code, -amount);
+    }
+}
+
+void CCharacterStatistics::GiveSkillBonuses(int32_t slot, const CItemStatistic& item)
+{
+    if (slot < 0 || slot >= kStatisticsSlotCount || !g_SkillSet ||
+        SkillBonusGiven[size_t(slot)] != kSkillBonusNothingGiven)
+        return;
+    SkillBonusGiven[size_t(slot)] = GiveItemSkillBonuses(item);
+}
+
+void CCharacterStatistics::TakeBackSkillBonuses(int32_t slot, const CItemStatistic& item)
+{
+    if (slot < 0 || slot >= kStatisticsSlotCount)
+        return;
+    if (g_SkillSet)
+        TakeBackItemSkillBonuses(item, SkillBonusGiven[size_t(slot)]);
+    SkillBonusGiven[size_t(slot)] = kSkillBonusNothingGiven;
+}
+
+bool CCharacterStatistics::GiveWornSkillBonuses()
+{
+    if (!g_SkillSet || SkillBonusesHeld())
+        return false;
+    bool gave = false;
+    for (int slot = 0; slot < kStatisticsSlotCount; ++slot)
+        if (Equipment[slot] && !SkillBonusWithdrawn[slot] &&
+            SkillBonusGiven[size_t(slot)] == kSkillBonusNothingGiven) {
+            GiveSkillBonuses(slot, *Equipment[slot]);
+            gave = true;
+        }
+    return gave;
 }
 
 int32_t CCharacterStatistics::MeetsRequirements(int32_t slot) const
@@ -60,18 +148,20 @@ bool CCharacterStatistics::MeetsMinimaWithCurrentStamina(const CItemStatistic& i
 
 void CCharacterStatistics::SyncSkillBonuses(const bool excluded[kStatisticsSlotCount])
 {
-    if (!g_SkillSet)
+    if (!g_SkillSet || SkillBonusesHeld())
         return;
     for (int slot = 0; slot < kStatisticsSlotCount; ++slot) {
         const CItemStatistic* item = Equipment[slot];
+        if (!item)
+            SkillBonusGiven[size_t(slot)] = kSkillBonusNothingGiven;
         if (excluded[slot] && !SkillBonusWithdrawn[slot]) {
             if (item) {
-                AdjustItemSkillBonuses(*item, -kItemSkillBonusStep);
+                TakeBackSkillBonuses(slot, *item);
                 SkillBonusWithdrawn[slot] = 1;
             }
         } else if (!excluded[slot] && SkillBonusWithdrawn[slot]) {
             if (item)
-                AdjustItemSkillBonuses(*item, kItemSkillBonusStep);
+                GiveSkillBonuses(slot, *item);
             SkillBonusWithdrawn[slot] = 0;
         }
     }

@@ -6,6 +6,8 @@
 
 #include "rules/Boost.h"
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -215,6 +217,23 @@ public:
     void ComputeMeleeDamage(int32_t& damage);
     // The armour of the equipment piece a blow lands on.
     void ComputeArmorAbsorption(int32_t& armour);
+    // The item put into the slot gives its skill bonuses, once; nothing
+    // without a skill set (the worn items give them when it comes).
+    void GiveSkillBonuses(int32_t slot, const CItemStatistic& item);
+    // The item leaving the slot takes back exactly what it gave.
+    void TakeBackSkillBonuses(int32_t slot, const CItemStatistic& item);
+    // Every worn item not withdrawn that has given nothing yet gives now;
+    // whether one did.
+    bool GiveWornSkillBonuses();
+
+    static constexpr int32_t kSkillBonusNothingGiven = INT32_MIN;
+    static constexpr int32_t kSkillBonusRecordedEntries = 6;
+    static constexpr std::array<int32_t, kStatisticsSlotCount> NothingGivenRecords()
+    {
+        std::array<int32_t, kStatisticsSlotCount> records{};
+        records.fill(kSkillBonusNothingGiven);
+        return records;
+    }
 
     int32_t Strength = 0;
     int32_t Dexterity = 0;
@@ -234,6 +253,12 @@ public:
     int32_t BaseArmor = 0;
     int32_t BaseDamage = 0;
     int32_t SkillBonusWithdrawn[kStatisticsSlotCount] = {};
+    // What the item in each slot has given the party's skill set:
+    // kSkillBonusNothingGiven, or for each of the item's first
+    // kSkillBonusRecordedEntries bonus entries, in bits 5i to 5i + 4, the
+    // levels it fell short of a full step (a skill at its top takes less).
+    // 0, as in saves older than the record, is every entry in full.
+    std::array<int32_t, kStatisticsSlotCount> SkillBonusGiven = NothingGivenRecords();
     // The live statistics of the equipped items; not owned.
     CItemStatistic* Equipment[kStatisticsSlotCount] = {};
 
@@ -258,6 +283,20 @@ int64_t ExperienceForLevel(int32_t level);
 
 // One skill step an item's skill bonus is worth.
 constexpr int32_t kItemSkillBonusStep = 20;
-// Every skill bonus of the item changes the party's skill by `delta`
-// (nothing without a skill set).
-void AdjustItemSkillBonuses(const CItemStatistic& item, int32_t delta);
+// Gives every skill bonus of the item to the party's skill set, one step
+// each, and answers the record of what they changed (see `SkillBonusGiven`).
+int32_t GiveItemSkillBonuses(const CItemStatistic& item);
+// Takes back from the party's skill set what the record says the item gave.
+void TakeBackItemSkillBonuses(const CItemStatistic& item, int32_t given);
+
+// While one is alive, recomputes leave the party's skill set and the
+// withdrawn flags alone: a load reads the agents before the skills they were
+// saved with, and a check of a save reads agents into scratch managers.
+class CSkillBonusHold {
+public:
+    CSkillBonusHold();
+    ~CSkillBonusHold();
+    CSkillBonusHold(const CSkillBonusHold&) = delete;
+    CSkillBonusHold& operator=(const CSkillBonusHold&) = delete;
+};
+bool SkillBonusesHeld();

@@ -148,9 +148,9 @@ void CCharacterStatistics::Save(TSaveStream& stream) const
     PutWords(stream, words, int(sizeof words / sizeof *words));
     for (int32_t flag : SkillBonusWithdrawn)
         PutWord(stream, flag);
-    // Equipment pointers mean nothing in the file.
-    for (int slot = 0; slot < kStatisticsSlotCount; ++slot)
-        PutWord(stream, 0);
+    // The equipment pointers' words, written 0 before, hold what each item gave.
+    for (int32_t given : SkillBonusGiven)
+        PutWord(stream, given);
     SaveBoostRecords(stream);
 }
 
@@ -162,8 +162,13 @@ void CCharacterStatistics::Load(TSaveStream& stream)
     GetWords(stream, words, int(sizeof words / sizeof *words));
     for (int32_t& flag : SkillBonusWithdrawn)
         flag = GetWord(stream);
-    for (int slot = 0; slot < kStatisticsSlotCount; ++slot)
-        GetWord(stream);
+    constexpr int32_t kRecordBits = (1 << (5 * kSkillBonusRecordedEntries)) - 1;
+    for (int slot = 0; slot < kStatisticsSlotCount; ++slot) {
+        const int32_t given = GetWord(stream);
+        // A withdrawn item has nothing given; stray high bits are no record.
+        SkillBonusGiven[size_t(slot)] =
+            given < 0 || SkillBonusWithdrawn[slot] ? kSkillBonusNothingGiven : given & kRecordBits;
+    }
     LoadBoostRecords(stream, m_loadedCapacity);
     for (CItemStatistic*& item : Equipment)
         item = nullptr;

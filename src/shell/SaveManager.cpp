@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -657,6 +658,8 @@ std::string ValidateDataFile(const std::string& path)
     {
         TThrowingFatal throwing;
         TScratchGame scratch;
+        // The scratch agents' recomputes must not reach the game's skills.
+        CSkillBonusHold skillsUntouched;
         try {
             CheckBanner(g_SaveStream);
             where = "difficulty";
@@ -897,14 +900,24 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     const int32_t difficulty = ReadInt(g_SaveStream, "the difficulty");
     if (g_AgentManager)
         g_AgentManager->SetDifficulty(difficulty);
+    // The agents come before the skills they were saved with: their
+    // equipment recomputes keep off the skill set until it is loaded, then
+    // run again against it.
+    std::optional<CSkillBonusHold> skillsPending;
     for (int block = 0; block < kSaveBlockCount; ++block) {
         if (block == kBlockSkills)
             hooks.interfaceReset();
         if (block < int(std::size(kLoadSteps)))
             Step(kLoadSteps[block]);
         g_SaveStream.CheckTag(g_tags[block].c_str());
+        if (block == kBlockAgents)
+            skillsPending.emplace();
         if (g_handlers[block].load)
             g_handlers[block].load(g_SaveStream);
+        if (block == kBlockSkills) {
+            skillsPending.reset();
+            RecomputeAgentsPartyEquipment();
+        }
         // The other files are read between blocks 18 and 19.
         if (block == kBlockNoMagicZones && hooks.loadMiddle && !hooks.loadMiddle(folder.c_str()))
             FatalError("Can't load %s", folder.c_str());

@@ -343,6 +343,9 @@ void LoadSkills()
         g_SkillSet = new CSkillSet("dat\\skills.dat");
     if (const char* texts = SkillTextsPath(g_Config ? g_Config->language : 0))
         g_SkillSet->ReadSkillTexts(texts);
+    // Party members equipped before the set was made give their items'
+    // skill bonuses now.
+    GivePartyWornSkillBonuses();
 }
 
 void InstallSkillWiring()

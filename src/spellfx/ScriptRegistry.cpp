@@ -1,4 +1,5 @@
 #include "spellfx/ScriptRegistry.h"
+#include "spellfx/SpriteList.h"
 
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
@@ -9,8 +10,42 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 CScriptRegistry g_ScriptRegistry;
+
+namespace {
+
+// Saves written before the clip buffers left the table carry clipped copies
+// as images; they become plain zero entries, so the table holds no image a
+// save would write again.
+void DropSavedClipCopies(TSymbol* root)
+{
+    static constexpr char kClipped[] = " ClippedSprite";
+    constexpr size_t kClippedLength = sizeof kClipped - 1;
+    std::vector<TSymbol*> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        TSymbol* node = pending.back();
+        pending.pop_back();
+        for (TSymbol* child : {node->left, node->right})
+            if (child)
+                pending.push_back(child);
+        const size_t length = node->name ? std::strlen(node->name) : 0;
+        if (node->type != kSymImage || length < kClippedLength ||
+            std::strcmp(node->name + length - kClippedLength, kClipped) != 0)
+            continue;
+        if (node->value.image) {
+            g_SymImageHooks.releaseTexture(node->value.image);
+            g_SymImageHooks.free(node->value.image);
+        }
+        node->type = kSymLong;
+        node->value.l = 0;
+    }
+}
+
+} // namespace
 
 std::string ScriptFilePath(const char* file)
 {
@@ -29,6 +64,13 @@ CScriptInstance::~CScriptInstance()
     SymFreeTree(&m_table);
 }
 
+CSLClipBuffers& CScriptInstance::ClipBuffers()
+{
+    if (!m_clipBuffers)
+        m_clipBuffers = std::make_unique<CSLClipBuffers>();
+    return *m_clipBuffers;
+}
+
 bool CScriptInstance::Save(TSaveStream& stream) const
 {
     uint8_t bytes[4];
@@ -40,11 +82,15 @@ bool CScriptInstance::Load(TSaveStream& stream)
 {
     std::fill(m_slots.begin(), m_slots.end(), nullptr);
     SymFreeTree(&m_table);
+    m_clipBuffers.reset();
     uint8_t bytes[4];
     if (stream.Read(bytes, sizeof bytes) != 1 || !stream.GetFile())
         return false;
     localTime = GetLE32(bytes);
-    return SymLoad(&m_table, stream.GetFile()) != 0;
+    if (SymLoad(&m_table, stream.GetFile()) == 0)
+        return false;
+    DropSavedClipCopies(m_table);
+    return true;
 }
 
 void CScriptInstance::SetVariable(const char* name, float value)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CSLClipBuffers;
 class TSaveStream;
 
 // One running copy of a script object: its own variables and hidden state,
@@ -23,7 +24,8 @@ public:
 
     // int32 local time, then the table in the name-tree save format.
     bool Save(TSaveStream& stream) const;
-    // False for a short or damaged record, which leaves an empty table.
+    // False for a short or damaged record, which leaves an empty table. The
+    // clip buffers go; the next draws make them again.
     bool Load(TSaveStream& stream);
     void SetVariable(const char* name, float value);
     float GetVariable(const char* name) const;
@@ -35,6 +37,8 @@ public:
     TSymbol* Table() const { return m_table; }
     // The table as the sprite lists read and extend it.
     TSymbol** TableRoot() { return &m_table; }
+    // The clipped copies of the sprite lists this instance draws.
+    CSLClipBuffers& ClipBuffers();
     // Whether a loop of the last run was stopped by the loop budget.
     bool LoopStopped() const { return m_loopStopped; }
 
@@ -48,6 +52,7 @@ private:
     TSymbol* m_table = nullptr;
     // The table's nodes of the program's slots, null until found.
     std::vector<TSymbol*> m_slots;
+    std::unique_ptr<CSLClipBuffers> m_clipBuffers;
     bool m_loopStopped = false;
 };
 

@@ -456,7 +456,8 @@ void CScriptRuntime::EmitSpriteList(const char* const* strings, const float* val
         }
     TScriptTable table;
     table.root = m_instance->TableRoot();
-    EmitSpriteListTree(*list, &table, &Target(), x, y, depth, spriteId, m_sprite, objectPoints, m_mirrorFlags);
+    EmitSpriteListTree(*list, &table, &Target(), x, y, depth, spriteId, m_sprite, objectPoints, m_mirrorFlags,
+                       &m_instance->ClipBuffers());
 }
 
 void CScriptRuntime::EmitDummySpriteList(const char* const*, const float*)

@@ -605,24 +605,13 @@ void CSLImage::Draw(const TSLEmit& emit)
         const int32_t cy = emit.clipY ? ScriptTruncate(Evaluate(emit.clipY, table)) : 0;
         const int32_t bytes = m_drawType == kSLDraw8 || m_drawType == kSLDraw8Alpha ? 1 : 2;
         int32_t id = 0;
-        if (table && UniqueId(table, id)) {
-            char name[96], allocName[96];
-            HiddenName(name, sizeof name, id, "CSLImage", Serial(), "ClippedSprite");
-            HiddenName(allocName, sizeof allocName, id, "CSLImage", Serial(), "ClippedSpriteAlloc");
-            bool created = false;
-            TSymbol* cached = EntryOrNew(*table, name, kSymImage, created);
-            if (cached->type != kSymImage)
-                FatalError("CSLImage::SetClippedSprite : '%s' is not a Sprite", cached->name);
-            TSymbol* size = EntryOrNew(*table, allocName, kSymLong, created);
-            auto* buffer = static_cast<TSprite*>(cached->value.image);
+        if (emit.clipBuffers && table && UniqueId(table, id)) {
+            CSLClipBuffers::TBuffer& kept = emit.clipBuffers->Get(id, Serial());
             // The buffer is about to be rewritten.
-            if (buffer)
-                ReleaseSpriteTexture(buffer, 1);
-            int capacity = buffer ? SymGetLong(size) : 0;
-            drawn = ClipSpriteByShape(drawn, emit.clipSprite, &buffer, &capacity, cx, cy, emit.clipFlags, bytes);
-            cached->value.image = buffer;
-            size->type = kSymLong;
-            size->value.l = capacity;
+            if (kept.sprite)
+                ReleaseSpriteTexture(kept.sprite, 1);
+            drawn = ClipSpriteByShape(drawn, emit.clipSprite, &kept.sprite, &kept.capacity, cx, cy, emit.clipFlags,
+                                      bytes);
         } else {
             int capacity = 0;
             drawn = scratch = ClipSpriteByShape(drawn, emit.clipSprite, &scratch, &capacity, cx, cy, emit.clipFlags,
@@ -857,10 +846,11 @@ std::unique_ptr<CSLAbstractSprite> ParseSpriteList(const char* file, const char*
 
 void EmitSpriteListTree(CSLAbstractSprite& root, TScriptTable* table, CScriptDrawTarget* target, int32_t x, int32_t y,
                         int32_t& depth, int32_t& spriteId, const TSprite* objectSprite, const int32_t* objectPoints,
-                        int32_t objectFlags)
+                        int32_t objectFlags, CSLClipBuffers* clipBuffers)
 {
     TSLEmit emit;
     emit.table = table;
+    emit.clipBuffers = clipBuffers;
     emit.target = target;
     emit.x = x;
     emit.y = y;
@@ -893,6 +883,27 @@ void EmitSpriteListTree(CSLAbstractSprite& root, TScriptTable* table, CScriptDra
         emit.moveY = SymGetLong(nodes[3]);
     }
     root.Emit(emit);
+}
+
+CSLClipBuffers::~CSLClipBuffers()
+{
+    Release();
+}
+
+const TSprite* CSLClipBuffers::Find(int32_t emission, int32_t entity) const
+{
+    const auto found = m_buffers.find({emission, entity});
+    return found == m_buffers.end() ? nullptr : found->second.sprite;
+}
+
+void CSLClipBuffers::Release()
+{
+    for (auto& [key, buffer] : m_buffers)
+        if (buffer.sprite) {
+            ReleaseSpriteTexture(buffer.sprite, 1);
+            FreeSprite(&buffer.sprite);
+        }
+    m_buffers.clear();
 }
 
 int32_t CSpriteListCache::FindCached(const char* file, const char* object) const

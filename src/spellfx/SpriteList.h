@@ -2,16 +2,19 @@
 // sequences (prefabs) that an effect script draws with one call at a point
 // of the world. Every entity carries script expressions (offsets, colour
 // factors, alpha, clip position) evaluated against the drawing instance's
-// table each time it is drawn; each emission keeps its animation start,
-// last position and clipped copy in that table, keyed by `%UniqueID`.
+// table each time it is drawn; each emission keeps its animation start and
+// last position in that table, keyed by `%UniqueID`, and its clipped copies
+// in the instance's clip buffers beside it.
 #pragma once
 
 #include "spellfx/ScriptExpr.h"
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CScriptDrawTarget;
@@ -33,9 +36,39 @@ struct TSLFrame {
 
 class CSLAbstractSprite;
 
+// The clipped copies an instance's emissions draw, by emission and image
+// entity. They are made again from the images every draw, so they are no
+// state of the instance: kept beside its table, never saved with it, and
+// released with the instance.
+class CSLClipBuffers {
+public:
+    struct TBuffer {
+        // MemAlloc'd, grown in place by the clipping.
+        TSprite* sprite = nullptr;
+        int capacity = 0;
+    };
+
+    CSLClipBuffers() = default;
+    ~CSLClipBuffers();
+    CSLClipBuffers(const CSLClipBuffers&) = delete;
+    CSLClipBuffers& operator=(const CSLClipBuffers&) = delete;
+
+    // The buffer of the emission's entity, empty when first asked for.
+    TBuffer& Get(int32_t emission, int32_t entity) { return m_buffers[{emission, entity}]; }
+    // Null when that emission's entity drew no clipped copy.
+    const TSprite* Find(int32_t emission, int32_t entity) const;
+    int32_t Count() const { return int32_t(m_buffers.size()); }
+    void Release();
+
+private:
+    std::map<std::pair<int32_t, int32_t>, TBuffer> m_buffers;
+};
+
 // What one entity is drawn with; passed down the tree.
 struct TSLEmit {
     TScriptTable* table = nullptr;
+    // Null: a clipped copy lasts only for its draw.
+    CSLClipBuffers* clipBuffers = nullptr;
     // Null: the entity only chooses its frame (a clip entity).
     CScriptDrawTarget* target = nullptr;
     int32_t x = 0, y = 0;
@@ -195,7 +228,7 @@ std::unique_ptr<CSLAbstractSprite> ParseSpriteList(const char* file, const char*
 // and special points are the initial clip mask.
 void EmitSpriteListTree(CSLAbstractSprite& root, TScriptTable* table, CScriptDrawTarget* target, int32_t x, int32_t y,
                         int32_t& depth, int32_t& spriteId, const TSprite* objectSprite, const int32_t* objectPoints,
-                        int32_t objectFlags);
+                        int32_t objectFlags, CSLClipBuffers* clipBuffers = nullptr);
 
 // The sixteen most recently parsed lists, by file and object.
 class CSpriteListCache {

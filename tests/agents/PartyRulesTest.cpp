@@ -466,6 +466,42 @@ protected:
         RunQueue();
         ASSERT_EQ(AgentAt(m_member).m_equipment[kAmuletSlot], nullptr);
     }
+    // The member's statistics and the skill set, in the order of a save.
+    void SaveGame(const char* path)
+    {
+        FILE* file = std::fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        TSaveStream stream;
+        stream.SetFile(file);
+        Character().Save(stream);
+        m_skills.Save(stream);
+        std::fclose(file);
+    }
+    // A load as the save manager runs it: the agents block, whose equipment
+    // recompute waits for the skills, then the Skills block, then the
+    // party's recompute against the loaded set.
+    void LoadGame(const char* path)
+    {
+        FILE* file = std::fopen(path, "rb");
+        ASSERT_NE(file, nullptr);
+        TSaveStream stream;
+        stream.SetFile(file);
+        {
+            CSkillBonusHold agentsFirst;
+            auto loaded = std::make_unique<CCharacterStatistics>();
+            loaded->Load(stream);
+            AgentAt(m_member).m_statistics = std::move(loaded);
+            s_bonusHero = AgentAt(m_member).m_statistics.get();
+            for (CItemStatistic*& worn : AgentAt(m_member).m_equipment)
+                worn = nullptr;
+            m_agents.ListAgentCount = m_member;
+            EquipLoadedAgents(m_agents);
+            m_bowBeforeSkills = Bow().level;
+            m_skills.Load(stream);
+        }
+        std::fclose(file);
+        RecomputeAgentsPartyEquipment();
+    }
     CSkill& Bow() { return *m_skills.GetSkill(SkillIdOfName("Bow")); }
     CSkill& Rangersight() { return *m_skills.GetSkill(SkillIdOfName("Rangersight")); }
     CCharacterStatistics& Character()
@@ -474,6 +510,8 @@ protected:
     }
 
     static constexpr int32_t kAmuletSlot = 1;
+    // Bow's level as the agents block left it.
+    int32_t m_bowBeforeSkills = -1;
     CSkillSet m_skills;
     CPartyManager m_party;
     int32_t m_member = -1;
@@ -584,6 +622,122 @@ TEST_F(SkillBonusEquipTest, ASaveAndALoadNeitherDoubleNorLoseTheBonuses)
     EXPECT_EQ(Rangersight().learnt, 0);
     EXPECT_EQ(Character().BaseSight, before.BaseSight);
     EXPECT_EQ(Character().Sight, before.Sight);
+}
+
+// Bow's own level under the amulet's two Bow bonuses: near the top a bonus
+// adds less than a full step, and taking the amulet off takes back exactly
+// what was added, cycle after cycle.
+TEST_F(SkillBonusEquipTest, TakingOffReturnsTheOwnLevelAlsoNearTheTop)
+{
+    const struct {
+        int32_t own;
+        int32_t worn;
+    } cases[] = {{0, 40}, {20, 60}, {59, 99}, {60, 99}, {79, 99}, {80, 99}, {99, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        LearnSkillAt(Bow(), c.own);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            PutOn();
+            EXPECT_EQ(Bow().level, c.worn);
+            TakeOff();
+            EXPECT_EQ(Bow().learnt, 1);
+            EXPECT_EQ(Bow().level, c.own);
+            EXPECT_EQ(Rangersight().learnt, 0);
+        }
+    }
+}
+
+// The agent list equips the hero before the skill set is made: the worn
+// amulet gives its bonuses once the set comes, and only once, so taking it
+// off does not lower the skill the player learnt.
+TEST_F(SkillBonusEquipTest, ItemsWornBeforeTheSkillSetGiveTheirBonusesWhenItComes)
+{
+    LearnSkillAt(Bow(), 40);
+    g_SkillSet = nullptr;
+    PutOn();
+    ASSERT_EQ(AgentAt(m_member).m_equipment[kAmuletSlot], m_statistic);
+    EXPECT_EQ(Bow().level, 40) << "no set to give to";
+    EXPECT_EQ(Character().SkillBonusGiven[kAmuletSlot], CCharacterStatistics::kSkillBonusNothingGiven);
+    g_SkillSet = &m_skills;
+    for (int call = 0; call < 2; ++call) {
+        GivePartyWornSkillBonuses();
+        EXPECT_EQ(Bow().level, 80) << "given once";
+        EXPECT_EQ(Rangersight().learnt, 1);
+    }
+    TakeOff();
+    EXPECT_EQ(Bow().learnt, 1);
+    EXPECT_EQ(Bow().level, 40);
+    EXPECT_EQ(Rangersight().learnt, 0);
+}
+
+// An agent that wears the amulet before it joins the party gives the
+// bonuses as it joins; taking the amulet off takes them back.
+TEST_F(SkillBonusEquipTest, AnAgentJoiningWithTheAmuletOnGivesItsBonuses)
+{
+    auto recruit = std::make_unique<CPartyMember>();
+    recruit->Inventory = 1;
+    recruit->InventoryList = 0;
+    auto statistics = std::make_unique<CCharacterStatistics>();
+    statistics->Strength = statistics->BaseStrength = 10;
+    recruit->m_statistics = std::move(statistics);
+    const int32_t index = m_agents.AddAgent(std::move(recruit));
+    Put(1, 7, m_amulet, kAmuletSlot);
+    CAgentInventory holder;
+    holder.Attach(index);
+    holder.EquipFromInventory();
+    ASSERT_EQ(AgentAt(index).m_equipment[kAmuletSlot], m_statistic);
+    EXPECT_EQ(Bow().learnt, 0) << "not the party's yet";
+    m_agents.AddToParty(index);
+    EXPECT_EQ(Bow().learnt, 1);
+    EXPECT_EQ(Bow().level, 20);
+    EXPECT_EQ(Rangersight().learnt, 1);
+    holder.RemoveItem(kAmuletSlot, 7, m_amulet);
+    EXPECT_EQ(Bow().learnt, 0);
+    EXPECT_EQ(Rangersight().learnt, 0);
+}
+
+// What a bonus near the top added is saved with the member and taken back
+// after a load.
+TEST_F(SkillBonusEquipTest, AShortBonusIsTakenBackExactlyAfterALoad)
+{
+    LearnSkillAt(Bow(), 80);
+    PutOn();
+    ASSERT_EQ(Bow().level, 99);
+    const int32_t given = Character().SkillBonusGiven[kAmuletSlot];
+    EXPECT_NE(given, 0) << "the record holds the short step";
+    SaveGame("short.sav");
+    LoadGame("short.sav");
+    EXPECT_EQ(Character().SkillBonusGiven[kAmuletSlot], given);
+    EXPECT_EQ(Bow().level, 99) << "not given a second time";
+    TakeOff();
+    EXPECT_EQ(Bow().level, 80);
+}
+
+// A save taken while the amulet was broken holds its bonuses withdrawn. The
+// load reads the agents before the skills: their recompute waits for the
+// loaded set, so the game's set from before the load is left alone and the
+// amulet, mended since, gives its bonuses to the loaded one.
+TEST_F(SkillBonusEquipTest, ALoadSettlesWithdrawnBonusesAgainstTheLoadedSkills)
+{
+    LearnSkillAt(Bow(), 20);
+    PutOn();
+    m_statistic->currentShape = 0;
+    AgentAt(m_member).RecomputeStatistics();
+    ASSERT_EQ(Bow().level, 20);
+    ASSERT_EQ(Character().SkillBonusWithdrawn[kAmuletSlot], 1);
+    SaveGame("broken.sav");
+    // The game before the load: Bow at 40 by the player's hand.
+    LearnSkillAt(Bow(), 40);
+    m_statistic->currentShape = 5;
+    LoadGame("broken.sav");
+    EXPECT_EQ(m_bowBeforeSkills, 40) << "the set before the load is not touched";
+    EXPECT_EQ(Character().SkillBonusWithdrawn[kAmuletSlot], 0);
+    EXPECT_EQ(Bow().level, 60) << "given to the loaded set";
+    EXPECT_EQ(Rangersight().learnt, 1);
+    TakeOff();
+    EXPECT_EQ(Bow().learnt, 1);
+    EXPECT_EQ(Bow().level, 20);
+    EXPECT_EQ(Rangersight().learnt, 0);
 }
 
 } // namespace

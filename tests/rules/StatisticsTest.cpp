@@ -288,13 +288,46 @@ TEST_F(StatisticsTest, RecordsAreFixedLayoutsByteForByte)
     EXPECT_EQ(Int32At(character, 156), kCharacterSurvivor);
     EXPECT_EQ(Int32At(character, 188), 22);
     EXPECT_EQ(Int32At(character, 232), 1);
-    EXPECT_EQ(Int32At(character, 236), 0) << "equipment pointers are not stored";
+    EXPECT_EQ(Int32At(character, 236), CCharacterStatistics::kSkillBonusNothingGiven)
+        << "the equipment pointer's word holds what the item gave, not the pointer";
     CCharacterStatistics back;
     back.Equipment[3] = &Item();
     Loaded(character, [&](TSaveStream& s) { back.Load(s); });
     EXPECT_EQ(back.Equipment[3], nullptr);
     EXPECT_EQ(back.BoostCapacity(), 0);
     EXPECT_EQ(Saved([&](TSaveStream& s) { back.Save(s); }), character);
+}
+
+// The words where the equipment pointers once stood (0 in older saves) hold
+// what each worn item gave the skill set; a load keeps a record, reads 0 as
+// every bonus in full, and takes a withdrawn slot or stray bits for nothing
+// given.
+TEST_F(StatisticsTest, TheSkillBonusRecordsOfTheSlotsLoadChecked)
+{
+    constexpr int32_t kNothing = CCharacterStatistics::kSkillBonusNothingGiven;
+    const struct {
+        int32_t word;
+        int32_t withdrawn;
+        int32_t loaded;
+    } cases[] = {
+        {0, 0, 0},      {1 | 20 << 5, 0, 1 | 20 << 5}, {kNothing, 0, kNothing}, {-5, 0, kNothing},
+        {0, 1, kNothing}, {0x7FFFFFFF, 0, 0x3FFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        auto hero = Hero();
+        Bytes bytes = Saved([&](TSaveStream& s) { hero->Save(s); });
+        constexpr size_t kSlot = 4;
+        for (int i = 0; i < 4; ++i) {
+            bytes[192 + 4 * kSlot + size_t(i)] = uint8_t(uint32_t(c.withdrawn) >> (8 * i));
+            bytes[236 + 4 * kSlot + size_t(i)] = uint8_t(uint32_t(c.word) >> (8 * i));
+        }
+        CCharacterStatistics back;
+        Loaded(bytes, [&](TSaveStream& s) { back.Load(s); });
+        EXPECT_EQ(back.SkillBonusWithdrawn[kSlot], c.withdrawn);
+        EXPECT_EQ(back.SkillBonusGiven[kSlot], c.loaded);
+        EXPECT_EQ(back.SkillBonusGiven[0], kNothing);
+    }
 }
 
 TEST_F(StatisticsTest, DamagedBoostCountsStopTheLoad)

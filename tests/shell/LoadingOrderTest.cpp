@@ -204,7 +204,8 @@ TEST_F(ShellTest, TheItemStatisticsCacheIsLoadedWithTheItemLinks)
         int32_t derived;
         const char* fatal;
     } cases[] = {
-        {"cache", true, 0, "Loading item statistics", 1, ""},
+        // The sample's sword and the hero's amulet.
+        {"cache", true, 0, "Loading item statistics", 2, ""},
         {"no cache", false, 0, "Regenerating items", 0, ""},
         {"no cache, several maps", false, 1, "Loading item statistics", 0,
          "Item statistics file is corrupt. Automatic bugfix cannot be applied because you are in multimap mode."},

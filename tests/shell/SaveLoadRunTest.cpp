@@ -161,10 +161,10 @@ TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     // The statistics cache holds the sample sword's statistic (semantic 20 of
-    // an item of the containers' list).
+    // an item of the containers' list) and the hero's amulet's.
     const Bytes itemCache = ReadBinaryFile("dynamic/items.000");
     ASSERT_GE(itemCache.size(), 12u);
-    EXPECT_EQ(GetLE32(itemCache.data() + 8), 1) << "the cache holds one item's statistic";
+    EXPECT_EQ(GetLE32(itemCache.data() + 8), 2) << "the cache holds two items' statistics";
     WriteImplementation(kHeadlessLibrary);
     WriteSaveLoadPlayback("saveload.rec");
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file saveload.rec\n");

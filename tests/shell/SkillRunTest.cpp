@@ -2,10 +2,13 @@
 // sample tree starts the game through hero 0, whose type grants Sword and
 // Increased damage, saves it as "k1", loads "k1" over the running game and
 // saves again as "k2". Both saves hold the skill set read from the sample's
-// "dat\skills.dat" with its texts and the two skills learnt.
+// "dat\skills.dat" with its texts and the two skills learnt, and Monster
+// lore taught once by the amulet the hero wears from the start (the agent
+// list dresses the hero before the skill set is made).
 #include "SaveRunSupport.h"
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
+#include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
@@ -77,6 +80,11 @@ TEST_F(ShellTest, TheHerosSkillsOutliveASaveAndALoad)
             EXPECT_EQ(start->level, 0);
         }
         EXPECT_EQ(saved.FindLearntSkill(70), nullptr) << "Bow is not learnt";
+        // The amulet's bonus: taught at level 0, and not given again by the load.
+        const CSkill* lore = saved.FindLearntSkill(kSkillMonsterIdentification);
+        ASSERT_NE(lore, nullptr) << "the amulet's bonus is missing";
+        EXPECT_EQ(lore->level, 0);
+        EXPECT_EQ(saved.groupLearntCounts[size_t(lore->group)], 1);
         EXPECT_EQ(saved.GetSkill(65)->name, "Sword");
         EXPECT_EQ(saved.GetSkill(52)->descriptions[2], "Ranger sight at step 2") << "the texts file's";
         EXPECT_EQ(saved.groupLearntCounts[0], 2);

@@ -1,5 +1,6 @@
 // Sprite lists: reading the objects of a list file, choosing frames, and
 // what one emission draws, recorded by a draw target.
+#include "core/SaveStream.h"
 #include "core/SymbolTable.h"
 #include "graphics/Sprite.h"
 #include "graphics/SymbolImages.h"
@@ -11,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,7 +27,7 @@ protected:
     SpriteListTest()
     {
         std::filesystem::create_directories("magic");
-        // As the program does: the clipped copies kept in a table go with it.
+        // As the program does: images kept in a table are saved and freed with it.
         InstallSymbolImageHooks();
         RegisterPrefab(kTestPrefabId, &m_generator);
         g_ScriptRegistry.Free();
@@ -62,6 +67,57 @@ protected:
         int32_t x = 0, y = 0;
         g_ScriptRuntime.ScreenPoint(dx, 0.0f, 0.0f, x, y);
         return {x, y};
+    }
+    // The clipped copy the emission keeps for its one image entity, or null.
+    static const TSprite* KeptClipCopy(CScriptInstance& instance, int32_t emission)
+    {
+        const TSprite* kept = nullptr;
+        for (int32_t serial = 1; serial < 100000 && !kept; ++serial)
+            kept = instance.ClipBuffers().Find(emission, serial);
+        return kept;
+    }
+    static int32_t CountTableImages(const TSymbol* root)
+    {
+        int32_t images = 0;
+        std::vector<const TSymbol*> pending;
+        if (root)
+            pending.push_back(root);
+        while (!pending.empty()) {
+            const TSymbol* node = pending.back();
+            pending.pop_back();
+            images += node->type == kSymImage;
+            for (const TSymbol* child : {node->left, node->right})
+                if (child)
+                    pending.push_back(child);
+        }
+        return images;
+    }
+    static bool SaveInstance(const CScriptInstance& instance, const char* path)
+    {
+        FILE* file = std::fopen(path, "wb");
+        if (!file)
+            return false;
+        TSaveStream stream;
+        stream.SetFile(file);
+        const bool saved = instance.Save(stream);
+        std::fclose(file);
+        return saved;
+    }
+    static bool LoadInstance(CScriptInstance& instance, const char* path)
+    {
+        FILE* file = std::fopen(path, "rb");
+        if (!file)
+            return false;
+        TSaveStream stream;
+        stream.SetFile(file);
+        const bool loaded = instance.Load(stream);
+        std::fclose(file);
+        return loaded;
+    }
+    static std::vector<uint8_t> SpriteBytes(const TSprite* sprite)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(sprite);
+        return sprite ? std::vector<uint8_t>(bytes, bytes + SpriteBlockSize(sprite)) : std::vector<uint8_t>();
     }
     void RunAt(CScriptInstance& instance, int32_t clock, const TSprite* sprite = nullptr)
     {
@@ -282,15 +338,9 @@ TEST_F(SpriteListTest, AClippedEntityDrawsACachedCopyCutByTheObjectsPicture)
     const TSprite* clipped = m_target.effects[0].sprite;
     EXPECT_NE(clipped, wide.GetImage(0)) << "a clipped copy is drawn";
     EXPECT_EQ(clipped->width, 1);
-    const TSymbol* cached = nullptr;
-    for (int32_t serial = 1; serial < 100000 && !cached; ++serial) {
-        char name[96];
-        std::snprintf(name, sizeof name, "%% 5 CSLImage %d ClippedSprite", int(serial));
-        cached = SymFind(name, instance->Table());
-    }
-    ASSERT_NE(cached, nullptr);
-    EXPECT_EQ(cached->type, kSymImage);
-    EXPECT_EQ(cached->value.image, clipped);
+    EXPECT_EQ(KeptClipCopy(*instance, 5), clipped) << "kept beside the table";
+    EXPECT_EQ(instance->ClipBuffers().Count(), 1);
+    EXPECT_EQ(CountTableImages(instance->Table()), 0) << "the table holds no image";
     m_target.effects.clear();
     RunAt(*instance, 1, mask);
     ASSERT_EQ(m_target.effects.size(), 1u);
@@ -303,6 +353,86 @@ TEST_F(SpriteListTest, AClippedEntityDrawsACachedCopyCutByTheObjectsPicture)
     instance.reset();
     UnregisterPrefab(42, &wide);
     FreeSprite(&mask);
+}
+
+// The clipped copy is made from the images at each draw: a save leaves it
+// out, and the loaded instance draws the same pixels at the same place.
+TEST_F(SpriteListTest, ASaveCarriesNoClipBufferAndTheLoadedInstanceDrawsTheSame)
+{
+    // The object's picture covers the first column's rows 0 and 2 only.
+    std::vector<uint16_t> maskPixels(4 * 4, 0);
+    maskPixels[0] = maskPixels[8] = 0xFFFF;
+    TSprite* mask = CreateSprite16(maskPixels.data(), 4, 4);
+    CCountingGenerator wide(1);
+    RegisterPrefab(42, &wide);
+    auto first = Emitter("name \"x\" begin prefab index 42 normal clip clipxpos := 0; end prefab");
+    ASSERT_TRUE(first);
+    RunAt(*first, 0, mask);
+    ASSERT_EQ(m_target.effects.size(), 1u);
+    const TRecordedEffect drawn = m_target.effects[0];
+    const std::vector<uint8_t> pixels = SpriteBytes(drawn.sprite);
+    ASSERT_NE(pixels, SpriteBytes(wide.GetImage(0))) << "the mask cuts the picture";
+    ASSERT_EQ(first->ClipBuffers().Count(), 1);
+
+    ASSERT_TRUE(SaveInstance(*first, "clipped.sav"));
+    std::ifstream in("clipped.sav", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved.find("Clipped"), std::string::npos) << "no clip entry is written";
+    TSymbol* reread = nullptr;
+    {
+        FILE* file = std::fopen("clipped.sav", "rb");
+        ASSERT_NE(file, nullptr);
+        std::fseek(file, 4, SEEK_SET);
+        EXPECT_NE(SymLoad(&reread, file), 0);
+        std::fclose(file);
+    }
+    EXPECT_EQ(CountTableImages(reread), 0) << "no image content is written";
+    SymFreeTree(&reread);
+
+    auto second = g_ScriptRuntime.CreateInstance("e.mgc", "");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(LoadInstance(*second, "clipped.sav"));
+    EXPECT_EQ(second->ClipBuffers().Count(), 0) << "made again on demand";
+    m_target.effects.clear();
+    RunAt(*second, 0, mask);
+    ASSERT_EQ(m_target.effects.size(), 1u);
+    const TRecordedEffect again = m_target.effects[0];
+    EXPECT_EQ(SpriteBytes(again.sprite), pixels);
+    EXPECT_EQ(again.x, drawn.x);
+    EXPECT_EQ(again.y, drawn.y);
+    EXPECT_EQ(again.depth, drawn.depth);
+    EXPECT_EQ(again.flags, drawn.flags);
+    EXPECT_EQ(again.alpha, drawn.alpha);
+    EXPECT_EQ(second->ClipBuffers().Count(), 1);
+    first.reset();
+    second.reset();
+    UnregisterPrefab(42, &wide);
+    FreeSprite(&mask);
+}
+
+// Saves made while the clipped copies lived in the table still load; the
+// copies they carry are dropped, so the next save writes no image.
+TEST_F(SpriteListTest, AnOlderSavesClippedCopiesAreDroppedOnLoad)
+{
+    auto instance = Emitter("name \"x\" begin prefab index 41 normal end prefab");
+    ASSERT_TRUE(instance);
+    std::vector<uint16_t> pixels(2 * 2, 0x1234);
+    TSymbol* copy = SymInsert("% 5 CSLImage 7 ClippedSprite", instance->TableRoot());
+    copy->type = kSymImage;
+    copy->value.image = CreateSprite16(pixels.data(), 2, 2);
+    TSymbol* other = SymInsert("% 5 CSLImage 7 ClippedSpriteAlloc", instance->TableRoot());
+    other->type = kSymLong;
+    other->value.l = 64;
+    instance->SetVariable("kept", 3.0f);
+    ASSERT_TRUE(SaveInstance(*instance, "older.sav"));
+    ASSERT_TRUE(LoadInstance(*instance, "older.sav"));
+    EXPECT_EQ(CountTableImages(instance->Table()), 0);
+    const TSymbol* loaded = SymFind("% 5 CSLImage 7 ClippedSprite", instance->Table());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->type, kSymLong);
+    EXPECT_FLOAT_EQ(instance->GetVariable("kept"), 3.0f);
+    ASSERT_TRUE(SaveInstance(*instance, "resaved.sav"));
+    EXPECT_LT(std::filesystem::file_size("resaved.sav"), std::filesystem::file_size("older.sav"));
 }
 
 TEST_F(SpriteListTest, ListsAreCachedAndGeneratorsFreedWhenIdle)

@@ -268,6 +268,12 @@ TEST(SampleDataTest, ItemLinksAndStatisticsLoadWithoutComplaint)
     EXPECT_EQ(GetItemKind(links.GetStatistic(bow, true)), 77);
     EXPECT_EQ(GetItemStatisticTable().Find("Battle axe")->handicaps.size(), 1u);
     EXPECT_EQ(GetItemStatisticTable().Find("Long bow")->skillBonuses.size(), 1u);
+    // The hero's amulet: one bonus, naming the Monster lore skill, in the necklace slot.
+    const CItemPrototype* amulet = GetItemStatisticTable().Find(kSampleItemNames[kSampleAmuletClass]);
+    ASSERT_NE(amulet, nullptr);
+    EXPECT_EQ(amulet->slot, kSlotNecklace);
+    ASSERT_EQ(amulet->skillBonuses.size(), 1u);
+    EXPECT_STREQ(SkillNames().GetEntry(amulet->skillBonuses[0]->skill), kSampleAmuletSkill);
     links.Clear();
     GetItemStatisticTable().Clear();
 }

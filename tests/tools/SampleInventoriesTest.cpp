@@ -18,7 +18,14 @@ TEST(SampleInventoriesTest, ListsTreasureAndBooksLoadFromTheTree)
     const Bytes books = ReadBinaryFile("dynamic/books.000");
 
     CreateInventoryManagers(nullptr);
-    EXPECT_EQ(g_InventoryManagers[0]->GetCount(), 1);
+    // List 0 holds the hero's inventory: the amulet worn in its slot.
+    EXPECT_EQ(g_InventoryManagers[0]->GetCount(), kSampleHeroInventory + 1);
+    TInventory* hero = g_InventoryManagers[0]->GetInventory(kSampleHeroInventory);
+    ASSERT_EQ(hero->EntryCount(), 1);
+    EXPECT_EQ(hero->Item(0).slot, kSampleHeroAmuletSlot);
+    EXPECT_EQ(GetObjectSemantic(hero->Item(0).semantics, kSemItemStatistic), kSampleAmuletStatistic);
+    EXPECT_EQ(GetObjectSemantic(hero->Item(0).semantics, kSemSlot), kSampleHeroAmuletSlot);
+    ReleaseInventory(hero, false);
     TInventory* chest = g_InventoryManagers[kContainerList]->GetInventory(kSampleChestContents);
     ASSERT_EQ(chest->EntryCount(), 1);
     EXPECT_EQ(chest->CountItemsOfType(1), 2);

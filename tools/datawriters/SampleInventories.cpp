@@ -61,10 +61,25 @@ void AddSword(TInventory& inventory)
     inventory.AddItem(x, y, kBarrel, sword, -1, 0, true);
 }
 
+// The amulet of the statistics cache, worn.
+void AddWornAmulet(TInventory& inventory)
+{
+    ObjectSemantics amulet{};
+    SetObjectSemantic(amulet, kSemItemClass, kSampleAmuletClass);
+    SetObjectSemantic(amulet, kSemItemStatistic, kSampleAmuletStatistic);
+    SetObjectSemantic(amulet, kSemSlot, kSampleHeroAmuletSlot);
+    inventory.AddItem(16, 16, kBarrel, amulet, kSampleHeroAmuletSlot, 0, true);
+}
+
 bool WriteLists()
 {
     for (int32_t list = 0; list < kInventoryListCount; ++list) {
         TInventoryManager manager(nullptr, kInventoryListNames[list], list);
+        if (list == 0) {
+            TInventory* hero = manager.GetInventory(kSampleHeroInventory);
+            AddWornAmulet(*hero);
+            ReleaseInventory(hero, true);
+        }
         if (list == kContainerList) {
             TInventory* chest = manager.GetInventory(kSampleChestContents);
             AddBarrels(*chest, 2);

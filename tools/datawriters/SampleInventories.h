@@ -10,6 +10,10 @@
 // cache (semantic 20).
 constexpr int32_t kSampleChestContents = 1;
 constexpr int32_t kSampleSwordContents = 2;
+// Inventory 1 of list 0 is the hero's (the first agent of the list): it
+// wears the amulet of lore in the necklace slot from the start.
+constexpr int32_t kSampleHeroInventory = 1;
+constexpr int32_t kSampleHeroAmuletSlot = 1;
 constexpr int32_t kSampleBookCount = 2;
 constexpr char kSampleTreasureTable[] = "Barrels";
 

@@ -11,7 +11,7 @@
 #include <string>
 
 const char* const kSampleItemNames[kSampleItemCount] = {
-    "Short sword", "Battle axe", "Long bow", "Leather armor", "Iron helmet", "Ring of fire",
+    "Short sword", "Battle axe", "Long bow", "Leather armor", "Iron helmet", "Ring of fire", "Amulet of lore",
 };
 
 namespace {
@@ -46,7 +46,7 @@ void BuildSampleTable()
         EnemyNames().Add(enemy);
     for (const char* spell : {"Fire ball", "Bless"})
         SpellNames().Add(spell);
-    for (const char* skill : {"Sword", "Axe", "Bow"})
+    for (const char* skill : {"Sword", "Axe", "Bow", kSampleAmuletSkill})
         SkillNames().Add(skill);
     for (const char* effect : {"Glow", "Arrow"})
         VisualEffectNames().Add(effect);
@@ -105,6 +105,11 @@ void BuildSampleTable()
     ring->statistic.removableCharms.push_back({flaming, 2, 1});
     ring->visualEffect = 0;
     ring->rarity = kRaritySpecial;
+
+    CItemPrototype* amulet = AddPrototype(kSampleAmuletClass, kSlotNecklace, 10, 20);
+    auto lore = std::make_unique<ItemSkillBonus>();
+    lore->skill = 3;
+    amulet->skillBonuses.push_back(std::move(lore));
 }
 
 bool WriteText(const std::string& path)
@@ -117,8 +122,8 @@ bool WriteText(const std::string& path)
     return std::fclose(file) == 0 && written;
 }
 
-// The cache the game reads at start: the sword's statistic, made from its
-// prototype as the game makes one on first look.
+// The cache the game reads at start: the sword's and the amulet's
+// statistics, made from their prototypes as the game makes one on first look.
 bool WriteStatisticsCache(const char* folder, const std::string& base)
 {
     const std::string dynamic = std::string(folder) + "\\dynamic";
@@ -129,7 +134,11 @@ bool WriteStatisticsCache(const char* folder, const std::string& base)
     ObjectSemantics sword{};
     SetObjectSemantic(sword, kSemItemClass, kSampleSwordClass);
     ok = ok && links.GetStatistic(sword, true) &&
-         GetObjectSemantic(sword, kSemItemStatistic) == kSampleSwordStatistic &&
+         GetObjectSemantic(sword, kSemItemStatistic) == kSampleSwordStatistic;
+    ObjectSemantics amulet{};
+    SetObjectSemantic(amulet, kSemItemClass, kSampleAmuletClass);
+    ok = ok && links.GetStatistic(amulet, true) &&
+         GetObjectSemantic(amulet, kSemItemStatistic) == kSampleAmuletStatistic &&
          links.SaveStatistics((dynamic + "\\items.000").c_str());
     links.Clear();
     return ok;
