@@ -31,6 +31,7 @@
 #include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/SkillWiring.h"
+#include "shell/SpellVisualWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -146,6 +147,7 @@ void InstallGameWiring()
     InstallClothingHooks();
     // The spell engine's casts.
     InstallSpellWiring();
+    InstallSpellVisualWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
     InstallAgentActionWiring();

@@ -4,6 +4,7 @@
 #include "graphics/DrawCommands.h"
 #include "graphics/Sprite.h"
 #include "spellfx/PortalImages.h"
+#include "spellfx/SkillOverlay.h"
 #include "spellfx/SpellInstance.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ void CMagicVisualManager::Update()
     }
     for (int32_t id = kPortalRipple; id <= kPortalArch; ++id)
         PortalFrameGenerator(id).Step();
+    MagicSkillOverlay().Update();
 }
 
 void CMagicVisualManager::SetView(int32_t scrollX, int32_t scrollY, int32_t width, int32_t height)

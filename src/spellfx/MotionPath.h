@@ -12,7 +12,10 @@ enum : int32_t {
     // Written in place of a path record by a projectile without one.
     kNoPath = -1,
     kPathBallistic = 0,
+    kPathHelix = 4,
+    kPathBraid = 5,
     kPathHoming = 10,
+    kPathSpiral = 11,
 };
 
 class CMotionPath {
@@ -60,6 +63,61 @@ public:
     float speed = 0;
     int32_t agent = -1;
     float heading[3] = {0, 0, 0};
+};
+
+// Turns about a line from a start to an end point: the centre moves a
+// step a pulse and keeps going past the end; the point circles it at a
+// radius that grows by a step, in the plane of two axes across the line.
+// Saved as the type id, twelve parameters (the step count an int32) and the
+// axes, the centre's step and the point.
+class CHelixPath : public CMotionPath {
+public:
+    CHelixPath() = default;
+    CHelixPath(const float start[3], const float end[3], int32_t steps, float radius, float radiusStep,
+               float angleStep, float angle);
+    int32_t Type() const override { return kPathHelix; }
+    void Step() override;
+    void Save(TSaveStream& stream) const override;
+    void Load(TSaveStream& stream) override;
+
+    // P0..P11; P0-P2 is the moving centre.
+    float parameters[12] = {};
+    int32_t steps = 1;
+    float u[3] = {1, 0, 0}, w[3] = {0, 1, 0}, centreStep[3] = {0, 0, 0};
+
+protected:
+    // The axes and the centre's step from the parameters.
+    void Frame();
+    void WriteParameters(TSaveStream& stream) const;
+    void ReadParameters(TSaveStream& stream);
+};
+
+// Swings to and fro across the line while the swing's direction turns.
+class CBraidPath : public CHelixPath {
+public:
+    CBraidPath() = default;
+    CBraidPath(const float start[3], const float end[3], int32_t steps, float amplitude, float phaseStep,
+               float phase, float turnStep, float turn);
+    int32_t Type() const override { return kPathBraid; }
+    void Step() override;
+    void Save(TSaveStream& stream) const override;
+    void Load(TSaveStream& stream) override;
+
+    float swing = 0;
+    float swingPhase = 0;
+};
+
+// Circles a centre on the ground at a fixed height, the radius growing.
+class CSpiralPath : public CMotionPath {
+public:
+    CSpiralPath() = default;
+    CSpiralPath(float x, float height, float z, float radius, float radiusStep, float angle, float angleStep);
+    int32_t Type() const override { return kPathSpiral; }
+    void Step() override;
+    void Save(TSaveStream& stream) const override;
+    void Load(TSaveStream& stream) override;
+
+    float parameters[12] = {};
 };
 
 // Reads the type id and the path's record (null for `kNoPath`); an unknown

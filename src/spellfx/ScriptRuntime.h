@@ -42,7 +42,13 @@ struct TQuadRecord {
     int32_t parameter;
 };
 
-enum class TScriptDeferred : int32_t { kLaser, kStar, kQuad };
+// A visual's own draw function, called in its turn among the records.
+struct TDeferredCall {
+    void (*draw)(const void* object);
+    const void* object;
+};
+
+enum class TScriptDeferred : int32_t { kLaser, kStar, kQuad, kCall };
 
 // Where the run time's drawing goes: the render library in the program, a
 // recording target in the tests.
@@ -150,6 +156,8 @@ public:
     int32_t Clock() const { return m_clock; }
     void SetClock(int32_t clock) { m_clock = clock; }
     const int32_t* Camera() const { return m_camera; }
+    // Scroll x, scroll y, width, height.
+    const int32_t* View() const { return m_view; }
     int32_t EmitCounter() const { return m_emitCounter; }
     int32_t SpriteIdBase() const { return m_spriteIdBase; }
     CScriptInstance* CurrentInstance() const { return m_instance; }

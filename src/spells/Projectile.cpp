@@ -15,6 +15,7 @@
 #include "sound/SoundManager.h"
 #include "spellfx/MagicVisual.h"
 #include "spellfx/MagicVisualManager.h"
+#include "spells/MagicVisualFactory.h"
 #include "world/CellManager.h"
 #include "world/QuickObjectGrid.h"
 #include "world/World.h"
@@ -461,10 +462,17 @@ void CProjectile::Save(TSaveStream& stream)
     for (float value : previous)
         PutFloat(stream, value);
     PutByte(stream, onHit.Empty() ? 0 : 1);
-    // Visual spells come back only through the class-name factory; until it
-    // exists none is written.
     DropVisualsGone();
-    PutInt(stream, 0);
+    int32_t count = 0;
+    for (const CMagicVisual* visual : visuals)
+        count += visual ? 1 : 0;
+    PutInt(stream, count);
+    for (CMagicVisual* visual : visuals) {
+        if (!visual)
+            continue;
+        WriteMagicVisual(stream, *visual);
+        visual->Save(stream);
+    }
 }
 
 void CProjectile::Load(TSaveStream& stream)
@@ -489,6 +497,29 @@ void CProjectile::Load(TSaveStream& stream)
         value = GetFloat(stream);
     if (GetByte(stream))
         onHit = {HitTarget, nullptr, InvokeCallback, nullptr};
-    const int32_t count = GetBounded(stream, 0, 0, "a projectile's visual count");
-    (void)count;
+    const int32_t count = GetBounded(stream, 0, 3, "a projectile's visual count");
+    LoadVisuals(stream, count);
+}
+
+void CProjectile::LoadVisuals(TSaveStream& stream, int32_t count)
+{
+    RemoveVisuals();
+    m_visualsHanded = g_MagicVisualManager != nullptr;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        CMagicVisual* visual = ReadMagicVisual(stream);
+        // A class this program does not build leaves the rest unreadable.
+        if (!visual)
+            FatalError("Damaged save file: a projectile's visual of an unknown class");
+        if (g_MagicVisualManager) {
+            g_MagicVisualManager->LoadSpell(stream, visual, &instance);
+            visuals[kept++] = visual;
+        } else {
+            // Read past it: without a manager nothing would show or end it.
+            visual->instance = &instance;
+            visual->Load(stream);
+            delete visual;
+        }
+    }
+    instance.visual = visuals[0];
 }

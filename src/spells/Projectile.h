@@ -119,6 +119,8 @@ protected:
     // Whether the visuals went to the visual manager, which then owns them.
     bool m_visualsHanded = false;
     void DropVisualsGone();
+    // The saved visuals, handed to the visual manager bound to the instance.
+    void LoadVisuals(TSaveStream& stream, int32_t count);
     void RemoveVisuals();
     void EndVisuals();
     void NotifyShooter() const;

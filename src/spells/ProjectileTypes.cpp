@@ -2,10 +2,13 @@
 
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
+#include "core/RandomTable.h"
 #include "spells/FireballVisuals.h"
+#include "spells/LaserRibbon.h"
 #include "spells/ProjectileIo.h"
 #include "spells/ProjectileManager.h"
 #include "spells/TrailVisuals.h"
+#include "spellfx/ScriptedMembers.h"
 
 #include <cmath>
 #include <cstring>
@@ -227,20 +230,198 @@ CProjectile* BasicSpear(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
     return p;
 }
 
-// The types whose pictures are built; those drawn by visual spells alone
-// join when their visuals do.
+// --- The types drawn by their visuals alone ---
+
+constexpr char kProjectileScripts[] = "projectile.mgc";
+constexpr float kTwoPi = 6.2831855f;
+
+CInterpreterSpell* ProjectileScript(const char* name)
+{
+    return new CInterpreterSpell(name, kProjectileScripts);
+}
+
+CProjectile* ScriptedStraight(const char* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                              int32_t a6)
+{
+    CProjectile* p = Straight(a1, a2, a3, a4, a5, a6);
+    p->visuals[0] = ProjectileScript(name);
+    return p;
+}
+
+// Standing at the source for `life` pulses, or falling at `fall` a pulse.
+CProjectile* AtSource(int32_t a1, int32_t a2, int32_t a3, int32_t life, float fall = 0.0f)
+{
+    auto* p = new CProjectile;
+    p->path = std::make_unique<CBallisticPath>(float(a1), float(a2), float(a3), 0.0f, fall, 0.0f);
+    p->life = life;
+    return p;
+}
+
+CProjectile* FlareArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
+{
+    return ScriptedStraight("Flare Arrow", a1, a2, a3, a4, a5, a6);
+}
+
+CProjectile* LaserTrailArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
+{
+    return ScriptedStraight("Laser Trail Arrow", a1, a2, a3, a4, a5, a6);
+}
+
+CProjectile* KnifeDisc(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t)
+{
+    CProjectile* p = ScriptedStraight("Knife Disc", a1, a2, a3, a4, a5, a6);
+    p->linger = 1;
+    return p;
+}
+
+// The point 1024 units from P0 towards P1; false when they coincide.
+bool HelixAim(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, float start[3], float aim[3])
+{
+    const double d[3] = {double(a4 - a1), double(a5 - a2), double(a6 - a3)};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (length == 0.0)
+        return false;
+    const int32_t from[3] = {a1, a2, a3};
+    for (int i = 0; i < 3; ++i) {
+        start[i] = float(from[i]);
+        aim[i] = float(from[i] + d[i] * 1024.0 / length);
+    }
+    return true;
+}
+
+CProjectile* HelixArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7)
+{
+    float start[3], aim[3];
+    if (!HelixAim(a1, a2, a3, a4, a5, a6, start, aim))
+        return nullptr;
+    auto* p = new CProjectile;
+    p->path = std::make_unique<CHelixPath>(start, aim, 32, 25.0f, 0.0f, 0.9424779f, a7 != 0 ? 3.1415927f : 0.0f);
+    p->life = 32;
+    FieryTrail(*p);
+    return p;
+}
+
+CProjectile* SplineLaserArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6, int32_t a7)
+{
+    float start[3], aim[3];
+    if (!HelixAim(a1, a2, a3, a4, a5, a6, start, aim))
+        return nullptr;
+    auto* p = new CProjectile;
+    p->path = std::make_unique<CBraidPath>(start, aim, 46, 33.0f, 0.3f, float(a7) * 0.3f, 0.38641593f,
+                                           float(a7) * 2.0943952f);
+    p->life = 46;
+    p->visuals[0] = new CLaserRibbonSpell("Spline Laser Arrow", kProjectileScripts, kLaserRibbonColours, 10,
+                                          LaserRibbonColours());
+    return p;
+}
+
+CProjectile* Shockwave(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    CProjectile* p = AtSource(a1, a2, a3, 31);
+    p->visuals[0] = ProjectileScript("Shockwave");
+    p->damage = 0;
+    return p;
+}
+
+CProjectile* GoldenShockwave(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    CProjectile* p = AtSource(a1, a2, a3, 13);
+    p->visuals[0] = ProjectileScript("Shockwave Gold");
+    p->damage = 0;
+    return p;
+}
+
+CProjectile* Mummy(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    CProjectile* p = AtSource(a1, a2, a3, 31);
+    p->visuals[0] = ProjectileScript("Mummy");
+    p->damage = 0;
+    return p;
+}
+
+CProjectile* KnifeDiscSpiral(int32_t a1, int32_t a2, int32_t a3, float angle, const char* script)
+{
+    auto* p = new CProjectile;
+    p->path = std::make_unique<CSpiralPath>(float(a1), float(a2), float(a3), 32.0f, 2.0f, angle, 0.2f);
+    p->life = 120;
+    p->visuals[0] = ProjectileScript(script);
+    p->linger = 1;
+    return p;
+}
+
+CProjectile* KnifeDiscSpiral2(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t a7)
+{
+    return KnifeDiscSpiral(a1, a2, a3, float(a7) * 0.5f * kTwoPi, "Knife Disc");
+}
+
+CProjectile* KnifeDiscSpiral3(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t a7)
+{
+    return KnifeDiscSpiral(a1, a2, a3, float(a7) * (1.0f / 3.0f) * kTwoPi, "Knife Disc Magic");
+}
+
+CProjectile* ShieldImpact(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    CProjectile* p = AtSource(a1, a2, a3, 12);
+    p->visuals[0] = new CShieldImpactMagic(0);
+    p->pierce = 1;
+    return p;
+}
+
+CProjectile* Meteor(int32_t a1, int32_t a2, int32_t a3, int32_t spread, const char* script, int32_t sparks)
+{
+    CProjectile* p = AtSource(a1, a2, a3, 300, float(-30 - Rand() % spread));
+    const int32_t spark[] = {175};
+    int32_t slot = 0;
+    if (sparks == 60)
+        p->visuals[slot++] = new CEffectSmokeTrail(50, 2, 14, 5, 0x800000, 0xFF8F2F, 1, 1);
+    p->visuals[slot++] = ProjectileScript(script);
+    p->visuals[slot] = new CFireBallExplosionSpell(sparks, 16, 1, spark, 2, 8, kFlameDrawFlags);
+    return p;
+}
+
+CProjectile* LargeMeteor(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    return Meteor(a1, a2, a3, 4, "Large Meteor", 60);
+}
+
+CProjectile* MediumMeteor(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    return Meteor(a1, a2, a3, 6, "Medium Meteor", 20);
+}
+
+CProjectile* SmallMeteor(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t)
+{
+    return Meteor(a1, a2, a3, 8, "Small Meteor", 8);
+}
+
+// The types whose pictures are built, in the order they are registered; the
+// wall's smoke and the spike field's elements join when their visuals do.
 const std::pair<const char*, TProjectileCreator> kBuiltTypes[] = {
     {"Basic Arrow", BasicArrow},
     {"Autoalign Basic Arrow", AutoalignBasicArrow},
     {"Slightly Different Basic Arrow", DifferentBasicArrow},
+    {"Flare Arrow", FlareArrow},
     {"Smoke Arrow", SmokeArrow},
+    {"Laser Trail Arrow", LaserTrailArrow},
     {"Splitting Arrow", SplittingArrow},
+    {"Helix Arrow", HelixArrow},
+    {"Spline Laser Arrow", SplineLaserArrow},
+    {"Knife Disc", KnifeDisc},
     {"Spider Shot", SpiderShot},
+    {"Shockwave", Shockwave},
+    {"Golden Shockwave", GoldenShockwave},
     {"Imp Shot", ImpShot},
     {"Homing Flare", HomingFlare},
+    {"Knife Disc Spiral2", KnifeDiscSpiral2},
+    {"Knife Disc Spiral3", KnifeDiscSpiral3},
     {"Dragon Fire", DragonFire},
+    {"Shield Impact", ShieldImpact},
+    {"Large Meteor", LargeMeteor},
+    {"Medium Meteor", MediumMeteor},
+    {"Small Meteor", SmallMeteor},
     {"Succubus Shot", SuccubusShot},
     {"Tornado", Tornado},
+    {"Mummy", Mummy},
     {"Lizard Arrow", LizardArrow},
     {"Poison Arrow", LizardArrow},
     {"Explosive Arrow", LizardArrow},

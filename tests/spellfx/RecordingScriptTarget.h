@@ -84,7 +84,10 @@ public:
                 runtime.DrawLaser(*static_cast<const TLaserRecord*>(entry.record));
             else if (entry.kind == TScriptDeferred::kStar)
                 runtime.DrawStar(*static_cast<const TStarRecord*>(entry.record));
-            else
+            else if (entry.kind == TScriptDeferred::kCall) {
+                const auto* call = static_cast<const TDeferredCall*>(entry.record);
+                call->draw(call->object);
+            } else
                 runtime.DrawQuadRecord(*static_cast<const TQuadRecord*>(entry.record));
         }
     }

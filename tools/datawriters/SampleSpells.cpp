@@ -71,13 +71,34 @@ const char* SampleBlessSpriteList()
            "end list\n";
 }
 
+const char* SampleProjectileScript()
+{
+    return "{ The projectiles' visuals. A shockwave: a ring of pale blue dots that\n"
+           "  widens from where it stands and fades. }\n"
+           "name \"Shockwave Source\"\n"
+           "begin\n"
+           "  r := (SpellTime * 6);\n"
+           "  fade := max((1 - (SpellTime / 31)), 0);\n"
+           "  i := 0;\n"
+           "  while (i < 12) do begin\n"
+           "    angle := (i * 0.5236);\n"
+           "    DrawDot((SourceX + (cos(angle) * r)), (SourceY + 8), (SourceZ + (sin(angle) * r)), 8,\n"
+           "            (fade * 0.6), (fade * 0.8), fade, 1);\n"
+           "    i := (i + 1);\n"
+           "  end\n"
+           "end\n"
+           "name \"Shockwave Target\"\n"
+           "seen := SpellTime;\n";
+}
+
 bool WriteSampleEffectScripts(const char* folder)
 {
     const std::filesystem::path magic = std::filesystem::path(folder) / "magic";
     std::error_code error;
     std::filesystem::create_directories(magic, error);
     const std::pair<const char*, const char*> files[] = {{"bless.mgc", SampleBlessScript()},
-                                                         {"bless.sl", SampleBlessSpriteList()}};
+                                                         {"bless.sl", SampleBlessSpriteList()},
+                                                         {"projectile.mgc", SampleProjectileScript()}};
     for (const auto& [name, text] : files) {
         FILE* file = GameFopen((magic / name).string().c_str(), "wb");
         if (!file)

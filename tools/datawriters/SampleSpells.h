@@ -27,6 +27,8 @@ struct TSampleSpellTable {
 const char* SampleBlessScript();
 // The halo the blessing's Target script emits: "magic\bless.sl".
 const char* SampleBlessSpriteList();
+// The effect scripts of the projectiles drawn by their visuals.
+const char* SampleProjectileScript();
 bool WriteSampleEffectScripts(const char* folder);
 
 // Every table the spells read, those fetched at start first.

@@ -1,0 +1,129 @@
+// Visuals saved under their class name: the table of names, its exact
+// comparison, and the visuals a saved projectile carries back to the visual
+// manager.
+#include "ProjectileFixture.h"
+
+#include "core/ByteOrder.h"
+#include "core/SaveStream.h"
+#include "spells/MagicVisualFactory.h"
+#include "spellfx/InterpreterSpell.h"
+#include "spellfx/MagicVisualManager.h"
+#include "spellfx/SkillOverlay.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using MagicVisualFactoryTest = ProjectileFixture;
+
+// The classes the program builds; the others of the table come back as none.
+const char* const kBuiltClasses[] = {
+    "CMagicBanish", "CBlessMagic", "CLightningSpell", "CDeathEffect1Magic", "CDeathEffect2Magic",
+    "CDeathEffect3Magic", "CDeathEffect4Magic", "CDoubleMagic", "CDragonFire", "CDragonFireTrackingTarget",
+    "CDummyLightSpell", "CFearMagic", "CFireBallSpell", "CFireBallExplosionSpell", "CHealingMagic",
+    "CInvisibilityMagic", "CMagicShield", "CMagicFireDamage", "CMagicPoisonDamage", "CMagicSpiritualDamage",
+    "CMagicLightningDamage", "CMagicIceDamage", "CMagicShadows", "CMagicPickPocket", "CMagicLockPick",
+    "CMagicCharmMonster", "CMagicSummonRats", "CMagicSummonSkeleton", "CMagicSummonDemon", "CMagicResurrect",
+    "CPolymorphMagic", "CPushAwayMagic", "CShieldMagic", "CShieldImpactMagic", "CTeleportMagic",
+    "CTeleportDisappearMagic", "CTeleportAppearMagic", "CVampireMagic", "CVampireHitMagic", "CInterpreterSpell",
+    "CEffectSmokeTrail", "CHomingFlareTarget", "CMagicDisarm", "CMagicBackstab", "CMagicPoisoned",
+    "CMagicPoisoned2"};
+
+std::unique_ptr<CMagicVisual> ReadBack(const std::string& bytes)
+{
+    WriteTextFile("name.bin", bytes);
+    FILE* file = std::fopen("name.bin", "rb");
+    TSaveStream stream;
+    stream.SetFile(file);
+    std::unique_ptr<CMagicVisual> visual(ReadMagicVisual(stream));
+    std::fclose(file);
+    return visual;
+}
+
+std::string NameRecord(const std::string& name)
+{
+    uint8_t length[4];
+    PutLE32(length, int32_t(name.size()));
+    return std::string(reinterpret_cast<const char*>(length), 4) + name;
+}
+
+TEST_F(MagicVisualFactoryTest, EveryBuiltClassComesBackAsItselfFromItsWrittenName)
+{
+    TempDir dir;
+    for (const char* name : kBuiltClasses) {
+        std::unique_ptr<CMagicVisual> made(MakeMagicVisualByName(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(made->GetClassName(), name);
+        FILE* file = std::fopen("name.bin", "wb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        WriteMagicVisual(stream, *made);
+        std::fclose(file);
+        EXPECT_EQ(ReadWholeFile("name.bin"), NameRecord(name));
+        std::unique_ptr<CMagicVisual> read = ReadBack(NameRecord(name));
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_STREQ(read->GetClassName(), name);
+    }
+    EXPECT_EQ(MagicSkillOverlay().owner, nullptr) << "the skill visuals let the overlay go";
+}
+
+TEST_F(MagicVisualFactoryTest, NamesAreComparedExactlyAndUnknownOrUnbuiltClassesGiveNone)
+{
+    TempDir dir;
+    for (const char* name : {"cfearmagic", "CFearMagic ", "CMagicRepair", "CTreasureAppear", "CIceMagic", ""})
+        EXPECT_EQ(ReadBack(NameRecord(name)), nullptr) << name;
+    EXPECT_EQ(ReadBack(NameRecord(std::string("CFearMagic\0x", 12))), nullptr);
+    const FatalResult damaged = CatchFatal([] { ReadBack(NameRecord(std::string(256, 'C'))); });
+    EXPECT_TRUE(damaged.raised);
+}
+
+TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAndHandedBackOnLoad)
+{
+    TempDir dir;
+    CMagicVisualManager manager;
+    CMagicVisualManager* previous = g_MagicVisualManager;
+    g_MagicVisualManager = &manager;
+    Projectiles().Add(CreateProjectile("Shockwave", 100, 20, 300, 0, 0, 0, 0));
+    Projectiles().Add(CreateProjectile("Basic Arrow", 0, 100, 0, 500, 100, 0, 2));
+    for (int i = 0; i < 3; ++i) {
+        Projectiles().UpdateAll();
+        manager.Update();
+    }
+    FILE* file = std::fopen("list.bin", "wb");
+    TSaveStream stream;
+    stream.SetFile(file);
+    Projectiles().Save(stream);
+    std::fclose(file);
+    Projectiles().Clear();
+    manager.ClearAll();
+
+    file = std::fopen("list.bin", "rb");
+    stream.SetFile(file);
+    Projectiles().Load(stream);
+    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
+    std::fclose(file);
+    ASSERT_EQ(Projectiles().LiveCount(), 2);
+    CProjectile* shockwave = Projectiles().At(0);
+    ASSERT_NE(shockwave->visuals[0], nullptr);
+    EXPECT_EQ(shockwave->visuals[1], nullptr);
+    EXPECT_TRUE(manager.Holds(shockwave->visuals[0]));
+    EXPECT_EQ(shockwave->visuals[0]->instance, &shockwave->instance);
+    EXPECT_EQ(shockwave->instance.visual, shockwave->visuals[0]);
+    const auto* script = static_cast<const CInterpreterSpell*>(shockwave->visuals[0]);
+    EXPECT_EQ(script->interpreter->spellName, "Shockwave");
+    EXPECT_EQ(script->frameCounter, 3);
+    EXPECT_EQ(Projectiles().At(1)->visuals[0], nullptr);
+    // The loaded flight ends its visual as a started one does.
+    for (int i = 0; i < 80 && Projectiles().LiveCount() > 0; ++i) {
+        Projectiles().UpdateAll();
+        manager.Update();
+    }
+    EXPECT_EQ(Projectiles().LiveCount(), 0);
+    Projectiles().Clear();
+    manager.ClearAll();
+    g_MagicVisualManager = previous;
+}
+
+} // namespace
