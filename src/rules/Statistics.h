@@ -215,6 +215,8 @@ public:
     void ComputeMeleeDamage(int32_t& damage);
     // The armour of the equipment piece a blow lands on.
     void ComputeArmorAbsorption(int32_t& armour);
+    // The hero's weapon skill for the kind of weapon in hand (CombatSkills.cpp).
+    void ApplyWeaponSkillDamage(int32_t& damage);
 
     int32_t Strength = 0;
     int32_t Dexterity = 0;
@@ -250,6 +252,7 @@ private:
                     bool bothLists = true) const;
     void CastProtectingCharms(int32_t attacker) const;
     int32_t MonsterHitCharacter(CStatistics& attacker, int32_t damage);
+    int32_t MonsterShotCharacter(CStatistics& attacker, int32_t damage);
     friend class CMonsterStatistics;
 };
 

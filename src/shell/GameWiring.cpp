@@ -22,6 +22,7 @@
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
+#include "shell/CombatWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
@@ -62,7 +63,6 @@ const TWaitingHook kWaitingHooks[] = {
     // The character rules' calls upward.
     {"character rules", "findShield", "spell engine"},
     {"character rules", "shieldImpact", "spell engine"},
-    {"character rules", "castOnHitProcs", "spell engine"},
     {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
     {"party manager", "clearStatSets", "plates"},
@@ -148,6 +148,7 @@ void InstallGameWiring()
     InstallSpellWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
+    InstallCombatWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.
