@@ -217,6 +217,8 @@ public:
     void ComputeMeleeDamage(int32_t& damage);
     // The armour of the equipment piece a blow lands on.
     void ComputeArmorAbsorption(int32_t& armour);
+    // The hero's weapon skill for the kind of weapon in hand (CombatSkills.cpp).
+    void ApplyWeaponSkillDamage(int32_t& damage);
     // The item put into the slot gives its skill bonuses, once; nothing
     // without a skill set (the worn items give them when it comes).
     void GiveSkillBonuses(int32_t slot, const CItemStatistic& item);
@@ -275,6 +277,7 @@ private:
                     bool bothLists = true) const;
     void CastProtectingCharms(int32_t attacker) const;
     int32_t MonsterHitCharacter(CStatistics& attacker, int32_t damage);
+    int32_t MonsterShotCharacter(CStatistics& attacker, int32_t damage);
     friend class CMonsterStatistics;
 };
 

@@ -2,6 +2,7 @@
 #include "core/RandomTable.h"
 #include "objects/GeneratedItems.h"
 #include "objects/ItemStatistic.h"
+#include "rules/CombatSkills.h"
 #include "rules/PartyManager.h"
 #include "rules/RulesHooks.h"
 #include "rules/Statistics.h"
@@ -129,9 +130,9 @@ int32_t CMonsterStatistics::MeleeHitCharacter(CStatistics& target, int32_t damag
 
 int32_t CMonsterStatistics::RangedHitCharacter(CStatistics& target, int32_t damage)
 {
-    // The block-arrows skill belongs to the combat skills; without it a
-    // shot is a blow.
-    return MeleeHitCharacter(target, damage);
+    if (!target.IsCharacter())
+        return MonsterHitMonster(target, damage);
+    return static_cast<CCharacterStatistics&>(target).MonsterShotCharacter(*this, damage);
 }
 
 // A monster's blow at these statistics.
@@ -142,6 +143,34 @@ int32_t CCharacterStatistics::MonsterHitCharacter(CStatistics& attacker, int32_t
     float p = 0;
     if (!HitRoll(float(attacker.Offense) + kHitBase - float(Defense) - float(Level), p))
         return 0;
+    int32_t armour = 0;
+    ComputeArmorAbsorption(armour);
+    if (armour != 0 && HitsRoll() > p)
+        armour = 0;
+    damage -= armour / 10;
+    if (damage < 1)
+        return 0;
+    if (ShieldHolds(*this, attacker, kBodyShield, damage))
+        return 0;
+    Hp -= damage;
+    if (OwnerFights()) {
+        CastProtectingCharms(attacker.Backreference);
+        CombatSkills::AfterMonsterBlow(*this, attacker.Backreference, damage);
+    }
+    return 1;
+}
+
+// A monster's projectile at these statistics: a blow that block arrows may
+// weaken first, and that no skill answers.
+int32_t CCharacterStatistics::MonsterShotCharacter(CStatistics& attacker, int32_t damage)
+{
+    attacker.Recompute();
+    Recompute();
+    float p = 0;
+    if (!HitRoll(float(attacker.Offense) + kHitBase - float(Defense) - float(Level), p))
+        return 0;
+    if (OwnerFights())
+        CombatSkills::BlockArrows(*this, damage);
     int32_t armour = 0;
     ComputeArmorAbsorption(armour);
     if (armour != 0 && HitsRoll() > p)
@@ -193,6 +222,8 @@ int32_t CCharacterStatistics::MeleeHitMonster(CStatistics& target, int32_t)
             AddDiceDamage(*item, damage);
             CastCharms(*item, kCharmCast, kCharmAttacking, Backreference, target.Backreference);
         }
+        CombatSkills::MeleeBlow(*this, target.Backreference, damage);
+        ApplyWeaponSkillDamage(damage);
     }
     if (HitsRoll() <= p && !target.IsCharacter())
         damage -= static_cast<CMonsterStatistics&>(target).Armor / 10;
@@ -255,6 +286,7 @@ void CCharacterStatistics::ComputeMeleeDamage(int32_t& damage)
                 WearItem(*item, kWeaponWearOdds);
         }
     }
+    damage += CombatSkills::AccuracyBonus(*this);
     if (damage < 0)
         damage = 0;
 }
@@ -278,6 +310,7 @@ void CCharacterStatistics::ComputeArmorAbsorption(int32_t& armour)
         armour = item->armorClass;
         WearItem(*item, kArmourWearOdds);
     }
+    CombatSkills::IncreasedDefense(armour);
 }
 
 bool CCharacterStatistics::OwnerFights() const

@@ -22,6 +22,7 @@
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
+#include "shell/CombatWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
@@ -63,7 +64,6 @@ const TWaitingHook kWaitingHooks[] = {
     // The character rules' calls upward.
     {"character rules", "findShield", "spell engine"},
     {"character rules", "shieldImpact", "spell engine"},
-    {"character rules", "castOnHitProcs", "spell engine"},
     {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
     {"party manager", "clearStatSets", "plates"},
@@ -150,6 +150,7 @@ void InstallGameWiring()
     InstallSpellVisualWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
+    InstallCombatWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.

@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/SpellRequest.h"
 #include "graphics/VorskedBinding.h"
+#include "rules/CombatSkills.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
@@ -267,4 +268,5 @@ void CreateMagicVisualManager()
 void FetchSpellTables()
 {
     FetchStartupSpellTables();
+    FetchCombatStartupTables();
 }

@@ -1,6 +1,7 @@
 #include "spells/SpellTypes.h"
 
 #include "spells/MagicSemantic.h"
+#include "spells/WeaponProcSpells.h"
 
 #include <iterator>
 
@@ -42,6 +43,24 @@ constexpr TSpellTypeRules PendingDeferred(const char* name)
     return {name, StandardSpellSetup, PendingBegin, PendingUpdate, PendingEnd, nullptr, nullptr, PendingSpawn};
 }
 
+constexpr TSpellTypeRules Elemental(const char* name)
+{
+    return {name,
+            SpellElementalDamage::Setup,
+            SpellElementalDamage::Begin,
+            SpellElementalDamage::Update,
+            SpellElementalDamage::End,
+            nullptr,
+            nullptr,
+            nullptr};
+}
+
+constexpr TSpellTypeRules DeathStrike(const char* name)
+{
+    return {name,    SpellDeathStrike::Setup, SpellDeathStrike::Begin, SpellDeathStrike::Update, SpellDeathStrike::End,
+            nullptr, nullptr,                 nullptr};
+}
+
 constexpr TSpellTypeRules None()
 {
     return {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -76,10 +95,10 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
      nullptr, nullptr, nullptr},
     PendingSaved("Polymorph"),
     Pending("Drain life"),
-    Pending("FireDamage"),
-    Pending("LightningDamage"),
-    Pending("PoisonDamage"),
-    Pending("SpiritualDamage"),
+    Elemental("FireDamage"),
+    Elemental("LightningDamage"),
+    Elemental("PoisonDamage"),
+    Elemental("SpiritualDamage"),
     Pending("DiscsOfDeath"),
     PendingSaved("ice block"),
     Pending("elemental bolt"),
@@ -93,8 +112,10 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     PendingSaved("Hideinshadows"),
     Pending("Lockpick"),
     Pending("Pickpocket"),
-    Pending("Backstabbing"),
-    PendingSaved("Poisoned"),
+    {"Backstabbing", SpellBackstab::Setup, SpellBackstab::Begin, SpellBackstab::Update, SpellBackstab::End,
+     nullptr, nullptr, nullptr},
+    {"Poisoned", SpellPoisoned::Setup, SpellPoisoned::Begin, SpellPoisoned::Update, SpellPoisoned::End,
+     SpellPoisoned::Save, SpellPoisoned::Load, nullptr},
     PendingSaved("NecroShift"),
     Pending("Identify"),
     PendingSaved("Curse"),
@@ -111,19 +132,20 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"object flash", SpellObjectFlash::Setup, SpellObjectFlash::Begin, SpellObjectFlash::Update,
      SpellObjectFlash::End, nullptr, nullptr, nullptr},
     Pending("Poisoncloud"),
-    PendingSaved("Stun"),
+    {"Stun", SpellStun::Setup, SpellStun::Begin, SpellStun::Update, SpellStun::End, SpellStun::Save,
+     SpellStun::Load, nullptr},
     PendingDeferred("HardenedWall"),
     Pending("Sparks"),
     Pending("Elementalstrike"),
     PendingSaved("Cage"),
     Pending("Explode"),
-    Pending("spiritual hit"),
+    Elemental("spiritual hit"),
     Pending("Repair"),
     Pending("Berserk"),
     Pending("WarriorPrayer"),
     Pending("lightning charm"),
     Pending("WarriorSidekick"),
-    Pending("Deathblow"),
+    DeathStrike("Deathblow"),
     None(),
     None(),
     None(),
@@ -134,7 +156,7 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     None(),
     Pending("Timestop"),
     Pending("DragonBreath"),
-    Pending("slaying strike"),
+    DeathStrike("slaying strike"),
 };
 static_assert(std::size(kSpellTypes) == kSpellTypeCount);
 

@@ -39,8 +39,9 @@ CItemPrototype* AddPrototype(int32_t item, int32_t slot, int32_t level, int32_t 
     return prototype;
 }
 
-// The names, charms and item kinds of the sample.
-void BuildSampleTable()
+// The names, charms and item kinds of the sample; a venomous sword also
+// poisons what it strikes.
+void BuildSampleTable(bool venomous)
 {
     for (const char* enemy : {"Orc", "Undead", "Spider"})
         EnemyNames().Add(enemy);
@@ -65,6 +66,9 @@ void BuildSampleTable()
     s.minStrength = 10;
     s.identificationLevel = 5;
     s.permanentCharms.push_back({sword, 0, 0});
+    if (venomous)
+        s.permanentCharms.push_back(
+            {AddCharm(kSampleVenomCharm, kCharmCast, kCharmAttacking, "Poison"), kSampleVenomLevel, 0});
     shortSword->requiredSkills.push_back(0);
 
     CItemPrototype* battleAxe = AddPrototype(1, kSlotWeapon, 80, 50);
@@ -144,13 +148,11 @@ bool WriteStatisticsCache(const char* folder, const std::string& base)
     return ok;
 }
 
-} // namespace
-
-bool WriteSampleItems(const char* folder)
+bool WriteItems(const char* folder, bool venomous)
 {
     const std::string base = std::string(folder) + "\\itemstat\\";
     GetItemStatisticTable().Clear();
-    BuildSampleTable();
+    BuildSampleTable(venomous);
     bool ok = WriteText(base + "itemstat.txt");
     GetItemStatisticTable().Clear();
 
@@ -161,4 +163,16 @@ bool WriteSampleItems(const char* folder)
     links.Charm("Blessed", 1);
     ok = links.Close() && ok;
     return ok && WriteStatisticsCache(folder, base);
+}
+
+} // namespace
+
+bool WriteSampleItems(const char* folder)
+{
+    return WriteItems(folder, false);
+}
+
+bool WriteSampleVenomousItems(const char* folder)
+{
+    return WriteItems(folder, true);
 }

@@ -24,3 +24,9 @@ constexpr char kSampleAmuletSkill[] = "MonsterIdentification";
 // written. The process's item-statistics table is used to build them and is
 // left empty.
 bool WriteSampleItems(const char* folder);
+
+// The same files with the short sword venomous: a charm that poisons what
+// the sword strikes (spell "Poison" at this charm level).
+constexpr char kSampleVenomCharm[] = "Venomous";
+constexpr int32_t kSampleVenomLevel = 40;
+bool WriteSampleVenomousItems(const char* folder);
