@@ -185,6 +185,14 @@ const std::vector<TSampleSpellTable>& SampleSpellTables()
         {"Armed skills", "LockPickLevel", {20, 40, 60, 80, 99}},
         {"Armed skills", "PickPocketLevel", {20, 40, 60, 80, 99}},
         {"Armed skills", "RepairQuality", {20, 40, 60, 80, 100}},
+        {"Archery", "SplittingArrowsDamage", {4, 6, 8, 10, 12}},
+        {"Archery", "SplittingArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        {"Archery", "FrostArrowsDamage", {4, 6, 8, 10, 12}},
+        {"Archery", "FrostArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        {"Archery", "PoisonedArrowsDamage", {4, 6, 8, 10, 12}},
+        {"Archery", "PoisonedArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        {"Archery", "PiercingArrowsDamage", {6, 8, 10, 12, 14}},
+        {"Archery", "PiercingArrowsRandomDamage", {2, 2, 4, 4, 6}},
     };
     return tables;
 }
