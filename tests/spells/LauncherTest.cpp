@@ -352,3 +352,67 @@ TEST_F(LauncherTest, ARandomEntryOfZeroDrawsNothingAndAddsTheBase)
 
 } // namespace
 
+#include "spellfx/MotionPath.h"
+#include "spells/SpellLaunch.h"
+
+namespace {
+
+int32_t AddLaunchNpc(CAgentManager& agents, int32_t alignment, int32_t u, int32_t v, int32_t height)
+{
+    auto npc = std::make_unique<CNpc>();
+    npc->m_alignment = alignment;
+    npc->Y = v * 32 + 16;
+    npc->X = u * 32 + 16 - npc->Y;
+    npc->Height = height;
+    return agents.AddAgent(std::move(npc));
+}
+
+std::array<int32_t, 3> WorldOf(const CAgent& agent)
+{
+    float point[3];
+    AgentWorldPoint(agent.TrueX(), agent.TrueY(), agent.Height, point);
+    return {int32_t(point[0]), int32_t(point[1]), int32_t(point[2])};
+}
+
+TEST_F(LauncherTest, ASpellShotAtAnAgentFliesFromTheShootersPointToTheTargets)
+{
+    Record();
+    const int32_t shooter = AddLaunchNpc(m_agents, archers, 10, 10, 8);
+    const int32_t target = AddLaunchNpc(m_agents, orcs, 20, 10, 4);
+    const int32_t plain = AddAgent(archers, 12, 12);
+    LaunchSpellProjectileAtAgent(plain, target, kLauncherSpear, 10, 0);
+    LaunchSpellProjectileAtAgent(shooter, 77, kLauncherSpear, 10, 0);
+    EXPECT_TRUE(g_madeShots.empty()) << "an unpromoted shooter or a missing target shoots nothing";
+    LaunchSpellProjectileAtAgent(shooter, target, kLauncherSpear, 10, 3);
+    ASSERT_EQ(g_madeShots.size(), 1u);
+    const auto from = WorldOf(*AgentAt(shooter));
+    const auto to = WorldOf(*AgentAt(target));
+    EXPECT_EQ(g_madeShots[0].type, "Basic Spear");
+    EXPECT_EQ(g_madeShots[0].values, (std::array<int32_t, 7>{from[0], from[1], from[2], to[0], to[1], to[2], 0}));
+    const CProjectile& spear = *Projectiles().At(0);
+    EXPECT_EQ(spear.shooter, shooter);
+    EXPECT_EQ(spear.forcedResult, target);
+    EXPECT_EQ(spear.alignment, archers);
+    EXPECT_EQ(spear.damage, 10);
+    EXPECT_EQ(spear.damageKind, 3);
+    EXPECT_EQ(spear.forcedFlag, 0);
+}
+
+TEST_F(LauncherTest, ASpellShotAtAPointHasNoTargetAgent)
+{
+    Record();
+    const int32_t shooter = AddLaunchNpc(m_agents, archers, 10, 10, 8);
+    LaunchSpellProjectileAtPoint(AddAgent(archers, 3, 3), 100, 20, 300, kLauncherSpiralDisc, 5, 0);
+    LaunchSpellProjectileAtPoint(55, 100, 20, 300, kLauncherSpiralDisc, 5, 0);
+    EXPECT_TRUE(g_madeShots.empty());
+    LaunchSpellProjectileAtPoint(shooter, 100, 20, 300, kLauncherSpiralDisc, 5, 0);
+    ASSERT_EQ(g_madeShots.size(), 3u) << "three spiral discs";
+    const auto from = WorldOf(*AgentAt(shooter));
+    EXPECT_EQ(g_madeShots[2].values, (std::array<int32_t, 7>{from[0], from[1], from[2], 100, 20, 300, 2}));
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(Projectiles().At(slot)->forcedResult, -1);
+        EXPECT_EQ(Projectiles().At(slot)->damage, 5);
+    }
+}
+
+} // namespace
