@@ -31,6 +31,7 @@
 #include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
 #include "shell/SkillWiring.h"
+#include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -55,7 +56,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "monologue", "story"},
     {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
-    {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
@@ -147,6 +147,7 @@ void InstallGameWiring()
     // The spell engine's casts.
     InstallSpellWiring();
     InstallProjectileWiring();
+    InstallSpawnWiring();
     InstallRulesWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
