@@ -32,6 +32,12 @@ void CSimpleAnimEffect::SetKind(int32_t kind, int32_t value)
     }
 }
 
+TAnimEffectRecord* CSimpleAnimEffect::Record()
+{
+    std::vector<TAnimEffectRecord>& effects = CAnimEffectList::Effects();
+    return m_record < effects.size() ? &effects[m_record] : nullptr;
+}
+
 CLitAnimEffect::CLitAnimEffect(const char* light, int32_t x, int32_t y, int32_t z, int32_t animation, int32_t list,
                                int32_t owner, int32_t value, int32_t flags)
 {

@@ -33,6 +33,16 @@ struct TAnimEffectRecord {
     int32_t frames = 0;
     // Simple effects: the effect kind set after making (4: a hit mark).
     int32_t effectKind = 0;
+    // Set by the spawn patterns after making: updates before the effect
+    // starts, extra plays of its animation, what it moves by each update,
+    // its draw offsets, its lifetime (-1: until its plays are done) and the
+    // frame count of its animation.
+    int32_t startDelay = 0;
+    int32_t repeats = 0;
+    float velocity[3] = {0, 0, 0};
+    int32_t drawOffset[2] = {0, 0};
+    int32_t lifetime = -1;
+    int32_t frameCount = 0;
 };
 
 class CAnimEffectList {
@@ -47,6 +57,8 @@ public:
                       int32_t flags);
     // Sets the effect's kind and value in its record.
     void SetKind(int32_t kind, int32_t value);
+    // Its record in the effect list; null once the list was cleared.
+    TAnimEffectRecord* Record();
 
 private:
     size_t m_record;

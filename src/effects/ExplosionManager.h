@@ -30,11 +30,20 @@ public:
     int32_t CreateExplosion(int32_t owner, int32_t x, int32_t y, int32_t z, int32_t kind, int32_t damage,
                             int32_t amount, int32_t level, int32_t source);
     void SetDamageType(int32_t explosion, int32_t type);
+    // An explosive arrow's explosion goes off at once: its trigger flag is 1.
+    void SetTrigger(int32_t explosion, int32_t trigger);
+    int32_t Trigger(int32_t explosion) const;
     const std::vector<TExplosion>& Explosions() const { return m_explosions; }
-    void Clear() { m_explosions.clear(); }
+    void Clear()
+    {
+        m_explosions.clear();
+        m_triggers.clear();
+    }
 
 private:
     std::vector<TExplosion> m_explosions;
+    // Beside each explosion, 0 until set.
+    std::vector<int32_t> m_triggers;
 };
 
 // Null until the loading order makes it.

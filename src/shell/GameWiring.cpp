@@ -33,6 +33,7 @@
 #include "shell/SaveFolderFiles.h"
 #include "shell/SkillWiring.h"
 #include "shell/SpellVisualWiring.h"
+#include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -57,7 +58,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "monologue", "story"},
     {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
-    {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
@@ -149,6 +149,7 @@ void InstallGameWiring()
     InstallSpellWiring();
     InstallSpellVisualWiring();
     InstallProjectileWiring();
+    InstallSpawnWiring();
     InstallRulesWiring();
     InstallCombatWiring();
     InstallAgentActionWiring();

@@ -4,6 +4,10 @@
 
 #include "agents/FightSeams.h"
 #include "core/SaveStream.h"
+#include "effects/AnimEffects.h"
+#include "objects/ObjectUseServices.h"
+#include "spells/ArrowHits.h"
+#include "support/ManagerTestSupport.h"
 #include "spells/ProjectileManager.h"
 #include "shell/GameWiring.h"
 #include "shell/ProjectileWiring.h"
@@ -82,6 +86,61 @@ TEST_F(ProjectileWiringTest, TheSaveBlockWritesAndReadsTheList)
     std::fclose(file);
     ASSERT_EQ(Projectiles().LiveCount(), 1);
     EXPECT_EQ(Projectiles().At(0)->TypeName(), "Splitting Arrow");
+}
+
+// The fight code's shots go through the launchers: the kind picks the
+// projectile, its special hit and its launch rules.
+TEST_F(ProjectileWiringTest, AFightShotOfASpecialKindCarriesItsLaunchersHit)
+{
+    struct Case {
+        int32_t kind;
+        const char* type;
+        TProjectileFunction onHit;
+        int32_t damageKind;
+    } cases[] = {{18, "Poison Arrow", PoisonArrowHit, 0},
+                 {19, "Explosive Arrow", ExplosiveArrowHit, 0},
+                 {20, "Frost Arrow", CProjectile::HitTarget, 8},
+                 {21, "Boomerang", BoomerangHit, 0}};
+    for (const Case& c : cases) {
+        Projectiles().Clear();
+        TFightProjectile shot;
+        shot.shooter = 2;
+        shot.damage = 5;
+        shot.launcherKind = c.kind;
+        shot.fromX = 1000;
+        shot.fromY = 2000;
+        shot.toX = 1200;
+        shot.toY = 2000;
+        FightAct::LaunchProjectile(shot);
+        ASSERT_EQ(Projectiles().LiveCount(), 1) << c.type;
+        const CProjectile& p = *Projectiles().At(0);
+        EXPECT_EQ(p.TypeName(), c.type);
+        EXPECT_EQ(p.onHit.function, c.onHit) << c.type;
+        EXPECT_EQ(p.damageKind, c.damageKind) << c.type;
+        EXPECT_EQ(p.damage, 5) << c.type;
+    }
+}
+
+// An identified item's outline: the wiring lays effects of animation 198
+// along the edges of the type's picture.
+TEST_F(ProjectileWiringTest, AnIdentifiedItemsOutlineLaysEffectsAlongItsPicture)
+{
+    std::unique_ptr<CImageManager> images = ImagesWithCounts({1});
+    CImageManager* previous = g_ImageManager;
+    g_ImageManager = images.get();
+    CAnimEffectList::Clear();
+    g_ObjectUseHooks.spawnOutline(5, 1000, 2000, 0);
+    EXPECT_TRUE(CAnimEffectList::Effects().empty()) << "a type without a picture";
+    g_ObjectUseHooks.spawnOutline(0, 1000, 2000, 0);
+    ASSERT_FALSE(CAnimEffectList::Effects().empty());
+    for (const TAnimEffectRecord& effect : CAnimEffectList::Effects()) {
+        EXPECT_EQ(effect.animation, 198);
+        EXPECT_EQ(effect.list, 2);
+        EXPECT_EQ(effect.y % 2, 0) << "every second row";
+        EXPECT_NEAR(effect.x, 1000, 2);
+    }
+    CAnimEffectList::Clear();
+    g_ImageManager = previous;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "rules/Statistics.h"
 #include "shell/GameWiring.h"
 #include "shell/SpellWiring.h"
+#include "spellfx/MagicVisualManager.h"
 #include "spells/MagicSemantic.h"
 #include "world/MapManager.h"
 
@@ -26,6 +27,10 @@ protected:
     void SetUp() override
     {
         PlayerWorldTest::SetUp();
+        // The loading steps' visual manager lives on after an earlier test;
+        // these casts take the default timing.
+        m_previousVisuals = g_MagicVisualManager;
+        g_MagicVisualManager = nullptr;
         InstallGameWiring();
         StartWorld();
         m_leader = &AddLeader(true);
@@ -36,6 +41,7 @@ protected:
     void TearDown() override
     {
         g_MagicSemantic = nullptr;
+        g_MagicVisualManager = m_previousVisuals;
         PlayerWorldTest::TearDown();
     }
     int32_t Running(int32_t type) const
@@ -47,6 +53,7 @@ protected:
     }
 
     CPartyMember* m_leader = nullptr;
+    CMagicVisualManager* m_previousVisuals = nullptr;
     CMagicSemantic m_engine;
     CHookSnapshot m_hooks;
 };

@@ -230,6 +230,14 @@ const std::vector<TSampleSpellTable>& SampleSpellTables()
         {"Combat skills", "RushChance", {10, 15, 20, 25, 30}},
         {"Combat skills", "RushReverseDamage", {20, 30, 40, 50, 60}},
         {"Combat skills", "BlockArrowsDamageReduction", {20, 30, 40, 50, 60}},
+        {"Archery", "SplittingArrowsDamage", {4, 6, 8, 10, 12}},
+        {"Archery", "SplittingArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        {"Archery", "FrostArrowsDamage", {4, 6, 8, 10, 12}},
+        {"Archery", "FrostArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        {"Archery", "PoisonedArrowsDamage", {4, 6, 8, 10, 12}},
+        {"Archery", "PoisonedArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        {"Archery", "PiercingArrowsDamage", {6, 8, 10, 12, 14}},
+        {"Archery", "PiercingArrowsRandomDamage", {2, 2, 4, 4, 6}},
     };
     return tables;
 }

@@ -1,0 +1,524 @@
+#include "spellfx/SpawnPatterns.h"
+
+#include "core/RandomTable.h"
+#include "effects/AnimEffects.h"
+#include "effects/PainPoints.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/DrawCommands.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSpawnEffectFlags = 3;
+constexpr int32_t kSpawnLoopFlags = 8;
+constexpr int32_t kSpawnKindSorted = 4;
+constexpr int32_t kSpawnKindDirect = 5;
+constexpr float kSpawnArcRadius = 50.0f;
+constexpr float kSpawnArcStraightStart = 1.5729632f;
+constexpr float kSpawnArcSweep = 4.7188897f;
+constexpr float kSpawnArcAngleStep = 0.5f;
+constexpr float kSpawnArcTailSpacing = 64.0f;
+constexpr float kSpawnRingFullTurn = 6.291853f;
+constexpr float kSpawnArchHalfTurn = 3.1459265f;
+constexpr size_t kSpawnEdgePointsKept = 512;
+constexpr size_t kSpawnEdgeRowStop = 510;
+
+struct TSpawnFrames {
+    int32_t count = 0;
+    int32_t width = 0, height = 0;
+    int32_t offsetX = 0, offsetY = 0;
+};
+
+TSpawnFrames SpawnFramesOf(int32_t animation, int32_t list)
+{
+    TSpawnFrames frames;
+    CAnimationManager* manager = g_AnimationManager;
+    if (!manager || list < 0 || list >= manager->ListCount() || animation < 0 ||
+        animation >= manager->GetAnimationCount(list))
+        return frames;
+    const int32_t slot = manager->RequestAnimation(animation, list, 0);
+    if (slot < 0)
+        return frames;
+    if (const TAnimationRecord* record = manager->GetAnimation(slot, list)) {
+        frames.count = record->frameCount;
+        if (record->frameCount > 0 && record->frames) {
+            frames.width = record->frames[0].width;
+            frames.height = record->frames[0].height;
+            frames.offsetX = record->frames[0].offset1;
+            frames.offsetY = record->frames[0].offset2;
+        }
+    }
+    manager->ReleaseAnimation(slot, list, 0);
+    return frames;
+}
+
+struct TSpawned {
+    TAnimEffectRecord* record = nullptr;
+    int32_t frames = 0;
+};
+
+// An effect at a map point.
+TSpawned SpawnAtMap(int32_t mx, int32_t my, int32_t h, int32_t animation, int32_t list, int32_t delay,
+                    int32_t kind = kSpawnKindSorted, int32_t flags = kSpawnEffectFlags)
+{
+    CSimpleAnimEffect effect(mx, my, h, animation, list, -1, 0, flags);
+    effect.SetKind(kind, 0);
+    TSpawned made;
+    made.record = effect.Record();
+    made.frames = SpawnFramesOf(animation, list).count;
+    if (made.record) {
+        made.record->startDelay = delay;
+        made.record->lifetime = -1;
+        made.record->frameCount = made.frames;
+    }
+    return made;
+}
+
+void SpawnPain(const CPainPointInfo& info, int32_t mx, int32_t my, int32_t h, int32_t lifetime, int32_t hitStep,
+               int32_t delay)
+{
+    if (info.kind < 0 || info.kind > 3)
+        return;
+    TPainPointRecord point;
+    point.kind = EPainPointKind(info.kind);
+    point.x = mx;
+    point.y = my;
+    point.height = h;
+    point.amount = info.amount;
+    point.damageType = info.damageType;
+    point.source = info.source;
+    point.alignment = info.alignment;
+    point.radius = info.radius;
+    point.lifetime = lifetime;
+    if (point.kind == EPainPointKind::kRepeating)
+        point.cooldown = info.cooldown;
+    else
+        point.hitStep = hitStep;
+    point.startDelay = delay;
+    point.reaction = info.reaction;
+    AddPainPoint(point);
+}
+
+// An effect at a world point, with its pain point; its frame count.
+int32_t SpawnPlace(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t list, int32_t delay,
+                   const CPainPointInfo* info, int32_t repeats = 0, int32_t kind = kSpawnKindSorted)
+{
+    WorldToMap(x, y, z);
+    const TSpawned made = SpawnAtMap(x, y, z, animation, list, delay, kind);
+    if (made.record)
+        made.record->repeats = repeats;
+    if (info)
+        SpawnPain(*info, x, y, z, made.frames, 0, delay);
+    return made.frames;
+}
+
+float SpawnGroundLength(int32_t x0, int32_t z0, int32_t x1, int32_t z1)
+{
+    const float dx = float(x1 - x0);
+    const float dz = float(z1 - z0);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// The steps of a line: how many effects, and the step each one adds. A
+// spacing that is not positive makes none.
+struct TSpawnLine {
+    float count = 0;
+    float dx = 0, dy = 0, dz = 0;
+};
+
+TSpawnLine SpawnLineSteps(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, float spacing)
+{
+    TSpawnLine line;
+    if (!(spacing > 0))
+        return line;
+    const float length = SpawnGroundLength(x0, z0, x1, z1);
+    line.count = length / spacing;
+    if (line.count == 0) {
+        line.count = float(std::abs(y1 - y0)) / spacing;
+        line.dy = y1 > y0 ? spacing : -spacing;
+        return line;
+    }
+    line.dx = float(x1 - x0) * spacing / length;
+    line.dz = float(z1 - z0) * spacing / length;
+    line.dy = float(y1 - y0) / line.count;
+    return line;
+}
+
+// The line's effects, one step apart from p0 on; the next delay.
+int32_t SpawnLineEffects(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t animation,
+                         int32_t list, float spacing, int32_t delay, bool stagger, const CPainPointInfo* info,
+                         int32_t repeats, int32_t kind)
+{
+    TSpawnLine line = SpawnLineSteps(x0, y0, z0, x1, y1, z1, spacing);
+    float x = float(x0), y = float(y0), z = float(z0);
+    for (; line.count >= 1; line.count -= 1) {
+        x += line.dx;
+        y += line.dy;
+        z += line.dz;
+        SpawnPlace(int32_t(x), int32_t(y), int32_t(z), animation, list, delay, info, repeats, kind);
+        if (stagger)
+            ++delay;
+    }
+    return delay;
+}
+
+int32_t SpawnRing(int32_t x, int32_t y, int32_t z, float radius, float angleStep, int32_t animation, int32_t list,
+                  int32_t delay, const CPainPointInfo* info, int32_t repeats, int32_t kind)
+{
+    if (!(angleStep > 0))
+        return 0;
+    int32_t made = 0;
+    for (float a = 0; a < kSpawnRingFullTurn; a += angleStep, ++made)
+        SpawnPlace(x - int32_t(radius * std::cos(a)), y, z - int32_t(radius * std::sin(a)), animation, list, delay,
+                   info, repeats, kind);
+    return made;
+}
+
+int32_t SpawnRingsInward(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t list, float radiusStep,
+                         int32_t delay, int32_t outer, int32_t inner, float angleStep, const CPainPointInfo* info,
+                         int32_t kind)
+{
+    for (float r = float(outer); r >= float(inner); r -= radiusStep) {
+        SpawnRing(x, y, z, r, angleStep, animation, list, delay, info, 0, kind);
+        ++delay;
+        // A step that does not shrink the ring lays it once.
+        if (!(radiusStep > 0))
+            break;
+    }
+    return delay;
+}
+
+struct TSpawnPoint {
+    int32_t x, y;
+};
+
+// The left and right edge points of the sprite's rows whose map y is a
+// multiple of the row spacing (rows `scale` apart from `top`); `left0` is
+// added to each span's start.
+void SpawnEdgePoints(const TImageRecord& image, int32_t top, int32_t left0, int32_t scale, int32_t rowSpacing,
+                     std::vector<TSpawnPoint>& points, bool limited)
+{
+    const TSprite* sprite = image.Sprite();
+    if (!sprite || sprite->size == 0)
+        return;
+    const int32_t spacing = rowSpacing > 0 ? rowSpacing : 1;
+    const uint8_t* row = SpriteFirstRow(sprite);
+    for (int32_t r = 0; r < sprite->height; ++r, row = NextSpriteRow(row)) {
+        const int32_t y = top + r * scale;
+        if (y % spacing != 0)
+            continue;
+        for (int i = 0; i < RowSpanCount(row); ++i) {
+            const int32_t left = RowSpanStart(row, i) + left0;
+            const int32_t length = RowSpanLength(row, i);
+            for (int32_t x : {left, left + (length - 1) * scale}) {
+                if (!limited || points.size() < kSpawnEdgePointsKept)
+                    points.push_back({x, y});
+                if (length <= 2)
+                    break;
+            }
+        }
+        if (limited && points.size() >= kSpawnEdgeRowStop)
+            break;
+    }
+}
+
+// The outline pattern's points around a map point.
+void SpawnCentredEdges(const TImageRecord& image, int32_t mx, int32_t my, int32_t scale, int32_t rowSpacing,
+                       std::vector<TSpawnPoint>& points, bool limited)
+{
+    SpawnEdgePoints(image, my - image.height * scale / 2, mx - image.width * scale / 2 + scale, scale, rowSpacing,
+                    points, limited);
+}
+
+} // namespace
+
+int32_t SpawnFrameCount(int32_t animation, int32_t list)
+{
+    return SpawnFramesOf(animation, list).count;
+}
+
+int32_t SpawnArcPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t animation,
+                        int32_t list, int32_t delay, const CPainPointInfo* info)
+{
+    (void)y1;
+    const float start = x1 == x0 ? kSpawnArcStraightStart : std::atan(float((z1 - z0) / (x1 - x0)));
+    const float end = start + kSpawnArcSweep;
+    float last = start;
+    for (float a = start; a < end; a += kSpawnArcAngleStep) {
+        last = a;
+        SpawnPlace(x0 - int32_t(kSpawnArcRadius * std::cos(a)), y0, z0 - int32_t(kSpawnArcRadius * std::sin(a)),
+                   animation, list, delay, info);
+        ++delay;
+    }
+    float x = float(x0 - int32_t(kSpawnArcRadius * std::cos(last)));
+    float z = float(z0 - int32_t(kSpawnArcRadius * std::sin(last)));
+    const float bx = float(int32_t(float(x1) - kSpawnArcRadius * std::cos(end)));
+    const float bz = float(int32_t(float(z1) - kSpawnArcRadius * std::sin(end)));
+    const float length = std::sqrt((bx - x) * (bx - x) + (bz - z) * (bz - z));
+    if (length < kSpawnArcTailSpacing)
+        return delay;
+    const float dx = (bx - x) * kSpawnArcTailSpacing / length;
+    const float dz = (bz - z) * kSpawnArcTailSpacing / length;
+    for (float count = length / kSpawnArcTailSpacing; count >= 1; count -= 1) {
+        x += dx;
+        z += dz;
+        SpawnPlace(int32_t(x), y0, int32_t(z), animation, list, delay, info);
+        ++delay;
+    }
+    return delay;
+}
+
+int32_t SpawnLinePattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t animation,
+                         int32_t list, float spacing, int32_t firstDelay, const CPainPointInfo* info,
+                         int32_t repeats)
+{
+    return SpawnLineEffects(x0, y0, z0, x1, y1, z1, animation, list, spacing, firstDelay, true, info, repeats,
+                            kSpawnKindSorted);
+}
+
+int32_t SpawnLinePattern2(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t animation,
+                          int32_t list, float spacing, int32_t firstDelay, const CPainPointInfo* info,
+                          int32_t repeats)
+{
+    return SpawnLineEffects(x0, y0, z0, x1, y1, z1, animation, list, spacing, firstDelay, true, info, repeats,
+                            kSpawnKindDirect);
+}
+
+int32_t SpawnLinePatternAtOnce(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                               int32_t animation, int32_t list, float spacing, int32_t delay,
+                               const CPainPointInfo* info, int32_t repeats)
+{
+    return SpawnLineEffects(x0, y0, z0, x1, y1, z1, animation, list, spacing, delay, false, info, repeats,
+                            kSpawnKindSorted);
+}
+
+int32_t SpawnArchedLinePattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                               int32_t animation, int32_t list, float spacing, int32_t delay, float amplitude,
+                               float phase, const CPainPointInfo* info)
+{
+    if (!(spacing > 0))
+        return delay;
+    const float length = SpawnGroundLength(x0, z0, x1, z1);
+    float count = length / spacing;
+    float dx = 0, dz = 0;
+    if (count == 0) {
+        count = float(y1 - y0) / spacing;
+    } else {
+        dx = float(x1 - x0) * spacing / length;
+        dz = float(z1 - z0) * spacing / length;
+    }
+    if (count < 1)
+        return delay;
+    const float phaseStep = kSpawnArchHalfTurn / count;
+    float x = float(x0), z = float(z0);
+    for (; count >= 1; count -= 1) {
+        x += dx;
+        z += dz;
+        SpawnPlace(int32_t(x), int32_t(float(y0) + amplitude * std::sin(phase)), int32_t(z), animation, list, delay,
+                   info);
+        ++delay;
+        phase += phaseStep;
+    }
+    return delay;
+}
+
+int32_t SpawnWallPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t animation,
+                         int32_t list, float spacing, int32_t delay, const CPainPointInfo* info, int32_t repeats)
+{
+    if (!(spacing > 0))
+        return delay;
+    const float length = SpawnGroundLength(x0, z0, x1, z1);
+    if (length < spacing)
+        return delay;
+    const float dx = float(x1 - x0) * spacing / length;
+    const float dz = float(z1 - z0) * spacing / length;
+    float x = float(x0), z = float(z0);
+    for (float count = length / spacing; count >= 1; count -= 1) {
+        x += dx;
+        z += dz;
+        SpawnLinePattern2(int32_t(x), y0, int32_t(z), int32_t(x), y1, int32_t(z), animation, list, spacing, delay,
+                          info, repeats);
+    }
+    return delay;
+}
+
+int32_t SpawnRingsOutward(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t list, float radiusStep,
+                          int32_t delay, int32_t inner, int32_t outer, float angleStep, const CPainPointInfo* info,
+                          int32_t repeats)
+{
+    for (float r = float(inner); r <= float(outer); r += radiusStep) {
+        SpawnRing(x, y, z, r, angleStep, animation, list, delay, info, repeats, kSpawnKindSorted);
+        ++delay;
+        if (!(radiusStep > 0))
+            break;
+    }
+    return delay;
+}
+
+int32_t SpawnRingPattern(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t list, float radiusStep,
+                         int32_t delay, int32_t outer, int32_t inner, float angleStep, const CPainPointInfo* info)
+{
+    return SpawnRingsInward(x, y, z, animation, list, radiusStep, delay, outer, inner, angleStep, info,
+                            kSpawnKindSorted);
+}
+
+int32_t SpawnRingPattern2(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t list, float radiusStep,
+                          int32_t delay, int32_t outer, int32_t inner, float angleStep, const CPainPointInfo* info)
+{
+    return SpawnRingsInward(x, y, z, animation, list, radiusStep, delay, outer, inner, angleStep, info,
+                            kSpawnKindDirect);
+}
+
+int32_t SpawnSineWavePattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                             int32_t animation, int32_t list, float spacing, int32_t delay, float phaseStep,
+                             float amplitude, const CPainPointInfo* info, int32_t repeats)
+{
+    if (!(spacing > 0))
+        return 0;
+    const float length = SpawnGroundLength(x0, z0, x1, z1);
+    float count = length / spacing;
+    if (count == 0)
+        return 0;
+    const float dx = float(x1 - x0) * spacing / length;
+    const float dz = float(z1 - z0) * spacing / length;
+    const float dy = y1 != y0 ? float(y1 - y0) / count : 0.0f;
+    float x = float(x0), z = float(z0), base = float(y0), phase = 0;
+    float height = float(y0);
+    for (; count >= 1; count -= 1) {
+        x += dx;
+        z += dz;
+        base += dy;
+        height = float(int32_t(base + amplitude * std::sin(phase)));
+        SpawnPlace(int32_t(x), int32_t(height), int32_t(z), animation, list, delay, info, repeats);
+        ++delay;
+        phase += phaseStep;
+    }
+    const float step = float(y1) > height ? spacing : -spacing;
+    for (float column = std::abs(float(y1) - height) / spacing; column >= 1; column -= 1) {
+        height += step;
+        SpawnPlace(int32_t(x), int32_t(height), int32_t(z), animation, list, delay, info);
+        ++delay;
+    }
+    return delay;
+}
+
+void SpawnPainPointLine(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, float spacing,
+                        int32_t delay, const CPainPointInfo* info, int32_t lifetime)
+{
+    if (!info)
+        return;
+    TSpawnLine line = SpawnLineSteps(x0, y0, z0, x1, y1, z1, spacing);
+    float x = float(x0), y = float(y0), z = float(z0);
+    for (; line.count >= 0; line.count -= 1) {
+        int32_t mx = int32_t(x), my = int32_t(y), h = int32_t(z);
+        WorldToMap(mx, my, h);
+        SpawnPain(*info, mx, my, h, lifetime, 0, delay);
+        x += line.dx;
+        y += line.dy;
+        z += line.dz;
+    }
+}
+
+int32_t SpawnLoopedEffect(int32_t startAnimation, int32_t loopAnimation, int32_t endAnimation, int32_t list, int32_t x,
+                          int32_t y, int32_t z, int32_t totalDuration, const CPainPointInfo* info,
+                          int32_t firstDelay)
+{
+    WorldToMap(x, y, z);
+    auto make = [&](int32_t animation, int32_t delay) {
+        const TSpawnFrames frames = SpawnFramesOf(animation, list);
+        const TSpawned made = SpawnAtMap(x, y, z, animation, list, delay, kSpawnKindSorted, kSpawnLoopFlags);
+        if (made.record) {
+            made.record->drawOffset[0] += frames.width / 2 - frames.offsetX;
+            made.record->drawOffset[1] += frames.height / 2 - frames.offsetY;
+        }
+        return made;
+    };
+    const int32_t d0 = firstDelay;
+    const TSpawned a = make(startAnimation, d0);
+    const int32_t d1 = d0 + a.frames;
+    const TSpawned b = make(loopAnimation, d1);
+    // A loop of no frames repeats nothing rather than dividing by zero.
+    const int32_t r = b.frames > 0 ? (totalDuration - (d1 + b.frames)) / b.frames : 0;
+    if (r > 0 && b.record)
+        b.record->repeats = r;
+    const int32_t d2 = d1 + b.frames * (1 + r);
+    const TSpawned c = make(endAnimation, d2);
+    if (info && info->kind >= 0 && info->kind <= 3) {
+        SpawnPain(*info, x, y, z, b.frames, b.frames / 2, d1);
+        TPainPointRecord& point = CPainPointList::Points().back();
+        point.hitStep = b.frames / 2;
+        point.repeats = r > 0 ? r : 0;
+    }
+    return d2 + c.frames;
+}
+
+int32_t SpawnScatterOnSprite(int32_t x, int32_t y, int32_t z, const TImageRecord* image, int32_t animation,
+                             int32_t list, int32_t count, int32_t maximumDelay)
+{
+    if (!image)
+        return 0;
+    WorldToMap(x, y, z);
+    const int32_t originX = x + image->box[0];
+    const int32_t originY = y + image->box[1];
+    const int32_t width = image->box[2];
+    const int32_t height = image->box[3];
+    if (maximumDelay <= 0)
+        maximumDelay = 1;
+    int32_t frames = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        // An empty box scatters nothing sideways and draws nothing for it.
+        const int32_t my = originY + (height > 0 ? Rand() % height : 0);
+        const int32_t mx = originX + (width > 0 ? Rand() % width : 0);
+        const TSpawned made = SpawnAtMap(mx, my, z, animation, list, 0);
+        if (made.record)
+            made.record->startDelay = Rand() % maximumDelay;
+        frames = made.frames;
+    }
+    return frames + maximumDelay;
+}
+
+int32_t SpawnOutlinePattern(int32_t x, int32_t y, int32_t z, const TImageRecord* image, int32_t animation,
+                            int32_t list, int32_t scale, int32_t rowSpacing, int32_t delay)
+{
+    if (!image)
+        return 0;
+    WorldToMap(x, y, z);
+    std::vector<TSpawnPoint> points;
+    SpawnCentredEdges(*image, x, y, scale, rowSpacing, points, false);
+    int32_t frames = 0;
+    for (const TSpawnPoint& point : points)
+        frames = SpawnAtMap(point.x, point.y, z, animation, list, delay).frames;
+    return delay + frames;
+}
+
+int32_t SpawnSpriteSweepPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                                const TImageRecord* from, const TImageRecord* to, int32_t animation, int32_t list,
+                                int32_t scale, int32_t rowSpacing, int32_t duration)
+{
+    if (!from || !to)
+        return 0;
+    WorldToMap(x0, y0, z0);
+    WorldToMap(x1, y1, z1);
+    std::vector<TSpawnPoint> a, b;
+    SpawnEdgePoints(*from, y0, x0 + scale, scale, rowSpacing, a, true);
+    SpawnCentredEdges(*to, x1, y1, scale, rowSpacing, b, true);
+    int32_t travel = 0;
+    if (a.empty() || b.empty())
+        return travel;
+    for (size_t k = 0; k < b.size(); ++k) {
+        const TSpawnPoint& start = a[(2 * k) % a.size()];
+        const TSpawned made = SpawnAtMap(start.x, start.y, z0, animation, list, 0);
+        travel = duration == -1 ? made.frames : duration;
+        if (made.record && travel != 0) {
+            made.record->velocity[0] = float(b[k].x - start.x) / float(travel);
+            made.record->velocity[1] = float(b[k].y - start.y) / float(travel);
+            made.record->velocity[2] = float(z1 - z0) / float(travel);
+        }
+    }
+    return travel;
+}
