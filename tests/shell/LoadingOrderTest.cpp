@@ -9,6 +9,7 @@
 #include "objects/ItemLinkManager.h"
 #include "support/TestSupport.h"
 #include "agents/AgentLoading.h"
+#include "spellfx/MagicVisualManager.h"
 #include "tools/datawriters/SampleItems.h"
 #include "world/MapManager.h"
 
@@ -132,7 +133,12 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     // The loading steps build the world's managers too (tile manager, player
     // view, ...): they go with the test, not with a later one that replaces them.
     struct FreeWorldAtEnd {
-        ~FreeWorldAtEnd() { FreeWorld(); }
+        ~FreeWorldAtEnd()
+        {
+            FreeWorld();
+            delete g_MagicVisualManager;
+            g_MagicVisualManager = nullptr;
+        }
     } freeWorld;
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");
