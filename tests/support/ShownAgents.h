@@ -58,16 +58,21 @@ public:
     TShownAgents& operator=(const TShownAgents&) = delete;
 
     // Sets the agent's plain visual up with a class every action of which
-    // shows the picture, and draws it once with the agent in the middle of
-    // the screen.
-    void Show(CNpc& npc)
+    // shows the picture (with a live cube when there is a cube manager).
+    void Dress(CNpc& npc)
     {
         CVisualizer& v = *npc.m_visualizer;
         v.agent = &npc;
         v.SetupFromClass(m_class);
         v.visibility = 100;
         v.Update(1);
-        v.Render(npc.X - g_ScreenWidth / 2, npc.Y - g_ScreenHeight / 2);
+    }
+    // Dresses the agent's visual and draws it once with the agent in the
+    // middle of the screen.
+    void Show(CNpc& npc)
+    {
+        Dress(npc);
+        npc.m_visualizer->Render(npc.X - g_ScreenWidth / 2, npc.Y - g_ScreenHeight / 2);
     }
 
 private:
