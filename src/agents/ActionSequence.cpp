@@ -6,6 +6,7 @@
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "gui/BMFloatFormControl.h"
 #include "graphics/AnimationManager.h"
 
 #include <algorithm>
@@ -38,9 +39,14 @@ int32_t ClassAnimationFrames(const CAgent& agent, int32_t action)
     return frames;
 }
 
-} // namespace
+// A party member's sequence disables entry 3 of the quick bar while it plays.
+void SetQuickBarBusy(const CAgent* owner, int32_t state)
+{
+    if (owner && (owner->StateFlags & SF_PartyMember) && g_QuickBarForm)
+        g_QuickBarForm->SetEntryState(3, state);
+}
 
-void (*g_ActionSequenceFormEntry)(int32_t entry, int32_t state) = nullptr;
+} // namespace
 
 CActionSequence::CActionSequence() = default;
 
@@ -118,8 +124,7 @@ void CActionSequence::Start(CAgent* owner, const int32_t* pulseClock)
     if (owner)
         for (int32_t i = 0; i < StepCount; ++i)
             TimeStep(steps[i], *owner, &t, &direction);
-    if (owner && (owner->StateFlags & SF_PartyMember) && g_ActionSequenceFormEntry)
-        g_ActionSequenceFormEntry(3, 1);
+    SetQuickBarBusy(owner, 1);
 }
 
 int32_t CActionSequence::AdvanceStep(TActionStep& step, int32_t frozen)
@@ -207,8 +212,7 @@ void CActionSequence::Finish()
     CAgent* owner = Agent();
     if (!owner)
         return;
-    if ((owner->StateFlags & SF_PartyMember) && g_ActionSequenceFormEntry)
-        g_ActionSequenceFormEntry(3, 0);
+    SetQuickBarBusy(owner, 0);
     if (g_Config && g_Config->debug && (owner->StateFlags & SF_Dying))
         Warning("Actor %s is still in its dying state", owner->m_name.c_str());
     // The owner's member is cleared by the caller, which frees the object.

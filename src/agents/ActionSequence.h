@@ -75,10 +75,6 @@ private:
     void TimeStep(TActionStep& step, CAgent& owner, int32_t* t, int32_t* direction);
 };
 
-// Party member entry states of the game screen's floating form (entry 3
-// while a sequence plays); absent in tests and tools.
-extern void (*g_ActionSequenceFormEntry)(int32_t entry, int32_t state);
-
 // The clock sequences are played against: the time of day's pulse count,
 // or g_ActionClock when set (tests and tools).
 extern const int32_t* g_ActionClock;

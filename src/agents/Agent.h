@@ -285,6 +285,11 @@ public:
     int32_t Walk() override;
     void StandStill() override;
     void SetWalkAction() override;
+    // Whether the current action's animation is marked to restart when the
+    // agent comes to stand.
+    bool ActionRestarts() const;
+    // The visual's frame back to the current action's start frame.
+    void RestartActionFrame();
     int32_t Approach(int32_t agent) override;
     void StepAside() override;
     int32_t Flee(int32_t radius) override;

@@ -114,6 +114,9 @@ public:
                               int32_t showEffects, int32_t ignoreInvisibility);
     int32_t FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t z, int32_t alignment) const;
     int32_t FindCollidingAgent(int32_t image, int32_t x, int32_t y, int32_t z, bool strict) const;
+    // The agent of the slot list whose visual's current cube is the image,
+    // -1 none.
+    int32_t ImageOwner(int32_t image) const;
     int32_t CountHostilesNearHero(int32_t* count, int32_t* strength) const;
     void DeclareHostility(int32_t attacker, int32_t victim);
     void RefreshSight();

@@ -1,7 +1,6 @@
 // What the agent manager's group operations, hero creation and experience
 // reach of parts of the game built on top of the agents: harm and death,
-// regions and eggs, the visualizer and key images, the hero's voice, the
-// energy slots and the stat points. Each is a replaceable function; an
+// regions and eggs, the hero's voice, the energy slots and the stat points. Each is a replaceable function; an
 // absent one does nothing (or answers "no"), so the manager runs on its own
 // in tests and tools.
 #pragma once
@@ -29,17 +28,6 @@ struct TAgentManagerHooks {
     // A loaded agent table: the groups are made anew from their members,
     // of the kinds the loaded eggs hold.
     KEL_HOOK(rejoinGroups, void(CAgentManager& manager, const CEggManager& eggs));
-
-    // The visualizer of a promoted agent: draw it, choose its current
-    // animation, test a hit box,
-    // and test whether it overlaps an image placed at (x, y, z).
-    KEL_HOOK(draw, void(CNpc& agent, int32_t viewX, int32_t viewY));
-    KEL_HOOK(refreshAnimation, void(CNpc& agent, int32_t viewX, int32_t viewY));
-        KEL_HOOK(boxHit, bool(CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t z));
-    KEL_HOOK(overlapsImage, bool(CNpc& agent, int32_t image, int32_t x, int32_t y, int32_t z));
-    // The agent index that owns an image, -1 none.
-    KEL_HOOK(imageOwner, int32_t(int32_t image));
-
 
     // The hero: the level-up icon of an energy slot, the stat-upgrade entry
     // and points, and the Wisdom skill's boost of an experience amount.

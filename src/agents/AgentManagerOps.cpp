@@ -7,12 +7,14 @@
 #include "agents/AgentSeams.h"
 #include "agents/AlignmentManager.h"
 #include "agents/EggManager.h"
+#include "agents/Visualizer.h"
 #include "core/StoryExport.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
+#include "world/CubeManager.h"
 
 #include <algorithm>
 #include <string>
@@ -32,6 +34,42 @@ CNpc* VisualAgent(const CAgentManager& manager, int32_t index)
 {
     auto* npc = dynamic_cast<CNpc*>(manager.GetAgent(index));
     return npc && npc->m_visualizer ? npc : nullptr;
+}
+
+// The agent's visual with a live cube, null without.
+const CVisualizer* CubedVisual(const CNpc& agent)
+{
+    const CVisualizer* visual = agent.m_visualizer.get();
+    return visual && g_CubeManager && visual->cube >= 0 && visual->cube < g_CubeManager->LiveCount() ? visual
+                                                                                                     : nullptr;
+}
+
+// The box (x, y, w, h) at height z hits the agent's cube when its middle
+// lies on the cube's ground and z within the cube's height.
+bool BoxHitsAgent(const CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t z)
+{
+    const CVisualizer* visual = CubedVisual(agent);
+    if (!visual)
+        return false;
+    const TLiveCube& cube = g_CubeManager->Cube(visual->cube);
+    return z >= cube.z && z <= cube.z + cube.extent &&
+           g_CubeManager->PointInCube(visual->cube, false, x + w / 2, y + h / 2);
+}
+
+// The image's cube placed at (x, y, z) for the test and put back after.
+bool AgentOverlapsImage(const CNpc& agent, int32_t image, int32_t x, int32_t y, int32_t z)
+{
+    const CVisualizer* visual = CubedVisual(agent);
+    if (!visual || image < 0 || image >= g_CubeManager->LiveCount() || image == visual->cube)
+        return false;
+    TLiveCube& moved = g_CubeManager->Cube(image);
+    const TLiveCube saved = moved;
+    moved.x = x;
+    moved.y = y;
+    moved.z = z;
+    const bool overlaps = visual->CubeOverlaps(image);
+    moved = saved;
+    return overlaps;
 }
 
 // One line of a symbol export: the symbol form or the localisation form.
@@ -153,7 +191,7 @@ int32_t CAgentManager::FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h
         CNpc* agent = VisualAgent(*this, index);
         if (!agent || (agent->StateFlags & SF_Dead) || !Hostile(agent->m_alignment, alignment))
             continue;
-        if (g_AgentManagerHooks.boxHit && g_AgentManagerHooks.boxHit(*agent, x, y, w, h, z))
+        if (BoxHitsAgent(*agent, x, y, w, h, z))
             return index;
     }
     return -1;
@@ -162,12 +200,24 @@ int32_t CAgentManager::FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h
 int32_t CAgentManager::FindCollidingAgent(int32_t image, int32_t x, int32_t y, int32_t z, bool strict) const
 {
     const uint32_t mask = strict ? 0x340 : 0x300;
-    const int32_t owner = g_AgentManagerHooks.imageOwner ? g_AgentManagerHooks.imageOwner(image) : -1;
+    const int32_t owner = ImageOwner(image);
     for (int32_t index : m_slots) {
         CNpc* agent = VisualAgent(*this, index);
         if (!agent || index == owner || (agent->StateFlags & mask) || (agent->ExtraFlags & XF_Invisible))
             continue;
-        if (g_AgentManagerHooks.overlapsImage && g_AgentManagerHooks.overlapsImage(*agent, image, x, y, z))
+        if (AgentOverlapsImage(*agent, image, x, y, z))
+            return index;
+    }
+    return -1;
+}
+
+int32_t CAgentManager::ImageOwner(int32_t image) const
+{
+    if (image < 0)
+        return -1;
+    for (int32_t index : m_slots) {
+        const CNpc* npc = VisualAgent(*this, index);
+        if (npc && npc->m_visualizer->cube == image)
             return index;
     }
     return -1;
@@ -234,15 +284,15 @@ void CAgentManager::RefreshSight()
 void CAgentManager::DrawAgents(int32_t viewX, int32_t viewY)
 {
     for (int32_t index : m_slots)
-        if (CNpc* agent = VisualAgent(*this, index); agent && g_AgentManagerHooks.draw)
-            g_AgentManagerHooks.draw(*agent, viewX, viewY);
+        if (CNpc* agent = VisualAgent(*this, index))
+            agent->m_visualizer->Render(viewX, viewY);
 }
 
-void CAgentManager::RefreshAnimations(int32_t viewX, int32_t viewY)
+void CAgentManager::RefreshAnimations(int32_t, int32_t)
 {
     for (int32_t index : m_slots)
-        if (CNpc* agent = VisualAgent(*this, index); agent && g_AgentManagerHooks.refreshAnimation)
-            g_AgentManagerHooks.refreshAnimation(*agent, viewX, viewY);
+        if (CNpc* agent = VisualAgent(*this, index))
+            agent->m_visualizer->GetCurrentAnimation();
 }
 
 // ---- symbols

@@ -2,8 +2,10 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
+#include "agents/AgentFight.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
+#include "agents/Visualizer.h"
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "core/MessageManager.h"
@@ -12,15 +14,15 @@
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "world/CellManager.h"
+#include "world/CubeManager.h"
 #include "world/MapManager.h"
+#include "world/QuickObjectGrid.h"
 #include "world/RegionSet.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-TMovementSeams g_MovementSeams;
 
 const TWalkDirection kWalkDirections[kWalkDirectionCount] = {
     {-1, -1, 0.0f, -1.0f, 1}, {-3, -2, -0.5f, -1.0f, 2}, {-2, -1, -1.0f, -1.0f, 1}, {-3, -1, -1.0f, -0.5f, 2},
@@ -38,7 +40,46 @@ constexpr uint32_t kSynchPathBit = 0x1;
 
 bool VisualInView(const CNpc& npc)
 {
-    return !g_MovementSeams.inView || g_MovementSeams.inView(npc);
+    return npc.m_visualizer && npc.m_visualizer->Drawn();
+}
+
+bool VisualCubeCollides(const CNpc& npc, int32_t x, int32_t y)
+{
+    const CVisualizer* v = npc.m_visualizer.get();
+    if (!v || !g_CubeManager || v->cube < 0 || v->cube >= g_CubeManager->LiveCount())
+        return false;
+    const int32_t originX = g_World ? g_World->ViewOriginX() : 0;
+    const int32_t originY = g_World ? g_World->ViewOriginY() : 0;
+    TLiveCube& live = g_CubeManager->Cube(v->cube);
+    const int32_t half = live.width / 2;
+    const int32_t cubeX = x - npc.Mx - originX + v->cubeOffsetX + half;
+    const int32_t cubeY = y - npc.My - half - originY + v->cubeOffsetY;
+    if (g_QuickObjectGrid.HasList() && g_QuickObjectGrid.FindBlockingObject(v->cube, cubeX, cubeY, npc.Height, 0) >= 0)
+        return true;
+    if (!g_AgentManager)
+        return false;
+    const TLiveCube saved = live;
+    live.x = cubeX;
+    live.y = cubeY;
+    bool hit = false;
+    for (int32_t index : g_AgentManager->SlotList()) {
+        const auto* other = dynamic_cast<const CNpc*>(g_AgentManager->GetAgent(index));
+        if (!other || other == &npc || !other->m_visualizer || (other->StateFlags & (SF_Dying | SF_Dead)) ||
+            (other->ExtraFlags & XF_Invisible) || other->CurrentMap != npc.CurrentMap)
+            continue;
+        if (other->m_visualizer->CubeOverlaps(v->cube)) {
+            hit = true;
+            break;
+        }
+    }
+    live = saved;
+    return hit;
+}
+
+bool FightTargetInReach(const CAgent& agent)
+{
+    return agent.m_fight && agent.m_fight->target >= 0 && agent.m_fight->agent == &agent &&
+           agent.m_fight->IsTargetInReach(0) != 0;
 }
 
 uint16_t MovementCellFlags(int32_t column, int32_t row)
@@ -114,8 +155,10 @@ void PlaceOnCentre(CNpc& npc, int32_t column, int32_t row)
 {
     const int32_t x = CellCornerX(column, row) - OffsetX(npc);
     const int32_t y = CellCentreY(row) - OffsetY(npc);
-    if (npc.m_visualizer && g_MovementSeams.moveVisual)
-        g_MovementSeams.moveVisual(npc, x - npc.X, y - npc.Y);
+    if (npc.m_visualizer) {
+        npc.m_visualizer->spriteX += x - npc.X;
+        npc.m_visualizer->spriteY += y - npc.Y;
+    }
     npc.X = x;
     npc.Y = y;
     npc.Fx = float(x);
@@ -438,20 +481,30 @@ void CNpc::StandStill()
     const bool changed = ApplyIdleAction(*this);
     if (ExtraFlags & XF_Flying)
         return;
-    const TMovementSeams& seams = g_MovementSeams;
-    if (m_visualizer && seams.restartFrame && (changed || (seams.actionRestarts && seams.actionRestarts(*this))))
-        seams.restartFrame(*this);
+    if (m_visualizer && (changed || ActionRestarts()))
+        RestartActionFrame();
+}
+
+bool CNpc::ActionRestarts() const
+{
+    const TVisualAction* record = m_visualizer ? m_visualizer->Action(CurrentAction) : nullptr;
+    return record && record->looping != 0;
+}
+
+void CNpc::RestartActionFrame()
+{
+    if (const TVisualAction* record = m_visualizer->Action(CurrentAction))
+        m_visualizer->frame = record->startFrame;
 }
 
 void CNpc::SetWalkAction()
 {
-    const TMovementSeams& seams = g_MovementSeams;
-    if (m_visualizer && seams.clearAnimationBit)
-        seams.clearAnimationBit(*this);
+    if (m_visualizer)
+        m_visualizer->playFlags &= uint8_t(~kPlayBackwards);
     const bool walking = IsWalkingAction() || (CurrentAction == kMoveSpecial && (StateFlags & SF_SpecialMove));
     CAgent::SetWalkAction();
-    if (!walking && m_visualizer && seams.restartFrame)
-        seams.restartFrame(*this);
+    if (!walking && m_visualizer)
+        RestartActionFrame();
 }
 
 void CNpc::SetDirectionTowards(int32_t fromColumn, int32_t fromRow, int32_t toColumn, int32_t toRow)
@@ -545,15 +598,14 @@ int32_t CNpc::WalkStraightTo(int32_t column, int32_t row)
 
 int32_t CNpc::CheckWalkCollision(int32_t column, int32_t row)
 {
-    const TMovementSeams& seams = g_MovementSeams;
-    if (!m_visualizer || !VisualInView(*this) || !seams.cubeCollides)
+    if (!m_visualizer || !VisualInView(*this))
         return 0;
     if (TrueX() == CellCornerX(column, row) && TrueY() == CellCornerY(row))
         return 0;
     const float ax = Fx + float(OffsetX(*this));
     const float ay = Fy + float(OffsetY(*this));
     for (int32_t k = 1; k <= Walkcount; ++k)
-        if (seams.cubeCollides(*this, int32_t(ax + float(k) * CellDx), int32_t(ay + float(k) * CellDy)))
+        if (VisualCubeCollides(*this, int32_t(ax + float(k) * CellDx), int32_t(ay + float(k) * CellDy)))
             return WalkStraightTo(column, row);
     return 0;
 }
@@ -644,9 +696,8 @@ int32_t CNpc::Walk()
     if (PathNext >= PathLength)
         return 0;
     if (m_fight) {
-        const TMovementSeams& seams = g_MovementSeams;
         const int32_t target = m_fight->target;
-        if (target >= 0 && seams.targetInReach && seams.targetInReach(*this, target)) {
+        if (FightTargetInReach(*this)) {
             ClearPath();
             return 0;
         }

@@ -83,27 +83,13 @@ void ClearReservedCellMark(int32_t x, int32_t y);
 // Flags of a cell of the cell grid; a cell off the grid counts as blocked.
 uint16_t MovementCellFlags(int32_t column, int32_t row);
 
-struct TMovementSeams {
-    static constexpr char kHookTable[] = "movement";
-    // Whether the agent's visual is in view; absent: in view.
-    KEL_HOOK(inView, bool(const CNpc& npc));
-    // Restarts the visual's frame at the start frame of the current action.
-    KEL_HOOK(restartFrame, void(CNpc& npc));
-    // Whether the current action's animation is marked to restart; absent: no.
-    KEL_HOOK(actionRestarts, bool(const CNpc& npc));
-    // Clears bit 0 of the visual's animation state.
-    KEL_HOOK(clearAnimationBit, void(CNpc& npc));
-    // Moves the visual along with its agent by (dx, dy) pixels.
-    KEL_HOOK(moveVisual, void(CNpc& npc, int32_t dx, int32_t dy));
-    // Whether the visual's collision cube at the anchored point (x, y) hits
-    // a blocking object or another agent; absent: never.
-    KEL_HOOK(cubeCollides, bool(const CNpc& npc, int32_t x, int32_t y));
-    // Whether the fight's target is within the fight's reach; absent: no.
-    KEL_HOOK(targetInReach, bool(const CAgent& agent, int32_t target));
-};
+// Whether the agent's cube moved to the anchored point (x, y) meets a
+// blocking object of the view or the cube of another living, visible,
+// promoted agent on its map; the cube is put back afterwards.
+bool VisualCubeCollides(const CNpc& npc, int32_t x, int32_t y);
+// Whether the agent's fight is its own and its target within reach.
+bool FightTargetInReach(const CAgent& agent);
 
-extern TMovementSeams g_MovementSeams;
-
-// Whether the agent's visual is in view (its hook empty: it is); the walk,
-// its collisions and the walk-to behaviour ask it.
+// Whether the agent's visual was drawn in the last frame; the walk, its
+// collisions and the walk-to behaviour ask it.
 bool VisualInView(const CNpc& npc);

@@ -10,11 +10,6 @@ void UpdateAgentVisual(CAgent& agent, int32_t originX, int32_t originY)
         npc->UpdateVisual(originX, originY);
 }
 
-void DrawAgentVisual(CNpc& agent, int32_t viewX, int32_t viewY)
-{
-    agent.m_visualizer->Render(viewX, viewY);
-}
-
 void GiveLoadedAgentsVisualizers(CAgentManager& manager)
 {
     const int32_t viewX = g_PlayerViewHooks.viewX();

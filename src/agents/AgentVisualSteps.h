@@ -6,13 +6,10 @@
 #include <cstdint>
 
 class CAgent;
-class CNpc;
 class CAgentManager;
 
 // A promoted agent's visualizer follows the agent.
 void UpdateAgentVisual(CAgent& agent, int32_t originX, int32_t originY);
-// A promoted agent's visualizer drawn at the view.
-void DrawAgentVisual(CNpc& agent, int32_t viewX, int32_t viewY);
 
 // After a load: from the first promoted agent near the view (or a far party
 // member or scripted agent) on, each promoted agent gets its visualizer at

@@ -262,8 +262,7 @@ int32_t CPartyMember::Walk()
     }
     if (PathNext >= PathLength)
         return 0;
-    if (m_fight && m_fight->target >= 0 && g_MovementSeams.targetInReach &&
-        g_MovementSeams.targetInReach(*this, m_fight->target)) {
+    if (FightTargetInReach(*this)) {
         ClearPath();
         return 0;
     }
@@ -463,15 +462,14 @@ int32_t CPartyMember::WalkStraightTo(int32_t column, int32_t row)
 
 int32_t CPartyMember::CheckWalkCollision(int32_t column, int32_t row)
 {
-    const auto collides = g_MovementSeams.cubeCollides;
-    if (!m_visualizer || !collides)
+    if (!m_visualizer)
         return 0;
     if (TrueX() == CellCornerX(column, row) && TrueY() == CellCornerY(row))
         return 0;
     const float ax = float(TrueX()) + (Fx - float(X));
     const float ay = float(TrueY()) + (Fy - float(Y));
     for (int32_t k = 1; k <= Walkcount; ++k)
-        if (collides(*this, int32_t(ax + float(k) * CellDx), int32_t(ay + float(k) * CellDy)))
+        if (VisualCubeCollides(*this, int32_t(ax + float(k) * CellDx), int32_t(ay + float(k) * CellDy)))
             return WalkStraightTo(column, row);
     return 0;
 }

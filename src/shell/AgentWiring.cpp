@@ -69,13 +69,6 @@ void InstallHeroStart()
     g_StartThroughHero = StartThroughHero;
 }
 
-void InstallAgentVisualHooks()
-{
-    TAgentManagerHooks hooks = g_AgentManagerHooks;
-    hooks.draw = DrawAgentVisual;
-    g_AgentManagerHooks = hooks;
-}
-
 void InstallAgentGroups()
 {
     // `AddAgent` names the group number first and the behaviour kind second.

@@ -9,8 +9,6 @@ void InstallAgentManagerHooks();
 // Hero creation's visualizer and placement reach the agents' own operations;
 // the game start creates the chosen hero.
 void InstallHeroStart();
-// The visualizers' drawing.
-void InstallAgentVisualHooks();
 // The agent manager's group hooks and its group step.
 void InstallAgentGroups();
 // What the agents ask of the program: the player's view and the loading

@@ -142,7 +142,6 @@ void InstallGameWiring()
     // The agents among themselves and towards the program.
     InstallAgentShellHooks();
     InstallBehaviourFactory();
-    InstallAgentVisualHooks();
     InstallAgentManagerHooks();
     InstallClothingHooks();
     // The spell engine's casts.

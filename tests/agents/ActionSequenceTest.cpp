@@ -1,6 +1,8 @@
 #include "VisualFixture.h"
 
 #include "agents/AgentMovement.h"
+#include "gui/BMFloatFormControl.h"
+#include "core/EventKeyTable.h"
 
 #include <utility>
 
@@ -256,6 +258,40 @@ TEST_F(ActionSequenceTest, UpdateVisualFinishesTheEndedSequence)
         m_npc->UpdateVisual(0, 0);
     EXPECT_FALSE(m_npc->m_actionSequence);
     EXPECT_EQ(m_npc->CurrentAction, kActionStill);
+}
+
+class QuickBarIcon : public CBMControl {
+public:
+    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
+    void DrawToSurface(CBMSurface*, int, int, int) override {}
+    int Refresh() override { return 0; }
+    int HitTest(int, int) override { return 1; }
+};
+
+TEST_F(ActionSequenceTest, PartyMembersSequenceDisablesQuickBarEntryThreeWhileItPlays)
+{
+    CBMFloatFormControl form;
+    for (int id = 0; id < 4; ++id)
+        form.SetEntryValue(id, 1);
+    form.AddControl(new QuickBarIcon, 0, 0, 0, 0, 3);
+    g_QuickBarForm = &form;
+    SetAction(kActionStill, 9, AddAnimation(3));
+    SetAction(kActionFight, 9, AddAnimation(2));
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "party member" : "other agent");
+        MakeAgent();
+        if (member)
+            m_npc->StateFlags |= SF_PartyMember;
+        ASSERT_EQ(m_npc->PlayAction(kActionFight, 1), 1);
+        EXPECT_EQ(form.IsIconDisabled(0) != 0, member);
+        for (int i = 0; i < 5; ++i, ++m_clock)
+            m_npc->UpdateVisual(0, 0);
+        ASSERT_FALSE(m_npc->m_actionSequence);
+        EXPECT_EQ(form.IsIconDisabled(0), 0) << "enabled again at the end";
+    }
+    g_QuickBarForm = nullptr;
+    delete g_IconKeyList;
+    g_IconKeyList = nullptr;
 }
 
 } // namespace

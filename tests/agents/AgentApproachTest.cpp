@@ -301,9 +301,7 @@ TEST_F(AgentApproachTest, PushedWalkToBehaviourResumesTheScriptWhenItEnds)
     // A walk-to that gives the old behaviour back on its first tick.
     npc.m_behaviour = std::make_unique<GivingBack>(std::move(walkTo->Previous));
     npc.m_behaviour->agent = &npc;
-    TMovementSeams movement;
-    movement.inView = [](const CNpc&) { return false; };
-    g_MovementSeams = movement;
+    // Never drawn, the agent is out of view.
 
     // Out of view the waiting walk hands over to the behaviour, which ends.
     npc.ProgramCounter = 10;

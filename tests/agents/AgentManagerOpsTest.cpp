@@ -10,6 +10,8 @@
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "graphics/SpriteCombiner.h"
+#include "support/ShownAgents.h"
+#include "world/CubeManager.h"
 
 #include <filesystem>
 #include <string>
@@ -40,18 +42,6 @@ protected:
         g_ZandreEvents.Clear();
         m_hooks = g_AgentManagerHooks;
         TAgentManagerHooks hooks;
-        hooks.draw = [](CNpc& agent, int32_t x, int32_t y) { s_calls.push_back({"draw", agent.Index, x, y}); };
-        hooks.refreshAnimation = [](CNpc& agent, int32_t x, int32_t y) {
-            s_calls.push_back({"animate", agent.Index, x, y});
-        };
-        // A box hits an agent when it holds the agent's position.
-        hooks.boxHit = [](CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t) {
-            return agent.X >= x && agent.X < x + w && agent.Y >= y && agent.Y < y + h;
-        };
-        hooks.overlapsImage = [](CNpc& agent, int32_t, int32_t x, int32_t y, int32_t) {
-            return agent.X == x && agent.Y == y;
-        };
-        hooks.imageOwner = [](int32_t image) { return image == 77 ? 1 : -1; };
         hooks.relationChanged = [](int32_t victim, int32_t attacker) {
             s_calls.push_back({"spells", victim, attacker});
         };
@@ -87,6 +77,17 @@ protected:
         agent.Y = y;
         agent.m_alignment = alignment;
         return agent;
+    }
+
+    // The visual agent's cube, 16 × 16 and 40 high, placed at the agent.
+    TLiveCube& PlaceCube(CAgent& agent)
+    {
+        CVisualizer& v = *dynamic_cast<CNpc&>(agent).m_visualizer;
+        TLiveCube& cube = g_CubeManager->Cube(v.cube);
+        cube.length = cube.width = 16;
+        cube.extent = 40;
+        v.SetCubePosition(0, 0);
+        return cube;
     }
 
     // The agents that died, in index order.
@@ -199,24 +200,43 @@ TEST_F(AgentManagerOpsTest, RadiusHitsCountTheDrawnAgentsWithinTheOctagonalDista
 
 TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
 {
-    Add(50, 50, kAlignmentTwo);       // 0 no visualizer
-    Add(50, 50, kAlignmentTwo, true); // 1 owner of image 77
-    Add(50, 50, kAlignmentOne, true); // 2 friendly to alignment one
-    Add(50, 50, kAlignmentTwo, true); // 3
-    CAgent& dead = Add(60, 60, kAlignmentTwo, true);
-    dead.StateFlags |= SF_Dead;       // 4
-    Add(60, 60, kAlignmentTwo, true); // 5
+    TShownAgents shown;
+    CCubeManager cubes("", 16, g_ImageManager, 0xFFFFu, 0);
+    g_CubeManager = &cubes;
+    Add(50, 50, kAlignmentTwo);         // 0 no visualizer
+    Add(50, 50, kAlignmentTwo, true);   // 1 owner of its cube
+    Add(50, 50, kAlignmentOne, true);   // 2 friendly to alignment one
+    Add(50, 50, kAlignmentTwo, true);   // 3
+    CAgent& dead = Add(200, 200, kAlignmentTwo, true);
+    dead.StateFlags |= SF_Dead;         // 4
+    Add(200, 200, kAlignmentTwo, true); // 5
+    Add(600, 600, kAlignmentTwo, true); // 6 off the slot list: its cube is nobody's
+    std::vector<TLiveCube> placed;
+    for (int32_t i = 1; i <= 6; ++i) {
+        shown.Dress(dynamic_cast<CNpc&>(*m_manager.GetAgent(i)));
+        placed.push_back(PlaceCube(*m_manager.GetAgent(i)));
+    }
+    const TLiveCube near = placed[0];
+    const TLiveCube far = placed[4];
+    const int32_t ownedImage = dynamic_cast<CNpc&>(*m_manager.GetAgent(1)).m_visualizer->cube;
+    const int32_t freeImage = dynamic_cast<CNpc&>(*m_manager.GetAgent(6)).m_visualizer->cube;
     m_manager.SetSlotList({0, 1, 2, 3, 4, 5});
-    EXPECT_EQ(m_manager.FindHostileHit(40, 40, 20, 20, 0, kAlignmentOne), 1);
-    EXPECT_EQ(m_manager.FindHostileHit(55, 55, 20, 20, 0, kAlignmentOne), 5);
+    // A box hits the cube that holds its middle.
+    EXPECT_EQ(m_manager.FindHostileHit(near.x, near.y, 8, 8, 0, kAlignmentOne), 1);
+    EXPECT_EQ(m_manager.FindHostileHit(far.x, far.y, 8, 8, 0, kAlignmentOne), 5);
     EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, kAlignmentOne), -1);
-    EXPECT_EQ(m_manager.FindCollidingAgent(77, 50, 50, 0, false), 2);
-    EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, false), 1);
+    EXPECT_EQ(m_manager.FindCollidingAgent(ownedImage, near.x, near.y, 0, false), 2) << "the owner is skipped";
+    EXPECT_EQ(m_manager.FindCollidingAgent(freeImage, near.x, near.y, 0, false), 1);
     m_manager.GetAgent(1)->StateFlags |= SF_PartyMember;
     m_manager.GetAgent(2)->ExtraFlags |= XF_Invisible;
-    EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, false), 1);
-    EXPECT_EQ(m_manager.FindCollidingAgent(1, 50, 50, 0, true), 3);
-    EXPECT_EQ(m_manager.FindCollidingAgent(1, 60, 60, 0, true), 5);
+    EXPECT_EQ(m_manager.FindCollidingAgent(freeImage, near.x, near.y, 0, false), 1);
+    EXPECT_EQ(m_manager.FindCollidingAgent(freeImage, near.x, near.y, 0, true), 3);
+    EXPECT_EQ(m_manager.FindCollidingAgent(freeImage, far.x, far.y, 0, true), 5);
+    EXPECT_EQ(cubes.Cube(freeImage).x, placed[5].x) << "the image's cube is put back";
+    // The visualizers go while the cubes still exist.
+    for (int32_t i = m_manager.Count() - 1; i >= 0; --i)
+        m_manager.RemoveAgent(i);
+    g_CubeManager = nullptr;
 }
 
 TEST_F(AgentManagerOpsTest, HostilesNearTheHeroAreCountedAboveTheListAgents)
@@ -316,17 +336,42 @@ TEST_F(AgentManagerOpsTest, EggVictimSummonedByTheAttackerReportsNothing)
 
 TEST_F(AgentManagerOpsTest, DrawingAnimationsAndSightReachOnlyDrawnVisualAgents)
 {
-    Add(0, 0, 1, true);
-    Add(0, 0);
-    Add(0, 0, 1, true);
-    Add(0, 0, 1, true).m_sight.reset();
+    TShownAgents shown;
+    Add(400, 300, 1, true);
+    Add(400, 300);
+    Add(400, 300, 1, true);
+    Add(400, 300, 1, true).m_sight.reset();
     m_manager.SetSlotList({0, 1, 3});
-    m_manager.DrawAgents(320, 240);
+    const auto visual = [this](int32_t i) -> CVisualizer& {
+        return *dynamic_cast<CNpc&>(*m_manager.GetAgent(i)).m_visualizer;
+    };
+    // Visuals without animations: each listed one asked for its current
+    // animation warns, naming the agent.
+    for (int32_t i : {0, 2, 3}) {
+        visual(i).agent = m_manager.GetAgent(i);
+        m_manager.GetAgent(i)->CurrentMap = 0;
+    }
+    m_manager.GetAgent(0)->m_name = "First";
+    m_manager.GetAgent(3)->m_name = "Fourth";
+    Boxes().shown.clear();
     m_manager.RefreshAnimations(1, 2);
-    EXPECT_EQ(s_calls, (std::vector<TCall>{{"draw", 0, 320, 240},
-                                           {"draw", 3, 320, 240},
-                                           {"animate", 0, 1, 2},
-                                           {"animate", 3, 1, 2}}));
+    ASSERT_EQ(Boxes().shown.size(), 2u);
+    EXPECT_NE(Boxes().shown[0].text.find("GetCurrentAnimation() for First"), std::string::npos);
+    EXPECT_NE(Boxes().shown[1].text.find("GetCurrentAnimation() for Fourth"), std::string::npos);
+    Boxes().shown.clear();
+    // Dressed, the listed ones are drawn at their place in the view.
+    for (int32_t i : {0, 2, 3})
+        shown.Dress(dynamic_cast<CNpc&>(*m_manager.GetAgent(i)));
+    m_manager.DrawAgents(320, 240);
+    EXPECT_TRUE(visual(0).Drawn());
+    EXPECT_FALSE(visual(2).Drawn());
+    EXPECT_TRUE(visual(3).Drawn());
+    for (int32_t i : {0, 3}) {
+        EXPECT_EQ(visual(i).SortSprite()->m_x, visual(i).extraX + visual(i).spriteX - 320) << i;
+        EXPECT_EQ(visual(i).SortSprite()->m_pickId, i);
+    }
+    m_manager.RefreshAnimations(1, 2);
+    EXPECT_TRUE(Boxes().shown.empty()) << "the dressed visuals have their animations";
     // Of the drawn agents only the first has a sight: seeing all, it sees
     // the others around it on the view's map; the agent not drawn sees
     // nothing yet.

@@ -1,6 +1,8 @@
 #include "MovementFixture.h"
 #include "TestParty.h"
 
+#include "support/ShownAgents.h"
+#include "world/CubeManager.h"
 #include "world/RegionSet.h"
 
 using AgentMovementTest = MovementFixture;
@@ -248,11 +250,13 @@ TEST_F(AgentMovementTest, CrowdDetoursAroundAndWaitsBehindOthers)
     EXPECT_EQ(other.CellX(), kColumn + 2);
     EXPECT_TRUE(Flags(kColumn + 2, kRow) & kCellBusy);
 
-    // A closed corridor one cell wide: no way round, so it waits and marks
-    // its own cell; once the way is clear it walks on.
+    // A closed corridor one cell wide: no way round, so a walker in view
+    // waits and marks its own cell; once the way is clear it walks on.
     const int32_t row = kRow + 10;
     PaintCorridor(kColumn + 1, kColumn + 6, row);
+    TShownAgents shown;
     CNpc& queued = AddNpc(kColumn + 1, row, 12);
+    shown.Show(queued);
     CNpc& blocker = AddNpc(kColumn + 3, row);
     ASSERT_EQ(queued.MoveTo(kColumn + 5, row), 1);
     EXPECT_EQ(WalkOut(queued), 8);
@@ -270,8 +274,7 @@ TEST_F(AgentMovementTest, CrowdDetoursAroundAndWaitsBehindOthers)
 
 TEST_F(AgentMovementTest, OutOfViewWalkerWalksIntoMarkedCells)
 {
-    g_MovementSeams = TMovementSeams{};
-    g_MovementSeams.inView = [](const CNpc&) { return false; };
+    // Never drawn, the walker is out of view.
     const int32_t row = kRow + 10;
     PaintCorridor(kColumn + 1, kColumn + 6, row);
     CNpc& walker = AddNpc(kColumn + 1, row, 12);
@@ -292,11 +295,23 @@ TEST_F(AgentMovementTest, DetourOnTheDestinationWarns)
 
 TEST_F(AgentMovementTest, CollisionTurnsTheStepIntoAMoveBack)
 {
-    g_MovementSeams = TMovementSeams{};
-    g_MovementSeams.cubeCollides = [](const CNpc&, int32_t x, int32_t) {
-        return x >= CellCornerX(kColumn + 1, kRow) - 8;
-    };
+    // The walker is drawn; another agent's cube stands on the next cell,
+    // whose mark is taken away so the path leads through it.
+    TShownAgents shown;
+    CCubeManager cubes("", 16, g_ImageManager, 0xFFFFu, 0);
+    g_CubeManager = &cubes;
     CNpc& npc = AddNpc(kColumn, kRow, 12);
+    CNpc& blocker = AddNpc(kColumn + 1, kRow, 12);
+    Flags(kColumn + 1, kRow) &= uint16_t(~kCellBusy);
+    for (CNpc* shownNpc : {&npc, &blocker}) {
+        shown.Show(*shownNpc);
+        ASSERT_GE(shownNpc->m_visualizer->cube, 0);
+        TLiveCube& cube = cubes.Cube(shownNpc->m_visualizer->cube);
+        cube.length = cube.width = 16;
+        cube.extent = 40;
+        shownNpc->m_visualizer->SetCubePosition(0, 0);
+    }
+    m_manager.SetSlotList({npc.Index, blocker.Index});
     ASSERT_EQ(npc.MoveTo(kColumn + 2, kRow), 1);
     // Half a step on, the step is tried: it collides, so the agent walks
     // back to the cell it left and tries the same node again.
@@ -307,6 +322,10 @@ TEST_F(AgentMovementTest, CollisionTurnsTheStepIntoAMoveBack)
     EXPECT_EQ(npc.PathNext, 1);
     EXPECT_LT(npc.CellDx, 0.0f);
     EXPECT_EQ(npc.Walkcount, 3);
+    // The agents go while the cubes still exist.
+    for (int32_t i = m_manager.Count() - 1; i >= 0; --i)
+        m_manager.RemoveAgent(i);
+    g_CubeManager = nullptr;
 }
 
 // ---- Fights
@@ -369,10 +388,10 @@ TEST_F(AgentMovementTest, OnlyTheFiveNearestAttackersCloseInWithoutPause)
     EXPECT_EQ(last.ClassValues.FightWalkCounter, 1) << "the turn took the second frame";
 
     // A target within reach ends the walk.
-    g_MovementSeams = TMovementSeams{};
-    g_MovementSeams.targetInReach = [](const CAgent&, int32_t) { return true; };
     CNpc& first = *attackers[0];
     WalkOut(first);
+    first.m_fight->agent = &first;
+    hero.SetPosition(first.CellX() + 1, first.CellY(), 0);
     ASSERT_EQ(first.MoveTo(kColumn, kRow + 2), 1);
     EXPECT_EQ(first.Walk(), 0);
     EXPECT_FALSE(first.HasPath());

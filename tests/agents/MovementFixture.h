@@ -38,8 +38,6 @@ protected:
         AgentFixture::SetUp();
         m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
         g_CellManager = m_cells.get();
-        m_movementSeams = g_MovementSeams;
-        g_MovementSeams = TMovementSeams{};
         m_debugHook = SetDebugPrintHook(RecordDebugLine);
         s_debugLines.clear();
         g_ZandreEvents.Clear();
@@ -48,7 +46,6 @@ protected:
     void TearDown() override
     {
         SetDebugPrintHook(m_debugHook);
-        g_MovementSeams = m_movementSeams;
         g_ZandreEvents.Clear();
         m_cells.reset();
         AgentFixture::TearDown();
@@ -112,6 +109,5 @@ protected:
     }
 
     std::unique_ptr<CCellManager> m_cells;
-    TMovementSeams m_movementSeams;
     DebugPrintHook m_debugHook = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "behaviour/WalkToBehaviour.h"
 #include "core/Config.h"
 #include "effects/ExplosionManager.h"
+#include "support/ShownAgents.h"
 
 namespace {
 
@@ -203,16 +204,16 @@ TEST_F(MovementBehaviourTest, WalkToPlacesItsAgentOnTheGoalAndGivesBackTheBehavi
         bool inView;
         int32_t ticks; // ticks until the agent is on the goal
     };
-    static bool inView;
     const int32_t rate = g_Config ? g_Config->gameRate : 24;
+    TShownAgents shown;
     const Case cases[] = {
         {"off screen", false, 1},
         {"stuck in view", true, 2 * rate + 1},
     };
     for (const Case& c : cases) {
-        inView = c.inView;
-        g_MovementSeams.inView = [](const CNpc&) { return inView; };
         CNpc& npc = Npc(600, 500, c.name);
+        if (c.inView)
+            shown.Show(npc);
         // Walled in: the walk makes no headway.
         for (int32_t d = 0; d < 16; ++d)
             s_cells->CellAt(600 + kStepDirections[d].du, 500 + kStepDirections[d].dv).flags |= kCellBlocked;
@@ -241,7 +242,10 @@ TEST_F(MovementBehaviourTest, WalkToHeadsForItsGoal)
     EXPECT_EQ(CellSector(600, 500, 610, 500), 13);
     EXPECT_EQ(CellSector(600, 500, 590, 500), 5);
     EXPECT_EQ(CellSector(600, 500, 600, 500), 13);
+    // In view, the walk-to crawls on; out of view it would place the agent.
+    TShownAgents shown;
     CNpc& npc = Npc(600, 500);
+    shown.Show(npc);
     npc.PushWalkToBehaviour(604, 500, 0);
     auto& walkTo = static_cast<CWalkToBehaviour&>(*npc.m_behaviour);
     EXPECT_EQ(walkTo.CrawlDirection, 13);

@@ -1,24 +1,19 @@
-// The program's wiring of the walk to the visualizer: the movement seams
-// act on the agent's visual, and a step's cube meets another agent's cube.
+// The walk acts on the agent's visual, and a step's cube meets another
+// agent's cube.
 #include "VisualFixture.h"
 
-#include "shell/AgentActionWiring.h"
-#include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/AgentSeams.h"
 
 namespace {
 
-class AgentActionWiringTest : public VisualFixture {
+class WalkVisualTest : public VisualFixture {
 protected:
     void SetUp() override
     {
         VisualFixture::SetUp();
-        m_actions = g_AgentActions;
-        m_movement = g_MovementSeams;
         m_seams = g_AgentSeams;
-        InstallAgentActionWiring();
         g_AgentManager = &m_manager;
     }
     void TearDown() override
@@ -28,8 +23,6 @@ protected:
             m_manager.RemoveAgent(i);
         g_AgentManager = nullptr;
         g_AgentSeams = m_seams;
-        g_MovementSeams = m_movement;
-        g_AgentActions = m_actions;
         VisualFixture::TearDown();
     }
 
@@ -53,42 +46,45 @@ protected:
     }
 
     CAgentManager m_manager;
-    TAgentActions m_actions;
-    TMovementSeams m_movement;
     TAgentSeams m_seams;
 };
 
-TEST_F(AgentActionWiringTest, WalkActsOnTheVisual)
+TEST_F(WalkVisualTest, WalkActsOnTheVisual)
 {
-    const TMovementSeams& seams = g_MovementSeams;
-    ASSERT_TRUE(seams.inView && seams.restartFrame && seams.actionRestarts && seams.clearAnimationBit &&
-                seams.moveVisual && seams.cubeCollides);
     SetAction(kActionStill, 9, AddAnimation(4), 0, 1);
     SetAction(kActionWalk, 9, AddAnimation(6));
     m_class.actions[kActionWalk].startFrame = 2;
     CNpc& npc = MakeAgent();
     CVisualizer& v = Visual();
-    EXPECT_FALSE(seams.inView(npc)) << "not drawn yet";
+    EXPECT_FALSE(VisualInView(npc)) << "not drawn yet";
     v.Update(1);
     v.Render(300, 300);
-    EXPECT_TRUE(seams.inView(npc));
+    EXPECT_TRUE(VisualInView(npc));
 
-    EXPECT_TRUE(seams.actionRestarts(npc)) << "the still action loops";
+    EXPECT_TRUE(npc.ActionRestarts()) << "the still action loops";
     npc.CurrentAction = kActionWalk;
-    EXPECT_FALSE(seams.actionRestarts(npc));
+    EXPECT_FALSE(npc.ActionRestarts());
     v.frame = 5;
-    seams.restartFrame(npc);
+    npc.RestartActionFrame();
     EXPECT_EQ(v.frame, 2);
+    // Starting to walk drops the backwards bit and restarts the walk's frame.
+    npc.CurrentAction = kActionStill;
     v.playFlags = kPlayBackwards;
-    seams.clearAnimationBit(npc);
+    v.frame = 5;
+    npc.SetWalkAction();
     EXPECT_EQ(v.playFlags, 0);
+    EXPECT_EQ(npc.CurrentAction, kActionWalk);
+    EXPECT_EQ(v.frame, 2);
+    // Placed on a cell, the visual moves along by the same pixels.
     const int32_t x = v.spriteX, y = v.spriteY;
-    seams.moveVisual(npc, 3, -2);
-    EXPECT_EQ(v.spriteX, x + 3);
-    EXPECT_EQ(v.spriteY, y - 2);
+    const int32_t agentX = npc.X, agentY = npc.Y;
+    npc.SetPosition(npc.CellX() + 1, npc.CellY(), -1);
+    EXPECT_NE(npc.X, agentX);
+    EXPECT_EQ(v.spriteX - x, npc.X - agentX);
+    EXPECT_EQ(v.spriteY - y, npc.Y - agentY);
 }
 
-TEST_F(AgentActionWiringTest, StepCubeMeetsAnotherAgentsCube)
+TEST_F(WalkVisualTest, StepCubeMeetsAnotherAgentsCube)
 {
     UseCubes();
     SetAction(kActionStill, 9, AddAnimation(4));
@@ -103,11 +99,10 @@ TEST_F(AgentActionWiringTest, StepCubeMeetsAnotherAgentsCube)
         npc->m_visualizer->SetCubePosition(0, 0);
     }
     const TLiveCube before = m_cubes->Cube(walker.m_visualizer->cube);
-    const TMovementSeams& seams = g_MovementSeams;
-    EXPECT_FALSE(seams.cubeCollides(walker, walker.X + walker.Mx + 60, walker.Y + walker.My));
-    EXPECT_TRUE(seams.cubeCollides(walker, other.X + other.Mx, other.Y + other.My));
+    EXPECT_FALSE(VisualCubeCollides(walker, walker.X + walker.Mx + 60, walker.Y + walker.My));
+    EXPECT_TRUE(VisualCubeCollides(walker, other.X + other.Mx, other.Y + other.My));
     other.StateFlags |= SF_Dead;
-    EXPECT_FALSE(seams.cubeCollides(walker, other.X + other.Mx, other.Y + other.My)) << "the dead are walked over";
+    EXPECT_FALSE(VisualCubeCollides(walker, other.X + other.Mx, other.Y + other.My)) << "the dead are walked over";
     const TLiveCube& after = m_cubes->Cube(walker.m_visualizer->cube);
     EXPECT_EQ(after.x, before.x) << "the cube is put back";
     EXPECT_EQ(after.y, before.y);
