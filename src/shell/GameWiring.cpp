@@ -30,6 +30,7 @@
 #include "shell/ProjectileWiring.h"
 #include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
+#include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
@@ -60,8 +61,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
     // The character rules' calls upward.
-    {"character rules", "findShield", "spell engine"},
-    {"character rules", "shieldImpact", "spell engine"},
     {"character rules", "castOnHitProcs", "spell engine"},
     {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
@@ -148,6 +147,7 @@ void InstallGameWiring()
     InstallSpellWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
+    InstallShieldWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.
