@@ -234,4 +234,24 @@ TEST_F(StrengthShieldTest, EveryTypeHereReleasesItsSlotWithoutAVisualManager)
     EXPECT_EQ(m_engine.specialEffectCount, 0) << "every raise was lowered again";
 }
 
+// A refresh that took a lower slot than the running shield holds no points
+// of its own: the blows find the running shield behind it.
+TEST_F(StrengthShieldTest, TheBlowsFindTheRunningShieldBehindARefreshInALowerSlot)
+{
+    InstallGameWiring();
+    CNpc& hero = AddNpc(50, 50, true);
+    CNpc& ghoul = AddNpc(30, 30, false);
+    CSpellInstance* bolt = CastOn(1, ghoul, hero, 10);
+    ASSERT_NE(bolt, nullptr);
+    CSpellInstance* shield = CastOn(kBodyShieldType, hero, hero, 10);
+    ASSERT_EQ(m_engine.IndexOf(*shield), 1);
+    hero.m_statistics->Hp = 50;
+    RunOut(*bolt);
+    CSpellInstance* refresh = CastOn(kBodyShieldType, hero, hero, 10);
+    ASSERT_EQ(m_engine.IndexOf(*refresh), 0);
+    ASSERT_EQ(refresh->At(80), 1);
+    int32_t* points = g_RulesHooks.findShield(hero.Index, kBodyShieldType);
+    EXPECT_EQ(points, &shield->At(68));
+}
+
 } // namespace
