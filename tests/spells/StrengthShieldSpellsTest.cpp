@@ -4,6 +4,7 @@
 // the bearer dies.
 #include "SpellRulesFixture.h"
 
+#include "core/SaveStream.h"
 #include "rules/RulesHooks.h"
 #include "shell/GameWiring.h"
 #include "spellfx/InterpreterSpell.h"
@@ -252,6 +253,53 @@ TEST_F(StrengthShieldTest, TheBlowsFindTheRunningShieldBehindARefreshInALowerSlo
     ASSERT_EQ(refresh->At(80), 1);
     int32_t* points = g_RulesHooks.findShield(hero.Index, kBodyShieldType);
     EXPECT_EQ(points, &shield->At(68));
+}
+
+// Strength and the shields survive a save with their visuals: the loaded
+// pool holds them with their points, look and boost id, each bound to a
+// visual of its class.
+TEST_F(StrengthShieldTest, StrengthAndAShieldComeBackFromASaveWithTheirVisuals)
+{
+    CNpc& hero = AddNpc(50, 50, true);
+    CSpellInstance* strength = CastOn(kStrengthType, hero, hero, 10);
+    CSpellRequest request(88);
+    request.Type() = kMagicShieldType;
+    request.SourceId() = request.TargetId() = hero.Index;
+    request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+    request.words[kShieldLookByte / 4] = 1;
+    CSpellInstance* shield = m_engine.CastSpell(request);
+    ASSERT_NE(strength, nullptr);
+    ASSERT_NE(shield, nullptr);
+    Pulses(3);
+    shield->At(68) = 11;
+    ASSERT_NE(shield->visual, nullptr);
+    const int32_t shieldFrame = shield->visual->frameCounter;
+    FILE* file = std::fopen("pool.bin", "wb");
+    TSaveStream out;
+    out.SetFile(file);
+    m_engine.Save(out);
+    std::fclose(file);
+
+    // The load clears every visual, those of this engine's instances too.
+    CMagicSemantic loaded;
+    file = std::fopen("pool.bin", "rb");
+    TSaveStream in;
+    in.SetFile(file);
+    loaded.Load(in);
+    std::fclose(file);
+    const CSpellInstance& strong = loaded.Instance(0);
+    const CSpellInstance& shielded = loaded.Instance(1);
+    ASSERT_TRUE(strong.active && shielded.active);
+    EXPECT_EQ(strong.request.words[72 / 4], strength->At(72)) << "the boost id";
+    ASSERT_NE(strong.visual, nullptr);
+    EXPECT_STREQ(strong.visual->GetClassName(), "CStrengthSpell");
+    EXPECT_EQ(shielded.request.words[68 / 4], 11);
+    EXPECT_EQ(shielded.request.words[kShieldLookByte / 4], 1);
+    ASSERT_NE(shielded.visual, nullptr);
+    EXPECT_STREQ(shielded.visual->GetClassName(), "CMagicShield");
+    EXPECT_EQ(shielded.visual->frameCounter, shieldFrame);
+    loaded.ReleaseAll();
+    strength->visual = shield->visual = nullptr;
 }
 
 } // namespace
