@@ -31,6 +31,7 @@
 #include "shell/ProjectileWiring.h"
 #include "shell/RulesWiring.h"
 #include "shell/SaveFolderFiles.h"
+#include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
 #include "shell/SpellVisualWiring.h"
 #include "shell/SpawnWiring.h"
@@ -62,8 +63,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
     // The character rules' calls upward.
-    {"character rules", "findShield", "spell engine"},
-    {"character rules", "shieldImpact", "spell engine"},
     {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
     {"party manager", "clearStatSets", "plates"},
@@ -151,6 +150,7 @@ void InstallGameWiring()
     InstallSpawnWiring();
     InstallRulesWiring();
     InstallCombatWiring();
+    InstallShieldWiring();
     InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.

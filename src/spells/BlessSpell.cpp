@@ -10,6 +10,7 @@
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spells/MagicSemantic.h"
+#include "spells/SpellVisualSupport.h"
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
 
@@ -67,6 +68,20 @@ void PutSaveInt(TSaveStream& stream, int32_t value)
 
 } // namespace
 
+CSpellInstance* FindRefreshedSpell(CMagicSemantic& engine, CSpellInstance& instance, int32_t flagByte)
+{
+    if (instance.targets.empty() || !instance.targets[0].IsNpc())
+        return nullptr;
+    const int32_t npc = instance.targets[0].id;
+    for (int32_t i = engine.FindSpellOnTarget(npc, instance.Type(), 0); i != -1;
+         i = engine.FindSpellOnTarget(npc, instance.Type(), i + 1)) {
+        CSpellInstance& running = engine.Instance(i);
+        if (running.At(flagByte) == 0)
+            return &running;
+    }
+    return nullptr;
+}
+
 bool SpellBless::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 {
     StandardSpellSetup(engine, instance);
@@ -74,6 +89,18 @@ bool SpellBless::Setup(CMagicSemantic& engine, CSpellInstance& instance)
     instance.totalFrames = instance.cast + instance.connect + instance.execute + instance.after;
     BlessLife(instance) = instance.totalFrames;
     BlessDelay(instance) = instance.cast;
+    // A blessed target: the running blessing is prolonged, its visual runs
+    // out, and this cast changes its boosts instead of adding four more.
+    if (CSpellInstance* running = FindRefreshedSpell(engine, instance, kBlessRefreshByte)) {
+        running->execute = BlessDuration(instance);
+        BlessLife(*running) = running->execute;
+        if (!running->done)
+            if (auto* visual = dynamic_cast<CInterpreterSpell*>(HeldSpellVisual(*running)))
+                visual->SetFrame(running->cast + running->connect + running->execute + running->after);
+        instance.At(kBlessRefreshByte) = 1;
+        for (int32_t i = 0; i < kBlessBoosts; ++i)
+            instance.At(kBlessFirstBoostByte + 4 * i) = running->At(kBlessFirstBoostByte + 4 * i);
+    }
     return true;
 }
 

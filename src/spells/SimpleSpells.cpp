@@ -5,6 +5,7 @@
 #include "graphics/DrawCommands.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTypes.h"
+#include "spells/SpellVisualSupport.h"
 
 namespace {
 
@@ -102,9 +103,12 @@ bool SpellDeathEffect::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 
 void SpellDeathEffect::Begin(CSpellInstance& instance)
 {
-    // The four death visuals (variant 0..3 of byte 68) come with the
-    // effect scripts; until then, and for any other variant, none is made.
-    (void)instance.At(kDeathVariantByte);
+    static const char* const kDeathVisuals[] = {"CDeathEffect1Magic", "CDeathEffect2Magic", "CDeathEffect3Magic",
+                                                 "CDeathEffect4Magic"};
+    const int32_t variant = instance.At(kDeathVariantByte);
+    // Any other variant shows nothing.
+    if (instance.TargetCount() == 1 && variant >= 0 && variant < 4)
+        StartSpellVisual(instance, MakeSpellVisual(kDeathVisuals[variant]));
 }
 
 int32_t SpellDeathEffect::Update(CSpellInstance& instance)
@@ -118,7 +122,7 @@ void SpellDeathEffect::End(CSpellInstance& instance)
     if (Delay(instance) > 0)
         SpellCastingFinished(instance);
     // A visual marks it done when it ends; without one nothing would.
-    if (!instance.visual)
+    if (!HeldSpellVisual(instance))
         instance.done = 1;
 }
 

@@ -46,6 +46,50 @@ void Save(CSpellInstance& instance, TSaveStream& stream);
 void Load(CSpellInstance& instance, TSaveStream& stream);
 } // namespace SpellBless
 
+// The handlers of a type that survives a save.
+#define KEL_SAVED_SPELL_TYPE(Name)                                                                                    \
+    namespace Name {                                                                                                   \
+    bool Setup(CMagicSemantic& engine, CSpellInstance& instance);                                                     \
+    void Begin(CSpellInstance& instance);                                                                              \
+    int32_t Update(CSpellInstance& instance);                                                                          \
+    void End(CSpellInstance& instance);                                                                                \
+    void Save(CSpellInstance& instance, TSaveStream& stream);                                                          \
+    void Load(CSpellInstance& instance, TSaveStream& stream);                                                          \
+    }
+// The handlers of a type dropped from a save.
+#define KEL_SPELL_TYPE(Name)                                                                                           \
+    namespace Name {                                                                                                   \
+    bool Setup(CMagicSemantic& engine, CSpellInstance& instance);                                                     \
+    void Begin(CSpellInstance& instance);                                                                              \
+    int32_t Update(CSpellInstance& instance);                                                                          \
+    void End(CSpellInstance& instance);                                                                                \
+    }
+
+// Strength (7), the body and magic shields (14, 15) and the shield impact.
+KEL_SAVED_SPELL_TYPE(SpellStrength)
+KEL_SAVED_SPELL_TYPE(SpellShield)
+KEL_SPELL_TYPE(SpellShieldImpact)
+// Healing (4), resurrection (32) and drain life (24).
+KEL_SPELL_TYPE(SpellHealing)
+KEL_SPELL_TYPE(SpellResurrect)
+KEL_SPELL_TYPE(SpellDrainLife)
+// Lightning (1) and the meteor strike (16).
+KEL_SPELL_TYPE(SpellLightning)
+KEL_SPELL_TYPE(SpellMeteorStrike)
+
+// Request bytes of the refreshing types.
+constexpr int32_t kSpellRefreshByte = 68;
+constexpr int32_t kShieldPointsByte = 68;
+constexpr int32_t kShieldStartPointsByte = 72;
+constexpr int32_t kShieldLookByte = 76;
+constexpr int32_t kShieldRefreshByte = 80;
+// The first running instance of the cast's type on its target NPC that is
+// not itself a refresh (its flag byte 0), or null.
+CSpellInstance* FindRefreshedSpell(CMagicSemantic& engine, CSpellInstance& instance, int32_t flagByte);
+// The running, not refreshing shield of the type on the agent (body 14,
+// magic 15) with life left, or null.
+CSpellInstance* FindRunningShield(CMagicSemantic& engine, int32_t agent, int32_t type);
+
 namespace SpellCastSound {
 void Begin(CSpellInstance& instance);
 int32_t Update(CSpellInstance& instance);

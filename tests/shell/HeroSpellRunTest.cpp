@@ -9,27 +9,23 @@
 // the hero on itself, and the hero's mana less the cost. Every shown frame of
 // that run (the casting gesture once the window closes) is compared with the
 // hashes kept in golden/.
-#include "WorldPlayback.h"
-#include "core/ByteOrder.h"
+#include "ArmedSpellRun.h"
 #include "core/SpellRequest.h"
-#include "tools/datawriters/SampleAgents.h"
-#include "tools/datawriters/SampleData.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using armed::AddLoadKeys;
+using armed::AfterTag;
+using armed::SavedHeroMagic;
+
 constexpr const char* kHeroSpellGoldenFile = "hero_spell_frames.txt";
 constexpr const char* kBlessingGoldenFile = "blessing_visual_frames.txt";
 constexpr int32_t kBlessCost = 4;
-constexpr const char* kMagicTag = "MagicV0.935 25-02-2002";
+constexpr const char* kMagicTag = armed::kMagicTag;
 
-// The first run only saves the sample game.
-constexpr int kFirstSave = 4;
-constexpr int kFirstFrames = kFirstSave + 12;
-// The second loads it (the question answered in frame 12 lets the load run
-// at the start of frame 14), right-clicks and saves in the same frame.
-constexpr int kLoadKey = 4;
+// The second run right-clicks and saves in the same frame.
 constexpr int kRightClick = 18;
 constexpr int kSecondSave = kRightClick;
 constexpr int kSecondFrames = kSecondSave + 14;
@@ -44,58 +40,6 @@ TMouseState CastingMouse(int frame)
     TMouseState mouse = playback::RestingAt(kClickX, kClickY);
     mouse.rightClick = frame == kRightClick ? 1 : 0;
     return mouse;
-}
-
-// Where the saved hero's magic state lies: after its record, its statistics,
-// its alignment and name (each an int32 length and the bytes) and its class.
-size_t SavedHeroMagic(const std::string& path)
-{
-    const Bytes data = ReadBinaryFile(path);
-    const size_t at = playback::FirstSavedAgent(data);
-    if (at == 0)
-        return 0;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return 0;
-    std::fseek(file, long(at + 4 + size_t(kPartyRecordBytes)), SEEK_SET);
-    TSaveStream stream;
-    stream.SetFile(file);
-    CCharacterStatistics statistics;
-    statistics.Load(stream);
-    size_t magic = size_t(std::ftell(file));
-    std::fclose(file);
-    for (int text = 0; text < 2 && magic + 4 <= data.size(); ++text)
-        magic += 4 + size_t(GetLE32(&data[magic]));
-    magic += 4;
-    return magic + 12 <= data.size() ? magic : 0;
-}
-
-// The bytes after the block's tag (int32 length with the terminator, text).
-size_t AfterTag(const Bytes& data, const std::string& tag)
-{
-    const std::string text(data.begin(), data.end());
-    const size_t at = text.find(tag);
-    return at == std::string::npos ? 0 : at + tag.size() + 1;
-}
-
-// The engine's mana costs in the save's spell block.
-size_t SavedManaCosts(const Bytes& data)
-{
-    const size_t end = AfterTag(data, "End check teleport regions");
-    return end == 0 ? 0 : end + 4;
-}
-
-void PutInt32(Bytes& data, size_t at, int32_t value)
-{
-    PutLE32(&data[at], value);
-}
-
-void WriteBytes(const std::string& path, const Bytes& data)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    EXPECT_EQ(std::fwrite(data.data(), 1, data.size(), file), data.size());
-    std::fclose(file);
 }
 
 // A running instance of a save's pool: its eight instance words (cast,
@@ -142,51 +86,10 @@ std::vector<TSavedSpell> SavedRunningSpells(const Bytes& data)
     return running;
 }
 
-// The first run: the sample game saved as m1, with the blessing armed and
-// priced as the skill bar and the spell skills would leave them.
-void SaveArmedSampleGame(const std::string& folder, playback::TSavedHero& before)
-{
-    ASSERT_TRUE(WriteSampleDataTree("."));
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, kFirstSave, "m1");
-    playback::WritePlayback("first.rec", kFirstFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(folder, "first.rec");
-    ASSERT_TRUE(result.exited) << "the program did not end by itself";
-    ASSERT_EQ(result.exitCode, 0);
-
-    // The player armed the blessing and its skill priced it.
-    const std::string first = "savegames/m1/data.000";
-    Bytes saved = ReadBinaryFile(first);
-    const size_t magic = SavedHeroMagic(first);
-    ASSERT_GT(magic, 0u) << "the saved hero has no magic";
-    EXPECT_EQ(Int32At(saved, magic + 8), -1) << "nothing armed the hero's spell";
-    PutInt32(saved, magic + 8, kSampleHeroSpell);
-    const size_t costs = SavedManaCosts(saved);
-    ASSERT_GT(costs, 0u);
-    EXPECT_EQ(Int32At(saved, costs + 4 * kSampleHeroSpell), 0);
-    PutInt32(saved, costs + 4 * kSampleHeroSpell, kBlessCost);
-    WriteBytes(first, saved);
-    ASSERT_TRUE(playback::ReadSavedHero(first, before));
-    ASSERT_GE(before.statistics.Mana, kBlessCost) << "the hero has the mana for it";
-}
-
-// Loads m1 through the load window (the question answered in frame 12 lets
-// the load run at the start of frame 14).
-void AddLoadKeys(std::vector<playback::TPlaybackKey>& keys)
-{
-    keys.push_back({kLoadKey, playback::kF5 + 1, playback::kCtrl});
-    keys.push_back({kLoadKey + 3, 'M', 0});
-    keys.push_back({kLoadKey + 4, '1', 0});
-    keys.push_back({kLoadKey + 5, playback::kEnter, 0});
-    keys.push_back({kLoadKey + 8, playback::kEnter, 0});
-}
-
 TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
 {
     playback::TSavedHero before;
-    SaveArmedSampleGame(m_dir.Path(), before);
+    armed::SaveArmedSampleGame(m_dir.Path(), kSampleHeroSpell, kBlessCost, before);
     if (HasFatalFailure())
         return;
     std::vector<playback::TPlaybackKey> keys;
@@ -233,7 +136,7 @@ TEST_F(ShellTest, TheHeroCastsItsArmedBlessingWithTheRightClick)
 TEST_F(ShellTest, TheBlessingsScriptsDrawOverTheSampleWorld)
 {
     playback::TSavedHero before;
-    SaveArmedSampleGame(m_dir.Path(), before);
+    armed::SaveArmedSampleGame(m_dir.Path(), kSampleHeroSpell, kBlessCost, before);
     if (HasFatalFailure())
         return;
     std::vector<playback::TPlaybackKey> keys;

@@ -255,7 +255,7 @@ TEST_F(MagicSemanticTest, TheCastSoundLivesItsTotalAndEndsItself)
 
 TEST_F(MagicSemanticTest, ADeathEffectWithoutAVisualIsReleasedAfterItsLife)
 {
-    CSpellRequest request = FixtureRequest(kFixtureDeath, 0, 0, kSpellSourceNone | kSpellTargetNone);
+    CSpellRequest request = FixtureRequest(kFixtureDeath, 0, 0, kSpellSourceNone | kSpellTargetNone, 10, 72);
     request.words[17] = 7; // no such variant: no visual
     CSpellInstance* instance = m_engine.CastSpell(request);
     ASSERT_NE(instance, nullptr);

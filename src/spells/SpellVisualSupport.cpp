@@ -1,0 +1,143 @@
+#include "spells/SpellVisualSupport.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentRecord.h"
+#include "core/ByteOrder.h"
+#include "core/Config.h"
+#include "core/Error.h"
+#include "core/RandomTable.h"
+#include "core/SaveStream.h"
+#include "spellfx/InterpreterSpell.h"
+#include "spellfx/MagicVisualManager.h"
+#include "spells/MagicSemantic.h"
+#include "spells/SpellTables.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// The classes the healing, shield and resurrection types make, with the
+// file or name their flag picks.
+struct TFlaggedVisualKind {
+    TScriptedVisualKind plain;
+    TScriptedVisualKind flagged;
+};
+
+const TFlaggedVisualKind kFlaggedVisualKinds[] = {
+    {{"CHealingMagic", "Healing", "healing.mgc"}, {"CHealingMagic", "Healing", "healing.mgc"}},
+    {{"CShieldMagic", "Shield", "shield.mgc"}, {"CShieldMagic", "Shield", "newshield.mgc"}},
+    {{"CMagicShield", "Magicshield", "magicshield.mgc"}, {"CMagicShield", "Magicshield", "newmagicshield.mgc"}},
+    {{"CShieldImpactMagic", "Shield Impact", "shield.mgc"}, {"CShieldImpactMagic", "Shield Impact", "newshield.mgc"}},
+    {{"CMagicResurrect", "Resurrect", "msummon.mgc"}, {"CMagicResurrect", "Resurrect2", "msummon.mgc"}},
+};
+
+void PutVisualFlag(TSaveStream& stream, int32_t value)
+{
+    uint8_t bytes[4];
+    PutLE32(bytes, value);
+    stream.Write(bytes, sizeof bytes);
+}
+
+} // namespace
+
+CMagicVisual* HeldSpellVisual(CSpellInstance& instance)
+{
+    if (!instance.visual || !g_MagicVisualManager || !g_MagicVisualManager->Holds(instance.visual))
+        return nullptr;
+    return instance.visual;
+}
+
+void StartSpellVisual(CSpellInstance& instance, CMagicVisual* visual)
+{
+    if (!visual)
+        return;
+    visual->instance = &instance;
+    instance.visual = visual;
+    if (g_MagicVisualManager) {
+        g_MagicVisualManager->AddSpell(visual, 0, true);
+        return;
+    }
+    delete visual;
+    instance.visual = nullptr;
+}
+
+void EndSpellVisual(CSpellInstance& instance)
+{
+    if (CMagicVisual* visual = HeldSpellVisual(instance))
+        visual->EndNow();
+    else
+        instance.done = 1;
+}
+
+void SaveSpellVisual(CSpellInstance& instance, TSaveStream& stream)
+{
+    CMagicVisual* visual = HeldSpellVisual(instance);
+    PutVisualFlag(stream, visual ? 1 : 0);
+    if (visual)
+        visual->Save(stream);
+}
+
+void LoadSpellVisual(CSpellInstance& instance, TSaveStream& stream, CMagicVisual* fresh, const char* what)
+{
+    uint8_t bytes[4];
+    if (stream.Read(bytes, sizeof bytes) != 1) {
+        delete fresh;
+        FatalError("Damaged save file: %s cut short", what);
+    }
+    if (GetLE32(bytes) != 1 || !fresh) {
+        delete fresh;
+        return;
+    }
+    fresh->instance = &instance;
+    instance.visual = fresh;
+    if (g_MagicVisualManager) {
+        g_MagicVisualManager->LoadSpell(stream, fresh, &instance);
+        return;
+    }
+    fresh->Load(stream);
+    delete fresh;
+    instance.visual = nullptr;
+}
+
+CMagicVisual* MakeSpellVisual(const char* className, int32_t flag, bool scripts)
+{
+    for (const TFlaggedVisualKind& kind : kFlaggedVisualKinds)
+        if (std::strcmp(kind.plain.className, className) == 0)
+            return new CScriptedVisual(flag ? kind.flagged : kind.plain, scripts);
+    if (const TScriptedVisualKind* kind = FindScriptedVisualKind(className))
+        return new CScriptedVisual(*kind, scripts);
+    return nullptr;
+}
+
+CAgent* SpellCaster(CSpellInstance& instance)
+{
+    return SpellRecordAgent(instance.source);
+}
+
+CAgent* SpellFirstTarget(CSpellInstance& instance)
+{
+    return instance.targets.empty() ? nullptr : SpellRecordAgent(instance.targets[0]);
+}
+
+bool SpellCasterInParty(CSpellInstance& instance)
+{
+    const CAgent* caster = SpellCaster(instance);
+    return caster && (caster->StateFlags & SF_PartyMember);
+}
+
+bool SpellAgentDown(const CAgent& agent)
+{
+    return (agent.StateFlags & (SF_Dying | SF_Dead)) != 0;
+}
+
+int32_t SpellTableSeconds(const char* table, int32_t level)
+{
+    const int32_t rate = g_Config ? g_Config->gameRate : 24;
+    return SpellTable(table).At(level) * rate;
+}
+
+int32_t SpellRandom(int32_t n)
+{
+    return n > 0 ? Rand() % n : 0;
+}

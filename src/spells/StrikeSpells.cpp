@@ -1,0 +1,226 @@
+// Lightning (1): one strike of lightning damage on the first target, also
+// the single link of a chain lightning; Meteor strike (16): a fire
+// projectile thrown at each target in the spell's eighth pulse.
+#include "agents/Agent.h"
+#include "agents/AgentHarm.h"
+#include "agents/Visualizer.h"
+#include "graphics/DrawCommands.h"
+#include "sound/SoundManager.h"
+#include "spellfx/LightningSpell.h"
+#include "spells/MagicSemantic.h"
+#include "spells/ProjectileLaunch.h"
+#include "spells/SpellTables.h"
+#include "spells/SpellTypes.h"
+#include "spells/SpellVisualSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+// Lightning's request bytes.
+constexpr int32_t kLightningStruckByte = 60;
+constexpr int32_t kLightningLifeByte = 64;
+constexpr int32_t kLightningDelayByte = 68;
+constexpr int32_t kLightningDamageByte = 72;
+constexpr int32_t kLightningStrikesByte = 76;
+constexpr int32_t kLightningChainByte = 80;
+constexpr int32_t kLightningDamageType = 1;
+// The meteor strike's.
+constexpr int32_t kMeteorDamageByte = 64;
+constexpr int32_t kMeteorLifeByte = 68;
+constexpr int32_t kMeteorThrowByte = 72;
+constexpr int32_t kMeteorSoundByte = 76;
+constexpr int32_t kMeteorSoundKind = 101;
+constexpr int32_t kMeteorType = 16;
+constexpr int32_t kMeteorThrowPulse = 8;
+constexpr int32_t kMeteorPulses = 9;
+constexpr int32_t kMeteorLauncher = 3;
+constexpr int32_t kMeteorThrowVariant = 2;
+constexpr int32_t kMeteorSpare = 100;
+
+bool IsChainLink(CSpellInstance& instance)
+{
+    return instance.At(kLightningChainByte) != 0;
+}
+
+bool HasVisualizer(const CAgent* agent)
+{
+    return agent && agent->IsPromoted() && static_cast<const CNpc*>(agent)->m_visualizer;
+}
+
+// Life at the byte: 0 is finished; else one pulse less, End at the last.
+int32_t CountDownAt(CSpellInstance& instance, int32_t byte)
+{
+    int32_t& life = instance.At(byte);
+    if (life == 0)
+        return kSpellFinished;
+    --life;
+    return life == 0 ? kSpellCallEnd : kSpellKeepRunning;
+}
+
+// The agent's world point (its map point converted).
+void AgentWorldPoint(const CAgent& agent, int32_t out[3])
+{
+    out[0] = agent.TrueX();
+    out[1] = agent.TrueY();
+    out[2] = agent.Height;
+    MapToWorld(out[0], out[1], out[2]);
+}
+
+// A fire projectile of the meteor strike from the caster to a world point,
+// at the agent when one is given.
+void ThrowMeteor(const CAgent& caster, const CAgent* target, const int32_t point[3], int32_t damage)
+{
+    TProjectileLaunch launch;
+    launch.shooter = caster.Index;
+    launch.forcedResult = target ? target->Index : -1;
+    launch.alignment = caster.m_alignment;
+    launch.damage = damage;
+    launch.spare = kMeteorSpare;
+    launch.launcherKind = kMeteorLauncher;
+    AgentWorldPoint(caster, launch.source);
+    std::copy(point, point + 3, launch.target);
+    LaunchProjectile(launch);
+}
+
+} // namespace
+
+// ---- Lightning
+
+bool SpellLightning::Setup(CMagicSemantic& engine, CSpellInstance& instance)
+{
+    StandardSpellSetup(engine, instance);
+    instance.At(kLightningLifeByte) = std::max(instance.totalFrames, 1);
+    instance.At(kLightningStruckByte) = instance.TargetCount();
+    instance.At(kLightningDelayByte) = instance.cast + instance.connect;
+    instance.At(kLightningStrikesByte) = 1;
+    return true;
+}
+
+void SpellLightning::Begin(CSpellInstance& instance)
+{
+    if (instance.targets.empty())
+        return;
+    int32_t& struck = instance.At(kLightningStruckByte);
+    struck = std::min({struck, instance.TargetCount(), 1});
+    CAgent* caster = SpellCaster(instance);
+    CAgent* target = SpellFirstTarget(instance);
+    if (!IsChainLink(instance) && struck == 1 && HasVisualizer(caster) && HasVisualizer(target))
+        caster->FaceAgent(*target);
+    StartSpellVisual(instance, new CLightningSpell);
+    if (!IsChainLink(instance) && SpellCasterInParty(instance) && instance.owner)
+        ++instance.owner->specialEffectCount;
+    CreateSpellSound(instance);
+    if (instance.owner)
+        instance.owner->PlaySpellSound(instance, 0, instance.source);
+}
+
+int32_t SpellLightning::Update(CSpellInstance& instance)
+{
+    if (instance.At(kLightningLifeByte) == 0)
+        return kSpellFinished;
+    int32_t& delay = instance.At(kLightningDelayByte);
+    if (delay > 0)
+        --delay;
+    if (delay == 0 && instance.source.IsNpc() && instance.At(kLightningStrikesByte) > 0) {
+        --instance.At(kLightningStrikesByte);
+        int32_t damage = instance.At(kLightningDamageByte);
+        if (damage == 0)
+            damage = SpellRandom(SpellTable("LightningRandomDamage").At(instance.Level())) +
+                     SpellTable("LightningDamage").At(instance.Level());
+        if (CAgent* caster = SpellCaster(instance)) {
+            const int32_t struck = std::min(instance.At(kLightningStruckByte), instance.TargetCount());
+            for (int32_t i = 0; i < struck; ++i)
+                if (CAgent* target = SpellRecordAgent(instance.targets[size_t(i)]))
+                    AgentHitByEffect(*target, caster, damage, kLightningDamageType, 0, 0);
+        }
+        if (!IsChainLink(instance))
+            SpellCastingFinished(instance);
+    }
+    return CountDownAt(instance, kLightningLifeByte);
+}
+
+void SpellLightning::End(CSpellInstance& instance)
+{
+    if (!IsChainLink(instance)) {
+        // Only a Begin that found a target raised the count.
+        if (!instance.targets.empty() && SpellCasterInParty(instance) && instance.owner)
+            --instance.owner->specialEffectCount;
+        SpellCastingFinished(instance);
+    }
+    instance.At(kLightningLifeByte) = 0;
+    if (!HeldSpellVisual(instance))
+        instance.done = 1;
+}
+
+// ---- Meteor strike
+
+bool SpellMeteorStrike::Setup(CMagicSemantic& engine, CSpellInstance& instance)
+{
+    StandardSpellSetup(engine, instance);
+    instance.At(kMeteorLifeByte) = std::max(instance.totalFrames, 1);
+    instance.At(kMeteorThrowByte) = instance.cast;
+    instance.At(kMeteorSoundByte) = 0;
+    return true;
+}
+
+void SpellMeteorStrike::Begin(CSpellInstance& instance)
+{
+    // The throw's sound is the instance's own: the release frees it.
+    if (!instance.sound && g_SoundManager)
+        instance.sound = g_SoundManager->CreateSoundInstance(kMeteorSoundKind, kMeteorType, 0);
+    if (instance.sound && g_SoundManager) {
+        const float at[3] = {float(instance.source.x), float(instance.source.y), float(instance.source.z)};
+        g_SoundManager->SetInstancePosition(instance.sound, at, 0);
+    }
+    instance.At(kMeteorSoundByte) = instance.sound ? 1 : 0;
+    instance.At(kMeteorThrowByte) = kMeteorThrowPulse;
+    instance.At(kMeteorLifeByte) = kMeteorPulses;
+    if (!instance.targets.empty() && SpellCasterInParty(instance) && instance.owner)
+        ++instance.owner->specialEffectCount;
+}
+
+int32_t SpellMeteorStrike::Update(CSpellInstance& instance)
+{
+    if (instance.At(kMeteorLifeByte) == 0)
+        return kSpellFinished;
+    int32_t& throwIn = instance.At(kMeteorThrowByte);
+    if (throwIn > 0 && --throwIn == 0 && instance.source.IsNpc()) {
+        const int32_t damage = SpellRandom(SpellTable("MeteorStrikeRandomDamage").At(instance.Level())) +
+                               SpellTable("MeteorStrikeDamage").At(instance.Level());
+        instance.At(kMeteorDamageByte) = damage;
+        if (const CAgent* caster = SpellCaster(instance)) {
+            for (const CSpellTarget& record : instance.targets) {
+                if (record.IsNpc()) {
+                    if (const CAgent* target = SpellRecordAgent(record)) {
+                        int32_t point[3];
+                        AgentWorldPoint(*target, point);
+                        ThrowMeteor(*caster, target, point, damage);
+                    }
+                } else if (record.kind & kTargetKindPosition) {
+                    const int32_t point[3] = {record.x, record.y, record.z};
+                    ThrowMeteor(*caster, nullptr, point, damage);
+                }
+            }
+        }
+        SpellCastingFinished(instance);
+        if (instance.sound && g_SoundManager)
+            g_SoundManager->PlayVariant(instance.sound, kMeteorThrowVariant);
+    }
+    return CountDownAt(instance, kMeteorLifeByte);
+}
+
+void SpellMeteorStrike::End(CSpellInstance& instance)
+{
+    if (!instance.targets.empty() && SpellCasterInParty(instance) && instance.owner)
+        --instance.owner->specialEffectCount;
+    instance.done = 1;
+    instance.At(kMeteorLifeByte) = 0;
+    if (instance.At(kMeteorThrowByte) > 0)
+        SpellCastingFinished(instance);
+    // The throw's sound is not needed past the strike.
+    if (instance.sound && g_SoundManager)
+        g_SoundManager->ReleaseSoundInstance(instance.sound);
+    instance.sound = nullptr;
+    instance.At(kMeteorSoundByte) = 0;
+}

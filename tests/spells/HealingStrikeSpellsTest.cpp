@@ -1,0 +1,260 @@
+// Healing's remainder arithmetic, drain life that never kills, the risen's
+// share of their statistics, the lightning's one strike and its chain link,
+// and the meteor strike's nine pulses.
+#include "SpellRulesFixture.h"
+
+#include "spells/ProjectileManager.h"
+#include "spells/SpellTypes.h"
+
+namespace {
+
+constexpr int32_t kLightning = 1;
+constexpr int32_t kHealing = 4;
+constexpr int32_t kMeteor = 16;
+constexpr int32_t kDrain = 24;
+constexpr int32_t kResurrect = 32;
+
+class HealingStrikeTest : public SpellRulesFixture {
+protected:
+    std::vector<int32_t> HealingTrace(CNpc& caster, CNpc& target, int32_t level, int32_t execute, int32_t pulses);
+};
+
+// Hit points after each pulse of a healing with the given execute phase.
+std::vector<int32_t> HealingStrikeTest::HealingTrace(CNpc& caster, CNpc& target, int32_t level, int32_t execute,
+                                                     int32_t pulses)
+{
+    CSpellInstance* healing = CastOn(kHealing, caster, target, level);
+    EXPECT_NE(healing, nullptr);
+    std::vector<int32_t> trace;
+    if (!healing)
+        return trace;
+    // The execute phase as the case asks, the life following it.
+    healing->totalFrames += execute - healing->execute;
+    healing->At(60) = healing->totalFrames;
+    healing->execute = execute;
+    for (int32_t i = 0; i < pulses; ++i) {
+        Pulses(1);
+        trace.push_back(target.m_statistics->Hp);
+    }
+    return trace;
+}
+
+TEST_F(HealingStrikeTest, HealingRestoresTheRemainderAtOnceThenItsShareAPulse)
+{
+    struct Case {
+        const char* name;
+        int32_t maxHp, hp, level, execute;
+        std::vector<int32_t> hpAfterPulses;
+    } cases[] = {
+        // Total 100 over 30 pulses: 10 at once (100 - 3 x 30), then 3 a
+        // pulse once the cast phase (2 pulses) is spent.
+        {"100 over 30", 100, 0, 99, 30, {10, 10, 13, 16, 19}},
+        // Total 30 over 64 pulses: 0 a pulse, so 30 at once and the whole
+        // 30 again at the first healing pulse, capped at the maximum.
+        {"30 over 64", 100, 10, 0, 64, {40, 40, 70, 70}},
+        {"capped", 100, 90, 0, 64, {100, 100, 100}},
+        // An execute phase of 0 pulses: no division, all at once (and no
+        // healing pulse follows without an execute or after phase).
+        {"no execute phase", 100, 0, 0, 0, {30, 30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNpc& caster = AddNpc(10, 10);
+        CNpc& target = AddNpc(c.hp, c.maxHp);
+        EXPECT_EQ(HealingTrace(caster, target, c.level, c.execute, int32_t(c.hpAfterPulses.size())),
+                  c.hpAfterPulses);
+        m_engine.ReleaseAll();
+    }
+}
+
+TEST_F(HealingStrikeTest, HealingAPartyCastersTargetRaisesTheLeadersLookUntilItEnds)
+{
+    CNpc& hero = AddNpc(20, 100, true);
+    CSpellInstance* healing = CastOn(kHealing, hero, hero, 99);
+    ASSERT_NE(healing, nullptr);
+    Pulses(1);
+    EXPECT_EQ(m_engine.specialEffectCount, 1);
+    RunOut(*healing);
+    EXPECT_EQ(m_engine.specialEffectCount, 0);
+    EXPECT_EQ(hero.m_statistics->Hp, 100);
+    // A dead target gets nothing over the pulses.
+    CNpc& dead = AddNpc(0, 100);
+    dead.StateFlags |= SF_Dead;
+    CSpellInstance* late = CastOn(kHealing, hero, dead, 99);
+    ASSERT_NE(late, nullptr);
+    Pulses(1);
+    const int32_t atOnce = dead.m_statistics->Hp;
+    Pulses(10);
+    EXPECT_EQ(dead.m_statistics->Hp, atOnce);
+    RunOut(*late);
+}
+
+TEST_F(HealingStrikeTest, DrainLifeMovesHitPointsToTheCasterButNeverKills)
+{
+    CNpc& vampire = AddNpc(10, 100);
+    CNpc& victim = AddNpc(1, 100);
+    CSpellInstance* drain = CastOn(kDrain, vampire, victim, 10);
+    ASSERT_NE(drain, nullptr);
+    // Begin and the first update: 1 to drain (at least 1), the whole of it
+    // in one pulse since the share of 10 pulses is 0.
+    Pulses(1);
+    EXPECT_EQ(drain->At(72), 1);
+    EXPECT_EQ(drain->At(68), 0);
+    EXPECT_EQ(victim.m_statistics->Hp, 1);
+    EXPECT_EQ(vampire.m_statistics->Hp, 11);
+    RunOut(*drain);
+    EXPECT_FALSE(drain->active);
+    EXPECT_EQ(victim.m_statistics->Hp, 1) << "drain life never kills";
+    int32_t held = 0;
+    for (int32_t slot = 0; slot < m_visuals->Capacity(); ++slot)
+        held += m_visuals->At(slot) ? 1 : 0;
+    EXPECT_EQ(held, 0) << "both its visuals went with it";
+
+    CNpc& full = AddNpc(80, 100);
+    CSpellInstance* second = CastOn(kDrain, vampire, full, 10);
+    ASSERT_NE(second, nullptr);
+    RunOut(*second);
+    EXPECT_EQ(full.m_statistics->Hp, 40) << "half its hit points";
+    EXPECT_EQ(vampire.m_statistics->Hp, 51);
+}
+
+TEST_F(HealingStrikeTest, TheRisenKeepTheirShareOfTheirStatisticsAndPartyMembersTheirWholeHitPoints)
+{
+    CNpc& priest = AddNpc(10, 10);
+    CNpc& ghoul = AddNpc(0, 80);
+    ghoul.StateFlags |= SF_Dead;
+    ghoul.m_statistics->Offense = 30;
+    ghoul.m_statistics->MaxMana = 21;
+    CNpc& hero = AddNpc(0, 60, true);
+    hero.StateFlags |= SF_Dead;
+    hero.m_statistics->Offense = 30;
+    CSpellInstance* risen = CastOn(kResurrect, priest, ghoul, 10);
+    ASSERT_NE(risen, nullptr);
+    Pulses(1);
+    EXPECT_FALSE(ghoul.StateFlags & SF_Dead);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 40);
+    EXPECT_EQ(ghoul.m_statistics->BaseMaxHitpoints, 40);
+    EXPECT_EQ(ghoul.m_statistics->Mana, 10);
+    EXPECT_EQ(ghoul.m_statistics->Offense, 15);
+    EXPECT_EQ(ghoul.m_statistics->BaseOffense, 15);
+    EXPECT_EQ(ghoul.ClassValues.SummonedBy, priest.Index);
+    CSpellInstance* back = CastOn(kResurrect, priest, hero, 10);
+    ASSERT_NE(back, nullptr);
+    RunOut(*risen);
+    RunOut(*back);
+    EXPECT_EQ(hero.m_statistics->Hp, 60);
+    EXPECT_EQ(hero.m_statistics->Offense, 30) << "nothing else is scaled";
+}
+
+TEST_F(HealingStrikeTest, LightningStrikesOnlyTheFirstTargetOnceItsCastAndConnectAreSpent)
+{
+    CNpc& mage = AddNpc(10, 10, true);
+    CNpc& ghoul = AddNpc(50, 50);
+    CSpellInstance* bolt = CastOn(kLightning, mage, ghoul, 20);
+    ASSERT_NE(bolt, nullptr);
+    bolt->targets.push_back(bolt->targets[0]);
+    bolt->targets.push_back(bolt->targets[0]);
+    EXPECT_EQ(bolt->At(68), 3) << "cast + connect";
+    Pulses(2);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 50);
+    EXPECT_EQ(m_engine.specialEffectCount, 1);
+    Pulses(1);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 35) << "one strike of 15, not three";
+    EXPECT_EQ(bolt->At(60), 1);
+    EXPECT_FALSE(mage.m_magic->IsBusy());
+    Pulses(3);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 35);
+    RunOut(*bolt);
+    EXPECT_EQ(m_engine.specialEffectCount, 0);
+}
+
+TEST_F(HealingStrikeTest, AChainLinkDealsItsOwnDamageAndLeavesTheCasterAlone)
+{
+    CNpc& dragon = AddNpc(10, 10, true);
+    CNpc& ghoul = AddNpc(50, 50);
+    dragon.m_magic->state |= 1;
+    CSpellRequest request(88);
+    request.Type() = kLightning;
+    request.SourceId() = dragon.Index;
+    request.TargetId() = ghoul.Index;
+    request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+    request.words[60 / 4] = 1;
+    request.words[72 / 4] = 25;
+    request.words[80 / 4] = 1;
+    CSpellInstance* link = m_engine.CastSpell(request);
+    ASSERT_NE(link, nullptr);
+    Pulses(1);
+    EXPECT_EQ(m_engine.specialEffectCount, 0);
+    RunOut(*link);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 25) << "exactly 25";
+    EXPECT_TRUE(dragon.m_magic->IsBusy()) << "the casting state is the chain's";
+    EXPECT_EQ(m_engine.specialEffectCount, 0);
+}
+
+TEST_F(HealingStrikeTest, ALightningWhoseCasterVanishedDealsNothingAndStillEnds)
+{
+    CNpc& mage = AddNpc(10, 10);
+    CNpc& ghoul = AddNpc(50, 50);
+    CSpellInstance* bolt = CastOn(kLightning, mage, ghoul, 20);
+    ASSERT_NE(bolt, nullptr);
+    Pulses(1);
+    m_agents.RemoveAgent(mage.Index);
+    EXPECT_LT(RunOut(*bolt), 50);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 50);
+}
+
+TEST_F(HealingStrikeTest, TheMeteorStrikeLastsNinePulsesAndThrowsInItsEighth)
+{
+    CNpc& mage = AddNpc(10, 10, true);
+    CNpc& ghoul = AddNpc(50, 50);
+    CSpellInstance* meteor = CastOn(kMeteor, mage, ghoul, 10);
+    ASSERT_NE(meteor, nullptr);
+    mage.m_magic->state |= 1;
+    std::vector<int32_t> thrown;
+    int32_t pulses = 0;
+    while (meteor->active && pulses < 40) {
+        const int32_t before = meteor->At(64);
+        Pulses(1);
+        ++pulses;
+        if (meteor->active && meteor->At(64) != before)
+            thrown.push_back(pulses);
+        if (pulses == 1) {
+            EXPECT_EQ(m_engine.specialEffectCount, 1);
+        }
+    }
+    EXPECT_EQ(thrown, std::vector<int32_t>{8}) << "the throw in the eighth update";
+    EXPECT_EQ(pulses, 10) << "nine pulses, released at the tenth update";
+    EXPECT_EQ(m_engine.specialEffectCount, 0);
+    EXPECT_FALSE(mage.m_magic->IsBusy());
+}
+
+// Variants 0 to 3 show one of the four death visuals, which ends the
+// instance; any other shows none and End lets the slot go.
+TEST_F(HealingStrikeTest, ADeathEffectShowsTheVisualOfItsVariant)
+{
+    CNpc& ghoul = AddNpc(0, 10);
+    struct Case {
+        int32_t variant;
+        const char* visual;
+    } cases[] = {{0, "CDeathEffect1Magic"}, {3, "CDeathEffect4Magic"}, {7, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        CSpellRequest request(72);
+        request.Type() = 17;
+        request.SourceId() = request.TargetId() = ghoul.Index;
+        request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+        request.words[68 / 4] = c.variant;
+        CSpellInstance* death = m_engine.CastSpell(request);
+        ASSERT_NE(death, nullptr);
+        Pulses(1);
+        if (c.visual) {
+            ASSERT_NE(death->visual, nullptr);
+            EXPECT_STREQ(death->visual->GetClassName(), c.visual);
+        } else {
+            EXPECT_EQ(death->visual, nullptr);
+        }
+        EXPECT_LT(RunOut(*death), 200) << "the default phases, 112 pulses";
+    }
+}
+
+} // namespace
