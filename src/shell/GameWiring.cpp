@@ -23,6 +23,7 @@
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
 #include "shell/GameSaving.h"
+#include "shell/HoldSpellWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
@@ -53,7 +54,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
-    {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
     {"object use", "spawnOutline", "spell visuals"},
     {"object use", "openBook", "plates"},
@@ -146,6 +146,7 @@ void InstallGameWiring()
     InstallClothingHooks();
     // The spell engine's casts.
     InstallSpellWiring();
+    InstallHoldSpellWiring();
     InstallProjectileWiring();
     InstallRulesWiring();
     InstallAgentActionWiring();

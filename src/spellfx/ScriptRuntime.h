@@ -150,6 +150,8 @@ public:
     int32_t Clock() const { return m_clock; }
     void SetClock(int32_t clock) { m_clock = clock; }
     const int32_t* Camera() const { return m_camera; }
+    // Scroll x, scroll y, width and height of the frame's view.
+    const int32_t* View() const { return m_view; }
     int32_t EmitCounter() const { return m_emitCounter; }
     int32_t SpriteIdBase() const { return m_spriteIdBase; }
     CScriptInstance* CurrentInstance() const { return m_instance; }

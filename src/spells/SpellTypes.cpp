@@ -1,5 +1,6 @@
 #include "spells/SpellTypes.h"
 
+#include "spells/HoldSpells.h"
 #include "spells/MagicSemantic.h"
 
 #include <iterator>
@@ -52,17 +53,22 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
      SpellBless::Load, nullptr},
     Pending("Lightning"),
     PendingDeferred("Mimic"),
-    PendingSaved("Fear"),
+    {"Fear", SpellFear::Setup, SpellFear::Begin, SpellFear::Update, SpellFear::End, SpellFear::Save, SpellFear::Load,
+     nullptr},
     Pending("Healing"),
-    PendingSaved("Freeze"),
-    Pending("Panic escape"),
+    {"Freeze", SpellFreeze::Setup, SpellFreeze::Begin, SpellFreeze::Update, SpellFreeze::End, SpellFreeze::Save,
+     SpellFreeze::Load, nullptr},
+    {"Panic escape", SpellPanic::Setup, SpellPanic::Begin, SpellPanic::Update, SpellPanic::End, nullptr, nullptr,
+     nullptr},
     PendingSaved("Strength"),
     Pending("Telekinesis"),
     PendingSaved("Portal"),
     Pending("Wizard eye"),
-    PendingSaved("Vanish and reappear"),
+    {"Vanish and reappear", SpellVanish::Setup, SpellVanish::Begin, SpellVanish::Update, SpellVanish::End,
+     SpellVanish::Save, SpellVanish::Load, nullptr},
     Pending("type 12"),
-    PendingSaved("Invisibility"),
+    {"Invisibility", SpellInvisible::Setup, SpellInvisible::Begin, SpellInvisible::Update, SpellInvisible::End,
+     SpellInvisible::Save, SpellInvisible::Load, nullptr},
     PendingSaved("Body shield"),
     PendingSaved("Magic shield"),
     Pending("Meteor strike"),

@@ -1,7 +1,7 @@
 // The sample tree's spell data: the timing table "dat\magic.dat" (the
-// casting sound, the death effect, the object flash and the hero's blessing)
-// and the spells' per-level tables in "dat\spellprops.dat", which the
-// property lists file includes.
+// casting sound, the death effect, the object flash, the hero's blessing and
+// the freeze) and the spells' per-level tables in "dat\spellprops.dat",
+// which the property lists file includes.
 #pragma once
 
 #include "spellfx/MagicVisualManager.h"
@@ -27,6 +27,8 @@ struct TSampleSpellTable {
 const char* SampleBlessScript();
 // The halo the blessing's Target script emits: "magic\bless.sl".
 const char* SampleBlessSpriteList();
+// The freeze's effect scripts "magic\freeze.mgc".
+const char* SampleFreezeScript();
 bool WriteSampleEffectScripts(const char* folder);
 
 // Every table the spells read, those fetched at start first.
