@@ -20,6 +20,9 @@ const std::vector<CSpellTiming>& SampleSpellTimings()
         {0, 0, 100, 8, 4, 16, 4},
         // Freeze: the ice flies for a short while; the hold lasts IceDuration.
         {5, 0, 100, 8, 6, 24, 8},
+        // Panic escape: the whirl turns for 32 pulses; gone for 48 pulses
+        // after the cast, then as long to come back.
+        {6, 0, 100, 6, 8, 32, 8},
     };
     return timings;
 }

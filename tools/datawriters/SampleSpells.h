@@ -1,6 +1,6 @@
 // The sample tree's spell data: the timing table "dat\magic.dat" (the
-// casting sound, the death effect, the object flash, the hero's blessing and
-// the freeze) and the spells' per-level tables in "dat\spellprops.dat",
+// casting sound, the death effect, the object flash, the hero's blessing, the
+// freeze and the panic escape) and the spells' per-level tables in "dat\spellprops.dat",
 // which the property lists file includes.
 #pragma once
 
