@@ -22,9 +22,9 @@ namespace {
 
 constexpr const char* kFreezeGoldenFile = "freeze_frames.txt";
 constexpr const char* kPanicGoldenFile = "panic_frames.txt";
-constexpr int32_t kPanicType = 6;
+constexpr int32_t kRunPanicType = 6;
 constexpr const char* kFreezeMagicTag = "MagicV0.935 25-02-2002";
-constexpr int32_t kFreezeType = 5;
+constexpr int32_t kRunFreezeType = 5;
 constexpr int32_t kFreezeCost = 4;
 constexpr int32_t kGhoul = 1;
 // Where the ghoul stands: east of the hero on the map.
@@ -152,7 +152,7 @@ void SaveArmedGame(const std::string& folder, int32_t type, playback::TSavedHero
     const size_t costs = FreezeAfterTag(saved, "End check teleport regions");
     ASSERT_GT(costs, 0u);
     PutLE32(&saved[costs + 4 + 4 * size_t(type)], kFreezeCost);
-    if (type == kFreezeType)
+    if (type == kRunFreezeType)
         MoveGhoulEastOfHero(saved, before.agent);
     FILE* file = std::fopen(first.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -175,7 +175,7 @@ void AddHoldLoadKeys(std::vector<playback::TPlaybackKey>& keys)
 TEST_F(ShellTest, TheHeroFreezesTheGhoulWithTheRightClick)
 {
     playback::TSavedHero before;
-    SaveArmedGame(m_dir.Path(), kFreezeType, before);
+    SaveArmedGame(m_dir.Path(), kRunFreezeType, before);
     if (HasFatalFailure())
         return;
     std::vector<playback::TPlaybackKey> keys;
@@ -191,7 +191,7 @@ TEST_F(ShellTest, TheHeroFreezesTheGhoulWithTheRightClick)
     const Bytes cast = ReadBinaryFile(second);
     const auto [instance, request] = FirstSavedSpell(cast);
     ASSERT_GE(request.size(), 6u) << "a spell runs in the pool";
-    EXPECT_EQ(request[1], kFreezeType);
+    EXPECT_EQ(request[1], kRunFreezeType);
     EXPECT_EQ(request[2], 0) << "cast by the hero";
     EXPECT_EQ(request[3], kGhoul) << "on the ghoul";
     EXPECT_EQ(request[4], kSpellSourceAgent | kSpellTargetAgent);
@@ -231,7 +231,7 @@ TMouseState PanicMouse(int frame)
 TEST_F(ShellTest, TheHerosPanicEscapeWhirlsItAway)
 {
     playback::TSavedHero before;
-    SaveArmedGame(m_dir.Path(), kPanicType, before);
+    SaveArmedGame(m_dir.Path(), kRunPanicType, before);
     if (HasFatalFailure())
         return;
     std::vector<playback::TPlaybackKey> keys;

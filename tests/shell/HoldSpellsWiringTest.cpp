@@ -4,6 +4,7 @@
 #include "PlayerWorldFixture.h"
 
 #include "agents/AgentMagic.h"
+#include "agents/Attractor.h"
 #include "core/Hook.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
@@ -70,6 +71,8 @@ protected:
     {
         m_engine.ReleaseAll();
         m_visuals->ClearAll();
+        // The ice's damage calls the monsters near.
+        CAttractor::FreeAll();
         g_MagicSemantic = nullptr;
         g_MagicVisualManager = nullptr;
         g_ZandreEvents.Clear();
@@ -230,6 +233,34 @@ TEST_F(HoldSpellsTest, PanicEscapeHidesTheCasterBringsItBackOnItsCellAndFreesThe
     EXPECT_FALSE(m_monster->ExtraFlags & XF_Invisible);
     EXPECT_EQ(Running(kPanicType), 0) << "released at its End";
     EXPECT_EQ(m_engine.ActiveCount(), 0);
+}
+
+TEST_F(HoldSpellsTest, AVanishSetsTheCasterDownAtTheNamedPlaceAndTellsTheStory)
+{
+    const int32_t y = 32 * (kRow + 1), x = 32 * (kColumn + 3) - y;
+    CSpellRequest request(84);
+    request.Type() = kVanishType;
+    request.SourceId() = request.TargetId() = m_monster->Index;
+    request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+    request.words[15] = x;
+    request.words[16] = y;
+    request.words[17] = m_monster->CurrentMap;
+    request.words[20] = 10000;
+    CSpellInstance* vanish = m_engine.CastSpell(request);
+    ASSERT_NE(vanish, nullptr);
+    // The default phases: 16 + 16 + 64 + 16 twice.
+    EXPECT_EQ(vanish->totalFrames, 2 * 112);
+    Pulse(1);
+    EXPECT_TRUE(m_monster->ExtraFlags & XF_Invisible);
+    Pulse(112);
+    EXPECT_EQ(m_monster->CellX(), kColumn + 3);
+    EXPECT_EQ(m_monster->CellY(), kRow + 1);
+    ASSERT_NE(vanish->visual, nullptr);
+    EXPECT_STREQ(vanish->visual->GetClassName(), "CPanicReappearanceSpell");
+    Pulse(114);
+    EXPECT_FALSE(m_monster->ExtraFlags & XF_Invisible);
+    EXPECT_TRUE(StoryEventRaised(EStoryEvent::kNpcEvent6, m_monster->Index, 10000));
+    EXPECT_EQ(Running(kVanishType), 0);
 }
 
 TEST_F(HoldSpellsTest, InvisibilityTogglesCostsManaEachSecondAndEndsWithoutMana)
