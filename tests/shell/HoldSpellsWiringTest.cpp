@@ -55,6 +55,8 @@ protected:
         }
         g_PropertyLists.Load("props.dat");
         m_visuals = std::make_unique<CMagicVisualManager>();
+        m_previousVisuals = g_MagicVisualManager;
+        m_previousEngine = g_MagicSemantic;
         g_MagicVisualManager = m_visuals.get();
         m_leader = &AddLeader(true);
         m_leader->m_magic = std::make_unique<CAgentMagic>();
@@ -73,8 +75,8 @@ protected:
         m_visuals->ClearAll();
         // The ice's damage calls the monsters near.
         CAttractor::FreeAll();
-        g_MagicSemantic = nullptr;
-        g_MagicVisualManager = nullptr;
+        g_MagicSemantic = m_previousEngine;
+        g_MagicVisualManager = m_previousVisuals;
         g_ZandreEvents.Clear();
         ForgetSpellTables();
         g_PropertyLists.Reset();
@@ -128,6 +130,8 @@ protected:
     }
 
     std::unique_ptr<CMagicVisualManager> m_visuals;
+    CMagicVisualManager* m_previousVisuals = nullptr;
+    CMagicSemantic* m_previousEngine = nullptr;
     CMagicSemantic m_engine;
     CPartyMember* m_leader = nullptr;
     CNpc* m_monster = nullptr;
