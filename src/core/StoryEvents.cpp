@@ -107,6 +107,16 @@ void RaiseNpcEvent7(int32_t agent, int32_t location)
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent7, agent, location);
 }
 
+void RaiseNpcEvent6(int32_t agent, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent6, agent, value);
+}
+
+void RaiseNpcEvent32(int32_t agent, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent32, agent, value);
+}
+
 void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex)
 {
     g_ZandreEvents.Add(EStoryEvent::kHeroCreated, heroClass, sex);

@@ -55,6 +55,10 @@ enum class EStoryEvent : int32_t {
     // Game event 14: the leader clicked an agent from outside the agent list
     // whose class speaks (agent, its class).
     kGameEvent14,
+    // A character came back from a vanish (agent, the request's value), and
+    // turned invisible (1) or visible again (0).
+    kNpcEvent6,
+    kNpcEvent32,
 };
 
 struct TStoryEvent {
@@ -120,6 +124,8 @@ void RaiseObjectEvent7(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
+void RaiseNpcEvent6(int32_t agent, int32_t value);
+void RaiseNpcEvent32(int32_t agent, int32_t value);
 
 // Hero creation and hostility.
 void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex);

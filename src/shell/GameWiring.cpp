@@ -24,6 +24,7 @@
 #include "shell/AgentWiring.h"
 #include "shell/CombatWiring.h"
 #include "shell/GameSaving.h"
+#include "shell/HoldSpellWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
@@ -57,7 +58,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
-    {"object use", "castInvisibility", "spell engine"},
     {"object use", "castTransformation", "spell engine"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
@@ -146,6 +146,7 @@ void InstallGameWiring()
     // The spell engine's casts.
     InstallSpellWiring();
     InstallSpellVisualWiring();
+    InstallHoldSpellWiring();
     InstallProjectileWiring();
     InstallSpawnWiring();
     InstallRulesWiring();

@@ -1,5 +1,6 @@
 #include "spells/SpellTypes.h"
 
+#include "spells/HoldSpells.h"
 #include "spells/MagicSemantic.h"
 #include "spells/WeaponProcSpells.h"
 
@@ -71,17 +72,22 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
      SpellBless::Load, nullptr},
     {"Lightning", SpellLightning::Setup, SpellLightning::Begin, SpellLightning::Update, SpellLightning::End, nullptr, nullptr, nullptr},
     PendingDeferred("Mimic"),
-    PendingSaved("Fear"),
+    {"Fear", SpellFear::Setup, SpellFear::Begin, SpellFear::Update, SpellFear::End, SpellFear::Save, SpellFear::Load,
+     nullptr},
     {"Healing", SpellHealing::Setup, SpellHealing::Begin, SpellHealing::Update, SpellHealing::End, nullptr, nullptr, nullptr},
-    PendingSaved("Freeze"),
-    Pending("Panic escape"),
+    {"Freeze", SpellFreeze::Setup, SpellFreeze::Begin, SpellFreeze::Update, SpellFreeze::End, SpellFreeze::Save,
+     SpellFreeze::Load, nullptr},
+    {"Panic escape", SpellPanic::Setup, SpellPanic::Begin, SpellPanic::Update, SpellPanic::End, nullptr, nullptr,
+     nullptr},
     {"Strength", SpellStrength::Setup, SpellStrength::Begin, SpellStrength::Update, SpellStrength::End, SpellStrength::Save, SpellStrength::Load, nullptr},
     Pending("Telekinesis"),
     PendingSaved("Portal"),
     Pending("Wizard eye"),
-    PendingSaved("Vanish and reappear"),
+    {"Vanish and reappear", SpellVanish::Setup, SpellVanish::Begin, SpellVanish::Update, SpellVanish::End,
+     SpellVanish::Save, SpellVanish::Load, nullptr},
     Pending("type 12"),
-    PendingSaved("Invisibility"),
+    {"Invisibility", SpellInvisible::Setup, SpellInvisible::Begin, SpellInvisible::Update, SpellInvisible::End,
+     SpellInvisible::Save, SpellInvisible::Load, nullptr},
     {"Body shield", SpellShield::Setup, SpellShield::Begin, SpellShield::Update, SpellShield::End, SpellShield::Save, SpellShield::Load, nullptr},
     {"Magic shield", SpellShield::Setup, SpellShield::Begin, SpellShield::Update, SpellShield::End, SpellShield::Save, SpellShield::Load, nullptr},
     {"Meteor strike", SpellMeteorStrike::Setup, SpellMeteorStrike::Begin, SpellMeteorStrike::Update, SpellMeteorStrike::End, nullptr, nullptr, nullptr},

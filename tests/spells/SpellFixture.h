@@ -14,8 +14,8 @@ constexpr int32_t kFixtureCastSound = 22;
 constexpr int32_t kFixtureFlash = 57;
 constexpr int32_t kFixtureDeath = 17;
 // A type whose instances survive a save and whose rules write nothing of
-// their own (Fear), and one that does not survive.
-constexpr int32_t kFixtureSaved = 3;
+// their own yet (NecroShift), and one that does not survive.
+constexpr int32_t kFixtureSaved = 44;
 constexpr int32_t kFixtureDropped = 1;
 
 inline CSpellRequest FixtureRequest(int32_t type, int32_t source, int32_t target, int32_t flags, int32_t level = 10,

@@ -18,6 +18,11 @@ const std::vector<CSpellTiming>& SampleSpellTimings()
         {57, 50, 100, 2, 2, 20, 2},
         // The hero's blessing: the raised hands held for a short while.
         {0, 0, 100, 8, 4, 16, 4},
+        // Freeze: the ice flies for a short while; the hold lasts IceDuration.
+        {5, 0, 100, 8, 6, 24, 8},
+        // Panic escape: the whirl turns for 32 pulses; gone for 48 pulses
+        // after the cast, then as long to come back.
+        {6, 0, 100, 6, 8, 32, 8},
     };
     return timings;
 }
@@ -91,6 +96,29 @@ const char* SampleProjectileScript()
            "seen := SpellTime;\n";
 }
 
+const char* SampleFreezeScript()
+{
+    return "{ The freeze: a pale blue glow gathers in the caster's hands, and frost\n"
+           "  stars glitter around the frozen target. }\n"
+           "name \"Freeze Source\"\n"
+           "begin\n"
+           "  t := min((SpellTime / 16), 1);\n"
+           "  fade := spline5(0, 1, 1, 0.5, 0, t);\n"
+           "  DrawDot(SourceX, (SourceY + 36), SourceZ, 10, (fade * 0.5), (fade * 0.8), fade, 1);\n"
+           "end\n"
+           "name \"Freeze Target\"\n"
+           "begin\n"
+           "  i := 0;\n"
+           "  while (i < 4) do begin\n"
+           "    angle := ((i * 1.5708) + (SpellTime * 0.1));\n"
+           "    DrawStar((TargetX + (cos(angle) * 16)), ((TargetY + 20) + (i * 8)), (TargetZ + (sin(angle) * 16)),\n"
+           "             10, 0.5, 0.8, 1, 0.5, 0.5, 0);\n"
+           "    i := (i + 1);\n"
+           "  end\n"
+           "  DrawDot(TargetX, (TargetY + 30), TargetZ, 24, 0.2, 0.4, 0.6, 1);\n"
+           "end\n";
+}
+
 bool WriteSampleEffectScripts(const char* folder)
 {
     const std::filesystem::path magic = std::filesystem::path(folder) / "magic";
@@ -98,7 +126,8 @@ bool WriteSampleEffectScripts(const char* folder)
     std::filesystem::create_directories(magic, error);
     const std::pair<const char*, const char*> files[] = {{"bless.mgc", SampleBlessScript()},
                                                          {"bless.sl", SampleBlessSpriteList()},
-                                                         {"projectile.mgc", SampleProjectileScript()}};
+                                                         {"projectile.mgc", SampleProjectileScript()},
+                                                         {"freeze.mgc", SampleFreezeScript()}};
     for (const auto& [name, text] : files) {
         FILE* file = GameFopen((magic / name).string().c_str(), "wb");
         if (!file)

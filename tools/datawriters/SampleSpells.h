@@ -1,7 +1,7 @@
 // The sample tree's spell data: the timing table "dat\magic.dat" (the
-// casting sound, the death effect, the object flash and the hero's blessing)
-// and the spells' per-level tables in "dat\spellprops.dat", which the
-// property lists file includes.
+// casting sound, the death effect, the object flash, the hero's blessing, the
+// freeze and the panic escape) and the spells' per-level tables in "dat\spellprops.dat",
+// which the property lists file includes.
 #pragma once
 
 #include "spellfx/MagicVisualManager.h"
@@ -29,6 +29,8 @@ const char* SampleBlessScript();
 const char* SampleBlessSpriteList();
 // The effect scripts of the projectiles drawn by their visuals.
 const char* SampleProjectileScript();
+// The freeze's effect scripts "magic\freeze.mgc".
+const char* SampleFreezeScript();
 bool WriteSampleEffectScripts(const char* folder);
 
 // Every table the spells read, those fetched at start first.
