@@ -9,6 +9,7 @@
 #include "core/Config.h"
 #include "core/SpellRequest.h"
 #include "graphics/VorskedBinding.h"
+#include "shell/ArmedActionWiring.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
@@ -235,6 +236,7 @@ void RefreshSpellTargets()
 
 void PrerenderSpellVisuals()
 {
+    DrawParticleSprites();
     if (g_MagicSemantic)
         g_MagicSemantic->RefreshSprites();
     if (g_MagicVisualManager) {
@@ -248,6 +250,7 @@ void PrerenderSpellVisuals()
 
 void PostrenderSpellVisuals()
 {
+    DrawParticlePixels();
     if (g_MagicVisualManager)
         g_MagicVisualManager->DrawAll();
     g_ScriptRuntime.DrawDeferred();

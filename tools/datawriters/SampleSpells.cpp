@@ -185,6 +185,8 @@ const std::vector<TSampleSpellTable>& SampleSpellTables()
         {"Armed skills", "LockPickLevel", {20, 40, 60, 80, 99}},
         {"Armed skills", "PickPocketLevel", {20, 40, 60, 80, 99}},
         {"Armed skills", "RepairQuality", {20, 40, 60, 80, 100}},
+        // Tiles of 32 pixels.
+        {"Telekinesis", "TelekinesisDistance", {4, 5, 6, 7, 8}},
     };
     return tables;
 }
