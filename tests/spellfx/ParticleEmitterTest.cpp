@@ -1,6 +1,11 @@
 #include "core/RandomTable.h"
+#include "graphics/AnimationManager.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 #include "spellfx/ParticleEmitter.h"
+
+#include "support/ManagerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -256,3 +261,93 @@ TEST(ParticleEmitterTest, FirstPassHandsTheScreenBoxAndFadesColours)
         faded += e.Particle(i).life > 0 && e.Particle(i).colour < 0xFFFF ? 1 : 0;
     EXPECT_GT(faded, 0);
 }
+
+namespace {
+
+struct TDrawnImage {
+    int32_t x, y, depth, drawId, flags, tint;
+};
+
+class CImageRecordingTarget : public CParticleDrawTarget {
+public:
+    void ScreenBox(int32_t, int32_t, int32_t, int32_t) override {}
+    void DrawImage(const TSprite*, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t flags, int32_t,
+                   int32_t, int32_t tint) override
+    {
+        drawn.push_back({x, y, depth, drawId, flags, tint});
+    }
+    void PlotPixel(int32_t, int32_t, uint16_t) override {}
+    std::vector<TDrawnImage> drawn;
+};
+
+// Animations 0 to 5 of list 2 in memory, four frames each.
+class ImageEmitterTest : public testing::Test {
+protected:
+    ImageEmitterTest()
+    {
+        m_images = std::make_unique<CImageManager>("", "", kTestImageLists, 0xFFFFu, 0, 0);
+        m_animations = std::make_unique<CAnimationManager>("", "", m_images.get(), kTestAnimationLists, 0x3FFu);
+        g_AnimationManager = m_animations.get();
+        const uint16_t pixels[4] = {1, 2, 3, 4};
+        for (int32_t a = 0; a < 6; ++a) {
+            TSprite* frames[4];
+            for (TSprite*& frame : frames)
+                frame = CreateSprite16(pixels, 2, 2);
+            m_animations->AddGeneratedAnimation(frames, 4, nullptr, nullptr, 2, 2, nullptr, nullptr, nullptr);
+            for (TSprite*& frame : frames)
+                FreeSprite(&frame);
+        }
+    }
+    ~ImageEmitterTest() override { g_AnimationManager = nullptr; }
+
+    std::unique_ptr<CImageManager> m_images;
+    std::unique_ptr<CAnimationManager> m_animations;
+};
+
+TEST_F(ImageEmitterTest, TheHeadAndEachParticleDrawWithTheirIdsDepthsAndTints)
+{
+    SeedRand(5);
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    TEmitterSettings s = StillSettings(&path, 4);
+    s.burstMin = s.burstMax = 2;
+    s.lifeMin = s.lifeMax = 16;
+    s.duration = 20;
+    CImageParticleEmitter e(s);
+        TImageEmitterParams d;
+        d.animations = {1, 2};
+        d.animationList = 2;
+        d.drawFlags = 0x8200;
+        d.depthOffset = -100;
+        d.offsetX = d.offsetY = -8;
+        d.drawId = 5000;
+        d.headAnimation = 3;
+        d.depthSwitch = -1;
+        d.framePeriod = 4;
+        d.tints = {0x112233};
+        e.SetImageParameters(d);
+        e.Update();
+        e.Update();
+        ASSERT_EQ(e.liveCount, 2);
+        CImageRecordingTarget target;
+        e.Draw(target, 0, 0, 0, 0);
+        ASSERT_EQ(target.drawn.size(), 3u);
+        EXPECT_EQ(target.drawn[0].drawId, 5000) << "the head first";
+        EXPECT_EQ(target.drawn[0].tint, 0);
+        std::vector<int32_t> ids;
+        for (size_t i = 1; i < target.drawn.size(); ++i) {
+            ids.push_back(target.drawn[i].drawId);
+            EXPECT_EQ(target.drawn[i].flags, 0x8200);
+            EXPECT_EQ(target.drawn[i].tint, 0x112233);
+            EXPECT_LE(target.drawn[i].depth, -100 + 10) << "the offset applies";
+        }
+        EXPECT_EQ(ids, (std::vector<int32_t>{5001, 5002}));
+        // Past the point where no particle may outlive it, the head is gone.
+        for (int32_t n = 0; n < 18; ++n)
+            e.Update();
+        ASSERT_EQ(e.remaining, 16);
+        target.drawn.clear();
+        e.Draw(target, 0, 0, 0, 0);
+        EXPECT_EQ(target.drawn.size(), size_t(e.liveCount));
+}
+
+} // namespace
