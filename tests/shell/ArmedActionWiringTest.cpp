@@ -16,8 +16,12 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "rules/ThiefSkills.h"
+#include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
+#include "shell/LoadingOrder.h"
+#include "shell/NamedSteps.h"
 #include "shell/PlayerObjectHooks.h"
+#include "spellfx/ParticleEmitter.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
@@ -361,6 +365,26 @@ TEST_F(ArmedActionWiringTest, PickPocketFailsOnThePeacefulAndTheSecondTheftIsRep
     m_magic.EndPickPocket(-1, -1);
     EXPECT_EQ(m_magic.armedPickPocketLevel, 0);
     EXPECT_EQ(victim.PickPocketCount, 2);
+}
+
+TEST_F(ArmedActionWiringTest, TheLoadingStepMakesTheParticleListAndEachPulseUpdatesIt)
+{
+    CParticleSystemList* previous = g_ParticleSystemList;
+    g_ParticleSystemList = nullptr;
+    FindNamedStep(GameDataLoadingSteps(), "Loading particle system")->run();
+    ASSERT_NE(g_ParticleSystemList, nullptr);
+    const int32_t handle = g_ParticleSystemList->AddFallingBurst(100.0f, 50.0f, 1000.0f, 2.0f, 8, 0x7FFF);
+    RunPulseTickStep("Particles");
+    RunPulseTickStep("Particles");
+    ASSERT_NE(g_ParticleSystemList->GetAt(handle), nullptr);
+    EXPECT_EQ(g_ParticleSystemList->GetAt(handle)->liveCount, 8) << "the burst of the second update";
+    for (int32_t pulse = 3; pulse <= 22; ++pulse)
+        RunPulseTickStep("Particles");
+    ASSERT_NE(g_ParticleSystemList->GetAt(handle), nullptr);
+    RunPulseTickStep("Particles");
+    EXPECT_EQ(g_ParticleSystemList->GetAt(handle), nullptr) << "finished on its 23rd update";
+    delete g_ParticleSystemList;
+    g_ParticleSystemList = previous;
 }
 
 } // namespace
