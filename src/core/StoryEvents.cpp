@@ -97,6 +97,16 @@ void RaiseObjectEvent8(int32_t storyId)
     g_ZandreEvents.Add(EStoryEvent::kObjectEvent8, storyId);
 }
 
+void RaiseObjectEvent9(int32_t storyId, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent9, storyId, value);
+}
+
+void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcItemTaken, victim, item, amount);
+}
+
 void RaiseTrapEvent(int32_t trapId)
 {
     g_ZandreEvents.Add(EStoryEvent::kTrapEvent, trapId);

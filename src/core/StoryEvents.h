@@ -59,19 +59,27 @@ enum class EStoryEvent : int32_t {
     // turned invisible (1) or visible again (0).
     kNpcEvent6,
     kNpcEvent32,
+    // A story object's lock changed by a lock pick: object:9 (id, 1).
+    kObjectEvent9,
+    // Items taken from an NPC by a thief, npc:23 (victim, item class, amount).
+    kNpcItemTaken,
 };
 
 struct TStoryEvent {
     EStoryEvent kind;
     int32_t value;
     int32_t value2 = 0;
+    int32_t value3 = 0;
 
     bool operator==(const TStoryEvent&) const = default;
 };
 
 class CZandreEventQueue {
 public:
-    void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0) { m_events.push_back({kind, value, value2}); }
+    void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0, int32_t value3 = 0)
+    {
+        m_events.push_back({kind, value, value2, value3});
+    }
     // Hands every queued event to the story engine in order and empties the
     // queue; events raised meanwhile go out in the same flush. While no
     // engine runs the events go nowhere.
@@ -122,6 +130,9 @@ void RaiseObjectEvent5(int32_t storyId);
 // A story object was locked.
 void RaiseObjectEvent7(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
+void RaiseObjectEvent9(int32_t storyId, int32_t value);
+// npc:23 (victim, victim, item class, amount).
+void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
 void RaiseNpcEvent6(int32_t agent, int32_t value);

@@ -11,6 +11,7 @@
 #include "core/TimeOfDay.h"
 #include "core/StoryEvents.h"
 #include "agents/Attractor.h"
+#include "shell/ArmedActionWiring.h"
 #include "shell/GameFlow.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
@@ -73,7 +74,7 @@ TPulseStep g_tickSteps[] = {
     {"Sprite animations", "Updating spranim", -1, nullptr, "world effects"},
     {"Blood spots", "Updating bloodspots", -1, nullptr, "world effects"},
     {"Image effects", "Updating effectprocessor", -1, TickImageEffects, nullptr},
-    {"Particles", "Particle update", -1, nullptr, "spell visuals"},
+    {"Particles", "Particle update", -1, UpdateParticles, nullptr},
     {"GUI surface", "Bmgui update", -1, UpdateGui, nullptr},
     {"Floating texts", "Floattext update", -1, TickFloatingTexts, nullptr},
     {"Script clock", nullptr, kProfileScriptClock, AdvanceScriptClock, nullptr},

@@ -19,6 +19,7 @@
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "shell/AgentActionWiring.h"
+#include "shell/ArmedActionWiring.h"
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
@@ -104,12 +105,9 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "runTrade", "plates"},
     {"player controller", "monologuePlaying", "story"},
     {"player controller", "dialogPlateClosable", "dialogs"},
-    {"player objects", "modeArmed", "spell engine"},
-    {"player objects", "endMode", "spell engine"},
-    {"player objects", "applyModeToObject", "spell engine"},
-    {"player objects", "applyPickPocket", "spell engine"},
-    {"player objects", "telekinesisReach", "spell engine"},
     {"player objects", "spellRequirement", "spell engine"},
+    {"armed actions", "openPickPocketPlate", "plates"},
+    {"armed actions", "closePickPocketPlate", "plates"},
     {"player objects", "createSplitPlate", "plates"},
     // What a load rebuilds of the panels.
     {"load interface", "openEnergySlotPlate", "plates"},
@@ -176,6 +174,8 @@ void InstallGameWiring()
     InstallWorldWiring();
     // The skills towards the hero, the player, the objects and the save.
     InstallSkillWiring();
+    // The armed actions, telekinesis's cursor and the particles.
+    InstallArmedActionWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

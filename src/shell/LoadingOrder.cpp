@@ -35,6 +35,7 @@
 #include "shell/WorldLoading.h"
 #include "sound/SoundManager.h"
 #include "world/CubeManager.h"
+#include "shell/ArmedActionWiring.h"
 #include "shell/SpellWiring.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
@@ -275,7 +276,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading monologues", "Loading monologues", nullptr, "story"},
     {"Loading birds", "Loading birds", nullptr, "world effects"},
     {"Loading projectile manager", "Loading projectile manager", nullptr, nullptr},
-    {"Loading particle system", "Loading particle system", nullptr, "spell visuals"},
+    {"Loading particle system", "Loading particle system", CreateParticleSystemList, nullptr},
     {"Loading plate system", "Loading plate system", InstallPlateSystem, nullptr},
     {"Initializing Automap", "Initializing Automap", CreateAutomap, nullptr},
     {"Initializing Diary", "Initializing Diary", nullptr, "menus"},

@@ -10,6 +10,7 @@
 #include "core/SpellRequest.h"
 #include "graphics/VorskedBinding.h"
 #include "rules/CombatSkills.h"
+#include "shell/ArmedActionWiring.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
@@ -236,6 +237,7 @@ void RefreshSpellTargets()
 
 void PrerenderSpellVisuals()
 {
+    DrawParticleSprites();
     if (g_MagicSemantic)
         g_MagicSemantic->RefreshSprites();
     if (g_MagicVisualManager) {
@@ -249,6 +251,7 @@ void PrerenderSpellVisuals()
 
 void PostrenderSpellVisuals()
 {
+    DrawParticlePixels();
     if (g_MagicVisualManager)
         g_MagicVisualManager->DrawAll();
     g_ScriptRuntime.DrawDeferred();

@@ -6,10 +6,12 @@
 #include "effects/EffectProcessor.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spells/MagicSemantic.h"
+#include "spells/ArmedActions.h"
 #include "spells/SpellTypes.h"
 #include "world/RegionSet.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,22 @@ void CMagicSemantic::Load(TSaveStream& stream)
     if (g_EffectProcessor)
         g_EffectProcessor->Destroy();
     ReadPool(stream);
+    DropOrphanPortalRegions();
+}
+
+void CMagicSemantic::DropOrphanPortalRegions()
+{
+    if (!m_teleportRegions)
+        return;
+    std::vector<bool> owned(size_t(m_teleportRegions->Count()), false);
+    for (CSpellInstance& instance : m_pool) {
+        const int32_t region = instance.At(kPortalRegionOwnerByte);
+        if (instance.active && instance.Type() == kSpellPortal && region >= 0 && region < int32_t(owned.size()))
+            owned[size_t(region)] = true;
+    }
+    for (int32_t n = 0; n < int32_t(owned.size()); ++n)
+        if (!owned[size_t(n)] && !m_teleportRegions->At(n).deleted)
+            m_teleportRegions->DeleteRegion(n);
 }
 
 void CMagicSemantic::Check(TSaveStream& stream)

@@ -14,6 +14,7 @@
 #include "sound/SoundManager.h"
 #include "spellfx/MagicVisual.h"
 #include "spellfx/MagicVisualManager.h"
+#include "spells/ArmedActions.h"
 #include "spells/SpellTypes.h"
 #include "world/RegionSet.h"
 #include "world/TileRecord.h"
@@ -216,6 +217,9 @@ void CMagicSemantic::Update()
 
 void CMagicSemantic::Release(CSpellInstance& instance)
 {
+    // A wizard eye let go without its End (a load) closes its roofs.
+    if (instance.Type() == kSpellWizardEye)
+        SpellWizardEye::Release(instance);
     // A visual that ended by itself is gone already: only one the manager
     // still holds is removed.
     if (instance.visual && g_MagicVisualManager)

@@ -20,6 +20,8 @@ constexpr int32_t kSpellPoolSize = 128;
 // Request bytes shared by the conventions of the types.
 constexpr int32_t kSpellLifeByte = 60;
 constexpr int32_t kSpellDelayByte = 64;
+// The portal's region in the teleport region set.
+constexpr int32_t kPortalRegionOwnerByte = 68;
 
 class CMagicSemantic {
 public:
@@ -88,6 +90,23 @@ public:
     int32_t ManaCost(int32_t type) const;
     CRegionSet* TeleportRegions() const { return m_teleportRegions.get(); }
 
+    // --- Armed actions: the player's next click (-1 cancels) ---
+    void EndTelekinesis() { armedTelekinesisLevel = 0; }
+    void ApplyLockPick(int32_t x, int32_t y, int32_t index);
+    void ApplyIdentifyToWorldItem(int32_t x, int32_t y, int32_t index);
+    // List -1 does nothing; leaves the identify arming as it is.
+    void IdentifyInventoryItem(int32_t list, int32_t inventory, int32_t entry);
+    void ApplyRepairToWorldItem(int32_t x, int32_t y, int32_t index);
+    void ApplyRepairToInventoryItem(int32_t list, int32_t inventory, int32_t entry);
+    void ApplyLightningCharmToWorldItem(int32_t x, int32_t y, int32_t index);
+    void ApplyLightningCharmToInventoryItem(int32_t list, int32_t inventory, int32_t entry);
+    // 0 nothing armed, the index when the NPC cannot be robbed, 1 when its
+    // inventory is busy, the panel's result when it opened, else -1.
+    int32_t ApplyPickPocket(int32_t agentIndex);
+    // An item taken from the victim (class, amount), or (-1, -1) when the
+    // panel closes.
+    void EndPickPocket(int32_t item, int32_t amount);
+
     int32_t specialEffectCount = 0;
     int32_t armedTelekinesisLevel = 0;
     int32_t armedLockPickLevel = 0;
@@ -112,6 +131,9 @@ private:
     void CancelType(int32_t npc, int32_t type, bool clearLife);
     // The pool entries and the rest of the block, into this engine.
     void ReadPool(TSaveStream& stream);
+    // A loaded teleport region that no loaded portal owns would stay for
+    // good: it goes.
+    void DropOrphanPortalRegions();
 
     std::unique_ptr<CRegionSet> m_teleportRegions;
     std::vector<CSpellInstance> m_pool;

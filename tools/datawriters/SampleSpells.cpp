@@ -267,6 +267,8 @@ const std::vector<TSampleSpellTable>& SampleSpellTables()
         {"Archery", "PoisonedArrowsRandomDamage", {2, 2, 4, 4, 6}},
         {"Archery", "PiercingArrowsDamage", {6, 8, 10, 12, 14}},
         {"Archery", "PiercingArrowsRandomDamage", {2, 2, 4, 4, 6}},
+        // Tiles of 32 pixels.
+        {"Telekinesis", "TelekinesisDistance", {4, 5, 6, 7, 8}},
     };
     return tables;
 }
