@@ -15,6 +15,7 @@
 #include "objects/ItemStatistic.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
+#include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
 #include "shell/LoadInterfaceHooks.h"
 #include "shell/Mouse.h"

@@ -10,18 +10,6 @@
 
 TCursorPathHooks g_CursorPathHooks;
 
-namespace {
-
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= length;
-}
-
-} // namespace
-
 COrbitPath::COrbitPath(float cx, float cy, float cz, float r, float a, float e, float aStep, float eStep)
     : centre{cx, cy, cz}, radius(r), azimuth(a), elevation(e), azimuthStep(aStep), elevationStep(eStep)
 {
@@ -40,44 +28,6 @@ void COrbitPath::Step()
     azimuth += azimuthStep;
     elevation += elevationStep;
     Place();
-}
-
-CHelixPath::CHelixPath(const float start[3], const float end[3], int32_t steps, float r, float rStep, float aStep,
-                       float a)
-    : radius(r), radiusStep(rStep), angleStep(aStep), angle(a)
-{
-    const float n = float(std::max(steps, 1));
-    for (int i = 0; i < 3; ++i) {
-        centre[i] = start[i];
-        d[i] = (end[i] - start[i]) / n;
-        position[i] = start[i];
-    }
-    if (std::fabs(d[0]) < 0.001f && std::fabs(d[1]) < 0.001f) {
-        u[0] = 1, u[1] = 0, u[2] = 0;
-        w[0] = 0, w[1] = 1, w[2] = 0;
-        return;
-    }
-    float axis[3] = {d[0], d[1], d[2]};
-    Normalise(axis);
-    const float a3[3] = {-axis[1], axis[0], axis[2]};
-    const float dot = a3[0] * axis[0] + a3[1] * axis[1] + a3[2] * axis[2];
-    for (int i = 0; i < 3; ++i)
-        u[i] = a3[i] - dot * axis[i];
-    Normalise(u);
-    w[0] = u[1] * axis[2] - u[2] * axis[1];
-    w[1] = u[2] * axis[0] - u[0] * axis[2];
-    w[2] = u[0] * axis[1] - u[1] * axis[0];
-}
-
-void CHelixPath::Step()
-{
-    const float c = std::cos(angle), s = std::sin(angle);
-    for (int i = 0; i < 3; ++i) {
-        centre[i] += d[i];
-        position[i] = centre[i] + radius * (c * u[i] + s * w[i]);
-    }
-    angle += angleStep;
-    radius += radiusStep;
 }
 
 CAgentOffsetPath::CAgentOffsetPath(CMotionPath* innerPath, int32_t agentIndex, float dx, float dy, float dz)

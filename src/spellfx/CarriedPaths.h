@@ -1,6 +1,6 @@
-// The motion paths of the telekinesis visual: an orbit about a point, a
-// helix about a line, and two that carry an inner path along with an agent
-// or with the mouse cursor. They live only as long as their emitter and are
+// The motion paths of the telekinesis visual besides the helix: an orbit
+// about a point, and two that carry an inner path along with an agent or
+// with the mouse cursor. They live only as long as their emitter and are
 // never saved.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 enum : int32_t {
     kPathOrbit = 1,
-    kPathHelix = 4,
     kPathAgentOffset = 8,
     kPathCursor = 9,
 };
@@ -28,20 +27,6 @@ public:
 
 private:
     void Place();
-};
-
-class CHelixPath : public CMotionPath {
-public:
-    // From start to end in `steps` steps (at least 1); the radius and angle
-    // change by their steps each step.
-    CHelixPath(const float start[3], const float end[3], int32_t steps, float radius, float radiusStep,
-               float angleStep, float angle);
-    int32_t Type() const override { return kPathHelix; }
-    void Step() override;
-
-    float centre[3];
-    float u[3], w[3], d[3];
-    float radius, radiusStep, angleStep, angle;
 };
 
 // The inner path's position plus the agent's world point and an offset.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "spellfx/InterpreterSpell.h"
+#include "spellfx/SpellInstance.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "agents/AgentHarm.h"
 #include "agents/Visualizer.h"
 #include "graphics/DrawCommands.h"
+#include "rules/Statistics.h"
 #include "sound/SoundManager.h"
 #include "spellfx/LightningSpell.h"
 #include "spells/MagicSemantic.h"
@@ -24,7 +25,6 @@ constexpr int32_t kLightningDelayByte = 68;
 constexpr int32_t kLightningDamageByte = 72;
 constexpr int32_t kLightningStrikesByte = 76;
 constexpr int32_t kLightningChainByte = 80;
-constexpr int32_t kLightningDamageType = 1;
 // The meteor strike's.
 constexpr int32_t kMeteorDamageByte = 64;
 constexpr int32_t kMeteorLifeByte = 68;
@@ -132,7 +132,7 @@ int32_t SpellLightning::Update(CSpellInstance& instance)
             const int32_t struck = std::min(instance.At(kLightningStruckByte), instance.TargetCount());
             for (int32_t i = 0; i < struck; ++i)
                 if (CAgent* target = SpellRecordAgent(instance.targets[size_t(i)]))
-                    AgentHitByEffect(*target, caster, damage, kLightningDamageType, 0, 0);
+                    AgentHitByEffect(*target, caster, damage, kDamageLightning, 0, 0);
         }
         if (!IsChainLink(instance))
             SpellCastingFinished(instance);
