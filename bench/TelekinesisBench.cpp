@@ -29,6 +29,7 @@ public:
         ++submissions;
     }
     void PlotPixel(int32_t, int32_t, uint16_t) override {}
+    void DrawGlow(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { ++submissions; }
     int64_t submissions = 0;
 };
 

@@ -5,10 +5,12 @@
 #include "graphics/DrawCommands.h"
 #include "graphics/EffectPixelFormat.h"
 #include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 CParticleSystemList* g_ParticleSystemList = nullptr;
@@ -58,6 +60,106 @@ void RandomDirection(float direction[3])
 }
 
 constexpr int32_t kParticleEffectMode = 4;
+constexpr int32_t kGlowMorphMode = 6;
+// The glow images are 8-bit intensities tinted by the colour.
+constexpr int32_t kGlowMorphFlags = 0x8000;
+
+// Screen x, y and depth of the world point relative to the camera point.
+void ProjectTo(TParticle& p, float x, float y, float z, float cx, float cy, float cz)
+{
+    const float dz = (z - cz) * 0.5f;
+    p.screenX = int32_t(dz + (x - cx)) + g_ScreenWidth / 2;
+    p.screenY = g_ScreenHeight / 2 - int32_t(dz + (y - cy));
+    p.depth = int16_t(int32_t(z - cz));
+}
+
+struct TSpritePixel {
+    int32_t x, y;
+    uint16_t pixel;
+};
+
+// The opaque pixels of a 16-bit sprite, row by row, span after span.
+std::vector<TSpritePixel> OpaquePixels(const TSprite* sprite)
+{
+    std::vector<TSpritePixel> pixels;
+    if (!sprite || IsSpriteContainer(sprite))
+        return pixels;
+    const uint8_t* base = SpritePixelBase(sprite);
+    const uint8_t* row = SpriteFirstRow(sprite);
+    for (int32_t y = 0; y < sprite->height; ++y, row = NextSpriteRow(row)) {
+        const uint8_t* source = RowPixels(base, row);
+        for (int32_t span = 0; span < RowSpanCount(row); ++span) {
+            const int32_t x0 = RowSpanStart(row, span);
+            for (int32_t n = 0; n < RowSpanLength(row, span); ++n, source += 2) {
+                uint16_t pixel;
+                std::memcpy(&pixel, source, 2);
+                if (pixel)
+                    pixels.push_back({x0 + n, y, pixel});
+            }
+        }
+    }
+    return pixels;
+}
+
+void UnpackPixel(uint16_t pixel, bool is565, int32_t channels[3])
+{
+    channels[0] = is565 ? (pixel >> 11) & 31 : (pixel >> 10) & 31;
+    channels[1] = is565 ? (pixel >> 5) & 63 : (pixel >> 5) & 31;
+    channels[2] = pixel & 31;
+}
+
+struct TGlowCell {
+    float x, y;
+    // Average channels 0..1.
+    float colour[3];
+};
+
+// The 8 x 8 cells that hold an opaque pixel, row by row: each cell's centre
+// (mirrored as the flags say) and the average colour of its opaque pixels.
+std::vector<TGlowCell> GlowCells(const TSprite* sprite, bool is565, int32_t flags)
+{
+    std::vector<TGlowCell> cells;
+    const std::vector<TSpritePixel> pixels = OpaquePixels(sprite);
+    if (pixels.empty())
+        return cells;
+    const int32_t columns = (sprite->width + 7) / 8, rows = (sprite->height + 7) / 8;
+    struct TCellSum {
+        int32_t count = 0;
+        int32_t channels[3] = {0, 0, 0};
+    };
+    std::vector<TCellSum> sums(size_t(columns) * size_t(rows));
+    for (const TSpritePixel& p : pixels) {
+        TCellSum& sum = sums[size_t(p.y / 8) * size_t(columns) + size_t(p.x / 8)];
+        int32_t channels[3];
+        UnpackPixel(p.pixel, is565, channels);
+        ++sum.count;
+        for (int32_t c = 0; c < 3; ++c)
+            sum.channels[c] += channels[c];
+    }
+    const float maximum[3] = {31.0f, is565 ? 63.0f : 31.0f, 31.0f};
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            const TCellSum& sum = sums[size_t(r) * size_t(columns) + size_t(c)];
+            if (sum.count == 0)
+                continue;
+            TGlowCell cell;
+            cell.x = float(8 * c + 4);
+            cell.y = float(8 * r + 4);
+            if (flags & kGlowMirrorX)
+                cell.x = float(sprite->width) - cell.x;
+            if (flags & kGlowMirrorY)
+                cell.y = float(sprite->height) - cell.y;
+            for (int32_t k = 0; k < 3; ++k)
+                cell.colour[k] = float(sum.channels[k]) / float(sum.count) / maximum[k];
+            cells.push_back(cell);
+        }
+    return cells;
+}
+
+int32_t ColourByte(float value)
+{
+    return int32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+}
 
 // The render library's draws; the screen box is only a hint it does not take.
 class CRendererParticleTarget : public CParticleDrawTarget {
@@ -73,6 +175,13 @@ public:
                                                 tint);
         else
             g_VorskedRenderer->DrawSpriteAlpha(sprite, x, y, depth, flags, height, 0, intensity, tint, 0);
+    }
+    void DrawGlow(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t intensity,
+                  int32_t colour) override
+    {
+        if (g_VorskedRenderer)
+            g_VorskedRenderer->DrawEffectSprite(sprite, x, y, depth, drawId, kGlowMorphMode, kGlowMorphFlags,
+                                                intensity, colour);
     }
     void PlotPixel(int32_t x, int32_t y, uint16_t colour) override
     {
@@ -310,15 +419,17 @@ void CParticleEmitter::ComputeColours()
 
 void CParticleEmitter::Project(float cx, float cy, float cz)
 {
-    const int32_t halfW = g_ScreenWidth / 2, halfH = g_ScreenHeight / 2;
-    for (TParticle& p : m_particles) {
-        if (p.life <= 0)
-            continue;
-        const float dz = (p.z - cz) * 0.5f;
-        p.screenX = int32_t(dz + (p.x - cx)) + halfW;
-        p.screenY = halfH - int32_t(dz + (p.y - cy));
-        p.depth = int16_t(int32_t(p.z - cz));
-    }
+    for (TParticle& p : m_particles)
+        if (p.life > 0)
+            ProjectTo(p, p.x, p.y, p.z, cx, cy, cz);
+}
+
+void CParticleEmitter::ResizePool(int32_t count)
+{
+    m_count = std::max(count, 0);
+    m_particles.assign(size_t(m_count), TParticle{});
+    liveCount = 0;
+    m_lastSlot = 0;
 }
 
 bool CParticleEmitter::FrameParticles(CParticleDrawTarget& target, float cx, float cy, float cz)
@@ -611,6 +722,349 @@ void CPathBurstEmitter::ComputeColours()
         const int32_t red = is565 ? (c >> 11) & 31 : (c >> 10) & 31;
         p.colour = PackParticleColour(int32_t(float(red) * f + 0.5f), int32_t(float((c >> 5) & greenMax) * f + 0.5f),
                                       int32_t(float(c & 31) * f + 0.5f));
+    }
+}
+
+// ---- Kind 3: a sprite trailing along the path
+
+namespace {
+
+TEmitterSettings SourceOnly(CMotionPath* source)
+{
+    TEmitterSettings s;
+    s.count = 0;
+    s.source = source;
+    return s;
+}
+
+uint16_t PackLayout(int32_t red, int32_t green, int32_t blue, bool is565)
+{
+    red = std::clamp(red, 0, 31);
+    blue = std::clamp(blue, 0, 31);
+    return uint16_t(is565 ? (red << 11) | (std::clamp(green, 0, 63) << 5) | blue
+                          : (red << 10) | (std::clamp(green, 0, 31) << 5) | blue);
+}
+
+} // namespace
+
+CSpriteTrailEmitter::CSpriteTrailEmitter(CMotionPath* source) : CParticleEmitter(SourceOnly(source)) {}
+
+void CSpriteTrailEmitter::SampleHistory(int32_t length, int32_t step, int32_t count)
+{
+    // Both divide and take a remainder below: never 0.
+    m_length = std::max(length, 1);
+    m_step = std::max(step, 1);
+    m_elapsed = 0;
+    m_history.assign(size_t(m_length) * 3, 0);
+    for (int32_t i = 0; i < m_length; ++i) {
+        float position[3] = {lastSource[0], lastSource[1], lastSource[2]};
+        if (source) {
+            source->GetPosition(position[0], position[1], position[2]);
+            source->Step();
+        }
+        for (int32_t k = 0; k < 3; ++k)
+            m_history[size_t(i) * 3 + size_t(k)] = int32_t(position[k]);
+    }
+    m_delays.assign(size_t(count), 0);
+    for (int32_t& delay : m_delays)
+        delay = m_length + Rand() % m_length;
+}
+
+void CSpriteTrailEmitter::SetTrail(const TSprite* sprite, int32_t length, int32_t step)
+{
+    const std::vector<TSpritePixel> pixels = OpaquePixels(sprite);
+    ResizePool(int32_t(pixels.size()));
+    for (int32_t i = 0; i < Count(); ++i) {
+        TParticle& p = m_particles[size_t(i)];
+        p.x = float(pixels[size_t(i)].x);
+        p.y = float(pixels[size_t(i)].y);
+        p.life = 1;
+        p.colour = pixels[size_t(i)].pixel;
+    }
+    liveCount = Count();
+    SampleHistory(length, step, Count());
+}
+
+void CSpriteTrailEmitter::StepDelays()
+{
+    for (int32_t& delay : m_delays)
+        if (delay != 0)
+            delay = std::max(delay - m_step, 0);
+}
+
+int32_t CSpriteTrailEmitter::Update()
+{
+    if (m_elapsed >= 2 * int64_t(m_length))
+        return 1;
+    m_elapsed = int32_t(std::min<int64_t>(int64_t(m_elapsed) + m_step, INT32_MAX));
+    StepDelays();
+    return 0;
+}
+
+void CSpriteTrailEmitter::Project(float cx, float cy, float cz)
+{
+    for (int32_t i = 0; i < Count(); ++i) {
+        TParticle& p = m_particles[size_t(i)];
+        if (p.life <= 0)
+            continue;
+        const int32_t entry = m_length - std::clamp(m_delays[size_t(i)], 0, m_length - 1) - 1;
+        const int32_t* h = &m_history[size_t(entry) * 3];
+        ProjectTo(p, float(h[0]) + p.x, float(h[1]) - p.y, float(h[2]) + p.z, cx, cy, cz);
+    }
+}
+
+// ---- Kind 4: one sprite's pixels walking to another's
+
+CSpriteMorphEmitter::CSpriteMorphEmitter(CMotionPath* source) : CSpriteTrailEmitter(source) {}
+
+void CSpriteMorphEmitter::SetMorph(const TSprite* spriteA, const TSprite* spriteB, int32_t length, int32_t step,
+                                   bool is565)
+{
+    std::vector<TSpritePixel> a = OpaquePixels(spriteA), b = OpaquePixels(spriteB);
+    // An empty end keeps the other's pixels where they are.
+    if (a.empty())
+        a = b;
+    if (b.empty())
+        b = a;
+    const int32_t count = int32_t(std::max(a.size(), b.size()));
+    ResizePool(count);
+    SampleHistory(length, step, count);
+    m_is565 = is565;
+    m_moveUpdates = int32_t(std::max<int64_t>(2 * int64_t(m_length) / m_step, 1));
+    m_moved = 0;
+    m_steps.assign(size_t(count), TMorphStep{});
+    const float n = float(m_moveUpdates);
+    for (int32_t i = 0; i < count; ++i) {
+        const TSpritePixel& from = a[size_t(i) % a.size()];
+        const TSpritePixel& to = b[size_t(i) % b.size()];
+        TParticle& p = m_particles[size_t(i)];
+        p.x = float(from.x);
+        p.y = float(from.y);
+        p.life = 1;
+        p.colour = from.pixel;
+        TMorphStep& s = m_steps[size_t(i)];
+        s.dx = float(to.x - from.x) / n;
+        s.dy = float(to.y - from.y) / n;
+        int32_t start[3], end[3];
+        UnpackPixel(from.pixel, is565, start);
+        UnpackPixel(to.pixel, is565, end);
+        s.red = start[0] * 2048;
+        s.green = start[1] * 2048;
+        s.blue = start[2] * 2048;
+        s.dRed = (end[0] - start[0]) * 2048 / m_moveUpdates;
+        s.dGreen = (end[1] - start[1]) * 2048 / m_moveUpdates;
+        s.dBlue = (end[2] - start[2]) * 2048 / m_moveUpdates;
+    }
+    liveCount = count;
+}
+
+int32_t CSpriteMorphEmitter::Update()
+{
+    if (CSpriteTrailEmitter::Update())
+        return 1;
+    // The walk ends on B's pixel and stays there.
+    if (m_moved >= m_moveUpdates)
+        return 0;
+    ++m_moved;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TParticle& p = m_particles[size_t(i)];
+        TMorphStep& s = m_steps[size_t(i)];
+        p.x += s.dx;
+        p.y += s.dy;
+        s.red += s.dRed;
+        s.green += s.dGreen;
+        s.blue += s.dBlue;
+        p.colour = PackLayout((s.red + 1024) >> 11, (s.green + 1024) >> 11, (s.blue + 1024) >> 11, m_is565);
+    }
+    return 0;
+}
+
+// ---- Kind 5: glowing cells of one sprite moving to another's
+
+CGlowMorphEmitter::CGlowMorphEmitter(CMotionPath* source) : CSpriteTrailEmitter(source) {}
+
+void CGlowMorphEmitter::SetGlowMorph(const TGlowMorphParams& d)
+{
+    std::vector<TGlowCell> a = GlowCells(d.spriteA, d.is565, d.flags), b = GlowCells(d.spriteB, d.is565, d.flags);
+    if (a.empty())
+        a = b;
+    if (b.empty())
+        b = a;
+    const int32_t count = int32_t(std::max(a.size(), b.size()));
+    ResizePool(count);
+    SampleHistory(d.length, d.step, count);
+    m_fadeIn = std::max(d.fadeIn, 0);
+    m_fadeOut = std::max(d.fadeOut, 0);
+    m_glow = d.glow;
+    m_counter = 0;
+    m_moved = 0;
+    // Positions and colours arrive at B after L / step movement updates.
+    m_moveUpdates = std::max(m_length / m_step, 1);
+    const float n = float(m_moveUpdates);
+    m_steps.assign(size_t(count), TGlowStep{});
+    for (int32_t i = 0; i < count; ++i) {
+        const TGlowCell& from = a[size_t(i) % a.size()];
+        const TGlowCell& to = b[size_t(i) % b.size()];
+        TParticle& p = m_particles[size_t(i)];
+        p.x = from.x;
+        p.y = from.y;
+        p.life = 1;
+        TGlowStep& s = m_steps[size_t(i)];
+        s.dx = (to.x - from.x) / n;
+        s.dy = (to.y - from.y) / n;
+        s.red = from.colour[0];
+        s.green = from.colour[1];
+        s.blue = from.colour[2];
+        s.dRed = (to.colour[0] - from.colour[0]) / n;
+        s.dGreen = (to.colour[1] - from.colour[1]) / n;
+        s.dBlue = (to.colour[2] - from.colour[2]) / n;
+    }
+    liveCount = count;
+}
+
+int32_t CGlowMorphEmitter::Update()
+{
+    if (m_counter >= int64_t(m_fadeIn) + m_length + m_fadeOut)
+        return 1;
+    if (m_counter >= m_fadeIn && m_counter - m_fadeIn < m_length) {
+        StepDelays();
+        if (m_moved < m_moveUpdates) {
+            ++m_moved;
+            for (int32_t i = 0; i < Count(); ++i) {
+                TParticle& p = m_particles[size_t(i)];
+                TGlowStep& s = m_steps[size_t(i)];
+                p.x += s.dx;
+                p.y += s.dy;
+                s.red += s.dRed;
+                s.green += s.dGreen;
+                s.blue += s.dBlue;
+            }
+        }
+    }
+    ++m_counter;
+    return 0;
+}
+
+int32_t CGlowMorphEmitter::GlowColour(int32_t slot) const
+{
+    float scale = 1.0f;
+    const int64_t fadeOutFrom = int64_t(m_fadeIn) + m_length;
+    if (m_counter < m_fadeIn)
+        scale = float(m_counter + 1) / float(m_fadeIn);
+    else if (m_counter >= fadeOutFrom && m_fadeOut > 0)
+        scale = float(fadeOutFrom + m_fadeOut - m_counter) / float(m_fadeOut);
+    const TGlowStep& s = m_steps[size_t(slot)];
+    return ColourByte(s.red * scale) << 16 | ColourByte(s.green * scale) << 8 | ColourByte(s.blue * scale);
+}
+
+void CGlowMorphEmitter::Draw(CParticleDrawTarget& target, int32_t, float cx, float cy, float cz)
+{
+    if (liveCount == 0 || !m_glow)
+        return;
+    Project(cx - origin[0], cy - origin[1], cz - origin[2]);
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TParticle& p = m_particles[size_t(i)];
+        if (p.life > 0)
+            target.DrawGlow(m_glow, p.screenX - m_glow->width / 2, p.screenY - m_glow->height / 2, m_depth, i, 255,
+                            GlowColour(i));
+    }
+}
+
+// ---- Kind 6: a spinning shell of rings
+
+CSpinningShellEmitter::CSpinningShellEmitter(const TEmitterSettings& settings) : CParticleEmitter(settings)
+{
+    m_arms = Count();
+    ResizePool(int32_t(std::min<int64_t>(int64_t(m_arms) * lifeMin, INT32_MAX)));
+    m_points.assign(size_t(m_arms) * 3, 0.0f);
+    colour[0] = 0.3f;
+    colour[1] = 0.0f;
+    colour[2] = 1.0f;
+}
+
+void CSpinningShellEmitter::SetRadius(float radius)
+{
+    const float square = radius * radius;
+    for (int32_t arm = 0; arm < m_arms; ++arm) {
+        float x = UnitRandom() * radius;
+        float y = UnitRandom() * radius;
+        float flat = x * x + y * y;
+        // Outside the sphere's outline: brought back onto its equator.
+        if (flat > square) {
+            const float scale = std::fabs(radius) / std::sqrt(flat);
+            x *= scale;
+            y *= scale;
+            flat = square;
+        }
+        float z = std::sqrt(std::max(square - flat, 0.0f));
+        if (Rand() & 1)
+            z = -z;
+        float* point = &m_points[size_t(arm) * 3];
+        point[0] = x;
+        point[1] = y;
+        point[2] = z;
+    }
+}
+
+int32_t CSpinningShellEmitter::Update()
+{
+    float position[3] = {0, 0, 0};
+    if (!AdvanceSource(position))
+        return 1;
+    for (TParticle& p : m_particles)
+        if (p.life > 0 && --p.life == 0)
+            --liveCount;
+    const float c0 = std::cos(angle[0]), s0 = std::sin(angle[0]);
+    const float c1 = std::cos(angle[1]), s1 = std::sin(angle[1]);
+    const float c2 = std::cos(angle[2]), s2 = std::sin(angle[2]);
+    const int32_t ring = m_updates % lifeMin;
+    for (int32_t arm = 0; arm < m_arms; ++arm) {
+        const float* point = &m_points[size_t(arm) * 3];
+        float x = point[0], y = point[1], z = point[2];
+        float t = y * c0 - z * s0;
+        z = y * s0 + z * c0;
+        y = t;
+        t = z * c1 - x * s1;
+        x = z * s1 + x * c1;
+        z = t;
+        t = x * c2 - y * s2;
+        y = x * s2 + y * c2;
+        x = t;
+        TParticle& p = m_particles[size_t(ring) * size_t(m_arms) + size_t(arm)];
+        if (p.life <= 0)
+            ++liveCount;
+        p = TParticle{};
+        p.x = x;
+        p.y = y;
+        p.z = z;
+        p.life = int16_t(lifeMin);
+        p.colour = -1;
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+        angle[k] += angularSpeed[k];
+        angularSpeed[k] += angularAcceleration[k];
+    }
+    m_updates = (m_updates + 1) % lifeMin;
+    std::copy_n(position, 3, lastSource);
+    return 0;
+}
+
+void CSpinningShellEmitter::Project(float cx, float cy, float cz)
+{
+    for (TParticle& p : m_particles)
+        if (p.life > 0)
+            ProjectTo(p, p.x + lastSource[0], p.y + lastSource[1], p.z + lastSource[2], cx, cy, cz);
+}
+
+void CSpinningShellEmitter::ComputeColours()
+{
+    const float greenMax = float(ParticleGreenMax());
+    for (TParticle& p : m_particles) {
+        if (p.life <= 0)
+            continue;
+        const float f = float(p.life) * lifeScale;
+        p.colour = PackParticleColour(int32_t((0.2f + 0.8f * f) * 31.0f), int32_t((0.7f - 0.7f * f) * greenMax),
+                                      int32_t((1.0f - 0.6f * f) * 31.0f));
     }
 }
 

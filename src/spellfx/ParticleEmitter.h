@@ -32,6 +32,9 @@ public:
     virtual void DrawImage(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t flags,
                            int32_t height, int32_t intensity, int32_t tint) = 0;
     virtual void PlotPixel(int32_t x, int32_t y, uint16_t colour) = 0;
+    // The effect draw of a glow image, tinted by the colour 0xRRGGBB.
+    virtual void DrawGlow(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId,
+                          int32_t intensity, int32_t colour) = 0;
 };
 
 // The render library and its screen surface (locked by the caller of the
@@ -130,6 +133,8 @@ protected:
     bool FrameParticles(CParticleDrawTarget& target, float cx, float cy, float cz);
     virtual void SpawnParticle(int32_t slot, float x, float y, float z);
     void SpawnBase(int32_t slot, float x, float y, float z);
+    // Drops the pool and makes a new one of `count` zeroed slots.
+    void ResizePool(int32_t count);
     bool CanSpawn() const { return remaining == -1 || remaining > lifeMax; }
 
     std::vector<TParticle> m_particles;
@@ -227,6 +232,125 @@ public:
 private:
     int32_t m_groups = 0;
     std::vector<int32_t> m_colours;
+};
+
+// Kind 3: a sprite's pixels trail along the path sampled at set-up, each
+// pixel behind by its own delay.
+class CSpriteTrailEmitter : public CParticleEmitter {
+public:
+    explicit CSpriteTrailEmitter(CMotionPath* source);
+    // Samples `length` path positions; one particle per opaque pixel of the
+    // 16-bit sprite. Length and step below 1 are taken as 1.
+    void SetTrail(const TSprite* sprite, int32_t length, int32_t step);
+    int32_t Update() override;
+    void Project(float cx, float cy, float cz) override;
+    void ComputeColours() override {}
+    int32_t Length() const { return m_length; }
+    int32_t Delay(int32_t slot) const { return m_delays[size_t(slot)]; }
+
+protected:
+    // The path's history and a delay for each of `count` particles.
+    void SampleHistory(int32_t length, int32_t step, int32_t count);
+    // Every delay falls by the step, not below 0.
+    void StepDelays();
+
+    int32_t m_length = 0;
+    int32_t m_step = 1;
+    int32_t m_elapsed = 0;
+    // x, y, z per sampled position.
+    std::vector<int32_t> m_history;
+    std::vector<int32_t> m_delays;
+};
+
+// Kind 4: the trail of kind 3 whose pixels walk from sprite A's to sprite B's
+// and change colour on the way.
+class CSpriteMorphEmitter : public CSpriteTrailEmitter {
+public:
+    explicit CSpriteMorphEmitter(CMotionPath* source);
+    // `is565` tells the pixel layout of both sprites.
+    void SetMorph(const TSprite* a, const TSprite* b, int32_t length, int32_t step, bool is565);
+    int32_t Update() override;
+    // Updates that move a pixel from A to B.
+    int32_t MoveUpdates() const { return m_moveUpdates; }
+
+private:
+    struct TMorphStep {
+        float dx = 0, dy = 0;
+        // Channels with 11 fraction bits.
+        int32_t red = 0, green = 0, blue = 0;
+        int32_t dRed = 0, dGreen = 0, dBlue = 0;
+    };
+    std::vector<TMorphStep> m_steps;
+    int32_t m_moveUpdates = 0;
+    int32_t m_moved = 0;
+    bool m_is565 = true;
+};
+
+struct TGlowMorphParams {
+    int32_t fadeIn = 0, fadeOut = 0;
+    const TSprite* spriteA = nullptr;
+    const TSprite* spriteB = nullptr;
+    int32_t length = 1, step = 1;
+    // Drawn centred on each particle; owned by the caller.
+    const TSprite* glow = nullptr;
+    bool is565 = true;
+    // 0x20 mirrors x, 0x40 mirrors y.
+    int32_t flags = 0;
+};
+
+constexpr int32_t kGlowMirrorX = 0x20;
+constexpr int32_t kGlowMirrorY = 0x40;
+
+// Kind 5: glows on the 8 x 8 cells of sprite A that move to sprite B's cells,
+// fading in before and out after.
+class CGlowMorphEmitter : public CSpriteTrailEmitter {
+public:
+    explicit CGlowMorphEmitter(CMotionPath* source);
+    void SetGlowMorph(const TGlowMorphParams& parameters);
+    int32_t Update() override;
+    void Draw(CParticleDrawTarget& target, int32_t flag, float cx, float cy, float cz) override;
+    // The particle's colour 0xRRGGBB as the current phase scales it.
+    int32_t GlowColour(int32_t slot) const;
+    int32_t Counter() const { return m_counter; }
+    int32_t MoveUpdates() const { return m_moveUpdates; }
+
+private:
+    struct TGlowStep {
+        float dx = 0, dy = 0;
+        float red = 0, green = 0, blue = 0;
+        float dRed = 0, dGreen = 0, dBlue = 0;
+    };
+    std::vector<TGlowStep> m_steps;
+    int32_t m_depth = -10000;
+    int32_t m_fadeIn = 0, m_fadeOut = 0;
+    int32_t m_counter = 0;
+    int32_t m_moveUpdates = 0;
+    int32_t m_moved = 0;
+    const TSprite* m_glow = nullptr;
+};
+
+// Kind 6: rings of particles on a spinning sphere around the source.
+class CSpinningShellEmitter : public CParticleEmitter {
+public:
+    // `settings.count` is the number of arms; the pool holds one ring of
+    // arms per update of a particle's life.
+    explicit CSpinningShellEmitter(const TEmitterSettings& settings);
+    // A random point on the sphere of that radius for each arm.
+    void SetRadius(float radius);
+    int32_t Update() override;
+    void Project(float cx, float cy, float cz) override;
+    void ComputeColours() override;
+    int32_t Arms() const { return m_arms; }
+    const float* Arm(int32_t arm) const { return &m_points[size_t(arm) * 3]; }
+
+    float angle[3] = {0, 0, 0};
+    float angularSpeed[3] = {0.015f, 0.025f, 0.01f};
+    float angularAcceleration[3] = {0, 0, 0};
+
+private:
+    int32_t m_arms = 0;
+    int32_t m_updates = 0;
+    std::vector<float> m_points;
 };
 
 class CParticleSystemList {

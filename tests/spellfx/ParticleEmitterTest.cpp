@@ -1,5 +1,6 @@
 #include "core/RandomTable.h"
 #include "graphics/AnimationManager.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
@@ -28,9 +29,19 @@ public:
         ++images;
     }
     void PlotPixel(int32_t x, int32_t y, uint16_t colour) override { plotted.push_back({x, y, colour}); }
+    void DrawGlow(const TSprite* sprite, int32_t x, int32_t y, int32_t depth, int32_t drawId, int32_t intensity,
+                  int32_t colour) override
+    {
+        glows.push_back({sprite, x, y, depth, drawId, intensity, colour});
+    }
 
+    struct TGlowDraw {
+        const TSprite* sprite;
+        int32_t x, y, depth, drawId, intensity, colour;
+    };
     std::vector<std::vector<int32_t>> boxes;
     std::vector<TPlotted> plotted;
+    std::vector<TGlowDraw> glows;
     int32_t images = 0;
 };
 
@@ -277,6 +288,7 @@ public:
         drawn.push_back({x, y, depth, drawId, flags, tint});
     }
     void PlotPixel(int32_t, int32_t, uint16_t) override {}
+    void DrawGlow(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     std::vector<TDrawnImage> drawn;
 };
 
@@ -351,3 +363,311 @@ TEST_F(ImageEmitterTest, TheHeadAndEachParticleDrawWithTheirIdsDepthsAndTints)
 }
 
 } // namespace
+
+namespace {
+
+// A 16-bit sprite of width x height with the given opaque pixels.
+class CEmitterSprite {
+public:
+    struct TDot {
+        int32_t x, y;
+        uint16_t pixel;
+    };
+    CEmitterSprite(int32_t width, int32_t height, const std::vector<TDot>& dots)
+    {
+        std::vector<uint16_t> pixels(size_t(width * height), 0);
+        for (const TDot& d : dots)
+            pixels[size_t(d.y * width + d.x)] = d.pixel;
+        m_sprite = CreateSprite16(pixels.data(), width, height);
+    }
+    ~CEmitterSprite() { FreeSprite(&m_sprite); }
+    CEmitterSprite(const CEmitterSprite&) = delete;
+    CEmitterSprite& operator=(const CEmitterSprite&) = delete;
+    const TSprite* Get() const { return m_sprite; }
+
+private:
+    TSprite* m_sprite = nullptr;
+};
+
+// Holds the pixel layout at 5-6-5 for the emitters that read it.
+class SpriteEmitterTest : public testing::Test {
+protected:
+    SpriteEmitterTest() : m_layout(g_EffectIs565) { g_EffectIs565 = 1; }
+    ~SpriteEmitterTest() override { g_EffectIs565 = m_layout; }
+
+    int32_t m_layout;
+};
+
+int32_t UpdatesUntilFinished(CParticleEmitter& e, int32_t limit)
+{
+    for (int32_t n = 1; n <= limit; ++n)
+        if (e.Update() == 1)
+            return n;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(SpriteEmitterTest, TrailEndsAtTwiceItsLengthAndLengthOrStepZeroNeverDivide)
+{
+    CEmitterSprite sprite(3, 2, {{0, 0, 0xF800}, {2, 1, 0x07E0}});
+    struct TCase {
+        int32_t length, step, updates;
+    };
+    // Elapsed grows by the step; the update that finds it at 2 x length ends.
+    const TCase cases[] = {{4, 1, 9}, {4, 3, 4}, {4, 8, 2}, {0, 0, 3}, {-2, -5, 3}, {1, 1, 3}};
+    for (const TCase& c : cases) {
+        SeedRand(11);
+        CBallisticPath path(0, 0, 0, 1, 0, 0);
+        CSpriteTrailEmitter e(&path);
+        e.SetTrail(sprite.Get(), c.length, c.step);
+        ASSERT_EQ(e.Count(), 2);
+        const int32_t length = e.Length();
+        EXPECT_EQ(length, std::max(c.length, 1));
+        for (int32_t i = 0; i < e.Count(); ++i) {
+            EXPECT_GE(e.Delay(i), length);
+            EXPECT_LT(e.Delay(i), 2 * length);
+        }
+        EXPECT_EQ(UpdatesUntilFinished(e, 50), c.updates) << "length " << c.length << " step " << c.step;
+    }
+}
+
+TEST_F(SpriteEmitterTest, TrailPixelsFollowTheHistoryAsTheirDelaysRunOut)
+{
+    SeedRand(4);
+    CEmitterSprite sprite(3, 2, {{0, 0, 0xF800}, {2, 1, 0x07E0}});
+    CBallisticPath path(10, 20, 30, 1, 0, 0);
+    CSpriteTrailEmitter e(&path);
+    e.SetTrail(sprite.Get(), 4, 1);
+    ASSERT_EQ(e.liveCount, 2);
+    EXPECT_EQ(e.Particle(1).x, 2.0f);
+    EXPECT_EQ(e.Particle(1).y, 1.0f);
+    CRecordingParticleTarget target;
+    const int32_t columns[2] = {0, 2}, rows[2] = {0, 1};
+    for (int32_t update = 0; update < 8; ++update) {
+        e.Draw(target, 0, 0, 0, 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            const TParticle& p = e.Particle(i);
+            // The history holds x = 10, 11, 12, 13.
+            const int32_t entry = 4 - std::clamp(e.Delay(i), 0, 3) - 1;
+            EXPECT_EQ(p.screenX, int32_t(15.0f + float(10 + entry + columns[i])) + g_ScreenWidth / 2);
+            EXPECT_EQ(p.screenY, g_ScreenHeight / 2 - int32_t(15.0f + float(20 - rows[i])));
+            EXPECT_EQ(p.depth, 30);
+        }
+        e.Update();
+    }
+    // Every delay has run out: both pixels stand at the newest position.
+    EXPECT_EQ(e.Delay(0), 0);
+    EXPECT_EQ(e.Delay(1), 0);
+    EXPECT_EQ(target.boxes.size(), 8u);
+    EXPECT_TRUE(target.plotted.empty());
+    // The colours stay the sprite's own.
+    EXPECT_EQ(e.Particle(0).colour, 0xF800);
+    EXPECT_EQ(e.Particle(1).colour, 0x07E0);
+}
+
+TEST_F(SpriteEmitterTest, MorphWalksEachPixelToItsPartnerAndStopsThere)
+{
+    SeedRand(8);
+    CEmitterSprite a(1, 1, {{0, 0, 0xF800}});
+    CEmitterSprite b(4, 2, {{2, 0, 0x001F}, {3, 1, 0x001F}});
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    CSpriteMorphEmitter e(&path);
+    e.SetMorph(a.Get(), b.Get(), 4, 2, true);
+    // A's one pixel starts both particles.
+    ASSERT_EQ(e.Count(), 2);
+    ASSERT_EQ(e.MoveUpdates(), 4);
+    EXPECT_EQ(e.Particle(1).x, 0.0f);
+    EXPECT_EQ(e.Particle(0).colour, 0xF800);
+    e.Update();
+    e.Update();
+    EXPECT_FLOAT_EQ(e.Particle(0).x, 1.0f);
+    EXPECT_FLOAT_EQ(e.Particle(1).y, 0.5f);
+    EXPECT_EQ(e.Particle(0).colour, (16 << 11) | 16);
+    e.Update();
+    e.Update();
+    EXPECT_FLOAT_EQ(e.Particle(0).x, 2.0f);
+    EXPECT_FLOAT_EQ(e.Particle(1).x, 3.0f);
+    EXPECT_FLOAT_EQ(e.Particle(1).y, 1.0f);
+    EXPECT_EQ(e.Particle(0).colour, 0x001F);
+    // Twice the length is 8 and the step 2: four updates are done, the fifth ends it.
+    EXPECT_EQ(e.Update(), 1);
+    EXPECT_FLOAT_EQ(e.Particle(1).x, 3.0f);
+}
+
+TEST_F(SpriteEmitterTest, MorphStepCountNeverDividesByZero)
+{
+    CEmitterSprite a(2, 1, {{0, 0, 0x7C00}, {1, 0, 0x7C00}});
+    CEmitterSprite b(2, 1, {{1, 0, 0x001F}});
+    struct TCase {
+        int32_t length, step, moveUpdates;
+        bool is565;
+        int32_t endColour;
+    };
+    const TCase cases[] = {
+        {4, 1, 8, false, 0x001F}, {1, 5, 1, false, 0x001F}, {0, 0, 2, false, 0x001F}, {3, -1, 6, true, 0x001F},
+    };
+    for (const TCase& c : cases) {
+        CBallisticPath path(0, 0, 0, 0, 0, 0);
+        CSpriteMorphEmitter e(&path);
+        e.SetMorph(a.Get(), b.Get(), c.length, c.step, c.is565);
+        EXPECT_EQ(e.MoveUpdates(), c.moveUpdates) << "length " << c.length << " step " << c.step;
+        while (e.Update() == 0) {
+        }
+        EXPECT_FLOAT_EQ(e.Particle(0).x, 1.0f);
+        EXPECT_EQ(e.Particle(0).colour, c.endColour);
+    }
+    // An empty end: the pixels stay where the other sprite has them.
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    CSpriteMorphEmitter e(&path);
+    e.SetMorph(nullptr, a.Get(), 2, 1, true);
+    ASSERT_EQ(e.Count(), 2);
+    e.Update();
+    EXPECT_FLOAT_EQ(e.Particle(1).x, 1.0f);
+    EXPECT_EQ(e.Particle(1).colour, 0x7C00);
+}
+
+TEST_F(SpriteEmitterTest, GlowMorphFadesInMovesCellsAndFadesOut)
+{
+    SeedRand(2);
+    // A: cells (0, 0) and (1, 0) white; B: cell (0, 1) pure blue.
+    CEmitterSprite a(16, 8, {{1, 1, 0xFFFF}, {9, 2, 0xFFFF}});
+    CEmitterSprite b(8, 16, {{3, 9, 0x001F}});
+    CEmitterSprite glow(4, 6, {{0, 0, 1}});
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    CGlowMorphEmitter e(&path);
+    TGlowMorphParams d;
+    d.fadeIn = 2;
+    d.fadeOut = 2;
+    d.spriteA = a.Get();
+    d.spriteB = b.Get();
+    d.length = 4;
+    d.step = 2;
+    d.glow = glow.Get();
+    e.SetGlowMorph(d);
+    ASSERT_EQ(e.Count(), 2);
+    EXPECT_EQ(e.Particle(1).x, 12.0f);
+    EXPECT_EQ(e.Particle(1).y, 4.0f);
+    // Counter 0 of a fade-in of 2: half.
+    EXPECT_EQ(e.GlowColour(0), 0x7F7F7F);
+    struct TStep {
+        int32_t counter;
+        float x1, y1;
+        int32_t colour0;
+    };
+    // Fade-in (no movement), four movement updates of which two move (4 / 2),
+    // then the fade-out.
+    const TStep steps[] = {
+        {1, 12, 4, 0xFFFFFF}, {2, 12, 4, 0xFFFFFF}, {3, 8, 8, 0x7F7FFF}, {4, 4, 12, 0x0000FF},
+        {5, 4, 12, 0x0000FF}, {6, 4, 12, 0x0000FF}, {7, 4, 12, 0x00007F}, {8, 4, 12, 0x000000},
+    };
+    for (const TStep& s : steps) {
+        ASSERT_EQ(e.Update(), 0);
+        EXPECT_EQ(e.Counter(), s.counter);
+        EXPECT_FLOAT_EQ(e.Particle(1).x, s.x1) << "counter " << s.counter;
+        EXPECT_FLOAT_EQ(e.Particle(1).y, s.y1) << "counter " << s.counter;
+        EXPECT_EQ(e.GlowColour(0), s.colour0) << "counter " << s.counter;
+    }
+    EXPECT_EQ(e.Update(), 1);
+}
+
+TEST_F(SpriteEmitterTest, GlowMorphDrawsTheGlowCentredAndMirrorsCells)
+{
+    SeedRand(6);
+    CEmitterSprite a(16, 16, {{1, 1, 0xFFFF}});
+    CEmitterSprite glow(4, 6, {{0, 0, 1}});
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    CGlowMorphEmitter e(&path);
+    TGlowMorphParams d;
+    d.spriteA = a.Get();
+    d.glow = glow.Get();
+    d.flags = kGlowMirrorX | kGlowMirrorY;
+    d.length = 0;
+    d.step = 0;
+    e.SetGlowMorph(d);
+    ASSERT_EQ(e.Count(), 1);
+    EXPECT_EQ(e.Particle(0).x, 12.0f);
+    EXPECT_EQ(e.Particle(0).y, 12.0f);
+    // No fades and a length of 1: one update, then finished; nothing divides.
+    EXPECT_EQ(e.Update(), 0);
+    EXPECT_EQ(e.GlowColour(0), 0xFFFFFF);
+    CRecordingParticleTarget target;
+    e.Draw(target, 0, 0, 0, 0);
+    ASSERT_EQ(target.glows.size(), 1u);
+    const auto& g = target.glows[0];
+    EXPECT_EQ(g.sprite, glow.Get());
+    EXPECT_EQ(g.x, 12 + g_ScreenWidth / 2 - 2);
+    EXPECT_EQ(g.y, g_ScreenHeight / 2 + 12 - 3);
+    EXPECT_EQ(g.depth, -10000);
+    EXPECT_EQ(g.intensity, 255);
+    EXPECT_EQ(g.colour, 0xFFFFFF);
+    EXPECT_EQ(e.Update(), 1);
+}
+
+TEST_F(SpriteEmitterTest, ShellSpawnsARingPerUpdateOnItsSphereAroundTheSource)
+{
+    SeedRand(9);
+    CBallisticPath path(100, 50, 0, 0, 0, 0);
+    TEmitterSettings s = StillSettings(&path, 3);
+    s.lifeMin = s.lifeMax = 4;
+    s.duration = 10;
+    CSpinningShellEmitter e(s);
+    ASSERT_EQ(e.Arms(), 3);
+    ASSERT_EQ(e.Count(), 12);
+    EXPECT_FLOAT_EQ(e.colour[0], 0.3f);
+    e.SetRadius(5.0f);
+    for (int32_t arm = 0; arm < 3; ++arm) {
+        const float* p = e.Arm(arm);
+        EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 5.0f, 1e-4f);
+    }
+    EXPECT_EQ(e.Update(), 0);
+    EXPECT_EQ(e.liveCount, 3);
+    // The first ring is the arms themselves (all angles still 0).
+    for (int32_t arm = 0; arm < 3; ++arm) {
+        EXPECT_FLOAT_EQ(e.Particle(arm).x, e.Arm(arm)[0]);
+        EXPECT_EQ(e.Particle(arm).life, 4);
+    }
+    for (int32_t n = 0; n < 4; ++n)
+        e.Update();
+    // The fifth ring reused the first one's slots.
+    EXPECT_EQ(e.liveCount, 12);
+    EXPECT_FLOAT_EQ(e.angle[1], 5 * 0.025f);
+    for (int32_t i = 0; i < 12; ++i) {
+        const TParticle& p = e.Particle(i);
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 5.0f, 1e-3f);
+    }
+    CRecordingParticleTarget target;
+    e.Draw(target, 0, 0, 0, 0);
+    const TParticle& fresh = e.Particle(0);
+    EXPECT_EQ(fresh.screenX, int32_t(fresh.z * 0.5f + (fresh.x + 100.0f)) + g_ScreenWidth / 2);
+    EXPECT_EQ(fresh.screenY, g_ScreenHeight / 2 - int32_t(fresh.z * 0.5f + (fresh.y + 50.0f)));
+    // Life 4 of 4: red 31, green 0, blue 0.4 x 31.
+    EXPECT_EQ(fresh.colour, PackParticleColour(31, 0, 12));
+    const TParticle& old = e.Particle(3);
+    ASSERT_EQ(old.life, 1);
+    EXPECT_EQ(old.colour, PackParticleColour(int32_t(0.4f * 31.0f), int32_t(0.525f * 63.0f), int32_t(0.85f * 31.0f)));
+    // Duration 10 plus a life of 4: the fourteenth update ends it.
+    EXPECT_EQ(UpdatesUntilFinished(e, 30), 14 - 5);
+}
+
+TEST_F(SpriteEmitterTest, ShellArmsOutsideTheOutlineComeBackOntoTheSphere)
+{
+    // Many arms: some of x and y fall outside the circle of the radius.
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    TEmitterSettings s = StillSettings(&path, 64);
+    CSpinningShellEmitter e(s);
+    SeedRand(21);
+    e.SetRadius(3.0f);
+    int32_t flat = 0;
+    for (int32_t arm = 0; arm < 64; ++arm) {
+        const float* p = e.Arm(arm);
+        ASSERT_FALSE(std::isnan(p[2]));
+        EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 3.0f, 1e-4f);
+        flat += p[2] == 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(flat, 0);
+    CSpinningShellEmitter none(StillSettings(&path, 0));
+    none.SetRadius(3.0f);
+    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.Update(), 0);
+}
