@@ -14,8 +14,8 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "rules/ThiefSkills.h"
-#include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
+#include "spellfx/ScriptedMembers.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
@@ -35,15 +35,15 @@ int32_t& ArmedLife(CSpellInstance& instance)
     return instance.At(kSpellLifeByte);
 }
 
-const char* ArmedVisualClass(int32_t type)
+CMagicVisual* MakeArmedVisual(int32_t type)
 {
     switch (type) {
     case kSpellPickpocket:
-        return "CMagicPickPocket";
+        return new CMagicPickPocket;
     case kSpellRepair:
-        return "CMagicRepair";
+        return new CMagicRepair;
     default:
-        return "CMagicLockPick";
+        return new CMagicLockPick;
     }
 }
 
@@ -158,9 +158,8 @@ void SpellArmedAction::Begin(CSpellInstance& instance)
 {
     if (instance.TargetCount() != 1 || !instance.owner)
         return;
-    const TScriptedVisualKind* kind = FindScriptedVisualKind(ArmedVisualClass(instance.Type()));
-    if (kind && g_MagicVisualManager) {
-        auto* visual = new CScriptedVisual(*kind);
+    if (g_MagicVisualManager) {
+        CMagicVisual* visual = MakeArmedVisual(instance.Type());
         visual->instance = &instance;
         instance.visual = visual;
         g_MagicVisualManager->AddSpell(visual, 0, true);

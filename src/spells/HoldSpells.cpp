@@ -19,6 +19,7 @@
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/PanicVortex.h"
+#include "spellfx/ScriptedMembers.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
@@ -50,8 +51,6 @@ constexpr int32_t kInvisibleEndless = 268435455;
 constexpr int32_t kInvisiblePayByte = 68;
 constexpr int32_t kInvisiblePuffHeight = 20;
 constexpr int32_t kInvisibleRequestBytes = 72;
-
-const TScriptedVisualKind kInvisibilityVisual = {"CInvisibilityMagic", "Invisibility", "invisibility.mgc"};
 
 int32_t HoldRate()
 {
@@ -577,7 +576,7 @@ void SpellInvisible::Begin(CSpellInstance& instance)
         return;
     const CSpellTarget& target = instance.targets[0];
     if (VisualShown(target)) {
-        auto* visual = new CScriptedVisual(kInvisibilityVisual);
+        auto* visual = new CInvisibilityMagic;
         if (HoldAddVisual(instance, visual))
             instance.visual = visual;
         instance.At(kInvisiblePayByte) = HoldRate();
@@ -653,7 +652,7 @@ void SpellInvisible::Save(CSpellInstance& instance, TSaveStream& stream)
 
 void SpellInvisible::Load(CSpellInstance& instance, TSaveStream& stream)
 {
-    HoldLoadVisual(instance, stream, new CScriptedVisual(kInvisibilityVisual, false));
+    HoldLoadVisual(instance, stream, new CInvisibilityMagic(false));
     CreateSpellSound(instance);
 }
 

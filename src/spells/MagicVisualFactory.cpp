@@ -5,9 +5,14 @@
 #include "spells/FireballVisuals.h"
 #include "spells/ProjectileIo.h"
 #include "spells/TrailVisuals.h"
+#include "spellfx/EagleEyeSpell.h"
+#include "spellfx/IceMagic.h"
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/LightningSpell.h"
+#include "spellfx/PanicVortex.h"
 #include "spellfx/ScriptedMembers.h"
+#include "spellfx/StrengthSpell.h"
+#include "spellfx/TelekineticSpell.h"
 #include "spellfx/TeleportMagic.h"
 
 #include <cstring>
@@ -45,12 +50,12 @@ const TVisualClass kVisualClasses[] = {
     {"CDragonFire", []() -> CMagicVisual* { return new CDragonFire; }},
     {"CDragonFireTrackingTarget", []() -> CMagicVisual* { return new CDragonFireTrackingTarget; }},
     {"CDummyLightSpell", []() -> CMagicVisual* { return new CDummyLightSpell; }},
-    {"CEagleEyeSpell", nullptr},
+    {"CEagleEyeSpell", []() -> CMagicVisual* { return new CEagleEyeSpell(false); }},
     {"CFearMagic", [] { return Plain("CFearMagic"); }},
     {"CFireBallSpell", []() -> CMagicVisual* { return new CFireBallSpell; }},
     {"CFireBallExplosionSpell", []() -> CMagicVisual* { return new CFireBallExplosionSpell; }},
     {"CHealingMagic", []() -> CMagicVisual* { return new CHealingMagic(false); }},
-    {"CIceMagic", nullptr},
+    {"CIceMagic", []() -> CMagicVisual* { return new CIceMagic(false); }},
     {"CSimpleIceMagic", nullptr},
     {"CInvisibilityMagic", []() -> CMagicVisual* { return new CInvisibilityMagic(false); }},
     {"CMagicShield", []() -> CMagicVisual* { return new CMagicShield(0, false); }},
@@ -68,8 +73,8 @@ const TVisualClass kVisualClasses[] = {
     {"CMagicSummonSkeleton", [] { return Plain("CMagicSummonSkeleton"); }},
     {"CMagicSummonDemon", [] { return Plain("CMagicSummonDemon"); }},
     {"CMagicResurrect", []() -> CMagicVisual* { return new CMagicResurrect(0, false); }},
-    {"CPanicSpell", nullptr},
-    {"CPanicReappearanceSpell", nullptr},
+    {"CPanicSpell", []() -> CMagicVisual* { return new CPanicSpell(false); }},
+    {"CPanicReappearanceSpell", []() -> CMagicVisual* { return new CPanicReappearanceSpell(false); }},
     {"CPolymorphMagic", [] { return Plain("CPolymorphMagic"); }},
     {"CPushAwayMagic", [] { return Plain("CPushAwayMagic"); }},
     {"CShieldMagic", []() -> CMagicVisual* { return new CShieldMagic(0, false); }},
@@ -78,8 +83,8 @@ const TVisualClass kVisualClasses[] = {
     {"CMagicSmokeWall", nullptr},
     {"CMagicSpikesVis", nullptr},
     {"CMagicSpikes", nullptr},
-    {"CStrengthSpell", nullptr},
-    {"CTelekineticSpell", nullptr},
+    {"CStrengthSpell", []() -> CMagicVisual* { return new CStrengthSpell(false); }},
+    {"CTelekineticSpell", []() -> CMagicVisual* { return new CTelekineticSpell(false); }},
     {"CTeleportMagic", []() -> CMagicVisual* { return new CTeleportMagic(false); }},
     {"CTeleportDisappearMagic", []() -> CMagicVisual* { return new CTeleportDisappearMagic(false); }},
     {"CTeleportAppearMagic", []() -> CMagicVisual* { return new CTeleportAppearMagic(false); }},

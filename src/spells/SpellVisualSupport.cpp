@@ -9,28 +9,13 @@
 #include "core/SaveStream.h"
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
+#include "spellfx/ScriptedMembers.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
 
 #include <cstring>
-#include <iterator>
 
 namespace {
-
-// The classes the healing, shield and resurrection types make, with the
-// file or name their flag picks.
-struct TFlaggedVisualKind {
-    TScriptedVisualKind plain;
-    TScriptedVisualKind flagged;
-};
-
-const TFlaggedVisualKind kFlaggedVisualKinds[] = {
-    {{"CHealingMagic", "Healing", "healing.mgc"}, {"CHealingMagic", "Healing", "healing.mgc"}},
-    {{"CShieldMagic", "Shield", "shield.mgc"}, {"CShieldMagic", "Shield", "newshield.mgc"}},
-    {{"CMagicShield", "Magicshield", "magicshield.mgc"}, {"CMagicShield", "Magicshield", "newmagicshield.mgc"}},
-    {{"CShieldImpactMagic", "Shield Impact", "shield.mgc"}, {"CShieldImpactMagic", "Shield Impact", "newshield.mgc"}},
-    {{"CMagicResurrect", "Resurrect", "msummon.mgc"}, {"CMagicResurrect", "Resurrect2", "msummon.mgc"}},
-};
 
 void PutVisualFlag(TSaveStream& stream, int32_t value)
 {
@@ -102,9 +87,16 @@ void LoadSpellVisual(CSpellInstance& instance, TSaveStream& stream, CMagicVisual
 
 CMagicVisual* MakeSpellVisual(const char* className, int32_t flag, bool scripts)
 {
-    for (const TFlaggedVisualKind& kind : kFlaggedVisualKinds)
-        if (std::strcmp(kind.plain.className, className) == 0)
-            return new CScriptedVisual(flag ? kind.flagged : kind.plain, scripts);
+    if (std::strcmp(className, "CHealingMagic") == 0)
+        return new CHealingMagic(scripts);
+    if (std::strcmp(className, "CShieldMagic") == 0)
+        return new CShieldMagic(flag, scripts);
+    if (std::strcmp(className, "CMagicShield") == 0)
+        return new CMagicShield(flag, scripts);
+    if (std::strcmp(className, "CShieldImpactMagic") == 0)
+        return new CShieldImpactMagic(flag, scripts);
+    if (std::strcmp(className, "CMagicResurrect") == 0)
+        return new CMagicResurrect(flag, scripts);
     if (const TScriptedVisualKind* kind = FindScriptedVisualKind(className))
         return new CScriptedVisual(*kind, scripts);
     return nullptr;

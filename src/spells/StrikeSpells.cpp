@@ -9,7 +9,7 @@
 #include "sound/SoundManager.h"
 #include "spellfx/LightningSpell.h"
 #include "spells/MagicSemantic.h"
-#include "spells/ProjectileLaunch.h"
+#include "spells/SpellLaunch.h"
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
 #include "spells/SpellVisualSupport.h"
@@ -36,7 +36,7 @@ constexpr int32_t kMeteorThrowPulse = 8;
 constexpr int32_t kMeteorPulses = 9;
 constexpr int32_t kMeteorLauncher = 3;
 constexpr int32_t kMeteorThrowVariant = 2;
-constexpr int32_t kMeteorSpare = 100;
+constexpr int32_t kMeteorDamageKind = 2;
 
 bool IsChainLink(CSpellInstance& instance)
 {
@@ -56,31 +56,6 @@ int32_t CountDownAt(CSpellInstance& instance, int32_t byte)
         return kSpellFinished;
     --life;
     return life == 0 ? kSpellCallEnd : kSpellKeepRunning;
-}
-
-// The agent's world point (its map point converted).
-void AgentWorldPoint(const CAgent& agent, int32_t out[3])
-{
-    out[0] = agent.TrueX();
-    out[1] = agent.TrueY();
-    out[2] = agent.Height;
-    MapToWorld(out[0], out[1], out[2]);
-}
-
-// A fire projectile of the meteor strike from the caster to a world point,
-// at the agent when one is given.
-void ThrowMeteor(const CAgent& caster, const CAgent* target, const int32_t point[3], int32_t damage)
-{
-    TProjectileLaunch launch;
-    launch.shooter = caster.Index;
-    launch.forcedResult = target ? target->Index : -1;
-    launch.alignment = caster.m_alignment;
-    launch.damage = damage;
-    launch.spare = kMeteorSpare;
-    launch.launcherKind = kMeteorLauncher;
-    AgentWorldPoint(caster, launch.source);
-    std::copy(point, point + 3, launch.target);
-    LaunchProjectile(launch);
 }
 
 } // namespace
@@ -191,16 +166,12 @@ int32_t SpellMeteorStrike::Update(CSpellInstance& instance)
         instance.At(kMeteorDamageByte) = damage;
         if (const CAgent* caster = SpellCaster(instance)) {
             for (const CSpellTarget& record : instance.targets) {
-                if (record.IsNpc()) {
-                    if (const CAgent* target = SpellRecordAgent(record)) {
-                        int32_t point[3];
-                        AgentWorldPoint(*target, point);
-                        ThrowMeteor(*caster, target, point, damage);
-                    }
-                } else if (record.kind & kTargetKindPosition) {
-                    const int32_t point[3] = {record.x, record.y, record.z};
-                    ThrowMeteor(*caster, nullptr, point, damage);
-                }
+                if (record.IsNpc())
+                    LaunchSpellProjectileAtAgent(caster->Index, record.id, kMeteorLauncher, damage,
+                                                 kMeteorDamageKind);
+                else if (record.kind & kTargetKindPosition)
+                    LaunchSpellProjectileAtPoint(caster->Index, record.x, record.y, record.z, kMeteorLauncher,
+                                                 damage, kMeteorDamageKind);
             }
         }
         SpellCastingFinished(instance);

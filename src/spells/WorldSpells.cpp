@@ -10,6 +10,7 @@
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "graphics/DrawCommands.h"
+#include "spellfx/EagleEyeSpell.h"
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/TeleportMagic.h"
@@ -179,8 +180,7 @@ void SpellWizardEye::Begin(CSpellInstance& instance)
 {
     if (instance.TargetCount() != 1)
         return;
-    // The eagle-eye fog visual comes with the eagle eye; until then the
-    // spell runs without a picture.
+    StartVisual(instance, new CEagleEyeSpell);
     PlayAt(instance, instance.targets[0]);
 }
 

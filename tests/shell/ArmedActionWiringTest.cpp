@@ -19,8 +19,10 @@
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
+#include "shell/Mouse.h"
 #include "shell/NamedSteps.h"
 #include "shell/PlayerObjectHooks.h"
+#include "spellfx/MagicVisualManager.h"
 #include "spellfx/ParticleEmitter.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
@@ -315,6 +317,37 @@ TEST_F(ArmedActionWiringTest, TheShellCancelsEveryArmedModeInItsOrder)
     EXPECT_EQ(m_magic.pickPocketVictim, -1);
     EXPECT_EQ(m_magic.pickPocketMark, -1);
     EXPECT_EQ(g_PlayerObjectHooks.telekinesisReach(hero, 0, 0, 0), 0);
+}
+
+// The armed pick pocket's visual plays its two animations on the mouse's
+// overlay layers through the wiring, and lets them go with the visual.
+TEST_F(ArmedActionWiringTest, ThePickPocketsVisualPutsItsAnimationsOnTheCursor)
+{
+    CMagicVisualManager visuals;
+    CMagicVisualManager* previousVisuals = g_MagicVisualManager;
+    g_MagicVisualManager = &visuals;
+    g_Mouse = new CMouse(nullptr);
+    CSpellRequest request(88);
+    request.Type() = kSpellPickpocket;
+    request.SourceId() = 0;
+    request.TargetId() = -1;
+    request.Flags() = kSpellSourceNone | kSpellTargetPoint;
+    request.Target()[2] = 131072;
+    CSpellInstance* instance = m_magic.CastSpell(request);
+    ASSERT_NE(instance, nullptr);
+    m_magic.Update();
+    visuals.Update();
+    ASSERT_NE(instance->visual, nullptr);
+    EXPECT_STREQ(instance->visual->GetClassName(), "CMagicPickPocket");
+    EXPECT_EQ(g_Mouse->m_primaryOverlay.parameter[0], 0x200000);
+    EXPECT_EQ(g_Mouse->m_primaryOverlay.parameter[2], 0);
+    EXPECT_EQ(g_Mouse->m_secondaryOverlay.parameter[2], 1);
+    m_magic.ReleaseAll();
+    visuals.ClearAll();
+    EXPECT_EQ(g_Mouse->m_primaryOverlay.slot, -1) << "the deleted visual cleared the layers";
+    delete g_Mouse;
+    g_Mouse = nullptr;
+    g_MagicVisualManager = previousVisuals;
 }
 
 TEST_F(ArmedActionWiringTest, PickPocketFailsOnThePeacefulAndTheSecondTheftIsReported)

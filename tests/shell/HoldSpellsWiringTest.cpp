@@ -6,6 +6,7 @@
 #include "agents/AgentMagic.h"
 #include "agents/Attractor.h"
 #include "core/Hook.h"
+#include "core/SaveStream.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
 #include "objects/ObjectUseServices.h"
@@ -13,9 +14,11 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "shell/GameWiring.h"
+#include "sound/SoundManager.h"
 #include "spellfx/IceMagic.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/PanicVortex.h"
+#include "spellfx/ScriptedMembers.h"
 #include "spells/HoldSpells.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
@@ -291,6 +294,47 @@ TEST_F(HoldSpellsTest, InvisibilityTogglesCostsManaEachSecondAndEndsWithoutMana)
     Pulse(3);
     EXPECT_FALSE(m_leader->ExtraFlags & XF_Invisible) << "out of mana it ends";
     EXPECT_EQ(Running(kInvisibleType), 0);
+}
+
+// The invisibility's own visual, begun and loaded: it holds the loop sound
+// for as long as it lives.
+TEST_F(HoldSpellsTest, InvisibilityShowsItsOwnVisualWithItsLoopSoundAndLoadsItBack)
+{
+    KelSoundManager sounds;
+    KelSoundManager* previousSounds = g_SoundManager;
+    g_SoundManager = &sounds;
+    sounds.DefineSound(101, 15, 0);
+    CSpellInstance* invisible = Cast(kInvisibleType, *m_leader, *m_leader);
+    ASSERT_NE(invisible, nullptr);
+    Pulse(4);
+    ASSERT_NE(invisible->visual, nullptr);
+    EXPECT_STREQ(invisible->visual->GetClassName(), "CInvisibilityMagic");
+    EXPECT_NE(dynamic_cast<CInvisibilityMagic*>(invisible->visual), nullptr);
+    EXPECT_NE(invisible->visual->sound, nullptr) << "the loop sound";
+    const int32_t frame = invisible->visual->frameCounter;
+    FILE* file = std::fopen("pool.bin", "wb");
+    TSaveStream out;
+    out.SetFile(file);
+    m_engine.Save(out);
+    std::fclose(file);
+
+    CMagicSemantic loaded;
+    file = std::fopen("pool.bin", "rb");
+    TSaveStream in;
+    in.SetFile(file);
+    loaded.Load(in);
+    std::fclose(file);
+    const CSpellInstance& back = loaded.Instance(0);
+    ASSERT_TRUE(back.active);
+    ASSERT_NE(back.visual, nullptr);
+    EXPECT_STREQ(back.visual->GetClassName(), "CInvisibilityMagic");
+    EXPECT_NE(dynamic_cast<const CInvisibilityMagic*>(back.visual), nullptr);
+    EXPECT_EQ(back.visual->frameCounter, frame);
+    EXPECT_NE(back.visual->sound, nullptr);
+    loaded.ReleaseAll();
+    m_visuals->ClearAll();
+    invisible->visual = nullptr;
+    g_SoundManager = previousSounds;
 }
 
 TEST_F(HoldSpellsTest, TheVisualOfAnInvisibleCreatureShowsOnlyToTrueSightNearTheHero)

@@ -7,6 +7,7 @@
 #include "shell/WindowProc.h"
 #include "shell/WorldLoading.h"
 #include "objects/ItemLinkManager.h"
+#include "rules/SkillSet.h"
 #include "support/TestSupport.h"
 #include "agents/AgentLoading.h"
 #include "spellfx/MagicVisualManager.h"
@@ -138,7 +139,13 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
             FreeWorld();
             delete g_MagicVisualManager;
             g_MagicVisualManager = nullptr;
+            // The skill set the steps made too.
+            if (g_SkillSet != skills) {
+                delete g_SkillSet;
+                g_SkillSet = skills;
+            }
         }
+        CSkillSet* skills = g_SkillSet;
     } freeWorld;
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");

@@ -228,6 +228,48 @@ TEST_F(HealingStrikeTest, TheMeteorStrikeLastsNinePulsesAndThrowsInItsEighth)
     EXPECT_FALSE(mage.m_magic->IsBusy());
 }
 
+// The eighth pulse's throw: a fire shot of kind 3 from the caster at each
+// agent target, or at a target point with no target agent.
+TEST_F(HealingStrikeTest, TheMeteorStrikeThrowsAFireShotAtEachTarget)
+{
+    for (const bool atPoint : {false, true}) {
+        SCOPED_TRACE(atPoint ? "at a point" : "at an agent");
+        Projectiles().Clear();
+        CNpc& mage = AddNpc(10, 10);
+        CNpc& ghoul = AddNpc(50, 50);
+        mage.m_alignment = 3;
+        CSpellRequest request(88);
+        request.Type() = kMeteor;
+        request.SourceId() = mage.Index;
+        request.Level() = 10;
+        if (atPoint) {
+            request.Flags() = kSpellSourceAgent | kSpellTargetPoint;
+            request.Target()[0] = 400;
+            request.Target()[1] = 0;
+            request.Target()[2] = 900;
+            request.Target()[3] = 0;
+        } else {
+            request.TargetId() = ghoul.Index;
+            request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+        }
+        CSpellInstance* meteor = m_engine.CastSpell(request);
+        ASSERT_NE(meteor, nullptr);
+        Pulses(7);
+        EXPECT_EQ(Projectiles().LiveCount(), 0);
+        Pulses(1);
+        ASSERT_GE(Projectiles().LiveCount(), 1);
+        const CProjectile& shot = *Projectiles().At(0);
+        EXPECT_EQ(shot.launcherKind, 3);
+        EXPECT_EQ(shot.shooter, mage.Index);
+        EXPECT_EQ(shot.forcedResult, atPoint ? -1 : ghoul.Index);
+        EXPECT_EQ(shot.alignment, 3);
+        EXPECT_EQ(shot.damage, 40);
+        EXPECT_EQ(shot.damageKind, 2) << "fire";
+        RunOut(*meteor);
+        Projectiles().Clear();
+    }
+}
+
 // Variants 0 to 3 show one of the four death visuals, which ends the
 // instance; any other shows none and End lets the slot go.
 TEST_F(HealingStrikeTest, ADeathEffectShowsTheVisualOfItsVariant)

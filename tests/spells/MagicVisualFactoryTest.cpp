@@ -22,11 +22,12 @@ using MagicVisualFactoryTest = ProjectileFixture;
 const char* const kBuiltClasses[] = {
     "CMagicBanish", "CBlessMagic", "CLightningSpell", "CDeathEffect1Magic", "CDeathEffect2Magic",
     "CDeathEffect3Magic", "CDeathEffect4Magic", "CDoubleMagic", "CDragonFire", "CDragonFireTrackingTarget",
-    "CDummyLightSpell", "CFearMagic", "CFireBallSpell", "CFireBallExplosionSpell", "CHealingMagic",
-    "CInvisibilityMagic", "CMagicShield", "CMagicFireDamage", "CMagicPoisonDamage", "CMagicSpiritualDamage",
+    "CDummyLightSpell", "CEagleEyeSpell", "CFearMagic", "CFireBallSpell", "CFireBallExplosionSpell", "CHealingMagic",
+    "CIceMagic", "CInvisibilityMagic", "CMagicShield", "CMagicFireDamage", "CMagicPoisonDamage", "CMagicSpiritualDamage",
     "CMagicLightningDamage", "CMagicIceDamage", "CMagicShadows", "CMagicPickPocket", "CMagicLockPick",
     "CMagicCharmMonster", "CMagicSummonRats", "CMagicSummonSkeleton", "CMagicSummonDemon", "CMagicResurrect",
-    "CPolymorphMagic", "CPushAwayMagic", "CShieldMagic", "CShieldImpactMagic", "CTeleportMagic",
+    "CPanicSpell", "CPanicReappearanceSpell", "CPolymorphMagic", "CPushAwayMagic", "CShieldMagic", "CShieldImpactMagic", "CStrengthSpell",
+    "CTelekineticSpell", "CTeleportMagic",
     "CTeleportDisappearMagic", "CTeleportAppearMagic", "CVampireMagic", "CVampireHitMagic", "CInterpreterSpell",
     "CEffectSmokeTrail", "CHomingFlareTarget", "CMagicDisarm", "CMagicBackstab", "CMagicPoisoned",
     "CMagicPoisoned2"};
@@ -65,6 +66,18 @@ TEST_F(MagicVisualFactoryTest, EveryBuiltClassComesBackAsItselfFromItsWrittenNam
         std::unique_ptr<CMagicVisual> read = ReadBack(NameRecord(name));
         ASSERT_NE(read, nullptr) << name;
         EXPECT_STREQ(read->GetClassName(), name);
+        // The empty object takes back the state the other wrote.
+        made->frameCounter = 5;
+        file = std::fopen("state.bin", "wb");
+        stream.SetFile(file);
+        made->Save(stream);
+        std::fclose(file);
+        file = std::fopen("state.bin", "rb");
+        stream.SetFile(file);
+        read->Load(stream);
+        EXPECT_EQ(std::fgetc(file), EOF) << name << ": the whole state is read";
+        std::fclose(file);
+        EXPECT_EQ(read->frameCounter, 5) << name;
     }
     EXPECT_EQ(MagicSkillOverlay().owner, nullptr) << "the skill visuals let the overlay go";
 }
@@ -72,7 +85,7 @@ TEST_F(MagicVisualFactoryTest, EveryBuiltClassComesBackAsItselfFromItsWrittenNam
 TEST_F(MagicVisualFactoryTest, NamesAreComparedExactlyAndUnknownOrUnbuiltClassesGiveNone)
 {
     TempDir dir;
-    for (const char* name : {"cfearmagic", "CFearMagic ", "CMagicRepair", "CTreasureAppear", "CIceMagic", ""})
+    for (const char* name : {"cfearmagic", "CFearMagic ", "CMagicRepair", "CTreasureAppear", "CSimpleIceMagic", ""})
         EXPECT_EQ(ReadBack(NameRecord(name)), nullptr) << name;
     EXPECT_EQ(ReadBack(NameRecord(std::string("CFearMagic\0x", 12))), nullptr);
     const FatalResult damaged = CatchFatal([] { ReadBack(NameRecord(std::string(256, 'C'))); });

@@ -8,6 +8,7 @@
 #include "rules/RulesHooks.h"
 #include "shell/GameWiring.h"
 #include "spellfx/InterpreterSpell.h"
+#include "spellfx/ScriptedMembers.h"
 #include "spellfx/StrengthSpell.h"
 #include "spells/SpellTypes.h"
 
@@ -300,6 +301,63 @@ TEST_F(StrengthShieldTest, StrengthAndAShieldComeBackFromASaveWithTheirVisuals)
     EXPECT_EQ(shielded.visual->frameCounter, shieldFrame);
     loaded.ReleaseAll();
     strength->visual = shield->visual = nullptr;
+}
+
+// Healing, the shields, the impact and the resurrection each make the
+// visual of their own class, the look byte picking the second script file.
+TEST_F(StrengthShieldTest, EachTypeMakesItsOwnVisualClassWithTheScriptItsLookPicks)
+{
+    struct TCase {
+        int32_t type;
+        int32_t lookByte;
+        int32_t look;
+        const char* className;
+        const char* spellName;
+        const char* file;
+    };
+    const TCase cases[] = {
+        {4, -1, 0, "CHealingMagic", "Healing", "healing.mgc"},
+        {kBodyShieldType, kShieldLookByte, 1, "CShieldMagic", "Shield", "newshield.mgc"},
+        {kMagicShieldType, kShieldLookByte, 0, "CMagicShield", "Magicshield", "magicshield.mgc"},
+        {kMagicShieldType, kShieldLookByte, 1, "CMagicShield", "Magicshield", "newmagicshield.mgc"},
+        {kImpactType, 64, 1, "CShieldImpactMagic", "Shield Impact", "newshield.mgc"},
+        {32, -1, 0, "CMagicResurrect", "Resurrect", "msummon.mgc"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.className);
+        CNpc& caster = AddNpc(50, 50);
+        CNpc& target = AddNpc(c.type == 32 ? 0 : 10, 50);
+        if (c.type == 32)
+            target.StateFlags |= SF_Dead;
+        CSpellRequest request(88);
+        request.Type() = c.type;
+        request.SourceId() = caster.Index;
+        request.TargetId() = target.Index;
+        request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+        request.Level() = 10;
+        if (c.lookByte >= 0)
+            request.words[c.lookByte / 4] = c.look;
+        CSpellInstance* instance = m_engine.CastSpell(request);
+        ASSERT_NE(instance, nullptr);
+        Pulses(1);
+        ASSERT_NE(instance->visual, nullptr);
+        EXPECT_STREQ(instance->visual->GetClassName(), c.className);
+        const auto* visual = dynamic_cast<const CInterpreterSpell*>(instance->visual);
+        ASSERT_NE(visual, nullptr);
+        ASSERT_NE(visual->interpreter, nullptr);
+        EXPECT_EQ(visual->interpreter->spellName, c.spellName);
+        EXPECT_EQ(visual->interpreter->file, c.file);
+        EXPECT_EQ(dynamic_cast<const CScriptedVisual*>(instance->visual), nullptr) << "not a plain script visual";
+    }
+    // The body shield's own field: no impact yet, so its scripts see the
+    // frame counter plus 999999.
+    CNpc& bearer = AddNpc(50, 50);
+    CSpellInstance* shield = CastOn(kBodyShieldType, bearer, bearer, 10);
+    ASSERT_NE(shield, nullptr);
+    Pulses(1);
+    const auto* body = dynamic_cast<const CShieldMagic*>(shield->visual);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->lastImpact, -999999);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "SpellFixture.h"
 
 #include "core/SaveStream.h"
+#include "spellfx/EagleEyeSpell.h"
 #include "spellfx/ParticleEmitter.h"
+#include "spellfx/SkillOverlay.h"
 #include "spells/ArmedActions.h"
 #include "spells/SpellTypes.h"
 #include "tools/datawriters/PropertyListWriter.h"
@@ -185,18 +187,43 @@ TEST_F(WorldSpellsTest, TheWizardEyeOpensTheRoofsOverItsPointAndClosesThemAtEndO
     }
 }
 
+// The wizard eye shows the eagle eye, which takes its fog cells on its first
+// tick and lives through the spell's four phases.
+TEST_F(WorldSpellsTest, TheWizardEyeShowsAnEagleEyeForItsWholeLife)
+{
+    const int32_t z = 2 * (65536 - 2000);
+    CSpellInstance* eye = CastAt(kSpellWizardEye, 1000 - z / 2, 0, z, 0);
+    ASSERT_NE(eye, nullptr);
+    m_engine.Update();
+    ASSERT_NE(eye->visual, nullptr);
+    EXPECT_STREQ(eye->visual->GetClassName(), "CEagleEyeSpell");
+    auto* eagle = dynamic_cast<CEagleEyeSpell*>(eye->visual);
+    ASSERT_NE(eagle, nullptr);
+    EXPECT_FALSE(eagle->HasCells());
+    m_visuals->Update();
+    EXPECT_TRUE(eagle->HasCells()) << "taken on the first tick";
+    EXPECT_EQ(eagle->radius, kEagleEyeRadius);
+    const int32_t total = eye->totalFrames;
+    EXPECT_EQ(total, eye->cast + eye->connect + eye->execute + eye->after);
+    const int32_t pulses = RunOut(*eye);
+    EXPECT_GE(pulses, total - 2);
+    EXPECT_LE(pulses, total + 2);
+}
+
 TEST_F(WorldSpellsTest, ArmingTypesSetTheirFieldAndLapseOnceItIsClear)
 {
     struct TCase {
         int32_t type;
         int32_t CMagicSemantic::* field;
+        const char* visual;
+        int32_t overlayAnimation;
     };
     const TCase cases[] = {
-        {kSpellLockpick, &CMagicSemantic::armedLockPickLevel},
-        {kSpellPickpocket, &CMagicSemantic::armedPickPocketLevel},
-        {kSpellIdentify, &CMagicSemantic::armedIdentifyLevel},
-        {kSpellRepair, &CMagicSemantic::armedRepairLevel},
-        {kSpellLightningCharm, &CMagicSemantic::armedLightningCharmLevel},
+        {kSpellLockpick, &CMagicSemantic::armedLockPickLevel, "CMagicLockPick", 38},
+        {kSpellPickpocket, &CMagicSemantic::armedPickPocketLevel, "CMagicPickPocket", 51},
+        {kSpellIdentify, &CMagicSemantic::armedIdentifyLevel, "CMagicLockPick", 38},
+        {kSpellRepair, &CMagicSemantic::armedRepairLevel, "CMagicRepair", 275},
+        {kSpellLightningCharm, &CMagicSemantic::armedLightningCharmLevel, "CMagicLockPick", 38},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.type);
@@ -204,6 +231,12 @@ TEST_F(WorldSpellsTest, ArmingTypesSetTheirFieldAndLapseOnceItIsClear)
         ASSERT_NE(instance, nullptr);
         m_engine.Update();
         EXPECT_EQ(m_engine.*c.field, 1);
+        // The skill's own visual, which plays its cursor overlay.
+        ASSERT_NE(instance->visual, nullptr);
+        EXPECT_STREQ(instance->visual->GetClassName(), c.visual);
+        EXPECT_TRUE(MagicSkillOverlay().Owns(instance->visual));
+        EXPECT_EQ(MagicSkillOverlay().first.id, c.overlayAnimation);
+        const int32_t after = instance->after;
         m_engine.Update();
         EXPECT_TRUE(instance->active);
         // The shell's cancel order: -1 to the Apply operation.
@@ -228,7 +261,8 @@ TEST_F(WorldSpellsTest, ArmingTypesSetTheirFieldAndLapseOnceItIsClear)
             break;
         }
         EXPECT_EQ(m_engine.*c.field, 0);
-        EXPECT_LE(RunOut(*instance), 3) << "ends at its next update";
+        EXPECT_LE(RunOut(*instance), after + 3) << "ends once its visual's after phase has run";
+        EXPECT_EQ(MagicSkillOverlay().owner, nullptr) << "the deleted visual let the overlay go";
     }
 }
 
