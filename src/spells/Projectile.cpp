@@ -253,7 +253,9 @@ int32_t CProjectile::Collide()
         const auto* npc = own && own->IsPromoted() ? dynamic_cast<const CNpc*>(own) : nullptr;
         auto objectHit = [&] { return g_QuickObjectGrid.LineHitsObject(qx, qy, mx, my, h, 0, -1, 0, 1); };
         auto agentHit = [&] {
-            return g_AgentManager ? g_AgentManager->FindHostileHit(qx, qy, mx, my, h, alignment) : kHitNothing;
+            // The box the pulse's way spans, from the last point.
+            return g_AgentManager ? g_AgentManager->FindHostileHit(qx, qy, mx - qx, my - qy, h, alignment)
+                                  : kHitNothing;
         };
         if (npc && npc->m_visualizer)
             return objectHit() ? kHitGround : agentHit();

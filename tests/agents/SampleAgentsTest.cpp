@@ -51,6 +51,13 @@ TEST_F(AgentFixture, SampleClassesReadWithTheSampleIndex)
     m_manager.AddAgent("Hero", 0);
     const CAgent& monster = *m_manager.GetAgent(m_manager.AddAgent("Ghoul", 1));
     EXPECT_GT(monster.m_statistics->MaxHitpoints, 20);
+    // The archer shoots with the walk's pictures and launches plain arrows.
+    const CAgentClass& archer = *m_manager.GetClass(m_manager.FindClass(kSampleClassNames[2]));
+    constexpr int32_t shootSlot = 9;
+    EXPECT_EQ(g_ActionNames[shootSlot], std::string("shoot"));
+    EXPECT_EQ(archer.actions[shootSlot].animations, std::vector<int32_t>{kSampleWalkAnimation});
+    EXPECT_EQ(archer.agentTemplate.LauncherKind, kSampleArcherLauncher);
+    EXPECT_TRUE(archer.actions[kActionFight].animations.empty()) << "an archer has no blows";
     FreeCharIndex();
     EXPECT_EQ(g_CharIndex, nullptr);
     g_AlignmentManager = nullptr;
@@ -68,6 +75,8 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     locations.Add(640, 1280, kSampleGateLocation);
     locations.Add(960, 1600, kSampleWellLocation);
     locations.Add(1408, 1408, kSampleHeroStartLocation);
+    locations.Add(832, 1408, kSampleArcherLocation);
+    locations.Add(704, 1408, kSampleButtsLocation);
     g_LocationLists[kLocationStory] = &locations;
     Boxes().shown.clear();
     g_AgentManager = nullptr;
@@ -76,7 +85,7 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
     std::unique_ptr<CAgentManager> manager(g_AgentManager);
     std::unique_ptr<CAlignmentManager> alignments(g_AlignmentManager);
     EXPECT_TRUE(Boxes().shown.empty()) << (Boxes().shown.empty() ? "" : Boxes().shown[0].text);
-    ASSERT_EQ(manager->Count(), kSampleAgentCount + kSampleBehaviourAgentCount);
+    ASSERT_EQ(manager->Count(), kSampleAgentCount + kSampleBehaviourAgentCount + 2);
     const CAgent& hero = *manager->GetAgent(0);
     const CAgent& ghoul = *manager->GetAgent(1);
     EXPECT_EQ(hero.m_name, kSampleAgentNames[0]);
@@ -113,6 +122,20 @@ TEST_F(AgentFixture, SampleAgentListStartsItsAgents)
         agent.RunScript();
         EXPECT_FALSE(agent.m_scriptDisabled);
     }
+    // The archer at its post, its script set on the villager at the butts
+    // that its agent variable names; the two are foes.
+    CAgent& archer = *manager->GetAgent(kSampleArcherIndex);
+    const CAgent& target = *manager->GetAgent(kSampleArcherTargetIndex);
+    EXPECT_EQ(archer.m_name, kSampleArcherName);
+    EXPECT_EQ(target.m_name, kSampleArcherTargetName);
+    EXPECT_EQ(archer.CellX(), (832 + 1408) / 32);
+    EXPECT_EQ(target.CellX(), (704 + 1408) / 32);
+    EXPECT_EQ(archer.ClassValues.LauncherKind, kSampleArcherLauncher);
+    EXPECT_TRUE(alignments->IsHostileById(archer.m_alignment, target.m_alignment));
+    TVarsEntry* named = nullptr;
+    ASSERT_TRUE(manager->Variables.FindEntry(kSampleArcherTargetName, kSampleTargetCategory, &named));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->value, kSampleArcherTargetIndex);
     g_LocationLists[kLocationStory] = nullptr;
     g_AgentManager = &m_manager;
     g_AlignmentManager = nullptr;

@@ -176,11 +176,11 @@ inline bool ReadSavedHero(const std::string& path, TSavedHero& hero)
     return true;
 }
 
-// The record of the promoted agent of that name as the save holds it: the
-// entry (behind its "new npc" tag and kind) whose bytes hold the name.
-inline bool ReadSavedNpc(const std::string& path, const std::string& name, CNpc& npc)
+// Where the record of the promoted agent of that name starts in a save: the
+// entry (behind its "new npc" tag and kind) whose bytes hold the name; 0
+// when there is none.
+inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
 {
-    const Bytes data = ReadBinaryFile(path);
     const size_t tagLength = std::strlen(kSavedAgentTag) + 1;
     Bytes tag(4 + tagLength);
     tag[0] = uint8_t(tagLength);
@@ -200,10 +200,19 @@ inline bool ReadSavedNpc(const std::string& path, const std::string& name, CNpc&
         if (std::search(data.begin() + long(record), data.begin() + long(end), named.begin(), named.end()) ==
             data.begin() + long(end))
             continue;
-        npc.ReadRecord(&data[record]);
-        return true;
+        return record;
     }
-    return false;
+    return 0;
+}
+
+inline bool ReadSavedNpc(const std::string& path, const std::string& name, CNpc& npc)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const size_t record = SavedNpcRecordAt(data, name);
+    if (record == 0)
+        return false;
+    npc.ReadRecord(&data[record]);
+    return true;
 }
 
 // The objects' external records of a saved map ("objects.x{map}").

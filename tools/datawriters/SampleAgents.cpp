@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <string>
 
-const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul"};
+const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul", "Archer"};
 const char* const kSampleAgentNames[kSampleAgentCount] = {"Hero", "Gorth"};
 const char* const kSampleTargetCategory = "Target";
 const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount] = {"Sentry", "Wanderer"};
 const int kSampleBehaviourIds[kSampleBehaviourAgentCount] = {6, 0};
+const char* const kSampleArcherName = "Fletcher";
+const char* const kSampleArcherTargetName = "Scarecrow";
 
 namespace {
 
@@ -70,9 +72,27 @@ bool WriteSampleAgents(const char* folder)
                                 "set alignment Ghouls\r\n"
                                 "set trade 0\r\n"
                                 "end class\r\n"
+                                // It shoots and waits to shoot with the
+                                // walk's and the stand's pictures.
+                                "new class " + kSampleClassNames[2] + "\r\n" +
+                                "set animation name " + kSampleCharacter + "\r\n" +
+                                "has action still\r\n"
+                                "has action walk\r\n"
+                                "borrow action shoot from walk\r\n"
+                                "borrow action shootstill from still\r\n"
+                                "set weapon animation " + std::to_string(kSampleArcherLauncher) + "\r\n" +
+                                "set level 2\r\n"
+                                "set damage 3 1\r\n"
+                                "set sight " + std::to_string(kSampleArcherSight) + "\r\n" +
+                                "set tactics 100,100\r\n"
+                                "set alignment Ghouls\r\n"
+                                "set trade 0\r\n"
+                                "end class\r\n"
                                 // The hero, and a ghoul that keeps watch and
                                 // attacks whoever its variable names.
                                 "var context " + kSampleTargetCategory + " name " + kSampleAgentNames[0] + " value 0\r\n" +
+                                "var context " + kSampleTargetCategory + " name " + kSampleArcherTargetName + " value " +
+                                std::to_string(kSampleArcherTargetIndex) + "\r\n" +
                                 "new npc " + kSampleAgentNames[0] + " from " + kSampleClassNames[0] + "\r\n" +
                                 // The hero starts at its place with its hit
                                 // points, knows the blessing and then idles.
@@ -99,6 +119,14 @@ bool WriteSampleAgents(const char* folder)
                     "set location \"" +
                     places[i] + "\"\r\nend preprocess\r\nset behavior " + std::to_string(kSampleBehaviourIds[i]) +
                     "\r\nset loop point\r\nbehave\r\nend npc\r\n";
+    // The archer takes its post and shoots; its target stands and idles.
+    const std::string archery = std::string("new npc ") + kSampleArcherName + " from " + kSampleClassNames[2] +
+                                "\r\nset location \"" + kSampleArcherLocation + "\"\r\nend preprocess\r\n" +
+                                "!attack " + kSampleTargetCategory + "," + kSampleArcherTargetName + "\r\n" +
+                                "set loop point\r\nwait 1000 frames\r\njump to loop point\r\nend npc\r\n" +
+                                "new npc " + kSampleArcherTargetName + " from " + kSampleClassNames[0] +
+                                "\r\nset location \"" + kSampleButtsLocation + "\"\r\nend preprocess\r\n" +
+                                "set loop point\r\nwait 1000 frames\r\njump to loop point\r\nend npc\r\n";
     // Ghouls are hostile to everybody else; the good dislike the evil.
     const std::string alignments = "// Who is hostile to whom.\r\n"
                                    "new alignment Good\r\n"
@@ -108,7 +136,7 @@ bool WriteSampleAgents(const char* folder)
                                    "new entity Ghouls\r\n"
                                    "relation Good,Evil,20\r\n";
     // A single map's list is the whole list.
-    return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes + behaving) &&
+    return WriteText(root + "\\dat\\animidx.dat", index) && WriteText(root + "\\dat\\npclist.dat", classes + behaving + archery) &&
            WriteText(root + "\\dat\\npclist.sng", "include dat\\npclist.dat\r\n") &&
            WriteText(root + "\\dat\\alignment.dat", alignments);
 }

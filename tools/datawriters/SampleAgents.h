@@ -7,7 +7,7 @@
 
 // The character row and the classes the files define.
 constexpr const char* kSampleCharacter = "figure";
-constexpr int kSampleClassCount = 2;
+constexpr int kSampleClassCount = 3;
 extern const char* const kSampleClassNames[kSampleClassCount];
 // The listed agents, and the agent-variable category naming the ghoul's
 // target.
@@ -26,6 +26,16 @@ constexpr int kSampleHeroMana = 20;
 constexpr int kSampleBehaviourAgentCount = 2;
 extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
 extern const int kSampleBehaviourIds[kSampleBehaviourAgentCount];
+// Last come an archer of the third class, whose bow launches plain arrows,
+// at its post and a villager at the butts that its script has it shoot at;
+// the target's agent variable, in the ghoul's category, names the
+// villager.
+extern const char* const kSampleArcherName;
+extern const char* const kSampleArcherTargetName;
+constexpr int kSampleArcherIndex = kSampleAgentCount + kSampleBehaviourAgentCount;
+constexpr int kSampleArcherTargetIndex = kSampleArcherIndex + 1;
+constexpr int kSampleArcherLauncher = 0;
+constexpr int kSampleArcherSight = 10;
 
 // Writes the files under `folder`; false when one cannot be written.
 bool WriteSampleAgents(const char* folder);

@@ -75,8 +75,11 @@ bool WriteSampleMap(const char* folder)
     bool ok = WriteLocations(kLocationStory, "dat\\location.000",
                              {{kLeft + kTile / 2, kTop + kTile / 2}, {kLeft + 3 * kTile, kTop + 3 * kTile},
                               // the hero's start
-                              {kLeft + 2 * kTile, kTop + 2 * kTile}},
-                             {kSampleGateLocation, kSampleWellLocation, kSampleHeroStartLocation}) &&
+                              {kLeft + 2 * kTile, kTop + 2 * kTile},
+                              // the archer and its target, west of the floor
+                              {kLeft - 7 * kTile, kTop + 2 * kTile}, {kLeft - 9 * kTile, kTop + 2 * kTile}},
+                             {kSampleGateLocation, kSampleWellLocation, kSampleHeroStartLocation,
+                              kSampleArcherLocation, kSampleButtsLocation}) &&
               WriteLocations(kLocationTraps, "dat\\location.001", {{kLeft + 5 * kTile, kTop + kTile}},
                              {"Trap landing"}) &&
               WriteLocations(kLocationGeneration, "dat\\location.002", {{kLeft + 8 * kTile, kTop + 2 * kTile}},

@@ -9,6 +9,10 @@ constexpr const char kSampleGateLocation[] = "Village gate";
 constexpr const char kSampleWellLocation[] = "Well";
 // Where the hero's start script places it.
 constexpr const char kSampleHeroStartLocation[] = "Hero start";
+// West of the screen the game starts with, within the agents' promotion
+// radius of its middle: the archer's post and the scarecrow it shoots at.
+constexpr const char kSampleArcherLocation[] = "Archer post";
+constexpr const char kSampleButtsLocation[] = "Butts";
 // The story region over the sample floor.
 constexpr const char kSampleVillageRegion[] = "Village";
 
