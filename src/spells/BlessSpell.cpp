@@ -59,13 +59,6 @@ CVisualizer* BlessVisualizer(CAgent* agent)
     return agent && agent->IsPromoted() ? static_cast<CNpc*>(agent)->m_visualizer.get() : nullptr;
 }
 
-void PutSaveInt(TSaveStream& stream, int32_t value)
-{
-    uint8_t bytes[4];
-    PutLE32(bytes, value);
-    stream.Write(bytes, sizeof bytes);
-}
-
 } // namespace
 
 CSpellInstance* FindRefreshedSpell(CMagicSemantic& engine, CSpellInstance& instance, int32_t flagByte)
@@ -179,28 +172,11 @@ void SpellBless::End(CSpellInstance& instance)
 
 void SpellBless::Save(CSpellInstance& instance, TSaveStream& stream)
 {
-    const bool held = instance.visual && g_MagicVisualManager && g_MagicVisualManager->Holds(instance.visual);
-    PutSaveInt(stream, held ? 1 : 0);
-    if (held)
-        instance.visual->Save(stream);
+    SaveSpellVisual(instance, stream);
 }
 
 void SpellBless::Load(CSpellInstance& instance, TSaveStream& stream)
 {
-    uint8_t bytes[4];
-    if (stream.Read(bytes, sizeof bytes) != 1)
-        FatalError("Damaged save file: a blessing cut short");
-    if (GetLE32(bytes) == 1) {
-        auto* visual = new CBlessMagic(false);
-        visual->instance = &instance;
-        instance.visual = visual;
-        if (g_MagicVisualManager)
-            g_MagicVisualManager->LoadSpell(stream, visual, &instance);
-        else {
-            visual->Load(stream);
-            delete visual;
-            instance.visual = nullptr;
-        }
-    }
+    LoadSpellVisual(instance, stream, new CBlessMagic(false), "a blessing");
     CreateSpellSound(instance);
 }

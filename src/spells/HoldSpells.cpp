@@ -22,6 +22,7 @@
 #include "spellfx/ScriptedMembers.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
+#include "spells/SpellVisualSupport.h"
 #include "spells/SpellTypes.h"
 
 #include <algorithm>
@@ -115,46 +116,6 @@ void HoldPlayAtTarget(CSpellInstance& instance, int32_t variant)
 bool HoldVisualHeld(const CSpellInstance& instance)
 {
     return instance.visual && g_MagicVisualManager && g_MagicVisualManager->Holds(instance.visual);
-}
-
-void HoldPutInt(TSaveStream& stream, int32_t value)
-{
-    uint8_t bytes[4];
-    PutLE32(bytes, value);
-    stream.Write(bytes, sizeof bytes);
-}
-
-// The common pattern: 1 and the visual's state while the manager holds it,
-// else 0.
-void HoldSaveVisual(CSpellInstance& instance, TSaveStream& stream)
-{
-    const bool held = HoldVisualHeld(instance);
-    HoldPutInt(stream, held ? 1 : 0);
-    if (held)
-        instance.visual->Save(stream);
-}
-
-void HoldLoadVisual(CSpellInstance& instance, TSaveStream& stream, CMagicVisual* visual)
-{
-    uint8_t bytes[4];
-    if (stream.Read(bytes, sizeof bytes) != 1) {
-        delete visual;
-        FatalError("Damaged save file: a spell cut short");
-    }
-    const int32_t held = GetLE32(bytes);
-    if (held != 1) {
-        delete visual;
-        return;
-    }
-    visual->instance = &instance;
-    instance.visual = visual;
-    if (g_MagicVisualManager)
-        g_MagicVisualManager->LoadSpell(stream, visual, &instance);
-    else {
-        visual->Load(stream);
-        delete visual;
-        instance.visual = nullptr;
-    }
 }
 
 // Ends the instance's visual early; without one nothing else would end the
@@ -309,13 +270,13 @@ void SpellFear::End(CSpellInstance& instance)
 
 void SpellFear::Save(CSpellInstance& instance, TSaveStream& stream)
 {
-    HoldSaveVisual(instance, stream);
+    SaveSpellVisual(instance, stream);
 }
 
 void SpellFear::Load(CSpellInstance& instance, TSaveStream& stream)
 {
     if (CMagicVisual* visual = MakeFearVisual(false))
-        HoldLoadVisual(instance, stream, visual);
+        LoadSpellVisual(instance, stream, visual, "a spell");
     CreateSpellSound(instance);
 }
 
@@ -394,12 +355,12 @@ void SpellFreeze::End(CSpellInstance& instance)
 
 void SpellFreeze::Save(CSpellInstance& instance, TSaveStream& stream)
 {
-    HoldSaveVisual(instance, stream);
+    SaveSpellVisual(instance, stream);
 }
 
 void SpellFreeze::Load(CSpellInstance& instance, TSaveStream& stream)
 {
-    HoldLoadVisual(instance, stream, new CIceMagic(false));
+    LoadSpellVisual(instance, stream, new CIceMagic(false), "a spell");
 }
 
 // ---- Panic escape, type 6
@@ -647,12 +608,12 @@ void SpellInvisible::End(CSpellInstance& instance)
 
 void SpellInvisible::Save(CSpellInstance& instance, TSaveStream& stream)
 {
-    HoldSaveVisual(instance, stream);
+    SaveSpellVisual(instance, stream);
 }
 
 void SpellInvisible::Load(CSpellInstance& instance, TSaveStream& stream)
 {
-    HoldLoadVisual(instance, stream, new CInvisibilityMagic(false));
+    LoadSpellVisual(instance, stream, new CInvisibilityMagic(false), "a spell");
     CreateSpellSound(instance);
 }
 

@@ -17,6 +17,7 @@
 #include "spellfx/ScriptedMembers.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
+#include "spells/SpellVisualSupport.h"
 #include "spells/SpellTypes.h"
 
 #include <algorithm>
@@ -104,25 +105,6 @@ void ProcSetupLife(CMagicSemantic& engine, CSpellInstance& instance, TProcLifeBy
     StandardSpellSetup(engine, instance);
     instance.At(bytes.life) = instance.totalFrames;
     instance.At(bytes.delay) = instance.cast;
-}
-
-// The instance's own visual: linked both ways and started.
-void ProcStartVisual(CSpellInstance& instance, CMagicVisual* visual)
-{
-    if (!g_MagicVisualManager) {
-        delete visual;
-        return;
-    }
-    visual->instance = &instance;
-    instance.visual = visual;
-    g_MagicVisualManager->AddSpell(visual, 0, true);
-}
-
-void PutProcInt(TSaveStream& stream, int32_t value)
-{
-    uint8_t bytes[4];
-    PutLE32(bytes, value);
-    stream.Write(bytes, sizeof bytes);
 }
 
 // Source and one target, every phase in the execute length `life`; at least
@@ -259,7 +241,7 @@ bool SpellPoisoned::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 
 void SpellPoisoned::Begin(CSpellInstance& instance)
 {
-    ProcStartVisual(instance, new CMagicPoisoned2);
+    StartSpellVisual(instance, new CMagicPoisoned2);
 }
 
 int32_t SpellPoisoned::Update(CSpellInstance& instance)
@@ -296,31 +278,12 @@ void SpellPoisoned::End(CSpellInstance& instance)
 
 void SpellPoisoned::Save(CSpellInstance& instance, TSaveStream& stream)
 {
-    const bool held = instance.visual && g_MagicVisualManager && g_MagicVisualManager->Holds(instance.visual);
-    PutProcInt(stream, held ? 1 : 0);
-    if (held)
-        instance.visual->Save(stream);
+    SaveSpellVisual(instance, stream);
 }
 
 void SpellPoisoned::Load(CSpellInstance& instance, TSaveStream& stream)
 {
-    uint8_t bytes[4];
-    if (stream.Read(bytes, sizeof bytes) != 1)
-        FatalError("Damaged save file: a poison cut short");
-    auto* visual = new CMagicPoisoned2(false);
-    if (GetLE32(bytes) != 1) {
-        delete visual;
-        return;
-    }
-    visual->instance = &instance;
-    instance.visual = visual;
-    if (g_MagicVisualManager) {
-        g_MagicVisualManager->LoadSpell(stream, visual, &instance);
-    } else {
-        visual->Load(stream);
-        delete visual;
-        instance.visual = nullptr;
-    }
+    LoadSpellVisual(instance, stream, new CMagicPoisoned2(false), "a poison");
 }
 
 // ---- Backstab, 42: a hit of the source after its skill's chance.
@@ -350,7 +313,7 @@ void SpellBackstab::Begin(CSpellInstance& instance)
             visualizer->FloatText("%s", SkillText(kBackstabText));
     }
     if (const TScriptedVisualKind* kind = FindScriptedVisualKind("CMagicBackstab"))
-        ProcStartVisual(instance, new CScriptedVisual(*kind));
+        StartSpellVisual(instance, new CScriptedVisual(*kind));
 }
 
 int32_t SpellBackstab::Update(CSpellInstance& instance)

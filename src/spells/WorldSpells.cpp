@@ -18,6 +18,7 @@
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
+#include "spells/SpellVisualSupport.h"
 #include "spells/SpellTypes.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
@@ -59,19 +60,6 @@ int32_t CountDown(CSpellInstance& instance)
     return --life == 0 ? kSpellCallEnd : kSpellKeepRunning;
 }
 
-// Adds the visual and starts it; false (the visual deleted) without a manager.
-bool StartVisual(CSpellInstance& instance, CMagicVisual* visual)
-{
-    if (!g_MagicVisualManager) {
-        delete visual;
-        return false;
-    }
-    visual->instance = &instance;
-    instance.visual = visual;
-    g_MagicVisualManager->AddSpell(visual, 0, true);
-    return true;
-}
-
 void PlayAt(CSpellInstance& instance, const CSpellTarget& at)
 {
     CreateSpellSound(instance);
@@ -93,13 +81,6 @@ void FinishWithoutVisual(CSpellInstance& instance)
 {
     if (!instance.visual)
         instance.done = 1;
-}
-
-void PutWorldInt(TSaveStream& stream, int32_t value)
-{
-    uint8_t bytes[4];
-    PutLE32(bytes, value);
-    stream.Write(bytes, sizeof bytes);
 }
 
 void SetEyeRoofs(CSpellInstance& instance, int32_t hide)
@@ -124,7 +105,7 @@ void SpellTelekinesis::Begin(CSpellInstance& instance)
 {
     if (instance.TargetCount() != 1 || !instance.owner)
         return;
-    StartVisual(instance, new CTelekineticSpell);
+    StartSpellVisual(instance, new CTelekineticSpell);
     instance.owner->armedTelekinesisLevel = instance.Level() != 0 ? instance.Level() : 1;
     PlayAt(instance, instance.source);
 }
@@ -180,7 +161,7 @@ void SpellWizardEye::Begin(CSpellInstance& instance)
 {
     if (instance.TargetCount() != 1)
         return;
-    StartVisual(instance, new CEagleEyeSpell);
+    StartSpellVisual(instance, new CEagleEyeSpell);
     PlayAt(instance, instance.targets[0]);
 }
 
@@ -260,7 +241,7 @@ void SpellPortal::Begin(CSpellInstance& instance)
             regions->AddPoint(std::clamp(c[2 * i], 0, kWorldWidth), std::clamp(c[2 * i + 1], 0, kWorldHeight));
         instance.At(kPortalRegionByte) = regions->FinishRegion();
     }
-    StartVisual(instance, visual);
+    StartSpellVisual(instance, visual);
     PlayAt(instance, instance.targets[0]);
 }
 
@@ -292,29 +273,12 @@ void SpellPortal::End(CSpellInstance& instance)
 
 void SpellPortal::Save(CSpellInstance& instance, TSaveStream& stream)
 {
-    const bool held = instance.visual && g_MagicVisualManager && g_MagicVisualManager->Holds(instance.visual);
-    PutWorldInt(stream, held ? 1 : 0);
-    if (held)
-        instance.visual->Save(stream);
+    SaveSpellVisual(instance, stream);
 }
 
 void SpellPortal::Load(CSpellInstance& instance, TSaveStream& stream)
 {
-    uint8_t bytes[4];
-    if (stream.Read(bytes, sizeof bytes) != 1)
-        FatalError("Damaged save file: a portal cut short");
-    if (GetLE32(bytes) != 1)
-        return;
-    auto* visual = new CTeleportMagic(false);
-    visual->instance = &instance;
-    instance.visual = visual;
-    if (g_MagicVisualManager)
-        g_MagicVisualManager->LoadSpell(stream, visual, &instance);
-    else {
-        visual->Load(stream);
-        delete visual;
-        instance.visual = nullptr;
-    }
+    LoadSpellVisual(instance, stream, new CTeleportMagic(false), "a portal");
 }
 
 // ---- Banish, type 33
@@ -330,7 +294,7 @@ bool SpellBanish::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 void SpellBanish::Begin(CSpellInstance& instance)
 {
     if (const TScriptedVisualKind* kind = FindScriptedVisualKind("CMagicBanish"))
-        StartVisual(instance, new CScriptedVisual(*kind));
+        StartSpellVisual(instance, new CScriptedVisual(*kind));
     PlayAt(instance, instance.source);
 }
 
