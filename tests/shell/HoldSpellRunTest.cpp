@@ -10,6 +10,7 @@
 // escape twists the hero away into a whirl where it stood, and the save
 // holds the hero hidden and held on its own cell. Every shown frame is
 // compared with the hashes kept in golden/.
+#include "ArmedSpellRun.h"
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
 #include "core/SpellRequest.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr const char* kFreezeGoldenFile = "freeze_frames.txt";
 constexpr const char* kPanicGoldenFile = "panic_frames.txt";
 constexpr int32_t kRunPanicType = 6;
-constexpr const char* kFreezeMagicTag = "MagicV0.935 25-02-2002";
 constexpr int32_t kRunFreezeType = 5;
 constexpr int32_t kFreezeCost = 4;
 constexpr int32_t kGhoul = 1;
@@ -32,7 +32,6 @@ constexpr int32_t kGhoulEast = 128;
 
 constexpr int kFreezeFirstSave = 4;
 constexpr int kFreezeFirstFrames = kFreezeFirstSave + 12;
-constexpr int kFreezeLoadKey = 4;
 constexpr int kFreezeClick = 18;
 // The freeze's cast and connect phases and the start of its hold, then the
 // save window.
@@ -49,42 +48,11 @@ TMouseState FreezeMouse(int frame)
     return mouse;
 }
 
-size_t FreezeAfterTag(const Bytes& data, const std::string& tag)
-{
-    const std::string text(data.begin(), data.end());
-    const size_t at = text.find(tag);
-    return at == std::string::npos ? 0 : at + tag.size() + 1;
-}
-
-// The saved hero's magic state: after its record, its statistics, its
-// alignment and name (each an int32 length and the bytes) and its class.
-size_t FreezeHeroMagic(const std::string& path)
-{
-    const Bytes data = ReadBinaryFile(path);
-    const size_t at = playback::FirstSavedAgent(data);
-    if (at == 0)
-        return 0;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return 0;
-    std::fseek(file, long(at + 4 + size_t(kPartyRecordBytes)), SEEK_SET);
-    TSaveStream stream;
-    stream.SetFile(file);
-    CCharacterStatistics statistics;
-    statistics.Load(stream);
-    size_t magic = size_t(std::ftell(file));
-    std::fclose(file);
-    for (int text = 0; text < 2 && magic + 4 <= data.size(); ++text)
-        magic += 4 + size_t(GetLE32(&data[magic]));
-    magic += 4;
-    return magic + 12 <= data.size() ? magic : 0;
-}
-
 // The first active entry of the save's pool: its instance words and its
 // request's words; empty when there is none.
 std::pair<std::vector<int32_t>, std::vector<int32_t>> FirstSavedSpell(const Bytes& data)
 {
-    size_t at = FreezeAfterTag(data, kFreezeMagicTag);
+    size_t at = armed::AfterTag(data, armed::kMagicTag);
     if (at == 0 || Int32At(data, at) != playback::kPoolEntries)
         return {};
     at += 4;
@@ -146,10 +114,10 @@ void SaveArmedGame(const std::string& folder, int32_t type, playback::TSavedHero
     const std::string first = "savegames/m1/data.000";
     ASSERT_TRUE(playback::ReadSavedHero(first, before));
     Bytes saved = ReadBinaryFile(first);
-    const size_t magic = FreezeHeroMagic(first);
+    const size_t magic = armed::SavedHeroMagic(first);
     ASSERT_GT(magic, 0u) << "the saved hero has no magic";
     PutLE32(&saved[magic + 8], type);
-    const size_t costs = FreezeAfterTag(saved, "End check teleport regions");
+    const size_t costs = armed::AfterTag(saved, "End check teleport regions");
     ASSERT_GT(costs, 0u);
     PutLE32(&saved[costs + 4 + 4 * size_t(type)], kFreezeCost);
     if (type == kRunFreezeType)
@@ -161,17 +129,6 @@ void SaveArmedGame(const std::string& folder, int32_t type, playback::TSavedHero
     ASSERT_GE(before.statistics.Mana, kFreezeCost) << "the hero has the mana for it";
 }
 
-// Loads m1 through the load window (the question answered in frame 12 lets
-// the load run at the start of frame 14).
-void AddHoldLoadKeys(std::vector<playback::TPlaybackKey>& keys)
-{
-    keys.push_back({kFreezeLoadKey, playback::kF5 + 1, playback::kCtrl});
-    keys.push_back({kFreezeLoadKey + 3, 'M', 0});
-    keys.push_back({kFreezeLoadKey + 4, '1', 0});
-    keys.push_back({kFreezeLoadKey + 5, playback::kEnter, 0});
-    keys.push_back({kFreezeLoadKey + 8, playback::kEnter, 0});
-}
-
 TEST_F(ShellTest, TheHeroFreezesTheGhoulWithTheRightClick)
 {
     playback::TSavedHero before;
@@ -179,7 +136,7 @@ TEST_F(ShellTest, TheHeroFreezesTheGhoulWithTheRightClick)
     if (HasFatalFailure())
         return;
     std::vector<playback::TPlaybackKey> keys;
-    AddHoldLoadKeys(keys);
+    armed::AddLoadKeys(keys);
     playback::AddSaveKeys(keys, kFreezeSave, "m2");
     std::filesystem::remove_all("frames");
     playback::WritePlayback("freeze.rec", kFreezeFrames, FreezeMouse, keys);
@@ -235,7 +192,7 @@ TEST_F(ShellTest, TheHerosPanicEscapeWhirlsItAway)
     if (HasFatalFailure())
         return;
     std::vector<playback::TPlaybackKey> keys;
-    AddHoldLoadKeys(keys);
+    armed::AddLoadKeys(keys);
     playback::AddSaveKeys(keys, kPanicSave, "m2");
     std::filesystem::remove_all("frames");
     playback::WritePlayback("panic.rec", kPanicFrames, PanicMouse, keys);
