@@ -3,6 +3,7 @@
 #include "spells/HoldSpells.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
+#include "spells/ProjectileAttackSpells.h"
 #include "spells/WeaponProcSpells.h"
 
 #include <iterator>
@@ -106,7 +107,7 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     Elemental("LightningDamage"),
     Elemental("PoisonDamage"),
     Elemental("SpiritualDamage"),
-    Pending("DiscsOfDeath"),
+    {"DiscsOfDeath", SpellDiscs::Setup, SpellDiscs::Begin, SpellDiscs::Update, SpellDiscs::End, nullptr, nullptr, nullptr},
     PendingSaved("ice block"),
     Pending("elemental bolt"),
     {"Resurrect", SpellResurrect::Setup, SpellResurrect::Begin, SpellResurrect::Update, SpellResurrect::End, nullptr, nullptr, nullptr},
@@ -142,27 +143,27 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"Stun", SpellStun::Setup, SpellStun::Begin, SpellStun::Update, SpellStun::End, SpellStun::Save,
      SpellStun::Load, nullptr},
     PendingDeferred("HardenedWall"),
-    Pending("Sparks"),
+    {"Sparks", SpellSparks::Setup, SpellSparks::Begin, SpellSparks::Update, SpellSparks::End, nullptr, nullptr, nullptr},
     Pending("Elementalstrike"),
     PendingSaved("Cage"),
     Pending("Explode"),
     Elemental("spiritual hit"),
     {"Repair", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     Pending("Berserk"),
-    Pending("WarriorPrayer"),
+    {"WarriorPrayer", SpellPrayer::Setup, SpellPrayer::Begin, SpellPrayer::Update, SpellPrayer::End, nullptr, nullptr, nullptr},
     {"lightning charm", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
-    Pending("WarriorSidekick"),
+    {"WarriorSidekick", SpellSidekick::Setup, SpellSidekick::Begin, SpellSidekick::Update, SpellSidekick::End, nullptr, nullptr, nullptr},
     DeathStrike("Deathblow"),
     None(),
     None(),
     None(),
     None(),
-    Pending("Spear"),
+    {"Spear", SpellSparks::Setup, SpellSparks::Begin, SpellSparks::Update, SpellSparks::End, nullptr, nullptr, nullptr},
     None(),
     None(),
     None(),
     Pending("Timestop"),
-    Pending("DragonBreath"),
+    {"DragonBreath", SpellChainLightning::Setup, SpellChainLightning::Begin, SpellChainLightning::Update, SpellChainLightning::End, nullptr, nullptr, nullptr},
     DeathStrike("slaying strike"),
 };
 static_assert(std::size(kSpellTypes) == kSpellTypeCount);
