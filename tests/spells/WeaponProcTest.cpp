@@ -143,7 +143,8 @@ TEST_F(WeaponProcTest, OnHitProcsBuildTheirRequestsAfterTheirRolls)
         // Bytes 60 and 64 of the elemental types are their working state.
         if (c.type == 29 || c.type == 59) {
             EXPECT_EQ(request.words[15], c.word15) << c.type;
-            EXPECT_EQ(request.words[16], c.word16) << c.type;
+            // The discs' own set-up keeps their life there.
+            EXPECT_EQ(request.words[16], c.type == 29 ? instance.totalFrames : c.word16) << c.type;
         }
         if (c.type == 65) {
             EXPECT_EQ(request.words[17], c.word17) << "the amount";
