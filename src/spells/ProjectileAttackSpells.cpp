@@ -269,7 +269,7 @@ int32_t SpellPrayer::Update(CSpellInstance& instance)
     // The catch of the returning boomerang sets the flag to 1; a boomerang
     // never thrown or lost on its way ends the prayer as well, or it would
     // hold its pool slot for good.
-    if (delay == 0 && end > 1 && !PrayerBoomerangFlies(instance.source.IsNpc() ? instance.source.id : -1))
+    if (delay == 0 && end > 1 && !(instance.source.IsNpc() && PrayerBoomerangFlies(instance.source.id)))
         end = 1;
     if (end == 1) {
         end = 0;
