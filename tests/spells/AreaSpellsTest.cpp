@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr int32_t kAreaBolt = 31;
 constexpr int32_t kAreaSmoke = 34;
 constexpr int32_t kAreaShower = 36;
 constexpr int32_t kAreaSpikes = 37;
@@ -36,7 +37,7 @@ protected:
     AreaSpellsTest()
     {
         // The area spells' phases: cast 2, connect 1, execute 10, after 1.
-        WriteTextFile("dat/magic.dat", "34 0 100 2 1 10 1\n36 0 100 2 1 10 1\n37 0 100 2 1 10 1\n"
+        WriteTextFile("dat/magic.dat", "31 0 100 3 1 10 1\n34 0 100 2 1 10 1\n36 0 100 2 1 10 1\n37 0 100 2 1 10 1\n"
                                        "52 0 100 2 1 10 1\n58 0 100 2 1 10 1\n");
         std::filesystem::remove("dat/magic.cmp");
         ForgetSpellTables();
@@ -407,6 +408,24 @@ TEST_F(AreaSpellsTest, TheExplosionWaveEndsInALitExplosionAtItsTarget)
     EXPECT_EQ(blast.level, 25);
     EXPECT_EQ(blast.source, mage.Index);
     EXPECT_EQ(m_explosions.Trigger(0), 1);
+}
+
+TEST_F(AreaSpellsTest, TheElementalBoltLivesItsDelayAndOnePulseAndLetsTheCasterGoAtItsEnd)
+{
+    CNpc& mage = AddNpc(10, 10);
+    CNpc& ghoul = AddNpc(10, 10);
+    mage.m_magic->state |= 1;
+    CSpellInstance* bolt = CastOn(kAreaBolt, mage, ghoul, 10);
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->At(kSpellDelayByte), 3) << "the cast phase";
+    Pulses(1);
+    EXPECT_EQ(bolt->At(kSpellLifeByte), 3) << "delay + 1, one pulse spent";
+    EXPECT_TRUE(CAnimEffectList::Effects().empty()) << "a caster without a picture sends no line";
+    Pulses(1);
+    EXPECT_NE(mage.m_magic->state & 1, 0u);
+    Pulses(1);
+    EXPECT_EQ(mage.m_magic->state & 1, 0u) << "its cast is over when the delay runs out";
+    EXPECT_EQ(RunOut(*bolt), 2);
 }
 
 } // namespace
