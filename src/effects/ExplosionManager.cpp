@@ -7,6 +7,7 @@ int32_t CExplosionManager::CreateExplosion(int32_t owner, int32_t x, int32_t y, 
 {
     m_explosions.push_back({owner, x, y, z, kind, damage, amount, level, source, 0});
     m_triggers.push_back(0);
+    m_startDelays.push_back(0);
     return int32_t(m_explosions.size()) - 1;
 }
 
@@ -25,4 +26,15 @@ void CExplosionManager::SetTrigger(int32_t explosion, int32_t trigger)
 int32_t CExplosionManager::Trigger(int32_t explosion) const
 {
     return explosion >= 0 && explosion < int32_t(m_triggers.size()) ? m_triggers[size_t(explosion)] : 0;
+}
+
+void CExplosionManager::SetStartDelay(int32_t explosion, int32_t delay)
+{
+    if (explosion >= 0 && explosion < int32_t(m_startDelays.size()))
+        m_startDelays[size_t(explosion)] = delay;
+}
+
+int32_t CExplosionManager::StartDelay(int32_t explosion) const
+{
+    return explosion >= 0 && explosion < int32_t(m_startDelays.size()) ? m_startDelays[size_t(explosion)] : 0;
 }

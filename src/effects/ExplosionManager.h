@@ -33,17 +33,22 @@ public:
     // An explosive arrow's explosion goes off at once: its trigger flag is 1.
     void SetTrigger(int32_t explosion, int32_t trigger);
     int32_t Trigger(int32_t explosion) const;
+    // Pulses before it goes off (a spell's cloud waits for its flight).
+    void SetStartDelay(int32_t explosion, int32_t delay);
+    int32_t StartDelay(int32_t explosion) const;
     const std::vector<TExplosion>& Explosions() const { return m_explosions; }
     void Clear()
     {
         m_explosions.clear();
         m_triggers.clear();
+        m_startDelays.clear();
     }
 
 private:
     std::vector<TExplosion> m_explosions;
     // Beside each explosion, 0 until set.
     std::vector<int32_t> m_triggers;
+    std::vector<int32_t> m_startDelays;
 };
 
 // Null until the loading order makes it.

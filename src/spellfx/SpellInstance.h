@@ -96,6 +96,9 @@ struct CSpellInstance {
     CMagicVisual* visual = nullptr;
     int32_t totalFrames = 0;
     KelSoundInstance* sound = nullptr;
+    // The smoke wall's trail: x, y, z and life of each point, zeros where
+    // free; the instance owns it, so a release frees it.
+    std::vector<int32_t> trail;
 
     int32_t TargetCount() const { return int32_t(targets.size()); }
     int32_t Type() const { return request.words[1]; }

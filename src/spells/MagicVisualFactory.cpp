@@ -3,6 +3,9 @@
 #include "core/Error.h"
 #include "spells/DragonFire.h"
 #include "spells/FireballVisuals.h"
+#include "spells/MagicSmokeWall.h"
+#include "spells/MagicSpikes.h"
+#include "spells/MeteorShower.h"
 #include "spells/ProjectileIo.h"
 #include "spells/TrailVisuals.h"
 #include "spellfx/EagleEyeSpell.h"
@@ -64,7 +67,7 @@ const TVisualClass kVisualClasses[] = {
     {"CMagicSpiritualDamage", [] { return Plain("CMagicSpiritualDamage"); }},
     {"CMagicLightningDamage", [] { return Plain("CMagicLightningDamage"); }},
     {"CMagicIceDamage", [] { return Plain("CMagicIceDamage"); }},
-    {"CMeteorShower", nullptr},
+    {"CMeteorShower", []() -> CMagicVisual* { return new CMeteorShower; }},
     {"CMagicShadows", []() -> CMagicVisual* { return new CMagicShadows(false); }},
     {"CMagicPickPocket", []() -> CMagicVisual* { return new CMagicPickPocket(false); }},
     {"CMagicLockPick", []() -> CMagicVisual* { return new CMagicLockPick(false); }},
@@ -79,10 +82,10 @@ const TVisualClass kVisualClasses[] = {
     {"CPushAwayMagic", [] { return Plain("CPushAwayMagic"); }},
     {"CShieldMagic", []() -> CMagicVisual* { return new CShieldMagic(0, false); }},
     {"CShieldImpactMagic", []() -> CMagicVisual* { return new CShieldImpactMagic(0, false); }},
-    {"CMagicSmokeWallVis", nullptr},
-    {"CMagicSmokeWall", nullptr},
-    {"CMagicSpikesVis", nullptr},
-    {"CMagicSpikes", nullptr},
+    {"CMagicSmokeWallVis", []() -> CMagicVisual* { return new CMagicSmokeWallVis; }},
+    {"CMagicSmokeWall", []() -> CMagicVisual* { return new CMagicSmokeWall; }},
+    {"CMagicSpikesVis", []() -> CMagicVisual* { return new CMagicSpikesVis; }},
+    {"CMagicSpikes", []() -> CMagicVisual* { return new CMagicSpikes; }},
     {"CStrengthSpell", []() -> CMagicVisual* { return new CStrengthSpell(false); }},
     {"CTelekineticSpell", []() -> CMagicVisual* { return new CTelekineticSpell(false); }},
     {"CTeleportMagic", []() -> CMagicVisual* { return new CTeleportMagic(false); }},

@@ -5,6 +5,8 @@
 #include "core/RandomTable.h"
 #include "spells/FireballVisuals.h"
 #include "spells/LaserRibbon.h"
+#include "spells/MagicSmokeWall.h"
+#include "spells/MagicSpikes.h"
 #include "spells/ProjectileIo.h"
 #include "spells/ProjectileManager.h"
 #include "spells/TrailVisuals.h"
@@ -394,8 +396,25 @@ CProjectile* SmallMeteor(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, i
     return Meteor(a1, a2, a3, 8, "Small Meteor", 8);
 }
 
-// The types whose pictures are built, in the order they are registered; the
-// wall's smoke and the spike field's elements join when their visuals do.
+// An element standing where it is made for a7 pulses.
+CProjectile* WallSmokeElement(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t a7)
+{
+    CProjectile* p = AtSource(a1, a2, a3, a7);
+    p->visuals[0] = new CMagicSmokeWallVis;
+    p->pierce = 1;
+    p->linger = 1;
+    return p;
+}
+
+CProjectile* SpikeElement(int32_t a1, int32_t a2, int32_t a3, int32_t, int32_t, int32_t, int32_t a7)
+{
+    CProjectile* p = AtSource(a1, a2, a3, a7);
+    p->visuals[0] = new CMagicSpikesVis;
+    p->linger = 1;
+    return p;
+}
+
+// The types, in the order they are registered.
 const std::pair<const char*, TProjectileCreator> kBuiltTypes[] = {
     {"Basic Arrow", BasicArrow},
     {"Autoalign Basic Arrow", AutoalignBasicArrow},
@@ -415,11 +434,13 @@ const std::pair<const char*, TProjectileCreator> kBuiltTypes[] = {
     {"Knife Disc Spiral2", KnifeDiscSpiral2},
     {"Knife Disc Spiral3", KnifeDiscSpiral3},
     {"Dragon Fire", DragonFire},
+    {"Wall Smoke Element", WallSmokeElement},
     {"Shield Impact", ShieldImpact},
     {"Large Meteor", LargeMeteor},
     {"Medium Meteor", MediumMeteor},
     {"Small Meteor", SmallMeteor},
     {"Succubus Shot", SuccubusShot},
+    {"Spike Element", SpikeElement},
     {"Tornado", Tornado},
     {"Mummy", Mummy},
     {"Lizard Arrow", LizardArrow},

@@ -1,6 +1,7 @@
 #include "spells/SpellTypes.h"
 
 #include "spells/HoldSpells.h"
+#include "spells/AreaSpells.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
 #include "spells/ProjectileAttackSpells.h"
@@ -109,13 +110,13 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     Elemental("SpiritualDamage"),
     {"DiscsOfDeath", SpellDiscs::Setup, SpellDiscs::Begin, SpellDiscs::Update, SpellDiscs::End, nullptr, nullptr, nullptr},
     PendingSaved("ice block"),
-    Pending("elemental bolt"),
+    {"elemental bolt", SpellElementalBolt::Setup, SpellElementalBolt::Begin, SpellElementalBolt::Update, SpellElementalBolt::End, nullptr, nullptr, nullptr},
     {"Resurrect", SpellResurrect::Setup, SpellResurrect::Begin, SpellResurrect::Update, SpellResurrect::End, nullptr, nullptr, nullptr},
     {"Banish", SpellBanish::Setup, SpellBanish::Begin, SpellBanish::Update, SpellBanish::End, nullptr, nullptr, nullptr},
-    Pending("Wallofsmoke"),
+    {"Wallofsmoke", SpellWallOfSmoke::Setup, SpellWallOfSmoke::Begin, SpellWallOfSmoke::Update, SpellWallOfSmoke::End, nullptr, nullptr, nullptr},
     {"Shield impact", SpellShieldImpact::Setup, SpellShieldImpact::Begin, SpellShieldImpact::Update, SpellShieldImpact::End, nullptr, nullptr, nullptr},
-    Pending("Meteorshower"),
-    Pending("Spikes"),
+    {"Meteorshower", SpellMeteorShower::Setup, SpellMeteorShower::Begin, SpellMeteorShower::Update, SpellMeteorShower::End, nullptr, nullptr, nullptr},
+    {"Spikes", SpellSpikes::Setup, SpellSpikes::Begin, SpellSpikes::Update, SpellSpikes::End, nullptr, nullptr, nullptr},
     None(),
     PendingSaved("Hideinshadows"),
     {"Lockpick", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
@@ -132,21 +133,21 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     PendingSaved("Charm"),
     PendingSaved("Shapeshift"),
     Pending("TeleportJump"),
-    Pending("VoraneDeath"),
+    {"VoraneDeath", SpellVoraneDeath::Setup, SpellVoraneDeath::Begin, SpellVoraneDeath::Update, SpellVoraneDeath::End, nullptr, nullptr, nullptr},
     PendingSaved("Ghost"),
-    Pending("MassDomination"),
+    {"MassDomination", SpellBurningColumns::Setup, SpellBurningColumns::Begin, SpellBurningColumns::Update, SpellBurningColumns::End, nullptr, nullptr, nullptr},
     PendingSaved("LightOfHeaven"),
     PendingSaved("VoraneEye"),
     {"object flash", SpellObjectFlash::Setup, SpellObjectFlash::Begin, SpellObjectFlash::Update,
      SpellObjectFlash::End, nullptr, nullptr, nullptr},
-    Pending("Poisoncloud"),
+    {"Poisoncloud", SpellPoisonCloud::Setup, SpellPoisonCloud::Begin, SpellPoisonCloud::Update, SpellPoisonCloud::End, nullptr, nullptr, nullptr},
     {"Stun", SpellStun::Setup, SpellStun::Begin, SpellStun::Update, SpellStun::End, SpellStun::Save,
      SpellStun::Load, nullptr},
     PendingDeferred("HardenedWall"),
     {"Sparks", SpellSparks::Setup, SpellSparks::Begin, SpellSparks::Update, SpellSparks::End, nullptr, nullptr, nullptr},
-    Pending("Elementalstrike"),
+    {"Elementalstrike", SpellElementalStrike::Setup, SpellElementalStrike::Begin, SpellElementalStrike::Update, SpellElementalStrike::End, nullptr, nullptr, nullptr},
     PendingSaved("Cage"),
-    Pending("Explode"),
+    {"Explode", SpellExplode::Setup, SpellExplode::Begin, SpellExplode::Update, SpellExplode::End, nullptr, nullptr, nullptr},
     Elemental("spiritual hit"),
     {"Repair", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     Pending("Berserk"),

@@ -30,7 +30,7 @@ const char* const kBuiltClasses[] = {
     "CTelekineticSpell", "CTeleportMagic",
     "CTeleportDisappearMagic", "CTeleportAppearMagic", "CVampireMagic", "CVampireHitMagic", "CInterpreterSpell",
     "CEffectSmokeTrail", "CHomingFlareTarget", "CMagicDisarm", "CMagicBackstab", "CMagicPoisoned",
-    "CMagicPoisoned2"};
+    "CMagicPoisoned2", "CMeteorShower", "CMagicSmokeWallVis", "CMagicSmokeWall", "CMagicSpikesVis", "CMagicSpikes"};
 
 std::unique_ptr<CMagicVisual> ReadBack(const std::string& bytes)
 {

@@ -228,6 +228,9 @@ const std::vector<TSampleSpellTable>& SampleSpellTables()
         {"Berserk", "FlashStaminaDrain", {10, 9, 8, 7, 6}},
         {"Mass domination", "BurnDamage", {5, 8, 11, 14, 17}},
         {"Mass domination", "BurnRandomDamage", {3, 3, 5, 5, 7}},
+        // The spike field's, as the meteor shower's.
+        {"Spikes", "SpikesDamage", {15, 20, 25, 30, 35}},
+        {"Spikes", "SpikesRandomDamage", {10, 10, 15, 15, 20}},
         {"Stun", "StunDuration", {2, 3, 4, 5, 6}},
         {"Stun", "StunSpiritualResistance", {20, 30, 40, 50, 60}},
         {"Stun", "StunChance", {10, 15, 20, 25, 30}},
