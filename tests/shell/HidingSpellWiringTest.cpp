@@ -10,6 +10,7 @@
 #include "core/SpellRequest.h"
 #include "core/TimeOfDay.h"
 #include "effects/AnimEffects.h"
+#include "graphics/AnimationManager.h"
 #include "graphics/TextBoxes.h"
 #include "rules/Boost.h"
 #include "rules/Statistics.h"
@@ -166,6 +167,19 @@ TEST_F(HidingWiringTest, ALampTwoCellsAwayEndsTheHidingWithItsTextOverTheLamp)
     Pulse(3);
     EXPECT_EQ(Running(kHidingType), nullptr);
     EXPECT_EQ(m_engine.specialEffectCount, 0);
+}
+
+TEST_F(HidingWiringTest, EffectsTheAnimationListLacksAreLeftOutAndTheLeaderStillHides)
+{
+    CAnimationManager* previous = g_AnimationManager;
+    g_AnimationManager = m_animations.get();
+    ASSERT_TRUE(g_AnimationManager->ListCount() <= 2 || g_AnimationManager->GetAnimationCount(2) < 129);
+    CAnimEffectList::Clear();
+    ASSERT_TRUE(CastOnSelf(kHidingType));
+    Pulse(4);
+    EXPECT_TRUE(Hidden());
+    EXPECT_TRUE(CAnimEffectList::Effects().empty());
+    g_AnimationManager = previous;
 }
 
 TEST_F(HidingWiringTest, AnAttackByTheHiddenLeaderEndsItsHiding)
