@@ -343,6 +343,19 @@ TEST_F(GeneticEngineTest, NearestNeighbourWithoutADistanceOrAnUnknownCrossoverBr
     EXPECT_FALSE(m_engine.Breed(*single)) << "two parents are needed";
 }
 
+TEST_F(GeneticEngineTest, TheTourCrossoversRefuseParentsThatAreNoPermutationsAndTheProgramGoesOn)
+{
+    for (int32_t crossover : {kCrossoverPartiallyMapped, kCrossoverNearestNeighbour, kCrossoverEdgeRecombination}) {
+        SCOPED_TRACE(crossover);
+        std::unique_ptr<CPopulation> population = Tours(4);
+        population->crossover = crossover;
+        for (TGenome& genome : population->genomes)
+            genome.genes[5] = genome.genes[6];
+        EXPECT_FALSE(m_engine.Breed(*population));
+        EXPECT_EQ(population->generation, 0);
+    }
+}
+
 TEST_F(GeneticEngineTest, RemovedAndAddedGenomesKeepIdsAtTheirPositions)
 {
     std::unique_ptr<CPopulation> population = Tours(6);
