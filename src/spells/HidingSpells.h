@@ -19,8 +19,6 @@ constexpr int32_t kHidingEffects[3][2] = {{129, 20}, {130, 40}, {132, 60}};
 constexpr int32_t kHidingTextGroup = 10000;
 constexpr int32_t kHidingLightText = 96;
 constexpr int32_t kHidingDaylightText = 97;
-// Byte 60 of a hiding whose End has run.
-constexpr int32_t kHidingEnded = -1;
 // Light of heaven: the refresh flag, the eight boost ids, the pulses of the
 // cast.
 constexpr int32_t kLightRefreshByte = 68;
