@@ -3,6 +3,7 @@
 #include "effects/AnimEffects.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
+#include "spellfx/SpawnPatterns.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTypes.h"
 #include "spells/SpellVisualSupport.h"
@@ -46,18 +47,15 @@ int32_t TotalOf(const CSpellInstance& instance)
 
 int32_t SpawnOneShotEffect(int32_t animation, int32_t x, int32_t y, int32_t z)
 {
+    // A number the list lacks would end the program in the cache: nothing
+    // plays.
+    if (g_AnimationManager && (kOneShotList >= g_AnimationManager->ListCount() || animation < 0 ||
+                               animation >= g_AnimationManager->GetAnimationCount(kOneShotList)))
+        return 0;
     WorldToMap(x, y, z);
     CSimpleAnimEffect effect(x, y, z, animation, kOneShotList, -1, 0, kOneShotFlags);
     effect.SetKind(kOneShotKind, 0);
-    if (!g_AnimationManager)
-        return 0;
-    const int32_t slot = g_AnimationManager->RequestAnimation(animation, kOneShotList, 0);
-    if (slot < 0)
-        return 0;
-    const TAnimationRecord* record = g_AnimationManager->GetAnimation(slot, kOneShotList);
-    const int32_t frames = record ? record->frameCount : 0;
-    g_AnimationManager->ReleaseAnimation(slot, kOneShotList, 0);
-    return frames;
+    return SpawnFrameCount(animation, kOneShotList);
 }
 
 // ---- Cast sound, type 22: only the casting.

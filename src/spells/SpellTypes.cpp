@@ -1,5 +1,6 @@
 #include "spells/SpellTypes.h"
 
+#include "spells/HidingSpells.h"
 #include "spells/HoldSpells.h"
 #include "spells/AreaSpells.h"
 #include "spells/ArmedActions.h"
@@ -88,7 +89,8 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"Wizard eye", SpellWizardEye::Setup, SpellWizardEye::Begin, SpellWizardEye::Update, SpellWizardEye::End, nullptr, nullptr, nullptr},
     {"Vanish and reappear", SpellVanish::Setup, SpellVanish::Begin, SpellVanish::Update, SpellVanish::End,
      SpellVanish::Save, SpellVanish::Load, nullptr},
-    Pending("type 12"),
+    {"type 12", SpellType12::Setup, SpellType12::Begin, SpellType12::Update, SpellType12::End, nullptr, nullptr,
+     nullptr},
     {"Invisibility", SpellInvisible::Setup, SpellInvisible::Begin, SpellInvisible::Update, SpellInvisible::End,
      SpellInvisible::Save, SpellInvisible::Load, nullptr},
     {"Body shield", SpellShield::Setup, SpellShield::Begin, SpellShield::Update, SpellShield::End, SpellShield::Save, SpellShield::Load, nullptr},
@@ -118,7 +120,8 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"Meteorshower", SpellMeteorShower::Setup, SpellMeteorShower::Begin, SpellMeteorShower::Update, SpellMeteorShower::End, nullptr, nullptr, nullptr},
     {"Spikes", SpellSpikes::Setup, SpellSpikes::Begin, SpellSpikes::Update, SpellSpikes::End, nullptr, nullptr, nullptr},
     None(),
-    PendingSaved("Hideinshadows"),
+    {"Hideinshadows", SpellHiding::Setup, SpellHiding::Begin, SpellHiding::Update, SpellHiding::End,
+     SpellHiding::Save, SpellHiding::Load, nullptr},
     {"Lockpick", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     {"Pickpocket", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     {"Backstabbing", SpellBackstab::Setup, SpellBackstab::Begin, SpellBackstab::Update, SpellBackstab::End,
@@ -136,7 +139,8 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"VoraneDeath", SpellVoraneDeath::Setup, SpellVoraneDeath::Begin, SpellVoraneDeath::Update, SpellVoraneDeath::End, nullptr, nullptr, nullptr},
     PendingSaved("Ghost"),
     {"MassDomination", SpellBurningColumns::Setup, SpellBurningColumns::Begin, SpellBurningColumns::Update, SpellBurningColumns::End, nullptr, nullptr, nullptr},
-    PendingSaved("LightOfHeaven"),
+    {"LightOfHeaven", SpellLightOfHeaven::Setup, SpellLightOfHeaven::Begin, SpellLightOfHeaven::Update,
+     SpellLightOfHeaven::End, SpellLightOfHeaven::Save, SpellLightOfHeaven::Load, nullptr},
     PendingSaved("VoraneEye"),
     {"object flash", SpellObjectFlash::Setup, SpellObjectFlash::Begin, SpellObjectFlash::Update,
      SpellObjectFlash::End, nullptr, nullptr, nullptr},

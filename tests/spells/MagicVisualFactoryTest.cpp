@@ -10,7 +10,9 @@
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/SkillOverlay.h"
 
+#include <climits>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -90,6 +92,52 @@ TEST_F(MagicVisualFactoryTest, NamesAreComparedExactlyAndUnknownOrUnbuiltClasses
     EXPECT_EQ(ReadBack(NameRecord(std::string("CFearMagic\0x", 12))), nullptr);
     const FatalResult damaged = CatchFatal([] { ReadBack(NameRecord(std::string(256, 'C'))); });
     EXPECT_TRUE(damaged.raised);
+}
+
+// The whole table in its order: every name comes back as its own class, or
+// as none while its class is not built; never as another class.
+TEST_F(MagicVisualFactoryTest, EachOfTheFiftyEightNamesGivesItsOwnClassOrNone)
+{
+    const char* const kTableNames[] = {
+        "CMagicBanish", "CBlessMagic", "CLightningSpell", "CDeathEffect1Magic", "CDeathEffect2Magic",
+        "CDeathEffect3Magic", "CDeathEffect4Magic", "CDoubleMagic", "CDragonFire", "CDragonFireTrackingTarget",
+        "CDummyLightSpell", "CEagleEyeSpell", "CFearMagic", "CFireBallSpell", "CFireBallExplosionSpell",
+        "CHealingMagic", "CIceMagic", "CSimpleIceMagic", "CInvisibilityMagic", "CMagicShield", "CMagicFireDamage",
+        "CMagicPoisonDamage", "CMagicSpiritualDamage", "CMagicLightningDamage", "CMagicIceDamage", "CMeteorShower",
+        "CMagicShadows", "CMagicPickPocket", "CMagicLockPick", "CMagicCharmMonster", "CMagicSummonRats",
+        "CMagicSummonSkeleton", "CMagicSummonDemon", "CMagicResurrect", "CPanicSpell", "CPanicReappearanceSpell",
+        "CPolymorphMagic", "CPushAwayMagic", "CShieldMagic", "CShieldImpactMagic", "CMagicSmokeWallVis",
+        "CMagicSmokeWall", "CMagicSpikesVis", "CMagicSpikes", "CStrengthSpell", "CTelekineticSpell",
+        "CTeleportMagic", "CTeleportDisappearMagic", "CTeleportAppearMagic", "CVampireMagic", "CVampireHitMagic",
+        "CInterpreterSpell", "CEffectSmokeTrail", "CHomingFlareTarget", "CMagicDisarm", "CMagicBackstab",
+        "CMagicPoisoned", "CMagicPoisoned2"};
+    static_assert(std::size(kTableNames) == 58);
+    TempDir dir;
+    int32_t built = 0;
+    for (const char* name : kTableNames) {
+        std::unique_ptr<CMagicVisual> read = ReadBack(NameRecord(name));
+        if (!read)
+            continue;
+        ++built;
+        EXPECT_STREQ(read->GetClassName(), name);
+    }
+    EXPECT_GE(built, int32_t(std::size(kBuiltClasses)));
+}
+
+TEST_F(MagicVisualFactoryTest, ANameLengthOutsideZeroTo255FailsTheLoadWithoutReadingOn)
+{
+    TempDir dir;
+    for (int32_t length : {-1, INT32_MIN, 256, INT32_MAX}) {
+        SCOPED_TRACE(length);
+        uint8_t bytes[4];
+        PutLE32(bytes, length);
+        const std::string record = std::string(reinterpret_cast<const char*>(bytes), 4) + "CFearMagic";
+        const FatalResult damaged = CatchFatal([&] { ReadBack(record); });
+        EXPECT_TRUE(damaged.raised);
+        EXPECT_NE(damaged.text.find("Damaged save file"), std::string::npos) << damaged.text;
+    }
+    // 255 is still a length: a name that long is read whole and known to none.
+    EXPECT_EQ(ReadBack(NameRecord(std::string(255, 'C'))), nullptr);
 }
 
 TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAndHandedBackOnLoad)
