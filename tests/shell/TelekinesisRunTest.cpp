@@ -1,10 +1,11 @@
 // The hero's telekinesis as a player casts it on the sample tree: the
 // sample game saved with the telekinesis armed and priced (as the skill bar
 // and the spell skills would leave them), loaded through the load window.
-// The player right-clicks the ground and the hero casts, arming the mouse
-// (the sample tree holds none of the effect animations of the spell's
-// particles, which therefore draw nothing). A click on the house's door uses
-// the armed telekinesis up and opens the door, and the spell ends. The game
+// The player right-clicks the ground and the hero casts, arming the mouse:
+// the spell's scripts circle sparks about the hero (the sample tree holds
+// none of the effect animations of its particles, which draw nothing). A
+// click on the house's door uses the armed telekinesis up and opens the
+// door, and the spell ends. The game
 // is saved after: the hero has paid the cost and the door is open. Every
 // shown frame is compared with the hashes kept in golden/.
 #include "ArmedSpellRun.h"
