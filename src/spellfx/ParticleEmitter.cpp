@@ -595,8 +595,13 @@ void CImageParticleEmitter::SetImageParameters(const TImageEmitterParams& parame
     ReleaseAnimations();
     m_parameters = parameters;
     const int32_t list = parameters.animationList;
+    // An animation the data lack draws nothing rather than stopping the game.
     auto request = [list](int32_t animation) {
-        return g_AnimationManager && animation >= 0 ? g_AnimationManager->RequestAnimation(animation, list, 1) : -1;
+        CAnimationManager* manager = g_AnimationManager;
+        if (!manager || list < 0 || list >= manager->ListCount() || animation < 0 ||
+            animation >= manager->GetAnimationCount(list))
+            return -1;
+        return manager->RequestAnimation(animation, list, 1);
     };
     for (int32_t animation : parameters.animations)
         m_slots.push_back(request(animation));

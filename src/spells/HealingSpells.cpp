@@ -9,6 +9,7 @@
 #include "rules/Statistics.h"
 #include "spellfx/MagicVisual.h"
 #include "spellfx/MagicVisualManager.h"
+#include "spellfx/SpawnPatterns.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr int32_t kHealingLeftByte = 64;
 constexpr int32_t kHealingPerPulseByte = 68;
 constexpr int32_t kHealingCastingByte = 72;
+// The arc of sparkles that rises from the caster.
+constexpr int32_t kHealingArcAnimation = 209;
+constexpr int32_t kHealingArcList = 2;
+constexpr int32_t kHealingArcHeight = 32;
+constexpr int32_t kHealingArcReach = 40;
+constexpr int32_t kHealingArcDelay = 8;
 constexpr int32_t kDrainLeftByte = 68;
 constexpr int32_t kDrainPerPulseByte = 72;
 constexpr int32_t kRisenOverlay = 231;
@@ -117,6 +124,10 @@ void SpellHealing::Begin(CSpellInstance& instance)
     }
     if (SpellCasterInParty(instance) && instance.owner)
         ++instance.owner->specialEffectCount;
+    const CSpellTarget& from = instance.source;
+    SpawnArcPattern(from.x, from.y + kHealingArcHeight, from.z, from.x - kHealingArcReach,
+                    from.y + kHealingArcHeight, from.z + kHealingArcReach, kHealingArcAnimation, kHealingArcList,
+                    kHealingArcDelay, nullptr);
     CreateSpellSound(instance);
     if (instance.owner)
         instance.owner->PlaySpellSound(instance, 0, instance.source);

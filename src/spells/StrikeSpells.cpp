@@ -1,13 +1,16 @@
 // Lightning (1): one strike of lightning damage on the first target, also
-// the single link of a chain lightning; Meteor strike (16): a fire
-// projectile thrown at each target in the spell's eighth pulse.
+// the single link of a chain lightning; Meteor strike (16): rings of fire at
+// the caster's hands in the spell's seventh pulse, then a fire projectile
+// thrown at each target in its eighth.
 #include "agents/Agent.h"
 #include "agents/AgentHarm.h"
 #include "agents/Visualizer.h"
 #include "graphics/DrawCommands.h"
+#include "graphics/ImageManager.h"
 #include "rules/Statistics.h"
 #include "sound/SoundManager.h"
 #include "spellfx/LightningSpell.h"
+#include "spellfx/SpawnPatterns.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellLaunch.h"
 #include "spells/SpellTables.h"
@@ -37,6 +40,14 @@ constexpr int32_t kMeteorPulses = 9;
 constexpr int32_t kMeteorLauncher = 3;
 constexpr int32_t kMeteorThrowVariant = 2;
 constexpr int32_t kMeteorDamageKind = 2;
+// The rings of fire at the caster's hands the pulse before the throw.
+constexpr int32_t kMeteorRingPulse = 1;
+constexpr int32_t kMeteorRingAnimation = 50;
+constexpr int32_t kMeteorRingList = 2;
+constexpr float kMeteorRingStep = 32.0f;
+constexpr int32_t kMeteorRingRadius = 16;
+constexpr float kMeteorRingAngleStep = 0.75f;
+constexpr int32_t kMeteorRingPoints = 2;
 
 bool IsChainLink(CSpellInstance& instance)
 {
@@ -56,6 +67,26 @@ int32_t CountDownAt(CSpellInstance& instance, int32_t byte)
         return kSpellFinished;
     --life;
     return life == 0 ? kSpellCallEnd : kSpellKeepRunning;
+}
+
+// A ring at each of the first two special points of the caster's picture,
+// laid on the ground. The record's projected position is the picture's
+// corner, view origin included.
+void SpawnMeteorRings(const CSpellTarget& caster)
+{
+    if (!caster.picture || caster.imageIndex == -1 || !g_ImageManager)
+        return;
+    const TImageRecord* image = g_ImageManager->GetImage(caster.imageIndex, caster.imageList);
+    if (!image)
+        return;
+    int32_t cornerX = caster.projX, cornerY = caster.projY, height = caster.projZ;
+    WorldToMap(cornerX, cornerY, height);
+    for (int32_t k = 0; k < kMeteorRingPoints; ++k) {
+        int32_t x = cornerX + image->points[2 * k], y = cornerY + image->points[2 * k + 1], z = 0;
+        MapToWorld(x, y, z);
+        SpawnRingPattern2(x, y, z, kMeteorRingAnimation, kMeteorRingList, kMeteorRingStep, 0, kMeteorRingRadius,
+                          kMeteorRingRadius, kMeteorRingAngleStep, nullptr);
+    }
 }
 
 } // namespace
@@ -160,7 +191,12 @@ int32_t SpellMeteorStrike::Update(CSpellInstance& instance)
     if (instance.At(kMeteorLifeByte) == 0)
         return kSpellFinished;
     int32_t& throwIn = instance.At(kMeteorThrowByte);
-    if (throwIn > 0 && --throwIn == 0 && instance.source.IsNpc()) {
+    const bool counting = throwIn > 0;
+    if (counting)
+        --throwIn;
+    if (counting && throwIn == kMeteorRingPulse)
+        SpawnMeteorRings(instance.source);
+    if (counting && throwIn == 0 && instance.source.IsNpc()) {
         const int32_t damage = SpellRandom(SpellTable("MeteorStrikeRandomDamage").At(instance.Level())) +
                                SpellTable("MeteorStrikeDamage").At(instance.Level());
         instance.At(kMeteorDamageByte) = damage;

@@ -362,6 +362,43 @@ TEST_F(ImageEmitterTest, TheHeadAndEachParticleDrawWithTheirIdsDepthsAndTints)
         EXPECT_EQ(target.drawn.size(), size_t(e.liveCount));
 }
 
+// Animations beyond the list's six (and a list that does not exist) are
+// skipped: the particles that chose them and the head draw nothing, the
+// others draw as ever.
+TEST_F(ImageEmitterTest, AnimationsTheDataLackDrawNothing)
+{
+    SeedRand(5);
+    CBallisticPath path(0, 0, 0, 0, 0, 0);
+    TEmitterSettings s = StillSettings(&path, 8);
+    s.burstMin = s.burstMax = 8;
+    s.lifeMin = s.lifeMax = 16;
+    s.duration = 20;
+    for (const int32_t list : {2, kTestAnimationLists, -1}) {
+        SCOPED_TRACE(list);
+        CImageParticleEmitter e(s);
+        TImageEmitterParams d;
+        d.animations = {1, 44};
+        d.animationList = list;
+        d.headAnimation = 61;
+        d.drawId = 100;
+        d.framePeriod = 4;
+        e.SetImageParameters(d);
+        e.Update();
+        e.Update();
+        ASSERT_EQ(e.liveCount, 8);
+        CImageRecordingTarget target;
+        e.Draw(target, 0, 0, 0, 0);
+        if (list != 2) {
+            EXPECT_TRUE(target.drawn.empty());
+            continue;
+        }
+        ASSERT_FALSE(target.drawn.empty()) << "the particles of animation 1";
+        EXPECT_LT(target.drawn.size(), 8u) << "not those of animation 44";
+        for (const TDrawnImage& image : target.drawn)
+            EXPECT_NE(image.drawId, 100) << "no head";
+    }
+}
+
 } // namespace
 
 namespace {

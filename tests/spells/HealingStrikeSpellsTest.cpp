@@ -1,10 +1,17 @@
-// Healing's remainder arithmetic, drain life that never kills, the risen's
-// share of their statistics, the lightning's one strike and its chain link,
-// and the meteor strike's nine pulses.
+// Healing's remainder arithmetic and its arc of sparkles, drain life that
+// never kills, the risen's share of their statistics, the lightning's one
+// strike and its chain link, and the meteor strike's nine pulses with its
+// rings of fire at the caster's hands.
 #include "SpellRulesFixture.h"
 
+#include "agents/Visualizer.h"
+#include "effects/AnimEffects.h"
+#include "graphics/DrawCommands.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "spells/ProjectileManager.h"
 #include "spells/SpellTypes.h"
+#include "support/ManagerTestSupport.h"
 
 namespace {
 
@@ -87,6 +94,41 @@ TEST_F(HealingStrikeTest, HealingAPartyCastersTargetRaisesTheLeadersLookUntilItE
     Pulses(10);
     EXPECT_EQ(dead.m_statistics->Hp, atOnce);
     RunOut(*late);
+}
+
+// Begin lays an arc of animation 209 from 32 above the caster, its first
+// sparkle 8 pulses late; a cast on two targets begins nothing.
+TEST_F(HealingStrikeTest, HealingLaysAnArcOfSparklesFromTheCaster)
+{
+    for (const bool twoTargets : {false, true}) {
+        SCOPED_TRACE(twoTargets ? "two targets" : "one target");
+        CAnimEffectList::Clear();
+        CNpc& caster = AddNpc(10, 10);
+        CNpc& target = AddNpc(10, 100);
+        caster.X = 1400;
+        caster.Y = 1380;
+        caster.Height = 5;
+        CSpellInstance* healing = CastOn(kHealing, caster, target);
+        ASSERT_NE(healing, nullptr);
+        if (twoTargets)
+            healing->targets.push_back(healing->targets[0]);
+        Pulses(1);
+        const std::vector<TAnimEffectRecord>& effects = CAnimEffectList::Effects();
+        if (twoTargets) {
+            EXPECT_TRUE(effects.empty());
+        } else {
+            ASSERT_GE(effects.size(), 3u);
+            EXPECT_EQ(effects[0].startDelay, 8);
+            for (size_t i = 0; i < effects.size(); ++i) {
+                EXPECT_EQ(effects[i].animation, 209);
+                EXPECT_EQ(effects[i].list, 2);
+                EXPECT_EQ(effects[i].z, 5 + 32) << "on the caster's height, 32 up";
+                EXPECT_EQ(effects[i].startDelay, 8 + int32_t(i));
+            }
+        }
+        m_engine.ReleaseAll();
+    }
+    CAnimEffectList::Clear();
 }
 
 TEST_F(HealingStrikeTest, DrainLifeMovesHitPointsToTheCasterButNeverKills)
@@ -268,6 +310,73 @@ TEST_F(HealingStrikeTest, TheMeteorStrikeThrowsAFireShotAtEachTarget)
         RunOut(*meteor);
         Projectiles().Clear();
     }
+}
+
+// In the pulse before the throw a ring of animation 50 is laid on the
+// ground at each of the first two special points of the caster's picture;
+// a caster without a picture lays none.
+TEST_F(HealingStrikeTest, TheMeteorStrikeLaysRingsOfFireAtTheCastersHands)
+{
+    struct SpriteFree {
+        void operator()(TSprite* sprite) const { FreeSprite(&sprite); }
+    };
+    std::unique_ptr<CImageManager> images = ImagesWithCounts({});
+    CImageManager* previousImages = g_ImageManager;
+    g_ImageManager = images.get();
+    std::vector<uint16_t> pixels(40 * 60, 1);
+    std::unique_ptr<TSprite, SpriteFree> picture(CreateSprite16(pixels.data(), 40, 60));
+    const int16_t points[12] = {10, 20, 30, 40, -1, -1, -1, -1, -1, -1, -1, -1};
+    const int32_t image = images->RequestImage(images->AddImage(picture.get(), 0, points, -1), 0);
+
+    for (const bool pictured : {true, false}) {
+        SCOPED_TRACE(pictured ? "with a picture" : "without one");
+        CAnimEffectList::Clear();
+        CNpc& mage = AddNpc(10, 10);
+        CNpc& ghoul = AddNpc(50, 50);
+        mage.Height = 7;
+        if (pictured) {
+            mage.m_visualizer = std::make_unique<CVisualizer>();
+            mage.m_visualizer->agent = &mage;
+            mage.m_visualizer->spriteX = 1000;
+            mage.m_visualizer->spriteY = 1200;
+            mage.m_visualizer->image = image;
+            mage.m_visualizer->imageList = 0;
+            mage.m_visualizer->imageData = images->GetImage(image, 0);
+        }
+        CSpellInstance* meteor = CastOn(kMeteor, mage, ghoul, 10);
+        ASSERT_NE(meteor, nullptr);
+        Pulses(6);
+        EXPECT_TRUE(CAnimEffectList::Effects().empty()) << "nothing before the seventh update";
+        Pulses(1);
+        const std::vector<TAnimEffectRecord>& effects = CAnimEffectList::Effects();
+        if (!pictured) {
+            EXPECT_TRUE(effects.empty());
+        } else {
+            ASSERT_FALSE(effects.empty());
+            // The picture's corner at map (1000, 1200) plus each point.
+            const int32_t centres[2][2] = {{1010, 1220}, {1030, 1240}};
+            int32_t near[2] = {0, 0};
+            for (const TAnimEffectRecord& effect : effects) {
+                EXPECT_EQ(effect.animation, 50);
+                EXPECT_EQ(effect.list, 2);
+                EXPECT_EQ(effect.effectKind, 5);
+                EXPECT_EQ(effect.startDelay, 0);
+                EXPECT_EQ(effect.z, 0) << "on the ground";
+                for (int c = 0; c < 2; ++c)
+                    if (std::abs(effect.x - centres[c][0]) <= 20 && std::abs(effect.y - centres[c][1]) <= 10)
+                        ++near[c];
+            }
+            EXPECT_EQ(near[0] + near[1], int32_t(effects.size()));
+            EXPECT_EQ(near[0], near[1]) << "one ring at each hand";
+        }
+        Pulses(1);
+        EXPECT_EQ(CAnimEffectList::Effects().size(), effects.size()) << "none at the throw";
+        RunOut(*meteor);
+        Projectiles().Clear();
+        mage.m_visualizer.reset();
+    }
+    CAnimEffectList::Clear();
+    g_ImageManager = previousImages;
 }
 
 // Variants 0 to 3 show one of the four death visuals, which ends the

@@ -119,6 +119,25 @@ const char* SampleFreezeScript()
            "end\n";
 }
 
+const char* SampleTelekinesisScript()
+{
+    return "{ The telekinesis: three violet sparks circle the caster's hands, bobbing,\n"
+           "  as long as the mouse is armed. }\n"
+           "name \"Telekinetic Source\"\n"
+           "begin\n"
+           "  t := min((SpellTime / 16), 1);\n"
+           "  i := 0;\n"
+           "  while (i < 3) do begin\n"
+           "    angle := ((i * 2.0944) + (SpellTime * 0.2));\n"
+           "    DrawDot((SourceX + (cos(angle) * 20)), ((SourceY + 28) + (sin(((SpellTime * 0.15) + i)) * 6)),\n"
+           "            (SourceZ + (sin(angle) * 20)), 6, (t * 0.7), (t * 0.3), t, 1);\n"
+           "    i := (i + 1);\n"
+           "  end\n"
+           "end\n"
+           "name \"Telekinetic Target\"\n"
+           "seen := SpellTime;\n";
+}
+
 bool WriteSampleEffectScripts(const char* folder)
 {
     const std::filesystem::path magic = std::filesystem::path(folder) / "magic";
@@ -127,7 +146,8 @@ bool WriteSampleEffectScripts(const char* folder)
     const std::pair<const char*, const char*> files[] = {{"bless.mgc", SampleBlessScript()},
                                                          {"bless.sl", SampleBlessSpriteList()},
                                                          {"projectile.mgc", SampleProjectileScript()},
-                                                         {"freeze.mgc", SampleFreezeScript()}};
+                                                         {"freeze.mgc", SampleFreezeScript()},
+                                                         {"telekin.mgc", SampleTelekinesisScript()}};
     for (const auto& [name, text] : files) {
         FILE* file = GameFopen((magic / name).string().c_str(), "wb");
         if (!file)

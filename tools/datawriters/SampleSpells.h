@@ -31,6 +31,9 @@ const char* SampleBlessSpriteList();
 const char* SampleProjectileScript();
 // The freeze's effect scripts "magic\freeze.mgc".
 const char* SampleFreezeScript();
+// The telekinesis's effect scripts "magic\telekin.mgc": the objects
+// "Telekinetic Source" and "Telekinetic Target".
+const char* SampleTelekinesisScript();
 bool WriteSampleEffectScripts(const char* folder);
 
 // Every table the spells read, those fetched at start first.
