@@ -1,6 +1,8 @@
 #include "spells/SpellTypes.h"
 
 #include "spells/HoldSpells.h"
+#include "spells/JumpSpells.h"
+#include "spells/TransformationSpells.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
 #include "spells/WeaponProcSpells.h"
@@ -123,32 +125,32 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
      nullptr, nullptr, nullptr},
     {"Poisoned", SpellPoisoned::Setup, SpellPoisoned::Begin, SpellPoisoned::Update, SpellPoisoned::End,
      SpellPoisoned::Save, SpellPoisoned::Load, nullptr},
-    PendingSaved("NecroShift"),
+    {"NecroShift", SpellNecroShift::Setup, SpellNecroShift::Begin, SpellNecroShift::Update, SpellNecroShift::End, SpellNecroShift::Save, SpellNecroShift::Load, nullptr},
     {"Identify", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     PendingSaved("Curse"),
     PendingSaved("Blind"),
-    Pending("Leadership"),
+    {"Leadership", SpellLeadership::Setup, SpellLeadership::Begin, SpellLeadership::Update, SpellLeadership::End, nullptr, nullptr, nullptr},
     PendingSaved("Charm"),
-    PendingSaved("Shapeshift"),
-    Pending("TeleportJump"),
+    {"Shapeshift", SpellShapeshift::Setup, SpellShapeshift::Begin, SpellShapeshift::Update, SpellShapeshift::End, SpellShapeshift::Save, SpellShapeshift::Load, nullptr},
+    {"TeleportJump", SpellTeleportJump::Setup, SpellTeleportJump::Begin, SpellTeleportJump::Update, SpellTeleportJump::End, nullptr, nullptr, nullptr},
     Pending("VoraneDeath"),
-    PendingSaved("Ghost"),
+    {"Ghost", SpellGhost::Setup, SpellGhost::Begin, SpellGhost::Update, SpellGhost::End, SpellGhost::Save, SpellGhost::Load, nullptr},
     Pending("MassDomination"),
     PendingSaved("LightOfHeaven"),
-    PendingSaved("VoraneEye"),
+    {"VoraneEye", SpellVoraneEye::Setup, SpellVoraneEye::Begin, SpellVoraneEye::Update, SpellVoraneEye::End, SpellVoraneEye::Save, SpellVoraneEye::Load, nullptr},
     {"object flash", SpellObjectFlash::Setup, SpellObjectFlash::Begin, SpellObjectFlash::Update,
      SpellObjectFlash::End, nullptr, nullptr, nullptr},
     Pending("Poisoncloud"),
     {"Stun", SpellStun::Setup, SpellStun::Begin, SpellStun::Update, SpellStun::End, SpellStun::Save,
      SpellStun::Load, nullptr},
-    PendingDeferred("HardenedWall"),
+    {"HardenedWall", SpellHardenedWall::Setup, SpellHardenedWall::Begin, SpellHardenedWall::Update, SpellHardenedWall::End, nullptr, nullptr, SpellHardenedWall::BuildWall},
     Pending("Sparks"),
     Pending("Elementalstrike"),
     PendingSaved("Cage"),
     Pending("Explode"),
     Elemental("spiritual hit"),
     {"Repair", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
-    Pending("Berserk"),
+    {"Berserk", SpellBerserk::Setup, SpellBerserk::Begin, SpellBerserk::Update, SpellBerserk::End, nullptr, nullptr, nullptr},
     Pending("WarriorPrayer"),
     {"lightning charm", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     Pending("WarriorSidekick"),
