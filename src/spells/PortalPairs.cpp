@@ -22,6 +22,9 @@ bool IsRunningPortal(const CSpellInstance& instance)
 int32_t CMagicSemantic::FindLinkedPortal(int32_t region, int32_t* x, int32_t* y, int32_t* key, int32_t* map) const
 {
     int32_t first = -1;
+    // A closed portal keeps -1 there.
+    if (region < 0)
+        return 0;
     for (int32_t i = 0; i < kSpellPoolSize && first < 0; ++i)
         if (IsRunningPortal(m_pool[size_t(i)]) && m_pool[size_t(i)].request.words[kPortalRegionOwnerByte / 4] == region)
             first = i;
