@@ -52,7 +52,9 @@ protected:
         m_previousEngine = g_MagicSemantic;
         g_MagicVisualManager = m_visuals.get();
         g_MagicSemantic = &m_engine;
+        m_previousParticles = g_ParticleSystemList;
         g_ParticleSystemList = &m_particles;
+        m_previousSkills = g_SkillSet;
         m_playerClass = m_manager.AddClass(ReadClass("set as player\nset animation name man\nhas action still\n"
                                                      "end class\n",
                                                      "Traveller", m_manager.ClassCount()));
@@ -69,8 +71,8 @@ protected:
     {
         m_engine.ReleaseAll();
         m_visuals->ClearAll();
-        g_SkillSet = nullptr;
-        g_ParticleSystemList = nullptr;
+        g_SkillSet = m_previousSkills;
+        g_ParticleSystemList = m_previousParticles;
         g_MagicSemantic = m_previousEngine;
         g_MagicVisualManager = m_previousVisuals;
         ForgetSpellTables();
@@ -113,6 +115,8 @@ protected:
     CMagicSemantic* m_previousEngine = nullptr;
     CMagicSemantic m_engine;
     CParticleSystemList m_particles;
+    CParticleSystemList* m_previousParticles = nullptr;
+    CSkillSet* m_previousSkills = nullptr;
     CPartyMember* m_leader = nullptr;
     int32_t m_playerClass = -1;
     int32_t m_wolf = -1;

@@ -20,15 +20,17 @@ protected:
     JumpSpellsTest()
     {
         m_cells = std::make_unique<CCellManager>(nullptr, nullptr);
+        m_previousCells = g_CellManager;
         g_CellManager = m_cells.get();
+        m_previousParticles = g_ParticleSystemList;
         g_ParticleSystemList = &m_particles;
     }
     ~JumpSpellsTest() override
     {
         m_engine.ReleaseAll();
         m_visuals->ClearAll();
-        g_ParticleSystemList = nullptr;
-        g_CellManager = nullptr;
+        g_ParticleSystemList = m_previousParticles;
+        g_CellManager = m_previousCells;
     }
     // A cast from the caster at the world point of a map point.
     CSpellInstance* CastAtMapPoint(int32_t type, const CAgent& caster, int32_t x, int32_t y, int32_t bytes = 80)
@@ -70,7 +72,9 @@ protected:
     }
 
     std::unique_ptr<CCellManager> m_cells;
+    CCellManager* m_previousCells = nullptr;
     CParticleSystemList m_particles;
+    CParticleSystemList* m_previousParticles = nullptr;
 };
 
 TEST_F(JumpSpellsTest, TeleportJumpLandsOnTheTargetCellOnlyWhenAPathLeadsThere)

@@ -47,10 +47,13 @@ protected:
         g_PropertyLists.Load("props.dat");
         WriteTextFile("animidx.dat", "character man\nanimation still 9 100\n");
         EXPECT_TRUE(m_index.Load("animidx.dat"));
+        m_previousIndex = g_CharIndex;
         g_CharIndex = &m_index;
         m_player = AddClass("player", "set as player\nset stamina 4\nset level 7\n");
         for (const char* name : {"frog", "ghost", "Eye", "skeleton", "wolf", "Hardened Corpse"})
             AddClass(name, "set level 2\n");
+        m_previousParty = g_PartyManager;
+        m_previousMessages = g_MessageManager;
         g_PartyManager = &m_party;
         g_MessageManager = &m_messages;
         g_ZandreEvents.Clear();
@@ -59,9 +62,9 @@ protected:
     {
         m_engine.ReleaseAll();
         g_ZandreEvents.Clear();
-        g_MessageManager = nullptr;
-        g_PartyManager = nullptr;
-        g_CharIndex = nullptr;
+        g_MessageManager = m_previousMessages;
+        g_PartyManager = m_previousParty;
+        g_CharIndex = m_previousIndex;
     }
 
     int32_t AddClass(const char* name, const std::string& lines)
@@ -131,4 +134,7 @@ protected:
     CPartyManager m_party;
     CMessageManager m_messages{0, nullptr, nullptr, nullptr, nullptr, nullptr};
     int32_t m_player = -1;
+    CPartyManager* m_previousParty = nullptr;
+    CMessageManager* m_previousMessages = nullptr;
+    CCharIndex* m_previousIndex = nullptr;
 };
