@@ -127,6 +127,11 @@ void RaiseNpcEvent32(int32_t agent, int32_t value)
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent32, agent, value);
 }
 
+void RaiseNpcEvent33(int32_t agent, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent33, agent, value);
+}
+
 void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex)
 {
     g_ZandreEvents.Add(EStoryEvent::kHeroCreated, heroClass, sex);

@@ -59,6 +59,8 @@ enum class EStoryEvent : int32_t {
     // turned invisible (1) or visible again (0).
     kNpcEvent6,
     kNpcEvent32,
+    // A party member turned into a ghost (1) or back (0).
+    kNpcEvent33,
     // A story object's lock changed by a lock pick: object:9 (id, 1).
     kObjectEvent9,
     // Items taken from an NPC by a thief, npc:23 (victim, item class, amount).
@@ -137,6 +139,7 @@ void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
 void RaiseNpcEvent6(int32_t agent, int32_t value);
 void RaiseNpcEvent32(int32_t agent, int32_t value);
+void RaiseNpcEvent33(int32_t agent, int32_t value);
 
 // Hero creation and hostility.
 void RaiseHeroCreatedEvent(int32_t heroClass, int32_t sex);

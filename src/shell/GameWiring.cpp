@@ -38,6 +38,7 @@
 #include "shell/SpellVisualWiring.h"
 #include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
+#include "shell/TransformationWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
 #include "world/CubeManager.h"
@@ -59,7 +60,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
-    {"object use", "castTransformation", "spell engine"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
@@ -75,7 +75,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"message executors", "castQuickSpell", "spell engine"},
-    {"party movement", "portal", "spell engine"},
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
     {"agent items", "itemEvent", "story"},
@@ -98,7 +97,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
     {"quick slot", "useArmedSkill", "spell engine"},
-    {"quick slot", "shapeshift", "spell engine"},
     {"player controller", "npcAddressed", "story"},
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
@@ -145,6 +143,7 @@ void InstallGameWiring()
     InstallSpellWiring();
     InstallSpellVisualWiring();
     InstallHoldSpellWiring();
+    InstallTransformationWiring();
     InstallProjectileWiring();
     InstallSpawnWiring();
     InstallRulesWiring();

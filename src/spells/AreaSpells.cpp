@@ -18,6 +18,7 @@
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
 #include "spells/SpellVisualSupport.h"
+#include "spells/TransformationSpells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,24 +122,6 @@ int32_t AreaRoll(const char* randomTable, const char* table, int32_t level)
 {
     const int32_t roll = SpellRandom(SpellTable(randomTable).At(level));
     return roll + SpellTable(table).At(level);
-}
-
-// The flourish's arc n (1 to 5) at a record; the pulse its last effect starts.
-int32_t FlourishArc(const CSpellTarget& at, int32_t arc, int32_t animation, int32_t firstDelay)
-{
-    const int32_t x = at.x, y = at.y, z = at.z;
-    switch (arc) {
-    case 1:
-        return SpawnArcPattern(x, y + 32, z, x - 40, y + 32, z + 40, animation, kAreaList, firstDelay, nullptr);
-    case 2:
-        return SpawnArcPattern(x, y + 32, z, x - 40, y + 32, z - 40, animation, kAreaList, firstDelay, nullptr);
-    case 3:
-        return SpawnArcPattern(x, y + 64, z, x, y + 64, z, animation, kAreaList, firstDelay, nullptr);
-    case 4:
-        return SpawnArcPattern(x, y + 32, z, x + 40, y + 32, z + 40, animation, kAreaList, firstDelay, nullptr);
-    default:
-        return SpawnArcPattern(x, y + 64, z, x + 40, y + 64, z - 40, animation, kAreaList, firstDelay, nullptr);
-    }
 }
 
 void WorldPointToMap(const CSpellTarget& record, int32_t out[3])
@@ -492,17 +475,17 @@ bool SpellVoraneDeath::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 void SpellVoraneDeath::Begin(CSpellInstance& instance)
 {
     const CSpellTarget& source = instance.source;
-    FlourishArc(source, 1, 214, 8);
-    FlourishArc(source, 2, 214, 16);
-    const int32_t third = FlourishArc(source, 3, 214, 16);
+    SpawnFlourishArc(1, source, 214, 8);
+    SpawnFlourishArc(2, source, 214, 16);
+    const int32_t third = SpawnFlourishArc(3, source, 214, 16);
     AreaDelay(instance) = AreaLife(instance) = third + AreaDelay(instance);
-    AreaLife(instance) += FlourishArc(source, 4, 214, 24);
-    AreaLife(instance) += FlourishArc(source, 5, 214, 32);
+    AreaLife(instance) += SpawnFlourishArc(4, source, 214, 24);
+    AreaLife(instance) += SpawnFlourishArc(5, source, 214, 32);
     if (!instance.targets.empty()) {
         const CSpellTarget& target = instance.targets[0];
         const int32_t delays[5] = {8, 16, 16, 24, 32};
         for (int32_t arc = 1; arc <= 5; ++arc)
-            FlourishArc(target, arc, 214, delays[arc - 1]);
+            SpawnFlourishArc(arc, target, 214, delays[arc - 1]);
         if (CAgent* agent = SpellFirstTarget(instance))
             agent->Lock(AreaDelay(instance));
     }

@@ -20,8 +20,10 @@ constexpr int32_t kSpellPoolSize = 128;
 // Request bytes shared by the conventions of the types.
 constexpr int32_t kSpellLifeByte = 60;
 constexpr int32_t kSpellDelayByte = 64;
-// The portal's region in the teleport region set.
+// The portal's region in the teleport region set, and the key pairing it
+// with another.
 constexpr int32_t kPortalRegionOwnerByte = 68;
+constexpr int32_t kPortalPairKeyByte = 72;
 
 class CMagicSemantic {
 public:
@@ -56,6 +58,11 @@ public:
     void CancelShadows(int32_t npc);
     void CastShieldImpact(int32_t npc, int32_t attacker, const CSpellInstance& shield);
     void NotifyRelationChange(int32_t agentA, int32_t agentB);
+    // The other portal of the pair whose region is `region`: its arrival
+    // point (map coordinates), pair key and map; 0 when there is none.
+    int32_t FindLinkedPortal(int32_t region, int32_t* x, int32_t* y, int32_t* key, int32_t* map) const;
+    // Every portal of the pair ends now; 1.
+    int32_t ClosePortals(int32_t key);
     void DrawDebugOverlay() const;
 
     // --- Save and load ("Magic" block) ---

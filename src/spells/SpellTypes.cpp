@@ -1,11 +1,13 @@
 #include "spells/SpellTypes.h"
 
-#include "spells/HidingSpells.h"
-#include "spells/HoldSpells.h"
 #include "spells/AreaSpells.h"
 #include "spells/ArmedActions.h"
+#include "spells/HidingSpells.h"
+#include "spells/HoldSpells.h"
+#include "spells/JumpSpells.h"
 #include "spells/MagicSemantic.h"
 #include "spells/ProjectileAttackSpells.h"
+#include "spells/TransformationSpells.h"
 #include "spells/WeaponProcSpells.h"
 
 #include <iterator>
@@ -128,33 +130,33 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
      nullptr, nullptr, nullptr},
     {"Poisoned", SpellPoisoned::Setup, SpellPoisoned::Begin, SpellPoisoned::Update, SpellPoisoned::End,
      SpellPoisoned::Save, SpellPoisoned::Load, nullptr},
-    PendingSaved("NecroShift"),
+    {"NecroShift", SpellNecroShift::Setup, SpellNecroShift::Begin, SpellNecroShift::Update, SpellNecroShift::End, SpellNecroShift::Save, SpellNecroShift::Load, nullptr},
     {"Identify", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     PendingSaved("Curse"),
     PendingSaved("Blind"),
-    Pending("Leadership"),
+    {"Leadership", SpellLeadership::Setup, SpellLeadership::Begin, SpellLeadership::Update, SpellLeadership::End, nullptr, nullptr, nullptr},
     PendingSaved("Charm"),
-    PendingSaved("Shapeshift"),
-    Pending("TeleportJump"),
+    {"Shapeshift", SpellShapeshift::Setup, SpellShapeshift::Begin, SpellShapeshift::Update, SpellShapeshift::End, SpellShapeshift::Save, SpellShapeshift::Load, nullptr},
+    {"TeleportJump", SpellTeleportJump::Setup, SpellTeleportJump::Begin, SpellTeleportJump::Update, SpellTeleportJump::End, nullptr, nullptr, nullptr},
     {"VoraneDeath", SpellVoraneDeath::Setup, SpellVoraneDeath::Begin, SpellVoraneDeath::Update, SpellVoraneDeath::End, nullptr, nullptr, nullptr},
-    PendingSaved("Ghost"),
+    {"Ghost", SpellGhost::Setup, SpellGhost::Begin, SpellGhost::Update, SpellGhost::End, SpellGhost::Save, SpellGhost::Load, nullptr},
     {"MassDomination", SpellBurningColumns::Setup, SpellBurningColumns::Begin, SpellBurningColumns::Update, SpellBurningColumns::End, nullptr, nullptr, nullptr},
     {"LightOfHeaven", SpellLightOfHeaven::Setup, SpellLightOfHeaven::Begin, SpellLightOfHeaven::Update,
      SpellLightOfHeaven::End, SpellLightOfHeaven::Save, SpellLightOfHeaven::Load, nullptr},
-    PendingSaved("VoraneEye"),
+    {"VoraneEye", SpellVoraneEye::Setup, SpellVoraneEye::Begin, SpellVoraneEye::Update, SpellVoraneEye::End, SpellVoraneEye::Save, SpellVoraneEye::Load, nullptr},
     {"object flash", SpellObjectFlash::Setup, SpellObjectFlash::Begin, SpellObjectFlash::Update,
      SpellObjectFlash::End, nullptr, nullptr, nullptr},
     {"Poisoncloud", SpellPoisonCloud::Setup, SpellPoisonCloud::Begin, SpellPoisonCloud::Update, SpellPoisonCloud::End, nullptr, nullptr, nullptr},
     {"Stun", SpellStun::Setup, SpellStun::Begin, SpellStun::Update, SpellStun::End, SpellStun::Save,
      SpellStun::Load, nullptr},
-    PendingDeferred("HardenedWall"),
+    {"HardenedWall", SpellHardenedWall::Setup, SpellHardenedWall::Begin, SpellHardenedWall::Update, SpellHardenedWall::End, nullptr, nullptr, SpellHardenedWall::BuildWall},
     {"Sparks", SpellSparks::Setup, SpellSparks::Begin, SpellSparks::Update, SpellSparks::End, nullptr, nullptr, nullptr},
     {"Elementalstrike", SpellElementalStrike::Setup, SpellElementalStrike::Begin, SpellElementalStrike::Update, SpellElementalStrike::End, nullptr, nullptr, nullptr},
     PendingSaved("Cage"),
     {"Explode", SpellExplode::Setup, SpellExplode::Begin, SpellExplode::Update, SpellExplode::End, nullptr, nullptr, nullptr},
     Elemental("spiritual hit"),
     {"Repair", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
-    Pending("Berserk"),
+    {"Berserk", SpellBerserk::Setup, SpellBerserk::Begin, SpellBerserk::Update, SpellBerserk::End, nullptr, nullptr, nullptr},
     {"WarriorPrayer", SpellPrayer::Setup, SpellPrayer::Begin, SpellPrayer::Update, SpellPrayer::End, nullptr, nullptr, nullptr},
     {"lightning charm", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
     {"WarriorSidekick", SpellSidekick::Setup, SpellSidekick::Begin, SpellSidekick::Update, SpellSidekick::End, nullptr, nullptr, nullptr},
