@@ -1,6 +1,8 @@
 #include "SummonControlFixture.h"
 
+#include "agents/AgentEffect.h"
 #include "agents/AgentFight.h"
+#include "agents/Visualizer.h"
 #include "spellfx/MagicVisual.h"
 #include "spells/ControlSpells.h"
 #include "spells/WeaponProcSpells.h"
@@ -40,9 +42,53 @@ protected:
         EXPECT_FALSE(running.active);
     }
 
+    // A victim with a visualizer that takes overlays.
+    CNpc& ShownVictim()
+    {
+        CNpc& victim = Victim();
+        victim.m_visualizer = std::make_unique<CVisualizer>();
+        victim.m_visualizer->agent = &victim;
+        victim.m_visualizer->image = 0;
+        return victim;
+    }
+    static int32_t Overlays(const CNpc& npc, int32_t key)
+    {
+        int32_t count = 0;
+        for (const CAgentEffect* e = npc.m_visualizer->effects; e; e = e->next)
+            count += e->kind == kEffectSpell && e->key == key ? 1 : 0;
+        return count;
+    }
+
     int32_t m_wolf = -1;
     CNpc* m_caster = nullptr;
 };
+
+// Curse, Blind, Charm and Magicattractor mark their target with an overlay
+// of their own key once they land, and End takes it off, also after a load.
+TEST_F(ControlSpellsTest, EachMarkOfAControlSpellGoesAtItsEndAlsoAfterALoad)
+{
+    const struct {
+        int32_t type, bytes, key;
+    } cases[] = {
+        {kSpellCurse, 68, kCurseOverlayKey},
+        {kSpellBlind, 68, kBlindOverlayKey},
+        {kSpellCharm, 72, kCharmOverlayKey},
+        {kSpellAttractor, 84, kAttractorOverlayKey},
+    };
+    for (const auto& c : cases)
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << (reload ? ", saved and loaded" : ""));
+            CNpc& victim = ShownVictim();
+            CSpellInstance* spell = Cast(c.type, victim, c.bytes);
+            ASSERT_NE(spell, nullptr);
+            const int32_t index = m_engine.IndexOf(*spell);
+            Pulses(1);
+            Pulses(spell->At(kSpellDelayByte));
+            EXPECT_EQ(Overlays(victim, c.key), 1);
+            FinishMaybeReloaded(index, reload);
+            EXPECT_EQ(Overlays(victim, c.key), 0);
+        }
+}
 
 // Magicattractor slows its target once the approach is over, and End gives
 // back the speed fitting how the target moves then.
