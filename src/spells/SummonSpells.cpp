@@ -303,6 +303,7 @@ bool SpellMimic::Setup(CMagicSemantic& engine, CSpellInstance& instance)
     engine.FillInSource(instance);
     instance.targets.clear();
     engine.SetTypeHandlers(instance);
+    engine.TakeTiming(instance);
     instance.totalFrames = SummonTotal(instance);
     SummonAt(instance, kMimicLifeByte) = instance.totalFrames;
     SummonAt(instance, kMimicCastByte) = instance.cast;

@@ -234,6 +234,7 @@ TEST_F(SummonSpellsTest, TheMimicIsMadeHiddenAndShowsItselfAtEnd)
     CAgent* double_ = m_agents.GetAgent(mimic->targets[0].id);
     ASSERT_NE(double_, nullptr);
     EXPECT_TRUE(double_->ExtraFlags & XF_Invisible);
+    EXPECT_EQ(double_->Locked, 3 + 1 + 6 + 1) << "held for the mimic's four phases";
     EXPECT_EQ(double_->ClassValues.SummonedBy, caster.Index);
     RunOut(*mimic);
     EXPECT_FALSE(double_->ExtraFlags & XF_Invisible);
