@@ -469,8 +469,10 @@ int32_t SpellSummonSkeleton::Update(CSpellInstance& instance)
         for (const CSpellTarget& target : instance.targets)
             if (CAgent* agent = SpellRecordAgent(target)) {
                 agent->StateFlags &= ~kSkeletonLookBit;
-                if (CVisualizer* visualizer = SummonVisualizer(agent))
+                if (CVisualizer* visualizer = SummonVisualizer(agent)) {
+                    visualizer->visibility = 100;
                     visualizer->UpdateVisibility(1);
+                }
             }
     int32_t& delay = SummonAt(instance, kSummonDelayByte);
     if (delay > 0 && --delay == 0 && instance.source.IsNpc()) {

@@ -111,6 +111,12 @@ TEST_F(SummonSpellsTest, SkeletonsAreCappedAndTheOldestGoes)
     }
     const std::vector<int32_t> living = LivingSummons(caster.Index, skeleton);
     EXPECT_EQ(living.size(), 3u);
+    // The special look goes 20 pulses before the summoning ends.
+    EXPECT_TRUE(m_agents.GetAgent(made.back())->StateFlags & SF_Remains);
+    for (int32_t i = 0; i < 100 && m_engine.ActiveCount() > 0; ++i)
+        Pulses(1);
+    EXPECT_EQ(m_engine.ActiveCount(), 0);
+    EXPECT_FALSE(m_agents.GetAgent(made.back())->StateFlags & SF_Remains);
     EXPECT_TRUE(m_agents.GetAgent(made[0])->StateFlags & (SF_Dying | SF_Dead));
     for (size_t n = 1; n < made.size(); ++n)
         EXPECT_NE(std::find(living.begin(), living.end(), made[n]), living.end()) << n;
