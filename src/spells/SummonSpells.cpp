@@ -45,6 +45,8 @@ constexpr int32_t kSummonOverlay = 231;
 constexpr int32_t kSummonOverlayKey = 2;
 constexpr int32_t kPolymorphDamageKinds = 8;
 constexpr int32_t kPolymorphLandPulses = 8;
+constexpr int32_t kSummonPackedWidth = 32768;
+constexpr int32_t kSummonPackedHeight = 65536;
 
 int32_t& SummonAt(CSpellInstance& instance, int32_t byte)
 {
@@ -101,6 +103,9 @@ void SummonFreeCell(int32_t x, int32_t y, int32_t z, int32_t* mapX, int32_t* map
 // caster; null when none could be made.
 CAgent* SummonCreature(CSpellInstance& instance, int32_t classIndex, int32_t mapX, int32_t mapY)
 {
+    // The spawn record packs the point: one outside what it holds makes none.
+    if (mapX < 0 || mapX >= kSummonPackedWidth || mapY < 0 || mapY >= kSummonPackedHeight)
+        return nullptr;
     const int32_t map = g_MapManager.GetCurrentMap();
     int32_t index = -1;
     if (g_MessageManager) {

@@ -1,6 +1,7 @@
 #include "SummonControlFixture.h"
 
 #include "agents/AgentFight.h"
+#include "graphics/DrawCommands.h"
 #include "spells/SummonSpells.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,20 @@ TEST_F(SummonSpellsTest, TheMimicIsMadeHiddenAndShowsItselfAtEnd)
     request.SourceId() = caster.Index;
     request.Flags() = kSpellSourceAgent;
     request.P(4) = wolf;
+    // A point the spawn record cannot hold makes no creature; the spell
+    // still runs out.
+    CSpellInstance* offMap = m_engine.CastSpell(request);
+    ASSERT_NE(offMap, nullptr);
+    const int32_t agentsBefore = m_agents.CountAgents();
+    RunOut(*offMap);
+    EXPECT_FALSE(offMap->active);
+    EXPECT_EQ(m_agents.CountAgents(), agentsBefore);
+
+    int32_t x = 320, y = 640, z = 0;
+    MapToWorld(x, y, z);
+    request.P(5) = x;
+    request.P(6) = y;
+    request.P(7) = z;
     CSpellInstance* mimic = m_engine.CastSpell(request);
     ASSERT_NE(mimic, nullptr);
     EXPECT_EQ(mimic->TargetCount(), 0);
