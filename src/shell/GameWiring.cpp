@@ -114,6 +114,9 @@ const TWaitingHook kWaitingHooks[] = {
     {"load interface", "showSkillOnSlot", "plates"},
     {"load interface", "setEnergySlotIcon", "plates"},
     {"load interface", "refreshQuickItemPage", "plates"},
+    {"control spells world", "emitterRunning", "world effects"},
+    {"control spells world", "startEmitter", "world effects"},
+    {"control spells world", "stopEmitter", "world effects"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 

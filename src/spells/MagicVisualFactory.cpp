@@ -14,6 +14,7 @@
 #include "spellfx/LightningSpell.h"
 #include "spellfx/PanicVortex.h"
 #include "spellfx/ScriptedMembers.h"
+#include "spellfx/SimpleIceMagic.h"
 #include "spellfx/StrengthSpell.h"
 #include "spellfx/TelekineticSpell.h"
 #include "spellfx/TeleportMagic.h"
@@ -59,7 +60,7 @@ const TVisualClass kVisualClasses[] = {
     {"CFireBallExplosionSpell", []() -> CMagicVisual* { return new CFireBallExplosionSpell; }},
     {"CHealingMagic", []() -> CMagicVisual* { return new CHealingMagic(false); }},
     {"CIceMagic", []() -> CMagicVisual* { return new CIceMagic(false); }},
-    {"CSimpleIceMagic", nullptr},
+    {"CSimpleIceMagic", []() -> CMagicVisual* { return new CSimpleIceMagic; }},
     {"CInvisibilityMagic", []() -> CMagicVisual* { return new CInvisibilityMagic(false); }},
     {"CMagicShield", []() -> CMagicVisual* { return new CMagicShield(0, false); }},
     {"CMagicFireDamage", [] { return Plain("CMagicFireDamage"); }},

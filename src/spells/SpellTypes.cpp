@@ -2,53 +2,19 @@
 
 #include "spells/AreaSpells.h"
 #include "spells/ArmedActions.h"
+#include "spells/ControlSpells.h"
 #include "spells/HidingSpells.h"
 #include "spells/HoldSpells.h"
 #include "spells/JumpSpells.h"
 #include "spells/MagicSemantic.h"
 #include "spells/ProjectileAttackSpells.h"
+#include "spells/SummonSpells.h"
 #include "spells/TransformationSpells.h"
 #include "spells/WeaponProcSpells.h"
 
 #include <iterator>
 
 namespace {
-
-// A type whose rules are not built yet: it sets up as the standard, begins
-// nothing and ends at its first update, so the caster is let go and the slot
-// is released.
-void PendingBegin(CSpellInstance&) {}
-
-int32_t PendingUpdate(CSpellInstance& instance)
-{
-    return instance.done ? kSpellFinished : kSpellCallEnd;
-}
-
-void PendingEnd(CSpellInstance& instance)
-{
-    SpellCastingFinished(instance);
-    instance.done = 1;
-}
-
-void PendingSave(CSpellInstance&, TSaveStream&) {}
-void PendingLoad(CSpellInstance&, TSaveStream&) {}
-// The spawn of a summoning type, made by its rules.
-void PendingSpawn(CSpellInstance&) {}
-
-constexpr TSpellTypeRules Pending(const char* name)
-{
-    return {name, StandardSpellSetup, PendingBegin, PendingUpdate, PendingEnd, nullptr, nullptr, nullptr};
-}
-
-constexpr TSpellTypeRules PendingSaved(const char* name)
-{
-    return {name, StandardSpellSetup, PendingBegin, PendingUpdate, PendingEnd, PendingSave, PendingLoad, nullptr};
-}
-
-constexpr TSpellTypeRules PendingDeferred(const char* name)
-{
-    return {name, StandardSpellSetup, PendingBegin, PendingUpdate, PendingEnd, nullptr, nullptr, PendingSpawn};
-}
 
 constexpr TSpellTypeRules Elemental(const char* name)
 {
@@ -77,7 +43,8 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"Bless", SpellBless::Setup, SpellBless::Begin, SpellBless::Update, SpellBless::End, SpellBless::Save,
      SpellBless::Load, nullptr},
     {"Lightning", SpellLightning::Setup, SpellLightning::Begin, SpellLightning::Update, SpellLightning::End, nullptr, nullptr, nullptr},
-    PendingDeferred("Mimic"),
+    {"Mimic", SpellMimic::Setup, SpellMimic::Begin, SpellMimic::Update, SpellMimic::End, nullptr, nullptr,
+     SpellMimic::Spawn},
     {"Fear", SpellFear::Setup, SpellFear::Begin, SpellFear::Update, SpellFear::End, SpellFear::Save, SpellFear::Load,
      nullptr},
     {"Healing", SpellHealing::Setup, SpellHealing::Begin, SpellHealing::Update, SpellHealing::End, nullptr, nullptr, nullptr},
@@ -100,20 +67,26 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"Meteor strike", SpellMeteorStrike::Setup, SpellMeteorStrike::Begin, SpellMeteorStrike::Update, SpellMeteorStrike::End, nullptr, nullptr, nullptr},
     {"Death effect", SpellDeathEffect::Setup, SpellDeathEffect::Begin, SpellDeathEffect::Update,
      SpellDeathEffect::End, nullptr, nullptr, nullptr},
-    PendingSaved("Magicattractor"),
-    PendingDeferred("Summon rats"),
-    PendingDeferred("Summon skeleton"),
-    PendingDeferred("Summon demonic aide"),
+    {"Magicattractor", SpellAttractor::Setup, SpellAttractor::Begin, SpellAttractor::Update, SpellAttractor::End,
+     SpellAttractor::Save, SpellAttractor::Load, nullptr},
+    {"Summon rats", SpellSummonRats::Setup, SpellSummonRats::Begin, SpellSummonRats::Update, SpellSummonRats::End,
+     nullptr, nullptr, SpellSummonRats::Spawn},
+    {"Summon skeleton", SpellSummonSkeleton::Setup, SpellSummonSkeleton::Begin, SpellSummonSkeleton::Update,
+     SpellSummonSkeleton::End, nullptr, nullptr, SpellSummonSkeleton::Spawn},
+    {"Summon demonic aide", SpellSummonDemon::Setup, SpellSummonDemon::Begin, SpellSummonDemon::Update,
+     SpellSummonDemon::End, nullptr, nullptr, SpellSummonDemon::Spawn},
     {"Cast sound", SpellCastSound::Setup, SpellCastSound::Begin, SpellCastSound::Update, SpellCastSound::End,
      nullptr, nullptr, nullptr},
-    PendingSaved("Polymorph"),
+    {"Polymorph", SpellPolymorph::Setup, SpellPolymorph::Begin, SpellPolymorph::Update, SpellPolymorph::End,
+     SpellPolymorph::Save, SpellPolymorph::Load, nullptr},
     {"Drain life", SpellDrainLife::Setup, SpellDrainLife::Begin, SpellDrainLife::Update, SpellDrainLife::End, nullptr, nullptr, nullptr},
     Elemental("FireDamage"),
     Elemental("LightningDamage"),
     Elemental("PoisonDamage"),
     Elemental("SpiritualDamage"),
     {"DiscsOfDeath", SpellDiscs::Setup, SpellDiscs::Begin, SpellDiscs::Update, SpellDiscs::End, nullptr, nullptr, nullptr},
-    PendingSaved("ice block"),
+    {"ice block", SpellIceBlock::Setup, SpellIceBlock::Begin, SpellIceBlock::Update, SpellIceBlock::End,
+     SpellIceBlock::Save, SpellIceBlock::Load, nullptr},
     {"elemental bolt", SpellElementalBolt::Setup, SpellElementalBolt::Begin, SpellElementalBolt::Update, SpellElementalBolt::End, nullptr, nullptr, nullptr},
     {"Resurrect", SpellResurrect::Setup, SpellResurrect::Begin, SpellResurrect::Update, SpellResurrect::End, nullptr, nullptr, nullptr},
     {"Banish", SpellBanish::Setup, SpellBanish::Begin, SpellBanish::Update, SpellBanish::End, nullptr, nullptr, nullptr},
@@ -132,10 +105,13 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
      SpellPoisoned::Save, SpellPoisoned::Load, nullptr},
     {"NecroShift", SpellNecroShift::Setup, SpellNecroShift::Begin, SpellNecroShift::Update, SpellNecroShift::End, SpellNecroShift::Save, SpellNecroShift::Load, nullptr},
     {"Identify", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
-    PendingSaved("Curse"),
-    PendingSaved("Blind"),
+    {"Curse", SpellCurse::Setup, SpellCurse::Begin, SpellCurse::Update, SpellCurse::End, SpellCurse::Save,
+     SpellCurse::Load, nullptr},
+    {"Blind", SpellBlind::Setup, SpellBlind::Begin, SpellBlind::Update, SpellBlind::End, SpellBlind::Save,
+     SpellBlind::Load, nullptr},
     {"Leadership", SpellLeadership::Setup, SpellLeadership::Begin, SpellLeadership::Update, SpellLeadership::End, nullptr, nullptr, nullptr},
-    PendingSaved("Charm"),
+    {"Charm", SpellCharm::Setup, SpellCharm::Begin, SpellCharm::Update, SpellCharm::End, SpellCharm::Save,
+     SpellCharm::Load, nullptr},
     {"Shapeshift", SpellShapeshift::Setup, SpellShapeshift::Begin, SpellShapeshift::Update, SpellShapeshift::End, SpellShapeshift::Save, SpellShapeshift::Load, nullptr},
     {"TeleportJump", SpellTeleportJump::Setup, SpellTeleportJump::Begin, SpellTeleportJump::Update, SpellTeleportJump::End, nullptr, nullptr, nullptr},
     {"VoraneDeath", SpellVoraneDeath::Setup, SpellVoraneDeath::Begin, SpellVoraneDeath::Update, SpellVoraneDeath::End, nullptr, nullptr, nullptr},
@@ -152,7 +128,8 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     {"HardenedWall", SpellHardenedWall::Setup, SpellHardenedWall::Begin, SpellHardenedWall::Update, SpellHardenedWall::End, nullptr, nullptr, SpellHardenedWall::BuildWall},
     {"Sparks", SpellSparks::Setup, SpellSparks::Begin, SpellSparks::Update, SpellSparks::End, nullptr, nullptr, nullptr},
     {"Elementalstrike", SpellElementalStrike::Setup, SpellElementalStrike::Begin, SpellElementalStrike::Update, SpellElementalStrike::End, nullptr, nullptr, nullptr},
-    PendingSaved("Cage"),
+    {"Cage", SpellCage::Setup, SpellCage::Begin, SpellCage::Update, SpellCage::End, SpellCage::Save,
+     SpellCage::Load, nullptr},
     {"Explode", SpellExplode::Setup, SpellExplode::Begin, SpellExplode::Update, SpellExplode::End, nullptr, nullptr, nullptr},
     Elemental("spiritual hit"),
     {"Repair", SpellArmedAction::Setup, SpellArmedAction::Begin, SpellArmedAction::Update, SpellArmedAction::End, nullptr, nullptr, nullptr},
@@ -169,7 +146,8 @@ const TSpellTypeRules kSpellTypes[kSpellTypeCount] = {
     None(),
     None(),
     None(),
-    Pending("Timestop"),
+    {"Timestop", SpellTimestop::Setup, SpellTimestop::Begin, SpellTimestop::Update, SpellTimestop::End, nullptr,
+     nullptr, nullptr},
     {"DragonBreath", SpellChainLightning::Setup, SpellChainLightning::Begin, SpellChainLightning::Update, SpellChainLightning::End, nullptr, nullptr, nullptr},
     DeathStrike("slaying strike"),
 };

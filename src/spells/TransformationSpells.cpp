@@ -15,6 +15,7 @@
 #include "spellfx/SpawnPatterns.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
+#include "spells/SummonSpells.h"
 #include "world/MapManager.h"
 
 #include <algorithm>
@@ -35,7 +36,6 @@ constexpr int32_t kVoraneEyeAnimation = 199;
 // A party member's shapeshift closes with a flourish this many pulses
 // before it ends.
 constexpr int32_t kShapeshiftClosingLife = 8;
-constexpr const char* kFrogClass = "frog";
 constexpr const char* kGhostClass = "ghost";
 constexpr const char* kEyeClass = "Eye";
 

@@ -2,6 +2,8 @@
 // the deferred calls, the queries and the records made from a request.
 #include "SpellFixture.h"
 
+#include "agents/AgentClass.h"
+#include "agents/AgentManager.h"
 #include "effects/AnimEffects.h"
 #include "spells/SpellTypes.h"
 
@@ -109,7 +111,18 @@ int g_begins = 0;
 
 TEST_F(MagicSemanticTest, ADeferredTypeBeginsTwoPassesAfterTheCastWhenARenderPassCameFirst)
 {
-    // Summon rats: its spawn is deferred and it starts one pass late.
+    // Summon rats: its spawn is deferred and it starts one pass late. It is
+    // cast only where the rat's class exists.
+    CAgentManager agents;
+    auto ratClass = std::make_unique<CAgentClass>();
+    ratClass->name = "Rat";
+    agents.AddClass(std::move(ratClass));
+    CAgentManager* previousAgents = g_AgentManager;
+    g_AgentManager = &agents;
+    struct TRestoreAgents {
+        CAgentManager* previous;
+        ~TRestoreAgents() { g_AgentManager = previous; }
+    } restoreAgents{previousAgents};
     CSpellInstance* instance = Cast(19, kSpellSourceAgent);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->startDelay, 1);

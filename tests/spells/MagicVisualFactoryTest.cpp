@@ -25,7 +25,7 @@ const char* const kBuiltClasses[] = {
     "CMagicBanish", "CBlessMagic", "CLightningSpell", "CDeathEffect1Magic", "CDeathEffect2Magic",
     "CDeathEffect3Magic", "CDeathEffect4Magic", "CDoubleMagic", "CDragonFire", "CDragonFireTrackingTarget",
     "CDummyLightSpell", "CEagleEyeSpell", "CFearMagic", "CFireBallSpell", "CFireBallExplosionSpell", "CHealingMagic",
-    "CIceMagic", "CInvisibilityMagic", "CMagicShield", "CMagicFireDamage", "CMagicPoisonDamage", "CMagicSpiritualDamage",
+    "CIceMagic", "CSimpleIceMagic", "CInvisibilityMagic", "CMagicShield", "CMagicFireDamage", "CMagicPoisonDamage", "CMagicSpiritualDamage",
     "CMagicLightningDamage", "CMagicIceDamage", "CMagicShadows", "CMagicPickPocket", "CMagicLockPick",
     "CMagicCharmMonster", "CMagicSummonRats", "CMagicSummonSkeleton", "CMagicSummonDemon", "CMagicResurrect",
     "CPanicSpell", "CPanicReappearanceSpell", "CPolymorphMagic", "CPushAwayMagic", "CShieldMagic", "CShieldImpactMagic", "CStrengthSpell",
@@ -87,7 +87,7 @@ TEST_F(MagicVisualFactoryTest, EveryBuiltClassComesBackAsItselfFromItsWrittenNam
 TEST_F(MagicVisualFactoryTest, NamesAreComparedExactlyAndUnknownOrUnbuiltClassesGiveNone)
 {
     TempDir dir;
-    for (const char* name : {"cfearmagic", "CFearMagic ", "CMagicRepair", "CTreasureAppear", "CSimpleIceMagic", ""})
+    for (const char* name : {"cfearmagic", "CFearMagic ", "CMagicRepair", "CTreasureAppear", ""})
         EXPECT_EQ(ReadBack(NameRecord(name)), nullptr) << name;
     EXPECT_EQ(ReadBack(NameRecord(std::string("CFearMagic\0x", 12))), nullptr);
     const FatalResult damaged = CatchFatal([] { ReadBack(NameRecord(std::string(256, 'C'))); });
