@@ -127,6 +127,12 @@ void SkillSeeds(const fs::path& sample)
     }
     set.skillPoints = 3;
     Seed("SkillSave", "learnt.bin", Saved([&](TSaveStream& s) { set.Save(s); }));
+    // Once wrapped a skill's code and its level sums.
+    SeedText("SkillFile", "wild-numbers.dat",
+             "new skill Sword\ngrouping 1,2147483647\nmin level 99999999999\nlevel step 2147483647\n");
+    set.SkillAt(0)->minLevel = 2147483647;
+    set.SkillAt(0)->levelStep = 2147483647;
+    Seed("SkillSave", "wild-level-rules.bin", Saved([&](TSaveStream& s) { set.Save(s); }));
 }
 
 void StatisticsSeeds()
