@@ -86,6 +86,9 @@ void SpellTimingSeeds(const fs::path& sample)
 void SpellTableSeeds(const fs::path& sample)
 {
     Seed("SpellTables", "spellprops.dat", FileBytes(sample / "dat" / "spellprops.dat"));
+    // Once read itself 3^15 times.
+    SeedText("SpellTables", "includes-itself.dat",
+             "list BlessBoostSize\nentry 1\ninclude dat\\props.dat\ninclude dat\\props.dat\ninclude dat\\props.dat\n");
 }
 
 void ScriptSeeds(const fs::path& sample)
