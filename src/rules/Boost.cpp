@@ -60,14 +60,15 @@ void CStatistics::ApplyBoostRange(int32_t first, int32_t last)
         if (boost.type < first || boost.type > last || BoostExpired(boost, now))
             continue;
         if (boost.type <= kBoostResistanceToSpirit) {
-            *targets[boost.type] += boost.value;
+            *targets[boost.type] = AddToStatistic(*targets[boost.type], boost.value);
             continue;
         }
         if (!character)
             continue;
         int32_t* const attributes[] = {&character->Strength, &character->Dexterity, &character->Intelligence,
                                        &character->MaxStamina, &character->Armor, &character->Damage};
-        *attributes[boost.type - kBoostStrength] += boost.value;
+        int32_t& attribute = *attributes[boost.type - kBoostStrength];
+        attribute = AddToStatistic(attribute, boost.value);
     }
 }
 

@@ -370,6 +370,9 @@ void CSkill::Load(TSaveStream& stream)
     levelStep = at(112);
     if (count < 0 || count > kMaxSkillRequirements)
         stream.RequireBytes(-1, "a skill's requirement count");
+    for (int32_t rule : {minLevel, levelStep})
+        if (rule < -kMaxSkillLevelRule || rule > kMaxSkillLevelRule)
+            stream.RequireBytes(-1, "a skill's level rule");
     name = GetSkillString(stream);
     descriptions[0] = GetSkillString(stream);
     requirements.clear();

@@ -7,6 +7,7 @@
 #include "rules/SkillSet.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,9 +33,19 @@ std::string StripColourCodes(const char* text)
     return out;
 }
 
+// Held at the int32 ends: the bounds of each field then refuse it.
 int32_t Number(const TParseSentence& sentence, int token)
 {
-    return int32_t(std::strtol(sentence.tokens[token], nullptr, 10));
+    const long value = std::strtol(sentence.tokens[token], nullptr, 10);
+    return int32_t(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+void LevelRule(int32_t& rule, int32_t value, const char* line)
+{
+    if (value < -kMaxSkillLevelRule || value > kMaxSkillLevelRule)
+        DebugPrint("Skill level rule refused: %s", line);
+    else
+        rule = value;
 }
 
 } // namespace
@@ -112,12 +123,13 @@ int CSkillSet::ParseDefinitionLine(const char* line)
     }
     if (s.Match("grouping #,#")) {
         const int32_t group = Number(s, 1);
-        if (group < 0 || group >= kMaxSkillGroups) {
+        const int32_t position = Number(s, 2);
+        if (group < 0 || group >= kMaxSkillGroups || position < 0 || position >= kSkillCodesPerGroup) {
             DebugPrint("Skill group refused: %s", line);
         } else {
             skill->group = group;
-            skill->position = Number(s, 2);
-            skill->code = skill->position + 12 * group;
+            skill->position = position;
+            skill->code = position + kSkillCodesPerGroup * group;
             if (group >= GroupCount())
                 groupLearntCounts.resize(size_t(group) + 1, 0);
         }
@@ -136,9 +148,9 @@ int CSkillSet::ParseDefinitionLine(const char* line)
     if (s.Match("requires $ at level #"))
         skill->AddRequirement(s.tokens[1], Number(s, 4));
     if (s.Match("min level #"))
-        skill->minLevel = Number(s, 2);
+        LevelRule(skill->minLevel, Number(s, 2), line);
     if (s.Match("level step #"))
-        skill->levelStep = Number(s, 2);
+        LevelRule(skill->levelStep, Number(s, 2), line);
     return 1;
 }
 

@@ -19,6 +19,12 @@ constexpr int32_t kHudButtonCount = 4;
 constexpr int32_t kMaxSetSkills = 256;
 constexpr int32_t kMaxSkillGroups = 64;
 constexpr int32_t kMaxSkillRequirements = 64;
+// A skill's code is its position + 12 × its group; a position outside the
+// group's twelve codes is refused.
+constexpr int32_t kSkillCodesPerGroup = 12;
+// The hero level rules of a skill ("min level", "level step") beyond this
+// either way are refused: within it every level and price sum fits.
+constexpr int32_t kMaxSkillLevelRule = 10000;
 
 struct TSkillColumn {
     int32_t x;

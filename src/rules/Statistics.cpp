@@ -13,9 +13,15 @@ constexpr TCharacterClassFactors kClassFactors[] = {
     {5.0f, 4.0f, 1.5f, 2.0f, 0.1428571f},
 };
 
+// Held within the int32 range before the cast.
 int32_t Times(int32_t value, float factor)
 {
-    return int32_t(float(value) * factor);
+    const float product = float(value) * factor;
+    if (product >= 2147483648.0f)
+        return INT32_MAX;
+    if (product <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(product);
 }
 
 // The values `Recompute` restarts from their base; the rest stay.
@@ -91,8 +97,8 @@ void CCharacterStatistics::Reset()
     MaxMana = Times(BaseIntelligence, f.mana);
     BaseHp = Hp = MaxHitpoints;
     BaseMana = Mana = MaxMana;
-    ResistanceToPoison = BaseResistanceToPoison + BaseStrength / 10;
-    ResistanceToFire = BaseResistanceToFire + BaseDexterity / 10;
+    ResistanceToPoison = AddToStatistic(BaseResistanceToPoison, BaseStrength / 10);
+    ResistanceToFire = AddToStatistic(BaseResistanceToFire, BaseDexterity / 10);
     Offense = Times(BaseDexterity, f.offense);
     Defense = Times(BaseDexterity, f.defense);
 }
@@ -127,10 +133,10 @@ void CCharacterStatistics::Recompute()
                 const CItemStatistic* item = Equipment[slot];
                 if (!item || excluded[slot] || applied[slot] || !MeetsRequirements(slot))
                     continue;
-                Strength += item->changeStrength;
-                Intelligence += item->changeIntelligence;
-                Dexterity += item->changeDexterity;
-                MaxStamina += item->changeStamina;
+                Strength = AddToStatistic(Strength, item->changeStrength);
+                Intelligence = AddToStatistic(Intelligence, item->changeIntelligence);
+                Dexterity = AddToStatistic(Dexterity, item->changeDexterity);
+                MaxStamina = AddToStatistic(MaxStamina, item->changeStamina);
                 applied[slot] = added = true;
             }
         }
@@ -140,8 +146,8 @@ void CCharacterStatistics::Recompute()
         ApplyAttributeBoosts();
         MaxHitpoints = Times(MaxStamina, f.hitpoints);
         MaxMana = Times(Intelligence, f.mana);
-        Offense += Times(Dexterity, f.offense);
-        Defense += Times(Dexterity, f.defense);
+        Offense = AddToStatistic(Offense, Times(Dexterity, f.offense));
+        Defense = AddToStatistic(Defense, Times(Dexterity, f.defense));
         for (int slot = 0; slot < kStatisticsSlotCount; ++slot) {
             const CItemStatistic* item = Equipment[slot];
             if (!item || excluded[slot])
@@ -150,18 +156,18 @@ void CCharacterStatistics::Recompute()
                 excluded[slot] = true;
                 continue;
             }
-            MaxHitpoints += item->hitPoints;
-            MaxMana += item->magicPoints;
-            ResistanceToPoison += item->resistPoison;
-            ResistanceToFire += item->resistFire;
-            ResistanceToSpirit += item->resistSpiritual;
-            ResistanceToLightning += item->resistLightning;
-            Offense += item->offenseValue;
-            Defense += item->defenseValue;
-            Sight += item->sight;
+            MaxHitpoints = AddToStatistic(MaxHitpoints, item->hitPoints);
+            MaxMana = AddToStatistic(MaxMana, item->magicPoints);
+            ResistanceToPoison = AddToStatistic(ResistanceToPoison, item->resistPoison);
+            ResistanceToFire = AddToStatistic(ResistanceToFire, item->resistFire);
+            ResistanceToSpirit = AddToStatistic(ResistanceToSpirit, item->resistSpiritual);
+            ResistanceToLightning = AddToStatistic(ResistanceToLightning, item->resistLightning);
+            Offense = AddToStatistic(Offense, item->offenseValue);
+            Defense = AddToStatistic(Defense, item->defenseValue);
+            Sight = AddToStatistic(Sight, item->sight);
             if (Sight < 1)
                 Sight = 1;
-            Hearing += item->hearing;
+            Hearing = AddToStatistic(Hearing, item->hearing);
             if (Hearing < 1)
                 Hearing = 1;
         }

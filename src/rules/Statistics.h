@@ -37,6 +37,14 @@ constexpr int kCharacterStatisticsRecordBytes = 280;
 class CCharacterStatistics;
 class CMonsterStatistics;
 
+// A statistic with a change added, held within the int32 range: the values
+// come from saves and item files and may be anything.
+inline int32_t AddToStatistic(int32_t value, int64_t change)
+{
+    const int64_t sum = int64_t(value) + change;
+    return int32_t(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+}
+
 class CStatistics {
 public:
     CStatistics() = default;

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kPropertyLineSize = 1024;
 constexpr int kPropertyIncludeDepth = 15;
+// Files one load reads in all: a file that includes itself more than once
+// would otherwise be read a power of its includes times.
+constexpr int kPropertyIncludeLimit = 256;
 // Callers index without checking: a missing list reads as zeros.
 int32_t g_missingList[32] = {};
 
@@ -72,6 +75,8 @@ void CPropertyLists::AppendFile(const char* fileName)
 
 bool CPropertyLists::ReadFile(const char* fileName)
 {
+    if (m_includeDepth == 0)
+        m_includeCount = 0;
     return ReadTextLines(fileName, kPropertyLineSize, [this](char* line) {
         ParseLine(line);
         return true;
@@ -97,6 +102,12 @@ int CPropertyLists::ParseLine(const char* line)
         // Bounded, so that a file including itself cannot recurse for ever.
         if (m_includeDepth >= kPropertyIncludeDepth) {
             Warning("Too many nested include files: %s not read", words->tokens[1]);
+            return 1;
+        }
+        if (++m_includeCount > kPropertyIncludeLimit) {
+            // Said once; the includes after it are dropped as well.
+            if (m_includeCount == kPropertyIncludeLimit + 1)
+                Warning("Too many include files: %s not read", words->tokens[1]);
             return 1;
         }
         ++m_includeDepth;

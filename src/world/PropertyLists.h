@@ -52,6 +52,8 @@ private:
     CPropertyList* m_current = nullptr;
     bool m_loaded = false;
     int m_includeDepth = 0;
+    // Files included since the outermost file began.
+    int m_includeCount = 0;
 };
 
 extern CPropertyLists g_PropertyLists;

@@ -208,6 +208,44 @@ TEST_F(SkillRulesTest, TheDefinitionFileGivesCodesGroupsRequirementsAndTexts)
     EXPECT_NE(s_refused[1].find("new skill Healing"), std::string::npos);
 }
 
+// Positions outside the group's twelve codes and level rules past their
+// bound are refused with their line; numbers past the int32 range do not
+// wrap into range.
+TEST_F(SkillRulesTest, WildNumbersOfTheDefinitionFileAreRefused)
+{
+    WriteTextFile("dat/skills.dat", "new skill Sword\n"
+                                    "grouping 1,2\n"
+                                    "min level 4\n"
+                                    "level step 3\n"
+                                    "grouping 1,2147483647\n"
+                                    "grouping 1,-1\n"
+                                    "grouping 1,12\n"
+                                    "grouping 2,4294967299\n"
+                                    "min level 99999999999\n"
+                                    "min level -10001\n"
+                                    "level step 10001\n"
+                                    "level step -4294967295\n");
+    s_refused.clear();
+    const DebugPrintHook previous = SetDebugPrintHook([](const char* text) { s_refused.push_back(text); });
+    CSkillSet set("dat\\skills.dat");
+    SetDebugPrintHook(previous);
+    ASSERT_EQ(set.SkillCount(), 1);
+    CSkill& sword = *set.SkillAt(0);
+    EXPECT_EQ(sword.group, 1);
+    EXPECT_EQ(sword.position, 2);
+    EXPECT_EQ(sword.code, 14);
+    EXPECT_EQ(sword.minLevel, 4);
+    EXPECT_EQ(sword.levelStep, 3);
+    EXPECT_EQ(s_refused.size(), 8u);
+    // The rules at their bounds still add up within the range.
+    sword.minLevel = sword.levelStep = kMaxSkillLevelRule;
+    sword.learnt = 1;
+    sword.level = kSkillMaxLevel;
+    EXPECT_EQ(sword.ManaCost(kSkillMaxLevel), kMaxSkillLevelRule + 4 * kMaxSkillLevelRule / 2);
+    EXPECT_EQ(sword.ComputeLevelPrice(), INT32_MAX);
+    EXPECT_FALSE(sword.GetDescription(2).empty());
+}
+
 TEST_F(SkillRulesTest, TheTextsFileReplacesNamesAndDescriptionsInTheSetsOrder)
 {
     Add("Sword", 0, 1).name = "Old sword";
@@ -527,7 +565,8 @@ TEST_F(SkillRulesTest, TheSkillsBlockRoundTripsLevelsTextsPointsAndButtonStates)
         size_t at;
         int32_t value;
     } damages[] = {{9 * 4 + 12 * 4, 96}, {9 * 4 + 12 * 4, -2}, {0, -1}, {8, 0},
-                   {9 * 4 + 12 * 4 + 4 + 104, 1 << 28}};
+                   {9 * 4 + 12 * 4 + 4 + 104, 1 << 28}, {9 * 4 + 12 * 4 + 4 + 108, kMaxSkillLevelRule + 1},
+                   {9 * 4 + 12 * 4 + 4 + 112, INT32_MIN}};
     for (const Damage& d : damages) {
         std::vector<unsigned char> broken = bytes;
         PutInt32(broken, d.at, d.value);

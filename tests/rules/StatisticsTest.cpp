@@ -355,6 +355,43 @@ TEST_F(StatisticsTest, DamagedBoostCountsStopTheLoad)
     EXPECT_EQ(loaded.BoostlistSize, 8);
 }
 
+// A save may hold any int32 in any field: what a load recomputes from them
+// and their boosts stays at the ends of the range instead of wrapping.
+TEST_F(StatisticsTest, LoadedValuesAtTheEndsOfTheRangeRecomputeWithinIt)
+{
+    CCharacterStatistics hero;
+    hero.BaseMaxStamina = INT32_MAX;
+    hero.BaseDexterity = INT32_MAX / 2;
+    hero.BaseOffense = INT32_MAX;
+    hero.BaseStrength = INT32_MIN;
+    hero.BaseIntelligence = INT32_MIN;
+    hero.BaseSight = INT32_MIN;
+    hero.AddBoost(kBoostOffense, INT32_MAX, kBoostPermanent, nullptr);
+    hero.AddBoost(kBoostStrength, INT32_MIN, kBoostPermanent, nullptr);
+    hero.AddBoost(kBoostSight, -5, kBoostPermanent, nullptr);
+    CCharacterStatistics back;
+    Loaded(Saved([&](TSaveStream& s) { hero.Save(s); }), [&](TSaveStream& s) { back.Load(s); });
+    back.Recompute();
+    EXPECT_EQ(back.MaxHitpoints, INT32_MAX);
+    EXPECT_EQ(back.MaxMana, INT32_MIN);
+    EXPECT_EQ(back.Offense, INT32_MAX);
+    EXPECT_EQ(back.Strength, INT32_MIN);
+    EXPECT_EQ(back.Sight, INT32_MIN);
+    back.Reset();
+    EXPECT_EQ(back.MaxHitpoints, INT32_MAX);
+    EXPECT_EQ(back.Offense, INT32_MAX);
+    EXPECT_EQ(back.ResistanceToPoison, INT32_MIN / 10);
+
+    CMonsterStatistics monster;
+    monster.BaseDefense = INT32_MAX - 1;
+    monster.AddBoost(kBoostDefense, 2, kBoostPermanent, nullptr);
+    monster.AddBoost(kBoostDefense, 2, kBoostPermanent, nullptr);
+    CMonsterStatistics loaded;
+    Loaded(Saved([&](TSaveStream& s) { monster.Save(s); }), [&](TSaveStream& s) { loaded.Load(s); });
+    loaded.Recompute();
+    EXPECT_EQ(loaded.Defense, INT32_MAX);
+}
+
 TEST_F(StatisticsTest, TheDumpListsBothBlocksAndTheBoosts)
 {
     CMonsterStatistics monster;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +94,18 @@ TEST_F(PropertyListsTest, IncludesReadFurtherFiles)
     looping.GetPropertyList("L", &count);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(Boxes().shown.back().text, "Too many nested include files: loop.dat not read\nProceed ?");
+
+    // One that includes itself three times stops after 256 files in all,
+    // said once, instead of reading itself 3^15 times.
+    Boxes().shown.clear();
+    CPropertyLists branching;
+    WriteTextFile("branch.dat", "list L\nentry 1\ninclude branch.dat\ninclude branch.dat\ninclude branch.dat\n");
+    branching.Load("branch.dat");
+    branching.GetPropertyList("L", &count);
+    EXPECT_EQ(count, 1);
+    const std::vector<std::string> shown = ShownBoxTexts(true);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Too many include files: branch.dat not read"), 1);
+    EXPECT_LT(shown.size(), 1000u) << "the nested-include warnings are bounded by the files read";
 }
 
 TEST_F(PropertyListsTest, CallersIndexByLevelOverTwentyAndTheFirstListOfANameWins)
