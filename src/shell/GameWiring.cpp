@@ -74,7 +74,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"skills", "say", "story"},
     {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
-    {"message executors", "castQuickSpell", "spell engine"},
     {"party movement", "portal", "spell engine"},
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
