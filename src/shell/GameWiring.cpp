@@ -96,7 +96,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"window procedure", "destroyMouseDevice", "mouse device"},
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
-    {"quick slot", "useArmedSkill", "spell engine"},
     {"quick slot", "shapeshift", "spell engine"},
     {"player controller", "npcAddressed", "story"},
     {"player controller", "showAgentInfo", "plates"},
