@@ -92,9 +92,9 @@ protected:
         };
         hooks.applyPickPocket = [](CAgent&, int32_t agent) { s_objects.pickPocketed = agent; };
         hooks.telekinesisReach = [](const CAgent&, int32_t, int32_t, int32_t) { return s_objects.telekinesisReach; };
-        hooks.useSkill = [](CAgent&, int32_t code, int32_t agent) {
+        hooks.useSkill = [](CAgent& leader, int32_t code, int32_t agent) {
             s_objects.skills.emplace_back(code, agent);
-            s_orders.armedSpell = s_objects.skillArmsSpell;
+            ArmSpell(leader, s_objects.skillArmsSpell);
         };
         hooks.createSplitPlate = [](int32_t x, int32_t y, int32_t height, int32_t list, int32_t inventory,
                                     int32_t amount) -> CPlate* {
@@ -371,9 +371,9 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
     // The lock pick's requirements: the skill set's lock-pick skill and the
     // picks in the hero's inventory, read through the skills' wiring.
     InstallSkillWiring();
-    g_PlayerObjectHooks.useSkill = [](CAgent&, int32_t code, int32_t agent) {
+    g_PlayerObjectHooks.useSkill = [](CAgent& leader, int32_t code, int32_t agent) {
         s_objects.skills.emplace_back(code, agent);
-        s_orders.armedSpell = s_objects.skillArmsSpell;
+        ArmSpell(leader, s_objects.skillArmsSpell);
     };
     CSkillSet skills;
     AddEverySkill(skills);
@@ -412,7 +412,7 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_orders.casts = 0;
-        s_orders.armedSpell = c.spell;
+        ArmSpell(*m_leader, c.spell);
         s_objects.skills.clear();
         s_objects.specials.clear();
         lockpick->learnt = c.lockPickLearnt ? 1 : 0;
@@ -441,7 +441,7 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
 
     // An active special holds the click back before the leader's walk stops,
     // but for the survivor's sneaking, which is not used again.
-    s_orders.armedSpell = -1;
+    ArmSpell(*m_leader, -1);
     m_leader->ArmedSkill = -1;
     m_player.m_noMagic = 0;
     for (const int32_t kind : {0, 1, 2}) {
@@ -482,7 +482,7 @@ TEST_F(PlayerObjectsTest, ARightClickOnAnAgentUsesTheSkillPickPocketOrTheSpecial
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_orders.armedSpell = c.spell;
+        ArmSpell(*m_leader, c.spell);
         m_leader->ArmedSkill = c.skill;
         m_leader->StateFlags &= ~uint32_t(SF_FightMode);
         m_player.m_noMagic = c.noMagic ? 1 : 0;
