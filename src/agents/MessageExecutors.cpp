@@ -2,6 +2,7 @@
 
 #include "agents/AgentInventory.h"
 #include "agents/AgentKeyImage.h"
+#include "agents/AgentComponents.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
@@ -18,8 +19,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-TMessageExecutorHooks g_MessageExecutorHooks;
 
 namespace {
 
@@ -491,6 +490,15 @@ bool StartFalls(const uint8_t* data, int32_t length, TTakeHeader& header)
 
 } // namespace
 
+void OnCastQuickSpell(int32_t agent, int32_t spellType)
+{
+    CAgent* caster = AgentAt(agent);
+    if (!caster || !caster->m_magic)
+        return;
+    caster->m_magic->SetOwner(caster);
+    caster->m_magic->CastSpell(spellType, nullptr, -1, 0);
+}
+
 void OnObjectTaken(const uint8_t* data, int32_t length)
 {
     TTakeHeader header;
@@ -662,7 +670,7 @@ void ExecuteMessage(CMessageManager& inbox, int32_t index, CMessageManager& outg
         break;
     case MSG_CAST_QUICK_SPELL:
         if (const int32_t* v = ints(3))
-            g_MessageExecutorHooks.castQuickSpell(v[0], v[2]);
+            OnCastQuickSpell(v[0], v[2]);
         break;
     case MSG_CREATE_OBJECT:
     case MSG_DROP_FROM_MOUSE: {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "agents/MessageCodes.h"
-#include "core/Hook.h"
 
 #include <cstdint>
 
@@ -32,10 +31,7 @@ void DropObjectIntoWorld(int32_t x, int32_t y, int32_t height, int32_t parent, c
 void OnObjectTaken(const uint8_t* data, int32_t length);
 void OnTakeObject(const uint8_t* data, int32_t length);
 void ParseDropAndUseOnMessage(const TDropAndUseRecord& record, CWorld* world);
+// The quick slot's spell (code 18): the agent's magic component casts the
+// type without a target, as the agent's own cast (knowledge, mana, busy).
+void OnCastQuickSpell(int32_t agent, int32_t spellType);
 
-// What the executors reach beyond the agents: the quick-slot spell cast.
-struct TMessageExecutorHooks {
-    static constexpr char kHookTable[] = "message executors";
-    KEL_HOOK(castQuickSpell, void(int32_t agent, int32_t spellSlot));
-};
-extern TMessageExecutorHooks g_MessageExecutorHooks;

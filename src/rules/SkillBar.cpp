@@ -2,12 +2,20 @@
 #include "core/ShellState.h"
 #include "core/TextUtils.h"
 #include "gui/BMFloatFormControl.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryItem.h"
+#include "objects/ObjectManager.h"
+#include "rules/PartyManager.h"
 #include "rules/SkillHooks.h"
 #include "rules/SkillSet.h"
+#include "world/CellManager.h"
+#include "world/ObjectInstance.h"
+#include "world/World.h"
 
 #include <vector>
 
 CSkillBarControl* g_SkillBar = nullptr;
+TSkillToolHooks g_SkillToolHooks;
 
 namespace {
 
@@ -26,6 +34,34 @@ constexpr TBarButton kToolButtons[3] = {
     {8761, 197, {1073, 1074, 1075, 1076}},
 };
 constexpr int32_t kBarButtonFrames = 3;
+constexpr int32_t kToolsBlockedText = 107;
+// A tool is set down on a cell neither blocked nor taken by an agent.
+constexpr uint32_t kToolCellMask = kCellBlocked | kCellBusy;
+
+// Sets the entry's item down on a free cell near the hero; the hero goes to
+// use it when asked. False when there is no place for it.
+bool SetToolDown(TInventory& inventory, int32_t entry, int32_t hero, bool use)
+{
+    int32_t x = 0, y = 0, z = 0;
+    if (!g_SkillHooks.heroPosition(&x, &y, &z) || !g_CellManager || !g_ObjectManager || !g_World)
+        return false;
+    const TInventoryItem item = inventory.Item(entry);
+    int32_t height = use ? 0 : z;
+    if (!g_CellManager->FindNearbyFreeCell(&x, &y, kToolCellMask) ||
+        !g_ObjectManager->FindPlaceForObject(&x, &y, &height, item.objectType))
+        return false;
+    if (!use)
+        height = z;
+    const int32_t index = g_ObjectManager->CreateObject(item.objectType, x, y, height, item.semantics.mask,
+                                                        item.semantics.values, false);
+    g_SkillToolHooks.removeItem(inventory, entry);
+    if (use && index >= 0) {
+        const CObjectInstance& object = *g_ObjectManager->Instance(index);
+        g_SkillToolHooks.useObject(hero, object.x + g_World->ViewOriginX(), object.y + g_World->ViewOriginY(),
+                                   object.tileSlot);
+    }
+    return true;
+}
 
 std::string SkillTooltip(const CSkill& skill)
 {
@@ -276,4 +312,22 @@ void CSkillSet::ForgetAllSkills()
         skill->learnt = 0;
     }
     std::fill(groupLearntCounts.begin(), groupLearntCounts.end(), 0);
+}
+
+void CSkillSet::UseToolButton(int32_t key)
+{
+    if (g_SkillToolHooks.regionBlocked()) {
+        g_SkillHooks.floatText(SkillText(kToolsBlockedText));
+        return;
+    }
+    if (TInventory* inventory = g_SkillHooks.heroInventory()) {
+        const int32_t entry = inventory->FindItemOfType(kToolItemClass);
+        const int32_t hero = g_PartyManager ? g_PartyManager->GetMemberAgent(0) : -1;
+        if (entry >= 0 && key == kFirstToolButton + 1)
+            g_SkillToolHooks.useItem(*inventory, entry, hero);
+        else if (entry >= 0 && (key == kFirstToolButton || key == kLastToolButton))
+            SetToolDown(*inventory, entry, hero, key == kFirstToolButton);
+        ReleaseInventory(inventory, false);
+    }
+    HideSkillPages();
 }

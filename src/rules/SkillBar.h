@@ -5,13 +5,18 @@
 // a test a recording one.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 
 class CBMFloatFormControl;
+class TInventory;
 
 constexpr int32_t kArmedSkillButton = 8758;
 constexpr int32_t kFirstToolButton = 8759;
 constexpr int32_t kLastToolButton = 8761;
+// The class of the items the tool buttons set down or use.
+constexpr int32_t kToolItemClass = 5295;
 // Pages of the bar: the skill groups' pages from 10 on.
 constexpr int32_t kSkillPageBase = 10;
 constexpr int32_t kTrapPage = 4;
@@ -65,3 +70,18 @@ public:
 private:
     CBMFloatFormControl* (*m_form)();
 };
+
+// What the tool buttons reach above the rules: the player's region block
+// and the message layer's requests for the hero.
+struct TSkillToolHooks {
+    static constexpr char kHookTable[] = "skill tools";
+    // The player's region-block flag: the tools refuse while it is set.
+    KEL_HOOK(regionBlocked, bool());
+    // The hero uses the entry of its inventory.
+    KEL_HOOK(useItem, void(TInventory& inventory, int32_t entry, int32_t hero));
+    // The entry leaves the inventory.
+    KEL_HOOK(removeItem, void(TInventory& inventory, int32_t entry));
+    // The hero goes to use the world object at the world point with its key.
+    KEL_HOOK(useObject, void(int32_t hero, int32_t x, int32_t y, int32_t key));
+};
+extern TSkillToolHooks g_SkillToolHooks;

@@ -84,6 +84,10 @@ public:
     void ToggleSkillPages();
     void ResetQuickBar();
     void ForgetAllSkills();
+    // The action of tool button 8759, 8760 or 8761 on the hero's first item
+    // of the tool class: set down and used, used from the inventory, or set
+    // down at the hero's height.
+    void UseToolButton(int32_t key);
 
     void Save(TSaveStream& stream) const;
     void Load(TSaveStream& stream);

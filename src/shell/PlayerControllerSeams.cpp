@@ -1,6 +1,7 @@
 #include "shell/PlayerControllerSeams.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentComponents.h"
 #include "agents/AgentActions.h"
 #include "world/TrapManager.h"
 
@@ -65,7 +66,7 @@ void OrderAttack(CAgent& leader, int32_t target)
 
 int32_t ArmedSpell(const CAgent& leader)
 {
-    return g_playerControllerSeams.armedSpell ? g_playerControllerSeams.armedSpell(leader) : -1;
+    return leader.m_magic ? leader.m_magic->selectedSpell : -1;
 }
 
 void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x, int32_t y,

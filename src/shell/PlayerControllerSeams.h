@@ -37,8 +37,6 @@ struct TPlayerControllerSeams {
     // The attack of the leader on an agent.
     THook<void(CAgent& leader, int32_t target)> orderAttack{kHookTable, "orderAttack",
                                                             PlayerOrder::DefaultOrderAttack};
-    // The spell type armed by the leader, -1 none.
-    KEL_HOOK(armedSpell, int32_t(const CAgent& leader));
     // A cast of the armed spell of that type.
     KEL_HOOK(castSpell, void(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x,
                              int32_t y, int32_t map));
@@ -73,6 +71,8 @@ namespace PlayerOrder {
 int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y);
 void TryRun(CAgent& member, int32_t wanted);
 void OrderAttack(CAgent& leader, int32_t target);
+// The spell type armed by the leader (its magic component's selected
+// spell), -1 none.
 int32_t ArmedSpell(const CAgent& leader);
 void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x, int32_t y,
                int32_t map);

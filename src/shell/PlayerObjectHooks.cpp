@@ -3,6 +3,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentComponents.h"
 #include "agents/HeroVoice.h"
+#include "rules/SkillSet.h"
+#include "rules/ThiefSkills.h"
 
 TPlayerObjectHooks g_PlayerObjectHooks;
 
@@ -10,6 +12,9 @@ namespace {
 
 // The survivor's sneaking leaves the player's orders free.
 constexpr int32_t kPlayerSpecialSneak = 2;
+// The leader's refusals of a lock-pick cast, texts of group 10000.
+constexpr int32_t kNoLockPickText = 453;
+constexpr int32_t kNoLockPickSkillText = 454;
 
 CHeroSpecial* LeaderSpecial(const CAgent& leader)
 {
@@ -80,9 +85,14 @@ void HeroVoice(CAgent&, int32_t event)
     g_HeroVoice.Say(event);
 }
 
-int32_t SpellRequirement(const CAgent& leader, int32_t spellType)
+int32_t SpellRequirement(const CAgent&, int32_t spellType)
 {
-    return g_PlayerObjectHooks.spellRequirement(leader, spellType);
+    if (spellType != kLockpickSpellType)
+        return 0;
+    auto* lockpick = g_SkillSet ? dynamic_cast<CLockpickSkill*>(g_SkillSet->FindLearntSkill(kSkillLockpick)) : nullptr;
+    if (!lockpick)
+        return kNoLockPickSkillText;
+    return lockpick->HasLockPick() ? 0 : kNoLockPickText;
 }
 
 } // namespace PlayerObjectOrder

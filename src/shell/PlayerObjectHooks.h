@@ -1,9 +1,9 @@
 // What the player controller's object and armed-mode orders ask of the
 // game: the spell engine's armed object modes and telekinesis, the skill
-// set's use of a skill, the spell requirements and the split plate are hooks
-// of the subsystems that come later (an empty one: no mode armed, no reach,
-// nothing used, no split plate); the class special and the hero's voice are
-// the agents' own and are called directly.
+// set's use of a skill and the split plate are hooks of the subsystems that
+// come later (an empty one: no mode armed, no reach, nothing used, no split
+// plate); the class special, the hero's voice and the lock pick's
+// requirements are called directly.
 #pragma once
 
 #include "core/Hook.h"
@@ -43,9 +43,6 @@ struct TPlayerObjectHooks {
     // when none can be made.
     KEL_HOOK(createSplitPlate, CPlate*(int32_t x, int32_t y, int32_t height, int32_t sourceList,
                                        int32_t sourceInventory, int32_t amount));
-    // Whether the leader may cast the spell type from the right click: 0
-    // yes, else the number of the text that says why not.
-    KEL_HOOK(spellRequirement, int32_t(const CAgent& leader, int32_t spellType));
 };
 extern TPlayerObjectHooks g_PlayerObjectHooks;
 
@@ -67,5 +64,8 @@ CPlate* CreateSplitPlate(int32_t x, int32_t y, int32_t height, int32_t sourceLis
                          int32_t amount);
 // The hero's voice line of an event.
 void HeroVoice(CAgent& leader, int32_t event);
+// Whether the leader may cast the spell type from the right click: 0 yes,
+// else the number of the text that says why not (the lock pick needs its
+// skill learnt and a lock pick in the hero's inventory).
 int32_t SpellRequirement(const CAgent& leader, int32_t spellType);
 } // namespace PlayerObjectOrder

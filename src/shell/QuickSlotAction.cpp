@@ -11,6 +11,8 @@
 #include "core/GameClock.h"
 #include "core/MessageManager.h"
 #include "core/Translator.h"
+#include "rules/Skill.h"
+#include "rules/SkillSet.h"
 #include "shell/Player.h"
 
 TQuickSlotHooks g_QuickSlotHooks;
@@ -128,17 +130,17 @@ void QuickSlotAction(int32_t, int32_t number)
         }
         break;
     case EQuickSlotKind::ArmSkill:
-        if (hooks.armSkill)
-            hooks.armSkill(choice.value);
+        if (CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByCode(choice.value) : nullptr; skill && skill->learnt)
+            skill->Arm();
         break;
     case EQuickSlotKind::ResetQuickBar:
-        if (hooks.resetQuickBar)
-            hooks.resetQuickBar();
+        if (g_SkillSet)
+            g_SkillSet->ResetQuickBar();
         break;
     case EQuickSlotKind::UseArmedSkill:
         ResumeClock();
-        if (hooks.useArmedSkill)
-            hooks.useArmedSkill(choice.value);
+        if (g_SkillSet)
+            g_SkillSet->UseToolButton(choice.value);
         break;
     case EQuickSlotKind::Shapeshift:
         if (hooks.shapeshift)

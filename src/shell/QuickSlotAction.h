@@ -31,14 +31,11 @@ TQuickSlotChoice ClassifyQuickSlotAction(int32_t number);
 extern const char* const kShapeshiftClasses[4];
 extern const int32_t kShapeshiftPictures[4];
 
-// What the action reaches of the skills and the spells; the wiring installs
-// them, an empty one does nothing.
+// What the action reaches of the shapeshift; the wiring installs it, an
+// empty one does nothing. The skill set arms a skill, resets its quick bar
+// and uses its tool buttons directly.
 struct TQuickSlotHooks {
     static constexpr char kHookTable[] = "quick slot";
-    // Arms the skill of the code unless it is blocked.
-    KEL_HOOK(armSkill, void(int32_t code));
-    KEL_HOOK(resetQuickBar, void());
-    KEL_HOOK(useArmedSkill, void(int32_t button));
     // Shapeshift through skill 54 into the class; false without the skill.
     KEL_HOOK(shapeshift, bool(const char* className, int32_t firstPicture));
 };

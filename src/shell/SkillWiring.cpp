@@ -9,6 +9,7 @@
 #include "agents/HeroVoice.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
+#include "core/MessageManager.h"
 #include "core/SaveStream.h"
 #include "gui/BMFloatFormControl.h"
 #include "objects/Inventory.h"
@@ -23,8 +24,8 @@
 #include "rules/ThiefSkills.h"
 #include "shell/LoadInterfaceHooks.h"
 #include "shell/PlayerControllerSeams.h"
+#include "shell/Player.h"
 #include "shell/PlayerObjectHooks.h"
-#include "shell/QuickSlotAction.h"
 #include "shell/SaveManager.h"
 #include "spells/MagicSemantic.h"
 
@@ -286,17 +287,29 @@ void InstallSkillServices()
             g_SkillSet ? dynamic_cast<const CFeignDeathSkill*>(g_SkillSet->FindLearntSkill(kSkillFeignDeath)) : nullptr;
         return feign && feign->active != 0;
     };
-    g_QuickSlotHooks.armSkill = [](int32_t code) {
-        if (CSkill* skill = g_SkillSet ? g_SkillSet->FindSkillByCode(code) : nullptr; skill && skill->learnt)
-            skill->Arm();
-    };
-    g_QuickSlotHooks.resetQuickBar = [] {
-        if (g_SkillSet)
-            g_SkillSet->ResetQuickBar();
-    };
     g_PlayerObjectHooks.useSkill = [](CAgent&, int32_t code, int32_t) {
         if (g_SkillSet)
             g_SkillSet->UseSkillByCode(code);
+    };
+}
+
+// The tool buttons' region block and their requests for the hero.
+void InstallSkillToolHooks()
+{
+    TSkillToolHooks& h = g_SkillToolHooks;
+    h.regionBlocked = [] { return g_Player && g_Player->m_noMagic != 0; };
+    h.useItem = [](TInventory& inventory, int32_t entry, int32_t hero) {
+        const int32_t id = inventory.InventoryId();
+        if (g_MessageManager)
+            g_MessageManager->UseInventoryItem(int32_t(uint32_t(id) >> 30), id, entry, hero, 0, 0);
+    };
+    h.removeItem = [](TInventory& inventory, int32_t entry) {
+        if (g_MessageManager)
+            g_MessageManager->SendRemoveFromInventory(&inventory, entry, 0);
+    };
+    h.useObject = [](int32_t hero, int32_t x, int32_t y, int32_t key) {
+        if (g_MessageManager)
+            g_MessageManager->RequestUseObject(hero, x, y, key, 0);
     };
 }
 
@@ -356,5 +369,6 @@ void InstallSkillWiring()
     InstallSkillAgentHooks();
     InstallSkillServices();
     InstallSkillBarLoad();
+    InstallSkillToolHooks();
     SetSaveBlockHandlers(kBlockSkills, {SaveSkillsBlock, LoadSkillsBlock, CheckSkillsBlock});
 }

@@ -157,7 +157,6 @@ void InstallServedHooks()
         agent.ExtraFlags &= ~uint32_t(XF_InShadows);
     };
     TPlayerControllerSeams seams = PlayerControllerSeams();
-    seams.armedSpell = [](const CAgent& leader) { return leader.m_magic ? leader.m_magic->selectedSpell : -1; };
     seams.castSpell = [](CAgent& leader, int32_t type, int32_t targetKind, int32_t target, int32_t x, int32_t y,
                          int32_t map) {
         if (!leader.m_magic)

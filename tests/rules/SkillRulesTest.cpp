@@ -500,6 +500,31 @@ TEST_F(SkillRulesTest, TheBarPutsEachGroupWithLearntSkillsInAColumn)
 
 // ---- Save and load
 
+// A tool button without a tool (here without a hero's inventory) only hides
+// the skill pages; in a blocked region the hero is told so and the pages
+// stay.
+TEST_F(SkillRulesTest, AToolButtonWithoutAToolHidesThePagesAndABlockedOneFloatsText107)
+{
+    Add("Sword", 0, 0);
+    Add("Bow", 3, 0);
+    g_SkillHooks.floatText = [](const char* text) { s_skillLog.calls.push_back(std::string("float ") + text); };
+    m_set.ShowAllSkillPages();
+    static bool blocked = false;
+    g_SkillToolHooks.regionBlocked = [] { return blocked; };
+    blocked = true;
+    m_set.UseToolButton(8760);
+    EXPECT_EQ(s_skillLog.calls, std::vector<std::string>{"float " + std::string(SkillText(107))});
+    EXPECT_EQ(m_bar.pages[10], 1);
+    blocked = false;
+    for (const int32_t key : {8759, 8760, 8761}) {
+        m_set.ShowAllSkillPages();
+        m_set.UseToolButton(key);
+        for (const auto& [page, value] : m_bar.pages)
+            EXPECT_EQ(value, 0) << key << ", page " << page;
+    }
+    EXPECT_EQ(s_skillLog.calls.size(), 1u);
+}
+
 TEST_F(SkillRulesTest, TheSkillsBlockRoundTripsLevelsTextsPointsAndButtonStates)
 {
     CSkill& sword = Add("Sword", 0, 1);

@@ -8,6 +8,7 @@
 #include "ShellTestSupport.h"
 
 #include "agents/AgentActions.h"
+#include "agents/AgentComponents.h"
 #include "agents/Visualizer.h"
 #include "core/SaveStream.h"
 #include "core/Translator.h"
@@ -37,7 +38,6 @@ struct Orders {
     int32_t addressed = -1;
     int32_t traps = 0;
     bool trapActs = false;
-    int32_t armedSpell = -1;
     int32_t runs = -1;
 };
 inline Orders s_orders;
@@ -70,7 +70,6 @@ protected:
             return 1;
         };
         seams.tryRun = [](CAgent&, int32_t wanted) { s_orders.runs = wanted; };
-        seams.armedSpell = [](const CAgent&) { return s_orders.armedSpell; };
         seams.castSpell = [](CAgent&, int32_t, int32_t kind, int32_t, int32_t x, int32_t y, int32_t) {
             ++s_orders.casts;
             s_orders.castKind = kind;
@@ -112,6 +111,13 @@ protected:
     }
 
     CNpc& Hero() { return *static_cast<CNpc*>(m_manager.GetAgent(m_hero)); }
+    // The agent's magic component selects the spell type (-1 none).
+    static void ArmSpell(CAgent& agent, int32_t type)
+    {
+        if (!agent.m_magic)
+            agent.m_magic = std::make_unique<CAgentMagic>();
+        agent.m_magic->selectedSpell = type;
+    }
     // An agent of the world that nobody summoned.
     CNpc& AddOther(int32_t column, int32_t row)
     {

@@ -161,7 +161,7 @@ TEST_F(PlayerControllerTest, WithAltNoAgentIsUnderTheCursor)
         {{{dying.Index, 2, 2}, {other.Index, 2, 1}}, -1, other.Index},
     };
     for (const Case& c : cases) {
-        s_orders.armedSpell = c.armedSpell;
+        ArmSpell(Hero(), c.armedSpell);
         m_player.m_pickHits = c.hits;
         m_player.FindTargetUnderCursor();
         EXPECT_EQ(m_player.m_agentUnderCursor, c.expected) << c.hits.size() << " hits, spell " << c.armedSpell;

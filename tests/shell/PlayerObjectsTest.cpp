@@ -11,10 +11,16 @@
 
 #include "agents/MessageExecutors.h"
 #include "core/Hook.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
 #include "objects/ThrownObject.h"
 #include "shell/MessageWiring.h"
 #include "agents/HeroVoice.h"
+#include "rules/SkillSet.h"
+#include "rules/ThiefSkills.h"
+#include "shell/SkillWiring.h"
+#include "support/SkillSetSupport.h"
 #include "shell/PlayerObjectHooks.h"
 #include "sound/VoicePlayer.h"
 
@@ -35,7 +41,6 @@ struct ObjectOrders {
     std::vector<std::pair<int32_t, int32_t>> skills; // code, agent
     int32_t skillArmsSpell = -1;
     std::vector<int32_t> specials;
-    int32_t requirement = 0;
     std::vector<std::vector<int32_t>> splits; // x, y, height, list, inventory, amount
     bool splitPlate = true;
     std::vector<int32_t> attacks;
@@ -87,11 +92,10 @@ protected:
         };
         hooks.applyPickPocket = [](CAgent&, int32_t agent) { s_objects.pickPocketed = agent; };
         hooks.telekinesisReach = [](const CAgent&, int32_t, int32_t, int32_t) { return s_objects.telekinesisReach; };
-        hooks.useSkill = [](CAgent&, int32_t code, int32_t agent) {
+        hooks.useSkill = [](CAgent& leader, int32_t code, int32_t agent) {
             s_objects.skills.emplace_back(code, agent);
-            s_orders.armedSpell = s_objects.skillArmsSpell;
+            ArmSpell(leader, s_objects.skillArmsSpell);
         };
-        hooks.spellRequirement = [](const CAgent&, int32_t) { return s_objects.requirement; };
         hooks.createSplitPlate = [](int32_t x, int32_t y, int32_t height, int32_t list, int32_t inventory,
                                     int32_t amount) -> CPlate* {
             s_objects.splits.push_back({x, y, height, list, inventory, amount});
@@ -347,21 +351,50 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         const char* name;
         int32_t spell, skill;
         bool noMagic;
-        int32_t requirement, skillArmsSpell, specialState;
+        bool lockPickLearnt;
+        int32_t lockPicks, skillArmsSpell, specialState;
         bool result;
         int32_t casts, skillUses, specials;
         int32_t text; // 0 none
     } cases[] = {
-        {"spell without target", 7, -1, false, 0, -1, 0, true, 1, 0, 0, 0},
-        {"spell in a no-magic region", 7, -1, true, 0, -1, 0, true, 0, 0, 0, 452},
-        {"spell 40 without its item", 40, -1, false, 453, -1, 0, true, 0, 0, 0, 453},
-        {"spell 40 without the skill", 40, -1, false, 454, -1, 0, true, 0, 0, 0, 454},
-        {"spell 40 ready", 40, -1, false, 0, -1, 0, true, 1, 0, 0, 0},
-        {"skill", -1, 12, false, 0, -1, 0, true, 0, 1, 0, 0},
-        {"skill that arms a spell", -1, 12, false, 0, 7, 0, true, 1, 1, 0, 0},
-        {"skill in a no-magic region", -1, 12, true, 0, -1, 0, true, 0, 0, 0, 87},
-        {"nothing armed: the special", -1, -1, false, 0, -1, 0, false, 0, 0, 1, 0},
-        {"nothing armed, special active", -1, -1, false, 0, -1, 1, false, 0, 0, 0, 0},
+        {"spell without target", 7, -1, false, false, 0, -1, 0, true, 1, 0, 0, 0},
+        {"spell in a no-magic region", 7, -1, true, false, 0, -1, 0, true, 0, 0, 0, 452},
+        {"spell 40 without its item", 40, -1, false, true, 0, -1, 0, true, 0, 0, 0, 453},
+        {"spell 40 without the skill", 40, -1, false, false, 1, -1, 0, true, 0, 0, 0, 454},
+        {"spell 40 ready", 40, -1, false, true, 1, -1, 0, true, 1, 0, 0, 0},
+        {"skill", -1, 12, false, false, 0, -1, 0, true, 0, 1, 0, 0},
+        {"skill that arms a spell", -1, 12, false, false, 0, 7, 0, true, 1, 1, 0, 0},
+        {"skill in a no-magic region", -1, 12, true, false, 0, -1, 0, true, 0, 0, 0, 87},
+        {"nothing armed: the special", -1, -1, false, false, 0, -1, 0, false, 0, 0, 1, 0},
+        {"nothing armed, special active", -1, -1, false, false, 0, -1, 1, false, 0, 0, 0, 0},
+    };
+    // The lock pick's requirements: the skill set's lock-pick skill and the
+    // picks in the hero's inventory, read through the skills' wiring.
+    InstallSkillWiring();
+    g_PlayerObjectHooks.useSkill = [](CAgent& leader, int32_t code, int32_t agent) {
+        s_objects.skills.emplace_back(code, agent);
+        ArmSpell(leader, s_objects.skillArmsSpell);
+    };
+    CSkillSet skills;
+    AddEverySkill(skills);
+    CSkillSet* const oldSkills = std::exchange(g_SkillSet, &skills);
+    auto* lockpick = dynamic_cast<CLockpickSkill*>(skills.GetSkill(kSkillLockpick));
+    ASSERT_NE(lockpick, nullptr);
+    constexpr int32_t kLockPickType = 1;
+    lockpick->lockPickItem = kLockPickType;
+    CreateInventoryManagers(m_objects.get());
+    m_leader->InventoryList = 0;
+    m_leader->Inventory = g_InventoryManagers[0]->CreateInventory();
+    const auto setLockPicks = [this](int32_t count) {
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(m_leader->Inventory);
+        ASSERT_NE(inventory, nullptr);
+        while (inventory->CountItemsOfType(kLockPickType) > count && inventory->ConsumeItemOfType(kLockPickType)) {
+        }
+        while (inventory->CountItemsOfType(kLockPickType) < count &&
+               inventory->AddItem(0, 0, kLockPickType, ObjectSemantics{}, -1, 0, true) >= 0) {
+        }
+        EXPECT_EQ(inventory->CountItemsOfType(kLockPickType), count);
+        ReleaseInventory(inventory, true);
     };
     // The refusals float over the leader.
     CConfig config;
@@ -379,10 +412,11 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_orders.casts = 0;
-        s_orders.armedSpell = c.spell;
+        ArmSpell(*m_leader, c.spell);
         s_objects.skills.clear();
         s_objects.specials.clear();
-        s_objects.requirement = c.requirement;
+        lockpick->learnt = c.lockPickLearnt ? 1 : 0;
+        setLockPicks(c.lockPicks);
         s_objects.skillArmsSpell = c.skillArmsSpell;
         m_leader->m_special->active = c.specialState;
         m_leader->ArmedSkill = c.skill;
@@ -401,10 +435,13 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
     }
     g_Config = oldConfig;
     m_leader->m_visualizer.reset();
+    m_leader->Inventory = -1;
+    DestroyInventoryManagers();
+    g_SkillSet = oldSkills;
 
     // An active special holds the click back before the leader's walk stops,
     // but for the survivor's sneaking, which is not used again.
-    s_orders.armedSpell = -1;
+    ArmSpell(*m_leader, -1);
     m_leader->ArmedSkill = -1;
     m_player.m_noMagic = 0;
     for (const int32_t kind : {0, 1, 2}) {
@@ -445,7 +482,7 @@ TEST_F(PlayerObjectsTest, ARightClickOnAnAgentUsesTheSkillPickPocketOrTheSpecial
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_orders.armedSpell = c.spell;
+        ArmSpell(*m_leader, c.spell);
         m_leader->ArmedSkill = c.skill;
         m_leader->StateFlags &= ~uint32_t(SF_FightMode);
         m_player.m_noMagic = c.noMagic ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "../agents/MovementFixture.h"
 #include "ShellTestSupport.h"
 
+#include "agents/AgentComponents.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Error.h"
@@ -405,7 +406,6 @@ TEST_F(ProgressAndPlatesTest, TheSaveResumesTheClockOnlyWhenTheSaveRequestPaused
 // What the interface rebuild asked of the panels, one line per call.
 std::vector<std::string> s_panelCalls;
 bool s_skillBarHeld = false;
-int32_t s_armedSpell = -1;
 
 void LogPanel(const char* format, int32_t a = 0, int32_t b = 0)
 {
@@ -489,9 +489,6 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
     {
         CHookSnapshot hooks;
         RecordPanels();
-        TPlayerControllerSeams controller = PlayerControllerSeams();
-        controller.armedSpell = [](const CAgent&) { return s_armedSpell; };
-        SetPlayerControllerSeams(controller);
         CSkillSet skills;
         // A set the loading steps made lives on after this test.
         CSkillSet* const keptSkills = g_SkillSet;
@@ -506,7 +503,8 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
             hero.ArmedSpellSkill = c.spellSkill;
             hero.SavedStatPoints = c.savedPoints;
             hero.StateFlags = c.fight ? uint32_t(SF_FightMode) : 0u;
-            s_armedSpell = c.armedSpell;
+            hero.m_magic = std::make_unique<CAgentMagic>();
+            hero.m_magic->selectedSpell = c.armedSpell;
             skills.skillPoints = c.skillPoints ? 2 : 0;
             s_skillBarHeld = c.barHeld;
             s_panelCalls.clear();

@@ -92,10 +92,10 @@ TEST_F(SkillWiringTest, ASpellSkillSetsTheHerosLevelAndManaCostAndArmsItsType)
     EXPECT_EQ(Hero().ArmedSpellSkill, healing.code);
     EXPECT_NE(Hero().ClassValues.SpellKnowledge[0] & (1u << 4), 0u);
     // A quick slot arms a learnt skill by code; the reset clears it.
-    g_QuickSlotHooks.armSkill(healing.code);
+    QuickSlotAction(kQuickSlotCallback, 8502 + healing.code);
     EXPECT_EQ(Hero().ArmedSkill, healing.code);
     EXPECT_EQ(Hero().m_magic->selectedSpell, -1);
-    g_QuickSlotHooks.resetQuickBar();
+    QuickSlotAction(kQuickSlotCallback, 8758);
     EXPECT_EQ(Hero().ArmedSkill, -1);
 }
 

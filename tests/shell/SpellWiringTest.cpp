@@ -7,14 +7,19 @@
 
 #include "agents/AgentMagic.h"
 #include "agents/FightSeams.h"
+#include "agents/MessageCodes.h"
 #include "core/Hook.h"
+#include "core/MessageManager.h"
 #include "core/SpellRequest.h"
 #include "rules/Statistics.h"
 #include "shell/GameWiring.h"
+#include "shell/QuickSlotAction.h"
 #include "shell/SpellWiring.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spells/MagicSemantic.h"
 #include "world/MapManager.h"
+
+#include <utility>
 
 namespace {
 
@@ -100,6 +105,31 @@ TEST_F(SpellWiringTest, TheRightClicksCastPaysTheEnginesCostFromTheLeadersMana)
         for (int pulse = 0; pulse < 200 && Running(kBlessType); ++pulse)
             UpdateSpellEngine();
     }
+}
+
+// A quick slot's spell key posts code 18; the server forwards it and the
+// client's executor has the leader's magic component cast the type.
+TEST_F(SpellWiringTest, AQuickSlotsSpellKeyCastsTheTypeThroughTheMessageLayer)
+{
+    CMessageManager requests(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CMessageManager commands(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CMessageManager unused(kNoClient, nullptr, nullptr, nullptr, nullptr, nullptr);
+    commands.m_active = 1;
+    CMessageManager* const oldManager = std::exchange(g_MessageManager, &requests);
+    QuickSlotAction(kQuickSlotCallback, 8302 + kBlessType);
+    g_MessageManager = oldManager;
+    ASSERT_EQ(requests.Count(), 1);
+    EXPECT_EQ(requests.Entry(0).code, MSG_CAST_QUICK_SPELL);
+    g_MessageHandlers.transform(requests.Entry(0), commands);
+    ASSERT_EQ(commands.Count(), 1) << "the server forwards the request";
+    EXPECT_EQ(Running(kBlessType), 0);
+    g_MessageHandlers.execute(commands, 0, unused);
+    ASSERT_EQ(Running(kBlessType), 1);
+    EXPECT_EQ(m_engine.Instance(0).source.id, m_leader->Index);
+    EXPECT_TRUE(m_leader->m_magic->IsBusy());
+    // A busy caster casts nothing more.
+    g_MessageHandlers.execute(commands, 0, unused);
+    EXPECT_EQ(Running(kBlessType), 1);
 }
 
 TEST_F(SpellWiringTest, TheObjectCodesCreationRequestBecomesAnObjectFlash)
