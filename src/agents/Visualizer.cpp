@@ -727,8 +727,10 @@ void CVisualizer::UpdateVisibility(int32_t force)
     const CAgent* viewer = g_AgentManager ? g_AgentManager->GetAgent(member) : nullptr;
     if (g_VisualizerSightTests && g_Config && g_Config->lineOfSight && viewer) {
         const int32_t cells[4] = {agent->CellX(), agent->CellY(), viewer->CellX(), viewer->CellY()};
-        if (!std::equal(cells, cells + 4, lastCells) && viewer->m_sight) {
+        const int32_t hidden = Invisible(*agent) ? 1 : 0;
+        if ((!std::equal(cells, cells + 4, lastCells) || hidden != lastHidden) && viewer->m_sight) {
             std::copy(cells, cells + 4, lastCells);
+            lastHidden = hidden;
             const int32_t now = viewer->m_sight->CanSeeAgent(agent->Index) ? 1 : 0;
             if (now != seen) {
                 seen = now;

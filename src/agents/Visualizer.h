@@ -173,6 +173,9 @@ public:
     int32_t seen = 1;
     int32_t visibility = 0;
     int32_t lastCells[4] = {-1, -1, -1, -1};
+    // Whether the agent was hidden at the last sight test: a creature that
+    // comes out of hiding where it stands is tested again.
+    int32_t lastHidden = -1;
     int32_t advanceCount = 0;
     std::unique_ptr<TAgentLight> light;
     int32_t lightKind = 0;

@@ -2,6 +2,9 @@
 
 #include "agents/AgentLoading.h"
 #include "agents/AlignmentManager.h"
+#include "agents/Visualizer.h"
+#include "core/Config.h"
+#include "TestParty.h"
 #include "rules/Statistics.h"
 #include "core/TimeOfDay.h"
 #include "world/CellManager.h"
@@ -266,4 +269,30 @@ TEST_F(AgentSightTest, WallsBlockTheLineOfSight)
     EXPECT_FALSE(Sight().CanSeeAgent(person));
     cells.reset();
     EXPECT_EQ(g_CellManager, nullptr);
+}
+
+// A creature that comes out of hiding where it stands is tested again: the
+// hidden one is unseen, the revealed one seen, though no cell changed.
+TEST_F(AgentSightTest, AVisualizerTestsAgainWhenItsAgentComesOutOfHiding)
+{
+    CConfig config;
+    CConfig* previousConfig = g_Config;
+    g_Config = &config;
+    const bool previousTests = g_VisualizerSightTests;
+    g_VisualizerSightTests = true;
+    TTestParty party;
+    party.SetCurrent(m_owner);
+    const int32_t summoned = Add(kX + 64, kY, "People", true);
+    CAgent& creature = *m_manager.GetAgent(summoned);
+    auto visual = std::make_unique<CVisualizer>();
+    visual->agent = &creature;
+    creature.ExtraFlags |= XF_Invisible;
+    visual->UpdateVisibility(0);
+    EXPECT_EQ(visual->seen, 0);
+    creature.ExtraFlags &= ~uint32_t(XF_Invisible);
+    visual->UpdateVisibility(0);
+    EXPECT_EQ(visual->seen, 1);
+    EXPECT_EQ(visual->visibility, 10);
+    g_VisualizerSightTests = previousTests;
+    g_Config = previousConfig;
 }
