@@ -61,6 +61,13 @@ CSkill* CombatLearnt(int32_t id)
     return g_SkillSet ? g_SkillSet->FindLearntSkill(id) : nullptr;
 }
 
+// value x percent / 100, held within the int32 range: the tables and the
+// damage come from files.
+int32_t CombatPercentOf(int64_t value, int64_t percent)
+{
+    return AddToStatistic(0, value * percent / kCombatPercent);
+}
+
 int32_t CombatRow(int32_t level)
 {
     return std::clamp(level, 0, 99) / kCombatRow;
@@ -183,11 +190,11 @@ void CCharacterStatistics::ApplyWeaponSkillDamage(int32_t& damage)
         return;
     const int32_t row = CombatRow(skill->level);
     if (rules->percent)
-        damage += int32_t(int64_t(damage) * CombatTableValue(rules->percent, row) / kCombatPercent);
+        damage = AddToStatistic(damage, CombatPercentOf(damage, CombatTableValue(rules->percent, row)));
     if (rules->random)
-        damage += CombatRandomValue(rules->random, row);
+        damage = AddToStatistic(damage, CombatRandomValue(rules->random, row));
     if (rules->fixed)
-        damage += CombatTableValue(rules->fixed, row);
+        damage = AddToStatistic(damage, CombatTableValue(rules->fixed, row));
 }
 
 int32_t CombatSkills::AccuracyBonus(const CCharacterStatistics& member)
@@ -200,7 +207,7 @@ int32_t CombatSkills::AccuracyBonus(const CCharacterStatistics& member)
     if (CombatIsHero(member.Backreference))
         return boost;
     const int32_t mimic = CombatMimicPercent();
-    return mimic < 0 ? 0 : mimic * boost / kCombatPercent;
+    return mimic < 0 ? 0 : CombatPercentOf(mimic, boost);
 }
 
 void CombatSkills::MeleeBlow(CCharacterStatistics& member, int32_t target, int32_t& damage)
@@ -220,7 +227,7 @@ void CombatSkills::MeleeBlow(CCharacterStatistics& member, int32_t target, int32
             const CSkill* skill = CombatLearnt(proc.skill);
             if (!skill)
                 continue;
-            const int32_t level = hero ? skill->level : mimicSkill->level * mimic / kCombatPercent;
+            const int32_t level = hero ? skill->level : CombatPercentOf(mimicSkill->level, mimic);
             CombatCastProc(self, target, proc.type, level, 0);
         }
     }
@@ -228,19 +235,19 @@ void CombatSkills::MeleeBlow(CCharacterStatistics& member, int32_t target, int32
         if (const CSkill* shield = CombatLearnt(kSkillShield)) {
             const int32_t row = CombatRow(shield->level);
             if (Rand() % kCombatPercent < CombatTableValue("ShieldBashChance", row))
-                damage += CombatTableValue("ShieldBashDamage", row);
+                damage = AddToStatistic(damage, CombatTableValue("ShieldBashDamage", row));
         }
     }
     if (const CSkill* increased = CombatLearnt(kSkillIncreasedDamage)) {
         if (hero) {
             const int32_t row = CombatRow(increased->level);
-            damage += CombatRandomValue("IncreasedDamageRandomDamage", row);
-            damage += CombatTableValue("IncreasedDamageDamage", row);
+            damage = AddToStatistic(damage, CombatRandomValue("IncreasedDamageRandomDamage", row));
+            damage = AddToStatistic(damage, CombatTableValue("IncreasedDamageDamage", row));
         } else if (mimic >= 0) {
             const int32_t row = CombatRow(CombatLearnt(kSkillSummonmimic)->level);
-            const int32_t extra = CombatRandomValue("IncreasedDamageRandomDamage", row) +
+            const int64_t extra = int64_t(CombatRandomValue("IncreasedDamageRandomDamage", row)) +
                                   CombatTableValue("IncreasedDamageDamage", row);
-            damage += extra * mimic / kCombatPercent;
+            damage = AddToStatistic(damage, CombatPercentOf(extra, mimic));
         }
     }
 }
@@ -248,8 +255,8 @@ void CombatSkills::MeleeBlow(CCharacterStatistics& member, int32_t target, int32
 void CombatSkills::IncreasedDefense(int32_t& armour)
 {
     if (const CSkill* defense = CombatLearnt(kSkillIncreasedDefense))
-        armour += int32_t(int64_t(armour) * CombatTableValue("IncreasedDefenseArmor", CombatRow(defense->level)) /
-                          kCombatPercent);
+        armour = AddToStatistic(
+            armour, CombatPercentOf(armour, CombatTableValue("IncreasedDefenseArmor", CombatRow(defense->level))));
 }
 
 void CombatSkills::AfterMonsterBlow(const CCharacterStatistics& member, int32_t attacker, int32_t damage)
@@ -271,12 +278,13 @@ void CombatSkills::AfterMonsterBlow(const CCharacterStatistics& member, int32_t 
         const int32_t mimic = CombatMimicPercent();
         if (mimic < 0)
             return;
-        level = rush->level * mimic / kCombatPercent;
-        row = std::clamp(rush->level * mimic / (kCombatPercent * kCombatRow), 0, 4);
+        level = CombatPercentOf(rush->level, mimic);
+        row = int32_t(std::clamp(int64_t(rush->level) * mimic / (kCombatPercent * kCombatRow), int64_t(0),
+                                 int64_t(4)));
     }
     if (Rand() % kCombatPercent < CombatTableValue("RushChance", row))
         CombatCastProc(self, attacker, kProcSpiritualHit, level,
-                 CombatTableValue("RushReverseDamage", row) * damage / kCombatPercent + 1);
+                       AddToStatistic(CombatPercentOf(CombatTableValue("RushReverseDamage", row), damage), 1));
 }
 
 void CombatSkills::BlockArrows(const CCharacterStatistics& member, int32_t& damage)
@@ -289,7 +297,7 @@ void CombatSkills::BlockArrows(const CCharacterStatistics& member, int32_t& dama
     int32_t level = block->level;
     const int32_t mimic = hero ? -1 : CombatMimicPercent();
     if (mimic >= 0)
-        level = block->level * mimic / kCombatPercent;
+        level = CombatPercentOf(block->level, mimic);
     const int32_t cut = CombatRandomValue("BlockArrowsDamageReduction", CombatRow(level));
     int32_t x = 0, y = 0, z = 0;
     if (g_CombatSkillHooks.agentPoint && g_CombatSkillHooks.agentPoint(self, &x, &y, &z)) {
@@ -298,5 +306,5 @@ void CombatSkills::BlockArrows(const CCharacterStatistics& member, int32_t& dama
             sounding->PlaySound(x, y, z, 0);
         CSimpleAnimEffect(x, y, z, kBlockAnimation, kBlockAnimationList, self, 0, kBlockAnimationFlags);
     }
-    damage -= damage * cut / kCombatPercent;
+    damage = AddToStatistic(damage, -int64_t(CombatPercentOf(damage, cut)));
 }

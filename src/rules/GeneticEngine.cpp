@@ -421,3 +421,113 @@ void CGeneticEngine::Migrate(CPopulationGroup& group)
             RemoveGenome(from, emigrant);
     }
 }
+
+// ---- The manager
+
+namespace {
+
+constexpr int32_t kTourMaxGenerations = 100000;
+constexpr float kTourTargetFactor = 1.2f;
+constexpr float kTourMutationRate = 0.03f;
+constexpr int32_t kTourMigrationInterval = 50;
+
+float TourPointDistance(const TGeneticTourPoint& a, const TGeneticTourPoint& b)
+{
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+    return float(std::sqrt(dx * dx + dy * dy));
+}
+
+} // namespace
+
+float GeneticTourBound(const TGeneticTourPoint* points, int32_t count)
+{
+    if (!points || count < 2)
+        return 0.0f;
+    float sum = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        float e = TourPointDistance(points[i], points[i == 0 ? 1 : 0]);
+        float f = e;
+        for (int32_t j = 0; j < count; ++j) {
+            if (j == i)
+                continue;
+            const float l = TourPointDistance(points[i], points[j]);
+            if (l < e && e > f)
+                e = l;
+            else if (l < f)
+                f = l;
+        }
+        sum += e + f;
+    }
+    return sum * 0.5f;
+}
+
+int32_t CGeneticManager::AddPopulation(int32_t size, const TGeneticTourPoint* points, int32_t geneCount,
+                                       int32_t encoding)
+{
+    std::unique_ptr<CPopulation> made =
+        engine.CreatePopulation(size, geneCount, encoding, points, int32_t(sizeof(TGeneticTourPoint)));
+    if (!made)
+        return -1;
+    for (size_t slot = 0; slot < m_slots.size(); ++slot)
+        if (!m_slots[slot]) {
+            m_slots[slot] = std::move(made);
+            return int32_t(slot);
+        }
+    m_slots.push_back(std::move(made));
+    return int32_t(m_slots.size() - 1);
+}
+
+void CGeneticManager::SetTourDefaults(int32_t slot)
+{
+    CPopulation* population = GetSlot(slot);
+    if (!population)
+        return;
+    population->maxGenerations = kTourMaxGenerations;
+    population->criterion = kCriterionBest;
+    // The manager's populations carry one point per gene.
+    std::vector<TGeneticTourPoint> points(size_t(population->geneCount));
+    if (population->descriptorSize != int32_t(sizeof(TGeneticTourPoint)))
+        points.clear();
+    else
+        std::memcpy(points.data(), population->DescriptorBytes(), points.size() * sizeof(TGeneticTourPoint));
+    const float bound = GeneticTourBound(points.data(), int32_t(points.size()));
+    const float target = kTourTargetFactor * bound;
+    population->target = target < 2147483648.0f ? int32_t(target) : INT32_MAX;
+    population->selection = kSelectRoulette;
+    population->replacement = kReplaceBetterChildren;
+    population->crossover = kCrossoverEdgeRecombination;
+    population->mutationRate = kTourMutationRate;
+    population->migrationInterval = population->migrationCountdown = kTourMigrationInterval;
+}
+
+bool CGeneticManager::IsSolved(int32_t slot) const
+{
+    const CPopulation* population = GetSlot(slot);
+    return population && float(population->target) >= population->best;
+}
+
+void CGeneticManager::RunFor(uint32_t milliseconds)
+{
+    const DWORD start = clock();
+    while (DWORD(clock() - start) < milliseconds) {
+        bool bred = false;
+        for (size_t slot = 0; slot < m_slots.size(); ++slot)
+            if (m_slots[slot] && !IsSolved(int32_t(slot)) && engine.Breed(*m_slots[slot])) {
+                ++m_slots[slot]->generation;
+                bred = true;
+            }
+        if (!bred)
+            return;
+    }
+}
+
+void CGeneticManager::RemovePopulation(int32_t slot)
+{
+    if (slot >= 0 && size_t(slot) < m_slots.size())
+        m_slots[size_t(slot)].reset();
+}
+
+CPopulation* CGeneticManager::GetSlot(int32_t slot) const
+{
+    return slot >= 0 && size_t(slot) < m_slots.size() ? m_slots[size_t(slot)].get() : nullptr;
+}

@@ -7,6 +7,8 @@
 // runs without them.
 #pragma once
 
+#include "platform/win32/Win32.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -200,3 +202,45 @@ bool EdgeRecombination(const TGenome& first, const TGenome& second, int32_t gene
 bool RepairOutside(TGenome& child, const TGenome& outer, int32_t genes, int32_t c1, int32_t c2);
 // Whether the genes are a permutation of 0 .. genes - 1.
 bool IsPermutation(const TGenome& genome, int32_t genes);
+
+// A point of a tour: the descriptor of one gene of the manager's
+// populations.
+struct TGeneticTourPoint {
+    int32_t unused;
+    int32_t x;
+    int32_t y;
+};
+static_assert(sizeof(TGeneticTourPoint) == 12);
+
+// Half the sum over the points of the distances to their two nearest
+// neighbours: no closed tour is shorter.
+float GeneticTourBound(const TGeneticTourPoint* points, int32_t count);
+
+// Populations of tours in slots, bred for a given time.
+class CGeneticManager {
+public:
+    using Clock = DWORD (*)();
+
+    // A population of `size` random tours of the points in the first free
+    // slot; -1 when the engine makes none (no fitness set, a gene count
+    // outside 1..128).
+    int32_t AddPopulation(int32_t size, const TGeneticTourPoint* points, int32_t geneCount, int32_t encoding);
+    // The search's settings, its target 1.2 times the tour bound.
+    void SetTourDefaults(int32_t slot);
+    // Whether the best tour is at or below the target.
+    bool IsSolved(int32_t slot) const;
+    // Breeds every unsolved population once a pass until the time is up;
+    // stops early after a pass that bred nothing.
+    void RunFor(uint32_t milliseconds);
+    void RemovePopulation(int32_t slot);
+    // The population of the slot; null for a free or unknown slot.
+    CPopulation* GetSlot(int32_t slot) const;
+    int32_t SlotCount() const { return int32_t(m_slots.size()); }
+
+    CGeneticEngine engine;
+    Clock clock = timeGetTime;
+
+private:
+    // A null population is a free slot.
+    std::vector<std::unique_ptr<CPopulation>> m_slots;
+};

@@ -20,6 +20,8 @@ constexpr int32_t kMagicShield = 15;
 constexpr int32_t kHitLocationWeights[kStatisticsSlotCount] = {20, 0, 25, 0, 30, 0, 0, 10, 5, 5, 5};
 constexpr int32_t kWeaponWearOdds = 50;
 constexpr int32_t kArmourWearOdds = 20;
+// Dice rolled for one item at most: the count comes from the item files.
+constexpr int32_t kMaxDiceRolls = 1000;
 
 float HitsRoll()
 {
@@ -58,6 +60,11 @@ int32_t CStatistics::ResistedDamage(int32_t amount, int32_t typeBits) const
     for (int bit = 0; bit < 4; ++bit)
         if (typeBits & (1 << bit))
             x = x - x * float(resistances[bit]) * kPercent;
+    // Held within the int32 range before the cast.
+    if (!(x < 2147483648.0f))
+        return x > 0.0f ? INT32_MAX : 0;
+    if (x <= -2147483648.0f)
+        return INT32_MIN;
     return int32_t(x);
 }
 
@@ -70,7 +77,7 @@ int32_t CStatistics::EffectRule(CStatistics& attacker, CStatistics& target, int3
     const int32_t d = target.ResistedDamage(amount, typeBits);
     if (d < 1)
         return 0;
-    target.Hp -= d;
+    target.Hp = AddToStatistic(target.Hp, -int64_t(d));
     return 1;
 }
 
@@ -90,7 +97,7 @@ int32_t CStatistics::TakeDamage(int32_t amount, int32_t typeBits)
     const int32_t d = ResistedDamage(amount, typeBits);
     if (d < 1)
         return 0;
-    Hp -= d;
+    Hp = AddToStatistic(Hp, -int64_t(d));
     return 1;
 }
 
@@ -102,12 +109,12 @@ int32_t CMonsterStatistics::MonsterHitMonster(CStatistics& target, int32_t damag
     if (!HitRoll(float(Offense) + kHitBase - float(target.Defense) - float(target.Level), p))
         return 0;
     if (HitsRoll() < p && !target.IsCharacter())
-        damage -= static_cast<CMonsterStatistics&>(target).Armor / 10;
+        damage = AddToStatistic(damage, -int64_t(static_cast<CMonsterStatistics&>(target).Armor / 10));
     if (damage < 1)
         return 0;
     if (ShieldHolds(target, *this, kBodyShield, damage))
         return 0;
-    target.Hp -= damage;
+    target.Hp = AddToStatistic(target.Hp, -int64_t(damage));
     return 1;
 }
 
@@ -147,12 +154,12 @@ int32_t CCharacterStatistics::MonsterHitCharacter(CStatistics& attacker, int32_t
     ComputeArmorAbsorption(armour);
     if (armour != 0 && HitsRoll() > p)
         armour = 0;
-    damage -= armour / 10;
+    damage = AddToStatistic(damage, -int64_t(armour / 10));
     if (damage < 1)
         return 0;
     if (ShieldHolds(*this, attacker, kBodyShield, damage))
         return 0;
-    Hp -= damage;
+    Hp = AddToStatistic(Hp, -int64_t(damage));
     if (OwnerFights()) {
         CastProtectingCharms(attacker.Backreference);
         CombatSkills::AfterMonsterBlow(*this, attacker.Backreference, damage);
@@ -175,12 +182,12 @@ int32_t CCharacterStatistics::MonsterShotCharacter(CStatistics& attacker, int32_
     ComputeArmorAbsorption(armour);
     if (armour != 0 && HitsRoll() > p)
         armour = 0;
-    damage -= armour / 10;
+    damage = AddToStatistic(damage, -int64_t(armour / 10));
     if (damage < 1)
         return 0;
     if (ShieldHolds(*this, attacker, kBodyShield, damage))
         return 0;
-    Hp -= damage;
+    Hp = AddToStatistic(Hp, -int64_t(damage));
     if (OwnerFights())
         CastProtectingCharms(attacker.Backreference);
     return 1;
@@ -194,12 +201,12 @@ int32_t CCharacterStatistics::RangedHitMonster(CStatistics& target, int32_t dama
     if (!HitRoll(float(Offense) + kHitBase - float(target.Defense) + float(Level), p))
         return 0;
     if (HitsRoll() < p && !target.IsCharacter())
-        damage -= static_cast<CMonsterStatistics&>(target).Armor / 10;
+        damage = AddToStatistic(damage, -int64_t(static_cast<CMonsterStatistics&>(target).Armor / 10));
     if (damage < 1)
         return 0;
     if (ShieldHolds(target, *this, kBodyShield, damage))
         return 0;
-    target.Hp -= damage;
+    target.Hp = AddToStatistic(target.Hp, -int64_t(damage));
     return 1;
 }
 
@@ -226,21 +233,21 @@ int32_t CCharacterStatistics::MeleeHitMonster(CStatistics& target, int32_t)
         ApplyWeaponSkillDamage(damage);
     }
     if (HitsRoll() <= p && !target.IsCharacter())
-        damage -= static_cast<CMonsterStatistics&>(target).Armor / 10;
+        damage = AddToStatistic(damage, -int64_t(static_cast<CMonsterStatistics&>(target).Armor / 10));
     if (damage < 1)
         return 0;
     if (ShieldHolds(target, *this, kBodyShield, damage))
         return 0;
-    target.Hp -= damage;
+    target.Hp = AddToStatistic(target.Hp, -int64_t(damage));
     return 1;
 }
 
 void CCharacterStatistics::AddDiceDamage(const CItemStatistic& item, int32_t& damage) const
 {
     if (item.diceType != 0)
-        for (int32_t i = 0; i < item.numDice; ++i)
-            damage += Rand() % item.diceType + 1;
-    damage += item.diceAdd;
+        for (int32_t i = 0; i < item.numDice && i < kMaxDiceRolls; ++i)
+            damage = AddToStatistic(damage, Rand() % item.diceType + 1);
+    damage = AddToStatistic(damage, item.diceAdd);
 }
 
 // Walks the second charm list, then the first (only the second for

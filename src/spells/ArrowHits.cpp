@@ -6,6 +6,7 @@
 #include "rules/PartyManager.h"
 #include "rules/Skill.h"
 #include "rules/SkillSet.h"
+#include "rules/Statistics.h"
 #include "spellfx/MotionPath.h"
 #include "spells/MagicSemantic.h"
 #include "spells/Projectile.h"
@@ -67,7 +68,8 @@ int32_t RollTableDamage(const char* randomTable, const char* baseTable, int32_t 
 {
     const int32_t range = SpellTable(randomTable).At(level);
     const int32_t roll = range != 0 ? Rand() % range : 0;
-    return roll + SpellTable(baseTable).At(level);
+    // Both tables come from a file: the sum stays within 32 bits.
+    return AddToStatistic(roll, SpellTable(baseTable).At(level));
 }
 
 void PoisonArrowHit(CProjectile& projectile)

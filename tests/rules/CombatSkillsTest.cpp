@@ -389,6 +389,29 @@ TEST_F(CombatSkillsTest, BlockArrowsCutsAShotAndShowsTheBlock)
     EXPECT_EQ(effect.x, 500);
 }
 
+TEST_F(CombatSkillsTest, TheLargestBlowKeepsItsShareInRushAndBlock)
+{
+    Learn(kSkillRush, 20);
+    auto hero = Hero();
+    auto monster = Monster();
+    ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.05f; }), 0u);
+    ASSERT_EQ(monster->MeleeHitCharacter(*hero, INT32_MAX), 1);
+    // 2147483647 x 30 / 100 + 1.
+    ASSERT_EQ(s_combatProcs.size(), 1u);
+    EXPECT_EQ(s_combatProcs[0][4], 644245095);
+
+    Learn(kSkillBlockArrows, 0);
+    auto blocker = Hero();
+    const uint32_t seed = SeedWhere([] { return HitRollValue() < 0.05f && Rand() % 50 >= 10; });
+    ASSERT_NE(seed, 0u);
+    SeedRand(seed);
+    Rand();
+    const int64_t cut = Rand() % 50;
+    SeedRand(seed);
+    ASSERT_EQ(monster->RangedHitCharacter(*blocker, INT32_MAX), 1);
+    EXPECT_EQ(int64_t(blocker->MaxHitpoints) - blocker->Hp, INT32_MAX - INT32_MAX * cut / 100);
+}
+
 TEST_F(CombatSkillsTest, AMissingTableReadsAsZerosAndNeverDivides)
 {
     EXPECT_EQ(CombatTableValue("NoSuchCombatTable", 0), 0);

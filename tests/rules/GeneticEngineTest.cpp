@@ -423,4 +423,80 @@ TEST_F(GeneticEngineTest, AGroupCopiesItsFirstPopulationsSettingsAndMovesTheBest
         EXPECT_EQ(population->generation, 1);
 }
 
+DWORD s_geneticTicks = 0;
+
+// A clock one millisecond further at every look.
+DWORD GeneticTicks()
+{
+    return s_geneticTicks++;
+}
+
+TEST_F(GeneticEngineTest, TheTourBoundHalvesEachPointsTwoNearestAsTheManagerReadsThem)
+{
+    const TGeneticTourPoint square[] = {{0, 0, 0}, {0, 100, 0}, {0, 100, 100}, {0, 0, 100}};
+    EXPECT_FLOAT_EQ(GeneticTourBound(square, 4), 400.0f);
+    // The last point takes 20 as its second distance only: 30 stays, as the
+    // first smaller distance always replaces the second.
+    const TGeneticTourPoint line[] = {{0, 0, 0}, {0, 10, 0}, {0, 30, 0}};
+    EXPECT_FLOAT_EQ(GeneticTourBound(line, 3), 45.0f);
+    EXPECT_FLOAT_EQ(GeneticTourBound(line, 1), 0.0f);
+}
+
+TEST_F(GeneticEngineTest, TheManagerKeepsToursInSlotsAndBreedsTheUnsolvedForItsTime)
+{
+    CGeneticManager manager;
+    const std::vector<TTourPoint> circle = CirclePoints(12);
+    std::vector<TGeneticTourPoint> points;
+    for (const TTourPoint& p : circle)
+        points.push_back({p.unused, p.x, p.y});
+    EXPECT_EQ(manager.AddPopulation(16, points.data(), 12, kGeneticPermutation), -1) << "no fitness yet";
+    manager.engine.fitness = TourFitness;
+    manager.engine.distance = TourDistance;
+    ASSERT_EQ(manager.AddPopulation(16, points.data(), 12, kGeneticPermutation), 0);
+    ASSERT_EQ(manager.AddPopulation(16, points.data(), 12, kGeneticPermutation), 1);
+    manager.RemovePopulation(0);
+    EXPECT_EQ(manager.GetSlot(0), nullptr);
+    EXPECT_EQ(manager.AddPopulation(16, points.data(), 12, kGeneticPermutation), 0) << "the free slot again";
+    EXPECT_EQ(manager.SlotCount(), 2);
+    EXPECT_EQ(manager.GetSlot(2), nullptr);
+    EXPECT_EQ(manager.GetSlot(-1), nullptr);
+    EXPECT_FALSE(manager.IsSolved(2));
+
+    manager.SetTourDefaults(0);
+    const CPopulation& tours = *manager.GetSlot(0);
+    EXPECT_EQ(tours.maxGenerations, 100000);
+    EXPECT_EQ(tours.criterion, kCriterionBest);
+    EXPECT_EQ(tours.target, int32_t(1.2f * GeneticTourBound(points.data(), 12)));
+    EXPECT_EQ(tours.selection, kSelectRoulette);
+    EXPECT_EQ(tours.replacement, kReplaceBetterChildren);
+    EXPECT_EQ(tours.crossover, kCrossoverEdgeRecombination);
+    EXPECT_FLOAT_EQ(tours.mutationRate, 0.03f);
+    EXPECT_EQ(tours.migrationInterval, 50);
+    EXPECT_EQ(tours.migrationCountdown, 50);
+    // The polygon's perimeter is within 1.2 times the bound.
+    EXPECT_GE(float(tours.target), Perimeter(circle) - 1.0f);
+
+    // Ticks 1 to 39 fall within the 40 milliseconds: 39 passes.
+    manager.SetTourDefaults(1);
+    manager.clock = GeneticTicks;
+    s_geneticTicks = 0;
+    manager.RunFor(40);
+    EXPECT_GT(tours.generation, 0);
+    if (!manager.IsSolved(0)) {
+        EXPECT_EQ(tours.generation, 39);
+    }
+    EXPECT_LE(manager.GetSlot(1)->generation, 39);
+    ExpectConsistent(tours);
+
+    // Once every population is solved a pass breeds nothing and the run ends.
+    manager.GetSlot(0)->target = INT32_MAX;
+    manager.RemovePopulation(1);
+    ASSERT_TRUE(manager.IsSolved(0));
+    const int32_t generation = tours.generation;
+    s_geneticTicks = 0;
+    manager.RunFor(1000000);
+    EXPECT_EQ(tours.generation, generation);
+    EXPECT_LT(s_geneticTicks, 5u);
+}
+
 } // namespace

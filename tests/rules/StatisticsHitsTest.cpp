@@ -246,4 +246,57 @@ TEST_F(StatisticsHitsTest, MeleeDamageOfTheHeroRollsTheDiceAndWearsTheWeapon)
     EXPECT_EQ(axe.currentShape, 9);
 }
 
+TEST_F(StatisticsHitsTest, ValuesFromFilesAtTheirLimitsNeitherWrapNorLoop)
+{
+    // Dice of a worn weapon: count, sides, addition, and the damage.
+    struct DiceCase {
+        int32_t numDice;
+        int32_t diceType;
+        int32_t diceAdd;
+        int32_t damage;
+    };
+    const DiceCase dice[] = {
+        {2, 6, INT32_MAX, INT32_MAX},
+        {1, 1, INT32_MIN, 0},
+        // A dice count from a damaged file rolls a bounded number.
+        {INT32_MAX, 1, 0, 1000},
+        {INT32_MAX, 1, INT32_MAX, INT32_MAX},
+    };
+    for (const DiceCase& c : dice) {
+        auto hero = Hero();
+        CItemStatistic& weapon = Item();
+        weapon.numDice = c.numDice;
+        weapon.diceType = c.diceType;
+        weapon.diceAdd = c.diceAdd;
+        hero->Equipment[kStatisticsWeaponSlot] = &weapon;
+        int32_t damage = -1;
+        hero->ComputeMeleeDamage(damage);
+        EXPECT_EQ(damage, c.damage) << c.numDice << " " << c.diceAdd;
+    }
+
+    // Effect damage on a monster: hit points before, amount, type bits, the
+    // lightning resistance, and what follows.
+    struct WoundCase {
+        int32_t hp;
+        int32_t amount;
+        int32_t bits;
+        int32_t resistance;
+        int32_t result;
+        int32_t hpAfter;
+    };
+    const WoundCase wounds[] = {
+        {100, INT32_MAX, 0, 0, 1, 100 - INT32_MAX},
+        {-5, INT32_MAX, 0, 0, 1, INT32_MIN},
+        {100, 1000, kDamageLightning, -1000000000, 1, 100 - INT32_MAX},
+        {100, 1000, kDamageLightning, 1000000000, 0, 100},
+    };
+    for (const WoundCase& c : wounds) {
+        CMonsterStatistics monster;
+        monster.Hp = c.hp;
+        monster.BaseResistanceToLightning = c.resistance;
+        EXPECT_EQ(monster.TakeDamage(c.amount, c.bits), c.result) << c.hp << " " << c.resistance;
+        EXPECT_EQ(monster.Hp, c.hpAfter) << c.hp << " " << c.resistance;
+    }
+}
+
 } // namespace

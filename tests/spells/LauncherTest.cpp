@@ -350,6 +350,19 @@ TEST_F(LauncherTest, ARandomEntryOfZeroDrawsNothingAndAddsTheBase)
     EXPECT_EQ(Rand(), next) << "no draw was taken";
 }
 
+TEST_F(LauncherTest, TableDamageAtTheLimitsOfItsEntriesStaysWithin32Bits)
+{
+    WriteTables({{"FrostArrowsDamage", {INT32_MAX, 7, 0, 0, 0}}, {"FrostArrowsRandomDamage", {1000, 1000, 0, 0, 0}}});
+    const uint32_t seed = SeedWhere([] { return Rand() % 1000 > 0; });
+    ASSERT_NE(seed, 0u);
+    SeedRand(seed);
+    const int32_t roll = Rand() % 1000;
+    SeedRand(seed);
+    EXPECT_EQ(RollTableDamage("FrostArrowsRandomDamage", "FrostArrowsDamage", 20), 7 + roll);
+    SeedRand(seed);
+    EXPECT_EQ(RollTableDamage("FrostArrowsRandomDamage", "FrostArrowsDamage", 0), INT32_MAX);
+}
+
 } // namespace
 
 #include "spellfx/MotionPath.h"
