@@ -230,6 +230,48 @@ TEST_F(HoldVisualsTest, TheReappearanceUntwistsFromEightyAndThenShowsTheCreature
     EXPECT_EQ(m_target.effects[0].sprite, m_picture) << "the creature again";
 }
 
+// A creature wider or taller than the whirl's image sits at a negative
+// offset; its saved offsets load back, and only offsets no sprite can give
+// stop the load.
+TEST_F(HoldVisualsTest, APanicOnALargeCreatureLoadsBackItsOffsets)
+{
+    struct Case {
+        int32_t width, height;
+        int32_t x0, y0;
+    };
+    for (const Case c : {Case{4, 4, 62, 62}, Case{400, 300, -136, -86}, Case{32767, 2, 64 - 16383, 63}}) {
+        SCOPED_TRACE(c.width);
+        std::vector<uint16_t> pixels(size_t(c.width) * size_t(c.height), 0x7FFF);
+        TSprite* large = CreateSprite16(pixels.data(), c.width, c.height);
+        m_instance.targets[0].picture = large;
+        auto* panic = Started(new CPanicSpell);
+        TickTo(*panic, m_instance.cast + 1);
+        ASSERT_TRUE(panic->images.Taken());
+        EXPECT_EQ(panic->x0, c.x0);
+        EXPECT_EQ(panic->y0, c.y0);
+        {
+            FILE* file = std::fopen("panic.bin", "wb");
+            TSaveStream stream;
+            stream.SetFile(file);
+            panic->Save(stream);
+            std::fclose(file);
+        }
+        auto* loaded = new CPanicSpell(false);
+        loaded->instance = &m_instance;
+        FILE* file = std::fopen("panic.bin", "rb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        const FatalResult fatal = CatchFatal([&] { m_manager.LoadSpell(stream, loaded, &m_instance); });
+        std::fclose(file);
+        EXPECT_FALSE(fatal.raised) << fatal.text;
+        EXPECT_EQ(loaded->x0, c.x0);
+        EXPECT_EQ(loaded->y0, c.y0);
+        m_manager.ClearAll();
+        m_instance.targets[0].picture = m_picture;
+        FreeSprite(&large);
+    }
+}
+
 class HoldDissolve : public CSpriteDissolveMagic {
 public:
     void Start(int32_t) override { Prepare(); }
