@@ -308,8 +308,12 @@ void CIceMagic::Execute()
     if (f - spell.cast >= 0 && f - spell.cast < kIceCrystalShow && g_AnimationManager)
         for (int32_t i = 0; i < CrystalCount(); ++i) {
             const int32_t slot = crystalSlot[size_t(i)];
-            const TImageRecord* frame =
-                slot >= 0 ? g_AnimationManager->GetFrame(slot, crystalFrame[size_t(i)], kCrystalList) : nullptr;
+            const TAnimationRecord* record = slot >= 0 ? g_AnimationManager->GetAnimation(slot, kCrystalList) : nullptr;
+            // The crystals pick from ten frames; an animation with fewer shows only those it has.
+            const int32_t shown = crystalFrame[size_t(i)];
+            const TImageRecord* frame = record && shown >= 0 && shown < record->frameCount
+                                            ? g_AnimationManager->GetFrame(slot, shown, kCrystalList)
+                                            : nullptr;
             if (!frame || !frame->Sprite())
                 continue;
             g_ScriptRuntime.Target().DrawEffect(frame->Sprite(), crystalX[size_t(i)] - view[0],
