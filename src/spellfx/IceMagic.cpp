@@ -75,6 +75,13 @@ int32_t IceCount(TSaveStream& stream)
     return count;
 }
 
+// A stored position less the view scroll; saved positions may hold any
+// value, so the difference wraps.
+int32_t IceOnScreen(int32_t stored, int32_t scroll)
+{
+    return int32_t(uint32_t(stored) - uint32_t(scroll));
+}
+
 // A Catmull-Rom curve through five points, its ends held.
 void IceCurvePoint(const float points[5][3], float t, float out[3])
 {
@@ -316,8 +323,8 @@ void CIceMagic::Execute()
                                             : nullptr;
             if (!frame || !frame->Sprite())
                 continue;
-            g_ScriptRuntime.Target().DrawEffect(frame->Sprite(), crystalX[size_t(i)] - view[0],
-                                                crystalY[size_t(i)] - view[1], spell.source.height - 100 - i,
+            g_ScriptRuntime.Target().DrawEffect(frame->Sprite(), IceOnScreen(crystalX[size_t(i)], view[0]),
+                                                IceOnScreen(crystalY[size_t(i)], view[1]), spell.source.height - 100 - i,
                                                 spriteIdBase + i + 2, kIceMode, crystalFlags[size_t(i)], crystalFade, 0);
         }
     const int64_t d = int64_t(f) - (int64_t(spell.cast) + spell.connect);
@@ -337,8 +344,8 @@ void CIceMagic::DrawSparkles()
         const int32_t t = sparkleTimer[slot];
         if (t <= 0)
             continue;
-        g_ScriptRuntime.Target().DrawEffect(disc, sparkleX[slot] - view[0] - disc->width / 2,
-                                            sparkleY[slot] + 2 * t - disc->height / 2 - view[1] - 32,
+        g_ScriptRuntime.Target().DrawEffect(disc, IceOnScreen(sparkleX[slot], view[0] + disc->width / 2),
+                                            IceOnScreen(sparkleY[slot], view[1] + disc->height / 2 - 2 * t + 32),
                                             kIceSparkleDepth, spriteIdBase + kIceSparkleIds + k, kIceMode,
                                             kIceSparkleFlags, crystalFade, g_IceGreyTints[t - 1]);
         ++k;

@@ -4,6 +4,7 @@
 #include "ScriptVisualFixture.h"
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
+#include "graphics/GlowSprites.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/Sprite.h"
 #include "spellfx/IceMagic.h"
@@ -166,6 +167,30 @@ TEST_F(HoldVisualsTest, AFreezeVisualComesBackFromItsSavedState)
     EXPECT_EQ(loaded->crystalFade, ice->crystalFade);
     EXPECT_EQ(loaded->blockVariant, ice->blockVariant);
     EXPECT_EQ(loaded->phaseCounter, ice->phaseCounter);
+}
+
+// Saved sparkle positions at the ends of the range draw where the wrapped
+// difference from the view scroll puts them; nothing overflows.
+TEST_F(HoldVisualsTest, SavedSparklesAtTheEndsOfTheRangeDrawWithoutOverflow)
+{
+    g_ScriptRuntime.SetView(300, 200, 640, 480);
+    CIceMagic* ice = Started(new CIceMagic);
+    struct Case {
+        int32_t x, y;
+    };
+    for (const Case c : {Case{INT32_MIN, INT32_MIN}, Case{INT32_MAX, INT32_MIN + 5}}) {
+        ice->sparkleX = {c.x};
+        ice->sparkleY = {c.y};
+        ice->sparkleTimer = {16};
+        m_target.effects.clear();
+        ice->DrawSparkles();
+        ASSERT_EQ(m_target.effects.size(), 1u);
+        const TSprite* disc = g_ScriptRuntime.Discs().Get(14);
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(m_target.effects[0].x, int32_t(uint32_t(c.x) - 300u - uint32_t(disc->width / 2)));
+        EXPECT_EQ(m_target.effects[0].y,
+                  int32_t(uint32_t(c.y) + 32u - uint32_t(disc->height / 2) - 200u - 32u));
+    }
 }
 
 // The output image of a vortex frame of the source picture.
