@@ -14,6 +14,7 @@
 #include "spellfx/IceMagic.h"
 #include "spellfx/ScriptedMembers.h"
 #include "spellfx/SkillOverlay.h"
+#include "spellfx/TeleportMagic.h"
 #include "support/ManagerTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -473,4 +474,28 @@ TEST_F(ScriptedMembersTest, FreezeCrystalsBeyondAShortAnimationAreLeftOut)
     for (const TRecordedEffect& effect : m_target.effects)
         crystals += effect.drawId >= ice->spriteIdBase + 2 && effect.drawId < ice->spriteIdBase + 2 + 24 ? 1 : 0;
     EXPECT_EQ(crystals, fitting);
+}
+
+// A portal whose counters a saved game left negative still loops its
+// animation over the frames it has.
+TEST_F(ScriptedMembersTest, APortalAtANegativeCounterShowsAFrameOfItsLoop)
+{
+    WriteTextFile("magic/portal.mgc", MemberScripts("Portal"));
+    m_instance.cast = -100;
+    m_instance.connect = -100;
+    m_instance.execute = -1;
+    auto* portal = Started(new CTeleportMagic);
+    struct Case {
+        int32_t counter;
+    };
+    for (const Case c : {Case{-5}, Case{-1}, Case{-189}, Case{4}}) {
+        SCOPED_TRACE(c.counter);
+        portal->phaseCounter = c.counter;
+        const FatalResult fatal = CatchFatal([&] { ExecuteOnce(*portal); });
+        EXPECT_FALSE(fatal.raised) << fatal.text;
+        bool looped = false;
+        for (const TRecordedEffect& effect : m_target.effects)
+            looped = looped || effect.flags == 0x200000;
+        EXPECT_TRUE(looped) << "the animation is drawn";
+    }
 }
