@@ -75,6 +75,13 @@ int32_t IceCount(TSaveStream& stream)
     return count;
 }
 
+// A stored position less the view scroll; saved positions may hold any
+// value, so the difference wraps.
+int32_t IceOnScreen(int32_t stored, int32_t scroll)
+{
+    return int32_t(uint32_t(stored) - uint32_t(scroll));
+}
+
 // A Catmull-Rom curve through five points, its ends held.
 void IceCurvePoint(const float points[5][3], float t, float out[3])
 {
@@ -308,12 +315,16 @@ void CIceMagic::Execute()
     if (f - spell.cast >= 0 && f - spell.cast < kIceCrystalShow && g_AnimationManager)
         for (int32_t i = 0; i < CrystalCount(); ++i) {
             const int32_t slot = crystalSlot[size_t(i)];
-            const TImageRecord* frame =
-                slot >= 0 ? g_AnimationManager->GetFrame(slot, crystalFrame[size_t(i)], kCrystalList) : nullptr;
+            const TAnimationRecord* record = slot >= 0 ? g_AnimationManager->GetAnimation(slot, kCrystalList) : nullptr;
+            // The crystals pick from ten frames; an animation with fewer shows only those it has.
+            const int32_t shown = crystalFrame[size_t(i)];
+            const TImageRecord* frame = record && shown >= 0 && shown < record->frameCount
+                                            ? g_AnimationManager->GetFrame(slot, shown, kCrystalList)
+                                            : nullptr;
             if (!frame || !frame->Sprite())
                 continue;
-            g_ScriptRuntime.Target().DrawEffect(frame->Sprite(), crystalX[size_t(i)] - view[0],
-                                                crystalY[size_t(i)] - view[1], spell.source.height - 100 - i,
+            g_ScriptRuntime.Target().DrawEffect(frame->Sprite(), IceOnScreen(crystalX[size_t(i)], view[0]),
+                                                IceOnScreen(crystalY[size_t(i)], view[1]), spell.source.height - 100 - i,
                                                 spriteIdBase + i + 2, kIceMode, crystalFlags[size_t(i)], crystalFade, 0);
         }
     const int64_t d = int64_t(f) - (int64_t(spell.cast) + spell.connect);
@@ -333,8 +344,8 @@ void CIceMagic::DrawSparkles()
         const int32_t t = sparkleTimer[slot];
         if (t <= 0)
             continue;
-        g_ScriptRuntime.Target().DrawEffect(disc, sparkleX[slot] - view[0] - disc->width / 2,
-                                            sparkleY[slot] + 2 * t - disc->height / 2 - view[1] - 32,
+        g_ScriptRuntime.Target().DrawEffect(disc, IceOnScreen(sparkleX[slot], view[0] + disc->width / 2),
+                                            IceOnScreen(sparkleY[slot], view[1] + disc->height / 2 - 2 * t + 32),
                                             kIceSparkleDepth, spriteIdBase + kIceSparkleIds + k, kIceMode,
                                             kIceSparkleFlags, crystalFade, g_IceGreyTints[t - 1]);
         ++k;

@@ -34,11 +34,14 @@ int32_t VortexGetInt(TSaveStream& stream)
     return GetLE32(bytes);
 }
 
-// A placement offset inside the 128-pixel image.
+// Where a sprite of up to 32767 pixels sits in the 128-pixel image: 64 less
+// half its side.
+constexpr int32_t kVortexOffsetSpan = 16384;
+
 int32_t VortexOffset(TSaveStream& stream)
 {
     const int32_t value = VortexGetInt(stream);
-    if (value < -kVortexSide || value > kVortexSide)
+    if (value < kVortexSide / 2 - kVortexOffsetSpan || value > kVortexSide / 2 + kVortexOffsetSpan)
         FatalError("Damaged save file: a panic visual's offset %d", int(value));
     return value;
 }

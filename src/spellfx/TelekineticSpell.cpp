@@ -6,6 +6,7 @@
 #include "spellfx/ParticleEmitter.h"
 #include "spellfx/SpellInstance.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -14,6 +15,10 @@ constexpr int32_t kTelekinesisImageList = 2;
 constexpr int32_t kFollowUpdatesPerPulse = 8;
 constexpr int32_t kOrbitUpdatesPerPulse = 2;
 constexpr int32_t kVisualIdStride = 10000000;
+// The orbit never ends and its particles live 30 pulses: a load catches up at
+// most this many pulses, the same picture as catching up a saved counter of
+// any size.
+constexpr int32_t kMostCatchUpPulses = 1024;
 
 int32_t SourceObject(const CMagicVisual& visual)
 {
@@ -67,7 +72,8 @@ void CTelekineticSpell::CatchUp(int32_t frames)
         return;
     if (followEmitter != -1 && g_ParticleSystemList->AdvanceAt(followEmitter, frames))
         followEmitter = -1;
-    if (orbitEmitter != -1 && g_ParticleSystemList->AdvanceAt(orbitEmitter, frames - kOrbitStartFrame))
+    const int32_t orbitPulses = int32_t(std::min<int64_t>(int64_t(frames) - kOrbitStartFrame, kMostCatchUpPulses));
+    if (orbitEmitter != -1 && g_ParticleSystemList->AdvanceAt(orbitEmitter, orbitPulses))
         orbitEmitter = -1;
 }
 

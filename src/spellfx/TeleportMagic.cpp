@@ -170,7 +170,8 @@ void CTeleportMagic::DrawPictures(int32_t alpha)
     if (m_animationSlot >= 0) {
         const TAnimationRecord* record = g_AnimationManager->GetAnimation(m_animationSlot, kPortalAnimationList);
         if (record && record->frameCount > 0) {
-            const int32_t frame = f % record->frameCount;
+            // A saved counter may be negative: the frame still lies in the loop.
+            const int32_t frame = (f % record->frameCount + record->frameCount) % record->frameCount;
             const TAnimationFrame& shown = record->frames[frame];
             if (const TImageRecord* image = g_AnimationManager->GetFrame(m_animationSlot, frame, kPortalAnimationList))
                 draw.DrawEffect(image->Sprite(), x + shown.offset1 - 90, y + shown.offset2 - 169, target.height + 2,

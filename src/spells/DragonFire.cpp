@@ -10,6 +10,8 @@
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/SpellInstance.h"
 
+#include <algorithm>
+
 using namespace ProjectileIo;
 
 namespace {
@@ -33,6 +35,15 @@ bool HotSpot(const CSpellTarget& record, int32_t k, int32_t& hx, int32_t& hy)
     hx = image->points[2 * k];
     hy = image->points[2 * k + 1];
     return true;
+}
+
+// A saved aim may hold any float: the shot's ends stay within reach of the
+// world, so the creator's differences cannot overflow.
+constexpr float kFarthestAim = 16777216.0f;
+
+int32_t AimCoordinate(float value)
+{
+    return value == value ? int32_t(std::clamp(value, -kFarthestAim, kFarthestAim)) : 0;
 }
 
 bool Mirrored(const CSpellTarget& record)
@@ -108,8 +119,9 @@ void CDragonFire::Breathe(bool tracking)
     // The seventh value carries the draw id and the light flag (every fifth shot).
     const int32_t drawId = drawIdBase + frameCounter + kBreathDrawIdOffset;
     const int32_t light = frameCounter % (5 * period) == 0 ? 1 : 0;
-    CProjectile* shot = creator(int32_t(from[0]), int32_t(from[1]), int32_t(from[2]), int32_t(to[0]),
-                                int32_t(to[1]), int32_t(to[2]), int32_t(uint32_t(drawId) << 1 | uint32_t(light)));
+    CProjectile* shot = creator(AimCoordinate(from[0]), AimCoordinate(from[1]), AimCoordinate(from[2]),
+                                AimCoordinate(to[0]), AimCoordinate(to[1]), AimCoordinate(to[2]),
+                                int32_t(uint32_t(drawId) << 1 | uint32_t(light)));
     if (!shot)
         return;
     shot->typeName = "Dragon Fire";

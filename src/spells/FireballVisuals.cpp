@@ -95,6 +95,22 @@ void LoadFlames(TSaveStream& stream, std::vector<TFlameRecord>& flames, std::vec
             flame.words[3] = 0;
 }
 
+// A saved frame past its animation's end is not shown.
+void DropFramesPastTheEnd(std::vector<TFlameRecord>& flames, const std::vector<TSpriteAnimation>& animations)
+{
+    for (TFlameRecord& flame : flames) {
+        const TSpriteAnimation* animation = AnimationOf(animations, flame);
+        if (flame.words[4] < 0 || flame.words[4] > (animation ? animation->frames : 0))
+            flame.words[4] = 0;
+    }
+}
+
+// Positions and velocities of a saved record may hold any value: they wrap.
+int32_t Wrapped(int32_t value, int32_t change)
+{
+    return int32_t(uint32_t(value) + uint32_t(change));
+}
+
 } // namespace
 
 CFireBallSpell::CFireBallSpell(int32_t flameCount, int32_t spreadValue, int32_t animationCount, const int32_t* idList,
@@ -170,6 +186,7 @@ void CFireBallSpell::Load(TSaveStream& stream)
     ReleaseAll(animations);
     LoadFlames(stream, flames, ids, reserved, spread, list);
     animations = RequestAll(ids, list);
+    DropFramesPastTheEnd(flames, animations);
 }
 
 CFireBallExplosionSpell::CFireBallExplosionSpell(int32_t sparkCount, int32_t spreadValue, int32_t animationCount,
@@ -211,9 +228,9 @@ int32_t CFireBallExplosionSpell::Tick()
                     continue;
                 if (++spark.words[4] <= animation->frames) {
                     for (int i = 0; i < 3; ++i)
-                        spark.words[i] += spark.words[6 + i];
+                        spark.words[i] = Wrapped(spark.words[i], spark.words[6 + i]);
                     if ((frameCounter & 7) == 7)
-                        spark.words[7] -= 1;
+                        spark.words[7] = Wrapped(spark.words[7], -1);
                 } else {
                     spark.words[4] = 0;
                 }
@@ -257,6 +274,7 @@ void CFireBallExplosionSpell::Load(TSaveStream& stream)
     drawFlags = GetInt(stream);
     started = GetInt(stream);
     animations = RequestAll(ids, list);
+    DropFramesPastTheEnd(sparks, animations);
 }
 
 void CDummyLightSpell::Execute()

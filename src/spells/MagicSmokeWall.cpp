@@ -85,8 +85,9 @@ int32_t CMagicSmokeWallVis::ShownFrame(bool& lingers)
     }
     if (sinkStart == 0)
         sinkStart = c;
-    const int32_t frame = r + sinkStart - c - 1;
-    return frame >= 0 ? frame : -1;
+    // A saved sink start may hold any value.
+    const int64_t frame = int64_t(r) + sinkStart - c - 1;
+    return frame >= 0 && frame < r ? int32_t(frame) : -1;
 }
 
 void CMagicSmokeWallVis::Execute()

@@ -70,8 +70,9 @@ int32_t CMagicSpikesVis::ShownFrame()
         return r - 1;
     if (sinkStart == 0)
         sinkStart = c;
-    const int32_t frame = r + sinkStart - c - 1;
-    return frame >= 0 ? frame : -1;
+    // A saved sink start may hold any value.
+    const int64_t frame = int64_t(r) + sinkStart - c - 1;
+    return frame >= 0 && frame < r ? int32_t(frame) : -1;
 }
 
 void CMagicSpikesVis::Execute()

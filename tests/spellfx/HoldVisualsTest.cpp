@@ -4,6 +4,7 @@
 #include "ScriptVisualFixture.h"
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
+#include "graphics/GlowSprites.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/Sprite.h"
 #include "spellfx/IceMagic.h"
@@ -168,6 +169,30 @@ TEST_F(HoldVisualsTest, AFreezeVisualComesBackFromItsSavedState)
     EXPECT_EQ(loaded->phaseCounter, ice->phaseCounter);
 }
 
+// Saved sparkle positions at the ends of the range draw where the wrapped
+// difference from the view scroll puts them; nothing overflows.
+TEST_F(HoldVisualsTest, SavedSparklesAtTheEndsOfTheRangeDrawWithoutOverflow)
+{
+    g_ScriptRuntime.SetView(300, 200, 640, 480);
+    CIceMagic* ice = Started(new CIceMagic);
+    struct Case {
+        int32_t x, y;
+    };
+    for (const Case c : {Case{INT32_MIN, INT32_MIN}, Case{INT32_MAX, INT32_MIN + 5}}) {
+        ice->sparkleX = {c.x};
+        ice->sparkleY = {c.y};
+        ice->sparkleTimer = {16};
+        m_target.effects.clear();
+        ice->DrawSparkles();
+        ASSERT_EQ(m_target.effects.size(), 1u);
+        const TSprite* disc = g_ScriptRuntime.Discs().Get(14);
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(m_target.effects[0].x, int32_t(uint32_t(c.x) - 300u - uint32_t(disc->width / 2)));
+        EXPECT_EQ(m_target.effects[0].y,
+                  int32_t(uint32_t(c.y) + 32u - uint32_t(disc->height / 2) - 200u - 32u));
+    }
+}
+
 // The output image of a vortex frame of the source picture.
 std::vector<uint16_t> ExpectedVortex(const std::vector<uint16_t>& source, int32_t twist)
 {
@@ -228,6 +253,48 @@ TEST_F(HoldVisualsTest, TheReappearanceUntwistsFromEightyAndThenShowsTheCreature
     back->Execute();
     ASSERT_FALSE(m_target.effects.empty());
     EXPECT_EQ(m_target.effects[0].sprite, m_picture) << "the creature again";
+}
+
+// A creature wider or taller than the whirl's image sits at a negative
+// offset; its saved offsets load back, and only offsets no sprite can give
+// stop the load.
+TEST_F(HoldVisualsTest, APanicOnALargeCreatureLoadsBackItsOffsets)
+{
+    struct Case {
+        int32_t width, height;
+        int32_t x0, y0;
+    };
+    for (const Case c : {Case{4, 4, 62, 62}, Case{400, 300, -136, -86}, Case{32767, 2, 64 - 16383, 63}}) {
+        SCOPED_TRACE(c.width);
+        std::vector<uint16_t> pixels(size_t(c.width) * size_t(c.height), 0x7FFF);
+        TSprite* large = CreateSprite16(pixels.data(), c.width, c.height);
+        m_instance.targets[0].picture = large;
+        auto* panic = Started(new CPanicSpell);
+        TickTo(*panic, m_instance.cast + 1);
+        ASSERT_TRUE(panic->images.Taken());
+        EXPECT_EQ(panic->x0, c.x0);
+        EXPECT_EQ(panic->y0, c.y0);
+        {
+            FILE* file = std::fopen("panic.bin", "wb");
+            TSaveStream stream;
+            stream.SetFile(file);
+            panic->Save(stream);
+            std::fclose(file);
+        }
+        auto* loaded = new CPanicSpell(false);
+        loaded->instance = &m_instance;
+        FILE* file = std::fopen("panic.bin", "rb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        const FatalResult fatal = CatchFatal([&] { m_manager.LoadSpell(stream, loaded, &m_instance); });
+        std::fclose(file);
+        EXPECT_FALSE(fatal.raised) << fatal.text;
+        EXPECT_EQ(loaded->x0, c.x0);
+        EXPECT_EQ(loaded->y0, c.y0);
+        m_manager.ClearAll();
+        m_instance.targets[0].picture = m_picture;
+        FreeSprite(&large);
+    }
 }
 
 class HoldDissolve : public CSpriteDissolveMagic {

@@ -3,6 +3,7 @@
 // invisible and of the portal's passengers, the healing sparkle, the
 // shield's impact variable, the poisoned tint, and the held animation.
 #include "ScriptVisualFixture.h"
+#include "core/RandomTable.h"
 #include "effects/EffectProcessor.h"
 #include "effects/GreenTintImageEffect.h"
 #include "graphics/AnimationManager.h"
@@ -10,8 +11,10 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "spellfx/AnimOrImageHandle.h"
+#include "spellfx/IceMagic.h"
 #include "spellfx/ScriptedMembers.h"
 #include "spellfx/SkillOverlay.h"
+#include "spellfx/TeleportMagic.h"
 #include "support/ManagerTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -450,3 +453,49 @@ TEST_F(ScriptedMembersTest, AHeldAnimationAdvancesWrapsAndIsPlacedByItsMode)
 }
 
 } // namespace
+
+// The freeze's crystals each pick one of ten frames of their animation; with
+// an animation of three frames those beyond it are left out, not fatal.
+TEST_F(ScriptedMembersTest, FreezeCrystalsBeyondAShortAnimationAreLeftOut)
+{
+    WriteTextFile("magic/freeze.mgc", MemberScripts("Freeze"));
+    m_instance.targets[0].x = 100;
+    SeedRand(5);
+    auto* ice = Started(new CIceMagic);
+    ASSERT_EQ(ice->CrystalCount(), 24);
+    int32_t fitting = 0;
+    for (int32_t frame : ice->crystalFrame)
+        fitting += frame < kMemberFrames ? 1 : 0;
+    ASSERT_LT(fitting, ice->CrystalCount()) << "some crystal picks a frame the animation lacks";
+    TickTo(*ice, m_instance.cast);
+    const FatalResult fatal = CatchFatal([&] { ExecuteOnce(*ice); });
+    EXPECT_FALSE(fatal.raised) << fatal.text;
+    int32_t crystals = 0;
+    for (const TRecordedEffect& effect : m_target.effects)
+        crystals += effect.drawId >= ice->spriteIdBase + 2 && effect.drawId < ice->spriteIdBase + 2 + 24 ? 1 : 0;
+    EXPECT_EQ(crystals, fitting);
+}
+
+// A portal whose counters a saved game left negative still loops its
+// animation over the frames it has.
+TEST_F(ScriptedMembersTest, APortalAtANegativeCounterShowsAFrameOfItsLoop)
+{
+    WriteTextFile("magic/portal.mgc", MemberScripts("Portal"));
+    m_instance.cast = -100;
+    m_instance.connect = -100;
+    m_instance.execute = -1;
+    auto* portal = Started(new CTeleportMagic);
+    struct Case {
+        int32_t counter;
+    };
+    for (const Case c : {Case{-5}, Case{-1}, Case{-189}, Case{4}}) {
+        SCOPED_TRACE(c.counter);
+        portal->phaseCounter = c.counter;
+        const FatalResult fatal = CatchFatal([&] { ExecuteOnce(*portal); });
+        EXPECT_FALSE(fatal.raised) << fatal.text;
+        bool looped = false;
+        for (const TRecordedEffect& effect : m_target.effects)
+            looped = looped || effect.flags == 0x200000;
+        EXPECT_TRUE(looped) << "the animation is drawn";
+    }
+}

@@ -94,6 +94,39 @@ TEST_F(TelekineticSpellTest, ALoadAtFrameTwentyCatchesUpBothEmitters)
     EXPECT_GE(orbit->liveCount, 2 * (24 - 1)) << "a burst of 2 or 3 on each of 24 updates but the first";
 }
 
+// A saved frame counter of any size loads at once: the endless orbit is
+// caught up only as far as its particles can still show.
+TEST_F(TelekineticSpellTest, ALoadAtAHugeFrameCatchesUpTheOrbitInBoundedTime)
+{
+    for (const int32_t frame : {5000, 2147483647}) {
+        SCOPED_TRACE(frame);
+        auto saved = Spell();
+        saved->frameCounter = frame;
+        FILE* out = std::fopen("tk.bin", "wb");
+        {
+            TSaveStream stream;
+            stream.SetFile(out);
+            saved->Save(stream);
+        }
+        std::fclose(out);
+        auto loaded = Spell();
+        FILE* in = std::fopen("tk.bin", "rb");
+        {
+            TSaveStream stream;
+            stream.SetFile(in);
+            loaded->Load(stream);
+        }
+        std::fclose(in);
+        EXPECT_EQ(loaded->frameCounter, frame);
+        EXPECT_EQ(loaded->followEmitter, -1);
+        ASSERT_NE(loaded->orbitEmitter, -1);
+        const CParticleEmitter* orbit = m_particles.GetAt(loaded->orbitEmitter);
+        ASSERT_NE(orbit, nullptr);
+        EXPECT_GT(orbit->liveCount, 0);
+        EXPECT_LE(orbit->liveCount, 3 * 60) << "bursts of at most 3 over a life of 60 updates";
+    }
+}
+
 TEST_F(TelekineticSpellTest, TheBurstOutlivesItsVisual)
 {
     int32_t follow = -1;

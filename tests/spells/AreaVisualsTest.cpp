@@ -123,6 +123,33 @@ TEST_F(AreaVisualsTest, ASmokeElementRisesLingersWhileItsHostLivesAndSinksBackwa
     EXPECT_EQ(smoke.sinkStart, start);
 }
 
+// A saved sink start and frame counter may hold any value: a sinking
+// element then shows a frame of its rising animation or nothing.
+TEST_F(AreaVisualsTest, ASavedSinkStartOfAnyValueShowsNoFrameOutsideTheAnimation)
+{
+    struct Case {
+        int32_t counter, sinkStart;
+    };
+    m_instance.execute = 5;
+    for (const Case c : {Case{INT32_MAX, INT32_MIN}, Case{10, 1000}, Case{INT32_MIN + 1, INT32_MAX}}) {
+        SCOPED_TRACE(c.counter);
+        CMagicSmokeWallVis smoke;
+        smoke.instance = &m_instance;
+        smoke.Start(0);
+        smoke.frameCounter = c.counter;
+        smoke.sinkStart = c.sinkStart;
+        bool lingers = false;
+        const int32_t frame = smoke.ShownFrame(lingers);
+        EXPECT_LT(frame, ElementFrames(smoke.rising.id));
+        CMagicSpikesVis spike;
+        spike.instance = &m_instance;
+        spike.Start(0);
+        spike.frameCounter = c.counter;
+        spike.sinkStart = c.sinkStart;
+        EXPECT_LT(spike.ShownFrame(), ElementFrames(spike.spike.id));
+    }
+}
+
 TEST_F(AreaVisualsTest, ASpikeStandsOnItsLastFrameWhileItsHostLives)
 {
     SeedRand(2);

@@ -7,12 +7,14 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
+#include "spellfx/MotionPath.h"
 #include "spells/DragonFire.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/SpellInstance.h"
 #include "support/ManagerTestSupport.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -205,6 +207,47 @@ TEST_F(DragonFireTest, TheTrackingBreathAimsAtTheTargetAtEachShotWithoutAlignmen
     const auto* first = static_cast<const CBallisticPath*>(Projectiles().At(0)->path.get());
     const auto* second = static_cast<const CBallisticPath*>(Projectiles().At(1)->path.get());
     EXPECT_NE(first->velocity[0], second->velocity[0]) << "each shot takes the target where it is";
+}
+
+// A saved aim of any float value: the shot still flies towards it.
+TEST_F(DragonFireTest, ABreathLoadedWithAnAimOutOfReachShootsTowardsIt)
+{
+    TempDir dir;
+    CMagicVisualManager manager;
+    CMagicVisualManager* previous = g_MagicVisualManager;
+    g_MagicVisualManager = &manager;
+    SetGlowPath(true);
+    m_instance.source.projX = 1000;
+    struct Case {
+        float aim;
+        int sign;
+    };
+    for (const Case c : {Case{-1e30f, -1}, Case{1e30f, 1}, Case{-std::numeric_limits<float>::infinity(), -1},
+                         Case{std::numeric_limits<float>::quiet_NaN(), -1}}) {
+        SCOPED_TRACE(c.aim);
+        Projectiles().Clear();
+        CDragonFire saved;
+        saved.target[0] = c.aim;
+        FILE* file = std::fopen("breath.bin", "wb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        saved.Save(stream);
+        std::fclose(file);
+        file = std::fopen("breath.bin", "rb");
+        stream.SetFile(file);
+        CDragonFire loaded;
+        loaded.Load(stream);
+        std::fclose(file);
+        loaded.instance = &m_instance;
+        loaded.Tick();
+        ASSERT_EQ(Projectiles().LiveCount(), 1);
+        const auto* path = dynamic_cast<const CBallisticPath*>(Projectiles().At(0)->path.get());
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->velocity[0] > 0 ? 1 : -1, c.sign) << "a NaN aims at 0, left of the caster";
+    }
+    Projectiles().Clear();
+    manager.ClearAll();
+    g_MagicVisualManager = previous;
 }
 
 TEST_F(DragonFireTest, TheBreathsRecordsReadBack)

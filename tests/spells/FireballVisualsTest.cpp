@@ -94,6 +94,47 @@ TEST_F(FireballVisualsTest, SavedFlamesNameTheirAnimationByPlaceAndABadPlaceShow
     EXPECT_EQ(loaded.flames[2].words[3], 2);
 }
 
+// A saved spark or flame whose frame lies outside its animation is not
+// shown; counting on from such a frame would overflow.
+TEST_F(FireballVisualsTest, SavedFramesOutsideTheAnimationAreNotShown)
+{
+    TempDir dir;
+    const int32_t ids[] = {46};
+    CFireBallExplosionSpell sparks(3, 8, 1, ids, 2, 4, kFlameDrawFlags);
+    CSpellInstance instance;
+    instance.targets.resize(1);
+    instance.targets[0].picture = ProjectilePixel();
+    instance.execute = 0;
+    instance.after = 100;
+    sparks.instance = &instance;
+    sparks.Tick();
+    ASSERT_EQ(sparks.started, 1);
+    Bytes bytes = VisualBytes([&](TSaveStream& s) { sparks.Save(s); });
+    const int32_t frames[] = {INT32_MAX, -5, 1};
+    for (int32_t j = 0; j < 3; ++j)
+        PutLE32(&bytes[size_t(8 + 36 * j + 16)], frames[j]);
+    CFireBallExplosionSpell loaded;
+    loaded.instance = &instance;
+    ReadVisual(bytes, [&](TSaveStream& s) { loaded.Load(s); });
+    EXPECT_EQ(loaded.sparks[0].words[4], 0);
+    EXPECT_EQ(loaded.sparks[1].words[4], 0);
+    EXPECT_EQ(loaded.sparks[2].words[4], 1) << "within its one frame";
+    loaded.Tick();
+    EXPECT_EQ(loaded.sparks[0].words[4], 0);
+
+    const int32_t flameIds[] = {46};
+    CFireBallSpell fire(1, 8, 1, flameIds, 2);
+    Bytes flame = VisualBytes([&](TSaveStream& s) { fire.Save(s); });
+    PutLE32(&flame[8 + 16], INT32_MAX);
+    CFireBallSpell back;
+    back.instance = &instance;
+    instance.execute = -1;
+    ReadVisual(flame, [&](TSaveStream& s) { back.Load(s); });
+    EXPECT_EQ(back.flames[0].words[4], 0);
+    back.Tick();
+    EXPECT_EQ(back.flames[0].words[4], 1) << "shown again from its first frame";
+}
+
 TEST_F(FireballVisualsTest, ALightCarrierSavesItsNameAsLengthAndBytes)
 {
     TempDir dir;
