@@ -22,6 +22,7 @@
 #include "world/CellManager.h"
 #include "world/MapManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -269,7 +270,14 @@ bool SpellBerserk::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 
 void SpellBerserk::Begin(CSpellInstance& instance)
 {
-    OpenCastingFlourish(instance, instance.source, kJumpAnimation);
+    // The flash comes when the cast phase ends (a phase of 0 would never
+    // strike nor free the caster); the arcs only lengthen the life.
+    const CSpellTarget& source = instance.source;
+    for (int32_t arc = 1; arc <= 3; ++arc)
+        SpawnFlourishArc(arc, source, kJumpAnimation, arc == 1 ? 8 : 16);
+    JumpDelay(instance) = std::max(JumpDelay(instance), 1);
+    JumpLife(instance) = JumpDelay(instance) + SpawnFlourishArc(4, source, kJumpAnimation, 24) +
+                         SpawnFlourishArc(5, source, kJumpAnimation, 32);
     CreateSpellSound(instance);
     if (!instance.targets.empty())
         PlaySpellVariant(instance, 0, instance.targets[0]);

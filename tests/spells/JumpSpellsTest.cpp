@@ -222,6 +222,27 @@ TEST_F(JumpSpellsTest, BerserkFlashesTheCasterBesideItsTargetIntoAFight)
     EXPECT_EQ(caster.m_fight->target, target.Index);
 }
 
+TEST_F(JumpSpellsTest, BerserkFlashesWhenItsCastPhaseEndsAndTheArcsOnlyLengthenItsLife)
+{
+    CNpc& caster = Creature("wolf", 3200, 1600);
+    CNpc& target = Creature("wolf", 3520, 1696);
+    const int32_t column = caster.CellX();
+    CSpellInstance* flash = CastOn(kBerserkType, caster, target);
+    ASSERT_NE(flash, nullptr);
+    const int32_t cast = flash->cast;
+    ASSERT_GT(cast, 2);
+    Pulses(1);
+    EXPECT_EQ(flash->At(kSpellDelayByte), cast - 1) << "the delay is the cast phase, not the flourish";
+    EXPECT_GT(flash->At(kSpellLifeByte), cast + 48) << "arcs 4 and 5 add to the life";
+    Pulses(cast - 2);
+    EXPECT_EQ(caster.CellX(), column);
+    Pulses(1);
+    EXPECT_LE(std::abs(caster.CellX() - target.CellX()), 4) << "the flash at the end of the cast phase";
+    ASSERT_NE(caster.m_fight, nullptr);
+    EXPECT_EQ(caster.m_fight->target, target.Index);
+    EXPECT_TRUE(flash->active) << "the instance lives on while the arcs play";
+}
+
 // Portals cast by one caster share its key.
 class PortalPairTest : public JumpSpellsTest {
 protected:
