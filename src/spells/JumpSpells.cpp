@@ -56,6 +56,9 @@ constexpr double kWallSpacingOnCentre = kWallSpacingFactor / kWallReach;
 // Corpse n's resistance boosts: lightning, poison, fire, spirit, and all four.
 constexpr int32_t kWallBoostFirst = 6;
 constexpr int32_t kWallBoostCount = 4;
+// The map points a spawn record packs.
+constexpr int32_t kWallPackedWidth = 32768;
+constexpr int32_t kWallPackedHeight = 65536;
 
 int32_t& JumpLife(CSpellInstance& instance)
 {
@@ -162,6 +165,10 @@ int32_t RaiseCorpse(CSpellInstance& instance, int32_t corpseClass, int32_t numbe
     WorldToMap(x, y, z);
     if (g_CellManager)
         g_CellManager->FindNearbyFreeCell(&x, &y, kFreeCellFlags);
+    // A near caster spreads the wall far: a point the spawn record cannot
+    // hold raises no corpse.
+    if (x < 0 || x >= kWallPackedWidth || y < 0 || y >= kWallPackedHeight)
+        return -1;
     const int32_t index = g_MessageManager->SpawnAgent(corpseClass, x, y, -1, -1, -1, -1, -1, false);
     CAgent* corpse = g_AgentManager->GetAgent(index);
     if (!corpse)
