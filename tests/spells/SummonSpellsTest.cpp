@@ -92,6 +92,27 @@ TEST_F(SummonSpellsTest, ASecondRatSummonKillsTheFirstOnesRats)
     EXPECT_EQ(LivingSummons(caster.Index, rat).size(), 3u);
 }
 
+// A wrong rat count in the data file summons no more than a sane number.
+TEST_F(SummonSpellsTest, ARatCountPastReasonInTheTableSummonsABoundedPack)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("props.dat");
+        writer.List("RatsAmount", {5000, 5000, 5000, 5000, 5000});
+        writer.List("RatsHitpoints", {7, 7, 7, 7, 7});
+        EXPECT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("props.dat");
+    const int32_t wolf = AddCreatureClass("Wolf");
+    AddCreatureClass("Rat");
+    CNpc& caster = AddMonster(wolf, m_good);
+    CSpellInstance* summon = CastAt(kSpellSummonRats, caster, 320, 0, 640);
+    ASSERT_NE(summon, nullptr);
+    Pulses(1);
+    EXPECT_EQ(summon->TargetCount(), 256);
+}
+
 // SkeletonAmount 3: after the fourth cast the caster has three skeletons
 // and the oldest has died.
 TEST_F(SummonSpellsTest, SkeletonsAreCappedAndTheOldestGoes)
