@@ -449,10 +449,10 @@ void SpellSummonSkeleton::Spawn(CSpellInstance& instance)
         return;
     }
     // The newest keep serving; with the new one at most SkeletonAmount.
-    const int32_t keep = SpellTable("SkeletonAmount").At(instance.Level()) - 1;
+    const int32_t keep = std::max(SpellTable("SkeletonAmount").At(instance.Level()), 1) - 1;
     if (const CAgent* caster = SpellCaster(instance)) {
         const std::vector<CAgent*> serving = SummonedOfClass(caster->Index, skeleton);
-        for (size_t n = size_t(std::max(keep, 0)); n < serving.size(); ++n)
+        for (size_t n = size_t(keep); n < serving.size(); ++n)
             AgentDie(*serving[n], 0);
     }
     CAgent* creature = SummonOne(instance, skeleton, "SkeletonLevel");
