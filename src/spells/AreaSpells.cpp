@@ -36,6 +36,7 @@ constexpr int32_t kWallOfSmokeType = 34;
 constexpr uint32_t kVoraneSpared = SF_Peaceful | SF_Dying | SF_Dead;
 constexpr int32_t kExplosionGasoline = 1;
 constexpr int32_t kExplosionPoison = 4;
+constexpr int32_t kMostSpikeFields = 256;
 
 int32_t& AreaLife(CSpellInstance& instance)
 {
@@ -436,7 +437,9 @@ bool SpellSpikes::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 {
     engine.FillInSource(instance);
     engine.FillInTarget(instance);
-    const int32_t more = SpellTable("SpikesAmount").At(instance.Level()) - 1;
+    // The count comes from the data file: a sane bound keeps a wrong entry
+    // from making a ring without end.
+    const int32_t more = std::clamp(SpellTable("SpikesAmount").At(instance.Level()), 0, kMostSpikeFields) - 1;
     if (more > 0)
         engine.BuildRingTargets(instance, more, 64);
     engine.SetTypeHandlers(instance);

@@ -798,6 +798,10 @@ void SpellCage::Save(CSpellInstance&, TSaveStream&) {}
 void SpellCage::Load(CSpellInstance& instance, TSaveStream&)
 {
     CreateSpellSound(instance);
+    // The angle comes from the file: one that is no number would place the
+    // bars nowhere.
+    if (!std::isfinite(CageAngle(instance)))
+        SetCageAngle(instance, 0.0f);
 }
 
 // ---- Timestop, type 80

@@ -22,6 +22,7 @@
 #include "world/CellManager.h"
 #include "world/MapManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,6 +56,9 @@ constexpr double kWallSpacingOnCentre = kWallSpacingFactor / kWallReach;
 // Corpse n's resistance boosts: lightning, poison, fire, spirit, and all four.
 constexpr int32_t kWallBoostFirst = 6;
 constexpr int32_t kWallBoostCount = 4;
+// The map points a spawn record packs.
+constexpr int32_t kWallPackedWidth = 32768;
+constexpr int32_t kWallPackedHeight = 65536;
 
 int32_t& JumpLife(CSpellInstance& instance)
 {
@@ -161,6 +165,10 @@ int32_t RaiseCorpse(CSpellInstance& instance, int32_t corpseClass, int32_t numbe
     WorldToMap(x, y, z);
     if (g_CellManager)
         g_CellManager->FindNearbyFreeCell(&x, &y, kFreeCellFlags);
+    // A near caster spreads the wall far: a point the spawn record cannot
+    // hold raises no corpse.
+    if (x < 0 || x >= kWallPackedWidth || y < 0 || y >= kWallPackedHeight)
+        return -1;
     const int32_t index = g_MessageManager->SpawnAgent(corpseClass, x, y, -1, -1, -1, -1, -1, false);
     CAgent* corpse = g_AgentManager->GetAgent(index);
     if (!corpse)
@@ -269,7 +277,14 @@ bool SpellBerserk::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 
 void SpellBerserk::Begin(CSpellInstance& instance)
 {
-    OpenCastingFlourish(instance, instance.source, kJumpAnimation);
+    // The flash comes when the cast phase ends (a phase of 0 would never
+    // strike nor free the caster); the arcs only lengthen the life.
+    const CSpellTarget& source = instance.source;
+    for (int32_t arc = 1; arc <= 3; ++arc)
+        SpawnFlourishArc(arc, source, kJumpAnimation, arc == 1 ? 8 : 16);
+    JumpDelay(instance) = std::max(JumpDelay(instance), 1);
+    JumpLife(instance) = JumpDelay(instance) + SpawnFlourishArc(4, source, kJumpAnimation, 24) +
+                         SpawnFlourishArc(5, source, kJumpAnimation, 32);
     CreateSpellSound(instance);
     if (!instance.targets.empty())
         PlaySpellVariant(instance, 0, instance.targets[0]);

@@ -34,6 +34,7 @@ constexpr int32_t kMimicClassByte = 72;
 constexpr int32_t kMimicPlaceByte = 76;
 constexpr int32_t kPolymorphDelayByte = 64;
 constexpr int32_t kRatCastPulses = 8;
+constexpr int32_t kMostRatsACast = 256;
 constexpr uint32_t kSummonFreeCellMask = 17;
 constexpr int32_t kSummonArcAnimation = 212;
 constexpr int32_t kSummonArcList = 2;
@@ -379,7 +380,9 @@ void SpellSummonRats::Spawn(CSpellInstance& instance)
     if (const CAgent* caster = SpellCaster(instance))
         for (CAgent* old : SummonedOfClass(caster->Index, rat))
             AgentDie(*old, 0);
-    const int32_t count = std::max(SpellTable("RatsAmount").At(instance.Level()), 0);
+    // The count comes from the data file: a sane bound keeps a wrong entry
+    // from filling the world with rats.
+    const int32_t count = std::clamp(SpellTable("RatsAmount").At(instance.Level()), 0, kMostRatsACast);
     const int32_t hitpoints = SpellTable("RatsHitpoints").At(instance.Level());
     for (int32_t n = 0; n < count; ++n) {
         int32_t x = 0, y = 0;
@@ -446,10 +449,10 @@ void SpellSummonSkeleton::Spawn(CSpellInstance& instance)
         return;
     }
     // The newest keep serving; with the new one at most SkeletonAmount.
-    const int32_t keep = SpellTable("SkeletonAmount").At(instance.Level()) - 1;
+    const int32_t keep = std::max(SpellTable("SkeletonAmount").At(instance.Level()), 1) - 1;
     if (const CAgent* caster = SpellCaster(instance)) {
         const std::vector<CAgent*> serving = SummonedOfClass(caster->Index, skeleton);
-        for (size_t n = size_t(std::max(keep, 0)); n < serving.size(); ++n)
+        for (size_t n = size_t(keep); n < serving.size(); ++n)
             AgentDie(*serving[n], 0);
     }
     CAgent* creature = SummonOne(instance, skeleton, "SkeletonLevel");

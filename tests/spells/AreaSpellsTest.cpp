@@ -49,7 +49,7 @@ protected:
             writer.List("WallOfSmokeRandomDamage", {0, 0, 0, 0, 0});
             writer.List("MeteorShowerDamage", {7, 7, 7, 7, 7});
             writer.List("MeteorShowerRandomDamage", {0, 0, 0, 0, 0});
-            writer.List("SpikesAmount", {1, 3, 4, 4, 4});
+            writer.List("SpikesAmount", {1, 3, 4, 5000, -2147483647 - 1});
             writer.List("SpikesDamage", {11, 11, 11, 11, 11});
             writer.List("SpikesRandomDamage", {0, 0, 0, 0, 0});
             writer.List("BurnDamage", {6, 6, 6, 6, 6});
@@ -246,6 +246,25 @@ TEST_F(AreaSpellsTest, TheSpikeFieldRaisesThreeWavesUnderEachOfItsTargets)
         Pulses(3);
         EXPECT_EQ(CPainPointList::Points().size(), size_t(3 * c.targets));
         EXPECT_EQ(RunOut(*spikes), 17) << "twenty pulses of life in all, then the release";
+    }
+}
+
+// A wrong count in the data file makes neither a ring without end nor a
+// count that wraps.
+TEST_F(AreaSpellsTest, TheSpikeFieldsOfACastAreBoundedWhateverTheTableSays)
+{
+    const struct {
+        int32_t level;
+        int32_t targets;
+    } cases[] = {{60, 256}, {80, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        CNpc& mage = AddNpc(10, 10);
+        CNpc& ghoul = AddNpc(10, 10);
+        CSpellInstance* spikes = CastOn(kAreaSpikes, mage, ghoul, c.level);
+        ASSERT_NE(spikes, nullptr);
+        EXPECT_EQ(spikes->TargetCount(), c.targets);
+        m_engine.ReleaseAll();
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -260,6 +262,32 @@ TEST_F(ControlSpellsTest, CageTurnsSurvivesASaveAndAPermanentOneEndsOnlyWithItsT
     EXPECT_EQ(failed->At(kControlFailedByte), 1);
     EXPECT_EQ(frozen.Locked, 0);
     EXPECT_EQ(RunOut(*failed), 30);
+}
+
+// A damaged save whose cage angle is no number turns from 0 again; its bars
+// stand around the target.
+TEST_F(ControlSpellsTest, ACageLoadedWithAnAngleThatIsNoNumberTurnsFromZero)
+{
+    for (const float damaged : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        CNpc& victim = Victim();
+        CSpellInstance* cage = Cast(kSpellCage, victim, 76);
+        ASSERT_NE(cage, nullptr);
+        const int32_t index = m_engine.IndexOf(*cage);
+        Pulses(10);
+        SetCageAngle(*cage, damaged);
+        SaveAndLoadPool();
+        CSpellInstance& loaded = m_engine.Instance(index);
+        ASSERT_TRUE(loaded.active);
+        EXPECT_EQ(CageAngle(loaded), 0.0f);
+        CBoltList::Clear();
+        Pulses(1);
+        ASSERT_FALSE(CBoltList::Bolts().empty());
+        int32_t x = loaded.targets[0].x, y = loaded.targets[0].y, z = loaded.targets[0].z;
+        WorldToMap(x, y, z);
+        for (const TBoltRecord& bolt : CBoltList::Bolts())
+            EXPECT_LE(std::abs(bolt.x1 - x), 200) << "a bar beside the target";
+        m_engine.ReleaseAll();
+    }
 }
 
 // The ice block holds its target until End, once at a time, and comes back

@@ -222,6 +222,56 @@ TEST_F(JumpSpellsTest, BerserkFlashesTheCasterBesideItsTargetIntoAFight)
     EXPECT_EQ(caster.m_fight->target, target.Index);
 }
 
+TEST_F(JumpSpellsTest, BerserkFlashesWhenItsCastPhaseEndsAndTheArcsOnlyLengthenItsLife)
+{
+    CNpc& caster = Creature("wolf", 3200, 1600);
+    CNpc& target = Creature("wolf", 3520, 1696);
+    const int32_t column = caster.CellX();
+    CSpellInstance* flash = CastOn(kBerserkType, caster, target);
+    ASSERT_NE(flash, nullptr);
+    const int32_t cast = flash->cast;
+    ASSERT_GT(cast, 2);
+    Pulses(1);
+    EXPECT_EQ(flash->At(kSpellDelayByte), cast - 1) << "the delay is the cast phase, not the flourish";
+    EXPECT_GT(flash->At(kSpellLifeByte), cast + 48) << "arcs 4 and 5 add to the life";
+    Pulses(cast - 2);
+    EXPECT_EQ(caster.CellX(), column);
+    Pulses(1);
+    EXPECT_LE(std::abs(caster.CellX() - target.CellX()), 4) << "the flash at the end of the cast phase";
+    ASSERT_NE(caster.m_fight, nullptr);
+    EXPECT_EQ(caster.m_fight->target, target.Index);
+    EXPECT_TRUE(flash->active) << "the instance lives on while the arcs play";
+}
+
+TEST_F(JumpSpellsTest, AWallCastRightBesideItsCentreRaisesNoCorpseOffTheMap)
+{
+    // One unit from the centre the corpses stand 11520 apart: near the
+    // map's edge all but the first fall outside it.
+    CNpc& caster = Creature("wolf", 3200, 60000);
+    int32_t x = 3200, y = 60000, h = 0;
+    MapToWorld(x, y, h);
+    CSpellRequest request(84);
+    request.Type() = kHardenedWallType;
+    request.SourceId() = caster.Index;
+    request.Flags() = kSpellSourceAgent;
+    request.Level() = 10;
+    request.words[kWallCentreByte / 4] = x + 1;
+    request.words[kWallCentreByte / 4 + 1] = y;
+    request.words[kWallCentreByte / 4 + 2] = h;
+    CSpellInstance* wall = m_engine.CastSpell(request);
+    ASSERT_NE(wall, nullptr);
+    Pulses(1);
+    EXPECT_EQ(wall->TargetCount(), 1);
+    for (const CSpellTarget& target : wall->targets) {
+        const CAgent* corpse = m_agents.GetAgent(target.id);
+        ASSERT_NE(corpse, nullptr);
+        EXPECT_GE(corpse->TrueX(), 0);
+        EXPECT_LT(corpse->TrueY(), 65536);
+        EXPECT_LE(std::abs(corpse->CellY() - caster.CellY()), 4) << "the first corpse stands 120 from the centre";
+    }
+    RunOut(*wall);
+}
+
 // Portals cast by one caster share its key.
 class PortalPairTest : public JumpSpellsTest {
 protected:

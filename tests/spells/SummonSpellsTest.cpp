@@ -92,6 +92,27 @@ TEST_F(SummonSpellsTest, ASecondRatSummonKillsTheFirstOnesRats)
     EXPECT_EQ(LivingSummons(caster.Index, rat).size(), 3u);
 }
 
+// A wrong rat count in the data file summons no more than a sane number.
+TEST_F(SummonSpellsTest, ARatCountPastReasonInTheTableSummonsABoundedPack)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("props.dat");
+        writer.List("RatsAmount", {5000, 5000, 5000, 5000, 5000});
+        writer.List("RatsHitpoints", {7, 7, 7, 7, 7});
+        EXPECT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("props.dat");
+    const int32_t wolf = AddCreatureClass("Wolf");
+    AddCreatureClass("Rat");
+    CNpc& caster = AddMonster(wolf, m_good);
+    CSpellInstance* summon = CastAt(kSpellSummonRats, caster, 320, 0, 640);
+    ASSERT_NE(summon, nullptr);
+    Pulses(1);
+    EXPECT_EQ(summon->TargetCount(), 256);
+}
+
 // SkeletonAmount 3: after the fourth cast the caster has three skeletons
 // and the oldest has died.
 TEST_F(SummonSpellsTest, SkeletonsAreCappedAndTheOldestGoes)
@@ -121,6 +142,33 @@ TEST_F(SummonSpellsTest, SkeletonsAreCappedAndTheOldestGoes)
     EXPECT_TRUE(m_agents.GetAgent(made[0])->StateFlags & (SF_Dying | SF_Dead));
     for (size_t n = 1; n < made.size(); ++n)
         EXPECT_NE(std::find(living.begin(), living.end(), made[n]), living.end()) << n;
+}
+
+// A skeleton count of 0 or below, down to the least number, keeps only the
+// newest skeleton.
+TEST_F(SummonSpellsTest, ASkeletonCountBelowOneKeepsOnlyTheNewest)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("props.dat");
+        writer.List("SkeletonAmount", {0, -2147483647 - 1, 0, 0, 0});
+        writer.List("SkeletonLevel", {4, 5, 6, 7, 8});
+        EXPECT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("props.dat");
+    const int32_t wolf = AddCreatureClass("Wolf");
+    const int32_t skeleton = AddCreatureClass("Corpse");
+    for (const int32_t level : {0, 30}) {
+        SCOPED_TRACE(level);
+        CNpc& caster = AddMonster(wolf, m_good);
+        for (int32_t cast = 0; cast < 3; ++cast) {
+            ASSERT_NE(CastAt(kSpellSummonSkeleton, caster, 320, 0, 640, level), nullptr);
+            Pulses(1);
+        }
+        EXPECT_EQ(LivingSummons(caster.Index, skeleton).size(), 1u);
+        m_engine.ReleaseAll();
+    }
 }
 
 // A missing creature class refuses the cast with a message that names it;
