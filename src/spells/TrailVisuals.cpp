@@ -80,7 +80,8 @@ int32_t CEffectSmokeTrail::Tick()
     const CSpellTarget* target = TrailTarget(instance);
     const bool flying = TrailFlying(instance);
     if (target && count > 0) {
-        const int32_t n = ticks;
+        // Doubled in 64 bits: a large saved count stays in range.
+        const int64_t n = ticks;
         if (mode == 1 && n != 0) {
             const int32_t midX = (previous[0] + target->x) / 2, midY = (previous[1] + target->y) / 2;
             Emit(puffs[size_t((2 * n - 1) % count)], flying, midX, midY, (previous[2] + target->z) / 2, midY,

@@ -5,6 +5,7 @@
 #include "core/SaveStream.h"
 #include "spells/TrailVisuals.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -104,6 +105,34 @@ TEST_F(TrailVisualsTest, ATrailRecordReadsBackWhole)
     EXPECT_EQ(loaded.period, 3);
     ASSERT_EQ(loaded.puffs.size(), 14u);
     EXPECT_EQ(loaded.puffs[4].frame, trail.puffs[4].frame);
+}
+
+// The largest tick count a record may carry keeps the entries in range as
+// the trail ticks on: the doubled count does not overflow.
+TEST_F(TrailVisualsTest, ATrailLoadedWithTheLargestTickCountWritesItsEntriesInRange)
+{
+    TempDir dir;
+    TTrailInstance flight;
+    CEffectSmokeTrail trail(50, 2, 14, 0, 0, 0, 1, 1);
+    trail.ticks = INT32_MAX / 2;
+    FILE* file = std::fopen("trail.bin", "wb");
+    TSaveStream stream;
+    stream.SetFile(file);
+    trail.Save(stream);
+    std::fclose(file);
+    CEffectSmokeTrail loaded;
+    file = std::fopen("trail.bin", "rb");
+    stream.SetFile(file);
+    loaded.Load(stream);
+    std::fclose(file);
+    ASSERT_EQ(loaded.ticks, INT32_MAX / 2);
+    loaded.instance = &flight.instance;
+    loaded.Tick();
+    for (auto& puff : loaded.puffs)
+        puff.frame = CEffectSmokeTrail::kEmptied;
+    loaded.Tick();
+    for (int32_t entry = 0; entry < 14; ++entry)
+        EXPECT_EQ(Written(loaded.puffs[size_t(entry)]), entry == 1 || entry == 2) << entry;
 }
 
 } // namespace
