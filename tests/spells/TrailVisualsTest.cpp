@@ -135,4 +135,40 @@ TEST_F(TrailVisualsTest, ATrailLoadedWithTheLargestTickCountWritesItsEntriesInRa
         EXPECT_EQ(Written(loaded.puffs[size_t(entry)]), entry == 1 || entry == 2) << entry;
 }
 
+// Saved values far out: the midpoint puff lies halfway between the saved
+// point and the target, and a first frame past any animation is refused.
+TEST_F(TrailVisualsTest, ATrailLoadedWithFarOutValuesStaysInRange)
+{
+    TempDir dir;
+    TTrailInstance flight;
+    flight.instance.targets[0].x = 101;
+    auto roundTrip = [](CEffectSmokeTrail& trail, CEffectSmokeTrail& loaded) {
+        FILE* file = std::fopen("trail.bin", "wb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        trail.Save(stream);
+        std::fclose(file);
+        file = std::fopen("trail.bin", "rb");
+        stream.SetFile(file);
+        const FatalResult fatal = CatchFatal([&] { loaded.Load(stream); });
+        std::fclose(file);
+        return fatal;
+    };
+    CEffectSmokeTrail far(50, 2, 14, 0, 0, 0, 1, 1);
+    far.previous[0] = INT32_MAX;
+    far.ticks = 1;
+    CEffectSmokeTrail loaded;
+    ASSERT_FALSE(roundTrip(far, loaded).raised);
+    loaded.instance = &flight.instance;
+    loaded.Tick();
+    const int64_t middle = (int64_t(INT32_MAX) + 101) / 2;
+    EXPECT_GE(loaded.puffs[1].x, middle - 3);
+    EXPECT_LE(loaded.puffs[1].x, middle + 4);
+    CEffectSmokeTrail wild(50, 2, 14, INT32_MAX, 0, 0, 1, 1);
+    CEffectSmokeTrail refused;
+    const FatalResult fatal = roundTrip(wild, refused);
+    EXPECT_TRUE(fatal.raised);
+    EXPECT_NE(fatal.text.find("first frame"), std::string::npos) << fatal.text;
+}
+
 } // namespace
