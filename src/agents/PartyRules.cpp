@@ -10,6 +10,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatistic.h"
 #include "world/PropertyLists.h"
+#include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "core/MessageManager.h"
@@ -25,7 +26,6 @@ constexpr int32_t kNutritionLimit = 10;
 constexpr int32_t kSkillRunning = 37;
 constexpr int32_t kSkillBoobytrap = 36;
 constexpr int32_t kSkillPoisonweapon = 34;
-constexpr int32_t kSkillPoisonousbody = 45;
 constexpr int32_t kSkillLockpick = 39;
 
 int32_t SkillLevel(int32_t id)
@@ -238,6 +238,10 @@ void CPartyMember::UpdateStamina()
         StaminaCounter = int32_t(std::min(uint32_t(StaminaCounter), most));
         character->Stamina = StaminaCounter / 300;
     }
+    // A learnt Survival skill heals the hero at its period.
+    if (CSkill* skill = g_SkillSet ? g_SkillSet->FindLearntSkill(kSkillSurvival) : nullptr)
+        if (auto* survival = dynamic_cast<CSurvivalSkill*>(skill))
+            survival->Regenerate();
 }
 
 void CPartyMember::ApplyWeaponTiming()

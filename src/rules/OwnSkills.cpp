@@ -203,7 +203,7 @@ void CSurvivalSkill::Regenerate()
     if (now - lastTick < uint32_t(period))
         return;
     if (CStatistics* hero = g_SkillHooks.heroStatistics())
-        hero->Hp = std::min(hero->Hp + amount, hero->MaxHitpoints);
+        hero->Hp = int32_t(std::min<int64_t>(int64_t(hero->Hp) + amount, hero->MaxHitpoints));
     lastTick = now;
 }
 

@@ -201,7 +201,7 @@ void CProjectileDirectionalSprite::Load(TSaveStream& stream)
     directions = GetBounded(stream, 1, 1024, "a projectile sprite's directions");
     mode = GetInt(stream);
     angleOffset = GetFloat(stream);
-    counter = GetInt(stream);
+    counter = GetBounded(stream, 0, INT32_MAX, "a projectile sprite's counter");
     for (float& value : last)
         value = GetFloat(stream);
     currentFrame = GetInt(stream);

@@ -57,6 +57,12 @@ public:
     int32_t drawnMirror = 0;
 
 protected:
+    // One pulse more, held at the largest count.
+    static void Advance(int32_t& counter)
+    {
+        if (counter < INT32_MAX)
+            ++counter;
+    }
     // Adds the image at the world point to the frame's sorter.
     void AddSorted(TImageRecord* image, float x, float y, float z, int32_t sortFlags, int32_t mirror,
                    int32_t drawId, int32_t offsetX = 0, int32_t offsetY = 0);
@@ -91,7 +97,7 @@ public:
                                  float angleOffset);
     ~CProjectileDirectionalSprite() override { anim.Release(); }
     int32_t Kind() const override { return kSpriteDirectional; }
-    void Update() override { ++counter; }
+    void Update() override { Advance(counter); }
     void Draw(const CProjectile& projectile, float x, float y, float z) override;
     void Save(TSaveStream& stream) const override;
     void Load(TSaveStream& stream) override;
@@ -120,7 +126,7 @@ public:
                           int32_t drawId);
     ~CProjectileAnimSprite() override { anim.Release(); }
     int32_t Kind() const override { return kSpriteAnim; }
-    void Update() override { ++counter; }
+    void Update() override { Advance(counter); }
     void Draw(const CProjectile& projectile, float x, float y, float z) override;
     void Save(TSaveStream& stream) const override;
     void Load(TSaveStream& stream) override;
@@ -143,7 +149,7 @@ public:
                             int32_t drawId, int32_t offsetX, int32_t offsetY);
     ~CProjectilePhasedSprite() override;
     int32_t Kind() const override { return kSpritePhased; }
-    void Update() override { ++counter; }
+    void Update() override { Advance(counter); }
     void Draw(const CProjectile& projectile, float x, float y, float z) override;
     void Save(TSaveStream& stream) const override;
     void Load(TSaveStream& stream) override;

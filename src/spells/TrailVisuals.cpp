@@ -12,6 +12,7 @@ using namespace ProjectileIo;
 namespace {
 
 constexpr int32_t kMaxPuffs = 4096;
+constexpr int32_t kMaxFirstFrame = 65535;
 constexpr int32_t kTrailDepth = -10000;
 constexpr int32_t kFlareEndPulses = 11;
 
@@ -23,6 +24,12 @@ const CSpellTarget* TrailTarget(const CSpellInstance* instance)
 bool TrailFlying(const CSpellInstance* instance)
 {
     return instance && instance->execute == -1;
+}
+
+// Halfway, summed in 64 bits: a saved point may lie anywhere.
+int32_t Midpoint(int32_t a, int32_t b)
+{
+    return int32_t((int64_t(a) + b) / 2);
 }
 
 int32_t Jitter()
@@ -80,10 +87,11 @@ int32_t CEffectSmokeTrail::Tick()
     const CSpellTarget* target = TrailTarget(instance);
     const bool flying = TrailFlying(instance);
     if (target && count > 0) {
-        const int32_t n = ticks;
+        // Doubled in 64 bits: a large saved count stays in range.
+        const int64_t n = ticks;
         if (mode == 1 && n != 0) {
-            const int32_t midX = (previous[0] + target->x) / 2, midY = (previous[1] + target->y) / 2;
-            Emit(puffs[size_t((2 * n - 1) % count)], flying, midX, midY, (previous[2] + target->z) / 2, midY,
+            const int32_t midX = Midpoint(previous[0], target->x), midY = Midpoint(previous[1], target->y);
+            Emit(puffs[size_t((2 * n - 1) % count)], flying, midX, midY, Midpoint(previous[2], target->z), midY,
                  firstFrame, true);
             const int32_t next = firstFrame + 1 < anim.frames ? firstFrame + 1 : firstFrame;
             Emit(puffs[size_t(2 * n % count)], flying, target->x, target->y, target->z, target->y, next, true);
@@ -135,7 +143,7 @@ void CEffectSmokeTrail::Load(TSaveStream& stream)
 {
     CMagicVisual::Load(stream);
     ticks = GetBounded(stream, 0, INT32_MAX / 2, "a smoke trail's ticks");
-    firstFrame = GetInt(stream);
+    firstFrame = GetBounded(stream, 0, kMaxFirstFrame, "a smoke trail's first frame");
     const int32_t id = GetInt(stream);
     const int32_t list = GetInt(stream);
     puffs.assign(size_t(GetBounded(stream, 0, kMaxPuffs, "a smoke trail's puff count")), TPuff{});

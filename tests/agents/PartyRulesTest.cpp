@@ -11,6 +11,7 @@
 #include "objects/ItemStatistic.h"
 #include "objects/ItemStatisticTable.h"
 #include "core/TimeOfDay.h"
+#include "rules/OwnSkills.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillHooks.h"
 #include "rules/SkillSet.h"
@@ -73,6 +74,36 @@ TEST_F(PartyRulesTest, StaminaUpdateOverloadsAboveThreeQuartersAndStopsAboveCapa
     member.ClassValues.CurrentWeight = 100;
     member.UpdateStamina();
     EXPECT_FALSE(member.ExtraFlags & XF_OverCapacity);
+}
+
+CStatistics* s_survivalHero = nullptr;
+
+// The stamina update lets a learnt Survival skill heal the hero.
+TEST_F(PartyRulesTest, StaminaUpdateLetsALearntSurvivalSkillHealTheHero)
+{
+    CPartyMember& member = Member(AddMember(0, 10));
+    CStatistics& hero = *member.m_statistics;
+    hero.MaxHitpoints = 50;
+    hero.Hp = 10;
+    s_survivalHero = &hero;
+    g_SkillHooks.heroStatistics = [] { return s_survivalHero; };
+    CSkillSet skills;
+    AddEverySkill(skills);
+    g_SkillSet = &skills;
+    auto* survival = dynamic_cast<CSurvivalSkill*>(skills.GetSkill(kSkillSurvival));
+    ASSERT_NE(survival, nullptr);
+    survival->amount = 4;
+    survival->period = 0;
+    member.UpdateStamina();
+    EXPECT_EQ(hero.Hp, 10) << "not learnt";
+    survival->learnt = 1;
+    member.UpdateStamina();
+    EXPECT_EQ(hero.Hp, 14);
+    hero.Hp = 48;
+    member.UpdateStamina();
+    EXPECT_EQ(hero.Hp, 50) << "never above the maximum";
+    g_SkillSet = nullptr;
+    s_survivalHero = nullptr;
 }
 
 TEST_F(PartyRulesTest, TenNutritionSlotsHoldAtMostTenUnits)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +105,17 @@ TEST_F(OwnSkillsTest, SurvivalHealsUpToTheMaximumOnItsPeriod)
     m_world.hero.Hp = 1;
     survival.Regenerate();
     EXPECT_EQ(m_world.hero.Hp, 4) << "period 0 heals on every update";
+}
+
+// A saved amount at the int32 end still heals only up to the maximum.
+TEST_F(OwnSkillsTest, SurvivalWithTheLargestSavedAmountHealsToTheMaximum)
+{
+    CSurvivalSkill survival;
+    survival.amount = INT32_MAX;
+    m_world.hero.Hp = 5;
+    m_world.hero.MaxHitpoints = 10;
+    survival.Regenerate();
+    EXPECT_EQ(m_world.hero.Hp, 10);
 }
 
 TEST_F(OwnSkillsTest, FeignDeathCostsManaToDropAndNothingToStandUp)

@@ -5,6 +5,7 @@
 #include "core/SaveStream.h"
 #include "spells/TrailVisuals.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -104,6 +105,70 @@ TEST_F(TrailVisualsTest, ATrailRecordReadsBackWhole)
     EXPECT_EQ(loaded.period, 3);
     ASSERT_EQ(loaded.puffs.size(), 14u);
     EXPECT_EQ(loaded.puffs[4].frame, trail.puffs[4].frame);
+}
+
+// The largest tick count a record may carry keeps the entries in range as
+// the trail ticks on: the doubled count does not overflow.
+TEST_F(TrailVisualsTest, ATrailLoadedWithTheLargestTickCountWritesItsEntriesInRange)
+{
+    TempDir dir;
+    TTrailInstance flight;
+    CEffectSmokeTrail trail(50, 2, 14, 0, 0, 0, 1, 1);
+    trail.ticks = INT32_MAX / 2;
+    FILE* file = std::fopen("trail.bin", "wb");
+    TSaveStream stream;
+    stream.SetFile(file);
+    trail.Save(stream);
+    std::fclose(file);
+    CEffectSmokeTrail loaded;
+    file = std::fopen("trail.bin", "rb");
+    stream.SetFile(file);
+    loaded.Load(stream);
+    std::fclose(file);
+    ASSERT_EQ(loaded.ticks, INT32_MAX / 2);
+    loaded.instance = &flight.instance;
+    loaded.Tick();
+    for (auto& puff : loaded.puffs)
+        puff.frame = CEffectSmokeTrail::kEmptied;
+    loaded.Tick();
+    for (int32_t entry = 0; entry < 14; ++entry)
+        EXPECT_EQ(Written(loaded.puffs[size_t(entry)]), entry == 1 || entry == 2) << entry;
+}
+
+// Saved values far out: the midpoint puff lies halfway between the saved
+// point and the target, and a first frame past any animation is refused.
+TEST_F(TrailVisualsTest, ATrailLoadedWithFarOutValuesStaysInRange)
+{
+    TempDir dir;
+    TTrailInstance flight;
+    flight.instance.targets[0].x = 101;
+    auto roundTrip = [](CEffectSmokeTrail& trail, CEffectSmokeTrail& loaded) {
+        FILE* file = std::fopen("trail.bin", "wb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        trail.Save(stream);
+        std::fclose(file);
+        file = std::fopen("trail.bin", "rb");
+        stream.SetFile(file);
+        const FatalResult fatal = CatchFatal([&] { loaded.Load(stream); });
+        std::fclose(file);
+        return fatal;
+    };
+    CEffectSmokeTrail far(50, 2, 14, 0, 0, 0, 1, 1);
+    far.previous[0] = INT32_MAX;
+    far.ticks = 1;
+    CEffectSmokeTrail loaded;
+    ASSERT_FALSE(roundTrip(far, loaded).raised);
+    loaded.instance = &flight.instance;
+    loaded.Tick();
+    const int64_t middle = (int64_t(INT32_MAX) + 101) / 2;
+    EXPECT_GE(loaded.puffs[1].x, middle - 3);
+    EXPECT_LE(loaded.puffs[1].x, middle + 4);
+    CEffectSmokeTrail wild(50, 2, 14, INT32_MAX, 0, 0, 1, 1);
+    CEffectSmokeTrail refused;
+    const FatalResult fatal = roundTrip(wild, refused);
+    EXPECT_TRUE(fatal.raised);
+    EXPECT_NE(fatal.text.find("first frame"), std::string::npos) << fatal.text;
 }
 
 } // namespace
