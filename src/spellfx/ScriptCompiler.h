@@ -60,7 +60,12 @@ private:
     std::unordered_map<std::string, int32_t> m_slots;
     std::vector<std::string> m_slotNames;
     int32_t m_delayCount = 0;
+    // Primaries and statements open inside each other; a file's nesting
+    // beyond the limit is a syntax error, not a deeper stack.
+    int32_t m_depth = 0;
     char m_currentName[kScannerTextSize] = {};
+
+    friend class CScriptNestingGuard;
 };
 
 // The statement of the named object of the file (object names compare

@@ -330,9 +330,20 @@ std::unique_ptr<CSLAbstractSprite> ParseListEntity()
     return list;
 }
 
+// Lists and clip entities open inside each other; deeper than this is a
+// damaged file (drawing and freeing walk the tree recursively).
+constexpr int32_t kSLNestingLimit = 100;
+int32_t g_SLParseDepth = 0;
+
 // The current token is the `begin` of the entity.
 std::unique_ptr<CSLAbstractSprite> ParseEntity()
 {
+    struct TSLDepthGuard {
+        TSLDepthGuard() { ++g_SLParseDepth; }
+        ~TSLDepthGuard() { --g_SLParseDepth; }
+    } depth;
+    if (g_SLParseDepth > kSLNestingLimit)
+        SyntaxError("Nested too deeply (%d)", ScannerLine);
     ScannerNextToken();
     if (IsWord("image"))
         return ParseImageEntity(kSLKindImage, "image");

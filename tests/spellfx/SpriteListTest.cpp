@@ -195,6 +195,28 @@ TEST_F(SpriteListTest, ABrokenListIsSkippedWithItsFileAndLine)
     }
 }
 
+TEST_F(SpriteListTest, ListsNestedTooDeeplyAreRefusedNotAStackOverflow)
+{
+    std::string lists = "name \"x\" ";
+    std::string ends;
+    for (int i = 0; i < 100000; ++i) {
+        lists += "begin list ";
+        ends += "end list ";
+    }
+    const std::string deep = Rejection(lists + ends);
+    EXPECT_NE(deep.find("Nested too deeply ("), std::string::npos) << deep;
+    std::string clips = "name \"x\" ";
+    for (int i = 0; i < 100000; ++i)
+        clips += "begin list clipentity ";
+    const std::string clipped = Rejection(clips);
+    EXPECT_NE(clipped.find("Nested too deeply ("), std::string::npos) << clipped;
+    // A few levels, as lists really nest, still read.
+    WriteTextFile("magic/t.sl", "name \"x\" begin list begin list begin list begin prefab index 41 normal end prefab "
+                                "end list end list end list");
+    g_ScriptRuntime.SpriteLists().Free();
+    EXPECT_TRUE(ParseSpriteList("t.sl", "x"));
+}
+
 TEST_F(SpriteListTest, AnimationFramesFollowTheirModes)
 {
     struct TCase {
