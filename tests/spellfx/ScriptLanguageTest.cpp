@@ -344,6 +344,17 @@ TEST_F(ScriptLanguageTest, ACodeListingPrintsTheProgramBack)
     instance->CodeListing(listing);
     EXPECT_NE(listing.str().find("r := ((1 + 2) * abs (x));\n"), std::string::npos) << listing.str();
     EXPECT_NE(listing.str().find("if (r > 1) then\ns := min (a, 2);\n"), std::string::npos) << listing.str();
+    // Then the instance's variables.
+    instance->SetVariable("x", -2.0f);
+    instance->Execute();
+    std::ostringstream after;
+    instance->CodeListing(after);
+    const std::string text = after.str();
+    const size_t table = text.find("\nSymbol Table :\n--------------\n");
+    ASSERT_NE(table, std::string::npos) << text;
+    EXPECT_NE(text.find("r == (float) 6.000000\n", table), std::string::npos) << text;
+    EXPECT_NE(text.find("s == (float) 0.000000\n", table), std::string::npos) << text;
+    EXPECT_NE(text.find("x == (float) -2.000000\n", table), std::string::npos) << text;
 }
 
 } // namespace
