@@ -49,6 +49,9 @@ public:
     int32_t SlotOf(const char* name);
     std::vector<std::string> TakeSlotNames() { return std::move(m_slotNames); }
     int32_t DelayCount() const { return m_delayCount; }
+    // Delays parsed by several compilers for one object are numbered on
+    // from the last one's count, so that no two share their entries.
+    void NumberDelaysFrom(int32_t first) { m_delayCount = first; }
 
 private:
     void Expect(int32_t token, const char* text);

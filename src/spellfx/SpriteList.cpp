@@ -208,16 +208,21 @@ int32_t ReadDrawType()
 
 std::unique_ptr<CSLAbstractSprite> ParseEntity();
 
+// The delays of the list being read, numbered across all its expressions.
+int32_t g_SLDelayCount = 0;
+
 TScriptExprPtr ParseParameterValue()
 {
     ExpectToken(kTokAssign, ":=");
     CScriptCompiler compiler(g_ScriptRegistry, false);
+    compiler.NumberDelaysFrom(g_SLDelayCount);
     TScriptExprPtr value;
     try {
         value = compiler.ParsePrimary(true);
     } catch (const TScriptSyntaxError& error) {
         throw TSLSyntaxError{error.text};
     }
+    g_SLDelayCount = compiler.DelayCount();
     ExpectToken(kTokSemicolon, ";");
     return value;
 }
@@ -822,6 +827,7 @@ std::unique_ptr<CSLAbstractSprite> ParseSpriteList(const char* file, const char*
         return nullptr;
     }
     const char* wanted = object ? object : "";
+    g_SLDelayCount = 0;
     try {
         std::string current;
         for (ScannerNextToken(); ScannerToken != kTokEnd; ScannerNextToken()) {

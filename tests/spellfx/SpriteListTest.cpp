@@ -276,6 +276,26 @@ TEST_F(SpriteListTest, AlphaRoundsAndAFullyTransparentEntityIsNotDrawn)
     }
 }
 
+TEST_F(SpriteListTest, EachDelayOfAListKeepsItsOwnValue)
+{
+    // Two delays in one entity and one in another: each holds its own value.
+    auto instance = Emitter("name \"x\" begin list\n"
+                            "  begin prefab index 41 normal xpos := delay(7, 100); ypos := delay(-3, 100); end prefab\n"
+                            "  begin prefab index 41 normal xpos := delay(11, 100); end prefab\n"
+                            "  end list");
+    ASSERT_TRUE(instance);
+    for (int32_t clock : {3, 4}) {
+        m_target.effects.clear();
+        RunAt(*instance, clock);
+        const auto origin = Origin();
+        ASSERT_EQ(m_target.effects.size(), 2u) << clock;
+        EXPECT_EQ(m_target.effects[0].x, origin.first + 7) << clock;
+        EXPECT_EQ(m_target.effects[0].y, origin.second - 3) << clock;
+        EXPECT_EQ(m_target.effects[1].x, origin.first + 11) << clock;
+        EXPECT_EQ(m_target.effects[1].y, origin.second) << clock;
+    }
+}
+
 TEST_F(SpriteListTest, AListDrawsItsElementsInOrderWithThePublishedFacts)
 {
     auto instance = Emitter("name \"x\" begin list\n"
