@@ -9,6 +9,7 @@
 #include "platform/win32/Win32Files.h"
 #include "shell/LoadingOrder.h"
 #include "shell/SaveManager.h"
+#include "spellfx/MagicVisualManager.h"
 #include "world/MapManager.h"
 
 #include <cstdio>
@@ -90,6 +91,8 @@ int WriteCompiledStart(const char* folder)
     bool ok = CSaveManager::Save(folder, "dynamic", kDefaultSavePicture);
     ok = g_TreasureManager.SaveCache(kTreasureCache) && ok;
     ok = WriteCompiledStartMapSet(folder) && ok;
+    if (g_MagicVisualManager)
+        g_MagicVisualManager->WriteTimingTable();
     // The item generator writes the compiled file of the configured language.
     ok = g_ItemGenerator.SaveState() && ok;
     if (!ok)

@@ -308,8 +308,7 @@ TFrameStep g_gameSteps[] = {
     {"Magic effects", "Prerendering magic effects", PrerenderSpellVisuals, nullptr},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},
     {"Render", nullptr, Render, nullptr},
-    // The particles wait for the rest of the spell visuals.
-    {"Post-render effects", "Postrender particles", PostRenderEffects, "spell visuals"},
+    {"Post-render effects", "Postrender particles", PostRenderEffects, nullptr},
     {"Graphic items", "Drawing graphic items", GraphicItems, nullptr},
     {"Memory lists", "Cleaning memory lists", CleanMemoryLists, nullptr},
     {"Screenshot", "Taking screenshot", TakeScreenshot, nullptr},

@@ -33,7 +33,8 @@ int32_t CMagicVisual::Tick()
     const CSpellInstance& i = *instance;
     if (i.cast < 0 || i.connect < 0 || i.execute < 0 || i.after < 0)
         return 0;
-    return frameCounter >= i.cast + i.connect + i.execute + i.after ? 1 : 0;
+    // The phases come from a table: their sum may not fit 32 bits.
+    return int64_t(frameCounter) >= int64_t(i.cast) + i.connect + i.execute + i.after ? 1 : 0;
 }
 
 int32_t CMagicVisual::EndNow()

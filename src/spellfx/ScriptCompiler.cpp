@@ -94,6 +94,25 @@ std::string LowerName(const char* name)
 
 } // namespace
 
+// Far deeper than any script nests; the compiled tree is walked recursively
+// when it runs and when it is freed.
+constexpr int32_t kScriptNestingLimit = 200;
+
+class CScriptNestingGuard {
+public:
+    explicit CScriptNestingGuard(CScriptCompiler& compiler) : m_compiler(compiler)
+    {
+        if (++m_compiler.m_depth > kScriptNestingLimit)
+            m_compiler.Fail("Nested too deeply (%d)", ScannerLine);
+    }
+    ~CScriptNestingGuard() { --m_compiler.m_depth; }
+    CScriptNestingGuard(const CScriptNestingGuard&) = delete;
+    CScriptNestingGuard& operator=(const CScriptNestingGuard&) = delete;
+
+private:
+    CScriptCompiler& m_compiler;
+};
+
 CScriptCompiler::CScriptCompiler(const CScriptRegistry& registry, bool useSlots)
     : m_registry(registry), m_useSlots(useSlots)
 {
@@ -128,6 +147,7 @@ void CScriptCompiler::Expect(int32_t token, const char* text)
 
 TScriptExprPtr CScriptCompiler::ParsePrimary(bool perInstance)
 {
+    const CScriptNestingGuard nesting(*this);
     ScannerNextToken();
     const int32_t token = ScannerToken;
     if (token == kTokNumber)
@@ -244,6 +264,7 @@ TScriptStatementPtr CScriptCompiler::ParseArrayAssignment(bool isConst)
 
 TScriptStatementPtr CScriptCompiler::ParseStatement()
 {
+    const CScriptNestingGuard nesting(*this);
     switch (ScannerToken) {
     case kTokKeyBegin: {
         auto block = std::make_unique<CStmtBlock>();

@@ -49,6 +49,9 @@ public:
     int32_t SlotOf(const char* name);
     std::vector<std::string> TakeSlotNames() { return std::move(m_slotNames); }
     int32_t DelayCount() const { return m_delayCount; }
+    // Delays parsed by several compilers for one object are numbered on
+    // from the last one's count, so that no two share their entries.
+    void NumberDelaysFrom(int32_t first) { m_delayCount = first; }
 
 private:
     void Expect(int32_t token, const char* text);
@@ -60,7 +63,12 @@ private:
     std::unordered_map<std::string, int32_t> m_slots;
     std::vector<std::string> m_slotNames;
     int32_t m_delayCount = 0;
+    // Primaries and statements open inside each other; a file's nesting
+    // beyond the limit is a syntax error, not a deeper stack.
+    int32_t m_depth = 0;
     char m_currentName[kScannerTextSize] = {};
+
+    friend class CScriptNestingGuard;
 };
 
 // The statement of the named object of the file (object names compare

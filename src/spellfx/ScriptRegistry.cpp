@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -119,6 +120,14 @@ void CScriptInstance::Execute()
 void CScriptInstance::CodeListing(std::ostream& out) const
 {
     out << "\nCode listing :\n--------------\n" << *m_program->statement << "\nSymbol Table :\n--------------\n";
+    char* dump = nullptr;
+    size_t length = 0;
+    if (FILE* file = open_memstream(&dump, &length)) {
+        SymDump(m_table, file);
+        std::fclose(file);
+        out.write(dump, std::streamsize(length));
+    }
+    std::free(dump);
     out.flush();
 }
 

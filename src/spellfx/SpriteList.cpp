@@ -208,16 +208,21 @@ int32_t ReadDrawType()
 
 std::unique_ptr<CSLAbstractSprite> ParseEntity();
 
+// The delays of the list being read, numbered across all its expressions.
+int32_t g_SLDelayCount = 0;
+
 TScriptExprPtr ParseParameterValue()
 {
     ExpectToken(kTokAssign, ":=");
     CScriptCompiler compiler(g_ScriptRegistry, false);
+    compiler.NumberDelaysFrom(g_SLDelayCount);
     TScriptExprPtr value;
     try {
         value = compiler.ParsePrimary(true);
     } catch (const TScriptSyntaxError& error) {
         throw TSLSyntaxError{error.text};
     }
+    g_SLDelayCount = compiler.DelayCount();
     ExpectToken(kTokSemicolon, ";");
     return value;
 }
@@ -330,9 +335,20 @@ std::unique_ptr<CSLAbstractSprite> ParseListEntity()
     return list;
 }
 
+// Lists and clip entities open inside each other; deeper than this is a
+// damaged file (drawing and freeing walk the tree recursively).
+constexpr int32_t kSLNestingLimit = 100;
+int32_t g_SLParseDepth = 0;
+
 // The current token is the `begin` of the entity.
 std::unique_ptr<CSLAbstractSprite> ParseEntity()
 {
+    struct TSLDepthGuard {
+        TSLDepthGuard() { ++g_SLParseDepth; }
+        ~TSLDepthGuard() { --g_SLParseDepth; }
+    } depth;
+    if (g_SLParseDepth > kSLNestingLimit)
+        SyntaxError("Nested too deeply (%d)", ScannerLine);
     ScannerNextToken();
     if (IsWord("image"))
         return ParseImageEntity(kSLKindImage, "image");
@@ -811,6 +827,7 @@ std::unique_ptr<CSLAbstractSprite> ParseSpriteList(const char* file, const char*
         return nullptr;
     }
     const char* wanted = object ? object : "";
+    g_SLDelayCount = 0;
     try {
         std::string current;
         for (ScannerNextToken(); ScannerToken != kTokEnd; ScannerNextToken()) {

@@ -129,7 +129,8 @@ CMagicVisual* ReadMagicVisual(TSaveStream& stream)
     if (length > 0 && stream.Read(name.data(), size_t(length)) != 1)
         FatalError("Damaged save file: a visual's class name cut short");
     // Names are compared with their whole length.
-    if (std::strlen(name.c_str()) != name.size())
-        return nullptr;
-    return MakeMagicVisualByName(name.c_str());
+    CMagicVisual* visual = std::strlen(name.c_str()) == name.size() ? MakeMagicVisualByName(name.c_str()) : nullptr;
+    if (!visual)
+        DebugPrint("Unknown spell type %s", name.c_str());
+    return visual;
 }

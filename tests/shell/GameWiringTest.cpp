@@ -44,8 +44,11 @@ TEST(GameWiringTest, EveryHookIsInstalledOrWaitsForItsOwner)
 template <typename Step>
 void ExpectEveryStepRunsOrWaits(std::span<Step> steps, const char* table)
 {
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         EXPECT_TRUE(step.run || step.waitsFor) << table << ": " << step.name;
+        // A step whose function exists waits for nothing.
+        EXPECT_FALSE(step.run && step.waitsFor) << table << ": " << step.name << " waits for " << step.waitsFor;
+    }
 }
 
 // A step without a function names the subsystem it waits for; on the

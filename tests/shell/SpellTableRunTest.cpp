@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kSpellGoldenFile = "spell_frames.txt";
@@ -69,6 +72,25 @@ TEST_F(ShellTest, TheProgramCompilesTheSpellTimingsAndSavesTheSpellPool)
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSpellFrames));
     playback::ExpectGoldenFrames(made, kSpellGoldenFile);
+}
+
+TEST_F(ShellTest, TheCompiledStartWritesTheSpellTimingsAgain)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    // A compiled table from long ago: the program reads it, and the start
+    // set writes the table it holds over it.
+    const std::vector<uint8_t> table = CMagicVisualManager::TimingBytes(SampleSpellTimings());
+    WriteBinaryFile("dat/magic.cmp", Bytes(table.begin(), table.end()));
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time("dat/magic.cmp", longAgo);
+    playback::WritePlayback("compile.rec", 40, SpellMouse, {});
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "compile.rec", "compile start\n");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists("main/startup/data.000")) << "no start set was written";
+    EXPECT_GT(std::filesystem::last_write_time("dat/magic.cmp"), longAgo + std::chrono::hours(1));
+    const std::string compiled = ReadWholeFile("dat/magic.cmp");
+    EXPECT_EQ(Bytes(compiled.begin(), compiled.end()), Bytes(table.begin(), table.end()));
 }
 
 } // namespace

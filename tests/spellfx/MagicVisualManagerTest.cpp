@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 namespace {
@@ -88,6 +89,28 @@ TEST_F(MagicVisualManagerTest, ANegativePhaseNeverFinishesUntilEndNowLeavesTheAf
     m_manager.Update();
     EXPECT_FALSE(m_manager.Holds(visual));
     EXPECT_EQ(m_instance.done, 1);
+}
+
+TEST_F(MagicVisualManagerTest, PhasesTooLongToAddUpIn32BitsDoNotEndTheVisualAtOnce)
+{
+    struct TCase {
+        int32_t cast, connect, execute, after;
+    };
+    // Timings as a table may hold them: each fits, their sum does not.
+    const TCase cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {1, 1, INT32_MAX, 1},
+        {100000000, 2100000000, 100000000, 100000000},
+    };
+    for (const TCase& c : cases) {
+        SetPhases(c.cast, c.connect, c.execute, c.after);
+        CTestVisual* visual = Bound();
+        m_manager.AddSpell(visual, 0, true);
+        for (int i = 0; i < 3; ++i)
+            m_manager.Update();
+        EXPECT_TRUE(m_manager.Holds(visual)) << c.connect << " " << c.execute;
+        m_manager.ClearAll();
+    }
 }
 
 TEST_F(MagicVisualManagerTest, RemovingAnUnknownVisualDoesNothingAndExecuteComesBeforeDraw)

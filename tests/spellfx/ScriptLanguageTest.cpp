@@ -258,6 +258,31 @@ TEST_F(ScriptLanguageTest, ASyntaxErrorSkipsTheScriptWithItsFileAndLine)
     EXPECT_NE(ShownBoxTexts(true)[0].find("magic\\absent.mgc : file not found"), std::string::npos);
 }
 
+TEST_F(ScriptLanguageTest, NestingTooDeepIsASyntaxErrorNotAStackOverflow)
+{
+    const int kDeep = 100000;
+    auto repeat = [](const char* piece, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string cases[] = {
+        "r := " + repeat("-", kDeep) + "1;",
+        "r := " + repeat("(1 + ", kDeep) + "1" + repeat(")", kDeep) + ";",
+        "r := " + repeat("abs(", kDeep) + "1" + repeat(")", kDeep) + ";",
+        repeat("begin ", kDeep) + repeat("end ", kDeep),
+        repeat("if 1 then ", kDeep) + "r := 1;",
+    };
+    for (const std::string& text : cases) {
+        const std::string message = Rejection(text);
+        EXPECT_NE(message.find("Nested too deeply ("), std::string::npos) << text.substr(0, 20) << " -> " << message;
+    }
+    // Nesting as deep as scripts go still compiles.
+    EXPECT_EQ(Evaluate(repeat("-", 40) + "2"), 2.0f);
+    EXPECT_EQ(Evaluate(repeat("(1 + ", 40) + "1" + repeat(")", 40)), 41.0f);
+}
+
 TEST_F(ScriptLanguageTest, ObjectsAreFoundByExactNameAndOneStatementEach)
 {
     const std::string file = "name \"A\" a := 1;\nname \"B\" begin b := 2; end\nc := 3;\n";
@@ -319,6 +344,17 @@ TEST_F(ScriptLanguageTest, ACodeListingPrintsTheProgramBack)
     instance->CodeListing(listing);
     EXPECT_NE(listing.str().find("r := ((1 + 2) * abs (x));\n"), std::string::npos) << listing.str();
     EXPECT_NE(listing.str().find("if (r > 1) then\ns := min (a, 2);\n"), std::string::npos) << listing.str();
+    // Then the instance's variables.
+    instance->SetVariable("x", -2.0f);
+    instance->Execute();
+    std::ostringstream after;
+    instance->CodeListing(after);
+    const std::string text = after.str();
+    const size_t table = text.find("\nSymbol Table :\n--------------\n");
+    ASSERT_NE(table, std::string::npos) << text;
+    EXPECT_NE(text.find("r == (float) 6.000000\n", table), std::string::npos) << text;
+    EXPECT_NE(text.find("s == (float) 0.000000\n", table), std::string::npos) << text;
+    EXPECT_NE(text.find("x == (float) -2.000000\n", table), std::string::npos) << text;
 }
 
 } // namespace

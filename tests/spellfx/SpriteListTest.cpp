@@ -195,6 +195,28 @@ TEST_F(SpriteListTest, ABrokenListIsSkippedWithItsFileAndLine)
     }
 }
 
+TEST_F(SpriteListTest, ListsNestedTooDeeplyAreRefusedNotAStackOverflow)
+{
+    std::string lists = "name \"x\" ";
+    std::string ends;
+    for (int i = 0; i < 100000; ++i) {
+        lists += "begin list ";
+        ends += "end list ";
+    }
+    const std::string deep = Rejection(lists + ends);
+    EXPECT_NE(deep.find("Nested too deeply ("), std::string::npos) << deep;
+    std::string clips = "name \"x\" ";
+    for (int i = 0; i < 100000; ++i)
+        clips += "begin list clipentity ";
+    const std::string clipped = Rejection(clips);
+    EXPECT_NE(clipped.find("Nested too deeply ("), std::string::npos) << clipped;
+    // A few levels, as lists really nest, still read.
+    WriteTextFile("magic/t.sl", "name \"x\" begin list begin list begin list begin prefab index 41 normal end prefab "
+                                "end list end list end list");
+    g_ScriptRuntime.SpriteLists().Free();
+    EXPECT_TRUE(ParseSpriteList("t.sl", "x"));
+}
+
 TEST_F(SpriteListTest, AnimationFramesFollowTheirModes)
 {
     struct TCase {
@@ -251,6 +273,26 @@ TEST_F(SpriteListTest, AlphaRoundsAndAFullyTransparentEntityIsNotDrawn)
             EXPECT_EQ(m_target.effects[0].colour, 1 << 21) << "the colour word is the render flags";
             EXPECT_EQ(m_target.effects[0].mode, 4);
         }
+    }
+}
+
+TEST_F(SpriteListTest, EachDelayOfAListKeepsItsOwnValue)
+{
+    // Two delays in one entity and one in another: each holds its own value.
+    auto instance = Emitter("name \"x\" begin list\n"
+                            "  begin prefab index 41 normal xpos := delay(7, 100); ypos := delay(-3, 100); end prefab\n"
+                            "  begin prefab index 41 normal xpos := delay(11, 100); end prefab\n"
+                            "  end list");
+    ASSERT_TRUE(instance);
+    for (int32_t clock : {3, 4}) {
+        m_target.effects.clear();
+        RunAt(*instance, clock);
+        const auto origin = Origin();
+        ASSERT_EQ(m_target.effects.size(), 2u) << clock;
+        EXPECT_EQ(m_target.effects[0].x, origin.first + 7) << clock;
+        EXPECT_EQ(m_target.effects[0].y, origin.second - 3) << clock;
+        EXPECT_EQ(m_target.effects[1].x, origin.first + 11) << clock;
+        EXPECT_EQ(m_target.effects[1].y, origin.second) << clock;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ProjectileFixture.h"
 
 #include "core/ByteOrder.h"
+#include "core/Error.h"
 #include "core/SaveStream.h"
 #include "spells/MagicVisualFactory.h"
 #include "spellfx/InterpreterSpell.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,21 @@ TEST_F(MagicVisualFactoryTest, EveryBuiltClassComesBackAsItselfFromItsWrittenNam
         EXPECT_EQ(read->frameCounter, 5) << name;
     }
     EXPECT_EQ(MagicSkillOverlay().owner, nullptr) << "the skill visuals let the overlay go";
+}
+
+std::vector<std::string> g_factoryDebugLines;
+
+TEST_F(MagicVisualFactoryTest, AnUnknownNameIsToldToTheDebugPrint)
+{
+    TempDir dir;
+    g_factoryDebugLines.clear();
+    const DebugPrintHook kept = SetDebugPrintHook([](const char* text) { g_factoryDebugLines.push_back(text); });
+    EXPECT_EQ(ReadBack(NameRecord("CMagicRepair")), nullptr);
+    std::unique_ptr<CMagicVisual> known = ReadBack(NameRecord("CFearMagic"));
+    SetDebugPrintHook(kept);
+    EXPECT_NE(known, nullptr);
+    ASSERT_EQ(g_factoryDebugLines.size(), 1u);
+    EXPECT_EQ(g_factoryDebugLines[0], "Unknown spell type CMagicRepair");
 }
 
 TEST_F(MagicVisualFactoryTest, NamesAreComparedExactlyAndUnknownOrUnbuiltClassesGiveNone)
