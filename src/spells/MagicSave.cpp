@@ -7,6 +7,7 @@
 #include "spellfx/MagicVisualManager.h"
 #include "spells/MagicSemantic.h"
 #include "spells/ArmedActions.h"
+#include "spells/ProjectileManager.h"
 #include "spells/SpellTypes.h"
 #include "world/RegionSet.h"
 
@@ -125,6 +126,9 @@ void CMagicSemantic::ReadPool(TSaveStream& stream)
 void CMagicSemantic::Load(TSaveStream& stream)
 {
     ReleaseAll();
+    // The projectiles go before the visuals: one of them may still name a
+    // visual the manager is about to delete.
+    Projectiles().Clear();
     if (g_MagicVisualManager)
         g_MagicVisualManager->ClearAll();
     // The image effects start again empty.

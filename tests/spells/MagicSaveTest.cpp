@@ -5,6 +5,8 @@
 #include "core/SaveStream.h"
 #include "shell/GameWiring.h"
 #include "shell/SaveManager.h"
+#include "spells/ProjectileManager.h"
+#include "spells/ProjectileTypes.h"
 #include "spells/SpellTypes.h"
 
 namespace {
@@ -145,6 +147,22 @@ TEST_F(MagicSaveTest, TheMagicBlockRoundTripsThroughTheWiredSaveHandlers)
     });
     EXPECT_EQ(m_engine.ActiveCount(), 2);
     EXPECT_EQ(m_engine.FirstFree(), 1);
+}
+
+TEST_F(MagicSaveTest, ALoadClearsTheProjectilesBeforeTheVisualsTheyName)
+{
+    Projectiles().Clear();
+    ASSERT_NE(Cast(kFixtureSaved), nullptr);
+    const Bytes bytes = Written([&](TSaveStream& s) { m_engine.Save(s); });
+    Projectiles().Add(CreateProjectile("Shockwave", 100, 20, 300, 0, 0, 0, 0));
+    ASSERT_EQ(Projectiles().LiveCount(), 1);
+    const CMagicVisual* carried = Projectiles().At(0)->visuals[0];
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(m_visuals->Holds(carried));
+    ReadBack(bytes, [&](TSaveStream& s) { m_engine.Load(s); });
+    EXPECT_EQ(Projectiles().LiveCount(), 0) << "no projectile outlives the visuals it names";
+    EXPECT_EQ(m_engine.ActiveCount(), 1);
+    Projectiles().Clear();
 }
 
 } // namespace
