@@ -3,7 +3,6 @@
 #include "agents/Agent.h"
 #include "agents/Visualizer.h"
 #include "core/ByteOrder.h"
-#include "core/Config.h"
 #include "core/Error.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
@@ -45,8 +44,7 @@ bool IsRefresh(CSpellInstance& instance)
 
 int32_t BlessDuration(const CSpellInstance& instance)
 {
-    const int32_t rate = g_Config ? g_Config->gameRate : 24;
-    return SpellTable("BlessBoostDuration").At(instance.Level()) * rate;
+    return SpellTableSeconds("BlessBoostDuration", instance.Level());
 }
 
 CAgent* BlessTarget(CSpellInstance& instance)
