@@ -103,7 +103,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "runTrade", "plates"},
     {"player controller", "monologuePlaying", "story"},
     {"player controller", "dialogPlateClosable", "dialogs"},
-    {"player objects", "spellRequirement", "spell engine"},
     {"armed actions", "openPickPocketPlate", "plates"},
     {"armed actions", "closePickPocketPlate", "plates"},
     {"player objects", "createSplitPlate", "plates"},
