@@ -67,7 +67,8 @@ CSpellInstance* FindRefreshedSpell(CMagicSemantic& engine, CSpellInstance& insta
     for (int32_t i = engine.FindSpellOnTarget(npc, instance.Type(), 0); i != -1;
          i = engine.FindSpellOnTarget(npc, instance.Type(), i + 1)) {
         CSpellInstance& running = engine.Instance(i);
-        if (running.At(flagByte) == 0)
+        // One whose life ran out only waits for its visual to fade.
+        if (running.At(flagByte) == 0 && running.At(kSpellLifeByte) != 0)
             return &running;
     }
     return nullptr;

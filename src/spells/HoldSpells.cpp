@@ -185,7 +185,7 @@ bool SpellFear::Setup(CMagicSemantic& engine, CSpellInstance& instance)
         for (int32_t i = engine.FindSpellOnTarget(instance.targets[0].id, kFearType, 0); i >= 0;
              i = engine.FindSpellOnTarget(instance.targets[0].id, kFearType, i + 1)) {
             CSpellInstance& running = engine.Instance(i);
-            if (running.At(kFearRefreshByte) != 0)
+            if (running.At(kFearRefreshByte) != 0 || HoldLife(running) == 0)
                 continue;
             running.execute = duration;
             HoldLife(running) = duration;
