@@ -268,6 +268,7 @@ TEST_F(MagicSemanticTest, PhasesOfAnyTableWordStayWithinTheLongestPhase)
 {
     WriteTextFile("dat/magic.dat", "22 0 100 2147483647 -2147483648 -1 2147483647\n"
                                    "0 0 100 1 1 1 1\n3 0 100 1 1 1 1\n5 0 100 1 1 1 1\n7 0 100 1 1 1 1\n");
+    std::filesystem::remove("dat/magic.cmp");
     m_visuals = std::make_unique<CMagicVisualManager>();
     g_MagicVisualManager = m_visuals.get();
     WriteTextFile("dat/props.dat", "skilllist BlessBoostDuration list 2147483647,0,0,0,0\n"
