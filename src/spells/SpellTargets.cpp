@@ -133,7 +133,8 @@ int32_t RefreshNpc(CSpellTarget& record)
     record.imageIndex = visualizer->image;
     record.imageList = visualizer->imageList;
     const TImageRecord* image = visualizer->imageData;
-    record.picture = image ? image->Sprite() : nullptr;
+    // An agent the party does not see shows no spell on it.
+    record.picture = image && visualizer->seen ? image->Sprite() : nullptr;
     record.height = image ? image->height : 0;
     record.hotX = image ? image->box[0] : kTargetNoHotSpot;
     record.hotY = image ? image->box[1] : kTargetNoHotSpot;
