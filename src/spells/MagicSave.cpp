@@ -155,6 +155,11 @@ void CMagicSemantic::DropOrphanPortalRegions()
 
 void CMagicSemantic::Check(TSaveStream& stream)
 {
-    CMagicSemantic scratch;
-    scratch.ReadPool(stream);
+    // The scratch instances' visuals went to the game's visual manager:
+    // they leave it with their instances, whole block or damaged.
+    struct TScratchPool {
+        CMagicSemantic engine;
+        ~TScratchPool() { engine.ReleaseAll(); }
+    } scratch;
+    scratch.engine.ReadPool(stream);
 }

@@ -165,4 +165,31 @@ TEST_F(MagicSaveTest, ALoadClearsTheProjectilesBeforeTheVisualsTheyName)
     Projectiles().Clear();
 }
 
+TEST_F(MagicSaveTest, TheCheckLeavesNoVisualOfItsScratchPoolWithTheGame)
+{
+    const auto visuals = [&] {
+        int32_t count = 0;
+        for (int32_t slot = 0; slot < m_visuals->Capacity(); ++slot)
+            count += m_visuals->At(slot) ? 1 : 0;
+        return count;
+    };
+    CSpellInstance* blessing = Cast(0, kSpellSourceNone | kSpellTargetPoint);
+    ASSERT_NE(blessing, nullptr);
+    m_engine.Update();
+    ASSERT_NE(blessing->visual, nullptr);
+    ASSERT_EQ(visuals(), 1);
+    const Bytes good = Written([&](TSaveStream& s) { m_engine.Save(s); });
+    ReadBack(good, [](TSaveStream& s) { CMagicSemantic::Check(s); });
+    EXPECT_EQ(visuals(), 1) << "the scratch blessing's visual went with it";
+    // Damaged after the pool: the visuals read so far go as well.
+    Bytes cut(good.begin(), good.end() - 8);
+    EXPECT_TRUE(CatchFatal([&] { ReadBack(cut, [](TSaveStream& s) { CMagicSemantic::Check(s); }); }).raised);
+    EXPECT_EQ(visuals(), 1);
+    for (int32_t slot = 0; slot < m_visuals->Capacity(); ++slot) {
+        if (const CMagicVisual* visual = m_visuals->At(slot)) {
+            EXPECT_EQ(visual->instance, blessing);
+        }
+    }
+}
+
 } // namespace
