@@ -10,9 +10,12 @@
 #include "core/SpellRequest.h"
 #include "graphics/VorskedBinding.h"
 #include "rules/CombatSkills.h"
+#include "rules/SkillSet.h"
+#include "rules/ThiefSkills.h"
 #include "shell/ArmedActionWiring.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
+#include "shell/PlayerObjectHooks.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/SaveManager.h"
 #include "spellfx/MagicVisualManager.h"
@@ -29,6 +32,9 @@ namespace {
 constexpr int32_t kPolymorphType = 23;
 constexpr int32_t kAnimalClassWord = 18;
 constexpr int32_t kFirstParameterWord = 15;
+// What the leader says when the lock pick cannot be cast.
+constexpr int32_t kNoLockPickText = 453;
+constexpr int32_t kLockPickUnlearntText = 454;
 
 CSpellInstance* EngineInstance(int32_t index)
 {
@@ -175,6 +181,16 @@ void InstallServedHooks()
         leader.m_magic->CastSpell(type, targetKind == kPlayerCastNoTarget ? nullptr : &descriptor, -1, 0);
     };
     SetPlayerControllerSeams(seams);
+    // The lock pick needs its skill learnt and a pick in the hero's pack.
+    g_PlayerObjectHooks.spellRequirement = [](const CAgent&, int32_t type) {
+        if (type != kLockpickSpellType)
+            return 0;
+        CSkill* learnt = g_SkillSet ? g_SkillSet->FindLearntSkill(kSkillLockpick) : nullptr;
+        auto* skill = dynamic_cast<CLockpickSkill*>(learnt);
+        if (!skill)
+            return kLockPickUnlearntText;
+        return skill->HasLockPick() ? 0 : kNoLockPickText;
+    };
 }
 
 void SaveMagicBlock(TSaveStream& stream)

@@ -3,7 +3,6 @@
 #include "agents/Agent.h"
 #include "agents/Visualizer.h"
 #include "core/ByteOrder.h"
-#include "core/Config.h"
 #include "core/Error.h"
 #include "core/SaveStream.h"
 #include "rules/Statistics.h"
@@ -45,8 +44,7 @@ bool IsRefresh(CSpellInstance& instance)
 
 int32_t BlessDuration(const CSpellInstance& instance)
 {
-    const int32_t rate = g_Config ? g_Config->gameRate : 24;
-    return SpellTable("BlessBoostDuration").At(instance.Level()) * rate;
+    return SpellTableSeconds("BlessBoostDuration", instance.Level());
 }
 
 CAgent* BlessTarget(CSpellInstance& instance)
@@ -69,7 +67,8 @@ CSpellInstance* FindRefreshedSpell(CMagicSemantic& engine, CSpellInstance& insta
     for (int32_t i = engine.FindSpellOnTarget(npc, instance.Type(), 0); i != -1;
          i = engine.FindSpellOnTarget(npc, instance.Type(), i + 1)) {
         CSpellInstance& running = engine.Instance(i);
-        if (running.At(flagByte) == 0)
+        // One whose life ran out only waits for its visual to fade.
+        if (running.At(flagByte) == 0 && running.At(kSpellLifeByte) != 0)
             return &running;
     }
     return nullptr;

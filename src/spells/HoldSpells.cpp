@@ -180,12 +180,12 @@ void HoldStartReappearance(CSpellInstance& instance)
 bool SpellFear::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 {
     StandardSpellSetup(engine, instance);
-    const int32_t duration = SpellTable("FearDuration").At(instance.Level()) * HoldRate();
+    const int32_t duration = SpellTableSeconds("FearDuration", instance.Level());
     if (!instance.targets.empty() && instance.targets[0].IsNpc()) {
         for (int32_t i = engine.FindSpellOnTarget(instance.targets[0].id, kFearType, 0); i >= 0;
              i = engine.FindSpellOnTarget(instance.targets[0].id, kFearType, i + 1)) {
             CSpellInstance& running = engine.Instance(i);
-            if (running.At(kFearRefreshByte) != 0)
+            if (running.At(kFearRefreshByte) != 0 || HoldLife(running) == 0)
                 continue;
             running.execute = duration;
             HoldLife(running) = duration;
@@ -290,7 +290,7 @@ bool SpellFreeze::Setup(CMagicSemantic& engine, CSpellInstance& instance)
         return false;
     instance.execute = instance.Level() == kFreezeLevelEndless
                            ? kFreezeEndless
-                           : SpellTable("IceDuration").At(instance.Level()) * HoldRate();
+                           : SpellTableSeconds("IceDuration", instance.Level());
     instance.totalFrames = HoldTotal(instance);
     HoldLife(instance) = std::max(instance.totalFrames, 1);
     return true;

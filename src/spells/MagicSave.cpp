@@ -7,6 +7,7 @@
 #include "spellfx/MagicVisualManager.h"
 #include "spells/MagicSemantic.h"
 #include "spells/ArmedActions.h"
+#include "spells/ProjectileManager.h"
 #include "spells/SpellTypes.h"
 #include "world/RegionSet.h"
 
@@ -125,6 +126,9 @@ void CMagicSemantic::ReadPool(TSaveStream& stream)
 void CMagicSemantic::Load(TSaveStream& stream)
 {
     ReleaseAll();
+    // The projectiles go before the visuals: one of them may still name a
+    // visual the manager is about to delete.
+    Projectiles().Clear();
     if (g_MagicVisualManager)
         g_MagicVisualManager->ClearAll();
     // The image effects start again empty.
@@ -151,6 +155,11 @@ void CMagicSemantic::DropOrphanPortalRegions()
 
 void CMagicSemantic::Check(TSaveStream& stream)
 {
-    CMagicSemantic scratch;
-    scratch.ReadPool(stream);
+    // The scratch instances' visuals went to the game's visual manager:
+    // they leave it with their instances, whole block or damaged.
+    struct TScratchPool {
+        CMagicSemantic engine;
+        ~TScratchPool() { engine.ReleaseAll(); }
+    } scratch;
+    scratch.engine.ReadPool(stream);
 }

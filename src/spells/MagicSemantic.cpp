@@ -116,6 +116,10 @@ int32_t CMagicSemantic::TakeTiming(CSpellInstance& instance) const
         instance.execute = kDefaultSpellTiming[2];
         instance.after = kDefaultSpellTiming[3];
     }
+    // -1 is endless; anything else below it or past the longest phase is a
+    // damaged table.
+    for (int32_t* phase : {&instance.cast, &instance.connect, &instance.execute, &instance.after})
+        *phase = std::clamp(*phase, -1, kSpellLongestPhase);
     return instance.cast + instance.connect + instance.execute + instance.after;
 }
 

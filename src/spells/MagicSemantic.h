@@ -17,6 +17,9 @@ class TSaveStream;
 constexpr int32_t kSpellTypeCount = 83;
 constexpr int32_t kSpellManaCostCount = 85;
 constexpr int32_t kSpellPoolSize = 128;
+// The longest phase, in pulses, that a table may give: sums of phases and
+// of the types' own lengths then stay far inside 32 bits.
+constexpr int32_t kSpellLongestPhase = 1 << 24;
 // Request bytes shared by the conventions of the types.
 constexpr int32_t kSpellLifeByte = 60;
 constexpr int32_t kSpellDelayByte = 64;

@@ -15,6 +15,8 @@
 #include "world/ObjectInstance.h"
 #include "world/World.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr int32_t kObjectKeyBase = 1000;
+// The most records one builder adds: its count comes from the tables.
+constexpr int32_t kMaxBuiltTargets = 256;
 
 struct TRecordKind {
     int32_t flag;
@@ -129,7 +133,8 @@ int32_t RefreshNpc(CSpellTarget& record)
     record.imageIndex = visualizer->image;
     record.imageList = visualizer->imageList;
     const TImageRecord* image = visualizer->imageData;
-    record.picture = image ? image->Sprite() : nullptr;
+    // An agent the party does not see shows no spell on it.
+    record.picture = image && visualizer->seen ? image->Sprite() : nullptr;
     record.height = image ? image->height : 0;
     record.hotX = image ? image->box[0] : kTargetNoHotSpot;
     record.hotY = image ? image->box[1] : kTargetNoHotSpot;
@@ -261,6 +266,7 @@ void CMagicSemantic::BuildRingTargets(CSpellInstance& instance, int32_t count, i
 {
     if (count <= 0)
         return;
+    count = std::min(count, kMaxBuiltTargets);
     // A copy: the records pushed below may move the first target.
     const CSpellTarget centre = instance.targets.empty() ? instance.source : instance.targets[0];
     const int32_t cx = centre.x, cy = centre.y, cz = centre.z;
@@ -283,6 +289,8 @@ void CMagicSemantic::BuildScatterTargets(CSpellInstance& instance, int32_t count
 {
     if (instance.targets.empty() || count <= 0 || spread <= 0)
         return;
+    count = std::min(count, kMaxBuiltTargets);
+    spread = std::min(spread, INT32_MAX / 2);
     const CSpellTarget first = instance.targets[0];
     instance.targets.resize(1);
     for (int32_t k = 0; k < count; ++k) {

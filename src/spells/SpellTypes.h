@@ -84,7 +84,7 @@ constexpr int32_t kShieldStartPointsByte = 72;
 constexpr int32_t kShieldLookByte = 76;
 constexpr int32_t kShieldRefreshByte = 80;
 // The first running instance of the cast's type on its target NPC that is
-// not itself a refresh (its flag byte 0), or null.
+// not itself a refresh (its flag byte 0) and has life left, or null.
 CSpellInstance* FindRefreshedSpell(CMagicSemantic& engine, CSpellInstance& instance, int32_t flagByte);
 // The running, not refreshing shield of the type on the agent (body 14,
 // magic 15) with life left, or null.

@@ -13,6 +13,7 @@
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -126,7 +127,8 @@ bool SpellAgentDown(const CAgent& agent)
 int32_t SpellTableSeconds(const char* table, int32_t level)
 {
     const int32_t rate = g_Config ? g_Config->gameRate : 24;
-    return SpellTable(table).At(level) * rate;
+    const int64_t pulses = int64_t(SpellTable(table).At(level)) * rate;
+    return int32_t(std::clamp<int64_t>(pulses, -kSpellLongestPhase, kSpellLongestPhase));
 }
 
 int32_t SpellRandom(int32_t n)

@@ -40,7 +40,8 @@ CAgent* SpellFirstTarget(CSpellInstance& instance);
 bool SpellCasterInParty(CSpellInstance& instance);
 // Dying or dead (state bits 0x180).
 bool SpellAgentDown(const CAgent& agent);
-// A table entry in seconds as pulses at the configured game rate.
+// A table entry in seconds as pulses at the configured game rate, within
+// the longest phase either way.
 int32_t SpellTableSeconds(const char* table, int32_t level);
 // rand() modulo n; 0 for an empty range.
 int32_t SpellRandom(int32_t n);

@@ -21,6 +21,7 @@
 #include "spells/SpellTypes.h"
 
 #include <algorithm>
+#include <climits>
 
 TWeaponProcHooks g_WeaponProcHooks;
 
@@ -157,7 +158,11 @@ int32_t ProcRandomPart(const char* table, int32_t level)
 void ProcCastPoisoned(CSpellInstance& instance)
 {
     const int32_t level = instance.Level();
-    const int32_t e = SpellTable("PoisonDamageDamage").At(level) + ProcRandomPart("PoisonDamageRandomDamage", level);
+    // The tables' words as they are, but a strength below 0 is none: a
+    // tick count of 0 would divide by zero.
+    const int64_t strength =
+        int64_t(SpellTable("PoisonDamageDamage").At(level)) + ProcRandomPart("PoisonDamageRandomDamage", level);
+    const int32_t e = int32_t(std::clamp<int64_t>(strength, 0, INT32_MAX));
     const int32_t s = SpellTable("PoisonDamageSpeed").At(level);
     const int32_t n = e / kPoisonTicksPer + 1;
     CSpellRequest request(kPoisonedBytes);
@@ -166,7 +171,7 @@ void ProcCastPoisoned(CSpellInstance& instance)
     request.TargetId() = instance.request.words[3];
     request.Flags() = kPoisonedFlags;
     request.Level() = level;
-    request.words[15] = n * s;
+    request.words[15] = int32_t(std::clamp<int64_t>(int64_t(n) * s, INT32_MIN, INT32_MAX));
     request.words[16] = 0;
     request.words[17] = s;
     request.words[18] = e / n;

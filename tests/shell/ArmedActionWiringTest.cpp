@@ -420,4 +420,18 @@ TEST_F(ArmedActionWiringTest, TheLoadingStepMakesTheParticleListAndEachPulseUpda
     g_ParticleSystemList = previous;
 }
 
+TEST_F(ArmedActionWiringTest, TheLockPickIsCastOnlyWithItsSkillAndAPick)
+{
+    CAgent& hero = Hero();
+    ASSERT_TRUE(g_PlayerObjectHooks.spellRequirement);
+    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, kLockpickSpellType), 454) << "not learnt";
+    LearnSkillAt(LockPickSkill(), 0);
+    LockPickSkill().lockPickItem = kArmedLockPickType;
+    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, kLockpickSpellType), 453) << "no pick carried";
+    GiveLockPicks(1);
+    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, kLockpickSpellType), 0);
+    // Other spells ask nothing of it.
+    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, 0), 0);
+}
+
 } // namespace

@@ -408,4 +408,40 @@ TEST_F(HealingStrikeTest, ADeathEffectShowsTheVisualOfItsVariant)
     }
 }
 
+// A spell on an agent the party cannot see shows nothing on it: its record
+// has a picture only while the agent's visualizer is shown.
+TEST_F(HealingStrikeTest, AnNpcRecordHasAPictureOnlyWhileTheAgentIsShown)
+{
+    struct RecordSpriteFree {
+        void operator()(TSprite* sprite) const { FreeSprite(&sprite); }
+    };
+    std::unique_ptr<CImageManager> images = ImagesWithCounts({});
+    CImageManager* previousImages = g_ImageManager;
+    g_ImageManager = images.get();
+    std::vector<uint16_t> pixels(8 * 8, 1);
+    std::unique_ptr<TSprite, RecordSpriteFree> picture(CreateSprite16(pixels.data(), 8, 8));
+    const int16_t points[12] = {};
+    const int32_t image = images->RequestImage(images->AddImage(picture.get(), 0, points, -1), 0);
+    CNpc& ghoul = AddNpc(50, 50);
+    ghoul.m_visualizer = std::make_unique<CVisualizer>();
+    ghoul.m_visualizer->agent = &ghoul;
+    ghoul.m_visualizer->image = image;
+    ghoul.m_visualizer->imageList = 0;
+    ghoul.m_visualizer->imageData = images->GetImage(image, 0);
+    CSpellTarget record;
+    record.code = kTargetCodeNpc;
+    record.kind = kTargetKindNpc;
+    record.id = ghoul.Index;
+    for (const int32_t seen : {1, 0, 1}) {
+        SCOPED_TRACE(seen);
+        ghoul.m_visualizer->seen = seen;
+        const int32_t map = CMagicSemantic::RefreshTarget(record);
+        EXPECT_EQ(record.picture != nullptr, seen == 1);
+        EXPECT_EQ(record.imageIndex, seen ? image : -1);
+        EXPECT_EQ(map, seen ? ghoul.CurrentMap : -1);
+    }
+    ghoul.m_visualizer.reset();
+    g_ImageManager = previousImages;
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/SaveStream.h"
 #include "shell/GameWiring.h"
 #include "shell/SaveManager.h"
+#include "spells/ProjectileManager.h"
+#include "spells/ProjectileTypes.h"
 #include "spells/SpellTypes.h"
 
 namespace {
@@ -145,6 +147,49 @@ TEST_F(MagicSaveTest, TheMagicBlockRoundTripsThroughTheWiredSaveHandlers)
     });
     EXPECT_EQ(m_engine.ActiveCount(), 2);
     EXPECT_EQ(m_engine.FirstFree(), 1);
+}
+
+TEST_F(MagicSaveTest, ALoadClearsTheProjectilesBeforeTheVisualsTheyName)
+{
+    Projectiles().Clear();
+    ASSERT_NE(Cast(kFixtureSaved), nullptr);
+    const Bytes bytes = Written([&](TSaveStream& s) { m_engine.Save(s); });
+    Projectiles().Add(CreateProjectile("Shockwave", 100, 20, 300, 0, 0, 0, 0));
+    ASSERT_EQ(Projectiles().LiveCount(), 1);
+    const CMagicVisual* carried = Projectiles().At(0)->visuals[0];
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(m_visuals->Holds(carried));
+    ReadBack(bytes, [&](TSaveStream& s) { m_engine.Load(s); });
+    EXPECT_EQ(Projectiles().LiveCount(), 0) << "no projectile outlives the visuals it names";
+    EXPECT_EQ(m_engine.ActiveCount(), 1);
+    Projectiles().Clear();
+}
+
+TEST_F(MagicSaveTest, TheCheckLeavesNoVisualOfItsScratchPoolWithTheGame)
+{
+    const auto visuals = [&] {
+        int32_t count = 0;
+        for (int32_t slot = 0; slot < m_visuals->Capacity(); ++slot)
+            count += m_visuals->At(slot) ? 1 : 0;
+        return count;
+    };
+    CSpellInstance* blessing = Cast(0, kSpellSourceNone | kSpellTargetPoint);
+    ASSERT_NE(blessing, nullptr);
+    m_engine.Update();
+    ASSERT_NE(blessing->visual, nullptr);
+    ASSERT_EQ(visuals(), 1);
+    const Bytes good = Written([&](TSaveStream& s) { m_engine.Save(s); });
+    ReadBack(good, [](TSaveStream& s) { CMagicSemantic::Check(s); });
+    EXPECT_EQ(visuals(), 1) << "the scratch blessing's visual went with it";
+    // Damaged after the pool: the visuals read so far go as well.
+    Bytes cut(good.begin(), good.end() - 8);
+    EXPECT_TRUE(CatchFatal([&] { ReadBack(cut, [](TSaveStream& s) { CMagicSemantic::Check(s); }); }).raised);
+    EXPECT_EQ(visuals(), 1);
+    for (int32_t slot = 0; slot < m_visuals->Capacity(); ++slot) {
+        if (const CMagicVisual* visual = m_visuals->At(slot)) {
+            EXPECT_EQ(visual->instance, blessing);
+        }
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "effects/AnimEffects.h"
+#include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
+#include "world/PropertyLists.h"
 
 #include <cmath>
 #include <deque>
@@ -248,6 +250,58 @@ TEST_F(MagicSemanticTest, TheRingBuilderPlacesCountPointsAroundTheFirstTarget)
         EXPECT_EQ(point.y, 50);
         EXPECT_EQ(point.imageList, -1);
     }
+}
+
+TEST_F(MagicSemanticTest, TheTargetBuildersAddAtMost256RecordsWhateverTheTablesSay)
+{
+    CSpellRequest request = FixtureRequest(37, 0, 0, kSpellSourceNone | kSpellTargetPoint);
+    CSpellInstance* instance = m_engine.CastSpell(request);
+    ASSERT_NE(instance, nullptr);
+    const int32_t first = instance->TargetCount();
+    m_engine.BuildRingTargets(*instance, INT32_MAX, 64);
+    EXPECT_EQ(instance->TargetCount(), first + 256);
+    m_engine.BuildScatterTargets(*instance, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(instance->TargetCount(), 1 + 256);
+}
+
+TEST_F(MagicSemanticTest, PhasesOfAnyTableWordStayWithinTheLongestPhase)
+{
+    WriteTextFile("dat/magic.dat", "22 0 100 2147483647 -2147483648 -1 2147483647\n"
+                                   "0 0 100 1 1 1 1\n3 0 100 1 1 1 1\n5 0 100 1 1 1 1\n7 0 100 1 1 1 1\n");
+    std::filesystem::remove("dat/magic.cmp");
+    m_visuals = std::make_unique<CMagicVisualManager>();
+    g_MagicVisualManager = m_visuals.get();
+    WriteTextFile("dat/props.dat", "skilllist BlessBoostDuration list 2147483647,0,0,0,0\n"
+                                   "skilllist FearDuration list 2147483647,0,0,0,0\n"
+                                   "skilllist IceDuration list 2147483647,0,0,0,0\n"
+                                   "skilllist StrengthDuration list -2147483648,0,0,0,0\n");
+    g_PropertyLists.Reset();
+    ForgetSpellTables();
+    struct Case {
+        int32_t type;
+        int32_t cast, connect, execute, after;
+    };
+    const Case cases[] = {
+        {kFixtureCastSound, kSpellLongestPhase, -1, -1, kSpellLongestPhase},
+        {0, 1, 1, kSpellLongestPhase, 1},
+        {3, 1, 1, kSpellLongestPhase, 1},
+        {5, 1, 1, kSpellLongestPhase, 1},
+        {7, 1, 1, -kSpellLongestPhase, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CSpellInstance* instance =
+            m_engine.CastSpell(FixtureRequest(c.type, 0, 0, kSpellSourceNone | kSpellTargetPoint));
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->cast, c.cast);
+        EXPECT_EQ(instance->connect, c.connect);
+        EXPECT_EQ(instance->execute, c.execute);
+        EXPECT_EQ(instance->after, c.after);
+        EXPECT_EQ(instance->totalFrames, c.cast + c.connect + c.execute + c.after);
+    }
+    m_engine.ReleaseAll();
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
 }
 
 TEST_F(MagicSemanticTest, TheCastSoundLivesItsTotalAndEndsItself)

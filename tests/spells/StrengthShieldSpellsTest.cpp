@@ -169,6 +169,41 @@ TEST_F(StrengthShieldTest, ASecondShieldRechargesTheFirstAndOnlyPlaysItsCasting)
     RunOut(*third);
 }
 
+// A spell whose life ran out waits for its visual to fade: a cast in that
+// time is a spell of its own, not a refresh of the spent one.
+TEST_F(StrengthShieldTest, ACastWhileTheSpentSpellsVisualFadesIsNotARefresh)
+{
+    CNpc& hero = AddNpc(50, 50, true);
+    CSpellInstance* shield = CastOn(kBodyShieldType, hero, hero, 10);
+    ASSERT_NE(shield, nullptr);
+    Pulses(3);
+    shield->At(68) = 0;
+    Pulses(1);
+    ASSERT_EQ(shield->At(60), 0);
+    ASSERT_TRUE(shield->active) << "still fading";
+    CSpellInstance* next = CastOn(kBodyShieldType, hero, hero, 10);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->At(80), 0) << "a shield of its own";
+    EXPECT_EQ(next->At(68), 20);
+    Pulses(3);
+    EXPECT_EQ(FindRunningShield(m_engine, hero.Index, kBodyShieldType), next);
+
+    CSpellInstance* blessing = CastOn(kBlessType, hero, hero, 10);
+    ASSERT_NE(blessing, nullptr);
+    for (int32_t pulse = 0; pulse < 200 && blessing->At(60) != 0; ++pulse)
+        Pulses(1);
+    ASSERT_EQ(blessing->At(60), 0);
+    ASSERT_TRUE(blessing->active) << "still fading";
+    const int32_t spentId = blessing->At(72);
+    CSpellInstance* again = CastOn(kBlessType, hero, hero, 10);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->At(68), 0) << "a blessing of its own";
+    Pulses(1);
+    EXPECT_NE(again->At(72), spentId) << "with boosts of its own";
+    RunOut(*next);
+    RunOut(*again);
+}
+
 TEST_F(StrengthShieldTest, BlowsSpendTheShieldThroughTheWiredRulesFlashItsImpactAndEndItWhenUsedUp)
 {
     InstallGameWiring();

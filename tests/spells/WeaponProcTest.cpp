@@ -222,6 +222,43 @@ TEST_F(WeaponProcTest, PoisonDamageCastsThreeTicksOfFourForTwelve)
     EXPECT_EQ(m_engine.FindSpellOnTarget(victim.Index, 43, 0), -1) << "the poison ran out and was released";
 }
 
+TEST_F(WeaponProcTest, PoisonTablesOfAnyWordCastABoundedPoison)
+{
+    struct Case {
+        const char* damage;
+        const char* speed;
+        int32_t life, interval, tick;
+    };
+    // A strength below 0 poisons with nothing (it made a tick count of 0);
+    // a huge one lasts as long as a count can say.
+    const Case cases[] = {
+        {"12", "4", 12, 4, 4},
+        {"-7", "4", 4, 4, 0},
+        {"-2147483648", "3", 3, 3, 0},
+        {"2147483647", "1000", INT32_MAX, 1000, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        WriteTextFile("dat/props.dat", std::string("list PoisonDamageDamage\nentry ") + c.damage +
+                                           "\nlist PoisonDamageRandomDamage\nentry 0\n"
+                                           "list PoisonDamageSpeed\nentry " +
+                                           c.speed + "\n");
+        g_PropertyLists.Reset();
+        ForgetSpellTables();
+        CNpc& attacker = AddMonster();
+        CNpc& victim = AddMonster();
+        ASSERT_NE(CastOn(27, attacker.Index, victim.Index, 10, 68), nullptr);
+        Pulse();
+        const int32_t poisoned = m_engine.FindSpellOnTarget(victim.Index, 43, 0);
+        ASSERT_GE(poisoned, 0);
+        const CSpellInstance& poison = m_engine.Instance(poisoned);
+        EXPECT_EQ(poison.totalFrames, c.life);
+        EXPECT_EQ(poison.request.words[17], c.interval);
+        EXPECT_EQ(poison.request.words[18], c.tick);
+        m_engine.ReleaseAll();
+    }
+}
+
 TEST_F(WeaponProcTest, PoisonWithoutASourceTakesDamageAndALifelessCastStillEnds)
 {
     CNpc& victim = AddMonster();
