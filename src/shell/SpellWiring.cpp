@@ -181,16 +181,6 @@ void InstallServedHooks()
         leader.m_magic->CastSpell(type, targetKind == kPlayerCastNoTarget ? nullptr : &descriptor, -1, 0);
     };
     SetPlayerControllerSeams(seams);
-    // The lock pick needs its skill learnt and a pick in the hero's pack.
-    g_PlayerObjectHooks.spellRequirement = [](const CAgent&, int32_t type) {
-        if (type != kLockpickSpellType)
-            return 0;
-        CSkill* learnt = g_SkillSet ? g_SkillSet->FindLearntSkill(kSkillLockpick) : nullptr;
-        auto* skill = dynamic_cast<CLockpickSkill*>(learnt);
-        if (!skill)
-            return kLockPickUnlearntText;
-        return skill->HasLockPick() ? 0 : kNoLockPickText;
-    };
 }
 
 void SaveMagicBlock(TSaveStream& stream)

@@ -423,15 +423,14 @@ TEST_F(ArmedActionWiringTest, TheLoadingStepMakesTheParticleListAndEachPulseUpda
 TEST_F(ArmedActionWiringTest, TheLockPickIsCastOnlyWithItsSkillAndAPick)
 {
     CAgent& hero = Hero();
-    ASSERT_TRUE(g_PlayerObjectHooks.spellRequirement);
-    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, kLockpickSpellType), 454) << "not learnt";
+    EXPECT_EQ(PlayerObjectOrder::SpellRequirement(hero, kLockpickSpellType), 454) << "not learnt";
     LearnSkillAt(LockPickSkill(), 0);
     LockPickSkill().lockPickItem = kArmedLockPickType;
-    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, kLockpickSpellType), 453) << "no pick carried";
+    EXPECT_EQ(PlayerObjectOrder::SpellRequirement(hero, kLockpickSpellType), 453) << "no pick carried";
     GiveLockPicks(1);
-    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, kLockpickSpellType), 0);
+    EXPECT_EQ(PlayerObjectOrder::SpellRequirement(hero, kLockpickSpellType), 0);
     // Other spells ask nothing of it.
-    EXPECT_EQ(g_PlayerObjectHooks.spellRequirement(hero, 0), 0);
+    EXPECT_EQ(PlayerObjectOrder::SpellRequirement(hero, 0), 0);
 }
 
 } // namespace
