@@ -417,6 +417,23 @@ void CParticleEmitter::ComputeColours()
     }
 }
 
+void CParticleEmitter::FadeOwnColours(const std::vector<int32_t>& colours)
+{
+    const int32_t greenMax = ParticleGreenMax();
+    const bool is565 = g_EffectIs565 != 0;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TParticle& p = m_particles[size_t(i)];
+        if (p.life <= 0)
+            continue;
+        const int32_t c = colours[size_t(i)];
+        const float f = float(p.life) * lifeScale;
+        const int32_t red = is565 ? (c >> 11) & 31 : (c >> 10) & 31;
+        const int32_t green = (c >> 5) & greenMax;
+        p.colour = PackParticleColour(int32_t(float(red) * f + 0.5f), int32_t(float(green) * f + 0.5f),
+                                      int32_t(float(c & 31) * f + 0.5f));
+    }
+}
+
 void CParticleEmitter::Project(float cx, float cy, float cz)
 {
     for (TParticle& p : m_particles)
@@ -524,19 +541,7 @@ int32_t CParticleBurstEmitter::Update()
 
 void CParticleBurstEmitter::ComputeColours()
 {
-    const int32_t greenMax = ParticleGreenMax();
-    const bool is565 = g_EffectIs565 != 0;
-    for (int32_t i = 0; i < Count(); ++i) {
-        TParticle& p = m_particles[size_t(i)];
-        if (p.life <= 0)
-            continue;
-        const int32_t c = m_colours[size_t(i)];
-        const float f = float(p.life) * lifeScale;
-        const int32_t red = is565 ? (c >> 11) & 31 : (c >> 10) & 31;
-        const int32_t green = (c >> 5) & greenMax;
-        p.colour = PackParticleColour(int32_t(float(red) * f + 0.5f), int32_t(float(green) * f + 0.5f),
-                                      int32_t(float(c & 31) * f + 0.5f));
-    }
+    FadeOwnColours(m_colours);
 }
 
 // ---- Kind 2: a continuous spray of plotted pixels
@@ -716,18 +721,7 @@ int32_t CPathBurstEmitter::Update()
 
 void CPathBurstEmitter::ComputeColours()
 {
-    const int32_t greenMax = ParticleGreenMax();
-    const bool is565 = g_EffectIs565 != 0;
-    for (int32_t i = 0; i < Count(); ++i) {
-        TParticle& p = m_particles[size_t(i)];
-        if (p.life <= 0)
-            continue;
-        const int32_t c = m_colours[size_t(i)];
-        const float f = float(p.life) * lifeScale;
-        const int32_t red = is565 ? (c >> 11) & 31 : (c >> 10) & 31;
-        p.colour = PackParticleColour(int32_t(float(red) * f + 0.5f), int32_t(float((c >> 5) & greenMax) * f + 0.5f),
-                                      int32_t(float(c & 31) * f + 0.5f));
-    }
+    FadeOwnColours(m_colours);
 }
 
 // ---- Kind 3: a sprite trailing along the path

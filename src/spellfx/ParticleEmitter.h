@@ -123,6 +123,8 @@ public:
     int32_t hasFixedOrigin = 0;
 
 protected:
+    // Each live particle's own 16-bit colour (one a slot), faded by its life.
+    void FadeOwnColours(const std::vector<int32_t>& colours);
     // Steps 1 to 3 of an update: false when the lifetime has run out.
     bool AdvanceSource(float position[3]);
     // Step 4: moves and ages the live particles; true when a slot is free.

@@ -119,43 +119,23 @@ inline void AddLoadKeys(std::vector<playback::TPlaybackKey>& keys)
     keys.push_back({kLoadKey + 8, playback::kEnter, 0});
 }
 
-// The hit points of the saved promoted agent of that name: its statistics
-// follow its record, in the entry (behind the "new npc" tag and its kind)
-// whose bytes hold the name.
+// The hit points of the saved promoted agent of that name (its statistics
+// follow its record); -1 when there is none.
 inline int32_t SavedNpcHitPoints(const std::string& path, const std::string& name)
 {
-    const Bytes data = ReadBinaryFile(path);
-    const size_t tagLength = std::strlen(kSavedAgentTag) + 1;
-    Bytes tag(4 + tagLength);
-    tag[0] = uint8_t(tagLength);
-    std::memcpy(tag.data() + 4, kSavedAgentTag, tagLength);
-    Bytes named(4 + name.size() + 1);
-    named[0] = uint8_t(name.size() + 1);
-    std::memcpy(named.data() + 4, name.c_str(), name.size() + 1);
-    std::vector<size_t> entries;
-    for (auto at = std::search(data.begin(), data.end(), tag.begin(), tag.end()); at != data.end();
-         at = std::search(at + 1, data.end(), tag.begin(), tag.end()))
-        entries.push_back(size_t(at - data.begin()));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const size_t record = entries[i] + tag.size() + 4;
-        const size_t end = i + 1 < entries.size() ? entries[i + 1] : data.size();
-        if (record + size_t(kNpcRecordBytes) > end || Int32At(data, record - 4) != kSavedNpc)
-            continue;
-        if (std::search(data.begin() + long(record), data.begin() + long(end), named.begin(), named.end()) ==
-            data.begin() + long(end))
-            continue;
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            return -1;
-        std::fseek(file, long(record) + kNpcRecordBytes, SEEK_SET);
-        TSaveStream stream;
-        stream.SetFile(file);
-        CMonsterStatistics statistics;
-        statistics.Load(stream);
-        std::fclose(file);
-        return statistics.Hp;
-    }
-    return -1;
+    const size_t record = playback::SavedNpcRecordAt(ReadBinaryFile(path), name);
+    if (record == 0)
+        return -1;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    std::fseek(file, long(record) + kNpcRecordBytes, SEEK_SET);
+    TSaveStream stream;
+    stream.SetFile(file);
+    CMonsterStatistics statistics;
+    statistics.Load(stream);
+    std::fclose(file);
+    return statistics.Hp;
 }
 
 } // namespace armed
