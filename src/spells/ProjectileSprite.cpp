@@ -3,9 +3,11 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
+#include "graphics/VorskedBinding.h"
 #include "spells/Projectile.h"
 #include "spells/ProjectileIo.h"
 #include "spellfx/ScriptRuntime.h"
+#include "world/CubeManager.h"
 #include "world/World.h"
 
 #include <cmath>
@@ -46,29 +48,83 @@ TImageRecord* TSpriteAnimation::Frame(int32_t frame) const
     return g_AnimationManager->GetFrame(slot, frame, list);
 }
 
+bool TSpriteAnimation::FirstImage(int32_t* image, int32_t* imageList) const
+{
+    const TAnimationRecord* record = slot >= 0 && g_AnimationManager ? g_AnimationManager->GetAnimation(slot, list)
+                                                                     : nullptr;
+    if (!record || record->frameCount <= 0 || !record->frames)
+        return false;
+    *image = record->frames[0].image;
+    *imageList = record->imageList;
+    return true;
+}
+
+void CProjectileSprite::TakeCube(const TSpriteAnimation& anim)
+{
+    FreeCube();
+    int32_t image = 0, list = 0;
+    if (g_CubeManager && anim.FirstImage(&image, &list))
+        m_cube = g_CubeManager->AddCube(image, list);
+}
+
+void CProjectileSprite::FreeCube()
+{
+    // The cubes go with their manager at the end of the program.
+    if (m_cube >= 0 && g_CubeManager && m_cube < g_CubeManager->LiveCount())
+        g_CubeManager->FreeCube(m_cube);
+    m_cube = -1;
+}
+
 void CProjectileSprite::AddSorted(TImageRecord* image, float x, float y, float z, int32_t sortFlags, int32_t mirror,
                                   int32_t drawId, int32_t offsetX, int32_t offsetY)
 {
-    int32_t mx = int32_t(x), my = int32_t(y), h = int32_t(z);
-    WorldToMap(mx, my, h);
     if (!image || !g_SpriteSorter || !g_World)
         return;
-    const int32_t sx = mx - g_World->ViewOriginX() + offsetX;
-    const int32_t sy = my - g_World->ViewOriginY() + offsetY;
+    int32_t mx = int32_t(x), my = int32_t(y), h = int32_t(z);
+    WorldToMap(mx, my, h);
+    const int32_t originX = g_World->ViewOriginX(), originY = g_World->ViewOriginY();
+    // The picture's top left on the ground, in map coordinates.
+    const int32_t drawX = mx - image->points[0];
+    const int32_t drawY = my - image->points[1];
+    const int32_t sx = drawX - originX + offsetX;
+    const int32_t sy = drawY - originY - h + offsetY;
+    if (sx < -image->width || sx >= g_ScreenWidth || sy < -image->height || sy >= g_ScreenHeight)
+        return;
     CSortSprite& sprite = m_sort;
     sprite.Init();
     sprite.m_image = image;
     sprite.m_x = sx;
     sprite.m_y = sy;
     sprite.m_renderValue1 = h;
-    sprite.m_sortFlags = sortFlags | 16;
+    sprite.m_sortFlags = sortFlags | kSortDrawFlag4;
     sprite.m_effectFlags = mirror;
     sprite.m_cacheId = drawId;
-    sprite.m_world1[0] = int32_t(x);
-    sprite.m_world1[1] = int32_t(y);
-    sprite.m_world1[2] = int32_t(z);
-    for (int i = 0; i < 3; ++i)
-        sprite.m_world2[i] = sprite.m_world1[i] + 1;
+    sprite.m_renderValue4 = (sortFlags & kSpriteNotCovered) || !g_World->IsTileCovered(mx, my) ? 0 : 1;
+    if (m_cube >= 0 && g_CubeManager && m_cube < g_CubeManager->LiveCount()) {
+        // Placed as the agents' and objects' cubes are: from the picture's
+        // position, relative to the view.
+        TLiveCube& live = g_CubeManager->Cube(m_cube);
+        const int32_t r = live.width / 2;
+        live.x = drawX - originX + live.offsetX + r;
+        live.y = drawY - originY + live.offsetY - r;
+        live.z = h;
+        live.base = int16_t(h);
+        sprite.m_cubeIndex = uint32_t(m_cube);
+        sprite.m_world1[0] = drawX + live.offsetX;
+        sprite.m_world1[1] = drawY + live.offsetY;
+        sprite.m_world1[2] = h;
+        sprite.m_world2[0] = drawX + live.offsetX + live.length + r;
+        sprite.m_world2[1] = drawY + live.offsetY - r;
+        sprite.m_world2[2] = h + live.extent;
+        MapToWorld(sprite.m_world1[0], sprite.m_world1[1], sprite.m_world1[2]);
+        MapToWorld(sprite.m_world2[0], sprite.m_world2[1], sprite.m_world2[2]);
+    } else {
+        sprite.m_world1[0] = int32_t(x);
+        sprite.m_world1[1] = int32_t(y);
+        sprite.m_world1[2] = int32_t(z);
+        for (int i = 0; i < 3; ++i)
+            sprite.m_world2[i] = sprite.m_world1[i] + 1;
+    }
     g_SpriteSorter->Add(&sprite);
 }
 
@@ -81,12 +137,15 @@ void CProjectileSprite::DrawDirect(TImageRecord* image, float x, float y, float 
     WorldToMap(mx, my, h);
     const int32_t sx = mx - (g_World ? g_World->ViewOriginX() : 0) - image->points[0] + offsetX;
     const int32_t sy = my - (g_World ? g_World->ViewOriginY() : 0) - h - image->points[1] + offsetY;
+    if (sx < -image->width || sx >= g_ScreenWidth || sy < -image->height || sy >= g_ScreenHeight)
+        return;
     g_ScriptRuntime.Target().DrawEffect(image->Sprite(), sx, sy, kDirectDrawDepth, drawId, 0, 0, alpha, 0);
 }
 
 CProjectileImage::CProjectileImage(int32_t animation, int32_t list, int32_t frameIndex) : frame(frameIndex)
 {
     anim.Request(animation, list);
+    TakeCube(anim);
 }
 
 void CProjectileImage::Draw(const CProjectile& projectile, float x, float y, float z)
@@ -107,6 +166,7 @@ void CProjectileImage::Load(TSaveStream& stream)
     const int32_t list = GetInt(stream);
     frame = GetInt(stream);
     anim.Request(id, list);
+    TakeCube(anim);
 }
 
 CProjectileDirectionalSprite::CProjectileDirectionalSprite(int32_t animation, int32_t list, int32_t directionCount,
@@ -115,6 +175,7 @@ CProjectileDirectionalSprite::CProjectileDirectionalSprite(int32_t animation, in
 {
     anim.Request(animation, list);
     framesPerDirection = anim.frames / directions;
+    TakeCube(anim);
 }
 
 void CProjectileDirectionalSprite::ChooseFrame(double theta)
@@ -210,6 +271,7 @@ void CProjectileDirectionalSprite::Load(TSaveStream& stream)
     reserved[1] = GetInt(stream);
     anim.Request(id, list);
     framesPerDirection = anim.frames / directions;
+    TakeCube(anim);
     if (currentFrame >= anim.frames || currentFrame < -1)
         currentFrame = -1;
 }
@@ -219,6 +281,7 @@ CProjectileAnimSprite::CProjectileAnimSprite(int32_t animation, int32_t list, in
     : sortFlags(flags), drawId(id), spare(spareValue), playOnce(once ? 1 : 0)
 {
     anim.Request(animation, list);
+    TakeCube(anim);
 }
 
 void CProjectileAnimSprite::Draw(const CProjectile&, float x, float y, float z)
@@ -251,6 +314,7 @@ void CProjectileAnimSprite::Load(TSaveStream& stream)
     drawId = GetInt(stream);
     sortFlags = kSpriteNotCovered;
     anim.Request(id, list);
+    TakeCube(anim);
 }
 
 CProjectilePhasedSprite::CProjectilePhasedSprite(int32_t startAnim, int32_t startList, int32_t loopAnim,
@@ -262,6 +326,7 @@ CProjectilePhasedSprite::CProjectilePhasedSprite(int32_t startAnim, int32_t star
     anims[0].Request(startAnim, startList);
     anims[1].Request(loopAnim, loopList);
     anims[2].Request(endAnim, endList);
+    TakeCube(anims[1]);
 }
 
 CProjectilePhasedSprite::~CProjectilePhasedSprite()
@@ -327,6 +392,7 @@ void CProjectilePhasedSprite::Load(TSaveStream& stream)
     sortFlags = kSpriteNotCovered;
     for (int i = 0; i < 3; ++i)
         anims[i].Request(ids[i], lists[i]);
+    TakeCube(anims[1]);
 }
 
 std::unique_ptr<CProjectileSprite> ReadProjectileSprite(TSaveStream& stream)

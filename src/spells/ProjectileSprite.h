@@ -36,11 +36,16 @@ struct TSpriteAnimation {
     void Request(int32_t animation, int32_t imageList);
     void Release();
     TImageRecord* Frame(int32_t frame) const;
+    // The image index and image list of the first frame; false without one.
+    bool FirstImage(int32_t* image, int32_t* imageList) const;
 };
 
 class CProjectileSprite {
 public:
-    virtual ~CProjectileSprite() = default;
+    CProjectileSprite() = default;
+    CProjectileSprite(const CProjectileSprite&) = delete;
+    CProjectileSprite& operator=(const CProjectileSprite&) = delete;
+    virtual ~CProjectileSprite() { FreeCube(); }
     virtual int32_t Kind() const = 0;
     virtual void Update() {}
     virtual void Draw(const CProjectile& projectile, float x, float y, float z) = 0;
@@ -51,6 +56,10 @@ public:
     // The frame shown last (kind 2: the current frame, -1 none; others 0).
     virtual int32_t CurrentFrame() const { return 0; }
     virtual void SetDrawId(int32_t) {}
+
+    // The live collision cube that gives the sorted sprite its depth box;
+    // -1 without one.
+    int32_t Cube() const { return m_cube; }
 
     // What the last draw handed to the sorter (tests and the debug view).
     int32_t drawnFrame = -1;
@@ -63,7 +72,14 @@ protected:
         if (counter < INT32_MAX)
             ++counter;
     }
-    // Adds the image at the world point to the frame's sorter.
+    // Takes a cube shaped as the animation's first frame image, in place of
+    // the one held.
+    void TakeCube(const TSpriteAnimation& anim);
+    void FreeCube();
+    // Adds the image at the world point to the frame's sorter unless it lies
+    // off screen: its depth box is the cube placed under the picture, and it
+    // is marked covered when a roof covers the point (not with
+    // kSpriteNotCovered).
     void AddSorted(TImageRecord* image, float x, float y, float z, int32_t sortFlags, int32_t mirror,
                    int32_t drawId, int32_t offsetX = 0, int32_t offsetY = 0);
     // Draws the image at once through the render library, at the depth of
@@ -71,6 +87,7 @@ protected:
     static void DrawDirect(TImageRecord* image, float x, float y, float z, int32_t drawId, int32_t alpha,
                            int32_t offsetX = 0, int32_t offsetY = 0);
     CSortSprite m_sort{};
+    int32_t m_cube = -1;
 };
 
 constexpr int32_t kDirectDrawDepth = -31000;
