@@ -3,6 +3,7 @@
 // strikes yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "spellfx/ScriptRuntime.h"
+#include "spellfx/SimpleIceMagic.h"
 #include "spellfx/SpellInstance.h"
 
 #include <algorithm>
@@ -244,6 +245,7 @@ int32_t CIceMagic::Tick()
     for (int32_t& timer : sparkleTimer)
         if (timer > 0)
             --timer;
+    TickFreezeImage(instance, phaseCounter, effect, attached);
     if (r || !instance)
         return r;
     const CSpellInstance& spell = *instance;

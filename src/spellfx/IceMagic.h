@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class CEffect;
+
 class CIceMagic : public CInterpreterSpell {
 public:
     static constexpr int32_t kCrystalAnimation = 232;
@@ -41,6 +43,9 @@ public:
     int32_t crystalFade = 0;
     int32_t blockVariant = 0;
     std::vector<int32_t> sparkleX, sparkleY, sparkleTimer;
+    // The ice picture on the target (not saved).
+    CEffect* effect = nullptr;
+    bool attached = false;
 
 private:
     void RequestBlockImages();

@@ -4,11 +4,14 @@
 #include "ScriptVisualFixture.h"
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
+#include "effects/EffectProcessor.h"
+#include "effects/FreezeImageEffect.h"
 #include "graphics/GlowSprites.h"
 #include "graphics/ImageFilter.h"
 #include "graphics/Sprite.h"
 #include "spellfx/IceMagic.h"
 #include "spellfx/PanicVortex.h"
+#include "spellfx/SimpleIceMagic.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,60 @@ TEST_F(HoldVisualsTest, AFreezeVisualComesBackFromItsSavedState)
     EXPECT_EQ(loaded->crystalFade, ice->crystalFade);
     EXPECT_EQ(loaded->blockVariant, ice->blockVariant);
     EXPECT_EQ(loaded->phaseCounter, ice->phaseCounter);
+}
+
+// Both ice visuals freeze the target's picture from cast + connect (10) to
+// the end of the execute phase (70), once; a freeze loaded in the middle
+// attaches it again, caught up.
+TEST_F(HoldVisualsTest, TheIcePictureCoversTheTargetThroughTheExecutePhase)
+{
+    CEffectProcessor processor;
+    CEffectProcessor* previous = g_EffectProcessor;
+    g_EffectProcessor = &processor;
+    CSpellTarget& target = m_instance.targets[0];
+    target.code = kTargetCodeNpc;
+    target.key[0] = 8;
+    target.key[1] = target.key[2] = -1;
+    auto frozen = [&] { return processor.Apply(m_picture, kTargetCodeNpc, 8, -1, -1); };
+
+    CSimpleIceMagic* block = Started(new CSimpleIceMagic);
+    CIceMagic* freeze = Started(new CIceMagic);
+    struct Step {
+        int32_t counter;
+        bool held;
+    };
+    for (const Step& step : {Step{9, false}, Step{10, true}, Step{69, true}, Step{70, false}, Step{75, false}}) {
+        while (block->frameCounter < step.counter)
+            block->Tick();
+        TickTo(*freeze, step.counter);
+        EXPECT_EQ(block->effect != nullptr, step.held) << step.counter;
+        EXPECT_EQ(freeze->effect != nullptr, step.held) << step.counter;
+        if (step.counter == 10) {
+            ASSERT_NE(dynamic_cast<CFreezeImageEffect*>(block->effect), nullptr);
+            EXPECT_EQ(block->effect->m_lifetime, 60);
+            TSprite* shown = frozen();
+            EXPECT_NE(shown, nullptr);
+            EXPECT_NE(shown, m_picture);
+        }
+    }
+    EXPECT_TRUE(block->attached);
+    // Drawn since the last tick, the block's effect goes at the next one;
+    // the picture shows plain at once.
+    const TSprite* after = frozen();
+    EXPECT_TRUE(after == nullptr || after == m_picture) << "both taken off the target";
+    processor.Tick(1);
+    EXPECT_EQ(processor.NodeCount(), 0);
+
+    auto* loaded = new CIceMagic(false);
+    Started(loaded);
+    loaded->phaseCounter = 29;
+    loaded->Tick();
+    auto* ice = dynamic_cast<CFreezeImageEffect*>(loaded->effect);
+    ASSERT_NE(ice, nullptr);
+    EXPECT_EQ(ice->Ticks(), 20) << "caught up from frame 10";
+    EXPECT_EQ(ice->m_lifetime, 40);
+    m_manager.ClearAll();
+    g_EffectProcessor = previous;
 }
 
 // Saved sparkle positions at the ends of the range draw where the wrapped

@@ -1,0 +1,112 @@
+// The frozen look: the ice climbs over the first eight ticks, stays, sinks
+// back over the last eight, and the effect then hands the source back.
+#include "effects/FreezeImageEffect.h"
+#include "graphics/ImageFilter.h"
+#include "graphics/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kFrozenWidth = 6;
+constexpr int kFrozenHeight = 20;
+
+std::vector<uint8_t> BytesOf(const TSprite* sprite)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(sprite);
+    return {bytes, bytes + SpriteBlockSize(sprite)};
+}
+
+// The unfrozen picture blended into the ice up to the line e, by the rows.
+std::vector<uint8_t> IceUpTo(const CFreezeImageEffect& effect, float e)
+{
+    std::vector<uint8_t> out = BytesOf(effect.Ice());
+    std::vector<uint8_t> mask;
+    const uint8_t* row = SpriteFirstRow(effect.Ice());
+    for (int y = 0; y < kFrozenHeight; ++y, row = NextSpriteRow(row))
+        mask.insert(mask.end(), size_t(RowPixelCount(row)),
+                    uint8_t(CFreezeImageEffect::RowIce(y, kFrozenHeight, e)));
+    BlendByMask(effect.Unfrozen(), effect.Ice(), reinterpret_cast<TSprite*>(out.data()), mask.data(), 1);
+    return out;
+}
+
+class FreezeImageEffectTest : public testing::Test {
+protected:
+    FreezeImageEffectTest()
+    {
+        std::vector<uint16_t> pixels(kFrozenWidth * kFrozenHeight, uint16_t(0x8410));
+        source = CreateSprite16(pixels.data(), kFrozenWidth, kFrozenHeight);
+    }
+    ~FreezeImageEffectTest() override { FreeSprite(&source); }
+
+    TSprite* source = nullptr;
+};
+
+// With the ice line half way up: the lower half all ice, the top 30 % none,
+// a ramp between.
+TEST_F(FreezeImageEffectTest, HalfWayTheLowerHalfIsIceAndTheTopUntouched)
+{
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(CFreezeImageEffect::RowIce(y, kFrozenHeight, 0.5f), 0) << y;
+    EXPECT_EQ(CFreezeImageEffect::RowIce(7, kFrozenHeight, 0.5f), 63);
+    EXPECT_EQ(CFreezeImageEffect::RowIce(8, kFrozenHeight, 0.5f), 127);
+    for (int y = 10; y < kFrozenHeight; ++y)
+        EXPECT_EQ(CFreezeImageEffect::RowIce(y, kFrozenHeight, 0.5f), 255) << y;
+}
+
+TEST_F(FreezeImageEffectTest, TheIceClimbsStaysAndSinksBackOverItsLifetime)
+{
+    CFreezeImageEffect effect;
+    effect.Init(source, 0, 0, 40, 1, kFreezeFadeTicks);
+    ASSERT_NE(effect.Ice(), nullptr);
+    ASSERT_EQ(effect.Ice()->width, kFrozenWidth);
+    EXPECT_NE(BytesOf(effect.Ice()), BytesOf(source)) << "the ice looks different";
+    struct Case {
+        int32_t ticks;
+        float line; // -1: the plain ice
+        bool recomputed;
+    };
+    const Case cases[] = {
+        {0, 0.0f, true},     {4, 0.5f, true},      {8, -1, true},  {20, -1, false},
+        {36, 0.5f, true},    {39, 0.125f, true},
+    };
+    for (const Case& c : cases) {
+        while (effect.Ticks() < c.ticks)
+            ASSERT_EQ(effect.Update(1), 0) << c.ticks;
+        int32_t changed = 0;
+        TSprite* shown = effect.Apply(source, &changed);
+        ASSERT_NE(shown, source) << c.ticks;
+        EXPECT_EQ(changed, c.recomputed ? 1 : 0) << c.ticks;
+        EXPECT_EQ(BytesOf(shown), c.line < 0 ? BytesOf(effect.Ice()) : IceUpTo(effect, c.line)) << c.ticks;
+        changed = 0;
+        EXPECT_EQ(effect.Apply(source, &changed), shown) << "once per tick";
+        EXPECT_EQ(changed, 0);
+    }
+    EXPECT_EQ(effect.Update(1), 1) << "the lifetime ends";
+    int32_t changed = 0;
+    EXPECT_EQ(effect.Apply(source, &changed), source);
+}
+
+// Where the target has a pixel the unfrozen picture keeps it; the drips
+// below it show as 1.
+TEST_F(FreezeImageEffectTest, TheUnfrozenPictureKeepsTheTargetsPixelsInTheIcesShape)
+{
+    CFreezeImageEffect effect;
+    effect.Init(source, 0, 0, -1, 1, nullptr);
+    ASSERT_NE(effect.Unfrozen(), nullptr);
+    EXPECT_EQ(CountSpriteSpans(effect.Unfrozen()), CountSpriteSpans(effect.Ice()));
+    uint16_t first = 0;
+    std::memcpy(&first, SpritePixelBase(effect.Unfrozen()) + RowPixelField(SpriteFirstRow(effect.Unfrozen())), 2);
+    EXPECT_EQ(first, 0x8410);
+
+    CFreezeImageEffect none;
+    none.Init(nullptr, 0, 0, 10, 1, nullptr);
+    int32_t changed = 0;
+    EXPECT_EQ(none.Apply(source, &changed), source) << "nothing to freeze";
+}
+
+} // namespace
