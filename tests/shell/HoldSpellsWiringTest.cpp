@@ -9,6 +9,9 @@
 #include "core/SaveStream.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
+#include "effects/EffectProcessor.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "objects/ObjectUseServices.h"
 #include "rules/Boost.h"
 #include "rules/SkillSet.h"
@@ -203,6 +206,47 @@ TEST_F(HoldSpellsTest, FreezeIsRefusedOnAFrozenCreatureAndResistedAtItsIceResist
         EXPECT_FALSE(m_monster->ExtraFlags & XF_Frozen);
         EXPECT_EQ(Running(kFreezeType), 0) << "the slot is released";
     }
+}
+
+// The freeze turns the target's picture to ice from the end of its connect
+// phase to the end of its hold, under the agent's effect key.
+TEST_F(HoldSpellsTest, AFreezeTurnsTheTargetsPictureToIceThroughItsHold)
+{
+    constexpr int32_t kMonsterImages = 5;
+    CEffectProcessor processor;
+    CEffectProcessor* previousProcessor = g_EffectProcessor;
+    CImageManager* previousImages = g_ImageManager;
+    g_EffectProcessor = &processor;
+    g_ImageManager = m_images.get();
+    std::vector<uint16_t> pixels(8 * 16, 0x4210);
+    TSprite* drawn = CreateSprite16(pixels.data(), 8, 16);
+    const int32_t slot = m_images->RequestImage(m_images->AddImage(drawn, kMonsterImages, nullptr, -1),
+                                                kMonsterImages);
+    FreeSprite(&drawn);
+    TImageRecord* image = m_images->GetImage(slot, kMonsterImages);
+    ASSERT_NE(image, nullptr);
+    TSprite* sprite = image->Sprite();
+    m_monster->m_visualizer = std::make_unique<CVisualizer>();
+    m_monster->m_visualizer->image = slot;
+    m_monster->m_visualizer->imageList = kMonsterImages;
+    m_monster->m_visualizer->imageData = image;
+    SetResistance(*m_monster, 0);
+    auto shown = [&] { return processor.Apply(sprite, kEffectKeyAgent, m_monster->Index + 1, 0, 0); };
+    const CSpellInstance* freeze = Cast(kFreezeType, *m_leader, *m_monster);
+    ASSERT_NE(freeze, nullptr);
+    const int32_t landed = freeze->cast + freeze->connect;
+    Pulse(landed - 1);
+    EXPECT_EQ(shown(), nullptr) << "not before the ice lands";
+    Pulse(2);
+    const TSprite* ice = shown();
+    EXPECT_NE(ice, nullptr);
+    EXPECT_NE(ice, sprite);
+    Pulse(freeze->execute + freeze->after);
+    processor.Tick(1);
+    EXPECT_EQ(processor.NodeCount(), 0) << "taken off at the end of the hold";
+    m_monster->m_visualizer.reset();
+    g_ImageManager = previousImages;
+    g_EffectProcessor = previousProcessor;
 }
 
 TEST_F(HoldSpellsTest, ADyingCreatureThawsAtOnce)
