@@ -20,8 +20,6 @@ constexpr int32_t kMagicShield = 15;
 constexpr int32_t kHitLocationWeights[kStatisticsSlotCount] = {20, 0, 25, 0, 30, 0, 0, 10, 5, 5, 5};
 constexpr int32_t kWeaponWearOdds = 50;
 constexpr int32_t kArmourWearOdds = 20;
-// Dice rolled for one item at most: the count comes from the item files.
-constexpr int32_t kMaxDiceRolls = 1000;
 
 float HitsRoll()
 {

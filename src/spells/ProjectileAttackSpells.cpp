@@ -232,8 +232,8 @@ int32_t PrayerWeaponDamage(const CAgent& caster)
         return 0;
     int32_t damage = weapon->diceAdd;
     if (weapon->diceType != 0)
-        for (int32_t i = 0; i < weapon->numDice; ++i)
-            damage += Rand() % weapon->diceType + 1;
+        for (int32_t i = 0; i < weapon->numDice && i < kMaxDiceRolls; ++i)
+            damage = AddToStatistic(damage, Rand() % weapon->diceType + 1);
     return damage;
 }
 
