@@ -289,7 +289,7 @@ void CSpecialArrowSkill::Use()
 
 int32_t CWisdomSkill::BoostExperience(int32_t amount) const
 {
-    return int32_t(amount + int64_t(amount) * SkillTableValue("WisdomExperienceBoostList", *this) / 100);
+    return AddToStatistic(amount, int64_t(amount) * SkillTableValue("WisdomExperienceBoostList", *this) / 100);
 }
 
 void CFeignDeathSkill::ApplyLevel()
@@ -314,7 +314,8 @@ void CFeignDeathSkill::Use()
     int32_t x = 0, y = 0, z = 0;
     if (g_SkillHooks.heroPosition(&x, &y, &z))
         PlaySound(x, y, z, 0);
-    hero->Mana -= int32_t(int64_t(hero->Mana) * SkillTableValue("FeignDeathManaLost", *this) / 100);
+    const int64_t lost = int64_t(hero->Mana) * SkillTableValue("FeignDeathManaLost", *this) / 100;
+    hero->Mana = AddToStatistic(hero->Mana, -lost);
 }
 
 int CShapeshiftSkill::CanArm()

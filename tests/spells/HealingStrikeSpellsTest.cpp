@@ -497,4 +497,44 @@ TEST_F(HealingStrikeTest, TheStrikesOfTheLargestTableWordsDealTheLargestDamage)
     Projectiles().Clear();
 }
 
+TEST_F(HealingStrikeTest, HealingDrainAndTheRisenTakeTheLargestSharesHeld)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        for (const char* table : {"HealingBoostRate", "VampireDrainRate", "ResurrectLevel"})
+            writer.List(table, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    CNpc& priest = AddNpc(10, 10);
+
+    CNpc& wounded = AddNpc(10, INT32_MAX);
+    CSpellInstance* healing = CastOn(kHealing, priest, wounded, 10);
+    ASSERT_NE(healing, nullptr);
+    RunOut(*healing);
+    EXPECT_EQ(wounded.m_statistics->Hp, INT32_MAX);
+
+    CNpc& vampire = AddNpc(INT32_MAX - 5, INT32_MAX);
+    CNpc& victim = AddNpc(INT32_MAX, INT32_MAX);
+    CSpellInstance* drain = CastOn(kDrain, vampire, victim, 10);
+    ASSERT_NE(drain, nullptr);
+    Pulses(1);
+    EXPECT_EQ(drain->At(68), INT32_MAX - INT32_MAX / 10) << "a tenth of the whole drained";
+    RunOut(*drain);
+    EXPECT_EQ(vampire.m_statistics->Hp, INT32_MAX);
+    EXPECT_EQ(victim.m_statistics->Hp, 1);
+
+    CNpc& ghoul = AddNpc(0, INT32_MAX);
+    ghoul.StateFlags |= SF_Dead;
+    ghoul.m_statistics->Offense = -5;
+    CSpellInstance* risen = CastOn(kResurrect, priest, ghoul, 10);
+    ASSERT_NE(risen, nullptr);
+    Pulses(1);
+    EXPECT_EQ(ghoul.m_statistics->Hp, INT32_MAX);
+    EXPECT_EQ(ghoul.m_statistics->Offense, -107374182);
+    RunOut(*risen);
+}
+
 } // namespace
