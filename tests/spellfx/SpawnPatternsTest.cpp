@@ -256,7 +256,8 @@ TEST_F(SpawnPatternsTest, PatternsOfAnyStepOrLengthRunABoundedNumberOfSteps)
         std::function<void()> lay;
     };
     const Case cases[] = {
-        {"line of a tiny spacing", [&] { SpawnLinePattern(0, 0, 0, 1000, 0, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
+        {"line of a tiny spacing",
+         [&] { SpawnLinePattern(0, 0, 0, 1000, 0, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
         {"vertical line of a tiny spacing",
          [&] { SpawnLinePatternAtOnce(0, 0, 0, 0, 90, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
         {"line across the whole range",
