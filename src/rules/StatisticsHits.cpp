@@ -43,11 +43,11 @@ bool CStatistics::ShieldHolds(CStatistics& target, const CStatistics& attacker, 
     int32_t* absorption = g_RulesHooks.findShield(target.Backreference, type);
     if (!absorption)
         return false;
-    *absorption -= damage;
+    *absorption = AddToStatistic(*absorption, -int64_t(damage));
     g_RulesHooks.shieldImpact(target.Backreference, attacker.Backreference, type);
     if (*absorption >= 0)
         return true;
-    damage = -*absorption;
+    damage = AddToStatistic(0, -int64_t(*absorption));
     return false;
 }
 
@@ -291,7 +291,7 @@ void CCharacterStatistics::ComputeMeleeDamage(int32_t& damage)
                 WearItem(*item, kWeaponWearOdds);
         }
     }
-    damage += CombatSkills::AccuracyBonus(*this);
+    damage = AddToStatistic(damage, CombatSkills::AccuracyBonus(*this));
     if (damage < 0)
         damage = 0;
 }

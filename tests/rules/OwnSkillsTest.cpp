@@ -188,4 +188,26 @@ TEST_F(OwnSkillsTest, WisdomAndFeignDeathTakeTheirPercentagesOfAnyWordHeld)
     }
 }
 
+TEST_F(OwnSkillsTest, LendingSkillsOfTheLargestTableWordsHoldTheStatistics)
+{
+    WriteTextFile("dat/props.dat", "list RangersightBoost\nentry 2147483647\nentry 2147483647\n"
+                                   "list AntimagicBoost\nentry -2147483648\nentry -2147483648\n");
+    g_PropertyLists.Reset();
+    m_world.hero.BaseSight = 10;
+    m_world.hero.BaseResistanceToFire = -10;
+    CRangersightSkill sight;
+    CAntimagicSkill antimagic;
+    for (CSkill* skill : {static_cast<CSkill*>(&sight), static_cast<CSkill*>(&antimagic)}) {
+        skill->learnt = 1;
+        skill->level = kSkillLevelStep;
+        skill->ApplyLevel();
+    }
+    EXPECT_EQ(m_world.hero.BaseSight, INT32_MAX);
+    EXPECT_EQ(m_world.hero.BaseResistanceToFire, INT32_MIN);
+    sight.Forgotten();
+    antimagic.Forgotten();
+    EXPECT_EQ(m_world.hero.BaseSight, 0) << "what was lent, held, is taken back";
+    EXPECT_EQ(m_world.hero.BaseResistanceToFire, 0);
+}
+
 } // namespace
