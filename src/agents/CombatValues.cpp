@@ -47,17 +47,20 @@ void CAgent::GetCombatValues(int32_t* out1, int32_t* out2, int32_t* out3, int32_
     *out1 = std::max(1, int32_t(float(v.BaseMaxHitpoints) / R));
     *out2 = int32_t(100.0f * Clamp(float(v.BaseOffense) + D(1) - t.B + float(stats->ChanceToHitBonus) + L) * 0.01f);
     *out3 = int32_t(100.0f * Clamp(D(2) + t.A - float(v.BaseDefense) - L) * 0.01f);
-    // The armour of the usable worn items against their average damage.
-    int32_t armour = 0, minimum = 0, maximum = 0;
+    // The armour of the usable worn items against their average damage. The
+    // item files' dice may be anything: sums and products in 64 bits.
+    int64_t armourSum = 0, minimum = 0, maximum = 0;
     for (int32_t slot = 0; slot < kStatisticsSlotCount; ++slot) {
         const CItemStatistic* item = stats->Equipment[slot];
         if (!item || !stats->MeetsRequirements(slot))
             continue;
-        armour += item->armorClass;
-        minimum += (item->diceType ? item->numDice : 0) + item->diceAdd;
-        maximum += item->numDice * item->diceType + item->diceAdd;
+        armourSum += item->armorClass;
+        minimum += int64_t(item->diceType ? item->numDice : 0) + item->diceAdd;
+        maximum += int64_t(item->numDice) * item->diceType + item->diceAdd;
     }
-    const int32_t average = (minimum + maximum + 2 * int32_t(float(stats->Strength) * StrengthFactor(stats->CharacterClass))) / 2;
+    const int64_t average =
+        (minimum + maximum + 2 * int64_t(float(stats->Strength) * StrengthFactor(stats->CharacterClass))) / 2;
+    int32_t armour = AddToStatistic(0, armourSum);
     // No armour at all counts as 1 (the value is a ratio).
     if (average < 0 || armour == 0)
         armour = 1;

@@ -37,6 +37,12 @@ enum : int32_t {
     kColourPoison = 38,
 };
 
+// A shown value from the item file's numbers, held within the int32 range.
+int32_t DescribedValue(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 const int32_t kSlotHitChance[12] = {20, 0, 25, 0, 30, 0, 0, 10, 5, 5, 5, 0};
 
 struct NamedText {
@@ -336,14 +342,15 @@ void CItemDescriber::FullLines()
         if (slot >= 0 && slot <= 11)
             m_out.Text(748, {kColourCombat, kSlotHitChance[slot]});
     }
+    const int32_t mostDamage = DescribedValue(int64_t(s.numDice) * s.diceType + s.diceAdd);
     if (s.numDice != 0)
-        m_out.Text(405, {kColourCombat, s.numDice + s.diceAdd, s.numDice * s.diceType + s.diceAdd});
+        m_out.Text(405, {kColourCombat, DescribedValue(int64_t(s.numDice) + s.diceAdd), mostDamage});
     for (const ValueLine& line : kChangeLines)
         SignedLine(s.*line.field, line.text, line.negativeText, line.colour);
     if (const CItemPrototype* prototype = ClassPrototype()) {
         const CItemStatistic& p = prototype->statistic;
-        SignedLine(s.armorClass - p.armorClass, 414, 415, kColourCombat);
-        SignedLine((s.numDice * s.diceType + s.diceAdd) - (p.numDice + p.diceAdd), 416, 417, kColourCombat);
+        SignedLine(DescribedValue(int64_t(s.armorClass) - p.armorClass), 414, 415, kColourCombat);
+        SignedLine(DescribedValue(int64_t(mostDamage) - (int64_t(p.numDice) + p.diceAdd)), 416, 417, kColourCombat);
     }
     for (const ValueLine& line : kValueLines) {
         if (line.text == 426)

@@ -229,7 +229,7 @@ int32_t CLendingSkill::Lent(int32_t step) const
 {
     int32_t sum = 0;
     for (int32_t s = 0; s <= step; ++s)
-        sum += g_PropertyLists.ValueAt(m_table, s);
+        sum = AddToStatistic(sum, g_PropertyLists.ValueAt(m_table, s));
     return sum;
 }
 
@@ -238,7 +238,7 @@ void CLendingSkill::MoveTo(int32_t step)
     CStatistics* hero = g_SkillHooks.heroStatistics();
     if (!hero)
         return;
-    const int32_t difference = Lent(step) - Lent(m_lentStep);
+    const int64_t difference = int64_t(Lent(step)) - Lent(m_lentStep);
     m_lentStep = step;
     if (difference != 0)
         Lend(*hero, difference);
@@ -261,22 +261,21 @@ void CLendingSkill::Load(TSaveStream& stream)
     m_lentStep = learnt ? Step() : -1;
 }
 
-void CAntimagicSkill::Lend(CStatistics& hero, int32_t amount)
+void CAntimagicSkill::Lend(CStatistics& hero, int64_t amount)
 {
-    hero.BaseResistanceToLightning += amount;
-    hero.BaseResistanceToFire += amount;
-    hero.BaseResistanceToPoison += amount;
-    hero.BaseResistanceToSpirit += amount;
+    for (int32_t* resistance : {&hero.BaseResistanceToLightning, &hero.BaseResistanceToFire,
+                                &hero.BaseResistanceToPoison, &hero.BaseResistanceToSpirit})
+        *resistance = AddToStatistic(*resistance, amount);
 }
 
-void CRangersightSkill::Lend(CStatistics& hero, int32_t amount)
+void CRangersightSkill::Lend(CStatistics& hero, int64_t amount)
 {
-    hero.BaseSight += amount;
+    hero.BaseSight = AddToStatistic(hero.BaseSight, amount);
 }
 
-void CIncreasedRangeSkill::Lend(CStatistics& hero, int32_t amount)
+void CIncreasedRangeSkill::Lend(CStatistics& hero, int64_t amount)
 {
-    hero.BaseSight += amount;
+    hero.BaseSight = AddToStatistic(hero.BaseSight, amount);
     hero.Recompute();
 }
 
@@ -289,7 +288,7 @@ void CSpecialArrowSkill::Use()
 
 int32_t CWisdomSkill::BoostExperience(int32_t amount) const
 {
-    return int32_t(amount + int64_t(amount) * SkillTableValue("WisdomExperienceBoostList", *this) / 100);
+    return AddToStatistic(amount, int64_t(amount) * SkillTableValue("WisdomExperienceBoostList", *this) / 100);
 }
 
 void CFeignDeathSkill::ApplyLevel()
@@ -314,7 +313,8 @@ void CFeignDeathSkill::Use()
     int32_t x = 0, y = 0, z = 0;
     if (g_SkillHooks.heroPosition(&x, &y, &z))
         PlaySound(x, y, z, 0);
-    hero->Mana -= int32_t(int64_t(hero->Mana) * SkillTableValue("FeignDeathManaLost", *this) / 100);
+    const int64_t lost = int64_t(hero->Mana) * SkillTableValue("FeignDeathManaLost", *this) / 100;
+    hero->Mana = AddToStatistic(hero->Mana, -lost);
 }
 
 int CShapeshiftSkill::CanArm()

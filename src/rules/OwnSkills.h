@@ -66,7 +66,7 @@ public:
 protected:
     explicit CLendingSkill(const char* table) : m_table(table) {}
     // Adds the amount to the lent statistics.
-    virtual void Lend(CStatistics& hero, int32_t amount) = 0;
+    virtual void Lend(CStatistics& hero, int64_t amount) = 0;
 
 private:
     int32_t Lent(int32_t step) const;
@@ -82,7 +82,7 @@ public:
     CAntimagicSkill() : CLendingSkill("AntimagicBoost") {}
 
 protected:
-    void Lend(CStatistics& hero, int32_t amount) override;
+    void Lend(CStatistics& hero, int64_t amount) override;
 };
 
 class CRangersightSkill : public CLendingSkill {
@@ -90,7 +90,7 @@ public:
     CRangersightSkill() : CLendingSkill("RangersightBoost") {}
 
 protected:
-    void Lend(CStatistics& hero, int32_t amount) override;
+    void Lend(CStatistics& hero, int64_t amount) override;
 };
 
 class CIncreasedRangeSkill : public CLendingSkill {
@@ -98,7 +98,7 @@ public:
     CIncreasedRangeSkill() : CLendingSkill("IncreasedRangeBoost") {}
 
 protected:
-    void Lend(CStatistics& hero, int32_t amount) override;
+    void Lend(CStatistics& hero, int64_t amount) override;
 };
 
 class CSpecialArrowSkill : public CSkill {

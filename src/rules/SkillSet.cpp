@@ -116,7 +116,7 @@ CSkill* CSkillSet::FindSkillByName(const char* name) const
 void CSkillSet::CountLearnt(const CSkill& skill, int32_t delta)
 {
     if (skill.group >= 0 && skill.group < GroupCount())
-        groupLearntCounts[size_t(skill.group)] += delta;
+        groupLearntCounts[size_t(skill.group)] = AddToStatistic(groupLearntCounts[size_t(skill.group)], delta);
 }
 
 void CSkillSet::Learn(CSkill& skill)
@@ -238,7 +238,7 @@ void CSkillSet::UseSkillByCode(int32_t code)
 
 void CSkillSet::AddSkillPoints(int32_t n)
 {
-    skillPoints += n;
+    skillPoints = AddToStatistic(skillPoints, n);
     ShowSkillPointPictures();
 }
 
@@ -323,8 +323,9 @@ void CSkillSet::Load(TSaveStream& stream)
     if (groups < 1 || groups > kMaxSkillGroups)
         stream.RequireBytes(-1, "the group count");
     groupLearntCounts.assign(size_t(groups), 0);
+    // A group cannot have learnt more skills than a set holds.
     for (int32_t& learntCount : groupLearntCounts)
-        learntCount = GetSetInt(stream, "a group's learnt count");
+        learntCount = std::clamp(GetSetInt(stream, "a group's learnt count"), 0, kMaxSetSkills);
     groupColumns.assign(size_t(groups), {0, 0});
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = GetSetInt(stream, "a skill index");

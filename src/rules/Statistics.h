@@ -37,6 +37,9 @@ constexpr int kCharacterStatisticsRecordBytes = 280;
 class CCharacterStatistics;
 class CMonsterStatistics;
 
+// Dice rolled for one item at most: the count comes from the item files.
+constexpr int32_t kMaxDiceRolls = 1000;
+
 // A statistic with a change added, held within the int32 range: the values
 // come from saves and item files and may be anything.
 inline int32_t AddToStatistic(int32_t value, int64_t change)

@@ -20,8 +20,6 @@ constexpr int32_t kMagicShield = 15;
 constexpr int32_t kHitLocationWeights[kStatisticsSlotCount] = {20, 0, 25, 0, 30, 0, 0, 10, 5, 5, 5};
 constexpr int32_t kWeaponWearOdds = 50;
 constexpr int32_t kArmourWearOdds = 20;
-// Dice rolled for one item at most: the count comes from the item files.
-constexpr int32_t kMaxDiceRolls = 1000;
 
 float HitsRoll()
 {
@@ -45,11 +43,11 @@ bool CStatistics::ShieldHolds(CStatistics& target, const CStatistics& attacker, 
     int32_t* absorption = g_RulesHooks.findShield(target.Backreference, type);
     if (!absorption)
         return false;
-    *absorption -= damage;
+    *absorption = AddToStatistic(*absorption, -int64_t(damage));
     g_RulesHooks.shieldImpact(target.Backreference, attacker.Backreference, type);
     if (*absorption >= 0)
         return true;
-    damage = -*absorption;
+    damage = AddToStatistic(0, -int64_t(*absorption));
     return false;
 }
 
@@ -293,7 +291,7 @@ void CCharacterStatistics::ComputeMeleeDamage(int32_t& damage)
                 WearItem(*item, kWeaponWearOdds);
         }
     }
-    damage += CombatSkills::AccuracyBonus(*this);
+    damage = AddToStatistic(damage, CombatSkills::AccuracyBonus(*this));
     if (damage < 0)
         damage = 0;
 }

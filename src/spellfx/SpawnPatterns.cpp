@@ -8,6 +8,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -27,6 +28,50 @@ constexpr float kSpawnRingFullTurn = 6.291853f;
 constexpr float kSpawnArchHalfTurn = 3.1459265f;
 constexpr size_t kSpawnEdgePointsKept = 512;
 constexpr size_t kSpawnEdgeRowStop = 510;
+
+// What a pattern may still lay: every step of its loops (an effect, a pain
+// point, a ring, a column) takes one, so that steps too small to change a
+// float and lengths of billions of units end within the bound.
+class TSpawnRoom {
+public:
+    bool Take()
+    {
+        if (m_left <= 0)
+            return false;
+        --m_left;
+        return true;
+    }
+
+private:
+    int32_t m_left = kSpawnMostSteps;
+};
+
+// trunc within the int32 range; NaN counts 0.
+int32_t SpawnTrunc(float value)
+{
+    if (!(value > -2147483648.0f))
+        return std::isnan(value) ? 0 : INT32_MIN;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    return int32_t(value);
+}
+
+int32_t SpawnHeld(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A point at a distance from an integer one, held within the int32 range.
+int32_t SpawnOffset(int32_t at, float distance)
+{
+    return SpawnHeld(int64_t(at) - SpawnTrunc(distance));
+}
+
+void SpawnNextDelay(int32_t& delay)
+{
+    if (delay < INT32_MAX)
+        ++delay;
+}
 
 struct TSpawnFrames {
     int32_t count = 0;
@@ -119,8 +164,8 @@ int32_t SpawnPlace(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t l
 
 float SpawnGroundLength(int32_t x0, int32_t z0, int32_t x1, int32_t z1)
 {
-    const float dx = float(x1 - x0);
-    const float dz = float(z1 - z0);
+    const float dx = float(int64_t(x1) - x0);
+    const float dz = float(int64_t(z1) - z0);
     return std::sqrt(dx * dx + dz * dz);
 }
 
@@ -139,43 +184,44 @@ TSpawnLine SpawnLineSteps(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_
     const float length = SpawnGroundLength(x0, z0, x1, z1);
     line.count = length / spacing;
     if (line.count == 0) {
-        line.count = float(std::abs(y1 - y0)) / spacing;
+        line.count = float(std::abs(int64_t(y1) - y0)) / spacing;
         line.dy = y1 > y0 ? spacing : -spacing;
         return line;
     }
-    line.dx = float(x1 - x0) * spacing / length;
-    line.dz = float(z1 - z0) * spacing / length;
-    line.dy = float(y1 - y0) / line.count;
+    line.dx = float(int64_t(x1) - x0) * spacing / length;
+    line.dz = float(int64_t(z1) - z0) * spacing / length;
+    line.dy = float(int64_t(y1) - y0) / line.count;
     return line;
 }
 
 // The line's effects, one step apart from p0 on; the next delay.
-int32_t SpawnLineEffects(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, int32_t animation,
-                         int32_t list, float spacing, int32_t delay, bool stagger, const CPainPointInfo* info,
-                         int32_t repeats, int32_t kind)
+int32_t SpawnLineEffects(TSpawnRoom& room, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                         int32_t animation, int32_t list, float spacing, int32_t delay, bool stagger,
+                         const CPainPointInfo* info, int32_t repeats, int32_t kind)
 {
     TSpawnLine line = SpawnLineSteps(x0, y0, z0, x1, y1, z1, spacing);
     float x = float(x0), y = float(y0), z = float(z0);
-    for (; line.count >= 1; line.count -= 1) {
+    for (; line.count >= 1 && room.Take(); line.count -= 1) {
         x += line.dx;
         y += line.dy;
         z += line.dz;
-        SpawnPlace(int32_t(x), int32_t(y), int32_t(z), animation, list, delay, info, repeats, kind);
+        SpawnPlace(SpawnTrunc(x), SpawnTrunc(y), SpawnTrunc(z), animation, list, delay, info, repeats, kind);
         if (stagger)
-            ++delay;
+            SpawnNextDelay(delay);
     }
     return delay;
 }
 
-int32_t SpawnRing(int32_t x, int32_t y, int32_t z, float radius, float angleStep, int32_t animation, int32_t list,
-                  int32_t delay, const CPainPointInfo* info, int32_t repeats, int32_t kind)
+int32_t SpawnRing(TSpawnRoom& room, int32_t x, int32_t y, int32_t z, float radius, float angleStep,
+                  int32_t animation, int32_t list, int32_t delay, const CPainPointInfo* info, int32_t repeats,
+                  int32_t kind)
 {
     if (!(angleStep > 0))
         return 0;
     int32_t made = 0;
-    for (float a = 0; a < kSpawnRingFullTurn; a += angleStep, ++made)
-        SpawnPlace(x - int32_t(radius * std::cos(a)), y, z - int32_t(radius * std::sin(a)), animation, list, delay,
-                   info, repeats, kind);
+    for (float a = 0; a < kSpawnRingFullTurn && room.Take(); a += angleStep, ++made)
+        SpawnPlace(SpawnOffset(x, radius * std::cos(a)), y, SpawnOffset(z, radius * std::sin(a)), animation, list,
+                   delay, info, repeats, kind);
     return made;
 }
 
@@ -183,9 +229,10 @@ int32_t SpawnRingsInward(int32_t x, int32_t y, int32_t z, int32_t animation, int
                          int32_t delay, int32_t outer, int32_t inner, float angleStep, const CPainPointInfo* info,
                          int32_t kind)
 {
-    for (float r = float(outer); r >= float(inner); r -= radiusStep) {
-        SpawnRing(x, y, z, r, angleStep, animation, list, delay, info, 0, kind);
-        ++delay;
+    TSpawnRoom room;
+    for (float r = float(outer); r >= float(inner) && room.Take(); r -= radiusStep) {
+        SpawnRing(room, x, y, z, r, angleStep, animation, list, delay, info, 0, kind);
+        SpawnNextDelay(delay);
         // A step that does not shrink the ring lays it once.
         if (!(radiusStep > 0))
             break;
@@ -246,29 +293,32 @@ int32_t SpawnArcPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t 
                         int32_t list, int32_t delay, const CPainPointInfo* info)
 {
     (void)y1;
-    const float start = x1 == x0 ? kSpawnArcStraightStart : std::atan(float((z1 - z0) / (x1 - x0)));
+    TSpawnRoom room;
+    // The slope in integer division, as the pattern is defined.
+    const float start =
+        x1 == x0 ? kSpawnArcStraightStart : std::atan(float((int64_t(z1) - z0) / (int64_t(x1) - x0)));
     const float end = start + kSpawnArcSweep;
     float last = start;
-    for (float a = start; a < end; a += kSpawnArcAngleStep) {
+    for (float a = start; a < end && room.Take(); a += kSpawnArcAngleStep) {
         last = a;
-        SpawnPlace(x0 - int32_t(kSpawnArcRadius * std::cos(a)), y0, z0 - int32_t(kSpawnArcRadius * std::sin(a)),
+        SpawnPlace(SpawnOffset(x0, kSpawnArcRadius * std::cos(a)), y0, SpawnOffset(z0, kSpawnArcRadius * std::sin(a)),
                    animation, list, delay, info);
-        ++delay;
+        SpawnNextDelay(delay);
     }
-    float x = float(x0 - int32_t(kSpawnArcRadius * std::cos(last)));
-    float z = float(z0 - int32_t(kSpawnArcRadius * std::sin(last)));
-    const float bx = float(int32_t(float(x1) - kSpawnArcRadius * std::cos(end)));
-    const float bz = float(int32_t(float(z1) - kSpawnArcRadius * std::sin(end)));
+    float x = float(SpawnOffset(x0, kSpawnArcRadius * std::cos(last)));
+    float z = float(SpawnOffset(z0, kSpawnArcRadius * std::sin(last)));
+    const float bx = float(SpawnTrunc(float(x1) - kSpawnArcRadius * std::cos(end)));
+    const float bz = float(SpawnTrunc(float(z1) - kSpawnArcRadius * std::sin(end)));
     const float length = std::sqrt((bx - x) * (bx - x) + (bz - z) * (bz - z));
     if (length < kSpawnArcTailSpacing)
         return delay;
     const float dx = (bx - x) * kSpawnArcTailSpacing / length;
     const float dz = (bz - z) * kSpawnArcTailSpacing / length;
-    for (float count = length / kSpawnArcTailSpacing; count >= 1; count -= 1) {
+    for (float count = length / kSpawnArcTailSpacing; count >= 1 && room.Take(); count -= 1) {
         x += dx;
         z += dz;
-        SpawnPlace(int32_t(x), y0, int32_t(z), animation, list, delay, info);
-        ++delay;
+        SpawnPlace(SpawnTrunc(x), y0, SpawnTrunc(z), animation, list, delay, info);
+        SpawnNextDelay(delay);
     }
     return delay;
 }
@@ -277,7 +327,8 @@ int32_t SpawnLinePattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t
                          int32_t list, float spacing, int32_t firstDelay, const CPainPointInfo* info,
                          int32_t repeats)
 {
-    return SpawnLineEffects(x0, y0, z0, x1, y1, z1, animation, list, spacing, firstDelay, true, info, repeats,
+    TSpawnRoom room;
+    return SpawnLineEffects(room, x0, y0, z0, x1, y1, z1, animation, list, spacing, firstDelay, true, info, repeats,
                             kSpawnKindSorted);
 }
 
@@ -285,7 +336,8 @@ int32_t SpawnLinePattern2(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_
                           int32_t list, float spacing, int32_t firstDelay, const CPainPointInfo* info,
                           int32_t repeats)
 {
-    return SpawnLineEffects(x0, y0, z0, x1, y1, z1, animation, list, spacing, firstDelay, true, info, repeats,
+    TSpawnRoom room;
+    return SpawnLineEffects(room, x0, y0, z0, x1, y1, z1, animation, list, spacing, firstDelay, true, info, repeats,
                             kSpawnKindDirect);
 }
 
@@ -293,7 +345,8 @@ int32_t SpawnLinePatternAtOnce(int32_t x0, int32_t y0, int32_t z0, int32_t x1, i
                                int32_t animation, int32_t list, float spacing, int32_t delay,
                                const CPainPointInfo* info, int32_t repeats)
 {
-    return SpawnLineEffects(x0, y0, z0, x1, y1, z1, animation, list, spacing, delay, false, info, repeats,
+    TSpawnRoom room;
+    return SpawnLineEffects(room, x0, y0, z0, x1, y1, z1, animation, list, spacing, delay, false, info, repeats,
                             kSpawnKindSorted);
 }
 
@@ -307,21 +360,22 @@ int32_t SpawnArchedLinePattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, i
     float count = length / spacing;
     float dx = 0, dz = 0;
     if (count == 0) {
-        count = float(y1 - y0) / spacing;
+        count = float(int64_t(y1) - y0) / spacing;
     } else {
-        dx = float(x1 - x0) * spacing / length;
-        dz = float(z1 - z0) * spacing / length;
+        dx = float(int64_t(x1) - x0) * spacing / length;
+        dz = float(int64_t(z1) - z0) * spacing / length;
     }
     if (count < 1)
         return delay;
     const float phaseStep = kSpawnArchHalfTurn / count;
     float x = float(x0), z = float(z0);
-    for (; count >= 1; count -= 1) {
+    TSpawnRoom room;
+    for (; count >= 1 && room.Take(); count -= 1) {
         x += dx;
         z += dz;
-        SpawnPlace(int32_t(x), int32_t(float(y0) + amplitude * std::sin(phase)), int32_t(z), animation, list, delay,
-                   info);
-        ++delay;
+        SpawnPlace(SpawnTrunc(x), SpawnTrunc(float(y0) + amplitude * std::sin(phase)), SpawnTrunc(z), animation,
+                   list, delay, info);
+        SpawnNextDelay(delay);
         phase += phaseStep;
     }
     return delay;
@@ -335,14 +389,16 @@ int32_t SpawnWallPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t
     const float length = SpawnGroundLength(x0, z0, x1, z1);
     if (length < spacing)
         return delay;
-    const float dx = float(x1 - x0) * spacing / length;
-    const float dz = float(z1 - z0) * spacing / length;
+    const float dx = float(int64_t(x1) - x0) * spacing / length;
+    const float dz = float(int64_t(z1) - z0) * spacing / length;
     float x = float(x0), z = float(z0);
-    for (float count = length / spacing; count >= 1; count -= 1) {
+    // One room for the whole wall, its columns and their effects.
+    TSpawnRoom room;
+    for (float count = length / spacing; count >= 1 && room.Take(); count -= 1) {
         x += dx;
         z += dz;
-        SpawnLinePattern2(int32_t(x), y0, int32_t(z), int32_t(x), y1, int32_t(z), animation, list, spacing, delay,
-                          info, repeats);
+        SpawnLineEffects(room, SpawnTrunc(x), y0, SpawnTrunc(z), SpawnTrunc(x), y1, SpawnTrunc(z), animation, list,
+                         spacing, delay, true, info, repeats, kSpawnKindDirect);
     }
     return delay;
 }
@@ -351,9 +407,10 @@ int32_t SpawnRingsOutward(int32_t x, int32_t y, int32_t z, int32_t animation, in
                           int32_t delay, int32_t inner, int32_t outer, float angleStep, const CPainPointInfo* info,
                           int32_t repeats)
 {
-    for (float r = float(inner); r <= float(outer); r += radiusStep) {
-        SpawnRing(x, y, z, r, angleStep, animation, list, delay, info, repeats, kSpawnKindSorted);
-        ++delay;
+    TSpawnRoom room;
+    for (float r = float(inner); r <= float(outer) && room.Take(); r += radiusStep) {
+        SpawnRing(room, x, y, z, r, angleStep, animation, list, delay, info, repeats, kSpawnKindSorted);
+        SpawnNextDelay(delay);
         if (!(radiusStep > 0))
             break;
     }
@@ -384,25 +441,26 @@ int32_t SpawnSineWavePattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int
     float count = length / spacing;
     if (count == 0)
         return 0;
-    const float dx = float(x1 - x0) * spacing / length;
-    const float dz = float(z1 - z0) * spacing / length;
-    const float dy = y1 != y0 ? float(y1 - y0) / count : 0.0f;
+    const float dx = float(int64_t(x1) - x0) * spacing / length;
+    const float dz = float(int64_t(z1) - z0) * spacing / length;
+    const float dy = y1 != y0 ? float(int64_t(y1) - y0) / count : 0.0f;
     float x = float(x0), z = float(z0), base = float(y0), phase = 0;
     float height = float(y0);
-    for (; count >= 1; count -= 1) {
+    TSpawnRoom room;
+    for (; count >= 1 && room.Take(); count -= 1) {
         x += dx;
         z += dz;
         base += dy;
-        height = float(int32_t(base + amplitude * std::sin(phase)));
-        SpawnPlace(int32_t(x), int32_t(height), int32_t(z), animation, list, delay, info, repeats);
-        ++delay;
+        height = float(SpawnTrunc(base + amplitude * std::sin(phase)));
+        SpawnPlace(SpawnTrunc(x), SpawnTrunc(height), SpawnTrunc(z), animation, list, delay, info, repeats);
+        SpawnNextDelay(delay);
         phase += phaseStep;
     }
     const float step = float(y1) > height ? spacing : -spacing;
-    for (float column = std::abs(float(y1) - height) / spacing; column >= 1; column -= 1) {
+    for (float column = std::abs(float(y1) - height) / spacing; column >= 1 && room.Take(); column -= 1) {
         height += step;
-        SpawnPlace(int32_t(x), int32_t(height), int32_t(z), animation, list, delay, info);
-        ++delay;
+        SpawnPlace(SpawnTrunc(x), SpawnTrunc(height), SpawnTrunc(z), animation, list, delay, info);
+        SpawnNextDelay(delay);
     }
     return delay;
 }
@@ -414,8 +472,9 @@ void SpawnPainPointLine(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t 
         return;
     TSpawnLine line = SpawnLineSteps(x0, y0, z0, x1, y1, z1, spacing);
     float x = float(x0), y = float(y0), z = float(z0);
-    for (; line.count >= 0; line.count -= 1) {
-        int32_t mx = int32_t(x), my = int32_t(y), h = int32_t(z);
+    TSpawnRoom room;
+    for (; line.count >= 0 && room.Take(); line.count -= 1) {
+        int32_t mx = SpawnTrunc(x), my = SpawnTrunc(y), h = SpawnTrunc(z);
         WorldToMap(mx, my, h);
         SpawnPain(*info, mx, my, h, lifetime, 0, delay);
         x += line.dx;
@@ -440,13 +499,14 @@ int32_t SpawnLoopedEffect(int32_t startAnimation, int32_t loopAnimation, int32_t
     };
     const int32_t d0 = firstDelay;
     const TSpawned a = make(startAnimation, d0);
-    const int32_t d1 = d0 + a.frames;
+    const int32_t d1 = SpawnHeld(int64_t(d0) + a.frames);
     const TSpawned b = make(loopAnimation, d1);
     // A loop of no frames repeats nothing rather than dividing by zero.
-    const int32_t r = b.frames > 0 ? (totalDuration - (d1 + b.frames)) / b.frames : 0;
+    const int32_t r =
+        b.frames > 0 ? SpawnHeld((int64_t(totalDuration) - (int64_t(d1) + b.frames)) / b.frames) : 0;
     if (r > 0 && b.record)
         b.record->repeats = r;
-    const int32_t d2 = d1 + b.frames * (1 + r);
+    const int32_t d2 = SpawnHeld(int64_t(d1) + int64_t(b.frames) * (1 + int64_t(r)));
     const TSpawned c = make(endAnimation, d2);
     if (info && info->kind >= 0 && info->kind <= 3) {
         SpawnPain(*info, x, y, z, b.frames, b.frames / 2, d1);
@@ -454,7 +514,7 @@ int32_t SpawnLoopedEffect(int32_t startAnimation, int32_t loopAnimation, int32_t
         point.hitStep = b.frames / 2;
         point.repeats = r > 0 ? r : 0;
     }
-    return d2 + c.frames;
+    return SpawnHeld(int64_t(d2) + c.frames);
 }
 
 int32_t SpawnScatterOnSprite(int32_t x, int32_t y, int32_t z, const TImageRecord* image, int32_t animation,
@@ -470,7 +530,8 @@ int32_t SpawnScatterOnSprite(int32_t x, int32_t y, int32_t z, const TImageRecord
     if (maximumDelay <= 0)
         maximumDelay = 1;
     int32_t frames = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    TSpawnRoom room;
+    for (int32_t i = 0; i < count && room.Take(); ++i) {
         // An empty box scatters nothing sideways and draws nothing for it.
         const int32_t my = originY + (height > 0 ? Rand() % height : 0);
         const int32_t mx = originX + (width > 0 ? Rand() % width : 0);
@@ -479,7 +540,7 @@ int32_t SpawnScatterOnSprite(int32_t x, int32_t y, int32_t z, const TImageRecord
             made.record->startDelay = Rand() % maximumDelay;
         frames = made.frames;
     }
-    return frames + maximumDelay;
+    return SpawnHeld(int64_t(frames) + maximumDelay);
 }
 
 int32_t SpawnOutlinePattern(int32_t x, int32_t y, int32_t z, const TImageRecord* image, int32_t animation,
@@ -493,7 +554,7 @@ int32_t SpawnOutlinePattern(int32_t x, int32_t y, int32_t z, const TImageRecord*
     int32_t frames = 0;
     for (const TSpawnPoint& point : points)
         frames = SpawnAtMap(point.x, point.y, z, animation, list, delay).frames;
-    return delay + frames;
+    return SpawnHeld(int64_t(delay) + frames);
 }
 
 int32_t SpawnSpriteSweepPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,

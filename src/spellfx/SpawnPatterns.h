@@ -11,6 +11,10 @@
 
 struct TImageRecord;
 
+// The steps a pattern runs at most: effects, pain points, rings and columns
+// each take one, whatever its spacing, angle step or end points.
+constexpr int32_t kSpawnMostSteps = 4096;
+
 // The pain point a pattern attaches to each effect; kind 0 repeating,
 // 1 damage, 2 poison, 3 freeze, other values none.
 struct CPainPointInfo {

@@ -121,8 +121,7 @@ CVisualizer* AreaVisualizer(CAgent* agent)
 
 int32_t AreaRoll(const char* randomTable, const char* table, int32_t level)
 {
-    const int32_t roll = SpellRandom(SpellTable(randomTable).At(level));
-    return roll + SpellTable(table).At(level);
+    return SpellRandomPlus(SpellTable(randomTable).At(level), SpellTable(table).At(level));
 }
 
 void WorldPointToMap(const CSpellTarget& record, int32_t out[3])

@@ -19,6 +19,7 @@
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
+#include "spells/SpellVisualSupport.h"
 #include "spells/SpellTypes.h"
 #include "world/ObjectInstance.h"
 #include "world/World.h"
@@ -230,7 +231,7 @@ void CMagicSemantic::ApplyLockPick(int32_t x, int32_t y, int32_t index)
         return;
     }
     const int32_t strength = GetObjectSemantic(object->semantics, kSemStrength);
-    if (SpellTable("LockPickLevel").At(skill->level) - 1 < strength / 20) {
+    if (int64_t(SpellTable("LockPickLevel").At(skill->level)) - 1 < strength / 20) {
         FloatMessage(hero, kLockPickTooStrong);
         return;
     }
@@ -299,7 +300,7 @@ void CMagicSemantic::ApplyRepairToWorldItem(int32_t x, int32_t y, int32_t index)
     if (const int32_t quality = RepairQuality(); quality >= 0) {
         if (statistic->maxShape < 1)
             statistic->maxShape = 1;
-        int32_t restored = int32_t(int64_t(statistic->maxShape) * quality / 100);
+        int32_t restored = SpellPercentOf(statistic->maxShape, quality);
         if (restored < 0)
             restored = 1;
         if (restored > statistic->currentShape)
@@ -320,7 +321,7 @@ void CMagicSemantic::ApplyRepairToInventoryItem(int32_t list, int32_t inventory,
         return;
     if (const int32_t quality = RepairQuality(); quality >= 0) {
         // From the maximum as it was: an item at 0 keeps its durability.
-        int32_t restored = int32_t(int64_t(statistic->maxShape) * quality / 100);
+        int32_t restored = SpellPercentOf(statistic->maxShape, quality);
         if (restored < 0)
             restored = 0;
         if (statistic->maxShape < 1)

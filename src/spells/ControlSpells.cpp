@@ -497,14 +497,14 @@ int32_t SpellCurse::Update(CSpellInstance& instance)
                 if (!s)
                     continue;
                 if (g != 0)
-                    s->AddBoost(2, -(g * s->Offense) / 100, life, nullptr);
+                    s->AddBoost(2, SpellPercentOf(-int64_t(g), s->Offense), life, nullptr);
                 if (h != 0)
-                    s->AddBoost(3, -(h * s->Defense) / 100, life, nullptr);
+                    s->AddBoost(3, SpellPercentOf(-int64_t(h), s->Defense), life, nullptr);
                 if (f != 0) {
-                    s->AddBoost(8, -(f * s->ResistanceToFire) / 100, life, nullptr);
-                    s->AddBoost(7, -(f * s->ResistanceToPoison) / 100, life, nullptr);
-                    s->AddBoost(6, -(f * s->ResistanceToLightning) / 100, life, nullptr);
-                    s->AddBoost(9, -(f * s->ResistanceToSpirit) / 100, life, nullptr);
+                    s->AddBoost(8, SpellPercentOf(-int64_t(f), s->ResistanceToFire), life, nullptr);
+                    s->AddBoost(7, SpellPercentOf(-int64_t(f), s->ResistanceToPoison), life, nullptr);
+                    s->AddBoost(6, SpellPercentOf(-int64_t(f), s->ResistanceToLightning), life, nullptr);
+                    s->AddBoost(9, SpellPercentOf(-int64_t(f), s->ResistanceToSpirit), life, nullptr);
                 }
             }
         }
@@ -571,7 +571,7 @@ int32_t SpellBlind::Update(CSpellInstance& instance)
             if (!agent)
                 continue;
             if (b != 0 && agent->m_statistics)
-                agent->m_statistics->AddBoost(4, -(b * agent->m_statistics->Sight) / 100, life, nullptr);
+                agent->m_statistics->AddBoost(4, SpellPercentOf(-int64_t(b), agent->m_statistics->Sight), life, nullptr);
             agent->StopFight();
             ControlPlay(instance, 1, target);
         }

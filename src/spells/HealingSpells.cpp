@@ -56,7 +56,7 @@ int32_t CountDownHealLife(CSpellInstance& instance)
 void RaiseHitPoints(CStatistics& statistics, int32_t amount)
 {
     if (statistics.Hp < statistics.MaxHitpoints)
-        statistics.Hp = std::min(statistics.Hp + amount, statistics.MaxHitpoints);
+        statistics.Hp = int32_t(std::min<int64_t>(int64_t(statistics.Hp) + amount, statistics.MaxHitpoints));
 }
 
 CVisualizer* HealVisualizer(CAgent* agent)
@@ -67,7 +67,7 @@ CVisualizer* HealVisualizer(CAgent* agent)
 // p percent of a value, in integers.
 int32_t Share(int32_t p, int32_t value)
 {
-    return int32_t(int64_t(p) * value / 100);
+    return SpellPercentOf(p, value);
 }
 
 void ScaleRisen(CStatistics& s, int32_t p)
@@ -288,8 +288,10 @@ int32_t SpellDrainLife::Update(CSpellInstance& instance)
             RaiseHitPoints(*caster->m_statistics, amount);
         }
         // Drain life never kills.
-        if (CStatistics* statistics = target->m_statistics.get())
-            statistics->Hp = std::min(statistics->Hp, std::max(statistics->Hp - amount, 1));
+        if (CStatistics* statistics = target->m_statistics.get()) {
+            const int64_t rest = std::max<int64_t>(int64_t(statistics->Hp) - amount, 1);
+            statistics->Hp = int32_t(std::min<int64_t>(statistics->Hp, rest));
+        }
         left -= amount;
     }
     return CountDownHealLife(instance);

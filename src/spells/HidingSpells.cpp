@@ -180,7 +180,7 @@ void LightBoosts(CSpellInstance& instance)
     const int32_t duration = SpellTableSeconds("LightOfHeavenDuration", instance.Level());
     for (int32_t i = 0; i < SpellLightOfHeaven::BoostCount(party); ++i) {
         const int32_t type = SpellLightOfHeaven::BoostType(party, i);
-        const int32_t value = percent * LightBaseValue(*statistics, type) / 100;
+        const int32_t value = SpellPercentOf(percent, LightBaseValue(*statistics, type));
         int32_t& id = instance.At(kLightFirstBoostByte + 4 * i);
         if (LightRefresh(instance))
             statistics->ChangeBoost(type, value, duration, id);

@@ -230,7 +230,8 @@ int32_t SpellFear::Update(CSpellInstance& instance)
             if (CStatistics* statistics = target->m_statistics.get()) {
                 statistics->Recompute();
                 if (SpellTable("FearSpiritualResistance").At(instance.Level()) >= statistics->ResistanceToSpirit) {
-                    const int32_t drain = -SpellTable("FearResistanceDrain").At(instance.Level());
+                    const int32_t drain =
+                        AddToStatistic(0, -int64_t(SpellTable("FearResistanceDrain").At(instance.Level())));
                     for (int32_t i = 0; i < kFearBoosts; ++i) {
                         int32_t& id = instance.At(kFearFirstIdByte + 4 * i);
                         if (refresh)
@@ -527,8 +528,8 @@ bool SpellInvisible::VisualShown(const CSpellTarget& target)
     const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(target.id) : nullptr;
     if (!trueSight || !heroAgent || !agent)
         return false;
-    const uint32_t range = uint32_t(SpellTable("TrueSightRange").At(trueSight->level)) * 32u;
-    return OctagonalDistance(heroAgent->X - agent->X, heroAgent->Y - agent->Y) <= range;
+    const int64_t range = int64_t(SpellTable("TrueSightRange").At(trueSight->level)) * 32;
+    return int64_t(OctagonalDistance(heroAgent->X - agent->X, heroAgent->Y - agent->Y)) <= range;
 }
 
 void SpellInvisible::Begin(CSpellInstance& instance)

@@ -306,7 +306,8 @@ int32_t SpellBerserk::Update(CSpellInstance& instance)
         if (caster && !instance.targets.empty()) {
             if (auto* member = dynamic_cast<CPartyMember*>(caster); member && (caster->StateFlags & SF_PartyMember)) {
                 const int32_t drain = SpellTable("FlashStaminaDrain").At(instance.Level());
-                member->StaminaCounter -= int32_t(int64_t(member->StaminaCounter) * drain / 100);
+                const int64_t lost = int64_t(member->StaminaCounter) * drain / 100;
+                member->StaminaCounter = AddToStatistic(member->StaminaCounter, -lost);
             }
             int32_t x, y;
             JumpTargetMapPoint(instance, x, y);

@@ -151,7 +151,7 @@ int32_t CMagicSpikes::Tick()
                 pain.x = mx;
                 pain.y = my;
                 pain.height = h;
-                pain.amount = SpellRandom(random.At(level)) + damage.At(level);
+                pain.amount = SpellRandomPlus(random.At(level), damage.At(level));
                 pain.damageType = 0;
                 pain.source = instance->source.id;
                 pain.alignment = agent ? agent->m_alignment : -1;

@@ -201,8 +201,8 @@ int32_t SpellSparks::Update(CSpellInstance& instance)
         AttackPlayAt(instance, 0, instance.source);
         const bool sparks = instance.Type() == kSparksType;
         // One roll for every target of the cast.
-        const int32_t damage = sparks ? SpellRandom(SpellTable("SparksRandomDamage").At(instance.Level())) +
-                                            SpellTable("SparksDamage").At(instance.Level())
+        const int32_t damage = sparks ? SpellRandomPlus(SpellTable("SparksRandomDamage").At(instance.Level()),
+                                                        SpellTable("SparksDamage").At(instance.Level()))
                                       : kSpearDamage;
         if (const CAgent* caster = SpellCaster(instance))
             AttackShootAtTargets(instance, caster->Index, sparks ? kLauncherHoming : kLauncherSpear, damage,
@@ -232,8 +232,8 @@ int32_t PrayerWeaponDamage(const CAgent& caster)
         return 0;
     int32_t damage = weapon->diceAdd;
     if (weapon->diceType != 0)
-        for (int32_t i = 0; i < weapon->numDice; ++i)
-            damage += Rand() % weapon->diceType + 1;
+        for (int32_t i = 0; i < weapon->numDice && i < kMaxDiceRolls; ++i)
+            damage = AddToStatistic(damage, Rand() % weapon->diceType + 1);
     return damage;
 }
 
@@ -395,8 +395,8 @@ void ChainCastLink(CSpellInstance& instance, int32_t next)
     link.Level() = instance.Level();
     link.words[kChainLinkStruckByte / 4] = 1;
     link.words[kChainLinkFlagByte / 4] = 1;
-    link.words[kChainLinkDamageByte / 4] = SpellRandom(SpellTable("ChainLightningRandomDamage").At(instance.Level())) +
-                                           SpellTable("ChainLightningDamage").At(instance.Level());
+    link.words[kChainLinkDamageByte / 4] = SpellRandomPlus(SpellTable("ChainLightningRandomDamage").At(instance.Level()),
+                                                           SpellTable("ChainLightningDamage").At(instance.Level()));
     if (CSpellInstance* bolt = instance.owner->CastSpell(link))
         bolt->startDelay = 0;
 }

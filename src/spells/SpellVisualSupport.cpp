@@ -135,3 +135,13 @@ int32_t SpellRandom(int32_t n)
 {
     return n > 0 ? Rand() % n : 0;
 }
+
+int32_t SpellPercentOf(int64_t percent, int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(percent * value / 100, INT32_MIN, INT32_MAX));
+}
+
+int32_t SpellRandomPlus(int32_t range, int32_t base)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(SpellRandom(range)) + base, INT32_MIN, INT32_MAX));
+}

@@ -45,3 +45,8 @@ bool SpellAgentDown(const CAgent& agent);
 int32_t SpellTableSeconds(const char* table, int32_t level);
 // rand() modulo n; 0 for an empty range.
 int32_t SpellRandom(int32_t n);
+// A damage roll: SpellRandom(range) + base, held within the int32 range (the
+// per-level tables may hold anything).
+int32_t SpellRandomPlus(int32_t range, int32_t base);
+// percent x value / 100 in 64 bits (truncated), held within the int32 range.
+int32_t SpellPercentOf(int64_t percent, int64_t value);

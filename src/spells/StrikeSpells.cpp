@@ -132,8 +132,8 @@ int32_t SpellLightning::Update(CSpellInstance& instance)
         --instance.At(kLightningStrikesByte);
         int32_t damage = instance.At(kLightningDamageByte);
         if (damage == 0)
-            damage = SpellRandom(SpellTable("LightningRandomDamage").At(instance.Level())) +
-                     SpellTable("LightningDamage").At(instance.Level());
+            damage = SpellRandomPlus(SpellTable("LightningRandomDamage").At(instance.Level()),
+                                     SpellTable("LightningDamage").At(instance.Level()));
         if (CAgent* caster = SpellCaster(instance)) {
             const int32_t struck = std::min(instance.At(kLightningStruckByte), instance.TargetCount());
             for (int32_t i = 0; i < struck; ++i)
@@ -197,8 +197,8 @@ int32_t SpellMeteorStrike::Update(CSpellInstance& instance)
     if (counting && throwIn == kMeteorRingPulse)
         SpawnMeteorRings(instance.source);
     if (counting && throwIn == 0 && instance.source.IsNpc()) {
-        const int32_t damage = SpellRandom(SpellTable("MeteorStrikeRandomDamage").At(instance.Level())) +
-                               SpellTable("MeteorStrikeDamage").At(instance.Level());
+        const int32_t damage = SpellRandomPlus(SpellTable("MeteorStrikeRandomDamage").At(instance.Level()),
+                                               SpellTable("MeteorStrikeDamage").At(instance.Level()));
         instance.At(kMeteorDamageByte) = damage;
         if (const CAgent* caster = SpellCaster(instance)) {
             for (const CSpellTarget& record : instance.targets) {

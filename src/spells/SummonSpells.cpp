@@ -603,8 +603,8 @@ int32_t SpellPolymorph::Update(CSpellInstance& instance)
                 target->m_statistics->Recompute();
             bool resisted = false;
             if (!changeOnly) {
-                const int32_t damage = SpellRandom(SpellTable("PolymorphRandomDamage").At(instance.Level())) +
-                                       SpellTable("PolymorphBaseDamage").At(instance.Level());
+                const int32_t damage = SpellRandomPlus(SpellTable("PolymorphRandomDamage").At(instance.Level()),
+                                                       SpellTable("PolymorphBaseDamage").At(instance.Level()));
                 AgentHitByEffect(*target, SpellCaster(instance), damage, kPolymorphDamageKinds, 0, 0);
                 resisted = SpellTable("PolymorphResistanceLevel").At(instance.Level()) < PolymorphResistance(*target);
             }

@@ -15,6 +15,7 @@
 #include "spellfx/SpawnPatterns.h"
 #include "spells/MagicSemantic.h"
 #include "spells/SpellTables.h"
+#include "spells/SpellVisualSupport.h"
 #include "spells/SummonSpells.h"
 #include "world/MapManager.h"
 
@@ -348,8 +349,7 @@ void SpellShapeshift::Begin(CSpellInstance& instance)
 {
     BeginShift(instance, kShapeshiftAnimation);
     CreateSpellSound(instance);
-    const int32_t rate = g_Config ? g_Config->gameRate : 24;
-    ShiftLife(instance) += SpellTable("ShapeShiftDuration").At(instance.Level()) * rate;
+    ShiftLife(instance) += SpellTableSeconds("ShapeShiftDuration", instance.Level());
     PlaySpellVariant(instance, 0, instance.source);
 }
 

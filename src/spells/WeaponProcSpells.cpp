@@ -195,7 +195,8 @@ void ProcElementalStrike(CSpellInstance& instance)
         amount = instance.At(kAmountByte);
     } else {
         const int32_t level = instance.Level();
-        amount = ProcRandomPart(e->random, level) + SpellTable(e->damage).At(level);
+        const int64_t roll = int64_t(ProcRandomPart(e->random, level)) + SpellTable(e->damage).At(level);
+        amount = int32_t(std::clamp<int64_t>(roll, INT32_MIN, INT32_MAX));
     }
     CAgent* source = SpellRecordAgent(instance.source);
     CAgent* target = ProcTargetAgent(instance);

@@ -137,7 +137,10 @@ void SpellTelekinesis::End(CSpellInstance& instance)
 int32_t SpellTelekinesis::Reach(const CMagicSemantic& engine)
 {
     const int32_t level = engine.armedTelekinesisLevel;
-    return level != 0 ? SpellTable("TelekinesisDistance").At(level) * kTelekinesisReachUnit : 0;
+    if (level == 0)
+        return 0;
+    const int64_t reach = int64_t(SpellTable("TelekinesisDistance").At(level)) * kTelekinesisReachUnit;
+    return int32_t(std::clamp<int64_t>(reach, INT32_MIN, INT32_MAX));
 }
 
 // ---- Wizard eye, type 10
@@ -145,10 +148,9 @@ int32_t SpellTelekinesis::Reach(const CMagicSemantic& engine)
 bool SpellWizardEye::Setup(CMagicSemantic& engine, CSpellInstance& instance)
 {
     StandardSpellSetup(engine, instance);
-    const int32_t rate = g_Config ? g_Config->gameRate : 24;
     instance.cast = kEyeCast;
     instance.connect = kEyeConnect;
-    instance.execute = SpellTable("WizardEyeDuration").At(instance.Level()) * rate;
+    instance.execute = SpellTableSeconds("WizardEyeDuration", instance.Level());
     instance.after = kEyeAfter;
     instance.totalFrames = instance.execute + kEyeExtraLife;
     WorldLife(instance) = std::max(instance.totalFrames, 1);

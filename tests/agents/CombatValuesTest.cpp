@@ -118,3 +118,35 @@ TEST_F(CombatValuesTest, ShieldBesideTwoHandedWeaponDoesNotCount)
     kind.twoHanded = 1;
     EXPECT_EQ(Out(4), 14);
 }
+
+TEST_F(CombatValuesTest, DiceAndArmourAtTheirLimitsNeitherWrapNorFlipTheRatio)
+{
+    // Two worn items; the ratio is 7 for armour 2 and 14 without armour.
+    struct Case {
+        const char* what;
+        int32_t numDice, diceType, diceAdd, armorClass;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"count x sides past int32", 65536, 32768, 0, 1, 7},
+        {"products summed past int32", 49152, 32768, 0, 1, 7},
+        {"largest count and sides", INT32_MAX, INT32_MAX, 0, 1, 7},
+        {"additions past int32", 0, 0, INT32_MAX, 1, 7},
+        {"additions below int32", 1, 1, INT32_MIN, 1, 14},
+        {"armour past int32", 1, 4, 0, INT32_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CItemStatistic first, second;
+        for (CItemStatistic* item : {&first, &second}) {
+            item->currentShape = 1;
+            item->numDice = c.numDice;
+            item->diceType = c.diceType;
+            item->diceAdd = c.diceAdd;
+            item->armorClass = c.armorClass;
+        }
+        m_hero.m_equipment[0] = &first;
+        m_hero.m_equipment[2] = &second;
+        EXPECT_EQ(Out(4), c.expected);
+    }
+}

@@ -37,7 +37,7 @@ const std::pair<int32_t, const char*> kGameTexts[] = {
     {54, "\\n\\r%cWeight %d"},    {55, "\\n\\r%cWeight %d"},    {56, "\\n\\r%cLocked"},
     {397, "Identified!"},         {398, "%s\\n\\r%cneeds\\r%c%d"}, {399, "%s\\n\\r%cneeds\\r%c%d"},
     {400, "\\n\\r%cBroken %d/%d"}, {401, "\\n\\r%cShape %d/%d"}, {402, "\\n\\r%cWeight %d"},
-    {404, "\\n\\r%cAC %d"},       {405, "\\n\\r%cDamage %d-%d"}, {406, "\\n\\r%cStr +%d"},
+    {404, "\\n\\r%cAC %d"},       {415, "\\n\\r%cAC less %d"},       {405, "\\n\\r%cDamage %d-%d"}, {406, "\\n\\r%cStr +%d"},
     {407, "\\n\\r%cStr %d"},      {408, "\\n\\r%cDex +%d"},     {414, "\\n\\r%cAC more %d"},
     {416, "\\n\\r%cDamage more %d"}, {417, "\\n\\r%cDamage less %d"}, {46, "\\n\\r%cDex needed %d"},
     {47, "\\n\\r%cStr needed %d"}, {667, "Fire hurt"},
@@ -156,6 +156,34 @@ TEST_F(DescriptionTest, ShortDescriptionOfAnIdentifiedSword)
     // for equal values.
     EXPECT_NE(full.find("AC 3"), std::string::npos);
     EXPECT_EQ(full.find("AC more"), std::string::npos);
+}
+
+TEST_F(DescriptionTest, DiceAndArmourAtTheirLimitsShowHeldValues)
+{
+    // The plain sword's class has 1 die of 6 sides, no addition, AC 3.
+    struct Case {
+        int32_t numDice, diceType, diceAdd, armorClass;
+        const char* damage;
+        const char* comparison;
+    };
+    const Case cases[] = {
+        {65536, 65536, 0, 3, "Damage 65536-2147483647", "Damage more 2147483646"},
+        {1, 1, INT32_MAX, 3, "Damage 2147483647-2147483647", "Damage more 2147483646"},
+        {INT32_MIN, 2, -1, 3, "Damage -2147483648--2147483648", "Damage less -2147483648"},
+        {2, 6, 1, INT32_MIN, "Damage 3-13", "AC less -2147483648"},
+    };
+    for (const Case& c : cases) {
+        CObjectInstance* sword = Item(kSwordType, 1);
+        CItemStatistic* statistic = g_ItemLinkManager.GetStatistic(sword->semantics, false);
+        ASSERT_NE(statistic, nullptr);
+        statistic->numDice = c.numDice;
+        statistic->diceType = c.diceType;
+        statistic->diceAdd = c.diceAdd;
+        statistic->armorClass = c.armorClass;
+        const std::string text = Describe(sword);
+        EXPECT_NE(text.find(std::string(c.damage) + "\n"), std::string::npos) << c.damage << " in " << text;
+        EXPECT_NE(text.find(c.comparison), std::string::npos) << c.comparison << " in " << text;
+    }
 }
 
 TEST_F(DescriptionTest, RingChangesCharmsAndRequirements)

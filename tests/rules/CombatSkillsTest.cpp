@@ -278,6 +278,18 @@ TEST_F(CombatSkillsTest, AccuracyUsesItsFirstRowAndTheMimicShare)
     EXPECT_EQ(damage, 0) << "MimicCost 25: 3 x 25 / 100";
 }
 
+TEST_F(CombatSkillsTest, AccuracyOnTheLargestDamageHoldsIt)
+{
+    auto hero = Hero();
+    CItemStatistic& weapon = Item();
+    weapon.diceAdd = INT32_MAX;
+    hero->Equipment[kStatisticsWeaponSlot] = &weapon;
+    Learn(kSkillAccuracy, 99);
+    int32_t damage = -1;
+    hero->ComputeMeleeDamage(damage);
+    EXPECT_EQ(damage, INT32_MAX);
+}
+
 TEST_F(CombatSkillsTest, IncreasedDefenseStrengthensTheArmourOfEveryMember)
 {
     for (bool learnt : {false, true}) {

@@ -156,4 +156,58 @@ TEST_F(OwnSkillsTest, WisdomAndPoisonousBodyCharges)
     EXPECT_EQ(body.charges, 0);
 }
 
+TEST_F(OwnSkillsTest, WisdomAndFeignDeathTakeTheirPercentagesOfAnyWordHeld)
+{
+    struct Case {
+        const char* table;
+        int32_t amount;
+        int32_t boosted;
+        int32_t mana, manaAfter;
+    };
+    const Case cases[] = {
+        {"2147483647", INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN},
+        {"2147483647", -1000, INT32_MIN, 1000, INT32_MIN},
+        {"-2147483648", 1000, INT32_MIN, INT32_MAX, INT32_MAX},
+        {"150", INT32_MAX, INT32_MAX, INT32_MAX, -1073741823},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        WriteTextFile("dat/props.dat", std::string("list WisdomExperienceBoostList\nentry ") + c.table +
+                                           "\nlist FeignDeathManaLost\nentry " + c.table + "\n");
+        g_PropertyLists.Reset();
+        CWisdomSkill wisdom;
+        wisdom.level = 0;
+        EXPECT_EQ(wisdom.BoostExperience(c.amount), c.boosted);
+        CFeignDeathSkill feign;
+        feign.minLevel = 0;
+        feign.level = 0;
+        m_world.feignState = 0;
+        m_world.hero.Mana = c.mana;
+        feign.Use();
+        EXPECT_EQ(m_world.hero.Mana, c.manaAfter);
+    }
+}
+
+TEST_F(OwnSkillsTest, LendingSkillsOfTheLargestTableWordsHoldTheStatistics)
+{
+    WriteTextFile("dat/props.dat", "list RangersightBoost\nentry 2147483647\nentry 2147483647\n"
+                                   "list AntimagicBoost\nentry -2147483648\nentry -2147483648\n");
+    g_PropertyLists.Reset();
+    m_world.hero.BaseSight = 10;
+    m_world.hero.BaseResistanceToFire = -10;
+    CRangersightSkill sight;
+    CAntimagicSkill antimagic;
+    for (CSkill* skill : {static_cast<CSkill*>(&sight), static_cast<CSkill*>(&antimagic)}) {
+        skill->learnt = 1;
+        skill->level = kSkillLevelStep;
+        skill->ApplyLevel();
+    }
+    EXPECT_EQ(m_world.hero.BaseSight, INT32_MAX);
+    EXPECT_EQ(m_world.hero.BaseResistanceToFire, INT32_MIN);
+    sight.Forgotten();
+    antimagic.Forgotten();
+    EXPECT_EQ(m_world.hero.BaseSight, 0) << "what was lent, held, is taken back";
+    EXPECT_EQ(m_world.hero.BaseResistanceToFire, 0);
+}
+
 } // namespace

@@ -614,6 +614,58 @@ TEST_F(SkillRulesTest, TheSkillsBlockRoundTripsLevelsTextsPointsAndButtonStates)
     }
 }
 
+// Saved learnt counts and skill points of any word: a count is held within
+// what a set can learn, and learning or a point more never wraps.
+TEST_F(SkillRulesTest, SavedLearntCountsAndPointsAtTheirLimitsAreHeld)
+{
+    Add("Sword", 0, 1);
+    Add("Dancing", 1, 0);
+    {
+        FILE* file = std::fopen("skills.sav", "wb");
+        TSaveStream stream;
+        stream.SetFile(file);
+        m_set.Save(stream);
+        std::fclose(file);
+    }
+    const std::vector<unsigned char> bytes = ReadBinaryFile("skills.sav");
+    struct Case {
+        int32_t saved, loaded, afterLearning;
+    } cases[] = {
+        {7, 7, 8},
+        {INT32_MAX, kMaxSetSkills, kMaxSetSkills + 1},
+        {INT32_MIN, 0, 1},
+        {-1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        std::vector<unsigned char> changed = bytes;
+        PutInt32(changed, 4, INT32_MAX);
+        PutInt32(changed, 9 * 4 + 1 * 4, c.saved);
+        WriteBinaryFile("changed.sav", changed);
+        CSkillSet loaded;
+        {
+            FILE* file = std::fopen("changed.sav", "rb");
+            TSaveStream stream;
+            stream.SetFile(file);
+            loaded.Load(stream);
+            std::fclose(file);
+        }
+        ASSERT_EQ(loaded.GroupCount(), 12);
+        EXPECT_EQ(loaded.groupLearntCounts[1], c.loaded);
+        CSkill* dancing = loaded.SkillAt(1);
+        ASSERT_NE(dancing, nullptr);
+        ASSERT_EQ(dancing->group, 1);
+        ASSERT_EQ(dancing->learnt, 0);
+        loaded.AdjustSkillByCode(dancing->code, kSkillLevelStep);
+        EXPECT_EQ(loaded.groupLearntCounts[1], c.afterLearning);
+        EXPECT_EQ(loaded.skillPoints, INT32_MAX);
+        loaded.AddSkillPoints(5);
+        EXPECT_EQ(loaded.skillPoints, INT32_MAX);
+        loaded.AddSkillPoints(INT32_MIN);
+        EXPECT_EQ(loaded.skillPoints, -1);
+    }
+}
+
 TEST_F(SkillRulesTest, EveryCatalogueSkillHasItsClassAndFamily)
 {
     EXPECT_NE(dynamic_cast<CSpellSkill*>(CreateSkill(10).get()), nullptr);

@@ -246,6 +246,28 @@ TEST_F(StatisticsHitsTest, MeleeDamageOfTheHeroRollsTheDiceAndWearsTheWeapon)
     EXPECT_EQ(axe.currentShape, 9);
 }
 
+TEST_F(StatisticsHitsTest, AShieldAtItsLimitsHoldsWhatItAbsorbsAndWhatPasses)
+{
+    struct Case {
+        int32_t absorption, amount;
+        int32_t landed, shieldAfter, hpAfter;
+    };
+    const Case cases[] = {
+        {-5, INT32_MAX, 1, INT32_MIN, 100 - INT32_MAX},
+        {INT32_MIN, 1, 1, INT32_MIN, 100 - INT32_MAX},
+        {INT32_MAX, INT32_MAX, 0, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.absorption);
+        auto attacker = Monster(1);
+        auto target = Monster(2);
+        s_shield = {2, 15, c.absorption};
+        EXPECT_EQ(attacker->EffectHitMonster(*target, 0, c.amount), c.landed);
+        EXPECT_EQ(s_shield.absorption, c.shieldAfter);
+        EXPECT_EQ(target->Hp, c.hpAfter);
+    }
+}
+
 TEST_F(StatisticsHitsTest, ValuesFromFilesAtTheirLimitsNeitherWrapNorLoop)
 {
     // Dice of a worn weapon: count, sides, addition, and the damage.

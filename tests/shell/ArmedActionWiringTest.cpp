@@ -238,6 +238,37 @@ TEST_F(ArmedActionWiringTest, TheEntryZeroOfTheLockTableOpensNothing)
     EXPECT_FALSE(HasSemantic(SemanticsAt(1000, 1000, key), kSemLocked));
 }
 
+TEST_F(ArmedActionWiringTest, TheLockAndRepairTablesExtremeWordsNeitherWrapNorOpen)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        writer.List("LockPickLevel", {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN});
+        writer.List("RepairQuality", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        EXPECT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    LearnSkillAt(LockPickSkill(), 0);
+    LockPickSkill().lockPickItem = kArmedLockPickType;
+    GiveLockPicks(1);
+    const int32_t chest = PlaceBlock(1000, 1000, {});
+    m_magic.ApplyLockPick(1000, 1000, chest);
+    EXPECT_FALSE(HasSemantic(SemanticsAt(1000, 1000, chest), kSemLocked)) << "the lowest level opens nothing";
+
+    ObjectSemantics sword{};
+    SetObjectSemantic(sword, kSemItemClass, 0);
+    CItemStatistic* statistic = g_ItemLinkManager.GetStatistic(sword, true);
+    ASSERT_NE(statistic, nullptr);
+    statistic->maxShape = 1000;
+    statistic->currentShape = 10;
+    const int32_t key =
+        PlaceBlock(1200, 1000, {{kSemItemClass, 0}, {kSemItemStatistic, GetObjectSemantic(sword, kSemItemStatistic)}});
+    LearnSkillAt(*m_skills.GetSkill(kSkillIdRepair), 0);
+    m_magic.ApplyRepairToWorldItem(1200, 1000, key);
+    EXPECT_EQ(statistic->currentShape, INT32_MAX) << "1000 x the largest quality, held";
+}
+
 TEST_F(ArmedActionWiringTest, IdentifyRepairAndCharmWorkOnWorldAndInventoryItems)
 {
     ObjectSemantics sword{};

@@ -406,6 +406,58 @@ TEST_F(HoldSpellsTest, TheVisualOfAnInvisibleCreatureShowsOnlyToTrueSightNearThe
     g_SkillSet = previous;
 }
 
+// The fear's drain and the true sight's range of the tables' extreme words:
+// the drain is held, the range is no wrapped product.
+TEST_F(HoldSpellsTest, TheLargestFearDrainAndTrueSightRangeAreHeld)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        writer.List("FearDuration", {5});
+        writer.List("FearSpiritualResistance", {30});
+        writer.List("FearResistanceDrain", {INT32_MIN});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    SetResistance(*m_monster, 10);
+    ASSERT_NE(Cast(kFearType, *m_leader, *m_monster), nullptr);
+    Pulse(3);
+    int32_t drains = 0;
+    for (int32_t i = 0; i < m_monster->m_statistics->BoostCapacity(); ++i) {
+        const CBoost& boost = m_monster->m_statistics->Boosts()[i];
+        if (boost.type >= kFearFirstBoostType && boost.type < kFearFirstBoostType + 3) {
+            EXPECT_EQ(boost.value, INT32_MAX);
+            ++drains;
+        }
+    }
+    EXPECT_EQ(drains, 3);
+
+    CSpellTarget record;
+    record.kind = kTargetKindNpc;
+    record.id = m_monster->Index;
+    CSkillSet skills;
+    ASSERT_GE(skills.AddSkillByName("TrueSight"), 0);
+    CSkill* trueSight = skills.GetSkill(kTrueSightSkill);
+    ASSERT_NE(trueSight, nullptr);
+    trueSight->learnt = 1;
+    CSkillSet* previous = g_SkillSet;
+    g_SkillSet = &skills;
+    // 2^27 x 32 reaches past any distance; a range below 0 reaches nothing.
+    for (const auto& [range, shown] : {std::pair{1 << 27, true}, std::pair{-1, false}}) {
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
+        {
+            CPropertyListWriter writer("range.dat");
+            writer.List("TrueSightRange", {range});
+            ASSERT_TRUE(writer.Close());
+        }
+        g_PropertyLists.Load("range.dat");
+        EXPECT_EQ(SpellInvisible::VisualShown(record), shown) << range;
+    }
+    g_SkillSet = previous;
+}
+
 TEST_F(HoldSpellsTest, AnInvisibilityPotionStartsTheSpellAtOnce)
 {
     g_ObjectUseHooks.castInvisibility(m_leader->Index);

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -240,6 +242,79 @@ TEST_F(SpawnPatternsTest, AnOutlineMarksTheEdgesOfEachChosenRow)
     EXPECT_EQ(Effects()[2].x, 0 - 2 + 2 + 1);
     EXPECT_EQ(Effects()[2].y, 0 - 1 + 1);
     FreeSprite(&sprite);
+}
+
+TEST_F(SpawnPatternsTest, PatternsOfAnyStepOrLengthRunABoundedNumberOfSteps)
+{
+    const float tiny = 1e-30f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CPainPointInfo info;
+    info.kind = 1;
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+    };
+    const Case cases[] = {
+        {"line of a tiny spacing",
+         [&] { SpawnLinePattern(0, 0, 0, 1000, 0, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
+        {"vertical line of a tiny spacing",
+         [&] { SpawnLinePatternAtOnce(0, 0, 0, 0, 90, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
+        {"line across the whole range",
+         [&] {
+             SpawnLinePattern(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 1, kSpawnTestList,
+                              1.0f, INT32_MAX - 2, &info, 0);
+         }},
+        {"ring of a tiny angle step",
+         [&] { SpawnRingPattern(0, 0, 0, 1, kSpawnTestList, 16.0f, 0, 64, 32, tiny, &info); }},
+        {"rings of a tiny radius step",
+         [&] { SpawnRingPattern2(0, 0, 0, 1, kSpawnTestList, tiny, 0, 64, 32, 1.6f, &info); }},
+        {"rings outward of a tiny radius step",
+         [&] { SpawnRingsOutward(0, 0, 0, 1, kSpawnTestList, tiny, 0, 0, 64, 1.6f, &info, 0); }},
+        {"rings of the whole range",
+         [&] {
+             SpawnRingPattern(INT32_MAX, 0, INT32_MIN, 1, kSpawnTestList, 1.0f, 0, INT32_MAX, INT32_MIN, 0.5f, &info);
+         }},
+        {"rings of steps that are no number",
+         [&] { SpawnRingPattern(0, 0, 0, 1, kSpawnTestList, nan, 0, 64, 32, nan, &info); }},
+        {"arc to the far corner",
+         [&] { SpawnArcPattern(INT32_MIN, 0, INT32_MAX, INT32_MAX, 0, INT32_MIN, 1, kSpawnTestList, 0, &info); }},
+        {"arched line of a tiny spacing and an endless amplitude",
+         [&] { SpawnArchedLinePattern(0, 0, 0, 1000, 0, 0, 1, kSpawnTestList, tiny, 0, inf, 0.5f, &info); }},
+        {"wall of a tiny spacing",
+         [&] { SpawnWallPattern(0, 0, 0, 1000, 90, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
+        {"flat wall of a tiny spacing",
+         [&] { SpawnWallPattern(0, 0, 0, 1000, 0, 0, 1, kSpawnTestList, tiny, 0, &info, 0); }},
+        {"sine wave of a tiny spacing and a huge amplitude",
+         [&] {
+             SpawnSineWavePattern(0, 0, 0, 1000, INT32_MAX, 0, 1, kSpawnTestList, tiny, 0, nan, 1e30f, &info, 0);
+         }},
+        {"pain points of a tiny spacing", [&] { SpawnPainPointLine(0, 0, 0, 1000, 0, 0, tiny, 0, &info, 8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAnimEffectList::Clear();
+        CPainPointList::Clear();
+        c.lay();
+        EXPECT_LE(Effects().size(), size_t(kSpawnMostSteps));
+        EXPECT_LE(Pains().size(), size_t(kSpawnMostSteps));
+        for (const TAnimEffectRecord& effect : Effects())
+            EXPECT_GE(effect.startDelay, 0);
+    }
+}
+
+TEST_F(SpawnPatternsTest, ALoopedEffectOfTheLargestDurationAndDelayHoldsItsDelays)
+{
+    const int32_t start = AddFrames(4);
+    const int32_t loop = AddFrames(1);
+    EXPECT_EQ(SpawnLoopedEffect(start, loop, start, kSpawnTestList, 0, 0, 0, INT32_MAX, nullptr, INT32_MAX - 2),
+              INT32_MAX);
+    ASSERT_EQ(Effects().size(), 3u);
+    EXPECT_EQ(Effects()[1].startDelay, INT32_MAX);
+    EXPECT_EQ(Effects()[1].repeats, 0) << "no time is left for a repeat";
+    CAnimEffectList::Clear();
+    EXPECT_EQ(SpawnLoopedEffect(start, loop, start, kSpawnTestList, 0, 0, 0, INT32_MAX, nullptr, 0), INT32_MAX);
+    EXPECT_EQ(Effects()[1].repeats, INT32_MAX - 5);
 }
 
 } // namespace

@@ -156,6 +156,60 @@ TEST_F(ControlSpellsTest, CurseLowersOffenseAndDefenseByItsPercentages)
     EXPECT_FALSE(curse->active);
 }
 
+// Curse and Blind take their percentages in 64 bits; what they take is held
+// within the int32 range.
+TEST_F(ControlSpellsTest, CurseAndBlindTakeTheirPercentagesOfAnyWordHeld)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        writer.List("CurseOffenseLost", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        writer.List("CurseDefenseLost", {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN});
+        writer.List("CurseResistanceLost", {100, 100, 100, 100, 100});
+        writer.List("CurseDuration", {2, 2, 2, 2, 2});
+        writer.List("BlindSightLost", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        writer.List("BlindDuration", {2, 2, 2, 2, 2});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    auto boostsOf = [](const CStatistics& s) {
+        std::vector<std::pair<int32_t, int32_t>> boosts;
+        for (int32_t i = 0; i < s.BoostCapacity(); ++i)
+            if (s.Boosts()[i].type != 0 || s.Boosts()[i].value != 0)
+                boosts.emplace_back(s.Boosts()[i].type, s.Boosts()[i].value);
+        std::sort(boosts.begin(), boosts.end());
+        return boosts;
+    };
+
+    CNpc& cursed = Victim();
+    CStatistics& s = *cursed.m_statistics;
+    CSpellInstance* curse = Cast(kSpellCurse, cursed);
+    ASSERT_NE(curse, nullptr);
+    Pulses(1);
+    s.Offense = 50;
+    s.Defense = 30;
+    s.ResistanceToFire = INT32_MIN;
+    s.ResistanceToPoison = INT32_MAX;
+    s.ResistanceToLightning = -7;
+    s.ResistanceToSpirit = 0;
+    Pulses(curse->At(kSpellDelayByte));
+    const std::vector<std::pair<int32_t, int32_t>> cursedBoosts = {
+        {2, -1073741823}, {3, 644245094}, {6, 7}, {7, -INT32_MAX}, {8, INT32_MAX}, {9, 0}};
+    EXPECT_EQ(boostsOf(s), cursedBoosts);
+    RunOut(*curse);
+
+    CNpc& blinded = Victim();
+    CSpellInstance* blind = Cast(kSpellBlind, blinded);
+    ASSERT_NE(blind, nullptr);
+    Pulses(1);
+    blinded.m_statistics->Sight = 40;
+    Pulses(blind->At(kSpellDelayByte));
+    const std::vector<std::pair<int32_t, int32_t>> blindedBoosts = {{4, -858993458}};
+    EXPECT_EQ(boostsOf(*blinded.m_statistics), blindedBoosts);
+    RunOut(*blind);
+}
+
 // Blind takes half the sight and stops the target's fight; End clears the
 // agent flag it leaves.
 TEST_F(ControlSpellsTest, BlindTakesSightStopsTheFightAndEndClearsItsFlag)

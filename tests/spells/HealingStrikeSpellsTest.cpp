@@ -11,6 +11,7 @@
 #include "graphics/Sprite.h"
 #include "spells/ProjectileManager.h"
 #include "spells/SpellTypes.h"
+#include "spells/SpellVisualSupport.h"
 #include "support/ManagerTestSupport.h"
 
 namespace {
@@ -442,6 +443,98 @@ TEST_F(HealingStrikeTest, AnNpcRecordHasAPictureOnlyWhileTheAgentIsShown)
     }
     ghoul.m_visualizer.reset();
     g_ImageManager = previousImages;
+}
+
+TEST(SpellRandomPlusTest, ARollPlusItsBaseStaysWithinInt32)
+{
+    struct Case {
+        int32_t range, base;
+        int32_t least, most;
+    } cases[] = {
+        {0, INT32_MAX, INT32_MAX, INT32_MAX},
+        {-5, 7, 7, 7},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {1, INT32_MIN, INT32_MIN, INT32_MIN},
+        {INT32_MAX, INT32_MIN, INT32_MIN, -1},
+        {10, INT32_MAX - 3, INT32_MAX - 3, INT32_MAX},
+    };
+    for (const Case& c : cases)
+        for (int32_t draw = 0; draw < 20; ++draw) {
+            const int32_t roll = SpellRandomPlus(c.range, c.base);
+            EXPECT_GE(roll, c.least) << c.range << " " << c.base;
+            EXPECT_LE(roll, c.most) << c.range << " " << c.base;
+        }
+}
+
+TEST_F(HealingStrikeTest, TheStrikesOfTheLargestTableWordsDealTheLargestDamage)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        for (const char* table : {"LightningDamage", "LightningRandomDamage", "MeteorStrikeDamage",
+                                  "MeteorStrikeRandomDamage"})
+            writer.List(table, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    CNpc& mage = AddNpc(10, 10, true);
+    CNpc& ghoul = AddNpc(50, 50);
+    CSpellInstance* bolt = CastOn(kLightning, mage, ghoul, 20);
+    ASSERT_NE(bolt, nullptr);
+    RunOut(*bolt);
+    EXPECT_EQ(ghoul.m_statistics->Hp, 50 - INT32_MAX);
+
+    Projectiles().Clear();
+    CNpc& troll = AddNpc(50, 50);
+    CSpellInstance* meteor = CastOn(kMeteor, mage, troll, 10);
+    ASSERT_NE(meteor, nullptr);
+    Pulses(8);
+    ASSERT_GE(Projectiles().LiveCount(), 1);
+    EXPECT_EQ(Projectiles().At(0)->damage, INT32_MAX);
+    EXPECT_EQ(meteor->At(64), INT32_MAX);
+    RunOut(*meteor);
+    Projectiles().Clear();
+}
+
+TEST_F(HealingStrikeTest, HealingDrainAndTheRisenTakeTheLargestSharesHeld)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        for (const char* table : {"HealingBoostRate", "VampireDrainRate", "ResurrectLevel"})
+            writer.List(table, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    CNpc& priest = AddNpc(10, 10);
+
+    CNpc& wounded = AddNpc(10, INT32_MAX);
+    CSpellInstance* healing = CastOn(kHealing, priest, wounded, 10);
+    ASSERT_NE(healing, nullptr);
+    RunOut(*healing);
+    EXPECT_EQ(wounded.m_statistics->Hp, INT32_MAX);
+
+    CNpc& vampire = AddNpc(INT32_MAX - 5, INT32_MAX);
+    CNpc& victim = AddNpc(INT32_MAX, INT32_MAX);
+    CSpellInstance* drain = CastOn(kDrain, vampire, victim, 10);
+    ASSERT_NE(drain, nullptr);
+    Pulses(1);
+    EXPECT_EQ(drain->At(68), INT32_MAX - INT32_MAX / 10) << "a tenth of the whole drained";
+    RunOut(*drain);
+    EXPECT_EQ(vampire.m_statistics->Hp, INT32_MAX);
+    EXPECT_EQ(victim.m_statistics->Hp, 1);
+
+    CNpc& ghoul = AddNpc(0, INT32_MAX);
+    ghoul.StateFlags |= SF_Dead;
+    ghoul.m_statistics->Offense = -5;
+    CSpellInstance* risen = CastOn(kResurrect, priest, ghoul, 10);
+    ASSERT_NE(risen, nullptr);
+    Pulses(1);
+    EXPECT_EQ(ghoul.m_statistics->Hp, INT32_MAX);
+    EXPECT_EQ(ghoul.m_statistics->Offense, -107374182);
+    RunOut(*risen);
 }
 
 } // namespace

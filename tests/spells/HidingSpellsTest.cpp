@@ -249,6 +249,38 @@ TEST_F(HidingSpellsTest, LightOfHeavenBoostsAMonsterAndAPartyMemberByTheirBaseVa
     }
 }
 
+TEST_F(HidingSpellsTest, LightOfHeavenTakesItsPercentageOfAnyWordHeld)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        writer.List("LightOfHeavenDuration", {2, 3, 4, 5, 6});
+        writer.List("LightOfHeavenBoost", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    CNpc& caster = AddLit(false);
+    CStatistics& statistics = *caster.m_statistics;
+    statistics.BaseResistanceToFire = INT32_MIN;
+    statistics.BaseDefense = INT32_MAX;
+    statistics.BaseResistanceToSpirit = -1;
+    CSpellInstance* light = CastOn(kLightOfHeavenType, caster, caster, 30);
+    ASSERT_NE(light, nullptr);
+    Pulses(8);
+    // Base values 10, 20, INT32_MIN, -1, 50 and INT32_MAX.
+    const std::pair<int32_t, int32_t> expected[] = {
+        {kBoostResistanceToLightning, 214748364}, {kBoostResistanceToPoison, 429496729},
+        {kBoostResistanceToFire, INT32_MIN},      {kBoostResistanceToSpirit, -21474836},
+        {kBoostOffense, 1073741823},              {kBoostDefense, INT32_MAX}};
+    for (const auto& [type, value] : expected) {
+        const CBoost* boost = FindBoost(statistics, type);
+        ASSERT_NE(boost, nullptr) << type;
+        EXPECT_EQ(boost->value, value) << type;
+    }
+    RunOut(*light);
+}
+
 TEST_F(HidingSpellsTest, ASecondLightRewritesTheFirstOnesBoostsAndDurationInsteadOfStacking)
 {
     CNpc& caster = AddLit(false);

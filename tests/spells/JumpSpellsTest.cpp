@@ -243,6 +243,36 @@ TEST_F(JumpSpellsTest, BerserkFlashesWhenItsCastPhaseEndsAndTheArcsOnlyLengthenI
     EXPECT_TRUE(flash->active) << "the instance lives on while the arcs play";
 }
 
+TEST_F(JumpSpellsTest, AMembersFlashDrainsItsStaminaHeldAtTheTablesExtremeWords)
+{
+    struct Case {
+        int32_t drain, stamina, after;
+    } cases[] = {
+        {50, 1000, 500},
+        {INT32_MIN, INT32_MAX, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drain);
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
+        {
+            CPropertyListWriter writer("limits.dat");
+            writer.List("FlashStaminaDrain", {c.drain, c.drain, c.drain, c.drain, c.drain});
+            ASSERT_TRUE(writer.Close());
+        }
+        g_PropertyLists.Load("limits.dat");
+        CPartyMember& hero = Hero(3200, 1600);
+        CNpc& target = Creature("wolf", 3520, 1696);
+        hero.StaminaCounter = c.stamina;
+        CSpellInstance* flash = CastOn(kBerserkType, hero, target);
+        ASSERT_NE(flash, nullptr);
+        Pulses(flash->cast + 1);
+        EXPECT_EQ(hero.StaminaCounter, c.after);
+        m_engine.ReleaseAll();
+    }
+}
+
 TEST_F(JumpSpellsTest, AWallCastRightBesideItsCentreRaisesNoCorpseOffTheMap)
 {
     // One unit from the centre the corpses stand 11520 apart: near the

@@ -349,6 +349,32 @@ TEST_F(AttackSpellTest, ThePrayersBoomerangCarriesTheWeaponDiceOrTheOffense)
     }
 }
 
+TEST_F(AttackSpellTest, ThePrayersWeaponDiceAtTheirLimitsRollABoundedNumberAndHoldTheSum)
+{
+    // One-sided dice roll 1 each.
+    struct Case {
+        int32_t count, bonus, expected;
+    } cases[] = {
+        {INT32_MAX, 0, 1000},
+        {2, INT32_MAX, INT32_MAX},
+        {1, INT32_MIN, INT32_MIN + 1},
+        {INT32_MAX, INT32_MAX - 10, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        CNpc& member = Place(m_heroes, 1000, 1000, true);
+        auto character = std::make_unique<CCharacterStatistics>();
+        CItemStatistic weapon;
+        weapon.numDice = c.count;
+        weapon.diceType = 1;
+        weapon.diceAdd = c.bonus;
+        character->Equipment[kStatisticsWeaponSlot] = &weapon;
+        member.m_statistics = std::move(character);
+        EXPECT_EQ(PrayerWeaponDamage(member), c.expected);
+        member.m_statistics.reset();
+    }
+}
+
 TEST_F(AttackSpellTest, ThePrayerShootsInTheEleventhUpdateAndEndsWhenTheBoomerangIsCaught)
 {
     CNpc& warrior = Place(m_heroes, 1000, 1000, true);

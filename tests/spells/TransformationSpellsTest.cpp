@@ -101,6 +101,25 @@ TEST_F(TransformationSpellsTest, AMembersShapeshiftLastsTheLifeOfTheSpell)
     EXPECT_EQ(CurrentFlags() & kMemberShapeshifted, 0);
 }
 
+TEST_F(TransformationSpellsTest, AShapeshiftOfTheLargestDurationLastsTheLongestPhase)
+{
+    ForgetSpellTables();
+    g_PropertyLists.Reset();
+    {
+        CPropertyListWriter writer("limits.dat");
+        writer.List("ShapeShiftDuration", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+        ASSERT_TRUE(writer.Close());
+    }
+    g_PropertyLists.Load("limits.dat");
+    CPartyMember& hero = Hero();
+    CSpellInstance* instance = Shapeshift(hero, ClassOf("wolf"));
+    ASSERT_NE(instance, nullptr);
+    Pulses(1);
+    EXPECT_GE(instance->At(kSpellLifeByte), kSpellLongestPhase);
+    EXPECT_LT(instance->At(kSpellLifeByte), kSpellLongestPhase + 1000);
+    m_engine.ReleaseAll();
+}
+
 TEST_F(TransformationSpellsTest, GhostTogglesAMemberAndTellsTheStory)
 {
     CPartyMember& hero = Hero();

@@ -197,6 +197,34 @@ TEST_F(WeaponProcTest, FireDamageStrikesOnceAtTheFirstUpdateThroughTheEffectRule
     EXPECT_EQ(Hp(victim), 100 - expected);
 }
 
+TEST_F(WeaponProcTest, ElementalStrikesOfTheLargestTableWordsDealTheLargestDamage)
+{
+    // Fire damage (25) with its damage and random tables at the word's ends.
+    struct Case {
+        const char* damage;
+        const char* random;
+        int32_t hp;
+    };
+    const Case cases[] = {
+        {"2147483647", "0", 100 - INT32_MAX},
+        {"2147483647", "2147483647", 100 - INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.random);
+        WriteTextFile("dat/props.dat", std::string("list FireDamageDamage\nentry ") + c.damage +
+                                           "\nlist FireDamageRandomDamage\nentry " + c.random + "\n");
+        g_PropertyLists.Reset();
+        ForgetSpellTables();
+        CNpc& attacker = AddMonster();
+        CNpc& victim = AddMonster();
+        SeedRand(5);
+        ASSERT_NE(CastOn(25, attacker.Index, victim.Index, 10, 68), nullptr);
+        Pulse();
+        EXPECT_EQ(Hp(victim), c.hp);
+        m_engine.ReleaseAll();
+    }
+}
+
 TEST_F(WeaponProcTest, PoisonDamageCastsThreeTicksOfFourForTwelve)
 {
     CNpc& attacker = AddMonster();

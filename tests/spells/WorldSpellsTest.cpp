@@ -95,6 +95,36 @@ TEST_F(WorldSpellsTest, TelekinesisArmsLevelOneAtLevelZeroAndEndsOnceTheMouseUse
     EXPECT_EQ(m_engine.armedTelekinesisLevel, 0);
 }
 
+TEST_F(WorldSpellsTest, TheLargestTableWordsHoldTheEyesPhaseAndTheReach)
+{
+    struct Case {
+        int32_t word;
+        int32_t execute, reach;
+    } cases[] = {
+        {INT32_MAX, kSpellLongestPhase, INT32_MAX},
+        {INT32_MIN, -kSpellLongestPhase, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
+        {
+            CPropertyListWriter writer("limits.dat");
+            writer.List("WizardEyeDuration", {c.word, c.word, c.word, c.word, c.word});
+            writer.List("TelekinesisDistance", {c.word, c.word, c.word, c.word, c.word});
+            ASSERT_TRUE(writer.Close());
+        }
+        g_PropertyLists.Load("limits.dat");
+        CSpellInstance* eye = CastAt(kSpellWizardEye, 0, 0, 131072, 0);
+        ASSERT_NE(eye, nullptr);
+        EXPECT_EQ(eye->execute, c.execute);
+        m_engine.ReleaseAll();
+        m_engine.armedTelekinesisLevel = 1;
+        EXPECT_EQ(SpellTelekinesis::Reach(m_engine), c.reach);
+        m_engine.armedTelekinesisLevel = 0;
+    }
+}
+
 TEST_F(WorldSpellsTest, APortalsRegionLivesFromBeginToEndWithItsFourCorners)
 {
     int32_t c[8];
