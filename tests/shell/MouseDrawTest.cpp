@@ -325,6 +325,7 @@ TEST_F(MouseDrawTest, CarriedBoxAtTheCursorAndRaisedByTheCarriedHeight)
 
 TEST_F(MouseDrawTest, TheStartScreenDrawsTheCursorIntoItsBufferWhereTheScreenShowsIt)
 {
+    WriteStartLayoutWithoutButtons();
     g_StartScreen = new CStartScreen(nullptr);
     g_StartScreen->Open();
     BoxSurface surface;

@@ -185,6 +185,14 @@ inline void WriteImplementation(int32_t number)
     std::fclose(file);
 }
 
+// The start screen's layout file without objects: a start screen with no
+// buttons.
+inline void WriteStartLayoutWithoutButtons()
+{
+    std::filesystem::create_directories("bmg");
+    WriteTextFile("bmg/startup.bmg", "");
+}
+
 // Holds a key down or lets it go in the platform's key state.
 inline void HoldKey(int key, bool down)
 {
