@@ -25,7 +25,6 @@
 #include "shell/LoadInterfaceHooks.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/Player.h"
-#include "shell/PlayerObjectHooks.h"
 #include "shell/SaveManager.h"
 #include "spells/MagicSemantic.h"
 
@@ -286,10 +285,6 @@ void InstallSkillServices()
         const auto* feign =
             g_SkillSet ? dynamic_cast<const CFeignDeathSkill*>(g_SkillSet->FindLearntSkill(kSkillFeignDeath)) : nullptr;
         return feign && feign->active != 0;
-    };
-    g_PlayerObjectHooks.useSkill = [](CAgent&, int32_t code, int32_t) {
-        if (g_SkillSet)
-            g_SkillSet->UseSkillByCode(code);
     };
 }
 

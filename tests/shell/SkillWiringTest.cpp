@@ -86,7 +86,7 @@ TEST_F(SkillWiringTest, ASpellSkillSetsTheHerosLevelAndManaCostAndArmsItsType)
     EXPECT_EQ(m_magic.heroManaCost[4], 4) << "3 + 1 × 2 / 2";
     // The player's click uses the armed skill: Healing arms spell type 4.
     Hero().ArmedSkill = healing.code;
-    g_PlayerObjectHooks.useSkill(Hero(), healing.code, -1);
+    PlayerObjectOrder::UseSkill(Hero(), healing.code, -1);
     EXPECT_EQ(Hero().m_magic->selectedSpell, 4);
     EXPECT_EQ(Hero().ArmedSkill, -1);
     EXPECT_EQ(Hero().ArmedSpellSkill, healing.code);
