@@ -157,7 +157,6 @@ void InstallGameWiring()
     InstallObjectStoreHooks();
     InstallObjectWorldSeams();
     InstallWorldPassHooks();
-    InstallPlayerMouseLinks();
     InstallPlayerEnergySlots();
     // The party members' walk reaches the player controller and the world.
     InstallPartyMovementWiring();

@@ -109,7 +109,6 @@ inline void ResetShellState()
     g_MessageHandlers = TMessageHandlers{};
     delete g_Mouse;
     g_Mouse = nullptr;
-    g_MouseLinks = TMouseLinks{};
     g_FrameLinks = TFrameLinks{};
     SetFrameStepObserver(nullptr);
     ResetGameFrameState();
