@@ -4,7 +4,12 @@
 #include "agents/AgentComponents.h"
 #include "agents/AgentMagic.h"
 #include "agents/AgentActions.h"
+#include "rules/OwnSkills.h"
+#include "rules/SkillSet.h"
 #include "world/TrapManager.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -93,7 +98,14 @@ bool MonologuePlaying()
 
 bool DescribeAgent(int32_t agent, char* text, int32_t size)
 {
-    return g_playerControllerSeams.describeAgent(agent, text, size);
+    auto* skill = g_SkillSet ? dynamic_cast<CMonsterIdentificationSkill*>(
+                                   g_SkillSet->FindLearntSkill(kSkillMonsterIdentification))
+                             : nullptr;
+    std::string description;
+    if (!skill || size <= 0 || !skill->DescribeAgent(agent, &description))
+        return false;
+    std::snprintf(text, size_t(size), "%s", description.c_str());
+    return true;
 }
 
 bool DialogPlateClosable(CPlate& plate)

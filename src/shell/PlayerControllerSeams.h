@@ -1,5 +1,5 @@
 // What the player controller orders of the party, the leader's spells and
-// the traps, called directly, and of subsystems that come later through
+// the traps and the skills, called directly, and of subsystems that come later through
 // hooks: story events, the monster-information plate, the trade plate and
 // the conversation plate (an empty hook does nothing).
 #pragma once
@@ -32,9 +32,6 @@ struct TPlayerControllerSeams {
     KEL_HOOK(runTrade, int32_t(CPlate& plate));
     // Whether a monologue plays (`CMonologues::IsPlaying`).
     KEL_HOOK(monologuePlaying, bool());
-    // The monster identification skill's description of an agent; false
-    // when it gives none.
-    KEL_HOOK(describeAgent, bool(int32_t agent, char* text, int32_t size));
     // Whether the conversation plate allows closing (only a log plate does).
     KEL_HOOK(dialogPlateClosable, bool(CPlate& plate));
 };
@@ -65,6 +62,8 @@ bool ActOnTraps(int32_t x, int32_t y, int32_t map);
 void NpcAddressed(int32_t leader, int32_t agent);
 void ShowAgentInfo(const char* text, int32_t percent);
 bool MonologuePlaying();
+// The learnt monster identification skill's description of an agent;
+// false when it gives none.
 bool DescribeAgent(int32_t agent, char* text, int32_t size);
 bool DialogPlateClosable(CPlate& plate);
 } // namespace PlayerOrder

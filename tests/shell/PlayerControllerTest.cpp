@@ -13,6 +13,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
+#include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "support/SkillSetSupport.h"
 #include "spells/MagicSemantic.h"
@@ -21,6 +22,7 @@
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "shell/LoadInterfaceHooks.h"
+#include "shell/SkillWiring.h"
 
 #include <cstdio>
 #include <string>
@@ -636,14 +638,9 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "Wolf");
 
-    // With monster identification learnt, its description stands for the
-    // name.
-    TPlayerControllerSeams seams = PlayerControllerSeams();
-    seams.describeAgent = [](int32_t, char* text, int32_t size) {
-        std::snprintf(text, size_t(size), "%s", "A grey wolf");
-        return true;
-    };
-    SetPlayerControllerSeams(seams);
+    // With monster identification learnt, its description (through the
+    // skills' wiring) stands for the name.
+    InstallSkillWiring();
     CSkillSet skills;
     AddEverySkill(skills);
     skills.AddSkillPoints(1);
@@ -651,11 +648,16 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "Wolf") << "not learnt";
     skills.ImproveSkillById(43);
+    auto* identification = dynamic_cast<CMonsterIdentificationSkill*>(skills.FindLearntSkill(43));
+    ASSERT_NE(identification, nullptr);
+    std::string description;
+    ASSERT_TRUE(identification->DescribeAgent(other.Index, &description));
+    EXPECT_EQ(description.rfind("Wolf\n", 0), 0u) << description;
     m_player.ShowAgentInfo(other.Index);
-    EXPECT_EQ(m_player.m_agentInfoText, "A grey wolf");
+    EXPECT_EQ(m_player.m_agentInfoText, description);
     other.StateFlags &= ~uint32_t(SF_EggSpawned);
     m_player.ShowAgentInfo(other.Index);
-    EXPECT_EQ(m_player.m_agentInfoText.rfind("A grey wolf\n\r\x13", 0), 0u);
+    EXPECT_EQ(m_player.m_agentInfoText.rfind(description + "\n\r\x13", 0), 0u);
     g_SkillSet = oldSkills;
 
     m_player.ShowAgentInfo(-1);

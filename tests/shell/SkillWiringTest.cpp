@@ -117,9 +117,9 @@ TEST_F(SkillWiringTest, TheObjectsTheExperienceAndThePlayerReachTheirSkills)
     wolf->m_statistics->Level = 2;
     const int32_t index = m_manager.AddAgent(std::move(wolf));
     char text[256] = {};
-    EXPECT_FALSE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
+    EXPECT_FALSE(PlayerOrder::DescribeAgent(index, text, int32_t(sizeof text)));
     LearnSkillAt(*m_skills.GetSkill(43), 20);
-    ASSERT_TRUE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
+    ASSERT_TRUE(PlayerOrder::DescribeAgent(index, text, int32_t(sizeof text)));
     EXPECT_NE(std::string(text).find('\n'), std::string::npos) << text;
 }
 
