@@ -1,7 +1,7 @@
-// What the player controller orders of the party, the leader's spells and
-// the traps and the skills, called directly, and of subsystems that come later through
-// hooks: story events, the monster-information plate, the trade plate and
-// the conversation plate (an empty hook does nothing).
+// What the player controller orders of the party, the leader's spells, the
+// traps and the skills, called directly, and of subsystems that come later
+// through hooks: story events, the monster-information plate, the trade
+// plate and the conversation plate (an empty hook does nothing).
 #pragma once
 
 #include "core/Hook.h"

@@ -439,13 +439,7 @@ TEST_F(MouseWorldTest, OnASurfaceTheCarriedPictureStandsAtItsStackHeight)
     EXPECT_EQ(ground.At(31, 25), 4);
     // On the game screen the height is not taken.
     m_objects->Parent(kStep).flags |= kSbPutOn;
-    m_renderer.drawn.clear();
-    g_Mouse->Draw();
-    std::vector<DrawnSprite> carried;
-    for (const DrawnSprite& sprite : m_renderer.drawn)
-        if (sprite.depth == -32765)
-            carried.push_back(sprite);
-    EXPECT_EQ(carried, (std::vector<DrawnSprite>{{20, 19, -32765}}));
+    EXPECT_EQ(DrawAt(30, 25), (std::vector<DrawnSprite>{{20, 19, -32765}, {30, 25, -32766}}));
 }
 
 } // namespace
