@@ -321,14 +321,16 @@ protected:
     }
     void TearDown() override
     {
-        g_Mouse->ClearObjectInMouse();
+        // The mouse lets its cursor animations go while their managers stand.
+        delete g_Mouse;
+        g_Mouse = nullptr;
         g_VorskedRenderer = m_kept;
         g_MagicSemantic = m_oldMagic;
         ForgetSpellTables();
         g_PropertyLists.Reset();
-        PlayerWorldTest::TearDown();
         g_AnimationManager = nullptr;
         g_ImageManager = nullptr;
+        PlayerWorldTest::TearDown();
     }
 
     // A live object of the type at the leader's position plus (dx, dy).
