@@ -8,6 +8,7 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMSurface.h"
+#include "gui/BmgLayout.h"
 #include "platform/win32/GamePath.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <memory>
 
 CBMGui* g_BMGui = nullptr;
-TLayoutReaderHooks g_LayoutReaderHooks;
 
 namespace {
 
@@ -32,14 +32,9 @@ void GrowByOne(std::vector<T>& values)
 
 } // namespace
 
-void SetLayoutObjectLoader(LayoutObjectLoader loader)
-{
-    g_LayoutReaderHooks.loadObject = loader;
-}
-
 CBMControl* LoadBmgObject(const char* file)
 {
-    return g_LayoutReaderHooks.loadObject(file, nullptr, 0);
+    return LoadBmgObject(file, nullptr, 0);
 }
 
 void CBMTooltip::SetText(const char* text)
@@ -362,6 +357,11 @@ void CBMGui::WriteFontLogs()
 
 void CBMGui::LoadRoot(const char* file)
 {
+    SetRoot(LoadBmgObject(file, nullptr, 0));
+}
+
+void CBMGui::SetRoot(CBMControl* root)
+{
     delete m_root;
-    m_root = g_LayoutReaderHooks.loadObject(file, nullptr, 0);
+    m_root = root;
 }

@@ -5,7 +5,6 @@
 // control reads, and an optional root control.
 #pragma once
 
-#include "core/Hook.h"
 #include "gui/BMControl.h"
 
 #include <cstdint>
@@ -43,16 +42,7 @@ private:
 // full intensity as the render library's box fill takes them (0 to 255).
 constexpr int32_t kTooltipStyle[3] = {76, 127, 229};
 
-// The layout reader's loader of a named object of a layout file (null name:
-// the first object; type 0: any), installed by the wiring.
-struct TLayoutReaderHooks {
-    static constexpr char kHookTable[] = "layout reader";
-    KEL_HOOK(loadObject, CBMControl*(const char* file, const char* name, int type));
-};
-extern TLayoutReaderHooks g_LayoutReaderHooks;
-using LayoutObjectLoader = CBMControl* (*)(const char* file, const char* name, int type);
-void SetLayoutObjectLoader(LayoutObjectLoader loader);
-// The first object of a layout file; null without a layout reader.
+// The first object of a layout file; a missing file is fatal.
 CBMControl* LoadBmgObject(const char* file);
 
 class CBMGui {
@@ -99,6 +89,8 @@ public:
     void WriteFontLogs();
     // The first object of the layout file becomes the root.
     void LoadRoot(const char* file);
+    // A root made elsewhere replaces the current one; the GUI owns it.
+    void SetRoot(CBMControl* root);
     void ClearFontRecords();
     void ReleaseFonts();
 

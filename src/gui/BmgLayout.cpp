@@ -1144,8 +1144,3 @@ CBMChooserControl* CreateYesNoChooser(const char* file)
     chooser->m_enabled = 1;
     return chooser;
 }
-
-void InstallLayoutReader()
-{
-    SetLayoutObjectLoader(LoadBmgObject);
-}

@@ -52,6 +52,3 @@ int BmgReadHotkey();
 // A chooser between "No" (0) and "Yes" (1) whose buttons are "Next Button"
 // and "Previous Button" of the layout file.
 CBMChooserControl* CreateYesNoChooser(const char* file);
-
-// Makes the reader what LoadBmgObject (file) of the GUI manager uses.
-void InstallLayoutReader();

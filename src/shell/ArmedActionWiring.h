@@ -1,7 +1,6 @@
 // The spell engine's armed actions and the particle system in the running
-// program: the player's armed object modes, telekinesis's reach and cursor,
-// the repair's energy-slot pictures, and the particle list's loading, pulse
-// and draw steps.
+// program: telekinesis's cursor, the repair's energy-slot pictures, and the
+// particle list's loading, pulse and draw steps.
 #pragma once
 
 void InstallArmedActionWiring();

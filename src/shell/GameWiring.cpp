@@ -10,7 +10,6 @@
 #include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
 #include "graphics/SymbolImages.h"
-#include "gui/BmgLayout.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
@@ -158,15 +157,13 @@ void InstallGameWiring()
     InstallObjectStoreHooks();
     InstallObjectWorldSeams();
     InstallWorldPassHooks();
-    InstallPlayerMouseLinks();
     InstallPlayerEnergySlots();
     // The party members' walk reaches the player controller and the world.
     InstallPartyMovementWiring();
     // Save and load in play.
     InstallGameSaving();
     InstallSaveFolderFiles();
-    // The shell's window procedure, layouts, key events and clock.
-    InstallLayoutReader();
+    // The shell's window procedure, key events and clock.
     InstallGameEventHandlers();
     InstallClockMotionCheck();
     // The core, the world and the objects towards the agents and the player.

@@ -20,7 +20,6 @@
 #include <cmath>
 
 CMouse* g_Mouse = nullptr;
-TMouseLinks g_MouseLinks;
 
 namespace {
 
@@ -350,20 +349,19 @@ void CMouse::DrawPicture(const TMouseSurfaceTarget* target, int32_t block, int32
 void CMouse::DrawCarried(const TMouseSurfaceTarget* target, int32_t state)
 {
     const int32_t key = CPlayer::CursorTransformKey(m_carriedParent);
-    const int32_t telekinesis = g_MouseLinks.telekinesisReach();
-    const int32_t reach = telekinesis > 0 ? telekinesis : kReachPixels;
-    const bool under = g_MouseLinks.objectUnderCursor();
-    const bool inReach = under && g_MouseLinks.objectInReach(reach, telekinesis > 0);
+    const int32_t telekinesis = CPlayer::CursorTelekinesisReach();
+    const bool under = CPlayer::CursorObjectUnder();
+    const bool inReach = under && CPlayer::CursorObjectInReach(telekinesis > 0);
     const int32_t x = m_x + m_grabOffsetX;
     int32_t y = m_y + m_grabOffsetY;
     // On a menu surface the picture stands where the object would stack.
     if (target)
-        y -= g_MouseLinks.stackHeight(m_carriedParent, m_x - target->offsetX, m_y - target->offsetY);
+        y -= CPlayer::CarriedStackHeight(m_carriedParent, m_x - target->offsetX, m_y - target->offsetY);
     if (under && !inReach && !OverPlate())
         DrawOutOfReach(target);
     TImageRecord* carried = g_ImageManager->GetImage(m_carriedBlock, kCarriedPictureList);
     if (!inReach) {
-        const bool droppable = g_MouseLinks.canDropCarried(key);
+        const bool droppable = CPlayer::CursorCanDrop(key);
         const bool agent = g_Player && g_Player->m_agentUnderCursor >= 0;
         if (!droppable && !agent && !OverPlate() && m_dropMarkerBlock >= 0) {
             TImageRecord* marker = g_ImageManager->GetImage(m_dropMarkerBlock, kDropMarkerList);

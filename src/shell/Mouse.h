@@ -3,7 +3,6 @@
 // mouse, and the cursor drawn every frame. The controller interprets it.
 #pragma once
 
-#include "core/Hook.h"
 #include "world/ObjectSemantics.h"
 #include "platform/win32/WinUser.h"
 
@@ -56,22 +55,6 @@ struct TCursorOverlay {
     int32_t parameter[3] = {0, 0, 1};
 };
 
-// What drawing the carried object asks of the player controller and the
-// world; the wiring installs them. Empty: nothing under the cursor, the drop
-// test fails, no telekinesis.
-struct TMouseLinks {
-    static constexpr char kHookTable[] = "mouse";
-    // Whether an object is under the cursor and within `reach` pixels of the leader.
-    KEL_HOOK(objectUnderCursor, bool());
-    KEL_HOOK(objectInReach, bool(int32_t reach, bool telekinesis));
-    KEL_HOOK(canDropCarried, bool(int32_t key));
-    // The telekinesis reach in pixels, 0 while telekinesis is not active.
-    KEL_HOOK(telekinesisReach, int32_t());
-    // The height at which the carried parent would stack on what lies under
-    // the screen point.
-    KEL_HOOK(stackHeight, int32_t(int32_t carriedParent, int32_t x, int32_t y));
-};
-extern TMouseLinks g_MouseLinks;
 
 class CMouse {
 public:

@@ -105,9 +105,18 @@ public:
     void EndAllObjectModes();
     // The carried picture's drop point at the cursor (world).
     void CarriedDropPoint(int32_t* x, int32_t* y) const;
-    // The mouse's questions about the carried object (drop marker, reach)
-    // answered by g_Player.
-    static void InstallMouseLinks();
+    // The mouse's questions about the carried object, answered by g_Player
+    // (none: nothing under the cursor, no drop, no telekinesis): an object
+    // under the cursor, within the leader's reach (with armed telekinesis's
+    // own), whether the carried object may drop (key as CanDropCarried),
+    // the telekinesis reach in pixels, 0 while not armed.
+    static bool CursorObjectUnder();
+    static bool CursorObjectInReach(bool telekinesis);
+    static bool CursorCanDrop(int32_t key);
+    static int32_t CursorTelekinesisReach();
+    // The height at which the carried parent would stack on what lies under
+    // the screen point, 0 when it cannot be placed there.
+    static int32_t CarriedStackHeight(int32_t carriedParent, int32_t x, int32_t y);
     // The picture index of the object under g_Player's cursor when the
     // carried parent transforms it, else -1.
     static int32_t CursorTransformKey(int32_t carriedParent);

@@ -2,8 +2,14 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentComponents.h"
+#include "agents/AgentMagic.h"
 #include "agents/AgentActions.h"
+#include "rules/OwnSkills.h"
+#include "rules/SkillSet.h"
 #include "world/TrapManager.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -25,7 +31,7 @@ TPlayerControllerSeams SetPlayerControllerSeams(const TPlayerControllerSeams& se
 
 namespace PlayerOrder {
 
-int32_t DefaultWalkToPoint(CAgent& member, int32_t x, int32_t y)
+int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y)
 {
     if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
         return partyMember->WalkToPoint(x, y);
@@ -33,35 +39,15 @@ int32_t DefaultWalkToPoint(CAgent& member, int32_t x, int32_t y)
     return AgentAct::MoveTo(member, (x + y) / 32, y / 32) ? 1 : 0;
 }
 
-void DefaultTryRun(CAgent& member, int32_t wanted)
+void TryRun(CAgent& member, int32_t wanted)
 {
     if (auto* partyMember = dynamic_cast<CPartyMember*>(&member))
         partyMember->TryRun(wanted);
 }
 
-void DefaultOrderAttack(CAgent& leader, int32_t target)
-{
-    AgentAct::StartFight(leader, target, 0);
-}
-
-bool DefaultActOnTraps(int32_t x, int32_t y, int32_t map)
-{
-    return g_TrapManager && g_TrapManager->HandleMouse(x, y, map, 1) != 0;
-}
-
-int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y)
-{
-    return g_playerControllerSeams.walkToPoint(member, x, y);
-}
-
-void TryRun(CAgent& member, int32_t wanted)
-{
-    g_playerControllerSeams.tryRun(member, wanted);
-}
-
 void OrderAttack(CAgent& leader, int32_t target)
 {
-    g_playerControllerSeams.orderAttack(leader, target);
+    AgentAct::StartFight(leader, target, 0);
 }
 
 int32_t ArmedSpell(const CAgent& leader)
@@ -72,13 +58,25 @@ int32_t ArmedSpell(const CAgent& leader)
 void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x, int32_t y,
                int32_t map)
 {
-    if (g_playerControllerSeams.castSpell)
-        g_playerControllerSeams.castSpell(leader, spellType, targetKind, target, x, y, map);
+    if (!leader.m_magic)
+        return;
+    CCastTarget descriptor;
+    descriptor.value = map;
+    if (targetKind == kPlayerCastAtAgent) {
+        descriptor.flags = kCastTargetAgent;
+        descriptor.agent = target;
+        descriptor.extra = x;
+    } else if (targetKind == kPlayerCastAtPoint) {
+        descriptor.flags = kCastTargetPoint;
+        descriptor.x = x;
+        descriptor.y = y;
+    }
+    leader.m_magic->CastSpell(spellType, targetKind == kPlayerCastNoTarget ? nullptr : &descriptor, -1, 0);
 }
 
 bool ActOnTraps(int32_t x, int32_t y, int32_t map)
 {
-    return g_playerControllerSeams.actOnTraps(x, y, map);
+    return g_TrapManager && g_TrapManager->HandleMouse(x, y, map, 1) != 0;
 }
 
 void NpcAddressed(int32_t leader, int32_t agent)
@@ -100,7 +98,14 @@ bool MonologuePlaying()
 
 bool DescribeAgent(int32_t agent, char* text, int32_t size)
 {
-    return g_playerControllerSeams.describeAgent(agent, text, size);
+    auto* skill = g_SkillSet ? dynamic_cast<CMonsterIdentificationSkill*>(
+                                   g_SkillSet->FindLearntSkill(kSkillMonsterIdentification))
+                             : nullptr;
+    std::string description;
+    if (!skill || size <= 0 || !skill->DescribeAgent(agent, &description))
+        return false;
+    std::snprintf(text, size_t(size), "%s", description.c_str());
+    return true;
 }
 
 bool DialogPlateClosable(CPlate& plate)

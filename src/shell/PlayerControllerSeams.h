@@ -1,8 +1,7 @@
-// What the player controller orders of subsystems that come later: the party
-// member's click walk, running, attacks, spell casts, traps, story events and
-// the monster-information plate. Each is a replaceable function; an absent
-// one falls back to a small default (the click walk paths to the point's
-// cell through the agent operations, the rest do nothing).
+// What the player controller orders of the party, the leader's spells, the
+// traps and the skills, called directly, and of subsystems that come later
+// through hooks: story events, the monster-information plate, the trade
+// plate and the conversation plate (an empty hook does nothing).
 #pragma once
 
 #include "core/Hook.h"
@@ -19,30 +18,8 @@ enum : int32_t {
     kPlayerCastAtPoint = 2,
 };
 
-namespace PlayerOrder {
-int32_t DefaultWalkToPoint(CAgent& member, int32_t x, int32_t y);
-void DefaultTryRun(CAgent& member, int32_t wanted);
-void DefaultOrderAttack(CAgent& leader, int32_t target);
-bool DefaultActOnTraps(int32_t x, int32_t y, int32_t map);
-} // namespace PlayerOrder
-
 struct TPlayerControllerSeams {
     static constexpr char kHookTable[] = "player controller";
-    // The walk a held button orders towards the world point; 1 walking or
-    // done, 0 refused.
-    THook<int32_t(CAgent& member, int32_t x, int32_t y)> walkToPoint{kHookTable, "walkToPoint",
-                                                                     PlayerOrder::DefaultWalkToPoint};
-    // Starts (1) or stops (0) running.
-    THook<void(CAgent& member, int32_t wanted)> tryRun{kHookTable, "tryRun", PlayerOrder::DefaultTryRun};
-    // The attack of the leader on an agent.
-    THook<void(CAgent& leader, int32_t target)> orderAttack{kHookTable, "orderAttack",
-                                                            PlayerOrder::DefaultOrderAttack};
-    // A cast of the armed spell of that type.
-    KEL_HOOK(castSpell, void(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x,
-                             int32_t y, int32_t map));
-    // A click on a revealed trap disarms it; true when one was.
-    THook<bool(int32_t x, int32_t y, int32_t map)> actOnTraps{kHookTable, "actOnTraps",
-                                                             PlayerOrder::DefaultActOnTraps};
     // The story engine's event of an agent addressed by the leader.
     KEL_HOOK(npcAddressed, void(int32_t leader, int32_t agent));
     // The monster-information plate's line (null text clears it).
@@ -55,9 +32,6 @@ struct TPlayerControllerSeams {
     KEL_HOOK(runTrade, int32_t(CPlate& plate));
     // Whether a monologue plays (`CMonologues::IsPlaying`).
     KEL_HOOK(monologuePlaying, bool());
-    // The monster identification skill's description of an agent; false
-    // when it gives none.
-    KEL_HOOK(describeAgent, bool(int32_t agent, char* text, int32_t size));
     // Whether the conversation plate allows closing (only a log plate does).
     KEL_HOOK(dialogPlateClosable, bool(CPlate& plate));
 };
@@ -66,20 +40,30 @@ const TPlayerControllerSeams& PlayerControllerSeams();
 // Returns the previous seams.
 TPlayerControllerSeams SetPlayerControllerSeams(const TPlayerControllerSeams& seams);
 
-// The calls, each going to its default when the function is absent.
+// The orders; those through hooks are harmless when the hook is empty.
 namespace PlayerOrder {
+// The walk a held button orders towards the world point: a party member's
+// click walk, any other agent paths to the point's cell; 1 walking or done,
+// 0 refused.
 int32_t WalkToPoint(CAgent& member, int32_t x, int32_t y);
+// A party member starts (1) or stops (0) running.
 void TryRun(CAgent& member, int32_t wanted);
+// The attack of the leader on an agent.
 void OrderAttack(CAgent& leader, int32_t target);
 // The spell type armed by the leader (its magic component's selected
 // spell), -1 none.
 int32_t ArmedSpell(const CAgent& leader);
+// The leader's magic component casts the spell type at nothing, an agent
+// (with `x` its parameter) or a point of the map; nothing without one.
 void CastSpell(CAgent& leader, int32_t spellType, int32_t targetKind, int32_t target, int32_t x, int32_t y,
                int32_t map);
+// A click on a revealed trap disarms it; true when one was.
 bool ActOnTraps(int32_t x, int32_t y, int32_t map);
 void NpcAddressed(int32_t leader, int32_t agent);
 void ShowAgentInfo(const char* text, int32_t percent);
 bool MonologuePlaying();
+// The learnt monster identification skill's description of an agent;
+// false when it gives none.
 bool DescribeAgent(int32_t agent, char* text, int32_t size);
 bool DialogPlateClosable(CPlate& plate);
 } // namespace PlayerOrder

@@ -5,6 +5,8 @@
 #include "agents/HeroVoice.h"
 #include "rules/SkillSet.h"
 #include "rules/ThiefSkills.h"
+#include "spells/ArmedActions.h"
+#include "spells/MagicSemantic.h"
 
 TPlayerObjectHooks g_PlayerObjectHooks;
 
@@ -22,38 +24,93 @@ CHeroSpecial* LeaderSpecial(const CAgent& leader)
     return member ? member->m_special.get() : nullptr;
 }
 
+bool ArmedModeSet(int32_t mode)
+{
+    const CMagicSemantic* engine = g_MagicSemantic;
+    if (!engine)
+        return false;
+    switch (mode) {
+    case kPlayerModeTelekinesis:
+        return engine->armedTelekinesisLevel != 0;
+    case kPlayerModePickPocket:
+        return engine->armedPickPocketLevel != 0;
+    case kPlayerModeLockPick:
+        return engine->armedLockPickLevel != 0;
+    case kPlayerModeIdentify:
+        return engine->armedIdentifyLevel != 0;
+    case kPlayerModeRepair:
+        return engine->armedRepairLevel != 0;
+    case kPlayerModeLightningCharm:
+        return engine->armedLightningCharmLevel != 0;
+    default:
+        return false;
+    }
+}
+
+void ApplyArmedMode(int32_t mode, int32_t x, int32_t y, int32_t key)
+{
+    CMagicSemantic* engine = g_MagicSemantic;
+    if (!engine)
+        return;
+    switch (mode) {
+    case kPlayerModeTelekinesis:
+        engine->EndTelekinesis();
+        break;
+    case kPlayerModePickPocket:
+        engine->ApplyPickPocket(key);
+        break;
+    case kPlayerModeLockPick:
+        engine->ApplyLockPick(x, y, key);
+        break;
+    case kPlayerModeIdentify:
+        engine->ApplyIdentifyToWorldItem(x, y, key);
+        break;
+    case kPlayerModeRepair:
+        engine->ApplyRepairToWorldItem(x, y, key);
+        break;
+    case kPlayerModeLightningCharm:
+        engine->ApplyLightningCharmToWorldItem(x, y, key);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 namespace PlayerObjectOrder {
 
-bool ModeArmed(const CAgent& leader, int32_t mode)
+bool ModeArmed(const CAgent&, int32_t mode)
 {
-    return g_PlayerObjectHooks.modeArmed(leader, mode);
+    return ArmedModeSet(mode);
 }
 
-void EndMode(CAgent& leader, int32_t mode)
+void EndMode(CAgent&, int32_t mode)
 {
-    g_PlayerObjectHooks.endMode(leader, mode);
+    // Ending a mode is its Apply with -1.
+    ApplyArmedMode(mode, -1, -1, -1);
 }
 
-void ApplyModeToObject(CAgent& leader, int32_t mode, int32_t x, int32_t y, int32_t key)
+void ApplyModeToObject(CAgent&, int32_t mode, int32_t x, int32_t y, int32_t key)
 {
-    g_PlayerObjectHooks.applyModeToObject(leader, mode, x, y, key);
+    ApplyArmedMode(mode, x, y, key);
 }
 
-void ApplyPickPocket(CAgent& leader, int32_t agent)
+void ApplyPickPocket(CAgent&, int32_t agent)
 {
-    g_PlayerObjectHooks.applyPickPocket(leader, agent);
+    if (g_MagicSemantic)
+        g_MagicSemantic->ApplyPickPocket(agent);
 }
 
-int32_t TelekinesisReach(const CAgent& leader, int32_t x, int32_t y, int32_t key)
+int32_t TelekinesisReach(const CAgent&, int32_t, int32_t, int32_t)
 {
-    return g_PlayerObjectHooks.telekinesisReach(leader, x, y, key);
+    return g_MagicSemantic ? SpellTelekinesis::Reach(*g_MagicSemantic) : 0;
 }
 
-void UseSkill(CAgent& leader, int32_t code, int32_t agent)
+void UseSkill(CAgent&, int32_t code, int32_t)
 {
-    g_PlayerObjectHooks.useSkill(leader, code, agent);
+    if (g_SkillSet)
+        g_SkillSet->UseSkillByCode(code);
 }
 
 int32_t SpecialState(const CAgent& leader)

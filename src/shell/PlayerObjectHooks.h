@@ -1,9 +1,8 @@
 // What the player controller's object and armed-mode orders ask of the
 // game: the spell engine's armed object modes and telekinesis, the skill
-// set's use of a skill and the split plate are hooks of the subsystems that
-// come later (an empty one: no mode armed, no reach, nothing used, no split
-// plate); the class special, the hero's voice and the lock pick's
-// requirements are called directly.
+// set's use of a skill, the class special, the hero's voice and the lock
+// pick's requirements are called directly; the split plate is a hook of the
+// plates that come later (empty: no split plate).
 #pragma once
 
 #include "core/Hook.h"
@@ -26,19 +25,6 @@ enum EPlayerObjectMode : int32_t {
 
 struct TPlayerObjectHooks {
     static constexpr char kHookTable[] = "player objects";
-    KEL_HOOK(modeArmed, bool(const CAgent& leader, int32_t mode));
-    // Ends the mode (telekinesis is used up by ending it).
-    KEL_HOOK(endMode, void(CAgent& leader, int32_t mode));
-    // Lock-pick, identify, repair or lightning charm on the world object at
-    // (x, y) with its key.
-    KEL_HOOK(applyModeToObject, void(CAgent& leader, int32_t mode, int32_t x, int32_t y, int32_t key));
-    KEL_HOOK(applyPickPocket, void(CAgent& leader, int32_t agent));
-    // The reach in pixels that armed telekinesis gives for the object at
-    // (x, y) with its key, 0 without telekinesis or when the object may not
-    // be moved by it.
-    KEL_HOOK(telekinesisReach, int32_t(const CAgent& leader, int32_t x, int32_t y, int32_t key));
-    // The skill set uses the skill with that code on the agent (-1 none).
-    KEL_HOOK(useSkill, void(CAgent& leader, int32_t code, int32_t agent));
     // The split plate for a carried stack dropped at (x, y, height); null
     // when none can be made.
     KEL_HOOK(createSplitPlate, CPlate*(int32_t x, int32_t y, int32_t height, int32_t sourceList,
@@ -46,13 +32,21 @@ struct TPlayerObjectHooks {
 };
 extern TPlayerObjectHooks g_PlayerObjectHooks;
 
-// The calls, each harmless when its hook is empty.
+// The orders; without a spell engine or skill set no mode is armed, there
+// is no reach and nothing is used.
 namespace PlayerObjectOrder {
 bool ModeArmed(const CAgent& leader, int32_t mode);
+// Ends the mode (telekinesis is used up by ending it).
 void EndMode(CAgent& leader, int32_t mode);
+// Lock-pick, identify, repair or lightning charm on the world object at
+// (x, y) with its key.
 void ApplyModeToObject(CAgent& leader, int32_t mode, int32_t x, int32_t y, int32_t key);
 void ApplyPickPocket(CAgent& leader, int32_t agent);
+// The reach in pixels that armed telekinesis gives for the object at
+// (x, y) with its key, 0 without telekinesis.
 int32_t TelekinesisReach(const CAgent& leader, int32_t x, int32_t y, int32_t key);
+// The skill set uses the learnt skill with that code (on the agent, -1
+// none).
 void UseSkill(CAgent& leader, int32_t code, int32_t agent);
 // The leader's class special: its state (1 active, else 0), whether it is
 // busy (active and of a kind other than 2, the survivor's sneaking) and its

@@ -539,22 +539,32 @@ int32_t CPlayer::CursorTransformKey(int32_t carriedParent)
     return object && g_ObjectManager->FindTransformation(carriedParent, object->parent) ? object->parent : -1;
 }
 
-void CPlayer::InstallMouseLinks()
+bool CPlayer::CursorObjectUnder()
 {
-    g_MouseLinks.objectUnderCursor = [] { return g_Player && g_Player->m_objectUnderCursor >= 0; };
-    g_MouseLinks.objectInReach = [](int32_t, bool telekinesis) {
-        return g_Player && g_Player->ObjectInReach(g_Player->m_objectUnderCursor, telekinesis);
-    };
-    g_MouseLinks.canDropCarried = [](int32_t key) { return g_Player && g_Player->CanDropCarried(key); };
-    g_MouseLinks.telekinesisReach = [] {
-        return g_Player ? g_Player->TelekinesisReachOf(g_Player->m_objectUnderCursor) : 0;
-    };
-    g_MouseLinks.stackHeight = [](int32_t carriedParent, int32_t x, int32_t y) {
-        if (!g_ObjectManager || !g_World || !PlayerObjectsParent(carriedParent))
-            return 0;
-        int32_t height = 0;
-        const bool placed = g_ObjectManager->CanObjectBePlaced(x + g_World->ViewOriginX(), y + g_World->ViewOriginY(),
-                                                               carriedParent, &height, -1, -1, false);
-        return placed ? height : 0;
-    };
+    return g_Player && g_Player->m_objectUnderCursor >= 0;
+}
+
+bool CPlayer::CursorObjectInReach(bool telekinesis)
+{
+    return g_Player && g_Player->ObjectInReach(g_Player->m_objectUnderCursor, telekinesis);
+}
+
+bool CPlayer::CursorCanDrop(int32_t key)
+{
+    return g_Player && g_Player->CanDropCarried(key);
+}
+
+int32_t CPlayer::CursorTelekinesisReach()
+{
+    return g_Player ? g_Player->TelekinesisReachOf(g_Player->m_objectUnderCursor) : 0;
+}
+
+int32_t CPlayer::CarriedStackHeight(int32_t carriedParent, int32_t x, int32_t y)
+{
+    if (!g_ObjectManager || !g_World || !PlayerObjectsParent(carriedParent))
+        return 0;
+    int32_t height = 0;
+    const bool placed = g_ObjectManager->CanObjectBePlaced(x + g_World->ViewOriginX(), y + g_World->ViewOriginY(),
+                                                           carriedParent, &height, -1, -1, false);
+    return placed ? height : 0;
 }

@@ -380,12 +380,6 @@ bool PartyMoves()
 
 } // namespace
 
-void InstallPlayerMouseLinks()
-{
-    // The carried object's drop marker and reach.
-    CPlayer::InstallMouseLinks();
-}
-
 void InstallPlayerEnergySlots()
 {
     // Inventory changes, the stamina's overload and a load refresh the

@@ -22,9 +22,6 @@ void PlayerRevealShroudStep();
 void PlayerSortSpritesStep();
 void PlayerWorldInputStep();
 
-// The mouse's links to the controller: the carried object's drop marker and
-// reach.
-void InstallPlayerMouseLinks();
 // The player's energy bar refreshed for the agents' items and a load.
 void InstallPlayerEnergySlots();
 // Game frames carry a tick while the party's leader moves or the view follows

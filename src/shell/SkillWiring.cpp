@@ -23,9 +23,7 @@
 #include "rules/Statistics.h"
 #include "rules/ThiefSkills.h"
 #include "shell/LoadInterfaceHooks.h"
-#include "shell/PlayerControllerSeams.h"
 #include "shell/Player.h"
-#include "shell/PlayerObjectHooks.h"
 #include "shell/SaveManager.h"
 #include "spells/MagicSemantic.h"
 
@@ -265,18 +263,6 @@ void InstallSkillServices()
         if (CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr)
             skill->PlaySound(x, y, z, variant);
     };
-    TPlayerControllerSeams seams = PlayerControllerSeams();
-    seams.describeAgent = [](int32_t agent, char* text, int32_t size) {
-        auto* skill = g_SkillSet ? dynamic_cast<CMonsterIdentificationSkill*>(
-                                       g_SkillSet->FindLearntSkill(kSkillMonsterIdentification))
-                                 : nullptr;
-        std::string description;
-        if (!skill || size <= 0 || !skill->DescribeAgent(agent, &description))
-            return false;
-        std::snprintf(text, size_t(size), "%s", description.c_str());
-        return true;
-    };
-    SetPlayerControllerSeams(seams);
     g_AgentManagerHooks.wisdomBoost = [](int32_t amount) {
         const auto* wisdom = g_SkillSet ? dynamic_cast<const CWisdomSkill*>(g_SkillSet->FindLearntSkill(kSkillWisdom))
                                         : nullptr;
@@ -286,10 +272,6 @@ void InstallSkillServices()
         const auto* feign =
             g_SkillSet ? dynamic_cast<const CFeignDeathSkill*>(g_SkillSet->FindLearntSkill(kSkillFeignDeath)) : nullptr;
         return feign && feign->active != 0;
-    };
-    g_PlayerObjectHooks.useSkill = [](CAgent&, int32_t code, int32_t) {
-        if (g_SkillSet)
-            g_SkillSet->UseSkillByCode(code);
     };
 }
 

@@ -15,8 +15,6 @@
 #include "shell/ArmedActionWiring.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
-#include "shell/PlayerObjectHooks.h"
-#include "shell/PlayerControllerSeams.h"
 #include "shell/SaveManager.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/ScriptRuntime.h"
@@ -133,7 +131,7 @@ void InstallShellHooks()
     };
 }
 
-// What the agents, the world and the player controller ask of the engine.
+// What the agents and the world ask of the engine.
 void InstallServedHooks()
 {
     g_MapManagerSeams.endVisitorSpells = [] {
@@ -162,25 +160,6 @@ void InstallServedHooks()
             g_MagicSemantic->CancelShadows(agent.Index);
         agent.ExtraFlags &= ~uint32_t(XF_InShadows);
     };
-    TPlayerControllerSeams seams = PlayerControllerSeams();
-    seams.castSpell = [](CAgent& leader, int32_t type, int32_t targetKind, int32_t target, int32_t x, int32_t y,
-                         int32_t map) {
-        if (!leader.m_magic)
-            return;
-        CCastTarget descriptor;
-        descriptor.value = map;
-        if (targetKind == kPlayerCastAtAgent) {
-            descriptor.flags = kCastTargetAgent;
-            descriptor.agent = target;
-            descriptor.extra = x;
-        } else if (targetKind == kPlayerCastAtPoint) {
-            descriptor.flags = kCastTargetPoint;
-            descriptor.x = x;
-            descriptor.y = y;
-        }
-        leader.m_magic->CastSpell(type, targetKind == kPlayerCastNoTarget ? nullptr : &descriptor, -1, 0);
-    };
-    SetPlayerControllerSeams(seams);
 }
 
 void SaveMagicBlock(TSaveStream& stream)

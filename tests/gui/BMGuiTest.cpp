@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -41,24 +42,11 @@ protected:
         g_Config = nullptr;
         g_VorskedDisplay565 = 0;
         g_TextBoxList.DrawAll();
-        SetLayoutObjectLoader(nullptr);
     }
     CBMGui& Gui() { return *g_BMGui; }
 
     TempDir m_folder;
 };
-
-TestControl* g_loadedRoot = nullptr;
-std::string g_loadedFile;
-
-CBMControl* LoadTestRoot(const char* file, const char* name, int type)
-{
-    g_loadedFile = file;
-    EXPECT_EQ(name, nullptr);
-    EXPECT_EQ(type, 0);
-    g_loadedRoot = new TestControl;
-    return g_loadedRoot;
-}
 
 } // namespace
 
@@ -220,10 +208,10 @@ TEST_F(GuiTest, UpdateMakesTheSurfaceAndRebuildsFontsWhenTheLayoutChanges)
     EXPECT_EQ(ScreenFontCount(), 24);
 
     // The root is refreshed by every update.
-    SetLayoutObjectLoader(LoadTestRoot);
-    Gui().LoadRoot("bmg\\root.bmg");
+    auto* root = new TestControl;
+    Gui().SetRoot(root);
     Gui().Update();
-    EXPECT_EQ(g_loadedRoot->refreshes, 1);
+    EXPECT_EQ(root->refreshes, 1);
     delete g_BMGui;
     g_BMGui = nullptr;
     EXPECT_EQ(ScreenFontCount(), 0);
@@ -283,18 +271,24 @@ TEST_F(GuiTest, TheRootTakesForwardedInputAndDrawing)
     EXPECT_EQ(Gui().KeyBindingInput(0, 0), -1);
     EXPECT_EQ(Gui().KeyChar('a', 0), -1);
 
-    SetLayoutObjectLoader(LoadTestRoot);
-    Gui().LoadRoot("bmg\\menu.bmg");
-    EXPECT_EQ(g_loadedFile, "bmg\\menu.bmg");
-    ASSERT_EQ(Gui().Root(), g_loadedRoot);
+    // The root is the first object of the layout file.
+    std::filesystem::create_directories("bmg");
+    WriteTextFile("bmg/menu.bmg", "begin cycle name \"Menu\" end cycle\nbegin cycle name \"Second\" end cycle\n");
+    WriteTextFile("bmg/other.bmg", "begin cycle name \"Other\" end cycle\n");
+    Gui().LoadRoot("menu.bmg");
+    ASSERT_NE(Gui().Root(), nullptr);
+    EXPECT_STREQ(Gui().Root()->Name(), "Menu");
+    auto* root = new TestControl;
+    Gui().SetRoot(root);
+    ASSERT_EQ(Gui().Root(), root);
     EXPECT_EQ(Gui().MouseDown(0, 1, 1), 0);
     EXPECT_EQ(Gui().MouseUp(0, 1, 1), 0);
     EXPECT_EQ(Gui().MouseMove(4, 5), 0);
-    EXPECT_TRUE(g_loadedRoot->Hovered());
+    EXPECT_TRUE(root->Hovered());
     EXPECT_EQ(Gui().HotkeyTest(0, 0), 0);
     Gui().Draw(nullptr);
-    EXPECT_EQ(g_loadedRoot->draws, 1);
-    EXPECT_EQ(g_loadedRoot->drawnState, kDrawNormal);
+    EXPECT_EQ(root->draws, 1);
+    EXPECT_EQ(root->drawnState, kDrawNormal);
 
     // Plates and menus draw their controls through the screen surface.
     TestControl control;
@@ -306,13 +300,12 @@ TEST_F(GuiTest, TheRootTakesForwardedInputAndDrawing)
     EXPECT_EQ(control.drawnSurface, Gui().Surface());
     EXPECT_EQ(control.drawnX, 3);
     Gui().DrawToSurface();
-    EXPECT_EQ(g_loadedRoot->surfaceDraws, 1);
+    EXPECT_EQ(root->surfaceDraws, 1);
 
     // A new root replaces the old one.
-    Gui().LoadRoot("bmg\\other.bmg");
-    EXPECT_EQ(g_loadedFile, "bmg\\other.bmg");
-    ASSERT_EQ(Gui().Root(), g_loadedRoot);
-    EXPECT_EQ(g_loadedRoot->draws, 0);
+    Gui().LoadRoot("other.bmg");
+    ASSERT_NE(Gui().Root(), nullptr);
+    EXPECT_STREQ(Gui().Root()->Name(), "Other");
 }
 
 TEST_F(GuiTest, FontLogsListMissingCharacters)

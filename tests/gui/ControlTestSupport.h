@@ -144,7 +144,6 @@ protected:
     {
         delete g_BMGui;
         g_BMGui = nullptr;
-        SetLayoutObjectLoader(nullptr);
         SetControlClock(nullptr);
         EXPECT_EQ(g_SoundManager->LiveInstances(), 0) << "a control kept a sound instance";
         delete g_SoundManager;
@@ -195,17 +194,11 @@ protected:
         return colour;
     }
 
-    // The GUI manager's root, made the way a layout would be loaded.
-    void SetRoot(CBMControl* root)
-    {
-        s_nextRoot = root;
-        SetLayoutObjectLoader([](const char*, const char*, int) { return s_nextRoot; });
-        g_BMGui->LoadRoot("test.lay");
-    }
+    // The GUI manager's root, made here instead of read from a layout.
+    void SetRoot(CBMControl* root) { g_BMGui->SetRoot(root); }
 
     const std::vector<KelSoundRequest>& Sounds() const { return g_SoundManager->Requests(); }
 
     std::unique_ptr<CImageManager> m_images;
     std::unique_ptr<CAnimationManager> m_animations;
-    static inline CBMControl* s_nextRoot = nullptr;
 };

@@ -167,9 +167,9 @@ TEST_F(ArmedActionWiringTest, TheLockPickLocksAndOpensAStoryChestThroughThePlaye
     CAgent& hero = Hero();
     // Not learnt: nothing changes, the arming is spent.
     m_magic.armedLockPickLevel = 1;
-    ASSERT_TRUE(g_PlayerObjectHooks.modeArmed(hero, kPlayerModeLockPick));
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
-    EXPECT_FALSE(g_PlayerObjectHooks.modeArmed(hero, kPlayerModeLockPick));
+    ASSERT_TRUE(PlayerObjectOrder::ModeArmed(hero, kPlayerModeLockPick));
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
+    EXPECT_FALSE(PlayerObjectOrder::ModeArmed(hero, kPlayerModeLockPick));
     EXPECT_FALSE(HasSemantic(SemanticsAt(1000, 1000, key), kSemLocked));
 
     LearnSkillAt(LockPickSkill(), 0);
@@ -177,7 +177,7 @@ TEST_F(ArmedActionWiringTest, TheLockPickLocksAndOpensAStoryChestThroughThePlaye
     GiveLockPicks(2);
     // An open chest is locked, and semantic 25 comes with the lock.
     m_magic.armedLockPickLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
     ObjectSemantics s = SemanticsAt(1000, 1000, key);
     EXPECT_TRUE(HasSemantic(s, kSemLocked));
     EXPECT_TRUE(HasSemantic(s, kSemClosed));
@@ -187,7 +187,7 @@ TEST_F(ArmedActionWiringTest, TheLockPickLocksAndOpensAStoryChestThroughThePlaye
     // Picked again it opens and keeps semantic 25.
     g_ZandreEvents.Clear();
     m_magic.armedLockPickLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
     s = SemanticsAt(1000, 1000, key);
     EXPECT_FALSE(HasSemantic(s, kSemLocked));
     EXPECT_TRUE(HasSemantic(s, kSemClosed));
@@ -196,7 +196,7 @@ TEST_F(ArmedActionWiringTest, TheLockPickLocksAndOpensAStoryChestThroughThePlaye
     EXPECT_EQ(Events(), opened);
     // No pick left: the lock stays as it is.
     m_magic.armedLockPickLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeLockPick, 1000, 1000, key);
     EXPECT_FALSE(HasSemantic(SemanticsAt(1000, 1000, key), kSemLocked));
 }
 
@@ -281,17 +281,17 @@ TEST_F(ArmedActionWiringTest, IdentifyRepairAndCharmWorkOnWorldAndInventoryItems
         PlaceBlock(1000, 1000, {{kSemItemClass, 0}, {kSemItemStatistic, GetObjectSemantic(sword, kSemItemStatistic)}});
     CAgent& hero = Hero();
     m_magic.armedIdentifyLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeIdentify, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeIdentify, 1000, 1000, key);
     EXPECT_EQ(statistic->identified, 1);
     EXPECT_EQ(m_magic.armedIdentifyLevel, 0);
     // Repair: quality 50 of 100 at level 0; never lowers.
     LearnSkillAt(*m_skills.GetSkill(kSkillIdRepair), 0);
     m_magic.armedRepairLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeRepair, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeRepair, 1000, 1000, key);
     EXPECT_EQ(statistic->currentShape, 50);
     statistic->currentShape = 90;
     m_magic.armedRepairLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeRepair, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeRepair, 1000, 1000, key);
     EXPECT_EQ(statistic->currentShape, 90);
     // A world item of maximum 0 is raised to 1 and, at quality 100, to 1.
     m_skills.GetSkill(kSkillIdRepair)->level = 99;
@@ -323,7 +323,7 @@ TEST_F(ArmedActionWiringTest, IdentifyRepairAndCharmWorkOnWorldAndInventoryItems
     m_magic.ApplyLightningCharmToInventoryItem(0, hero.Inventory, 5);
     EXPECT_EQ(m_magic.armedLightningCharmLevel, 0);
     m_magic.armedLightningCharmLevel = 1;
-    g_PlayerObjectHooks.applyModeToObject(hero, kPlayerModeLightningCharm, 1000, 1000, key);
+    PlayerObjectOrder::ApplyModeToObject(hero, kPlayerModeLightningCharm, 1000, 1000, key);
     EXPECT_EQ(m_magic.armedLightningCharmLevel, 0);
 }
 
@@ -338,16 +338,16 @@ TEST_F(ArmedActionWiringTest, TheShellCancelsEveryArmedModeInItsOrder)
     m_magic.armedIdentifyLevel = 1;
     m_magic.armedRepairLevel = 1;
     m_magic.armedLightningCharmLevel = 1;
-    EXPECT_GT(g_PlayerObjectHooks.telekinesisReach(hero, 0, 0, 0), 0);
+    EXPECT_GT(PlayerObjectOrder::TelekinesisReach(hero, 0, 0, 0), 0);
     for (int32_t mode = 0; mode < kPlayerObjectModeCount; ++mode) {
         SCOPED_TRACE(mode);
-        ASSERT_TRUE(g_PlayerObjectHooks.modeArmed(hero, mode));
-        g_PlayerObjectHooks.endMode(hero, mode);
-        EXPECT_FALSE(g_PlayerObjectHooks.modeArmed(hero, mode));
+        ASSERT_TRUE(PlayerObjectOrder::ModeArmed(hero, mode));
+        PlayerObjectOrder::EndMode(hero, mode);
+        EXPECT_FALSE(PlayerObjectOrder::ModeArmed(hero, mode));
     }
     EXPECT_EQ(m_magic.pickPocketVictim, -1);
     EXPECT_EQ(m_magic.pickPocketMark, -1);
-    EXPECT_EQ(g_PlayerObjectHooks.telekinesisReach(hero, 0, 0, 0), 0);
+    EXPECT_EQ(PlayerObjectOrder::TelekinesisReach(hero, 0, 0, 0), 0);
 }
 
 // The armed pick pocket's visual plays its two animations on the mouse's
@@ -388,7 +388,7 @@ TEST_F(ArmedActionWiringTest, PickPocketFailsOnThePeacefulAndTheSecondTheftIsRep
     // A peaceful NPC is never robbed, whatever the skill.
     CAgent& peaceful = AddVictim(1, true);
     m_magic.armedPickPocketLevel = 1;
-    g_PlayerObjectHooks.applyPickPocket(hero, peaceful.Index);
+    PlayerObjectOrder::ApplyPickPocket(hero, peaceful.Index);
     const std::vector<TStoryEvent> caught = {{EStoryEvent::kNpcItemTaken, peaceful.Index, 773, 1000}};
     EXPECT_EQ(Events(), caught);
     EXPECT_EQ(m_magic.pickPocketVictim, -1);

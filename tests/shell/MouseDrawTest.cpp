@@ -1,3 +1,5 @@
+#include "PlayerWorldFixture.h"
+
 #include "plates/PlateManager.h"
 #include "shell/Player.h"
 #include "shell/ShellTestSupport.h"
@@ -5,6 +7,10 @@
 #include "support/ManagerTestSupport.h"
 #include "world/CubeManager.h"
 #include "support/NullRenderer.h"
+#include "world/PropertyLists.h"
+#include "tools/datawriters/PropertyListWriter.h"
+#include "spells/SpellTables.h"
+#include "spells/MagicSemantic.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,8 +32,6 @@ public:
 
     std::vector<DrawnSprite> drawn;
 };
-
-bool g_droppable = false;
 
 // A plate 40 pixels square that the mouse hits anywhere on it.
 class HitPlate : public InertPlate {
@@ -55,8 +59,6 @@ protected:
         g_AnimationManager = m_animations.get();
         m_kept = g_VorskedRenderer;
         g_VorskedRenderer = &m_renderer;
-        g_droppable = false;
-        g_MouseLinks.canDropCarried = [](int32_t) { return g_droppable; };
         g_Mouse = new CMouse(nullptr);
         SetCursorPos(100, 80);
     }
@@ -111,26 +113,24 @@ TEST_F(MouseDrawTest, CarriedObjectWithDropMarker)
     mouse.m_grabOffsetX = -10;
     mouse.m_grabOffsetY = -6;
     ASSERT_GE(mouse.m_carriedBlock, 0);
+    // Without a controller there is no place to drop (a droppable one is in
+    // MouseWorldTest).
     struct Case {
         const char* name;
-        bool droppable;
         int32_t override;
         std::vector<DrawnSprite> drawn;
     };
     const std::vector<Case> cases = {
-        {"no place to drop", false, 0, {{90, 74, -32766}, {90, 74, -32765}, {100, 80, -32766}}},
-        {"droppable", true, 0, {{90, 74, -32765}, {100, 80, -32766}}},
-        {"walking: the cursor only", false, kCursorWalk, {{100, 80, -32766}}},
+        {"no place to drop", 0, {{90, 74, -32766}, {90, 74, -32765}, {100, 80, -32766}}},
+        {"walking: the cursor only", kCursorWalk, {{100, 80, -32766}}},
     };
     for (const Case& c : cases) {
-        g_droppable = c.droppable;
         mouse.m_cursorOverride = c.override;
         EXPECT_EQ(Draw(), c.drawn) << c.name;
     }
     mouse.m_cursorOverride = 0;
     // Over the player's agent under the cursor, or over a plate, no marker
     // shows either.
-    g_droppable = false;
     const std::vector<DrawnSprite> unmarked{{90, 74, -32765}, {100, 80, -32766}};
     CPlayer player;
     player.m_agentUnderCursor = 3;
@@ -147,28 +147,6 @@ TEST_F(MouseDrawTest, CarriedObjectWithDropMarker)
     g_PlateManager = nullptr;
     mouse.ClearObjectInMouse();
     EXPECT_EQ(Draw(), (std::vector<DrawnSprite>{{100, 80, -32766}}));
-}
-
-// The carried object's marker asks for the reach the controller then acts
-// with: 64 pixels, or the armed telekinesis's.
-TEST_F(MouseDrawTest, TheCarriedObjectsReachIsTheControllersReach)
-{
-    static std::vector<std::pair<int32_t, bool>> s_asked;
-    static int32_t s_telekinesis = 0;
-    s_asked.clear();
-    g_MouseLinks.objectUnderCursor = [] { return true; };
-    g_MouseLinks.objectInReach = [](int32_t reach, bool telekinesis) {
-        s_asked.emplace_back(reach, telekinesis);
-        return false;
-    };
-    g_MouseLinks.telekinesisReach = [] { return s_telekinesis; };
-    g_Mouse->SetObjectInMouse(5, ObjectSemantics{}, 0, 1, 1, 0, 0, 0);
-    Draw();
-    s_telekinesis = 320;
-    Draw();
-    s_telekinesis = 0;
-    EXPECT_EQ(s_asked, (std::vector<std::pair<int32_t, bool>>{{64, false}, {320, true}}));
-    g_Mouse->ClearObjectInMouse();
 }
 
 TEST_F(MouseDrawTest, CustomPictureAndSpellOverlay)
@@ -198,9 +176,6 @@ struct SurfaceTarget {
         return std::all_of(pixels.begin(), pixels.end(), [](uint16_t pixel) { return pixel == 0; });
     }
 };
-
-int32_t g_stackHeight = 0;
-int32_t g_stackArguments[3];
 
 TEST_F(MouseDrawTest, OnASurfaceTheCursorIsBlittedAtTheOffsetPosition)
 {
@@ -237,38 +212,6 @@ TEST_F(MouseDrawTest, OnASurfaceTheCursorIsBlittedAtTheOffsetPosition)
     SurfaceTarget none;
     none.target.pixels = nullptr;
     mouse.DrawOnSurface(none.target);
-}
-
-TEST_F(MouseDrawTest, OnASurfaceTheCarriedPictureStandsAtItsStackHeight)
-{
-    CMouse& mouse = *g_Mouse;
-    mouse.SetObjectInMouse(5, ObjectSemantics{}, 0, 1, 1, 0, 0, 0);
-    mouse.m_grabOffsetX = -10;
-    mouse.m_grabOffsetY = -6;
-    g_droppable = true;
-    g_MouseLinks.stackHeight = [](int32_t parent, int32_t x, int32_t y) {
-        g_stackArguments[0] = parent;
-        g_stackArguments[1] = x;
-        g_stackArguments[2] = y;
-        return g_stackHeight;
-    };
-    SetCursorPos(30, 25);
-    for (int32_t height : {0, 7}) {
-        g_stackHeight = height;
-        SurfaceTarget surface;
-        mouse.DrawOnSurface(surface.target);
-        // Cursor at (40, 30); the picture at (30, 24) lifted by the height.
-        EXPECT_EQ(surface.At(30, 24 - height), 1) << height;
-        EXPECT_EQ(surface.At(31, 25 - height), 4) << height;
-        EXPECT_EQ(surface.At(40, 30), 5) << height;
-    }
-    EXPECT_EQ((std::vector<int32_t>(g_stackArguments, g_stackArguments + 3)), (std::vector<int32_t>{5, 30, 25}))
-        << "asked at the screen point";
-    // On the game screen the height is not asked for.
-    g_stackArguments[0] = -1;
-    EXPECT_EQ(Draw(), (std::vector<DrawnSprite>{{20, 19, -32765}, {30, 25, -32766}}));
-    EXPECT_EQ(g_stackArguments[0], -1);
-    g_MouseLinks.stackHeight = nullptr;
 }
 
 // A screen surface whose pixels the test reads.
@@ -325,6 +268,7 @@ TEST_F(MouseDrawTest, CarriedBoxAtTheCursorAndRaisedByTheCarriedHeight)
 
 TEST_F(MouseDrawTest, TheStartScreenDrawsTheCursorIntoItsBufferWhereTheScreenShowsIt)
 {
+    WriteStartLayoutWithoutButtons();
     g_StartScreen = new CStartScreen(nullptr);
     g_StartScreen->Open();
     BoxSurface surface;
@@ -334,6 +278,170 @@ TEST_F(MouseDrawTest, TheStartScreenDrawsTheCursorIntoItsBufferWhereTheScreenSho
     EXPECT_EQ(surface.pixels[80 * 800 + 100], 5);
     EXPECT_EQ(surface.pixels[81 * 800 + 101], 8);
     EXPECT_TRUE(m_renderer.drawn.empty());
+}
+
+// The carried object over a world around the leader: object pictures in
+// list 0, the drop marker in list 8, the cursor animations in list 4; the
+// controller answers where the carried object may drop, what is in the
+// leader's reach (with armed telekinesis's, from the spell engine's pool)
+// and how high the object would stack.
+class MouseWorldTest : public PlayerWorldTest {
+protected:
+    void SetUp() override
+    {
+        PlayerWorldTest::SetUp();
+        std::vector<int32_t> counts(size_t(kDropMarkerList) + 1, 0);
+        counts[0] = kDefaultTypes;
+        counts[2] = 4;
+        counts[size_t(kDropMarkerList)] = kDropMarkerImage + 1;
+        StartWorld(counts);
+        const uint16_t pixels[4] = {5, 6, 7, 8};
+        for (int animation = 0; animation < 5; ++animation) {
+            TSprite* frames[2] = {CreateSprite16(pixels, 2, 2), CreateSprite16(pixels, 2, 2)};
+            m_animations->AddGeneratedAnimation(frames, 2, nullptr, nullptr, kCursorAnimationList, 4, nullptr,
+                                                nullptr, nullptr);
+            FreeSprite(&frames[0]);
+            FreeSprite(&frames[1]);
+        }
+        g_ImageManager = m_images.get();
+        g_AnimationManager = m_animations.get();
+        m_leader = &AddLeader(true);
+        delete g_Mouse;
+        g_Mouse = new CMouse(nullptr);
+        m_kept = std::exchange(g_VorskedRenderer, &m_renderer);
+        m_oldMagic = std::exchange(g_MagicSemantic, &m_magic);
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
+        {
+            CPropertyListWriter writer("reach.dat");
+            writer.List("TelekinesisDistance", {13, 14, 15, 16, 17});
+            EXPECT_TRUE(writer.Close());
+        }
+        g_PropertyLists.Load("reach.dat");
+    }
+    void TearDown() override
+    {
+        // The mouse lets its cursor animations go while their managers stand.
+        delete g_Mouse;
+        g_Mouse = nullptr;
+        g_VorskedRenderer = m_kept;
+        g_MagicSemantic = m_oldMagic;
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
+        g_AnimationManager = nullptr;
+        g_ImageManager = nullptr;
+        PlayerWorldTest::TearDown();
+    }
+
+    // A live object of the type at the leader's position plus (dx, dy).
+    int32_t PlaceNearLeader(int32_t parent, int32_t dx, int32_t dy)
+    {
+        const int32_t index =
+            m_objects->CreateObject(parent, m_leader->TrueX() + dx, m_leader->TrueY() + dy, 0, 0, nullptr, false);
+        EXPECT_GE(index, 0);
+        return index;
+    }
+    // The object's point on the screen.
+    std::pair<int32_t, int32_t> OnScreen(int32_t index)
+    {
+        const CObjectInstance& object = *m_objects->Instance(index);
+        return {object.x + m_world->ViewOriginX() - m_player.ViewX(), object.y + m_world->ViewOriginY() - m_player.ViewY()};
+    }
+    // The cursor at the screen point as the frame's input saw it (a whole
+    // input step would drop the carried object), then drawn.
+    std::vector<DrawnSprite> DrawAt(int32_t x, int32_t y, int32_t objectUnderCursor = -1)
+    {
+        SetCursorPos(x, y);
+        m_player.m_frameMouseX = x;
+        m_player.m_frameMouseY = y;
+        m_player.m_objectUnderCursor = objectUnderCursor;
+        m_renderer.drawn.clear();
+        g_Mouse->Draw();
+        return m_renderer.drawn;
+    }
+    // The carried block held 10 pixels right of and 6 below its corner.
+    void CarryBlock()
+    {
+        g_Mouse->SetObjectInMouse(kBlock, ObjectSemantics{}, 0, 1, 1, 0, 0, 0);
+        g_Mouse->m_grabOffsetX = -10;
+        g_Mouse->m_grabOffsetY = -6;
+        ASSERT_GE(g_Mouse->m_carriedBlock, 0);
+    }
+
+    CPartyMember* m_leader = nullptr;
+    SpriteRenderer m_renderer;
+    VorskedRenderer* m_kept = nullptr;
+    CMagicSemantic m_magic;
+    CMagicSemantic* m_oldMagic = nullptr;
+};
+
+// The marker shows where the carried object cannot land: on another object,
+// not on free ground.
+TEST_F(MouseWorldTest, TheDropMarkerShowsWhereTheCarriedObjectCannotLand)
+{
+    CarryBlock();
+    const int32_t block = PlaceNearLeader(kBlock, 40, 0);
+    const auto [bx, by] = OnScreen(block);
+    EXPECT_EQ(DrawAt(bx + 10, by + 6), (std::vector<DrawnSprite>{{bx, by, -32766}, {bx, by, -32765}, {bx + 10, by + 6, -32766}}))
+        << "onto the block";
+    const int32_t fx = m_leader->TrueX() - m_player.ViewX() - 150, fy = m_leader->TrueY() - m_player.ViewY();
+    EXPECT_EQ(DrawAt(fx + 10, fy + 6), (std::vector<DrawnSprite>{{fx, fy, -32765}, {fx + 10, fy + 6, -32766}}))
+        << "onto free ground";
+}
+
+// Over an object out of the leader's 64 pixels the marker shows; armed
+// telekinesis's reach brings it into reach, and an object in reach shows
+// none.
+TEST_F(MouseWorldTest, TheCarriedObjectsReachIsTheControllersReach)
+{
+    CarryBlock();
+    const int32_t far = PlaceNearLeader(kBlock, 100, 0);
+    const int32_t near = PlaceNearLeader(kBlock, 0, 40);
+    const auto [x, y] = OnScreen(far);
+    const std::vector<DrawnSprite> marked{{x, y, -32766}, {x, y, -32765}, {x + 10, y + 6, -32766}};
+    const std::vector<DrawnSprite> unmarked{{x, y, -32765}, {x + 10, y + 6, -32766}};
+    EXPECT_EQ(DrawAt(x + 10, y + 6, far), marked) << "out of reach";
+    m_magic.armedTelekinesisLevel = 1;
+    EXPECT_EQ(DrawAt(x + 10, y + 6, far), unmarked) << "in telekinesis's reach";
+    m_magic.armedTelekinesisLevel = 0;
+    const auto [nx, ny] = OnScreen(near);
+    EXPECT_EQ(DrawAt(nx + 10, ny + 6, near),
+              (std::vector<DrawnSprite>{{nx, ny, -32765}, {nx + 10, ny + 6, -32766}}))
+        << "in reach";
+}
+
+// On a menu surface the carried picture stands as high as the object would
+// stack on what lies under the surface point (taken from the world's view
+// origin); on the game screen it does not.
+TEST_F(MouseWorldTest, OnASurfaceTheCarriedPictureStandsAtItsStackHeight)
+{
+    CarryBlock();
+    // A step whose top, seen 20 pixels above its foot, lies under the point.
+    m_objects->Parent(kStep).flags |= kSbPutOn;
+    constexpr int32_t kStepBoxHeight = 20;
+    const int32_t step = m_objects->CreateObject(kStep, m_world->ViewOriginX() + 30,
+                                                 m_world->ViewOriginY() + 25 + kStepBoxHeight, 0, 0, nullptr, false);
+    ASSERT_GE(step, 0);
+    const TLiveCube& below = m_cubes->Cube(m_objects->Instance(step)->cube);
+    ASSERT_EQ(below.extent, kStepBoxHeight);
+    const int32_t height = below.z + below.extent + 1;
+    SetCursorPos(30, 25);
+    SurfaceTarget surface;
+    g_Mouse->DrawOnSurface(surface.target);
+    // Cursor at (40, 30); the picture at (30, 24) lifted by the height.
+    EXPECT_EQ(surface.At(30, 24 - height), 1);
+    EXPECT_EQ(surface.At(31, 25 - height), 4);
+    EXPECT_EQ(surface.At(40, 30), 5);
+    // A step that nothing may be put on leaves no place: the picture stands
+    // at the cursor.
+    m_objects->Parent(kStep).flags &= ~uint32_t(kSbPutOn);
+    SurfaceTarget ground;
+    g_Mouse->DrawOnSurface(ground.target);
+    EXPECT_EQ(ground.At(30, 24), 1);
+    EXPECT_EQ(ground.At(31, 25), 4);
+    // On the game screen the height is not taken.
+    m_objects->Parent(kStep).flags |= kSbPutOn;
+    EXPECT_EQ(DrawAt(30, 25), (std::vector<DrawnSprite>{{20, 19, -32765}, {30, 25, -32766}}));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The player controller's test fixture: a cell grid with a hero in the
 // party, scripted mouse input (window messages, the fake timer, the
-// platform's key state) and the orders the controller gives through its
-// seams, recorded.
+// platform's key state), the click walks the controller orders through the
+// agent operations and the story's addressing, recorded.
 #pragma once
 
 #include "../agents/MovementFixture.h"
@@ -19,6 +19,7 @@
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "agents/MessageCodes.h"
+#include "shell/AgentActionWiring.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/FrameCommon.h"
 #include "shell/PlayerView.h"
@@ -30,15 +31,10 @@
 #include <string>
 #include <vector>
 
-// What the controller ordered through its seams and the agent operations.
+// What the controller ordered through the agent operations and the story.
 struct Orders {
     std::vector<std::pair<int32_t, int32_t>> moves; // cells
-    int32_t walks = 0;                              // click walks by holding
-    int32_t casts = 0, castKind = -1, castX = 0, castY = 0;
     int32_t addressed = -1;
-    int32_t traps = 0;
-    bool trapActs = false;
-    int32_t runs = -1;
 };
 inline Orders s_orders;
 
@@ -59,27 +55,9 @@ protected:
         s_orders = Orders{};
         m_actions = g_AgentActions;
         TAgentActions actions;
-        actions.moveTo = [](CAgent& agent, int32_t u, int32_t v) {
-            s_orders.moves.emplace_back(u, v);
-            return agent.MoveTo(u, v) != 0;
-        };
+        actions.moveTo = RecordMove;
         g_AgentActions = actions;
         TPlayerControllerSeams seams;
-        seams.walkToPoint = [](CAgent&, int32_t, int32_t) {
-            ++s_orders.walks;
-            return 1;
-        };
-        seams.tryRun = [](CAgent&, int32_t wanted) { s_orders.runs = wanted; };
-        seams.castSpell = [](CAgent&, int32_t, int32_t kind, int32_t, int32_t x, int32_t y, int32_t) {
-            ++s_orders.casts;
-            s_orders.castKind = kind;
-            s_orders.castX = x;
-            s_orders.castY = y;
-        };
-        seams.actOnTraps = [](int32_t, int32_t, int32_t) {
-            ++s_orders.traps;
-            return s_orders.trapActs;
-        };
         seams.npcAddressed = [](int32_t, int32_t agent) { s_orders.addressed = agent; };
         m_seams = SetPlayerControllerSeams(seams);
 
@@ -110,13 +88,54 @@ protected:
         MovementFixture::TearDown();
     }
 
+    // A walk ordered to a cell, noted.
+    static bool RecordMove(CAgent& agent, int32_t u, int32_t v)
+    {
+        s_orders.moves.emplace_back(u, v);
+        return agent.MoveTo(u, v) != 0;
+    }
+    // The game's agent operations (an attack starts the leader's fight),
+    // the walks to cells still noted.
+    static void UseGameAgentActions()
+    {
+        InstallAgentActionWiring();
+        g_AgentActions.moveTo = RecordMove;
+    }
+
     CNpc& Hero() { return *static_cast<CNpc*>(m_manager.GetAgent(m_hero)); }
     // The agent's magic component selects the spell type (-1 none).
     static void ArmSpell(CAgent& agent, int32_t type)
     {
-        if (!agent.m_magic)
+        if (!agent.m_magic) {
             agent.m_magic = std::make_unique<CAgentMagic>();
+            agent.m_magic->agent = &agent;
+        }
         agent.m_magic->selectedSpell = type;
+    }
+    // The leader: a party member beside the hero's cell, the party's
+    // current member, followed by the view (before any object is placed: a
+    // later recentring would load the objects anew).
+    CPartyMember& AddLeader(bool withVisual)
+    {
+        auto owned = std::make_unique<CPartyMember>();
+        CPartyMember& leader = *owned;
+        m_manager.AddAgent(std::move(owned));
+        leader.m_name = "Leader";
+        leader.Walkspeed = 4;
+        leader.StateFlags |= SF_PartyMember;
+        if (withVisual) {
+            leader.m_visualizer = std::make_unique<CVisualizer>();
+            leader.m_visualizer->facing = leader.m_visualizer->targetFacing = 12;
+        }
+        leader.SetPosition(kColumn + 2, kRow + 2, 0);
+        m_party.Release();
+        m_party.AddMember(leader.Index);
+        m_party.SelectMember(leader.Index, 0);
+        m_player.m_leader = leader.Index;
+        m_player.m_leaderSlot = 0;
+        m_player.SelectLeader(leader.Index);
+        m_player.CenterView();
+        return leader;
     }
     // An agent of the world that nobody summoned.
     CNpc& AddOther(int32_t column, int32_t row)

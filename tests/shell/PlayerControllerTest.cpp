@@ -9,14 +9,20 @@
 #include "agents/MessageCodes.h"
 #include "core/Config.h"
 #include "core/StoryEvents.h"
+#include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
+#include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "support/SkillSetSupport.h"
 #include "spells/MagicSemantic.h"
 #include "story/DialogWrapper.h"
+#include "support/RecordingSpellEngine.h"
+#include "world/RegionSet.h"
+#include "world/TrapManager.h"
 #include "shell/LoadInterfaceHooks.h"
+#include "shell/SkillWiring.h"
 
 #include <cstdio>
 #include <string>
@@ -67,6 +73,7 @@ TEST_F(PlayerControllerTest, AGroundClickOnABlockedCellGoesToTheRingCellNearestT
 
 TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
 {
+    CPartyMember& leader = AddLeader(true);
     struct Case {
         uint32_t heldMs;
         int32_t releaseDx;
@@ -82,15 +89,19 @@ TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heldMs << " ms, " << c.releaseDx << " px");
         s_orders.moves.clear();
-        s_orders.walks = 0;
-        const auto [x, y] = ScreenPointOfCell(kColumn + 3, kRow + 3);
+        leader.ClearPath();
+        leader.StateFlags &= ~uint32_t(SF_Walking);
+        const auto [x, y] = ScreenPointOfCell(kColumn + 5, kRow + 5);
         Press(x, y);
         InputFrame();
-        // Moving while held makes it a hold at once: the walk by holding.
+        // Moving while held makes it a hold at once: the leader's click walk
+        // towards the cursor, not a walk ordered to a cell.
         MoveMouse(x + 3, y);
         InputFrame();
         EXPECT_EQ(m_player.m_walkHoldState, 2);
-        EXPECT_GE(s_orders.walks, 1);
+        EXPECT_TRUE(leader.HasPath());
+        EXPECT_NE(leader.StateFlags & SF_Walking, 0u);
+        EXPECT_TRUE(s_orders.moves.empty());
         FakeTimer::Now() += c.heldMs;
         Release(x + c.releaseDx, y);
         InputFrame();
@@ -102,15 +113,19 @@ TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
 
 TEST_F(PlayerControllerTest, AHoldFarFromTheCentreRuns)
 {
+    CPartyMember& leader = AddLeader(true);
+    leader.StaminaCounter = 100;
+    // Running already: a hold near the centre stops it.
+    leader.StateFlags |= SF_Running;
     Press(400, 300);
     MoveMouse(420, 300);
     InputFrame();
-    EXPECT_EQ(s_orders.runs, 0);
+    EXPECT_EQ(leader.StateFlags & SF_Running, 0u);
     EXPECT_EQ(g_Mouse->m_cursorOverride, kCursorWalk);
     // 3/8 of 600 is 225 pixels.
     MoveMouse(400, 300 + 226);
     InputFrame();
-    EXPECT_EQ(s_orders.runs, 1);
+    EXPECT_NE(leader.StateFlags & SF_Running, 0u);
     EXPECT_EQ(g_Mouse->m_cursorOverride, kCursorRun);
     FakeTimer::Now() += 2000;
     Release(400, 526);
@@ -238,9 +253,27 @@ TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTra
     // A listed agent: a click talks to it.
     m_manager.ListAgentCount = m_manager.Count();
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    const int32_t worldX = x + m_player.ViewX(), worldY = y + m_player.ViewY();
     // An object in reach of the hero that can be used.
     CObjectInstance& object = AddObject(Hero().X + 10, Hero().Y, 13);
     g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // The waiting spell goes to the spell engine through the hero's magic.
+    CRecordingSpellEngine spells;
+    spells.Install();
+    ArmSpell(Hero(), -1);
+    // A trap whose region lies under the click.
+    CRegionSet regions(kRegionTraps);
+    CRegionSet* const oldRegions = std::exchange(g_RegionSets[kRegionTraps], &regions);
+    regions.BeginRegion();
+    for (auto [dx, dy] : {std::pair{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})
+        regions.AddPoint(worldX + dx, worldY + dy);
+    regions.SetName(regions.FinishRegion(), "pit");
+    CTrapManager traps;
+    CTrapManager* const oldTraps = std::exchange(g_TrapManager, &traps);
+    for (const char* line : {"trap 0", "1 frames", "frame 0", "region trigger pit"})
+        traps.ParseTrap(line);
+    ASSERT_NE(traps.Trap(0), nullptr);
+    CTrap& trap = *traps.Trap(0);
     enum Effect { kCast, kTalk, kUse, kTrap, kNothing, kWalk };
     struct Case {
         bool spellWaits, agent, object, trap, ctrl;
@@ -253,7 +286,12 @@ TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTra
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "effect " << c.effect);
         s_orders = Orders{};
-        s_orders.trapActs = c.trap;
+        spells.ClearRequests();
+        Hero().m_magic->state = 0;
+        // A trap revealed by the mouse is disarmed by a click; an unrevealed
+        // one is not there for it.
+        trap.reveal = c.trap ? 20 : 0;
+        trap.flags &= ~uint32_t(kTrapDisarmed);
         m_player.m_pendingRequest = 0;
         g_MessageManager->ClearQueue();
         if (c.spellWaits) {
@@ -269,23 +307,29 @@ TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTra
         HoldKey(VK_CONTROL, c.ctrl);
         Click(x, y);
         HoldKey(VK_CONTROL, false);
-        EXPECT_EQ(s_orders.casts, c.effect == kCast ? 1 : 0);
+        ASSERT_EQ(spells.CastRequests().size(), c.effect == kCast ? 1u : 0u);
         EXPECT_EQ(s_orders.addressed, c.effect == kTalk ? other.Index : -1);
         // A use is a request of the message layer; nothing waits for it.
         EXPECT_EQ(g_MessageManager->Count() == 1 && g_MessageManager->Entry(0).code == MSG_USE_OBJECT,
                   c.effect == kUse);
         EXPECT_EQ(m_player.m_pendingRequest, 0);
         EXPECT_EQ(s_orders.moves.size(), c.effect == kWalk ? 1u : 0u);
+        EXPECT_EQ(trap.IsDisarmed(), c.effect == kTrap);
         if (c.effect == kCast) {
-            EXPECT_EQ(s_orders.castKind, kPlayerCastAtPoint);
-            EXPECT_EQ(s_orders.castX, x + m_player.ViewX());
+            // Cast by the hero at the clicked point of the ground.
+            CSpellRequest request = spells.CastRequests()[0];
+            int32_t point[3] = {worldX, worldY, 0};
+            MapToWorld(point[0], point[1], point[2]);
+            EXPECT_EQ(request.Type(), 2);
+            EXPECT_EQ(request.SourceId(), m_hero);
+            EXPECT_EQ(std::vector<int32_t>({request.P(5), request.P(6), request.P(7)}),
+                      std::vector<int32_t>(point, point + 3));
             EXPECT_EQ(m_player.m_targetSpell, -1);
             EXPECT_EQ(g_Mouse->m_carrying, kCarryNothing);
         }
-        if (c.effect == kTrap || c.effect == kNothing || c.effect == kWalk) {
-            EXPECT_EQ(s_orders.traps, 1);
-        }
     }
+    g_TrapManager = oldTraps;
+    g_RegionSets[kRegionTraps] = oldRegions;
 }
 
 TEST_F(PlayerControllerTest, EdgeScrollingWithCapsLockMovesOneEightThenThirtyTwo)
@@ -427,11 +471,8 @@ TEST_F(PlayerControllerTest, ALeftClickOnAnAgentTalksTellsTheStoryOrAttacks)
                                      "Goblin", 0));
     const int32_t mute = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Rat", 1));
     CNpc& other = AddOther(kColumn + 5, kRow + 5);
-    static std::vector<int32_t> s_attacks;
-    s_attacks.clear();
-    TPlayerControllerSeams seams = PlayerControllerSeams();
-    seams.orderAttack = [](CAgent&, int32_t target) { s_attacks.push_back(target); };
-    SetPlayerControllerSeams(seams);
+    // The leader's attack starts its fight as the game's agent operations do.
+    UseGameAgentActions();
     enum Effect { kNone, kAddressed, kStory, kAttack };
     struct Case {
         const char* name;
@@ -445,13 +486,14 @@ TEST_F(PlayerControllerTest, ALeftClickOnAnAgentTalksTellsTheStoryOrAttacks)
         {"speaking creature", false, false, speaking, false, false, false, kStory},
         {"speaking, summoned by the leader", false, false, speaking, true, false, false, kNone},
         {"speaking, of the leader's alignment", false, false, speaking, false, true, false, kNone},
-        {"mute creature in fight mode", false, false, mute, false, false, true, kAttack},
         {"mute creature", false, false, mute, false, false, false, kNone},
+        // Last: the attack declares the two hostile.
+        {"mute creature in fight mode", false, false, mute, false, false, true, kAttack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_orders.addressed = -1;
-        s_attacks.clear();
+        Hero().m_fight.reset();
         g_ZandreEvents.Clear();
         m_manager.ListAgentCount = c.listed ? m_manager.Count() : other.Index;
         other.SetClass(m_manager.GetClass(c.classIndex));
@@ -467,10 +509,20 @@ TEST_F(PlayerControllerTest, ALeftClickOnAnAgentTalksTellsTheStoryOrAttacks)
         m_player.m_agentUnderCursor = other.Index;
         EXPECT_TRUE(m_player.LeftClickAgent());
         EXPECT_EQ(s_orders.addressed, c.effect == kAddressed ? other.Index : -1);
+        // The story hears of the addressed creature; an attack tells it only
+        // of the hostility.
         const std::vector<TStoryEvent> story = {{EStoryEvent::kGameEvent14, other.Index, c.classIndex}};
-        EXPECT_EQ(g_ZandreEvents.Events(), c.effect == kStory ? story : std::vector<TStoryEvent>{});
-        EXPECT_EQ(s_attacks, c.effect == kAttack ? std::vector<int32_t>{other.Index} : std::vector<int32_t>{});
+        std::vector<TStoryEvent> told;
+        for (const TStoryEvent& event : g_ZandreEvents.Events())
+            if (event.kind == EStoryEvent::kGameEvent14)
+                told.push_back(event);
+        EXPECT_EQ(told, c.effect == kStory ? story : std::vector<TStoryEvent>{});
+        if (c.effect != kAttack) {
+            EXPECT_EQ(g_ZandreEvents.Events().size(), told.size());
+        }
+        EXPECT_EQ(Hero().m_fight ? Hero().m_fight->target : -1, c.effect == kAttack ? int32_t(other.Index) : -1);
     }
+    Hero().m_fight.reset();
     Hero().m_sight.reset();
     g_ZandreEvents.Clear();
     g_Config = oldConfig;
@@ -513,29 +565,32 @@ TEST_F(PlayerControllerTest, TheLeadersOpeningPortalHoldsTheInput)
 // leader stands.
 TEST_F(PlayerControllerTest, AHoldDoesNotWalkACastingLeaderAndStandsDuringAConversation)
 {
-    const auto hold = [this] {
-        s_orders.walks = 0;
-        const auto [x, y] = ScreenPointOfCell(kColumn + 3, kRow + 3);
+    CPartyMember& leader = AddLeader(true);
+    const auto hold = [this, &leader] {
+        leader.ClearPath();
+        leader.StateFlags &= ~uint32_t(SF_Walking);
+        const auto [x, y] = ScreenPointOfCell(kColumn + 5, kRow + 5);
         Press(x, y);
         InputFrame();
         MoveMouse(x + 3, y);
         InputFrame();
+        const bool walked = leader.HasPath();
         FakeTimer::Now() += 2000;
         Release(x + 3, y);
         InputFrame();
         InputFrame();
-        return s_orders.walks;
+        return walked;
     };
-    EXPECT_GE(hold(), 1);
-    Hero().m_magic = std::make_unique<CAgentMagic>();
-    Hero().m_magic->agent = &Hero();
-    Hero().m_magic->state = 1;
-    EXPECT_EQ(hold(), 0) << "casting";
-    Hero().m_magic.reset();
+    EXPECT_TRUE(hold());
+    leader.m_magic = std::make_unique<CAgentMagic>();
+    leader.m_magic->agent = &leader;
+    leader.m_magic->state = 1;
+    EXPECT_FALSE(hold()) << "casting";
+    leader.m_magic.reset();
     g_DialogWrapper.m_currentDialog = 3;
-    const int32_t walks = hold();
+    const bool walked = hold();
     g_DialogWrapper.m_currentDialog = -1;
-    EXPECT_EQ(walks, 0) << "talking";
+    EXPECT_FALSE(walked) << "talking";
     EXPECT_EQ(m_player.OwnPlateCount(), 0);
 }
 
@@ -583,14 +638,9 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "Wolf");
 
-    // With monster identification learnt, its description stands for the
-    // name.
-    TPlayerControllerSeams seams = PlayerControllerSeams();
-    seams.describeAgent = [](int32_t, char* text, int32_t size) {
-        std::snprintf(text, size_t(size), "%s", "A grey wolf");
-        return true;
-    };
-    SetPlayerControllerSeams(seams);
+    // With monster identification learnt, its description (through the
+    // skills' wiring) stands for the name.
+    InstallSkillWiring();
     CSkillSet skills;
     AddEverySkill(skills);
     skills.AddSkillPoints(1);
@@ -598,11 +648,16 @@ TEST_F(PlayerControllerTest, AmountWordsAndTheAgentInformationLine)
     m_player.ShowAgentInfo(other.Index);
     EXPECT_EQ(m_player.m_agentInfoText, "Wolf") << "not learnt";
     skills.ImproveSkillById(43);
+    auto* identification = dynamic_cast<CMonsterIdentificationSkill*>(skills.FindLearntSkill(43));
+    ASSERT_NE(identification, nullptr);
+    std::string description;
+    ASSERT_TRUE(identification->DescribeAgent(other.Index, &description));
+    EXPECT_EQ(description.rfind("Wolf\n", 0), 0u) << description;
     m_player.ShowAgentInfo(other.Index);
-    EXPECT_EQ(m_player.m_agentInfoText, "A grey wolf");
+    EXPECT_EQ(m_player.m_agentInfoText, description);
     other.StateFlags &= ~uint32_t(SF_EggSpawned);
     m_player.ShowAgentInfo(other.Index);
-    EXPECT_EQ(m_player.m_agentInfoText.rfind("A grey wolf\n\r\x13", 0), 0u);
+    EXPECT_EQ(m_player.m_agentInfoText.rfind(description + "\n\r\x13", 0), 0u);
     g_SkillSet = oldSkills;
 
     m_player.ShowAgentInfo(-1);

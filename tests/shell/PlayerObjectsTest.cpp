@@ -20,9 +20,19 @@
 #include "rules/SkillSet.h"
 #include "rules/ThiefSkills.h"
 #include "shell/SkillWiring.h"
+#include "support/RecordingSpellEngine.h"
 #include "support/SkillSetSupport.h"
 #include "shell/PlayerObjectHooks.h"
 #include "sound/VoicePlayer.h"
+#include "core/StoryEvents.h"
+#include "rules/SkillBar.h"
+#include "objects/ItemStatisticTable.h"
+#include "objects/ItemStatistic.h"
+#include "objects/ItemLinkManager.h"
+#include "world/PropertyLists.h"
+#include "tools/datawriters/PropertyListWriter.h"
+#include "spells/SpellTables.h"
+#include "spells/MagicSemantic.h"
 
 #include <cstring>
 #include <string>
@@ -31,19 +41,11 @@
 
 namespace {
 
-// What the object and armed-mode seams saw.
+// What the class special and the split plate saw.
 struct ObjectOrders {
-    bool armed[kPlayerObjectModeCount] = {};
-    std::vector<int32_t> ended;
-    std::vector<std::vector<int32_t>> applied; // mode, x, y, key
-    int32_t pickPocketed = -1;
-    int32_t telekinesisReach = 0;
-    std::vector<std::pair<int32_t, int32_t>> skills; // code, agent
-    int32_t skillArmsSpell = -1;
     std::vector<int32_t> specials;
     std::vector<std::vector<int32_t>> splits; // x, y, height, list, inventory, amount
     bool splitPlate = true;
-    std::vector<int32_t> attacks;
     bool canCarry = true;
 };
 ObjectOrders s_objects;
@@ -53,6 +55,26 @@ ObjectOrders s_objects;
 class RecordingSpecial final : public CHeroSpecial {
 public:
     void Activate(int32_t target) override { s_objects.specials.push_back(target); }
+};
+
+// A skill bar whose pages the test reads: a used skill hides them.
+class PageBar final : public CSkillBarControl {
+public:
+    bool HasButton(int32_t) const override { return false; }
+    void AddButton(int32_t, const TSkillButtonLook[4], const char*, int32_t) override {}
+    void PlaceButton(int32_t, int32_t, int32_t) override {}
+    void SetButtonCount(int32_t, int32_t) override {}
+    void SetTooltip(int32_t, const char*) override {}
+    void RemoveButton(int32_t) override {}
+    int32_t PageValue(int32_t page) override { return page == kSkillPageBase ? shown : -1; }
+    void SetPageValue(int32_t page, int32_t value) override
+    {
+        if (page == kSkillPageBase)
+            shown = value;
+    }
+    int32_t ScreenWidth() const override { return 800; }
+    int32_t ScreenHeight() const override { return 600; }
+    int32_t shown = 1;
 };
 
 // The hero's voice, silent and forgetting what it said.
@@ -81,29 +103,30 @@ protected:
         m_leader->m_special->kind = 0;
         ForgetVoices();
 
+        // The spell engine's pool holds the armed modes; its tables give the
+        // lock's class, the repair's quality and telekinesis's reach.
+        m_oldMagic = std::exchange(g_MagicSemantic, &m_magic);
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
+        {
+            CPropertyListWriter writer("armed.dat");
+            writer.List("LockPickLevel", {1, 2, 3, 4, 5});
+            writer.List("PickPocketLevel", {2, 4, 6, 8, 10});
+            writer.List("RepairQuality", {50, 60, 70, 80, 100});
+            writer.List("TelekinesisDistance", {13, 14, 15, 16, 17});
+            EXPECT_TRUE(writer.Close());
+        }
+        g_PropertyLists.Load("armed.dat");
         TPlayerObjectHooks& hooks = g_PlayerObjectHooks;
-        hooks.modeArmed = [](const CAgent&, int32_t mode) { return s_objects.armed[mode]; };
-        hooks.endMode = [](CAgent&, int32_t mode) {
-            s_objects.armed[mode] = false;
-            s_objects.ended.push_back(mode);
-        };
-        hooks.applyModeToObject = [](CAgent&, int32_t mode, int32_t x, int32_t y, int32_t key) {
-            s_objects.applied.push_back({mode, x, y, key});
-        };
-        hooks.applyPickPocket = [](CAgent&, int32_t agent) { s_objects.pickPocketed = agent; };
-        hooks.telekinesisReach = [](const CAgent&, int32_t, int32_t, int32_t) { return s_objects.telekinesisReach; };
-        hooks.useSkill = [](CAgent& leader, int32_t code, int32_t agent) {
-            s_objects.skills.emplace_back(code, agent);
-            ArmSpell(leader, s_objects.skillArmsSpell);
-        };
         hooks.createSplitPlate = [](int32_t x, int32_t y, int32_t height, int32_t list, int32_t inventory,
                                     int32_t amount) -> CPlate* {
             s_objects.splits.push_back({x, y, height, list, inventory, amount});
             return s_objects.splitPlate ? new NamedPlate("SplitPlate") : nullptr;
         };
-        TPlayerControllerSeams controller = PlayerControllerSeams();
-        controller.orderAttack = [](CAgent&, int32_t target) { s_objects.attacks.push_back(target); };
-        SetPlayerControllerSeams(controller);
+        // The spells the leader casts reach the spell engine; its attacks
+        // start its fight as the game's agent operations do.
+        m_spells.Install();
+        UseGameAgentActions();
         m_inventorySeams = g_InventorySeams;
         TInventorySeams inventory = m_inventorySeams;
         inventory.checkWeight = [](int32_t, int32_t, const ObjectSemantics&) { return s_objects.canCarry; };
@@ -117,6 +140,17 @@ protected:
         // The flights land while their world still stands.
         for (int32_t frame = 0; frame < 1000 && Flying(); ++frame)
             g_ThrownObjects.Update();
+        if (m_armedItems) {
+            m_leader->Inventory = -1;
+            DestroyInventoryManagers();
+            g_ItemLinkManager.Clear();
+            GetItemStatisticTable().Clear();
+        }
+        g_SkillBar = nullptr;
+        g_SkillSet = m_oldSkills;
+        g_MagicSemantic = m_oldMagic;
+        ForgetSpellTables();
+        g_PropertyLists.Reset();
         g_PendingRequest = 0;
         ReplaceHooks(g_InventorySeams, m_inventorySeams);
         ForgetVoices();
@@ -145,6 +179,91 @@ protected:
         return index;
     }
     CObjectInstance& Object(int32_t index) { return *m_objects->Instance(index); }
+
+    // The mode armed as its spell arms it, in the spell engine.
+    int32_t& ArmedLevel(int32_t mode)
+    {
+        switch (mode) {
+        case kPlayerModeTelekinesis:
+            return m_magic.armedTelekinesisLevel;
+        case kPlayerModePickPocket:
+            return m_magic.armedPickPocketLevel;
+        case kPlayerModeLockPick:
+            return m_magic.armedLockPickLevel;
+        case kPlayerModeIdentify:
+            return m_magic.armedIdentifyLevel;
+        case kPlayerModeRepair:
+            return m_magic.armedRepairLevel;
+        default:
+            return m_magic.armedLightningCharmLevel;
+        }
+    }
+    void Arm(int32_t mode) { ArmedLevel(mode) = 1; }
+    bool Armed(int32_t mode) const { return PlayerObjectOrder::ModeArmed(*m_leader, mode); }
+
+    // The skill set with every skill, codes as their numbers, through the
+    // skills' wiring (the hero is the leader); a skill bar that shows its
+    // pages.
+    CSkillSet& Skills()
+    {
+        if (!m_skillsReady) {
+            InstallSkillWiring();
+            AddEverySkill(m_skills);
+            for (int32_t id = 1; id <= kSkillCount; ++id)
+                m_skills.GetSkill(id)->code = id;
+            g_SkillSet = &m_skills;
+            g_SkillBar = &m_bar;
+            m_skillsReady = true;
+        }
+        return m_skills;
+    }
+    // The armed actions' items: an item statistic the world's objects may
+    // carry, the lock-pick and repair skills learnt and lock picks in the
+    // leader's inventory.
+    static constexpr int32_t kLockPickType = 1;
+    // A skill whose use only hides the skill pages, and one that arms spell
+    // type 7.
+    static constexpr int32_t kPlainSkill = 31;
+    static constexpr int32_t kSpellSkill = 13;
+    void PrepareArmedItems(int32_t lockPicks)
+    {
+        GetItemStatisticTable().Clear();
+        g_ItemLinkManager.Clear();
+        std::filesystem::create_directories("itemstat");
+        WriteTextFile("itemstat/itemlink.dat", "set link item \"Sword\" handle 0\n");
+        WriteTextFile("itemstat/itemstat.txt",
+                      "begin enemies end enemies begin spells end spells begin skills end skills "
+                      "begin visuals end visuals begin item name \"Sword\" numdice 2 dicetype 6 end item\n");
+        ASSERT_TRUE(g_ItemLinkManager.Load(kItemLinksFile, kItemStatisticsFile));
+        SetObjectSemantic(m_sword, kSemItemClass, 0);
+        m_statistic = g_ItemLinkManager.GetStatistic(m_sword, true);
+        ASSERT_NE(m_statistic, nullptr);
+        CSkillSet& skills = Skills();
+        LearnSkillAt(*skills.GetSkill(kSkillIdRepair), 0);
+        auto* lockpick = dynamic_cast<CLockpickSkill*>(skills.GetSkill(kSkillIdLockpick));
+        ASSERT_NE(lockpick, nullptr);
+        LearnSkillAt(*lockpick, 0);
+        lockpick->lockPickItem = kLockPickType;
+        CreateInventoryManagers(m_objects.get());
+        m_armedItems = true;
+        m_leader->InventoryList = 0;
+        m_leader->Inventory = g_InventoryManagers[0]->CreateInventory();
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(m_leader->Inventory);
+        ASSERT_NE(inventory, nullptr);
+        for (int32_t n = 0; n < lockPicks; ++n)
+            inventory->AddItem(0, 0, kLockPickType, ObjectSemantics{}, -1, 0, true);
+        ReleaseInventory(inventory, true);
+    }
+    // A live object of the type that is the statistic's item; its index.
+    int32_t PlaceItem(int32_t parent, int32_t dx, int semantic)
+    {
+        const int32_t index = Place(parent, dx, 0, semantic);
+        CObjectInstance& object = Object(index);
+        SetObjectSemantic(object.semantics, kSemItemClass, 0);
+        SetObjectSemantic(object.semantics, kSemItemStatistic, GetObjectSemantic(m_sword, kSemItemStatistic));
+        m_objects->WriteExternalInfo(&object);
+        return index;
+    }
     int32_t WorldX(int32_t index) { return Object(index).x + m_world->ViewOriginX(); }
     int32_t WorldY(int32_t index) { return Object(index).y + m_world->ViewOriginY(); }
     std::pair<int32_t, int32_t> ScreenPointOf(int32_t index)
@@ -196,6 +315,16 @@ protected:
     }
 
     CPartyMember* m_leader = nullptr;
+    CRecordingSpellEngine m_spells;
+    CMagicSemantic m_magic;
+    CMagicSemantic* m_oldMagic = nullptr;
+    CSkillSet m_skills;
+    CSkillSet* m_oldSkills = g_SkillSet;
+    PageBar m_bar;
+    bool m_skillsReady = false;
+    bool m_armedItems = false;
+    ObjectSemantics m_sword{};
+    CItemStatistic* m_statistic = nullptr;
     TInventorySeams m_inventorySeams;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;
@@ -283,43 +412,58 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
 
 TEST_F(PlayerObjectsTest, ArmedObjectModesAreUsedUpEndedOrAppliedToTheObject)
 {
+    PrepareArmedItems(1);
     struct Case {
         int32_t mode;
         bool applied;
     } cases[] = {{kPlayerModeTelekinesis, false}, {kPlayerModePickPocket, false}, {kPlayerModeLockPick, true},
                  {kPlayerModeIdentify, true},     {kPlayerModeRepair, true},      {kPlayerModeLightningCharm, true}};
-    const int32_t object = Place(kDoor, 20, 0, kSemWithUse);
-    const std::vector<int32_t> at = {WorldX(object), WorldY(object), Object(object).tileSlot};
+    // A door that is the statistic's item: the applied modes reach it.
+    const int32_t object = PlaceItem(kDoor, 20, kSemWithUse);
+    m_statistic->maxShape = 100;
+    m_statistic->currentShape = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         g_MessageManager->ClearQueue();
-        s_objects.ended.clear();
-        s_objects.applied.clear();
-        s_objects.armed[c.mode] = true;
+        Arm(c.mode);
         m_player.m_objectUnderCursor = object;
         EXPECT_TRUE(m_player.ActOnObject());
+        EXPECT_FALSE(Armed(c.mode)) << "used up, ended or applied";
         if (c.applied) {
-            ASSERT_EQ(s_objects.applied.size(), 1u);
-            EXPECT_EQ(s_objects.applied[0], std::vector<int32_t>({c.mode, at[0], at[1], at[2]}));
             EXPECT_TRUE(Posted().empty()) << "an applied mode does not use the object";
-            s_objects.armed[c.mode] = false;
         } else {
             // Telekinesis is used up and pick-pocket ends; the use goes on.
-            EXPECT_EQ(s_objects.ended, std::vector<int32_t>{c.mode});
             EXPECT_EQ(Posted(), std::vector<int32_t>{MSG_USE_OBJECT});
+        }
+        switch (c.mode) {
+        case kPlayerModeLockPick:
+            EXPECT_TRUE(HasSemantic(Object(object).semantics, kSemLocked)) << "picked shut";
+            break;
+        case kPlayerModeIdentify:
+            EXPECT_EQ(m_statistic->identified, 1);
+            break;
+        case kPlayerModeRepair:
+            EXPECT_EQ(m_statistic->currentShape, 50) << "quality 50 of 100";
+            break;
+        default:
+            break;
         }
     }
 
-    // Out of reach every armed mode ends.
-    const int32_t far = Place(kBlock, 300, 0, kSemWithUse);
-    s_objects.armed[kPlayerModeLockPick] = s_objects.armed[kPlayerModeRepair] = true;
-    s_objects.ended.clear();
+    // Out of reach every armed mode ends, and the far object is left alone.
+    const int32_t far = PlaceItem(kBlock, 300, kSemWithUse);
+    m_statistic->currentShape = 10;
+    Arm(kPlayerModeLockPick);
+    Arm(kPlayerModeRepair);
     m_player.m_objectUnderCursor = far;
     EXPECT_TRUE(m_player.ActOnObject());
-    EXPECT_EQ(s_objects.ended, std::vector<int32_t>({kPlayerModeLockPick, kPlayerModeRepair}));
+    EXPECT_FALSE(Armed(kPlayerModeLockPick));
+    EXPECT_FALSE(Armed(kPlayerModeRepair));
+    EXPECT_FALSE(HasSemantic(Object(far).semantics, kSemLocked));
+    EXPECT_EQ(m_statistic->currentShape, 10);
 
     // Telekinesis brings a far object into reach.
-    s_objects.telekinesisReach = 400;
+    Arm(kPlayerModeTelekinesis);
     g_MessageManager->ClearQueue();
     m_player.m_objectUnderCursor = far;
     EXPECT_TRUE(m_player.ActOnObject());
@@ -328,20 +472,23 @@ TEST_F(PlayerObjectsTest, ArmedObjectModesAreUsedUpEndedOrAppliedToTheObject)
 
 TEST_F(PlayerObjectsTest, ARightClickOnAnObjectAppliesInReachAndEndsTheFirstModeOutOfReach)
 {
-    const int32_t near = Place(kDoor, 20, 0, kSemWithUse);
+    PrepareArmedItems(0);
+    const int32_t near = PlaceItem(kDoor, 20, kSemWithUse);
     const int32_t far = Place(kBlock, 300, 0, kSemWithUse);
-    s_objects.armed[kPlayerModeIdentify] = true;
+    Arm(kPlayerModeIdentify);
     m_player.m_objectUnderCursor = near;
     EXPECT_TRUE(m_player.RightClickObject());
-    ASSERT_EQ(s_objects.applied.size(), 1u);
-    EXPECT_EQ(s_objects.applied[0][0], kPlayerModeIdentify);
+    EXPECT_EQ(m_statistic->identified, 1);
+    EXPECT_FALSE(Armed(kPlayerModeIdentify));
 
-    s_objects.armed[kPlayerModePickPocket] = true;
+    Arm(kPlayerModeIdentify);
+    Arm(kPlayerModePickPocket);
     m_player.m_objectUnderCursor = far;
     EXPECT_TRUE(m_player.RightClickObject());
-    EXPECT_EQ(s_objects.ended, std::vector<int32_t>{kPlayerModePickPocket});
-    EXPECT_TRUE(s_objects.armed[kPlayerModeIdentify]);
+    EXPECT_FALSE(Armed(kPlayerModePickPocket));
+    EXPECT_TRUE(Armed(kPlayerModeIdentify));
     EXPECT_TRUE(m_player.RightClickObject());
+    EXPECT_FALSE(Armed(kPlayerModeIdentify));
     EXPECT_FALSE(m_player.RightClickObject()) << "no mode left";
 }
 
@@ -352,39 +499,30 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         int32_t spell, skill;
         bool noMagic;
         bool lockPickLearnt;
-        int32_t lockPicks, skillArmsSpell, specialState;
+        int32_t lockPicks, specialState;
         bool result;
         int32_t casts, skillUses, specials;
         int32_t text; // 0 none
     } cases[] = {
-        {"spell without target", 7, -1, false, false, 0, -1, 0, true, 1, 0, 0, 0},
-        {"spell in a no-magic region", 7, -1, true, false, 0, -1, 0, true, 0, 0, 0, 452},
-        {"spell 40 without its item", 40, -1, false, true, 0, -1, 0, true, 0, 0, 0, 453},
-        {"spell 40 without the skill", 40, -1, false, false, 1, -1, 0, true, 0, 0, 0, 454},
-        {"spell 40 ready", 40, -1, false, true, 1, -1, 0, true, 1, 0, 0, 0},
-        {"skill", -1, 12, false, false, 0, -1, 0, true, 0, 1, 0, 0},
-        {"skill that arms a spell", -1, 12, false, false, 0, 7, 0, true, 1, 1, 0, 0},
-        {"skill in a no-magic region", -1, 12, true, false, 0, -1, 0, true, 0, 0, 0, 87},
-        {"nothing armed: the special", -1, -1, false, false, 0, -1, 0, false, 0, 0, 1, 0},
-        {"nothing armed, special active", -1, -1, false, false, 0, -1, 1, false, 0, 0, 0, 0},
+        {"spell without target", 7, -1, false, false, 0, 0, true, 1, 0, 0, 0},
+        {"spell in a no-magic region", 7, -1, true, false, 0, 0, true, 0, 0, 0, 452},
+        {"spell 40 without its item", 40, -1, false, true, 0, 0, true, 0, 0, 0, 453},
+        {"spell 40 without the skill", 40, -1, false, false, 1, 0, true, 0, 0, 0, 454},
+        {"spell 40 ready", 40, -1, false, true, 1, 0, true, 1, 0, 0, 0},
+        {"skill", -1, kPlainSkill, false, false, 0, 0, true, 0, 1, 0, 0},
+        {"skill that arms a spell", -1, kSpellSkill, false, false, 0, 0, true, 1, 1, 0, 0},
+        {"skill in a no-magic region", -1, kPlainSkill, true, false, 0, 0, true, 0, 0, 0, 87},
+        {"nothing armed: the special", -1, -1, false, false, 0, 0, false, 0, 0, 1, 0},
+        {"nothing armed, special active", -1, -1, false, false, 0, 1, false, 0, 0, 0, 0},
     };
     // The lock pick's requirements: the skill set's lock-pick skill and the
-    // picks in the hero's inventory, read through the skills' wiring.
-    InstallSkillWiring();
-    g_PlayerObjectHooks.useSkill = [](CAgent& leader, int32_t code, int32_t agent) {
-        s_objects.skills.emplace_back(code, agent);
-        ArmSpell(leader, s_objects.skillArmsSpell);
-    };
-    CSkillSet skills;
-    AddEverySkill(skills);
-    CSkillSet* const oldSkills = std::exchange(g_SkillSet, &skills);
-    auto* lockpick = dynamic_cast<CLockpickSkill*>(skills.GetSkill(kSkillLockpick));
+    // picks in the hero's inventory, read through the skills' wiring. A used
+    // skill hides the skill pages; the spell skill arms spell type 7.
+    PrepareArmedItems(0);
+    LearnSkillAt(*Skills().GetSkill(kPlainSkill), 0);
+    LearnSkillAt(*Skills().GetSkill(kSpellSkill), 0);
+    auto* lockpick = dynamic_cast<CLockpickSkill*>(Skills().GetSkill(kSkillLockpick));
     ASSERT_NE(lockpick, nullptr);
-    constexpr int32_t kLockPickType = 1;
-    lockpick->lockPickItem = kLockPickType;
-    CreateInventoryManagers(m_objects.get());
-    m_leader->InventoryList = 0;
-    m_leader->Inventory = g_InventoryManagers[0]->CreateInventory();
     const auto setLockPicks = [this](int32_t count) {
         TInventory* inventory = g_InventoryManagers[0]->GetInventory(m_leader->Inventory);
         ASSERT_NE(inventory, nullptr);
@@ -411,13 +549,13 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_orders.casts = 0;
+        m_spells.ClearRequests();
         ArmSpell(*m_leader, c.spell);
-        s_objects.skills.clear();
+        m_leader->m_magic->state = 0;
+        m_bar.shown = 1;
         s_objects.specials.clear();
         lockpick->learnt = c.lockPickLearnt ? 1 : 0;
         setLockPicks(c.lockPicks);
-        s_objects.skillArmsSpell = c.skillArmsSpell;
         m_leader->m_special->active = c.specialState;
         m_leader->ArmedSkill = c.skill;
         m_player.m_noMagic = c.noMagic ? 1 : 0;
@@ -425,8 +563,8 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
         m_player.m_agentUnderCursor = m_player.m_objectUnderCursor = -1;
         const int32_t floatingBefore = c.text ? floatingOverLeader(Floating(c.text)) : 0;
         EXPECT_EQ(m_player.RightClick(), c.result);
-        EXPECT_EQ(s_orders.casts, c.casts);
-        EXPECT_EQ(int32_t(s_objects.skills.size()), c.skillUses);
+        EXPECT_EQ(int32_t(m_spells.CastRequests().size()), c.casts);
+        EXPECT_EQ(m_bar.shown, c.skillUses ? 0 : 1) << "a used skill hides the skill pages";
         EXPECT_EQ(int32_t(s_objects.specials.size()), c.specials);
         EXPECT_EQ(m_player.m_floatingMessage, "") << "not at the cursor";
         if (c.text) {
@@ -435,9 +573,6 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
     }
     g_Config = oldConfig;
     m_leader->m_visualizer.reset();
-    m_leader->Inventory = -1;
-    DestroyInventoryManagers();
-    g_SkillSet = oldSkills;
 
     // An active special holds the click back before the leader's walk stops,
     // but for the survivor's sneaking, which is not used again.
@@ -464,6 +599,13 @@ TEST_F(PlayerObjectsTest, TheRightClickCastsTheArmedSpellElseUsesTheSkillElseThe
 TEST_F(PlayerObjectsTest, ARightClickOnAnAgentUsesTheSkillPickPocketOrTheSpecial)
 {
     CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    // The skills the leader may have armed, learnt; a used one hides the
+    // skill pages. The pick-pocket's victim is peaceful: the theft is caught.
+    constexpr int32_t kFightSkill = 76;
+    LearnSkillAt(*Skills().GetSkill(kFightSkill), 0);
+    LearnSkillAt(*Skills().GetSkill(kPlainSkill), 0);
+    other.InventoryList = 0;
+    other.StateFlags |= SF_Peaceful;
     struct Case {
         const char* name;
         int32_t spell, skill;
@@ -472,13 +614,13 @@ TEST_F(PlayerObjectsTest, ARightClickOnAnAgentUsesTheSkillPickPocketOrTheSpecial
         int32_t text;
         bool attack, special, skillUsed, picked;
     } cases[] = {
-        {"fight skill", -1, 76, false, false, 0, 0, true, false, true, false},
-        {"other skill", -1, 12, false, false, 0, 0, false, false, true, false},
-        {"skill, no magic", -1, 76, true, false, 0, 89, false, false, false, false},
+        {"fight skill", -1, kFightSkill, false, false, 0, 0, true, false, true, false},
+        {"other skill", -1, kPlainSkill, false, false, 0, 0, false, false, true, false},
+        {"skill, no magic", -1, kFightSkill, true, false, 0, 89, false, false, false, false},
         {"spell, no magic", 20, -1, true, false, 0, 88, false, false, false, false},
         {"special", -1, -1, false, false, 0, 0, false, true, false, false},
         {"active special, no magic", -1, -1, true, false, 1, 90, false, false, false, false},
-        {"pick-pocket", -1, 12, false, true, 0, 0, false, false, false, true},
+        {"pick-pocket", -1, kPlainSkill, false, true, 0, 0, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,25 +628,27 @@ TEST_F(PlayerObjectsTest, ARightClickOnAnAgentUsesTheSkillPickPocketOrTheSpecial
         m_leader->ArmedSkill = c.skill;
         m_leader->StateFlags &= ~uint32_t(SF_FightMode);
         m_player.m_noMagic = c.noMagic ? 1 : 0;
-        s_objects.armed[kPlayerModePickPocket] = c.pickPocket;
+        ArmedLevel(kPlayerModePickPocket) = c.pickPocket ? 1 : 0;
         m_leader->m_special->active = c.specialState;
-        s_objects.attacks.clear();
+        m_leader->m_fight.reset();
         s_objects.specials.clear();
-        s_objects.skills.clear();
-        s_objects.pickPocketed = -1;
+        m_bar.shown = 1;
+        g_ZandreEvents.Clear();
         m_player.m_floatingMessage.clear();
         m_player.m_agentUnderCursor = other.Index;
         EXPECT_TRUE(m_player.RightClickAgent());
         EXPECT_EQ(m_player.m_floatingMessage, c.text ? Floating(c.text) : "");
-        EXPECT_EQ(s_objects.attacks, c.attack ? std::vector<int32_t>{other.Index} : std::vector<int32_t>{});
+        EXPECT_EQ(m_leader->m_fight ? m_leader->m_fight->target : -1, c.attack ? int32_t(other.Index) : -1);
         EXPECT_EQ((m_leader->StateFlags & SF_FightMode) != 0, c.attack);
         EXPECT_EQ(s_objects.specials, c.special ? std::vector<int32_t>{other.Index} : std::vector<int32_t>{});
-        EXPECT_EQ(s_objects.skills.size(), c.skillUsed ? 1u : 0u);
-        EXPECT_EQ(s_objects.pickPocketed, c.picked ? other.Index : -1);
+        EXPECT_EQ(m_bar.shown, c.skillUsed ? 0 : 1) << "a used skill hides the skill pages";
+        const std::vector<TStoryEvent> caught = {{EStoryEvent::kNpcItemTaken, other.Index, 773, 1000}};
+        EXPECT_EQ(g_ZandreEvents.Events(), c.picked ? caught : std::vector<TStoryEvent>{});
         if (c.pickPocket) {
-            EXPECT_FALSE(s_objects.armed[kPlayerModePickPocket]) << "pick-pocket ends";
+            EXPECT_FALSE(Armed(kPlayerModePickPocket)) << "pick-pocket ends";
         }
     }
+    g_ZandreEvents.Clear();
 }
 
 TEST_F(PlayerObjectsTest, AHeldButtonLiftsAMovableObjectNearTheLeaderAndTheReleaseThrowsIt)
@@ -523,7 +667,7 @@ TEST_F(PlayerObjectsTest, AHeldButtonLiftsAMovableObjectNearTheLeaderAndTheRelea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Telekinesis does not lift from afar.
-        s_objects.telekinesisReach = 400;
+        Arm(kPlayerModeTelekinesis);
         const int32_t object = Place(kBlock, c.distance, 0, c.semantic);
         const int32_t x = WorldX(object), y = WorldY(object), key = Object(object).tileSlot;
         const int32_t height = Object(object).height;

@@ -113,7 +113,6 @@ TEST_F(PlayerViewTest, TheGameFrameDrawsTheWorldAroundTheView)
     RenderSession session;
     ASSERT_EQ(StartRenderLibrary(1), 1);
     ASSERT_EQ(ApplyScreen(800, 600, false), 1);
-    InstallPlayerMouseLinks();
     TFrameStep* view = FindGameFrameStep("Player view");
     TFrameStep* sort = FindGameFrameStep("Sort sprites");
     ASSERT_TRUE(view && view->run && sort && sort->run);

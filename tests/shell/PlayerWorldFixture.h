@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 class PlayerWorldTest : public PlayerControllerTest {
 protected:
@@ -22,14 +23,16 @@ protected:
         m_animations.reset();
     }
 
-    void StartWorld()
+    // The world; image list n holds imageCounts[n] pictures (list 0 the
+    // object types', list 2 the tiles').
+    void StartWorld(const std::vector<int32_t>& imageCounts = {int32_t(kDefaultTypes), 0, 4})
     {
         std::filesystem::create_directories("static/imagelists");
         std::filesystem::create_directories("dynamic");
         WriteTextFile("dynamic/objects.000", "");
         WriteParents(DefaultTypes());
         ASSERT_TRUE(WriteCubeListFile("static\\imagelists\\collide.0", DefaultBoxes()));
-        m_images = ImagesWithCounts({int32_t(kDefaultTypes), 0, 4});
+        m_images = ImagesWithCounts(imageCounts);
         m_images->SetShortSlots(kTileImageList, 1);
         m_animations = AnimationsInList1(m_images.get(), 2);
         m_cubes.reset(MakeGameCubeManager(m_images.get()));
@@ -48,32 +51,6 @@ protected:
         m_grid.SetSources(m_objects.get(), m_worldCells.get(), m_world.get());
         g_World = m_world.get();
         m_world->CenterOn(Hero().X, Hero().Y);
-    }
-
-    // The leader: a party member beside the hero's cell, the party's
-    // current member, followed by the view (before any object is placed: a
-    // later recentring would load the objects anew).
-    CPartyMember& AddLeader(bool withVisual)
-    {
-        auto owned = std::make_unique<CPartyMember>();
-        CPartyMember& leader = *owned;
-        m_manager.AddAgent(std::move(owned));
-        leader.m_name = "Leader";
-        leader.Walkspeed = 4;
-        leader.StateFlags |= SF_PartyMember;
-        if (withVisual) {
-            leader.m_visualizer = std::make_unique<CVisualizer>();
-            leader.m_visualizer->facing = leader.m_visualizer->targetFacing = 12;
-        }
-        leader.SetPosition(kColumn + 2, kRow + 2, 0);
-        m_party.Release();
-        m_party.AddMember(leader.Index);
-        m_party.SelectMember(leader.Index, 0);
-        m_player.m_leader = leader.Index;
-        m_player.m_leaderSlot = 0;
-        m_player.SelectLeader(leader.Index);
-        m_player.CenterView();
-        return leader;
     }
 
     std::unique_ptr<CAnimationManager> m_animations;

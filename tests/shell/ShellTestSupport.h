@@ -109,7 +109,6 @@ inline void ResetShellState()
     g_MessageHandlers = TMessageHandlers{};
     delete g_Mouse;
     g_Mouse = nullptr;
-    g_MouseLinks = TMouseLinks{};
     g_FrameLinks = TFrameLinks{};
     SetFrameStepObserver(nullptr);
     ResetGameFrameState();
@@ -183,6 +182,14 @@ inline void WriteImplementation(int32_t number)
     FILE* file = std::fopen("vorsked.cfg", "wb");
     std::fwrite(&number, sizeof number, 1, file);
     std::fclose(file);
+}
+
+// The start screen's layout file without objects: a start screen with no
+// buttons.
+inline void WriteStartLayoutWithoutButtons()
+{
+    std::filesystem::create_directories("bmg");
+    WriteTextFile("bmg/startup.bmg", "");
 }
 
 // Holds a key down or lets it go in the platform's key state.

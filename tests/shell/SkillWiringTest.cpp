@@ -86,7 +86,7 @@ TEST_F(SkillWiringTest, ASpellSkillSetsTheHerosLevelAndManaCostAndArmsItsType)
     EXPECT_EQ(m_magic.heroManaCost[4], 4) << "3 + 1 × 2 / 2";
     // The player's click uses the armed skill: Healing arms spell type 4.
     Hero().ArmedSkill = healing.code;
-    g_PlayerObjectHooks.useSkill(Hero(), healing.code, -1);
+    PlayerObjectOrder::UseSkill(Hero(), healing.code, -1);
     EXPECT_EQ(Hero().m_magic->selectedSpell, 4);
     EXPECT_EQ(Hero().ArmedSkill, -1);
     EXPECT_EQ(Hero().ArmedSpellSkill, healing.code);
@@ -117,9 +117,9 @@ TEST_F(SkillWiringTest, TheObjectsTheExperienceAndThePlayerReachTheirSkills)
     wolf->m_statistics->Level = 2;
     const int32_t index = m_manager.AddAgent(std::move(wolf));
     char text[256] = {};
-    EXPECT_FALSE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
+    EXPECT_FALSE(PlayerOrder::DescribeAgent(index, text, int32_t(sizeof text)));
     LearnSkillAt(*m_skills.GetSkill(43), 20);
-    ASSERT_TRUE(PlayerControllerSeams().describeAgent(index, text, int32_t(sizeof text)));
+    ASSERT_TRUE(PlayerOrder::DescribeAgent(index, text, int32_t(sizeof text)));
     EXPECT_NE(std::string(text).find('\n'), std::string::npos) << text;
 }
 

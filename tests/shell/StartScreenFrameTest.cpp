@@ -59,6 +59,7 @@ TEST_F(StartScreenFrameTest, ClearsTheScreenDrawsTheStartScreenAndServesAScreens
     EXPECT_EQ(Pixel(799, 599), 0);
     EXPECT_EQ(g_steps, (std::vector<std::string>{"Pending load", "Mouse device", "Voices"}));
 
+    WriteStartLayoutWithoutButtons();
     g_StartScreen = new CStartScreen(nullptr);
     g_StartScreen->Open();
     const_cast<uint16_t*>(g_StartScreen->Buffer())[0] = 0x1234;
@@ -86,6 +87,7 @@ TEST_F(StartScreenFrameTest, ClearsTheScreenDrawsTheStartScreenAndServesAScreens
 
 TEST_F(ShellTest, StartScreenFrameWithoutARenderLibraryDoesNothing)
 {
+    WriteStartLayoutWithoutButtons();
     g_StartScreen = new CStartScreen(nullptr);
     g_StartScreen->Open();
     g_StartScreen->m_closeRequest = 1;

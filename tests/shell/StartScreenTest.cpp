@@ -17,6 +17,7 @@ TEST_F(ShellTest, StoryCallsWithoutPictureOrStartScreenDoNothing)
 
 TEST_F(ShellTest, StartScreenOpensAndClosesOnItsButtons)
 {
+    WriteStartLayoutWithoutButtons();
     g_StartScreen = new CStartScreen(nullptr);
     EXPECT_FALSE(g_StartScreen->IsActive());
     g_StartScreen->Open();
@@ -60,6 +61,7 @@ public:
 
 TEST_F(ShellTest, StartScreenIsCopiedCentred)
 {
+    WriteStartLayoutWithoutButtons();
     g_StartScreen = new CStartScreen(nullptr);
     g_StartScreen->Open();
     uint16_t* buffer = const_cast<uint16_t*>(g_StartScreen->Buffer());
