@@ -43,7 +43,17 @@ void HitByEffect(CAgent& victim, int32_t attacker, int32_t damage, int32_t effec
 
 bool CastSpell(CAgent& caster, int32_t spell, const TFightCastTarget& target)
 {
-    return g_FightSeams.castSpell && g_FightSeams.castSpell(caster, spell, target);
+    if (!caster.m_magic)
+        return false;
+    caster.m_magic->SetOwner(&caster);
+    CCastTarget descriptor;
+    descriptor.flags = target.kind == 2 ? kCastTargetPoint : kCastTargetAgent;
+    descriptor.x = target.x;
+    descriptor.y = target.y;
+    descriptor.value = target.map;
+    descriptor.agent = target.agent;
+    descriptor.extra = target.variant;
+    return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
 }
 
 bool IsCasting(const CAgent& agent)

@@ -44,8 +44,6 @@ struct TFightSeams {
     // `HitByEffect` (victim, attacker, damage, effect, effectFlag, extra).
     KEL_HOOK(hitByAgent, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag));
     KEL_HOOK(hitByEffect, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra));
-    // Agent spell casting: starts a cast (false when it could not).
-    KEL_HOOK(castSpell, bool(CAgent& caster, int32_t spell, const TFightCastTarget& target));
     // The spell engine's `CancelInvisibility` and `CancelShadows`; absent:
     // the flags are dropped.
     KEL_HOOK(cancelInvisibility, void(CAgent& agent));

@@ -727,11 +727,20 @@ TEST_F(AgentFightTest, MageAlternatesHealAndDrain)
         a.m_fight->attackDelay = 0;
         EXPECT_EQ(mage.Execute(), kFightBusy);
         EXPECT_EQ(a.m_fight->attackDelay, 20);
-        spells.push_back(s_fightCasts.back().spell);
+        ASSERT_EQ(m_spells.CastRequests().size(), size_t(i + 1));
+        // Word 1: the type.
+        spells.push_back(m_spells.CastRequests().back().Word(1));
+        // The cast, its animation and the spell are over before the next
+        // decision.
+        a.m_magic->CastingFinished();
+        a.m_actionSequence.reset();
+        m_spells.Clear();
     }
     EXPECT_EQ(spells, (std::vector<int32_t>{4, 24, 4, 24}));
-    EXPECT_EQ(s_fightCasts[0].agent, a.Index) << "4 on itself";
-    EXPECT_EQ(s_fightCasts[1].agent, b.Index) << "24 on the target";
+    // The request's words 2 and 3: source and target.
+    EXPECT_EQ(m_spells.CastRequests()[0].Word(2), a.Index);
+    EXPECT_EQ(m_spells.CastRequests()[0].Word(3), a.Index) << "4 on itself";
+    EXPECT_EQ(m_spells.CastRequests()[1].Word(3), b.Index) << "24 on the target";
 }
 
 // A battle mage that just attacked tries a spell next half of the time.

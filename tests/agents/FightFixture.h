@@ -1,7 +1,8 @@
 // Two kinds of fighters on a cell grid: promoted agents with visuals whose
 // class has a "fight" animation of kFightFrames pictures, sight, monster
 // statistics and one of two hostile alignments; a game clock, the action clock and a key
-// state the tests set; hits and casts recorded through the fight seams.
+// state the tests set; hits recorded through the fight seams, casts by the
+// recording spell engine.
 #pragma once
 
 #include "MovementFixture.h"
@@ -17,6 +18,7 @@
 #include "rules/Statistics.h"
 #include "core/GameClock.h"
 #include "support/ManagerTestSupport.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <vector>
 
@@ -34,18 +36,8 @@ struct TRecordedHit {
     bool operator==(const TRecordedHit&) const = default;
 };
 
-struct TRecordedCast {
-    int32_t caster;
-    int32_t spell;
-    int32_t kind;
-    int32_t agent;
-    bool operator==(const TRecordedCast&) const = default;
-};
-
 inline std::vector<TRecordedHit> s_fightHits;
-inline std::vector<TRecordedCast> s_fightCasts;
 inline int32_t s_fightTick = 0;
-inline bool s_fightCastWorks = true;
 inline uint32_t s_fightNow = 0;
 
 class FightFixture : public MovementFixture {
@@ -63,9 +55,7 @@ protected:
         g_ActionClock = &m_clock;
         g_GameClock = &m_gameClock;
         s_fightHits.clear();
-        s_fightCasts.clear();
         s_fightTick = 0;
-        s_fightCastWorks = true;
         s_fightNow = 0;
         SetClockTimeSource([] { return DWORD(s_fightNow); }, nullptr);
         m_fightSeams = g_FightSeams;
@@ -76,12 +66,8 @@ protected:
         seams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t, int32_t) {
             s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, effect});
         };
-        seams.castSpell = [](CAgent& caster, int32_t spell, const TFightCastTarget& target) {
-            if (s_fightCastWorks)
-                s_fightCasts.push_back({caster.Index, spell, target.kind, target.agent});
-            return s_fightCastWorks;
-        };
         g_FightSeams = seams;
+        m_spells.Install();
         ASSERT_EQ(m_alignments.Add("Red"), kFightAlignmentA);
         ASSERT_EQ(m_alignments.Add("Blue"), kFightAlignmentB);
         m_alignments.AllHostile({kFightAlignmentA, kFightAlignmentB});
@@ -142,8 +128,9 @@ protected:
         npc.m_visualizer->facing = npc.m_visualizer->targetFacing = uint8_t(facing);
         npc.m_visualizer->visibility = 100;
         npc.m_statistics = std::make_unique<CMonsterStatistics>();
-        npc.m_statistics->Sight = sight;
-        npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = 30;
+        // Base values too, so that a recompute (a cast makes one) keeps them.
+        npc.m_statistics->Sight = npc.m_statistics->BaseSight = sight;
+        npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = npc.m_statistics->BaseMaxHitpoints = 30;
         npc.m_sight = std::make_unique<CAgentSight>();
         npc.m_sight->SetOwner(&npc);
         npc.Tactic1 = npc.Tactic2 = 1;
@@ -175,6 +162,7 @@ protected:
     CAgentClass m_class;
     TTestAlignments m_alignments;
     TFightSeams m_fightSeams;
+    CRecordingSpellEngine m_spells;
     int32_t m_clock = 1000;
     int32_t m_fightAnimation = -1;
     int32_t m_stillAnimation = -1;
