@@ -1,6 +1,8 @@
 #include "agents/FightSeams.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentHarm.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentMagic.h"
 #include "core/MessageManager.h"
 #include "core/Server.h"
@@ -31,14 +33,12 @@ namespace FightAct {
 
 void HitByAgent(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag)
 {
-    if (g_FightSeams.hitByAgent)
-        g_FightSeams.hitByAgent(victim, attacker, damage, flag);
+    AgentHitByAgent(victim, AgentAt(attacker), damage, flag);
 }
 
 void HitByEffect(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra)
 {
-    if (g_FightSeams.hitByEffect)
-        g_FightSeams.hitByEffect(victim, attacker, damage, effect, effectFlag, extra);
+    AgentHitByEffect(victim, AgentAt(attacker), damage, effect, effectFlag, extra);
 }
 
 bool CastSpell(CAgent& caster, int32_t spell, const TFightCastTarget& target)

@@ -1,8 +1,8 @@
 // Two kinds of fighters on a cell grid: promoted agents with visuals whose
 // class has a "fight" animation of kFightFrames pictures, sight, monster
 // statistics and one of two hostile alignments; a game clock, the action clock and a key
-// state the tests set; hits recorded through the fight seams, casts by the
-// recording spell engine.
+// state the tests set; hits read from the fighters' hit points, casts from
+// the recording spell engine.
 #pragma once
 
 #include "MovementFixture.h"
@@ -27,12 +27,12 @@ constexpr int32_t kFightFrames = 6;
 constexpr int32_t kFightAlignmentA = 0;
 constexpr int32_t kFightAlignmentB = 2;
 
+// A fighter's loss of hit points at a tick, in the update of its attacker.
 struct TRecordedHit {
     int32_t tick;
     int32_t victim;
     int32_t attacker;
     int32_t damage;
-    int32_t effect;
     bool operator==(const TRecordedHit&) const = default;
 };
 
@@ -59,14 +59,7 @@ protected:
         s_fightNow = 0;
         SetClockTimeSource([] { return DWORD(s_fightNow); }, nullptr);
         m_fightSeams = g_FightSeams;
-        TFightSeams seams;
-        seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
-            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
-        };
-        seams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t, int32_t) {
-            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, effect});
-        };
-        g_FightSeams = seams;
+        g_FightSeams = TFightSeams{};
         m_spells.Install();
         ASSERT_EQ(m_alignments.Add("Red"), kFightAlignmentA);
         ASSERT_EQ(m_alignments.Add("Blue"), kFightAlignmentB);
@@ -131,6 +124,9 @@ protected:
         // Base values too, so that a recompute (a cast makes one) keeps them.
         npc.m_statistics->Sight = npc.m_statistics->BaseSight = sight;
         npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = npc.m_statistics->BaseMaxHitpoints = 30;
+        // Blows land at the highest chance; with the movement fixture's seed
+        // every blow of these tests lands.
+        npc.m_statistics->Offense = npc.m_statistics->BaseOffense = 100;
         npc.m_sight = std::make_unique<CAgentSight>();
         npc.m_sight->SetOwner(&npc);
         npc.Tactic1 = npc.Tactic2 = 1;
@@ -138,7 +134,24 @@ protected:
         npc.ClassValues.DamageFirst = 7;
         npc.ClassValues.DamageSpread = 0;
         npc.ClassValues.LauncherKind = -1;
+        m_fighters.push_back(&npc);
         return npc;
+    }
+
+    // Runs one step of `actor`; each fighter's loss of hit points in it is a
+    // hit by the actor.
+    template <class Step>
+    void Watch(const CAgent& actor, Step&& step)
+    {
+        std::vector<int32_t> before;
+        for (const CNpc* fighter : m_fighters)
+            before.push_back(fighter->m_statistics->Hp);
+        step();
+        for (size_t i = 0; i < m_fighters.size(); ++i) {
+            const int32_t lost = before[i] - m_fighters[i]->m_statistics->Hp;
+            if (lost > 0)
+                s_fightHits.push_back({s_fightTick, m_fighters[i]->Index, actor.Index, lost});
+        }
     }
 
     static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
@@ -150,9 +163,9 @@ protected:
         ++m_gameClock.Record().gameTicks;
         s_fightTick = int32_t(m_gameClock.Record().gameTicks);
         for (CNpc* npc : agents)
-            npc->Update();
+            Watch(*npc, [npc] { npc->Update(); });
         for (CNpc* npc : agents)
-            npc->UpdateVisual(0, 0);
+            Watch(*npc, [npc] { npc->UpdateVisual(0, 0); });
     }
 
     std::unique_ptr<CImageManager> m_images;
@@ -163,6 +176,7 @@ protected:
     TTestAlignments m_alignments;
     TFightSeams m_fightSeams;
     CRecordingSpellEngine m_spells;
+    std::vector<CNpc*> m_fighters;
     int32_t m_clock = 1000;
     int32_t m_fightAnimation = -1;
     int32_t m_stillAnimation = -1;
