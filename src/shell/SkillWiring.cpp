@@ -277,16 +277,6 @@ void InstallSkillServices()
         return true;
     };
     SetPlayerControllerSeams(seams);
-    g_AgentManagerHooks.wisdomBoost = [](int32_t amount) {
-        const auto* wisdom = g_SkillSet ? dynamic_cast<const CWisdomSkill*>(g_SkillSet->FindLearntSkill(kSkillWisdom))
-                                        : nullptr;
-        return wisdom ? wisdom->BoostExperience(amount) : amount;
-    };
-    g_AgentHarmSeams.heroFeignsDeath = [] {
-        const auto* feign =
-            g_SkillSet ? dynamic_cast<const CFeignDeathSkill*>(g_SkillSet->FindLearntSkill(kSkillFeignDeath)) : nullptr;
-        return feign && feign->active != 0;
-    };
     g_PlayerObjectHooks.useSkill = [](CAgent&, int32_t code, int32_t) {
         if (g_SkillSet)
             g_SkillSet->UseSkillByCode(code);
