@@ -91,8 +91,7 @@ void SetPath(CAgent& agent, const int16_t* cells, int32_t count)
 
 void StartFight(CAgent& agent, int32_t target, int32_t mode)
 {
-    if (g_AgentActions.startFight)
-        g_AgentActions.startFight(agent, target, mode);
+    agent.StartFight(target, mode);
 }
 
 void StopFight(CAgent& agent)

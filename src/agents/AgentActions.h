@@ -1,10 +1,9 @@
 // The agent operations the NPC script and the behaviours order: moving,
 // placing, facing, acting, fighting, casting, inventory and story calls.
 // Placing, approaching, fleeing, running, standing still, playing actions,
-// facing, steps, stopping a fight, casting and the inventory calls are the
-// agents' own; the hooks have a small default when empty (a path search finds
-// none, the rest do nothing), so scripts and behaviours run in tests on
-// their own.
+// facing, steps, fights, casting and the inventory calls are the agents' own;
+// the hooks have a small default when empty (a path search finds none, the
+// rest do nothing), so scripts and behaviours run in tests on their own.
 #pragma once
 
 #include "core/Hook.h"
@@ -17,7 +16,6 @@ struct TAgentActions {
     static constexpr char kHookTable[] = "agent actions";
     // A path to the cell (u, v); false when none was found.
     KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
-    KEL_HOOK(startFight, void(CAgent& agent, int32_t target, int32_t mode));
     // The debug text plate over the agent (`CVisualizer::DebugText`).
     KEL_HOOK(debugText, void(CAgent& agent, const char* text));
     // The monologues' next line (`CMonologues::NextLine`).

@@ -24,6 +24,8 @@
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
+#include "rules/OwnSkills.h"
+#include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
@@ -287,9 +289,13 @@ void HarmDeathCallbackEntry(void* argument, void* data)
         AgentDeathCallback(*agent);
 }
 
+// The hero has learnt "FeignDeath" and it is active.
 bool HarmHeroFeigns(const CAgent& agent)
 {
-    return agent.Index == 0 && g_AgentHarmSeams.heroFeignsDeath && g_AgentHarmSeams.heroFeignsDeath();
+    if (agent.Index != 0 || !g_SkillSet)
+        return false;
+    const auto* feign = dynamic_cast<const CFeignDeathSkill*>(g_SkillSet->FindLearntSkill(kSkillFeignDeath));
+    return feign && feign->active != 0;
 }
 
 void HarmSetHeroDead(bool dead)

@@ -34,8 +34,6 @@ struct TAgentHarmSeams {
     static constexpr char kHookTable[] = "agent harm";
     // The player controller's hero-dead mark.
     KEL_HOOK(setHeroDead, void(bool dead));
-    // Whether the hero has learnt "FeignDeath" with a nonzero active value.
-    KEL_HOOK(heroFeignsDeath, bool());
 };
 
 extern TAgentHarmSeams g_AgentHarmSeams;

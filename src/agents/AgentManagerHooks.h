@@ -29,11 +29,10 @@ struct TAgentManagerHooks {
     // of the kinds the loaded eggs hold.
     KEL_HOOK(rejoinGroups, void(CAgentManager& manager, const CEggManager& eggs));
 
-    // The hero: the level-up icon of an energy slot, the stat-upgrade entry
-    // and points, and the Wisdom skill's boost of an experience amount.
+    // The hero: the level-up icon of an energy slot and the stat-upgrade
+    // entry and points.
     KEL_HOOK(setSlotIcon, void(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks));
     KEL_HOOK(addStatSetPoints, void(int32_t agent, const int32_t upgrade[4], int32_t points));
-    KEL_HOOK(wisdomBoost, int32_t(int32_t amount));
     // Whether egg agents of the class report attacks on them.
     KEL_HOOK(reportsAttacks, bool(const CAgentClass& agentClass));
     // `CMagicSemantic::NotifyRelationChange`.

@@ -1,6 +1,8 @@
 #include "agents/FightSeams.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentHarm.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentMagic.h"
 #include "core/MessageManager.h"
 #include "core/Server.h"
@@ -31,19 +33,27 @@ namespace FightAct {
 
 void HitByAgent(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag)
 {
-    if (g_FightSeams.hitByAgent)
-        g_FightSeams.hitByAgent(victim, attacker, damage, flag);
+    AgentHitByAgent(victim, AgentAt(attacker), damage, flag);
 }
 
 void HitByEffect(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra)
 {
-    if (g_FightSeams.hitByEffect)
-        g_FightSeams.hitByEffect(victim, attacker, damage, effect, effectFlag, extra);
+    AgentHitByEffect(victim, AgentAt(attacker), damage, effect, effectFlag, extra);
 }
 
 bool CastSpell(CAgent& caster, int32_t spell, const TFightCastTarget& target)
 {
-    return g_FightSeams.castSpell && g_FightSeams.castSpell(caster, spell, target);
+    if (!caster.m_magic)
+        return false;
+    caster.m_magic->SetOwner(&caster);
+    CCastTarget descriptor;
+    descriptor.flags = target.kind == 2 ? kCastTargetPoint : kCastTargetAgent;
+    descriptor.x = target.x;
+    descriptor.y = target.y;
+    descriptor.value = target.map;
+    descriptor.agent = target.agent;
+    descriptor.extra = target.variant;
+    return caster.m_magic->CastSpell(spell, &descriptor, -1, 0) != 0;
 }
 
 bool IsCasting(const CAgent& agent)

@@ -1,9 +1,8 @@
-// What the fight code reaches of combat parts built beside it: hits landing
-// on their victim, spell casting, projectiles, the spell engine's
-// invisibility and shadows and the player's input lock. Each is a
-// replaceable function; an absent one does the least (a hit or cast goes
-// nowhere, invisibility is simply dropped), so fights run on their own in
-// tests and tools.
+// What the fight code reaches of the parts above it: projectiles, the spell
+// engine's invisibility and shadows and the player's input lock. An absent
+// hook does the least (invisibility is simply dropped), so fights run on
+// their own in tests and tools. Hits land through harm and casts through the
+// caster's magic component, both the agents' own.
 #pragma once
 
 #include "core/Hook.h"
@@ -40,12 +39,6 @@ struct TFightProjectile {
 
 struct TFightSeams {
     static constexpr char kHookTable[] = "fight";
-    // A hit lands: `HitByAgent` (victim, attacker, damage, flag) and
-    // `HitByEffect` (victim, attacker, damage, effect, effectFlag, extra).
-    KEL_HOOK(hitByAgent, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag));
-    KEL_HOOK(hitByEffect, void(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra));
-    // Agent spell casting: starts a cast (false when it could not).
-    KEL_HOOK(castSpell, bool(CAgent& caster, int32_t spell, const TFightCastTarget& target));
     // The spell engine's `CancelInvisibility` and `CancelShadows`; absent:
     // the flags are dropped.
     KEL_HOOK(cancelInvisibility, void(CAgent& agent));
@@ -67,8 +60,11 @@ const std::deque<TFightProjectile>& LaunchedShots();
 void ClearLaunchedShots();
 
 namespace FightAct {
+// A hit on the victim through harm; an attacker index of no agent is harm
+// without an attacker.
 void HitByAgent(CAgent& victim, int32_t attacker, int32_t damage, int32_t flag);
 void HitByEffect(CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t effectFlag, int32_t extra);
+// A cast through the caster's magic component; false when it could not start.
 bool CastSpell(CAgent& caster, int32_t spell, const TFightCastTarget& target);
 bool IsCasting(const CAgent& agent);
 bool SpellOnTarget(const CAgent& agent, int32_t spellType);

@@ -12,6 +12,7 @@
 #include "agents/HeroVoice.h"
 #include "core/RandomTable.h"
 #include "core/Translator.h"
+#include "rules/OwnSkills.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
@@ -36,7 +37,6 @@ const THeroType kHeroTypes[kHeroTypeCount] = {
 constexpr int32_t kHeroStateFlags = SF_PartyMember | SF_Hero;
 constexpr int32_t kSecondStill = 7;
 constexpr uint32_t kPingPong = 0x10;
-constexpr int32_t kWisdomSkill = 55;
 // The voice event of a level gained.
 constexpr int32_t kLevelUpVoice = 26;
 constexpr int32_t kExperienceTexts = 10000;
@@ -272,11 +272,11 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
         rare = true;
     }
     const TAgentManagerHooks& hooks = g_AgentManagerHooks;
-    const CSkill* wisdom = g_SkillSet ? g_SkillSet->FindLearntSkill(kWisdomSkill) : nullptr;
+    const CSkill* wisdom = g_SkillSet ? g_SkillSet->FindLearntSkill(kSkillWisdom) : nullptr;
     int32_t amount = value;
     if (wisdom) {
-        if (hooks.wisdomBoost)
-            amount = hooks.wisdomBoost(value);
+        if (const auto* boost = dynamic_cast<const CWisdomSkill*>(wisdom))
+            amount = boost->BoostExperience(value);
         FloatAmount(*this, rare ? 115 : 117, amount, 24);
         FloatAmount(*this, rare ? 115 : 117, amount - value, 4);
     } else {

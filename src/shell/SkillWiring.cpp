@@ -263,16 +263,6 @@ void InstallSkillServices()
         if (CSkill* skill = g_SkillSet ? g_SkillSet->GetSkill(id) : nullptr)
             skill->PlaySound(x, y, z, variant);
     };
-    g_AgentManagerHooks.wisdomBoost = [](int32_t amount) {
-        const auto* wisdom = g_SkillSet ? dynamic_cast<const CWisdomSkill*>(g_SkillSet->FindLearntSkill(kSkillWisdom))
-                                        : nullptr;
-        return wisdom ? wisdom->BoostExperience(amount) : amount;
-    };
-    g_AgentHarmSeams.heroFeignsDeath = [] {
-        const auto* feign =
-            g_SkillSet ? dynamic_cast<const CFeignDeathSkill*>(g_SkillSet->FindLearntSkill(kSkillFeignDeath)) : nullptr;
-        return feign && feign->active != 0;
-    };
 }
 
 // The tool buttons' region block and their requests for the hero.

@@ -19,18 +19,6 @@ protected:
     void SetUp() override
     {
         FightFixture::SetUp();
-        TFightSeams seams = g_FightSeams;
-        // A hit takes its damage; at 0 the victim is dying and its fight ends.
-        seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
-            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
-            CStatistics& v = *victim.m_statistics;
-            v.Hp -= damage;
-            if (v.Hp <= 0) {
-                victim.StateFlags |= SF_Dead;
-                victim.StopFight();
-            }
-        };
-        g_FightSeams = seams;
     }
 
     // Two hostile fighters on neighbouring cells, facing each other.
@@ -90,7 +78,7 @@ TEST_F(AgentFightTest, DuelTickByTick)
     EXPECT_TRUE(s_fightHits.empty());
     Ticks(1); // 104: the hits
     EXPECT_EQ(s_fightHits,
-              (std::vector<TRecordedHit>{{104, m_b->Index, m_a->Index, 7, -1}, {104, m_a->Index, m_b->Index, 5, -1}}));
+              (std::vector<TRecordedHit>{{104, m_b->Index, m_a->Index, 7}, {104, m_a->Index, m_b->Index, 5}}));
     Ticks(2); // 106
     EXPECT_NE(m_a->m_actionSequence, nullptr);
     Ticks(1); // 107: the animation is over
@@ -106,7 +94,7 @@ TEST_F(AgentFightTest, DuelTickByTick)
     EXPECT_EQ(s_fightHits.size(), 2u);
     Ticks(1); // 114
     EXPECT_EQ(s_fightHits.size(), 3u);
-    EXPECT_EQ(s_fightHits.back(), (TRecordedHit{114, m_b->Index, m_a->Index, 7, -1}));
+    EXPECT_EQ(s_fightHits.back(), (TRecordedHit{114, m_b->Index, m_a->Index, 7}));
     EXPECT_TRUE(m_b->StateFlags & SF_Dead);
     EXPECT_EQ(m_b->m_fight, nullptr);
     Ticks(3); // 117: A's swing ends
@@ -414,10 +402,12 @@ TEST_F(AgentFightTest, ChooseAttackAndThePlainAgentsHit)
     m_manager.AddAgent(std::move(plain));
     base.ClassValues.DamageFirst = 3;
     base.ClassValues.FightSpeed = 12;
+    base.m_statistics = std::make_unique<CMonsterStatistics>();
+    base.m_statistics->Offense = base.m_statistics->BaseOffense = 100;
     CAgentFight fight;
     fight.agent = &base;
     fight.target = victim.Index;
-    fight.Attack();
+    Watch(base, [&] { fight.Attack(); });
     EXPECT_EQ(fight.attackDelay, 12);
     ASSERT_EQ(s_fightHits.size(), 1u);
     EXPECT_EQ(s_fightHits[0].damage, 3);
@@ -727,11 +717,20 @@ TEST_F(AgentFightTest, MageAlternatesHealAndDrain)
         a.m_fight->attackDelay = 0;
         EXPECT_EQ(mage.Execute(), kFightBusy);
         EXPECT_EQ(a.m_fight->attackDelay, 20);
-        spells.push_back(s_fightCasts.back().spell);
+        ASSERT_EQ(m_spells.CastRequests().size(), size_t(i + 1));
+        // Word 1: the type.
+        spells.push_back(m_spells.CastRequests().back().Word(1));
+        // The cast, its animation and the spell are over before the next
+        // decision.
+        a.m_magic->CastingFinished();
+        a.m_actionSequence.reset();
+        m_spells.Clear();
     }
     EXPECT_EQ(spells, (std::vector<int32_t>{4, 24, 4, 24}));
-    EXPECT_EQ(s_fightCasts[0].agent, a.Index) << "4 on itself";
-    EXPECT_EQ(s_fightCasts[1].agent, b.Index) << "24 on the target";
+    // The request's words 2 and 3: source and target.
+    EXPECT_EQ(m_spells.CastRequests()[0].Word(2), a.Index);
+    EXPECT_EQ(m_spells.CastRequests()[0].Word(3), a.Index) << "4 on itself";
+    EXPECT_EQ(m_spells.CastRequests()[1].Word(3), b.Index) << "24 on the target";
 }
 
 // A battle mage that just attacked tries a spell next half of the time.

@@ -8,7 +8,10 @@
 #include "agents/Attractor.h"
 #include "agents/PartyFight.h"
 #include "effects/BloodSpotList.h"
+#include "rules/OwnSkills.h"
+#include "rules/SkillSet.h"
 #include "rules/Statistics.h"
+#include "support/SkillSetSupport.h"
 #include "support/RandScript.h"
 #include "support/RecordingSpellEngine.h"
 
@@ -281,6 +284,30 @@ TEST_F(AgentHarmTest, DeathAndRevivalOfTheHeroSetTheHeroDeadMark)
     EXPECT_NE(hero.m_sight, nullptr);
     EXPECT_FALSE(s_heroDead.back());
     EXPECT_EQ(g_ZandreEvents.Events().back(), (TStoryEvent{EStoryEvent::kNpcRevived, 0, 0}));
+}
+
+// The hero that dies while feigning death (the "FeignDeath" skill learnt and
+// active) with hit points left is not marked dead.
+TEST_F(AgentHarmTest, AHeroFeigningDeathIsNotMarkedDead)
+{
+    CSkillSet skills;
+    AddEverySkill(skills);
+    LearnSkillAt(*skills.GetSkill(kSkillFeignDeath), 20);
+    auto* feign = dynamic_cast<CFeignDeathSkill*>(skills.FindLearntSkill(kSkillFeignDeath));
+    ASSERT_NE(feign, nullptr);
+    g_SkillSet = &skills;
+    for (const int32_t active : {1, 0}) {
+        CPartyMember& hero = AddHero(kColumn, kRow);
+        ASSERT_EQ(hero.Index, 0);
+        feign->active = active;
+        s_heroDead.clear();
+        AgentDie(hero, 1);
+        ASSERT_FALSE(s_heroDead.empty()) << active;
+        for (const bool dead : s_heroDead)
+            EXPECT_EQ(dead, active == 0) << active;
+        m_manager.RemoveAgent(hero.Index);
+    }
+    g_SkillSet = nullptr;
 }
 
 TEST_F(AgentHarmTest, DyingAgentCompletesItsDeathOnASecondDie)

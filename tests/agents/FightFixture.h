@@ -1,7 +1,8 @@
 // Two kinds of fighters on a cell grid: promoted agents with visuals whose
 // class has a "fight" animation of kFightFrames pictures, sight, monster
 // statistics and one of two hostile alignments; a game clock, the action clock and a key
-// state the tests set; hits and casts recorded through the fight seams.
+// state the tests set; hits read from the fighters' hit points, casts from
+// the recording spell engine.
 #pragma once
 
 #include "MovementFixture.h"
@@ -17,6 +18,7 @@
 #include "rules/Statistics.h"
 #include "core/GameClock.h"
 #include "support/ManagerTestSupport.h"
+#include "support/RecordingSpellEngine.h"
 
 #include <vector>
 
@@ -25,27 +27,17 @@ constexpr int32_t kFightFrames = 6;
 constexpr int32_t kFightAlignmentA = 0;
 constexpr int32_t kFightAlignmentB = 2;
 
+// A fighter's loss of hit points at a tick, in the update of its attacker.
 struct TRecordedHit {
     int32_t tick;
     int32_t victim;
     int32_t attacker;
     int32_t damage;
-    int32_t effect;
     bool operator==(const TRecordedHit&) const = default;
 };
 
-struct TRecordedCast {
-    int32_t caster;
-    int32_t spell;
-    int32_t kind;
-    int32_t agent;
-    bool operator==(const TRecordedCast&) const = default;
-};
-
 inline std::vector<TRecordedHit> s_fightHits;
-inline std::vector<TRecordedCast> s_fightCasts;
 inline int32_t s_fightTick = 0;
-inline bool s_fightCastWorks = true;
 inline uint32_t s_fightNow = 0;
 
 class FightFixture : public MovementFixture {
@@ -63,25 +55,12 @@ protected:
         g_ActionClock = &m_clock;
         g_GameClock = &m_gameClock;
         s_fightHits.clear();
-        s_fightCasts.clear();
         s_fightTick = 0;
-        s_fightCastWorks = true;
         s_fightNow = 0;
         SetClockTimeSource([] { return DWORD(s_fightNow); }, nullptr);
         m_fightSeams = g_FightSeams;
-        TFightSeams seams;
-        seams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
-            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, -1});
-        };
-        seams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t, int32_t) {
-            s_fightHits.push_back({s_fightTick, victim.Index, attacker, damage, effect});
-        };
-        seams.castSpell = [](CAgent& caster, int32_t spell, const TFightCastTarget& target) {
-            if (s_fightCastWorks)
-                s_fightCasts.push_back({caster.Index, spell, target.kind, target.agent});
-            return s_fightCastWorks;
-        };
-        g_FightSeams = seams;
+        g_FightSeams = TFightSeams{};
+        m_spells.Install();
         ASSERT_EQ(m_alignments.Add("Red"), kFightAlignmentA);
         ASSERT_EQ(m_alignments.Add("Blue"), kFightAlignmentB);
         m_alignments.AllHostile({kFightAlignmentA, kFightAlignmentB});
@@ -142,8 +121,12 @@ protected:
         npc.m_visualizer->facing = npc.m_visualizer->targetFacing = uint8_t(facing);
         npc.m_visualizer->visibility = 100;
         npc.m_statistics = std::make_unique<CMonsterStatistics>();
-        npc.m_statistics->Sight = sight;
-        npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = 30;
+        // Base values too, so that a recompute (a cast makes one) keeps them.
+        npc.m_statistics->Sight = npc.m_statistics->BaseSight = sight;
+        npc.m_statistics->Hp = npc.m_statistics->MaxHitpoints = npc.m_statistics->BaseMaxHitpoints = 30;
+        // Blows land at the highest chance; with the movement fixture's seed
+        // every blow of these tests lands.
+        npc.m_statistics->Offense = npc.m_statistics->BaseOffense = 100;
         npc.m_sight = std::make_unique<CAgentSight>();
         npc.m_sight->SetOwner(&npc);
         npc.Tactic1 = npc.Tactic2 = 1;
@@ -151,7 +134,24 @@ protected:
         npc.ClassValues.DamageFirst = 7;
         npc.ClassValues.DamageSpread = 0;
         npc.ClassValues.LauncherKind = -1;
+        m_fighters.push_back(&npc);
         return npc;
+    }
+
+    // Runs one step of `actor`; each fighter's loss of hit points in it is a
+    // hit by the actor.
+    template <class Step>
+    void Watch(const CAgent& actor, Step&& step)
+    {
+        std::vector<int32_t> before;
+        for (const CNpc* fighter : m_fighters)
+            before.push_back(fighter->m_statistics->Hp);
+        step();
+        for (size_t i = 0; i < m_fighters.size(); ++i) {
+            const int32_t lost = before[i] - m_fighters[i]->m_statistics->Hp;
+            if (lost > 0)
+                s_fightHits.push_back({s_fightTick, m_fighters[i]->Index, actor.Index, lost});
+        }
     }
 
     static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
@@ -163,9 +163,9 @@ protected:
         ++m_gameClock.Record().gameTicks;
         s_fightTick = int32_t(m_gameClock.Record().gameTicks);
         for (CNpc* npc : agents)
-            npc->Update();
+            Watch(*npc, [npc] { npc->Update(); });
         for (CNpc* npc : agents)
-            npc->UpdateVisual(0, 0);
+            Watch(*npc, [npc] { npc->UpdateVisual(0, 0); });
     }
 
     std::unique_ptr<CImageManager> m_images;
@@ -175,6 +175,8 @@ protected:
     CAgentClass m_class;
     TTestAlignments m_alignments;
     TFightSeams m_fightSeams;
+    CRecordingSpellEngine m_spells;
+    std::vector<CNpc*> m_fighters;
     int32_t m_clock = 1000;
     int32_t m_fightAnimation = -1;
     int32_t m_stillAnimation = -1;

@@ -328,18 +328,14 @@ TEST_F(NpcScriptInterpreterTest, StoryAgentIndicesAreChecked)
     m_manager.Variables.Add("Ann", "target", 77);
     m_manager.Variables.Add("Bob", "target", 0);
     CAgent& agent = Scripted("Ann", "!attack target,Ann\n!attack target,Bob\nwait 9 frames\n");
-    static std::vector<int32_t> fights;
-    fights.clear();
-    TAgentActions actions = g_AgentActions;
-    actions.startFight = [](CAgent&, int32_t target, int32_t) { fights.push_back(target); };
-    g_AgentActions = actions;
     agent.ExtraFlags |= XF_ScriptFrame;
     agent.RunScript();
     // No agent 77: the statement does nothing (but leave the frame).
-    EXPECT_TRUE(fights.empty());
+    EXPECT_EQ(agent.m_fight, nullptr);
     EXPECT_FALSE(agent.ExtraFlags & XF_ScriptFrame);
     agent.RunScript();
-    EXPECT_EQ(fights, std::vector<int32_t>{0});
+    ASSERT_NE(agent.m_fight, nullptr);
+    EXPECT_EQ(agent.m_fight->target, 0);
     EXPECT_FALSE(agent.m_scriptDisabled);
 }
 

@@ -4,6 +4,7 @@
 #include "agents/AgentMovement.h"
 #include "agents/AgentRecord.h"
 #include "agents/EggManager.h"
+#include "agents/FightTactics.h"
 #include "behaviour/AgentGroup.h"
 #include "behaviour/BehaviourSteps.h"
 #include "core/RandomTable.h"
@@ -28,12 +29,6 @@ protected:
         BehaviourFixture::SetUp();
         m_hooks = g_AgentManagerHooks;
         g_AgentGroupTable = &m_table;
-        TAgentActions actions = g_AgentActions;
-        actions.startFight = [](CAgent& agent, int32_t target, int32_t tactic) {
-            Record("fight " + std::to_string(agent.Index) + ">" + std::to_string(target) + " " +
-                   std::to_string(tactic));
-        };
-        g_AgentActions = actions;
         SeedRand(7);
     }
     void TearDown() override
@@ -75,13 +70,28 @@ protected:
     static void Sees(CAgent& agent, std::vector<int32_t> seen) { agent.m_sight->SetSeen(seen); }
     static bool Moved(const CAgent& agent) { return agent.Walkcount > 0; }
     static int32_t Facing(const CNpc& npc) { return npc.m_visualizer->targetFacing; }
-    static std::vector<std::string> Fights()
+    // The agents' fights in index order, as `FightCall` writes them. The
+    // fixture's class has no fight action, so a fight on the members' own
+    // tactics has no tactic (0); an ordered one shows its id.
+    std::vector<std::string> Fights() const
     {
         std::vector<std::string> fights;
-        for (const std::string& call : Calls())
-            if (call.rfind("fight", 0) == 0)
-                fights.push_back(call);
+        for (int32_t i = 0; i < m_manager.Count(); ++i) {
+            const CAgent* agent = m_manager.GetAgent(i);
+            if (!agent || !agent->m_fight)
+                continue;
+            const CTactic* tactic = agent->m_fight->tactic.get();
+            fights.push_back("fight " + std::to_string(i) + ">" + std::to_string(agent->m_fight->target) + " " +
+                             std::to_string(tactic ? tactic->tacticId : 0));
+        }
         return fights;
+    }
+    // Ends the agents' fights, as a fight that is over does.
+    void EndFights()
+    {
+        for (int32_t i = 0; i < m_manager.Count(); ++i)
+            if (CAgent* agent = m_manager.GetAgent(i))
+                agent->StopFight();
     }
     CGroupBehaviour& Behaviour(int32_t number) { return m_table.FindGroup(number)->Behaviour(); }
 
@@ -352,6 +362,7 @@ TEST_F(AgentGroupTest, StupidMembersTakeRangeOrAttack)
         Sees(member, {enemy.Index});
         Sees(far, {enemy.Index});
         Calls().clear();
+        EndFights();
         Behaviour(number).Process();
         EXPECT_EQ(Moved(member), c.moves) << c.distance;
         if (c.moves) {
@@ -378,11 +389,17 @@ TEST_F(AgentGroupTest, LockupStartsWithItsTacticOncePerFight)
     lockup.Process();
     EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 300),
                                                   FightCall(b.Index, enemy.Index, 0)}));
-    Calls().clear();
+    // Fighting members are left alone; once their fights are over the next
+    // start of the same encounter is a plain one.
+    lockup.Process();
+    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 300),
+                                                  FightCall(b.Index, enemy.Index, 0)}));
+    EndFights();
     lockup.Process();
     EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 0),
                                                   FightCall(b.Index, enemy.Index, 0)}));
     // A step without enemies ends the fight; the next starts afresh.
+    EndFights();
     Sees(a, {});
     Sees(b, {});
     lockup.Process();
@@ -418,6 +435,7 @@ TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
     EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(a.Index, enemy.Index, 0),
                                                   FightCall(b.Index, enemy.Index, 0)}));
     // No enemies: the count starts again, and nobody runs.
+    EndFights();
     Sees(a, {});
     Sees(b, {});
     a.Walkcount = b.Walkcount = 0;
@@ -467,6 +485,7 @@ TEST_F(AgentGroupTest, ActionSequenceEndsTheStep)
     a.m_actionSequence = std::make_unique<CActionSequence>();
     Behaviour(1).Process();
     EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Fights().empty());
     EXPECT_EQ(Behaviour(1).EnemyCount, 1);
 }
 
@@ -547,14 +566,19 @@ TEST_F(AgentGroupTest, ProcessingAgentsRunsTheGroupsFirst)
     InstallAgentGroups();
     CNpc& a = Member(1, kGroupWar, 600, 500);
     CNpc& b = Member(1, kGroupWar, 602, 500);
-    const std::vector<int32_t> members = {a.Index, b.Index};
     CNpc& enemy = Enemy(604, 500);
     Sees(a, {enemy.Index});
     Sees(b, {enemy.Index});
     // The view on the members keeps everybody promoted.
     m_manager.ProcessAgents(a.TrueX(), a.TrueY(), 0, 0);
-    EXPECT_EQ(Fights(), (std::vector<std::string>{FightCall(members[0], enemy.Index, 0),
-                                                  FightCall(members[1], enemy.Index, 0)}));
+    // Both members went for the enemy...
+    const CGroupBehaviour& war = Behaviour(1);
+    ASSERT_EQ(war.EnemyCount, 1);
+    EXPECT_EQ(war.Enemies[0].Index, enemy.Index);
+    EXPECT_EQ(war.Enemies[0].TargetedBy, 2);
+    // ...before their own updates, which end a fight with no tactic (the
+    // fixture's class cannot fight): run after them, the fights would stand.
+    EXPECT_TRUE(Fights().empty());
 }
 
 TEST_F(AgentGroupTest, AllWithinMeasuresEveryPairOfMembers)

@@ -105,9 +105,13 @@ TEST_F(SkillWiringTest, TheObjectsTheExperienceAndThePlayerReachTheirSkills)
     WriteTextFile("dat/props.dat", "skilllist WisdomExperienceBoostList list 10,20,30,40,50\n"
                                    "skilllist MonsterIdentificationLevel list 9,9,9,9,9\n");
     g_PropertyLists.Reset();
-    EXPECT_EQ(g_AgentManagerHooks.wisdomBoost(100), 100) << "Wisdom not learnt";
+    // The hero's experience takes the Wisdom skill's boost.
+    const auto& hero = dynamic_cast<const CCharacterStatistics&>(*Hero().m_statistics);
+    Hero().AddExperience(100, -1);
+    EXPECT_EQ(hero.Experience, 100) << "Wisdom not learnt";
     LearnSkillAt(*m_skills.GetSkill(55), 20);
-    EXPECT_EQ(g_AgentManagerHooks.wisdomBoost(100), 120);
+    Hero().AddExperience(100, -1);
+    EXPECT_EQ(hero.Experience, 100 + 120);
     // A skill book brings a point and spends it.
     g_ObjectUseHooks.improveSkill(35);
     EXPECT_EQ(g_ObjectUseHooks.learntSkillLevel(35), 0);

@@ -22,10 +22,6 @@
 namespace {
 
 std::vector<TSpellRequest> g_arrowCasts;
-struct TArrowBlow {
-    int32_t victim, attacker, damage, kind;
-};
-std::vector<TArrowBlow> g_arrowBlows;
 
 class ArrowHitTest : public ProjectileFixture {
 protected:
@@ -33,17 +29,11 @@ protected:
     {
         ProjectileFixture::SetUp();
         g_arrowCasts.clear();
-        g_arrowBlows.clear();
         g_SpellEngineHooks.castRequest = [](const TSpellRequest& request) {
             g_arrowCasts.push_back(request);
             return 0;
         };
         g_SpellEngineHooks.findSpellOnTarget = [](int32_t, int32_t) { return -1; };
-        g_FightSeams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t) {
-            g_arrowBlows.push_back({victim.Index, attacker, damage, 0});
-        };
-        g_FightSeams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t kind, int32_t,
-                                      int32_t) { g_arrowBlows.push_back({victim.Index, attacker, damage, kind}); };
         m_previousSound = g_SoundManager;
         g_SoundManager = &m_sound;
         for (int32_t key : {301, 303})
@@ -73,7 +63,8 @@ protected:
         ProjectileFixture::TearDown();
     }
 
-    // A promoted creature of the alignment on the middle of cell (u, v).
+    // A promoted creature of the alignment on the middle of cell (u, v),
+    // which harm reaches (`Harmable`).
     int32_t AddNpc(int32_t alignment, int32_t u, int32_t v)
     {
         auto npc = std::make_unique<CNpc>();
@@ -81,8 +72,10 @@ protected:
         npc->Y = v * 32 + 16;
         npc->X = u * 32 + 16 - npc->Y;
         npc->Height = 8;
+        Harmable(*npc);
         return m_agents.AddAgent(std::move(npc));
     }
+    int32_t Hp(int32_t agent) { return AgentAt(agent)->m_statistics->Hp; }
 
     // The first party member, with the skill learnt at the level.
     int32_t MakeArcher(int32_t skill, int32_t level)
@@ -138,6 +131,7 @@ TEST_F(ArrowHitTest, APoisonArrowPoisonsOnlyAPromotedCreatureAndSoundsOnlyThen)
     const int32_t plain = AddAgent(orcs, 16, 10);
     const int32_t shooter = AddNpc(archers, 8, 10);
     AgentAt(shooter)->m_fight = std::make_unique<CAgentFight>();
+    const int32_t hp = Hp(monster);
     for (int32_t result : {int32_t(kHitNothing), int32_t(kHitGround), plain}) {
         PoisonArrowHit(Arrow(shooter, result, 303));
         EXPECT_TRUE(g_arrowCasts.empty()) << result;
@@ -153,7 +147,7 @@ TEST_F(ArrowHitTest, APoisonArrowPoisonsOnlyAPromotedCreatureAndSoundsOnlyThen)
     EXPECT_EQ(g_arrowCasts[0].parameters[3], PoisonTicks(20));
     ASSERT_EQ(m_sound.Requests().size(), 1u);
     EXPECT_EQ(m_sound.Requests()[0].variant, 1);
-    EXPECT_TRUE(g_arrowBlows.empty()) << "no weapon damage";
+    EXPECT_EQ(Hp(monster), hp) << "no weapon damage";
 }
 
 TEST_F(ArrowHitTest, OnlyTheHerosPoisonedArrowsSkillStrengthensThePoison)
@@ -181,6 +175,7 @@ TEST_F(ArrowHitTest, AnExplosiveArrowSetsOffAGasolineExplosionUnlessItsShooterIs
     const int32_t hero = MakeArcher(kSkillExplosiveArrows, 40);
     const int32_t monster = AddNpc(orcs, 14, 10);
     const int32_t orc = AddNpc(orcs, 6, 10);
+    const int32_t hp = Hp(monster), heroHp = Hp(hero);
     ExplosiveArrowHit(Arrow(kHitNothing, monster, 301));
     ExplosiveArrowHit(Arrow(99, monster, 301));
     ExplosiveArrowHit(Arrow(hero, kHitGround, 301));
@@ -204,26 +199,27 @@ TEST_F(ArrowHitTest, AnExplosiveArrowSetsOffAGasolineExplosionUnlessItsShooterIs
     EXPECT_EQ(m_explosions.Trigger(0), 1);
     EXPECT_EQ(m_explosions.Trigger(1), 1);
     EXPECT_EQ(m_sound.Requests().size(), 2u);
-    EXPECT_TRUE(g_arrowBlows.empty());
+    EXPECT_EQ(Hp(monster), hp) << "the explosion hurts, not the arrow";
+    EXPECT_EQ(Hp(hero), heroHp);
 }
 
 TEST_F(ArrowHitTest, APiercingArrowHitsWithKindOneTwoOrEightByThirds)
 {
     const int32_t monster = AddNpc(orcs, 14, 10);
     const int32_t shooter = AddNpc(archers, 8, 10);
+    const int32_t hp = Hp(monster);
     PiercingArrowHit(Arrow(shooter, kHitGround, 0));
-    EXPECT_TRUE(g_arrowBlows.empty());
+    EXPECT_EQ(Hp(monster), hp);
     int32_t seen[3] = {0, 0, 0};
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         SeedRand(seed);
         const int32_t r = Rand() % 75;
         const int32_t kind = r < 25 ? 1 : r < 50 ? 2 : 8;
         SeedRand(seed);
-        g_arrowBlows.clear();
+        const int32_t before = Hp(monster);
         PiercingArrowHit(Arrow(shooter, monster, 0));
-        ASSERT_EQ(g_arrowBlows.size(), 1u);
-        EXPECT_EQ(g_arrowBlows[0].kind, kind) << seed;
-        EXPECT_EQ(g_arrowBlows[0].damage, 9) << "the launcher's damage";
+        // The launcher's damage, of the kind.
+        EXPECT_EQ(Lost(monster, before), 9 * KindFactor(kind)) << seed;
         ++seen[kind == 1 ? 0 : kind == 2 ? 1 : 2];
     }
     for (int32_t count : seen)
@@ -238,26 +234,33 @@ TEST_F(ArrowHitTest, TheHerosPiercingArrowRollsItsDamageBeforeItsKind)
     const int32_t damage = Rand() % 6 + 14;
     const int32_t r = Rand() % 75;
     SeedRand(12);
+    const int32_t before = Hp(monster);
     PiercingArrowHit(Arrow(hero, monster, 0));
-    ASSERT_EQ(g_arrowBlows.size(), 1u);
-    EXPECT_EQ(g_arrowBlows[0].damage, damage);
-    EXPECT_EQ(g_arrowBlows[0].kind, r < 25 ? 1 : r < 50 ? 2 : 8);
+    // The kinds' factors keep the rolled damages (14 to 19) of each kind
+    // apart.
+    EXPECT_EQ(Lost(monster, before), damage * KindFactor(r < 25 ? 1 : r < 50 ? 2 : 8));
 }
 
 TEST_F(ArrowHitTest, AnOutwardBoomerangHitsAndThrowsItselfBackToItsShooter)
 {
     const int32_t thrower = AddNpc(archers, 8, 10);
     const int32_t monster = AddNpc(orcs, 14, 10);
+    const int32_t hp = Hp(monster);
     CProjectile& gone = Arrow(-1, monster, 0);
     BoomerangHit(gone);
     EXPECT_EQ(gone.life, 5);
-    EXPECT_TRUE(g_arrowBlows.empty());
+    EXPECT_EQ(Hp(monster), hp);
+    EXPECT_EQ(AgentAt(monster)->m_fight, nullptr);
     CProjectile& boomerang = Arrow(thrower, monster, 0);
     boomerang.endArmed = 1;
+    // The blow kills: the death names the thrower.
+    AgentAt(monster)->m_statistics->Hp = 9;
+    g_ZandreEvents.Clear();
+    SeedRand(1);
     BoomerangHit(boomerang);
-    ASSERT_EQ(g_arrowBlows.size(), 1u);
-    EXPECT_EQ(g_arrowBlows[0].victim, monster);
-    EXPECT_EQ(g_arrowBlows[0].attacker, thrower);
+    EXPECT_EQ(Hp(monster), 0) << "the thrower's blow";
+    EXPECT_TRUE(Killed(monster, thrower));
+    g_ZandreEvents.Clear();
     EXPECT_EQ(boomerang.endArmed, 0);
     EXPECT_EQ(boomerang.life, -20);
     ASSERT_EQ(Projectiles().LiveCount(), 1);
@@ -324,6 +327,10 @@ TEST_F(ArrowHitTest, AThrownBoomerangFliesOutHitsAndComesHome)
     launch.launcherKind = kLauncherBoomerang;
     // The result is forced: it strikes the monster on its first pulse.
     launch.forcedFlag = 1;
+    // The blow kills: the death names the thrower.
+    AgentAt(monster)->m_statistics->Hp = 6;
+    g_ZandreEvents.Clear();
+    SeedRand(1);
     ProjectileFixture::CellPoint(8, 10, 40, launch.source);
     ProjectileFixture::CellPoint(14, 10, 40, launch.target);
     ASSERT_EQ(LaunchProjectile(launch), 1);
@@ -336,9 +343,9 @@ TEST_F(ArrowHitTest, AThrownBoomerangFliesOutHitsAndComesHome)
     }
     EXPECT_EQ(Projectiles().LiveCount(), 0);
     EXPECT_TRUE(cameBack);
-    ASSERT_FALSE(g_arrowBlows.empty());
-    EXPECT_EQ(g_arrowBlows[0].victim, monster);
-    EXPECT_EQ(g_arrowBlows[0].damage, 6);
+    EXPECT_EQ(Hp(monster), 0) << "the launch's damage";
+    EXPECT_TRUE(Killed(monster, thrower));
+    g_ZandreEvents.Clear();
 }
 
 } // namespace

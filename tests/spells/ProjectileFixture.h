@@ -5,6 +5,8 @@
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
 #include "graphics/DrawCommands.h"
+#include "rules/Statistics.h"
+#include "core/StoryEvents.h"
 #include "spells/ProjectileManager.h"
 #include "spells/ProjectileTypes.h"
 #include "core/Hook.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 class ProjectileFixture : public testing::Test {
@@ -60,6 +63,35 @@ protected:
         out[2] = height;
         MapToWorld(out[0], out[1], out[2]);
     }
+
+    // Gives the agent monster statistics of `hp` hit points whose weakness
+    // tells the damage kinds apart: an effect of an amount takes
+    // `KindFactor(kind)` times the amount; a blow takes its damage (no
+    // armour). Its own blows land at the highest chance.
+    static CStatistics& Harmable(CAgent& agent, int32_t hp = 100000)
+    {
+        auto statistics = std::make_unique<CMonsterStatistics>();
+        statistics->Hp = statistics->MaxHitpoints = statistics->BaseMaxHitpoints = hp;
+        statistics->Offense = statistics->BaseOffense = 100;
+        statistics->BaseResistanceToFire = -100;
+        statistics->BaseResistanceToSpirit = -200;
+        statistics->BaseResistanceToPoison = -300;
+        agent.m_statistics = std::move(statistics);
+        return *agent.m_statistics;
+    }
+    static int32_t KindFactor(int32_t kind)
+    {
+        return kind == kDamageLightning ? 1 : kind == kDamageFire ? 2 : kind == kDamageSpirit ? 3 : 4;
+    }
+    // Whether a blow of `killer` killed `victim` (its death names the killer).
+    static bool Killed(int32_t victim, int32_t killer)
+    {
+        const auto& events = g_ZandreEvents.Events();
+        return std::find(events.begin(), events.end(), TStoryEvent{EStoryEvent::kNpcDied, victim, killer}) !=
+               events.end();
+    }
+    // What the agent lost of its hit points since they were `before`.
+    int32_t Lost(int32_t agent, int32_t before) { return before - m_agents.GetAgent(agent)->m_statistics->Hp; }
 
     // Runs the list until it is empty or `limit` pulses have passed; the
     // pulses run.

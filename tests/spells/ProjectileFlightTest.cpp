@@ -272,40 +272,56 @@ TEST_F(ProjectileFlightTest, LauncherKindsAreFoundByNameIgnoringCaseAndLaunchByK
 
 } // namespace
 
-#include "agents/FightSeams.h"
+#include "agents/AgentFight.h"
+#include "core/RandomTable.h"
 
 namespace {
 
-struct THitSeen {
-    int32_t victim = -1, attacker = -2, damage = 0, flag = 0, effect = 0;
-};
-THitSeen g_hitSeen;
-
 TEST_F(ProjectileFlightTest, HitTargetPassesTheDamageAsABlowOrAnEffectAndTellsAMissingShooter)
 {
-    g_FightSeams.hitByAgent = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t flag) {
-        g_hitSeen = {victim.Index, attacker, damage, flag, 0};
-    };
-    g_FightSeams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t effect, int32_t,
-                                  int32_t) { g_hitSeen = {victim.Index, attacker, damage, 0, effect}; };
-    // Agent 0 (the hero's index) is never told about its shots.
-    const int32_t victim = AddAgent(orcs, 104, 40);
+    // Agent 0 (the hero's index) is never told about its shots. The victim
+    // is promoted so that harm reaches it.
+    auto npc = std::make_unique<CNpc>();
+    npc->m_alignment = orcs;
+    const int32_t victim = m_agents.AddAgent(std::move(npc));
     const int32_t shooter = AddAgent(archers, 100, 40);
     ASSERT_EQ(victim, 0);
+    CAgent& hurt = *m_agents.GetAgent(victim);
+    Harmable(hurt);
+    // A marksman of no strength: only the ranged rule, which takes the
+    // shot's damage, hurts with its blow.
+    auto marksman = std::make_unique<CCharacterStatistics>();
+    marksman->Offense = marksman->BaseOffense = 100;
+    m_agents.GetAgent(shooter)->m_statistics = std::move(marksman);
     CProjectile p;
     p.shooter = shooter;
     p.result = victim;
     p.damage = 11;
+    SeedRand(1);
+    int32_t before = hurt.m_statistics->Hp;
     CProjectile::HitTarget(p);
-    EXPECT_EQ(g_hitSeen.victim, victim);
-    EXPECT_EQ(g_hitSeen.attacker, shooter);
-    EXPECT_EQ(g_hitSeen.damage, 11);
-    EXPECT_EQ(g_hitSeen.flag, 1) << "a ranged blow";
-    p.damageKind = 8;
+    EXPECT_EQ(Lost(victim, before), 11) << "a ranged blow";
+    EXPECT_NE(hurt.m_fight, nullptr) << "the victim takes up the fight";
+    hurt.StopFight();
+    p.damageKind = kDamageSpirit;
     p.shooter = 77; // gone: no attacker
+    before = hurt.m_statistics->Hp;
     CProjectile::HitTarget(p);
-    EXPECT_EQ(g_hitSeen.attacker, -1);
-    EXPECT_EQ(g_hitSeen.effect, 8);
+    EXPECT_EQ(Lost(victim, before), 11 * KindFactor(kDamageSpirit)) << "an effect of its kind";
+    EXPECT_EQ(hurt.m_fight, nullptr) << "no attacker to turn on";
+    // The blow is the shooter's: its killing blow names it.
+    auto promoted = std::make_unique<CNpc>();
+    promoted->m_alignment = orcs;
+    const int32_t prey = m_agents.AddAgent(std::move(promoted));
+    Harmable(*m_agents.GetAgent(prey), 11);
+    g_ZandreEvents.Clear();
+    p.damageKind = 0;
+    p.shooter = shooter;
+    p.result = prey;
+    SeedRand(1);
+    CProjectile::HitTarget(p);
+    EXPECT_TRUE(Killed(prey, shooter));
+    g_ZandreEvents.Clear();
 
     // A miss tells the shooter's fight that its shot is over.
     m_agents.GetAgent(shooter)->MakeFight(victim, 0);
@@ -313,9 +329,9 @@ TEST_F(ProjectileFlightTest, HitTargetPassesTheDamageAsABlowOrAnEffectAndTellsAM
     m_agents.GetAgent(shooter)->m_fight->shotAt = 0;
     p.shooter = shooter;
     p.result = kHitGround;
-    g_hitSeen = {};
+    before = hurt.m_statistics->Hp;
     CProjectile::HitTarget(p);
-    EXPECT_EQ(g_hitSeen.victim, -1) << "no blow";
+    EXPECT_EQ(Lost(victim, before), 0) << "no blow";
     EXPECT_EQ(m_agents.GetAgent(shooter)->m_fight->shotAt, 1);
     m_agents.GetAgent(victim)->MakeFight(shooter, 0);
     m_agents.GetAgent(victim)->m_fight->shotAt = 0;
