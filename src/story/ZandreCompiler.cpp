@@ -23,7 +23,8 @@ enum class ETok : uint8_t { End, Ident, Int, Float, String, Punct };
 struct TToken {
     ETok kind = ETok::End;
     std::string text;
-    int32_t ivalue = 0;
+    // Up to 2^31, which only a minus before it makes a value.
+    int64_t ivalue = 0;
     float fvalue = 0;
     int32_t line = 1;
 };
@@ -136,9 +137,9 @@ private:
         } else {
             token.kind = ETok::Int;
             const long long value = std::strtoll(token.text.c_str(), nullptr, 10);
-            if (errno == ERANGE || value > INT32_MAX)
+            if (errno == ERANGE || value > int64_t(INT32_MAX) + 1)
                 Fail("number out of range");
-            token.ivalue = int32_t(value);
+            token.ivalue = value;
         }
     }
 
@@ -275,7 +276,7 @@ private:
     {
         if (Peek().kind != ETok::Int || Peek().ivalue < low || Peek().ivalue > high)
             Fail(std::string("expected ") + what + Found());
-        return Next().ivalue;
+        return int32_t(Next().ivalue);
     }
     static bool IsKeyword(const std::string& word)
     {
@@ -655,12 +656,14 @@ private:
             const int32_t line = Next().line;
             // A negative number is a literal, so it can be a constant; the
             // smallest int32 has no positive literal of its own.
-            if (Peek().kind == ETok::Int || Peek().kind == ETok::Float) {
-                auto literal = ParsePrimary(depth);
-                if (literal->literal.type == kZanInt)
-                    literal->literal.value = int32_t(0u - uint32_t(literal->literal.value));
-                else
-                    literal->literal = TZanArgument::Float(-literal->literal.Real());
+            if (Peek().kind == ETok::Int) {
+                auto literal = Node(EZanOp::Literal, line);
+                literal->literal = TZanArgument::Int(int32_t(-Next().ivalue));
+                return literal;
+            }
+            if (Peek().kind == ETok::Float) {
+                auto literal = Node(EZanOp::Literal, line);
+                literal->literal = TZanArgument::Float(-Next().fvalue);
                 return literal;
             }
             return Node(EZanOp::Neg, line, ParseUnary(depth + 1));
@@ -676,9 +679,11 @@ private:
             Expect(")");
             return inner;
         }
+        if (token.kind == ETok::Int && token.ivalue > INT32_MAX)
+            Fail("number out of range");
         if (token.kind == ETok::Int || token.kind == ETok::Float || token.kind == ETok::String) {
             auto e = Node(EZanOp::Literal, line);
-            e->literal = token.kind == ETok::Int     ? TZanArgument::Int(token.ivalue)
+            e->literal = token.kind == ETok::Int     ? TZanArgument::Int(int32_t(token.ivalue))
                          : token.kind == ETok::Float ? TZanArgument::Float(token.fvalue)
                                                      : TZanArgument::String(token.text);
             Next();

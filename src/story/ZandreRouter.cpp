@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/StoryEvents.h"
 #include "story/Zandre.h"
+#include "story/ZandreNpcFunction.h"
 
 #include <cstdio>
 
@@ -97,9 +98,10 @@ CZandreRouter::CZandreRouter()
     for (int32_t module : {0, 1, 2, 3, 8})
         m_modules[module] = std::make_unique<CKELTARONZandreDefaultFunction>();
     m_modules[9] = std::make_unique<CZandreRefusingFunction>();
-    // Characters, story objects, regions; dialogs and dialog flags (queries
+    // Story objects, regions; dialogs and dialog flags (queries
     // false); object classes and arithmetic (calls true).
-    for (int32_t module : {4, 5, 7})
+    m_modules[4] = std::make_unique<CKELTARONZandreNpcFunction>();
+    for (int32_t module : {5, 7})
         m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, -1);
     for (int32_t module : {6, 11})
         m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, 0);
