@@ -65,15 +65,6 @@ on 4:21 (member, npc) where npc == NPC_Wanderer {
 }
 )";
 
-// The fallback knows no names of the world: it counts the game's starts.
-const char kNoStoryText[] = R"(// Without the world's story.
-var started = 0
-
-on 12:1 (game, mode) {
-    started = started + 1
-}
-)";
-
 } // namespace
 
 bool WriteSampleStory(const char* folder)
@@ -81,6 +72,7 @@ bool WriteSampleStory(const char* folder)
     CFolderScope scope(folder);
     if (!scope.Entered() || !GameMakeFolder("storyeditor"))
         return false;
+    // The sample game is a single map, which starts the fallback file.
     return WriteText("storyeditor\\symbols.txt", SymbolLines()) && WriteText("storyeditor\\story.kel", kStoryText) &&
-           WriteText("storyeditor\\nostory.kel", kNoStoryText);
+           WriteText("storyeditor\\nostory.kel", kStoryText);
 }

@@ -1,5 +1,6 @@
 // The sample tree's story: "storyeditor\story.kel" with the symbol lines it
-// imports, and the fallback "storyeditor\nostory.kel". The story makes the
+// imports, and the same as "storyeditor\nostory.kel", the file a single-map
+// game such as the sample starts. The story makes the
 // hero raise region events at the start of the game, counts its entries into
 // the village and the times it talks to the wanderer, and echoes a line
 // through the game at each.
