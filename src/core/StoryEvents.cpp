@@ -104,6 +104,17 @@ int32_t HandleKind(char letter)
     }
 }
 
+// A script frame goes out under its name; the others carry their text.
+std::string EventText(const TStoryEvent& event)
+{
+    if (event.kind != EStoryEvent::kNpcScriptFrameEvent)
+        return event.text;
+    const char* name = g_GlobalVars.GetName("NpcScriptFrames", event.value2);
+    if (!name)
+        Warning("Unknown script frame %d for npc %d", event.value2, event.value);
+    return name ? name : "";
+}
+
 void BuildList(const TStoryEvent& event, const char* arguments, CZanArgumentDesc& list)
 {
     const int32_t values[4] = {event.value, event.value2, event.value3, event.value4};
@@ -114,7 +125,7 @@ void BuildList(const TStoryEvent& event, const char* arguments, CZanArgumentDesc
         if (letter == 'G') {
             list.Add(TZanArgument::Handle(kZanGame, 0));
         } else if (letter == 's') {
-            list.Add(TZanArgument::String(event.text));
+            list.Add(TZanArgument::String(EventText(event)));
         } else {
             const int32_t value = values[at[1] - '1'];
             ++at;
@@ -343,10 +354,7 @@ void RaiseNpcScriptEvent(int32_t agent, int32_t event)
 
 void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame)
 {
-    const char* name = g_GlobalVars.GetName("NpcScriptFrames", frame);
-    if (!name)
-        Warning("Unknown script frame %d for npc %d", frame, agent);
-    g_ZandreEvents.Push({EStoryEvent::kNpcScriptFrameEvent, agent, frame, 0, 0, name ? name : ""});
+    g_ZandreEvents.Add(EStoryEvent::kNpcScriptFrameEvent, agent, frame);
 }
 
 // ---- party member near agents

@@ -123,7 +123,6 @@ public:
 
     void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0, int32_t value3 = 0, int32_t value4 = 0);
     void AddText(EStoryEvent kind, const char* text);
-    void Push(TStoryEvent event);
     // Sends every queued event to the story engine in order and empties the
     // queue; events raised meanwhile go out in the same flush, after those
     // queued before them. The room stays for the next tick.
@@ -135,6 +134,8 @@ public:
     const std::vector<TStoryEvent>& Events() const { return m_events; }
 
 private:
+    void Push(TStoryEvent event);
+
     std::vector<TStoryEvent> m_events;
     int32_t m_capacity = 0;
 };
