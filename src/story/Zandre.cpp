@@ -169,14 +169,29 @@ bool CZandre::Event(uint32_t id, const CZanArgumentDesc& args)
     auto it = m_program->byEvent.find(ZandreEventKey(id));
     if (it == m_program->byEvent.end())
         return true;
+    // The open handlers and those of the first argument's handle, merged
+    // back into file order.
+    static const std::vector<int32_t> kNone;
+    const std::vector<int32_t>& open = it->second.open;
+    const std::vector<int32_t>* keyed = &kNone;
+    if (args.Count() > 0 && args[0].IsHandle()) {
+        auto found = it->second.byFirstHandle.find(uint32_t(args[0].value));
+        if (found != it->second.byFirstHandle.end())
+            keyed = &found->second;
+    }
     m_running = true;
-    for (int32_t index : it->second) {
+    size_t a = 0, b = 0;
+    while (a < open.size() || b < keyed->size()) {
+        const bool fromOpen = b >= keyed->size() || (a < open.size() && open[a] < (*keyed)[b]);
+        const int32_t index = fromOpen ? open[a++] : (*keyed)[b++];
         const TZanHandler& handler = m_program->handlers[size_t(index)];
         if (handler.once && m_fired[size_t(index)])
             continue;
-        if (handler.filterParam >= 0 &&
-            !Equal(handler.filterParam < args.Count() ? args[handler.filterParam] : kZeroArgument,
-                   handler.filterValue))
+        // A keyed handler's handle test is its lookup and the tag.
+        if (fromOpen ? handler.filterParam >= 0 &&
+                           !Equal(handler.filterParam < args.Count() ? args[handler.filterParam] : kZeroArgument,
+                                  handler.filterValue)
+                     : args[0].type != handler.filterValue.type)
             continue;
         RunHandler(handler, &args);
     }

@@ -442,7 +442,12 @@ private:
         handler.body = ParseBlock(0);
         EndHandler(handler);
         FindFilter(handler);
-        m_program.byEvent[handler.key].push_back(int32_t(m_program.handlers.size()));
+        TZanEventHandlers& handlers = m_program.byEvent[handler.key];
+        const int32_t index = int32_t(m_program.handlers.size());
+        if (handler.filterParam == 0 && handler.filterValue.IsHandle())
+            handlers.byFirstHandle[uint32_t(handler.filterValue.value)].push_back(index);
+        else
+            handlers.open.push_back(index);
         m_program.handlers.push_back(std::move(handler));
     }
 

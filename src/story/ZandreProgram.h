@@ -91,6 +91,13 @@ struct TZanHandler {
     bool whereIsFilter = false;
 };
 
+// The handlers of one event in file order; those whose condition asks for a
+// handle as the first argument are also found by that handle.
+struct TZanEventHandlers {
+    std::vector<int32_t> open;
+    std::unordered_map<uint32_t, std::vector<int32_t>> byFirstHandle;
+};
+
 struct TZandreProgram {
     std::string file;
     std::vector<std::string> globalNames;
@@ -98,8 +105,7 @@ struct TZandreProgram {
     TZanHandler init;
     bool hasInit = false;
     std::vector<TZanHandler> handlers;
-    // Handler indices of each event in file order.
-    std::unordered_map<uint32_t, std::vector<int32_t>> byEvent;
+    std::unordered_map<uint32_t, TZanEventHandlers> byEvent;
 };
 
 // The key of an event id: module and number, the field dropped.
