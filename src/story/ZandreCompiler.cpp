@@ -15,7 +15,7 @@ namespace {
 
 // Larger story or symbol files are refused rather than read.
 constexpr long kMaxStoryFileBytes = 16L << 20;
-constexpr int kMaxStatementDepth = 64;
+constexpr int kMaxStatementDepth = 200;
 constexpr int kMaxExpressionDepth = 64;
 
 enum class ETok : uint8_t { End, Ident, Int, Float, String, Punct };
@@ -392,7 +392,7 @@ private:
         if (std::sscanf(compact.c_str() + comma, ",%d,(%d,%d,%d,%d)}%n", &kind, &kind2, &index, &a, &b, &used) != 5 ||
             used == 0 || name.empty())
             return;
-        if (kind < kZanFirstHandle || kind > kZanLastHandle || index < -1 || index > 0xFFFF) {
+        if (kind < kZanFirstHandle || kind > kZanLastHandle || kind2 != kind || index < -1 || index > 0xFFFF) {
             m_errors.push_back(path + "(" + std::to_string(fileLine) + "): symbol " + name + " out of range");
             return;
         }
@@ -517,7 +517,7 @@ private:
         stmt.line = Peek().line;
         if (AcceptWord("call")) {
             stmt.kind = EZanStmt::Call;
-            stmt.invoke = ParseInvoke(false);
+            stmt.invoke = ParseInvoke(false, 0);
         } else if (IsWord("query")) {
             stmt.kind = EZanStmt::Eval;
             stmt.expr = ParseExpr(0);
@@ -550,7 +550,7 @@ private:
         return stmt;
     }
 
-    std::unique_ptr<TZanInvoke> ParseInvoke(bool query)
+    std::unique_ptr<TZanInvoke> ParseInvoke(bool query, int depth)
     {
         auto invoke = std::make_unique<TZanInvoke>();
         const int32_t line = Peek().line;
@@ -566,7 +566,7 @@ private:
         Expect("(");
         if (!IsPunct(")"))
             do
-                invoke->args.push_back(ParseExpr(0));
+                invoke->args.push_back(ParseExpr(depth + 1));
             while (Accept(","));
         Expect(")");
         if (query && Accept("->")) {
@@ -616,6 +616,8 @@ private:
     }
     std::unique_ptr<TZanExpr> ParseNot(int depth)
     {
+        if (depth > kMaxExpressionDepth)
+            Fail("expression nested too deep");
         if (IsWord("not")) {
             const int32_t line = Next().line;
             return Node(EZanOp::Not, line, ParseNot(depth + 1));
@@ -657,6 +659,8 @@ private:
     }
     std::unique_ptr<TZanExpr> ParseUnary(int depth)
     {
+        if (depth > kMaxExpressionDepth)
+            Fail("expression nested too deep");
         if (IsPunct("-")) {
             const int32_t line = Next().line;
             // A negative number is a literal, so it can be a constant; the
@@ -698,7 +702,7 @@ private:
             if (!m_handler)
                 Fail("a query outside a handler", line);
             auto e = Node(EZanOp::Query, line);
-            e->invoke = ParseInvoke(true);
+            e->invoke = ParseInvoke(true, depth + 1);
             return e;
         }
         if (token.kind != ETok::Ident || IsKeyword(token.text))

@@ -145,6 +145,29 @@ TEST_F(ZandreTest, CompileErrorsNameTheFileAndLine)
     EXPECT_FALSE(m_engine.Compile(nullptr, "r+"));
 }
 
+TEST_F(ZandreTest, DeepNestingIsAnErrorNotACrash)
+{
+    auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string cases[] = {
+        "var a = " + repeat("(", 100000) + "1",
+        "on 1:1 () { a = " + repeat("not ", 100000) + "1 }",
+        "on 1:1 () { a = " + repeat("- ", 100000) + "b }",
+        "on 1:1 () { a = " + repeat("query 1:1(", 100000) + " }",
+        "on 1:1 () { " + repeat("if 1 { ", 100000) + " }",
+    };
+    for (const std::string& text : cases) {
+        m_log.errors.clear();
+        EXPECT_FALSE(CompileText(text));
+        ASSERT_EQ(m_log.errors.size(), 1u);
+        EXPECT_NE(m_log.errors[0].find("too deep"), std::string::npos) << m_log.errors[0];
+    }
+}
+
 TEST_F(ZandreTest, HandlersRunInFileOrderWithConditionsAndOnce)
 {
     WriteTextFile("symbols.txt", "object {NPC_Guard,4,(4,12,0,0)}\n"
