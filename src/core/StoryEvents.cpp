@@ -1,15 +1,198 @@
 #include "core/StoryEvents.h"
 
+#include "core/Error.h"
+#include "core/GlobalVars.h"
+
+#include <iterator>
+
 CZandreEventQueue g_ZandreEvents;
 TStoryEventHooks g_StoryEventHooks;
 
+namespace {
+
+// How a raised event becomes the story's list: module, number, and per
+// argument a kind letter and the raiser's value it takes (1-4). G is the
+// game handle, s the event's text, i an integer; N character, O story
+// object, R region, L location, C character class, K object class.
+struct TStoryEventForm {
+    EStoryEvent kind;
+    int32_t module;
+    int32_t number;
+    const char* arguments;
+};
+
+const TStoryEventForm kStoryEventForms[] = {
+    {EStoryEvent::kGameStarted, 12, 1, "G i1"},
+    {EStoryEvent::kGameEvent16, 12, 16, "G"},
+    {EStoryEvent::kSceneVideoPlayed, 12, 17, "G"},
+    {EStoryEvent::kMapEntered, 12, 12, "G i1"},
+    {EStoryEvent::kHour, 12, 4, "G i1"},
+    {EStoryEvent::kHalfHour, 12, 5, "G i1"},
+    {EStoryEvent::kObjectEvent1, 5, 1, "O1 N2"},
+    {EStoryEvent::kObjectEvent2, 5, 2, "O1 K2"},
+    {EStoryEvent::kObjectEvent3, 5, 3, "O1"},
+    {EStoryEvent::kObjectEvent4, 5, 4, "O1 R2"},
+    {EStoryEvent::kObjectEvent5, 5, 5, "O1"},
+    {EStoryEvent::kObjectIdentified, 5, 6, "O1"},
+    {EStoryEvent::kObjectEvent7, 5, 7, "O1"},
+    {EStoryEvent::kObjectEvent8, 5, 8, "O1"},
+    {EStoryEvent::kObjectEvent11, 5, 11, "O1 K2"},
+    {EStoryEvent::kModule10Event1, 10, 1, "K1 K2"},
+    {EStoryEvent::kModule10Event2, 10, 2, "K1 O2"},
+    {EStoryEvent::kTrapEvent, 12, 13, "G i1"},
+    {EStoryEvent::kNpcEvent7, 4, 7, "N1 L2"},
+    {EStoryEvent::kHeroCreated, 12, 11, "G i1 i2"},
+    {EStoryEvent::kNpcEvent29, 4, 29, "N1 N2 i3"},
+    {EStoryEvent::kGameEvent15, 12, 15, "G i1 C2"},
+    {EStoryEvent::kNpcEnteredRegion, 4, 1, "N1 R2"},
+    {EStoryEvent::kNpcLeftRegion, 4, 19, "N1 R2"},
+    {EStoryEvent::kNpcScriptEvent, 4, 20, "N1 i2"},
+    {EStoryEvent::kNpcScriptFrameEvent, 4, 4, "N1 s"},
+    {EStoryEvent::kNpcEvent27, 4, 27, "N1 N2"},
+    {EStoryEvent::kNpcEvent30, 4, 30, "N1 N2"},
+    {EStoryEvent::kNpcDied, 4, 8, "N1 N2"},
+    {EStoryEvent::kNpcLowHitpoints, 4, 5, "N1"},
+    {EStoryEvent::kNpcRevived, 4, 31, "N1"},
+    {EStoryEvent::kNpcAttacked, 4, 28, "N1 N2"},
+    {EStoryEvent::kGameEvent14, 12, 14, "G i1 C2"},
+    {EStoryEvent::kNpcEvent6, 4, 6, "N1 i2"},
+    {EStoryEvent::kNpcEvent32, 4, 32, "N1 i2"},
+    {EStoryEvent::kNpcEvent33, 4, 33, "N1 i2"},
+    {EStoryEvent::kObjectEvent9, 5, 9, "O1 i2"},
+    {EStoryEvent::kNpcItemTaken, 4, 23, "N1 N1 K2 i3"},
+    {EStoryEvent::kGameEvent7, 12, 7, "G s"},
+    {EStoryEvent::kNpcSeesNpc, 4, 13, "N1 N2"},
+    {EStoryEvent::kNpcEvent9, 4, 9, "N1 N2"},
+    {EStoryEvent::kNpcItemAdded, 4, 2, "N1 K2"},
+    {EStoryEvent::kNpcItemRemoved, 4, 3, "N1 K2"},
+    {EStoryEvent::kNpcObjectAdded, 4, 10, "N1 O2"},
+    {EStoryEvent::kNpcObjectRemoved, 4, 11, "N1 O2"},
+    {EStoryEvent::kNpcEvent34, 4, 34, "N1 O2"},
+    {EStoryEvent::kNpcEvent35, 4, 35, "N1 O2"},
+    {EStoryEvent::kNpcOwnedItemTaken, 4, 18, "N1 N2"},
+    {EStoryEvent::kNpcObjectTaken, 4, 22, "N1 N2 O3 i4"},
+    {EStoryEvent::kNpcUniqueItemTaken, 4, 37, "N1 N2 i3 i4"},
+    {EStoryEvent::kNpcItemTakenWitnessed, 4, 23, "N1 N2 K3 i4"},
+    {EStoryEvent::kNpcEvent26, 4, 26, "N1 N2 i3 i4"},
+    {EStoryEvent::kNpcEvent12, 4, 12, "N1 i2"},
+    {EStoryEvent::kNpcAddressed, 4, 21, "N1 N2"},
+};
+
+const TStoryEventForm* FindForm(EStoryEvent kind)
+{
+    for (const TStoryEventForm& form : kStoryEventForms)
+        if (form.kind == kind)
+            return &form;
+    return nullptr;
+}
+
+int32_t HandleKind(char letter)
+{
+    switch (letter) {
+    case 'N':
+        return kZanNpc;
+    case 'O':
+        return kZanObject;
+    case 'R':
+        return kZanRegion;
+    case 'L':
+        return kZanLocation;
+    case 'C':
+        return kZanNpcClass;
+    default:
+        return kZanObjectClass;
+    }
+}
+
+// A script frame goes out under its name; the others carry their text.
+std::string EventText(const TStoryEvent& event)
+{
+    if (event.kind != EStoryEvent::kNpcScriptFrameEvent)
+        return event.text;
+    const char* name = g_GlobalVars.GetName("NpcScriptFrames", event.value2);
+    if (!name)
+        Warning("Unknown script frame %d for npc %d", event.value2, event.value);
+    return name ? name : "";
+}
+
+void BuildList(const TStoryEvent& event, const char* arguments, CZanArgumentDesc& list)
+{
+    const int32_t values[4] = {event.value, event.value2, event.value3, event.value4};
+    for (const char* at = arguments; *at; ++at) {
+        if (*at == ' ')
+            continue;
+        const char letter = *at;
+        if (letter == 'G') {
+            list.Add(TZanArgument::Handle(kZanGame, 0));
+        } else if (letter == 's') {
+            list.Add(TZanArgument::String(EventText(event)));
+        } else {
+            const int32_t value = values[at[1] - '1'];
+            ++at;
+            list.Add(letter == 'i' ? TZanArgument::Int(value) : TZanArgument::Handle(HandleKind(letter), value));
+        }
+    }
+}
+
+} // namespace
+
+void MakeStoryEventLists(const TStoryEvent& event, TStoryEventLists& out)
+{
+    out.count = 0;
+    const TStoryEventForm* form = FindForm(event.kind);
+    if (!form)
+        return;
+    out.count = 1;
+    out.id[0] = ZandreEventId(form->module, form->number);
+    out.lists[0].Clear();
+    BuildList(event, form->arguments, out.lists[0]);
+    if (event.kind == EStoryEvent::kNpcItemTakenWitnessed && event.value4 == 0)
+        out.lists[0][3].value = 1;
+    // A death is followed at once by 4:39 with the victim alone.
+    if (event.kind == EStoryEvent::kNpcDied) {
+        out.count = 2;
+        out.id[1] = ZandreEventId(4, 39);
+        out.lists[1].Clear();
+        BuildList(event, "N1", out.lists[1]);
+    }
+}
+
+void CZandreEventQueue::Push(TStoryEvent event)
+{
+    if (int32_t(m_events.size()) >= m_capacity) {
+        m_capacity += kGrowBy;
+        m_events.reserve(size_t(m_capacity));
+    }
+    m_events.push_back(std::move(event));
+}
+
+void CZandreEventQueue::Add(EStoryEvent kind, int32_t value, int32_t value2, int32_t value3, int32_t value4)
+{
+    Push({kind, value, value2, value3, value4, {}});
+}
+
+void CZandreEventQueue::AddText(EStoryEvent kind, const char* text)
+{
+    Push({kind, 0, 0, 0, 0, text ? text : ""});
+}
+
 void CZandreEventQueue::Flush()
 {
+    TStoryEventLists lists;
+    // A delivery may raise more events, which may move the entries: the
+    // count and the entry are read afresh each turn.
     for (size_t i = 0; i < m_events.size(); ++i) {
-        const TStoryEvent event = m_events[i];
-        g_StoryEventHooks.deliver(event);
+        MakeStoryEventLists(m_events[i], lists);
+        for (int n = 0; n < lists.count; ++n)
+            g_StoryEventHooks.deliver(lists.id[n], lists.lists[n]);
     }
     m_events.clear();
+}
+
+void CZandreEventQueue::Clear()
+{
+    std::vector<TStoryEvent>().swap(m_events);
+    m_capacity = 0;
 }
 
 void RaiseGameStartedEvent(int32_t startMode)
@@ -206,4 +389,86 @@ void RaiseNpcRevivedEvent(int32_t agent)
 void RaiseNpcAttackedEvent(int32_t target, int32_t caster)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcAttacked, target, caster);
+}
+
+// ---- engine call echo, sight, inventories, trade and fight
+
+void RaiseGameEvent7(const char* text)
+{
+    g_ZandreEvents.AddText(EStoryEvent::kGameEvent7, text);
+}
+
+void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcSeesNpc, observer, seen);
+}
+
+void RaiseNpcEvent9(int32_t observer, int32_t seen)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent9, observer, seen);
+}
+
+void RaiseNpcItemAddedEvent(int32_t agent, int32_t objectClass)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcItemAdded, agent, objectClass);
+}
+
+void RaiseNpcItemRemovedEvent(int32_t agent, int32_t objectClass)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcItemRemoved, agent, objectClass);
+}
+
+void RaiseNpcObjectAddedEvent(int32_t agent, int32_t object)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcObjectAdded, agent, object);
+}
+
+void RaiseNpcObjectRemovedEvent(int32_t agent, int32_t object)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcObjectRemoved, agent, object);
+}
+
+void RaiseNpcEvent34(int32_t agent, int32_t object)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent34, agent, object);
+}
+
+void RaiseNpcEvent35(int32_t agent, int32_t object)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent35, agent, object);
+}
+
+void RaiseNpcOwnedItemTakenEvent(int32_t taker, int32_t owner)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcOwnedItemTaken, taker, owner);
+}
+
+void RaiseNpcObjectTakenEvent(int32_t witness, int32_t owner, int32_t object, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcObjectTaken, witness, owner, object, value);
+}
+
+void RaiseNpcUniqueItemTakenEvent(int32_t witness, int32_t owner, int32_t statistic, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcUniqueItemTaken, witness, owner, statistic, value);
+}
+
+void RaiseNpcItemTakenEvent(int32_t witness, int32_t owner, int32_t objectClass, int32_t amount)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcItemTakenWitnessed, witness, owner, objectClass, amount);
+}
+
+void RaiseNpcEvent26(int32_t hero, int32_t merchant, int32_t heroTotal, int32_t merchantTotal)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent26, hero, merchant, heroTotal, merchantTotal);
+}
+
+void RaiseNpcEvent12(int32_t agent, int32_t on)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent12, agent, on);
+}
+
+void RaiseNpcAddressedEvent(int32_t member, int32_t agent)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcAddressed, member, agent);
 }

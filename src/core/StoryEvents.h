@@ -3,8 +3,10 @@
 #pragma once
 
 #include "core/Hook.h"
+#include "core/ZandreArguments.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum class EStoryEvent : int32_t {
@@ -65,33 +67,77 @@ enum class EStoryEvent : int32_t {
     kObjectEvent9,
     // Items taken from an NPC by a thief, npc:23 (victim, item class, amount).
     kNpcItemTaken,
+    // Engine call 46's echo (text).
+    kGameEvent7,
+    // Sight: the observer saw a listed character (13) or lost it (9).
+    kNpcSeesNpc,
+    kNpcEvent9,
+    // Agent inventories: (agent, item class) and (agent, story object).
+    kNpcItemAdded,
+    kNpcItemRemoved,
+    kNpcObjectAdded,
+    kNpcObjectRemoved,
+    kNpcEvent34,
+    kNpcEvent35,
+    // An owned item taken (taker, owner), then per witness: a story object
+    // (witness, owner, object, value), a unique item (witness, owner,
+    // statistic, value), another item (witness, owner, class, amount).
+    kNpcOwnedItemTaken,
+    kNpcObjectTaken,
+    kNpcUniqueItemTaken,
+    kNpcItemTakenWitnessed,
+    // A trade evaluated (hero, merchant, hero's total, merchant's total).
+    kNpcEvent26,
+    // Fight mode on (1) or off (0).
+    kNpcEvent12,
+    // The player addressed a character (member, character).
+    kNpcAddressed,
 };
 
+// A raised event as its raiser was given it; the story's argument lists are
+// made from it when it is sent.
 struct TStoryEvent {
     EStoryEvent kind;
     int32_t value;
     int32_t value2 = 0;
     int32_t value3 = 0;
+    int32_t value4 = 0;
+    std::string text = {};
 
     bool operator==(const TStoryEvent&) const = default;
 };
 
+// The story's form of one raised event: one or two (id, list) pairs, the
+// first to be sent first.
+struct TStoryEventLists {
+    int count = 0;
+    uint32_t id[2] = {};
+    CZanArgumentDesc lists[2];
+};
+void MakeStoryEventLists(const TStoryEvent& event, TStoryEventLists& out);
+
 class CZandreEventQueue {
 public:
-    void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0, int32_t value3 = 0)
-    {
-        m_events.push_back({kind, value, value2, value3});
-    }
-    // Hands every queued event to the story engine in order and empties the
-    // queue; events raised meanwhile go out in the same flush. While no
-    // engine runs the events go nowhere.
+    // Room grows by this many entries when the queue is full.
+    static constexpr int32_t kGrowBy = 32;
+
+    void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0, int32_t value3 = 0, int32_t value4 = 0);
+    void AddText(EStoryEvent kind, const char* text);
+    // Sends every queued event to the story engine in order and empties the
+    // queue; events raised meanwhile go out in the same flush, after those
+    // queued before them. The room stays for the next tick.
     void Flush();
-    void Clear() { m_events.clear(); }
+    // Drops the unsent events and frees the room.
+    void Clear();
     bool IsEmpty() const { return m_events.empty(); }
+    int32_t Capacity() const { return m_capacity; }
     const std::vector<TStoryEvent>& Events() const { return m_events; }
 
 private:
+    void Push(TStoryEvent event);
+
     std::vector<TStoryEvent> m_events;
+    int32_t m_capacity = 0;
 };
 
 extern CZandreEventQueue g_ZandreEvents;
@@ -99,7 +145,7 @@ extern CZandreEventQueue g_ZandreEvents;
 // Where the queue's events go: the story engine.
 struct TStoryEventHooks {
     static constexpr char kHookTable[] = "story events";
-    KEL_HOOK(deliver, void(const TStoryEvent& event));
+    KEL_HOOK(deliver, void(uint32_t id, const CZanArgumentDesc& args));
 };
 extern TStoryEventHooks g_StoryEventHooks;
 
@@ -160,3 +206,23 @@ void RaiseNpcDiedEvents(int32_t victim, int32_t killer);
 void RaiseNpcLowHitpointsEvent(int32_t agent);
 void RaiseNpcRevivedEvent(int32_t agent);
 void RaiseNpcAttackedEvent(int32_t target, int32_t caster);
+
+// Engine call 46's echo.
+void RaiseGameEvent7(const char* text);
+// Sight (observer, seen).
+void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen);
+void RaiseNpcEvent9(int32_t observer, int32_t seen);
+// Agent inventories.
+void RaiseNpcItemAddedEvent(int32_t agent, int32_t objectClass);
+void RaiseNpcItemRemovedEvent(int32_t agent, int32_t objectClass);
+void RaiseNpcObjectAddedEvent(int32_t agent, int32_t object);
+void RaiseNpcObjectRemovedEvent(int32_t agent, int32_t object);
+void RaiseNpcEvent34(int32_t agent, int32_t object);
+void RaiseNpcEvent35(int32_t agent, int32_t object);
+void RaiseNpcOwnedItemTakenEvent(int32_t taker, int32_t owner);
+void RaiseNpcObjectTakenEvent(int32_t witness, int32_t owner, int32_t object, int32_t value);
+void RaiseNpcUniqueItemTakenEvent(int32_t witness, int32_t owner, int32_t statistic, int32_t value);
+void RaiseNpcItemTakenEvent(int32_t witness, int32_t owner, int32_t objectClass, int32_t amount);
+void RaiseNpcEvent26(int32_t hero, int32_t merchant, int32_t heroTotal, int32_t merchantTotal);
+void RaiseNpcEvent12(int32_t agent, int32_t on);
+void RaiseNpcAddressedEvent(int32_t member, int32_t agent);

@@ -37,6 +37,7 @@
 #include "shell/SpellVisualWiring.h"
 #include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
+#include "shell/StoryWiring.h"
 #include "shell/TransformationWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -50,7 +51,6 @@
 #include <span>
 
 const TWaitingHook kWaitingHooks[] = {
-    {"story events", "deliver", "story"},
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
     {"time of day", "setTwilightTime", "world effects"},
@@ -75,17 +75,13 @@ const TWaitingHook kWaitingHooks[] = {
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
-    {"agent items", "itemEvent", "story"},
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
-    {"agent manager", "reportsAttacks", "story"},
     {"agent plates", "startConversation", "dialogs"},
     {"agent plates", "showDialogPlate", "dialogs"},
     {"agent plates", "showInventory", "plates"},
     {"agent plates", "showTogglePlate", "plates"},
     {"agent save", "unspentStatPoints", "plates"},
-    {"agents", "npcSighted", "story"},
-    {"agents", "npcLostSight", "story"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
@@ -94,7 +90,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"window procedure", "destroyMouseDevice", "mouse device"},
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
-    {"player controller", "npcAddressed", "story"},
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
@@ -172,6 +167,8 @@ void InstallGameWiring()
     InstallSkillWiring();
     // The armed actions, telekinesis's cursor and the particles.
     InstallArmedActionWiring();
+    // The story engine and the events that reach it.
+    InstallStoryWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -34,6 +34,7 @@
 #include "shell/WindowProc.h"
 #include "shell/WorldLoading.h"
 #include "sound/SoundManager.h"
+#include "story/ZandreRouter.h"
 #include "world/CubeManager.h"
 #include "shell/ArmedActionWiring.h"
 #include "shell/SpellWiring.h"
@@ -130,7 +131,7 @@ TLoadingStep g_managerSteps[] = {
     {"Inventory working files", nullptr, DeleteMonsterInventoryFiles, nullptr},
     {"Message managers", nullptr, CreateMessageManagers, nullptr},
     {"Loading dialogs", "Loading dialogs", nullptr, "story"},
-    {"Story router", nullptr, nullptr, "story"},
+    {"Story router", nullptr, CreateZandreRouter, nullptr},
     {"Text table", nullptr, LoadTextTable, nullptr},
 };
 
@@ -289,7 +290,8 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading skills", "Loading skills", LoadSkills, nullptr},
     {"Loading teleporter list", "Loading teleporter list", nullptr, "plates"},
     {"Loading story map flags", "Loading story map flags", nullptr, "menus"},
-    {"Initializing zandre", "Initializing zandre", nullptr, "story"},
+    {"Initializing zandre", "Initializing zandre", [] { StartZandre(g_MapManager.IsMultiMap() != 0); },
+     nullptr},
     {"Starting game engine...", "Starting game engine...", nullptr, "map upgrade"},
     {"Item instance flags", nullptr, ClearItemInstanceFlags, nullptr},
     {"Item generator", nullptr, nullptr, "item generator"},

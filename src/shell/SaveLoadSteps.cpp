@@ -52,14 +52,7 @@ struct TOwnSaveFile {
 const TOwnSaveFile kOwnSaveFiles[] = {
     {"dialogs.000", "Dialogs saving", [](const char* p) { return g_DialogWrapper.Save(p); },
      [](const char* p) { return CDialogWrapper().Load(p); }, [](const char* p) { return g_DialogWrapper.Load(p); }},
-    {"story.000", "Story saving", SaveZandre,
-     [](const char* p) {
-         const TZandreEngineState kept = g_ZandreEngine;
-         const bool whole = LoadZandre(p);
-         g_ZandreEngine = kept;
-         return whole;
-     },
-     LoadZandre},
+    {"story.000", "Story saving", SaveZandre, CheckZandre, LoadZandre},
     {"telpstates.000", nullptr, SaveTeleporterStates,
      [](const char* p) {
          std::vector<int32_t> kept = g_TeleporterStates;

@@ -1,25 +1,21 @@
 #include "story/ZandreEngine.h"
 
-#include "core/StateFile.h"
-
-#include <vector>
+#include "story/Zandre.h"
 
 TZandreEngineState g_ZandreEngine;
 
-namespace {
-
-constexpr char kZandreStateId[4] = {'S', 'T', 'R', 'Y'};
-
-} // namespace
-
 bool SaveZandre(const char* file)
 {
-    return WriteStateFile(file, kZandreStateId, {});
+    return Zandre.Save(file);
 }
 
 bool LoadZandre(const char* file)
 {
-    std::vector<int32_t> words;
-    // No story record is known: any word is damage.
-    return ReadStateFile(file, kZandreStateId, words) && words.empty();
+    Zandre.DeleteAllData();
+    return Zandre.Load(file);
+}
+
+bool CheckZandre(const char* file)
+{
+    return Zandre.Check(file);
 }

@@ -1,6 +1,5 @@
 // What the game keeps of the story engine: the story state that goes with a
-// save ("story.000") and the engine's game-ended flag and value. The story
-// engine is not built yet, so a save holds no story records.
+// save ("story.000") and the engine's game-ended flag and value.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,10 @@ struct TZandreEngineState {
 
 extern TZandreEngineState g_ZandreEngine;
 
-// False when the file cannot be written whole.
+// The engine's Save; false when the file cannot be written whole.
 bool SaveZandre(const char* file);
-// False, the story untouched, when the file is missing or damaged.
+// The engine emptied, then its Load; false, the story state emptied, when
+// the file is missing or damaged.
 bool LoadZandre(const char* file);
+// Whether the file would load whole, the story untouched.
+bool CheckZandre(const char* file);

@@ -1,6 +1,7 @@
 #include "shell/GameWiring.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "story/Zandre.h"
 #include "shell/MainLoop.h"
 #include "shell/NamedSteps.h"
 #include "shell/ShellTestSupport.h"
@@ -144,9 +145,13 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
                 delete g_SkillSet;
                 g_SkillSet = skills;
             }
+            Zandre.Reset();
         }
         CSkillSet* skills = g_SkillSet;
     } freeWorld;
+    // The story the engine starts with.
+    std::filesystem::create_directories("storyeditor");
+    WriteTextFile("storyeditor/nostory.kel", "var started = 0\n");
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");
     g_TickPeriod = 142;

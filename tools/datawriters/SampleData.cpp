@@ -22,6 +22,7 @@
 #include "tools/datawriters/SampleScreens.h"
 #include "tools/datawriters/SampleSkills.h"
 #include "tools/datawriters/SampleSpells.h"
+#include "tools/datawriters/SampleStory.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -320,6 +321,7 @@ bool WriteSampleDataTree(const char* folder)
     // The blessing's effect scripts.
     ok = ok && WriteSampleEffectScripts(folder);
     ok = ok && WriteSampleSkills(folder);
+    ok = ok && WriteSampleStory(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,48 @@
+#include "story/ZandreNpcFunction.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentRecord.h"
+#include "agents/AgentSight.h"
+#include "core/Error.h"
+
+namespace {
+
+constexpr int32_t kRegionSensitiveCall = 31;
+constexpr int32_t kSightEventsCall = 32;
+
+void SetExtraFlags(CAgent& agent, uint32_t bits, bool on)
+{
+    if (on)
+        agent.ExtraFlags |= bits;
+    else
+        agent.ExtraFlags &= ~bits;
+}
+
+} // namespace
+
+bool CKELTARONZandreNpcFunction::Call(uint32_t id)
+{
+    CAgent* agent = nullptr;
+    if (g_AgentManager && Argument(0).type == kZanNpc)
+        agent = g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(Argument(0).value)));
+    switch (ZandreNumber(id)) {
+    case kRegionSensitiveCall:
+        if (agent)
+            SetExtraFlags(*agent, XF_RegionSensitive, Int(1) != 0);
+        return true;
+    case kSightEventsCall:
+        if (agent)
+            SetExtraFlags(*agent, kSightEventBit | XF_SeesAll, Int(1) != 0);
+        return true;
+    default:
+        DebugPrint("Zandre call 4:%d is not handled", ZandreNumber(id));
+        return false;
+    }
+}
+
+bool CKELTARONZandreNpcFunction::Query(uint32_t id)
+{
+    DebugPrint("Zandre query 4:%d is not handled", ZandreNumber(id));
+    return false;
+}

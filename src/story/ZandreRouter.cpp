@@ -1,0 +1,192 @@
+#include "story/ZandreRouter.h"
+
+#include "core/Error.h"
+#include "core/StoryEvents.h"
+#include "story/Zandre.h"
+#include "story/ZandreNpcFunction.h"
+
+#include <cstdio>
+
+CZandreRouter* g_ZandreRouter = nullptr;
+int32_t ZandreCallsSuspended = 0;
+
+namespace {
+
+constexpr int32_t kEngineModule = 12;
+constexpr int32_t kSuspendCall = 86;
+constexpr int32_t kEchoCall = 46;
+
+const TZanArgument kMissingArgument = TZanArgument::Int(0);
+
+int32_t RoutedModule(uint32_t id)
+{
+    const int32_t module = ZandreModule(id);
+    return module >= CZandreRouter::kModuleCount ? 0 : module;
+}
+
+void Fill(CZandreFunctionModule& module, CZanArgumentDesc& args)
+{
+    module.m_arguments = &args;
+    module.m_count = args.Count();
+}
+
+} // namespace
+
+bool CZandreFunctionModule::Call(uint32_t)
+{
+    return true;
+}
+
+bool CZandreFunctionModule::Query(uint32_t)
+{
+    return true;
+}
+
+const TZanArgument& CZandreFunctionModule::Argument(int32_t i) const
+{
+    if (!m_arguments || i < 0 || i >= m_count)
+        return kMissingArgument;
+    return (*m_arguments)[i];
+}
+
+TZanArgument* CZandreFunctionModule::Result(int32_t i) const
+{
+    if (!m_arguments || i < 0 || i >= m_count)
+        return nullptr;
+    return &(*m_arguments)[i];
+}
+
+bool CKELTARONZandreEngineFunction::Call(uint32_t id)
+{
+    switch (ZandreNumber(id)) {
+    case kSuspendCall:
+        ZandreCallsSuspended = Int(1) == 0 ? 1 : 0;
+        return true;
+    case kEchoCall:
+        RaiseGameEvent7(Argument(1).type == kZanString ? Argument(1).text.c_str() : "");
+        return true;
+    default:
+        DebugPrint("Zandre call 12:%d is not handled", ZandreNumber(id));
+        return false;
+    }
+}
+
+bool CKELTARONZandreEngineFunction::Query(uint32_t id)
+{
+    DebugPrint("Zandre query 12:%d is not handled", ZandreNumber(id));
+    return false;
+}
+
+bool CZandreWaitingFunction::Call(uint32_t id)
+{
+    if (m_callAnswer >= 0)
+        return m_callAnswer != 0;
+    DebugPrint("Zandre call %d:%d is not handled", ZandreModule(id), ZandreNumber(id));
+    return false;
+}
+
+bool CZandreWaitingFunction::Query(uint32_t id)
+{
+    if (m_queryAnswer >= 0)
+        return m_queryAnswer != 0;
+    DebugPrint("Zandre query %d:%d is not handled", ZandreModule(id), ZandreNumber(id));
+    return false;
+}
+
+CZandreRouter::CZandreRouter()
+{
+    for (int32_t module : {0, 1, 2, 3, 8})
+        m_modules[module] = std::make_unique<CKELTARONZandreDefaultFunction>();
+    m_modules[9] = std::make_unique<CZandreRefusingFunction>();
+    // Story objects, regions; dialogs and dialog flags (queries
+    // false); object classes and arithmetic (calls true).
+    m_modules[4] = std::make_unique<CKELTARONZandreNpcFunction>();
+    for (int32_t module : {5, 7})
+        m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, -1);
+    for (int32_t module : {6, 11})
+        m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, 0);
+    for (int32_t module : {10, 13})
+        m_modules[module] = std::make_unique<CZandreWaitingFunction>(1, -1);
+    m_modules[kEngineModule] = std::make_unique<CKELTARONZandreEngineFunction>();
+}
+
+bool CZandreRouter::Call(uint32_t id, CZanArgumentDesc& args)
+{
+    const int32_t module = RoutedModule(id);
+    if (ZandreCallsSuspended && !(ZandreModule(id) == kEngineModule && ZandreNumber(id) == kSuspendCall))
+        return true;
+    Fill(*m_modules[module], args);
+    return m_modules[module]->Call(id);
+}
+
+bool CZandreRouter::Query(uint32_t id, CZanArgumentDesc& args)
+{
+    const int32_t module = RoutedModule(id);
+    Fill(*m_modules[module], args);
+    return m_modules[module]->Query(id);
+}
+
+void CreateZandreRouter()
+{
+    if (!g_ZandreRouter)
+        g_ZandreRouter = new CZandreRouter;
+}
+
+bool ZandreCallCallback(uint32_t id, CZanArgumentDesc& args)
+{
+    CreateZandreRouter();
+    return g_ZandreRouter->Call(id, args);
+}
+
+bool ZandreQueryCallback(uint32_t id, CZanArgumentDesc& args)
+{
+    CreateZandreRouter();
+    return g_ZandreRouter->Query(id, args);
+}
+
+void ZandreErrorCallback(const char* text)
+{
+    // Printed as well, so a story that fails to start shows why before the
+    // fatal box.
+    std::fprintf(stderr, "Zandre error is %s\n", text);
+    Warning("Zandre error is %s\n", text);
+}
+
+bool InitZandre(const char* storyFile)
+{
+    TZandreInitFunction functions;
+    functions.makeId = MakeZandreFunctionId;
+    functions.call = ZandreCallCallback;
+    functions.query = ZandreQueryCallback;
+    functions.error = ZandreErrorCallback;
+    Zandre.RegisterKELFunctions(functions);
+    if (!storyFile)
+        return true;
+    return Zandre.Compile(storyFile, "r+") && Zandre.InitGame();
+}
+
+bool MergeZandre(const char* storyFile, const char* savedState, const char* patchFile)
+{
+    Zandre.DeleteAllData();
+    if (!Zandre.Load(savedState) || !Zandre.PrepareMerge() || !Zandre.Compile(storyFile, "r") || !Zandre.InitGame() ||
+        !Zandre.Merge())
+        return false;
+    return !patchFile || Zandre.ApplyPatchFile(patchFile, "r");
+}
+
+void CloseZandreLog()
+{
+    Zandre.CloseLogFile();
+}
+
+void StartZandre(bool multiMap)
+{
+    CreateZandreRouter();
+    if (multiMap) {
+        if (InitZandre(kStoryFile))
+            return;
+        Warning("Can't compile zandre | using nostory.kel");
+    }
+    if (!InitZandre(kNoStoryFile))
+        FatalError("Error starting zandre");
+}

@@ -1,0 +1,78 @@
+#include "tools/datawriters/SampleStory.h"
+
+#include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleMap.h"
+
+#include "platform/win32/GamePath.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool WriteText(const char* path, const std::string& text)
+{
+    FILE* file = GameFopen(path, "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// The lines the game's export writes for the sample's hero, its two
+// villagers and its one story region.
+std::string SymbolLines()
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "object {NPC_Hero,4,(4,0,0,0)}\n"
+                  "object {NPC_Sentry,4,(4,%d,0,0)}\n"
+                  "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
+                  "object {REGION_%s,7,(7,0,0,0)}\n",
+                  kSampleAgentCount, kSampleAgentCount + 1, kSampleVillageRegion);
+    return text;
+}
+
+// The names here are those of SampleStory.h.
+const char kStoryText[] = R"(// The sample story.
+import "storyeditor\\symbols.txt"
+alias Echo = 12:46
+alias SetRegionSensitive = 4:31
+var started = 0
+var entered = 0
+var talked = 0
+var echoed = ""
+
+on 12:1 (game, mode) {
+    started = started + 1
+    call SetRegionSensitive(NPC_Hero, 1)
+    call Echo(game, "the story begins")
+}
+
+on 12:7 (game, text) {
+    echoed = text
+}
+
+on 4:1 (npc, region) where npc == NPC_Hero and region == REGION_Village {
+    entered = entered + 1
+    call Echo(GAME, "welcome to the village")
+}
+
+on 4:21 (member, npc) where npc == NPC_Wanderer {
+    talked = talked + 1
+    call Echo(GAME, "the wanderer greets you")
+}
+)";
+
+} // namespace
+
+bool WriteSampleStory(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered() || !GameMakeFolder("storyeditor"))
+        return false;
+    // The sample game is a single map, which starts the fallback file.
+    return WriteText("storyeditor\\symbols.txt", SymbolLines()) && WriteText("storyeditor\\story.kel", kStoryText) &&
+           WriteText("storyeditor\\nostory.kel", kStoryText);
+}

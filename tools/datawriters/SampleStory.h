@@ -1,0 +1,20 @@
+// The sample tree's story: "storyeditor\story.kel" with the symbol lines it
+// imports, and the same as "storyeditor\nostory.kel", the file a single-map
+// game such as the sample starts. The story makes the
+// hero raise region events at the start of the game, counts its entries into
+// the village and the times it talks to the wanderer, and echoes a line
+// through the game at each.
+#pragma once
+
+// The story's globals the tests read.
+constexpr const char kSampleStoryStarted[] = "started";
+constexpr const char kSampleStoryEntered[] = "entered";
+constexpr const char kSampleStoryTalked[] = "talked";
+constexpr const char kSampleStoryEchoed[] = "echoed";
+// The lines the story echoes.
+constexpr const char kSampleStoryBegins[] = "the story begins";
+constexpr const char kSampleStoryVillage[] = "welcome to the village";
+constexpr const char kSampleStoryGreeting[] = "the wanderer greets you";
+
+// False when a file cannot be written.
+bool WriteSampleStory(const char* folder);
