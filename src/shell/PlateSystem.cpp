@@ -7,6 +7,7 @@
 #include "gui/BMGui.h"
 #include "menus/FullScreen.h"
 #include "objects/InventoryManager.h"
+#include "plates/ExtendedTooltip.h"
 #include "plates/KeyBindingPlate.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
@@ -79,8 +80,19 @@ void PassMouseToPlates()
     g_PlateManager->MouseMove(mouse.x, mouse.y);
     if (mouse.leftClick) {
         g_PlateManager->MouseDown(0, mouse.x, mouse.y);
-        g_PlateManager->MouseUp(0, mouse.x, mouse.y);
+        g_PlateManager->MouseUp(0, 0, mouse.x, mouse.y);
     }
+}
+
+void UpdateExtendedTooltip()
+{
+    ExtendedTooltip()->Update();
+}
+
+void TickPlates()
+{
+    if (g_PlateManager)
+        g_PlateManager->Update(1);
 }
 
 void DestroyPlateSystem()
