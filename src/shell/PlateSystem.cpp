@@ -55,6 +55,14 @@ bool MenuHostsKeyBindings()
     return true;
 }
 
+void CursorPosition(int32_t* x, int32_t* y)
+{
+    if (!g_Mouse)
+        return;
+    *x = g_Mouse->m_x;
+    *y = g_Mouse->m_y;
+}
+
 } // namespace
 
 void InstallPlateSystem()
@@ -67,6 +75,7 @@ void InstallPlateSystem()
 
 void InstallGameEventHandlers()
 {
+    g_ExtendedTooltipHooks.mousePosition = CursorPosition;
     g_GameEventHandlers[kStatusEvent] = ShowStatusOfCurrentMember;
     g_GameEventHandlers[kInventoryEvent] = ShowInventoryOfCurrentMember;
     g_GameEventHandlers[kFightModeEvent] = ToggleHeroFightMode;
