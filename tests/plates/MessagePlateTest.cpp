@@ -64,7 +64,10 @@ protected:
             const bool button = (image >= 197 && image <= 199) || image >= 300;
             CPicture picture(button ? 60 : 1, button ? 30 : 1);
             picture.FillRect(0, 0, picture.Width(), picture.Height(), Rgb565(200, 200, 200));
-            ASSERT_EQ(m_images->AddImage(picture.ToSprite(), kMessageImageList, nullptr, -1), image);
+            TSprite* sprite = picture.ToSprite();
+            const int added = m_images->AddImage(sprite, kMessageImageList, nullptr, -1);
+            FreeSprite(&sprite);
+            ASSERT_EQ(added, image);
         }
     }
     // A box of the buttons on layer 13, as openers add it.

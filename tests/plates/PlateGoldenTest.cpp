@@ -7,6 +7,7 @@
 
 #include "graphics/ImageManager.h"
 #include "graphics/ScreenFonts.h"
+#include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMSurface.h"
 #include "plates/ControlPlate.h"
@@ -48,8 +49,12 @@ protected:
         // Image list 8: the message frame's pieces and the buttons' looks.
         m_images = std::make_unique<CImageManager>("", "", 16, 0xFFFFu, 0, 0);
         g_ImageManager = m_images.get();
-        for (int image = 0; image <= 302; ++image)
-            m_images->AddImage(Piece(image).ToSprite(), kMessageImageList, nullptr, -1);
+        for (int image = 0; image <= 302; ++image) {
+            // The list keeps a copy.
+            TSprite* sprite = Piece(image).ToSprite();
+            m_images->AddImage(sprite, kMessageImageList, nullptr, -1);
+            FreeSprite(&sprite);
+        }
     }
     void TearDown() override
     {
