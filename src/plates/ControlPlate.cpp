@@ -1,6 +1,7 @@
 #include "plates/ControlPlate.h"
 
 #include "graphics/Sprite.h"
+#include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "gui/BMSurface.h"
@@ -12,29 +13,40 @@ namespace {
 constexpr int kFrame = 12;
 constexpr uint16_t kPanelColour = 0x2104;
 constexpr uint16_t kBorderColour = 0x8410;
-constexpr uint16_t kPlateBackground = 0x1082;
 
 } // namespace
 
-CControlPlate::CControlPlate(CBMControl* content, int width, int height)
-    : m_content(content), m_pixels(size_t(std::max(width, 1) * std::max(height, 1)), 0)
+CControlPlate::CControlPlate(CBMControl* form, int width, int height)
 {
-    m_width = width;
-    m_height = height;
+    Init(form, width, height);
 }
 
 CControlPlate::~CControlPlate()
 {
-    DropSprite();
-    delete m_content;
+    FreeBuffer();
 }
 
-void CControlPlate::DropSprite()
+void CControlPlate::FreeBuffer()
 {
-    if (!m_sprite)
-        return;
-    ReleaseSpriteTexture(m_sprite, 0);
-    FreeSprite(&m_sprite);
+    if (m_sprite) {
+        ReleaseSpriteTexture(m_sprite, 0);
+        FreeSprite(&m_sprite);
+    }
+    m_pixels.clear();
+}
+
+void CControlPlate::Init(CBMControl* form, int width, int height)
+{
+    FreeBuffer();
+    SetForm(form);
+    m_width = width;
+    m_height = height;
+    const int w = std::max(width, 1);
+    const int h = std::max(height, 1);
+    m_pixels.assign(size_t(w) * size_t(h), 0);
+    m_sprite = MakeRectShapeSprite(m_pixels.data(), w, h, 0);
+    const int is565 = g_BMGui && g_BMGui->Surface() ? g_BMGui->Surface()->is565 : 1;
+    m_surface.Init(m_pixels.data(), 0, 0, w, h, w * 2, is565);
 }
 
 int CControlPlate::HitTest(int x, int y)
@@ -42,66 +54,21 @@ int CControlPlate::HitTest(int x, int y)
     return x >= 0 && y >= 0 && x < m_width && y < m_height ? 1 : 0;
 }
 
-int CControlPlate::MouseMove(int x, int y)
-{
-    return m_content && m_content->MouseMove(x, y) != -1 ? 1 : 0;
-}
-
-int CControlPlate::MouseDown(int button, int x, int y)
-{
-    return m_content && m_content->MouseDown(button, x, y) != -1 ? 1 : 0;
-}
-
-int CControlPlate::MouseUp(int button, int, int x, int y)
-{
-    return m_content && m_content->MouseUp(button, x, y) != -1 ? 1 : 0;
-}
-
-int CControlPlate::MouseWheel(int step)
-{
-    return m_content && m_content->MouseWheel(step) != -1 ? 1 : 0;
-}
-
-int CControlPlate::KeyDown(int virtualKey, int modifiers)
-{
-    return m_content && m_content->HotkeyTest(virtualKey, modifiers) != -1 ? 1 : 0;
-}
-
-int CControlPlate::Char(int character, intptr_t)
-{
-    return m_content && m_content->KeyChar(character, 0) != -1 ? 1 : 0;
-}
-
-int CControlPlate::KeyUp(int virtualKey, int modifiers)
-{
-    return m_content && m_content->KeyBindingInput(virtualKey, modifiers) != -1 ? 1 : 0;
-}
-
-void CControlPlate::Update(int)
-{
-    if (m_content)
-        m_content->Refresh();
-}
-
 void CControlPlate::Paint()
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), kPlateBackground);
-    if (!m_content)
-        return;
-    CBMSurface surface;
-    surface.Init(m_pixels.data(), 0, 0, m_width, m_height, m_width * 2, 1);
-    m_content->DrawToSurface(&surface, 0, 0, kDrawNormal);
+    if (m_form && !m_pixels.empty())
+        m_form->DrawToSurface(&m_surface, 0, 0, kDrawNormal);
 }
 
 void CControlPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
     Paint();
-    DropSprite();
-    m_sprite = CreateSprite16(m_pixels.data(), m_width, m_height);
-    if (renderer && m_sprite)
-        renderer->DrawSprite(m_sprite, x, y, depth ? *depth : 0, 0, 0, 0, 0);
-    if (depth)
-        --*depth;
+    if (renderer && m_sprite) {
+        // The pixels changed under the sprite.
+        ReleaseSpriteTexture(m_sprite, 0);
+        renderer->DrawSprite(m_sprite, x, y, *depth, 0, 0, 0, 0);
+    }
+    --*depth;
 }
 
 // ---- MessageBMC

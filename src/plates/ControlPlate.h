@@ -1,50 +1,43 @@
-// A plate that shows one control in its own 16-bit pixel buffer, and the
-// message control that frames a control the way message boxes do.
+// A form plate that renders its form into its own 16-bit pixel buffer each
+// frame and hands the renderer one sprite over that buffer; its hit test is
+// its whole rectangle. Pixel 0 is transparent.
 #pragma once
 
 #include "gui/BMControl.h"
-#include "plates/Plate.h"
+#include "gui/BMSurface.h"
+#include "plates/FormPlate.h"
 
 #include <cstdint>
 #include <vector>
 
 struct TSprite;
 
-class CControlPlate : public CPlate {
+class CControlPlate : public CFormPlate {
 public:
-    // Owns the content from now on.
-    CControlPlate(CBMControl* content, int width, int height);
+    // Owns the form from now on.
+    CControlPlate(CBMControl* form, int width, int height);
+    // Followed by Init.
+    CControlPlate() = default;
     ~CControlPlate() override;
 
-    int GetResizeDirection(int, int) override { return 0; }
+    // Takes the form, and a cleared buffer of the size.
+    void Init(CBMControl* form, int width, int height);
+
     int HitTest(int x, int y) override;
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int x, int y) override;
-    int MouseDown(int button, int x, int y) override;
-    int MouseUp(int button, int held, int x, int y) override;
-    int MouseWheel(int step) override;
-    // Keys go down as hotkey tests, characters as characters and keys up as
-    // key-binding input.
-    int KeyDown(int virtualKey, int modifiers) override;
-    int Char(int character, intptr_t lParam) override;
-    int KeyUp(int virtualKey, int modifiers) override;
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
-    void Update(int ticked) override;
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
 
-    CBMControl* Content() const { return m_content; }
     // The buffer as the last Draw left it.
     const std::vector<uint16_t>& Pixels() const { return m_pixels; }
-    // Draws the content into the buffer.
+    const TSprite* Sprite() const { return m_sprite; }
+    // Renders the form into the buffer.
     void Paint();
 
 private:
-    void DropSprite();
+    void FreeBuffer();
 
-    CBMControl* m_content;
     std::vector<uint16_t> m_pixels;
     TSprite* m_sprite = nullptr;
+    CBMSurface m_surface;
 };
 
 // The frame of message controls: a panel with a border around the control.

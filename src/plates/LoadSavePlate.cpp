@@ -127,8 +127,14 @@ int CLoadSavePlate::HitTest(int x, int y)
 
 int CLoadSavePlate::MouseUp(int button, int held, int x, int y)
 {
-    if (m_question)
-        return m_question->MouseUp(button, held, x - 50, y - 50);
+    if (m_question) {
+        // The question stands centred on the screen.
+        int32_t plateX = 0;
+        int32_t plateY = 0;
+        if (g_PlateManager)
+            g_PlateManager->GetPlatePosition(this, &plateX, &plateY);
+        return m_question->MouseUp(button, held, x + plateX, y + plateY);
+    }
     return 1;
 }
 
@@ -187,5 +193,5 @@ void CLoadSavePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
     }
     --*depth;
     if (m_question)
-        m_question->Draw(renderer, x + 50, y + 50, depth);
+        m_question->Draw(renderer, 0, 0, depth);
 }

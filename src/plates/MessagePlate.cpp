@@ -3,28 +3,45 @@
 #include "core/Error.h"
 #include "graphics/Font.h"
 #include "graphics/ScreenFonts.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteBlit.h"
+#include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMAnimationControl.h"
+#include "gui/BMFormControl.h"
+#include "gui/BMGui.h"
+#include "gui/BMLookPictures.h"
 #include "plates/PlateManager.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace {
 
-const char* const kButtonCaptions[kMessageButtonCount] = {"Yes", "No", "Ok", "Cancel", "Close"};
-constexpr int kButtonSpacing = 65;
-constexpr int kButtonHeight = 20;
-constexpr int kTextMargin = 10;
-constexpr int kVirtualEnter = 13;
-constexpr int kVirtualEscape = 27;
+// Top-left, top, top-right, left, background, right, bottom-left, bottom,
+// bottom-right.
+constexpr int32_t kFrameImageNumbers[9] = {170, 171, 172, 173, 174, 175, 176, 177, 178};
+enum { kTopLeft, kTop, kTopRight, kLeft, kBackground, kRight, kBottomLeft, kBottom, kBottomRight };
+// Normal, highlighted and pressed looks of each button kind.
+constexpr int32_t kButtonImages[kMessageButtonCount][3] = {
+    {300, 302, 301}, {197, 199, 198}, {300, 302, 301}, {197, 199, 198}, {197, 199, 198}};
+constexpr int kTextInset = 10;
+constexpr int kTextTop = 13;
+constexpr int kExtraHeight = 65;
+constexpr int kButtonRowFromBottom = 45;
+constexpr int kMessageFont = 21;
+constexpr int kKeyEnter = 13;
+constexpr int kKeySpace = 32;
+constexpr int kKeyEscape = 27;
 
 int CountLines(CFont* font, const char* text, int width)
 {
     if (!font || !*text)
         return 0;
     int lines = 0;
-    for (const char* p = text; p; ++lines) {
+    for (const char* p = text; p;) {
         const char* next = nullptr;
         font->BreakLine(p, width, &next, nullptr);
+        ++lines;
         if (next == p)
             break;
         p = next;
@@ -32,118 +49,255 @@ int CountLines(CFont* font, const char* text, int width)
     return lines;
 }
 
+const TSprite* FrameSprite(int32_t handle)
+{
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    return LookPictureSprite(kLookImage, handle, 0, kMessageImageList, &offsetX, &offsetY);
+}
+
 } // namespace
 
-CMessagePlate::CMessagePlate(int width, const char* text, CFont* font) : m_text(text ? text : ""), m_font(font)
+CMessagePlate::CMessagePlate(int width, const char* text, CFont* font)
+    : m_text(text ? text : ""), m_font(font), m_form(new CBMFormControl)
 {
     SetName("MessagePlate");
+    for (int i = 0; i < 9; ++i) {
+        int32_t w = 0;
+        int32_t h = 0;
+        m_frameImages[i] = RequestLookPicture(kLookImage, kFrameImageNumbers[i], kMessageImageList, &w, &h);
+    }
     const int lineHeight = font ? font->LineHeight() : 0;
     m_width = width;
-    m_height = (CountLines(font, m_text.c_str(), width - 2 * kTextMargin) + 1) * lineHeight + 65;
+    m_height = (CountLines(font, m_text.c_str(), width - 2 * kTextInset) + 1) * lineHeight + kExtraHeight;
 }
 
-void CMessagePlate::SetButton(int slot, TBMCallback callback, void* data)
+CMessagePlate::~CMessagePlate()
 {
-    if (slot < 0 || slot >= kMessageButtonCount)
+    if (m_picture) {
+        ReleaseSpriteTexture(m_picture, 0);
+        FreeSprite(&m_picture);
+    }
+    for (int32_t handle : m_frameImages)
+        ReleaseLookPicture(kLookImage, handle, kMessageImageList);
+    delete m_form;
+    m_form = nullptr;
+    if (m_closeCallback)
+        m_closeCallback(m_closeData, -1, reinterpret_cast<intptr_t>(this));
+}
+
+void CMessagePlate::SetButton(int index, TBMCallback callback, void* data)
+{
+    if (index < 0 || index >= kMessageButtonCount)
         return;
-    m_buttons[slot] = {1, 0, callback, data};
+    m_buttons[index] = {1, 0, callback, data};
 }
 
-void CMessagePlate::Layout()
+void CMessagePlate::SetCloseCallback(TBMCallback callback, void* data)
 {
-    const int count = int(std::count_if(std::begin(m_buttons), std::end(m_buttons),
-                                        [](const Button& button) { return button.present != 0; }));
-    if (!count)
-        FatalError("MessagePlate has no buttons");
-    m_width = std::max(m_width, count * kButtonSpacing + 2 * kTextMargin);
-    int x = (m_width - count * kButtonSpacing) / 2;
-    for (Button& button : m_buttons) {
+    m_closeCallback = callback;
+    m_closeData = data;
+}
+
+bool CMessagePlate::Layout()
+{
+    int count = 0;
+    for (const Button& button : m_buttons)
+        count += button.present ? 1 : 0;
+    if (count == 0) {
+        // A box nobody can answer would hold the modal layer for good.
+        Warning("MessagePlate has no buttons");
+        Close();
+        return false;
+    }
+    if (m_width < count * kMessageButtonPitch + 10) {
+        m_width = count * kMessageButtonPitch + 10;
+        m_dirty = 1;
+    }
+    int x = (m_width - count * kMessageButtonPitch) / 2 + 4;
+    for (int index = 0; index < kMessageButtonCount; ++index) {
+        Button& button = m_buttons[index];
         if (!button.present)
             continue;
+        const int32_t* images = kButtonImages[index];
+        auto* control = new CBMAnimationControl(kLookImage, images[0], kMessageImageList, kLookImage, images[1],
+                                                kMessageImageList, kLookImage, images[2], kMessageImageList,
+                                                kLookNone, -1, kMessageImageList);
+        control->SetCallback(button.callback, button.data, index, 0);
+        m_form->AddChild(control, x, m_height - kButtonRowFromBottom);
         button.x = x;
-        x += kButtonSpacing;
+        x += kMessageButtonPitch;
     }
+    return true;
 }
 
-int CMessagePlate::ButtonAt(int x, int y) const
+void CMessagePlate::BuildPicture()
 {
-    if (y < m_height - kButtonHeight - 10 || y >= m_height - 10)
-        return -1;
-    for (int slot = 0; slot < kMessageButtonCount; ++slot) {
-        const Button& button = m_buttons[slot];
-        if (button.present && x >= button.x && x < button.x + kButtonSpacing - 5)
-            return slot;
+    m_dirty = 0;
+    if (m_picture) {
+        ReleaseSpriteTexture(m_picture, 0);
+        FreeSprite(&m_picture);
     }
-    return -1;
-}
-
-void CMessagePlate::Press(int slot)
-{
-    if (!HasButton(slot))
+    const int w = m_width;
+    const int h = m_height;
+    if (w <= 0 || h <= 0)
         return;
-    if (m_buttons[slot].callback)
-        m_buttons[slot].callback(m_buttons[slot].data, slot, 0);
-    Close();
+    std::vector<uint16_t> pixels(size_t(w) * size_t(h), 0);
+    uint16_t* buffer = pixels.data();
+    auto blit = [&](const TSprite* sprite, int x, int y) {
+        if (sprite)
+            BlitSprite16(buffer, sprite, w, h, x, y, 0);
+    };
+    if (const TSprite* background = FrameSprite(m_frameImages[kBackground]); background && background->width > 0 &&
+                                                                             background->height > 0)
+        for (int y = 0; y < h; y += background->height)
+            for (int x = 0; x < w; x += background->width)
+                blit(background, x, y);
+    const TSprite* top = FrameSprite(m_frameImages[kTop]);
+    const TSprite* bottom = FrameSprite(m_frameImages[kBottom]);
+    const TSprite* left = FrameSprite(m_frameImages[kLeft]);
+    const TSprite* right = FrameSprite(m_frameImages[kRight]);
+    if (top && top->width > 0)
+        for (int x = 0; x + top->width <= w; x += top->width)
+            blit(top, x, 0);
+    if (bottom && bottom->width > 0)
+        for (int x = 0; x + bottom->width <= w; x += bottom->width)
+            blit(bottom, x, h - bottom->height);
+    if (left && left->height > 0)
+        for (int y = 0; y + left->height <= h; y += left->height)
+            blit(left, 0, y);
+    if (right && right->height > 0)
+        for (int y = 0; y + right->height <= h; y += right->height)
+            blit(right, w - right->width, y);
+    if (const TSprite* corner = FrameSprite(m_frameImages[kTopLeft]))
+        blit(corner, 0, 0);
+    if (const TSprite* corner = FrameSprite(m_frameImages[kTopRight]))
+        blit(corner, w - corner->width, 0);
+    if (const TSprite* corner = FrameSprite(m_frameImages[kBottomLeft]))
+        blit(corner, 0, h - corner->height);
+    if (const TSprite* corner = FrameSprite(m_frameImages[kBottomRight]))
+        blit(corner, w - corner->width, h - corner->height);
+    if (m_font) {
+        int y = kTextTop;
+        for (const char* p = m_text.c_str(); p && *p; y += m_font->LineHeight()) {
+            const char* next = nullptr;
+            m_font->BreakLine(p, w - 2 * kTextInset, &next, nullptr);
+            m_font->DrawLineToBuffer(buffer, w, h, 0, kTextInset, y, p, next);
+            if (next == p)
+                break;
+            p = next;
+        }
+    }
+    m_picture = MakeRectSprite(buffer, w, h, 0);
 }
 
+int CMessagePlate::PictureX(int x) const
+{
+    return g_ScreenWidth / 2 - m_width / 2 + x;
+}
+
+int CMessagePlate::PictureY(int y) const
+{
+    return g_ScreenHeight / 2 - m_height / 2 + y;
+}
+
+// The manager hands coordinates relative to the entry, at (0, 0) for the
+// openers, so they are the screen's.
 int CMessagePlate::HitTest(int x, int y)
 {
-    return x >= 0 && y >= 0 && x < m_width && y < m_height;
+    const int px = PictureX(0);
+    const int py = PictureY(0);
+    return x >= px && y >= py && x < px + m_width && y < py + m_height ? 1 : 0;
+}
+
+int CMessagePlate::MouseMove(int x, int y)
+{
+    return m_form->MouseMove(x - PictureX(0), y - PictureY(0)) != -1 ? 1 : 0;
+}
+
+int CMessagePlate::MouseDown(int button, int x, int y)
+{
+    return m_form->MouseDown(button, x - PictureX(0), y - PictureY(0)) != -1 ? 1 : 0;
 }
 
 int CMessagePlate::MouseUp(int button, int, int x, int y)
 {
-    if (button == 0)
-        Press(ButtonAt(x, y));
+    if (m_form->MouseUp(button, x - PictureX(0), y - PictureY(0)) == -1)
+        return 0;
+    Close();
     return 1;
 }
 
-int CMessagePlate::KeyUp(int virtualKey, int)
+int CMessagePlate::KeyDown(int virtualKey, int modifiers)
 {
-    if (virtualKey == kVirtualEnter || virtualKey == kVirtualEscape) {
-        for (int slot = 0; slot < kMessageButtonCount; ++slot) {
-            if (HasButton(slot)) {
-                Press(slot);
-                break;
-            }
-        }
-    }
+    return m_form->HotkeyTest(virtualKey, modifiers) != -1 ? 1 : 0;
+}
+
+int CMessagePlate::Char(int character, intptr_t lParam)
+{
+    if (m_form->KeyChar(character, int(lParam)) == -1)
+        return 0;
+    Close();
     return 1;
+}
+
+void CMessagePlate::Answer(int index)
+{
+    if (index >= 0 && m_buttons[index].callback)
+        m_buttons[index].callback(m_buttons[index].data, 0, 0);
+    Close();
+}
+
+int CMessagePlate::KeyUp(int virtualKey, int modifiers)
+{
+    if (m_form->KeyBindingInput(virtualKey, modifiers) != -1) {
+        Close();
+        return 1;
+    }
+    int first = -1;
+    int last = -1;
+    int count = 0;
+    for (int index = 0; index < kMessageButtonCount; ++index) {
+        if (!m_buttons[index].present)
+            continue;
+        if (first < 0)
+            first = index;
+        last = index;
+        ++count;
+    }
+    if (virtualKey == kKeyEnter || virtualKey == kKeySpace) {
+        Answer(first);
+        return 1;
+    }
+    // A one-button box ignores Esc.
+    if (virtualKey == kKeyEscape && count >= 2) {
+        Answer(last);
+        return 1;
+    }
+    return 0;
 }
 
 void CMessagePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
-    if (renderer)
-        renderer->FillBox(x, y, *depth, m_width, m_height, 40, 40, 40);
-    --*depth;
-    if (!m_font)
-        return;
-    const int lineHeight = m_font->LineHeight();
-    int row = y + 13;
-    for (const char* p = m_text.c_str(); p && *p; row += lineHeight) {
-        const char* next = nullptr;
-        m_font->BreakLine(p, m_width - 2 * kTextMargin, &next, nullptr);
-        m_font->DrawRange(x + kTextMargin, row, *depth, 0, p, next);
-        if (next == p)
-            break;
-        p = next;
-    }
-    for (const Button& button : m_buttons) {
-        if (button.present)
-            m_font->Printf(x + button.x, y + m_height - kButtonHeight - 10, *depth, 0, "%s",
-                           kButtonCaptions[&button - m_buttons]);
-    }
-    --*depth;
+    if (m_dirty || !m_picture)
+        BuildPicture();
+    const int px = PictureX(x);
+    const int py = PictureY(y);
+    if (renderer && m_picture)
+        renderer->DrawSprite(m_picture, px, py, *depth - 1, 0, 0, 0, 0);
+    int formDepth = *depth - 1;
+    m_form->Draw(renderer, px, py, &formDepth, 0, 0);
+    *depth = formDepth;
 }
 
 CMessagePlate* ShowMessagePlate(int width, const char* text)
 {
     if (!g_PlateManager)
         return nullptr;
-    auto* plate = new CMessagePlate(width, text, ScreenFont(kDefaultScreenFont));
-    plate->SetButton(2, nullptr, nullptr);
+    CFont* font = g_BMGui ? g_BMGui->GetFont(kMessageFont) : nullptr;
+    auto* plate = new CMessagePlate(width, text, font ? font : ScreenFont(kDefaultScreenFont));
+    plate->SetButton(kMessageOk, nullptr, nullptr);
     plate->Layout();
-    g_PlateManager->AddPlate(kMessagePlateLayer, plate, (g_ScreenWidth - plate->m_width) / 2,
-                             (g_ScreenHeight - plate->m_height) / 2, 0);
+    g_PlateManager->AddPlate(kMessagePlateLayer, plate, 0, 0, 0);
     return plate;
 }

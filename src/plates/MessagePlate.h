@@ -1,45 +1,75 @@
-// The message box plate, in its least form: a text broken to the plate's
-// width in a font, and up to five buttons ("Yes", "No", "Ok", "Cancel",
-// "Close") of which the opener enables some. Any enabled button closes the
-// box after calling its callback; Enter presses the first one.
+// The message box plate: a framed picture with a wrapped text and up to five
+// buttons ("Yes", "No", "Ok", "Cancel", "Close"), each with its callback.
+// Openers add it at (0, 0) on a modal layer (normally 13); it is drawn
+// centred on the screen. A click on a button, Enter or Space (the first
+// button) or Esc (the last one, when there are two or more) closes it; its
+// close callback runs once, from the destructor, with -1.
 #pragma once
 
 #include "gui/BMControl.h"
 #include "plates/Plate.h"
 
+#include <cstdint>
 #include <string>
 
 class CFont;
+class CBMFormControl;
+struct TSprite;
 
 constexpr int kMessageButtonCount = 5;
+enum : int {
+    kMessageYes = 0,
+    kMessageNo = 1,
+    kMessageOk = 2,
+    kMessageCancel = 3,
+    kMessageClose = 4,
+};
 // The plate layer message boxes are put on.
 constexpr int kMessagePlateLayer = 13;
+// The image list of the frame and the buttons.
+constexpr int kMessageImageList = 8;
+// Buttons are this far apart.
+constexpr int kMessageButtonPitch = 65;
 
 class CMessagePlate : public CPlate {
 public:
+    // width × ((lines + 1) × line height + 65), the text broken at width − 20.
     CMessagePlate(int width, const char* text, CFont* font);
+    // Calls the close callback with (data, -1, this).
+    ~CMessagePlate() override;
 
-    // Slots 0 to 4; with no callback the button only closes the box.
-    void SetButton(int slot, TBMCallback callback, void* data);
-    // Places the enabled buttons 65 pixels apart and widens the box to fit
-    // them; a box without buttons is a fatal error.
-    void Layout();
-    // The button under the point, -1 when none.
-    int ButtonAt(int x, int y) const;
-    // Calls the button's callback and closes the box.
-    void Press(int slot);
+    // Index 0 to 4; a null callback is allowed.
+    void SetButton(int index, TBMCallback callback, void* data);
+    void SetCloseCallback(TBMCallback callback, void* data);
+    // Builds the buttons after the SetButton calls, before the plate is
+    // added; widens the plate to hold them. Without buttons the box is
+    // refused: a warning, and the plate closes at the manager's next update.
+    // False then.
+    bool Layout();
 
     const char* Text() const { return m_text.c_str(); }
-    bool HasButton(int slot) const { return slot >= 0 && slot < kMessageButtonCount && m_buttons[slot].present; }
+    bool HasButton(int index) const
+    {
+        return index >= 0 && index < kMessageButtonCount && m_buttons[index].present;
+    }
+    // The x of a laid-out button inside the plate.
+    int ButtonX(int index) const { return HasButton(index) ? m_buttons[index].x : -1; }
+    // Where the picture is drawn for a plate at (x, y): centred on the screen.
+    int PictureX(int x) const;
+    int PictureY(int y) const;
+    CBMFormControl* ButtonsForm() const { return m_form; }
 
     int GetResizeDirection(int, int) override { return 0; }
+    // The picture's screen rectangle.
     int HitTest(int x, int y) override;
     int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 1; }
-    int MouseDown(int, int, int) override { return 1; }
+    int MouseMove(int x, int y) override;
+    int MouseDown(int button, int x, int y) override;
+    // A button's click closes the box.
     int MouseUp(int button, int held, int x, int y) override;
-    int KeyDown(int, int) override { return 1; }
-    int Char(int, intptr_t) override { return 1; }
+    int KeyDown(int virtualKey, int modifiers) override;
+    int Char(int character, intptr_t lParam) override;
+    // Enter, Space and Esc answer the box.
     int KeyUp(int virtualKey, int modifiers) override;
     void Resize(int*, int*) override {}
     void RestoreSize() override {}
@@ -48,17 +78,26 @@ public:
 
 private:
     struct Button {
-        int present = 0;
-        int x = 0;
+        int32_t present = 0;
+        int32_t x = 0;
         TBMCallback callback = nullptr;
         void* data = nullptr;
     };
+    void BuildPicture();
+    void Answer(int index);
+
+    int32_t m_frameImages[9];
     std::string m_text;
     CFont* m_font;
+    TSprite* m_picture = nullptr;
+    int32_t m_dirty = 1;
+    CBMFormControl* m_form;
     Button m_buttons[kMessageButtonCount];
+    TBMCallback m_closeCallback = nullptr;
+    void* m_closeData = nullptr;
 };
 
-// The box most openers show: `width` wide in font 21 of the GUI manager,
-// the Ok button (slot 2) without a callback, laid out and put on layer 13
-// of the plate manager. The plate, or null without a plate manager.
+// The box most openers show: `width` wide with an Ok button that only
+// closes it, in the GUI's font 21 (else the screen's default font), on
+// layer 13 of the plate manager. Null without a plate manager.
 CMessagePlate* ShowMessagePlate(int width, const char* text);

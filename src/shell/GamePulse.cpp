@@ -15,6 +15,7 @@
 #include "shell/GameFlow.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
+#include "shell/PlateSystem.h"
 #include "shell/ProjectileWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
@@ -58,8 +59,8 @@ TPulseStep g_tickSteps[] = {
     {"Projectiles", "Projectile update", kProfileProjectiles, UpdateProjectiles, nullptr},
     {"Spell engine", "Parse spells", kProfileSpellEngine, UpdateSpellEngine, nullptr},
     {"Spell visuals", "Magic update", kProfileSpellVisuals, UpdateSpellVisuals, nullptr},
-    {"Extended tooltip", "Extended tooltip update", -1, nullptr, "plates"},
-    {"Plates", "Rootplate update", -1, nullptr, "plates"},
+    {"Extended tooltip", "Extended tooltip update", -1, UpdateExtendedTooltip, nullptr},
+    {"Plates", "Rootplate update", -1, TickPlates, nullptr},
     {"Weather", "Weather parsing", -1, nullptr, "world effects"},
     {"Explosions", "Explosion update", -1, nullptr, "world effects"},
     {"Animated effects", "Anieffect update", -1, nullptr, "world effects"},
@@ -86,8 +87,8 @@ enum { kSendMessages, kReceiveMessages, kTooltip, kPlates };
 TPulseStep g_messageSteps[] = {
     {"Send messages", "Send messages and return", -1, SendGameMessages, nullptr},
     {"Receive messages", "Receive messages", -1, ReceiveGameMessages, nullptr},
-    {"Extended tooltip update", nullptr, -1, nullptr, "plates"},
-    {"Plates update", nullptr, -1, nullptr, "plates"},
+    {"Extended tooltip update", nullptr, -1, UpdateExtendedTooltip, nullptr},
+    {"Plates update", nullptr, -1, TickPlates, nullptr},
 };
 
 void Trace(const char* name)

@@ -7,6 +7,7 @@
 #include "gui/BMGui.h"
 #include "menus/FullScreen.h"
 #include "objects/InventoryManager.h"
+#include "plates/ExtendedTooltip.h"
 #include "plates/KeyBindingPlate.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
@@ -54,6 +55,14 @@ bool MenuHostsKeyBindings()
     return true;
 }
 
+void CursorPosition(int32_t* x, int32_t* y)
+{
+    if (!g_Mouse)
+        return;
+    *x = g_Mouse->m_x;
+    *y = g_Mouse->m_y;
+}
+
 } // namespace
 
 void InstallPlateSystem()
@@ -66,6 +75,7 @@ void InstallPlateSystem()
 
 void InstallGameEventHandlers()
 {
+    g_ExtendedTooltipHooks.mousePosition = CursorPosition;
     g_GameEventHandlers[kStatusEvent] = ShowStatusOfCurrentMember;
     g_GameEventHandlers[kInventoryEvent] = ShowInventoryOfCurrentMember;
     g_GameEventHandlers[kFightModeEvent] = ToggleHeroFightMode;
@@ -79,8 +89,19 @@ void PassMouseToPlates()
     g_PlateManager->MouseMove(mouse.x, mouse.y);
     if (mouse.leftClick) {
         g_PlateManager->MouseDown(0, mouse.x, mouse.y);
-        g_PlateManager->MouseUp(0, mouse.x, mouse.y);
+        g_PlateManager->MouseUp(0, 0, mouse.x, mouse.y);
     }
+}
+
+void UpdateExtendedTooltip()
+{
+    ExtendedTooltip()->Update();
+}
+
+void TickPlates()
+{
+    if (g_PlateManager)
+        g_PlateManager->Update(1);
 }
 
 void DestroyPlateSystem()

@@ -10,5 +10,9 @@ void InstallGameEventHandlers();
 // Gives the plates the player's mouse of this frame: its position, and a
 // press and release where a left click ended.
 void PassMouseToPlates();
+// The pulse's steps: the tooltip's rest count, and the plates' update of a
+// game tick.
+void UpdateExtendedTooltip();
+void TickPlates();
 // Deletes the plates and the manager.
 void DestroyPlateSystem();

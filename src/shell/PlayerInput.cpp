@@ -307,13 +307,16 @@ bool CPlayer::DispatchPlateInput()
     const int32_t now[3] = {mouse.m_leftDown, mouse.m_rightDown, mouse.m_middleDown};
     const int32_t before[3] = {mouse.m_previousLeft, mouse.m_previousRight, mouse.m_previousMiddle};
     const int32_t clicked[3] = {mouse.m_leftClick, mouse.m_rightClick, 0};
+    // The release clears the left hold at once; the right one is kept.
+    const int32_t held[3] = {mouse.m_leftHeld, mouse.m_previousRightHeld, 0};
     bool used = false;
     for (int button = 0; button < 3; ++button) {
         if (now[button] != before[button]) {
-            used |= (now[button] ? g_PlateManager->MouseDown(button, x, y) : g_PlateManager->MouseUp(button, x, y)) != 0;
+            used |= (now[button] ? g_PlateManager->MouseDown(button, x, y)
+                                 : g_PlateManager->MouseUp(button, held[button], x, y)) != 0;
         } else if (clicked[button]) {
             used |= g_PlateManager->MouseDown(button, x, y) != 0;
-            used |= g_PlateManager->MouseUp(button, x, y) != 0;
+            used |= g_PlateManager->MouseUp(button, 0, x, y) != 0;
         }
         if (button < 2 && (m_pendingRequest = g_PendingRequest) != 0)
             return true;

@@ -124,16 +124,21 @@ TEST_F(KeyAssignmentTest, ACapturedCharacterGoesThroughTheConflictCheck)
 
 TEST_F(KeyAssignmentTest, MessagePlateNeedsAButton)
 {
-    CMessagePlate plate(320, "text", nullptr);
-    EXPECT_EQ(plate.m_width, 320);
-    const FatalResult result = CatchFatal([&] { plate.Layout(); });
-    EXPECT_TRUE(result.raised);
-    EXPECT_EQ(result.text, "MessagePlate has no buttons");
+    // A box without buttons is refused, not the program's end: it closes.
+    CMessagePlate refused(320, "text", nullptr);
+    EXPECT_EQ(refused.m_width, 320);
+    bool laidOut = true;
+    const FatalResult result = CatchFatal([&] { laidOut = refused.Layout(); });
+    EXPECT_FALSE(result.raised) << result.text;
+    EXPECT_FALSE(laidOut);
+    EXPECT_TRUE(refused.IsClosing());
 
+    CMessagePlate plate(320, "text", nullptr);
     static int pressed = -1;
-    plate.SetButton(2, [](void*, int32_t slot, intptr_t) { pressed = slot; }, nullptr);
-    plate.Layout();
+    plate.SetButton(2, [](void*, int32_t value, intptr_t) { pressed = value; }, nullptr);
+    EXPECT_TRUE(plate.Layout());
+    EXPECT_FALSE(plate.IsClosing());
     EXPECT_EQ(plate.KeyUp(13, 0), 1);
-    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(pressed, 0) << "Enter calls the first button with value 0";
     EXPECT_TRUE(plate.IsClosing());
 }

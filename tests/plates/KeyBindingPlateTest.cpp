@@ -60,7 +60,7 @@ protected:
     static CKeyBindingPlate* Content()
     {
         CControlPlate* plate = OpenPlate();
-        return plate ? dynamic_cast<CKeyBindingPlate*>(plate->Content()) : nullptr;
+        return plate ? dynamic_cast<CKeyBindingPlate*>(plate->GetForm()) : nullptr;
     }
     static CBMListControl* Rows()
     {
@@ -133,7 +133,7 @@ TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
     ASSERT_NE(Content()->Capture(), nullptr);
     // A space does not end the capture; a letter binds its character.
     EXPECT_EQ(g_PlateManager->KeyDown(' ', 0), 1);
-    EXPECT_EQ(g_PlateManager->Char(' '), 0);
+    EXPECT_EQ(g_PlateManager->Char(' '), 1) << "the window's modal layer keeps it";
     EXPECT_FALSE(Content()->Capture()->IsClosing());
     EXPECT_EQ(g_PlateManager->KeyDown('K', 0), 1) << "every key goes to the capture";
     EXPECT_EQ(g_PlateManager->Char('k'), 1);
@@ -141,7 +141,8 @@ TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
     EXPECT_TRUE(Content()->Capture()->IsClosing());
     g_PlateManager->KeyUp('K', 0);
     EXPECT_EQ(GetEventKeyTable()->EventKey(9), (TKey{'k', 0, 0})) << "the release is no second key";
-    g_PlateManager->Update(0);
+    // The window's form is refreshed once per game tick.
+    g_PlateManager->Update(1);
     EXPECT_EQ(Content()->Capture(), nullptr);
 
     // Escape during a capture closes only the capture.
@@ -149,7 +150,7 @@ TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
     ASSERT_NE(Content()->Capture(), nullptr);
     EXPECT_EQ(g_PlateManager->KeyDown(27, 0), 1);
     EXPECT_EQ(g_PlateManager->KeyUp(27, 0), 1);
-    g_PlateManager->Update(0);
+    g_PlateManager->Update(1);
     EXPECT_EQ(Content()->Capture(), nullptr);
     EXPECT_FALSE(OpenPlate()->IsClosing());
     EXPECT_EQ(GetEventKeyTable()->EventKey(9), (TKey{'k', 0, 0}));
@@ -184,7 +185,7 @@ TEST_F(KeyBindingPlateTest, FixedKeysAreRefusedAndClearEmptiesARow)
     g_PlateManager->KeyUp(kScrollLock, 0);
     EXPECT_EQ(GetEventKeyTable()->EventKey(9), (TKey{0, kF5, kHotkeyCtrl})) << "the old binding stays";
     EXPECT_EQ(g_PlateManager->PlateCount(kMessagePlateLayer), 1) << "the refusal is shown";
-    g_PlateManager->Update(0);
+    g_PlateManager->Update(1);
     EXPECT_EQ(Content()->Capture(), nullptr) << "the capture ends anyway";
 
     Press(status, "Clear");

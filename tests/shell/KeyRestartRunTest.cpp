@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kRestartScrollLock = 0x91;
 constexpr int kRestartCtrl = 1;
+// The window's modal layer keeps every key from the game; Esc closes it.
+constexpr int kRestartEscape = 27;
 constexpr int kRestartRowPitch = 25;
 constexpr int kRestartPlateX = (800 - kKeyBindingsWidth) / 2;
 constexpr int kRestartPlateY = (600 - kKeyBindingsHeight) / 2;
@@ -45,11 +47,11 @@ struct TRestartKey {
 // The first run: Ctrl+P unbound, then the window, the assign button of the
 // pause row (clicked in frame 8) and Ctrl+P captured; the window closes.
 constexpr TRestartKey kBindKeys[] = {
-    {2, 'P', kRestartCtrl}, {4, kRestartScrollLock, 0}, {12, 'P', kRestartCtrl}, {16, kRestartScrollLock, 0}};
+    {2, 'P', kRestartCtrl}, {4, kRestartScrollLock, 0}, {12, 'P', kRestartCtrl}, {16, kRestartEscape, 0}};
 constexpr int kBindClickFrame = 8;
 constexpr int kBindFrames = 22;
 // The second run: the window opens and closes, then Ctrl+P.
-constexpr TRestartKey kUseKeys[] = {{2, kRestartScrollLock, 0}, {6, kRestartScrollLock, 0}, {10, 'P', kRestartCtrl}};
+constexpr TRestartKey kUseKeys[] = {{2, kRestartScrollLock, 0}, {6, kRestartEscape, 0}, {10, 'P', kRestartCtrl}};
 constexpr int kUseFrames = 22;
 
 template <size_t N>

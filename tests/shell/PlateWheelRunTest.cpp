@@ -30,6 +30,8 @@ constexpr int kWheelClickFrame = 10;
 constexpr int kWheelKeyFrame = 14;
 constexpr int kWheelCloseFrame = 18;
 constexpr int kWheelScrollLock = 0x91;
+// The window's modal layer keeps every key from the game; Esc closes it.
+constexpr int kWheelEscape = 27;
 // Rows are 25 pixels apart; the seventh row ("Pause") is the last one the
 // view shows before it scrolls.
 constexpr int kWheelRowPitch = 25;
@@ -49,8 +51,10 @@ void WriteWheelPlayback(const char* path)
         mouse.y = frame < kWheelAimFrame ? 100 : kWheelAssignY;
         mouse.leftClick = frame == kWheelClickFrame ? 1 : 0;
         recorder.RecordMouse(mouse);
-        if (frame == kWheelOpenFrame || frame == kWheelCloseFrame)
+        if (frame == kWheelOpenFrame)
             recorder.RecordKey(kWheelScrollLock);
+        if (frame == kWheelCloseFrame)
+            recorder.RecordKey(kWheelEscape);
         if (frame == kWheelTurnFrame)
             recorder.RecordValueA(-1);
         if (frame == kWheelKeyFrame)

@@ -1,0 +1,87 @@
+#include "plates/FormPlate.h"
+
+#include "gui/BMControl.h"
+#include "gui/BMGui.h"
+
+namespace {
+
+constexpr int kFormRightButton = 1;
+
+int FormAnswer(int result)
+{
+    return result == -1 ? 0 : 1;
+}
+
+} // namespace
+
+CFormPlate::CFormPlate(const char* file) : m_form(LoadBmgObject(file)) {}
+
+CFormPlate::~CFormPlate()
+{
+    delete m_form;
+}
+
+void CFormPlate::SetForm(CBMControl* form)
+{
+    if (form == m_form)
+        return;
+    delete m_form;
+    m_form = form;
+}
+
+int CFormPlate::HitTest(int x, int y)
+{
+    return (m_form ? m_form->HitTest(x, y) : 0) + m_mouseCapture;
+}
+
+int CFormPlate::MouseWheel(int step)
+{
+    return m_form ? FormAnswer(m_form->MouseWheel(step)) : 0;
+}
+
+int CFormPlate::MouseMove(int x, int y)
+{
+    return (m_form ? FormAnswer(m_form->MouseMove(x, y)) : 0) + m_mouseCapture;
+}
+
+int CFormPlate::MouseDown(int button, int x, int y)
+{
+    return (m_form ? FormAnswer(m_form->MouseDown(button, x, y)) : 0) + m_mouseCapture;
+}
+
+int CFormPlate::MouseUp(int button, int, int x, int y)
+{
+    int result = m_form ? FormAnswer(m_form->MouseUp(button, x, y)) : 0;
+    if (button == kFormRightButton && (m_closeOnAnyRightClick || (!result && m_closeOnUnhandledRightClick))) {
+        Close();
+        result = 1;
+    }
+    return result + m_mouseCapture;
+}
+
+int CFormPlate::KeyDown(int virtualKey, int modifiers)
+{
+    return (m_form ? FormAnswer(m_form->HotkeyTest(virtualKey, modifiers)) : 0) + m_keyCapture;
+}
+
+int CFormPlate::Char(int character, intptr_t lParam)
+{
+    return (m_form ? FormAnswer(m_form->KeyChar(character, int(lParam))) : 0) + m_keyCapture;
+}
+
+int CFormPlate::KeyUp(int virtualKey, int modifiers)
+{
+    return (m_form ? FormAnswer(m_form->KeyBindingInput(virtualKey, modifiers)) : 0) + m_keyCapture;
+}
+
+void CFormPlate::Update(int ticked)
+{
+    if (ticked && m_form)
+        m_form->Refresh();
+}
+
+void CFormPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
+{
+    if (m_form)
+        m_form->Draw(renderer, x, y, depth, 0, m_drawMode);
+}

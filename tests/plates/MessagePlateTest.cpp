@@ -1,0 +1,238 @@
+// The message box plate on the modal layer: its layout, the Enter, Space
+// and Esc rules, button clicks, the close callback; and the hover tooltip.
+#include "support/TestSupport.h"
+
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
+#include "graphics/VorskedBinding.h"
+#include "plates/ExtendedTooltip.h"
+#include "plates/MessagePlate.h"
+#include "plates/PlateManager.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kMessageEnter = 13;
+constexpr int kMessageSpace = 32;
+constexpr int kMessageEsc = 27;
+
+struct Answers {
+    std::string log;
+    int closes = 0;
+};
+
+void NoteAnswer(void* data, int32_t value, intptr_t)
+{
+    static_cast<Answers*>(data)->log += std::to_string(value) + " ";
+}
+
+void NoteClose(void* data, int32_t value, intptr_t plate)
+{
+    auto* answers = static_cast<Answers*>(data);
+    ++answers->closes;
+    answers->log += "closed" + std::to_string(value) + (plate ? " " : "(no plate) ");
+}
+
+class MessagePlateTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_ScreenWidth = 1024;
+        g_ScreenHeight = 768;
+        g_PlateManager = new CPlateManager;
+    }
+    void TearDown() override
+    {
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
+        g_ImageManager = nullptr;
+        m_images.reset();
+        g_ScreenWidth = 640;
+        g_ScreenHeight = 480;
+    }
+    // Image list 8 in memory, with 60 x 30 button pictures.
+    void GiveButtonPictures()
+    {
+        m_images = std::make_unique<CImageManager>("", "", 16, 0xFFFFu, 0, 0);
+        g_ImageManager = m_images.get();
+        for (int image = 0; image <= 302; ++image) {
+            const bool button = (image >= 197 && image <= 199) || image >= 300;
+            CPicture picture(button ? 60 : 1, button ? 30 : 1);
+            picture.FillRect(0, 0, picture.Width(), picture.Height(), Rgb565(200, 200, 200));
+            TSprite* sprite = picture.ToSprite();
+            const int added = m_images->AddImage(sprite, kMessageImageList, nullptr, -1);
+            FreeSprite(&sprite);
+            ASSERT_EQ(added, image);
+        }
+    }
+    // A box of the buttons on layer 13, as openers add it.
+    CMessagePlate* Open(std::initializer_list<int> buttons, int width = 240)
+    {
+        auto* plate = new CMessagePlate(width, "A question?", nullptr);
+        for (int index : buttons)
+            plate->SetButton(index, NoteAnswer, &m_answers);
+        plate->SetCloseCallback(NoteClose, &m_answers);
+        plate->Layout();
+        g_PlateManager->AddPlate(kMessagePlateLayer, plate, 0, 0, 0);
+        return plate;
+    }
+    bool IsOpen() const { return g_PlateManager->PlateCount(kMessagePlateLayer) != 0; }
+
+    Answers m_answers;
+    std::unique_ptr<CImageManager> m_images;
+};
+
+} // namespace
+
+TEST_F(MessagePlateTest, ButtonsAreLaidOutAcrossTheBottom)
+{
+    CMessagePlate one(320, "", nullptr);
+    one.SetButton(kMessageOk, nullptr, nullptr);
+    ASSERT_TRUE(one.Layout());
+    EXPECT_EQ(one.ButtonX(kMessageOk), 131);
+    EXPECT_EQ(one.m_height, 65) << "no text lines";
+
+    CMessagePlate narrow(50, "", nullptr);
+    narrow.SetButton(kMessageYes, nullptr, nullptr);
+    narrow.SetButton(kMessageNo, nullptr, nullptr);
+    ASSERT_TRUE(narrow.Layout());
+    EXPECT_EQ(narrow.m_width, 140);
+    EXPECT_EQ(narrow.ButtonX(kMessageYes), 9);
+    EXPECT_EQ(narrow.ButtonX(kMessageNo), 74);
+    // Drawn centred on the screen whatever its entry says.
+    EXPECT_EQ(narrow.PictureX(0), 512 - 70);
+    EXPECT_EQ(narrow.PictureY(0), 384 - 32);
+}
+
+TEST_F(MessagePlateTest, EnterSpaceAndEscAnswerTheBox)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> buttons;
+        int key;
+        bool closes;
+        const char* log;
+    } cases[] = {
+        {"Enter runs Yes", {kMessageYes, kMessageNo}, kMessageEnter, true, "0 closed-1 "},
+        {"Space runs the first button", {kMessageOk, kMessageCancel}, kMessageSpace, true, "0 closed-1 "},
+        {"Esc runs Cancel", {kMessageOk, kMessageCancel}, kMessageEsc, true, "0 closed-1 "},
+        {"a one-button box ignores Esc", {kMessageOk}, kMessageEsc, false, ""},
+        {"other keys do nothing", {kMessageYes, kMessageNo}, 'Y', false, ""},
+    };
+    for (const Case& c : cases) {
+        m_answers = {};
+        CMessagePlate* plate = Open(c.buttons);
+        // The modal layer keeps every key from the layers below.
+        EXPECT_EQ(g_PlateManager->KeyDown(c.key, 0), 1) << c.name;
+        EXPECT_EQ(g_PlateManager->KeyUp(c.key, 0), 1) << c.name;
+        EXPECT_EQ(plate->IsClosing(), c.closes) << c.name;
+        g_PlateManager->Update(0);
+        EXPECT_EQ(IsOpen(), !c.closes) << c.name;
+        EXPECT_EQ(m_answers.log, c.log) << c.name;
+        if (!c.closes) {
+            plate->Close();
+            g_PlateManager->Update(0);
+        }
+        EXPECT_EQ(m_answers.closes, 1) << c.name << ": the close callback runs once";
+    }
+}
+
+TEST_F(MessagePlateTest, AClickOnAButtonAnswersAndAPressOutsideIsSwallowed)
+{
+    GiveButtonPictures();
+    CMessagePlate* plate = Open({kMessageYes, kMessageNo});
+    const int left = plate->PictureX(0);
+    const int top = plate->PictureY(0);
+    const int buttonY = top + plate->m_height - 45 + 10;
+    // A press outside the picture is the modal layer's.
+    EXPECT_EQ(g_PlateManager->MouseDown(0, 5, 5), 1);
+    EXPECT_EQ(g_PlateManager->MouseUp(0, 0, 5, 5), 1);
+    // A release over no button leaves the box open.
+    EXPECT_EQ(g_PlateManager->MouseDown(0, left + 3, top + 3), 1);
+    EXPECT_EQ(g_PlateManager->MouseUp(0, 0, left + 3, top + 3), 1);
+    EXPECT_FALSE(plate->IsClosing());
+    // Clicking No.
+    const int noX = left + plate->ButtonX(kMessageNo) + 20;
+    g_PlateManager->MouseMove(noX, buttonY);
+    EXPECT_EQ(g_PlateManager->MouseDown(0, noX, buttonY), 1);
+    EXPECT_EQ(g_PlateManager->MouseUp(0, 0, noX, buttonY), 1);
+    EXPECT_TRUE(plate->IsClosing());
+    EXPECT_EQ(m_answers.log, "1 ") << "a click passes the button's index";
+    g_PlateManager->Update(0);
+    EXPECT_EQ(m_answers.log, "1 closed-1 ");
+    EXPECT_EQ(m_answers.closes, 1);
+    // The picture is the frame's and the text's; the buttons are drawn over.
+    CMessagePlate* next = Open({kMessageOk});
+    int depth = -1000;
+    g_PlateManager->Draw(nullptr, &depth);
+    EXPECT_LT(depth, -1000);
+    next->Close();
+}
+
+TEST_F(MessagePlateTest, ShownBoxesGoOnTheMessageLayerWithOk)
+{
+    CMessagePlate* plate = ShowMessagePlate(320, "Key already assigned");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(g_PlateManager->PlateAt(kMessagePlateLayer, 0), plate);
+    EXPECT_TRUE(plate->HasButton(kMessageOk));
+    EXPECT_EQ(plate->ButtonX(kMessageOk), 131);
+    EXPECT_STREQ(plate->Text(), "Key already assigned");
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(g_PlateManager->GetPlatePosition(plate, &x, &y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+}
+
+namespace {
+
+int32_t g_cursorX = 0;
+int32_t g_cursorY = 0;
+
+void TestCursor(int32_t* x, int32_t* y)
+{
+    *x = g_cursorX;
+    *y = g_cursorY;
+}
+
+} // namespace
+
+TEST(ExtendedTooltipTest, ShowsOnTheThirdStillPulseAndBelongsToItsOwner)
+{
+    CHookSnapshot hooks;
+    g_ExtendedTooltipHooks.mousePosition = TestCursor;
+    CExtendedTooltip tooltip;
+    const int first = 1, second = 2;
+    g_cursorX = 100;
+    g_cursorY = 50;
+    tooltip.Update();
+    EXPECT_FALSE(tooltip.IsShown()) << "without an owner nothing happens";
+
+    tooltip.SetText(&first, "Sword");
+    tooltip.SetText(&second, "Shield");
+    EXPECT_STREQ(tooltip.Text(), "Sword") << "another plate waits until the first clears it";
+    tooltip.Update();
+    EXPECT_FALSE(tooltip.IsShown());
+    tooltip.Update();
+    EXPECT_FALSE(tooltip.IsShown());
+    g_cursorX = 101; // moved: counting starts again
+    tooltip.Update();
+    tooltip.Update();
+    EXPECT_FALSE(tooltip.IsShown());
+    tooltip.Update();
+    EXPECT_TRUE(tooltip.IsShown()) << "the third pulse with the cursor still";
+    g_cursorX = 300;
+    tooltip.Update();
+    EXPECT_TRUE(tooltip.IsShown()) << "it stays until cleared";
+
+    tooltip.Clear(&second);
+    EXPECT_TRUE(tooltip.IsShown()) << "only the owner clears it";
+    tooltip.Clear(&first);
+    EXPECT_FALSE(tooltip.IsShown());
+    EXPECT_EQ(tooltip.Text(), nullptr);
+    tooltip.SetText(&second, "Shield");
+    EXPECT_STREQ(tooltip.Text(), "Shield");
+}
