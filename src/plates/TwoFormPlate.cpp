@@ -2,6 +2,7 @@
 
 #include "gui/BMControl.h"
 #include "gui/BMGui.h"
+#include "gui/BmgLayout.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void CTwoFormPlate::LoadButton(int view, const char* file, const char* name, TSw
     if (g_BMGui)
         g_BMGui->RegisterCallback(kSwitchCallbackId, callback, static_cast<CTwoFormPlate*>(this), 0);
     if (file && name)
-        m_buttons[view] = g_LayoutReaderHooks.loadObject(file, name, 0);
+        m_buttons[view] = LoadBmgObject(file, name, 0);
 }
 
 void CTwoFormPlate::Switch(void* plate, int32_t, intptr_t)
