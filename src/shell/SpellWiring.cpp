@@ -242,7 +242,6 @@ void RefreshSpellTargets()
 
 void PrerenderSpellVisuals()
 {
-    DrawParticleSprites();
     if (g_MagicSemantic)
         g_MagicSemantic->RefreshSprites();
     if (g_MagicVisualManager) {
@@ -252,6 +251,8 @@ void PrerenderSpellVisuals()
         }
         g_MagicVisualManager->ExecuteAll();
     }
+    // The emitters the visuals made or moved this frame draw in it.
+    DrawParticleSprites();
 }
 
 void PostrenderSpellVisuals()
