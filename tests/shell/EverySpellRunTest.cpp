@@ -36,6 +36,7 @@ constexpr int32_t kCentreY = playback::kCentreY;
 // What a cast leaves in the save besides the emptied pool.
 enum class EEffect {
     Paid,      // the hero paid the cost, nothing else to see
+    Heals,     // the hero paid and won back the hit points it lost
     KillsRat,  // the rat dies: its experience raises the hero a level
     HurtsRat,  // the hero paid and the rat lost hit points
     Moves,     // the hero paid and stands elsewhere
@@ -56,6 +57,8 @@ struct TCast {
     int32_t useX = -1, useY = -1;
     int useAt = 0;
 };
+// The healing is cast by a hero that lost hit points.
+constexpr int32_t kHurt = 40;
 
 // The rat stands a cell east of the hero, on the screen's middle row.
 constexpr int32_t kRatX = 460, kRatY = 275;
@@ -77,7 +80,7 @@ constexpr int32_t kSummonedRats = 2;
 const TCast kCasts[] = {
     {"blessing", 0, 4, EEffect::Paid, kBesideX, kBesideY, 1110},
     {"lightning", 1, 3, EEffect::KillsRat, kRatX, kRatY, 60},
-    {"healing", 4, 2, EEffect::Paid, kBesideX, kBesideY, 120},
+    {"healing", 4, 2, EEffect::Heals, kBesideX, kBesideY, 120},
     {"freeze", 5, 4, EEffect::HurtsRat, kRatX, kRatY, 160},
     {"panic escape", 6, 4, EEffect::Paid, kVillagerX, kVillagerY, 160},
     {"teleport jump", 51, 2, EEffect::Moves, 272, 396, 90},
@@ -232,6 +235,62 @@ int DoorClosed(const std::string& slot)
     return doors.size() == 1 ? (HasSemantic(doors[0].semantics, kSemClosed) ? 1 : 0) : -1;
 }
 
+// Where the hero's statistics lie in a save, and what they hold.
+struct THeroStatistics {
+    size_t from = 0, to = 0;
+    CCharacterStatistics statistics;
+};
+
+bool ReadHeroStatistics(const std::string& path, THeroStatistics& hero)
+{
+    const size_t at = playback::FirstSavedAgent(ReadBinaryFile(path));
+    FILE* file = at ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (!file)
+        return false;
+    hero.from = at + 4 + size_t(kPartyRecordBytes);
+    std::fseek(file, long(hero.from), SEEK_SET);
+    TSaveStream stream;
+    stream.SetFile(file);
+    hero.statistics.Load(stream);
+    hero.to = size_t(std::ftell(file));
+    std::fclose(file);
+    return hero.to > hero.from;
+}
+
+// The statistics as the save writes them.
+Bytes StatisticsBytes(const CCharacterStatistics& statistics)
+{
+    FILE* file = std::fopen("statistics.bytes", "wb");
+    if (!file)
+        return {};
+    TSaveStream stream;
+    stream.SetFile(file);
+    statistics.Save(stream);
+    std::fclose(file);
+    return ReadBinaryFile("statistics.bytes");
+}
+
+// The statistics' fixed record without the boost list's size and capacity.
+Bytes StatisticsRecord(const CCharacterStatistics& statistics)
+{
+    Bytes bytes = StatisticsBytes(statistics);
+    bytes.resize(size_t(kCharacterStatisticsRecordBytes));
+    std::fill(bytes.begin() + kStatisticsRecordBytes - 8, bytes.begin() + kStatisticsRecordBytes, 0);
+    return bytes;
+}
+
+// "" when the bytes are the same, else where they first differ.
+std::string FirstDifference(const Bytes& saved, const Bytes& expected)
+{
+    if (saved == expected)
+        return "";
+    size_t at = 0;
+    while (at < saved.size() && at < expected.size() && saved[at] == expected[at])
+        ++at;
+    return "sizes " + std::to_string(saved.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at byte " + std::to_string(at);
+}
+
 // The copies of the first save, one a cast, each with its spell armed and
 // priced.
 void WriteCopies(const std::string& first)
@@ -251,6 +310,14 @@ void WriteCopies(const std::string& first)
         Bytes copy = saved;
         PutLE32(&copy[magic + 8], cast.type);
         PutLE32(&copy[costs + 4 * size_t(cast.type)], cast.cost);
+        if (cast.effect == EEffect::Heals) {
+            THeroStatistics hero;
+            ASSERT_TRUE(ReadHeroStatistics(first, hero));
+            hero.statistics.Hp -= kHurt;
+            const Bytes hurt = StatisticsBytes(hero.statistics);
+            ASSERT_EQ(hurt.size(), hero.to - hero.from);
+            std::copy(hurt.begin(), hurt.end(), copy.begin() + long(hero.from));
+        }
         armed::WriteBytes(folder + "/data.000", copy);
     }
 }
@@ -366,6 +433,9 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
         switch (cast.effect) {
         case EEffect::Paid:
             break;
+        case EEffect::Heals:
+            EXPECT_EQ(after.hp, start.hp) << "the healing gave back the " << kHurt << " hit points lost";
+            break;
         case EEffect::KillsRat:
             // The level gained fills the hero's mana again.
             EXPECT_LE(after.ratHp, 0) << "the rat is dead";
@@ -397,5 +467,18 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
             break;
         }
         EXPECT_EQ(after, expected) << "the hero paid " << cast.cost << " mana";
+        // Whatever the spell raised or lowered on the hero is back: its
+        // statistics are those of the start but for what was checked above.
+        THeroStatistics first, saved;
+        ASSERT_TRUE(ReadHeroStatistics("savegames/m1/data.000", first));
+        ASSERT_TRUE(ReadHeroStatistics("savegames/" + SlotName('d', i) + "/data.000", saved));
+        if (cast.effect != EEffect::KillsRat) {
+            // Stamina comes and goes with time; a boost that ran out keeps
+            // its record in the list.
+            saved.statistics.Mana = first.statistics.Mana;
+            saved.statistics.Stamina = first.statistics.Stamina;
+            EXPECT_EQ(FirstDifference(StatisticsRecord(saved.statistics), StatisticsRecord(first.statistics)), "")
+                << "the hero's statistics are those of the start";
+        }
     }
 }
