@@ -344,8 +344,13 @@ int32_t SavedSkillPoints(const Bytes& data)
 struct TCastState {
     int32_t level = 0, experience = 0, skillPoints = 0, mana = 0, hp = 0;
     int32_t x = 0, y = 0;
-    uint32_t flags = 0;
+    uint32_t flags = 0, extraFlags = 0;
+    int32_t locked = 0;
+    // The hero's magic state: bit 0 while it casts.
+    int32_t casting = 0;
     int32_t ratHp = 0;
+    uint32_t ratFlags = 0, ratExtraFlags = 0;
+    int32_t ratLocked = 0;
     int32_t summons = 0;
     int door = -1;
     bool poolEmpty = false;
@@ -358,8 +363,10 @@ std::ostream& operator<<(std::ostream& out, const TCastState& s)
 {
     return out << "level " << s.level << ", experience " << s.experience << ", skill points " << s.skillPoints
                << ", mana " << s.mana << ", hp " << s.hp
-               << ", at " << s.x << "," << s.y << ", flags " << std::hex << s.flags << std::dec << ", rat hp "
-               << s.ratHp << ", summons " << s.summons << ", door closed " << s.door << ", pool "
+               << ", at " << s.x << "," << s.y << ", flags " << std::hex << s.flags << " " << s.extraFlags
+               << std::dec << ", locked " << s.locked << ", casting " << s.casting << ", rat hp " << s.ratHp
+               << ", rat flags " << std::hex << s.ratFlags << " " << s.ratExtraFlags << std::dec << ", rat locked "
+               << s.ratLocked << ", summons " << s.summons << ", door closed " << s.door << ", pool "
                << (s.poolEmpty ? "empty" : "busy with type " + std::to_string(s.busyType));
 }
 
@@ -378,7 +385,17 @@ bool ReadCastState(const std::string& slot, TCastState& state)
     state.x = hero.agent.X;
     state.y = hero.agent.Y;
     state.flags = hero.agent.StateFlags;
+    state.extraFlags = hero.agent.ExtraFlags;
+    state.locked = hero.agent.Locked;
+    const size_t magic = armed::SavedHeroMagic(path);
+    state.casting = magic ? Int32At(data, magic + 4) & 1 : -1;
     state.ratHp = armed::SavedNpcHitPoints(path, kSampleRatName);
+    CNpc rat;
+    if (playback::ReadSavedNpc(path, kSampleRatName, rat)) {
+        state.ratFlags = rat.StateFlags;
+        state.ratExtraFlags = rat.ExtraFlags;
+        state.ratLocked = rat.Locked;
+    }
     state.summons = SavedHeroSummons(data);
     state.door = DoorClosed(slot);
     state.poolEmpty = PoolEmpty(data, state.busyType);
@@ -404,6 +421,11 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
     WriteCopies("savegames/m1/data.000");
     if (HasFatalFailure())
         return;
+    for (int i = 0; i < kCastCount; ++i) {
+        TCastState copy;
+        ASSERT_TRUE(ReadCastState(SlotName('c', i), copy));
+        EXPECT_EQ(copy.hp, kCasts[size_t(i)].effect == EEffect::Heals ? start.hp - kHurt : start.hp);
+    }
 
     const TPlan plan = MakePlan();
     playback::WritePlayback("every.rec", int(plan.mouse.size()), [&](int f) { return plan.mouse[size_t(f)]; },
@@ -448,6 +470,9 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
             expected.mana = after.mana;
             expected.hp = after.hp;
             expected.ratHp = after.ratHp;
+            expected.ratFlags = after.ratFlags;
+            expected.ratExtraFlags = after.ratExtraFlags;
+            expected.ratLocked = after.ratLocked;
             break;
         case EEffect::HurtsRat:
             EXPECT_LT(after.ratHp, start.ratHp) << "the rat was hurt";
