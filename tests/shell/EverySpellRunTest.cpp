@@ -6,9 +6,11 @@
 // the spell's target, lets the spell run out and saves; then loads that save
 // and saves it again at once. Each save must show the cast (the cost paid,
 // or what it did to the world), the pool empty again, and the load must
-// keep what the cast changed. The lightning kills the rat, whose experience
-// raises the hero a level. The run's error output must hold no fatal error
-// and no warning.
+// keep what the cast changed; the hero's statistics come back to those of
+// the start once a spell has run out. The lightning and the elemental
+// strike kill the rat, whose experience raises the hero a level and gives a
+// skill point. The run, in debug mode, may show only the warnings known
+// below: no fatal error, no missing file.
 #include "ArmedSpellRun.h"
 #include "SaveRunSupport.h"
 #include "rules/SkillSet.h"
