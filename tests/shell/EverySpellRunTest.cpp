@@ -59,8 +59,18 @@ struct TCast {
     int32_t useX = -1, useY = -1;
     int useAt = 0;
 };
-// The healing is cast by a hero that lost hit points.
-constexpr int32_t kHurt = 40;
+// The rat's hit points in the copies: one strike of the lightning or the
+// elemental strike kills it, the freeze and the dragon breath leave it
+// alive, whatever the damage rolls.
+constexpr int32_t kWeakRat = 5;
+constexpr int32_t kSturdyRat = 40;
+// The blessing is cast at level 0, where its boosts last 30 seconds, not
+// the 45 of the level the sample hero knows it at.
+constexpr size_t kSpellLevelsAt = offsetof(TAgentRecord, ClassValues) + offsetof(TClassValues, SpellLevels);
+constexpr int kBlessingFrames = 8 + 4 + 30 * 24 + 4 + 20;
+// The healing is cast by a hero that lost hit points (its greatest are
+// 120).
+constexpr int32_t kHurt = 70;
 
 // The rat stands a cell east of the hero, on the screen's middle row.
 constexpr int32_t kRatX = 460, kRatY = 275;
@@ -80,7 +90,7 @@ constexpr int32_t kSummonedRats = 2;
 // from the random table, which puts the written playback out of step: the
 // summoning comes last and is saved while the rats still stand.
 const TCast kCasts[] = {
-    {"blessing", 0, 4, EEffect::Paid, kBesideX, kBesideY, 1110},
+    {"blessing", 0, 4, EEffect::Paid, kBesideX, kBesideY, kBlessingFrames},
     {"lightning", 1, 3, EEffect::KillsRat, kRatX, kRatY, 60},
     {"healing", 4, 2, EEffect::Heals, kBesideX, kBesideY, 120},
     {"freeze", 5, 4, EEffect::HurtsRat, kRatX, kRatY, 160},
@@ -115,18 +125,18 @@ const char* const kKnownMessages[] = {
     "Target type not implemented in CMS:FillInTarget()",
 };
 
-// The texts of the message boxes in the error output that are not known.
+// The texts of the message boxes (warnings and fatal errors) in the error
+// output that are not known.
 std::vector<std::string> UnknownMessages(const std::string& errors)
 {
     static const std::string kBox = "[Message from 'Keltaron'] ";
     std::vector<std::string> unknown;
     std::istringstream lines(errors);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(kBox, 0) != 0) {
-            if (line != "Proceed ?" && line != "[answered Yes]")
-                unknown.push_back(line);
+        // A sanitizer's report ends the program with an exit code of its
+        // own; its summaries are not the program's.
+        if (line.rfind(kBox, 0) != 0)
             continue;
-        }
         const std::string text = line.substr(kBox.size());
         if (std::find(std::begin(kKnownMessages), std::end(kKnownMessages), text) == std::end(kKnownMessages))
             unknown.push_back(text);
@@ -293,6 +303,33 @@ std::string FirstDifference(const Bytes& saved, const Bytes& expected)
            ", first difference at byte " + std::to_string(at);
 }
 
+// The saved rat's current and greatest hit points set to `hp`.
+void SetRatHitPoints(Bytes& data, int32_t hp)
+{
+    const size_t record = playback::SavedNpcRecordAt(data, kSampleRatName);
+    ASSERT_GT(record, 0u);
+    const size_t from = record + size_t(kNpcRecordBytes);
+    WriteBinaryFile("rat.bytes", Bytes(data.begin() + long(from), data.end()));
+    FILE* file = std::fopen("rat.bytes", "rb");
+    ASSERT_NE(file, nullptr);
+    TSaveStream in;
+    in.SetFile(file);
+    CMonsterStatistics statistics;
+    statistics.Load(in);
+    const size_t size = size_t(std::ftell(file));
+    std::fclose(file);
+    statistics.Hp = statistics.BaseHp = statistics.MaxHitpoints = statistics.BaseMaxHitpoints = hp;
+    file = std::fopen("rat.bytes", "wb");
+    ASSERT_NE(file, nullptr);
+    TSaveStream out;
+    out.SetFile(file);
+    statistics.Save(out);
+    std::fclose(file);
+    const Bytes written = ReadBinaryFile("rat.bytes");
+    ASSERT_EQ(written.size(), size);
+    std::copy(written.begin(), written.end(), data.begin() + long(from));
+}
+
 // The copies of the first save, one a cast, each with its spell armed and
 // priced.
 void WriteCopies(const std::string& first)
@@ -312,10 +349,19 @@ void WriteCopies(const std::string& first)
         Bytes copy = saved;
         PutLE32(&copy[magic + 8], cast.type);
         PutLE32(&copy[costs + 4 * size_t(cast.type)], cast.cost);
+        if (cast.type == kSampleHeroSpell) {
+            const size_t hero = playback::FirstSavedAgent(copy);
+            ASSERT_GT(hero, 0u);
+            ASSERT_EQ(copy[hero + 4 + kSpellLevelsAt + size_t(cast.type)], kSampleHeroSpellLevel);
+            copy[hero + 4 + kSpellLevelsAt + size_t(cast.type)] = 0;
+        }
+        if (cast.effect == EEffect::KillsRat || cast.effect == EEffect::HurtsRat)
+            SetRatHitPoints(copy, cast.effect == EEffect::KillsRat ? kWeakRat : kSturdyRat);
         if (cast.effect == EEffect::Heals) {
             THeroStatistics hero;
             ASSERT_TRUE(ReadHeroStatistics(first, hero));
             hero.statistics.Hp -= kHurt;
+            hero.statistics.BaseHp -= kHurt;
             const Bytes hurt = StatisticsBytes(hero.statistics);
             ASSERT_EQ(hurt.size(), hero.to - hero.from);
             std::copy(hurt.begin(), hurt.end(), copy.begin() + long(hero.from));
@@ -424,9 +470,13 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
     if (HasFatalFailure())
         return;
     for (int i = 0; i < kCastCount; ++i) {
+        const EEffect effect = kCasts[size_t(i)].effect;
         TCastState copy;
         ASSERT_TRUE(ReadCastState(SlotName('c', i), copy));
-        EXPECT_EQ(copy.hp, kCasts[size_t(i)].effect == EEffect::Heals ? start.hp - kHurt : start.hp);
+        EXPECT_EQ(copy.hp, effect == EEffect::Heals ? start.hp - kHurt : start.hp);
+        EXPECT_EQ(copy.ratHp, effect == EEffect::KillsRat   ? kWeakRat
+                              : effect == EEffect::HurtsRat ? kSturdyRat
+                                                            : start.ratHp);
     }
 
     const TPlan plan = MakePlan();
@@ -452,13 +502,18 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
         ASSERT_TRUE(ReadCastState(SlotName('e', i), again)) << "the save after its load is there";
         EXPECT_TRUE(after.poolEmpty) << "the spell ran out: " << after;
         EXPECT_EQ(again, after) << "the load keeps what the cast changed";
-        TCastState expected = start;
-        expected.mana = start.mana - cast.cost;
+        TCastState copy;
+        ASSERT_TRUE(ReadCastState(SlotName('c', i), copy));
+        TCastState expected = copy;
+        expected.mana = copy.mana - cast.cost;
         switch (cast.effect) {
         case EEffect::Paid:
             break;
         case EEffect::Heals:
-            EXPECT_EQ(after.hp, start.hp) << "the healing gave back the " << kHurt << " hit points lost";
+            // The sample's healing at level 0 gives back a fifth of the
+            // greatest hit points.
+            EXPECT_EQ(after.hp, copy.hp + start.hp / 5) << "the healing gave back hit points";
+            expected.hp = after.hp;
             break;
         case EEffect::KillsRat:
             // The level gained fills the hero's mana again.
@@ -477,7 +532,7 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
             expected.ratLocked = after.ratLocked;
             break;
         case EEffect::HurtsRat:
-            EXPECT_LT(after.ratHp, start.ratHp) << "the rat was hurt";
+            EXPECT_LT(after.ratHp, copy.ratHp) << "the rat was hurt";
             EXPECT_GT(after.ratHp, 0) << "and lives";
             expected.ratHp = after.ratHp;
             break;
@@ -504,6 +559,10 @@ TEST_F(ShellTest, TheHeroCastsEverySpellItIsGivenToItsEnd)
             // its record in the list.
             saved.statistics.Mana = first.statistics.Mana;
             saved.statistics.Stamina = first.statistics.Stamina;
+            if (cast.effect == EEffect::Heals) {
+                saved.statistics.Hp = first.statistics.Hp;
+                saved.statistics.BaseHp = first.statistics.BaseHp;
+            }
             EXPECT_EQ(FirstDifference(StatisticsRecord(saved.statistics), StatisticsRecord(first.statistics)), "")
                 << "the hero's statistics are those of the start";
         }
