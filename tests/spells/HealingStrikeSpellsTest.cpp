@@ -75,15 +75,25 @@ TEST_F(HealingStrikeTest, HealingRestoresTheRemainderAtOnceThenItsShareAPulse)
 }
 
 // The remainder given at once is part of the total: 30 over 7 pulses gives
-// 2 at once and 4 a pulse for 7 pulses, 30 in all, never 32.
+// 2 at once and 4 a pulse for 7 pulses, 30 in all, never 32; 30 over 64
+// gives all 30 at once, and the caster is free all the same.
 TEST_F(HealingStrikeTest, HealingRestoresItsTotalInAll)
 {
-    CNpc& caster = AddNpc(10, 10);
+    CNpc& caster = AddNpc(10, 10, true);
     CNpc& target = AddNpc(0, 100);
     const std::vector<int32_t> trace = HealingTrace(caster, target, 0, 7, 24);
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front(), 2);
     EXPECT_EQ(trace.back(), 30);
+    m_engine.ReleaseAll();
+
+    CNpc& healer = AddNpc(10, 10, true);
+    CNpc& hurt = AddNpc(0, 100);
+    healer.m_magic->state |= 1;
+    const std::vector<int32_t> atOnce = HealingTrace(healer, hurt, 0, 64, 24);
+    ASSERT_FALSE(atOnce.empty());
+    EXPECT_EQ(atOnce.back(), 30);
+    EXPECT_FALSE(healer.m_magic->IsBusy()) << "the caster is no longer casting";
 }
 
 TEST_F(HealingStrikeTest, HealingAPartyCastersTargetRaisesTheLeadersLookUntilItEnds)
