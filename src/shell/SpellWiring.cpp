@@ -221,7 +221,6 @@ void RefreshSpellTargets()
 
 void PrerenderSpellVisuals()
 {
-    DrawParticleSprites();
     if (g_MagicSemantic)
         g_MagicSemantic->RefreshSprites();
     if (g_MagicVisualManager) {
@@ -231,6 +230,8 @@ void PrerenderSpellVisuals()
         }
         g_MagicVisualManager->ExecuteAll();
     }
+    // The emitters the visuals made or moved this frame draw in it.
+    DrawParticleSprites();
 }
 
 void PostrenderSpellVisuals()

@@ -119,7 +119,9 @@ void SpellHealing::Begin(CSpellInstance& instance)
         const int32_t perPulse = instance.execute > 0 ? total / instance.execute : 0;
         const int32_t spread = instance.execute > 0 ? perPulse * instance.execute : 0;
         RaiseHitPoints(statistics, total - spread);
-        instance.At(kHealingLeftByte) = total;
+        // What the pulses restore is what the remainder left: the whole
+        // total, not the total again.
+        instance.At(kHealingLeftByte) = spread;
         instance.At(kHealingPerPulseByte) = perPulse;
     }
     if (SpellCasterInParty(instance) && instance.owner)
@@ -148,7 +150,9 @@ int32_t SpellHealing::Update(CSpellInstance& instance)
         }
         left -= amount;
     }
-    if (left > 0 && instance.source.IsNpc())
+    // The caster is free from the first pulse on, also when Begin gave the
+    // whole total at once.
+    if ((left > 0 || HealLife(instance) == instance.totalFrames) && instance.source.IsNpc())
         SpellCastingFinished(instance);
     return CountDownHealLife(instance);
 }

@@ -13,10 +13,12 @@
 #include "spellfx/ScriptRuntime.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleSpells.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -105,6 +107,29 @@ TEST_F(EffectScriptWiringTest, TheSampleBlessingScriptsCompileAndDraw)
     EXPECT_EQ(m_target.lights[0].light, lights.FindLight("Torch"));
     ASSERT_EQ(m_target.deferred.size(), 1u);
     EXPECT_EQ(m_target.deferred[0].kind, TScriptDeferred::kStar);
+}
+
+// The spells whose visuals draw their own pictures still run their Source
+// and Target scripts: the sample tree holds them, and they draw nothing.
+TEST_F(EffectScriptWiringTest, TheSampleHoldsTheQuietScriptsOfTheSpellsThatDrawThemselves)
+{
+    ASSERT_TRUE(WriteSampleEffectScripts("."));
+    Boxes().shown.clear();
+    const char* const spells[][2] = {{"lightning.mgc", "Lightning"},
+                                     {"healing.mgc", "Healing"},
+                                     {"panic.mgc", "Panic"},
+                                     {"panicapp.mgc", "Panic Reappearance"}};
+    for (const auto& [file, spell] : spells) {
+        SCOPED_TRACE(file);
+        for (const char* end : {" Source", " Target"}) {
+            auto instance = g_ScriptRuntime.CreateInstance(file, (std::string(spell) + end).c_str());
+            ASSERT_TRUE(instance) << spell << end;
+            instance->SetVariable("SpellTime", 3.0f);
+            g_ScriptRuntime.RunInstance(*instance, nullptr, m_noPicture, 0, 100, 0);
+        }
+    }
+    EXPECT_TRUE(m_target.effects.empty());
+    EXPECT_TRUE(ShownBoxTexts().empty()) << "no script is missing";
 }
 
 } // namespace

@@ -57,9 +57,9 @@ TEST_F(HealingStrikeTest, HealingRestoresTheRemainderAtOnceThenItsShareAPulse)
         // Total 100 over 30 pulses: 10 at once (100 - 3 x 30), then 3 a
         // pulse once the cast phase (2 pulses) is spent.
         {"100 over 30", 100, 0, 99, 30, {10, 10, 13, 16, 19}},
-        // Total 30 over 64 pulses: 0 a pulse, so 30 at once and the whole
-        // 30 again at the first healing pulse, capped at the maximum.
-        {"30 over 64", 100, 10, 0, 64, {40, 40, 70, 70}},
+        // Total 30 over 64 pulses: 0 a pulse, so the whole 30 at once and
+        // nothing more.
+        {"30 over 64", 100, 10, 0, 64, {40, 40, 40, 40}},
         {"capped", 100, 90, 0, 64, {100, 100, 100}},
         // An execute phase of 0 pulses: no division, all at once (and no
         // healing pulse follows without an execute or after phase).
@@ -73,6 +73,28 @@ TEST_F(HealingStrikeTest, HealingRestoresTheRemainderAtOnceThenItsShareAPulse)
                   c.hpAfterPulses);
         m_engine.ReleaseAll();
     }
+}
+
+// The remainder given at once is part of the total: 30 over 7 pulses gives
+// 2 at once and 4 a pulse for 7 pulses, 30 in all, never 32; 30 over 64
+// gives all 30 at once, and the caster is free all the same.
+TEST_F(HealingStrikeTest, HealingRestoresItsTotalInAll)
+{
+    CNpc& caster = AddNpc(10, 10, true);
+    CNpc& target = AddNpc(0, 100);
+    const std::vector<int32_t> trace = HealingTrace(caster, target, 0, 7, 24);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), 2);
+    EXPECT_EQ(trace.back(), 30);
+    m_engine.ReleaseAll();
+
+    CNpc& healer = AddNpc(10, 10, true);
+    CNpc& hurt = AddNpc(0, 100);
+    healer.m_magic->state |= 1;
+    const std::vector<int32_t> atOnce = HealingTrace(healer, hurt, 0, 64, 24);
+    ASSERT_FALSE(atOnce.empty());
+    EXPECT_EQ(atOnce.back(), 30);
+    EXPECT_FALSE(healer.m_magic->IsBusy()) << "the caster is no longer casting";
 }
 
 TEST_F(HealingStrikeTest, HealingAPartyCastersTargetRaisesTheLeadersLookUntilItEnds)

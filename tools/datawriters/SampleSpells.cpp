@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 const std::vector<CSpellTiming>& SampleSpellTimings()
 {
@@ -138,6 +141,13 @@ const char* SampleTelekinesisScript()
            "seen := SpellTime;\n";
 }
 
+std::string SampleQuietScript(const char* spell)
+{
+    return std::string("{ The ") + spell + " spell's own visual draws it; its scripts add nothing. }\n" +
+           "name \"" + spell + " Source\"\n" + "seen := SpellTime;\n" + "name \"" + spell + " Target\"\n" +
+           "seen := SpellTime;\n";
+}
+
 bool WriteSampleEffectScripts(const char* folder)
 {
     const std::filesystem::path magic = std::filesystem::path(folder) / "magic";
@@ -148,7 +158,17 @@ bool WriteSampleEffectScripts(const char* folder)
                                                          {"projectile.mgc", SampleProjectileScript()},
                                                          {"freeze.mgc", SampleFreezeScript()},
                                                          {"telekin.mgc", SampleTelekinesisScript()}};
-    for (const auto& [name, text] : files) {
+    const std::string lightning = SampleQuietScript("Lightning");
+    const std::string healing = SampleQuietScript("Healing");
+    const std::string panic = SampleQuietScript("Panic");
+    const std::string reappearance = SampleQuietScript("Panic Reappearance");
+    const std::pair<const char*, const char*> quiet[] = {{"lightning.mgc", lightning.c_str()},
+                                                         {"healing.mgc", healing.c_str()},
+                                                         {"panic.mgc", panic.c_str()},
+                                                         {"panicapp.mgc", reappearance.c_str()}};
+    std::vector<std::pair<const char*, const char*>> all(std::begin(files), std::end(files));
+    all.insert(all.end(), std::begin(quiet), std::end(quiet));
+    for (const auto& [name, text] : all) {
         FILE* file = GameFopen((magic / name).string().c_str(), "wb");
         if (!file)
             return false;

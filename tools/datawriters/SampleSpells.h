@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The records written, in file order.
@@ -34,6 +35,10 @@ const char* SampleFreezeScript();
 // The telekinesis's effect scripts "magic\telekin.mgc": the objects
 // "Telekinetic Source" and "Telekinetic Target".
 const char* SampleTelekinesisScript();
+// The scripts of the spells whose visuals draw their own pictures, with a
+// Source and a Target object that draw nothing: "magic\lightning.mgc",
+// "healing.mgc", "panic.mgc" and "panicapp.mgc".
+std::string SampleQuietScript(const char* spell);
 bool WriteSampleEffectScripts(const char* folder);
 
 // Every table the spells read, those fetched at start first.
