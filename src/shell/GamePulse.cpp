@@ -16,6 +16,7 @@
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
 #include "shell/ProjectileWiring.h"
+#include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 
@@ -50,7 +51,7 @@ constexpr const char* kGameFlow = "Game flow";
 
 // The steps of one tick, each naming what it runs.
 TPulseStep g_tickSteps[] = {
-    {"Sound", "Entering soundman updatesoundscape", -1, nullptr, "sound"},
+    {"Sound", "Entering soundman updatesoundscape", -1, UpdateSoundscape, nullptr},
     {"Story events", nullptr, -1, FlushStoryEvents, nullptr},
     {"Camera", "Camera", -1, nullptr, "world effects"},
     {"Story timers", "ZanTimer", -1, nullptr, "story"},

@@ -35,6 +35,7 @@
 #include "shell/SaveFolderFiles.h"
 #include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
+#include "shell/SoundWiring.h"
 #include "shell/SpellVisualWiring.h"
 #include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
@@ -175,6 +176,8 @@ void InstallGameWiring()
     InstallSkillWiring();
     // The armed actions, telekinesis's cursor and the particles.
     InstallArmedActionWiring();
+    // The sound subsystem's regions.
+    InstallSoundWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)
