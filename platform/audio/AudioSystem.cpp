@@ -152,19 +152,25 @@ void CAudioSystem::FreeSample(TAudioSample* sample)
     std::erase_if(m_samples, [sample](const std::unique_ptr<TAudioSample>& s) { return s.get() == sample; });
 }
 
+bool CAudioSystem::OwnsSample(const TAudioSample* sample) const
+{
+    return sample && std::any_of(m_samples.begin(), m_samples.end(),
+                                 [sample](const std::unique_ptr<TAudioSample>& s) { return s.get() == sample; });
+}
+
 int32_t CAudioSystem::SampleLength(const TAudioSample* sample) const
 {
-    return sample && sample->pcm ? sample->pcm->FrameCount() : 0;
+    return OwnsSample(sample) && sample->pcm ? sample->pcm->FrameCount() : 0;
 }
 
 uint32_t CAudioSystem::SampleMode(const TAudioSample* sample) const
 {
-    return sample ? sample->mode : 0;
+    return OwnsSample(sample) ? sample->mode : 0;
 }
 
 void CAudioSystem::SetMinMaxDistance(TAudioSample* sample, float minimum, float maximum)
 {
-    if (!sample)
+    if (!OwnsSample(sample))
         return;
     sample->minDistance = minimum;
     sample->maxDistance = maximum;
@@ -172,7 +178,7 @@ void CAudioSystem::SetMinMaxDistance(TAudioSample* sample, float minimum, float 
 
 int CAudioSystem::PlaySound(int channel, TAudioSample* sample, bool paused)
 {
-    if (!m_open || !sample)
+    if (!m_open || !OwnsSample(sample))
         return -1;
     return m_mixer.Play(channel, sample->pcm, (sample->mode & kAudioLoopNormal) != 0, paused);
 }
@@ -218,16 +224,22 @@ CAudioStream* CAudioSystem::OpenStreamFromMemory(const void* data, size_t size, 
     return AddStream(std::vector<uint8_t>(bytes, bytes + size), mode);
 }
 
+bool CAudioSystem::Owns(const CAudioStream* stream) const
+{
+    return stream && std::any_of(m_streams.begin(), m_streams.end(),
+                                 [stream](const std::unique_ptr<CAudioStream>& s) { return s.get() == stream; });
+}
+
 int CAudioSystem::PlayStream(int channel, CAudioStream* stream)
 {
-    if (!m_open || !stream)
+    if (!m_open || !Owns(stream))
         return -1;
     return m_mixer.PlayStream(channel, stream->source, false);
 }
 
 void CAudioSystem::SetEndCallback(CAudioStream* stream, AudioEndCallback callback, void* user)
 {
-    if (!stream)
+    if (!Owns(stream))
         return;
     stream->onEnd = callback;
     stream->user = user;
@@ -235,13 +247,13 @@ void CAudioSystem::SetEndCallback(CAudioStream* stream, AudioEndCallback callbac
 
 void CAudioSystem::StopStream(CAudioStream* stream)
 {
-    if (stream)
+    if (Owns(stream))
         m_mixer.StopStream(stream->source.get());
 }
 
 void CAudioSystem::CloseStream(CAudioStream* stream)
 {
-    if (!stream)
+    if (!Owns(stream))
         return;
     m_mixer.StopStream(stream->source.get());
     std::erase_if(m_streams, [stream](const std::unique_ptr<CAudioStream>& s) { return s.get() == stream; });
@@ -280,9 +292,7 @@ void CAudioSystem::Update(uint32_t now)
         if (stream->source->ended.exchange(false))
             ended.push_back(stream.get());
     for (CAudioStream* stream : ended) {
-        const bool stillOpen = std::any_of(m_streams.begin(), m_streams.end(),
-                                           [stream](const std::unique_ptr<CAudioStream>& s) { return s.get() == stream; });
-        if (stillOpen && stream->onEnd)
+        if (Owns(stream) && stream->onEnd)
             stream->onEnd(stream, stream->user);
     }
 }

@@ -108,6 +108,10 @@ public:
     void StopStream(CAudioStream* stream);
     void CloseStream(CAudioStream* stream);
     int OpenStreamCount() const { return int(m_streams.size()); }
+    // Whether the stream is open here: a stream closed with the output is
+    // not touched again.
+    bool Owns(const CAudioStream* stream) const;
+    bool OwnsSample(const TAudioSample* sample) const;
 
     // On the program's thread: the silent output mixes up to `now`; ended
     // streams call their end callbacks.

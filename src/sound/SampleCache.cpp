@@ -145,7 +145,7 @@ CAudioStream* CSampleCache::GetStream(int32_t index)
 void CSampleCache::CloseEnded()
 {
     std::erase_if(m_streams, [](CAudioStream* stream) {
-        if (stream->source->channel != -1)
+        if (g_AudioSystem.Owns(stream) && stream->source->channel != -1)
             return false;
         g_AudioSystem.CloseStream(stream);
         return true;

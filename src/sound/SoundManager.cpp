@@ -227,7 +227,8 @@ bool KelSoundManager::StartSilent()
 {
     if (m_started)
         return true;
-    if (!g_AudioSystem.Init(EAudioOutput::kSilent, m_config.softwareChannels + kExtraChannels))
+    // An output already open (another manager's, the voices') is kept.
+    if (!g_AudioSystem.IsOpen() && !g_AudioSystem.Init(EAudioOutput::kSilent, m_config.softwareChannels + kExtraChannels))
         return false;
     m_cache = std::make_unique<CSampleCache>();
     m_cache->SetBudget(kSampleBudget);

@@ -22,9 +22,10 @@ const char* const kVoicePackages[] = {
     "localizations\\french\\voice.cmp",
 };
 
+// Without a configuration nothing switched sound off.
 bool SoundOn()
 {
-    return g_Config && g_Config->sound;
+    return !g_Config || g_Config->sound;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "shell/SkillWiring.h"
 #include "support/SkillSetSupport.h"
 #include "shell/PlayerObjectHooks.h"
+#include "support/SilentSound.h"
 #include "sound/VoicePlayer.h"
 
 #include <cstring>
@@ -79,6 +80,8 @@ protected:
         m_leader = &AddLeader(false);
         m_leader->m_special = std::make_unique<RecordingSpecial>();
         m_leader->m_special->kind = 0;
+        m_sound = std::make_unique<TSilentSound>();
+        WriteVoiceLines(g_HeroVoice.VoiceSet);
         ForgetVoices();
 
         TPlayerObjectHooks& hooks = g_PlayerObjectHooks;
@@ -120,6 +123,7 @@ protected:
         g_PendingRequest = 0;
         ReplaceHooks(g_InventorySeams, m_inventorySeams);
         ForgetVoices();
+        m_sound.reset();
         PlayerWorldTest::TearDown();
     }
 
@@ -197,6 +201,7 @@ protected:
 
     CPartyMember* m_leader = nullptr;
     TInventorySeams m_inventorySeams;
+    std::unique_ptr<TSilentSound> m_sound;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;
 };

@@ -45,6 +45,7 @@ protected:
         g_FightSeams.hitByEffect = [](CAgent& victim, int32_t attacker, int32_t damage, int32_t kind, int32_t,
                                       int32_t) { g_arrowBlows.push_back({victim.Index, attacker, damage, kind}); };
         m_previousSound = g_SoundManager;
+        m_sound.StartSilent();
         g_SoundManager = &m_sound;
         for (int32_t key : {301, 303})
             m_sound.DefineSound(7, key, 0);
