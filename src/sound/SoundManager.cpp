@@ -220,6 +220,8 @@ bool KelSoundManager::Init(int)
     m_music->SetVolumes(m_config.musicVolume, m_config.ambienceVolume, m_config.musicVolume);
     m_delayed = std::make_unique<CDelayedSoundQueue>();
     m_started = true;
+    // The silent output's time starts now.
+    g_AudioSystem.Update(SoundNow());
     return true;
 }
 
@@ -242,6 +244,7 @@ bool KelSoundManager::StartSilent()
     m_reverb = std::make_unique<SMReverbManager>();
     m_delayed = std::make_unique<CDelayedSoundQueue>();
     m_started = true;
+    g_AudioSystem.Update(SoundNow());
     return true;
 }
 
