@@ -1,7 +1,6 @@
 #include "sound/MusicManager.h"
 
 #include "core/ByteOrder.h"
-#include "core/RandomTable.h"
 #include "core/TimeOfDay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/win32/GamePath.h"
@@ -409,11 +408,11 @@ void SMMusicManager::ApplyCounters()
     if (!m_current)
         return;
     if (m_ambienceList.empty()) {
-        m_current->ambienceTimer = m_now + uint32_t(Rand() % 1);
+        m_current->ambienceTimer = m_now + uint32_t(SoundRand() % 1);
         m_current->ambienceArmed = true;
     }
     if (m_musicList.empty()) {
-        m_current->musicTimer = m_now + uint32_t(Rand() % 10);
+        m_current->musicTimer = m_now + uint32_t(SoundRand() % 10);
         m_current->musicArmed = true;
     }
 }
@@ -426,7 +425,7 @@ SMAmbienceEntry* SMMusicManager::Choose(SMMusicRegion* region, bool music)
         std::vector<float> running;
         for (const TWeightedEntry& record : list)
             running.push_back(record.weight);
-        const int32_t index = PickWeighted(running, float(Rand()) * kRandomScale);
+        const int32_t index = PickWeighted(running, float(SoundRand()) * kRandomScale);
         return index < 0 ? nullptr : list[size_t(index)].entry;
     };
     const bool day = IsMusicDayHour(m_hour);
@@ -504,7 +503,7 @@ void SMMusicManager::Update()
         if (!m_titleList.empty())
             return;
         if (m_titleRestart == -1) {
-            m_titleRestart = int64_t(m_now) + 5000 + Rand() % 5000;
+            m_titleRestart = int64_t(m_now) + 5000 + SoundRand() % 5000;
         } else if (int64_t(m_now) > m_titleRestart) {
             FadeList(m_titleList, 0.0f);
             StartTitle();
@@ -514,11 +513,11 @@ void SMMusicManager::Update()
     if (!m_current)
         return;
     if (m_ambienceList.empty()) {
-        m_current->ambienceTimer = m_now + uint32_t(Rand() % 60000);
+        m_current->ambienceTimer = m_now + uint32_t(SoundRand() % 60000);
         m_current->ambienceArmed = true;
     }
     if (m_musicList.empty()) {
-        m_current->musicTimer = m_now + uint32_t(Rand() % 1);
+        m_current->musicTimer = m_now + uint32_t(SoundRand() % 1);
         m_current->musicArmed = true;
     }
 }

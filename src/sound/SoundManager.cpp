@@ -4,7 +4,6 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/GameClock.h"
-#include "core/RandomTable.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/win32/GamePath.h"
 #include "sound/MusicManager.h"
@@ -19,6 +18,21 @@ KelSoundManager* g_SoundManager = nullptr;
 uint32_t SoundNow()
 {
     return ClockNow();
+}
+
+namespace {
+uint32_t g_soundRandState = 1;
+} // namespace
+
+int SoundRand()
+{
+    g_soundRandState = g_soundRandState * 214013u + 2531011u;
+    return int((g_soundRandState >> 16) & 0x7FFF);
+}
+
+void SeedSoundRand(uint32_t seed)
+{
+    g_soundRandState = seed;
 }
 
 namespace {
@@ -131,7 +145,7 @@ void KelSoundManager::SetOutput(EAudioOutput output)
 
 int KelSoundManager::NextRandom() const
 {
-    return m_random ? m_random() : Rand();
+    return m_random ? m_random() : SoundRand();
 }
 
 void KelSoundManager::LoadConfig()

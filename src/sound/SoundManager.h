@@ -147,7 +147,7 @@ public:
     // Converts world (x, height, z) into (map x, height, map y).
     static void ToSoundSpace(const float world[3], float out[3]);
 
-    // Random numbers 0..32767 for the variant choice (the game's Rand).
+    // Random numbers 0..32767 for the variant choice (SoundRand).
     using Random = int (*)();
     void SetRandom(Random random) { m_random = random; }
     int NextRandom() const;
@@ -193,3 +193,8 @@ extern KelSoundManager* g_SoundManager;
 
 // Milliseconds of the sound subsystem: the game clock's timer.
 uint32_t SoundNow();
+// The sound subsystem's random numbers, 0..32767: the game's generator
+// (the same sequence, a state of its own), so that what sounds never shifts
+// the game's own draws.
+int SoundRand();
+void SeedSoundRand(uint32_t seed);
