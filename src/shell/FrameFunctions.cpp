@@ -38,6 +38,7 @@
 #include "core/Server.h"
 #include "core/ShellState.h"
 #include "shell/ProjectileWiring.h"
+#include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
@@ -288,7 +289,7 @@ TFrameStep g_gameSteps[] = {
     // A pending agent to centre on (a speaker) waits for the story.
     {"Centre view", "Entering centering", nullptr, "story"},
     {"Recorder", "Entering recorder", Recorder, nullptr},
-    {"Voices", nullptr, nullptr, "sound"},
+    {"Voices", nullptr, UpdateVoices, nullptr},
     {"Rest sequence", "Entering game clock", CRestSequence::Update, nullptr},
     {"Advance clock", nullptr, AdvanceClock, nullptr},
     {"Pulse", "Next pulse", Pulse, nullptr},

@@ -40,7 +40,7 @@ TPulseStep g_flowSteps[] = {
     {"Centre", nullptr, -1, FindFlowCentre, nullptr},
     {"Eggs", nullptr, -1, HatchEggsAtCentre, nullptr},
     {"Agents", "Gameflow - process agents", -1, ProcessAgentsAtCentre, nullptr},
-    {"Music region", nullptr, -1, nullptr, "sound"},
+    {"Music region", nullptr, -1, FollowMusicRegion, nullptr},
     {"Follow light", nullptr, -1, LightFollowedAgent, nullptr},
 };
 

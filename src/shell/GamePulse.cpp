@@ -17,6 +17,7 @@
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlateSystem.h"
 #include "shell/ProjectileWiring.h"
+#include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 
@@ -51,7 +52,7 @@ constexpr const char* kGameFlow = "Game flow";
 
 // The steps of one tick, each naming what it runs.
 TPulseStep g_tickSteps[] = {
-    {"Sound", "Entering soundman updatesoundscape", -1, nullptr, "sound"},
+    {"Sound", "Entering soundman updatesoundscape", -1, UpdateSoundscape, nullptr},
     {"Story events", nullptr, -1, FlushStoryEvents, nullptr},
     {"Camera", "Camera", -1, nullptr, "world effects"},
     {"Story timers", "ZanTimer", -1, nullptr, "story"},

@@ -34,6 +34,7 @@
 #include "shell/SaveFolderFiles.h"
 #include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
+#include "shell/SoundWiring.h"
 #include "shell/SpellVisualWiring.h"
 #include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
@@ -169,6 +170,8 @@ void InstallGameWiring()
     InstallArmedActionWiring();
     // The story engine and the events that reach it.
     InstallStoryWiring();
+    // The sound subsystem's regions.
+    InstallSoundWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

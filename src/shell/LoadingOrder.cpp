@@ -27,6 +27,7 @@
 #include "core/MessageManager.h"
 #include "shell/PlateSystem.h"
 #include "shell/SkillWiring.h"
+#include "shell/SoundWiring.h"
 #include "shell/Mouse.h"
 #include "core/Server.h"
 #include "core/ShellState.h"
@@ -69,14 +70,6 @@ void CreateTimeOfDay()
         g_TimeOfDay = new CTimeOfDay;
 }
 
-void CreateSoundManager()
-{
-    if (!g_SoundManager)
-        g_SoundManager = new KelSoundManager;
-    // Its configuration and the sound system come with the sound subsystem.
-    if (g_Config && g_Config->sound)
-        LoadingStep("Loading sound manager");
-}
 
 void CreateCubeManager()
 {
@@ -125,7 +118,7 @@ TLoadingStep g_managerSteps[] = {
     {"Loading dungeon regions", "Loading dungeon regions", [] { LoadRegionSet(kRegionDungeon); }, nullptr},
     {"Loading trap regions", "Loading trap regions", [] { LoadRegionSet(kRegionTraps); }, nullptr},
     {"Loading time manager", "Loading time manager", CreateTimeOfDay, nullptr},
-    {"Sound manager", nullptr, CreateSoundManager, nullptr},
+    {"Sound manager", nullptr, StartSoundManager, nullptr},
     {"Loading cube manager", "Loading cube manager", CreateCubeManager, nullptr},
     {"Loading animation manager", "Loading animation manager", CreateAnimationManager, nullptr},
     {"Inventory working files", nullptr, DeleteMonsterInventoryFiles, nullptr},

@@ -47,6 +47,8 @@
 #include "world/World.h"
 #include "world/WorldLock.h"
 #include "world/RegionSet.h"
+#include "shell/SoundWiring.h"
+#include "sound/VoicePlayer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +165,7 @@ void Shutdown()
     g_EventKeyTable = nullptr;
     delete g_IconKeyList;
     g_IconKeyList = nullptr;
+    CloseSound();
     ShowCursor(TRUE);
 }
 
@@ -275,6 +278,7 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     InitRandomTable();
     if (!ReadConfiguration(commandLine))
         return false;
+    g_VoicePlayer.OpenVoicePackage();
     if (g_Config->memoryLogStartup)
         MemTrackingOn();
     if (g_Config->flatFiles)

@@ -11,6 +11,7 @@
 #include "graphics/TextBoxes.h"
 #include "sound/SoundManager.h"
 #include "sound/VoicePlayer.h"
+#include "support/SilentSound.h"
 #include "world/CellManager.h"
 #include "rules/PartyManager.h"
 #include "rules/SkillSet.h"
@@ -359,8 +360,10 @@ TEST_F(HeroPartyTest, LevelUpRefillsAndRewards)
     CPartyMember& hero = MakeHero(1);
     // The hero's figure plays its class sounds.
     KelSoundManager sounds;
+    sounds.StartSilent();
     g_SoundManager = &sounds;
     sounds.DefineSound(1, 2, 3);
+    WriteVoiceLines(g_HeroVoice.VoiceSet);
     GiveVisualizer(hero);
     hero.m_visualizer->sound = sounds.CreateSoundInstance(1, 2, 3);
     ASSERT_NE(hero.m_visualizer->sound, nullptr);

@@ -1,6 +1,8 @@
 #include "agents/HeroVoice.h"
 #include "core/Config.h"
 #include "sound/VoicePlayer.h"
+#include "support/SilentSound.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@ class HeroVoiceTest : public testing::Test {
 protected:
     HeroVoiceTest()
     {
+        WriteVoiceLines(2);
         g_VoicePlayer.Stop();
         g_VoicePlayer.ClearPlayed();
         m_voice.SetVoiceSet(2);
@@ -22,6 +25,8 @@ protected:
         g_VoicePlayer.Stop();
         g_VoicePlayer.ClearPlayed();
     }
+    TempDir m_dir;
+    TSilentSound m_sound;
     CHeroVoice m_voice;
 };
 

@@ -3,6 +3,7 @@
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentSave.h"
 #include "agents/CharIndex.h"
+#include "support/SilentSound.h"
 #include "tools/datawriters/SampleHeroes.h"
 
 #include "core/Config.h"
@@ -52,6 +53,7 @@ TEST_F(PartyRulesTest, StaminaUpdateOverloadsAboveThreeQuartersAndStopsAboveCapa
 {
     const int32_t index = AddMember(0, 10);
     CPartyMember& member = Member(index);
+    WriteVoiceLines(g_HeroVoice.VoiceSet);
     // A drawn member: its texts float over it.
     member.CreateVisualizer();
     member.ClassValues.CurrentWeight = 1350;

@@ -133,6 +133,7 @@ protected:
         g_ScreenHeight = 480;
         g_BMGui = new CBMGui(0);
         g_SoundManager = new KelSoundManager;
+        g_SoundManager->StartSilent();
         m_images = std::make_unique<CImageManager>("", "", 16, 0xFFFFu, 0, 0);
         g_ImageManager = m_images.get();
         m_animations = std::make_unique<CAnimationManager>("", "", m_images.get(), 10, 0x3FFu);

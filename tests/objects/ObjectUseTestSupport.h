@@ -51,6 +51,7 @@ public:
         // Warnings still show as without a configuration.
         m_config.debug = 1;
         m_config.warnings = 1;
+        m_sounds.StartSilent();
         g_SoundManager = &m_sounds;
         g_TrapManager = &traps;
         g_TimeOfDay = &m_time;

@@ -425,6 +425,7 @@ TEST_F(TreasureTest, DroppingIntoTheWorldAndRollingIntoAList)
     drops.clear();
     // The sound manager is there before the types take their sounds.
     KelSoundManager sounds;
+    sounds.StartSilent();
     for (int32_t n = 0; n < kTreasureTestTypes; ++n)
         sounds.DefineSound(0, n, 0);
     g_SoundManager = &sounds;

@@ -26,6 +26,7 @@
 #include "objects/TreasureManager.h"
 #include "spells/ProjectileManager.h"
 #include "rules/Statistics.h"
+#include "support/SilentSound.h"
 #include "sound/SoundManager.h"
 #include "sound/VoicePlayer.h"
 #include "shell/GameWiring.h"
@@ -174,8 +175,8 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
 {
     CAgentManager agents;
     g_AgentManager = &agents;
-    KelSoundManager sounds;
-    KelSoundManager* const oldSounds = std::exchange(g_SoundManager, &sounds);
+    TSilentSound silent;
+    KelSoundManager& sounds = silent.Manager();
     sounds.DefineSound(1, 2, 3);
     auto owned = std::make_unique<CPartyMember>();
     CPartyMember& hero = *owned;
@@ -189,6 +190,7 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     g_HeroVoice.Stop();
     g_VoicePlayer.ClearPlayed();
     g_HeroVoice.SetVoiceSet(5);
+    WriteVoiceLines(5);
 
     hero.AddExperience(2000, -1);
     EXPECT_EQ(hero.m_statistics->Level, 2);
@@ -203,7 +205,6 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
 
     sounds.ReleaseSoundInstance(hero.m_visualizer->sound);
     hero.m_visualizer->sound = nullptr;
-    g_SoundManager = oldSounds;
     g_HeroVoice.Stop();
     g_VoicePlayer.ClearPlayed();
     g_HeroVoice.SetVoiceSet(1);

@@ -345,6 +345,7 @@ TEST_F(HoldSpellsTest, InvisibilityTogglesCostsManaEachSecondAndEndsWithoutMana)
 TEST_F(HoldSpellsTest, InvisibilityShowsItsOwnVisualWithItsLoopSoundAndLoadsItBack)
 {
     KelSoundManager sounds;
+    sounds.StartSilent();
     KelSoundManager* previousSounds = g_SoundManager;
     g_SoundManager = &sounds;
     sounds.DefineSound(101, 15, 0);

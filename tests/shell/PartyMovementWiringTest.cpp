@@ -128,6 +128,7 @@ TEST_F(PartyMovementWiringTest, PlacingAMemberClosesThePlayersPlatesAndTargeting
 TEST_F(PartyMovementWiringTest, FootstepsSoundFromTheFloorTileAndTextsFloatAtTheirPoint)
 {
     KelSoundManager sounds;
+    sounds.StartSilent();
     g_SoundManager = &sounds;
     sounds.DefineSound(1, 2, 3);
     CTileManager tiles(4, "dat\\no-tiles.dat");

@@ -23,6 +23,7 @@
 #include "support/RecordingSpellEngine.h"
 #include "support/SkillSetSupport.h"
 #include "shell/PlayerObjectHooks.h"
+#include "support/SilentSound.h"
 #include "sound/VoicePlayer.h"
 #include "core/StoryEvents.h"
 #include "rules/SkillBar.h"
@@ -101,6 +102,8 @@ protected:
         m_leader = &AddLeader(false);
         m_leader->m_special = std::make_unique<RecordingSpecial>();
         m_leader->m_special->kind = 0;
+        m_sound = std::make_unique<TSilentSound>();
+        WriteVoiceLines(g_HeroVoice.VoiceSet);
         ForgetVoices();
 
         // The spell engine's pool holds the armed modes; its tables give the
@@ -154,6 +157,7 @@ protected:
         g_PendingRequest = 0;
         ReplaceHooks(g_InventorySeams, m_inventorySeams);
         ForgetVoices();
+        m_sound.reset();
         PlayerWorldTest::TearDown();
     }
 
@@ -326,6 +330,7 @@ protected:
     ObjectSemantics m_sword{};
     CItemStatistic* m_statistic = nullptr;
     TInventorySeams m_inventorySeams;
+    std::unique_ptr<TSilentSound> m_sound;
     // The hooks as they were, once the test ends.
     CHookSnapshot m_hooks;
 };

@@ -19,6 +19,7 @@
 #include "shell/QuickSlotPlate.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
+#include "support/SilentSound.h"
 #include "sound/VoicePlayer.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ protected:
         InstallGameWiring();
         StartWorld();
         m_leader = &AddLeader(true);
+        // The hero's lines sound on the silent output.
+        m_sound = std::make_unique<TSilentSound>();
+        WriteVoiceLines(g_HeroVoice.VoiceSet);
         g_MessageManager = new CMessageManager(0, nullptr, nullptr, nullptr, nullptr, nullptr);
         g_HeroVoice.Stop();
         g_VoicePlayer.ClearPlayed();
@@ -44,6 +48,7 @@ protected:
     {
         g_HeroVoice.Stop();
         g_VoicePlayer.ClearPlayed();
+        m_sound.reset();
         delete g_BMGui;
         g_BMGui = nullptr;
         g_QuickBarForm = nullptr;
@@ -51,6 +56,7 @@ protected:
     }
 
     CPartyMember* m_leader = nullptr;
+    std::unique_ptr<TSilentSound> m_sound;
     // Every hook as it was, once the test ends.
     CHookSnapshot m_hooks;
 };

@@ -152,6 +152,7 @@ TEST_F(MagicVisualManagerTest, ALoadedVisualIsBoundToTheInstanceAndReadsItsCount
 TEST_F(MagicVisualManagerTest, PlaySoundMinusOneOnlyReleasesTheSound)
 {
     KelSoundManager sounds;
+    sounds.StartSilent();
     sounds.DefineSound(101, 5, 0);
     g_SoundManager = &sounds;
     {

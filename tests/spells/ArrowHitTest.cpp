@@ -35,6 +35,7 @@ protected:
         };
         g_SpellEngineHooks.findSpellOnTarget = [](int32_t, int32_t) { return -1; };
         m_previousSound = g_SoundManager;
+        m_sound.StartSilent();
         g_SoundManager = &m_sound;
         for (int32_t key : {301, 303})
             m_sound.DefineSound(7, key, 0);

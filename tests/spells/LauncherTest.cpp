@@ -59,6 +59,7 @@ protected:
             m_creators.push_back(FindProjectileCreator(name));
         g_madeShots.clear();
         m_previousSound = g_SoundManager;
+        m_sound.StartSilent();
         g_SoundManager = &m_sound;
         for (int32_t key : {19, 300, 301, 302, 303, 304, 305, 306, 502})
             m_sound.DefineSound(7, key, 0);

@@ -256,6 +256,7 @@ TEST_F(ObjectTypesTest, EachTypeAsksForItsSound)
     Stop();
     // Type 1 has no sound definition.
     KelSoundManager sounds;
+    sounds.StartSilent();
     sounds.DefineSound(0, 0, 0);
     sounds.DefineSound(0, 2, 0);
     g_SoundManager = &sounds;

@@ -20,6 +20,7 @@
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
+#include "tools/datawriters/SampleSounds.h"
 #include "tools/datawriters/SampleSkills.h"
 #include "tools/datawriters/SampleSpells.h"
 #include "tools/datawriters/SampleStory.h"
@@ -322,6 +323,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleEffectScripts(folder);
     ok = ok && WriteSampleSkills(folder);
     ok = ok && WriteSampleStory(folder);
+    // Footsteps, ambience, music and the hero's voice lines.
+    ok = ok && WriteSampleSounds(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,83 @@
+#include "SoundTestSupport.h"
+
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::shared_ptr<const TAudioPcm> Constant(int16_t value, int32_t frames)
+{
+    auto pcm = std::make_shared<TAudioPcm>();
+    pcm->stereo.assign(size_t(frames) * 2, value);
+    return pcm;
+}
+
+} // namespace
+
+TEST(AudioMixerTest, ChannelsMixWithVolumeAndPan)
+{
+    CAudioMixer mixer;
+    mixer.SetChannelCount(4);
+    const int a = mixer.Play(-1, Constant(1000, 8), false, false);
+    const int b = mixer.Play(-1, Constant(2000, 8), false, false);
+    mixer.SetPan(b, 1.0f);
+    mixer.SetVolume(a, 128);
+    int16_t out[8 * 2];
+    mixer.Mix(out, 8);
+    // a at half volume in both ears; b only on the right.
+    EXPECT_NEAR(out[0], 502, 2);
+    EXPECT_NEAR(out[1], 502 + 2000, 2);
+    mixer.Mix(out, 8);
+    EXPECT_EQ(out[0], 0) << "both ended";
+    EXPECT_FALSE(mixer.IsPlaying(a));
+}
+
+TEST(AudioMixerTest, ReservedChannelsAreKeptAndTheLowestPriorityIsTaken)
+{
+    CAudioMixer mixer;
+    mixer.SetChannelCount(3);
+    mixer.SetReserved(1, true);
+    EXPECT_EQ(mixer.Play(-1, Constant(1, 100), false, false), 0);
+    EXPECT_EQ(mixer.Play(-1, Constant(1, 100), false, false), 2);
+    mixer.SetPriority(0, 200);
+    EXPECT_EQ(mixer.Play(-1, Constant(1, 100), false, false), 2) << "the lower priority goes";
+    EXPECT_EQ(mixer.Play(1, Constant(1, 100), true, false), 1) << "a given channel is replaced";
+    mixer.SetPaused(1, true);
+    int16_t out[200 * 2];
+    mixer.Mix(out, 200);
+    EXPECT_TRUE(mixer.IsPlaying(1)) << "paused, it waits";
+    mixer.Stop(1);
+    EXPECT_FALSE(mixer.IsPlaying(1));
+}
+
+// Through SDL's own audio device, with its disk driver writing the output.
+TEST(AudioDeviceTest, TheDeviceWritesTheMixedSamples)
+{
+    TempDir dir;
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment output("SDL_DISKAUDIOFILE", "out.raw");
+    ScopedEnvironment delay("SDL_DISKAUDIODELAY", "1");
+    ASSERT_TRUE(WriteTestWav("tone.wav", 22050, 3000));
+    CAudioSystem audio;
+    if (!audio.Init(EAudioOutput::kDevice, 4))
+        GTEST_SKIP() << "SDL has no disk audio driver";
+    TAudioSample* sample = audio.LoadSample("tone.wav", kAudio2D | kAudioLoopOff);
+    ASSERT_NE(sample, nullptr);
+    const int channel = audio.PlaySound(-1, sample, false);
+    ASSERT_NE(channel, -1);
+    audio.SetVolume(channel, 255);
+    for (int n = 0; n < 200 && audio.IsPlaying(channel); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio.Close();
+    FILE* file = std::fopen("out.raw", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<int16_t> written(22050 * 4);
+    const size_t got = std::fread(written.data(), sizeof(int16_t), written.size(), file);
+    std::fclose(file);
+    int heard = 0;
+    for (size_t i = 0; i < got; ++i)
+        heard += std::abs(written[i] - 3000) <= 2 ? 1 : 0;
+    EXPECT_GE(heard, 22050 * 2 * 9 / 10) << "the tone on both sides; " << got << " samples, the first "
+                                         << (got ? written[0] : 0);
+}
