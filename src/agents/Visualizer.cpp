@@ -16,6 +16,7 @@
 #include "core/RandomTable.h"
 #include "effects/BloodSpotList.h"
 #include "effects/EffectGlow.h"
+#include "effects/EffectProcessor.h"
 #include "graphics/EffectPixelFormat.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
@@ -569,6 +570,9 @@ void CVisualizer::Render(int32_t viewX, int32_t viewY)
     const int32_t covered = CoveredAtAgent();
     s.m_renderValue4 = covered;
     DrawLight(viewX, viewY, covered);
+    // The agent's image effects (ice, tints, the outline) draw in its place.
+    if (g_EffectProcessor && shown->Sprite())
+        s.m_ownSprite = g_EffectProcessor->Apply(shown->Sprite(), kEffectKeyAgent, agent->Index + 1, 0, 0);
     if (x < 1 - shown->width || x > g_ScreenWidth - 1 || y < 1 - shown->height || y > g_ScreenHeight - 1)
         return;
     const bool dead = Dead(*agent);

@@ -14,6 +14,7 @@
 #include "world/CellManager.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -116,6 +117,52 @@ TEST_F(VisualizerExtrasTest, HighlightWaitsForAnImage)
     EXPECT_FALSE(npc.StateFlags & SF_Highlighted);
     EXPECT_EQ(effects.NodeCount(), 0);
     m_npc.reset();
+}
+
+// An image effect that answers a picture of its own.
+class CPictureSwapEffect : public CEffect {
+public:
+    explicit CPictureSwapEffect(TSprite* picture) { m_newImage = picture; }
+    void Init(const TSprite*, int32_t, int32_t, int32_t, int32_t, const void*) override {}
+    TSprite* Apply(TSprite*, int32_t*) override { return m_newImage; }
+};
+
+TEST_F(VisualizerExtrasTest, ImageEffectsOnTheAgentsKeyDrawInsteadOfItsPicture)
+{
+    CEffectProcessor effects;
+    g_EffectProcessor = &effects;
+    CNpc& npc = DrawnAgent();
+    ASSERT_TRUE(Visual().Drawn());
+    EXPECT_EQ(Visual().SortSprite()->m_ownSprite, nullptr) << "no effect: the plain picture";
+    std::vector<uint16_t> pixels(8 * 16, 0x7c00);
+    auto* swap = new CPictureSwapEffect(CreateSprite16(pixels.data(), 8, 16));
+    // Another agent's key leaves this one plain.
+    effects.AddEffect(swap, kEffectKeyAgent, npc.Index + 2, -1, -1);
+    Visual().Render(300, 300);
+    EXPECT_EQ(Visual().SortSprite()->m_ownSprite, nullptr);
+    ASSERT_EQ(effects.RemoveEffect(kEffectKeyAgent, npc.Index + 2, -1, -1, swap), 1);
+    swap = new CPictureSwapEffect(CreateSprite16(pixels.data(), 8, 16));
+    TSprite* picture = swap->m_newImage;
+    effects.AddEffect(swap, kEffectKeyAgent, npc.Index + 1, -1, -1);
+    Visual().Render(300, 300);
+    ASSERT_TRUE(Visual().Drawn());
+    EXPECT_EQ(Visual().SortSprite()->m_ownSprite, picture);
+    EXPECT_EQ(Visual().SortSprite()->m_image, Visual().imageData) << "the record stays the agent's own";
+    ASSERT_EQ(effects.RemoveEffect(kEffectKeyAgent, npc.Index + 1, -1, -1, swap), 1);
+    Visual().Render(300, 300);
+    EXPECT_EQ(Visual().SortSprite()->m_ownSprite, nullptr) << "removed: plain again";
+    // The outline draws the same way.
+    Visual().Highlight();
+    ASSERT_NE(Visual().highlight, nullptr);
+    Visual().Render(300, 300);
+    EXPECT_NE(Visual().SortSprite()->m_ownSprite, nullptr);
+    Visual().Unhighlight();
+    // A drawn outline goes at the next tick.
+    effects.Tick(1);
+    Visual().Render(300, 300);
+    EXPECT_EQ(Visual().SortSprite()->m_ownSprite, nullptr);
+    m_npc.reset();
+    effects.Destroy();
 }
 
 TEST_F(VisualizerExtrasTest, BleedingPutsASpotBesideTheAgent)

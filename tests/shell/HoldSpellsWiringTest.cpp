@@ -10,7 +10,9 @@
 #include "core/SpellRequest.h"
 #include "core/StoryEvents.h"
 #include "effects/EffectProcessor.h"
+#include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectUseServices.h"
 #include "rules/Boost.h"
@@ -230,21 +232,36 @@ TEST_F(HoldSpellsTest, AFreezeTurnsTheTargetsPictureToIceThroughItsHold)
     m_monster->m_visualizer->image = slot;
     m_monster->m_visualizer->imageList = kMonsterImages;
     m_monster->m_visualizer->imageData = image;
+    m_monster->m_visualizer->agent = m_monster;
     SetResistance(*m_monster, 0);
     auto shown = [&] { return processor.Apply(sprite, kEffectKeyAgent, m_monster->Index + 1, 0, 0); };
+    // The picture the monster's sort sprite draws instead of its own, null
+    // for the plain one.
+    CAnimationManager* previousAnimations = g_AnimationManager;
+    g_AnimationManager = m_animations.get();
+    auto onScreen = [&]() -> const TSprite* {
+        CVisualizer& visual = *m_monster->m_visualizer;
+        visual.Render(visual.extraX + visual.spriteX - 100, visual.extraY - m_monster->Height + visual.spriteY - 100);
+        EXPECT_TRUE(visual.Drawn());
+        return visual.SortSprite()->m_ownSprite;
+    };
     const CSpellInstance* freeze = Cast(kFreezeType, *m_leader, *m_monster);
     ASSERT_NE(freeze, nullptr);
     const int32_t landed = freeze->cast + freeze->connect;
     Pulse(landed - 1);
     EXPECT_EQ(shown(), nullptr) << "not before the ice lands";
+    EXPECT_EQ(onScreen(), nullptr);
     Pulse(2);
     const TSprite* ice = shown();
     EXPECT_NE(ice, nullptr);
     EXPECT_NE(ice, sprite);
+    EXPECT_EQ(onScreen(), ice) << "the monster is drawn as ice";
     Pulse(freeze->execute + freeze->after);
     processor.Tick(1);
     EXPECT_EQ(processor.NodeCount(), 0) << "taken off at the end of the hold";
+    EXPECT_EQ(onScreen(), nullptr) << "and drawn plain again";
     m_monster->m_visualizer.reset();
+    g_AnimationManager = previousAnimations;
     g_ImageManager = previousImages;
     g_EffectProcessor = previousProcessor;
 }
