@@ -121,6 +121,8 @@ CBMFormControl* MakeCloseButtonForm(CPlate* plate, CBMControl* content)
 
 void ClampFormToScreen(int* x, int* y, CBMControl* form)
 {
+    if (!x || !y)
+        return;
     *x = std::max(*x, 0);
     *y = std::max(*y, 0);
     if (!form)

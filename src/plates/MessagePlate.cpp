@@ -370,7 +370,6 @@ CMessagePlate* ShowMessagePlate(int width, const char* text)
 
 CNoticePlate::CNoticePlate(const char* text, CFont* font) : m_font(font)
 {
-    SetName("NoticePlate");
     RequestFrameImages(m_frameImages);
     SetText(text);
 }
