@@ -111,8 +111,9 @@ private:
 };
 
 // A framed text without buttons that the mouse passes through: any key,
-// character or key release closes it. Lines break at line feeds only; the
-// size follows the text.
+// character or key release closes it, and so does a left release anywhere
+// (the manager tells the plates a release missed). Lines break at line
+// feeds only; the size follows the text.
 class CNoticePlate : public CPlate {
 public:
     CNoticePlate(const char* text, CFont* font);
