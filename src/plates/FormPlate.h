@@ -54,3 +54,13 @@ public:
 protected:
     CBMControl* m_form = nullptr;
 };
+
+class CBMFormControl;
+
+// A form with the content at (0, 0) and the "Close Button" of "plate.bmg"
+// at the plate's top right corner; a click on the button closes the plate.
+// Owns the content.
+CBMFormControl* MakeCloseButtonForm(CPlate* plate, CBMControl* content);
+// Negative coordinates become 0, then the position is pulled in so that the
+// form fits the screen.
+void ClampFormToScreen(int* x, int* y, CBMControl* form);

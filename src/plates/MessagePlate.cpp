@@ -11,8 +11,10 @@
 #include "gui/BMFormControl.h"
 #include "gui/BMGui.h"
 #include "gui/BMLookPictures.h"
+#include "gui/BMSurface.h"
 #include "plates/PlateManager.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,6 +28,13 @@ constexpr int32_t kButtonImages[kMessageButtonCount][3] = {
     {300, 302, 301}, {197, 199, 198}, {300, 302, 301}, {197, 199, 198}, {197, 199, 198}};
 constexpr int kTextInset = 10;
 constexpr int kTextTop = 13;
+constexpr int kHostedTextTop = 10;
+// The notice plate: its text from (10, 10), 30 wider than its widest line.
+constexpr int kNoticeTextTop = 10;
+constexpr int kNoticeExtraWidth = 30;
+constexpr int kNoticeExtraHeight = 5;
+// Lines of a notice break at line feeds only.
+constexpr int kUnbrokenWidth = 1 << 20;
 constexpr int kExtraHeight = 65;
 constexpr int kButtonRowFromBottom = 45;
 constexpr int kMessageFont = 21;
@@ -56,17 +65,102 @@ const TSprite* FrameSprite(int32_t handle)
     return LookPictureSprite(kLookImage, handle, 0, kMessageImageList, &offsetX, &offsetY);
 }
 
+void RequestFrameImages(int32_t* images)
+{
+    for (int i = 0; i < 9; ++i) {
+        int32_t w = 0;
+        int32_t h = 0;
+        images[i] = RequestLookPicture(kLookImage, kFrameImageNumbers[i], kMessageImageList, &w, &h);
+    }
+}
+
+void ReleaseFrameImages(const int32_t* images)
+{
+    for (int i = 0; i < 9; ++i)
+        ReleaseLookPicture(kLookImage, images[i], kMessageImageList);
+}
+
+void DropPicture(TSprite** picture)
+{
+    if (*picture) {
+        ReleaseSpriteTexture(*picture, 0);
+        FreeSprite(picture);
+    }
+}
+
+// The framed picture of a box: the background tiled, whole edge tiles, the
+// corners, then the text broken at breakWidth from (10, textTop). Null for
+// an empty size.
+TSprite* BuildFramedText(const int32_t* frameImages, int w, int h, CFont* font, const char* text, int textTop,
+                         int breakWidth)
+{
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    std::vector<uint16_t> pixels(size_t(w) * size_t(h), 0);
+    uint16_t* buffer = pixels.data();
+    auto blit = [&](const TSprite* sprite, int x, int y) {
+        if (sprite)
+            BlitSprite16(buffer, sprite, w, h, x, y, 0);
+    };
+    if (const TSprite* background = FrameSprite(frameImages[kBackground]); background && background->width > 0 &&
+                                                                           background->height > 0)
+        for (int y = 0; y < h; y += background->height)
+            for (int x = 0; x < w; x += background->width)
+                blit(background, x, y);
+    const TSprite* top = FrameSprite(frameImages[kTop]);
+    const TSprite* bottom = FrameSprite(frameImages[kBottom]);
+    const TSprite* left = FrameSprite(frameImages[kLeft]);
+    const TSprite* right = FrameSprite(frameImages[kRight]);
+    if (top && top->width > 0)
+        for (int x = 0; x + top->width <= w; x += top->width)
+            blit(top, x, 0);
+    if (bottom && bottom->width > 0)
+        for (int x = 0; x + bottom->width <= w; x += bottom->width)
+            blit(bottom, x, h - bottom->height);
+    if (left && left->height > 0)
+        for (int y = 0; y + left->height <= h; y += left->height)
+            blit(left, 0, y);
+    if (right && right->height > 0)
+        for (int y = 0; y + right->height <= h; y += right->height)
+            blit(right, w - right->width, y);
+    if (const TSprite* corner = FrameSprite(frameImages[kTopLeft]))
+        blit(corner, 0, 0);
+    if (const TSprite* corner = FrameSprite(frameImages[kTopRight]))
+        blit(corner, w - corner->width, 0);
+    if (const TSprite* corner = FrameSprite(frameImages[kBottomLeft]))
+        blit(corner, 0, h - corner->height);
+    if (const TSprite* corner = FrameSprite(frameImages[kBottomRight]))
+        blit(corner, w - corner->width, h - corner->height);
+    if (font) {
+        int y = textTop;
+        for (const char* p = text; p && *p; y += font->LineHeight()) {
+            const char* next = nullptr;
+            font->BreakLine(p, breakWidth, &next, nullptr);
+            font->DrawLineToBuffer(buffer, w, h, 0, kTextInset, y, p, next);
+            if (next == p)
+                break;
+            p = next;
+        }
+    }
+    return MakeRectSprite(buffer, w, h, 0);
+}
+
+// Blits the picture at (x, y) of the surface's buffer, inside its clip.
+void BlitIntoSurface(CBMSurface* surface, const TSprite* picture, int x, int y)
+{
+    if (!surface || !surface->pixels || !picture || surface->pitch < 2)
+        return;
+    BlitSpriteClipped16(surface->pixels, picture, surface->pitch / 2, surface->bottom, x, y, 0, surface->left,
+                        surface->top, surface->right, surface->bottom);
+}
+
 } // namespace
 
 CMessagePlate::CMessagePlate(int width, const char* text, CFont* font)
     : m_text(text ? text : ""), m_font(font), m_form(new CBMFormControl)
 {
     SetName("MessagePlate");
-    for (int i = 0; i < 9; ++i) {
-        int32_t w = 0;
-        int32_t h = 0;
-        m_frameImages[i] = RequestLookPicture(kLookImage, kFrameImageNumbers[i], kMessageImageList, &w, &h);
-    }
+    RequestFrameImages(m_frameImages);
     const int lineHeight = font ? font->LineHeight() : 0;
     m_width = width;
     m_height = (CountLines(font, m_text.c_str(), width - 2 * kTextInset) + 1) * lineHeight + kExtraHeight;
@@ -74,12 +168,8 @@ CMessagePlate::CMessagePlate(int width, const char* text, CFont* font)
 
 CMessagePlate::~CMessagePlate()
 {
-    if (m_picture) {
-        ReleaseSpriteTexture(m_picture, 0);
-        FreeSprite(&m_picture);
-    }
-    for (int32_t handle : m_frameImages)
-        ReleaseLookPicture(kLookImage, handle, kMessageImageList);
+    DropPicture(&m_picture);
+    ReleaseFrameImages(m_frameImages);
     delete m_form;
     m_form = nullptr;
     if (m_closeCallback)
@@ -131,64 +221,13 @@ bool CMessagePlate::Layout()
     return true;
 }
 
-void CMessagePlate::BuildPicture()
+void CMessagePlate::BuildPicture(int textTop)
 {
     m_dirty = 0;
-    if (m_picture) {
-        ReleaseSpriteTexture(m_picture, 0);
-        FreeSprite(&m_picture);
-    }
-    const int w = m_width;
-    const int h = m_height;
-    if (w <= 0 || h <= 0)
-        return;
-    std::vector<uint16_t> pixels(size_t(w) * size_t(h), 0);
-    uint16_t* buffer = pixels.data();
-    auto blit = [&](const TSprite* sprite, int x, int y) {
-        if (sprite)
-            BlitSprite16(buffer, sprite, w, h, x, y, 0);
-    };
-    if (const TSprite* background = FrameSprite(m_frameImages[kBackground]); background && background->width > 0 &&
-                                                                             background->height > 0)
-        for (int y = 0; y < h; y += background->height)
-            for (int x = 0; x < w; x += background->width)
-                blit(background, x, y);
-    const TSprite* top = FrameSprite(m_frameImages[kTop]);
-    const TSprite* bottom = FrameSprite(m_frameImages[kBottom]);
-    const TSprite* left = FrameSprite(m_frameImages[kLeft]);
-    const TSprite* right = FrameSprite(m_frameImages[kRight]);
-    if (top && top->width > 0)
-        for (int x = 0; x + top->width <= w; x += top->width)
-            blit(top, x, 0);
-    if (bottom && bottom->width > 0)
-        for (int x = 0; x + bottom->width <= w; x += bottom->width)
-            blit(bottom, x, h - bottom->height);
-    if (left && left->height > 0)
-        for (int y = 0; y + left->height <= h; y += left->height)
-            blit(left, 0, y);
-    if (right && right->height > 0)
-        for (int y = 0; y + right->height <= h; y += right->height)
-            blit(right, w - right->width, y);
-    if (const TSprite* corner = FrameSprite(m_frameImages[kTopLeft]))
-        blit(corner, 0, 0);
-    if (const TSprite* corner = FrameSprite(m_frameImages[kTopRight]))
-        blit(corner, w - corner->width, 0);
-    if (const TSprite* corner = FrameSprite(m_frameImages[kBottomLeft]))
-        blit(corner, 0, h - corner->height);
-    if (const TSprite* corner = FrameSprite(m_frameImages[kBottomRight]))
-        blit(corner, w - corner->width, h - corner->height);
-    if (m_font) {
-        int y = kTextTop;
-        for (const char* p = m_text.c_str(); p && *p; y += m_font->LineHeight()) {
-            const char* next = nullptr;
-            m_font->BreakLine(p, w - 2 * kTextInset, &next, nullptr);
-            m_font->DrawLineToBuffer(buffer, w, h, 0, kTextInset, y, p, next);
-            if (next == p)
-                break;
-            p = next;
-        }
-    }
-    m_picture = MakeRectSprite(buffer, w, h, 0);
+    m_pictureTextTop = textTop;
+    DropPicture(&m_picture);
+    m_picture = BuildFramedText(m_frameImages, m_width, m_height, m_font, m_text.c_str(), textTop,
+                                m_width - 2 * kTextInset);
 }
 
 int CMessagePlate::PictureX(int x) const
@@ -205,24 +244,24 @@ int CMessagePlate::PictureY(int y) const
 // openers, so they are the screen's.
 int CMessagePlate::HitTest(int x, int y)
 {
-    const int px = PictureX(0);
-    const int py = PictureY(0);
+    const int px = PlaceX();
+    const int py = PlaceY();
     return x >= px && y >= py && x < px + m_width && y < py + m_height ? 1 : 0;
 }
 
 int CMessagePlate::MouseMove(int x, int y)
 {
-    return m_form->MouseMove(x - PictureX(0), y - PictureY(0)) != -1 ? 1 : 0;
+    return m_form->MouseMove(x - PlaceX(), y - PlaceY()) != -1 ? 1 : 0;
 }
 
 int CMessagePlate::MouseDown(int button, int x, int y)
 {
-    return m_form->MouseDown(button, x - PictureX(0), y - PictureY(0)) != -1 ? 1 : 0;
+    return m_form->MouseDown(button, x - PlaceX(), y - PlaceY()) != -1 ? 1 : 0;
 }
 
 int CMessagePlate::MouseUp(int button, int, int x, int y)
 {
-    if (m_form->MouseUp(button, x - PictureX(0), y - PictureY(0)) == -1)
+    if (m_form->MouseUp(button, x - PlaceX(), y - PlaceY()) == -1)
         return 0;
     Close();
     return 1;
@@ -277,10 +316,21 @@ int CMessagePlate::KeyUp(int virtualKey, int modifiers)
     return 0;
 }
 
+int CMessagePlate::PlaceX() const
+{
+    return m_hosted ? m_placeX : PictureX(0);
+}
+
+int CMessagePlate::PlaceY() const
+{
+    return m_hosted ? m_placeY : PictureY(0);
+}
+
 void CMessagePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
-    if (m_dirty || !m_picture)
-        BuildPicture();
+    if (m_dirty || !m_picture || m_pictureTextTop != kTextTop)
+        BuildPicture(kTextTop);
+    m_hosted = 0;
     const int px = PictureX(x);
     const int py = PictureY(y);
     if (renderer && m_picture)
@@ -288,6 +338,20 @@ void CMessagePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
     int formDepth = *depth - 1;
     m_form->Draw(renderer, px, py, &formDepth, 0, 0);
     *depth = formDepth;
+}
+
+void CMessagePlate::DrawCentered(CBMSurface* surface, int xOffset, int yOffset)
+{
+    if (!surface)
+        return;
+    if (m_dirty || !m_picture || m_pictureTextTop != kHostedTextTop)
+        BuildPicture(kHostedTextTop);
+    const int x = surface->left + (surface->width - m_width) / 2;
+    const int y = surface->top + (surface->height - m_height) / 2;
+    BlitIntoSurface(surface, m_picture, x, y);
+    m_hosted = 1;
+    m_placeX = x - xOffset;
+    m_placeY = y - yOffset;
 }
 
 CMessagePlate* ShowMessagePlate(int width, const char* text)
@@ -300,4 +364,69 @@ CMessagePlate* ShowMessagePlate(int width, const char* text)
     plate->Layout();
     g_PlateManager->AddPlate(kMessagePlateLayer, plate, 0, 0, 0);
     return plate;
+}
+
+// ---- CNoticePlate
+
+CNoticePlate::CNoticePlate(const char* text, CFont* font) : m_font(font)
+{
+    RequestFrameImages(m_frameImages);
+    SetText(text);
+}
+
+CNoticePlate::~CNoticePlate()
+{
+    DropPicture(&m_picture);
+    ReleaseFrameImages(m_frameImages);
+}
+
+void CNoticePlate::SetText(const char* text)
+{
+    m_text = text ? text : "";
+    int lines = 0;
+    int widest = 0;
+    if (m_font && !m_text.empty()) {
+        for (const char* p = m_text.c_str(); p && *p;) {
+            const char* next = nullptr;
+            widest = std::max(widest, m_font->BreakLine(p, kUnbrokenWidth, &next, nullptr));
+            ++lines;
+            if (next == p)
+                break;
+            p = next;
+        }
+    }
+    const int lineHeight = m_font ? m_font->LineHeight() : 0;
+    m_width = widest + kNoticeExtraWidth;
+    m_height = (lines + 1) * lineHeight + kNoticeExtraHeight;
+    m_dirty = 1;
+}
+
+void CNoticePlate::BuildPicture()
+{
+    m_dirty = 0;
+    DropPicture(&m_picture);
+    m_picture = BuildFramedText(m_frameImages, m_width, m_height, m_font, m_text.c_str(), kNoticeTextTop,
+                                kUnbrokenWidth);
+}
+
+void CNoticePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
+{
+    if (m_dirty || !m_picture)
+        BuildPicture();
+    if (renderer && m_picture)
+        renderer->DrawSprite(m_picture, x, y, *depth, 0, 0, 0, 0);
+    --*depth;
+}
+
+void CNoticePlate::DrawCentered(CBMSurface* surface)
+{
+    if (!surface)
+        return;
+    if (m_dirty || !m_picture)
+        BuildPicture();
+    int x = surface->left + (surface->width - m_width) / 2;
+    int y = surface->top + (surface->height - m_height) / 2;
+    x = std::max(0, std::min(x, g_ScreenWidth - m_width));
+    y = std::max(0, std::min(y, g_ScreenHeight - m_height));
+    BlitIntoSurface(surface, m_picture, x, y);
 }

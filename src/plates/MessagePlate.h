@@ -14,6 +14,7 @@
 
 class CFont;
 class CBMFormControl;
+struct CBMSurface;
 struct TSprite;
 
 constexpr int kMessageButtonCount = 5;
@@ -75,6 +76,11 @@ public:
     void RestoreSize() override {}
     void Update(int) override {}
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
+    // For screens that host the box on their own full-screen buffer: the
+    // picture (without the buttons) centred into the surface, the text from
+    // y = 10. Until the next Draw the hit test and the mouse take the
+    // picture's place there less the offsets.
+    void DrawCentered(CBMSurface* surface, int xOffset, int yOffset);
 
 private:
     struct Button {
@@ -83,18 +89,70 @@ private:
         TBMCallback callback = nullptr;
         void* data = nullptr;
     };
-    void BuildPicture();
+    void BuildPicture(int textTop);
     void Answer(int index);
+    // The picture's top-left corner in the coordinates input arrives in.
+    int PlaceX() const;
+    int PlaceY() const;
 
     int32_t m_frameImages[9];
     std::string m_text;
     CFont* m_font;
     TSprite* m_picture = nullptr;
     int32_t m_dirty = 1;
+    int32_t m_pictureTextTop = 0;
     CBMFormControl* m_form;
     Button m_buttons[kMessageButtonCount];
     TBMCallback m_closeCallback = nullptr;
     void* m_closeData = nullptr;
+    int32_t m_hosted = 0;
+    int32_t m_placeX = 0;
+    int32_t m_placeY = 0;
+};
+
+// A framed text without buttons that the mouse passes through: any key,
+// character or key release closes it, and so does a left release anywhere
+// (the manager tells the plates a release missed). Lines break at line
+// feeds only; the size follows the text.
+class CNoticePlate : public CPlate {
+public:
+    CNoticePlate(const char* text, CFont* font);
+    ~CNoticePlate() override;
+
+    // Recomputes the size.
+    void SetText(const char* text);
+    const char* Text() const { return m_text.c_str(); }
+
+    int GetResizeDirection(int, int) override { return 0; }
+    int HitTest(int, int) override { return 0; }
+    int IsDragArea(int, int) override { return 0; }
+    int MouseMove(int, int) override { return 0; }
+    int MouseDown(int, int, int) override { return Answer(); }
+    int MouseUp(int, int, int, int) override { return Answer(); }
+    int KeyDown(int, int) override { return Answer(); }
+    int Char(int, intptr_t) override { return Answer(); }
+    int KeyUp(int, int) override { return Answer(); }
+    void Resize(int*, int*) override {}
+    void RestoreSize() override {}
+    void Update(int) override {}
+    // At the entry position.
+    void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
+    // Centred into the surface, kept on the screen.
+    void DrawCentered(CBMSurface* surface);
+
+private:
+    int Answer()
+    {
+        Close();
+        return 1;
+    }
+    void BuildPicture();
+
+    int32_t m_frameImages[9];
+    std::string m_text;
+    CFont* m_font;
+    TSprite* m_picture = nullptr;
+    int32_t m_dirty = 1;
 };
 
 // The box most openers show: `width` wide with an Ok button that only

@@ -1,10 +1,12 @@
 // The message box plate on the modal layer: its layout, the Enter, Space
 // and Esc rules, button clicks, the close callback; and the hover tooltip.
+#include "support/FontFixture.h"
 #include "support/TestSupport.h"
 
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMSurface.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
@@ -14,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +188,76 @@ TEST_F(MessagePlateTest, ShownBoxesGoOnTheMessageLayerWithOk)
     int32_t x = -1, y = -1;
     ASSERT_TRUE(g_PlateManager->GetPlatePosition(plate, &x, &y));
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+}
+
+TEST_F(MessagePlateTest, AHostedBoxIsCentredIntoTheSurfaceAndHitThere)
+{
+    GiveButtonPictures();
+    CMessagePlate* plate = Open({kMessageYes, kMessageNo});
+    // A host's buffer of 300 x 200 whose screen starts 40, 30 to the left and above.
+    std::vector<uint16_t> pixels(300 * 200, 0);
+    CBMSurface surface;
+    surface.Init(pixels.data(), 0, 0, 300, 200, 600, 1);
+    plate->DrawCentered(&surface, 40, 30);
+    const int left = (300 - plate->m_width) / 2;
+    const int top = (200 - plate->m_height) / 2;
+    EXPECT_NE(pixels[size_t(top * 300 + left)], 0) << "the frame's corner";
+    EXPECT_EQ(pixels[size_t((top + plate->m_height - 40) * 300 + left + plate->ButtonX(kMessageYes) + 5)],
+              pixels[size_t((top + 3) * 300 + left + 3)])
+        << "the buttons are not blitted";
+    EXPECT_EQ(pixels[0], 0) << "nothing outside the box";
+    // The hit test follows the hosted place less the offsets.
+    EXPECT_EQ(plate->HitTest(left - 40, top - 30), 1);
+    EXPECT_EQ(plate->HitTest(left - 41, top - 30), 0);
+    const int buttonX = left - 40 + plate->ButtonX(kMessageYes) + 20;
+    const int buttonY = top - 30 + plate->m_height - 45 + 10;
+    plate->MouseMove(buttonX, buttonY);
+    plate->MouseDown(0, buttonX, buttonY);
+    EXPECT_EQ(plate->MouseUp(0, 0, buttonX, buttonY), 1);
+    EXPECT_EQ(m_answers.log, "0 ") << "Yes, clicked where the host shows it";
+    // Drawn by the manager again, it is centred on the screen once more.
+    int depth = -1000;
+    plate->Draw(nullptr, 0, 0, &depth);
+    EXPECT_EQ(plate->HitTest(plate->PictureX(0), plate->PictureY(0)), 1);
+    EXPECT_EQ(plate->HitTest(left - 40, top - 30), 0);
+}
+
+TEST_F(MessagePlateTest, ANoticeFitsItsTextLetsTheMouseByAndClosesOnAnyKey)
+{
+    TempDir dir;
+    auto font = MakeFixtureFont();
+    const int lineHeight = font->LineHeight();
+    CNoticePlate notice("ab\nabcd", font.get());
+    const char* rest = nullptr;
+    EXPECT_EQ(notice.m_width, font->BreakLine("abcd", 1 << 20, &rest, nullptr) + 30) << "the widest line";
+    EXPECT_EQ(notice.m_height, 3 * lineHeight + 5);
+    notice.SetText("");
+    EXPECT_EQ(notice.m_width, 30);
+    EXPECT_EQ(notice.m_height, lineHeight + 5);
+
+    struct Case {
+        const char* name;
+        int (*send)();
+    } cases[] = {
+        {"key down", [] { return g_PlateManager->KeyDown('A', 0); }},
+        {"character", [] { return g_PlateManager->Char('a', 0); }},
+        {"key up", [] { return g_PlateManager->KeyUp('A', 0); }},
+    };
+    for (const Case& c : cases) {
+        auto* plate = new CNoticePlate("Saved", font.get());
+        g_PlateManager->AddPlate(1, plate, 100, 100, 0);
+        EXPECT_EQ(g_PlateManager->MouseDown(0, 110, 110), 0) << c.name << ": the mouse passes";
+        EXPECT_FALSE(plate->IsClosing()) << c.name;
+        EXPECT_EQ(c.send(), 1) << c.name;
+        EXPECT_TRUE(plate->IsClosing()) << c.name;
+        g_PlateManager->Update(0);
+        EXPECT_EQ(g_PlateManager->PlateCount(1), 0) << c.name;
+    }
+    // A left release anywhere passes on and closes it as well.
+    auto* plate = new CNoticePlate("Saved", font.get());
+    g_PlateManager->AddPlate(1, plate, 100, 100, 0);
+    EXPECT_EQ(g_PlateManager->MouseUp(0, 0, 500, 400), 0);
+    EXPECT_TRUE(plate->IsClosing());
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "graphics/VorskedBinding.h"
 #include "gui/BMSurface.h"
 #include "plates/ControlPlate.h"
+#include "plates/FramedPlate.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -80,6 +81,21 @@ protected:
         default: return panel(1, 1, Rgb565(255, 0, 255));
         }
     }
+    // Image list 3: the framed plate's border, light corners and darker edges.
+    void GiveFramePictures()
+    {
+        for (int image = 0; image <= 359; ++image) {
+            // Corners 352, 354, 358, 355; edges 353, 356, 359, 357.
+            const bool corner = image == 352 || image == 354 || image == 358 || image == 355;
+            const bool edge = image == 353 || image == 356 || image == 359 || image == 357;
+            CPicture picture(corner || edge ? 20 : 1, corner || edge ? 20 : 1);
+            picture.FillRect(0, 0, picture.Width(), picture.Height(),
+                             corner ? Rgb565(220, 220, 220) : edge ? Rgb565(120, 120, 140) : Rgb565(255, 0, 255));
+            TSprite* sprite = picture.ToSprite();
+            m_images->AddImage(sprite, 3, nullptr, -1);
+            FreeSprite(&sprite);
+        }
+    }
     std::vector<uint16_t> DrawPlates()
     {
         DllVorskedStartFrame(0);
@@ -132,4 +148,23 @@ TEST_F(PlateGolden, ThreePlatesCascadeOnALayer)
     EXPECT_EQ(at(140, 140), colours[1]);
     EXPECT_EQ(at(250, 250), colours[2]) << "the last added, in front at (160, 160)";
     EXPECT_TRUE(MatchesGolden("plate_cascade.png", screen, 640, 480));
+}
+
+TEST_F(PlateGolden, ANoticeAndAFramedPlate)
+{
+    GiveFramePictures();
+    auto* notice = new CNoticePlate("The game was saved\nin the first slot", ScreenFont(kDefaultScreenFont));
+    g_PlateManager->AddPlate(1, notice, 40, 40, 0);
+    auto* framed = new CFramedPlate(new GoldenPanel(Rgb565(40, 40, 160)));
+    framed->Fit(200, 120);
+    g_PlateManager->AddPlate(2, framed, 300, 200, 0);
+    const std::vector<uint16_t> screen = DrawPlates();
+    ASSERT_EQ(screen.size(), size_t(640 * 480));
+    auto at = [&](int x, int y) { return screen[size_t(y * 640 + x)]; };
+    EXPECT_EQ(at(41, 41), Rgb565(200, 170, 60)) << "the notice's corner at its entry";
+    EXPECT_EQ(at(40 + notice->m_width + 2, 45), Rgb565(16, 48, 16)) << "nothing beside the notice";
+    EXPECT_EQ(at(301, 201), Rgb565(220, 220, 220)) << "the framed plate's corner";
+    EXPECT_EQ(at(300 + 100, 200 + 60), Rgb565(40, 40, 160)) << "the form inside the frame";
+    EXPECT_EQ(at(300 + 200 + 2, 260), Rgb565(16, 48, 16)) << "nothing beside the framed plate";
+    EXPECT_TRUE(MatchesGolden("notice_and_framed_plate.png", screen, 640, 480));
 }
