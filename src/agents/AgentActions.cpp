@@ -24,7 +24,7 @@ namespace AgentAct {
 
 bool MoveTo(CAgent& agent, int32_t u, int32_t v)
 {
-    return g_AgentActions.moveTo && g_AgentActions.moveTo(agent, u, v);
+    return agent.MoveTo(u, v) != 0;
 }
 
 void SetPosition(CAgent& agent, int32_t u, int32_t v, int32_t map)

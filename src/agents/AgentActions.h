@@ -2,8 +2,8 @@
 // placing, facing, acting, fighting, casting, inventory and story calls.
 // Placing, approaching, fleeing, running, standing still, playing actions,
 // facing, steps, fights, casting and the inventory calls are the agents' own;
-// the hooks have a small default when empty (a path search finds none, the
-// rest do nothing), so scripts and behaviours run in tests on their own.
+// the hooks do nothing when empty, so scripts and behaviours run in tests on
+// their own.
 #pragma once
 
 #include "core/Hook.h"
@@ -14,8 +14,6 @@ class CAgent;
 
 struct TAgentActions {
     static constexpr char kHookTable[] = "agent actions";
-    // A path to the cell (u, v); false when none was found.
-    KEL_HOOK(moveTo, bool(CAgent& agent, int32_t u, int32_t v));
     // The debug text plate over the agent (`CVisualizer::DebugText`).
     KEL_HOOK(debugText, void(CAgent& agent, const char* text));
     // The monologues' next line (`CMonologues::NextLine`).
@@ -26,6 +24,7 @@ extern TAgentActions g_AgentActions;
 
 // The calls; those behind a hook go to its default when it is empty.
 namespace AgentAct {
+// A path to the cell (u, v); false when none was found.
 bool MoveTo(CAgent& agent, int32_t u, int32_t v);
 void SetPosition(CAgent& agent, int32_t u, int32_t v, int32_t map);
 void Approach(CAgent& agent, int32_t target);

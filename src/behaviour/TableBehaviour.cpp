@@ -338,8 +338,9 @@ void CTableBehaviour::RunOff()
         if (!straight)
             continue;
         MemFree(straight);
-        AgentAct::SetRunning(a, 1, 1);
+        // The path first: a new path ends the run ordered for the last one.
         AgentAct::MoveTo(a, u, v);
+        AgentAct::SetRunning(a, 1, 1);
         return;
     }
     Wander();

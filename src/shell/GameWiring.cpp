@@ -17,7 +17,6 @@
 #include "platform/win32/GamePath.h"
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
-#include "shell/AgentActionWiring.h"
 #include "shell/ArmedActionWiring.h"
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
@@ -144,7 +143,6 @@ void InstallGameWiring()
     InstallRulesWiring();
     InstallCombatWiring();
     InstallShieldWiring();
-    InstallAgentActionWiring();
     InstallAgentHookWiring();
     // Agent groups and the grid walker.
     InstallAgentGroups();

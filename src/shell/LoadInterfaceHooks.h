@@ -1,8 +1,9 @@
 // What a load rebuilds of the in-game panels that come later: the
 // energy-slot bar, the quick item pages and the skill bar's buttons. The
-// load reaches the quick-slot control and the skill set's points directly
-// and the stat-set record through the agents' hook (SaveLoadSteps.cpp). An
-// empty hook does nothing; `skillBarValues` answers none.
+// load reaches the quick-slot control, the player's energy bar and the
+// skill set's points directly and the stat-set record through the agents'
+// hook (SaveLoadSteps.cpp). An empty hook does nothing; `skillBarValues`
+// answers none.
 #pragma once
 
 #include "core/Hook.h"
@@ -26,7 +27,5 @@ struct TLoadInterfaceHooks {
     KEL_HOOK(rebuildSkillButtons, void());
     KEL_HOOK(setHudButtonValue, void(int32_t button, int32_t value));
     KEL_HOOK(updateArmedSkillButton, void());
-    // The player's energy-slot icons after the hero is placed again.
-    KEL_HOOK(updatePlayerEnergySlots, void());
 };
 extern TLoadInterfaceHooks g_LoadInterfaceHooks;

@@ -382,14 +382,12 @@ bool PartyMoves()
 
 void InstallPlayerEnergySlots()
 {
-    // Inventory changes, the stamina's overload and a load refresh the
-    // player's energy bar.
-    const auto refresh = [] {
+    // Inventory changes and the stamina's overload refresh the player's
+    // energy bar.
+    g_AgentItemHooks.refreshEnergyIcons = [] {
         if (g_Player)
             g_Player->UpdateEnergySlotIcons();
     };
-    g_AgentItemHooks.refreshEnergyIcons = refresh;
-    g_LoadInterfaceHooks.updatePlayerEnergySlots = refresh;
 }
 
 void InstallClockMotionCheck()

@@ -268,7 +268,8 @@ void FinishLoadedGame()
         if (hero->m_statistics)
             hero->RecomputeStatistics();
     }
-    g_LoadInterfaceHooks.updatePlayerEnergySlots();
+    if (g_Player)
+        g_Player->UpdateEnergySlotIcons();
     if (g_VorskedTextureCache)
         g_VorskedTextureCache->ReleaseAll();
     // No screenshot grabber outlives a capture here. The story learns the

@@ -1,6 +1,5 @@
 #include "ItemMessageFixture.h"
 
-#include "shell/AgentActionWiring.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentInventoryActions.h"
 
@@ -90,7 +89,6 @@ TEST_F(AgentInventoryActionsTest, AgentWithoutInventoryIsLeftAlone)
 
 TEST_F(AgentInventoryActionsTest, ScriptOperationsReachTheInventory)
 {
-    InstallAgentActionWiring();
     AgentAct::AddInstances(AgentAt(m_agent), 1, 4);
     EXPECT_EQ(Types().size(), 4u);
     AgentAct::ClearInventory(AgentAt(m_agent));

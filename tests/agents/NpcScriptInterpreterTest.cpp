@@ -14,18 +14,12 @@
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "support/RecordingSpellEngine.h"
+#include "world/CellManager.h"
 #include "world/LocationList.h"
 
 #include <cstring>
 
 namespace {
-
-struct TMove {
-    int32_t u, v;
-    bool operator==(const TMove&) const = default;
-};
-std::vector<TMove> s_moves;
-bool s_pathFound = false;
 
 class NpcScriptInterpreterTest : public AgentFixture {
 protected:
@@ -36,13 +30,7 @@ protected:
         m_alignments.NewEntity("Villagers");
         g_AlignmentManager = &m_alignments;
         m_actions = g_AgentActions;
-        s_moves.clear();
-        s_pathFound = false;
         g_AgentActions = TAgentActions{};
-        g_AgentActions.moveTo = [](CAgent&, int32_t u, int32_t v) {
-            s_moves.push_back({u, v});
-            return s_pathFound;
-        };
         g_ZandreEvents.Clear();
         m_class = AddMonsterClass();
         m_locations = std::make_unique<CLocationList>(kLocationStory, "none.000");
@@ -61,10 +49,23 @@ protected:
     // A new agent with the script of the lines.
     CAgent& Scripted(const char* name, const std::string& lines)
     {
-        const int32_t index = m_manager.AddAgent(name, m_class);
+        return WithScript(*m_manager.GetAgent(m_manager.AddAgent(name, m_class)), lines);
+    }
+    // A new promotable agent, one that walks paths, with the script.
+    CNpc& ScriptedNpc(const char* name, const std::string& lines)
+    {
+        auto npc = std::make_unique<CNpc>();
+        npc->m_name = name;
+        npc->SetClass(m_manager.GetClass(m_class));
+        CNpc& added = *npc;
+        m_manager.AddAgent(std::move(npc));
+        WithScript(added, lines);
+        return added;
+    }
+    static CAgent& WithScript(CAgent& agent, const std::string& lines)
+    {
         WriteTextFile("script.txt", lines);
         std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen("script.txt", "r"), std::fclose);
-        CAgent& agent = *m_manager.GetAgent(index);
         agent.ReadScript(file.get());
         return agent;
     }
@@ -191,19 +192,29 @@ TEST_F(NpcScriptInterpreterTest, CastStatementCastsThroughTheMagicComponent)
 
 TEST_F(NpcScriptInterpreterTest, MovesTeleportWithoutAPath)
 {
-    CAgent& agent = Scripted("Ann", "move to well\nmove to coords 640,320\nwait 5 frames\n");
+    CNpc& agent = ScriptedNpc("Ann", "move to well\nmove to coords 3360,6560\nwait 5 frames\n");
     agent.StateFlags |= SF_Walking;
     agent.RunScript();
-    // The well at (3200, 6400) lies on cell (300, 200): without a path
-    // the agent is placed there.
-    ASSERT_EQ(s_moves.size(), 1u);
-    EXPECT_EQ(s_moves[0], (TMove{300, 200}));
+    // The well at (3200, 6400) lies on cell (300, 200): without a cell grid
+    // no path is found and the agent is placed there.
     EXPECT_EQ(agent.CellX(), 300);
     EXPECT_EQ(agent.CellY(), 200);
+    EXPECT_EQ(agent.CellDestinationX, 300);
+    EXPECT_EQ(agent.CellDestinationY, 200);
+    EXPECT_TRUE(agent.m_path.empty());
     EXPECT_FALSE(agent.StateFlags & SF_Walking);
-    s_pathFound = true;
+    // On an open grid the next move sends it on a path to cell (310, 205).
+    auto cells = std::make_unique<CCellManager>(nullptr, nullptr);
+    cells->Clear();
+    cells->WriteBorder();
+    g_CellManager = cells.get();
     agent.RunScript();
-    EXPECT_EQ(s_moves.back(), (TMove{30, 10}));
+    g_CellManager = nullptr;
+    EXPECT_EQ(agent.CellDestinationX, 310);
+    EXPECT_EQ(agent.CellDestinationY, 205);
+    ASSERT_GE(agent.m_path.size(), 2u);
+    EXPECT_EQ(agent.m_path[agent.m_path.size() - 2], 310);
+    EXPECT_EQ(agent.m_path.back(), 205);
     EXPECT_EQ(agent.CellX(), 300);
 }
 

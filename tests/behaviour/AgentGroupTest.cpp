@@ -316,7 +316,7 @@ TEST_F(AgentGroupTest, OutnumberedGroupSpreadsOutInsteadOfAttacking)
     EXPECT_TRUE(Moved(*members[0]));
     EXPECT_FALSE(Moved(*members[1]));
     EXPECT_TRUE(Moved(*members[2]));
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_TRUE(Stood(*members[1]));
     EXPECT_TRUE(s_cells->CellAt(members[1]->CellX(), members[1]->CellY()).flags & kMoveMarked);
     for (const CNpc* member : members)
@@ -361,7 +361,7 @@ TEST_F(AgentGroupTest, StupidMembersTakeRangeOrAttack)
         // Seen by both: not a lone enemy.
         Sees(member, {enemy.Index});
         Sees(far, {enemy.Index});
-        Calls().clear();
+        ForgetDestinations();
         EndFights();
         Behaviour(number).Process();
         EXPECT_EQ(Moved(member), c.moves) << c.distance;
@@ -408,7 +408,7 @@ TEST_F(AgentGroupTest, LockupStartsWithItsTacticOncePerFight)
     Sees(a, {enemy.Index});
     Sees(b, {enemy.Index});
     a.Walkcount = b.Walkcount = 0;
-    Calls().clear();
+    ForgetDestinations();
     lockup.Process();
     ASSERT_FALSE(Fights().empty());
     EXPECT_EQ(Fights()[0], FightCall(a.Index, enemy.Index, 300));
@@ -439,7 +439,7 @@ TEST_F(AgentGroupTest, SurroundPlacesUntilItsMovesAreUsed)
     Sees(a, {});
     Sees(b, {});
     a.Walkcount = b.Walkcount = 0;
-    Calls().clear();
+    ForgetDestinations();
     surround.Process();
     EXPECT_EQ(surround.SurroundCount, 0);
     EXPECT_FALSE(a.StateFlags & SF_Running);
@@ -484,7 +484,7 @@ TEST_F(AgentGroupTest, ActionSequenceEndsTheStep)
     Sees(b, {enemy.Index});
     a.m_actionSequence = std::make_unique<CActionSequence>();
     Behaviour(1).Process();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_TRUE(Fights().empty());
     EXPECT_EQ(Behaviour(1).EnemyCount, 1);
 }
@@ -500,29 +500,29 @@ TEST_F(AgentGroupTest, PatrolMovesEveryMemberOneSpotOnAfterEachPause)
         std::vector<std::string> expected;
         for (int32_t m = 1; m <= 4; ++m) {
             const auto& spot = cells[(rotation + m) % 4];
-            expected.push_back("moveTo " + std::to_string(spot[0]) + "," + std::to_string(spot[1]));
+            expected.push_back(std::to_string(spot[0]) + "," + std::to_string(spot[1]));
         }
         return expected;
     };
     patrol.Process();
-    EXPECT_EQ(Calls(), moves(0));
+    EXPECT_EQ(Destinations(), moves(0));
     EXPECT_EQ(patrol.Rotation, 1);
     EXPECT_GE(patrol.Pause, 16);
     EXPECT_LT(patrol.Pause, 16 + 64);
     // The pause: everybody stands, once per step.
     const int32_t pause = patrol.Pause;
     for (int32_t i = 0; i < pause; ++i) {
-        Calls().clear();
+        ForgetDestinations();
         for (CNpc* member : members)
             Walking(*member);
         patrol.Process();
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Destinations().empty());
         for (const CNpc* member : members)
             EXPECT_TRUE(Stood(*member)) << i;
     }
-    Calls().clear();
+    ForgetDestinations();
     patrol.Process();
-    EXPECT_EQ(Calls(), moves(1));
+    EXPECT_EQ(Destinations(), moves(1));
 }
 
 TEST_F(AgentGroupTest, TalkingSendsOneMemberToAnotherSpot)
@@ -538,27 +538,51 @@ TEST_F(AgentGroupTest, TalkingSendsOneMemberToAnotherSpot)
     unturn();
     talking.Process();
     ASSERT_EQ(talking.Spots.size(), 3u);
-    EXPECT_EQ(Calls().size(), 1u);
-    EXPECT_EQ(Calls()[0].rfind("moveTo", 0), 0u);
+    // The spots are the members' cells, in member order.
+    const std::vector<std::pair<int32_t, int32_t>> cells = {{600, 500}, {604, 500}, {604, 504}};
+    for (size_t m = 0; m < cells.size(); ++m) {
+        EXPECT_EQ(talking.Spots[m].Column, cells[m].first);
+        EXPECT_EQ(talking.Spots[m].Row, cells[m].second);
+    }
+    EXPECT_LE(Destinations().size(), 1u);
     int32_t turned = 0;
     for (const CNpc* member : {&a, &b, &c})
         turned += member->m_visualizer->targetFacing != kUnturned;
     EXPECT_EQ(turned, 2);
     EXPECT_GE(talking.Pause, 16);
     // While the pause lasts everybody turns to the nearest member.
-    Calls().clear();
+    ForgetDestinations();
     unturn();
     talking.Process();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_EQ(a.m_visualizer->targetFacing, FacingToward(a, b));
     EXPECT_EQ(b.m_visualizer->targetFacing, FacingToward(b, a));
     EXPECT_EQ(c.m_visualizer->targetFacing, FacingToward(c, b));
     // A member on a path holds the group.
     c.PathLength = 3;
     const int32_t pause = talking.Pause;
-    Calls().clear();
     talking.Process();
     EXPECT_EQ(talking.Pause, pause);
+    // After the pause, with everybody off the spots, one member is sent on
+    // a path to a spot and the others turn.
+    c.PathLength = 0;
+    talking.Pause = 0;
+    for (CNpc* member : {&a, &b, &c})
+        Place(*member, member->CellX(), member->CellY() + 2);
+    unturn();
+    talking.Process();
+    const std::vector<std::string> sent = Destinations();
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<std::string> spots;
+    for (const auto& [u, v] : cells)
+        spots.push_back(std::to_string(u) + "," + std::to_string(v));
+    EXPECT_NE(std::find(spots.begin(), spots.end(), sent[0]), spots.end()) << sent[0];
+    EXPECT_EQ(OnPath(a) + OnPath(b) + OnPath(c), 1);
+    turned = 0;
+    for (const CNpc* member : {&a, &b, &c})
+        turned += member->m_visualizer->targetFacing != kUnturned;
+    EXPECT_EQ(turned, 2);
+    EXPECT_GE(talking.Pause, 16);
 }
 
 TEST_F(AgentGroupTest, ProcessingAgentsRunsTheGroupsFirst)

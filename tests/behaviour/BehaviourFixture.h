@@ -1,6 +1,6 @@
-// Promoted agents on an open cell grid for the behaviour tests, with the
-// path requests recorded instead of carried out; the
-// agents belong to an alignment that a hostile one takes for enemies.
+// Promoted agents on an open cell grid for the behaviour tests, where the
+// paths they are sent on are searched for real; the agents belong to an
+// alignment that a hostile one takes for enemies.
 #pragma once
 
 #include "agents/AgentActions.h"
@@ -28,14 +28,8 @@ protected:
         s_cells->Clear();
         s_cells->WriteBorder();
         g_CellManager = s_cells;
-        Calls().clear();
         m_actions = g_AgentActions;
-        TAgentActions actions;
-        actions.moveTo = [](CAgent&, int32_t u, int32_t v) {
-            Record("moveTo " + std::to_string(u) + "," + std::to_string(v));
-            return PathFound();
-        };
-        g_AgentActions = actions;
+        g_AgentActions = TAgentActions{};
         m_class = AddMonsterClass();
         // The hostile alignment takes the others for enemies, not the
         // other way round.
@@ -51,16 +45,33 @@ protected:
         AgentFixture::TearDown();
     }
 
-    static std::vector<std::string>& Calls()
+    // The cells the agents were sent to since they were placed or their
+    // destinations forgotten, in agent order, as "u,v".
+    std::vector<std::string> Destinations() const
     {
-        static std::vector<std::string> calls;
-        return calls;
+        std::vector<std::string> sent;
+        for (int32_t i = 0; i < m_manager.Count(); ++i) {
+            const auto* npc = dynamic_cast<const CNpc*>(m_manager.GetAgent(i));
+            const int32_t u = npc ? npc->CellDestinationX : 0, v = npc ? npc->CellDestinationY : 0;
+            if (npc && (u != npc->CellX() || v != npc->CellY()))
+                sent.push_back(std::to_string(u) + "," + std::to_string(v));
+        }
+        return sent;
     }
-    static void Record(const std::string& call) { Calls().push_back(call); }
-    static bool& PathFound()
+    // Whether the agent walks a path it was sent on.
+    static bool OnPath(const CNpc& npc) { return !npc.m_path.empty() && npc.PathLength > 0; }
+    // Forgets every agent's path and destination, its flags untouched.
+    void ForgetDestinations()
     {
-        static bool found = false;
-        return found;
+        for (int32_t i = 0; i < m_manager.Count(); ++i) {
+            auto* npc = dynamic_cast<CNpc*>(m_manager.GetAgent(i));
+            if (!npc)
+                continue;
+            npc->m_path.clear();
+            npc->PathLength = npc->PathNext = 0;
+            npc->CellDestinationX = npc->CellX();
+            npc->CellDestinationY = npc->CellY();
+        }
     }
 
     // A promoted agent with a visual, standing in the middle of cell (u, v).
@@ -80,13 +91,16 @@ protected:
         Place(added, u, v);
         return added;
     }
-    // Stands the agent on cell (u, v), ending a step it started.
+    // Stands the agent on cell (u, v), ending a step it started and the
+    // walk it was sent on.
     static void Place(CAgent& agent, int32_t u, int32_t v)
     {
         agent.Walkcount = 0;
         agent.CellDx = agent.CellDy = 0.0f;
         agent.UpdateReservedCell();
         AgentAct::SetPosition(agent, u, v, 0);
+        agent.CellDestinationX = u;
+        agent.CellDestinationY = v;
     }
     // The facing the agent turns to when it faces `other`.
     static int32_t FacingToward(const CNpc& agent, const CAgent& other)

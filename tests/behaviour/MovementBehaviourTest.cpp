@@ -37,10 +37,10 @@ TEST_F(MovementBehaviourTest, StepTowardKeepsOrShortensTheDistance)
         const StepDirection& step = kStepDirections[d];
         s_cells->CellAt(600 + step.du, 500 + step.dv).flags |= kCellBlocked;
     }
-    Calls().clear();
+    ForgetDestinations();
     Walking(npc);
     EXPECT_FALSE(StepToward(npc, 605, 500));
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_TRUE(Stood(npc));
     // Not promoted: nothing, and "done".
     npc.PriorityRing = 0;
@@ -163,7 +163,7 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     Place(npc, 610, 510);
     Walking(npc);
     dropper.Think();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_TRUE(Stood(npc)) << "a mine is laid standing";
     ASSERT_EQ(mines(), 1);
     // A spider mine of value 10 at the dropper's point, of its alignment,
@@ -178,9 +178,9 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     EXPECT_EQ(dropper.MinesLeft, 19);
     EXPECT_GE(dropper.MineTimer, 500);
     Place(npc, 611, 510);
-    Calls().clear();
+    ForgetDestinations();
     dropper.Think();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_EQ(mines(), 1);
     // Timed mines until none is left.
     for (int i = 0; i < 20 * 560 && dropper.MinesLeft > 0; ++i) {
@@ -190,9 +190,9 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     EXPECT_EQ(mines(), 20);
     EXPECT_EQ(dropper.MinesLeft, 0);
     dropper.MineTimer = 0;
-    Calls().clear();
+    ForgetDestinations();
     dropper.Think();
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_EQ(mines(), 20);
     g_ExplosionManager = nullptr;
 }

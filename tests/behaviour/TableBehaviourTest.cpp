@@ -167,7 +167,7 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         Walking(npc);
         rabbit.Think();
         EXPECT_EQ(rabbit.Countdown, 24);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Destinations().empty());
         EXPECT_TRUE(Stood(npc));
     }
     // A tavern guest with the special pose only sits, every other tick.
@@ -194,26 +194,26 @@ TEST_F(TableBehaviourTest, KindChecksBeforeThePick)
         npc.m_sight->SetSeen(std::vector<int32_t>{member.Index});
         CCitizenBehaviour citizen;
         citizen.Attach(npc);
-        Calls().clear();
+        ForgetDestinations();
         Walking(npc);
         citizen.Think(); // action 4
         EXPECT_TRUE(Stood(npc));
         Walking(npc);
         citizen.Think(); // action 2
         EXPECT_TRUE(Stood(npc));
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Destinations().empty());
         npc.StateFlags |= SF_BehaviourMark;
-        Calls().clear();
+        ForgetDestinations();
         citizen.Think(); // action 1: wander, three cells
         EXPECT_EQ(npc.m_path.size(), 6u);
         EXPECT_EQ(npc.CurrentAction, 1);
         // An agent on its way turns to nobody: the wander ends here.
-        Calls().clear();
+        ForgetDestinations();
         npc.m_path.clear();
         Place(npc, npc.CellX(), npc.CellY());
         npc.m_visualizer->targetFacing = kUnturned;
         citizen.Think(); // action 4: within 128 it faces the member
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(Destinations().empty());
         EXPECT_EQ(npc.m_visualizer->targetFacing, FacingToward(npc, member));
     }
 }
@@ -225,10 +225,10 @@ TEST_F(TableBehaviourTest, RatRunsOffAtItsFirstDecision)
     rat.Attach(npc);
     rat.Think();
     EXPECT_EQ(rat.FirstDecision, 0);
-    ASSERT_EQ(Calls().size(), 1u);
+    ASSERT_EQ(Destinations().size(), 1u);
     EXPECT_TRUE(npc.StateFlags & SF_Running);
     EXPECT_TRUE(npc.ExtraFlags & XF_WasRunning) << "an ordered run";
-    EXPECT_EQ(Calls()[0].substr(0, 7), "moveTo ");
+    EXPECT_TRUE(OnPath(npc)) << "a path found on the open grid";
     EXPECT_EQ(rat.Counts[0][7], 0);
     rat.Think();
     EXPECT_EQ(rat.Counts[0][7], 1);
@@ -270,12 +270,12 @@ TEST_F(TableBehaviourTest, ApproachWithoutAFreeCellNearTheTargetDoesNothing)
     const int32_t x = npc.X;
     imp.Think(); // situation 2: approach
     EXPECT_EQ(imp.Counts[2][4], 1);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(Destinations().empty());
     EXPECT_EQ(npc.X, x);
     // With room near the target it asks for a path there.
     s_cells->CellAt(641, 501).flags = 0;
     imp.Think();
-    EXPECT_EQ(Calls(), std::vector<std::string>{"moveTo 641,501"});
+    EXPECT_EQ(Destinations(), std::vector<std::string>{"641,501"});
 }
 
 TEST_F(TableBehaviourTest, SoldierGuardStepsHomeUnlessItSeesAHostile)
@@ -293,9 +293,12 @@ TEST_F(TableBehaviourTest, SoldierGuardStepsHomeUnlessItSeesAHostile)
     CNpc& enemy = Npc(720, 500, "Enemy");
     enemy.m_alignment = m_hostileAlignment;
     npc.m_sight->SetSeen(std::vector<int32_t>{enemy.Index});
-    Calls().clear();
+    ForgetDestinations();
     guard.Think();
     EXPECT_EQ(guard.Counts[2][4], 1);
     // The enemy holds its own cell: the guard asks for the free one beside it.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"moveTo 720,501"}));
+    EXPECT_EQ(Destinations(), (std::vector<std::string>{"720,501"}));
+    // The first three cells of the path are walked.
+    EXPECT_TRUE(OnPath(npc));
+    EXPECT_EQ(npc.PathLength, 3);
 }

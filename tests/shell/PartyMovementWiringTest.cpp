@@ -70,14 +70,14 @@ TEST_F(PartyMovementWiringTest, AClickOnAFarUsableObjectWalksThereAndTheArrivalU
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_MessageManager->ClearQueue();
-        s_orders.moves.clear();
+        ForgetWalks();
         m_leader->SetPosition(startColumn, startRow, 0);
         const int32_t object = PlaceUsable(200);
         const int32_t x = WorldX(object), y = WorldY(object), key = m_objects->Instance(object)->tileSlot;
 
         m_player.m_pickHits = {{object, 1, 1}};
         Click(x - m_player.ViewX(), y - m_player.ViewY());
-        ASSERT_FALSE(s_orders.moves.empty());
+        ASSERT_FALSE(Walks().empty());
         EXPECT_TRUE(Posted().empty());
         EXPECT_EQ(std::vector<int32_t>(m_leader->WalkToObject, m_leader->WalkToObject + 3),
                   std::vector<int32_t>({x, y, key}));

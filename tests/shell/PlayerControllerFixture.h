@@ -19,7 +19,6 @@
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "agents/MessageCodes.h"
-#include "shell/AgentActionWiring.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/FrameCommon.h"
 #include "shell/PlayerView.h"
@@ -33,7 +32,6 @@
 
 // What the controller ordered through the agent operations and the story.
 struct Orders {
-    std::vector<std::pair<int32_t, int32_t>> moves; // cells
     int32_t addressed = -1;
 };
 inline Orders s_orders;
@@ -54,9 +52,7 @@ protected:
         SetClockTimeSource(FakeTimer::Read, FakeTimer::Wait);
         s_orders = Orders{};
         m_actions = g_AgentActions;
-        TAgentActions actions;
-        actions.moveTo = RecordMove;
-        g_AgentActions = actions;
+        g_AgentActions = TAgentActions{};
         TPlayerControllerSeams seams;
         seams.npcAddressed = [](int32_t, int32_t agent) { s_orders.addressed = agent; };
         m_seams = SetPlayerControllerSeams(seams);
@@ -88,18 +84,29 @@ protected:
         MovementFixture::TearDown();
     }
 
-    // A walk ordered to a cell, noted.
-    static bool RecordMove(CAgent& agent, int32_t u, int32_t v)
+    // The cells the agents were sent to since they were placed or their
+    // walks forgotten, in agent order.
+    std::vector<std::pair<int32_t, int32_t>> Walks() const
     {
-        s_orders.moves.emplace_back(u, v);
-        return agent.MoveTo(u, v) != 0;
+        std::vector<std::pair<int32_t, int32_t>> sent;
+        for (int32_t i = 0; i < m_manager.Count(); ++i) {
+            const auto* npc = dynamic_cast<const CNpc*>(m_manager.GetAgent(i));
+            if (npc && (npc->CellDestinationX != npc->CellX() || npc->CellDestinationY != npc->CellY()))
+                sent.emplace_back(npc->CellDestinationX, npc->CellDestinationY);
+        }
+        return sent;
     }
-    // The game's agent operations (an attack starts the leader's fight),
-    // the walks to cells still noted.
-    static void UseGameAgentActions()
+    // Forgets every agent's path and destination, its flags untouched.
+    void ForgetWalks()
     {
-        InstallAgentActionWiring();
-        g_AgentActions.moveTo = RecordMove;
+        for (int32_t i = 0; i < m_manager.Count(); ++i) {
+            if (auto* npc = dynamic_cast<CNpc*>(m_manager.GetAgent(i))) {
+                npc->m_path.clear();
+                npc->PathLength = npc->PathNext = 0;
+                npc->CellDestinationX = npc->CellX();
+                npc->CellDestinationY = npc->CellY();
+            }
+        }
     }
 
     CNpc& Hero() { return *static_cast<CNpc*>(m_manager.GetAgent(m_hero)); }

@@ -35,8 +35,8 @@ TEST_F(PlayerControllerTest, AGroundClickWalksTheHeroToTheCellAndTheViewFollows)
 {
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     Click(x, y);
-    ASSERT_EQ(s_orders.moves.size(), 1u);
-    EXPECT_EQ(s_orders.moves[0], std::make_pair(kColumn + 4, kRow + 2));
+    ASSERT_EQ(Walks().size(), 1u);
+    EXPECT_EQ(Walks()[0], std::make_pair(kColumn + 4, kRow + 2));
     EXPECT_TRUE(Hero().HasPath());
     // The next input step follows the hero again.
     MoveMouse(400, 300);
@@ -56,19 +56,19 @@ TEST_F(PlayerControllerTest, AGroundClickOnABlockedCellGoesToTheRingCellNearestT
     Flags(kColumn + 4, kRow) |= kCellBlocked;
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow);
     Click(x, y);
-    ASSERT_EQ(s_orders.moves.size(), 1u);
-    EXPECT_NE(s_orders.moves[0], std::make_pair(kColumn + 4, kRow));
-    EXPECT_LE(std::abs(s_orders.moves[0].first - (kColumn + 4)), 1);
-    EXPECT_LE(std::abs(s_orders.moves[0].second - kRow), 1);
+    ASSERT_EQ(Walks().size(), 1u);
+    EXPECT_NE(Walks()[0], std::make_pair(kColumn + 4, kRow));
+    EXPECT_LE(std::abs(Walks()[0].first - (kColumn + 4)), 1);
+    EXPECT_LE(std::abs(Walks()[0].second - kRow), 1);
 
     // With the whole ring blocked nothing moves.
-    s_orders.moves.clear();
+    ForgetWalks();
     for (int32_t du = -1; du <= 1; ++du)
         for (int32_t dv = -1; dv <= 1; ++dv)
             Flags(kColumn + 8 + du, kRow + dv) |= kCellBlocksPlayer;
     const auto [bx, by] = ScreenPointOfCell(kColumn + 8, kRow);
     Click(bx, by);
-    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_TRUE(Walks().empty());
 }
 
 TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
@@ -88,7 +88,7 @@ TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heldMs << " ms, " << c.releaseDx << " px");
-        s_orders.moves.clear();
+        ForgetWalks();
         leader.ClearPath();
         leader.StateFlags &= ~uint32_t(SF_Walking);
         const auto [x, y] = ScreenPointOfCell(kColumn + 5, kRow + 5);
@@ -101,12 +101,15 @@ TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
         EXPECT_EQ(m_player.m_walkHoldState, 2);
         EXPECT_TRUE(leader.HasPath());
         EXPECT_NE(leader.StateFlags & SF_Walking, 0u);
-        EXPECT_TRUE(s_orders.moves.empty());
+        // Only the leader walks; its walk is forgotten so that a click's
+        // walk shows.
+        ASSERT_EQ(Walks().size(), 1u);
+        ForgetWalks();
         FakeTimer::Now() += c.heldMs;
         Release(x + c.releaseDx, y);
         InputFrame();
         EXPECT_EQ(m_player.m_walkHoldState, 0);
-        EXPECT_EQ(s_orders.moves.size(), c.click ? 1u : 0u);
+        EXPECT_EQ(Walks().size(), c.click ? 1u : 0u);
         InputFrame();
     }
 }
@@ -139,7 +142,7 @@ TEST_F(PlayerControllerTest, AGroundClickWithCtrlDoesNothing)
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     Click(x, y);
     HoldKey(VK_CONTROL, false);
-    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_TRUE(Walks().empty());
     EXPECT_FALSE(Hero().HasPath());
 }
 
@@ -313,7 +316,7 @@ TEST_F(PlayerControllerTest, ALeftClickActsOnTheFirstOfSpellTargetAgentObjectTra
         EXPECT_EQ(g_MessageManager->Count() == 1 && g_MessageManager->Entry(0).code == MSG_USE_OBJECT,
                   c.effect == kUse);
         EXPECT_EQ(m_player.m_pendingRequest, 0);
-        EXPECT_EQ(s_orders.moves.size(), c.effect == kWalk ? 1u : 0u);
+        EXPECT_EQ(Walks().size(), c.effect == kWalk ? 1u : 0u);
         EXPECT_EQ(trap.IsDisarmed(), c.effect == kTrap);
         if (c.effect == kCast) {
             // Cast by the hero at the clicked point of the ground.
@@ -406,7 +409,7 @@ TEST_F(PlayerControllerTest, InputLockStopsWorldInputAndTheRecordKeepsFourValues
     EXPECT_NE(brawler.m_fight, nullptr);
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     Click(x, y);
-    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_TRUE(Walks().empty());
 
     m_player.m_shake = 3;
     m_player.m_leaderDead = 1;
@@ -448,7 +451,7 @@ TEST_F(PlayerControllerTest, OwnPlatesCloseOnAWalkAndTradeRequestsNeedAnOpenPlat
     EXPECT_EQ(m_player.QueryTradePlate(), 0);
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     Click(x, y);
-    EXPECT_EQ(s_orders.moves.size(), 1u);
+    EXPECT_EQ(Walks().size(), 1u);
     EXPECT_TRUE(open->IsClosing());
     EXPECT_EQ(m_player.OwnPlateCount(), 0);
 
@@ -471,8 +474,6 @@ TEST_F(PlayerControllerTest, ALeftClickOnAnAgentTalksTellsTheStoryOrAttacks)
                                      "Goblin", 0));
     const int32_t mute = m_manager.AddClass(ReadClass("set animation name man\nhas action still\nend class\n", "Rat", 1));
     CNpc& other = AddOther(kColumn + 5, kRow + 5);
-    // The leader's attack starts its fight as the game's agent operations do.
-    UseGameAgentActions();
     enum Effect { kNone, kAddressed, kStory, kAttack };
     struct Case {
         const char* name;
@@ -554,10 +555,10 @@ TEST_F(PlayerControllerTest, TheLeadersOpeningPortalHoldsTheInput)
     portal.source.id = m_hero;
     const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
     Click(x, y);
-    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_TRUE(Walks().empty());
     portal.active = 0;
     Click(x, y);
-    EXPECT_EQ(s_orders.moves.size(), 1u);
+    EXPECT_EQ(Walks().size(), 1u);
     g_MagicSemantic = oldMagic;
 }
 

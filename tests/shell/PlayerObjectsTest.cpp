@@ -126,10 +126,8 @@ protected:
             s_objects.splits.push_back({x, y, height, list, inventory, amount});
             return s_objects.splitPlate ? new NamedPlate("SplitPlate") : nullptr;
         };
-        // The spells the leader casts reach the spell engine; its attacks
-        // start its fight as the game's agent operations do.
+        // The spells the leader casts reach the spell engine.
         m_spells.Install();
-        UseGameAgentActions();
         m_inventorySeams = g_InventorySeams;
         TInventorySeams inventory = m_inventorySeams;
         inventory.checkWeight = [](int32_t, int32_t, const ObjectSemantics&) { return s_objects.canCarry; };
@@ -364,7 +362,7 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         g_MessageManager->ClearQueue();
         g_PendingRequest = 0;
         ForgetVoices();
-        s_orders.moves.clear();
+        ForgetWalks();
         m_leader->WalkToObject[0] = m_leader->WalkToObject[1] = m_leader->WalkToObject[2] = -1;
         m_objects->Parent(kBlock).flags = c.carryFlag ? kSbDirectMove : 0;
         const int32_t object = Place(kBlock, c.distance, 0, c.semantic);
@@ -402,13 +400,13 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
             break;
         case kWalk:
             EXPECT_TRUE(posted.empty());
-            EXPECT_FALSE(s_orders.moves.empty());
+            EXPECT_FALSE(Walks().empty());
             EXPECT_EQ(std::vector<int32_t>(m_leader->WalkToObject, m_leader->WalkToObject + 3),
                       std::vector<int32_t>({x, y, key}));
             break;
         case kNothing:
             EXPECT_TRUE(posted.empty());
-            EXPECT_TRUE(s_orders.moves.empty());
+            EXPECT_TRUE(Walks().empty());
             break;
         }
         m_objects->DeleteObject(x, y, key);
@@ -894,7 +892,7 @@ TEST_F(PlayerObjectsTest, AUseOnRequestPutsTheObjectIntoTheMouseUntilItIsDropped
     m_leader->m_special->active = 1;
     const auto [x, y] = ScreenPointOfCell(kColumn + 6, kRow + 2);
     Click(x, y);
-    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_TRUE(Walks().empty());
 }
 
 TEST_F(PlayerObjectsTest, TakeRecordsCarryTheObjectsPlaceAndTheWaitEndsWithTheCommand)
@@ -913,7 +911,7 @@ TEST_F(PlayerObjectsTest, TakeRecordsCarryTheObjectsPlaceAndTheWaitEndsWithTheCo
     // The world input waits until the take's executor ran.
     const auto [cx, cy] = ScreenPointOfCell(kColumn + 6, kRow + 2);
     Click(cx, cy);
-    EXPECT_TRUE(s_orders.moves.empty());
+    EXPECT_TRUE(Walks().empty());
     std::vector<uint8_t> bytes(kTakeRecordMinimum);
     std::memcpy(bytes.data(), &g_MessageManager->Entry(1).data[0], bytes.size());
     OnTakeObject(bytes.data(), int32_t(bytes.size()));
@@ -922,7 +920,7 @@ TEST_F(PlayerObjectsTest, TakeRecordsCarryTheObjectsPlaceAndTheWaitEndsWithTheCo
     g_Mouse->ClearObjectInMouse();
     EXPECT_EQ(m_objects->FindObject(x, y, key), nullptr);
     Click(cx, cy);
-    EXPECT_EQ(s_orders.moves.size(), 1u);
+    EXPECT_EQ(Walks().size(), 1u);
 }
 
 } // namespace

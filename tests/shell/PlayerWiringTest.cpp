@@ -198,10 +198,12 @@ TEST_F(PlayerWiringTest, TheEnergyBarShowsTheWornItemsAndTheLoad)
         g_AgentItemHooks.refreshEnergyIcons();
         EXPECT_EQ(s_slots, (std::vector<std::vector<int32_t>>{c.slot1, c.slot0}));
     }
+    // The load's end shows the bar again as it was, after the skill slots.
+    const std::vector<std::vector<int32_t>> shown = s_slots;
     s_slots.clear();
-    g_LoadInterfaceHooks.updatePlayerEnergySlots();
-    EXPECT_EQ(s_slots.size(), 2u) << "a load refreshes the bar too";
-    m_leader->m_equipment[3] = m_leader->m_equipment[7] = nullptr;
+    FinishLoadedGame();
+    ASSERT_GE(s_slots.size(), 2u) << "a load refreshes the bar too";
+    EXPECT_EQ(std::vector<std::vector<int32_t>>(s_slots.end() - 2, s_slots.end()), shown);    m_leader->m_equipment[3] = m_leader->m_equipment[7] = nullptr;
 }
 
 // The load's first step and its last, as the wiring installs them.
