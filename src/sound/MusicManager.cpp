@@ -6,6 +6,7 @@
 #include "platform/win32/GamePath.h"
 #include "sound/SoundDefinition.h"
 #include "sound/SoundManager.h"
+#include "sound/SoundFiles.h"
 #include "sound/SoundWorld.h"
 
 #include <algorithm>
@@ -27,26 +28,6 @@ constexpr uint32_t kMusicEventDay = 0x10;
 constexpr uint32_t kMusicEventTimer = 0x20;
 constexpr uint32_t kAmbienceEventDay = 8;
 constexpr uint32_t kAmbienceEventTimer = 0x10;
-
-bool ReadMusicInt(FILE* file, long& left, int32_t& value)
-{
-    if (left < 4 || !ReadLE32(file, value))
-        return false;
-    left -= 4;
-    return true;
-}
-
-bool ReadMusicString(FILE* file, long& left, std::string& text)
-{
-    int32_t length = 0;
-    if (!ReadMusicInt(file, left, length) || length < 0 || length > kMaxMusicName || length > left)
-        return false;
-    text.assign(size_t(length), '\0');
-    if (length > 0 && std::fread(text.data(), 1, size_t(length), file) != size_t(length))
-        return false;
-    left -= length;
-    return true;
-}
 
 int32_t GameHour()
 {
@@ -72,7 +53,7 @@ SMAmbienceEntry::~SMAmbienceEntry()
 
 bool SMAmbienceEntry::Read(FILE* file, long& left)
 {
-    return ReadMusicString(file, left, name) && ReadMusicString(file, left, this->file);
+    return ReadSoundString(file, left, name, kMaxMusicName) && ReadSoundString(file, left, this->file, kMaxMusicName);
 }
 
 bool SMAmbienceEntry::OpenPath(const std::string& path, uint32_t mode)
@@ -158,11 +139,11 @@ void SMAmbienceEntry::Step()
 bool SMMusicEntry::Read(FILE* file, long& left)
 {
     int32_t count = 0;
-    if (!SMAmbienceEntry::Read(file, left) || !ReadMusicInt(file, left, count) || count < 0 || count > left / 8)
+    if (!SMAmbienceEntry::Read(file, left) || !ReadSoundInt(file, left, count) || count < 0 || count > left / 8)
         return false;
     pairs.resize(size_t(count));
     for (auto& [a, b] : pairs)
-        if (!ReadMusicInt(file, left, a) || !ReadMusicInt(file, left, b))
+        if (!ReadSoundInt(file, left, a) || !ReadSoundInt(file, left, b))
             return false;
     return true;
 }
@@ -201,7 +182,7 @@ SMAmbienceEntry* SMMusicManager::FindAmbience(const std::string& name) const
 bool SMMusicManager::ReadList(FILE* file, long& left, TWeightedList& list, bool music)
 {
     int32_t count = 0;
-    if (!ReadMusicInt(file, left, count) || count < 0 || count > left / 8)
+    if (!ReadSoundInt(file, left, count) || count < 0 || count > left / 8)
         return false;
     std::vector<TSoundVariant> weights(size_t(count) + 1);
     list.assign(size_t(count) + 1, TWeightedEntry{});
@@ -209,7 +190,7 @@ bool SMMusicManager::ReadList(FILE* file, long& left, TWeightedList& list, bool 
     for (int32_t i = 0; i < count; ++i) {
         std::string name;
         int32_t bits = 0;
-        if (!ReadMusicString(file, left, name) || !ReadMusicInt(file, left, bits))
+        if (!ReadSoundString(file, left, name, kMaxMusicName) || !ReadSoundInt(file, left, bits))
             return false;
         float weight = 0.0f;
         std::memcpy(&weight, &bits, sizeof weight);
@@ -227,7 +208,7 @@ bool SMMusicManager::ReadList(FILE* file, long& left, TWeightedList& list, bool 
 bool SMMusicManager::ReadFile(FILE* file, long left)
 {
     int32_t count = 0;
-    if (!ReadMusicInt(file, left, count) || count < 0 || count > left / 12)
+    if (!ReadSoundInt(file, left, count) || count < 0 || count > left / 12)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<SMMusicEntry>();
@@ -236,7 +217,7 @@ bool SMMusicManager::ReadFile(FILE* file, long left)
         const std::string name = entry->name;
         m_music[name] = std::move(entry);
     }
-    if (!ReadMusicInt(file, left, count) || count < 0 || count > left / 8)
+    if (!ReadSoundInt(file, left, count) || count < 0 || count > left / 8)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<SMAmbienceEntry>();
@@ -245,15 +226,15 @@ bool SMMusicManager::ReadFile(FILE* file, long left)
         const std::string name = entry->name;
         m_ambience[name] = std::move(entry);
     }
-    if (!ReadMusicInt(file, left, count) || count < 0 || count > left / 28)
+    if (!ReadSoundInt(file, left, count) || count < 0 || count > left / 28)
         return false;
     for (int32_t i = 0; i < count; ++i) {
         auto region = std::make_unique<SMMusicRegion>();
         int32_t atOnce = 0;
-        if (!ReadMusicString(file, left, region->name) || !ReadList(file, left, region->dayMusic, true) ||
+        if (!ReadSoundString(file, left, region->name, kMaxMusicName) || !ReadList(file, left, region->dayMusic, true) ||
             !ReadList(file, left, region->nightMusic, true) || !ReadList(file, left, region->thirdMusic, true) ||
             !ReadList(file, left, region->dayAmbience, false) ||
-            !ReadList(file, left, region->nightAmbience, false) || !ReadMusicInt(file, left, atOnce))
+            !ReadList(file, left, region->nightAmbience, false) || !ReadSoundInt(file, left, atOnce))
             return false;
         region->switchAtOnce = atOnce == 1;
         const std::string name = region->name;

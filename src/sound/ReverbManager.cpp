@@ -2,6 +2,7 @@
 
 #include "core/ByteOrder.h"
 #include "platform/win32/GamePath.h"
+#include "sound/SoundFiles.h"
 #include "sound/SoundWorld.h"
 
 #include <algorithm>
@@ -16,26 +17,6 @@ constexpr int32_t kMaxReverbName = 1024;
 constexpr size_t kSkippedPrefix = 7;
 // A priority of more digits than this is not a number the data uses.
 constexpr size_t kMaxPriorityDigits = 9;
-
-bool ReadReverbInt(FILE* file, long& left, int32_t& value)
-{
-    if (left < 4 || !ReadLE32(file, value))
-        return false;
-    left -= 4;
-    return true;
-}
-
-bool ReadReverbString(FILE* file, long& left, std::string& text)
-{
-    int32_t length = 0;
-    if (!ReadReverbInt(file, left, length) || length < 0 || length > kMaxReverbName || length > left)
-        return false;
-    text.assign(size_t(length), '\0');
-    if (length > 0 && std::fread(text.data(), 1, size_t(length), file) != size_t(length))
-        return false;
-    left -= length;
-    return true;
-}
 
 } // namespace
 
@@ -67,24 +48,24 @@ void SMReverbManager::Load()
         left = std::max(0L, std::ftell(file));
     std::fseek(file, 0, SEEK_SET);
     int32_t count = 0;
-    bool ok = ReadReverbInt(file, left, count) && count >= 0 && count <= left / 60;
+    bool ok = ReadSoundInt(file, left, count) && count >= 0 && count <= left / 60;
     for (int32_t p = 0; ok && p < count; ++p) {
         TReverbPreset preset;
-        ok = ReadReverbString(file, left, preset.name);
+        ok = ReadSoundString(file, left, preset.name, kMaxReverbName);
         for (uint32_t& value : preset.values) {
             int32_t raw = 0;
-            ok = ok && ReadReverbInt(file, left, raw);
+            ok = ok && ReadSoundInt(file, left, raw);
             value = uint32_t(raw);
         }
         int32_t names = 0;
-        ok = ok && ReadReverbInt(file, left, names) && names >= 0 && names <= left / 4;
+        ok = ok && ReadSoundInt(file, left, names) && names >= 0 && names <= left / 4;
         if (!ok)
             break;
         m_presetStore.push_back(preset);
         const TReverbPreset* stored = &m_presetStore.back();
         for (int32_t n = 0; ok && n < names; ++n) {
             std::string name;
-            ok = ReadReverbString(file, left, name);
+            ok = ReadSoundString(file, left, name, kMaxReverbName);
             if (!ok)
                 break;
             // A name too short to hold the prefix names no region.

@@ -29,6 +29,26 @@ bool PutList(FILE* file, const TMusicFileList& list)
 
 } // namespace
 
+bool ReadSoundInt(FILE* file, long& left, int32_t& value)
+{
+    if (left < 4 || !ReadLE32(file, value))
+        return false;
+    left -= 4;
+    return true;
+}
+
+bool ReadSoundString(FILE* file, long& left, std::string& text, int32_t maxLength)
+{
+    int32_t length = 0;
+    if (!ReadSoundInt(file, left, length) || length < 0 || length > maxLength || length > left)
+        return false;
+    text.assign(size_t(length), '\0');
+    if (length > 0 && std::fread(text.data(), 1, size_t(length), file) != size_t(length))
+        return false;
+    left -= length;
+    return true;
+}
+
 bool WriteSoundRecord(FILE* file, const TSoundFileRecord& r)
 {
     const int32_t head[] = {r.k0, r.k1, r.k2, r.subKey, r.category, r.placement};

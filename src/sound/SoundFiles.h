@@ -34,6 +34,12 @@ struct TSoundFileRecord {
 
 bool WriteSoundRecord(FILE* file, const TSoundFileRecord& record);
 
+// Readers of the sound files' words: each takes what it reads from `left`,
+// the bytes the file still holds, and fails rather than read past it.
+bool ReadSoundInt(FILE* file, long& left, int32_t& value);
+// A length-prefixed text of at most `maxLength` bytes.
+bool ReadSoundString(FILE* file, long& left, std::string& text, int32_t maxLength);
+
 struct TMusicFileEntry {
     std::string name;
     std::string file;

@@ -9,6 +9,7 @@
 #include "sound/MusicManager.h"
 #include "sound/ReverbManager.h"
 #include "sound/SampleCache.h"
+#include "sound/SoundFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,18 +58,10 @@ long RemainingBytes(FILE* file)
     return end > here ? end - here : 0;
 }
 
-bool ReadInt(FILE* file, long& left, int32_t& value)
-{
-    if (left < 4 || !ReadLE32(file, value))
-        return false;
-    left -= 4;
-    return true;
-}
-
 bool ReadFloat(FILE* file, long& left, float& value)
 {
     int32_t bits = 0;
-    if (!ReadInt(file, left, bits))
+    if (!ReadSoundInt(file, left, bits))
         return false;
     std::memcpy(&value, &bits, sizeof value);
     return true;
@@ -155,17 +148,17 @@ void KelSoundManager::LoadConfig()
         return;
     long left = RemainingBytes(file);
     int32_t value = 0;
-    if (ReadInt(file, left, value))
+    if (ReadSoundInt(file, left, value))
         m_config.driver = value;
-    if (ReadInt(file, left, value))
+    if (ReadSoundInt(file, left, value))
         m_config.softwareChannels = value;
-    if (ReadInt(file, left, value))
+    if (ReadSoundInt(file, left, value))
         m_config.maxHardwareChannels = value;
     float* volumes[3] = {&m_config.effectsVolume, &m_config.speechVolume, &m_config.musicVolume};
     for (float* volume : volumes)
         if (!ReadFloat(file, left, *volume))
             *volume = 0.0f;
-    if (ReadInt(file, left, value))
+    if (ReadSoundInt(file, left, value))
         m_config.reverbEnabled = value == 1;
     float ambience = 0.0f;
     if (ReadFloat(file, left, ambience))
@@ -309,14 +302,14 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
     auto d = std::make_unique<CSoundDefinition>();
     int32_t value[12] = {};
     // The first field meeting the end ends the file.
-    if (!ReadInt(file, left, d->k0))
+    if (!ReadSoundInt(file, left, d->k0))
         return false;
-    bool ok = ReadInt(file, left, d->k1) && ReadInt(file, left, d->k2) && ReadInt(file, left, d->subKey) &&
-              ReadInt(file, left, d->category) && ReadInt(file, left, d->placement);
+    bool ok = ReadSoundInt(file, left, d->k1) && ReadSoundInt(file, left, d->k2) && ReadSoundInt(file, left, d->subKey) &&
+              ReadSoundInt(file, left, d->category) && ReadSoundInt(file, left, d->placement);
     if (ok && !ReadFloat(file, left, d->priority))
         ok = false;
     for (int i = 0; ok && i < 9; ++i)
-        ok = ReadInt(file, left, value[i]);
+        ok = ReadSoundInt(file, left, value[i]);
     if (!ok)
         return false;
     d->loop = value[0] == 1;
@@ -334,13 +327,9 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
     d->variants.resize(size_t(count) + (d->selection == kSelectWeighted ? 1 : 0));
     for (int32_t i = 0; i < count; ++i) {
         TSoundVariant& variant = d->variants[size_t(i)];
-        int32_t length = 0;
-        if (!ReadInt(file, left, length) || length < 0 || length > kMaxSoundName || length > left)
+        std::string name;
+        if (!ReadSoundString(file, left, name, kMaxSoundName))
             return false;
-        std::string name(size_t(length), '\0');
-        if (length > 0 && std::fread(name.data(), 1, size_t(length), file) != size_t(length))
-            return false;
-        left -= length;
         variant.sample = m_cache ? m_cache->Register(*d, name.c_str()) : -1;
         float volume = 0.0f;
         if (!ReadFloat(file, left, variant.minDistance) || !ReadFloat(file, left, variant.secondDistance) ||
