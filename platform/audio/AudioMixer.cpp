@@ -54,21 +54,26 @@ void CAudioMixer::Release(TChannel& channel)
     channel.position = 0;
 }
 
+CAudioMixer::TChannel& CAudioMixer::Start(int channel, bool loop, bool paused, int priority)
+{
+    TChannel& c = m_channels[size_t(channel)];
+    Release(c);
+    c.loop = loop;
+    c.paused = paused;
+    c.volume = 255;
+    c.pan = 0.0f;
+    c.priority = priority;
+    c.started = ++m_startCounter;
+    return c;
+}
+
 int CAudioMixer::Play(int channel, std::shared_ptr<const TAudioPcm> pcm, bool loop, bool paused)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     const int chosen = ChooseChannel(channel);
     if (chosen == -1 || !pcm)
         return -1;
-    TChannel& c = m_channels[size_t(chosen)];
-    Release(c);
-    c.pcm = std::move(pcm);
-    c.loop = loop;
-    c.paused = paused;
-    c.volume = 255;
-    c.pan = 0.0f;
-    c.priority = kAudioDefaultPriority;
-    c.started = ++m_startCounter;
+    Start(chosen, loop, paused, kAudioDefaultPriority).pcm = std::move(pcm);
     return chosen;
 }
 
@@ -83,17 +88,10 @@ int CAudioMixer::PlayStream(int channel, std::shared_ptr<TAudioStreamSource> str
     const int chosen = ChooseChannel(channel);
     if (chosen == -1)
         return -1;
-    TChannel& c = m_channels[size_t(chosen)];
-    Release(c);
+    TChannel& c = Start(chosen, false, paused, kAudioStreamPriority);
     stream->ended.store(false);
     stream->channel = chosen;
     c.stream = std::move(stream);
-    c.loop = false;
-    c.paused = paused;
-    c.volume = 255;
-    c.pan = 0.0f;
-    c.priority = kAudioStreamPriority;
-    c.started = ++m_startCounter;
     return chosen;
 }
 

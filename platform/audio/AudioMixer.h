@@ -78,6 +78,8 @@ private:
 
     int ChooseChannel(int channel) const;
     void Release(TChannel& channel);
+    // Frees the channel and sets it up for a new play; the caller adds the source.
+    TChannel& Start(int channel, bool loop, bool paused, int priority);
     bool Valid(int channel) const { return channel >= 0 && channel < int(m_channels.size()); }
 
     mutable std::mutex m_lock;
