@@ -30,7 +30,6 @@
 #include "shell/PlayerView.h"
 #include "shell/ProjectileWiring.h"
 #include "shell/RulesWiring.h"
-#include "shell/SaveFolderFiles.h"
 #include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
 #include "shell/SoundWiring.h"
@@ -156,7 +155,6 @@ void InstallGameWiring()
     InstallPartyMovementWiring();
     // Save and load in play.
     InstallGameSaving();
-    InstallSaveFolderFiles();
     // The shell's window procedure, key events and clock.
     InstallGameEventHandlers();
     InstallClockMotionCheck();

@@ -1,9 +1,8 @@
 // What a load rebuilds of the in-game panels that come later: the
-// energy-slot bar, the quick item pages and the skill bar's buttons. The
-// load reaches the quick-slot control, the player's energy bar and the
-// skill set's points directly and the stat-set record through the agents'
-// hook (SaveLoadSteps.cpp). An empty hook does nothing; `skillBarValues`
-// answers none.
+// energy-slot bar and the quick item pages. The load reaches the quick-slot
+// control, the player's energy bar and the skill set and its bar directly
+// and the stat-set record through the agents' hook (SaveLoadSteps.cpp). An
+// empty hook does nothing.
 #pragma once
 
 #include "core/Hook.h"
@@ -22,10 +21,5 @@ struct TLoadInterfaceHooks {
     KEL_HOOK(setEnergySlotIcon, void(int32_t slot, const int32_t* pictures, int32_t count));
     // Quick item page 2 to 5 refreshed.
     KEL_HOOK(refreshQuickItemPage, void(int32_t page));
-    // The skill bar's three values; false when the bar holds no entries.
-    KEL_HOOK(skillBarValues, bool(int32_t values[3]));
-    KEL_HOOK(rebuildSkillButtons, void());
-    KEL_HOOK(setHudButtonValue, void(int32_t button, int32_t value));
-    KEL_HOOK(updateArmedSkillButton, void());
 };
 extern TLoadInterfaceHooks g_LoadInterfaceHooks;

@@ -195,18 +195,3 @@ bool ReadSaveFolderFiles(const char* folder)
     }
     return g_ItemLinkManager.LoadStatistics((std::string(folder) + "\\items.000").c_str());
 }
-
-void InstallSaveFolderFiles()
-{
-    TSaveFolderHooks& hooks = g_SaveFolderHooks;
-    hooks.writeFiles = WriteSaveFolderFiles;
-    hooks.checkFiles = CheckSaveFolderFiles;
-    hooks.readFiles = ReadSaveFolderFiles;
-    hooks.writeOwnFiles = WriteOwnSaveFiles;
-    hooks.checkOwnFiles = CheckOwnSaveFiles;
-    hooks.resetPlates = ResetPlatesForLoad;
-    hooks.loadMiddle = RunLoadMiddleSteps;
-    hooks.interfaceReset = ResetInterfaceForLoad;
-    hooks.startPlaying = StartLoadedGame;
-    hooks.finishLoad = FinishLoadedGame;
-}

@@ -5,10 +5,6 @@
 // single-map game keeps its map as map 0.
 #pragma once
 
-// Installs the save manager's folder hooks: these writers and readers, the
-// subsystem files and the later load steps (SaveLoadSteps.h).
-void InstallSaveFolderFiles();
-
 bool WriteSaveFolderFiles(const char* folder);
 // Whether the folder has every file ReadSaveFolderFiles needs, whole.
 bool CheckSaveFolderFiles(const char* folder);

@@ -132,6 +132,28 @@ void DropLoadQuickSlotIcons()
         plate->Form()->RemoveIcon(key);
 }
 
+// The skill bar's buttons made anew; the values of a bar that holds its
+// entries outlive the rebuild.
+void RebuildSkillBarForLoad()
+{
+    if (!g_SkillSet)
+        return;
+    CSkillSet& skills = *g_SkillSet;
+    int32_t barValues[3] = {};
+    const bool barHeld = skills.hudButtonState[1] > 0;
+    if (barHeld) {
+        for (int i = 0; i < 3; ++i)
+            barValues[i] = skills.hudButtonState[i + 1];
+        skills.HideSkillPages();
+        skills.BuildSkillBar();
+    }
+    skills.RebuildSkillButtons();
+    if (barHeld)
+        for (int32_t i = 0; i < 3; ++i)
+            skills.SetHudButton(kLoadFirstSkillButton + i, barValues[i] - 1);
+    skills.UpdateArmedSkillButton(skills.armedButtonState - 1);
+}
+
 // The skill set's unspent points pick slot 9's pictures.
 bool LoadSkillPointsLeft()
 {
@@ -244,14 +266,7 @@ void RebuildInterfaceFromHero(const CAgent& hero)
         const int32_t limits[4] = {savedPoints, savedPoints, savedPoints, savedPoints};
         g_AgentManagerHooks.addStatSetPoints(kLoadHeroAgent, limits, savedPoints);
     }
-    // The skill bar's values outlive the rebuild of its buttons.
-    int32_t barValues[3] = {};
-    const bool barHeld = hooks.skillBarValues(barValues);
-    hooks.rebuildSkillButtons();
-    if (barHeld)
-        for (int32_t i = 0; i < 3; ++i)
-            hooks.setHudButtonValue(kLoadFirstSkillButton + i, barValues[i] - 1);
-    hooks.updateArmedSkillButton();
+    RebuildSkillBarForLoad();
 }
 
 void FinishLoadedGame()

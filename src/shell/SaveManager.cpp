@@ -22,6 +22,8 @@
 #include "core/GameClock.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
+#include "shell/SaveFolderFiles.h"
+#include "shell/SaveLoadSteps.h"
 #include "shell/Player.h"
 #include "core/TimeOfDay.h"
 #include "world/RegionSet.h"
@@ -831,12 +833,11 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
     TSaveManagerProgress progress(kSaveProgressSteps, shot);
     if (FileExists(shot) && !CopyFileA(shot, Join(temporary.c_str(), "shot.xxx").c_str(), FALSE))
         return Fail(temporary, "Can't save: error copying " + std::string(shot));
-    const TSaveFolderHooks& hooks = g_SaveFolderHooks;
-    if (hooks.writeFiles && !hooks.writeFiles(temporary.c_str()))
+    if (!WriteSaveFolderFiles(temporary.c_str()))
         return Fail(temporary, "Can't save " + std::string(folder) + ": the world and inventory files");
     if (!WriteDataFile(Join(temporary.c_str(), "data.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": data.000 cannot be written");
-    if (hooks.writeOwnFiles && !hooks.writeOwnFiles(temporary.c_str()))
+    if (!WriteOwnSaveFiles(temporary.c_str()))
         return Fail(temporary, "Can't save " + std::string(folder) + ": the subsystems' own files");
     if (!WriteQuickInfoFile(Join(temporary.c_str(), "quickinfo.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": quickinfo.000 cannot be written");
@@ -878,20 +879,19 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
         Report("Can't load " + data + ", " + damage);
         return false;
     }
-    const TSaveFolderHooks& hooks = g_SaveFolderHooks;
-    if (hooks.checkFiles && !hooks.checkFiles(folder.c_str())) {
+    if (!CheckSaveFolderFiles(folder.c_str())) {
         Report("Can't load " + folder + ": files of the save are missing or damaged");
         return false;
     }
-    if (const std::string refusal = hooks.checkOwnFiles(folder.c_str()); !refusal.empty()) {
+    if (const std::string refusal = CheckOwnSaveFiles(folder.c_str()); !refusal.empty()) {
         Report(refusal);
         return false;
     }
 
     loading = 1;
-    hooks.resetPlates();
+    ResetPlatesForLoad();
     TSaveManagerProgress progress(kLoadProgressSteps, Join(folder.c_str(), "shot.xxx").c_str());
-    if (hooks.readFiles && !hooks.readFiles(folder.c_str()))
+    if (!ReadSaveFolderFiles(folder.c_str()))
         FatalError("Can't load %s", folder.c_str());
     TOpenFile file(data, "rb");
     FILE* previous = g_SaveStream.GetFile();
@@ -906,7 +906,7 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     std::optional<CSkillBonusHold> skillsPending;
     for (int block = 0; block < kSaveBlockCount; ++block) {
         if (block == kBlockSkills)
-            hooks.interfaceReset();
+            ResetInterfaceForLoad();
         if (block < int(std::size(kLoadSteps)))
             Step(kLoadSteps[block]);
         g_SaveStream.CheckTag(g_tags[block].c_str());
@@ -919,7 +919,7 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
             RecomputeAgentsPartyEquipment();
         }
         // The other files are read between blocks 18 and 19.
-        if (block == kBlockNoMagicZones && hooks.loadMiddle && !hooks.loadMiddle(folder.c_str()))
+        if (block == kBlockNoMagicZones && !RunLoadMiddleSteps(folder.c_str()))
             FatalError("Can't load %s", folder.c_str());
         // "Assembling misc." is the last step shown.
         if (block == kBlockNoMagicZones)
@@ -928,9 +928,9 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     g_SaveStream.SetFile(previous);
     file.Close();
     ReadQuickInfoName(folder.c_str());
-    hooks.startPlaying();
+    StartLoadedGame();
     Step("Finished loading");
-    hooks.finishLoad();
+    FinishLoadedGame();
     loading = 0;
     return true;
 }

@@ -73,28 +73,12 @@ const TSaveBlockHandlers& SaveBlockHandlers(int block);
 // The warning box with a refusal of the save manager.
 void SaveRefusalWarning(const char* text);
 
-// The save's steps that lie beside "data.000": the files of the world, the
-// inventories and items; the files the subsystems write themselves after
-// "data.000" and their check (empty when whole, else the refusal naming the
-// file); the load's first step (the plates closed and the plate manager
-// rebuilt with the quick-slot plate), its steps between blocks 18 and 19,
-// its "Interface reset" before the skills block, the start of play and the
-// steps after "Finished loading". The wiring installs them; the save
-// manager's own tests keep the world out. Each answers false when it failed;
-// an empty one does nothing.
+// The save writes the files of the world, the inventories and items beside
+// "data.000" and then the files the subsystems keep themselves
+// (SaveFolderFiles.h, SaveLoadSteps.h); the load checks them all before
+// anything changes and runs the subsystems' steps among the blocks.
 struct TSaveFolderHooks {
     static constexpr char kHookTable[] = "save folder";
-    KEL_HOOK(writeFiles, bool(const char* folder));
-    // Checks that the folder has what readFiles needs; false refuses the load.
-    KEL_HOOK(checkFiles, bool(const char* folder));
-    KEL_HOOK(readFiles, bool(const char* folder));
-    KEL_HOOK(writeOwnFiles, bool(const char* folder));
-    KEL_HOOK(checkOwnFiles, std::string(const char* folder));
-    KEL_HOOK(resetPlates, void());
-    KEL_HOOK(loadMiddle, bool(const char* folder));
-    KEL_HOOK(interfaceReset, void());
-    KEL_HOOK(startPlaying, void());
-    KEL_HOOK(finishLoad, void());
     // Shows why a save or a load was refused: a warning box.
     THook<void(const char* text)> report{kHookTable, "report", SaveRefusalWarning};
 };

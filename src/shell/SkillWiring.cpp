@@ -22,7 +22,6 @@
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "rules/ThiefSkills.h"
-#include "shell/LoadInterfaceHooks.h"
 #include "shell/Player.h"
 #include "shell/SaveManager.h"
 #include "spells/MagicSemantic.h"
@@ -285,33 +284,6 @@ void InstallSkillToolHooks()
     };
 }
 
-// What a load rebuilds of the skill bar.
-void InstallSkillBarLoad()
-{
-    TLoadInterfaceHooks& h = g_LoadInterfaceHooks;
-    h.skillBarValues = [](int32_t values[3]) {
-        if (!g_SkillSet || g_SkillSet->hudButtonState[1] <= 0)
-            return false;
-        for (int i = 0; i < 3; ++i)
-            values[i] = g_SkillSet->hudButtonState[i + 1];
-        g_SkillSet->HideSkillPages();
-        g_SkillSet->BuildSkillBar();
-        return true;
-    };
-    h.rebuildSkillButtons = [] {
-        if (g_SkillSet)
-            g_SkillSet->RebuildSkillButtons();
-    };
-    h.setHudButtonValue = [](int32_t button, int32_t value) {
-        if (g_SkillSet)
-            g_SkillSet->SetHudButton(button, value);
-    };
-    h.updateArmedSkillButton = [] {
-        if (g_SkillSet)
-            g_SkillSet->UpdateArmedSkillButton(g_SkillSet->armedButtonState - 1);
-    };
-}
-
 } // namespace
 
 const char* SkillTextsPath(int language)
@@ -340,7 +312,6 @@ void InstallSkillWiring()
     InstallSkillHeroHooks();
     InstallSkillAgentHooks();
     InstallSkillServices();
-    InstallSkillBarLoad();
     InstallSkillToolHooks();
     SetSaveBlockHandlers(kBlockSkills, {SaveSkillsBlock, LoadSkillsBlock, CheckSkillsBlock});
 }

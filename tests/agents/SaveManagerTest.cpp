@@ -24,10 +24,12 @@
 #include "shell/RulesWiring.h"
 #include "shell/SaveManager.h"
 #include "support/ManagerTestSupport.h"
+#include "support/SaveWorkingFiles.h"
 #include "world/RegionSet.h"
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <typeinfo>
@@ -54,6 +56,7 @@ protected:
         g_reports.clear();
         g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
         CreateDirectoryA("savegames", nullptr);
+        WriteSaveWorkingFiles();
         // The clock block holds timer readings: the timer stands still.
         SetClockTimeSource([]() -> DWORD { return 5000; }, [](DWORD) {});
         m_clock = std::make_unique<CGameClock>();
@@ -360,10 +363,12 @@ TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     const Bytes before = Data("savegames/one");
     m_manager.AddAgent("Newcomer", 0);
-    g_SaveFolderHooks.writeFiles = [](const char*) { return false; };
+    // The map's shroud file cannot be copied into the save.
+    ASSERT_EQ(std::remove(SaveWorkingPath(kMapShroud).c_str()), 0);
     EXPECT_FALSE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
-    g_SaveFolderHooks.writeFiles = nullptr;
-    EXPECT_EQ(g_reports.size(), 1u);
+    WriteSaveWorkingFiles();
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("the world and inventory files"), std::string::npos) << g_reports[0];
     EXPECT_EQ(Data("savegames/one"), before);
     EXPECT_FALSE(Exists("savegames/one.tmp")) << "temporary folder left";
 
@@ -488,7 +493,8 @@ TEST_F(SaveManagerTest, WhatTheLoadAcceptsSavesIntoALoadableSave)
         npc->m_path = {10, 20, 11, 21};
     ASSERT_TRUE(CSaveManager::Save("savegames/good", "dynamic", nullptr)) << CSaveManager::LastError();
     const Bytes good = Data("savegames/good");
-    CreateDirectoryA("savegames/fuzz", nullptr);
+    // The fuzzed save keeps the good one's other files.
+    std::filesystem::copy("savegames/good", "savegames/fuzz", std::filesystem::copy_options::recursive);
     const int32_t kValues[] = {0, 1, -1, 2, 0x7FFFFFFF, int32_t(0x80000000), 0x35000000, 255, 65536};
     std::mt19937 random(20261215);
     int accepted = 0;

@@ -2,7 +2,7 @@
 // leader can neither take nor use makes the hero speak, the right click uses
 // the leader's class special, the deus-ex picture turns the hero and moves
 // the view, the energy bar shows the worn items and the load, and a load
-// rebuilds the quick-slot plate through the save folder's hooks.
+// rebuilds the quick-slot plate in its first and last steps.
 #include "PlayerWorldFixture.h"
 
 #include "agents/HeroClassPower.h"
@@ -206,7 +206,7 @@ TEST_F(PlayerWiringTest, TheEnergyBarShowsTheWornItemsAndTheLoad)
     EXPECT_EQ(std::vector<std::vector<int32_t>>(s_slots.end() - 2, s_slots.end()), shown);    m_leader->m_equipment[3] = m_leader->m_equipment[7] = nullptr;
 }
 
-// The load's first step and its last, as the wiring installs them.
+// The load's first step and its last.
 TEST_F(PlayerWiringTest, ALoadRebuildsTheQuickSlotPlateAndDropsItsFirstKeys)
 {
     g_PlateManager = new CPlateManager;
@@ -215,8 +215,7 @@ TEST_F(PlayerWiringTest, ALoadRebuildsTheQuickSlotPlateAndDropsItsFirstKeys)
     FillQuickBar();
     g_PlateManager->AddPlate(3, new NamedPlate("Before"), 10, 10, 0);
 
-    ASSERT_TRUE(g_SaveFolderHooks.resetPlates);
-    g_SaveFolderHooks.resetPlates();
+    ResetPlatesForLoad();
     EXPECT_EQ(g_PlateManager->FindPlate("Before", nullptr), nullptr) << "the plate manager is made anew";
     ASSERT_NE(FindQuickSlotPlate(), nullptr);
     EXPECT_TRUE(QuickBarKeys().empty());
@@ -224,8 +223,7 @@ TEST_F(PlayerWiringTest, ALoadRebuildsTheQuickSlotPlateAndDropsItsFirstKeys)
 
     // What the loaded game's quick slots hold before the load ends.
     FillQuickBar();
-    ASSERT_TRUE(g_SaveFolderHooks.finishLoad);
-    g_SaveFolderHooks.finishLoad();
+    FinishLoadedGame();
     EXPECT_EQ(QuickBarKeys(), (std::vector<int>{1, 7})) << "the icons of keys 2 to 6 go";
 }
 

@@ -1,7 +1,7 @@
-// The save manager's steps around "data.000": the five files the
-// subsystems keep in the folder (written, read back, a missing or damaged
-// one refusing the load before anything changes), the order of the load's
-// later steps among the blocks, the interface rebuilt from the hero, the
+// The save manager's steps around "data.000": the world's files and the five
+// files the subsystems keep in the folder (written, read back, a missing or
+// damaged one refusing the load before anything changes), the order of the
+// load's later steps among the blocks, the interface rebuilt from the hero, the
 // leader's view, the last steps, and the save request the hero refuses.
 #include "../agents/MovementFixture.h"
 #include "ShellTestSupport.h"
@@ -37,6 +37,8 @@
 #include "shell/SaveManager.h"
 #include "core/StoryEvents.h"
 #include "story/ZandreEngine.h"
+#include "rules/SkillBar.h"
+#include "support/SaveWorkingFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -66,26 +68,16 @@ void StepsWriteBytes(const std::string& path, const Bytes& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
-// A save folder written and read with the subsystem files and the later
-// load steps; the world, inventory and agent parts stay out.
+// A save folder written and read with the working files of a map without
+// an open world, the subsystem files and the later load steps.
 class SaveManagerStepsTest : public ShellTest {
 protected:
     SaveManagerStepsTest()
     {
         s_stepLog.clear();
-        TSaveFolderHooks& hooks = g_SaveFolderHooks;
-        hooks.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
-        hooks.writeFiles = nullptr;
-        hooks.checkFiles = nullptr;
-        hooks.readFiles = nullptr;
-        hooks.resetPlates = nullptr;
-        hooks.writeOwnFiles = WriteOwnSaveFiles;
-        hooks.checkOwnFiles = CheckOwnSaveFiles;
-        hooks.loadMiddle = RunLoadMiddleSteps;
-        hooks.interfaceReset = ResetInterfaceForLoad;
-        hooks.startPlaying = StartLoadedGame;
-        hooks.finishLoad = FinishLoadedGame;
+        g_SaveFolderHooks.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
         CreateDirectoryA("savegames", nullptr);
+        WriteSaveWorkingFiles();
     }
     ~SaveManagerStepsTest() override
     {
@@ -108,16 +100,43 @@ TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
         EXPECT_EQ(std::memcmp(bytes.data(), kOwnFileIds[i], 4), 0) << kOwnFileNames[i];
     }
     EXPECT_NE(g_UserNotes, nullptr) << "the notes are made to be saved";
+    // The map's working files go in as map 0, with the item statistics.
+    for (const TSaveWorkingFile& file : kSaveWorkingFiles)
+        EXPECT_EQ(StepsFileBytes(std::string("savegames/one/") + file.saved),
+                  StepsFileBytes(SaveWorkingPath(file.file)))
+            << file.saved;
+    EXPECT_FALSE(StepsFileBytes("savegames/one/items.000").empty());
 
     g_TeleporterStates = {7};
+    WriteTextFile(SaveWorkingPath(kMapWorld), "a world changed after the save");
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
     EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(ReadWholeFile(SaveWorkingPath(kMapWorld)), kSavedWorldText)
+        << "the saved map is the working map again";
     ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
     for (const char* name : kOwnFileNames)
         EXPECT_EQ(StepsFileBytes(std::string("savegames/two/") + name),
                   StepsFileBytes(std::string("savegames/one/") + name))
             << name;
     EXPECT_EQ(StepsFileBytes("savegames/two/data.000"), StepsFileBytes("savegames/one/data.000"));
+}
+
+TEST_F(SaveManagerStepsTest, AMissingWorldFileRefusesTheLoad)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    const char* const missing[] = {"world.x0", "shroud.x0", "items.000"};
+    for (const char* name : missing) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all("savegames/bad");
+        std::filesystem::copy("savegames/one", "savegames/bad", std::filesystem::copy_options::recursive);
+        std::filesystem::remove(std::string("savegames/bad/") + name);
+        WriteTextFile(SaveWorkingPath(kMapWorld), "the running world");
+        s_stepLog.clear();
+        EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
+        EXPECT_EQ(s_stepLog, (std::vector<std::string>{
+                                 "report Can't load savegames/bad: files of the save are missing or damaged"}));
+        EXPECT_EQ(ReadWholeFile(SaveWorkingPath(kMapWorld)), "the running world");
+    }
 }
 
 TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn)
@@ -161,17 +180,16 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
     EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 2}));
 }
 
+// The blocks and the loading screen's steps in one log; the start of play
+// shows in the player's flag and the last steps in the story's end cleared.
 TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)
 {
-    TSaveFolderHooks& hooks = g_SaveFolderHooks;
-    hooks.report = [](const char* text) { s_stepLog.push_back(text); };
-    hooks.loadMiddle = [](const char*) {
-        s_stepLog.push_back("files between 18 and 19");
-        return true;
+    CPlayer player;
+    g_Player = &player;
+    static const auto s_playState = [] {
+        return std::string(" (playing ") + std::to_string(g_Player->m_gameInProgress) + ", story ended " +
+               std::to_string(g_ZandreEngine.gameEnded) + ")";
     };
-    hooks.interfaceReset = [] { s_stepLog.push_back("interface reset"); };
-    hooks.startPlaying = [] { s_stepLog.push_back("start playing"); };
-    hooks.finishLoad = [] { s_stepLog.push_back("finish"); };
     const int blocks[] = {kBlockParty, kBlockSkills, kBlockNoMagicZones, kBlockMagic, kBlockPlayerInfo};
     TSaveBlockHandlers kept[std::size(blocks)];
     for (size_t i = 0; i < std::size(blocks); ++i) {
@@ -180,7 +198,7 @@ TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)
             int32_t which = 0;
             stream.Read(&which, sizeof which);
             static const char* const logged[] = {"party", "skills", "no-magic zones", "magic", "player"};
-            s_stepLog.push_back(logged[which]);
+            s_stepLog.push_back(logged[which] + (which == 4 ? s_playState() : std::string()));
         };
         logging.check = [](TSaveStream& stream) {
             int32_t which = 0;
@@ -201,13 +219,28 @@ TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)
     s_writing = 0;
     const bool saved = CSaveManager::Save("savegames/one", "dynamic", nullptr);
     s_stepLog.clear();
+    player.m_gameInProgress = 0;
+    g_ZandreEngine.gameEnded = 1;
+    OpenLoadingScreen(nullptr, 60, nullptr);
+    const DebugPrintHook keptPrint = SetDebugPrintHook([](const char* text) {
+        static const std::string kLogged[] = {"Interface reset", "Dialog load", "Story load", "Assembling misc.",
+                                              "Finished loading"};
+        if (std::find(std::begin(kLogged), std::end(kLogged), text) != std::end(kLogged))
+            s_stepLog.push_back(text + (text == kLogged[4] ? s_playState() : std::string()));
+    });
     const bool loaded = saved && CSaveManager::Load("savegames/one", "dynamic");
+    SetDebugPrintHook(keptPrint);
+    CloseLoadingScreen();
     for (size_t i = 0; i < std::size(blocks); ++i)
         SetSaveBlockHandlers(blocks[i], kept[i]);
+    s_stepLog.push_back("loaded" + s_playState());
+    g_Player = nullptr;
     ASSERT_TRUE(loaded) << CSaveManager::LastError();
-    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"party", "interface reset", "skills", "no-magic zones",
-                                                   "files between 18 and 19", "magic", "player", "start playing",
-                                                   "finish"}));
+    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"party", "Interface reset", "skills", "no-magic zones",
+                                                   "Dialog load", "Story load", "Assembling misc.", "magic",
+                                                   "player (playing 0, story ended 1)",
+                                                   "Finished loading (playing 1, story ended 1)",
+                                                   "loaded (playing 1, story ended 0)"}));
 }
 
 TEST_F(SaveManagerStepsTest, TheLoadingScreenShowsEveryStepInOrder)
@@ -221,12 +254,14 @@ TEST_F(SaveManagerStepsTest, TheLoadingScreenShowsEveryStepInOrder)
     SetDebugPrintHook(kept);
     CloseLoadingScreen();
     ASSERT_TRUE(loaded) << CSaveManager::LastError();
-    EXPECT_EQ(saving, (std::vector<std::string>{"Global vars saving", "Alignment saving", "Agent variables saving",
+    EXPECT_EQ(saving, (std::vector<std::string>{"Store current map", "Transfer current map",
+                                                "Transfer remaining maps", "Transfer inventories", "Global vars saving", "Alignment saving", "Agent variables saving",
                                                 "Agent classes saving", "Agents saving", "Eggs saving",
                                                 "Monstergen saving", "Party manager saving", "Skills saving",
                                                 "Time saving", "Gameclock saving", "Traps saving", "Dialogs saving",
                                                 "Story saving", "Finished"}));
-    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"Global load", "Alignment load", "Agent variables load",
+    EXPECT_EQ(s_stepLog, (std::vector<std::string>{"Forget world", "Transferring maps", "Switch to saved map",
+                                                   "Global load", "Alignment load", "Agent variables load",
                                                    "Agent class load", "Agent load", "Egg load", "Monstergen load",
                                                    "Partymanager load", "Interface reset", "Skill load", "Time load",
                                                    "Clock load", "Traps load", "Dialog load", "Story load",
@@ -253,11 +288,6 @@ class ProgressAndPlatesTest : public SaveManagerStepsTest {
 protected:
     ProgressAndPlatesTest()
     {
-        TSaveFolderHooks& hooks = g_SaveFolderHooks;
-        hooks.resetPlates = ResetPlatesForLoad;
-        hooks.interfaceReset = nullptr;
-        hooks.startPlaying = nullptr;
-        hooks.finishLoad = nullptr;
         TSaveBlockHandlers noting;
         noting.save = [](TSaveStream&) { s_savingSeen = SeeProgress(); };
         noting.load = [](TSaveStream&) {
@@ -403,15 +433,26 @@ TEST_F(ProgressAndPlatesTest, TheSaveResumesTheClockOnlyWhenTheSaveRequestPaused
     ResetGameSaving();
 }
 
-// What the interface rebuild asked of the panels, one line per call.
+// What the interface rebuild asked of the panels, one line per call, then
+// the skill bar it left.
 std::vector<std::string> s_panelCalls;
-bool s_skillBarHeld = false;
 
-void LogPanel(const char* format, int32_t a = 0, int32_t b = 0)
+void LogPanel(const char* format, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
 {
     char line[64];
-    std::snprintf(line, sizeof line, format, a, b);
+    std::snprintf(line, sizeof line, format, a, b, c, d);
     s_panelCalls.push_back(line);
+}
+
+// The bar's buttons on the quick-slot form with their counts, and the set's
+// values of the bar.
+void LogSkillBar(const CSkillSet& skills, const CBMFloatFormControl& form)
+{
+    for (int32_t key = kArmedSkillButton; key <= kLastToolButton; ++key)
+        if (const int index = form.FindIcon(key); index >= 0)
+            LogPanel("button %d = %d", key, form.IconCountOf(index));
+    LogPanel("values %d %d %d, armed %d", skills.hudButtonState[1], skills.hudButtonState[2],
+             skills.hudButtonState[3], skills.armedButtonState);
 }
 
 void RecordPanels()
@@ -425,15 +466,6 @@ void RecordPanels()
         LogPanel("..%d (%d)", pictures[count - 1], count);
     };
     hooks.refreshQuickItemPage = [](int32_t page) { LogPanel("page %d", page); };
-    hooks.skillBarValues = [](int32_t values[3]) {
-        values[0] = 4;
-        values[1] = 1;
-        values[2] = 10;
-        return s_skillBarHeld;
-    };
-    hooks.rebuildSkillButtons = [] { LogPanel("rebuild skill buttons"); };
-    hooks.setHudButtonValue = [](int32_t button, int32_t value) { LogPanel("button %d = %d", button, value); };
-    hooks.updateArmedSkillButton = [] { LogPanel("armed skill button"); };
     // The stat-set record is the agents' hook, shared with the level gain.
     g_AgentManagerHooks.addStatSetPoints = [](int32_t agent, const int32_t limits[4], int32_t points) {
         const bool same = limits[0] == points && limits[1] == points && limits[2] == points && limits[3] == points;
@@ -454,7 +486,8 @@ std::vector<int> QuickSlotKeys(const CBMFloatFormControl& form)
 {
     std::vector<int> keys;
     for (int n = 0; n < form.IconCount(); ++n)
-        keys.push_back(form.IconKey(n));
+        if (form.IconKey(n) < kArmedSkillButton)
+            keys.push_back(form.IconKey(n));
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -470,21 +503,23 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         std::vector<std::string> slots; // after the head
         std::vector<std::string> tail;  // after the quick item pages
     };
+    // The armed skill's button is made anew with its count; a held bar's
+    // values (4, 1, 10) outlive the rebuild and its tool buttons show them.
     const RebuildCase cases[] = {
         {"plain hero", -1, -1, 12, 0, false, false, false,
          {"slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237", "..240 (4)"},
-         {"rebuild skill buttons", "armed skill button"}},
+         {"button 8758 = 2", "values 0 0 0, armed 3"}},
         {"armed skill, fighting, skill points left", 30, -1, 12, 0, true, true, false,
          {"slot 5 skill 30", "slot 9 pictures 307", "..309 (3)", "slot 11 pictures 415", "..418 (4)"},
-         {"rebuild skill buttons", "armed skill button"}},
+         {"button 8758 = 2", "values 0 0 0, armed 3"}},
         {"armed spell", -1, 4, 12, 0, false, false, false,
          {"slot 5 skill 12", "slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237", "..240 (4)"},
-         {"rebuild skill buttons", "armed skill button"}},
+         {"button 8758 = 2", "values 0 0 0, armed 3"}},
         {"saved stat points and a held skill bar", -1, -1, 12, 7, false, false, true,
          {"slot 2 pictures 303", "..305 (3)", "slot 9 pictures 221", "..223 (3)", "slot 11 pictures 237",
           "..240 (4)"},
-         {"stat set 0: limits and points 7", "rebuild skill buttons", "button 8759 = 3", "button 8760 = 0",
-          "button 8761 = 9", "armed skill button"}},
+         {"stat set 0: limits and points 7", "button 8758 = 2", "button 8759 = 3", "button 8760 = 0",
+          "button 8761 = 9", "values 4 1 10, armed 3"}},
     };
     {
         CHookSnapshot hooks;
@@ -493,6 +528,9 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         // A set the loading steps made lives on after this test.
         CSkillSet* const keptSkills = g_SkillSet;
         g_SkillSet = &skills;
+        CFormSkillBar bar([] { return g_QuickBarForm; });
+        CSkillBarControl* const keptBar = g_SkillBar;
+        g_SkillBar = &bar;
         g_PlateManager = new CPlateManager;
         CQuickSlotPlate* quick = CreateQuickSlotPlate();
         ASSERT_NE(quick, nullptr);
@@ -506,10 +544,16 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
             hero.m_magic = std::make_unique<CAgentMagic>();
             hero.m_magic->selectedSpell = c.armedSpell;
             skills.skillPoints = c.skillPoints ? 2 : 0;
-            s_skillBarHeld = c.barHeld;
+            constexpr int32_t kHeldBar[kHudButtonCount] = {0, 4, 1, 10};
+            for (int i = 1; i < kHudButtonCount; ++i)
+                skills.hudButtonState[i] = c.barHeld ? kHeldBar[i] : 0;
+            skills.armedButtonState = 3;
+            for (int32_t key = kArmedSkillButton; key <= kLastToolButton; ++key)
+                quick->Form()->RemoveIcon(key);
             s_panelCalls.clear();
             FillQuickSlots(*quick->Form());
             RebuildInterfaceFromHero(hero);
+            LogSkillBar(skills, *quick->Form());
             std::vector<std::string> expected = head;
             expected.insert(expected.end(), c.slots.begin(), c.slots.end());
             expected.insert(expected.end(), quickPages.begin(), quickPages.end());
@@ -521,6 +565,7 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         g_PlateManager = nullptr;
         g_QuickBarForm = nullptr;
         g_SkillSet = keptSkills;
+        g_SkillBar = keptBar;
     }
     // Without panels the rebuild asks nothing.
     CPartyMember hero;
