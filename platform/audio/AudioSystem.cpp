@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 CAudioSystem g_AudioSystem;
@@ -38,6 +39,23 @@ bool ReadWhole(FILE* file, std::vector<uint8_t>& bytes)
 CAudioSystem::~CAudioSystem()
 {
     Close();
+    SetPlayLog(nullptr);
+}
+
+bool CAudioSystem::SetPlayLog(const char* path)
+{
+    if (m_playLog)
+        std::fclose(m_playLog);
+    m_playLog = path && *path ? GameFopen(path, "w") : nullptr;
+    return m_playLog || !path || !*path;
+}
+
+void CAudioSystem::LogStart(const char* kind, int channel, const std::string& name)
+{
+    if (!m_playLog || channel == -1)
+        return;
+    std::fprintf(m_playLog, "%s %d %s\n", kind, channel, name.c_str());
+    std::fflush(m_playLog);
 }
 
 bool CAudioSystem::Init(EAudioOutput output, int channels)
@@ -142,6 +160,7 @@ TAudioSample* CAudioSystem::LoadSample(const char* name, uint32_t mode)
     auto sample = std::make_unique<TAudioSample>();
     sample->pcm = std::move(pcm);
     sample->mode = mode;
+    sample->name = name;
     m_samples.push_back(std::move(sample));
     return m_samples.back().get();
 }
@@ -180,7 +199,9 @@ int CAudioSystem::PlaySound(int channel, TAudioSample* sample, bool paused)
 {
     if (!m_open || !OwnsSample(sample))
         return -1;
-    return m_mixer.Play(channel, sample->pcm, (sample->mode & kAudioLoopNormal) != 0, paused);
+    const int used = m_mixer.Play(channel, sample->pcm, (sample->mode & kAudioLoopNormal) != 0, paused);
+    LogStart("sample", used, sample->name);
+    return used;
 }
 
 void CAudioSystem::SetPosition(int channel, const float position[3], const float*)
@@ -213,7 +234,10 @@ CAudioStream* CAudioSystem::OpenStream(const char* name, uint32_t mode)
     std::vector<uint8_t> bytes;
     if (!m_open || !ReadFile(name, bytes))
         return nullptr;
-    return AddStream(std::move(bytes), mode);
+    CAudioStream* stream = AddStream(std::move(bytes), mode);
+    if (stream)
+        stream->name = name;
+    return stream;
 }
 
 CAudioStream* CAudioSystem::OpenStreamFromMemory(const void* data, size_t size, uint32_t mode)
@@ -234,7 +258,9 @@ int CAudioSystem::PlayStream(int channel, CAudioStream* stream)
 {
     if (!m_open || !Owns(stream))
         return -1;
-    return m_mixer.PlayStream(channel, stream->source, false);
+    const int used = m_mixer.PlayStream(channel, stream->source, false);
+    LogStart("stream", used, stream->name);
+    return used;
 }
 
 void CAudioSystem::SetEndCallback(CAudioStream* stream, AudioEndCallback callback, void* user)
@@ -284,6 +310,13 @@ void CAudioSystem::Update(uint32_t now)
             m_mixer.Mix(m_scratch.data(), frames);
             const size_t room = m_keepFrames * 2 > m_mixed.size() ? m_keepFrames * 2 - m_mixed.size() : 0;
             m_mixed.insert(m_mixed.end(), m_scratch.begin(), m_scratch.begin() + ptrdiff_t(std::min(room, m_scratch.size())));
+            if (m_playLog) {
+                int peak = 0;
+                for (const int16_t value : m_scratch)
+                    peak = std::max(peak, std::abs(int(value)));
+                std::fprintf(m_playLog, "mix %u %d %d\n", unsigned(now), frames, peak);
+                std::fflush(m_playLog);
+            }
         }
     }
     // A callback may close its stream (or others): walk a copy.

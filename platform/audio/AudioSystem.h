@@ -8,6 +8,7 @@
 #include "platform/audio/AudioMixer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ struct TAudioSample {
     uint32_t mode = 0;
     float minDistance = 1.0f;
     float maxDistance = 1.0e9f;
+    std::string name;
 };
 
 class CAudioStream;
@@ -53,6 +55,9 @@ public:
     uint32_t mode = 0;
     AudioEndCallback onEnd = nullptr;
     void* user = nullptr;
+    // The file's name; a stream opened from memory gets its name from the
+    // caller.
+    std::string name;
 };
 
 // A file larger than this is not read as a sound.
@@ -122,9 +127,15 @@ public:
     // for tests; 0 keeps nothing.
     void KeepMixed(size_t frames);
     const std::vector<int16_t>& Mixed() const { return m_mixed; }
+    // While a log is open, every sound started writes a line ("sample" or
+    // "stream", the channel, the name) and every stretch the silent output
+    // mixes writes "mix", the time, the frames and their loudest sample.
+    // Null closes the log; false when the file cannot be made.
+    bool SetPlayLog(const char* path);
 
 private:
     CAudioStream* AddStream(std::vector<uint8_t> bytes, uint32_t mode);
+    void LogStart(const char* kind, int channel, const std::string& name);
 
     CAudioMixer m_mixer;
     EAudioOutput m_output = EAudioOutput::kSilent;
@@ -142,6 +153,7 @@ private:
     std::vector<int16_t> m_scratch;
     std::vector<int16_t> m_mixed;
     size_t m_keepFrames = 0;
+    FILE* m_playLog = nullptr;
 };
 
 // The one sound library of the program.

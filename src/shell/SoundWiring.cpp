@@ -18,6 +18,8 @@
 #include "world/TileRecord.h"
 #include "world/World.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr float kListenerHeight = 115.2f;
@@ -38,6 +40,8 @@ void StartSoundManager()
     LoadingStep("Loading sound manager");
     const bool device = g_VorskedImplementation == kWindowLibrary && DisplayAvailable();
     g_SoundManager->SetOutput(device ? EAudioOutput::kDevice : EAudioOutput::kSilent);
+    if (const char* log = std::getenv(kSoundLogVariable))
+        g_AudioSystem.SetPlayLog(log);
     g_SoundManager->LoadConfig();
     g_SoundManager->Init(0);
     InstallFlatSoundCallbacks();

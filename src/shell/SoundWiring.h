@@ -5,9 +5,14 @@
 
 #include <cstdint>
 
+// Names the file of the sound output's play log (CAudioSystem::SetPlayLog)
+// for a recorded run.
+constexpr const char* kSoundLogVariable = "KEL_SOUND_LOG";
+
 // The loading step: the manager always; with sound on, its configuration,
 // the output (the audio device under the window library, the silent one
-// otherwise), its start and the sound package.
+// otherwise), the play log KEL_SOUND_LOG names, its start and the sound
+// package.
 void StartSoundManager();
 // The pulse's sound step: the listener at the followed agent (else the
 // view's middle), then the manager's update.

@@ -122,6 +122,8 @@ int CVoicePlayer::Play(const char* file, EndCallback onEnd, void* owner)
     if (!ReadVoice(file, data))
         return 0;
     CAudioStream* stream = g_AudioSystem.OpenStreamFromMemory(data.data(), data.size(), kVoiceMode);
+    if (stream)
+        stream->name = file;
     const int channel = stream ? g_AudioSystem.PlayStream(-1, stream) : -1;
     if (channel == -1) {
         g_AudioSystem.CloseStream(stream);

@@ -3,7 +3,9 @@
 // it, and the game is saved. The saved rat is dead and its inventory empty;
 // the saved world holds the chest it carried and the barrels of its class
 // treasure beside its body, besides the sample's own objects; the rat was
-// worth the hero's next level; a bat by the hero has risen into the air.
+// worth the hero's next level; a bat by the hero has risen into the air. The
+// sound output's play log shows the blows, the hero's comment and the rat's
+// death cry over the map's music.
 #include "FrameHashes.h"
 #include "WorldPlayback.h"
 #include "agents/Agent.h"
@@ -12,6 +14,7 @@
 #include "graphics/GoldenPng.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/SoundWiring.h"
 #include "support/ProgramRun.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
@@ -123,9 +126,18 @@ TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file loot.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
+    const ScopedEnvironment soundLog(kSoundLogVariable, (m_dir.Path() + "/sound.log").c_str());
     const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), frames.c_str());
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
+
+    // Over the map's music and ambience the hero's five blows are heard (the
+    // sample's swing is its step on stone), then the hero's comment on the
+    // kill with the rat's death cry.
+    playback::ExpectSoundsOfTheRun(
+        "sound.log", {"stream wav\\music\\day.wav", "stream wav\\ambience\\wind.wav", "sample wav\\steps\\stone.wav",
+                      "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav",
+                      "sample wav\\steps\\stone.wav", "stream voice\\ac2_84.mp2", "sample wav\\steps\\grass.wav"});
 
     CPartyMember hero;
     ASSERT_TRUE(ReadLootHero(ReadBinaryFile("savegames/l1/data.000"), hero)) << "no saved hero";

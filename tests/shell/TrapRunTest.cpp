@@ -3,8 +3,10 @@
 // pit west of it walks the hero through the pit's region, and Ctrl+F5 saves
 // as "t1". The saved hero has lost the pit's damage once, and the saved trap
 // block holds the pit as fired; every shown frame is compared with the
-// hashes kept in golden/.
+// hashes kept in golden/. The sound output's play log shows the sounds the
+// run started and that what it mixed is heard.
 #include "WorldPlayback.h"
+#include "shell/SoundWiring.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleData.h"
@@ -72,6 +74,7 @@ TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
     playback::AddSaveKeys(keys, kTrapStartSave, "t0");
     playback::AddSaveKeys(keys, kTrapEndSave, "t1");
     playback::WritePlayback("trap.rec", kTrapFrames, TrapMouse, keys);
+    const ScopedEnvironment soundLog(kSoundLogVariable, (m_dir.Path() + "/sound.log").c_str());
     const ProgramResult result = playback::RunPlayback(m_dir.Path(), "trap.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
@@ -103,6 +106,11 @@ TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
             EXPECT_EQ(end.Trap(n)->flags, start.Trap(n)->flags) << n;
         }
     }
+
+    // The map's music and ambience play from the start; the hero's first
+    // step on the stone floor is heard.
+    playback::ExpectSoundsOfTheRun("sound.log", {"stream wav\\music\\day.wav", "stream wav\\ambience\\wind.wav",
+                                                 "sample wav\\steps\\stone.wav"});
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kTrapFrames));

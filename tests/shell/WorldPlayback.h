@@ -235,6 +235,72 @@ inline std::vector<ExternalObjectInfo> RecordsOfType(const std::vector<ExternalO
     return found;
 }
 
+// One line of the sound output's play log (KEL_SOUND_LOG): a sound started
+// ("sample" or "stream", its channel and name) or a stretch the silent
+// output mixed ("mix", the time, the frames and their loudest sample).
+struct TSoundLogLine {
+    std::string kind;
+    int channel = -1;
+    std::string name;
+    uint32_t time = 0;
+    int frames = 0;
+    int peak = 0;
+};
+
+inline std::vector<TSoundLogLine> ReadSoundLog(const std::string& path)
+{
+    std::vector<TSoundLogLine> lines;
+    std::istringstream in(ReadWholeFile(path));
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream fields(text);
+        TSoundLogLine line;
+        fields >> line.kind;
+        if (line.kind == "mix")
+            fields >> line.time >> line.frames >> line.peak;
+        else if (fields >> line.channel)
+            std::getline(fields >> std::ws, line.name);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A sound that starts louder than this over the stretch mixed before it is
+// heard: the music's fade-in rises far less from one stretch to the next.
+constexpr int kSoundHeardRise = 1000;
+
+// The play log of a run: the sounds started, as "<kind> <name>" in order,
+// are `expected`; every stretch mixed after the first (the loading's, where
+// the music only begins to fade in) is heard, and a sound started in play
+// makes the next stretch louder than the one before it.
+inline void ExpectSoundsOfTheRun(const std::string& path, const std::vector<std::string>& expected)
+{
+    const std::vector<TSoundLogLine> log = ReadSoundLog(path);
+    std::vector<std::string> started;
+    int stretches = 0;
+    int before = -1;
+    std::string starting;
+    for (const TSoundLogLine& line : log) {
+        if (line.kind != "mix") {
+            started.push_back(line.kind + " " + line.name);
+            if (before >= 0)
+                starting = line.name;
+            continue;
+        }
+        ++stretches;
+        if (stretches > 1) {
+            EXPECT_GT(line.peak, 0) << "the stretch mixed at " << line.time << " is silent";
+        }
+        if (!starting.empty()) {
+            EXPECT_GT(line.peak, before + kSoundHeardRise) << starting << " is not heard at " << line.time;
+        }
+        starting.clear();
+        before = line.peak;
+    }
+    EXPECT_EQ(started, expected);
+    EXPECT_GT(stretches, 10) << "the silent output mixed little or nothing";
+}
+
 // The frames' hashes against the golden list of that name; the first frame
 // that differs fails.
 inline void ExpectGoldenFrames(const FrameHashList& made, const char* goldenFile)

@@ -81,3 +81,37 @@ TEST(AudioDeviceTest, TheDeviceWritesTheMixedSamples)
     EXPECT_GE(heard, 22050 * 2 * 9 / 10) << "the tone on both sides; " << got << " samples, the first "
                                          << (got ? written[0] : 0);
 }
+
+// The silent output's play log: the sounds started in order with their
+// channel and name, then what each update mixed and its loudest sample.
+TEST(AudioPlayLogTest, StartsAndMixedStretchesAreWrittenInOrder)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteTestWav("tone.wav", 2205, 3000));
+    ASSERT_TRUE(WriteTestWav("quiet.wav", 22050, 0));
+    CAudioSystem audio;
+    ASSERT_TRUE(audio.Init(EAudioOutput::kSilent, 4));
+    ASSERT_TRUE(audio.SetPlayLog("play.log"));
+    TAudioSample* tone = audio.LoadSample("tone.wav", kAudio2D | kAudioLoopOff);
+    CAudioStream* quiet = audio.OpenStream("quiet.wav", kAudioLoopOff);
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    audio.Update(1000);
+    ASSERT_EQ(audio.PlayStream(2, quiet), 2);
+    audio.Update(1050);
+    ASSERT_EQ(audio.PlaySound(-1, tone, false), 0);
+    audio.SetVolume(0, 255);
+    // 100 ms is the whole tone (3000, through gains just under one); the next
+    // 100 ms hold only the quiet stream.
+    audio.Update(1150);
+    audio.Update(1250);
+    EXPECT_EQ(audio.PlaySound(-1, nullptr, false), -1);
+    ASSERT_TRUE(audio.SetPlayLog(nullptr));
+    audio.Update(1300);
+    EXPECT_EQ(ReadWholeFile("play.log"), "stream 2 quiet.wav\n"
+                                         "mix 1050 1102 0\n"
+                                         "sample 0 tone.wav\n"
+                                         "mix 1150 2205 2998\n"
+                                         "mix 1250 2205 0\n");
+    EXPECT_FALSE(audio.SetPlayLog("no/such/folder/play.log"));
+}
