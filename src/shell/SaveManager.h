@@ -76,7 +76,8 @@ void SaveRefusalWarning(const char* text);
 // The save writes the files of the world, the inventories and items beside
 // "data.000" and then the files the subsystems keep themselves
 // (SaveFolderFiles.h, SaveLoadSteps.h); the load checks them all before
-// anything changes and runs the subsystems' steps among the blocks.
+// anything changes and runs the subsystems' steps among the blocks. A
+// refusal is shown through `report`.
 struct TSaveFolderHooks {
     static constexpr char kHookTable[] = "save folder";
     // Shows why a save or a load was refused: a warning box.

@@ -70,16 +70,15 @@ TEST(AudioDeviceTest, TheDeviceWritesTheMixedSamples)
     for (int n = 0; n < 200 && audio.IsPlaying(channel); ++n)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     audio.Close();
-    FILE* file = std::fopen("out.raw", "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<int16_t> written(22050 * 4);
-    const size_t got = std::fread(written.data(), sizeof(int16_t), written.size(), file);
-    std::fclose(file);
+    // The driver writes faster than real time: silence from before the tone
+    // started may come first, so the whole file is searched.
+    const Bytes raw = ReadBinaryFile("out.raw");
+    const size_t got = raw.size() / 2;
     int heard = 0;
     for (size_t i = 0; i < got; ++i)
-        heard += std::abs(written[i] - 3000) <= 2 ? 1 : 0;
-    EXPECT_GE(heard, 22050 * 2 * 9 / 10) << "the tone on both sides; " << got << " samples, the first "
-                                         << (got ? written[0] : 0);
+        heard += std::abs(int16_t(raw[2 * i] | raw[2 * i + 1] << 8) - 3000) <= 2 ? 1 : 0;
+    EXPECT_GE(heard, 22050 * 2 * 9 / 10) << "the tone on both sides; " << got << " samples written";
+    EXPECT_LE(heard, 22050 * 2) << "the tone plays once";
 }
 
 // The silent output's play log: the sounds started in order with their
