@@ -100,19 +100,10 @@ TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
         EXPECT_EQ(std::memcmp(bytes.data(), kOwnFileIds[i], 4), 0) << kOwnFileNames[i];
     }
     EXPECT_NE(g_UserNotes, nullptr) << "the notes are made to be saved";
-    // The map's working files go in as map 0, with the item statistics.
-    for (const TSaveWorkingFile& file : kSaveWorkingFiles)
-        EXPECT_EQ(StepsFileBytes(std::string("savegames/one/") + file.saved),
-                  StepsFileBytes(SaveWorkingPath(file.file)))
-            << file.saved;
-    EXPECT_FALSE(StepsFileBytes("savegames/one/items.000").empty());
 
     g_TeleporterStates = {7};
-    WriteTextFile(SaveWorkingPath(kMapWorld), "a world changed after the save");
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
     EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 0, 1}));
-    EXPECT_EQ(ReadWholeFile(SaveWorkingPath(kMapWorld)), kSavedWorldText)
-        << "the saved map is the working map again";
     ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
     for (const char* name : kOwnFileNames)
         EXPECT_EQ(StepsFileBytes(std::string("savegames/two/") + name),
@@ -121,9 +112,22 @@ TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
     EXPECT_EQ(StepsFileBytes("savegames/two/data.000"), StepsFileBytes("savegames/one/data.000"));
 }
 
-TEST_F(SaveManagerStepsTest, AMissingWorldFileRefusesTheLoad)
+// The map's working files go into the save as map 0 with the item
+// statistics and come back with the load; a save without one of them is
+// refused before anything changes.
+TEST_F(SaveManagerStepsTest, TheMapsFilesGoWithTheSaveAndComeBack)
 {
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    for (const TSaveWorkingFile& file : kSaveWorkingFiles)
+        EXPECT_EQ(StepsFileBytes(std::string("savegames/one/") + file.saved),
+                  StepsFileBytes(SaveWorkingPath(file.file)))
+            << file.saved;
+    EXPECT_FALSE(StepsFileBytes("savegames/one/items.000").empty());
+    WriteTextFile(SaveWorkingPath(kMapWorld), "a world changed after the save");
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_EQ(ReadWholeFile(SaveWorkingPath(kMapWorld)), kSavedWorldText)
+        << "the saved map is the working map again";
+
     const char* const missing[] = {"world.x0", "shroud.x0", "items.000"};
     for (const char* name : missing) {
         SCOPED_TRACE(name);
