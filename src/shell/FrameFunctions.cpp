@@ -19,6 +19,7 @@
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "menus/AutomapView.h"
+#include "menus/CharacterSelection.h"
 #include "menus/FullScreen.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/PlateManager.h"
@@ -328,6 +329,11 @@ bool MainMenuOpen()
     return g_MainMenu && g_MainMenu->IsActive();
 }
 
+bool NewHeroScreenOpen()
+{
+    return g_CharacterSelection && g_CharacterSelection->IsActive();
+}
+
 // Button changes go to the open screens only when the button's state changes.
 void PassMenuButtons()
 {
@@ -341,6 +347,12 @@ void PassMenuButtons()
         if (buttons[button] == *was[button])
             continue;
         *was[button] = buttons[button];
+        if (NewHeroScreenOpen()) {
+            if (buttons[button])
+                g_CharacterSelection->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
+            else
+                g_CharacterSelection->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
+        }
         if (!MainMenuOpen())
             continue;
         if (buttons[button])
@@ -348,6 +360,8 @@ void PassMenuButtons()
         else
             g_MainMenu->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
     }
+    if (NewHeroScreenOpen())
+        g_CharacterSelection->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (MainMenuOpen())
         g_MainMenu->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (g_BMGui)
@@ -431,7 +445,11 @@ void RenderMenuFrame()
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
     StartFrame();
+    // A playback drives the menus too.
+    Recorder();
     ClearFloorLayer();
+    if (NewHeroScreenOpen())
+        g_CharacterSelection->Draw();
     if (MainMenuOpen())
         g_MainMenu->Draw();
     if (g_Mouse)
@@ -448,9 +466,13 @@ void RenderMenuFrame()
     TakeScreenshot();
     EndFrame();
     PassMenuButtons();
+    if (NewHeroScreenOpen())
+        g_CharacterSelection->Tick(1);
     if (MainMenuOpen())
-        g_MainMenu->Update(1);
+        g_MainMenu->Tick(1);
     if (g_PlateManager)
         g_PlateManager->Update(0);
     ClearClicks();
+    if (g_InputRecorder)
+        RecorderEndFrame();
 }
