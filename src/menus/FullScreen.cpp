@@ -2,7 +2,7 @@
 
 #include "graphics/VorskedBinding.h"
 #include "gui/BMControl.h"
-#include "platform/win32/Win32.h"
+#include "core/GameClock.h"
 
 #include <strings.h>
 
@@ -12,9 +12,10 @@ namespace {
 
 constexpr uint32_t kFullScreenUpdatePeriod = 20;
 
+// The game's time source: the system's milliseconds, or the played ones.
 uint32_t FullScreenSystemClock()
 {
-    return uint32_t(timeGetTime());
+    return uint32_t(ClockNow());
 }
 
 TFullScreenClock g_fullScreenClock = FullScreenSystemClock;

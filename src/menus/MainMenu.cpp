@@ -467,6 +467,10 @@ int CMainMenu::KeyDown(int virtualKey, int modifiers)
 
 int CMainMenu::Char(int character, intptr_t keyData)
 {
+    // The box answers Enter on its release; the character the key typed
+    // would close it unanswered first.
+    if (m_messageBox)
+        return 1;
     if (Route(false, [&](CPlate& plate, int, int) { plate.Char(character, keyData); }))
         return 1;
     return CFullScreen::Char(character, keyData);

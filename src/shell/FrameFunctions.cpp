@@ -18,6 +18,7 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
+#include "gui/BMLookPictures.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
 #include "menus/FullScreen.h"
@@ -329,6 +330,11 @@ bool MainMenuOpen()
     return g_MainMenu && g_MainMenu->IsActive();
 }
 
+uint32_t PlayedControlClock()
+{
+    return uint32_t(ClockNow());
+}
+
 bool NewHeroScreenOpen()
 {
     return g_CharacterSelection && g_CharacterSelection->IsActive();
@@ -444,8 +450,12 @@ void RenderMenuFrame()
         g_SoundManager->Update();
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
+    // A playback drives the menus too, on the played clock.
+    const bool playing = g_InputRecorder && g_InputRecorder->IsPlaying();
+    if (g_InputRecorder)
+        StepPlaybackClock(playing);
+    const TBMClock controlClock = playing ? SetControlClock(PlayedControlClock) : nullptr;
     StartFrame();
-    // A playback drives the menus too.
     Recorder();
     ClearFloorLayer();
     if (NewHeroScreenOpen())
@@ -473,6 +483,8 @@ void RenderMenuFrame()
     if (g_PlateManager)
         g_PlateManager->Update(0);
     ClearClicks();
+    if (playing)
+        SetControlClock(controlClock);
     if (g_InputRecorder)
         RecorderEndFrame();
 }
