@@ -330,9 +330,14 @@ bool MainMenuOpen()
     return g_MainMenu && g_MainMenu->IsActive();
 }
 
+// The played time since the first played menu frame: a blinking caret
+// shows the same in every playback.
+uint32_t g_playedMenuStart = 0;
+bool g_playedMenuStarted = false;
+
 uint32_t PlayedControlClock()
 {
-    return uint32_t(ClockNow());
+    return uint32_t(ClockNow()) - g_playedMenuStart;
 }
 
 bool NewHeroScreenOpen()
@@ -454,6 +459,10 @@ void RenderMenuFrame()
     const bool playing = g_InputRecorder && g_InputRecorder->IsPlaying();
     if (g_InputRecorder)
         StepPlaybackClock(playing);
+    if (playing && !g_playedMenuStarted) {
+        g_playedMenuStarted = true;
+        g_playedMenuStart = uint32_t(ClockNow());
+    }
     const TBMClock controlClock = playing ? SetControlClock(PlayedControlClock) : nullptr;
     StartFrame();
     Recorder();
