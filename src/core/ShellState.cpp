@@ -11,6 +11,8 @@ HINSTANCE g_Instance = nullptr;
 HWND g_MainWindow = nullptr;
 
 int g_PendingCutScene = -1;
+bool g_GameRunning = false;
+bool g_GameEnded = false;
 int g_ModeEntered[kTrackedModeCount] = {};
 uint8_t g_ClockWasPaused = 0;
 int g_KeyReleaseLatch = 1;

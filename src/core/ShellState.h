@@ -15,6 +15,10 @@ extern int g_ScreenHeight;
 extern int g_MmxFlag;
 extern int g_LineOfSight;       // "line of sight on" at start
 extern int g_HeroLevel;         // the level the story's hero-level call gives
+// A hero was made or a game loaded; the story's end of the game sets the
+// second, a load clears it.
+extern bool g_GameRunning;
+extern bool g_GameEnded;
 extern HINSTANCE g_Instance;
 extern HWND g_MainWindow;
 

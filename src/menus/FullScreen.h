@@ -1,46 +1,72 @@
-// The full-screen menus: the operations the window procedure and the frames
-// call, in this order. The main menu is one of them.
+// The base of the full-screen menus: a list of controls placed at fixed
+// screen points, the player's mouse and keys passed to them, drawing, and a
+// two-step close (a close is requested, the next tick carries it out).
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CBMControl;
+
+// One placed control; the control belongs to the derived menu.
+struct TFullScreenEntry {
+    CBMControl* control = nullptr;
+    const char* name = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The millisecond clock the menus' timed updates read.
+using TFullScreenClock = uint32_t (*)();
+TFullScreenClock SetFullScreenClock(TFullScreenClock clock);
+// The clock's reading now.
+uint32_t FullScreenNow();
+// Forgets the stamp of the shared timer (the next tick takes a new one).
+void ResetFullScreenTimer();
 
 class CFullScreen {
 public:
+    CFullScreen() = default;
     virtual ~CFullScreen() = default;
+    CFullScreen(const CFullScreen&) = delete;
+    CFullScreen& operator=(const CFullScreen&) = delete;
 
-    virtual void MouseDown(int button, int x, int y) = 0;
-    virtual void MouseUp(int button, int x, int y) = 0;
-    virtual void MouseMove(int x, int y) = 0;
-    // Each true when the menu took the key or character.
-    virtual bool KeyDown(int key, int modifiers) = 0;
-    virtual bool Char(int character) = 0;
-    virtual bool KeyUp(int key, int modifiers) = 0;
-    virtual void Draw() = 0;
-    virtual void Update(int flag) = 0;
+    // The input operations answer 0 while the menu is closed and 1 while it
+    // is open, whether a control reacted or not. Modifiers: bit 0 Ctrl,
+    // bit 1 Alt, bit 2 Shift.
+    virtual int MouseDown(int button, int x, int y);
+    virtual int MouseUp(int button, int x, int y);
+    virtual int MouseMove(int x, int y);
+    virtual int KeyDown(int virtualKey, int modifiers);
+    virtual int Char(int character, intptr_t keyData);
+    virtual int KeyUp(int virtualKey, int modifiers);
+    virtual void Draw();
+    // The controls' timed update, then a requested close.
+    virtual void Tick(int arg);
+    virtual void Build() = 0;
+    virtual void Teardown() = 0;
 
     bool IsActive() const { return m_active; }
-    // Opens the menu once; opening an open menu changes nothing.
-    void Open();
-    void Close() { m_active = false; }
+    // Builds the first page unless the menu is open already.
+    bool Open();
+    // False, and nothing requested, when the menu is closed.
+    bool RequestClose();
+    bool CloseRequested() const { return m_closeRequested; }
+    bool JustOpened() const { return m_justOpened; }
+    int AddControl(CBMControl* control, int32_t x, int32_t y, const char* name);
+    TFullScreenEntry* FindEntryByName(const char* name);
+    const std::vector<TFullScreenEntry>& Entries() const { return m_entries; }
 
 protected:
-    // Builds the menu's page.
-    virtual void BuildPage() {}
+    // Draws the entries from `*depth` on.
+    void DrawEntries(int* depth);
+    // Destroys every entry's control and forgets the entries.
+    void DestroyEntries();
 
-private:
+    std::vector<TFullScreenEntry> m_entries;
     bool m_active = false;
-};
-
-// The main menu; its pages come with the menus. It takes no input yet and
-// draws nothing.
-class CMainMenu : public CFullScreen {
-public:
-    void MouseDown(int, int, int) override {}
-    void MouseUp(int, int, int) override {}
-    void MouseMove(int, int) override {}
-    bool KeyDown(int, int) override { return false; }
-    bool Char(int) override { return false; }
-    bool KeyUp(int, int) override { return false; }
-    void Draw() override {}
-    void Update(int) override {}
+    bool m_closeRequested = false;
+    bool m_justOpened = false;
 };
 
 // Made by the loading order; null before.

@@ -7,8 +7,17 @@
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
 
+#include "core/ByteOrder.h"
+#include "core/FileUtils.h"
+#include "platform/win32/GamePath.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -28,6 +37,29 @@ constexpr int kLoadSaveCancelSlot = 3;
 // The characters a save name refuses, as the name field of the window does.
 constexpr char kLoadSaveRefused[] = "!\"$%*,./:;<>?\\|";
 constexpr const char* kLoadSaveReserved = "---new savegame---";
+constexpr int32_t kLoadSaveAskDelete = 168;
+constexpr int kLoadSaveDelete = 46;
+// The quick-info file: the player name, the picture's size, the two
+// version texts, then the picture's 16-bit pixels.
+constexpr size_t kQuickInfoPlayer = 4;
+constexpr size_t kQuickInfoWidth = 68;
+constexpr size_t kQuickInfoHeight = 72;
+constexpr size_t kQuickInfoGameVersion = 76;
+constexpr size_t kQuickInfoSaveVersion = 140;
+constexpr size_t kQuickInfoPixels = 204;
+constexpr size_t kQuickInfoText = 64;
+constexpr int32_t kQuickInfoMaxSide = 1024;
+
+std::string QuickInfoText(const std::vector<uint8_t>& bytes, size_t at)
+{
+    const char* start = reinterpret_cast<const char*>(bytes.data() + at);
+    return std::string(start, strnlen(start, kQuickInfoText));
+}
+
+std::string LoadSaveFolderPath(const char* root, const std::string& name)
+{
+    return std::string(root) + "\\" + name;
+}
 
 bool LoadSaveNameUsable(const std::string& name)
 {
@@ -49,6 +81,91 @@ TLoadSaveActions SetLoadSaveActions(const TLoadSaveActions& actions)
     return old;
 }
 
+bool IsUsableSaveFolderName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos)
+        return false;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || u == '/' || u == '\\' || u == ':')
+            return false;
+    }
+    return true;
+}
+
+std::vector<TSaveFolderEntry> ListSaveFolders(const char* root)
+{
+    std::vector<TSaveFolderEntry> folders;
+    struct stat rootInfo {};
+    if (stat(MapGamePath(root).c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode))
+        return folders;
+    TNameList names;
+    if (!ListSubdirectories((std::string(root) + "\\*").c_str(), names))
+        return folders;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        const std::string name = names.GetName(i);
+        if (!IsUsableSaveFolderName(name))
+            continue;
+        struct stat info {};
+        const std::string file = MapGamePath((LoadSaveFolderPath(root, name) + "\\quickinfo.000").c_str());
+        if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        TSaveFolderEntry entry;
+        entry.name = name;
+        entry.time = int64_t(info.st_mtime);
+        const time_t when = info.st_mtime;
+        struct tm local {};
+        char date[32] = "";
+        if (localtime_r(&when, &local))
+            std::strftime(date, sizeof date, "%d.%m.%Y %H:%M:%S", &local);
+        entry.date = date;
+        folders.push_back(std::move(entry));
+    }
+    std::sort(folders.begin(), folders.end(), [](const TSaveFolderEntry& a, const TSaveFolderEntry& b) {
+        return a.time != b.time ? a.time < b.time : a.name < b.name;
+    });
+    return folders;
+}
+
+bool ReadQuickInfoDetails(const char* path, TQuickInfoDetails& details)
+{
+    details = TQuickInfoDetails{};
+    FILE* file = GameFopen(path, "rb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes(kQuickInfoPixels);
+    const bool head = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int64_t left = head ? BytesLeftInFile(file) : 0;
+    std::fclose(file);
+    if (!head)
+        return false;
+    const int32_t width = GetLE32(bytes.data() + kQuickInfoWidth);
+    const int32_t height = GetLE32(bytes.data() + kQuickInfoHeight);
+    // The picture's size is checked against the file before anything is
+    // taken from it.
+    if (width < 0 || height < 0 || width > kQuickInfoMaxSide || height > kQuickInfoMaxSide ||
+        int64_t(width) * height * 2 > left)
+        return false;
+    details.player = QuickInfoText(bytes, kQuickInfoPlayer);
+    details.gameVersion = QuickInfoText(bytes, kQuickInfoGameVersion);
+    details.saveVersion = QuickInfoText(bytes, kQuickInfoSaveVersion);
+    details.width = width;
+    details.height = height;
+    return true;
+}
+
+std::string FreeSpaceText(bool known, uint64_t megabytes)
+{
+    if (!known)
+        return "free: unknown";
+    char text[48];
+    if (megabytes >= 1024)
+        std::snprintf(text, sizeof text, "%1.2f GB", double(megabytes) / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%1.2f MB", double(megabytes));
+    return text;
+}
+
 CLoadSavePlate::CLoadSavePlate(int mode) : m_mode(mode == kLoadSaveSave ? kLoadSaveSave : kLoadSaveLoad)
 {
     SetName("LoadSavePlate");
@@ -58,6 +175,59 @@ CLoadSavePlate::CLoadSavePlate(int mode) : m_mode(mode == kLoadSaveSave ? kLoadS
         g_PlateManager->SetLayerVisible(6, 0);
         g_PlateManager->SetLayerVisible(2, 0);
     }
+    struct statvfs disk {};
+    const std::string here = MapGamePath(".");
+    const bool known = statvfs(here.c_str(), &disk) == 0;
+    m_freeSpace = FreeSpaceText(known, known ? uint64_t(disk.f_bavail) * disk.f_frsize / (1024 * 1024) : 0);
+    FillList();
+}
+
+void CLoadSavePlate::FillList()
+{
+    m_folders = ListSaveFolders();
+}
+
+void CLoadSavePlate::Select(int index)
+{
+    m_chosen.clear();
+    m_details = TQuickInfoDetails{};
+    if (index < 0 || index >= int(m_folders.size())) {
+        m_name.clear();
+        return;
+    }
+    m_name = m_folders[size_t(index)].name;
+    m_chosen = m_name;
+    ReadQuickInfoDetails((LoadSaveFolderPath("savegames", m_chosen) + "\\quickinfo.000").c_str(), m_details);
+}
+
+void CLoadSavePlate::AskDelete()
+{
+    if (m_chosen.empty() || m_question)
+        return;
+    // The text names the folder where it holds "%s"; nothing else in it is
+    // read as a format.
+    std::string text = LoadSaveText(kLoadSaveAskDelete, "Delete the savegame %s?");
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, m_chosen);
+    AskText(text.c_str());
+    m_question->SetButton(kLoadSaveOkSlot, AnswerDelete, this);
+    m_question->SetButton(kLoadSaveCancelSlot, nullptr, nullptr);
+    m_question->Layout();
+}
+
+void CLoadSavePlate::AnswerDelete(void* data, int, intptr_t)
+{
+    static_cast<CLoadSavePlate*>(data)->DeleteChosen();
+}
+
+void CLoadSavePlate::DeleteChosen()
+{
+    if (!IsUsableSaveFolderName(m_chosen))
+        return;
+    DeleteTree(LoadSaveFolderPath("savegames", m_chosen).c_str());
+    Select(-1);
+    FillList();
 }
 
 CLoadSavePlate::~CLoadSavePlate()
@@ -71,11 +241,17 @@ CLoadSavePlate::~CLoadSavePlate()
         g_loadSaveActions.closed(m_mode, m_done);
 }
 
+void CLoadSavePlate::AskText(const char* text)
+{
+    m_question =
+        std::make_unique<CMessagePlate>(kLoadSaveQuestionWidth, text, ScreenFont(kDefaultScreenFont));
+    m_questionKeyDown = false;
+}
+
 void CLoadSavePlate::Ask(int32_t text)
 {
     const char* fallback = m_mode == kLoadSaveSave ? "Overwrite this savegame?" : "Load this savegame?";
-    m_question = std::make_unique<CMessagePlate>(kLoadSaveQuestionWidth, LoadSaveText(text, fallback),
-                                                 ScreenFont(kDefaultScreenFont));
+    AskText(LoadSaveText(text, fallback));
     m_question->SetButton(kLoadSaveOkSlot, AnswerOk, this);
     m_question->SetButton(kLoadSaveCancelSlot, nullptr, nullptr);
     m_question->Layout();
@@ -135,6 +311,11 @@ int CLoadSavePlate::MouseUp(int button, int held, int x, int y)
             g_PlateManager->GetPlatePosition(this, &plateX, &plateY);
         return m_question->MouseUp(button, held, x + plateX, y + plateY);
     }
+    if (button == 0 && x >= kListX && x < m_width / 2 && y >= kListY) {
+        const int row = (y - kListY) / kRowHeight;
+        if (row < int(m_folders.size()))
+            Select(row);
+    }
     return 1;
 }
 
@@ -150,6 +331,8 @@ int CLoadSavePlate::KeyDown(int virtualKey, int modifiers)
         Confirm();
     else if (virtualKey == kLoadSaveBackspace && !m_name.empty())
         m_name.pop_back();
+    else if (virtualKey == kLoadSaveDelete)
+        AskDelete();
     return 1;
 }
 

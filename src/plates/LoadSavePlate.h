@@ -1,13 +1,17 @@
-// The load/save window in its least form: a name typed into it (file-name
-// characters only, at most 20), Enter to load or save the game of that name
-// under "savegames\", Escape to close. Overwriting a save, and loading over
-// a running game, ask first ("Ok" / "Cancel").
+// The load/save window: the save folders under "savegames\" that hold a
+// quick-info file, oldest first with their times; a click chooses one and
+// shows its player name and versions; a name typed into it (file-name
+// characters only, at most 20); Enter to load or save the game of that name,
+// Delete to remove the chosen folder, Escape to close. Overwriting a save,
+// loading over a running game and deleting ask first ("Ok" / "Cancel").
 #pragma once
 
 #include "plates/Plate.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMessagePlate;
 
@@ -33,6 +37,35 @@ struct TLoadSaveActions {
 };
 TLoadSaveActions SetLoadSaveActions(const TLoadSaveActions& actions);
 
+// A save folder as the window lists it.
+struct TSaveFolderEntry {
+    std::string name;
+    int64_t time = 0;
+    // The quick-info file's local time, "%d.%m.%Y %H:%M:%S".
+    std::string date;
+};
+// The folders under `root` that hold "quickinfo.000", by its time, oldest
+// first (equal times by name); folders with names no save may have are left
+// out.
+std::vector<TSaveFolderEntry> ListSaveFolders(const char* root = "savegames");
+// A folder name a save may have: not empty, no separators, "..", or control
+// characters.
+bool IsUsableSaveFolderName(const std::string& name);
+
+// What the window shows of a quick-info file.
+struct TQuickInfoDetails {
+    std::string player;
+    std::string gameVersion;
+    std::string saveVersion;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// False when the file is missing or shorter than its texts and picture say.
+bool ReadQuickInfoDetails(const char* path, TQuickInfoDetails& details);
+// Whole free megabytes as shown: "%1.2f GB" from 1024 on, else "%1.2f MB";
+// "free: unknown" when the space could not be told.
+std::string FreeSpaceText(bool known, uint64_t megabytes);
+
 class CLoadSavePlate : public CPlate {
 public:
     explicit CLoadSavePlate(int mode);
@@ -43,6 +76,20 @@ public:
     bool IsAsking() const { return m_question != nullptr; }
     // Enter: loads or saves the named game, or asks first.
     void Confirm();
+    // Chooses the listed folder at `index` (-1: none).
+    void Select(int index);
+    // The question before deleting the chosen folder.
+    void AskDelete();
+    // Lists the folders again.
+    void FillList();
+    const std::vector<TSaveFolderEntry>& Folders() const { return m_folders; }
+    const std::string& ChosenName() const { return m_chosen; }
+    const TQuickInfoDetails& Details() const { return m_details; }
+    const std::string& FreeSpace() const { return m_freeSpace; }
+    // Where the list's rows start within the window, and their height.
+    static constexpr int kListX = 20;
+    static constexpr int kListY = 100;
+    static constexpr int kRowHeight = 16;
 
     int GetResizeDirection(int, int) override { return 0; }
     int HitTest(int x, int y) override;
@@ -60,8 +107,11 @@ public:
 
 private:
     void Ask(int32_t text);
+    void AskText(const char* text);
     void Perform();
+    void DeleteChosen();
     static void AnswerOk(void* data, int, intptr_t);
+    static void AnswerDelete(void* data, int, intptr_t);
 
     int m_mode;
     std::string m_name;
@@ -69,4 +119,8 @@ private:
     // The question answers only a key it saw go down.
     bool m_questionKeyDown = false;
     bool m_done = false;
+    std::vector<TSaveFolderEntry> m_folders;
+    std::string m_chosen;
+    TQuickInfoDetails m_details;
+    std::string m_freeSpace;
 };

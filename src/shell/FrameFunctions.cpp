@@ -18,7 +18,9 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
+#include "gui/BMLookPictures.h"
 #include "menus/AutomapView.h"
+#include "menus/CharacterSelection.h"
 #include "menus/FullScreen.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/PlateManager.h"
@@ -328,6 +330,21 @@ bool MainMenuOpen()
     return g_MainMenu && g_MainMenu->IsActive();
 }
 
+// The played time since the first played menu frame: a blinking caret
+// shows the same in every playback.
+uint32_t g_playedMenuStart = 0;
+bool g_playedMenuStarted = false;
+
+uint32_t PlayedControlClock()
+{
+    return uint32_t(ClockNow()) - g_playedMenuStart;
+}
+
+bool NewHeroScreenOpen()
+{
+    return g_CharacterSelection && g_CharacterSelection->IsActive();
+}
+
 // Button changes go to the open screens only when the button's state changes.
 void PassMenuButtons()
 {
@@ -341,6 +358,12 @@ void PassMenuButtons()
         if (buttons[button] == *was[button])
             continue;
         *was[button] = buttons[button];
+        if (NewHeroScreenOpen()) {
+            if (buttons[button])
+                g_CharacterSelection->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
+            else
+                g_CharacterSelection->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
+        }
         if (!MainMenuOpen())
             continue;
         if (buttons[button])
@@ -348,6 +371,8 @@ void PassMenuButtons()
         else
             g_MainMenu->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
     }
+    if (NewHeroScreenOpen())
+        g_CharacterSelection->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (MainMenuOpen())
         g_MainMenu->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (g_BMGui)
@@ -430,8 +455,20 @@ void RenderMenuFrame()
         g_SoundManager->Update();
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
+    // A playback drives the menus too, on the played clock.
+    const bool playing = g_InputRecorder && g_InputRecorder->IsPlaying();
+    if (g_InputRecorder)
+        StepPlaybackClock(playing);
+    if (playing && !g_playedMenuStarted) {
+        g_playedMenuStarted = true;
+        g_playedMenuStart = uint32_t(ClockNow());
+    }
+    const TBMClock controlClock = playing ? SetControlClock(PlayedControlClock) : nullptr;
     StartFrame();
+    Recorder();
     ClearFloorLayer();
+    if (NewHeroScreenOpen())
+        g_CharacterSelection->Draw();
     if (MainMenuOpen())
         g_MainMenu->Draw();
     if (g_Mouse)
@@ -448,9 +485,15 @@ void RenderMenuFrame()
     TakeScreenshot();
     EndFrame();
     PassMenuButtons();
+    if (NewHeroScreenOpen())
+        g_CharacterSelection->Tick(1);
     if (MainMenuOpen())
-        g_MainMenu->Update(1);
+        g_MainMenu->Tick(1);
     if (g_PlateManager)
         g_PlateManager->Update(0);
     ClearClicks();
+    if (playing)
+        SetControlClock(controlClock);
+    if (g_InputRecorder)
+        RecorderEndFrame();
 }

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "graphics/VorskedBinding.h"
+#include "menus/FullScreen.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
 #include "plates/LoadSavePlate.h"
@@ -42,11 +43,13 @@ bool GameSavingSlotExists(const char* slot, int mode)
 void GameSavingLoadSlot(const char* slot)
 {
     QueueSlotLoad(slot);
+    if (g_MainMenu && g_MainMenu->IsActive())
+        g_MainMenu->RequestClose();
 }
 
 bool GameSavingRunning()
 {
-    return g_GameClock != nullptr;
+    return g_GameRunning;
 }
 
 void GameSavingClosed(int mode, bool)
@@ -150,7 +153,10 @@ void RunPendingLoad()
         return;
     const std::string folder = g_pendingLoad;
     g_pendingLoad.clear();
-    CSaveManager::Load(folder.c_str(), "dynamic");
+    if (CSaveManager::Load(folder.c_str(), "dynamic")) {
+        g_GameRunning = true;
+        g_GameEnded = false;
+    }
     if (g_GameClock)
         g_GameClock->Resume();
 }

@@ -24,6 +24,7 @@
 #include "shell/CombatWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
+#include "shell/MenuWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
@@ -155,6 +156,7 @@ void InstallGameWiring()
     InstallPartyMovementWiring();
     // Save and load in play.
     InstallGameSaving();
+    InstallMenuWiring();
     // The shell's window procedure, key events and clock.
     InstallGameEventHandlers();
     InstallClockMotionCheck();

@@ -14,8 +14,10 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "menus/AutomapView.h"
+#include "menus/CharacterSelection.h"
 #include "menus/ClueBook.h"
 #include "menus/FullScreen.h"
+#include "menus/MainMenu.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/BookContent.h"
@@ -178,6 +180,12 @@ void CreateClueBook()
         g_ClueBook = new CClueBook;
 }
 
+void CreateCharacterSelection()
+{
+    if (!g_CharacterSelection)
+        g_CharacterSelection = new CCharacterSelection;
+}
+
 void CreateMainMenu()
 {
     if (!g_MainMenu)
@@ -274,7 +282,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading plate system", "Loading plate system", InstallPlateSystem, nullptr},
     {"Initializing Automap", "Initializing Automap", CreateAutomap, nullptr},
     {"Initializing Diary", "Initializing Diary", nullptr, "menus"},
-    {"Initializing CharSel", "Initializing CharSel", nullptr, "menus"},
+    {"Initializing CharSel", "Initializing CharSel", CreateCharacterSelection, nullptr},
     {"Initializing Main Menu", "Initializing Main Menu", CreateMainMenu, nullptr},
     {"Initializing Old Diary", "Initializing Old Diary", CreateClueBook, nullptr},
     {"Initializing MainMenu", "Initializing MainMenu", nullptr, nullptr},

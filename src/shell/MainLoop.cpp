@@ -2,6 +2,7 @@
 
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
+#include "menus/CharacterSelection.h"
 #include "menus/Credits.h"
 #include "menus/FullScreen.h"
 #include "menus/Scrying.h"
@@ -25,6 +26,11 @@ namespace {
 bool MainMenuActive()
 {
     return g_MainMenu && g_MainMenu->IsActive();
+}
+
+bool NewHeroScreenActive()
+{
+    return g_CharacterSelection && g_CharacterSelection->IsActive();
 }
 
 bool CreditsExist()
@@ -73,7 +79,7 @@ bool Always()
 
 TFrameChoice g_choices[] = {
     {"Diary", nullptr, RenderMenuFrame, kModeDiary},
-    {"New-hero screen", nullptr, RenderMenuFrame, kModeNewHero},
+    {"New-hero screen", NewHeroScreenActive, RenderMenuFrame, kModeNewHero},
     {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
     {"Credits", CreditsExist, RenderCreditsFrame, kModeCredits},
     {"Automap", AutomapOpen, RenderAutomapFrame, kModeAutomap},

@@ -6,6 +6,7 @@
 #include "core/InputRecorder.h"
 #include "gui/BMGui.h"
 #include "menus/FullScreen.h"
+#include "menus/MainMenu.h"
 #include "objects/InventoryManager.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/KeyBindingPlate.h"
@@ -51,7 +52,8 @@ bool MenuHostsKeyBindings()
 {
     if (!g_MainMenu || !g_MainMenu->IsActive())
         return false;
-    g_MainMenu->Open();
+    if (auto* menu = dynamic_cast<CMainMenu*>(g_MainMenu))
+        menu->CloseHostedPlate();
     return true;
 }
 

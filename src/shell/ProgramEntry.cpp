@@ -264,6 +264,7 @@ void OpenFirstScreen()
             g_MainMenu->Open();
     } else if (g_StartThroughHero) {
         g_StartThroughHero(g_Config->startThrough);
+        g_GameRunning = true;
     }
 }
 

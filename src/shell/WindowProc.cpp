@@ -5,6 +5,7 @@
 #include "editor/EditorShell.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
+#include "menus/CharacterSelection.h"
 #include "menus/FullScreen.h"
 #include "core/GameClock.h"
 #include "core/ShellState.h"
@@ -38,7 +39,27 @@ bool MainMenuKeyUp(int key, int modifiers)
 
 bool MainMenuChar(int character)
 {
-    return g_MainMenu->Char(character);
+    return g_MainMenu->Char(character, 0);
+}
+
+bool NewHeroScreenActive()
+{
+    return g_CharacterSelection && g_CharacterSelection->IsActive();
+}
+
+bool NewHeroScreenKeyDown(int key, int modifiers)
+{
+    return g_CharacterSelection->KeyDown(key, modifiers);
+}
+
+bool NewHeroScreenKeyUp(int key, int modifiers)
+{
+    return g_CharacterSelection->KeyUp(key, modifiers);
+}
+
+bool NewHeroScreenChar(int character)
+{
+    return g_CharacterSelection->Char(character, 0);
 }
 
 bool StartScreenActive()
@@ -85,7 +106,7 @@ enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
 TKeyScreen g_screens[] = {
     {"Start screen", StartScreenActive, StartScreenKeyDown, StartScreenKeyUp, StartScreenChar},
     {"Diary", nullptr, nullptr, nullptr, nullptr},
-    {"New-hero screen", nullptr, nullptr, nullptr, nullptr},
+    {"New-hero screen", NewHeroScreenActive, NewHeroScreenKeyDown, NewHeroScreenKeyUp, NewHeroScreenChar},
     {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},
     {"Automap", AutomapOpen, AutomapKeyDown, AutomapKeyUp, AutomapChar},
 };

@@ -3,8 +3,14 @@
 #include "plates/LoadSavePlate.h"
 #include "plates/MessagePlate.h"
 
+#include "core/ByteOrder.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +133,130 @@ TEST_F(LoadSavePlateTest, LoadingAsksOverARunningGameAndEscapeCloses)
     CLoadSavePlate plate(kLoadSaveLoad);
     Press(plate, kEscape);
     EXPECT_TRUE(plate.IsClosing());
+}
+
+// A quick-info file: the name and versions, then a picture of the given
+// size with `pixelBytes` bytes of it present.
+void WriteLoadSaveQuickInfo(const std::string& folder, const char* player, int32_t width, int32_t height,
+                            size_t pixelBytes)
+{
+    std::filesystem::create_directories(folder);
+    Bytes bytes(204 + pixelBytes, 0);
+    std::strncpy(reinterpret_cast<char*>(bytes.data() + 4), player, 63);
+    PutLE32(bytes.data() + 68, width);
+    PutLE32(bytes.data() + 72, height);
+    std::strcpy(reinterpret_cast<char*>(bytes.data() + 76), "1.0");
+    std::strcpy(reinterpret_cast<char*>(bytes.data() + 140), "7");
+    WriteBinaryFile(folder + "/quickinfo.000", bytes);
+}
+
+void SetLoadSaveTime(const std::string& folder, int seconds)
+{
+    std::filesystem::last_write_time(folder + "/quickinfo.000",
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));
+}
+
+TEST_F(LoadSavePlateTest, TheListHoldsSavesWithAQuickInfoFileOldestFirst)
+{
+    TempDir dir;
+    EXPECT_TRUE(ListSaveFolders().empty()) << "no savegames folder";
+    WriteLoadSaveQuickInfo("savegames/newest", "N", 2, 2, 8);
+    WriteLoadSaveQuickInfo("savegames/oldest", "O", 2, 2, 8);
+    WriteLoadSaveQuickInfo("savegames/middle", "M", 2, 2, 8);
+    SetLoadSaveTime("savegames/newest", -10);
+    SetLoadSaveTime("savegames/oldest", -300);
+    SetLoadSaveTime("savegames/middle", -100);
+    std::filesystem::create_directories("savegames/empty");
+    const std::vector<TSaveFolderEntry> folders = ListSaveFolders();
+    ASSERT_EQ(folders.size(), 3u) << "a folder without quickinfo.000 is not listed";
+    EXPECT_EQ(folders[0].name, "oldest");
+    EXPECT_EQ(folders[1].name, "middle");
+    EXPECT_EQ(folders[2].name, "newest");
+    EXPECT_EQ(folders[0].date.size(), std::string("dd.mm.yyyy hh:mm:ss").size());
+
+    CLoadSavePlate plate(kLoadSaveLoad);
+    ASSERT_EQ(plate.Folders().size(), 3u);
+    // A click on the second row chooses "middle" and shows its details.
+    plate.MouseUp(0, 0, CLoadSavePlate::kListX + 4, CLoadSavePlate::kListY + CLoadSavePlate::kRowHeight + 2);
+    EXPECT_EQ(plate.ChosenName(), "middle");
+    EXPECT_EQ(plate.SlotName(), "middle");
+    EXPECT_EQ(plate.Details().player, "M");
+    EXPECT_EQ(plate.Details().gameVersion, "1.0");
+    EXPECT_EQ(plate.Details().saveVersion, "7");
+    EXPECT_FALSE(plate.FreeSpace().empty());
+
+    // The empty folder's name typed in load mode is emptied.
+    g_log.exists = false;
+    plate.Select(-1);
+    Type(plate, "empty");
+    Press(plate, kEnter);
+    EXPECT_EQ(plate.SlotName(), "");
+}
+
+TEST_F(LoadSavePlateTest, DeleteAsksWithTheFolderNameAndRemovesTheFolder)
+{
+    TempDir dir;
+    WriteLoadSaveQuickInfo("savegames/gone", "G", 1, 1, 2);
+    WriteLoadSaveQuickInfo("savegames/kept", "K", 1, 1, 2);
+    CLoadSavePlate plate(kLoadSaveSave);
+    Press(plate, 46);
+    EXPECT_FALSE(plate.IsAsking()) << "nothing chosen, nothing to delete";
+    const auto& folders = plate.Folders();
+    const int gone = folders[0].name == "gone" ? 0 : 1;
+    plate.Select(gone);
+    Press(plate, 46);
+    ASSERT_TRUE(plate.IsAsking());
+    Press(plate, kEscape);
+    EXPECT_FALSE(plate.IsAsking()) << "Cancel";
+    EXPECT_TRUE(std::filesystem::exists("savegames/gone"));
+    Press(plate, 46);
+    Press(plate, kEnter);
+    EXPECT_FALSE(std::filesystem::exists("savegames/gone"));
+    EXPECT_TRUE(std::filesystem::exists("savegames/kept"));
+    ASSERT_EQ(plate.Folders().size(), 1u);
+    EXPECT_EQ(plate.ChosenName(), "");
+    EXPECT_FALSE(plate.IsClosing());
+}
+
+TEST_F(LoadSavePlateTest, QuickInfoSizesAreCheckedAgainstTheFile)
+{
+    TempDir dir;
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        size_t pixelBytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"whole", 4, 3, 24, true},
+        {"pixels cut short", 4, 3, 23, false},
+        {"negative width", -4, 3, 24, false},
+        {"huge height", 4, 1 << 20, 24, false},
+        {"no picture", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLoadSaveQuickInfo("savegames/q", "Q", c.width, c.height, c.pixelBytes);
+        TQuickInfoDetails details;
+        EXPECT_EQ(ReadQuickInfoDetails("savegames/q/quickinfo.000", details), c.read);
+        EXPECT_EQ(details.player, c.read ? "Q" : "");
+    }
+    TQuickInfoDetails details;
+    EXPECT_FALSE(ReadQuickInfoDetails("savegames/none/quickinfo.000", details));
+    WriteBinaryFile("savegames/q/quickinfo.000", Bytes(100, 0));
+    EXPECT_FALSE(ReadQuickInfoDetails("savegames/q/quickinfo.000", details)) << "shorter than the texts";
+}
+
+TEST_F(LoadSavePlateTest, FolderNamesAndTheFreeSpaceText)
+{
+    for (const char* bad : {"", "..", "a/b", "a\\b", "c:", "x\x01y", "up..down"})
+        EXPECT_FALSE(IsUsableSaveFolderName(bad)) << bad;
+    for (const char* good : {"s1", "my game", "a.b"})
+        EXPECT_TRUE(IsUsableSaveFolderName(good)) << good;
+    EXPECT_EQ(FreeSpaceText(true, 1536), "1.50 GB");
+    EXPECT_EQ(FreeSpaceText(true, 900), "900.00 MB");
+    EXPECT_EQ(FreeSpaceText(true, 1024), "1.00 GB");
+    EXPECT_EQ(FreeSpaceText(false, 0), "free: unknown");
 }
 
 } // namespace

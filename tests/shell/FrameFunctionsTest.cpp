@@ -218,17 +218,24 @@ int g_floorTiles = 0;
 // Notes the button changes the menu frame passes on.
 class RecordingMenu final : public CFullScreen {
 public:
-    void MouseDown(int button, int x, int y) override
+    int MouseDown(int button, int x, int y) override
     {
         Log("MouseDown " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
+        return 1;
     }
-    void MouseUp(int button, int, int) override { Log("MouseUp " + std::to_string(button)); }
-    void MouseMove(int, int) override {}
-    bool KeyDown(int, int) override { return false; }
-    bool Char(int) override { return false; }
-    bool KeyUp(int, int) override { return false; }
+    int MouseUp(int button, int, int) override
+    {
+        Log("MouseUp " + std::to_string(button));
+        return 1;
+    }
+    int MouseMove(int, int) override { return 1; }
+    int KeyDown(int, int) override { return 0; }
+    int Char(int, intptr_t) override { return 0; }
+    int KeyUp(int, int) override { return 0; }
     void Draw() override { Log("Draw"); }
-    void Update(int flag) override { Log("Update " + std::to_string(flag)); }
+    void Tick(int arg) override { Log("Tick " + std::to_string(arg)); }
+    void Build() override {}
+    void Teardown() override {}
 };
 
 // The floor renderer of the view, counting what the menu frame asks of it.
@@ -265,7 +272,7 @@ TEST_F(FrameFunctionsTest, MenuFrameClearsTheFloorAndPassesButtonChangesOnce)
     g_Player = nullptr;
     EXPECT_EQ(RendererCalls(),
               (std::vector<std::string>{"StartFrame 0", "SetViewPosition 0,0", "Draw", "EndScene", "RenderToSurface",
-                                        "ShowSurface", "Lock", "Unlock", "EndFrame", "Update 1"}));
+                                        "ShowSurface", "Lock", "Unlock", "EndFrame", "Tick 1"}));
 
     g_Mouse->m_leftDown = 1;
     g_Mouse->m_x = 7;

@@ -19,7 +19,9 @@
 #include "core/InputRecorder.h"
 #include "graphics/ScreenFade.h"
 #include "graphics/VorskedBinding.h"
+#include "menus/CharacterSelection.h"
 #include "menus/FullScreen.h"
+#include "menus/MainMenu.h"
 #include "core/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "shell/PlateSystem.h"
@@ -121,6 +123,10 @@ inline void ResetShellState()
     g_TimeOfDay = nullptr;
     delete g_MainMenu;
     g_MainMenu = nullptr;
+    delete g_CharacterSelection;
+    g_CharacterSelection = nullptr;
+    g_GameRunning = false;
+    g_GameEnded = false;
     delete g_SoundManager;
     g_SoundManager = nullptr;
     delete g_EventKeyTable;

@@ -1,4 +1,5 @@
 #include "gui/BMGui.h"
+#include "menus/MainMenu.h"
 #include "plates/LoadSavePlate.h"
 #include "plates/PlateManager.h"
 #include "shell/FrameFunctions.h"
@@ -41,24 +42,26 @@ void Release(int key)
 }
 
 // A main menu that logs what reaches it and takes the keys it is told to.
-class ScriptedMenu : public CMainMenu {
+class ScriptedMenu : public CFullScreen {
 public:
     int takenKey = -1;
-    bool KeyDown(int key, int modifiers) override
+    int KeyDown(int key, int modifiers) override
     {
         Log().push_back("menu down " + std::to_string(key) + " " + std::to_string(modifiers));
         return key == takenKey;
     }
-    bool KeyUp(int key, int) override
+    int KeyUp(int key, int) override
     {
         Log().push_back("menu up " + std::to_string(key));
         return key == takenKey;
     }
-    bool Char(int character) override
+    int Char(int character, intptr_t) override
     {
         Log().push_back("menu char " + std::to_string(character));
         return character == takenKey;
     }
+    void Build() override {}
+    void Teardown() override {}
 };
 
 // A plate under every point that logs the keys offered to it, takes presses
@@ -416,7 +419,10 @@ TEST_F(ShellTest, TextureCacheFlushesOnlyWhenATrackedModeStarts)
         if (pass.menu)
             g_MainMenu->Open();
         else
-            g_MainMenu->Close();
+        {
+            g_MainMenu->RequestClose();
+            g_MainMenu->Tick(1);
+        }
         delete g_SaveSlotPlate;
         g_SaveSlotPlate = pass.saveSlots ? new CSaveSlotPlate : nullptr;
         EXPECT_TRUE(RunMainLoopPass());

@@ -98,6 +98,8 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         }
         // The portrait and the roof picture.
         EXPECT_EQ(images->GetImageCount(3), 2);
+        // The new-hero screen's buttons, up to the name field's ground.
+        EXPECT_EQ(images->GetImageCount(8), 501);
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons.
         EXPECT_EQ(images->GetImageCount(kSampleGuiList), kGuiPictureCount);
@@ -116,9 +118,9 @@ TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
     ASSERT_EQ(patch.Read("sample\\config.kel"), 1);
     EXPECT_EQ(patch.width, 800);
     EXPECT_EQ(patch.height, 600);
-    // The game frame comes first, not the main menu.
-    EXPECT_EQ(config.startThrough, 0);
-    EXPECT_EQ(patch.startThrough, 0);
+    // The program starts at the main menu, not through a hero.
+    EXPECT_EQ(config.startThrough, -1);
+    EXPECT_EQ(patch.startThrough, -1);
     EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
 }
 

@@ -72,6 +72,41 @@ CPicture DrawSampleCursor(int frame)
     return picture;
 }
 
+// The new-hero screen's buttons (image list 8): start and cancel 64 × 24,
+// the difficulty and portrait arrows 16 × 16, the name field's ground; each
+// in four looks, lighter when lit and grey when disabled. The numbers
+// between stand as single pixels.
+constexpr int kSampleHeroScreenList = 8;
+constexpr int kSampleHeroScreenImages = 501;
+
+CPicture DrawSampleHeroScreenPicture(int image)
+{
+    struct Button {
+        int first;
+        int width;
+        int height;
+        uint16_t colour;
+    };
+    static const Button kButtons[] = {
+        {472, 64, 24, Rgb565(40, 150, 60)},  {241, 64, 24, Rgb565(150, 50, 40)}, {201, 16, 16, Rgb565(60, 90, 160)},
+        {205, 16, 16, Rgb565(60, 90, 160)},  {492, 16, 16, Rgb565(150, 130, 40)}, {496, 16, 16, Rgb565(150, 130, 40)},
+        {500, 105, 20, Rgb565(30, 30, 40)},
+    };
+    for (const Button& button : kButtons) {
+        if (image < button.first || image >= button.first + 4 || (button.first == 500 && image != 500))
+            continue;
+        const int look = image - button.first;
+        CPicture picture(button.width, button.height);
+        const uint16_t fill = look == 3 ? Rgb565(90, 90, 90) : look == 1 ? Rgb565(220, 220, 120) : button.colour;
+        picture.FillRect(0, 0, button.width, button.height, Rgb565(10, 10, 10));
+        picture.FillRect(1, 1, button.width - 2, button.height - 2, fill);
+        return picture;
+    }
+    CPicture dot(1, 1);
+    dot.Set(0, 0, Rgb565(0, 0, 0));
+    return dot;
+}
+
 bool WriteImageList(const char* folder, int list, bool compressed)
 {
     const std::string dataBase =
@@ -103,6 +138,10 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         break;
     case 3:
         ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
+        break;
+    case kSampleHeroScreenList:
+        for (int image = 0; image < kSampleHeroScreenImages && ok; ++image)
+            ok = AddPicture(writer, DrawSampleHeroScreenPicture(image));
         break;
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
@@ -227,15 +266,8 @@ bool WriteConfiguration(const std::filesystem::path& path)
     CConfig config;
     config.ParseLine("width 800");
     config.ParseLine("height 600");
-    if (config.Write(path.c_str()) != 1)
-        return false;
-    // The main menu has no entries yet: the game starts through hero 0, so
-    // the game frame shows the world.
-    FILE* file = GameFopen(path.c_str(), "at");
-    if (!file)
-        return false;
-    const bool written = std::fputs("// start the game through a hero\nstartthrough 0\n", file) >= 0;
-    return std::fclose(file) == 0 && written;
+    // The program starts at the main menu.
+    return config.Write(path.c_str()) == 1;
 }
 
 // The light library: one light of each kind, and the editor's name list.
@@ -283,6 +315,24 @@ bool WriteTextTable(const std::filesystem::path& folder)
     for (int event = 0; event < 20; ++event)
         group->AddEntry(700 + event, eventNames[event], nullptr);
     group->AddEntry(650, "This key cannot be changed", nullptr);
+    // The main menu, its option pages and the new-hero screen.
+    static const std::pair<int32_t, const char*> kMenuTexts[] = {
+        {312, "Resume"}, {313, "New game"}, {314, "Load game"}, {315, "Save game"}, {316, "Options"},
+        {317, "View intro"}, {318, "Credits"}, {319, "Quit"}, {320, "Video"}, {321, "Sound"}, {322, "Game"},
+        {323, "Back"}, {324, "Visual"}, {325, "Performance"}, {326, "Low level"}, {327, "Gamma"},
+        {328, "Contrast"}, {329, "Darkness"}, {330, "Cancel"}, {331, "Apply"}, {333, "Texture upload"},
+        {334, "Mask"}, {336, "Effects"}, {337, "Music"}, {338, "Explanations"}, {339, "Difficulty"},
+        {340, "Leave this game for a new one?"}, {341, "Quit the game?"}, {374, "Ambience"}, {375, "Quality"},
+        {376, "Z tunnel"}, {377, "3D shadows"}, {378, "Fog"}, {685, "Easy"}, {686, "Normal"}, {687, "Hard"},
+        {688, "Best"}, {689, "Good"}, {690, "Medium"}, {691, "Fast"}, {692, "Fastest"}, {693, "On"}, {694, "Off"},
+        {720, "Keys"}, {752, "Voices"}, {753, "Comments"}, {198, "Warrior"}, {199, "Wizard"}, {200, "Survivor"},
+        {201, "Warrior"}, {202, "Wizard"}, {203, "Survivor"}, {210, "Strong in arms."}, {211, "Learned in spells."},
+        {212, "Quick and cunning."}, {213, "Strong in arms."}, {214, "Learned in spells."},
+        {215, "Quick and cunning."}, {216, "Hit points"}, {217, "Mana"}, {218, "Strength"}, {219, "Dexterity"},
+        {220, "Intelligence"}, {221, "Stamina"}, {304, "Easy"}, {305, "Normal"}, {306, "Hard"},
+    };
+    for (const auto& [id, text] : kMenuTexts)
+        group->AddEntry(id, text, nullptr);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }

@@ -1,0 +1,110 @@
+// The menus in the running program on the sample tree, started as a player
+// starts it (no start-through hero): the main menu's NEW opens the new-hero
+// screen, where a click chooses the first type, the name field is cleared
+// and typed into, the difficulty goes up and START makes the hero; the hero
+// walks, Ctrl+F5 saves "m1" through the load/save plate, Ctrl+F6 loads it,
+// Escape opens the main menu again and QUIT, confirmed with Enter, ends the
+// program before the recording runs out. The save holds the typed name and
+// the chosen difficulty; every shown frame is compared with golden/.
+#include "WorldPlayback.h"
+#include "core/ByteOrder.h"
+#include "support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kMenuGoldenFile = "menu_frames.txt";
+constexpr int kMenuBackspace = 8;
+constexpr int kMenuEscapeKey = 27;
+
+// Where the mouse is in a frame, and whether the left button is down.
+struct TMenuStep {
+    int frame;
+    bool down;
+    int32_t x, y;
+};
+// Menu entries and buttons react to the button going down and up in two
+// frames; the game's walk takes a click within one frame.
+constexpr TMenuStep kMenuSteps[] = {
+    {0, false, 400, 296},  {2, true, 400, 296},   {3, false, 400, 296},  // NEW
+    {5, false, 157, 200},  {6, true, 157, 200},   {7, false, 157, 200},  // the first type
+    {8, true, 450, 510},   {9, false, 450, 510},                          // into the name field
+    {18, false, 473, 552}, {19, true, 473, 552},  {20, false, 473, 552}, // difficulty up
+    {21, false, 747, 555}, {22, true, 747, 555},  {23, false, 747, 555}, // START
+    {24, false, playback::kCentreX, playback::kCentreY},
+    {72, false, 400, 536}, {73, true, 400, 536},  {74, false, 400, 536}, // QUIT
+};
+constexpr int kMenuWalkFrame = 28;
+constexpr int32_t kMenuWalkDx = 96, kMenuWalkDy = 48;
+constexpr int kMenuFrames = 90;
+
+TMouseState MenuMouse(int frame)
+{
+    if (frame == kMenuWalkFrame)
+        return playback::ClickAt(playback::kCentreX + kMenuWalkDx, playback::kCentreY + kMenuWalkDy);
+    const TMenuStep* step = &kMenuSteps[0];
+    for (const TMenuStep& s : kMenuSteps)
+        if (s.frame <= frame)
+            step = &s;
+    TMouseState mouse = playback::RestingAt(step->x, step->y);
+    if (step->down && step->frame == frame) {
+        mouse.leftDown = 1;
+        mouse.leftDownX = step->x;
+        mouse.leftDownY = step->y;
+    }
+    return mouse;
+}
+
+std::vector<playback::TPlaybackKey> MenuKeys()
+{
+    std::vector<playback::TPlaybackKey> keys;
+    // The field holds "Hero": cleared, then "arn" typed.
+    for (int frame : {10, 11, 12, 13})
+        keys.push_back({frame, kMenuBackspace, 0});
+    keys.push_back({14, 'A', 0});
+    keys.push_back({15, 'R', 0});
+    keys.push_back({16, 'N', 0});
+    playback::AddSaveKeys(keys, 40, "m1");
+    // Loading over the running game asks first.
+    keys.push_back({52, playback::kF6, playback::kCtrl});
+    keys.push_back({55, 'M', 0});
+    keys.push_back({56, '1', 0});
+    keys.push_back({57, playback::kEnter, 0});
+    keys.push_back({60, playback::kEnter, 0});
+    keys.push_back({68, kMenuEscapeKey, 0});
+    keys.push_back({77, playback::kEnter, 0});
+    return keys;
+}
+
+TEST_F(ShellTest, TheMainMenuStartsANewHeroWhoSavesLoadsAndQuitsThroughTheMenu)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    WriteImplementation(kHeadlessLibrary);
+    playback::WritePlayback("menu.rec", kMenuFrames, MenuMouse, MenuKeys());
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file menu.rec\n");
+    std::filesystem::create_directories("frames");
+    const std::string frames = (std::filesystem::current_path() / "frames").string();
+    const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), frames.c_str(), 240);
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const Bytes info = ReadBinaryFile("savegames/m1/quickinfo.000");
+    ASSERT_EQ(info.size(), size_t(kQuickInfoBytes)) << "no save through the load/save plate";
+    EXPECT_STREQ(reinterpret_cast<const char*>(info.data() + 4), "arn") << "the typed name";
+    // The banner, then the difficulty: raised once from 0 on the screen.
+    const Bytes data = ReadBinaryFile("savegames/m1/data.000");
+    ASSERT_GE(data.size(), 8u);
+    const size_t banner = size_t(Int32At(data, 0));
+    ASSERT_LE(banner + 8, data.size());
+    EXPECT_EQ(Int32At(data, 4 + banner), 1);
+    playback::TSavedHero hero;
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
+    EXPECT_GT(hero.statistics.Level, 0);
+
+    // The recording runs on past the confirmed QUIT: the frames kept say
+    // where the program ended.
+    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kMenuGoldenFile);
+}
+
+} // namespace
