@@ -274,7 +274,8 @@ void CDualDialogPlate::OpeningSteps()
 {
     g_DialogWrapper.PlayAnswerVoice();
     if (!IsUnnamedDialogSpeaker(m_character)) {
-        g_DialogLogHooks.addLine(g_DialogWrapper.GetAnswerText(), m_character);
+        if (const char16_t* answer = g_DialogWrapper.GetAnswerText())
+            g_DialogLogHooks.addLine(answer, m_character);
         std::string header = g_Translator.GetText(kDialogTextGroup, kDialogHeaderText)
                                  ? g_Translator.GetText(kDialogTextGroup, kDialogHeaderText)
                                  : "";
