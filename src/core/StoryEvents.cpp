@@ -19,6 +19,9 @@ struct TStoryEventForm {
     int32_t module;
     int32_t number;
     const char* arguments;
+    // The event queued right behind it, when there is one.
+    int32_t number2 = 0;
+    const char* arguments2 = nullptr;
 };
 
 const TStoryEventForm kStoryEventForms[] = {
@@ -76,6 +79,11 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kNpcEvent26, 4, 26, "N1 N2 i3 i4"},
     {EStoryEvent::kNpcEvent12, 4, 12, "N1 i2"},
     {EStoryEvent::kNpcAddressed, 4, 21, "N1 N2"},
+    {EStoryEvent::kDialogFlagSet, 6, 1, "D1 F2 N3 N4", 4, "D1 F2"},
+    {EStoryEvent::kDialogFlagCleared, 6, 3, "D1 F2 N3 N4", 6, "D1 F2"},
+    {EStoryEvent::kDialogEnded, 6, 2, "D1 N2 N3", 5, "D1"},
+    {EStoryEvent::kMonologueEvent, 12, 2, "G s"},
+    {EStoryEvent::kGameEvent9, 12, 9, "G N1 N2"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -99,6 +107,10 @@ int32_t HandleKind(char letter)
         return kZanLocation;
     case 'C':
         return kZanNpcClass;
+    case 'D':
+        return kZanDialog;
+    case 'F':
+        return kZanDialogFlag;
     default:
         return kZanObjectClass;
     }
@@ -107,6 +119,12 @@ int32_t HandleKind(char letter)
 // A script frame goes out under its name; the others carry their text.
 std::string EventText(const TStoryEvent& event)
 {
+    if (event.kind == EStoryEvent::kMonologueEvent) {
+        const char* name = g_GlobalVars.GetName("MonologueEvents", event.value);
+        if (!name)
+            Warning("Unknown monologue event %d", event.value);
+        return name ? name : "";
+    }
     if (event.kind != EStoryEvent::kNpcScriptFrameEvent)
         return event.text;
     const char* name = g_GlobalVars.GetName("NpcScriptFrames", event.value2);
@@ -148,6 +166,12 @@ void MakeStoryEventLists(const TStoryEvent& event, TStoryEventLists& out)
     BuildList(event, form->arguments, out.lists[0]);
     if (event.kind == EStoryEvent::kNpcItemTakenWitnessed && event.value4 == 0)
         out.lists[0][3].value = 1;
+    if (form->arguments2) {
+        out.count = 2;
+        out.id[1] = ZandreEventId(form->module, form->number2);
+        out.lists[1].Clear();
+        BuildList(event, form->arguments2, out.lists[1]);
+    }
     // A death is followed at once by 4:39 with the victim alone.
     if (event.kind == EStoryEvent::kNpcDied) {
         out.count = 2;
@@ -471,4 +495,29 @@ void RaiseNpcEvent12(int32_t agent, int32_t on)
 void RaiseNpcAddressedEvent(int32_t member, int32_t agent)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcAddressed, member, agent);
+}
+
+void RaiseDialogFlagSetEvents(int32_t dialog, int32_t flag, int32_t hero, int32_t character)
+{
+    g_ZandreEvents.Add(EStoryEvent::kDialogFlagSet, dialog, flag, hero, character);
+}
+
+void RaiseDialogFlagClearedEvents(int32_t dialog, int32_t flag, int32_t hero, int32_t character)
+{
+    g_ZandreEvents.Add(EStoryEvent::kDialogFlagCleared, dialog, flag, hero, character);
+}
+
+void RaiseDialogEndEvents(int32_t dialog, int32_t hero, int32_t character)
+{
+    g_ZandreEvents.Add(EStoryEvent::kDialogEnded, dialog, hero, character);
+}
+
+void RaiseMonologueEvent(int32_t event)
+{
+    g_ZandreEvents.Add(EStoryEvent::kMonologueEvent, event);
+}
+
+void RaiseGameEvent9(int32_t member, int32_t character)
+{
+    g_ZandreEvents.Add(EStoryEvent::kGameEvent9, member, character);
 }

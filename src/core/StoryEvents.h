@@ -92,6 +92,15 @@ enum class EStoryEvent : int32_t {
     kNpcEvent12,
     // The player addressed a character (member, character).
     kNpcAddressed,
+    // Conversations: a dialog flag switched on or off (dialog, flag, hero,
+    // character), and a conversation ended (dialog, hero, character).
+    kDialogFlagSet,
+    kDialogFlagCleared,
+    kDialogEnded,
+    // A monologue line's event (its number in "MonologueEvents").
+    kMonologueEvent,
+    // The conversation plate's trade button (member, character).
+    kGameEvent9,
 };
 
 // A raised event as its raiser was given it; the story's argument lists are
@@ -226,3 +235,11 @@ void RaiseNpcItemTakenEvent(int32_t witness, int32_t owner, int32_t objectClass,
 void RaiseNpcEvent26(int32_t hero, int32_t merchant, int32_t heroTotal, int32_t merchantTotal);
 void RaiseNpcEvent12(int32_t agent, int32_t on);
 void RaiseNpcAddressedEvent(int32_t member, int32_t agent);
+// Conversations: 6:1 then 6:4, 6:3 then 6:6, 6:2 then 6:5.
+void RaiseDialogFlagSetEvents(int32_t dialog, int32_t flag, int32_t hero, int32_t character);
+void RaiseDialogFlagClearedEvents(int32_t dialog, int32_t flag, int32_t hero, int32_t character);
+void RaiseDialogEndEvents(int32_t dialog, int32_t hero, int32_t character);
+// 12:9: the trade button of a conversation (member, character).
+void RaiseGameEvent9(int32_t member, int32_t character);
+// 12:2 with the name "MonologueEvents" gives the number.
+void RaiseMonologueEvent(int32_t event);

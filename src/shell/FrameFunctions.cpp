@@ -277,6 +277,13 @@ void PostRenderEffects()
     PauseScreen();
 }
 
+// A speaker the monologues asked to centre on.
+void CentreView()
+{
+    if (g_Player)
+        g_Player->CentreOnRequestedAgent();
+}
+
 void RecorderEndFrame()
 {
     if (EndInputRecorderFrame())
@@ -288,8 +295,7 @@ TFrameStep g_gameSteps[] = {
     {"Start frame", "Start Rendering", StartFrame, nullptr},
     {"Blank text", nullptr, BlankText, nullptr},
     {"Mouse device", nullptr, nullptr, "mouse device"},
-    // A pending agent to centre on (a speaker) waits for the story.
-    {"Centre view", "Entering centering", nullptr, "story"},
+    {"Centre view", "Entering centering", CentreView, nullptr},
     {"Recorder", "Entering recorder", Recorder, nullptr},
     {"Voices", nullptr, UpdateVoices, nullptr},
     {"Rest sequence", "Entering game clock", CRestSequence::Update, nullptr},

@@ -20,6 +20,7 @@
 #include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
+#include "story/Monologues.h"
 
 #include <cstring>
 #include <iterator>
@@ -48,6 +49,12 @@ void TickFloatingTexts()
     g_FloatText.Tick();
 }
 
+void UpdateMonologues()
+{
+    if (g_Monologues)
+        g_Monologues->Update();
+}
+
 constexpr const char* kGameFlow = "Game flow";
 
 // The steps of one tick, each naming what it runs.
@@ -68,7 +75,7 @@ TPulseStep g_tickSteps[] = {
     {"Attractors", "Attentionmanager update", -1, CAttractor::TickAll, nullptr},
     {"Pain points", "Painpoint update", -1, nullptr, "world effects"},
     {"Birds", "Bird update", -1, nullptr, "world effects"},
-    {"Monologues", "Monologue update", -1, nullptr, "story"},
+    {"Monologues", "Monologue update", -1, UpdateMonologues, nullptr},
     {"Books", "Books update", -1, nullptr, "plates"},
     {"Rain", "Rain update", -1, nullptr, "world effects"},
     {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},

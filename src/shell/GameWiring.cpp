@@ -22,6 +22,7 @@
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
 #include "shell/CombatWiring.h"
+#include "shell/DialogWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
 #include "shell/MenuWiring.h"
@@ -58,7 +59,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"time of day", "rainFlag", "world effects"},
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
-    {"object use", "monologue", "story"},
     {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
@@ -70,15 +70,11 @@ const TWaitingHook kWaitingHooks[] = {
     {"skills", "setSlotIcon", "plates"},
     {"skills", "setSlotItemIcon", "plates"},
     {"skills", "refreshQuickItemPage", "plates"},
-    {"skills", "say", "story"},
     {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
-    {"agent actions", "nextMonologueLine", "story"},
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
-    {"agent plates", "startConversation", "dialogs"},
-    {"agent plates", "showDialogPlate", "dialogs"},
     {"agent plates", "showInventory", "plates"},
     {"agent plates", "showTogglePlate", "plates"},
     {"agent save", "unspentStatPoints", "plates"},
@@ -93,8 +89,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
-    {"player controller", "monologuePlaying", "story"},
-    {"player controller", "dialogPlateClosable", "dialogs"},
     {"armed actions", "openPickPocketPlate", "plates"},
     {"armed actions", "closePickPocketPlate", "plates"},
     {"player objects", "createSplitPlate", "plates"},
@@ -108,6 +102,11 @@ const TWaitingHook kWaitingHooks[] = {
     {"control spells world", "emitterRunning", "world effects"},
     {"control spells world", "startEmitter", "world effects"},
     {"control spells world", "stopEmitter", "world effects"},
+    // The dialogue log and the scrying picture of conversations and monologues.
+    {"dialog log", "beginConversation", "menus"},
+    {"dialog log", "addLine", "menus"},
+    {"scrying", "open", "menus"},
+    {"scrying", "close", "menus"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -170,6 +169,8 @@ void InstallGameWiring()
     InstallStoryWiring();
     // The sound subsystem's regions.
     InstallSoundWiring();
+    // Conversations and monologues.
+    InstallDialogWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -1,5 +1,8 @@
 #include "shell/LoadingOrder.h"
 
+#include "story/DialogWrapper.h"
+#include "story/Monologues.h"
+
 #include "agents/AgentLoading.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
@@ -125,7 +128,7 @@ TLoadingStep g_managerSteps[] = {
     {"Loading animation manager", "Loading animation manager", CreateAnimationManager, nullptr},
     {"Inventory working files", nullptr, DeleteMonsterInventoryFiles, nullptr},
     {"Message managers", nullptr, CreateMessageManagers, nullptr},
-    {"Loading dialogs", "Loading dialogs", nullptr, "story"},
+    {"Loading dialogs", "Loading dialogs", LoadDialogs, nullptr},
     {"Story router", nullptr, CreateZandreRouter, nullptr},
     {"Text table", nullptr, LoadTextTable, nullptr},
 };
@@ -275,7 +278,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading genetic algorithms", "Loading genetic algorithms", nullptr, nullptr},
     {"Loading rain", "Loading rain", nullptr, "world effects"},
     {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},
-    {"Loading monologues", "Loading monologues", nullptr, "story"},
+    {"Loading monologues", "Loading monologues", LoadMonologues, nullptr},
     {"Loading birds", "Loading birds", nullptr, "world effects"},
     {"Loading projectile manager", "Loading projectile manager", nullptr, nullptr},
     {"Loading particle system", "Loading particle system", CreateParticleSystemList, nullptr},

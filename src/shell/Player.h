@@ -62,6 +62,8 @@ public:
     // follow light.
     void LightFollowedAgent();
     void SetInputLocked(int32_t lock);
+    // The frame's step: the view centred on the requested agent, once.
+    void CentreOnRequestedAgent();
     void ApplyDifficulty();
     // The energy bar's pictures of the leader's worn items and load (after
     // inventory changes, loads and repairs).
@@ -164,6 +166,8 @@ public:
     int32_t m_noMagic = 0;
     int32_t m_spellParameter = 0;
     int32_t m_inputLock = kPlayerInputFree;
+    // The agent the next frame centres the view on, -1 none.
+    int32_t m_centreAgent = -1;
     int32_t m_scrollZoneX = 32;
     int32_t m_scrollZoneY = 32;
     int32_t m_scrollSpeedX = 0;

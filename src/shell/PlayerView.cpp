@@ -298,6 +298,16 @@ void CPlayer::SetInputLocked(int32_t lock)
         g_AgentManager->StopFightsAgainst(kPlayerHeroAgent);
 }
 
+void CPlayer::CentreOnRequestedAgent()
+{
+    const int32_t agent = m_centreAgent;
+    if (agent < 0)
+        return;
+    m_centreAgent = -1;
+    if (const CAgent* centred = g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr)
+        SetView(centred->TrueX() - g_ScreenWidth / 2, centred->TrueY() - g_ScreenHeight / 2);
+}
+
 void CPlayer::UpdateEnergySlotIcons()
 {
     const CAgent* leader = Leader();

@@ -49,6 +49,8 @@
 #include "world/RegionSet.h"
 #include "shell/SoundWiring.h"
 #include "sound/VoicePlayer.h"
+#include "plates/DialogPlates.h"
+#include "story/DialogWrapper.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -194,6 +196,8 @@ void FinishStart()
         return;
     if (g_Config->debug)
         RaiseGameEvent16();
+    g_DialogWrapper.EnableVoice();
+    ClearConversationLines();
     RaiseGameStartedEvent(1);
     // Entries made since the agent list (the instance entities of later
     // agents) and relations set since then get their bits.

@@ -24,6 +24,7 @@
 #include "shell/QuickSlotPlate.h"
 #include "core/ShellState.h"
 #include "story/DialogWrapper.h"
+#include "plates/DialogPlates.h"
 #include "core/StoryEvents.h"
 #include "gui/BMFloatFormControl.h"
 #include "rules/SkillSet.h"
@@ -188,6 +189,8 @@ bool RunLoadMiddleSteps(const char* folder)
 {
     OwnSaveStep("Dialog load");
     ReadOwnSaveFile(folder, kOwnDialogs);
+    // The lines shown belong to the game that is replaced.
+    ClearConversationLines();
     // The camera list is not built yet; the queued events belong to the
     // game that is replaced.
     g_ZandreEvents.Clear();

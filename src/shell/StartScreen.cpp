@@ -7,6 +7,8 @@
 #include "shell/Mouse.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
+#include "plates/DialogPlates.h"
+#include "story/DialogWrapper.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +21,8 @@ constexpr int kBufferPitch = kStartScreenWidth * 2;
 
 void StartGameCallback(void* data, int32_t, intptr_t mode)
 {
+    g_DialogWrapper.EnableVoice();
+    ClearConversationLines();
     RaiseGameStartedEvent(int32_t(mode));
     static_cast<CStartScreen*>(data)->m_closeRequest = 1;
 }

@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr int32_t kStartDialogCall = 3;
 constexpr int32_t kRegionSensitiveCall = 31;
 constexpr int32_t kSightEventsCall = 32;
 
@@ -27,6 +28,15 @@ bool CKELTARONZandreNpcFunction::Call(uint32_t id)
     if (g_AgentManager && Argument(0).type == kZanNpc)
         agent = g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(Argument(0).value)));
     switch (ZandreNumber(id)) {
+    case kStartDialogCall:
+        // The hero talks to the character, turned towards it.
+        if (agent && Argument(1).type == kZanNpc) {
+            const int32_t hero = ZandreHandleIndex(uint32_t(Argument(1).value));
+            if (CAgent* member = g_AgentManager->GetAgent(hero))
+                member->FaceAgent(*agent);
+            agent->StartDialog(hero);
+        }
+        return true;
     case kRegionSensitiveCall:
         if (agent)
             SetExtraFlags(*agent, XF_RegionSensitive, Int(1) != 0);

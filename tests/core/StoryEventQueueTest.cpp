@@ -166,3 +166,34 @@ TEST_F(StoryEventQueueTest, AClearDropsTheUnsentEventsAndTheRoom)
 }
 
 } // namespace
+
+TEST_F(StoryEventQueueTest, ConversationEventsGoOutInPairsWithTheDialogFirst)
+{
+    RaiseDialogFlagSetEvents(12, 40, 0, 3);
+    RaiseDialogFlagClearedEvents(12, 41, 0, 3);
+    RaiseDialogEndEvents(12, 0, -1);
+    g_ZandreEvents.Flush();
+    ASSERT_EQ(Ids(), (std::vector<uint32_t>{ZandreEventId(6, 1), ZandreEventId(6, 4), ZandreEventId(6, 3),
+                                            ZandreEventId(6, 6), ZandreEventId(6, 2), ZandreEventId(6, 5)}));
+    struct TCase {
+        size_t event;
+        std::vector<std::pair<uint8_t, int32_t>> args;
+    };
+    const TCase cases[] = {
+        {0, {{kZanDialog, 12}, {kZanDialogFlag, 40}, {kZanNpc, 0}, {kZanNpc, 3}}},
+        {1, {{kZanDialog, 12}, {kZanDialogFlag, 40}}},
+        {2, {{kZanDialog, 12}, {kZanDialogFlag, 41}, {kZanNpc, 0}, {kZanNpc, 3}}},
+        {3, {{kZanDialog, 12}, {kZanDialogFlag, 41}}},
+        {4, {{kZanDialog, 12}, {kZanNpc, 0}, {kZanNpc, 0xFFFF}}},
+        {5, {{kZanDialog, 12}}},
+    };
+    for (const TCase& c : cases) {
+        const auto& args = m_delivered[c.event].args;
+        ASSERT_EQ(args.size(), c.args.size()) << "event " << c.event;
+        for (size_t i = 0; i < args.size(); ++i) {
+            EXPECT_EQ(args[i].type, c.args[i].first) << "event " << c.event << " argument " << i;
+            EXPECT_EQ(args[i].value, int32_t(ZandreHandle(c.args[i].first, c.args[i].second)))
+                << "event " << c.event << " argument " << i;
+        }
+    }
+}

@@ -3,6 +3,12 @@
 // cell inside the village, and the story counts the entry. The game is
 // saved as "t1", loaded again and saved as "t2": the story's file of the two
 // is the same, and read back into the engine it holds what the story did.
+// Before the walk a click on the wanderer opens its conversation; the keys 1
+// and 1 ask its question and take leave, which ends it: the story counted
+// the conversation's flag and end events, and the dialog state holds the
+// flag the answer set. Every shown frame is compared with the hashes kept in
+// golden/.
+#include "WorldPlayback.h"
 #include "core/RandomTable.h"
 #include "core/InputRecorder.h"
 #include "shell/ShellTestSupport.h"
@@ -10,6 +16,7 @@
 #include "support/ProgramRun.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
+#include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleStory.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +30,18 @@ constexpr int kStoryCtrl = 1;
 constexpr int kStoryF5 = 0x74;
 constexpr int kStoryF6 = 0x75;
 constexpr int kStoryEnter = 13;
-// The view is centred on the hero: the click lands one cell down-left of it.
+// First a click on the wanderer by the well, where the sixth frame shows it
+// (three tiles into the floor from its corner at (264, 156)), opens its
+// conversation; the keys 1 and 1 ask its question and take leave.
+constexpr int kStoryTalkX = 264 + 3 * 64 - 4;
+constexpr int kStoryTalkY = 156 + 3 * 64 - 13;
+constexpr int kStoryTalkAimFrame = 3;
+constexpr int kStoryTalkFrame = 6;
+// Then, the view centred on the hero, a click one cell down-left of it.
 constexpr int kStoryClickX = 400 - 64;
 constexpr int kStoryClickY = 300 + 32;
-constexpr int kStoryAimFrame = 3;
-constexpr int kStoryClickFrame = 6;
+constexpr int kStoryAimFrame = 22;
+constexpr int kStoryClickFrame = 25;
 
 struct TStoryKey {
     int frame;
@@ -35,13 +49,14 @@ struct TStoryKey {
     int modifiers;
 };
 // Save t1 once the short walk is over, load it (with the running game's
-// question), save t2; all before the villagers' first own random draw.
+// question), save t2.
 constexpr TStoryKey kStoryKeys[] = {
-    {24, kStoryF5, kStoryCtrl}, {28, 'T', 0}, {29, '1', 0}, {30, kStoryEnter, 0},                       // save t1
-    {34, kStoryF6, kStoryCtrl}, {37, 'T', 0}, {38, '1', 0}, {39, kStoryEnter, 0}, {42, kStoryEnter, 0}, // load
-    {46, kStoryF5, kStoryCtrl}, {50, 'T', 0}, {51, '2', 0}, {52, kStoryEnter, 0},                       // save t2
+    {12, '1', 0}, {18, '1', 0},                                                                         // talk
+    {44, kStoryF5, kStoryCtrl}, {48, 'T', 0}, {49, '1', 0}, {50, kStoryEnter, 0},                       // save t1
+    {54, kStoryF6, kStoryCtrl}, {57, 'T', 0}, {58, '1', 0}, {59, kStoryEnter, 0}, {62, kStoryEnter, 0}, // load
+    {66, kStoryF5, kStoryCtrl}, {70, 'T', 0}, {71, '2', 0}, {72, kStoryEnter, 0},                       // save t2
 };
-constexpr int kStoryFrames = 58;
+constexpr int kStoryFrames = 78;
 
 void WriteStoryPlayback(const char* path)
 {
@@ -50,9 +65,10 @@ void WriteStoryPlayback(const char* path)
     for (int frame = 0; frame < kStoryFrames; ++frame) {
         TMouseState mouse;
         const bool aimed = frame >= kStoryAimFrame;
-        mouse.x = aimed ? kStoryClickX : 400;
-        mouse.y = aimed ? kStoryClickY : 300;
-        if (frame == kStoryClickFrame) {
+        const bool talking = frame >= kStoryTalkAimFrame;
+        mouse.x = aimed ? kStoryClickX : talking ? kStoryTalkX : 400;
+        mouse.y = aimed ? kStoryClickY : talking ? kStoryTalkY : 300;
+        if (frame == kStoryClickFrame || frame == kStoryTalkFrame) {
             mouse.leftClick = 1;
             mouse.leftDownX = mouse.x;
             mouse.leftDownY = mouse.y;
@@ -66,13 +82,11 @@ void WriteStoryPlayback(const char* path)
     recorder.Close();
 }
 
-TEST_F(ShellTest, TheSampleStoryReactsToTheStartAndTheVillageAndKeepsItsStateOverASaveAndALoad)
+TEST_F(ShellTest, TheSampleStoryReactsToTheStartTheVillageAndAConversationAndKeepsItsStateOverASaveAndALoad)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    WriteImplementation(kHeadlessLibrary);
     WriteStoryPlayback("story.rec");
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file story.rec\n");
-    const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path());
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "story.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
@@ -87,8 +101,21 @@ TEST_F(ShellTest, TheSampleStoryReactsToTheStartAndTheVillageAndKeepsItsStateOve
     ASSERT_NE(engine.Global(kSampleStoryStarted), nullptr);
     EXPECT_EQ(engine.Global(kSampleStoryStarted)->value, 1);
     EXPECT_EQ(engine.Global(kSampleStoryEntered)->value, 1) << "the hero entered the village once";
-    EXPECT_EQ(engine.Global(kSampleStoryTalked)->value, 0);
     EXPECT_EQ(engine.Global(kSampleStoryEchoed)->text, kSampleStoryVillage);
+
+    // The conversation with the wanderer, as the story and the dialog state
+    // keep it.
+    EXPECT_EQ(engine.Global(kSampleStoryTalked)->value, 1) << "the click addressed the wanderer";
+    EXPECT_EQ(engine.Global(kSampleStoryFlagsSet)->value, 1) << "6:1 of the answer's flag";
+    EXPECT_EQ(engine.Global(kSampleStoryFlagsEchoed)->value, 1) << "6:4 behind it";
+    EXPECT_EQ(engine.Global(kSampleStoryTalksEnded)->value, 1) << "6:2 of the conversation's end";
+    EXPECT_EQ(engine.Global(kSampleStoryTalksEchoed)->value, 1) << "6:5 behind it";
+    const Bytes dialogs = ReadBinaryFile("savegames/t1/dialogs.000");
+    ASSERT_EQ(dialogs.size(), 16u) << "one flag";
+    EXPECT_EQ(Int32At(dialogs, 12), kSampleDialogFlag);
+    EXPECT_EQ(ReadBinaryFile("savegames/t2/dialogs.000"), dialogs) << "the loaded flag saves as it was saved";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), "story_frames.txt");
 }
 
 } // namespace

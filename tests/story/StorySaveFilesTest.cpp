@@ -57,11 +57,15 @@ TEST(StorySaveFiles, MissingOrDamagedFilesAreRefused)
         EXPECT_FALSE(c.load(c.name)) << "missing";
         ASSERT_TRUE(c.save(c.name));
         Bytes bytes = StoryFileBytes(c.name);
-        // A record the owner does not know.
+        // A count the file does not hold.
         PutInt32(bytes, 8, 1);
+        std::ofstream(c.name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        EXPECT_FALSE(c.load(c.name)) << "cut short";
+        // A record the story does not know; the dialog state's words are its
+        // flags.
         AppendInt32(bytes, 3);
         std::ofstream(c.name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-        EXPECT_FALSE(c.load(c.name)) << "unknown record";
+        EXPECT_EQ(c.load(c.name), std::strcmp(c.id, "DLGS") == 0) << "one record";
         // The other owner's file.
         ASSERT_TRUE(kStoryFiles[&c == &kStoryFiles[0] ? 1 : 0].save(c.name));
         EXPECT_FALSE(c.load(c.name)) << "other kind";

@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleMap.h"
 
 #include <cstdio>
@@ -110,14 +111,15 @@ bool WriteSampleAgents(const char* folder)
                                 "!attack " + kSampleTargetCategory + "," + kSampleAgentNames[0] + "\r\n" +
                                 "jump to loop point\r\n"
                                 "end npc\r\n";
-    // Figures that act on their own once placed.
+    // Figures that act on their own once placed; the wanderer talks.
     const char* const places[kSampleBehaviourAgentCount] = {kSampleGateLocation, kSampleWellLocation};
     std::string behaving;
     for (int i = 0; i < kSampleBehaviourAgentCount; ++i)
         behaving += std::string("new npc ") + kSampleBehaviourAgentNames[i] + " from " + kSampleClassNames[0] +
                     "\r\n"
                     "set location \"" +
-                    places[i] + "\"\r\nend preprocess\r\nset behavior " + std::to_string(kSampleBehaviourIds[i]) +
+                    places[i] + "\"\r\n" + (i == 1 ? "set dialog " + std::to_string(kSampleDialog) + "\r\n" : "") +
+                    "end preprocess\r\nset behavior " + std::to_string(kSampleBehaviourIds[i]) +
                     "\r\nset loop point\r\nbehave\r\nend npc\r\n";
     // The archer takes its post and shoots; its target stands and idles.
     const std::string archery = std::string("new npc ") + kSampleArcherName + " from " + kSampleClassNames[2] +

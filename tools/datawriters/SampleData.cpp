@@ -24,6 +24,7 @@
 #include "tools/datawriters/SampleSkills.h"
 #include "tools/datawriters/SampleSpells.h"
 #include "tools/datawriters/SampleStory.h"
+#include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -373,6 +374,7 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleEffectScripts(folder);
     ok = ok && WriteSampleSkills(folder);
     ok = ok && WriteSampleStory(folder);
+    ok = ok && WriteSampleDialogs(folder);
     // Footsteps, ambience, music and the hero's voice lines.
     ok = ok && WriteSampleSounds(folder);
 

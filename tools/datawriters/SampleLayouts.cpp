@@ -30,6 +30,7 @@ std::vector<CPicture> DrawSampleGuiPictures()
     pictures.push_back(Panel(16, 16, Rgb565(120, 120, 120), white));
     pictures.push_back(Panel(16, 16, Rgb565(200, 200, 200), white));
     pictures.push_back(Panel(415, 381, Rgb565(30, 36, 48), Rgb565(150, 130, 90)));
+    pictures.push_back(Panel(580, 230, Rgb565(40, 32, 24), Rgb565(170, 150, 100)));
     return pictures;
 }
 
@@ -72,16 +73,73 @@ std::string SampleKeyPlateLayout()
     return text;
 }
 
+std::string SampleDialogPlateLayout()
+{
+    char button[256];
+    auto buttonText = [&button](const char* name, int callback, int normal, int highlight, int x) {
+        std::snprintf(button, sizeof button,
+                      "  begin button normal image list %d index %d highlight image list %d index %d\n"
+                      "    name \"%s\" mouseclick callback id %d end button position (%d, %d)\n",
+                      kSampleGuiList, normal, kSampleGuiList, highlight, name, callback, x, kSampleDialogButtonsY);
+        return std::string(button);
+    };
+    char lines[512];
+    auto linesText = [&lines](int id, const char* name) {
+        std::snprintf(lines, sizeof lines,
+                      "  begin vertscroll\n"
+                      "    begin button normal image list %d index %d end button\n"
+                      "    begin button normal image list %d index %d end button\n"
+                      "    begin button normal image list %d index %d end button\n"
+                      "    begin custom id %d end custom\n"
+                      "    content area (%d, %d) - (560, 175) shift -4 name \"%s\"\n"
+                      "  end vertscroll position (0, 0)\n",
+                      kSampleGuiList, kGuiCloseNormal, kSampleGuiList, kGuiCloseNormal, kSampleGuiList,
+                      kGuiCloseHighlight, id, kSampleDialogLinesLeft, kSampleDialogLinesTop, name);
+        return std::string(lines);
+    };
+    char panel[160];
+    std::snprintf(panel, sizeof panel,
+                  "  begin button normal image list %d index %d name \"Panel\" end button position (0, 0)\n",
+                  kSampleGuiList, kGuiDialogPanel);
+    return std::string("{ The conversation: the portrait (object 4), the answer and the questions\n"
+                       "  (object 3) in a scrolled view, the trade, log and close buttons. }\n"
+                       "name \"DualDialog\"\nbegin form\n") +
+           panel + "  begin custom id 4 name \"Portrait\" end custom position (10, 10)\n" +
+           linesText(3, "scroll_widget") +
+           buttonText("trade_button", 0, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogTradeX) +
+           buttonText("log_button", 1, kGuiClearNormal, kGuiClearHighlight, kSampleDialogLogX) +
+           buttonText("close_button", 2, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) +
+           "end form\n\n"
+           "{ The lines of the conversations held (object 3). }\n"
+           "name \"DialogLog\"\nbegin form\n" +
+           panel + linesText(3, "scroll_widget") +
+           buttonText("close_button", 99, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) +
+           "end form\n\n"
+           "{ A monologue: the speaker (object 0), the line (object 1) and the next-line button. }\n"
+           "name \"Monologue\"\nbegin form\n" +
+           panel + "  begin custom id 0 name \"Portrait\" end custom position (10, 10)\n" + linesText(1, "Line") +
+           buttonText("NextLine", 0, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) + "end form\n";
+}
+
+namespace {
+
+bool WriteLayoutFile(const std::string& path, const std::string& text)
+{
+    FILE* file = GameFopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+} // namespace
+
 bool WriteSampleLayouts(const std::string& root)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(root) / "bmg", error);
     if (error)
         return false;
-    const std::string text = SampleKeyPlateLayout();
-    FILE* file = GameFopen((root + "\\bmg\\keyplate.bmg").c_str(), "wb");
-    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return WriteLayoutFile(root + "\\bmg\\keyplate.bmg", SampleKeyPlateLayout()) &&
+           WriteLayoutFile(root + "\\bmg\\dialogpl.bmg", SampleDialogPlateLayout());
 }

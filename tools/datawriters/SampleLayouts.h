@@ -17,6 +17,7 @@ enum : int {
     kGuiCloseNormal,
     kGuiCloseHighlight,
     kGuiPanel,
+    kGuiDialogPanel,
     kGuiPictureCount,
 };
 // The pictures of list kSampleGuiList, in index order.
@@ -34,5 +35,17 @@ constexpr int kSampleKeyRowsShift = -4;
 // The text of "keyplate.bmg": "Plate Interface" and "Single Key Interface".
 std::string SampleKeyPlateLayout();
 
-// Writes "bmg\keyplate.bmg" under the root; false when it cannot.
+// The text of "dialogpl.bmg": "DualDialog", "DialogLog" and "Monologue",
+// each 580 x 230. The conversation's lines fill the view right of the
+// portrait, its buttons stand below the portrait.
+std::string SampleDialogPlateLayout();
+constexpr int kSampleDialogTradeX = 10;
+constexpr int kSampleDialogLogX = 60;
+constexpr int kSampleDialogCloseX = 110;
+constexpr int kSampleDialogButtonsY = 190;
+constexpr int kSampleDialogLinesLeft = 170;
+constexpr int kSampleDialogLinesTop = 10;
+
+// Writes "bmg\keyplate.bmg" and "bmg\dialogpl.bmg" under the root; false
+// when it cannot.
 bool WriteSampleLayouts(const std::string& root);

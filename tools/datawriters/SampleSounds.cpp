@@ -1,5 +1,7 @@
 #include "tools/datawriters/SampleSounds.h"
 
+#include "tools/datawriters/SampleDialogs.h"
+
 #include "core/PackBuilder.h"
 #include "sound/SoundFiles.h"
 #include "sound/SoundManager.h"
@@ -87,6 +89,15 @@ bool WriteVoicePackage()
             if (!builder.AddFile(entry.c_str()))
                 return false;
         }
+    // The wanderer's answer speaks the same line.
+    const std::string answer = std::string("voice/") + kSampleDialogVoice + ".mp2";
+    std::error_code error;
+    std::filesystem::copy_file("voice/line.mp2", answer, std::filesystem::copy_options::overwrite_existing, error);
+    std::string answerEntry = answer;
+    std::replace(answerEntry.begin(), answerEntry.end(), '/', '\\');
+    if (error || !builder.AddFile(answerEntry.c_str()))
+        return false;
+    copies.push_back(answer);
     const bool built = builder.Build("voice/voice.cmp", 0, nullptr, 0) == 1;
     for (const std::string& copy : copies)
         std::filesystem::remove(copy);

@@ -39,10 +39,15 @@ const char kStoryText[] = R"(// The sample story.
 import "storyeditor\\symbols.txt"
 alias Echo = 12:46
 alias SetRegionSensitive = 4:31
+alias StartDialog = 4:3
 var started = 0
 var entered = 0
 var talked = 0
 var echoed = ""
+var flagsset = 0
+var flagsechoed = 0
+var talksended = 0
+var talksechoed = 0
 
 on 12:1 (game, mode) {
     started = started + 1
@@ -62,6 +67,23 @@ on 4:1 (npc, region) where npc == NPC_Hero and region == REGION_Village {
 on 4:21 (member, npc) where npc == NPC_Wanderer {
     talked = talked + 1
     call Echo(GAME, "the wanderer greets you")
+    call StartDialog(npc, member)
+}
+
+on 6:1 (dialog, flag, hero, npc) where npc == NPC_Wanderer {
+    flagsset = flagsset + 1
+}
+
+on 6:4 (dialog, flag) {
+    flagsechoed = flagsechoed + 1
+}
+
+on 6:2 (dialog, hero, npc) where npc == NPC_Wanderer {
+    talksended = talksended + 1
+}
+
+on 6:5 (dialog) {
+    talksechoed = talksechoed + 1
 }
 )";
 

@@ -3,7 +3,8 @@
 // game such as the sample starts. The story makes the
 // hero raise region events at the start of the game, counts its entries into
 // the village and the times it talks to the wanderer, and echoes a line
-// through the game at each.
+// through the game at each. Addressing the wanderer starts its conversation;
+// the story counts the conversation's flag and end events.
 #pragma once
 
 // The story's globals the tests read.
@@ -11,6 +12,12 @@ constexpr const char kSampleStoryStarted[] = "started";
 constexpr const char kSampleStoryEntered[] = "entered";
 constexpr const char kSampleStoryTalked[] = "talked";
 constexpr const char kSampleStoryEchoed[] = "echoed";
+// Conversation events counted: flags switched on (6:1, 6:4) and ends (6:2,
+// 6:5).
+constexpr const char kSampleStoryFlagsSet[] = "flagsset";
+constexpr const char kSampleStoryFlagsEchoed[] = "flagsechoed";
+constexpr const char kSampleStoryTalksEnded[] = "talksended";
+constexpr const char kSampleStoryTalksEchoed[] = "talksechoed";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";

@@ -1,0 +1,76 @@
+#include "shell/DialogWiring.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentActions.h"
+#include "agents/AgentPlateSeams.h"
+#include "objects/ObjectUseServices.h"
+#include "plates/DialogPlates.h"
+#include "rules/SkillHooks.h"
+#include "shell/Player.h"
+#include "shell/PlayerControllerSeams.h"
+#include "story/ConversationHooks.h"
+#include "story/DialogWrapper.h"
+#include "story/Monologues.h"
+
+void InstallDialogWiring()
+{
+    // The player's lock and view.
+    g_StoryPlayerHooks.inputLock = [] { return g_Player ? g_Player->m_inputLock : int32_t(kPlayerInputFree); };
+    g_StoryPlayerHooks.setInputLock = [](int32_t mode) {
+        if (g_Player)
+            g_Player->SetInputLocked(mode);
+    };
+    g_StoryPlayerHooks.selectLeader = [](int32_t agent) {
+        if (g_Player)
+            g_Player->SelectLeader(agent);
+    };
+    g_StoryPlayerHooks.centreOn = [](int32_t agent) {
+        if (g_Player)
+            g_Player->m_centreAgent = agent;
+    };
+    g_StoryPlayerHooks.openTrade = [](int32_t merchant) {
+        if (g_Player)
+            g_Player->OpenTradePlate(merchant, 0, 0, 0);
+    };
+
+    // The monologue plate.
+    g_MonologuePlateHooks.open = OpenMonologuePlate;
+    g_MonologuePlateHooks.isOpen = [] { return FindMonologuePlate() != nullptr; };
+    g_MonologuePlateHooks.setSpeaker = [](int32_t speaker) {
+        if (CMonologuePlate* plate = FindMonologuePlate())
+            plate->SetSpeaker(speaker);
+    };
+    g_MonologuePlateHooks.setText = [](const char* text) {
+        if (CMonologuePlate* plate = FindMonologuePlate())
+            plate->SetText(text);
+    };
+    g_MonologuePlateHooks.showNextButton = [] {
+        if (CMonologuePlate* plate = FindMonologuePlate())
+            plate->ShowNextButton();
+    };
+    g_MonologuePlateHooks.close = [] {
+        if (CMonologuePlate* plate = FindMonologuePlate())
+            plate->Close();
+    };
+
+    // Who says something says it as a monologue.
+    g_ObjectUseHooks.monologue = MonologueSay;
+    g_SkillHooks.say = MonologueSay;
+    g_AgentActions.nextMonologueLine = NextMonologueLine;
+
+    // An agent's conversation and its plate.
+    g_AgentPlateSeams.startConversation = [](int32_t dialog, int32_t member, CAgent& agent) {
+        g_DialogWrapper.Start(dialog, member, agent.Index);
+    };
+    g_AgentPlateSeams.showDialogPlate = [](CAgent& agent, const char* name, bool forceClose, int32_t layer) {
+        ShowConversationPlate(agent.Index, name, forceClose, layer);
+    };
+
+    TPlayerControllerSeams seams = PlayerControllerSeams();
+    seams.monologuePlaying = MonologuePlaying;
+    seams.dialogPlateClosable = [](CPlate& plate) {
+        const auto* dialog = dynamic_cast<CDualDialogPlate*>(&plate);
+        return dialog && dialog->IsLog();
+    };
+    SetPlayerControllerSeams(seams);
+}

@@ -1,0 +1,289 @@
+// Monologues: the text files with their statements and warnings, the lines'
+// timing and events, the voice's end moving on, one-line sayings, the
+// binary file and the female variants.
+#include "story/Monologues.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "core/GlobalVars.h"
+#include "core/Hook.h"
+#include "core/StoryEvents.h"
+#include "rules/PartyManager.h"
+#include "story/ConversationHooks.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kMonologueFile[] = R"(/ Two monologues.
+new message Greeting
+description "Mira greets the hero"
+set owner Mira
+face Hero
+set event GreetingDone
+say time 0 text "Hello there."
+look Hero Mira
+scrying "well.tga"
+say time 2 text "Fine weather." index 7
+new message Quiet
+say time 1 text "Nobody speaks first."
+set owner Nobody
+set owner Hero
+say time 3 text "I do." index 4
+description Two words here
+bogus line
+)";
+
+// What the monologues did through their hooks, in order.
+std::vector<std::string>* g_monologueLog = nullptr;
+
+void LogMonologue(const std::string& line)
+{
+    g_monologueLog->push_back(line);
+}
+
+class MonologuesTest : public ::testing::Test {
+protected:
+    MonologuesTest()
+    {
+        g_monologueLog = &m_log;
+        Boxes().shown.clear();
+        g_StoryPlayerHooks.inputLock = [] { return kStoryInputLocked; };
+        g_StoryPlayerHooks.setInputLock = [](int32_t mode) { LogMonologue("lock " + std::to_string(mode)); };
+        g_StoryPlayerHooks.centreOn = [](int32_t agent) { LogMonologue("centre " + std::to_string(agent)); };
+        g_MonologuePlateHooks.isOpen = [] { return s_plateOpen; };
+        g_MonologuePlateHooks.open = [](int32_t speaker) {
+            s_plateOpen = true;
+            LogMonologue("open " + std::to_string(speaker));
+        };
+        g_MonologuePlateHooks.setSpeaker = [](int32_t speaker) { LogMonologue("speaker " + std::to_string(speaker)); };
+        g_MonologuePlateHooks.setText = [](const char* text) { LogMonologue(std::string("text ") + text); };
+        g_MonologuePlateHooks.showNextButton = [] { LogMonologue("next button"); };
+        g_MonologuePlateHooks.close = [] {
+            s_plateOpen = false;
+            LogMonologue("close");
+        };
+        g_ScryingHooks.open = [](const char* file) {
+            LogMonologue(std::string("scry ") + file);
+            return int32_t(1);
+        };
+        g_ScryingHooks.close = [] { LogMonologue("scry off"); };
+        g_PartyHooks.setPeaceful = [](int32_t agent, int32_t on) {
+            LogMonologue("peaceful " + std::to_string(agent) + " " + std::to_string(on));
+        };
+        for (const char* name : {"Hero", "Mira"}) {
+            auto agent = std::make_unique<CNpc>();
+            agent->m_name = name;
+            m_agents.AddAgent(std::move(agent));
+        }
+        m_party.AddMember(0);
+        m_party.SelectMember(0, 1);
+        g_AgentManager = &m_agents;
+        g_PartyManager = &m_party;
+        g_ZandreEvents.Clear();
+        WriteTextFile("mono.dat", kMonologueFile);
+        g_GlobalVars.LoadMonologueFile("mono.dat");
+    }
+    ~MonologuesTest() override
+    {
+        g_ZandreEvents.Clear();
+        g_AgentManager = nullptr;
+        g_PartyManager = nullptr;
+        g_monologueLog = nullptr;
+        s_plateOpen = false;
+    }
+
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(m_log);
+        return log;
+    }
+
+    static bool s_plateOpen;
+    CHookSnapshot m_hooks;
+    TempDir m_dir;
+    CAgentManager m_agents;
+    CPartyManager m_party;
+    CMonologues m_monologues;
+    std::vector<std::string> m_log;
+};
+bool MonologuesTest::s_plateOpen = false;
+
+TEST_F(MonologuesTest, TheTextFileGivesLinesWithTheValuesSetBeforeThem)
+{
+    m_monologues.Load("mono.dat", false);
+    ASSERT_EQ(m_monologues.Count(), 2);
+    EXPECT_EQ(m_monologues.Description(0), "Mira greets the hero");
+    EXPECT_EQ(m_monologues.Description(1), "No description") << "a description of several words is ignored";
+    const TMonologue& greeting = m_monologues.Monologue(0);
+    ASSERT_EQ(greeting.lines.size(), 2u);
+    const TMonologueLine& hello = greeting.lines[0];
+    EXPECT_EQ(hello.text, "Hello there.");
+    EXPECT_EQ(hello.speaker, 1);
+    EXPECT_EQ(hello.face, 0);
+    EXPECT_EQ(hello.event, 0);
+    EXPECT_EQ(hello.voiceIndex, -1);
+    const TMonologueLine& weather = greeting.lines[1];
+    EXPECT_EQ(weather.speaker, -1) << "the values are reset after each line";
+    EXPECT_EQ(weather.event, -1);
+    EXPECT_EQ(weather.looks, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(weather.scrying, "well.tga");
+    EXPECT_EQ(weather.time, 2);
+    EXPECT_EQ(weather.voiceIndex, 7);
+    const TMonologue& quiet = m_monologues.Monologue(1);
+    ASSERT_EQ(quiet.lines.size(), 2u);
+    EXPECT_EQ(quiet.lines[0].speaker, 0) << "a monologue starts with the hero's line";
+    EXPECT_EQ(quiet.lines[1].speaker, 0) << "an unknown name leaves the owner as it was";
+    EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"Unknown npc Nobody in monologues",
+                                                             "Line 17 - Syntax error in monologues : bogus line"}));
+}
+
+TEST_F(MonologuesTest, LinesCountDownTheirTimeRaiseTheirEventAndTheLastClosesThePlate)
+{
+    m_monologues.Load("mono.dat", false);
+    m_monologues.Start(0);
+    EXPECT_TRUE(m_monologues.IsPlaying());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"lock 2", "open 1", "next button", "peaceful 0 1", "scry off"}));
+    // Display time 0 ends on the tick after the start.
+    m_monologues.Update();
+    EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kMonologueEvent, 0}}));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"text Fine weather.", "scry well.tga"}));
+    m_monologues.Update();
+    m_monologues.Update();
+    EXPECT_TRUE(m_monologues.IsPlaying());
+    m_monologues.Update();
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{"close", "lock 1", "scry off"}));
+    EXPECT_EQ(m_monologues.Count(), 2) << "a monologue of the file stays";
+
+    // Numbers beyond the count do nothing.
+    m_monologues.Start(2);
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(MonologuesTest, AFirstLineWithoutSpeakerDoesNotStartButMakesThePartyPeaceful)
+{
+    // Only a binary file can hold such a line: the speaker word of the
+    // second monologue's first line becomes -1.
+    m_monologues.Load("mono.dat", false);
+    ASSERT_TRUE(m_monologues.SaveBinary("mono.cmp"));
+    Bytes bytes = ReadBinaryFile("mono.cmp");
+    const std::string text = "Nobody speaks first.";
+    const auto found = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    ASSERT_NE(found, bytes.end());
+    const size_t words = size_t(found - bytes.begin()) - 4 - 60;
+    PutInt32(bytes, words + 7 * 4, -1);
+    WriteBinaryFile("mono.cmp", bytes);
+    ASSERT_TRUE(m_monologues.LoadBinary("mono.cmp"));
+    m_monologues.Start(1);
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"peaceful 0 1", "scry off"}));
+}
+
+TEST_F(MonologuesTest, TheVoicesEndEndsTheLineAndALateCallbackIsIgnored)
+{
+    m_monologues.Load("mono.dat", false);
+    g_Monologues = &m_monologues;
+    m_monologues.Start(0);
+    m_monologues.Update();
+    ASSERT_EQ(m_monologues.Monologue(0).position, 1);
+    // A callback of another monologue changes nothing.
+    CMonologues::OnVoiceEnded(reinterpret_cast<void*>(intptr_t(1 + (1 << 16))));
+    m_monologues.Update();
+    EXPECT_EQ(m_monologues.Monologue(0).position, 1);
+    // The current one's voice ended: the line ends at the next update.
+    CMonologues::OnVoiceEnded(reinterpret_cast<void*>(intptr_t(0 + (1 << 16))));
+    m_monologues.Update();
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    g_Monologues = nullptr;
+}
+
+TEST_F(MonologuesTest, ASayingIsAOneLineMonologueOnlyWhileNoneRuns)
+{
+    m_monologues.Load("mono.dat", false);
+    m_monologues.Say("It is locked.", -1);
+    ASSERT_TRUE(m_monologues.IsPlaying());
+    ASSERT_EQ(m_monologues.Count(), 3);
+    EXPECT_EQ(m_monologues.Monologue(2).lines[0].speaker, 0) << "the party's current member speaks";
+    EXPECT_EQ(m_monologues.Monologue(2).lines[0].time, 1000000);
+    m_monologues.Say("Another.", 1);
+    EXPECT_EQ(m_monologues.Count(), 3) << "nothing is added while one plays";
+    m_monologues.NextLine(-1, -1);
+    m_monologues.Update();
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    EXPECT_EQ(m_monologues.Count(), 2) << "the saying is removed when it ends";
+    // With nothing playing, the next-line button closes the plate and ends
+    // the peace.
+    TakeLog();
+    m_monologues.NextLine(-1, -1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"close", "peaceful 0 0"}));
+}
+
+TEST_F(MonologuesTest, TheBinaryFileReadsBackAsItWasWritten)
+{
+    m_monologues.Load("mono.dat", false);
+    ASSERT_TRUE(m_monologues.SaveBinary("mono.cmp"));
+    CMonologues read;
+    ASSERT_TRUE(read.LoadBinary("mono.cmp"));
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_EQ(read.Monologue(0).lines[1].looks, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(read.Monologue(0).lines[1].scrying, "well.tga");
+    EXPECT_EQ(read.Monologue(1).lines[1].text, "I do.");
+    ASSERT_TRUE(read.SaveBinary("again.cmp"));
+    EXPECT_EQ(ReadBinaryFile("again.cmp"), ReadBinaryFile("mono.cmp"));
+    EXPECT_FALSE(read.LoadBinary("missing.cmp"));
+    // Counts beyond the bounds are refused before they size anything.
+    Bytes bytes = ReadBinaryFile("mono.cmp");
+    const size_t countAt = 4 + sizeof("Keltaron Monologues V1.0");
+    PutInt32(bytes, countAt, -3);
+    WriteBinaryFile("bad.cmp", bytes);
+    EXPECT_FALSE(read.LoadBinary("bad.cmp"));
+    EXPECT_EQ(read.Count(), 2);
+}
+
+TEST_F(MonologuesTest, FemaleFilesGiveVariantsOfLinesOfTheSameCount)
+{
+    m_monologues.Load("mono.dat", false);
+    WriteTextFile("female.dat", "new message Greeting\nsay time 0 text \"HELLO THERE.\"\nsay time 2 text \"Lovely.\"\n");
+    m_monologues.Load("female.dat", true);
+    EXPECT_EQ(m_monologues.Monologue(0).lines[0].female, "") << "the same text without regard to case";
+    EXPECT_EQ(m_monologues.Monologue(0).lines[1].female, "Lovely.");
+
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"new message Greeting\nsay time 0 text a\nsay time 0 text b\nsay time 0 text c\n",
+         "Amount of message items different between male/female monologue texts"},
+        {"new message Missing\n", "Unknown monologue Missing in female entries"},
+    };
+    for (const auto& c : cases) {
+        WriteTextFile("female.dat", c.text);
+        const FatalResult result = CatchFatal([&] { m_monologues.Load("female.dat", true); });
+        EXPECT_TRUE(result.raised) << c.text;
+        EXPECT_EQ(result.text, c.message);
+    }
+}
+
+TEST(MonologueVoices, EachHeroTypeHasItsVoiceNumber)
+{
+    const int32_t expected[] = {1, 5, 3, 2, 6, 4, 1, 1};
+    const int32_t types[] = {0, 1, 2, 3, 4, 5, 6, -1};
+    for (size_t i = 0; i < std::size(types); ++i)
+        EXPECT_EQ(HeroVoiceNumber(types[i]), expected[i]) << types[i];
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+// The sample tree's conversation and monologue: "storyeditor\dialogs.txt"
+// with the wanderer's dialog, and "dat\mono.dat" with one monologue of one
+// line. The wanderer's answers speak "voice\<kSampleDialogVoice>.mp2" (in
+// the voice package when ffmpeg made one).
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kSampleDialog = 1;
+// The flag the wanderer's second answer sets, and the voice of its first.
+constexpr int32_t kSampleDialogFlag = 7;
+constexpr const char kSampleDialogVoice[] = "wanderer_hello";
+constexpr const char kSampleDialogGreeting[] = "Well met, stranger. The well is deep tonight.";
+constexpr const char kSampleDialogQuestion[] = "What lies below?";
+constexpr const char kSampleDialogFarewell[] = "Farewell.";
+constexpr const char kSampleDialogSecret[] = "Old water, and older stones.";
+constexpr const char kSampleMonologueName[] = "SampleMusing";
+constexpr const char kSampleMonologueLine[] = "The village sleeps.";
+
+// The text of the dialogs file and of the monologue file.
+const char* SampleDialogText();
+const char* SampleMonologueText();
+
+// False when a file cannot be written.
+bool WriteSampleDialogs(const char* folder);
