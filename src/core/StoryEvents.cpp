@@ -76,6 +76,9 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kNpcEvent26, 4, 26, "N1 N2 i3 i4"},
     {EStoryEvent::kNpcEvent12, 4, 12, "N1 i2"},
     {EStoryEvent::kNpcAddressed, 4, 21, "N1 N2"},
+    {EStoryEvent::kNpcEvent24, 4, 24, "N1 N2 O3 i4"},
+    {EStoryEvent::kNpcEvent38, 4, 38, "N1 N2 i3 i4"},
+    {EStoryEvent::kGameEvent8, 12, 8, "G N1 N2"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -471,4 +474,19 @@ void RaiseNpcEvent12(int32_t agent, int32_t on)
 void RaiseNpcAddressedEvent(int32_t member, int32_t agent)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcAddressed, member, agent);
+}
+
+void RaiseNpcEvent24(int32_t merchant, int32_t owner, int32_t storyObject, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent24, merchant, owner, storyObject, value);
+}
+
+void RaiseNpcEvent38(int32_t merchant, int32_t owner, int32_t statistic, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent38, merchant, owner, statistic, value);
+}
+
+void RaiseGameEvent8(int32_t hero, int32_t merchant)
+{
+    g_ZandreEvents.Add(EStoryEvent::kGameEvent8, hero, merchant);
 }

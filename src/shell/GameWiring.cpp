@@ -24,6 +24,7 @@
 #include "shell/CombatWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
+#include "shell/InventoryPlateWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
@@ -60,10 +61,7 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
     {"object use", "openBook", "plates"},
-    {"object use", "openContainerWindow", "plates"},
-    {"object use", "closeContainerWindow", "plates"},
     // The character rules' calls upward.
-    {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
     {"party manager", "clearStatSets", "plates"},
     // The skills' energy slot, quick-item pages, words and traps.
@@ -79,8 +77,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent manager", "setSlotIcon", "plates"},
     {"agent plates", "startConversation", "dialogs"},
     {"agent plates", "showDialogPlate", "dialogs"},
-    {"agent plates", "showInventory", "plates"},
-    {"agent plates", "showTogglePlate", "plates"},
     {"agent save", "unspentStatPoints", "plates"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
@@ -91,13 +87,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
     {"player controller", "showAgentInfo", "plates"},
-    {"player controller", "createTradePlate", "plates"},
-    {"player controller", "runTrade", "plates"},
     {"player controller", "monologuePlaying", "story"},
     {"player controller", "dialogPlateClosable", "dialogs"},
-    {"armed actions", "openPickPocketPlate", "plates"},
-    {"armed actions", "closePickPocketPlate", "plates"},
-    {"player objects", "createSplitPlate", "plates"},
     // What a load rebuilds of the panels.
     {"load interface", "openEnergySlotPlate", "plates"},
     {"load interface", "resetQuickItemPages", "plates"},
@@ -170,6 +161,8 @@ void InstallGameWiring()
     InstallStoryWiring();
     // The sound subsystem's regions.
     InstallSoundWiring();
+    // The inventory, split, trade and equipment windows.
+    InstallInventoryPlateWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

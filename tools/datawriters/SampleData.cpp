@@ -16,6 +16,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -111,6 +112,11 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     // The pictures of the layouts' buttons.
     case kSampleGuiList:
         for (const CPicture& picture : DrawSampleGuiPictures())
+            ok = ok && AddPicture(writer, picture);
+        break;
+    // The windows' own pictures.
+    case kSamplePlateList:
+        for (const CPicture& picture : DrawSamplePlateListPictures())
             ok = ok && AddPicture(writer, picture);
         break;
     default:

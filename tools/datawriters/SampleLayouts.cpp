@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,7 @@ std::vector<CPicture> DrawSampleGuiPictures()
     pictures.push_back(Panel(16, 16, Rgb565(120, 120, 120), white));
     pictures.push_back(Panel(16, 16, Rgb565(200, 200, 200), white));
     pictures.push_back(Panel(415, 381, Rgb565(30, 36, 48), Rgb565(150, 130, 90)));
+    AppendSamplePlateGuiPictures(pictures);
     return pictures;
 }
 
@@ -83,5 +85,5 @@ bool WriteSampleLayouts(const std::string& root)
     bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (file)
         ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return ok && WriteSamplePlateLayouts(root);
 }
