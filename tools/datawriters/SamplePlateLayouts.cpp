@@ -52,7 +52,7 @@ std::string InventoryLayout()
     std::string tabs;
     for (int page = 0; page < 5; ++page)
         tabs += "    " + Button(kPlateTab, kPlateTabHighlight, "") + "\n";
-    return "{ The hero's inventory: five pages of items under their tabs, and a close button. }\n"
+    return "{ The hero's inventory: the pages of categories 0 to 4 under their tabs, and a close button. }\n"
            "name \"NPC Inventory Items\"\n"
            "begin form begin custom id 0 end custom position (0, 0) end form\n\n"
            "name \"NPC Inventory Plate\"\n"
@@ -61,11 +61,11 @@ std::string InventoryLayout()
            "  begin tab\n"
            "    primary begin list row xspacing 44\n" + tabs +
            "    name \"Tabsheet control\" end list\n"
+           "    begin custom id 0 end custom\n"
            "    begin custom id 1 end custom\n"
            "    begin custom id 2 end custom\n"
            "    begin custom id 3 end custom\n"
            "    begin custom id 4 end custom\n"
-           "    begin custom id 0 end custom\n"
            "    position primary (20, 12) position secondary (30, 60)\n"
            "    name \"Tabsheet\"\n"
            "  end tab position (0, 0)\n"
