@@ -70,13 +70,32 @@ const TSprite* Picture(int32_t block, int32_t list)
     return block >= 0 ? LookPictureSprite(kLookImage, block, 0, list, &x, &y) : nullptr;
 }
 
+// The tinted copies of the frame; the renderer draws them at the scene's
+// end, so they live until the next frame's second pass.
+struct TTintedCopies {
+    std::vector<std::vector<uint16_t>> pixels;
+    std::vector<TSprite*> sprites;
+    void Clear()
+    {
+        for (TSprite*& sprite : sprites) {
+            ReleaseSpriteTexture(sprite, 0);
+            FreeSprite(&sprite);
+        }
+        sprites.clear();
+        pixels.clear();
+    }
+    ~TTintedCopies() { Clear(); }
+};
+TTintedCopies g_TintedCopies;
+
 // Draws the sprite with its channels scaled by the factors.
 void DrawTinted(VorskedRenderer* renderer, const TSprite* sprite, int32_t x, int32_t y, int32_t depth, float red,
                 float green, float blue)
 {
     if (!sprite || sprite->width <= 0 || sprite->height <= 0)
         return;
-    std::vector<uint16_t> pixels(size_t(sprite->width) * size_t(sprite->height), 0);
+    g_TintedCopies.pixels.emplace_back(size_t(sprite->width) * size_t(sprite->height), 0);
+    std::vector<uint16_t>& pixels = g_TintedCopies.pixels.back();
     BlitSprite16(pixels.data(), sprite, sprite->width, sprite->height, 0, 0, 0);
     auto scale = [](int value, float factor, int top) { return std::min(top, int(float(value) * factor)); };
     for (uint16_t& pixel : pixels) {
@@ -89,9 +108,8 @@ void DrawTinted(VorskedRenderer* renderer, const TSprite* sprite, int32_t x, int
             pixel = 1 << 5;
     }
     TSprite* tinted = MakeRectShapeSprite(pixels.data(), sprite->width, sprite->height, 0);
+    g_TintedCopies.sprites.push_back(tinted);
     renderer->DrawSprite(tinted, x, y, depth, 0, 0, 0, 0);
-    ReleaseSpriteTexture(tinted, 0);
-    FreeSprite(&tinted);
 }
 
 } // namespace
@@ -370,6 +388,7 @@ void CShieldPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 
 void DrawShieldPlateOverlays(VorskedRenderer* renderer)
 {
+    g_TintedCopies.Clear();
     if (!g_ShieldOverlay.pending)
         return;
     g_ShieldOverlay.pending = false;

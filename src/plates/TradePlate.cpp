@@ -495,6 +495,8 @@ CTradePlate::CTradePlate(int32_t hero, int32_t merchant, int32_t repairOffered, 
         box.y = kTradeBoxY[b];
         box.picture = RequestLookPicture(kLookImage, kTradeBoxPictures[b], kTradeImageList, &box.width, &box.height);
         box.pixels.assign(size_t(std::max(box.width, 0)) * size_t(std::max(box.height, 0)), 0);
+        if (box.width > 0 && box.height > 0)
+            box.sprite = MakeRectShapeSprite(box.pixels.data(), box.width, box.height, 0);
         const bool merchantSide = b >= 2;
         box.view = std::make_unique<CTradeInventoryView>(merchantSide ? m_merchantInventory : m_heroInventory,
                                                          kTradeBoxState[b]);
@@ -550,6 +552,10 @@ CTradePlate::~CTradePlate()
     for (TradeBox& box : m_boxes) {
         if (box.picture >= 0)
             ReleaseLookPicture(kLookImage, box.picture, kTradeImageList);
+        if (box.sprite) {
+            ReleaseSpriteTexture(box.sprite, 0);
+            FreeSprite(&box.sprite);
+        }
         box.form.reset();
         box.view.reset();
     }
@@ -682,7 +688,7 @@ void CTradePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
     CFont* totalFont = GuiFont(kTradeTotalFont);
     for (int32_t b = 0; b < kTradeBoxCount; ++b) {
         TradeBox& box = m_boxes[b];
-        if (box.width <= 0 || box.height <= 0)
+        if (!box.sprite)
             continue;
         std::fill(box.pixels.begin(), box.pixels.end(), uint16_t(0));
         const TSprite* picture = GuiPicture(box.picture);
@@ -691,10 +697,9 @@ void CTradePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
         surface.Init(box.pixels.data(), 0, 0, box.width, box.height, box.width * 2, 1);
         if (box.form)
             box.form->DrawToSurface(&surface, 0, 0, kDrawNormal);
-        TSprite* sprite = MakeRectShapeSprite(box.pixels.data(), box.width, box.height, 0);
-        renderer->DrawSprite(sprite, x + box.x, y + box.y, (*depth)--, 0, 0, 0, 0);
-        ReleaseSpriteTexture(sprite, 0);
-        FreeSprite(&sprite);
+        // The pixels changed under the sprite.
+        ReleaseSpriteTexture(box.sprite, 0);
+        renderer->DrawSprite(box.sprite, x + box.x, y + box.y, (*depth)--, 0, 0, 0, 0);
         if (totalFont) {
             char text[16];
             std::snprintf(text, sizeof text, "%d", box.control->Total());

@@ -129,6 +129,8 @@ private:
         int32_t width = 0;
         int32_t height = 0;
         std::vector<uint16_t> pixels;
+        // Over the pixels; the renderer draws it at the scene's end.
+        struct TSprite* sprite = nullptr;
         std::unique_ptr<CTradeInventoryView> view;
         CTradeItemsControl* control = nullptr;
         std::unique_ptr<CBMControl> form;

@@ -21,7 +21,15 @@
 #include "plates/ShieldPlate.h"
 #include "plates/SplitPlate.h"
 #include "plates/TradePlate.h"
+#include "graphics/GoldenPng.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
+#include "graphics/VorskedBinding.h"
+#include "rules/PartyManager.h"
+#include "support/RenderTestSupport.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -751,6 +759,87 @@ TEST_F(InventoryWindowsTest, TheEquipmentWindowDragsWornItemsOutAndDropsIntoTheS
     plate.MouseMove(160, 210);
     EXPECT_EQ(Requests(), std::vector<std::string>{"move 0:0 count 0 slot 6"});
     EXPECT_EQ(g_Fake.taken, 1);
+}
+
+// ------------------------------------------------------------ golden frames
+
+// The windows drawn headless with the sample tree's pictures: its objects in
+// list 0, the windows' own pictures in list 8, the layouts' panels and
+// buttons in list 12.
+class WindowGoldenTest : public TradeWindowTest {
+protected:
+    void SetUp() override
+    {
+        TradeWindowTest::SetUp();
+        ASSERT_EQ(StartRenderLibrary(1), 1);
+        ASSERT_EQ(ApplyScreen(640, 480, false), 1);
+        m_party.currentAgent = kHero;
+        g_PartyManager = &m_party;
+        m_sample = std::make_unique<CImageManager>("", "", 16, 0xFFFFu, 0, 0);
+        auto add = [this](const CPicture& picture, int32_t list) {
+            TSprite* sprite = picture.ToSprite();
+            m_sample->AddImage(sprite, list, nullptr, -1);
+            FreeSprite(&sprite);
+        };
+        for (int kind = 0; kind < kSampleObjectCount; ++kind)
+            add(DrawSampleObject(kind), 0);
+        for (const CPicture& picture : DrawSamplePlateListPictures())
+            add(picture, kSamplePlateList);
+        for (const CPicture& picture : DrawSampleGuiPictures())
+            add(picture, kSampleGuiList);
+        g_ImageManager = m_sample.get();
+    }
+    void TearDown() override
+    {
+        TradeWindowTest::TearDown();
+        g_PartyManager = nullptr;
+        m_sample.reset();
+    }
+    static std::vector<uint16_t> DrawPlates()
+    {
+        DllVorskedStartFrame(0);
+        g_VorskedRenderer->SetViewPosition(0, 0);
+        g_VorskedRenderer->FillBox(0, 0, 1000000, 640, 480, 16, 48, 16);
+        int depth = -1000;
+        g_PlateManager->Update(1);
+        g_PlateManager->Draw(g_VorskedRenderer, &depth);
+        g_VorskedRenderer->EndScene();
+        g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+        DllVorskedEndFrame();
+        return ReadScreen();
+    }
+
+    RenderSession m_session;
+    CPartyManager m_party;
+    std::unique_ptr<CImageManager> m_sample;
+};
+
+TEST_F(WindowGoldenTest, TheHerosInventoryOnThePageOfItsCategory)
+{
+    g_InventoryPlateTab = 0;
+    ASSERT_EQ(ToggleAgentInventoryPlate(kHero), 1);
+    std::vector<uint16_t> screen = DrawPlates();
+    ASSERT_EQ(screen.size(), size_t(640 * 480));
+    auto at = [&](int x, int y) { return screen[size_t(y * 640 + x)]; };
+    EXPECT_EQ(at(100 + 10, 100 + 300), Rgb565(40, 34, 28)) << "the panel at the window's place";
+    EXPECT_EQ(at(5, 5), Rgb565(16, 48, 16)) << "nothing outside the window";
+    EXPECT_TRUE(MatchesGolden("inventory_plate.png", screen, 640, 480));
+    // The same key closes it again.
+    ASSERT_EQ(ToggleAgentInventoryPlate(kHero), 1);
+    screen = DrawPlates();
+    EXPECT_EQ(g_PlateManager->PlateCount(kInventoryPlateLayer), 0);
+}
+
+TEST_F(WindowGoldenTest, TheTradeWindowWithItsFourBoxes)
+{
+    MerchantOffers(40);
+    auto* plate = new CTradePlate(kHero, kMerchant, 1, 1, 1);
+    ASSERT_GT(plate->m_width, 0);
+    g_PlateManager->AddPlate(kTradePlateLayer, plate, (640 - plate->m_width) / 2, (480 - plate->m_height) / 2, 0);
+    const std::vector<uint16_t> screen = DrawPlates();
+    ASSERT_EQ(screen.size(), size_t(640 * 480));
+    EXPECT_TRUE(MatchesGolden("trade_plate.png", screen, 640, 480));
 }
 
 } // namespace inventory_windows
