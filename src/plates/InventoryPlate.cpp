@@ -2,7 +2,9 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "core/ByteOrder.h"
 #include "core/GameClock.h"
+#include "core/Persist.h"
 #include "core/MessageManager.h"
 #include "effects/EffectGlow.h"
 #include "graphics/Font.h"
@@ -435,13 +437,24 @@ void ShowInventoryPlatePage(TInventory* inventory, int32_t parent)
 
 // ------------------------------------------------------------ openings
 
+void AddPlateWhereRemembered(CPlate* plate, int32_t layer, int32_t key1, int32_t key2, int32_t x, int32_t y)
+{
+    plate->SetPersistKeys(1, key1, key2, 0);
+    uint8_t position[8];
+    if (GetPersist()->GetSize(1, key1, key2, 0) == int32_t(sizeof position) &&
+        GetPersist()->GetData(1, key1, key2, 0, position) == int(sizeof position)) {
+        x = GetLE32(position);
+        y = GetLE32(position + 4);
+    }
+    g_PlateManager->AddPlate(layer, plate, x, y, 0);
+}
+
 namespace {
 
 void AddRemembered(CPlate* plate, const char* name, int32_t key1, int32_t key2)
 {
     plate->SetName(name);
-    plate->SetPersistKeys(1, key1, key2, 0);
-    g_PlateManager->AddPlate(kInventoryPlateLayer, plate, kInventoryPlateX, kInventoryPlateY, 0);
+    AddPlateWhereRemembered(plate, kInventoryPlateLayer, key1, key2, kInventoryPlateX, kInventoryPlateY);
 }
 
 TInventory* TakeInventory(int32_t list, int32_t index)

@@ -126,6 +126,9 @@ public:
 // The page index an inventory plate shows at its start.
 extern int32_t g_InventoryPlateTab;
 
+// Adds the plate on the layer where it was last left under the keys
+// (1, key1, key2, 0), else at (x, y); it remembers its place there again.
+void AddPlateWhereRemembered(CPlate* plate, int32_t layer, int32_t key1, int32_t key2, int32_t x, int32_t y);
 // Opens the inventory plate of the agent, or closes it when it is open.
 int32_t ToggleAgentInventoryPlate(int32_t agent);
 // The container window of inventory list 1's index under the name.

@@ -20,6 +20,7 @@
 #include "plates/CharmPlate.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/InventoryMouse.h"
+#include "plates/InventoryPlate.h"
 #include "plates/InventoryView.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
@@ -330,8 +331,7 @@ int CShieldPlate::MouseUp(int button, int held, int x, int y)
             g_PlateManager) {
             auto* charm = new CCharmPlate;
             charm->SetItem(m_list, m_inventoryId, GetObjectSemantic(item.semantics, kSemItemStatistic));
-            charm->SetPersistKeys(1, 15, 1, 0);
-            g_PlateManager->AddPlate(kCharmPlateLayer, charm, kCharmPlateX, kCharmPlateY, 0);
+            AddPlateWhereRemembered(charm, kCharmPlateLayer, 15, 1, kCharmPlateX, kCharmPlateY);
         }
         return 1;
     }

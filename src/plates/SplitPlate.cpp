@@ -67,9 +67,11 @@ void MoveStack(int32_t inventory, int32_t list, int32_t parent, ObjectSemantics 
                                       false);
 }
 
-bool IsPickPocketVictim(int32_t inventory)
+// The victim's inventory lies in list 0.
+bool IsPickPocketVictim(int32_t list, int32_t inventory)
 {
-    return g_MagicSemantic && g_MagicSemantic->pickPocketMark != -1 && g_MagicSemantic->pickPocketMark == inventory;
+    return g_MagicSemantic && g_MagicSemantic->pickPocketMark != -1 && list == 0 &&
+           g_MagicSemantic->pickPocketMark == (inventory & 0x3FFFFFFF);
 }
 
 } // namespace
@@ -200,7 +202,7 @@ bool CSplitPlate::Accept()
         break;
     }
     case kSplitInventory:
-        if (IsPickPocketVictim(d.sourceInventory & 0x3FFFFFFF) && g_MagicSemantic)
+        if (IsPickPocketVictim(d.sourceList, d.sourceInventory))
             g_MagicSemantic->EndPickPocket(d.parent, n);
         if (d.entry >= 0) {
             if (messages)
