@@ -662,8 +662,7 @@ TEST_F(TradeWindowTest, ClickingAnOwnedItemOfTheHeroTellsTheMerchantEitherWay)
     CTradePlate plate(kHero, kMerchant, 0, 0, 1);
     plate.Update(1);
     plate.Box(1)->ClickEntry(0); // offered back to kept
-    EXPECT_EQ(List(0).GetInventory(kHero)->Item(0).state, 0);
-    ReleaseInventory(List(0).GetInventory(kHero), false);
+    EXPECT_EQ(HeldInventory(List(0), kHero)->Item(0).state, 0);
     plate.Update(1);
     plate.Box(0)->ClickEntry(0); // kept to offered
     const std::vector<TStoryEvent>& events = g_ZandreEvents.Events();
