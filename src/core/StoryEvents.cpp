@@ -84,6 +84,9 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kDialogEnded, 6, 2, "D1 N2 N3", 5, "D1"},
     {EStoryEvent::kMonologueEvent, 12, 2, "G s"},
     {EStoryEvent::kGameEvent9, 12, 9, "G N1 N2"},
+    {EStoryEvent::kNpcEvent24, 4, 24, "N1 N2 O3 i4"},
+    {EStoryEvent::kNpcEvent38, 4, 38, "N1 N2 i3 i4"},
+    {EStoryEvent::kGameEvent8, 12, 8, "G N1 N2"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -520,4 +523,19 @@ void RaiseMonologueEvent(int32_t event)
 void RaiseGameEvent9(int32_t member, int32_t character)
 {
     g_ZandreEvents.Add(EStoryEvent::kGameEvent9, member, character);
+}
+
+void RaiseNpcEvent24(int32_t merchant, int32_t owner, int32_t storyObject, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent24, merchant, owner, storyObject, value);
+}
+
+void RaiseNpcEvent38(int32_t merchant, int32_t owner, int32_t statistic, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent38, merchant, owner, statistic, value);
+}
+
+void RaiseGameEvent8(int32_t hero, int32_t merchant)
+{
+    g_ZandreEvents.Add(EStoryEvent::kGameEvent8, hero, merchant);
 }

@@ -101,6 +101,13 @@ enum class EStoryEvent : int32_t {
     kMonologueEvent,
     // The conversation plate's trade button (member, character).
     kGameEvent9,
+    // The trade window: an owned item of the hero offered or taken back, a
+    // story object (merchant, owner, object, value) or an item with its own
+    // statistic (merchant, owner, statistic, value); the window closed
+    // (hero, merchant).
+    kNpcEvent24,
+    kNpcEvent38,
+    kGameEvent8,
 };
 
 // A raised event as its raiser was given it; the story's argument lists are
@@ -190,6 +197,9 @@ void RaiseObjectEvent8(int32_t storyId);
 void RaiseObjectEvent9(int32_t storyId, int32_t value);
 // npc:23 (victim, victim, item class, amount).
 void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount);
+void RaiseNpcEvent24(int32_t merchant, int32_t owner, int32_t storyObject, int32_t value);
+void RaiseNpcEvent38(int32_t merchant, int32_t owner, int32_t statistic, int32_t value);
+void RaiseGameEvent8(int32_t hero, int32_t merchant);
 void RaiseTrapEvent(int32_t trapId);
 void RaiseNpcEvent7(int32_t agent, int32_t location);
 void RaiseNpcEvent6(int32_t agent, int32_t value);

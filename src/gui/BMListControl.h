@@ -35,6 +35,7 @@ public:
     int Count() const { return m_count; }
     CBMControl* Child(int index) const;
     int Selected() const { return m_selected; }
+    void SetSelected(int index) { m_selected = index; }
     int Size() const { return m_size; }
     // Child i's offset from the list's origin.
     void ChildOffset(int index, int* x, int* y) const;
@@ -82,6 +83,7 @@ public:
     void SetSecondaryPosition(int x, int y) { m_secondaryX = x, m_secondaryY = y; }
 
     int Current() const { return m_current; }
+    void SetCurrent(int page) { m_current = page; }
     int PageCount() const { return m_count; }
     CBMControl* Primary() const { return m_primary; }
     // The page shown, null when the number names none.

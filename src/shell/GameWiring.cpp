@@ -26,6 +26,7 @@
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
 #include "shell/MenuWiring.h"
+#include "shell/InventoryPlateWiring.h"
 #include "shell/MessageWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
@@ -60,10 +61,7 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "openBook", "plates"},
-    {"object use", "openContainerWindow", "plates"},
-    {"object use", "closeContainerWindow", "plates"},
     // The character rules' calls upward.
-    {"character rules", "itemWorn", "plates"},
     {"party manager", "addStatSet", "plates"},
     {"party manager", "clearStatSets", "plates"},
     // The skills' energy slot, quick-item pages, words and traps.
@@ -75,8 +73,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent actions", "debugText", "plates"},
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
-    {"agent plates", "showInventory", "plates"},
-    {"agent plates", "showTogglePlate", "plates"},
     {"agent save", "unspentStatPoints", "plates"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
@@ -87,11 +83,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
     {"player controller", "showAgentInfo", "plates"},
-    {"player controller", "createTradePlate", "plates"},
-    {"player controller", "runTrade", "plates"},
-    {"armed actions", "openPickPocketPlate", "plates"},
-    {"armed actions", "closePickPocketPlate", "plates"},
-    {"player objects", "createSplitPlate", "plates"},
     // What a load rebuilds of the panels.
     {"load interface", "openEnergySlotPlate", "plates"},
     {"load interface", "resetQuickItemPages", "plates"},
@@ -171,6 +162,8 @@ void InstallGameWiring()
     InstallSoundWiring();
     // Conversations and monologues.
     InstallDialogWiring();
+    // The inventory, split, trade and equipment windows.
+    InstallInventoryPlateWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -14,6 +14,7 @@
 #include "graphics/VorskedBinding.h"
 #include "objects/ItemStatistic.h"
 #include "plates/PlateManager.h"
+#include "plates/ShieldPlate.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "shell/FrameFunctions.h"
@@ -270,6 +271,7 @@ void CPlayer::ShowPlayerView()
     if (m_drawPlates && g_PlateManager && g_VorskedRenderer) {
         int depth = kPlayerPlateDepth;
         g_PlateManager->Draw(g_VorskedRenderer, &depth);
+        DrawShieldPlateOverlays(g_VorskedRenderer);
     }
     if (g_Mouse && leader) {
         g_Mouse->m_leaderScreenOffset[0] = leader->TrueX() - m_viewX;

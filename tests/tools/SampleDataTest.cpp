@@ -17,6 +17,7 @@
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
@@ -102,7 +103,9 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         EXPECT_EQ(images->GetImageCount(8), 501);
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons.
-        EXPECT_EQ(images->GetImageCount(kSampleGuiList), kGuiPictureCount);
+        EXPECT_EQ(images->GetImageCount(kSampleGuiList), int32_t(DrawSampleGuiPictures().size()));
+        // The inventory, trade and equipment windows' own pictures.
+        EXPECT_EQ(images->GetImageCount(kSamplePlateList), kSamplePlateListCount);
     }
 }
 

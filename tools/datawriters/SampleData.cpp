@@ -16,6 +16,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -77,7 +78,7 @@ CPicture DrawSampleCursor(int frame)
 // the difficulty and portrait arrows 16 × 16, the name field's ground; each
 // in four looks, lighter when lit and grey when disabled. The numbers
 // between stand as single pixels.
-constexpr int kSampleHeroScreenList = 8;
+static_assert(kSamplePlateList == 8, "the new-hero screen's pictures share list 8");
 constexpr int kSampleHeroScreenImages = 501;
 
 CPicture DrawSampleHeroScreenPicture(int image)
@@ -140,10 +141,6 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     case 3:
         ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
         break;
-    case kSampleHeroScreenList:
-        for (int image = 0; image < kSampleHeroScreenImages && ok; ++image)
-            ok = AddPicture(writer, DrawSampleHeroScreenPicture(image));
-        break;
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
             ok = AddPicture(writer, DrawSampleCursor(frame));
@@ -153,6 +150,15 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         for (const CPicture& picture : DrawSampleGuiPictures())
             ok = ok && AddPicture(writer, picture);
         break;
+    // The windows' own pictures, then the new-hero screen's.
+    case kSamplePlateList: {
+        const std::vector<CPicture> plates = DrawSamplePlateListPictures();
+        for (const CPicture& picture : plates)
+            ok = ok && AddPicture(writer, picture);
+        for (int image = int(plates.size()); image < kSampleHeroScreenImages && ok; ++image)
+            ok = AddPicture(writer, DrawSampleHeroScreenPicture(image));
+        break;
+    }
     default:
         break;
     }

@@ -11,8 +11,8 @@
 #pragma once
 
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3
-// the figure's portrait, 4 the mouse cursor, 12 the GUI's buttons, the
-// others empty. The layout files are under bmg. Animation
+// the figure's portrait, 4 the mouse cursor, 8 the windows' own pictures, 12 the GUI's
+// buttons, the others empty. The layout files are under bmg. Animation
 // lists 0 to 6: list 0 holds the figure standing (0) and walking (1), list 4
 // the cursor; the others are empty.
 constexpr int kSampleImageLists = 13;

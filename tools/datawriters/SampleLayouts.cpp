@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@ std::vector<CPicture> DrawSampleGuiPictures()
     pictures.push_back(Panel(16, 16, Rgb565(200, 200, 200), white));
     pictures.push_back(Panel(415, 381, Rgb565(30, 36, 48), Rgb565(150, 130, 90)));
     pictures.push_back(Panel(580, 230, Rgb565(40, 32, 24), Rgb565(170, 150, 100)));
+    AppendSamplePlateGuiPictures(pictures);
     return pictures;
 }
 
@@ -141,5 +143,6 @@ bool WriteSampleLayouts(const std::string& root)
     if (error)
         return false;
     return WriteLayoutFile(root + "\\bmg\\keyplate.bmg", SampleKeyPlateLayout()) &&
-           WriteLayoutFile(root + "\\bmg\\dialogpl.bmg", SampleDialogPlateLayout());
+           WriteLayoutFile(root + "\\bmg\\dialogpl.bmg", SampleDialogPlateLayout()) &&
+           WriteSamplePlateLayouts(root);
 }

@@ -1,0 +1,192 @@
+#include "tools/datawriters/SamplePlateLayouts.h"
+
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Indices of list kSampleGuiList after the key window's pictures.
+enum : int {
+    kPlateInventoryPanel = kGuiPictureCount,
+    kPlateContainerPanel,
+    kPlateSplitPanel,
+    kPlateTab,
+    kPlateTabHighlight,
+    kPlateCharmPanel,
+    kPlateKnob,
+};
+
+CPicture Framed(int w, int h, uint16_t fill, uint16_t edge)
+{
+    CPicture picture(w, h);
+    picture.FillRect(0, 0, w, h, edge);
+    picture.FillRect(2, 2, w - 4, h - 4, fill);
+    return picture;
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = GameFopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+std::string Button(int index, int highlight, const char* extra)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "begin button normal image list %d index %d highlight image list %d index %d %s "
+                                     "end button",
+                  kSampleGuiList, index, kSampleGuiList, highlight, extra);
+    return text;
+}
+
+std::string InventoryLayout()
+{
+    const std::string close = Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 99");
+    std::string tabs;
+    for (int page = 0; page < 5; ++page)
+        tabs += "    " + Button(kPlateTab, kPlateTabHighlight, "") + "\n";
+    return "{ The hero's inventory: the pages of categories 0 to 4 under their tabs, and a close button. }\n"
+           "name \"NPC Inventory Items\"\n"
+           "begin form begin custom id 0 end custom position (0, 0) end form\n\n"
+           "name \"NPC Inventory Plate\"\n"
+           "begin form\n"
+           "  " + Button(kPlateInventoryPanel, kPlateInventoryPanel, "name \"Panel\"") + " position (0, 0)\n"
+           "  begin tab\n"
+           "    primary begin list row xspacing 44\n" + tabs +
+           "    name \"Tabsheet control\" end list\n"
+           "    begin custom id 0 end custom\n"
+           "    begin custom id 1 end custom\n"
+           "    begin custom id 2 end custom\n"
+           "    begin custom id 3 end custom\n"
+           "    begin custom id 4 end custom\n"
+           "    position primary (20, 12) position secondary (30, 60)\n"
+           "    name \"Tabsheet\"\n"
+           "  end tab position (0, 0)\n"
+           "  " + close + " position (306, 10)\n"
+           "end form\n\n"
+           "{ A container's contents. }\n"
+           "name \"Object Inventory Items\"\n"
+           "begin form begin custom id 0 end custom position (0, 0) end form\n\n"
+           "name \"Object Inventory Plate\"\n"
+           "begin form\n"
+           "  " + Button(kPlateContainerPanel, kPlateContainerPanel, "name \"Panel\"") + " position (0, 0)\n"
+           "  begin custom id 0 end custom position (30, 40)\n"
+           "  " + close + " position (306, 10)\n"
+           "end form\n";
+}
+
+std::string SplitLayout()
+{
+    return "{ The split window: the number, one more and one less, the picture, the slider, OK and cancel. }\n"
+           "name \"Split Plate Slider\"\n" +
+           Button(kGuiCloseNormal, kGuiCloseHighlight, "") + "\n\n"
+           "name \"Split Plate Ok Button\"\n" +
+           Button(kGuiAssignNormal, kGuiAssignHighlight, "mouseclick callback id 10") + "\n\n"
+           "name \"Split Plate\"\n"
+           "begin form\n"
+           "  " + Button(kPlateSplitPanel, kPlateSplitPanel, "") + " position (0, 0)\n"
+           "  begin custom id 1 end custom position (20, 20)\n"
+           "  begin custom id 0 end custom position (90, 30)\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 0") + " position (160, 24)\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 1") + " position (160, 44)\n"
+           "  begin custom id 2 end custom position (40, 120)\n"
+           "  begin custom id 3 end custom position (30, 170)\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 11") + " position (120, 170)\n"
+           "end form\n";
+}
+
+std::string TradeLayout()
+{
+    return "{ The merchant window: accept and close, the boxes' items, the three services' buttons. }\n"
+           "name \"Tradeplate Main\"\n"
+           "begin form\n"
+           "  " + Button(kGuiAssignNormal, kGuiAssignHighlight, "name \"Accept\" mouseclick callback id 20") +
+           " position (180, 340)\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 21") +
+           " position (420, 8)\n"
+           "end form\n\n"
+           "name \"Tradeplate Box\"\n"
+           "begin form begin custom id 0 end custom position (0, 4) end form\n\n"
+           "name \"Tradeplate Trade Interface\"\n"
+           "begin form\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 1") + " position (20, 340)\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 2") + " position (70, 340)\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 30") + " position (130, 50)\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 31") + " position (300, 50)\n"
+           "end form\n\n"
+           "name \"Tradeplate Repair Interface\"\n"
+           "begin form\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 0") + " position (20, 340)\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 2") + " position (70, 340)\n"
+           "end form\n\n"
+           "name \"Tradeplate Identify Interface\"\n"
+           "begin form\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 0") + " position (20, 340)\n"
+           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 1") + " position (70, 340)\n"
+           "end form\n\n"
+           "name \"Repair Overlay\"\n"
+           "begin form begin static name \"Repair\" end static position (4, 4) end form\n\n"
+           "name \"Identify Overlay\"\n"
+           "begin form begin static name \"Identify\" end static position (4, 4) end form\n";
+}
+
+std::string ShieldLayout()
+{
+    return "{ The equipment window's close button, and the charm window. }\n"
+           "name \"Shieldplate Main\"\n"
+           "begin form\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 99") +
+           " position (200, 4)\n"
+           "end form\n\n"
+           "name \"CharmPlate\"\n"
+           "begin form\n"
+           "  " + Button(kPlateCharmPanel, kPlateCharmPanel, "") + " position (0, 0)\n"
+           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 0") + " position (165, 6)\n"
+           "end form\n";
+}
+
+} // namespace
+
+void AppendSamplePlateGuiPictures(std::vector<CPicture>& pictures)
+{
+    const uint16_t edge = Rgb565(150, 130, 90);
+    pictures.push_back(Framed(332, 310, Rgb565(40, 34, 28), edge));
+    pictures.push_back(Framed(332, 270, Rgb565(34, 40, 28), edge));
+    pictures.push_back(Framed(198, 211, Rgb565(30, 36, 48), edge));
+    pictures.push_back(Framed(40, 20, Rgb565(90, 70, 40), edge));
+    pictures.push_back(Framed(40, 20, Rgb565(160, 120, 60), edge));
+    pictures.push_back(Framed(187, 230, Rgb565(48, 30, 48), edge));
+    pictures.push_back(Framed(16, 16, Rgb565(200, 200, 60), edge));
+}
+
+std::vector<CPicture> DrawSamplePlateListPictures()
+{
+    std::vector<CPicture> pictures;
+    const uint16_t edge = Rgb565(150, 130, 90);
+    for (int index = 0; index < kSamplePlateListCount; ++index) {
+        if (index == kSampleShieldBackground)
+            pictures.push_back(Framed(224, 360, Rgb565(36, 36, 44), edge));
+        else if (index == kSampleTradeBackground)
+            pictures.push_back(Framed(450, 380, Rgb565(44, 36, 28), edge));
+        else if (index >= kSampleTradeBoxFirst && index < kSampleTradeBoxFirst + 4)
+            pictures.push_back(Framed(kSampleTradeBoxWidth, kSampleTradeBoxHeight,
+                                      Rgb565(20 + 10 * (index - kSampleTradeBoxFirst), 24, 32), edge));
+        else
+            pictures.push_back(Framed(4, 4, Rgb565(255, 0, 255), Rgb565(255, 0, 255)));
+    }
+    return pictures;
+}
+
+bool WriteSamplePlateLayouts(const std::string& root)
+{
+    const std::string folder = root + "\\bmg\\";
+    return WriteText(folder + "inventpl.bmg", InventoryLayout()) && WriteText(folder + "splitpl.bmg", SplitLayout()) &&
+           WriteText(folder + "tradepl.bmg", TradeLayout()) && WriteText(folder + "shieldpl.bmg", ShieldLayout());
+}
