@@ -28,7 +28,9 @@
 #include "story/ZandreRouter.h"
 #include "support/SilentSound.h"
 #include "tools/datawriters/SampleDialogs.h"
+#include "plates/TradePlate.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 
 #include <filesystem>
 #include <memory>
@@ -66,6 +68,8 @@ protected:
         };
         std::filesystem::create_directories("bmg");
         WriteTextFile("bmg/dialogpl.bmg", SampleDialogPlateLayout());
+        // The trade button opens the trade window.
+        ASSERT_TRUE(WriteSamplePlateLayouts("."));
         std::filesystem::create_directories("storyeditor");
         WriteTextFile("storyeditor/dialogs.txt", SampleDialogText());
         ASSERT_TRUE(g_DialogWrapper.LoadDialogSystem("storyeditor", OnDialogSystemEvent));
@@ -209,6 +213,10 @@ TEST_F(DialogWiringTest, TheTradeButtonIsShownOnlyForACharacterNotSpawnedAndRais
         plate->OnTrade();
         EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kGameEvent9, m_hero, m_wanderer}}));
         EXPECT_FALSE(plate->IsClosing()) << "the trade leaves the conversation open";
+        CPlate* trade = g_PlateManager->FindPlate(kTradePlateName, nullptr);
+        ASSERT_NE(trade, nullptr) << "the trade window opened";
+        trade->Close();
+        g_PlateManager->Update(1);
         plate->OnClose();
         g_PlateManager->Update(1);
         EXPECT_EQ(ConversationPlate(), nullptr);

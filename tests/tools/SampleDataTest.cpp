@@ -99,13 +99,13 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         }
         // The portrait and the roof picture.
         EXPECT_EQ(images->GetImageCount(3), 2);
-        // The new-hero screen's buttons, up to the name field's ground.
+        // The inventory, trade and equipment windows' own pictures, then the
+        // new-hero screen's buttons up to the name field's ground.
+        static_assert(kSamplePlateList == 8 && kSamplePlateListCount < 501);
         EXPECT_EQ(images->GetImageCount(8), 501);
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons.
         EXPECT_EQ(images->GetImageCount(kSampleGuiList), int32_t(DrawSampleGuiPictures().size()));
-        // The inventory, trade and equipment windows' own pictures.
-        EXPECT_EQ(images->GetImageCount(kSamplePlateList), kSamplePlateListCount);
     }
 }
 
