@@ -19,6 +19,7 @@
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "menus/AutomapView.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/PlateManager.h"
@@ -45,7 +46,6 @@
 
 #include <cstring>
 
-TFrameLinks g_FrameLinks;
 CPauser* g_PauseScreen = nullptr;
 
 namespace {
@@ -255,7 +255,7 @@ void CleanMemoryLists()
 void EndGameFrame()
 {
     const bool automapOpen = g_AutomapView && g_AutomapView->IsOpen();
-    if (!g_FrameLinks.diaryOpen() && !automapOpen)
+    if (!DiaryOpen() && !automapOpen)
         g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
 }
@@ -341,6 +341,12 @@ void PassMenuButtons()
         if (buttons[button] == *was[button])
             continue;
         *was[button] = buttons[button];
+        if (DiaryOpen()) {
+            if (buttons[button])
+                g_Diary->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
+            else
+                g_Diary->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
+        }
         if (!MainMenuOpen())
             continue;
         if (buttons[button])
@@ -348,6 +354,8 @@ void PassMenuButtons()
         else
             g_MainMenu->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
     }
+    if (DiaryOpen())
+        g_Diary->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (MainMenuOpen())
         g_MainMenu->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (g_BMGui)
@@ -432,6 +440,8 @@ void RenderMenuFrame()
         return;
     StartFrame();
     ClearFloorLayer();
+    if (DiaryOpen())
+        g_Diary->Draw(g_VorskedSurface);
     if (MainMenuOpen())
         g_MainMenu->Draw();
     if (g_Mouse)
@@ -448,6 +458,8 @@ void RenderMenuFrame()
     TakeScreenshot();
     EndFrame();
     PassMenuButtons();
+    if (DiaryOpen())
+        g_Diary->Update(1);
     if (MainMenuOpen())
         g_MainMenu->Update(1);
     if (g_PlateManager)

@@ -85,10 +85,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
-    {"window procedure", "diaryMouseWheel", "menus"},
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
-    {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},

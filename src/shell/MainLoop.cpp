@@ -3,6 +3,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/Credits.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "menus/Scrying.h"
 #include "plates/OptionsScreen.h"
@@ -72,7 +73,7 @@ bool Always()
 }
 
 TFrameChoice g_choices[] = {
-    {"Diary", nullptr, RenderMenuFrame, kModeDiary},
+    {"Diary", DiaryOpen, RenderMenuFrame, kModeDiary},
     {"New-hero screen", nullptr, RenderMenuFrame, kModeNewHero},
     {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
     {"Credits", CreditsExist, RenderCreditsFrame, kModeCredits},

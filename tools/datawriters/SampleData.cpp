@@ -8,6 +8,7 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
+#include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleDoor.h"
@@ -111,6 +112,10 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     // The pictures of the layouts' buttons.
     case kSampleGuiList:
         for (const CPicture& picture : DrawSampleGuiPictures())
+            ok = ok && AddPicture(writer, picture);
+        break;
+    case kSampleDiaryList:
+        for (const CPicture& picture : DrawSampleDiaryPictures())
             ok = ok && AddPicture(writer, picture);
         break;
     default:
@@ -283,6 +288,7 @@ bool WriteTextTable(const std::filesystem::path& folder)
     for (int event = 0; event < 20; ++event)
         group->AddEntry(700 + event, eventNames[event], nullptr);
     group->AddEntry(650, "This key cannot be changed", nullptr);
+    AddSampleDiaryTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }
@@ -325,6 +331,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleStory(folder);
     // Footsteps, ambience, music and the hero's voice lines.
     ok = ok && WriteSampleSounds(folder);
+    // The diary's layout and quests.
+    ok = ok && WriteSampleDiary(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
