@@ -60,6 +60,12 @@ bool DiaryOpen()
     return g_Diary && g_Diary->IsOpen();
 }
 
+void OpenDiary()
+{
+    if (g_Diary && !g_Diary->IsOpen())
+        g_Diary->Open(0);
+}
+
 // ---- CDiaryMainPlate
 
 CDiaryMainPlate::CDiaryMainPlate(CDiary* diary, int page) : m_diary(diary)

@@ -85,3 +85,6 @@ private:
 extern CDiary* g_Diary;
 // The diary exists and is open.
 bool DiaryOpen();
+// The HUD's diary button: the diary at its last page, when it exists and is
+// not open.
+void OpenDiary();
