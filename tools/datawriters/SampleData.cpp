@@ -115,8 +115,8 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = ok && AddPicture(writer, picture);
         break;
     case kSampleDiaryList:
-        for (const CPicture& picture : DrawSampleDiaryPictures())
-            ok = ok && AddPicture(writer, picture);
+        for (int image = 0; image < kDiaryPictureCount && ok; ++image)
+            ok = AddPicture(writer, DrawSampleDiaryPicture(image));
         break;
     default:
         break;

@@ -61,28 +61,32 @@ std::string DiaryPage(const char* name)
 
 } // namespace
 
-std::vector<CPicture> DrawSampleDiaryPictures()
+CPicture DrawSampleDiaryPicture(int image)
 {
     const uint16_t ink = Rgb565(60, 40, 20);
-    std::vector<CPicture> pictures;
-    pictures.push_back(DiaryPanel(60, 22, Rgb565(150, 110, 60), ink));
-    pictures.push_back(DiaryPanel(60, 22, Rgb565(200, 160, 90), ink));
-    pictures.push_back(DiaryPanel(60, 22, Rgb565(90, 80, 70), ink));
-    pictures.push_back(DiaryPanel(10, 10, Rgb565(120, 90, 50), ink));
-    pictures.push_back(DiaryPanel(470, 432, Rgb565(230, 215, 170), Rgb565(120, 90, 50)));
-    // Pictures no screen of the sample shows.
-    while (int(pictures.size()) < kDiaryFilterFirst)
-        pictures.push_back(DiaryPanel(4, 4, ink, ink));
-    const uint16_t filterOn = Rgb565(60, 150, 60);
-    const uint16_t filterOff = Rgb565(150, 60, 60);
-    for (int n = kDiaryFilterFirst; n < kDiaryPictureCount; ++n) {
-        const bool on = (n >= 618 && n <= 621) || (n >= 635 && n <= 638);
-        if (n == kDiaryMarker)
-            pictures.push_back(DiaryPanel(16, 16, Rgb565(220, 40, 40), ink));
-        else
-            pictures.push_back(DiaryPanel(22, 22, on ? filterOn : filterOff, ink));
+    switch (image) {
+    case kDiaryTabNormal:
+        return DiaryPanel(60, 22, Rgb565(150, 110, 60), ink);
+    case kDiaryTabHighlight:
+        return DiaryPanel(60, 22, Rgb565(200, 160, 90), ink);
+    case kDiaryTabDisabled:
+        return DiaryPanel(60, 22, Rgb565(90, 80, 70), ink);
+    case kDiaryArrow:
+        return DiaryPanel(10, 10, Rgb565(120, 90, 50), ink);
+    case kDiaryPaper:
+        return DiaryPanel(470, 432, Rgb565(230, 215, 170), Rgb565(120, 90, 50));
+    case kDiaryMarker:
+        return DiaryPanel(16, 16, Rgb565(220, 40, 40), ink);
+    default:
+        break;
     }
-    return pictures;
+    if (image >= kDiaryFilterFirst && image < kDiaryTabNormal) {
+        const bool on = (image >= 618 && image <= 621) || (image >= 635 && image <= 638);
+        return DiaryPanel(22, 22, on ? Rgb565(60, 150, 60) : Rgb565(150, 60, 60), ink);
+    }
+    CPicture dot(1, 1);
+    dot.Set(0, 0, 0);
+    return dot;
 }
 
 std::string SampleDiaryLayout()

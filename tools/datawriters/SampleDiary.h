@@ -9,20 +9,23 @@
 class CPicture;
 class TTextGroup;
 
-// The diary's looks: tabs, the page's paper, the quest filter's looks
-// (618-625 and 635-642) and the quest marker (634).
+// The diary's looks in image list kSampleDiaryList: the quest filter's looks
+// (618-625, and 635-642 for 640 pixels wide screens), the quest marker (634),
+// then the tabs and the page's paper, which are layout data. The numbers
+// below stand as single transparent pixels.
 constexpr int kSampleDiaryList = 8;
 enum : int {
-    kDiaryTabNormal,
+    kDiaryFilterFirst = 618,
+    kDiaryMarker = 634,
+    kDiaryTabNormal = 643,
     kDiaryTabHighlight,
     kDiaryTabDisabled,
     kDiaryArrow,
     kDiaryPaper,
-    kDiaryFilterFirst = 618,
-    kDiaryMarker = 634,
-    kDiaryPictureCount = 643,
+    kDiaryPictureCount,
 };
-std::vector<CPicture> DrawSampleDiaryPictures();
+// The picture of number `image` of the list.
+CPicture DrawSampleDiaryPicture(int image);
 
 // The text of "diary.bmg": the main plate, the quest log and the journal
 // for 640, 800 and 1024 pixels wide screens.
