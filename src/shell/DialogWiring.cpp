@@ -3,6 +3,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentActions.h"
 #include "agents/AgentPlateSeams.h"
+#include "menus/DialogLogMan.h"
+#include "menus/Scrying.h"
 #include "objects/ObjectUseServices.h"
 #include "plates/DialogPlates.h"
 #include "rules/SkillHooks.h"
@@ -14,6 +16,14 @@
 
 void InstallDialogWiring()
 {
+    // The lines go to the dialogue log; monologues show the scrying picture.
+    g_DialogLogHooks.beginConversation = [] { g_DialogLogMan.BeginConversation(); };
+    g_DialogLogHooks.addLine = [](const char16_t* text, int32_t speaker) { g_DialogLogMan.AddLine(text, speaker); };
+    g_ScryingHooks.open = [](const char* file) { return g_Scrying ? int32_t(g_Scrying->Open(file)) : int32_t(0); };
+    g_ScryingHooks.close = [] {
+        if (g_Scrying)
+            g_Scrying->Close();
+    };
     // The player's lock and view.
     g_StoryPlayerHooks.inputLock = [] { return g_Player ? g_Player->m_inputLock : int32_t(kPlayerInputFree); };
     g_StoryPlayerHooks.setInputLock = [](int32_t mode) {

@@ -21,6 +21,7 @@
 #include "gui/BMLookPictures.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/PlateManager.h"
@@ -47,7 +48,6 @@
 
 #include <cstring>
 
-TFrameLinks g_FrameLinks;
 CPauser* g_PauseScreen = nullptr;
 
 namespace {
@@ -257,7 +257,7 @@ void CleanMemoryLists()
 void EndGameFrame()
 {
     const bool automapOpen = g_AutomapView && g_AutomapView->IsOpen();
-    if (!g_FrameLinks.diaryOpen() && !automapOpen)
+    if (!DiaryOpen() && !automapOpen)
         g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
 }
@@ -369,6 +369,11 @@ void PassMenuButtons()
                 g_CharacterSelection->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
             else
                 g_CharacterSelection->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
+        if (DiaryOpen()) {
+            if (buttons[button])
+                g_Diary->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
+            else
+                g_Diary->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
         }
         if (!MainMenuOpen())
             continue;
@@ -379,6 +384,8 @@ void PassMenuButtons()
     }
     if (NewHeroScreenOpen())
         g_CharacterSelection->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
+    if (DiaryOpen())
+        g_Diary->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (MainMenuOpen())
         g_MainMenu->MouseMove(g_Mouse->m_x, g_Mouse->m_y);
     if (g_BMGui)
@@ -475,6 +482,8 @@ void RenderMenuFrame()
     ClearFloorLayer();
     if (NewHeroScreenOpen())
         g_CharacterSelection->Draw();
+    if (DiaryOpen())
+        g_Diary->Draw(g_VorskedSurface);
     if (MainMenuOpen())
         g_MainMenu->Draw();
     if (g_Mouse)
@@ -493,6 +502,8 @@ void RenderMenuFrame()
     PassMenuButtons();
     if (NewHeroScreenOpen())
         g_CharacterSelection->Tick(1);
+    if (DiaryOpen())
+        g_Diary->Update(1);
     if (MainMenuOpen())
         g_MainMenu->Tick(1);
     if (g_PlateManager)

@@ -3,8 +3,6 @@
 // frame is a table of named steps in a fixed order, each naming what it runs.
 #pragma once
 
-#include "core/Hook.h"
-
 #include <cstdint>
 #include <span>
 
@@ -25,13 +23,6 @@ TFrameStep* FindGameFrameStep(const char* name);
 // Runs the one step of that name (untraced); one that waits runs nothing.
 // The other frames share the game frame's steps this way.
 void RunGameFrameStep(const char* name);
-
-// What the frames ask of screens not built yet. Empty: the answer is no.
-struct TFrameLinks {
-    static constexpr char kHookTable[] = "frames";
-    KEL_HOOK(diaryOpen, bool());
-};
-extern TFrameLinks g_FrameLinks;
 
 class CPauser;
 // The pause screen: made from the drawn frame while the game clock is

@@ -77,10 +77,8 @@ const TWaitingHook kWaitingHooks[] = {
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
-    {"window procedure", "diaryMouseWheel", "menus"},
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
-    {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
     {"player controller", "showAgentInfo", "plates"},
     // What a load rebuilds of the panels.
@@ -93,11 +91,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"control spells world", "emitterRunning", "world effects"},
     {"control spells world", "startEmitter", "world effects"},
     {"control spells world", "stopEmitter", "world effects"},
-    // The dialogue log and the scrying picture of conversations and monologues.
-    {"dialog log", "beginConversation", "menus"},
-    {"dialog log", "addLine", "menus"},
-    {"scrying", "open", "menus"},
-    {"scrying", "close", "menus"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 

@@ -19,8 +19,11 @@
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
 #include "menus/ClueBook.h"
+#include "menus/DialogLogMan.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "menus/MainMenu.h"
+#include "menus/Scrying.h"
 #include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/BookContent.h"
@@ -177,6 +180,16 @@ void CreateAutomap()
         g_AutomapView = new CAutomapView(513, 513, g_ScreenWidth, g_ScreenHeight);
 }
 
+// The diary reads the quest texts; the dialogue log starts empty.
+void CreateDiary()
+{
+    if (!g_Diary)
+        g_Diary = new CDiary;
+    g_DialogLogMan.Clear();
+    if (!g_Scrying)
+        g_Scrying = new CScrying;
+}
+
 void CreateClueBook()
 {
     if (!g_ClueBook)
@@ -284,7 +297,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading particle system", "Loading particle system", CreateParticleSystemList, nullptr},
     {"Loading plate system", "Loading plate system", InstallPlateSystem, nullptr},
     {"Initializing Automap", "Initializing Automap", CreateAutomap, nullptr},
-    {"Initializing Diary", "Initializing Diary", nullptr, "menus"},
+    {"Initializing Diary", "Initializing Diary", CreateDiary, nullptr},
     {"Initializing CharSel", "Initializing CharSel", CreateCharacterSelection, nullptr},
     {"Initializing Main Menu", "Initializing Main Menu", CreateMainMenu, nullptr},
     {"Initializing Old Diary", "Initializing Old Diary", CreateClueBook, nullptr},

@@ -4,6 +4,7 @@
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
 #include "menus/Credits.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "menus/Scrying.h"
 #include "plates/OptionsScreen.h"
@@ -78,7 +79,7 @@ bool Always()
 }
 
 TFrameChoice g_choices[] = {
-    {"Diary", nullptr, RenderMenuFrame, kModeDiary},
+    {"Diary", DiaryOpen, RenderMenuFrame, kModeDiary},
     {"New-hero screen", NewHeroScreenActive, RenderMenuFrame, kModeNewHero},
     {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
     {"Credits", CreditsExist, RenderCreditsFrame, kModeCredits},

@@ -16,6 +16,7 @@
 #include "core/Memory.h"
 #include "core/SaveStream.h"
 #include "graphics/VorskedBinding.h"
+#include "menus/DialogLogMan.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
@@ -408,6 +409,23 @@ void LoadNoMagicZonesBlock(TSaveStream& stream)
         CheckNoMagicZonesBlock(stream);
 }
 
+void SaveDialogLogBlock(TSaveStream& stream)
+{
+    g_DialogLogMan.Save(stream);
+}
+
+void CheckDialogLogBlock(TSaveStream& stream)
+{
+    if (!CDialogLogMan().Load(stream))
+        FatalError("Damaged save file: the dialogue log cut short");
+}
+
+void LoadDialogLogBlock(TSaveStream& stream)
+{
+    if (!g_DialogLogMan.Load(stream))
+        FatalError("Damaged save file: the dialogue log cut short");
+}
+
 // The story-object table (count, 8-byte entries, the next story id) and the
 // object names (count, 36-byte entries) of the object manager.
 constexpr size_t kSavedStoryObjectBytes = 8;
@@ -522,6 +540,7 @@ void MakeHandlers()
     g_handlers[kBlockGameclock] = {SaveClockBlock, LoadClockBlock, nullptr};
     g_handlers[kBlockTraps] = {SaveTrapsBlock, LoadTrapsBlock, CheckTrapsBlock};
     g_handlers[kBlockDoorChestList] = {SaveObjectStatesBlock, LoadObjectStatesBlock, CheckObjectStatesBlock};
+    g_handlers[kBlockDialogLog] = {SaveDialogLogBlock, LoadDialogLogBlock, CheckDialogLogBlock};
     g_handlers[kBlockNoMagicZones] = {SaveNoMagicZonesBlock, LoadNoMagicZonesBlock, CheckNoMagicZonesBlock};
     g_handlers[kBlockZandreobjects] = {SaveStoryObjectsBlock, LoadStoryObjectsBlock, CheckStoryObjectsBlock};
     g_handlers[kBlockZandrenames] = {SaveObjectNamesBlock, LoadObjectNamesBlock, CheckObjectNamesBlock};

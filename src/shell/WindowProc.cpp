@@ -6,6 +6,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "core/GameClock.h"
 #include "core/ShellState.h"
@@ -102,10 +103,25 @@ bool AutomapChar(int character)
     return g_AutomapView->Char(character);
 }
 
+bool DiaryKeyDown(int key, int modifiers)
+{
+    return g_Diary->KeyDown(key, modifiers) != 0;
+}
+
+bool DiaryKeyUp(int key, int modifiers)
+{
+    return g_Diary->KeyUp(key, modifiers) != 0;
+}
+
+bool DiaryChar(int character)
+{
+    return g_Diary->Char(character, 0) != 0;
+}
+
 enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
 TKeyScreen g_screens[] = {
     {"Start screen", StartScreenActive, StartScreenKeyDown, StartScreenKeyUp, StartScreenChar},
-    {"Diary", nullptr, nullptr, nullptr, nullptr},
+    {"Diary", DiaryOpen, DiaryKeyDown, DiaryKeyUp, DiaryChar},
     {"New-hero screen", NewHeroScreenActive, NewHeroScreenKeyDown, NewHeroScreenKeyUp, NewHeroScreenChar},
     {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},
     {"Automap", AutomapOpen, AutomapKeyDown, AutomapKeyUp, AutomapChar},
@@ -311,8 +327,7 @@ LRESULT OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
     if (delta != 0 && g_InputRecorder && g_InputRecorder->GetMode() == CInputRecorder::kRecording)
         g_InputRecorder->RecordValueA(step);
     if (IsOpen(g_screens[kDiary])) {
-        if (g_WindowProcLinks.diaryMouseWheel)
-            g_WindowProcLinks.diaryMouseWheel(step);
+        g_Diary->MouseWheel(step);
     } else if (delta != 0 && g_PlateManager) {
         g_PlateManager->MouseWheel(step);
     }

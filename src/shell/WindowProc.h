@@ -23,12 +23,11 @@ struct TKeyScreen {
 // In order: "Start screen", "Diary", "New-hero screen", "Main menu", "Automap".
 std::span<TKeyScreen> KeyScreens();
 
-// What the procedure calls of the diary and the mouse device; the wiring
-// installs them (an empty one does nothing and takes no key). The plates
-// are the shell's own and called directly.
+// What the procedure calls of the mouse device; the wiring installs them
+// (an empty one does nothing). The plates and the diary are called
+// directly.
 struct TWindowProcLinks {
     static constexpr char kHookTable[] = "window procedure";
-    KEL_HOOK(diaryMouseWheel, bool(int step));
     // The mouse device.
     KEL_HOOK(setMouseAcquired, void(bool acquired));
     KEL_HOOK(destroyMouseDevice, void());

@@ -1,6 +1,6 @@
-// The automap notes and the quest log of a save ("mapflags.000",
-// "quest_log.000"): written by their owners, read back whole, refused when
-// damaged; the notes object is made on first use.
+// The automap notes of a save ("mapflags.000"): written by their owner,
+// read back whole, refused when damaged; the notes object is made on first
+// use.
 #include "core/StateFile.h"
 #include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
@@ -24,8 +24,6 @@ struct MenuFileCase {
 const MenuFileCase kMenuFiles[] = {
     {"mapflags.000", "NOTE", [](const char* p) { return UserNotes().SaveFile(p); },
      [](const char* p) { return CUserNotes().Load(p); }},
-    {"quest_log.000", "QLOG", [](const char* p) { return g_QuestLogMan.Save(p); },
-     [](const char* p) { return CQuestLogMan().Load(p); }},
 };
 
 Bytes MenuFileBytes(const char* path)
@@ -63,7 +61,7 @@ TEST(MenuSaveFiles, MissingOrDamagedFilesAreRefused)
         const Bytes bytes(whole.begin(), whole.begin() + 10);
         std::ofstream(c.name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
         EXPECT_FALSE(c.load(c.name)) << "cut short";
-        ASSERT_TRUE(kMenuFiles[&c == &kMenuFiles[0] ? 1 : 0].save(c.name));
+        ASSERT_TRUE(WriteStateFile(c.name, "OTHR", {}));
         EXPECT_FALSE(c.load(c.name)) << "other kind";
     }
     DestroyUserNotes();

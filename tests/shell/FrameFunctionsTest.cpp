@@ -8,16 +8,14 @@
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 void ObserveStep(const char* name)
 {
     Log(std::string("step ") + name);
-}
-
-bool Yes()
-{
-    return true;
 }
 
 class FrameFunctionsTest : public ShellTest {
@@ -116,7 +114,15 @@ TEST_F(FrameFunctionsTest, OpenScreensKeepTheFrameFromBeingShown)
         const char* name;
         void (*open)();
     } cases[] = {
-        {"diary", [] { g_FrameLinks.diaryOpen = Yes; }},
+        {"diary",
+         [] {
+             // The monster-log page has only the tabs' form.
+             std::filesystem::create_directories("bmg");
+             std::ofstream("bmg/diary.bmg") << "name \"DiaryMainPlate640\" begin form end form\n";
+             g_Diary = new CDiary;
+             g_Diary->Open(3);
+             ASSERT_TRUE(g_Diary->IsOpen());
+         }},
         {"automap", [] {
              g_AutomapView = new CAutomapView(513, 513, 800, 600);
              g_AutomapView->Open();
@@ -129,7 +135,6 @@ TEST_F(FrameFunctionsTest, OpenScreensKeepTheFrameFromBeingShown)
         RenderGameFrame();
         EXPECT_EQ(RendererCalls(), (std::vector<std::string>{"StartFrame 0", "EndScene", "RenderToSurface", "EndFrame"}))
             << c.name;
-        g_FrameLinks.diaryOpen = nullptr;
         ResetScreens();
     }
 }

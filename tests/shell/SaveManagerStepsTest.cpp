@@ -15,6 +15,7 @@
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMGui.h"
 #include "platform/win32/Win32Files.h"
+#include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
 #include "platform/win32/Win32Files.h"
 #include "plates/ControlPlate.h"
@@ -53,7 +54,10 @@ namespace {
 
 constexpr const char* kOwnFileNames[] = {"dialogs.000", "story.000", "telpstates.000", "mapflags.000",
                                          "quest_log.000"};
-constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", "TELP", "NOTE", "QLOG"};
+constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", "TELP", "NOTE", "ML3I"};
+// Where "cut short" cuts each file: the quest log's header alone is a whole
+// log, so it is cut within its one record.
+constexpr long kOwnFileCuts[] = {6, 6, 6, 6, 20};
 
 std::vector<std::string> s_stepLog;
 
@@ -78,9 +82,11 @@ protected:
         g_SaveFolderHooks.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
         CreateDirectoryA("savegames", nullptr);
         WriteSaveWorkingFiles();
+        g_QuestLogMan.AddEntry(1, 0, "A quest");
     }
     ~SaveManagerStepsTest() override
     {
+        g_QuestLogMan.Clear();
         CSaveManager::Shutdown();
         g_TeleporterStates.clear();
         g_ZandreEvents.Clear();
@@ -152,7 +158,11 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
         {"cut short",
          [](const std::string& path) {
              const Bytes bytes = StepsFileBytes(path);
-             StepsWriteBytes(path, Bytes(bytes.begin(), bytes.begin() + std::min<long>(6, long(bytes.size()))));
+             long cut = 6;
+             for (size_t i = 0; i < std::size(kOwnFileNames); ++i)
+                 if (path.ends_with(kOwnFileNames[i]))
+                     cut = kOwnFileCuts[i];
+             StepsWriteBytes(path, Bytes(bytes.begin(), bytes.begin() + std::min<long>(cut, long(bytes.size()))));
          }},
         {"a word too many",
          [](const std::string& path) {
@@ -629,8 +639,9 @@ TEST_F(LoadHeroStepsTest, TheViewIsCentredOnTheLeaderAndALivingLeaderIsNotDead)
         m_player.m_leaderDead = 1;
         m_player.SetView(0, 0);
         CreateDirectoryA("save", nullptr);
-        for (size_t i = 0; i < std::size(kOwnFileNames); ++i)
+        for (size_t i = 0; i + 1 < std::size(kOwnFileNames); ++i)
             ASSERT_TRUE(WriteStateFile((std::string("save/") + kOwnFileNames[i]).c_str(), kOwnFileIds[i], {}));
+        ASSERT_TRUE(g_QuestLogMan.Save("save/quest_log.000"));
         g_ZandreEvents.Add(EStoryEvent::kHour, 1);
         ASSERT_TRUE(RunLoadMiddleSteps("save"));
         EXPECT_TRUE(g_ZandreEvents.IsEmpty());

@@ -94,6 +94,8 @@ public:
 class RecordingScrying final : public CScrying {
 public:
     void Draw() override { Log("Scrying Draw"); }
+    // Open without a picture file.
+    void Show() { m_open = true; }
 };
 
 class RecordingClueBook final : public CClueBook {
@@ -329,7 +331,7 @@ TPulseStep* FindPulseTickStep(const char* name)
 TEST_F(ScreenFramesTest, MonologueFrameRunsItsStepsInOrderWithoutAGameTick)
 {
     g_Scrying = new RecordingScrying;
-    g_Scrying->Open();
+    static_cast<RecordingScrying*>(g_Scrying)->Show();
     const StepStandIn<TFrameStep> voices(FindGameFrameStep("Voices"), [] { Log("Voices"); });
     const StepStandIn<TPulseStep> monologues(FindPulseTickStep("Monologues"), [] { Log("Monologues"); });
     const StepStandIn<TFrameStep> input(FindGameFrameStep("World input"), [] {
@@ -370,7 +372,7 @@ TEST_F(ScreenFramesTest, TheMonologueFramesInputReachesThePlayerController)
 {
     InstallGameWiring();
     g_Scrying = new RecordingScrying;
-    g_Scrying->Open();
+    static_cast<RecordingScrying*>(g_Scrying)->Show();
     CPlayer player;
     g_Player = &player;
     PointAt(123, 45);
@@ -533,7 +535,7 @@ TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
         {"monologue picture",
          [] {
              g_Scrying = new RecordingScrying;
-             g_Scrying->Open();
+             static_cast<RecordingScrying*>(g_Scrying)->Show();
          },
          "Scrying Draw", kModeMonologue},
         {"closed monologue picture", [] { g_Scrying = new RecordingScrying; }, "step Start frame", kModeGame},

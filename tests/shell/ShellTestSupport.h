@@ -9,6 +9,7 @@
 #include "menus/AutomapView.h"
 #include "menus/ClueBook.h"
 #include "menus/Credits.h"
+#include "menus/Diary.h"
 #include "menus/Scrying.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/OptionsScreen.h"
@@ -111,7 +112,8 @@ inline void ResetShellState()
     g_MessageHandlers = TMessageHandlers{};
     delete g_Mouse;
     g_Mouse = nullptr;
-    g_FrameLinks = TFrameLinks{};
+    delete g_Diary;
+    g_Diary = nullptr;
     SetFrameStepObserver(nullptr);
     ResetGameFrameState();
     delete g_StartScreen;

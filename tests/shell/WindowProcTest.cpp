@@ -195,6 +195,17 @@ TEST_F(WindowProcTest, KeysGoThroughThePlatesAndTheScreensInOrder)
         {"the menu declines", false, false, true, -1,
          {"plate down", "menu down 118 0", "plate up", "menu up 118"}, true, VK_F7},
     };
+    // The diary's entry is the program's own: it is put back afterwards.
+    TKeyScreen* diaryScreen = nullptr;
+    for (TKeyScreen& screen : KeyScreens())
+        if (std::string(screen.name) == "Diary")
+            diaryScreen = &screen;
+    ASSERT_NE(diaryScreen, nullptr);
+    struct Restore {
+        TKeyScreen* screen;
+        TKeyScreen kept;
+        ~Restore() { *screen = kept; }
+    } restore{diaryScreen, *diaryScreen};
     for (const Case& c : cases) {
         Log().clear();
         g_KeyReleaseLatch = 1;

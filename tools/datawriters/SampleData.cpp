@@ -8,6 +8,7 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/ImageListWriter.h"
+#include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleDoor.h"
@@ -78,7 +79,7 @@ CPicture DrawSampleCursor(int frame)
 // the difficulty and portrait arrows 16 × 16, the name field's ground; each
 // in four looks, lighter when lit and grey when disabled. The numbers
 // between stand as single pixels.
-static_assert(kSamplePlateList == 8, "the new-hero screen's pictures share list 8");
+static_assert(kSamplePlateList == 8 && kSampleDiaryList == 8, "the new-hero screen's and the diary's pictures share list 8");
 constexpr int kSampleHeroScreenImages = 501;
 
 CPicture DrawSampleHeroScreenPicture(int image)
@@ -150,13 +151,15 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         for (const CPicture& picture : DrawSampleGuiPictures())
             ok = ok && AddPicture(writer, picture);
         break;
-    // The windows' own pictures, then the new-hero screen's.
+    // The windows' own pictures, then the new-hero screen's, then the diary's.
     case kSamplePlateList: {
         const std::vector<CPicture> plates = DrawSamplePlateListPictures();
         for (const CPicture& picture : plates)
             ok = ok && AddPicture(writer, picture);
         for (int image = int(plates.size()); image < kSampleHeroScreenImages && ok; ++image)
             ok = AddPicture(writer, DrawSampleHeroScreenPicture(image));
+        for (int image = kSampleHeroScreenImages; image < kDiaryPictureCount && ok; ++image)
+            ok = AddPicture(writer, DrawSampleDiaryPicture(image));
         break;
     }
     default:
@@ -340,6 +343,7 @@ bool WriteTextTable(const std::filesystem::path& folder)
     };
     for (const auto& [id, text] : kMenuTexts)
         group->AddEntry(id, text, nullptr);
+    AddSampleDiaryTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }
@@ -383,6 +387,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleDialogs(folder);
     // Footsteps, ambience, music and the hero's voice lines.
     ok = ok && WriteSampleSounds(folder);
+    // The diary's layout and quests.
+    ok = ok && WriteSampleDiary(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

@@ -1,0 +1,115 @@
+// The diary on the sample tree, drawn by the menu frame through the headless
+// render library: the diary made by its loading step, two quests and a
+// conversation, the quest log page, then the journal tab clicked. The frames
+// are compared with the hashes kept in golden/.
+#include "FrameHashes.h"
+#include "core/TimeOfDay.h"
+#include "core/Translator.h"
+#include "graphics/ImageManager.h"
+#include "gui/BMGui.h"
+#include "menus/DialogLogMan.h"
+#include "menus/Diary.h"
+#include "menus/DiaryList.h"
+#include "menus/DiaryPages.h"
+#include "menus/QuestLogMan.h"
+#include "platform/render/headless/PngFrame.h"
+#include "shell/FontLists.h"
+#include "shell/FrameFunctions.h"
+#include "shell/LoadingOrder.h"
+#include "shell/ShellTestSupport.h"
+#include "support/RenderTestSupport.h"
+#include "support/SampleTree.h"
+#include "tools/datawriters/SampleDiary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Runs the loading step of that name.
+void RunDiaryLoadingStep(const char* name)
+{
+    for (auto steps : {ManagerLoadingSteps(), GameDataLoadingSteps()})
+        for (const TLoadingStep& step : steps)
+            if (std::string(step.name) == name && step.run) {
+                step.run();
+                return;
+            }
+    FAIL() << "no loading step " << name;
+}
+
+TEST_F(ShellTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    const std::string frames = m_dir.Path() + "/frames";
+    std::filesystem::create_directories(frames);
+    setenv(kHeadlessFramesVariable, frames.c_str(), 1);
+    RenderSession session;
+    ASSERT_EQ(StartRenderLibrary(1), 1);
+    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+    const int width = g_ScreenWidth, height = g_ScreenHeight;
+    g_ScreenWidth = 800;
+    g_ScreenHeight = 600;
+    g_ImageManager = MakeGameImageManager(0);
+    ASSERT_EQ(g_Translator.LoadForLanguage(0), 1);
+    LoadWindowsFonts();
+    g_BMGui->Update();
+    g_TimeOfDay = new CTimeOfDay;
+    g_TimeOfDay->m_ticksPerHour = 60;
+    g_TimeOfDay->m_day = 2;
+    g_TimeOfDay->m_hour = 11;
+    g_TimeOfDay->m_remaining = 30;
+
+    RunDiaryLoadingStep("Initializing Diary");
+    ASSERT_NE(g_Diary, nullptr);
+    ASSERT_EQ(g_QuestLogMan.CountQuests(), 2) << "the sample quests are read";
+    EXPECT_TRUE(g_QuestLogMan.SetQuestState(1, 1));
+    EXPECT_TRUE(g_QuestLogMan.SetQuestState(101, 3));
+    g_TimeOfDay->m_hour = 12;
+    EXPECT_TRUE(g_QuestLogMan.SetQuestState(2, 2));
+    g_DialogLogMan.AddLine(u"Welcome to the village, stranger.", 1);
+    g_DialogLogMan.AddLine(u"Thank you.", 0);
+
+    g_Diary->Open(1);
+    ASSERT_TRUE(DiaryOpen());
+    RenderMenuFrame();
+    auto* questLog = dynamic_cast<CQuestLogPage*>(g_Diary->PagePlate());
+    ASSERT_NE(questLog, nullptr);
+    // Quest 2 changed last; quest 1 with its description and its sub-entry.
+    EXPECT_EQ(questLog->List()->GetCount(), 5);
+    OnDiaryButton(g_Diary->MainPlate(), 0, 4);
+    RenderMenuFrame();
+    RenderMenuFrame();
+    auto* journal = dynamic_cast<CJournalPage*>(g_Diary->PagePlate());
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->List()->GetCount(), 3) << "the title and both lines";
+
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles(frames.c_str()));
+    ASSERT_EQ(made.size(), 3u);
+    // The page's paper stands left of the tabs.
+    const RgbPicture first = ReadPng(frames + "/frame000000.png");
+    ASSERT_EQ(first.width, 800u);
+    const size_t paper = (size_t(400) * 800 + 20) * 3;
+    EXPECT_GT(first.rgb[paper], 200);
+    EXPECT_LT(first.rgb[paper + 2], 190);
+    ExpectGoldenFrameHashes(made, "diary_frames.txt");
+
+    g_Diary->Close();
+    delete g_TimeOfDay;
+    g_TimeOfDay = nullptr;
+    delete g_BMGui;
+    g_BMGui = nullptr;
+    delete g_ImageManager;
+    g_ImageManager = nullptr;
+    g_Translator.Clear();
+    g_QuestLogMan.Clear();
+    g_DialogLogMan.Clear();
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+    unsetenv(kHeadlessFramesVariable);
+}
+
+} // namespace

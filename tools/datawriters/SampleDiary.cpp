@@ -1,0 +1,152 @@
+#include "tools/datawriters/SampleDiary.h"
+
+#include "core/Translator.h"
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+CPicture DiaryPanel(int w, int h, uint16_t fill, uint16_t edge)
+{
+    CPicture picture(w, h);
+    picture.FillRect(0, 0, w, h, edge);
+    picture.FillRect(2, 2, w - 4, h - 4, fill);
+    return picture;
+}
+
+bool WriteDiaryText(const std::string& path, const std::string& text)
+{
+    FILE* file = GameFopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+std::string DiaryTab(const char* name, int id, int y)
+{
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "  begin button normal image list %d index %d highlight image list %d index %d\n"
+                  "    disabledlook image list %d index %d name \"%s\" mouseclick callback id %d\n"
+                  "  end button position (490, %d)\n",
+                  kSampleDiaryList, kDiaryTabNormal, kSampleDiaryList, kDiaryTabHighlight, kSampleDiaryList,
+                  kDiaryTabDisabled, name, id, y);
+    return text;
+}
+
+// A page: the paper, and the list (object 0) in a scrolled view.
+std::string DiaryPage(const char* name)
+{
+    char text[1200];
+    std::snprintf(text, sizeof text,
+                  "name \"%s\"\n"
+                  "begin form\n"
+                  "  begin button normal image list %d index %d end button position (0, 0)\n"
+                  "  begin vertscroll\n"
+                  "    begin button normal image list %d index %d end button\n"
+                  "    begin button normal image list %d index %d end button\n"
+                  "    begin button normal image list %d index %d end button\n"
+                  "    begin custom id 0 end custom\n"
+                  "    content area (0, 0) - (440, 300) shift -4 name \"scroll_widget\"\n"
+                  "  end vertscroll position (10, 110)\n"
+                  "end form\n",
+                  name, kSampleDiaryList, kDiaryPaper, kSampleDiaryList, kDiaryArrow, kSampleDiaryList,
+                  kDiaryArrow, kSampleDiaryList, kDiaryArrow);
+    return text;
+}
+
+} // namespace
+
+CPicture DrawSampleDiaryPicture(int image)
+{
+    const uint16_t ink = Rgb565(60, 40, 20);
+    switch (image) {
+    case kDiaryTabNormal:
+        return DiaryPanel(60, 22, Rgb565(150, 110, 60), ink);
+    case kDiaryTabHighlight:
+        return DiaryPanel(60, 22, Rgb565(200, 160, 90), ink);
+    case kDiaryTabDisabled:
+        return DiaryPanel(60, 22, Rgb565(90, 80, 70), ink);
+    case kDiaryArrow:
+        return DiaryPanel(10, 10, Rgb565(120, 90, 50), ink);
+    case kDiaryPaper:
+        return DiaryPanel(470, 432, Rgb565(230, 215, 170), Rgb565(120, 90, 50));
+    case kDiaryMarker:
+        return DiaryPanel(16, 16, Rgb565(220, 40, 40), ink);
+    default:
+        break;
+    }
+    if (image >= kDiaryFilterFirst && image < kDiaryTabNormal) {
+        const bool on = (image >= 618 && image <= 621) || (image >= 635 && image <= 638);
+        return DiaryPanel(22, 22, on ? Rgb565(60, 150, 60) : Rgb565(150, 60, 60), ink);
+    }
+    CPicture dot(1, 1);
+    dot.Set(0, 0, 0);
+    return dot;
+}
+
+std::string SampleDiaryLayout()
+{
+    std::string text = "{ The diary: tabs (callbacks 1-6), the quest filter (8) and the jump to the\n"
+                       "  marked quest (9); each page shows its list (object 0) on paper. }\n";
+    for (const char* width : {"640", "800", "1024"}) {
+        text += std::string("name \"DiaryMainPlate") + width + "\"\nbegin form\n";
+        text += DiaryTab("button_1", 1, 60) + DiaryTab("button_4", 4, 90) + DiaryTab("button_3", 3, 120) +
+                DiaryTab("button_5", 5, 150) + DiaryTab("button_2", 2, 180) + DiaryTab("button_6", 6, 220);
+        char quest[400];
+        std::snprintf(quest, sizeof quest,
+                      "  begin button normal image list %d index %d name \"filter_quests\"\n"
+                      "    mouseclick callback id 8 end button position (490, 260)\n"
+                      "  begin button normal image list %d index %d name \"jump_to_marker\"\n"
+                      "    mouseclick callback id 9 end button position (520, 260)\n",
+                      kSampleDiaryList, kDiaryFilterFirst + 4, kSampleDiaryList, kDiaryMarker);
+        text += quest;
+        text += "end form\n";
+        text += DiaryPage((std::string("QuestLogPlate") + width).c_str());
+        text += DiaryPage((std::string("JournalPlate") + width).c_str());
+    }
+    return text;
+}
+
+std::string SampleDiaryQuests()
+{
+    return "# id, parent, description flag; the title; the description\n"
+           "1 0 1\n"
+           "The well of the village\n"
+           "The villagers ask for clean water.\n"
+           "101 1 0\n"
+           "Find the well\n"
+           "102 1 0\n"
+           "Draw water\n"
+           "2 0 0\n"
+           "Meet the smith\n";
+}
+
+void AddSampleDiaryTexts(TTextGroup& group)
+{
+    group.AddEntry(164, "Day %d (%02d:%02d) ", nullptr);
+    group.AddEntry(165, "Day %d (%02d:%02d) ", nullptr);
+    group.AddEntry(166, "Day %d (%02d:%02d) ", nullptr);
+    group.AddEntry(167, "Day %d (%02d:%02d) ", nullptr);
+    group.AddEntry(344, "Quests", nullptr);
+    group.AddEntry(345, "Journal", nullptr);
+    group.AddEntry(355, "No quests yet.", nullptr);
+    group.AddEntry(358, "- done", nullptr);
+    group.AddEntry(359, "- failed", nullptr);
+    group.AddEntry(360, "No conversations yet.", nullptr);
+    group.AddEntry(652, "Someone", nullptr);
+    group.AddEntry(653, "-", nullptr);
+}
+
+bool WriteSampleDiary(const std::string& root)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(root) / "bmg", error);
+    std::filesystem::create_directories(std::filesystem::path(root) / "dat", error);
+    return !error && WriteDiaryText(root + "\\bmg\\diary.bmg", SampleDiaryLayout()) &&
+           WriteDiaryText(root + "\\dat\\diary_quests.txt", SampleDiaryQuests());
+}
