@@ -369,6 +369,7 @@ void PassMenuButtons()
                 g_CharacterSelection->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);
             else
                 g_CharacterSelection->MouseUp(button, g_Mouse->m_x, g_Mouse->m_y);
+        }
         if (DiaryOpen()) {
             if (buttons[button])
                 g_Diary->MouseDown(button, g_Mouse->m_x, g_Mouse->m_y);

@@ -4,6 +4,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
 #include "platform/win32/GamePath.h"
+#include "world/ObjectSemantics.h"
 #include "tools/datawriters/ItemLinkWriter.h"
 
 #include <cstdio>
