@@ -17,6 +17,7 @@
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorld.h"
@@ -99,10 +100,11 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         }
         // The portrait and the roof picture.
         EXPECT_EQ(images->GetImageCount(3), 2);
-        // The inventory, trade and equipment windows' own pictures, then the
-        // new-hero screen's buttons up to the name field's ground.
-        static_assert(kSamplePlateList == 8 && kSamplePlateListCount < 501);
-        EXPECT_EQ(images->GetImageCount(8), 501);
+        // The inventory, trade and equipment windows' own pictures, the
+        // new-hero screen's buttons up to the name field's ground, then the
+        // diary's looks up to its page's paper.
+        static_assert(kSamplePlateList == 8 && kSamplePlateListCount < 501 && kDiaryFilterFirst > 501);
+        EXPECT_EQ(images->GetImageCount(8), kDiaryPictureCount);
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons.
         EXPECT_EQ(images->GetImageCount(kSampleGuiList), int32_t(DrawSampleGuiPictures().size()));
