@@ -22,6 +22,7 @@
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
 #include "shell/CombatWiring.h"
+#include "shell/EffectWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
 #include "shell/MessageWiring.h"
@@ -135,6 +136,7 @@ void InstallGameWiring()
     InstallClothingHooks();
     // The spell engine's casts.
     InstallSpellWiring();
+    InstallEffectWiring();
     InstallSpellVisualWiring();
     InstallHoldSpellWiring();
     InstallTransformationWiring();
