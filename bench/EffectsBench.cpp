@@ -38,8 +38,10 @@ CEffect* MakeKind(int kind, const TSprite* sprite)
         parameters = &glow;
         break;
     case 1:
+        // A fade-in that never ends: every tick blends by the mask.
+        static const int32_t kEndlessFadeIn[2] = {1 << 30, 8};
         effect = new CFreezeImageEffect;
-        parameters = kFreezeFadeTicks;
+        parameters = kEndlessFadeIn;
         break;
     default:
         effect = new CGreenTintImageEffect;
