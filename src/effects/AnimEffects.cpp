@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 TEffectWorldHooks g_EffectWorld;
 
@@ -20,6 +21,11 @@ namespace {
 
 std::vector<CAnimEffect*> g_animSlots;
 bool g_animLoading = false;
+
+// What is left at the end of the program goes with it.
+struct TAnimEffectsAtExit {
+    ~TAnimEffectsAtExit() { CAnimEffectList::Clear(); }
+} g_animEffectsAtExit;
 
 constexpr int32_t kAnimSlotGrowth = 16;
 // More slots than this in a block is damage, not a game.
@@ -465,19 +471,24 @@ void CAnimEffectList::Load(TSaveStream& stream)
 
 void CAnimEffectList::Check(TSaveStream& stream)
 {
+    // Nothing was requested for a checked record: it frees nothing, even
+    // when the read stops half way.
+    struct TBareDeleter {
+        void operator()(CAnimEffect* effect) const
+        {
+            effect->m_slot = effect->m_cube = effect->m_index = -1;
+            delete effect;
+        }
+    };
     const int32_t count = ReadSlotCount(stream);
     for (int32_t i = 0; i < count; ++i) {
-        CAnimEffect* effect = MakeAnimEffectOfKind(ReadKind(stream));
+        std::unique_ptr<CAnimEffect, TBareDeleter> effect(MakeAnimEffectOfKind(ReadKind(stream)));
         if (!effect)
             continue;
         TAnimFieldReader reader(stream);
         const int32_t kind = effect->m_kind, size = effect->m_objectSize;
         effect->Fields(reader);
-        const bool whole = effect->m_kind == kind && effect->m_objectSize == size;
-        // Nothing was requested for it: its destructor must free nothing.
-        effect->m_slot = effect->m_cube = effect->m_index = -1;
-        delete effect;
-        if (!whole)
+        if (effect->m_kind != kind || effect->m_objectSize != size)
             FatalError("Damaged save file: animated effect of kind %d with the wrong size", int(kind));
     }
 }

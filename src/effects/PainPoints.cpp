@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace {
 
 std::vector<CPainPoint*> g_painSlots;
 bool g_painLoading = false;
+
+// What is left at the end of the program goes with it.
+struct TPainPointsAtExit {
+    ~TPainPointsAtExit() { CPainPointList::Clear(); }
+} g_painPointsAtExit;
 
 constexpr int32_t kPainSlotGrowth = 16;
 constexpr int32_t kPainMostSlots = 1 << 20;
@@ -357,18 +363,22 @@ void CPainPointList::Load(TSaveStream& stream)
 
 void CPainPointList::Check(TSaveStream& stream)
 {
+    struct TBareDeleter {
+        void operator()(CPainPoint* point) const
+        {
+            point->m_index = -1;
+            delete point;
+        }
+    };
     const int32_t count = ReadPainSlotCount(stream);
     for (int32_t i = 0; i < count; ++i) {
-        CPainPoint* point = MakePainPointOfKind(ReadPainKind(stream));
+        std::unique_ptr<CPainPoint, TBareDeleter> point(MakePainPointOfKind(ReadPainKind(stream)));
         if (!point)
             continue;
         const int32_t kind = point->m_kind, size = point->m_objectSize;
         TPainFieldReader reader(stream);
         point->Fields(reader);
-        const bool whole = point->m_kind == kind && point->m_objectSize == size;
-        point->m_index = -1;
-        delete point;
-        if (!whole)
+        if (point->m_kind != kind || point->m_objectSize != size)
             FatalError("Damaged save file: pain point of kind %d with the wrong size", int(kind));
         ReadPainName(stream);
     }
