@@ -163,8 +163,8 @@ void SpecialSwap(CPartyMember& hero, int32_t targetIndex)
     SpecialDrawnPoint(hero, &hx, &hy);
     if (target->IsPromoted()) {
         const int32_t dx = hx - hero.X, dy = hy - hero.Y;
-        CLitAnimEffect(kSpecialSourceLight, target->X + dx, target->Y + dy, target->Height + 60,
-                           kSpecialSwapAnimation, 2, -1, 0,
+        new CLitAnimEffect(kSpecialSourceLight, float(target->X + dx), float(target->Y + dy),
+                           float(target->Height + 60), kSpecialSwapAnimation, 2, -1, 0,
                            kAnimEffectCentred | 0x2 | kAnimEffectBackwards);
         static_cast<CNpc*>(target)->ClearPath();
     }
@@ -262,9 +262,9 @@ bool CWarriorSpecial::Update()
             if (hitCount >= kWarriorMaxHits || std::find(hits, hits + hitCount, i) != hits + hitCount)
                 continue;
             hits[hitCount++] = i;
-            CSimpleAnimEffect mark(other->TrueX(), other->TrueY(), other->Height, kSpecialHitAnimation, 2, -1, 0,
-                                   kAnimEffectCentred);
-            mark.SetKind(4, 112);
+            auto* mark = new CSimpleAnimEffect(float(other->TrueX()), float(other->TrueY()), float(other->Height),
+                                               kSpecialHitAnimation, 2, -1, 0, kAnimEffectCentred);
+            mark->SetKind(kAnimKindUncovered);
             AgentHitByAgent(*other, hero, 1, 0);
         }
     }
@@ -337,7 +337,8 @@ bool CWizardSpecial::Update()
     if (frame == 16) {
         int32_t dx = 0, dy = 0;
         SpecialDrawnPoint(*hero, &dx, &dy);
-        CLitAnimEffect(kSpecialSourceLight, dx, dy, z + 60, kSpecialSwapAnimation, 2, -1, 0, 3);
+        new CLitAnimEffect(kSpecialSourceLight, float(dx), float(dy), float(z + 60), kSpecialSwapAnimation, 2, -1, 0,
+                           3);
     }
     if (frame == kSpecialSwapFrame) {
         g_SpellEngineHooks.addSpecialCounter(-1);

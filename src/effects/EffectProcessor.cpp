@@ -35,12 +35,10 @@ void CEffect::FreeNewImage()
     m_newImage = nullptr;
 }
 
+// A released effect goes even when its result was drawn this tick: the
+// texture cache is told to forget the image first.
 int CEffect::Release()
 {
-    if (m_applied) {
-        m_finished = 1;
-        return 0;
-    }
     FreeNewImage();
     return 1;
 }
@@ -58,7 +56,8 @@ int CEffect::StepLifetime()
         return 1;
     if (m_lifetime < 0)
         return 0;
-    if (--m_lifetime == 0) {
+    // A lifetime of 0 lasts one tick.
+    if (--m_lifetime <= 0) {
         m_finished = 1;
         return 1;
     }

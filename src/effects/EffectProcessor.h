@@ -24,8 +24,7 @@ public:
     // (non-zero 5-6-5) and makes the result image for sources like `image`.
     virtual void Init(const TSprite* image, int32_t a, int32_t b, int32_t lifetime, int32_t pixelFormat,
                       const void* parameters) = 0;
-    // Frees the result image; refused (0, and the effect marked finished)
-    // while a result computed since the last update may still be drawn.
+    // Frees the result image; 1 when the effect may be deleted.
     virtual int Release();
     // The effect on the source; `changed` is the chain's source-changed flag.
     virtual TSprite* Apply(TSprite* image, int32_t* changed) = 0;
@@ -46,7 +45,7 @@ public:
 
 protected:
     // A finished effect answers 1; a negative lifetime never ends; else
-    // one tick less, and reaching exactly 0 finishes it.
+    // one tick less, and reaching 0 (or starting at 0) finishes it.
     int StepLifetime();
     void FreeNewImage();
 };

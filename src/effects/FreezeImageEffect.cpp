@@ -80,10 +80,6 @@ void CFreezeImageEffect::Init(const TSprite* image, int32_t a, int32_t b, int32_
 
 int CFreezeImageEffect::Release()
 {
-    if (m_applied) {
-        m_finished = 1;
-        return 0;
-    }
     FreeNewImage();
     FreeParts();
     return 1;

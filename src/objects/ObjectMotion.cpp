@@ -343,5 +343,6 @@ void CObjectManager::MakeGlowEffect(int32_t x, int32_t y, int32_t z, int32_t ima
 {
     const int32_t animation = MakeGlowAnimation(image, list, kGlowFrames, colour, Images(), Animations());
     if (animation >= 0)
-        CSimpleAnimEffect(x, y, z, animation, kGlowAnimationList, -1, 0, kAnimEffectCentred | kGlowEffectFlag);
+        new CSimpleAnimEffect(float(x), float(y), float(z), animation, kGlowAnimationList, -1, 0,
+                              kAnimEffectCentred | kGlowEffectFlag);
 }

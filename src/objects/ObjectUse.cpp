@@ -365,8 +365,8 @@ void CObjectUse::Unlock()
             int32_t half = 0;
             if (m_objects.Cubes() && m_object->cube >= 0)
                 half = m_objects.Cubes()->Cube(m_object->cube).extent / 2;
-            CSimpleAnimEffect(UseX(), UseY(), m_object->height + half, kLockedAnimation, kLockedAnimationList, -1, 0,
-                              kCentredEffectFlags);
+            new CSimpleAnimEffect(float(UseX()), float(UseY()), float(m_object->height + half), kLockedAnimation,
+                                  kLockedAnimationList, -1, 0, kCentredEffectFlags);
         }
     }
     if (inventory)

@@ -1,5 +1,6 @@
 #include "shell/FrameFunctions.h"
 #include "shell/NamedSteps.h"
+#include "shell/EffectWiring.h"
 
 #include "core/Config.h"
 #include "core/Error.h"
@@ -154,13 +155,17 @@ void UpdatePlates()
         g_PlateManager->Update(0);
 }
 
-// The world's effects of the frame: thrown objects and revealed traps, the
-// agents, the floating texts.
+// The world's effects of the frame: blood spots, thrown objects and revealed
+// traps, the lower animated effects, the agents, the pain points, the
+// floating texts.
 void DrawWorldEffects()
 {
+    DrawBloodSpots();
     DrawThrownObjectsAndTraps();
+    DrawAnimEffectsBelow();
     if (g_AgentManager && g_PlayerView && g_World)
         g_AgentManager->DrawAgents(g_PlayerView->ViewX(), g_PlayerView->ViewY());
+    DrawPainPoints();
     // The player's view position comes with the player.
     g_FloatText.DrawAll(0, 0);
 }
@@ -256,6 +261,7 @@ void CleanMemoryLists()
 // which reaches the display only through ShowSurface.
 void EndGameFrame()
 {
+    DrawAnimEffectsAbove();
     const bool automapOpen = g_AutomapView && g_AutomapView->IsOpen();
     if (!DiaryOpen() && !automapOpen)
         g_VorskedRenderer->ShowSurface(g_VorskedSurface);

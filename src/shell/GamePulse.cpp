@@ -12,6 +12,7 @@
 #include "core/StoryEvents.h"
 #include "agents/Attractor.h"
 #include "shell/ArmedActionWiring.h"
+#include "shell/EffectWiring.h"
 #include "shell/GameFlow.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
@@ -71,9 +72,9 @@ TPulseStep g_tickSteps[] = {
     {"Plates", "Rootplate update", -1, TickPlates, nullptr},
     {"Weather", "Weather parsing", -1, nullptr, "world effects"},
     {"Explosions", "Explosion update", -1, nullptr, "world effects"},
-    {"Animated effects", "Anieffect update", -1, nullptr, "world effects"},
+    {"Animated effects", "Anieffect update", -1, UpdateAnimEffects, nullptr},
     {"Attractors", "Attentionmanager update", -1, CAttractor::TickAll, nullptr},
-    {"Pain points", "Painpoint update", -1, nullptr, "world effects"},
+    {"Pain points", "Painpoint update", -1, UpdatePainPoints, nullptr},
     {"Birds", "Bird update", -1, nullptr, "world effects"},
     {"Monologues", "Monologue update", -1, UpdateMonologues, nullptr},
     {"Books", "Books update", -1, nullptr, "plates"},
@@ -81,7 +82,7 @@ TPulseStep g_tickSteps[] = {
     {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},
     {"Time of day", "Timeman update", -1, UpdateTimeOfDay, nullptr},
     {"Sprite animations", "Updating spranim", -1, nullptr, "world effects"},
-    {"Blood spots", "Updating bloodspots", -1, nullptr, "world effects"},
+    {"Blood spots", "Updating bloodspots", -1, UpdateBloodSpots, nullptr},
     {"Image effects", "Updating effectprocessor", -1, TickImageEffects, nullptr},
     {"Particles", "Particle update", -1, UpdateParticles, nullptr},
     {"GUI surface", "Bmgui update", -1, UpdateGui, nullptr},

@@ -1,5 +1,6 @@
 #include "shell/GameWiring.h"
 
+#include "agents/AgentComponents.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentMagic.h"
@@ -23,6 +24,7 @@
 #include "shell/AgentWiring.h"
 #include "shell/CombatWiring.h"
 #include "shell/DialogWiring.h"
+#include "shell/EffectWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
 #include "shell/MenuWiring.h"
@@ -118,6 +120,7 @@ void InstallGameWiring()
     InstallClothingHooks();
     // The spell engine's casts.
     InstallSpellWiring();
+    InstallEffectWiring();
     InstallSpellVisualWiring();
     InstallHoldSpellWiring();
     InstallTransformationWiring();

@@ -1,6 +1,7 @@
 #include "shell/ProgramEntry.h"
 
 #include "shell/CompiledStart.h"
+#include "shell/EffectWiring.h"
 
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
@@ -152,6 +153,7 @@ void Shutdown()
     FreeRegionSets();
     // The inventories hold the object manager, which holds the cubes.
     DestroyInventoryManagers();
+    FreeWorldEffects();
     delete g_ObjectManager;
     delete g_CubeManager;
     WriteStartupFontLogs();

@@ -103,7 +103,7 @@ TSpawnFrames SpawnFramesOf(int32_t animation, int32_t list)
 }
 
 struct TSpawned {
-    TAnimEffectRecord* record = nullptr;
+    CSimpleAnimEffect* effect = nullptr;
     int32_t frames = 0;
 };
 
@@ -111,42 +111,46 @@ struct TSpawned {
 TSpawned SpawnAtMap(int32_t mx, int32_t my, int32_t h, int32_t animation, int32_t list, int32_t delay,
                     int32_t kind = kSpawnKindSorted, int32_t flags = kSpawnEffectFlags)
 {
-    CSimpleAnimEffect effect(mx, my, h, animation, list, -1, 0, flags);
-    effect.SetKind(kind, 0);
     TSpawned made;
-    made.record = effect.Record();
+    made.effect = new CSimpleAnimEffect(float(mx), float(my), float(h), animation, list, 0, 0, flags, -1);
+    made.effect->SetKind(kind);
+    made.effect->m_startDelay = delay;
     made.frames = SpawnFramesOf(animation, list).count;
-    if (made.record) {
-        made.record->startDelay = delay;
-        made.record->lifetime = -1;
-        made.record->frameCount = made.frames;
-    }
     return made;
 }
 
-void SpawnPain(const CPainPointInfo& info, int32_t mx, int32_t my, int32_t h, int32_t lifetime, int32_t hitStep,
-               int32_t delay)
+// The pain point of a descriptor: kinds 0 to 3 make the repeating, damage,
+// poison and freeze points.
+CPainPoint* SpawnPain(const CPainPointInfo& info, int32_t mx, int32_t my, int32_t h, int32_t ticksPerPass,
+                      int32_t actingTick, int32_t delay)
 {
-    if (info.kind < 0 || info.kind > 3)
-        return;
-    TPainPointRecord point;
-    point.kind = EPainPointKind(info.kind);
-    point.x = mx;
-    point.y = my;
-    point.height = h;
-    point.amount = info.amount;
-    point.damageType = info.damageType;
-    point.source = info.source;
-    point.alignment = info.alignment;
-    point.radius = info.radius;
-    point.lifetime = lifetime;
-    if (point.kind == EPainPointKind::kRepeating)
-        point.cooldown = info.cooldown;
-    else
-        point.hitStep = hitStep;
-    point.startDelay = delay;
-    point.reaction = info.reaction;
-    AddPainPoint(point);
+    CPainPoint* point = nullptr;
+    switch (info.kind) {
+    case 0: {
+        auto* repeating = new CRepeatingPainPoint(mx, my, h, info.amount, info.damageType, info.source,
+                                                  info.alignment, info.radius, ticksPerPass);
+        repeating->m_cooldown = info.cooldown;
+        point = repeating;
+        break;
+    }
+    case 1:
+        point = new CDamagePainPoint(mx, my, h, info.amount, info.damageType, info.source, info.alignment,
+                                     info.radius, ticksPerPass, actingTick);
+        break;
+    case 2:
+        point = new CPoisonPainPoint(mx, my, h, info.amount, info.damageType, info.source, info.alignment,
+                                     info.radius, ticksPerPass, actingTick);
+        break;
+    case 3:
+        point = new CFreezePainPoint(mx, my, h, info.amount, info.damageType, info.source, info.alignment,
+                                     info.radius, ticksPerPass, actingTick);
+        break;
+    default:
+        return nullptr;
+    }
+    point->m_startDelay = delay;
+    point->m_painAnimation = info.reaction;
+    return point;
 }
 
 // An effect at a world point, with its pain point; its frame count.
@@ -155,8 +159,7 @@ int32_t SpawnPlace(int32_t x, int32_t y, int32_t z, int32_t animation, int32_t l
 {
     WorldToMap(x, y, z);
     const TSpawned made = SpawnAtMap(x, y, z, animation, list, delay, kind);
-    if (made.record)
-        made.record->repeats = repeats;
+    made.effect->m_repeats = repeats;
     if (info)
         SpawnPain(*info, x, y, z, made.frames, 0, delay);
     return made.frames;
@@ -491,9 +494,9 @@ int32_t SpawnLoopedEffect(int32_t startAnimation, int32_t loopAnimation, int32_t
     auto make = [&](int32_t animation, int32_t delay) {
         const TSpawnFrames frames = SpawnFramesOf(animation, list);
         const TSpawned made = SpawnAtMap(x, y, z, animation, list, delay, kSpawnKindSorted, kSpawnLoopFlags);
-        if (made.record) {
-            made.record->drawOffset[0] += frames.width / 2 - frames.offsetX;
-            made.record->drawOffset[1] += frames.height / 2 - frames.offsetY;
+        {
+            made.effect->m_offsetX += frames.width / 2 - frames.offsetX;
+            made.effect->m_offsetY += frames.height / 2 - frames.offsetY;
         }
         return made;
     };
@@ -504,15 +507,15 @@ int32_t SpawnLoopedEffect(int32_t startAnimation, int32_t loopAnimation, int32_t
     // A loop of no frames repeats nothing rather than dividing by zero.
     const int32_t r =
         b.frames > 0 ? SpawnHeld((int64_t(totalDuration) - (int64_t(d1) + b.frames)) / b.frames) : 0;
-    if (r > 0 && b.record)
-        b.record->repeats = r;
+    if (r > 0)
+        b.effect->m_repeats = r;
     const int32_t d2 = SpawnHeld(int64_t(d1) + int64_t(b.frames) * (1 + int64_t(r)));
     const TSpawned c = make(endAnimation, d2);
     if (info && info->kind >= 0 && info->kind <= 3) {
-        SpawnPain(*info, x, y, z, b.frames, b.frames / 2, d1);
-        TPainPointRecord& point = CPainPointList::Points().back();
-        point.hitStep = b.frames / 2;
-        point.repeats = r > 0 ? r : 0;
+        if (CPainPoint* point = SpawnPain(*info, x, y, z, b.frames, b.frames / 2, d1)) {
+            point->m_actingTick = b.frames / 2;
+            point->m_repeats = r > 0 ? r : 0;
+        }
     }
     return SpawnHeld(int64_t(d2) + c.frames);
 }
@@ -536,8 +539,7 @@ int32_t SpawnScatterOnSprite(int32_t x, int32_t y, int32_t z, const TImageRecord
         const int32_t my = originY + (height > 0 ? Rand() % height : 0);
         const int32_t mx = originX + (width > 0 ? Rand() % width : 0);
         const TSpawned made = SpawnAtMap(mx, my, z, animation, list, 0);
-        if (made.record)
-            made.record->startDelay = Rand() % maximumDelay;
+        made.effect->m_startDelay = Rand() % maximumDelay;
         frames = made.frames;
     }
     return SpawnHeld(int64_t(frames) + maximumDelay);
@@ -575,10 +577,10 @@ int32_t SpawnSpriteSweepPattern(int32_t x0, int32_t y0, int32_t z0, int32_t x1, 
         const TSpawnPoint& start = a[(2 * k) % a.size()];
         const TSpawned made = SpawnAtMap(start.x, start.y, z0, animation, list, 0);
         travel = duration == -1 ? made.frames : duration;
-        if (made.record && travel != 0) {
-            made.record->velocity[0] = float(b[k].x - start.x) / float(travel);
-            made.record->velocity[1] = float(b[k].y - start.y) / float(travel);
-            made.record->velocity[2] = float(z1 - z0) / float(travel);
+        if (travel != 0) {
+            made.effect->m_vx = float(b[k].x - start.x) / float(travel);
+            made.effect->m_vy = float(b[k].y - start.y) / float(travel);
+            made.effect->m_vz = float(z1 - z0) / float(travel);
         }
     }
     return travel;

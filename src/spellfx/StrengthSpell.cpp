@@ -57,55 +57,19 @@ void StrengthFireColour(int32_t i, int32_t rgb[3])
 
 // ---- the fire buffer
 
-CFireBuffer::CFireBuffer(int32_t width, int32_t height)
-    : m_width(std::max(width, 1)), m_height(std::max(height, 1)), m_cells(size_t(m_width) * size_t(m_height), 0)
+void RenderFire(const CFireBuffer& fire, TSprite* sprite, const uint16_t* palette)
 {
-}
-
-void CFireBuffer::Step()
-{
-    auto at = [this](int32_t x, int32_t y) -> int32_t {
-        return x < 0 || x >= m_width || y >= m_height ? 0 : m_cells[size_t(y) * size_t(m_width) + size_t(x)];
-    };
-    // Top to bottom: each cell reads only rows below it, still unchanged.
-    for (int32_t y = 0; y < m_height; ++y)
-        for (int32_t x = 0; x < m_width; ++x) {
-            const int32_t sum = at(x - 1, y + 1) + at(x, y + 1) + at(x + 1, y + 1) + at(x, y + 2);
-            Cell(x, y) = uint8_t(std::max(sum / 4 - cooling, 0));
-        }
-}
-
-void CFireBuffer::Render(TSprite* sprite, const uint16_t* palette) const
-{
-    if (!sprite || sprite->width != m_width || sprite->height != m_height)
+    if (!sprite || sprite->width != fire.Width() || sprite->height != fire.Height())
         return;
     uint8_t* base = SpritePixelBase(sprite);
-    for (int32_t y = 0; y < m_height; ++y) {
+    const uint8_t* heat = fire.Heat();
+    for (int32_t y = 0; y < fire.Height(); ++y) {
         const uint8_t* row = SpriteRowAt(sprite, y);
         if (!row || RowSpanCount(row) == 0)
             continue;
         uint8_t* pixels = base + RowPixelField(row);
-        for (int32_t x = 0; x < m_width; ++x)
-            SpriteWrite16(pixels + 2 * x, palette[m_cells[size_t(y) * size_t(m_width) + size_t(x)]]);
-    }
-}
-
-void DrawFireOnSprite(CFireBuffer& fire, const TSprite* sprite, int32_t x, int32_t y, int32_t mirrored)
-{
-    if (!sprite || IsSpriteContainer(sprite))
-        return;
-    for (int32_t row = 0; row < sprite->height; ++row) {
-        const uint8_t* spans = SpriteRowAt(sprite, row);
-        const int32_t cy = y + row;
-        if (!spans || cy < 0 || cy >= fire.Height())
-            continue;
-        for (int span = 0; span < RowSpanCount(spans); ++span)
-            for (int i = 0; i < RowSpanLength(spans, span); ++i) {
-                const int32_t column = RowSpanStart(spans, span) + i;
-                const int32_t cx = x + (mirrored ? sprite->width - 1 - column : column);
-                if (cx >= 0 && cx < fire.Width())
-                    fire.Cell(cx, cy) = uint8_t(Rand() % 256);
-            }
+        for (int32_t x = 0; x < fire.Width(); ++x)
+            SpriteWrite16(pixels + 2 * x, palette[heat[size_t(y) * size_t(fire.Width()) + size_t(x)]]);
     }
 }
 
@@ -114,7 +78,7 @@ void DrawFireOnSprite(CFireBuffer& fire, const TSprite* sprite, int32_t x, int32
 CStrengthSpell::CStrengthSpell(bool scripts)
     : CInterpreterSpell(scripts ? "Strength" : nullptr, "strength.mgc"), fire(kStrengthAuraWidth, kStrengthAuraHeight)
 {
-    fire.cooling = kStrengthFireCooling;
+    fire.m_decay = kStrengthFireCooling;
     const std::vector<uint16_t> blank(size_t(kStrengthAuraWidth) * kStrengthAuraHeight, 0);
     aura = MakeRectSprite(blank.data(), kStrengthAuraWidth, kStrengthAuraHeight, 0);
     for (int32_t i = 0; i < 256; ++i) {
@@ -183,13 +147,13 @@ int32_t CStrengthSpell::Tick()
         if (!instance->targets.empty() && instance->targets[0].picture) {
             int32_t dx = 0, dy = 0;
             AuraOffset(dx, dy);
-            DrawFireOnSprite(fire, instance->targets[0].picture, dx, dy,
-                             (instance->targets[0].kind & kTargetKindMirrored) ? 1 : 0);
+            DrawFireOnSprite(&fire, instance->targets[0].picture, dx, dy,
+                             (instance->targets[0].kind & kTargetKindMirrored) ? 1 : 0, 0, 256, 0);
         }
         FadePalette(f);
     }
     fire.Step();
-    fire.Render(aura, workingPalette);
+    RenderFire(fire, aura, workingPalette);
     ReleaseSpriteTexture(aura, 0);
     return CInterpreterSpell::Tick();
 }

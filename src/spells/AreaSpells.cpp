@@ -286,7 +286,7 @@ void CheckSmokeTrail(CSpellInstance& instance)
 
 void SmokeBolt(const int32_t from[3], const int32_t to[3], int32_t raise)
 {
-    CBoltEffect(from[0], from[1], from[2] + raise, to[0], to[1], to[2] + raise, SmokeBoltColour(), 8, 16);
+    new CBoltEffect(from[0], from[1], from[2] + raise, to[0], to[1], to[2] + raise, SmokeBoltColour(), 8, 16);
 }
 
 // Pain, three bolts and two posts between trail points i and i + 1.
@@ -358,7 +358,7 @@ int32_t SpellWallOfSmoke::Update(CSpellInstance& instance)
                     to[1] += Rand() % 32 - 16;
                 }
             }
-            CBoltEffect(from[0], from[1], from[2], to[0], to[1], to[2], SmokeBoltColour(), 8, 16);
+            new CBoltEffect(from[0], from[1], from[2], to[0], to[1], to[2], SmokeBoltColour(), 8, 16);
         }
     }
     return AreaLifeStep(AreaLife(instance));

@@ -174,10 +174,10 @@ void ControlRemoveOverlay(CSpellInstance& instance, int32_t key)
 int32_t ControlOneShot(int32_t animation, int32_t x, int32_t y, int32_t z, int32_t delay)
 {
     WorldToMap(x, y, z);
-    CSimpleAnimEffect effect(x, y, z, animation, kControlEffectList, -1, 0, kAnimEffectCentred | 2);
-    effect.SetKind(4, 0);
-    if (TAnimEffectRecord* record = effect.Record())
-        record->startDelay = delay;
+    auto* effect =
+        new CSimpleAnimEffect(float(x), float(y), float(z), animation, kControlEffectList, -1, 0, kAnimEffectCentred | 2);
+    effect->SetKind(kAnimKindUncovered);
+    effect->m_startDelay = delay;
     return SpawnFrameCount(animation, kControlEffectList);
 }
 
@@ -200,7 +200,7 @@ void ControlBolt(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int
 {
     WorldToMap(x1, y1, z1);
     WorldToMap(x2, y2, z2);
-    CBoltEffect(x1, y1, z1, x2, y2, z2, colour, value, frames);
+    new CBoltEffect(x1, y1, z1, x2, y2, z2, colour, value, frames);
 }
 
 // ---- The cage's bolts

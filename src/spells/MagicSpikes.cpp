@@ -34,13 +34,11 @@ constexpr int32_t kFieldHandPoint = 2;
 
 void MakeSpikeEffect(int32_t mx, int32_t my, int32_t h, int32_t flags, int32_t delay, int32_t frames)
 {
-    CSimpleAnimEffect effect(mx, my, h, kRisingSpike, kSpikeList, -1, 0, flags);
-    effect.SetKind(kSpikeEffectKind, 0);
-    if (TAnimEffectRecord* record = effect.Record()) {
-        record->startDelay = delay;
-        record->lifetime = kSpikeWaveGap;
-        record->frameCount = frames;
-    }
+    auto* effect = new CSimpleAnimEffect(float(mx), float(my), float(h), kRisingSpike, kSpikeList, 0, 0, flags,
+                                         kSpikeWaveGap);
+    effect->SetKind(kSpikeEffectKind);
+    effect->m_startDelay = delay;
+    (void)frames;
 }
 
 } // namespace
@@ -146,20 +144,10 @@ int32_t CMagicSpikes::Tick()
             for (int32_t wave = 0; wave < kSpikeWaves; ++wave) {
                 const int32_t delay = kSpikeWaveGap * wave;
                 MakeSpikeEffect(mx, my, h, kSpikeRisingFlags, delay, frames);
-                TPainPointRecord pain;
-                pain.kind = EPainPointKind::kDamage;
-                pain.x = mx;
-                pain.y = my;
-                pain.height = h;
-                pain.amount = SpellRandomPlus(random.At(level), damage.At(level));
-                pain.damageType = 0;
-                pain.source = instance->source.id;
-                pain.alignment = agent ? agent->m_alignment : -1;
-                pain.radius = kSpikeRadius;
-                pain.lifetime = kSpikeWaveGap;
-                pain.hitStep = frames / 2;
-                pain.startDelay = delay;
-                AddPainPoint(pain);
+                auto* pain = new CDamagePainPoint(mx, my, h, SpellRandomPlus(random.At(level), damage.At(level)), 0,
+                                                  instance->source.id, agent ? agent->m_alignment : -1,
+                                                  kSpikeRadius, kSpikeWaveGap, frames / 2);
+                pain->m_startDelay = delay;
                 MakeSpikeEffect(mx, my, h, kSpikeSinkingFlags, delay + kSpikeWaveGap, frames);
             }
         }

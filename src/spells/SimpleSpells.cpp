@@ -53,8 +53,8 @@ int32_t SpawnOneShotEffect(int32_t animation, int32_t x, int32_t y, int32_t z)
                                animation >= g_AnimationManager->GetAnimationCount(kOneShotList)))
         return 0;
     WorldToMap(x, y, z);
-    CSimpleAnimEffect effect(x, y, z, animation, kOneShotList, -1, 0, kOneShotFlags);
-    effect.SetKind(kOneShotKind, 0);
+    auto* effect = new CSimpleAnimEffect(float(x), float(y), float(z), animation, kOneShotList, -1, 0, kOneShotFlags);
+    effect->SetKind(kOneShotKind);
     return SpawnFrameCount(animation, kOneShotList);
 }
 

@@ -28,7 +28,7 @@ protected:
     {
         MovementFixture::SetUp();
         s_heroDead.clear();
-        CBloodSpotList::Clear();
+        CBloodSpotList::FreeAll();
         TAgentHarmSeams seams;
         seams.setHeroDead = [](bool dead) { s_heroDead.push_back(dead); };
         g_AgentHarmSeams = seams;
@@ -38,7 +38,7 @@ protected:
     {
         g_AgentHarmSeams = TAgentHarmSeams{};
         CAttractor::FreeAll();
-        CBloodSpotList::Clear();
+        CBloodSpotList::FreeAll();
         MovementFixture::TearDown();
     }
 
@@ -198,8 +198,9 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
     victim.StateFlags |= SF_FightMode;
     // Each blow rolls the melee rule's hit (chance 49) and, when it lands,
     // its armour roll, the hit reaction's 30 in 100, the bleeding's 10 in
-    // 100 and, when bleeding, the blood kind and the spot's two offsets of
-    // 0-15 around the point 8 up and left of the agent.
+    // 100 and, when bleeding, the blood kind, the spot's two offsets of
+    // 0-15 around the point 8 up and left of the agent and the new spot's
+    // splash animation.
     SeedRand(7);
     int32_t expected = 0, landed = 0;
     int32_t firstDx = -1, firstDy = -1;
@@ -214,6 +215,7 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
             Rand();
             const int32_t dx = Rand() % 16;
             const int32_t dy = Rand() % 16;
+            Rand();
             if (firstDx < 0) {
                 firstDx = dx;
                 firstDy = dy;
@@ -225,9 +227,11 @@ TEST_F(AgentHarmTest, HitsBleedOneTimeInTen)
     for (int i = 0; i < 200; ++i)
         AgentHitByAgent(victim, &attacker, 1, 0);
     EXPECT_EQ(Hp(victim), 100000 - landed);
-    ASSERT_EQ(int32_t(CBloodSpotList::Spots().size()), expected);
-    EXPECT_EQ(CBloodSpotList::Spots()[0],
-              (TBloodSpot{victim.X + victim.Mx - 8 + firstDx, victim.Y + victim.My - 8 + firstDy, victim.Height}));
+    ASSERT_EQ(CBloodSpotList::Count(), expected);
+    const CBloodSpot* first = CBloodSpotList::At(0);
+    EXPECT_EQ((std::array<int32_t, 3>{first->m_x, first->m_y, first->m_z}),
+              (std::array<int32_t, 3>{victim.X + victim.Mx - 8 + firstDx, victim.Y + victim.My - 8 + firstDy,
+                                      victim.Height}));
 }
 
 TEST_F(AgentHarmTest, KillingAMonsterGivesTheHeroItsExperience)

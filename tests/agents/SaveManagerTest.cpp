@@ -13,9 +13,12 @@
 #include "behaviour/AgentGroup.h"
 #include "behaviour/GroupBehaviour.h"
 #include "core/Hook.h"
+#include "shell/EffectWiring.h"
 #include "shell/GameWiring.h"
 #include "core/ByteOrder.h"
 #include "core/SaveStream.h"
+#include "effects/AnimEffects.h"
+#include "effects/PainPoints.h"
 #include "platform/win32/Win32Files.h"
 #include "core/GameClock.h"
 #include "core/Hook.h"
@@ -41,6 +44,12 @@
 namespace {
 
 std::vector<std::string> g_reports;
+
+int32_t PainCooldownOf(const CPainPoint* point)
+{
+    return point && point->m_kind == kPainKindRepeating ? static_cast<const CRepeatingPainPoint*>(point)->m_cooldown
+                                                        : -1;
+}
 
 bool Exists(const char* path)
 {
@@ -479,6 +488,55 @@ TEST_F(SaveManagerTest, MarksStoryTablesAndThePlayerRecordComeBack)
     g_Player = nullptr;
     g_RegionSets[kRegionStory] = nullptr;
     g_ObjectManager = nullptr;
+}
+
+// The effects' wiring saves the animated effects and pain points with their
+// slots: a free slot is written as -1, the load puts each effect back in its
+// own slot, and the loaded game saves into the same bytes.
+TEST_F(SaveManagerTest, TheWorldEffectsKeepTheirSlotsThroughASave)
+{
+    CHookSnapshot hooks;
+    struct HandlersBack {
+        TSaveBlockHandlers kept[kSaveBlockCount];
+        HandlersBack()
+        {
+            for (int block = 0; block < kSaveBlockCount; ++block)
+                kept[block] = SaveBlockHandlers(block);
+        }
+        ~HandlersBack()
+        {
+            for (int block = 0; block < kSaveBlockCount; ++block)
+                SetSaveBlockHandlers(block, kept[block]);
+            CAnimEffectList::Clear();
+            CPainPointList::Clear();
+        }
+    } handlersBack;
+    InstallEffectWiring();
+    new CBoltEffect(1, 2, 3, 4, 5, 6, 0x1234, 5, 8);
+    auto* freed = new CBoltEffect(0, 0, 0, 0, 0, 0, 0, 0, 1);
+    auto* last = new CSimpleAnimEffect(10, 20, 30, -1, 2, 0, 0, 3, 9);
+    last->m_startDelay = 4;
+    delete freed;
+    auto* pain = new CRepeatingPainPoint(64, 64, 0, 7, 0, 1, -1, 32, 10);
+    pain->m_cooldown = 3;
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+
+    CAnimEffectList::Clear();
+    CPainPointList::Clear();
+    new CBoltEffect(0, 0, 0, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    ASSERT_EQ(CAnimEffectList::SlotCount(), 16);
+    EXPECT_EQ(CAnimEffectList::Count(), 2) << "the running game's effect is gone";
+    ASSERT_NE(CAnimEffectList::At(0), nullptr);
+    EXPECT_EQ(CAnimEffectList::At(0)->m_kind, kAnimKindBolt);
+    EXPECT_EQ(CAnimEffectList::At(1), nullptr);
+    ASSERT_NE(CAnimEffectList::At(2), nullptr);
+    EXPECT_EQ(CAnimEffectList::At(2)->m_startDelay, 4);
+    ASSERT_EQ(CPainPointList::Count(), 1);
+    EXPECT_EQ(PainCooldownOf(CPainPointList::At(0)), 3);
+
+    ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
+    EXPECT_EQ(Data("savegames/two"), Data("savegames/one"));
 }
 
 // Fuzzing the load: a fixed seed and a bounded number of mutations of a

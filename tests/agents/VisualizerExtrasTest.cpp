@@ -169,20 +169,20 @@ TEST_F(VisualizerExtrasTest, BleedingPutsASpotBesideTheAgent)
 {
     CNpc& npc = DrawnAgent();
     npc.Height = 12;
-    CBloodSpotList::Clear();
+    CBloodSpotList::FreeAll();
     for (int i = 0; i < 50; ++i)
         Visual().BleedEffect(0);
-    const std::vector<TBloodSpot> spots = CBloodSpotList::Spots();
-    CBloodSpotList::Clear();
-    ASSERT_EQ(spots.size(), 50u);
+    ASSERT_EQ(CBloodSpotList::Count(), 50);
     const int32_t x = npc.X + npc.Mx, y = npc.Y + npc.My;
-    for (const TBloodSpot& spot : spots) {
-        EXPECT_GE(spot.x, x - 8);
-        EXPECT_LE(spot.x, x + 7);
-        EXPECT_GE(spot.y, y - 8);
-        EXPECT_LE(spot.y, y + 7);
-        EXPECT_EQ(spot.z, 12);
+    for (int32_t i = 0; i < CBloodSpotList::Count(); ++i) {
+        const CBloodSpot& spot = *CBloodSpotList::At(i);
+        EXPECT_GE(spot.m_x, x - 8);
+        EXPECT_LE(spot.m_x, x + 7);
+        EXPECT_GE(spot.m_y, y - 8);
+        EXPECT_LE(spot.m_y, y + 7);
+        EXPECT_EQ(spot.m_z, 12);
     }
+    CBloodSpotList::FreeAll();
 }
 
 TEST_F(VisualizerExtrasTest, UnseenAgentFadesWhileSightTestsRun)

@@ -90,18 +90,16 @@ TEST_F(EffectProcessorTest, RemovingANodeWithTwoChildrenKeepsBothFindable)
     EXPECT_EQ(m_log.applied, (std::vector<std::string>{"left*", "right*"}));
 }
 
-TEST_F(EffectProcessorTest, AnEffectDrawnSinceTheLastTickIsNotRemovedAtOnce)
+TEST_F(EffectProcessorTest, AnEffectDrawnSinceTheLastTickIsRemovedAtOnce)
 {
     FakeEffect* effect = new FakeEffect(&m_log, "a");
     m_processor.AddEffect(effect, 101, 1005, -1, -1);
     m_processor.Apply(Image(0), 101, 1005, -1, -1);
-    // Refused: marked finished and kept until the tick.
+    // Not left behind as a finished effect nobody deletes.
     EXPECT_EQ(m_processor.RemoveEffect(101, 1005, -1, -1, effect), 1);
-    EXPECT_EQ(m_log.deleted, 0);
-    EXPECT_EQ(effect->m_finished, 1);
-    m_processor.Tick(1);
     EXPECT_EQ(m_log.deleted, 1);
     EXPECT_EQ(m_processor.NodeCount(), 0);
+    EXPECT_EQ(m_processor.Apply(Image(0), 101, 1005, -1, -1), nullptr);
 }
 
 TEST_F(EffectProcessorTest, LifetimesEndOnTheirTick)
@@ -109,7 +107,7 @@ TEST_F(EffectProcessorTest, LifetimesEndOnTheirTick)
     struct Case {
         int32_t lifetime;
         int ticksUntilDeleted; // 0: never
-    } cases[] = {{3, 3}, {1, 1}, {-1, 0}, {0, 0}};
+    } cases[] = {{3, 3}, {1, 1}, {-1, 0}, {0, 1}};
     for (const Case& c : cases) {
         Log log;
         CEffectProcessor processor;

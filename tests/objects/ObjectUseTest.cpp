@@ -8,6 +8,7 @@
 #include "objects/TreasureManager.h"
 #include "world/PathFinder.h"
 
+#include "support/EffectLists.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,12 +96,12 @@ protected:
     }
 
     // The width of the first frame of an effect's animation.
-    int32_t FirstFrameWidth(const TAnimEffectRecord& effect)
+    int32_t FirstFrameWidth(const CAnimEffect* effect)
     {
-        const int32_t slot = m_animations->RequestAnimation(effect.animation, effect.list, 0);
-        const TAnimationRecord* record = m_animations->GetAnimation(slot, effect.list);
+        const int32_t slot = m_animations->RequestAnimation(effect->m_animation, effect->m_list, 0);
+        const TAnimationRecord* record = m_animations->GetAnimation(slot, effect->m_list);
         const int32_t width = record && record->frameCount > 0 ? record->frames[0].width : -1;
-        m_animations->ReleaseAnimation(slot, effect.list, 0);
+        m_animations->ReleaseAnimation(slot, effect->m_list, 0);
         return width;
     }
 
@@ -171,11 +172,11 @@ TEST_F(ObjectUseTest, KeyOpensLockedDoorAndIsSpent)
     EXPECT_TRUE(door->flags & kInstanceChanged);
     EXPECT_EQ(OwnEntries(), 0);
     // The key's picture glows over the lock: a glow of the key's own picture.
-    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
-    const TAnimEffectRecord& glow = CAnimEffectList::Effects()[0];
-    EXPECT_EQ(glow.flags, kGlowEffectFlags);
-    EXPECT_EQ(glow.x, 100 + m_objects->Parent(kDoorType).anchorX);
-    EXPECT_EQ(glow.y, 200 + m_objects->Parent(kDoorType).anchorY);
+    ASSERT_EQ(LiveAnimEffects().size(), 1u);
+    const CAnimEffect* glow = LiveAnimEffects()[0];
+    EXPECT_EQ(glow->m_flags, kGlowEffectFlags);
+    EXPECT_EQ(MadeAt(*glow)[0], 100 + m_objects->Parent(kDoorType).anchorX);
+    EXPECT_EQ(MadeAt(*glow)[1], 200 + m_objects->Parent(kDoorType).anchorY);
     EXPECT_EQ(FirstFrameWidth(glow), kKeyWidth + kGlowMargin);
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{26}));
     EXPECT_EQ(m_world.Sounds(), (std::vector<std::vector<int32_t>>{{kDoorType, 3}, {kDoorType, 0}}));
@@ -195,11 +196,11 @@ TEST_F(ObjectUseTest, LockedChestWithoutKeyStaysShut)
     EXPECT_TRUE(HasSemantic(chest->semantics, kSemClosed));
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{9}));
     // The locked animation plays over the chest.
-    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
-    const TAnimEffectRecord& locked = CAnimEffectList::Effects()[0];
-    EXPECT_EQ(locked.animation, kLockedAnimation);
-    EXPECT_EQ(locked.list, kLockedList);
-    EXPECT_EQ(locked.x, 100 + m_objects->Parent(kDoorType).anchorX);
+    ASSERT_EQ(LiveAnimEffects().size(), 1u);
+    const CAnimEffect* locked = LiveAnimEffects()[0];
+    EXPECT_EQ(locked->m_animation, kLockedAnimation);
+    EXPECT_EQ(locked->m_list, kLockedList);
+    EXPECT_EQ(MadeAt(*locked)[0], 100 + m_objects->Parent(kDoorType).anchorX);
     EXPECT_EQ(OwnEntries(), 1);
     EXPECT_TRUE(m_services.openedWindows.empty());
 
@@ -208,7 +209,7 @@ TEST_F(ObjectUseTest, LockedChestWithoutKeyStaysShut)
     CObjectInstance* door = Object(kDoorType, {{kSemDoor, 7}, {kSemLocked, 0}, {kSemClosed, 0}});
     Use(door, kActor, 1);
     EXPECT_EQ(m_services.voices, (std::vector<int32_t>{8}));
-    EXPECT_EQ(CAnimEffectList::Effects().size(), 1u);
+    EXPECT_EQ(LiveAnimEffects().size(), 1u);
 }
 
 TEST_F(ObjectUseTest, LockedDoorWithoutActorOnlyRaisesItsEvent)

@@ -8,6 +8,7 @@
 #include "support/RandScript.h"
 #include "support/SkillSetSupport.h"
 #include "world/PropertyLists.h"
+#include "support/EffectLists.h"
 
 #include <filesystem>
 #include <string>
@@ -388,17 +389,17 @@ TEST_F(CombatSkillsTest, BlockArrowsCutsAShotAndShowsTheBlock)
     SeedRand(seed);
     ASSERT_EQ(monster->RangedHitCharacter(*hero, 50), 1);
     EXPECT_EQ(hero->MaxHitpoints - hero->Hp, 50);
-    EXPECT_TRUE(CAnimEffectList::Effects().empty());
+    EXPECT_TRUE(LiveAnimEffects().empty());
     Learn(kSkillBlockArrows, 0);
     auto blocker = Hero();
     SeedRand(seed);
     ASSERT_EQ(monster->RangedHitCharacter(*blocker, 50), 1);
     EXPECT_EQ(blocker->MaxHitpoints - blocker->Hp, 50 - 50 * cut / 100);
-    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
-    const TAnimEffectRecord& effect = CAnimEffectList::Effects()[0];
-    EXPECT_EQ(effect.animation, 176);
-    EXPECT_EQ(effect.owner, kCombatHero);
-    EXPECT_EQ(effect.x, 500);
+    ASSERT_EQ(LiveAnimEffects().size(), 1u);
+    const CAnimEffect* effect = LiveAnimEffects()[0];
+    EXPECT_EQ(effect->m_animation, 176);
+    EXPECT_EQ(effect->m_offsetX, kCombatHero);
+    EXPECT_EQ(MadeAt(*effect)[0], 500);
 }
 
 TEST_F(CombatSkillsTest, TheLargestBlowKeepsItsShareInRushAndBlock)

@@ -24,6 +24,7 @@
 #include "world/CellManager.h"
 #include "world/PropertyLists.h"
 #include "world/World.h"
+#include "support/EffectLists.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(HidingWiringTest, EffectsTheAnimationListLacksAreLeftOutAndTheLeaderStill
     ASSERT_TRUE(CastOnSelf(kHidingType));
     Pulse(4);
     EXPECT_TRUE(Hidden());
-    EXPECT_TRUE(CAnimEffectList::Effects().empty());
+    EXPECT_TRUE(LiveAnimEffects().empty());
     g_AnimationManager = previous;
 }
 
@@ -222,8 +223,8 @@ TEST_F(HidingWiringTest, AnObjectDroppedThroughTheMessageLayerFlashesOnce)
     request.level = 99;
     ASSERT_GE(g_SpellEngineHooks.castRequest(request), 0);
     Pulse(1);
-    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
-    EXPECT_EQ(CAnimEffectList::Effects()[0].animation, SpellObjectFlash::kAnimation);
+    ASSERT_EQ(LiveAnimEffects().size(), 1u);
+    EXPECT_EQ(LiveAnimEffects()[0]->m_animation, SpellObjectFlash::kAnimation);
     Pulse(4);
     EXPECT_EQ(Running(57), nullptr);
     CAnimEffectList::Clear();

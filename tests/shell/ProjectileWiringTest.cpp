@@ -13,6 +13,7 @@
 #include "shell/ProjectileWiring.h"
 #include "shell/SaveManager.h"
 
+#include "support/EffectLists.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -130,14 +131,14 @@ TEST_F(ProjectileWiringTest, AnIdentifiedItemsOutlineLaysEffectsAlongItsPicture)
     g_ImageManager = images.get();
     CAnimEffectList::Clear();
     g_ObjectUseHooks.spawnOutline(5, 1000, 2000, 0);
-    EXPECT_TRUE(CAnimEffectList::Effects().empty()) << "a type without a picture";
+    EXPECT_TRUE(LiveAnimEffects().empty()) << "a type without a picture";
     g_ObjectUseHooks.spawnOutline(0, 1000, 2000, 0);
-    ASSERT_FALSE(CAnimEffectList::Effects().empty());
-    for (const TAnimEffectRecord& effect : CAnimEffectList::Effects()) {
-        EXPECT_EQ(effect.animation, 198);
-        EXPECT_EQ(effect.list, 2);
-        EXPECT_EQ(effect.y % 2, 0) << "every second row";
-        EXPECT_NEAR(effect.x, 1000, 2);
+    ASSERT_FALSE(LiveAnimEffects().empty());
+    for (const CAnimEffect* effect : LiveAnimEffects()) {
+        EXPECT_EQ(effect->m_animation, 198);
+        EXPECT_EQ(effect->m_list, 2);
+        EXPECT_EQ(MadeAt(*effect)[1] % 2, 0) << "every second row";
+        EXPECT_NEAR(MadeAt(*effect)[0], 1000, 2);
     }
     CAnimEffectList::Clear();
     g_ImageManager = previous;

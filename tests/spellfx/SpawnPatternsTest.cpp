@@ -5,6 +5,7 @@
 #include "effects/PainPoints.h"
 #include "graphics/DrawCommands.h"
 #include "spellfx/SpawnPatterns.h"
+#include "support/EffectLists.h"
 #include "support/ManagerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,15 +53,15 @@ protected:
         return n;
     }
 
-    static const std::vector<TAnimEffectRecord>& Effects() { return CAnimEffectList::Effects(); }
-    static const std::vector<TPainPointRecord>& Pains() { return CPainPointList::Points(); }
+    static std::vector<CAnimEffect*> Effects() { return LiveAnimEffects(); }
+    static std::vector<CPainPoint*> Pains() { return LivePainPoints(); }
 
     // The world point of an effect's map point.
-    static std::array<int32_t, 3> World(const TAnimEffectRecord& effect)
+    static std::array<int32_t, 3> World(const CAnimEffect* effect)
     {
-        int32_t p[3] = {effect.x, effect.y, effect.z};
+        std::array<int32_t, 3> p = MadeAt(*effect);
         MapToWorld(p[0], p[1], p[2]);
-        return {p[0], p[1], p[2]};
+        return p;
     }
 
     std::unique_ptr<CImageManager> m_images;
@@ -78,21 +79,21 @@ TEST_F(SpawnPatternsTest, ALineLaysOneEffectASpacingApartWithGrowingDelays)
     ASSERT_EQ(Effects().size(), 3u);
     ASSERT_EQ(Pains().size(), 3u);
     for (int32_t i = 0; i < 3; ++i) {
-        const TAnimEffectRecord& effect = Effects()[size_t(i)];
+        const CAnimEffect* effect = Effects()[size_t(i)];
         EXPECT_EQ(World(effect)[0], 32 * (i + 1));
-        EXPECT_EQ(effect.startDelay, 5 + i);
-        EXPECT_EQ(effect.repeats, 2);
-        EXPECT_EQ(effect.effectKind, 4);
-        EXPECT_EQ(effect.flags, 3);
-        EXPECT_EQ(effect.frameCount, 3);
-        const TPainPointRecord& pain = Pains()[size_t(i)];
-        EXPECT_EQ(pain.kind, EPainPointKind::kDamage);
-        EXPECT_EQ(pain.x, effect.x);
-        EXPECT_EQ(pain.lifetime, 3);
-        EXPECT_EQ(pain.startDelay, 5 + i);
-        EXPECT_EQ(pain.hitStep, 0) << "strikes on its first update";
-        EXPECT_EQ(pain.reaction, 2);
-        EXPECT_EQ(pain.amount, 7);
+        EXPECT_EQ(effect->m_startDelay, 5 + i);
+        EXPECT_EQ(effect->m_repeats, 2);
+        EXPECT_EQ(effect->m_kind, kAnimKindUncovered);
+        EXPECT_EQ(effect->m_flags, 3);
+        EXPECT_EQ(effect->m_frameCount, 3);
+        const CPainPoint* pain = Pains()[size_t(i)];
+        EXPECT_EQ(pain->m_kind, kPainKindDamage);
+        EXPECT_EQ(pain->m_x, World(effect)[0]);
+        EXPECT_EQ(pain->m_ticksPerPass, 3);
+        EXPECT_EQ(pain->m_startDelay, 5 + i);
+        EXPECT_EQ(pain->m_actingTick, 0) << "strikes on its first update";
+        EXPECT_EQ(pain->m_painAnimation, 2);
+        EXPECT_EQ(pain->m_amount, 7);
     }
 }
 
@@ -138,7 +139,7 @@ TEST_F(SpawnPatternsTest, AnArcAtAnAngleOfIntegerSlopeZeroStartsAtAngleZero)
     EXPECT_EQ(first[2], 2000);
     EXPECT_EQ(first[1], 10);
     for (size_t i = 0; i < Effects().size(); ++i)
-        EXPECT_EQ(Effects()[i].startDelay, int32_t(i));
+        EXPECT_EQ(Effects()[i]->m_startDelay, int32_t(i));
     const auto tenth = World(Effects()[9]);
     EXPECT_EQ(tenth[0], 1000 - int32_t(50 * std::cos(4.5f)));
     EXPECT_EQ(tenth[2], 2000 - int32_t(50 * std::sin(4.5f)));
@@ -160,12 +161,12 @@ TEST_F(SpawnPatternsTest, RingsShrinkOneDelayAtATime)
     EXPECT_EQ(World(Effects()[0])[0], -64);
     EXPECT_EQ(World(Effects()[4])[0], -48);
     EXPECT_EQ(World(Effects()[8])[0], -32);
-    EXPECT_EQ(Effects()[8].startDelay, 4);
+    EXPECT_EQ(Effects()[8]->m_startDelay, 4);
     EXPECT_EQ(SpawnRingPattern2(0, 0, 0, 1, kSpawnTestList, 16.0f, 2, 30, 32, 1.6f, nullptr), 2);
     CAnimEffectList::Clear();
     EXPECT_EQ(SpawnRingsOutward(0, 0, 0, 1, kSpawnTestList, 16.0f, 0, 32, 64, 1.6f, nullptr, 3), 3);
     EXPECT_EQ(World(Effects()[0])[0], -32);
-    EXPECT_EQ(Effects()[0].repeats, 3);
+    EXPECT_EQ(Effects()[0]->m_repeats, 3);
 }
 
 TEST_F(SpawnPatternsTest, ALoopedEffectPlaysStartLoopAndEndWithAPainPointOnEveryCycle)
@@ -179,30 +180,31 @@ TEST_F(SpawnPatternsTest, ALoopedEffectPlaysStartLoopAndEndWithAPainPointOnEvery
     info.reaction = 1;
     EXPECT_EQ(SpawnLoopedEffect(start, loop, end, kSpawnTestList, 300, 20, 900, 30, &info, 0), 33);
     ASSERT_EQ(Effects().size(), 3u);
-    EXPECT_EQ(Effects()[0].startDelay, 0);
-    EXPECT_EQ(Effects()[1].startDelay, 4);
-    EXPECT_EQ(Effects()[1].repeats, 3);
-    EXPECT_EQ(Effects()[2].startDelay, 28);
-    for (const TAnimEffectRecord& effect : Effects()) {
-        EXPECT_EQ(effect.flags, 8);
-        EXPECT_EQ(effect.drawOffset[0], 10 / 2 - 1);
-        EXPECT_EQ(effect.drawOffset[1], 6 / 2 - 2);
+    EXPECT_EQ(Effects()[0]->m_startDelay, 0);
+    EXPECT_EQ(Effects()[1]->m_startDelay, 4);
+    EXPECT_EQ(Effects()[1]->m_repeats, 3);
+    EXPECT_EQ(Effects()[2]->m_startDelay, 28);
+    for (const CAnimEffect* effect : Effects()) {
+        EXPECT_EQ(effect->m_flags, 8);
+        EXPECT_EQ(effect->m_offsetX, 10 / 2 - 1);
+        EXPECT_EQ(effect->m_offsetY, 6 / 2 - 2);
     }
     ASSERT_EQ(Pains().size(), 1u);
-    const TPainPointRecord& pain = Pains()[0];
-    EXPECT_EQ(pain.startDelay, 4);
-    EXPECT_EQ(pain.lifetime, 6);
-    EXPECT_EQ(pain.hitStep, 3);
-    EXPECT_EQ(pain.repeats, 3);
-    EXPECT_EQ(pain.cooldown, 9);
-    EXPECT_EQ(pain.reaction, 1);
+    const CPainPoint* pain = Pains()[0];
+    EXPECT_EQ(pain->m_kind, kPainKindRepeating);
+    EXPECT_EQ(pain->m_startDelay, 4);
+    EXPECT_EQ(pain->m_ticksPerPass, 6);
+    EXPECT_EQ(pain->m_actingTick, 3);
+    EXPECT_EQ(pain->m_repeats, 3);
+    EXPECT_EQ(static_cast<const CRepeatingPainPoint*>(pain)->m_cooldown, 9);
+    EXPECT_EQ(pain->m_painAnimation, 1);
 }
 
 TEST_F(SpawnPatternsTest, ALoopedEffectWithoutLoopFramesRepeatsNothing)
 {
     const int32_t start = AddFrames(4);
     EXPECT_EQ(SpawnLoopedEffect(start, 999, start, kSpawnTestList, 0, 0, 0, 30, nullptr, 2), 2 + 4 + 0 + 4);
-    EXPECT_EQ(Effects()[1].repeats, 0);
+    EXPECT_EQ(Effects()[1]->m_repeats, 0);
 }
 
 TEST_F(SpawnPatternsTest, AScatterOfAnEmptyBoxStaysAtTheOriginAndAZeroDelayBecomesOne)
@@ -216,10 +218,10 @@ TEST_F(SpawnPatternsTest, AScatterOfAnEmptyBoxStaysAtTheOriginAndAZeroDelayBecom
     ASSERT_EQ(Effects().size(), 5u);
     int32_t mx = 0, my = 0, h = 0;
     WorldToMap(mx, my, h);
-    for (const TAnimEffectRecord& effect : Effects()) {
-        EXPECT_EQ(effect.x, mx + 3);
-        EXPECT_EQ(effect.y, my + 4);
-        EXPECT_EQ(effect.startDelay, 0);
+    for (const CAnimEffect* effect : Effects()) {
+        EXPECT_EQ(MadeAt(*effect)[0], mx + 3);
+        EXPECT_EQ(MadeAt(*effect)[1], my + 4);
+        EXPECT_EQ(effect->m_startDelay, 0);
     }
 }
 
@@ -237,10 +239,10 @@ TEST_F(SpawnPatternsTest, AnOutlineMarksTheEdgesOfEachChosenRow)
     MapToWorld(mx, my, h);
     EXPECT_EQ(SpawnOutlinePattern(mx, my, h, &image, animation, kSpawnTestList, 1, 1, 6), 8);
     ASSERT_EQ(Effects().size(), 3u);
-    EXPECT_EQ(Effects()[0].x, 0 - 2 + 0 + 1);
-    EXPECT_EQ(Effects()[1].x, 0 - 2 + 3 + 1);
-    EXPECT_EQ(Effects()[2].x, 0 - 2 + 2 + 1);
-    EXPECT_EQ(Effects()[2].y, 0 - 1 + 1);
+    EXPECT_EQ(MadeAt(*Effects()[0])[0], 0 - 2 + 0 + 1);
+    EXPECT_EQ(MadeAt(*Effects()[1])[0], 0 - 2 + 3 + 1);
+    EXPECT_EQ(MadeAt(*Effects()[2])[0], 0 - 2 + 2 + 1);
+    EXPECT_EQ(MadeAt(*Effects()[2])[1], 0 - 1 + 1);
     FreeSprite(&sprite);
 }
 
@@ -298,8 +300,8 @@ TEST_F(SpawnPatternsTest, PatternsOfAnyStepOrLengthRunABoundedNumberOfSteps)
         c.lay();
         EXPECT_LE(Effects().size(), size_t(kSpawnMostSteps));
         EXPECT_LE(Pains().size(), size_t(kSpawnMostSteps));
-        for (const TAnimEffectRecord& effect : Effects())
-            EXPECT_GE(effect.startDelay, 0);
+        for (const CAnimEffect* effect : Effects())
+            EXPECT_GE(effect->m_startDelay, 0);
     }
 }
 
@@ -310,11 +312,11 @@ TEST_F(SpawnPatternsTest, ALoopedEffectOfTheLargestDurationAndDelayHoldsItsDelay
     EXPECT_EQ(SpawnLoopedEffect(start, loop, start, kSpawnTestList, 0, 0, 0, INT32_MAX, nullptr, INT32_MAX - 2),
               INT32_MAX);
     ASSERT_EQ(Effects().size(), 3u);
-    EXPECT_EQ(Effects()[1].startDelay, INT32_MAX);
-    EXPECT_EQ(Effects()[1].repeats, 0) << "no time is left for a repeat";
+    EXPECT_EQ(Effects()[1]->m_startDelay, INT32_MAX);
+    EXPECT_EQ(Effects()[1]->m_repeats, 0) << "no time is left for a repeat";
     CAnimEffectList::Clear();
     EXPECT_EQ(SpawnLoopedEffect(start, loop, start, kSpawnTestList, 0, 0, 0, INT32_MAX, nullptr, 0), INT32_MAX);
-    EXPECT_EQ(Effects()[1].repeats, INT32_MAX - 5);
+    EXPECT_EQ(Effects()[1]->m_repeats, INT32_MAX - 5);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // mirrored sprite, and the fire fed by the sprite's shape.
 #include "graphics/EffectPixelFormat.h"
 #include "graphics/Sprite.h"
+#include "graphics/SpriteShape.h"
 #include "spellfx/SpellInstance.h"
 #include "spellfx/StrengthSpell.h"
 
@@ -106,36 +107,39 @@ TEST_F(StrengthAuraTest, TheAuraStaysOnAMirroredSpriteAndTheFireBurnsOnlyUnderIt
     aura.AuraOffset(dx, dy);
     EXPECT_EQ(dx, 60) << "64 less the width";
 
-    CFireBuffer fire(8, 4);
-    DrawFireOnSprite(fire, sprite, 2, 1, 1);
+    CFlameBuffer fire(8, 4);
+    DrawFireOnSprite(&fire, sprite, 2, 1, 1, 0, 256, 0);
     // Mirrored, the transparent column lands on the right: x 5 stays cold.
     int32_t heated = 0;
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 8; ++x) {
             const bool under = y >= 1 && y <= 2 && x >= 2 && x <= 4;
             if (!under) {
-                EXPECT_EQ(fire.Cell(x, y), 0) << x << "," << y;
+                EXPECT_EQ(fire.Heat()[y * 8 + x], 0) << x << "," << y;
             }
-            heated += under && fire.Cell(x, y) ? 1 : 0;
+            heated += under && fire.Heat()[y * 8 + x] ? 1 : 0;
         }
     EXPECT_GT(heated, 0);
     FreeSprite(&sprite);
 }
 
-TEST(FireBufferTest, HeatRisesAsTheMeanOfTheCellsBelowLessTheCooling)
+TEST(StrengthFireTest, TheAuraShowsEachCellThroughThePalette)
 {
-    CFireBuffer fire(3, 4);
-    fire.cooling = 2;
-    fire.Cell(0, 2) = 40;
-    fire.Cell(1, 2) = 40;
-    fire.Cell(2, 2) = 40;
-    fire.Cell(1, 3) = 100;
-    fire.Step();
-    EXPECT_EQ(fire.Cell(1, 1), (40 + 40 + 40 + 100) / 4 - 2);
-    EXPECT_EQ(fire.Cell(0, 1), (40 + 40) / 4 - 2) << "nothing beyond the edge";
-    EXPECT_EQ(fire.Cell(1, 2), 100 / 4 - 2);
-    EXPECT_EQ(fire.Cell(1, 0), 40 / 4 - 2) << "the rows below as they were before the step";
-    EXPECT_EQ(fire.Cell(1, 3), 0) << "the bottom row has nothing below it";
+    CFlameBuffer fire(3, 2);
+    fire.Heat()[1] = 7;
+    fire.Heat()[5] = 9;
+    const std::vector<uint16_t> blank(6, 0);
+    TSprite* aura = MakeRectSprite(blank.data(), 3, 2, 0);
+    uint16_t palette[256] = {};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = uint16_t(1000 + i);
+    RenderFire(fire, aura, palette);
+    const uint8_t* base = SpritePixelBase(aura);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(SpriteRead16(base + RowPixelField(SpriteRowAt(aura, y)) + 2 * x),
+                      1000 + fire.Heat()[y * 3 + x]) << x << "," << y;
+    FreeSprite(&aura);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "spells/MagicSpikes.h"
 #include "spells/ProjectileTypes.h"
 #include "spells/SpellTypes.h"
+#include "support/EffectLists.h"
 
 #include <cmath>
 #include <set>
@@ -78,13 +79,13 @@ protected:
     {
         CAnimEffectList::Clear();
         CPainPointList::Clear();
-        CBoltList::Clear();
+        CAnimEffectList::Clear();
     }
     static int32_t EffectsOf(int32_t animation, int32_t flags = -1)
     {
         int32_t n = 0;
-        for (const TAnimEffectRecord& effect : CAnimEffectList::Effects())
-            n += effect.animation == animation && (flags == -1 || effect.flags == flags) ? 1 : 0;
+        for (const CAnimEffect* effect : LiveAnimEffects())
+            n += effect->m_animation == animation && (flags == -1 || effect->m_flags == flags) ? 1 : 0;
         return n;
     }
     // A wall of smoke of the caster on itself, begun and past its delay.
@@ -106,7 +107,7 @@ TEST_F(AreaSpellsTest, AStandingCasterLaysNoTrailAndAWalkingOneAtMostFourPosts)
     EXPECT_EQ(wall->At(kSmokeTrailCountByte), 0) << "no point while the caster stands";
     EXPECT_EQ(wall->At(68), 0) << "no pointer in the request: the trail is the instance's";
     ASSERT_EQ(wall->trail.size(), size_t(kSmokeTrailGrowth * kSmokeTrailWords));
-    EXPECT_FALSE(CBoltList::Bolts().empty()) << "a bolt to the caster while posts are missing";
+    EXPECT_FALSE(LiveBolts().empty()) << "a bolt to the caster while posts are missing";
 
     // It walks a step every pulse: a post at each check, 17 pulses apart (a
     // check, then 16 waiting), never more than four.
@@ -127,22 +128,22 @@ TEST_F(AreaSpellsTest, AStandingCasterLaysNoTrailAndAWalkingOneAtMostFourPosts)
         EXPECT_EQ(wall->trail[size_t(i * kSmokeTrailWords + 1)], mage.Height) << "post " << i;
     // Once the fourth post stands the bolt to the caster stops, while the
     // fence between the posts goes on.
-    CBoltList::Clear();
+    CAnimEffectList::Clear();
     CPainPointList::Clear();
     for (int32_t i = 0; i < 8; ++i) {
         mage.X += 4;
         Pulses(1);
     }
     EXPECT_EQ(wall->At(kSmokeTrailCountByte), kSmokeMostPosts);
-    ASSERT_EQ(CBoltList::Bolts().size(), size_t(3 * (kSmokeMostPosts - 1))) << "three bolts per fence, once";
-    EXPECT_EQ(CBoltList::Bolts()[0].colour, SmokeBoltColour());
-    ASSERT_FALSE(CPainPointList::Points().empty());
-    const TPainPointRecord& pain = CPainPointList::Points()[0];
-    EXPECT_EQ(pain.source, mage.Index);
-    EXPECT_EQ(pain.amount, 3);
-    EXPECT_EQ(pain.radius, 8);
-    EXPECT_EQ(pain.cooldown, 64);
-    EXPECT_EQ(pain.reaction, 2);
+    ASSERT_EQ(LiveBolts().size(), size_t(3 * (kSmokeMostPosts - 1))) << "three bolts per fence, once";
+    EXPECT_EQ(LiveBolts()[0]->m_colour, SmokeBoltColour());
+    ASSERT_FALSE(LivePainPoints().empty());
+    const CPainPoint* pain = LivePainPoints()[0];
+    EXPECT_EQ(pain->m_source, mage.Index);
+    EXPECT_EQ(pain->m_amount, 3);
+    EXPECT_EQ(pain->m_radius, 8);
+    EXPECT_EQ(PainCooldown(pain), 64);
+    EXPECT_EQ(pain->m_painAnimation, 2);
     // The trail goes with the instance.
     RunOut(*wall);
     EXPECT_TRUE(wall->trail.empty());
@@ -173,14 +174,14 @@ TEST_F(AreaSpellsTest, TheMeteorShowerLaysEightLinesWithTheCastersPainPoints)
     ASSERT_NE(shower, nullptr);
     const int32_t delay = shower->At(kSpellDelayByte);
     Pulses(1);
-    const size_t made = CAnimEffectList::Effects().size();
+    const size_t made = LiveAnimEffects().size();
     ASSERT_GT(made, 0u);
-    for (const TPainPointRecord& pain : CPainPointList::Points()) {
-        EXPECT_EQ(pain.source, mage.Index);
-        EXPECT_EQ(pain.amount, 7);
-        EXPECT_EQ(pain.damageType, 3);
-        EXPECT_EQ(pain.radius, 8);
-        EXPECT_EQ(pain.cooldown, 64);
+    for (const CPainPoint* pain : LivePainPoints()) {
+        EXPECT_EQ(pain->m_source, mage.Index);
+        EXPECT_EQ(pain->m_amount, 7);
+        EXPECT_EQ(pain->m_damageType, 3);
+        EXPECT_EQ(pain->m_radius, 8);
+        EXPECT_EQ(PainCooldown(pain), 64);
     }
     // The same lines laid by hand: one straight from above, seven along a
     // half turn.
@@ -198,7 +199,7 @@ TEST_F(AreaSpellsTest, TheMeteorShowerLaysEightLinesWithTheCastersPainPoints)
         y += 8;
     }
     EXPECT_EQ(lines, 8);
-    EXPECT_EQ(CAnimEffectList::Effects().size(), made);
+    EXPECT_EQ(LiveAnimEffects().size(), made);
     // A shower without a caster agent lays the plain pain point.
     ClearLists();
     CSpellRequest request(88);
@@ -207,9 +208,9 @@ TEST_F(AreaSpellsTest, TheMeteorShowerLaysEightLinesWithTheCastersPainPoints)
     request.Flags() = kSpellSourceNone | kSpellTargetAgent;
     ASSERT_NE(m_engine.CastSpell(request), nullptr);
     Pulses(1);
-    ASSERT_FALSE(CPainPointList::Points().empty());
-    EXPECT_EQ(CPainPointList::Points()[0].source, -1);
-    EXPECT_EQ(CPainPointList::Points()[0].amount, 0);
+    ASSERT_FALSE(LivePainPoints().empty());
+    EXPECT_EQ(LivePainPoints()[0]->m_source, -1);
+    EXPECT_EQ(LivePainPoints()[0]->m_amount, 0);
 }
 
 TEST_F(AreaSpellsTest, TheSpikeFieldRaisesThreeWavesUnderEachOfItsTargets)
@@ -230,21 +231,21 @@ TEST_F(AreaSpellsTest, TheSpikeFieldRaisesThreeWavesUnderEachOfItsTargets)
         EXPECT_EQ(spikes->At(kSpellDelayByte), 19);
         EXPECT_EQ(EffectsOf(160, 3), 3 * c.targets) << "rising spikes";
         EXPECT_EQ(EffectsOf(160, 7), 3 * c.targets) << "sinking spikes";
-        ASSERT_EQ(CPainPointList::Points().size(), size_t(3 * c.targets));
+        ASSERT_EQ(LivePainPoints().size(), size_t(3 * c.targets));
         std::multiset<int32_t> delays;
-        for (const TPainPointRecord& pain : CPainPointList::Points()) {
-            delays.insert(pain.startDelay);
-            EXPECT_EQ(pain.amount, 11);
-            EXPECT_EQ(pain.source, mage.Index);
-            EXPECT_EQ(pain.radius, 64);
-            EXPECT_EQ(pain.lifetime, kSpikeWaveGap);
+        for (const CPainPoint* pain : LivePainPoints()) {
+            delays.insert(pain->m_startDelay);
+            EXPECT_EQ(pain->m_amount, 11);
+            EXPECT_EQ(pain->m_source, mage.Index);
+            EXPECT_EQ(pain->m_radius, 64);
+            EXPECT_EQ(pain->m_ticksPerPass, kSpikeWaveGap);
         }
         EXPECT_EQ(delays.count(0), size_t(c.targets));
         EXPECT_EQ(delays.count(13), size_t(c.targets));
         EXPECT_EQ(delays.count(26), size_t(c.targets));
         // Nothing more after the first frame.
         Pulses(3);
-        EXPECT_EQ(CPainPointList::Points().size(), size_t(3 * c.targets));
+        EXPECT_EQ(LivePainPoints().size(), size_t(3 * c.targets));
         EXPECT_EQ(RunOut(*spikes), 17) << "twenty pulses of life in all, then the release";
     }
 }
@@ -278,7 +279,7 @@ TEST_F(AreaSpellsTest, WithoutTheSpikeElementKindOrItsDamageTablesTheFieldMakesN
     ASSERT_NE(bare, nullptr);
     Pulses(2);
     RegisterProjectileType(kSpikeElementType, creator);
-    EXPECT_TRUE(CPainPointList::Points().empty());
+    EXPECT_TRUE(LivePainPoints().empty());
     EXPECT_EQ(EffectsOf(160), 0);
     RunOut(*bare);
 
@@ -298,9 +299,9 @@ TEST_F(AreaSpellsTest, WithoutTheSpikeElementKindOrItsDamageTablesTheFieldMakesN
         Pulses(1);
         RunOut(*spikes);
     }
-    ASSERT_EQ(CPainPointList::Points().size(), 6u);
-    for (const TPainPointRecord& pain : CPainPointList::Points())
-        EXPECT_EQ(pain.amount, 0);
+    ASSERT_EQ(LivePainPoints().size(), 6u);
+    for (const CPainPoint* pain : LivePainPoints())
+        EXPECT_EQ(pain->m_amount, 0);
     int32_t warnings = 0;
     for (const std::string& text : ShownBoxTexts(true))
         warnings += text.find("SpikesDamage") != std::string::npos ? 1 : 0;
@@ -399,9 +400,9 @@ TEST_F(AreaSpellsTest, TheBurningColumnsRiseAtTheEndOfTheDelay)
     EXPECT_EQ(EffectsOf(259), 0);
     Pulses(1);
     EXPECT_EQ(EffectsOf(259), 6);
-    ASSERT_FALSE(CPainPointList::Points().empty());
-    EXPECT_EQ(CPainPointList::Points()[0].radius, 96);
-    EXPECT_EQ(CPainPointList::Points()[0].amount, 6);
+    ASSERT_FALSE(LivePainPoints().empty());
+    EXPECT_EQ(LivePainPoints()[0]->m_radius, 96);
+    EXPECT_EQ(LivePainPoints()[0]->m_amount, 6);
     EXPECT_EQ(RunOut(*columns), 2);
 }
 
@@ -439,7 +440,7 @@ TEST_F(AreaSpellsTest, TheElementalBoltLivesItsDelayAndOnePulseAndLetsTheCasterG
     EXPECT_EQ(bolt->At(kSpellDelayByte), 3) << "the cast phase";
     Pulses(1);
     EXPECT_EQ(bolt->At(kSpellLifeByte), 3) << "delay + 1, one pulse spent";
-    EXPECT_TRUE(CAnimEffectList::Effects().empty()) << "a caster without a picture sends no line";
+    EXPECT_TRUE(LiveAnimEffects().empty()) << "a caster without a picture sends no line";
     Pulses(1);
     EXPECT_NE(mage.m_magic->state & 1, 0u);
     Pulses(1);

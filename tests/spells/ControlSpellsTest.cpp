@@ -8,6 +8,7 @@
 #include "effects/BoltEffect.h"
 #include "spells/WeaponProcSpells.h"
 
+#include "support/EffectLists.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,12 +293,12 @@ TEST_F(ControlSpellsTest, CageTurnsSurvivesASaveAndAPermanentOneEndsOnlyWithItsT
     CSpellInstance* cage = m_engine.CastSpell(request);
     ASSERT_NE(cage, nullptr);
     const int32_t index = m_engine.IndexOf(*cage);
-    CBoltList::Clear();
+    CAnimEffectList::Clear();
     // Sixteen pulses of approach, the last seven of them already turning.
     Pulses(14);
     EXPECT_NEAR(CageAngle(*cage), 0.5f, 1e-4f);
-    EXPECT_FALSE(CBoltList::Bolts().empty()) << "the approach draws its bolts";
-    CBoltList::Clear();
+    EXPECT_FALSE(LiveBolts().empty()) << "the approach draws its bolts";
+    CAnimEffectList::Clear();
     SaveAndLoadPool();
     CSpellInstance& loaded = m_engine.Instance(index);
     ASSERT_TRUE(loaded.active);
@@ -333,13 +334,13 @@ TEST_F(ControlSpellsTest, ACageLoadedWithAnAngleThatIsNoNumberTurnsFromZero)
         CSpellInstance& loaded = m_engine.Instance(index);
         ASSERT_TRUE(loaded.active);
         EXPECT_EQ(CageAngle(loaded), 0.0f);
-        CBoltList::Clear();
+        CAnimEffectList::Clear();
         Pulses(1);
-        ASSERT_FALSE(CBoltList::Bolts().empty());
+        ASSERT_FALSE(LiveBolts().empty());
         int32_t x = loaded.targets[0].x, y = loaded.targets[0].y, z = loaded.targets[0].z;
         WorldToMap(x, y, z);
-        for (const TBoltRecord& bolt : CBoltList::Bolts())
-            EXPECT_LE(std::abs(bolt.x1 - x), 200) << "a bar beside the target";
+        for (const CBoltEffect* bolt : LiveBolts())
+            EXPECT_LE(std::abs(bolt->m_from[0] - x), 200) << "a bar beside the target";
         m_engine.ReleaseAll();
     }
 }

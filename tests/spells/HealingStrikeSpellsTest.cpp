@@ -13,6 +13,7 @@
 #include "spells/SpellTypes.h"
 #include "spells/SpellVisualSupport.h"
 #include "support/ManagerTestSupport.h"
+#include "support/EffectLists.h"
 
 namespace {
 
@@ -136,17 +137,17 @@ TEST_F(HealingStrikeTest, HealingLaysAnArcOfSparklesFromTheCaster)
         if (twoTargets)
             healing->targets.push_back(healing->targets[0]);
         Pulses(1);
-        const std::vector<TAnimEffectRecord>& effects = CAnimEffectList::Effects();
+        const std::vector<CAnimEffect*> effects = LiveAnimEffects();
         if (twoTargets) {
             EXPECT_TRUE(effects.empty());
         } else {
             ASSERT_GE(effects.size(), 3u);
-            EXPECT_EQ(effects[0].startDelay, 8);
+            EXPECT_EQ(effects[0]->m_startDelay, 8);
             for (size_t i = 0; i < effects.size(); ++i) {
-                EXPECT_EQ(effects[i].animation, 209);
-                EXPECT_EQ(effects[i].list, 2);
-                EXPECT_EQ(effects[i].z, 5 + 32) << "on the caster's height, 32 up";
-                EXPECT_EQ(effects[i].startDelay, 8 + int32_t(i));
+                EXPECT_EQ(effects[i]->m_animation, 209);
+                EXPECT_EQ(effects[i]->m_list, 2);
+                EXPECT_EQ(MadeAt(*effects[i])[2], 5 + 32) << "on the caster's height, 32 up";
+                EXPECT_EQ(effects[i]->m_startDelay, 8 + int32_t(i));
             }
         }
         m_engine.ReleaseAll();
@@ -369,9 +370,9 @@ TEST_F(HealingStrikeTest, TheMeteorStrikeLaysRingsOfFireAtTheCastersHands)
         CSpellInstance* meteor = CastOn(kMeteor, mage, ghoul, 10);
         ASSERT_NE(meteor, nullptr);
         Pulses(6);
-        EXPECT_TRUE(CAnimEffectList::Effects().empty()) << "nothing before the seventh update";
+        EXPECT_TRUE(LiveAnimEffects().empty()) << "nothing before the seventh update";
         Pulses(1);
-        const std::vector<TAnimEffectRecord>& effects = CAnimEffectList::Effects();
+        const std::vector<CAnimEffect*> effects = LiveAnimEffects();
         if (!pictured) {
             EXPECT_TRUE(effects.empty());
         } else {
@@ -379,21 +380,21 @@ TEST_F(HealingStrikeTest, TheMeteorStrikeLaysRingsOfFireAtTheCastersHands)
             // The picture's corner at map (1000, 1200) plus each point.
             const int32_t centres[2][2] = {{1010, 1220}, {1030, 1240}};
             int32_t near[2] = {0, 0};
-            for (const TAnimEffectRecord& effect : effects) {
-                EXPECT_EQ(effect.animation, 50);
-                EXPECT_EQ(effect.list, 2);
-                EXPECT_EQ(effect.effectKind, 5);
-                EXPECT_EQ(effect.startDelay, 0);
-                EXPECT_EQ(effect.z, 0) << "on the ground";
+            for (const CAnimEffect* effect : effects) {
+                EXPECT_EQ(effect->m_animation, 50);
+                EXPECT_EQ(effect->m_list, 2);
+                EXPECT_EQ(effect->m_kind, 5);
+                EXPECT_EQ(effect->m_startDelay, 0);
+                EXPECT_EQ(MadeAt(*effect)[2], 0) << "on the ground";
                 for (int c = 0; c < 2; ++c)
-                    if (std::abs(effect.x - centres[c][0]) <= 20 && std::abs(effect.y - centres[c][1]) <= 10)
+                    if (std::abs(MadeAt(*effect)[0] - centres[c][0]) <= 20 && std::abs(MadeAt(*effect)[1] - centres[c][1]) <= 10)
                         ++near[c];
             }
             EXPECT_EQ(near[0] + near[1], int32_t(effects.size()));
             EXPECT_EQ(near[0], near[1]) << "one ring at each hand";
         }
         Pulses(1);
-        EXPECT_EQ(CAnimEffectList::Effects().size(), effects.size()) << "none at the throw";
+        EXPECT_EQ(LiveAnimEffects().size(), effects.size()) << "none at the throw";
         RunOut(*meteor);
         Projectiles().Clear();
         mage.m_visualizer.reset();

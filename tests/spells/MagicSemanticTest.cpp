@@ -8,6 +8,7 @@
 #include "spells/SpellTables.h"
 #include "spells/SpellTypes.h"
 #include "world/PropertyLists.h"
+#include "support/EffectLists.h"
 
 #include <cmath>
 #include <deque>
@@ -340,10 +341,10 @@ TEST_F(MagicSemanticTest, TheObjectFlashPlaysOneEffectUnlessTheCasterSaysNot)
     CSpellInstance* quiet = m_engine.CastSpell(request);
     ASSERT_TRUE(flash && quiet);
     m_engine.Update();
-    ASSERT_EQ(CAnimEffectList::Effects().size(), 1u);
-    EXPECT_EQ(CAnimEffectList::Effects()[0].animation, SpellObjectFlash::kAnimation);
-    EXPECT_EQ(CAnimEffectList::Effects()[0].list, 2);
-    EXPECT_EQ(CAnimEffectList::Effects()[0].effectKind, 4);
+    ASSERT_EQ(LiveAnimEffects().size(), 1u);
+    EXPECT_EQ(LiveAnimEffects()[0]->m_animation, SpellObjectFlash::kAnimation);
+    EXPECT_EQ(LiveAnimEffects()[0]->m_list, 2);
+    EXPECT_EQ(LiveAnimEffects()[0]->m_kind, 4);
     for (int i = 0; i < 4; ++i)
         m_engine.Update();
     EXPECT_EQ(flash->active, 0);
