@@ -4,13 +4,18 @@
 // and typed into, the difficulty goes up and START makes the hero; the hero
 // walks, Ctrl+F5 saves "m1" through the load/save plate, Ctrl+F6 loads it,
 // Escape opens the main menu again and QUIT, confirmed with Enter, ends the
-// program before the recording runs out. The save holds the typed name and
-// the chosen difficulty; every shown frame is compared with golden/.
+// program before the recording runs out. The save holds the typed name, the
+// chosen difficulty and the hero off its start; every shown frame is
+// compared with golden/.
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleWorld.h"
+#include "world/CellManager.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -25,24 +30,27 @@ struct TMenuStep {
     int32_t x, y;
 };
 // Menu entries and buttons react to the button going down and up in two
-// frames; the game's walk takes a click within one frame.
+// frames; the game's walk takes a click within one frame. The game looks
+// under the pointer of the frame before, so the pointer rests on the walk's
+// goal first, down-left of the hero, away from the wanderer by its side
+// (a click there would address it).
+constexpr int32_t kMenuWalkX = playback::kCentreX - 64, kMenuWalkY = playback::kCentreY + 32;
 constexpr TMenuStep kMenuSteps[] = {
     {0, false, 400, 296},  {2, true, 400, 296},   {3, false, 400, 296},  // NEW
     {5, false, 157, 200},  {6, true, 157, 200},   {7, false, 157, 200},  // the first type
     {8, true, 450, 510},   {9, false, 450, 510},                          // into the name field
     {18, false, 473, 552}, {19, true, 473, 552},  {20, false, 473, 552}, // difficulty up
     {21, false, 747, 555}, {22, true, 747, 555},  {23, false, 747, 555}, // START
-    {24, false, playback::kCentreX, playback::kCentreY},
+    {24, false, kMenuWalkX, kMenuWalkY},
     {72, false, 400, 536}, {73, true, 400, 536},  {74, false, 400, 536}, // QUIT
 };
 constexpr int kMenuWalkFrame = 28;
-constexpr int32_t kMenuWalkDx = 96, kMenuWalkDy = 48;
 constexpr int kMenuFrames = 90;
 
 TMouseState MenuMouse(int frame)
 {
     if (frame == kMenuWalkFrame)
-        return playback::ClickAt(playback::kCentreX + kMenuWalkDx, playback::kCentreY + kMenuWalkDy);
+        return playback::ClickAt(kMenuWalkX, kMenuWalkY);
     const TMenuStep* step = &kMenuSteps[0];
     for (const TMenuStep& s : kMenuSteps)
         if (s.frame <= frame)
@@ -101,6 +109,10 @@ TEST_F(ShellTest, TheMainMenuStartsANewHeroWhoSavesLoadsAndQuitsThroughTheMenu)
     playback::TSavedHero hero;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
     EXPECT_GT(hero.statistics.Level, 0);
+    // The click walked the hero off the centre of the "Hero start" cell.
+    const int32_t startX = kSampleFloorColumn * 64 + 2 * 64, startY = kSampleFloorRow * 64 + 2 * 64 + kCellUnits / 2;
+    EXPECT_NE(std::pair(hero.agent.CellX(), hero.agent.CellY()), std::pair(CellU(startX, startY), CellV(startY)))
+        << "the walk click did not walk the hero";
 
     // The recording runs on past the confirmed QUIT: the frames kept say
     // where the program ended.
