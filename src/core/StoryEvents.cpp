@@ -76,6 +76,7 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kNpcEvent26, 4, 26, "N1 N2 i3 i4"},
     {EStoryEvent::kNpcEvent12, 4, 12, "N1 i2"},
     {EStoryEvent::kNpcAddressed, 4, 21, "N1 N2"},
+    {EStoryEvent::kCameraEvent, 12, 3, "G s"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -396,6 +397,11 @@ void RaiseNpcAttackedEvent(int32_t target, int32_t caster)
 void RaiseGameEvent7(const char* text)
 {
     g_ZandreEvents.AddText(EStoryEvent::kGameEvent7, text);
+}
+
+void RaiseCameraEvent(const char* name)
+{
+    g_ZandreEvents.AddText(EStoryEvent::kCameraEvent, name);
 }
 
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen)

@@ -41,6 +41,7 @@
 #include "shell/TransformationWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
+#include "shell/WorldEffectsWiring.h"
 #include "world/CubeManager.h"
 
 #include "core/Hook.h"
@@ -53,9 +54,6 @@
 const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
-    {"time of day", "setTwilightTime", "world effects"},
-    {"time of day", "setTwilightWindows", "world effects"},
-    {"time of day", "rainFlag", "world effects"},
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
@@ -82,14 +80,12 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent plates", "showInventory", "plates"},
     {"agent plates", "showTogglePlate", "plates"},
     {"agent save", "unspentStatPoints", "plates"},
-    {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "diaryMouseWheel", "menus"},
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
     {"frames", "diaryOpen", "menus"},
-    {"game clock", "cameraMoves", "world effects"},
     {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
@@ -105,9 +101,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"load interface", "showSkillOnSlot", "plates"},
     {"load interface", "setEnergySlotIcon", "plates"},
     {"load interface", "refreshQuickItemPage", "plates"},
-    {"control spells world", "emitterRunning", "world effects"},
-    {"control spells world", "startEmitter", "world effects"},
-    {"control spells world", "stopEmitter", "world effects"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -170,6 +163,8 @@ void InstallGameWiring()
     InstallStoryWiring();
     // The sound subsystem's regions.
     InstallSoundWiring();
+    // The weather, the day and night colouring and the scripted cameras.
+    InstallWorldEffectsWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)
