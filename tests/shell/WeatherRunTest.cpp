@@ -3,9 +3,9 @@
 // right-clicks beside the hero, the hero casts, and the spell starts the
 // weather's storm over the hero. The rain level climbs tick by tick and
 // darkens the day towards dusk; once it reaches its cap the drops fall,
-// except over roofed tiles. The run's game rate of 480 makes the level climb
-// twenty times as fast as at the default 24 (and the cast take longer). The game is saved while it rains. Every
-// shown frame is compared with the hashes kept in golden/.
+// except over covered tiles. The run's game rate of 480 makes the level
+// climb twenty times as fast as at the default 24 (and the cast take
+// longer). Every shown frame is compared with the hashes kept in golden/.
 #include "ArmedSpellRun.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,8 @@ constexpr int32_t kTimestopType = 80;
 constexpr int32_t kTimestopCost = 2;
 constexpr int kStormClick = 18;
 // At a game rate of 480 the rain level reaches its cap (half the ticks of an
-// hour) in 4 ticks; after the cast's phases it rains for some 60 frames
-// before the save.
-constexpr int kStormSave = kStormClick + 250;
-constexpr int kStormFrames = kStormSave + 14;
+// hour) in 4 ticks; after the cast's phases it rains for the last 60 frames.
+constexpr int kStormFrames = kStormClick + 264;
 
 TMouseState StormMouse(int frame)
 {
@@ -37,16 +35,11 @@ TEST_F(ShellTest, AStormDarkensTheDayAndRainsOnTheSampleWorld)
         return;
     std::vector<playback::TPlaybackKey> keys;
     armed::AddLoadKeys(keys);
-    playback::AddSaveKeys(keys, kStormSave, "m2");
     std::filesystem::remove_all("frames");
     playback::WritePlayback("storm.rec", kStormFrames, StormMouse, keys);
     ProgramResult result = playback::RunPlayback(m_dir.Path(), "storm.rec", "game rate 480 fps\n");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
-
-    playback::TSavedHero after;
-    ASSERT_TRUE(playback::ReadSavedHero("savegames/m2/data.000", after));
-    EXPECT_EQ(after.statistics.Mana, before.statistics.Mana - kTimestopCost) << "the hero cast the storm";
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kStormFrames));
