@@ -111,14 +111,19 @@ public:
     virtual void Slot28() {}
     virtual void Slot29() {}
     virtual void Slot30() {}
-    virtual void Slot31() {}
+    // 31: the world's light colour: mode 0 full daylight, 1 tinted by the
+    // colour (red, green, blue 0 to 1), 2 night.
+    virtual void SetLightColour(int32_t /*mode*/, float /*red*/, float /*green*/, float /*blue*/) {}
     virtual void Slot32() {}
     virtual void Slot33() {}
     virtual void Slot34() {}
     virtual void Slot35() {}
     virtual void Slot36() {}
-    virtual void Slot37() {}
-    virtual void Slot38() {}
+    // 37: the world's light level, 1 full daylight, 0 night.
+    virtual void SetLightLevel(float /*level*/) {}
+    // 38: a flash over this frame's world: each channel brightened by its
+    // value (0 to 1).
+    virtual void Flash(float /*red*/, float /*green*/, float /*blue*/) {}
     virtual void Slot39() {}
     virtual void Slot40() {}
     virtual void Slot41() {}

@@ -87,6 +87,7 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kNpcEvent24, 4, 24, "N1 N2 O3 i4"},
     {EStoryEvent::kNpcEvent38, 4, 38, "N1 N2 i3 i4"},
     {EStoryEvent::kGameEvent8, 12, 8, "G N1 N2"},
+    {EStoryEvent::kCameraEvent, 12, 3, "G s"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -423,6 +424,11 @@ void RaiseNpcAttackedEvent(int32_t target, int32_t caster)
 void RaiseGameEvent7(const char* text)
 {
     g_ZandreEvents.AddText(EStoryEvent::kGameEvent7, text);
+}
+
+void RaiseCameraEvent(const char* name)
+{
+    g_ZandreEvents.AddText(EStoryEvent::kCameraEvent, name);
 }
 
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen)

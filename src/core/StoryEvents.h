@@ -108,6 +108,8 @@ enum class EStoryEvent : int32_t {
     kNpcEvent24,
     kNpcEvent38,
     kGameEvent8,
+    // A scripted camera arrived at a step with an event (its name).
+    kCameraEvent,
 };
 
 // A raised event as its raiser was given it; the story's argument lists are
@@ -228,6 +230,8 @@ void RaiseNpcAttackedEvent(int32_t target, int32_t caster);
 
 // Engine call 46's echo.
 void RaiseGameEvent7(const char* text);
+// game:3, a camera event by its name in "CameraEvents".
+void RaiseCameraEvent(const char* name);
 // Sight (observer, seen).
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen);
 void RaiseNpcEvent9(int32_t observer, int32_t seen);

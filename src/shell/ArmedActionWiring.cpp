@@ -3,7 +3,7 @@
 #include "graphics/VorskedBinding.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
-#include "spellfx/CarriedPaths.h"
+#include "effects/MotionPath.h"
 #include "spellfx/ParticleEmitter.h"
 #include "spells/ArmedActions.h"
 #include "spells/MagicSemantic.h"

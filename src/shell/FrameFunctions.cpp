@@ -46,6 +46,7 @@
 #include "shell/SpellWiring.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
+#include "shell/WorldEffectsWiring.h"
 
 #include <cstring>
 
@@ -168,6 +169,13 @@ void DrawWorldEffects()
     DrawPainPoints();
     // The player's view position comes with the player.
     g_FloatText.DrawAll(0, 0);
+}
+
+// The visual spells, then the storms' flashes, the camera caption and the rain.
+void MagicAndWeatherEffects()
+{
+    PrerenderSpellVisuals();
+    DrawWeatherEffects();
 }
 
 void PauseCaption()
@@ -320,7 +328,7 @@ TFrameStep g_gameSteps[] = {
     {"Pause caption", nullptr, PauseCaption, nullptr},
     {"Object tooltip", "Updating party manager", nullptr, "plates"},
     {"Extended tooltip", nullptr, DrawExtendedTooltip, nullptr},
-    {"Magic effects", "Prerendering magic effects", PrerenderSpellVisuals, nullptr},
+    {"Magic effects", "Prerendering magic effects", MagicAndWeatherEffects, nullptr},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},
     {"Render", nullptr, Render, nullptr},
     {"Post-render effects", "Postrender particles", PostRenderEffects, nullptr},

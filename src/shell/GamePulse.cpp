@@ -22,6 +22,7 @@
 #include "shell/SpellWiring.h"
 #include "shell/WorldLoading.h"
 #include "story/Monologues.h"
+#include "shell/WorldEffectsWiring.h"
 
 #include <cstring>
 #include <iterator>
@@ -62,7 +63,7 @@ constexpr const char* kGameFlow = "Game flow";
 TPulseStep g_tickSteps[] = {
     {"Sound", "Entering soundman updatesoundscape", -1, UpdateSoundscape, nullptr},
     {"Story events", nullptr, -1, FlushStoryEvents, nullptr},
-    {"Camera", "Camera", -1, nullptr, "world effects"},
+    {"Camera", "Camera", -1, UpdateCameraList, nullptr},
     {"Story timers", "ZanTimer", -1, nullptr, "story"},
     {"Traps", nullptr, -1, UpdateTraps, nullptr},
     {"Projectiles", "Projectile update", kProfileProjectiles, UpdateProjectiles, nullptr},
@@ -70,7 +71,7 @@ TPulseStep g_tickSteps[] = {
     {"Spell visuals", "Magic update", kProfileSpellVisuals, UpdateSpellVisuals, nullptr},
     {"Extended tooltip", "Extended tooltip update", -1, UpdateExtendedTooltip, nullptr},
     {"Plates", "Rootplate update", -1, TickPlates, nullptr},
-    {"Weather", "Weather parsing", -1, nullptr, "world effects"},
+    {"Weather", "Weather parsing", -1, UpdateWeather, nullptr},
     {"Explosions", "Explosion update", -1, nullptr, "world effects"},
     {"Animated effects", "Anieffect update", -1, UpdateAnimEffects, nullptr},
     {"Attractors", "Attentionmanager update", -1, CAttractor::TickAll, nullptr},
@@ -78,7 +79,7 @@ TPulseStep g_tickSteps[] = {
     {"Birds", "Bird update", -1, nullptr, "world effects"},
     {"Monologues", "Monologue update", -1, UpdateMonologues, nullptr},
     {"Books", "Books update", -1, nullptr, "plates"},
-    {"Rain", "Rain update", -1, nullptr, "world effects"},
+    {"Rain", "Rain update", -1, UpdateRainDrops, nullptr},
     {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},
     {"Time of day", "Timeman update", -1, UpdateTimeOfDay, nullptr},
     {"Sprite animations", "Updating spranim", -1, nullptr, "world effects"},

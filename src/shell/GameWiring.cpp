@@ -45,6 +45,7 @@
 #include "shell/TransformationWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
+#include "shell/WorldEffectsWiring.h"
 #include "world/CubeManager.h"
 
 #include "core/Hook.h"
@@ -57,9 +58,6 @@
 const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
-    {"time of day", "setTwilightTime", "world effects"},
-    {"time of day", "setTwilightWindows", "world effects"},
-    {"time of day", "rainFlag", "world effects"},
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "openBook", "plates"},
@@ -76,12 +74,10 @@ const TWaitingHook kWaitingHooks[] = {
     {"agent manager", "addStatSetPoints", "plates"},
     {"agent manager", "setSlotIcon", "plates"},
     {"agent save", "unspentStatPoints", "plates"},
-    {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
-    {"game clock", "cameraMoves", "world effects"},
     {"player controller", "showAgentInfo", "plates"},
     // What a load rebuilds of the panels.
     {"load interface", "openEnergySlotPlate", "plates"},
@@ -90,9 +86,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"load interface", "showSkillOnSlot", "plates"},
     {"load interface", "setEnergySlotIcon", "plates"},
     {"load interface", "refreshQuickItemPage", "plates"},
-    {"control spells world", "emitterRunning", "world effects"},
-    {"control spells world", "startEmitter", "world effects"},
-    {"control spells world", "stopEmitter", "world effects"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -160,6 +153,8 @@ void InstallGameWiring()
     InstallDialogWiring();
     // The inventory, split, trade and equipment windows.
     InstallInventoryPlateWiring();
+    // The weather, the day and night colouring and the scripted cameras.
+    InstallWorldEffectsWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -52,6 +52,7 @@
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
 #include "world/World.h"
+#include "shell/WorldEffectsWiring.h"
 
 namespace {
 
@@ -258,14 +259,14 @@ TLoadingStep g_gameDataSteps[] = {
     {"Checking external info", "Checking external info", CheckExternalInfo, nullptr},
     {"Loading inventory managers", "Loading inventory managers", CreateInventories, nullptr},
     {"Activating sprite engine", "Activating sprite engine", nullptr, nullptr},
-    {"Loading twilight data", "Loading twilight data", nullptr, "world effects"},
+    {"Loading twilight data", "Loading twilight data", CreateTwilight, nullptr},
     {"Quick-slot icon plate", nullptr, nullptr, "plates"},
     {"Loading sprite sorter", "Loading sprite sorter", CreateSpriteSorter, nullptr},
     {"Loading cell manager", "Loading cell manager", CreateCellManager, nullptr},
     {"Loading locations", "Loading locations", [] { LoadLocationList(kLocationStory); }, nullptr},
     {"Loading trap locations", "Loading trap locations", [] { LoadLocationList(kLocationTraps); }, nullptr},
     {"Locations of type 2", nullptr, [] { LoadLocationList(kLocationGeneration); }, nullptr},
-    {"Loading camera", "Loading camera", nullptr, "world effects"},
+    {"Loading camera", "Loading camera", LoadCameraList, nullptr},
     {"Hours of the day", nullptr, SetHoursOfTheDay, nullptr},
     {"Loading group manager", "Loading group manager", CreateAgentGroupTable, nullptr},
     {"Loading npc manager", "Loading npc manager", CreateAgentManager, nullptr},
@@ -289,7 +290,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading traps", "Loading traps", LoadTraps, nullptr},
     {"Loading magic system", "Loading magic system", CreateMagicVisualManager, nullptr},
     {"Loading genetic algorithms", "Loading genetic algorithms", nullptr, nullptr},
-    {"Loading rain", "Loading rain", nullptr, "world effects"},
+    {"Loading rain", "Loading rain", StartWeather, nullptr},
     {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},
     {"Loading monologues", "Loading monologues", LoadMonologues, nullptr},
     {"Loading birds", "Loading birds", nullptr, "world effects"},

@@ -22,6 +22,7 @@
 #include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
 #include "shell/QuickSlotPlate.h"
+#include "shell/WorldEffectsWiring.h"
 #include "core/ShellState.h"
 #include "story/DialogWrapper.h"
 #include "plates/DialogPlates.h"
@@ -191,9 +192,10 @@ bool RunLoadMiddleSteps(const char* folder)
     ReadOwnSaveFile(folder, kOwnDialogs);
     // The lines shown belong to the game that is replaced.
     ClearConversationLines();
-    // The camera list is not built yet; the queued events belong to the
-    // game that is replaced.
+    // The queued events belong to the game that is replaced; the camera
+    // list is read again.
     g_ZandreEvents.Clear();
+    ReloadCameraList();
     OwnSaveStep("Story load");
     ReadOwnSaveFile(folder, kOwnStory);
     OwnSaveStep("Assembling misc.");

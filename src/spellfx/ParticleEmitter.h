@@ -3,7 +3,7 @@
 // and the one list that owns, updates and draws every live emitter.
 #pragma once
 
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 
 #include <cstdint>
 #include <memory>

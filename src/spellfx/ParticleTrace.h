@@ -3,7 +3,7 @@
 // colour or a gradient that repeats for each update's points.
 #pragma once
 
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 
 #include <cstdint>
 #include <memory>

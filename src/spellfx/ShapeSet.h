@@ -3,7 +3,7 @@
 // animation, start frame, colour and life; the set ends when the last dies.
 #pragma once
 
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 
 #include <cstdint>
 #include <memory>

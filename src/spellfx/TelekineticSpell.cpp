@@ -1,7 +1,7 @@
 #include "spellfx/TelekineticSpell.h"
 
 #include "core/RandomTable.h"
-#include "spellfx/CarriedPaths.h"
+#include "effects/MotionPath.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/ParticleEmitter.h"
 #include "spellfx/SpellInstance.h"
@@ -83,8 +83,8 @@ void CTelekineticSpell::StartFollowEmitter()
         return;
     const float start[3] = {0, 0, 0};
     const float end[3] = {0, 100.0f, 0};
-    auto helix = std::make_unique<CHelixPath>(start, end, 64, 45.0f, -0.421875f, 0.29452431f, 0.0f);
-    auto carried = std::make_unique<CAgentOffsetPath>(helix.get(), SourceObject(*this), 0.0f, 0.0f, 0.0f);
+    auto helix = std::make_shared<CHelixPath>(start, end, 64, 45.0f, -0.421875f, 0.29452431f, 0.0f);
+    auto carried = std::make_unique<CAgentOffsetPath>(std::move(helix), SourceObject(*this), 0.0f, 0.0f, 0.0f);
     TEmitterSettings s;
     s.count = 64;
     s.burstMin = 1;
@@ -96,7 +96,6 @@ void CTelekineticSpell::StartFollowEmitter()
     s.inherit = 0.0375f;
     s.damping = 0.95f;
     auto* emitter = new CImageParticleEmitter(s);
-    emitter->AdoptPath(std::move(helix));
     emitter->AdoptPath(std::move(carried));
     TImageEmitterParams d;
     d.animations = {5, 9, 13};
@@ -116,8 +115,8 @@ void CTelekineticSpell::StartOrbitEmitter()
     if (frameCounter < kOrbitStartFrame || orbitEmitter != -1 || !g_ParticleSystemList)
         return;
     const float a = float(Rand() & 127) * 0.05f;
-    auto orbit = std::make_unique<COrbitPath>(0.0f, 0.0f, 0.0f, 10.0f, a, 0.0f, 0.01f, 0.3f);
-    auto cursor = std::make_unique<CCursorPath>(orbit.get());
+    auto orbit = std::make_shared<COrbitPath>(0.0f, 0.0f, 0.0f, 10.0f, a, 0.0f, 0.01f, 0.3f);
+    auto cursor = std::make_unique<CCursorPath>(std::move(orbit));
     TEmitterSettings s;
     s.count = 1920;
     s.burstMin = 2;
@@ -130,7 +129,6 @@ void CTelekineticSpell::StartOrbitEmitter()
     s.damping = 0.975f;
     s.acceleration[1] = -0.1f;
     auto* emitter = new CImageParticleEmitter(s);
-    emitter->AdoptPath(std::move(orbit));
     emitter->AdoptPath(std::move(cursor));
     orbitTints.resize(kTints);
     for (int32_t& tint : orbitTints)

@@ -7,7 +7,7 @@
 #include "rules/Skill.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spells/MagicSemantic.h"
 #include "spells/Projectile.h"
 #include "spells/ProjectileLaunch.h"
@@ -41,7 +41,7 @@ CAgent* ArrowPromotedHit(const CProjectile& projectile)
 void ArrowWorldPoint(const CAgent& agent, int32_t out[3])
 {
     float point[3];
-    AgentWorldPoint(agent.TrueX(), agent.TrueY(), agent.Height, point);
+    MapToWorldPosition(agent.TrueX(), agent.TrueY(), agent.Height, point);
     for (int i = 0; i < 3; ++i)
         out[i] = int32_t(point[i]);
 }

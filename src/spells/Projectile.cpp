@@ -370,7 +370,7 @@ void CProjectile::HitTarget(CProjectile& projectile)
         !(target->ExtraFlags & 0x100) && attacker && member && !(member->flags & kMemberNoFight) && sanctuary) {
         target->ShootAt(projectile.launcherKind, attacker, projectile.damage, projectile.damageKind);
         float point[3];
-        AgentWorldPoint(target->TrueX(), target->TrueY(), target->Height, point);
+        MapToWorldPosition(target->TrueX(), target->TrueY(), target->Height, point);
         sanctuary->PlaySound(int32_t(point[0]), int32_t(point[1]), int32_t(point[2]), 0);
         return;
     }

@@ -6,7 +6,7 @@
 // owns every live projectile.
 #pragma once
 
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spellfx/SpellInstance.h"
 #include "spells/ProjectileSprite.h"
 

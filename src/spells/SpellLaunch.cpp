@@ -4,7 +4,7 @@
 #include "agents/Visualizer.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spells/ProjectileLaunch.h"
 #include "world/CubeManager.h"
 
@@ -25,7 +25,7 @@ const CVisualizer* SpellLaunchVisualizer(const CAgent& agent)
 void SpellLaunchWorldPoint(const CAgent& agent, int32_t height, int32_t out[3])
 {
     float point[3];
-    AgentWorldPoint(agent.TrueX(), agent.TrueY(), height, point);
+    MapToWorldPosition(agent.TrueX(), agent.TrueY(), height, point);
     for (int i = 0; i < 3; ++i)
         out[i] = int32_t(point[i]);
 }

@@ -1,3 +1,5 @@
+#include "effects/Twilight.h"
+#include "graphics/Targa.h"
 #include "shell/GameWiring.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
@@ -152,6 +154,10 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     // The story the engine starts with.
     std::filesystem::create_directories("storyeditor");
     WriteTextFile("storyeditor/nostory.kel", "var started = 0\n");
+    // The day and night gradient, without which the colouring cannot start.
+    std::filesystem::create_directories("static");
+    const std::vector<uint8_t> gradient(3 * kTwilightGradientSize, 200);
+    ASSERT_EQ(WriteTarga(gradient.data(), kTwilightGradientSize, 1, kTwilightGradientFile), 1);
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");
     g_TickPeriod = 142;

@@ -6,6 +6,9 @@
 #include "editor/EditMode.h"
 #include "editor/EditorShell.h"
 #include "editor/WorldCapture.h"
+#include "effects/CameraList.h"
+#include "effects/Twilight.h"
+#include "effects/Weather.h"
 #include "menus/AutomapView.h"
 #include "menus/ClueBook.h"
 #include "menus/Credits.h"
@@ -123,6 +126,15 @@ inline void ResetShellState()
     g_ServerAgentLinks = TServerAgentLinks{};
     delete g_TimeOfDay;
     g_TimeOfDay = nullptr;
+    // The weather, the colouring and the cameras.
+    delete g_Weather;
+    g_Weather = nullptr;
+    g_RainLevel = 0;
+    g_RainDropCount = 0;
+    delete g_Twilight;
+    g_Twilight = nullptr;
+    delete g_CameraList;
+    g_CameraList = nullptr;
     delete g_MainMenu;
     g_MainMenu = nullptr;
     delete g_CharacterSelection;

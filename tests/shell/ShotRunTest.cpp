@@ -28,9 +28,9 @@ constexpr int kShotLoadKey = 4;
 constexpr int kShotSecondSave = 22;
 constexpr int kShotSecondFrames = kShotSecondSave + 14;
 // The core record: life first; then the alignment (no name), the ballistic
-// path (type, position, velocity), the picture (kind 1, animation, list,
+// path (type and its twelve words), the picture (kind 1, animation, list,
 // frame), keep sprite, the two target records and the instance.
-constexpr size_t kArrowPositionOffset = 52 + 4 + 28 + 16 + 1 + 88 + 88 + 84;
+constexpr size_t kArrowPositionOffset = 52 + 4 + 52 + 16 + 1 + 88 + 88 + 84;
 
 size_t AfterShotTag(const Bytes& data)
 {

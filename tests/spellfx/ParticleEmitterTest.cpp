@@ -157,7 +157,7 @@ TEST(ParticleEmitterTest, ReleasedSourceFliesOnWithItsLastStep)
     EXPECT_FLOAT_EQ(e.freeVelocity[0], 1.0f);
     EXPECT_FLOAT_EQ(e.freeVelocity[1], 1.0f);
     // The path is left for good.
-    EXPECT_FLOAT_EQ(path.position[0], 12.0f);
+    EXPECT_FLOAT_EQ(path.P(0), 12.0f);
 }
 
 TEST(ParticleEmitterTest, ImageFramePlaysForwardsAsLifeRunsDown)

@@ -4,7 +4,7 @@
 #include "core/RandomTable.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spellfx/ParticleTrace.h"
 #include "spellfx/RecordingScriptTarget.h"
 

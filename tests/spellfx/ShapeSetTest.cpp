@@ -3,7 +3,7 @@
 // frames, when the set ends, and how it is drawn.
 #include "core/RandomTable.h"
 #include "graphics/Sprite.h"
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spellfx/RecordingScriptTarget.h"
 #include "spellfx/ShapeSet.h"
 
@@ -78,8 +78,8 @@ TEST_P(ShapeSetFlagsTest, TheFirstBurstDrawsItsValuesInOrderAndIsDrawnAtItsPoint
     CBallisticPath path(10.7f, -3.2f, 0.0f, 5.0f, 1.0f, 0.0f);
     int32_t centreX = 0, centreY = 0;
     auto sample = [&] {
-        centreX = int32_t(path.position[0]);
-        centreY = int32_t(path.position[1]);
+        centreX = int32_t(path.P(0));
+        centreY = int32_t(path.P(1));
         path.Step();
     };
     if (!c.samplePerShape)

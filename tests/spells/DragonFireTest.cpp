@@ -7,7 +7,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spells/DragonFire.h"
 #include "spellfx/MagicVisualManager.h"
 #include "spellfx/SpellInstance.h"
@@ -202,11 +202,11 @@ TEST_F(DragonFireTest, TheTrackingBreathAimsAtTheTargetAtEachShotWithoutAlignmen
         EXPECT_FLOAT_EQ(x, 1002.0f);
         EXPECT_FLOAT_EQ(y, 38.0f);
         const auto* path = static_cast<const CBallisticPath*>(shot->path.get());
-        EXPECT_GT(path->velocity[0], 0.0f);
+        EXPECT_GT(path->P(3), 0.0f);
     }
     const auto* first = static_cast<const CBallisticPath*>(Projectiles().At(0)->path.get());
     const auto* second = static_cast<const CBallisticPath*>(Projectiles().At(1)->path.get());
-    EXPECT_NE(first->velocity[0], second->velocity[0]) << "each shot takes the target where it is";
+    EXPECT_NE(first->P(3), second->P(3)) << "each shot takes the target where it is";
 }
 
 // A saved aim of any float value: the shot still flies towards it.
@@ -243,7 +243,7 @@ TEST_F(DragonFireTest, ABreathLoadedWithAnAimOutOfReachShootsTowardsIt)
         ASSERT_EQ(Projectiles().LiveCount(), 1);
         const auto* path = dynamic_cast<const CBallisticPath*>(Projectiles().At(0)->path.get());
         ASSERT_NE(path, nullptr);
-        EXPECT_EQ(path->velocity[0] > 0 ? 1 : -1, c.sign) << "a NaN aims at 0, left of the caster";
+        EXPECT_EQ(path->P(3) > 0 ? 1 : -1, c.sign) << "a NaN aims at 0, left of the caster";
     }
     Projectiles().Clear();
     manager.ClearAll();

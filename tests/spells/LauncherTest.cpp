@@ -366,7 +366,8 @@ TEST_F(LauncherTest, TableDamageAtTheLimitsOfItsEntriesStaysWithin32Bits)
 
 } // namespace
 
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
+#include "graphics/DrawCommands.h"
 #include "spells/SpellLaunch.h"
 
 namespace {
@@ -384,7 +385,7 @@ int32_t AddLaunchNpc(CAgentManager& agents, int32_t alignment, int32_t u, int32_
 std::array<int32_t, 3> WorldOf(const CAgent& agent)
 {
     float point[3];
-    AgentWorldPoint(agent.TrueX(), agent.TrueY(), agent.Height, point);
+    MapToWorldPosition(agent.TrueX(), agent.TrueY(), agent.Height, point);
     return {int32_t(point[0]), int32_t(point[1]), int32_t(point[2])};
 }
 

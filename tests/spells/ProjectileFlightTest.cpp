@@ -52,9 +52,9 @@ TEST_F(ProjectileFlightTest, AStraightFlightWithoutHorizontalDistanceNeverDivide
     const auto path = MakeStraightFlight(5, 10, 5, 5, 74, 5, 32, &life);
     auto& ballistic = static_cast<CBallisticPath&>(*path);
     EXPECT_EQ(life, 32);
-    EXPECT_EQ(ballistic.velocity[0], 0.0f);
-    EXPECT_EQ(ballistic.velocity[1], 32.0f);
-    EXPECT_EQ(ballistic.velocity[2], 0.0f);
+    EXPECT_EQ(ballistic.P(3 + 0), 0.0f);
+    EXPECT_EQ(ballistic.P(3 + 1), 32.0f);
+    EXPECT_EQ(ballistic.P(3 + 2), 0.0f);
 }
 
 TEST_F(ProjectileFlightTest, TheGroundTestIsStrictAndTheMapHasBounds)
@@ -179,8 +179,8 @@ TEST_F(ProjectileFlightTest, ASplittingArrowThatRunsOutSplitsIntoFiveFannedArrow
         // Added behind the arrow, they made their first step in the same pulse.
         EXPECT_FLOAT_EQ(child->previous[0], 128.0f);
         const auto& path = static_cast<const CBallisticPath&>(*child->path);
-        EXPECT_NEAR(path.velocity[1], 0.0f, 1e-5);
-        angles.push_back(std::atan2(path.velocity[2], path.velocity[0]) * 180.0 / 3.14159265358979);
+        EXPECT_NEAR(path.P(3 + 1), 0.0f, 1e-5);
+        angles.push_back(std::atan2(path.P(3 + 2), path.P(3 + 0)) * 180.0 / 3.14159265358979);
     }
     ASSERT_EQ(angles.size(), 5u);
     // The aim points are truncated to whole units, 128 units out.

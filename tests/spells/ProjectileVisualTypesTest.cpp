@@ -7,7 +7,7 @@
 #include "graphics/Sprite.h"
 #include "spells/LaserRibbon.h"
 #include "spellfx/MagicVisual.h"
-#include "spellfx/MotionPath.h"
+#include "effects/MotionPath.h"
 #include "spellfx/RecordingScriptTarget.h"
 #include "spellfx/ScriptRuntime.h"
 #include "spellfx/SpellInstance.h"

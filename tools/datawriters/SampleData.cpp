@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Translator.h"
+#include "effects/Weather.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/Sprite.h"
 #include "objects/ObjectManager.h"
@@ -30,6 +31,7 @@
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
 #include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWorldEffects.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CubeList.h"
 #include "world/ParentObject.h"
@@ -145,6 +147,10 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
             ok = AddPicture(writer, DrawSampleCursor(frame));
+        // Blank pictures up to the rain drop's number.
+        for (int image = kSampleCursorFrames; image < kRainImage && ok; ++image)
+            ok = AddPicture(writer, CPicture(1, 1));
+        ok = ok && AddPicture(writer, DrawSampleRainDrop());
         break;
     // The pictures of the layouts' buttons.
     case kSampleGuiList:
@@ -389,6 +395,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleSounds(folder);
     // The diary's layout and quests.
     ok = ok && WriteSampleDiary(folder);
+    // The day and night gradient and the cameras.
+    ok = ok && WriteSampleWorldEffects(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");

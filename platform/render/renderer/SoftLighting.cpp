@@ -283,3 +283,42 @@ void LowerShroud(uint8_t* grid, std::span<const ShroudExplorer> explorers, int32
         }
     }
 }
+
+void ApplyDaylight(const PixelTarget& target, const TDaylight& daylight)
+{
+    if (!target.pixels)
+        return;
+    float scale[3] = {1, 1, 1};
+    if (daylight.mode == 1) {
+        const float level = kNightShare + (1.0f - kNightShare) * std::clamp(daylight.level, 0.0f, 1.0f);
+        for (int c = 0; c < 3; ++c)
+            scale[c] = std::clamp(daylight.colour[c], 0.0f, 1.0f) * level;
+    } else if (daylight.mode == 2) {
+        scale[0] = scale[1] = scale[2] = kNightShare;
+    }
+    const bool flash = daylight.flash[0] > 0 || daylight.flash[1] > 0 || daylight.flash[2] > 0;
+    if (scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && !flash)
+        return;
+    const int redShift = target.is565 ? 11 : 10;
+    const uint32_t greenMax = target.is565 ? 63 : 31;
+    const uint32_t maxima[3] = {31, greenMax, 31};
+    const int shifts[3] = {redShift, 5, 0};
+    // Per channel: the kept share in 1/256 and the flash in channel steps.
+    uint32_t keep[3], add[3];
+    for (int c = 0; c < 3; ++c) {
+        keep[c] = uint32_t(scale[c] * 256.0f);
+        add[c] = uint32_t(daylight.flash[c] * float(maxima[c]) + 0.5f);
+    }
+    for (int32_t y = 0; y < target.height; ++y) {
+        uint16_t* line = target.pixels + size_t(y) * size_t(target.stride);
+        for (int32_t x = 0; x < target.width; ++x) {
+            const uint32_t pixel = line[x];
+            uint32_t out = 0;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t value = (pixel >> shifts[c]) & maxima[c];
+                out |= std::min(maxima[c], (value * keep[c] >> 8) + add[c]) << shifts[c];
+            }
+            line[x] = uint16_t(out);
+        }
+    }
+}

@@ -23,6 +23,20 @@ struct LightSubmission {
 // which lies at (centreX, centreY) on screen.
 void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY);
 
+// The world's daylight: its colour mode (0 full, 1 tinted, 2 night), the
+// tint, the level (1 day, 0 night) and this frame's flash.
+struct TDaylight {
+    int32_t mode = 0;
+    float colour[3] = {1, 1, 1};
+    float level = 1;
+    float flash[3] = {0, 0, 0};
+};
+// The share of its light a pixel keeps at night.
+constexpr float kNightShare = 0.3f;
+// Scales the world layer's pixels by the daylight, then adds the flash;
+// full daylight without a flash leaves them alone.
+void ApplyDaylight(const PixelTarget& target, const TDaylight& daylight);
+
 // Darkens the frame by the grid, the screen's top-left corner at map-plane
 // point (viewX, viewY): level 15 black, 0 untouched, blended between cell
 // centres.

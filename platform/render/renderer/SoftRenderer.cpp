@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 void CSoftRenderer::BeginFrame()
 {
@@ -228,6 +229,8 @@ void CSoftRenderer::DrawQueued(VorskedSurface* surface)
         auto item = m_queue.begin();
         for (; item != m_queue.end() && item->depth >= 0; ++item)
             DrawSubmission(target, *item);
+        if (m_worldSubmitted)
+            ApplyDaylight(target, m_daylight);
         for (const LightSubmission& light : m_lights)
             ApplyLight(target, light, target.width / 2, target.height / 2);
         if (m_worldSubmitted)
@@ -238,4 +241,25 @@ void CSoftRenderer::DrawQueued(VorskedSurface* surface)
     m_queue.clear();
     m_lights.clear();
     m_worldSubmitted = false;
+    std::fill(std::begin(m_daylight.flash), std::end(m_daylight.flash), 0.0f);
+}
+
+void CSoftRenderer::SetLightColour(int32_t mode, float red, float green, float blue)
+{
+    m_daylight.mode = mode;
+    m_daylight.colour[0] = red;
+    m_daylight.colour[1] = green;
+    m_daylight.colour[2] = blue;
+}
+
+void CSoftRenderer::SetLightLevel(float level)
+{
+    m_daylight.level = std::clamp(level, 0.0f, 1.0f);
+}
+
+void CSoftRenderer::Flash(float red, float green, float blue)
+{
+    m_daylight.flash[0] = std::clamp(red, 0.0f, 1.0f);
+    m_daylight.flash[1] = std::clamp(green, 0.0f, 1.0f);
+    m_daylight.flash[2] = std::clamp(blue, 0.0f, 1.0f);
 }

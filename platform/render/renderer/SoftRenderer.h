@@ -57,6 +57,10 @@ public:
     void EmitPeriodicShockwaveLight(const void* record) override { QueueLight(3, record); }
     void EmitPolarLight(const void* record) override { QueueLight(4, record); }
     void EmitCylinderLight(const void* record) override { QueueLight(5, record); }
+    // The daylight stays until it is set again; a flash lasts one frame.
+    void SetLightColour(int32_t mode, float red, float green, float blue) override;
+    void SetLightLevel(float level) override;
+    void Flash(float red, float green, float blue) override;
     // Sorting by depth alone needs no depth box.
     void SetSpriteDepthBox(const int32_t*) override {}
     int32_t FrameRateSample() override { return m_frameRate; }
@@ -100,6 +104,7 @@ private:
     std::vector<LightSubmission> m_lights;
     std::vector<uint8_t> m_shroud = std::vector<uint8_t>(size_t(kShroudGridColumns) * kShroudGridRows, 0);
     std::vector<ShroudExplorer> m_explorers;
+    TDaylight m_daylight;
     int32_t m_fogSpeed = 0;
     bool m_worldSubmitted = false;
     Presenter m_presenter;

@@ -1,0 +1,3 @@
+#include "effects/WorldEffectsHooks.h"
+
+TWorldEffectsHooks g_WorldEffectsHooks;

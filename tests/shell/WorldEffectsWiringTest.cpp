@@ -1,0 +1,93 @@
+// The weather, the colouring and the cameras through the program's wiring:
+// the pulse steps move the player's view along a camera and rain near it,
+// the time of day colours through the twilight, and the spells' storm and
+// the agents' lighting reach the weather.
+#include "agents/Visualizer.h"
+#include "core/GameClock.h"
+#include "core/TimeOfDay.h"
+#include "effects/CameraList.h"
+#include "effects/Twilight.h"
+#include "effects/Weather.h"
+#include "graphics/Targa.h"
+#include "shell/GamePulse.h"
+#include "shell/GameWiring.h"
+#include "shell/Player.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/WorldEffectsWiring.h"
+#include "spells/ControlSpells.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class WorldEffectsWiringTest : public ShellTest {
+protected:
+    WorldEffectsWiringTest() : m_keptPlayer(g_Player)
+    {
+        InstallGameWiring();
+        g_Player = &m_player;
+        m_player.SetView(1000, 800);
+    }
+    ~WorldEffectsWiringTest() override { g_Player = m_keptPlayer; }
+
+    CPlayer m_player;
+    CPlayer* m_keptPlayer;
+};
+
+TEST_F(WorldEffectsWiringTest, ACameraMovesThePlayersViewTickByTick)
+{
+    std::filesystem::create_directories("dat");
+    WriteTextFile("dat/camera.dat", "new movement Pan\nnew step\nposition 1100 800\nspeed 4\n");
+    LoadCameraList();
+    ASSERT_NE(g_CameraList, nullptr);
+    EXPECT_FALSE(g_GameClockHooks.cameraMoves());
+    m_player.m_followedAgent = 3;
+    g_CameraList->StartMovement(0);
+    EXPECT_TRUE(g_GameClockHooks.cameraMoves()) << "every frame carries a tick while it moves";
+    EXPECT_EQ(m_player.m_followedAgent, -1) << "the view follows no agent";
+    std::vector<int32_t> views;
+    for (int tick = 0; tick < 6; ++tick) {
+        RunPulseTickStep("Camera");
+        views.push_back(m_player.ViewX());
+    }
+    EXPECT_EQ(views, (std::vector<int32_t>{1000, 1025, 1050, 1100, 1100, 1100}));
+    EXPECT_FALSE(g_GameClockHooks.cameraMoves());
+
+    // A loaded game reads the cameras again.
+    WriteTextFile("dat/camera.dat", "new movement A\nnew movement B\n");
+    ReloadCameraList();
+    EXPECT_EQ(g_CameraList->Count(), 2);
+}
+
+TEST_F(WorldEffectsWiringTest, TheSpellsStormRainsNearTheViewAndDarkensTheDay)
+{
+    std::vector<uint8_t> gradient(3 * kTwilightGradientSize, 128);
+    std::filesystem::create_directories("static");
+    ASSERT_EQ(WriteTarga(gradient.data(), kTwilightGradientSize, 1, kTwilightGradientFile), 1);
+    CreateTwilight();
+    g_TimeOfDay = new CTimeOfDay;
+    g_TimeOfDay->SetTicksPerHour(2880, 120, 120);
+    g_TimeOfDay->m_hour = 12;
+    StartWeather();
+    ASSERT_NE(g_Weather, nullptr);
+
+    EXPECT_FALSE(g_ControlSpellWorldHooks.emitterRunning(1));
+    g_ControlSpellWorldHooks.startEmitter(1, 1000 + 400, 800 + 300);
+    EXPECT_TRUE(g_ControlSpellWorldHooks.emitterRunning(1));
+    RunPulseTickStep("Weather");
+    EXPECT_EQ(g_TimeOfDayLinks.rainFlag(), 1);
+    EXPECT_TRUE(g_VisualizerWorld.raining());
+    EXPECT_EQ(g_TimeOfDay->ColouringTime(), 20 * 2880 + 1) << "rain by day looks like dusk";
+    g_TimeOfDay->Update();
+    EXPECT_EQ(g_Twilight->State(), CTwilight::kTransition);
+
+    g_ControlSpellWorldHooks.stopEmitter(1);
+    RunPulseTickStep("Weather");
+    EXPECT_FALSE(g_VisualizerWorld.raining());
+    g_TimeOfDay->Update();
+    EXPECT_EQ(g_Twilight->State(), CTwilight::kDay);
+}
+
+} // namespace
