@@ -19,6 +19,7 @@
 #include "shell/ProjectileWiring.h"
 #include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
+#include "shell/PanelWiring.h"
 #include "shell/WorldLoading.h"
 
 #include <cstring>
@@ -69,7 +70,7 @@ TPulseStep g_tickSteps[] = {
     {"Pain points", "Painpoint update", -1, nullptr, "world effects"},
     {"Birds", "Bird update", -1, nullptr, "world effects"},
     {"Monologues", "Monologue update", -1, nullptr, "story"},
-    {"Books", "Books update", -1, nullptr, "plates"},
+    {"Books", "Books update", -1, UpdateBooks, nullptr},
     {"Rain", "Rain update", -1, nullptr, "world effects"},
     {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},
     {"Time of day", "Timeman update", -1, UpdateTimeOfDay, nullptr},

@@ -25,6 +25,7 @@
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
 #include "shell/MessageWiring.h"
+#include "shell/PanelWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
@@ -59,29 +60,20 @@ const TWaitingHook kWaitingHooks[] = {
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     {"object use", "monologue", "story"},
-    {"object use", "openBook", "plates"},
     {"object use", "openContainerWindow", "plates"},
     {"object use", "closeContainerWindow", "plates"},
     // The character rules' calls upward.
     {"character rules", "itemWorn", "plates"},
-    {"party manager", "addStatSet", "plates"},
-    {"party manager", "clearStatSets", "plates"},
-    // The skills' energy slot, quick-item pages, words and traps.
-    {"skills", "setSlotIcon", "plates"},
-    {"skills", "setSlotItemIcon", "plates"},
-    {"skills", "refreshQuickItemPage", "plates"},
+    // The skills' words and traps.
     {"skills", "say", "story"},
     {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
     {"agent actions", "nextMonologueLine", "story"},
-    {"agent manager", "addStatSetPoints", "plates"},
-    {"agent manager", "setSlotIcon", "plates"},
     {"agent plates", "startConversation", "dialogs"},
     {"agent plates", "showDialogPlate", "dialogs"},
     {"agent plates", "showInventory", "plates"},
     {"agent plates", "showTogglePlate", "plates"},
-    {"agent save", "unspentStatPoints", "plates"},
     {"visualizer world", "raining", "world effects"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
@@ -90,7 +82,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"window procedure", "destroyMouseDevice", "mouse device"},
     {"frames", "diaryOpen", "menus"},
     {"game clock", "cameraMoves", "world effects"},
-    {"player controller", "showAgentInfo", "plates"},
     {"player controller", "createTradePlate", "plates"},
     {"player controller", "runTrade", "plates"},
     {"player controller", "monologuePlaying", "story"},
@@ -98,13 +89,9 @@ const TWaitingHook kWaitingHooks[] = {
     {"armed actions", "openPickPocketPlate", "plates"},
     {"armed actions", "closePickPocketPlate", "plates"},
     {"player objects", "createSplitPlate", "plates"},
-    // What a load rebuilds of the panels.
-    {"load interface", "openEnergySlotPlate", "plates"},
-    {"load interface", "resetQuickItemPages", "plates"},
-    {"load interface", "clearSkillButtons", "plates"},
-    {"load interface", "showSkillOnSlot", "plates"},
-    {"load interface", "setEnergySlotIcon", "plates"},
-    {"load interface", "refreshQuickItemPage", "plates"},
+    // What the HUD bar opens of the full-screen maps and the diary.
+    {"energy slots", "toggleMinimap", "menus"},
+    {"energy slots", "openDiary", "menus"},
     {"control spells world", "emitterRunning", "world effects"},
     {"control spells world", "startEmitter", "world effects"},
     {"control spells world", "stopEmitter", "world effects"},
@@ -170,6 +157,8 @@ void InstallGameWiring()
     InstallStoryWiring();
     // The sound subsystem's regions.
     InstallSoundWiring();
+    // The HUD bar, the quick-item pages, the stat sets and the books.
+    InstallPanelWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

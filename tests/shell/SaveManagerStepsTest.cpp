@@ -44,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,29 @@ namespace {
 
 constexpr const char* kOwnFileNames[] = {"dialogs.000", "story.000", "telpstates.000", "mapflags.000",
                                          "quest_log.000"};
-constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", "TELP", "NOTE", "QLOG"};
+// The teleporter states have no id: their file starts with the count.
+constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", nullptr, "NOTE", "QLOG"};
+
+// Teleporters at locations 0, 1, ... with the states.
+void SetStepsTeleporters(std::initializer_list<int32_t> states)
+{
+    g_TeleporterList.Clear();
+    int32_t location = 0;
+    for (int32_t state : states) {
+        auto teleporter = std::make_unique<TTeleporter>();
+        teleporter->location = location++;
+        teleporter->state = state;
+        g_TeleporterList.Append(std::move(teleporter));
+    }
+}
+
+std::vector<int32_t> StepsTeleporterStates()
+{
+    std::vector<int32_t> states;
+    for (int32_t i = 0; i < g_TeleporterList.Count(); ++i)
+        states.push_back(g_TeleporterList.Item(i)->state);
+    return states;
+}
 
 std::vector<std::string> s_stepLog;
 
@@ -90,7 +113,7 @@ protected:
     ~SaveManagerStepsTest() override
     {
         CSaveManager::Shutdown();
-        g_TeleporterStates.clear();
+        g_TeleporterList.Clear();
         g_ZandreEvents.Clear();
         g_ZandreEngine = TZandreEngineState{};
         g_VisualizerSightTests = false;
@@ -100,18 +123,22 @@ protected:
 
 TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
 {
-    g_TeleporterStates = {1, 0, 1};
+    SetStepsTeleporters({1, 0, 1});
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
     for (size_t i = 0; i < std::size(kOwnFileNames); ++i) {
         const Bytes bytes = StepsFileBytes(std::string("savegames/one/") + kOwnFileNames[i]);
+        if (!kOwnFileIds[i]) {
+            EXPECT_EQ(bytes.size(), size_t(4 + 8 * 3)) << kOwnFileNames[i];
+            continue;
+        }
         ASSERT_GE(bytes.size(), size_t(kStateFileHeaderBytes)) << kOwnFileNames[i];
         EXPECT_EQ(std::memcmp(bytes.data(), kOwnFileIds[i], 4), 0) << kOwnFileNames[i];
     }
     EXPECT_NE(g_UserNotes, nullptr) << "the notes are made to be saved";
 
-    g_TeleporterStates = {7};
+    SetStepsTeleporters({7, 7, 7});
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
-    EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{1, 0, 1}));
     ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
     for (const char* name : kOwnFileNames)
         EXPECT_EQ(StepsFileBytes(std::string("savegames/two/") + name),
@@ -122,7 +149,7 @@ TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
 
 TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn)
 {
-    g_TeleporterStates = {1, 2};
+    SetStepsTeleporters({1, 2});
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
     const std::vector<std::pair<const char*, void (*)(const std::string&)>> damages = {
         {"missing", [](const std::string& path) { std::remove(path.c_str()); }},
@@ -144,7 +171,7 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
             std::filesystem::remove_all("savegames/bad");
             std::filesystem::copy("savegames/one", "savegames/bad", std::filesystem::copy_options::recursive);
             apply(std::string("savegames/bad/") + name);
-            g_TeleporterStates = {9};
+            SetStepsTeleporters({9, 9});
             g_ZandreEvents.Add(EStoryEvent::kHour, 3);
             s_stepLog.clear();
             EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
@@ -152,13 +179,13 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
             EXPECT_EQ(s_stepLog[0].rfind(std::string("report Can't load savegames/bad\\") + name, 0), 0u)
                 << s_stepLog[0];
             EXPECT_EQ(CSaveManager::loading, 0);
-            EXPECT_EQ(g_TeleporterStates, std::vector<int32_t>{9});
+            EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{9, 9}));
             EXPECT_FALSE(g_ZandreEvents.IsEmpty());
             g_ZandreEvents.Clear();
         }
     }
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
-    EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(SaveManagerStepsTest, TheLaterStepsRunBetweenTheirBlocks)

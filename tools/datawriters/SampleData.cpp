@@ -16,6 +16,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -101,8 +102,18 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         for (int kind = 0; kind < kSampleTileCount && ok; ++kind)
             ok = writer.AddTile(DrawSampleTile(kind).Pixels()) >= 0;
         break;
-    case 3:
+    case 3: {
         ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
+        // The panels' icons follow from index 2.
+        const std::vector<CPicture> icons = DrawSampleIconPictures();
+        for (size_t i = 2; i < icons.size() && ok; ++i)
+            ok = AddPicture(writer, icons[i]);
+        break;
+    }
+    // The panels' pictures.
+    case kSamplePanelList:
+        for (const CPicture& picture : DrawSamplePanelPictures())
+            ok = ok && AddPicture(writer, picture);
         break;
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
@@ -283,6 +294,7 @@ bool WriteTextTable(const std::filesystem::path& folder)
     for (int event = 0; event < 20; ++event)
         group->AddEntry(700 + event, eventNames[event], nullptr);
     group->AddEntry(650, "This key cannot be changed", nullptr);
+    AddSamplePanelTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }
@@ -339,6 +351,7 @@ bool WriteSampleDataTree(const char* folder)
          WriteFarewellPictures((root / "static").string()) && WriteTextTable(root / "localizations");
     // The layout files of the GUI.
     ok = ok && WriteSampleLayouts(folder);
+    ok = ok && WriteSamplePanels(folder);
     // Without ffmpeg the tree has no videos, and start-up skips them.
     if (ok && !WriteStartupVideos((root / "static").string()))
         std::fprintf(stderr, "ffmpeg not found: the sample data has no start-up videos\n");
