@@ -607,8 +607,11 @@ TEST_F(LoadHeroStepsTest, TheViewIsCentredOnTheLeaderAndALivingLeaderIsNotDead)
         m_player.m_leaderDead = 1;
         m_player.SetView(0, 0);
         CreateDirectoryA("save", nullptr);
-        for (size_t i = 0; i < std::size(kOwnFileNames); ++i)
-            ASSERT_TRUE(WriteStateFile((std::string("save/") + kOwnFileNames[i]).c_str(), kOwnFileIds[i], {}));
+        for (size_t i = 0; i < std::size(kOwnFileNames); ++i) {
+            const std::string path = std::string("save/") + kOwnFileNames[i];
+            ASSERT_TRUE(kOwnFileIds[i] ? WriteStateFile(path.c_str(), kOwnFileIds[i], {})
+                                       : SaveTeleporterStates(path.c_str()));
+        }
         g_ZandreEvents.Add(EStoryEvent::kHour, 1);
         ASSERT_TRUE(RunLoadMiddleSteps("save"));
         EXPECT_TRUE(g_ZandreEvents.IsEmpty());

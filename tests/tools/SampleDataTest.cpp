@@ -17,6 +17,7 @@
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
@@ -96,8 +97,9 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
             EXPECT_EQ(Pixels(images->GetImage(slot, 0)->Sprite()), Pixels(DrawSampleObject(kind))) << kind;
             images->ReleaseImage(slot, 0);
         }
-        // The portrait and the roof picture.
-        EXPECT_EQ(images->GetImageCount(3), 2);
+        // The portrait and the roof picture, then the panels' icons.
+        EXPECT_EQ(images->GetImageCount(3), int32_t(DrawSampleIconPictures().size()));
+        EXPECT_EQ(images->GetImageCount(kSamplePanelList), int32_t(DrawSamplePanelPictures().size()));
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons.
         EXPECT_EQ(images->GetImageCount(kSampleGuiList), kGuiPictureCount);

@@ -114,7 +114,7 @@ const char kResearchLayoutText[] =
     "{ The research plate: its page picture (object 1), the block gauges\n"
     "  (objects 10 to 13), the page buttons, accept, cancel and the preview. }\n"
     "name \"Research Plate 2\"\nbegin form\n"
-    "  begin custom id 1 end custom position (270, 150)\n"
+    "  begin custom id 1 end custom position (272, 112)\n"
     "  begin button normal image list 8 index 410 highlight image list 8 index 412 mouseclick callback id 0\n"
     "  end button position (220, 290)\n"
     "  begin button normal image list 8 index 420 highlight image list 8 index 422 mouseclick callback id 1\n"
