@@ -49,6 +49,8 @@ constexpr float kStatusClassF4[3] = {6.0f, 4.0f, 5.0f};
 constexpr float kStatusClassF5[3] = {3.0f, 6.0f, 4.0f};
 constexpr char kStatusHeroText[] = "Hero";
 constexpr int kStatusTooltipWidth = 40;
+// The widest a line may grow.
+constexpr int kStatusLineWidth = 280;
 
 int StatusClassIndex(const CCharacterStatistics& s)
 {
@@ -440,7 +442,7 @@ void CStatusPlate::SetLine(int n, int32_t text, int32_t font, int32_t value1, in
     line.values[1] = value2;
     line.font = font;
     line.text = StatusFormat(text, {value1, value2});
-    line.prepared.PrepareBitmapText(line.text.c_str(), 1000, PlateFont(font));
+    line.prepared.PrepareBitmapText(line.text.c_str(), kStatusLineWidth, PlateFont(font));
 }
 
 void CStatusPlate::SetFixedLine(int n, const char* text, int32_t font)
@@ -450,7 +452,7 @@ void CStatusPlate::SetFixedLine(int n, const char* text, int32_t font)
         return;
     line.text = text;
     line.font = font;
-    line.prepared.PrepareBitmapText(text, 1000, PlateFont(font));
+    line.prepared.PrepareBitmapText(text, kStatusLineWidth, PlateFont(font));
 }
 
 void CStatusPlate::RefreshLines()

@@ -170,8 +170,8 @@ TEST_F(AgentHookWiringTest, ALoadedPatrolTakesItsKindFromTheSavedEggs)
 }
 
 // A level-up as the program wires it: the hero says its level-up line
-// (voice event 26) in its voice set and plays its class sound 34; the
-// level-up icon and the stat points wait for the panels.
+// (voice event 26) in its voice set and plays its class sound 34; its
+// stat set gets five points to place.
 TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
 {
     CAgentManager agents;

@@ -97,12 +97,12 @@ const char kStatusLayoutText[] =
     "{ The status plate's buttons. }\n"
     "name \"StatusPlate Commit Button\"\nbegin form\n"
     "  begin button normal image list 8 index 300 highlight image list 8 index 302 mouseclick callback id 3\n"
-    "  end button position (200, 330)\nend form\n"
+    "  end button position (220, 346)\nend form\n"
     "name \"StatusPlate Points Backdrop\"\nbegin form\n"
-    "  begin button normal image list 8 index 197 end button position (200, 330)\nend form\n"
+    "  begin button normal image list 8 index 197 end button position (220, 346)\nend form\n"
     "name \"StatusPlate Close Button\"\nbegin form\n"
     "  begin button normal image list 8 index 197 highlight image list 8 index 199 mouseclick callback id 99\n"
-    "  end button position (200, 330)\nend form\n"
+    "  end button position (220, 346)\nend form\n"
     "name \"StatusPlate Level Up\"\n"
     "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
     "end button\n"
@@ -236,13 +236,13 @@ std::string SampleStatusLines()
     std::string text = "# The status plate's thirty lines: alignment, x, y.\n";
     char line[64];
     for (int i = 0; i < 4; ++i) {
-        std::snprintf(line, sizeof line, "L 20 %d\nL 200 %d\nL 224 %d\n", 40 + 24 * i, 40 + 24 * i, 40 + 24 * i);
+        std::snprintf(line, sizeof line, "L 20 %d\nL 200 %d\nL 236 %d\n", 40 + 36 * i, 32 + 36 * i, 32 + 36 * i);
         text += line;
     }
     for (int n = 12; n < 30; ++n) {
         const bool right = n >= 23 && n <= 26;
         std::snprintf(line, sizeof line, "%c %d %d\n", n == 28 ? 'C' : right ? 'R' : 'L', n == 28 ? 150 : right ? 280 : 20,
-                      n == 28 ? 14 : 136 + 12 * (n - 12));
+                      n == 28 ? 14 : 180 + 11 * (n - 12));
         text += line;
     }
     return text;
