@@ -10,6 +10,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "core/Translator.h"
 #include "objects/BookContent.h"
 #include "plates/BookPlates.h"
 #include "plates/EnergySlotPlate.h"
@@ -85,6 +86,12 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     stats->Experience = 2500;
     hero->m_statistics = std::move(stats);
     agents.AddAgent(std::move(hero));
+    // The sample's wording of the lines, for this frame only.
+    ASSERT_EQ(g_Translator.FindGroup(10000), nullptr);
+    auto texts = std::make_unique<TTextGroup>();
+    texts->id = 10000;
+    AddSamplePanelTexts(*texts);
+    g_Translator.groups.push_back(std::move(texts));
     AddStatSet(0);
     AddStatSetPoints(0, 3);
     auto* plate = new CStatusPlate(nullptr, 0);
@@ -96,6 +103,7 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     g_PlateManager->RemovePlate(1, plate);
     ClearStatSets();
     g_AgentManager = nullptr;
+    g_Translator.groups.pop_back();
 }
 
 TEST_F(PanelGolden, TheResearchPlateOnItsLastPage)
@@ -115,9 +123,15 @@ TEST_F(PanelGolden, TheResearchPlateOnItsLastPage)
 
 TEST_F(PanelGolden, ATextBookAndAPictureBook)
 {
+    // A picture of the well after the sample's pictures of list 8.
+    CPicture well(200, 150);
+    well.FillRect(0, 0, 200, 150, Rgb565(60, 90, 50));
+    well.FillEllipse(100, 75, 40, 30, Rgb565(90, 90, 100));
+    const int32_t wellImage = int32_t(DrawSamplePanelPictures().size());
+    AddPictures(kSamplePanelList, {well});
     g_BookContent.Clear();
     const int32_t text = g_BookContent.AddEntry("THE WELL IS OLD", -1);
-    const int32_t picture = g_BookContent.AddEntry("OLD MAP", 192);
+    const int32_t picture = g_BookContent.AddEntry("OLD MAP", wellImage);
     g_BookReader.Open(text);
     CBookTextPlate* textPlate = FindBookTextPlate();
     ASSERT_NE(textPlate, nullptr);
@@ -128,7 +142,7 @@ TEST_F(PanelGolden, ATextBookAndAPictureBook)
     g_PlateManager->AddPlate(kBookPlateLayer, image, 420, 40, 1);
     const std::vector<uint16_t> screen = DrawPanels();
     EXPECT_EQ(At(screen, 20 + 10, 40 + 5), Rgb565(200, 180, 140)) << "the text book's page";
-    EXPECT_EQ(At(screen, 420 + 157, 40 + 200), Rgb565(60, 90, 50)) << "the picture, centred above y + 300";
+    EXPECT_EQ(At(screen, 420 + 57 + 5, 40 + 150 + 5), Rgb565(60, 90, 50)) << "the picture, centred above y + 300";
     EXPECT_EQ(At(screen, 420 + 10, 40 + 330), Rgb565(200, 180, 140)) << "the picture book's page below it";
     EXPECT_TRUE(MatchesGolden("book_plates.png", screen, 800, 600));
     g_BookReader.Close();

@@ -33,7 +33,7 @@ inline uint32_t PanelSpriteSum(const TSprite* sprite)
 
 class PanelsFixture : public testing::Test {
 protected:
-    PanelsFixture()
+    PanelsFixture() : m_screenWidth(g_ScreenWidth), m_screenHeight(g_ScreenHeight)
     {
         g_ScreenWidth = 640;
         g_ScreenHeight = 480;
@@ -54,6 +54,8 @@ protected:
         g_BMGui = nullptr;
         g_ImageManager = nullptr;
         m_images.reset();
+        g_ScreenWidth = m_screenWidth;
+        g_ScreenHeight = m_screenHeight;
     }
     void AddPictures(int list, const std::vector<CPicture>& pictures)
     {
@@ -65,6 +67,8 @@ protected:
         }
     }
 
+    int m_screenWidth;
+    int m_screenHeight;
     TempDir m_dir;
     CHookSnapshot m_hooks;
     std::unique_ptr<CImageManager> m_images;

@@ -140,18 +140,18 @@ const char kBookLayoutText[] =
     "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
     "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 index 460\n"
     "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (270, 4)\n"
+    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
     "end form\n"
     "name \"BookImage\"\nbegin form\n"
     "  begin button normal image list 8 index 191 end button position (0, 0)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (270, 4)\n"
+    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
     "end form\n";
 
 const char kTeleportLayoutText[] =
     "{ The teleport window: the map and its close button. }\n"
     "name \"TeleportPlate\"\nbegin form\n"
     "  begin button normal image list 8 index 192 end button position (0, 0)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 1 end button position (465, 4)\n"
+    "  begin button normal image list 8 index 197 mouseclick callback id 1 end button position (449, 4)\n"
     "end form\n";
 
 } // namespace
