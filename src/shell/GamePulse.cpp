@@ -20,6 +20,7 @@
 #include "shell/ProjectileWiring.h"
 #include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
+#include "shell/PanelWiring.h"
 #include "shell/WorldLoading.h"
 #include "story/Monologues.h"
 #include "shell/WorldEffectsWiring.h"
@@ -78,7 +79,7 @@ TPulseStep g_tickSteps[] = {
     {"Pain points", "Painpoint update", -1, UpdatePainPoints, nullptr},
     {"Birds", "Bird update", -1, nullptr, "world effects"},
     {"Monologues", "Monologue update", -1, UpdateMonologues, nullptr},
-    {"Books", "Books update", -1, nullptr, "plates"},
+    {"Books", "Books update", -1, UpdateBooks, nullptr},
     {"Rain", "Rain update", -1, UpdateRainDrops, nullptr},
     {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},
     {"Time of day", "Timeman update", -1, UpdateTimeOfDay, nullptr},

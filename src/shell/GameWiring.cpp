@@ -30,6 +30,7 @@
 #include "shell/MenuWiring.h"
 #include "shell/InventoryPlateWiring.h"
 #include "shell/MessageWiring.h"
+#include "shell/PanelWiring.h"
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
@@ -60,32 +61,14 @@ const TWaitingHook kWaitingHooks[] = {
     {"map update", "ownerCandidate", "editor"},
     {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
-    {"object use", "openBook", "plates"},
     // The character rules' calls upward.
-    {"party manager", "addStatSet", "plates"},
-    {"party manager", "clearStatSets", "plates"},
-    // The skills' energy slot, quick-item pages, words and traps.
-    {"skills", "setSlotIcon", "plates"},
-    {"skills", "setSlotItemIcon", "plates"},
-    {"skills", "refreshQuickItemPage", "plates"},
     {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
-    {"agent manager", "addStatSetPoints", "plates"},
-    {"agent manager", "setSlotIcon", "plates"},
-    {"agent save", "unspentStatPoints", "plates"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
-    {"player controller", "showAgentInfo", "plates"},
-    // What a load rebuilds of the panels.
-    {"load interface", "openEnergySlotPlate", "plates"},
-    {"load interface", "resetQuickItemPages", "plates"},
-    {"load interface", "clearSkillButtons", "plates"},
-    {"load interface", "showSkillOnSlot", "plates"},
-    {"load interface", "setEnergySlotIcon", "plates"},
-    {"load interface", "refreshQuickItemPage", "plates"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -155,6 +138,8 @@ void InstallGameWiring()
     InstallInventoryPlateWiring();
     // The weather, the day and night colouring and the scripted cameras.
     InstallWorldEffectsWiring();
+    // The HUD bar, the quick-item pages, the stat sets and the books.
+    InstallPanelWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -33,6 +33,7 @@
 #include "core/GameClock.h"
 #include "shell/LoadingScreen.h"
 #include "core/MessageManager.h"
+#include "shell/PanelWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/SkillWiring.h"
 #include "shell/SoundWiring.h"
@@ -306,7 +307,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading deus ex machina", "Loading deus ex machina", nullptr, nullptr},
     {"Loading books of god", "Loading books of god", LoadBooks, nullptr},
     {"Loading skills", "Loading skills", LoadSkills, nullptr},
-    {"Loading teleporter list", "Loading teleporter list", nullptr, "plates"},
+    {"Loading teleporter list", "Loading teleporter list", LoadTeleporterList, nullptr},
     {"Loading story map flags", "Loading story map flags", nullptr, "menus"},
     {"Initializing zandre", "Initializing zandre", [] { StartZandre(g_MapManager.IsMultiMap() != 0); },
      nullptr},
@@ -379,9 +380,9 @@ TLoadingStep g_startGameSteps[] = {
     {"Joining party", "Joining party", nullptr, nullptr},
     {"Agent 0 joins the party", nullptr, JoinAgentZero, nullptr},
     {"Time of day starts", nullptr, StartTheDay, nullptr},
-    {"Leader, energy slots and view", nullptr, nullptr, "plates"},
+    {"Leader, energy slots and view", nullptr, OpenHudForStart, nullptr},
     {"Player view set", "Player view set", PlaceStartView, nullptr},
-    {"Quick-item pages", nullptr, nullptr, "plates"},
+    {"Quick-item pages", nullptr, StartQuickItemPages, nullptr},
     {"Initial icons created", "Initial icons created", nullptr, nullptr},
     {"Player selected", "Player selected", SetMouseHoldDelay, nullptr},
     {"Free the character index", nullptr, FreeCharIndex, nullptr},

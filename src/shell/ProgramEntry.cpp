@@ -158,12 +158,13 @@ void Shutdown()
     delete g_CubeManager;
     WriteStartupFontLogs();
     FreeFrameImages();
-    // A transition picture still held goes before the textures do.
+    // A transition picture still held goes before the textures do, and so
+    // do the plates' pictures; plates still open write the key table as
+    // they go.
     g_FrameGrabber.Free();
+    DestroyPlateSystem();
     if (DllVorskedShutdown)
         DllVorskedShutdown();
-    // Plates still open write the key table as they go.
-    DestroyPlateSystem();
     GetEventKeyTable()->Write();
     delete g_EventKeyTable;
     g_EventKeyTable = nullptr;

@@ -13,6 +13,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
+#include "plates/BookPlates.h"
 #include "plates/PlateManager.h"
 #include "platform/win32/GamePath.h"
 #include "plates/TeleportPlate.h"
@@ -55,14 +56,7 @@ const TOwnSaveFile kOwnSaveFiles[] = {
     {"dialogs.000", "Dialogs saving", [](const char* p) { return g_DialogWrapper.Save(p); },
      [](const char* p) { return CDialogWrapper().Load(p); }, [](const char* p) { return g_DialogWrapper.Load(p); }},
     {"story.000", "Story saving", SaveZandre, CheckZandre, LoadZandre},
-    {"telpstates.000", nullptr, SaveTeleporterStates,
-     [](const char* p) {
-         std::vector<int32_t> kept = g_TeleporterStates;
-         const bool whole = LoadTeleporterStates(p);
-         g_TeleporterStates.swap(kept);
-         return whole;
-     },
-     LoadTeleporterStates},
+    {"telpstates.000", nullptr, SaveTeleporterStates, CheckTeleporterStates, LoadTeleporterStates},
     {"mapflags.000", nullptr, [](const char* p) { return UserNotes().SaveFile(p); },
      [](const char* p) { return CUserNotes().Load(p); }, [](const char* p) { return UserNotes().Load(p); }},
     {"quest_log.000", nullptr, [](const char* p) { return g_QuestLogMan.Save(p); },
@@ -222,7 +216,7 @@ void ResetPlatesForLoad()
         g_Player->CloseOwnPlates();
         g_Player->CancelTargeting();
     }
-    // No book reader is built yet, so none is open.
+    g_BookReader.Close();
     if (!g_PlateManager)
         return;
     g_PlateManager->Update(0);

@@ -13,6 +13,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentManagerHooks.h"
+#include "plates/StatSets.h"
 #include "agents/AgentSeams.h"
 #include "agents/EggManager.h"
 #include "agents/FightSeams.h"
@@ -169,8 +170,8 @@ TEST_F(AgentHookWiringTest, ALoadedPatrolTakesItsKindFromTheSavedEggs)
 }
 
 // A level-up as the program wires it: the hero says its level-up line
-// (voice event 26) in its voice set and plays its class sound 34; the
-// level-up icon and the stat points wait for the panels.
+// (voice event 26) in its voice set and plays its class sound 34; its
+// stat set gets five points to place.
 TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
 {
     CAgentManager agents;
@@ -192,6 +193,7 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     g_HeroVoice.SetVoiceSet(5);
     WriteVoiceLines(5);
 
+    AddStatSet(hero.Index);
     hero.AddExperience(2000, -1);
     EXPECT_EQ(hero.m_statistics->Level, 2);
     EXPECT_EQ(g_HeroVoice.LastEvent, 26);
@@ -200,8 +202,10 @@ TEST_F(AgentHookWiringTest, ALevelUpSaysItsLineAndPlaysItsSound)
     EXPECT_TRUE(line == "voice\\ac5_84.mp2" || line == "voice\\ac5_85.mp2" || line == "voice\\ac5_86.mp2") << line;
     ASSERT_EQ(sounds.Requests().size(), 1u);
     EXPECT_EQ(sounds.Requests()[0].variant, 34);
-    EXPECT_FALSE(g_AgentManagerHooks.setSlotIcon.IsSet()) << "the energy slot plate is not built";
-    EXPECT_FALSE(g_AgentManagerHooks.addStatSetPoints.IsSet()) << "the stat points are the panels'";
+    EXPECT_EQ(GetStatSetPoints(hero.Index), 5) << "one level gained: five points to place";
+    for (int i = 0; i < kStatAttributeCount; ++i)
+        EXPECT_EQ(FindStatSetLimits(hero.Index)[i], 5) << i;
+    ClearStatSets();
 
     sounds.ReleaseSoundInstance(hero.m_visualizer->sound);
     hero.m_visualizer->sound = nullptr;

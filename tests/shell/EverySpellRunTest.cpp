@@ -76,8 +76,8 @@ constexpr int32_t kHurt = 70;
 constexpr int32_t kRatX = 460, kRatY = 275;
 // Open sand south-east of the hero, away from the barrels and the chest.
 constexpr int32_t kBesideX = kCentreX + 160, kBesideY = kCentreY + 150;
-// Bare sand south-west of the house.
-constexpr int32_t kGroundX = 300, kGroundY = 500;
+// Bare ground south-west of the house, above the HUD.
+constexpr int32_t kGroundX = 300, kGroundY = 460;
 // The house's door, as the view centred on the hero shows it.
 constexpr int32_t kHeroX = 22 * 64, kHeroY = 22 * 64 + 16;
 constexpr int32_t kDoorX = kSampleDoorX + 52 - (kHeroX - kCentreX);

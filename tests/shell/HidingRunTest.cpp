@@ -20,9 +20,10 @@ constexpr int32_t kRunHidingType = 39;
 constexpr int32_t kHidingCost = 2;
 constexpr int32_t kHidingHour = 21;
 constexpr const char* kTimeTag = "TimeV0.935 25-02-2002";
-// The hero casts on itself: a right click on the empty sand south-west.
+// The hero casts on itself: a right click on the empty ground south-west,
+// above the HUD.
 constexpr int32_t kHidingClickX = 300;
-constexpr int32_t kHidingClickY = 500;
+constexpr int32_t kHidingClickY = 460;
 constexpr int kHidingClick = 18;
 // The default phases: 16 pulses of casting and 16 of connecting before the
 // hero is hidden, then the save window while it hides.

@@ -48,9 +48,11 @@ public:
                "Loading npc manager", "Loading egg manager", "Loading treasure", "Loading alignements",
                "Loading npc data", "Loading monster generation data", "World", "Loading Zandre objects",
                "Loading shroud", "Loading effect processor", "Loading traps", "Loading explosion manager",
-               "Loading books of god"});
+               "Loading books of god", "Loading teleporter list"});
+        // The HUD bar and the quick-item pages need the panels' pictures.
         Aside(StartGameSteps(),
-              {"Agent 0 joins the party", "Player view set", "Free the character index", "Agent start scripts"});
+              {"Agent 0 joins the party", "Leader, energy slots and view", "Player view set", "Quick-item pages",
+               "Free the character index", "Agent start scripts"});
     }
     ~ShellManagersOnly()
     {

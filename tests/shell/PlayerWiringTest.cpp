@@ -224,7 +224,8 @@ TEST_F(PlayerWiringTest, ALoadRebuildsTheQuickSlotPlateAndDropsItsFirstKeys)
     // What the loaded game's quick slots hold before the load ends.
     FillQuickBar();
     FinishLoadedGame();
-    EXPECT_EQ(QuickBarKeys(), (std::vector<int>{1, 7})) << "the icons of keys 2 to 6 go";
+    EXPECT_EQ(QuickBarKeys(), (std::vector<int>{1, 7, 8763, 8764, 8765, 8766}))
+        << "the icons of keys 2 to 6 go; the quick-item pages' four fixed buttons come";
 }
 
 } // namespace

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,32 @@ namespace {
 
 constexpr const char* kOwnFileNames[] = {"dialogs.000", "story.000", "telpstates.000", "mapflags.000",
                                          "quest_log.000"};
-constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", "TELP", "NOTE", "ML3I"};
+// The teleporter states have no id: their file starts with the count.
+constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", nullptr, "NOTE", "ML3I"};
 // Where "cut short" cuts each file: the quest log's header alone is a whole
 // log, so it is cut within its one record.
 constexpr long kOwnFileCuts[] = {6, 6, 6, 6, 20};
+
+// Teleporters at locations 0, 1, ... with the states.
+void SetStepsTeleporters(std::initializer_list<int32_t> states)
+{
+    g_TeleporterList.Clear();
+    int32_t location = 0;
+    for (int32_t state : states) {
+        auto teleporter = std::make_unique<TTeleporter>();
+        teleporter->location = location++;
+        teleporter->state = state;
+        g_TeleporterList.Append(std::move(teleporter));
+    }
+}
+
+std::vector<int32_t> StepsTeleporterStates()
+{
+    std::vector<int32_t> states;
+    for (int32_t i = 0; i < g_TeleporterList.Count(); ++i)
+        states.push_back(g_TeleporterList.Item(i)->state);
+    return states;
+}
 
 std::vector<std::string> s_stepLog;
 
@@ -88,7 +111,7 @@ protected:
     {
         g_QuestLogMan.Clear();
         CSaveManager::Shutdown();
-        g_TeleporterStates.clear();
+        g_TeleporterList.Clear();
         g_ZandreEvents.Clear();
         g_ZandreEngine = TZandreEngineState{};
         g_VisualizerSightTests = false;
@@ -98,18 +121,22 @@ protected:
 
 TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
 {
-    g_TeleporterStates = {1, 0, 1};
+    SetStepsTeleporters({1, 0, 1});
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
     for (size_t i = 0; i < std::size(kOwnFileNames); ++i) {
         const Bytes bytes = StepsFileBytes(std::string("savegames/one/") + kOwnFileNames[i]);
+        if (!kOwnFileIds[i]) {
+            EXPECT_EQ(bytes.size(), size_t(4 + 8 * 3)) << kOwnFileNames[i];
+            continue;
+        }
         ASSERT_GE(bytes.size(), size_t(kStateFileHeaderBytes)) << kOwnFileNames[i];
         EXPECT_EQ(std::memcmp(bytes.data(), kOwnFileIds[i], 4), 0) << kOwnFileNames[i];
     }
     EXPECT_NE(g_UserNotes, nullptr) << "the notes are made to be saved";
 
-    g_TeleporterStates = {7};
+    SetStepsTeleporters({7, 7, 7});
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
-    EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{1, 0, 1}));
     ASSERT_TRUE(CSaveManager::Save("savegames/two", "dynamic", nullptr)) << CSaveManager::LastError();
     for (const char* name : kOwnFileNames)
         EXPECT_EQ(StepsFileBytes(std::string("savegames/two/") + name),
@@ -151,7 +178,7 @@ TEST_F(SaveManagerStepsTest, TheMapsFilesGoWithTheSaveAndComeBack)
 
 TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn)
 {
-    g_TeleporterStates = {1, 2};
+    SetStepsTeleporters({1, 2});
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
     const std::vector<std::pair<const char*, void (*)(const std::string&)>> damages = {
         {"missing", [](const std::string& path) { std::remove(path.c_str()); }},
@@ -177,7 +204,7 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
             std::filesystem::remove_all("savegames/bad");
             std::filesystem::copy("savegames/one", "savegames/bad", std::filesystem::copy_options::recursive);
             apply(std::string("savegames/bad/") + name);
-            g_TeleporterStates = {9};
+            SetStepsTeleporters({9, 9});
             g_ZandreEvents.Add(EStoryEvent::kHour, 3);
             s_stepLog.clear();
             EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
@@ -185,13 +212,13 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
             EXPECT_EQ(s_stepLog[0].rfind(std::string("report Can't load savegames/bad\\") + name, 0), 0u)
                 << s_stepLog[0];
             EXPECT_EQ(CSaveManager::loading, 0);
-            EXPECT_EQ(g_TeleporterStates, std::vector<int32_t>{9});
+            EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{9, 9}));
             EXPECT_FALSE(g_ZandreEvents.IsEmpty());
             g_ZandreEvents.Clear();
         }
     }
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
-    EXPECT_EQ(g_TeleporterStates, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{1, 2}));
 }
 
 // The blocks and the loading screen's steps in one log; the start of play
@@ -639,8 +666,11 @@ TEST_F(LoadHeroStepsTest, TheViewIsCentredOnTheLeaderAndALivingLeaderIsNotDead)
         m_player.m_leaderDead = 1;
         m_player.SetView(0, 0);
         CreateDirectoryA("save", nullptr);
-        for (size_t i = 0; i + 1 < std::size(kOwnFileNames); ++i)
-            ASSERT_TRUE(WriteStateFile((std::string("save/") + kOwnFileNames[i]).c_str(), kOwnFileIds[i], {}));
+        for (size_t i = 0; i + 1 < std::size(kOwnFileNames); ++i) {
+            const std::string path = std::string("save/") + kOwnFileNames[i];
+            ASSERT_TRUE(kOwnFileIds[i] ? WriteStateFile(path.c_str(), kOwnFileIds[i], {})
+                                       : SaveTeleporterStates(path.c_str()));
+        }
         ASSERT_TRUE(g_QuestLogMan.Save("save/quest_log.000"));
         g_ZandreEvents.Add(EStoryEvent::kHour, 1);
         ASSERT_TRUE(RunLoadMiddleSteps("save"));

@@ -26,8 +26,9 @@ constexpr int32_t kTkHeroX = 22 * 64, kTkHeroY = 22 * 64 + 16;
 constexpr int32_t kTkViewX = kTkHeroX - playback::kCentreX;
 constexpr int32_t kTkViewY = kTkHeroY - playback::kCentreY;
 constexpr int32_t kTkDoorX = kSampleDoorX + 52 - kTkViewX, kTkDoorY = kSampleDoorY + 20 - kTkViewY;
-// On bare sand south-west of the house, where nothing is picked.
-constexpr int32_t kTkGroundX = 300, kTkGroundY = 500;
+// On bare ground south-west of the house, where nothing is picked, above
+// the HUD.
+constexpr int32_t kTkGroundX = 300, kTkGroundY = 460;
 constexpr int kTkCast = 18;
 // What lies under the cursor is looked up in the frame drawn before: the
 // cursor rests on the door a few frames before the click.

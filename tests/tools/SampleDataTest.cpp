@@ -19,6 +19,7 @@
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
@@ -98,13 +99,13 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
             EXPECT_EQ(Pixels(images->GetImage(slot, 0)->Sprite()), Pixels(DrawSampleObject(kind))) << kind;
             images->ReleaseImage(slot, 0);
         }
-        // The portrait and the roof picture.
-        EXPECT_EQ(images->GetImageCount(3), 2);
-        // The inventory, trade and equipment windows' own pictures, the
-        // new-hero screen's buttons up to the name field's ground, then the
-        // diary's looks up to its page's paper.
-        static_assert(kSamplePlateList == 8 && kSamplePlateListCount < 501 && kDiaryFilterFirst > 501);
-        EXPECT_EQ(images->GetImageCount(8), kDiaryPictureCount);
+        // The portrait and the roof picture, then the panels' icons.
+        EXPECT_EQ(images->GetImageCount(3), int32_t(DrawSampleIconPictures().size()));
+        // List 8: the windows', the new-hero screen's, the panels' and the
+        // diary's pictures, up to the diary's page paper.
+        static_assert(kSamplePlateList == 8 && kSamplePanelList == 8 && kSamplePlateListCount < 501);
+        EXPECT_EQ(images->GetImageCount(8),
+                  std::max(int32_t(DrawSamplePanelPictures().size()), int32_t(kDiaryPictureCount)));
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons.
         EXPECT_EQ(images->GetImageCount(kSampleGuiList), int32_t(DrawSampleGuiPictures().size()));

@@ -19,6 +19,7 @@
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -81,7 +82,8 @@ CPicture DrawSampleCursor(int frame)
 // the difficulty and portrait arrows 16 × 16, the name field's ground; each
 // in four looks, lighter when lit and grey when disabled. The numbers
 // between stand as single pixels.
-static_assert(kSamplePlateList == 8 && kSampleDiaryList == 8, "the new-hero screen's and the diary's pictures share list 8");
+static_assert(kSamplePlateList == 8 && kSampleDiaryList == 8 && kSamplePanelList == 8,
+              "the windows, the new-hero screen, the diary and the panels share list 8");
 constexpr int kSampleHeroScreenImages = 501;
 
 CPicture DrawSampleHeroScreenPicture(int image)
@@ -141,9 +143,14 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         for (int kind = 0; kind < kSampleTileCount && ok; ++kind)
             ok = writer.AddTile(DrawSampleTile(kind).Pixels()) >= 0;
         break;
-    case 3:
+    case 3: {
         ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
+        // The panels' icons follow from index 2.
+        const std::vector<CPicture> icons = DrawSampleIconPictures();
+        for (size_t i = 2; i < icons.size() && ok; ++i)
+            ok = AddPicture(writer, icons[i]);
         break;
+    }
     case kSampleCursorList:
         for (int frame = 0; frame < kSampleCursorFrames && ok; ++frame)
             ok = AddPicture(writer, DrawSampleCursor(frame));
@@ -157,15 +164,29 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         for (const CPicture& picture : DrawSampleGuiPictures())
             ok = ok && AddPicture(writer, picture);
         break;
-    // The windows' own pictures, then the new-hero screen's, then the diary's.
+    // One list for the windows: the inventory, trade and equipment windows'
+    // pictures first, the new-hero screen's buttons and the diary's looks at
+    // their numbers, the panels' pictures in between.
     case kSamplePlateList: {
         const std::vector<CPicture> plates = DrawSamplePlateListPictures();
-        for (const CPicture& picture : plates)
-            ok = ok && AddPicture(writer, picture);
-        for (int image = int(plates.size()); image < kSampleHeroScreenImages && ok; ++image)
-            ok = AddPicture(writer, DrawSampleHeroScreenPicture(image));
-        for (int image = kSampleHeroScreenImages; image < kDiaryPictureCount && ok; ++image)
-            ok = AddPicture(writer, DrawSampleDiaryPicture(image));
+        const std::vector<CPicture> panels = DrawSamplePanelPictures();
+        const int count = std::max(int(panels.size()), int(kDiaryPictureCount));
+        for (int image = 0; image < count && ok; ++image) {
+            if (image < int(plates.size())) {
+                ok = AddPicture(writer, plates[size_t(image)]);
+                continue;
+            }
+            const CPicture hero = DrawSampleHeroScreenPicture(image);
+            const CPicture diary = DrawSampleDiaryPicture(image);
+            if (hero.Width() > 1)
+                ok = AddPicture(writer, hero);
+            else if (image >= kDiaryFilterFirst)
+                ok = AddPicture(writer, diary);
+            else if (image < int(panels.size()))
+                ok = AddPicture(writer, panels[size_t(image)]);
+            else
+                ok = AddPicture(writer, diary);
+        }
         break;
     }
     default:
@@ -350,6 +371,7 @@ bool WriteTextTable(const std::filesystem::path& folder)
     for (const auto& [id, text] : kMenuTexts)
         group->AddEntry(id, text, nullptr);
     AddSampleDiaryTexts(*group);
+    AddSamplePanelTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }
@@ -411,6 +433,7 @@ bool WriteSampleDataTree(const char* folder)
          WriteFarewellPictures((root / "static").string()) && WriteTextTable(root / "localizations");
     // The layout files of the GUI.
     ok = ok && WriteSampleLayouts(folder);
+    ok = ok && WriteSamplePanels(folder);
     // Without ffmpeg the tree has no videos, and start-up skips them.
     if (ok && !WriteStartupVideos((root / "static").string()))
         std::fprintf(stderr, "ffmpeg not found: the sample data has no start-up videos\n");

@@ -1,0 +1,96 @@
+// The HUD on the sample game as a player sees it: the bar at the bottom
+// with its buttons and the hero's gauges from the first frames; a click on
+// its skills button opens the research plate over the world, Escape closes
+// it; a right click on the bar makes it a strip at the screen's bottom edge,
+// another brings it back. Every shown frame is compared with the hashes
+// kept in golden/.
+#include "WorldPlayback.h"
+
+#include "support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kHudGoldenFile = "hud_frames.txt";
+constexpr int kHudEscape = 27;
+// The bar's left edge and top on the 800 × 600 screen; the skills button
+// (the tenth) and a point of the bar's own panel.
+constexpr int kHudLeft = (800 - 660) / 2;
+constexpr int kHudTop = 600 - 101;
+constexpr int kHudSkillsX = kHudLeft + 18 + 52 * 9 + 16;
+constexpr int kHudButtonY = kHudTop + 56 + 16;
+constexpr int kHudPanelX = kHudLeft + 6;
+constexpr int kHudPanelY = kHudTop + 50;
+constexpr int kHudResearchClick = 12;
+constexpr int kHudEscapeFrame = 22;
+constexpr int kHudMinimise = 28;
+constexpr int kHudRestore = 34;
+constexpr int kHudFrames = 40;
+
+TMouseState HudMouse(int frame)
+{
+    if (frame == kHudResearchClick)
+        return playback::ClickAt(kHudSkillsX, kHudButtonY);
+    TMouseState mouse = playback::RestingAt(kHudPanelX + 200, kHudPanelY);
+    if (frame == kHudRestore)
+        mouse = playback::RestingAt(400, 597);
+    mouse.rightClick = frame == kHudMinimise || frame == kHudRestore ? 1 : 0;
+    return mouse;
+}
+
+uint32_t PixelAt(const RgbPicture& picture, uint32_t x, uint32_t y)
+{
+    const size_t at = (size_t(y) * picture.width + x) * 3;
+    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
+}
+
+// The research plate's backdrop colour (30, 40, 36) at its centre.
+bool ShowsResearch(const RgbPicture& picture)
+{
+    const uint32_t c = PixelAt(picture, 400 - 290 + 100, 300 - 170 + 100);
+    return (c >> 16) < 40 && ((c >> 8) & 0xFF) >= 36 && ((c >> 8) & 0xFF) < 48;
+}
+
+// The bar's panel (40, 34, 28) beside its first button.
+bool ShowsBar(const RgbPicture& picture)
+{
+    const uint32_t c = PixelAt(picture, kHudPanelX, kHudPanelY);
+    return (c >> 16) >= 36 && (c >> 16) < 48 && (c & 0xFF) < 36;
+}
+
+} // namespace
+
+TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    std::vector<playback::TPlaybackKey> keys = {{kHudEscapeFrame, kHudEscape, 0}};
+    playback::WritePlayback("hud.rec", kHudFrames, HudMouse, keys);
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "hud.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    ASSERT_GE(files.size(), size_t(kHudFrames));
+    std::vector<bool> bar;
+    std::vector<bool> research;
+    for (const std::filesystem::path& file : files) {
+        const RgbPicture picture = ReadPng(file.string());
+        if (picture.width != 800u)
+            continue;
+        bar.push_back(ShowsBar(picture));
+        research.push_back(ShowsResearch(picture));
+    }
+    // Frames are counted from the end: the playback's last frames are its last.
+    ASSERT_GE(bar.size(), size_t(kHudFrames));
+    const size_t end = bar.size();
+    const size_t start = end - size_t(kHudFrames);
+    EXPECT_TRUE(bar[start + 4]) << "the bar shows from the start";
+    EXPECT_FALSE(research[start + 4]);
+    EXPECT_TRUE(research[start + kHudResearchClick + 3]) << "the skills button opens the research plate";
+    EXPECT_FALSE(research[start + kHudEscapeFrame + 3]) << "Escape closes it";
+    EXPECT_FALSE(bar[start + kHudMinimise + 3]) << "a right click folds the bar";
+    EXPECT_TRUE(bar[end - 2]) << "another brings it back";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kHudGoldenFile);
+}

@@ -1,0 +1,131 @@
+// The quick-item pages as the program wires them: a load's page refresh
+// puts the hero's potions on page 2 as counted icons in rows of five from
+// the screen's right edge, every stack of a type counted.
+#include "world/WorldTestSupport.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "core/Hook.h"
+#include "graphics/VorskedBinding.h"
+#include "gui/BMFloatFormControl.h"
+#include "gui/BMGui.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
+#include "plates/PlateManager.h"
+#include "rules/PartyManager.h"
+#include "shell/GameWiring.h"
+#include "shell/LoadInterfaceHooks.h"
+#include "shell/QuickSlotPlate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kQuickPotionA = 3;
+constexpr int32_t kQuickPotionB = 4;
+constexpr int32_t kQuickTypeCount = 12;
+
+class QuickItemWiringTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        InstallGameWiring();
+        std::vector<CParentObject> types = DefaultTypes();
+        while (int32_t(types.size()) < kQuickTypeCount)
+            types.push_back(NewParentRecord(int32_t(types.size())));
+        // Types 3 and up are quick items with a picture.
+        for (int32_t type = kQuickPotionA; type < kQuickTypeCount; ++type) {
+            types[size_t(type)].flags |= 0x10000;
+            types[size_t(type)].floatingImage = 5;
+        }
+        StartManagers(std::move(types), DefaultBoxes());
+        g_ObjectManager = m_objects.get();
+        CreateInventoryManagers(m_objects.get());
+        g_AgentManager = &m_agents;
+        auto member = std::make_unique<CPartyMember>();
+        member->StateFlags |= SF_PartyMember;
+        member->InventoryList = 0;
+        member->Inventory = g_InventoryManagers[0]->CreateInventory();
+        m_hero = m_agents.AddAgent(std::move(member));
+        m_party.AddMember(m_hero);
+        m_party.SelectMember(m_hero, 0);
+        g_PartyManager = &m_party;
+        m_screen = {g_ScreenWidth, g_ScreenHeight};
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
+        g_BMGui = new CBMGui(0);
+        g_PlateManager = new CPlateManager;
+        ASSERT_NE(CreateQuickSlotPlate(), nullptr);
+    }
+    void TearDown() override
+    {
+        delete g_PlateManager;
+        g_PlateManager = nullptr;
+        delete g_BMGui;
+        g_BMGui = nullptr;
+        g_ScreenWidth = m_screen.first;
+        g_ScreenHeight = m_screen.second;
+        g_PartyManager = nullptr;
+        g_AgentManager = nullptr;
+        DestroyInventoryManagers();
+        g_ObjectManager = nullptr;
+        WorldTest::TearDown();
+    }
+    CAgent& Hero() { return *m_agents.GetAgent(m_hero); }
+    // One inventory entry of the type: a potion (class 2) of `count` units.
+    void Give(int32_t type, int32_t count)
+    {
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(Hero().Inventory);
+        ASSERT_NE(inventory, nullptr);
+        ObjectSemantics semantics{};
+        SetSemantic(semantics.values, semantics.mask, 17, 2);
+        SetSemantic(semantics.values, semantics.mask, 3, count);
+        inventory->AddItem(0, 0, type, semantics, -1, 0, true);
+        ReleaseInventory(inventory, true);
+    }
+    static CBMFloatFormControl& Form() { return *FindQuickSlotPlate()->Form(); }
+    static int Icon(int32_t type) { return Form().FindIcon(type + kQuickBarKeyBase); }
+
+    CHookSnapshot m_hookSnapshot;
+    CAgentManager m_agents;
+    CPartyManager m_party;
+    int32_t m_hero = -1;
+    std::pair<int, int> m_screen;
+};
+
+} // namespace
+
+TEST_F(QuickItemWiringTest, PotionsBecomeCountedIconsInARowFromTheRightEdge)
+{
+    Give(kQuickPotionA, 4);
+    Give(kQuickPotionA, 2);
+    Give(kQuickPotionB, 2);
+    g_LoadInterfaceHooks.refreshQuickItemPage(2);
+    ASSERT_GE(Icon(kQuickPotionA), 0);
+    ASSERT_GE(Icon(kQuickPotionB), 0);
+    EXPECT_EQ(Form().IconX(Icon(kQuickPotionA)), 800 - 49);
+    EXPECT_EQ(Form().IconY(Icon(kQuickPotionA)), 600 - 128);
+    EXPECT_EQ(Form().IconX(Icon(kQuickPotionB)), 800 - 98);
+    EXPECT_EQ(Form().IconCountOf(Icon(kQuickPotionA)), 6) << "both stacks count";
+    EXPECT_EQ(Form().IconCountOf(Icon(kQuickPotionB)), 2);
+    // A refresh keeps the places and the counts.
+    g_LoadInterfaceHooks.refreshQuickItemPage(2);
+    EXPECT_EQ(Form().IconX(Icon(kQuickPotionA)), 800 - 49);
+    EXPECT_EQ(Form().IconCountOf(Icon(kQuickPotionA)), 6);
+}
+
+TEST_F(QuickItemWiringTest, TheSixthKindOfPotionStartsTheNextRowUp)
+{
+    for (int32_t type = kQuickPotionA; type < kQuickPotionA + 6; ++type)
+        Give(type, 1);
+    g_LoadInterfaceHooks.refreshQuickItemPage(2);
+    const int sixth = Icon(kQuickPotionA + 5);
+    ASSERT_GE(sixth, 0);
+    EXPECT_EQ(Form().IconX(sixth), 800 - 49);
+    EXPECT_EQ(Form().IconY(sixth), 600 - 177);
+}

@@ -1,0 +1,292 @@
+#include "tools/datawriters/SamplePanels.h"
+
+#include "core/Translator.h"
+#include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleMap.h"
+#include "tools/datawriters/SamplePictures.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr int kPanelPictureCount = 620;
+constexpr int kIconPictureCount = 1093;
+constexpr int kButtonSize = 32;
+constexpr int kGaugeWidth = 150;
+constexpr int kGaugeHeight = 8;
+
+CPicture Solid(int w, int h, uint16_t colour)
+{
+    CPicture picture(w, h);
+    picture.FillRect(0, 0, w, h, colour);
+    return picture;
+}
+
+CPicture Framed(int w, int h, uint16_t fill, uint16_t edge)
+{
+    CPicture picture(w, h);
+    picture.FillRect(0, 0, w, h, edge);
+    picture.FillRect(2, 2, w - 4, h - 4, fill);
+    return picture;
+}
+
+// A button's look: a framed square whose colour follows the picture number
+// in steps of ten, lighter within a step.
+CPicture ButtonLook(int index)
+{
+    const int hue = (index / 10) % 6;
+    const int shade = 90 + (index % 10) * 15;
+    const int r = hue == 0 || hue == 3 || hue == 5 ? shade : 40;
+    const int g = hue == 1 || hue == 3 || hue == 4 ? shade : 40;
+    const int b = hue == 2 || hue == 4 || hue == 5 ? shade : 40;
+    return Framed(kButtonSize, kButtonSize, Rgb565(r, g, b), Rgb565(230, 230, 230));
+}
+
+// A text file under the root, through the path mapping.
+bool WriteText(const std::string& root, const char* path, const std::string& text)
+{
+    FILE* file = GameFopen((root + "\\" + path).c_str(), "wb");
+    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+constexpr const char* kSlotObjects[12] = {
+    "Inventory", "Chest", "Statistics", "Weapons", "Spells", "Potions",
+    "Automap",   "Options", "Pause",    "Skills",  "Diary",  "Fight",
+};
+
+std::string EnergyPlateLayout()
+{
+    std::string text = "{ The HUD bar: twelve buttons, the full form and the strip. }\n";
+    char line[512];
+    for (int i = 0; i < 12; ++i) {
+        std::snprintf(line, sizeof line,
+                      "name \"Energy Slot Plate %s Button\"\n"
+                      "begin clipbutton normal list 8 index %d highlight list 8 index %d pressed list 8 index %d\n"
+                      "  area (0, 0) - (%d, %d) mouseclick callback id 0 end clipbutton\n",
+                      kSlotObjects[i], 400 + 10 * (i % 6), 401 + 10 * (i % 6), 402 + 10 * (i % 6), kButtonSize,
+                      kButtonSize);
+        text += line;
+    }
+    text += "name \"Energy Slot Plate Slot Form\"\nbegin form\n"
+            "  begin button normal image list 8 index 120 end button position (0, 0)\n";
+    for (int id = 0; id < 12; ++id) {
+        std::snprintf(line, sizeof line, "  begin custom id %d end custom position (%d, 56)\n", id, 18 + 52 * id);
+        text += line;
+    }
+    const int gaugeX[5] = {20, 20, 250, 250, 480};
+    const int gaugeY[5] = {12, 30, 12, 30, 12};
+    for (int i = 0; i < 5; ++i) {
+        std::snprintf(line, sizeof line, "  begin custom id %d end custom position (%d, %d)\n", 12 + i, gaugeX[i],
+                      gaugeY[i]);
+        text += line;
+    }
+    text += "end form\n"
+            "name \"Energy Slot Plate Minimized Form\"\nbegin form\n"
+            "  begin custom id 1 end custom position (0, 0)\n"
+            "  begin custom id 2 end custom position (0, 3)\n"
+            "  begin custom id 3 end custom position (0, 6)\n"
+            "end form\n";
+    return text;
+}
+
+const char kStatusLayoutText[] =
+    "{ The status plate's buttons. }\n"
+    "name \"StatusPlate Commit Button\"\nbegin form\n"
+    "  begin button normal image list 8 index 300 highlight image list 8 index 302 mouseclick callback id 3\n"
+    "  end button position (220, 346)\nend form\n"
+    "name \"StatusPlate Points Backdrop\"\nbegin form\n"
+    "  begin button normal image list 8 index 197 end button position (220, 346)\nend form\n"
+    "name \"StatusPlate Close Button\"\nbegin form\n"
+    "  begin button normal image list 8 index 197 highlight image list 8 index 199 mouseclick callback id 99\n"
+    "  end button position (220, 346)\nend form\n"
+    "name \"StatusPlate Level Up\"\n"
+    "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
+    "end button\n"
+    "name \"StatusPlate Level Down\"\n"
+    "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0\n"
+    "end button\n";
+
+const char kResearchLayoutText[] =
+    "{ The research plate: its page picture (object 1), the block gauges\n"
+    "  (objects 10 to 13), the page buttons, accept, cancel and the preview. }\n"
+    "name \"Research Plate 2\"\nbegin form\n"
+    "  begin custom id 1 end custom position (272, 112)\n"
+    "  begin button normal image list 8 index 410 highlight image list 8 index 412 mouseclick callback id 0\n"
+    "  end button position (220, 290)\n"
+    "  begin button normal image list 8 index 420 highlight image list 8 index 422 mouseclick callback id 1\n"
+    "  end button position (330, 290)\n"
+    "  begin button normal image list 8 index 197 highlight image list 8 index 199 mouseclick callback id 2\n"
+    "  name \"accept\" end button position (510, 290)\n"
+    "  begin button normal image list 8 index 450 mouseclick callback id 4 end button position (470, 290)\n"
+    "  begin button normal image list 3 index 716 name \"previewicon\" end button position (270, 200)\n"
+    "  begin custom id 10 end custom position (16, 160)\n"
+    "  begin custom id 11 end custom position (342, 160)\n"
+    "  begin custom id 12 end custom position (16, 320)\n"
+    "  begin custom id 13 end custom position (342, 320)\n"
+    "end form\n"
+    "name \"Research Plate 2 Backdrop\"\nbegin form\n"
+    "  begin button normal image list 8 index 190 end button position (0, 0)\nend form\n";
+
+const char kBookLayoutText[] =
+    "{ The book windows: the text's pages (object 0) with their page buttons, and the picture. }\n"
+    "name \"BookText\"\nbegin form\n"
+    "  begin button normal image list 8 index 191 end button position (0, 0)\n"
+    "  begin custom id 0 end custom position (20, 30)\n"
+    "  begin button normal image list 8 index 410 highlight image list 8 index 412 disabledlook image list 8 index 460\n"
+    "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
+    "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 index 460\n"
+    "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n"
+    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
+    "end form\n"
+    "name \"BookImage\"\nbegin form\n"
+    "  begin button normal image list 8 index 191 end button position (0, 0)\n"
+    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
+    "end form\n";
+
+const char kTeleportLayoutText[] =
+    "{ The teleport window: the map and its close button. }\n"
+    "name \"TeleportPlate\"\nbegin form\n"
+    "  begin button normal image list 8 index 192 end button position (0, 0)\n"
+    "  begin button normal image list 8 index 197 mouseclick callback id 1 end button position (449, 4)\n"
+    "end form\n";
+
+} // namespace
+
+std::vector<CPicture> DrawSamplePanelPictures()
+{
+    const uint16_t edge = Rgb565(150, 130, 90);
+    std::vector<CPicture> pictures;
+    for (int i = 0; i < kPanelPictureCount; ++i) {
+        switch (i) {
+        case 120: pictures.push_back(Framed(660, 101, Rgb565(40, 34, 28), edge)); break;
+        case 121: pictures.push_back(Solid(660, 101, Rgb565(255, 255, 255))); break;
+        case 137: pictures.push_back(Solid(kGaugeWidth, kGaugeHeight, Rgb565(200, 30, 30))); break;
+        case 138: pictures.push_back(Solid(kGaugeWidth, kGaugeHeight, Rgb565(40, 60, 220))); break;
+        case 182: pictures.push_back(Solid(kGaugeWidth, kGaugeHeight, Rgb565(220, 200, 40))); break;
+        case 183: pictures.push_back(Solid(kGaugeWidth, kGaugeHeight, Rgb565(40, 200, 80))); break;
+        case 184: pictures.push_back(Solid(kGaugeWidth, kGaugeHeight, Rgb565(230, 130, 30))); break;
+        case 186: pictures.push_back(Framed(300, 380, Rgb565(36, 30, 44), edge)); break;
+        case 187: pictures.push_back(Solid(kGaugeWidth, kGaugeHeight, Rgb565(200, 30, 30))); break;
+        case 190: pictures.push_back(Framed(580, 340, Rgb565(30, 40, 36), edge)); break;
+        case 191: pictures.push_back(Framed(314, 340, Rgb565(200, 180, 140), edge)); break;
+        case 192: pictures.push_back(Framed(509, 370, Rgb565(60, 90, 50), edge)); break;
+        case 193: pictures.push_back(Solid(100, 6, Rgb565(120, 160, 220))); break;
+        case 311: pictures.push_back(CPicture(1, 1)); break;
+        // The message frame: corners, edges and the background.
+        case 170: case 172: case 176: case 178: pictures.push_back(Solid(12, 12, Rgb565(200, 170, 60))); break;
+        case 171: case 177: pictures.push_back(Solid(16, 6, Rgb565(150, 120, 40))); break;
+        case 173: case 175: pictures.push_back(Solid(6, 16, Rgb565(150, 120, 40))); break;
+        case 174: pictures.push_back(Solid(16, 16, Rgb565(40, 40, 70))); break;
+        // Yes and no buttons: normal, pressed, highlighted.
+        case 300: case 301: case 302:
+            pictures.push_back(Framed(56, 24, Rgb565(40, 120 + 20 * (i - 300), 40), edge));
+            break;
+        case 197: case 198: case 199:
+            pictures.push_back(Framed(56, 24, Rgb565(120 + 20 * (i - 197), 40, 40), edge));
+            break;
+        case 607: pictures.push_back(Solid(640, 2, Rgb565(200, 30, 30))); break;
+        case 608: pictures.push_back(Solid(640, 2, Rgb565(40, 60, 220))); break;
+        case 609: pictures.push_back(Solid(640, 2, Rgb565(230, 130, 30))); break;
+        default: pictures.push_back(i < 100 ? CPicture(1, 1) : ButtonLook(i)); break;
+        }
+    }
+    return pictures;
+}
+
+std::vector<CPicture> DrawSampleIconPictures()
+{
+    std::vector<CPicture> pictures;
+    for (int i = 0; i < kIconPictureCount; ++i) {
+        if (i == 716)
+            pictures.push_back(Framed(48, 48, Rgb565(70, 70, 70), Rgb565(150, 150, 150)));
+        else if (i == 784)
+            pictures.push_back(Framed(48, 48, Rgb565(30, 30, 30), Rgb565(120, 40, 40)));
+        else if (i == 805)
+            pictures.push_back(Solid(8, 8, Rgb565(240, 220, 60)));
+        else if (i >= 1077)
+            pictures.push_back(ButtonLook(i));
+        else
+            pictures.push_back(CPicture(1, 1));
+    }
+    return pictures;
+}
+
+std::string SamplePanelLayout(const char* file)
+{
+    const std::string name = file;
+    if (name == "energyplate.bmg")
+        return EnergyPlateLayout();
+    if (name == "statuspl.bmg")
+        return kStatusLayoutText;
+    if (name == "research.bmg")
+        return kResearchLayoutText;
+    if (name == "dialogpl.bmg")
+        return kBookLayoutText;
+    if (name == "automap.bmg")
+        return kTeleportLayoutText;
+    return {};
+}
+
+std::string SampleStatusLines()
+{
+    std::string text = "# The status plate's thirty lines: alignment, x, y.\n";
+    char line[64];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(line, sizeof line, "L 20 %d\nL 200 %d\nL 236 %d\n", 40 + 36 * i, 32 + 36 * i, 32 + 36 * i);
+        text += line;
+    }
+    for (int n = 12; n < 30; ++n) {
+        const bool right = n >= 23 && n <= 26;
+        std::snprintf(line, sizeof line, "%c %d %d\n", n == 28 ? 'C' : right ? 'R' : 'L', n == 28 ? 150 : right ? 280 : 20,
+                      n == 28 ? 14 : 180 + 11 * (n - 12));
+        text += line;
+    }
+    return text;
+}
+
+bool WriteSamplePanels(const std::string& root)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(root) / "bmg", error);
+    std::filesystem::create_directories(std::filesystem::path(root) / "dat", error);
+    if (error)
+        return false;
+    bool ok = true;
+    for (const char* file : {"energyplate.bmg", "statuspl.bmg", "research.bmg", "dialogpl.bmg", "automap.bmg"})
+        ok = ok && WriteText(root, (std::string("bmg\\") + file).c_str(), SamplePanelLayout(file));
+    ok = ok && WriteText(root, "bmg\\statuspl.dat", SampleStatusLines());
+    // One teleporter at the well, known, and one at the gate.
+    std::string teleporters;
+    teleporters += std::string(kSampleWellLocation) + "\n120\n140\nThe well's stone circle\n2\n";
+    teleporters += std::string(kSampleGateLocation) + "\n300\n90\nThe village gate\n8\n";
+    ok = ok && WriteText(root, "dat\\teleporter.txt", teleporters);
+    return ok;
+}
+
+void AddSamplePanelTexts(TTextGroup& group)
+{
+    const std::pair<int32_t, const char*> texts[] = {
+        {222, "Strength %d"}, {223, "Dexterity %d"}, {224, "Intelligence %d"}, {225, "Stamina %d"},
+        {226, "Hit points %d / %d"}, {227, "Mana %d / %d"}, {228, "Warrior, level %d"},
+        {229, "Wizard, level %d"}, {230, "Survivor, level %d"}, {231, "Experience %d"},
+        {232, "Next level at %d"}, {233, "Offense %d"}, {234, "Defense %d"}, {235, "Damage %d - %d"},
+        {236, "Armour %d"}, {237, "Weight %d of %d"}, {239, "Gold %d"}, {240, "Lightning %d"},
+        {241, "Fire %d"}, {242, "Poison %d"}, {243, "Spirit %d"}, {245, "Points to spend %d"},
+        {249, "Close"}, {381, "Warrior skills"}, {382, "Magic skills"}, {383, "Survival skills"},
+        {656, "Hit points"}, {657, "Mana"}, {658, "Experience"}, {659, "Skill progress"},
+        {660, "Stamina"}, {661, "Hit points"}, {662, "Mana"}, {663, "Stamina"}, {684, "Learn the skill"},
+        {721, "Strength raises damage by %3$d and the load by %4$d."},
+        {725, "Hit points at level %3$d: %4$d."}, {727, "Experience gained so far."},
+    };
+    for (const auto& [id, text] : texts)
+        group.AddEntry(id, text, nullptr);
+    char title[32];
+    for (int n = 384; n <= 395; ++n) {
+        std::snprintf(title, sizeof title, "Block %d", n - 383);
+        group.AddEntry(n, title, nullptr);
+    }
+}

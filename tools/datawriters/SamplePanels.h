@@ -1,0 +1,27 @@
+// The sample tree's in-game panels: the GUI pictures of image list 8 (the
+// HUD bar, its buttons and gauges, the status, research, book and teleport
+// windows), the extra pictures of list 3, their layout files under "bmg",
+// the status plate's line table and the panels' texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CPicture;
+class TTextGroup;
+
+constexpr int kSamplePanelList = 8;
+// Pictures of list 8 and list 3 in index order.
+std::vector<CPicture> DrawSamplePanelPictures();
+std::vector<CPicture> DrawSampleIconPictures();
+
+// The layout files' texts by name ("energyplate.bmg", ...).
+std::string SamplePanelLayout(const char* file);
+// "bmg\statuspl.dat": 30 records of the status plate's lines.
+std::string SampleStatusLines();
+
+// Writes the layouts, the line table and "dat\teleporter.txt" under the
+// root; false when it cannot.
+bool WriteSamplePanels(const std::string& root);
+// The texts of group 10000 the panels show.
+void AddSamplePanelTexts(TTextGroup& group);
