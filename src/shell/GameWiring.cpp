@@ -69,6 +69,8 @@ const TWaitingHook kWaitingHooks[] = {
     // The shell's links to screens and devices not built yet.
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
+    // What the HUD bar opens of the full-screen maps.
+    {"energy slots", "toggleMinimap", "menus"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 

@@ -4,6 +4,7 @@
 #include "agents/AgentSave.h"
 #include "agents/Agent.h"
 #include "core/Error.h"
+#include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "objects/ObjectUseServices.h"
 #include "plates/BookPlates.h"
@@ -110,4 +111,5 @@ void InstallPanelWiring()
     seams.showAgentInfo = ShowMonsterInfo;
     SetPlayerControllerSeams(seams);
     g_EnergySlotHooks.openMainMenu = OpenMainMenuFromHud;
+    g_EnergySlotHooks.openDiary = OpenDiary;
 }

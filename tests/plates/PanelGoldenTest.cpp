@@ -155,7 +155,7 @@ TEST_F(PanelGolden, TheTeleportPlateWithAKnownAndAUsableTeleporter)
     ASSERT_TRUE(ReadTeleporterFile("dat\\teleporter.txt"));
     g_TeleporterList.Item(0)->state = kTeleporterKnown;
     g_TeleporterList.Item(1)->state = kTeleporterUsable;
-    AddPictures(kSampleGuiList, std::vector<CPicture>(1360 - kGuiPictureCount, CPicture(1, 1)));
+    AddPictures(kSampleGuiList, std::vector<CPicture>(1360 - DrawSampleGuiPictures().size(), CPicture(1, 1)));
     CPicture known(24, 24);
     known.FillRect(0, 0, 24, 24, Rgb565(240, 200, 40));
     AddPictures(kSampleGuiList, {known});
