@@ -186,12 +186,12 @@ std::string FormatThreeInts(const char* format, int32_t a, int32_t b, int32_t c,
                 ++q;
         }
         if ((*q == 'd' || *q == 'i' || *q == 'u') && used < 3 && q - p < 16) {
-            char spec[20];
-            std::memcpy(spec, p, size_t(q - p));
-            spec[q - p] = 'd';
-            spec[q - p + 1] = 0;
+            char conversion[20];
+            std::memcpy(conversion, p, size_t(q - p));
+            conversion[q - p] = 'd';
+            conversion[q - p + 1] = 0;
             char number[48];
-            std::snprintf(number, sizeof number, spec, values[used++]);
+            std::snprintf(number, sizeof number, conversion, values[used++]);
             out += number;
             p = q + 1;
         } else {
