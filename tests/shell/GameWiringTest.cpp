@@ -2,6 +2,7 @@
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMFormControl.h"
 #include "gui/BMGui.h"
+#include "gui/BmgLayout.h"
 #include "plates/ControlPlate.h"
 #include "plates/KeyBindingPlate.h"
 #include "plates/PlateManager.h"
@@ -12,6 +13,7 @@
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
+#include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -103,6 +106,22 @@ TEST_F(WiredShellTest, TheStartScreensLayoutIsRead)
     CStartScreen screen(nullptr);
     screen.Open();
     EXPECT_TRUE(screen.IsActive());
+}
+
+// Each form the plates ask of the sample tree's layout files is there: a
+// file the panels write keeps the forms others put in it.
+TEST_F(WiredShellTest, TheSampleLayoutsHoldEveryFormThePlatesLoad)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    g_BMGui = new CBMGui(0);
+    const std::pair<const char*, const char*> forms[] = {
+        {"dialogpl.bmg", "DualDialog"}, {"dialogpl.bmg", "DialogLog"}, {"dialogpl.bmg", "Monologue"},
+        {"dialogpl.bmg", "BookText"},   {"dialogpl.bmg", "BookImage"}, {"automap.bmg", "TeleportPlate"},
+    };
+    for (const auto& [file, name] : forms) {
+        std::unique_ptr<CBMControl> form(LoadBmgObject(file, name, 0));
+        EXPECT_NE(form, nullptr) << file << " " << name;
+    }
 }
 
 // A plate's content that counts the wheel's steps.

@@ -2,6 +2,7 @@
 
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 
@@ -224,8 +225,9 @@ std::string SamplePanelLayout(const char* file)
         return kStatusLayoutText;
     if (name == "research.bmg")
         return kResearchLayoutText;
+    // The book windows share the file with the conversation windows.
     if (name == "dialogpl.bmg")
-        return kBookLayoutText;
+        return SampleDialogPlateLayout() + kBookLayoutText;
     if (name == "automap.bmg")
         return kTeleportLayoutText;
     return {};
