@@ -6,6 +6,7 @@
 #include "effects/WorldEffectsHooks.h"
 #include "graphics/VorskedBinding.h"
 #include "platform/render/Vorsked.h"
+#include "support/NullRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,40 +15,12 @@
 namespace {
 
 // Counts the drops handed over and does nothing else.
-class CountingRenderer final : public VorskedRenderer {
+class CountingRenderer final : public NullRenderer {
 public:
-    void SetViewPosition(int32_t, int32_t) override {}
-    void DrawSortedSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t) override
-    {
-    }
     void DrawSprite(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
     {
         ++drawn;
     }
-    void EndScene() override {}
-    void DrawSpriteAlpha(const TSprite*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                         int32_t) override
-    {
-    }
-    void FillBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void RenderToSurface(VorskedSurface*) override {}
-    void ShowSurface(VorskedSurface*) override {}
-    void EmitNormalLight(const void*) override {}
-    void EmitShockwaveLight(const void*) override {}
-    void EmitNoiseLight(const void*) override {}
-    void EmitPeriodicShockwaveLight(const void*) override {}
-    void EmitPolarLight(const void*) override {}
-    void EmitCylinderLight(const void*) override {}
-    void SetSpriteDepthBox(const int32_t*) override {}
-    int32_t FrameRateSample() override { return 0; }
-    void SetFogSpeed(int32_t) override {}
-    void SetDisplaySetting(int32_t) override {}
-    uint8_t* ShroudGrid() override { return nullptr; }
-    void RevealShroud(int32_t, int32_t, int32_t) override {}
-    void DrawGrabbedFrame(const TSprite*, int32_t, int32_t) override {}
-
     int64_t drawn = 0;
 };
 

@@ -552,9 +552,7 @@ CAnimEffect* MakeAnimEffectOfKind(int32_t kind)
     }
 }
 
-CSimpleAnimEffect::CSimpleAnimEffect(float x, float y, float z, int32_t animation, int32_t list, int32_t offsetX,
-                                     int32_t offsetY, int32_t flags, int32_t remainingTicks)
-    : CAnimEffect(kAnimKindSimple, 112), m_remaining(remainingTicks)
+void CAnimEffect::StartAnimation(int32_t animation, int32_t list, int32_t offsetX, int32_t offsetY, int32_t flags)
 {
     m_offsetX = offsetX;
     m_offsetY = offsetY;
@@ -562,13 +560,25 @@ CSimpleAnimEffect::CSimpleAnimEffect(float x, float y, float z, int32_t animatio
     TakeAnimation(animation, list);
     if (flags & kAnimEffectBackwards)
         m_frame = m_frameCount > 0 ? m_frameCount - 1 : 0;
-    if (flags & kAnimEffectCentred) {
-        if (const TAnimationFrame* frame = GetFrame(0)) {
-            const TImageRecord* image = GetFrameImage(0);
-            x -= float(image->width / 2 + frame->offset1);
-            y -= float(image->height / 2 + frame->offset2);
-        }
+}
+
+void CAnimEffect::CentreOnFirstFrame(float& x, float& y) const
+{
+    if (!(m_flags & kAnimEffectCentred))
+        return;
+    if (const TAnimationFrame* frame = GetFrame(0)) {
+        const TImageRecord* image = GetFrameImage(0);
+        x -= float(image->width / 2 + frame->offset1);
+        y -= float(image->height / 2 + frame->offset2);
     }
+}
+
+CSimpleAnimEffect::CSimpleAnimEffect(float x, float y, float z, int32_t animation, int32_t list, int32_t offsetX,
+                                     int32_t offsetY, int32_t flags, int32_t remainingTicks)
+    : CAnimEffect(kAnimKindSimple, 112), m_remaining(remainingTicks)
+{
+    StartAnimation(animation, list, offsetX, offsetY, flags);
+    CentreOnFirstFrame(x, y);
     SetPosition(x, y, z);
     CAnimEffectList::Add(this);
 }
@@ -614,19 +624,8 @@ CLitAnimEffect::CLitAnimEffect(const char* light, float x, float y, float z, int
                                int32_t offsetX, int32_t offsetY, int32_t flags)
     : CAnimEffect(kAnimKindLit, 128)
 {
-    m_offsetX = offsetX;
-    m_offsetY = offsetY;
-    m_flags = flags;
-    TakeAnimation(animation, list);
-    if (flags & kAnimEffectBackwards)
-        m_frame = m_frameCount > 0 ? m_frameCount - 1 : 0;
-    if (flags & kAnimEffectCentred) {
-        if (const TAnimationFrame* frame = GetFrame(0)) {
-            const TImageRecord* image = GetFrameImage(0);
-            x -= float(image->width / 2 + frame->offset1);
-            y -= float(image->height / 2 + frame->offset2);
-        }
-    }
+    StartAnimation(animation, list, offsetX, offsetY, flags);
+    CentreOnFirstFrame(x, y);
     m_light = g_LightLibrary ? g_LightLibrary->FindLight(light) : -1;
     SetPosition(x, y, z);
     CAnimEffectList::Add(this);
@@ -779,12 +778,7 @@ CNpcAnimEffect::CNpcAnimEffect(int32_t agent, int32_t animation, int32_t list, i
                                int32_t flags)
     : CAnimEffect(kAnimKindNpc, 116), m_agent(agent)
 {
-    m_offsetX = offsetX;
-    m_offsetY = offsetY;
-    m_flags = flags;
-    TakeAnimation(animation, list);
-    if (flags & kAnimEffectBackwards)
-        m_frame = m_frameCount > 0 ? m_frameCount - 1 : 0;
+    StartAnimation(animation, list, offsetX, offsetY, flags);
     SetPosition(0, 0, 0);
     FollowAgent();
     CAnimEffectList::Add(this);

@@ -114,6 +114,12 @@ protected:
     int StandardStep(int32_t& remaining);
     // Requests the animation and its cube, sets the frame count.
     void TakeAnimation(int32_t animation, int32_t list);
+    // The offsets and flags, then the animation, started at its last frame
+    // when played backwards.
+    void StartAnimation(int32_t animation, int32_t list, int32_t offsetX, int32_t offsetY, int32_t flags);
+    // With the centred flag, moves the point so the first frame's picture is
+    // centred on it.
+    void CentreOnFirstFrame(float& x, float& y) const;
     void ReleaseAnimation();
     void FreeCube();
 

@@ -47,19 +47,6 @@ void CloseInventoryPlate(void* plate, int32_t, intptr_t)
     static_cast<CPlate*>(plate)->Close();
 }
 
-TGlowParameters HoverGlow()
-{
-    TGlowParameters glow{};
-    glow.radius = 100;
-    glow.option = 0;
-    glow.speed = 9.0f;
-    glow.red = 0.5f;
-    glow.green = 0.1f;
-    glow.blue = 0.1f;
-    glow.size = 30.0f;
-    return glow;
-}
-
 void ResumeClock()
 {
     if (g_GameClock && g_GameClock->IsPaused())
@@ -135,7 +122,7 @@ void CInventoryItemsControl::SetHovered(int32_t entry, const TSprite* picture)
     m_view->Describe(entry, text, int32_t(sizeof text));
     ExtendedTooltip()->SetText(this, text);
     if (g_EffectProcessor && picture) {
-        const TGlowParameters parameters = HoverGlow();
+        const TGlowParameters parameters = ItemHoverGlow();
         m_glow = new CEffectGlow;
         m_glow->Init(picture, 0, 0, -1, 1, &parameters);
         g_EffectProcessor->AddEffect(m_glow, kGlowKey, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "agents/AgentComponents.h"
 #include "agents/AgentManager.h"
 #include "core/MessageManager.h"
+#include "effects/EffectGlow.h"
 #include "gui/BMLookPictures.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
@@ -15,6 +16,18 @@
 #include "spells/MagicSemantic.h"
 
 #include <algorithm>
+
+TGlowParameters ItemHoverGlow()
+{
+    TGlowParameters glow{};
+    glow.radius = 100;
+    glow.speed = 9.0f;
+    glow.red = 0.5f;
+    glow.green = 0.1f;
+    glow.blue = 0.1f;
+    glow.size = 30.0f;
+    return glow;
+}
 
 namespace {
 

@@ -9,7 +9,11 @@
 #include <vector>
 
 class TInventory;
+struct TGlowParameters;
 struct TSprite;
+
+// The glow of the item under the mouse in the inventory and trade panels.
+TGlowParameters ItemHoverGlow();
 
 // Per entry, a picture of image list 0 held while the view shows it.
 class CInventoryView {

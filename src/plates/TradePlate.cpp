@@ -135,18 +135,6 @@ void TradeBalance(void* plate, int32_t, intptr_t merchantFirst)
         g_MessageManager->TradeItems(trade->Hero(), trade->Merchant(), 0);
 }
 
-TGlowParameters TradeGlow()
-{
-    TGlowParameters glow{};
-    glow.radius = 100;
-    glow.speed = 9.0f;
-    glow.red = 0.5f;
-    glow.green = 0.1f;
-    glow.blue = 0.1f;
-    glow.size = 30.0f;
-    return glow;
-}
-
 const TSprite* GuiPicture(int32_t block)
 {
     int32_t x = 0, y = 0;
@@ -251,7 +239,7 @@ void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
     m_view->Describe(entry, text, int32_t(sizeof text));
     ExtendedTooltip()->SetText(this, text);
     if (g_EffectProcessor && picture) {
-        const TGlowParameters parameters = TradeGlow();
+        const TGlowParameters parameters = ItemHoverGlow();
         m_glow = new CEffectGlow;
         m_glow->Init(picture, 0, 0, -1, 1, &parameters);
         g_EffectProcessor->AddEffect(m_glow, kTradeGlowKey, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "tools/datawriters/SampleDialogs.h"
 
 #include "core/PackBuilder.h"
+#include "platform/win32/GamePath.h"
 #include "sound/SoundFiles.h"
 #include "sound/SoundManager.h"
 #include "tools/datawriters/FolderScope.h"
@@ -108,7 +109,7 @@ bool WriteVoicePackage()
 bool WriteSampleDefinitions()
 {
     std::filesystem::create_directories("sound");
-    FILE* file = std::fopen("sound/nsound.dat", "wb");
+    FILE* file = GameFopen("sound\\nsound.dat", "wb");
     bool ok = file != nullptr;
     static const char* const kStepFiles[] = {"wav\\steps\\grass.wav", "wav\\steps\\stone.wav"};
     for (int32_t agentClass = 0; agentClass < kSampleSoundClasses && ok; ++agentClass)
@@ -147,7 +148,7 @@ bool WriteSampleMusic()
     std::vector<TMusicFileEntry> ambience(1);
     ambience[0].name = "Wind";
     ambience[0].file = "wind.wav";
-    FILE* file = std::fopen("sound/music.dat", "wb");
+    FILE* file = GameFopen("sound\\music.dat", "wb");
     const bool ok = file && WriteMusicFile(file, music, ambience, {region});
     return file && std::fclose(file) == 0 && ok;
 }
