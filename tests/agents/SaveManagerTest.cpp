@@ -323,27 +323,30 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
 // members as they were, though the saved agents had no group.
 TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
 {
-    // The wiring sets block handlers of its own (the party's, the magic's):
-    // the save is made with the party's, the load runs under the whole
-    // wiring, and the other tests get the plain handlers back.
+    // The wiring sets block handlers of its own (the party's, the skills',
+    // the magic's ...): save and load run under the whole wiring, and the
+    // other tests get the plain handlers back.
     CHookSnapshot hooks;
     struct HandlersBack {
-        TSaveBlockHandlers party = SaveBlockHandlers(kBlockParty);
-        TSaveBlockHandlers magic = SaveBlockHandlers(kBlockMagic);
+        TSaveBlockHandlers handlers[kSaveBlockCount];
+        HandlersBack()
+        {
+            for (int block = 0; block < kSaveBlockCount; ++block)
+                handlers[block] = SaveBlockHandlers(block);
+        }
         ~HandlersBack()
         {
-            SetSaveBlockHandlers(kBlockParty, party);
-            SetSaveBlockHandlers(kBlockMagic, magic);
+            for (int block = 0; block < kSaveBlockCount; ++block)
+                SetSaveBlockHandlers(block, handlers[block]);
         }
     } handlersBack;
-    InstallRulesWiring();
+    InstallGameWiring();
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     Bytes bytes = Data("savegames/one");
     PutInt32(bytes, TagAt(bytes, "TrapsV0.935 25-02-2002") + std::strlen("TrapsV0.935 25-02-2002") + 1, 1 << 25);
     CreateDirectoryA("savegames/bad", nullptr);
     WriteBinaryFile("savegames/bad/data.000", bytes);
 
-    InstallGameWiring();
     g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
     ASSERT_EQ(g_AgentGroupTable, nullptr);
     CAgentGroupTable running;
