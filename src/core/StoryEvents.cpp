@@ -88,6 +88,8 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kNpcEvent38, 4, 38, "N1 N2 i3 i4"},
     {EStoryEvent::kGameEvent8, 12, 8, "G N1 N2"},
     {EStoryEvent::kCameraEvent, 12, 3, "G s"},
+    {EStoryEvent::kTimerEvent, 12, 6, "G s"},
+    {EStoryEvent::kNpcEvent14, 4, 14, "N1 i2"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -429,6 +431,16 @@ void RaiseGameEvent7(const char* text)
 void RaiseCameraEvent(const char* name)
 {
     g_ZandreEvents.AddText(EStoryEvent::kCameraEvent, name);
+}
+
+void RaiseTimerEvent(const char* name)
+{
+    g_ZandreEvents.AddText(EStoryEvent::kTimerEvent, name);
+}
+
+void RaiseNpcEvent14(int32_t agent, int32_t value)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent14, agent, value);
 }
 
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen)

@@ -110,6 +110,10 @@ enum class EStoryEvent : int32_t {
     kGameEvent8,
     // A scripted camera arrived at a step with an event (its name).
     kCameraEvent,
+    // A story timer ran out (its name).
+    kTimerEvent,
+    // The engine's roll call of listed characters, 4:14 (character, value).
+    kNpcEvent14,
 };
 
 // A raised event as its raiser was given it; the story's argument lists are
@@ -232,6 +236,9 @@ void RaiseNpcAttackedEvent(int32_t target, int32_t caster);
 void RaiseGameEvent7(const char* text);
 // game:3, a camera event by its name in "CameraEvents".
 void RaiseCameraEvent(const char* name);
+// 12:6, a story timer's name.
+void RaiseTimerEvent(const char* name);
+void RaiseNpcEvent14(int32_t agent, int32_t value);
 // Sight (observer, seen).
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen);
 void RaiseNpcEvent9(int32_t observer, int32_t seen);

@@ -20,6 +20,7 @@
 #include "shell/ProjectileWiring.h"
 #include "shell/SoundWiring.h"
 #include "shell/SpellWiring.h"
+#include "shell/StoryCallWiring.h"
 #include "shell/PanelWiring.h"
 #include "shell/WorldLoading.h"
 #include "story/Monologues.h"
@@ -65,7 +66,7 @@ TPulseStep g_tickSteps[] = {
     {"Sound", "Entering soundman updatesoundscape", -1, UpdateSoundscape, nullptr},
     {"Story events", nullptr, -1, FlushStoryEvents, nullptr},
     {"Camera", "Camera", -1, UpdateCameraList, nullptr},
-    {"Story timers", "ZanTimer", -1, nullptr, "story"},
+    {"Story timers", "ZanTimer", -1, TickStoryTimers, nullptr},
     {"Traps", nullptr, -1, UpdateTraps, nullptr},
     {"Projectiles", "Projectile update", kProfileProjectiles, UpdateProjectiles, nullptr},
     {"Spell engine", "Parse spells", kProfileSpellEngine, UpdateSpellEngine, nullptr},

@@ -42,6 +42,7 @@
 #include "shell/SpellVisualWiring.h"
 #include "shell/SpawnWiring.h"
 #include "shell/SpellWiring.h"
+#include "shell/StoryCallWiring.h"
 #include "shell/StoryWiring.h"
 #include "shell/TransformationWiring.h"
 #include "shell/WorldLoading.h"
@@ -132,6 +133,7 @@ void InstallGameWiring()
     InstallArmedActionWiring();
     // The story engine and the events that reach it.
     InstallStoryWiring();
+    InstallStoryCallWiring();
     // The sound subsystem's regions.
     InstallSoundWiring();
     // Conversations and monologues.

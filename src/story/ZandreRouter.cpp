@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "core/StoryEvents.h"
 #include "story/Zandre.h"
+#include "story/ZandreDialogFunction.h"
+#include "story/ZandreEngineFunction.h"
 #include "story/ZandreNpcFunction.h"
 
 #include <cstdio>
@@ -14,7 +16,6 @@ namespace {
 
 constexpr int32_t kEngineModule = 12;
 constexpr int32_t kSuspendCall = 86;
-constexpr int32_t kEchoCall = 46;
 
 const TZanArgument kMissingArgument = TZanArgument::Int(0);
 
@@ -56,27 +57,6 @@ TZanArgument* CZandreFunctionModule::Result(int32_t i) const
     return &(*m_arguments)[i];
 }
 
-bool CKELTARONZandreEngineFunction::Call(uint32_t id)
-{
-    switch (ZandreNumber(id)) {
-    case kSuspendCall:
-        ZandreCallsSuspended = Int(1) == 0 ? 1 : 0;
-        return true;
-    case kEchoCall:
-        RaiseGameEvent7(Argument(1).type == kZanString ? Argument(1).text.c_str() : "");
-        return true;
-    default:
-        DebugPrint("Zandre call 12:%d is not handled", ZandreNumber(id));
-        return false;
-    }
-}
-
-bool CKELTARONZandreEngineFunction::Query(uint32_t id)
-{
-    DebugPrint("Zandre query 12:%d is not handled", ZandreNumber(id));
-    return false;
-}
-
 bool CZandreWaitingFunction::Call(uint32_t id)
 {
     if (m_callAnswer >= 0)
@@ -98,15 +78,14 @@ CZandreRouter::CZandreRouter()
     for (int32_t module : {0, 1, 2, 3, 8})
         m_modules[module] = std::make_unique<CKELTARONZandreDefaultFunction>();
     m_modules[9] = std::make_unique<CZandreRefusingFunction>();
-    // Story objects, regions; dialogs and dialog flags (queries
-    // false); object classes and arithmetic (calls true).
+    // Story objects, regions; object classes (calls true).
     m_modules[4] = std::make_unique<CKELTARONZandreNpcFunction>();
     for (int32_t module : {5, 7})
         m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, -1);
-    for (int32_t module : {6, 11})
-        m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, 0);
-    for (int32_t module : {10, 13})
-        m_modules[module] = std::make_unique<CZandreWaitingFunction>(1, -1);
+    m_modules[6] = std::make_unique<CKELTARONZandreDialogFunction>();
+    m_modules[11] = std::make_unique<CKELTARONZandreDialogEventFunction>();
+    m_modules[10] = std::make_unique<CZandreWaitingFunction>(1, -1);
+    m_modules[13] = std::make_unique<CKELTARONZandreMathFunction>();
     m_modules[kEngineModule] = std::make_unique<CKELTARONZandreEngineFunction>();
 }
 

@@ -36,14 +36,6 @@ public:
     bool Call(uint32_t) override { return false; }
 };
 
-// The game (module 12): the calls that need nothing but the router and the
-// event queue; the rest are not built and answer false.
-class CKELTARONZandreEngineFunction : public CZandreFunctionModule {
-public:
-    bool Call(uint32_t id) override;
-    bool Query(uint32_t id) override;
-};
-
 // A module whose calls and queries are not built: numbered ones answer false
 // (and say so in the debug output); the fixed answers of the module hold.
 class CZandreWaitingFunction : public CZandreFunctionModule {

@@ -80,10 +80,11 @@ TEST_F(ZandreRouterTest, ModulesGiveTheirFixedAnswers)
         bool query;
     };
     // 14 and 15 are module 0; 9 refuses calls; dialogs and dialog flags
-    // refuse queries; object classes and arithmetic take every call.
+    // refuse queries; object classes, arithmetic and the engine take every
+    // call beyond their own.
     const TModuleCase cases[] = {{0, true, true},   {3, true, true},   {8, true, true},  {9, false, true},
-                                 {14, true, true},  {15, true, true},  {6, false, false}, {11, false, false},
-                                 {10, true, false}, {13, true, false}, {12, false, false}};
+                                 {14, true, true},  {15, true, true},  {6, true, false}, {11, true, false},
+                                 {10, true, false}, {13, true, false}, {12, true, false}};
     for (const TModuleCase& c : cases) {
         SCOPED_TRACE(c.module);
         // Number 999 is no call of any built module.

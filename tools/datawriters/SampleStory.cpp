@@ -85,6 +85,21 @@ on 6:2 (dialog, hero, npc) where npc == NPC_Wanderer {
 on 6:5 (dialog) {
     talksechoed = talksechoed + 1
 }
+
+alias StartTimer = 12:31
+alias StartMonologue = 12:9
+alias StartCamera = 12:18
+var bells = 0
+
+on 4:21 (member, npc) where npc == NPC_Sentry {
+    call StartTimer(GAME, "sentry_bell", 8)
+}
+
+on 12:6 (game, name) where name == "sentry_bell" {
+    bells = bells + 1
+    call StartMonologue(game, "SampleMusing")
+    call StartCamera(game, "HousePan")
+}
 )";
 
 } // namespace

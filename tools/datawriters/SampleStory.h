@@ -4,7 +4,9 @@
 // hero raise region events at the start of the game, counts its entries into
 // the village and the times it talks to the wanderer, and echoes a line
 // through the game at each. Addressing the wanderer starts its conversation;
-// the story counts the conversation's flag and end events.
+// the story counts the conversation's flag and end events. Addressing the
+// sentry starts a story timer; when it runs out the hero muses and the view
+// pans over the house.
 #pragma once
 
 // The story's globals the tests read.
@@ -18,6 +20,10 @@ constexpr const char kSampleStoryFlagsSet[] = "flagsset";
 constexpr const char kSampleStoryFlagsEchoed[] = "flagsechoed";
 constexpr const char kSampleStoryTalksEnded[] = "talksended";
 constexpr const char kSampleStoryTalksEchoed[] = "talksechoed";
+// The sentry's timer: its name, its ticks, and the times it ran out.
+constexpr const char kSampleStoryBell[] = "sentry_bell";
+constexpr int kSampleStoryBellTicks = 8;
+constexpr const char kSampleStoryBells[] = "bells";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";

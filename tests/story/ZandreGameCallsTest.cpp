@@ -1,0 +1,408 @@
+// The story's calls and queries on the game, module by module: each case an
+// id and its argument nodes, then what changed in the game, the nodes the
+// query wrote and the messages of calls the game cannot honour.
+#include "story/ZandreDialogFunction.h"
+#include "story/ZandreEngineFunction.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "core/Error.h"
+#include "core/GameClock.h"
+#include "core/GlobalVars.h"
+#include "core/Hook.h"
+#include "core/ShellState.h"
+#include "core/StoryEvents.h"
+#include "core/TimeOfDay.h"
+#include "effects/CameraList.h"
+#include "effects/WorldEffectsHooks.h"
+#include "story/DialogWrapper.h"
+#include "story/Monologues.h"
+#include "story/ZanTimers.h"
+#include "story/ZandreGameHooks.h"
+#include "story/Zandre.h"
+#include "story/ZandreRouter.h"
+#include "world/LocationList.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>* g_callLog = nullptr;
+
+void LogCall(const std::string& text)
+{
+    if (g_callLog)
+        g_callLog->push_back(text);
+}
+
+const TZanArgument kCallsGame = TZanArgument::Handle(kZanGame, 0);
+TZanArgument Ni(int32_t v)
+{
+    return TZanArgument::Int(v);
+}
+TZanArgument Nf(float v)
+{
+    return TZanArgument::Float(v);
+}
+TZanArgument Ns(const char* v)
+{
+    return TZanArgument::String(v);
+}
+
+class ZandreGameCallsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_callLog = &m_log;
+        m_previousDebug = SetDebugPrintHook([](const char* text) { LogCall(std::string("log ") + text); });
+        CreateZandreRouter();
+        ZandreCallsSuspended = 0;
+        g_ZandreEvents.Clear();
+        g_ZanTimers.Clear();
+        g_ZanCounters.Clear();
+        Boxes().shown.clear();
+        g_ZandreGameHooks.openClassConversation = [](int32_t cls) { LogCall("class plate " + std::to_string(cls)); };
+        g_WorldEffectsHooks.stopFollowingLeader = [] { LogCall("stop following"); };
+        g_WorldEffectsHooks.setView = [](int32_t x, int32_t y) {
+            LogCall("view " + std::to_string(x) + " " + std::to_string(y));
+        };
+        g_WorldEffectsHooks.agentMapPoint = [](int32_t agent, int32_t* x, int32_t* y) {
+            *x = 100 * agent;
+            *y = 50;
+            return true;
+        };
+        m_savedWidth = g_ScreenWidth;
+        m_savedHeight = g_ScreenHeight;
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
+        for (int32_t i = 0; i < 3; ++i)
+            m_agents.AddAgent(std::make_unique<CNpc>());
+        m_agents.ListAgentCount = 3;
+        g_AgentManager = &m_agents;
+        m_locations = new CLocationList(kLocationStory, "no_locations.000");
+        m_locations->Add(2000, 1000, "Well");
+        g_LocationLists[kLocationStory] = m_locations;
+        Boxes().shown.clear();
+    }
+    void TearDown() override
+    {
+        SetDebugPrintHook(m_previousDebug);
+        g_callLog = nullptr;
+        ZandreCallsSuspended = 0;
+        g_ZandreEvents.Clear();
+        g_ZanTimers.Clear();
+        g_ZanCounters.Clear();
+        g_ScreenWidth = m_savedWidth;
+        g_ScreenHeight = m_savedHeight;
+        g_AgentManager = nullptr;
+        g_LocationLists[kLocationStory] = nullptr;
+        delete m_locations;
+        g_CameraList = nullptr;
+        g_Monologues = nullptr;
+        g_TimeOfDay = nullptr;
+        g_GameClock = nullptr;
+    }
+
+    static bool Call(int32_t module, int32_t number, const std::vector<TZanArgument>& nodes)
+    {
+        CZanArgumentDesc list;
+        for (const TZanArgument& node : nodes)
+            list.Add(node);
+        return ZandreCallCallback(MakeZandreFunctionId(module, 0, number), list);
+    }
+    // The query's answer; the nodes as it left them in `out`.
+    static bool Query(int32_t module, int32_t number, const std::vector<TZanArgument>& nodes,
+                      CZanArgumentDesc& out)
+    {
+        out.Clear();
+        for (const TZanArgument& node : nodes)
+            out.Add(node);
+        return ZandreQueryCallback(MakeZandreFunctionId(module, 0, number), out);
+    }
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(m_log);
+        return log;
+    }
+
+    TempDir m_dir;
+    CHookSnapshot m_hooks;
+    std::vector<std::string> m_log;
+    DebugPrintHook m_previousDebug = nullptr;
+    int m_savedWidth = 0, m_savedHeight = 0;
+    CAgentManager m_agents;
+    CLocationList* m_locations = nullptr;
+};
+
+TEST_F(ZandreGameCallsTest, ArithmeticQueriesWriteTheirResultNode)
+{
+    struct TMathCase {
+        int32_t number;
+        std::vector<TZanArgument> inputs;
+        TZanArgument result;
+    };
+    const TMathCase cases[] = {
+        {1, {Ni(0), Ni(0), Ni(100), Ni(0)}, Ni(103)},
+        {1, {Ni(0), Ni(0), Ni(100), Ni(100)}, Ni(141)},
+        {1, {Ni(5), Ni(-40), Ni(-25), Ni(0)}, Ni(40 + 1 + 0 + 7 + 3 + 0 + 0)},
+        {2, {Ni(7), Ni(-9)}, Ni(-2)},
+        {2, {Ni(2147483647), Ni(1)}, Ni(-2147483647 - 1)},
+        {3, {Ni(-6), Ni(7)}, Ni(-42)},
+        {4, {Ni(-7), Ni(2)}, Ni(-3)},
+        {5, {Nf(1.5f), Nf(2.25f)}, Nf(3.75f)},
+        {6, {Nf(1.5f), Nf(-2.0f)}, Nf(-3.0f)},
+        {7, {Ni(-3)}, Nf(-3.0f)},
+        {8, {Nf(-2.7f)}, Ni(-2)},
+        {8, {Nf(2.7f)}, Ni(2)},
+        {8, {Nf(1e20f)}, Ni(2147483647)},
+        {9, {Ni(0)}, Ni(0)},
+        {9, {Ni(1)}, Ni(0)},
+        {10, {Nf(3.0f), Nf(4.0f)}, Nf(0.75f)},
+        {11, {Ni(3), Ni(10)}, Ni(-7)},
+        {12, {Nf(3.0f), Nf(0.5f)}, Nf(2.5f)},
+        {13, {Ni(4), Ni(4)}, Ni(4)},
+        {13, {Ni(-1), Ni(4)}, Ni(-1)},
+        {14, {Ni(-1), Ni(4)}, Ni(4)},
+        {15, {Nf(2.0f), Nf(-1.0f)}, Nf(-1.0f)},
+        {16, {Nf(2.0f), Nf(-1.0f)}, Nf(2.0f)},
+    };
+    for (const TMathCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::vector<TZanArgument> nodes = {kCallsGame};
+        nodes.insert(nodes.end(), c.inputs.begin(), c.inputs.end());
+        nodes.push_back(Ns("placeholder"));
+        CZanArgumentDesc out;
+        ASSERT_TRUE(Query(13, c.number, nodes, out));
+        const TZanArgument& written = out[out.Count() - 1];
+        EXPECT_EQ(written.type, c.result.type);
+        EXPECT_EQ(written.value, c.result.value) << written.Real() << " " << c.result.Real();
+        EXPECT_TRUE(written.text.empty());
+    }
+    // Random numbers stay below the bound.
+    for (int32_t i = 0; i < 50; ++i) {
+        CZanArgumentDesc out;
+        ASSERT_TRUE(Query(13, 9, {kCallsGame, Ni(6), Ni(-1)}, out));
+        EXPECT_GE(out[2].value, 0);
+        EXPECT_LT(out[2].value, 6);
+    }
+    // A float division by zero gives infinity; an integer one is refused.
+    CZanArgumentDesc out;
+    EXPECT_TRUE(Query(13, 10, {kCallsGame, Nf(1.0f), Nf(0.0f), Ni(0)}, out));
+    EXPECT_TRUE(std::isinf(out[3].Real()));
+    EXPECT_FALSE(Query(13, 4, {kCallsGame, Ni(5), Ni(0), Ni(77)}, out));
+    EXPECT_EQ(out[3].value, 77) << "the node stays as it was";
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"log Zandre query 13:4 cannot divide 5 by 0"});
+    // Numbers outside 1-16 answer false; calls do nothing.
+    EXPECT_FALSE(Query(13, 0, {kCallsGame, Ni(1), Ni(2), Ni(3)}, out));
+    EXPECT_FALSE(Query(13, 17, {kCallsGame, Ni(1), Ni(2), Ni(3)}, out));
+    EXPECT_EQ(out[3].value, 3);
+    EXPECT_TRUE(Call(13, 2, {kCallsGame, Ni(1), Ni(2)}));
+    // A missing result node writes nothing.
+    EXPECT_TRUE(Query(13, 2, {kCallsGame, Ni(1), Ni(2)}, out));
+    EXPECT_EQ(out.Count(), 3);
+}
+
+TEST_F(ZandreGameCallsTest, DialogCallsStartAConversationAndSwitchFlags)
+{
+    WriteTextFile("dialogs.txt", "dialog 5 start a\nnode a answer \"Hello.\" set 3\n  ask \"Bye.\" -> end\n");
+    ASSERT_TRUE(g_DialogWrapper.LoadDialogSystem(".", OnDialogSystemEvent));
+    struct TDialogCase {
+        int32_t module;
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        bool answer;
+        std::vector<std::string> log;
+    };
+    const TDialogCase cases[] = {
+        {6, 1, {TZanArgument::Handle(kZanDialog, 5), TZanArgument::Handle(kZanNpcClass, 12)}, true, {"class plate 12"}},
+        {6, 1, {TZanArgument::Handle(kZanNpc, 5), TZanArgument::Handle(kZanNpcClass, 12)}, false,
+         {"log Zandre call 6:1 needs a dialog and a character class"}},
+        {6, 2, {TZanArgument::Handle(kZanDialog, 5), TZanArgument::Handle(kZanNpcClass, 12)}, true, {}},
+        {11, 1, {TZanArgument::Handle(kZanDialogFlag, 9), Ni(1)}, true, {}},
+        {11, 1, {TZanArgument::Handle(kZanDialogFlag, 3), Ni(0)}, true, {}},
+        {11, 1, {Ni(9), Ni(0)}, false, {"log Zandre call 11:1 needs a dialog flag"}},
+        {11, 2, {TZanArgument::Handle(kZanDialogFlag, 9), Ni(0)}, true, {}},
+    };
+    for (const TDialogCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.module) + ":" + std::to_string(c.number));
+        EXPECT_EQ(Call(c.module, c.number, c.nodes), c.answer);
+        EXPECT_EQ(TakeLog(), c.log);
+        if (c.module == 6 && c.number == 1 && c.answer) {
+            // The conversation runs without hero or character, and the
+            // start node's flag goes out (as 6:1 and 6:4).
+            EXPECT_EQ(g_DialogWrapper.m_currentDialog, 5);
+            EXPECT_EQ(g_DialogWrapper.m_hero, -1);
+            EXPECT_EQ(g_DialogWrapper.m_character, -1);
+            ASSERT_EQ(g_ZandreEvents.Events().size(), 1u);
+            EXPECT_EQ(g_ZandreEvents.Events()[0],
+                      (TStoryEvent{EStoryEvent::kDialogFlagSet, 5, 3, -1, -1}));
+            g_ZandreEvents.Clear();
+            g_DialogWrapper.m_currentDialog = -1;
+        }
+    }
+    EXPECT_TRUE(g_DialogWrapper.Library().FlagIsSet(9));
+    EXPECT_FALSE(g_DialogWrapper.Library().FlagIsSet(3));
+    EXPECT_EQ(g_DialogWrapper.m_currentDialog, -1) << "call 6:2 opens nothing";
+    CZanArgumentDesc out;
+    EXPECT_FALSE(Query(6, 1, {TZanArgument::Handle(kZanDialog, 5)}, out));
+    EXPECT_FALSE(Query(11, 1, {TZanArgument::Handle(kZanDialogFlag, 9)}, out));
+}
+
+TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
+{
+    CTimeOfDay time;
+    time.m_hour = 12;
+    time.m_remaining = 50;
+    g_TimeOfDay = &time;
+    CGameClock clock;
+    g_GameClock = &clock;
+    struct TEngineCase {
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        bool answer;
+        std::vector<std::string> log;
+    };
+    const TEngineCase cases[] = {
+        {31, {kCallsGame, Ns("bell"), Ni(3)}, true, {}},
+        {31, {kCallsGame, Ni(4), Ni(3)}, false, {"log Zandre call 12:31 needs a timer name"}},
+        {43, {kCallsGame, Ns("Gold"), Ni(2)}, true, {}},
+        {41, {kCallsGame, Ns("Gold"), Ni(10)}, true, {}},
+        {43, {kCallsGame, Ns("GOLD"), Ni(5)}, true, {}},
+        {44, {kCallsGame, Ns("gold"), Ni(3)}, true, {}},
+        {41, {kCallsGame, Ni(1), Ni(10)}, false, {"log Zandre call 12:41 needs a counter name"}},
+        {28, {kCallsGame, Ni(0)}, true, {}},
+        {28, {kCallsGame, Ni(24)}, false, {"log Zandre call 12:28: no hour 24"}},
+        {47, {kCallsGame, Ni(1)}, true, {}},
+        {85, {kCallsGame, Ni(1)}, true, {}},
+        {5, {kCallsGame}, true, {"stop following"}},
+        {89, {kCallsGame, TZanArgument::Handle(kZanLocation, 0), Ns(""), Ni(-1)}, true, {"stop following", "view 1600 700"}},
+        {89, {kCallsGame, TZanArgument::Handle(kZanLocation, 1), Ns(""), Ni(-1)}, false,
+         {"log Zandre call 12:89: argument 1 is no story location"}},
+        {45, {kCallsGame, TZanArgument::Handle(kZanNpc, 7), Ns("There"), Ni(2)}, false,
+         {"log Zandre call 12:45: argument 1 is no character"}},
+        {39, {kCallsGame, Ni(8)}, true, {}},
+        {10, {kCallsGame}, true, {}},
+        {107, {kCallsGame, Ni(1)}, true, {}},
+        {300, {kCallsGame}, true, {}},
+        {2, {kCallsGame}, false, {"log Zandre call 12:2 is not handled"}},
+    };
+    for (const TEngineCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Call(12, c.number, c.nodes), c.answer);
+        EXPECT_EQ(TakeLog(), c.log);
+    }
+    ASSERT_GE(g_ZanTimers.Count(), 1);
+    EXPECT_EQ(g_ZanTimers.Slot(0).name, "bell");
+    EXPECT_EQ(g_ZanTimers.Slot(0).ticks, 3);
+    EXPECT_EQ(g_ZanCounters.Count(), 1) << "only a set creates";
+    EXPECT_EQ(g_ZanCounters.Get("gold"), 12);
+    EXPECT_EQ(time.m_hour, -1);
+    EXPECT_EQ(time.m_remaining, 1);
+    EXPECT_EQ(time.m_stopped, 1);
+    EXPECT_TRUE(clock.IsPaused());
+    EXPECT_TRUE(Call(12, 85, {kCallsGame, Ni(0)}));
+    EXPECT_FALSE(clock.IsPaused());
+    // The roll call: one 4:14 per listed character, the last for index 0.
+    ASSERT_EQ(g_ZandreEvents.Events().size(), 3u);
+    EXPECT_EQ(g_ZandreEvents.Events()[0], (TStoryEvent{EStoryEvent::kNpcEvent14, 2, 8}));
+    EXPECT_EQ(g_ZandreEvents.Events()[2], (TStoryEvent{EStoryEvent::kNpcEvent14, 0, 8}));
+    g_ZandreEvents.Clear();
+
+    // The counter query writes its node, 0 for a missing counter.
+    CZanArgumentDesc out;
+    EXPECT_TRUE(Query(12, 42, {kCallsGame, Ns("GoLd"), Ni(-1)}, out));
+    EXPECT_EQ(out[2].value, 12);
+    EXPECT_TRUE(Query(12, 42, {kCallsGame, Ns("silver"), Ni(-1)}, out));
+    EXPECT_EQ(out[2].value, 0);
+    EXPECT_FALSE(Query(12, 43, {kCallsGame}, out));
+}
+
+TEST_F(ZandreGameCallsTest, EngineCallsStartMonologuesAndCamerasByName)
+{
+    WriteTextFile("musings.dat", "new message CallsMusing\nsay time 40 text \"Hm.\"\n");
+    CMonologues monologues;
+    monologues.Load("musings.dat", false);
+    ASSERT_EQ(monologues.Count(), 1);
+    g_Monologues = &monologues;
+    g_GlobalVars.Add("CallsMusing", "Monologues", 0);
+    CCameraList cameras;
+    int32_t line = 1;
+    for (const char* text : {"new movement Other", "new step", "position 10 10", "new movement CallsPan", "new step",
+                             "position 100 50", "speed 4"})
+        cameras.ReadLine(text, line++);
+    ASSERT_EQ(cameras.Count(), 2);
+    g_CameraList = &cameras;
+    g_GlobalVars.Add("CallsPan", "Cameras", 1);
+
+    EXPECT_TRUE(Call(12, 9, {kCallsGame, Ns("CallsMusing")}));
+    EXPECT_EQ(monologues.Current(), 0);
+    EXPECT_TRUE(Call(12, 9, {kCallsGame, Ns("NoSuchMusing")}));
+    EXPECT_TRUE(Call(12, 18, {kCallsGame, Ns("CallsPan")}));
+    EXPECT_EQ(cameras.Running(), 1);
+    EXPECT_TRUE(Call(12, 18, {kCallsGame, Ns("NoSuchPan")}));
+    EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"Can't find monologue NoSuchMusing in context Monologues",
+                                                             "Can't find camera NoSuchPan in context Cameras"}));
+    EXPECT_FALSE(Call(12, 9, {kCallsGame, Ni(0)}));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"log Zandre call 12:9 needs a monologue name"});
+
+    // A one-step movement to a character, its arrival event registered.
+    EXPECT_TRUE(Call(12, 45, {kCallsGame, TZanArgument::Handle(kZanNpc, 2), Ns("CallsAtSecond"), Ni(3)}));
+    ASSERT_EQ(cameras.Count(), 3);
+    EXPECT_EQ(cameras.Running(), 2);
+    const TCameraStep& toAgent = cameras.Movement(2).steps[0];
+    EXPECT_EQ(toAgent.targetX, 200 - 400);
+    EXPECT_EQ(toAgent.targetY, 50 - 300);
+    EXPECT_EQ(toAgent.multiplier, 3);
+    int32_t event = -1;
+    ASSERT_TRUE(g_GlobalVars.GetValue("CallsAtSecond", "CameraEvents", &event));
+    EXPECT_EQ(toAgent.event, event);
+    // And one to a story location.
+    EXPECT_TRUE(Call(12, 89, {kCallsGame, TZanArgument::Handle(kZanLocation, 0), Ns("CallsAtWell"), Ni(2)}));
+    ASSERT_EQ(cameras.Count(), 4);
+    const TCameraStep& toWell = cameras.Movement(3).steps[0];
+    EXPECT_EQ(toWell.targetX, 2000 - 400);
+    EXPECT_EQ(toWell.targetY, 1000 - 300);
+    ASSERT_TRUE(g_GlobalVars.GetValue("CallsAtWell", "CameraEvents", &event));
+    EXPECT_EQ(toWell.event, event);
+}
+
+TEST_F(ZandreGameCallsTest, AStoryTimerDrivesTheStoryThroughTheRouter)
+{
+    WriteTextFile("timer.kel", R"(var fired = ""
+var count = 0
+var sum = 0
+on 12:1 (game, mode) {
+    call 12:31(game, "bell", 1)
+    call 12:41(game, "Rings", 0)
+}
+on 12:6 (game, name) {
+    fired = name
+    call 12:43(game, "RINGS", 1)
+    if query 12:42(game, "rings") -> (n) { count = n }
+    if query 13:2(game, count, 40) -> (s) { sum = s }
+}
+)");
+    ASSERT_TRUE(InitZandre("timer.kel"));
+    g_StoryEventHooks.deliver = [](uint32_t id, const CZanArgumentDesc& args) { Zandre.Event(id, args); };
+    RaiseGameStartedEvent(0);
+    g_ZandreEvents.Flush();
+    g_ZanTimers.Tick();
+    g_ZandreEvents.Flush();
+    EXPECT_EQ(Zandre.Global("fired")->text, "");
+    g_ZanTimers.Tick();
+    g_ZandreEvents.Flush();
+    EXPECT_EQ(Zandre.Global("fired")->text, "bell");
+    EXPECT_EQ(Zandre.Global("count")->value, 1);
+    EXPECT_EQ(Zandre.Global("sum")->value, 41);
+    Zandre.Reset();
+}
+
+} // namespace
