@@ -16,9 +16,10 @@
 
 namespace {
 
-// The sentry by the gate, where the frames show it before the click.
-constexpr int kSentryX = 0;
-constexpr int kSentryY = 0;
+// The sentry by the gate, where the frames show it before the click (the
+// hover text names it).
+constexpr int kSentryX = 300;
+constexpr int kSentryY = 182;
 constexpr int kSentryAimFrame = 3;
 constexpr int kSentryClickFrame = 6;
 constexpr int kTimerSaveFrame = 8;
@@ -62,7 +63,9 @@ TEST_F(ShellTest, TheSentrysTimerRunsOutIntoAMonologueAndACameraPan)
                                             : playback::RestingAt(playback::kCentreX, playback::kCentreY);
         },
         keys);
-    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "timer.rec");
+    // The house's wall stands between the hero and the sentry: with line of
+    // sight on, the click would find nobody there.
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "timer.rec", "line of sight off\n");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
