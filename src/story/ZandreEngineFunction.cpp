@@ -1,6 +1,7 @@
 #include "story/ZandreEngineFunction.h"
 
 #include "agents/AgentManager.h"
+#include "agents/EggManager.h"
 #include "core/Error.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
@@ -9,6 +10,7 @@
 #include "core/TimeOfDay.h"
 #include "effects/CameraList.h"
 #include "effects/WorldEffectsHooks.h"
+#include "spells/MagicSemantic.h"
 #include "story/ConversationHooks.h"
 #include "story/Monologues.h"
 #include "story/ZanTimers.h"
@@ -23,11 +25,14 @@ TZandreGameHooks g_ZandreGameHooks;
 namespace {
 
 enum : int32_t {
+    kEngineClosePortals = 3,
     kEngineSelectLeader = 4,
     kEngineStopFollowing = 5,
     kEngineMonologue = 9,
     kEngineEndMonologueLine = 11,
     kEngineCamera = 18,
+    kEngineEnableEggs = 24,
+    kEngineDisableEggs = 25,
     kEngineHour = 28,
     kEngineStartTimer = 31,
     kEngineRollCall = 39,
@@ -127,6 +132,10 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
         return true;
     const char* text = Text(1);
     switch (number) {
+    case kEngineClosePortals:
+        if (g_MagicSemantic)
+            g_MagicSemantic->ClosePortals(Int(1));
+        return true;
     case kEngineSelectLeader: {
         const int32_t agent = Character(1, number);
         if (agent < 0)
@@ -162,6 +171,11 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
             g_CameraList->StartMovement(camera);
         return true;
     }
+    case kEngineEnableEggs:
+    case kEngineDisableEggs:
+        if (g_EggManager)
+            g_EggManager->EnableEggs(Int(1), number == kEngineDisableEggs);
+        return true;
     case kEngineHour:
         if (Int(1) < 0 || Int(1) > kLastHourOfDay) {
             ZandreStoryLog("Zandre call 12:%d: no hour %d", number, Int(1));

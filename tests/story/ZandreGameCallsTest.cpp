@@ -6,6 +6,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/EggManager.h"
 #include "core/Error.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
@@ -108,6 +109,7 @@ protected:
         g_Monologues = nullptr;
         g_TimeOfDay = nullptr;
         g_GameClock = nullptr;
+        g_EggManager = nullptr;
     }
 
     static bool Call(int32_t module, int32_t number, const std::vector<TZanArgument>& nodes)
@@ -264,6 +266,10 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     g_TimeOfDay = &time;
     CGameClock clock;
     g_GameClock = &clock;
+    CEggManager eggs;
+    for (int32_t group : {4, 5, 4})
+        eggs.AddEgg(10, 10, 0, group, 0, 0, 0, false);
+    g_EggManager = &eggs;
     struct TEngineCase {
         int32_t number;
         std::vector<TZanArgument> nodes;
@@ -282,6 +288,9 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {28, {kCallsGame, Ni(24)}, false, {"log Zandre call 12:28: no hour 24"}},
         {47, {kCallsGame, Ni(1)}, true, {}},
         {85, {kCallsGame, Ni(1)}, true, {}},
+        {25, {kCallsGame, Ni(4)}, true, {}},
+        {25, {kCallsGame, Ni(5)}, true, {}},
+        {24, {kCallsGame, Ni(5)}, true, {}},
         {5, {kCallsGame}, true, {"stop following"}},
         {89, {kCallsGame, TZanArgument::Handle(kZanLocation, 0), Ns(""), Ni(-1)}, true, {"stop following", "view 1600 700"}},
         {89, {kCallsGame, TZanArgument::Handle(kZanLocation, 1), Ns(""), Ni(-1)}, false,
@@ -308,6 +317,11 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     EXPECT_EQ(time.m_remaining, 1);
     EXPECT_EQ(time.m_stopped, 1);
     EXPECT_TRUE(clock.IsPaused());
+    // Group 4's eggs are switched off, group 5's off and on again.
+    EXPECT_NE(eggs.Egg(0).flags & kEggDisabled, 0u);
+    EXPECT_EQ(eggs.Egg(1).flags & kEggDisabled, 0u);
+    EXPECT_NE(eggs.Egg(2).flags & kEggDisabled, 0u);
+    g_EggManager = nullptr;
     EXPECT_TRUE(Call(12, 85, {kCallsGame, Ni(0)}));
     EXPECT_FALSE(clock.IsPaused());
     // The roll call: one 4:14 per listed character, the last for index 0.
