@@ -16,6 +16,7 @@
 #include "story/ZanTimers.h"
 #include "story/ZandreGameHooks.h"
 #include "world/LocationList.h"
+#include "world/TrapManager.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -46,6 +47,8 @@ enum : int32_t {
     kEnginePauseClock = 85,
     kEngineSuspend = 86,
     kEngineCameraToLocation = 89,
+    kEngineBreakTrap = 97,
+    kEngineRepairTrap = 98,
     kEngineNothing = 107,
     kEngineLastNumber = 108,
 };
@@ -260,6 +263,19 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
         const int32_t eventNumber = g_GlobalVars.AddCameraEvent(event);
         if (g_CameraList)
             g_CameraList->AddMovementAt(x, y, eventNumber, Int(3));
+        return true;
+    }
+    case kEngineBreakTrap:
+    case kEngineRepairTrap: {
+        CTrap* trap = g_TrapManager ? g_TrapManager->Trap(Int(1)) : nullptr;
+        if (!trap) {
+            Warning("Unknown trap %d in zandre %s trap", Int(1), number == kEngineBreakTrap ? "break" : "repair");
+            return true;
+        }
+        if (number == kEngineBreakTrap)
+            trap->flags |= kTrapDisarmed;
+        else
+            trap->flags &= ~kTrapDisarmed;
         return true;
     }
     default:

@@ -23,6 +23,7 @@
 #include "story/Zandre.h"
 #include "story/ZandreRouter.h"
 #include "world/LocationList.h"
+#include "world/TrapManager.h"
 
 #include "support/TestSupport.h"
 
@@ -110,6 +111,7 @@ protected:
         g_TimeOfDay = nullptr;
         g_GameClock = nullptr;
         g_EggManager = nullptr;
+        g_TrapManager = nullptr;
     }
 
     static bool Call(int32_t module, int32_t number, const std::vector<TZanArgument>& nodes)
@@ -270,6 +272,11 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     for (int32_t group : {4, 5, 4})
         eggs.AddEgg(10, 10, 0, group, 0, 0, 0, false);
     g_EggManager = &eggs;
+    CTrapManager traps;
+    const int32_t trap = traps.AddTrap(std::make_unique<CTrap>(), false);
+    const int32_t repaired = traps.AddTrap(std::make_unique<CTrap>(), false);
+    traps.Trap(repaired)->flags = kTrapDisarmed | kTrapLever;
+    g_TrapManager = &traps;
     struct TEngineCase {
         int32_t number;
         std::vector<TZanArgument> nodes;
@@ -291,6 +298,10 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {25, {kCallsGame, Ni(4)}, true, {}},
         {25, {kCallsGame, Ni(5)}, true, {}},
         {24, {kCallsGame, Ni(5)}, true, {}},
+        {97, {kCallsGame, Ni(trap)}, true, {}},
+        {98, {kCallsGame, Ni(repaired)}, true, {}},
+        {97, {kCallsGame, Ni(4000)}, true, {}},
+        {98, {kCallsGame, Ni(-1)}, true, {}},
         {5, {kCallsGame}, true, {"stop following"}},
         {89, {kCallsGame, TZanArgument::Handle(kZanLocation, 0), Ns(""), Ni(-1)}, true, {"stop following", "view 1600 700"}},
         {89, {kCallsGame, TZanArgument::Handle(kZanLocation, 1), Ns(""), Ni(-1)}, false,
@@ -322,6 +333,12 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     EXPECT_EQ(eggs.Egg(1).flags & kEggDisabled, 0u);
     EXPECT_NE(eggs.Egg(2).flags & kEggDisabled, 0u);
     g_EggManager = nullptr;
+    // The traps: one broken, one repaired; unknown numbers only warn.
+    EXPECT_EQ(traps.Trap(trap)->flags, kTrapDisarmed);
+    EXPECT_EQ(traps.Trap(repaired)->flags, kTrapLever);
+    EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"Unknown trap 4000 in zandre break trap",
+                                                             "Unknown trap -1 in zandre repair trap"}));
+    g_TrapManager = nullptr;
     EXPECT_TRUE(Call(12, 85, {kCallsGame, Ni(0)}));
     EXPECT_FALSE(clock.IsPaused());
     // The roll call: one 4:14 per listed character, the last for index 0.
