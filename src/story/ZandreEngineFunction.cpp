@@ -9,6 +9,7 @@
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
 #include "effects/CameraList.h"
+#include "effects/Weather.h"
 #include "effects/WorldEffectsHooks.h"
 #include "spells/MagicSemantic.h"
 #include "story/ConversationHooks.h"
@@ -31,6 +32,8 @@ enum : int32_t {
     kEngineStopFollowing = 5,
     kEngineMonologue = 9,
     kEngineEndMonologueLine = 11,
+    kEngineStartWeather = 12,
+    kEngineStopWeather = 13,
     kEngineCamera = 18,
     kEngineEnableEggs = 24,
     kEngineDisableEggs = 25,
@@ -164,6 +167,22 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
         if (g_Monologues)
             g_Monologues->NextLine(-1, -1);
         return true;
+    case kEngineStartWeather:
+    case kEngineStopWeather: {
+        if (!g_Weather || !g_Weather->Emitter(Int(1))) {
+            ZandreStoryLog("Zandre call 12:%d: no weather emitter %d", number, Int(1));
+            return false;
+        }
+        if (number == kEngineStopWeather) {
+            g_Weather->StopEmitter(Int(1));
+            return true;
+        }
+        int32_t x = 0, y = 0;
+        if (!Location(2, &x, &y, number))
+            return false;
+        g_Weather->StartEmitter(Int(1), x, y);
+        return true;
+    }
     case kEngineCamera: {
         int32_t camera = 0;
         if (!text) {

@@ -15,6 +15,7 @@
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
 #include "effects/CameraList.h"
+#include "effects/Weather.h"
 #include "effects/WorldEffectsHooks.h"
 #include "story/DialogWrapper.h"
 #include "story/Monologues.h"
@@ -112,6 +113,7 @@ protected:
         g_GameClock = nullptr;
         g_EggManager = nullptr;
         g_TrapManager = nullptr;
+        g_Weather = nullptr;
     }
 
     static bool Call(int32_t module, int32_t number, const std::vector<TZanArgument>& nodes)
@@ -277,6 +279,10 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     const int32_t repaired = traps.AddTrap(std::make_unique<CTrap>(), false);
     traps.Trap(repaired)->flags = kTrapDisarmed | kTrapLever;
     g_TrapManager = &traps;
+    // Its rain and storm emitters, made stopped; the storm set going.
+    CWeather weather;
+    weather.StartEmitter(1, 5, 5);
+    g_Weather = &weather;
     struct TEngineCase {
         int32_t number;
         std::vector<TZanArgument> nodes;
@@ -299,6 +305,11 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {25, {kCallsGame, Ni(5)}, true, {}},
         {24, {kCallsGame, Ni(5)}, true, {}},
         {97, {kCallsGame, Ni(trap)}, true, {}},
+        {12, {kCallsGame, Ni(0), TZanArgument::Handle(kZanLocation, 0)}, true, {}},
+        {13, {kCallsGame, Ni(1)}, true, {}},
+        {12, {kCallsGame, Ni(99), TZanArgument::Handle(kZanLocation, 0)}, false,
+         {"log Zandre call 12:12: no weather emitter 99"}},
+        {12, {kCallsGame, Ni(1), Ni(0)}, false, {"log Zandre call 12:12: argument 2 is no story location"}},
         {98, {kCallsGame, Ni(repaired)}, true, {}},
         {97, {kCallsGame, Ni(4000)}, true, {}},
         {98, {kCallsGame, Ni(-1)}, true, {}},
@@ -339,6 +350,12 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"Unknown trap 4000 in zandre break trap",
                                                              "Unknown trap -1 in zandre repair trap"}));
     g_TrapManager = nullptr;
+    // Emitter 0 runs at the well, emitter 1 stopped.
+    EXPECT_TRUE(weather.EmitterRunning(0));
+    EXPECT_EQ(weather.Emitter(0)->x, 2000.0f);
+    EXPECT_EQ(weather.Emitter(0)->y, 1000.0f);
+    EXPECT_FALSE(weather.EmitterRunning(1));
+    g_Weather = nullptr;
     EXPECT_TRUE(Call(12, 85, {kCallsGame, Ni(0)}));
     EXPECT_FALSE(clock.IsPaused());
     // The roll call: one 4:14 per listed character, the last for index 0.
