@@ -57,6 +57,13 @@ TEST_F(ShellTest, TheCompiledStartWritesTheMonologuesInTheirBinaryForm)
     ASSERT_TRUE(read.LoadBinary("dat\\mono.cmp"));
     ASSERT_EQ(read.Count(), 1);
     EXPECT_EQ(read.Monologue(0).lines[0].text, kSampleMonologueLine);
+
+    // A quick start from the set runs without the monologue text.
+    std::filesystem::remove("dat/mono.dat");
+    const ProgramResult quick =
+        playback::RunPlayback(m_dir.Path(), "monologues.rec", "quickstart \"main\\startup\"\n", "quick.err");
+    ASSERT_TRUE(quick.exited) << "the quick start did not end by itself";
+    EXPECT_EQ(quick.exitCode, 0) << ReadWholeFile("quick.err");
 }
 
 } // namespace
