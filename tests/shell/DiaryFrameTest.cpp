@@ -22,6 +22,7 @@
 #include "rules/Statistics.h"
 #include "shell/FontLists.h"
 #include "shell/FrameFunctions.h"
+#include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
 #include "shell/ShellTestSupport.h"
 #include "support/RenderTestSupport.h"
@@ -124,6 +125,7 @@ TEST_F(ShellTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
 
 TEST_F(ShellTest, TheDiaryShowsTheMonsterLogAndTheStatisticsOnTheSampleTree)
 {
+    InstallGameWiring();
     ASSERT_TRUE(PlaceSampleTree("."));
     const std::string frames = m_dir.Path() + "/frames";
     std::filesystem::create_directories(frames);
