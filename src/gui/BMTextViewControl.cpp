@@ -185,6 +185,25 @@ int CBMListViewControl::MouseMove(int x, int y)
     return (m_selectable[0] || m_selectable[1]) && x >= 0 && x < m_width && y >= 0 && y < m_height ? 0 : -1;
 }
 
+int CBMListViewControl::EntryAtPointer(int list) const
+{
+    if (list < 0 || list > 1 || m_pointerX < 0)
+        return -1;
+    int total = 0;
+    for (int l = 0; l < 2; ++l) {
+        if (l == 1)
+            total += m_gap;
+        const List& entries = m_lists[l];
+        for (size_t e = 0; e < entries.normal.size(); ++e) {
+            const int height = entries.normal[e]->Height();
+            if (l == list && m_pointerY >= total && m_pointerY < total + height)
+                return int(e);
+            total += height + m_spacing[l];
+        }
+    }
+    return -1;
+}
+
 bool CBMListViewControl::Choose(int list, int entry)
 {
     if (!m_callbacks[list])

@@ -81,6 +81,9 @@ public:
     int HighlightedEntry() const { return m_highlighted; }
     int HighlightedList() const { return m_highlightedList; }
     const CPreparedString& Prepared(int list, int entry) const { return *m_lists[list].normal[size_t(entry)]; }
+    // The entry of that list under the last pointer position as the last
+    // drawing laid the entries out, selectable or not; -1 for none.
+    int EntryAtPointer(int list) const;
 
     int m_gap = 0;
     int m_spacing[2] = {};

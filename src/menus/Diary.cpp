@@ -8,7 +8,9 @@
 #include "gui/BmgLayout.h"
 #include "menus/AutomapView.h"
 #include "menus/DiaryPages.h"
+#include "menus/MonsterLog.h"
 #include "menus/QuestLogMan.h"
+#include "menus/StatisticsPage.h"
 #include "plates/FormPlate.h"
 
 #include <string>
@@ -125,6 +127,7 @@ void OnDiaryButton(void* data, int32_t, intptr_t id)
 CDiary::CDiary()
 {
     g_QuestLogMan.LoadTexts();
+    g_MonsterLogMan.LoadTexts();
 }
 
 CDiary::~CDiary()
@@ -165,8 +168,13 @@ void CDiary::ShowPage(int page)
     case 2:
         m_pagePlate = std::make_unique<CJournalPage>();
         break;
+    case 3:
+        m_pagePlate = std::make_unique<CMonsterLogPage>();
+        break;
+    case 4:
+        m_pagePlate = std::make_unique<CStatisticsPage>();
+        break;
     default:
-        // The monster log and the statistics are not built.
         break;
     }
     m_page = page;

@@ -1,5 +1,5 @@
-// The diary: the full-screen book of the quest log and the journal (and,
-// when they are built, the monster log and the statistics). One object,
+// The diary: the full-screen book of the quest log, the journal, the
+// monster log and the statistics. One object,
 // made at start-up; the menu frame draws and updates it while it is open,
 // and the window procedure offers it every key and the wheel first.
 #pragma once
@@ -37,7 +37,7 @@ void OnDiaryButton(void* mainPlate, int32_t, intptr_t id);
 
 class CDiary {
 public:
-    // Reads the quest texts.
+    // Reads the quest and monster-log texts.
     CDiary();
     ~CDiary();
     CDiary(const CDiary&) = delete;

@@ -73,6 +73,11 @@ int PlateHeight()
 
 } // namespace
 
+int DiaryPlateHeight()
+{
+    return PlateHeight();
+}
+
 CFont* DiaryFont(int n)
 {
     return g_BMGui ? g_BMGui->GetFont(n) : nullptr;

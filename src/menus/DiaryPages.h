@@ -57,6 +57,8 @@ public:
 void OnQuestClick(void* page, int32_t value, int32_t);
 void OnJournalClick(void* page, int32_t value, int32_t);
 
+// The page plate's height for the screen width.
+int DiaryPlateHeight();
 // The GUI font, null without one.
 CFont* DiaryFont(int n);
 // A prepared copy of 8-bit text.

@@ -38,6 +38,9 @@ constexpr char kDialogTradeButtonName[] = "trade_button";
 constexpr char kDialogCloseButtonName[] = "close_button";
 constexpr char kDialogScrollWidget[] = "scroll_widget";
 constexpr char kMonologueNextButton[] = "NextLine";
+constexpr char kDialogSpeakerName[] = "dialog_speaker";
+// The name stands this far below the portrait.
+constexpr int kDialogSpeakerGap = 4;
 
 CFont* DialogGuiFont(int32_t value)
 {
@@ -192,6 +195,47 @@ int32_t CConversationLineSource::FontValue(int index) const
     return index >= 0 && size_t(index) < g_ConversationLines.size() ? g_ConversationLines[size_t(index)].font : 0;
 }
 
+// ---- The log's speaker
+
+CDialogSpeakerControl::CDialogSpeakerControl() : CBMStaticControl("")
+{
+    SetName(kDialogSpeakerName);
+}
+
+CDialogSpeakerControl::~CDialogSpeakerControl() = default;
+
+void CDialogSpeakerControl::SetSpeaker(int32_t agent)
+{
+    if (agent == m_speaker)
+        return;
+    m_speaker = agent;
+    m_portrait.reset(agent == -1 ? nullptr : CreateAgentIconButton(agent, false));
+    std::string name;
+    if (agent != -1 && !IsUnnamedDialogSpeaker(agent))
+        if (const CAgent* speaker = g_AgentManager ? g_AgentManager->GetAgent(agent) : nullptr)
+            name = speaker->GetDisplayName();
+    SetText(name.c_str());
+}
+
+int CDialogSpeakerControl::NameTop()
+{
+    return m_portrait ? m_portrait->Height() + kDialogSpeakerGap : 0;
+}
+
+void CDialogSpeakerControl::Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last)
+{
+    if (m_portrait)
+        m_portrait->Draw(renderer, x, y, depth, state, last);
+    CBMStaticControl::Draw(renderer, x, y + NameTop(), depth, state, last);
+}
+
+void CDialogSpeakerControl::DrawToSurface(CBMSurface* surface, int x, int y, int state)
+{
+    if (m_portrait)
+        m_portrait->DrawToSurface(surface, x, y, state);
+    CBMStaticControl::DrawToSurface(surface, x, y + NameTop(), state);
+}
+
 // ---- The conversation plate
 
 CDualDialogPlate::CDualDialogPlate(int32_t mode, int32_t answerFontFlag, int32_t, int32_t character,
@@ -231,7 +275,15 @@ CDualDialogPlate::CDualDialogPlate(int32_t mode, int32_t answerFontFlag, int32_t
         RegisterDialogCallback(kDialogEscapeCallback,
                                [](void* data, int32_t, intptr_t) { static_cast<CDualDialogPlate*>(data)->CloseIfAllowed(); },
                                this);
-        form = LoadDialogForm("DialogLog", m_list, nullptr, kDialogListObject, kDialogPortraitObject);
+        auto speaker = std::make_unique<CDialogSpeakerControl>();
+        if (character != -1 && classPortrait == -1)
+            speaker->SetSpeaker(character);
+        form = LoadDialogForm("DialogLog", m_list, speaker.get(), kDialogListObject, kDialogPortraitObject);
+        // The form's custom control owns it when the form shows it.
+        if (form && form->MatchName(kDialogSpeakerName) == speaker.get())
+            m_speaker = speaker.release();
+        else if (!form)
+            speaker.release();
     }
     m_control = std::make_unique<CControlPlate>(form, kDialogPlateWidth, kDialogPlateHeight);
     m_width = kDialogPlateWidth;
@@ -371,7 +423,14 @@ int CDualDialogPlate::MouseWheel(int step)
 
 int CDualDialogPlate::MouseMove(int x, int y)
 {
-    return LogAnswer(m_control->MouseMove(x - DialogPlaceX(), y - DialogPlaceY()));
+    const int taken = m_control->MouseMove(x - DialogPlaceX(), y - DialogPlaceY());
+    // The log shows who spoke the line under the mouse.
+    if (IsLog() && m_speaker && m_list) {
+        const int line = m_list->EntryAtPointer(0);
+        if (line >= 0 && size_t(line) < g_ConversationLines.size() && g_ConversationLines[size_t(line)].speaker != -1)
+            m_speaker->SetSpeaker(g_ConversationLines[size_t(line)].speaker);
+    }
+    return LogAnswer(taken);
 }
 
 int CDualDialogPlate::MouseDown(int button, int x, int y)

@@ -5,6 +5,7 @@
 // the monologue plate (the line spoken and the speaker).
 #pragma once
 
+#include "gui/BMStaticControl.h"
 #include "gui/BMTextViewControl.h"
 #include "plates/Plate.h"
 
@@ -85,6 +86,28 @@ public:
     int32_t FontValue(int index) const;
 };
 
+// The log's speaker: the portrait of the speaker of the line under the
+// mouse and its name beneath.
+class CDialogSpeakerControl : public CBMStaticControl {
+public:
+    CDialogSpeakerControl();
+    ~CDialogSpeakerControl() override;
+
+    // -1 shows nobody; the unnamed speakers show their portrait only.
+    void SetSpeaker(int32_t agent);
+    int32_t Speaker() const { return m_speaker; }
+    CBMAnimationControl* Portrait() const { return m_portrait.get(); }
+
+    void Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last) override;
+    void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
+
+private:
+    int NameTop();
+
+    int32_t m_speaker = -1;
+    std::unique_ptr<CBMAnimationControl> m_portrait;
+};
+
 class CDualDialogPlate : public CPlate {
 public:
     // Mode 0 is the conversation, any other the log. The unused value is
@@ -104,6 +127,10 @@ public:
     bool IsLog() const { return m_mode != 0; }
     int32_t Character() const { return m_character; }
     CControlPlate* Control() const { return m_control.get(); }
+    // The log's speaker control, null in a conversation or when the form
+    // has no place for it.
+    CDialogSpeakerControl* SpeakerControl() const { return m_speaker; }
+    CBMListViewControl* List() const { return m_list; }
     // The named button of the form, null when it has none.
     CBMAnimationControl* Button(const char* name) const;
 
@@ -134,6 +161,7 @@ private:
     CDialogAnswerSource* m_answers = nullptr;
     CDialogQuestionSource* m_questions = nullptr;
     CBMListViewControl* m_list = nullptr;
+    CDialogSpeakerControl* m_speaker = nullptr;
     std::unique_ptr<CControlPlate> m_control;
     int32_t m_savedLock = 0;
 };

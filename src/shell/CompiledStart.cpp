@@ -10,6 +10,7 @@
 #include "shell/LoadingOrder.h"
 #include "shell/SaveManager.h"
 #include "spellfx/MagicVisualManager.h"
+#include "story/Monologues.h"
 #include "world/MapManager.h"
 
 #include <cstdio>
@@ -91,6 +92,7 @@ int WriteCompiledStart(const char* folder)
     bool ok = CSaveManager::Save(folder, "dynamic", kDefaultSavePicture);
     ok = g_TreasureManager.SaveCache(kTreasureCache) && ok;
     ok = WriteCompiledStartMapSet(folder) && ok;
+    ok = WriteCompiledMonologues() && ok;
     if (g_MagicVisualManager)
         g_MagicVisualManager->WriteTimingTable();
     // The item generator writes the compiled file of the configured language.
@@ -117,8 +119,11 @@ void LoadCompiledStart(const char* folder)
             const std::string name = std::string(base) + CompiledStartName(".x%d", map);
             CopyFileOrDie((std::string(folder) + "\\" + name).c_str(), ("dynamic\\" + name).c_str(), false);
         }
+    // The monologues come from their binary form.
+    ReadMonologuesFromCompiled(true);
     LoadManagers();
     LoadGameData();
+    ReadMonologuesFromCompiled(false);
     StartGame();
     CSaveManager::Load(folder, "dynamic");
     // The compiled item generator, else its text.

@@ -47,6 +47,21 @@ const char* const kMonologueFiles[][2] = {
     {"dat\\monologues\\french\\mono.dat", "dat\\monologues\\french\\mono_female.dat"},
 };
 
+// The binary form the compiled start keeps, by language.
+const char* const kCompiledMonologueFiles[] = {
+    "dat\\mono.cmp",
+    "localizations\\english\\mono.cmp",
+    "localizations\\german\\mono.cmp",
+    "localizations\\french\\mono.cmp",
+};
+bool g_monologuesFromCompiled = false;
+
+int32_t MonologueLanguage()
+{
+    const int32_t language = g_Config ? g_Config->language : 0;
+    return language < 0 || language >= int32_t(std::size(kMonologueFiles)) ? 0 : language;
+}
+
 int32_t MonologueHeroType()
 {
     const auto* hero = dynamic_cast<const CPartyMember*>(g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr);
@@ -496,13 +511,31 @@ void CMonologues::OnVoiceEnded(void* owner)
         g_Monologues->NextLine(int32_t(value & 0xFFFF), int32_t(value >> 16));
 }
 
+const char* CompiledMonologuePath()
+{
+    return kCompiledMonologueFiles[MonologueLanguage()];
+}
+
+void ReadMonologuesFromCompiled(bool compiled)
+{
+    g_monologuesFromCompiled = compiled;
+}
+
+bool WriteCompiledMonologues()
+{
+    return !g_Monologues || g_Monologues->SaveBinary(CompiledMonologuePath());
+}
+
 void LoadMonologues()
 {
     if (!g_Monologues)
         g_Monologues = new CMonologues;
-    int32_t language = g_Config ? g_Config->language : 0;
-    if (language < 0 || language >= int32_t(std::size(kMonologueFiles)))
-        language = 0;
+    const int32_t language = MonologueLanguage();
+    // A missing or damaged binary file leaves the monologues empty.
+    if (g_monologuesFromCompiled) {
+        g_Monologues->LoadBinary(CompiledMonologuePath());
+        return;
+    }
     g_Monologues->Load(kMonologueFiles[language][0], false);
     if (kMonologueFiles[language][1])
         g_Monologues->Load(kMonologueFiles[language][1], true);

@@ -54,6 +54,11 @@ public:
     bool IsPlaying() const { return m_current != -1; }
     // The voice player's end callback; the owner packs monologue and line.
     static void OnVoiceEnded(void* owner);
+    // Writes into the folder "VoiceInfo" (made when missing) an overview
+    // page of the monologues and their speakers, the speakers' portraits,
+    // and a tab-separated list of the voiced lines; false when a file
+    // cannot be written.
+    bool ExportVoiceList(const char* htmlPath, const char* listPath) const;
 
     int32_t Count() const { return int32_t(m_monologues.size()); }
     const TMonologue& Monologue(int32_t index) const { return m_monologues[size_t(index)]; }
@@ -86,8 +91,15 @@ private:
 
 extern CMonologues* g_Monologues;
 
-// The loader's step: the monologue files of the configured language.
+// The loader's step: the monologue files of the configured language, or
+// their binary form while the compiled start is read.
 void LoadMonologues();
+// The binary monologue file of the configured language.
+const char* CompiledMonologuePath();
+// Whether the loader's step reads the binary file instead of the texts.
+void ReadMonologuesFromCompiled(bool compiled);
+// Writes the binary file; true without monologues.
+bool WriteCompiledMonologues();
 // "voice\mv_%d_%d.mp2" of the hero: its voice number per hero type.
 int32_t HeroVoiceNumber(int32_t heroType);
 // The monologue say of skills, object use and the player.

@@ -9,6 +9,8 @@
 #include "menus/Diary.h"
 #include "menus/DiaryList.h"
 #include "menus/DiaryPages.h"
+#include "menus/MonsterLog.h"
+#include "menus/StatisticsPage.h"
 #include "menus/QuestLogMan.h"
 #include "graphics/PreparedString.h"
 #include "plates/FormPlate.h"
@@ -130,7 +132,13 @@ TEST_F(DiaryTest, TabsActOnTheNextUpdateAndTheCurrentTabIsDisabled)
     OnDiaryButton(diary.MainPlate(), 0, 3);
     diary.Update(1);
     EXPECT_EQ(diary.Page(), 3);
-    EXPECT_EQ(diary.PagePlate(), nullptr) << "the monster log is not built";
+    EXPECT_NE(dynamic_cast<CMonsterLogPage*>(diary.PagePlate()), nullptr);
+    EXPECT_EQ(Button(diary, "button_3")->Enabled(), 0);
+    OnDiaryButton(diary.MainPlate(), 0, 5);
+    diary.Update(1);
+    EXPECT_EQ(diary.Page(), 4);
+    EXPECT_NE(dynamic_cast<CStatisticsPage*>(diary.PagePlate()), nullptr);
+    EXPECT_EQ(Button(diary, "button_5")->Enabled(), 0);
     OnDiaryButton(diary.MainPlate(), 0, 6);
     diary.Update(1);
     EXPECT_FALSE(diary.IsOpen());

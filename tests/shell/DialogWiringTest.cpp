@@ -195,6 +195,44 @@ TEST_F(DialogWiringTest, TheLogPlateShowsTheLinesAndClosesFromThePlayer)
     EXPECT_FALSE(ConversationPlate()->IsClosing());
 }
 
+TEST_F(DialogWiringTest, TheLogShowsThePortraitAndNameOfWhoSpokeTheLineUnderTheMouse)
+{
+    // The lines have their heights only with fonts.
+    for (int n = 0; n <= 60; ++n)
+        g_BMGui->AddSystemFont("Helmet", 12, 40, 30, 20, 90, 60, 30);
+    g_BMGui->BuildFonts(1);
+    m_manager.GetAgent(m_wanderer)->StartDialog(m_hero);
+    OpenDialogLogPlate();
+    CDualDialogPlate* log = FindDualDialogPlate();
+    ASSERT_NE(log, nullptr);
+    CDialogSpeakerControl* speaker = log->SpeakerControl();
+    ASSERT_NE(speaker, nullptr) << "the log's form shows who spoke";
+    EXPECT_EQ(speaker->Speaker(), -1) << "a log without a character shows nobody at first";
+    ASSERT_NE(log->List(), nullptr);
+    log->List()->Rebuild();
+    ASSERT_GT(log->List()->Prepared(0, 0).Height(), 0);
+
+    // The header line names the wanderer; the answer below it has no
+    // speaker of its own and leaves the wanderer shown.
+    const int left = (g_ScreenWidth - 580) / 2 + kSampleDialogLinesLeft + 5;
+    const int top = g_ScreenHeight - 230 + kSampleDialogLinesTop;
+    log->MouseMove(left, top + 2);
+    EXPECT_EQ(log->List()->EntryAtPointer(0), 0);
+    EXPECT_EQ(speaker->Speaker(), m_wanderer);
+    EXPECT_STREQ(speaker->Text(), m_manager.GetAgent(m_wanderer)->GetDisplayName().c_str());
+    EXPECT_NE(speaker->Portrait(), nullptr);
+    log->MouseMove(left, top + log->List()->Prepared(0, 0).Height() + 10 + 2);
+    EXPECT_EQ(log->List()->EntryAtPointer(0), 1);
+    EXPECT_EQ(speaker->Speaker(), m_wanderer);
+
+    // A log made for a character names it from the start.
+    auto named = std::make_unique<CDualDialogPlate>(1, 0, 0, m_wanderer, -1);
+    ASSERT_NE(named->SpeakerControl(), nullptr);
+    EXPECT_EQ(named->SpeakerControl()->Speaker(), m_wanderer);
+    auto classPortrait = std::make_unique<CDualDialogPlate>(1, 0, 0, m_wanderer, 2);
+    EXPECT_EQ(classPortrait->SpeakerControl()->Speaker(), -1);
+}
+
 TEST_F(DialogWiringTest, TheTradeButtonIsShownOnlyForACharacterNotSpawnedAndRaisesItsEvent)
 {
     const struct {

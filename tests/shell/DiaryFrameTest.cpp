@@ -1,8 +1,11 @@
 // The diary on the sample tree, drawn by the menu frame through the headless
 // render library: the diary made by its loading step, two quests and a
-// conversation, the quest log page, then the journal tab clicked. The frames
-// are compared with the hashes kept in golden/.
+// conversation, the quest log page, then the journal tab clicked; and, with
+// two creature kinds killed and a hero, the monster log and the statistics
+// tabs. The frames are compared with the hashes kept in golden/.
 #include "FrameHashes.h"
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
 #include "core/TimeOfDay.h"
 #include "core/Translator.h"
 #include "graphics/ImageManager.h"
@@ -11,21 +14,29 @@
 #include "menus/Diary.h"
 #include "menus/DiaryList.h"
 #include "menus/DiaryPages.h"
+#include "menus/MonsterLog.h"
 #include "menus/QuestLogMan.h"
+#include "menus/StatisticsPage.h"
 #include "platform/render/headless/PngFrame.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
 #include "shell/FontLists.h"
 #include "shell/FrameFunctions.h"
+#include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
 #include "shell/ShellTestSupport.h"
 #include "support/RenderTestSupport.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleDiary.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -107,6 +118,95 @@ TEST_F(ShellTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
     g_Translator.Clear();
     g_QuestLogMan.Clear();
     g_DialogLogMan.Clear();
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+    unsetenv(kHeadlessFramesVariable);
+}
+
+TEST_F(ShellTest, TheDiaryShowsTheMonsterLogAndTheStatisticsOnTheSampleTree)
+{
+    InstallGameWiring();
+    ASSERT_TRUE(PlaceSampleTree("."));
+    const std::string frames = m_dir.Path() + "/frames";
+    std::filesystem::create_directories(frames);
+    setenv(kHeadlessFramesVariable, frames.c_str(), 1);
+    RenderSession session;
+    ASSERT_EQ(StartRenderLibrary(1), 1);
+    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+    const int width = g_ScreenWidth, height = g_ScreenHeight;
+    g_ScreenWidth = 800;
+    g_ScreenHeight = 600;
+    g_ImageManager = MakeGameImageManager(0);
+    ASSERT_EQ(g_Translator.LoadForLanguage(0), 1);
+    LoadWindowsFonts();
+    g_BMGui->Update();
+
+    // Two kinds killed, one of them with the sample figure's thumbnail; the
+    // hero as the first party member.
+    CAgentManager agents;
+    g_AgentManager = &agents;
+    CPartyManager party;
+    g_PartyManager = &party;
+    for (const auto& [name, kills, row] :
+         {std::tuple<const char*, int32_t, const char*>{"Rat", 3, kSampleCharacter}, {"Ghoul", 1, "ghoul"}}) {
+        auto kind = std::make_unique<CAgentClass>();
+        kind->name = name;
+        kind->killCount = kills;
+        kind->animationName = row;
+        agents.AddClass(std::move(kind));
+    }
+    auto hero = std::make_unique<CPartyMember>();
+    auto statistics = std::make_unique<CCharacterStatistics>();
+    statistics->Level = 3;
+    statistics->BaseStrength = 12;
+    statistics->BaseDexterity = 9;
+    statistics->BaseIntelligence = 11;
+    statistics->BaseStamina = 10;
+    statistics->BaseHp = 60;
+    statistics->BaseMana = 25;
+    statistics->Offense = 14;
+    statistics->Defense = 6;
+    hero->m_statistics = std::move(statistics);
+    party.AddMember(agents.AddAgent(std::move(hero)));
+
+    RunDiaryLoadingStep("Initializing Diary");
+    ASSERT_NE(g_Diary, nullptr);
+    EXPECT_EQ(g_MonsterLogMan.GroupCount(), 2) << "the sample's creature texts are read";
+    EXPECT_EQ(g_MonsterLogMan.FindThumbnail(kSampleCharacter), kSampleThumbnail);
+
+    g_Diary->Open(1);
+    ASSERT_TRUE(DiaryOpen());
+    RenderMenuFrame();
+    // The monster log's tab, then the statistics' tab.
+    OnDiaryButton(g_Diary->MainPlate(), 0, 3);
+    RenderMenuFrame();
+    RenderMenuFrame();
+    auto* monsters = dynamic_cast<CMonsterLogPage*>(g_Diary->PagePlate());
+    ASSERT_NE(monsters, nullptr);
+    // The ghoul first, then the rat with its thumbnail.
+    EXPECT_EQ(monsters->List()->GetCount(), 13);
+    EXPECT_EQ(monsters->List()->Item(6).pictureList, kSampleThumbnailList);
+    OnDiaryButton(g_Diary->MainPlate(), 0, 5);
+    RenderMenuFrame();
+    RenderMenuFrame();
+    auto* stats = dynamic_cast<CStatisticsPage*>(g_Diary->PagePlate());
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->List()->GetCount(), 22) << "eleven lines, each with its comment";
+
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles(frames.c_str()));
+    ASSERT_EQ(made.size(), 5u);
+    ExpectGoldenFrameHashes(made, "diary_pages_frames.txt");
+
+    g_Diary->Close();
+    g_PartyManager = nullptr;
+    g_AgentManager = nullptr;
+    delete g_BMGui;
+    g_BMGui = nullptr;
+    delete g_ImageManager;
+    g_ImageManager = nullptr;
+    g_Translator.Clear();
+    g_QuestLogMan.Clear();
+    g_MonsterLogMan.Clear();
     g_ScreenWidth = width;
     g_ScreenHeight = height;
     unsetenv(kHeadlessFramesVariable);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -284,6 +285,44 @@ TEST(MonologueVoices, EachHeroTypeHasItsVoiceNumber)
     const int32_t types[] = {0, 1, 2, 3, 4, 5, 6, -1};
     for (size_t i = 0; i < std::size(types); ++i)
         EXPECT_EQ(HeroVoiceNumber(types[i]), expected[i]) << types[i];
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MonologuesTest, TheVoiceListNamesEveryVoicedLineAndThePageEveryMonologue)
+{
+    m_monologues.Load("mono.dat", false);
+    ASSERT_TRUE(m_monologues.ExportVoiceList("overview.html", "voices.txt"));
+    std::ifstream listFile("VoiceInfo/voices.txt");
+    const std::string list((std::istreambuf_iterator<char>(listFile)), std::istreambuf_iterator<char>());
+    // The second greeting line keeps Mira as its speaker.
+    EXPECT_EQ(list, "mv_7.wav\tMira\tFine weather.\nmv_4.wav\tHero\tI do.\n");
+    std::ifstream pageFile("VoiceInfo/overview.html");
+    const std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find("<title>Monologue overview</title>"), std::string::npos);
+    EXPECT_NE(page.find("Mira greets the hero"), std::string::npos);
+    EXPECT_NE(page.find("<b>Mira</b>: Fine weather."), std::string::npos);
+    EXPECT_NE(page.find("Participants: Hero"), std::string::npos);
+    EXPECT_NE(page.find("<td>Mira</td><td>2 lines</td><td>1 monologues</td>"), std::string::npos);
+}
+
+TEST_F(MonologuesTest, TheExportMarksFemaleVariantsAndEscapesThePage)
+{
+    WriteTextFile("mono.dat", "new message Greeting\nsay time 0 text \"Hello <there> & you\" index 2\n"
+                              "say time 2 text \"Lovely.\"\n");
+    WriteTextFile("female.dat", "new message Greeting\nsay time 0 text \"Hello, dear.\"\nsay time 2 text \"Lovely.\"\n");
+    m_monologues.Load("mono.dat", false);
+    m_monologues.Load("female.dat", true);
+    ASSERT_TRUE(m_monologues.ExportVoiceList("overview.html", "voices.txt"));
+    std::ifstream listFile("VoiceInfo/voices.txt");
+    const std::string list((std::istreambuf_iterator<char>(listFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(list, "mv_2.wav\tHero\tHello <there> & you\nmv_2f.wav\tHero\tHello, dear.\n");
+    std::ifstream pageFile("VoiceInfo/overview.html");
+    const std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find("Hello &lt;there&gt; &amp; you"), std::string::npos);
+    EXPECT_NE(page.find("female: Hello, dear."), std::string::npos);
 }
 
 } // namespace

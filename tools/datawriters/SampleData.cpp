@@ -159,6 +159,10 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = AddPicture(writer, CPicture(1, 1));
         ok = ok && AddPicture(writer, DrawSampleRainDrop());
         break;
+    // The monster log's thumbnails.
+    case kSampleThumbnailList:
+        ok = ok && AddPicture(writer, DrawSampleThumbnail());
+        break;
     // The pictures of the layouts' buttons.
     case kSampleGuiList:
         for (const CPicture& picture : DrawSampleGuiPictures())

@@ -2,6 +2,7 @@
 
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SamplePictures.h"
 
 #include <cstdio>
@@ -108,6 +109,8 @@ std::string SampleDiaryLayout()
         text += "end form\n";
         text += DiaryPage((std::string("QuestLogPlate") + width).c_str());
         text += DiaryPage((std::string("JournalPlate") + width).c_str());
+        text += DiaryPage((std::string("MonsterlogPlate") + width).c_str());
+        text += DiaryPage((std::string("StatisticsPlate") + width).c_str());
     }
     return text;
 }
@@ -126,6 +129,78 @@ std::string SampleDiaryQuests()
            "Meet the smith\n";
 }
 
+std::string SampleMonsterLogTexts()
+{
+    return "Rat 1\n"
+           "A rat of the cellars, quick to bite and quicker to flee.\n"
+           "Ghoul 1\n"
+           "It watches the road by night.\n";
+}
+
+std::string SampleThumbnailIndex()
+{
+    return std::string(kSampleCharacter) + " " + std::to_string(kSampleThumbnail) + "\n";
+}
+
+std::string SampleStatisticsTexts()
+{
+    return "0 0\n"
+           "A beginner.\n"
+           "0 2\n"
+           "Blooded.\n"
+           "0 5\n"
+           "A seasoned fighter.\n"
+           "1 0\n"
+           "Weak.\n"
+           "1 10\n"
+           "Strong enough.\n"
+           "2 0\n"
+           "Clumsy.\n"
+           "2 10\n"
+           "Nimble.\n"
+           "3 0\n"
+           "Unlearned.\n"
+           "3 10\n"
+           "Clever.\n"
+           "4 0\n"
+           "Short of breath.\n"
+           "4 10\n"
+           "Tireless.\n"
+           "5 0\n"
+           "Frail.\n"
+           "5 50\n"
+           "Hale.\n"
+           "6 0\n"
+           "No magic to speak of.\n"
+           "6 20\n"
+           "Some magic.\n"
+           "7 0\n"
+           "Harmless.\n"
+           "8 0\n"
+           "Open to every blow.\n"
+           "9 0\n"
+           "Lightning hurts.\n"
+           "10 0\n"
+           "Fire burns.\n"
+           "11 0\n"
+           "Poison bites.\n"
+           "12 0\n"
+           "Spirits chill.\n";
+}
+
+CPicture DrawSampleThumbnail()
+{
+    CPicture picture(64, 48);
+    picture.FillRect(0, 0, 64, 48, Rgb565(60, 40, 20));
+    picture.FillRect(2, 2, 60, 44, Rgb565(170, 150, 110));
+    // A grey body with two red eyes.
+    picture.FillRect(14, 18, 36, 20, Rgb565(110, 110, 120));
+    picture.FillRect(40, 12, 16, 14, Rgb565(110, 110, 120));
+    picture.FillRect(44, 16, 3, 3, Rgb565(200, 30, 30));
+    picture.FillRect(50, 16, 3, 3, Rgb565(200, 30, 30));
+    return picture;
+}
+
 void AddSampleDiaryTexts(TTextGroup& group)
 {
     group.AddEntry(164, "Day %d (%02d:%02d) ", nullptr);
@@ -138,6 +213,31 @@ void AddSampleDiaryTexts(TTextGroup& group)
     group.AddEntry(358, "- done", nullptr);
     group.AddEntry(359, "- failed", nullptr);
     group.AddEntry(360, "No conversations yet.", nullptr);
+    // The monster log and the statistics.
+    group.AddEntry(-1, "kill", nullptr);
+    group.AddEntry(346, "Creatures", nullptr);
+    group.AddEntry(347, "Statistics", nullptr);
+    group.AddEntry(348, "Level", nullptr);
+    group.AddEntry(349, "Hit points from", nullptr);
+    group.AddEntry(350, "to", nullptr);
+    group.AddEntry(351, "Protection", nullptr);
+    group.AddEntry(352, "Sight", nullptr);
+    group.AddEntry(353, "Hearing", nullptr);
+    group.AddEntry(354, "No creatures killed yet.", nullptr);
+    group.AddEntry(361, "Level", nullptr);
+    group.AddEntry(362, "Strength", nullptr);
+    group.AddEntry(363, "Dexterity", nullptr);
+    group.AddEntry(364, "Intelligence", nullptr);
+    group.AddEntry(365, "Stamina", nullptr);
+    group.AddEntry(366, "Hit points", nullptr);
+    group.AddEntry(367, "Mana", nullptr);
+    group.AddEntry(368, "Offense", nullptr);
+    group.AddEntry(369, "Defense", nullptr);
+    group.AddEntry(370, "Lightning", nullptr);
+    group.AddEntry(371, "Fire", nullptr);
+    group.AddEntry(372, "Poison", nullptr);
+    group.AddEntry(373, "Spirit", nullptr);
+    group.AddEntry(651, "kills", nullptr);
     group.AddEntry(652, "Someone", nullptr);
     group.AddEntry(653, "-", nullptr);
 }
@@ -148,5 +248,8 @@ bool WriteSampleDiary(const std::string& root)
     std::filesystem::create_directories(std::filesystem::path(root) / "bmg", error);
     std::filesystem::create_directories(std::filesystem::path(root) / "dat", error);
     return !error && WriteDiaryText(root + "\\bmg\\diary.bmg", SampleDiaryLayout()) &&
-           WriteDiaryText(root + "\\dat\\diary_quests.txt", SampleDiaryQuests());
+           WriteDiaryText(root + "\\dat\\diary_quests.txt", SampleDiaryQuests()) &&
+           WriteDiaryText(root + "\\dat\\diary_monsterlog.txt", SampleMonsterLogTexts()) &&
+           WriteDiaryText(root + "\\dat\\npc_thumb_idx.txt", SampleThumbnailIndex()) &&
+           WriteDiaryText(root + "\\dat\\diary_stats.txt", SampleStatisticsTexts());
 }

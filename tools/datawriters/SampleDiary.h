@@ -27,13 +27,25 @@ enum : int {
 // The picture of number `image` of the list.
 CPicture DrawSampleDiaryPicture(int image);
 
-// The text of "diary.bmg": the main plate, the quest log and the journal
-// for 640, 800 and 1024 pixels wide screens.
+// The text of "diary.bmg": the main plate and the four pages for 640, 800
+// and 1024 pixels wide screens.
 std::string SampleDiaryLayout();
 // The sample quests: quest 1 with two sub-entries and quest 2.
 std::string SampleDiaryQuests();
+// The creature texts of "dat\diary_monsterlog.txt".
+std::string SampleMonsterLogTexts();
+// "dat\npc_thumb_idx.txt": the sample figure's thumbnail.
+std::string SampleThumbnailIndex();
+// "dat\diary_stats.txt": comments for every category.
+std::string SampleStatisticsTexts();
+// The thumbnails of image list kSampleThumbnailList: the sample figure's.
+constexpr int kSampleThumbnailList = 10;
+constexpr int kSampleThumbnail = 0;
+CPicture DrawSampleThumbnail();
+
 // The diary's language texts of group 10000.
 void AddSampleDiaryTexts(TTextGroup& group);
 
-// Writes "bmg\diary.bmg" and "dat\diary_quests.txt" under the root.
+// Writes "bmg\diary.bmg" and the diary's text files of "dat\" under the
+// root.
 bool WriteSampleDiary(const std::string& root);

@@ -112,9 +112,11 @@ std::string SampleDialogPlateLayout()
            buttonText("log_button", 1, kGuiClearNormal, kGuiClearHighlight, kSampleDialogLogX) +
            buttonText("close_button", 2, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) +
            "end form\n\n"
-           "{ The lines of the conversations held (object 3). }\n"
+           "{ The lines of the conversations held (object 3) and who spoke the line\n"
+           "  under the mouse (object 4). }\n"
            "name \"DialogLog\"\nbegin form\n" +
-           panel + linesText(3, "scroll_widget") +
+           panel + "  begin custom id 4 name \"Speaker\" end custom position (10, 10)\n" +
+           linesText(3, "scroll_widget") +
            buttonText("close_button", 99, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) +
            "end form\n\n"
            "{ A monologue: the speaker (object 0), the line (object 1) and the next-line button. }\n"

@@ -1,0 +1,69 @@
+// The monologues of the compiled start: the start set's writer keeps them
+// in their binary form, and the quick-start loader reads them from it
+// instead of the texts.
+#include "WorldPlayback.h"
+#include "shell/LoadingOrder.h"
+#include "story/Monologues.h"
+#include "support/SampleTree.h"
+#include "tools/datawriters/SampleDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+TEST_F(ShellTest, TheQuickStartReadsTheMonologuesFromTheirBinaryFile)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    delete g_Monologues;
+    g_Monologues = nullptr;
+    LoadMonologues();
+    ASSERT_EQ(g_Monologues->Count(), 1) << "the sample's monologue text";
+    EXPECT_STREQ(CompiledMonologuePath(), "dat\\mono.cmp");
+    ASSERT_TRUE(WriteCompiledMonologues());
+    ASSERT_TRUE(std::filesystem::exists("dat/mono.cmp"));
+
+    // Without the text, the binary file alone gives the monologue.
+    std::filesystem::remove("dat/mono.dat");
+    delete g_Monologues;
+    g_Monologues = nullptr;
+    ReadMonologuesFromCompiled(true);
+    LoadMonologues();
+    ReadMonologuesFromCompiled(false);
+    ASSERT_EQ(g_Monologues->Count(), 1);
+    ASSERT_EQ(g_Monologues->Monologue(0).lines.size(), 1u);
+    EXPECT_EQ(g_Monologues->Monologue(0).lines[0].text, kSampleMonologueLine);
+
+    // The texts again once the compiled start is read: none left.
+    delete g_Monologues;
+    g_Monologues = nullptr;
+    LoadMonologues();
+    EXPECT_EQ(g_Monologues->Count(), 0);
+    delete g_Monologues;
+    g_Monologues = nullptr;
+}
+
+TEST_F(ShellTest, TheCompiledStartWritesTheMonologuesInTheirBinaryForm)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    playback::WritePlayback("monologues.rec", 30, [](int) { return playback::RestingAt(20, 20); }, {});
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "monologues.rec", "compile start\n");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists("main/startup/data.000")) << "no start set was written";
+    CMonologues read;
+    ASSERT_TRUE(read.LoadBinary("dat\\mono.cmp"));
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.Monologue(0).lines[0].text, kSampleMonologueLine);
+
+    // A quick start from the set runs without the monologue text.
+    std::filesystem::remove("dat/mono.dat");
+    const ProgramResult quick =
+        playback::RunPlayback(m_dir.Path(), "monologues.rec", "quickstart \"main\\startup\"\n", "quick.err");
+    ASSERT_TRUE(quick.exited) << "the quick start did not end by itself";
+    EXPECT_EQ(quick.exitCode, 0) << ReadWholeFile("quick.err");
+}
+
+} // namespace
