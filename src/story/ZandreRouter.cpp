@@ -4,6 +4,7 @@
 #include "core/StoryEvents.h"
 #include "story/Zandre.h"
 #include "story/ZandreNpcFunction.h"
+#include "story/ZandreObjectFunction.h"
 
 #include <cstdio>
 
@@ -98,14 +99,14 @@ CZandreRouter::CZandreRouter()
     for (int32_t module : {0, 1, 2, 3, 8})
         m_modules[module] = std::make_unique<CKELTARONZandreDefaultFunction>();
     m_modules[9] = std::make_unique<CZandreRefusingFunction>();
-    // Story objects, regions; dialogs and dialog flags (queries
-    // false); object classes and arithmetic (calls true).
+    // Dialogs and dialog flags (queries false); arithmetic (calls true).
     m_modules[4] = std::make_unique<CKELTARONZandreNpcFunction>();
-    for (int32_t module : {5, 7})
-        m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, -1);
+    m_modules[5] = std::make_unique<CKELTARONZandreObjectFunction>();
+    m_modules[7] = std::make_unique<CKELTARONZandreRegionFunction>();
     for (int32_t module : {6, 11})
         m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, 0);
-    for (int32_t module : {10, 13})
+    m_modules[10] = std::make_unique<CKELTARONZandreModule10Function>();
+    for (int32_t module : {13})
         m_modules[module] = std::make_unique<CZandreWaitingFunction>(1, -1);
     m_modules[kEngineModule] = std::make_unique<CKELTARONZandreEngineFunction>();
 }

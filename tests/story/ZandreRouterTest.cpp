@@ -83,7 +83,7 @@ TEST_F(ZandreRouterTest, ModulesGiveTheirFixedAnswers)
     // refuse queries; object classes and arithmetic take every call.
     const TModuleCase cases[] = {{0, true, true},   {3, true, true},   {8, true, true},  {9, false, true},
                                  {14, true, true},  {15, true, true},  {6, false, false}, {11, false, false},
-                                 {10, true, false}, {13, true, false}, {12, false, false}};
+                                 {10, true, true},  {13, true, false}, {12, false, false}};
     for (const TModuleCase& c : cases) {
         SCOPED_TRACE(c.module);
         // Number 999 is no call of any built module.
