@@ -1,0 +1,269 @@
+// The story's calls on characters: a table of calls with their arguments and
+// what each leaves in the character (flag words, statistics, dialog, place,
+// alignment), the queries and the results they write, and the messages of
+// the calls the game cannot honour.
+#include "agents/AgentManager.h"
+#include "agents/AlignmentManager.h"
+#include "core/Hook.h"
+#include "core/StoryEvents.h"
+#include "rules/Statistics.h"
+#include "story/ZandreNpcFunction.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TZanArgument NpcNode(int32_t value)
+{
+    return TZanArgument::Int(value);
+}
+
+class ZandreNpcFunctionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Boxes().shown.clear();
+        g_ZandreEvents.Clear();
+        CreateZandreRouter();
+        g_AgentManager = &m_agents;
+        m_alignments.ReadLine("new alignment Good");
+        m_alignments.ReadLine("new entity Villagers");
+        m_alignments.ReadLine("new alignment Evil");
+        m_alignments.ReadLine("new entity Ghouls");
+        m_alignments.ReadLine("relation Good,Evil,20");
+        m_alignments.BuildHostilityMatrix();
+        g_AlignmentManager = &m_alignments;
+        for (const char* name : {"Hero", "Sentry", "Wanderer"}) {
+            auto agent = std::make_unique<CAgent>();
+            agent->m_name = name;
+            agent->m_statistics = std::make_unique<CCharacterStatistics>();
+            agent->m_statistics->MaxHitpoints = 40;
+            agent->m_statistics->Hp = 40;
+            agent->m_statistics->MaxMana = 12;
+            agent->m_statistics->Level = 3;
+            agent->m_alignment = m_alignments.FindAlignment("Villagers")->Id;
+            agent->CurrentDialog = -1;
+            m_agents.AddAgent(std::move(agent));
+        }
+        // A hole in the table.
+        m_agents.AddAgent(std::make_unique<CAgent>());
+        m_agents.RemoveAgent(kGone);
+    }
+    void TearDown() override
+    {
+        g_AgentManager = nullptr;
+        g_AlignmentManager = nullptr;
+        g_ZandreEvents.Clear();
+    }
+
+    CAgent& Agent(int32_t index) { return *m_agents.GetAgent(index); }
+
+    static CZanArgumentDesc List(int32_t index, std::initializer_list<TZanArgument> rest, int32_t kind = kZanNpc)
+    {
+        CZanArgumentDesc list;
+        list.Add(TZanArgument::Handle(kind, index));
+        for (const TZanArgument& node : rest)
+            list.Add(node);
+        return list;
+    }
+    static bool Call(int32_t number, CZanArgumentDesc list)
+    {
+        return ZandreCallCallback(MakeZandreFunctionId(4, 0, number), list);
+    }
+
+    static constexpr int32_t kSentry = 1;
+    static constexpr int32_t kWanderer = 2;
+    static constexpr int32_t kGone = 3;
+
+    TempDir m_dir;
+    CAgentManager m_agents;
+    CAlignmentManager m_alignments;
+    CHookSnapshot m_hooks;
+};
+
+TEST_F(ZandreNpcFunctionTest, FlagCallsSwitchTheirBitsOfTheTwoFlagWords)
+{
+    struct TFlagCase {
+        int32_t number;
+        int32_t argument;
+        // Which word: 0 the first (state), 1 the second (extra).
+        int word;
+        uint32_t bits;
+        bool set;
+    };
+    const TFlagCase cases[] = {
+        {4, 0, 1, 0x8000, true},         {5, 0, 1, 0x8000, false},       {9, 0, 1, 0x200, true},
+        {10, 0, 1, 0x200, false},        {12, 1, 1, 0x100, true},        {12, 0, 1, 0x100, false},
+        {31, 1, 1, 0x4000, true},        {31, 0, 1, 0x4000, false},      {32, 1, 1, 0x440000, true},
+        {32, 0, 1, 0x440000, false},     {43, 1, 1, 0x40000000, true},   {43, 0, 1, 0x40000000, false},
+        {54, 1, 1, 0x80000000, true},    {54, 0, 1, 0x80000000, false},  {64, 7, 1, 0x10000, true},
+        {64, 0, 1, 0x10000, false},
+        // These three clear their bit on a true argument.
+        {75, 1, 0, 0x80000, false},      {75, 0, 0, 0x80000, true},      {78, 1, 0, 0x1000000, false},
+        {78, 0, 0, 0x1000000, true},     {88, 1, 1, 0x2, false},         {88, 0, 1, 0x2, true},
+    };
+    for (const TFlagCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "call " << c.number << "(" << c.argument << ")");
+        CAgent& sentry = Agent(kSentry);
+        sentry.StateFlags = c.set ? 0 : 0xFFFFFFFFu & ~uint32_t(SF_Dying | SF_Dead);
+        sentry.ExtraFlags = c.set ? 0 : 0xFFFFFFFFu;
+        const uint32_t otherState = sentry.StateFlags;
+        const uint32_t otherExtra = sentry.ExtraFlags;
+        EXPECT_TRUE(Call(c.number, List(kSentry, {NpcNode(c.argument)})));
+        const uint32_t word = c.word == 0 ? sentry.StateFlags : sentry.ExtraFlags;
+        EXPECT_EQ(word & c.bits, c.set ? c.bits : 0u);
+        // Nothing else moved.
+        const uint32_t untouched = c.word == 0 ? otherState : otherExtra;
+        EXPECT_EQ(word & ~c.bits, untouched & ~c.bits);
+        EXPECT_EQ(c.word == 0 ? sentry.ExtraFlags : sentry.StateFlags, c.word == 0 ? otherExtra : otherState);
+    }
+}
+
+TEST_F(ZandreNpcFunctionTest, CallsChangeTheCharacter)
+{
+    struct TCallCase {
+        int32_t number;
+        std::vector<TZanArgument> arguments;
+        bool answer;
+        std::function<void(CAgent&)> check;
+    };
+    const TCallCase cases[] = {
+        {6, {TZanArgument::Handle(kZanDialog, 5)}, true, [](CAgent& a) { EXPECT_EQ(a.CurrentDialog, 5); }},
+        {7, {TZanArgument::String("ghouls")}, true,
+         [this](CAgent& a) { EXPECT_EQ(a.m_alignment, m_alignments.FindAlignment("Ghouls")->Id); }},
+        {55, {NpcNode(1)}, true, [](CAgent& a) { EXPECT_TRUE(a.StateFlags & SF_Peaceful); }},
+        {55, {NpcNode(0)}, true, [](CAgent& a) { EXPECT_FALSE(a.StateFlags & SF_Peaceful); }},
+        // Truncated toward zero: 33 % of 40.
+        {68, {NpcNode(33)}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Hp, 13); }},
+        {69, {NpcNode(-4)}, true, [](CAgent& a) { EXPECT_EQ(a.ClassValues.Attitude, -4); }},
+        {89, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Hp, 40); }},
+        {90, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Mana, 12); }},
+        // Party members only.
+        {29, {NpcNode(1)}, false, [](CAgent& a) { EXPECT_FALSE(a.StateFlags & SF_FightMode); }},
+        {70, {NpcNode(2)}, false, [](CAgent&) {}},
+        // Query numbers answer true as calls and do nothing.
+        {17, {}, true, [](CAgent&) {}},
+        {77, {}, true, [](CAgent&) {}},
+        {92, {}, true, [](CAgent&) {}},
+    };
+    for (const TCallCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "call " << c.number);
+        CZanArgumentDesc list = List(kWanderer, {});
+        for (const TZanArgument& node : c.arguments)
+            list.Add(node);
+        EXPECT_EQ(Call(c.number, std::move(list)), c.answer);
+        c.check(Agent(kWanderer));
+    }
+    // Dying or dead characters are not healed.
+    Agent(kWanderer).StateFlags |= SF_Dead;
+    Agent(kWanderer).m_statistics->Hp = 1;
+    EXPECT_TRUE(Call(89, List(kWanderer, {})));
+    EXPECT_EQ(Agent(kWanderer).m_statistics->Hp, 1);
+    EXPECT_TRUE(ShownBoxTexts().empty());
+}
+
+TEST_F(ZandreNpcFunctionTest, QueriesWriteIntoTheStoryNodes)
+{
+    CAgent& wanderer = Agent(kWanderer);
+    wanderer.X = 640;
+    wanderer.Y = 320;
+    wanderer.CurrentDialog = 9;
+    wanderer.StateFlags |= SF_FightMode;
+
+    auto query = [](int32_t number, CZanArgumentDesc& list) {
+        return ZandreQueryCallback(MakeZandreFunctionId(4, 0, number), list);
+    };
+    CZanArgumentDesc place = List(kWanderer, {NpcNode(0), NpcNode(0)});
+    EXPECT_TRUE(query(17, place));
+    EXPECT_EQ(place[1].value, 640);
+    EXPECT_EQ(place[2].value, 320);
+    CZanArgumentDesc fight = List(kWanderer, {NpcNode(0)});
+    EXPECT_TRUE(query(20, fight));
+    EXPECT_EQ(fight[1].value, 1);
+    CZanArgumentDesc dialog = List(kWanderer, {NpcNode(0)});
+    EXPECT_TRUE(query(21, dialog));
+    EXPECT_EQ(dialog[1].type, kZanDialog);
+    EXPECT_EQ(dialog[1].value, int32_t(ZandreHandle(kZanDialog, 9)));
+    CZanArgumentDesc noDialog = List(kSentry, {NpcNode(0)});
+    EXPECT_FALSE(query(21, noDialog));
+
+    // Strings are the story's own copies.
+    CZanArgumentDesc name = List(kWanderer, {NpcNode(0)});
+    EXPECT_TRUE(query(22, name));
+    EXPECT_EQ(name[1].type, kZanString);
+    EXPECT_EQ(name[1].text, "Wanderer");
+    wanderer.m_name = "Renamed";
+    EXPECT_EQ(name[1].text, "Wanderer");
+    CZanArgumentDesc alignment = List(kWanderer, {NpcNode(0)});
+    EXPECT_TRUE(query(26, alignment));
+    EXPECT_EQ(alignment[1].text, "Villagers");
+
+    CZanArgumentDesc level = List(kWanderer, {NpcNode(0)});
+    EXPECT_TRUE(query(77, level));
+    EXPECT_EQ(level[1].value, 3);
+    Agent(kSentry).m_alignment = m_alignments.FindAlignment("Ghouls")->Id;
+    CZanArgumentDesc relation = List(kWanderer, {TZanArgument::Handle(kZanNpc, kSentry), NpcNode(-1)});
+    EXPECT_TRUE(query(58, relation));
+    EXPECT_EQ(relation[2].value, 20);
+
+    // Call numbers answer false as queries; so do handles that do not decode.
+    CZanArgumentDesc call = List(kWanderer, {NpcNode(0)});
+    EXPECT_FALSE(query(12, call));
+    CZanArgumentDesc gone = List(kGone, {NpcNode(0)});
+    EXPECT_FALSE(query(17, gone));
+    CZanArgumentDesc far = List(400, {NpcNode(0)});
+    EXPECT_FALSE(query(17, far));
+
+    // A character without alignment is broken game data.
+    wanderer.m_alignment = -1;
+    CZanArgumentDesc none = List(kWanderer, {NpcNode(0)});
+    const FatalResult fatal = CatchFatal([&] { query(26, none); });
+    EXPECT_TRUE(fatal.raised);
+    EXPECT_EQ(fatal.text, "Querying alignment from npc Renamed but he hasn't got one !!!");
+}
+
+TEST_F(ZandreNpcFunctionTest, CallsTheGameCannotHonourAnswerFalseWithAMessage)
+{
+    struct TRefusal {
+        int32_t number;
+        CZanArgumentDesc list;
+        const char* message;
+    };
+    TRefusal refusals[] = {
+        {31, List(400, {NpcNode(1)}), "Story-Npc call out of range (400)"},
+        {31, List(kGone, {NpcNode(1)}), "Can't get npc in story (4,3)"},
+        {31, List(kSentry, {NpcNode(1)}, kZanObject), "Can't get npc in story (5,1)"},
+        {3, List(kSentry, {TZanArgument::Handle(kZanNpc, kGone)}), "Can't get npc in story (4,3)"},
+        {19, List(kSentry, {NpcNode(0)}), "Can't get npc in story (1,0)"},
+        {6, List(kSentry, {NpcNode(2)}), "Story-Npc call 6 needs a dialog (1)"},
+        {7, List(kSentry, {TZanArgument::String("Pirates")}),
+         "Alignment Pirates not found in zandre function set alignment !!!"},
+        {2, List(kSentry, {TZanArgument::String("nowhere")}), "Can't find script frame nowhere in context NpcScriptFrames"},
+        {67, List(kSentry, {TZanArgument::Handle(kZanLocation, 3)}), "Story-Npc call 67: no location 3"},
+    };
+    for (TRefusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        Boxes().shown.clear();
+        const uint32_t extra = Agent(kSentry).ExtraFlags;
+        EXPECT_FALSE(Call(r.number, std::move(r.list)));
+        EXPECT_EQ(Agent(kSentry).ExtraFlags, extra);
+        const std::vector<std::string> boxes = ShownBoxTexts(true);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], r.message);
+    }
+    // A character still to be prepared runs no script frame.
+    Boxes().shown.clear();
+    Agent(kSentry).ExtraFlags |= XF_Preprocess;
+    EXPECT_FALSE(Call(2, List(kSentry, {TZanArgument::String("patrol")})));
+    ASSERT_EQ(ShownBoxTexts(true).size(), 1u);
+    EXPECT_EQ(ShownBoxTexts(true)[0], "Ignoring script frame - agent Sentry still needs to be preprocessed !!!");
+}
+
+} // namespace
