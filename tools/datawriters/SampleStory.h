@@ -18,6 +18,11 @@ constexpr const char kSampleStoryFlagsSet[] = "flagsset";
 constexpr const char kSampleStoryFlagsEchoed[] = "flagsechoed";
 constexpr const char kSampleStoryTalksEnded[] = "talksended";
 constexpr const char kSampleStoryTalksEchoed[] = "talksechoed";
+// The end of the conversation sends the sentry on its patrol (its script
+// frame); the story counts the frame's ends and keeps where it stood then.
+constexpr const char kSampleStoryPatrols[] = "patrols";
+constexpr const char kSampleStoryPatrolX[] = "patrolx";
+constexpr const char kSampleStoryPatrolY[] = "patroly";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";
