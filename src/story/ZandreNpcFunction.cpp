@@ -164,7 +164,42 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         agent.StartFight(target->Index, 0);
         return 1;
     }
+    case 23: case 24: {
+        // An agent variable of the context named like the character.
+        const char* variable = NpcText(Argument(1));
+        int32_t old = 0;
+        if (!g_AgentManager->Variables.GetValue(variable, agent.m_name.c_str(), &old)) {
+            Warning("Context variable %s for npc %s not found", variable, agent.m_name.c_str());
+            return 0;
+        }
+        if (number == 24 && !OtherAgent(2))
+            return 0;
+        g_AgentManager->Variables.SetValue(variable, agent.m_name.c_str(),
+                                           ZandreHandleIndex(uint32_t(Argument(2).value)));
+        return 1;
+    }
+    case 36:
+        agent.ClassValues.RelativeSellPrice = Argument(1).Real();
+        agent.ClassValues.RelativeBuyPrice = Argument(2).Real();
+        return 1;
+    case 48:
+        agent.ClassValues.HealCost = Int(1);
+        agent.ClassValues.IdentifyCost = Int(2);
+        agent.ClassValues.RepairCost = Argument(3).Real();
+        return 1;
     case 55: agent.SetPeaceful(Int(1) != 0); return 1;
+    case 60: {
+        const CAgent* other = OtherAgent(1);
+        if (!other)
+            return 0;
+        const CAlignment* own = AlignmentOf(agent);
+        if (!own || !AlignmentOf(*other)) {
+            Warning("Trying to set alignment for %s but it hasn't got one !!!", (own ? *other : agent).m_name.c_str());
+            return 0;
+        }
+        g_AlignmentManager->SetRelation(own, AlignmentOf(*other), Int(2));
+        return 1;
+    }
     case 56: AgentAct::ClearInventory(agent); return 1;
     case 68:
         if (stats)
@@ -346,6 +381,11 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
         WriteNpcInt(Result(2), g_AlignmentManager->GetRelation(own, AlignmentOf(*other)));
         return true;
     }
+    case 37:
+        for (int32_t i : {1, 2})
+            if (TZanArgument* node = Result(i))
+                *node = TZanArgument::Float(1.0f);
+        return true;
     case 77:
         WriteNpcInt(Result(1), stats ? stats->Level : 0);
         return true;

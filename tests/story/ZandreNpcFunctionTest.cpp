@@ -143,6 +143,36 @@ TEST_F(ZandreNpcFunctionTest, CallsChangeTheCharacter)
         // Truncated toward zero: 33 % of 40.
         {68, {NpcNode(33)}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Hp, 13); }},
         {69, {NpcNode(-4)}, true, [](CAgent& a) { EXPECT_EQ(a.ClassValues.Attitude, -4); }},
+        // Reals are stored as passed.
+        {36, {TZanArgument::Float(1.5f), TZanArgument::Float(0.25f)}, true,
+         [](CAgent& a) {
+             EXPECT_EQ(a.ClassValues.RelativeSellPrice, 1.5f);
+             EXPECT_EQ(a.ClassValues.RelativeBuyPrice, 0.25f);
+         }},
+        {48, {NpcNode(30), NpcNode(12), TZanArgument::Float(0.75f)}, true,
+         [](CAgent& a) {
+             EXPECT_EQ(a.ClassValues.HealCost, 30);
+             EXPECT_EQ(a.ClassValues.IdentifyCost, 12);
+             EXPECT_EQ(a.ClassValues.RepairCost, 0.75f);
+         }},
+        {60, {TZanArgument::Handle(kZanNpc, kSentry), NpcNode(70)}, true,
+         [this](CAgent& a) {
+             EXPECT_EQ(m_alignments.GetRelation(m_alignments.FindAlignmentById(a.m_alignment),
+                                                m_alignments.FindAlignment("Villagers")),
+                       70);
+         }},
+        {23, {TZanArgument::String("Friend"), TZanArgument::Handle(kZanLocation, 6)}, true,
+         [this](CAgent&) {
+             int32_t value = 0;
+             EXPECT_TRUE(m_agents.Variables.GetValue("Friend", "Wanderer", &value));
+             EXPECT_EQ(value, 6);
+         }},
+        {24, {TZanArgument::String("Friend"), TZanArgument::Handle(kZanNpc, kSentry)}, true,
+         [this](CAgent&) {
+             int32_t value = 0;
+             EXPECT_TRUE(m_agents.Variables.GetValue("Friend", "Wanderer", &value));
+             EXPECT_EQ(value, kSentry);
+         }},
         {89, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Hp, 40); }},
         {90, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Mana, 12); }},
         // Party members only.
@@ -153,6 +183,7 @@ TEST_F(ZandreNpcFunctionTest, CallsChangeTheCharacter)
         {77, {}, true, [](CAgent&) {}},
         {92, {}, true, [](CAgent&) {}},
     };
+    m_agents.Variables.Add("Friend", "Wanderer", -1);
     for (const TCallCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "call " << c.number);
         CZanArgumentDesc list = List(kWanderer, {});
@@ -205,6 +236,12 @@ TEST_F(ZandreNpcFunctionTest, QueriesWriteIntoTheStoryNodes)
     EXPECT_TRUE(query(26, alignment));
     EXPECT_EQ(alignment[1].text, "Villagers");
 
+    CZanArgumentDesc reals = List(kWanderer, {NpcNode(0), NpcNode(0)});
+    EXPECT_TRUE(query(37, reals));
+    EXPECT_EQ(reals[1].type, kZanFloat);
+    EXPECT_EQ(reals[1].Real(), 1.0f);
+    EXPECT_EQ(reals[2].Real(), 1.0f);
+
     CZanArgumentDesc level = List(kWanderer, {NpcNode(0)});
     EXPECT_TRUE(query(77, level));
     EXPECT_EQ(level[1].value, 3);
@@ -247,7 +284,11 @@ TEST_F(ZandreNpcFunctionTest, CallsTheGameCannotHonourAnswerFalseWithAMessage)
          "Alignment Pirates not found in zandre function set alignment !!!"},
         {2, List(kSentry, {TZanArgument::String("nowhere")}), "Can't find script frame nowhere in context NpcScriptFrames"},
         {67, List(kSentry, {TZanArgument::Handle(kZanLocation, 3)}), "Story-Npc call 67: no location 3"},
+        {23, List(kSentry, {TZanArgument::String("Nothing"), NpcNode(1)}), "Context variable Nothing for npc Sentry not found"},
+        {60, List(kSentry, {TZanArgument::Handle(kZanNpc, 0), NpcNode(1)}),
+         "Trying to set alignment for Hero but it hasn't got one !!!"},
     };
+    Agent(0).m_alignment = -1;
     for (TRefusal& r : refusals) {
         SCOPED_TRACE(r.message);
         Boxes().shown.clear();
