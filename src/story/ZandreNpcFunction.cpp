@@ -8,6 +8,7 @@
 #include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
+#include "graphics/ImageManager.h"
 #include "rules/Statistics.h"
 #include "spells/MagicSemantic.h"
 #include "world/CellManager.h"
@@ -23,6 +24,8 @@ constexpr uint32_t kNpcOwnSpellsRefused = 0x80000;
 constexpr uint32_t kNpcTradeRefused = 0x1000000;
 // The second flag word's bit of call 88.
 constexpr uint32_t kNpcCall88Bit = 0x2;
+// The image list of the trade pictures.
+constexpr int32_t kNpcTradeImageList = 3;
 
 // Numbers that are queries answer true as calls.
 bool IsNpcQueryNumber(int32_t number)
@@ -187,7 +190,22 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         agent.ClassValues.IdentifyCost = Int(2);
         agent.ClassValues.RepairCost = Argument(3).Real();
         return 1;
+    case 27: AgentAct::EmptyInventory(agent); return 1;
     case 55: agent.SetPeaceful(Int(1) != 0); return 1;
+    case 74: {
+        const int32_t image = Int(1);
+        const int32_t count = g_ImageManager && g_ImageManager->ListCount() > kNpcTradeImageList
+                                  ? g_ImageManager->GetImageCount(kNpcTradeImageList)
+                                  : 0;
+        if (image < 0 || image >= count) {
+            Warning("Trade image index %d out of range for %s (change from story)- Temp image will be used", image,
+                    agent.m_name.c_str());
+            agent.ClassValues.ImageIndices[kTradeImage] = int16_t(kTradeImageStandIn);
+            return 1;
+        }
+        agent.ClassValues.ImageIndices[kTradeImage] = int16_t(image);
+        return 1;
+    }
     case 60: {
         const CAgent* other = OtherAgent(1);
         if (!other)

@@ -8,6 +8,7 @@
 #include "core/StoryEvents.h"
 #include "rules/Statistics.h"
 #include "story/ZandreNpcFunction.h"
+#include "support/ManagerTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,25 @@ TEST_F(ZandreNpcFunctionTest, CallsChangeTheCharacter)
         EXPECT_EQ(Call(c.number, std::move(list)), c.answer);
         c.check(Agent(kWanderer));
     }
+    // Trade pictures come from image list 3; a number outside it takes the
+    // stand-in with a message.
+    std::unique_ptr<CImageManager> images = ImagesWithCounts({0, 0, 0, 5});
+    g_ImageManager = images.get();
+    const struct {
+        int32_t image;
+        int16_t picture;
+        bool message;
+    } pictures[] = {{4, 4, false}, {0, 0, false}, {5, kTradeImageStandIn, true}, {-1, kTradeImageStandIn, true}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.image);
+        Boxes().shown.clear();
+        EXPECT_TRUE(Call(74, List(kWanderer, {NpcNode(p.image)})));
+        EXPECT_EQ(Agent(kWanderer).ClassValues.ImageIndices[kTradeImage], p.picture);
+        EXPECT_EQ(ShownBoxTexts(true).size(), p.message ? 1u : 0u);
+    }
+    g_ImageManager = nullptr;
+    Boxes().shown.clear();
+
     // Dying or dead characters are not healed.
     Agent(kWanderer).StateFlags |= SF_Dead;
     Agent(kWanderer).m_statistics->Hp = 1;
