@@ -27,7 +27,7 @@ constexpr int kSampleBehaviourAgentCount = 2;
 extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
 extern const int kSampleBehaviourIds[kSampleBehaviourAgentCount];
 // The sentry's script frame, which the story starts: it walks two cells
-// out of the gate to the west, waits and goes back to its post.
+// out of the gate to the west; at its end the guard behaviour takes over.
 constexpr const char kSampleSentryFrame[] = "patrol";
 constexpr int kSamplePatrolX = 1248;
 constexpr int kSamplePatrolY = 1328;
