@@ -37,7 +37,7 @@ bool IsNpcQueryNumber(int32_t number)
     return number > 91;
 }
 
-void SwitchBits(uint32_t& word, uint32_t bits, bool on)
+void NpcSwitchBits(uint32_t& word, uint32_t bits, bool on)
 {
     if (on)
         word |= bits;
@@ -59,14 +59,14 @@ void WriteNpcInt(TZanArgument* node, int32_t value)
     node->text.clear();
 }
 
-const CAlignment* AlignmentOf(const CAgent& agent)
+const CAlignment* NpcAlignment(const CAgent& agent)
 {
     return g_AlignmentManager && agent.m_alignment >= 0 ? g_AlignmentManager->FindAlignmentById(agent.m_alignment)
                                                          : nullptr;
 }
 
 // Stops a fight whose target the agent is no longer hostile to.
-void DropFriendlyTarget(CAgent& agent)
+void NpcDropFriendlyTarget(CAgent& agent)
 {
     if (!agent.m_fight || !g_AgentManager || !g_AlignmentManager)
         return;
@@ -75,7 +75,7 @@ void DropFriendlyTarget(CAgent& agent)
         agent.StopFight();
 }
 
-void MakeVisible(CAgent& agent)
+void NpcMakeVisible(CAgent& agent)
 {
     if (!(agent.ExtraFlags & XF_Invisible))
         return;
@@ -101,21 +101,21 @@ int32_t CKELTARONZandreNpcFunction::FlagCall(CAgent& agent, int32_t number)
 {
     const bool on = Int(1) != 0;
     switch (number) {
-    case 4: case 5: SwitchBits(agent.ExtraFlags, XF_ScriptFrame, number == 4); return 1;
-    case 9: case 10: SwitchBits(agent.ExtraFlags, XF_Frozen, number == 9); return 1;
+    case 4: case 5: NpcSwitchBits(agent.ExtraFlags, XF_ScriptFrame, number == 4); return 1;
+    case 9: case 10: NpcSwitchBits(agent.ExtraFlags, XF_Frozen, number == 9); return 1;
     case 12:
-        SwitchBits(agent.ExtraFlags, XF_Invisible, on);
+        NpcSwitchBits(agent.ExtraFlags, XF_Invisible, on);
         if (g_AgentManager)
             g_AgentManager->RefreshSight();
         return 1;
-    case 31: SwitchBits(agent.ExtraFlags, XF_RegionSensitive, on); return 1;
-    case 32: SwitchBits(agent.ExtraFlags, kSightEventBit | XF_SeesAll, on); return 1;
-    case 43: SwitchBits(agent.ExtraFlags, XF_Repulsive, on); return 1;
-    case 54: SwitchBits(agent.ExtraFlags, XF_AlwaysActive, on); return 1;
-    case 64: SwitchBits(agent.ExtraFlags, XF_CannotDie, on); return 1;
-    case 75: SwitchBits(agent.StateFlags, kNpcOwnSpellsRefused, !on); return 1;
-    case 78: SwitchBits(agent.StateFlags, kNpcTradeRefused, !on); return 1;
-    case 88: SwitchBits(agent.ExtraFlags, kNpcCall88Bit, !on); return 1;
+    case 31: NpcSwitchBits(agent.ExtraFlags, XF_RegionSensitive, on); return 1;
+    case 32: NpcSwitchBits(agent.ExtraFlags, kSightEventBit | XF_SeesAll, on); return 1;
+    case 43: NpcSwitchBits(agent.ExtraFlags, XF_Repulsive, on); return 1;
+    case 54: NpcSwitchBits(agent.ExtraFlags, XF_AlwaysActive, on); return 1;
+    case 64: NpcSwitchBits(agent.ExtraFlags, XF_CannotDie, on); return 1;
+    case 75: NpcSwitchBits(agent.StateFlags, kNpcOwnSpellsRefused, !on); return 1;
+    case 78: NpcSwitchBits(agent.StateFlags, kNpcTradeRefused, !on); return 1;
+    case 88: NpcSwitchBits(agent.ExtraFlags, kNpcCall88Bit, !on); return 1;
     default: return -1;
     }
 }
@@ -148,7 +148,7 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
             return 0;
         }
         agent.m_alignment = alignment->Id;
-        DropFriendlyTarget(agent);
+        NpcDropFriendlyTarget(agent);
         return 1;
     }
     case 8:
@@ -163,7 +163,7 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
             return 0;
         agent.SetPeaceful(false);
         target->SetPeaceful(false);
-        MakeVisible(agent);
+        NpcMakeVisible(agent);
         agent.StartFight(target->Index, 0);
         return 1;
     }
@@ -210,12 +210,12 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         const CAgent* other = OtherAgent(1);
         if (!other)
             return 0;
-        const CAlignment* own = AlignmentOf(agent);
-        if (!own || !AlignmentOf(*other)) {
+        const CAlignment* own = NpcAlignment(agent);
+        if (!own || !NpcAlignment(*other)) {
             Warning("Trying to set alignment for %s but it hasn't got one !!!", (own ? *other : agent).m_name.c_str());
             return 0;
         }
-        g_AlignmentManager->SetRelation(own, AlignmentOf(*other), Int(2));
+        g_AlignmentManager->SetRelation(own, NpcAlignment(*other), Int(2));
         return 1;
     }
     case 56: AgentAct::ClearInventory(agent); return 1;
@@ -383,7 +383,7 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
             *node = TZanArgument::String(agent->m_name);
         return true;
     case 26: {
-        const CAlignment* alignment = AlignmentOf(*agent);
+        const CAlignment* alignment = NpcAlignment(*agent);
         // Every character of the game data has an alignment.
         if (!alignment)
             FatalError("Querying alignment from npc %s but he hasn't got one !!!", agent->m_name.c_str());
@@ -393,10 +393,10 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
     }
     case 58: {
         const CAgent* other = OtherAgent(1);
-        const CAlignment* own = AlignmentOf(*agent);
-        if (!other || !own || !AlignmentOf(*other))
+        const CAlignment* own = NpcAlignment(*agent);
+        if (!other || !own || !NpcAlignment(*other))
             return false;
-        WriteNpcInt(Result(2), g_AlignmentManager->GetRelation(own, AlignmentOf(*other)));
+        WriteNpcInt(Result(2), g_AlignmentManager->GetRelation(own, NpcAlignment(*other)));
         return true;
     }
     case 37:

@@ -85,7 +85,7 @@ public:
     ObjectSemantics semantics{};
 };
 
-bool ValidSemantic(int32_t bit)
+bool ZanValidSemantic(int32_t bit)
 {
     if (bit >= 0 && bit < kSemanticCount)
         return true;
@@ -119,7 +119,7 @@ int32_t ZanCurrentMap()
 }
 
 // Starts at once; `value` is the first per-type word.
-void CastFromObject(int32_t type, int32_t level, int32_t source, int32_t target, int32_t targetFlag, int32_t value)
+void ZanCastFromObject(int32_t type, int32_t level, int32_t source, int32_t target, int32_t targetFlag, int32_t value)
 {
     if (!g_SpellEngineHooks.castRequest)
         return;
@@ -135,7 +135,7 @@ void CastFromObject(int32_t type, int32_t level, int32_t source, int32_t target,
     g_SpellEngineHooks.castRequest(request);
 }
 
-void SetNode(TZanArgument* node, int32_t value)
+void ZanObjectResult(TZanArgument* node, int32_t value)
 {
     if (!node)
         return;
@@ -180,7 +180,7 @@ bool CKELTARONZandreObjectFunction::Call(uint32_t id)
         CZanStoryObject target(Argument(1), false);
         if (!target.Live())
             return false;
-        CastFromObject(kObjectCastSpell, kObjectCastLevel, object.instance->index, target.instance->index,
+        ZanCastFromObject(kObjectCastSpell, kObjectCastLevel, object.instance->index, target.instance->index,
                        kSpellTargetObject, 1);
         return true;
     }
@@ -242,17 +242,17 @@ bool CKELTARONZandreObjectFunction::Call(uint32_t id)
         if (!target)
             return false;
         if (object.Live())
-            CastFromObject(kObjectCurseSpell, Int(2), object.instance->index, target->Index, kSpellTargetAgent, 0);
+            ZanCastFromObject(kObjectCurseSpell, Int(2), object.instance->index, target->Index, kSpellTargetAgent, 0);
         return true;
     }
     case 20:
-        if (!ValidSemantic(Int(1)))
+        if (!ZanValidSemantic(Int(1)))
             return false;
         SetObjectSemantic(object.semantics, Int(1), Int(2));
         object.WriteBack();
         return true;
     case 21:
-        if (!ValidSemantic(Int(1)))
+        if (!ZanValidSemantic(Int(1)))
             return false;
         if (Int(2) != 0)
             SetObjectSemantic(object.semantics, Int(1), 0);
@@ -276,13 +276,13 @@ bool CKELTARONZandreObjectFunction::Query(uint32_t id)
         const int32_t region = ZandreHandleIndex(uint32_t(Argument(1).value));
         const bool inside = regions && Argument(1).type == kZanRegion &&
                             regions->Contains(region, object.x, object.y, ZanCurrentMap()) != 0;
-        SetNode(Result(2), inside ? 1 : 0);
+        ZanObjectResult(Result(2), inside ? 1 : 0);
         return true;
     }
     case 12:
         if (Int(1) < 0 || Int(1) >= kSemanticCount || !HasSemantic(object.semantics, Int(1)))
             return false;
-        SetNode(Result(2), GetObjectSemantic(object.semantics, Int(1)));
+        ZanObjectResult(Result(2), GetObjectSemantic(object.semantics, Int(1)));
         return true;
     case 13: {
         int32_t owner = -1;
@@ -304,9 +304,9 @@ bool CKELTARONZandreObjectFunction::Query(uint32_t id)
             dx = g_ObjectManager->Parent(parent).anchorX;
             dy = g_ObjectManager->Parent(parent).anchorY;
         }
-        SetNode(Result(1), object.x + dx);
-        SetNode(Result(2), object.y + dy);
-        SetNode(Result(3), ZanCurrentMap());
+        ZanObjectResult(Result(1), object.x + dx);
+        ZanObjectResult(Result(2), object.y + dy);
+        ZanObjectResult(Result(3), ZanCurrentMap());
         return true;
     }
     default:
@@ -371,7 +371,7 @@ bool CKELTARONZandreRegionFunction::Query(uint32_t id)
     if (region < 0)
         return false;
     const bool inside = g_RegionSets[kRegionStory]->Contains(region, Int(1), Int(2), Int(3)) != 0;
-    SetNode(Result(4), inside ? 1 : 0);
+    ZanObjectResult(Result(4), inside ? 1 : 0);
     return true;
 }
 
@@ -382,6 +382,6 @@ bool CKELTARONZandreModule10Function::Query(uint32_t id)
     const CParentObject* parent = ZanObjectClass(Argument(0), "CKELTARONZandreModule10Function");
     if (!parent || Int(1) < 0 || Int(1) >= kSemanticCount)
         return false;
-    SetNode(Result(2), GetObjectSemantic(parent->defaults, Int(1)));
+    ZanObjectResult(Result(2), GetObjectSemantic(parent->defaults, Int(1)));
     return true;
 }
