@@ -2,12 +2,14 @@
 
 #include "agents/AgentActions.h"
 #include "agents/AgentHarm.h"
+#include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentRecord.h"
 #include "agents/AgentSight.h"
 #include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
+#include "core/SpellRequest.h"
 #include "graphics/ImageManager.h"
 #include "rules/Statistics.h"
 #include "spells/MagicSemantic.h"
@@ -24,6 +26,9 @@ constexpr uint32_t kNpcOwnSpellsRefused = 0x80000;
 constexpr uint32_t kNpcTradeRefused = 0x1000000;
 // The second flag word's bit of call 88.
 constexpr uint32_t kNpcCall88Bit = 0x2;
+constexpr int32_t kNpcCall76Spell = 10;
+constexpr int32_t kNpcCall83Spell = 63;
+constexpr int32_t kNpcStoryCastLevel = 99;
 // The image list of the trade pictures.
 constexpr int32_t kNpcTradeImageList = 3;
 
@@ -82,6 +87,19 @@ void NpcMakeVisible(CAgent& agent)
     agent.ExtraFlags &= ~uint32_t(XF_Invisible);
     if (g_AgentManager)
         g_AgentManager->RefreshSight();
+}
+
+// A cast the story orders: the caster's knowledge and mana are not asked.
+void NpcCastAt(CAgent& caster, int32_t type, int32_t target, int32_t level)
+{
+    if (!caster.m_magic) {
+        caster.m_magic = std::make_unique<CAgentMagic>();
+        caster.m_magic->SetOwner(&caster);
+    }
+    CCastTarget at;
+    at.flags = kCastTargetAgent;
+    at.agent = target;
+    caster.m_magic->CastSpell(type, &at, level, 1);
 }
 
 } // namespace
@@ -224,6 +242,37 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
             stats->Hp = int32_t(int64_t(Int(1)) * stats->MaxHitpoints / 100);
         return 1;
     case 69: agent.ClassValues.Attitude = Int(1); return 1;
+    case 39: {
+        const CAgent* target = OtherAgent(2);
+        if (!target)
+            return 0;
+        NpcCastAt(agent, Int(1), target->Index, Int(3));
+        return 1;
+    }
+    case 76: {
+        if (!g_SpellEngineHooks.castAgentSpell)
+            return 1;
+        CSpellRequest request;
+        request.Type() = kNpcCall76Spell;
+        request.Level() = 1;
+        request.SourceId() = -1;
+        request.Flags() = kSpellSourceNone | kSpellTargetPoint;
+        int32_t* at = request.Target();
+        at[0] = agent.TrueX();
+        at[1] = agent.TrueY();
+        at[2] = agent.Height;
+        at[3] = agent.CurrentMap;
+        g_SpellEngineHooks.castAgentSpell(request);
+        return 1;
+    }
+    case 83: {
+        const CAgent* target = OtherAgent(1);
+        if (!target)
+            return 0;
+        g_AgentManager->DeclareHostility(agent.Index, target->Index);
+        NpcCastAt(agent, kNpcCall83Spell, target->Index, kNpcStoryCastLevel);
+        return 1;
+    }
     case 84: AgentHitByAgent(agent, nullptr, Int(1), 0); return 1;
     case 89:
         if (alive && stats)

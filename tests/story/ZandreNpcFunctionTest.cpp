@@ -2,6 +2,7 @@
 // what each leaves in the character (flag words, statistics, dialog, place,
 // alignment), the queries and the results they write, and the messages of
 // the calls the game cannot honour.
+#include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AlignmentManager.h"
 #include "core/Hook.h"
@@ -9,6 +10,7 @@
 #include "rules/Statistics.h"
 #include "story/ZandreNpcFunction.h"
 #include "support/ManagerTestSupport.h"
+#include "support/RecordingSpellEngine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,42 @@ TEST_F(ZandreNpcFunctionTest, CallsChangeTheCharacter)
     EXPECT_TRUE(Call(89, List(kWanderer, {})));
     EXPECT_EQ(Agent(kWanderer).m_statistics->Hp, 1);
     EXPECT_TRUE(ShownBoxTexts().empty());
+}
+
+TEST_F(ZandreNpcFunctionTest, OrderedCastsGoToTheSpellEngine)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    CAgent& wanderer = Agent(kWanderer);
+    wanderer.X = 640;
+    wanderer.Y = 320;
+    wanderer.Height = 12;
+    wanderer.CurrentMap = 0;
+    EXPECT_TRUE(Call(39, List(kWanderer, {NpcNode(7), TZanArgument::Handle(kZanNpc, kSentry), NpcNode(5)})));
+    ASSERT_NE(wanderer.m_magic, nullptr) << "the spell component is made for the cast";
+    wanderer.m_magic->CastingFinished();
+    EXPECT_TRUE(Call(83, List(kWanderer, {TZanArgument::Handle(kZanNpc, kSentry)})));
+    EXPECT_TRUE(Call(76, List(kWanderer, {})));
+    ASSERT_EQ(spells.CastRequests().size(), 3u);
+    const CSpellRequest& first = spells.CastRequests()[0];
+    EXPECT_EQ(first.Word(1), 7);
+    EXPECT_EQ(first.Word(2), kWanderer);
+    EXPECT_EQ(first.Word(3), kSentry);
+    EXPECT_EQ(first.Word(5), 5);
+    const CSpellRequest& second = spells.CastRequests()[1];
+    EXPECT_EQ(second.Word(1), 63);
+    EXPECT_EQ(second.Word(3), kSentry);
+    EXPECT_EQ(second.Word(5), 99);
+    const CSpellRequest& third = spells.CastRequests()[2];
+    EXPECT_EQ(third.Word(1), 10);
+    EXPECT_EQ(third.Word(4), kSpellSourceNone | kSpellTargetPoint);
+    EXPECT_EQ(third.Word(5), 1);
+    EXPECT_EQ(third.Word(10), 640);
+    EXPECT_EQ(third.Word(11), 320);
+    EXPECT_EQ(third.Word(12), 12);
+    // A target that is gone casts nothing.
+    EXPECT_FALSE(Call(39, List(kWanderer, {NpcNode(7), TZanArgument::Handle(kZanNpc, kGone), NpcNode(5)})));
+    EXPECT_EQ(spells.CastRequests().size(), 3u);
 }
 
 TEST_F(ZandreNpcFunctionTest, QueriesWriteIntoTheStoryNodes)
