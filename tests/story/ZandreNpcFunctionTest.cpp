@@ -178,6 +178,9 @@ TEST_F(ZandreNpcFunctionTest, CallsChangeTheCharacter)
          }},
         {89, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Hp, 40); }},
         {90, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Mana, 12); }},
+        {91, {NpcNode(1)}, true, [](CAgent& a) { EXPECT_TRUE(a.StateFlags & SF_Running); }},
+        {91, {NpcNode(0)}, true, [](CAgent& a) { EXPECT_FALSE(a.StateFlags & SF_Running); }},
+        {1, {}, true, [](CAgent& a) { EXPECT_EQ(a.m_statistics->BaseHp, 0); }},
         // Party members only.
         {29, {NpcNode(1)}, false, [](CAgent& a) { EXPECT_FALSE(a.StateFlags & SF_FightMode); }},
         {70, {NpcNode(2)}, false, [](CAgent&) {}},
