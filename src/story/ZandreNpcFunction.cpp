@@ -1,58 +1,463 @@
 #include "story/ZandreNpcFunction.h"
 
-#include "agents/Agent.h"
+#include "agents/AgentActions.h"
+#include "agents/AgentHarm.h"
+#include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentRecord.h"
 #include "agents/AgentSight.h"
+#include "agents/AlignmentManager.h"
 #include "core/Error.h"
+#include "core/GlobalVars.h"
+#include "core/SpellRequest.h"
+#include "graphics/ImageManager.h"
+#include "rules/Statistics.h"
+#include "spells/MagicSemantic.h"
+#include "world/CellManager.h"
+#include "world/LocationList.h"
+
+#include <cstring>
 
 namespace {
 
-constexpr int32_t kStartDialogCall = 3;
-constexpr int32_t kRegionSensitiveCall = 31;
-constexpr int32_t kSightEventsCall = 32;
+constexpr uint32_t kNpcDyingOrDead = SF_Dying | SF_Dead;
+// The first flag word's bits that calls 75 and 78 switch.
+constexpr uint32_t kNpcOwnSpellsRefused = 0x80000;
+constexpr uint32_t kNpcTradeRefused = 0x1000000;
+// The second flag word's bit of call 88.
+constexpr uint32_t kNpcCall88Bit = 0x2;
+constexpr int32_t kNpcCall76Spell = 10;
+constexpr int32_t kNpcCall83Spell = 63;
+constexpr int32_t kNpcStoryCastLevel = 99;
+// The image list of the trade pictures.
+constexpr int32_t kNpcTradeImageList = 3;
 
-void SetExtraFlags(CAgent& agent, uint32_t bits, bool on)
+// Numbers that are queries answer true as calls.
+bool IsNpcQueryNumber(int32_t number)
+{
+    static constexpr int32_t kQueries[] = {17, 20, 21, 22, 26, 34, 35, 37, 47, 51, 52, 53, 58, 61, 77, 80};
+    for (int32_t query : kQueries)
+        if (query == number)
+            return true;
+    return number > 91;
+}
+
+void NpcSwitchBits(uint32_t& word, uint32_t bits, bool on)
 {
     if (on)
-        agent.ExtraFlags |= bits;
+        word |= bits;
     else
-        agent.ExtraFlags &= ~bits;
+        word &= ~bits;
+}
+
+const char* NpcText(const TZanArgument& argument)
+{
+    return argument.type == kZanString ? argument.text.c_str() : "";
+}
+
+void WriteNpcInt(TZanArgument* node, int32_t value)
+{
+    if (!node)
+        return;
+    node->type = kZanInt;
+    node->value = value;
+    node->text.clear();
+}
+
+const CAlignment* NpcAlignment(const CAgent& agent)
+{
+    return g_AlignmentManager && agent.m_alignment >= 0 ? g_AlignmentManager->FindAlignmentById(agent.m_alignment)
+                                                         : nullptr;
+}
+
+// Stops a fight whose target the agent is no longer hostile to.
+void NpcDropFriendlyTarget(CAgent& agent)
+{
+    if (!agent.m_fight || !g_AgentManager || !g_AlignmentManager)
+        return;
+    const CAgent* target = g_AgentManager->GetAgent(agent.m_fight->target);
+    if (target && !g_AlignmentManager->IsHostileById(agent.m_alignment, target->m_alignment))
+        agent.StopFight();
+}
+
+void NpcMakeVisible(CAgent& agent)
+{
+    if (!(agent.ExtraFlags & XF_Invisible))
+        return;
+    agent.ExtraFlags &= ~uint32_t(XF_Invisible);
+    if (g_AgentManager)
+        g_AgentManager->RefreshSight();
+}
+
+// A cast the story orders: the caster's knowledge and mana are not asked.
+void NpcCastAt(CAgent& caster, int32_t type, int32_t target, int32_t level)
+{
+    if (!caster.m_magic) {
+        caster.m_magic = std::make_unique<CAgentMagic>();
+        caster.m_magic->SetOwner(&caster);
+    }
+    CCastTarget at;
+    at.flags = kCastTargetAgent;
+    at.agent = target;
+    caster.m_magic->CastSpell(type, &at, level, 1);
 }
 
 } // namespace
 
+CAgent* CKELTARONZandreNpcFunction::OtherAgent(int32_t i) const
+{
+    const TZanArgument& argument = Argument(i);
+    const int32_t index = ZandreHandleIndex(uint32_t(argument.value));
+    CAgent* agent = argument.type == kZanNpc && g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
+    if (!agent)
+        Warning("Can't get npc in story (%d,%d)", argument.type, index);
+    return agent;
+}
+
+// Bits of the two flag words.
+int32_t CKELTARONZandreNpcFunction::FlagCall(CAgent& agent, int32_t number)
+{
+    const bool on = Int(1) != 0;
+    switch (number) {
+    case 4: case 5: NpcSwitchBits(agent.ExtraFlags, XF_ScriptFrame, number == 4); return 1;
+    case 9: case 10: NpcSwitchBits(agent.ExtraFlags, XF_Frozen, number == 9); return 1;
+    case 12:
+        NpcSwitchBits(agent.ExtraFlags, XF_Invisible, on);
+        if (g_AgentManager)
+            g_AgentManager->RefreshSight();
+        return 1;
+    case 31: NpcSwitchBits(agent.ExtraFlags, XF_RegionSensitive, on); return 1;
+    case 32: NpcSwitchBits(agent.ExtraFlags, kSightEventBit | XF_SeesAll, on); return 1;
+    case 43: NpcSwitchBits(agent.ExtraFlags, XF_Repulsive, on); return 1;
+    case 54: NpcSwitchBits(agent.ExtraFlags, XF_AlwaysActive, on); return 1;
+    case 64: NpcSwitchBits(agent.ExtraFlags, XF_CannotDie, on); return 1;
+    case 75: NpcSwitchBits(agent.StateFlags, kNpcOwnSpellsRefused, !on); return 1;
+    case 78: NpcSwitchBits(agent.StateFlags, kNpcTradeRefused, !on); return 1;
+    case 88: NpcSwitchBits(agent.ExtraFlags, kNpcCall88Bit, !on); return 1;
+    default: return -1;
+    }
+}
+
+// Life, statistics, dialog, alignment and fighting.
+int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
+{
+    CStatistics* stats = agent.m_statistics.get();
+    const bool alive = !(agent.StateFlags & kNpcDyingOrDead);
+    switch (number) {
+    case 1:
+        if (!alive)
+            return 1;
+        agent.SetPeaceful(false);
+        if (stats)
+            stats->BaseHp = 0;
+        AgentDie(agent, 0);
+        return 1;
+    case 6:
+        if (Argument(1).type != kZanDialog) {
+            Warning("Story-Npc call 6 needs a dialog (%d)", Argument(1).type);
+            return 0;
+        }
+        agent.CurrentDialog = ZandreHandleIndex(uint32_t(Argument(1).value));
+        return 1;
+    case 7: {
+        const CAlignment* alignment = g_AlignmentManager ? g_AlignmentManager->FindAlignment(NpcText(Argument(1))) : nullptr;
+        if (!alignment) {
+            Warning("Alignment %s not found in zandre function set alignment !!!", NpcText(Argument(1)));
+            return 0;
+        }
+        agent.m_alignment = alignment->Id;
+        NpcDropFriendlyTarget(agent);
+        return 1;
+    }
+    case 8:
+        if (g_MagicSemantic)
+            g_MagicSemantic->EndSpellsOnTarget(agent.Index);
+        return 1;
+    case 11: AgentRevive(agent); return 1;
+    case 13: agent.AddExperience(Int(1), -1); return 1;
+    case 25: {
+        CAgent* target = OtherAgent(1);
+        if (!target)
+            return 0;
+        agent.SetPeaceful(false);
+        target->SetPeaceful(false);
+        NpcMakeVisible(agent);
+        agent.StartFight(target->Index, 0);
+        return 1;
+    }
+    case 23: case 24: {
+        // An agent variable of the context named like the character.
+        const char* variable = NpcText(Argument(1));
+        int32_t old = 0;
+        if (!g_AgentManager->Variables.GetValue(variable, agent.m_name.c_str(), &old)) {
+            Warning("Context variable %s for npc %s not found", variable, agent.m_name.c_str());
+            return 0;
+        }
+        if (number == 24 && !OtherAgent(2))
+            return 0;
+        g_AgentManager->Variables.SetValue(variable, agent.m_name.c_str(),
+                                           ZandreHandleIndex(uint32_t(Argument(2).value)));
+        return 1;
+    }
+    case 36:
+        agent.ClassValues.RelativeSellPrice = Argument(1).Real();
+        agent.ClassValues.RelativeBuyPrice = Argument(2).Real();
+        return 1;
+    case 48:
+        agent.ClassValues.HealCost = Int(1);
+        agent.ClassValues.IdentifyCost = Int(2);
+        agent.ClassValues.RepairCost = Argument(3).Real();
+        return 1;
+    case 27: AgentAct::EmptyInventory(agent); return 1;
+    case 55: agent.SetPeaceful(Int(1) != 0); return 1;
+    case 74: {
+        const int32_t image = Int(1);
+        const int32_t count = g_ImageManager && g_ImageManager->ListCount() > kNpcTradeImageList
+                                  ? g_ImageManager->GetImageCount(kNpcTradeImageList)
+                                  : 0;
+        if (image < 0 || image >= count) {
+            Warning("Trade image index %d out of range for %s (change from story)- Temp image will be used", image,
+                    agent.m_name.c_str());
+            agent.ClassValues.ImageIndices[kTradeImage] = int16_t(kTradeImageStandIn);
+            return 1;
+        }
+        agent.ClassValues.ImageIndices[kTradeImage] = int16_t(image);
+        return 1;
+    }
+    case 60: {
+        const CAgent* other = OtherAgent(1);
+        if (!other)
+            return 0;
+        const CAlignment* own = NpcAlignment(agent);
+        if (!own || !NpcAlignment(*other)) {
+            Warning("Trying to set alignment for %s but it hasn't got one !!!", (own ? *other : agent).m_name.c_str());
+            return 0;
+        }
+        g_AlignmentManager->SetRelation(own, NpcAlignment(*other), Int(2));
+        return 1;
+    }
+    case 56: AgentAct::ClearInventory(agent); return 1;
+    case 68:
+        if (stats)
+            stats->Hp = int32_t(int64_t(Int(1)) * stats->MaxHitpoints / 100);
+        return 1;
+    case 69: agent.ClassValues.Attitude = Int(1); return 1;
+    case 39: {
+        const CAgent* target = OtherAgent(2);
+        if (!target)
+            return 0;
+        NpcCastAt(agent, Int(1), target->Index, Int(3));
+        return 1;
+    }
+    case 76: {
+        if (!g_SpellEngineHooks.castAgentSpell)
+            return 1;
+        CSpellRequest request;
+        request.Type() = kNpcCall76Spell;
+        request.Level() = 1;
+        request.SourceId() = -1;
+        request.Flags() = kSpellSourceNone | kSpellTargetPoint;
+        int32_t* at = request.Target();
+        at[0] = agent.TrueX();
+        at[1] = agent.TrueY();
+        at[2] = agent.Height;
+        at[3] = agent.CurrentMap;
+        g_SpellEngineHooks.castAgentSpell(request);
+        return 1;
+    }
+    case 83: {
+        const CAgent* target = OtherAgent(1);
+        if (!target)
+            return 0;
+        g_AgentManager->DeclareHostility(agent.Index, target->Index);
+        NpcCastAt(agent, kNpcCall83Spell, target->Index, kNpcStoryCastLevel);
+        return 1;
+    }
+    case 84: AgentHitByAgent(agent, nullptr, Int(1), 0); return 1;
+    case 89:
+        if (alive && stats)
+            stats->Hp = stats->MaxHitpoints;
+        return 1;
+    case 90:
+        if (alive && stats)
+            stats->Mana = stats->MaxMana;
+        return 1;
+    default: return -1;
+    }
+}
+
+// Where the character stands, walks and what it runs.
+int32_t CKELTARONZandreNpcFunction::PlaceCall(CAgent& agent, int32_t number)
+{
+    switch (number) {
+    case 2: {
+        const char* name = NpcText(Argument(1));
+        if (agent.ExtraFlags & XF_Preprocess) {
+            Warning("Ignoring script frame - agent %s still needs to be preprocessed !!!", agent.m_name.c_str());
+            return 0;
+        }
+        int32_t frame = 0;
+        if (!g_GlobalVars.GetValue(name, "NpcScriptFrames", &frame)) {
+            Warning("Can't find script frame %s in context %s", name, "NpcScriptFrames");
+            return 0;
+        }
+        agent.StartScriptFrame(frame);
+        return 1;
+    }
+    case 3: {
+        CAgent* hero = OtherAgent(1);
+        if (!hero)
+            return 0;
+        if (agent.IsPromoted() && hero->IsPromoted() && !(hero->StateFlags & SF_Walking))
+            hero->FaceAgent(agent);
+        agent.StartDialog(hero->Index);
+        return 1;
+    }
+    case 19: {
+        const CAgent* other = OtherAgent(1);
+        if (!other)
+            return 0;
+        agent.SetPosition(other->CellX(), other->CellY(), other->CurrentMap);
+        return 1;
+    }
+    case 30:
+        if (auto* npc = dynamic_cast<CNpc*>(&agent)) {
+            npc->ClearPath();
+            npc->m_actionSequence.reset();
+            npc->CompleteDirectMove();
+        }
+        return 1;
+    case 67: {
+        const CLocationList* list = g_LocationLists[kLocationStory];
+        const int32_t n = ZandreHandleIndex(uint32_t(Argument(1).value));
+        if (Argument(1).type != kZanLocation || !list || n >= list->Count()) {
+            Warning("Story-Npc call 67: no location %d", Argument(1).type == kZanLocation ? n : -1);
+            return 0;
+        }
+        const TLocation& place = list->At(n);
+        agent.SetPosition(CellU(place.x, place.y), CellV(place.y), place.map);
+        return 1;
+    }
+    case 91: agent.SetRunning(Int(1) != 0 ? 1 : 0, 1); return 1;
+    default: return -1;
+    }
+}
+
+// Party membership and what only party members do.
+int32_t CKELTARONZandreNpcFunction::PartyCall(CAgent& agent, int32_t number)
+{
+    const bool member = (agent.StateFlags & SF_PartyMember) != 0;
+    CStatistics* stats = agent.m_statistics.get();
+    switch (number) {
+    case 15:
+        if (!member && g_AgentManager) {
+            g_AgentManager->AddToParty(agent.Index);
+            agent.SetFollowLeader(true);
+            agent.SetPeaceful(false);
+        }
+        return 1;
+    case 16:
+        if (member && g_AgentManager) {
+            agent.SetFollowLeader(false);
+            g_AgentManager->RemoveFromParty(agent.Index);
+        }
+        return 1;
+    case 29:
+        if (!member)
+            return 0;
+        agent.SetFightMode(Int(1));
+        return 1;
+    case 70: case 71: case 72: {
+        auto* character = dynamic_cast<CCharacterStatistics*>(stats);
+        if (!member || !character)
+            return 0;
+        int32_t& base = number == 70 ? character->BaseStrength
+                        : number == 71 ? character->BaseDexterity
+                                       : character->BaseIntelligence;
+        base += Int(1);
+        agent.RecomputeStatistics();
+        return 1;
+    }
+    default: return -1;
+    }
+}
+
 bool CKELTARONZandreNpcFunction::Call(uint32_t id)
 {
-    CAgent* agent = nullptr;
-    if (g_AgentManager && Argument(0).type == kZanNpc)
-        agent = g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(Argument(0).value)));
-    switch (ZandreNumber(id)) {
-    case kStartDialogCall:
-        // The hero talks to the character, turned towards it.
-        if (agent && Argument(1).type == kZanNpc) {
-            const int32_t hero = ZandreHandleIndex(uint32_t(Argument(1).value));
-            if (CAgent* member = g_AgentManager->GetAgent(hero))
-                member->FaceAgent(*agent);
-            agent->StartDialog(hero);
-        }
-        return true;
-    case kRegionSensitiveCall:
-        if (agent)
-            SetExtraFlags(*agent, XF_RegionSensitive, Int(1) != 0);
-        return true;
-    case kSightEventsCall:
-        if (agent)
-            SetExtraFlags(*agent, kSightEventBit | XF_SeesAll, Int(1) != 0);
-        return true;
-    default:
-        DebugPrint("Zandre call 4:%d is not handled", ZandreNumber(id));
+    const int32_t number = ZandreNumber(id);
+    const int32_t index = ZandreHandleIndex(uint32_t(Argument(0).value));
+    if (!g_AgentManager || index >= g_AgentManager->Count()) {
+        Warning("Story-Npc call out of range (%d)", index);
         return false;
     }
+    CAgent* agent = Argument(0).type == kZanNpc ? g_AgentManager->GetAgent(index) : nullptr;
+    if (!agent) {
+        Warning("Can't get npc in story (%d,%d)", Argument(0).type, index);
+        return false;
+    }
+    if (IsNpcQueryNumber(number))
+        return true;
+    for (auto call : {&CKELTARONZandreNpcFunction::FlagCall, &CKELTARONZandreNpcFunction::StateCall,
+                      &CKELTARONZandreNpcFunction::PlaceCall, &CKELTARONZandreNpcFunction::PartyCall}) {
+        const int32_t answer = (this->*call)(*agent, number);
+        if (answer >= 0)
+            return answer != 0;
+    }
+    DebugPrint("Zandre call 4:%d is not handled", number);
+    return false;
 }
 
 bool CKELTARONZandreNpcFunction::Query(uint32_t id)
 {
-    DebugPrint("Zandre query 4:%d is not handled", ZandreNumber(id));
-    return false;
+    const int32_t index = ZandreHandleIndex(uint32_t(Argument(0).value));
+    CAgent* agent = Argument(0).type == kZanNpc && g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
+    if (!agent)
+        return false;
+    const CStatistics* stats = agent->m_statistics.get();
+    switch (ZandreNumber(id)) {
+    case 17:
+        WriteNpcInt(Result(1), agent->TrueX());
+        WriteNpcInt(Result(2), agent->TrueY());
+        return true;
+    case 20: WriteNpcInt(Result(1), (agent->StateFlags & SF_FightMode) ? 1 : 0); return true;
+    case 21:
+        if (agent->CurrentDialog < 0)
+            return false;
+        if (TZanArgument* node = Result(1))
+            *node = TZanArgument::Handle(kZanDialog, agent->CurrentDialog);
+        return true;
+    case 22:
+        // The story keeps a copy; the name stays the agent's.
+        if (TZanArgument* node = Result(1))
+            *node = TZanArgument::String(agent->m_name);
+        return true;
+    case 26: {
+        const CAlignment* alignment = NpcAlignment(*agent);
+        // Every character of the game data has an alignment.
+        if (!alignment)
+            FatalError("Querying alignment from npc %s but he hasn't got one !!!", agent->m_name.c_str());
+        if (TZanArgument* node = Result(1))
+            *node = TZanArgument::String(alignment->Name);
+        return true;
+    }
+    case 58: {
+        const CAgent* other = OtherAgent(1);
+        const CAlignment* own = NpcAlignment(*agent);
+        if (!other || !own || !NpcAlignment(*other))
+            return false;
+        WriteNpcInt(Result(2), g_AlignmentManager->GetRelation(own, NpcAlignment(*other)));
+        return true;
+    }
+    case 37:
+        for (int32_t i : {1, 2})
+            if (TZanArgument* node = Result(i))
+                *node = TZanArgument::Float(1.0f);
+        return true;
+    case 77:
+        WriteNpcInt(Result(1), stats ? stats->Level : 0);
+        return true;
+    default:
+        DebugPrint("Zandre query 4:%d is not handled", ZandreNumber(id));
+        return false;
+    }
 }

@@ -6,6 +6,7 @@
 #include "story/ZandreDialogFunction.h"
 #include "story/ZandreEngineFunction.h"
 #include "story/ZandreNpcFunction.h"
+#include "story/ZandreObjectFunction.h"
 
 #include <cstdio>
 
@@ -57,34 +58,19 @@ TZanArgument* CZandreFunctionModule::Result(int32_t i) const
     return &(*m_arguments)[i];
 }
 
-bool CZandreWaitingFunction::Call(uint32_t id)
-{
-    if (m_callAnswer >= 0)
-        return m_callAnswer != 0;
-    DebugPrint("Zandre call %d:%d is not handled", ZandreModule(id), ZandreNumber(id));
-    return false;
-}
-
-bool CZandreWaitingFunction::Query(uint32_t id)
-{
-    if (m_queryAnswer >= 0)
-        return m_queryAnswer != 0;
-    DebugPrint("Zandre query %d:%d is not handled", ZandreModule(id), ZandreNumber(id));
-    return false;
-}
-
 CZandreRouter::CZandreRouter()
 {
     for (int32_t module : {0, 1, 2, 3, 8})
         m_modules[module] = std::make_unique<CKELTARONZandreDefaultFunction>();
     m_modules[9] = std::make_unique<CZandreRefusingFunction>();
-    // Story objects, regions; object classes (calls true).
+    // Characters, story objects, regions, object classes; dialogs and dialog
+    // flags; arithmetic.
     m_modules[4] = std::make_unique<CKELTARONZandreNpcFunction>();
-    for (int32_t module : {5, 7})
-        m_modules[module] = std::make_unique<CZandreWaitingFunction>(-1, -1);
+    m_modules[5] = std::make_unique<CKELTARONZandreObjectFunction>();
+    m_modules[7] = std::make_unique<CKELTARONZandreRegionFunction>();
+    m_modules[10] = std::make_unique<CKELTARONZandreModule10Function>();
     m_modules[6] = std::make_unique<CKELTARONZandreDialogFunction>();
     m_modules[11] = std::make_unique<CKELTARONZandreDialogEventFunction>();
-    m_modules[10] = std::make_unique<CZandreWaitingFunction>(1, -1);
     m_modules[13] = std::make_unique<CKELTARONZandreMathFunction>();
     m_modules[kEngineModule] = std::make_unique<CKELTARONZandreEngineFunction>();
 }

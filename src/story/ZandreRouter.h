@@ -36,22 +36,6 @@ public:
     bool Call(uint32_t) override { return false; }
 };
 
-// A module whose calls and queries are not built: numbered ones answer false
-// (and say so in the debug output); the fixed answers of the module hold.
-class CZandreWaitingFunction : public CZandreFunctionModule {
-public:
-    CZandreWaitingFunction(int8_t callAnswer, int8_t queryAnswer) : m_callAnswer(callAnswer), m_queryAnswer(queryAnswer)
-    {
-    }
-    bool Call(uint32_t id) override;
-    bool Query(uint32_t id) override;
-
-private:
-    // 1 true, 0 false, -1 per number.
-    int8_t m_callAnswer;
-    int8_t m_queryAnswer;
-};
-
 class CZandreRouter {
 public:
     static constexpr int kModuleCount = 14;

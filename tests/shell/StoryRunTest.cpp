@@ -6,7 +6,9 @@
 // Before the walk a click on the wanderer opens its conversation; the keys 1
 // and 1 ask its question and take leave, which ends it: the story counted
 // the conversation's flag and end events, and the dialog state holds the
-// flag the answer set. Every shown frame is compared with the hashes kept in
+// flag the answer set. The conversation's end sends the sentry on its
+// patrol: it walks four cells from the gate, and the story keeps where its
+// frame ended. Every shown frame is compared with the hashes kept in
 // golden/.
 #include "WorldPlayback.h"
 #include "core/RandomTable.h"
@@ -16,6 +18,8 @@
 #include "support/ProgramRun.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
+#include "world/CellManager.h"
+#include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleStory.h"
 
@@ -110,6 +114,12 @@ TEST_F(ShellTest, TheSampleStoryReactsToTheStartTheVillageAndAConversationAndKee
     EXPECT_EQ(engine.Global(kSampleStoryFlagsEchoed)->value, 1) << "6:4 behind it";
     EXPECT_EQ(engine.Global(kSampleStoryTalksEnded)->value, 1) << "6:2 of the conversation's end";
     EXPECT_EQ(engine.Global(kSampleStoryTalksEchoed)->value, 1) << "6:5 behind it";
+    // The sentry's walk, started by the story, ended where its frame sends it.
+    EXPECT_EQ(engine.Global(kSampleStoryPatrols)->value, 1) << "4:4 of the patrol's end";
+    EXPECT_EQ(CellU(engine.Global(kSampleStoryPatrolX)->value, engine.Global(kSampleStoryPatrolY)->value),
+              CellU(kSamplePatrolX, kSamplePatrolY));
+    EXPECT_EQ(CellV(engine.Global(kSampleStoryPatrolY)->value), CellV(kSamplePatrolY));
+
     const Bytes dialogs = ReadBinaryFile("savegames/t1/dialogs.000");
     ASSERT_EQ(dialogs.size(), 16u) << "one flag";
     EXPECT_EQ(Int32At(dialogs, 12), kSampleDialogFlag);

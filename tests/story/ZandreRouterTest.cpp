@@ -84,7 +84,7 @@ TEST_F(ZandreRouterTest, ModulesGiveTheirFixedAnswers)
     // call beyond their own.
     const TModuleCase cases[] = {{0, true, true},   {3, true, true},   {8, true, true},  {9, false, true},
                                  {14, true, true},  {15, true, true},  {6, true, false}, {11, true, false},
-                                 {10, true, false}, {13, true, false}, {12, true, false}};
+                                 {10, true, true},  {13, true, false}, {12, true, false}};
     for (const TModuleCase& c : cases) {
         SCOPED_TRACE(c.module);
         // Number 999 is no call of any built module.

@@ -111,6 +111,13 @@ bool WriteSampleAgents(const char* folder)
                                 "!attack " + kSampleTargetCategory + "," + kSampleAgentNames[0] + "\r\n" +
                                 "jump to loop point\r\n"
                                 "end npc\r\n";
+    // The sentry behaves once a pulse as the wanderer does: the goto runs
+    // on into the behaviour in the same pulse. The frame behind it runs
+    // only when started.
+    const std::string patrol = std::string("label watch\r\nbehave\r\ngoto watch\r\nscript frame ") +
+                               kSampleSentryFrame + "\r\nmove to coords " + std::to_string(kSamplePatrolX) + "," +
+                               std::to_string(kSamplePatrolY) + "\r\nscript frame end " +
+                               kSampleSentryFrame + "\r\ngoto watch\r\n";
     // Figures that act on their own once placed; the wanderer talks.
     const char* const places[kSampleBehaviourAgentCount] = {kSampleGateLocation, kSampleWellLocation};
     std::string behaving;
@@ -120,7 +127,7 @@ bool WriteSampleAgents(const char* folder)
                     "set location \"" +
                     places[i] + "\"\r\n" + (i == 1 ? "set dialog " + std::to_string(kSampleDialog) + "\r\n" : "") +
                     "end preprocess\r\nset behavior " + std::to_string(kSampleBehaviourIds[i]) +
-                    "\r\nset loop point\r\nbehave\r\nend npc\r\n";
+                    "\r\nset loop point\r\n" + (i == 0 ? patrol : "behave\r\n") + "end npc\r\n";
     // The archer takes its post and shoots; its target stands and idles.
     const std::string archery = std::string("new npc ") + kSampleArcherName + " from " + kSampleClassNames[2] +
                                 "\r\nset location \"" + kSampleArcherLocation + "\"\r\nend preprocess\r\n" +

@@ -26,6 +26,11 @@ constexpr int kSampleHeroMana = 20;
 constexpr int kSampleBehaviourAgentCount = 2;
 extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
 extern const int kSampleBehaviourIds[kSampleBehaviourAgentCount];
+// The sentry's script frame, which the story starts: it walks two cells
+// out of the gate to the west; at its end the guard behaviour takes over.
+constexpr const char kSampleSentryFrame[] = "patrol";
+constexpr int kSamplePatrolX = 1248;
+constexpr int kSamplePatrolY = 1328;
 // Last come an archer of the third class, whose bow launches plain arrows,
 // at its post and a villager at the butts that its script has it shoot at;
 // the target's agent variable, in the ghoul's category, names the

@@ -40,6 +40,8 @@ import "storyeditor\\symbols.txt"
 alias Echo = 12:46
 alias SetRegionSensitive = 4:31
 alias StartDialog = 4:3
+alias StartScriptFrame = 4:2
+alias Place = 4:17
 var started = 0
 var entered = 0
 var talked = 0
@@ -48,6 +50,9 @@ var flagsset = 0
 var flagsechoed = 0
 var talksended = 0
 var talksechoed = 0
+var patrols = 0
+var patrolx = 0
+var patroly = 0
 
 on 12:1 (game, mode) {
     started = started + 1
@@ -80,6 +85,12 @@ on 6:4 (dialog, flag) {
 
 on 6:2 (dialog, hero, npc) where npc == NPC_Wanderer {
     talksended = talksended + 1
+    call StartScriptFrame(NPC_Sentry, "patrol")
+}
+
+on 4:4 (npc, frame) where npc == NPC_Sentry and frame == "patrol" {
+    patrols = patrols + 1
+    query Place(npc) -> (patrolx, patroly)
 }
 
 on 6:5 (dialog) {

@@ -24,6 +24,11 @@ constexpr const char kSampleStoryTalksEchoed[] = "talksechoed";
 constexpr const char kSampleStoryBell[] = "sentry_bell";
 constexpr int kSampleStoryBellTicks = 8;
 constexpr const char kSampleStoryBells[] = "bells";
+// The end of the conversation sends the sentry on its patrol (its script
+// frame); the story counts the frame's ends and keeps where it stood then.
+constexpr const char kSampleStoryPatrols[] = "patrols";
+constexpr const char kSampleStoryPatrolX[] = "patrolx";
+constexpr const char kSampleStoryPatrolY[] = "patroly";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";
