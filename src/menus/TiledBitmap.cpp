@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -56,8 +57,10 @@ std::string AutomapFileName(int32_t map, int32_t tag, const char* extension)
     return name;
 }
 
-bool WriteAutomapTiles(int32_t map, int32_t tag, const uint16_t* pixels, int32_t width, int32_t height)
+bool WriteAutomapTiles(const std::string& root, int32_t map, int32_t tag, const uint16_t* pixels, int32_t width,
+                       int32_t height)
 {
+    const std::string folder = root.empty() ? std::string() : root + "\\";
     if (width < 0 || height < 0 || width % kAutomapTileSide || height % kAutomapTileSide)
         return false;
     const int32_t columns = width / kAutomapTileSide;
@@ -82,13 +85,13 @@ bool WriteAutomapTiles(int32_t map, int32_t tag, const uint16_t* pixels, int32_t
             body.insert(body.end(), packed.begin(), packed.end());
         }
     offsets.push_back(int32_t(body.size()));
-    FILE* file = GameFopen(AutomapFileName(map, tag, "lzb").c_str(), "wb");
+    FILE* file = GameFopen((folder + AutomapFileName(map, tag, "lzb")).c_str(), "wb");
     if (!file || !CloseWritten(file, WriteAllBytes(file, body.data(), body.size())))
         return false;
     std::vector<uint8_t> index(offsets.size() * 4);
     for (size_t n = 0; n < offsets.size(); ++n)
         PutLE32(index.data() + 4 * n, offsets[n]);
-    file = GameFopen(AutomapFileName(map, tag, "lzi").c_str(), "wb");
+    file = GameFopen((folder + AutomapFileName(map, tag, "lzi")).c_str(), "wb");
     return file && CloseWritten(file, WriteAllBytes(file, index.data(), index.size()));
 }
 
@@ -227,8 +230,12 @@ void CTiledBitmap::MoveWindow(int32_t originColumn, int32_t originRow)
     std::vector<TSlot> moved(m_slots.size());
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c)
-            if (TSlot* old = SlotAt(originColumn + c, originRow + r))
-                moved[size_t(r) * size_t(m_columns) + size_t(c)] = std::move(*old);
+            if (TSlot* old = SlotAt(originColumn + c, originRow + r)) {
+                TSlot& slot = moved[size_t(r) * size_t(m_columns) + size_t(c)];
+                slot.tile = std::move(old->tile);
+                slot.pristine = std::move(old->pristine);
+                slot.sprite = std::exchange(old->sprite, nullptr);
+            }
     // What the new window did not take leaves memory.
     FreeTiles();
     m_slots = std::move(moved);

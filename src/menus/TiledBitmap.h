@@ -33,8 +33,10 @@ std::string AutomapFileName(int32_t map, int32_t tag, const char* extension);
 
 // Writes the pair of files for one map and tag from a whole bitmap of
 // width x height pixels (multiples of 64), row by row; the scales are the
-// tag and twice the tag. False when a file cannot be written whole.
-bool WriteAutomapTiles(int32_t map, int32_t tag, const uint16_t* pixels, int32_t width, int32_t height);
+// tag and twice the tag. Under the folder `root` (empty: the working
+// folder). False when a file cannot be written whole.
+bool WriteAutomapTiles(const std::string& root, int32_t map, int32_t tag, const uint16_t* pixels, int32_t width,
+                       int32_t height);
 
 class CTiledBitmap {
 public:

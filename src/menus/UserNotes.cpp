@@ -195,9 +195,13 @@ bool CUserNotes::Read(FILE* file, bool gameData)
     for (int32_t list = 0; list < kUserNoteLists; ++list) {
         int32_t count = 0;
         int32_t size = 0;
-        // A stream that ends reads as empty lists.
-        if (!ReadLE32(file, count) || !ReadLE32(file, size))
+        // The game's own streams may end early (empty lists); a user's
+        // file that does is damaged.
+        if (!ReadLE32(file, count) || !ReadLE32(file, size)) {
+            if (!gameData)
+                return false;
             count = size = 0;
+        }
         remaining -= 8;
         const char* error = nullptr;
         if (count < 0 || count > kMaxNotesPerList || size < 0 || size > kMaxNoteBlockBytes ||
