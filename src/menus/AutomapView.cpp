@@ -31,7 +31,8 @@ constexpr int32_t kAutomapMarkerList = 8;
 constexpr int32_t kLeaderMarkerImage = 411;
 constexpr int32_t kNoteMarkerImage = 410;
 constexpr int32_t kAutomapHighlight = 0x200000;
-constexpr int32_t kBlankTileDepth = -9999;
+// Behind the markers (depth 0) and the frame: a larger depth lies further back.
+constexpr int32_t kBackgroundDepth = 1;
 constexpr int32_t kAutomapMargin = 64;
 constexpr int32_t kNotePlateX = 50;
 constexpr int32_t kNotePlateY = 50;
@@ -177,7 +178,8 @@ CAutomapInterface::CAutomapInterface(CAutomapView* view) : m_view(view)
     m_width = width;
     m_height = widthClass == 640 ? 80 : 99;
     m_y = widthClass == 1024 ? 668 : widthClass == 800 ? 500 : 400;
-    if (CBMControl* form = LoadBmgObject(kAutomapLayout, name.c_str(), 0)) {
+    // Without the GUI there are no plates: the map alone shows.
+    if (CBMControl* form = g_BMGui ? LoadBmgObject(kAutomapLayout, name.c_str(), 0) : nullptr) {
         m_plate = std::make_unique<CControlPlate>(form, m_width, m_height);
         if (CBMAnimationControl* notUsed = AutomapButton(m_plate.get(), "button_2"))
             notUsed->SetEnabled(0);
@@ -189,7 +191,7 @@ CAutomapInterface::CAutomapInterface(CAutomapView* view) : m_view(view)
 CUserNoteInterface::CUserNoteInterface(CAutomapView* view, int32_t list, int32_t index, int32_t x, int32_t halfY)
     : m_view(view), m_new(index < 0), m_x(x), m_halfY(halfY)
 {
-    CBMControl* form = LoadBmgObject(kAutomapLayout, "UserNotePlate", 0);
+    CBMControl* form = g_BMGui ? LoadBmgObject(kAutomapLayout, "UserNotePlate", 0) : nullptr;
     if (!form)
         return;
     m_plate = std::make_unique<CControlPlate>(form, 495, 50);
@@ -404,9 +406,9 @@ void CAutomapView::DrawBackground(VorskedRenderer* renderer, bool upperHalf)
             const int32_t y = startY + 64 * r;
             const TSprite* tile = blankRows ? nullptr : m_background.TileSprite(firstColumn + c - 1, row);
             if (tile)
-                renderer->DrawSprite(tile, x, y, 0, 0, 0, 0, 0);
+                renderer->DrawSprite(tile, x, y, kBackgroundDepth, 0, 0, 0, 0);
             else
-                renderer->FillBox(x, y, kBlankTileDepth, 64, 64, 0, 0, 0);
+                renderer->FillBox(x, y, kBackgroundDepth, 64, 64, 0, 0, 0);
         }
     }
 }
