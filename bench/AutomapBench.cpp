@@ -8,9 +8,9 @@
 // Goals: the first frame under 20 ms, a scroll frame under 2 ms.
 //
 // Release build, one core of 8 shared ones under load, us per frame:
-//   first frame       1900
-//   scroll frame        75
-//   minimap refresh    190
+//   first frame       1490 (the bar's form read, 17 x 13 tiles decoded)
+//   scroll frame         8 (a column of 13 tiles every 16 frames)
+//   minimap refresh    150
 #include "graphics/ShroudMap.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"

@@ -190,6 +190,11 @@ bool CUserNotes::SaveFile(const char* file) const
 
 bool CUserNotes::Read(FILE* file, bool gameData)
 {
+    return ReadLists(file, gameData, false);
+}
+
+bool CUserNotes::ReadLists(FILE* file, bool gameData, bool wholeFile)
+{
     CUserNotes read;
     long remaining = RemainingBytes(file);
     for (int32_t list = 0; list < kUserNoteLists; ++list) {
@@ -219,6 +224,9 @@ bool CUserNotes::Read(FILE* file, bool gameData)
             return false;
         }
     }
+    // A user's file holds the three lists and nothing more.
+    if (wholeFile && !gameData && remaining != 0)
+        return false;
     Clear();
     for (int32_t list = 0; list < kUserNoteLists; ++list)
         m_lists[list] = std::move(read.m_lists[list]);
@@ -234,7 +242,7 @@ bool CUserNotes::Load(const char* file)
         MergeDiaryFlags();
         return file == nullptr;
     }
-    const bool read = Read(stream, false);
+    const bool read = ReadLists(stream, false, true);
     std::fclose(stream);
     return read;
 }

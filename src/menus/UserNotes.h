@@ -69,8 +69,8 @@ public:
 
     // No name, or a file that cannot be opened: empty lists plus the story
     // notes; true for no name only. A damaged file (a block not used up
-    // exactly, counts or sizes beyond the file) is refused: false, the notes
-    // untouched.
+    // exactly, counts or sizes beyond the file, bytes after the lists) is
+    // refused: false, the notes untouched.
     bool Load(const char* file);
     // The same on an open stream. A stream of the game's own data that is
     // damaged ends the program; a user's is refused (false).
@@ -89,6 +89,9 @@ public:
     void SetNoteState(int32_t key, int32_t shown, int32_t location);
 
 private:
+    // With `wholeFile`, bytes after the lists are damage too.
+    bool ReadLists(FILE* file, bool gameData, bool wholeFile);
+
     std::vector<std::unique_ptr<TUserNote>> m_lists[kUserNoteLists];
 };
 

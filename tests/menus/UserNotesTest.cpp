@@ -142,6 +142,10 @@ TEST_F(UserNotesTest, DamagedUserFilesAreRefusedAndTheNotesStay)
         ASSERT_EQ(notes.Count(kPlayerNotes), 1);
         EXPECT_EQ(*notes.Note(kPlayerNotes, 0)->text, "kept");
     }
+    Bytes longer(good.begin(), good.end());
+    AppendInt32(longer, 0);
+    WriteNoteFileBytes("bad.bin", longer);
+    EXPECT_FALSE(CUserNotes().Load("bad.bin")) << "a word after the lists";
 }
 
 TEST_F(UserNotesTest, DamagedGameDataEndsTheProgramWithThePackfileMessages)
