@@ -256,6 +256,7 @@ CAutomapView::~CAutomapView()
 {
     Close();
     DeleteNotePlate();
+    DropRetiredNotePlate();
     m_interface.reset();
 }
 
@@ -437,6 +438,7 @@ void CAutomapView::DrawNotes(VorskedRenderer* renderer, int32_t list, int* depth
 
 void CAutomapView::Draw(VorskedSurface*)
 {
+    DropRetiredNotePlate();
     VorskedRenderer* renderer = g_VorskedRenderer;
     if (!m_open || !renderer)
         return;
@@ -471,6 +473,7 @@ void CAutomapView::Draw(VorskedSurface*)
 
 void CAutomapView::Update()
 {
+    DropRetiredNotePlate();
     if (!m_open)
         return;
     if (m_tooltipReset) {
@@ -490,12 +493,22 @@ void CAutomapView::DeleteNotePlate()
     m_notePlate = nullptr;
 }
 
+void CAutomapView::DropRetiredNotePlate()
+{
+    delete m_retiredNotePlate;
+    m_retiredNotePlate = nullptr;
+}
+
 void CAutomapView::CloseNotePlate(bool destroy)
 {
     CUserNoteInterface* plate = m_notePlate;
     m_notePlate = nullptr;
-    if (destroy)
-        delete plate;
+    // Its own edit control's Enter asks for this: the plate goes once that
+    // call has returned.
+    if (destroy && plate) {
+        DropRetiredNotePlate();
+        m_retiredNotePlate = plate;
+    }
     if (m_mode != kAutomapDeleteNote)
         m_mode = kAutomapBrowse;
 }

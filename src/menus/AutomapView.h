@@ -170,6 +170,7 @@ private:
     int32_t ScreenY(int32_t worldY) const;
     bool LeaderPosition(int32_t& x, int32_t& y) const;
     void DeleteNotePlate();
+    void DropRetiredNotePlate();
     void ZoomBy(int32_t step);
 
     int32_t m_open = 0;
@@ -185,6 +186,8 @@ private:
     bool m_tooltipReset = false;
     std::unique_ptr<CAutomapInterface> m_interface;
     CUserNoteInterface* m_notePlate = nullptr;
+    // A closed note plate, deleted at the next draw or update.
+    CUserNoteInterface* m_retiredNotePlate = nullptr;
     CTiledBitmap m_background;
     int32_t m_frameImages[4] = {-1, -1, -1, -1};
     int32_t m_leaderMarker = -1;
