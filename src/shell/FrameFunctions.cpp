@@ -477,6 +477,28 @@ void ClearFloorLayer()
             floor->DrawTile(x, y, nullptr, nullptr, nullptr, 1, 0, 0, 0, kEmptyFloorTile);
 }
 
+void RecordFrameInput()
+{
+    Recorder();
+}
+
+void EndRecordedFrame()
+{
+    if (g_InputRecorder)
+        RecorderEndFrame();
+}
+
+TBMClock UsePlayedControlClock()
+{
+    if (!g_InputRecorder || !g_InputRecorder->IsPlaying())
+        return nullptr;
+    if (!g_playedMenuStarted) {
+        g_playedMenuStarted = true;
+        g_playedMenuStart = uint32_t(ClockNow());
+    }
+    return SetControlClock(PlayedControlClock);
+}
+
 void RenderMenuFrame()
 {
     if (g_SoundManager)

@@ -3,6 +3,8 @@
 // frame is a table of named steps in a fixed order, each naming what it runs.
 #pragma once
 
+#include "gui/BMLookPictures.h"
+
 #include <cstdint>
 #include <span>
 
@@ -40,6 +42,13 @@ void SetFrameStepObserver(FrameStepObserver observer);
 void RenderGameFrame();
 // The main menu, the diary and the new-hero screen.
 void RenderMenuFrame();
+// The input recorder's work at a screen frame's start and end (records or
+// plays this frame's input; a finished playback ends the program).
+void RecordFrameInput();
+void EndRecordedFrame();
+// While a playback runs, the controls' clock (a blinking caret) is the played
+// time; the clock it replaced, for the frame's end.
+TBMClock UsePlayedControlClock();
 
 // The end of the frame's input: the pending key and the mouse's clicks.
 void ClearFrameInput();

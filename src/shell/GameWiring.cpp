@@ -19,6 +19,7 @@
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "shell/ArmedActionWiring.h"
+#include "shell/AutomapWiring.h"
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
@@ -60,7 +61,6 @@
 const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
-    {"map manager", "refreshMinimap", "menus"},
     {"map manager", "setBirdsMap", "world effects"},
     // The character rules' calls upward.
     {"skill agents", "placeTrap", "world effects"},
@@ -70,8 +70,6 @@ const TWaitingHook kWaitingHooks[] = {
     // The shell's links to screens and devices not built yet.
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},
-    // What the HUD bar opens of the full-screen maps.
-    {"energy slots", "toggleMinimap", "menus"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -144,6 +142,8 @@ void InstallGameWiring()
     InstallWorldEffectsWiring();
     // The HUD bar, the quick-item pages, the stat sets and the books.
     InstallPanelWiring();
+    // The automap's cursor and view, and the minimap.
+    InstallAutomapWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

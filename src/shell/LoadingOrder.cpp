@@ -17,6 +17,7 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "menus/AutomapView.h"
+#include "menus/UserNotes.h"
 #include "menus/CharacterSelection.h"
 #include "menus/ClueBook.h"
 #include "menus/DialogLogMan.h"
@@ -308,7 +309,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading books of god", "Loading books of god", LoadBooks, nullptr},
     {"Loading skills", "Loading skills", LoadSkills, nullptr},
     {"Loading teleporter list", "Loading teleporter list", LoadTeleporterList, nullptr},
-    {"Loading story map flags", "Loading story map flags", nullptr, "menus"},
+    {"Loading story map flags", "Loading story map flags", [] { GetUserNotes().Load(nullptr); }, nullptr},
     {"Initializing zandre", "Initializing zandre", [] { StartZandre(g_MapManager.IsMultiMap() != 0); },
      nullptr},
     {"Starting game engine...", "Starting game engine...", nullptr, "map upgrade"},

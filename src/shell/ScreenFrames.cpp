@@ -17,6 +17,7 @@
 #include "shell/FrameFunctions.h"
 #include "shell/GamePulse.h"
 #include "core/GameClock.h"
+#include "core/InputRecorder.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "core/ShellState.h"
@@ -111,7 +112,13 @@ void RenderAutomapFrame()
         return;
     if (g_TimeOfDayLinks.setTwilightTime && g_TimeOfDay)
         g_TimeOfDayLinks.setTwilightTime(kNoonHour * g_TimeOfDay->m_ticksPerHour, 1);
+    // A playback drives the automap too, on the played clock.
+    if (g_InputRecorder)
+        StepPlaybackClock(g_InputRecorder->IsPlaying());
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    const TBMClock controlClock = UsePlayedControlClock();
     StartFrame();
+    RecordFrameInput();
     BlankText();
     g_AutomapView->Draw(g_VorskedSurface);
     if (g_Mouse)
@@ -137,6 +144,9 @@ void RenderAutomapFrame()
         g_AutomapView->Update();
         g_automapLastUpdate = now;
     }
+    if (played)
+        SetControlClock(controlClock);
+    EndRecordedFrame();
 }
 
 void RenderDiscPlateFrame()

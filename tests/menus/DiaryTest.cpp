@@ -14,6 +14,7 @@
 #include "menus/QuestLogMan.h"
 #include "graphics/PreparedString.h"
 #include "plates/FormPlate.h"
+#include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleDiary.h"
 
 #include "support/TestSupport.h"
@@ -38,6 +39,7 @@ protected:
         m_gui.BuildFonts(1);
         std::filesystem::create_directories("bmg");
         WriteTextFile("bmg/diary.bmg", SampleDiaryLayout());
+        WriteTextFile("bmg/automap.bmg", SampleAutomapLayout());
         g_QuestLogMan.Clear();
         g_QuestLogMan.ResetStates();
         EXPECT_TRUE(g_QuestLogMan.ReadTexts(SampleDiaryQuests()));

@@ -1,30 +1,15 @@
 // The automap notes of a save ("mapflags.000"): written by their owner,
 // read back whole, refused when damaged; the notes object is made on first
 // use.
-#include "core/StateFile.h"
-#include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 
 namespace {
-
-struct MenuFileCase {
-    const char* name;
-    const char* id;
-    bool (*save)(const char* path);
-    bool (*load)(const char* path);
-};
-
-const MenuFileCase kMenuFiles[] = {
-    {"mapflags.000", "NOTE", [](const char* p) { return UserNotes().SaveFile(p); },
-     [](const char* p) { return CUserNotes().Load(p); }},
-};
 
 Bytes MenuFileBytes(const char* path)
 {
@@ -32,38 +17,32 @@ Bytes MenuFileBytes(const char* path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(MenuSaveFiles, WrittenReadBackAndRewrittenTheSame)
+void WriteMenuFileBytes(const char* path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+} // namespace
+
+TEST(MenuSaveFiles, ThreeEmptyListsAreTwentyFourBytesAndReadBack)
 {
     TempDir dir;
-    for (const MenuFileCase& c : kMenuFiles) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.save(c.name));
-        const Bytes bytes = MenuFileBytes(c.name);
-        ASSERT_EQ(bytes.size(), size_t(kStateFileHeaderBytes));
-        EXPECT_EQ(std::memcmp(bytes.data(), c.id, 4), 0);
-        EXPECT_EQ(Int32At(bytes, 8), 0);
-        EXPECT_TRUE(c.load(c.name));
-        ASSERT_TRUE(c.save("again.000"));
-        EXPECT_EQ(MenuFileBytes("again.000"), bytes);
-    }
+    DestroyUserNotes();
+    ASSERT_TRUE(UserNotes().SaveFile("mapflags.000"));
+    const Bytes bytes = MenuFileBytes("mapflags.000");
+    EXPECT_EQ(bytes, Bytes(24, 0));
+    EXPECT_TRUE(CUserNotes().Load("mapflags.000"));
+    ASSERT_TRUE(UserNotes().SaveFile("again.000"));
+    EXPECT_EQ(MenuFileBytes("again.000"), bytes);
     DestroyUserNotes();
 }
 
-TEST(MenuSaveFiles, MissingOrDamagedFilesAreRefused)
+TEST(MenuSaveFiles, MissingOrCutFilesAreRefused)
 {
     TempDir dir;
-    for (const MenuFileCase& c : kMenuFiles) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.load(c.name)) << "missing";
-        ASSERT_TRUE(c.save(c.name));
-        const Bytes whole = MenuFileBytes(c.name);
-        ASSERT_EQ(whole.size(), size_t(kStateFileHeaderBytes));
-        const Bytes bytes(whole.begin(), whole.begin() + 10);
-        std::ofstream(c.name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-        EXPECT_FALSE(c.load(c.name)) << "cut short";
-        ASSERT_TRUE(WriteStateFile(c.name, "OTHR", {}));
-        EXPECT_FALSE(c.load(c.name)) << "other kind";
-    }
+    EXPECT_FALSE(CUserNotes().Load("mapflags.000")) << "missing";
+    WriteMenuFileBytes("mapflags.000", Bytes(10, 0));
+    EXPECT_FALSE(CUserNotes().Load("mapflags.000")) << "cut short";
     DestroyUserNotes();
 }
 
@@ -77,5 +56,3 @@ TEST(MenuSaveFiles, TheNotesAreMadeOnFirstUse)
     DestroyUserNotes();
     EXPECT_EQ(g_UserNotes, nullptr);
 }
-
-} // namespace

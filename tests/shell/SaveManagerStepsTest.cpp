@@ -56,7 +56,9 @@ namespace {
 constexpr const char* kOwnFileNames[] = {"dialogs.000", "story.000", "telpstates.000", "mapflags.000",
                                          "quest_log.000"};
 // The teleporter states have no id: their file starts with the count.
-constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", nullptr, "NOTE", "ML3I"};
+constexpr const char* kOwnFileIds[] = {"DLGS", "STRY", nullptr, nullptr, "ML3I"};
+// The notes file has no id: it is three lists, 24 bytes when they are empty.
+constexpr size_t kOwnNotesFile = 3;
 // Where "cut short" cuts each file: the quest log's header alone is a whole
 // log, so it is cut within its one record.
 constexpr long kOwnFileCuts[] = {6, 6, 6, 6, 20};
@@ -125,6 +127,10 @@ TEST_F(SaveManagerStepsTest, SaveWritesTheFiveFilesAndSaveLoadSaveKeepsThem)
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
     for (size_t i = 0; i < std::size(kOwnFileNames); ++i) {
         const Bytes bytes = StepsFileBytes(std::string("savegames/one/") + kOwnFileNames[i]);
+        if (i == kOwnNotesFile) {
+            EXPECT_GE(bytes.size(), size_t(24)) << kOwnFileNames[i];
+            continue;
+        }
         if (!kOwnFileIds[i]) {
             EXPECT_EQ(bytes.size(), size_t(4 + 8 * 3)) << kOwnFileNames[i];
             continue;
@@ -668,8 +674,11 @@ TEST_F(LoadHeroStepsTest, TheViewIsCentredOnTheLeaderAndALivingLeaderIsNotDead)
         CreateDirectoryA("save", nullptr);
         for (size_t i = 0; i + 1 < std::size(kOwnFileNames); ++i) {
             const std::string path = std::string("save/") + kOwnFileNames[i];
-            ASSERT_TRUE(kOwnFileIds[i] ? WriteStateFile(path.c_str(), kOwnFileIds[i], {})
-                                       : SaveTeleporterStates(path.c_str()));
+            if (i == kOwnNotesFile)
+                ASSERT_TRUE(CUserNotes().SaveFile(path.c_str()));
+            else
+                ASSERT_TRUE(kOwnFileIds[i] ? WriteStateFile(path.c_str(), kOwnFileIds[i], {})
+                                           : SaveTeleporterStates(path.c_str()));
         }
         ASSERT_TRUE(g_QuestLogMan.Save("save/quest_log.000"));
         g_ZandreEvents.Add(EStoryEvent::kHour, 1);

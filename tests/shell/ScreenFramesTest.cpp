@@ -42,9 +42,21 @@ public:
     RecordingAutomap() : CAutomapView(513, 513, 800, 600) {}
     void Draw(VorskedSurface*) override { Log("Automap Draw"); }
     void Update() override { Log("Automap Update"); }
-    void MouseDown(int button, int x, int y) override { LogButton("Automap", "MouseDown", button, x, y); }
-    void MouseUp(int button, int x, int y) override { LogButton("Automap", "MouseUp", button, x, y); }
-    void MouseMove(int x, int y) override { LogMove("Automap", x, y); }
+    int MouseDown(int button, int x, int y) override
+    {
+        LogButton("Automap", "MouseDown", button, x, y);
+        return 0;
+    }
+    int MouseUp(int button, int x, int y) override
+    {
+        LogButton("Automap", "MouseUp", button, x, y);
+        return 0;
+    }
+    int MouseMove(int x, int y) override
+    {
+        LogMove("Automap", x, y);
+        return 1;
+    }
     bool KeyDown(int key, int) override
     {
         Log("Automap KeyDown " + std::to_string(key));

@@ -8,6 +8,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
+#include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
@@ -421,6 +422,7 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleSounds(folder);
     // The diary's layout and quests.
     ok = ok && WriteSampleDiary(folder);
+    ok = ok && WriteSampleAutomap(folder);
     // The day and night gradient and the cameras.
     ok = ok && WriteSampleWorldEffects(folder);
 

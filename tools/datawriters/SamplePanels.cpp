@@ -2,6 +2,7 @@
 
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -229,7 +230,7 @@ std::string SamplePanelLayout(const char* file)
     if (name == "dialogpl.bmg")
         return SampleDialogPlateLayout() + kBookLayoutText;
     if (name == "automap.bmg")
-        return kTeleportLayoutText;
+        return kTeleportLayoutText + SampleAutomapLayout();
     return {};
 }
 

@@ -1,0 +1,236 @@
+// The user notes: packing and the file form, adding and removing, damaged
+// files (refused for a user's file, fatal for the game's own data), the
+// merge of the diary flags and the story's note states.
+#include "menus/UserNotes.h"
+
+#include "core/ByteOrder.h"
+#include "world/LocationList.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+TUserNote MakeNote(int32_t position, int32_t map, const char* text, const char* author = nullptr)
+{
+    TUserNote note;
+    note.position = position;
+    note.map = map;
+    note.shown = 1;
+    if (text)
+        note.text = std::make_unique<std::string>(text);
+    if (author)
+        note.author = std::make_unique<std::string>(author);
+    return note;
+}
+
+Bytes NoteFileBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteNoteFileBytes(const char* path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+
+class UserNotesTest : public testing::Test {
+protected:
+    ~UserNotesTest() override
+    {
+        delete g_LocationLists[kLocationStory];
+        g_LocationLists[kLocationStory] = nullptr;
+    }
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(UserNotesTest, ANoteWithoutAuthorAndTextPacksToTwentyEightBytes)
+{
+    CUserNotes notes;
+    notes.Add(kPlayerNotes, MakeNote(5, 0, nullptr));
+    const std::vector<uint8_t> bytes = notes.Pack();
+    ASSERT_EQ(bytes.size(), size_t(8 + kPackedNoteBytes + 16));
+    EXPECT_EQ(GetLE32(bytes.data()), 1);
+    EXPECT_EQ(GetLE32(bytes.data() + 4), kPackedNoteBytes);
+    EXPECT_EQ(GetLE32(bytes.data() + 8), 5);
+}
+
+TEST_F(UserNotesTest, NotesRoundTripThroughTheFileWithTheirStringsAndDates)
+{
+    CUserNotes notes;
+    TUserNote clue = MakeNote(PackNotePosition(300, 801), 2, "Under the bridge", "Mira");
+    clue.year = 2002;
+    clue.day = 31;
+    clue.month = 11;
+    ASSERT_EQ(notes.Add(kClueNotes, clue), 0);
+    ASSERT_EQ(notes.Add(kPlayerNotes, MakeNote(7, 1, "Well")), 0);
+    ASSERT_EQ(notes.Add(kPlayerNotes, MakeNote(8, 1, nullptr)), 1);
+    EXPECT_EQ(notes.Add(3, clue), -1);
+    EXPECT_EQ(notes.Add(-1, clue), -1);
+    ASSERT_TRUE(notes.SaveFile("notes.bin"));
+    // 28 + "Well\0", 28; 28 + "Mira\0" + "Under the bridge\0"; headers.
+    EXPECT_EQ(NoteFileBytes("notes.bin").size(), size_t(24 + 33 + 28 + 28 + 5 + 17));
+
+    CUserNotes read;
+    ASSERT_TRUE(read.Load("notes.bin"));
+    ASSERT_EQ(read.Count(kPlayerNotes), 2);
+    ASSERT_EQ(read.Count(kClueNotes), 1);
+    const TUserNote* back = read.Note(kClueNotes, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*back->text, "Under the bridge");
+    EXPECT_EQ(*back->author, "Mira");
+    EXPECT_EQ(back->year, 2002);
+    EXPECT_EQ(back->day, 31);
+    EXPECT_EQ(back->month, 11);
+    EXPECT_EQ(NotePositionX(back->position), 300);
+    EXPECT_EQ(NotePositionY(back->position), 800);
+    EXPECT_EQ(read.Note(kPlayerNotes, 1)->text, nullptr);
+    EXPECT_EQ(read.Pack(), notes.Pack());
+}
+
+TEST_F(UserNotesTest, RemoveClosesTheGapAndIgnoresIndicesOutsideTheList)
+{
+    CUserNotes notes;
+    for (int32_t n = 0; n < 6; ++n)
+        notes.Add(kPlayerNotes, MakeNote(n, 0, "x"));
+    notes.Remove(kPlayerNotes, 6);
+    notes.Remove(kPlayerNotes, -1);
+    notes.Remove(7, 0);
+    ASSERT_EQ(notes.Count(kPlayerNotes), 6);
+    notes.Remove(kPlayerNotes, 1);
+    ASSERT_EQ(notes.Count(kPlayerNotes), 5);
+    EXPECT_EQ(notes.Note(kPlayerNotes, 1)->position, 2);
+    EXPECT_EQ(notes.Note(kPlayerNotes, 5), nullptr);
+}
+
+// Damaged user files are refused and leave the notes as they were.
+TEST_F(UserNotesTest, DamagedUserFilesAreRefusedAndTheNotesStay)
+{
+    CUserNotes whole;
+    whole.Add(kPlayerNotes, MakeNote(1, 0, "abc"));
+    const std::vector<uint8_t> good = whole.Pack();
+    struct TDamage {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const TDamage cases[] = {
+        {"a block larger than its notes", 4, int32_t(good.size())},
+        {"a block smaller than its notes", 4, 20},
+        {"more notes than the block holds", 0, 2},
+        {"a text longer than the block", 8 + 20, 1000},
+        {"a negative count", 0, -1},
+        {"a huge count", 0, 1 << 30},
+    };
+    for (const TDamage& damage : cases) {
+        SCOPED_TRACE(damage.what);
+        Bytes bytes(good.begin(), good.end());
+        PutInt32(bytes, damage.at, damage.value);
+        WriteNoteFileBytes("bad.bin", bytes);
+        CUserNotes notes;
+        notes.Add(kPlayerNotes, MakeNote(9, 0, "kept"));
+        EXPECT_FALSE(notes.Load("bad.bin"));
+        ASSERT_EQ(notes.Count(kPlayerNotes), 1);
+        EXPECT_EQ(*notes.Note(kPlayerNotes, 0)->text, "kept");
+    }
+    Bytes longer(good.begin(), good.end());
+    AppendInt32(longer, 0);
+    WriteNoteFileBytes("bad.bin", longer);
+    EXPECT_FALSE(CUserNotes().Load("bad.bin")) << "a word after the lists";
+}
+
+TEST_F(UserNotesTest, DamagedGameDataEndsTheProgramWithThePackfileMessages)
+{
+    CUserNotes whole;
+    whole.Add(kPlayerNotes, MakeNote(1, 0, "abc"));
+    const std::vector<uint8_t> good = whole.Pack();
+    const struct {
+        bool leftOver;
+        const char* message;
+    } cases[] = {
+        {false, "CUserNotes::AddBlock : packfile is corrupt"},
+        {true, "CUserNotes::Load : packfile is corrupt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Bytes bytes(good.begin(), good.end());
+        if (c.leftOver) {
+            // Four bytes more in the block than its one note uses.
+            const int32_t size = GetLE32(good.data() + 4);
+            bytes.insert(bytes.begin() + 8 + size, 4, 0);
+            PutInt32(bytes, 4, size + 4);
+        } else {
+            PutInt32(bytes, 0, 2);
+        }
+        WriteNoteFileBytes("game.bin", bytes);
+        FILE* file = std::fopen("game.bin", "rb");
+        ASSERT_NE(file, nullptr);
+        CUserNotes notes;
+        const FatalResult result = CatchFatal([&] { notes.Read(file, true); });
+        std::fclose(file);
+        EXPECT_TRUE(result.raised);
+        EXPECT_EQ(result.text, c.message);
+    }
+}
+
+TEST_F(UserNotesTest, DiaryFlagsAddHiddenStoryNotesOncePerId)
+{
+    g_LocationLists[kLocationStory] = new CLocationList(kLocationStory, "no_such_location.000");
+    const int32_t well = g_LocationLists[kLocationStory]->Add(1000, 2001, "Well");
+    CUserNotes notes;
+    notes.MergeDiaryFlagsText("4\n<NOT DEFINED>\nSomewhere\n"
+                              "5\nWell\r\nAt the well\n"
+                              "6\nNowhere known\nLost\n");
+    ASSERT_EQ(notes.Count(kStoryNotes), 3);
+    const TUserNote* unplaced = notes.Note(kStoryNotes, 0);
+    EXPECT_EQ(unplaced->key, 4);
+    EXPECT_EQ(unplaced->position, kUnplacedNotePosition);
+    EXPECT_EQ(unplaced->map, 0);
+    EXPECT_EQ(unplaced->shown, 0);
+    EXPECT_EQ(*unplaced->text, "Somewhere\n");
+    const TUserNote* placed = notes.Note(kStoryNotes, 1);
+    EXPECT_EQ(placed->position, PackNotePosition(1000, 2000));
+    EXPECT_EQ(placed->map, g_LocationLists[kLocationStory]->At(well).map);
+    EXPECT_EQ(notes.Note(kStoryNotes, 2)->position, kUnplacedNotePosition);
+
+    // A known id keeps its state; a key no note has changes nothing.
+    notes.SetNoteState(4, 1, well);
+    notes.SetNoteState(99, 1, -1);
+    notes.MergeDiaryFlagsText("4\n<not defined>\nAgain\n7\n<not defined>\nNew\n");
+    ASSERT_EQ(notes.Count(kStoryNotes), 4);
+    EXPECT_EQ(notes.Note(kStoryNotes, 0)->shown, 1);
+    EXPECT_EQ(notes.Note(kStoryNotes, 0)->position, PackNotePosition(1000, 2000));
+    EXPECT_EQ(*notes.Note(kStoryNotes, 0)->text, "Somewhere\n");
+    EXPECT_EQ(notes.Note(kStoryNotes, 1)->shown, 0);
+    EXPECT_EQ(notes.Note(kStoryNotes, 3)->key, 7);
+}
+
+TEST_F(UserNotesTest, LoadWithoutAFileGivesOnlyTheStoryNotesOfTheDiaryFlags)
+{
+    std::filesystem::create_directories("dat");
+    WriteTextFile("dat/diary_flags.txt", "12\n<not defined>\nThe old mill\n");
+    CUserNotes notes;
+    notes.Add(kPlayerNotes, MakeNote(1, 0, "gone"));
+    EXPECT_TRUE(notes.Load(nullptr));
+    EXPECT_EQ(notes.Count(kPlayerNotes), 0);
+    ASSERT_EQ(notes.Count(kStoryNotes), 1);
+    EXPECT_EQ(notes.Note(kStoryNotes, 0)->key, 12);
+    // A saved game's notes get the ids they lack, hidden.
+    notes.Note(kStoryNotes, 0)->shown = 1;
+    ASSERT_TRUE(notes.SaveFile("mapflags.000"));
+    WriteTextFile("dat/diary_flags.txt", "12\n<not defined>\nThe old mill\n13\n<not defined>\nThe ford\n");
+    CUserNotes loaded;
+    ASSERT_TRUE(loaded.Load("mapflags.000"));
+    ASSERT_EQ(loaded.Count(kStoryNotes), 2);
+    EXPECT_EQ(loaded.Note(kStoryNotes, 0)->shown, 1);
+    EXPECT_EQ(loaded.Note(kStoryNotes, 1)->shown, 0);
+}

@@ -1,0 +1,137 @@
+// The automap and the minimap on the sample game as a player sees them: the
+// HUD's minimap button shows the minimap over the world, the diary button's
+// first press opens the automap with the sample map's tiles, the add-note
+// button and a click place a note whose typed text Enter keeps (and writes to
+// "dat\usernotes.bin"), Escape closes the automap. Every shown frame is
+// compared with the hashes kept in golden/.
+#include "WorldPlayback.h"
+
+#include "menus/UserNotes.h"
+
+#include "support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kAutomapGoldenFile = "automap_frames.txt";
+constexpr int kAutomapEscape = 27;
+// The HUD's buttons on the 800 x 600 screen: the minimap (the seventh) and
+// the diary (the eleventh).
+constexpr int kHudLeftEdge = (800 - 660) / 2;
+constexpr int kHudButtonsY = 600 - 101 + 56 + 16;
+constexpr int kHudMinimapX = kHudLeftEdge + 18 + 52 * 6 + 16;
+constexpr int kHudDiaryX = kHudLeftEdge + 18 + 52 * 10 + 16;
+// The automap's bar stands at y 500 on an 800 wide screen; its add-note
+// button at (130, 8).
+constexpr int kAddNoteX = 130 + 20;
+constexpr int kAddNoteY = 500 + 8 + 10;
+constexpr int kNoteX = 300;
+constexpr int kNoteY = 300;
+constexpr int kMinimapClick = 6;
+constexpr int kDiaryClick = 12;
+constexpr int kAddNoteClick = 18;
+constexpr int kPlaceClick = 22;
+constexpr int kTypeFrame = 26;
+constexpr int kEnterFrame = 32;
+constexpr int kEscapeFrame = 38;
+constexpr int kAutomapFrames = 46;
+
+// The automap takes button changes: pressed in one frame, let go in the next.
+TMouseState PressedAt(int32_t x, int32_t y)
+{
+    TMouseState mouse = playback::RestingAt(x, y);
+    mouse.leftDown = 1;
+    mouse.leftDownX = x;
+    mouse.leftDownY = y;
+    return mouse;
+}
+
+TMouseState AutomapMouse(int frame)
+{
+    switch (frame) {
+    case kMinimapClick: return playback::ClickAt(kHudMinimapX, kHudButtonsY);
+    case kDiaryClick: return playback::ClickAt(kHudDiaryX, kHudButtonsY);
+    case kAddNoteClick: return PressedAt(kAddNoteX, kAddNoteY);
+    case kAddNoteClick + 1: return playback::RestingAt(kAddNoteX, kAddNoteY);
+    case kPlaceClick: return PressedAt(kNoteX, kNoteY);
+    case kPlaceClick + 1: return playback::RestingAt(kNoteX, kNoteY);
+    default: return playback::RestingAt(600, 400);
+    }
+}
+
+uint32_t AutomapPixel(const RgbPicture& picture, uint32_t x, uint32_t y)
+{
+    const size_t at = (size_t(y) * picture.width + x) * 3;
+    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
+}
+
+// A pixel the shroud still covers on the background: 0x0821 in 5-6-5.
+bool IsShrouded(uint32_t c)
+{
+    const uint32_t r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r >= 6 && r <= 12 && g >= 2 && g <= 6 && b >= 6 && b <= 12;
+}
+
+// Half of the middle row over the sample's background is shrouded ground.
+bool ShowsAutomap(const RgbPicture& picture)
+{
+    int shrouded = 0, samples = 0;
+    for (uint32_t x = 64; x < 576; x += 8, ++samples)
+        shrouded += IsShrouded(AutomapPixel(picture, x, 250)) ? 1 : 0;
+    return shrouded * 2 >= samples;
+}
+
+// Half of the minimap's square at (568, 32) is shrouded ground.
+bool ShowsMinimap(const RgbPicture& picture)
+{
+    int shrouded = 0, samples = 0;
+    for (uint32_t y = 36; y < 220; y += 8)
+        for (uint32_t x = 572; x < 756; x += 8, ++samples)
+            shrouded += IsShrouded(AutomapPixel(picture, x, y)) ? 1 : 0;
+    return shrouded * 2 >= samples;
+}
+
+} // namespace
+
+TEST_F(ShellTest, TheAutomapShowsTheSampleMapTakesANoteAndTheMinimapShowsOnTheHud)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    std::vector<playback::TPlaybackKey> keys = {
+        {kTypeFrame, 'W', 0}, {kTypeFrame + 1, 'E', 0}, {kTypeFrame + 2, 'L', 0}, {kTypeFrame + 3, 'L', 0},
+        {kEnterFrame, playback::kEnter, 0}, {kEscapeFrame, kAutomapEscape, 0}};
+    playback::WritePlayback("automap.rec", kAutomapFrames, AutomapMouse, keys);
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "automap.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    std::vector<bool> automap;
+    std::vector<bool> minimap;
+    for (const std::filesystem::path& file : files) {
+        const RgbPicture picture = ReadPng(file.string());
+        if (picture.width != 800u)
+            continue;
+        automap.push_back(ShowsAutomap(picture));
+        minimap.push_back(ShowsMinimap(picture));
+    }
+    ASSERT_GE(automap.size(), size_t(kAutomapFrames));
+    const size_t start = automap.size() - size_t(kAutomapFrames);
+    EXPECT_FALSE(automap[start + 2]);
+    EXPECT_FALSE(minimap[start + 2]);
+    EXPECT_TRUE(minimap[start + kMinimapClick + 3]) << "the HUD's button shows the minimap";
+    EXPECT_TRUE(automap[start + kDiaryClick + 3]) << "the diary button's first press opens the automap";
+    EXPECT_TRUE(automap[start + kEnterFrame + 2]);
+    EXPECT_FALSE(automap[start + kEscapeFrame + 3]) << "Escape closes it";
+    EXPECT_TRUE(minimap[start + kEscapeFrame + 3]) << "the minimap stays on the HUD";
+
+    CUserNotes written;
+    ASSERT_TRUE(written.Load("dat\\usernotes.bin")) << "the note was written";
+    ASSERT_EQ(written.Count(kPlayerNotes), 1);
+    const TUserNote* note = written.Note(kPlayerNotes, 0);
+    ASSERT_NE(note->text, nullptr);
+    EXPECT_EQ(*note->text, "well");
+    EXPECT_EQ(note->shown, 1);
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kAutomapGoldenFile);
+}
