@@ -85,7 +85,9 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     stats->MaxMana = 40;
     stats->Experience = 2500;
     hero->m_statistics = std::move(stats);
+    hero->StoryValue = 12;
     agents.AddAgent(std::move(hero));
+    g_StatusPlateHooks.describeAmount = [](int32_t value) { return "Liked (" + std::to_string(value) + ")"; };
     // The sample's wording of the lines, for this frame only.
     ASSERT_EQ(g_Translator.FindGroup(10000), nullptr);
     auto texts = std::make_unique<TTextGroup>();
@@ -99,6 +101,7 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     g_PlateManager->AddPlate(1, plate, 100, 60, 1);
     const std::vector<uint16_t> screen = DrawPanels();
     EXPECT_EQ(At(screen, 100 + 150, 60 + 5), Rgb565(36, 30, 44)) << "the plate's picture";
+    EXPECT_EQ(plate->LineText(27), "Standing: Liked (12)") << "the story value in words";
     EXPECT_TRUE(MatchesGolden("status_plate.png", screen, 800, 600));
     g_PlateManager->RemovePlate(1, plate);
     ClearStatSets();
