@@ -235,8 +235,6 @@ public:
     // Clothed figures (AgentKeyImage.cpp): the key image its clothing
     // visualizer composes from.
     std::shared_ptr<CSpriteCombiner> m_keyImage;
-    // A value only the story sets and reads; the status plate words it.
-    int32_t StoryValue = 0;
 
 protected:
     // Sets the pointer slots of a record copy from the live pointers.

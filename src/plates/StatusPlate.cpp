@@ -3,6 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentStoryValues.h"
 #include "agents/MessageCodes.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
@@ -505,7 +506,7 @@ void CStatusPlate::RefreshLines()
     SetLine(24, 241, 2, s->ResistanceToFire, 0, 1);
     SetLine(25, 242, 2, s->ResistanceToPoison, 0, 1);
     SetLine(26, 243, 2, s->ResistanceToSpirit, 0, 1);
-    SetTextLine(27, 244, 27, agent->StoryValue);
+    SetTextLine(27, 244, 27, AgentStoryValue(m_agent));
     SetFixedLine(28, kStatusHeroText, 22);
     SetLine(29, 245, 22, GetStatSetPoints(m_agent), 0, 1);
 }
@@ -575,7 +576,7 @@ void CStatusPlate::ShowTooltip(int x, int y)
     case 18: text = StatusFormat(739, {4, 34, int32_t(capacity * 3 / 4)}); break;
     case 19: text = StatusFormat(740, {4}); break;
     case 23: case 24: case 25: case 26: text = StatusFormat(741 + under - 23, {4}); break;
-    case 27: text = StatusFormat(745, {4, 34}, StatusAmountText(agent->StoryValue).c_str()); break;
+    case 27: text = StatusFormat(745, {4, 34}, StatusAmountText(AgentStoryValue(m_agent)).c_str()); break;
     case 29: text = StatusFormat(746, {4}); break;
     default: break;
     }

@@ -10,6 +10,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentStoryValues.h"
 #include "core/Translator.h"
 #include "objects/BookContent.h"
 #include "plates/BookPlates.h"
@@ -85,8 +86,8 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     stats->MaxMana = 40;
     stats->Experience = 2500;
     hero->m_statistics = std::move(stats);
-    hero->StoryValue = 12;
     agents.AddAgent(std::move(hero));
+    SetAgentStoryValue(0, 12);
     g_StatusPlateHooks.describeAmount = [](int32_t value) { return "Liked (" + std::to_string(value) + ")"; };
     // The sample's wording of the lines, for this frame only.
     ASSERT_EQ(g_Translator.FindGroup(10000), nullptr);
@@ -104,6 +105,7 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     EXPECT_EQ(plate->LineText(27), "Standing: Liked (12)") << "the story value in words";
     EXPECT_TRUE(MatchesGolden("status_plate.png", screen, 800, 600));
     g_PlateManager->RemovePlate(1, plate);
+    ClearAgentStoryValues();
     ClearStatSets();
     g_AgentManager = nullptr;
     g_Translator.groups.pop_back();
