@@ -76,6 +76,8 @@ void AddWornAmulet(TInventory& inventory)
 void AddBook(TInventory& inventory)
 {
     ObjectSemantics book{};
+    // Used by a click, like the door.
+    SetObjectSemantic(book, kSemWithUse, 0);
     SetObjectSemantic(book, kSemFunction, kSampleReadBookFunction);
     SetObjectSemantic(book, kSemFunctionParameter, kSampleHeroBook);
     inventory.AddItem(kSampleHeroBookX, kSampleHeroBookY, kBarrel, book, -1, 0, true);
