@@ -18,6 +18,7 @@
 #include "plates/InventoryView.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
+#include "plates/EnergySlotPlate.h"
 #include "plates/ShieldPlate.h"
 #include "plates/SplitPlate.h"
 #include "plates/TradePlate.h"
@@ -28,6 +29,7 @@
 #include "rules/PartyManager.h"
 #include "support/RenderTestSupport.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
 
@@ -206,6 +208,13 @@ protected:
         g_Fake.object.sourceX = 7;
         g_Fake.object.sourceY = 9;
         g_Fake.object.semantics = semantics;
+    }
+
+    void AddListPicture(int32_t list, const CPicture& picture)
+    {
+        TSprite* sprite = picture.ToSprite();
+        m_images->AddImage(sprite, list, nullptr, -1);
+        FreeSprite(&sprite);
     }
 
     CHookSnapshot m_hooks;
@@ -740,6 +749,34 @@ TEST_F(TradeWindowTest, TheQuickSlotWindowShowsTheWornItemsOfItsThreeSlotsAndTak
         EXPECT_EQ(Requests(), (std::vector<std::string>{"move 0:0 count 2 slot -1"}));
         EXPECT_EQ(g_Fake.taken, 1) << "the mouse lets go of what moved";
     }
+    g_PartyManager = nullptr;
+}
+
+TEST_F(TradeWindowTest, AnObjectLetGoOverTheHudGoesIntoTheCurrentMembersBag)
+{
+    CPartyManager party;
+    party.currentAgent = kHero;
+    g_PartyManager = &party;
+    ASSERT_TRUE(WriteSamplePanels("."));
+    // The bar's pictures; its mask (121) is opaque over the whole bar.
+    for (const CPicture& picture : DrawSamplePanelPictures())
+        AddListPicture(kSamplePanelList, picture);
+    const FatalResult opened = CatchFatal([] { OpenEnergySlotPlate(); });
+    ASSERT_FALSE(opened.raised) << opened.text;
+    CEnergySlotPlate* hud = FindEnergySlotPlate();
+    ASSERT_NE(hud, nullptr);
+    hud->Update(1);
+    hud->MouseMove(300, 50);
+    EXPECT_TRUE(Requests().empty()) << "nothing carried";
+    Carry(kSword, 1, 1, kChest);
+    g_Fake.left = true;
+    hud->MouseMove(300, 50);
+    EXPECT_TRUE(Requests().empty()) << "still held";
+    g_Fake.left = false;
+    hud->MouseMove(300, 50);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"move 0:0 count 0 slot -1"}));
+    EXPECT_EQ(g_Fake.taken, 1);
+    g_PlateManager->RemovePlate(kEnergySlotPlateLayer, hud);
     g_PartyManager = nullptr;
 }
 
