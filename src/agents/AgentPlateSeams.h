@@ -9,12 +9,13 @@
 
 class CAgent;
 
-// Pages of the toggle plate.
+// Pages of the toggle plate (-1 picks one): the equipment, then the status
+// plate's two inner views.
 enum : int32_t {
-    kTogglePageStatus = 0,
-    kTogglePageShield = 1,
-    kTogglePageResearch = 2,
-    kTogglePageStatistics = 3,
+    kTogglePageChoose = -1,
+    kTogglePageShield = 0,
+    kTogglePageStatus = 1,
+    kTogglePageSecondStatus = 2,
 };
 
 // The plate layer and name of the conversation plate an agent opens.

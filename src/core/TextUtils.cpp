@@ -1,7 +1,9 @@
 #include "core/TextUtils.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 bool IsIntegerText(const char* text)
 {
@@ -113,4 +115,103 @@ void WrapText(char* text, int width)
             ++count;
         }
     }
+}
+
+namespace {
+
+// Reads up to three digits; -1 when there are more (too wide to be a field).
+int ReadFormatNumber(const char*& p)
+{
+    int n = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (++digits > 3)
+            return -1;
+        n = n * 10 + (*p++ - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::string FormatIntegers(const char* format, std::span<const int32_t> values, size_t maxLength)
+{
+    std::vector<TFormatArgument> arguments(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        arguments[i].number = values[i];
+    return FormatArguments(format, arguments, maxLength);
+}
+
+std::string FormatArguments(const char* format, std::span<const TFormatArgument> values, size_t maxLength)
+{
+    std::string out;
+    size_t next = 0;
+    for (const char* p = format ? format : ""; *p && out.size() < maxLength;) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        if (p[1] == '%') {
+            out += '%';
+            p += 2;
+            continue;
+        }
+        const char* q = p + 1;
+        size_t index = next;
+        bool positional = false;
+        {
+            const char* r = q;
+            const int position = ReadFormatNumber(r);
+            if (r != q && *r == '$') {
+                positional = true;
+                index = position > 0 ? size_t(position - 1) : values.size();
+                q = r + 1;
+            }
+        }
+        std::string spec = "%";
+        while (*q && std::strchr("-+ #0", *q))
+            spec += *q++;
+        const char* widthStart = q;
+        const int width = ReadFormatNumber(q);
+        spec.append(widthStart, q);
+        int precision = 0;
+        if (*q == '.') {
+            const char* precisionStart = q++;
+            precision = ReadFormatNumber(q);
+            spec.append(precisionStart, q);
+        }
+        while (*q && std::strchr("hljzt", *q))
+            ++q;
+        const char conversion = *q;
+        const bool integer = conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'c';
+        const bool fits = index < values.size() && (conversion == 's' ? values[index].text != nullptr
+                                                                       : integer && !values[index].text);
+        if (!fits || width < 0 || width > 64 || precision < 0 || precision > 64) {
+            out += *p++;
+            continue;
+        }
+        const int32_t value = values[index].number;
+        if (!positional)
+            ++next;
+        char number[1024];
+        if (conversion == 's') {
+            spec += 's';
+            std::snprintf(number, sizeof number, spec.c_str(), values[index].text);
+        } else if (conversion == 'c') {
+            spec += 'c';
+            const int character = value > 0 && value < 256 ? value : ' ';
+            std::snprintf(number, sizeof number, spec.c_str(), character);
+        } else if (conversion == 'u') {
+            spec += 'u';
+            std::snprintf(number, sizeof number, spec.c_str(), unsigned(uint32_t(value)));
+        } else {
+            spec += 'd';
+            std::snprintf(number, sizeof number, spec.c_str(), int(value));
+        }
+        out += number;
+        p = q + 1;
+    }
+    if (out.size() > maxLength)
+        out.resize(maxLength);
+    return out;
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
 
 // True when every character is a digit or a minus sign (an empty text is
 // true, a null one false).
@@ -28,3 +31,21 @@ bool PrependChar(char* text, char character, size_t size);
 // A blank preceded by more than `width` characters of its line becomes a
 // newline, and the count starts again; a newline starts a new line.
 void WrapText(char* text, int width);
+
+// One value for FormatArguments: a text (for %s) when `text` is set, else
+// an integer.
+struct TFormatArgument {
+    int32_t number = 0;
+    const char* text = nullptr;
+};
+
+// Fills a format that comes from outside the program (a translation, a data
+// file) with the given values. Only %d, %i, %u and %c take an integer and %s
+// a text (with flags, width, precision, a length modifier and a "n$"
+// position); %% gives one %. Anything else, a conversion past the values or
+// of the wrong kind, a '*' width or a width above 64 is copied as it stands,
+// so the text never reads an argument it was not given. The result is cut to
+// `maxLength` characters.
+std::string FormatArguments(const char* format, std::span<const TFormatArgument> values, size_t maxLength = 1023);
+// The same with integers only.
+std::string FormatIntegers(const char* format, std::span<const int32_t> values, size_t maxLength = 1023);

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/GlobalVars.h"
 #include "core/PackFile.h"
+#include "core/TextUtils.h"
 #include "core/TimeOfDay.h"
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
@@ -142,7 +143,8 @@ int32_t TGameTime::FormatTextId(int32_t n)
 std::string TGameTime::Format() const
 {
     const int32_t n = day + 1;
-    return FormatThreeInts(g_Translator.GetText(kQuestTextGroup, FormatTextId(n)), n, hour, minute, 63);
+    const int32_t values[] = {n, hour, minute};
+    return FormatIntegers(g_Translator.GetText(kQuestTextGroup, FormatTextId(n)), values, 63);
 }
 
 bool TGameTime::IsLaterThan(const TGameTime& other) const
@@ -157,50 +159,6 @@ bool TGameTime::IsLaterThan(const TGameTime& other) const
 bool operator==(const TGameTime& a, const TGameTime& b)
 {
     return a.day == b.day && a.hour == b.hour && a.minute == b.minute;
-}
-
-std::string FormatThreeInts(const char* format, int32_t a, int32_t b, int32_t c, size_t maxLength)
-{
-    std::string out;
-    const int32_t values[3] = {a, b, c};
-    int used = 0;
-    for (const char* p = format ? format : ""; *p;) {
-        if (*p != '%') {
-            out += *p++;
-            continue;
-        }
-        if (p[1] == '%') {
-            out += '%';
-            p += 2;
-            continue;
-        }
-        // Flags, width and precision, then the conversion.
-        const char* q = p + 1;
-        while (*q && std::strchr("-+ #0", *q))
-            ++q;
-        while (*q >= '0' && *q <= '9')
-            ++q;
-        if (*q == '.') {
-            ++q;
-            while (*q >= '0' && *q <= '9')
-                ++q;
-        }
-        if ((*q == 'd' || *q == 'i' || *q == 'u') && used < 3 && q - p < 16) {
-            char conversion[20];
-            std::memcpy(conversion, p, size_t(q - p));
-            conversion[q - p] = 'd';
-            conversion[q - p + 1] = 0;
-            char number[48];
-            std::snprintf(number, sizeof number, conversion, values[used++]);
-            out += number;
-            p = q + 1;
-        } else {
-            out += *p++;
-        }
-    }
-    if (out.size() > maxLength)
-        out.resize(maxLength);
-    return out;
 }
 
 // ---- CQuestLogMan

@@ -26,10 +26,6 @@ struct TGameTime {
 };
 bool operator==(const TGameTime& a, const TGameTime& b);
 
-// Fills a language format with three integers. Only integer conversions
-// (and "%%") are filled; any other conversion is copied as it stands, so a
-// text never reads arguments it was not given.
-std::string FormatThreeInts(const char* format, int32_t a, int32_t b, int32_t c, size_t maxLength);
 
 struct TQuestEntry {
     int32_t id = 0;

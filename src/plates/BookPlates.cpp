@@ -8,6 +8,7 @@
 #include "gui/BMSurface.h"
 #include "gui/BmgLayout.h"
 #include "objects/BookContent.h"
+#include "plates/InventoryPlate.h"
 #include "plates/PlateManager.h"
 #include "plates/PlateText.h"
 
@@ -26,6 +27,9 @@ constexpr int kBooksPictureBottom = 300;
 constexpr int kBooksCaptionTop = 20;
 constexpr int kBooksDefaultPageWidth = 274;
 constexpr int kBooksDefaultPageHeight = 260;
+constexpr int32_t kBooksPositionKey = 13;
+// The height the default position centres, taller than the plate.
+constexpr int kBooksDefaultHeight = 420;
 
 void CloseBookCallback(void*, int32_t, intptr_t)
 {
@@ -62,6 +66,13 @@ TPlate* FindOpenBookPlate(const char* name)
     return nullptr;
 }
 
+// Both kinds share one remembered position.
+void AddBookPlate(CPlate* plate)
+{
+    AddPlateWhereRemembered(plate, kBookPlateLayer, kBooksPositionKey, 1, (g_ScreenWidth - kBookWidth) / 2,
+                            (g_ScreenHeight - kBooksDefaultHeight) / 2);
+}
+
 template <class TPlate>
 TPlate* OpenBookPlate(const char* name)
 {
@@ -70,9 +81,7 @@ TPlate* OpenBookPlate(const char* name)
     if (!g_PlateManager)
         return nullptr;
     auto* plate = new TPlate;
-    plate->SetPersistKeys(1, 13, 1, 0);
-    g_PlateManager->AddPlate(kBookPlateLayer, plate, (g_ScreenWidth - kBookWidth) / 2,
-                             (g_ScreenHeight - 420) / 2, 0);
+    AddBookPlate(plate);
     return plate;
 }
 
@@ -294,10 +303,8 @@ void CBookReader::Open(int32_t entry)
         Reshow();
     } else if (picture != -1) {
         auto* plate = new CBookImagePlate;
-        plate->SetPersistKeys(1, 13, 1, 0);
         if (g_PlateManager)
-            g_PlateManager->AddPlate(kBookPlateLayer, plate, (g_ScreenWidth - kBookWidth) / 2,
-                                     (g_ScreenHeight - 420) / 2, 0);
+            AddBookPlate(plate);
         if (text)
             plate->SetCaption(text);
         plate->SetPicture(picture, kBooksBookPictureList);

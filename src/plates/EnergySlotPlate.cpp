@@ -4,6 +4,7 @@
 #include "agents/AgentManager.h"
 #include "core/GameClock.h"
 #include "core/Translator.h"
+#include "effects/EffectEnergyBar.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
@@ -188,6 +189,9 @@ int CEnergySlotPlate::HitTest(int x, int y)
 
 int CEnergySlotPlate::MouseMove(int x, int y)
 {
+    // An object let go over the bar goes into the current member's bag.
+    if (HitTest(x, y))
+        m_partyView.Drop(1, 1, -1);
     return m_current->MouseMove(x, y);
 }
 
@@ -236,6 +240,7 @@ void CEnergySlotPlate::Switch()
 
 void CEnergySlotPlate::Update(int ticked)
 {
+    m_partyView.GetInventory();
     m_full.Update(ticked);
     SetGauges();
 }
@@ -431,4 +436,106 @@ void ShowMonsterInfo(const char* text, int32_t value)
         g_PlateManager->AddPlate(3, plate, 0, 0, 1);
     }
     plate->Show(text, value);
+}
+
+// ---- CEnergyPlate
+
+namespace {
+
+constexpr int32_t kEnergyBarList = 3;
+constexpr int32_t kEnergyBarImage = 38;
+constexpr int32_t kEnergyBarAlternateImage = 45;
+constexpr size_t kEnergyBarGrowth = 4;
+
+} // namespace
+
+CEnergyPlate::CEnergyPlate()
+{
+    m_images[0].Set(kEnergyBarImage, kEnergyBarList);
+    m_images[1].Set(kEnergyBarAlternateImage, kEnergyBarList);
+}
+
+CEnergyPlate::~CEnergyPlate()
+{
+    for (int32_t i = 0; i < Capacity(); ++i)
+        RemoveBar(i);
+}
+
+CEnergyPlate::TBar* CEnergyPlate::UsedBar(int32_t index)
+{
+    if (index < 0 || index >= Capacity() || !m_bars[size_t(index)]->used)
+        return nullptr;
+    return m_bars[size_t(index)].get();
+}
+
+const CEnergyPlate::TBar* CEnergyPlate::Bar(int32_t index) const
+{
+    return const_cast<CEnergyPlate*>(this)->UsedBar(index);
+}
+
+int32_t CEnergyPlate::AddBar(int32_t alternate)
+{
+    int32_t index = 0;
+    while (index < Capacity() && m_bars[size_t(index)]->used)
+        ++index;
+    if (index == Capacity())
+        for (size_t i = 0; i < kEnergyBarGrowth; ++i)
+            m_bars.push_back(std::make_unique<TBar>());
+    TBar& bar = *m_bars[size_t(index)];
+    bar.x = 0;
+    bar.y = 0;
+    bar.value = 100;
+    bar.visible = 1;
+    bar.used = 1;
+    bar.effect = std::make_unique<CEffectEnergyBar>();
+    const intptr_t params[6] = {reinterpret_cast<intptr_t>(&bar.value), 0, 2, 56, 10, 0};
+    bar.effect->Init(m_images[alternate ? 1 : 0].Sprite(), 0, 0, -1, 0, params);
+    return index;
+}
+
+void CEnergyPlate::SetBarPosition(int32_t index, int32_t x, int32_t y)
+{
+    if (TBar* bar = UsedBar(index)) {
+        bar->x = x;
+        bar->y = y;
+    }
+}
+
+void CEnergyPlate::SetBarValue(int32_t index, int32_t value)
+{
+    if (TBar* bar = UsedBar(index))
+        bar->value = value;
+}
+
+void CEnergyPlate::SetBarVisible(int32_t index, int32_t visible)
+{
+    if (TBar* bar = UsedBar(index))
+        bar->visible = visible;
+}
+
+void CEnergyPlate::RemoveBar(int32_t index)
+{
+    TBar* bar = UsedBar(index);
+    if (!bar)
+        return;
+    if (bar->effect) {
+        if (const TSprite* current = bar->effect->Produce(nullptr, nullptr))
+            ReleaseSpriteTexture(current, 0);
+        bar->effect.reset();
+    }
+    bar->used = 0;
+}
+
+void CEnergyPlate::Draw(VorskedRenderer* renderer, int, int, int* depth)
+{
+    for (const auto& bar : m_bars) {
+        if (!bar->used || !bar->visible || !bar->effect)
+            continue;
+        int32_t rebuild = 1;
+        if (const TSprite* picture = bar->effect->Produce(nullptr, &rebuild)) {
+            ReleaseSpriteTexture(picture, 0);
+            renderer->DrawSprite(picture, bar->x, bar->y, (*depth)--, 0, 0, 0, 0);
+        }
+        bar->effect->Advance(1);
+    }
 }

@@ -9,13 +9,16 @@
 #include "core/Hook.h"
 #include "graphics/PreparedString.h"
 #include "plates/FormPlate.h"
+#include "plates/InventoryView.h"
 #include "plates/PlateImage.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CBMControl;
 class CBMValueBarControl;
+class CEffectEnergyBar;
 
 constexpr char kEnergySlotPlateName[] = "EnergySlotPlate";
 constexpr char kEnergySlotLayout[] = "energyplate.bmg";
@@ -98,6 +101,7 @@ private:
     CFormPlate m_strip;
     CFormPlate* m_current = &m_full;
     CBMValueBarControl* m_gauges[kEnergySlotGaugeCount] = {};
+    CPartyInventoryView m_partyView;
     CPlateImage m_mask;
 };
 
@@ -146,3 +150,51 @@ private:
 constexpr char kMonsterInfoPlateName[] = "MonsterInfoPlate";
 CMonsterInfoPlate* FindMonsterInfoPlate();
 void ShowMonsterInfo(const char* text, int32_t value);
+
+// Small value bars at given screen points, each an energy-bar effect over
+// image 38 (or 45, the alternate) of list 3. It takes no input.
+class CEnergyPlate : public CPlate {
+public:
+    CEnergyPlate();
+    ~CEnergyPlate() override;
+
+    int GetResizeDirection(int, int) override { return 0; }
+    int HitTest(int, int) override { return 0; }
+    int IsDragArea(int, int) override { return 0; }
+    int MouseMove(int, int) override { return 0; }
+    int MouseDown(int, int, int) override { return 0; }
+    int MouseUp(int, int, int, int) override { return 0; }
+    int KeyDown(int, int) override { return 0; }
+    int Char(int, intptr_t) override { return 0; }
+    int KeyUp(int, int) override { return 0; }
+    void Resize(int*, int*) override {}
+    void RestoreSize() override {}
+    void Update(int) override {}
+    void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
+
+    // The first free entry, or a new one; at (0, 0), full and visible.
+    int32_t AddBar(int32_t alternate);
+    // Out-of-range or free indices are ignored.
+    void SetBarPosition(int32_t index, int32_t x, int32_t y);
+    void SetBarValue(int32_t index, int32_t value);
+    void SetBarVisible(int32_t index, int32_t visible);
+    void RemoveBar(int32_t index);
+    // Null for an out-of-range or free index.
+    struct TBar {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t value = 100;
+        int32_t visible = 1;
+        int32_t used = 0;
+        std::unique_ptr<CEffectEnergyBar> effect;
+    };
+    const TBar* Bar(int32_t index) const;
+    int32_t Capacity() const { return int32_t(m_bars.size()); }
+
+private:
+    TBar* UsedBar(int32_t index);
+
+    // Each bar stays at its address: the effect points at its value.
+    std::vector<std::unique_ptr<TBar>> m_bars;
+    CPlateImage m_images[2];
+};

@@ -33,6 +33,7 @@ int32_t g_InventoryPlateTab = 0;
 namespace {
 
 constexpr char kInventoryLayout[] = "inventpl.bmg";
+constexpr const char* kQuickSlotItemNames[kQuickSlotCount] = {"Quickslot 0", "Quickslot 1", "Quickslot 2"};
 constexpr char kTabSheetName[] = "Tabsheet";
 constexpr char kTabSheetControlName[] = "Tabsheet control";
 constexpr int kInventoryCloseCallback = 99;
@@ -409,6 +410,47 @@ CObjectInventoryPlate::CObjectInventoryPlate(TInventory* inventory)
         g_BMGui->RegisterObject(0, nullptr);
     m_view->GetInventory();
     m_view->Refresh();
+}
+
+CQuickSlotPlate::CQuickSlotPlate(int32_t firstSlot)
+{
+    for (int32_t i = 0; i < kQuickSlotCount; ++i) {
+        m_slots[i] = std::make_unique<CQuickSlotView>(firstSlot + i);
+        m_items[i] = new CInventoryItemsControl(m_slots[i].get(), -1, this);
+        m_items[i]->SetName(kQuickSlotItemNames[i]);
+        if (g_BMGui)
+            g_BMGui->RegisterObject(i, m_items[i]);
+    }
+    Wrap("Quickslot Plate", kQuickSlotPlateWidth, kQuickSlotPlateHeight);
+    if (g_BMGui)
+        for (int32_t i = 0; i < kQuickSlotCount; ++i)
+            g_BMGui->RegisterObject(i, nullptr);
+    // A form that did not take a control leaves it here.
+    CBMControl* form = m_control ? m_control->GetForm() : nullptr;
+    for (int32_t i = 0; i < kQuickSlotCount; ++i)
+        if (!form || form->MatchName(kQuickSlotItemNames[i]) != m_items[i]) {
+            delete m_items[i];
+            m_items[i] = nullptr;
+        }
+    for (auto& slot : m_slots) {
+        slot->GetInventory();
+        slot->Refresh();
+    }
+}
+
+CQuickSlotPlate::~CQuickSlotPlate()
+{
+    // The controls the form holds point at the views.
+    m_control.reset();
+}
+
+void CQuickSlotPlate::Update(int ticked)
+{
+    for (auto& slot : m_slots) {
+        slot->GetInventory();
+        slot->Refresh();
+    }
+    CInventoryPlateBase::Update(ticked);
 }
 
 // ------------------------------------------------------------ page switch

@@ -7,13 +7,13 @@
 
 #include "gui/BMControl.h"
 #include "plates/ControlPlate.h"
+#include "plates/InventoryView.h"
 #include "plates/Plate.h"
 
 #include <cstdint>
 #include <memory>
 
 class CEffectGlow;
-class CInventoryView;
 class TInventory;
 
 constexpr int32_t kInventoryPlateWidth = 332;
@@ -76,6 +76,10 @@ private:
 
 // The shared frame of the inventory windows: one control plate over the
 // loaded form, input and drawing forwarded to it.
+constexpr int32_t kQuickSlotCount = 3;
+constexpr int kQuickSlotPlateWidth = 300;
+constexpr int kQuickSlotPlateHeight = 100;
+
 class CInventoryPlateBase : public CPlate {
 public:
     ~CInventoryPlateBase() override;
@@ -121,6 +125,19 @@ class CObjectInventoryPlate : public CInventoryPlateBase {
 public:
     // Takes one reference of the inventory.
     explicit CObjectInventoryPlate(TInventory* inventory);
+};
+
+// Three equipment slots of the current party member, first, first + 1 and
+// first + 2, in the form "Quickslot Plate" (GUI objects 0 to 2).
+class CQuickSlotPlate : public CInventoryPlateBase {
+public:
+    explicit CQuickSlotPlate(int32_t firstSlot);
+    ~CQuickSlotPlate() override;
+    void Update(int ticked) override;
+    CQuickSlotView* SlotView(int32_t index) const { return m_slots[index].get(); }
+
+private:
+    std::unique_ptr<CQuickSlotView> m_slots[kQuickSlotCount];
 };
 
 // The page index an inventory plate shows at its start.

@@ -202,6 +202,100 @@ bool CPartyInventoryView::Drop(int32_t x, int32_t y, int32_t target)
     return DropCarriedIntoInventory(GetInventory(), x, y, target);
 }
 
+namespace {
+
+// The slot's drop: like the bag's rule, but a container inside the carried
+// one leaves the object in the mouse.
+bool QuickSlotContainerRule(TInventory* target, const TCarriedObject& carried, bool* acted)
+{
+    *acted = false;
+    if (InventoryListOf(target) != kContainerList || !HasSemantic(carried.semantics, kSemInventory))
+        return false;
+    const int32_t own = GetObjectSemantic(carried.semantics, kSemInventory);
+    if (own == target->Index())
+        return true;
+    TInventoryManager* containers = g_InventoryManagers[kContainerList];
+    if (!containers || own < 0 || own >= containers->GetCount())
+        return false;
+    TInventory* inside = containers->GetInventory(own);
+    const bool nested = inside->FindContainer(target->Index());
+    ReleaseInventory(inside, false);
+    return nested;
+}
+
+} // namespace
+
+int32_t CQuickSlotView::SlotEntry() const
+{
+    if (!m_inventory)
+        return -1;
+    for (int32_t i = 0; i < m_inventory->EntryCount(); ++i)
+        if (m_inventory->Item(i).slot == m_slot)
+            return i;
+    return -1;
+}
+
+bool CQuickSlotView::WantsPicture(int32_t entry) const
+{
+    return m_inventory->Item(entry).slot == m_slot;
+}
+
+int32_t CQuickSlotView::GetCount()
+{
+    return SlotEntry() + 1;
+}
+
+bool CQuickSlotView::GetItem(int32_t index, const TSprite** picture, int32_t* x, int32_t* y, int32_t* category,
+                             int32_t* amount)
+{
+    *picture = nullptr;
+    if (index != SlotEntry() || !CInventoryView::GetItem(index, picture, x, y, category, amount))
+        return false;
+    *x = 0;
+    *y = 0;
+    return true;
+}
+
+void CQuickSlotView::Describe(int32_t index, char* text, int32_t size)
+{
+    if (!text) {
+        text = g_PlayerDescription;
+        size = kDescriptionSize;
+    }
+    text[0] = 0;
+    if (!m_inventory || index < 0 || index >= m_inventory->EntryCount())
+        return;
+    m_inventory->Item(index).ResolveLink(0);
+    CObjectInstance* instance = m_inventory->CreateInstanceOfEntry(index);
+    if (!instance)
+        return;
+    BuildItemDescription(PlateCurrentMember(), instance, text, size_t(size), 0, -1, -1, -1);
+    m_inventory->Manager()->Objects()->DeleteInstance(instance);
+}
+
+bool CQuickSlotView::Drop(int32_t x, int32_t y, int32_t)
+{
+    TInventory* target = GetInventory();
+    TCarriedObject carried;
+    if (!target || !PlateMouse::Carried(&carried) || PlateMouse::LeftHeld() || PlateMemberBusy())
+        return false;
+    bool acted = false;
+    if (QuickSlotContainerRule(target, carried, &acted))
+        return acted;
+    ObjectSemantics semantics = carried.semantics;
+    if (carried.amount > 1)
+        SetObjectSemantic(semantics, kSemCount, carried.amount);
+    target->FindFreePlace(x, y, carried.parent);
+    if (g_MessageManager)
+        g_MessageManager->MoveBetweenInventories(target, carried.parent, semantics.mask, semantics.values, x, y, -1,
+                                                 0);
+    if (g_ObjectManager)
+        g_ObjectManager->PlayObjectSound(carried.parent, 0, 0, 5, true);
+    // Moved: the mouse lets it go, so it is not in two places.
+    g_InventoryMouseHooks.takenCorrectly();
+    return true;
+}
+
 bool CFixedInventoryView::Drop(int32_t x, int32_t y, int32_t target)
 {
     return DropCarriedIntoInventory(m_inventory, x, y, target);

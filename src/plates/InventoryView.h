@@ -60,6 +60,30 @@ public:
     bool Drop(int32_t x, int32_t y, int32_t target) override;
 };
 
+// One equipment slot of the current party member: only the entry worn in
+// it, drawn at (0, 0). Entries keep their inventory indices, so a click or a
+// drag reaches the worn item.
+class CQuickSlotView : public CPartyInventoryView {
+public:
+    explicit CQuickSlotView(int32_t slot) : m_slot(slot) {}
+    // One past the worn entry, 0 when the slot is empty.
+    int32_t GetCount() override;
+    bool GetItem(int32_t index, const TSprite** picture, int32_t* x, int32_t* y, int32_t* category,
+                 int32_t* amount) override;
+    void Describe(int32_t index, char* text, int32_t size) override;
+    // Into the bag without a split, an owner check or the picture search.
+    bool Drop(int32_t x, int32_t y, int32_t target) override;
+    int32_t Slot() const { return m_slot; }
+    // The entry worn in the slot, -1 none.
+    int32_t SlotEntry() const;
+
+protected:
+    bool WantsPicture(int32_t entry) const override;
+
+private:
+    int32_t m_slot;
+};
+
 // A given inventory (one reference taken).
 class CFixedInventoryView : public CInventoryView {
 public:

@@ -23,6 +23,7 @@ int32_t g_ResearchLastPage = 0;
 
 namespace {
 
+constexpr int32_t kResearchBarImage = 193;
 constexpr int kResearchTextGroup = 10000;
 constexpr int kResearchIconCallback = 9999;
 constexpr int32_t kResearchIconList = 3;
@@ -160,7 +161,7 @@ CResearchPlate::CResearchPlate(int viewOnly) : m_viewOnly(viewOnly)
         g_BMGui->RegisterCallback(3, ResearchNothing, this, 0);
         g_BMGui->RegisterCallback(4, ResearchCancel, this, 0);
         for (int block = 0; block < 4; ++block) {
-            m_bars[block] = new CBMValueBarControl(193, kResearchGuiList, -1, 0);
+            m_bars[block] = new CResearchBlockBar();
             g_BMGui->RegisterObject(10 + block, m_bars[block]);
         }
     }
@@ -177,6 +178,35 @@ CResearchPlate::CResearchPlate(int viewOnly) : m_viewOnly(viewOnly)
     m_pip.Set(kResearchPipImage, kResearchIconList);
     SelectPage(g_ResearchLastPage);
     SetName(kResearchPlateName);
+}
+
+CResearchBlockBar::CResearchBlockBar()
+{
+    for (auto& bar : m_bars) {
+        bar = std::make_unique<CBMValueBarControl>(kResearchBarImage, kResearchGuiList, -1, 0);
+        bar->SetRange(0, 100);
+    }
+    m_width = m_bars[0]->Width();
+    m_height = (m_bars[0]->Height() + 1) * kResearchBlockBarValues;
+}
+
+CResearchBlockBar::~CResearchBlockBar() = default;
+
+void CResearchBlockBar::AddValue(int32_t value)
+{
+    if (m_count < kResearchBlockBarValues)
+        m_bars[m_count++]->SetValue(value);
+}
+
+int32_t CResearchBlockBar::ValueAt(int32_t index) const
+{
+    return index >= 0 && index < m_count ? m_bars[index]->Value() : 0;
+}
+
+void CResearchBlockBar::Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last)
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        m_bars[i]->Draw(renderer, x, y + i * (m_bars[i]->Height() + 1), depth, state, last);
 }
 
 CResearchPlate::~CResearchPlate()
@@ -258,15 +288,14 @@ void CResearchPlate::SelectPage(int32_t page)
     const bool special = g_AgentManager && g_AgentManager->GetHeroSpecialType() > 2;
     ResearchFourImages(m_pageButton, (special ? 611 : 194) + m_page, -1, -1, -1, kResearchGuiList);
     for (int block = 0; block < 4; ++block) {
-        CBMValueBarControl* bar = m_bars[block];
+        CResearchBlockBar* bar = m_bars[block];
         if (!bar)
             continue;
-        bar->SetRange(0, 100);
-        bar->SetValue(0);
+        bar->Reset();
         const int32_t first = m_page * kResearchSkillsPerPage + block * 8 + 1;
         for (int32_t id = first; id < first + 8; ++id)
             if (const CSkill* skill = SkillOf(id); skill && skill->learnt)
-                bar->SetValue(skill->level + 20);
+                bar->AddValue(skill->level + 20);
     }
     m_hovered = -1;
     ExtendedTooltip()->Clear(this);

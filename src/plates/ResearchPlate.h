@@ -3,6 +3,7 @@
 // and "accept" to learn or raise it.
 #pragma once
 
+#include "gui/BMControl.h"
 #include "plates/Plate.h"
 #include "plates/PlateImage.h"
 
@@ -25,6 +26,34 @@ constexpr int kResearchSkillsPerPage = 32;
 constexpr int kResearchSkillCount = 96;
 constexpr int kResearchIconSize = 48;
 constexpr int kResearchCellPitch = 58;
+
+constexpr int kResearchBlockBarValues = 8;
+
+// A block's gauge: one bar of image 193 (list 8) per value, one under the
+// other, each in the range 0..100.
+class CResearchBlockBar : public CBMControl {
+public:
+    CResearchBlockBar();
+    ~CResearchBlockBar() override;
+
+    int MouseDown(int, int, int) override { return -1; }
+    int MouseUp(int, int, int) override { return -1; }
+    int MouseMove(int, int) override { return -1; }
+    void Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last) override;
+    void DrawToSurface(CBMSurface*, int, int, int) override {}
+    int Refresh() override { return 1; }
+    int HitTest(int, int) override { return 0; }
+
+    void Reset() { m_count = 0; }
+    // Past eight values the rest are dropped.
+    void AddValue(int32_t value);
+    int32_t Count() const { return m_count; }
+    int32_t ValueAt(int32_t index) const;
+
+private:
+    std::unique_ptr<CBMValueBarControl> m_bars[kResearchBlockBarValues];
+    int32_t m_count = 0;
+};
 
 // Survives the plate: the page reopened next time.
 extern int32_t g_ResearchLastPage;
@@ -62,7 +91,7 @@ public:
     int32_t PreviewedSkill() const { return m_preview; }
     // The icon of a skill id, null when the skill set has no such skill.
     CBMAnimationControl* Icon(int32_t id) const;
-    CBMValueBarControl* BlockBar(int block) const { return m_bars[block]; }
+    CResearchBlockBar* BlockBar(int block) const { return m_bars[block]; }
 
 private:
     void RebuildLooks();
@@ -79,7 +108,7 @@ private:
     std::unique_ptr<CBMControl> m_backdrop;
     CBMControl* m_previewIcon = nullptr;
     CBMControl* m_pageButton = nullptr;
-    CBMValueBarControl* m_bars[4] = {};
+    CResearchBlockBar* m_bars[4] = {};
     int32_t m_page = 0;
     int32_t m_preview = 0;
     int32_t m_hovered = -1;

@@ -3,12 +3,14 @@
 #include "agents/Agent.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentStoryValues.h"
 #include "agents/MessageCodes.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/MessageManager.h"
 #include "core/PackFile.h"
+#include "core/TextUtils.h"
 #include "core/Translator.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
@@ -34,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+TStatusPlateHooks g_StatusPlateHooks;
 
 namespace {
 
@@ -98,22 +102,25 @@ std::string StatusWrap(const char* text, int width)
     return out;
 }
 
-std::string StatusFormat(int32_t text, std::initializer_list<int32_t> values)
+// The text's format filled with the integers and, when given, one text
+// after them.
+std::string StatusFormat(int32_t text, std::initializer_list<int32_t> values, const char* word = nullptr)
 {
     const char* format = g_Translator.GetText(kStatusTextGroup, text);
     if (!format)
         return {};
-    int32_t v[6] = {};
-    int n = 0;
+    std::vector<TFormatArgument> arguments;
     for (int32_t value : values)
-        if (n < 6)
-            v[n++] = value;
-    char buffer[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buffer, sizeof buffer, format, v[0], v[1], v[2], v[3], v[4], v[5]);
-#pragma GCC diagnostic pop
-    return buffer;
+        arguments.push_back({value, nullptr});
+    if (word)
+        arguments.push_back({0, word});
+    return FormatArguments(format, arguments);
+}
+
+std::string StatusAmountText(int32_t value)
+{
+    const auto& describe = g_StatusPlateHooks.describeAmount;
+    return describe ? describe(value) : std::to_string(value);
 }
 
 void StatusMoreCallback(void* plate, int32_t, intptr_t attribute)
@@ -446,6 +453,17 @@ void CStatusPlate::SetLine(int n, int32_t text, int32_t font, int32_t value1, in
     line.prepared.PrepareBitmapText(line.text.c_str(), kStatusLineWidth, PlateFont(font));
 }
 
+void CStatusPlate::SetTextLine(int n, int32_t text, int32_t font, int32_t value)
+{
+    Line& line = m_lines[n];
+    if (!line.text.empty() && line.values[0] == value && line.font == font)
+        return;
+    line.values[0] = value;
+    line.font = font;
+    line.text = StatusFormat(text, {}, StatusAmountText(value).c_str());
+    line.prepared.PrepareBitmapText(line.text.c_str(), kStatusLineWidth, PlateFont(font));
+}
+
 void CStatusPlate::SetFixedLine(int n, const char* text, int32_t font)
 {
     Line& line = m_lines[n];
@@ -488,6 +506,7 @@ void CStatusPlate::RefreshLines()
     SetLine(24, 241, 2, s->ResistanceToFire, 0, 1);
     SetLine(25, 242, 2, s->ResistanceToPoison, 0, 1);
     SetLine(26, 243, 2, s->ResistanceToSpirit, 0, 1);
+    SetTextLine(27, 244, 27, AgentStoryValue(m_agent));
     SetFixedLine(28, kStatusHeroText, 22);
     SetLine(29, 245, 22, GetStatSetPoints(m_agent), 0, 1);
 }
@@ -557,6 +576,7 @@ void CStatusPlate::ShowTooltip(int x, int y)
     case 18: text = StatusFormat(739, {4, 34, int32_t(capacity * 3 / 4)}); break;
     case 19: text = StatusFormat(740, {4}); break;
     case 23: case 24: case 25: case 26: text = StatusFormat(741 + under - 23, {4}); break;
+    case 27: text = StatusFormat(745, {4, 34}, StatusAmountText(AgentStoryValue(m_agent)).c_str()); break;
     case 29: text = StatusFormat(746, {4}); break;
     default: break;
     }

@@ -4,6 +4,7 @@
 // are committed.
 #pragma once
 
+#include "core/Hook.h"
 #include "graphics/PreparedString.h"
 #include "plates/Plate.h"
 #include "plates/PlateImage.h"
@@ -29,6 +30,14 @@ enum : int32_t {
     kStatusAlignCentre = 1,
     kStatusAlignRight = 2,
 };
+
+// What the status plate takes from above the panels' floor.
+struct TStatusPlateHooks {
+    static constexpr char kHookTable[] = "status plate";
+    // The word for an amount with the amount, e.g. "Friendly (12)".
+    KEL_HOOK(describeAmount, std::string(int32_t value));
+};
+extern TStatusPlateHooks g_StatusPlateHooks;
 
 struct TStatusLayoutRecord {
     int32_t x = 0;
@@ -102,6 +111,8 @@ private:
     };
     void SetLine(int n, int32_t text, int32_t font, int32_t value1, int32_t value2, int count);
     void SetFixedLine(int n, const char* text, int32_t font);
+    // A line whose text is filled with the wording of an amount.
+    void SetTextLine(int n, int32_t text, int32_t font, int32_t value);
     void RefreshLines();
     void DrawLine(int n, int x, int y, int depth);
     void ShowTooltip(int x, int y);

@@ -12,6 +12,7 @@
 #include "graphics/SpriteBlit.h"
 #include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMAnimationControl.h"
 #include "gui/BMGui.h"
 #include "gui/BMLookPictures.h"
 #include "gui/BMSurface.h"
@@ -45,6 +46,8 @@ constexpr int32_t kTradeBoxX[kTradeBoxCount] = {13, 121, 229, 337};
 constexpr int32_t kTradeBoxY[kTradeBoxCount] = {105, 76, 76, 105};
 // Kept (0) or offered (1) per box.
 constexpr int32_t kTradeBoxState[kTradeBoxCount] = {0, 1, 1, 0};
+// The hero's picture button, the merchant's one after it.
+constexpr int32_t kTradeHeroPictureObject = 2;
 constexpr int32_t kTradeTotalFont = 21;
 constexpr int32_t kTradeTotalRise = 24;
 constexpr int32_t kTradeRowGap = 20;
@@ -511,7 +514,7 @@ CTradePlate::CTradePlate(int32_t hero, int32_t merchant, int32_t repairOffered, 
         g_BMGui->RegisterCallback(30, TradeBalance, this, 0);
         g_BMGui->RegisterCallback(31, TradeBalance, this, 1);
     }
-    m_layout.reset(LoadBmgObject(kTradeLayout, nullptr, 0));
+    LoadTradeLayout();
     m_interfaces[kTradeModeTrade].reset(LoadBmgObject(kTradeLayout, "Tradeplate Trade Interface", 0));
     m_interfaces[kTradeModeRepair].reset(LoadBmgObject(kTradeLayout, "Tradeplate Repair Interface", 0));
     m_interfaces[kTradeModeIdentify].reset(LoadBmgObject(kTradeLayout, "Tradeplate Identify Interface", 0));
@@ -527,6 +530,26 @@ CTradePlate::CTradePlate(int32_t hero, int32_t merchant, int32_t repairOffered, 
                                   : kTradeModeTrade;
     if (m_mode != kTradeModeTrade && g_MessageManager)
         g_MessageManager->EndTrade(m_mode, m_hero, m_merchant);
+}
+
+void CTradePlate::LoadTradeLayout()
+{
+    static constexpr const char* kPictureNames[2] = {"Trade Hero Picture", "Trade Merchant Picture"};
+    CBMControl* pictures[2] = {CreateAgentIconButton(m_hero, true), CreateAgentIconButton(m_merchant, false)};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (pictures[i])
+            pictures[i]->SetName(kPictureNames[i]);
+        if (g_BMGui)
+            g_BMGui->RegisterObject(kTradeHeroPictureObject + i, pictures[i]);
+    }
+    m_layout.reset(LoadBmgObject(kTradeLayout, nullptr, 0));
+    // A layout without a place for a picture leaves it to us.
+    for (int32_t i = 0; i < 2; ++i) {
+        if (g_BMGui)
+            g_BMGui->RegisterObject(kTradeHeroPictureObject + i, nullptr);
+        if (pictures[i] && (!m_layout || m_layout->MatchName(kPictureNames[i]) != pictures[i]))
+            delete pictures[i];
+    }
 }
 
 CTradePlate::~CTradePlate()

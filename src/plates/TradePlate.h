@@ -122,6 +122,8 @@ public:
     CTradeInventoryView* BoxView(int32_t box) const { return m_boxes[box].view.get(); }
     TInventory* HeroInventory() const { return m_heroInventory; }
     TInventory* MerchantInventory() const { return m_merchantInventory; }
+    // The main layout (null when the layout file lacks it).
+    CBMControl* Layout() const { return m_layout.get(); }
 
 private:
     struct TradeBox {
@@ -139,6 +141,9 @@ private:
     };
     template <class Event>
     int ToForms(int x, int y, Event&& event);
+    // The main layout with the two agents' picture buttons (GUI objects 2
+    // and 3) in it.
+    void LoadTradeLayout();
 
     int32_t m_hero;
     int32_t m_merchant;

@@ -352,7 +352,7 @@ void CAgentUseServices::UseInventoryItem(int32_t list, int32_t inventory, int32_
 
 void CAgentUseServices::SetQuickBarCount(int32_t key, int32_t count)
 {
-    if (CQuickSlotPlate* plate = FindQuickSlotPlate())
+    if (CQuickBarPlate* plate = FindQuickSlotPlate())
         plate->Form()->SetIconCount(key, count);
 }
 

@@ -11,6 +11,7 @@
 #include "plates/EnergySlotPlate.h"
 #include "plates/QuickItemBar.h"
 #include "plates/StatSets.h"
+#include "plates/StatusPlate.h"
 #include "plates/TeleportPlate.h"
 #include "rules/PartyManager.h"
 #include "rules/Skill.h"
@@ -18,6 +19,7 @@
 #include "rules/SkillSet.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadInterfaceHooks.h"
+#include "shell/Player.h"
 #include "shell/PlayerControllerSeams.h"
 
 namespace {
@@ -112,4 +114,10 @@ void InstallPanelWiring()
     SetPlayerControllerSeams(seams);
     g_EnergySlotHooks.openMainMenu = OpenMainMenuFromHud;
     g_EnergySlotHooks.openDiary = OpenDiary;
+    g_StatusPlateHooks.describeAmount = [](int32_t value) {
+        char text[256] = {};
+        if (g_Player)
+            g_Player->DescribeAmount(value, text, int32_t(sizeof text));
+        return std::string(text);
+    };
 }

@@ -17,74 +17,74 @@ void QuickSlotPlateCallback(void*, int32_t argument, intptr_t value)
 
 } // namespace
 
-CQuickSlotPlate::CQuickSlotPlate(CBMFloatFormControl* form) : m_form(form)
+CQuickBarPlate::CQuickBarPlate(CBMFloatFormControl* form) : m_form(form)
 {
     m_width = g_ScreenWidth;
     m_height = g_ScreenHeight;
     SetName(kQuickSlotPlateName);
 }
 
-CQuickSlotPlate::~CQuickSlotPlate()
+CQuickBarPlate::~CQuickBarPlate()
 {
     delete m_form;
 }
 
-int CQuickSlotPlate::HitTest(int x, int y)
+int CQuickBarPlate::HitTest(int x, int y)
 {
     return m_form && m_form->HitTest(x, y) > 0 ? 1 : 0;
 }
 
-int CQuickSlotPlate::MouseMove(int x, int y)
+int CQuickBarPlate::MouseMove(int x, int y)
 {
     return m_form && m_form->MouseMove(x, y) != -1 ? 1 : 0;
 }
 
-int CQuickSlotPlate::MouseDown(int button, int x, int y)
+int CQuickBarPlate::MouseDown(int button, int x, int y)
 {
     return m_form && m_form->MouseDown(button, x, y) != -1 ? 1 : 0;
 }
 
-int CQuickSlotPlate::MouseUp(int button, int, int x, int y)
+int CQuickBarPlate::MouseUp(int button, int, int x, int y)
 {
     return m_form && m_form->MouseUp(button, x, y) != -1 ? 1 : 0;
 }
 
-int CQuickSlotPlate::KeyDown(int virtualKey, int modifiers)
+int CQuickBarPlate::KeyDown(int virtualKey, int modifiers)
 {
     return m_form && m_form->HotkeyTest(virtualKey, modifiers) != -1 ? 1 : 0;
 }
 
-int CQuickSlotPlate::Char(int character, intptr_t)
+int CQuickBarPlate::Char(int character, intptr_t)
 {
     return m_form && m_form->KeyChar(character, 0) != -1 ? 1 : 0;
 }
 
-int CQuickSlotPlate::KeyUp(int virtualKey, int modifiers)
+int CQuickBarPlate::KeyUp(int virtualKey, int modifiers)
 {
     return m_form && m_form->KeyBindingInput(virtualKey, modifiers) != -1 ? 1 : 0;
 }
 
-void CQuickSlotPlate::Update(int)
+void CQuickBarPlate::Update(int)
 {
     if (m_form)
         m_form->Refresh();
 }
 
-void CQuickSlotPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
+void CQuickBarPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
     // Only the icons show; the rest of the screen stays the world's.
     if (m_form && renderer && depth)
         m_form->Draw(renderer, x, y, depth, kDrawNormal, 0);
 }
 
-CQuickSlotPlate* CreateQuickSlotPlate()
+CQuickBarPlate* CreateQuickSlotPlate()
 {
     if (!g_PlateManager)
         return nullptr;
     auto* form = new CBMFloatFormControl;
     for (int entry = 0; entry < kQuickSlotPlateEntries; ++entry)
         form->SetEntryValue(entry, 0);
-    auto* plate = new CQuickSlotPlate(form);
+    auto* plate = new CQuickBarPlate(form);
     // The quick bar the hotkeys and key assignments find; it goes with its plate.
     g_QuickBarForm = form;
     g_PlateManager->AddPlate(kQuickSlotPlateLayer, plate, 0, 0, 1);
@@ -93,8 +93,8 @@ CQuickSlotPlate* CreateQuickSlotPlate()
     return plate;
 }
 
-CQuickSlotPlate* FindQuickSlotPlate()
+CQuickBarPlate* FindQuickSlotPlate()
 {
-    return g_PlateManager ? dynamic_cast<CQuickSlotPlate*>(g_PlateManager->FindPlate(kQuickSlotPlateName, nullptr))
+    return g_PlateManager ? dynamic_cast<CQuickBarPlate*>(g_PlateManager->FindPlate(kQuickSlotPlateName, nullptr))
                           : nullptr;
 }

@@ -1,4 +1,4 @@
-// The quick-slot plate: the quick bar's float form spread over the screen on
+// The quick bar's plate (the quick-slot plate): its float form spread over the screen on
 // plate layer 6, taking the mouse only over its icons. Its icons call the
 // quick-slot action through GUI callback 2000000.
 #pragma once
@@ -13,11 +13,11 @@ constexpr int kQuickSlotPlateLayer = 6;
 constexpr int32_t kQuickSlotPlateLayerField = 2;
 constexpr int kQuickSlotPlateEntries = 128;
 
-class CQuickSlotPlate : public CPlate {
+class CQuickBarPlate : public CPlate {
 public:
     // Owns the form from now on.
-    explicit CQuickSlotPlate(CBMFloatFormControl* form);
-    ~CQuickSlotPlate() override;
+    explicit CQuickBarPlate(CBMFloatFormControl* form);
+    ~CQuickBarPlate() override;
 
     int GetResizeDirection(int, int) override { return 0; }
     int HitTest(int x, int y) override;
@@ -44,6 +44,6 @@ private:
 // Makes the plate with an empty form (entries 0 to 127 cleared), adds it to
 // the plate manager's layer 6 at (0, 0) and registers the quick-slot action
 // with the GUI. Null without a plate manager.
-CQuickSlotPlate* CreateQuickSlotPlate();
+CQuickBarPlate* CreateQuickSlotPlate();
 // The plate on layer 6, null when there is none.
-CQuickSlotPlate* FindQuickSlotPlate();
+CQuickBarPlate* FindQuickSlotPlate();

@@ -121,7 +121,7 @@ constexpr int32_t kLoadLastDroppedQuickSlotKey = 6;
 // The quick-slot control loses the icons of keys 2 to 6.
 void DropLoadQuickSlotIcons()
 {
-    CQuickSlotPlate* plate = FindQuickSlotPlate();
+    CQuickBarPlate* plate = FindQuickSlotPlate();
     if (!plate || !plate->Form())
         return;
     for (int32_t key = kLoadFirstDroppedQuickSlotKey; key <= kLoadLastDroppedQuickSlotKey; ++key)

@@ -254,7 +254,7 @@ void InstallInventoryAgentSeams()
     seams.isPartyMember = AgentIsPartyMember;
     seams.agentCount = [] { return g_AgentManager ? g_AgentManager->Count() : 0; };
     seams.setQuickBarCount = [](int32_t key, int32_t count) {
-        if (CQuickSlotPlate* plate = FindQuickSlotPlate())
+        if (CQuickBarPlate* plate = FindQuickSlotPlate())
             plate->Form()->SetIconCount(key, count);
     };
     seams.holderRemoveItem = [](int32_t agent, int32_t slot, int32_t type, const ObjectSemantics& semantics) {

@@ -103,4 +103,44 @@ TEST(TextUtils, WrapText)
     }
 }
 
+TEST(TextUtils, FormatIntegersFillsOnlyIntegerConversions)
+{
+    const int32_t values[] = {3, 4, 5, -1};
+    struct Case {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"%d/%d/%d", "3/4/5"},
+        {"100%% %d", "100% 3"},
+        {"%s %d %n %p %f", "%s 3 %n %p %f"}, // never reads a pointer or a double
+        {"%d %d %d %d %d", "3 4 5 -1 %d"},   // past the values: copied
+        {"%05d|%-3d|%+d", "00003|4  |+5"},
+        {"%3$d and %4$d, %1$d", "5 and -1, 3"},
+        {"%0$d %9$d", "%0$d %9$d"},
+        {"%ld %hd %lld", "3 4 5"},
+        {"%u", "3"},
+        {"%4$u", "4294967295"},
+        {"%*d %.*d", "%*d %.*d"},
+        {"%99999999999d %065d", "%99999999999d %065d"},
+        {"%c%c", "\x03\x04"},
+        {"end %", "end %"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatIntegers(c.format, values), c.shown) << c.format;
+    }
+    EXPECT_EQ(FormatIntegers(nullptr, values), "");
+    EXPECT_EQ(FormatIntegers(std::string(100, 'x').c_str(), values, 63).size(), 63u);
+    EXPECT_EQ(FormatIntegers("%d", {}), "%d");
+}
+
+TEST(TextUtils, FormatArgumentsFillsTextsOnlyFromTexts)
+{
+    const TFormatArgument values[] = {{4}, {34}, {0, "Friendly (12)"}};
+    EXPECT_EQ(FormatArguments("%3$s at %1$d", values), "Friendly (12) at 4");
+    EXPECT_EQ(FormatArguments("%d %d %s", values), "4 34 Friendly (12)");
+    EXPECT_EQ(FormatArguments("%s %3$d", values), "%s %3$d"); // a number is no text, a text no number
+    EXPECT_EQ(FormatArguments("[%.4s]", std::span(values + 2, 1)), "[Frie]");
+}
+
 } // namespace

@@ -82,23 +82,6 @@ TEST_F(QuestLogTest, DayTextsFollowTheOrdinalOfTheDay)
     }
 }
 
-TEST_F(QuestLogTest, AFormatTextFillsOnlyIntegers)
-{
-    struct Case {
-        const char* format;
-        const char* shown;
-    } cases[] = {
-        {"%d/%d/%d", "3/4/5"},
-        {"100%% %d", "100% 3"},
-        {"%s %d %n", "%s 3 %n"},
-        {"%d %d %d %d", "3 4 5 %d"},
-        {"%05d", "00003"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatThreeInts(c.format, 3, 4, 5, 63), c.shown) << c.format;
-    EXPECT_EQ(FormatThreeInts(std::string(100, 'x').c_str(), 1, 2, 3, 63).size(), 63u);
-}
-
 TEST_F(QuestLogTest, TheTextFileMakesEntriesAndACutGroupStopsIt)
 {
     ASSERT_EQ(m_log.CountQuests(), 2);

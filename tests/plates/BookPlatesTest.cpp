@@ -110,3 +110,25 @@ TEST_F(BookPlatesTest, AOnePageTextHasBothPageButtonsDisabledAndASecondBookRepla
     g_PlateManager->Update(0);
     EXPECT_EQ(g_PlateManager->PlateCount(kBookPlateLayer), 1);
 }
+
+TEST_F(BookPlatesTest, BothKindsOpenAtOneRememberedPlaceOrCentredAboveTheMiddle)
+{
+    g_BookReader.Open(m_short);
+    CBookTextPlate* text = FindBookTextPlate();
+    ASSERT_NE(text, nullptr);
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(g_PlateManager->GetPlatePosition(text, &x, &y));
+    EXPECT_EQ(x, (640 - 314) / 2);
+    EXPECT_EQ(y, (480 - 420) / 2);
+    g_PlateManager->SetPlatePosition(kBookPlateLayer, text, 21, 34);
+    g_BookReader.Close();
+    g_PlateManager->Update(0);
+    ASSERT_EQ(FindBookTextPlate(), nullptr);
+    g_BookReader.Open(m_captioned);
+    CBookImagePlate* image = FindBookImagePlate();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(g_PlateManager->GetPlatePosition(image, &x, &y));
+    EXPECT_EQ(x, 21) << "the picture opens where the text was left";
+    EXPECT_EQ(y, 34);
+}

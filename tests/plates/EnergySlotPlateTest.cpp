@@ -2,6 +2,7 @@
 // a right click makes, the experience gauge's range, the actions without a
 // party member, the creature-info gauge and the quick-item layout.
 #include "PanelsFixture.h"
+#include "support/NullRenderer.h"
 
 #include "core/EventKeyTable.h"
 #include "core/GameClock.h"
@@ -146,4 +147,40 @@ TEST_F(EnergySlotPlateTest, ResettingThePagesAddsTheFourFixedButtonsAndHidesEver
     g_QuickBarForm = nullptr;
     delete g_IconKeyList;
     g_IconKeyList = nullptr;
+}
+
+TEST_F(EnergySlotPlateTest, TheBarPlateReusesFreeEntriesAndIgnoresIndicesItDoesNotHold)
+{
+    CEnergyPlate plate;
+    EXPECT_EQ(plate.AddBar(0), 0);
+    EXPECT_EQ(plate.AddBar(1), 1);
+    EXPECT_EQ(plate.Capacity(), 4) << "the entries grow by four";
+    plate.SetBarPosition(1, 30, 40);
+    plate.SetBarValue(1, 55);
+    plate.SetBarVisible(1, 0);
+    const CEnergyPlate::TBar* bar = plate.Bar(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->x, 30);
+    EXPECT_EQ(bar->y, 40);
+    EXPECT_EQ(bar->value, 55);
+    EXPECT_EQ(bar->visible, 0);
+    plate.RemoveBar(0);
+    EXPECT_EQ(plate.Bar(0), nullptr);
+    for (int32_t index : {-1, 0, 4, 99}) {
+        plate.SetBarPosition(index, 1, 1);
+        plate.SetBarValue(index, 1);
+        plate.SetBarVisible(index, 1);
+        plate.RemoveBar(index);
+    }
+    EXPECT_EQ(plate.AddBar(0), 0) << "the first free entry";
+    EXPECT_EQ(plate.Bar(0)->value, 100);
+    EXPECT_EQ(plate.Bar(0)->x, 0);
+    for (int i = 0; i < 3; ++i)
+        plate.AddBar(0);
+    EXPECT_EQ(plate.Capacity(), 8);
+    EXPECT_EQ(plate.Bar(4)->visible, 1);
+    int depth = 100;
+    NullRenderer renderer;
+    plate.Draw(&renderer, 0, 0, &depth);
+    EXPECT_EQ(depth, 100 - 4) << "every used and visible bar but the hidden one";
 }

@@ -18,6 +18,7 @@
 #include "plates/InventoryView.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
+#include "plates/EnergySlotPlate.h"
 #include "plates/ShieldPlate.h"
 #include "plates/SplitPlate.h"
 #include "plates/TradePlate.h"
@@ -28,6 +29,7 @@
 #include "rules/PartyManager.h"
 #include "support/RenderTestSupport.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
 
@@ -206,6 +208,13 @@ protected:
         g_Fake.object.sourceX = 7;
         g_Fake.object.sourceY = 9;
         g_Fake.object.semantics = semantics;
+    }
+
+    void AddListPicture(int32_t list, const CPicture& picture)
+    {
+        TSprite* sprite = picture.ToSprite();
+        m_images->AddImage(sprite, list, nullptr, -1);
+        FreeSprite(&sprite);
     }
 
     CHookSnapshot m_hooks;
@@ -681,6 +690,19 @@ TEST_F(TradeWindowTest, ClickingAnOwnedItemOfTheHeroTellsTheMerchantEitherWay)
     EXPECT_TRUE(g_ZandreEvents.Events().empty());
 }
 
+TEST_F(TradeWindowTest, TheMainLayoutHoldsThePicturesOfTheHeroAndTheMerchant)
+{
+    CTradePlate plate(kHero, kMerchant, 0, 0, 1);
+    ASSERT_NE(plate.Layout(), nullptr);
+    CBMControl* hero = plate.Layout()->MatchName("Trade Hero Picture");
+    CBMControl* merchant = plate.Layout()->MatchName("Trade Merchant Picture");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(merchant, nullptr);
+    EXPECT_NE(hero, merchant);
+    EXPECT_EQ(g_BMGui->FindObject(2), nullptr) << "the registry keeps nothing of the plate";
+    EXPECT_EQ(g_BMGui->FindObject(3), nullptr);
+}
+
 TEST_F(TradeWindowTest, AModeSwitchEndsTheTradeAndTheClosedWindowTellsTheStory)
 {
     MerchantOffers(40);
@@ -695,6 +717,67 @@ TEST_F(TradeWindowTest, AModeSwitchEndsTheTradeAndTheClosedWindowTellsTheStory)
     }
     ASSERT_FALSE(g_ZandreEvents.Events().empty());
     EXPECT_EQ(g_ZandreEvents.Events().back(), (TStoryEvent{EStoryEvent::kGameEvent8, kHero, kMerchant}));
+}
+
+TEST_F(TradeWindowTest, TheQuickSlotWindowShowsTheWornItemsOfItsThreeSlotsAndTakesDrops)
+{
+    CPartyManager party;
+    party.currentAgent = kHero;
+    g_PartyManager = &party;
+    {
+        HeldInventory hero(List(0), kHero);
+        hero->Item(1).slot = 4; // the arrows, worn in the second slot of the window
+        hero->Changed();
+    }
+    {
+        CQuickSlotPlate plate(3);
+        plate.Update(1);
+        EXPECT_EQ(plate.SlotView(0)->GetCount(), 0) << "slot 3 is empty";
+        CQuickSlotView* view = plate.SlotView(1);
+        ASSERT_EQ(view->SlotEntry(), 1);
+        const TSprite* picture = nullptr;
+        int32_t x = -1, y = -1, category = 0, amount = 0;
+        EXPECT_FALSE(view->GetItem(0, &picture, &x, &y, &category, &amount)) << "the loose sword is not shown";
+        ASSERT_TRUE(view->GetItem(1, &picture, &x, &y, &category, &amount));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_EQ(amount, 5);
+        for (int32_t i = 0; i < kQuickSlotCount; ++i)
+            EXPECT_NE(plate.Items(i), nullptr) << "the form holds control " << i;
+        Carry(kSword, 2, 1, kChest);
+        EXPECT_TRUE(view->Drop(30, 30, -1));
+        EXPECT_EQ(Requests(), (std::vector<std::string>{"move 0:0 count 2 slot -1"}));
+        EXPECT_EQ(g_Fake.taken, 1) << "the mouse lets go of what moved";
+    }
+    g_PartyManager = nullptr;
+}
+
+TEST_F(TradeWindowTest, AnObjectLetGoOverTheHudGoesIntoTheCurrentMembersBag)
+{
+    CPartyManager party;
+    party.currentAgent = kHero;
+    g_PartyManager = &party;
+    ASSERT_TRUE(WriteSamplePanels("."));
+    // The bar's pictures; its mask (121) is opaque over the whole bar.
+    for (const CPicture& picture : DrawSamplePanelPictures())
+        AddListPicture(kSamplePanelList, picture);
+    const FatalResult opened = CatchFatal([] { OpenEnergySlotPlate(); });
+    ASSERT_FALSE(opened.raised) << opened.text;
+    CEnergySlotPlate* hud = FindEnergySlotPlate();
+    ASSERT_NE(hud, nullptr);
+    hud->Update(1);
+    hud->MouseMove(300, 50);
+    EXPECT_TRUE(Requests().empty()) << "nothing carried";
+    Carry(kSword, 1, 1, kChest);
+    g_Fake.left = true;
+    hud->MouseMove(300, 50);
+    EXPECT_TRUE(Requests().empty()) << "still held";
+    g_Fake.left = false;
+    hud->MouseMove(300, 50);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"move 0:0 count 0 slot -1"}));
+    EXPECT_EQ(g_Fake.taken, 1);
+    g_PlateManager->RemovePlate(kEnergySlotPlateLayer, hud);
+    g_PartyManager = nullptr;
 }
 
 // --------------------------------------------------- charms and equipment

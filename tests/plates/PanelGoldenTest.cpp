@@ -10,6 +10,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentStoryValues.h"
 #include "core/Translator.h"
 #include "objects/BookContent.h"
 #include "plates/BookPlates.h"
@@ -86,6 +87,8 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     stats->Experience = 2500;
     hero->m_statistics = std::move(stats);
     agents.AddAgent(std::move(hero));
+    SetAgentStoryValue(0, 12);
+    g_StatusPlateHooks.describeAmount = [](int32_t value) { return "Liked (" + std::to_string(value) + ")"; };
     // The sample's wording of the lines, for this frame only.
     ASSERT_EQ(g_Translator.FindGroup(10000), nullptr);
     auto texts = std::make_unique<TTextGroup>();
@@ -99,8 +102,10 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     g_PlateManager->AddPlate(1, plate, 100, 60, 1);
     const std::vector<uint16_t> screen = DrawPanels();
     EXPECT_EQ(At(screen, 100 + 150, 60 + 5), Rgb565(36, 30, 44)) << "the plate's picture";
+    EXPECT_EQ(plate->LineText(27), "Standing: Liked (12)") << "the story value in words";
     EXPECT_TRUE(MatchesGolden("status_plate.png", screen, 800, 600));
     g_PlateManager->RemovePlate(1, plate);
+    ClearAgentStoryValues();
     ClearStatSets();
     g_AgentManager = nullptr;
     g_Translator.groups.pop_back();

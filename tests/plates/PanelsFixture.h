@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "core/Hook.h"
+#include "core/Persist.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // A sum of the sprite's pixel bytes: two looks differ when their sums do.
 inline uint32_t PanelSpriteSum(const TSprite* sprite)
@@ -31,31 +33,69 @@ inline uint32_t PanelSpriteSum(const TSprite* sprite)
     return sum;
 }
 
+// The sample's pictures as sprites, drawn once for the whole test program:
+// the image lists take copies, so every test starts from the same pictures.
+class PanelSpriteSet {
+public:
+    explicit PanelSpriteSet(const std::vector<CPicture>& pictures)
+    {
+        for (const CPicture& picture : pictures)
+            m_sprites.push_back(picture.ToSprite());
+    }
+    ~PanelSpriteSet()
+    {
+        for (TSprite*& sprite : m_sprites)
+            FreeSprite(&sprite);
+    }
+    PanelSpriteSet(const PanelSpriteSet&) = delete;
+    PanelSpriteSet& operator=(const PanelSpriteSet&) = delete;
+    const std::vector<TSprite*>& Sprites() const { return m_sprites; }
+
+private:
+    std::vector<TSprite*> m_sprites;
+};
+
+template <std::vector<CPicture> (*Draw)()>
+const std::vector<TSprite*>& CachedPanelSprites()
+{
+    static const PanelSpriteSet set(Draw());
+    return set.Sprites();
+}
+
 class PanelsFixture : public testing::Test {
 protected:
     PanelsFixture() : m_screenWidth(g_ScreenWidth), m_screenHeight(g_ScreenHeight)
     {
         g_ScreenWidth = 640;
         g_ScreenHeight = 480;
+        // Remembered plate positions start empty for every test.
+        DeletePersist();
         EXPECT_TRUE(WriteSamplePanels("."));
         g_BMGui = new CBMGui(0);
         g_PlateManager = new CPlateManager;
         m_images = std::make_unique<CImageManager>("", "", 16, 0xFFFFu, 0, 0);
         g_ImageManager = m_images.get();
-        AddPictures(kSamplePanelList, DrawSamplePanelPictures());
-        AddPictures(3, DrawSampleIconPictures());
-        AddPictures(kSampleGuiList, DrawSampleGuiPictures());
+        AddSprites(kSamplePanelList, CachedPanelSprites<DrawSamplePanelPictures>());
+        AddSprites(3, CachedPanelSprites<DrawSampleIconPictures>());
+        AddSprites(kSampleGuiList, CachedPanelSprites<DrawSampleGuiPictures>());
     }
     ~PanelsFixture() override
     {
         delete g_PlateManager;
         g_PlateManager = nullptr;
+        DeletePersist();
         delete g_BMGui;
         g_BMGui = nullptr;
         g_ImageManager = nullptr;
         m_images.reset();
         g_ScreenWidth = m_screenWidth;
         g_ScreenHeight = m_screenHeight;
+    }
+    // The list keeps a copy of each.
+    void AddSprites(int list, const std::vector<TSprite*>& sprites)
+    {
+        for (TSprite* sprite : sprites)
+            m_images->AddImage(sprite, list, nullptr, -1);
     }
     void AddPictures(int list, const std::vector<CPicture>& pictures)
     {

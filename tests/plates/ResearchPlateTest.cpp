@@ -11,6 +11,9 @@
 #include "rules/Statistics.h"
 #include "tools/datawriters/SampleSkills.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 CCharacterStatistics g_researchHero;
@@ -140,4 +143,45 @@ TEST_F(ResearchPlateTest, PagesWrapBothWaysAndTheLastPageIsReopened)
     EXPECT_EQ(again->Page(), 1);
     again->KeyUp(27, 0);
     EXPECT_TRUE(again->IsClosing()) << "Escape closes";
+}
+
+TEST_F(ResearchPlateTest, EachBlockGaugeShowsOneBarPerLearntSkillOfItsPage)
+{
+    g_SkillSet->skillPoints = 3;
+    CResearchPlate* plate = Open();
+    ASSERT_NE(plate, nullptr);
+    for (int block = 0; block < 4; ++block)
+        ASSERT_NE(plate->BlockBar(block), nullptr) << block;
+    // Learn the first open skill twice and, when its block has another open
+    // skill, that one once.
+    std::vector<int32_t> open;
+    for (int32_t id = 1; id <= kResearchSkillCount; ++id)
+        if (const CSkill* skill = g_SkillSet->GetSkill(id); skill && g_SkillSet->CanImproveSkill(skill) == 1)
+            if (open.empty() || (id - 1) / 8 == (open[0] - 1) / 8)
+                open.push_back(id);
+    ASSERT_FALSE(open.empty());
+    const int32_t first = open[0];
+    const int32_t second = open.size() > 1 ? open[1] : 0;
+    const int32_t page = (first - 1) / kResearchSkillsPerPage;
+    const int block = (first - 1) % kResearchSkillsPerPage / 8;
+    g_SkillSet->ImproveSkillById(first);
+    g_SkillSet->ImproveSkillById(first);
+    if (second)
+        g_SkillSet->ImproveSkillById(second);
+    plate->SelectPage(page);
+    // One value per learnt skill of the block, in id order.
+    std::vector<int32_t> expected;
+    const int32_t blockFirst = page * kResearchSkillsPerPage + block * 8 + 1;
+    for (int32_t id = blockFirst; id < blockFirst + 8; ++id)
+        if (const CSkill* skill = g_SkillSet->GetSkill(id); skill && skill->learnt)
+            expected.push_back(skill->level + 20);
+    CResearchBlockBar* bar = plate->BlockBar(block);
+    ASSERT_EQ(bar->Count(), int32_t(expected.size()));
+    EXPECT_GE(bar->Count(), second ? 2 : 1);
+    for (int32_t i = 0; i < bar->Count(); ++i)
+        EXPECT_EQ(bar->ValueAt(i), std::min(expected[size_t(i)], 100)) << i;
+    EXPECT_EQ(g_SkillSet->GetSkill(first)->level, 20) << "learnt, then raised once";
+    for (int i = 0; i < 10; ++i)
+        bar->AddValue(50);
+    EXPECT_EQ(bar->Count(), kResearchBlockBarValues);
 }

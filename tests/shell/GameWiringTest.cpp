@@ -117,6 +117,7 @@ TEST_F(WiredShellTest, TheSampleLayoutsHoldEveryFormThePlatesLoad)
     const std::pair<const char*, const char*> forms[] = {
         {"dialogpl.bmg", "DualDialog"}, {"dialogpl.bmg", "DialogLog"}, {"dialogpl.bmg", "Monologue"},
         {"dialogpl.bmg", "BookText"},   {"dialogpl.bmg", "BookImage"}, {"automap.bmg", "TeleportPlate"},
+        {"inventpl.bmg", "Quickslot Plate"},
     };
     for (const auto& [file, name] : forms) {
         std::unique_ptr<CBMControl> form(LoadBmgObject(file, name, 0));
@@ -160,7 +161,7 @@ TEST_F(WiredShellTest, TheWheelReachesTheFrontPlatesControl)
 TEST_F(WiredShellTest, TheQuickSlotPlateRegistersItsForm)
 {
     InstallPlateSystem();
-    CQuickSlotPlate* plate = CreateQuickSlotPlate();
+    CQuickBarPlate* plate = CreateQuickSlotPlate();
     ASSERT_NE(plate, nullptr);
     EXPECT_NE(g_QuickBarForm, nullptr);
     DestroyPlateSystem();

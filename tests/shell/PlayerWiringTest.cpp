@@ -142,7 +142,7 @@ TEST_F(PlayerWiringTest, TheDeusExPictureTurnsTheHeroUpAndMovesTheViewWithIt)
 std::vector<int> QuickBarKeys()
 {
     std::vector<int> keys;
-    const CQuickSlotPlate* plate = FindQuickSlotPlate();
+    const CQuickBarPlate* plate = FindQuickSlotPlate();
     for (int n = 0; plate && plate->Form() && n < plate->Form()->IconCount(); ++n)
         keys.push_back(plate->Form()->IconKey(n));
     std::sort(keys.begin(), keys.end());

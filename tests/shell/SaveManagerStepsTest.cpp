@@ -426,7 +426,7 @@ TEST_F(ProgressAndPlatesTest, TheLoadRebuildsThePlatesWithTheQuickSlotPlate)
     EXPECT_EQ(g_PlateManager->FindPlate("Before", nullptr), nullptr);
     EXPECT_EQ(g_PlateManager->FindPlate("OwnPlate", nullptr), nullptr);
     ASSERT_EQ(g_PlateManager->PlateCount(kQuickSlotPlateLayer), 1);
-    CQuickSlotPlate* quick = FindQuickSlotPlate();
+    CQuickBarPlate* quick = FindQuickSlotPlate();
     ASSERT_NE(quick, nullptr);
     EXPECT_EQ(g_PlateManager->PlateAt(kQuickSlotPlateLayer, 0), quick);
     int32_t x = -1, y = -1;
@@ -579,7 +579,7 @@ TEST(LoadInterfaceRebuild, TheHeroDecidesTheSlotsAndTheSkillBarSurvives)
         CSkillBarControl* const keptBar = g_SkillBar;
         g_SkillBar = &bar;
         g_PlateManager = new CPlateManager;
-        CQuickSlotPlate* quick = CreateQuickSlotPlate();
+        CQuickBarPlate* quick = CreateQuickSlotPlate();
         ASSERT_NE(quick, nullptr);
         for (const RebuildCase& c : cases) {
             SCOPED_TRACE(c.name);

@@ -21,8 +21,11 @@ TEST(SampleInventoriesTest, ListsTreasureAndBooksLoadFromTheTree)
     // List 0 holds the hero's inventory: the amulet worn in its slot.
     EXPECT_EQ(g_InventoryManagers[0]->GetCount(), kSampleHeroInventory + 1);
     TInventory* hero = g_InventoryManagers[0]->GetInventory(kSampleHeroInventory);
-    ASSERT_EQ(hero->EntryCount(), 1);
+    ASSERT_EQ(hero->EntryCount(), 2);
     EXPECT_EQ(hero->Item(0).slot, kSampleHeroAmuletSlot);
+    EXPECT_EQ(hero->Item(1).slot, -1) << "the book lies loose";
+    EXPECT_EQ(GetObjectSemantic(hero->Item(1).semantics, kSemFunction), kSampleReadBookFunction);
+    EXPECT_EQ(GetObjectSemantic(hero->Item(1).semantics, kSemFunctionParameter), kSampleHeroBook);
     EXPECT_EQ(GetObjectSemantic(hero->Item(0).semantics, kSemItemStatistic), kSampleAmuletStatistic);
     EXPECT_EQ(GetObjectSemantic(hero->Item(0).semantics, kSemSlot), kSampleHeroAmuletSlot);
     ReleaseInventory(hero, false);

@@ -71,6 +71,18 @@ void AddWornAmulet(TInventory& inventory)
     inventory.AddItem(16, 16, kBarrel, amulet, kSampleHeroAmuletSlot, 0, true);
 }
 
+// A book the hero can read: a click in the inventory uses it, and its
+// function opens the first of the books.
+void AddBook(TInventory& inventory)
+{
+    ObjectSemantics book{};
+    // Used by a click, like the door.
+    SetObjectSemantic(book, kSemWithUse, 0);
+    SetObjectSemantic(book, kSemFunction, kSampleReadBookFunction);
+    SetObjectSemantic(book, kSemFunctionParameter, kSampleHeroBook);
+    inventory.AddItem(kSampleHeroBookX, kSampleHeroBookY, kBarrel, book, -1, 0, true);
+}
+
 bool WriteLists()
 {
     for (int32_t list = 0; list < kInventoryListCount; ++list) {
@@ -78,6 +90,7 @@ bool WriteLists()
         if (list == 0) {
             TInventory* hero = manager.GetInventory(kSampleHeroInventory);
             AddWornAmulet(*hero);
+            AddBook(*hero);
             ReleaseInventory(hero, true);
         }
         if (list == kContainerList) {

@@ -278,7 +278,7 @@ void AddSamplePanelTexts(TTextGroup& group)
         {229, "Wizard, level %d"}, {230, "Survivor, level %d"}, {231, "Experience %d"},
         {232, "Next level at %d"}, {233, "Offense %d"}, {234, "Defense %d"}, {235, "Damage %d - %d"},
         {236, "Armour %d"}, {237, "Weight %d of %d"}, {239, "Gold %d"}, {240, "Lightning %d"},
-        {241, "Fire %d"}, {242, "Poison %d"}, {243, "Spirit %d"}, {245, "Points to spend %d"},
+        {241, "Fire %d"}, {242, "Poison %d"}, {243, "Spirit %d"}, {244, "Standing: %s"}, {245, "Points to spend %d"},
         {249, "Close"}, {381, "Warrior skills"}, {382, "Magic skills"}, {383, "Survival skills"},
         {656, "Hit points"}, {657, "Mana"}, {658, "Experience"}, {659, "Skill progress"},
         {660, "Stamina"}, {661, "Hit points"}, {662, "Mana"}, {663, "Stamina"}, {684, "Learn the skill"},

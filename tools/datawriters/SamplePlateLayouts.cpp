@@ -79,6 +79,14 @@ std::string InventoryLayout()
            "  " + Button(kPlateContainerPanel, kPlateContainerPanel, "name \"Panel\"") + " position (0, 0)\n"
            "  begin custom id 0 end custom position (30, 40)\n"
            "  " + close + " position (306, 10)\n"
+           "end form\n\n"
+           "{ Three equipment slots side by side. }\n"
+           "name \"Quickslot Plate\"\n"
+           "begin form\n"
+           "  " + Button(kPlateContainerPanel, kPlateContainerPanel, "name \"Panel\"") + " position (0, 0)\n"
+           "  begin custom id 0 end custom position (20, 20)\n"
+           "  begin custom id 1 end custom position (110, 20)\n"
+           "  begin custom id 2 end custom position (200, 20)\n"
            "end form\n";
 }
 
@@ -104,13 +112,16 @@ std::string SplitLayout()
 
 std::string TradeLayout()
 {
-    return "{ The merchant window: accept and close, the boxes' items, the three services' buttons. }\n"
+    return "{ The merchant window: accept and close, the two agents' pictures, the boxes' items, the three\n"
+           "  services' buttons. }\n"
            "name \"Tradeplate Main\"\n"
            "begin form\n"
            "  " + Button(kGuiAssignNormal, kGuiAssignHighlight, "name \"Accept\" mouseclick callback id 20") +
            " position (180, 340)\n"
            "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 21") +
            " position (420, 8)\n"
+           "  begin custom id 2 end custom position (20, 15)\n"
+           "  begin custom id 3 end custom position (375, 15)\n"
            "end form\n\n"
            "name \"Tradeplate Box\"\n"
            "begin form begin custom id 0 end custom position (0, 4) end form\n\n"
