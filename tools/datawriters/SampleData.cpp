@@ -9,6 +9,7 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/SampleExplosions.h"
+#include "tools/datawriters/SampleInfoTexts.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
@@ -386,6 +387,7 @@ bool WriteTextTable(const std::filesystem::path& folder)
         group->AddEntry(id, text, nullptr);
     AddSampleDiaryTexts(*group);
     AddSamplePanelTexts(*group);
+    AddSampleInfoTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }
