@@ -199,6 +199,15 @@ bool CEffectProcessor::DeleteEffect(Node* node, CEffect* effect)
     return true;
 }
 
+bool CEffectProcessor::RootKeys(int32_t keys[4]) const
+{
+    if (!m_root)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        keys[i] = m_root->keys[i];
+    return true;
+}
+
 void CEffectProcessor::RemoveNode(Node* node)
 {
     Node* taken = node;

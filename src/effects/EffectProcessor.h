@@ -77,6 +77,8 @@ public:
     void Destroy();
 
     int32_t NodeCount() const;
+    // The keys of the tree's top node; false for an empty tree.
+    bool RootKeys(int32_t keys[4]) const;
 
 private:
     struct Node;

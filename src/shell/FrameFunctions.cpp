@@ -1,6 +1,7 @@
 #include "shell/FrameFunctions.h"
 #include "shell/NamedSteps.h"
 #include "shell/EffectWiring.h"
+#include "shell/ExplosionWiring.h"
 
 #include "core/Config.h"
 #include "core/Error.h"
@@ -156,12 +157,13 @@ void UpdatePlates()
         g_PlateManager->Update(0);
 }
 
-// The world's effects of the frame: blood spots, thrown objects and revealed
+// The world's effects of the frame: blood spots, explosions, thrown objects and revealed
 // traps, the lower animated effects, the agents, the pain points, the
 // floating texts.
 void DrawWorldEffects()
 {
     DrawBloodSpots();
+    DrawExplosions();
     DrawThrownObjectsAndTraps();
     DrawAnimEffectsBelow();
     if (g_AgentManager && g_PlayerView && g_World)

@@ -13,6 +13,7 @@
 #include "agents/Attractor.h"
 #include "shell/ArmedActionWiring.h"
 #include "shell/EffectWiring.h"
+#include "shell/ExplosionWiring.h"
 #include "shell/GameFlow.h"
 #include "shell/NamedSteps.h"
 #include "shell/ObjectFrameSteps.h"
@@ -74,7 +75,7 @@ TPulseStep g_tickSteps[] = {
     {"Extended tooltip", "Extended tooltip update", -1, UpdateExtendedTooltip, nullptr},
     {"Plates", "Rootplate update", -1, TickPlates, nullptr},
     {"Weather", "Weather parsing", -1, UpdateWeather, nullptr},
-    {"Explosions", "Explosion update", -1, nullptr, "world effects"},
+    {"Explosions", "Explosion update", -1, UpdateExplosions, nullptr},
     {"Animated effects", "Anieffect update", -1, UpdateAnimEffects, nullptr},
     {"Attractors", "Attentionmanager update", -1, CAttractor::TickAll, nullptr},
     {"Pain points", "Painpoint update", -1, UpdatePainPoints, nullptr},

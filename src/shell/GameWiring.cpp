@@ -26,6 +26,7 @@
 #include "shell/CombatWiring.h"
 #include "shell/DialogWiring.h"
 #include "shell/EffectWiring.h"
+#include "shell/ExplosionWiring.h"
 #include "shell/GameSaving.h"
 #include "shell/HoldSpellWiring.h"
 #include "shell/MenuWiring.h"
@@ -62,8 +63,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
     {"map manager", "setBirdsMap", "world effects"},
-    // The character rules' calls upward.
-    {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
     {"visualizer world", "drawLight", "world effects"},
@@ -98,6 +97,7 @@ void InstallGameWiring()
     // The spell engine's casts.
     InstallSpellWiring();
     InstallEffectWiring();
+    InstallExplosionWiring();
     InstallSpellVisualWiring();
     InstallHoldSpellWiring();
     InstallTransformationWiring();

@@ -672,7 +672,7 @@ TEST_F(AgentFightTest, MineLayerCooldownOnTheClock)
     EXPECT_EQ(tactic.Execute(), kFightBusy);
     ASSERT_EQ(mines(), 1);
     // A spider mine at the layer's point, of its alignment, the layer its owner.
-    const TExplosion& mine = explosions.Explosions()[0];
+    const TExplosion mine = explosions.Explosions()[0];
     EXPECT_EQ(mine.kind, kSpiderMineExplosion);
     EXPECT_EQ(mine.owner, kFightAlignmentA);
     EXPECT_EQ(mine.source, int32_t(a.Index));

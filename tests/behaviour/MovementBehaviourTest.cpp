@@ -168,7 +168,7 @@ TEST_F(MovementBehaviourTest, MineDropperLaysTwentyMinesThenOnlyCrawls)
     ASSERT_EQ(mines(), 1);
     // A spider mine of value 10 at the dropper's point, of its alignment,
     // the dropper its owner.
-    const TExplosion& mine = explosions.Explosions()[0];
+    const TExplosion mine = explosions.Explosions()[0];
     EXPECT_EQ(mine.kind, kSpiderMineExplosion);
     EXPECT_EQ(mine.damage, 10);
     EXPECT_EQ(mine.owner, 7);

@@ -79,11 +79,17 @@ TEST_F(EffectProcessorTest, RemovingANodeWithTwoChildrenKeepsBothFindable)
     m_processor.AddEffect(new FakeEffect(&m_log, "left"), 100, 1, -1, -1);
     m_processor.AddEffect(new FakeEffect(&m_log, "right"), 10, 0, -1, -1);
     ASSERT_EQ(m_processor.NodeCount(), 3);
+    int32_t keys[4] = {};
+    ASSERT_TRUE(m_processor.RootKeys(keys));
+    EXPECT_EQ(std::vector<int32_t>(keys, keys + 4), (std::vector<int32_t>{50, 0, -1, -1}));
     // Another effect object is not the node's: nothing found.
     FakeEffect stranger(&m_log, "stranger");
     EXPECT_EQ(m_processor.RemoveEffect(50, 0, -1, -1, &stranger), 0);
     EXPECT_EQ(m_processor.RemoveEffect(50, 0, -1, -1, first), 1);
     EXPECT_EQ(m_processor.NodeCount(), 2);
+    // The third node's keys moved into the first node.
+    ASSERT_TRUE(m_processor.RootKeys(keys));
+    EXPECT_EQ(std::vector<int32_t>(keys, keys + 4), (std::vector<int32_t>{10, 0, -1, -1}));
     EXPECT_EQ(m_processor.Apply(Image(0), 50, 0, 0, 0), nullptr);
     EXPECT_NE(m_processor.Apply(Image(0), 100, 1, 0, 0), nullptr);
     EXPECT_NE(m_processor.Apply(Image(0), 10, 0, 0, 0), nullptr);

@@ -7,6 +7,7 @@
 #include "graphics/EffectPixelFormat.h"
 #include "graphics/GoldenPng.h"
 #include "graphics/Sprite.h"
+#include "core/RandomTable.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,9 @@ protected:
 TEST_P(ImageEffectGoldenTest, TheEffectKindsMatchTheirGoldenPictures)
 {
     const bool is565 = GetParam() != 0;
+    // Some effects draw from the game's generator: each layout starts
+    // from the state its picture was made with, whatever ran before.
+    SeedRand(is565 ? 1315468471u : 393051273u);
     SetEffectPixelFormat(is565 ? 1 : 0);
     TSprite* source = GoldenSource(is565);
     std::vector<uint16_t> picture(size_t(kGoldenWidth * kGoldenPanels * kGoldenHeight), 0);

@@ -304,7 +304,7 @@ TEST_F(PlacementTest, PoisonCloudsTakeTheirRowFromTheLevel)
             continue;
         }
         ASSERT_EQ(m_explosions.Explosions().size(), 1u);
-        const TExplosion& made = m_explosions.Explosions()[0];
+        const TExplosion made = m_explosions.Explosions()[0];
         const CParentObject& block = m_objects->Parent(kBlock);
         const TExplosion expected{-1, 800 + block.anchorX, 800 + block.anchorY, 40 + 4 + 1, 4, 100 + c.row,
                                   10 + c.row, c.level2, -1, 0};

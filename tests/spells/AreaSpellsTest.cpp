@@ -349,7 +349,7 @@ TEST_F(AreaSpellsTest, ThePoisonCloudWaitsForItsFlightBeforeItExplodes)
     EXPECT_EQ(cloud->At(60), 2) << "its delay in byte 60";
     Pulses(1);
     ASSERT_EQ(m_explosions.Explosions().size(), 1u);
-    const TExplosion& blast = m_explosions.Explosions()[0];
+    const TExplosion blast = m_explosions.Explosions()[0];
     EXPECT_EQ(blast.kind, 4);
     EXPECT_EQ(blast.owner, -1) << "no alignment";
     EXPECT_EQ(blast.damage, 4);
@@ -421,7 +421,7 @@ TEST_F(AreaSpellsTest, TheExplosionWaveEndsInALitExplosionAtItsTarget)
     EXPECT_TRUE(m_explosions.Explosions().empty());
     Pulses(1);
     ASSERT_EQ(m_explosions.Explosions().size(), 1u);
-    const TExplosion& blast = m_explosions.Explosions()[0];
+    const TExplosion blast = m_explosions.Explosions()[0];
     EXPECT_EQ(blast.kind, 1);
     EXPECT_EQ(blast.owner, 3);
     EXPECT_EQ(blast.damage, 40);

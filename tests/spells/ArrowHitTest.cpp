@@ -186,12 +186,12 @@ TEST_F(ArrowHitTest, AnExplosiveArrowSetsOffAGasolineExplosionUnlessItsShooterIs
     ExplosiveArrowHit(Arrow(hero, monster, 301));
     ASSERT_EQ(m_explosions.Explosions().size(), 2u);
     const CAgent& victim = *AgentAt(monster);
-    const TExplosion& plain = m_explosions.Explosions()[0];
+    const TExplosion plain = m_explosions.Explosions()[0];
     EXPECT_EQ(plain.owner, orcs);
     EXPECT_EQ(plain.kind, 1);
     EXPECT_EQ(plain.damage, 20);
     EXPECT_EQ(plain.source, orc);
-    const TExplosion& skilled = m_explosions.Explosions()[1];
+    const TExplosion skilled = m_explosions.Explosions()[1];
     EXPECT_EQ(skilled.owner, archers);
     EXPECT_EQ(skilled.damage, 50);
     EXPECT_EQ(skilled.x, victim.X);

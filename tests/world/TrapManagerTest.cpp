@@ -253,7 +253,7 @@ TEST_F(TrapTest, EffectsOfEachKind)
            "lightning damage level 20", "trap 2", "frame 0", "poison damage level 0"});
     m_traps.Trap(0)->Trigger(1, -1, -1, -1, 1);
     ASSERT_EQ(m_explosions.Explosions().size(), 2u);
-    const TExplosion& fire = m_explosions.Explosions()[0];
+    const TExplosion fire = m_explosions.Explosions()[0];
     EXPECT_EQ(fire.x, 100) << "the actor's place";
     EXPECT_EQ(fire.z, 7);
     EXPECT_EQ(fire.kind, 5);

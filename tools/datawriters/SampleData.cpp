@@ -9,6 +9,8 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/SampleAutomap.h"
+#include "tools/datawriters/SampleExplosions.h"
+#include "tools/datawriters/SampleInfoTexts.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
@@ -159,6 +161,16 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         for (int image = kSampleCursorFrames; image < kRainImage && ok; ++image)
             ok = AddPicture(writer, CPicture(1, 1));
         ok = ok && AddPicture(writer, DrawSampleRainDrop());
+        {
+            const std::vector<CPicture> blasts = DrawSampleExplosionPictures();
+            for (size_t i = 0; i < blasts.size() && ok; ++i) {
+                int16_t points[2 * kImagePointCount];
+                std::fill(std::begin(points), std::end(points), int16_t(-1));
+                points[0] = 32;
+                points[1] = 40;
+                ok = AddPicture(writer, blasts[i], SampleExplosionBlastPicture(int(i)) ? points : nullptr);
+            }
+        }
         break;
     // The monster log's thumbnails.
     case kSampleThumbnailList:
@@ -217,6 +229,8 @@ bool WriteAnimationList(const char* folder, int list)
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
     } else if (list == 1 && ok) {
         ok = AddSampleDoorAnimation(writer);
+    } else if (list == kSampleExplosionAnimationList && ok) {
+        ok = AddSampleExplosionAnimations(writer);
     } else if (list == kSampleCursorList && ok) {
         // The mouse's animations 0 to 4 of the list: every state the same arrow.
         std::vector<TAnimationFrame> arrow;
@@ -298,6 +312,7 @@ bool WritePropertyLists(const char* folder)
     lists.Comment("Skills, by level / 20");
     lists.SkillList("MonsterIdentificationLevel", {3, 6, 9, 12, 15});
     lists.SkillList("RangersightBoost", {2, 1, 1, 1, 1});
+    AddSampleExplosionLists(lists);
     lists.Include("dat\\spellprops.dat");
     return lists.Close() && ok;
 }
@@ -377,6 +392,7 @@ bool WriteTextTable(const std::filesystem::path& folder)
         group->AddEntry(id, text, nullptr);
     AddSampleDiaryTexts(*group);
     AddSamplePanelTexts(*group);
+    AddSampleInfoTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }

@@ -20,7 +20,7 @@ enum : int {
     kPlateKnob,
 };
 
-CPicture Framed(int w, int h, uint16_t fill, uint16_t edge)
+CPicture PlateLayoutFramed(int w, int h, uint16_t fill, uint16_t edge)
 {
     CPicture picture(w, h);
     picture.FillRect(0, 0, w, h, edge);
@@ -168,13 +168,13 @@ std::string ShieldLayout()
 void AppendSamplePlateGuiPictures(std::vector<CPicture>& pictures)
 {
     const uint16_t edge = Rgb565(150, 130, 90);
-    pictures.push_back(Framed(332, 310, Rgb565(40, 34, 28), edge));
-    pictures.push_back(Framed(332, 270, Rgb565(34, 40, 28), edge));
-    pictures.push_back(Framed(198, 211, Rgb565(30, 36, 48), edge));
-    pictures.push_back(Framed(40, 20, Rgb565(90, 70, 40), edge));
-    pictures.push_back(Framed(40, 20, Rgb565(160, 120, 60), edge));
-    pictures.push_back(Framed(187, 230, Rgb565(48, 30, 48), edge));
-    pictures.push_back(Framed(16, 16, Rgb565(200, 200, 60), edge));
+    pictures.push_back(PlateLayoutFramed(332, 310, Rgb565(40, 34, 28), edge));
+    pictures.push_back(PlateLayoutFramed(332, 270, Rgb565(34, 40, 28), edge));
+    pictures.push_back(PlateLayoutFramed(198, 211, Rgb565(30, 36, 48), edge));
+    pictures.push_back(PlateLayoutFramed(40, 20, Rgb565(90, 70, 40), edge));
+    pictures.push_back(PlateLayoutFramed(40, 20, Rgb565(160, 120, 60), edge));
+    pictures.push_back(PlateLayoutFramed(187, 230, Rgb565(48, 30, 48), edge));
+    pictures.push_back(PlateLayoutFramed(16, 16, Rgb565(200, 200, 60), edge));
 }
 
 std::vector<CPicture> DrawSamplePlateListPictures()
@@ -183,14 +183,14 @@ std::vector<CPicture> DrawSamplePlateListPictures()
     const uint16_t edge = Rgb565(150, 130, 90);
     for (int index = 0; index < kSamplePlateListCount; ++index) {
         if (index == kSampleShieldBackground)
-            pictures.push_back(Framed(224, 360, Rgb565(36, 36, 44), edge));
+            pictures.push_back(PlateLayoutFramed(224, 360, Rgb565(36, 36, 44), edge));
         else if (index == kSampleTradeBackground)
-            pictures.push_back(Framed(450, 380, Rgb565(44, 36, 28), edge));
+            pictures.push_back(PlateLayoutFramed(450, 380, Rgb565(44, 36, 28), edge));
         else if (index >= kSampleTradeBoxFirst && index < kSampleTradeBoxFirst + 4)
-            pictures.push_back(Framed(kSampleTradeBoxWidth, kSampleTradeBoxHeight,
+            pictures.push_back(PlateLayoutFramed(kSampleTradeBoxWidth, kSampleTradeBoxHeight,
                                       Rgb565(20 + 10 * (index - kSampleTradeBoxFirst), 24, 32), edge));
         else
-            pictures.push_back(Framed(4, 4, Rgb565(255, 0, 255), Rgb565(255, 0, 255)));
+            pictures.push_back(PlateLayoutFramed(4, 4, Rgb565(255, 0, 255), Rgb565(255, 0, 255)));
     }
     return pictures;
 }
