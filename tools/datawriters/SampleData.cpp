@@ -8,6 +8,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
+#include "tools/datawriters/SampleMenuScreens.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
@@ -147,8 +148,9 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
         // The panels' icons follow from index 2.
         const std::vector<CPicture> icons = DrawSampleIconPictures();
+        // The heroes' portraits stand among them at their numbers.
         for (size_t i = 2; i < icons.size() && ok; ++i)
-            ok = AddPicture(writer, icons[i]);
+            ok = AddPicture(writer, IsSampleHeroPortrait(int(i)) ? DrawSampleHeroPortrait(int(i)) : icons[i]);
         break;
     }
     case kSampleCursorList:
@@ -160,10 +162,14 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         ok = ok && AddPicture(writer, DrawSampleRainDrop());
         break;
     // The pictures of the layouts' buttons.
-    case kSampleGuiList:
-        for (const CPicture& picture : DrawSampleGuiPictures())
+    case kSampleGuiList: {
+        // Then the main menu's backgrounds and the new-hero screen's figures.
+        std::vector<CPicture> pictures = DrawSampleGuiPictures();
+        ok = ok && AppendSampleMenuPictures(pictures);
+        for (const CPicture& picture : pictures)
             ok = ok && AddPicture(writer, picture);
         break;
+    }
     // One list for the windows: the inventory, trade and equipment windows'
     // pictures first, the new-hero screen's buttons and the diary's looks at
     // their numbers, the panels' pictures in between.
@@ -212,6 +218,8 @@ bool WriteAnimationList(const char* folder, int list)
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
     } else if (list == 1 && ok) {
         ok = AddSampleDoorAnimation(writer);
+    } else if (list == kSampleHeroAnimationList && ok) {
+        ok = AddSampleHeroAnimations(writer);
     } else if (list == kSampleCursorList && ok) {
         // The mouse's animations 0 to 4 of the list: every state the same arrow.
         std::vector<TAnimationFrame> arrow;
