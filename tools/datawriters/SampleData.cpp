@@ -375,6 +375,9 @@ bool WriteTextTable(const std::filesystem::path& folder)
         {212, "Quick and cunning."}, {213, "Strong in arms."}, {214, "Learned in spells."},
         {215, "Quick and cunning."}, {216, "Hit points"}, {217, "Mana"}, {218, "Strength"}, {219, "Dexterity"},
         {220, "Intelligence"}, {221, "Stamina"}, {304, "Easy"}, {305, "Normal"}, {306, "Hard"},
+        // The load/save window's titles and questions.
+        {648, "Load game"}, {649, "Save game"}, {168, "Delete the savegame %s?"},
+        {342, "Load this game? The running game is lost."}, {343, "Overwrite this savegame?"},
     };
     for (const auto& [id, text] : kMenuTexts)
         group->AddEntry(id, text, nullptr);

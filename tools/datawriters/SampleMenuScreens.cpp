@@ -29,7 +29,7 @@ CPicture DrawMenuBackground(int width)
     picture.FillRect(width / 4, height / 10, width / 2, height / 12, Rgb565(120, 30, 30));
     picture.FillRect(width / 4 + edge, height / 10 + edge, width / 2 - 2 * edge, height / 12 - 2 * edge,
                      Rgb565(190, 60, 40));
-    picture.FillRect(width * 5 / 16, height * 19 / 48, width * 3 / 8, height / 2, Rgb565(12, 12, 24));
+    picture.FillRect(width * 5 / 16, height * 19 / 48, width * 3 / 8, height * 9 / 16, Rgb565(12, 12, 24));
     return picture;
 }
 
