@@ -13,6 +13,7 @@ HWND g_MainWindow = nullptr;
 int g_PendingCutScene = -1;
 bool g_GameRunning = false;
 bool g_GameEnded = false;
+TGameEndHooks g_GameEndHooks;
 int g_ModeEntered[kTrackedModeCount] = {};
 uint8_t g_ClockWasPaused = 0;
 int g_KeyReleaseLatch = 1;

@@ -1,6 +1,7 @@
 // Process-wide state of the game shell.
 #pragma once
 
+#include "core/Hook.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdint>
@@ -19,6 +20,14 @@ extern int g_HeroLevel;         // the level the story's hero-level call gives
 // second, a load clears it.
 extern bool g_GameRunning;
 extern bool g_GameEnded;
+
+// The story's end of the game: unless the main menu is open, the game is
+// marked ended, the save pictures are taken and the main menu opens.
+struct TGameEndHooks {
+    static constexpr char kHookTable[] = "game end";
+    KEL_HOOK(endToMainMenu, void());
+};
+extern TGameEndHooks g_GameEndHooks;
 extern HINSTANCE g_Instance;
 extern HWND g_MainWindow;
 

@@ -43,7 +43,8 @@ bool IsUnnamedAgentClass(int index)
 
 CBMAnimationControl* CreateAgentIconButton(int agentIndex, bool mirrored)
 {
-    const TAgentIcon* icon = g_AgentIconTable && agentIndex >= 0 ? g_AgentIconTable->Agent(agentIndex) : nullptr;
+    TAgentIcon own;
+    const TAgentIcon* icon = FindAgentIcon(agentIndex, own);
     return MakeIconButton(icon, mirrored, IsUnnamedAgent(agentIndex), kTextGroupNpcs, agentIndex, agentIndex == 0);
 }
 

@@ -2,6 +2,22 @@
 
 CAgentIconTable* g_AgentIconTable = nullptr;
 char g_HeroName[kHeroNameSize] = "Hero";
+TAgentIconHooks g_AgentIconHooks;
+
+const TAgentIcon* FindAgentIcon(int32_t index, TAgentIcon& scratch)
+{
+    if (index < 0)
+        return nullptr;
+    if (const TAgentIcon* icon = g_AgentIconTable ? g_AgentIconTable->Agent(index) : nullptr)
+        return icon;
+    const int32_t image = g_AgentIconHooks.agentPortrait.IsSet() ? g_AgentIconHooks.agentPortrait(index) : -1;
+    if (image < 0 || image > INT16_MAX)
+        return nullptr;
+    scratch = TAgentIcon{};
+    scratch.used = true;
+    scratch.image = int16_t(image);
+    return &scratch;
+}
 
 void CAgentIconTable::Set(std::vector<TAgentIcon>& table, int32_t index, int16_t image, const char* name)
 {

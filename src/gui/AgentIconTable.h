@@ -3,6 +3,8 @@
 // image of image list 3) and the name, and the player's hero name.
 #pragma once
 
+#include "core/Hook.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,18 @@ private:
 };
 
 extern CAgentIconTable* g_AgentIconTable;
+
+// The agents' own portraits (image list 3), asked for an agent the table
+// holds nothing for; -1 for none.
+struct TAgentIconHooks {
+    static constexpr char kHookTable[] = "agent icons";
+    KEL_HOOK(agentPortrait, int32_t(int32_t index));
+};
+extern TAgentIconHooks g_AgentIconHooks;
+
+// The picture of an agent: the table's entry, else its own portrait filled
+// into `scratch`; null when it has none.
+const TAgentIcon* FindAgentIcon(int32_t index, TAgentIcon& scratch);
 
 // The player's hero name: "Hero" until the new-hero screen stores one. It
 // fills the name field of a save's quick info: 63 characters and the zero.

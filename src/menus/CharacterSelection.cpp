@@ -1,5 +1,6 @@
 #include "menus/CharacterSelection.h"
 
+#include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/HeroStart.h"
 #include "core/ShellState.h"
@@ -35,6 +36,8 @@ constexpr int32_t kHeroButtonList = 8;
 constexpr int32_t kHeroBackgroundList = 12;
 constexpr int32_t kHeroPortraitList = 3;
 constexpr int32_t kHeroAnimationList = 6;
+// The agent's portrait picture (image list 3) among its class values.
+constexpr int kHeroPortraitSlot = 0;
 constexpr int kHeroEscape = 27;
 constexpr uint32_t kHeroUpdatePeriod = 50;
 constexpr int kHeroNameLength = 22;
@@ -427,12 +430,16 @@ void CCharacterSelection::OnButton(int button)
     case kHeroButtonStart:
         if (m_selectedType < 0)
             break;
+        g_MenuHooks.showLoadingScreen();
         g_VoicePlayer.Stop();
         StartThroughHero(m_selectedType);
         g_MenuHooks.startPlaying();
         g_HeroPortrait = m_types[m_selectedType].portraits[m_portraitIndex];
+        if (CAgent* hero = g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr)
+            hero->ClassValues.ImageIndices[kHeroPortraitSlot] = int16_t(g_HeroPortrait);
         if (g_AgentManager)
             g_AgentManager->RaiseHeroTypeEvent(true);
+        g_MenuHooks.freeLoadingScreen();
         m_closeRequested = true;
         break;
     case kHeroButtonPreviousPortrait:

@@ -154,5 +154,6 @@ private:
 
 // Made by the loading order; null before.
 extern CCharacterSelection* g_CharacterSelection;
-// The portrait chosen for the hero the screen made last (image list 3).
+// The portrait chosen for the hero the screen made last (image list 3); the
+// hero keeps it as its head picture.
 extern int32_t g_HeroPortrait;

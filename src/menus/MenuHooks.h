@@ -23,6 +23,9 @@ struct TMenuHooks {
     KEL_HOOK(newGameFromStart, bool());
     // The hero was made: the game runs from now on.
     KEL_HOOK(startPlaying, void());
+    // The short loading screen shown while the hero is made, and its end.
+    KEL_HOOK(showLoadingScreen, void());
+    KEL_HOOK(freeLoadingScreen, void());
     // The quit was confirmed: the exit splash, then the program ends.
     KEL_HOOK(quit, void());
 };

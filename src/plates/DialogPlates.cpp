@@ -551,7 +551,8 @@ void CMonologuePlate::SetSpeaker(int32_t speaker)
     m_name.clear();
     if (speaker == -1)
         return;
-    const TAgentIcon* icon = g_AgentIconTable ? g_AgentIconTable->Agent(speaker) : nullptr;
+    TAgentIcon own;
+    const TAgentIcon* icon = FindAgentIcon(speaker, own);
     if (m_portrait && icon)
         m_portrait->SetNormalLook(kLookImage, icon->image, kDialogPortraitList);
     if (IsUnnamedAgent(speaker))

@@ -3,6 +3,8 @@
 #include "core/Translator.h"
 #include "graphics/Font.h"
 #include "graphics/ScreenFonts.h"
+#include "graphics/Sprite.h"
+#include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
@@ -151,6 +153,24 @@ bool ReadQuickInfoDetails(const char* path, TQuickInfoDetails& details)
     details.saveVersion = QuickInfoText(bytes, kQuickInfoSaveVersion);
     details.width = width;
     details.height = height;
+    details.pixels.resize(size_t(width) * size_t(height));
+    if (details.pixels.empty())
+        return true;
+    // The size was checked against the file; a file that shrank since keeps
+    // its texts and shows no picture.
+    FILE* again = GameFopen(path, "rb");
+    std::vector<uint8_t> raw(details.pixels.size() * 2);
+    const bool read = again && std::fseek(again, long(kQuickInfoPixels), SEEK_SET) == 0 &&
+                      std::fread(raw.data(), 1, raw.size(), again) == raw.size();
+    if (again)
+        std::fclose(again);
+    if (!read) {
+        details.pixels.clear();
+        details.width = details.height = 0;
+        return true;
+    }
+    for (size_t i = 0; i < details.pixels.size(); ++i)
+        details.pixels[i] = uint16_t(GetLE16(raw.data() + 2 * i));
     return true;
 }
 
@@ -191,13 +211,23 @@ void CLoadSavePlate::Select(int index)
 {
     m_chosen.clear();
     m_details = TQuickInfoDetails{};
+    ForgetPicture();
     if (index < 0 || index >= int(m_folders.size())) {
         m_name.clear();
         return;
     }
     m_name = m_folders[size_t(index)].name;
     m_chosen = m_name;
-    ReadQuickInfoDetails((LoadSaveFolderPath("savegames", m_chosen) + "\\quickinfo.000").c_str(), m_details);
+    if (ReadQuickInfoDetails((LoadSaveFolderPath("savegames", m_chosen) + "\\quickinfo.000").c_str(), m_details) &&
+        !m_details.pixels.empty())
+        m_picture = MakeRectSprite(m_details.pixels.data(), m_details.width, m_details.height, 0);
+}
+
+void CLoadSavePlate::ForgetPicture()
+{
+    if (m_picture)
+        FreeSprite(&m_picture);
+    m_picture = nullptr;
 }
 
 void CLoadSavePlate::AskDelete()
@@ -233,6 +263,7 @@ void CLoadSavePlate::DeleteChosen()
 CLoadSavePlate::~CLoadSavePlate()
 {
     m_question.reset();
+    ForgetPicture();
     if (g_PlateManager) {
         g_PlateManager->SetLayerVisible(6, 1);
         g_PlateManager->SetLayerVisible(2, 1);
@@ -311,8 +342,21 @@ int CLoadSavePlate::MouseUp(int button, int held, int x, int y)
             g_PlateManager->GetPlatePosition(this, &plateX, &plateY);
         return m_question->MouseUp(button, held, x + plateX, y + plateY);
     }
-    if (button == 0 && x >= kListX && x < m_width / 2 && y >= kListY) {
-        const int row = (y - kListY) / kRowHeight;
+    if (button != 0)
+        return 1;
+    const auto inButton = [x, y](int left) {
+        return x >= left && x < left + kButtonWidth && y >= kButtonY && y < kButtonY + kButtonHeight;
+    };
+    if (inButton(kOkX)) {
+        if (IsOkEnabled())
+            Confirm();
+    } else if (inButton(kDeleteX)) {
+        if (IsDeleteEnabled())
+            AskDelete();
+    } else if (inButton(kCloseX)) {
+        Close();
+    } else if (x >= kListX && x < kPictureX - 10 && y >= kListY && y < kListY + kListRows * kRowHeight) {
+        const int row = FirstShownRow() + (y - kListY) / kRowHeight;
         if (row < int(m_folders.size()))
             Select(row);
     }
@@ -363,18 +407,82 @@ void CLoadSavePlate::Update(int)
     }
 }
 
+int CLoadSavePlate::FirstShownRow() const
+{
+    return std::max(0, int(m_folders.size()) - kListRows);
+}
+
+void CLoadSavePlate::DrawButton(VorskedRenderer* renderer, int x, int y, int depth, const char* text, bool enabled)
+{
+    if (renderer) {
+        renderer->FillBox(x, y, depth, kButtonWidth, kButtonHeight, 150, 130, 90);
+        const int shade = enabled ? 70 : 40;
+        renderer->FillBox(x + 1, y + 1, depth - 1, kButtonWidth - 2, kButtonHeight - 2, shade, shade, shade + 10);
+    }
+    if (CFont* font = ScreenFont(kDefaultScreenFont))
+        font->Printf(x + 8, y + 6, depth - 2, 0, "%s", text);
+}
+
 void CLoadSavePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
-    if (renderer)
-        renderer->FillBox(x, y, *depth, m_width, m_height, 24, 24, 32);
+    if (renderer) {
+        renderer->FillBox(x, y, *depth, m_width, m_height, 150, 130, 90);
+        renderer->FillBox(x + 1, y + 1, *depth - 1, m_width - 2, m_height - 2, 24, 24, 32);
+    }
+    *depth -= 2;
+    CFont* font = ScreenFont(kDefaultScreenFont);
+    if (renderer) {
+        // The name field, the list and the picture's place.
+        renderer->FillBox(x + kListX, y + 56, *depth, kPictureX - 10 - kListX, 20, 40, 40, 56);
+        renderer->FillBox(x + kListX, y + kListY, *depth, kPictureX - 10 - kListX, kListRows * kRowHeight, 32, 32,
+                          44);
+        const int chosenRow = [this] {
+            for (size_t i = 0; i < m_folders.size(); ++i)
+                if (!m_chosen.empty() && m_folders[i].name == m_chosen)
+                    return int(i);
+            return -1;
+        }() - FirstShownRow();
+        if (chosenRow >= 0 && chosenRow < kListRows)
+            renderer->FillBox(x + kListX, y + kListY + chosenRow * kRowHeight, *depth, kPictureX - 10 - kListX,
+                              kRowHeight, 70, 60, 40);
+    }
     --*depth;
-    if (CFont* font = ScreenFont(kDefaultScreenFont)) {
+    if (m_picture && renderer)
+        renderer->DrawSprite(m_picture, x + kPictureX, y + kPictureY, *depth, 0, 0, 0, 0);
+    if (font) {
         const char* title = m_mode == kLoadSaveSave ? LoadSaveText(kLoadSaveTitleSave, "Save game")
                                                     : LoadSaveText(kLoadSaveTitleLoad, "Load game");
         font->Printf(x + 20, y + 20, *depth, 0, "%s", title);
-        font->Printf(x + 20, y + 60, *depth, 0, "%s_", m_name.c_str());
+        font->Printf(x + kListX + 4, y + 60, *depth, 0, "%s_", m_name.c_str());
+        const int first = FirstShownRow();
+        for (int row = 0; row < kListRows && first + row < int(m_folders.size()); ++row) {
+            const TSaveFolderEntry& folder = m_folders[size_t(first + row)];
+            const int rowY = y + kListY + row * kRowHeight + 2;
+            font->Printf(x + kListX + 4, rowY, *depth, 0, "%s", folder.name.c_str());
+            font->Printf(x + kListX + kDateColumn, rowY, *depth, 0, "%s", folder.date.c_str());
+        }
+        const auto shown = [](const std::string& text) { return text.empty() ? "---" : text.c_str(); };
+        const struct {
+            const char* caption;
+            const char* value;
+        } details[] = {
+            {"Player name", shown(m_details.player)},
+            {"Keltaron version", shown(m_details.gameVersion)},
+            {"Savegame version", shown(m_details.saveVersion)},
+            {"Free disk space", m_freeSpace.c_str()},
+        };
+        int lineY = y + kDetailsY;
+        for (const auto& line : details) {
+            font->Printf(x + kPictureX, lineY, *depth, 0, "%s", line.caption);
+            font->Printf(x + kPictureX, lineY + 14, *depth, 0, "%s", line.value);
+            lineY += 36;
+        }
     }
     --*depth;
+    DrawButton(renderer, x + kOkX, y + kButtonY, *depth, "OK", IsOkEnabled());
+    DrawButton(renderer, x + kDeleteX, y + kButtonY, *depth, "Delete", IsDeleteEnabled());
+    DrawButton(renderer, x + kCloseX, y + kButtonY, *depth, "Close", true);
+    *depth -= 3;
     if (m_question)
         m_question->Draw(renderer, 0, 0, depth);
 }

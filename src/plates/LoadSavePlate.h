@@ -14,6 +14,7 @@
 #include <vector>
 
 class CMessagePlate;
+struct TSprite;
 
 constexpr int kLoadSaveLoad = 1;
 constexpr int kLoadSaveSave = 2;
@@ -59,6 +60,8 @@ struct TQuickInfoDetails {
     std::string saveVersion;
     int32_t width = 0;
     int32_t height = 0;
+    // The picture's 16-bit pixels, row by row.
+    std::vector<uint16_t> pixels;
 };
 // False when the file is missing or shorter than its texts and picture say.
 bool ReadQuickInfoDetails(const char* path, TQuickInfoDetails& details);
@@ -86,10 +89,28 @@ public:
     const std::string& ChosenName() const { return m_chosen; }
     const TQuickInfoDetails& Details() const { return m_details; }
     const std::string& FreeSpace() const { return m_freeSpace; }
-    // Where the list's rows start within the window, and their height.
+    const TSprite* Picture() const { return m_picture; }
+    // OK takes a typed name; Delete needs a chosen folder.
+    bool IsOkEnabled() const { return !m_name.empty(); }
+    bool IsDeleteEnabled() const { return !m_chosen.empty(); }
+    // Where the list's rows start within the window, their height, and the
+    // date column.
     static constexpr int kListX = 20;
     static constexpr int kListY = 100;
     static constexpr int kRowHeight = 16;
+    static constexpr int kListRows = 14;
+    static constexpr int kDateColumn = 175;
+    // The chosen game's picture and details.
+    static constexpr int kPictureX = 402;
+    static constexpr int kPictureY = 20;
+    static constexpr int kDetailsY = 170;
+    // The buttons along the bottom: OK, Delete, Close.
+    static constexpr int kButtonY = 334;
+    static constexpr int kButtonWidth = 100;
+    static constexpr int kButtonHeight = 24;
+    static constexpr int kOkX = 20;
+    static constexpr int kDeleteX = 140;
+    static constexpr int kCloseX = 460;
 
     int GetResizeDirection(int, int) override { return 0; }
     int HitTest(int x, int y) override;
@@ -106,6 +127,10 @@ public:
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
 
 private:
+    void ForgetPicture();
+    // The list shows the newest rows when it holds more than it can show.
+    int FirstShownRow() const;
+    void DrawButton(VorskedRenderer* renderer, int x, int y, int depth, const char* text, bool enabled);
     void Ask(int32_t text);
     void AskText(const char* text);
     void Perform();
@@ -122,5 +147,6 @@ private:
     std::vector<TSaveFolderEntry> m_folders;
     std::string m_chosen;
     TQuickInfoDetails m_details;
+    TSprite* m_picture = nullptr;
     std::string m_freeSpace;
 };

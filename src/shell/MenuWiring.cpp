@@ -1,13 +1,17 @@
 #include "shell/MenuWiring.h"
 
+#include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "core/Config.h"
 #include "core/ShellState.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/AgentIconTable.h"
 #include "menus/CharacterSelection.h"
+#include "menus/FullScreen.h"
 #include "menus/MenuHooks.h"
 #include "shell/CompiledStart.h"
 #include "shell/GameSaving.h"
+#include "shell/LoadingScreen.h"
 #include "shell/Player.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/VideoPlayer.h"
@@ -54,6 +58,24 @@ void MenuStartPlaying()
         g_AgentManager->SetDifficulty(MenuDifficulty());
 }
 
+// The head picture among the agent's class values: the new-hero screen
+// stores the chosen portrait there, and the save keeps it.
+int32_t MenuAgentPortrait(int32_t index)
+{
+    const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(index) : nullptr;
+    return agent ? agent->ClassValues.ImageIndices[0] : -1;
+}
+
+void MenuEndGame()
+{
+    if (g_MainMenu && g_MainMenu->IsActive())
+        return;
+    g_GameEnded = true;
+    CaptureSavePictures();
+    if (g_MainMenu)
+        g_MainMenu->Open();
+}
+
 void MenuQuit()
 {
     const int language = g_Config ? g_Config->language : 0;
@@ -75,5 +97,9 @@ void InstallMenuWiring()
     g_MenuHooks.applyRender = MenuApplyRender;
     g_MenuHooks.newGameFromStart = MenuNewGameFromStart;
     g_MenuHooks.startPlaying = MenuStartPlaying;
+    g_MenuHooks.showLoadingScreen = ShowLoadingScreen;
+    g_MenuHooks.freeLoadingScreen = FreeLoadingScreen;
     g_MenuHooks.quit = MenuQuit;
+    g_GameEndHooks.endToMainMenu = MenuEndGame;
+    g_AgentIconHooks.agentPortrait = MenuAgentPortrait;
 }

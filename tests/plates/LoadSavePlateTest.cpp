@@ -1,9 +1,11 @@
-// The load/save window's least form: the typed name, Enter and Escape, and
-// the questions before overwriting a save or loading over a running game.
+// The load/save window: the typed name, Enter and Escape, the questions
+// before overwriting a save or loading over a running game, the listed
+// saves with their details and picture, and the OK, Delete and Close buttons.
 #include "plates/LoadSavePlate.h"
 #include "plates/MessagePlate.h"
 
 #include "core/ByteOrder.h"
+#include "graphics/Sprite.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,85 @@ TEST_F(LoadSavePlateTest, DeleteAsksWithTheFolderNameAndRemovesTheFolder)
     ASSERT_EQ(plate.Folders().size(), 1u);
     EXPECT_EQ(plate.ChosenName(), "");
     EXPECT_FALSE(plate.IsClosing());
+}
+
+TEST_F(LoadSavePlateTest, TheChosenSaveShowsItsPictureAndTheButtonsFollowTheChoice)
+{
+    TempDir dir;
+    WriteLoadSaveQuickInfo("savegames/pic", "P", 3, 2, 12);
+    // Pixels 1 to 6, little-endian, row by row.
+    Bytes bytes = ReadBinaryFile("savegames/pic/quickinfo.000");
+    for (int i = 0; i < 6; ++i)
+        PutLE16(bytes.data() + 204 + 2 * i, uint16_t(0x1000 + i));
+    WriteBinaryFile("savegames/pic/quickinfo.000", bytes);
+    WriteLoadSaveQuickInfo("savegames/cut", "C", 3, 2, 11);
+
+    CLoadSavePlate plate(kLoadSaveSave);
+    EXPECT_FALSE(plate.IsOkEnabled());
+    EXPECT_FALSE(plate.IsDeleteEnabled());
+    const int pic = plate.Folders()[0].name == "pic" ? 0 : 1;
+    ASSERT_EQ(plate.Folders()[size_t(pic)].name, "pic") << "a cut picture still lists its folder";
+    plate.Select(pic);
+    EXPECT_TRUE(plate.IsOkEnabled());
+    EXPECT_TRUE(plate.IsDeleteEnabled());
+    ASSERT_NE(plate.Picture(), nullptr);
+    EXPECT_EQ(int(plate.Picture()->width), 3);
+    EXPECT_EQ(int(plate.Picture()->height), 2);
+    ASSERT_EQ(plate.Details().pixels.size(), 6u);
+    EXPECT_EQ(plate.Details().pixels[0], 0x1000);
+    EXPECT_EQ(plate.Details().pixels[5], 0x1005);
+
+    // The other save's picture is cut short: details "---" and no picture.
+    plate.Select(1 - pic);
+    EXPECT_EQ(plate.Picture(), nullptr);
+    EXPECT_EQ(plate.Details().player, "");
+    EXPECT_EQ(plate.ChosenName(), "cut");
+    plate.Select(-1);
+    EXPECT_EQ(plate.Picture(), nullptr);
+    EXPECT_FALSE(plate.IsOkEnabled());
+    EXPECT_FALSE(plate.IsDeleteEnabled());
+}
+
+TEST_F(LoadSavePlateTest, TheButtonsAnswerClicksOnlyWhenEnabled)
+{
+    TempDir dir;
+    const auto click = [](CLoadSavePlate& plate, int left) {
+        plate.MouseUp(0, 0, left + 5, CLoadSavePlate::kButtonY + 5);
+        plate.Update(0);
+    };
+    CLoadSavePlate plate(kLoadSaveSave);
+    click(plate, CLoadSavePlate::kOkX);
+    click(plate, CLoadSavePlate::kDeleteX);
+    EXPECT_TRUE(g_log.saved.empty()) << "OK waits for a name";
+    EXPECT_FALSE(plate.IsAsking()) << "Delete waits for a chosen save";
+    Type(plate, "new");
+    click(plate, CLoadSavePlate::kOkX);
+    ASSERT_EQ(g_log.saved.size(), 1u);
+    EXPECT_EQ(g_log.saved[0], "new");
+    EXPECT_TRUE(plate.IsClosing());
+
+    CLoadSavePlate other(kLoadSaveLoad);
+    click(other, CLoadSavePlate::kCloseX);
+    EXPECT_TRUE(other.IsClosing());
+    EXPECT_TRUE(g_log.loaded.empty());
+}
+
+TEST_F(LoadSavePlateTest, AFullListShowsItsNewestRows)
+{
+    TempDir dir;
+    const int count = CLoadSavePlate::kListRows + 3;
+    for (int i = 0; i < count; ++i) {
+        const std::string folder = "savegames/s" + std::to_string(100 + i);
+        WriteLoadSaveQuickInfo(folder, "S", 0, 0, 0);
+        SetLoadSaveTime(folder, i - count);
+    }
+    CLoadSavePlate plate(kLoadSaveLoad);
+    ASSERT_EQ(int(plate.Folders().size()), count);
+    plate.MouseUp(0, 0, CLoadSavePlate::kListX + 4, CLoadSavePlate::kListY + 2);
+    EXPECT_EQ(plate.ChosenName(), "s103") << "the top row is the fourth oldest";
+    plate.MouseUp(0, 0, CLoadSavePlate::kListX + 4,
+                  CLoadSavePlate::kListY + (CLoadSavePlate::kListRows - 1) * CLoadSavePlate::kRowHeight + 2);
+    EXPECT_EQ(plate.ChosenName(), "s116");
 }
 
 TEST_F(LoadSavePlateTest, QuickInfoSizesAreCheckedAgainstTheFile)

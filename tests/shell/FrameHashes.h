@@ -59,12 +59,45 @@ inline std::vector<std::filesystem::path> SortedFrameFiles(const char* folder)
     return files;
 }
 
+// The load/save window shows the saves' times and the disk's free space,
+// which differ from run to run: in a frame that shows the window (its frame
+// corners and the OK button's edge in one colour, its inside another) both
+// places are blanked before hashing.
+inline void MaskLoadSaveValues(RgbPicture& picture)
+{
+    constexpr int kPlateWidth = 580, kPlateHeight = 374;
+    const int w = int(picture.width), h = int(picture.height);
+    if (w < kPlateWidth || h < kPlateHeight || picture.rgb.size() < size_t(w) * size_t(h) * 3)
+        return;
+    const int left = (w - kPlateWidth) / 2;
+    const int top = h <= 480 ? 0 : (h - kPlateHeight) / 2;
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &picture.rgb[(size_t(top + y) * size_t(w) + size_t(left + x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const uint32_t edge = at(0, 0);
+    const uint32_t inside = at(1, 1);
+    if (edge == inside || at(kPlateWidth - 1, 0) != edge || at(0, kPlateHeight - 1) != edge ||
+        at(kPlateWidth - 1, kPlateHeight - 1) != edge || at(20, 334) != edge || at(290, 8) != inside ||
+        at(kPlateWidth - 2, kPlateHeight - 2) != inside)
+        return;
+    const auto blank = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(&picture.rgb[(size_t(top + y) * size_t(w) + size_t(left + x0)) * 3], size_t(x1 - x0) * 3,
+                        uint8_t(0));
+    };
+    // The list's date column and the free-space value.
+    blank(195, 100, 392, 324);
+    blank(402, 292, 578, 308);
+}
+
 inline FrameHashList HashFrameFiles(const std::vector<std::filesystem::path>& files)
 {
     FrameHashList made;
     RgbPicture picture;
     for (const std::filesystem::path& file : files) {
         ReadPngInto(file.string(), picture);
+        MaskLoadSaveValues(picture);
         EXPECT_FALSE(picture.rgb.empty()) << file;
         made.push_back({file.stem().string(), FrameHashText(FrameBytesHash(picture.rgb))});
     }

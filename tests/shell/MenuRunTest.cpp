@@ -1,12 +1,13 @@
 // The menus in the running program on the sample tree, started as a player
-// starts it (no start-through hero): the main menu's NEW opens the new-hero
-// screen, where a click chooses the first type, the name field is cleared
-// and typed into, the difficulty goes up and START makes the hero; the hero
-// walks, Ctrl+F5 saves "m1" through the load/save plate, Ctrl+F6 loads it,
-// Escape opens the main menu again and QUIT, confirmed with Enter, ends the
-// program before the recording runs out. The save holds the typed name, the
-// chosen difficulty and the hero off its start; every shown frame is
-// compared with golden/.
+// starts it (no start-through hero): the main menu over its background; NEW
+// opens the new-hero screen, where a click chooses the first type's figure,
+// the name field is cleared and typed into, the difficulty goes up, the next
+// portrait is chosen and START makes the hero behind the loading screen; the
+// hero walks, Ctrl+F5 saves "m1" through the load/save plate, Ctrl+F6 lists
+// it, a click shows its details and picture and Enter loads it, Escape opens the main menu again and
+// QUIT, confirmed with Enter, ends the program before the recording runs
+// out. The save holds the typed name, the chosen difficulty and portrait and
+// the hero off its start; every shown frame is compared with golden/.
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
 #include "support/SampleTree.h"
@@ -40,12 +41,16 @@ constexpr TMenuStep kMenuSteps[] = {
     {5, false, 157, 200},  {6, true, 157, 200},   {7, false, 157, 200},  // the first type
     {8, true, 450, 510},   {9, false, 450, 510},                          // into the name field
     {18, false, 473, 552}, {19, true, 473, 552},  {20, false, 473, 552}, // difficulty up
-    {21, false, 747, 555}, {22, true, 747, 555},  {23, false, 747, 555}, // START
-    {24, false, kMenuWalkX, kMenuWalkY},
-    {72, false, 400, 536}, {73, true, 400, 536},  {74, false, 400, 536}, // QUIT
+    {21, false, 440, 432}, {22, true, 440, 432},  {23, false, 440, 432}, // next portrait
+    {24, false, 747, 555}, {25, true, 747, 555},  {26, false, 747, 555}, // START
+    {27, false, kMenuWalkX, kMenuWalkY},
+    {56, false, 134, 215}, {57, true, 134, 215},  {58, false, 134, 215}, // the listed "m1"
+    {75, false, 400, 536}, {76, true, 400, 536},  {77, false, 400, 536}, // QUIT
 };
-constexpr int kMenuWalkFrame = 28;
-constexpr int kMenuFrames = 90;
+constexpr int kMenuWalkFrame = 31;
+constexpr int kMenuFrames = 93;
+// The first type's second portrait.
+constexpr int16_t kMenuPortrait = 1052;
 
 TMouseState MenuMouse(int frame)
 {
@@ -73,15 +78,13 @@ std::vector<playback::TPlaybackKey> MenuKeys()
     keys.push_back({14, 'A', 0});
     keys.push_back({15, 'R', 0});
     keys.push_back({16, 'N', 0});
-    playback::AddSaveKeys(keys, 40, "m1");
+    playback::AddSaveKeys(keys, 43, "m1");
     // Loading over the running game asks first.
-    keys.push_back({52, playback::kF6, playback::kCtrl});
-    keys.push_back({55, 'M', 0});
-    keys.push_back({56, '1', 0});
-    keys.push_back({57, playback::kEnter, 0});
+    keys.push_back({55, playback::kF6, playback::kCtrl});
     keys.push_back({60, playback::kEnter, 0});
-    keys.push_back({68, kMenuEscapeKey, 0});
-    keys.push_back({77, playback::kEnter, 0});
+    keys.push_back({63, playback::kEnter, 0});
+    keys.push_back({71, kMenuEscapeKey, 0});
+    keys.push_back({80, playback::kEnter, 0});
     return keys;
 }
 
@@ -109,6 +112,7 @@ TEST_F(ShellTest, TheMainMenuStartsANewHeroWhoSavesLoadsAndQuitsThroughTheMenu)
     playback::TSavedHero hero;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
     EXPECT_GT(hero.statistics.Level, 0);
+    EXPECT_EQ(hero.agent.ClassValues.ImageIndices[0], kMenuPortrait) << "the chosen portrait";
     // The click walked the hero off the centre of the "Hero start" cell.
     const int32_t startX = kSampleFloorColumn * 64 + 2 * 64, startY = kSampleFloorRow * 64 + 2 * 64 + kCellUnits / 2;
     EXPECT_NE(std::pair(hero.agent.CellX(), hero.agent.CellY()), std::pair(CellU(startX, startY), CellV(startY)))

@@ -17,6 +17,8 @@
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SampleMenuScreens.h"
+#include "menus/CharacterSelection.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SamplePanels.h"
@@ -107,8 +109,25 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         EXPECT_EQ(images->GetImageCount(8),
                   std::max(int32_t(DrawSamplePanelPictures().size()), int32_t(kDiaryPictureCount)));
         EXPECT_EQ(images->GetImageCount(11), 0);
-        // The pictures of the layouts' buttons.
-        EXPECT_EQ(images->GetImageCount(kSampleGuiList), int32_t(DrawSampleGuiPictures().size()));
+        // The pictures of the layouts' buttons, then the main menu's
+        // backgrounds and the new-hero screen's figures at their numbers.
+        EXPECT_EQ(images->GetImageCount(kSampleGuiList), kSampleHeroFiguresFirst + 3 * kHeroTypeCount);
+        const int32_t background = images->RequestImage(kSampleMenuBackgroundFirst + 1, kSampleGuiList);
+        const TSprite* screen = images->GetImage(background, kSampleGuiList)->Sprite();
+        EXPECT_EQ(std::pair(int(screen->width), int(screen->height)), std::pair(800, 600));
+        images->ReleaseImage(background, kSampleGuiList);
+        const int32_t portrait = images->RequestImage(kSampleHeroPortraitFirst, 3);
+        EXPECT_EQ(Pixels(images->GetImage(portrait, 3)->Sprite()), Pixels(DrawSampleHeroPortrait(kSampleHeroPortraitFirst)));
+        images->ReleaseImage(portrait, 3);
+        // The type buttons' animations: the first type's still figure at 800.
+        EXPECT_EQ(animations->GetAnimationCount(kSampleHeroAnimationList), kSampleHeroAnimationCount);
+        const THeroButtonLayout& button = HeroButtonLayout(0, 800);
+        const int32_t still = animations->RequestAnimation(button.normal, kSampleHeroAnimationList, 1);
+        const TImageRecord* figure = animations->GetFrame(still, 0, kSampleHeroAnimationList);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(int(figure->Sprite()->width), kSampleHeroFigureWidth);
+        animations->ReleaseAnimationImages(animations->GetAnimation(still, kSampleHeroAnimationList),
+                                           kSampleHeroAnimationList);
     }
 }
 

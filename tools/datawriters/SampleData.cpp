@@ -11,6 +11,7 @@
 #include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleExplosions.h"
 #include "tools/datawriters/SampleInfoTexts.h"
+#include "tools/datawriters/SampleMenuScreens.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
@@ -150,8 +151,9 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         ok = ok && AddPicture(writer, DrawSamplePortrait()) && AddPicture(writer, DrawSampleRoof());
         // The panels' icons follow from index 2.
         const std::vector<CPicture> icons = DrawSampleIconPictures();
+        // The heroes' portraits stand among them at their numbers.
         for (size_t i = 2; i < icons.size() && ok; ++i)
-            ok = AddPicture(writer, icons[i]);
+            ok = AddPicture(writer, IsSampleHeroPortrait(int(i)) ? DrawSampleHeroPortrait(int(i)) : icons[i]);
         break;
     }
     case kSampleCursorList:
@@ -177,10 +179,14 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         ok = ok && AddPicture(writer, DrawSampleThumbnail());
         break;
     // The pictures of the layouts' buttons.
-    case kSampleGuiList:
-        for (const CPicture& picture : DrawSampleGuiPictures())
+    case kSampleGuiList: {
+        // Then the main menu's backgrounds and the new-hero screen's figures.
+        std::vector<CPicture> pictures = DrawSampleGuiPictures();
+        ok = ok && AppendSampleMenuPictures(pictures);
+        for (const CPicture& picture : pictures)
             ok = ok && AddPicture(writer, picture);
         break;
+    }
     // One list for the windows: the inventory, trade and equipment windows'
     // pictures first, the new-hero screen's buttons and the diary's looks at
     // their numbers, the panels' pictures in between.
@@ -231,6 +237,8 @@ bool WriteAnimationList(const char* folder, int list)
         ok = AddSampleDoorAnimation(writer);
     } else if (list == kSampleExplosionAnimationList && ok) {
         ok = AddSampleExplosionAnimations(writer);
+    } else if (list == kSampleHeroAnimationList && ok) {
+        ok = AddSampleHeroAnimations(writer);
     } else if (list == kSampleCursorList && ok) {
         // The mouse's animations 0 to 4 of the list: every state the same arrow.
         std::vector<TAnimationFrame> arrow;
@@ -387,6 +395,9 @@ bool WriteTextTable(const std::filesystem::path& folder)
         {212, "Quick and cunning."}, {213, "Strong in arms."}, {214, "Learned in spells."},
         {215, "Quick and cunning."}, {216, "Hit points"}, {217, "Mana"}, {218, "Strength"}, {219, "Dexterity"},
         {220, "Intelligence"}, {221, "Stamina"}, {304, "Easy"}, {305, "Normal"}, {306, "Hard"},
+        // The load/save window's titles and questions.
+        {648, "Load game"}, {649, "Save game"}, {168, "Delete the savegame %s?"},
+        {342, "Load this game? The running game is lost."}, {343, "Overwrite this savegame?"},
     };
     for (const auto& [id, text] : kMenuTexts)
         group->AddEntry(id, text, nullptr);

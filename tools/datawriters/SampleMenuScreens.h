@@ -1,0 +1,33 @@
+// The main menu's backgrounds, the new-hero screen's type buttons and the
+// heroes' portraits of the sample data tree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CAnimationListWriter;
+class CPicture;
+
+// Image list 12: the main menu's backgrounds for 640, 800 and 1024 wide
+// screens, then the type buttons' pictures (normal, highlight, chosen for
+// each of the six types).
+constexpr int kSampleMenuBackgroundFirst = 1336;
+constexpr int kSampleHeroFiguresFirst = kSampleMenuBackgroundFirst + 3;
+constexpr int kSampleHeroFigureWidth = 100;
+constexpr int kSampleHeroFigureHeight = 150;
+// Appends blank pictures up to the first background, then the backgrounds
+// and the type buttons' pictures; false when the list already holds more.
+bool AppendSampleMenuPictures(std::vector<CPicture>& pictures);
+
+// Animation list 6: the type buttons' animations 0 to 90 of every screen
+// width, on the pictures of list 12.
+constexpr int kSampleHeroAnimationList = 6;
+constexpr int kSampleHeroAnimationCount = 91;
+bool AddSampleHeroAnimations(CAnimationListWriter& writer);
+
+// Image list 3: the heroes' portraits 1047 to 1072, among the icons.
+constexpr int kSampleHeroPortraitFirst = 1047;
+constexpr int kSampleHeroPortraitCount = 26;
+constexpr int kSampleHeroPortraitSize = 80;
+bool IsSampleHeroPortrait(int number);
+CPicture DrawSampleHeroPortrait(int number);
