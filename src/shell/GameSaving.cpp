@@ -15,6 +15,7 @@
 #include "shell/SaveGamePicture.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
+#include "shell/WindowProc.h"
 #include "core/ShellState.h"
 
 #include <sys/stat.h>

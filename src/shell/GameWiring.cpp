@@ -19,6 +19,7 @@
 #include "world/PropertyLists.h"
 #include "rules/SkillSet.h"
 #include "shell/ArmedActionWiring.h"
+#include "shell/BirdWiring.h"
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
@@ -60,7 +61,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
     {"map manager", "refreshMinimap", "menus"},
-    {"map manager", "setBirdsMap", "world effects"},
     // The character rules' calls upward.
     {"skill agents", "placeTrap", "world effects"},
     // The agents' hooks whose owners are not built.
@@ -140,6 +140,8 @@ void InstallGameWiring()
     InstallInventoryPlateWiring();
     // The weather, the day and night colouring and the scripted cameras.
     InstallWorldEffectsWiring();
+    // The birds and butterflies.
+    InstallBirdWiring();
     // The HUD bar, the quick-item pages, the stat sets and the books.
     InstallPanelWiring();
 }
