@@ -4,7 +4,6 @@
 #include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/PackFile.h"
-#include "core/RandomTable.h"
 #include "core/TimeOfDay.h"
 #include "effects/EffectWorld.h"
 #include "effects/Weather.h"
@@ -106,6 +105,16 @@ bool WriteBirdInts(FILE* file, std::initializer_list<int32_t> values)
     return true;
 }
 
+// The animals draw from a generator of their own, so that they never change
+// the course of the game's random numbers (its combat rolls and replays).
+uint32_t g_birdRandState = 1;
+
+int BirdRand()
+{
+    g_birdRandState = g_birdRandState * 214013u + 2531011u;
+    return int((g_birdRandState >> 16) & 32767u);
+}
+
 // The map point and height of a world position.
 void BirdMapPoint(const float position[3], int32_t* mapX, int32_t* mapY, int32_t* height)
 {
@@ -200,17 +209,25 @@ CBirdObject::CBirdObject(int32_t kind, int32_t mapX, int32_t mapY, int32_t index
         m_cubes[d] = -1;
     }
     m_animationList = firstAnimation >= 0 ? kBirdAnimationList : -1;
+    m_firstAnimation = firstAnimation;
+}
+
+void CBirdObject::RequestAnimations()
+{
+    if (m_requested)
+        return;
+    m_requested = true;
     if (m_animationList < 0 || !g_AnimationManager || m_animationList >= g_AnimationManager->ListCount())
         return;
     const int32_t available = g_AnimationManager->GetAnimationCount(m_animationList);
     for (int32_t d = 0; d < kBirdAnimations; ++d) {
-        if (firstAnimation + d >= available)
+        if (m_firstAnimation + d >= available)
             break;
-        m_animations[d] = g_AnimationManager->RequestAnimation(firstAnimation + d, m_animationList, 1);
+        m_animations[d] = g_AnimationManager->RequestAnimation(m_firstAnimation + d, m_animationList, 1);
         const TAnimationRecord* record =
             m_animations[d] >= 0 ? g_AnimationManager->GetAnimation(m_animations[d], m_animationList) : nullptr;
-        if (record && record->frameCount > 0 && record->frames && g_EffectWorld.addCube)
-            m_cubes[d] = g_EffectWorld.addCube(record->frames[0].image, record->imageList);
+        if (record && record->frameCount > 0 && record->frames && g_BirdHooks.addCube)
+            m_cubes[d] = g_BirdHooks.addCube(record->frames[0].image, record->imageList);
     }
 }
 
@@ -238,6 +255,8 @@ int32_t CBirdObject::AnimationOfDirection(int32_t direction, bool* mirrored)
 
 int32_t CBirdObject::FrameCount() const
 {
+    if (!m_requested)
+        return 0;
     bool mirrored = false;
     const int32_t slot = m_animations[AnimationOfDirection(m_direction, &mirrored)];
     if (slot < 0 || !g_AnimationManager)
@@ -248,6 +267,7 @@ int32_t CBirdObject::FrameCount() const
 
 void CBirdObject::AdvanceFrame()
 {
+    RequestAnimations();
     const int32_t count = FrameCount();
     m_frame = count > 0 ? (m_frame + 1) % count : 0;
 }
@@ -266,6 +286,7 @@ void CBirdObject::Draw(int32_t viewX, int32_t viewY, int32_t cubeOffsetX, int32_
 {
     if (m_animationList < 0 || !g_AnimationManager)
         return;
+    RequestAnimations();
     bool mirrored = false;
     const int32_t direction = AnimationOfDirection(m_direction, &mirrored);
     const int32_t slot = m_animations[direction];
@@ -327,10 +348,10 @@ CEagle::CEagle(int32_t mapX, int32_t mapY, int32_t index, int32_t firstAnimation
 void CEagle::Step(int32_t viewCentreX, int32_t viewCentreY)
 {
     if (m_flightTicks < 1) {
-        if (Rand() % 100 >= int32_t(100 / m_flightFrequency))
+        if (BirdRand() % 100 >= int32_t(100 / m_flightFrequency))
             return;
         m_flightTicks = kEagleFlightTicks;
-        const TEagleCourse& course = kEagleCourses[Rand() % 6];
+        const TEagleCourse& course = kEagleCourses[BirdRand() % 6];
         m_velocity[0] = 24 * course.x;
         m_velocity[1] = 0;
         m_velocity[2] = 24 * course.z;
@@ -338,7 +359,7 @@ void CEagle::Step(int32_t viewCentreX, int32_t viewCentreY)
         MapToWorld(x, y, h);
         m_position[0] = float(x) - float(g_ScreenWidth + 64) * m_velocity[0] / 48;
         m_position[2] = float(h) - float(g_ScreenHeight + 64) * m_velocity[2] / 24;
-        m_position[1] = float(Rand() % 64 + 196);
+        m_position[1] = float(BirdRand() % 64 + 196);
         if (m_sound && g_SoundManager)
             g_SoundManager->PlayVariant(m_sound, 0);
         return;
@@ -375,14 +396,14 @@ void CButterfly::Step(int32_t, int32_t)
         return;
     }
     if (m_rest == 0) {
-        if (Rand() % 100 <= 19) {
+        if (BirdRand() % 100 <= 19) {
             for (float& v : m_velocity) {
-                const int32_t sign = Rand() % 3 - 1;
-                v = float(sign * (Rand() % 4 + 1));
+                const int32_t sign = BirdRand() % 3 - 1;
+                v = float(sign * (BirdRand() % 4 + 1));
             }
-            if (Rand() % 100 < 5) {
+            if (BirdRand() % 100 < 5) {
                 m_velocity[1] = -2;
-                m_rest = Rand() % 50;
+                m_rest = BirdRand() % 50;
             }
         }
         if (m_rest == 0) {
@@ -430,8 +451,8 @@ void CBird::Step(int32_t, int32_t)
     if (m_rest > 0) {
         m_frame = 0;
         --m_rest;
-    } else if (m_frame == 0 && Rand() % 100 < 10) {
-        m_rest = Rand() % 8;
+    } else if (m_frame == 0 && BirdRand() % 100 < 10) {
+        m_rest = BirdRand() % 8;
     }
     AdvanceFrame();
     const float second = m_circleTurn == 0 ? 1.0f : -1.0f;
@@ -639,4 +660,9 @@ void CBirdManager::FreeAll()
 {
     m_maps.clear();
     m_currentMap = -1;
+}
+
+void SeedBirdRand(uint32_t seed)
+{
+    g_birdRandState = seed;
 }

@@ -49,6 +49,9 @@ struct TBirdHooks {
     KEL_HOOK(groundHeight, int32_t(int32_t mapX, int32_t mapY));
     // Whether the agent the view follows stands under cover.
     KEL_HOOK(viewAgentCovered, bool());
+    // A live cube of the image's shape that orders the bird among the
+    // sprites but stops no walker, look or missile; -1 for none.
+    KEL_HOOK(addCube, int32_t(int32_t image, int32_t list));
 };
 extern TBirdHooks g_BirdHooks;
 
@@ -66,6 +69,9 @@ bool ParseBirdFile(const std::vector<uint8_t>& bytes, TBirdMapTable& maps);
 // The configuration: int32 4 and the four kinds' walk animations.
 bool WriteBirdConfiguration(const char* fileName, const int32_t walk[kBirdKindCount]);
 
+// Restarts the animals' own random numbers.
+void SeedBirdRand(uint32_t seed);
+
 // The direction 0-15 of a movement on the ground plane; `direction` is kept
 // when the movement is nil.
 int32_t BirdDirection(float oldX, float oldZ, float newX, float newZ, int32_t direction);
@@ -73,7 +79,9 @@ int32_t BirdDirection(float oldX, float oldZ, float newX, float newZ, int32_t di
 class CBirdObject {
 public:
     // At map point (mx, my) at height 128, with the kind's nine direction
-    // animations from `firstAnimation` of list 0 (none when negative).
+    // animations from `firstAnimation` of list 0 (none when negative),
+    // requested with their cubes when the bird first moves or shows, so a
+    // night without birds loads nothing.
     CBirdObject(int32_t kind, int32_t mapX, int32_t mapY, int32_t index, int32_t firstAnimation);
     virtual ~CBirdObject();
     CBirdObject(const CBirdObject&) = delete;
@@ -85,6 +93,8 @@ public:
     // collision cube relative to the world window.
     void Draw(int32_t viewX, int32_t viewY, int32_t cubeOffsetX, int32_t cubeOffsetY);
 
+    // Requests the nine animations and their cubes once.
+    void RequestAnimations();
     // Frame = (frame + 1) mod the direction's frame count.
     void AdvanceFrame();
     // The direction from a movement to the new point.
@@ -106,6 +116,8 @@ public:
     KelSoundInstance* m_sound = nullptr;
     CSortSprite m_sort;
     int32_t m_animationList = 0;
+    int32_t m_firstAnimation = -1;
+    bool m_requested = false;
     int32_t m_animations[kBirdAnimations];
     int32_t m_cubes[kBirdAnimations];
     // Butterflies: rest counter; the circling bird: angle, turn and rest.

@@ -7,6 +7,7 @@
 #include "graphics/VorskedBinding.h"
 #include "shell/Player.h"
 #include "world/CellManager.h"
+#include "world/CubeManager.h"
 #include "world/MapManager.h"
 #include "world/World.h"
 
@@ -47,6 +48,12 @@ void InstallBirdWiring()
     g_BirdHooks.walkAnimation = BirdWalkAnimation;
     g_BirdHooks.groundHeight = BirdGroundHeight;
     g_BirdHooks.viewAgentCovered = ViewAgentCovered;
+    g_BirdHooks.addCube = [](int32_t image, int32_t list) {
+        const int32_t cube = g_CubeManager ? g_CubeManager->AddCube(image, list) : -1;
+        if (cube >= 0)
+            g_CubeManager->Cube(cube).flags |= int16_t(kCubeWalkThrough | kCubeLookThrough);
+        return cube;
+    };
     g_MapManagerSeams.setBirdsMap = [](int32_t map) {
         if (g_BirdManager)
             g_BirdManager->SetMap(map);

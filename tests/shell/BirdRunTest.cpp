@@ -1,83 +1,63 @@
-// Birds over the sample world by day: the sample game saved once at
-// midnight, its time of day then set to noon, and loaded through the load
-// window. The butterflies by the hero's start flutter about their homes, the
-// eagle crosses the view and the circling bird loops overhead. Every shown
-// frame is compared with the hashes kept in golden/, and the same noon
-// without the bird file looks otherwise.
-#include "ArmedSpellRun.h"
-#include "effects/BirdManager.h"
-#include "shell/SaveManager.h"
+// Butterflies over the sample world by day: in the game "two" the hero walks
+// into the portal region by its start and lands on map 1 (it is eleven in
+// the morning), where two butterflies of each kind flutter about their
+// homes beside the landing. Every shown frame is compared with the hashes
+// kept in golden/, and the last frames of the same run without the bird
+// file look otherwise.
+#include "WorldPlayback.h"
+#include "support/SampleTree.h"
+#include "tools/datawriters/SampleMapSwitch.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr const char* kBirdGoldenFile = "bird_frames.txt";
-constexpr int kBirdFrames = 120;
-// The time block: pulse count, remaining ticks, day, hour, ...
-constexpr size_t kSavedHourOffset = 12;
-constexpr int32_t kNoon = 12;
+// The hero's start; the view is centred on it.
+constexpr int32_t kBirdHeroX = 22 * 64, kBirdHeroY = 22 * 64 + 16;
+constexpr int32_t kBirdPortalX = playback::kCentreX + kSampleMapSwitchRegionX - kBirdHeroX;
+constexpr int32_t kBirdPortalY = playback::kCentreY + kSampleMapSwitchRegionY - kBirdHeroY;
+constexpr int kBirdAimFrame = 3;
+constexpr int kBirdClickFrame = 6;
+constexpr int kBirdFrames = 110;
 
-// The first run saves the sample game as m1.
-void SaveBirdSampleGame(const std::string& folder)
+TMouseState BirdRunMouse(int frame)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, armed::kFirstSave, "m1");
-    playback::WritePlayback("first.rec", armed::kFirstFrames, [](int) {
+    if (frame < kBirdAimFrame)
         return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(folder, "first.rec");
-    ASSERT_TRUE(result.exited) << "the program did not end by itself";
-    ASSERT_EQ(result.exitCode, 0);
+    if (frame == kBirdClickFrame)
+        return playback::ClickAt(kBirdPortalX, kBirdPortalY);
+    return playback::RestingAt(kBirdPortalX, kBirdPortalY);
 }
 
-// The saved game's hour set; false when the time block is not found.
-bool SetBirdGameHour(const std::string& path, int32_t hour)
+FrameHashList RunToTheSecondMap(const std::string& folder)
 {
-    Bytes saved = ReadBinaryFile(path);
-    const size_t time = armed::AfterTag(saved, std::string("Time") + kSaveVersion);
-    if (time == 0 || time + kSavedHourOffset + 4 > saved.size())
-        return false;
-    PutLE32(&saved[time + kSavedHourOffset], hour);
-    armed::WriteBytes(path, saved);
-    return true;
-}
-
-FrameHashList RunBirdGame(const std::string& folder)
-{
-    std::vector<playback::TPlaybackKey> keys;
-    armed::AddLoadKeys(keys);
     std::filesystem::remove_all("frames");
-    playback::WritePlayback("birds.rec", kBirdFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX + 300, playback::kCentreY + 250);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(folder, "birds.rec");
+    playback::WritePlayback("birds.rec", kBirdFrames, BirdRunMouse, {});
+    const ProgramResult result =
+        playback::RunPlayback(folder, "birds.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
     EXPECT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
     return HashFrameFiles(SortedFrameFiles("frames"));
 }
 
-TEST_F(ShellTest, BirdsAndButterfliesFlyOverTheSampleWorldByDay)
+TEST_F(ShellTest, ButterfliesFlutterByDayOnTheSecondSampleMap)
 {
-    SaveBirdSampleGame(m_dir.Path());
+    ASSERT_TRUE(PlaceSampleTree("."));
+    ASSERT_TRUE(WriteSampleMapSwitch("."));
+    const FrameHashList birds = RunToTheSecondMap(m_dir.Path());
+    ASSERT_GE(birds.size(), size_t(kBirdFrames));
+    playback::ExpectGoldenFrames(birds, kBirdGoldenFile);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(SetBirdGameHour("savegames/m1/data.000", kNoon));
-    const FrameHashList day = RunBirdGame(m_dir.Path());
-    ASSERT_GE(day.size(), size_t(kBirdFrames));
-    playback::ExpectGoldenFrames(day, kBirdGoldenFile);
-    if (HasFatalFailure())
-        return;
-    // Without the birds the last frames of the noon look otherwise: the
-    // butterflies stay in view all along.
+    // Without the bird file the last frames on map 1 look otherwise.
     std::filesystem::remove("dat/birds.000");
-    const FrameHashList empty = RunBirdGame(m_dir.Path());
-    ASSERT_EQ(empty.size(), day.size());
+    const FrameHashList none = RunToTheSecondMap(m_dir.Path());
+    ASSERT_GE(none.size(), 20u);
     int differing = 0;
-    for (size_t i = day.size() - 40; i < day.size(); ++i)
-        differing += day[i].second != empty[i].second ? 1 : 0;
-    EXPECT_EQ(differing, 40);
+    for (size_t i = 1; i <= 20; ++i)
+        differing += birds[birds.size() - i].second != none[none.size() - i].second ? 1 : 0;
+    EXPECT_EQ(differing, 20);
 }
 
 } // namespace

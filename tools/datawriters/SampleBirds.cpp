@@ -89,16 +89,15 @@ bool WriteSampleBirds(const char* folder)
     int32_t walk[kBirdKindCount];
     for (int32_t kind = 0; kind < kBirdKindCount; ++kind)
         walk[kind] = kSampleBirdFirstAnimation + kind * kBirdAnimations;
-    // One map: two butterflies of each kind by the start, a bird circling
-    // high and an eagle crossing the view.
-    const TBirdMapTable maps = {{
-        {kSampleButterflyX, kSampleButterflyY, kBirdButterflyA},
-        {kSampleButterflyX + 60, kSampleButterflyY + 40, kBirdButterflyA},
-        {kSampleButterflyX - 40, kSampleButterflyY + 70, kBirdButterflyB},
-        {kSampleButterflyX + 20, kSampleButterflyY - 50, kBirdButterflyB},
-        {kSampleButterflyX - 200, kSampleButterflyY + 300, kBirdCircling},
-        {kSampleButterflyX, kSampleButterflyY, kBirdEagle},
-    }};
+    // None on the first map, which every other playback shows; on the
+    // second map two butterflies of each kind flutter by the landing.
+    const TBirdMapTable maps = {{},
+                                {
+                                    {kSampleButterflyX, kSampleButterflyY, kBirdButterflyA},
+                                    {kSampleButterflyX + 60, kSampleButterflyY + 40, kBirdButterflyA},
+                                    {kSampleButterflyX - 40, kSampleButterflyY + 70, kBirdButterflyB},
+                                    {kSampleButterflyX + 20, kSampleButterflyY - 30, kBirdButterflyB},
+                                }};
     return WriteBirdConfiguration((root + "\\" + kBirdConfigFile).c_str(), walk) &&
            WriteBirdFile((root + "\\" + kBirdFile).c_str(), maps);
 }

@@ -1,7 +1,7 @@
 // The sample world's animals: pictures of an eagle, two butterflies and a
 // small bird (two wing beats each, the same in every direction), their
-// direction animations and the bird file with butterflies about the hero's
-// start and a circling bird and an eagle over it.
+// direction animations and the bird file: butterflies beside the landing of
+// the second map (of the game "two"), none on the first.
 #pragma once
 
 #include "graphics/CubeRecord.h"
@@ -18,8 +18,8 @@ constexpr int32_t kSampleBirdFirstImage = 5;
 constexpr int32_t kSampleBirdImages = 4 * kSampleBirdFrames;
 // In animation list 0, after the figure's two: nine per kind.
 constexpr int32_t kSampleBirdFirstAnimation = 2;
-// Map points of the butterflies, beside the hero's start.
-constexpr int32_t kSampleButterflyX = 1480, kSampleButterflyY = 1380;
+// Map points of the butterflies on map 1, beside the landing.
+constexpr int32_t kSampleButterflyX = 1560, kSampleButterflyY = 1640;
 
 // Picture `frame` of the kind.
 CPicture DrawSampleBird(int32_t kind, int32_t frame);
