@@ -2,106 +2,143 @@
 
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "core/RandomTable.h"
+#include "graphics/EffectPixelFormat.h"
+#include "graphics/ImageFilter.h"
 #include "graphics/Sprite.h"
 
 #include <algorithm>
 #include <cstring>
 
-CEffectEnergyBar::~CEffectEnergyBar()
+namespace {
+
+// No bar holds more bubbles than this.
+constexpr int32_t kMostEnergyBubbles = 256;
+
+int32_t RandomIn(int32_t low, int32_t high)
 {
-    End();
+    return high > low ? low + Rand() % (high - low + 1) : low;
 }
 
-void CEffectEnergyBar::Init(const TSprite* source, int32_t, int32_t, int32_t lifetime, int32_t,
+} // namespace
+
+CEffectEnergyBar::~CEffectEnergyBar()
+{
+    Release();
+}
+
+void CEffectEnergyBar::StartBubble(size_t n)
+{
+    TSpriteBubble& bubble = m_bubbles[n];
+    bubble.x = RandomIn(m_parameters.left, m_parameters.right);
+    m_speedX[n] = 0;
+    m_speedY[n] = -(Rand() % 2 + 1);
+    bubble.size = Rand() % 7 + 5;
+    bubble.red = Rand() % 31 / 2 + 15;
+    bubble.green = (Rand() % g_EffectGreenMax + 4) / 3;
+    bubble.blue = (Rand() % 31 + 4) / 2;
+}
+
+void CEffectEnergyBar::Init(const TSprite* image, int32_t a, int32_t b, int32_t lifetime, int32_t pixelFormat,
+                            const void* parameters)
+{
+    Release();
+    m_a = a;
+    m_b = b;
+    m_lifetime = lifetime;
+    m_pixelFormat = pixelFormat;
+    m_applied = 0;
+    m_finished = 0;
+    m_frame = 0;
+    m_parameters = {};
+    if (parameters)
+        std::memcpy(&m_parameters, parameters, sizeof m_parameters);
+    if (!image || image->size < kSpriteHeadSize || image->pixelOffset > image->size)
+        return;
+    m_width = image->width;
+    m_height = image->height;
+    const int32_t bytes = image->size;
+    m_base = static_cast<TSprite*>(MemAlloc(size_t(bytes), __FILE__, __LINE__));
+    if (!m_base)
+        FatalError("CEffect-EnergyBar:OriginalSprite = new char [%d] fails (27)", int(bytes));
+    m_newImage = static_cast<TSprite*>(MemAlloc(size_t(bytes), __FILE__, __LINE__));
+    if (!m_newImage)
+        FatalError("CEffect-EnergyBar:WarpedSprite = new char [%d] fails (28)", int(bytes));
+    std::memcpy(m_base, image, size_t(bytes));
+    std::memcpy(m_newImage, image, size_t(bytes));
+    const size_t bubbles = size_t(std::clamp(m_parameters.bubbles, 0, kMostEnergyBubbles));
+    m_bubbles.resize(bubbles);
+    m_speedX.resize(bubbles);
+    m_speedY.resize(bubbles);
+    for (size_t n = 0; n < bubbles; ++n) {
+        StartBubble(n);
+        m_bubbles[n].y = RandomIn(m_parameters.top, m_parameters.bottom);
+    }
+}
+
+void CEffectEnergyBar::Init(const TSprite* source, int32_t a, int32_t b, int32_t lifetime, int32_t pixelFormat,
                             const intptr_t params[6])
 {
-    End();
-    m_lifetime = lifetime;
-    m_value = reinterpret_cast<const int32_t*>(params[0]);
-    if (!source || source->size <= 0)
-        return;
-    m_bytes = source->size;
-    m_original = static_cast<uint8_t*>(MEM_ALLOC(size_t(m_bytes)));
-    if (!m_original)
-        FatalError("CEffect-EnergyBar:OriginalSprite = new char [%d] fails (27)", m_bytes);
-    m_warped = static_cast<uint8_t*>(MEM_ALLOC(size_t(m_bytes)));
-    if (!m_warped)
-        FatalError("CEffect-EnergyBar:WarpedSprite = new char [%d] fails (28)", m_bytes);
-    std::memcpy(m_original, source, size_t(m_bytes));
-    std::memcpy(m_warped, source, size_t(m_bytes));
-    Rebuild();
+    const TEnergyBarParameters block{reinterpret_cast<const int32_t*>(params[0]), int32_t(params[1]),
+                                     int32_t(params[2]), int32_t(params[3]), int32_t(params[4]), int32_t(params[5])};
+    Init(source, a, b, lifetime, pixelFormat, &block);
+}
+
+TSprite* CEffectEnergyBar::Apply(TSprite*, int32_t* changed)
+{
+    if (!m_newImage || !m_base)
+        return nullptr;
+    if (m_applied && !(changed && *changed))
+        return m_newImage;
+    if (changed)
+        *changed = 1;
+    const int32_t level = std::clamp(m_parameters.level ? *m_parameters.level : 100, 0, 100);
+    std::memcpy(m_newImage, m_base, size_t(m_base->size));
+    if (!m_bubbles.empty())
+        WarpSpriteStrips(m_newImage, m_parameters.left, m_parameters.top, m_parameters.right, m_parameters.bottom,
+                         int(m_bubbles.size()), m_bubbles.data());
+    const int32_t edge = m_parameters.left + level * (m_parameters.right - m_parameters.left) / 100;
+    DarkenSpriteRect(m_newImage, edge, m_parameters.top, m_parameters.right, m_parameters.bottom);
+    m_applied = 1;
+    return m_newImage;
+}
+
+int CEffectEnergyBar::Update(int32_t pixelFormat)
+{
+    for (size_t n = 0; n < m_bubbles.size(); ++n) {
+        TSpriteBubble& bubble = m_bubbles[n];
+        bubble.x += m_speedX[n];
+        bubble.y += m_speedY[n];
+        if (bubble.y + bubble.size < m_parameters.top) {
+            StartBubble(n);
+            bubble.y = m_parameters.bottom + bubble.size;
+        }
+    }
+    ++m_frame;
+    m_applied = 0;
+    m_pixelFormat = pixelFormat;
+    return StepLifetime();
+}
+
+int CEffectEnergyBar::Release()
+{
+    FreeNewImage();
+    MemFree(m_base);
+    m_base = nullptr;
+    m_bubbles.clear();
+    m_speedX.clear();
+    m_speedY.clear();
+    return 1;
 }
 
 TSprite* CEffectEnergyBar::Produce(const TSprite*, int32_t* rebuild)
 {
-    if (!m_warped)
-        return nullptr;
-    if (rebuild && *rebuild)
-        Rebuild();
-    if (rebuild)
-        *rebuild = 1;
-    return reinterpret_cast<TSprite*>(m_warped);
-}
-
-// The 16-bit picture cut to the value's share of its width: spans are
-// shortened or dropped and the kept pixels packed after the row records.
-void CEffectEnergyBar::Rebuild()
-{
-    const int value = m_value ? std::clamp(*m_value, 0, 100) : 100;
-    auto* original = reinterpret_cast<const TSprite*>(m_original);
-    const int shown = original->width * value / 100;
-    const uint8_t* base = m_original + original->pixelOffset;
-
-    // Row records first, to learn where the pixels start.
-    int32_t rowBytes = 0;
-    const uint8_t* row = SpriteFirstRow(original);
-    for (int y = 0; y < original->height; ++y, row = NextSpriteRow(row)) {
-        int kept = 0;
-        for (int i = 0; i < RowSpanCount(row); ++i)
-            kept += RowSpanStart(row, i) < shown ? 1 : 0;
-        rowBytes += RowRecordSize(kept);
-    }
-    auto* warped = reinterpret_cast<TSprite*>(m_warped);
-    std::memcpy(m_warped, m_original, kSpriteHeadSize);
-    warped->pixelOffset = kSpriteHeadSize + rowBytes;
-    uint8_t* to = SpriteFirstRow(warped);
-    uint8_t* pixels = m_warped + warped->pixelOffset;
-    int32_t pixelField = 0;
-    row = SpriteFirstRow(original);
-    for (int y = 0; y < original->height; ++y, row = NextSpriteRow(row)) {
-        const uint8_t* from = RowPixels(base, row);
-        int kept = 0;
-        SpriteWrite32(to + 2, pixelField);
-        for (int i = 0; i < RowSpanCount(row); ++i) {
-            const int start = RowSpanStart(row, i);
-            const int length = RowSpanLength(row, i);
-            if (start < shown) {
-                const int cut = std::min(length, shown - start);
-                SpriteWrite16(to + 6 + 4 * kept, start);
-                SpriteWrite16(to + 8 + 4 * kept, cut);
-                std::memcpy(pixels + pixelField, from, size_t(cut) * 2);
-                pixelField += cut * 2;
-                ++kept;
-            }
-            from += size_t(length) * 2;
-        }
-        SpriteWrite16(to, kept);
-        SpriteWrite16(to + RowRecordSize(kept) - 2, kept);
-        to += RowRecordSize(kept);
-    }
-    warped->size = warped->pixelOffset + pixelField;
+    int32_t none = 0;
+    return Apply(nullptr, rebuild ? rebuild : &none);
 }
 
 void CEffectEnergyBar::Advance(int32_t frames)
 {
-    m_frame += frames;
-}
-
-void CEffectEnergyBar::End()
-{
-    MemFree(m_original);
-    MemFree(m_warped);
-    m_original = nullptr;
-    m_warped = nullptr;
-    m_bytes = 0;
+    for (int32_t i = 0; i < frames; ++i)
+        Update(m_pixelFormat);
 }

@@ -1,5 +1,6 @@
 #include "shell/FrameFunctions.h"
 #include "shell/NamedSteps.h"
+#include "shell/BirdWiring.h"
 #include "shell/EffectWiring.h"
 #include "shell/ExplosionWiring.h"
 
@@ -168,6 +169,7 @@ void DrawWorldEffects()
     DrawAnimEffectsBelow();
     if (g_AgentManager && g_PlayerView && g_World)
         g_AgentManager->DrawAgents(g_PlayerView->ViewX(), g_PlayerView->ViewY());
+    DrawBirds();
     DrawPainPoints();
     // The player's view position comes with the player.
     g_FloatText.DrawAll(0, 0);

@@ -12,6 +12,7 @@
 #include "core/StoryEvents.h"
 #include "agents/Attractor.h"
 #include "shell/ArmedActionWiring.h"
+#include "shell/BirdWiring.h"
 #include "shell/EffectWiring.h"
 #include "shell/ExplosionWiring.h"
 #include "shell/GameFlow.h"
@@ -79,7 +80,7 @@ TPulseStep g_tickSteps[] = {
     {"Animated effects", "Anieffect update", -1, UpdateAnimEffects, nullptr},
     {"Attractors", "Attentionmanager update", -1, CAttractor::TickAll, nullptr},
     {"Pain points", "Painpoint update", -1, UpdatePainPoints, nullptr},
-    {"Birds", "Bird update", -1, nullptr, "world effects"},
+    {"Birds", "Bird update", -1, UpdateBirds, nullptr},
     {"Monologues", "Monologue update", -1, UpdateMonologues, nullptr},
     {"Books", "Books update", -1, UpdateBooks, nullptr},
     {"Rain", "Rain update", -1, UpdateRainDrops, nullptr},

@@ -20,6 +20,7 @@
 #include "rules/SkillSet.h"
 #include "shell/ArmedActionWiring.h"
 #include "shell/AutomapWiring.h"
+#include "shell/BirdWiring.h"
 #include "shell/AgentHookWiring.h"
 #include "shell/AgentUseServices.h"
 #include "shell/AgentWiring.h"
@@ -62,7 +63,6 @@
 const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
-    {"map manager", "setBirdsMap", "world effects"},
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
     {"visualizer world", "drawLight", "world effects"},
@@ -140,6 +140,8 @@ void InstallGameWiring()
     InstallInventoryPlateWiring();
     // The weather, the day and night colouring and the scripted cameras.
     InstallWorldEffectsWiring();
+    // The birds and butterflies.
+    InstallBirdWiring();
     // The HUD bar, the quick-item pages, the stat sets and the books.
     InstallPanelWiring();
     // The automap's cursor and view, and the minimap.

@@ -48,6 +48,7 @@
 #include "story/ZandreRouter.h"
 #include "world/CubeManager.h"
 #include "shell/ArmedActionWiring.h"
+#include "shell/BirdWiring.h"
 #include "shell/SpellWiring.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
@@ -295,7 +296,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading rain", "Loading rain", StartWeather, nullptr},
     {"Loading explosion manager", "Loading explosion manager", CreateExplosionManager, nullptr},
     {"Loading monologues", "Loading monologues", LoadMonologues, nullptr},
-    {"Loading birds", "Loading birds", nullptr, "world effects"},
+    {"Loading birds", "Loading birds", CreateBirdManager, nullptr},
     {"Loading projectile manager", "Loading projectile manager", nullptr, nullptr},
     {"Loading particle system", "Loading particle system", CreateParticleSystemList, nullptr},
     {"Loading plate system", "Loading plate system", InstallPlateSystem, nullptr},

@@ -10,6 +10,7 @@
 #include "objects/ObjectManager.h"
 #include "world/QuickObjectGrid.h"
 #include "core/MessageManager.h"
+#include "shell/BirdWiring.h"
 #include "shell/PlayerView.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
@@ -108,6 +109,8 @@ void FreeWorld()
             manager->SetManagers(nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     g_QuickObjectGrid.SetSources(nullptr, nullptr, nullptr);
+    // The birds hold animations and live cubes.
+    FreeBirdManager();
     delete g_EffectProcessor;
     g_EffectProcessor = nullptr;
     delete g_RoofManager;

@@ -1,6 +1,7 @@
 // The image effects pixel for pixel in both pixel layouts: a gradient
 // figure with a hole, then the glow at three pulses, the green tint and the
 // freeze half way in, side by side against golden pictures.
+#include "core/RandomTable.h"
 #include "effects/EffectGlow.h"
 #include "effects/FreezeImageEffect.h"
 #include "effects/GreenTintImageEffect.h"
@@ -92,6 +93,8 @@ TEST_P(ImageEffectGoldenTest, TheEffectKindsMatchTheirGoldenPictures)
     PutPanel(picture, tint.Apply(source, &changed), 4, is565);
     tint.Release();
 
+    // The drips draw from the generator: its own seed, whatever ran before.
+    SeedRand(1);
     CFreezeImageEffect freeze;
     freeze.Init(source, 0, 0, 40, is565, kFreezeFadeTicks);
     for (int i = 0; i < 4; ++i)

@@ -117,7 +117,7 @@ TEST_F(ValueBarTest, LevelGaugeShowsItsLowestRows)
 
 TEST_F(ValueBarTest, EffectBarClampsAndDrawsThroughTheEffect)
 {
-    const int image = AddImage(10, 3, 0xF800);
+    const int image = AddImage(60, 12, 0xF800);
     CBMEffectBarControl bar(image, kImages);
     bar.SetValue(150);
     EXPECT_EQ(bar.Value(), 100);
@@ -129,10 +129,20 @@ TEST_F(ValueBarTest, EffectBarClampsAndDrawsThroughTheEffect)
     int depth = 0;
     bar.Draw(&recorder, 0, 0, &depth, 0, 0);
     ASSERT_EQ(recorder.draws.size(), 1u);
-    EXPECT_EQ(FirstSpanLengths(recorder.draws[0].sprite), std::vector<int>(3, 5)) << "half the width shown";
+    // The bar's rows 2 to 8 darken to a quarter right of half its 56 pixels.
+    const TSprite* shown = recorder.draws[0].sprite;
+    ASSERT_NE(shown, nullptr);
+    const uint8_t* base = SpritePixelBase(shown);
+    auto pixel = [&](int x, int y) { return uint16_t(SpriteRead16(RowPixels(base, SpriteRowAt(shown, y)) + 2 * x)); };
+    EXPECT_EQ(pixel(27, 2), 0xF800);
+    EXPECT_EQ(pixel(28, 2), 0x3800);
+    EXPECT_EQ(pixel(55, 8), 0x3800);
+    EXPECT_EQ(pixel(56, 8), 0xF800);
+    EXPECT_EQ(pixel(40, 9), 0xF800);
+    EXPECT_EQ(pixel(40, 1), 0xF800);
     EXPECT_EQ(bar.MouseDown(0, 2, 1), 0);
     EXPECT_EQ(bar.MouseDown(1, 2, 1), -1);
-    EXPECT_EQ(bar.MouseDown(0, 20, 1), -1);
+    EXPECT_EQ(bar.MouseDown(0, 70, 1), -1);
 }
 
 } // namespace

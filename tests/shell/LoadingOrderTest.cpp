@@ -1,3 +1,4 @@
+#include "effects/BirdManager.h"
 #include "effects/Twilight.h"
 #include "graphics/Targa.h"
 #include "shell/GameWiring.h"
@@ -160,6 +161,11 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
     std::filesystem::create_directories("static");
     const std::vector<uint8_t> gradient(3 * kTwilightGradientSize, 200);
     ASSERT_EQ(WriteTarga(gradient.data(), kTwilightGradientSize, 1, kTwilightGradientFile), 1);
+    // The birds' animations, without which they would be rebuilt from the
+    // character index.
+    std::filesystem::create_directories("dat");
+    const int32_t walk[kBirdKindCount] = {-1, -1, -1, -1};
+    ASSERT_TRUE(WriteBirdConfiguration(kBirdConfigFile, walk));
     g_Config = new CConfig;
     g_Config->ParseLine("update speed 250");
     g_TickPeriod = 142;

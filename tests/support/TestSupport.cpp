@@ -45,10 +45,19 @@ TempDir::TempDir()
     m_path = pattern;
     m_previous = std::filesystem::current_path().string();
     std::filesystem::current_path(m_path);
+    if (const char* userData = std::getenv("KEL_USER_DATA")) {
+        m_hadUserData = true;
+        m_previousUserData = userData;
+    }
+    setenv("KEL_USER_DATA", (m_path + "/user").c_str(), 1);
 }
 
 TempDir::~TempDir()
 {
+    if (m_hadUserData)
+        setenv("KEL_USER_DATA", m_previousUserData.c_str(), 1);
+    else
+        unsetenv("KEL_USER_DATA");
     std::error_code ignored;
     std::filesystem::current_path(m_previous, ignored);
     std::filesystem::remove_all(m_path, ignored);

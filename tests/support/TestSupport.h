@@ -40,7 +40,8 @@ std::vector<std::string> ShownBoxTexts(bool withoutProceed = false);
 // Answers of the text prompt (password box); empty queue = refusal.
 std::deque<std::string>& PromptAnswers();
 
-// A fresh folder that is the working folder while the object lives.
+// A fresh folder that is the working folder while the object lives; the
+// program's user data folder lies inside it ("user") meanwhile.
 class TempDir {
 public:
     TempDir();
@@ -52,6 +53,8 @@ public:
 private:
     std::string m_path;
     std::string m_previous;
+    std::string m_previousUserData;
+    bool m_hadUserData = false;
 };
 
 // Sets an environment variable (null: removes it) until the object goes.

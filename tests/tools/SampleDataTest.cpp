@@ -13,6 +13,7 @@
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
+#include "tools/datawriters/SampleBirds.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
@@ -210,7 +211,7 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(GetObjectSemantic(door.defaults, kSemDoor), kSampleDoorKey);
     EXPECT_TRUE(HasSemantic(door.defaults, kSemClosed));
     EXPECT_EQ(door.animation, 0);
-    EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames);
+    EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames + kSampleBirdImages);
     EXPECT_GT(cubes->ListCube(0, 0)->extent, 0);
     EXPECT_EQ(objects->Parent(0).anchorX, 37);
     EXPECT_EQ(objects->Parent(0).anchorY, 89);

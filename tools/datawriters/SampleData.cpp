@@ -16,6 +16,7 @@
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleBirds.h"
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleHeroes.h"
@@ -142,6 +143,8 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             points[1] = 62;
             ok = AddPicture(writer, DrawSampleFigure(frame), points);
         }
+        for (int32_t image = 0; image < kSampleBirdImages && ok; ++image)
+            ok = AddPicture(writer, DrawSampleBird(image / kSampleBirdFrames, image % kSampleBirdFrames));
         break;
     case 2:
         for (int kind = 0; kind < kSampleTileCount && ok; ++kind)
@@ -233,6 +236,7 @@ bool WriteAnimationList(const char* folder, int list)
         for (int frame = 1; frame < kSampleFigureFrames; ++frame)
             walk.push_back(MakeAnimationFrame(frame, 32, 64, -16, -62, -16));
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
+        ok = ok && AddSampleBirdAnimations(writer);
     } else if (list == 1 && ok) {
         ok = AddSampleDoorAnimation(writer);
     } else if (list == kSampleExplosionAnimationList && ok) {
@@ -266,6 +270,8 @@ bool WriteCubeLists(const char* folder)
             cubes.insert(cubes.end(), kSampleDoorFrames, SampleDoorCube());
         } else if (list == 1) {
             cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
+            const std::vector<TCubeRecord> birds = SampleBirdCubes();
+            cubes.insert(cubes.end(), birds.begin(), birds.end());
         }
         const std::string name = Join(folder, "static\\imagelists\\collide.") + std::to_string(list);
         ok = WriteCubeListFile(name.c_str(), cubes);
@@ -452,6 +458,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleAutomap(folder);
     // The day and night gradient and the cameras.
     ok = ok && WriteSampleWorldEffects(folder);
+    // The animals of the day.
+    ok = ok && WriteSampleBirds(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
