@@ -3,6 +3,7 @@
 #include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "core/GlobalVars.h"
 #include "core/PackFile.h"
 #include "platform/win32/GamePath.h"
 #include "world/LocationList.h"

@@ -5,6 +5,7 @@
 #include "shell/ObjectFrameSteps.h"
 #include "shell/Player.h"
 #include "shell/PlayerView.h"
+#include "shell/SoundWiring.h"
 #include "world/World.h"
 
 namespace {
