@@ -837,6 +837,22 @@ std::unique_ptr<CExplosion> ReadBlast(TSaveStream& stream)
     return explosion;
 }
 
+// A saved blast with its references and animations cleared: their saved
+// words mean nothing here.
+std::unique_ptr<CExplosion> ReadBlastWithoutReferences(TSaveStream& stream)
+{
+    std::unique_ptr<CExplosion> explosion = ReadBlast(stream);
+    explosion->m_sound = nullptr;
+    explosion->m_animation = TExplosionAnimation{};
+    if (explosion->m_kind == kExplosionKindSpiderMine) {
+        auto* mine = static_cast<CSpiderMine*>(explosion.get());
+        mine->m_second = mine->m_third = TExplosionAnimation{};
+    } else if (explosion->m_kind == kExplosionKindTrailBomb) {
+        static_cast<CTrailBomb*>(explosion.get())->m_second = TExplosionAnimation{};
+    }
+    return explosion;
+}
+
 } // namespace
 
 void CExplosionManager::Load(TSaveStream& stream)
@@ -848,16 +864,7 @@ void CExplosionManager::Load(TSaveStream& stream)
     for (int32_t i = 0; i < count; ++i) {
         if (!taken[size_t(i)])
             continue;
-        std::unique_ptr<CExplosion> explosion = ReadBlast(stream);
-        // The saved words of references and animations mean nothing here.
-        explosion->m_sound = nullptr;
-        explosion->m_animation = TExplosionAnimation{};
-        if (explosion->m_kind == kExplosionKindSpiderMine) {
-            auto* mine = static_cast<CSpiderMine*>(explosion.get());
-            mine->m_second = mine->m_third = TExplosionAnimation{};
-        } else if (explosion->m_kind == kExplosionKindTrailBomb) {
-            static_cast<CTrailBomb*>(explosion.get())->m_second = TExplosionAnimation{};
-        }
+        std::unique_ptr<CExplosion> explosion = ReadBlastWithoutReferences(stream);
         explosion->m_alignment = -1;
         const std::string name = ReadBlastName(stream);
         if (!name.empty())
@@ -875,15 +882,7 @@ void CExplosionManager::Check(TSaveStream& stream)
     for (int32_t i = 0; i < count; ++i) {
         if (!taken[size_t(i)])
             continue;
-        std::unique_ptr<CExplosion> explosion = ReadBlast(stream);
-        explosion->m_sound = nullptr;
-        explosion->m_animation = TExplosionAnimation{};
-        if (explosion->m_kind == kExplosionKindSpiderMine) {
-            auto* mine = static_cast<CSpiderMine*>(explosion.get());
-            mine->m_second = mine->m_third = TExplosionAnimation{};
-        } else if (explosion->m_kind == kExplosionKindTrailBomb) {
-            static_cast<CTrailBomb*>(explosion.get())->m_second = TExplosionAnimation{};
-        }
+        ReadBlastWithoutReferences(stream);
         ReadBlastName(stream);
     }
 }

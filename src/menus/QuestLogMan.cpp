@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "core/TimeOfDay.h"
 #include "core/Translator.h"
+#include "menus/DiaryTextFile.h"
 #include "platform/win32/GamePath.h"
 
 #include <cstdio>
@@ -55,33 +56,6 @@ TGameTime GetTime(const uint8_t* p)
     return {GetLE32(p), GetLE32(p + 4), GetLE32(p + 8)};
 }
 
-// The text of the quest file; false when there is none.
-bool ReadWholeText(std::string& text)
-{
-    // The pack's entry of the language when the pack holds one, else the
-    // file on disk for every language.
-    const char* path = QuestTextPath(g_Config ? g_Config->language : 0);
-    TPackStream* stream =
-        g_GlobalPack && g_GlobalPack->FindEntry(path) ? g_GlobalPack->OpenEntry(path, "rt") : nullptr;
-    if (stream) {
-        char buffer[1024];
-        size_t got;
-        while ((got = PackRead(buffer, 1, sizeof buffer, stream)) > 0)
-            text.append(buffer, got);
-        g_GlobalPack->CloseEntry(stream);
-        return true;
-    }
-    FILE* file = GameFopen("dat\\diary_quests.txt", "rt");
-    if (!file)
-        return false;
-    char buffer[1024];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    return true;
-}
-
 // The next line without its end; false at the end of the text.
 bool NextLine(const std::string& text, size_t& at, std::string& line)
 {
@@ -99,19 +73,6 @@ bool NextLine(const std::string& text, size_t& at, std::string& line)
 
 } // namespace
 
-const char* QuestTextPath(int32_t language)
-{
-    switch (language) {
-    case 1:
-        return "dat\\english\\diary_quests.txt";
-    case 2:
-        return "dat\\german\\diary_quests.txt";
-    case 3:
-        return "dat\\french\\diary_quests.txt";
-    default:
-        return "dat\\diary_quests.txt";
-    }
-}
 
 // ---- TGameTime
 
@@ -222,7 +183,7 @@ bool CQuestLogMan::LoadTexts()
 {
     Clear();
     std::string text;
-    if (!ReadWholeText(text))
+    if (!ReadDiaryTextFile("diary_quests.txt", true, text))
         return false;
     return ReadTexts(text);
 }

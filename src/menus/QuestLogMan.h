@@ -82,7 +82,4 @@ private:
     int32_t m_markedQuest = -1;
 };
 
-// The language's path of the text file inside the pack archive.
-const char* QuestTextPath(int32_t language);
-
 extern CQuestLogMan g_QuestLogMan;

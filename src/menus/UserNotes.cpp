@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
+#include "menus/DiaryTextFile.h"
 #include "core/PackFile.h"
 #include "platform/win32/GamePath.h"
 #include "world/LocationList.h"
@@ -17,17 +18,6 @@ namespace {
 
 constexpr const char* kBlockOverrun = "CUserNotes::AddBlock : packfile is corrupt";
 constexpr const char* kBlockLeftOver = "CUserNotes::Load : packfile is corrupt";
-
-const char* DiaryFlagsPath(int32_t language)
-{
-    switch (language) {
-    case 0: return "dat\\diary_flags.txt";
-    case 1: return "dat\\english\\diary_flags.txt";
-    case 2: return "dat\\german\\diary_flags.txt";
-    case 3: return "dat\\french\\diary_flags.txt";
-    default: return nullptr;
-    }
-}
 
 void PackString(std::vector<uint8_t>& out, const std::string* text)
 {
@@ -250,28 +240,11 @@ bool CUserNotes::Load(const char* file)
 
 void CUserNotes::MergeDiaryFlags()
 {
-    const char* path = DiaryFlagsPath(g_Config ? g_Config->language : 0);
-    if (!path)
-        return;
+    // The flags exist for the four languages only.
+    const int32_t language = g_Config ? g_Config->language : 0;
     std::string text;
-    TPackStream* stream =
-        g_GlobalPack && g_GlobalPack->FindEntry(path) ? g_GlobalPack->OpenEntry(path, "rt") : nullptr;
-    if (stream) {
-        char buffer[1024];
-        size_t got;
-        while ((got = PackRead(buffer, 1, sizeof buffer, stream)) > 0)
-            text.append(buffer, got);
-        g_GlobalPack->CloseEntry(stream);
-    } else {
-        FILE* file = GameFopen("dat\\diary_flags.txt", "rt");
-        if (!file)
-            return;
-        char buffer[1024];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
+    if (language < 0 || language > 3 || !ReadDiaryTextFile("diary_flags.txt", true, text))
+        return;
     MergeDiaryFlagsText(text);
 }
 

@@ -116,22 +116,11 @@ void SetEnergySlotItemIcon(int32_t action, int32_t objectType);
 
 // The name and health gauge of the creature under the mouse, at the top of
 // the screen. It takes no input.
-class CMonsterInfoPlate : public CPlate {
+class CMonsterInfoPlate : public CInputlessPlate {
 public:
     CMonsterInfoPlate();
     ~CMonsterInfoPlate() override;
 
-    int GetResizeDirection(int, int) override { return 0; }
-    int HitTest(int, int) override { return 0; }
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 0; }
-    int MouseDown(int, int, int) override { return 0; }
-    int MouseUp(int, int, int, int) override { return 0; }
-    int KeyDown(int, int) override { return 0; }
-    int Char(int, intptr_t) override { return 0; }
-    int KeyUp(int, int) override { return 0; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
     void Update(int ticked) override;
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
 
@@ -153,22 +142,11 @@ void ShowMonsterInfo(const char* text, int32_t value);
 
 // Small value bars at given screen points, each an energy-bar effect over
 // image 38 (or 45, the alternate) of list 3. It takes no input.
-class CEnergyPlate : public CPlate {
+class CEnergyPlate : public CInputlessPlate {
 public:
     CEnergyPlate();
     ~CEnergyPlate() override;
 
-    int GetResizeDirection(int, int) override { return 0; }
-    int HitTest(int, int) override { return 0; }
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 0; }
-    int MouseDown(int, int, int) override { return 0; }
-    int MouseUp(int, int, int, int) override { return 0; }
-    int KeyDown(int, int) override { return 0; }
-    int Char(int, intptr_t) override { return 0; }
-    int KeyUp(int, int) override { return 0; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
     void Update(int) override {}
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
 

@@ -204,23 +204,31 @@ bool CPartyInventoryView::Drop(int32_t x, int32_t y, int32_t target)
 
 namespace {
 
+enum class EContainerConflict { None, Itself, Inside };
+
+// Whether the carried object is the target container or holds it.
+EContainerConflict CarriedContainerConflict(TInventory* target, const TCarriedObject& carried)
+{
+    if (InventoryListOf(target) != kContainerList || !HasSemantic(carried.semantics, kSemInventory))
+        return EContainerConflict::None;
+    const int32_t own = GetObjectSemantic(carried.semantics, kSemInventory);
+    if (own == target->Index())
+        return EContainerConflict::Itself;
+    TInventoryManager* containers = g_InventoryManagers[kContainerList];
+    if (!containers || own < 0 || own >= containers->GetCount())
+        return EContainerConflict::None;
+    TInventory* inside = containers->GetInventory(own);
+    const bool nested = inside->FindContainer(target->Index());
+    ReleaseInventory(inside, false);
+    return nested ? EContainerConflict::Inside : EContainerConflict::None;
+}
+
 // The slot's drop: like the bag's rule, but a container inside the carried
 // one leaves the object in the mouse.
 bool QuickSlotContainerRule(TInventory* target, const TCarriedObject& carried, bool* acted)
 {
     *acted = false;
-    if (InventoryListOf(target) != kContainerList || !HasSemantic(carried.semantics, kSemInventory))
-        return false;
-    const int32_t own = GetObjectSemantic(carried.semantics, kSemInventory);
-    if (own == target->Index())
-        return true;
-    TInventoryManager* containers = g_InventoryManagers[kContainerList];
-    if (!containers || own < 0 || own >= containers->GetCount())
-        return false;
-    TInventory* inside = containers->GetInventory(own);
-    const bool nested = inside->FindContainer(target->Index());
-    ReleaseInventory(inside, false);
-    return nested;
+    return CarriedContainerConflict(target, carried) != EContainerConflict::None;
 }
 
 } // namespace
@@ -350,22 +358,12 @@ namespace {
 bool ContainerRule(TInventory* target, const TCarriedObject& carried, bool* acted)
 {
     *acted = false;
-    if (InventoryListOf(target) != kContainerList || !HasSemantic(carried.semantics, kSemInventory))
-        return false;
-    const int32_t own = GetObjectSemantic(carried.semantics, kSemInventory);
-    if (own == target->Index())
-        return true;
-    TInventoryManager* containers = g_InventoryManagers[kContainerList];
-    if (!containers || own < 0 || own >= containers->GetCount())
-        return false;
-    TInventory* inside = containers->GetInventory(own);
-    const bool nested = inside->FindContainer(target->Index());
-    ReleaseInventory(inside, false);
-    if (nested) {
+    const EContainerConflict conflict = CarriedContainerConflict(target, carried);
+    if (conflict == EContainerConflict::Inside) {
         g_InventoryMouseHooks.returnObject();
         *acted = true;
     }
-    return nested;
+    return conflict != EContainerConflict::None;
 }
 
 } // namespace

@@ -55,3 +55,20 @@ private:
     char* m_name = nullptr;
     int32_t m_persistKeys[4] = {};
 };
+
+// A plate that takes no input and cannot be resized: it only updates and
+// draws.
+class CInputlessPlate : public CPlate {
+public:
+    int GetResizeDirection(int, int) override { return 0; }
+    int HitTest(int, int) override { return 0; }
+    int IsDragArea(int, int) override { return 0; }
+    int MouseMove(int, int) override { return 0; }
+    int MouseDown(int, int, int) override { return 0; }
+    int MouseUp(int, int, int, int) override { return 0; }
+    int KeyDown(int, int) override { return 0; }
+    int Char(int, intptr_t) override { return 0; }
+    int KeyUp(int, int) override { return 0; }
+    void Resize(int*, int*) override {}
+    void RestoreSize() override {}
+};

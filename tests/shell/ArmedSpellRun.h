@@ -85,12 +85,7 @@ inline void SaveArmedSampleGame(const std::string& folder, int32_t spell, int32_
     if (extra) {
         ASSERT_TRUE(extra("."));
     }
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, kFirstSave, "m1");
-    playback::WritePlayback("first.rec", kFirstFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(folder, "first.rec");
+    ProgramResult result = playback::PlayRestingAndSave(folder, "first.rec", kFirstFrames, kFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
 

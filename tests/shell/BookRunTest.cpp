@@ -59,12 +59,7 @@ TEST_F(ShellTest, ClickingTheHerosBookInTheInventoryOpensItsText)
     EXPECT_EQ(result.exitCode, 0);
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    std::vector<bool> shown;
-    for (const std::filesystem::path& file : files) {
-        const RgbPicture picture = ReadPng(file.string());
-        if (picture.width == 800u)
-            shown.push_back(ShowsBook(picture));
-    }
+    const std::vector<bool> shown = playback::FramesShowing(files, ShowsBook);
     ASSERT_GE(shown.size(), size_t(kBookFrames));
     const size_t start = shown.size() - size_t(kBookFrames);
     EXPECT_FALSE(shown[start + kBookClick - 1]);

@@ -102,12 +102,7 @@ void MoveGhoulEastOfHero(Bytes& saved, const CAgent& hero)
 void SaveArmedGame(const std::string& folder, int32_t type, playback::TSavedHero& before)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, kFreezeFirstSave, "m1");
-    playback::WritePlayback("first.rec", kFreezeFirstFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(folder, "first.rec");
+    ProgramResult result = playback::PlayRestingAndSave(folder, "first.rec", kFreezeFirstFrames, kFreezeFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
 

@@ -58,12 +58,7 @@ TEST_F(ShellTest, ASpiderMineOfTheHerosSideBlowsUpTheImpThatComesNear)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
     ASSERT_TRUE(WriteSampleImps("."));
-    std::vector<playback::TPlaybackKey> firstKeys;
-    playback::AddSaveKeys(firstKeys, armed::kFirstSave, "m1");
-    playback::WritePlayback("first.rec", armed::kFirstFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, firstKeys);
-    ProgramResult result = playback::RunPlayback(m_dir.Path(), "first.rec");
+    ProgramResult result = playback::PlayRestingAndSave(m_dir.Path(), "first.rec", armed::kFirstFrames, armed::kFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
 

@@ -60,12 +60,7 @@ Bytes WaveList(const CAgent& hero)
 TEST_F(ShellTest, AShockwavesScriptDrawsItsRingInTheLoadedSampleGame)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, kWaveFirstSave, "m1");
-    playback::WritePlayback("first.rec", kWaveFirstFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(m_dir.Path(), "first.rec");
+    ProgramResult result = playback::PlayRestingAndSave(m_dir.Path(), "first.rec", kWaveFirstFrames, kWaveFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
 
@@ -84,7 +79,7 @@ TEST_F(ShellTest, AShockwavesScriptDrawsItsRingInTheLoadedSampleGame)
     std::fwrite(saved.data(), 1, saved.size(), file);
     std::fclose(file);
 
-    keys.clear();
+    std::vector<playback::TPlaybackKey> keys;
     keys.push_back({kWaveLoadKey, playback::kF5 + 1, playback::kCtrl});
     keys.push_back({kWaveLoadKey + 3, 'M', 0});
     keys.push_back({kWaveLoadKey + 4, '1', 0});

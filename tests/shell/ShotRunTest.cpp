@@ -68,12 +68,7 @@ float FloatAt(const Bytes& data, size_t at)
 TEST_F(ShellTest, AnArrowFliesOnInTheLoadedSampleGame)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, kShotFirstSave, "m1");
-    playback::WritePlayback("first.rec", kShotFirstFrames, [](int) {
-        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-    }, keys);
-    ProgramResult result = playback::RunPlayback(m_dir.Path(), "first.rec");
+    ProgramResult result = playback::PlayRestingAndSave(m_dir.Path(), "first.rec", kShotFirstFrames, kShotFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
 
@@ -93,7 +88,7 @@ TEST_F(ShellTest, AnArrowFliesOnInTheLoadedSampleGame)
     std::fwrite(saved.data(), 1, saved.size(), file);
     std::fclose(file);
 
-    keys.clear();
+    std::vector<playback::TPlaybackKey> keys;
     keys.push_back({kShotLoadKey, playback::kF5 + 1, playback::kCtrl});
     keys.push_back({kShotLoadKey + 3, 'M', 0});
     keys.push_back({kShotLoadKey + 4, '1', 0});

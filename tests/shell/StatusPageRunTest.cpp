@@ -49,12 +49,7 @@ TEST_F(ShellTest, TheStatisticsButtonOpensTheHerosStatusPageAndClosesItAgain)
     EXPECT_EQ(result.exitCode, 0);
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    std::vector<bool> shown;
-    for (const std::filesystem::path& file : files) {
-        const RgbPicture picture = ReadPng(file.string());
-        if (picture.width == 800u)
-            shown.push_back(ShowsStatusPage(picture));
-    }
+    const std::vector<bool> shown = playback::FramesShowing(files, ShowsStatusPage);
     ASSERT_GE(shown.size(), size_t(kStatusFrames));
     const size_t start = shown.size() - size_t(kStatusFrames);
     EXPECT_FALSE(shown[start + kStatusOpenClick - 1]);

@@ -135,6 +135,31 @@ inline ProgramResult RunPlayback(const std::string& tempFolder, const char* reco
     return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
 }
 
+// For each shown frame of the game's screen (800 wide), whether `shows`
+// holds for its picture.
+inline std::vector<bool> FramesShowing(const std::vector<std::filesystem::path>& files,
+                                       const std::function<bool(const RgbPicture&)>& shows)
+{
+    std::vector<bool> shown;
+    for (const std::filesystem::path& file : files) {
+        const RgbPicture picture = ReadPng(file.string());
+        if (picture.width == 800u)
+            shown.push_back(shows(picture));
+    }
+    return shown;
+}
+
+// Plays `frames` frames with the mouse resting at the screen's centre and
+// saves the game as `saveName` at `saveFrame`.
+inline ProgramResult PlayRestingAndSave(const std::string& tempFolder, const char* recording, int frames,
+                                        int saveFrame, const char* saveName)
+{
+    std::vector<TPlaybackKey> keys;
+    AddSaveKeys(keys, saveFrame, saveName);
+    WritePlayback(recording, frames, [](int) { return RestingAt(kCentreX, kCentreY); }, keys);
+    return RunPlayback(tempFolder, recording);
+}
+
 // Where the first agent of the save's agent block starts: its kind word,
 // then its record, then its statistics. 0 when the block is not there.
 inline size_t FirstSavedAgent(const Bytes& data)

@@ -6,19 +6,8 @@
 
 #include <cstdint>
 
-class InertPlate : public CPlate {
+class InertPlate : public CInputlessPlate {
 public:
-    int GetResizeDirection(int, int) override { return 0; }
-    int HitTest(int, int) override { return 0; }
-    int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 0; }
-    int MouseDown(int, int, int) override { return 0; }
-    int MouseUp(int, int, int, int) override { return 0; }
-    int KeyDown(int, int) override { return 0; }
-    int Char(int, intptr_t) override { return 0; }
-    int KeyUp(int, int) override { return 0; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
     void Update(int) override {}
     void Draw(VorskedRenderer*, int, int, int*) override {}
 };
