@@ -2,8 +2,9 @@
 // HUD's minimap button shows the minimap over the world, the diary button's
 // first press opens the automap with the sample map's tiles, the add-note
 // button and a click place a note whose typed text Enter keeps (and writes to
-// "dat\usernotes.bin"), Escape closes the automap. Every shown frame is
-// compared with the hashes kept in golden/.
+// "dat\usernotes.bin"), Escape closes the automap; the automap's monster-log
+// tab opens the diary at that page, whose own tab turns to the statistics.
+// Every shown frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 
 #include "menus/UserNotes.h"
@@ -134,4 +135,52 @@ TEST_F(ShellTest, TheAutomapShowsTheSampleMapTakesANoteAndTheMinimapShowsOnTheHu
     EXPECT_EQ(note->shown, 1);
 
     playback::ExpectGoldenFrames(HashFrameFiles(files), kAutomapGoldenFile);
+}
+
+namespace {
+
+constexpr const char* kDiaryTabGoldenFile = "automap_diary_frames.txt";
+// The automap's tab of the monster log: its bar's button at (130, 40).
+constexpr int kMonsterTabX = 130 + 20;
+constexpr int kMonsterTabY = 500 + 40 + 10;
+// Then the diary's own tab of the statistics page, the fourth at its right.
+constexpr int kStatisticsTabX = 520;
+constexpr int kStatisticsTabY = 160;
+constexpr int kTabDiaryClick = 6;
+constexpr int kTabClick = 14;
+constexpr int kStatisticsClick = 22;
+constexpr int kTabFrames = 32;
+
+TMouseState DiaryTabMouse(int frame)
+{
+    switch (frame) {
+    case kTabDiaryClick: return playback::ClickAt(kHudDiaryX, kHudButtonsY);
+    case kTabClick: return PressedAt(kMonsterTabX, kMonsterTabY);
+    case kTabClick + 1: return playback::RestingAt(kMonsterTabX, kMonsterTabY);
+    case kStatisticsClick - 2:
+    case kStatisticsClick - 1: return playback::RestingAt(kStatisticsTabX, kStatisticsTabY);
+    case kStatisticsClick: return PressedAt(kStatisticsTabX, kStatisticsTabY);
+    case kStatisticsClick + 1: return playback::RestingAt(kStatisticsTabX, kStatisticsTabY);
+    default: return playback::RestingAt(600, 400);
+    }
+}
+
+} // namespace
+
+TEST_F(ShellTest, TheAutomapsMonsterLogTabOpensTheDiaryWhoseTabTurnsToTheStatistics)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    playback::WritePlayback("diarytab.rec", kTabFrames, DiaryTabMouse, {});
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "diarytab.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    const std::vector<bool> automap = playback::FramesShowing(files, ShowsAutomap);
+    ASSERT_GE(automap.size(), size_t(kTabFrames));
+    const size_t start = automap.size() - size_t(kTabFrames);
+    EXPECT_TRUE(automap[start + kTabClick - 1]) << "the diary button's first press opens the automap";
+    EXPECT_FALSE(automap.back()) << "the tab closes the automap";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kDiaryTabGoldenFile);
 }
