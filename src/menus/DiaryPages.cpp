@@ -3,6 +3,7 @@
 #include "core/Translator.h"
 #include "graphics/PreparedString.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/AgentIconTable.h"
 #include "gui/BMGui.h"
 #include "gui/BMScrollBarControl.h"
 #include "gui/BmgLayout.h"
@@ -28,10 +29,14 @@ constexpr int kMarkerList = 8;
 constexpr int kMarkerPicture = 634;
 constexpr int kPortraitList = 3;
 
-// Agents carry no portrait number yet, so the journal shows none.
-int32_t JournalPortrait(int32_t)
+// The speaker's portrait of image list 3; -1 for none.
+int32_t JournalPortrait(int32_t speaker)
 {
-    return -1;
+    if (speaker < 0)
+        return -1;
+    TAgentIcon own;
+    const TAgentIcon* icon = FindAgentIcon(speaker, own);
+    return icon ? icon->image : -1;
 }
 
 const char* DiaryText(int id)

@@ -2,6 +2,7 @@
 // pending actions, the quest log's order, filter and sub-entries, the
 // journal's click states, and the list's hover and click.
 #include "core/TimeOfDay.h"
+#include "gui/AgentIconTable.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMGui.h"
 #include "menus/AutomapView.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,6 +216,37 @@ TEST_F(DiaryTest, JournalClicksOpenOldConversationsAndCloseTheNewest)
     EXPECT_EQ(g_DialogLogMan.GetConversation(0)->state, 1);
     OnJournalClick(page, 9, 0);
     OnJournalClick(page, 0, 0);
+}
+
+TEST_F(DiaryTest, AnOpenConversationShowsItsFirstSpeakersPortraitBesideItsLines)
+{
+    CAgentIconTable icons;
+    icons.SetAgent(7, 1051, "Wanderer");
+    CAgentIconTable* previous = std::exchange(g_AgentIconTable, &icons);
+    CDiary& diary = Diary();
+    g_DialogLogMan.BeginConversation();
+    g_DialogLogMan.AddLine(u"Hello", 0);
+    g_DialogLogMan.AddLine(u"Well met", 7);
+    g_DialogLogMan.BeginConversation();
+    g_DialogLogMan.AddLine(u"Nobody", 0);
+    diary.Open(2);
+    auto* page = dynamic_cast<CJournalPage*>(diary.PagePlate());
+    ASSERT_NE(page, nullptr);
+    // The pictures' lists; a picture's number is the handle it was asked as.
+    const auto pictureLists = [&] {
+        std::vector<int32_t> found;
+        for (int n = 0; n < page->List()->GetCount(); ++n)
+            if (page->List()->Item(n).pictureList != -1)
+                found.push_back(page->List()->Item(n).pictureList);
+        return found;
+    };
+    EXPECT_TRUE(pictureLists().empty()) << "the newest conversation has no speaker but the hero";
+    OnJournalClick(page, 1, 0);
+    EXPECT_EQ(pictureLists(), (std::vector<int32_t>{3})) << "the portrait of image list 3";
+    g_AgentIconTable = nullptr;
+    page->Rebuild();
+    EXPECT_TRUE(pictureLists().empty()) << "a speaker without a portrait shows none";
+    g_AgentIconTable = previous;
 }
 
 TEST_F(DiaryTest, TheListHoversTheLastItemUnderTheMouseAndClicksIt)
