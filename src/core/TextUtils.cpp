@@ -168,17 +168,17 @@ std::string FormatArguments(const char* format, std::span<const TFormatArgument>
                 q = r + 1;
             }
         }
-        std::string spec = "%";
+        std::string directive = "%";
         while (*q && std::strchr("-+ #0", *q))
-            spec += *q++;
+            directive += *q++;
         const char* widthStart = q;
         const int width = ReadFormatNumber(q);
-        spec.append(widthStart, q);
+        directive.append(widthStart, q);
         int precision = 0;
         if (*q == '.') {
             const char* precisionStart = q++;
             precision = ReadFormatNumber(q);
-            spec.append(precisionStart, q);
+            directive.append(precisionStart, q);
         }
         while (*q && std::strchr("hljzt", *q))
             ++q;
@@ -195,18 +195,18 @@ std::string FormatArguments(const char* format, std::span<const TFormatArgument>
             ++next;
         char number[1024];
         if (conversion == 's') {
-            spec += 's';
-            std::snprintf(number, sizeof number, spec.c_str(), values[index].text);
+            directive += 's';
+            std::snprintf(number, sizeof number, directive.c_str(), values[index].text);
         } else if (conversion == 'c') {
-            spec += 'c';
+            directive += 'c';
             const int character = value > 0 && value < 256 ? value : ' ';
-            std::snprintf(number, sizeof number, spec.c_str(), character);
+            std::snprintf(number, sizeof number, directive.c_str(), character);
         } else if (conversion == 'u') {
-            spec += 'u';
-            std::snprintf(number, sizeof number, spec.c_str(), unsigned(uint32_t(value)));
+            directive += 'u';
+            std::snprintf(number, sizeof number, directive.c_str(), unsigned(uint32_t(value)));
         } else {
-            spec += 'd';
-            std::snprintf(number, sizeof number, spec.c_str(), int(value));
+            directive += 'd';
+            std::snprintf(number, sizeof number, directive.c_str(), int(value));
         }
         out += number;
         p = q + 1;
