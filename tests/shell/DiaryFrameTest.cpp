@@ -52,23 +52,72 @@ void RunDiaryLoadingStep(const char* name)
     FAIL() << "no loading step " << name;
 }
 
-TEST_F(ShellTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
+// The sample tree, the headless render library writing its frames, the
+// game's pictures, texts and fonts; everything put back afterwards.
+class DiaryFrameTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PlaceSampleTree("."));
+        m_frames = m_dir.Path() + "/frames";
+        std::filesystem::create_directories(m_frames);
+        setenv(kHeadlessFramesVariable, m_frames.c_str(), 1);
+        m_session = std::make_unique<RenderSession>();
+        ASSERT_EQ(StartRenderLibrary(1), 1);
+        ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
+        g_ImageManager = MakeGameImageManager(0);
+        ASSERT_EQ(g_Translator.LoadForLanguage(0), 1);
+        LoadWindowsFonts();
+        g_BMGui->Update();
+    }
+
+    void TearDown() override
+    {
+        if (g_Diary)
+            g_Diary->Close();
+        g_PartyManager = m_party;
+        g_AgentManager = m_agents;
+        if (m_ownTime) {
+            delete g_TimeOfDay;
+            g_TimeOfDay = nullptr;
+        }
+        delete g_BMGui;
+        g_BMGui = nullptr;
+        delete g_ImageManager;
+        g_ImageManager = nullptr;
+        g_Translator.Clear();
+        g_QuestLogMan.Clear();
+        g_DialogLogMan.Clear();
+        g_MonsterLogMan.Clear();
+        g_ScreenWidth = m_width;
+        g_ScreenHeight = m_height;
+        unsetenv(kHeadlessFramesVariable);
+        m_partyManager.reset();
+        m_agentManager.reset();
+        m_session.reset();
+    }
+
+    std::string m_frames;
+    bool m_ownTime = false;
+    // Outlive the diary, which TearDown closes.
+    std::unique_ptr<CAgentManager> m_agentManager;
+    std::unique_ptr<CPartyManager> m_partyManager;
+
+private:
+    std::unique_ptr<RenderSession> m_session;
+    const int m_width = g_ScreenWidth;
+    const int m_height = g_ScreenHeight;
+    CPartyManager* const m_party = g_PartyManager;
+    CAgentManager* const m_agents = g_AgentManager;
+};
+
+TEST_F(DiaryFrameTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
 {
-    ASSERT_TRUE(PlaceSampleTree("."));
-    const std::string frames = m_dir.Path() + "/frames";
-    std::filesystem::create_directories(frames);
-    setenv(kHeadlessFramesVariable, frames.c_str(), 1);
-    RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(1), 1);
-    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
-    const int width = g_ScreenWidth, height = g_ScreenHeight;
-    g_ScreenWidth = 800;
-    g_ScreenHeight = 600;
-    g_ImageManager = MakeGameImageManager(0);
-    ASSERT_EQ(g_Translator.LoadForLanguage(0), 1);
-    LoadWindowsFonts();
-    g_BMGui->Update();
+    const std::string& frames = m_frames;
     g_TimeOfDay = new CTimeOfDay;
+    m_ownTime = true;
     g_TimeOfDay->m_ticksPerHour = 60;
     g_TimeOfDay->m_day = 2;
     g_TimeOfDay->m_hour = 11;
@@ -108,44 +157,20 @@ TEST_F(ShellTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
     EXPECT_LT(first.rgb[paper + 2], 190);
     ExpectGoldenFrameHashes(made, "diary_frames.txt");
 
-    g_Diary->Close();
-    delete g_TimeOfDay;
-    g_TimeOfDay = nullptr;
-    delete g_BMGui;
-    g_BMGui = nullptr;
-    delete g_ImageManager;
-    g_ImageManager = nullptr;
-    g_Translator.Clear();
-    g_QuestLogMan.Clear();
-    g_DialogLogMan.Clear();
-    g_ScreenWidth = width;
-    g_ScreenHeight = height;
-    unsetenv(kHeadlessFramesVariable);
 }
 
-TEST_F(ShellTest, TheDiaryShowsTheMonsterLogAndTheStatisticsOnTheSampleTree)
+TEST_F(DiaryFrameTest, TheDiaryShowsTheMonsterLogAndTheStatisticsOnTheSampleTree)
 {
     InstallGameWiring();
-    ASSERT_TRUE(PlaceSampleTree("."));
-    const std::string frames = m_dir.Path() + "/frames";
-    std::filesystem::create_directories(frames);
-    setenv(kHeadlessFramesVariable, frames.c_str(), 1);
-    RenderSession session;
-    ASSERT_EQ(StartRenderLibrary(1), 1);
-    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
-    const int width = g_ScreenWidth, height = g_ScreenHeight;
-    g_ScreenWidth = 800;
-    g_ScreenHeight = 600;
-    g_ImageManager = MakeGameImageManager(0);
-    ASSERT_EQ(g_Translator.LoadForLanguage(0), 1);
-    LoadWindowsFonts();
-    g_BMGui->Update();
+    const std::string& frames = m_frames;
 
     // Two kinds killed, one of them with the sample figure's thumbnail; the
     // hero as the first party member.
-    CAgentManager agents;
+    m_agentManager = std::make_unique<CAgentManager>();
+    CAgentManager& agents = *m_agentManager;
     g_AgentManager = &agents;
-    CPartyManager party;
+    m_partyManager = std::make_unique<CPartyManager>();
+    CPartyManager& party = *m_partyManager;
     g_PartyManager = &party;
     for (const auto& [name, kills, row] :
          {std::tuple<const char*, int32_t, const char*>{"Rat", 3, kSampleCharacter}, {"Ghoul", 1, "ghoul"}}) {
@@ -196,20 +221,6 @@ TEST_F(ShellTest, TheDiaryShowsTheMonsterLogAndTheStatisticsOnTheSampleTree)
     const FrameHashList made = HashFrameFiles(SortedFrameFiles(frames.c_str()));
     ASSERT_EQ(made.size(), 5u);
     ExpectGoldenFrameHashes(made, "diary_pages_frames.txt");
-
-    g_Diary->Close();
-    g_PartyManager = nullptr;
-    g_AgentManager = nullptr;
-    delete g_BMGui;
-    g_BMGui = nullptr;
-    delete g_ImageManager;
-    g_ImageManager = nullptr;
-    g_Translator.Clear();
-    g_QuestLogMan.Clear();
-    g_MonsterLogMan.Clear();
-    g_ScreenWidth = width;
-    g_ScreenHeight = height;
-    unsetenv(kHeadlessFramesVariable);
 }
 
 } // namespace
