@@ -42,6 +42,25 @@ TInventoryManager* ListOf(int32_t list)
     return list >= 0 && list < kInventoryListCount ? g_InventoryManagers[list] : nullptr;
 }
 
+// The entry's description into `text`, or into the player's description
+// when `text` is null; `full` is the description's detail flag.
+void DescribeEntry(TInventory* inventory, int32_t index, char* text, int32_t size, int32_t full)
+{
+    if (!text) {
+        text = g_PlayerDescription;
+        size = kDescriptionSize;
+    }
+    text[0] = 0;
+    if (!inventory || index < 0 || index >= inventory->EntryCount())
+        return;
+    inventory->Item(index).ResolveLink(0);
+    CObjectInstance* instance = inventory->CreateInstanceOfEntry(index);
+    if (!instance)
+        return;
+    BuildItemDescription(PlateCurrentMember(), instance, text, size_t(size), full, -1, -1, -1);
+    inventory->Manager()->Objects()->DeleteInstance(instance);
+}
+
 } // namespace
 
 int32_t PlateCurrentMember()
@@ -132,19 +151,7 @@ bool CInventoryView::GetItem(int32_t index, const TSprite** picture, int32_t* x,
 
 void CInventoryView::Describe(int32_t index, char* text, int32_t size)
 {
-    if (!text) {
-        text = g_PlayerDescription;
-        size = kDescriptionSize;
-    }
-    text[0] = 0;
-    if (!m_inventory || index < 0 || index >= m_inventory->EntryCount())
-        return;
-    m_inventory->Item(index).ResolveLink(0);
-    CObjectInstance* instance = m_inventory->CreateInstanceOfEntry(index);
-    if (!instance)
-        return;
-    BuildItemDescription(PlateCurrentMember(), instance, text, size_t(size), 1, -1, -1, -1);
-    m_inventory->Manager()->Objects()->DeleteInstance(instance);
+    DescribeEntry(m_inventory, index, text, size, 1);
 }
 
 bool CInventoryView::Drop(int32_t x, int32_t y, int32_t target)
@@ -266,19 +273,7 @@ bool CQuickSlotView::GetItem(int32_t index, const TSprite** picture, int32_t* x,
 
 void CQuickSlotView::Describe(int32_t index, char* text, int32_t size)
 {
-    if (!text) {
-        text = g_PlayerDescription;
-        size = kDescriptionSize;
-    }
-    text[0] = 0;
-    if (!m_inventory || index < 0 || index >= m_inventory->EntryCount())
-        return;
-    m_inventory->Item(index).ResolveLink(0);
-    CObjectInstance* instance = m_inventory->CreateInstanceOfEntry(index);
-    if (!instance)
-        return;
-    BuildItemDescription(PlateCurrentMember(), instance, text, size_t(size), 0, -1, -1, -1);
-    m_inventory->Manager()->Objects()->DeleteInstance(instance);
+    DescribeEntry(m_inventory, index, text, size, 0);
 }
 
 bool CQuickSlotView::Drop(int32_t x, int32_t y, int32_t)
