@@ -46,6 +46,9 @@ struct TEffectWorldHooks {
     KEL_HOOK(freeCube, void(int32_t cube));
     // The cube's shape, null for an invalid cube; the caller may reshape it.
     KEL_HOOK(cubeShape, TCubeRecord*(int32_t cube));
+    // The shape the cube list of an image list holds for an image; null
+    // when it has none.
+    KEL_HOOK(listCube, const TCubeRecord*(int32_t list, int32_t image));
     // Places the cube's corner relative to the world window, both heights z.
     KEL_HOOK(placeCube, void(int32_t cube, int32_t x, int32_t y, int32_t z));
     // The point the world was last centred on (multiples of 64).

@@ -7,6 +7,7 @@
 #include "objects/TreasureManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "shell/EffectWiring.h"
 #include "shell/LoadingOrder.h"
 #include "shell/SaveManager.h"
 #include "spellfx/MagicVisualManager.h"
@@ -133,5 +134,6 @@ void LoadCompiledStart(const char* folder)
 
 bool StartFromCompiledStart(const char* folder)
 {
+    CreateSpriteAnimList();
     return CSaveManager::Load(folder, "dynamic");
 }

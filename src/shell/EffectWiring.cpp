@@ -11,6 +11,7 @@
 #include "effects/BloodSpotList.h"
 #include "effects/EffectWorld.h"
 #include "effects/PainPoints.h"
+#include "effects/SpriteAnimList.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
@@ -52,6 +53,9 @@ void InstallEffectWorld()
     };
     g_EffectWorld.cubeShape = [](int32_t cube) -> TCubeRecord* {
         return ValidCube(cube) ? &g_CubeManager->Cube(cube) : nullptr;
+    };
+    g_EffectWorld.listCube = [](int32_t list, int32_t image) {
+        return g_CubeManager ? g_CubeManager->ListCube(list, image) : nullptr;
     };
     g_EffectWorld.placeCube = [](int32_t cube, int32_t x, int32_t y, int32_t z) {
         if (!ValidCube(cube))
@@ -246,8 +250,42 @@ void DrawAnimEffectsAbove()
     CAnimEffectList::DrawAbove();
 }
 
+void CreateSpriteAnimList()
+{
+    delete g_SpriteAnimList;
+    g_SpriteAnimList = new CSpriteAnimList;
+}
+
+void UpdateSpriteAnims()
+{
+    if (g_SpriteAnimList)
+        g_SpriteAnimList->UpdateAll();
+}
+
+namespace {
+float g_frameWorldCentre[3] = {0, 0, 0};
+} // namespace
+
+void FindWorldCentre()
+{
+    int32_t x = ViewX() + g_ScreenWidth / 2, y = ViewY() + g_ScreenHeight / 2, z = 0;
+    MapToWorld(x, y, z);
+    g_frameWorldCentre[0] = float(x);
+    g_frameWorldCentre[1] = float(y);
+    g_frameWorldCentre[2] = float(z);
+}
+
+void DrawSpriteAnims()
+{
+    if (g_SpriteAnimList)
+        g_SpriteAnimList->Draw(g_VorskedRenderer, g_SpriteSorter, g_frameWorldCentre[0], g_frameWorldCentre[1],
+                               g_frameWorldCentre[2]);
+}
+
 void FreeWorldEffects()
 {
+    delete g_SpriteAnimList;
+    g_SpriteAnimList = nullptr;
     CAnimEffectList::Clear();
     CPainPointList::Clear();
     CBloodSpotList::FreeAll();

@@ -15,3 +15,11 @@ void DrawPainPoints();
 void DrawAnimEffectsAbove();
 // At the end of the program, before the cubes go.
 void FreeWorldEffects();
+
+// The sprite animations: made empty by the loading order and for a game of
+// the quick-start folder, stepped by the pulse and drawn around the world
+// point of the screen centre, which the frame works out first.
+void CreateSpriteAnimList();
+void UpdateSpriteAnims();
+void FindWorldCentre();
+void DrawSpriteAnims();

@@ -163,6 +163,7 @@ void UpdatePlates()
 // floating texts.
 void DrawWorldEffects()
 {
+    DrawSpriteAnims();
     DrawBloodSpots();
     DrawExplosions();
     DrawThrownObjectsAndTraps();
@@ -324,7 +325,7 @@ TFrameStep g_gameSteps[] = {
     {"Player view", "Entering showplayerview", PlayerViewStep, nullptr},
     {"Reveal shroud", nullptr, PlayerRevealShroudStep, nullptr},
     {"Magic debug overlay", nullptr, DrawSpellDebugOverlay, nullptr},
-    {"World centre", nullptr, nullptr, "world effects"},
+    {"World centre", nullptr, FindWorldCentre, nullptr},
     {"World effects", "Entering spranim", DrawWorldEffects, nullptr},
     {"Projectiles", "Drawing projectiles", DrawProjectiles, nullptr},
     {"Sort sprites", "Entering sortsprites", PlayerSortSpritesStep, nullptr},

@@ -86,7 +86,7 @@ TPulseStep g_tickSteps[] = {
     {"Rain", "Rain update", -1, UpdateRainDrops, nullptr},
     {kGameFlow, "Gameflow", kProfileGameFlow, PlayerGameFlow, nullptr},
     {"Time of day", "Timeman update", -1, UpdateTimeOfDay, nullptr},
-    {"Sprite animations", "Updating spranim", -1, nullptr, "world effects"},
+    {"Sprite animations", "Updating spranim", -1, UpdateSpriteAnims, nullptr},
     {"Blood spots", "Updating bloodspots", -1, UpdateBloodSpots, nullptr},
     {"Image effects", "Updating effectprocessor", -1, TickImageEffects, nullptr},
     {"Particles", "Particle update", -1, UpdateParticles, nullptr},

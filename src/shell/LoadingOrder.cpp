@@ -32,6 +32,7 @@
 #include "objects/TreasureManager.h"
 #include "platform/win32/GamePath.h"
 #include "core/GameClock.h"
+#include "shell/EffectWiring.h"
 #include "shell/LoadingScreen.h"
 #include "core/MessageManager.h"
 #include "shell/PanelWiring.h"
@@ -279,7 +280,7 @@ TLoadingStep g_gameDataSteps[] = {
     {"Loading egg manager", "Loading egg manager", CreateEggManager, nullptr},
     {"Loading message board", "Loading message board", nullptr, nullptr},
     {"Loading rumor board", "Loading rumor board", nullptr, nullptr},
-    {"Loading spranim", "Loading spranim", nullptr, "world effects"},
+    {"Loading spranim", "Loading spranim", CreateSpriteAnimList, nullptr},
     {"Loading treasure", "Loading treasure", LoadTreasure, nullptr},
     {"Loading alignements", "Loading alignements", LoadAlignments, nullptr},
     {"Loading npc data", "Loading npc data", LoadAgentList, nullptr},
