@@ -160,7 +160,9 @@ void CSpriteAnimObject::EmitLight(VorskedRenderer* renderer, const float relativ
     light.red = (m_lightFlags & kSpriteAnimLightRed) ? 1.0f : 0.0f;
     light.green = (m_lightFlags & kSpriteAnimLightGreen) ? 1.0f : 0.0f;
     light.blue = (m_lightFlags & kSpriteAnimLightBlue) ? 1.0f : 0.0f;
-    light.value = m_lightValue;
+    light.inside = -1;
+    light.outer = m_lightValue;
+    light.inner = m_lightValue / 2;
     renderer->EmitNormalLight(&light);
 }
 

@@ -41,12 +41,17 @@ enum : int32_t {
 };
 
 constexpr int32_t kSpriteAnimSortBase = 200000;
-// The light each lit object hands the renderer (a kind-0 light record).
+// The light each lit object hands the renderer: a kind-0 light record
+// whose reach is the light value (full strength to half of it).
 struct TSpriteAnimLight {
     int32_t x, y, z;
     float red, green, blue;
-    int32_t value;
-    int32_t spare[11];
+    int32_t spare1[5];
+    // -1: neither inside nor outside.
+    int32_t inside;
+    int32_t outer;
+    int32_t inner;
+    int32_t spare2[4];
 };
 static_assert(sizeof(TSpriteAnimLight) == 72);
 

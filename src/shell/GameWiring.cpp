@@ -65,6 +65,7 @@ const TWaitingHook kWaitingHooks[] = {
     {"map update", "ownerCandidate", "editor"},
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
+    {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "setMouseAcquired", "mouse device"},
     {"window procedure", "destroyMouseDevice", "mouse device"},

@@ -12,15 +12,11 @@
 #include "shell/Player.h"
 #include "spells/ControlSpells.h"
 #include "graphics/DrawCommands.h"
-#include "graphics/LightLibrary.h"
-#include "graphics/VorskedBinding.h"
 #include "world/CubeManager.h"
 #include "world/LocationList.h"
 #include "world/TileRecord.h"
 #include "world/World.h"
 #include "agents/Visualizer.h"
-
-#include <cstring>
 
 namespace {
 
@@ -65,23 +61,6 @@ bool AgentAimPoint(int32_t index, float* point)
             point[1] += float(g_CubeManager->Cube(cube).extent / 2);
     }
     return true;
-}
-
-// The renderer reads the kind's whole record: the agent's 64 bytes, then
-// zeros.
-void DrawAgentLight(int32_t kind, const TAgentLight& light)
-{
-    if (!g_VorskedRenderer || kind < 0 || kind >= kLightKindCount)
-        return;
-    uint8_t record[kLightRecordMaxSize] = {};
-    std::memcpy(record, &light, sizeof light);
-    using Emit = void (VorskedRenderer::*)(const void*);
-    static constexpr Emit kEmitters[kLightKindCount] = {
-        &VorskedRenderer::EmitNormalLight,      &VorskedRenderer::EmitShockwaveLight,
-        &VorskedRenderer::EmitNoiseLight,       &VorskedRenderer::EmitPeriodicShockwaveLight,
-        &VorskedRenderer::EmitPolarLight,       &VorskedRenderer::EmitCylinderLight,
-    };
-    (g_VorskedRenderer->*kEmitters[kind])(record);
 }
 
 } // namespace
@@ -132,7 +111,6 @@ void InstallWorldEffectsWiring()
     };
     g_TimeOfDayLinks.rainFlag = [] { return g_RainLevel; };
     g_VisualizerWorld.raining = [] { return g_RainLevel != 0; };
-    g_VisualizerWorld.drawLight = DrawAgentLight;
     g_GameClockHooks.cameraMoves = [] { return g_CameraList && g_CameraList->IsRunning(); };
 
     g_ControlSpellWorldHooks.emitterRunning = [](int32_t emitter) {

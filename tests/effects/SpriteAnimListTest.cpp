@@ -208,7 +208,8 @@ TEST_F(SpriteAnimListTest, ASpriteIsHandedOverAtItsAnchorWithLightAndKey)
     EXPECT_EQ(renderer.lights[1].red, 1.0f);
     EXPECT_EQ(renderer.lights[1].green, 0.0f);
     EXPECT_EQ(renderer.lights[1].blue, 1.0f);
-    EXPECT_EQ(renderer.lights[1].value, 77);
+    EXPECT_EQ(renderer.lights[1].outer, 77);
+    EXPECT_EQ(renderer.lights[1].inner, 38);
 }
 
 TEST_F(SpriteAnimListTest, SlotsAreReusedAndTheListGrowsByEight)
