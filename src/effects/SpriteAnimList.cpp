@@ -18,6 +18,8 @@ constexpr int32_t kSpriteAnimGrowth = 8;
 constexpr int32_t kNoCubeImageList = 13;
 constexpr int32_t kBlendPlain = 2;
 constexpr int32_t kBlendBlended = 6;
+constexpr int32_t kBlendTrail = 4;
+constexpr float kAgentRaise = 40.0f;
 constexpr int32_t kMarkerWhite = 0x7FFF;
 constexpr int32_t kMarkerGreen = 0x03E0;
 
@@ -146,7 +148,7 @@ int CSpriteAnimObject::Update()
         std::memcpy(m_previous, m_lastDrawn, sizeof m_previous);
     }
     AdvanceFrame();
-    if (m_path)
+    if (m_path && m_stepPath)
         m_path->Step();
     return 0;
 }
@@ -260,6 +262,13 @@ void CSpriteAnimObject::Draw(VorskedRenderer* renderer, CSpriteSorter*, float cx
         --m_startDelay;
         return;
     }
+    const float position[3] = {x, y, z};
+    DrawFrameAt(renderer, position, m_anchor, r[2], frame, flags, m_blend ? kBlendBlended : kBlendPlain);
+}
+
+void CSpriteAnimObject::DrawFrameAt(VorskedRenderer* renderer, const float position[3], const float anchor[2],
+                                    float relativeZ, int32_t frame, int32_t flags, int32_t blendKind)
+{
     if (m_animSlot < 0 || !g_AnimationManager)
         return;
     const TAnimationRecord* record = g_AnimationManager->GetAnimation(m_animSlot, m_list);
@@ -277,16 +286,96 @@ void CSpriteAnimObject::Draw(VorskedRenderer* renderer, CSpriteSorter*, float cx
     if (m_cube < 0 || m_fixedDepth != -1) {
         if (!renderer)
             return;
-        const int32_t depth = m_fixedDepth != -1 ? m_fixedDepth : int32_t(r[2]);
+        const int32_t depth = m_fixedDepth != -1 ? m_fixedDepth : int32_t(relativeZ);
         const int32_t drawFlags = m_shadowSwitch ? flags | kSpriteAnimShadowBits : flags;
-        renderer->DrawSortedSprite(image->Sprite(), int32_t(m_anchor[0]) + m_frameOffset[0],
-                                   int32_t(m_anchor[1]) + m_frameOffset[1], depth,
-                                   m_blend ? kBlendBlended : kBlendPlain, drawFlags, 0, 0, int32_t(y),
-                                   m_listSlot + kSpriteAnimSortBase, m_spriteValue, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0);
+        renderer->DrawSortedSprite(image->Sprite(), int32_t(anchor[0]) + m_frameOffset[0],
+                                   int32_t(anchor[1]) + m_frameOffset[1], depth, blendKind, drawFlags, 0, 0,
+                                   int32_t(position[1]), m_listSlot + kSpriteAnimSortBase, m_spriteValue, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 255, 0);
         return;
     }
-    const float position[3] = {x, y, z};
     PlaceCube(entry.image, position, m_frameOffset[0], m_frameOffset[1]);
+}
+
+// ---- The trail
+
+void CSpriteAnimTrail::Init(std::unique_ptr<CMotionPath> path, const TSpriteAnimSetup& setup)
+{
+    TSpriteAnimSetup once = setup;
+    once.frameMode = kSpriteAnimOnce;
+    CSpriteAnimObject::Init(std::move(path), once);
+    m_frameMode = -1;
+    const int32_t count = m_lastFrame + 1;
+    float start[3] = {0, 0, 0};
+    GetPosition(start[0], start[1], start[2]);
+    for (std::vector<float>& ring : m_ring)
+        ring.clear();
+    if (m_animSlot >= 0)
+        for (int axis = 0; axis < 3; ++axis)
+            m_ring[axis].assign(size_t(count), start[axis]);
+    m_updates = 0;
+}
+
+int CSpriteAnimTrail::Update()
+{
+    if (m_lifetime == 0)
+        return 1;
+    if (m_lifetime != -1)
+        --m_lifetime;
+    if (m_path)
+        m_path->Step();
+    const size_t count = m_ring[0].size();
+    if (count > 0) {
+        float point[3];
+        GetPosition(point[0], point[1], point[2]);
+        const size_t at = size_t(m_updates + 1) % count;
+        for (int axis = 0; axis < 3; ++axis)
+            m_ring[axis][at] = point[axis];
+    }
+    ++m_updates;
+    return 0;
+}
+
+void CSpriteAnimTrail::Draw(VorskedRenderer* renderer, CSpriteSorter*, float cx, float cy, float cz)
+{
+    const size_t count = m_ring[0].size();
+    // The newest entry was written at updates mod count; the oldest follows it.
+    const size_t newest = size_t(m_updates) % std::max<size_t>(count, 1);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = (newest + 1 + i) % count;
+        const float position[3] = {m_ring[0][at], m_ring[1][at], m_ring[2][at]};
+        const float r[3] = {position[0] - cx, position[1] - cy, position[2] - cz};
+        const float anchor[2] = {std::trunc(float(g_ScreenWidth / 2) + r[0] + r[2] / 2),
+                                 std::trunc(float(g_ScreenHeight / 2) - r[2] / 2 - r[1])};
+        m_anchor[0] = anchor[0];
+        m_anchor[1] = anchor[1];
+        DrawFrameAt(renderer, position, anchor, r[2], int32_t(i), m_drawFlags, kBlendTrail);
+    }
+}
+
+// ---- The agent-bound object
+
+void CSpriteAnimAgent::Init(int32_t agent, const TSpriteAnimSetup& setup)
+{
+    m_agent = agent;
+    float point[3] = {0, 0, 0};
+    if (g_MotionPathHooks.agentWorldPoint)
+        g_MotionPathHooks.agentWorldPoint(agent, point);
+    CSpriteAnimObject::Init(std::make_unique<CBallisticPath>(point[0], point[1], point[2], 0.f, 0.f, 0.f), setup);
+    m_stepPath = false;
+}
+
+void CSpriteAnimAgent::GetPosition(float& x, float& y, float& z)
+{
+    float point[3];
+    if (g_MotionPathHooks.agentWorldPoint && g_MotionPathHooks.agentWorldPoint(m_agent, point)) {
+        x = point[0];
+        y = point[1] + kAgentRaise;
+        z = point[2];
+        return;
+    }
+    CSpriteAnimObject::GetPosition(x, y, z);
+    y += kAgentRaise;
 }
 
 // ---- CSpriteAnimList

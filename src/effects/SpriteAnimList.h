@@ -118,6 +118,12 @@ public:
     int32_t Cube() const { return m_cube; }
     int32_t SecondCube() const { return m_secondCube; }
 
+protected:
+    // The end of a drawing: the frame's picture handed to the renderer
+    // at the anchor plus its offset, or the live cube placed.
+    void DrawFrameAt(VorskedRenderer* renderer, const float position[3], const float anchor[2], float relativeZ,
+                     int32_t frame, int32_t flags, int32_t blendKind);
+
 private:
     void AdvanceFrame();
     void EmitLight(VorskedRenderer* renderer, const float relative[3]) const;
@@ -127,7 +133,9 @@ private:
     bool Direction(const float previous[2], int32_t& k, int32_t& mirror);
     void PlaceCube(int32_t image, const float position[3], int32_t ox, int32_t oy);
 
+protected:
     std::unique_ptr<CMotionPath> m_path;
+    bool m_stepPath = true;
     int32_t m_frameMode = kSpriteAnimOnce;
     int32_t m_frame = 0;
     int32_t m_firstFrame = 0;
@@ -163,6 +171,33 @@ private:
     int32_t m_frameOffset[2] = {0, 0};
     int32_t m_drawnFrame = -1;
     int32_t m_drawnFlags = 0;
+};
+
+// Draws the animation's frames along the last positions of its path:
+// frame i at the i-th oldest, blended as a trail. Nothing builds one.
+class CSpriteAnimTrail : public CSpriteAnimObject {
+public:
+    // The frame mode is not used.
+    void Init(std::unique_ptr<CMotionPath> path, const TSpriteAnimSetup& setup);
+    void Draw(VorskedRenderer* renderer, CSpriteSorter* sorter, float cx, float cy, float cz) override;
+    int Update() override;
+
+    int32_t Updates() const { return m_updates; }
+
+private:
+    std::vector<float> m_ring[3];
+    int32_t m_updates = 0;
+};
+
+// Plays above an agent: its world point raised by 40, the path standing
+// still. Nothing builds one.
+class CSpriteAnimAgent : public CSpriteAnimObject {
+public:
+    void Init(int32_t agent, const TSpriteAnimSetup& setup);
+    void GetPosition(float& x, float& y, float& z) override;
+
+private:
+    int32_t m_agent = -1;
 };
 
 class CSpriteAnimList {

@@ -248,3 +248,56 @@ TEST_F(SpriteAnimListTest, AMissingAnimationDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteAnimListTest, ATrailDrawsItsFramesFromTheOldestPositionToTheNewest)
+{
+    g_ScreenWidth = 640;
+    g_ScreenHeight = 480;
+    RecordingSpriteRenderer renderer;
+    TSpriteAnimSetup setup;
+    setup.animation = AddFrames(3);
+    setup.list = kSpriteAnimTestList;
+    auto* trail = new CSpriteAnimTrail;
+    trail->Init(std::make_unique<CBallisticPath>(0.f, 0.f, 0.f, 10.f, 0.f, 0.f), setup);
+    m_list.Add(trail);
+    for (int i = 0; i < 4; ++i)
+        m_list.UpdateAll();
+    m_list.Draw(&renderer, nullptr, 0, 0, 0);
+    ASSERT_EQ(renderer.draws.size(), 3u);
+    // Positions 20, 30, 40 (frames 0, 1, 2 with x offsets 0, 1, 2), blend 4.
+    EXPECT_EQ(renderer.draws[0].x, 320 + 20 + 0);
+    EXPECT_EQ(renderer.draws[1].x, 320 + 30 + 1);
+    EXPECT_EQ(renderer.draws[2].x, 320 + 40 + 2);
+    EXPECT_EQ(renderer.draws[0].blend, 4);
+}
+
+TEST_F(SpriteAnimListTest, AnAgentBoundObjectStandsFortyAboveItsAgent)
+{
+    g_ScreenWidth = 640;
+    g_ScreenHeight = 480;
+    // The test programs put the hooks back after every test.
+    static float agentPoint[3] = {100.f, 0.f, 0.f};
+    g_MotionPathHooks.agentWorldPoint = [](int32_t agent, float* point) {
+        if (agent != 7)
+            return false;
+        std::copy(agentPoint, agentPoint + 3, point);
+        return true;
+    };
+    RecordingSpriteRenderer renderer;
+    TSpriteAnimSetup setup;
+    setup.animation = AddFrames(2);
+    setup.list = kSpriteAnimTestList;
+    auto* object = new CSpriteAnimAgent;
+    object->Init(7, setup);
+    m_list.Add(object);
+    m_list.UpdateAll();
+    agentPoint[0] = 150.f;
+    m_list.Draw(&renderer, nullptr, 0, 0, 0);
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    EXPECT_EQ(renderer.draws[0].x, 320 + 150 + 1);
+    EXPECT_EQ(renderer.draws[0].y, 240 - 40);
+}
+
+} // namespace
