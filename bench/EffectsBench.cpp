@@ -1,10 +1,12 @@
-// The image effects on a 128 × 192 sprite in both pixel layouts, the
-// processor's cache (ten applies a tick cost one computation), and a tick
-// and a frame of 300 animated effects.
+// The image effects (glow, freeze, green tint, scorch, water circles) on a
+// 128 × 192 sprite in both pixel layouts, the processor's cache (ten
+// applies a tick cost one computation), and a tick and a frame of 300
+// animated effects.
 #include "effects/AnimEffects.h"
 #include "effects/EffectGlow.h"
 #include "effects/EffectProcessor.h"
 #include "effects/FreezeImageEffect.h"
+#include "effects/FurtherImageEffects.h"
 #include "effects/GreenTintImageEffect.h"
 #include "graphics/EffectPixelFormat.h"
 #include "graphics/Sprite.h"
@@ -43,11 +45,21 @@ CEffect* MakeKind(int kind, const TSprite* sprite)
         effect = new CFreezeImageEffect;
         parameters = kEndlessFadeIn;
         break;
+    case 3: {
+        // A scorch of a radius over half the sprite that never fades out.
+        static TFireballCrashParameters scorch{320, 240, 2, 0, 80.0f, 1 << 30, 1, {64.0f, -96.0f, 0.0f}};
+        effect = new CEffectFireballCrash;
+        parameters = &scorch;
+        break;
+    }
+    case 4:
+        effect = new CEffectWaterCircles;
+        break;
     default:
         effect = new CGreenTintImageEffect;
         break;
     }
-    effect->Init(sprite, 0, 0, -1, g_EffectIs565, parameters);
+    effect->Init(sprite, kBenchWidth, kBenchHeight, -1, g_EffectIs565, parameters);
     return effect;
 }
 
@@ -68,7 +80,7 @@ void BM_EffectApply(benchmark::State& state)
     SetEffectPixelFormat(1);
     state.SetLabel(state.range(1) ? "5-6-5" : "5-5-5");
 }
-BENCHMARK(BM_EffectApply)->ArgsProduct({{0, 1, 2}, {1, 0}})->ArgNames({"kind", "565"});
+BENCHMARK(BM_EffectApply)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})->ArgNames({"kind", "565"});
 
 // Ten draws of the highlighted sprite per tick through the processor.
 void BM_ProcessorTenAppliesATick(benchmark::State& state)

@@ -272,22 +272,41 @@ void CEffectWaterCircles::Compute(const TSprite*, TSprite* out)
 {
     const bool is565 = g_EffectIs565 != 0;
     const float greenMax = float(g_EffectGreenMax);
+    struct TActiveRing {
+        const TRing* ring;
+        float lo, hi;
+    };
+    TActiveRing active[10];
+    int activeCount = 0;
+    for (const TRing& ring : m_rings) {
+        if (ring.timer <= 0)
+            continue;
+        const float r = float(ring.steps * ring.speed) + 0.5f;
+        const float width2 = float(ring.width * ring.width);
+        const float lo = r * r - width2;
+        const float hi = (r + float(ring.width)) * (r + float(ring.width)) - width2;
+        if (hi > lo)
+            active[activeCount++] = {&ring, lo, hi};
+    }
     effect_pixels::ForEachSpan(out, [&](int y, int x, uint8_t* pixels, int count) {
-        for (int i = 0; i < count; ++i) {
+        // Only the rings that reach this row are tried along it.
+        TActiveRing row[10];
+        int rowCount = 0;
+        for (int n = 0; n < activeCount; ++n) {
+            const float dy = float(y - active[n].ring->y);
+            if (dy * dy <= active[n].hi)
+                row[rowCount++] = active[n];
+        }
+        for (int i = 0; i < count && rowCount > 0; ++i) {
             TRgb c = Split(LoadPixel(pixels + 2 * i), is565);
             bool touched = false;
-            for (const TRing& ring : m_rings) {
-                if (ring.timer <= 0)
-                    continue;
-                const float r = float(ring.steps * ring.speed) + 0.5f;
-                const float width2 = float(ring.width * ring.width);
-                const float lo = r * r - width2;
-                const float hi = (r + float(ring.width)) * (r + float(ring.width)) - width2;
+            for (int n = 0; n < rowCount; ++n) {
+                const TRing& ring = *row[n].ring;
                 const float dx = float(x + i - ring.x), dy = float(y - ring.y);
                 const float d2 = dx * dx + dy * dy;
-                if (d2 < lo || d2 > hi || hi <= lo)
+                if (d2 < row[n].lo || d2 > row[n].hi)
                     continue;
-                float f = (d2 - lo) / (hi - lo) * 2.0f;
+                float f = (d2 - row[n].lo) / (row[n].hi - row[n].lo) * 2.0f;
                 f = ring.strength * (f <= 1.0f ? f : 2.0f - f);
                 c.r += int32_t(f * ring.wR * 31.0f + 0.5f);
                 c.g += int32_t(f * greenMax * ring.wG + 0.5f);
