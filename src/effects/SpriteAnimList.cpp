@@ -172,6 +172,9 @@ bool CSpriteAnimObject::Direction(const float previous[2], int32_t& k, int32_t& 
 {
     k = 0;
     mirror = 0;
+    // A direction stored before the first drawing holds from the start.
+    if (m_frameMode == kSpriteAnimDirectionOnce && m_storedDirection >= 0)
+        m_frameMode = kSpriteAnimStoredDirection;
     if (m_frameMode == kSpriteAnimStoredDirection) {
         if (m_storedDirection >= 0) {
             k = m_storedDirection & 0xFFFF;
