@@ -207,7 +207,7 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_TRUE(HasSemantic(objects->Parent(1).defaults, kSemMove));
     EXPECT_TRUE(HasSemantic(objects->Parent(2).defaults, kSemClosed));
     // The tree stands on a box at its foot.
-    EXPECT_EQ(cubes->ListSize(0), kSampleObjectPictures);
+    EXPECT_EQ(cubes->ListSize(0), kSampleCreditsEmblem + 1);
     // The door: closed, with the key value and its animation.
     const CParentObject& door = objects->Parent(kSampleDoorType);
     EXPECT_EQ(std::string(door.name), "Door");
