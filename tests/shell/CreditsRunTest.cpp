@@ -18,8 +18,8 @@ constexpr int kCreditsCtrlAlt = 1 | 2;
 constexpr int kCreditsEscape = 27;
 constexpr int kShooterKeyFrame = 4;
 constexpr int kCreditsKeyFrame = 20;
-constexpr int kCreditsEndFrame = 70;
-constexpr int kCreditsRunFrames = 80;
+constexpr int kCreditsEndFrame = 130;
+constexpr int kCreditsRunFrames = 140;
 
 bool PixelIs(const RgbPicture& picture, uint32_t x, uint32_t y, int red, int green, int blue)
 {
@@ -51,7 +51,7 @@ TEST_F(ShellTest, HiddenKeysStartTheShooterGameAndTheScrollingCredits)
     for (bool shown : credits)
         creditFrames += shown ? 1 : 0;
     EXPECT_GT(shipFrames, 10) << "the shooter's ship is not shown";
-    EXPECT_GT(creditFrames, 40) << "the credits are not shown";
+    EXPECT_GT(creditFrames, 100) << "the credits are not shown";
     ASSERT_FALSE(credits.empty());
     EXPECT_FALSE(credits.back()) << "Escape did not end the credits";
 

@@ -78,6 +78,7 @@ std::string SampleCreditsScript()
                        "background \"static\\credits.tga\"\n") +
            overlay +
            "begin list\n"
+           "  scrollspeed 3\n"
            "  align center\n"
            "  begin text \"Keltaron\" end text\n"
            "  space (0, 16)\n" +
