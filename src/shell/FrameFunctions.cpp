@@ -33,6 +33,7 @@
 #include "core/GameClock.h"
 #include "shell/GamePulse.h"
 #include "shell/GameSaving.h"
+#include "shell/HiddenScreens.h"
 #include "shell/LoadingScreen.h"
 #include "shell/WindowProc.h"
 #include "shell/ObjectFrameSteps.h"
@@ -330,6 +331,7 @@ TFrameStep g_gameSteps[] = {
     {"Projectiles", "Drawing projectiles", DrawProjectiles, nullptr},
     {"Sort sprites", "Entering sortsprites", PlayerSortSpritesStep, nullptr},
     {"Spell targets", "Updating spells", RefreshSpellTargets, nullptr},
+    {"Shooter game", nullptr, StepShooterGame, nullptr},
     {"Pause caption", nullptr, PauseCaption, nullptr},
     {"Object tooltip", "Updating party manager", nullptr, "plates"},
     {"Extended tooltip", nullptr, DrawExtendedTooltip, nullptr},
@@ -346,7 +348,7 @@ TFrameStep g_gameSteps[] = {
     {"Recorder end frame", "Entering recorder end frame", RecorderEndFrame, nullptr},
     {"Save request", nullptr, RunSaveRequest, nullptr},
 };
-static_assert(std::size(g_gameSteps) == 35);
+static_assert(std::size(g_gameSteps) == 36);
 
 // ---- The menu frame
 

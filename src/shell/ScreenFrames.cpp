@@ -218,12 +218,19 @@ void RenderCreditsFrame()
 {
     if (!CanDraw() || !g_Credits)
         return;
+    // A playback drives the credits too, on the played clock.
+    if (g_InputRecorder)
+        StepPlaybackClock(g_InputRecorder->IsPlaying());
     StartFrame();
+    RecordFrameInput();
     UpdatePlates();
     g_Credits->Draw(g_VorskedSurface);
     g_Credits->Advance();
+    // The credits draw into the surface itself, which only this shows.
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     ClearInput();
     EndFrame();
+    EndRecordedFrame();
 }
 
 void RenderClueBookFrame()

@@ -13,7 +13,7 @@ void RenderOptionsFrame();
 // the world input are the game frame's steps, the monologue the pulse's
 // step, run once a frame here.
 void RenderMonologueFrame();
-// The credits; nothing creates them in play.
+// The credits (opened by a hidden key, see HiddenScreens.h).
 void RenderCreditsFrame();
 // The clue book; nothing chooses this frame.
 void RenderClueBookFrame();

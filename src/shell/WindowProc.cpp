@@ -14,6 +14,7 @@
 #include "objects/InventoryManager.h"
 #include "plates/PlateManager.h"
 #include "shell/GameSaving.h"
+#include "shell/HiddenScreens.h"
 #include "shell/Mouse.h"
 #include "shell/PlateSystem.h"
 #include "shell/Player.h"
@@ -188,6 +189,8 @@ void EscapeToMainMenu()
 void BuiltInKey(int key, int modifiers)
 {
     const bool ctrl = (modifiers & 1) != 0;
+    if (HiddenScreenKey(key, modifiers))
+        return;
     if (key == VK_ESCAPE) {
         EscapeToMainMenu();
     } else if (key == VK_F5 && ctrl && !g_EditorFlag) {

@@ -68,6 +68,7 @@ TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
         "step Projectiles",
         "step Sort sprites",
         "step Spell targets",
+        "step Shooter game",
         "step Pause caption",
         "step Object tooltip",
         "step Extended tooltip",
@@ -93,7 +94,7 @@ TEST_F(FrameFunctionsTest, GameFrameRunsItsStepsInOrder)
         "step Save request",
     };
     EXPECT_EQ(Calls(), golden);
-    EXPECT_EQ(GameFrameSteps().size(), 35u);
+    EXPECT_EQ(GameFrameSteps().size(), 36u);
     EXPECT_EQ(g_ScreenshotRequest, 0);
 }
 

@@ -404,7 +404,8 @@ TEST_F(ScreenFramesTest, CreditsFrameRunsItsStepsInOrder)
     g_PendingKey = 'C';
     PressLeft(true);
     RenderCreditsFrame();
-    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Credits Draw", "Credits Advance", "EndFrame"}));
+    EXPECT_EQ(Calls(),
+              (Golden{"StartFrame 0", "Plates Update 0", "Credits Draw", "Credits Advance", "ShowSurface", "EndFrame"}));
     EXPECT_EQ(g_PendingKey, 0);
     ExpectInputCleared();
 }

@@ -12,6 +12,7 @@
 #include "menus/AutomapView.h"
 #include "menus/ClueBook.h"
 #include "menus/Credits.h"
+#include "menus/ShooterGame.h"
 #include "menus/Diary.h"
 #include "menus/Scrying.h"
 #include "plates/ExtendedTooltip.h"
@@ -79,6 +80,8 @@ inline void ResetScreens()
     g_AutomapView = nullptr;
     delete g_Credits;
     g_Credits = nullptr;
+    delete g_ShooterGame;
+    g_ShooterGame = nullptr;
     delete g_Scrying;
     g_Scrying = nullptr;
     delete g_ClueBook;

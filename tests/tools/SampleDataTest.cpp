@@ -14,6 +14,7 @@
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
 #include "tools/datawriters/SampleBirds.h"
+#include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
@@ -198,13 +199,15 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     std::unique_ptr<CAnimationManager> animations(MakeGameAnimationManager(images.get()));
     std::unique_ptr<CCubeManager> cubes(MakeGameCubeManager(images.get()));
     auto objects = std::make_unique<CObjectManager>(kParentsFile, images.get(), cubes.get(), animations.get());
-    ASSERT_EQ(objects->ParentCount(), kSampleObjectPictures);
+    // The hidden screens' pictures follow the objects' in list 0 and get
+    // blank types.
+    ASSERT_EQ(objects->ParentCount(), kSampleCreditsEmblem + 1);
     EXPECT_EQ(std::string(objects->Parent(0).name), "Tree");
     EXPECT_EQ(std::string(objects->Parent(2).name), "Chest");
     EXPECT_TRUE(HasSemantic(objects->Parent(1).defaults, kSemMove));
     EXPECT_TRUE(HasSemantic(objects->Parent(2).defaults, kSemClosed));
     // The tree stands on a box at its foot.
-    EXPECT_EQ(cubes->ListSize(0), kSampleObjectPictures);
+    EXPECT_EQ(cubes->ListSize(0), kSampleCreditsEmblem + 1);
     // The door: closed, with the key value and its animation.
     const CParentObject& door = objects->Parent(kSampleDoorType);
     EXPECT_EQ(std::string(door.name), "Door");

@@ -17,6 +17,7 @@
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleBirds.h"
+#include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleHeroes.h"
@@ -133,6 +134,8 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = AddPicture(writer, DrawSampleObject(kind));
         for (int frame = 0; frame < kSampleDoorFrames && ok; ++frame)
             ok = AddPicture(writer, DrawSampleDoor(frame));
+        for (const CPicture& picture : DrawSampleHiddenScreenPictures(kSampleObjectPictures))
+            ok = ok && AddPicture(writer, picture);
         break;
     case 1:
         for (int frame = 0; frame < kSampleFigureFrames && ok; ++frame) {
@@ -460,6 +463,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleWorldEffects(folder);
     // The animals of the day.
     ok = ok && WriteSampleBirds(folder);
+    // The credits script and its background.
+    ok = ok && WriteSampleCredits(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
