@@ -160,7 +160,7 @@ CModalChatPlate::CModalChatPlate()
     edit->m_multiLine = 0;
     edit->m_fieldWidth = kChatFieldWidth;
     edit->m_enterCallback = SendChatLine;
-    edit->m_enterData = this;
+    edit->m_enterData = static_cast<CFormPlate*>(this);
     auto* view = new CBMTextViewControl(new CBMLogTextItem(kChatLogFile), 0);
     if (g_BMGui) {
         g_BMGui->RegisterObject(kChatEditObject, edit);

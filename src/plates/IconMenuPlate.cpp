@@ -13,10 +13,10 @@
 namespace {
 
 constexpr int32_t kIconCellList = 3;
-constexpr int kHoverBoxExtra = 20;
-constexpr uint16_t kHoverBoxColour = 0x2104;
+constexpr int kIconHoverExtra = 20;
+constexpr uint16_t kIconHoverColour = 0x2104;
 
-void DrawCentredSprite(VorskedRenderer* renderer, const TSprite* sprite, int x, int y, int w, int h, int* depth)
+void DrawIconCentred(VorskedRenderer* renderer, const TSprite* sprite, int x, int y, int w, int h, int* depth)
 {
     if (!renderer || !sprite)
         return;
@@ -149,11 +149,11 @@ void CIconMenuPlate::BuildHoverBox()
     const int width = PlateTextWidth(m_font, node->Name().c_str());
     if (width <= 0)
         return;
-    const int w = width + kHoverBoxExtra;
+    const int w = width + kIconHoverExtra;
     const int h = 2 * m_font->LineHeight();
     if (h <= 0)
         return;
-    std::vector<uint16_t> pixels(size_t(w) * size_t(h), kHoverBoxColour);
+    std::vector<uint16_t> pixels(size_t(w) * size_t(h), kIconHoverColour);
     m_hoverBox = MakeRectSprite(pixels.data(), w, h, 0);
     m_hoverBoxWidth = w;
 }
@@ -218,14 +218,14 @@ void CIconMenuPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
         cx += ox;
         cy += oy;
         if (record)
-            DrawCentredSprite(renderer, m_current->RecordPicture(1), cx, cy, cellW, cellH, depth);
+            DrawIconCentred(renderer, m_current->RecordPicture(1), cx, cy, cellW, cellH, depth);
         const bool second = child->m_state >= 1;
         const TSprite* picture = second ? child->SecondPicture() : child->Picture();
         if (i == m_hovered) {
             if (const TSprite* hover = second ? child->SecondHoverPicture() : child->HoverPicture())
                 picture = hover;
         }
-        DrawCentredSprite(renderer, picture ? picture : m_cell.Sprite(), cx, cy, cellW, cellH, depth);
+        DrawIconCentred(renderer, picture ? picture : m_cell.Sprite(), cx, cy, cellW, cellH, depth);
         if (const char* info = child->InfoText(); info && *info && child->InfoFont()) {
             child->InfoFont()->Printf(cx + child->InfoX(), cy + child->InfoY(), *depth, 0, "%s", info);
             --*depth;
@@ -249,11 +249,11 @@ void CIconMenuPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
         }
         // The name in front of its box.
         if (CMenuTreeNode* node = m_current->Child(m_hovered)) {
-            m_font->Printf(bx + kHoverBoxExtra / 2, by + m_font->LineHeight() / 2, *depth - 1, 0, "%s",
+            m_font->Printf(bx + kIconHoverExtra / 2, by + m_font->LineHeight() / 2, *depth - 1, 0, "%s",
                            node->Name().c_str());
             --*depth;
         }
     }
     if (record)
-        DrawCentredSprite(renderer, m_current->RecordPicture(2), ox, oy, m_width, m_height, depth);
+        DrawIconCentred(renderer, m_current->RecordPicture(2), ox, oy, m_width, m_height, depth);
 }

@@ -21,7 +21,16 @@ namespace {
 // The message box's frame pictures without its background: top-left, top,
 // top-right, left, right, bottom-left, bottom, bottom-right.
 constexpr int32_t kTextFrameNumbers[8] = {170, 171, 172, 173, 175, 176, 177, 178};
-enum { kTextTopLeft, kTextTop, kTextTopRight, kTextLeft, kTextRight, kTextBottomLeft, kTextBottom, kTextBottomRight };
+enum {
+    kTextFrameTopLeft,
+    kTextFrameTop,
+    kTextFrameTopRight,
+    kTextFrameLeft,
+    kTextFrameRight,
+    kTextFrameBottomLeft,
+    kTextFrameBottom,
+    kTextFrameBottomRight,
+};
 constexpr int kTextPlateInset = 16;
 constexpr int kTextPlateFont = 21;
 // Opaque, so the frame's inside is dark rather than see-through.
@@ -100,10 +109,10 @@ void CTextPlate::BuildPicture(const char* text)
         if (sprite)
             BlitSprite16(buffer, sprite, w, h, x, y, 0);
     };
-    const TSprite* top = TextFrameSprite(frame[kTextTop]);
-    const TSprite* bottom = TextFrameSprite(frame[kTextBottom]);
-    const TSprite* left = TextFrameSprite(frame[kTextLeft]);
-    const TSprite* right = TextFrameSprite(frame[kTextRight]);
+    const TSprite* top = TextFrameSprite(frame[kTextFrameTop]);
+    const TSprite* bottom = TextFrameSprite(frame[kTextFrameBottom]);
+    const TSprite* left = TextFrameSprite(frame[kTextFrameLeft]);
+    const TSprite* right = TextFrameSprite(frame[kTextFrameRight]);
     if (top && top->width > 0)
         for (int x = 0; x + top->width <= w; x += top->width)
             blit(top, x, 0);
@@ -116,13 +125,13 @@ void CTextPlate::BuildPicture(const char* text)
     if (right && right->height > 0)
         for (int y = 0; y + right->height <= h; y += right->height)
             blit(right, w - right->width, y);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextTopLeft]))
+    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameTopLeft]))
         blit(corner, 0, 0);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextTopRight]))
+    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameTopRight]))
         blit(corner, w - corner->width, 0);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextBottomLeft]))
+    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameBottomLeft]))
         blit(corner, 0, h - corner->height);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextBottomRight]))
+    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameBottomRight]))
         blit(corner, w - corner->width, h - corner->height);
     m_picture = MakeRectSprite(buffer, w, h, 0);
     for (int i = 0; i < 8; ++i)
@@ -143,7 +152,8 @@ void CTextPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
     int32_t agentX = 0;
     int32_t agentY = 0;
-    if (!m_picture || !g_TextPlateHooks.agentScreenPlace || !g_TextPlateHooks.agentScreenPlace(m_agent, &agentX, &agentY))
+    const auto& place = g_TextPlateHooks.agentScreenPlace;
+    if (!m_picture || !place || !place(m_agent, &agentX, &agentY))
         return;
     if (renderer)
         renderer->DrawSprite(m_picture, PictureX(agentX, x), PictureY(agentY, y), *depth - 1, 0, 0, 0, 0);
