@@ -47,6 +47,7 @@
 #include "shell/SpellWiring.h"
 #include "shell/StoryCallWiring.h"
 #include "shell/StoryWiring.h"
+#include "shell/TextPlateWiring.h"
 #include "shell/TransformationWiring.h"
 #include "shell/WorldLoading.h"
 #include "shell/WorldWiring.h"
@@ -64,7 +65,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
     // The agents' hooks whose owners are not built.
-    {"agent actions", "debugText", "plates"},
     {"visualizer world", "drawLight", "world effects"},
     // The shell's links to screens and devices not built yet.
     {"window procedure", "setMouseAcquired", "mouse device"},
@@ -146,6 +146,8 @@ void InstallGameWiring()
     InstallPanelWiring();
     // The automap's cursor and view, and the minimap.
     InstallAutomapWiring();
+    // The agents' debug texts and the chat plates.
+    InstallTextPlateWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -18,6 +18,7 @@ enum : int {
     kPlateTabHighlight,
     kPlateCharmPanel,
     kPlateKnob,
+    kPlateChatPanel,
 };
 
 CPicture PlateLayoutFramed(int w, int h, uint16_t fill, uint16_t edge)
@@ -175,6 +176,7 @@ void AppendSamplePlateGuiPictures(std::vector<CPicture>& pictures)
     pictures.push_back(PlateLayoutFramed(40, 20, Rgb565(160, 120, 60), edge));
     pictures.push_back(PlateLayoutFramed(187, 230, Rgb565(48, 30, 48), edge));
     pictures.push_back(PlateLayoutFramed(16, 16, Rgb565(200, 200, 60), edge));
+    pictures.push_back(PlateLayoutFramed(640, 120, Rgb565(24, 40, 56), edge));
 }
 
 std::vector<CPicture> DrawSamplePlateListPictures()
@@ -195,9 +197,29 @@ std::vector<CPicture> DrawSamplePlateListPictures()
     return pictures;
 }
 
+// The chat input plate: the log (object 1) in a scrolled view over the
+// typed line (object 0).
+std::string ChatLayout()
+{
+    return "{ The chat input plate: the log in a scrolled view, the line to type in under it. }\n"
+           "name \"Chat Plate\"\n"
+           "begin form\n"
+           "  " + Button(kPlateChatPanel, kPlateChatPanel, "name \"Panel\"") + " position (0, 0)\n"
+           "  begin vertscroll\n"
+           "    " + Button(kGuiCloseNormal, kGuiCloseNormal, "") + "\n"
+           "    " + Button(kGuiCloseNormal, kGuiCloseNormal, "") + "\n"
+           "    " + Button(kGuiCloseNormal, kGuiCloseNormal, "") + "\n"
+           "    begin custom id 1 end custom\n"
+           "    content area (0, 0) - (580, 70) shift -4 name \"Chat Log\"\n"
+           "  end vertscroll position (10, 8)\n"
+           "  begin custom id 0 end custom position (20, 90)\n"
+           "end form\n";
+}
+
 bool WriteSamplePlateLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
     return WriteText(folder + "inventpl.bmg", InventoryLayout()) && WriteText(folder + "splitpl.bmg", SplitLayout()) &&
-           WriteText(folder + "tradepl.bmg", TradeLayout()) && WriteText(folder + "shieldpl.bmg", ShieldLayout());
+           WriteText(folder + "tradepl.bmg", TradeLayout()) && WriteText(folder + "shieldpl.bmg", ShieldLayout()) &&
+           WriteText(folder + "chatpl.bmg", ChatLayout());
 }

@@ -1,6 +1,6 @@
-// The layouts and pictures of the sample tree's inventory, split, trade and
-// equipment windows: "inventpl.bmg", "splitpl.bmg", "tradepl.bmg" and
-// "shieldpl.bmg", their panels in image list kSampleGuiList, and the
+// The layouts and pictures of the sample tree's inventory, split, trade,
+// equipment and chat windows: "inventpl.bmg", "splitpl.bmg", "tradepl.bmg",
+// "shieldpl.bmg" and "chatpl.bmg", their panels in image list kSampleGuiList, and the
 // windows' own pictures in image list 8 (the trade window's background and
 // boxes, the equipment window's background).
 #pragma once
@@ -23,5 +23,5 @@ constexpr int kSamplePlateListCount = 92;
 // kSampleGuiList (from its index `first`).
 void AppendSamplePlateGuiPictures(std::vector<CPicture>& pictures);
 std::vector<CPicture> DrawSamplePlateListPictures();
-// Writes the four layout files under root\bmg; false when one cannot be.
+// Writes the five layout files under root\bmg; false when one cannot be.
 bool WriteSamplePlateLayouts(const std::string& root);
