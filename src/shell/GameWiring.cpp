@@ -38,6 +38,7 @@
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
 #include "shell/ProjectileWiring.h"
+#include "shell/ReportWiring.h"
 #include "shell/RulesWiring.h"
 #include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
@@ -146,6 +147,8 @@ void InstallGameWiring()
     InstallPanelWiring();
     // The automap's cursor and view, and the minimap.
     InstallAutomapWiring();
+    // The bug reports' save folder and place.
+    InstallReportWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)
