@@ -84,6 +84,7 @@ std::string* CBugReportWindow::FocusedLine()
 
 int CBugReportWindow::KeyDown(int virtualKey, int)
 {
+    m_keySeen = true;
     if (virtualKey == kReportTab) {
         m_focus = EFocus((m_focus + 1) % kFocusCount);
     } else if (virtualKey == kReportBackspace) {
@@ -102,7 +103,7 @@ int CBugReportWindow::KeyDown(int virtualKey, int)
 int CBugReportWindow::Char(int character, intptr_t)
 {
     const unsigned char c = static_cast<unsigned char>(character);
-    if (c < 0x20 || c == 0x7F)
+    if (!m_keySeen || c < 0x20 || c == 0x7F)
         return 1;
     std::string* line = FocusedLine();
     if (line->size() < kFieldLimit)

@@ -85,6 +85,9 @@ private:
     bool m_saveGame = false;
     CReportObjectRef m_object;
     int m_submitted = -1;
+    // Characters count only after a key went down here: the key that
+    // opened the window types its character after it.
+    bool m_keySeen = false;
 };
 
 class CBugListWindow : public CPlate {

@@ -357,6 +357,9 @@ TEST_F(BugReportTest, TheWindowCyclesItsFocusAndSubmitsWhatWasTyped)
             window.Char(static_cast<unsigned char>(*c), 0);
     };
     EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusReporter);
+    type("b");
+    EXPECT_EQ(window.Reporter(), "") << "the character of the key that opened the window";
+    window.KeyDown('A', 0);
     type("ann");
     window.KeyDown(kReportTabKey, 0);
     EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusTitle);
