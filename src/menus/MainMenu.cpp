@@ -77,7 +77,7 @@ const TMenuEntryDef kOptionsPage[] = {
 };
 const TMenuEntryDef kVideoPage[] = {
     MENU_ROW("VISUAL", 324, 13, 250, false), MENU_ROW("PERFORMANCE", 325, 14, 290, false),
-    MENU_ROW("LOW LEVEL", 326, 15, 330, false), MENU_ROW("DISPLAY", -1, kMenuDisplayId, 370, false),
+    MENU_ROW("LOW LEVEL", 326, 15, 330, false), MENU_ROW("Display", -1, kMenuDisplayId, 370, false),
     MENU_ROW("BACK", 323, 16, 530, true),
     {nullptr, -1, 0, 0, 0, false, false, false},
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 COptionsScreen* g_OptionsScreen = nullptr;
@@ -52,6 +53,20 @@ void OptionsFill(std::vector<uint16_t>& buffer, int width, int height, int x, in
     const int y1 = std::min(height, y + h);
     for (int row = y0; row < y1; ++row)
         std::fill(buffer.begin() + row * width + x0, buffer.begin() + row * width + x1, colour);
+}
+
+// A triangle pointing left (direction -1) or right inside the box.
+void OptionsArrow(std::vector<uint16_t>& buffer, int width, int height, int x, int y, int side, int direction,
+                  uint16_t colour)
+{
+    const int half = side / 2;
+    for (int row = 3; row <= side - 3; ++row) {
+        const int d = std::abs(row - half);
+        const int start = direction < 0 ? x + 4 + d : x + 4;
+        const int end = direction < 0 ? x + side - 4 : x + side - 4 - d;
+        if (end > start)
+            OptionsFill(buffer, width, height, start, y + row, end - start, 1, colour);
+    }
 }
 
 uint16_t OptionsColour(int red, int green, int blue)
@@ -333,8 +348,8 @@ void COptionsScreen::Draw(VorskedSurface* target)
         if (chooser.label)
             text(0, chooser.row, chooser.label);
         text(kValueX, chooser.row, chooser.Text());
-        text(kPreviousX + 5, chooser.row + 2, "<");
-        text(kNextX + 5, chooser.row + 2, ">");
+        OptionsArrow(m_work, width, height, ox + kPreviousX, oy + chooser.row, kArrowSide, -1, idle);
+        OptionsArrow(m_work, width, height, ox + kNextX, oy + chooser.row, kArrowSide, 1, idle);
     }
     for (const TOptionsSlider& slider : m_sliders) {
         OptionsFill(m_work, width, height, ox + slider.x, oy + slider.y + 6, kSliderWidth, 4, idle);
