@@ -6,8 +6,10 @@
 // DISPLAY open the options screen over a darkened still of the menu, where
 // the quality is stepped, applied and the screen closed; BACK, BACK and
 // QUIT, confirmed with Enter, end the program. The report folder holds the
-// typed texts and the screenshot; every shown frame is compared with
-// golden/.
+// typed texts and the screenshot. A second run saves a started game as
+// "s1", goes to the main menu with Escape and files a report with the save
+// box ticked: the report holds a copy of "s1" and the view's place. Every
+// shown frame is compared with golden/.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
 
@@ -126,6 +128,74 @@ TEST_F(ShellTest, ABugReportIsFiledAndTheOptionsScreenAppliesFromTheMainMenu)
     EXPECT_FALSE(std::filesystem::exists(folder + "/savegame"));
 
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kReportGoldenFile);
+}
+
+constexpr const char* kInGameReportGoldenFile = "bug_report_game_frames.txt";
+constexpr int kInGameFrames = 56;
+constexpr int kReportEscape = 27;
+
+constexpr TReportStep kInGameSteps[] = {
+    {0, false, 400, 300},
+    {32, false, kWindowX + 203, kWindowY + 175}, {33, true, kWindowX + 203, kWindowY + 175},
+    {34, false, kWindowX + 203, kWindowY + 175},                                              // the savegame box
+    {36, false, kWindowX + 320, kWindowY + 210}, {37, true, kWindowX + 320, kWindowY + 210},
+    {38, false, kWindowX + 320, kWindowY + 210},                                              // Submit
+    {41, false, 400, 536},                       {42, true, 400, 536},      {43, false, 400, 536}, // QUIT
+};
+
+TMouseState InGameReportMouse(int frame)
+{
+    const TReportStep* step = &kInGameSteps[0];
+    for (const TReportStep& s : kInGameSteps)
+        if (s.frame <= frame)
+            step = &s;
+    TMouseState mouse = playback::RestingAt(step->x, step->y);
+    if (step->down && step->frame == frame) {
+        mouse.leftDown = 1;
+        mouse.leftDownX = step->x;
+        mouse.leftDownY = step->y;
+    }
+    return mouse;
+}
+
+std::vector<playback::TPlaybackKey> InGameReportKeys()
+{
+    std::vector<playback::TPlaybackKey> keys;
+    playback::AddSaveKeys(keys, 4, "s1");
+    keys.push_back({16, kReportEscape, 0});
+    keys.push_back({20, kReportB, 0});
+    int frame = TypeReportText(keys, 22, "hero");
+    keys.push_back({frame++, kReportTab, 0});
+    TypeReportText(keys, frame, "wall");
+    keys.push_back({46, playback::kEnter, 0});
+    return keys;
+}
+
+TEST_F(ShellTest, ABugReportFromAPlayedGameCopiesItsOwnSaveAndPlace)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    playback::WritePlayback("report.rec", kInGameFrames, InGameReportMouse, InGameReportKeys());
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "report.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists("savegames/s1/data.000")) << "the game was saved";
+
+    std::vector<std::string> reports;
+    if (std::filesystem::is_directory("bugreports"))
+        for (const auto& entry : std::filesystem::directory_iterator("bugreports"))
+            reports.push_back(entry.path().filename().string());
+    ASSERT_EQ(reports.size(), 1u) << "one report folder";
+    const std::string folder = "bugreports/" + reports[0];
+    const std::string info = ReadWholeFile(folder + "/info.txt");
+    EXPECT_NE(info.find("reporter {hero}\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("title {wall}\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("state 1 sg 1 ss 0\n"), std::string::npos) << info;
+    EXPECT_EQ(info.find("xpos -1"), std::string::npos) << "a game runs: the view's place";
+    EXPECT_EQ(ReadBinaryFile(folder + "/savegame/data.000"), ReadBinaryFile("savegames/s1/data.000"))
+        << "a copy of the game's own save";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/screenshot.jpg"));
+
+    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kInGameReportGoldenFile);
 }
 
 } // namespace
