@@ -7,6 +7,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteBlit.h"
+#include "graphics/VorskedBinding.h"
 #include "platform/win32/GamePath.h"
 
 #include <csetjmp>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -152,3 +154,110 @@ bool WriteJpegFile(const char* path, const uint8_t* picture, int32_t width, int3
     std::remove(MapGamePath(path).c_str());
     return false;
 }
+
+namespace {
+
+bool WritePng(FILE* stream, const uint8_t* rgb, int width, int height)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, stream);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = 0; row < height; ++row)
+        png_write_row(png, const_cast<png_bytep>(rgb + size_t(row) * size_t(width) * 3));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool WriteTga(FILE* stream, const uint8_t* rgb, int width, int height)
+{
+    uint8_t header[18] = {};
+    header[2] = 2;
+    PutLE16(header + 12, uint16_t(width));
+    PutLE16(header + 14, uint16_t(height));
+    header[16] = 24;
+    header[17] = 32;
+    if (std::fwrite(header, 1, sizeof header, stream) != sizeof header)
+        return false;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = rgb + size_t(y) * row.size();
+        for (size_t i = 0; i < row.size(); i += 3) {
+            row[i] = source[i + 2];
+            row[i + 1] = source[i + 1];
+            row[i + 2] = source[i];
+        }
+        if (std::fwrite(row.data(), 1, row.size(), stream) != row.size())
+            return false;
+    }
+    return true;
+}
+
+using TPictureWriter = bool (*)(FILE*, const uint8_t*, int, int);
+
+bool WritePictureFile(const char* path, const uint8_t* picture, int32_t width, int32_t height, TPictureWriter write)
+{
+    if (!picture || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+        return false;
+    FILE* stream = GameFopen(path, "wb");
+    if (!stream)
+        return false;
+    const bool written = write(stream, picture, width, height);
+    if (std::fclose(stream) == 0 && written)
+        return true;
+    std::remove(MapGamePath(path).c_str());
+    return false;
+}
+
+} // namespace
+
+bool WritePngFile(const char* path, const uint8_t* picture, int32_t width, int32_t height)
+{
+    return WritePictureFile(path, picture, width, height, WritePng);
+}
+
+bool WriteTgaFile(const char* path, const uint8_t* picture, int32_t width, int32_t height)
+{
+    return WritePictureFile(path, picture, width, height, WriteTga);
+}
+
+std::unique_ptr<uint8_t[]> CaptureScreen24(int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    VorskedSurface* surface = g_VorskedSurface;
+    if (!surface || surface->Width() <= 0 || surface->Height() <= 0)
+        return nullptr;
+    const int32_t w = surface->Width();
+    const int32_t h = surface->Height();
+    const size_t count = size_t(w) * size_t(h);
+    std::vector<uint16_t> pixels(count);
+    if (!surface->CopyPixels(pixels.data(), 0, 0, -1, -1))
+        return nullptr;
+    auto picture = std::make_unique<uint8_t[]>(count * 3);
+    const bool is565 = g_VorskedDisplay565 != 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t p = pixels[i];
+        uint8_t* rgb = picture.get() + 3 * i;
+        rgb[0] = uint8_t(((p >> (is565 ? 11 : 10)) & 0x1F) << 3);
+        rgb[1] = is565 ? uint8_t(((p >> 5) & 0x3F) << 2) : uint8_t(((p >> 5) & 0x1F) << 3);
+        rgb[2] = uint8_t((p & 0x1F) << 3);
+    }
+    *width = w;
+    *height = h;
+    return picture;
+}
+

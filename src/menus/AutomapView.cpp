@@ -13,6 +13,7 @@
 #include "gui/BmgLayout.h"
 #include "menus/Diary.h"
 #include "menus/UserNotes.h"
+#include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
 #include "platform/win32/WinUser.h"
 #include "sound/SoundManager.h"
@@ -40,6 +41,7 @@ constexpr int32_t kViewWorldWidth = 32768;
 constexpr int32_t kViewWorldHeight = 65536;
 constexpr int32_t kHalfWorld = 32768;
 constexpr int32_t kArrowStep = 32;
+constexpr int kAutomapBugReportKey = 0x42;
 constexpr int32_t kPlaceSound = 2;
 constexpr int32_t kDeleteSound = 3;
 constexpr const char* kAutomapNoText = "<no text given...>";
@@ -337,6 +339,7 @@ void CAutomapView::Close()
     if (m_sound && g_SoundManager)
         g_SoundManager->ReleaseSoundInstance(m_sound);
     m_sound = nullptr;
+    m_bugReport.reset();
     if (g_BMGui)
         g_BMGui->Tooltip().ClearIfCurrent(nullptr, 1);
     m_open = 0;
@@ -469,6 +472,18 @@ void CAutomapView::Draw(VorskedSurface*)
         m_interface->Draw(renderer, m_interface->m_x, m_interface->m_y, &depth);
     if (m_notePlate)
         m_notePlate->Draw(renderer, kNotePlateX, kNotePlateY, &depth);
+    if (m_bugReport)
+        m_bugReport->Draw(renderer, BugReportX(), BugReportY(), &depth);
+}
+
+int32_t CAutomapView::BugReportX() const
+{
+    return m_bugReport ? (m_screenWidth - m_bugReport->m_width) / 2 : 0;
+}
+
+int32_t CAutomapView::BugReportY() const
+{
+    return m_bugReport ? (m_screenHeight - m_bugReport->m_height) / 2 : 0;
 }
 
 void CAutomapView::Update()
@@ -485,6 +500,11 @@ void CAutomapView::Update()
         m_interface->Update(1);
     if (m_notePlate)
         m_notePlate->Update(1);
+    if (m_bugReport) {
+        m_bugReport->Update(1);
+        if (m_bugReport->IsClosing())
+            m_bugReport.reset();
+    }
 }
 
 void CAutomapView::DeleteNotePlate()
@@ -565,6 +585,10 @@ int CAutomapView::MouseDown(int button, int x, int y)
         m_notePlate->MouseDown(button, x - kNotePlateX, y - kNotePlateY);
         return 0;
     }
+    if (m_bugReport) {
+        m_bugReport->MouseDown(button, x - BugReportX(), y - BugReportY());
+        return 1;
+    }
     if (button == 1) {
         g_AutomapHooks.setCursorShape(kCursorNormal);
         m_mode = kAutomapBrowse;
@@ -610,6 +634,10 @@ int CAutomapView::MouseUp(int button, int x, int y)
         m_interface->MouseUp(button, x - m_interface->m_x, y - m_interface->m_y);
     else if (m_notePlate && m_notePlate->HitTest(x - kNotePlateX, y - kNotePlateY))
         m_notePlate->MouseUp(button, x - kNotePlateX, y - kNotePlateY);
+    if (m_bugReport) {
+        m_bugReport->MouseUp(button, 0, x - BugReportX(), y - BugReportY());
+        return 1;
+    }
     return 0;
 }
 
@@ -625,6 +653,10 @@ int CAutomapView::MouseMove(int x, int y)
     if (m_notePlate && m_notePlate->HitTest(x - kNotePlateX, y - kNotePlateY)) {
         m_notePlate->MouseMove(x - kNotePlateX, y - kNotePlateY);
         overPlate = true;
+    }
+    if (m_bugReport) {
+        m_bugReport->MouseMove(x - BugReportX(), y - BugReportY());
+        return 1;
     }
     if (m_mode == kAutomapBrowse) {
         g_AutomapHooks.setCursorShape(overPlate ? kCursorNormal : kCursorOverMap);
@@ -659,7 +691,12 @@ bool CAutomapView::KeyDown(int virtualKey, int modifiers)
         m_notePlate->KeyDown(virtualKey, modifiers);
         return true;
     }
+    if (m_bugReport) {
+        m_bugReport->KeyDown(virtualKey, modifiers);
+        return true;
+    }
     switch (virtualKey) {
+    case kAutomapBugReportKey: m_bugReport = std::make_unique<CBugReportWindow>(-1); break;
     case VK_ESCAPE: Close(); break;
     case VK_LEFT: m_scrollX -= kArrowStep; break;
     case VK_UP: m_scrollY -= kArrowStep; break;
@@ -680,6 +717,8 @@ bool CAutomapView::Char(int character)
         m_interface->Char(character, 0);
     if (m_notePlate)
         m_notePlate->Char(character, 0);
+    else if (m_bugReport)
+        m_bugReport->Char(character, 0);
     return true;
 }
 
@@ -691,6 +730,8 @@ bool CAutomapView::KeyUp(int virtualKey, int modifiers)
         m_interface->KeyUp(virtualKey, modifiers);
     if (m_notePlate)
         m_notePlate->KeyUp(virtualKey, modifiers);
+    else if (m_bugReport)
+        m_bugReport->KeyUp(virtualKey, modifiers);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class CPlate;
 class CAutomapView;
 class CBMEditControl;
 class CControlPlate;
@@ -151,6 +152,8 @@ public:
     int32_t HoveredList() const { return m_hoveredList; }
     CAutomapInterface* Interface() const { return m_interface.get(); }
     CUserNoteInterface* NotePlate() const { return m_notePlate; }
+    // The bug-report window the B key opened, or null.
+    CPlate* BugReport() const { return m_bugReport.get(); }
     CTiledBitmap& Background() { return m_background; }
     // The map area the automap shows.
     static int32_t ShownMap();
@@ -172,6 +175,9 @@ private:
     void DeleteNotePlate();
     void DropRetiredNotePlate();
     void ZoomBy(int32_t step);
+    // The bug-report window's top-left corner: centred on the screen.
+    int32_t BugReportX() const;
+    int32_t BugReportY() const;
 
     int32_t m_open = 0;
     int32_t m_mode = kAutomapBrowse;
@@ -188,6 +194,7 @@ private:
     CUserNoteInterface* m_notePlate = nullptr;
     // A closed note plate, deleted at the next draw or update.
     CUserNoteInterface* m_retiredNotePlate = nullptr;
+    std::unique_ptr<CPlate> m_bugReport;
     CTiledBitmap m_background;
     int32_t m_frameImages[4] = {-1, -1, -1, -1};
     int32_t m_leaderMarker = -1;

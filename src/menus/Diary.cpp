@@ -11,6 +11,7 @@
 #include "menus/MonsterLog.h"
 #include "menus/QuestLogMan.h"
 #include "menus/StatisticsPage.h"
+#include "plates/BugReportWindow.h"
 #include "plates/FormPlate.h"
 
 #include <string>
@@ -24,6 +25,7 @@ constexpr int kBackgroundList = 12;
 constexpr int kLooksList = 8;
 constexpr int kButtonIds[] = {1, 2, 3, 4, 5, 6, 8, 9};
 constexpr int kAutomapPage = 5;
+constexpr int kDiaryBugReportKey = 0x42;
 
 enum : int {
     kActionQuestLog = 1,
@@ -205,6 +207,7 @@ void CDiary::ClosePlates()
 void CDiary::Close()
 {
     ClosePlates();
+    m_hosted.reset();
     if (m_background != -1) {
         ReleaseLookPicture(kLookImage, m_background, kBackgroundList);
         m_background = -1;
@@ -220,10 +223,22 @@ bool CDiary::Offer(Each&& each)
     return m_pagePlate && each(m_pagePlate.get());
 }
 
+int CDiary::HostedX() const
+{
+    return m_hosted ? (g_ScreenWidth - m_hosted->m_width) / 2 : 0;
+}
+
+int CDiary::HostedY() const
+{
+    return m_hosted ? (g_ScreenHeight - m_hosted->m_height) / 2 : 0;
+}
+
 int CDiary::MouseDown(int button, int x, int y)
 {
     if (!m_open)
         return 0;
+    if (m_hosted)
+        return m_hosted->MouseDown(button, x - HostedX(), y - HostedY()), 1;
     Offer([&](CPlate* plate) { return plate->MouseDown(button, x, y) != 0; });
     return 1;
 }
@@ -232,6 +247,8 @@ int CDiary::MouseUp(int button, int x, int y)
 {
     if (!m_open)
         return 0;
+    if (m_hosted)
+        return m_hosted->MouseUp(button, 0, x - HostedX(), y - HostedY()), 1;
     Offer([&](CPlate* plate) { return plate->MouseUp(button, 0, x, y) != 0; });
     return 1;
 }
@@ -240,6 +257,8 @@ int CDiary::MouseMove(int x, int y)
 {
     if (!m_open)
         return 0;
+    if (m_hosted)
+        return m_hosted->MouseMove(x - HostedX(), y - HostedY()), 1;
     Offer([&](CPlate* plate) { return plate->MouseMove(x, y) != 0; });
     return 1;
 }
@@ -248,6 +267,8 @@ int CDiary::MouseWheel(int direction)
 {
     if (!m_open)
         return 0;
+    if (m_hosted)
+        return m_hosted->MouseWheel(direction), 1;
     if (m_mainPlate && m_mainPlate->Plate())
         m_mainPlate->Plate()->MouseWheel(direction);
     if (m_pagePlate)
@@ -259,7 +280,11 @@ int CDiary::KeyDown(int virtualKey, int modifiers)
 {
     if (!m_open)
         return 0;
-    Offer([&](CPlate* plate) { return plate->KeyDown(virtualKey, modifiers) != 0; });
+    if (m_hosted)
+        return m_hosted->KeyDown(virtualKey, modifiers), 1;
+    const bool taken = Offer([&](CPlate* plate) { return plate->KeyDown(virtualKey, modifiers) != 0; });
+    if (!taken && virtualKey == kDiaryBugReportKey)
+        m_hosted = std::make_unique<CBugReportWindow>(-1);
     return 1;
 }
 
@@ -267,6 +292,8 @@ int CDiary::Char(int character, intptr_t keyData)
 {
     if (!m_open)
         return 0;
+    if (m_hosted)
+        return m_hosted->Char(character, keyData), 1;
     const bool taken = Offer([&](CPlate* plate) { return plate->Char(character, keyData) != 0; });
     if (!taken && character == 27) {
         Close();
@@ -279,6 +306,8 @@ int CDiary::KeyUp(int virtualKey, int modifiers)
 {
     if (!m_open)
         return 0;
+    if (m_hosted)
+        return m_hosted->KeyUp(virtualKey, modifiers), 1;
     Offer([&](CPlate* plate) { return plate->KeyUp(virtualKey, modifiers) != 0; });
     return 1;
 }
@@ -298,6 +327,8 @@ void CDiary::Draw(VorskedSurface*)
         m_mainPlate->Plate()->Draw(g_VorskedRenderer, 0, 0, &depth);
     if (m_pagePlate)
         m_pagePlate->Draw(g_VorskedRenderer, 0, 0, &depth);
+    if (m_hosted)
+        m_hosted->Draw(g_VorskedRenderer, HostedX(), HostedY(), &depth);
 }
 
 void CDiary::Update(int arg)
@@ -311,6 +342,11 @@ void CDiary::Update(int arg)
         m_mainPlate->Plate()->Update(arg);
     if (m_pagePlate)
         m_pagePlate->Update(arg);
+    if (m_hosted) {
+        m_hosted->Update(arg);
+        if (m_hosted->IsClosing())
+            m_hosted.reset();
+    }
     const int action = m_pendingAction;
     m_pendingAction = 0;
     switch (action) {

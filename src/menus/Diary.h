@@ -65,12 +65,17 @@ public:
     int PendingAction() const { return m_pendingAction; }
     CDiaryMainPlate* MainPlate() const { return m_mainPlate.get(); }
     CPlate* PagePlate() const { return m_pagePlate.get(); }
+    // The bug-report window the B key opened, or null.
+    CPlate* HostedPlate() const { return m_hosted.get(); }
 
 private:
     void ClosePlates();
     // The plates' input in order, main plate first; true when one took it.
     template <class Each>
     bool Offer(Each&& each);
+    // The hosted plate's top-left corner: centred on the screen.
+    int HostedX() const;
+    int HostedY() const;
 
     int32_t m_page = 0;
     bool m_open = false;
@@ -78,6 +83,7 @@ private:
     int32_t m_background = -1;
     std::unique_ptr<CDiaryMainPlate> m_mainPlate;
     std::unique_ptr<CPlate> m_pagePlate;
+    std::unique_ptr<CPlate> m_hosted;
     int32_t m_pendingAction = 0;
 };
 

@@ -10,10 +10,12 @@
 #include "gui/BMTextLabelControl.h"
 #include "menus/CharacterSelection.h"
 #include "menus/MenuHooks.h"
+#include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
 #include "plates/KeyBindingPlate.h"
 #include "plates/LoadSavePlate.h"
 #include "plates/MessagePlate.h"
+#include "plates/OptionsScreen.h"
 #include "sound/SoundManager.h"
 
 #include <algorithm>
@@ -50,6 +52,8 @@ constexpr int kKeyContrast = 44;
 constexpr int kKeyNoFog = 47;
 constexpr int kKeyVoiceComments = 65;
 constexpr int32_t kQualitySteps[] = {24, 16, 8, 4, 1};
+// The video page's entry that opens the options screen.
+constexpr int32_t kMenuDisplayId = 100;
 
 #define MENU_ROW(text, textId, id, y, escape) {text, textId, id, 400, y, true, true, escape}
 #define MENU_VALUE_ROW(label, labelTextId, labelId, placeholder, valueId, decreaseId, increaseId, y)                 \
@@ -73,7 +77,8 @@ const TMenuEntryDef kOptionsPage[] = {
 };
 const TMenuEntryDef kVideoPage[] = {
     MENU_ROW("VISUAL", 324, 13, 250, false), MENU_ROW("PERFORMANCE", 325, 14, 290, false),
-    MENU_ROW("LOW LEVEL", 326, 15, 330, false), MENU_ROW("BACK", 323, 16, 530, true),
+    MENU_ROW("LOW LEVEL", 326, 15, 330, false), MENU_ROW("Display", -1, kMenuDisplayId, 370, false),
+    MENU_ROW("BACK", 323, 16, 530, true),
     {nullptr, -1, 0, 0, 0, false, false, false},
 };
 const TMenuEntryDef kVisualPage[] = {
@@ -451,6 +456,10 @@ int CMainMenu::MouseMove(int x, int y)
 
 int CMainMenu::KeyDown(int virtualKey, int modifiers)
 {
+    // The options screen over the menu takes no keys, and the menu under it
+    // none either.
+    if (m_active && g_OptionsScreen)
+        return 1;
     if (Route(false, [&](CPlate& plate, int, int) { plate.KeyDown(virtualKey, modifiers); }))
         return 1;
     if (m_active && virtualKey == kMenuEscape) {
@@ -467,6 +476,8 @@ int CMainMenu::KeyDown(int virtualKey, int modifiers)
 
 int CMainMenu::Char(int character, intptr_t keyData)
 {
+    if (m_active && g_OptionsScreen)
+        return 1;
     // The box answers Enter on its release; the character the key typed
     // would close it unanswered first.
     if (m_messageBox)
@@ -478,6 +489,8 @@ int CMainMenu::Char(int character, intptr_t keyData)
 
 int CMainMenu::KeyUp(int virtualKey, int modifiers)
 {
+    if (m_active && g_OptionsScreen)
+        return 1;
     if (Route(false, [&](CPlate& plate, int, int) { plate.KeyUp(virtualKey, modifiers); }))
         return 1;
     if (!m_active)
@@ -727,7 +740,7 @@ void CMainMenu::HostKeyBindings()
 
 void CMainMenu::HostBugReport()
 {
-    // There is no bug-report window in this program.
+    m_hosted = std::make_unique<CBugReportWindow>(-1);
 }
 
 void CMainMenu::OnCommand(int32_t id)
@@ -807,6 +820,11 @@ void CMainMenu::OnCommand(int32_t id)
         return;
     case 91:
         HostKeyBindings();
+        return;
+    case kMenuDisplayId:
+        // The screen runs its own frame over the menu until it closes.
+        if (!g_OptionsScreen)
+            g_OptionsScreen = new COptionsScreen;
         return;
     default:
         StepValue(id);

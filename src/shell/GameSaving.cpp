@@ -29,6 +29,8 @@ bool g_saveRequested = false;
 // The save window paused the clock; it runs again when the window closes.
 bool g_savePausedClock = false;
 std::string g_pendingLoad;
+// The slot the game being played was last saved to or loaded from.
+std::string g_currentSlot;
 
 bool GameSavingSlotExists(const char* slot, int mode)
 {
@@ -115,6 +117,7 @@ void ResetGameSaving()
     g_saveRequested = false;
     g_savePausedClock = false;
     g_pendingLoad.clear();
+    g_currentSlot.clear();
 }
 
 bool SaveGameToSlot(const char* slot)
@@ -125,7 +128,15 @@ bool SaveGameToSlot(const char* slot)
         return false;
     }
     CreateDirectoryA("savegames", nullptr);
-    return CSaveManager::Save(folder.c_str(), "dynamic", kGameSavingShot);
+    if (!CSaveManager::Save(folder.c_str(), "dynamic", kGameSavingShot))
+        return false;
+    g_currentSlot = slot;
+    return true;
+}
+
+const std::string& CurrentSaveSlot()
+{
+    return g_currentSlot;
 }
 
 bool QueueSlotLoad(const char* slot)
@@ -155,6 +166,8 @@ void RunPendingLoad()
     const std::string folder = g_pendingLoad;
     g_pendingLoad.clear();
     if (CSaveManager::Load(folder.c_str(), "dynamic")) {
+        const size_t slash = folder.find_last_of('\\');
+        g_currentSlot = slash == std::string::npos ? folder : folder.substr(slash + 1);
         g_GameRunning = true;
         g_GameEnded = false;
     }

@@ -26,6 +26,9 @@ bool SaveWindowPausedClock();
 // Saves into "savegames\<slot>" with "dynamic\shot.xxx" as its picture;
 // false (reported, the old save kept) for a bad name or a failed save.
 bool SaveGameToSlot(const char* slot);
+// The slot the game being played was last saved to or loaded from; empty
+// when neither happened.
+const std::string& CurrentSaveSlot();
 // The slot's folder becomes the pending load; false for a bad name.
 bool QueueSlotLoad(const char* slot);
 

@@ -38,6 +38,7 @@
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
 #include "shell/ProjectileWiring.h"
+#include "shell/ReportWiring.h"
 #include "shell/RulesWiring.h"
 #include "shell/ShieldWiring.h"
 #include "shell/SkillWiring.h"
@@ -148,6 +149,8 @@ void InstallGameWiring()
     InstallAutomapWiring();
     // The agents' debug texts and the chat plates.
     InstallTextPlateWiring();
+    // The bug reports' save folder and place.
+    InstallReportWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

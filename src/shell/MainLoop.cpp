@@ -24,9 +24,10 @@
 
 namespace {
 
+// The options screen opened from the menu shows over it.
 bool MainMenuActive()
 {
-    return g_MainMenu && g_MainMenu->IsActive();
+    return g_MainMenu && g_MainMenu->IsActive() && !g_OptionsScreen;
 }
 
 bool NewHeroScreenActive()

@@ -9,6 +9,7 @@
 #include "menus/CharacterSelection.h"
 #include "menus/FullScreen.h"
 #include "menus/MenuHooks.h"
+#include "plates/OptionsScreen.h"
 #include "shell/CompiledStart.h"
 #include "shell/GameSaving.h"
 #include "shell/LoadingScreen.h"
@@ -95,6 +96,7 @@ void InstallMenuWiring()
     g_MenuHooks.difficulty = MenuDifficulty;
     g_MenuHooks.setDifficulty = MenuSetDifficulty;
     g_MenuHooks.applyRender = MenuApplyRender;
+    g_OptionsScreenHooks.applyRender = MenuApplyRender;
     g_MenuHooks.newGameFromStart = MenuNewGameFromStart;
     g_MenuHooks.startPlaying = MenuStartPlaying;
     g_MenuHooks.showLoadingScreen = ShowLoadingScreen;

@@ -166,10 +166,20 @@ void RenderOptionsFrame()
 {
     if (!CanDraw() || !g_OptionsScreen)
         return;
+    // A playback drives the screen too, on the played clock.
+    if (g_InputRecorder)
+        StepPlaybackClock(g_InputRecorder->IsPlaying());
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    const TBMClock controlClock = UsePlayedControlClock();
     StartFrame();
+    RecordFrameInput();
     UpdatePlates();
     g_OptionsScreen->Draw(g_VorskedSurface);
     g_TextBoxList.DrawAll();
+    // The cursor and the texts go over the page as it is shown.
+    if (g_Mouse)
+        g_Mouse->Draw();
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
     PassMouse(g_optionsButtons, kOptionsMouse);
     g_OptionsScreen->ResetControls();
@@ -178,6 +188,9 @@ void RenderOptionsFrame()
         delete g_OptionsScreen;
         g_OptionsScreen = nullptr;
     }
+    if (played)
+        SetControlClock(controlClock);
+    EndRecordedFrame();
 }
 
 void RenderMonologueFrame()

@@ -9,6 +9,7 @@
 #include "gui/BMGui.h"
 #include "menus/UserNotes.h"
 #include "platform/win32/WinUser.h"
+#include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
 #include "tools/datawriters/SampleAutomap.h"
 
@@ -258,3 +259,34 @@ TEST_F(AutomapViewTest, EscapeAndTheCloseButtonCloseTheAutomapAndRestoreTheCurso
     view.OnCommand(5);
     EXPECT_FALSE(view.IsOpen());
 }
+
+namespace {
+
+TEST_F(AutomapViewTest, BOpensABugReportWindowThatTakesTheInputUntilItCloses)
+{
+    CAutomapView& view = OpenView(2000, 2000);
+    view.KeyDown(0x42, 0);
+    auto* window = dynamic_cast<CBugReportWindow*>(view.BugReport());
+    ASSERT_NE(window, nullptr);
+    const int32_t scrollX = view.ScrollX();
+    view.KeyDown(VK_LEFT, 0);
+    EXPECT_EQ(view.ScrollX(), scrollX) << "the window took the arrow";
+    view.KeyDown(VK_ESCAPE, 0);
+    EXPECT_TRUE(view.IsOpen()) << "and Escape";
+    view.Char('q');
+    EXPECT_EQ(window->Reporter(), "q");
+    // A press anywhere is the window's.
+    EXPECT_EQ(view.MouseDown(0, 5, 5), 1);
+    const int left = (1024 - kBugReportWidth) / 2;
+    const int top = (768 - kBugReportHeight) / 2;
+    view.MouseUp(0, left + CBugReportWindow::kCloseX + 5, top + CBugReportWindow::kButtonY + 5);
+    EXPECT_TRUE(window->IsClosing());
+    view.Update();
+    EXPECT_EQ(view.BugReport(), nullptr);
+    view.KeyDown(0x42, 0);
+    ASSERT_NE(view.BugReport(), nullptr);
+    view.Close();
+    EXPECT_EQ(view.BugReport(), nullptr) << "closing the automap closes the window";
+}
+
+} // namespace

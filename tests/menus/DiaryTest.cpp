@@ -14,6 +14,7 @@
 #include "menus/StatisticsPage.h"
 #include "menus/QuestLogMan.h"
 #include "graphics/PreparedString.h"
+#include "plates/BugReportWindow.h"
 #include "plates/FormPlate.h"
 #include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleDiary.h"
@@ -276,6 +277,30 @@ TEST_F(DiaryTest, TheListHoversTheLastItemUnderTheMouseAndClicksIt)
     EXPECT_EQ(list.Hovered(), 0) << "the bounds are included";
     list.MouseDown(0, 0, 0);
     EXPECT_EQ(clicked, (std::vector<int32_t>{3, 1}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DiaryTest, BOpensABugReportWindowAndEscapeGoesToIt)
+{
+    CDiary& diary = Diary();
+    diary.Open(2);
+    ASSERT_TRUE(diary.IsOpen());
+    diary.KeyDown(0x42, 0);
+    auto* window = dynamic_cast<CBugReportWindow*>(diary.HostedPlate());
+    ASSERT_NE(window, nullptr);
+    diary.Char(27, 0);
+    EXPECT_TRUE(diary.IsOpen()) << "Escape went to the window";
+    diary.KeyDown('Z', 0);
+    diary.Char('z', 0);
+    EXPECT_EQ(window->Reporter(), "z");
+    window->Close();
+    diary.Update(1);
+    EXPECT_EQ(diary.HostedPlate(), nullptr);
+    diary.Char(27, 0);
+    EXPECT_FALSE(diary.IsOpen());
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "menus/CharacterSelection.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuHooks.h"
+#include "plates/BugReportWindow.h"
 #include "plates/LoadSavePlate.h"
+#include "plates/OptionsScreen.h"
 #include "sound/SoundManager.h"
 
 #include "support/RenderTestSupport.h"
@@ -340,6 +342,57 @@ TEST_F(MainMenuTest, NewGameOpensTheNewHeroScreenOrAsksWithAQuickStart)
     EXPECT_NE(menu.MessageBox(), nullptr);
     menu.Teardown();
     g_CharacterSelection = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, BOpensTheBugReportWindowWhichTakesTheKeysAndItsOwnCharactersOnly)
+{
+    CMainMenu menu;
+    menu.Open();
+    EXPECT_EQ(menu.KeyDown(0x42, 0), 1);
+    auto* window = dynamic_cast<CBugReportWindow*>(menu.HostedPlate());
+    ASSERT_NE(window, nullptr);
+    menu.Char('b', 0);
+    EXPECT_EQ(window->Reporter(), "") << "the opening key's character";
+    menu.KeyDown('X', 0);
+    menu.Char('x', 0);
+    EXPECT_EQ(window->Reporter(), "x");
+    menu.KeyDown(0x42, 0);
+    EXPECT_EQ(menu.HostedPlate(), window) << "B goes to the open window";
+    menu.KeyDown(27, 0);
+    menu.Tick(1);
+    EXPECT_TRUE(menu.IsActive()) << "Escape went to the window, not the menu";
+    window->Close();
+    menu.Tick(1);
+    EXPECT_EQ(menu.HostedPlate(), nullptr);
+}
+
+TEST_F(MainMenuTest, TheVideoPagesDisplayEntryOpensTheOptionsScreenOverTheMenu)
+{
+    RenderSession session;
+    ASSERT_EQ(StartRenderLibrary(1), 1);
+    CMainMenu menu;
+    menu.Open();
+    menu.OnCommand(9);
+    ASSERT_EQ(menu.Page(), kMenuPageVideo);
+    ASSERT_NE(menu.FindEntryControl(100), nullptr);
+    CMainMenu::SetPendingCommand(&menu, 0, 100);
+    menu.Tick(1);
+    ASSERT_NE(g_OptionsScreen, nullptr);
+    COptionsScreen* screen = g_OptionsScreen;
+    CMainMenu::SetPendingCommand(&menu, 0, 100);
+    menu.Tick(1);
+    EXPECT_EQ(g_OptionsScreen, screen) << "one screen at a time";
+    EXPECT_EQ(menu.KeyDown(27, 0), 1);
+    EXPECT_EQ(menu.KeyUp(27, 0), 1);
+    menu.Tick(1);
+    EXPECT_EQ(menu.Page(), kMenuPageVideo) << "the menu under the screen takes no keys";
+    delete g_OptionsScreen;
+    g_OptionsScreen = nullptr;
+    menu.Teardown();
 }
 
 } // namespace

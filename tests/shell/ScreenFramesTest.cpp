@@ -291,11 +291,13 @@ TEST_F(ScreenFramesTest, DiscPlateFrameRunsItsStepsInOrder)
 TEST_F(ScreenFramesTest, OptionsFrameDestroysTheScreenOnceItClosedAndTheGameReturns)
 {
     g_OptionsScreen = new RecordingOptions;
+    EXPECT_EQ(Calls(), (Golden{"CopyPixels"})) << "the still of the screen, taken on opening";
+    Calls().clear();
     PointAt(3, 4);
     PressLeft(true);
     RenderOptionsFrame();
-    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Options Draw", "EndFrame", "Options MouseDown 0",
-                               "Options MouseMove 3,4", "Options ResetControls"}));
+    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Options Draw", "ShowSurface", "EndFrame",
+                               "Options MouseDown 0", "Options MouseMove 3,4", "Options ResetControls"}));
     ASSERT_NE(g_OptionsScreen, nullptr);
     ExpectInputCleared();
 
@@ -303,8 +305,8 @@ TEST_F(ScreenFramesTest, OptionsFrameDestroysTheScreenOnceItClosedAndTheGameRetu
     PressLeft(false);
     Calls().clear();
     ASSERT_TRUE(RunMainLoopPass());
-    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Options Draw", "EndFrame", "Options MouseUp 0",
-                               "Options MouseMove 3,4", "Options ResetControls"}));
+    EXPECT_EQ(Calls(), (Golden{"StartFrame 0", "Plates Update 0", "Options Draw", "ShowSurface", "EndFrame",
+                               "Options MouseUp 0", "Options MouseMove 3,4", "Options ResetControls"}));
     EXPECT_EQ(g_OptionsScreen, nullptr);
     EXPECT_EQ(g_ModeEntered[kModeOptions], 1);
     SetFrameStepObserver([](const char* step) { Log(std::string("step ") + step); });
