@@ -6,6 +6,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
+#include "menus/ClueBook.h"
 #include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "core/GameClock.h"
@@ -103,6 +104,21 @@ bool AutomapChar(int character)
     return g_AutomapView->Char(character);
 }
 
+bool ClueBookKeyDown(int key, int modifiers)
+{
+    return g_ClueBook->KeyDown(key, modifiers);
+}
+
+bool ClueBookKeyUp(int key, int modifiers)
+{
+    return g_ClueBook->KeyUp(key, modifiers);
+}
+
+bool ClueBookChar(int character)
+{
+    return g_ClueBook->Char(character);
+}
+
 bool DiaryKeyDown(int key, int modifiers)
 {
     return g_Diary->KeyDown(key, modifiers) != 0;
@@ -125,6 +141,7 @@ TKeyScreen g_screens[] = {
     {"New-hero screen", NewHeroScreenActive, NewHeroScreenKeyDown, NewHeroScreenKeyUp, NewHeroScreenChar},
     {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},
     {"Automap", AutomapOpen, AutomapKeyDown, AutomapKeyUp, AutomapChar},
+    {"Clue book", ClueBookOpen, ClueBookKeyDown, ClueBookKeyUp, ClueBookChar},
 };
 
 bool IsOpen(const TKeyScreen& screen)

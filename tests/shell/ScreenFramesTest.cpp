@@ -112,10 +112,24 @@ public:
 
 class RecordingClueBook final : public CClueBook {
 public:
+    void Open() override { SetOpen(true); }
     void Update() override { Log("ClueBook Update"); }
-    void MouseDown(int button, int x, int y) override { LogButton("ClueBook", "MouseDown", button, x, y); }
-    void MouseUp(int button, int x, int y) override { LogButton("ClueBook", "MouseUp", button, x, y); }
-    void MouseMove(int x, int y) override { LogMove("ClueBook", x, y); }
+    void Draw(VorskedRenderer*) override { Log("ClueBook Draw"); }
+    bool MouseDown(int button, int x, int y) override
+    {
+        LogButton("ClueBook", "MouseDown", button, x, y);
+        return true;
+    }
+    bool MouseUp(int button, int x, int y) override
+    {
+        LogButton("ClueBook", "MouseUp", button, x, y);
+        return true;
+    }
+    bool MouseMove(int x, int y) override
+    {
+        LogMove("ClueBook", x, y);
+        return true;
+    }
 };
 
 class RecordingTooltip final : public CExtendedTooltip {
@@ -422,6 +436,7 @@ TEST_F(ScreenFramesTest, ClueBookFrameRunsItsStepsInOrder)
         "ClueBook MouseDown 1 2,8",
         "ClueBook MouseMove 2,8",
         "ClueBook Update",
+        "ClueBook Draw",
         "EndScene",
         "RenderToSurface",
         "ShowSurface",
