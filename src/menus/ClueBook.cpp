@@ -30,6 +30,8 @@ constexpr int32_t kCluePopupX = 70;
 constexpr int32_t kCluePopupY = 90;
 constexpr int32_t kNoteHeaderGap = 10;
 constexpr uint16_t kClueBookBackground = 0x18C3;
+constexpr uint16_t kNotePanelColour = 0x2104;
+constexpr uint16_t kNoteBorderColour = 0x8410;
 
 const char* const kCluePageNames[6] = {"quest_view",  "text_view", "killed_list",
                                        "spell_list", "buried_list", "note_viewer"};
@@ -637,11 +639,14 @@ void CNoteEditor::DrawToSurface(CBMSurface* surface, int x, int y, int state)
 {
     if (!surface || !surface->pixels)
         return;
+    surface->FillRect(x, y, x + m_width, y + m_height, kNotePanelColour);
+    surface->DrawRect(x, y, x + m_width, y + m_height, kNoteBorderColour);
     if (m_form) {
-        m_form->DrawToSurface(surface, x, y, state);
+        // The editor wraps its text into the popup.
+        CBMSurface popup = *surface;
+        popup.IntersectClip(x, y, x + m_width - 20, y + m_height);
+        m_form->DrawToSurface(&popup, x, y, state);
     } else {
-        surface->FillRect(x, y, x + m_width, y + m_height, 0x2104);
-        surface->DrawRect(x, y, x + m_width, y + m_height, 0x8410);
         CBMSurface inner = *surface;
         inner.IntersectClip(x + 20, y + 20, x + m_width - 20, y + m_height - 60);
         m_editor->DrawToSurface(&inner, x + 20, y + 20, state);

@@ -134,7 +134,7 @@ bool DiaryChar(int character)
     return g_Diary->Char(character, 0) != 0;
 }
 
-enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
+enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap, kClueBook };
 TKeyScreen g_screens[] = {
     {"Start screen", StartScreenActive, StartScreenKeyDown, StartScreenKeyUp, StartScreenChar},
     {"Diary", DiaryOpen, DiaryKeyDown, DiaryKeyUp, DiaryChar},
@@ -272,7 +272,7 @@ void OnChar(int character)
         return;
     if (g_PlateManager && g_PlateManager->Char(character))
         return;
-    for (int i : {kStartScreen, kDiary, kNewHero, kMainMenu}) {
+    for (int i : {kStartScreen, kDiary, kNewHero, kMainMenu, kClueBook}) {
         if (OfferChar(g_screens[i], character))
             return;
     }

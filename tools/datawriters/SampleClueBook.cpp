@@ -74,7 +74,6 @@ std::string SampleClueBookLayout()
             "end form\n\n"
             "{ The note editor: the text (object 0), cancel (0) and save (1); delete (2) apart. }\n"
             "name \"NoteEditor\"\nbegin form\n"
-            "  begin button normal image list 8 index 120 end button position (0, 0)\n"
             "  begin custom id 0 end custom position (20, 20)\n" +
             ClueButton("cancel_note", 0, 20, kSampleEditorButtonY, 197) +
             ClueButton("save_note", 1, 100, kSampleEditorButtonY) +

@@ -17,7 +17,7 @@ constexpr int kSampleClueTabPitch = 64;
 constexpr int kSampleCluePageX = 40;
 constexpr int kSampleCluePageY = 60;
 // The close button's top left.
-constexpr int kSampleClueCloseX = 590;
+constexpr int kSampleClueCloseX = 570;
 constexpr int kSampleClueCloseY = 8;
 // The note viewer's buttons (previous, next, new, delete, edit) inside the
 // page, and the editor's cancel, save and delete buttons inside the popup.
