@@ -694,10 +694,21 @@ void CZoomMapRenderer::Scroll(int32_t left, int32_t top)
     m_windowRow = row;
 }
 
+namespace {
+
+// A world coordinate in picture pixels, rounded as the map rounds; far
+// points are held where the int32 arithmetic stays exact.
+int32_t ZoomPixel(int32_t world, double scale)
+{
+    return int32_t(std::clamp(world * scale + 0.45, -1.0e9, 1.0e9));
+}
+
+} // namespace
+
 void CZoomMapRenderer::ViewOrigin(int32_t worldX, int32_t worldY, int32_t* left, int32_t* top) const
 {
-    int32_t x = int32_t(worldX * m_sx + 0.45) - m_viewWidth / 2;
-    int32_t y = int32_t(worldY * m_sy + 0.45) - m_viewHeight / 2;
+    int32_t x = ZoomPixel(worldX, m_sx) - m_viewWidth / 2;
+    int32_t y = ZoomPixel(worldY, m_sy) - m_viewHeight / 2;
     x = std::max(std::min(x, m_width - m_viewWidth), 0);
     y = std::max(std::min(y, m_height - m_viewHeight), 0);
     *left = x;
@@ -736,8 +747,8 @@ void CZoomMapRenderer::Draw(int32_t worldX, int32_t worldY, uint16_t* buffer, in
             x += run;
         }
     }
-    const int32_t markX = int32_t(worldX * m_sx + 0.45) - left + offsetX;
-    const int32_t markY = int32_t(worldY * m_sy + 0.45) - top + offsetY;
+    const int32_t markX = ZoomPixel(worldX, m_sx) - left + offsetX;
+    const int32_t markY = ZoomPixel(worldY, m_sy) - top + offsetY;
     if (markX >= 0 && markY >= 0 && markX < m_viewWidth - 1 && markY < m_viewHeight - 1)
         for (int32_t dy = 0; dy < 2; ++dy)
             for (int32_t dx = 0; dx < 2; ++dx)
@@ -823,13 +834,13 @@ void BlitSpriteWithMask16(uint16_t* dst, int32_t dstPitch, int32_t width, int32_
             return;
         const int32_t dy = y + row;
         for (int32_t n = 0; n < spans; ++n, at += 4) {
-            int32_t sx = GetLE16(mask.data() + at);
-            int32_t length = GetLE16(mask.data() + at + 2);
+            const int32_t sx = GetLE16(mask.data() + at);
+            const int32_t length = GetLE16(mask.data() + at + 2);
             if (dy < 0 || dy >= height || row >= maskHeight)
                 continue;
             // Within the mask, then within the destination.
             const int32_t end = std::min(sx + length, maskWidth);
-            int32_t from = std::max(sx, -x);
+            int32_t from = std::max({sx, -x, 0});
             const int32_t to = std::min(end, width - x);
             for (; from < to; ++from)
                 dst[ptrdiff_t(dy) * dstPitch + x + from] = picture[ptrdiff_t(row) * picturePitch + from];

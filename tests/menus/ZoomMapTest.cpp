@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -418,6 +419,9 @@ TEST_F(ZoomMapTest, ASmallPictureIsCentredAndBadFilesStayClosed)
     EXPECT_EQ(view[size_t(20 * 160 + 29)], 0x0841);
     EXPECT_EQ(view[size_t(20 * 160 + 30)], picture[0]);
     EXPECT_EQ(view[size_t(99 * 160 + 129)], picture[size_t(79 * 100 + 99)]);
+    // Points far outside the world keep the view at the picture's edges.
+    renderer.Draw(INT32_MAX, INT32_MIN, view.data(), 0);
+    EXPECT_EQ(view[size_t(20 * 160 + 30)], picture[0]);
 
     Bytes bytes = ReadBinaryFile("small.pic");
     const struct {
