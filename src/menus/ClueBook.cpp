@@ -69,6 +69,8 @@ int32_t ClueVisualKind(const TClueBookVisual& visual)
 
 int32_t ClueRequest(const TClueBookVisual& visual)
 {
+    if (visual.list < 0 || visual.index < 0)
+        return -1;
     int32_t width = 0, height = 0;
     return RequestLookPicture(ClueVisualKind(visual), visual.index, visual.list, &width, &height);
 }

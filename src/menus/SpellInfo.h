@@ -11,11 +11,12 @@ constexpr const char* kSpellInfoFile = "spellnfo.dat";
 // The spell mask's words: the 96 spells of a character.
 constexpr int kSpellInfoMaskWords = 3;
 
-// A picture of a list item: an image or an animation of a list.
+// A picture of a list item: an image or an animation of a list; list and
+// index -1 for none.
 struct TClueBookVisual {
     int32_t isAnimation = 0;
-    int32_t list = 0;
-    int32_t index = 0;
+    int32_t list = -1;
+    int32_t index = -1;
 
     bool operator==(const TClueBookVisual&) const = default;
 };

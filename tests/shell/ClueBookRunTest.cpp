@@ -1,6 +1,7 @@
 // The clue book on the sample game as a player reaches it: the diary button
 // opens the automap, whose bar's clue-book button opens the book at its
-// quest page; the notes tab shows the note viewer, whose new-note button
+// quest page; its tabs turn to the text page and the three picture lists,
+// and the notes tab shows the note viewer, whose new-note button
 // opens the editor; the typed note is saved, the book's close button goes
 // back to the game, and a saved game holds the note in "mapflags.000".
 // The frames before the note has a date, and those after the book closed,
@@ -26,8 +27,12 @@ constexpr int kCbBookButtonY = 500 + 40 + 10;
 // The 640 x 480 book stands centred.
 constexpr int kCbBookLeft = (800 - 640) / 2;
 constexpr int kCbBookTop = (600 - 480) / 2;
-constexpr int kCbNotesTabX = kCbBookLeft + kSampleClueTabX + 5 * kSampleClueTabPitch + 10;
-constexpr int kCbNotesTabY = kCbBookTop + kSampleClueTabY + 8;
+// Tab n's button.
+constexpr int ClueTabX(int n)
+{
+    return kCbBookLeft + kSampleClueTabX + n * kSampleClueTabPitch + 10;
+}
+constexpr int kCbTabY = kCbBookTop + kSampleClueTabY + 8;
 constexpr int kCbNewNoteX = kCbBookLeft + kSampleCluePageX + 2 * kSampleNoteButtonPitch + 10;
 constexpr int kCbNewNoteY = kCbBookTop + kSampleCluePageY + kSampleNoteButtonY + 8;
 // The editor stands at (70, 90) in the book; its save button at (100, 250).
@@ -38,13 +43,16 @@ constexpr int kCbCloseY = kCbBookTop + kSampleClueCloseY + 8;
 
 constexpr int kCbDiaryClick = 6;
 constexpr int kCbBookClick = 14;
-constexpr int kCbNotesClick = 22;
-constexpr int kCbNewNoteClick = 30;
-constexpr int kCbTypeFrame = 36;
-constexpr int kCbSaveClick = 44;
-constexpr int kCbCloseClick = 52;
-constexpr int kCbSaveGameFrame = 60;
-constexpr int kClueBookFrames = 84;
+// The text page, the three picture lists, then the notes.
+constexpr int kCbFirstTabClick = 20;
+constexpr int kCbTabPitch = 4;
+constexpr int kCbNotesClick = kCbFirstTabClick + 4 * kCbTabPitch;
+constexpr int kCbNewNoteClick = kCbNotesClick + 6;
+constexpr int kCbTypeFrame = kCbNewNoteClick + 6;
+constexpr int kCbSaveClick = kCbTypeFrame + 8;
+constexpr int kCbCloseClick = kCbSaveClick + 8;
+constexpr int kCbSaveGameFrame = kCbCloseClick + 8;
+constexpr int kClueBookFrames = kCbSaveGameFrame + 24;
 
 TMouseState ClueBookPressedAt(int32_t x, int32_t y)
 {
@@ -61,7 +69,11 @@ TMouseState ClueBookMouse(int frame)
     const struct {
         int frame, x, y;
     } presses[] = {{kCbBookClick, kCbBookButtonX, kCbBookButtonY},
-                   {kCbNotesClick, kCbNotesTabX, kCbNotesTabY},
+                   {kCbFirstTabClick, ClueTabX(1), kCbTabY},
+                   {kCbFirstTabClick + kCbTabPitch, ClueTabX(2), kCbTabY},
+                   {kCbFirstTabClick + 2 * kCbTabPitch, ClueTabX(3), kCbTabY},
+                   {kCbFirstTabClick + 3 * kCbTabPitch, ClueTabX(4), kCbTabY},
+                   {kCbNotesClick, ClueTabX(5), kCbTabY},
                    {kCbNewNoteClick, kCbNewNoteX, kCbNewNoteY},
                    {kCbSaveClick, kCbSaveNoteX, kCbSaveNoteY},
                    {kCbCloseClick, kCbCloseX, kCbCloseY}};

@@ -109,13 +109,13 @@ std::string SampleSpellInfo()
     return "{ The clue book's spell descriptions: record n is spell n of a member's mask. }\n"
            "begin spell\n"
            "  title \"Healing touch\"\n"
-           "  normal image list 8 index 300 highlight image list 8 index 302\n"
+           "  normal image list 8 index 634 highlight image list 8 index 618\n"
            "  note min 0 max 39 \"Heals a little.\" note min 40 max 99 \"Heals a lot.\"\n"
            "  general note \"Touch a friend.\"\n"
            "end spell\n"
            "begin spell\n"
            "  title \"Spark\"\n"
-           "  normal image list 8 index 197 highlight image list 8 index 199\n"
+           "  normal image list 8 index 622 highlight image list 8 index 619\n"
            "  note min 0 max 99 \"A small flame.\"\n"
            "end spell\n";
 }
