@@ -510,8 +510,9 @@ TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
 }
 
 // A call that only one frame makes.
-const char* const kFrameMarks[] = {"Credits Draw", "Automap Draw", "Slots Draw",  "Options Draw",
-                                   "Shell UpdateInput", "Edit Update", "Scrying Draw", "step Start frame"};
+const char* const kFrameMarks[] = {"Credits Draw",      "Automap Draw", "ClueBook Draw", "Slots Draw",
+                                   "Options Draw",      "Shell UpdateInput", "Edit Update", "Scrying Draw",
+                                   "step Start frame"};
 
 // The main loop picks the first screen that is up, by priority.
 TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
@@ -537,6 +538,13 @@ TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
          },
          "Credits Draw", kModeCredits},
         {"closed automap", [] { g_AutomapView = new RecordingAutomap; }, "step Start frame", kModeGame},
+        {"open clue book",
+         [] {
+             g_ClueBook = new RecordingClueBook;
+             g_ClueBook->Open();
+         },
+         "ClueBook Draw", -1},
+        {"closed clue book", [] { g_ClueBook = new RecordingClueBook; }, "step Start frame", kModeGame},
         {"save slots", [] { g_SaveSlotPlate = new RecordingSaveSlots; }, "Slots Draw", -1},
         {"options", [] { g_OptionsScreen = new RecordingOptions; }, "Options Draw", kModeOptions},
         {"editor shell",
