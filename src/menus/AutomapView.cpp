@@ -11,6 +11,7 @@
 #include "gui/BMGui.h"
 #include "gui/BMLookPictures.h"
 #include "gui/BmgLayout.h"
+#include "menus/ClueBook.h"
 #include "menus/Diary.h"
 #include "menus/UserNotes.h"
 #include "plates/BugReportWindow.h"
@@ -51,8 +52,9 @@ struct TAutomapButton {
     int id;
     int command;
 };
+// Callback 12, command 10: the clue book.
 constexpr TAutomapButton kAutomapButtons[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 5},
-                                              {7, 6}, {10, 7}, {9, 9}, {11, 8}};
+                                              {7, 6}, {10, 7}, {9, 9}, {11, 8}, {12, 10}};
 
 int AutomapWidthClass(int32_t width)
 {
@@ -761,6 +763,15 @@ void CAutomapView::OnCommand(int command)
         Close();
         break;
     }
+    case 10:
+        if (g_ClueBook) {
+            // The book replaces the diary and the automap.
+            if (g_Diary && g_Diary->IsOpen())
+                g_Diary->Close();
+            OpenClueBook();
+            Close();
+        }
+        break;
     default: break;
     }
 }

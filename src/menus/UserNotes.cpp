@@ -9,7 +9,9 @@
 #include "platform/win32/GamePath.h"
 #include "world/LocationList.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 CUserNotes* g_UserNotes = nullptr;
@@ -302,6 +304,22 @@ void CUserNotes::SetNoteState(int32_t key, int32_t shown, int32_t location)
             note->map = locations->At(location).map;
         }
     }
+}
+
+std::string NoteDateText(const TUserNote& note)
+{
+    std::tm date{};
+    date.tm_year = note.year - 1900;
+    date.tm_mon = std::clamp<int>(note.month, 0, 11);
+    date.tm_mday = std::clamp<int>(note.day, 1, 31);
+    char text[101];
+    const size_t length = std::strftime(text, sizeof text, "%d %B %Y", &date);
+    return std::string(text, length);
+}
+
+std::string NoteHeaderText(const TUserNote& note)
+{
+    return NoteDateText(note) + " by " + (note.author ? *note.author : std::string());
 }
 
 CUserNotes& GetUserNotes()

@@ -55,6 +55,12 @@ inline int32_t NotePositionY(int32_t position)
     return int32_t(uint32_t(position) >> 15) & ~1;
 }
 
+// The date of a clue-book note (year, month 0-11, day) in a fixed long
+// form, "%d %B %Y" in the C locale's names, at most 100 characters.
+std::string NoteDateText(const TUserNote& note);
+// "%s by %s" with the date and the author.
+std::string NoteHeaderText(const TUserNote& note);
+
 class CUserNotes {
 public:
     // A copy of the note appended; its index, -1 for a list outside 0..2.

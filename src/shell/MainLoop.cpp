@@ -3,6 +3,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
+#include "menus/ClueBook.h"
 #include "menus/Credits.h"
 #include "menus/Diary.h"
 #include "menus/FullScreen.h"
@@ -85,6 +86,7 @@ TFrameChoice g_choices[] = {
     {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
     {"Credits", CreditsExist, RenderCreditsFrame, kModeCredits},
     {"Automap", AutomapOpen, RenderAutomapFrame, kModeAutomap},
+    {"Clue book", ClueBookOpen, RenderClueBookFrame, -1},
     {"Save-slot screen", SaveSlotScreenExists, RenderDiscPlateFrame, -1},
     {"Options", OptionsScreenExists, RenderOptionsFrame, kModeOptions},
     {"Editor", EditorOn, RenderEditorModeFrame, -1},

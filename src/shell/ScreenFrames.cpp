@@ -250,10 +250,26 @@ void RenderClueBookFrame()
 {
     if (!CanDraw() || !g_ClueBook)
         return;
+    // A playback drives the book too, on the played clock.
+    if (g_InputRecorder)
+        StepPlaybackClock(g_InputRecorder->IsPlaying());
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    const TBMClock controlClock = UsePlayedControlClock();
     StartFrame();
+    RecordFrameInput();
     UpdatePlates();
     PassMouse(g_clueBookButtons, kClueBookMouse);
     g_ClueBook->Update();
+    g_ClueBook->Draw(g_VorskedRenderer);
+    if (g_Mouse)
+        g_Mouse->Draw();
     Present();
+    ReleaseFrameImages();
+    TakeScreenshot();
     EndFrame();
+    g_PendingKey = 0;
+    ClearClicks();
+    if (played)
+        SetControlClock(controlClock);
+    EndRecordedFrame();
 }

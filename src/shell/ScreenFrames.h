@@ -15,7 +15,7 @@ void RenderOptionsFrame();
 void RenderMonologueFrame();
 // The credits (opened by a hidden key, see HiddenScreens.h).
 void RenderCreditsFrame();
-// The clue book; nothing chooses this frame.
+// The clue book while it is open (the automap's bar opens it).
 void RenderClueBookFrame();
 
 // Forgets the button states and the automap's last update (tests).

@@ -6,6 +6,7 @@
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
+#include "menus/ClueBook.h"
 #include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "core/GameClock.h"
@@ -104,6 +105,21 @@ bool AutomapChar(int character)
     return g_AutomapView->Char(character);
 }
 
+bool ClueBookKeyDown(int key, int modifiers)
+{
+    return g_ClueBook->KeyDown(key, modifiers);
+}
+
+bool ClueBookKeyUp(int key, int modifiers)
+{
+    return g_ClueBook->KeyUp(key, modifiers);
+}
+
+bool ClueBookChar(int character)
+{
+    return g_ClueBook->Char(character);
+}
+
 bool DiaryKeyDown(int key, int modifiers)
 {
     return g_Diary->KeyDown(key, modifiers) != 0;
@@ -119,13 +135,14 @@ bool DiaryChar(int character)
     return g_Diary->Char(character, 0) != 0;
 }
 
-enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap };
+enum { kStartScreen, kDiary, kNewHero, kMainMenu, kAutomap, kClueBook };
 TKeyScreen g_screens[] = {
     {"Start screen", StartScreenActive, StartScreenKeyDown, StartScreenKeyUp, StartScreenChar},
     {"Diary", DiaryOpen, DiaryKeyDown, DiaryKeyUp, DiaryChar},
     {"New-hero screen", NewHeroScreenActive, NewHeroScreenKeyDown, NewHeroScreenKeyUp, NewHeroScreenChar},
     {"Main menu", MainMenuActive, MainMenuKeyDown, MainMenuKeyUp, MainMenuChar},
     {"Automap", AutomapOpen, AutomapKeyDown, AutomapKeyUp, AutomapChar},
+    {"Clue book", ClueBookOpen, ClueBookKeyDown, ClueBookKeyUp, ClueBookChar},
 };
 
 bool IsOpen(const TKeyScreen& screen)
@@ -258,7 +275,7 @@ void OnChar(int character)
         return;
     if (g_PlateManager && g_PlateManager->Char(character))
         return;
-    for (int i : {kStartScreen, kDiary, kNewHero, kMainMenu}) {
+    for (int i : {kStartScreen, kDiary, kNewHero, kMainMenu, kClueBook}) {
         if (OfferChar(g_screens[i], character))
             return;
     }

@@ -125,11 +125,11 @@ TEST_F(ShellTest, RegistriesKeepTheirOrder)
           "Blood spots", "Image effects", "Particles", "GUI surface", "Floating texts", "Script clock"}},
         {"the frame choice",
          Names(FrameChoices()),
-         {"Diary", "New-hero screen", "Main menu", "Credits", "Automap", "Save-slot screen", "Options", "Editor",
-          "Full-screen monologue", "Game"}},
+         {"Diary", "New-hero screen", "Main menu", "Credits", "Automap", "Clue book", "Save-slot screen", "Options",
+          "Editor", "Full-screen monologue", "Game"}},
         {"screens offered keys",
          Names(KeyScreens()),
-         {"Start screen", "Diary", "New-hero screen", "Main menu", "Automap"}},
+         {"Start screen", "Diary", "New-hero screen", "Main menu", "Automap", "Clue book"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.names, c.expected) << c.registry;

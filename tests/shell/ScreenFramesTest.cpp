@@ -112,10 +112,24 @@ public:
 
 class RecordingClueBook final : public CClueBook {
 public:
+    void Open() override { SetOpen(true); }
     void Update() override { Log("ClueBook Update"); }
-    void MouseDown(int button, int x, int y) override { LogButton("ClueBook", "MouseDown", button, x, y); }
-    void MouseUp(int button, int x, int y) override { LogButton("ClueBook", "MouseUp", button, x, y); }
-    void MouseMove(int x, int y) override { LogMove("ClueBook", x, y); }
+    void Draw(VorskedRenderer*) override { Log("ClueBook Draw"); }
+    bool MouseDown(int button, int x, int y) override
+    {
+        LogButton("ClueBook", "MouseDown", button, x, y);
+        return true;
+    }
+    bool MouseUp(int button, int x, int y) override
+    {
+        LogButton("ClueBook", "MouseUp", button, x, y);
+        return true;
+    }
+    bool MouseMove(int x, int y) override
+    {
+        LogMove("ClueBook", x, y);
+        return true;
+    }
 };
 
 class RecordingTooltip final : public CExtendedTooltip {
@@ -425,6 +439,7 @@ TEST_F(ScreenFramesTest, ClueBookFrameRunsItsStepsInOrder)
         "ClueBook MouseDown 1 2,8",
         "ClueBook MouseMove 2,8",
         "ClueBook Update",
+        "ClueBook Draw",
         "EndScene",
         "RenderToSurface",
         "ShowSurface",
@@ -498,8 +513,9 @@ TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
 }
 
 // A call that only one frame makes.
-const char* const kFrameMarks[] = {"Credits Draw", "Automap Draw", "Slots Draw",  "Options Draw",
-                                   "Shell UpdateInput", "Edit Update", "Scrying Draw", "step Start frame"};
+const char* const kFrameMarks[] = {"Credits Draw",      "Automap Draw", "ClueBook Draw", "Slots Draw",
+                                   "Options Draw",      "Shell UpdateInput", "Edit Update", "Scrying Draw",
+                                   "step Start frame"};
 
 // The main loop picks the first screen that is up, by priority.
 TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
@@ -525,6 +541,13 @@ TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
          },
          "Credits Draw", kModeCredits},
         {"closed automap", [] { g_AutomapView = new RecordingAutomap; }, "step Start frame", kModeGame},
+        {"open clue book",
+         [] {
+             g_ClueBook = new RecordingClueBook;
+             g_ClueBook->Open();
+         },
+         "ClueBook Draw", -1},
+        {"closed clue book", [] { g_ClueBook = new RecordingClueBook; }, "step Start frame", kModeGame},
         {"save slots", [] { g_SaveSlotPlate = new RecordingSaveSlots; }, "Slots Draw", -1},
         {"options", [] { g_OptionsScreen = new RecordingOptions; }, "Options Draw", kModeOptions},
         {"editor shell",

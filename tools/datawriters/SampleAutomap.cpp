@@ -35,7 +35,8 @@ std::string InterfaceForm(int width)
             AutomapButton("addnote_button", 3, 130, 8, 300) + AutomapButton("deletenote_button", 4, 190, 8, 197) +
             AutomapButton("close_button", 6, 250, 8, 197) + AutomapButton("button_1", 7, 10, 40, 300) +
             AutomapButton("button_4", 10, 70, 40, 300) + AutomapButton("button_3", 9, 130, 40, 300) +
-            AutomapButton("button_5", 11, 190, 40, 300) + AutomapButton("button_2", 5, 250, 40, 300);
+            AutomapButton("button_5", 11, 190, 40, 300) + AutomapButton("button_2", 5, 250, 40, 300) +
+            AutomapButton("cluebook_button", 12, 310, 40, 300);
     text += "end form\n";
     return text;
 }
@@ -60,7 +61,7 @@ unsigned short SampleAutomapColour(int worldX, int worldY)
 std::string SampleAutomapLayout()
 {
     std::string text = "{ The automap's bar for the three screen widths (callbacks 1-4 zoom and notes,\n"
-                       "  6 close, 7, 10, 9, 11 the diary's pages), the note plate and the minimap. }\n";
+                       "  6 close, 7, 10, 9, 11 the diary's pages, 12 the clue book), the note plate and the minimap. }\n";
     for (int width : {1024, 800, 640})
         text += InterfaceForm(width);
     text += "name \"UserNotePlate\"\nbegin form\n"

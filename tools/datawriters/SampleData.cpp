@@ -13,6 +13,7 @@
 #include "tools/datawriters/SampleInfoTexts.h"
 #include "tools/datawriters/SampleMenuScreens.h"
 #include "tools/datawriters/ImageListWriter.h"
+#include "tools/datawriters/SampleClueBook.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
@@ -459,6 +460,8 @@ bool WriteSampleDataTree(const char* folder)
     // The diary's layout and quests.
     ok = ok && WriteSampleDiary(folder);
     ok = ok && WriteSampleAutomap(folder);
+    // The clue book's layout, quests, spells and text page.
+    ok = ok && WriteSampleClueBook(folder);
     // The day and night gradient and the cameras.
     ok = ok && WriteSampleWorldEffects(folder);
     // The animals of the day.
