@@ -342,3 +342,28 @@ TEST_F(ClueBookTest, TheStateSavesTheQuestsThenTheNotes)
     ASSERT_EQ(GetUserNotes().Count(kClueNotes), 1);
     EXPECT_EQ(*GetUserNotes().Note(kClueNotes, 0)->text, "kept");
 }
+
+TEST_F(ClueBookTest, TheQuestPageShowsOnlyTheKnownCluesOfTheKnownQuest)
+{
+    CQuestList list;
+    list.Parse("questlst.tx2");
+    CQuestState state;
+    CQuestView view(&list, &state);
+    const auto draw = [&] {
+        std::vector<uint16_t> pixels(size_t(kClueBookWidth) * kClueBookHeight);
+        CBMSurface surface;
+        surface.Init(pixels.data(), 0, 0, kClueBookWidth, kClueBookHeight, kClueBookWidth * 2, 1);
+        view.DrawToSurface(&surface, 0, 0, 0);
+        return pixels;
+    };
+    const std::vector<uint16_t> none = draw();
+    state.MarkQuestKnown(0);
+    const std::vector<uint16_t> quest = draw();
+    EXPECT_NE(quest, none);
+    // The quest's clues are unknown: known clues of other quests change
+    // nothing, its own clue shows.
+    state.MarkClueKnown(2);
+    EXPECT_EQ(draw(), quest);
+    state.MarkClueKnown(1);
+    EXPECT_NE(draw(), quest);
+}
