@@ -1,6 +1,6 @@
 // The screens the game keeps out of sight: the credits and the shooter game.
 // A key combination opens each (Ctrl+Alt+C, Ctrl+Alt+S); Escape ends the
-// credits, the shooter's keys end it again.
+// credits, Ctrl+Alt+S again the shooter.
 #pragma once
 
 // The credits script, under the data folder.
