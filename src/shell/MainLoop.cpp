@@ -86,11 +86,12 @@ TFrameChoice g_choices[] = {
     {"Main menu", MainMenuActive, RenderMenuFrame, kModeMainMenu},
     {"Credits", CreditsExist, RenderCreditsFrame, kModeCredits},
     {"Automap", AutomapOpen, RenderAutomapFrame, kModeAutomap},
-    {"Clue book", ClueBookOpen, RenderClueBookFrame, -1},
     {"Save-slot screen", SaveSlotScreenExists, RenderDiscPlateFrame, -1},
     {"Options", OptionsScreenExists, RenderOptionsFrame, kModeOptions},
     {"Editor", EditorOn, RenderEditorModeFrame, -1},
     {"Full-screen monologue", MonologuePictureOpen, RenderMonologueFrame, kModeMonologue},
+    // Not a screen of the game's own frame table: the automap's bar opens it.
+    {"Clue book", ClueBookOpen, RenderClueBookFrame, -1},
     {"Game", Always, RenderGameFrame, kModeGame},
 };
 
