@@ -20,10 +20,11 @@ constexpr int32_t kShineValue = 32;
 // flares even when a file is missing.
 void ReadLensBitmaps(const char* pattern, int32_t count, CLensFlares::TBitmap*& table, int32_t& tableCount)
 {
-    table = static_cast<CLensFlares::TBitmap*>(MemAlloc(sizeof(CLensFlares::TBitmap) * size_t(count), __FILE__, __LINE__));
+    const size_t bytes = sizeof(CLensFlares::TBitmap) * size_t(count);
+    table = static_cast<CLensFlares::TBitmap*>(MemAlloc(bytes, __FILE__, __LINE__));
     if (!table)
         FatalError("Lens flares: out of memory");
-    std::memset(table, 0, sizeof(CLensFlares::TBitmap) * size_t(count));
+    std::memset(table, 0, bytes);
     tableCount = count;
     for (int32_t i = 0; i < count; ++i) {
         char path[64];
