@@ -16,12 +16,16 @@ constexpr int32_t kFlareCount = 5;
 constexpr int32_t kShineCount = 10;
 constexpr int32_t kShineValue = 32;
 
-CLensFlares::TBitmap* ReadLensBitmaps(const char* pattern, int32_t count)
+// The table belongs to the caller from the start, so that it goes with the
+// flares even when a file is missing.
+void ReadLensBitmaps(const char* pattern, int32_t count, CLensFlares::TBitmap*& table, int32_t& tableCount)
 {
-    auto* table = static_cast<CLensFlares::TBitmap*>(MemAlloc(sizeof(CLensFlares::TBitmap) * size_t(count), __FILE__, __LINE__));
+    const size_t bytes = sizeof(CLensFlares::TBitmap) * size_t(count);
+    table = static_cast<CLensFlares::TBitmap*>(MemAlloc(bytes, __FILE__, __LINE__));
     if (!table)
         FatalError("Lens flares: out of memory");
-    std::memset(table, 0, sizeof(CLensFlares::TBitmap) * size_t(count));
+    std::memset(table, 0, bytes);
+    tableCount = count;
     for (int32_t i = 0; i < count; ++i) {
         char path[64];
         std::snprintf(path, sizeof path, pattern, int(i));
@@ -30,7 +34,6 @@ CLensFlares::TBitmap* ReadLensBitmaps(const char* pattern, int32_t count)
         if (!bitmap.pixels)
             FatalError("Can't read %s", path);
     }
-    return table;
 }
 
 void FreeLensBitmaps(CLensFlares::TBitmap*& table, int32_t& count)
@@ -58,10 +61,8 @@ void CLensFlares::Free()
 void CLensFlares::Load()
 {
     Free();
-    m_flares = ReadLensBitmaps("static\\lenz\\flare%d.bmp", kFlareCount);
-    m_flareCount = kFlareCount;
-    m_shines = ReadLensBitmaps("static\\lenz\\shine%d.bmp", kShineCount);
-    m_shineCount = kShineCount;
+    ReadLensBitmaps("static\\lenz\\flare%d.bmp", kFlareCount, m_flares, m_flareCount);
+    ReadLensBitmaps("static\\lenz\\shine%d.bmp", kShineCount, m_shines, m_shineCount);
 }
 
 void CLensFlares::Draw(int32_t x, int32_t y, int32_t z, int32_t n)

@@ -362,10 +362,11 @@ void CEffectHealthBar::Compute(const TSprite*, TSprite* out)
         if (a > 1.0f)
             a = 2.0f - a;
         const float* colour = m_colours[std::min(y, 149)];
+        const float greenMax = float(g_EffectGreenMax);
         for (int i = 0; i < count; ++i) {
             const TRgb c = Split(LoadPixel(pixels + 2 * i), is565);
             StorePixel(pixels + 2 * i,
-                       Join(c.r + int32_t(a * colour[0] * 31.0f), c.g + int32_t(a * colour[1] * float(g_EffectGreenMax)),
+                       Join(c.r + int32_t(a * colour[0] * 31.0f), c.g + int32_t(a * colour[1] * greenMax),
                             c.b + int32_t(a * colour[2] * 31.0f), is565));
         }
     });

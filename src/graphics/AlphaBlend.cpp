@@ -36,7 +36,8 @@ void EachCoveredPixel(const TBlendSurface& surface, int32_t width, int32_t heigh
     const int32_t left = std::max(x, 0), right = std::min(x + width, surface.width);
     const int32_t top = std::max(y, 0), bottom = std::min(y + height, surface.height);
     for (int32_t sy = top; sy < bottom; ++sy) {
-        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(surface.pixels) + size_t(sy) * size_t(surface.pitch));
+        uint8_t* rowBytes = reinterpret_cast<uint8_t*>(surface.pixels) + size_t(sy) * size_t(surface.pitch);
+        auto* row = reinterpret_cast<uint16_t*>(rowBytes);
         const int32_t by = flipY ? height - 1 - (sy - y) : sy - y;
         for (int32_t sx = left; sx < right; ++sx) {
             const int32_t bx = flipX ? width - 1 - (sx - x) : sx - x;

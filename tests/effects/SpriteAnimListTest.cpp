@@ -29,7 +29,10 @@ public:
     {
         draws.push_back({x, y, depth, blend, flags, key});
     }
-    void EmitNormalLight(const void* record) override { lights.push_back(*static_cast<const TSpriteAnimLight*>(record)); }
+    void EmitNormalLight(const void* record) override
+    {
+        lights.push_back(*static_cast<const TSpriteAnimLight*>(record));
+    }
 
     std::vector<TSortedDraw> draws;
     std::vector<TSpriteAnimLight> lights;
