@@ -162,10 +162,10 @@ TEST_F(BugReportTest, AReportIsWrittenEscapedAndReadBackTheSame)
     const std::string description = "line one\nline }two{ \\ end";
     const int index = g_BugReportMan.NewReport(100, 200, 3, "tester", title.c_str(), description.c_str());
     ASSERT_EQ(index, 0);
-    const CBugReport* made = g_BugReportMan.GetReport(index);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->id.substr(0, 13), "021122ABCDEF_");
-    const std::string info = ReadWholeFile("bugreports/" + made->id + "/info.txt");
+    ASSERT_NE(g_BugReportMan.GetReport(index), nullptr);
+    const std::string id = g_BugReportMan.GetReport(index)->id;
+    EXPECT_EQ(id.substr(0, 13), "021122ABCDEF_");
+    const std::string info = ReadWholeFile("bugreports/" + id + "/info.txt");
     EXPECT_NE(info.find("title {Door \\{stuck\\} at \\\\east\\} gate}\n"), std::string::npos) << info;
     EXPECT_NE(info.find("xpos 100 ypos 200 map 3\n"), std::string::npos) << info;
     EXPECT_NE(info.find("parentindex -1\n"), std::string::npos) << info;
@@ -177,7 +177,7 @@ TEST_F(BugReportTest, AReportIsWrittenEscapedAndReadBackTheSame)
     EXPECT_EQ(read->title, title);
     EXPECT_EQ(read->description, description);
     EXPECT_EQ(read->reporter, "tester");
-    EXPECT_EQ(read->id, made->id);
+    EXPECT_EQ(read->id, id);
     EXPECT_EQ(read->state, 1);
     EXPECT_EQ(read->x, 100);
     EXPECT_EQ(read->y, 200);
