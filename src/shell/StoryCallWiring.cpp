@@ -2,9 +2,20 @@
 
 #include "agents/AgentPlateSeams.h"
 #include "core/SaveStream.h"
+#include "core/ShellState.h"
+#include "menus/MonsterLog.h"
+#include "menus/QuestLogMan.h"
+#include "menus/UserNotes.h"
 #include "plates/DialogPlates.h"
+#include "plates/EnergySlotPlate.h"
 #include "plates/PlateManager.h"
+#include "plates/TeleportPlate.h"
+#include "plates/TradePlate.h"
+#include "shell/DeusEx.h"
+#include "shell/Player.h"
+#include "shell/ProgramEntry.h"
 #include "shell/SaveManager.h"
+#include "shell/StartScreen.h"
 #include "story/ZanTimers.h"
 #include "story/ZandreGameHooks.h"
 
@@ -18,6 +29,76 @@ void OpenClassConversationPlate(int32_t classNumber)
     plate->SetName(kDialogPlateName);
     plate->ShowCloseButton(1);
     g_PlateManager->AddPlate(kDialogPlateLayer, plate, 0, 0, 0);
+}
+
+CTradePlate* OpenStoryTradePlate()
+{
+    return g_PlateManager ? dynamic_cast<CTradePlate*>(g_PlateManager->FindPlate(kTradePlateName, nullptr)) : nullptr;
+}
+
+void SetStoryInputLock(int32_t mode)
+{
+    if (g_Player)
+        g_Player->SetInputLocked(mode);
+    if (CMonologuePlate* plate = FindMonologuePlate())
+        plate->SetSavedLock(mode);
+    if (CDualDialogPlate* plate = FindDualDialogPlate())
+        plate->SetSavedLock(mode);
+}
+
+bool ShowStoryDialogCloseButton(int32_t on)
+{
+    auto* plate = g_PlateManager ? dynamic_cast<CDualDialogPlate*>(g_PlateManager->FindPlate(kDialogPlateName, nullptr))
+                                 : nullptr;
+    if (!plate)
+        return false;
+    plate->ShowCloseButton(on);
+    return true;
+}
+
+void InstallStoryEngineHooks()
+{
+    TZandreGameHooks& hooks = g_ZandreGameHooks;
+    hooks.openTrade = [](int32_t merchant, int32_t repair, int32_t identify, int32_t trade) {
+        if (g_Player)
+            g_Player->OpenTradePlate(merchant, repair, identify, trade);
+    };
+    hooks.closeTrade = [] {
+        if (CTradePlate* plate = OpenStoryTradePlate())
+            plate->Close();
+    };
+    hooks.finishTrade = [] {
+        if (CTradePlate* plate = OpenStoryTradePlate())
+            plate->FinishTrade();
+    };
+    hooks.setEnergySlot = [](int32_t slot, int32_t state) {
+        if (CEnergySlotPlate* plate = FindEnergySlotPlate())
+            plate->SetSlotState(slot, state);
+    };
+    hooks.showDeusEx = ShowDeusEx;
+    hooks.setInputLock = SetStoryInputLock;
+    hooks.shakeView = [](int32_t amplitude) {
+        if (g_Player)
+            g_Player->m_shake = amplitude;
+    };
+    hooks.setHeroLevel = [](int32_t level) {
+        g_HeroLevel = level;
+        SetHeroLevel();
+    };
+    hooks.closeStartScreen = CloseStartScreen;
+    hooks.setNoteState = [](int32_t key, int32_t shown, int32_t location) {
+        GetUserNotes().SetNoteState(key, shown, location);
+    };
+    hooks.setQuestState = [](int32_t quest, int32_t state) { g_QuestLogMan.SetQuestState(quest, state); };
+    hooks.setQuestFlags = [](int32_t quest, int32_t flags) { g_QuestLogMan.SetQuestFlag(quest, uint8_t(flags)); };
+    hooks.setMonsterLogText = [](int32_t entry, const char* text) { g_MonsterLogMan.SetEntryText(entry, text); };
+    hooks.openTeleporters = OpenTeleportPlate;
+    hooks.showDialogCloseButton = ShowStoryDialogCloseButton;
+    hooks.setTeleporterText = [](int32_t location, const char* text) {
+        if (TTeleporter* teleporter = g_TeleporterList.FindByLocation(location))
+            teleporter->text = text;
+    };
+    hooks.closeDialogLog = CloseDialogLogPlate;
 }
 
 void SaveStoryTimersBlock(TSaveStream& stream)
@@ -60,6 +141,7 @@ void TickStoryTimers()
 void InstallStoryCallWiring()
 {
     g_ZandreGameHooks.openClassConversation = OpenClassConversationPlate;
+    InstallStoryEngineHooks();
     SetSaveBlockHandlers(kBlockTimers, {SaveStoryTimersBlock, LoadStoryTimersBlock, CheckStoryTimersBlock});
     SetSaveBlockHandlers(kBlockCounters, {SaveStoryCountersBlock, LoadStoryCountersBlock, CheckStoryCountersBlock});
 }

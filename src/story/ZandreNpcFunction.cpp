@@ -1,6 +1,7 @@
 #include "story/ZandreNpcFunction.h"
 
 #include "agents/AgentActions.h"
+#include "agents/AgentClass.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
@@ -12,9 +13,15 @@
 #include "core/SpellRequest.h"
 #include "graphics/ImageManager.h"
 #include "rules/Statistics.h"
+#include "agents/AgentStoryValues.h"
+#include "core/ShellState.h"
+#include "objects/ObjectManager.h"
 #include "spells/MagicSemantic.h"
+#include "story/ZandreEngineFunction.h"
+#include "story/ZandreGameHooks.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
+#include "world/MapManager.h"
 
 #include <cstring>
 
@@ -31,6 +38,18 @@ constexpr int32_t kNpcCall83Spell = 63;
 constexpr int32_t kNpcStoryCastLevel = 99;
 // The image list of the trade pictures.
 constexpr int32_t kNpcTradeImageList = 3;
+constexpr int32_t kNpcPlaceSpell = 11;
+constexpr int32_t kNpcPlaceDistance = 10000;
+// Masks of the ray and of the free cell of calls 42 and 57.
+constexpr uint32_t kNpcRayMask = 19;
+constexpr uint32_t kNpcFreeMask = 17;
+// The party-parameter bits of call 45.
+constexpr int32_t kNpcPartyParameterBits = 0x01 | 0x04 | 0x08 | 0x20;
+// The class's action slots of queries 52 and 53.
+constexpr int32_t kNpcFightAction = 2;
+constexpr int32_t kNpcDieAction = 4;
+constexpr int32_t kNpcMagicAction = 5;
+constexpr int32_t kNpcShootAction = 9;
 
 // Numbers that are queries answer true as calls.
 bool IsNpcQueryNumber(int32_t number)
@@ -100,6 +119,37 @@ void NpcCastAt(CAgent& caster, int32_t type, int32_t target, int32_t level)
     at.flags = kCastTargetAgent;
     at.agent = target;
     caster.m_magic->CastSpell(type, &at, level, 1);
+}
+
+void NpcCastAtPoint(CAgent& caster, int32_t type, int32_t x, int32_t y, int32_t map, int32_t level)
+{
+    if (!caster.m_magic) {
+        caster.m_magic = std::make_unique<CAgentMagic>();
+        caster.m_magic->SetOwner(&caster);
+    }
+    CCastTarget at;
+    at.flags = kCastTargetPoint;
+    at.x = x;
+    at.y = y;
+    at.value = map;
+    caster.m_magic->CastSpell(type, &at, level, 1);
+}
+
+// C on the end of a ray from the other agent, on its floor, locked; on the
+// free cell nearest it when the ray finds none.
+void NpcPlaceAlongRay(CAgent& agent, CAgent& from, int32_t length, int32_t direction)
+{
+    NpcMakeVisible(from);
+    int32_t x = from.TrueX();
+    int32_t y = from.TrueY();
+    if (g_CellManager && !g_CellManager->TraceRay(from.TrueX(), from.TrueY(), length, float(direction), &x, &y,
+                                                  kNpcRayMask)) {
+        x = from.TrueX();
+        y = from.TrueY();
+        g_CellManager->FindNearbyFreeCell(&x, &y, kNpcFreeMask);
+    }
+    agent.SetPosition(CellU(x, y), CellV(y), from.CurrentMap);
+    agent.Lock(1);
 }
 
 } // namespace
@@ -367,6 +417,24 @@ int32_t CKELTARONZandreNpcFunction::PartyCall(CAgent& agent, int32_t number)
             return 0;
         agent.SetFightMode(Int(1));
         return 1;
+    case 45: {
+        auto* partyMember = dynamic_cast<CPartyMember*>(&agent);
+        if (!member || !partyMember)
+            return 0;
+        if (Int(1) != 0)
+            partyMember->PartyParameter |= kNpcPartyParameterBits;
+        else
+            partyMember->PartyParameter &= ~kNpcPartyParameterBits;
+        return 1;
+    }
+    case 73: {
+        auto* character = dynamic_cast<CCharacterStatistics*>(stats);
+        if (!member || !character)
+            return 0;
+        character->Recompute();
+        agent.AddExperience(ZandreMissingExperience(character->Level, character->Experience), -1);
+        return 1;
+    }
     case 70: case 71: case 72: {
         auto* character = dynamic_cast<CCharacterStatistics*>(stats);
         if (!member || !character)
@@ -378,6 +446,97 @@ int32_t CKELTARONZandreNpcFunction::PartyCall(CAgent& agent, int32_t number)
         agent.RecomputeStatistics();
         return 1;
     }
+    default: return -1;
+    }
+}
+
+// Spells, places and the story's own values.
+int32_t CKELTARONZandreNpcFunction::WorldCall(CAgent& agent, int32_t number)
+{
+    switch (number) {
+    case 18: {
+        int32_t x = Int(1), y = Int(2);
+        if (g_CellManager)
+            g_CellManager->FindNearbyFreeCell(&x, &y, kNpcFreeMask);
+        // Word 14 is the engine's own; the type's values follow it.
+        CSpellRequest request(kSpellRequestMinBytes + 20);
+        request.Type() = kNpcPlaceSpell;
+        request.Level() = kNpcStoryCastLevel;
+        request.SourceId() = agent.Index;
+        request.TargetId() = agent.Index;
+        request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+        request.P(1) = x;
+        request.P(2) = y;
+        request.P(3) = Int(3);
+        request.P(4) = kNpcPlaceDistance;
+        g_SpellEngineHooks.castAgentSpell(request);
+        return 1;
+    }
+    case 38:
+        if (g_MagicSemantic)
+            g_MagicSemantic->ClosePortals(agent.Index);
+        return 1;
+    case 40: {
+        const CLocationList* list = g_LocationLists[kLocationStory];
+        const int32_t n = ZandreHandleIndex(uint32_t(Argument(2).value));
+        if (Argument(2).type != kZanLocation || !list || n >= list->Count()) {
+            Warning("Story-Npc call 40: no location %d", Argument(2).type == kZanLocation ? n : -1);
+            return 0;
+        }
+        const TLocation& place = list->At(n);
+        NpcCastAtPoint(agent, Int(1), place.x, place.y, place.map, Int(3));
+        return 1;
+    }
+    case 42:
+    case 57: {
+        const TZanArgument& other = Argument(1);
+        CAgent* from = other.type == kZanNpc && g_AgentManager
+                           ? g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(other.value)))
+                           : nullptr;
+        if (!from)
+            return 0;
+        int32_t length = Int(2);
+        int32_t direction = Int(3);
+        if (number == 57) {
+            const int32_t sight = from->m_statistics ? from->m_statistics->Sight : 0;
+            length = g_ScreenWidth < (sight + 1) * kCellUnits ? g_ScreenWidth + kCellUnits : (sight + 1) * kCellUnits;
+            direction = Int(2);
+        }
+        NpcPlaceAlongRay(agent, *from, length, direction);
+        return 1;
+    }
+    case 44: {
+        int32_t x = 0, y = 0, slot = 0;
+        CObjectInstance* live = nullptr;
+        if (Argument(1).type != kZanObject || !g_ObjectManager ||
+            !g_ObjectManager->FindStoryObject(ZandreHandleIndex(uint32_t(Argument(1).value)), &x, &y, &slot, &live)) {
+            Warning("Story-Npc call 44: story object %d not found", ZandreHandleIndex(uint32_t(Argument(1).value)));
+            return 0;
+        }
+        agent.SetPosition(CellU(x, y), CellV(y), g_MapManager.GetCurrentMap());
+        return 1;
+    }
+    case 49:
+        g_ZandreGameHooks.closeDialogLog();
+        return 1;
+    case 59: {
+        const int32_t cls = ZandreHandleIndex(uint32_t(Argument(1).value));
+        if (Argument(1).type != kZanNpcClass || !g_AgentManager || !g_AgentManager->GetClass(cls)) {
+            Warning("Story-Npc call 59: no character class %d", Argument(1).type == kZanNpcClass ? cls : -1);
+            return 0;
+        }
+        if (agent.ClassValues.isMonster == 0)
+            return 0;
+        agent.ChangeClass(cls, Int(2) != 0);
+        return 1;
+    }
+    case 79:
+        SetAgentStoryValue(agent.Index, Int(1));
+        return 1;
+    case 87:
+        if (!agent.Flee(0))
+            agent.StepAside();
+        return 1;
     default: return -1;
     }
 }
@@ -398,7 +557,8 @@ bool CKELTARONZandreNpcFunction::Call(uint32_t id)
     if (IsNpcQueryNumber(number))
         return true;
     for (auto call : {&CKELTARONZandreNpcFunction::FlagCall, &CKELTARONZandreNpcFunction::StateCall,
-                      &CKELTARONZandreNpcFunction::PlaceCall, &CKELTARONZandreNpcFunction::PartyCall}) {
+                      &CKELTARONZandreNpcFunction::PlaceCall, &CKELTARONZandreNpcFunction::PartyCall,
+                      &CKELTARONZandreNpcFunction::WorldCall}) {
         const int32_t answer = (this->*call)(*agent, number);
         if (answer >= 0)
             return answer != 0;
@@ -456,6 +616,26 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
     case 77:
         WriteNpcInt(Result(1), stats ? stats->Level : 0);
         return true;
+    case 51: {
+        const TZanArgument& other = Argument(1);
+        const bool decodes = other.type == kZanNpc && g_AgentManager &&
+                             g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(other.value)));
+        WriteNpcInt(Result(2), decodes ? agent->GetInventoryValue() : 0);
+        return true;
+    }
+    case 52: {
+        const CAgentClass* cls = agent->GetClass();
+        const bool fights = cls && (cls->HasAction(kNpcFightAction) || cls->HasAction(kNpcMagicAction) ||
+                                    cls->HasAction(kNpcShootAction));
+        WriteNpcInt(Result(1), fights ? 1 : 0);
+        return true;
+    }
+    case 53: {
+        const CAgentClass* cls = agent->GetClass();
+        WriteNpcInt(Result(1), cls && cls->HasAction(kNpcDieAction) ? 1 : 0);
+        return true;
+    }
+    case 80: WriteNpcInt(Result(1), AgentStoryValue(agent->Index)); return true;
     default:
         DebugPrint("Zandre query 4:%d is not handled", ZandreNumber(id));
         return false;

@@ -4,11 +4,13 @@
 // the calls the game cannot honour.
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentStoryValues.h"
 #include "agents/AlignmentManager.h"
 #include "core/Hook.h"
 #include "core/StoryEvents.h"
 #include "rules/Statistics.h"
 #include "story/ZandreNpcFunction.h"
+#include "world/LocationList.h"
 #include "support/ManagerTestSupport.h"
 #include "support/RecordingSpellEngine.h"
 #include "support/TestSupport.h"
@@ -366,6 +368,94 @@ TEST_F(ZandreNpcFunctionTest, CallsTheGameCannotHonourAnswerFalseWithAMessage)
     EXPECT_FALSE(Call(2, List(kSentry, {TZanArgument::String("patrol")})));
     ASSERT_EQ(ShownBoxTexts(true).size(), 1u);
     EXPECT_EQ(ShownBoxTexts(true)[0], "Ignoring script frame - agent Sentry still needs to be preprocessed !!!");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    CLocationList locations(kLocationStory, "no_locations.000");
+    locations.Add(2000, 1000, "Well");
+    g_LocationLists[kLocationStory] = &locations;
+    CAgent& wanderer = Agent(kWanderer);
+    CAgent& sentry = Agent(kSentry);
+    sentry.X = 640;
+    sentry.Y = 320;
+    sentry.CurrentMap = 0;
+    sentry.ExtraFlags |= XF_Invisible;
+    wanderer.ClassValues.isMonster = 0;
+    struct TLaterCase {
+        int32_t number;
+        std::vector<TZanArgument> arguments;
+        bool answer;
+        std::function<void(CAgent&)> check;
+    };
+    const TLaterCase cases[] = {
+        {79, {NpcNode(12)}, true, [](CAgent& a) { EXPECT_EQ(AgentStoryValue(a.Index), 12); }},
+        // A place cast: the spell's words 15 to 18 hold x, y, floor and 10000.
+        {18, {NpcNode(300), NpcNode(200), NpcNode(1)}, true,
+         [&spells](CAgent& a) {
+             ASSERT_EQ(spells.CastRequests().size(), 1u);
+             const CSpellRequest& r = spells.CastRequests()[0];
+             EXPECT_EQ(r.Word(1), 11);
+             EXPECT_EQ(r.Word(2), a.Index);
+             EXPECT_EQ(r.Word(3), a.Index);
+             EXPECT_EQ(r.Word(5), 99);
+             EXPECT_EQ((std::vector<int32_t>{r.Word(15), r.Word(16), r.Word(17), r.Word(18)}),
+                       (std::vector<int32_t>{300, 200, 1, 10000}));
+         }},
+        {40, {NpcNode(7), TZanArgument::Handle(kZanLocation, 0), NpcNode(3)}, true,
+         [&spells](CAgent& a) {
+             ASSERT_EQ(spells.CastRequests().size(), 2u);
+             const CSpellRequest& r = spells.CastRequests()[1];
+             EXPECT_EQ(r.Word(1), 7);
+             EXPECT_EQ(r.Word(2), a.Index);
+             EXPECT_EQ(r.Word(5), 3);
+         }},
+        {40, {NpcNode(7), TZanArgument::Handle(kZanLocation, 4), NpcNode(3)}, false, [](CAgent&) {}},
+        // Without a way to trace, the character stands on the other's cell,
+        // and the other becomes visible.
+        {42, {TZanArgument::Handle(kZanNpc, kSentry), NpcNode(64), NpcNode(90)}, true,
+         [&sentry](CAgent& a) {
+             EXPECT_EQ(a.CellX(), sentry.CellX());
+             EXPECT_EQ(a.CellY(), sentry.CellY());
+             EXPECT_EQ(sentry.ExtraFlags & XF_Invisible, 0u);
+         }},
+        {42, {TZanArgument::Handle(kZanNpc, kGone), NpcNode(64), NpcNode(90)}, false, [](CAgent&) {}},
+        // Party members only; an agent whose Npc field is 0 keeps its class.
+        {45, {NpcNode(1)}, false, [](CAgent&) {}},
+        {73, {}, false, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Level, 3); }},
+        {59, {TZanArgument::Handle(kZanNpcClass, 0), NpcNode(1)}, false, [](CAgent&) {}},
+        {87, {}, true, [](CAgent&) {}},
+        {38, {}, true, [](CAgent&) {}},
+    };
+    for (const TLaterCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "call " << c.number);
+        CZanArgumentDesc list = List(kWanderer, {});
+        for (const TZanArgument& node : c.arguments)
+            list.Add(node);
+        EXPECT_EQ(Call(c.number, std::move(list)), c.answer);
+        c.check(wanderer);
+    }
+    auto query = [](int32_t number, CZanArgumentDesc& list) {
+        return ZandreQueryCallback(MakeZandreFunctionId(4, 0, number), list);
+    };
+    CZanArgumentDesc value = List(kWanderer, {NpcNode(-1)});
+    EXPECT_TRUE(query(80, value));
+    EXPECT_EQ(value[1].value, 12);
+    // A class without actions neither fights nor dies.
+    CZanArgumentDesc fights = List(kWanderer, {NpcNode(-1)});
+    EXPECT_TRUE(query(52, fights));
+    EXPECT_EQ(fights[1].value, 0);
+    CZanArgumentDesc worth = List(kWanderer, {TZanArgument::Handle(kZanNpc, kGone), NpcNode(-1)});
+    EXPECT_TRUE(query(51, worth));
+    EXPECT_EQ(worth[2].value, 0) << "priced for nobody";
+    ClearAgentStoryValues();
+    g_LocationLists[kLocationStory] = nullptr;
 }
 
 } // namespace
