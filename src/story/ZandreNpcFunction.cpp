@@ -15,7 +15,13 @@
 #include "rules/Statistics.h"
 #include "agents/AgentStoryValues.h"
 #include "core/ShellState.h"
+#include "core/MessageManager.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryItem.h"
+#include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
+#include "objects/TreasureManager.h"
+#include "world/ParentObject.h"
 #include "spells/MagicSemantic.h"
 #include "story/ZandreEngineFunction.h"
 #include "story/ZandreGameHooks.h"
@@ -23,6 +29,7 @@
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -150,6 +157,42 @@ void NpcPlaceAlongRay(CAgent& agent, CAgent& from, int32_t length, int32_t direc
     }
     agent.SetPosition(CellU(x, y), CellV(y), from.CurrentMap);
     agent.Lock(1);
+}
+
+// The agent's inventory, opened; null when it has none. Closed again by the
+// holder's end.
+class CNpcInventoryHold {
+public:
+    explicit CNpcInventoryHold(const CAgent& agent)
+    {
+        const int32_t list = agent.InventoryList;
+        if (list >= 0 && list < kInventoryListCount && g_InventoryManagers[list] && agent.Inventory >= 0)
+            m_inventory = g_InventoryManagers[list]->GetInventory(agent.Inventory);
+    }
+    ~CNpcInventoryHold()
+    {
+        if (m_inventory)
+            ReleaseInventory(m_inventory, m_changed);
+    }
+    CNpcInventoryHold(const CNpcInventoryHold&) = delete;
+    CNpcInventoryHold& operator=(const CNpcInventoryHold&) = delete;
+
+    TInventory* operator->() const { return m_inventory; }
+    explicit operator bool() const { return m_inventory != nullptr; }
+    void Changed() { m_changed = true; }
+
+private:
+    TInventory* m_inventory = nullptr;
+    bool m_changed = false;
+};
+
+// The object class of an argument; null when it names none.
+const CParentObject* NpcObjectClass(const TZanArgument& argument, int32_t* index)
+{
+    *index = ZandreHandleIndex(uint32_t(argument.value));
+    if (argument.type != kZanObjectClass || !g_ObjectManager || *index >= g_ObjectManager->ParentCount())
+        return nullptr;
+    return &g_ObjectManager->Parent(*index);
 }
 
 } // namespace
@@ -541,6 +584,71 @@ int32_t CKELTARONZandreNpcFunction::WorldCall(CAgent& agent, int32_t number)
     }
 }
 
+// What the character carries.
+int32_t CKELTARONZandreNpcFunction::InventoryCall(CAgent& agent, int32_t number)
+{
+    switch (number) {
+    case 14: {
+        int32_t type = -1;
+        const CParentObject* parent = NpcObjectClass(Argument(1), &type);
+        if (!parent) {
+            Warning("Story-Npc call 14: no object class %d", type);
+            return 0;
+        }
+        const int32_t amount = Int(2);
+        if (amount <= 0)
+            return 1;
+        CNpcInventoryHold inventory(agent);
+        if (!inventory) {
+            Warning("Story-Npc call 14: %s has no inventory", agent.m_name.c_str());
+            return 0;
+        }
+        ObjectSemantics item = parent->defaults;
+        // The amount's two bytes hold at most 65535.
+        SetObjectSemantic(item, kSemCount, std::min(amount, 0xFFFF));
+        SetObjectSemantic(item, kSemProperty, agent.Index);
+        int32_t x = 0, y = 0;
+        inventory->FindFreePlace(x, y, type);
+        if (g_MessageManager)
+            g_MessageManager->MoveToInventory(agent.Inventory, type, item.mask, item.values, x, y, -1, agent.Index,
+                                              agent.InventoryList, 0, false);
+        return 1;
+    }
+    case 46: {
+        const char* name = Argument(1).type == kZanString ? Argument(1).text.c_str() : nullptr;
+        AgentAct::EmptyInventory(agent);
+        if (!name || !*name) {
+            agent.ClassValues.TreasureType = -1;
+            return 1;
+        }
+        const int32_t table = g_TreasureManager.FindTable(name);
+        if (table < 0) {
+            Warning("Warning - treasure table %s does not exist", name);
+            return 1;
+        }
+        agent.ClassValues.TreasureType = table;
+        AgentAct::RegenerateInventory(agent, 0);
+        return 1;
+    }
+    case 66: {
+        int32_t type = -1;
+        const CParentObject* parent = NpcObjectClass(Argument(2), &type);
+        CNpcInventoryHold inventory(agent);
+        const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
+        const int32_t entry = inventory && Argument(1).type == kZanObject ? inventory->FindStoryItem(story) : -1;
+        if (entry < 0 || !parent) {
+            Warning("Replace zandre object in npc doesn't find zandre object %d", story);
+            return 0;
+        }
+        SetObjectSemantic(inventory->Item(entry).semantics, kSemTransforms,
+                          GetObjectSemantic(parent->defaults, kSemTransforms));
+        inventory.Changed();
+        return 1;
+    }
+    default: return -1;
+    }
+}
+
 bool CKELTARONZandreNpcFunction::Call(uint32_t id)
 {
     const int32_t number = ZandreNumber(id);
@@ -558,7 +666,7 @@ bool CKELTARONZandreNpcFunction::Call(uint32_t id)
         return true;
     for (auto call : {&CKELTARONZandreNpcFunction::FlagCall, &CKELTARONZandreNpcFunction::StateCall,
                       &CKELTARONZandreNpcFunction::PlaceCall, &CKELTARONZandreNpcFunction::PartyCall,
-                      &CKELTARONZandreNpcFunction::WorldCall}) {
+                      &CKELTARONZandreNpcFunction::WorldCall, &CKELTARONZandreNpcFunction::InventoryCall}) {
         const int32_t answer = (this->*call)(*agent, number);
         if (answer >= 0)
             return answer != 0;
@@ -636,6 +744,18 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
         return true;
     }
     case 80: WriteNpcInt(Result(1), AgentStoryValue(agent->Index)); return true;
+    case 34:
+    case 35: {
+        CNpcInventoryHold inventory(*agent);
+        const int32_t index = ZandreHandleIndex(uint32_t(Argument(1).value));
+        int32_t count = 0;
+        if (ZandreNumber(id) == 34 && Argument(1).type == kZanObjectClass && inventory)
+            count = inventory->CountItemsOfType(index);
+        else if (ZandreNumber(id) == 35 && Argument(1).type == kZanObject && inventory)
+            count = inventory->FindStoryItem(index) >= 0 ? 1 : 0;
+        WriteNpcInt(Result(2), count);
+        return true;
+    }
     default:
         DebugPrint("Zandre query 4:%d is not handled", ZandreNumber(id));
         return false;

@@ -6,6 +6,9 @@
 
 #include "agents/AgentManager.h"
 #include "core/Hook.h"
+#include "core/MessageManager.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "story/ZandreObjectFunction.h"
 #include "support/RecordingSpellEngine.h"
 #include "support/TestSupport.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -360,6 +364,88 @@ TEST_F(ZandreObjectFunctionTest, QueriesWriteTheirResultsIntoTheStoryNodes)
     CZanArgumentDesc unknown = List(kZanRegion, 40, {ObjNode(1)});
     EXPECT_FALSE(Call(7, 5, unknown));
     EXPECT_EQ(regions.MarkCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The character calls on what a character carries, over real inventories
+// and object classes.
+TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateItems)
+{
+    std::filesystem::create_directory("dynamic");
+    CreateInventoryManagers(m_objects.get());
+    CAgentManager agents;
+    g_AgentManager = &agents;
+    auto pedlar = std::make_unique<CAgent>();
+    pedlar->m_name = "Pedlar";
+    pedlar->InventoryList = 2;
+    pedlar->Inventory = g_InventoryManagers[2]->CreateInventory();
+    const int32_t inventoryId = pedlar->Inventory;
+    const int32_t index = agents.AddAgent(std::move(pedlar));
+    TInventory* inventory = g_InventoryManagers[2]->GetInventory(inventoryId);
+    ASSERT_NE(inventory, nullptr);
+    ObjectSemantics storyLamp = m_objects->Parent(kLamp).defaults;
+    SetObjectSemantic(storyLamp, kSemStoryId, 40);
+    inventory->AddItem(0, 0, kLamp, storyLamp, -1, 0, true);
+    inventory->AddItem(32, 0, kBlock, m_objects->Parent(kBlock).defaults, -1, 0, true);
+    inventory->AddItem(64, 0, kBlock, m_objects->Parent(kBlock).defaults, -1, 0, true);
+    ReleaseInventory(inventory, true);
+    const auto list = [index](std::initializer_list<TZanArgument> rest) {
+        CZanArgumentDesc nodes;
+        nodes.Add(TZanArgument::Handle(kZanNpc, index));
+        for (const TZanArgument& node : rest)
+            nodes.Add(node);
+        return nodes;
+    };
+    const auto query = [](int32_t number, CZanArgumentDesc& nodes) {
+        return ZandreQueryCallback(MakeZandreFunctionId(4, 0, number), nodes);
+    };
+    const auto call = [](int32_t number, CZanArgumentDesc nodes) {
+        return ZandreCallCallback(MakeZandreFunctionId(4, 0, number), nodes);
+    };
+    struct TCarryCase {
+        int32_t number;
+        TZanArgument subject;
+        int32_t result;
+    };
+    const TCarryCase counts[] = {
+        {34, TZanArgument::Handle(kZanObjectClass, kBlock), 2},
+        {34, TZanArgument::Handle(kZanObjectClass, kDoor), 0},
+        {35, TZanArgument::Handle(kZanObject, 40), 1},
+        {35, TZanArgument::Handle(kZanObject, 41), 0},
+    };
+    for (const TCarryCase& c : counts) {
+        SCOPED_TRACE(c.number);
+        CZanArgumentDesc nodes = list({c.subject, TZanArgument::Int(-1)});
+        EXPECT_TRUE(query(c.number, nodes));
+        EXPECT_EQ(nodes[2].value, c.result);
+    }
+
+    // The story lamp takes the lamp class's transformation.
+    EXPECT_TRUE(call(66, list({TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanObjectClass, kLamp)})));
+    inventory = g_InventoryManagers[2]->GetInventory(inventoryId);
+    const int32_t entry = inventory->FindStoryItem(40);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(GetObjectSemantic(inventory->Item(entry).semantics, kSemTransforms), kDoor);
+    ReleaseInventory(inventory, false);
+    Boxes().shown.clear();
+    EXPECT_FALSE(call(66, list({TZanArgument::Handle(kZanObject, 41), TZanArgument::Handle(kZanObjectClass, kLamp)})));
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Replace zandre object in npc doesn't find zandre object 41"});
+
+    // New items go out through the message layer; none for no amount.
+    CMessageManager messages(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_MessageManager = &messages;
+    EXPECT_TRUE(call(14, list({TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(0)})));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_TRUE(call(14, list({TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(3)})));
+    EXPECT_EQ(messages.Count(), 1);
+    EXPECT_FALSE(call(14, list({TZanArgument::Handle(kZanObjectClass, 99), TZanArgument::Int(3)})));
+    EXPECT_EQ(messages.Count(), 1);
+    g_MessageManager = nullptr;
+    Boxes().shown.clear();
+    DestroyInventoryManagers();
 }
 
 } // namespace
