@@ -278,7 +278,7 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         agent.StartFight(target->Index, 0);
         return 1;
     }
-    case 23: case 24: {
+    case 23: case 24: case 81: {
         // An agent variable of the context named like the character.
         const char* variable = NpcText(Argument(1));
         int32_t old = 0;
@@ -288,6 +288,14 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         }
         if (number == 24 && !OtherAgent(2))
             return 0;
+        if (number == 81) {
+            const CLocationList* list = g_LocationLists[kLocationStory];
+            const int32_t n = ZandreHandleIndex(uint32_t(Argument(2).value));
+            if (Argument(2).type != kZanLocation || !list || n >= list->Count()) {
+                Warning("Story-Npc call 81: no location %d", Argument(2).type == kZanLocation ? n : -1);
+                return 0;
+            }
+        }
         g_AgentManager->Variables.SetValue(variable, agent.m_name.c_str(),
                                            ZandreHandleIndex(uint32_t(Argument(2).value)));
         return 1;
@@ -744,6 +752,17 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
         return true;
     }
     case 80: WriteNpcInt(Result(1), AgentStoryValue(agent->Index)); return true;
+    case 47: {
+        // The usable items the equipment update placed at the inventory
+        // positions 0, 2, 3, 4 and 7.
+        static constexpr int32_t kPositions[] = {0, 2, 3, 4, 7};
+        int32_t mask = 0;
+        for (int32_t bit = 0; bit < 5; ++bit)
+            if (agent->m_equipment[kPositions[bit]])
+                mask |= 1 << bit;
+        WriteNpcInt(Result(1), mask);
+        return true;
+    }
     case 34:
     case 35: {
         CNpcInventoryHold inventory(*agent);

@@ -8,6 +8,7 @@
 #include "agents/AlignmentManager.h"
 #include "core/Hook.h"
 #include "core/StoryEvents.h"
+#include "objects/ItemStatistic.h"
 #include "rules/Statistics.h"
 #include "story/ZandreNpcFunction.h"
 #include "world/LocationList.h"
@@ -380,7 +381,9 @@ TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
     spells.Install();
     CLocationList locations(kLocationStory, "no_locations.000");
     locations.Add(2000, 1000, "Well");
+    locations.Add(2100, 1300, "Gate");
     g_LocationLists[kLocationStory] = &locations;
+    m_agents.Variables.Add("Spot", "Wanderer", -1);
     CAgent& wanderer = Agent(kWanderer);
     CAgent& sentry = Agent(kSentry);
     sentry.X = 640;
@@ -432,6 +435,14 @@ TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
         {59, {TZanArgument::Handle(kZanNpcClass, 0), NpcNode(1)}, false, [](CAgent&) {}},
         {87, {}, true, [](CAgent&) {}},
         {38, {}, true, [](CAgent&) {}},
+        // The location's number in its list goes into the variable.
+        {81, {TZanArgument::String("Spot"), TZanArgument::Handle(kZanLocation, 1)}, true,
+         [this](CAgent&) {
+             int32_t value = -1;
+             EXPECT_TRUE(m_agents.Variables.GetValue("Spot", "Wanderer", &value));
+             EXPECT_EQ(value, 1);
+         }},
+        {81, {TZanArgument::String("Spot"), TZanArgument::Handle(kZanLocation, 5)}, false, [](CAgent&) {}},
     };
     for (const TLaterCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "call " << c.number);
@@ -451,6 +462,16 @@ TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
     CZanArgumentDesc fights = List(kWanderer, {NpcNode(-1)});
     EXPECT_TRUE(query(52, fights));
     EXPECT_EQ(fights[1].value, 0);
+    // Usable items at the positions 3 and 7.
+    CItemStatistic shield;
+    wanderer.m_equipment[3] = &shield;
+    wanderer.m_equipment[7] = &shield;
+    wanderer.m_equipment[5] = &shield;
+    CZanArgumentDesc mask = List(kWanderer, {NpcNode(-1)});
+    EXPECT_TRUE(query(47, mask));
+    EXPECT_EQ(mask[1].value, 0x04 | 0x10);
+    for (CItemStatistic*& item : wanderer.m_equipment)
+        item = nullptr;
     CZanArgumentDesc worth = List(kWanderer, {TZanArgument::Handle(kZanNpc, kGone), NpcNode(-1)});
     EXPECT_TRUE(query(51, worth));
     EXPECT_EQ(worth[2].value, 0) << "priced for nobody";
