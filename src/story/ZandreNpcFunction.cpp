@@ -178,6 +178,7 @@ public:
     CNpcInventoryHold& operator=(const CNpcInventoryHold&) = delete;
 
     TInventory* operator->() const { return m_inventory; }
+    TInventory& operator*() const { return *m_inventory; }
     explicit operator bool() const { return m_inventory != nullptr; }
     void Changed() { m_changed = true; }
 
@@ -185,6 +186,52 @@ private:
     TInventory* m_inventory = nullptr;
     bool m_changed = false;
 };
+
+// The container inventory of the story object (semantic 30 of its record);
+// -1 and the warning when the object is not found. A container without an
+// inventory is broken game data.
+int32_t NpcContainerInventory(const TZanArgument& argument)
+{
+    const int32_t story = ZandreHandleIndex(uint32_t(argument.value));
+    int32_t x = 0, y = 0, slot = 0;
+    CObjectInstance* live = nullptr;
+    if (argument.type != kZanObject || !g_ObjectManager ||
+        !g_ObjectManager->FindStoryObject(story, &x, &y, &slot, &live)) {
+        Warning("CKELTARONZandreNpcFunction: Don't find %d X=%d Y=%d Ti=%d as zandre object", story, x, y, slot);
+        return -1;
+    }
+    CObjectInstance* instance = live ? live : g_ObjectManager->GetObjectAt(x, y, slot);
+    if (!instance) {
+        Warning("CKELTARONZandreNpcFunction: Don't find %d X=%d Y=%d Ti=%d as zandre object", story, x, y, slot);
+        return -1;
+    }
+    if (live)
+        g_ObjectManager->ReadExternalInfo(live);
+    const bool has = HasSemantic(instance->semantics, kSemInventory);
+    const int32_t inventory = has ? GetObjectSemantic(instance->semantics, kSemInventory) : -1;
+    if (!live)
+        g_ObjectManager->DeleteInstance(instance);
+    if (!has)
+        FatalError("Trying to move an zandre object to a non inventory object !!!");
+    return inventory;
+}
+
+// Moves the whole entry from one inventory to another through the message
+// layer, to a free place of the target.
+void NpcMoveEntry(int32_t sourceList, int32_t sourceInventory, TInventory& source, int32_t entry, int32_t targetList,
+                  int32_t targetInventory)
+{
+    int32_t x = 0, y = 0;
+    if (TInventory* target = g_InventoryManagers[targetList] ? g_InventoryManagers[targetList]->GetInventory(
+                                                                   targetInventory)
+                                                             : nullptr) {
+        target->FindFreePlace(x, y, source.Item(entry).objectType);
+        ReleaseInventory(target, false);
+    }
+    if (g_MessageManager)
+        g_MessageManager->SplitBetweenInventories(sourceList, sourceInventory, entry, targetList, targetInventory,
+                                                  source.Item(entry).GetAmount(), x, y);
+}
 
 // The object class of an argument; null when it names none.
 const CParentObject* NpcObjectClass(const TZanArgument& argument, int32_t* index)
@@ -636,6 +683,99 @@ int32_t CKELTARONZandreNpcFunction::InventoryCall(CAgent& agent, int32_t number)
         }
         agent.ClassValues.TreasureType = table;
         AgentAct::RegenerateInventory(agent, 0);
+        return 1;
+    }
+    case 28:
+    case 86: {
+        const TZanArgument& to = Argument(number == 28 ? 2 : 1);
+        const int32_t targetIndex = ZandreHandleIndex(uint32_t(to.value));
+        CAgent* target = to.type == kZanNpc && g_AgentManager ? g_AgentManager->GetAgent(targetIndex) : nullptr;
+        if (number == 28 && target == &agent)
+            return 1;
+        if (!target || target->Inventory < 0 || target->InventoryList < 0) {
+            Warning(number == 28 ? "Attempt in transfer between inventories to transfer to non existing npc !!!! (Index %d)"
+                                 : "Attempt in transfer between inventories (unique item) to transfer to non existing npc !!!! (Index %d)",
+                    targetIndex);
+            return 0;
+        }
+        CNpcInventoryHold inventory(agent);
+        const int32_t key = number == 28 ? ZandreHandleIndex(uint32_t(Argument(1).value)) : Int(2);
+        const int32_t entry = !inventory                               ? -1
+                              : number == 28 && Argument(1).type != kZanObject ? -1
+                              : number == 28                                   ? inventory->FindStoryItem(key)
+                                                                               : inventory->FindByStatistic(key);
+        if (entry < 0) {
+            Warning(number == 28 ? "Transfer between inventories from %s to %s- zandre object %d not found"
+                                 : "Transfer between inventories from %s to %s- unique id %d not found",
+                    agent.m_name.c_str(), target->m_name.c_str(), key);
+            return 0;
+        }
+        if (number == 86) {
+            SetObjectSemantic(inventory->Item(entry).semantics, kSemProperty, target->Index);
+            inventory.Changed();
+        }
+        NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, target->InventoryList,
+                     target->Inventory);
+        return 1;
+    }
+    case 41: {
+        const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
+        int32_t x = 0, y = 0, slot = 0;
+        CObjectInstance* live = nullptr;
+        if (Argument(1).type != kZanObject || !g_ObjectManager ||
+            !g_ObjectManager->FindStoryObject(story, &x, &y, &slot, &live)) {
+            Warning("Story-Npc call 41: story object %d not found", story);
+            return 0;
+        }
+        CObjectInstance* instance = live ? live : g_ObjectManager->GetObjectAt(x, y, slot);
+        if (!instance) {
+            Warning("Story-Npc call 41: story object %d not found", story);
+            return 0;
+        }
+        if (g_MessageManager)
+            g_MessageManager->TakeObject(instance, agent.Index, 0);
+        if (!live)
+            g_ObjectManager->DeleteInstance(instance);
+        return 1;
+    }
+    case 62:
+    case 63:
+    case 85: {
+        const int32_t container = NpcContainerInventory(Argument(1));
+        if (container < 0)
+            return 0;
+        if (number == 85) {
+            TInventory* source = g_InventoryManagers[kContainerList]
+                                     ? g_InventoryManagers[kContainerList]->GetInventory(container)
+                                     : nullptr;
+            if (!source || agent.Inventory < 0 || agent.InventoryList < 0) {
+                if (source)
+                    ReleaseInventory(source, false);
+                return 0;
+            }
+            // Last first: the message layer removes entries as they arrive.
+            for (int32_t entry = source->EntryCount() - 1; entry >= 0; --entry)
+                NpcMoveEntry(kContainerList, container, *source, entry, agent.InventoryList, agent.Inventory);
+            ReleaseInventory(source, false);
+            return 1;
+        }
+        CNpcInventoryHold inventory(agent);
+        if (!inventory)
+            return 0;
+        if (number == 62) {
+            const int32_t story = ZandreHandleIndex(uint32_t(Argument(2).value));
+            const int32_t entry = Argument(2).type == kZanObject ? inventory->FindStoryItem(story) : -1;
+            if (entry < 0) {
+                Warning("Story-Npc call 62: zandre object %d is not in %s's inventory", story, agent.m_name.c_str());
+                return 0;
+            }
+            NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, kContainerList,
+                         container);
+            return 1;
+        }
+        for (int32_t entry = inventory->EntryCount() - 1; entry >= 0; --entry)
+            NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, kContainerList,
+                         container);
         return 1;
     }
     case 66: {

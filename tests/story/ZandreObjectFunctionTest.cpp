@@ -443,6 +443,64 @@ TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateIte
     EXPECT_EQ(messages.Count(), 1);
     EXPECT_FALSE(call(14, list({TZanArgument::Handle(kZanObjectClass, 99), TZanArgument::Int(3)})));
     EXPECT_EQ(messages.Count(), 1);
+
+    // Moves out of and into other inventories go out through the message
+    // layer too, one per entry.
+    auto buyer = std::make_unique<CAgent>();
+    buyer->m_name = "Buyer";
+    buyer->InventoryList = 2;
+    buyer->Inventory = g_InventoryManagers[2]->CreateInventory();
+    const int32_t buyerIndex = agents.AddAgent(std::move(buyer));
+    const int32_t chest = g_InventoryManagers[kContainerList]->CreateInventory();
+    CObjectInstance* box = Create(kBlock, 2700, 2500, 50);
+    ASSERT_NE(box, nullptr);
+    {
+        int32_t x = 0, y = 0, slot = 0;
+        CObjectInstance* live = nullptr;
+        ASSERT_TRUE(m_objects->FindStoryObject(50, &x, &y, &slot, &live));
+        ObjectSemantics semantics = Semantics(50);
+        SetObjectSemantic(semantics, kSemInventory, chest);
+        m_objects->SetObjectSemantics(x, y, slot, semantics);
+    }
+    struct TMoveCase {
+        int32_t number;
+        std::vector<TZanArgument> arguments;
+        bool answer;
+        int32_t posted;
+        std::vector<std::string> boxes;
+    };
+    const TMoveCase moves[] = {
+        {28, {TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanNpc, buyerIndex)}, true, 1, {}},
+        {28, {TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanNpc, index)}, true, 0, {}},
+        {28, {TZanArgument::Handle(kZanObject, 41), TZanArgument::Handle(kZanNpc, buyerIndex)}, false, 0,
+         {"Transfer between inventories from Pedlar to Buyer- zandre object 41 not found"}},
+        {28, {TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanNpc, 77)}, false, 0,
+         {"Attempt in transfer between inventories to transfer to non existing npc !!!! (Index 77)"}},
+        {86, {TZanArgument::Handle(kZanNpc, buyerIndex), TZanArgument::Int(12)}, false, 0,
+         {"Transfer between inventories from Pedlar to Buyer- unique id 12 not found"}},
+        {62, {TZanArgument::Handle(kZanObject, 50), TZanArgument::Handle(kZanObject, 40)}, true, 1, {}},
+        // -1: one per entry of the pedlar's inventory.
+        {63, {TZanArgument::Handle(kZanObject, 50)}, true, -1, {}},
+        {85, {TZanArgument::Handle(kZanObject, 50)}, true, 0, {}},
+        {63, {TZanArgument::Handle(kZanObject, 51)}, false, 0,
+         {"CKELTARONZandreNpcFunction: Don't find 51 X=0 Y=0 Ti=0 as zandre object"}},
+    };
+    g_MessageManager = &messages;
+    for (const TMoveCase& c : moves) {
+        SCOPED_TRACE(c.number);
+        messages.ClearQueue();
+        Boxes().shown.clear();
+        CZanArgumentDesc nodes = list({});
+        for (const TZanArgument& node : c.arguments)
+            nodes.Add(node);
+        EXPECT_EQ(call(c.number, nodes), c.answer);
+        EXPECT_EQ(messages.Count(), c.posted >= 0 ? c.posted : g_InventoryManagers[2]->GetEntryCount(inventoryId));
+        EXPECT_EQ(ShownBoxTexts(true), c.boxes);
+    }
+    // A container that has no inventory is broken game data.
+    const FatalResult fatal =
+        CatchFatal([&] { call(63, list({TZanArgument::Handle(kZanObject, kLiveStory)})); });
+    EXPECT_EQ(fatal.text, "Trying to move an zandre object to a non inventory object !!!");
     g_MessageManager = nullptr;
     Boxes().shown.clear();
     DestroyInventoryManagers();
