@@ -14,6 +14,7 @@
 #include "graphics/ImageManager.h"
 #include "rules/Statistics.h"
 #include "agents/AgentStoryValues.h"
+#include "agents/MessageCodes.h"
 #include "core/ShellState.h"
 #include "core/MessageManager.h"
 #include "objects/Inventory.h"
@@ -231,6 +232,18 @@ void NpcMoveEntry(int32_t sourceList, int32_t sourceInventory, TInventory& sourc
     if (g_MessageManager)
         g_MessageManager->SplitBetweenInventories(sourceList, sourceInventory, entry, targetList, targetInventory,
                                                   source.Item(entry).GetAmount(), x, y);
+}
+
+// Posts the removal of `amount` of the entry's stack (the whole entry when
+// it holds no more).
+void NpcSendRemoval(const CAgent& owner, const TInventory& inventory, int32_t entry, int32_t amount)
+{
+    if (!g_MessageManager)
+        return;
+    const TItemReference reference{inventory.InventoryId(), entry, owner.Index, owner.InventoryList, -1, amount,
+                                   EntryIdentity(inventory, entry)};
+    g_MessageManager->Post(MSG_REMOVE_FROM_INVENTORY, uint16_t(sizeof reference), g_MessageManager->m_clientNumber,
+                           1, kMessageRequest | kMessageCarried, &reference);
 }
 
 // The object class of an argument; null when it names none.
@@ -716,6 +729,28 @@ int32_t CKELTARONZandreNpcFunction::InventoryCall(CAgent& agent, int32_t number)
         }
         NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, target->InventoryList,
                      target->Inventory);
+        return 1;
+    }
+    case 33: {
+        int32_t type = -1;
+        NpcObjectClass(Argument(1), &type);
+        int32_t left = Int(2);
+        CNpcInventoryHold inventory(agent);
+        // Last entry first: a whole entry taken away leaves the earlier ones
+        // where they are.
+        for (int32_t entry = inventory ? inventory->EntryCount() - 1 : -1; entry >= 0 && left > 0; --entry) {
+            const TInventoryItem& item = inventory->Item(entry);
+            if (item.objectType != type || item.counter == -1)
+                continue;
+            const int32_t taken = std::min(left, item.GetAmount());
+            NpcSendRemoval(agent, *inventory, entry, taken);
+            left -= taken;
+        }
+        if (left > 0) {
+            Warning("Trying to remove object type %d from npc %s's inventory but can't find it", type,
+                    agent.m_name.c_str());
+            return 0;
+        }
         return 1;
     }
     case 41: {

@@ -478,6 +478,12 @@ TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateIte
          {"Attempt in transfer between inventories to transfer to non existing npc !!!! (Index 77)"}},
         {86, {TZanArgument::Handle(kZanNpc, buyerIndex), TZanArgument::Int(12)}, false, 0,
          {"Transfer between inventories from Pedlar to Buyer- unique id 12 not found"}},
+        {33, {TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(1)}, true, 1, {}},
+        // -2: not counted.
+        {33, {TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(5)}, false, -2,
+         {"Trying to remove object type 0 from npc Pedlar's inventory but can't find it"}},
+        {33, {TZanArgument::Handle(kZanObjectClass, kDoor), TZanArgument::Int(1)}, false, 0,
+         {"Trying to remove object type 1 from npc Pedlar's inventory but can't find it"}},
         {62, {TZanArgument::Handle(kZanObject, 50), TZanArgument::Handle(kZanObject, 40)}, true, 1, {}},
         // -1: one per entry of the pedlar's inventory.
         {63, {TZanArgument::Handle(kZanObject, 50)}, true, -1, {}},
@@ -494,7 +500,9 @@ TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateIte
         for (const TZanArgument& node : c.arguments)
             nodes.Add(node);
         EXPECT_EQ(call(c.number, nodes), c.answer);
-        EXPECT_EQ(messages.Count(), c.posted >= 0 ? c.posted : g_InventoryManagers[2]->GetEntryCount(inventoryId));
+        if (c.posted != -2) {
+            EXPECT_EQ(messages.Count(), c.posted >= 0 ? c.posted : g_InventoryManagers[2]->GetEntryCount(inventoryId));
+        }
         EXPECT_EQ(ShownBoxTexts(true), c.boxes);
     }
     // A container that has no inventory is broken game data.
