@@ -753,6 +753,29 @@ int32_t CKELTARONZandreNpcFunction::InventoryCall(CAgent& agent, int32_t number)
         }
         return 1;
     }
+    case 65: {
+        const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
+        CNpcInventoryHold inventory(agent);
+        const int32_t entry = inventory && Argument(1).type == kZanObject ? inventory->FindStoryItem(story) : -1;
+        if (entry < 0) {
+            Warning("Npc drop object doesn't find zandre object %d", story);
+            return 0;
+        }
+        const TInventoryItem& item = inventory->Item(entry);
+        TObjectRecord record{};
+        record.x = agent.TrueX();
+        record.y = agent.TrueY();
+        record.z = agent.Height;
+        record.parent = item.objectType;
+        record.semantics = item.semantics;
+        if (g_ObjectManager)
+            g_ObjectManager->FindPlaceForObject(&record.x, &record.y, &record.z, record.parent);
+        if (g_MessageManager)
+            g_MessageManager->Post(MSG_CREATE_OBJECT, uint16_t(sizeof record), g_MessageManager->m_clientNumber, 1,
+                                   kMessageRequest | kMessageCarried, &record);
+        NpcSendRemoval(agent, *inventory, entry, -1);
+        return 1;
+    }
     case 41: {
         const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
         int32_t x = 0, y = 0, slot = 0;

@@ -484,6 +484,9 @@ TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateIte
          {"Trying to remove object type 0 from npc Pedlar's inventory but can't find it"}},
         {33, {TZanArgument::Handle(kZanObjectClass, kDoor), TZanArgument::Int(1)}, false, 0,
          {"Trying to remove object type 1 from npc Pedlar's inventory but can't find it"}},
+        // The lamp made in the world, and taken out of the inventory.
+        {65, {TZanArgument::Handle(kZanObject, 40)}, true, 2, {}},
+        {65, {TZanArgument::Handle(kZanObject, 41)}, false, 0, {"Npc drop object doesn't find zandre object 41"}},
         {62, {TZanArgument::Handle(kZanObject, 50), TZanArgument::Handle(kZanObject, 40)}, true, 1, {}},
         // -1: one per entry of the pedlar's inventory.
         {63, {TZanArgument::Handle(kZanObject, 50)}, true, -1, {}},
