@@ -1,13 +1,20 @@
 #include "shell/StoryCallWiring.h"
 
+#include "agents/Agent.h"
+#include "agents/AgentMagic.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentPlateSeams.h"
 #include "core/SaveStream.h"
 #include "core/ShellState.h"
+#include "core/StoryEvents.h"
+#include "core/Translator.h"
+#include "gui/BMGui.h"
 #include "menus/MonsterLog.h"
 #include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
 #include "plates/DialogPlates.h"
 #include "plates/EnergySlotPlate.h"
+#include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
 #include "plates/TeleportPlate.h"
 #include "plates/TradePlate.h"
@@ -18,6 +25,9 @@
 #include "shell/StartScreen.h"
 #include "story/ZanTimers.h"
 #include "story/ZandreGameHooks.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -54,6 +64,77 @@ bool ShowStoryDialogCloseButton(int32_t on)
         return false;
     plate->ShowCloseButton(on);
     return true;
+}
+
+// The healing a character offers the hero for a price.
+constexpr int32_t kHealTextGroup = 10000;
+constexpr int32_t kHealOfferText = 675;
+constexpr int32_t kHealNoGoldText = 646;
+constexpr int32_t kHealMessageWidth = 250;
+constexpr int32_t kHealMessageFont = 21;
+constexpr int32_t kHealSpell = 4;
+constexpr int32_t kHealLevel = 99;
+
+struct THealOffer {
+    int32_t healer = -1;
+    int32_t patient = -1;
+    int32_t price = 0;
+};
+THealOffer g_healOffer;
+
+// The language's text; the fallback when the language has none.
+const char* HealText(int32_t id, const char* fallback)
+{
+    if (!g_Translator.FindEntry(kHealTextGroup, id))
+        return fallback;
+    const char* text = g_Translator.GetText(kHealTextGroup, id);
+    return text && *text ? text : fallback;
+}
+
+void OpenHealMessage(const char* text, TBMCallback yes)
+{
+    if (!g_PlateManager)
+        return;
+    CFont* font = g_BMGui && g_BMGui->BuiltFontCount() > kHealMessageFont ? g_BMGui->GetFont(kHealMessageFont)
+                                                                          : nullptr;
+    auto* box = new CMessagePlate(kHealMessageWidth, text, font);
+    box->SetButton(kMessageYes, yes, nullptr);
+    if (yes)
+        box->SetButton(kMessageNo, nullptr, nullptr);
+    box->Layout();
+    g_PlateManager->AddPlate(kMessagePlateLayer, box, 0, 0, 0);
+}
+
+// The offer's accept button: the hero pays and is healed, or hears it
+// cannot pay; the story hears either way.
+void AcceptHealOffer(void*, int32_t, intptr_t)
+{
+    const THealOffer offer = g_healOffer;
+    CAgent* healer = g_AgentManager ? g_AgentManager->GetAgent(offer.healer) : nullptr;
+    if (!healer || !g_AgentManager->GetAgent(offer.patient))
+        return;
+    if (!PayGold(offer.patient, offer.price, offer.healer)) {
+        OpenHealMessage(HealText(kHealNoGoldText, "Not enough gold."), nullptr);
+        RaiseNpcEvent36(offer.healer, offer.patient, 0);
+        return;
+    }
+    if (!healer->m_magic) {
+        healer->m_magic = std::make_unique<CAgentMagic>();
+        healer->m_magic->SetOwner(healer);
+    }
+    CCastTarget at;
+    at.flags = kCastTargetAgent;
+    at.agent = offer.patient;
+    healer->m_magic->CastSpell(kHealSpell, &at, kHealLevel, 1);
+    RaiseNpcEvent36(offer.healer, offer.patient, 1);
+}
+
+void OfferHealing(int32_t healer, int32_t patient, int32_t price)
+{
+    g_healOffer = {healer, patient, price};
+    char text[256];
+    std::snprintf(text, sizeof text, HealText(kHealOfferText, "Heal for %d gold?"), price);
+    OpenHealMessage(text, AcceptHealOffer);
 }
 
 void InstallStoryEngineHooks()
@@ -99,6 +180,7 @@ void InstallStoryEngineHooks()
             teleporter->text = text;
     };
     hooks.closeDialogLog = CloseDialogLogPlate;
+    hooks.offerHealing = OfferHealing;
 }
 
 void SaveStoryTimersBlock(TSaveStream& stream)

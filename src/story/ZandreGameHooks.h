@@ -40,6 +40,9 @@ struct TZandreGameHooks {
     // The teleporter at the story location.
     KEL_HOOK(setTeleporterText, void(int32_t location, const char* text));
     KEL_HOOK(closeDialogLog, void());
+    // The healer's offer to heal the patient for the price, in a message box
+    // whose accept button pays and heals.
+    KEL_HOOK(offerHealing, void(int32_t healer, int32_t patient, int32_t price));
 };
 extern TZandreGameHooks g_ZandreGameHooks;
 

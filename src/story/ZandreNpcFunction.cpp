@@ -22,6 +22,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
 #include "objects/TreasureManager.h"
+#include "rules/PartyManager.h"
 #include "world/ParentObject.h"
 #include "spells/MagicSemantic.h"
 #include "story/ZandreEngineFunction.h"
@@ -47,6 +48,7 @@ constexpr int32_t kNpcStoryCastLevel = 99;
 // The image list of the trade pictures.
 constexpr int32_t kNpcTradeImageList = 3;
 constexpr int32_t kNpcPlaceSpell = 11;
+constexpr int32_t kNpcHealSpell = 4;
 constexpr int32_t kNpcPlaceDistance = 10000;
 // Masks of the ray and of the free cell of calls 42 and 57.
 constexpr uint32_t kNpcRayMask = 19;
@@ -644,6 +646,19 @@ int32_t CKELTARONZandreNpcFunction::WorldCall(CAgent& agent, int32_t number)
     case 79:
         SetAgentStoryValue(agent.Index, Int(1));
         return 1;
+    case 50: {
+        CAgent* hero = g_PartyManager && g_AgentManager ? g_AgentManager->GetAgent(g_PartyManager->CurrentAgent())
+                                                        : nullptr;
+        if (!hero) {
+            Warning("Story-Npc call 50: no controlled hero to heal");
+            return 0;
+        }
+        if (agent.ClassValues.HealCost == 0)
+            NpcCastAt(agent, kNpcHealSpell, hero->Index, kNpcStoryCastLevel);
+        else
+            g_ZandreGameHooks.offerHealing(agent.Index, hero->Index, agent.ClassValues.HealCost);
+        return 1;
+    }
     case 87:
         if (!agent.Flee(0))
             agent.StepAside();

@@ -9,6 +9,8 @@
 #include "core/Hook.h"
 #include "core/StoryEvents.h"
 #include "objects/ItemStatistic.h"
+#include "rules/PartyManager.h"
+#include "story/ZandreGameHooks.h"
 #include "rules/Statistics.h"
 #include "story/ZandreNpcFunction.h"
 #include "world/LocationList.h"
@@ -477,6 +479,37 @@ TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
     EXPECT_EQ(worth[2].value, 0) << "priced for nobody";
     ClearAgentStoryValues();
     g_LocationLists[kLocationStory] = nullptr;
+}
+
+TEST_F(ZandreNpcFunctionTest, AHealerHealsForFreeOrOffersItsPrice)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    static std::vector<int32_t> s_offer;
+    s_offer.clear();
+    g_ZandreGameHooks.offerHealing = [](int32_t healer, int32_t patient, int32_t price) {
+        s_offer = {healer, patient, price};
+    };
+    // Without a controlled hero nobody is healed.
+    EXPECT_FALSE(Call(50, List(kWanderer, {})));
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Story-Npc call 50: no controlled hero to heal"});
+    CPartyManager party;
+    party.AddMember(0);
+    party.SelectMember(0, 1);
+    g_PartyManager = &party;
+    Agent(kWanderer).ClassValues.HealCost = 0;
+    EXPECT_TRUE(Call(50, List(kWanderer, {})));
+    ASSERT_EQ(spells.CastRequests().size(), 1u);
+    EXPECT_EQ(spells.CastRequests()[0].Word(1), 4);
+    EXPECT_EQ(spells.CastRequests()[0].Word(2), kWanderer);
+    EXPECT_EQ(spells.CastRequests()[0].Word(3), 0);
+    EXPECT_EQ(spells.CastRequests()[0].Word(5), 99);
+    EXPECT_TRUE(s_offer.empty());
+    Agent(kWanderer).ClassValues.HealCost = 25;
+    EXPECT_TRUE(Call(50, List(kWanderer, {})));
+    EXPECT_EQ(s_offer, (std::vector<int32_t>{kWanderer, 0, 25}));
+    EXPECT_EQ(spells.CastRequests().size(), 1u) << "the offer heals only when accepted";
+    g_PartyManager = nullptr;
 }
 
 } // namespace
