@@ -16,6 +16,7 @@
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
+#include "effects/AnimEffects.h"
 #include "effects/CameraList.h"
 #include "effects/Weather.h"
 #include "effects/WorldEffectsHooks.h"
@@ -551,6 +552,66 @@ TEST_F(ZandreEngineCallsTest, SpellCallsSendTheirRequestsToTheSpellEngine)
                                                    "log Zandre call 12:1: argument 1 is no story location",
                                                    "log Zandre call 12:52: argument 1 is no character"}));
     EXPECT_TRUE(m_spells.CastRequests().empty());
+}
+
+// The live effects in slot order.
+std::vector<const CAnimEffect*> LiveEffects()
+{
+    std::vector<const CAnimEffect*> effects;
+    for (int32_t slot = 0; slot < CAnimEffectList::SlotCount(); ++slot)
+        if (const CAnimEffect* effect = CAnimEffectList::At(slot))
+            effects.push_back(effect);
+    return effects;
+}
+
+TEST_F(ZandreEngineCallsTest, EffectCallsPutAnimatedEffectsIntoTheWorld)
+{
+    CAnimEffectList::Clear();
+    struct TEffectCase {
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        // The effects added, or -1 for "some".
+        int32_t added;
+        int32_t kind;
+    };
+    const TEffectCase cases[] = {
+        {78, {kCallsGame, Well(), Ni(20), Ni(7), Ni(1), Ni(3), Ni(-4)}, 1, kAnimKindSimple},
+        {79, {kCallsGame, Well(), Ni(20), Ni(7), Ni(1), Ni(0), Ni(0)}, 1, kAnimKindUncovered},
+        {77, {kCallsGame, Well(), Ni(10), TZanArgument::Handle(kZanLocation, 0), Ni(4)}, 1, kAnimKindLine},
+        {91, {kCallsGame, Ni(500), Ni(600), Ni(0)}, 13, kAnimKindDelayed},
+        {95, {kCallsGame, Well()}, -1, -1},
+        {96, {kCallsGame}, -1, -1},
+    };
+    for (const TEffectCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        const int32_t before = CAnimEffectList::Count();
+        EXPECT_TRUE(Call(12, c.number, c.nodes));
+        const std::vector<const CAnimEffect*> effects = LiveEffects();
+        const int32_t added = int32_t(effects.size()) - before;
+        if (c.added >= 0) {
+            EXPECT_EQ(added, c.added);
+        } else {
+            EXPECT_GT(added, 0);
+        }
+        if (c.kind >= 0 && added > 0) {
+            EXPECT_EQ(effects.back()->m_kind, c.kind);
+        }
+        if (c.number == 78 && added == 1) {
+            const CAnimEffect* effect = effects.back();
+            EXPECT_EQ(effect->m_animation, 7);
+            EXPECT_EQ(effect->m_offsetX, 3);
+            EXPECT_EQ(effect->m_offsetY, -4);
+            EXPECT_EQ(effect->m_z, 20.0f);
+        }
+    }
+    // The thirteen effects of 91 stand at their offsets from the point.
+    ASSERT_GE(LiveEffects().size(), 5u);
+    const CAnimEffect* second = LiveEffects()[4];
+    EXPECT_EQ(second->m_x, 540.0f);
+    EXPECT_EQ(second->m_y, 610.0f);
+    EXPECT_FALSE(Call(12, 78, {kCallsGame, Ni(0), Ni(20), Ni(7), Ni(1), Ni(0), Ni(0)}));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"log Zandre call 12:78: argument 1 is no story location"});
+    CAnimEffectList::Clear();
 }
 
 TEST_F(ZandreEngineCallsTest, AgentVariablesAreDeclaredSetAndRead)
