@@ -370,18 +370,22 @@ int32_t CKELTARONZandreEngineFunction::AgentCall(int32_t number)
     }
     case 34: {
         const CAlignment* alignment = EngAlignment(Text(2));
-        // The story names the game's alignments; one that is missing is a
-        // fault of the game data.
-        if (!alignment)
-            FatalError("Unknown alignment in change group alignment %s", Text(2) ? Text(2) : "");
+        // A name the story gives that the alignments lack: the call is
+        // refused.
+        if (!alignment) {
+            ZandreStoryLog("Unknown alignment in change group alignment %s", Text(2) ? Text(2) : "");
+            return 0;
+        }
         if (g_AgentManager)
             g_AgentManager->SetGroupAlignment(Int(1), alignment->Id);
         return 1;
     }
     case 40: {
         for (int32_t i : {1, 2})
-            if (!EngAlignment(Text(i)))
-                FatalError("Unknown alignment in set alignment relation (%s)", Text(i) ? Text(i) : "");
+            if (!EngAlignment(Text(i))) {
+                ZandreStoryLog("Unknown alignment in set alignment relation (%s)", Text(i) ? Text(i) : "");
+                return 0;
+            }
         g_AlignmentManager->SetRelationByName(Text(1), Text(2), Int(3));
         return 1;
     }

@@ -25,6 +25,7 @@
 #include "rules/PartyManager.h"
 #include "world/ParentObject.h"
 #include "spells/MagicSemantic.h"
+#include "spells/SummonSpells.h"
 #include "story/ZandreEngineFunction.h"
 #include "story/ZandreGameHooks.h"
 #include "world/CellManager.h"
@@ -49,6 +50,8 @@ constexpr int32_t kNpcStoryCastLevel = 99;
 constexpr int32_t kNpcTradeImageList = 3;
 constexpr int32_t kNpcPlaceSpell = 11;
 constexpr int32_t kNpcHealSpell = 4;
+constexpr int32_t kNpcPolymorphSpell = 23;
+constexpr int32_t kNpcPermanentPolymorph = 100;
 constexpr int32_t kNpcPlaceDistance = 10000;
 // Masks of the ray and of the free cell of calls 42 and 57.
 constexpr uint32_t kNpcRayMask = 19;
@@ -191,8 +194,7 @@ private:
 };
 
 // The container inventory of the story object (semantic 30 of its record);
-// -1 and the warning when the object is not found. A container without an
-// inventory is broken game data.
+// -1 and the warning when the object is not found or holds no inventory.
 int32_t NpcContainerInventory(const TZanArgument& argument)
 {
     const int32_t story = ZandreHandleIndex(uint32_t(argument.value));
@@ -214,8 +216,9 @@ int32_t NpcContainerInventory(const TZanArgument& argument)
     const int32_t inventory = has ? GetObjectSemantic(instance->semantics, kSemInventory) : -1;
     if (!live)
         g_ObjectManager->DeleteInstance(instance);
+    // The story named an object of the wrong kind: the call is refused.
     if (!has)
-        FatalError("Trying to move an zandre object to a non inventory object !!!");
+        Warning("Trying to move an zandre object to a non inventory object !!!");
     return inventory;
 }
 
@@ -646,6 +649,26 @@ int32_t CKELTARONZandreNpcFunction::WorldCall(CAgent& agent, int32_t number)
     case 79:
         SetAgentStoryValue(agent.Index, Int(1));
         return 1;
+    case 82: {
+        const int32_t cls = ZandreHandleIndex(uint32_t(Argument(1).value));
+        if (Argument(1).type != kZanNpcClass || !g_AgentManager || !g_AgentManager->GetClass(cls)) {
+            Warning("Unknown npc class in zan npc function polymorph");
+            return 0;
+        }
+        // Level 100 is level 1 for good: the change-only flag keeps the
+        // new class when the spell ends.
+        const bool permanent = Int(2) == kNpcPermanentPolymorph;
+        CSpellRequest request(kPolymorphChangeOnlyByte + 4);
+        request.Type() = kNpcPolymorphSpell;
+        request.Level() = permanent ? 1 : Int(2);
+        request.SourceId() = -1;
+        request.TargetId() = agent.Index;
+        request.Flags() = kSpellSourceNone | kSpellTargetAgent;
+        request.words[kPolymorphAnimalByte / 4] = cls;
+        request.words[kPolymorphChangeOnlyByte / 4] = permanent ? 1 : 0;
+        g_SpellEngineHooks.castAgentSpell(request);
+        return 1;
+    }
     case 50: {
         CAgent* hero = g_PartyManager && g_AgentManager ? g_AgentManager->GetAgent(g_PartyManager->CurrentAgent())
                                                         : nullptr;

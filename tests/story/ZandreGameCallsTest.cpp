@@ -654,7 +654,7 @@ TEST_F(ZandreEngineCallsTest, AgentVariablesAreDeclaredSetAndRead)
     EXPECT_EQ(out[3].value, 0) << "an undeclared variable writes nothing";
 }
 
-TEST_F(ZandreEngineCallsTest, AlignmentCallsChangeGroupsAndRelationsAndStopOnUnknownNames)
+TEST_F(ZandreEngineCallsTest, AlignmentCallsChangeGroupsAndRelationsAndRefuseUnknownNames)
 {
     m_agents.GetAgent(1)->Group = 6;
     m_agents.GetAgent(1)->m_alignment = m_alignments.FindAlignment("Villagers")->Id;
@@ -666,11 +666,16 @@ TEST_F(ZandreEngineCallsTest, AlignmentCallsChangeGroupsAndRelationsAndStopOnUnk
     EXPECT_TRUE(Call(12, 40, {kCallsGame, Ns("Villagers"), Ns("Ghouls"), Ni(77)}));
     EXPECT_EQ(m_alignments.GetRelation(m_alignments.FindAlignment("Villagers"), m_alignments.FindAlignment("Ghouls")),
               77);
-    FatalResult fatal = CatchFatal([&] { Call(12, 34, {kCallsGame, Ni(6), Ns("Nobody")}); });
-    EXPECT_TRUE(fatal.raised);
-    EXPECT_EQ(fatal.text, "Unknown alignment in change group alignment Nobody");
-    fatal = CatchFatal([&] { Call(12, 40, {kCallsGame, Ns("Villagers"), Ns("Nobody"), Ni(1)}); });
-    EXPECT_EQ(fatal.text, "Unknown alignment in set alignment relation (Nobody)");
+    // Names the alignments lack: a message, and nothing changes.
+    EXPECT_FALSE(Call(12, 34, {kCallsGame, Ni(6), Ns("Nobody")}));
+    EXPECT_EQ(m_agents.GetAgent(1)->m_alignment, m_alignments.FindAlignment("Ghouls")->Id);
+    EXPECT_FALSE(Call(12, 40, {kCallsGame, Ns("Villagers"), Ns("Nobody"), Ni(1)}));
+    EXPECT_FALSE(Call(12, 40, {kCallsGame, Ns("Nobody"), Ns("Ghouls"), Ni(1)}));
+    EXPECT_EQ(m_alignments.GetRelation(m_alignments.FindAlignment("Villagers"), m_alignments.FindAlignment("Ghouls")),
+              77);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"log Unknown alignment in change group alignment Nobody",
+                                                   "log Unknown alignment in set alignment relation (Nobody)",
+                                                   "log Unknown alignment in set alignment relation (Nobody)"}));
 }
 
 TEST_F(ZandreEngineCallsTest, StatisticsQueriesReadTheCurrentPartyMember)

@@ -2,6 +2,7 @@
 // what each leaves in the character (flag words, statistics, dialog, place,
 // alignment), the queries and the results they write, and the messages of
 // the calls the game cannot honour.
+#include "agents/AgentClass.h"
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentStoryValues.h"
@@ -479,6 +480,38 @@ TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
     EXPECT_EQ(worth[2].value, 0) << "priced for nobody";
     ClearAgentStoryValues();
     g_LocationLists[kLocationStory] = nullptr;
+}
+
+TEST_F(ZandreNpcFunctionTest, APolymorphTurnsTheCharacterForAWhileOrForGood)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    auto frog = std::make_unique<CAgentClass>();
+    frog->name = "Frog";
+    const int32_t frogClass = m_agents.AddClass(std::move(frog));
+    struct TPolymorphCase {
+        int32_t level;
+        int32_t castLevel;
+        int32_t changeOnly;
+    };
+    const TPolymorphCase cases[] = {{7, 7, 0}, {100, 1, 1}};
+    for (const TPolymorphCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        spells.ClearRequests();
+        EXPECT_TRUE(Call(82, List(kWanderer, {TZanArgument::Handle(kZanNpcClass, frogClass), NpcNode(c.level)})));
+        ASSERT_EQ(spells.CastRequests().size(), 1u);
+        const CSpellRequest& r = spells.CastRequests()[0];
+        EXPECT_EQ(r.Word(1), 23);
+        EXPECT_EQ(r.Word(3), kWanderer);
+        EXPECT_EQ(r.Word(4), kSpellSourceNone | kSpellTargetAgent);
+        EXPECT_EQ(r.Word(5), c.castLevel);
+        EXPECT_EQ(r.Word(18), frogClass) << "the class to turn into";
+        EXPECT_EQ(r.Word(19), c.changeOnly);
+    }
+    spells.ClearRequests();
+    EXPECT_FALSE(Call(82, List(kWanderer, {TZanArgument::Handle(kZanNpcClass, frogClass + 5), NpcNode(7)})));
+    EXPECT_TRUE(spells.CastRequests().empty());
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Unknown npc class in zan npc function polymorph"});
 }
 
 TEST_F(ZandreNpcFunctionTest, AHealerHealsForFreeOrOffersItsPrice)

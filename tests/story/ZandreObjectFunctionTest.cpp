@@ -508,10 +508,13 @@ TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateIte
         }
         EXPECT_EQ(ShownBoxTexts(true), c.boxes);
     }
-    // A container that has no inventory is broken game data.
-    const FatalResult fatal =
-        CatchFatal([&] { call(63, list({TZanArgument::Handle(kZanObject, kLiveStory)})); });
-    EXPECT_EQ(fatal.text, "Trying to move an zandre object to a non inventory object !!!");
+    // An object that is no container: the call is refused with a message.
+    messages.ClearQueue();
+    Boxes().shown.clear();
+    EXPECT_FALSE(call(63, list({TZanArgument::Handle(kZanObject, kLiveStory)})));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(ShownBoxTexts(true),
+              std::vector<std::string>{"Trying to move an zandre object to a non inventory object !!!"});
     g_MessageManager = nullptr;
     Boxes().shown.clear();
     DestroyInventoryManagers();
