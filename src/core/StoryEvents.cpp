@@ -90,6 +90,7 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kCameraEvent, 12, 3, "G s"},
     {EStoryEvent::kTimerEvent, 12, 6, "G s"},
     {EStoryEvent::kNpcEvent14, 4, 14, "N1 i2"},
+    {EStoryEvent::kNpcEvent36, 4, 36, "N1 N2 i3"},
 };
 
 const TStoryEventForm* FindForm(EStoryEvent kind)
@@ -441,6 +442,11 @@ void RaiseTimerEvent(const char* name)
 void RaiseNpcEvent14(int32_t agent, int32_t value)
 {
     g_ZandreEvents.Add(EStoryEvent::kNpcEvent14, agent, value);
+}
+
+void RaiseNpcEvent36(int32_t healer, int32_t patient, int32_t paid)
+{
+    g_ZandreEvents.Add(EStoryEvent::kNpcEvent36, healer, patient, paid);
 }
 
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen)

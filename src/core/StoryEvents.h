@@ -114,6 +114,8 @@ enum class EStoryEvent : int32_t {
     kTimerEvent,
     // The engine's roll call of listed characters, 4:14 (character, value).
     kNpcEvent14,
+    // A paid healing offered (healer, patient, 1 healed or 0 could not pay).
+    kNpcEvent36,
 };
 
 // A raised event as its raiser was given it; the story's argument lists are
@@ -239,6 +241,7 @@ void RaiseCameraEvent(const char* name);
 // 12:6, a story timer's name.
 void RaiseTimerEvent(const char* name);
 void RaiseNpcEvent14(int32_t agent, int32_t value);
+void RaiseNpcEvent36(int32_t healer, int32_t patient, int32_t paid);
 // Sight (observer, seen).
 void RaiseNpcSeesNpcEvent(int32_t observer, int32_t seen);
 void RaiseNpcEvent9(int32_t observer, int32_t seen);

@@ -125,6 +125,9 @@ public:
     void OnClose() { Close(); }
     void CloseIfAllowed();
     bool IsLog() const { return m_mode != 0; }
+    // The input lock given back when the plate closes.
+    void SetSavedLock(int32_t mode) { m_savedLock = mode; }
+    int32_t SavedLock() const { return m_savedLock; }
     int32_t Character() const { return m_character; }
     CControlPlate* Control() const { return m_control.get(); }
     // The log's speaker control, null in a conversation or when the form
@@ -184,6 +187,9 @@ public:
     void SetSpeaker(int32_t speaker);
     void ShowNextButton();
     void OnNextLine();
+    // The input lock given back when the plate closes.
+    void SetSavedLock(int32_t mode) { m_savedLock = mode; }
+    int32_t SavedLock() const { return m_savedLock; }
     const std::u16string& Text() const { return m_text; }
     int32_t Speaker() const { return m_speaker; }
     const std::string& SpeakerName() const { return m_name; }

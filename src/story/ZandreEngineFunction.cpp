@@ -108,6 +108,12 @@ const char* CKELTARONZandreEngineFunction::Text(int32_t i) const
 
 bool CKELTARONZandreEngineFunction::Location(int32_t i, int32_t* x, int32_t* y, int32_t call) const
 {
+    int32_t map = 0;
+    return Location(i, x, y, &map, call);
+}
+
+bool CKELTARONZandreEngineFunction::Location(int32_t i, int32_t* x, int32_t* y, int32_t* map, int32_t call) const
+{
     const TZanArgument& node = Argument(i);
     const CLocationList* list = g_LocationLists[kLocationStory];
     const int32_t index = ZandreHandleIndex(uint32_t(node.value));
@@ -117,6 +123,7 @@ bool CKELTARONZandreEngineFunction::Location(int32_t i, int32_t* x, int32_t* y, 
     }
     *x = list->At(index).x;
     *y = list->At(index).y;
+    *map = list->At(index).map;
     return true;
 }
 
@@ -298,9 +305,17 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
         return true;
     }
     default:
-        ZandreStoryLog("Zandre call 12:%d is not handled", number);
-        return false;
+        break;
     }
+    for (auto call : {&CKELTARONZandreEngineFunction::SpellCall, &CKELTARONZandreEngineFunction::EffectCall,
+                      &CKELTARONZandreEngineFunction::AgentCall, &CKELTARONZandreEngineFunction::GameCall,
+                      &CKELTARONZandreEngineFunction::PlateCall}) {
+        const int32_t answer = (this->*call)(number);
+        if (answer >= 0)
+            return answer != 0;
+    }
+    ZandreStoryLog("Zandre call 12:%d is not handled", number);
+    return false;
 }
 
 bool CKELTARONZandreEngineFunction::Query(uint32_t id)
@@ -311,6 +326,11 @@ bool CKELTARONZandreEngineFunction::Query(uint32_t id)
         if (TZanArgument* node = Result(2))
             *node = TZanArgument::Int(name ? g_ZanCounters.Get(name) : 0);
         return true;
+    }
+    for (auto query : {&CKELTARONZandreEngineFunction::VariableQuery, &CKELTARONZandreEngineFunction::StatisticsQuery}) {
+        const int32_t answer = (this->*query)(number);
+        if (answer >= 0)
+            return answer != 0;
     }
     ZandreStoryLog("Zandre query 12:%d is not handled", number);
     return false;

@@ -1,6 +1,7 @@
 #include "story/ZandreNpcFunction.h"
 
 #include "agents/AgentActions.h"
+#include "agents/AgentClass.h"
 #include "agents/AgentHarm.h"
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
@@ -12,10 +13,26 @@
 #include "core/SpellRequest.h"
 #include "graphics/ImageManager.h"
 #include "rules/Statistics.h"
+#include "agents/AgentStoryValues.h"
+#include "agents/MessageCodes.h"
+#include "core/ShellState.h"
+#include "core/MessageManager.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryItem.h"
+#include "objects/InventoryManager.h"
+#include "objects/ObjectManager.h"
+#include "objects/TreasureManager.h"
+#include "rules/PartyManager.h"
+#include "world/ParentObject.h"
 #include "spells/MagicSemantic.h"
+#include "spells/SummonSpells.h"
+#include "story/ZandreEngineFunction.h"
+#include "story/ZandreGameHooks.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
+#include "world/MapManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +48,21 @@ constexpr int32_t kNpcCall83Spell = 63;
 constexpr int32_t kNpcStoryCastLevel = 99;
 // The image list of the trade pictures.
 constexpr int32_t kNpcTradeImageList = 3;
+constexpr int32_t kNpcPlaceSpell = 11;
+constexpr int32_t kNpcHealSpell = 4;
+constexpr int32_t kNpcPolymorphSpell = 23;
+constexpr int32_t kNpcPermanentPolymorph = 100;
+constexpr int32_t kNpcPlaceDistance = 10000;
+// Masks of the ray and of the free cell of calls 42 and 57.
+constexpr uint32_t kNpcRayMask = 19;
+constexpr uint32_t kNpcFreeMask = 17;
+// The party-parameter bits of call 45.
+constexpr int32_t kNpcPartyParameterBits = 0x01 | 0x04 | 0x08 | 0x20;
+// The class's action slots of queries 52 and 53.
+constexpr int32_t kNpcFightAction = 2;
+constexpr int32_t kNpcDieAction = 4;
+constexpr int32_t kNpcMagicAction = 5;
+constexpr int32_t kNpcShootAction = 9;
 
 // Numbers that are queries answer true as calls.
 bool IsNpcQueryNumber(int32_t number)
@@ -100,6 +132,132 @@ void NpcCastAt(CAgent& caster, int32_t type, int32_t target, int32_t level)
     at.flags = kCastTargetAgent;
     at.agent = target;
     caster.m_magic->CastSpell(type, &at, level, 1);
+}
+
+void NpcCastAtPoint(CAgent& caster, int32_t type, int32_t x, int32_t y, int32_t map, int32_t level)
+{
+    if (!caster.m_magic) {
+        caster.m_magic = std::make_unique<CAgentMagic>();
+        caster.m_magic->SetOwner(&caster);
+    }
+    CCastTarget at;
+    at.flags = kCastTargetPoint;
+    at.x = x;
+    at.y = y;
+    at.value = map;
+    caster.m_magic->CastSpell(type, &at, level, 1);
+}
+
+// C on the end of a ray from the other agent, on its floor, locked; on the
+// free cell nearest it when the ray finds none.
+void NpcPlaceAlongRay(CAgent& agent, CAgent& from, int32_t length, int32_t direction)
+{
+    NpcMakeVisible(from);
+    int32_t x = from.TrueX();
+    int32_t y = from.TrueY();
+    if (g_CellManager && !g_CellManager->TraceRay(from.TrueX(), from.TrueY(), length, float(direction), &x, &y,
+                                                  kNpcRayMask)) {
+        x = from.TrueX();
+        y = from.TrueY();
+        g_CellManager->FindNearbyFreeCell(&x, &y, kNpcFreeMask);
+    }
+    agent.SetPosition(CellU(x, y), CellV(y), from.CurrentMap);
+    agent.Lock(1);
+}
+
+// The agent's inventory, opened; null when it has none. Closed again by the
+// holder's end.
+class CNpcInventoryHold {
+public:
+    explicit CNpcInventoryHold(const CAgent& agent)
+    {
+        const int32_t list = agent.InventoryList;
+        if (list >= 0 && list < kInventoryListCount && g_InventoryManagers[list] && agent.Inventory >= 0)
+            m_inventory = g_InventoryManagers[list]->GetInventory(agent.Inventory);
+    }
+    ~CNpcInventoryHold()
+    {
+        if (m_inventory)
+            ReleaseInventory(m_inventory, m_changed);
+    }
+    CNpcInventoryHold(const CNpcInventoryHold&) = delete;
+    CNpcInventoryHold& operator=(const CNpcInventoryHold&) = delete;
+
+    TInventory* operator->() const { return m_inventory; }
+    TInventory& operator*() const { return *m_inventory; }
+    explicit operator bool() const { return m_inventory != nullptr; }
+    void Changed() { m_changed = true; }
+
+private:
+    TInventory* m_inventory = nullptr;
+    bool m_changed = false;
+};
+
+// The container inventory of the story object (semantic 30 of its record);
+// -1 and the warning when the object is not found or holds no inventory.
+int32_t NpcContainerInventory(const TZanArgument& argument)
+{
+    const int32_t story = ZandreHandleIndex(uint32_t(argument.value));
+    int32_t x = 0, y = 0, slot = 0;
+    CObjectInstance* live = nullptr;
+    if (argument.type != kZanObject || !g_ObjectManager ||
+        !g_ObjectManager->FindStoryObject(story, &x, &y, &slot, &live)) {
+        Warning("CKELTARONZandreNpcFunction: Don't find %d X=%d Y=%d Ti=%d as zandre object", story, x, y, slot);
+        return -1;
+    }
+    CObjectInstance* instance = live ? live : g_ObjectManager->GetObjectAt(x, y, slot);
+    if (!instance) {
+        Warning("CKELTARONZandreNpcFunction: Don't find %d X=%d Y=%d Ti=%d as zandre object", story, x, y, slot);
+        return -1;
+    }
+    if (live)
+        g_ObjectManager->ReadExternalInfo(live);
+    const bool has = HasSemantic(instance->semantics, kSemInventory);
+    const int32_t inventory = has ? GetObjectSemantic(instance->semantics, kSemInventory) : -1;
+    if (!live)
+        g_ObjectManager->DeleteInstance(instance);
+    // The story named an object of the wrong kind: the call is refused.
+    if (!has)
+        Warning("Trying to move an zandre object to a non inventory object !!!");
+    return inventory;
+}
+
+// Moves the whole entry from one inventory to another through the message
+// layer, to a free place of the target.
+void NpcMoveEntry(int32_t sourceList, int32_t sourceInventory, TInventory& source, int32_t entry, int32_t targetList,
+                  int32_t targetInventory)
+{
+    int32_t x = 0, y = 0;
+    if (TInventory* target = g_InventoryManagers[targetList] ? g_InventoryManagers[targetList]->GetInventory(
+                                                                   targetInventory)
+                                                             : nullptr) {
+        target->FindFreePlace(x, y, source.Item(entry).objectType);
+        ReleaseInventory(target, false);
+    }
+    if (g_MessageManager)
+        g_MessageManager->SplitBetweenInventories(sourceList, sourceInventory, entry, targetList, targetInventory,
+                                                  source.Item(entry).GetAmount(), x, y);
+}
+
+// Posts the removal of `amount` of the entry's stack (the whole entry when
+// it holds no more).
+void NpcSendRemoval(const CAgent& owner, const TInventory& inventory, int32_t entry, int32_t amount)
+{
+    if (!g_MessageManager)
+        return;
+    const TItemReference reference{inventory.InventoryId(), entry, owner.Index, owner.InventoryList, -1, amount,
+                                   EntryIdentity(inventory, entry)};
+    g_MessageManager->Post(MSG_REMOVE_FROM_INVENTORY, uint16_t(sizeof reference), g_MessageManager->m_clientNumber,
+                           1, kMessageRequest | kMessageCarried, &reference);
+}
+
+// The object class of an argument; null when it names none.
+const CParentObject* NpcObjectClass(const TZanArgument& argument, int32_t* index)
+{
+    *index = ZandreHandleIndex(uint32_t(argument.value));
+    if (argument.type != kZanObjectClass || !g_ObjectManager || *index >= g_ObjectManager->ParentCount())
+        return nullptr;
+    return &g_ObjectManager->Parent(*index);
 }
 
 } // namespace
@@ -185,7 +343,7 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         agent.StartFight(target->Index, 0);
         return 1;
     }
-    case 23: case 24: {
+    case 23: case 24: case 81: {
         // An agent variable of the context named like the character.
         const char* variable = NpcText(Argument(1));
         int32_t old = 0;
@@ -195,6 +353,14 @@ int32_t CKELTARONZandreNpcFunction::StateCall(CAgent& agent, int32_t number)
         }
         if (number == 24 && !OtherAgent(2))
             return 0;
+        if (number == 81) {
+            const CLocationList* list = g_LocationLists[kLocationStory];
+            const int32_t n = ZandreHandleIndex(uint32_t(Argument(2).value));
+            if (Argument(2).type != kZanLocation || !list || n >= list->Count()) {
+                Warning("Story-Npc call 81: no location %d", Argument(2).type == kZanLocation ? n : -1);
+                return 0;
+            }
+        }
         g_AgentManager->Variables.SetValue(variable, agent.m_name.c_str(),
                                            ZandreHandleIndex(uint32_t(Argument(2).value)));
         return 1;
@@ -367,6 +533,24 @@ int32_t CKELTARONZandreNpcFunction::PartyCall(CAgent& agent, int32_t number)
             return 0;
         agent.SetFightMode(Int(1));
         return 1;
+    case 45: {
+        auto* partyMember = dynamic_cast<CPartyMember*>(&agent);
+        if (!member || !partyMember)
+            return 0;
+        if (Int(1) != 0)
+            partyMember->PartyParameter |= kNpcPartyParameterBits;
+        else
+            partyMember->PartyParameter &= ~kNpcPartyParameterBits;
+        return 1;
+    }
+    case 73: {
+        auto* character = dynamic_cast<CCharacterStatistics*>(stats);
+        if (!member || !character)
+            return 0;
+        character->Recompute();
+        agent.AddExperience(ZandreMissingExperience(character->Level, character->Experience), -1);
+        return 1;
+    }
     case 70: case 71: case 72: {
         auto* character = dynamic_cast<CCharacterStatistics*>(stats);
         if (!member || !character)
@@ -376,6 +560,333 @@ int32_t CKELTARONZandreNpcFunction::PartyCall(CAgent& agent, int32_t number)
                                        : character->BaseIntelligence;
         base += Int(1);
         agent.RecomputeStatistics();
+        return 1;
+    }
+    default: return -1;
+    }
+}
+
+// Spells, places and the story's own values.
+int32_t CKELTARONZandreNpcFunction::WorldCall(CAgent& agent, int32_t number)
+{
+    switch (number) {
+    case 18: {
+        int32_t x = Int(1), y = Int(2);
+        if (g_CellManager)
+            g_CellManager->FindNearbyFreeCell(&x, &y, kNpcFreeMask);
+        // Word 14 is the engine's own; the type's values follow it.
+        CSpellRequest request(kSpellRequestMinBytes + 20);
+        request.Type() = kNpcPlaceSpell;
+        request.Level() = kNpcStoryCastLevel;
+        request.SourceId() = agent.Index;
+        request.TargetId() = agent.Index;
+        request.Flags() = kSpellSourceAgent | kSpellTargetAgent;
+        request.P(1) = x;
+        request.P(2) = y;
+        request.P(3) = Int(3);
+        request.P(4) = kNpcPlaceDistance;
+        g_SpellEngineHooks.castAgentSpell(request);
+        return 1;
+    }
+    case 38:
+        if (g_MagicSemantic)
+            g_MagicSemantic->ClosePortals(agent.Index);
+        return 1;
+    case 40: {
+        const CLocationList* list = g_LocationLists[kLocationStory];
+        const int32_t n = ZandreHandleIndex(uint32_t(Argument(2).value));
+        if (Argument(2).type != kZanLocation || !list || n >= list->Count()) {
+            Warning("Story-Npc call 40: no location %d", Argument(2).type == kZanLocation ? n : -1);
+            return 0;
+        }
+        const TLocation& place = list->At(n);
+        NpcCastAtPoint(agent, Int(1), place.x, place.y, place.map, Int(3));
+        return 1;
+    }
+    case 42:
+    case 57: {
+        const TZanArgument& other = Argument(1);
+        CAgent* from = other.type == kZanNpc && g_AgentManager
+                           ? g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(other.value)))
+                           : nullptr;
+        if (!from)
+            return 0;
+        int32_t length = Int(2);
+        int32_t direction = Int(3);
+        if (number == 57) {
+            const int32_t sight = from->m_statistics ? from->m_statistics->Sight : 0;
+            length = g_ScreenWidth < (sight + 1) * kCellUnits ? g_ScreenWidth + kCellUnits : (sight + 1) * kCellUnits;
+            direction = Int(2);
+        }
+        NpcPlaceAlongRay(agent, *from, length, direction);
+        return 1;
+    }
+    case 44: {
+        int32_t x = 0, y = 0, slot = 0;
+        CObjectInstance* live = nullptr;
+        if (Argument(1).type != kZanObject || !g_ObjectManager ||
+            !g_ObjectManager->FindStoryObject(ZandreHandleIndex(uint32_t(Argument(1).value)), &x, &y, &slot, &live)) {
+            Warning("Story-Npc call 44: story object %d not found", ZandreHandleIndex(uint32_t(Argument(1).value)));
+            return 0;
+        }
+        agent.SetPosition(CellU(x, y), CellV(y), g_MapManager.GetCurrentMap());
+        return 1;
+    }
+    case 49:
+        g_ZandreGameHooks.closeDialogLog();
+        return 1;
+    case 59: {
+        const int32_t cls = ZandreHandleIndex(uint32_t(Argument(1).value));
+        if (Argument(1).type != kZanNpcClass || !g_AgentManager || !g_AgentManager->GetClass(cls)) {
+            Warning("Story-Npc call 59: no character class %d", Argument(1).type == kZanNpcClass ? cls : -1);
+            return 0;
+        }
+        if (agent.ClassValues.isMonster == 0)
+            return 0;
+        agent.ChangeClass(cls, Int(2) != 0);
+        return 1;
+    }
+    case 79:
+        SetAgentStoryValue(agent.Index, Int(1));
+        return 1;
+    case 82: {
+        const int32_t cls = ZandreHandleIndex(uint32_t(Argument(1).value));
+        if (Argument(1).type != kZanNpcClass || !g_AgentManager || !g_AgentManager->GetClass(cls)) {
+            Warning("Unknown npc class in zan npc function polymorph");
+            return 0;
+        }
+        // Level 100 is level 1 for good: the change-only flag keeps the
+        // new class when the spell ends.
+        const bool permanent = Int(2) == kNpcPermanentPolymorph;
+        CSpellRequest request(kPolymorphChangeOnlyByte + 4);
+        request.Type() = kNpcPolymorphSpell;
+        request.Level() = permanent ? 1 : Int(2);
+        request.SourceId() = -1;
+        request.TargetId() = agent.Index;
+        request.Flags() = kSpellSourceNone | kSpellTargetAgent;
+        request.words[kPolymorphAnimalByte / 4] = cls;
+        request.words[kPolymorphChangeOnlyByte / 4] = permanent ? 1 : 0;
+        g_SpellEngineHooks.castAgentSpell(request);
+        return 1;
+    }
+    case 50: {
+        CAgent* hero = g_PartyManager && g_AgentManager ? g_AgentManager->GetAgent(g_PartyManager->CurrentAgent())
+                                                        : nullptr;
+        if (!hero) {
+            Warning("Story-Npc call 50: no controlled hero to heal");
+            return 0;
+        }
+        if (agent.ClassValues.HealCost == 0)
+            NpcCastAt(agent, kNpcHealSpell, hero->Index, kNpcStoryCastLevel);
+        else
+            g_ZandreGameHooks.offerHealing(agent.Index, hero->Index, agent.ClassValues.HealCost);
+        return 1;
+    }
+    case 87:
+        if (!agent.Flee(0))
+            agent.StepAside();
+        return 1;
+    default: return -1;
+    }
+}
+
+// What the character carries.
+int32_t CKELTARONZandreNpcFunction::InventoryCall(CAgent& agent, int32_t number)
+{
+    switch (number) {
+    case 14: {
+        int32_t type = -1;
+        const CParentObject* parent = NpcObjectClass(Argument(1), &type);
+        if (!parent) {
+            Warning("Story-Npc call 14: no object class %d", type);
+            return 0;
+        }
+        const int32_t amount = Int(2);
+        if (amount <= 0)
+            return 1;
+        CNpcInventoryHold inventory(agent);
+        if (!inventory) {
+            Warning("Story-Npc call 14: %s has no inventory", agent.m_name.c_str());
+            return 0;
+        }
+        ObjectSemantics item = parent->defaults;
+        // The amount's two bytes hold at most 65535.
+        SetObjectSemantic(item, kSemCount, std::min(amount, 0xFFFF));
+        SetObjectSemantic(item, kSemProperty, agent.Index);
+        int32_t x = 0, y = 0;
+        inventory->FindFreePlace(x, y, type);
+        if (g_MessageManager)
+            g_MessageManager->MoveToInventory(agent.Inventory, type, item.mask, item.values, x, y, -1, agent.Index,
+                                              agent.InventoryList, 0, false);
+        return 1;
+    }
+    case 46: {
+        const char* name = Argument(1).type == kZanString ? Argument(1).text.c_str() : nullptr;
+        AgentAct::EmptyInventory(agent);
+        if (!name || !*name) {
+            agent.ClassValues.TreasureType = -1;
+            return 1;
+        }
+        const int32_t table = g_TreasureManager.FindTable(name);
+        if (table < 0) {
+            Warning("Warning - treasure table %s does not exist", name);
+            return 1;
+        }
+        agent.ClassValues.TreasureType = table;
+        AgentAct::RegenerateInventory(agent, 0);
+        return 1;
+    }
+    case 28:
+    case 86: {
+        const TZanArgument& to = Argument(number == 28 ? 2 : 1);
+        const int32_t targetIndex = ZandreHandleIndex(uint32_t(to.value));
+        CAgent* target = to.type == kZanNpc && g_AgentManager ? g_AgentManager->GetAgent(targetIndex) : nullptr;
+        if (number == 28 && target == &agent)
+            return 1;
+        if (!target || target->Inventory < 0 || target->InventoryList < 0) {
+            Warning(number == 28 ? "Attempt in transfer between inventories to transfer to non existing npc !!!! (Index %d)"
+                                 : "Attempt in transfer between inventories (unique item) to transfer to non existing npc !!!! (Index %d)",
+                    targetIndex);
+            return 0;
+        }
+        CNpcInventoryHold inventory(agent);
+        const int32_t key = number == 28 ? ZandreHandleIndex(uint32_t(Argument(1).value)) : Int(2);
+        const int32_t entry = !inventory                               ? -1
+                              : number == 28 && Argument(1).type != kZanObject ? -1
+                              : number == 28                                   ? inventory->FindStoryItem(key)
+                                                                               : inventory->FindByStatistic(key);
+        if (entry < 0) {
+            Warning(number == 28 ? "Transfer between inventories from %s to %s- zandre object %d not found"
+                                 : "Transfer between inventories from %s to %s- unique id %d not found",
+                    agent.m_name.c_str(), target->m_name.c_str(), key);
+            return 0;
+        }
+        if (number == 86) {
+            SetObjectSemantic(inventory->Item(entry).semantics, kSemProperty, target->Index);
+            inventory.Changed();
+        }
+        NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, target->InventoryList,
+                     target->Inventory);
+        return 1;
+    }
+    case 33: {
+        int32_t type = -1;
+        NpcObjectClass(Argument(1), &type);
+        int32_t left = Int(2);
+        CNpcInventoryHold inventory(agent);
+        // Last entry first: a whole entry taken away leaves the earlier ones
+        // where they are.
+        for (int32_t entry = inventory ? inventory->EntryCount() - 1 : -1; entry >= 0 && left > 0; --entry) {
+            const TInventoryItem& item = inventory->Item(entry);
+            if (item.objectType != type || item.counter == -1)
+                continue;
+            const int32_t taken = std::min(left, item.GetAmount());
+            NpcSendRemoval(agent, *inventory, entry, taken);
+            left -= taken;
+        }
+        if (left > 0) {
+            Warning("Trying to remove object type %d from npc %s's inventory but can't find it", type,
+                    agent.m_name.c_str());
+            return 0;
+        }
+        return 1;
+    }
+    case 65: {
+        const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
+        CNpcInventoryHold inventory(agent);
+        const int32_t entry = inventory && Argument(1).type == kZanObject ? inventory->FindStoryItem(story) : -1;
+        if (entry < 0) {
+            Warning("Npc drop object doesn't find zandre object %d", story);
+            return 0;
+        }
+        const TInventoryItem& item = inventory->Item(entry);
+        TObjectRecord record{};
+        record.x = agent.TrueX();
+        record.y = agent.TrueY();
+        record.z = agent.Height;
+        record.parent = item.objectType;
+        record.semantics = item.semantics;
+        if (g_ObjectManager)
+            g_ObjectManager->FindPlaceForObject(&record.x, &record.y, &record.z, record.parent);
+        if (g_MessageManager)
+            g_MessageManager->Post(MSG_CREATE_OBJECT, uint16_t(sizeof record), g_MessageManager->m_clientNumber, 1,
+                                   kMessageRequest | kMessageCarried, &record);
+        NpcSendRemoval(agent, *inventory, entry, -1);
+        return 1;
+    }
+    case 41: {
+        const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
+        int32_t x = 0, y = 0, slot = 0;
+        CObjectInstance* live = nullptr;
+        if (Argument(1).type != kZanObject || !g_ObjectManager ||
+            !g_ObjectManager->FindStoryObject(story, &x, &y, &slot, &live)) {
+            Warning("Story-Npc call 41: story object %d not found", story);
+            return 0;
+        }
+        CObjectInstance* instance = live ? live : g_ObjectManager->GetObjectAt(x, y, slot);
+        if (!instance) {
+            Warning("Story-Npc call 41: story object %d not found", story);
+            return 0;
+        }
+        if (g_MessageManager)
+            g_MessageManager->TakeObject(instance, agent.Index, 0);
+        if (!live)
+            g_ObjectManager->DeleteInstance(instance);
+        return 1;
+    }
+    case 62:
+    case 63:
+    case 85: {
+        const int32_t container = NpcContainerInventory(Argument(1));
+        if (container < 0)
+            return 0;
+        if (number == 85) {
+            TInventory* source = g_InventoryManagers[kContainerList]
+                                     ? g_InventoryManagers[kContainerList]->GetInventory(container)
+                                     : nullptr;
+            if (!source || agent.Inventory < 0 || agent.InventoryList < 0) {
+                if (source)
+                    ReleaseInventory(source, false);
+                return 0;
+            }
+            // Last first: the message layer removes entries as they arrive.
+            for (int32_t entry = source->EntryCount() - 1; entry >= 0; --entry)
+                NpcMoveEntry(kContainerList, container, *source, entry, agent.InventoryList, agent.Inventory);
+            ReleaseInventory(source, false);
+            return 1;
+        }
+        CNpcInventoryHold inventory(agent);
+        if (!inventory)
+            return 0;
+        if (number == 62) {
+            const int32_t story = ZandreHandleIndex(uint32_t(Argument(2).value));
+            const int32_t entry = Argument(2).type == kZanObject ? inventory->FindStoryItem(story) : -1;
+            if (entry < 0) {
+                Warning("Story-Npc call 62: zandre object %d is not in %s's inventory", story, agent.m_name.c_str());
+                return 0;
+            }
+            NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, kContainerList,
+                         container);
+            return 1;
+        }
+        for (int32_t entry = inventory->EntryCount() - 1; entry >= 0; --entry)
+            NpcMoveEntry(agent.InventoryList, agent.Inventory, *inventory, entry, kContainerList,
+                         container);
+        return 1;
+    }
+    case 66: {
+        int32_t type = -1;
+        const CParentObject* parent = NpcObjectClass(Argument(2), &type);
+        CNpcInventoryHold inventory(agent);
+        const int32_t story = ZandreHandleIndex(uint32_t(Argument(1).value));
+        const int32_t entry = inventory && Argument(1).type == kZanObject ? inventory->FindStoryItem(story) : -1;
+        if (entry < 0 || !parent) {
+            Warning("Replace zandre object in npc doesn't find zandre object %d", story);
+            return 0;
+        }
+        SetObjectSemantic(inventory->Item(entry).semantics, kSemTransforms,
+                          GetObjectSemantic(parent->defaults, kSemTransforms));
+        inventory.Changed();
         return 1;
     }
     default: return -1;
@@ -398,7 +909,8 @@ bool CKELTARONZandreNpcFunction::Call(uint32_t id)
     if (IsNpcQueryNumber(number))
         return true;
     for (auto call : {&CKELTARONZandreNpcFunction::FlagCall, &CKELTARONZandreNpcFunction::StateCall,
-                      &CKELTARONZandreNpcFunction::PlaceCall, &CKELTARONZandreNpcFunction::PartyCall}) {
+                      &CKELTARONZandreNpcFunction::PlaceCall, &CKELTARONZandreNpcFunction::PartyCall,
+                      &CKELTARONZandreNpcFunction::WorldCall, &CKELTARONZandreNpcFunction::InventoryCall}) {
         const int32_t answer = (this->*call)(*agent, number);
         if (answer >= 0)
             return answer != 0;
@@ -456,6 +968,49 @@ bool CKELTARONZandreNpcFunction::Query(uint32_t id)
     case 77:
         WriteNpcInt(Result(1), stats ? stats->Level : 0);
         return true;
+    case 51: {
+        const TZanArgument& other = Argument(1);
+        const bool decodes = other.type == kZanNpc && g_AgentManager &&
+                             g_AgentManager->GetAgent(ZandreHandleIndex(uint32_t(other.value)));
+        WriteNpcInt(Result(2), decodes ? agent->GetInventoryValue() : 0);
+        return true;
+    }
+    case 52: {
+        const CAgentClass* cls = agent->GetClass();
+        const bool fights = cls && (cls->HasAction(kNpcFightAction) || cls->HasAction(kNpcMagicAction) ||
+                                    cls->HasAction(kNpcShootAction));
+        WriteNpcInt(Result(1), fights ? 1 : 0);
+        return true;
+    }
+    case 53: {
+        const CAgentClass* cls = agent->GetClass();
+        WriteNpcInt(Result(1), cls && cls->HasAction(kNpcDieAction) ? 1 : 0);
+        return true;
+    }
+    case 80: WriteNpcInt(Result(1), AgentStoryValue(agent->Index)); return true;
+    case 47: {
+        // The usable items the equipment update placed at the inventory
+        // positions 0, 2, 3, 4 and 7.
+        static constexpr int32_t kPositions[] = {0, 2, 3, 4, 7};
+        int32_t mask = 0;
+        for (int32_t bit = 0; bit < 5; ++bit)
+            if (agent->m_equipment[kPositions[bit]])
+                mask |= 1 << bit;
+        WriteNpcInt(Result(1), mask);
+        return true;
+    }
+    case 34:
+    case 35: {
+        CNpcInventoryHold inventory(*agent);
+        const int32_t index = ZandreHandleIndex(uint32_t(Argument(1).value));
+        int32_t count = 0;
+        if (ZandreNumber(id) == 34 && Argument(1).type == kZanObjectClass && inventory)
+            count = inventory->CountItemsOfType(index);
+        else if (ZandreNumber(id) == 35 && Argument(1).type == kZanObject && inventory)
+            count = inventory->FindStoryItem(index) >= 0 ? 1 : 0;
+        WriteNpcInt(Result(2), count);
+        return true;
+    }
     default:
         DebugPrint("Zandre query 4:%d is not handled", ZandreNumber(id));
         return false;

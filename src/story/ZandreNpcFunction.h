@@ -18,6 +18,8 @@ private:
     int32_t StateCall(CAgent& agent, int32_t number);
     int32_t PlaceCall(CAgent& agent, int32_t number);
     int32_t PartyCall(CAgent& agent, int32_t number);
+    int32_t WorldCall(CAgent& agent, int32_t number);
+    int32_t InventoryCall(CAgent& agent, int32_t number);
     // The agent of argument i, null (and a message) when it names none.
     CAgent* OtherAgent(int32_t i) const;
 };

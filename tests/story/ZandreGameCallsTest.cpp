@@ -6,6 +6,8 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentPlateSeams.h"
+#include "agents/AlignmentManager.h"
 #include "agents/EggManager.h"
 #include "core/Error.h"
 #include "core/GameClock.h"
@@ -14,6 +16,7 @@
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
+#include "effects/AnimEffects.h"
 #include "effects/CameraList.h"
 #include "effects/Weather.h"
 #include "effects/WorldEffectsHooks.h"
@@ -26,6 +29,10 @@
 #include "world/LocationList.h"
 #include "world/TrapManager.h"
 
+#include "objects/ItemStatistic.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
+#include "support/RecordingSpellEngine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -323,7 +330,7 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {10, {kCallsGame}, true, {}},
         {107, {kCallsGame, Ni(1)}, true, {}},
         {300, {kCallsGame}, true, {}},
-        {2, {kCallsGame}, false, {"log Zandre call 12:2 is not handled"}},
+        {26, {kCallsGame}, false, {"log Zandre call 12:26 is not handled"}},
     };
     for (const TEngineCase& c : cases) {
         SCOPED_TRACE(c.number);
@@ -451,6 +458,331 @@ on 12:6 (game, name) {
     EXPECT_EQ(Zandre.Global("count")->value, 1);
     EXPECT_EQ(Zandre.Global("sum")->value, 41);
     Zandre.Reset();
+}
+
+} // namespace
+
+namespace {
+
+class ZandreEngineCallsTest : public ZandreGameCallsTest {
+protected:
+    void SetUp() override
+    {
+        ZandreGameCallsTest::SetUp();
+        m_spells.Install();
+        m_alignments.ReadLine("new alignment Good");
+        m_alignments.ReadLine("new entity Villagers");
+        m_alignments.ReadLine("new alignment Evil");
+        m_alignments.ReadLine("new entity Ghouls");
+        m_alignments.ReadLine("relation Good,Evil,20");
+        m_alignments.BuildHostilityMatrix();
+        g_AlignmentManager = &m_alignments;
+        for (int32_t i = 0; i < 3; ++i)
+            m_agents.GetAgent(i)->m_name = "Walker" + std::to_string(i);
+    }
+    void TearDown() override
+    {
+        g_AlignmentManager = nullptr;
+        g_PartyManager = nullptr;
+        ZandreGameCallsTest::TearDown();
+    }
+
+    static TZanArgument Npc(int32_t index) { return TZanArgument::Handle(kZanNpc, index); }
+    static TZanArgument Well() { return TZanArgument::Handle(kZanLocation, 0); }
+
+    CRecordingSpellEngine m_spells;
+    CAlignmentManager m_alignments;
+};
+
+TEST_F(ZandreEngineCallsTest, SpellCallsSendTheirRequestsToTheSpellEngine)
+{
+    m_agents.GetAgent(2)->X = 640;
+    m_agents.GetAgent(2)->Y = 320;
+    m_agents.GetAgent(2)->Height = 12;
+    m_agents.GetAgent(2)->CurrentMap = 0;
+    const int32_t wellMap = m_locations->At(0).map;
+    struct TSpellCase {
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        // The request: type, level, source id, target id, flags; target point
+        // (x, y, z, map) when the flags have the point bit; then word 18.
+        int32_t type, level, source, target, flags;
+        int32_t point[4];
+        int32_t word18;
+    };
+    const TSpellCase cases[] = {
+        {1, {kCallsGame, Well(), Ni(7)}, 9, 20, 7, 0, kSpellSourceNone | kSpellTargetPoint, {2000, 1000, 0, wellMap}, 7},
+        {6, {kCallsGame, Npc(2), Well()}, 11, 99, 2, 2, kSpellSourceAgent | kSpellTargetAgent, {}, 10000},
+        {8, {kCallsGame, Well()}, 10, 1, -1, 0, kSpellSourceNone | kSpellTargetPoint, {2000, 1000, 0, wellMap}, 0},
+        {51, {kCallsGame, Npc(2), Ni(4)}, 20, 4, -1, 0, kSpellSourceNone | kSpellTargetPoint, {640, 320, 12, 0}, 0},
+        {52, {kCallsGame, Npc(1)}, 32, 99, -1, 1, kSpellSourceNone | kSpellTargetAgent, {}, 0},
+    };
+    for (const TSpellCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        m_spells.ClearRequests();
+        EXPECT_TRUE(Call(12, c.number, c.nodes));
+        EXPECT_EQ(TakeLog(), std::vector<std::string>{});
+        ASSERT_EQ(m_spells.CastRequests().size(), 1u);
+        CSpellRequest request = m_spells.CastRequests()[0];
+        EXPECT_EQ(request.Type(), c.type);
+        EXPECT_EQ(request.Level(), c.level);
+        EXPECT_EQ(request.SourceId(), c.source);
+        EXPECT_EQ(request.TargetId(), c.target);
+        EXPECT_EQ(request.Flags(), c.flags);
+        if (c.flags & kSpellTargetPoint) {
+            EXPECT_EQ(std::vector<int32_t>(request.Target(), request.Target() + 4),
+                      std::vector<int32_t>(c.point, c.point + 4));
+        }
+        if (request.WordCount() > 18) {
+            EXPECT_EQ(request.Word(18), c.word18);
+        }
+        if (c.number == 6) {
+            // The place the character goes to: the well on its map.
+            EXPECT_EQ(request.Word(15), 2000);
+            EXPECT_EQ(request.Word(16), 1000);
+            EXPECT_EQ(request.Word(17), wellMap);
+        }
+    }
+    // Arguments the game cannot honour: a message, false, no spell.
+    m_spells.ClearRequests();
+    EXPECT_FALSE(Call(12, 6, {kCallsGame, Npc(9), Well()}));
+    EXPECT_FALSE(Call(12, 1, {kCallsGame, Npc(1), Ni(7)}));
+    EXPECT_FALSE(Call(12, 52, {kCallsGame, Well()}));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"log Zandre call 12:6: argument 1 is no character",
+                                                   "log Zandre call 12:1: argument 1 is no story location",
+                                                   "log Zandre call 12:52: argument 1 is no character"}));
+    EXPECT_TRUE(m_spells.CastRequests().empty());
+}
+
+// The live effects in slot order.
+std::vector<const CAnimEffect*> LiveEffects()
+{
+    std::vector<const CAnimEffect*> effects;
+    for (int32_t slot = 0; slot < CAnimEffectList::SlotCount(); ++slot)
+        if (const CAnimEffect* effect = CAnimEffectList::At(slot))
+            effects.push_back(effect);
+    return effects;
+}
+
+TEST_F(ZandreEngineCallsTest, EffectCallsPutAnimatedEffectsIntoTheWorld)
+{
+    CAnimEffectList::Clear();
+    struct TEffectCase {
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        // The effects added, or -1 for "some".
+        int32_t added;
+        int32_t kind;
+    };
+    const TEffectCase cases[] = {
+        {78, {kCallsGame, Well(), Ni(20), Ni(7), Ni(1), Ni(3), Ni(-4)}, 1, kAnimKindSimple},
+        {79, {kCallsGame, Well(), Ni(20), Ni(7), Ni(1), Ni(0), Ni(0)}, 1, kAnimKindUncovered},
+        {77, {kCallsGame, Well(), Ni(10), TZanArgument::Handle(kZanLocation, 0), Ni(4)}, 1, kAnimKindLine},
+        {91, {kCallsGame, Ni(500), Ni(600), Ni(0)}, 13, kAnimKindDelayed},
+        {95, {kCallsGame, Well()}, -1, -1},
+        {96, {kCallsGame}, -1, -1},
+    };
+    for (const TEffectCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        const int32_t before = CAnimEffectList::Count();
+        EXPECT_TRUE(Call(12, c.number, c.nodes));
+        const std::vector<const CAnimEffect*> effects = LiveEffects();
+        const int32_t added = int32_t(effects.size()) - before;
+        if (c.added >= 0) {
+            EXPECT_EQ(added, c.added);
+        } else {
+            EXPECT_GT(added, 0);
+        }
+        if (c.kind >= 0 && added > 0) {
+            EXPECT_EQ(effects.back()->m_kind, c.kind);
+        }
+        if (c.number == 78 && added == 1) {
+            const CAnimEffect* effect = effects.back();
+            EXPECT_EQ(effect->m_animation, 7);
+            EXPECT_EQ(effect->m_offsetX, 3);
+            EXPECT_EQ(effect->m_offsetY, -4);
+            EXPECT_EQ(effect->m_z, 20.0f);
+        }
+    }
+    // The thirteen effects of 91 stand at their offsets from the point.
+    ASSERT_GE(LiveEffects().size(), 5u);
+    const CAnimEffect* second = LiveEffects()[4];
+    EXPECT_EQ(second->m_x, 540.0f);
+    EXPECT_EQ(second->m_y, 610.0f);
+    EXPECT_FALSE(Call(12, 78, {kCallsGame, Ni(0), Ni(20), Ni(7), Ni(1), Ni(0), Ni(0)}));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"log Zandre call 12:78: argument 1 is no story location"});
+    CAnimEffectList::Clear();
+}
+
+TEST_F(ZandreEngineCallsTest, AgentVariablesAreDeclaredSetAndRead)
+{
+    struct TVariableCase {
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        bool answer;
+    };
+    const TVariableCase cases[] = {
+        // Not declared yet: nothing is set.
+        {33, {kCallsGame, Ns("Guards"), Ns("Captain"), Npc(2)}, true},
+        {38, {kCallsGame, Ns("Guards"), Ns("Captain")}, true},
+        {38, {kCallsGame, Ns("Guards"), Ns("Captain")}, true},
+        {33, {kCallsGame, Ns("Guards"), Ns("Captain"), Npc(2)}, true},
+        {38, {kCallsGame, Ns("Talks"), Ns("Next")}, true},
+        {37, {kCallsGame, Ns("Talks"), Ns("Next"), TZanArgument::Handle(kZanDialog, 5)}, true},
+        {33, {kCallsGame, Ns("Guards"), Ns("Captain"), Npc(9)}, false},
+        {38, {kCallsGame, Ns("Guards")}, false},
+    };
+    for (const TVariableCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Call(12, c.number, c.nodes), c.answer);
+    }
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"log Zandre call 12:33: argument 3 is no character",
+                                                   "log Zandre call 12:38 needs a context and a variable name"}));
+    int32_t value = -1;
+    ASSERT_TRUE(m_agents.Variables.GetValue("Captain", "Guards", &value));
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(m_agents.Variables.Category(0)->Count(), 1) << "declared once";
+
+    CZanArgumentDesc out;
+    EXPECT_TRUE(Query(12, 35, {kCallsGame, Ns("Guards"), Ns("Captain"), Ni(0)}, out));
+    EXPECT_EQ(out[3].type, kZanNpc);
+    EXPECT_EQ(ZandreHandleIndex(uint32_t(out[3].value)), 2);
+    EXPECT_TRUE(Query(12, 36, {kCallsGame, Ns("Talks"), Ns("Next"), Ni(0)}, out));
+    EXPECT_EQ(out[3].type, kZanDialog);
+    EXPECT_EQ(ZandreHandleIndex(uint32_t(out[3].value)), 5);
+    EXPECT_FALSE(Query(12, 35, {kCallsGame, Ns("Guards"), Ns("Sergeant"), Ni(0)}, out));
+    EXPECT_EQ(out[3].value, 0) << "an undeclared variable writes nothing";
+}
+
+TEST_F(ZandreEngineCallsTest, AlignmentCallsChangeGroupsAndRelationsAndRefuseUnknownNames)
+{
+    m_agents.GetAgent(1)->Group = 6;
+    m_agents.GetAgent(1)->m_alignment = m_alignments.FindAlignment("Villagers")->Id;
+    m_agents.GetAgent(2)->Group = 7;
+    m_agents.GetAgent(2)->m_alignment = m_alignments.FindAlignment("Villagers")->Id;
+    EXPECT_TRUE(Call(12, 34, {kCallsGame, Ni(6), Ns("Ghouls")}));
+    EXPECT_EQ(m_agents.GetAgent(1)->m_alignment, m_alignments.FindAlignment("Ghouls")->Id);
+    EXPECT_EQ(m_agents.GetAgent(2)->m_alignment, m_alignments.FindAlignment("Villagers")->Id);
+    EXPECT_TRUE(Call(12, 40, {kCallsGame, Ns("Villagers"), Ns("Ghouls"), Ni(77)}));
+    EXPECT_EQ(m_alignments.GetRelation(m_alignments.FindAlignment("Villagers"), m_alignments.FindAlignment("Ghouls")),
+              77);
+    // Names the alignments lack: a message, and nothing changes.
+    EXPECT_FALSE(Call(12, 34, {kCallsGame, Ni(6), Ns("Nobody")}));
+    EXPECT_EQ(m_agents.GetAgent(1)->m_alignment, m_alignments.FindAlignment("Ghouls")->Id);
+    EXPECT_FALSE(Call(12, 40, {kCallsGame, Ns("Villagers"), Ns("Nobody"), Ni(1)}));
+    EXPECT_FALSE(Call(12, 40, {kCallsGame, Ns("Nobody"), Ns("Ghouls"), Ni(1)}));
+    EXPECT_EQ(m_alignments.GetRelation(m_alignments.FindAlignment("Villagers"), m_alignments.FindAlignment("Ghouls")),
+              77);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"log Unknown alignment in change group alignment Nobody",
+                                                   "log Unknown alignment in set alignment relation (Nobody)",
+                                                   "log Unknown alignment in set alignment relation (Nobody)"}));
+}
+
+TEST_F(ZandreEngineCallsTest, StatisticsQueriesReadTheCurrentPartyMember)
+{
+    auto member = std::make_unique<CAgent>();
+    member->StateFlags |= SF_PartyMember;
+    auto stats = std::make_unique<CCharacterStatistics>();
+    stats->BaseStrength = 20;
+    stats->BaseDexterity = 14;
+    stats->BaseIntelligence = 11;
+    stats->BaseMaxStamina = 30;
+    stats->BaseHp = 25;
+    stats->BaseMana = 9;
+    stats->BaseLevel = 2;
+    stats->Level = 2;
+    stats->Experience = 1500;
+    stats->BaseResistanceToFire = 7;
+    CCharacterStatistics* s = stats.get();
+    member->m_statistics = std::move(stats);
+    member->ClassValues.CurrentWeight = 33;
+    CItemStatistic sword, dagger;
+    sword.numDice = 2;
+    sword.diceType = 6;
+    sword.diceAdd = 1;
+    dagger.numDice = 3;
+    dagger.diceType = 0;
+    dagger.diceAdd = 2;
+    member->m_equipment[0] = &sword;
+    member->m_equipment[4] = &dagger;
+    const int32_t index = m_agents.AddAgent(std::move(member));
+    CPartyManager party;
+    party.AddMember(index);
+    party.SelectMember(index, 1);
+    g_PartyManager = &party;
+
+    struct TStatCase {
+        int32_t number;
+        std::vector<int32_t> results;
+    };
+    const TStatCase cases[] = {
+        // Level 2: (27 - 3) * 1000 / 3 = 8000 to reach level 3.
+        {57, {2, 1500, 8000 - 1500}},
+        {60, {20, 20, 20}},
+        {61, {14, 14, 14}},
+        {62, {11, 11, 11}},
+        {69, {7, 7, 7}},
+        // Dice: 2 + 1 and 0 + 2 at least, 12 + 1 and 0 + 2 at most.
+        {66, {5, 15}},
+        {72, {33, 40}},
+    };
+    for (const TStatCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        CZanArgumentDesc out;
+        ASSERT_TRUE(Query(12, c.number, {kCallsGame, Ni(-1), Ni(-1), Ni(-1)}, out));
+        for (size_t i = 0; i < c.results.size(); ++i)
+            EXPECT_EQ(out[int32_t(i) + 1].value, c.results[i]) << "a" << i + 1;
+    }
+    CZanArgumentDesc out;
+    ASSERT_TRUE(Query(12, 58, {kCallsGame, Ni(-1), Ni(-1), Ni(-1)}, out));
+    EXPECT_EQ(out[1].value, s->Hp);
+    EXPECT_EQ(out[2].value, s->MaxHitpoints);
+    EXPECT_EQ(out[3].value, 25);
+    // Without a current party member every result is 0 and the query true.
+    m_agents.GetAgent(index)->StateFlags &= ~uint32_t(SF_PartyMember);
+    ASSERT_TRUE(Query(12, 60, {kCallsGame, Ni(-1), Ni(-1), Ni(-1)}, out));
+    EXPECT_EQ((std::vector<int32_t>{out[1].value, out[2].value, out[3].value}), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_FALSE(Query(12, 75, {kCallsGame, Ni(-1)}, out));
+}
+
+TEST_F(ZandreEngineCallsTest, GameCallsReachTheEndOfTheGameTheCutScenesAndAgentZero)
+{
+    int ended = 0;
+    static int* s_ended = nullptr;
+    s_ended = &ended;
+    g_GameEndHooks.endToMainMenu = [] { ++*s_ended; };
+    const int savedScene = g_PendingCutScene;
+    struct TGameCase {
+        int32_t number;
+        std::vector<TZanArgument> nodes;
+        bool answer;
+        std::vector<std::string> log;
+    };
+    const TGameCase cases[] = {
+        {94, {kCallsGame}, true, {}},
+        {105, {kCallsGame, Ni(2)}, true, {}},
+        {105, {kCallsGame, Ni(3)}, false, {"log Zandre call 12:105: no cut-scene 3"}},
+        {108, {kCallsGame, Ni(1)}, true, {}},
+        {103, {kCallsGame, Ni(1)}, false, {"log Zandre call 12:103: no agent 1 or no controlled party member"}},
+        {88, {kCallsGame, Ni(0)}, true, {}},
+        {76, {kCallsGame, Ni(0)}, true, {}},
+    };
+    const bool closeDefault = g_DialogPlateCloseButton;
+    g_DialogPlateCloseButton = true;
+    for (const TGameCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Call(12, c.number, c.nodes), c.answer);
+        EXPECT_EQ(TakeLog(), c.log);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(m_agents.RespawnEnabled, 0);
+    EXPECT_EQ(g_PendingCutScene, 2);
+    EXPECT_NE(m_agents.GetAgent(0)->ExtraFlags & 0x20u, 0u);
+    EXPECT_FALSE(g_DialogPlateCloseButton) << "no conversation runs: the next one starts without a close button";
+    EXPECT_TRUE(Call(12, 108, {kCallsGame, Ni(0)}));
+    EXPECT_EQ(m_agents.GetAgent(0)->ExtraFlags & 0x20u, 0u);
+    g_DialogPlateCloseButton = closeDefault;
+    g_PendingCutScene = savedScene;
 }
 
 } // namespace

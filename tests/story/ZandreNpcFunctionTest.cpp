@@ -2,13 +2,19 @@
 // what each leaves in the character (flag words, statistics, dialog, place,
 // alignment), the queries and the results they write, and the messages of
 // the calls the game cannot honour.
+#include "agents/AgentClass.h"
 #include "agents/AgentMagic.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentStoryValues.h"
 #include "agents/AlignmentManager.h"
 #include "core/Hook.h"
 #include "core/StoryEvents.h"
+#include "objects/ItemStatistic.h"
+#include "rules/PartyManager.h"
+#include "story/ZandreGameHooks.h"
 #include "rules/Statistics.h"
 #include "story/ZandreNpcFunction.h"
+#include "world/LocationList.h"
 #include "support/ManagerTestSupport.h"
 #include "support/RecordingSpellEngine.h"
 #include "support/TestSupport.h"
@@ -366,6 +372,177 @@ TEST_F(ZandreNpcFunctionTest, CallsTheGameCannotHonourAnswerFalseWithAMessage)
     EXPECT_FALSE(Call(2, List(kSentry, {TZanArgument::String("patrol")})));
     ASSERT_EQ(ShownBoxTexts(true).size(), 1u);
     EXPECT_EQ(ShownBoxTexts(true)[0], "Ignoring script frame - agent Sentry still needs to be preprocessed !!!");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZandreNpcFunctionTest, LaterCallsPlaceCastAndKeepTheStorysValue)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    CLocationList locations(kLocationStory, "no_locations.000");
+    locations.Add(2000, 1000, "Well");
+    locations.Add(2100, 1300, "Gate");
+    g_LocationLists[kLocationStory] = &locations;
+    m_agents.Variables.Add("Spot", "Wanderer", -1);
+    CAgent& wanderer = Agent(kWanderer);
+    CAgent& sentry = Agent(kSentry);
+    sentry.X = 640;
+    sentry.Y = 320;
+    sentry.CurrentMap = 0;
+    sentry.ExtraFlags |= XF_Invisible;
+    wanderer.ClassValues.isMonster = 0;
+    struct TLaterCase {
+        int32_t number;
+        std::vector<TZanArgument> arguments;
+        bool answer;
+        std::function<void(CAgent&)> check;
+    };
+    const TLaterCase cases[] = {
+        {79, {NpcNode(12)}, true, [](CAgent& a) { EXPECT_EQ(AgentStoryValue(a.Index), 12); }},
+        // A place cast: the spell's words 15 to 18 hold x, y, floor and 10000.
+        {18, {NpcNode(300), NpcNode(200), NpcNode(1)}, true,
+         [&spells](CAgent& a) {
+             ASSERT_EQ(spells.CastRequests().size(), 1u);
+             const CSpellRequest& r = spells.CastRequests()[0];
+             EXPECT_EQ(r.Word(1), 11);
+             EXPECT_EQ(r.Word(2), a.Index);
+             EXPECT_EQ(r.Word(3), a.Index);
+             EXPECT_EQ(r.Word(5), 99);
+             EXPECT_EQ((std::vector<int32_t>{r.Word(15), r.Word(16), r.Word(17), r.Word(18)}),
+                       (std::vector<int32_t>{300, 200, 1, 10000}));
+         }},
+        {40, {NpcNode(7), TZanArgument::Handle(kZanLocation, 0), NpcNode(3)}, true,
+         [&spells](CAgent& a) {
+             ASSERT_EQ(spells.CastRequests().size(), 2u);
+             const CSpellRequest& r = spells.CastRequests()[1];
+             EXPECT_EQ(r.Word(1), 7);
+             EXPECT_EQ(r.Word(2), a.Index);
+             EXPECT_EQ(r.Word(5), 3);
+         }},
+        {40, {NpcNode(7), TZanArgument::Handle(kZanLocation, 4), NpcNode(3)}, false, [](CAgent&) {}},
+        // Without a way to trace, the character stands on the other's cell,
+        // and the other becomes visible.
+        {42, {TZanArgument::Handle(kZanNpc, kSentry), NpcNode(64), NpcNode(90)}, true,
+         [&sentry](CAgent& a) {
+             EXPECT_EQ(a.CellX(), sentry.CellX());
+             EXPECT_EQ(a.CellY(), sentry.CellY());
+             EXPECT_EQ(sentry.ExtraFlags & XF_Invisible, 0u);
+         }},
+        {42, {TZanArgument::Handle(kZanNpc, kGone), NpcNode(64), NpcNode(90)}, false, [](CAgent&) {}},
+        // Party members only; an agent whose Npc field is 0 keeps its class.
+        {45, {NpcNode(1)}, false, [](CAgent&) {}},
+        {73, {}, false, [](CAgent& a) { EXPECT_EQ(a.m_statistics->Level, 3); }},
+        {59, {TZanArgument::Handle(kZanNpcClass, 0), NpcNode(1)}, false, [](CAgent&) {}},
+        {87, {}, true, [](CAgent&) {}},
+        {38, {}, true, [](CAgent&) {}},
+        // The location's number in its list goes into the variable.
+        {81, {TZanArgument::String("Spot"), TZanArgument::Handle(kZanLocation, 1)}, true,
+         [this](CAgent&) {
+             int32_t value = -1;
+             EXPECT_TRUE(m_agents.Variables.GetValue("Spot", "Wanderer", &value));
+             EXPECT_EQ(value, 1);
+         }},
+        {81, {TZanArgument::String("Spot"), TZanArgument::Handle(kZanLocation, 5)}, false, [](CAgent&) {}},
+    };
+    for (const TLaterCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "call " << c.number);
+        CZanArgumentDesc list = List(kWanderer, {});
+        for (const TZanArgument& node : c.arguments)
+            list.Add(node);
+        EXPECT_EQ(Call(c.number, std::move(list)), c.answer);
+        c.check(wanderer);
+    }
+    auto query = [](int32_t number, CZanArgumentDesc& list) {
+        return ZandreQueryCallback(MakeZandreFunctionId(4, 0, number), list);
+    };
+    CZanArgumentDesc value = List(kWanderer, {NpcNode(-1)});
+    EXPECT_TRUE(query(80, value));
+    EXPECT_EQ(value[1].value, 12);
+    // A class without actions neither fights nor dies.
+    CZanArgumentDesc fights = List(kWanderer, {NpcNode(-1)});
+    EXPECT_TRUE(query(52, fights));
+    EXPECT_EQ(fights[1].value, 0);
+    // Usable items at the positions 3 and 7.
+    CItemStatistic shield;
+    wanderer.m_equipment[3] = &shield;
+    wanderer.m_equipment[7] = &shield;
+    wanderer.m_equipment[5] = &shield;
+    CZanArgumentDesc mask = List(kWanderer, {NpcNode(-1)});
+    EXPECT_TRUE(query(47, mask));
+    EXPECT_EQ(mask[1].value, 0x04 | 0x10);
+    for (CItemStatistic*& item : wanderer.m_equipment)
+        item = nullptr;
+    CZanArgumentDesc worth = List(kWanderer, {TZanArgument::Handle(kZanNpc, kGone), NpcNode(-1)});
+    EXPECT_TRUE(query(51, worth));
+    EXPECT_EQ(worth[2].value, 0) << "priced for nobody";
+    ClearAgentStoryValues();
+    g_LocationLists[kLocationStory] = nullptr;
+}
+
+TEST_F(ZandreNpcFunctionTest, APolymorphTurnsTheCharacterForAWhileOrForGood)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    auto frog = std::make_unique<CAgentClass>();
+    frog->name = "Frog";
+    const int32_t frogClass = m_agents.AddClass(std::move(frog));
+    struct TPolymorphCase {
+        int32_t level;
+        int32_t castLevel;
+        int32_t changeOnly;
+    };
+    const TPolymorphCase cases[] = {{7, 7, 0}, {100, 1, 1}};
+    for (const TPolymorphCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        spells.ClearRequests();
+        EXPECT_TRUE(Call(82, List(kWanderer, {TZanArgument::Handle(kZanNpcClass, frogClass), NpcNode(c.level)})));
+        ASSERT_EQ(spells.CastRequests().size(), 1u);
+        const CSpellRequest& r = spells.CastRequests()[0];
+        EXPECT_EQ(r.Word(1), 23);
+        EXPECT_EQ(r.Word(3), kWanderer);
+        EXPECT_EQ(r.Word(4), kSpellSourceNone | kSpellTargetAgent);
+        EXPECT_EQ(r.Word(5), c.castLevel);
+        EXPECT_EQ(r.Word(18), frogClass) << "the class to turn into";
+        EXPECT_EQ(r.Word(19), c.changeOnly);
+    }
+    spells.ClearRequests();
+    EXPECT_FALSE(Call(82, List(kWanderer, {TZanArgument::Handle(kZanNpcClass, frogClass + 5), NpcNode(7)})));
+    EXPECT_TRUE(spells.CastRequests().empty());
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Unknown npc class in zan npc function polymorph"});
+}
+
+TEST_F(ZandreNpcFunctionTest, AHealerHealsForFreeOrOffersItsPrice)
+{
+    CRecordingSpellEngine spells;
+    spells.Install();
+    static std::vector<int32_t> s_offer;
+    s_offer.clear();
+    g_ZandreGameHooks.offerHealing = [](int32_t healer, int32_t patient, int32_t price) {
+        s_offer = {healer, patient, price};
+    };
+    // Without a controlled hero nobody is healed.
+    EXPECT_FALSE(Call(50, List(kWanderer, {})));
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Story-Npc call 50: no controlled hero to heal"});
+    CPartyManager party;
+    party.AddMember(0);
+    party.SelectMember(0, 1);
+    g_PartyManager = &party;
+    Agent(kWanderer).ClassValues.HealCost = 0;
+    EXPECT_TRUE(Call(50, List(kWanderer, {})));
+    ASSERT_EQ(spells.CastRequests().size(), 1u);
+    EXPECT_EQ(spells.CastRequests()[0].Word(1), 4);
+    EXPECT_EQ(spells.CastRequests()[0].Word(2), kWanderer);
+    EXPECT_EQ(spells.CastRequests()[0].Word(3), 0);
+    EXPECT_EQ(spells.CastRequests()[0].Word(5), 99);
+    EXPECT_TRUE(s_offer.empty());
+    Agent(kWanderer).ClassValues.HealCost = 25;
+    EXPECT_TRUE(Call(50, List(kWanderer, {})));
+    EXPECT_EQ(s_offer, (std::vector<int32_t>{kWanderer, 0, 25}));
+    EXPECT_EQ(spells.CastRequests().size(), 1u) << "the offer heals only when accepted";
+    g_PartyManager = nullptr;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include "agents/AgentManager.h"
 #include "core/Hook.h"
+#include "core/MessageManager.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "story/ZandreObjectFunction.h"
 #include "support/RecordingSpellEngine.h"
 #include "support/TestSupport.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -360,6 +364,160 @@ TEST_F(ZandreObjectFunctionTest, QueriesWriteTheirResultsIntoTheStoryNodes)
     CZanArgumentDesc unknown = List(kZanRegion, 40, {ObjNode(1)});
     EXPECT_FALSE(Call(7, 5, unknown));
     EXPECT_EQ(regions.MarkCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The character calls on what a character carries, over real inventories
+// and object classes.
+TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateItems)
+{
+    std::filesystem::create_directory("dynamic");
+    CreateInventoryManagers(m_objects.get());
+    CAgentManager agents;
+    g_AgentManager = &agents;
+    auto pedlar = std::make_unique<CAgent>();
+    pedlar->m_name = "Pedlar";
+    pedlar->InventoryList = 2;
+    pedlar->Inventory = g_InventoryManagers[2]->CreateInventory();
+    const int32_t inventoryId = pedlar->Inventory;
+    const int32_t index = agents.AddAgent(std::move(pedlar));
+    TInventory* inventory = g_InventoryManagers[2]->GetInventory(inventoryId);
+    ASSERT_NE(inventory, nullptr);
+    ObjectSemantics storyLamp = m_objects->Parent(kLamp).defaults;
+    SetObjectSemantic(storyLamp, kSemStoryId, 40);
+    inventory->AddItem(0, 0, kLamp, storyLamp, -1, 0, true);
+    inventory->AddItem(32, 0, kBlock, m_objects->Parent(kBlock).defaults, -1, 0, true);
+    inventory->AddItem(64, 0, kBlock, m_objects->Parent(kBlock).defaults, -1, 0, true);
+    ReleaseInventory(inventory, true);
+    const auto list = [index](std::initializer_list<TZanArgument> rest) {
+        CZanArgumentDesc nodes;
+        nodes.Add(TZanArgument::Handle(kZanNpc, index));
+        for (const TZanArgument& node : rest)
+            nodes.Add(node);
+        return nodes;
+    };
+    const auto query = [](int32_t number, CZanArgumentDesc& nodes) {
+        return ZandreQueryCallback(MakeZandreFunctionId(4, 0, number), nodes);
+    };
+    const auto call = [](int32_t number, CZanArgumentDesc nodes) {
+        return ZandreCallCallback(MakeZandreFunctionId(4, 0, number), nodes);
+    };
+    struct TCarryCase {
+        int32_t number;
+        TZanArgument subject;
+        int32_t result;
+    };
+    const TCarryCase counts[] = {
+        {34, TZanArgument::Handle(kZanObjectClass, kBlock), 2},
+        {34, TZanArgument::Handle(kZanObjectClass, kDoor), 0},
+        {35, TZanArgument::Handle(kZanObject, 40), 1},
+        {35, TZanArgument::Handle(kZanObject, 41), 0},
+    };
+    for (const TCarryCase& c : counts) {
+        SCOPED_TRACE(c.number);
+        CZanArgumentDesc nodes = list({c.subject, TZanArgument::Int(-1)});
+        EXPECT_TRUE(query(c.number, nodes));
+        EXPECT_EQ(nodes[2].value, c.result);
+    }
+
+    // The story lamp takes the lamp class's transformation.
+    EXPECT_TRUE(call(66, list({TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanObjectClass, kLamp)})));
+    inventory = g_InventoryManagers[2]->GetInventory(inventoryId);
+    const int32_t entry = inventory->FindStoryItem(40);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(GetObjectSemantic(inventory->Item(entry).semantics, kSemTransforms), kDoor);
+    ReleaseInventory(inventory, false);
+    Boxes().shown.clear();
+    EXPECT_FALSE(call(66, list({TZanArgument::Handle(kZanObject, 41), TZanArgument::Handle(kZanObjectClass, kLamp)})));
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Replace zandre object in npc doesn't find zandre object 41"});
+
+    // New items go out through the message layer; none for no amount.
+    CMessageManager messages(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_MessageManager = &messages;
+    EXPECT_TRUE(call(14, list({TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(0)})));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_TRUE(call(14, list({TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(3)})));
+    EXPECT_EQ(messages.Count(), 1);
+    EXPECT_FALSE(call(14, list({TZanArgument::Handle(kZanObjectClass, 99), TZanArgument::Int(3)})));
+    EXPECT_EQ(messages.Count(), 1);
+
+    // Moves out of and into other inventories go out through the message
+    // layer too, one per entry.
+    auto buyer = std::make_unique<CAgent>();
+    buyer->m_name = "Buyer";
+    buyer->InventoryList = 2;
+    buyer->Inventory = g_InventoryManagers[2]->CreateInventory();
+    const int32_t buyerIndex = agents.AddAgent(std::move(buyer));
+    const int32_t chest = g_InventoryManagers[kContainerList]->CreateInventory();
+    CObjectInstance* box = Create(kBlock, 2700, 2500, 50);
+    ASSERT_NE(box, nullptr);
+    {
+        int32_t x = 0, y = 0, slot = 0;
+        CObjectInstance* live = nullptr;
+        ASSERT_TRUE(m_objects->FindStoryObject(50, &x, &y, &slot, &live));
+        ObjectSemantics semantics = Semantics(50);
+        SetObjectSemantic(semantics, kSemInventory, chest);
+        m_objects->SetObjectSemantics(x, y, slot, semantics);
+    }
+    struct TMoveCase {
+        int32_t number;
+        std::vector<TZanArgument> arguments;
+        bool answer;
+        int32_t posted;
+        std::vector<std::string> boxes;
+    };
+    const TMoveCase moves[] = {
+        {28, {TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanNpc, buyerIndex)}, true, 1, {}},
+        {28, {TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanNpc, index)}, true, 0, {}},
+        {28, {TZanArgument::Handle(kZanObject, 41), TZanArgument::Handle(kZanNpc, buyerIndex)}, false, 0,
+         {"Transfer between inventories from Pedlar to Buyer- zandre object 41 not found"}},
+        {28, {TZanArgument::Handle(kZanObject, 40), TZanArgument::Handle(kZanNpc, 77)}, false, 0,
+         {"Attempt in transfer between inventories to transfer to non existing npc !!!! (Index 77)"}},
+        {86, {TZanArgument::Handle(kZanNpc, buyerIndex), TZanArgument::Int(12)}, false, 0,
+         {"Transfer between inventories from Pedlar to Buyer- unique id 12 not found"}},
+        {33, {TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(1)}, true, 1, {}},
+        // -2: not counted.
+        {33, {TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(5)}, false, -2,
+         {"Trying to remove object type 0 from npc Pedlar's inventory but can't find it"}},
+        {33, {TZanArgument::Handle(kZanObjectClass, kDoor), TZanArgument::Int(1)}, false, 0,
+         {"Trying to remove object type 1 from npc Pedlar's inventory but can't find it"}},
+        // The lamp made in the world, and taken out of the inventory.
+        {65, {TZanArgument::Handle(kZanObject, 40)}, true, 2, {}},
+        {65, {TZanArgument::Handle(kZanObject, 41)}, false, 0, {"Npc drop object doesn't find zandre object 41"}},
+        {62, {TZanArgument::Handle(kZanObject, 50), TZanArgument::Handle(kZanObject, 40)}, true, 1, {}},
+        // -1: one per entry of the pedlar's inventory.
+        {63, {TZanArgument::Handle(kZanObject, 50)}, true, -1, {}},
+        {85, {TZanArgument::Handle(kZanObject, 50)}, true, 0, {}},
+        {63, {TZanArgument::Handle(kZanObject, 51)}, false, 0,
+         {"CKELTARONZandreNpcFunction: Don't find 51 X=0 Y=0 Ti=0 as zandre object"}},
+    };
+    g_MessageManager = &messages;
+    for (const TMoveCase& c : moves) {
+        SCOPED_TRACE(c.number);
+        messages.ClearQueue();
+        Boxes().shown.clear();
+        CZanArgumentDesc nodes = list({});
+        for (const TZanArgument& node : c.arguments)
+            nodes.Add(node);
+        EXPECT_EQ(call(c.number, nodes), c.answer);
+        if (c.posted != -2) {
+            EXPECT_EQ(messages.Count(), c.posted >= 0 ? c.posted : g_InventoryManagers[2]->GetEntryCount(inventoryId));
+        }
+        EXPECT_EQ(ShownBoxTexts(true), c.boxes);
+    }
+    // An object that is no container: the call is refused with a message.
+    messages.ClearQueue();
+    Boxes().shown.clear();
+    EXPECT_FALSE(call(63, list({TZanArgument::Handle(kZanObject, kLiveStory)})));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(ShownBoxTexts(true),
+              std::vector<std::string>{"Trying to move an zandre object to a non inventory object !!!"});
+    g_MessageManager = nullptr;
+    Boxes().shown.clear();
+    DestroyInventoryManagers();
 }
 
 } // namespace

@@ -69,7 +69,7 @@ on 4:1 (npc, region) where npc == NPC_Hero and region == REGION_Village {
     call Echo(GAME, "welcome to the village")
 }
 
-on 4:21 (member, npc) where npc == NPC_Wanderer {
+on 4:21 (member, npc) where npc == NPC_Wanderer and talksended == 0 {
     talked = talked + 1
     call Echo(GAME, "the wanderer greets you")
     call StartDialog(npc, member)
@@ -104,6 +104,14 @@ var bells = 0
 
 on 4:21 (member, npc) where npc == NPC_Sentry {
     call StartTimer(GAME, "sentry_bell", 8)
+}
+
+alias EndOfTheGame = 12:94
+var farewells = 0
+
+on 4:21 (member, npc) where npc == NPC_Wanderer and talksended > 0 {
+    farewells = farewells + 1
+    call EndOfTheGame(GAME)
 }
 
 on 12:6 (game, name) where name == "sentry_bell" {

@@ -6,7 +6,8 @@
 // through the game at each. Addressing the wanderer starts its conversation;
 // the story counts the conversation's flag and end events. Addressing the
 // sentry starts a story timer; when it runs out the hero muses and the view
-// pans over the house.
+// pans over the house. Addressing the wanderer once more after the
+// conversation ended ends the game.
 #pragma once
 
 // The story's globals the tests read.
@@ -29,6 +30,8 @@ constexpr const char kSampleStoryBells[] = "bells";
 constexpr const char kSampleStoryPatrols[] = "patrols";
 constexpr const char kSampleStoryPatrolX[] = "patrolx";
 constexpr const char kSampleStoryPatrolY[] = "patroly";
+// The times the wanderer was addressed after its conversation.
+constexpr const char kSampleStoryFarewells[] = "farewells";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";

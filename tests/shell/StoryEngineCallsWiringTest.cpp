@@ -1,0 +1,128 @@
+// The story's calls on the game through the program's own wiring: the end of
+// the game opens the main menu without RESUME, quests and the close button
+// of the next conversation take what the story gives them, and the hero's
+// level comes with its derived values.
+#include "ShellTestSupport.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentPlateSeams.h"
+#include "core/ShellState.h"
+#include "core/StoryEvents.h"
+#include "menus/MainMenu.h"
+#include "menus/QuestLogMan.h"
+#include "plates/MessagePlate.h"
+#include "plates/PlateManager.h"
+#include "rules/PartyManager.h"
+#include "rules/Statistics.h"
+#include "shell/GameWiring.h"
+#include "shell/PlateSystem.h"
+#include "story/ZandreRouter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kStoryCallsResume = 1;
+constexpr int kMessageEnterKey = 13;
+
+bool EngineCall(int32_t number, const std::vector<TZanArgument>& nodes)
+{
+    CZanArgumentDesc list;
+    list.Add(TZanArgument::Handle(kZanGame, 0));
+    for (const TZanArgument& node : nodes)
+        list.Add(node);
+    return ZandreCallCallback(MakeZandreFunctionId(12, 0, number), list);
+}
+
+TEST_F(ShellTest, TheStorysEngineCallsReachTheMenuTheQuestLogTheConversationAndTheHero)
+{
+    InstallGameWiring();
+    CreateZandreRouter();
+    g_MainMenu = new CMainMenu;
+    auto* menu = static_cast<CMainMenu*>(g_MainMenu);
+    g_GameRunning = true;
+    EXPECT_TRUE(EngineCall(94, {}));
+    EXPECT_TRUE(g_GameEnded);
+    ASSERT_TRUE(menu->IsActive());
+    EXPECT_FALSE(menu->IsEntryEnabled(kStoryCallsResume));
+
+    g_QuestLogMan.Clear();
+    g_QuestLogMan.AddEntry(31, -1, "The lost bell");
+    EXPECT_TRUE(EngineCall(82, {TZanArgument::Int(31), TZanArgument::Int(2)}));
+    EXPECT_TRUE(EngineCall(83, {TZanArgument::Int(31), TZanArgument::Int(0x105)}));
+    ASSERT_NE(g_QuestLogMan.FindEntry(31), nullptr);
+    EXPECT_EQ(g_QuestLogMan.FindEntry(31)->state, 2);
+    EXPECT_EQ(g_QuestLogMan.FindEntry(31)->flag, 5) << "the low byte";
+    EXPECT_TRUE(EngineCall(83, {TZanArgument::Int(32), TZanArgument::Int(1)})) << "a quest not in the log";
+    g_QuestLogMan.Clear();
+
+    // No conversation runs: the next one starts with the close button.
+    const bool closeDefault = g_DialogPlateCloseButton;
+    g_DialogPlateCloseButton = false;
+    EXPECT_TRUE(EngineCall(88, {TZanArgument::Int(1)}));
+    EXPECT_TRUE(g_DialogPlateCloseButton);
+    g_DialogPlateCloseButton = closeDefault;
+
+    CAgentManager agents;
+    CAgentManager* old = g_AgentManager;
+    g_AgentManager = &agents;
+    auto hero = std::make_unique<CAgent>();
+    hero->m_statistics = std::make_unique<CCharacterStatistics>();
+    agents.AddAgent(std::move(hero));
+    const int savedLevel = g_HeroLevel;
+    EXPECT_TRUE(EngineCall(27, {TZanArgument::Int(4)}));
+    EXPECT_EQ(agents.GetAgent(0)->m_statistics->BaseLevel, 4);
+    EXPECT_EQ(static_cast<CCharacterStatistics&>(*agents.GetAgent(0)->m_statistics).BaseStrength, 2 * 4 + 10);
+    g_HeroLevel = savedLevel;
+    g_AgentManager = old;
+}
+
+// A healer's price is offered in a message box; accepting it without gold
+// brings the box that says so, and the story hears the offer failed.
+TEST_F(ShellTest, AHealersOfferOpensAMessageBoxWhoseAcceptTellsTheStory)
+{
+    InstallGameWiring();
+    CreateZandreRouter();
+    InstallPlateSystem();
+    CAgentManager agents;
+    CAgentManager* old = g_AgentManager;
+    g_AgentManager = &agents;
+    agents.AddAgent(std::make_unique<CAgent>());
+    auto healer = std::make_unique<CAgent>();
+    healer->ClassValues.HealCost = 40;
+    const int32_t healerIndex = agents.AddAgent(std::move(healer));
+    CPartyManager party;
+    party.AddMember(0);
+    party.SelectMember(0, 1);
+    CPartyManager* oldParty = g_PartyManager;
+    g_PartyManager = &party;
+    g_ZandreEvents.Clear();
+
+    CZanArgumentDesc list;
+    list.Add(TZanArgument::Handle(kZanNpc, healerIndex));
+    EXPECT_TRUE(ZandreCallCallback(MakeZandreFunctionId(4, 0, 50), list));
+    auto* offer = dynamic_cast<CMessagePlate*>(g_PlateManager->FindPlate("MessagePlate", nullptr));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_NE(std::string(offer->Text()).find("40"), std::string::npos) << offer->Text();
+    EXPECT_TRUE(offer->HasButton(kMessageYes));
+    EXPECT_TRUE(offer->HasButton(kMessageNo));
+    EXPECT_TRUE(g_ZandreEvents.Events().empty());
+    g_PlateManager->KeyUp(kMessageEnterKey, 0);
+    g_PlateManager->Update(0);
+    ASSERT_EQ(g_ZandreEvents.Events().size(), 1u);
+    EXPECT_EQ(g_ZandreEvents.Events()[0], (TStoryEvent{EStoryEvent::kNpcEvent36, healerIndex, 0, 0}));
+    auto* poor = dynamic_cast<CMessagePlate*>(g_PlateManager->FindPlate("MessagePlate", nullptr));
+    ASSERT_NE(poor, nullptr) << "the hero cannot pay";
+    EXPECT_FALSE(poor->HasButton(kMessageNo));
+    g_ZandreEvents.Clear();
+    DestroyPlateSystem();
+    g_PartyManager = oldParty;
+    g_AgentManager = old;
+}
+
+} // namespace
