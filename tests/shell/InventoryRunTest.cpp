@@ -8,7 +8,7 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "support/SampleTree.h"
-#include "tools/datawriters/SampleVenom.h"
+#include "tools/datawriters/SampleInventories.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "rules/Statistics.h"
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLoot.h"
 #include "world/GameFile.h"

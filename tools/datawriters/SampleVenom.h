@@ -9,8 +9,6 @@
 constexpr char kSampleToadFile[] = "dat\\toad.dat";
 constexpr char kSampleToadName[] = "Toad";
 constexpr int32_t kSampleToadHitPoints = 400;
-// The hero's inventory: agent 0 of the list holds inventory 1 of list 0.
-constexpr int32_t kSampleHeroInventory = 1;
 
 // Writes the venomous items over the sample's, the hero's inventory with the
 // sword in its weapon slot and the toad; the sample tree must be written
