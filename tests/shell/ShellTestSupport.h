@@ -38,6 +38,7 @@
 #include "core/Server.h"
 #include "core/ShellState.h"
 #include "shell/Startup.h"
+#include "story/Monologues.h"
 #include "core/TimeOfDay.h"
 #include "shell/VideoPlayer.h"
 #include "shell/WindowProc.h"
@@ -117,6 +118,9 @@ inline void ResetShellState()
     g_Mouse = nullptr;
     delete g_Diary;
     g_Diary = nullptr;
+    // A monologue left playing would keep a later one from starting.
+    delete g_Monologues;
+    g_Monologues = nullptr;
     SetFrameStepObserver(nullptr);
     ResetGameFrameState();
     delete g_StartScreen;
