@@ -37,6 +37,7 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
+#include "shell/WindowProc.h"
 #include "shell/ProjectileWiring.h"
 #include "shell/RulesWiring.h"
 #include "shell/ShieldWiring.h"
@@ -66,9 +67,6 @@ const TWaitingHook kWaitingHooks[] = {
     // The agents' hooks whose owners are not built.
     {"agent actions", "debugText", "plates"},
     {"visualizer world", "drawLight", "world effects"},
-    // The shell's links to screens and devices not built yet.
-    {"window procedure", "setMouseAcquired", "mouse device"},
-    {"window procedure", "destroyMouseDevice", "mouse device"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -123,6 +121,7 @@ void InstallGameWiring()
     // The shell's window procedure, key events and clock.
     InstallGameEventHandlers();
     InstallClockMotionCheck();
+    InstallMouseDeviceLinks();
     // The core, the world and the objects towards the agents and the player.
     InstallWorldWiring();
     // The skills towards the hero, the player, the objects and the save.

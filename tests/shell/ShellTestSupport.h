@@ -39,6 +39,7 @@
 #include "core/ShellState.h"
 #include "shell/Startup.h"
 #include "story/Monologues.h"
+#include "graphics/MouseDevice.h"
 #include "core/TimeOfDay.h"
 #include "shell/VideoPlayer.h"
 #include "shell/WindowProc.h"
@@ -156,6 +157,8 @@ inline void ResetShellState()
     for (GameEventHandler& handler : g_GameEventHandlers)
         handler = nullptr;
     g_WindowProcLinks = TWindowProcLinks{};
+    delete g_MouseDevice;
+    g_MouseDevice = nullptr;
     g_TimeOfDayLinks = TTimeOfDayLinks{};
     g_ZandreEvents.Clear();
     SetClockTimeSource(nullptr, nullptr);
