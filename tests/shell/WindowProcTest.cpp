@@ -473,13 +473,12 @@ TEST_F(ShellTest, TheMouseDeviceFollowsTheWindowsActivationAndGoesWithTheWindow)
     InstallGameWiring();
     g_MouseDevice = new CMouseDevice;
     HWND window = CreateProgramWindow(MainWndProc);
-    PostMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
-    EXPECT_TRUE(RunMainLoopPass());
-    EXPECT_EQ(g_MouseDevice->m_active, 1);
-    PostMessageA(window, WM_ACTIVATE, WA_INACTIVE, 0);
-    EXPECT_TRUE(RunMainLoopPass());
+    // Straight to the procedure: an inactive window's pass waits for a message.
+    MainWndProc(window, WM_ACTIVATE, WA_INACTIVE, 0);
     ASSERT_NE(g_MouseDevice, nullptr);
     EXPECT_EQ(g_MouseDevice->m_active, 0);
+    MainWndProc(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(g_MouseDevice->m_active, 1);
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(RunMainLoopPass());
     EXPECT_EQ(g_MouseDevice, nullptr) << "the window's end freed it";
