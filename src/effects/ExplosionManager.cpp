@@ -127,12 +127,14 @@ const TAnimationFrame* BlastFrame(const TExplosionAnimation& animation, int32_t 
     return &record->frames[std::clamp(frame, 0, animation.frames - 1)];
 }
 
-void EmitBlastLight(const char* name, int32_t x, int32_t y, int32_t z)
+// The light's record carries the key for this emission only.
+void EmitBlastLight(const char* name, int32_t key, int32_t x, int32_t y, int32_t z)
 {
     if (!g_LightLibrary)
         return;
     const int32_t light = g_LightLibrary->FindLight(name);
-    if (light < 0)
+    auto* words = static_cast<int32_t*>(g_LightLibrary->Definition(light));
+    if (!words)
         return;
     int32_t cx = 0, cy = 0, ch = 0;
     if (g_EffectWorld.viewOrigin)
@@ -141,7 +143,10 @@ void EmitBlastLight(const char* name, int32_t x, int32_t y, int32_t z)
     cy += g_ScreenHeight / 2;
     MapToWorld(cx, cy, ch);
     MapToWorld(x, y, z);
+    const int32_t savedKey = words[kLightKey / 4];
+    words[kLightKey / 4] = key;
     g_LightLibrary->EmitLight(light, x - cx, y - cy, z - ch, g_TimeOfDay ? g_TimeOfDay->m_pulseCount : 0);
+    words[kLightKey / 4] = savedKey;
 }
 
 } // namespace
@@ -402,7 +407,7 @@ void CGasolineExplosion::Draw(int32_t viewX, int32_t viewY, int32_t windowX, int
     if (!m_blast || m_startDelay > 0 || m_frame < 1)
         return;
     DrawFrame(viewX, viewY, windowX, windowY, m_frame - 1, false, false);
-    EmitBlastLight("Explosion", m_x, m_y, m_height);
+    EmitBlastLight("Explosion", kExplosionSortBase + m_slot, m_x, m_y, m_height);
 }
 
 // ---- Kind 2
@@ -518,7 +523,7 @@ void CSpiderMine::Draw(int32_t viewX, int32_t viewY, int32_t windowX, int32_t wi
     if (!IsVisibleToPlayer())
         return;
     DrawFrame(viewX, viewY, windowX, windowY, m_frame, true, true);
-    EmitBlastLight("Walking Mine", m_x, m_y, m_height);
+    EmitBlastLight("Walking Mine", kWalkingMineLightBase + m_slot, m_x, m_y, m_height);
 }
 
 // ---- Kind 3

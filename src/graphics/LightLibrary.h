@@ -7,8 +7,9 @@
 // are common to every kind: position x, y, z (int32); colour red, green,
 // blue (float32, 0 to 1); the emission's intensity (int32, set by the
 // emitting call); 1 when `power` was given; two values that effect scripts
-// set around an emission (int32 at 32, float32 at 36); 0; and at 44 -1, or 1
-// for `inside` and 0 for `outside`. From byte 48 on the layout is the kind's.
+// set around an emission (int32 at 32, float32 at 36); the key of whoever
+// emits it (0 unless the emitter sets it around the emission); and at 44 -1,
+// or 1 for `inside` and 0 for `outside`. From byte 48 on the layout is the kind's.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,7 @@ enum : int32_t {
     kLightPower = 28,
     kLightScriptValue = 32,
     kLightScriptFactor = 36,
+    kLightKey = 40,
     kLightInside = 44,
     // Cylinder: the second position.
     kLightX2 = 48,

@@ -2,6 +2,8 @@
 
 #include "core/ByteOrder.h"
 
+CMouseDevice* g_MouseDevice = nullptr;
+
 int32_t CMouseDevice::Create(void*, void*)
 {
     return 0;

@@ -41,3 +41,7 @@ public:
     CRelativeMouse* m_device = nullptr;
     int32_t m_active = 0;
 };
+
+// Made by start-up when the configuration asks for direct input; null
+// otherwise and after the window is destroyed.
+extern CMouseDevice* g_MouseDevice;

@@ -13,7 +13,9 @@
 #include "menus/AutomapView.h"
 #include "plates/InventoryPlate.h"
 #include "plates/PlateManager.h"
+#include "rules/PartyManager.h"
 #include "rules/Statistics.h"
+#include "world/RegionSet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +42,12 @@ uint32_t MinimapDistance(int32_t dx, int32_t dy)
     if (a < b)
         std::swap(a, b);
     return a + a / 32 + a / 128 + b / 4 + b / 8 + b / 64 + b / 128;
+}
+
+// The story region an agent stands in (the first of its list), -1 none.
+int32_t MinimapRegionOf(const CAgent& agent)
+{
+    return agent.m_regions.empty() ? -1 : agent.m_regions.front();
 }
 
 const TSprite* MarkerSprite(int32_t handle)
@@ -169,31 +177,44 @@ void CMinimapView::DrawMarkers(VorskedRenderer* renderer, int32_t x, int32_t y, 
     for (int n = 0; n < 3; ++n)
         if (m_markers[n] == -1 || !(markers[n] = MarkerSprite(m_markers[n])))
             return;
-    const CAgent* member = g_AgentManager ? g_AgentManager->GetAgent(CurrentPartyMember()) : nullptr;
-    if (!member)
+    // Sight, region and hostility are the party's first member's.
+    const CAgent* first = g_AgentManager && g_PartyManager && g_PartyManager->MemberCount() > 0
+                              ? g_AgentManager->GetAgent(g_PartyManager->GetMemberAgent(0))
+                              : nullptr;
+    if (!first)
         return;
-    const int32_t sight =
-        member->m_statistics ? std::max(member->m_statistics->Sight, member->m_statistics->BaseSight) : 0;
     for (int32_t index : g_AgentManager->SlotList()) {
         const CAgent* agent = g_AgentManager->GetAgent(index);
-        if (!agent || (agent->StateFlags & SF_Dead) || (agent->ExtraFlags & (XF_Invisible | XF_Frozen)))
-            continue;
-        const auto* npc = dynamic_cast<const CNpc*>(agent);
-        if (!npc || !npc->m_visualizer)
+        const int32_t marker = agent ? MinimapMarkerOf(*agent, *first) : -1;
+        if (marker < 0)
             continue;
         const int32_t mx = agent->TrueX() / kMinimapScale - m_left - 3;
         const int32_t my = (agent->TrueY() - agent->Height) / kMinimapScale - m_top - 3;
         if (mx <= 0 || mx >= m_width || my <= 0 || my >= m_height)
             continue;
-        const TSprite* marker = markers[0];
-        if (agent != member) {
-            if (MinimapDistance(agent->TrueX() - member->TrueX(), agent->TrueY() - member->TrueY()) >=
-                uint32_t(32 * std::max(sight, 0)))
-                continue;
-            marker = AlignmentsHostile(agent->m_alignment, member->m_alignment) ? markers[1] : markers[2];
-        }
-        renderer->DrawSprite(marker, x + mx, y + my, (*depth)--, 0, 0, 0, 0);
+        renderer->DrawSprite(markers[marker], x + mx, y + my, (*depth)--, 0, 0, 0, 0);
     }
+}
+
+int32_t MinimapMarkerOf(const CAgent& agent, const CAgent& first)
+{
+    if ((agent.StateFlags & (SF_Dead | SF_Remains)) || (agent.ExtraFlags & XF_Invisible))
+        return -1;
+    const auto* npc = dynamic_cast<const CNpc*>(&agent);
+    if (!npc || !npc->m_visualizer)
+        return -1;
+    if (&agent == &first)
+        return 0;
+    const int32_t sight =
+        first.m_statistics ? std::max(first.m_statistics->Sight, first.m_statistics->BaseSight) : 0;
+    if (MinimapDistance(agent.TrueX() - first.TrueX(), agent.TrueY() - first.TrueY()) >=
+        uint32_t(32 * std::max(sight, 0)))
+        return -1;
+    const int32_t region = MinimapRegionOf(first);
+    const CRegionSet* regions = g_RegionSets[kRegionStory];
+    if (region != -1 && !(regions && regions->Contains(region, agent.TrueX(), agent.TrueY(), agent.CurrentMap)))
+        return -1;
+    return AlignmentsHostile(agent.m_alignment, first.m_alignment) ? 1 : 2;
 }
 
 // ---- CMinimapControl

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+class CAgent;
 struct TSprite;
 
 constexpr const char* kMinimapPlateName = "MinimapPlate";
@@ -92,6 +93,11 @@ public:
 private:
     CMinimapControl* m_control = nullptr;
 };
+
+// An agent's marker measured against the party's first member: 0 that
+// member, 1 hostile to it, 2 any other; -1 none (hidden, without a visual,
+// out of the member's sight, or outside the story region it stands in).
+int32_t MinimapMarkerOf(const CAgent& agent, const CAgent& first);
 
 // The HUD's minimap button: closes the plate when it is shown, else shows it.
 void ToggleMinimapPlate();

@@ -188,6 +188,9 @@ void UpdateExplosions()
 {
     if (g_ExplosionManager)
         g_ExplosionManager->Update();
+    // The view shakes while a blast goes on.
+    if (g_Player)
+        g_Player->m_explosionShake = g_ExplosionManager && g_ExplosionManager->Shaking();
 }
 
 void DrawExplosions()

@@ -37,6 +37,7 @@
 #include "shell/PartyMovementWiring.h"
 #include "shell/PlateSystem.h"
 #include "shell/PlayerView.h"
+#include "shell/WindowProc.h"
 #include "shell/ProjectileWiring.h"
 #include "shell/ReportWiring.h"
 #include "shell/RulesWiring.h"
@@ -67,9 +68,6 @@ const TWaitingHook kWaitingHooks[] = {
     {"map update", "ownerCandidate", "editor"},
     // The agents' hooks whose owners are not built.
     {"visualizer world", "drawLight", "world effects"},
-    // The shell's links to screens and devices not built yet.
-    {"window procedure", "setMouseAcquired", "mouse device"},
-    {"window procedure", "destroyMouseDevice", "mouse device"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 
@@ -124,6 +122,7 @@ void InstallGameWiring()
     // The shell's window procedure, key events and clock.
     InstallGameEventHandlers();
     InstallClockMotionCheck();
+    InstallMouseDeviceLinks();
     // The core, the world and the objects towards the agents and the player.
     InstallWorldWiring();
     // The skills towards the hero, the player, the objects and the save.

@@ -16,6 +16,7 @@
 #include "core/Translator.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
+#include "graphics/MouseDevice.h"
 #include "menus/AutomapView.h"
 #include "menus/UserNotes.h"
 #include "menus/CharacterSelection.h"
@@ -66,6 +67,20 @@ int32_t Language()
 }
 
 // ---- LoadManagers
+
+// Only without debugging and with direct input configured.
+void CreateMouseDevice()
+{
+    if (g_MouseDevice || !g_Config || g_Config->debug || !g_Config->directInput)
+        return;
+    auto* device = new CMouseDevice;
+    if (device->Create(g_MainWindow, g_Instance) != 0) {
+        delete device;
+        LoadingStep("Failure setting up directinput");
+        return;
+    }
+    g_MouseDevice = device;
+}
 
 void LoadGlobalVariables()
 {
@@ -119,7 +134,7 @@ void CreateMessageManagers()
 }
 
 TLoadingStep g_managerSteps[] = {
-    {"Mouse device", nullptr, nullptr, "mouse device"},
+    {"Mouse device", nullptr, CreateMouseDevice, nullptr},
     {"Loading variables", "Loading variables", LoadGlobalVariables, nullptr},
     {"Loading tile manager", "Loading tile manager", CreateTileManager, nullptr},
     {"Line of sight", nullptr, RememberLineOfSight, nullptr},

@@ -211,6 +211,10 @@ public:
     int32_t m_agentInfoPercent = 0;
 
 private:
+    // The jitter of a shaking view: a generator of its own, so that the
+    // frames drawn never change the game's random numbers.
+    int32_t ShakeRandom();
+
     bool CursorWorldPoint(int32_t* x, int32_t* y) const;
     bool ObjectInReach(int32_t object, bool telekinesis = true) const;
     // Whether the object's position lies within the reach of the leader's
@@ -236,6 +240,7 @@ private:
     bool m_viewPlaced = false;
     int32_t m_lastViewX = -1;
     int32_t m_lastViewY = -1;
+    uint32_t m_shakeRandState = 1;
     std::vector<std::string> m_ownPlates;
     // The floor goes through the render library.
     std::unique_ptr<CFloorRenderer> m_floor;

@@ -6,7 +6,6 @@
 #include "agents/AgentManager.h"
 #include "agents/Visualizer.h"
 #include "core/Config.h"
-#include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "effects/EffectProcessor.h"
 #include "graphics/FloorRenderer.h"
@@ -204,16 +203,23 @@ void CPlayer::CenterView()
     }
     if (m_shake > 0) {
         const int32_t a = m_shake;
-        const int32_t dx = 2 * (NextTableRandom() % a) - a;
-        const int32_t dy = 2 * (NextTableRandom() % a) - a;
+        const int32_t dx = 2 * (ShakeRandom() % a) - a;
+        const int32_t dy = 2 * (ShakeRandom() % a) - a;
         SetView(targetX + dx, targetY + dy);
     } else if (m_explosionShake) {
-        const int32_t dx = NextTableRandom() % 8 - 8;
-        const int32_t dy = NextTableRandom() % 8 - 8;
+        const int32_t dx = ShakeRandom() % 8 - 8;
+        const int32_t dy = ShakeRandom() % 8 - 8;
         SetView(targetX + dx, targetY + dy);
     } else {
         SetView(targetX, targetY);
     }
+}
+
+int32_t CPlayer::ShakeRandom()
+{
+    // The C run-time's sequence, as the game's own generator draws it.
+    m_shakeRandState = m_shakeRandState * 214013u + 2531011u;
+    return int32_t((m_shakeRandState >> 16) & 32767u);
 }
 
 void CPlayer::SelectLeader(int32_t agent)

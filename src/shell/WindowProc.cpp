@@ -3,6 +3,7 @@
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
 #include "editor/EditorShell.h"
+#include "graphics/MouseDevice.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
 #include "menus/CharacterSelection.h"
@@ -410,4 +411,21 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+void InstallMouseDeviceLinks()
+{
+    g_WindowProcLinks.setMouseAcquired = [](bool acquired) {
+        if (!g_MouseDevice)
+            return;
+        g_MouseDevice->m_active = acquired ? 1 : 0;
+        g_MouseDevice->SetAcquired();
+    };
+    g_WindowProcLinks.destroyMouseDevice = [] {
+        if (!g_MouseDevice)
+            return;
+        g_MouseDevice->Release();
+        delete g_MouseDevice;
+        g_MouseDevice = nullptr;
+    };
 }

@@ -33,6 +33,9 @@ struct TWindowProcLinks {
     KEL_HOOK(destroyMouseDevice, void());
 };
 extern TWindowProcLinks g_WindowProcLinks;
+// Activation sets the device's active flag and acquires or lets it go; the
+// window's end releases and frees it.
+void InstallMouseDeviceLinks();
 
 // 1 Ctrl, 2 Alt, 4 Shift, from the keys held now.
 int ModifierMask();

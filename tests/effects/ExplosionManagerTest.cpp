@@ -4,6 +4,9 @@
 #include "effects/ExplosionManager.h"
 #include "core/SaveStream.h"
 #include "core/TimeOfDay.h"
+#include "graphics/LightLibrary.h"
+#include "graphics/VorskedBinding.h"
+#include "support/NullRenderer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +173,48 @@ TEST_F(ExplosionManagerTest, GasolineBlastWithoutDamageHitsNobody)
     m_manager.Update();
     EXPECT_TRUE(m_manager.Shaking());
     EXPECT_TRUE(m_log.calls.empty());
+}
+
+// The key word of every normal light the renderer is handed.
+class LightKeyRecorder : public NullRenderer {
+public:
+    LightKeyRecorder() : m_previous(g_VorskedRenderer) { g_VorskedRenderer = this; }
+    ~LightKeyRecorder() { g_VorskedRenderer = m_previous; }
+    LightKeyRecorder(const LightKeyRecorder&) = delete;
+    LightKeyRecorder& operator=(const LightKeyRecorder&) = delete;
+    void EmitNormalLight(const void* record) override
+    {
+        keys.push_back(static_cast<const int32_t*>(record)[kLightKey / 4]);
+    }
+
+    std::vector<int32_t> keys;
+
+private:
+    VorskedRenderer* m_previous;
+};
+
+TEST_F(ExplosionManagerTest, BlastAndWalkingMineLightsCarryTheirSlotsKeyForTheEmissionOnly)
+{
+    TempDir dir;
+    WriteTextFile("light.lib", "begin normal name \"Explosion\" radius ( 20 , 80 ) end normal\n"
+                               "begin normal name \"Walking Mine\" radius ( 10 , 40 ) end normal\n");
+    CLightLibrary lights;
+    lights.Read("light.lib");
+    struct LightsInUse {
+        explicit LightsInUse(CLightLibrary* lights) : saved(g_LightLibrary) { g_LightLibrary = lights; }
+        ~LightsInUse() { g_LightLibrary = saved; }
+        CLightLibrary* saved;
+    } inUse(&lights);
+    LightKeyRecorder renderer;
+    // A walking mine in slot 0 and a blast in slot 1.
+    m_manager.CreateExplosion(-1, 500, 500, 0, kExplosionKindSpiderMine, 1, 0, 0, -1);
+    CExplosion* gasoline = m_manager.At(m_manager.CreateExplosion(-1, 100, 100, 0, kExplosionKindGasoline, 1, 0, 0, -1));
+    ASSERT_NE(gasoline, nullptr);
+    gasoline->m_blast = 1;
+    gasoline->m_frame = 1;
+    m_manager.Draw(0, 0, 0, 0);
+    EXPECT_EQ(renderer.keys, (std::vector<int32_t>{680000, 480001}));
+    EXPECT_EQ(static_cast<const int32_t*>(lights.Definition(0))[kLightKey / 4], 0) << "the record is unchanged";
 }
 
 TEST_F(ExplosionManagerTest, FreedSlotIsReusedAndTheTableGrowsByOne)

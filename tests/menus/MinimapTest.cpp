@@ -4,13 +4,19 @@
 // remembers where the plate stood.
 #include "menus/Minimap.h"
 
+#include "agents/Agent.h"
+#include "agents/AgentRecord.h"
+#include "agents/AlignmentManager.h"
+#include "agents/Visualizer.h"
 #include "core/Hook.h"
 #include "core/Persist.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "menus/AutomapView.h"
 #include "plates/PlateManager.h"
+#include "rules/Statistics.h"
 #include "tools/datawriters/SampleAutomap.h"
+#include "world/RegionSet.h"
 
 #include "support/NullRenderer.h"
 #include "support/TestSupport.h"
@@ -18,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,4 +177,91 @@ TEST_F(MinimapTest, TheHudButtonTogglesThePlateWhichRemembersItsPlace)
     g_PlateManager = nullptr;
     g_BMGui = nullptr;
     DeletePersist();
+}
+
+namespace {
+
+// A promoted agent with a visual at (x, y) on map 0.
+std::unique_ptr<CNpc> MinimapFigure(int32_t x, int32_t y, int32_t alignment)
+{
+    auto npc = std::make_unique<CNpc>();
+    npc->X = x;
+    npc->Y = y;
+    npc->CurrentMap = 0;
+    npc->m_alignment = alignment;
+    npc->m_visualizer = std::make_unique<CVisualizer>();
+    return npc;
+}
+
+} // namespace
+
+TEST(MinimapMarkerTest, MarkersBySightRegionAndHostilityOfThePartysFirstMember)
+{
+    TempDir dir;
+    WriteTextFile("alignment.dat", "new alignment Good\nnew entity People\n"
+                                   "new alignment Evil\ndefault 10\nnew entity Monsters\n");
+    CAlignmentManager alignments;
+    alignments.ReadFile("alignment.dat");
+    alignments.BuildHostilityMatrix();
+    CAlignmentManager* const savedAlignments = g_AlignmentManager;
+    g_AlignmentManager = &alignments;
+    const int32_t people = alignments.FindAlignment("People")->Id;
+    const int32_t monsters = alignments.FindAlignment("Monsters")->Id;
+    // Story region 0 from (0, 0) to (1000, 1000).
+    CRegionSet regions(kRegionStory);
+    regions.BeginRegion();
+    for (auto [x, y] : {std::pair{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}})
+        regions.AddPoint(x, y);
+    regions.FinishRegion();
+    CRegionSet* const savedRegions = g_RegionSets[kRegionStory];
+    g_RegionSets[kRegionStory] = &regions;
+
+    // Sight 5: within 160 of the member.
+    std::unique_ptr<CNpc> first = MinimapFigure(900, 500, people);
+    first->m_statistics = std::make_unique<CCharacterStatistics>();
+    first->m_statistics->Sight = 5;
+    struct TMarkerCase {
+        const char* what;
+        int32_t x, y;
+        bool hostile;
+        uint32_t stateFlags, extraFlags;
+        bool visual;
+        bool inRegion;
+        int32_t marker;
+        int32_t mapOffset = 0;
+    };
+    const TMarkerCase cases[] = {
+        {"a friend in sight", 1000, 500, false, 0, 0, true, false, 2},
+        {"an enemy in sight", 1000, 500, true, 0, 0, true, false, 1},
+        {"an enemy out of sight", 1100, 500, true, 0, 0, true, false, -1},
+        {"an invisible enemy", 950, 500, true, 0, XF_Invisible, true, false, -1},
+        {"a dead enemy", 950, 500, true, SF_Dead, 0, true, false, -1},
+        {"remains", 950, 500, true, SF_Remains, 0, true, false, -1},
+        {"a held enemy", 950, 500, true, 0, XF_Frozen, true, false, 1},
+        {"an enemy without a visual", 950, 500, true, 0, 0, false, false, -1},
+        {"an enemy outside the member's region", 1050, 500, true, 0, 0, true, true, -1},
+        {"an enemy inside the member's region", 950, 500, true, 0, 0, true, true, 1},
+        {"an enemy at that point of another map", 950, 500, true, 0, 0, true, true, -1, 1},
+    };
+    for (const TMarkerCase& c : cases) {
+        first->m_regions.clear();
+        if (c.inRegion)
+            first->m_regions.push_back(0);
+        std::unique_ptr<CNpc> agent = MinimapFigure(c.x, c.y, c.hostile ? monsters : people);
+        agent->StateFlags = c.stateFlags;
+        agent->ExtraFlags = c.extraFlags;
+        agent->CurrentMap = regions.At(0).map + c.mapOffset;
+        if (!c.visual)
+            agent->m_visualizer.reset();
+        EXPECT_EQ(MinimapMarkerOf(*agent, *first), c.marker) << c.what;
+    }
+    first->m_regions.clear();
+    EXPECT_EQ(MinimapMarkerOf(*first, *first), 0) << "the first member";
+    // Another member of the party is measured like anyone else.
+    std::unique_ptr<CNpc> member = MinimapFigure(1200, 500, people);
+    member->StateFlags = SF_PartyMember;
+    EXPECT_EQ(MinimapMarkerOf(*member, *first), -1);
+
+    g_RegionSets[kRegionStory] = savedRegions;
+    g_AlignmentManager = savedAlignments;
 }

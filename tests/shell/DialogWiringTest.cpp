@@ -109,6 +109,8 @@ on 6:5 (dialog) { log = log * 10 + 5 }
         g_BMGui = nullptr;
         ClearConversationLines();
         g_DialogWrapper = CDialogWrapper();
+        delete g_Monologues;
+        g_Monologues = nullptr;
         g_loggedDialogLines = nullptr;
         PlayerControllerTest::TearDown();
     }

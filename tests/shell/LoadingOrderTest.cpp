@@ -4,6 +4,7 @@
 #include "shell/GameWiring.h"
 #include "shell/GamePulse.h"
 #include "shell/LoadingOrder.h"
+#include "story/Monologues.h"
 #include "story/Zandre.h"
 #include "shell/MainLoop.h"
 #include "shell/NamedSteps.h"
@@ -145,6 +146,8 @@ TEST_F(ShellTest, LoadingStepsBuildTheShellsManagers)
             FreeWorld();
             delete g_MagicVisualManager;
             g_MagicVisualManager = nullptr;
+            delete g_Monologues;
+            g_Monologues = nullptr;
             // The skill set the steps made too.
             if (g_SkillSet != skills) {
                 delete g_SkillSet;

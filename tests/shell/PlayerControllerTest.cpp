@@ -8,6 +8,7 @@
 #include "agents/AgentMagic.h"
 #include "agents/MessageCodes.h"
 #include "core/Config.h"
+#include "core/RandomTable.h"
 #include "core/StoryEvents.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -24,6 +25,7 @@
 #include "shell/LoadInterfaceHooks.h"
 #include "shell/SkillWiring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -392,6 +394,43 @@ TEST_F(PlayerControllerTest, CenterViewWithoutAFollowedAgentShakesOnlyAroundAFix
     // Following an agent clears the fixed point.
     m_player.SelectLeader(m_hero);
     EXPECT_EQ(m_player.m_fixedViewX, -1);
+}
+
+TEST_F(PlayerControllerTest, AShakingViewJittersWithoutTouchingTheGamesRandomNumbers)
+{
+    struct TShakeCase {
+        int32_t amplitude;
+        bool blast;
+        int32_t low, high;
+    };
+    // An amplitude wins over a blast's shake.
+    const TShakeCase cases[] = {{0, true, -8, -1}, {3, false, -3, 1}, {3, true, -3, 1}};
+    m_player.SelectLeader(m_hero);
+    const int32_t targetX = Hero().TrueX() - g_ScreenWidth / 2;
+    const int32_t targetY = Hero().TrueY() - Hero().Height - g_ScreenHeight / 2;
+    InitRandomTable();
+    const int32_t tableNext = NextTableRandom();
+    const int randNext = Rand();
+    for (const TShakeCase& c : cases) {
+        InitRandomTable();
+        m_player.m_shake = c.amplitude;
+        m_player.m_explosionShake = c.blast;
+        std::vector<int32_t> offsets;
+        for (int frame = 0; frame < 40; ++frame) {
+            m_player.CenterView();
+            offsets.push_back(m_player.ViewX() - targetX);
+            offsets.push_back(m_player.ViewY() - targetY);
+        }
+        EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), c.low) << c.amplitude;
+        EXPECT_EQ(*std::max_element(offsets.begin(), offsets.end()), c.high) << c.amplitude;
+        EXPECT_EQ(NextTableRandom(), tableNext) << "the table was not drawn from";
+        EXPECT_EQ(Rand(), randNext) << "the game's generator was not drawn from";
+    }
+    m_player.m_shake = 0;
+    m_player.m_explosionShake = false;
+    m_player.CenterView();
+    EXPECT_EQ(m_player.ViewX(), targetX);
+    EXPECT_EQ(m_player.ViewY(), targetY);
 }
 
 TEST_F(PlayerControllerTest, InputLockStopsWorldInputAndTheRecordKeepsFourValues)

@@ -39,6 +39,8 @@
 #include "core/Server.h"
 #include "core/ShellState.h"
 #include "shell/Startup.h"
+#include "story/Monologues.h"
+#include "graphics/MouseDevice.h"
 #include "core/TimeOfDay.h"
 #include "shell/VideoPlayer.h"
 #include "shell/WindowProc.h"
@@ -120,6 +122,9 @@ inline void ResetShellState()
     g_Mouse = nullptr;
     delete g_Diary;
     g_Diary = nullptr;
+    // A monologue left playing would keep a later one from starting.
+    delete g_Monologues;
+    g_Monologues = nullptr;
     SetFrameStepObserver(nullptr);
     ResetGameFrameState();
     delete g_StartScreen;
@@ -155,6 +160,8 @@ inline void ResetShellState()
     for (GameEventHandler& handler : g_GameEventHandlers)
         handler = nullptr;
     g_WindowProcLinks = TWindowProcLinks{};
+    delete g_MouseDevice;
+    g_MouseDevice = nullptr;
     g_TimeOfDayLinks = TTimeOfDayLinks{};
     g_ZandreEvents.Clear();
     SetClockTimeSource(nullptr, nullptr);

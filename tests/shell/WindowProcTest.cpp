@@ -1,13 +1,18 @@
+#include "core/Config.h"
+#include "graphics/MouseDevice.h"
 #include "gui/BMGui.h"
 #include "menus/MainMenu.h"
 #include "plates/LoadSavePlate.h"
 #include "plates/PlateManager.h"
 #include "shell/FrameFunctions.h"
 #include "shell/GameSaving.h"
+#include "shell/GameWiring.h"
+#include "shell/LoadingOrder.h"
 #include "shell/MainLoop.h"
 #include "shell/Player.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/WindowProc.h"
 #include "support/InertPlate.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +445,43 @@ TEST_F(ShellTest, TextureCacheFlushesOnlyWhenATrackedModeStarts)
         EXPECT_EQ(cache.flushes, pass.flushes) << pass.name;
     }
     g_VorskedTextureCache = nullptr;
+}
+
+TEST_F(ShellTest, TheMouseDeviceIsMadeOnlyForDirectInputWithoutDebugging)
+{
+    struct TDeviceCase {
+        int32_t debug, directInput;
+        bool made;
+    };
+    for (const TDeviceCase& c : {TDeviceCase{0, 1, true}, {0, 0, false}, {1, 1, false}}) {
+        delete g_Config;
+        g_Config = new CConfig;
+        g_Config->debug = c.debug;
+        g_Config->directInput = c.directInput;
+        const TLoadingStep& step = ManagerLoadingSteps()[0];
+        ASSERT_STREQ(step.name, "Mouse device");
+        ASSERT_NE(step.run, nullptr);
+        step.run();
+        EXPECT_EQ(g_MouseDevice != nullptr, c.made) << c.debug << " " << c.directInput;
+        delete g_MouseDevice;
+        g_MouseDevice = nullptr;
+    }
+}
+
+TEST_F(ShellTest, TheMouseDeviceFollowsTheWindowsActivationAndGoesWithTheWindow)
+{
+    InstallGameWiring();
+    g_MouseDevice = new CMouseDevice;
+    HWND window = CreateProgramWindow(MainWndProc);
+    // Straight to the procedure: an inactive window's pass waits for a message.
+    MainWndProc(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    ASSERT_NE(g_MouseDevice, nullptr);
+    EXPECT_EQ(g_MouseDevice->m_active, 0);
+    MainWndProc(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(g_MouseDevice->m_active, 1);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(RunMainLoopPass());
+    EXPECT_EQ(g_MouseDevice, nullptr) << "the window's end freed it";
 }
 
 TEST_F(ShellTest, InactiveWindowSleepsUntilAMessage)
