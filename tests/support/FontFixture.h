@@ -13,6 +13,8 @@
 #include "graphics/Sprite.h"
 #include "tools/datawriters/ImageListWriter.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -103,13 +105,17 @@ constexpr int kFixtureFirst = 33;
 constexpr int kFixtureLast = 126;
 
 // Writes the glyphs as image list 0 under "fixfont" bases in the working
-// folder and builds the font from them (the image manager in between is
+// folder (named after the process, as shards of one test program share the
+// folder) and builds the font from them (the image manager in between is
 // the test's own and gone afterwards). The gamma table is made the identity.
 // A line height above the glyphs' adds a bar of that height for code 127.
 inline std::unique_ptr<CFont> MakeFixtureFont(int lineHeight = kFixtureGlyphHeight)
 {
-    const char* dataBase = "fixfont_data";
-    const char* indexBase = "fixfont_index";
+    const std::string suffix = std::to_string(getpid());
+    const std::string dataName = "fixfont_data" + suffix;
+    const std::string indexName = "fixfont_index" + suffix;
+    const char* dataBase = dataName.c_str();
+    const char* indexBase = indexName.c_str();
     const int last = lineHeight > kFixtureGlyphHeight ? kFixtureLast + 1 : kFixtureLast;
     {
         CImageListWriter writer(dataBase, indexBase, 0, false);
