@@ -66,8 +66,6 @@
 const TWaitingHook kWaitingHooks[] = {
     {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
-    // The agents' hooks whose owners are not built.
-    {"visualizer world", "drawLight", "world effects"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
 

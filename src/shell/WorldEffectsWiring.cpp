@@ -17,8 +17,14 @@
 #include "world/TileRecord.h"
 #include "world/World.h"
 #include "agents/Visualizer.h"
+#include "graphics/VorskedBinding.h"
+
+#include <cstring>
 
 namespace {
+
+// Words of the largest light record (a cylinder).
+constexpr int kAgentLightRecordWords = 116 / 4;
 
 bool PlayerViewOrigin(int32_t* x, int32_t* y)
 {
@@ -111,6 +117,24 @@ void InstallWorldEffectsWiring()
     };
     g_TimeOfDayLinks.rainFlag = [] { return g_RainLevel; };
     g_VisualizerWorld.raining = [] { return g_RainLevel != 0; };
+    g_VisualizerWorld.drawLight = [](int32_t kind, const TAgentLight& light) {
+        VorskedRenderer* renderer = g_VorskedRenderer;
+        if (!renderer)
+            return;
+        // The renderer reads a whole record of the kind; the agent's is
+        // shorter, so it goes in zero-filled.
+        int32_t words[kAgentLightRecordWords] = {};
+        std::memcpy(words, &light, sizeof light);
+        switch (kind) {
+        case 0: renderer->EmitNormalLight(words); break;
+        case 1: renderer->EmitShockwaveLight(words); break;
+        case 2: renderer->EmitNoiseLight(words); break;
+        case 3: renderer->EmitPeriodicShockwaveLight(words); break;
+        case 4: renderer->EmitPolarLight(words); break;
+        case 5: renderer->EmitCylinderLight(words); break;
+        default: break;
+        }
+    };
     g_GameClockHooks.cameraMoves = [] { return g_CameraList && g_CameraList->IsRunning(); };
 
     g_ControlSpellWorldHooks.emitterRunning = [](int32_t emitter) {

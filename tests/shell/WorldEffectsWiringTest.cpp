@@ -4,20 +4,26 @@
 // the agents' lighting reach the weather.
 #include "agents/Visualizer.h"
 #include "core/GameClock.h"
+#include "core/Hook.h"
 #include "core/TimeOfDay.h"
 #include "effects/CameraList.h"
 #include "effects/Twilight.h"
 #include "effects/Weather.h"
 #include "graphics/Targa.h"
+#include "graphics/VorskedBinding.h"
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/Player.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/WorldEffectsWiring.h"
 #include "spells/ControlSpells.h"
+#include "support/NullRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,6 +94,57 @@ TEST_F(WorldEffectsWiringTest, TheSpellsStormRainsNearTheViewAndDarkensTheDay)
     EXPECT_FALSE(g_VisualizerWorld.raining());
     g_TimeOfDay->Update();
     EXPECT_EQ(g_Twilight->State(), CTwilight::kDay);
+}
+
+// Records the light records the renderer is handed, as many bytes as the
+// largest record.
+class LightRecordingRenderer : public NullRenderer {
+public:
+    void EmitNormalLight(const void* record) override { Keep(0, record); }
+    void EmitCylinderLight(const void* record) override { Keep(5, record); }
+
+    struct TEmitted {
+        int32_t kind;
+        std::array<uint8_t, 116> bytes;
+    };
+    std::vector<TEmitted> emitted;
+
+private:
+    void Keep(int32_t kind, const void* record)
+    {
+        TEmitted e{kind, {}};
+        std::memcpy(e.bytes.data(), record, e.bytes.size());
+        emitted.push_back(e);
+    }
+};
+
+TEST(WorldEffectsLightTest, AnAgentsLightReachesTheRendererWholeAndZeroFilled)
+{
+    CHookSnapshot hooks;
+    InstallGameWiring();
+    LightRecordingRenderer renderer;
+    VorskedRenderer* const kept = g_VorskedRenderer;
+    g_VorskedRenderer = &renderer;
+    TAgentLight light{};
+    light.red = 1.0f;
+    light.green = 0.8f;
+    light.blue = 0.6f;
+    light.intensity = 1.0f;
+    light.outer = 320;
+    light.inner = 220;
+    light.one1 = light.one2 = 1;
+    g_VisualizerWorld.drawLight(0, light);
+    g_VisualizerWorld.drawLight(5, light); // read as a cylinder: 116 bytes
+    g_VisualizerWorld.drawLight(9, light); // no such kind
+    g_VorskedRenderer = kept;
+    ASSERT_EQ(renderer.emitted.size(), 2u);
+    for (const auto& e : renderer.emitted) {
+        EXPECT_EQ(std::memcmp(e.bytes.data(), &light, sizeof light), 0) << "kind " << e.kind;
+        EXPECT_TRUE(std::all_of(e.bytes.begin() + sizeof light, e.bytes.end(), [](uint8_t b) { return b == 0; }))
+            << "kind " << e.kind << ": the rest of the record is not zero";
+    }
+    EXPECT_EQ(renderer.emitted[0].kind, 0);
+    EXPECT_EQ(renderer.emitted[1].kind, 5);
 }
 
 } // namespace

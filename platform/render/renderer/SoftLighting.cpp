@@ -141,7 +141,8 @@ float Reach(const LightSubmission& light)
 
 } // namespace
 
-void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY)
+void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY,
+                const float shares[3])
 {
     if (!target.pixels)
         return;
@@ -150,7 +151,22 @@ void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t
                            Reach(light)};
     if (!(shape.reach > 0))
         return;
-    const float colour[3] = {FloatAt(light, 12), FloatAt(light, 16), FloatAt(light, 20)};
+    // The real at byte 36 scales the light; records that leave it 0 count
+    // as 1.
+    const float intensityWord = FloatAt(light, 36);
+    const float intensity =
+        intensityWord > 0 ? std::min(intensityWord, kLightMaxIntensity) : (intensityWord == 0 ? 1.0f : 0.0f);
+    if (!(intensity > 0))
+        return;
+    // Per channel, the gain at full strength: what the hour's darkness took
+    // back plus the headroom, in the light's colour.
+    float colour[3], gain[3];
+    for (int c = 0; c < 3; ++c) {
+        const float value = FloatAt(light, 12 + 4 * c);
+        colour[c] = value > 0 ? std::min(value, 1.0f) : 0.0f; // NaN as 0
+        const float share = shares ? std::clamp(shares[c], kNightShare, 1.0f) : 1.0f;
+        gain[c] = colour[c] * (1.0f / share - 1.0f + kLightHeadroom);
+    }
     const bool subtract = light.kind == 2 && IntAt(light, 56) != 0; // an absorbing noise light
     float left = shape.centre.x - shape.reach, right = shape.centre.x + shape.reach;
     float top = shape.centre.y - shape.reach, bottom = shape.centre.y + shape.reach;
@@ -169,20 +185,35 @@ void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t
     for (int32_t y = y0; y <= y1; ++y) {
         uint16_t* line = target.pixels + size_t(y) * size_t(target.stride);
         for (int32_t x = x0; x <= x1; ++x) {
-            const float strength = shape.At(float(x), float(y));
-            if (strength <= 0)
+            const float strength = std::min(shape.At(float(x), float(y)) * intensity, 1.0f);
+            if (!(strength > 0))
                 continue;
-            const float sign = subtract ? -1.0f : 1.0f;
             const uint32_t pixel = line[x];
-            auto channel = [&](uint32_t value, int32_t maximum, float c) {
-                const float added = float(value) + sign * strength * c * float(maximum);
-                return uint32_t(std::clamp(int32_t(std::lround(added)), 0, maximum));
+            auto channel = [&](uint32_t value, int32_t maximum, int c) {
+                // An absorbing light takes its colour's share away; any other
+                // multiplies the pixel, so black stays black and no light
+                // lifts a pixel beyond its own colour's bound.
+                const float factor = subtract ? 1.0f - strength * colour[c] : 1.0f + strength * gain[c];
+                const float lit = float(value) * std::max(factor, 0.0f);
+                return uint32_t(std::clamp(int32_t(std::lround(lit)), 0, maximum));
             };
-            const uint32_t red = channel(pixel >> redShift & 31, 31, colour[0]);
-            const uint32_t green = channel(pixel >> 5 & uint32_t(greenMax), greenMax, colour[1]);
-            const uint32_t blue = channel(pixel & 31, 31, colour[2]);
+            const uint32_t red = channel(pixel >> redShift & 31, 31, 0);
+            const uint32_t green = channel(pixel >> 5 & uint32_t(greenMax), greenMax, 1);
+            const uint32_t blue = channel(pixel & 31, 31, 2);
             line[x] = uint16_t(red << redShift | green << 5 | blue);
         }
+    }
+}
+
+void DaylightShares(const TDaylight& daylight, float shares[3])
+{
+    shares[0] = shares[1] = shares[2] = 1.0f;
+    if (daylight.mode == 1) {
+        const float level = kNightShare + (1.0f - kNightShare) * std::clamp(daylight.level, 0.0f, 1.0f);
+        for (int c = 0; c < 3; ++c)
+            shares[c] = std::clamp(daylight.colour[c], 0.0f, 1.0f) * level;
+    } else if (daylight.mode == 2) {
+        shares[0] = shares[1] = shares[2] = kNightShare;
     }
 }
 
@@ -288,14 +319,8 @@ void ApplyDaylight(const PixelTarget& target, const TDaylight& daylight)
 {
     if (!target.pixels)
         return;
-    float scale[3] = {1, 1, 1};
-    if (daylight.mode == 1) {
-        const float level = kNightShare + (1.0f - kNightShare) * std::clamp(daylight.level, 0.0f, 1.0f);
-        for (int c = 0; c < 3; ++c)
-            scale[c] = std::clamp(daylight.colour[c], 0.0f, 1.0f) * level;
-    } else if (daylight.mode == 2) {
-        scale[0] = scale[1] = scale[2] = kNightShare;
-    }
+    float scale[3];
+    DaylightShares(daylight, scale);
     const bool flash = daylight.flash[0] > 0 || daylight.flash[1] > 0 || daylight.flash[2] > 0;
     if (scale[0] == 1 && scale[1] == 1 && scale[2] == 1 && !flash)
         return;

@@ -1,5 +1,5 @@
 // The world layers the software renderer lays over the frame's world
-// sprites: the six light kinds, added to the pixels, and the shroud grid,
+// sprites: the six light kinds, which scale the pixels, and the shroud grid,
 // which darkens each pixel by the level of the cells around it.
 #pragma once
 
@@ -19,10 +19,6 @@ struct LightSubmission {
     int32_t words[kLightRecordBytes / 4];
 };
 
-// Adds the light; its positions are world offsets from the view centre,
-// which lies at (centreX, centreY) on screen.
-void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY);
-
 // The world's daylight: its colour mode (0 full, 1 tinted, 2 night), the
 // tint, the level (1 day, 0 night) and this frame's flash.
 struct TDaylight {
@@ -33,6 +29,25 @@ struct TDaylight {
 };
 // The share of its light a pixel keeps at night.
 constexpr float kNightShare = 0.3f;
+// Each channel's share of its light the daylight leaves (1 in full daylight).
+void DaylightShares(const TDaylight& daylight, float shares[3]);
+
+// What a light adds on top of giving back the darkness, at full strength.
+constexpr float kLightHeadroom = 0.25f;
+// The largest intensity a light record may ask for.
+constexpr float kLightMaxIntensity = 4.0f;
+// Lights the pixels; its positions are world offsets from the view centre,
+// which lies at (centreX, centreY) on screen. A pixel's channel is
+// multiplied by 1 + s x colour x (1 / share - 1 + kLightHeadroom), s the
+// light's shape at the pixel times its intensity (the real at byte 36, 0
+// counting as 1), kept within 0 to 1, and share the daylight's share of the
+// channel (null: full daylight). So a white light at full strength gives a
+// darkened pixel back its daylight colour and a quarter more, brightens a
+// daylit one by a quarter, and never lights black. An absorbing noise light
+// takes s x colour of the pixel away instead.
+void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t centreX, int32_t centreY,
+                const float shares[3] = nullptr);
+
 // Scales the world layer's pixels by the daylight, then adds the flash;
 // full daylight without a flash leaves them alone.
 void ApplyDaylight(const PixelTarget& target, const TDaylight& daylight);

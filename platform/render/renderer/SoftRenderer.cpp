@@ -231,8 +231,11 @@ void CSoftRenderer::DrawQueued(VorskedSurface* surface)
             DrawSubmission(target, *item);
         if (m_worldSubmitted)
             ApplyDaylight(target, m_daylight);
+        float shares[3] = {1, 1, 1};
+        if (m_worldSubmitted)
+            DaylightShares(m_daylight, shares);
         for (const LightSubmission& light : m_lights)
-            ApplyLight(target, light, target.width / 2, target.height / 2);
+            ApplyLight(target, light, target.width / 2, target.height / 2, shares);
         if (m_worldSubmitted)
             ApplyShroud(target, m_shroud.data(), m_viewX, m_viewY);
         for (; item != m_queue.end(); ++item)
