@@ -23,6 +23,7 @@
 #include "shell/SkillWiring.h"
 #include "spells/MagicSemantic.h"
 #include "support/SkillSetSupport.h"
+#include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleSkills.h"
 #include "world/PropertyLists.h"
 
@@ -212,7 +213,7 @@ TEST_F(SkillWiringTest, TheLoadingStepReadsTheDefinitionsAndTheTextsOfTheLanguag
     EXPECT_EQ(ranger->code, 13) << "group 1, position 1";
     ASSERT_EQ(ranger->requirements.size(), 1u);
     EXPECT_EQ(ranger->requirements[0].skill, 70);
-    EXPECT_EQ(ranger->icon4, 3);
+    EXPECT_EQ(ranger->icon4, kGuiClearHighlight);
     EXPECT_EQ(ranger->iconFrames, 12) << "the GUI list";
     EXPECT_EQ(g_SkillSet->GetSkill(10)->minLevel, 2);
     EXPECT_EQ(g_SkillSet->GroupCount(), 12);

@@ -118,6 +118,21 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         const TSprite* screen = images->GetImage(background, kSampleGuiList)->Sprite();
         EXPECT_EQ(std::pair(int(screen->width), int(screen->height)), std::pair(800, 600));
         images->ReleaseImage(background, kSampleGuiList);
+        // The diary's and the new-hero screen's backgrounds fill the screen
+        // they are for; the layouts' buttons follow them.
+        const std::pair<int, int> kScreens[kSampleScreenBackgroundCount] = {
+            {1024, 768}, {800, 600}, {640, 480}, {1024, 768}, {800, 600},
+            {640, 480},  {1024, 768}, {800, 600}, {640, 480}};
+        for (int index = 0; index < kSampleScreenBackgroundCount; ++index) {
+            const int32_t slot = images->RequestImage(index, kSampleGuiList);
+            const TSprite* sprite = images->GetImage(slot, kSampleGuiList)->Sprite();
+            EXPECT_EQ(std::pair(int(sprite->width), int(sprite->height)), kScreens[index]) << index;
+            images->ReleaseImage(slot, kSampleGuiList);
+        }
+        const int32_t close = images->RequestImage(kGuiCloseNormal, kSampleGuiList);
+        EXPECT_EQ(Pixels(images->GetImage(close, kSampleGuiList)->Sprite()),
+                  Pixels(DrawSampleGuiPictures()[size_t(kGuiCloseNormal)]));
+        images->ReleaseImage(close, kSampleGuiList);
         const int32_t portrait = images->RequestImage(kSampleHeroPortraitFirst, 3);
         EXPECT_EQ(Pixels(images->GetImage(portrait, 3)->Sprite()), Pixels(DrawSampleHeroPortrait(kSampleHeroPortraitFirst)));
         images->ReleaseImage(portrait, 3);

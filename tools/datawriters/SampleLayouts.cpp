@@ -23,7 +23,7 @@ CPicture Panel(int w, int h, uint16_t fill, uint16_t edge)
 std::vector<CPicture> DrawSampleGuiPictures()
 {
     const uint16_t white = Rgb565(230, 230, 230);
-    std::vector<CPicture> pictures;
+    std::vector<CPicture> pictures(kSampleGuiFirst, CPicture(1, 1));
     pictures.push_back(Panel(40, 20, Rgb565(40, 80, 200), white));
     pictures.push_back(Panel(40, 20, Rgb565(60, 160, 240), white));
     pictures.push_back(Panel(40, 20, Rgb565(180, 40, 40), white));

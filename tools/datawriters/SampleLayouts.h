@@ -7,10 +7,12 @@
 
 class CPicture;
 
-// Image list 12: the pictures of the layouts' buttons and panels.
+// Image list 12: the pictures of the layouts' buttons and panels, from
+// kSampleGuiFirst; the numbers below it are the full-screen backgrounds'.
 constexpr int kSampleGuiList = 12;
+constexpr int kSampleGuiFirst = 40;
 enum : int {
-    kGuiAssignNormal,
+    kGuiAssignNormal = kSampleGuiFirst,
     kGuiAssignHighlight,
     kGuiClearNormal,
     kGuiClearHighlight,
@@ -20,7 +22,8 @@ enum : int {
     kGuiDialogPanel,
     kGuiPictureCount,
 };
-// The pictures of list kSampleGuiList, in index order.
+// The pictures of list kSampleGuiList, in index order: one-pixel stand-ins
+// below kSampleGuiFirst, then the buttons and panels.
 std::vector<CPicture> DrawSampleGuiPictures();
 
 // The key bindings window's rows: a view of kSampleKeyRowsView pixels from

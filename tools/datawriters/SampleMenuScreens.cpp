@@ -82,8 +82,12 @@ TAnimationFrame FigureFrame(int type, int look)
 
 bool AppendSampleMenuPictures(std::vector<CPicture>& pictures)
 {
-    if (int(pictures.size()) > kSampleMenuBackgroundFirst)
+    if (int(pictures.size()) > kSampleMenuBackgroundFirst || int(pictures.size()) < kSampleScreenBackgroundCount)
         return false;
+    // The diary's, the new-hero screen's and the new-hero screen's second
+    // pictures, each for 1024, 800 and 640 wide screens.
+    for (int index = 0; index < kSampleScreenBackgroundCount; ++index)
+        pictures[size_t(index)] = DrawMenuBackground(kMenuScreenWidths[2 - index % 3]);
     while (int(pictures.size()) < kSampleMenuBackgroundFirst)
         pictures.emplace_back(1, 1);
     for (const int width : kMenuScreenWidths)

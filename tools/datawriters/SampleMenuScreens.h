@@ -8,15 +8,20 @@
 class CAnimationListWriter;
 class CPicture;
 
-// Image list 12: the main menu's backgrounds for 640, 800 and 1024 wide
-// screens, then the type buttons' pictures (normal, highlight, chosen for
+// Image list 12: the main menu's backgrounds (from number 1336) for 640, 800
+// and 1024 wide screens, then the type buttons' pictures (normal, highlight, chosen for
 // each of the six types).
 constexpr int kSampleMenuBackgroundFirst = 1336;
 constexpr int kSampleHeroFiguresFirst = kSampleMenuBackgroundFirst + 3;
 constexpr int kSampleHeroFigureWidth = 100;
 constexpr int kSampleHeroFigureHeight = 150;
-// Appends blank pictures up to the first background, then the backgrounds
-// and the type buttons' pictures; false when the list already holds more.
+// Numbers 0 to 8 of list 12: the diary's, the new-hero screen's and its
+// second backgrounds, each for 1024, 800 and 640 wide screens.
+constexpr int kSampleScreenBackgroundCount = 9;
+// Draws the backgrounds 0 to 8 over the list's first pictures, appends blank
+// pictures up to the first menu background, then the menu backgrounds and
+// the type buttons' pictures; false when the list holds fewer than nine
+// pictures or more than reach the first menu background.
 bool AppendSampleMenuPictures(std::vector<CPicture>& pictures);
 
 // Animation list 6: the type buttons' animations 0 to 90 of every screen

@@ -37,17 +37,17 @@ const std::vector<TSkillDefinition>& SampleSkillDefinitions()
 {
     static const std::vector<TSkillDefinition> skills = [] {
         std::vector<TSkillDefinition> list;
-        list.push_back(Sample("Sword", "Sword", 0, 0, 0));
+        list.push_back(Sample("Sword", "Sword", 0, 0, kGuiAssignNormal));
         list.back().passive = true;
-        list.push_back(Sample("IncreasedDamage", "Increased damage", 0, 1, 2));
+        list.push_back(Sample("IncreasedDamage", "Increased damage", 0, 1, kGuiClearNormal));
         list.back().passive = true;
-        list.push_back(Sample("Bow", "Bow", 1, 0, 0));
+        list.push_back(Sample("Bow", "Bow", 1, 0, kGuiAssignNormal));
         list.back().passive = true;
-        list.push_back(Sample("Rangersight", "Ranger sight", 1, 1, 2));
+        list.push_back(Sample("Rangersight", "Ranger sight", 1, 1, kGuiClearNormal));
         list.back().requirements.push_back({"Bow", 0});
-        list.push_back(Sample("MonsterIdentification", "Monster lore", 2, 0, 0));
+        list.push_back(Sample("MonsterIdentification", "Monster lore", 2, 0, kGuiAssignNormal));
         list.back().passive = true;
-        list.push_back(Sample("Healing", "Healing", 3, 0, 2));
+        list.push_back(Sample("Healing", "Healing", 3, 0, kGuiClearNormal));
         list.back().minLevel = 2;
         list.back().levelStep = 2;
         return list;
