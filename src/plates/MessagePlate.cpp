@@ -58,13 +58,6 @@ int CountLines(CFont* font, const char* text, int width)
     return lines;
 }
 
-const TSprite* FrameSprite(int32_t handle)
-{
-    int32_t offsetX = 0;
-    int32_t offsetY = 0;
-    return LookPictureSprite(kLookImage, handle, 0, kMessageImageList, &offsetX, &offsetY);
-}
-
 void RequestFrameImages(int32_t* images)
 {
     for (int i = 0; i < 9; ++i) {
@@ -102,35 +95,16 @@ TSprite* BuildFramedText(const int32_t* frameImages, int w, int h, CFont* font, 
         if (sprite)
             BlitSprite16(buffer, sprite, w, h, x, y, 0);
     };
-    if (const TSprite* background = FrameSprite(frameImages[kBackground]); background && background->width > 0 &&
+    if (const TSprite* background = MessageFrameSprite(frameImages[kBackground]); background && background->width > 0 &&
                                                                            background->height > 0)
         for (int y = 0; y < h; y += background->height)
             for (int x = 0; x < w; x += background->width)
                 blit(background, x, y);
-    const TSprite* top = FrameSprite(frameImages[kTop]);
-    const TSprite* bottom = FrameSprite(frameImages[kBottom]);
-    const TSprite* left = FrameSprite(frameImages[kLeft]);
-    const TSprite* right = FrameSprite(frameImages[kRight]);
-    if (top && top->width > 0)
-        for (int x = 0; x + top->width <= w; x += top->width)
-            blit(top, x, 0);
-    if (bottom && bottom->width > 0)
-        for (int x = 0; x + bottom->width <= w; x += bottom->width)
-            blit(bottom, x, h - bottom->height);
-    if (left && left->height > 0)
-        for (int y = 0; y + left->height <= h; y += left->height)
-            blit(left, 0, y);
-    if (right && right->height > 0)
-        for (int y = 0; y + right->height <= h; y += right->height)
-            blit(right, w - right->width, y);
-    if (const TSprite* corner = FrameSprite(frameImages[kTopLeft]))
-        blit(corner, 0, 0);
-    if (const TSprite* corner = FrameSprite(frameImages[kTopRight]))
-        blit(corner, w - corner->width, 0);
-    if (const TSprite* corner = FrameSprite(frameImages[kBottomLeft]))
-        blit(corner, 0, h - corner->height);
-    if (const TSprite* corner = FrameSprite(frameImages[kBottomRight]))
-        blit(corner, w - corner->width, h - corner->height);
+    BlitMessageFrame(buffer, w, h,
+                     {MessageFrameSprite(frameImages[kTopLeft]), MessageFrameSprite(frameImages[kTop]),
+                      MessageFrameSprite(frameImages[kTopRight]), MessageFrameSprite(frameImages[kLeft]),
+                      MessageFrameSprite(frameImages[kRight]), MessageFrameSprite(frameImages[kBottomLeft]),
+                      MessageFrameSprite(frameImages[kBottom]), MessageFrameSprite(frameImages[kBottomRight])});
     if (font) {
         int y = textTop;
         for (const char* p = text; p && *p; y += font->LineHeight()) {
@@ -429,4 +403,39 @@ void CNoticePlate::DrawCentered(CBMSurface* surface)
     x = std::max(0, std::min(x, g_ScreenWidth - m_width));
     y = std::max(0, std::min(y, g_ScreenHeight - m_height));
     BlitIntoSurface(surface, m_picture, x, y);
+}
+
+const TSprite* MessageFrameSprite(int32_t handle)
+{
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    return LookPictureSprite(kLookImage, handle, 0, kMessageImageList, &offsetX, &offsetY);
+}
+
+void BlitMessageFrame(uint16_t* buffer, int w, int h, const TMessageFrame& frame)
+{
+    auto blit = [&](const TSprite* sprite, int x, int y) {
+        if (sprite)
+            BlitSprite16(buffer, sprite, w, h, x, y, 0);
+    };
+    if (frame.top && frame.top->width > 0)
+        for (int x = 0; x + frame.top->width <= w; x += frame.top->width)
+            blit(frame.top, x, 0);
+    if (frame.bottom && frame.bottom->width > 0)
+        for (int x = 0; x + frame.bottom->width <= w; x += frame.bottom->width)
+            blit(frame.bottom, x, h - frame.bottom->height);
+    if (frame.left && frame.left->height > 0)
+        for (int y = 0; y + frame.left->height <= h; y += frame.left->height)
+            blit(frame.left, 0, y);
+    if (frame.right && frame.right->height > 0)
+        for (int y = 0; y + frame.right->height <= h; y += frame.right->height)
+            blit(frame.right, w - frame.right->width, y);
+    if (frame.topLeft)
+        blit(frame.topLeft, 0, 0);
+    if (frame.topRight)
+        blit(frame.topRight, w - frame.topRight->width, 0);
+    if (frame.bottomLeft)
+        blit(frame.bottomLeft, 0, h - frame.bottomLeft->height);
+    if (frame.bottomRight)
+        blit(frame.bottomRight, w - frame.bottomRight->width, h - frame.bottomRight->height);
 }

@@ -32,6 +32,23 @@ constexpr int kMessageImageList = 8;
 // Buttons are this far apart.
 constexpr int kMessageButtonPitch = 65;
 
+// The frame pictures of a message box, any of them missing.
+struct TMessageFrame {
+    const TSprite* topLeft;
+    const TSprite* top;
+    const TSprite* topRight;
+    const TSprite* left;
+    const TSprite* right;
+    const TSprite* bottomLeft;
+    const TSprite* bottom;
+    const TSprite* bottomRight;
+};
+// The sprite of a frame picture requested from the message image list.
+const TSprite* MessageFrameSprite(int32_t handle);
+// Draws the frame around a w × h picture: the edges repeated along their
+// sides, the corners over them.
+void BlitMessageFrame(uint16_t* buffer, int w, int h, const TMessageFrame& frame);
+
 class CMessagePlate : public CPlate {
 public:
     // width × ((lines + 1) × line height + 65), the text broken at width − 20.

@@ -36,13 +36,6 @@ constexpr int kTextPlateFont = 21;
 // Opaque, so the frame's inside is dark rather than see-through.
 constexpr uint16_t kTextPlateFill = 1;
 
-const TSprite* TextFrameSprite(int32_t handle)
-{
-    int32_t offsetX = 0;
-    int32_t offsetY = 0;
-    return LookPictureSprite(kLookImage, handle, 0, kMessageImageList, &offsetX, &offsetY);
-}
-
 int TextPlateLineCount(CFont* font, const char* text, int width)
 {
     if (!font || !text || !*text)
@@ -105,34 +98,11 @@ void CTextPlate::BuildPicture(const char* text)
         int32_t fh = 0;
         frame[i] = RequestLookPicture(kLookImage, kTextFrameNumbers[i], kMessageImageList, &fw, &fh);
     }
-    auto blit = [&](const TSprite* sprite, int x, int y) {
-        if (sprite)
-            BlitSprite16(buffer, sprite, w, h, x, y, 0);
-    };
-    const TSprite* top = TextFrameSprite(frame[kTextFrameTop]);
-    const TSprite* bottom = TextFrameSprite(frame[kTextFrameBottom]);
-    const TSprite* left = TextFrameSprite(frame[kTextFrameLeft]);
-    const TSprite* right = TextFrameSprite(frame[kTextFrameRight]);
-    if (top && top->width > 0)
-        for (int x = 0; x + top->width <= w; x += top->width)
-            blit(top, x, 0);
-    if (bottom && bottom->width > 0)
-        for (int x = 0; x + bottom->width <= w; x += bottom->width)
-            blit(bottom, x, h - bottom->height);
-    if (left && left->height > 0)
-        for (int y = 0; y + left->height <= h; y += left->height)
-            blit(left, 0, y);
-    if (right && right->height > 0)
-        for (int y = 0; y + right->height <= h; y += right->height)
-            blit(right, w - right->width, y);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameTopLeft]))
-        blit(corner, 0, 0);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameTopRight]))
-        blit(corner, w - corner->width, 0);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameBottomLeft]))
-        blit(corner, 0, h - corner->height);
-    if (const TSprite* corner = TextFrameSprite(frame[kTextFrameBottomRight]))
-        blit(corner, w - corner->width, h - corner->height);
+    BlitMessageFrame(buffer, w, h,
+                     {MessageFrameSprite(frame[kTextFrameTopLeft]), MessageFrameSprite(frame[kTextFrameTop]),
+                      MessageFrameSprite(frame[kTextFrameTopRight]), MessageFrameSprite(frame[kTextFrameLeft]),
+                      MessageFrameSprite(frame[kTextFrameRight]), MessageFrameSprite(frame[kTextFrameBottomLeft]),
+                      MessageFrameSprite(frame[kTextFrameBottom]), MessageFrameSprite(frame[kTextFrameBottomRight])});
     m_picture = MakeRectSprite(buffer, w, h, 0);
     for (int i = 0; i < 8; ++i)
         ReleaseLookPicture(kLookImage, frame[i], kMessageImageList);
