@@ -20,6 +20,7 @@
 #include "tools/datawriters/SampleBirds.h"
 #include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleDoor.h"
+#include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleHeroes.h"
 #include "tools/datawriters/SampleInventories.h"
@@ -468,6 +469,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleBirds(folder);
     // The credits script and its background.
     ok = ok && WriteSampleCredits(folder);
+    // The world editor's rule file and property templates.
+    ok = ok && WriteSampleEditorData(folder);
 
     const std::filesystem::path root(folder);
     ok = ok && WriteConfiguration(root / "config.lcl") && WriteConfiguration(root / "config.kel");
