@@ -91,7 +91,7 @@ void LoadEditorData(const TEditorDataReaders& readers)
             for (int section = 0; section < kEditorSectionCount; ++section) {
                 if (!sentence->Match(kEditorSectionLines[section]))
                     continue;
-                if (readers.sections[section])
+                if (readers.sections[section] && section != kEditorSectionAttachRules)
                     readers.sections[section](file);
                 break;
             }

@@ -50,6 +50,8 @@ TEditorDataReaders RecordingReaders()
     g_afterLoadCalls = 0;
     TEditorDataReaders readers;
     readers.sections[kEditorSectionTerrain] = RecordSection<kEditorSectionTerrain>;
+    // Registered, yet never run: the attachrules lines are read by nothing.
+    readers.sections[kEditorSectionAttachRules] = RecordSection<kEditorSectionAttachRules>;
     readers.sections[kEditorSectionMetaObjects] = RecordSection<kEditorSectionMetaObjects>;
     readers.sections[kEditorSectionAccessories] = RecordSection<kEditorSectionAccessories>;
     readers.sections[kEditorSectionEdgeRules] = RecordSection<kEditorSectionEdgeRules>;
