@@ -12,6 +12,8 @@
 #include "spellfx/ScriptRegistry.h"
 #include "spellfx/ScriptRuntime.h"
 #include "spells/MagicSemantic.h"
+#include "world/EditorPolygon.h"
+#include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleSkills.h"
 #include "tools/datawriters/SampleSpells.h"
 
@@ -202,6 +204,29 @@ void SpellPoolSeeds()
     g_MagicVisualManager = nullptr;
 }
 
+// The editor's polygon file form and its statement files.
+void EditorSeeds()
+{
+    const CEditorPolygon square({{0, 0}, {64, 0}, {64, 64}, {0, 64}});
+    FILE* file = std::tmpfile();
+    if (!file || !square.Save(file))
+        std::exit(1);
+    std::fflush(file);
+    TSeedBytes bytes(size_t(std::ftell(file)));
+    std::rewind(file);
+    if (std::fread(bytes.data(), bytes.size(), 1, file) != 1)
+        std::exit(1);
+    std::fclose(file);
+    Seed("EditorPolygon", "square.bin", bytes);
+    TSeedBytes huge(12, 0);
+    PutLE32(huge.data(), 0x7fffffff);
+    Seed("EditorPolygon", "huge-count.bin", huge);
+    SeedText("StatementReader", "prop_tmpl.dat", SamplePropertyTemplatesText());
+    SeedText("StatementReader", "editor.dat", SampleEditorDataText());
+    SeedText("StatementReader", "quotes.txt", "name \"open\nsize 12abc -\nname \"\"\n\t// note\nflag\r\n");
+    SeedText("StatementReader", "long-line.txt", "name " + std::string(5000, 'x') + "\nflag\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -230,5 +255,6 @@ int main(int argc, char** argv)
     SkillSeeds(sample);
     StatisticsSeeds();
     SpellPoolSeeds();
+    EditorSeeds();
     return 0;
 }
