@@ -9,6 +9,7 @@
 #include "agents/AgentPlateSeams.h"
 #include "agents/AlignmentManager.h"
 #include "agents/EggManager.h"
+#include "agents/Visualizer.h"
 #include "core/Error.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
@@ -330,7 +331,7 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {10, {kCallsGame}, true, {}},
         {107, {kCallsGame, Ni(1)}, true, {}},
         {300, {kCallsGame}, true, {}},
-        {26, {kCallsGame}, false, {"log Zandre call 12:26 is not handled"}},
+        {21, {kCallsGame}, false, {"log Zandre call 12:21 is not handled"}},
     };
     for (const TEngineCase& c : cases) {
         SCOPED_TRACE(c.number);
@@ -676,6 +677,39 @@ TEST_F(ZandreEngineCallsTest, AlignmentCallsChangeGroupsAndRelationsAndRefuseUnk
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"log Unknown alignment in change group alignment Nobody",
                                                    "log Unknown alignment in set alignment relation (Nobody)",
                                                    "log Unknown alignment in set alignment relation (Nobody)"}));
+}
+
+TEST_F(ZandreEngineCallsTest, AnEggGroupHatchesUnderTheAlignmentTheStoryNames)
+{
+    CEggManager eggs;
+    for (int32_t group : {8, 9, 8})
+        eggs.AddEgg(10, 10, 0, group, 0, 0, 0, false);
+    g_EggManager = &eggs;
+    const auto active = [&] {
+        std::vector<bool> flags;
+        for (int32_t i = 0; i < eggs.Count(); ++i)
+            flags.push_back((eggs.Egg(i).flags & kEggActive) != 0);
+        return flags;
+    };
+    EXPECT_FALSE(Call(12, 26, {kCallsGame, Ni(8), Ns("Nobody")}));
+    EXPECT_EQ(active(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"log Unknown alignment in set egg group (Nobody)"});
+    EXPECT_TRUE(Call(12, 26, {kCallsGame, Ni(8), Ns("Ghouls")}));
+    EXPECT_EQ(active(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(TakeLog().empty());
+    g_EggManager = nullptr;
+}
+
+TEST_F(ZandreEngineCallsTest, CallFiftySwitchesTheSightTestsThatMuffleUnseenAgents)
+{
+    const bool old = g_VisualizerSightTests;
+    for (const auto& [value, on] : {std::pair{0, false}, std::pair{1, true}, std::pair{-3, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(value);
+        g_VisualizerSightTests = !on;
+        EXPECT_TRUE(Call(12, 50, {kCallsGame, Ni(value)}));
+        EXPECT_EQ(g_VisualizerSightTests, on);
+    }
+    g_VisualizerSightTests = old;
 }
 
 TEST_F(ZandreEngineCallsTest, StatisticsQueriesReadTheCurrentPartyMember)
