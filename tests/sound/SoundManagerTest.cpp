@@ -3,7 +3,10 @@
 #include "core/Config.h"
 #include "sound/SampleCache.h"
 
+#include <climits>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -52,6 +55,44 @@ TEST_F(SoundTest, TheConfigurationRoundTripsInThirtyTwoBytes)
     none.LoadConfig();
     EXPECT_EQ(none.Config().softwareChannels, 16);
     EXPECT_EQ(none.Config().effectsVolume, 1.0f);
+}
+
+TEST_F(SoundTest, VolumesOutsideTheirRangeAreHeldToTheChannelsRange)
+{
+    const struct {
+        float volume;
+        int32_t stored;
+    } cases[] = {{1.0f, 255}, {0.5f, 127}, {3.0e38f, 255}, {2.0f, 255}, {-1.0f, 0}, {-3.0e38f, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 255}};
+    std::vector<TSoundFileRecord> records;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        records.push_back(Effect(int32_t(i), 0, "wav\\a.wav"));
+        records.back().variants[0].volume = cases[i].volume;
+    }
+    ASSERT_TRUE(WriteDefinitionFile(records));
+    KelSoundManager& sounds = Start();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].volume);
+        const TSoundDefinitionMap* map = sounds.Definitions(7, int32_t(i), 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->at(0)->variants[0].volume, cases[i].stored);
+    }
+}
+
+TEST_F(SoundTest, AChannelCountNearTheLargestWordRefusesToStart)
+{
+    for (int32_t count : {INT32_MAX, INT32_MAX - 2, INT32_MIN, -3, 1022}) {
+        SCOPED_TRACE(count);
+        KelSoundManager written;
+        written.Config().softwareChannels = count;
+        written.SaveConfig();
+        KelSoundManager sounds;
+        sounds.LoadConfig();
+        EXPECT_FALSE(sounds.Init(0));
+        EXPECT_FALSE(sounds.IsStarted());
+        EXPECT_FALSE(sounds.StartSilent());
+    }
+    std::filesystem::remove("sound.cfg");
 }
 
 TEST_F(SoundTest, DefinitionsRoundTripAndALaterRecordReplacesTheEarlier)
