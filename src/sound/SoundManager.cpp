@@ -12,6 +12,7 @@
 #include "sound/SoundFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 KelSoundManager* g_SoundManager = nullptr;
@@ -65,6 +66,12 @@ bool ReadFloat(FILE* file, long& left, float& value)
         return false;
     std::memcpy(&value, &bits, sizeof value);
     return true;
+}
+
+// A file's fraction held to 0.0 to 1.0; not a number counts as 0.0.
+float UnitFraction(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
 }
 
 bool WriteFloat(FILE* file, float value)
@@ -156,13 +163,12 @@ void KelSoundManager::LoadConfig()
         m_config.maxHardwareChannels = value;
     float* volumes[3] = {&m_config.effectsVolume, &m_config.speechVolume, &m_config.musicVolume};
     for (float* volume : volumes)
-        if (!ReadFloat(file, left, *volume))
-            *volume = 0.0f;
+        *volume = ReadFloat(file, left, *volume) ? UnitFraction(*volume) : 0.0f;
     if (ReadSoundInt(file, left, value))
         m_config.reverbEnabled = value == 1;
     float ambience = 0.0f;
     if (ReadFloat(file, left, ambience))
-        m_config.ambienceVolume = ambience;
+        m_config.ambienceVolume = UnitFraction(ambience);
     std::fclose(file);
 }
 
@@ -312,6 +318,7 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
               ReadSoundInt(file, left, d->category) && ReadSoundInt(file, left, d->placement);
     if (ok && !ReadFloat(file, left, d->priority))
         ok = false;
+    d->priority = UnitFraction(d->priority);
     for (int i = 0; ok && i < 9; ++i)
         ok = ReadSoundInt(file, left, value[i]);
     if (!ok)
@@ -343,6 +350,8 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
         // channel's range before it becomes an integer.
         const float scaled = volume * 255.0f;
         variant.volume = scaled >= 0.0f ? int32_t(std::min(scaled, 255.0f)) : 0;
+        if (std::isnan(variant.minDistance))
+            variant.minDistance = 0.0f;
         if (d->selection == kSelectWeighted && !ReadFloat(file, left, variant.weight))
             return false;
     }

@@ -68,6 +68,10 @@ TEST_F(SoundTest, VolumesOutsideTheirRangeAreHeldToTheChannelsRange)
     for (size_t i = 0; i < std::size(cases); ++i) {
         records.push_back(Effect(int32_t(i), 0, "wav\\a.wav"));
         records.back().variants[0].volume = cases[i].volume;
+        // The priority is a fraction too; a distance that is not a number
+        // counts as 0.
+        records.back().priority = cases[i].volume;
+        records.back().variants[0].minDistance = std::numeric_limits<float>::quiet_NaN();
     }
     ASSERT_TRUE(WriteDefinitionFile(records));
     KelSoundManager& sounds = Start();
@@ -76,7 +80,22 @@ TEST_F(SoundTest, VolumesOutsideTheirRangeAreHeldToTheChannelsRange)
         const TSoundDefinitionMap* map = sounds.Definitions(7, int32_t(i), 0);
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->at(0)->variants[0].volume, cases[i].stored);
+        EXPECT_EQ(map->at(0)->priority, cases[i].stored == 255 ? 1.0f : cases[i].stored == 0 ? 0.0f : 0.5f);
+        EXPECT_EQ(map->at(0)->variants[0].minDistance, 0.0f);
     }
+    // The configuration's four volumes the same way.
+    KelSoundManager written;
+    written.Config().effectsVolume = std::numeric_limits<float>::quiet_NaN();
+    written.Config().speechVolume = 4.0f;
+    written.Config().musicVolume = -0.5f;
+    written.Config().ambienceVolume = std::numeric_limits<float>::infinity();
+    written.SaveConfig();
+    KelSoundManager read;
+    read.LoadConfig();
+    EXPECT_EQ(std::vector<float>({read.Config().effectsVolume, read.Config().speechVolume, read.Config().musicVolume,
+                                  read.Config().ambienceVolume}),
+              std::vector<float>({0.0f, 1.0f, 0.0f, 1.0f}));
+    std::filesystem::remove("sound.cfg");
 }
 
 TEST_F(SoundTest, AChannelCountNearTheLargestWordRefusesToStart)
