@@ -14,6 +14,7 @@
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
 #include "core/Hook.h"
+#include "core/RandomTable.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
@@ -37,6 +38,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <memory>
@@ -200,12 +203,20 @@ TEST_F(ZandreGameCallsTest, ArithmeticQueriesWriteTheirResultNode)
         EXPECT_EQ(written.value, c.result.value) << written.Real() << " " << c.result.Real();
         EXPECT_TRUE(written.text.empty());
     }
-    // Random numbers stay below the bound.
+    // Random numbers stay below the bound and come from the game's own
+    // generator, so a seeded game draws the same story numbers.
+    SeedRand(12);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 50; ++i)
+        expected.push_back(Rand() % 6);
+    SeedRand(12);
+    std::srand(99);
     for (int32_t i = 0; i < 50; ++i) {
         CZanArgumentDesc out;
         ASSERT_TRUE(Query(13, 9, {kCallsGame, Ni(6), Ni(-1)}, out));
         EXPECT_GE(out[2].value, 0);
         EXPECT_LT(out[2].value, 6);
+        EXPECT_EQ(out[2].value, expected[size_t(i)]);
     }
     // A float division by zero gives infinity; an integer one is refused.
     CZanArgumentDesc out;
