@@ -382,7 +382,7 @@ bool TScriptStep::Run()
     case 78: Advance(); break;
     case 79:
         a.ExtraFlags &= ~uint32_t(XF_ScriptFrame);
-        RaiseNpcScriptFrameEvent(a.Index, W(1));
+        RaiseNpcScriptFrameEvent(a.Index, W(1), a.m_name.c_str());
         Trace(a, "Script frame finished for npc %s - Script frame Id is %d - Slave flag cleared", name, W(1));
         Advance();
         break;

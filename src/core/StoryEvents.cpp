@@ -136,7 +136,7 @@ std::string EventText(const TStoryEvent& event)
         return event.text;
     const char* name = g_GlobalVars.GetName("NpcScriptFrames", event.value2);
     if (!name)
-        Warning("Unknown script frame %d for npc %d", event.value2, event.value);
+        Warning("Unknown script frame %d for npc %s", event.value2, event.text.c_str());
     return name ? name : "";
 }
 
@@ -205,6 +205,11 @@ void CZandreEventQueue::Add(EStoryEvent kind, int32_t value, int32_t value2, int
 void CZandreEventQueue::AddText(EStoryEvent kind, const char* text)
 {
     Push({kind, 0, 0, 0, 0, text ? text : ""});
+}
+
+void CZandreEventQueue::AddValuesAndText(EStoryEvent kind, int32_t value, int32_t value2, const char* text)
+{
+    Push({kind, value, value2, 0, 0, text ? text : ""});
 }
 
 void CZandreEventQueue::Flush()
@@ -383,9 +388,10 @@ void RaiseNpcScriptEvent(int32_t agent, int32_t event)
     g_ZandreEvents.Add(EStoryEvent::kNpcScriptEvent, agent, event);
 }
 
-void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame)
+void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame, const char* agentName)
 {
-    g_ZandreEvents.Add(EStoryEvent::kNpcScriptFrameEvent, agent, frame);
+    // The name only serves the warning of a frame without a name.
+    g_ZandreEvents.AddValuesAndText(EStoryEvent::kNpcScriptFrameEvent, agent, frame, agentName);
 }
 
 // ---- party member near agents

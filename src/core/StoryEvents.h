@@ -147,6 +147,8 @@ public:
 
     void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0, int32_t value3 = 0, int32_t value4 = 0);
     void AddText(EStoryEvent kind, const char* text);
+    // Two values and a text.
+    void AddValuesAndText(EStoryEvent kind, int32_t value, int32_t value2, const char* text);
     // Sends every queued event to the story engine in order and empties the
     // queue; events raised meanwhile go out in the same flush, after those
     // queued before them. The room stays for the next tick.
@@ -224,7 +226,7 @@ void RaiseNpcEnteredRegionEvent(int32_t agent, int32_t region);
 void RaiseNpcLeftRegionEvent(int32_t agent, int32_t region);
 // The NPC script's "event" statement and the end of a script frame.
 void RaiseNpcScriptEvent(int32_t agent, int32_t event);
-void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame);
+void RaiseNpcScriptFrameEvent(int32_t agent, int32_t frame, const char* agentName = nullptr);
 // Party member near agents (member, agent).
 void RaiseNpcEvent27(int32_t member, int32_t agent);
 void RaiseNpcEvent30(int32_t member, int32_t agent);

@@ -248,9 +248,13 @@ void CCameraList::Update()
             return;
     }
     g_WorldEffectsHooks.setView(step.targetX, step.targetY);
-    if (step.event >= 0)
-        if (const char* name = g_GlobalVars.GetName(kCameraEvents, step.event))
-            RaiseCameraEvent(name);
+    if (step.event >= 0) {
+        // A number without a name still goes out, without text.
+        const char* name = g_GlobalVars.GetName(kCameraEvents, step.event);
+        if (!name)
+            Warning("Unknown camera event %d ", step.event);
+        RaiseCameraEvent(name ? name : "");
+    }
     ++movement.currentStep;
     if (movement.currentStep >= int32_t(movement.steps.size())) {
         m_runningStep = -1;

@@ -166,6 +166,8 @@ public:
     int32_t m_noMagic = 0;
     int32_t m_spellParameter = 0;
     int32_t m_inputLock = kPlayerInputFree;
+    // The states the story last gave energy slots 0, 1 and 2.
+    int32_t m_storySlotStates[3] = {};
     // The agent the next frame centres the view on, -1 none.
     int32_t m_centreAgent = -1;
     int32_t m_scrollZoneX = 32;

@@ -27,6 +27,7 @@
 #include "story/ZandreGameHooks.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -153,8 +154,12 @@ void InstallStoryEngineHooks()
             plate->FinishTrade();
     };
     hooks.setEnergySlot = [](int32_t slot, int32_t state) {
-        if (CEnergySlotPlate* plate = FindEnergySlotPlate())
-            plate->SetSlotState(slot, state);
+        CEnergySlotPlate* plate = FindEnergySlotPlate();
+        if (!plate)
+            return;
+        plate->SetSlotState(slot, state);
+        if (g_Player && slot >= 0 && slot < int32_t(std::size(g_Player->m_storySlotStates)))
+            g_Player->m_storySlotStates[slot] = state;
     };
     hooks.showDeusEx = ShowDeusEx;
     hooks.setInputLock = SetStoryInputLock;

@@ -12,6 +12,7 @@
 #include "sound/SoundFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 KelSoundManager* g_SoundManager = nullptr;
@@ -65,6 +66,12 @@ bool ReadFloat(FILE* file, long& left, float& value)
         return false;
     std::memcpy(&value, &bits, sizeof value);
     return true;
+}
+
+// A file's fraction held to 0.0 to 1.0; not a number counts as 0.0.
+float UnitFraction(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
 }
 
 bool WriteFloat(FILE* file, float value)
@@ -156,13 +163,12 @@ void KelSoundManager::LoadConfig()
         m_config.maxHardwareChannels = value;
     float* volumes[3] = {&m_config.effectsVolume, &m_config.speechVolume, &m_config.musicVolume};
     for (float* volume : volumes)
-        if (!ReadFloat(file, left, *volume))
-            *volume = 0.0f;
+        *volume = ReadFloat(file, left, *volume) ? UnitFraction(*volume) : 0.0f;
     if (ReadSoundInt(file, left, value))
         m_config.reverbEnabled = value == 1;
     float ambience = 0.0f;
     if (ReadFloat(file, left, ambience))
-        m_config.ambienceVolume = ambience;
+        m_config.ambienceVolume = UnitFraction(ambience);
     std::fclose(file);
 }
 
@@ -185,12 +191,14 @@ void KelSoundManager::SaveConfig() const
 bool KelSoundManager::Init(int)
 {
     m_startupErrors = 0;
-    const int32_t channels = m_config.softwareChannels + kExtraChannels;
+    // The count comes from sound.cfg: any word may stand there.
+    const int64_t channels = int64_t(m_config.softwareChannels) + kExtraChannels;
+    const bool channelsFit = channels > 0 && channels <= kMaxChannels;
     const EAudioOutput output = m_outputKind == 1 ? EAudioOutput::kDevice : EAudioOutput::kSilent;
-    bool opened = channels > 0 && channels <= kMaxChannels && g_AudioSystem.Init(output, channels);
+    bool opened = channelsFit && g_AudioSystem.Init(output, int(channels));
     // Without a device the game runs on the silent output.
-    if (!opened && output == EAudioOutput::kDevice && channels > 0 && channels <= kMaxChannels)
-        opened = g_AudioSystem.Init(EAudioOutput::kSilent, channels);
+    if (!opened && output == EAudioOutput::kDevice && channelsFit)
+        opened = g_AudioSystem.Init(EAudioOutput::kSilent, int(channels));
     if (opened && (m_config.driver < 0 || m_config.driver >= g_AudioSystem.DriverCount())) {
         StartupWarning("SM_Listener_SetDriverFactorFAILED");
         m_startupErrors |= kSoundErrorDriver;
@@ -237,7 +245,9 @@ bool KelSoundManager::StartSilent()
     if (m_started)
         return true;
     // An output already open (another manager's, the voices') is kept.
-    if (!g_AudioSystem.IsOpen() && !g_AudioSystem.Init(EAudioOutput::kSilent, m_config.softwareChannels + kExtraChannels))
+    const int64_t channels = int64_t(m_config.softwareChannels) + kExtraChannels;
+    if (!g_AudioSystem.IsOpen() &&
+        (channels <= 0 || channels > kMaxChannels || !g_AudioSystem.Init(EAudioOutput::kSilent, int(channels))))
         return false;
     m_cache = std::make_unique<CSampleCache>();
     m_cache->SetBudget(kSampleBudget);
@@ -308,6 +318,7 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
               ReadSoundInt(file, left, d->category) && ReadSoundInt(file, left, d->placement);
     if (ok && !ReadFloat(file, left, d->priority))
         ok = false;
+    d->priority = UnitFraction(d->priority);
     for (int i = 0; ok && i < 9; ++i)
         ok = ReadSoundInt(file, left, value[i]);
     if (!ok)
@@ -335,7 +346,12 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
         if (!ReadFloat(file, left, variant.minDistance) || !ReadFloat(file, left, variant.secondDistance) ||
             !ReadFloat(file, left, volume))
             return false;
-        variant.volume = int32_t(volume * 255.0f);
+        // A volume outside 0.0 to 1.0 (or not a number) is held to the
+        // channel's range before it becomes an integer.
+        const float scaled = volume * 255.0f;
+        variant.volume = scaled >= 0.0f ? int32_t(std::min(scaled, 255.0f)) : 0;
+        if (std::isnan(variant.minDistance))
+            variant.minDistance = 0.0f;
         if (d->selection == kSelectWeighted && !ReadFloat(file, left, variant.weight))
             return false;
     }

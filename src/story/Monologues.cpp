@@ -38,6 +38,7 @@ constexpr int32_t kMonologueMaxLines = 1 << 12;
 constexpr int32_t kMonologueMaxLooks = 1 << 10;
 constexpr int32_t kHeroVoiceNumbers[] = {1, 5, 3, 2, 6, 4};
 constexpr int32_t kFemaleHeroTypeAbove = 2;
+constexpr float kSpeakerLight[3] = {1.0f, 0.8f, 0.6f};
 constexpr size_t kMonologueVoicePathSize = 1024;
 
 const char* const kMonologueFiles[][2] = {
@@ -372,6 +373,26 @@ void CMonologues::ShowSpeaker(int32_t speaker, const TMonologueLine& line)
     }
 }
 
+// A promoted speaker without a light of its own gets the warm light while
+// its first line lasts.
+void CMonologues::MarkSpeaker(int32_t speaker)
+{
+    auto* npc = dynamic_cast<CNpc*>(MonologueAgentAt(speaker));
+    if (!npc || !npc->IsPromoted() || !npc->m_visualizer || npc->m_visualizer->light)
+        return;
+    npc->m_visualizer->SetLight(kSpeakerLight[0], kSpeakerLight[1], kSpeakerLight[2]);
+    m_markedAgent = speaker;
+}
+
+void CMonologues::ClearMarkedSpeaker()
+{
+    if (m_markedAgent < 0)
+        return;
+    if (auto* npc = dynamic_cast<CNpc*>(MonologueAgentAt(m_markedAgent)); npc && npc->m_visualizer)
+        npc->m_visualizer->ClearLight();
+    m_markedAgent = -1;
+}
+
 void CMonologues::Start(int32_t monologue)
 {
     if (monologue < 0 || monologue >= Count())
@@ -397,6 +418,7 @@ void CMonologues::Start(int32_t monologue)
             g_StoryPlayerHooks.setInputLock(kStoryInputPlatesServed);
         }
         ShowSpeaker(first.speaker, first);
+        MarkSpeaker(first.speaker);
         if (started.lines.size() <= 2)
             g_MonologuePlateHooks.showNextButton();
         if (first.voiceIndex != -1)
@@ -438,6 +460,7 @@ void CMonologues::Update()
     } else {
         if (line->event != -1)
             RaiseMonologueEvent(line->event);
+        ClearMarkedSpeaker();
         ++playing.position;
         if (playing.position >= int32_t(playing.lines.size())) {
             Finish();

@@ -75,6 +75,8 @@ private:
     void PlayVoice(const TMonologueLine& line, int32_t speaker, bool firstLine) const;
     void ShowSpeaker(int32_t speaker, const TMonologueLine& line);
     void Finish();
+    void MarkSpeaker(int32_t speaker);
+    void ClearMarkedSpeaker();
     void Scry(const TMonologueLine& line) const;
 
     std::vector<TMonologue> m_monologues;
@@ -82,6 +84,8 @@ private:
     int32_t m_current = -1;
     int32_t m_inputLocked = 0;
     int32_t m_lastSpeaker = -1;
+    // The speaker the start lit, -1 none.
+    int32_t m_markedAgent = -1;
     // What the next "say" line takes.
     TMonologueLine m_pending;
     // The monologue a female file gives variants of, and how many it gave.

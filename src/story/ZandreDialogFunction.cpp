@@ -1,6 +1,7 @@
 #include "story/ZandreDialogFunction.h"
 
 #include "core/Error.h"
+#include "core/RandomTable.h"
 #include "rules/PartyManager.h"
 #include "story/DialogWrapper.h"
 #include "story/ZandreGameHooks.h"
@@ -136,7 +137,7 @@ bool CKELTARONZandreMathFunction::Query(uint32_t id)
         break;
     case kMathRandom:
         resultIndex = 2;
-        result = TZanArgument::Int(a == 0 ? 0 : std::rand() % a);
+        result = TZanArgument::Int(a == 0 ? 0 : Rand() % a);
         break;
     case kMathDivideReal:
         result = TZanArgument::Float(x / y);

@@ -8,6 +8,8 @@
 #include "agents/AgentPlateSeams.h"
 #include "agents/AgentRecord.h"
 #include "agents/AlignmentManager.h"
+#include "agents/EggManager.h"
+#include "agents/Visualizer.h"
 #include "core/Error.h"
 #include "core/MessageManager.h"
 #include "core/RandomTable.h"
@@ -380,6 +382,17 @@ int32_t CKELTARONZandreEngineFunction::AgentCall(int32_t number)
             g_AgentManager->SetGroupAlignment(Int(1), alignment->Id);
         return 1;
     }
+    case 26: {
+        // The group's eggs hatch, and their monsters take the alignment.
+        const CAlignment* alignment = EngAlignment(Text(2));
+        if (!alignment) {
+            ZandreStoryLog("Unknown alignment in set egg group (%s)", Text(2) ? Text(2) : "");
+            return 0;
+        }
+        if (g_EggManager)
+            g_EggManager->SpawnEggGroup(Int(1), alignment->Id);
+        return 1;
+    }
     case 40: {
         for (int32_t i : {1, 2})
             if (!EngAlignment(Text(i))) {
@@ -445,6 +458,11 @@ int32_t CKELTARONZandreEngineFunction::GameCall(int32_t number)
             g_SkillSet->AddSkillPoints(1);
             g_SkillSet->ImproveSkillByName(Text(1));
         }
+        return 1;
+    case 50:
+        // Sight tests muffle the sounds of agents the leader cannot see,
+        // where the configuration has line of sight.
+        g_VisualizerSightTests = Int(1) != 0;
         return 1;
     case 90:
         g_FadeBlack.Start(Int(1));

@@ -7,6 +7,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentRecord.h"
 #include "agents/AgentSight.h"
+#include "agents/Visualizer.h"
 #include "agents/AlignmentManager.h"
 #include "core/Error.h"
 #include "core/GlobalVars.h"
@@ -17,6 +18,9 @@
 #include "agents/MessageCodes.h"
 #include "core/ShellState.h"
 #include "core/MessageManager.h"
+#include "core/RandomTable.h"
+#include "core/TextUtils.h"
+#include "core/Translator.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryItem.h"
 #include "objects/InventoryManager.h"
@@ -34,6 +38,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -52,6 +58,8 @@ constexpr int32_t kNpcPlaceSpell = 11;
 constexpr int32_t kNpcHealSpell = 4;
 constexpr int32_t kNpcPolymorphSpell = 23;
 constexpr int32_t kNpcPermanentPolymorph = 100;
+// The game text that floats the change of a character's story value.
+constexpr int32_t kNpcStoryValueText = 104;
 constexpr int32_t kNpcPlaceDistance = 10000;
 // Masks of the ray and of the free cell of calls 42 and 57.
 constexpr uint32_t kNpcRayMask = 19;
@@ -646,9 +654,19 @@ int32_t CKELTARONZandreNpcFunction::WorldCall(CAgent& agent, int32_t number)
         agent.ChangeClass(cls, Int(2) != 0);
         return 1;
     }
-    case 79:
+    case 79: {
+        const int32_t old = AgentStoryValue(agent.Index);
         SetAgentStoryValue(agent.Index, Int(1));
+        // The change floats over a character on screen.
+        auto* npc = dynamic_cast<CNpc*>(&agent);
+        if (npc && npc->IsPromoted() && npc->m_visualizer) {
+            const int32_t change = int32_t(int64_t(Int(1)) - old);
+            const std::string text =
+                FormatIntegers(g_Translator.GetText(kTextGroupGame, kNpcStoryValueText), std::span(&change, 1));
+            npc->m_visualizer->FloatText("%s", text.c_str());
+        }
         return 1;
+    }
     case 82: {
         const int32_t cls = ZandreHandleIndex(uint32_t(Argument(1).value));
         if (Argument(1).type != kZanNpcClass || !g_AgentManager || !g_AgentManager->GetClass(cls)) {
@@ -713,8 +731,9 @@ int32_t CKELTARONZandreNpcFunction::InventoryCall(CAgent& agent, int32_t number)
         // The amount's two bytes hold at most 65535.
         SetObjectSemantic(item, kSemCount, std::min(amount, 0xFFFF));
         SetObjectSemantic(item, kSemProperty, agent.Index);
-        int32_t x = 0, y = 0;
-        inventory->FindFreePlace(x, y, type);
+        // The items land at a place drawn at random.
+        const int32_t x = Rand() % 100;
+        const int32_t y = Rand() % 100;
         if (g_MessageManager)
             g_MessageManager->MoveToInventory(agent.Inventory, type, item.mask, item.values, x, y, -1, agent.Index,
                                               agent.InventoryList, 0, false);

@@ -124,6 +124,21 @@ TEST_F(EggManagerTest, SettingsAndDisabledEggs)
     EXPECT_TRUE(Hatched(disabled));
 }
 
+TEST_F(EggManagerTest, AGroupSpawnedWithAnAlignmentGivesItsMonstersThatAlignment)
+{
+    const int32_t first = Add(1000, 1000, 4);
+    const int32_t second = Add(1200, 1000, 4);
+    const int32_t other = Add(1400, 1000, 5);
+    const int32_t before = m_manager.Count();
+    m_eggs.SpawnEggGroup(4, 3);
+    EXPECT_TRUE(Hatched(first));
+    EXPECT_TRUE(Hatched(second));
+    EXPECT_FALSE(Hatched(other));
+    ASSERT_EQ(m_manager.Count(), before + 2);
+    for (int32_t i = before; i < m_manager.Count(); ++i)
+        EXPECT_EQ(m_manager.GetAgent(i)->m_alignment, 3);
+}
+
 TEST_F(EggManagerTest, AGroupHatchesTogetherOnAnyMap)
 {
     const int32_t near = Add(1000, 1000, 3);

@@ -104,13 +104,13 @@ TEST_F(StoryEventQueueTest, TextsAndAmountsOfTheirEvents)
     RaiseGameEvent7("ring the bell");
     RaiseNpcItemTakenEvent(4, 6, 773, 0);
     RaiseNpcItemTakenEvent(2, 773, 9);
-    RaiseNpcScriptFrameEvent(6, 4321);
+    RaiseNpcScriptFrameEvent(6, 4321, "Gorth");
     g_ZandreEvents.Flush();
     ASSERT_EQ(Ids(), (std::vector<uint32_t>{ZandreEventId(12, 7), ZandreEventId(4, 23), ZandreEventId(4, 23),
                                             ZandreEventId(4, 4)}));
     EXPECT_EQ(m_delivered[3].args[1].type, kZanString);
     EXPECT_EQ(m_delivered[3].args[1].text, "") << "a frame without a name goes out without text";
-    EXPECT_EQ(ShownBoxTexts(true).back(), "Unknown script frame 4321 for npc 6");
+    EXPECT_EQ(ShownBoxTexts(true).back(), "Unknown script frame 4321 for npc Gorth");
     EXPECT_EQ(m_delivered[0].args[1].type, kZanString);
     EXPECT_EQ(m_delivered[0].args[1].text, "ring the bell");
     EXPECT_EQ(m_delivered[1].args[3].value, 1) << "an amount of 0 counts as 1";

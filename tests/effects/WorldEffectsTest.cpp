@@ -568,4 +568,19 @@ TEST_F(CameraTest, AStoryMovementWaitsRaisesItsEventAndGoes)
     EXPECT_EQ(list.RunningStep()->speed, -1);
 }
 
+TEST_F(CameraTest, AnArrivalWhoseEventHasNoNameWarnsAndStillTellsTheStory)
+{
+    WriteTextFile("dat/camera.dat", "new movement Kept\nnew step\nposition 0 0\n");
+    CCameraList list(kCameraFile);
+    s_view[0] = 80;
+    s_view[1] = 60;
+    Boxes().shown.clear();
+    list.AddMovementAt(400, 300, 4711, 0);
+    Run(list, 2);
+    ASSERT_EQ(g_ZandreEvents.Events().size(), 1u);
+    EXPECT_EQ(g_ZandreEvents.Events()[0].kind, EStoryEvent::kCameraEvent);
+    EXPECT_EQ(g_ZandreEvents.Events()[0].text, "");
+    EXPECT_EQ(ShownBoxTexts(true), std::vector<std::string>{"Unknown camera event 4711 "});
+}
+
 } // namespace world_effects_test

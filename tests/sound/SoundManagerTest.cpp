@@ -3,7 +3,10 @@
 #include "core/Config.h"
 #include "sound/SampleCache.h"
 
+#include <climits>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -52,6 +55,63 @@ TEST_F(SoundTest, TheConfigurationRoundTripsInThirtyTwoBytes)
     none.LoadConfig();
     EXPECT_EQ(none.Config().softwareChannels, 16);
     EXPECT_EQ(none.Config().effectsVolume, 1.0f);
+}
+
+TEST_F(SoundTest, VolumesOutsideTheirRangeAreHeldToTheChannelsRange)
+{
+    const struct {
+        float volume;
+        int32_t stored;
+    } cases[] = {{1.0f, 255}, {0.5f, 127}, {3.0e38f, 255}, {2.0f, 255}, {-1.0f, 0}, {-3.0e38f, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 255}};
+    std::vector<TSoundFileRecord> records;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        records.push_back(Effect(int32_t(i), 0, "wav\\a.wav"));
+        records.back().variants[0].volume = cases[i].volume;
+        // The priority is a fraction too; a distance that is not a number
+        // counts as 0.
+        records.back().priority = cases[i].volume;
+        records.back().variants[0].minDistance = std::numeric_limits<float>::quiet_NaN();
+    }
+    ASSERT_TRUE(WriteDefinitionFile(records));
+    KelSoundManager& sounds = Start();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].volume);
+        const TSoundDefinitionMap* map = sounds.Definitions(7, int32_t(i), 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->at(0)->variants[0].volume, cases[i].stored);
+        EXPECT_EQ(map->at(0)->priority, cases[i].stored == 255 ? 1.0f : cases[i].stored == 0 ? 0.0f : 0.5f);
+        EXPECT_EQ(map->at(0)->variants[0].minDistance, 0.0f);
+    }
+    // The configuration's four volumes the same way.
+    KelSoundManager written;
+    written.Config().effectsVolume = std::numeric_limits<float>::quiet_NaN();
+    written.Config().speechVolume = 4.0f;
+    written.Config().musicVolume = -0.5f;
+    written.Config().ambienceVolume = std::numeric_limits<float>::infinity();
+    written.SaveConfig();
+    KelSoundManager read;
+    read.LoadConfig();
+    EXPECT_EQ(std::vector<float>({read.Config().effectsVolume, read.Config().speechVolume, read.Config().musicVolume,
+                                  read.Config().ambienceVolume}),
+              std::vector<float>({0.0f, 1.0f, 0.0f, 1.0f}));
+    std::filesystem::remove("sound.cfg");
+}
+
+TEST_F(SoundTest, AChannelCountNearTheLargestWordRefusesToStart)
+{
+    for (int32_t count : {INT32_MAX, INT32_MAX - 2, INT32_MIN, -3, 1022}) {
+        SCOPED_TRACE(count);
+        KelSoundManager written;
+        written.Config().softwareChannels = count;
+        written.SaveConfig();
+        KelSoundManager sounds;
+        sounds.LoadConfig();
+        EXPECT_FALSE(sounds.Init(0));
+        EXPECT_FALSE(sounds.IsStarted());
+        EXPECT_FALSE(sounds.StartSilent());
+    }
+    std::filesystem::remove("sound.cfg");
 }
 
 TEST_F(SoundTest, DefinitionsRoundTripAndALaterRecordReplacesTheEarlier)

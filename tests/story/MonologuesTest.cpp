@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/Visualizer.h"
 #include "core/GlobalVars.h"
 #include "core/Hook.h"
 #include "core/StoryEvents.h"
@@ -173,6 +174,36 @@ TEST_F(MonologuesTest, LinesCountDownTheirTimeRaiseTheirEventAndTheLastClosesThe
     m_monologues.Start(2);
     EXPECT_FALSE(m_monologues.IsPlaying());
     EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(MonologuesTest, TheFirstSpeakerIsLitWarmlyUntilItsLineEnds)
+{
+    // Mira speaks first; the hero carries a light of its own.
+    auto& mira = dynamic_cast<CNpc&>(*m_agents.GetAgent(1));
+    auto& hero = dynamic_cast<CNpc&>(*m_agents.GetAgent(0));
+    mira.m_visualizer = std::make_unique<CVisualizer>();
+    hero.m_visualizer = std::make_unique<CVisualizer>();
+    hero.m_visualizer->SetLight(0.2f, 0.3f, 0.4f);
+    m_monologues.Load("mono.dat", false);
+    m_monologues.Start(0);
+    ASSERT_NE(mira.m_visualizer->light, nullptr);
+    EXPECT_EQ(mira.m_visualizer->light->red, 1.0f);
+    EXPECT_EQ(mira.m_visualizer->light->green, 0.8f);
+    EXPECT_EQ(mira.m_visualizer->light->blue, 0.6f);
+    m_monologues.Update();
+    EXPECT_EQ(mira.m_visualizer->light, nullptr) << "the first line has ended";
+    ASSERT_NE(hero.m_visualizer->light, nullptr);
+    EXPECT_EQ(hero.m_visualizer->light->red, 0.2f);
+
+    // A speaker with its own light keeps it.
+    m_monologues.NextLine(-1, -1);
+    for (int i = 0; i < 4 && m_monologues.IsPlaying(); ++i)
+        m_monologues.Update();
+    ASSERT_FALSE(m_monologues.IsPlaying());
+    m_monologues.Start(1);
+    m_monologues.Update();
+    ASSERT_NE(hero.m_visualizer->light, nullptr);
+    EXPECT_EQ(hero.m_visualizer->light->red, 0.2f);
 }
 
 TEST_F(MonologuesTest, AFirstLineWithoutSpeakerDoesNotStartButMakesThePartyPeaceful)

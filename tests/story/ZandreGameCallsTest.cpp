@@ -9,10 +9,12 @@
 #include "agents/AgentPlateSeams.h"
 #include "agents/AlignmentManager.h"
 #include "agents/EggManager.h"
+#include "agents/Visualizer.h"
 #include "core/Error.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
 #include "core/Hook.h"
+#include "core/RandomTable.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
@@ -36,6 +38,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <cmath>
 #include <memory>
@@ -199,12 +203,20 @@ TEST_F(ZandreGameCallsTest, ArithmeticQueriesWriteTheirResultNode)
         EXPECT_EQ(written.value, c.result.value) << written.Real() << " " << c.result.Real();
         EXPECT_TRUE(written.text.empty());
     }
-    // Random numbers stay below the bound.
+    // Random numbers stay below the bound and come from the game's own
+    // generator, so a seeded game draws the same story numbers.
+    SeedRand(12);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 50; ++i)
+        expected.push_back(Rand() % 6);
+    SeedRand(12);
+    std::srand(99);
     for (int32_t i = 0; i < 50; ++i) {
         CZanArgumentDesc out;
         ASSERT_TRUE(Query(13, 9, {kCallsGame, Ni(6), Ni(-1)}, out));
         EXPECT_GE(out[2].value, 0);
         EXPECT_LT(out[2].value, 6);
+        EXPECT_EQ(out[2].value, expected[size_t(i)]);
     }
     // A float division by zero gives infinity; an integer one is refused.
     CZanArgumentDesc out;
@@ -330,7 +342,7 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {10, {kCallsGame}, true, {}},
         {107, {kCallsGame, Ni(1)}, true, {}},
         {300, {kCallsGame}, true, {}},
-        {26, {kCallsGame}, false, {"log Zandre call 12:26 is not handled"}},
+        {21, {kCallsGame}, false, {"log Zandre call 12:21 is not handled"}},
     };
     for (const TEngineCase& c : cases) {
         SCOPED_TRACE(c.number);
@@ -676,6 +688,39 @@ TEST_F(ZandreEngineCallsTest, AlignmentCallsChangeGroupsAndRelationsAndRefuseUnk
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"log Unknown alignment in change group alignment Nobody",
                                                    "log Unknown alignment in set alignment relation (Nobody)",
                                                    "log Unknown alignment in set alignment relation (Nobody)"}));
+}
+
+TEST_F(ZandreEngineCallsTest, AnEggGroupHatchesUnderTheAlignmentTheStoryNames)
+{
+    CEggManager eggs;
+    for (int32_t group : {8, 9, 8})
+        eggs.AddEgg(10, 10, 0, group, 0, 0, 0, false);
+    g_EggManager = &eggs;
+    const auto active = [&] {
+        std::vector<bool> flags;
+        for (int32_t i = 0; i < eggs.Count(); ++i)
+            flags.push_back((eggs.Egg(i).flags & kEggActive) != 0);
+        return flags;
+    };
+    EXPECT_FALSE(Call(12, 26, {kCallsGame, Ni(8), Ns("Nobody")}));
+    EXPECT_EQ(active(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"log Unknown alignment in set egg group (Nobody)"});
+    EXPECT_TRUE(Call(12, 26, {kCallsGame, Ni(8), Ns("Ghouls")}));
+    EXPECT_EQ(active(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(TakeLog().empty());
+    g_EggManager = nullptr;
+}
+
+TEST_F(ZandreEngineCallsTest, CallFiftySwitchesTheSightTestsThatMuffleUnseenAgents)
+{
+    const bool old = g_VisualizerSightTests;
+    for (const auto& [value, on] : {std::pair{0, false}, std::pair{1, true}, std::pair{-3, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(value);
+        g_VisualizerSightTests = !on;
+        EXPECT_TRUE(Call(12, 50, {kCallsGame, Ni(value)}));
+        EXPECT_EQ(g_VisualizerSightTests, on);
+    }
+    g_VisualizerSightTests = old;
 }
 
 TEST_F(ZandreEngineCallsTest, StatisticsQueriesReadTheCurrentPartyMember)

@@ -7,6 +7,10 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentStoryValues.h"
 #include "agents/AlignmentManager.h"
+#include "agents/Visualizer.h"
+#include "core/Config.h"
+#include "core/Translator.h"
+#include "graphics/TextBoxes.h"
 #include "core/Hook.h"
 #include "core/StoryEvents.h"
 #include "objects/ItemStatistic.h"
@@ -96,6 +100,50 @@ protected:
     CAlignmentManager m_alignments;
     CHookSnapshot m_hooks;
 };
+
+// The story value's change floats over a character on screen, in the game
+// text that names it.
+TEST_F(ZandreNpcFunctionTest, CallSeventyNineFloatsTheChangeOverACharacterOnScreen)
+{
+    CConfig config;
+    config.explain = 1;
+    CConfig* oldConfig = g_Config;
+    g_Config = &config;
+    const size_t groups = g_Translator.groups.size();
+    auto texts = std::make_unique<TTextGroup>();
+    texts->id = kTextGroupGame;
+    texts->AddEntry(104, "Reputation %d", nullptr);
+    texts->SortEntries();
+    g_Translator.groups.insert(g_Translator.groups.begin(), std::move(texts));
+    for (int32_t tick = 0; tick <= kFloatTextLife; ++tick)
+        g_FloatText.Tick();
+    auto npc = std::make_unique<CNpc>();
+    npc->m_name = "Herald";
+    npc->m_visualizer = std::make_unique<CVisualizer>();
+    npc->m_visualizer->agent = npc.get();
+    const int32_t herald = m_agents.AddAgent(std::move(npc));
+    const auto floating = [] {
+        std::vector<std::string> shown;
+        for (int32_t n = 0; n < g_FloatText.Count(); ++n)
+            if (const CFloatTextEntry* entry = g_FloatText.Entry(n); entry && entry->m_active && entry->m_text)
+                shown.emplace_back(entry->m_text);
+        return shown;
+    };
+    SetAgentStoryValue(herald, 0);
+    EXPECT_TRUE(Call(79, List(herald, {NpcNode(12)})));
+    EXPECT_TRUE(Call(79, List(herald, {NpcNode(5)})));
+    EXPECT_EQ(floating(), (std::vector<std::string>{"Reputation 12", "Reputation -7"}));
+    EXPECT_EQ(AgentStoryValue(herald), 5);
+    // A character without a visualizer only takes the value.
+    EXPECT_TRUE(Call(79, List(kSentry, {NpcNode(3)})));
+    EXPECT_EQ(floating().size(), 2u);
+    EXPECT_EQ(AgentStoryValue(kSentry), 3);
+    for (int32_t tick = 0; tick <= kFloatTextLife; ++tick)
+        g_FloatText.Tick();
+    g_Translator.groups.erase(g_Translator.groups.begin());
+    ASSERT_EQ(g_Translator.groups.size(), groups);
+    g_Config = oldConfig;
+}
 
 TEST_F(ZandreNpcFunctionTest, FlagCallsSwitchTheirBitsOfTheTwoFlagWords)
 {

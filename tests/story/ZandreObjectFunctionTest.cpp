@@ -7,6 +7,8 @@
 #include "agents/AgentManager.h"
 #include "core/Hook.h"
 #include "core/MessageManager.h"
+#include "agents/MessageCodes.h"
+#include "core/RandomTable.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "story/ZandreObjectFunction.h"
@@ -16,6 +18,8 @@
 #include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <initializer_list>
@@ -439,8 +443,28 @@ TEST_F(ZandreObjectFunctionTest, CharacterInventoryCallsCountReplaceAndCreateIte
     g_MessageManager = &messages;
     EXPECT_TRUE(call(14, list({TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(0)})));
     EXPECT_EQ(messages.Count(), 0);
+    SeedRand(77);
+    const int32_t placeX = Rand() % 100;
+    const int32_t placeY = Rand() % 100;
+    SeedRand(77);
     EXPECT_TRUE(call(14, list({TZanArgument::Handle(kZanObjectClass, kBlock), TZanArgument::Int(3)})));
-    EXPECT_EQ(messages.Count(), 1);
+    ASSERT_EQ(messages.Count(), 1);
+    {
+        // The items go to a place drawn at random, owned by the character.
+        const TMessageEntry& posted = messages.Entry(0);
+        ASSERT_EQ(posted.code, MSG_MOVE_TO_INVENTORY);
+        ASSERT_EQ(posted.length, sizeof(TMoveRecord));
+        TMoveRecord move;
+        std::memcpy(&move, posted.data.get(), sizeof move);
+        EXPECT_EQ(move.x, placeX);
+        EXPECT_EQ(move.y, placeY);
+        EXPECT_EQ(move.agent, index);
+        ObjectSemantics made;
+        made.mask = move.mask;
+        std::memcpy(made.values, move.values, sizeof made.values);
+        EXPECT_EQ(GetObjectSemantic(made, kSemCount), 3);
+        EXPECT_EQ(GetObjectSemantic(made, kSemProperty), index);
+    }
     EXPECT_FALSE(call(14, list({TZanArgument::Handle(kZanObjectClass, 99), TZanArgument::Int(3)})));
     EXPECT_EQ(messages.Count(), 1);
 
