@@ -29,7 +29,8 @@ int32_t ClampPolygonCoordinate(double value)
 
 int32_t ClampPolygonCoordinate(int64_t value)
 {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // sqrt of the squared distance, truncated toward zero.

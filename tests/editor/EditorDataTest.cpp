@@ -1,7 +1,9 @@
 #include "editor/EditorData.h"
 
+#include "core/Hook.h"
 #include "core/ParseSentence.h"
 #include "platform/win32/GamePath.h"
+#include "shell/GameWiring.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleEditorData.h"
@@ -177,7 +179,10 @@ TEST(EditorDataTest, ReadingLines)
 
 TEST(EditorDataTest, TheSampleRulesReachEverySectionReader)
 {
-    // Through the registered readers, as the editor loads them.
+    // Through the registered readers, as the editor loads them, in the
+    // program's wiring.
+    CHookSnapshot hooks;
+    InstallGameWiring();
     TempDir dir;
     ASSERT_TRUE(PlaceSampleTree(dir.Path().c_str()));
     EXPECT_EQ(ReadWholeFile("editor/editor.dat"), SampleEditorDataText());

@@ -61,17 +61,18 @@ CPropertyTemplates LoadTemplateText(const std::string& text)
 TEST(PropertyTemplatesTest, EveryLineFormGivesItsEntries)
 {
     TempDir dir;
-    const CPropertyTemplates templates = LoadTemplateText("// presets\n"
-                                                          "set key A checkbox sb_light 1\n"
-                                                          "set key a value Weight -12\n"
-                                                          "  set key Light checkbox \"sb light\" 0 value sb_light_value 300\n"
-                                                          "set key Z clear\n"
-                                                          "set key B checkbox sb_light\n"
-                                                          "set key B value 5 5\n"
-                                                          "set key 7 clear\n"
-                                                          "Set key C clear\n"
-                                                          "set key \"\" clear\n"
-                                                          "set key Q checkbox sb_light 99999999999\n");
+    const CPropertyTemplates templates =
+        LoadTemplateText("// presets\n"
+                         "set key A checkbox sb_light 1\n"
+                         "set key a value Weight -12\n"
+                         "  set key Light checkbox \"sb light\" 0 value sb_light_value 300\n"
+                         "set key Z clear\n"
+                         "set key B checkbox sb_light\n"
+                         "set key B value 5 5\n"
+                         "set key 7 clear\n"
+                         "Set key C clear\n"
+                         "set key \"\" clear\n"
+                         "set key Q checkbox sb_light 99999999999\n");
     struct Expected {
         char key;
         const char* name;

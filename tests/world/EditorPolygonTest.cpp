@@ -111,7 +111,8 @@ TEST(EditorPolygonTest, EditingTheVertexList)
 {
     CEditorPolygon polygon = PolygonSquare();
     polygon.InsertVertex(5, -5, 0);
-    EXPECT_EQ(PolygonPairs(polygon), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {5, -5}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_EQ(PolygonPairs(polygon),
+              (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {5, -5}, {10, 0}, {10, 10}, {0, 10}}));
     // After the last index: appended; below 0: in front.
     polygon.InsertVertex(-5, 5, 4);
     polygon.InsertVertex(1, 1, 99);
