@@ -533,6 +533,19 @@ TEST_F(InventoryWindowsTest, ACarriedStackDroppedWithCtrlAndCancelledIsNotLost)
     EXPECT_EQ(Requests(), std::vector<std::string>{"return 1:0 count 4 slot -1"});
 }
 
+TEST_F(InventoryWindowsTest, ARightClickThatClosesTheSplitWindowPutsACarriedStackBack)
+{
+    const ObjectSemantics four = Semantics({{kSemCount, 4}});
+    std::unique_ptr<CSplitPlate> split(
+        OpenInventorySplitPlate(four, MakeInventoryId(1, 0), 1, kArrows, 4, MakeInventoryId(0, 0), 0, 90, 90, 7, 9, -1));
+    split->MouseUp(1, 0, 2, 2);
+    ASSERT_TRUE(split->IsClosing());
+    EXPECT_EQ(Requests(), std::vector<std::string>{"return 1:0 count 4 slot -1"});
+    // A later OK does nothing more.
+    EXPECT_FALSE(split->Accept());
+    EXPECT_EQ(m_messages->Count(), 1);
+}
+
 // ---------------------------------------------------------- trade window
 
 TEST(TradeRules, PricesFactorsAndTheBalanceOfAnOffer)
