@@ -548,6 +548,16 @@ TEST_F(InventoryWindowsTest, ARightClickThatClosesTheSplitWindowPutsACarriedStac
 
 // ---------------------------------------------------------- trade window
 
+TEST(TradeRules, APriceQuestionReadsOnlyThePriceFromItsText)
+{
+    for (const auto& [format, text] : {std::pair{"Repair for %d gold?", "Repair for 40 gold?"},
+                                       {"%s costs %d", "%s costs 40"},
+                                       {"%d and %d", "40 and %d"},
+                                       {"%n%p%x", "%n%p%x"},
+                                       {"100%% of %d", "100% of 40"}})
+        EXPECT_EQ(TradePriceQuestion(format, 40), text) << format;
+}
+
 TEST(TradeRules, PricesFactorsAndTheBalanceOfAnOffer)
 {
     for (const auto& [value, factor, price] :
