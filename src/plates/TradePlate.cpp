@@ -175,7 +175,8 @@ void TradeFactors(float relativeSell, float relativeBuy, int32_t level, const in
 
 bool TradeOfferBalanced(int32_t heroGets, int32_t heroGives)
 {
-    return !(heroGets + heroGets * 5 / 100 < heroGives);
+    const int64_t gets = heroGets;
+    return !(gets + gets * 5 / 100 < heroGives);
 }
 
 std::string TradePriceQuestion(const char* format, int32_t price)
@@ -227,10 +228,11 @@ std::vector<int32_t> CTradeItemsControl::Shown() const
 
 int32_t CTradeItemsControl::Total() const
 {
-    int32_t total = 0;
+    // Big stacks must not wrap the sum.
+    int64_t total = 0;
     for (int32_t entry : Shown())
-        total += Price(entry) * m_view->Inventory()->Item(entry).GetAmount();
-    return total;
+        total += int64_t(Price(entry)) * m_view->Inventory()->Item(entry).GetAmount();
+    return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)

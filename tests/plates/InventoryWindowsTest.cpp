@@ -580,6 +580,8 @@ TEST(TradeRules, PricesFactorsAndTheBalanceOfAnOffer)
     EXPECT_FLOAT_EQ(buy, 1.0f);
 
     EXPECT_TRUE(TradeOfferBalanced(100, 105));
+    EXPECT_TRUE(TradeOfferBalanced(INT32_MAX, INT32_MAX)) << "the leeway of a great sum does not wrap";
+    EXPECT_FALSE(TradeOfferBalanced(0, INT32_MAX));
     EXPECT_FALSE(TradeOfferBalanced(100, 106));
     EXPECT_TRUE(TradeOfferBalanced(19, 19));
     EXPECT_FALSE(TradeOfferBalanced(19, 20));
