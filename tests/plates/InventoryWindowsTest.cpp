@@ -432,6 +432,16 @@ TEST_F(InventoryWindowsTest, ADropAtOneOneIsPlacedByThePictureSearch)
     EXPECT_EQ(g_Fake.taken, 1);
 }
 
+TEST_F(InventoryWindowsTest, ATradeViewOfGreatStacksKeepsItsTotalFromWrapping)
+{
+    TInventory* hero = List(0).GetInventory(kHeroInventory);
+    hero->AddItem(100, 100, kArrows, Semantics({{kSemValue, 60000}, {kSemCount, 60000}}), -1, 0, true);
+    hero->Changed();
+    CTradeInventoryView view(hero, 0);
+    view.Refresh();
+    EXPECT_EQ(view.Total(), INT32_MAX);
+}
+
 // ------------------------------------------------------------ split window
 
 TEST_F(InventoryWindowsTest, TheSplitWindowStartsOnTheWholeStackAndKeepsItsNumberInRange)
