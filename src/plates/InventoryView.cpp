@@ -337,13 +337,14 @@ void CTradeInventoryView::Reload()
         return;
     const int32_t count = m_inventory->EntryCount();
     m_states.assign(size_t(count), -1);
-    m_total = 0;
+    int64_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
         const TInventoryItem& item = m_inventory->Item(i);
         m_states[size_t(i)] = item.counter < 1 ? -1 : item.state;
         if (m_states[size_t(i)] == m_filter)
-            m_total += EntryValue(i) * item.GetAmount();
+            total += int64_t(EntryValue(i)) * item.GetAmount();
     }
+    m_total = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 // ------------------------------------------------------------------- drop

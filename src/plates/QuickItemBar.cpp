@@ -8,6 +8,7 @@
 #include "gui/BMLookPictures.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
+#include "objects/ItemDescription.h"
 #include "objects/ObjectManager.h"
 #include "rules/PartyManager.h"
 #include "rules/Skill.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,26 @@ bool VisitQuickInventory(CAgent& member, const std::function<void(TInventory&)>&
 
 using TQuickKeyOf = int32_t (*)(const TInventoryItem& item);
 
+// No description: the icon's tooltip is its type's name.
+constexpr int kQuickTypeNameTooltip = -1;
+constexpr size_t kQuickDescriptionSize = 1024;
+
+// The entry's description as the member sees it (full 0 or 1), or the
+// type's name.
+std::string QuickIconTooltip(TInventory& inventory, int32_t entry, const CAgent& member, int full,
+                             const CParentObject& type)
+{
+    if (full == kQuickTypeNameTooltip)
+        return type.name;
+    CObjectInstance* instance = inventory.CreateInstanceOfEntry(entry);
+    if (!instance)
+        return type.name;
+    char text[kQuickDescriptionSize] = "";
+    BuildItemDescription(member.Index, instance, text, sizeof text, full, -1, -1, -1);
+    inventory.Manager()->Objects()->DeleteInstance(instance);
+    return text;
+}
+
 int32_t QuickTypeKey(const TInventoryItem& item)
 {
     return item.objectType + kQuickItemKeyBase;
@@ -103,7 +125,8 @@ int32_t QuickLinkKey(const TInventoryItem& item)
 
 // One page: the icons already there keep their places, new ones follow;
 // each icon's count is the usable amount of that key.
-int RefreshQuickPage(int entry, const std::function<bool(const TInventoryItem&)>& belongs, TQuickKeyOf keyOf, bool clearFirst)
+int RefreshQuickPage(int entry, const std::function<bool(const TInventoryItem&)>& belongs, TQuickKeyOf keyOf, bool clearFirst,
+                     int describe)
 {
     CAgent* member = QuickMember();
     CBMFloatFormControl* form = g_QuickBarForm;
@@ -136,7 +159,8 @@ int RefreshQuickPage(int entry, const std::function<bool(const TInventoryItem&)>
                 int x = 0;
                 int y = 0;
                 QuickItemPosition(placed++, &x, &y);
-                form->AddIcon(key, x, y, looks, type.name, 1, entry);
+                const std::string tooltip = QuickIconTooltip(inventory, i, *member, describe, type);
+                form->AddIcon(key, x, y, looks, tooltip.c_str(), 1, entry);
             }
             const int32_t amount = member->CanEquip(item.semantics) ? item.GetAmount() : 0;
             auto total = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == key; });
@@ -169,23 +193,23 @@ void QuickItemPosition(int n, int* x, int* y)
 
 int RefreshQuickItemPage2()
 {
-    return RefreshQuickPage(2, QuickClassIn(0, 5), QuickTypeKey, false);
+    return RefreshQuickPage(2, QuickClassIn(0, 5), QuickTypeKey, false, 0);
 }
 
 int RefreshQuickItemPage3()
 {
     auto linked = [](const TInventoryItem& item) { return HasSemantic(item.semantics, kQuickLinkBit); };
-    return RefreshQuickPage(3, linked, QuickLinkKey, true);
+    return RefreshQuickPage(3, linked, QuickLinkKey, true, 1);
 }
 
 int RefreshQuickItemPage4()
 {
-    return RefreshQuickPage(4, QuickClassIn(11, 15), QuickTypeKey, false);
+    return RefreshQuickPage(4, QuickClassIn(11, 15), QuickTypeKey, false, kQuickTypeNameTooltip);
 }
 
 int RefreshQuickItemPage5()
 {
-    return RefreshQuickPage(5, QuickClassIn(17, 17), QuickTypeKey, false);
+    return RefreshQuickPage(5, QuickClassIn(17, 17), QuickTypeKey, false, kQuickTypeNameTooltip);
 }
 
 int RefreshQuickItemPage(int page)

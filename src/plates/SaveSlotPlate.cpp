@@ -54,17 +54,6 @@ void SlotAnswerSave(void* plate, int32_t, intptr_t)
     self->WriteSlot(self->PendingSlot());
 }
 
-// The long date of day, month (0 to 11) and year.
-std::string SlotLongDate(const int32_t* date)
-{
-    std::tm when{};
-    when.tm_mday = date[kSlotDay];
-    when.tm_mon = date[kSlotMonth];
-    when.tm_year = date[kSlotYear] - 1900;
-    char text[64] = "";
-    std::strftime(text, sizeof text, "%A, %B %d, %Y", &when);
-    return text;
-}
 
 } // namespace
 
@@ -216,7 +205,7 @@ void CSaveSlotPlate::DrawRows(int width, int height)
                 BlitSprite16(m_pixels.data(), record->thumbnail, width, height, kThumbnailX, top + 2, 0);
             text(kTextX, top + 4, record->text1.c_str());
             text(kTextX, top + 20, record->text2.c_str());
-            text(kTextX, top + 36, SlotLongDate(record->date).c_str());
+            text(kTextX, top + 36, SaveSlotLongDate(record->date).c_str());
             char clock[32];
             std::snprintf(clock, sizeof clock, "%d:%d", int(record->date[kSlotHour]), int(record->date[kSlotMinute]));
             text(kTextX + 200, top + 36, clock);
@@ -273,4 +262,22 @@ void CSaveSlotPlate::Draw(VorskedSurface* target)
         }
     }
     target->Unlock();
+}
+
+std::string SaveSlotLongDate(const int32_t* date)
+{
+    std::tm when{};
+    when.tm_mday = date[kSlotDay];
+    when.tm_mon = date[kSlotMonth];
+    when.tm_year = date[kSlotYear] - 1900;
+    // The weekday follows from the date; a date that is none keeps Sunday.
+    std::tm probe = when;
+    probe.tm_hour = 12;
+    probe.tm_isdst = -1;
+    if (std::mktime(&probe) != time_t(-1) && probe.tm_mday == when.tm_mday && probe.tm_mon == when.tm_mon &&
+        probe.tm_year == when.tm_year)
+        when.tm_wday = probe.tm_wday;
+    char text[64] = "";
+    std::strftime(text, sizeof text, "%A, %B %d, %Y", &when);
+    return text;
 }

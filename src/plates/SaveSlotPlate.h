@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CMessagePlate;
@@ -80,3 +81,6 @@ private:
 
 // Set while the screen exists.
 extern CSaveSlotPlate* g_SaveSlotPlate;
+
+// The long date of a slot's day, month (0 to 11) and year, with its weekday.
+std::string SaveSlotLongDate(const int32_t* date);

@@ -236,6 +236,14 @@ void CSplitPlate::Cancel()
     Close();
 }
 
+int CSplitPlate::MouseUp(int button, int held, int x, int y)
+{
+    const int result = CControlPlate::MouseUp(button, held, x, y);
+    if (IsClosing() && !m_done)
+        Cancel();
+    return result;
+}
+
 CSplitPlate* OpenTradeSplitPlate(int32_t inventoryId, int32_t entry, int32_t parent, int32_t amount)
 {
     auto* plate = new CSplitPlate(parent, 0, amount);

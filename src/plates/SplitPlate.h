@@ -62,6 +62,10 @@ public:
     bool OkEnabled() const { return m_okEnabled; }
     float SliderFraction() const;
 
+    // A right click that closes the window cancels it, so a carried stack
+    // goes back to its inventory.
+    int MouseUp(int button, int held, int x, int y) override;
+
 private:
     void NumberChanged();
 

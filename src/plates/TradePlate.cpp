@@ -5,6 +5,7 @@
 #include "agents/AgentManager.h"
 #include "core/MessageManager.h"
 #include "core/StoryEvents.h"
+#include "core/TextUtils.h"
 #include "core/Translator.h"
 #include "effects/EffectGlow.h"
 #include "graphics/Font.h"
@@ -174,7 +175,14 @@ void TradeFactors(float relativeSell, float relativeBuy, int32_t level, const in
 
 bool TradeOfferBalanced(int32_t heroGets, int32_t heroGives)
 {
-    return !(heroGets + heroGets * 5 / 100 < heroGives);
+    const int64_t gets = heroGets;
+    return !(gets + gets * 5 / 100 < heroGives);
+}
+
+std::string TradePriceQuestion(const char* format, int32_t price)
+{
+    const int32_t values[1] = {price};
+    return FormatIntegers(format, values);
 }
 
 int32_t TradeRepairCost(int32_t fullValue, int32_t amount, float factor, int32_t durability, int32_t maximum)
@@ -220,10 +228,11 @@ std::vector<int32_t> CTradeItemsControl::Shown() const
 
 int32_t CTradeItemsControl::Total() const
 {
-    int32_t total = 0;
+    // Big stacks must not wrap the sum.
+    int64_t total = 0;
     for (int32_t entry : Shown())
-        total += Price(entry) * m_view->Inventory()->Item(entry).GetAmount();
-    return total;
+        total += int64_t(Price(entry)) * m_view->Inventory()->Item(entry).GetAmount();
+    return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
@@ -356,7 +365,6 @@ void CTradeItemsControl::ClickEntry(int32_t entry)
     g_TradePayment.list = InventoryListOf(inventory);
     g_TradePayment.inventory = id;
     g_TradePayment.entry = entry;
-    char text[512];
     if (mode == kTradeModeRepair) {
         const float factor = merchant ? merchant->ClassValues.RepairCost : 0.0f;
         if (!statistic || statistic->currentShape >= statistic->maxShape) {
@@ -372,15 +380,16 @@ void CTradeItemsControl::ClickEntry(int32_t entry)
         }
         g_TradePayment.price =
             TradeRepairCost(fullValue, item.GetAmount(), factor, statistic->currentShape, statistic->maxShape);
-        std::snprintf(text, sizeof text, TradeText(kTradeTextRepair, "Repair for %d gold?"), g_TradePayment.price);
-        OpenMessage(kTradeMessageWidth, text, TradeRepairPaid);
+        const std::string text =
+            TradePriceQuestion(TradeText(kTradeTextRepair, "Repair for %d gold?"), g_TradePayment.price);
+        OpenMessage(kTradeMessageWidth, text.c_str(), TradeRepairPaid);
         return;
     }
     g_TradePayment.price = merchant ? merchant->ClassValues.IdentifyCost : 0;
     if (statistic && !statistic->identified) {
-        std::snprintf(text, sizeof text, TradeText(kTradeTextIdentify, "Identify for %d gold?"),
-                      g_TradePayment.price);
-        OpenMessage(kTradeMessageWidth, text, TradeIdentifyPaid);
+        const std::string text =
+            TradePriceQuestion(TradeText(kTradeTextIdentify, "Identify for %d gold?"), g_TradePayment.price);
+        OpenMessage(kTradeMessageWidth, text.c_str(), TradeIdentifyPaid);
     } else {
         OpenMessage(kTradeMessageWidth, TradeText(kTradeTextNothingToIdentify, "Nothing to identify."), nullptr);
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CBMControl;
@@ -48,6 +49,9 @@ bool TradeOfferBalanced(int32_t heroGets, int32_t heroGives);
 // The repair price of `amount` pieces of value `value` at full durability
 // with durability d of maximum m and the merchant's factor; 0 when free.
 int32_t TradeRepairCost(int32_t fullValue, int32_t amount, float factor, int32_t durability, int32_t maximum);
+// A price question from the text table: the text's "%d" takes the price;
+// nothing else in it is read as a format.
+std::string TradePriceQuestion(const char* format, int32_t price);
 
 class CTradeItemsControl : public CBMControl {
 public:

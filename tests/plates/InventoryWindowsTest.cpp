@@ -432,6 +432,16 @@ TEST_F(InventoryWindowsTest, ADropAtOneOneIsPlacedByThePictureSearch)
     EXPECT_EQ(g_Fake.taken, 1);
 }
 
+TEST_F(InventoryWindowsTest, ATradeViewOfGreatStacksKeepsItsTotalFromWrapping)
+{
+    TInventory* hero = List(0).GetInventory(kHeroInventory);
+    hero->AddItem(100, 100, kArrows, Semantics({{kSemValue, 60000}, {kSemCount, 60000}}), -1, 0, true);
+    hero->Changed();
+    CTradeInventoryView view(hero, 0);
+    view.Refresh();
+    EXPECT_EQ(view.Total(), INT32_MAX);
+}
+
 // ------------------------------------------------------------ split window
 
 TEST_F(InventoryWindowsTest, TheSplitWindowStartsOnTheWholeStackAndKeepsItsNumberInRange)
@@ -533,7 +543,30 @@ TEST_F(InventoryWindowsTest, ACarriedStackDroppedWithCtrlAndCancelledIsNotLost)
     EXPECT_EQ(Requests(), std::vector<std::string>{"return 1:0 count 4 slot -1"});
 }
 
+TEST_F(InventoryWindowsTest, ARightClickThatClosesTheSplitWindowPutsACarriedStackBack)
+{
+    const ObjectSemantics four = Semantics({{kSemCount, 4}});
+    std::unique_ptr<CSplitPlate> split(
+        OpenInventorySplitPlate(four, MakeInventoryId(1, 0), 1, kArrows, 4, MakeInventoryId(0, 0), 0, 90, 90, 7, 9, -1));
+    split->MouseUp(1, 0, 2, 2);
+    ASSERT_TRUE(split->IsClosing());
+    EXPECT_EQ(Requests(), std::vector<std::string>{"return 1:0 count 4 slot -1"});
+    // A later OK does nothing more.
+    EXPECT_FALSE(split->Accept());
+    EXPECT_EQ(m_messages->Count(), 1);
+}
+
 // ---------------------------------------------------------- trade window
+
+TEST(TradeRules, APriceQuestionReadsOnlyThePriceFromItsText)
+{
+    for (const auto& [format, text] : {std::pair{"Repair for %d gold?", "Repair for 40 gold?"},
+                                       {"%s costs %d", "%s costs 40"},
+                                       {"%d and %d", "40 and %d"},
+                                       {"%n%p%x", "%n%p%x"},
+                                       {"100%% of %d", "100% of 40"}})
+        EXPECT_EQ(TradePriceQuestion(format, 40), text) << format;
+}
 
 TEST(TradeRules, PricesFactorsAndTheBalanceOfAnOffer)
 {
@@ -557,6 +590,8 @@ TEST(TradeRules, PricesFactorsAndTheBalanceOfAnOffer)
     EXPECT_FLOAT_EQ(buy, 1.0f);
 
     EXPECT_TRUE(TradeOfferBalanced(100, 105));
+    EXPECT_TRUE(TradeOfferBalanced(INT32_MAX, INT32_MAX)) << "the leeway of a great sum does not wrap";
+    EXPECT_FALSE(TradeOfferBalanced(0, INT32_MAX));
     EXPECT_FALSE(TradeOfferBalanced(100, 106));
     EXPECT_TRUE(TradeOfferBalanced(19, 19));
     EXPECT_FALSE(TradeOfferBalanced(19, 20));

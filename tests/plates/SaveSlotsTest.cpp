@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -197,3 +198,13 @@ TEST_F(SaveSlotsTest, TheScreenSavesAtOnceAsksBeforeReplacingAndDeleting)
 }
 
 } // namespace
+
+TEST(SaveSlotDate, TheLongDateNamesTheWeekdayOfTheDate)
+{
+    for (const auto& [day, month, year, text] :
+         {std::tuple{24, 11, 2026, "Thursday, December 24, 2026"}, {1, 0, 2026, "Thursday, January 01, 2026"},
+          {29, 1, 2028, "Tuesday, February 29, 2028"}, {16, 11, 2026, "Wednesday, December 16, 2026"}}) {
+        const int32_t date[kSlotDateCount] = {day, month, year, 0, 0, 0};
+        EXPECT_EQ(SaveSlotLongDate(date), text);
+    }
+}

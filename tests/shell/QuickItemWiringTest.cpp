@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,7 @@ protected:
         for (int32_t type = kQuickPotionA; type < kQuickTypeCount; ++type) {
             types[size_t(type)].flags |= 0x10000;
             types[size_t(type)].floatingImage = 5;
+            std::snprintf(types[size_t(type)].name, sizeof types[size_t(type)].name, "Flask %d", int(type));
         }
         StartManagers(std::move(types), DefaultBoxes());
         g_ObjectManager = m_objects.get();
@@ -78,12 +81,12 @@ protected:
     }
     CAgent& Hero() { return *m_agents.GetAgent(m_hero); }
     // One inventory entry of the type: a potion (class 2) of `count` units.
-    void Give(int32_t type, int32_t count)
+    void Give(int32_t type, int32_t count, int32_t itemClass = 2)
     {
         TInventory* inventory = g_InventoryManagers[0]->GetInventory(Hero().Inventory);
         ASSERT_NE(inventory, nullptr);
         ObjectSemantics semantics{};
-        SetSemantic(semantics.values, semantics.mask, 17, 2);
+        SetSemantic(semantics.values, semantics.mask, 17, itemClass);
         SetSemantic(semantics.values, semantics.mask, 3, count);
         inventory->AddItem(0, 0, type, semantics, -1, 0, true);
         ReleaseInventory(inventory, true);
@@ -128,4 +131,21 @@ TEST_F(QuickItemWiringTest, TheSixthKindOfPotionStartsTheNextRowUp)
     ASSERT_GE(sixth, 0);
     EXPECT_EQ(Form().IconX(sixth), 800 - 49);
     EXPECT_EQ(Form().IconY(sixth), 600 - 177);
+}
+
+TEST_F(QuickItemWiringTest, PotionIconsDescribeTheItemAndOtherPagesNameTheType)
+{
+    Give(kQuickPotionA, 4);
+    Give(kQuickPotionB, 1, 12);
+    g_LoadInterfaceHooks.refreshQuickItemPage(2);
+    g_LoadInterfaceHooks.refreshQuickItemPage(4);
+    ASSERT_GE(Icon(kQuickPotionA), 0);
+    ASSERT_GE(Icon(kQuickPotionB), 0);
+    const char* potion = Form().IconControl(Icon(kQuickPotionA))->GetTooltipText();
+    ASSERT_NE(potion, nullptr);
+    const std::string described = potion;
+    EXPECT_NE(described.find("Flask 3 (4)"), std::string::npos) << described;
+    const char* other = Form().IconControl(Icon(kQuickPotionB))->GetTooltipText();
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other, "Flask 4");
 }
