@@ -318,7 +318,7 @@ int BugReportMan::NewReport(int32_t x, int32_t y, int32_t map, const char* repor
     auto report = std::make_unique<CBugReport>();
     report->title = title ? title : "<not specified>";
     report->description = description ? description : "<not specified>";
-    report->reporter = reporter ? reporter : "<unknown reporter>";
+    report->reporter = reporter ? reporter : "<unknown bastard>";
     if (!GenerateReportId(report->id)) {
         if (g_PlateManager) {
             CFont* font = g_BMGui ? g_BMGui->GetFont(kReportMessageFont) : nullptr;

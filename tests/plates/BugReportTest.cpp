@@ -195,7 +195,7 @@ TEST_F(BugReportTest, MissingTextsGetNeutralDefaults)
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->title, "<not specified>");
     EXPECT_EQ(report->description, "<not specified>");
-    EXPECT_EQ(report->reporter, "<unknown reporter>");
+    EXPECT_EQ(report->reporter, "<unknown bastard>");
     EXPECT_EQ(report->x, -1);
     EXPECT_EQ(report->map, -1);
 }
