@@ -67,6 +67,13 @@ bool ReadFloat(FILE* file, long& left, float& value)
     return true;
 }
 
+// Volumes and priorities are 0.0 to 1.0 before they are scaled to 0 to 255;
+// a file's wild value (or NaN) is brought into that range.
+float SoundUnitRange(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 bool WriteFloat(FILE* file, float value)
 {
     int32_t bits = 0;
@@ -308,6 +315,7 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
               ReadSoundInt(file, left, d->category) && ReadSoundInt(file, left, d->placement);
     if (ok && !ReadFloat(file, left, d->priority))
         ok = false;
+    d->priority = SoundUnitRange(d->priority);
     for (int i = 0; ok && i < 9; ++i)
         ok = ReadSoundInt(file, left, value[i]);
     if (!ok)
@@ -335,7 +343,7 @@ bool KelSoundManager::ReadDefinition(FILE* file, long& left)
         if (!ReadFloat(file, left, variant.minDistance) || !ReadFloat(file, left, variant.secondDistance) ||
             !ReadFloat(file, left, volume))
             return false;
-        variant.volume = int32_t(volume * 255.0f);
+        variant.volume = int32_t(SoundUnitRange(volume) * 255.0f);
         if (d->selection == kSelectWeighted && !ReadFloat(file, left, variant.weight))
             return false;
     }

@@ -3,7 +3,9 @@
 #include "core/Config.h"
 #include "sound/SampleCache.h"
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -116,6 +118,30 @@ TEST_F(SoundTest, CountsAndNamesLongerThanTheFileEndTheReading)
     EXPECT_NE(sounds.Definitions(7, 1, 0), nullptr);
     EXPECT_NE(sounds.Definitions(7, 2, 0), nullptr);
     EXPECT_EQ(sounds.Definitions(7, 3, 0), nullptr);
+}
+
+TEST_F(SoundTest, VolumesAndPrioritiesOutsideZeroToOneAreBroughtIntoRange)
+{
+    const struct {
+        float given;
+        float priority;
+        int32_t volume;
+    } cases[] = {{1e30f, 1.0f, 255}, {-5.0f, 0.0f, 0}, {std::nanf(""), 0.0f, 0}, {0.5f, 0.5f, 127}};
+    std::vector<TSoundFileRecord> records;
+    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+        TSoundFileRecord record = Effect(1, i, "a.wav");
+        record.priority = cases[i].given;
+        record.variants[0].volume = cases[i].given;
+        records.push_back(record);
+    }
+    ASSERT_TRUE(WriteDefinitionFile(records));
+    KelSoundManager& sounds = Start();
+    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        const CSoundDefinition& d = *sounds.Definitions(7, 1, 0)->at(i);
+        EXPECT_EQ(d.priority, cases[i].priority);
+        EXPECT_EQ(d.variants[0].volume, cases[i].volume);
+    }
 }
 
 TEST_F(SoundTest, WeightedChoicePlaysVariantZeroOneOrNothing)
