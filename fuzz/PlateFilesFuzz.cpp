@@ -2,9 +2,11 @@
 // bytes. 0: the status plate's line layout as text ("bmg\statuspl.dat");
 // 1: its compiled table ("dat\statuspl.cmp"); 2: the teleporters
 // ("dat\teleporter.txt"); 3: the teleporters' saved states
-// ("telpstates.000"), read into a list of four and saved again.
+// ("telpstates.000"), read into a list of four and saved again; 4: an image
+// map's rectangles and texts, looked up at a few points.
 #include "fuzz/FuzzSupport.h"
 
+#include "plates/ImageMap.h"
 #include "plates/StatusPlate.h"
 #include "plates/TeleportPlate.h"
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr char kTeleporterPath[] = "dat\\teleporter.txt";
 constexpr char kTeleporterStatesPath[] = "telpstates.000";
+constexpr char kImageMapPath[] = "dat\\imagemap.txt";
 
 void ReadTeleporterStates(const uint8_t* data, size_t size)
 {
@@ -35,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSetUp();
     if (!size)
         return 0;
-    const uint8_t file = data[0] % 4;
+    const uint8_t file = data[0] % 5;
     ++data;
     --size;
     FuzzGuarded([&] {
@@ -51,9 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FuzzWriteFile(kTeleporterPath, data, size);
             ReadTeleporterFile(kTeleporterPath);
             break;
-        default:
+        case 3:
             ReadTeleporterStates(data, size);
             break;
+        default: {
+            FuzzWriteFile(kImageMapPath, data, size);
+            CImageMap map(kImageMapPath);
+            for (int point = -1; point < 200; point += 50)
+                map.Update(point, point);
+            break;
+        }
         }
     });
     g_TeleporterList.Clear();

@@ -377,6 +377,7 @@ void PlateFileSeeds(const fs::path& sample)
         teleporter->state = location % 3;
         g_TeleporterList.Append(std::move(teleporter));
     }
+    SeedText("PlateFiles", "imagemap.txt", std::string(1, '\4') + "10 20 110 80 The well\n0 0 5 5 A corner\nno numbers\n");
     Seed("PlateFiles", "telpstates.000",
          Picked(3, Written("telpstates.000", [](const char* p) { return SaveTeleporterStates(p); })));
     g_TeleporterList.Clear();

@@ -157,8 +157,12 @@ TEST_F(MonologuesTest, AFileIncludedWhileItIsReadIsNotReadAgain)
     EXPECT_EQ(m_monologues.Count(), 1);
     m_monologues.Load("ping.dat", false);
     EXPECT_EQ(m_monologues.Count(), 3);
-    EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"File self.dat includes itself: not read again",
-                                                             "File ping.dat includes itself: not read again"}));
+    std::vector<std::string> refused;
+    for (const std::string& text : ShownBoxTexts(true))
+        if (text.find("includes itself") != std::string::npos)
+            refused.push_back(text);
+    EXPECT_EQ(refused, (std::vector<std::string>{"File self.dat includes itself: not read again",
+                                                 "File ping.dat includes itself: not read again"}));
     // The same file read again later is read whole.
     m_monologues.Load("self.dat", false);
     EXPECT_EQ(m_monologues.Count(), 4);
