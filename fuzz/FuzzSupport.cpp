@@ -60,7 +60,9 @@ bool FuzzGuarded(const std::function<void()>& read)
 void FuzzWriteFile(const char* gamePath, const uint8_t* data, size_t size)
 {
     const std::string path = MapGamePath(gamePath);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         std::abort();

@@ -2,10 +2,21 @@
 // with the game's own writers and the sample tree's data writers; and the
 // inputs that once brought a reader down, kept as seeds.
 //   fuzz_seeds <folder>
+#include "fuzz/FuzzDiary.h"
 #include "fuzz/FuzzDrawTarget.h"
+#include "fuzz/FuzzStory.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "core/ByteOrder.h"
+#include "effects/AnimEffects.h"
+#include "effects/ExplosionManager.h"
+#include "effects/PainPoints.h"
+#include "menus/DialogLogMan.h"
+#include "menus/QuestLogMan.h"
+#include "menus/UserNotes.h"
+#include "platform/win32/GamePath.h"
+#include "plates/StatusPlate.h"
+#include "plates/TeleportPlate.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "spellfx/MagicVisualManager.h"
@@ -14,8 +25,19 @@
 #include "spells/MagicSemantic.h"
 #include "world/EditorPolygon.h"
 #include "tools/datawriters/SampleEditorData.h"
+#include "story/DialogSystem.h"
+#include "story/Monologues.h"
+#include "story/ZanTimers.h"
+#include "story/Zandre.h"
+#include "tools/datawriters/SampleDialogs.h"
+#include "tools/datawriters/SampleDiary.h"
+#include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
+#include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SampleSkills.h"
+#include "tools/datawriters/SampleSounds.h"
 #include "tools/datawriters/SampleSpells.h"
+#include "tools/datawriters/SampleStory.h"
 
 #include <climits>
 #include <cstdio>
@@ -75,6 +97,23 @@ TSeedBytes Saved(const std::function<void(TSaveStream&)>& write)
         std::exit(1);
     std::fclose(file);
     return bytes;
+}
+
+// The bytes with a leading byte that picks the block or file.
+TSeedBytes Picked(uint8_t pick, TSeedBytes bytes)
+{
+    bytes.insert(bytes.begin(), pick);
+    return bytes;
+}
+
+// What the writer puts into a game file.
+TSeedBytes Written(const char* gamePath, const std::function<bool(const char*)>& write)
+{
+    if (!write(gamePath)) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", gamePath);
+        std::exit(1);
+    }
+    return FileBytes(MapGamePath(gamePath));
 }
 
 void SpellTimingSeeds(const fs::path& sample)
@@ -225,6 +264,204 @@ void EditorSeeds()
     SeedText("StatementReader", "editor.dat", SampleEditorDataText());
     SeedText("StatementReader", "quotes.txt", "name \"open\nsize 12abc -\nname \"\"\n\t// note\nflag\r\n");
     SeedText("StatementReader", "long-line.txt", "name " + std::string(5000, 'x') + "\nflag\n");
+void SeedZandreError(const char*) {}
+
+void StorySeeds(const fs::path& sample)
+{
+    Seed("Story", "story.kel", FileBytes(sample / "storyeditor" / "story.kel"));
+    Seed("Story", "nostory.kel", FileBytes(sample / "storyeditor" / "nostory.kel"));
+    SeedText("Story", "fuzzstory.kel", kFuzzStoryText);
+    SeedText("Story", "calls.kel",
+             "import \"storyeditor\\\\symbols.txt\"\nconst LIMIT = 3\nvar d = 0\nalias Say = 12:9\n"
+             "on 4:13 (npc, seen) where npc == NPC_Guard once {\n  call Say(\"hi\")\n}\n"
+             "on 12:6 (name) where name == \"bell\" {\n"
+             "  if query 13:1(NPC_Guard, NPC_Hero) -> (d) and d < 200 { call 4:1(NPC_Guard, 3) } else { return }\n"
+             "  while d < LIMIT { d = d + 1 }\n}\n");
+
+    // The state of the harness's story after a few events.
+    FuzzWriteFile(kFuzzStoryPath, reinterpret_cast<const uint8_t*>(kFuzzStoryText), std::strlen(kFuzzStoryText));
+    TZandreInitFunction functions;
+    functions.makeId = MakeZandreFunctionId;
+    functions.error = SeedZandreError;
+    Zandre.RegisterKELFunctions(functions);
+    if (!Zandre.Compile(kFuzzStoryPath, "r") || !Zandre.InitGame())
+        std::exit(1);
+    Seed("StorySave", "fresh.000", Picked(0, Written("fresh.000", [](const char* p) { return Zandre.Save(p); })));
+    CZanArgumentDesc game;
+    game.Add(TZanArgument::Int(1));
+    Zandre.Event(ZandreEventId(kZanGame, 1), game);
+    CZanArgumentDesc bell;
+    bell.Add(TZanArgument::String("bell"));
+    Zandre.Event(ZandreEventId(kZanGame, 6), bell);
+    Seed("StorySave", "fired.000", Picked(0, Written("fired.000", [](const char* p) { return Zandre.Save(p); })));
+    Zandre.Reset();
+    g_ZanTimers.Add("sentry_bell", 8);
+    g_ZanTimers.Add("dawn", 0);
+    g_ZanTimers.Add(nullptr, 3);
+    Seed("StorySave", "timers.bin", Picked(1, Saved([](TSaveStream& s) { g_ZanTimers.Save(s); })));
+    g_ZanCounters.Set("bells", 3);
+    g_ZanCounters.Set("patrols", -7);
+    Seed("StorySave", "counters.bin", Picked(2, Saved([](TSaveStream& s) { g_ZanCounters.Save(s); })));
+    g_ZanTimers.Clear();
+    g_ZanCounters.Clear();
+}
+
+void DialogSeeds()
+{
+    SeedText("Dialog", "dialogs.txt", SampleDialogText());
+    SeedText("Dialog", "gate.txt",
+             "dialog 12 start a\nnode a answer \"Welcome, traveller.\" voice \"d12_a\" set 40\n"
+             "  ask \"Who are you?\" -> b\n  ask \"Any work?\" if 40 ifnot 42 -> c\n  ask \"Farewell.\" -> end\n"
+             "node b answer \"I keep the gate.\" clear 40\n  ask \"Back.\" -> a\nnode c\n");
+    CKelDialogSystem dialogs;
+    if (!dialogs.LoadText(SampleDialogText(), "sample"))
+        std::exit(1);
+    Seed("DialogSave", "empty.000", Picked(0, Written("empty.000", [&](const char* p) { return dialogs.Save(p); })));
+    for (int32_t flag : {7, 40, -3, 1 << 20})
+        dialogs.EventChanged(flag, 1);
+    Seed("DialogSave", "flags.000", Picked(0, Written("flags.000", [&](const char* p) { return dialogs.Save(p); })));
+    CDialogLogMan log;
+    Seed("DialogSave", "empty-log.bin", Picked(1, Saved([&](TSaveStream& s) { log.Save(s); })));
+    log.AddLine(u"Well met, stranger.", 1);
+    log.AddLine(u"What lies below?", 0);
+    log.BeginConversation()->state = 2;
+    log.AddLine(u"Old water, and older stones.", 2);
+    Seed("DialogSave", "log.bin", Picked(1, Saved([&](TSaveStream& s) { log.Save(s); })));
+}
+
+void MonologueSeeds()
+{
+    SeedText("Monologue", "mono.dat", std::string(1, '\0') + SampleMonologueText());
+    SeedText("Monologue", "lines.dat",
+             std::string(1, '\0') +
+                 "new message Walk\ndescription \"A walk\"\nset lock\nset event Walked\nwav walk_1\n"
+                 "say time 20 text \"One\"\nface Hero\nlook Hero Hero\nscrying 3\nsay time 30 text \"Two\" index 2\n");
+    SeedText("Monologue", "female.dat",
+             std::string(1, '\1') + "new message FuzzOne\nsay time 40 text \"Eins\"\nsay time 40 text \"Zwei\"\n");
+    CMonologues monologues;
+    FuzzWriteFile("dat\\seedmono.dat", reinterpret_cast<const uint8_t*>(SampleMonologueText()),
+                  std::strlen(SampleMonologueText()));
+    monologues.Load("dat\\seedmono.dat", false);
+    Seed("Monologue", "mono.bin",
+         Picked(2, Written("dat\\seedmono.bin", [&](const char* p) { return monologues.SaveBinary(p); })));
+}
+
+void SoundSeeds(const fs::path& sample)
+{
+    Seed("Sound", "nsound.dat", Picked(0, FileBytes(sample / "sound" / "nsound.dat")));
+    Seed("Sound", "music.dat", Picked(1, FileBytes(sample / "sound" / "music.dat")));
+    // Two presets, the second named for two regions.
+    TSeedBytes reverbs;
+    const auto word = [&](int32_t value) {
+        for (int i = 0; i < 4; ++i)
+            reverbs.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+    };
+    const auto text = [&](const std::string& value) {
+        word(int32_t(value.size()));
+        reverbs.insert(reverbs.end(), value.begin(), value.end());
+    };
+    word(2);
+    for (const char* name : {"cave", "hall"}) {
+        text(name);
+        for (int32_t i = 0; i < 13; ++i)
+            word(i * 100);
+        word(name[0] == 'h' ? 2 : 0);
+    }
+    text("REVERB_Village");
+    text("REVERB_Well");
+    Seed("Sound", "reverbs.dat", Picked(2, reverbs));
+    SeedText("Sound", "steps.lst",
+             std::string(1, '\3') + "var GRASS,1\nvar STONE,2\nkey 100,GRASS,0,0\nname steps\\grass.wav\n3d\n"
+                                    "key 100,STONE,1,7\nname steps\\stone.wav\nkey 1,2,3\n");
+}
+
+void LayoutSeeds(const fs::path& sample)
+{
+    SeedText("BmgLayout", "keyplate.bmg", SampleKeyPlateLayout());
+    SeedText("BmgLayout", "dialogpl.bmg", SampleDialogPlateLayout());
+    SeedText("BmgLayout", "diary.bmg", SampleDiaryLayout());
+    for (const char* file : {"energyplate.bmg", "statuspl.bmg", "research.bmg", "automap.bmg"})
+        SeedText("BmgLayout", file, SamplePanelLayout(file));
+    for (const char* file : {"inventpl.bmg", "splitpl.bmg", "tradepl.bmg", "shieldpl.bmg", "chatpl.bmg"})
+        Seed("BmgLayout", file, FileBytes(sample / "bmg" / file));
+}
+
+void PlateFileSeeds(const fs::path& sample)
+{
+    SeedText("PlateFiles", "statuspl.dat", std::string(1, '\0') + SampleStatusLines());
+    uint8_t table[kStatusLayoutBytes] = {};
+    WriteStatusLayoutBytes(ParseStatusLayout(SampleStatusLines().c_str()), table);
+    Seed("PlateFiles", "statuspl.cmp", Picked(1, TSeedBytes(std::begin(table), std::end(table))));
+    Seed("PlateFiles", "teleporter.txt", Picked(2, FileBytes(sample / "dat" / "teleporter.txt")));
+    g_TeleporterList.Clear();
+    for (int32_t location : {0, 2, 9}) {
+        auto teleporter = std::make_unique<TTeleporter>();
+        teleporter->location = location;
+        teleporter->state = location % 3;
+        g_TeleporterList.Append(std::move(teleporter));
+    }
+    SeedText("PlateFiles", "imagemap.txt", std::string(1, '\4') + "10 20 110 80 The well\n0 0 5 5 A corner\nno numbers\n");
+    Seed("PlateFiles", "telpstates.000",
+         Picked(3, Written("telpstates.000", [](const char* p) { return SaveTeleporterStates(p); })));
+    g_TeleporterList.Clear();
+}
+
+void DiarySeeds()
+{
+    CUserNotes notes;
+    TUserNote note;
+    note.position = PackNotePosition(120, 140);
+    note.map = 1;
+    note.shown = 1;
+    note.key = 4;
+    note.author = std::make_unique<std::string>("Hero");
+    note.text = std::make_unique<std::string>("The well is dry.");
+    note.year = 1999;
+    note.day = 31;
+    note.month = 11;
+    notes.Add(kPlayerNotes, note);
+    note.author.reset();
+    notes.Add(kStoryNotes, note);
+    note.text.reset();
+    note.month = 12;
+    notes.Add(kClueNotes, note);
+    const TSeedBytes packed = notes.Pack();
+    Seed("Diary", "mapflags.000", Picked(0, packed));
+    Seed("Diary", "usernotes.bin", Picked(1, packed));
+    SeedText("Diary", "diary_flags.txt", std::string(1, '\2') + "4\n<not defined>\nThe well is dry.\n7\nWell\nA note.\n");
+    CQuestLogMan quests;
+    if (!quests.ReadTexts(kFuzzQuestText))
+        std::exit(1);
+    quests.SetQuestState(1, 1);
+    quests.SetQuestState(101, 2);
+    quests.SetQuestFlag(2, 3);
+    Seed("Diary", "quest_log.000",
+         Picked(3, Written("quest_log.000", [&](const char* p) { return quests.Save(p); })));
+    SeedText("Diary", "diary_quests.txt", std::string(1, '\4') + SampleDiaryQuests());
+    SeedText("Diary", "diary_monsterlog.txt", std::string(1, '\5') + SampleMonsterLogTexts());
+    SeedText("Diary", "npc_thumb_idx.txt", std::string(1, '\6') + SampleThumbnailIndex());
+}
+
+void EffectSeeds()
+{
+    CExplosionManager explosions;
+    for (int32_t kind = kExplosionKindGasoline; kind <= kExplosionKindDamageField; ++kind)
+        FuzzGuarded([&] { explosions.CreateExplosion(-1, 10 * kind, 20, 0, kind, 5, 2, 1, -1); });
+    FuzzGuarded([&] { explosions.CreateKeyedTrailBomb(4, 500, 600, 8, 12, 40, 3); });
+    Seed("EffectSave", "explosions.bin", Picked(0, Saved([&](TSaveStream& s) { explosions.Save(s); })));
+    explosions.FreeAll();
+    CPainPointList::Clear();
+    for (int32_t kind = 0; kind < 6; ++kind)
+        if (CPainPoint* point = MakePainPointOfKind(kind))
+            CPainPointList::Add(point);
+    Seed("EffectSave", "painpoints.bin", Picked(1, Saved([](TSaveStream& s) { CPainPointList::Save(s); })));
+    CPainPointList::Clear();
+    CAnimEffectList::Clear();
+    for (int32_t kind = kAnimKindLine; kind <= kAnimKindNpc; ++kind)
+        if (CAnimEffect* effect = MakeAnimEffectOfKind(kind))
+            CAnimEffectList::Add(effect);
+    Seed("EffectSave", "animeffects.bin", Picked(2, Saved([](TSaveStream& s) { CAnimEffectList::Save(s); })));
+    CAnimEffectList::Clear();
 }
 
 } // namespace
@@ -243,8 +480,11 @@ int main(int argc, char** argv)
     const fs::path sample = fs::current_path() / "sample";
     const std::string folder = sample.string();
     fs::create_directories(sample / "dat");
+    fs::create_directories(sample / "bmg");
     if (!WriteSampleSpells(folder.c_str()) || !WriteSampleSpellTables(folder.c_str()) ||
-        !WriteSampleEffectScripts(folder.c_str()) || !WriteSampleSkills(folder.c_str())) {
+        !WriteSampleEffectScripts(folder.c_str()) || !WriteSampleSkills(folder.c_str()) ||
+        !WriteSampleStory(folder.c_str()) || !WriteSampleSounds(folder.c_str()) ||
+        !WriteSamplePlateLayouts(folder) || !WriteSamplePanels(folder)) {
         std::fprintf(stderr, "fuzz_seeds: the sample writers failed\n");
         return 1;
     }
@@ -256,5 +496,13 @@ int main(int argc, char** argv)
     StatisticsSeeds();
     SpellPoolSeeds();
     EditorSeeds();
+    StorySeeds(sample);
+    DialogSeeds();
+    MonologueSeeds();
+    SoundSeeds(sample);
+    LayoutSeeds(sample);
+    PlateFileSeeds(sample);
+    DiarySeeds();
+    EffectSeeds();
     return 0;
 }

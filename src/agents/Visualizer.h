@@ -16,7 +16,7 @@ class CAgentClass;
 class CAgentEffect;
 class CEffect;
 class CSortSprite;
-class KelSoundInstance;
+struct KelSoundInstance;
 struct TAnimationRecord;
 struct TImageRecord;
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class KelSoundInstance;
+struct KelSoundInstance;
 
 constexpr char kBirdConfigFile[] = "dat\\birds.cfg";
 constexpr char kBirdFile[] = "dat\\birds.000";

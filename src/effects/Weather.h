@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class KelSoundInstance;
+struct KelSoundInstance;
 struct TSprite;
 
 // The shared rain values.

@@ -15,7 +15,7 @@ class CPlate;
 class CAutomapView;
 class CBMEditControl;
 class CControlPlate;
-class KelSoundInstance;
+struct KelSoundInstance;
 class VorskedRenderer;
 class VorskedSurface;
 

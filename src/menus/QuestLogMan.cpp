@@ -10,6 +10,7 @@
 #include "menus/DiaryTextFile.h"
 #include "platform/win32/GamePath.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,8 @@ int32_t TGameTime::FormatTextId(int32_t n)
 
 std::string TGameTime::Format() const
 {
-    const int32_t n = day + 1;
+    // A saved day at the end of the range shows as itself.
+    const int32_t n = day < INT32_MAX ? day + 1 : day;
     const int32_t values[] = {n, hour, minute};
     return FormatIntegers(g_Translator.GetText(kQuestTextGroup, FormatTextId(n)), values, 63);
 }

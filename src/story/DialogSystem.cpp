@@ -233,7 +233,8 @@ bool CKelDialogSystem::LoadText(const std::string& text, const char* name)
         }
     }
     // Names become indices once every node is known.
-    for (auto& [number, each] : dialogs) {
+    for (auto& numbered : dialogs) {
+        TDialog& each = numbered.second;
         auto find = [&each](const std::string& wanted) {
             for (size_t i = 0; i < each.nodes.size(); ++i)
                 if (each.nodes[i].name == wanted)

@@ -18,11 +18,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 CMonologues* g_Monologues = nullptr;
 
@@ -125,8 +128,34 @@ void CMonologues::Load(const char* path, bool female)
     ReadFile(path, female);
 }
 
+namespace {
+
+// The monologue files being read, outermost first.
+std::vector<std::string> g_monologueFilesOpen;
+
+struct TMonologueFileOpen {
+    explicit TMonologueFileOpen(std::string path) { g_monologueFilesOpen.push_back(std::move(path)); }
+    ~TMonologueFileOpen() { g_monologueFilesOpen.pop_back(); }
+    TMonologueFileOpen(const TMonologueFileOpen&) = delete;
+    TMonologueFileOpen& operator=(const TMonologueFileOpen&) = delete;
+};
+
+} // namespace
+
 void CMonologues::ReadFile(const char* path, bool female)
 {
+    // An include of a file being read, or past the nesting limit, would read
+    // without end.
+    std::string real = MapGamePath(path);
+    if (g_monologueFilesOpen.size() > size_t(kMaxLineFileIncludes)) {
+        Warning("Too many nested include files: %s not read", path);
+        return;
+    }
+    if (std::find(g_monologueFilesOpen.begin(), g_monologueFilesOpen.end(), real) != g_monologueFilesOpen.end()) {
+        Warning("File %s includes itself: not read again", path);
+        return;
+    }
+    const TMonologueFileOpen open(std::move(real));
     TMonologueReadContext context{this, female, 0};
     ReadLinesWith(&context, path, [](char* line, void* data) {
         auto* read = static_cast<TMonologueReadContext*>(data);
@@ -320,14 +349,18 @@ bool CMonologues::LoadBinary(const char* path)
             line.looks.resize(size_t(words[12]));
             for (int32_t& look : line.looks)
                 stream.ReadValue(look);
-            char* texts[5] = {};
-            for (char*& text : texts)
-                stream.ReadString(&text);
-            line.text = TakeMonologueString(texts[0]);
-            line.female = TakeMonologueString(texts[1]);
-            line.voiceName = TakeMonologueString(texts[2]);
-            TakeMonologueString(texts[3]);
-            line.scrying = TakeMonologueString(texts[4]);
+            // Each text is taken as soon as it is read: a read that stops
+            // half way holds none of them.
+            std::string texts[5];
+            for (std::string& text : texts) {
+                char* read = nullptr;
+                stream.ReadString(&read);
+                text = TakeMonologueString(read);
+            }
+            line.text = std::move(texts[0]);
+            line.female = std::move(texts[1]);
+            line.voiceName = std::move(texts[2]);
+            line.scrying = std::move(texts[4]);
         }
     }
     std::fclose(file);

@@ -594,6 +594,14 @@ private:
     }
 
     // Precedence climbing: or, and, not, comparison, + -, * /, unary.
+    // Each link of a chain such as a + b + c deepens the tree as a
+    // parenthesis does: the links count against the nesting limit, and what
+    // follows is read one level deeper.
+    void ChainLink(int& depth)
+    {
+        if (++depth > kMaxExpressionDepth)
+            Fail("expression nested too deep");
+    }
     std::unique_ptr<TZanExpr> ParseExpr(int depth)
     {
         if (depth > kMaxExpressionDepth)
@@ -601,6 +609,7 @@ private:
         auto left = ParseAnd(depth);
         while (IsWord("or")) {
             const int32_t line = Next().line;
+            ChainLink(depth);
             left = Node(EZanOp::Or, line, std::move(left), ParseAnd(depth));
         }
         return left;
@@ -610,6 +619,7 @@ private:
         auto left = ParseNot(depth);
         while (IsWord("and")) {
             const int32_t line = Next().line;
+            ChainLink(depth);
             left = Node(EZanOp::And, line, std::move(left), ParseNot(depth));
         }
         return left;
@@ -642,6 +652,7 @@ private:
         auto left = ParseProduct(depth);
         while (IsPunct("+") || IsPunct("-")) {
             const TToken& token = Next();
+            ChainLink(depth);
             left = Node(token.text == "+" ? EZanOp::Add : EZanOp::Sub, token.line, std::move(left),
                         ParseProduct(depth));
         }
@@ -652,6 +663,7 @@ private:
         auto left = ParseUnary(depth);
         while (IsPunct("*") || IsPunct("/")) {
             const TToken& token = Next();
+            ChainLink(depth);
             left = Node(token.text == "*" ? EZanOp::Mul : EZanOp::Div, token.line, std::move(left),
                         ParseUnary(depth));
         }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,8 @@ TEST_F(QuestLogTest, DayTextsFollowTheOrdinalOfTheDay)
         EXPECT_EQ(TGameTime::FormatTextId(c.day + 1), c.textId);
         EXPECT_EQ((TGameTime{c.day, 7, 5}.Format()), c.shown);
     }
+    // A damaged save's last day shows as itself rather than overflow.
+    EXPECT_EQ((TGameTime{INT32_MAX, 7, 5}.Format()), "2147483647rd day, 07:05");
 }
 
 TEST_F(QuestLogTest, TheTextFileMakesEntriesAndACutGroupStopsIt)

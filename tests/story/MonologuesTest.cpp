@@ -149,6 +149,26 @@ TEST_F(MonologuesTest, TheTextFileGivesLinesWithTheValuesSetBeforeThem)
                                                              "Line 17 - Syntax error in monologues : bogus line"}));
 }
 
+TEST_F(MonologuesTest, AFileIncludedWhileItIsReadIsNotReadAgain)
+{
+    WriteTextFile("self.dat", "new message Self\nsay time 1 text \"Once.\"\ninclude self.dat\n");
+    WriteTextFile("ping.dat", "new message Ping\nsay time 1 text \"Ping.\"\ninclude pong.dat\n");
+    WriteTextFile("pong.dat", "new message Pong\nsay time 1 text \"Pong.\"\ninclude ping.dat\n");
+    m_monologues.Load("self.dat", false);
+    EXPECT_EQ(m_monologues.Count(), 1);
+    m_monologues.Load("ping.dat", false);
+    EXPECT_EQ(m_monologues.Count(), 3);
+    std::vector<std::string> refused;
+    for (const std::string& text : ShownBoxTexts(true))
+        if (text.find("includes itself") != std::string::npos)
+            refused.push_back(text);
+    EXPECT_EQ(refused, (std::vector<std::string>{"File self.dat includes itself: not read again",
+                                                 "File ping.dat includes itself: not read again"}));
+    // The same file read again later is read whole.
+    m_monologues.Load("self.dat", false);
+    EXPECT_EQ(m_monologues.Count(), 4);
+}
+
 TEST_F(MonologuesTest, LinesCountDownTheirTimeRaiseTheirEventAndTheLastClosesThePlate)
 {
     m_monologues.Load("mono.dat", false);
@@ -283,6 +303,13 @@ TEST_F(MonologuesTest, TheBinaryFileReadsBackAsItWasWritten)
     PutInt32(bytes, countAt, -3);
     WriteBinaryFile("bad.cmp", bytes);
     EXPECT_FALSE(read.LoadBinary("bad.cmp"));
+    EXPECT_EQ(read.Count(), 2);
+    // A file cut inside a line's texts stops the program, and the texts read
+    // before the cut are not left behind (the leak checker sees them).
+    Bytes cut = ReadBinaryFile("mono.cmp");
+    cut.resize(cut.size() - 3);
+    WriteBinaryFile("cut.cmp", cut);
+    EXPECT_TRUE(CatchFatal([&] { read.LoadBinary("cut.cmp"); }).raised);
     EXPECT_EQ(read.Count(), 2);
 }
 

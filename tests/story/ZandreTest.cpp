@@ -159,6 +159,12 @@ TEST_F(ZandreTest, DeepNestingIsAnErrorNotACrash)
         "on 1:1 () { a = " + repeat("- ", 100000) + "b }",
         "on 1:1 () { a = " + repeat("query 1:1(", 100000) + " }",
         "on 1:1 () { " + repeat("if 1 { ", 100000) + " }",
+        // Long chains make trees as deep as nesting does.
+        "on 1:1 () { a = 1" + repeat(" + 1", 100000) + " }",
+        "on 1:1 () { a = 1" + repeat(" * 1", 100000) + " }",
+        "on 1:1 () where 1" + repeat(" and 1", 100000) + " { }",
+        "on 1:1 () { a = 1" + repeat(" or 1", 100000) + " }",
+        "on 1:1 () { a = 1" + repeat(" + (1 - 1 * 1 or 1)", 100000) + " }",
     };
     for (const std::string& text : cases) {
         m_log.errors.clear();
