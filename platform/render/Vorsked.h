@@ -133,7 +133,8 @@ public:
     virtual void Slot45() {}
     virtual void Slot46() {}
     virtual void Slot47() {}
-    virtual void Slot48() {}
+    // 48: the mode setting: 0 while a full-screen map is shown, 1 otherwise.
+    virtual void SetModeSetting(int32_t /*value*/) {}
     // 49: frames shown in the last whole second.
     virtual int32_t FrameRateSample() = 0;
     // 50: the fog update speed, 0 (slowest) to 4: how fast the shroud clears

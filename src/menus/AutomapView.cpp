@@ -303,6 +303,8 @@ void CAutomapView::Open()
             g_SoundManager->ReleaseSoundInstance(m_sound);
         m_sound = g_SoundManager->CreateSoundInstance(2, 3, 0);
     }
+    if (g_VorskedRenderer)
+        g_VorskedRenderer->SetModeSetting(0);
     FlushTextures();
     m_interface.reset();
     m_interface = std::make_unique<CAutomapInterface>(this);
@@ -342,6 +344,8 @@ void CAutomapView::Close()
         g_SoundManager->ReleaseSoundInstance(m_sound);
     m_sound = nullptr;
     m_bugReport.reset();
+    if (g_VorskedRenderer)
+        g_VorskedRenderer->SetModeSetting(1);
     if (g_BMGui)
         g_BMGui->Tooltip().ClearIfCurrent(nullptr, 1);
     m_open = 0;
@@ -450,6 +454,7 @@ void CAutomapView::Draw(VorskedSurface*)
     int32_t leaderX = m_focusX, leaderY = m_focusY;
     const bool hasLeader = LeaderPosition(leaderX, leaderY);
     ClampScroll(leaderY);
+    renderer->SetViewPosition(m_scrollX, m_scrollY);
     m_background.Update(m_scrollX - kAutomapMargin, m_scrollY - kAutomapMargin);
     if (m_background.IsOpen())
         DrawBackground(renderer, leaderY < kHalfWorld);

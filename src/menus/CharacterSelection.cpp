@@ -3,6 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/HeroStart.h"
+#include "core/Config.h"
 #include "core/ShellState.h"
 #include "core/Translator.h"
 #include "graphics/Font.h"
@@ -154,6 +155,13 @@ const THeroStartValues& HeroStartValues(int type)
 const THeroButtonLayout& HeroButtonLayout(int type, int screenWidth)
 {
     return kHeroLayouts[type][screenWidth >= 1024 ? 2 : screenWidth >= 800 ? 1 : 0];
+}
+
+int HeroNameFont(int type, int baseFont, int language)
+{
+    if (type != 0)
+        return baseFont + 10;
+    return language == 2 ? baseFont + 1 : baseFont;
 }
 
 CCharacterSelection::CCharacterSelection()
@@ -523,9 +531,10 @@ void CCharacterSelection::Draw()
         const THeroPoint origin = kHeroPanelAt[column];
         textFont->Printf(origin.x + layout.description.x, origin.y + layout.description.y, depth, 0, "%s",
                          m_panelTexts[1].c_str());
-        CFont* typeFont = m_selectedType == 0 ? nameFont : valueFont;
-        typeFont->Printf(origin.x + layout.name.x, origin.y + layout.name.y, depth, 0, "%s",
-                         m_panelTexts[0].c_str());
+        CFont* typeFont = g_BMGui->GetFont(HeroNameFont(m_selectedType, n, g_Config ? g_Config->language : 0));
+        if (typeFont)
+            typeFont->Printf(origin.x + layout.name.x, origin.y + layout.name.y, depth, 0, "%s",
+                             m_panelTexts[0].c_str());
         for (int line = 0; line < 6; ++line) {
             CFont* font = line == 0 ? valueFont : line == 1 ? textFont : nameFont;
             const std::string& value = m_panelTexts[size_t(3 + 2 * line)];

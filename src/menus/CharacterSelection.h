@@ -72,6 +72,9 @@ enum : int {
 const THeroStartValues& HeroStartValues(int type);
 // The layout row of a type at the screen width (640, 800 or 1024).
 const THeroButtonLayout& HeroButtonLayout(int type, int screenWidth);
+// The GUI font of the type's name on the panel, by the width's base font n
+// and the configured language.
+int HeroNameFont(int type, int baseFont, int language);
 
 class CCharacterSelection {
 public:

@@ -87,6 +87,11 @@ long RemainingBytes(FILE* file)
 
 } // namespace
 
+int32_t NoteMapOfLocation(const TLocation& location)
+{
+    return location.map < 0 ? 0 : location.map;
+}
+
 int32_t CUserNotes::Add(int32_t list, const TUserNote& note)
 {
     if (list < 0 || list >= kUserNoteLists)
@@ -279,7 +284,7 @@ void CUserNotes::MergeDiaryFlagsText(const std::string& text)
         if (found >= 0 && found < locations->Count()) {
             const TLocation& location = locations->At(found);
             note.position = PackNotePosition(location.x, location.y);
-            note.map = location.map;
+            note.map = NoteMapOfLocation(location);
         }
         note.key = id;
         note.text = std::make_unique<std::string>(noteText);
@@ -301,7 +306,7 @@ void CUserNotes::SetNoteState(int32_t key, int32_t shown, int32_t location)
         note->shown = shown;
         if (placed) {
             note->position = PackNotePosition(locations->At(location).x, locations->At(location).y);
-            note->map = locations->At(location).map;
+            note->map = NoteMapOfLocation(locations->At(location));
         }
     }
 }

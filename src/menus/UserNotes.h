@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct TLocation;
+
 constexpr int32_t kUserNoteLists = 3;
 constexpr int32_t kPlayerNotes = 0;
 constexpr int32_t kStoryNotes = 1;
@@ -46,6 +48,11 @@ inline int32_t PackNotePosition(int32_t x, int32_t y)
 {
     return int32_t(uint32_t(x & 0xFFFF) | (uint32_t(y & ~1) << 15));
 }
+// The map a note placed at a story location takes: the location's, and map
+// 0 for a location of no particular map (-1, as the editor writes them),
+// where the notes without a place go too; the automap shows only the notes
+// of its current map.
+int32_t NoteMapOfLocation(const TLocation& location);
 inline int32_t NotePositionX(int32_t position)
 {
     return position & 0xFFFF;

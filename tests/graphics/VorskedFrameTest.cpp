@@ -70,6 +70,7 @@ TEST(VorskedInterface, OperationsSitAtTheirNumbers)
         {SlotOf(&VorskedRenderer::EmitNormalLight), 18},
         {SlotOf(&VorskedRenderer::EmitCylinderLight), 23},
         {SlotOf(&VorskedRenderer::SetSpriteDepthBox), 25},
+        {SlotOf(&VorskedRenderer::SetModeSetting), 48},
         {SlotOf(&VorskedRenderer::FrameRateSample), 49},
         {SlotOf(&VorskedRenderer::SetFogSpeed), 50},
         {SlotOf(&VorskedRenderer::SetDisplaySetting), 51},

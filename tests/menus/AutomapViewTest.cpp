@@ -21,10 +21,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 int32_t g_automapCursor = 0;
+
+// Keeps the mode setting and the scroll positions the automap hands over.
+class AutomapRenderer : public NullRenderer {
+public:
+    void SetModeSetting(int32_t value) override { modes.push_back(value); }
+    void SetViewPosition(int32_t x, int32_t y) override { views.push_back({x, y}); }
+    std::vector<int32_t> modes;
+    std::vector<std::pair<int32_t, int32_t>> views;
+};
 
 class AutomapViewTest : public testing::Test {
 protected:
@@ -74,7 +85,7 @@ protected:
     CHookSnapshot m_hooks;
     TempDir m_dir;
     CBMGui m_gui;
-    NullRenderer m_renderer;
+    AutomapRenderer m_renderer;
     VorskedRenderer* m_savedRenderer;
     std::unique_ptr<CAutomapView> m_view;
 };
@@ -243,6 +254,21 @@ TEST_F(AutomapViewTest, HoverPrefersThePlayersNoteShowsItReadOnlyAndDeleteTakesO
     EXPECT_EQ(view.HoveredList(), kStoryNotes);
     view.MouseDown(0, sx, sy);
     EXPECT_EQ(GetUserNotes().Count(kStoryNotes), 1);
+}
+
+TEST_F(AutomapViewTest, TheRenderersModeIsZeroWhileOpenAndTheDrawHandsOverTheScroll)
+{
+    CAutomapView& view = OpenView(2000, 2000);
+    EXPECT_EQ(m_renderer.modes, std::vector<int32_t>{0});
+    view.Draw(nullptr);
+    ASSERT_EQ(m_renderer.views.size(), 1u);
+    EXPECT_EQ(m_renderer.views[0], std::make_pair(view.ScrollX(), view.ScrollY()));
+    view.KeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(m_renderer.modes, (std::vector<int32_t>{0, 1}));
+    view.Close();
+    view.Draw(nullptr);
+    EXPECT_EQ(m_renderer.modes.size(), 2u) << "a closed automap sets nothing";
+    EXPECT_EQ(m_renderer.views.size(), 1u);
 }
 
 TEST_F(AutomapViewTest, EscapeAndTheCloseButtonCloseTheAutomapAndRestoreTheCursor)

@@ -168,6 +168,18 @@ TEST_F(CharacterSelectionTest, EveryPositionComesFromTheColumnOfTheScreenWidth)
     }
 }
 
+TEST(HeroNameFontTest, TheFirstTypesNameTakesTheNextFontInGermanAndTheOthersTheValueFont)
+{
+    struct Case {
+        int type, base, language, font;
+    };
+    for (const Case& c : {Case{0, 0, 1, 0}, Case{0, 0, 2, 1}, Case{0, 3, 2, 4}, Case{0, 1, 3, 1}, Case{1, 0, 2, 10},
+                          Case{5, 3, 1, 13}, Case{3, 1, 2, 11}}) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.base << " " << c.language);
+        EXPECT_EQ(HeroNameFont(c.type, c.base, c.language), c.font);
+    }
+}
+
 TEST_F(CharacterSelectionTest, EscapeAndCancelCloseAtTheNextTick)
 {
     CCharacterSelection screen;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(UserNotesTest, DiaryFlagsAddHiddenStoryNotesOncePerId)
     EXPECT_EQ(*unplaced->text, "Somewhere\n");
     const TUserNote* placed = notes.Note(kStoryNotes, 1);
     EXPECT_EQ(placed->position, PackNotePosition(1000, 2000));
-    EXPECT_EQ(placed->map, g_LocationLists[kLocationStory]->At(well).map);
+    EXPECT_EQ(placed->map, 0) << "a location of no particular map counts as map 0";
     EXPECT_EQ(notes.Note(kStoryNotes, 2)->position, kUnplacedNotePosition);
 
     // A known id keeps its state; a key no note has changes nothing.
@@ -212,6 +213,15 @@ TEST_F(UserNotesTest, DiaryFlagsAddHiddenStoryNotesOncePerId)
     EXPECT_EQ(*notes.Note(kStoryNotes, 0)->text, "Somewhere\n");
     EXPECT_EQ(notes.Note(kStoryNotes, 1)->shown, 0);
     EXPECT_EQ(notes.Note(kStoryNotes, 3)->key, 7);
+}
+
+TEST(NoteMapOfLocationTest, ANoteTakesTheLocationsMapAndMapZeroForALocationOfNoMap)
+{
+    for (const auto& [map, noteMap] : {std::pair{3, 3}, {0, 0}, {-1, 0}, {4, 4}}) {
+        TLocation location;
+        location.map = map;
+        EXPECT_EQ(NoteMapOfLocation(location), noteMap) << map;
+    }
 }
 
 TEST_F(UserNotesTest, LoadWithoutAFileGivesOnlyTheStoryNotesOfTheDiaryFlags)

@@ -2,14 +2,19 @@
 // HUD's minimap button shows the minimap over the world, the diary button's
 // first press opens the automap with the sample map's tiles, the add-note
 // button and a click place a note whose typed text Enter keeps (and writes to
-// "dat\usernotes.bin"), Escape closes the automap; the automap's monster-log
-// tab opens the diary at that page, whose own tab turns to the statistics.
+// "dat\usernotes.bin", with the story's notes of the diary flags, two of
+// them shown by the story at its start), Escape closes the automap; the
+// automap's monster-log tab opens the diary at that page, whose own tabs
+// turn to the statistics, the quest log (the story's quest marked) and the
+// journal.
 // Every shown frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 
 #include "menus/UserNotes.h"
 
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleDiary.h"
+#include "tools/datawriters/SampleWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,26 @@ TEST_F(ShellTest, TheAutomapShowsTheSampleMapTakesANoteAndTheMinimapShowsOnTheHu
     EXPECT_EQ(*note->text, "well");
     EXPECT_EQ(note->shown, 1);
 
+    // The story's notes of "dat\diary_flags.txt": the story showed the
+    // gate's and placed the well's; the butts' stays hidden.
+    ASSERT_EQ(written.Count(kStoryNotes), 3);
+    constexpr int32_t kFloorLeft = kSampleFloorColumn * 64, kFloorTop = kSampleFloorRow * 64;
+    const struct {
+        int32_t key, shown, x, y;
+    } kStoryNoteCases[] = {
+        {kSampleGateNote, 1, kFloorLeft + 32, kFloorTop + 32},
+        {kSampleWellNote, 1, kFloorLeft + 3 * 64, kFloorTop + 3 * 64},
+        {kSampleButtsNote, 0, kFloorLeft - 9 * 64, kFloorTop + 2 * 64},
+    };
+    for (int n = 0; n < 3; ++n) {
+        const TUserNote* story = written.Note(kStoryNotes, n);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(story->key, kStoryNoteCases[n].key);
+        EXPECT_EQ(story->shown, kStoryNoteCases[n].shown);
+        EXPECT_EQ(story->position, PackNotePosition(kStoryNoteCases[n].x, kStoryNoteCases[n].y));
+        EXPECT_EQ(story->map, 0);
+    }
+
     playback::ExpectGoldenFrames(HashFrameFiles(files), kAutomapGoldenFile);
 }
 
@@ -143,13 +168,18 @@ constexpr const char* kDiaryTabGoldenFile = "automap_diary_frames.txt";
 // The automap's tab of the monster log: its bar's button at (130, 40).
 constexpr int kMonsterTabX = 130 + 20;
 constexpr int kMonsterTabY = 500 + 40 + 10;
-// Then the diary's own tab of the statistics page, the fourth at its right.
-constexpr int kStatisticsTabX = 520;
+// Then the diary's own tabs at its right: the statistics page, the quest
+// log and the journal.
+constexpr int kDiaryTabX = 520;
 constexpr int kStatisticsTabY = 160;
+constexpr int kQuestTabY = 70;
+constexpr int kJournalTabY = 100;
 constexpr int kTabDiaryClick = 6;
 constexpr int kTabClick = 14;
 constexpr int kStatisticsClick = 22;
-constexpr int kTabFrames = 32;
+constexpr int kQuestClick = 30;
+constexpr int kJournalClick = 38;
+constexpr int kTabFrames = 46;
 
 TMouseState DiaryTabMouse(int frame)
 {
@@ -157,17 +187,34 @@ TMouseState DiaryTabMouse(int frame)
     case kTabDiaryClick: return playback::ClickAt(kHudDiaryX, kHudButtonsY);
     case kTabClick: return PressedAt(kMonsterTabX, kMonsterTabY);
     case kTabClick + 1: return playback::RestingAt(kMonsterTabX, kMonsterTabY);
-    case kStatisticsClick - 2:
-    case kStatisticsClick - 1: return playback::RestingAt(kStatisticsTabX, kStatisticsTabY);
-    case kStatisticsClick: return PressedAt(kStatisticsTabX, kStatisticsTabY);
-    case kStatisticsClick + 1: return playback::RestingAt(kStatisticsTabX, kStatisticsTabY);
-    default: return playback::RestingAt(600, 400);
+    default: break;
     }
+    for (auto [click, y] : {std::pair{kStatisticsClick, kStatisticsTabY}, {kQuestClick, kQuestTabY},
+                            {kJournalClick, kJournalTabY}}) {
+        if (frame == click - 2 || frame == click - 1 || frame == click + 1)
+            return playback::RestingAt(kDiaryTabX, y);
+        if (frame == click)
+            return PressedAt(kDiaryTabX, y);
+    }
+    return playback::RestingAt(600, 400);
+}
+
+// The quest log's red marker beside the marked quest, with the page's
+// button that jumps to it: two of the sample's 16 x 16 marker pictures.
+bool ShowsQuestMarker(const RgbPicture& picture)
+{
+    int red = 0;
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint32_t c = AutomapPixel(picture, x, y);
+            red += (c >> 16) >= 200 && ((c >> 8) & 0xFF) < 70 && (c & 0xFF) < 70 ? 1 : 0;
+        }
+    return red >= 250;
 }
 
 } // namespace
 
-TEST_F(ShellTest, TheAutomapsMonsterLogTabOpensTheDiaryWhoseTabTurnsToTheStatistics)
+TEST_F(ShellTest, TheAutomapsMonsterLogTabOpensTheDiaryWhoseTabsTurnToTheStatisticsQuestsAndJournal)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     playback::WritePlayback("diarytab.rec", kTabFrames, DiaryTabMouse, {});
@@ -177,10 +224,14 @@ TEST_F(ShellTest, TheAutomapsMonsterLogTabOpensTheDiaryWhoseTabTurnsToTheStatist
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<bool> automap = playback::FramesShowing(files, ShowsAutomap);
+    const std::vector<bool> marker = playback::FramesShowing(files, ShowsQuestMarker);
     ASSERT_GE(automap.size(), size_t(kTabFrames));
     const size_t start = automap.size() - size_t(kTabFrames);
     EXPECT_TRUE(automap[start + kTabClick - 1]) << "the diary button's first press opens the automap";
-    EXPECT_FALSE(automap.back()) << "the tab closes the automap";
+    EXPECT_FALSE(automap[start + kStatisticsClick]) << "the tab closes the automap";
+    EXPECT_FALSE(marker[start + kQuestClick - 1]);
+    EXPECT_TRUE(marker[start + kJournalClick - 1]) << "the story's quest is marked in the quest log";
+    EXPECT_FALSE(marker.back()) << "the journal has no marker";
 
     playback::ExpectGoldenFrames(HashFrameFiles(files), kDiaryTabGoldenFile);
 }

@@ -3,6 +3,7 @@
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 
 #include <cstdio>
@@ -142,6 +143,17 @@ std::string SampleThumbnailIndex()
     return std::string(kSampleCharacter) + " " + std::to_string(kSampleThumbnail) + "\n";
 }
 
+std::string SampleDiaryFlags()
+{
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%d\n%s\nThe village gate, where the sentry keeps watch.\n"
+                  "%d\n<not defined>\nThe well: the water is sweet.\n"
+                  "%d\n%s\nThe archer's butts.\n",
+                  kSampleGateNote, kSampleGateLocation, kSampleWellNote, kSampleButtsNote, kSampleButtsLocation);
+    return text;
+}
+
 std::string SampleStatisticsTexts()
 {
     return "0 0\n"
@@ -251,5 +263,6 @@ bool WriteSampleDiary(const std::string& root)
            WriteDiaryText(root + "\\dat\\diary_quests.txt", SampleDiaryQuests()) &&
            WriteDiaryText(root + "\\dat\\diary_monsterlog.txt", SampleMonsterLogTexts()) &&
            WriteDiaryText(root + "\\dat\\npc_thumb_idx.txt", SampleThumbnailIndex()) &&
-           WriteDiaryText(root + "\\dat\\diary_stats.txt", SampleStatisticsTexts());
+           WriteDiaryText(root + "\\dat\\diary_stats.txt", SampleStatisticsTexts()) &&
+           WriteDiaryText(root + "\\dat\\diary_flags.txt", SampleDiaryFlags());
 }

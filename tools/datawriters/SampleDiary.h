@@ -38,6 +38,13 @@ std::string SampleMonsterLogTexts();
 std::string SampleThumbnailIndex();
 // "dat\diary_stats.txt": comments for every category.
 std::string SampleStatisticsTexts();
+// "dat\diary_flags.txt": the story's map notes, all hidden until the story
+// shows them: kSampleGateNote at the village gate, kSampleWellNote with no
+// place (the story places it at the well) and kSampleButtsNote at the butts.
+constexpr int kSampleGateNote = 1;
+constexpr int kSampleWellNote = 2;
+constexpr int kSampleButtsNote = 3;
+std::string SampleDiaryFlags();
 // The thumbnails of image list kSampleThumbnailList: the sample figure's.
 constexpr int kSampleThumbnailList = 10;
 constexpr int kSampleThumbnail = 0;

@@ -21,7 +21,7 @@ bool WriteText(const char* path, const std::string& text)
 }
 
 // The lines the game's export writes for the sample's hero, its two
-// villagers and its one story region.
+// villagers, its one story region and the well the story marks on the map.
 std::string SymbolLines()
 {
     char text[512];
@@ -29,7 +29,8 @@ std::string SymbolLines()
                   "object {NPC_Hero,4,(4,0,0,0)}\n"
                   "object {NPC_Sentry,4,(4,%d,0,0)}\n"
                   "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
-                  "object {REGION_%s,7,(7,0,0,0)}\n",
+                  "object {REGION_%s,7,(7,0,0,0)}\n"
+                  "object {LOCATION_Well,8,(8,1,0,0)}\n",
                   kSampleAgentCount, kSampleAgentCount + 1, kSampleVillageRegion);
     return text;
 }
@@ -42,6 +43,9 @@ alias SetRegionSensitive = 4:31
 alias StartDialog = 4:3
 alias StartScriptFrame = 4:2
 alias Place = 4:17
+alias ShowNote = 12:80
+alias ShowNoteAt = 12:81
+alias SetQuest = 12:82
 var started = 0
 var entered = 0
 var talked = 0
@@ -58,6 +62,10 @@ on 12:1 (game, mode) {
     started = started + 1
     call SetRegionSensitive(NPC_Hero, 1)
     call Echo(game, "the story begins")
+    call ShowNote(game, 1, 1)
+    call ShowNoteAt(game, 2, 1, LOCATION_Well)
+    call SetQuest(game, 1, 1)
+    call SetQuest(game, 101, 1)
 }
 
 on 12:7 (game, text) {

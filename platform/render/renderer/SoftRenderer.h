@@ -67,6 +67,8 @@ public:
     // Speeds outside 0 to 4 are taken as the nearest of them.
     void SetFogSpeed(int32_t speed) override;
     void SetDisplaySetting(int32_t value) override { m_displaySetting = value; }
+    // Kept; the software drawing is the same in both settings.
+    void SetModeSetting(int32_t value) override { m_modeSetting = value; }
     // The grid lives as long as the renderer; every cell starts clear.
     uint8_t* ShroudGrid() override { return m_shroud.data(); }
     void RevealShroud(int32_t x, int32_t y, int32_t radius) override;
@@ -112,6 +114,7 @@ private:
     int32_t m_viewX = 0;
     int32_t m_viewY = 0;
     int32_t m_displaySetting = 0;
+    int32_t m_modeSetting = 1;
     int32_t m_frameRate = 0;
     int32_t m_framesThisSecond = 0;
     uint32_t m_secondStart = 0;
