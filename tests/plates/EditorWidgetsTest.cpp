@@ -9,6 +9,7 @@
 #include "gui/BMScrollBarControl.h"
 #include "gui/BMSurface.h"
 #include "objects/BookContent.h"
+#include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
 #include "plates/EditorListBox.h"
 #include "plates/EditorTextEdit.h"
@@ -633,6 +634,75 @@ TEST_F(EditorWidgets, TheTextPanelWritesItsBookEntryBackWhenItCloses)
     g_PlateManager->Update(0);
     EXPECT_STREQ(g_BookContent.GetText(0), "New Old text");
     g_BookContent.Clear();
+}
+
+bool BugListBytes(uint8_t bytes[6])
+{
+    static uint8_t next = 1;
+    for (int i = 0; i < 6; ++i)
+        bytes[i] = uint8_t(next + i);
+    next = uint8_t(next + 7);
+    return true;
+}
+
+TEST_F(EditorWidgets, TheBugListListsTheReportsAndItsButtonsFollowTheChoice)
+{
+    SetReportRandomSource(BugListBytes);
+    g_BugReportMan.NewReport("a", "first", nullptr);
+    g_BugReportMan.NewReport("b", "", nullptr);
+    g_BugReportMan.NewReport("c", "third", nullptr);
+    for (int i = 0; i < g_BugReportMan.GetCount(); ++i) {
+        CBugReport* report = g_BugReportMan.GetReport(i);
+        if (report->title != "third")
+            continue;
+        report->x = 100;
+        report->y = 200;
+        report->saveGameIncluded = true;
+        report->Save(true);
+    }
+    auto* window = new CBugListWindow;
+    OpenEditorWindow(window, 11);
+    ASSERT_NE(window->InnerPlate(), nullptr);
+    CEditorListBox* list = window->List();
+    ASSERT_EQ(list->Count(), g_BugReportMan.GetCount());
+    ASSERT_EQ(list->Count(), 3);
+    auto* go = window->Find<CBMAnimationControl>("go_button");
+    auto* remove = window->Find<CBMAnimationControl>("delete_button");
+    auto* load = window->Find<CBMAnimationControl>("load_button");
+    ASSERT_TRUE(go && remove && load);
+    EXPECT_EQ(go->Enabled() + remove->Enabled() + load->Enabled(), 0) << "nothing chosen";
+    // A click on a listed title, through the plate manager at the window's
+    // place (10, 10).
+    const auto click = [](int x, int y) {
+        g_PlateManager->MouseMove(10 + x, 10 + y);
+        int depth = 0;
+        g_PlateManager->Draw(nullptr, &depth);
+        g_PlateManager->MouseDown(0, 10 + x, 10 + y);
+        g_PlateManager->MouseUp(0, 0, 10 + x, 10 + y);
+        g_PlateManager->Update(0);
+    };
+    int placed = -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Item(i).text == "third")
+            placed = i;
+    ASSERT_GE(placed, 0);
+    click(kSampleBugListX + 4, kSampleBugListY + placed * list->RowPitch() + 2);
+    ASSERT_NE(window->Selected(), nullptr);
+    EXPECT_EQ(window->Selected()->title, "third");
+    EXPECT_EQ(go->Enabled() + remove->Enabled() + load->Enabled(), 3);
+    // Delete removes it and lists the rest.
+    const std::string folder = "bugreports/" + window->Selected()->id;
+    click(kSampleBugListButtonX[1] + 5, kSampleBugListButtonY + 5);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(window->Selected(), nullptr);
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(remove->Enabled(), 0);
+    click(kSampleBugListButtonX[3] + 5, kSampleBugListButtonY + 5);
+    int32_t x = 0;
+    int32_t y = 0;
+    EXPECT_FALSE(g_PlateManager->GetPlatePosition(window, &x, &y)) << "Close";
+    SetReportRandomSource(nullptr);
+    g_BugReportMan.ScanReports();
 }
 
 // ---- golden frame

@@ -82,6 +82,7 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures)
     pictures.push_back(EditorLayoutPanel(100, 24, Rgb565(70, 70, 80), edge));
     pictures.push_back(EditorLayoutPanel(100, 24, Rgb565(110, 100, 80), edge));
     pictures.push_back(EditorLayoutPanel(100, 24, Rgb565(40, 40, 40), Rgb565(80, 80, 80)));
+    pictures.push_back(EditorLayoutPanel(373, 329, Rgb565(24, 28, 36), edge));
 }
 
 std::string SampleTextPanelLayout()
@@ -130,9 +131,29 @@ std::string SampleLoadSaveLayout()
            "end form\n";
 }
 
+std::string SampleBugListLayout()
+{
+    std::string buttons;
+    const char* const names[4][2] = {{"go_button", "Go"}, {"delete_button", "Delete"}, {"load_button", "Load"},
+                                     {"close_button", "Close"}};
+    for (int i = 0; i < 4; ++i) {
+        buttons += "  " + EditorButton(names[i][0], i + 1) + At(kSampleBugListButtonX[i], kSampleBugListButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(kSampleBugListButtonX[i] + 30, kSampleBugListButtonY + 5);
+    }
+    return "{ The bug list: the reports (object 1) in a scrolled view; go (1), delete (2), load (3), close (4). }\n"
+           "name \"BugListWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiBugListPanel, kBackdrop) + At(0, 0) +
+           "  begin static name \"Bug reports\" end static" + At(14, 12) +
+           ScrolledWidget(1, 340, 240, "bug_list_view") + At(kSampleBugListX, kSampleBugListY) + buttons +
+           "end form\n";
+}
+
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout()) &&
-           WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout());
+           WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
+           WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout());
 }

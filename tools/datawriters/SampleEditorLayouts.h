@@ -1,6 +1,7 @@
 // The layouts of the windows built on the editor's widgets: "editpl.bmg"
-// (the text panel, "TextEditPanel") and "disc.bmg" (the load/save window,
-// "LoadSavePlate"), with their pictures in image list kSampleGuiList from
+// (the text panel, "TextEditPanel"), "disc.bmg" (the load/save window,
+// "LoadSavePlate") and "bugreportpl.bmg" (the bug list, "BugListWindow"),
+// with their pictures in image list kSampleGuiList from
 // kSampleEditorGuiFirst.
 #pragma once
 
@@ -19,6 +20,7 @@ enum : int {
     kEditorGuiButton,
     kEditorGuiButtonHighlight,
     kEditorGuiButtonDisabled,
+    kEditorGuiBugListPanel,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.
@@ -37,10 +39,17 @@ constexpr int kSampleTextPanelTextY = 16;
 constexpr int kSampleTextPanelOkX = 380;
 constexpr int kSampleTextPanelOkY = 310;
 
+// The bug list's rows and buttons (Go, Delete, Load, Close from the left).
+constexpr int kSampleBugListX = 14;
+constexpr int kSampleBugListY = 40;
+constexpr int kSampleBugListButtonY = 292;
+constexpr int kSampleBugListButtonX[4] = {12, 100, 188, 281};
+
 // Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
 // the windows' pictures.
 void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
 std::string SampleTextPanelLayout();
 std::string SampleLoadSaveLayout();
-// Writes both files under root\bmg; false when one cannot be.
+std::string SampleBugListLayout();
+// Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
