@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleEditorLayouts.h"
 
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleEditorBars.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 
@@ -153,7 +154,7 @@ std::string SampleBugListLayout()
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
-    return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout()) &&
+    return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout());
 }
