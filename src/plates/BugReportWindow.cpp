@@ -4,6 +4,7 @@
 #include "graphics/ImageFiles.h"
 #include "graphics/ScreenFonts.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMAnimationControl.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 
@@ -204,22 +205,70 @@ void CBugReportWindow::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
     *depth -= 3;
 }
 
-CBugListWindow::CBugListWindow()
+CBugListWindow::CBugListWindow() : m_list(new CEditorListBox)
 {
     SetName("BugListWindow");
-    m_width = kWidth;
-    m_height = kHeight;
+    m_list->SetName("bug_list");
+    m_list->SetCallback(OnChoice, this);
+    RegisterWidget(kListObject, m_list);
+    RegisterHandler(1, OnNothing, this, 0);
+    RegisterHandler(2, OnDelete, this, 0);
+    RegisterHandler(3, OnNothing, this, 0);
+    RegisterHandler(4, OnClose, this, 0);
+    Assemble(kBugReportLayout, "BugListWindow", kWidth, kHeight);
+    if (!FormHolds(m_list))
+        m_ownList.reset(m_list);
     g_BugReportMan.ScanReports();
+    Fill();
 }
 
-int CBugListWindow::HitTest(int x, int y)
+CBugListWindow::~CBugListWindow()
 {
-    return ReportInBox(x, y, 0, 0, m_width, m_height);
+    DeleteInnerPlate();
+}
+
+void CBugListWindow::Fill()
+{
+    m_list->Clear();
+    for (int i = 0; i < g_BugReportMan.GetCount(); ++i)
+        if (const CBugReport* report = g_BugReportMan.GetReport(i))
+            m_list->AddItem(report->title.c_str(), i);
+    ShowButtons();
+}
+
+void CBugListWindow::ShowButtons()
+{
+    const struct {
+        const char* name;
+        bool enabled;
+    } buttons[] = {{"go_button", IsGoEnabled()}, {"delete_button", IsDeleteEnabled()}, {"load_button", IsLoadEnabled()}};
+    for (const auto& button : buttons)
+        if (auto* control = Find<CBMAnimationControl>(button.name))
+            control->SetEnabled(button.enabled);
+}
+
+void CBugListWindow::OnChoice(void* data, int32_t value, const char*)
+{
+    auto* window = static_cast<CBugListWindow*>(data);
+    window->m_selected = g_BugReportMan.GetReport(value);
+    window->ShowButtons();
+}
+
+void CBugListWindow::OnDelete(void* data, int32_t, intptr_t)
+{
+    static_cast<CBugListWindow*>(data)->DeleteSelected();
+}
+
+void CBugListWindow::OnClose(void* data, int32_t, intptr_t)
+{
+    static_cast<CBugListWindow*>(data)->Close();
 }
 
 void CBugListWindow::Select(int row)
 {
-    m_selected = g_BugReportMan.GetReport(row);
+    m_list->SelectValue(row);
+    m_selected = m_list->GetSelectedValue() == row ? g_BugReportMan.GetReport(row) : nullptr;
+    ShowButtons();
 }
 
 void CBugListWindow::DeleteSelected()
@@ -229,45 +278,5 @@ void CBugListWindow::DeleteSelected()
     g_BugReportMan.DeleteReport(*m_selected);
     m_selected = nullptr;
     g_BugReportMan.ScanReports();
-}
-
-int CBugListWindow::MouseUp(int button, int, int x, int y)
-{
-    if (button != 0)
-        return 1;
-    if (ReportInBox(x, y, kDeleteX, kButtonY, kButtonWidth, kButtonHeight)) {
-        if (IsDeleteEnabled())
-            DeleteSelected();
-    } else if (ReportInBox(x, y, kCloseX, kButtonY, kButtonWidth, kButtonHeight)) {
-        Close();
-    } else if (ReportInBox(x, y, kListX, kListY, kWidth - 2 * kListX, kListRows * kRowHeight)) {
-        const int row = (y - kListY) / kRowHeight;
-        Select(row < RowCount() ? row : -1);
-    }
-    return 1;
-}
-
-void CBugListWindow::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
-{
-    ReportFrame(renderer, x, y, *depth, m_width, m_height, 24);
-    *depth -= 2;
-    ReportFrame(renderer, x + kListX, y + kListY, *depth, kWidth - 2 * kListX, kListRows * kRowHeight, 32);
-    *depth -= 2;
-    CFont* font = ScreenFont(kDefaultScreenFont);
-    if (font) {
-        font->Printf(x + 14, y + 10, *depth, 0, "%s", "Bug reports");
-        for (int row = 0; row < std::min(RowCount(), kListRows); ++row) {
-            const CBugReport* report = g_BugReportMan.GetReport(row);
-            font->Printf(x + kListX + 4, y + kListY + row * kRowHeight + 2, *depth, 0, "%s%s",
-                         report == m_selected ? "> " : "", report->title.c_str());
-        }
-    }
-    --*depth;
-    ReportButton(renderer, font, x + kGoX, y + kButtonY, *depth, kButtonWidth, kButtonHeight, "Go", IsGoEnabled());
-    ReportButton(renderer, font, x + kDeleteX, y + kButtonY, *depth, kButtonWidth, kButtonHeight, "Delete",
-                 IsDeleteEnabled());
-    ReportButton(renderer, font, x + kLoadX, y + kButtonY, *depth, kButtonWidth, kButtonHeight, "Load",
-                 IsLoadEnabled());
-    ReportButton(renderer, font, x + kCloseX, y + kButtonY, *depth, kButtonWidth, kButtonHeight, "Close", true);
-    *depth -= 3;
+    Fill();
 }

@@ -7,15 +7,19 @@
 #pragma once
 
 #include "plates/BugReportMan.h"
+#include "plates/EditorListBox.h"
+#include "plates/EditorWindow.h"
 #include "plates/Plate.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 constexpr int kBugReportWidth = 544;
 constexpr int kBugReportHeight = 236;
 constexpr char kBugReportShot[] = "capture\\screenshot";
+constexpr char kBugReportLayout[] = "bugreportpl.bmg";
 
 class CBugReportWindow : public CPlate {
 public:
@@ -90,25 +94,19 @@ private:
     bool m_keySeen = false;
 };
 
-class CBugListWindow : public CPlate {
+// The list window: the reports on disk by title in the editor's list box
+// ("BugListWindow" of "bugreportpl.bmg"); a chosen report enables "Go"
+// (when it has a place), "Delete" and "Load" (when it holds its save).
+class CBugListWindow : public CEditorWindow {
 public:
     static constexpr int kWidth = 373;
     static constexpr int kHeight = 329;
-    static constexpr int kListX = 12;
-    static constexpr int kListY = 32;
-    static constexpr int kRowHeight = 16;
-    static constexpr int kListRows = 15;
-    static constexpr int kButtonY = 292;
-    static constexpr int kButtonWidth = 80;
-    static constexpr int kButtonHeight = 24;
-    static constexpr int kGoX = 12;
-    static constexpr int kDeleteX = 100;
-    static constexpr int kLoadX = 188;
-    static constexpr int kCloseX = 281;
+    static constexpr int kListObject = 1;
 
     CBugListWindow();
+    ~CBugListWindow() override;
 
-    // Chooses the listed report at `row` (-1: none).
+    // Chooses the listed report at `row` (-1: none), as a click on it does.
     void Select(int row);
     const CBugReport* Selected() const { return m_selected; }
     bool IsGoEnabled() const { return m_selected && m_selected->x != -1 && m_selected->y != -1; }
@@ -117,21 +115,18 @@ public:
     // Removes the chosen report and lists the reports again.
     void DeleteSelected();
     int RowCount() const { return g_BugReportMan.GetCount(); }
-
-    int GetResizeDirection(int, int) override { return 0; }
-    int HitTest(int x, int y) override;
-    int IsDragArea(int x, int y) override { return HitTest(x, y); }
-    int MouseMove(int, int) override { return 1; }
-    int MouseDown(int, int, int) override { return 1; }
-    int MouseUp(int button, int held, int x, int y) override;
-    int KeyDown(int, int) override { return 1; }
-    int Char(int, intptr_t) override { return 1; }
-    int KeyUp(int, int) override { return 1; }
-    void Resize(int*, int*) override {}
-    void RestoreSize() override {}
-    void Update(int) override {}
-    void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
+    CEditorListBox* List() const { return m_list; }
 
 private:
+    void Fill();
+    void ShowButtons();
+    static void OnChoice(void* data, int32_t value, const char* text);
+    static void OnNothing(void*, int32_t, intptr_t) {}
+    static void OnDelete(void* data, int32_t, intptr_t);
+    static void OnClose(void* data, int32_t, intptr_t);
+
+    // Owned by the form; by the window when the layout took no widget.
+    CEditorListBox* m_list;
+    std::unique_ptr<CEditorListBox> m_ownList;
     CBugReport* m_selected = nullptr;
 };

@@ -6,6 +6,13 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMAnimationControl.h"
+#include "gui/BMEditControl.h"
+#include "gui/BMGui.h"
+#include "gui/BMStaticControl.h"
+#include "gui/BmgLayout.h"
+#include "plates/ControlPlate.h"
+#include "plates/EditorListBox.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
 
@@ -41,6 +48,11 @@ constexpr char kLoadSaveRefused[] = "!\"$%*,./:;<>?\\|";
 constexpr const char* kLoadSaveReserved = "---new savegame---";
 constexpr int32_t kLoadSaveAskDelete = 168;
 constexpr int kLoadSaveDelete = 46;
+constexpr char kLoadSaveLayout[] = "disc.bmg";
+constexpr int kLoadSaveListObject = 1;
+constexpr int kLoadSaveDeleteCallback = 1;
+constexpr int kLoadSaveOkCallback = 2;
+constexpr int kLoadSaveCloseCallback = 3;
 // The quick-info file: the player name, the picture's size, the two
 // version texts, then the picture's 16-bit pixels.
 constexpr size_t kQuickInfoPlayer = 4;
@@ -70,7 +82,9 @@ bool LoadSaveNameUsable(const std::string& name)
 
 const char* LoadSaveText(int32_t id, const char* fallback)
 {
-    const char* text = g_Translator.GetText(kLoadSaveTextGroup, id);
+    // The text table answers "Undefined" for a missing entry.
+    const char* text = g_Translator.FindEntry(kLoadSaveTextGroup, id) ? g_Translator.GetText(kLoadSaveTextGroup, id)
+                                                                      : nullptr;
     return text && *text ? text : fallback;
 }
 
@@ -191,36 +205,146 @@ CLoadSavePlate::CLoadSavePlate(int mode) : m_mode(mode == kLoadSaveSave ? kLoadS
     SetName("LoadSavePlate");
     m_width = kLoadSavePlateWidth;
     m_height = kLoadSavePlateHeight;
-    if (g_PlateManager) {
-        g_PlateManager->SetLayerVisible(6, 0);
-        g_PlateManager->SetLayerVisible(2, 0);
-    }
     struct statvfs disk {};
     const std::string here = MapGamePath(".");
     const bool known = statvfs(here.c_str(), &disk) == 0;
     m_freeSpace = FreeSpaceText(known, known ? uint64_t(disk.f_bavail) * disk.f_frsize / (1024 * 1024) : 0);
+    BuildForm();
+    if (g_PlateManager) {
+        g_PlateManager->SetLayerVisible(6, 0);
+        g_PlateManager->SetLayerVisible(2, 0);
+    }
     FillList();
+}
+
+void CLoadSavePlate::BuildForm()
+{
+    m_list = new CEditorListBox;
+    m_list->SetName("savegame_folders");
+    m_list->SetCallback(ListChoice, this);
+    CBMControl* form = nullptr;
+    if (g_BMGui) {
+        g_BMGui->RegisterCallback(kLoadSaveDeleteCallback, ButtonDelete, this, 0);
+        g_BMGui->RegisterCallback(kLoadSaveOkCallback, ButtonOk, this, 0);
+        g_BMGui->RegisterCallback(kLoadSaveCloseCallback, ButtonClose, this, 0);
+        g_BMGui->RegisterObject(kLoadSaveListObject, m_list);
+        form = LoadBmgObject(kLoadSaveLayout, "LoadSavePlate", 0);
+        // No later layout takes this window's list or handlers.
+        g_BMGui->RegisterObject(kLoadSaveListObject, nullptr);
+        for (const int id : {kLoadSaveDeleteCallback, kLoadSaveOkCallback, kLoadSaveCloseCallback})
+            g_BMGui->RegisterCallback(id, nullptr, nullptr, 0);
+    }
+    if (form) {
+        m_body = std::make_unique<CControlPlate>(form, kLoadSavePlateWidth, kLoadSavePlateHeight);
+        // Right clicks do not close the window: only Escape and Close do.
+        m_body->m_closeOnUnhandledRightClick = 0;
+    }
+    if (!form || form->MatchName("savegame_folders") != m_list)
+        m_ownList.reset(m_list);
+    if (!form)
+        return;
+    if (auto* name = dynamic_cast<CBMEditControl*>(form->MatchName("savegame_name"))) {
+        name->SetEnterCallback(ButtonOk, this);
+        name->SetFileNameMode(1);
+        // Typing reaches the field through the window.
+        name->SetReadOnly(1);
+        name->SetText("");
+    }
+    ShowName();
+    if (!form->MatchName("disk_free_control"))
+        return;
+    const auto text = [form](const char* control, int table, int variant, const char* value) {
+        if (auto* label = dynamic_cast<CBMStaticControl*>(form->MatchName(control))) {
+            label->SetFont(table, variant);
+            label->SetText(value);
+        }
+    };
+    text("disk_free_control", 0, 3, m_freeSpace.c_str());
+    for (const char* caption : {"Player name_control", "Keltaron version_control", "Savegame version_control",
+                                "Free disk space_control"})
+        text(caption, 1, 3, nullptr);
+    for (const char* value :
+         {"game_version_control", "save_version_control", "player_type_control", "player_name_control"})
+        text(value, 0, 3, "---");
+    if (m_mode == kLoadSaveLoad)
+        text("plate_title_control", 7, 0, LoadSaveText(kLoadSaveTitleLoad, "Load game"));
+    else
+        text("plate_title_control", 2, 0, LoadSaveText(kLoadSaveTitleSave, "Save game"));
+}
+
+void CLoadSavePlate::ShowName()
+{
+    CBMControl* form = m_body ? m_body->GetForm() : nullptr;
+    if (!form)
+        return;
+    if (auto* field = dynamic_cast<CBMEditControl*>(form->MatchName("savegame_name"))) {
+        if (m_name != field->GetText())
+            field->SetText(m_name.c_str());
+    }
+    if (auto* ok = dynamic_cast<CBMAnimationControl*>(form->MatchName("ok_button")))
+        ok->SetEnabled(IsOkEnabled());
+    if (auto* remove = dynamic_cast<CBMAnimationControl*>(form->MatchName("delete_button")))
+        remove->SetEnabled(IsDeleteEnabled());
+}
+
+void CLoadSavePlate::ShowDetails()
+{
+    CBMControl* form = m_body ? m_body->GetForm() : nullptr;
+    if (!form)
+        return;
+    const auto show = [form](const char* control, const std::string& value) {
+        if (auto* label = dynamic_cast<CBMStaticControl*>(form->MatchName(control)))
+            label->SetText(value.empty() ? "---" : value.c_str());
+    };
+    show("player_name_control", m_details.player);
+    show("game_version_control", m_details.gameVersion);
+    show("save_version_control", m_details.saveVersion);
 }
 
 void CLoadSavePlate::FillList()
 {
     m_folders = ListSaveFolders();
+    m_list->Clear();
+    m_list->SetSecondColumn(kDateColumn);
+    for (size_t i = 0; i < m_folders.size(); ++i)
+        m_list->AddTwoColumnItem(m_folders[i].name.c_str(), m_folders[i].date.c_str(), int32_t(i) + 1);
+}
+
+void CLoadSavePlate::ListChoice(void* data, int32_t value, const char* name)
+{
+    static_cast<CLoadSavePlate*>(data)->OnListChoice(value, name);
 }
 
 void CLoadSavePlate::Select(int index)
 {
+    if (index < 0 || index >= int(m_folders.size())) {
+        m_list->SelectValue(-1);
+        OnListChoice(0, nullptr);
+        return;
+    }
+    m_list->SelectValue(index + 1);
+    OnListChoice(index + 1, m_folders[size_t(index)].name.c_str());
+}
+
+void CLoadSavePlate::OnListChoice(int32_t value, const char* name)
+{
     m_chosen.clear();
     m_details = TQuickInfoDetails{};
     ForgetPicture();
-    if (index < 0 || index >= int(m_folders.size())) {
+    // Only a listed folder can be chosen.
+    if (value <= 0 || !name || value > int32_t(m_folders.size()) || m_folders[size_t(value - 1)].name != name) {
         m_name.clear();
+        ShowDetails();
+        ShowName();
         return;
     }
-    m_name = m_folders[size_t(index)].name;
+    m_name = name;
     m_chosen = m_name;
     if (ReadQuickInfoDetails((LoadSaveFolderPath("savegames", m_chosen) + "\\quickinfo.000").c_str(), m_details) &&
         !m_details.pixels.empty())
         m_picture = MakeRectSprite(m_details.pixels.data(), m_details.width, m_details.height, 0);
+    ShowDetails();
+    ShowName();
 }
 
 void CLoadSavePlate::ForgetPicture()
@@ -260,10 +384,26 @@ void CLoadSavePlate::DeleteChosen()
     FillList();
 }
 
+void CLoadSavePlate::ButtonDelete(void* data, int32_t, intptr_t)
+{
+    static_cast<CLoadSavePlate*>(data)->AskDelete();
+}
+
+void CLoadSavePlate::ButtonOk(void* data, int32_t, intptr_t)
+{
+    static_cast<CLoadSavePlate*>(data)->Confirm();
+}
+
+void CLoadSavePlate::ButtonClose(void* data, int32_t, intptr_t)
+{
+    static_cast<CLoadSavePlate*>(data)->Close();
+}
+
 CLoadSavePlate::~CLoadSavePlate()
 {
     m_question.reset();
     ForgetPicture();
+    m_body.reset();
     if (g_PlateManager) {
         g_PlateManager->SetLayerVisible(6, 1);
         g_PlateManager->SetLayerVisible(2, 1);
@@ -274,8 +414,9 @@ CLoadSavePlate::~CLoadSavePlate()
 
 void CLoadSavePlate::AskText(const char* text)
 {
-    m_question =
-        std::make_unique<CMessagePlate>(kLoadSaveQuestionWidth, text, ScreenFont(kDefaultScreenFont));
+    CFont* font = g_BMGui && g_BMGui->FontRecordCount() >= 22 ? g_BMGui->GetFont(21) : nullptr;
+    m_question = std::make_unique<CMessagePlate>(kLoadSaveQuestionWidth, text,
+                                                 font ? font : ScreenFont(kDefaultScreenFont));
     m_questionKeyDown = false;
 }
 
@@ -300,12 +441,14 @@ void CLoadSavePlate::Confirm()
         return;
     const bool exists = g_loadSaveActions.exists && g_loadSaveActions.exists(m_name.c_str(), m_mode);
     if (m_mode == kLoadSaveLoad) {
-        if (!exists)
+        if (!exists) {
             m_name.clear();
-        else if (g_loadSaveActions.gameRunning && g_loadSaveActions.gameRunning())
+            ShowName();
+        } else if (g_loadSaveActions.gameRunning && g_loadSaveActions.gameRunning()) {
             Ask(kLoadSaveAskLoad);
-        else
+        } else {
             Perform();
+        }
     } else if (exists) {
         Ask(kLoadSaveAskOverwrite);
     } else {
@@ -329,37 +472,60 @@ void CLoadSavePlate::Perform()
 
 int CLoadSavePlate::HitTest(int x, int y)
 {
+    if (m_question && m_question->HitTest(x - 50, y - 50))
+        return 1;
     return x >= 0 && y >= 0 && x < m_width && y < m_height;
+}
+
+namespace {
+
+// The question stands centred on the screen: it takes the point in screen
+// coordinates.
+void LoadSaveScreenPoint(CPlate* plate, int* x, int* y)
+{
+    int32_t plateX = 0;
+    int32_t plateY = 0;
+    if (g_PlateManager)
+        g_PlateManager->GetPlatePosition(plate, &plateX, &plateY);
+    *x += plateX;
+    *y += plateY;
+}
+
+} // namespace
+
+int CLoadSavePlate::MouseWheel(int step)
+{
+    if (m_question)
+        return 1;
+    return m_body ? m_body->MouseWheel(step) : 0;
+}
+
+int CLoadSavePlate::MouseMove(int x, int y)
+{
+    if (m_question)
+        return 1;
+    if (m_body)
+        m_body->MouseMove(x, y);
+    return 1;
+}
+
+int CLoadSavePlate::MouseDown(int button, int x, int y)
+{
+    if (m_question)
+        return 1;
+    if (m_body)
+        m_body->MouseDown(button, x, y);
+    return 1;
 }
 
 int CLoadSavePlate::MouseUp(int button, int held, int x, int y)
 {
     if (m_question) {
-        // The question stands centred on the screen.
-        int32_t plateX = 0;
-        int32_t plateY = 0;
-        if (g_PlateManager)
-            g_PlateManager->GetPlatePosition(this, &plateX, &plateY);
-        return m_question->MouseUp(button, held, x + plateX, y + plateY);
+        LoadSaveScreenPoint(this, &x, &y);
+        return m_question->MouseUp(button, held, x, y);
     }
-    if (button != 0)
-        return 1;
-    const auto inButton = [x, y](int left) {
-        return x >= left && x < left + kButtonWidth && y >= kButtonY && y < kButtonY + kButtonHeight;
-    };
-    if (inButton(kOkX)) {
-        if (IsOkEnabled())
-            Confirm();
-    } else if (inButton(kDeleteX)) {
-        if (IsDeleteEnabled())
-            AskDelete();
-    } else if (inButton(kCloseX)) {
-        Close();
-    } else if (x >= kListX && x < kPictureX - 10 && y >= kListY && y < kListY + kListRows * kRowHeight) {
-        const int row = FirstShownRow() + (y - kListY) / kRowHeight;
-        if (row < int(m_folders.size()))
-            Select(row);
-    }
+    if (m_body)
+        m_body->MouseUp(button, held, x, y);
     return 1;
 }
 
@@ -369,14 +535,17 @@ int CLoadSavePlate::KeyDown(int virtualKey, int modifiers)
         m_questionKeyDown = true;
         return m_question->KeyDown(virtualKey, modifiers);
     }
-    if (virtualKey == kLoadSaveEscape)
+    if (virtualKey == kLoadSaveEscape) {
         Close();
-    else if (virtualKey == kLoadSaveEnter)
+    } else if (virtualKey == kLoadSaveEnter) {
         Confirm();
-    else if (virtualKey == kLoadSaveBackspace && !m_name.empty())
-        m_name.pop_back();
-    else if (virtualKey == kLoadSaveDelete)
+    } else if (virtualKey == kLoadSaveBackspace) {
+        if (!m_name.empty())
+            m_name.pop_back();
+        ShowName();
+    } else if (!(m_body && m_body->KeyDown(virtualKey, modifiers)) && virtualKey == kLoadSaveDelete) {
         AskDelete();
+    }
     return 1;
 }
 
@@ -396,93 +565,32 @@ int CLoadSavePlate::Char(int character, intptr_t)
         int(m_name.size()) >= kLoadSaveNameLimit)
         return 1;
     m_name += char(c);
+    ShowName();
     return 1;
 }
 
-void CLoadSavePlate::Update(int)
+void CLoadSavePlate::Update(int ticked)
 {
     if (m_question && m_question->IsClosing()) {
         m_question.reset();
         m_questionKeyDown = false;
     }
-}
-
-int CLoadSavePlate::FirstShownRow() const
-{
-    return std::max(0, int(m_folders.size()) - kListRows);
-}
-
-void CLoadSavePlate::DrawButton(VorskedRenderer* renderer, int x, int y, int depth, const char* text, bool enabled)
-{
-    if (renderer) {
-        renderer->FillBox(x, y, depth, kButtonWidth, kButtonHeight, 150, 130, 90);
-        const int shade = enabled ? 70 : 40;
-        renderer->FillBox(x + 1, y + 1, depth - 1, kButtonWidth - 2, kButtonHeight - 2, shade, shade, shade + 10);
+    if (m_question)
+        m_question->Update(ticked);
+    if (m_body) {
+        m_body->Update(ticked);
+        if (m_body->IsClosing())
+            Close();
     }
-    if (CFont* font = ScreenFont(kDefaultScreenFont))
-        font->Printf(x + 8, y + 6, depth - 2, 0, "%s", text);
 }
 
 void CLoadSavePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
-    if (renderer) {
-        renderer->FillBox(x, y, *depth, m_width, m_height, 150, 130, 90);
-        renderer->FillBox(x + 1, y + 1, *depth - 1, m_width - 2, m_height - 2, 24, 24, 32);
-    }
-    *depth -= 2;
-    CFont* font = ScreenFont(kDefaultScreenFont);
-    if (renderer) {
-        // The name field, the list and the picture's place.
-        renderer->FillBox(x + kListX, y + 56, *depth, kPictureX - 10 - kListX, 20, 40, 40, 56);
-        renderer->FillBox(x + kListX, y + kListY, *depth, kPictureX - 10 - kListX, kListRows * kRowHeight, 32, 32,
-                          44);
-        const int chosenRow = [this] {
-            for (size_t i = 0; i < m_folders.size(); ++i)
-                if (!m_chosen.empty() && m_folders[i].name == m_chosen)
-                    return int(i);
-            return -1;
-        }() - FirstShownRow();
-        if (chosenRow >= 0 && chosenRow < kListRows)
-            renderer->FillBox(x + kListX, y + kListY + chosenRow * kRowHeight, *depth, kPictureX - 10 - kListX,
-                              kRowHeight, 70, 60, 40);
-    }
-    --*depth;
+    if (m_body)
+        m_body->Draw(renderer, x, y, depth);
     if (m_picture && renderer)
         renderer->DrawSprite(m_picture, x + kPictureX, y + kPictureY, *depth, 0, 0, 0, 0);
-    if (font) {
-        const char* title = m_mode == kLoadSaveSave ? LoadSaveText(kLoadSaveTitleSave, "Save game")
-                                                    : LoadSaveText(kLoadSaveTitleLoad, "Load game");
-        font->Printf(x + 20, y + 20, *depth, 0, "%s", title);
-        font->Printf(x + kListX + 4, y + 60, *depth, 0, "%s_", m_name.c_str());
-        const int first = FirstShownRow();
-        for (int row = 0; row < kListRows && first + row < int(m_folders.size()); ++row) {
-            const TSaveFolderEntry& folder = m_folders[size_t(first + row)];
-            const int rowY = y + kListY + row * kRowHeight + 2;
-            font->Printf(x + kListX + 4, rowY, *depth, 0, "%s", folder.name.c_str());
-            font->Printf(x + kListX + kDateColumn, rowY, *depth, 0, "%s", folder.date.c_str());
-        }
-        const auto shown = [](const std::string& text) { return text.empty() ? "---" : text.c_str(); };
-        const struct {
-            const char* caption;
-            const char* value;
-        } details[] = {
-            {"Player name", shown(m_details.player)},
-            {"Keltaron version", shown(m_details.gameVersion)},
-            {"Savegame version", shown(m_details.saveVersion)},
-            {"Free disk space", m_freeSpace.c_str()},
-        };
-        int lineY = y + kDetailsY;
-        for (const auto& line : details) {
-            font->Printf(x + kPictureX, lineY, *depth, 0, "%s", line.caption);
-            font->Printf(x + kPictureX, lineY + 14, *depth, 0, "%s", line.value);
-            lineY += 36;
-        }
-    }
     --*depth;
-    DrawButton(renderer, x + kOkX, y + kButtonY, *depth, "OK", IsOkEnabled());
-    DrawButton(renderer, x + kDeleteX, y + kButtonY, *depth, "Delete", IsDeleteEnabled());
-    DrawButton(renderer, x + kCloseX, y + kButtonY, *depth, "Close", true);
-    *depth -= 3;
     if (m_question)
         m_question->Draw(renderer, 0, 0, depth);
 }

@@ -1,9 +1,11 @@
-// The load/save window: the save folders under "savegames\" that hold a
-// quick-info file, oldest first with their times; a click chooses one and
-// shows its player name and versions; a name typed into it (file-name
-// characters only, at most 20); Enter to load or save the game of that name,
-// Delete to remove the chosen folder, Escape to close. Overwriting a save,
-// loading over a running game and deleting ask first ("Ok" / "Cancel").
+// The load/save window, the form "LoadSavePlate" of "disc.bmg": the save
+// folders under "savegames\" that hold a quick-info file, oldest first with
+// their times, in the editor's list box; a click chooses one and shows its
+// player name, versions and picture; a name typed into "savegame_name"
+// (file-name characters only, at most 20); Enter or OK to load or save the
+// game of that name, Delete to remove the chosen folder, Escape or Close to
+// close. Overwriting a save, loading over a running game and deleting ask
+// first ("Ok" / "Cancel").
 #pragma once
 
 #include "plates/Plate.h"
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class CControlPlate;
+class CEditorListBox;
 class CMessagePlate;
 struct TSprite;
 
@@ -77,9 +81,10 @@ public:
     int Mode() const { return m_mode; }
     const std::string& SlotName() const { return m_name; }
     bool IsAsking() const { return m_question != nullptr; }
-    // Enter: loads or saves the named game, or asks first.
+    // Enter or OK: loads or saves the named game, or asks first.
     void Confirm();
-    // Chooses the listed folder at `index` (-1: none).
+    // Chooses the listed folder at `index` (-1: none), as a click on its
+    // row does.
     void Select(int index);
     // The question before deleting the chosen folder.
     void AskDelete();
@@ -93,30 +98,22 @@ public:
     // OK takes a typed name; Delete needs a chosen folder.
     bool IsOkEnabled() const { return !m_name.empty(); }
     bool IsDeleteEnabled() const { return !m_chosen.empty(); }
-    // Where the list's rows start within the window, their height, and the
-    // date column.
-    static constexpr int kListX = 20;
-    static constexpr int kListY = 100;
-    static constexpr int kRowHeight = 16;
-    static constexpr int kListRows = 14;
-    static constexpr int kDateColumn = 175;
-    // The chosen game's picture and details.
+    // The form "LoadSavePlate" of "disc.bmg" in its 580 × 374 plate; null
+    // without the GUI.
+    CControlPlate* Body() const { return m_body.get(); }
+    // The save folders' list (owned by the form).
+    CEditorListBox* List() const { return m_list; }
+    // Where the chosen game's picture stands.
     static constexpr int kPictureX = 402;
     static constexpr int kPictureY = 20;
-    static constexpr int kDetailsY = 170;
-    // The buttons along the bottom: OK, Delete, Close.
-    static constexpr int kButtonY = 334;
-    static constexpr int kButtonWidth = 100;
-    static constexpr int kButtonHeight = 24;
-    static constexpr int kOkX = 20;
-    static constexpr int kDeleteX = 140;
-    static constexpr int kCloseX = 460;
+    static constexpr int kDateColumn = 175;
 
     int GetResizeDirection(int, int) override { return 0; }
     int HitTest(int x, int y) override;
     int IsDragArea(int, int) override { return 0; }
-    int MouseMove(int, int) override { return 1; }
-    int MouseDown(int, int, int) override { return 1; }
+    int MouseWheel(int step) override;
+    int MouseMove(int x, int y) override;
+    int MouseDown(int button, int x, int y) override;
     int MouseUp(int button, int held, int x, int y) override;
     int KeyDown(int virtualKey, int modifiers) override;
     int Char(int character, intptr_t lParam) override;
@@ -127,19 +124,31 @@ public:
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth) override;
 
 private:
+    void BuildForm();
+    void ShowDetails();
+    // The name field and the buttons' states after the name or the choice
+    // changed.
+    void ShowName();
     void ForgetPicture();
-    // The list shows the newest rows when it holds more than it can show.
-    int FirstShownRow() const;
-    void DrawButton(VorskedRenderer* renderer, int x, int y, int depth, const char* text, bool enabled);
     void Ask(int32_t text);
     void AskText(const char* text);
     void Perform();
     void DeleteChosen();
+    void OnListChoice(int32_t value, const char* name);
+    static void ListChoice(void* data, int32_t value, const char* name);
     static void AnswerOk(void* data, int, intptr_t);
     static void AnswerDelete(void* data, int, intptr_t);
+    static void ButtonDelete(void* data, int32_t, intptr_t);
+    static void ButtonOk(void* data, int32_t, intptr_t);
+    static void ButtonClose(void* data, int32_t, intptr_t);
 
     int m_mode;
+    // The typed or chosen name; the name field shows it.
     std::string m_name;
+    std::unique_ptr<CControlPlate> m_body;
+    CEditorListBox* m_list = nullptr;
+    // The list when no form took it.
+    std::unique_ptr<CEditorListBox> m_ownList;
     std::unique_ptr<CMessagePlate> m_question;
     // The question answers only a key it saw go down.
     bool m_questionKeyDown = false;

@@ -431,12 +431,12 @@ TEST_F(BugReportTest, TheListEnablesItsButtonsByTheReportAndDeletes)
     CBugListWindow list;
     ASSERT_EQ(list.RowCount(), 1);
     EXPECT_FALSE(list.IsDeleteEnabled());
-    list.MouseUp(0, 0, CBugListWindow::kListX + 4, CBugListWindow::kListY + 2);
+    list.Select(0);
     ASSERT_NE(list.Selected(), nullptr);
     EXPECT_TRUE(list.IsGoEnabled());
     EXPECT_TRUE(list.IsLoadEnabled());
     const std::string folder = "bugreports/" + list.Selected()->id;
-    list.MouseUp(0, 0, CBugListWindow::kDeleteX + 4, CBugListWindow::kButtonY + 4);
+    list.DeleteSelected();
     EXPECT_EQ(list.Selected(), nullptr);
     EXPECT_EQ(list.RowCount(), 0);
     EXPECT_FALSE(fs::exists(folder));

@@ -1,12 +1,21 @@
 // The load/save window: the typed name, Enter and Escape, the questions
 // before overwriting a save or loading over a running game, the listed
 // saves with their details and picture, and the OK, Delete and Close buttons.
+#include "PanelsFixture.h"
+
 #include "plates/LoadSavePlate.h"
 #include "plates/MessagePlate.h"
 
 #include "core/ByteOrder.h"
 #include "graphics/Sprite.h"
+#include "gui/BMAnimationControl.h"
+#include "gui/BMEditControl.h"
+#include "gui/BMScrollBarControl.h"
+#include "gui/BMStaticControl.h"
+#include "plates/ControlPlate.h"
+#include "plates/EditorListBox.h"
 #include "support/TestSupport.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +36,16 @@ struct TLoadSaveLog {
 };
 TLoadSaveLog g_log;
 
-class LoadSavePlateTest : public testing::Test {
+// The window on the sample's "disc.bmg", with GUI fonts to draw its list.
+class LoadSavePlateTest : public PanelsFixture {
 protected:
     LoadSavePlateTest()
     {
+        for (int n = 0; n <= 24; ++n)
+            g_BMGui->AddSystemFont("Helmet", 12, 255, 255, 255, 0, 0, 0);
+        g_BMGui->BuildFonts(1);
+        std::filesystem::create_directories("bmg");
+        EXPECT_TRUE(WriteSampleEditorLayouts("."));
         g_log = TLoadSaveLog{};
         TLoadSaveActions actions;
         actions.save = [](const char* slot) {
@@ -56,6 +71,26 @@ protected:
         plate.KeyDown(key, 0);
         plate.KeyUp(key, 0);
         plate.Update(0);
+    }
+
+    // A press and release at a point of the window, with a draw before so
+    // that the list knows the row under the pointer.
+    static void Click(CLoadSavePlate& plate, int x, int y)
+    {
+        plate.MouseMove(x, y);
+        plate.Body()->Paint();
+        plate.MouseDown(0, x, y);
+        plate.MouseUp(0, 0, x, y);
+        plate.Update(0);
+    }
+    static void ClickRow(CLoadSavePlate& plate, int row)
+    {
+        Click(plate, kSampleLoadSaveListX + 4, kSampleLoadSaveListY + row * plate.List()->RowPitch() + 2);
+    }
+    template <class T>
+    static T* Control(CLoadSavePlate& plate, const char* name)
+    {
+        return dynamic_cast<T*>(plate.Body()->GetForm()->MatchName(name));
     }
 
     TLoadSaveActions m_old;
@@ -160,7 +195,6 @@ void SetLoadSaveTime(const std::string& folder, int seconds)
 
 TEST_F(LoadSavePlateTest, TheListHoldsSavesWithAQuickInfoFileOldestFirst)
 {
-    TempDir dir;
     EXPECT_TRUE(ListSaveFolders().empty()) << "no savegames folder";
     WriteLoadSaveQuickInfo("savegames/newest", "N", 2, 2, 8);
     WriteLoadSaveQuickInfo("savegames/oldest", "O", 2, 2, 8);
@@ -178,14 +212,23 @@ TEST_F(LoadSavePlateTest, TheListHoldsSavesWithAQuickInfoFileOldestFirst)
 
     CLoadSavePlate plate(kLoadSaveLoad);
     ASSERT_EQ(plate.Folders().size(), 3u);
+    // The list box holds them in two columns, numbered from 1.
+    ASSERT_EQ(plate.List()->Count(), 3);
+    EXPECT_EQ(plate.List()->Item(1).text, "middle");
+    EXPECT_EQ(plate.List()->Item(1).second, folders[1].date);
+    EXPECT_EQ(plate.List()->Item(1).value, 2);
     // A click on the second row chooses "middle" and shows its details.
-    plate.MouseUp(0, 0, CLoadSavePlate::kListX + 4, CLoadSavePlate::kListY + CLoadSavePlate::kRowHeight + 2);
+    ClickRow(plate, 1);
     EXPECT_EQ(plate.ChosenName(), "middle");
     EXPECT_EQ(plate.SlotName(), "middle");
+    EXPECT_STREQ(Control<CBMEditControl>(plate, "savegame_name")->GetText(), "middle");
     EXPECT_EQ(plate.Details().player, "M");
-    EXPECT_EQ(plate.Details().gameVersion, "1.0");
-    EXPECT_EQ(plate.Details().saveVersion, "7");
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "player_name_control")->Text(), "M");
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "game_version_control")->Text(), "1.0");
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "save_version_control")->Text(), "7");
     EXPECT_FALSE(plate.FreeSpace().empty());
+    EXPECT_EQ(Control<CBMStaticControl>(plate, "disk_free_control")->Text(), plate.FreeSpace());
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "plate_title_control")->Text(), "Load game");
 
     // The empty folder's name typed in load mode is emptied.
     g_log.exists = false;
@@ -197,7 +240,6 @@ TEST_F(LoadSavePlateTest, TheListHoldsSavesWithAQuickInfoFileOldestFirst)
 
 TEST_F(LoadSavePlateTest, DeleteAsksWithTheFolderNameAndRemovesTheFolder)
 {
-    TempDir dir;
     WriteLoadSaveQuickInfo("savegames/gone", "G", 1, 1, 2);
     WriteLoadSaveQuickInfo("savegames/kept", "K", 1, 1, 2);
     CLoadSavePlate plate(kLoadSaveSave);
@@ -222,7 +264,6 @@ TEST_F(LoadSavePlateTest, DeleteAsksWithTheFolderNameAndRemovesTheFolder)
 
 TEST_F(LoadSavePlateTest, TheChosenSaveShowsItsPictureAndTheButtonsFollowTheChoice)
 {
-    TempDir dir;
     WriteLoadSaveQuickInfo("savegames/pic", "P", 3, 2, 12);
     // Pixels 1 to 6, little-endian, row by row.
     Bytes bytes = ReadBinaryFile("savegames/pic/quickinfo.000");
@@ -234,11 +275,21 @@ TEST_F(LoadSavePlateTest, TheChosenSaveShowsItsPictureAndTheButtonsFollowTheChoi
     CLoadSavePlate plate(kLoadSaveSave);
     EXPECT_FALSE(plate.IsOkEnabled());
     EXPECT_FALSE(plate.IsDeleteEnabled());
+    auto* ok = Control<CBMAnimationControl>(plate, "ok_button");
+    auto* remove = Control<CBMAnimationControl>(plate, "delete_button");
+    ASSERT_TRUE(ok && remove);
+    EXPECT_EQ(ok->Enabled(), 0);
+    EXPECT_EQ(remove->Enabled(), 0);
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "player_name_control")->Text(), "---");
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "plate_title_control")->Text(), "Save game");
     const int pic = plate.Folders()[0].name == "pic" ? 0 : 1;
     ASSERT_EQ(plate.Folders()[size_t(pic)].name, "pic") << "a cut picture still lists its folder";
     plate.Select(pic);
     EXPECT_TRUE(plate.IsOkEnabled());
     EXPECT_TRUE(plate.IsDeleteEnabled());
+    EXPECT_EQ(ok->Enabled(), 1);
+    EXPECT_EQ(remove->Enabled(), 1);
+    EXPECT_EQ(plate.List()->GetSelectedValue(), pic + 1);
     ASSERT_NE(plate.Picture(), nullptr);
     EXPECT_EQ(int(plate.Picture()->width), 3);
     EXPECT_EQ(int(plate.Picture()->height), 2);
@@ -250,58 +301,88 @@ TEST_F(LoadSavePlateTest, TheChosenSaveShowsItsPictureAndTheButtonsFollowTheChoi
     plate.Select(1 - pic);
     EXPECT_EQ(plate.Picture(), nullptr);
     EXPECT_EQ(plate.Details().player, "");
+    EXPECT_STREQ(Control<CBMStaticControl>(plate, "player_name_control")->Text(), "---");
     EXPECT_EQ(plate.ChosenName(), "cut");
     plate.Select(-1);
     EXPECT_EQ(plate.Picture(), nullptr);
     EXPECT_FALSE(plate.IsOkEnabled());
     EXPECT_FALSE(plate.IsDeleteEnabled());
+    EXPECT_EQ(ok->Enabled(), 0);
+    EXPECT_STREQ(Control<CBMEditControl>(plate, "savegame_name")->GetText(), "");
+    // Typing a name enables OK again.
+    Type(plate, "n");
+    EXPECT_EQ(ok->Enabled(), 1);
+    EXPECT_STREQ(Control<CBMEditControl>(plate, "savegame_name")->GetText(), "n");
 }
 
 TEST_F(LoadSavePlateTest, TheButtonsAnswerClicksOnlyWhenEnabled)
 {
-    TempDir dir;
-    const auto click = [](CLoadSavePlate& plate, int left) {
-        plate.MouseUp(0, 0, left + 5, CLoadSavePlate::kButtonY + 5);
-        plate.Update(0);
-    };
+    const auto click = [](CLoadSavePlate& plate, int left) { Click(plate, left + 5, kSampleLoadSaveButtonY + 5); };
     CLoadSavePlate plate(kLoadSaveSave);
-    click(plate, CLoadSavePlate::kOkX);
-    click(plate, CLoadSavePlate::kDeleteX);
+    click(plate, kSampleLoadSaveOkX);
+    click(plate, kSampleLoadSaveDeleteX);
     EXPECT_TRUE(g_log.saved.empty()) << "OK waits for a name";
     EXPECT_FALSE(plate.IsAsking()) << "Delete waits for a chosen save";
     Type(plate, "new");
-    click(plate, CLoadSavePlate::kOkX);
+    click(plate, kSampleLoadSaveOkX);
     ASSERT_EQ(g_log.saved.size(), 1u);
     EXPECT_EQ(g_log.saved[0], "new");
     EXPECT_TRUE(plate.IsClosing());
 
     CLoadSavePlate other(kLoadSaveLoad);
-    click(other, CLoadSavePlate::kCloseX);
+    other.MouseDown(1, 300, 200);
+    other.MouseUp(1, 0, 300, 200);
+    other.Update(0);
+    EXPECT_FALSE(other.IsClosing()) << "a right click does not close it";
+    click(other, kSampleLoadSaveCloseX);
     EXPECT_TRUE(other.IsClosing());
     EXPECT_TRUE(g_log.loaded.empty());
 }
 
-TEST_F(LoadSavePlateTest, AFullListShowsItsNewestRows)
+TEST_F(LoadSavePlateTest, TheDeleteButtonAsksAboutTheClickedFolder)
 {
-    TempDir dir;
-    const int count = CLoadSavePlate::kListRows + 3;
+    WriteLoadSaveQuickInfo("savegames/only", "O", 1, 1, 2);
+    CLoadSavePlate plate(kLoadSaveLoad);
+    ClickRow(plate, 0);
+    ASSERT_EQ(plate.ChosenName(), "only");
+    Click(plate, kSampleLoadSaveDeleteX + 5, kSampleLoadSaveButtonY + 5);
+    ASSERT_TRUE(plate.IsAsking());
+    Press(plate, kEnter);
+    EXPECT_FALSE(std::filesystem::exists("savegames/only"));
+    EXPECT_EQ(plate.List()->Count(), 0);
+}
+
+TEST_F(LoadSavePlateTest, ALongListScrollsUnderTheWheel)
+{
+    const int count = 17;
     for (int i = 0; i < count; ++i) {
         const std::string folder = "savegames/s" + std::to_string(100 + i);
         WriteLoadSaveQuickInfo(folder, "S", 0, 0, 0);
         SetLoadSaveTime(folder, i - count);
     }
     CLoadSavePlate plate(kLoadSaveLoad);
-    ASSERT_EQ(int(plate.Folders().size()), count);
-    plate.MouseUp(0, 0, CLoadSavePlate::kListX + 4, CLoadSavePlate::kListY + 2);
-    EXPECT_EQ(plate.ChosenName(), "s103") << "the top row is the fourth oldest";
-    plate.MouseUp(0, 0, CLoadSavePlate::kListX + 4,
-                  CLoadSavePlate::kListY + (CLoadSavePlate::kListRows - 1) * CLoadSavePlate::kRowHeight + 2);
-    EXPECT_EQ(plate.ChosenName(), "s116");
+    ASSERT_EQ(plate.List()->Count(), count);
+    ClickRow(plate, 0);
+    EXPECT_EQ(plate.ChosenName(), "s100") << "the oldest at the top";
+    auto* bar = Control<CBMScrollBarControl>(plate, "savegame_list");
+    ASSERT_NE(bar, nullptr);
+    plate.Body()->Paint();
+    EXPECT_GT(bar->MaxScroll(), 0) << "more rows than the view shows";
+    plate.MouseMove(kSampleLoadSaveListX + 4, kSampleLoadSaveListY + 4);
+    for (int i = 0; i < 200 && bar->ScrollOffset() < bar->MaxScroll(); ++i)
+        plate.MouseWheel(-1);
+    EXPECT_EQ(bar->ScrollOffset(), bar->MaxScroll());
+    const int pitch = plate.List()->RowPitch();
+    const int firstShown = (bar->ScrollOffset() + pitch - 1) / pitch;
+    ClickRow(plate, 0);
+    // The press lands on the row at the view's top.
+    const int row = (bar->ScrollOffset() + 2) / pitch;
+    EXPECT_EQ(plate.ChosenName(), "s" + std::to_string(100 + row)) << firstShown;
+    EXPECT_NE(plate.ChosenName(), "s100");
 }
 
 TEST_F(LoadSavePlateTest, QuickInfoSizesAreCheckedAgainstTheFile)
 {
-    TempDir dir;
     struct Case {
         const char* what;
         int32_t width, height;

@@ -11,11 +11,13 @@
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -69,6 +71,30 @@ TMouseState MenuMouse(int frame)
     return mouse;
 }
 
+// The load/save window ("LoadSavePlate" of "disc.bmg", centred) with a
+// saved game in its list and the chosen game's picture beside it.
+bool ShowsLoadSaveWithASave(const RgbPicture& picture)
+{
+    const int w = int(picture.width), h = int(picture.height);
+    const int left = (w - 580) / 2, top = (h - 374) / 2;
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = &picture.rgb[(size_t(top + y) * size_t(w) + size_t(left + x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const uint32_t edge = at(0, 0), inside = at(3, 3);
+    if (edge == inside || at(579, 0) != edge || at(0, 373) != edge || at(579, 373) != edge)
+        return false;
+    const auto inked = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) != inside)
+                    return true;
+        return false;
+    };
+    return inked(kSampleLoadSaveListX, kSampleLoadSaveListY, kSampleLoadSaveListX + 60, kSampleLoadSaveListY + 14) &&
+           inked(402, 20, 562, 140);
+}
+
 std::vector<playback::TPlaybackKey> MenuKeys()
 {
     std::vector<playback::TPlaybackKey> keys;
@@ -117,6 +143,10 @@ TEST_F(ShellTest, TheMainMenuStartsANewHeroWhoSavesLoadsAndQuitsThroughTheMenu)
     const int32_t startX = kSampleFloorColumn * 64 + 2 * 64, startY = kSampleFloorRow * 64 + 2 * 64 + kCellUnits / 2;
     EXPECT_NE(std::pair(hero.agent.CellX(), hero.agent.CellY()), std::pair(CellU(startX, startY), CellV(startY)))
         << "the walk click did not walk the hero";
+
+    // Loading lists "m1" in the window and shows its picture.
+    const std::vector<bool> shown = playback::FramesShowing(SortedFrameFiles("frames"), ShowsLoadSaveWithASave);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), true), shown.end()) << "no frame shows the saved game listed";
 
     // The recording runs on past the confirmed QUIT: the frames kept say
     // where the program ended.

@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleLayouts.h"
 
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
 
@@ -33,6 +34,7 @@ std::vector<CPicture> DrawSampleGuiPictures()
     pictures.push_back(Panel(415, 381, Rgb565(30, 36, 48), Rgb565(150, 130, 90)));
     pictures.push_back(Panel(580, 230, Rgb565(40, 32, 24), Rgb565(170, 150, 100)));
     AppendSamplePlateGuiPictures(pictures);
+    AppendSampleEditorGuiPictures(pictures);
     return pictures;
 }
 
@@ -146,5 +148,5 @@ bool WriteSampleLayouts(const std::string& root)
         return false;
     return WriteLayoutFile(root + "\\bmg\\keyplate.bmg", SampleKeyPlateLayout()) &&
            WriteLayoutFile(root + "\\bmg\\dialogpl.bmg", SampleDialogPlateLayout()) &&
-           WriteSamplePlateLayouts(root);
+           WriteSamplePlateLayouts(root) && WriteSampleEditorLayouts(root);
 }

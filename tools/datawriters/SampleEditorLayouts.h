@@ -1,0 +1,55 @@
+// The layouts of the windows built on the editor's widgets: "editpl.bmg"
+// (the text panel, "TextEditPanel"), "disc.bmg" (the load/save window,
+// "LoadSavePlate") and "bugreportpl.bmg" (the bug list, "BugListWindow"),
+// with their pictures in image list kSampleGuiList from
+// kSampleEditorGuiFirst.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CPicture;
+
+constexpr int kSampleEditorGuiFirst = 120;
+enum : int {
+    kEditorGuiTextPanel = kSampleEditorGuiFirst,
+    kEditorGuiLoadSavePanel,
+    kEditorGuiField,
+    kEditorGuiArrow,
+    kEditorGuiThumb,
+    kEditorGuiButton,
+    kEditorGuiButtonHighlight,
+    kEditorGuiButtonDisabled,
+    kEditorGuiBugListPanel,
+    kEditorGuiEnd,
+};
+// The load/save window's list view, relative to the window.
+constexpr int kSampleLoadSaveListX = 24;
+constexpr int kSampleLoadSaveListY = 100;
+constexpr int kSampleLoadSaveListWidth = 356;
+constexpr int kSampleLoadSaveListHeight = 224;
+// Its buttons' places.
+constexpr int kSampleLoadSaveButtonY = 334;
+constexpr int kSampleLoadSaveOkX = 20;
+constexpr int kSampleLoadSaveDeleteX = 140;
+constexpr int kSampleLoadSaveCloseX = 460;
+// The text panel's text view and OK button.
+constexpr int kSampleTextPanelTextX = 16;
+constexpr int kSampleTextPanelTextY = 16;
+constexpr int kSampleTextPanelOkX = 380;
+constexpr int kSampleTextPanelOkY = 310;
+
+// The bug list's rows and buttons (Go, Delete, Load, Close from the left).
+constexpr int kSampleBugListX = 14;
+constexpr int kSampleBugListY = 40;
+constexpr int kSampleBugListButtonY = 292;
+constexpr int kSampleBugListButtonX[4] = {12, 100, 188, 281};
+
+// Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
+// the windows' pictures.
+void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
+std::string SampleTextPanelLayout();
+std::string SampleLoadSaveLayout();
+std::string SampleBugListLayout();
+// Writes the files under root\bmg; false when one cannot be.
+bool WriteSampleEditorLayouts(const std::string& root);
