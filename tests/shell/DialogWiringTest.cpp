@@ -68,7 +68,7 @@ protected:
         };
         std::filesystem::create_directories("bmg");
         WriteTextFile("bmg/dialogpl.bmg", SampleDialogPlateLayout());
-        // The trade button opens the trade window.
+        // The story answers the trade button with the trade window.
         ASSERT_TRUE(WriteSamplePlateLayouts("."));
         std::filesystem::create_directories("storyeditor");
         WriteTextFile("storyeditor/dialogs.txt", SampleDialogText());
@@ -91,6 +91,7 @@ on 6:1 (dialog, flag, hero, npc) { log = log * 10 + 1  flags = flags + 1 }
 on 6:4 (dialog, flag) { log = log * 10 + 4 }
 on 6:2 (dialog, hero, npc) { log = log * 10 + 2  ends = ends + 1 }
 on 6:5 (dialog) { log = log * 10 + 5 }
+on 12:9 (game, member, npc) { call 12:2(game, member, npc, 0, 0, 1) }
 )");
         CreateZandreRouter();
         ASSERT_TRUE(InitZandre("storyeditor\\story.kel"));
@@ -253,8 +254,10 @@ TEST_F(DialogWiringTest, TheTradeButtonIsShownOnlyForACharacterNotSpawnedAndRais
         plate->OnTrade();
         EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kGameEvent9, m_hero, m_wanderer}}));
         EXPECT_FALSE(plate->IsClosing()) << "the trade leaves the conversation open";
+        EXPECT_EQ(g_PlateManager->FindPlate(kTradePlateName, nullptr), nullptr) << "only the story opens a trade";
+        g_ZandreEvents.Flush();
         CPlate* trade = g_PlateManager->FindPlate(kTradePlateName, nullptr);
-        ASSERT_NE(trade, nullptr) << "the trade window opened";
+        ASSERT_NE(trade, nullptr) << "the story answered with the trade window";
         trade->Close();
         g_PlateManager->Update(1);
         plate->OnClose();
