@@ -401,8 +401,8 @@ void CDualDialogPlate::OnTrade()
 {
     if (m_character == -1)
         return;
+    // The story decides whether a trade follows.
     RaiseGameEvent9(g_PartyManager ? g_PartyManager->CurrentAgent() : 0, m_character);
-    g_StoryPlayerHooks.openTrade(m_character);
 }
 
 void CDualDialogPlate::CloseIfAllowed()

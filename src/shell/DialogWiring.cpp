@@ -38,10 +38,6 @@ void InstallDialogWiring()
         if (g_Player)
             g_Player->m_centreAgent = agent;
     };
-    g_StoryPlayerHooks.openTrade = [](int32_t merchant) {
-        if (g_Player)
-            g_Player->OpenTradePlate(merchant, 0, 0, 0);
-    };
 
     // The monologue plate.
     g_MonologuePlateHooks.open = OpenMonologuePlate;

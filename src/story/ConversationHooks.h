@@ -20,8 +20,6 @@ struct TStoryPlayerHooks {
     // view on it.
     KEL_HOOK(selectLeader, void(int32_t agent));
     KEL_HOOK(centreOn, void(int32_t agent));
-    // The trade plate with the merchant.
-    KEL_HOOK(openTrade, void(int32_t merchant));
 };
 extern TStoryPlayerHooks g_StoryPlayerHooks;
 

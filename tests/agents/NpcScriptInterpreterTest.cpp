@@ -264,7 +264,8 @@ TEST_F(NpcScriptInterpreterTest, ScriptFramesJumpAndReportTheirEnd)
         EXPECT_EQ(g_ZandreEvents.Events().size(), s.events) << s.counter;
     }
     const int32_t index = agent.Index;
-    EXPECT_EQ(g_ZandreEvents.Events()[0], (TStoryEvent{EStoryEvent::kNpcScriptFrameEvent, index, 7, 0, 0, "Ann"}));
+    EXPECT_EQ(g_ZandreEvents.Events()[0], (TStoryEvent{EStoryEvent::kNpcScriptFrameEvent, index, 7, 0, 0, agent.m_name}))
+        << "the name serves the warning of a frame without one";
     EXPECT_EQ(g_ZandreEvents.Events()[1], (TStoryEvent{EStoryEvent::kNpcScriptEvent, index, 12}));
 }
 

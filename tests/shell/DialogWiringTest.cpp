@@ -11,9 +11,11 @@
 #include "agents/AgentRecord.h"
 #include "gui/BMAnimationControl.h"
 #include "core/StoryEvents.h"
+#include "gui/BMClipButtonControl.h"
 #include "gui/BMGui.h"
 #include "objects/ObjectUseServices.h"
 #include "plates/DialogPlates.h"
+#include "plates/EnergySlotPlate.h"
 #include "plates/PlateManager.h"
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
@@ -30,9 +32,12 @@
 #include "tools/datawriters/SampleDialogs.h"
 #include "plates/TradePlate.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -68,7 +73,7 @@ protected:
         };
         std::filesystem::create_directories("bmg");
         WriteTextFile("bmg/dialogpl.bmg", SampleDialogPlateLayout());
-        // The trade button opens the trade window.
+        // The story answers the trade button with the trade window.
         ASSERT_TRUE(WriteSamplePlateLayouts("."));
         std::filesystem::create_directories("storyeditor");
         WriteTextFile("storyeditor/dialogs.txt", SampleDialogText());
@@ -91,6 +96,7 @@ on 6:1 (dialog, flag, hero, npc) { log = log * 10 + 1  flags = flags + 1 }
 on 6:4 (dialog, flag) { log = log * 10 + 4 }
 on 6:2 (dialog, hero, npc) { log = log * 10 + 2  ends = ends + 1 }
 on 6:5 (dialog) { log = log * 10 + 5 }
+on 12:9 (game, member, npc) { call 12:2(game, member, npc, 0, 0, 1) }
 )");
         CreateZandreRouter();
         ASSERT_TRUE(InitZandre("storyeditor\\story.kel"));
@@ -253,8 +259,10 @@ TEST_F(DialogWiringTest, TheTradeButtonIsShownOnlyForACharacterNotSpawnedAndRais
         plate->OnTrade();
         EXPECT_EQ(g_ZandreEvents.Events(), (std::vector<TStoryEvent>{{EStoryEvent::kGameEvent9, m_hero, m_wanderer}}));
         EXPECT_FALSE(plate->IsClosing()) << "the trade leaves the conversation open";
+        EXPECT_EQ(g_PlateManager->FindPlate(kTradePlateName, nullptr), nullptr) << "only the story opens a trade";
+        g_ZandreEvents.Flush();
         CPlate* trade = g_PlateManager->FindPlate(kTradePlateName, nullptr);
-        ASSERT_NE(trade, nullptr) << "the trade window opened";
+        ASSERT_NE(trade, nullptr) << "the story answered with the trade window";
         trade->Close();
         g_PlateManager->Update(1);
         plate->OnClose();
@@ -294,6 +302,37 @@ TEST_F(DialogWiringTest, ASayingPlaysAsAMonologueInItsPlate)
     RunPulseTickStep("Monologues");
     EXPECT_FALSE(PlayerControllerSeams().monologuePlaying());
     EXPECT_TRUE(plate->IsClosing());
+}
+
+// The story's energy slot states reach the bar while it is open, and the
+// player keeps those of slots 0, 1 and 2.
+TEST_F(DialogWiringTest, TheStorysSlotStatesReachTheEnergyBarAndThePlayerKeepsThem)
+{
+    const auto engineCall = [](int32_t number, int32_t state) {
+        CZanArgumentDesc list;
+        list.Add(TZanArgument::Handle(kZanGame, 0));
+        list.Add(TZanArgument::Int(state));
+        return ZandreCallCallback(MakeZandreFunctionId(12, 0, number), list);
+    };
+    const auto kept = [] {
+        return std::vector<int32_t>(std::begin(g_Player->m_storySlotStates), std::end(g_Player->m_storySlotStates));
+    };
+    std::fill(std::begin(g_Player->m_storySlotStates), std::end(g_Player->m_storySlotStates), 7);
+    ASSERT_EQ(FindEnergySlotPlate(), nullptr);
+    EXPECT_TRUE(engineCall(15, 0));
+    EXPECT_EQ(kept(), (std::vector<int32_t>{7, 7, 7})) << "nothing without the bar";
+    ASSERT_TRUE(WriteSamplePanels("."));
+    OpenEnergySlotPlate();
+    CEnergySlotPlate* bar = FindEnergySlotPlate();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(engineCall(15, 0));
+    EXPECT_TRUE(engineCall(14, 1));
+    EXPECT_TRUE(engineCall(16, 0));
+    EXPECT_TRUE(engineCall(23, 0));
+    EXPECT_EQ(kept(), (std::vector<int32_t>{0, 1, 0})) << "slots 3 to 5 are not kept";
+    ASSERT_NE(bar->GetSlotButton(0), nullptr);
+    EXPECT_EQ(dynamic_cast<CBMClipButtonControl&>(*bar->GetSlotButton(0)).Enabled(), 0);
+    EXPECT_EQ(dynamic_cast<CBMClipButtonControl&>(*bar->GetSlotButton(4)).Enabled(), 0);
 }
 
 } // namespace

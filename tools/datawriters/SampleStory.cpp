@@ -122,6 +122,12 @@ on 4:21 (member, npc) where npc == NPC_Wanderer and talksended > 0 {
     call EndOfTheGame(GAME)
 }
 
+alias OpenTrade = 12:2
+
+on 12:9 (game, member, npc) {
+    call OpenTrade(game, member, npc, 0, 0, 1)
+}
+
 on 12:6 (game, name) where name == "sentry_bell" {
     bells = bells + 1
     call StartMonologue(game, "SampleMusing")
