@@ -5,9 +5,9 @@
 // treasure beside its body, besides the sample's own objects; the rat was
 // worth the hero's next level; a bat by the hero has risen into the air. The
 // sound output's play log shows the blows, the hero's comment and the rat's
-// death cry over the map's music; the rat bleeds and a grey puff rises from
-// it as it dies. A second run has the hero beat a sturdier dummy, which
-// leaves blood spots on the ground.
+// death cry over the map's music; the rat's blood spurts where it dies. A
+// second run has the hero beat a sturdier dummy, which leaves blood spots on
+// the ground.
 #include "FrameHashes.h"
 #include "WorldPlayback.h"
 #include "agents/Agent.h"
