@@ -360,7 +360,10 @@ void OnUseInventoryItem(const TUseItemRecord& record)
     if (record.mark)
         SetObjectSemantic(inventory->Item(record.entry).semantics, kSemDisappears, 1);
     int32_t after = record.entry;
-    inventory->UseInventoryObject(record.entry, record.agent, &after, false);
+    // Bit 31 marks the user that the inventory window names; the user is the
+    // agent without it.
+    const int32_t user = record.agent == -1 ? -1 : int32_t(uint32_t(record.agent) & 0x7FFFFFFFu);
+    inventory->UseInventoryObject(record.entry, user, &after, false);
 }
 
 void OnSplitBetweenInventories(const TTransferRecord& record, CMessageManager&)

@@ -645,7 +645,8 @@ void CVisualizer::Highlight()
     agent->StateFlags |= SF_Highlighted;
     const int32_t greenMax = g_EffectIs565 ? 63 : 31;
     const CAgent* first = g_AgentManager ? g_AgentManager->GetAgent(0) : nullptr;
-    const bool enemy = first && AlignmentsHostile(first->m_alignment, agent->m_alignment);
+    // The hovered agent's view of agent 0 decides.
+    const bool enemy = first && AlignmentsHostile(agent->m_alignment, first->m_alignment);
     // Enemies are outlined reddish, everyone else grey.
     const float weights[3] = {enemy ? 0.6f : 0.4f, enemy ? 0.1f : 0.4f, enemy ? 0.1f : 0.4f};
     const int32_t red = std::clamp(int32_t(31.0f * weights[0]), 0, 31);

@@ -2,9 +2,12 @@
 
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/ImageFilter.h"
+#include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteBlit.h"
+#include "graphics/SpriteShape.h"
 
 #include <climits>
 #include <cstring>
@@ -14,6 +17,41 @@ namespace {
 
 // The soft edge of the ice line: a fifth of the picture's height.
 constexpr double kIceEdge = 0.2;
+
+constexpr int32_t kIceTextureImage = 456;
+constexpr int32_t kIceTextureList = 7;
+
+FreezeTextureSource g_freezeTexture = nullptr;
+
+// The ice's texture over the drawn target, in the target's shape and tinted
+// pale blue; the program's tint is set back afterwards.
+void OverlayIceTexture(uint16_t* pixels, int w, int h, const TSprite* shape)
+{
+    const TSprite* texture = nullptr;
+    int32_t slot = -1;
+    if (g_freezeTexture) {
+        texture = g_freezeTexture();
+    } else if (g_ImageManager && kIceTextureList < g_ImageManager->ListCount() &&
+               kIceTextureImage < g_ImageManager->GetImageCount(kIceTextureList)) {
+        slot = g_ImageManager->RequestImage(kIceTextureImage, kIceTextureList);
+        if (const TImageRecord* record = slot >= 0 ? g_ImageManager->GetImage(slot, kIceTextureList) : nullptr)
+            texture = record->Sprite();
+    }
+    if (texture && !IsSpriteContainer(texture) && texture->width > 0 && texture->height > 0) {
+        TSprite* clipped = nullptr;
+        int capacity = 0;
+        ClipSpriteByShape(texture, shape, &clipped, &capacity, 0, 0, 0, 1);
+        if (clipped) {
+            const TTintColour previous = GetTintRecord();
+            SetTintColour(g_EffectIs565, 0.07f, 0.78f, 1.0f);
+            BlitSpriteTinted(pixels, clipped, w, h, g_EffectIs565, 0, 0, 0);
+            SetTintColourBytes(g_EffectIs565, previous.red, previous.green, previous.blue);
+            MemFree(clipped);
+        }
+    }
+    if (slot >= 0)
+        g_ImageManager->ReleaseImage(slot, kIceTextureList);
+}
 
 size_t PixelCount(const TSprite* sprite)
 {
@@ -25,6 +63,11 @@ size_t PixelCount(const TSprite* sprite)
 }
 
 } // namespace
+
+void SetFreezeTextureSource(FreezeTextureSource source)
+{
+    g_freezeTexture = source;
+}
 
 CFreezeImageEffect::~CFreezeImageEffect()
 {
@@ -63,6 +106,7 @@ void CFreezeImageEffect::Init(const TSprite* image, int32_t a, int32_t b, int32_
     std::vector<uint16_t> own(count, 0);
     BlitSprite16(own.data(), image, w, h, 0, 0, 0);
     uint16_t* ice = DripImage(own.data(), w, h);
+    OverlayIceTexture(ice, w, h, image);
     m_ice = CreateSprite16(ice, w, h);
     // The target's own pixels in the ice's shape (the drips included).
     for (size_t i = 0; i < count; ++i)

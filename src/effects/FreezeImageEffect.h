@@ -10,6 +10,11 @@
 // The ice spells' parameter block: ticks of climbing in, ticks of sinking back.
 inline constexpr int32_t kFreezeFadeTicks[2] = {8, 8};
 
+// Where the ice's texture comes from: an 8-bit intensity picture, or null
+// for none. Unset, it is image 456 of image list 7 of the image manager.
+using FreezeTextureSource = const TSprite* (*)();
+void SetFreezeTextureSource(FreezeTextureSource source);
+
 class CFreezeImageEffect : public CEffect {
 public:
     CFreezeImageEffect() = default;

@@ -1,6 +1,7 @@
 #include "support/HookSupport.h"
 #include "ItemMessageFixture.h"
 
+#include "objects/ObjectUseServices.h"
 #include "rules/PartyManager.h"
 #include "world/ObjectInstance.h"
 
@@ -31,6 +32,32 @@ TEST_F(MessageExecutorsTest, UsingAStackOfFiveSplitsOffFourAndUsesOne)
     EXPECT_EQ(items[0].x, 40);
     EXPECT_EQ(items[0].y, 20);
     EXPECT_EQ(m_objects->InstanceCount(), 0) << "the used one is gone";
+}
+
+// The inventory window names the user with bit 31 set: the item's function
+// acts for that member, as a party member.
+TEST_F(MessageExecutorsTest, AnItemUsedFromTheInventoryWindowActsForTheMemberItNames)
+{
+    const int32_t member = AddMember(0);
+    Put(0, 1, Semantics({{kSemWithUse, 0}, {kSemFunction, 11}}), -1, 40, 20);
+    static int32_t asked;
+    static std::vector<int32_t> kits;
+    asked = -2;
+    kits.clear();
+    TObjectUseHooks hooks = g_ObjectUseHooks;
+    hooks.agentFlags = [](int32_t agent) {
+        asked = agent;
+        return agent >= 0 ? int32_t(kAgentFlagPartyMember) : 0;
+    };
+    hooks.learntSkillLevel = [](int32_t) { return 0; };
+    hooks.isSkillArmed = [](int32_t) { return false; };
+    hooks.useBoobyTrap = [](int32_t kind, int32_t) { kits.push_back(kind); };
+    const TObjectUseHooks previous = ReplaceHooks(g_ObjectUseHooks, hooks);
+    g_MessageManager->UseInventoryItem(0, MakeInventoryId(0, 0), 0, int32_t(uint32_t(member) | 0x80000000u), 0, 0);
+    RunQueue();
+    ReplaceHooks(g_ObjectUseHooks, previous);
+    EXPECT_EQ(asked, member);
+    EXPECT_EQ(kits, std::vector<int32_t>{1}) << "the spider mine's kit armed the booby trap";
 }
 
 TEST_F(MessageExecutorsTest, ARingAimedAtTakenSlotSixWithSlotFiveFreeGoesToFive)

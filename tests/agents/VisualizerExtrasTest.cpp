@@ -58,21 +58,28 @@ TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
 {
     struct Case {
         const char* name;
-        bool hostile;
+        int hostile; // 0 own, 1 mutual enemies, 2 hostile to agent 0 only, 3 agent 0 hostile to it only
         int32_t is565;
         int16_t colour;
         float weights[3];
     } cases[] = {
         // (31 * 0.6, 63 * 0.1, 31 * 0.1) on 5-6-5; (31 * 0.4, g * 0.4, 31 * 0.4) otherwise.
-        {"enemy 565", true, 1, int16_t(18 * 2048 + 6 * 32 + 3), {0.4f, 0.1f, 0.1f}},
-        {"friend 565", false, 1, int16_t(12 * 2048 + 25 * 32 + 12), {0.2f, 0.2f, 0.2f}},
-        {"friend 555", false, 0, int16_t(12 * 1024 + 12 * 32 + 12), {0.2f, 0.2f, 0.2f}},
+        {"enemy 565", 1, 1, int16_t(18 * 2048 + 6 * 32 + 3), {0.4f, 0.1f, 0.1f}},
+        {"friend 565", 0, 1, int16_t(12 * 2048 + 25 * 32 + 12), {0.2f, 0.2f, 0.2f}},
+        {"friend 555", 0, 0, int16_t(12 * 1024 + 12 * 32 + 12), {0.2f, 0.2f, 0.2f}},
+        // The hovered agent's view of agent 0 decides.
+        {"hostile to agent 0 only", 2, 1, int16_t(18 * 2048 + 6 * 32 + 3), {0.4f, 0.1f, 0.1f}},
+        {"agent 0 hostile to it only", 3, 1, int16_t(12 * 2048 + 25 * 32 + 12), {0.2f, 0.2f, 0.2f}},
     };
     // Agent 0 is the one whose enemies glow reddish.
     TTestAlignments alignments;
     const int32_t own = alignments.Add("Own");
     const int32_t enemies = alignments.Add("Enemies");
+    const int32_t raiders = alignments.Add("Raiders");
+    const int32_t prey = alignments.Add("Prey");
     alignments.AllHostile({own, enemies});
+    alignments.Hostile(raiders, own);
+    alignments.Hostile(own, prey);
     m_manager.GetAgent(m_manager.AddAgent(std::make_unique<CAgent>()))->m_alignment = own;
     const int32_t format = g_EffectIs565;
     for (const Case& c : cases) {
@@ -81,7 +88,8 @@ TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
         g_EffectProcessor = &effects;
         SetEffectPixelFormat(c.is565);
         CNpc& npc = DrawnAgent();
-        npc.m_alignment = c.hostile ? enemies : own;
+        const int32_t kinds[4] = {own, enemies, raiders, prey};
+        npc.m_alignment = kinds[c.hostile];
         ASSERT_NE(Visual().imageData, nullptr);
         Visual().Highlight();
         ASSERT_TRUE(npc.StateFlags & SF_Highlighted);

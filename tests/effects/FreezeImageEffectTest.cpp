@@ -1,11 +1,14 @@
 // The frozen look: the ice climbs over the first eight ticks, stays, sinks
 // back over the last eight, and the effect then hands the source back.
 #include "effects/FreezeImageEffect.h"
+#include "graphics/EffectPixelFormat.h"
 #include "graphics/ImageFilter.h"
+#include "graphics/SpriteBlit.h"
 #include "graphics/Sprite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -107,6 +110,47 @@ TEST_F(FreezeImageEffectTest, TheUnfrozenPictureKeepsTheTargetsPixelsInTheIcesSh
     none.Init(nullptr, 0, 0, 10, 1, nullptr);
     int32_t changed = 0;
     EXPECT_EQ(none.Apply(source, &changed), source) << "nothing to freeze";
+}
+
+// The ice's texture, full intensity over the whole picture.
+const TSprite* FullIceTexture()
+{
+    static TSprite* texture = [] {
+        std::vector<uint8_t> bytes(kFrozenWidth * kFrozenHeight, uint8_t(255));
+        return CreateSprite8(bytes.data(), kFrozenWidth, kFrozenHeight);
+    }();
+    return texture;
+}
+
+uint16_t FirstIcePixel(const CFreezeImageEffect& effect)
+{
+    uint16_t first = 0;
+    std::memcpy(&first, SpritePixelBase(effect.Ice()) + RowPixelField(SpriteFirstRow(effect.Ice())), 2);
+    return first;
+}
+
+TEST_F(FreezeImageEffectTest, TheIceTextureIsAddedInThePaleBlueTintWhichIsSetBack)
+{
+    const int32_t layout = g_EffectIs565;
+    SetEffectPixelFormat(1);
+    SetTintColourBytes(1, 10, 20, 30);
+    CFreezeImageEffect bare;
+    bare.Init(source, 0, 0, -1, 1, nullptr);
+    SetFreezeTextureSource(FullIceTexture);
+    CFreezeImageEffect textured;
+    textured.Init(source, 0, 0, -1, 1, nullptr);
+    SetFreezeTextureSource(nullptr);
+    const uint16_t before = FirstIcePixel(bare), after = FirstIcePixel(textured);
+    // The tint (0.07, 0.78, 1.0) is (2, 49, 31) in 5-6-5; 255 of it adds
+    // 255 × tint / 256 to each channel, up to its maximum.
+    EXPECT_EQ(after >> 11, std::min((before >> 11) + 1, 31));
+    EXPECT_EQ((after >> 5) & 63, std::min(((before >> 5) & 63) + 48, 63));
+    EXPECT_EQ(after & 31, std::min((before & 31) + 30, 31));
+    EXPECT_EQ(GetTintRecord().red, 10);
+    EXPECT_EQ(GetTintRecord().green, 20);
+    EXPECT_EQ(GetTintRecord().blue, 30);
+    SetTintColourBytes(1, 255, 255, 255);
+    SetEffectPixelFormat(layout);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Butterflies over the sample world by day: in the game "two" the hero walks
 // into the portal region by its start and lands on map 1 (it is eleven in
 // the morning), where two butterflies of each kind flutter about their
-// homes beside the landing. Every shown frame is compared with the hashes
+// homes beside the landing, a bird circles high above and an eagle flies
+// across. Every shown frame is compared with the hashes
 // kept in golden/, and the last frames of the same run without the bird
 // file look otherwise.
 #include "WorldPlayback.h"

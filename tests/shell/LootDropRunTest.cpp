@@ -5,7 +5,9 @@
 // treasure beside its body, besides the sample's own objects; the rat was
 // worth the hero's next level; a bat by the hero has risen into the air. The
 // sound output's play log shows the blows, the hero's comment and the rat's
-// death cry over the map's music.
+// death cry over the map's music; the rat's blood spurts where it dies. A
+// second run has the hero beat a sturdier dummy, which leaves blood spots on
+// the ground.
 #include "FrameHashes.h"
 #include "WorldPlayback.h"
 #include "agents/Agent.h"
@@ -131,13 +133,13 @@ TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
-    // Over the map's music and ambience the hero's five blows are heard (the
+    // Over the map's music and ambience the hero's four blows are heard (the
     // sample's swing is its step on stone), then the hero's comment on the
     // kill with the rat's death cry.
     playback::ExpectSoundsOfTheRun(
         "sound.log", {"stream wav\\music\\day.wav", "stream wav\\ambience\\wind.wav", "sample wav\\steps\\stone.wav",
                       "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav",
-                      "sample wav\\steps\\stone.wav", "stream voice\\ac2_84.mp2", "sample wav\\steps\\grass.wav"});
+                      "stream voice\\ac2_85.mp2", "sample wav\\steps\\grass.wav"});
 
     CPartyMember hero;
     ASSERT_TRUE(ReadLootHero(ReadBinaryFile("savegames/l1/data.000"), hero)) << "no saved hero";
@@ -182,6 +184,57 @@ TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
     EXPECT_GE(barrels, 1) << "the rat's treasure did not fall";
 
     ExpectGoldenFrameHashes(HashFrameFiles(SortedFrameFiles("frames")), "loot_frames.txt");
+}
+
+// The hero's blows on a dummy that bleeds: the blood spots it leaves on the
+// ground (pools of the sample's blood pictures) stay in view.
+constexpr int kDummyFrames = 240;
+
+// The pools' dark and light reds as the run's daylight shows them.
+bool ShowsBloodSpot(const RgbPicture& picture)
+{
+    for (size_t at = 0; at + 3 <= picture.rgb.size(); at += 3) {
+        const uint8_t* p = &picture.rgb[at];
+        if ((p[0] == 156 && p[1] == 0 && p[2] == 0) || (p[0] == 231 && p[1] == 24 && p[2] == 16))
+            return true;
+    }
+    return false;
+}
+
+void WriteDummyPlayback(const char* path)
+{
+    InitRandomTable();
+    CInputRecorder recorder(path, CInputRecorder::kRecording);
+    for (int frame = 0; frame < kDummyFrames; ++frame) {
+        const bool aimed = frame >= kLootAimFrame;
+        TMouseState mouse = aimed ? playback::RestingAt(kLootAimX, kLootAimY) : playback::RestingAt(20, 20);
+        if (frame == kLootClickFrame)
+            mouse = playback::ClickAt(kLootAimX, kLootAimY);
+        recorder.RecordMouse(mouse);
+        recorder.NextFrame();
+    }
+    recorder.Close();
+}
+
+TEST_F(ShellTest, TheHerosBlowsOnADummyLeaveBloodSpotsOnTheGround)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    ASSERT_TRUE(WriteSampleDummy("."));
+    WriteImplementation(kHeadlessLibrary);
+    WriteDummyPlayback("dummy.rec");
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file dummy.rec\n");
+    std::filesystem::create_directories("frames");
+    const std::string framesPath = (std::filesystem::current_path() / "frames").string();
+    const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), framesPath.c_str());
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    const std::vector<bool> blood = playback::FramesShowing(files, ShowsBloodSpot);
+    ASSERT_FALSE(blood.empty());
+    EXPECT_FALSE(blood.front()) << "blood before the fight";
+    EXPECT_TRUE(blood.back()) << "no blood spot on the ground";
+    playback::ExpectGoldenFrames(HashFrameFiles(files), "dummy_frames.txt");
 }
 
 } // namespace

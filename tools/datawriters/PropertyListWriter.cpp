@@ -2,7 +2,8 @@
 
 #include "platform/win32/GamePath.h"
 
-CPropertyListWriter::CPropertyListWriter(const char* path) : m_file(GameFopen(path, "wb")), m_ok(m_file != nullptr)
+CPropertyListWriter::CPropertyListWriter(const char* path, bool append)
+    : m_file(GameFopen(path, append ? "ab" : "wb")), m_ok(m_file != nullptr)
 {
 }
 

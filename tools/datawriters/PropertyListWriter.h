@@ -10,8 +10,9 @@
 
 class CPropertyListWriter {
 public:
-    // Creates (or empties) the file at the game path.
-    explicit CPropertyListWriter(const char* path);
+    // Creates (or empties) the file at the game path; with `append`, adds
+    // to its end.
+    explicit CPropertyListWriter(const char* path, bool append = false);
     ~CPropertyListWriter();
     CPropertyListWriter(const CPropertyListWriter&) = delete;
     CPropertyListWriter& operator=(const CPropertyListWriter&) = delete;

@@ -46,6 +46,8 @@ bool WriteSampleAgents(const char* folder)
                                 // Agents with a key image are dressed as men.
                                 "set clothing char M\r\n"
                                 "set alignment Villagers\r\n"
+                                // Villagers bleed when hit.
+                                "set blood 0\r\n"
                                 "set level 1\r\n"
                                 "set damage 2 1\r\n"
                                 "set strength 10\r\n"

@@ -90,13 +90,16 @@ bool WriteSampleBirds(const char* folder)
     for (int32_t kind = 0; kind < kBirdKindCount; ++kind)
         walk[kind] = kSampleBirdFirstAnimation + kind * kBirdAnimations;
     // None on the first map, which every other playback shows; on the
-    // second map two butterflies of each kind flutter by the landing.
+    // second map two butterflies of each kind flutter by the landing, an
+    // eagle crosses the sky and a bird circles high above.
     const TBirdMapTable maps = {{},
                                 {
                                     {kSampleButterflyX, kSampleButterflyY, kBirdButterflyA},
                                     {kSampleButterflyX + 60, kSampleButterflyY + 40, kBirdButterflyA},
                                     {kSampleButterflyX - 40, kSampleButterflyY + 70, kBirdButterflyB},
                                     {kSampleButterflyX + 20, kSampleButterflyY - 30, kBirdButterflyB},
+                                    {kSampleButterflyX, kSampleButterflyY, kBirdEagle},
+                                    {kSampleCirclingBirdX, kSampleCirclingBirdY, kBirdCircling},
                                 }};
     return WriteBirdConfiguration((root + "\\" + kBirdConfigFile).c_str(), walk) &&
            WriteBirdFile((root + "\\" + kBirdFile).c_str(), maps);

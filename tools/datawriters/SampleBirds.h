@@ -20,6 +20,9 @@ constexpr int32_t kSampleBirdImages = 4 * kSampleBirdFrames;
 constexpr int32_t kSampleBirdFirstAnimation = 2;
 // Map points of the butterflies on map 1, beside the landing.
 constexpr int32_t kSampleButterflyX = 1560, kSampleButterflyY = 1640;
+// The circling bird's home: it flies 384 above it, so the home lies below
+// the landing for the bird to show over it.
+constexpr int32_t kSampleCirclingBirdX = 1460, kSampleCirclingBirdY = 1900;
 
 // Picture `frame` of the kind.
 CPicture DrawSampleBird(int32_t kind, int32_t frame);

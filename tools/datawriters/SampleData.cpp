@@ -8,6 +8,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/AnimationListWriter.h"
+#include "tools/datawriters/SampleImpacts.h"
 #include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleExplosions.h"
 #include "tools/datawriters/SampleInfoTexts.h"
@@ -181,6 +182,13 @@ bool WriteImageList(const char* folder, int list, bool compressed)
                 ok = AddPicture(writer, blasts[i], SampleExplosionBlastPicture(int(i)) ? points : nullptr);
             }
         }
+        // Blood and hit flashes after them.
+        {
+            const std::vector<CPicture> impacts = DrawSampleImpactPictures();
+            ok = ok && !impacts.empty();
+            for (size_t i = 0; i < impacts.size() && ok; ++i)
+                ok = AddPicture(writer, impacts[i]);
+        }
         break;
     // The monster log's thumbnails.
     case kSampleThumbnailList:
@@ -244,6 +252,9 @@ bool WriteAnimationList(const char* folder, int list)
         ok = ok && AddSampleBirdAnimations(writer);
     } else if (list == 1 && ok) {
         ok = AddSampleDoorAnimation(writer);
+        ok = ok && AddSampleBloodAnimations(writer);
+    } else if (list == 2 && ok) {
+        ok = AddSampleImpactAnimations(writer);
     } else if (list == kSampleExplosionAnimationList && ok) {
         ok = AddSampleExplosionAnimations(writer);
     } else if (list == kSampleHeroAnimationList && ok) {

@@ -40,6 +40,8 @@ bool WriteSampleLoot(const char* folder)
                              // Worth 2,050 experience: the hero's next level.
                              "set gain 4000\r\n"
                              "set alignment Ghouls\r\n"
+                             // It bleeds as it dies.
+                             "set blood 0\r\n"
                              "set treasure type " + kSampleTreasureTable + "\r\n" +
                              "set trade 0\r\n"
                              "end class\r\n"
@@ -81,4 +83,34 @@ bool WriteSampleFlyer(const char* folder)
                               "end npc\r\n";
     return WriteLootText(kSampleFlyerFile, "wb", flyer) &&
            WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleFlyerFile + "\r\n");
+}
+
+bool WriteSampleDummy(const char* folder)
+{
+    CFolderScope scope(folder);
+    if (!scope.Entered())
+        return false;
+    // No sight and no blows of its own: it only takes the hero's.
+    const std::string dummy = std::string("// A dummy by the hero that bleeds.\r\n") + "new class " + kSampleDummyName +
+                              "\r\n" + "set animation name " + kSampleCharacter + "\r\n" +
+                              "has action still\r\n"
+                              "has action walk\r\n"
+                              "borrow action fight from walk\r\n"
+                              "set level 1\r\n"
+                              "set damage 1 0\r\n"
+                              "set hitpoints 400 0\r\n"
+                              "set alignment Ghouls\r\n"
+                              "set blood 0\r\n"
+                              "set trade 0\r\n"
+                              "end class\r\n"
+                              "new npc " + kSampleDummyName + " from " + kSampleDummyName + "\r\n" +
+                              "move to coords " + std::to_string(kSampleRatX) + "," + std::to_string(kSampleRatY) +
+                              "\r\n"
+                              "end preprocess\r\n"
+                              "set loop point\r\n"
+                              "wait 1000 frames\r\n"
+                              "jump to loop point\r\n"
+                              "end npc\r\n";
+    return WriteLootText(kSampleDummyFile, "wb", dummy) &&
+           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleDummyFile + "\r\n");
 }

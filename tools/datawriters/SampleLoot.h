@@ -30,3 +30,13 @@ constexpr int32_t kSampleFlyerY = 1408;
 // Writes "dat\flyer.dat" and adds its include line to the agent list, which
 // must be written already; false when a file cannot be written.
 bool WriteSampleFlyer(const char* folder);
+
+// A training dummy in the rat's place: a ghoul with hit points enough for a
+// fight of many blows, that bleeds when hit. Its class and agent stand in
+// "dat\dummy.dat", which the agent list includes.
+constexpr char kSampleDummyFile[] = "dat\\dummy.dat";
+constexpr char kSampleDummyName[] = "Dummy";
+
+// Writes "dat\dummy.dat" and adds its include line to the agent list, which
+// must be written already; false when a file cannot be written.
+bool WriteSampleDummy(const char* folder);

@@ -57,13 +57,18 @@ const std::vector<TSkillDefinition>& SampleSkillDefinitions()
 
 bool WriteSampleSkills(const char* folder)
 {
+    return WriteSampleSkillsOf(folder, SampleSkillDefinitions());
+}
+
+bool WriteSampleSkillsOf(const char* folder, const std::vector<TSkillDefinition>& skills)
+{
     const std::filesystem::path root(folder);
     std::filesystem::create_directories(root / "dat");
     std::filesystem::create_directories(root / "localizations");
     const std::string definitions = (root / "dat" / "skills.dat").string();
     CSkillDefinitionWriter writer(definitions.c_str());
     writer.Comment("The sample's skills");
-    for (const TSkillDefinition& skill : SampleSkillDefinitions())
+    for (const TSkillDefinition& skill : skills)
         writer.Skill(skill);
     if (!writer.Close())
         return false;

@@ -9,3 +9,5 @@
 
 const std::vector<TSkillDefinition>& SampleSkillDefinitions();
 bool WriteSampleSkills(const char* folder);
+// The same files of other skills.
+bool WriteSampleSkillsOf(const char* folder, const std::vector<TSkillDefinition>& skills);
