@@ -18,6 +18,7 @@
 #include "core/TimeOfDay.h"
 #include "effects/AnimEffects.h"
 #include "graphics/DrawCommands.h"
+#include "graphics/VorskedBinding.h"
 #include "graphics/ScreenFade.h"
 #include "objects/ItemStatistic.h"
 #include "rules/PartyManager.h"
@@ -458,6 +459,11 @@ int32_t CKELTARONZandreEngineFunction::GameCall(int32_t number)
             g_SkillSet->AddSkillPoints(1);
             g_SkillSet->ImproveSkillByName(Text(1));
         }
+        return 1;
+    case 21:
+        // What the setting does is the render library's.
+        if (g_VorskedRenderer)
+            g_VorskedRenderer->SetModeSetting(Int(1));
         return 1;
     case 50:
         // Sight tests muffle the sounds of agents the leader cannot see,

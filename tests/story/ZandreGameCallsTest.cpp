@@ -18,6 +18,7 @@
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "core/TimeOfDay.h"
+#include "graphics/VorskedBinding.h"
 #include "effects/AnimEffects.h"
 #include "effects/CameraList.h"
 #include "effects/Weather.h"
@@ -30,6 +31,7 @@
 #include "story/ZandreRouter.h"
 #include "world/LocationList.h"
 #include "world/TrapManager.h"
+#include "support/NullRenderer.h"
 
 #include "objects/ItemStatistic.h"
 #include "rules/PartyManager.h"
@@ -721,6 +723,23 @@ TEST_F(ZandreEngineCallsTest, CallFiftySwitchesTheSightTestsThatMuffleUnseenAgen
         EXPECT_EQ(g_VisualizerSightTests, on);
     }
     g_VisualizerSightTests = old;
+}
+
+TEST_F(ZandreEngineCallsTest, CallTwentyOneSetsTheRenderersModeSetting)
+{
+    class ModeRenderer : public NullRenderer {
+    public:
+        void SetModeSetting(int32_t value) override { modes.push_back(value); }
+        std::vector<int32_t> modes;
+    } renderer;
+    VorskedRenderer* const old = g_VorskedRenderer;
+    g_VorskedRenderer = nullptr;
+    EXPECT_TRUE(Call(12, 21, {kCallsGame, Ni(0)}));
+    g_VorskedRenderer = &renderer;
+    EXPECT_TRUE(Call(12, 21, {kCallsGame, Ni(0)}));
+    EXPECT_TRUE(Call(12, 21, {kCallsGame, Ni(1)}));
+    g_VorskedRenderer = old;
+    EXPECT_EQ(renderer.modes, (std::vector<int32_t>{0, 1}));
 }
 
 TEST_F(ZandreEngineCallsTest, StatisticsQueriesReadTheCurrentPartyMember)
