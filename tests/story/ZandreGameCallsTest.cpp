@@ -344,7 +344,7 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
         {10, {kCallsGame}, true, {}},
         {107, {kCallsGame, Ni(1)}, true, {}},
         {300, {kCallsGame}, true, {}},
-        {21, {kCallsGame}, false, {"log Zandre call 12:21 is not handled"}},
+        {21, {kCallsGame, Ni(1)}, true, {}},
     };
     for (const TEngineCase& c : cases) {
         SCOPED_TRACE(c.number);
