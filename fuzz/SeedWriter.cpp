@@ -264,6 +264,8 @@ void EditorSeeds()
     SeedText("StatementReader", "editor.dat", SampleEditorDataText());
     SeedText("StatementReader", "quotes.txt", "name \"open\nsize 12abc -\nname \"\"\n\t// note\nflag\r\n");
     SeedText("StatementReader", "long-line.txt", "name " + std::string(5000, 'x') + "\nflag\n");
+}
+
 void SeedZandreError(const char*) {}
 
 void StorySeeds(const fs::path& sample)
