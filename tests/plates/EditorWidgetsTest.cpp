@@ -279,6 +279,7 @@ TEST_F(EditorWidgets, ListBoxHoverIsFoundByDrawingAndAClickSelectsTheHoveredRow)
         }
     }
     // Hovering needs a draw after the move.
+    list.SetCallback(nullptr, nullptr);
     list.SelectValue(-5);
     Hover(list, screen, 3, 2);
     list.MouseMove(3, 2 * pitch + 2);

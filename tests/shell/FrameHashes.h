@@ -61,8 +61,9 @@ inline std::vector<std::filesystem::path> SortedFrameFiles(const char* folder)
 
 // The load/save window shows the saves' times and the disk's free space,
 // which differ from run to run: in a frame that shows the window (its frame
-// corners and the OK button's edge in one colour, its inside, within the
-// two-pixel frame, another) both places are blanked before hashing.
+// corners and the Close button's edge in one colour, its inside, within the
+// two-pixel frame, another) both places are blanked before hashing. OK is
+// not looked at: it is disabled while no name is typed.
 inline void MaskLoadSaveValues(RgbPicture& picture)
 {
     constexpr int kPlateWidth = 580, kPlateHeight = 374;
@@ -78,7 +79,7 @@ inline void MaskLoadSaveValues(RgbPicture& picture)
     const uint32_t edge = at(0, 0);
     const uint32_t inside = at(3, 3);
     if (edge == inside || at(kPlateWidth - 1, 0) != edge || at(0, kPlateHeight - 1) != edge ||
-        at(kPlateWidth - 1, kPlateHeight - 1) != edge || at(20, 334) != edge || at(290, 8) != inside ||
+        at(kPlateWidth - 1, kPlateHeight - 1) != edge || at(460, 334) != edge || at(290, 8) != inside ||
         at(kPlateWidth - 3, kPlateHeight - 3) != inside)
         return;
     const auto blank = [&](int x0, int y0, int x1, int y1) {
