@@ -12,10 +12,23 @@
 #include <string>
 #include <vector>
 
+// The editor's widgets that draw onto the GUI surface: they take no keys,
+// draw nothing through the render library, and are always hit and current.
+class CEditorSurfaceWidget : public CBMControl {
+public:
+    int MouseUp(int, int, int) override { return -1; }
+    int HotkeyTest(int, int) override { return -1; }
+    int KeyChar(int, int) override { return -1; }
+    int KeyBindingInput(int, int) override { return -1; }
+    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
+    int Refresh() override { return 1; }
+    int HitTest(int, int) override { return 1; }
+};
+
 // The screen-wide strip of the state bar: named text fields over a picture
 // made of images 37 (left end), 38 (repeated) and 39 (right end) of image
 // list 6.
-class CStateBarControl : public CBMControl {
+class CStateBarControl : public CEditorSurfaceWidget {
 public:
     static constexpr int kImageList = 6;
     static constexpr int kLeftImage = 37;
@@ -45,15 +58,8 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
 
     int MouseDown(int, int, int) override { return -1; }
-    int MouseUp(int, int, int) override { return -1; }
     int MouseMove(int, int) override { return -1; }
-    int HotkeyTest(int, int) override { return -1; }
-    int KeyChar(int, int) override { return -1; }
-    int KeyBindingInput(int, int) override { return -1; }
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
 private:
     Field* FindMutable(const char* name);
@@ -80,7 +86,7 @@ constexpr size_t kEditorMenuTextLimit = 63;
 
 // A horizontal bar of text entries; a press over an entry makes it the
 // clicked entry to poll.
-class CEditorMenuBar : public CBMControl {
+class CEditorMenuBar : public CEditorSurfaceWidget {
 public:
     CEditorMenuBar() = default;
     ~CEditorMenuBar() override;
@@ -96,15 +102,8 @@ public:
     const CEditorMenuEntry& Entry(int index) const { return m_entries[size_t(index)]; }
 
     int MouseDown(int button, int x, int y) override;
-    int MouseUp(int, int, int) override { return -1; }
     int MouseMove(int x, int y) override;
-    int HotkeyTest(int, int) override { return -1; }
-    int KeyChar(int, int) override { return -1; }
-    int KeyBindingInput(int, int) override { return -1; }
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
 private:
     // Returns the last entry under the point.
@@ -122,7 +121,7 @@ using TEditorPopupCallback = void (*)(void* data, int32_t value, intptr_t zero);
 // A vertical list of entries with values and optional marks; a press calls
 // the callback with the entry's value. Its own width and height stay 0; the
 // content size is kept apart.
-class CEditorPopupMenu : public CBMControl {
+class CEditorPopupMenu : public CEditorSurfaceWidget {
 public:
     CEditorPopupMenu() = default;
     ~CEditorPopupMenu() override;
@@ -143,15 +142,8 @@ public:
     int ContentHeight() const { return m_contentHeight; }
 
     int MouseDown(int button, int x, int y) override;
-    int MouseUp(int, int, int) override { return -1; }
     int MouseMove(int x, int y) override;
-    int HotkeyTest(int, int) override { return -1; }
-    int KeyChar(int, int) override { return -1; }
-    int KeyBindingInput(int, int) override { return -1; }
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
 private:
     TEditorPopupCallback m_function = nullptr;
@@ -166,7 +158,7 @@ private:
 
 // Text rows indented by level (10 pixels a level), each indented row
 // underlined in white; it takes no input.
-class CEditorIndentList : public CBMControl {
+class CEditorIndentList : public CEditorSurfaceWidget {
 public:
     static constexpr int kRowSpacing = 4;
     static constexpr int kLevelIndent = 10;
@@ -192,15 +184,8 @@ public:
     int MouseY() const { return m_mouseY; }
 
     int MouseDown(int, int, int) override { return -1; }
-    int MouseUp(int, int, int) override { return -1; }
     int MouseMove(int x, int y) override;
-    int HotkeyTest(int, int) override { return -1; }
-    int KeyChar(int, int) override { return -1; }
-    int KeyBindingInput(int, int) override { return -1; }
-    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
-    int Refresh() override { return 1; }
-    int HitTest(int, int) override { return 1; }
 
 private:
     int32_t m_mouseX = 0;

@@ -717,16 +717,10 @@ protected:
     }
     std::vector<uint16_t> DrawPlates()
     {
-        DllVorskedStartFrame(0);
-        g_VorskedRenderer->SetViewPosition(0, 0);
-        g_VorskedRenderer->FillBox(0, 0, 1000000, 640, 480, 16, 48, 16);
-        int depth = -1000;
-        g_PlateManager->Draw(g_VorskedRenderer, &depth);
-        g_VorskedRenderer->EndScene();
-        g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
-        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
-        DllVorskedEndFrame();
-        return ReadScreen();
+        return DrawTestFrame(640, 480, [] {
+            int depth = -1000;
+            g_PlateManager->Draw(g_VorskedRenderer, &depth);
+        });
     }
     RenderSession m_session;
 };

@@ -38,16 +38,10 @@ protected:
     }
     std::vector<uint16_t> DrawPanels()
     {
-        DllVorskedStartFrame(0);
-        g_VorskedRenderer->SetViewPosition(0, 0);
-        g_VorskedRenderer->FillBox(0, 0, 1000000, 800, 600, 16, 48, 16);
-        int depth = -1000;
-        g_PlateManager->Draw(g_VorskedRenderer, &depth);
-        g_VorskedRenderer->EndScene();
-        g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
-        g_VorskedRenderer->ShowSurface(g_VorskedSurface);
-        DllVorskedEndFrame();
-        return ReadScreen();
+        return DrawTestFrame(800, 600, [] {
+            int depth = -1000;
+            g_PlateManager->Draw(g_VorskedRenderer, &depth);
+        });
     }
     static uint16_t At(const std::vector<uint16_t>& screen, int x, int y) { return screen[size_t(y * 800 + x)]; }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace armed {
@@ -57,6 +58,19 @@ inline size_t AfterTag(const Bytes& data, const std::string& tag)
     const std::string text(data.begin(), data.end());
     const size_t at = text.find(tag);
     return at == std::string::npos ? 0 : at + tag.size() + 1;
+}
+
+// The saved explosion table: its slot count and how many are taken.
+inline std::pair<int32_t, int32_t> SavedExplosionSlots(const Bytes& data)
+{
+    const size_t at = AfterTag(data, "ExplosionsV0.935 25-02-2002");
+    if (at == 0)
+        return {-1, -1};
+    const int32_t count = Int32At(data, at);
+    int32_t taken = 0;
+    for (int32_t i = 0; i < count; ++i)
+        taken += Int32At(data, at + 4 + 4 * size_t(i)) != 0 ? 1 : 0;
+    return {count, taken};
 }
 
 // The engine's mana costs in the save's spell block.

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char* kBoobyGoldenFile = "booby_trap_frames.txt";
-constexpr const char* kBoobyExplosionsTag = "ExplosionsV0.935 25-02-2002";
 constexpr int32_t kBoobySkillId = 36;
 // The loaded game shows from about frame 28.
 constexpr int kBoobyInventoryKey = 40;
@@ -68,19 +67,6 @@ size_t SavedBoobySkill(const Bytes& data)
     return at == data.end() || name < size_t(kSkillRecordSize) ? 0 : name - size_t(kSkillRecordSize);
 }
 
-// The saved explosion table: its slot count and how many are taken.
-std::pair<int32_t, int32_t> SavedBoobySlots(const Bytes& data)
-{
-    const size_t at = armed::AfterTag(data, kBoobyExplosionsTag);
-    if (at == 0)
-        return {-1, -1};
-    const int32_t count = Int32At(data, at);
-    int32_t taken = 0;
-    for (int32_t i = 0; i < count; ++i)
-        taken += Int32At(data, at + 4 + 4 * size_t(i)) != 0 ? 1 : 0;
-    return {count, taken};
-}
-
 TEST_F(ShellTest, ATrapKitArmsTheBoobyTrapAndARightClickLaysASpiderMine)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
@@ -100,7 +86,7 @@ TEST_F(ShellTest, ATrapKitArmsTheBoobyTrapAndARightClickLaysASpiderMine)
     PutLE32(&saved[skill + 48], 1);
     PutLE32(&saved[skill + 28], 0);
     armed::WriteBytes(first, saved);
-    EXPECT_EQ(SavedBoobySlots(saved), std::make_pair(0, 0)) << "no explosion before";
+    EXPECT_EQ(armed::SavedExplosionSlots(saved), std::make_pair(0, 0)) << "no explosion before";
 
     // I opens the inventory.
     WriteTextFile("keylist.txt", "-11\t-\t-\ti\n");
@@ -116,7 +102,7 @@ TEST_F(ShellTest, ATrapKitArmsTheBoobyTrapAndARightClickLaysASpiderMine)
     EXPECT_EQ(result.exitCode, 0);
 
     const Bytes after = ReadBinaryFile("savegames/m2/data.000");
-    EXPECT_EQ(SavedBoobySlots(after).second, 1) << "one spider mine laid";
+    EXPECT_EQ(armed::SavedExplosionSlots(after).second, 1) << "one spider mine laid";
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kBoobyFrames));
     EXPECT_NE(made[made.size() - kBoobyFrames + kBoobyGroundClick - 1].second,

@@ -41,19 +41,6 @@ Bytes MineBlock(int32_t x, int32_t y, int32_t height)
     return block;
 }
 
-// The saved explosion table: its slot count and how many are taken.
-std::pair<int32_t, int32_t> SavedExplosionSlots(const Bytes& data)
-{
-    const size_t at = armed::AfterTag(data, kExplosionsTag);
-    if (at == 0)
-        return {-1, -1};
-    const int32_t count = Int32At(data, at);
-    int32_t taken = 0;
-    for (int32_t i = 0; i < count; ++i)
-        taken += Int32At(data, at + 4 + 4 * size_t(i)) != 0 ? 1 : 0;
-    return {count, taken};
-}
-
 TEST_F(ShellTest, ASpiderMineOfTheHerosSideBlowsUpTheImpThatComesNear)
 {
     ASSERT_TRUE(WriteSampleDataTree("."));
@@ -68,7 +55,7 @@ TEST_F(ShellTest, ASpiderMineOfTheHerosSideBlowsUpTheImpThatComesNear)
     Bytes saved = ReadBinaryFile(first);
     const size_t table = armed::AfterTag(saved, kExplosionsTag);
     ASSERT_GT(table, 0u) << "the save holds the explosion block";
-    EXPECT_EQ(SavedExplosionSlots(saved), std::make_pair(0, 0)) << "no explosion before";
+    EXPECT_EQ(armed::SavedExplosionSlots(saved), std::make_pair(0, 0)) << "no explosion before";
     const Bytes mine = MineBlock(hero.agent.X, hero.agent.Y, hero.agent.Height);
     saved.erase(saved.begin() + std::ptrdiff_t(table), saved.begin() + std::ptrdiff_t(table) + 4);
     saved.insert(saved.begin() + std::ptrdiff_t(table), mine.begin(), mine.end());
@@ -89,7 +76,7 @@ TEST_F(ShellTest, ASpiderMineOfTheHerosSideBlowsUpTheImpThatComesNear)
 
     const std::string second = "savegames/m2/data.000";
     const Bytes after = ReadBinaryFile(second);
-    const std::pair<int32_t, int32_t> slots = SavedExplosionSlots(after);
+    const std::pair<int32_t, int32_t> slots = armed::SavedExplosionSlots(after);
     EXPECT_GE(slots.first, 1) << "the mine's slot stays in the table";
     EXPECT_EQ(slots.second, 0) << "the mine and its blast are gone";
     const int32_t impAfter = armed::SavedNpcHitPoints(second, kSampleImpNames[0]);

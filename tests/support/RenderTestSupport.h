@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct LoggedMessage {
@@ -93,4 +94,19 @@ inline std::vector<uint16_t> ReadScreen()
     std::vector<uint16_t> pixels(size_t(g_VorskedSurface->Width()) * size_t(g_VorskedSurface->Height()), 0xDEAD);
     g_VorskedSurface->CopyPixels(pixels.data(), 0, 0, -1, -1);
     return pixels;
+}
+
+// One frame of `width` × `height` on a dark green backdrop: `draw` puts the
+// scene, and the screen is read back.
+inline std::vector<uint16_t> DrawTestFrame(int width, int height, const std::function<void()>& draw)
+{
+    DllVorskedStartFrame(0);
+    g_VorskedRenderer->SetViewPosition(0, 0);
+    g_VorskedRenderer->FillBox(0, 0, 1000000, width, height, 16, 48, 16);
+    draw();
+    g_VorskedRenderer->EndScene();
+    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    g_VorskedRenderer->ShowSurface(g_VorskedSurface);
+    DllVorskedEndFrame();
+    return ReadScreen();
 }
