@@ -19,6 +19,22 @@ bool WriteLootText(const char* path, const char* mode, const std::string& text)
     return std::fclose(file) == 0 && written;
 }
 
+// A class's text followed by one npc of it standing at (x, y), written to
+// `file` and included from the npc list.
+bool WriteStandingNpc(const char* file, const std::string& classText, const char* name, int32_t x, int32_t y)
+{
+    const std::string text = classText + "new npc " + name + " from " + name + "\r\n" + "move to coords " +
+                             std::to_string(x) + "," + std::to_string(y) +
+                             "\r\n"
+                             "end preprocess\r\n"
+                             "set loop point\r\n"
+                             "wait 1000 frames\r\n"
+                             "jump to loop point\r\n"
+                             "end npc\r\n";
+    return WriteLootText(file, "wb", text) &&
+           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + file + "\r\n");
+}
+
 } // namespace
 
 bool WriteSampleLoot(const char* folder)
@@ -72,17 +88,8 @@ bool WriteSampleFlyer(const char* folder)
                               "set level 1\r\n"
                               "set alignment Villagers\r\n"
                               "set trade 0\r\n"
-                              "end class\r\n"
-                              "new npc " + kSampleFlyerName + " from " + kSampleFlyerName + "\r\n" +
-                              "move to coords " + std::to_string(kSampleFlyerX) + "," + std::to_string(kSampleFlyerY) +
-                              "\r\n"
-                              "end preprocess\r\n"
-                              "set loop point\r\n"
-                              "wait 1000 frames\r\n"
-                              "jump to loop point\r\n"
-                              "end npc\r\n";
-    return WriteLootText(kSampleFlyerFile, "wb", flyer) &&
-           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleFlyerFile + "\r\n");
+                              "end class\r\n";
+    return WriteStandingNpc(kSampleFlyerFile, flyer, kSampleFlyerName, kSampleFlyerX, kSampleFlyerY);
 }
 
 bool WriteSampleDummy(const char* folder)
@@ -102,15 +109,6 @@ bool WriteSampleDummy(const char* folder)
                               "set alignment Ghouls\r\n"
                               "set blood 0\r\n"
                               "set trade 0\r\n"
-                              "end class\r\n"
-                              "new npc " + kSampleDummyName + " from " + kSampleDummyName + "\r\n" +
-                              "move to coords " + std::to_string(kSampleRatX) + "," + std::to_string(kSampleRatY) +
-                              "\r\n"
-                              "end preprocess\r\n"
-                              "set loop point\r\n"
-                              "wait 1000 frames\r\n"
-                              "jump to loop point\r\n"
-                              "end npc\r\n";
-    return WriteLootText(kSampleDummyFile, "wb", dummy) &&
-           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleDummyFile + "\r\n");
+                              "end class\r\n";
+    return WriteStandingNpc(kSampleDummyFile, dummy, kSampleDummyName, kSampleRatX, kSampleRatY);
 }
