@@ -57,13 +57,19 @@ struct MenuWidgetClip {
     int skip;
 };
 
-// Both menus start by clearing their rectangle to colour 0.
-bool MenuWidgetClear(CBMSurface* surface)
+// Both menus clear their rectangle to colour 0, then `print` their entries
+// with the editor's normal and highlight fonts when both exist.
+template <typename Print>
+void DrawMenuWidget(CBMSurface* surface, Print print)
 {
     if (!surface || !surface->pixels)
-        return false;
+        return;
     surface->FillRect(surface->left, surface->top, surface->right, surface->bottom, 0);
-    return true;
+    CFont* normal = GetEditorFont();
+    CFont* highlight = GetEditorHighlightFont();
+    const MenuWidgetClip clip(surface);
+    if (normal && highlight && !clip.Empty())
+        print(clip, normal, highlight);
 }
 
 } // namespace
@@ -203,15 +209,10 @@ int CEditorMenuBar::MouseMove(int x, int y)
 
 void CEditorMenuBar::DrawToSurface(CBMSurface* surface, int, int, int)
 {
-    if (!MenuWidgetClear(surface))
-        return;
-    CFont* normal = GetEditorFont();
-    CFont* highlight = GetEditorHighlightFont();
-    const MenuWidgetClip clip(surface);
-    if (!normal || !highlight || clip.Empty())
-        return;
-    for (const CEditorMenuEntry& entry : m_entries)
-        clip.Print(entry.highlighted ? highlight : normal, entry.x, 2, entry.text.c_str());
+    DrawMenuWidget(surface, [this](const MenuWidgetClip& clip, CFont* normal, CFont* highlight) {
+        for (const CEditorMenuEntry& entry : m_entries)
+            clip.Print(entry.highlighted ? highlight : normal, entry.x, 2, entry.text.c_str());
+    });
 }
 
 // ---- CEditorPopupMenu
@@ -283,18 +284,13 @@ int CEditorPopupMenu::MouseMove(int, int y)
 
 void CEditorPopupMenu::DrawToSurface(CBMSurface* surface, int, int, int)
 {
-    if (!MenuWidgetClear(surface))
-        return;
-    CFont* normal = GetEditorFont();
-    CFont* highlight = GetEditorHighlightFont();
-    const MenuWidgetClip clip(surface);
-    if (!normal || !highlight || clip.Empty())
-        return;
-    for (const CEditorMenuEntry& entry : m_entries) {
-        clip.Print(entry.highlighted ? highlight : normal, 10, entry.y, entry.text.c_str());
-        if (entry.marked)
-            clip.Print(highlight, 2, entry.y, "*");
-    }
+    DrawMenuWidget(surface, [this](const MenuWidgetClip& clip, CFont* normal, CFont* highlight) {
+        for (const CEditorMenuEntry& entry : m_entries) {
+            clip.Print(entry.highlighted ? highlight : normal, 10, entry.y, entry.text.c_str());
+            if (entry.marked)
+                clip.Print(highlight, 2, entry.y, "*");
+        }
+    });
 }
 
 // ---- CEditorIndentList
