@@ -321,10 +321,12 @@ void CItemStatistic::ApplySkillBonus(int32_t skill)
     }
 }
 
-void CItemStatistic::AddCharmByName(const char* name, int32_t level, uint8_t canRemove)
+bool CItemStatistic::AddCharmByName(const char* name, int32_t level, uint8_t canRemove)
 {
-    if (CItemCharm* charm = FindCharm(CharmList(), name))
+    CItemCharm* charm = FindCharm(CharmList(), name);
+    if (charm)
         removableCharms.push_back({charm, level, canRemove});
+    return charm != nullptr;
 }
 
 void CItemStatistic::AddNamedPermanentCharm(const char* name, int32_t level, uint8_t canRemove)

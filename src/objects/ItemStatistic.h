@@ -180,8 +180,8 @@ public:
     const CItemModifier* GetActiveHandicap() const;
     void ApplySkillBonus(int32_t skill);
 
-    // Nothing when no charm has that exact name.
-    void AddCharmByName(const char* name, int32_t level, uint8_t canRemove);
+    // False, adding nothing, when no charm has that exact name.
+    bool AddCharmByName(const char* name, int32_t level, uint8_t canRemove);
     void AddNamedPermanentCharm(const char* name, int32_t level, uint8_t canRemove);
     // By position in CharmList; nothing outside the list.
     void AddCharmByIndex(int32_t position, int32_t level, uint8_t canRemove);

@@ -155,8 +155,10 @@ bool CCharmPlate::AddCharm(int32_t charmId)
     if (item->prototype)
         g_ItemGenerator.FindDescription(*item, *item->prototype, charmId);
     int32_t id = charmId;
-    const char* name = g_ItemLinkManager.NameOfId(id);
-    item->AddCharmByName(name, 2, 0);
+    // An id that names no charm fails, so the charm object goes back
+    // instead of being used up for nothing.
+    if (!item->AddCharmByName(g_ItemLinkManager.NameOfId(id), 2, 0))
+        return false;
     m_inventory->Changed();
     m_version = m_inventory->ChangeCounter();
     ReadCharms();

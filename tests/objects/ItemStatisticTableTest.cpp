@@ -87,12 +87,13 @@ TEST_F(ItemStatisticTableTest, StatisticsOfOnePrototypeAreIndependent)
 TEST_F(ItemStatisticTableTest, CharmsAddedByNameOrPosition)
 {
     CItemStatistic* blade = Table().CreateStatistic("Blade");
-    blade->AddCharmByName("Nothing", 5, 1);
+    EXPECT_FALSE(blade->AddCharmByName("Nothing", 5, 1));
+    EXPECT_FALSE(blade->AddCharmByName(nullptr, 5, 1));
     blade->AddCharmByIndex(2, 5, 1);
     blade->AddPermanentCharm(-1, 5, 1);
     EXPECT_EQ(DumpRefs(blade->removableCharms), "");
     EXPECT_EQ(DumpRefs(blade->permanentCharms), "(Ward 1 0)");
-    blade->AddCharmByName("Flame", 5, 1);
+    EXPECT_TRUE(blade->AddCharmByName("Flame", 5, 1));
     blade->AddCharmByIndex(0, 6, 0);
     blade->AddNamedPermanentCharm("Flame", 7, 0);
     blade->AddPermanentCharm(1, 8, 1);
