@@ -20,43 +20,43 @@
 
 namespace {
 
-using Items = std::vector<std::pair<std::string, int32_t>>;
+using LookupItems = std::vector<std::pair<std::string, int32_t>>;
 
-Items ListItems(const CEditorListBox& list)
+LookupItems LookupListItems(const CEditorListBox& list)
 {
-    Items items;
+    LookupItems items;
     for (int n = 0; n < list.Count(); ++n)
         items.emplace_back(list.Item(n).text, list.Item(n).value);
     return items;
 }
 
-Items Filled(int32_t type)
+LookupItems LookupFilled(int32_t type)
 {
     CEditorListBox list;
     list.AddItem("left over", 99);
     FillLookupList(list, type);
-    return ListItems(list);
+    return LookupListItems(list);
 }
 
 TEST(LookupListTest, FixedListsAndUnknownTypes)
 {
-    const Items kinds = Filled(kLookupObjectKinds);
+    const LookupItems kinds = LookupFilled(kLookupObjectKinds);
     ASSERT_EQ(kinds.size(), 34u);
     EXPECT_EQ(kinds.front(), (std::pair<std::string, int32_t>{"OBJECT_BOOK", 10}));
     EXPECT_EQ(kinds[7], (std::pair<std::string, int32_t>{"OBJECT_BOOK", 10}));
     EXPECT_EQ(kinds[17], (std::pair<std::string, int32_t>{"OBJECT_NUTRITION", 6}));
     EXPECT_EQ(kinds.back(), (std::pair<std::string, int32_t>{"OBJECT_SHAPESHIFT_CAT", 36}));
 
-    EXPECT_EQ(Filled(kLookupRegionTypes), (Items{{"normal", 0},
+    EXPECT_EQ(LookupFilled(kLookupRegionTypes), (LookupItems{{"normal", 0},
                                                  {"music", 1},
                                                  {"monster", 4},
                                                  {"treasure", 3},
                                                  {"reverb", 2},
                                                  {"dungeon", 6},
                                                  {"trap", 7}}));
-    EXPECT_TRUE(Filled(8).empty());
-    EXPECT_TRUE(Filled(0).empty());
-    EXPECT_TRUE(Filled(99).empty());
+    EXPECT_TRUE(LookupFilled(8).empty());
+    EXPECT_TRUE(LookupFilled(0).empty());
+    EXPECT_TRUE(LookupFilled(99).empty());
 }
 
 TEST(LookupListTest, BooksAreCutAfterOneHundredCharacters)
@@ -68,9 +68,9 @@ TEST(LookupListTest, BooksAreCutAfterOneHundredCharacters)
     g_BookContent.AddEntry(longer.c_str(), -1);
     g_BookContent.AddEntry("gone", -1);
     g_BookContent.ClearText(2);
-    const Items books = Filled(kLookupBooks);
+    const LookupItems books = LookupFilled(kLookupBooks);
     g_BookContent.Clear();
-    EXPECT_EQ(books, (Items{{hundred, 0}, {std::string(96, 'b') + "...", 1}, {"(entry no used)", 2}}));
+    EXPECT_EQ(books, (LookupItems{{hundred, 0}, {std::string(96, 'b') + "...", 1}, {"(entry no used)", 2}}));
 }
 
 TEST(LookupListTest, RegionsAndLocationsNameEveryEntry)
@@ -85,18 +85,18 @@ TEST(LookupListTest, RegionsAndLocationsNameEveryEntry)
     music.SetName(1, "");
     music.DeleteRegion(2);
     CRegionSet* const oldMusic = std::exchange(g_RegionSets[kRegionMusic], &music);
-    const Items regions = Filled(kLookupMusicRegions);
-    const Items story = Filled(kLookupRegions);
+    const LookupItems regions = LookupFilled(kLookupMusicRegions);
+    const LookupItems story = LookupFilled(kLookupRegions);
     g_RegionSets[kRegionMusic] = oldMusic;
-    EXPECT_EQ(regions, (Items{{"Harbour  (0)", 0}, {"<unnamed region>  (1)", 1}, {"<unused region>  (2)", 2}}));
-    EXPECT_EQ(story, Filled(kLookupRegions)) << "another set is not listed";
+    EXPECT_EQ(regions, (LookupItems{{"Harbour  (0)", 0}, {"<unnamed region>  (1)", 1}, {"<unused region>  (2)", 2}}));
+    EXPECT_EQ(story, LookupFilled(kLookupRegions)) << "another set is not listed";
 
     CLocationList traps(1, "location.001");
     traps.Add(100, 200, "Pit");
     traps.Add(300, 400, "Gate");
     traps.ClearName(0);
     CLocationList* const oldTraps = std::exchange(g_LocationLists[1], &traps);
-    const Items locations = Filled(kLookupTrapLocations);
+    const LookupItems locations = LookupFilled(kLookupTrapLocations);
     g_LocationLists[1] = oldTraps;
     ASSERT_EQ(locations.size(), 2u);
     EXPECT_EQ(locations[0], (std::pair<std::string, int32_t>{"[  0](no map) <unused location>", 0}));
@@ -205,7 +205,7 @@ TEST_F(LookupWindowTest, TemplateTypesAreRenamedAndAdded)
     Calls calls;
     auto* window = new CLookupWindow(kLookupTemplateTypes, Looked, &calls);
     ASSERT_NE(window->InnerPlate(), nullptr);
-    EXPECT_EQ(ListItems(*window->List()), (Items{{"trees", 0}, {"rocks", 1}}));
+    EXPECT_EQ(LookupListItems(*window->List()), (LookupItems{{"trees", 0}, {"rocks", 1}}));
     EXPECT_EQ(window->Find<CBMAnimationControl>("add_button")->Enabled(), 1);
 
     // Enter before any choice renames nothing.

@@ -20,20 +20,20 @@ constexpr int32_t kScanTypes = 8;
 constexpr int32_t kMover = 7;
 
 // One placed object as the world holds it.
-struct TPlaced {
+struct TScanPlaced {
     int32_t type;
     int32_t x;
     int32_t y;
     int32_t height;
-    bool operator==(const TPlaced&) const = default;
-    bool operator<(const TPlaced& other) const
+    bool operator==(const TScanPlaced&) const = default;
+    bool operator<(const TScanPlaced& other) const
     {
         return std::tie(type, x, y, height) < std::tie(other.type, other.x, other.y, other.height);
     }
 };
 
 // What an object carries into its record besides its type's defaults.
-struct TGiven {
+struct TScanGiven {
     int semantic;
     int value;
 };
@@ -57,10 +57,10 @@ protected:
 
     // Adds an entry to the tile of (x, y) with its record; each tile keeps
     // `spare` deleted slots for objects that come back to it.
-    void Put(int32_t type, int32_t x, int32_t y, int32_t height, std::vector<TGiven> given = {})
+    void Put(int32_t type, int32_t x, int32_t y, int32_t height, std::vector<TScanGiven> given = {})
     {
         ObjectSemantics semantics{};
-        for (const TGiven& g : given)
+        for (const TScanGiven& g : given)
             SetObjectSemantic(semantics, g.semantic, g.value);
         TileRecord& tile = TileOf(x, y);
         tile.entries[tile.count++] =
@@ -96,9 +96,9 @@ protected:
     }
 
     // Every live object of the tiles and the overflow list, sorted.
-    std::vector<TPlaced> Objects()
+    std::vector<TScanPlaced> Objects()
     {
-        std::vector<TPlaced> placed;
+        std::vector<TScanPlaced> placed;
         TileRecord tile;
         for (int32_t row = kBase / kTileUnits - 2; row < kBase / kTileUnits + 8; ++row)
             for (int32_t column = kBase / kTileUnits - 2; column < kBase / kTileUnits + 8; ++column) {
@@ -132,7 +132,7 @@ protected:
     std::vector<Record> m_records;
 };
 
-std::vector<TPlaced> Sorted(std::vector<TPlaced> placed)
+std::vector<TScanPlaced> ScanSorted(std::vector<TScanPlaced> placed)
 {
     std::sort(placed.begin(), placed.end());
     return placed;
@@ -151,7 +151,7 @@ TEST_F(WorldObjectScanTest, DeleteInPolygonKeepsStoryObjectsAndTakesFootprintsTh
     CEditorPolygon polygon = Box(kBase, kBase, kBase + 50, kBase + 50);
     CWorldObjectScan scan;
     EXPECT_EQ(scan.DeleteInPolygon(polygon), 2);
-    EXPECT_EQ(Objects(), Sorted({{2, kBase + 12, kBase + 20, 0}, {4, kBase + 100, kBase + 20, 0}}));
+    EXPECT_EQ(Objects(), ScanSorted({{2, kBase + 12, kBase + 20, 0}, {4, kBase + 100, kBase + 20, 0}}));
 }
 
 TEST_F(WorldObjectScanTest, DeleteInPolygonTestsTheGroundPoint)
@@ -163,7 +163,7 @@ TEST_F(WorldObjectScanTest, DeleteInPolygonTestsTheGroundPoint)
     CEditorPolygon polygon = Box(kBase, kBase, kBase + 50, kBase + 50);
     CWorldObjectScan scan;
     EXPECT_EQ(scan.DeleteInPolygon(polygon), 1);
-    EXPECT_EQ(Objects(), Sorted({{1, kBase + 10, kBase - 30, 0}}));
+    EXPECT_EQ(Objects(), ScanSorted({{1, kBase + 10, kBase - 30, 0}}));
 }
 
 TEST_F(WorldObjectScanTest, ElevateRaisesOnlyObjectsBelowTheirCellHeight)
@@ -183,7 +183,7 @@ TEST_F(WorldObjectScanTest, ElevateRaisesOnlyObjectsBelowTheirCellHeight)
     CEditorPolygon polygon = Box(kBase, kBase, kBase + 300, kBase + 100);
     CWorldObjectScan scan;
     EXPECT_EQ(scan.ElevateToCellHeight(polygon), 1);
-    EXPECT_EQ(Objects(), Sorted({{1, kBase + 10, kBase + 20, 12},
+    EXPECT_EQ(Objects(), ScanSorted({{1, kBase + 10, kBase + 20, 12},
                                  {2, kBase + 200, kBase + 16, 8},
                                  {3, kBase + 400, kBase + 20, 4}}));
 }
@@ -214,7 +214,7 @@ TEST_F(WorldObjectScanTest, ChangeHeightKeepsTheGroundPointAndTheHeightField)
         CEditorPolygon polygon = Box(kBase, kBase, kBase + 100, kBase + 1300);
         CWorldObjectScan scan;
         EXPECT_EQ(scan.ChangeHeightInPolygon(polygon, c.delta), 1);
-        EXPECT_EQ(Objects(), Sorted({{1, kBase + 10, kBase + 200 + c.dy, c.newHeight},
+        EXPECT_EQ(Objects(), ScanSorted({{1, kBase + 10, kBase + 200 + c.dy, c.newHeight},
                                      {2, kBase + 300, kBase + 200, c.height}}));
     }
 }
@@ -245,14 +245,14 @@ TEST_F(WorldObjectScanTest, ShiftByTypeMovesEveryObjectOnceAlsoIntoLaterTiles)
     const ScanShift shifts[] = {{kMover, 3, -2}, {5, 100, 100}};
     CWorldObjectScan scan;
     EXPECT_EQ(scan.ShiftObjectsByType(shifts, 2), 3);
-    EXPECT_EQ(Objects(), Sorted({{kMover, kBase + 65, kBase + 8, 0},
+    EXPECT_EQ(Objects(), ScanSorted({{kMover, kBase + 65, kBase + 8, 0},
                                  {kMover, kBase + 13, kBase + 60, 3},
                                  {kMover, kBase + 73, kBase + 8, 0},
                                  {1, kBase + 20, kBase + 20, 0}}));
     // Into later rows as well.
     const ScanShift lower[] = {{kMover, 0, 70}};
     EXPECT_EQ(scan.ShiftObjectsByType(lower, 1), 3);
-    EXPECT_EQ(Objects(), Sorted({{kMover, kBase + 65, kBase + 78, 0},
+    EXPECT_EQ(Objects(), ScanSorted({{kMover, kBase + 65, kBase + 78, 0},
                                  {kMover, kBase + 13, kBase + 130, 3},
                                  {kMover, kBase + 73, kBase + 78, 0},
                                  {1, kBase + 20, kBase + 20, 0}}));
