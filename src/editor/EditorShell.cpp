@@ -154,11 +154,11 @@ CEditorShell::CEditorShell()
         g_PlateManager->AddPlate(kEditorPlateLayer, g_StateBar, 0, g_ScreenHeight - CStateBar::kHeight, 1);
         g_PlateManager->AddPlate(kEditorPlateLayer, g_CommandBar, 0, 0, 1);
     }
-    // The map items of a multi-map world and the object-cube check follow
-    // with the shell's commands.
+    AddMapItems();
     m_module = std::make_unique<CEditorModule>(g_EditorMapView);
     if (g_SpriteSorter)
         g_SpriteSorter->m_editorRunning = true;
+    RunCubeCheck();
 }
 
 CEditorShell::~CEditorShell()

@@ -99,6 +99,13 @@ protected:
     void OnKey();
     // Starts the next tile of the whole-world capture, or ends it.
     void NextCaptureTile();
+    // The shell's own commands (EditorShellCommands.cpp): false for an id
+    // that is not one of them.
+    bool RunShellCommand(int32_t id);
+    // "Select Map..." items of a multi-map world.
+    void AddMapItems();
+    // Compares the object-cube record with the cubes and reports changes.
+    void RunCubeCheck();
 
     std::unique_ptr<CEditorMouse> m_mouse;
     int32_t m_mouseX = 0;
