@@ -1,6 +1,8 @@
 #include "editor/MapViewLayers.h"
 
 #include "graphics/DrawCommands.h"
+#include "graphics/ImageListFormat.h"
+#include "graphics/ImageManager.h"
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
 #include "world/CellManager.h"
@@ -262,6 +264,41 @@ void MapViewImageCubeShape(const TMapViewFrame& frame, int32_t x, int32_t y, int
     const TCubeRecord* cube = frame.cubes ? frame.cubes->ListCube(0, image) : nullptr;
     if (cube)
         MapViewCubeShape(x + cube->offsetX, y + cube->offsetY, cube->length, cube->extent, cube->width / 2, colour);
+}
+
+namespace {
+
+// The sprite of an image of `imageList` at (x, y) minus the offset of the
+// image's cube in `cubeList`; the cube, or null when there is none.
+const TCubeRecord* DrawLayerSprite(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t imageList,
+                                   int32_t cubeList, int32_t image)
+{
+    CImageManager* images = g_ImageManager;
+    const TCubeRecord* cube = frame.cubes ? frame.cubes->ListCube(cubeList, image) : nullptr;
+    if (!cube || !images || imageList < 0 || imageList >= images->ListCount() || image < 0 ||
+        image >= images->GetImageCount(imageList))
+        return nullptr;
+    const int32_t slot = images->RequestImage(image, imageList);
+    const TImageRecord* record = images->GetImage(slot, imageList);
+    if (record && (record->flags & kImageIsSprite) && record->Sprite() && g_VorskedRenderer)
+        g_VorskedRenderer->DrawSprite(record->Sprite(), x - cube->offsetX, y - cube->offsetY, 0, 0, 0, 0, 0);
+    images->ReleaseImage(slot, imageList);
+    return cube;
+}
+
+} // namespace
+
+void MapViewObjectImage(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t list, int32_t image,
+                        int32_t colour)
+{
+    if (const TCubeRecord* cube = DrawLayerSprite(frame, x, y, list, list, image))
+        MapViewCubeShape(x, y, cube->length, cube->extent, cube->width / 2, colour);
+}
+
+void MapViewObjectImageAt(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t lift, int32_t list,
+                          int32_t image)
+{
+    DrawLayerSprite(frame, x, y - lift, 0, list, image);
 }
 
 void MapViewObjectCube(const TMapViewFrame& frame, const CObjectInstance& instance, int32_t colour)

@@ -69,6 +69,15 @@ void MapViewCubeShape(int32_t x, int32_t y, int32_t width, int32_t height, int32
 // as cube, placed at (x, y) plus the cube's offset.
 void MapViewImageCube(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t image, int32_t colour);
 void MapViewImageCubeShape(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t image, int32_t colour);
+// The sprite of image `image` of image list `list` with the cube of that
+// image and list: the sprite's top-left at (x, y) minus the cube's offset,
+// then the cube's outline from (x, y).
+void MapViewObjectImage(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t list, int32_t image,
+                        int32_t colour);
+// The sprite of object image `image` (list 0) lifted by `lift`, placed by
+// the cube of `list`; no outline.
+void MapViewObjectImageAt(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t lift, int32_t list,
+                          int32_t image);
 // The live cube of an instance, where the instance stands on the screen.
 void MapViewObjectCube(const TMapViewFrame& frame, const CObjectInstance& instance, int32_t colour);
 // A polygon in world coordinates, closed; the edge after `highlighted` in

@@ -1,5 +1,8 @@
 #include "editor/MapViewLayers.h"
 #include "graphics/DrawCommands.h"
+#include "graphics/ImageManager.h"
+#include "graphics/VorskedBinding.h"
+#include "support/NullRenderer.h"
 #include "world/EditorPolygon.h"
 #include "world/WorldTestSupport.h"
 
@@ -248,6 +251,43 @@ TEST_F(MapViewLayersTest, UsedCellsOutlineTheFootprintOfSolidObjects)
     const int32_t x = (cells.u0 - cells.v0) * 32 - 192;
     const int32_t y = cells.v0 * 32 - 128;
     EXPECT_EQ(lines[0], (LayerLine{x - 32, y + 32, x, y, kMapViewUsedCellColour}));
+}
+
+// Where the sprites went.
+class LayerSpriteRenderer : public NullRenderer {
+public:
+    void DrawSprite(const TSprite*, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t) override
+    {
+        drawn.push_back({x, y});
+    }
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+};
+
+TEST_F(MapViewLayersTest, ObjectImagesStandOnTheirCubes)
+{
+    // Type 3's box: offset (5, -7), 16 long, 16 deep, 60 high.
+    std::vector<TCubeRecord> boxes = DefaultBoxes();
+    boxes[kLamp].offsetX = 5;
+    boxes[kLamp].offsetY = -7;
+    StartManagers(DefaultTypes(), boxes);
+    CImageManager* const images = g_ImageManager;
+    VorskedRenderer* const renderer = g_VorskedRenderer;
+    LayerSpriteRenderer recorder;
+    g_ImageManager = m_images.get();
+    g_VorskedRenderer = &recorder;
+    const TMapViewFrame frame = Frame(0, 0, 640, 480);
+    const LayerLines withCube = LinesOf([&] { MapViewObjectImage(frame, 100, 200, 0, kLamp, 0x07E0); });
+    const LayerLines lifted = LinesOf([&] { MapViewObjectImageAt(frame, 100, 200, 30, 0, kLamp); });
+    // An image past the list: nothing.
+    const LayerLines outside = LinesOf([&] { MapViewObjectImage(frame, 100, 200, 0, kDefaultTypes + 5, -1); });
+    g_ImageManager = images;
+    g_VorskedRenderer = renderer;
+
+    const std::vector<std::pair<int32_t, int32_t>> drawn = {{95, 207}, {95, 177}};
+    EXPECT_EQ(recorder.drawn, drawn);
+    EXPECT_EQ(withCube, LinesOf([] { MapViewCubeShape(100, 200, 16, 60, 8, 0x07E0); }));
+    EXPECT_TRUE(lifted.empty());
+    EXPECT_TRUE(outside.empty());
 }
 
 int32_t LayerSystemIsTheFloor(int32_t floor, int32_t)
