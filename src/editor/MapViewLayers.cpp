@@ -1,5 +1,7 @@
 #include "editor/MapViewLayers.h"
 
+#include "editor/EditorMapView.h"
+
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
@@ -490,4 +492,131 @@ void MapViewIllegalHeights(const TMapViewFrame& frame)
         if (instance.height < LayerCellAt(frame, wx, wy).height)
             MapViewObjectCube(frame, instance, kMapViewRed);
     });
+}
+
+// ---- The map view's operations: the view's origin over the game's world ----
+
+namespace {
+
+TMapViewFrame ViewLayerFrame(const CEditorMapView& view)
+{
+    return GameMapViewFrame(view.GetOriginX(), view.GetOriginY());
+}
+
+} // namespace
+
+void CEditorMapView::DrawTileGrid(uint16_t colour)
+{
+    MapViewTileGrid(ViewLayerFrame(*this), colour);
+}
+
+void CEditorMapView::DrawCellGrid(uint16_t colour, bool markBlocked)
+{
+    MapViewCellGrid(ViewLayerFrame(*this), colour, markBlocked);
+}
+
+void CEditorMapView::DrawCellHeights(uint16_t colour)
+{
+    MapViewCellHeights(ViewLayerFrame(*this), colour);
+}
+
+void CEditorMapView::DrawObjectCubes(bool ground)
+{
+    MapViewObjectCubes(ViewLayerFrame(*this), ground);
+}
+
+void CEditorMapView::DrawUsedCells(uint16_t colour)
+{
+    MapViewUsedCells(ViewLayerFrame(*this), colour);
+}
+
+void CEditorMapView::DrawTileScheme(uint16_t colour)
+{
+    // The transition systems come from the editor's terrain table, which is
+    // not built yet: no shapes until then.
+    MapViewTileScheme(ViewLayerFrame(*this), colour, nullptr);
+}
+
+void CEditorMapView::DrawTileHeights()
+{
+    MapViewTileHeights(ViewLayerFrame(*this));
+}
+
+void CEditorMapView::DrawIllegalHeights()
+{
+    MapViewIllegalHeights(ViewLayerFrame(*this));
+}
+
+void CEditorMapView::DrawCross(int32_t x, int32_t y, int32_t colour)
+{
+    MapViewCross(x, y, colour);
+}
+
+void CEditorMapView::DrawSquare(int32_t x, int32_t y, int32_t colour)
+{
+    MapViewSquare(x, y, colour);
+}
+
+void CEditorMapView::DrawDiamond(int32_t x, int32_t y, int32_t colour)
+{
+    MapViewDiamond(x, y, colour);
+}
+
+void CEditorMapView::DrawBox(int32_t x, int32_t y, int32_t width, int32_t depth, int32_t colour)
+{
+    MapViewBox(x, y, width, depth, colour);
+}
+
+void CEditorMapView::DrawCubeShape(int32_t x, int32_t y, int32_t width, int32_t height, int32_t depth,
+                                   int32_t colour)
+{
+    MapViewCubeShape(x, y, width, height, depth, colour);
+}
+
+void CEditorMapView::DrawImageCube(int32_t x, int32_t y, int32_t image, int32_t colour)
+{
+    MapViewImageCube(ViewLayerFrame(*this), x, y, image, colour);
+}
+
+void CEditorMapView::DrawImageCubeShape(int32_t x, int32_t y, int32_t image, int32_t colour)
+{
+    MapViewImageCubeShape(ViewLayerFrame(*this), x, y, image, colour);
+}
+
+void CEditorMapView::DrawObjectImage(int32_t x, int32_t y, int32_t list, int32_t image, int32_t colour)
+{
+    MapViewObjectImage(ViewLayerFrame(*this), x, y, list, image, colour);
+}
+
+void CEditorMapView::DrawObjectImageAt(int32_t x, int32_t y, int32_t lift, int32_t list, int32_t image)
+{
+    MapViewObjectImageAt(ViewLayerFrame(*this), x, y, lift, list, image);
+}
+
+void CEditorMapView::DrawObjectCube(const CObjectInstance* instance, int32_t colour)
+{
+    if (instance)
+        MapViewObjectCube(ViewLayerFrame(*this), *instance, colour);
+}
+
+// Meta objects come with the editor's meta-object table, cell areas with
+// the height editor's flood selection; neither is built yet.
+void CEditorMapView::DrawMetaObject(int32_t, int32_t, int32_t, bool) {}
+void CEditorMapView::DrawMetaObjectCubes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void CEditorMapView::DrawCellArea(const CCellFloodArea&, int32_t) {}
+
+void CEditorMapView::DrawPolygon(const CEditorPolygon& polygon, int32_t colour, int32_t highlighted,
+                                 bool showVertices, int32_t selected)
+{
+    MapViewPolygon(ViewLayerFrame(*this), polygon, colour, highlighted, showVertices, selected);
+}
+
+void CEditorMapView::DrawPolygonAt(int32_t x, int32_t y, const CEditorPolygon& polygon, int32_t colour)
+{
+    MapViewPolygonAt(x, y, polygon, colour);
+}
+
+void CEditorMapView::DrawCellCursor(int32_t sx, int32_t sy)
+{
+    MapViewCellCursor(ViewLayerFrame(*this), sx, sy);
 }
