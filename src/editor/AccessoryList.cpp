@@ -56,7 +56,7 @@ void CAccessoryList::Load(FILE* file)
         } else if (sentence->Match("group $")) {
             accessory->group = sentence->tokens[1];
         } else if (sentence->Match("size # #")) {
-            if (IsAccessoryOffset(number(1)) && IsAccessoryOffset(number(2))) {
+            if (number(1) >= 0 && number(2) >= 0 && IsAccessoryOffset(number(1)) && IsAccessoryOffset(number(2))) {
                 accessory->sizeX = number(1);
                 accessory->sizeY = number(2);
             }
@@ -196,8 +196,7 @@ void CAccessoryList::Place(int32_t x, int32_t y, int32_t n)
     CWorld* world = World();
     if (!world || n < 0 || n >= GetCount())
         return;
-    // Copied: removing what lies there goes through the list again.
-    const Accessory accessory = m_accessories[size_t(n)];
+    const Accessory& accessory = m_accessories[size_t(n)];
     for (const AccessoryTile& tile : accessory.tiles)
         RemoveAt(x + tile.x, y + tile.y);
     if (CTerrainRules* rules = Rules())
