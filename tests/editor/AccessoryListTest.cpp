@@ -245,3 +245,16 @@ TEST(AccessoryListTest, TheSampleRulesLoadThroughTheEditorData)
     delete g_TerrainRules;
     g_TerrainRules = nullptr;
 }
+
+TEST_F(TerrainWorldTest, AnAccessoryTileWithoutCoverKeepsTheCoverUnderIt)
+{
+    LoadTerrainText(m_rules, kBrushTestRules);
+    // Grass under a cover of its own terrain, which the grass brush keeps.
+    m_rules.RegisterTile(1, 0, 77, false);
+    CAccessoryList list(&m_rules);
+    list.SetWorld(m_world.get());
+    LoadAccessoryText(list, "startdef accessory stone\ntile 190 0 0 1\ntile 191 + 192 1 0 1\nenddef accessory\n");
+    Fill(60, 60, 8, 8, 1, 77);
+    list.Place(62, 62, 0);
+    EXPECT_EQ(Table(61, 62, 4, 1), "  1+77190+77191+192  1+77\n");
+}
