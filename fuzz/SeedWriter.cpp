@@ -264,6 +264,12 @@ void EditorSeeds()
     SeedText("StatementReader", "editor.dat", SampleEditorDataText());
     SeedText("StatementReader", "quotes.txt", "name \"open\nsize 12abc -\nname \"\"\n\t// note\nflag\r\n");
     SeedText("StatementReader", "long-line.txt", "name " + std::string(5000, 'x') + "\nflag\n");
+    SeedText("TerrainRules", "editor.dat", SampleEditorDataText());
+    SeedText("TerrainRules", "odd-numbers.dat",
+             "startdef terrain a\ntransition a\nsystem 1\ntile base pind 99999 cind -5 prob 3\n"
+             "tile transition sys 15 pind 2 cind 32767 prob -\nstartdef terrain b\ntransition a\nendsection terrain\n"
+             "startdef accessory x\nremoveoffset\ntile 5 -3 -4 1\ntile 6 + 7 2147483647 0 0\nsize -1 5\n"
+             "object 1 2 -3\nenddef accessory\nendsection accessories\n");
 }
 
 void SeedZandreError(const char*) {}

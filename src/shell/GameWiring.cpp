@@ -10,6 +10,7 @@
 #include "agents/NpcScriptInterpreter.h"
 #include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
+#include "editor/TerrainRules.h"
 #include "graphics/SymbolImages.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
@@ -150,6 +151,8 @@ void InstallGameWiring()
     InstallReportWiring();
     // The world editor's messages.
     InstallEditorWiring();
+    // The terrain and accessory sections of the editor's rule file.
+    InstallTerrainDataReaders();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -10,9 +10,11 @@
 
 namespace {
 
-// Floor pictures 0 grass, 1 paving, 2 water, 3 sand; objects 0 tree,
-// 1 barrel, 2 chest, 3 wall piece (SamplePictures.h). Terrain 0 is the
-// terrain editor's "no terrain".
+// Floor pictures 0 grass, 1 paving, 2 water, 3 sand, 4 to 17 the water
+// tiles with sand at their sides or corners, 18 the error mark, 19 to 22 a
+// pond in grass, 23 and 24 paving with a mosaic; objects 0 tree, 1 barrel,
+// 2 chest, 3 wall piece (SamplePictures.h). Terrain 0 is the terrain
+// editor's "no terrain"; water shows sand at its shores.
 const char kSampleEditorRules[] = R"(// The world editor's rules of the sample tree.
 startsection terrain
 startdef terrain none
@@ -25,9 +27,25 @@ startdef terrain sand
 system 0
 tile base pind 3 cind -1 prob 1
 startdef terrain water
+system 0
 transition sand
 reflective
 tile base pind 2 cind -1 prob 1
+tile transition sys 1 pind 4 cind -1 prob 1
+tile transition sys 2 pind 5 cind -1 prob 1
+tile transition sys 3 pind 6 cind -1 prob 1
+tile transition sys 4 pind 7 cind -1 prob 1
+tile transition sys 5 pind 8 cind -1 prob 1
+tile transition sys 6 pind 9 cind -1 prob 1
+tile transition sys 7 pind 10 cind -1 prob 1
+tile transition sys 8 pind 11 cind -1 prob 1
+tile transition sys 9 pind 12 cind -1 prob 1
+tile transition sys 10 pind 13 cind -1 prob 1
+tile transition sys 11 pind 14 cind -1 prob 1
+tile transition sys 12 pind 15 cind -1 prob 1
+tile transition sys 14 pind 16 cind -1 prob 1
+tile transition sys 15 pind 17 cind -1 prob 1
+set error cover 18
 endsection terrain
 
 startsection attachrules
@@ -64,17 +82,17 @@ endsection metaobjects
 startsection accessories
 startdef accessory pond
 group water
-tile 2 0 0 4
-tile 2 1 0 4
-tile 2 0 1 4
-tile 2 1 1 4
+tile 19 0 0 1
+tile 20 1 0 1
+tile 21 0 1 1
+tile 22 1 1 1
 object 64 64 1
 enddef accessory
 startdef accessory square
 group paving
 removeoffset
-tile 1 2 1 2
-tile 1 3 1 2
+tile 23 2 1 2
+tile 24 3 1 2
 enddef accessory
 endsection accessories
 

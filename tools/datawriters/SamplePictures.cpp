@@ -42,36 +42,95 @@ TSprite* CPicture::ToSprite() const
     return CreateSprite16(m_pixels.data(), m_width, m_height);
 }
 
+int SampleShoreSystem(int kind)
+{
+    const int n = kind - kSampleShoreTileFirst;
+    return n < 12 ? n + 1 : n + 2;
+}
+
+namespace {
+
+// Whether a pixel of a shore tile shows sand: the sides of the shape within
+// 14 pixels, its lone corners within 20 of the corner point.
+bool IsSampleShoreSand(int system, int x, int y)
+{
+    const bool n = y < 14, e = x >= 50, s = y >= 50, w = x < 14;
+    const auto near = [&](int cx, int cy) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < 400; };
+    switch (system) {
+    case 1: return n;
+    case 2: return n || e;
+    case 3: return e;
+    case 4: return e || s;
+    case 5: return s;
+    case 6: return s || w;
+    case 7: return w;
+    case 8: return w || n;
+    case 9: return near(63, 0);
+    case 10: return near(63, 63);
+    case 11: return near(0, 63);
+    case 12: return near(0, 0);
+    case 14: return near(63, 0) || near(0, 63);
+    case 15: return near(63, 63) || near(0, 0);
+    default: return false;
+    }
+}
+
+uint16_t SampleFloorPixel(int kind, int x, int y)
+{
+    switch (kind) {
+    case 0: { // grass with darker tufts
+        const bool tuft = (x * 7 + y * 13) % 23 == 0 || (x * 11 + y * 5) % 29 == 0;
+        return tuft ? Rgb565(40, 110, 30) : Rgb565(70, 150, 55 + (x + y) % 16);
+    }
+    case 1: { // paving stones with mortar lines, rows offset by half a stone
+        const int shift = (y / 16) % 2 ? 16 : 0;
+        const bool mortar = y % 16 == 0 || (x + shift) % 32 == 0;
+        return mortar ? Rgb565(90, 85, 80) : Rgb565(150 + (x * 3 + y) % 20, 145, 140);
+    }
+    case 2: { // water with light wave crests
+        const double wave = std::sin((x + 2 * y) * 0.35) + std::sin((x - y) * 0.2);
+        return wave > 1.4 ? Rgb565(170, 210, 250) : Rgb565(30, 80 + int(wave * 15), 180);
+    }
+    default: // sand with a few grains
+        return (x * 17 + y * 31) % 37 == 0 ? Rgb565(160, 130, 80) : Rgb565(225, 200, 140);
+    }
+}
+
+} // namespace
+
 CPicture DrawSampleTile(int kind)
 {
     CPicture tile(64, 64);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            uint16_t colour;
-            switch (kind) {
-            case 0: { // grass with darker tufts
-                const bool tuft = (x * 7 + y * 13) % 23 == 0 || (x * 11 + y * 5) % 29 == 0;
-                colour = tuft ? Rgb565(40, 110, 30) : Rgb565(70, 150, 55 + (x + y) % 16);
-                break;
+    if (kind >= kSampleFloorKinds) {
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                uint16_t colour = 0;
+                if (kind < kSampleErrorTile) {
+                    colour = SampleFloorPixel(IsSampleShoreSand(SampleShoreSystem(kind), x, y) ? 3 : 2, x, y);
+                } else if (kind == kSampleErrorTile) { // a red cross on dark red
+                    colour = std::abs(x - y) < 4 || std::abs(x + y - 63) < 4 ? Rgb565(250, 40, 30)
+                                                                           : Rgb565(90, 10, 10);
+                } else if (kind < kSampleMosaicTileFirst) { // a quarter of a round pond in grass
+                    const int quarter = kind - kSamplePondTileFirst;
+                    const int cx = quarter % 2 ? 0 : 64;
+                    const int cy = quarter / 2 ? 0 : 64;
+                    const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                    colour = SampleFloorPixel(d < 52 * 52 ? 2 : 0, x, y);
+                    if (d >= 50 * 50 && d < 54 * 54)
+                        colour = Rgb565(120, 110, 90);
+                } else { // paving with a diamond mosaic, two tints
+                    const bool inlay = std::abs(x - 32) + std::abs(y - 32) < 24;
+                    colour = inlay ? (kind == kSampleMosaicTileFirst ? Rgb565(60, 90, 170) : Rgb565(170, 60, 50))
+                                   : SampleFloorPixel(1, x, y);
+                }
+                tile.Set(x, y, colour);
             }
-            case 1: { // paving stones with mortar lines, rows offset by half a stone
-                const int shift = (y / 16) % 2 ? 16 : 0;
-                const bool mortar = y % 16 == 0 || (x + shift) % 32 == 0;
-                colour = mortar ? Rgb565(90, 85, 80) : Rgb565(150 + (x * 3 + y) % 20, 145, 140);
-                break;
-            }
-            case 2: { // water with light wave crests
-                const double wave = std::sin((x + 2 * y) * 0.35) + std::sin((x - y) * 0.2);
-                colour = wave > 1.4 ? Rgb565(170, 210, 250) : Rgb565(30, 80 + int(wave * 15), 180);
-                break;
-            }
-            default: // sand with a few grains
-                colour = (x * 17 + y * 31) % 37 == 0 ? Rgb565(160, 130, 80) : Rgb565(225, 200, 140);
-                break;
-            }
-            tile.Set(x, y, colour);
         }
+        return tile;
     }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            tile.Set(x, y, SampleFloorPixel(kind, x, y));
     return tile;
 }
 

@@ -34,9 +34,21 @@ private:
     std::vector<uint16_t> m_pixels;
 };
 
-// Floor tiles of 64 × 64: 0 grass, 1 paving stones, 2 water, 3 sand.
-constexpr int kSampleTileCount = 4;
+// Floor tiles of 64 × 64: 0 grass, 1 paving stones, 2 water, 3 sand; then
+// the water tiles whose sides or corners show sand, one per transition
+// shape (systems 1 to 12, 14 and 15, in that order); the terrain editor's
+// error mark; the four quarters of a pond in grass (north-west, north-east,
+// south-west, south-east); two paving tiles with a mosaic.
+constexpr int kSampleFloorKinds = 4;
+constexpr int kSampleShoreTileFirst = 4;
+constexpr int kSampleShoreTileCount = 14;
+constexpr int kSampleErrorTile = kSampleShoreTileFirst + kSampleShoreTileCount;
+constexpr int kSamplePondTileFirst = kSampleErrorTile + 1;
+constexpr int kSampleMosaicTileFirst = kSamplePondTileFirst + 4;
+constexpr int kSampleTileCount = kSampleMosaicTileFirst + 2;
 CPicture DrawSampleTile(int kind);
+// The transition system of a shore tile (kind from kSampleShoreTileFirst).
+int SampleShoreSystem(int kind);
 // Objects: 0 a tree, 1 a barrel, 2 a chest, 3 a piece of wall 64 wide.
 constexpr int kSampleObjectCount = 4;
 CPicture DrawSampleObject(int kind);

@@ -102,7 +102,7 @@ bool WriteSampleWorld(const char* folder)
         for (int32_t row = 0; row < kSampleFloorSize; ++row)
             for (int32_t column = 0; column < kSampleFloorSize; ++column)
                 world.SetFloorTile(kSampleFloorColumn + column, kSampleFloorRow + row,
-                                   1 + (column + row) % (kSampleTileCount - 1));
+                                   1 + (column + row) % (kSampleFloorKinds - 1));
         for (const SampleObject& placed : kObjects) {
             CObjectInstance* instance = objects.NewInstance(placed.type);
             instance->x = placed.x;
