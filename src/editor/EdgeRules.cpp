@@ -17,12 +17,12 @@ CEdgeRules g_EdgeRules;
 
 namespace {
 
-int16_t ClampToShort(int32_t value)
+int16_t ClampEdgeShort(int32_t value)
 {
     return int16_t(std::clamp<int32_t>(value, SHRT_MIN, SHRT_MAX));
 }
 
-bool SameName(const std::string& have, const char* name)
+bool SameWallTypeName(const std::string& have, const char* name)
 {
     return name && strcasecmp(have.c_str(), name) == 0;
 }
@@ -52,9 +52,9 @@ int32_t CEdgeRules::AddWallElement(const char* wallTypeName, const WallElementRe
     type.elements.push_back({record.meta, record.width, record.depth, record.inside, record.wallType});
     // The smallest values ignore elements without that size.
     if (record.width != 0 && (record.width < type.minWidth || type.minWidth == 0))
-        type.minWidth = ClampToShort(record.width);
+        type.minWidth = ClampEdgeShort(record.width);
     if (record.depth != 0 && (record.depth < type.minDepth || type.minDepth == 0))
-        type.minDepth = ClampToShort(record.depth);
+        type.minDepth = ClampEdgeShort(record.depth);
     const int32_t e = int32_t(type.elements.size()) - 1;
     MapMeta(record.meta, t, e);
     return e;
@@ -122,7 +122,7 @@ void CEdgeRules::Finish()
             if (height != 0 && (smallest == 0 || height < smallest))
                 smallest = height;
         }
-        type.minHeight = ClampToShort(smallest);
+        type.minHeight = ClampEdgeShort(smallest);
     }
 }
 
@@ -144,7 +144,7 @@ const char* CEdgeRules::GetName(int32_t t) const
 int32_t CEdgeRules::FindWallType(const char* name) const
 {
     for (int32_t t = 0; t < GetCount(); ++t)
-        if (SameName(m_types[size_t(t)].name, name))
+        if (SameWallTypeName(m_types[size_t(t)].name, name))
             return t;
     return -1;
 }
@@ -265,9 +265,9 @@ int32_t CEdgeRules::AddElement(int32_t t, int32_t meta, int32_t width, int32_t d
     WallTypeRecord& type = m_types[size_t(t)];
     type.elements.push_back({meta, width, depth, 0, kWallNormal});
     if (depth < width)
-        type.minDepth = ClampToShort(depth);
+        type.minDepth = ClampEdgeShort(depth);
     else
-        type.minWidth = ClampToShort(width);
+        type.minWidth = ClampEdgeShort(width);
     return int32_t(type.elements.size()) - 1;
 }
 
@@ -510,7 +510,7 @@ const EdgeCase* CEdgeRules::FindCase(int32_t x, int32_t y) const
         return nullptr;
     const char* name = GetName(wallType);
     for (const EdgeCase& candidate : m_cases)
-        if ((candidate.mask & 0xFF) == mask && SameName(candidate.ruleSet, name))
+        if ((candidate.mask & 0xFF) == mask && SameWallTypeName(candidate.ruleSet, name))
             return &candidate;
     return nullptr;
 }

@@ -29,7 +29,7 @@ int32_t MetaCellHeight(int32_t u, int32_t v)
     return 4 * cells->CellAt(u, v).floorHeight;
 }
 
-bool KnownType(int32_t type)
+bool KnownMetaPartType(int32_t type)
 {
     return g_ObjectManager && type >= 0 && type < g_ObjectManager->ParentCount();
 }
@@ -38,7 +38,7 @@ bool KnownType(int32_t type)
 // to rest at: a height of 0 takes the floor under the type's anchor.
 int32_t RestingHeight(int32_t type, int32_t x, int32_t y, int32_t z)
 {
-    if (z != 0 || !KnownType(type))
+    if (z != 0 || !KnownMetaPartType(type))
         return z;
     const CParentObject& parent = g_ObjectManager->Parent(type);
     const int32_t ax = x + parent.anchorX;
@@ -77,7 +77,7 @@ int32_t CMetaObjectList::GetGroundHeight(int32_t meta, int32_t x, int32_t y) con
 
 int32_t CMetaObjectList::PlaceObject(int32_t x, int32_t y, int32_t z, int32_t type, bool onGround)
 {
-    if (!KnownType(type))
+    if (!KnownMetaPartType(type))
         return -1;
     const ImageCube cube = GetObjectImageCube(type);
     if (onGround)
@@ -88,7 +88,7 @@ int32_t CMetaObjectList::PlaceObject(int32_t x, int32_t y, int32_t z, int32_t ty
 
 int32_t CMetaObjectList::PlaceObjectRaw(int32_t x, int32_t y, int32_t z, int32_t type)
 {
-    if (!KnownType(type))
+    if (!KnownMetaPartType(type))
         return -1;
     SubtractAnimationOffset(x, y, type, 0);
     return g_ObjectManager->CreateObject(type, x, y - z, z, 0, nullptr, false);
@@ -118,7 +118,7 @@ int32_t CMetaObjectList::PlaceMetaObject(int32_t x, int32_t y, int32_t z, int32_
         return -1;
     // Nothing is cleared for a piece that cannot be made whole.
     for (int32_t p = 0; p < object->GetPartCount(); ++p)
-        if (!KnownType(object->GetPart(p).type))
+        if (!KnownMetaPartType(object->GetPart(p).type))
             return -1;
     const int32_t wx = PlaceWindowX();
     const int32_t wy = PlaceWindowY();

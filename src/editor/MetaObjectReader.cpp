@@ -73,7 +73,7 @@ int32_t MetaNumber(const char* word)
     return int32_t(std::clamp<long>(value, -kMaxMetaNumber, kMaxMetaNumber));
 }
 
-bool IsCentre(const char* word)
+bool IsCentreWord(const char* word)
 {
     return strcasecmp(word, "center") == 0;
 }
@@ -221,8 +221,8 @@ void AddRelativePart(TMetaReader& reader, const TParseSentence& sentence, int li
     const int32_t c = MetaNumber(cWord);
     const int32_t d = MetaNumber(dWord);
     // Centring terms of the "center" word.
-    const bool cCentre = centred && IsCentre(cWord);
-    const bool dCentre = centred && IsCentre(dWord);
+    const bool cCentre = centred && IsCentreWord(cWord);
+    const bool dCentre = centred && IsCentreWord(dWord);
     const int32_t centreX = cCentre ? r.width / 2 - w.width / 2 : c;
     const int32_t centreZ = dCentre ? r.height / 2 - w.height / 2 : d;
     int32_t nx = x;

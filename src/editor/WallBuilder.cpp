@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kUnreachable = -2;
+constexpr int32_t kWallUnreachable = -2;
 
 // Along x a piece is as long as its extent plus the gap of one unit; along
 // the depth twice its footprint depth plus two.
@@ -111,7 +111,7 @@ bool CWallBuilder::BuildTable(int32_t length)
     if (length <= 0 || length > kMaxTableLength || m_candidates.empty())
         return false;
     const size_t columns = m_candidates.size();
-    m_table.assign(size_t(length) * columns, kUnreachable);
+    m_table.assign(size_t(length) * columns, kWallUnreachable);
     m_tableLength = length;
     auto rowReachable = [&](int32_t row) {
         for (size_t j = 0; j < columns; ++j)

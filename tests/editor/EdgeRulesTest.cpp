@@ -17,7 +17,7 @@ namespace {
 
 using EdgeRulesTest = WallWorldTest;
 
-WallElementRecord Record(int32_t meta, int32_t width, int32_t depth, bool inside = false, int32_t type = kWallNormal)
+WallElementRecord WallRecord(int32_t meta, int32_t width, int32_t depth, bool inside = false, int32_t type = kWallNormal)
 {
     WallElementRecord record;
     record.meta = meta;
@@ -71,6 +71,7 @@ const char kJunctionRules[] = "startsection metaobjects\n"
                               "case 0c\n"
                               "startdef edgerules BRICK\n"
                               "case 08\n"
+                              "case 0a\n"
                               "endsection edgerules\n";
 
 } // namespace
@@ -138,14 +139,14 @@ TEST_F(EdgeRulesTest, CasesAreReadInFileOrder)
 TEST_F(EdgeRulesTest, WallTypesAndTheirElements)
 {
     CEdgeRules& rules = g_EdgeRules;
-    EXPECT_EQ(rules.AddWallElement("stone", Record(0, 64, 8)), 0);
-    EXPECT_EQ(rules.AddWallElement("STONE", Record(1, 96, 16)), 1);
-    EXPECT_EQ(rules.AddWallElement("stone", Record(2, 0, 4)), 2);
+    EXPECT_EQ(rules.AddWallElement("stone", WallRecord(0, 64, 8)), 0);
+    EXPECT_EQ(rules.AddWallElement("STONE", WallRecord(1, 96, 16)), 1);
+    EXPECT_EQ(rules.AddWallElement("stone", WallRecord(2, 0, 4)), 2);
     EXPECT_EQ(rules.GetCount(), 1) << "one wall type whatever the case of its name";
     EXPECT_EQ(rules.GetMinWidth(0), 64) << "a later element counts when smaller and not 0";
     EXPECT_EQ(rules.GetMinDepth(0), 4);
-    EXPECT_EQ(rules.AddWallElement("brick", Record(3, 32, 8)), 0);
-    EXPECT_EQ(rules.AddWallElement("clay", Record(4, 32, 8)), 0);
+    EXPECT_EQ(rules.AddWallElement("brick", WallRecord(3, 32, 8)), 0);
+    EXPECT_EQ(rules.AddWallElement("clay", WallRecord(4, 32, 8)), 0);
     EXPECT_EQ(rules.GetCount(), 3);
 
     // Out of range: none, never element 0's meta object.
@@ -176,7 +177,7 @@ TEST_F(EdgeRulesTest, WallTypesAndTheirElements)
     // Elements: the last takes the place of a removed one.
     const int32_t t = rules.AppendWallType("pieces");
     for (int32_t m = 10; m < 13; ++m)
-        rules.AddWallElement("pieces", Record(m, 64, 8));
+        rules.AddWallElement("pieces", WallRecord(m, 64, 8));
     rules.RemoveElement(t, 0);
     ASSERT_EQ(rules.GetElementCount(t), 2);
     EXPECT_EQ(rules.GetElementMeta(t, 0), 12);
@@ -213,13 +214,13 @@ TEST_F(EdgeRulesTest, ElementSearches)
     CEdgeRules& rules = g_EdgeRules;
     // 0 door 64 × 8, 1 plain, 2 door 64 × 8, 3 door 64 × 16, 4 special,
     // 5 plain inside, 6 plain 32 × 8 inside.
-    rules.AddWallElement("s", Record(20, 64, 8, false, kWallDoor));
-    rules.AddWallElement("s", Record(21, 64, 8, false, kWallNormal));
-    rules.AddWallElement("s", Record(22, 64, 8, false, kWallDoor));
-    rules.AddWallElement("s", Record(23, 64, 16, false, kWallDoor));
-    rules.AddWallElement("s", Record(24, 64, 8, false, kWallSpecial));
-    rules.AddWallElement("s", Record(25, 64, 8, true, kWallNormal));
-    rules.AddWallElement("s", Record(26, 32, 8, true, kWallNormal));
+    rules.AddWallElement("s", WallRecord(20, 64, 8, false, kWallDoor));
+    rules.AddWallElement("s", WallRecord(21, 64, 8, false, kWallNormal));
+    rules.AddWallElement("s", WallRecord(22, 64, 8, false, kWallDoor));
+    rules.AddWallElement("s", WallRecord(23, 64, 16, false, kWallDoor));
+    rules.AddWallElement("s", WallRecord(24, 64, 8, false, kWallSpecial));
+    rules.AddWallElement("s", WallRecord(25, 64, 8, true, kWallNormal));
+    rules.AddWallElement("s", WallRecord(26, 32, 8, true, kWallNormal));
     EXPECT_EQ(rules.GetMinWidth(0), 32);
     EXPECT_EQ(rules.GetMinDepth(0), 8);
 

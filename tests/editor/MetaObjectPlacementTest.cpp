@@ -70,8 +70,8 @@ TEST_F(MetaObjectPlacementTest, PlacedPartsAreFoundAsTheirMetaObject)
 {
     const int32_t guarded = Meta("guarded");
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x, m_y, 0, guarded, false, false), 0);
-    CObjectInstance* barrel = At(kBarrel, m_x, m_y);
-    CObjectInstance* lever = At(kLever, m_x + 40, m_y);
+    CObjectInstance* barrel = At(kTypeBarrel, m_x, m_y);
+    CObjectInstance* lever = At(kTypeLever, m_x + 40, m_y);
     ASSERT_NE(barrel, nullptr);
     ASSERT_NE(lever, nullptr);
     EXPECT_EQ(barrel->y, m_y - 4 - OriginY()) << "y of a ground object is its foot";
@@ -90,11 +90,11 @@ TEST_F(MetaObjectPlacementTest, PlacedPartsAreFoundAsTheirMetaObject)
     EXPECT_EQ(g_MetaObjectList->GetMetaInstances(lever, &ox, &oy), (std::vector<CObjectInstance*>{barrel, lever}));
     // A second barrel on the same spot: the answer holds one instance a part.
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x, m_y, 0, Meta("single"), true, false), 0);
-    EXPECT_EQ(LiveOfType(kBarrel).size(), 2u);
+    EXPECT_EQ(LiveOfType(kTypeBarrel).size(), 2u);
     EXPECT_EQ(g_MetaObjectList->GetMetaInstances(lever, nullptr, nullptr).size(), 2u);
 
     CObjectInstance lone;
-    lone.parent = kWallX;
+    lone.parent = kTypeWallX;
     EXPECT_EQ(g_MetaObjectList->FindMetaOfObject(&lone), -1);
     EXPECT_TRUE(g_MetaObjectList->GetMetaInstances(&lone, nullptr, nullptr).empty());
 }
@@ -106,19 +106,20 @@ TEST_F(MetaObjectPlacementTest, PlacingClearsTheVolumeAtItsHeight)
     // above; in its second footprint a lever in use.
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x + 4, m_y, 0, single, true, false), 0);
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x + 4, m_y, 200, single, true, false), 0);
-    ASSERT_GE(m_objects->CreateObject(kLever, m_x + 22, m_y, 0, 0, nullptr, false), 0);
-    EXPECT_EQ(Heights(kBarrel), (std::vector<int32_t>{0, 200}));
+    ASSERT_GE(m_objects->CreateObject(kTypeLever, m_x + 22, m_y, 0, 0, nullptr, false), 0);
+    EXPECT_EQ(Heights(kTypeBarrel), (std::vector<int32_t>{0, 200}));
 
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x, m_y, 0, Meta("pair"), false, false), 0);
-    EXPECT_EQ(Heights(kBarrel), (std::vector<int32_t>{0, 0, 200}));
-    EXPECT_EQ(At(kBarrel, m_x + 4, m_y + 0)->height, 200) << "the one high above stays";
-    EXPECT_NE(At(kBarrel, m_x, m_y), nullptr);
-    EXPECT_NE(At(kBarrel, m_x + 20, m_y), nullptr);
-    EXPECT_EQ(LiveOfType(kLever).size(), 1u) << "a protected object is never cleared";
+    EXPECT_EQ(Heights(kTypeBarrel), (std::vector<int32_t>{0, 0, 200}));
+    ASSERT_NE(At(kTypeBarrel, m_x + 4, m_y), nullptr) << "the one high above stays";
+    EXPECT_EQ(At(kTypeBarrel, m_x + 4, m_y)->height, 200);
+    EXPECT_NE(At(kTypeBarrel, m_x, m_y), nullptr);
+    EXPECT_NE(At(kTypeBarrel, m_x + 20, m_y), nullptr);
+    EXPECT_EQ(LiveOfType(kTypeLever).size(), 1u) << "a protected object is never cleared";
 
     // Kept: nothing cleared.
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x, m_y, 0, Meta("pair"), true, false), 0);
-    EXPECT_EQ(LiveOfType(kBarrel).size(), 5u);
+    EXPECT_EQ(LiveOfType(kTypeBarrel).size(), 5u);
 
     // A piece that cannot be made whole clears nothing.
     const int32_t before = LiveCount();
@@ -134,7 +135,7 @@ TEST_F(MetaObjectPlacementTest, PlacingClearsTheVolumeAtItsHeight)
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(x2, m_y, 40, single, true, false), 0);
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(x2, m_y, 0, Meta("raised"), false, false), 0);
     std::vector<int32_t> there;
-    for (const CObjectInstance* instance : LiveOfType(kBarrel))
+    for (const CObjectInstance* instance : LiveOfType(kTypeBarrel))
         if (instance->x == x2 - 2 - OriginX())
             there.push_back(instance->height);
     std::sort(there.begin(), there.end());
@@ -144,7 +145,7 @@ TEST_F(MetaObjectPlacementTest, PlacingClearsTheVolumeAtItsHeight)
 TEST_F(MetaObjectPlacementTest, ClearingStopsAtAProtectedObject)
 {
     const int32_t single = Meta("single");
-    ASSERT_GE(m_objects->CreateObject(kLever, m_x + 2, m_y, 0, 0, nullptr, false), 0);
+    ASSERT_GE(m_objects->CreateObject(kTypeLever, m_x + 2, m_y, 0, 0, nullptr, false), 0);
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x + 4, m_y, 300, single, true, false), 0);
     // Window-relative footprint: the lever comes first and stops the walk.
     EXPECT_FALSE(g_MetaObjectList->ClearFootprint(m_x - OriginX(), m_y - OriginY(), 40, 8));
@@ -168,8 +169,8 @@ TEST_F(MetaObjectPlacementTest, RemovingStopsAtAProtectedPartUnlessForced)
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x, m_y, 0, guarded, false, false), 0);
     ASSERT_EQ(LiveCount(), 2);
     EXPECT_FALSE(g_MetaObjectList->RemoveMetaObjectAt(m_x, m_y, guarded, false));
-    EXPECT_TRUE(LiveOfType(kBarrel).empty()) << "the part before the lever is gone";
-    EXPECT_EQ(LiveOfType(kLever).size(), 1u);
+    EXPECT_TRUE(LiveOfType(kTypeBarrel).empty()) << "the part before the lever is gone";
+    EXPECT_EQ(LiveOfType(kTypeLever).size(), 1u);
     EXPECT_TRUE(g_MetaObjectList->RemoveMetaObjectAt(m_x, m_y, guarded, true));
     EXPECT_EQ(LiveCount(), 0);
     EXPECT_TRUE(g_MetaObjectList->RemoveMetaObjectAt(m_x, m_y, guarded, false)) << "nothing there";
@@ -181,8 +182,8 @@ TEST_F(MetaObjectPlacementTest, AMarkedPieceCarriesTheInsideMarkToItsRecord)
     const int32_t last = g_MetaObjectList->PlaceMetaObject(m_x, m_y, 0, pair, false, true);
     ASSERT_GE(last, 0);
     ASSERT_EQ(LiveCount(), 2);
-    EXPECT_EQ(Live(last), At(kBarrel, m_x + 20, m_y));
-    for (CObjectInstance* instance : LiveOfType(kBarrel)) {
+    EXPECT_EQ(Live(last), At(kTypeBarrel, m_x + 20, m_y));
+    for (CObjectInstance* instance : LiveOfType(kTypeBarrel)) {
         EXPECT_TRUE(HasSemantic(instance->semantics, kSemInside));
         ASSERT_GE(instance->externalIndex, 0);
         ExternalObjectInfo record{};
@@ -190,7 +191,8 @@ TEST_F(MetaObjectPlacementTest, AMarkedPieceCarriesTheInsideMarkToItsRecord)
         EXPECT_TRUE(HasSemantic(record.semantics, kSemInside));
     }
     ASSERT_GE(g_MetaObjectList->PlaceMetaObject(m_x + 300, m_y, 0, pair, false, false), 0);
-    EXPECT_FALSE(HasSemantic(At(kBarrel, m_x + 300, m_y)->semantics, kSemInside));
+    ASSERT_NE(At(kTypeBarrel, m_x + 300, m_y), nullptr);
+    EXPECT_FALSE(HasSemantic(At(kTypeBarrel, m_x + 300, m_y)->semantics, kSemInside));
 }
 
 TEST_F(MetaObjectPlacementTest, PlacingWithSemanticsAndOnTheGround)
@@ -198,7 +200,7 @@ TEST_F(MetaObjectPlacementTest, PlacingWithSemanticsAndOnTheGround)
     ObjectSemantics chest{};
     SetObjectSemantic(chest, kSemCount, 3);
     ASSERT_GE(g_MetaObjectList->PlaceMetaObjectWith(m_x, m_y, 0, Meta("pair"), &chest), 0);
-    for (const CObjectInstance* instance : LiveOfType(kBarrel))
+    for (const CObjectInstance* instance : LiveOfType(kTypeBarrel))
         EXPECT_EQ(GetObjectSemantic(instance->semantics, kSemCount), 3);
 
     // On the ground: on top of the pair, each part with its own record.
@@ -206,18 +208,18 @@ TEST_F(MetaObjectPlacementTest, PlacingWithSemanticsAndOnTheGround)
     SetObjectSemantic(records[1], kSemCount, 9);
     ASSERT_GE(g_MetaObjectList->PlaceMetaObjectOnGround(Meta("pair"), m_x, m_y, records), 0);
     CObjectInstance* top = nullptr;
-    for (CObjectInstance* instance : LiveOfType(kBarrel))
+    for (CObjectInstance* instance : LiveOfType(kTypeBarrel))
         if (instance->height == 21 && instance->x == m_x + 20 - 2 - OriginX())
             top = instance;
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(GetObjectSemantic(top->semantics, kSemCount), 9);
 
     // Single objects by their box corner, or raw by their picture corner.
-    const int32_t n = CMetaObjectList::PlaceObject(m_x + 500, m_y, 5, kBarrel, true);
+    const int32_t n = CMetaObjectList::PlaceObject(m_x + 500, m_y, 5, kTypeBarrel, true);
     ASSERT_GE(n, 0);
     EXPECT_EQ(Live(n)->height, 5);
-    EXPECT_EQ(At(kBarrel, m_x + 500, m_y), Live(n));
-    const int32_t raw = CMetaObjectList::PlaceObjectRaw(m_x + 600, m_y, 0, kBarrel);
+    EXPECT_EQ(At(kTypeBarrel, m_x + 500, m_y), Live(n));
+    const int32_t raw = CMetaObjectList::PlaceObjectRaw(m_x + 600, m_y, 0, kTypeBarrel);
     ASSERT_GE(raw, 0);
     EXPECT_EQ(Live(raw)->x, m_x + 600 - OriginX());
     EXPECT_EQ(CMetaObjectList::PlaceObject(m_x, m_y, 0, 99, false), -1);

@@ -12,13 +12,13 @@ namespace {
 
 using MetaObjectTest = WallWorldTest;
 
-std::string MetaSection(const std::string& body)
+std::string MetaObjectsSection(const std::string& body)
 {
     return "startsection metaobjects\n" + body + "endsection metaobjects\n";
 }
 
 // The entries of a group list as "group: name=value, ..." lines.
-std::vector<std::string> GroupLines(const CObjectGroupList& list)
+std::vector<std::string> MetaGroupLines(const CObjectGroupList& list)
 {
     std::vector<std::string> lines;
     for (int32_t g = 0; g < list.GetCount(); ++g) {
@@ -34,7 +34,7 @@ std::vector<std::string> GroupLines(const CObjectGroupList& list)
 
 TEST_F(MetaObjectTest, DefinitionsAreFiledByKind)
 {
-    LoadRules(MetaSection("location ignored\n"
+    LoadRules(MetaObjectsSection("location ignored\n"
                           "group trees\n"
                           "startdef metaobject NATURE oak\n"
                           "location forest\n"
@@ -98,9 +98,9 @@ TEST_F(MetaObjectTest, DefinitionsAreFiledByKind)
     ASSERT_EQ(g_MetaObjectList->GetKeyList().size(), 1u);
     EXPECT_EQ(g_MetaObjectList->GetKeyList()[0], g_MetaObjectList->GetMetaObject(2));
 
-    EXPECT_EQ(GroupLines(*NatureGroups),
+    EXPECT_EQ(MetaGroupLines(*NatureGroups),
               (std::vector<std::string>{"trees: oak=0 <not defined>=1", "stores: barrels=2"}));
-    EXPECT_EQ(GroupLines(*NatureLocations),
+    EXPECT_EQ(MetaGroupLines(*NatureLocations),
               (std::vector<std::string>{"forest: oak=0", "<unknown>: <not defined>=1", "<undefined>: barrels=2"}));
 
     // The wall elements: sizes from the size line unless it holds -1, the
@@ -133,10 +133,10 @@ TEST_F(MetaObjectTest, DefinitionsAreFiledByKind)
     ASSERT_EQ(TorchList->GetCount(), 2);
     EXPECT_STREQ(TorchList->GetName(0), "lamp");
     EXPECT_EQ(TorchList->GetMetaIndex(0), 6);
-    EXPECT_EQ(TorchList->GetPlacementType(0), kWallX);
+    EXPECT_EQ(TorchList->GetPlacementType(0), kTypeWallX);
     EXPECT_EQ(TorchList->GetName(1), nullptr);
     EXPECT_EQ(TorchList->GetMetaIndex(1), 7);
-    EXPECT_EQ(TorchList->GetPlacementType(1), kWallX);
+    EXPECT_EQ(TorchList->GetPlacementType(1), kTypeWallX);
 }
 
 // Part 1 of the definition is a wall piece (box 63 wide, 8 deep, 60 high)
@@ -170,7 +170,7 @@ TEST_F(MetaObjectTest, RelativePartsStartFromTheirReferencePart)
         SCOPED_TRACE(std::string(c.kind) + ": " + c.line);
         delete g_MetaObjectList;
         g_MetaObjectList = new CMetaObjectList;
-        LoadRules(MetaSection(std::string("group g\nstartdef metaobject ") + c.kind + " m\nplacement on 0\n" +
+        LoadRules(MetaObjectsSection(std::string("group g\nstartdef metaobject ") + c.kind + " m\nplacement on 0\n" +
                               "object 0 10 5 2\n" + c.line + "\nenddef metaobject\n"));
         ASSERT_EQ(g_MetaObjectList->GetCount(), 1);
         const CMetaObject& meta = *g_MetaObjectList->GetMetaObject(0);
@@ -178,7 +178,7 @@ TEST_F(MetaObjectTest, RelativePartsStartFromTheirReferencePart)
         if (c.parts < 2)
             continue;
         const MetaObjectPart& part = meta.GetPart(1);
-        EXPECT_EQ(part.type, kBarrel);
+        EXPECT_EQ(part.type, kTypeBarrel);
         EXPECT_EQ(part.x, c.x);
         EXPECT_EQ(part.y, c.y);
         EXPECT_EQ(part.z, c.z);
@@ -190,11 +190,11 @@ TEST_F(MetaObjectTest, SizesAndExtents)
     CMetaObject meta;
     EXPECT_EQ(meta.GetFirstType(), -1);
     EXPECT_EQ(meta.GetSizeX(true), 0);
-    meta.AddPart(kWallX, 10, 5, 0);
-    meta.AddPart(kWallX, 0, 0, 0);
-    EXPECT_EQ(meta.GetFirstType(), kWallX);
-    EXPECT_TRUE(meta.HasType(kWallX));
-    EXPECT_FALSE(meta.HasType(kBarrel));
+    meta.AddPart(kTypeWallX, 10, 5, 0);
+    meta.AddPart(kTypeWallX, 0, 0, 0);
+    EXPECT_EQ(meta.GetFirstType(), kTypeWallX);
+    EXPECT_TRUE(meta.HasType(kTypeWallX));
+    EXPECT_FALSE(meta.HasType(kTypeBarrel));
     EXPECT_EQ(meta.GetSizeX(true), 64);
     EXPECT_EQ(meta.GetSizeX(false), 74) << "15 - 5 + 63 + 1; the second part lies within";
     EXPECT_EQ(meta.GetSizeZ(false), 14);
@@ -202,15 +202,15 @@ TEST_F(MetaObjectTest, SizesAndExtents)
 
     // Barrels 20 high whose tops lie at 5 then 6, and the other way round.
     CMetaObject rising;
-    rising.AddPart(kBarrel, 0, 0, -15);
-    rising.AddPart(kBarrel, 0, 0, -14);
+    rising.AddPart(kTypeBarrel, 0, 0, -15);
+    rising.AddPart(kTypeBarrel, 0, 0, -14);
     EXPECT_EQ(rising.GetSizeY(false), 6);
     CMetaObject falling;
-    falling.AddPart(kBarrel, 0, 0, -14);
-    falling.AddPart(kBarrel, 0, 0, -15);
+    falling.AddPart(kTypeBarrel, 0, 0, -14);
+    falling.AddPart(kTypeBarrel, 0, 0, -15);
     EXPECT_EQ(falling.GetSizeY(false), 7);
 
-    LoadRules(MetaSection("startdef metaobject NATURE pile\n"
+    LoadRules(MetaObjectsSection("startdef metaobject NATURE pile\n"
                           "object 3 0 0 0\n"
                           "object 0 30 4 10\n"
                           "enddef metaobject\n"));
@@ -220,7 +220,7 @@ TEST_F(MetaObjectTest, SizesAndExtents)
     EXPECT_EQ(g_MetaObjectList->GetExtentX(1), 0) << "outside the table";
     EXPECT_EQ(g_MetaObjectList->GetMetaObject(-1), nullptr);
     EXPECT_EQ(g_MetaObjectList->FindByType(0), 0);
-    EXPECT_EQ(g_MetaObjectList->FindByType(kLever), -1);
+    EXPECT_EQ(g_MetaObjectList->FindByType(kTypeLever), -1);
 }
 
 TEST_F(MetaObjectTest, WhatTheFileGivesIsBounded)
@@ -233,7 +233,7 @@ TEST_F(MetaObjectTest, WhatTheFileGivesIsBounded)
             "object 3 99999999999 -99999999999 7\n"
             "object 3 front 7x Y word on 1\n"
             "enddef metaobject\n";
-    LoadRules(MetaSection(body));
+    LoadRules(MetaObjectsSection(body));
     ASSERT_EQ(g_MetaObjectList->GetCount(), 2);
     EXPECT_EQ(g_MetaObjectList->GetMetaObject(0)->GetPartCount(), kMaxMetaParts);
     const CMetaObject& far = *g_MetaObjectList->GetMetaObject(1);
@@ -249,7 +249,7 @@ TEST_F(MetaObjectTest, WhatTheFileGivesIsBounded)
 
 TEST_F(MetaObjectTest, TheAttachmentsOfAType)
 {
-    LoadRules(MetaSection("startdef metaobject ATTACH torch\n"
+    LoadRules(MetaObjectsSection("startdef metaobject ATTACH torch\n"
                           "placement on 0\n"
                           "object 3 0 0 0\n"
                           "enddef metaobject\n"
@@ -266,9 +266,9 @@ TEST_F(MetaObjectTest, TheAttachmentsOfAType)
                           "enddef metaobject\n"));
     ASSERT_EQ(TorchList->GetCount(), 4);
     CObjectInstance onWall;
-    onWall.parent = kWallX;
+    onWall.parent = kTypeWallX;
     CObjectInstance onDeep;
-    onDeep.parent = kWallDepth;
+    onDeep.parent = kTypeWallDepth;
     int32_t x = 9, y = 9, z = 9;
     EXPECT_TRUE(TorchList->CanAttach(1, &onWall, &x, &y, &z));
     EXPECT_EQ(x + y + z, 0);

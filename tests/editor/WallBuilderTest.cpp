@@ -96,7 +96,7 @@ protected:
     int32_t B() const { return g_EdgeRules.FindWallType("b"); }
 };
 
-std::set<std::string> LogFiles()
+std::set<std::string> WallLogFiles()
 {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -189,12 +189,12 @@ TEST_F(WallBuilderTest, TheTableGoesToANumberedLog)
 {
     CWallBuilder builder;
     ASSERT_TRUE(builder.FillRandom(g_EdgeRules.FindWallType("tiny"), 3, true, false));
-    const std::set<std::string> before = LogFiles();
+    const std::set<std::string> before = WallLogFiles();
     builder.WriteLog();
     ASSERT_TRUE(builder.BuildTable(3));
     builder.WriteLog();
     std::set<std::string> added;
-    for (const std::string& name : LogFiles())
+    for (const std::string& name : WallLogFiles())
         if (!before.count(name))
             added.insert(name);
     ASSERT_EQ(added.size(), 2u);
@@ -274,14 +274,14 @@ TEST_F(WallBuilderTest, AWallRunWithItsJunctionPieces)
 
     // The wall pieces every 64 units, the posts against both ends.
     std::vector<int32_t> pieces;
-    for (const CObjectInstance* instance : LiveOfType(kWallX)) {
+    for (const CObjectInstance* instance : LiveOfType(kTypeWallX)) {
         EXPECT_EQ(OriginY() + instance->y, sy);
         pieces.push_back(OriginX() + instance->x);
     }
     std::sort(pieces.begin(), pieces.end());
     EXPECT_EQ(pieces, (std::vector<int32_t>{sx + 1, sx + 65, sx + 129, sx + 193, sx + 257}));
     std::vector<int32_t> posts;
-    for (const CObjectInstance* instance : LiveOfType(kBarrel))
+    for (const CObjectInstance* instance : LiveOfType(kTypeBarrel))
         posts.push_back(OriginX() + instance->x + 2);
     std::sort(posts.begin(), posts.end());
     EXPECT_EQ(posts, (std::vector<int32_t>{sx - 16, ex + 1}));

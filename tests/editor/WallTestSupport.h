@@ -20,14 +20,14 @@
 // Types: an x-direction wall piece 63 long, a depth-direction one 127 deep,
 // a post as wide as half its depth, a barrel, a wall piece of another look,
 // a lever that is in use (protected), and an inner wall piece.
-enum : int32_t { kWallX, kWallDepth, kPost, kBarrel, kWallOther, kLever, kWallInner, kWallTypes };
+enum : int32_t { kTypeWallX, kTypeWallDepth, kTypePost, kTypeBarrel, kTypeWallOther, kTypeLever, kTypeWallInner, kWallTestTypeCount };
 
 inline std::vector<CParentObject> WallTestTypes()
 {
     std::vector<CParentObject> types;
-    for (int32_t n = 0; n < kWallTypes; ++n)
+    for (int32_t n = 0; n < kWallTestTypeCount; ++n)
         types.push_back(NewParentRecord(n));
-    SetObjectSemantic(types[kLever].defaults, kSemLever, 1);
+    SetObjectSemantic(types[kTypeLever].defaults, kSemLever, 1);
     return types;
 }
 
