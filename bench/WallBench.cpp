@@ -1,7 +1,8 @@
 // One wall drawn as the wall editor draws it: the builder's fill of 320
 // units placed piece by piece (each clearing its volume), then the junction
 // search and pieces at both ends, among 5,000 and 20,000 live instances of
-// the window (wall runs and barrels): ms per placement.
+// the window (wall runs and barrels): ms per placement; and the junction
+// search alone.
 #include "BenchWorldMap.h"
 
 #include "core/ShellState.h"
@@ -239,6 +240,22 @@ void BM_PlaceWall(benchmark::State& state)
     state.counters["live"] = double(live);
 }
 BENCHMARK(BM_PlaceWall)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The junction search alone, between two pieces of the first run.
+void BM_FindJunction(benchmark::State& state)
+{
+    WallBenchWorld world(int32_t(state.range(0)));
+    const int32_t x = world.OriginX() + 5 * 64 + 1;
+    const int32_t y = world.OriginY() + 31;
+    for (auto _ : state) {
+        const EdgeCase* found = g_EdgeRules.FindCase(x, y);
+        if (!found || found->mask != 0x0A)
+            state.SkipWithError("the run's junction found no case");
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["live"] = double(world.Live());
+}
+BENCHMARK(BM_FindJunction)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
