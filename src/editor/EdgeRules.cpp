@@ -524,6 +524,11 @@ void InstallWallRuleReaders()
         if (g_MetaObjectList)
             g_MetaObjectList->Load(file);
     };
-    readers.sections[kEditorSectionEdgeRules] = [](FILE* file) { g_EdgeRules.Load(file); };
+    // The cases name meta objects of the table: without one they are left
+    // unread, and the edge rules stay as empty as the table.
+    readers.sections[kEditorSectionEdgeRules] = [](FILE* file) {
+        if (g_MetaObjectList)
+            g_EdgeRules.Load(file);
+    };
     readers.finish = [] { g_EdgeRules.Finish(); };
 }

@@ -156,5 +156,5 @@ extern CEdgeRules g_EdgeRules;
 
 // Registers the readers of the "metaobjects" and "edgerules" sections of
 // "editor\editor.dat" and the edge rules' finish (g_MetaObjectList and
-// g_EdgeRules).
+// g_EdgeRules); both sections are read only while the table exists.
 void InstallWallRuleReaders();

@@ -5,7 +5,7 @@
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
 #include "shell/GameWiring.h"
-#include "support/SampleTree.h"
+#include "tools/datawriters/SampleEditorData.h"
 
 #include <gtest/gtest.h>
 
@@ -301,13 +301,25 @@ TEST_F(EdgeRulesTest, TheCaseOfAJunctionFollowsItsNeighbours)
     }
 }
 
-// The sample's rules through the program's wiring and the editor's loader.
+// The edge rules live with the table whose meta objects they name.
+TEST_F(EdgeRulesTest, WithoutTheTableNoRuleIsRead)
+{
+    delete g_MetaObjectList;
+    g_MetaObjectList = nullptr;
+    LoadRules(kJunctionRules);
+    EXPECT_EQ(g_EdgeRules.GetCount(), 0);
+    EXPECT_EQ(g_EdgeRules.GetCaseCount(), 0);
+    EXPECT_EQ(g_EdgeRules.FindCase(OriginX(), OriginY()), nullptr);
+}
+
+// The sample's rules, as its writer makes them, through the program's wiring
+// and the editor's loader.
 TEST(WallRulesSampleTest, TheSampleWallRulesLoad)
 {
     CHookSnapshot hooks;
     InstallGameWiring();
     TempDir dir;
-    ASSERT_TRUE(PlaceSampleTree(dir.Path().c_str()));
+    ASSERT_TRUE(WriteSampleEditorData(dir.Path().c_str()));
     g_EdgeRules.Reset();
     g_MetaObjectList = new CMetaObjectList;
     NatureGroups = new CObjectGroupList;
