@@ -32,9 +32,10 @@ enum WallType : int32_t {
 // Sane bounds of what the section may define.
 constexpr int32_t kMaxMetaObjects = 32768;
 constexpr int32_t kMaxMetaParts = 256;
-// Numbers of the file are clamped to this magnitude, so that offsets add up
-// without overflow.
+// Numbers of the file are clamped to this magnitude, and the offsets of
+// relative parts to the next, so that offsets add up without overflow.
 constexpr int32_t kMaxMetaNumber = 1 << 20;
+constexpr int32_t kMaxMetaOffset = 1 << 24;
 
 // The collision box of an object type (its picture in object image list 0):
 // footprint corner offset, width along x, height, and depth; a point d deep

@@ -202,9 +202,10 @@ void AddRelativePart(TMetaReader& reader, const TParseSentence& sentence, int li
     const char* cWord = sentence.tokens[cSlot];
     const char* dWord = sentence.tokens[dSlot];
     int32_t refType = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t z = 0;
+    // Wide enough for a chain of relative parts; clamped when stored.
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t z = 0;
     if (n >= 1 && n <= meta.GetPartCount()) {
         const MetaObjectPart& reference = meta.GetPart(n - 1);
         refType = reference.type;
@@ -218,16 +219,16 @@ void AddRelativePart(TMetaReader& reader, const TParseSentence& sentence, int li
     }
     const ImageCube r = GetObjectImageCube(refType);
     const ImageCube w = GetObjectImageCube(type);
-    const int32_t c = MetaNumber(cWord);
-    const int32_t d = MetaNumber(dWord);
+    const int64_t c = MetaNumber(cWord);
+    const int64_t d = MetaNumber(dWord);
     // Centring terms of the "center" word.
     const bool cCentre = centred && IsCentreWord(cWord);
     const bool dCentre = centred && IsCentreWord(dWord);
-    const int32_t centreX = cCentre ? r.width / 2 - w.width / 2 : c;
-    const int32_t centreZ = dCentre ? r.height / 2 - w.height / 2 : d;
-    int32_t nx = x;
-    int32_t ny = y;
-    int32_t nz = z;
+    const int64_t centreX = cCentre ? r.width / 2 - w.width / 2 : c;
+    const int64_t centreZ = dCentre ? r.height / 2 - w.height / 2 : d;
+    int64_t nx = x;
+    int64_t ny = y;
+    int64_t nz = z;
     switch (line) {
     case kMetaFrontCentred:
         nx = x + centreX;
@@ -236,12 +237,12 @@ void AddRelativePart(TMetaReader& reader, const TParseSentence& sentence, int li
         break;
     case kMetaRightCentred:
         nx = x + r.width + 1;
-        ny = y + (cCentre ? r.depth / 4 - w.depth / 4 : c);
+        ny = y + (cCentre ? int64_t(r.depth / 4 - w.depth / 4) : c);
         nz = z + centreZ;
         break;
     case kMetaLeftCentred:
         nx = x - (w.width + 1);
-        ny = y + (cCentre ? r.depth / 4 - w.depth / 4 : c);
+        ny = y + (cCentre ? int64_t(r.depth / 4 - w.depth / 4) : c);
         nz = z + centreZ;
         break;
     case kMetaBackCentred:
@@ -251,7 +252,7 @@ void AddRelativePart(TMetaReader& reader, const TParseSentence& sentence, int li
         break;
     case kMetaTopCentred:
         nx = x + centreX;
-        ny = y + (dCentre ? r.depth / 4 - w.depth / 4 : d);
+        ny = y + (dCentre ? int64_t(r.depth / 4 - w.depth / 4) : d);
         nz = z + r.height + 1;
         break;
     case kMetaFront:
@@ -282,7 +283,8 @@ void AddRelativePart(TMetaReader& reader, const TParseSentence& sentence, int li
     default:
         return;
     }
-    meta.AddPart(type, nx, ny, nz);
+    auto offset = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, -kMaxMetaOffset, kMaxMetaOffset)); };
+    meta.AddPart(type, offset(nx), offset(ny), offset(nz));
 }
 
 // False at the closing line.

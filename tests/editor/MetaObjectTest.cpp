@@ -229,14 +229,26 @@ TEST_F(MetaObjectTest, WhatTheFileGivesIsBounded)
     for (int n = 0; n < kMaxMetaParts + 10; ++n)
         body += "object 3 " + std::to_string(n) + " 0 0\n";
     body += "enddef metaobject\n"
+            "startdef metaobject NATURE chain\n"
+            "object 3 0 0 0\n";
+    // Each part against the one before: the offsets would grow past any
+    // integer without their bound.
+    for (int n = 1; n <= 200; ++n)
+        body += "object 3 right 1000000 1000000 on " + std::to_string(n) + "\n";
+    body += "enddef metaobject\n"
             "startdef metaobject NATURE far\n"
             "object 3 99999999999 -99999999999 7\n"
             "object 3 front 7x Y word on 1\n"
             "enddef metaobject\n";
     LoadRules(MetaObjectsSection(body));
-    ASSERT_EQ(g_MetaObjectList->GetCount(), 2);
+    ASSERT_EQ(g_MetaObjectList->GetCount(), 3);
     EXPECT_EQ(g_MetaObjectList->GetMetaObject(0)->GetPartCount(), kMaxMetaParts);
-    const CMetaObject& far = *g_MetaObjectList->GetMetaObject(1);
+    const CMetaObject& chain = *g_MetaObjectList->GetMetaObject(1);
+    ASSERT_EQ(chain.GetPartCount(), 201);
+    EXPECT_EQ(chain.GetPart(200).y, kMaxMetaOffset);
+    EXPECT_EQ(chain.GetPart(200).z, 200 * 17);
+    EXPECT_EQ(chain.GetPart(200).x, 2 * kMaxMetaOffset);
+    const CMetaObject& far = *g_MetaObjectList->GetMetaObject(2);
     ASSERT_EQ(far.GetPartCount(), 2);
     EXPECT_EQ(far.GetPart(0).y, -kMaxMetaNumber);
     EXPECT_EQ(far.GetPart(0).x, 0);
