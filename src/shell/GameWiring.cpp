@@ -11,6 +11,7 @@
 #include "behaviour/GridWalker.h"
 #include "core/GlobalVars.h"
 #include "editor/TerrainRules.h"
+#include "editor/EdgeRules.h"
 #include "graphics/SymbolImages.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
@@ -139,6 +140,8 @@ void InstallGameWiring()
     InstallInventoryPlateWiring();
     // The weather, the day and night colouring and the scripted cameras.
     InstallWorldEffectsWiring();
+    // The wall rules' sections of the editor's rule file.
+    InstallWallRuleReaders();
     // The birds and butterflies.
     InstallBirdWiring();
     // The HUD bar, the quick-item pages, the stat sets and the books.

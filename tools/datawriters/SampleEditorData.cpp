@@ -13,8 +13,10 @@ namespace {
 // Floor pictures 0 grass, 1 paving, 2 water, 3 sand, 4 to 17 the water
 // tiles with sand at their sides or corners, 18 the error mark, 19 to 22 a
 // pond in grass, 23 and 24 paving with a mosaic; objects 0 tree, 1 barrel,
-// 2 chest, 3 wall piece (SamplePictures.h). Terrain 0 is the terrain
-// editor's "no terrain"; water shows sand at its shores.
+// 2 chest, 3 wall piece (SamplePictures.h), 4 the door (SampleDoor.h).
+// Terrain 0 is the terrain editor's "no terrain"; water shows sand at its
+// shores. The stone walls are built of 64 and 128 long runs with a barrel as
+// the post at each free end.
 const char kSampleEditorRules[] = R"(// The world editor's rules of the sample tree.
 startsection terrain
 startdef terrain none
@@ -73,6 +75,21 @@ walltype NORMAL outside
 size 64 8
 object 3 0 0 0
 enddef metaobject
+startdef metaobject WALL stone_wall_double
+size 128 8
+object 3 0 0 0
+object 3 right X 0 0 on 1
+enddef metaobject
+startdef metaobject WALL stone_door
+walltype DOOR outside
+size 64 8
+object 4 0 0 0
+enddef metaobject
+startdef metaobject WALL stone_post
+walltype EDGE outside
+size 24 16
+object 1 0 0 0
+enddef metaobject
 startdef metaobject ATTACH barrel_on_wall
 placement on 3
 object 1 front 0 Y 0 on 0
@@ -104,6 +121,10 @@ edge right outside stone_wall
 case 05
 edge up outside stone_wall
 edge down outside stone_wall
+case 02
+edge left outside stone_post
+case 08
+edge right outside stone_post
 endsection edgerules
 )";
 
