@@ -139,7 +139,7 @@ TEST_F(MetaObjectTest, DefinitionsAreFiledByKind)
     EXPECT_EQ(TorchList->GetPlacementType(1), kTypeWallX);
 }
 
-// Part 1 of the definition is a wall piece (box 63 wide, 8 deep, 60 high)
+// The first part of the definition is a wall piece (box 63 wide, 8 deep, 60 high)
 // at file (10, 5, 2), stored x 15; the new part is a barrel (16, 16, 20).
 TEST_F(MetaObjectTest, RelativePartsStartFromTheirReferencePart)
 {
