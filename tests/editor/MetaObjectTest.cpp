@@ -302,3 +302,26 @@ TEST_F(MetaObjectTest, TheAttachmentsOfAType)
         EXPECT_EQ(TorchList->PreviousFor(step.instance, step.n), step.previous);
     }
 }
+
+// Footprints against footprint A at (0, 0), 16 wide and 8 deep: a corner
+// on A's front or left edge lies in it, one on its right or back edge not.
+TEST(MetaFootprintTest, FootprintsOverlapWhenACornerLiesInTheOther)
+{
+    struct {
+        int32_t bx, by, bw, be;
+        bool overlap;
+    } const cases[] = {
+        {16, 0, 16, 8, true},   {17, 0, 16, 8, false}, {-16, 0, 16, 8, true}, {-17, 0, 16, 8, false},
+        {0, 8, 16, 8, true},    {8, 8, 16, 8, false},  {0, 9, 16, 8, false},  {8, -8, 16, 8, true},
+        {8, -9, 16, 8, false},  {4, -2, 2, 2, true},   {-40, 40, 100, 60, true}, {500, 0, 16, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bx) + "," + std::to_string(c.by));
+        EXPECT_EQ(CMetaObjectList::FootprintsOverlap(0, 0, 16, 8, c.bx, c.by, c.bw, c.be), c.overlap);
+        EXPECT_EQ(CMetaObjectList::FootprintsOverlap(c.bx, c.by, c.bw, c.be, 0, 0, 16, 8), c.overlap);
+    }
+    EXPECT_TRUE(PointInFootprint(0, 0, 0, 0, 16, 8));
+    EXPECT_FALSE(PointInFootprint(16, 0, 0, 0, 16, 8));
+    EXPECT_FALSE(PointInFootprint(8, -8, 0, 0, 16, 8));
+    EXPECT_TRUE(PointInFootprint(9, -7, 0, 0, 16, 8));
+}
