@@ -264,6 +264,13 @@ void EditorSeeds()
     SeedText("StatementReader", "editor.dat", SampleEditorDataText());
     SeedText("StatementReader", "quotes.txt", "name \"open\nsize 12abc -\nname \"\"\n\t// note\nflag\r\n");
     SeedText("StatementReader", "long-line.txt", "name " + std::string(5000, 'x') + "\nflag\n");
+    SeedText("WallRules", "editor.dat", SampleEditorDataText());
+    SeedText("WallRules", "relative.dat",
+             "startsection metaobjects\ngroup g\nstartdef metaobject ATTACH a\nplacement on 3\n"
+             "object 1 front center Y center on 0\nobject 2 top 5 -5 on 1\ntype key\nenddef metaobject\n"
+             "startdef metaobject WALL w\nsize 64 8\nobject 3 0 0 0\nobject 3 right X 0 0 on 1\n"
+             "enddef metaobject\nendsection metaobjects\nstartsection edgerules\nstartdef edgerules g\n"
+             "case 0a\nedge left inside w\nedge base outside a\nendsection edgerules\n");
 }
 
 void SeedZandreError(const char*) {}
