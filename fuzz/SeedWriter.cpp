@@ -270,6 +270,13 @@ void EditorSeeds()
              "tile transition sys 15 pind 2 cind 32767 prob -\nstartdef terrain b\ntransition a\nendsection terrain\n"
              "startdef accessory x\nremoveoffset\ntile 5 -3 -4 1\ntile 6 + 7 2147483647 0 0\nsize -1 5\n"
              "object 1 2 -3\nenddef accessory\nendsection accessories\n");
+    SeedText("WallRules", "editor.dat", SampleEditorDataText());
+    SeedText("WallRules", "relative.dat",
+             "startsection metaobjects\ngroup g\nstartdef metaobject ATTACH a\nplacement on 3\n"
+             "object 1 front center Y center on 0\nobject 2 top 5 -5 on 1\ntype key\nenddef metaobject\n"
+             "startdef metaobject WALL w\nsize 64 8\nobject 3 0 0 0\nobject 3 right X 0 0 on 1\n"
+             "enddef metaobject\nendsection metaobjects\nstartsection edgerules\nstartdef edgerules g\n"
+             "case 0a\nedge left inside w\nedge base outside a\nendsection edgerules\n");
 }
 
 void SeedZandreError(const char*) {}

@@ -138,6 +138,12 @@ bool CMetaObjectList::FootprintsOverlap(int32_t ax, int32_t ay, int32_t aw, int3
     const int32_t acy[4] = {ay, ay, ay - ae, ay - ae};
     const int32_t bcx[4] = {bx, bx + bw, bx + bw + be, bx + be};
     const int32_t bcy[4] = {by, by, by - be, by - be};
+    // A corner of one lies in the other only where their bounding boxes meet.
+    if (*std::max_element(acx, acx + 4) < *std::min_element(bcx, bcx + 4) ||
+        *std::max_element(bcx, bcx + 4) < *std::min_element(acx, acx + 4) ||
+        *std::max_element(acy, acy + 4) < *std::min_element(bcy, bcy + 4) ||
+        *std::max_element(bcy, bcy + 4) < *std::min_element(acy, acy + 4))
+        return false;
     for (int c = 0; c < 4; ++c)
         if (PointInFootprint(acx[c], acy[c], bx, by, bw, be) || PointInFootprint(bcx[c], bcy[c], ax, ay, aw, ae))
             return true;

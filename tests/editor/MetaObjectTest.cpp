@@ -139,7 +139,7 @@ TEST_F(MetaObjectTest, DefinitionsAreFiledByKind)
     EXPECT_EQ(TorchList->GetPlacementType(1), kTypeWallX);
 }
 
-// Part 1 of the definition is a wall piece (box 63 wide, 8 deep, 60 high)
+// The first part of the definition is a wall piece (box 63 wide, 8 deep, 60 high)
 // at file (10, 5, 2), stored x 15; the new part is a barrel (16, 16, 20).
 TEST_F(MetaObjectTest, RelativePartsStartFromTheirReferencePart)
 {
@@ -301,4 +301,27 @@ TEST_F(MetaObjectTest, TheAttachmentsOfAType)
         EXPECT_EQ(TorchList->NextFor(step.instance, step.n), step.next);
         EXPECT_EQ(TorchList->PreviousFor(step.instance, step.n), step.previous);
     }
+}
+
+// Footprints against footprint A at (0, 0), 16 wide and 8 deep: a corner
+// on A's front or left edge lies in it, one on its right or back edge not.
+TEST(MetaFootprintTest, FootprintsOverlapWhenACornerLiesInTheOther)
+{
+    struct {
+        int32_t bx, by, bw, be;
+        bool overlap;
+    } const cases[] = {
+        {16, 0, 16, 8, true},   {17, 0, 16, 8, false}, {-16, 0, 16, 8, true}, {-17, 0, 16, 8, false},
+        {0, 8, 16, 8, true},    {8, 8, 16, 8, false},  {0, 9, 16, 8, false},  {8, -8, 16, 8, true},
+        {8, -9, 16, 8, false},  {4, -2, 2, 2, true},   {-40, 40, 100, 60, true}, {500, 0, 16, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bx) + "," + std::to_string(c.by));
+        EXPECT_EQ(CMetaObjectList::FootprintsOverlap(0, 0, 16, 8, c.bx, c.by, c.bw, c.be), c.overlap);
+        EXPECT_EQ(CMetaObjectList::FootprintsOverlap(c.bx, c.by, c.bw, c.be, 0, 0, 16, 8), c.overlap);
+    }
+    EXPECT_TRUE(PointInFootprint(0, 0, 0, 0, 16, 8));
+    EXPECT_FALSE(PointInFootprint(16, 0, 0, 0, 16, 8));
+    EXPECT_FALSE(PointInFootprint(8, -8, 0, 0, 16, 8));
+    EXPECT_TRUE(PointInFootprint(9, -7, 0, 0, 16, 8));
 }
