@@ -10,6 +10,7 @@
 #include "core/ByteOrder.h"
 #include "effects/AnimEffects.h"
 #include "effects/ExplosionManager.h"
+#include "effects/MotionPath.h"
 #include "effects/PainPoints.h"
 #include "menus/DialogLogMan.h"
 #include "menus/QuestLogMan.h"
@@ -46,6 +47,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -479,6 +481,36 @@ void EffectSeeds()
     CAnimEffectList::Clear();
 }
 
+// One saved path of every kind, and carried paths one inside the other.
+void MotionPathSeeds()
+{
+    const float start[3] = {1, 2, 3}, end[3] = {50, 60, 70};
+    const float points[9] = {0, 0, 0, 5, 5, 5, 9, 1, 2};
+    std::vector<std::unique_ptr<CMotionPath>> paths;
+    paths.push_back(std::make_unique<CBallisticPath>(1, 2, 3, 4, 5, 6, 7, 8, 9));
+    paths.push_back(std::make_unique<COrbitPath>(1, 2, 3, 4, 5, 6, 7, 8));
+    paths.push_back(std::make_unique<CFixedPath>(1, 2, 3));
+    paths.push_back(std::make_unique<CSeekPointPath>());
+    paths.push_back(std::make_unique<CHelixPath>(start, end, 8, 5.0f, 1.0f, 0.5f, 0.25f));
+    paths.push_back(std::make_unique<CBraidPath>(start, end, 8, 5.0f, 0.3f, 0.6f, 0.4f, 0.1f));
+    auto wobble = std::make_unique<CWobblePath>();
+    wobble->Init({1.0f, 2.0f, 3.0f, 0.5f, 0.5f, 4.0f, 4.0f, 0.0f, 0.2f, TPathWord(1), {}, {}});
+    paths.push_back(std::move(wobble));
+    paths.push_back(std::make_unique<CSplinePath>(3, points, 0, 6));
+    paths.push_back(std::make_unique<CAgentOffsetPath>(std::make_shared<COrbitPath>(1, 2, 3, 10, 0, 0, 0.1f, 0), 2,
+                                                       0, 0, 0));
+    paths.push_back(std::make_unique<CCursorPath>(std::make_shared<CFixedPath>(1, 1, 1)));
+    paths.push_back(std::make_unique<CHomingPath>(1, 2, 3, 4, -1));
+    paths.push_back(std::make_unique<CSpiralPath>(1, 2, 3, 4, 5, 6, 7));
+    for (const std::unique_ptr<CMotionPath>& path : paths)
+        Seed("MotionPath", "kind" + std::to_string(path->Type()) + ".bin",
+             Saved([&](TSaveStream& s) { path->Save(s); }));
+    std::shared_ptr<CMotionPath> nested = std::make_shared<CFixedPath>(1, 1, 1);
+    for (int level = 0; level < 3; ++level)
+        nested = std::make_shared<CCursorPath>(nested);
+    Seed("MotionPath", "nested.bin", Saved([&](TSaveStream& s) { nested->Save(s); }));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -519,5 +551,6 @@ int main(int argc, char** argv)
     PlateFileSeeds(sample);
     DiarySeeds();
     EffectSeeds();
+    MotionPathSeeds();
     return 0;
 }

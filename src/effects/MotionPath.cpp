@@ -305,8 +305,9 @@ void CWobblePath::Step()
 
 void CWobblePath::GetPosition(float& x, float& y, float& z)
 {
-    // The phase moves in Step only: reading the position twice changes nothing.
+    // Asking for the position moves the phase as a step does.
     if (IntP(9) == 1) {
+        SetP(7, P(7) + P(8));
         x = P(0) + P(5) * std::sin(P(7) + P(3));
         y = P(1);
         z = P(2) + P(6) * std::sin(P(4) + P(7));
@@ -428,10 +429,30 @@ void CCarriedPath::Save(TSaveStream& stream) const
         PathPutWord(stream, uint32_t(kNoPath));
 }
 
+namespace {
+
+// Carried paths being read, one inside the other.
+int32_t g_carriedLoadDepth = 0;
+
+struct TCarriedLoadLevel {
+    TCarriedLoadLevel()
+    {
+        if (g_carriedLoadDepth >= kMaxCarriedPathDepth)
+            FatalError("Damaged save file: motion paths carried %d deep", int(g_carriedLoadDepth + 1));
+        ++g_carriedLoadDepth;
+    }
+    ~TCarriedLoadLevel() { --g_carriedLoadDepth; }
+    TCarriedLoadLevel(const TCarriedLoadLevel&) = delete;
+    TCarriedLoadLevel& operator=(const TCarriedLoadLevel&) = delete;
+};
+
+} // namespace
+
 void CCarriedPath::Load(TSaveStream& stream)
 {
     CMotionPath::Load(stream);
     m_p[0] = 0;
+    const TCarriedLoadLevel level;
     m_inner = CreateMotionPath(stream);
 }
 

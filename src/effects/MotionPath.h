@@ -36,6 +36,8 @@ enum : int32_t {
 constexpr int32_t kPathParameterCount = 12;
 // The most points a loaded spline takes.
 constexpr int32_t kMaxSplinePoints = 65536;
+// The most carried paths a loaded path holds one inside the other.
+constexpr int32_t kMaxCarriedPathDepth = 8;
 
 // One 4-byte parameter, a float or an int32.
 struct TPathWord {
@@ -160,7 +162,8 @@ public:
 
 // Kind 6, by the mode P9: 1 wobbles about the rest point P0-P2 (x and z
 // by amplitudes P5, P6 at phase P7 + offsets P3, P4; P8 the phase step),
-// 2 flies as kind 0; any other mode stands and reports nothing.
+// 2 flies as kind 0; any other mode stands and reports nothing. In mode 1
+// GetPosition moves the phase by P8 as Step does.
 class CWobblePath : public CMotionPath {
 public:
     int32_t Type() const override { return kPathWobble; }

@@ -41,6 +41,11 @@ bool IsMusicDayHour(int32_t hour)
     return hour >= 8 && hour < 20;
 }
 
+bool IsMusicDayChangeHour(int32_t hour)
+{
+    return hour > 8 && hour < 20;
+}
+
 // --- Entries ---
 
 SMAmbienceEntry::~SMAmbienceEntry()
@@ -436,7 +441,7 @@ void SMMusicManager::GatherEvents()
         }
     }
     const int32_t hour = GameHour();
-    if (IsMusicDayHour(hour) != IsMusicDayHour(m_hour)) {
+    if (IsMusicDayChangeHour(hour) != IsMusicDayChangeHour(m_hour)) {
         m_musicEvents |= kMusicEventDay;
         m_ambienceEvents |= kAmbienceEventDay;
     }

@@ -132,5 +132,8 @@ private:
     uint32_t m_musicEvents = 0, m_ambienceEvents = 0;
 };
 
-// Day for choosing a track and for noticing the change alike: 8 to 19.
+// Day for choosing a track: hours 8 to 19.
 bool IsMusicDayHour(int32_t hour);
+// Day for noticing that day and night changed: hours 9 to 19, so the change
+// shows between 8 and 9 and between 19 and 20.
+bool IsMusicDayChangeHour(int32_t hour);

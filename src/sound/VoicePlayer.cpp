@@ -163,11 +163,13 @@ void CVoicePlayer::Update()
         FinishLine();
 }
 
+// The ended line gives its voice count back before its callback, which may
+// start the next line and count that one.
 void CVoicePlayer::FinishLine()
 {
     if (!m_stream)
         return;
-    EndLine(true);
     if (g_SoundManager)
         g_SoundManager->SetVoiceActive(false);
+    EndLine(true);
 }

@@ -109,16 +109,17 @@ TEST(MotionPathTest, HelixAndBraidTurnAboutTheirLine)
     EXPECT_FLOAT_EQ(braid.P(0), 20.0f);
 }
 
-TEST(MotionPathTest, TheWobbleMovesItsPhaseInStepOnly)
+TEST(MotionPathTest, TheWobbleMovesItsPhaseInStepAndInEveryPositionAsked)
 {
     CWobblePath wobble;
     // Mode 1: rest (0, 5, 0), x amplitude 10, phase 0, step 0.25.
     wobble.Init({0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.25f, TPathWord(1), {}, {}});
     wobble.Step();
     Point p = PositionOf(wobble);
+    EXPECT_FLOAT_EQ(p.x, 10 * std::sin(0.5f)) << "the position is taken after its own phase step";
     p = PositionOf(wobble);
-    EXPECT_FLOAT_EQ(wobble.P(7), 0.25f) << "reading the position twice leaves the phase";
-    EXPECT_FLOAT_EQ(p.x, 10 * std::sin(0.25f));
+    EXPECT_FLOAT_EQ(wobble.P(7), 0.75f) << "a step and two positions: three phase steps";
+    EXPECT_FLOAT_EQ(p.x, 10 * std::sin(0.75f));
     EXPECT_EQ(p.y, 5.0f);
 
     CWobblePath falling;
@@ -359,6 +360,45 @@ TEST(MotionPathSaveTest, AnUnknownIdGivesNoPathAfterFourBytes)
     damaged.Bytes();
     const FatalResult result = CatchFatal([&] { CreateMotionPath(damaged.Stream()); });
     EXPECT_TRUE(result.raised);
+}
+
+TEST(MotionPathSaveTest, CarriedPathsNestedBeyondTheBoundAreADamagedSave)
+{
+    // Each level: id 8, twelve words, then the next level; a fixed point last.
+    const auto nested = [](int levels) {
+        std::vector<uint8_t> bytes;
+        for (int level = 0; level < levels; ++level) {
+            std::vector<uint8_t> record(52, 0);
+            record[0] = uint8_t(kPathAgentOffset);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        std::vector<uint8_t> fixed(52, 0);
+        fixed[0] = uint8_t(kPathFixed);
+        bytes.insert(bytes.end(), fixed.begin(), fixed.end());
+        return bytes;
+    };
+    {
+        PathFile file;
+        const std::vector<uint8_t> bytes = nested(kMaxCarriedPathDepth);
+        file.Stream().Write(bytes.data(), bytes.size());
+        file.Bytes();
+        std::unique_ptr<CMotionPath> loaded = CreateMotionPath(file.Stream());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Type(), kPathAgentOffset);
+    }
+    PathFile file;
+    const std::vector<uint8_t> bytes = nested(100000);
+    file.Stream().Write(bytes.data(), bytes.size());
+    file.Bytes();
+    const FatalResult result = CatchFatal([&] { CreateMotionPath(file.Stream()); });
+    EXPECT_TRUE(result.raised);
+    EXPECT_EQ(result.text, "Damaged save file: motion paths carried 9 deep");
+    // The bound is counted afresh for the next load.
+    PathFile again;
+    const std::vector<uint8_t> one = nested(1);
+    again.Stream().Write(one.data(), one.size());
+    again.Bytes();
+    EXPECT_NE(CreateMotionPath(again.Stream()), nullptr);
 }
 
 } // namespace motion_path_test

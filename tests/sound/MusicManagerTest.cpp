@@ -130,15 +130,20 @@ TEST_F(MusicTest, VoicesHalveTheMusicUntilTheLastEnds)
     EXPECT_EQ(Music().MusicList().front()->volume, 1.0f);
 }
 
-TEST_F(MusicTest, NightAndDayAreOneDefinitionAndRegionsSettleForFiveSeconds)
+TEST_F(MusicTest, TheDayChangeIsSeenAtNineWhileAtEightTheDayTrackIsChosenAndRegionsSettleForFiveSeconds)
 {
     TMusicFileRegion cave;
     cave.name = "Cave";
     cave.dayMusic = {{"Night", 1.0f}};
     ASSERT_TRUE(WriteMusic({DefaultRegion(), cave}));
-    EXPECT_TRUE(IsMusicDayHour(8));
-    EXPECT_FALSE(IsMusicDayHour(20));
-    EXPECT_FALSE(IsMusicDayHour(7));
+    const struct {
+        int32_t hour;
+        bool choosesDay, countsAsDayForTheChange;
+    } hours[] = {{7, false, false}, {8, true, false}, {9, true, true}, {19, true, true}, {20, false, false}};
+    for (const auto& at : hours) {
+        EXPECT_EQ(IsMusicDayHour(at.hour), at.choosesDay) << at.hour;
+        EXPECT_EQ(IsMusicDayChangeHour(at.hour), at.countsAsDayForTheChange) << at.hour;
+    }
     m_time.m_hour = 7;
     Start();
     Advance(10);
@@ -146,7 +151,10 @@ TEST_F(MusicTest, NightAndDayAreOneDefinitionAndRegionsSettleForFiveSeconds)
     EXPECT_EQ(Playing(Music().MusicList()), "Night ");
     m_time.m_hour = 8;
     Advance(10);
-    EXPECT_EQ(Playing(Music().MusicList()), "Night Day ") << "the change to day is seen at 8";
+    EXPECT_EQ(Playing(Music().MusicList()), "Night ") << "from 7 to 8 no change is seen";
+    m_time.m_hour = 9;
+    Advance(10);
+    EXPECT_EQ(Playing(Music().MusicList()), "Night Day ") << "the change to day is seen at 9";
     for (int n = 0; n < 4; ++n)
         Advance(1000);
     // Into the cave and out again within five seconds: nothing changes.

@@ -71,6 +71,49 @@ TEST_F(VoiceTest, ANewLineCutsTheOldOneWithoutItsCallbackAndEmptyFilesPlayNothin
     EXPECT_EQ(g_voiceEnds, 0);
 }
 
+void PlayNextVoiceLine(void* owner)
+{
+    ++g_voiceEnds;
+    if (owner)
+        g_VoicePlayer.Play(static_cast<const char*>(owner), PlayNextVoiceLine, nullptr);
+}
+
+TEST_F(VoiceTest, ALineStartedByTheEndOfTheLastKeepsTheMusicHalved)
+{
+    ASSERT_TRUE(WriteTestWav("wav/music/day.wav", 22050 * 60, 1000));
+    std::filesystem::create_directories("sound");
+    TMusicFileRegion region;
+    region.name = "Default";
+    FILE* file = std::fopen("sound/music.dat", "wb");
+    ASSERT_NE(file, nullptr);
+    const bool written = WriteMusicFile(file, {{"Day", "day.wav", {}}}, {}, {region});
+    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(written);
+    g_SoundManager = &Start();
+    const SMMusicManager& music = *m_manager->MusicManager();
+    ASSERT_TRUE(music.IsLoaded());
+
+    ASSERT_TRUE(WriteTestWav("voice/a.mp2", 2205, 1000));
+    ASSERT_TRUE(WriteTestWav("voice/b.mp2", 22050, 1000));
+    char next[] = "voice\\b.mp2";
+    ASSERT_EQ(g_VoicePlayer.Play("voice\\a.mp2", PlayNextVoiceLine, next), 1);
+    EXPECT_EQ(music.VoiceCounter(), 1);
+    for (int n = 0; n < 3; ++n) {
+        Advance(50);
+        g_VoicePlayer.Update();
+    }
+    ASSERT_EQ(g_voiceEnds, 1) << "the first line ended and started the second";
+    EXPECT_TRUE(g_VoicePlayer.IsPlaying());
+    EXPECT_EQ(music.VoiceCounter(), 1) << "the second line still holds the music down";
+    for (int n = 0; n < 12; ++n) {
+        Advance(100);
+        g_VoicePlayer.Update();
+    }
+    EXPECT_EQ(g_voiceEnds, 2);
+    EXPECT_FALSE(g_VoicePlayer.IsPlaying());
+    EXPECT_EQ(music.VoiceCounter(), 0);
+}
+
 TEST_F(VoiceTest, AnMp2LineFromTheLanguagesPackage)
 {
     // Made by the sample data's tools when ffmpeg is there.
