@@ -7,6 +7,7 @@
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CubeManager.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,41 @@ TEST(AccessoryListTest, TheSampleRulesLoadThroughTheEditorData)
         EXPECT_EQ(rules.SystemOfTile(kind, -1), SampleShoreSystem(kind)) << kind;
     }
     EXPECT_EQ(rules.GetErrorCover(), kSampleErrorTile);
+
+    // The sample rules paint the sample world: water in sand gets its shores,
+    // and the pond is placed and taken away again.
+    {
+        TSampleWorldManagers sample;
+        CWorld world(kWorldFile, 64, 64, sample.World());
+        CGameManagersScope game(&world, sample.objects.get(), sample.cubes.get());
+        const auto table = [&](int32_t x, int32_t y, int32_t width, int32_t height) {
+            std::string text;
+            for (int32_t row = y; row < y + height; ++row) {
+                for (int32_t column = x; column < x + width; ++column) {
+                    TileRecord tile;
+                    world.ReadTile(column, row, &tile);
+                    text += std::to_string(tile.floor) + (column + 1 < x + width ? " " : "\n");
+                }
+            }
+            return text;
+        };
+        rules.ApplyBrush(300, 300, sand, 6, 4, false);
+        rules.ApplyBrush(301, 301, water, 3, 2, false);
+        EXPECT_EQ(table(299, 299, 8, 6), "0 0 0 0 0 0 0 0\n"
+                                          "0 3 3 3 3 3 3 0\n"
+                                          "0 3 11 4 5 3 3 0\n"
+                                          "0 3 9 8 7 3 3 0\n"
+                                          "0 3 3 3 3 3 3 0\n"
+                                          "0 0 0 0 0 0 0 0\n");
+        const int32_t objects = world.GetOverflowCount();
+        g_AccessoryList->Place(320, 300, 0);
+        EXPECT_EQ(table(320, 300, 2, 2), "19 20\n21 22\n");
+        // The barrel, outside the loaded window, waits in the overflow list.
+        ASSERT_EQ(world.GetOverflowCount(), objects + 1);
+        EXPECT_EQ(EntryParent(world.GetOverflowList().back().b), 1);
+        g_AccessoryList->RemoveAt(321, 301);
+        EXPECT_EQ(table(319, 299, 4, 4), "0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n");
+    }
 
     delete g_AccessoryList;
     g_AccessoryList = nullptr;
