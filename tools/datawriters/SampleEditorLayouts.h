@@ -21,6 +21,11 @@ enum : int {
     kEditorGuiButtonHighlight,
     kEditorGuiButtonDisabled,
     kEditorGuiBugListPanel,
+    kEditorGuiPropertyPanel,
+    kEditorGuiSmallField,
+    kEditorGuiCheckOff,
+    kEditorGuiCheckOn,
+    kEditorGuiTabHead,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.
@@ -45,11 +50,29 @@ constexpr int kSampleBugListY = 40;
 constexpr int kSampleBugListButtonY = 292;
 constexpr int kSampleBugListButtonX[4] = {12, 100, 188, 281};
 
+// The property dialog: its pages under tab heads from the left (type,
+// flags, semantics 0-15, semantics 16-31), their place, and the buttons
+// along the bottom (save, previous, next, copy, paste, cancel).
+constexpr int kSamplePropertyTabX = 10;
+constexpr int kSamplePropertyTabY = 34;
+constexpr int kSamplePropertyTabPitch = 94;
+constexpr int kSamplePropertyPageX = 10;
+constexpr int kSamplePropertyPageY = 62;
+constexpr int kSamplePropertyRowPitch = 22;
+constexpr int kSamplePropertyButtonY = 346;
+constexpr int kSamplePropertyButtonX[6] = {8, 112, 216, 320, 424, 528};
+// The pick buttons (light, function, parameter, treasure, adopt) beside
+// the pages, under the picture.
+constexpr int kSamplePropertyPickX = 530;
+constexpr int kSamplePropertyPickY = 90;
+constexpr int kSamplePropertyPickPitch = 30;
+
 // Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
 // the windows' pictures.
 void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
 std::string SampleTextPanelLayout();
 std::string SampleLoadSaveLayout();
 std::string SampleBugListLayout();
+std::string SamplePropertyDialogLayout();
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
