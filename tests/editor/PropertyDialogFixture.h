@@ -22,6 +22,32 @@
 #include <memory>
 #include <vector>
 
+// The sample's GUI pictures as sprites, drawn once for the test program;
+// the image lists take copies.
+class PropertyGuiSprites {
+public:
+    static const std::vector<TSprite*>& Get()
+    {
+        static const PropertyGuiSprites set;
+        return set.m_sprites;
+    }
+    ~PropertyGuiSprites()
+    {
+        for (TSprite*& sprite : m_sprites)
+            FreeSprite(&sprite);
+    }
+    PropertyGuiSprites(const PropertyGuiSprites&) = delete;
+    PropertyGuiSprites& operator=(const PropertyGuiSprites&) = delete;
+
+private:
+    PropertyGuiSprites()
+    {
+        for (const CPicture& picture : DrawSampleGuiPictures())
+            m_sprites.push_back(picture.ToSprite());
+    }
+    std::vector<TSprite*> m_sprites;
+};
+
 class PropertyDialogFixture : public WorldTest {
 protected:
     void SetUp() override
@@ -41,11 +67,8 @@ protected:
         g_BMGui->BuildFonts(1);
         g_PlateManager = new CPlateManager;
         StartManagers(Types());
-        for (const CPicture& picture : DrawSampleGuiPictures()) {
-            TSprite* sprite = picture.ToSprite();
+        for (TSprite* sprite : PropertyGuiSprites::Get())
             m_images->AddImage(sprite, kSampleGuiList, nullptr, -1);
-            FreeSprite(&sprite);
-        }
         g_ImageManager = m_images.get();
         g_World = &OpenWorld();
         m_world->CenterOn(0, 0);

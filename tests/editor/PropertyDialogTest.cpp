@@ -8,6 +8,8 @@
 #include "gui/BMEditControl.h"
 #include "gui/BMListControl.h"
 #include "gui/BMStaticControl.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ItemStatisticTable.h"
 #include "platform/win32/WinUser.h"
@@ -605,6 +607,58 @@ TEST_F(PropertyDialogTest, SaveWritesTheTypesWithTheControlsStored)
     const Bytes saved = ReadBinaryFile("static/objects.000");
     ASSERT_EQ(saved.size(), size_t(kDefaultTypes * kParentRecordSize)) << "no stale tail";
     EXPECT_EQ(ReadParentRecord(saved.data() + kStep * kParentRecordSize).weight, 64);
+}
+
+} // namespace
+
+namespace {
+
+class PropertyDialogInventory : public PropertyDialogTest {
+protected:
+    void SetUp() override
+    {
+        PropertyDialogTest::SetUp();
+        CreateInventoryManagers(m_objects.get());
+    }
+    void TearDown() override
+    {
+        DestroyInventoryManagers();
+        PropertyDialogTest::TearDown();
+    }
+};
+
+TEST_F(PropertyDialogInventory, AnItemsSemanticsAreEditedAndItsTypeAndItemClassStay)
+{
+    TInventory* inventory = g_InventoryManagers[0]->GetInventory(0);
+    ASSERT_NE(inventory, nullptr);
+    ObjectSemantics semantics{};
+    SetObjectSemantic(semantics, kSemDoor, 7);
+    SetObjectSemantic(semantics, kSemItemClass, 3);
+    const int32_t entry = inventory->AddItem(0, 0, kDoor, semantics, -1, 0, true);
+    // The dialog holds a reference of its own and releases it when it goes.
+    TInventory* held = g_InventoryManagers[0]->GetInventory(0);
+    ASSERT_EQ(held, inventory);
+    const ObjectSemantics typeDefaults = Type(kDoor).defaults;
+    {
+        CPropertyDialog dialog(held, &inventory->Item(entry), nullptr, nullptr);
+        EXPECT_EQ(dialog.Mode(), EPropertyMode::kInventoryItem);
+        EXPECT_EQ(Label(dialog, "type_control"), "inventory item");
+        EXPECT_EQ(dialog.Index(), kDoor);
+        EXPECT_EQ(dialog.Templates().GetCount(), 0) << "no templates for an item";
+        EXPECT_TRUE(dialog.IsChecked("sb_item_class"));
+        EXPECT_EQ(dialog.ItemClassList()->Count(), 0) << "no list for an item";
+        dialog.SetNumber("sb_door_value", 11);
+        dialog.SetChecked("sb_item_class", false);
+        dialog.NextType();
+        EXPECT_EQ(dialog.Index(), kDoor) << "an item does not browse";
+    }
+    EXPECT_EQ(GetObjectSemantic(inventory->Item(entry).semantics, kSemDoor), 11);
+    EXPECT_EQ(GetObjectSemantic(inventory->Item(entry).semantics, kSemItemClass), 3) << "19 is left alone";
+    EXPECT_EQ(Type(kDoor).defaults.mask, typeDefaults.mask);
+    EXPECT_EQ(GetObjectSemantic(Type(kDoor).defaults, kSemDoor), 7);
+    ASSERT_TRUE(g_InventoryManagers[0]->IsLoaded(0)) << "our own reference is left";
+    ReleaseInventory(inventory, false);
+    EXPECT_FALSE(g_InventoryManagers[0]->IsLoaded(0)) << "the dialog released its reference";
 }
 
 } // namespace
