@@ -1,5 +1,6 @@
 #include "editor/CommandBar.h"
 
+#include "editor/EditorServices.h"
 #include "graphics/Font.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
@@ -417,7 +418,11 @@ CCommandBar::CCommandBar(TCommandCallback callback, void* data, int x, int y, bo
     m_root->SetPosition(x, y);
 }
 
-CCommandBar::~CCommandBar() = default;
+CCommandBar::~CCommandBar()
+{
+    if (g_CommandBar == this)
+        g_CommandBar = nullptr;
+}
 
 void CCommandBar::AddItems(const TCommandTableRow* table)
 {

@@ -1,3 +1,477 @@
 #include "editor/EditorShell.h"
 
+#include "editor/CommandBar.h"
+#include "editor/EditorData.h"
+#include "editor/EditorMapView.h"
+#include "editor/EditorMouse.h"
+#include "editor/EditorServices.h"
+#include "editor/StateBar.h"
+#include "editor/WorldCapture.h"
+#include "core/ShellState.h"
+#include "graphics/ImageListFormat.h"
+#include "graphics/ImageManager.h"
+#include "graphics/SpriteSorter.h"
+#include "gui/BMGui.h"
+#include "objects/ObjectManager.h"
+#include "plates/PlateManager.h"
+#include "platform/win32/GamePath.h"
+#include "world/ParentObject.h"
+#include "world/RoofManager.h"
+#include "world/TileRecord.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 CEditorShell* g_EditorShell = nullptr;
+CImageManager* g_ScaledImageManager = nullptr;
+
+// Modules join the table as they are built: each is one `make` here.
+const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
+    {1, "TILE_BRUSH", 4002, 4004, 1, nullptr},      {2, "WALL_MODE", 4003, -1, 2, nullptr},
+    {3, nullptr, -1, -1, -1, nullptr},              {4, nullptr, -1, -1, -1, nullptr},
+    {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},       {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
+    {7, "REGION_EDIT", 4005, -1, 7, nullptr},       {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
+    {9, "EGG_EDIT", 4007, -1, -1, nullptr},         {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
+    {11, "ROOF_EDIT", 4012, -1, -1, nullptr},       {12, "NPC_EDIT", 4008, -1, -1, nullptr},
+    {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},     {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
+    {15, "BIRD_EDIT", 4016, -1, -1, nullptr},       {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
+    {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},   {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
+    {19, "OWNER_EDIT", 4019, -1, -1, nullptr},
+};
+
+const TEditorModuleRow* FindEditorModuleRow(int32_t id)
+{
+    return id >= 1 && id <= kEditorModuleCount ? &kEditorModules[id - 1] : nullptr;
+}
+
+int32_t EditorModuleOfCommand(int32_t command)
+{
+    for (const TEditorModuleRow& row : kEditorModules)
+        if (command != -1 && (row.command == command || row.command2 == command))
+            return row.id;
+    return kEditorModuleNone;
+}
+
+namespace {
+
+constexpr int32_t kScaledImageLists = 14;
+// List 13 lives in memory without files.
+constexpr uint32_t kScaledNoFileMask = 1u << 13;
+constexpr char kScaledImageData[] = "static\\imagelists\\SPackedb";
+constexpr char kScaledImageIndex[] = "static\\imagelists\\SPackedi";
+constexpr int32_t kDragDivisor = 80;
+constexpr int32_t kArrowStep = 64;
+constexpr int32_t kBigShotScale = 16;
+constexpr char kBigShotFile[] = "capture\\big_shot.png";
+constexpr char kObjectTypesFile[] = "static\\objects.000";
+constexpr int32_t kTeleportCommand = 3015;
+constexpr int32_t kLocationLookupCommand = 3016;
+constexpr int kCtrlModifier = 1;
+constexpr int kShiftModifier = 4;
+
+bool KeyHeld(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+bool ShiftHeld()
+{
+    return KeyHeld(VK_SHIFT) || (g_PlayedKeyModifiers & kShiftModifier) != 0;
+}
+
+bool CtrlHeld()
+{
+    return KeyHeld(VK_CONTROL) || (g_PlayedKeyModifiers & kCtrlModifier) != 0;
+}
+
+bool OverPlate(int32_t x, int32_t y)
+{
+    return g_PlateManager && g_PlateManager->IsOverPlate(x, y);
+}
+
+// dx² / 80 with the sign of dx, truncated toward zero.
+int32_t DragStep(int32_t d)
+{
+    const int32_t step = d * d / kDragDivisor;
+    return d < 0 ? -step : step;
+}
+
+void StateBarClosed(void*, int32_t, intptr_t)
+{
+    g_StateBar = nullptr;
+}
+
+// "static\objects.000": every object type's record, through a temporary
+// file so that a failed write leaves the old file whole.
+void WriteObjectTypes()
+{
+    if (!g_ObjectManager)
+        return;
+    const std::string temporary = std::string(kObjectTypesFile) + ".tmp";
+    FILE* file = GameFopen(temporary.c_str(), "wb");
+    if (!file)
+        return;
+    std::vector<CParentObject> parents;
+    for (int32_t i = 0; i < g_ObjectManager->ParentCount(); ++i)
+        parents.push_back(g_ObjectManager->Parent(i));
+    bool ok = WriteParentRecords(file, parents.data(), parents.size());
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || GameRename(temporary.c_str(), kObjectTypesFile) != 0)
+        GameRemove(temporary.c_str());
+}
+
+} // namespace
+
+CEditorShell::CEditorShell(TBare) {}
+
+CEditorShell::CEditorShell()
+{
+    m_mouse = std::make_unique<CEditorMouse>(g_MainWindow);
+    m_tileCaptureX = -1;
+    m_tileCaptureY = -1;
+    g_EditorMapView = new CEditorMapView(m_mouse.get());
+    // The shared rule tables, each only when missing: the terrain table, the
+    // torch list, the two object group lists, the meta-object table and the
+    // accessory list join here as they are built.
+    if (!g_ScaledImageManager)
+        g_ScaledImageManager =
+            new CImageManager(kScaledImageData, kScaledImageIndex, kScaledImageLists, 0, kScaledNoFileMask, 0);
+    LoadEditorData();
+
+    g_StateBar = new CStateBar(StateBarClosed, nullptr);
+    g_StateBar->AddField("position", 120);
+    g_StateBar->AddField("module_name", 320);
+    g_StateBar->AddField("object_info", 460);
+    g_StateBar->SetText("position", "%s", "0 X 0");
+    g_StateBar->SetText("module_name", "%s", "don't know what module");
+    g_StateBar->SetText("object_info", "%s", "no object");
+    g_CommandBar = new CCommandBar(CommandCallback, this, 0, 0, true);
+    g_CommandBar->AddItems(kEditorCommandTable);
+    if (g_PlateManager) {
+        g_PlateManager->AddPlate(kEditorPlateLayer, g_StateBar, 0, g_ScreenHeight - CStateBar::kHeight, 1);
+        g_PlateManager->AddPlate(kEditorPlateLayer, g_CommandBar, 0, 0, 1);
+    }
+    // The map items of a multi-map world and the object-cube check follow
+    // with the shell's commands.
+    m_module = std::make_unique<CEditorModule>(g_EditorMapView);
+    if (g_SpriteSorter)
+        g_SpriteSorter->m_editorRunning = true;
+}
+
+CEditorShell::~CEditorShell()
+{
+    if (g_EditorShell == this)
+        g_EditorShell = nullptr;
+    if (!m_mouse)
+        return; // a bare shell made nothing
+    m_module.reset();
+    delete g_ScaledImageManager;
+    g_ScaledImageManager = nullptr;
+    delete g_EditorMapView;
+    g_EditorMapView = nullptr;
+    m_mouse.reset();
+    // The bars stay with the plate manager, but the command bar's callback
+    // names this shell: both go at the manager's next update.
+    if (g_CommandBar) {
+        g_CommandBar->Close();
+        g_CommandBar = nullptr;
+    }
+    if (g_StateBar)
+        g_StateBar->Close();
+    if (g_SpriteSorter)
+        g_SpriteSorter->m_editorRunning = false;
+}
+
+CEditorMapView* CEditorShell::View() const
+{
+    return g_EditorMapView;
+}
+
+int32_t CEditorShell::GetViewX() const
+{
+    return g_EditorMapView ? g_EditorMapView->GetOriginX() : 0;
+}
+
+int32_t CEditorShell::GetViewY() const
+{
+    return g_EditorMapView ? g_EditorMapView->GetOriginY() : 0;
+}
+
+bool CEditorShell::SetViewOrigin(int32_t x, int32_t y)
+{
+    if (g_EditorMapView)
+        g_EditorMapView->SetOrigin(x, y);
+    return true;
+}
+
+void CEditorShell::CommandCallback(void* data, int32_t command, intptr_t)
+{
+    if (data)
+        static_cast<CEditorShell*>(data)->OnCommand(command);
+}
+
+void CEditorShell::UpdateInput()
+{
+    if (!m_mouse)
+        return;
+    m_mouseX = m_mouse->m_x;
+    m_mouseY = m_mouse->m_y;
+    m_previousMouseX = m_mouse->m_previousX;
+    m_previousMouseY = m_mouse->m_previousY;
+    OnMouse();
+    OnKey();
+    SaveMouseState();
+}
+
+void CEditorShell::SaveMouseState()
+{
+    if (m_mouse)
+        m_mouse->SavePrevious();
+}
+
+void CEditorShell::ClearMouseEvents()
+{
+    if (m_mouse)
+        m_mouse->ClearClicks();
+}
+
+LRESULT CEditorShell::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_mouse)
+        m_mouse->OnMessage(message, wParam & 0xFFFF, lParam);
+    return 0;
+}
+
+void CEditorShell::OnMouse()
+{
+    CEditorMouse& mouse = *m_mouse;
+    const int32_t mx = mouse.m_x;
+    const int32_t my = mouse.m_y;
+    EditorMouseRecord& record = m_mouseRecord;
+    record = EditorMouseRecord{};
+    record.x = mx;
+    record.y = my;
+    record.cellX = (GetViewX() + mx) / kTileUnits;
+    record.cellY = (GetViewY() + my) / kTileUnits;
+
+    if (g_PlateManager) {
+        struct TButton {
+            int32_t down, previous, held, click;
+        };
+        const TButton buttons[3] = {
+            {mouse.m_leftDown, mouse.m_previousLeft, mouse.m_leftHeld, mouse.m_leftClick},
+            {mouse.m_rightDown, mouse.m_previousRight, mouse.m_previousRightHeld, mouse.m_rightClick},
+            {mouse.m_middleDown, mouse.m_previousMiddle, 0, 0},
+        };
+        for (int button = 0; button < 3; ++button) {
+            const TButton& b = buttons[button];
+            if ((b.down != 0) != (b.previous != 0)) {
+                if (b.down)
+                    g_PlateManager->MouseDown(button, mx, my);
+                else
+                    g_PlateManager->MouseUp(button, b.held, mx, my);
+            } else if (b.click) {
+                g_PlateManager->MouseDown(button, mx, my);
+                g_PlateManager->MouseUp(button, b.held, mx, my);
+            }
+        }
+        g_PlateManager->MouseMove(mx, my);
+    }
+    if (g_BMGui)
+        g_BMGui->MouseMove(mx, my);
+
+    const bool rightDown = mouse.m_rightDown != 0;
+    if (m_rightDragFlag && !rightDown) {
+        record.rightReleased = true;
+        m_rightDrag = false;
+    } else if (!m_rightDragFlag && rightDown) {
+        record.rightPressed = true;
+        m_rightDrag = true;
+        m_dragAnchorX = mx;
+        m_dragAnchorY = my;
+    }
+
+    const bool over = OverPlate(mx, my);
+    const bool leftDown = mouse.m_leftDown != 0;
+    if (!over) {
+        if (m_leftState && !leftDown && !m_beganOverPlate) {
+            record.leftReleased = true;
+            m_leftState = false;
+        }
+        if (!m_leftState && leftDown && !m_beganOverPlate) {
+            record.leftPressed = true;
+            m_leftState = true;
+        }
+        if (leftDown == m_leftState) {
+            if (leftDown)
+                record.leftDown = true;
+            m_beganOverPlate = false;
+        }
+    } else {
+        m_beganOverPlate = true;
+    }
+
+    m_rightDragFlag = rightDown;
+    record.rightDown = rightDown;
+    if (m_rightDragFlag && g_EditorMapView)
+        g_EditorMapView->Scroll(DragStep(mouse.m_x - m_dragAnchorX), DragStep(mouse.m_y - m_dragAnchorY));
+
+    record.shift = ShiftHeld();
+    record.ctrl = CtrlHeld();
+
+    if (!m_module || over)
+        return;
+    if (g_StateBar)
+        g_StateBar->SetText("position", "%d X %d", GetViewX() + mx, GetViewY() + my);
+    if (g_CommandBar && g_CommandBar->IsAnyOpen()) {
+        g_CommandBar->CloseAll();
+        return;
+    }
+    m_module->OnMouse(record);
+}
+
+void CEditorShell::OnKey()
+{
+    EditorKeyRecord& record = m_keyRecord;
+    record = EditorKeyRecord{};
+    record.key = uint8_t(g_PendingKey & 0xFF);
+    record.down = record.key && KeyHeld(record.key);
+    record.shift = ShiftHeld();
+    record.ctrl = CtrlHeld();
+    if (OverPlate(m_mouseX, m_mouseY))
+        return;
+    const int key = record.key;
+    if (!m_module) {
+        if (key == 'B' && !g_WorldCapture && g_EditorMapView) {
+            g_WorldCapture = new CWorldCapture;
+            g_WorldCapture->Start(g_EditorMapView, 0, 0, kWorldWidth, kWorldHeight, kBigShotFile, kBigShotScale);
+            g_WorldCapture->NextStrip();
+        } else if (key == 'C' && g_World) {
+            g_World->CheckMap();
+        } else if (key == 'O') {
+            WriteObjectTypes();
+        } else if (key == 'S' && g_World) {
+            g_World->CompressWorld();
+        }
+    }
+    if (record.shift && record.ctrl && key == 'P') {
+        OnCommand(kTeleportCommand);
+        return;
+    }
+    if (record.shift && record.ctrl && key == 'L') {
+        OnCommand(kLocationLookupCommand);
+        return;
+    }
+    if (key == VK_ESCAPE && g_WorldCapture) {
+        delete g_WorldCapture;
+        g_WorldCapture = nullptr;
+    }
+    switch (key) {
+    case VK_LEFT: SetViewOrigin(GetViewX() - kArrowStep, GetViewY()); return;
+    case VK_UP: SetViewOrigin(GetViewX(), GetViewY() - kArrowStep); return;
+    case VK_RIGHT: SetViewOrigin(GetViewX() + kArrowStep, GetViewY()); return;
+    case VK_DOWN: SetViewOrigin(GetViewX(), GetViewY() + kArrowStep); return;
+    default: break;
+    }
+    for (int32_t id : {0, 1, 2, 5, 6, 7, 8}) {
+        if (key == VK_NUMPAD0 + id) {
+            SetModule(id);
+            return;
+        }
+    }
+    if (m_module)
+        m_module->OnKey(record);
+}
+
+void CEditorShell::OnFrame()
+{
+    CEditorMapView* view = g_EditorMapView;
+    if (!view)
+        return;
+    if (m_rightDrag)
+        view->DrawOverviewFrame();
+    if (m_module && !g_WorldCapture) {
+        m_module->OnFrame();
+        return;
+    }
+    view->DrawFloor();
+    if (!g_WorldCapture) {
+        view->DrawPlates();
+        view->DrawCursor();
+    }
+    view->DrawObjects();
+    const ViewPropertyEntry* properties = view->GetProperties();
+    if (properties && properties->show_roofs && g_RoofManager) {
+        g_RoofManager->UpdateFade(1);
+        g_RoofManager->Update(view->GetOriginX(), view->GetOriginY());
+    }
+}
+
+void CEditorShell::SetModule(int32_t id)
+{
+    if (id == m_moduleId)
+        return;
+    m_module.reset();
+    m_moduleId = id;
+    const TEditorModuleRow* row = FindEditorModuleRow(id);
+    if (row && row->make && g_EditorMapView)
+        m_module.reset(row->make(g_EditorMapView));
+    if (!m_module) {
+        m_moduleId = kEditorModuleNone;
+        if (g_StateBar)
+            g_StateBar->SetText("module_name", "%s", kNoModuleText);
+    }
+}
+
+void CEditorShell::UpdateCapture()
+{
+    if (!g_WorldCapture) {
+        if (g_ObjectManager)
+            g_ObjectManager->UpdateMovingObjects();
+        return;
+    }
+    g_WorldCapture->NextStrip();
+    if (!g_WorldCapture->IsDone())
+        return;
+    delete g_WorldCapture;
+    g_WorldCapture = nullptr;
+    if (m_tileCaptureX == -1)
+        return;
+    if (m_tileCaptureX > kTileCaptureLastX) {
+        m_tileCaptureX = 0;
+        if (m_tileCaptureY > kTileCaptureLastY) {
+            m_tileCaptureX = -1;
+            m_tileCaptureY = -1;
+            return;
+        }
+        m_tileCaptureY += kTileCaptureStep;
+    } else {
+        m_tileCaptureX += kTileCaptureStep;
+    }
+    NextCaptureTile();
+}
+
+void CEditorShell::StartTileCapture()
+{
+    m_tileCaptureX = 0;
+    m_tileCaptureY = 0;
+    NextCaptureTile();
+}
+
+void CEditorShell::NextCaptureTile()
+{
+    if (m_tileCaptureX < 0 || !g_EditorMapView || g_WorldCapture)
+        return;
+    const int32_t x = m_tileCaptureX;
+    const int32_t y = m_tileCaptureY;
+    const int32_t width = std::min(kWorldWidth - x, kTileCaptureSize);
+    const int32_t height = std::min(kWorldHeight - y, kTileCaptureSize);
+    char name[512];
+    std::snprintf(name, sizeof name, "capture\\kel_world_%02d_%02d.png", x / kTileCaptureStep, y / kTileCaptureStep);
+    g_WorldCapture = new CWorldCapture;
+    g_WorldCapture->Start(g_EditorMapView, x, y, width, height, name, 1);
+    g_WorldCapture->NextStrip();
+}

@@ -1,29 +1,125 @@
-// The editor shell (editor sub-mode 2): its own input, view and world
-// capture state, driven by the editor shell frame; the window procedure
-// hands it the mouse messages while it runs.
+// The world editor's top object: its own mouse, the map view with the
+// command bar and the state bar, the active editing module and the running
+// world capture. The editor frame runs it once per pass of the main loop;
+// the window procedure hands it the mouse messages.
 #pragma once
 
+#include "editor/EditorModule.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdint>
+#include <memory>
+
+class CEditorMapView;
+class CEditorMouse;
+
+// Module ids: 0 none, 1 to 19 the editing modules.
+constexpr int32_t kEditorModuleNone = 0;
+constexpr int32_t kEditorModuleCount = 19;
+constexpr int32_t kEditorModuleRoofs = 11;
+constexpr char kNoModuleText[] = "no editing module selected!";
+
+// The view key, the command and the keypad key of a module; a null `make`
+// for a module not built yet (selecting it selects none).
+struct TEditorModuleRow {
+    int32_t id;
+    const char* viewKey;
+    int32_t command;  // -1 none
+    int32_t command2; // a second command, -1 none
+    int32_t keypad;   // -1 none
+    CEditorModule* (*make)(CEditorMapView* view);
+};
+// Ids 1 to 19 in order.
+extern const TEditorModuleRow kEditorModules[kEditorModuleCount];
+const TEditorModuleRow* FindEditorModuleRow(int32_t id);
+// The module a command of 4001-4019 selects; 0 for none.
+int32_t EditorModuleOfCommand(int32_t command);
+
+// The scaled image lists the shell makes when missing.
+class CImageManager;
+extern CImageManager* g_ScaledImageManager;
+
+// The whole-world tile capture's tiles.
+constexpr int32_t kTileCaptureStep = 0x800;
+constexpr int32_t kTileCaptureSize = 3072;
+constexpr int32_t kTileCaptureLastX = 0x7400;
+constexpr int32_t kTileCaptureLastY = 0xF400;
 
 class CEditorShell {
 public:
-    virtual ~CEditorShell() = default;
+    // Makes the editor's mouse on the main window, the view, the shared rule
+    // tables that are missing, reads "editor\editor.dat", adds the state bar
+    // and the command bar to the editor's plate layer and starts with the
+    // plain module.
+    CEditorShell();
+    virtual ~CEditorShell();
+    CEditorShell(const CEditorShell&) = delete;
+    CEditorShell& operator=(const CEditorShell&) = delete;
 
-    virtual void UpdateInput() {}
-    // Moves its view for this frame.
-    virtual void OnFrame() {}
-    virtual void UpdateCapture() {}
-    virtual void ClearMouseEvents() {}
-    virtual LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
+    // --- The editor frame ---
+    // The frame's mouse and key into the plates, the command bar and the
+    // module; then the mouse's state becomes the previous frame's.
+    virtual void UpdateInput();
+    virtual void OnFrame();
+    // Objects moving to a target height, or the capture's next strip.
+    virtual void UpdateCapture();
+    virtual void ClearMouseEvents();
+    virtual LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual int32_t GetViewX() const;
+    virtual int32_t GetViewY() const;
+    void SaveMouseState();
 
-    int32_t GetViewX() const { return m_viewX; }
-    int32_t GetViewY() const { return m_viewY; }
+    // --- Inside the editor ---
+    void SetModule(int32_t id);
+    // The command bar's commands; the module selection here, the rest of
+    // the shell's own commands, then the active module.
+    void OnCommand(int32_t id);
+    // The command bar's callback with the shell as data.
+    static void CommandCallback(void* data, int32_t command, intptr_t value);
+    bool SetViewOrigin(int32_t x, int32_t y);
+    int32_t GetModuleId() const { return m_moduleId; }
+    CEditorModule* GetModule() const { return m_module.get(); }
+    CEditorMouse* Mouse() const { return m_mouse.get(); }
+    CEditorMapView* View() const;
+    bool RightDrag() const { return m_rightDrag; }
+    int32_t TileCaptureX() const { return m_tileCaptureX; }
+    int32_t TileCaptureY() const { return m_tileCaptureY; }
+    // Starts the whole-world tile capture at its first tile.
+    void StartTileCapture();
+    // The input records of the last frame.
+    const EditorMouseRecord& MouseRecord() const { return m_mouseRecord; }
+    const EditorKeyRecord& KeyRecord() const { return m_keyRecord; }
 
 protected:
-    int32_t m_viewX = 0;
-    int32_t m_viewY = 0;
+    // For frame doubles: nothing is made.
+    struct TBare {};
+    explicit CEditorShell(TBare);
+
+    void OnMouse();
+    void OnKey();
+    // Starts the next tile of the whole-world capture, or ends it.
+    void NextCaptureTile();
+
+    std::unique_ptr<CEditorMouse> m_mouse;
+    int32_t m_mouseX = 0;
+    int32_t m_mouseY = 0;
+    int32_t m_previousMouseX = 0;
+    int32_t m_previousMouseY = 0;
+    int32_t m_moduleId = kEditorModuleNone;
+    std::unique_ptr<CEditorModule> m_module;
+    bool m_rightDrag = false;
+    int32_t m_tileCaptureX = -1;
+    int32_t m_tileCaptureY = -1;
+
+    // Input state kept between frames.
+    EditorMouseRecord m_mouseRecord;
+    EditorKeyRecord m_keyRecord;
+    bool m_leftState = false;
+    bool m_beganOverPlate = false;
+    bool m_rightDragFlag = false;
+    int32_t m_dragAnchorX = 0;
+    int32_t m_dragAnchorY = 0;
 };
 
+// The one shell while the editor runs, else null.
 extern CEditorShell* g_EditorShell;

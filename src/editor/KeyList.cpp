@@ -1,5 +1,7 @@
 #include "editor/KeyList.h"
 
+#include "editor/EditorServices.h"
+
 #include "core/ByteOrder.h"
 #include "core/ReplacementFile.h"
 #include "objects/Inventory.h"
@@ -10,7 +12,6 @@
 #include "world/MapManager.h"
 #include "world/ObjectSemantics.h"
 #include "world/ObjectStore.h"
-#include "world/WorldPass.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +35,7 @@ void ShowKeyListError(const char* format, const char* path)
 {
     char text[300];
     std::snprintf(text, sizeof text, format, path);
-    ShowEditorMessage(text);
+    ShowEditorMessage("%s", text);
 }
 
 } // namespace
@@ -109,14 +110,14 @@ bool CKeyList::CollectFromFile(const char* path)
     const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     if (size < 0 || size % kExternalRecordSize != 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
-        ShowEditorMessage("Error - wrong filesize");
+        ShowEditorMessage("%s", "Error - wrong filesize");
         return false;
     }
     uint8_t bytes[kExternalRecordSize];
     for (long n = 0; n < size / kExternalRecordSize; ++n) {
         if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
             std::fclose(file);
-            ShowEditorMessage("Error reading external object info");
+            ShowEditorMessage("%s", "Error reading external object info");
             return false;
         }
         const ExternalObjectInfo record = ReadExternalRecordBytes(bytes);

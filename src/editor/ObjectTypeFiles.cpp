@@ -1,11 +1,12 @@
 #include "editor/ObjectTypeFiles.h"
 
+#include "editor/EditorServices.h"
+
 #include "core/ByteOrder.h"
 #include "core/ReplacementFile.h"
 #include "platform/win32/GamePath.h"
 #include "world/ObjectStore.h"
 #include "world/ParentObject.h"
-#include "world/WorldPass.h"
 
 #include <cstdio>
 
@@ -79,7 +80,7 @@ bool ExportProperties(const CObjectStore& store, const CExportList& list, const 
 {
     TReplacementFile file;
     if (!file.Open(path)) {
-        ShowEditorMessage(kCouldNotOpenExport);
+        ShowEditorMessage("%s", kCouldNotOpenExport);
         return false;
     }
     std::fputs(kPropertyExportHeader, file.File());

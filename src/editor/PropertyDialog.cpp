@@ -1,6 +1,8 @@
 #include "editor/PropertyDialog.h"
 
 #include "editor/EditorImageView.h"
+#include "editor/EditorServices.h"
+#include "editor/LookupWindows.h"
 #include "editor/ObjectTypeFiles.h"
 #include "graphics/ImageManager.h"
 #include "gui/BMAnimationControl.h"
@@ -20,7 +22,6 @@
 #include "world/ObjectInstance.h"
 #include "world/TileRecord.h"
 #include "world/World.h"
-#include "world/WorldPass.h"
 
 #include <cerrno>
 #include <climits>
@@ -40,6 +41,11 @@ constexpr int kQuestionWidth = 320;
 constexpr int kQuestionX = 20;
 constexpr int kQuestionY = 20;
 constexpr char kNoStoryName[] = "<no name found>";
+constexpr char kStoryNamePrompt[] = "specify the new zandre name";
+constexpr int kPickWindowX = 50;
+constexpr int kPickWindowY = 50;
+constexpr int kNameInputX = 320;
+constexpr int kNameInputY = 200;
 
 int32_t g_RememberedTab = 0;
 std::unique_ptr<CParentObject> g_PropertyClipboard;
@@ -268,13 +274,12 @@ void CPropertyDialog::Create()
 
 CPropertyDialog::~CPropertyDialog()
 {
-    for (CPlate** child : {&m_confirmation, &m_nameInput}) {
-        if (auto* message = dynamic_cast<CMessagePlate*>(*child))
-            message->SetCloseCallback(nullptr, nullptr);
-        if (*child)
-            (*child)->Close();
-        *child = nullptr;
-    }
+    // The open children go at once: their callbacks name this dialog.
+    for (CPlate* child : {m_confirmation, m_nameInput})
+        RemoveChild(child);
+    ClosePickWindow();
+    m_confirmation = nullptr;
+    m_nameInput = nullptr;
     if (!m_cancelled)
         StoreRecord();
     if (m_ownsInstance)
@@ -373,7 +378,7 @@ void CPropertyDialog::Update(int ticked)
     if (!m_inner)
         return;
     m_inner->Update(ticked);
-    if (!IsClosing() && m_inner->IsClosing() && !HasModalChild())
+    if (!IsClosing() && m_inner->IsClosing() && !HasModalChild() && !m_pickWindow)
         Close();
 }
 
@@ -551,7 +556,7 @@ void CPropertyDialog::StoreStatic(CParentObject& record)
             std::memset(record.clothingCode, 0, sizeof record.clothingCode);
             std::memcpy(record.clothingCode, code.data(), code.size());
         } else {
-            ShowEditorMessage("Illegal clothing code - not stored");
+            ShowEditorMessage("%s", "Illegal clothing code - not stored");
         }
     }
     if (Find<CBMEditControl>("MaxHeightDiff_value"))
@@ -727,7 +732,7 @@ void CPropertyDialog::Copy()
 void CPropertyDialog::Paste()
 {
     if (!g_PropertyClipboard) {
-        ShowEditorMessage("First copy some properties!");
+        ShowEditorMessage("%s", "First copy some properties!");
         return;
     }
     LoadStatic(*g_PropertyClipboard);
@@ -747,15 +752,15 @@ void CPropertyDialog::ClickStoryFlag(bool shiftAndCtrl)
     // The box's state is the flag's: every click is undone here.
     SetChecked("sb_zandre", !IsChecked("sb_zandre"));
     if (g_MapManager.IsMultiMap()) {
-        ShowEditorMessage("Nope, can't do. No Zandre objects in multi map mode");
+        ShowEditorMessage("%s", "Nope, can't do. No Zandre objects in multi map mode");
         return;
     }
     if (!EditsInstance()) {
-        ShowEditorMessage("Get real! No q-story flags for parent objects");
+        ShowEditorMessage("%s", "Get real! No q-story flags for parent objects");
         return;
     }
     if (!shiftAndCtrl) {
-        ShowEditorMessage("Q-Story security\n----------------\nHold shift + control to modify on q-story object");
+        ShowEditorMessage("%s", "Q-Story security\n----------------\nHold shift + control to modify on q-story object");
         return;
     }
     if (IsChecked("sb_zandre")) {
@@ -806,7 +811,7 @@ bool CPropertyDialog::NameStoryObject(const char* name)
     if (!EditsInstance() || !objects || !name)
         return false;
     if (objects->FindObjectNameIndex(name) != -1) {
-        ShowEditorMessage("This name is already being used");
+        ShowEditorMessage("%s", "This name is already being used");
         return false;
     }
     objects->ReadExternalInfo(m_instance);
@@ -823,7 +828,7 @@ bool CPropertyDialog::NameStoryObject(const char* name)
 void CPropertyDialog::AdoptStoryObject(bool shiftAndCtrl)
 {
     if (!shiftAndCtrl) {
-        ShowEditorMessage("Q-Story security\n----------------\nYou know the drill...");
+        ShowEditorMessage("%s", "Q-Story security\n----------------\nYou know the drill...");
         return;
     }
     CObjectManager* objects = Objects();
@@ -905,33 +910,84 @@ void CPropertyDialog::OnPickButton(int id)
     }
 }
 
+void CPropertyDialog::RemoveChild(CPlate* child)
+{
+    if (!child)
+        return;
+    if (g_PlateManager)
+        g_PlateManager->RemovePlate(kEditorPlateLayer, child);
+    else
+        delete child;
+}
+
 void CPropertyDialog::OpenPickWindow(int32_t listType, const char* box, const char* value)
 {
     ClosePickWindow();
     m_pickList = listType;
     m_pickBox = box;
     m_pickValue = value;
+    auto* window = new CLookupWindow(listType, OnPicked, this);
+    m_pickWindow = window;
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kEditorPlateLayer, window, kPickWindowX, kPickWindowY, 0);
 }
 
 void CPropertyDialog::ClosePickWindow()
 {
+    CPlate* window = m_pickWindow;
+    m_pickWindow = nullptr;
     m_pickList = -1;
     m_pickBox.clear();
     m_pickValue.clear();
+    RemoveChild(window);
+}
+
+void CPropertyDialog::OnPicked(void* data, int32_t value, CLookupWindow* window)
+{
+    auto* dialog = static_cast<CPropertyDialog*>(data);
+    if (!dialog)
+        return;
+    if (value == -1) {
+        if (window == dialog->m_pickWindow) {
+            dialog->m_pickWindow = nullptr;
+            dialog->m_pickList = -1;
+            dialog->m_pickBox.clear();
+            dialog->m_pickValue.clear();
+        }
+        return;
+    }
+    dialog->TakePickedValue(value);
+}
+
+void CPropertyDialog::OnNameInput(void* data, int32_t result, const char* text)
+{
+    auto* dialog = static_cast<CPropertyDialog*>(data);
+    if (!dialog)
+        return;
+    if (result == -1) {
+        dialog->m_nameInput = nullptr;
+        return;
+    }
+    if (result == 1 && text) {
+        const std::string name = text;
+        dialog->NameStoryObject(name.c_str());
+    }
 }
 
 void CPropertyDialog::TakePickedValue(int32_t value)
 {
-    if (value == -1 || m_pickBox.empty()) {
-        ClosePickWindow();
+    if (value == -1 || m_pickBox.empty())
         return;
-    }
     SetChecked(m_pickBox.c_str(), true);
     SetNumber(m_pickValue.c_str(), value);
 }
 
 void CPropertyDialog::OpenNameInput()
 {
+    auto* input = new CInputWindow(OnNameInput, this, kStoryNamePrompt);
+    m_nameInput = input;
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kEditorPlateLayer, input, kNameInputX, kNameInputY, 0);
 }
 
 void CPropertyDialog::OnIndexEnter(void* data, int32_t, intptr_t)

@@ -17,6 +17,7 @@
 class CEditorImageView;
 class CEditorListBox;
 class CImageManager;
+class CLookupWindow;
 class CObjectInstance;
 class TInventory;
 struct TInventoryItem;
@@ -123,10 +124,12 @@ public:
     };
     // A pick button of that callback id.
     void OnPickButton(int id);
-    // A picked value (-1: the pick window went): ticks the remembered check
-    // box and puts the value into the remembered field.
+    // A picked value ticks the remembered check box and goes into the
+    // remembered field.
     void TakePickedValue(int32_t value);
     int32_t PickList() const { return m_pickList; }
+    CPlate* PickWindow() const { return m_pickWindow; }
+    CPlate* NameInput() const { return m_nameInput; }
     const std::string& PickBox() const { return m_pickBox; }
 
     // Control access; a name the layout lacks is ignored.
@@ -182,6 +185,10 @@ private:
     void OpenPickWindow(int32_t listType, const char* box, const char* value);
     void ClosePickWindow();
     void OpenNameInput();
+    // Takes an open child off the editor's layer at once.
+    static void RemoveChild(CPlate* child);
+    static void OnPicked(void* data, int32_t value, CLookupWindow* window);
+    static void OnNameInput(void* data, int32_t result, const char* text);
 
     static void OnButton(void* data, int32_t id, intptr_t value);
     static void OnCheck(intptr_t data, int checked, const char* name);
@@ -200,6 +207,7 @@ private:
     void* m_closeData = nullptr;
     CPlate* m_confirmation = nullptr;
     CPlate* m_nameInput = nullptr;
+    CPlate* m_pickWindow = nullptr;
     int32_t m_pickList = -1;
     std::string m_pickBox;
     std::string m_pickValue;

@@ -1,7 +1,9 @@
 #include "shell/EditorFrames.h"
 
 #include "editor/EditMode.h"
+#include "editor/EditorMouse.h"
 #include "editor/EditorShell.h"
+#include "core/InputRecorder.h"
 #include "editor/WorldCapture.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
@@ -9,6 +11,8 @@
 #include "gui/BMGui.h"
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
+#include "shell/FrameFunctions.h"
+#include "shell/SpellWiring.h"
 #include "core/ShellState.h"
 #include "world/RoofManager.h"
 
@@ -24,6 +28,27 @@ void DrawGui()
 {
     if (g_BMGui)
         g_BMGui->Draw(g_VorskedRenderer);
+}
+
+// The plates' update flag alternates from frame to frame.
+int g_plateTickFlag = 0;
+
+// A recording keeps the editor's mouse with the right button in its
+// right-held field; a playback gives it back the same way.
+void RecordEditorInput()
+{
+    if (!g_InputRecorder)
+        return;
+    if (CEditorMouse* mouse = g_EditorShell->Mouse()) {
+        if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
+            g_InputRecorder->RecordMouse(mouse->EditorState());
+        } else if (g_InputRecorder->IsPlaying()) {
+            TMouseState state = mouse->EditorState();
+            if (g_InputRecorder->PlayMouse(&state))
+                mouse->ApplyEditorState(state);
+        }
+    }
+    RecordFrameKeys();
 }
 
 } // namespace
@@ -56,10 +81,11 @@ void RenderEditorShellFrame()
     if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditorShell)
         return;
     StartFrame();
+    RecordEditorInput();
     g_EditorShell->UpdateInput();
     if (g_PlateManager)
-        g_PlateManager->Update(0);
-    g_EditorShell->OnFrame();
+        g_PlateManager->Update(g_plateTickFlag);
+    g_plateTickFlag ^= 1;
     const int32_t viewX = g_EditorShell->GetViewX();
     const int32_t viewY = g_EditorShell->GetViewY();
     g_VorskedRenderer->SetViewPosition(viewX, viewY);
@@ -67,8 +93,11 @@ void RenderEditorShellFrame()
         g_SpriteSorter->m_scrollX = viewX;
         g_SpriteSorter->m_scrollY = viewY;
     }
+    g_EditorShell->OnFrame();
     SortSprites();
-    DrawGui();
+    if (!g_WorldCapture)
+        DrawGui();
+    g_TextBoxList.DrawAll();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
     DrawCommandsLocked();
@@ -76,7 +105,10 @@ void RenderEditorShellFrame()
     EndFrame();
     if (g_WorldCapture)
         g_WorldCapture->Step();
+    ResetScriptFrame();
     g_EditorShell->UpdateCapture();
+    g_PendingKey = 0;
     g_EditorShell->ClearMouseEvents();
     ClearClicks();
+    EndRecordedFrame();
 }

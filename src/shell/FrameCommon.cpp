@@ -24,10 +24,8 @@ void EndFrame()
 
 void ClearClicks()
 {
-    if (g_Mouse) {
-        g_Mouse->m_leftClick = 0;
-        g_Mouse->m_rightClick = 0;
-    }
+    if (g_Mouse)
+        g_Mouse->ClearClicks();
 }
 
 void TakeScreenshot()

@@ -114,26 +114,17 @@ void Recorder()
 {
     if (!g_InputRecorder)
         return;
-    if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
-        if (g_Mouse)
+    if (g_Mouse) {
+        if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
             g_InputRecorder->RecordMouse(g_Mouse->State());
-        g_InputRecorder->RecordKey(g_PendingKey, g_PendingKey ? g_PendingKeyModifiers : 0);
-        // Ctrl+F11 is no pending key: the request travels as a value of its own.
-        if (g_ScreenshotRequest)
-            g_InputRecorder->RecordValueB(g_ScreenshotRequest);
-    } else if (g_InputRecorder->IsPlaying()) {
-        if (g_Mouse) {
+        } else if (g_InputRecorder->IsPlaying()) {
             g_Mouse->OnMessage(0, 0, 0);
             TMouseState state = g_Mouse->State();
             if (g_InputRecorder->PlayMouse(&state))
                 g_Mouse->ApplyState(state);
         }
-        PlayRecordedKey();
-        PlayRecordedWheel();
-        int32_t screenshot = 0;
-        if (g_InputRecorder->PlayValueB(&screenshot) && screenshot)
-            g_ScreenshotRequest = 1;
     }
+    RecordFrameKeys();
 }
 
 void AdvanceClock()
@@ -482,6 +473,24 @@ void ClearFloorLayer()
     for (int y = 0; y < g_ScreenHeight; y += kFloorCell)
         for (int x = 0; x < g_ScreenWidth; x += kFloorCell)
             floor->DrawTile(x, y, nullptr, nullptr, nullptr, 1, 0, 0, 0, kEmptyFloorTile);
+}
+
+void RecordFrameKeys()
+{
+    if (!g_InputRecorder)
+        return;
+    if (g_InputRecorder->GetMode() == CInputRecorder::kRecording) {
+        g_InputRecorder->RecordKey(g_PendingKey, g_PendingKey ? g_PendingKeyModifiers : 0);
+        // Ctrl+F11 is no pending key: the request travels as a value of its own.
+        if (g_ScreenshotRequest)
+            g_InputRecorder->RecordValueB(g_ScreenshotRequest);
+    } else if (g_InputRecorder->IsPlaying()) {
+        PlayRecordedKey();
+        PlayRecordedWheel();
+        int32_t screenshot = 0;
+        if (g_InputRecorder->PlayValueB(&screenshot) && screenshot)
+            g_ScreenshotRequest = 1;
+    }
 }
 
 void RecordFrameInput()

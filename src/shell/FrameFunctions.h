@@ -45,6 +45,9 @@ void RenderMenuFrame();
 // The input recorder's work at a screen frame's start and end (records or
 // plays this frame's input; a finished playback ends the program).
 void RecordFrameInput();
+// The keys, wheel steps and screenshot request of the recorder's frame,
+// without the mouse (the editor records its own mouse).
+void RecordFrameKeys();
 void EndRecordedFrame();
 // While a playback runs, the controls' clock (a blinking caret) is the played
 // time; the clock it replaced, for the frame's end.

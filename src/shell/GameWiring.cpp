@@ -26,6 +26,7 @@
 #include "shell/AgentWiring.h"
 #include "shell/CombatWiring.h"
 #include "shell/DialogWiring.h"
+#include "shell/EditorWiring.h"
 #include "shell/EffectWiring.h"
 #include "shell/ExplosionWiring.h"
 #include "shell/GameSaving.h"
@@ -64,7 +65,6 @@
 #include <span>
 
 const TWaitingHook kWaitingHooks[] = {
-    {"world passes", "showEditorMessage", "editor"},
     {"map update", "ownerCandidate", "editor"},
 };
 const int kWaitingHookCount = int(std::size(kWaitingHooks));
@@ -148,6 +148,8 @@ void InstallGameWiring()
     InstallTextPlateWiring();
     // The bug reports' save folder and place.
     InstallReportWiring();
+    // The world editor's messages.
+    InstallEditorWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -3,6 +3,7 @@
 // mouse, and the cursor drawn every frame. The controller interprets it.
 #pragma once
 
+#include "gui/PolledMouse.h"
 #include "world/ObjectSemantics.h"
 #include "platform/win32/WinUser.h"
 
@@ -56,17 +57,13 @@ struct TCursorOverlay {
 };
 
 
-class CMouse {
+class CMouse : public CPolledMouse {
 public:
     explicit CMouse(HWND window);
-    ~CMouse();
+    ~CMouse() override;
     CMouse(const CMouse&) = delete;
     CMouse& operator=(const CMouse&) = delete;
 
-    // Window mouse messages; (0, 0, 0) only refreshes the position.
-    void OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void UpdateHeld();
-    void SavePrevious();
     void SetObjectInMouse(int32_t parent, const ObjectSemantics& semantics, int32_t sourceList,
                           int32_t sourceInventory, int32_t amount, int32_t sourceX, int32_t sourceY,
                           int32_t sourceExtra);
@@ -82,28 +79,10 @@ public:
 
     // The cursor's direction from the screen centre, 0..7.
     int32_t Direction() const;
-    // The recorded and replayed fields.
-    TMouseState State() const;
-    void ApplyState(const TMouseState& state);
-    void ApplyHeld(const TMouseState& state);
 
     TImageRecord* m_lastPicture = nullptr;
     int32_t m_lastBlock = -1;
     int32_t m_lastList = 0;
-    int32_t m_previousX = 0, m_previousY = 0;
-    int32_t m_previousLeft = 0, m_previousRight = 0, m_previousMiddle = 0;
-    int32_t m_x = 0, m_y = 0;
-    int32_t m_cursorWidth = 32, m_cursorHeight = 32;
-    int32_t m_pressX = 0, m_pressY = 0;
-    int32_t m_holdAcknowledged = 0;
-    int32_t m_leftDown = 0, m_rightDown = 0, m_middleDown = 0;
-    int32_t m_leftClick = 0, m_rightClick = 0;
-    HWND m_window = nullptr;
-    uint32_t m_leftPressTime = 0, m_rightPressTime = 0;
-    int32_t m_movedWhileLeftDown = 0;
-    uint32_t m_holdDelay = 0;
-    int32_t m_leftHeld = 0, m_rightHeld = 0;
-    int32_t m_previousRightHeld = 0;
     int32_t m_carrying = kCarryNothing;
     int32_t m_cursorOverride = 0;
     int32_t m_carriedParent = 0;
@@ -116,7 +95,6 @@ public:
     int32_t m_cursorAnimations[kCarryStateCount][kCursorDirections];
     int32_t m_animationFrame = 0;
     int32_t m_carriedHeight = 0;
-    int32_t m_leftPressPosition[2] = {};
     int32_t m_grabOffsetX = 0, m_grabOffsetY = 0;
     TCursorOverlay m_primaryOverlay;
     TCursorOverlay m_secondaryOverlay;
@@ -127,8 +105,6 @@ public:
     int32_t m_dropMarkerBlock = -1;
 
 private:
-    // The pointer's client position, clamped; the hold freeze only for messages.
-    void RefreshPosition(bool freezeHold);
     // The steps both draws share; a null target draws on the game screen.
     void DrawSteps(const TMouseSurfaceTarget* target);
     void DrawCarried(const TMouseSurfaceTarget* target, int32_t state);

@@ -1,6 +1,7 @@
 #include "shell/ProgramEntry.h"
 
 #include "shell/CompiledStart.h"
+#include "shell/EditorEntry.h"
 #include "shell/EffectWiring.h"
 
 #include "agents/AgentManager.h"
@@ -278,6 +279,9 @@ void OpenFirstScreen()
 bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
 {
     exitCode = kExitRefused;
+    std::string configuration = commandLine ? commandLine : "";
+    const bool editor = TakeEditorOption(configuration);
+    commandLine = configuration.c_str();
     InitVersionTag();
     if (AnotherCopyRuns())
         return false;
@@ -314,7 +318,8 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     PlayStartupVideos(firstRun);
     Load();
     FinishWorldLoading();
-    OpenFirstScreen();
+    if (!editor)
+        OpenFirstScreen();
     CloseLoadingScreen();
     ShroudNewGame();
     FinishStart();
@@ -330,6 +335,8 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     InstallKeyAssignment();
     // Both key tables are made now, while the event names can be read.
     GetIconKeyList();
+    if (editor)
+        EnterEditorShell();
     // The hooks as the start-up left them, for the wiring test.
     if (const char* hookList = std::getenv(kHookListVariable))
         WriteHookList(hookList);

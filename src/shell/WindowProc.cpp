@@ -3,6 +3,7 @@
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
 #include "editor/EditorShell.h"
+#include "shell/EditorEntry.h"
 #include "graphics/MouseDevice.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/AutomapView.h"
@@ -226,6 +227,17 @@ void OnKeyDown(int key)
     if (IsModifierKey(WPARAM(key)))
         return;
     const int modifiers = ModifierMask();
+    // The editor shell reads the frame's key itself, after the plates; a
+    // playback hands it the played key at the frame's start.
+    if (g_EditorFlag && g_EditorSubMode == 2 && g_EditorShell) {
+        if (!g_InputRecorder || !g_InputRecorder->IsPlaying()) {
+            g_PendingKey = key;
+            g_PendingKeyModifiers = modifiers;
+        }
+        if (g_PlateManager)
+            g_PlateManager->KeyDown(key, modifiers);
+        return;
+    }
     if (g_PlateManager) {
         const bool capturing = HotkeyCapture();
         if (g_PlateManager->KeyDown(key, modifiers)) {
@@ -313,6 +325,7 @@ void OnActivate(WPARAM wParam)
 
 void OnDestroy()
 {
+    LeaveEditorShell();
     DestroyPlateSystem();
     ShutdownRecorderAndPersist();
     DestroyInventoryManagers();
@@ -378,7 +391,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // The editor never runs in play; a playback supplies the mouse itself.
         if (g_EditorFlag) {
             if (g_EditorSubMode == 2 && g_EditorShell)
-                g_EditorShell->OnWindowMessage(window, message, wParam, lParam);
+                g_EditorShell->OnWindowMessage(message, wParam, lParam);
             return 0;
         }
         if (g_InputRecorder && g_InputRecorder->IsPlaying())

@@ -109,6 +109,14 @@ public:
     // --- Tiles ---
     // The tile's record (16 + 8n bytes of it); its size, 0 outside the world.
     int32_t ReadTile(int32_t column, int32_t row, TileRecord* tile);
+    // The tile's number of entry slots in the file, without reading it; 0
+    // outside the world or without a file.
+    int32_t TileSlotCount(int32_t column, int32_t row) const
+    {
+        if (!m_file || column < 0 || row < 0 || column >= kWorldColumns || row >= kWorldRows)
+            return 0;
+        return m_layout.tileCounts[size_t(row) * kWorldColumns + size_t(column)];
+    }
     // Writes the record over the tile's, which must have its count.
     void WriteTile(int32_t column, int32_t row, const TileRecord& tile);
     // Replaces the record keeping the tile's size: extra live entries go to

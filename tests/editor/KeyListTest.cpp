@@ -3,6 +3,8 @@
 // file, and the next free number.
 #include "objects/InventoryTestSupport.h"
 
+#include "EditorMessages.h"
+
 #include "editor/KeyList.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
@@ -50,6 +52,8 @@ protected:
         g_MapManager.SetMultiMap(0);
         InventoryTest::TearDown();
     }
+
+    EditorMessageLayer m_messages;
 };
 
 TEST_F(KeyListTest, TheFileHoldsTheCountAndTheNumbersInListOrder)
@@ -118,7 +122,7 @@ TEST_F(KeyListTest, AFailedCollectionIsToldAndSavesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Boxes().shown.clear();
+        DeleteEditorMessages();
         WriteBinaryFile("editor/keylist.bin", {1, 0, 0, 0, 77, 0, 0, 0});
         if (c.file.empty())
             std::filesystem::remove("dynamic/objects.000");
@@ -126,7 +130,7 @@ TEST_F(KeyListTest, AFailedCollectionIsToldAndSavesNothing)
             WriteBinaryFile("dynamic/objects.000", c.file);
         CKeyList list;
         EXPECT_FALSE(list.Generate());
-        EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{c.message});
         EXPECT_EQ(ReadBinaryFile("editor/keylist.bin"), Bytes({1, 0, 0, 0, 77, 0, 0, 0}));
     }
 
@@ -151,7 +155,7 @@ TEST_F(KeyListTest, MultiMapModeGathersTheFiveMapFiles)
     std::filesystem::remove("dynamic/objects.x2");
     EXPECT_FALSE(list.Generate());
     EXPECT_EQ(list.Numbers(), (std::vector<int32_t>{10, 11, 13, 14}));
-    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"Error opening dynamic\\objects.x2"});
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"Error opening dynamic\\objects.x2"});
 }
 
 TEST_F(KeyListTest, TheNextFreeNumberFillsTheFirstGapAboveTheUsedRun)

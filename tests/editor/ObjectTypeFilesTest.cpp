@@ -3,6 +3,8 @@
 // back, and the old file kept when a new one cannot be made.
 #include "objects/ObjectTestSupport.h"
 
+#include "EditorMessages.h"
+
 #include "editor/ObjectTypeFiles.h"
 #include "world/ObjectStore.h"
 
@@ -50,6 +52,8 @@ protected:
         WriteParents(types);
         Start(4);
     }
+
+    EditorMessageLayer m_messages;
 };
 
 TEST_F(ObjectTypeFiles, TheTypesAreWrittenWholeAndEndAfterTheLastRecord)
@@ -97,7 +101,7 @@ TEST_F(ObjectTypeFiles, AFileThatCannotBeMadeKeepsTheOldOne)
     WriteTextFile("export/export.txt", "old table\n");
     EXPECT_FALSE(ExportProperties(*m_objects, list, kParentsExportFile));
     EXPECT_EQ(ReadWholeFile("export/export.txt"), "old table\n");
-    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{kCouldNotOpenExport});
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kCouldNotOpenExport});
 }
 
 TEST_F(ObjectTypeFiles, TheExportListHoldsEachTypeOnceInAscendingOrder)
@@ -176,7 +180,7 @@ TEST_F(ObjectTypeFiles, AnExportFileThatCannotBeOpenedIsTold)
     CExportList list;
     list.Add(1);
     EXPECT_FALSE(ExportProperties(*m_objects, list, kParentsExportFile));
-    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{kCouldNotOpenExport});
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kCouldNotOpenExport});
     EXPECT_FALSE(std::filesystem::exists("export"));
 }
 

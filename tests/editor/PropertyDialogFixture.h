@@ -5,6 +5,8 @@
 
 #include "world/WorldTestSupport.h"
 
+#include "EditorMessages.h"
+
 #include "core/Persist.h"
 #include "editor/PropertyDialog.h"
 #include "graphics/ImageManager.h"

@@ -4,6 +4,7 @@
 #include "PropertyDialogFixture.h"
 
 #include "editor/EditorImageView.h"
+#include "editor/LookupWindows.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
 #include "gui/BMListControl.h"
@@ -213,11 +214,11 @@ TEST_F(PropertyDialogTest, AClothingCodeOfEightCharactersIsRefusedAndOneOfSevenS
     dialog.StoreRecord();
     EXPECT_STREQ(Type(2).clothingCode, "OLD");
     EXPECT_EQ(uint8_t(Type(2).transformation), transformation) << "nothing written past the field";
-    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"Illegal clothing code - not stored"});
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"Illegal clothing code - not stored"});
     dialog.SetText("Clothing Code", "ABCDEFG");
     dialog.StoreRecord();
     EXPECT_STREQ(Type(2).clothingCode, "ABCDEFG");
-    EXPECT_EQ(ShownBoxTexts().size(), 1u);
+    EXPECT_EQ(EditorMessageTexts().size(), 1u);
 }
 
 TEST_F(PropertyDialogTest, AnUnnamedTypeDoesNotTakeTheNameShownBefore)
@@ -410,7 +411,7 @@ TEST_F(PropertyDialogTest, CopyKeepsTheControlsAndPasteFillsThemOnly)
 {
     CPropertyDialog dialog(nullptr, nullptr, nullptr, false);
     dialog.Paste();
-    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"First copy some properties!"});
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"First copy some properties!"});
 
     dialog.GoToType(kDoor);
     dialog.SetNumber("Weight", 55);
@@ -467,20 +468,34 @@ TEST_F(PropertyDialogTest, TheStoryFlagIsGuardedAndNamedRemovedAndAdopted)
     CPropertyDialog parentDialog(nullptr, nullptr, nullptr, false);
     Click(parentDialog, "sb_zandre");
     EXPECT_FALSE(parentDialog.IsChecked("sb_zandre"));
-    EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"Get real! No q-story flags for parent objects"});
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"Get real! No q-story flags for parent objects"});
 
     CObjectInstance* lamp = PlaceLive(kLamp, 300, 300);
     CPropertyDialog dialog(lamp, nullptr, nullptr, false);
     EXPECT_TRUE(dialog.Find<CBMEditControl>("sb_zandre_value") != nullptr);
     Click(dialog, "sb_zandre");
     EXPECT_FALSE(dialog.IsChecked("sb_zandre"));
-    EXPECT_EQ(ShownBoxTexts().back(),
+    EXPECT_EQ(EditorMessageTexts().back(),
               "Q-Story security\n----------------\nHold shift + control to modify on q-story object");
 
-    // Naming: a new story object for the instance's record.
+    // Naming: with Shift and Ctrl the name is asked for, and a name in use
+    // is refused.
     m_objects->SetObjectName(m_objects->SetStoryObject(9999, 1, -1), "gate");
-    ASSERT_FALSE(dialog.NameStoryObject("Gate"));
-    EXPECT_EQ(ShownBoxTexts().back(), "This name is already being used");
+    Hold(VK_SHIFT, true);
+    Hold(VK_CONTROL, true);
+    Click(dialog, "sb_zandre");
+    Hold(VK_SHIFT, false);
+    Hold(VK_CONTROL, false);
+    auto* input = dynamic_cast<CInputWindow*>(dialog.NameInput());
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(dialog.IsChecked("sb_zandre"));
+    EXPECT_EQ(dialog.OnKeyDown(kDownKey, 0), 0) << "no input while the name is asked for";
+    input->SetText("Gate");
+    input->Confirm();
+    EXPECT_EQ(EditorMessageTexts().back(), "This name is already being used");
+    EXPECT_FALSE(dialog.IsChecked("sb_zandre"));
+    g_PlateManager->Update(0);
+    EXPECT_EQ(dialog.NameInput(), nullptr);
     ASSERT_TRUE(dialog.NameStoryObject("lamp of the tower"));
     EXPECT_TRUE(dialog.IsChecked("sb_zandre"));
     EXPECT_EQ(dialog.GetText("sb_zandre_value"), "lamp of the tower");
@@ -526,7 +541,7 @@ TEST_F(PropertyDialogTest, TheStoryFlagIsGuardedAndNamedRemovedAndAdopted)
     // Adopting takes the story object of the record back.
     m_objects->SetStoryObject(lamp->externalIndex, 1, id);
     dialog.AdoptStoryObject(false);
-    EXPECT_EQ(ShownBoxTexts().back(), "Q-Story security\n----------------\nYou know the drill...");
+    EXPECT_EQ(EditorMessageTexts().back(), "Q-Story security\n----------------\nYou know the drill...");
     EXPECT_FALSE(dialog.IsChecked("sb_zandre"));
     dialog.AdoptStoryObject(true);
     EXPECT_TRUE(dialog.IsChecked("sb_zandre"));
@@ -552,16 +567,47 @@ TEST_F(PropertyDialogTest, ThePickButtonsChooseTheirListAndAPickedValueTicksTheB
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        dialog.TakePickedValue(-1);
         dialog.SetNumber("sb_function_value", c.function);
         dialog.OnPickButton(c.button);
-        EXPECT_EQ(dialog.PickList(), c.list);
+        auto* window = dynamic_cast<CLookupWindow*>(dialog.PickWindow());
+        if (c.list == -1) {
+            EXPECT_EQ(window, nullptr);
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->ListType(), c.list);
         EXPECT_EQ(dialog.PickBox(), c.box);
+        // The user closes it: the dialog forgets it.
+        g_PlateManager->RemovePlate(kEditorPlateLayer, window);
+        EXPECT_EQ(dialog.PickWindow(), nullptr);
+        EXPECT_EQ(dialog.PickBox(), "");
     }
     dialog.OnPickButton(kPropertyPickTreasureCallback);
+    dialog.OnPickButton(kPropertyPickLightCallback);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 1) << "one pick window at a time";
+    ASSERT_NE(dynamic_cast<CLookupWindow*>(dialog.PickWindow()), nullptr);
+    EXPECT_EQ(dynamic_cast<CLookupWindow*>(dialog.PickWindow())->ListType(), CPropertyDialog::kPickLights);
     dialog.TakePickedValue(6);
-    EXPECT_TRUE(dialog.IsChecked("sb_treasure"));
-    EXPECT_EQ(dialog.GetNumber("sb_treasure_value"), 6);
+    EXPECT_TRUE(dialog.IsChecked("sb_light"));
+    EXPECT_EQ(dialog.GetNumber("sb_light_value"), 6);
+    dialog.InnerPlate()->Close();
+    dialog.Update(1);
+    EXPECT_FALSE(dialog.IsClosing()) << "stays open while a pick window is open";
+    dialog.StoreRecord();
+    EXPECT_EQ(dialog.PickWindow(), nullptr) << "storing closes the pick window";
+    EXPECT_EQ(GetObjectSemantic(Type(0).defaults, kSemLight), 6);
+}
+
+TEST_F(PropertyDialogTest, ADialogThatGoesTakesItsOpenWindowsWithIt)
+{
+    auto* dialog = new CPropertyDialog(nullptr, nullptr, nullptr, false);
+    OpenEditorWindow(dialog, kPropertyDialogWindowId);
+    dialog->OnPickButton(kPropertyPickFunctionCallback);
+    ASSERT_NE(dialog->PickWindow(), nullptr);
+    ASSERT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 2);
+    g_PlateManager->RemovePlate(kEditorPlateLayer, dialog);
+    g_PlateManager->Update(0);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0) << "no window left on the layer";
 }
 
 TEST_F(PropertyDialogTest, ClosingStoresCallsBackAndRemembersTheTabCancelDoesNotStore)

@@ -154,25 +154,36 @@ public:
 
 class RecordingEditorShell final : public CEditorShell {
 public:
-    void UpdateInput() override { Log("Shell UpdateInput"); }
-    void OnFrame() override
+    RecordingEditorShell() : CEditorShell(TBare{}) {}
+    void UpdateInput() override
     {
-        Log("Shell OnFrame");
+        Log("Shell UpdateInput");
         m_viewX = 64;
         m_viewY = 32;
     }
+    void OnFrame() override { Log("Shell OnFrame"); }
     void UpdateCapture() override { Log("Shell UpdateCapture"); }
     void ClearMouseEvents() override { Log("Shell ClearMouseEvents"); }
-    LRESULT OnWindowMessage(HWND, UINT message, WPARAM, LPARAM) override
+    LRESULT OnWindowMessage(UINT message, WPARAM, LPARAM) override
     {
         Log("Shell message " + std::to_string(message));
         return 0;
     }
+    int32_t GetViewX() const override { return m_viewX; }
+    int32_t GetViewY() const override { return m_viewY; }
+
+private:
+    int32_t m_viewX = 0;
+    int32_t m_viewY = 0;
 };
 
 class RecordingCapture final : public CWorldCapture {
 public:
-    void Step() override { Log("Capture Step"); }
+    bool Step() override
+    {
+        Log("Capture Step");
+        return false;
+    }
 };
 
 class ScreenFramesTest : public ShellTest {
@@ -489,14 +500,15 @@ TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
     g_WorldCapture = new RecordingCapture;
     CSpriteSorter sorter;
     g_SpriteSorter = &sorter;
+    g_PendingKey = 'A';
     RenderEditorShellFrame();
-    g_SpriteSorter = nullptr;
     const Golden golden = {
         "StartFrame 0",
         "Shell UpdateInput",
         "Plates Update 0",
-        "Shell OnFrame",
+        // The view of this frame's input, before the shell draws.
         "SetViewPosition 64,32",
+        "Shell OnFrame",
         "EndScene",
         "RenderToSurface",
         "Lock",
@@ -510,6 +522,12 @@ TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
     EXPECT_EQ(Calls(), golden);
     EXPECT_EQ(sorter.m_scrollX, 64);
     EXPECT_EQ(sorter.m_scrollY, 32);
+    EXPECT_EQ(g_PendingKey, 0) << "the frame's key is used up";
+    // The plates' update flag alternates.
+    Calls().clear();
+    RenderEditorShellFrame();
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "Plates Update 1"), 1);
+    g_SpriteSorter = nullptr;
 }
 
 // A call that only one frame makes.

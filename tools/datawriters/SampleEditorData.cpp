@@ -1,6 +1,9 @@
 #include "tools/datawriters/SampleEditorData.h"
 
+#include "editor/EditorMapView.h"
+#include "graphics/ImageListFormat.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/FolderScope.h"
 
 #include <cstdio>
@@ -117,11 +120,50 @@ std::string SamplePropertyTemplatesText()
     return kSamplePropertyTemplates;
 }
 
+std::vector<ViewPropertyEntry> SampleViewProperties()
+{
+    ViewPropertyEntry tiles;
+    tiles.key = "TILE_BRUSH";
+    tiles.show_tile_grid = true;
+    tiles.show_tile_scheme = true;
+    ViewPropertyEntry objects;
+    objects.key = "OBJECT_EDIT";
+    objects.show_object_cubes = true;
+    objects.show_roofs = true;
+    ViewPropertyEntry heights;
+    heights.key = "HEIGHT_EDIT";
+    heights.show_cell_height = true;
+    return {tiles, objects, heights};
+}
+
+namespace {
+
+// The scaled image lists the editor opens: lists 0 to 12 on disk, empty.
+bool WriteSampleScaledImageLists()
+{
+    if (!GameMakeFolder("static") || !GameMakeFolder("static\\imagelists"))
+        return false;
+    bool ok = true;
+    for (int32_t list = 0; list < kSampleScaledDiskLists && ok; ++list) {
+        CImageListWriter writer(kScaledImageListDataBase, kScaledImageListIndexBase, list, false);
+        ok = writer.IsOpen();
+        writer.Close();
+    }
+    return ok;
+}
+
+} // namespace
+
 bool WriteSampleEditorData(const char* folder)
 {
     CFolderScope scope(folder);
     if (!scope.Entered() || !GameMakeFolder("editor"))
         return false;
+    const std::vector<ViewPropertyEntry> view = SampleViewProperties();
+    std::vector<const ViewPropertyEntry*> entries;
+    for (const ViewPropertyEntry& entry : view)
+        entries.push_back(&entry);
     return WriteSampleEditorText("editor\\editor.dat", SampleEditorDataText()) &&
-           WriteSampleEditorText("editor\\prop_tmpl.dat", SamplePropertyTemplatesText());
+           WriteSampleEditorText("editor\\prop_tmpl.dat", SamplePropertyTemplatesText()) &&
+           WriteViewProperties(kViewPropertyFile, entries) && WriteSampleScaledImageLists();
 }

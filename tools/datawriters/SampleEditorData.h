@@ -1,13 +1,23 @@
 // The world editor's own files in the sample tree: the rule file
 // "editor\editor.dat" (terrains of the sample floor tiles, meta objects of
 // the sample objects, an accessory and the edge rules of the wall piece)
-// and the property templates "editor\prop_tmpl.dat".
+// and the property templates "editor\prop_tmpl.dat"; the view properties
+// "editor\view_prop.dat" and the editor's scaled image lists.
 #pragma once
 
+#include "editor/EditorMapView.h"
+
 #include <string>
+#include <vector>
+
+// The scaled image lists on disk (list 13 lives in memory).
+constexpr int32_t kSampleScaledDiskLists = 13;
 
 std::string SampleEditorDataText();
+// The view properties of "editor\view_prop.dat": the terrain, object and
+// cell height modules' layers.
+std::vector<ViewPropertyEntry> SampleViewProperties();
 std::string SamplePropertyTemplatesText();
 
-// Writes both under the root.
+// Writes them under the root.
 bool WriteSampleEditorData(const char* folder);

@@ -85,6 +85,7 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures)
     pictures.push_back(EditorLayoutPanel(100, 24, Rgb565(110, 100, 80), edge));
     pictures.push_back(EditorLayoutPanel(100, 24, Rgb565(40, 40, 40), Rgb565(80, 80, 80)));
     pictures.push_back(EditorLayoutPanel(373, 329, Rgb565(24, 28, 36), edge));
+    pictures.push_back(EditorLayoutPanel(486, 100, Rgb565(28, 32, 44), edge));
     pictures.push_back(EditorLayoutPanel(638, 378, Rgb565(26, 30, 40), edge));
     pictures.push_back(EditorLayoutPanel(80, 18, Rgb565(40, 40, 56), edge));
     pictures.push_back(EditorLayoutPanel(12, 12, Rgb565(30, 30, 30), Rgb565(200, 200, 200)));
@@ -351,11 +352,48 @@ std::string SamplePropertyDialogLayout()
            "end form\n";
 }
 
+std::string SampleLookupLayout()
+{
+    std::string buttons;
+    const char* const names[3][2] = {{"choose_button", "Choose"}, {"edit_button", "Edit"}, {"add_button", "Add"}};
+    for (int i = 0; i < 3; ++i) {
+        buttons += "  " + EditorButton(names[i][0], i + 1) + At(kSampleLookupButtonX[i], kSampleLookupButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(kSampleLookupButtonX[i] + 30, kSampleLookupButtonY + 5);
+    }
+    return "{ The lookup window: the entries (object 1) in a scrolled view, the name field, and choose (1),\n"
+           "  edit (2) and add (3). }\n"
+           "name \"LookupWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 440, 260, "scroll_widget") + At(kSampleLookupListX, kSampleLookupListY) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(16, 282) +
+           "  begin edit name \"edit_field\" xsize 340 end edit" + At(22, 287) + buttons +
+           "end form\n";
+}
+
+std::string SampleInputLayout()
+{
+    return "{ The input window: the prompt, the text field, OK (1) and cancel (2). }\n"
+           "name \"InputWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiInputPanel, kBackdrop) + At(0, 0) +
+           "  begin static name \"title_field\" end static" + At(16, 10) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(16, 32) +
+           "  begin edit name \"edit_field\" xsize 340 end edit" + At(22, 37) +
+           "  " + EditorButton("ok_button", 1) + At(kSampleInputButtonX[0], kSampleInputButtonY) +
+           "  begin static name \"OK\" end static" + At(kSampleInputButtonX[0] + 38, kSampleInputButtonY + 5) +
+           "  " + EditorButton("cancel_button", 2) + At(kSampleInputButtonX[1], kSampleInputButtonY) +
+           "  begin static name \"Cancel\" end static" + At(kSampleInputButtonX[1] + 26, kSampleInputButtonY + 5) +
+           "end form\n";
+}
+
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
-    return WriteEditorLayoutText(folder + "editpl.bmg",
-                                 SampleTextPanelLayout() + SampleStateBarLayout() + SamplePropertyDialogLayout()) &&
+    return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
+                                                            SampleLookupLayout() + SampleInputLayout() +
+                                                            SamplePropertyDialogLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout());
 }

@@ -21,6 +21,7 @@ enum : int {
     kEditorGuiButtonHighlight,
     kEditorGuiButtonDisabled,
     kEditorGuiBugListPanel,
+    kEditorGuiInputPanel,
     kEditorGuiPropertyPanel,
     kEditorGuiSmallField,
     kEditorGuiCheckOff,
@@ -73,6 +74,19 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
 std::string SampleTextPanelLayout();
 std::string SampleLoadSaveLayout();
 std::string SampleBugListLayout();
+// The lookup window ("LookupWindow": the list, object 1, in the scrolled
+// view "scroll_widget", the name field and choose 1, edit 2, add 3) and the
+// input window ("InputWindow": the prompt, the field, OK 1 and cancel 2).
+std::string SampleLookupLayout();
+std::string SampleInputLayout();
+// The lookup window's list view and buttons, and the input window's
+// buttons, relative to their windows.
+constexpr int kSampleLookupListX = 16;
+constexpr int kSampleLookupListY = 16;
+constexpr int kSampleLookupButtonY = 314;
+constexpr int kSampleLookupButtonX[3] = {16, 130, 244};
+constexpr int kSampleInputButtonY = 66;
+constexpr int kSampleInputButtonX[2] = {16, 370};
 std::string SamplePropertyDialogLayout();
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);

@@ -1,0 +1,50 @@
+#include "shell/EditorEntry.h"
+
+#include "core/ShellState.h"
+#include "editor/EditorShell.h"
+#include "plates/PlateManager.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kEditorShellSubMode = 2;
+
+} // namespace
+
+bool TakeEditorOption(std::string& commandLine)
+{
+    const size_t start = commandLine.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return false;
+    const size_t end = commandLine.find(' ', start);
+    const std::string word = commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (word != kEditorOption)
+        return false;
+    const size_t rest = end == std::string::npos ? std::string::npos : commandLine.find_first_not_of(' ', end);
+    commandLine = rest == std::string::npos ? std::string() : commandLine.substr(rest);
+    return true;
+}
+
+void EnterEditorShell()
+{
+    if (g_EditorShell)
+        return;
+    g_EditorFlag = 1;
+    g_EditorSubMode = kEditorShellSubMode;
+    if (g_PlateManager)
+        g_PlateManager->ShowEditorLayers();
+    g_EditorShell = new CEditorShell;
+    if (g_World)
+        g_EditorShell->SetViewOrigin(g_World->ViewOriginX(), g_World->ViewOriginY());
+}
+
+void LeaveEditorShell()
+{
+    if (!g_EditorShell)
+        return;
+    delete g_EditorShell;
+    g_EditorShell = nullptr;
+    g_EditorFlag = 0;
+    if (g_PlateManager)
+        g_PlateManager->ShowGameLayers();
+}

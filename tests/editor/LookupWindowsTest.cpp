@@ -1,0 +1,263 @@
+#include "editor/LookupWindows.h"
+
+#include "editor/EditorBarsFixture.h"
+
+#include "gui/BMAnimationControl.h"
+#include "gui/BMEditControl.h"
+#include "gui/BMStaticControl.h"
+#include "objects/BookContent.h"
+#include "plates/EditorListBox.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
+#include "world/LocationList.h"
+#include "world/RegionSet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using LookupItems = std::vector<std::pair<std::string, int32_t>>;
+
+LookupItems LookupListItems(const CEditorListBox& list)
+{
+    LookupItems items;
+    for (int n = 0; n < list.Count(); ++n)
+        items.emplace_back(list.Item(n).text, list.Item(n).value);
+    return items;
+}
+
+LookupItems LookupFilled(int32_t type)
+{
+    CEditorListBox list;
+    list.AddItem("left over", 99);
+    FillLookupList(list, type);
+    return LookupListItems(list);
+}
+
+TEST(LookupListTest, FixedListsAndUnknownTypes)
+{
+    const LookupItems kinds = LookupFilled(kLookupObjectKinds);
+    ASSERT_EQ(kinds.size(), 34u);
+    EXPECT_EQ(kinds.front(), (std::pair<std::string, int32_t>{"OBJECT_BOOK", 10}));
+    EXPECT_EQ(kinds[7], (std::pair<std::string, int32_t>{"OBJECT_BOOK", 10}));
+    EXPECT_EQ(kinds[17], (std::pair<std::string, int32_t>{"OBJECT_NUTRITION", 6}));
+    EXPECT_EQ(kinds.back(), (std::pair<std::string, int32_t>{"OBJECT_SHAPESHIFT_CAT", 36}));
+
+    EXPECT_EQ(LookupFilled(kLookupRegionTypes), (LookupItems{{"normal", 0},
+                                                 {"music", 1},
+                                                 {"monster", 4},
+                                                 {"treasure", 3},
+                                                 {"reverb", 2},
+                                                 {"dungeon", 6},
+                                                 {"trap", 7}}));
+    EXPECT_TRUE(LookupFilled(8).empty());
+    EXPECT_TRUE(LookupFilled(0).empty());
+    EXPECT_TRUE(LookupFilled(99).empty());
+}
+
+TEST(LookupListTest, BooksAreCutAfterOneHundredCharacters)
+{
+    g_BookContent.Clear();
+    const std::string hundred(100, 'a');
+    const std::string longer = std::string(96, 'b') + "xyzzy";
+    g_BookContent.AddEntry(hundred.c_str(), -1);
+    g_BookContent.AddEntry(longer.c_str(), -1);
+    g_BookContent.AddEntry("gone", -1);
+    g_BookContent.ClearText(2);
+    const LookupItems books = LookupFilled(kLookupBooks);
+    g_BookContent.Clear();
+    EXPECT_EQ(books, (LookupItems{{hundred, 0}, {std::string(96, 'b') + "...", 1}, {"(entry no used)", 2}}));
+}
+
+TEST(LookupListTest, RegionsAndLocationsNameEveryEntry)
+{
+    TempDir dir;
+    CRegionSet music(kRegionMusic);
+    const double square[] = {0, 0, 10, 0, 10, 10};
+    music.AddRegion(square, 3, 0, 0, 0);
+    music.AddRegion(square, 3, 0, 0, 0);
+    music.AddRegion(square, 3, 0, 0, 0);
+    music.SetName(0, "Harbour");
+    music.SetName(1, "");
+    music.DeleteRegion(2);
+    CRegionSet* const oldMusic = std::exchange(g_RegionSets[kRegionMusic], &music);
+    const LookupItems regions = LookupFilled(kLookupMusicRegions);
+    const LookupItems story = LookupFilled(kLookupRegions);
+    g_RegionSets[kRegionMusic] = oldMusic;
+    EXPECT_EQ(regions, (LookupItems{{"Harbour  (0)", 0}, {"<unnamed region>  (1)", 1}, {"<unused region>  (2)", 2}}));
+    EXPECT_EQ(story, LookupFilled(kLookupRegions)) << "another set is not listed";
+
+    CLocationList traps(1, "location.001");
+    traps.Add(100, 200, "Pit");
+    traps.Add(300, 400, "Gate");
+    traps.ClearName(0);
+    CLocationList* const oldTraps = std::exchange(g_LocationLists[1], &traps);
+    const LookupItems locations = LookupFilled(kLookupTrapLocations);
+    g_LocationLists[1] = oldTraps;
+    ASSERT_EQ(locations.size(), 2u);
+    EXPECT_EQ(locations[0], (std::pair<std::string, int32_t>{"[  0](no map) <unused location>", 0}));
+    EXPECT_EQ(locations[1].second, 1);
+    EXPECT_EQ(locations[1].first.substr(0, 10), "[  1](map ");
+    EXPECT_EQ(locations[1].first.substr(locations[1].first.size() - 5), " Gate");
+}
+
+// The windows on the sample layouts of "editpl.bmg".
+class LookupWindowTest : public EditorBarsFixture {
+protected:
+    LookupWindowTest()
+    {
+        std::filesystem::create_directories("bmg");
+        EXPECT_TRUE(WriteSampleEditorLayouts("."));
+        m_oldTypes = SetLookupTemplateTypes({TypeCount, TypeName, RenameType, AddType});
+        s_types = {"trees", "rocks"};
+    }
+    ~LookupWindowTest() override { SetLookupTemplateTypes(m_oldTypes); }
+
+    struct Calls {
+        std::vector<int32_t> values;
+        std::vector<std::pair<int32_t, std::string>> inputs;
+    };
+    static void Looked(void* data, int32_t value, CLookupWindow*) { static_cast<Calls*>(data)->values.push_back(value); }
+    static void Typed(void* data, int32_t result, const char* text)
+    {
+        static_cast<Calls*>(data)->inputs.emplace_back(result, text ? text : "(null)");
+    }
+    static void Press(CEditorWindow* window, const char* name)
+    {
+        auto* button = window->Find<CBMAnimationControl>(name);
+        ASSERT_NE(button, nullptr) << name;
+        if (button->Enabled() && button->Callback())
+            button->Callback()(button->CallbackData(), button->CallbackArgument(), button->CallbackValue());
+    }
+    static void Select(CLookupWindow* window, int row)
+    {
+        // A click selects the row under the pointer and calls the window.
+        CEditorListBox* list = window->List();
+        BarsSurface surface(480, 400);
+        list->DrawToSurface(&surface.surface, 0, 0, 0);
+        list->MouseMove(4, row * list->RowPitch() + 2);
+        list->DrawToSurface(&surface.surface, 0, 0, 0);
+        list->MouseDown(0, 4, row * list->RowPitch() + 2);
+    }
+    static void Enter(CEditorWindow* window, const char* text)
+    {
+        auto* field = window->Find<CBMEditControl>("edit_field");
+        ASSERT_NE(field, nullptr);
+        field->SetFocus(1);
+        for (const char* c = text; *c; ++c)
+            field->KeyChar(*c, 0);
+        field->KeyBindingInput(13, 0);
+    }
+
+    static int32_t TypeCount() { return int32_t(s_types.size()); }
+    static const char* TypeName(int32_t n) { return s_types[size_t(n)].c_str(); }
+    static void RenameType(int32_t n, const char* name) { s_types[size_t(n)] = name; }
+    static void AddType(const char* name) { s_types.push_back(name); }
+
+    static std::vector<std::string> s_types;
+    TLookupTemplateTypes m_oldTypes;
+};
+std::vector<std::string> LookupWindowTest::s_types;
+
+TEST_F(LookupWindowTest, ChooseNeedsASelectionThenCallsTwiceAndCloses)
+{
+    Calls calls;
+    auto* window = new CLookupWindow(kLookupRegionTypes, Looked, &calls);
+    ASSERT_NE(window->InnerPlate(), nullptr) << "the layout \"LookupWindow\"";
+    ASSERT_EQ(window->List()->Count(), 7);
+    Press(window, "choose_button");
+    EXPECT_TRUE(calls.values.empty());
+    EXPECT_FALSE(window->IsClosing());
+
+    Select(window, 2);
+    EXPECT_EQ(window->ChosenValue(), 4);
+    Press(window, "choose_button");
+    EXPECT_EQ(calls.values, (std::vector<int32_t>{4}));
+    EXPECT_TRUE(window->IsClosing());
+    delete window;
+    EXPECT_EQ(calls.values, (std::vector<int32_t>{4, -1}));
+}
+
+TEST_F(LookupWindowTest, OnlyTemplateTypesCanBeEditedOrAdded)
+{
+    Calls calls;
+    auto* window = new CLookupWindow(kLookupObjectKinds, Looked, &calls);
+    ASSERT_NE(window->InnerPlate(), nullptr);
+    for (const char* name : {"edit_button", "add_button"})
+        EXPECT_EQ(window->Find<CBMAnimationControl>(name)->Enabled(), 0) << name;
+    EXPECT_EQ(window->Find<CBMAnimationControl>("choose_button")->Enabled(), 1);
+    Enter(window, "typed");
+    EXPECT_STREQ(window->Find<CBMEditControl>("edit_field")->GetText(), "") << "read-only";
+    window->Add();
+    Select(window, 0);
+    window->Rename();
+    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "rocks"}));
+    delete window;
+    EXPECT_EQ(calls.values, (std::vector<int32_t>{-1}));
+}
+
+TEST_F(LookupWindowTest, TemplateTypesAreRenamedAndAdded)
+{
+    Calls calls;
+    auto* window = new CLookupWindow(kLookupTemplateTypes, Looked, &calls);
+    ASSERT_NE(window->InnerPlate(), nullptr);
+    EXPECT_EQ(LookupListItems(*window->List()), (LookupItems{{"trees", 0}, {"rocks", 1}}));
+    EXPECT_EQ(window->Find<CBMAnimationControl>("add_button")->Enabled(), 1);
+
+    // Enter before any choice renames nothing.
+    Enter(window, "bushes");
+    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "rocks"}));
+
+    Select(window, 1);
+    EXPECT_STREQ(window->Find<CBMEditControl>("edit_field")->GetText(), "") << "a selection empties the field";
+    Press(window, "edit_button");
+    EXPECT_STREQ(window->Find<CBMEditControl>("edit_field")->GetText(), "rocks");
+    window->Find<CBMEditControl>("edit_field")->SetText("");
+    Enter(window, "stones");
+    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "stones"}));
+    // An empty name is taken as it is.
+    window->Find<CBMEditControl>("edit_field")->SetText("");
+    window->Rename();
+    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", ""}));
+
+    Press(window, "add_button");
+    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "", "new type 3"}));
+    EXPECT_EQ(window->List()->Count(), 3);
+    delete window;
+    EXPECT_EQ(calls.values, (std::vector<int32_t>{-1}));
+}
+
+TEST_F(LookupWindowTest, InputWindowConfirmsCancelsAndPromptsByDefault)
+{
+    Calls calls;
+    auto* window = new CInputWindow(Typed, &calls, nullptr);
+    ASSERT_NE(window->InnerPlate(), nullptr) << "the layout \"InputWindow\"";
+    EXPECT_STREQ(window->Find<CBMStaticControl>("title_field_control")->Text(), kInputDefaultPrompt);
+    Enter(window, "1000 2000");
+    EXPECT_TRUE(window->IsClosing());
+    delete window;
+
+    window = new CInputWindow(Typed, &calls, "Teleport position");
+    EXPECT_STREQ(window->Find<CBMStaticControl>("title_field_control")->Text(), "Teleport position");
+    window->SetText("ignored");
+    Press(window, "cancel_button");
+    EXPECT_TRUE(window->IsClosing());
+    delete window;
+
+    window = new CInputWindow(Typed, &calls, "");
+    window->SetText("given");
+    Press(window, "ok_button");
+    delete window;
+    EXPECT_EQ(calls.inputs, (std::vector<std::pair<int32_t, std::string>>{{1, "1000 2000"},
+                                                                          {-1, "(null)"},
+                                                                          {0, "(null)"},
+                                                                          {-1, "(null)"},
+                                                                          {1, "given"},
+                                                                          {-1, "(null)"}}));
+}
+
+} // namespace
