@@ -352,6 +352,24 @@ std::string SamplePropertyDialogLayout()
            "end form\n";
 }
 
+std::string SampleObjectListLayout()
+{
+    std::string buttons;
+    const char* const names[2][2] = {{"goto_button", "Goto"}, {"edit_button", "Edit"}};
+    for (int i = 0; i < 2; ++i) {
+        buttons += "  " + EditorButton(names[i][0], i + 1) +
+                   At(kSampleObjectListButtonX[i], kSampleObjectListButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(kSampleObjectListButtonX[i] + 30, kSampleObjectListButtonY + 5);
+    }
+    return "{ The object list: the rows (object 1) in a scrolled view, goto (1) and edit (2). }\n"
+           "name \"ObjLstWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 440, 280, "scroll_widget") + At(kSampleObjectListX, kSampleObjectListY) + buttons +
+           "end form\n";
+}
+
 std::string SampleLookupLayout()
 {
     std::string buttons;
@@ -393,7 +411,7 @@ bool WriteSampleEditorLayouts(const std::string& root)
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
                                                             SampleLookupLayout() + SampleInputLayout() +
-                                                            SamplePropertyDialogLayout()) &&
+                                                            SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout());
 }

@@ -88,5 +88,12 @@ constexpr int kSampleLookupButtonX[3] = {16, 130, 244};
 constexpr int kSampleInputButtonY = 66;
 constexpr int kSampleInputButtonX[2] = {16, 370};
 std::string SamplePropertyDialogLayout();
+// The object list ("ObjLstWindow": the rows, object 1, in the scrolled view
+// "scroll_widget", goto 1 and edit 2).
+std::string SampleObjectListLayout();
+constexpr int kSampleObjectListX = 16;
+constexpr int kSampleObjectListY = 16;
+constexpr int kSampleObjectListButtonY = 314;
+constexpr int kSampleObjectListButtonX[2] = {16, 130};
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
