@@ -6,6 +6,7 @@
 #include "tools/datawriters/SamplePictures.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -85,6 +86,13 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures)
     pictures.push_back(EditorLayoutPanel(100, 24, Rgb565(40, 40, 40), Rgb565(80, 80, 80)));
     pictures.push_back(EditorLayoutPanel(373, 329, Rgb565(24, 28, 36), edge));
     pictures.push_back(EditorLayoutPanel(486, 100, Rgb565(28, 32, 44), edge));
+    pictures.push_back(EditorLayoutPanel(638, 378, Rgb565(26, 30, 40), edge));
+    pictures.push_back(EditorLayoutPanel(80, 18, Rgb565(40, 40, 56), edge));
+    pictures.push_back(EditorLayoutPanel(12, 12, Rgb565(30, 30, 30), Rgb565(200, 200, 200)));
+    CPicture ticked = EditorLayoutPanel(12, 12, Rgb565(30, 30, 30), Rgb565(200, 200, 200));
+    ticked.FillRect(3, 3, 6, 6, Rgb565(120, 230, 120));
+    pictures.push_back(ticked);
+    pictures.push_back(EditorLayoutPanel(90, 20, Rgb565(60, 56, 48), edge));
 }
 
 std::string SampleTextPanelLayout()
@@ -152,6 +160,216 @@ std::string SampleBugListLayout()
            "end form\n";
 }
 
+namespace {
+
+std::string PropertyCaption(const char* text, int x, int y)
+{
+    return std::string("  begin static name \"") + text + "\" end static" + At(x, y);
+}
+
+std::string PropertyEdit(const char* name, int width, int x, int y)
+{
+    return "  begin edit name \"" + std::string(name) + "\" static list " + std::to_string(kSampleGuiList) +
+           " index " + std::to_string(kEditorGuiSmallField) + " xsize " + std::to_string(width) + " end edit" +
+           At(x, y);
+}
+
+std::string PropertyCheckBox(const char* name, int x, int y)
+{
+    const std::string list = std::to_string(kSampleGuiList);
+    return "  begin checkbox name \"" + std::string(name) + "\" normal list " + list + " index " +
+           std::to_string(kEditorGuiCheckOff) + " pressed list " + list + " index " +
+           std::to_string(kEditorGuiCheckOn) + " end checkbox" + At(x, y);
+}
+
+struct TPropertyRow {
+    const char* caption;
+    const char* box;
+    const char* value;
+};
+
+// Rows of a page in columns of `perColumn`, `columnWidth` apart: a check
+// box (when given), its caption, and a value field (when given).
+std::string PropertyRows(const TPropertyRow* rows, int count, int perColumn, int columnWidth, int valueX)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const int x = (i / perColumn) * columnWidth;
+        const int y = (i % perColumn) * kSamplePropertyRowPitch;
+        int captionX = x;
+        if (rows[i].box) {
+            text += PropertyCheckBox(rows[i].box, x, y + 3);
+            captionX += 16;
+        }
+        text += PropertyCaption(rows[i].caption, captionX, y + 2);
+        if (rows[i].value)
+            text += PropertyEdit(rows[i].value, 70, x + valueX, y);
+    }
+    return text;
+}
+
+std::string PropertyPage(const std::string& rows)
+{
+    return "    begin form\n" + rows + "    end form\n";
+}
+
+} // namespace
+
+std::string SamplePropertyDialogLayout()
+{
+    static const TPropertyRow kFixed[] = {
+        {"Name", nullptr, "object_name"},
+        {"Weight", nullptr, "Weight"},
+        {"Animation", nullptr, "AnimationIndex"},
+        {"Break animation", nullptr, "BreakAnimationIndex"},
+        {"Weapon animation", nullptr, "WeaponAnimation"},
+        {"Trade priority", nullptr, "Trade Priority"},
+        {"Clothing code", nullptr, "Clothing Code"},
+        {"Class", nullptr, "object_class_value"},
+        {"Height difference", nullptr, "MaxHeightDiff_value"},
+        {"Icon", nullptr, "f_image_nor"},
+        {"Icon list", nullptr, "f_image_list"},
+        {"Icon highlighted", nullptr, "f_image_high"},
+        {"Icon pressed", nullptr, "f_image_press"},
+        {"Icon disabled", nullptr, "f_image_dis"},
+        {"Automap", "automap", nullptr},
+    };
+    static const TPropertyRow kFlags[] = {
+        {"sleep", "sb_sleep", nullptr},
+        {"transparent", "sb_transparent", nullptr},
+        {"shadow", "sb_shadow", nullptr},
+        {"use class", "sb_use_class", nullptr},
+        {"real black", "sb_real_black", nullptr},
+        {"force back wall", "sb_force_backwall", nullptr},
+        {"force left wall", "sb_force_leftwall", nullptr},
+        {"force floor", "sb_force_floor", nullptr},
+        {"no look through", "sb_no_look_through", nullptr},
+        {"twinkle", "sb_twinkle", nullptr},
+        {"bow", "sb_bow", nullptr},
+        {"direct move", "sb_direct_move", nullptr},
+        {"ambient sound", "sb_ambient_sound", nullptr},
+        {"light blocker", "sb_light_blocker", nullptr},
+        {"light bridge", "sb_light_bridge", nullptr},
+        {"don't loop animation", "sb_dont_loop_animation", nullptr},
+        {"make floating", "sb_make_floating", nullptr},
+        {"walk on", "sb_walk_on", nullptr},
+        {"additive", "sb_additive", nullptr},
+        {"need perfect match", "sb_need_perfect_match", nullptr},
+        {"show in object box", "sb_show_in_object_box", nullptr},
+        {"put on", "sb_put_on", nullptr},
+        {"repulsive", "sb_repulsive", nullptr},
+        {"shoot through", "sb_shoot_through", nullptr},
+        {"ignore in reach check", "sb_ignore_object_in_can_reach_check", nullptr},
+    };
+    static const TPropertyRow kLowSemantics[] = {
+        {"function parameter", "sb_function_parameter", "sb_function_parameter_value"},
+        {"slot", "sb_slot", "sb_slot_value"},
+        {"treasure", "sb_treasure", "sb_treasure_value"},
+        {"count", "sb_count", "sb_count_value"},
+        {"key", "sb_key", "sb_key_value"},
+        {"door", "sb_door", "sb_door_value"},
+        {"lever", "sb_lever", "sb_lever_value"},
+        {"inside", "sb_inside", nullptr},
+        {"story object", "sb_zandre", "sb_zandre_value"},
+        {"disappears", "sb_disappears", nullptr},
+        {"chest", "sb_chest", "sb_chest_value"},
+        {"light", "sb_light", "sb_light_value"},
+        {"transforms", "sb_transforms", "sb_transforms_value"},
+        {"with use", "sb_wt_use", nullptr},
+        {"use on", "sb_use_on", "sb_use_on_value"},
+        {"generated", "sb_generated", nullptr},
+    };
+    static const TPropertyRow kHighSemantics[] = {
+        {"value", "sb_value", "sb_value_value"},
+        {"function", "sb_function", "sb_function_value"},
+        {"move", "sb_move", nullptr},
+        {"item class", "sb_item_class", nullptr},
+        {"locked", "sb_locked", nullptr},
+        {"broken", "sb_broken", nullptr},
+        {"can carry", "sb_can_carry", "sb_can_carry_value"},
+        {"walk through", "sb_walk_through", nullptr},
+        {"closed", "sb_closed", nullptr},
+        {"property", "sb_property", "sb_property_value"},
+        {"stolen", "sb_stolen", nullptr},
+        {"player block", "sb_player_block", nullptr},
+        {"invisible", "sb_invisible", nullptr},
+        {"inventory", "sb_inventory", "sb_inventory_value"},
+        {"strength", "sb_strength", "sb_strength_value"},
+    };
+    const char* const heads[] = {"Type", "Flags", "Semantics", "More"};
+    std::string tabHeads;
+    std::string headCaptions;
+    for (int i = 0; i < 4; ++i) {
+        tabHeads += "    " + EditorPicture(kEditorGuiTabHead) + "\n";
+        headCaptions += PropertyCaption(heads[i], kSamplePropertyTabX + i * kSamplePropertyTabPitch + 20,
+                                        kSamplePropertyTabY + 4);
+    }
+    const char* const buttons[6][2] = {{"Save", "save_button"},   {"<<", "previous_button"},
+                                       {">>", "next_button"},     {"Copy", "copy_button"},
+                                       {"Paste", "paste_button"}, {"Cancel", "cancel_button"}};
+    const int buttonIds[6] = {1, 4, 5, 18, 19, 20};
+    std::string bottom;
+    for (int i = 0; i < 6; ++i) {
+        bottom += "  " + EditorButton(buttons[i][1], buttonIds[i]) +
+                  At(kSamplePropertyButtonX[i], kSamplePropertyButtonY);
+        bottom += PropertyCaption(buttons[i][0], kSamplePropertyButtonX[i] + 30, kSamplePropertyButtonY + 5);
+    }
+    const char* const picks[5][2] = {{"Light", "pick_light"},
+                                     {"Function", "pick_function"},
+                                     {"Parameter", "pick_parameter"},
+                                     {"Treasure", "pick_treasure"},
+                                     {"Adopt story", "adopt_story"}};
+    std::string pickButtons;
+    for (int i = 0; i < 5; ++i) {
+        const int y = kSamplePropertyPickY + i * kSamplePropertyPickPitch;
+        pickButtons += "  " + EditorButton(picks[i][1], 12 + i) + At(kSamplePropertyPickX, y);
+        pickButtons += PropertyCaption(picks[i][0], kSamplePropertyPickX + 14, y + 5);
+    }
+    const std::string more = PropertyRows(kHighSemantics, int(std::size(kHighSemantics)), 8, 250, 160) +
+                             ScrolledWidget(5, 220, 60, "item_class_view") + At(0, 8 * kSamplePropertyRowPitch + 4);
+    return "{ The property dialog: the mode, the type's number and the external record, the type's picture\n"
+           "  (object 6), four pages under tab heads (the item class list is object 5), the pick buttons\n"
+           "  (12 to 16) and save (1), previous (4), next (5), copy (18), paste (19) and cancel (20). }\n"
+           "name \"PropertyDialog\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiPropertyPanel, kBackdrop) + At(0, 0) +
+           "  begin static name \"type\" end static" + At(12, 10) +
+           PropertyCaption("Type", 160, 10) + PropertyEdit("object_index", 60, 200, 8) +
+           "  begin static name \"external_info_index\" end static" + At(290, 10) +
+           "  begin custom id 6 end custom" + At(556, 10) +
+           "  begin tab\n"
+           "    primary begin list row xspacing " + std::to_string(kSamplePropertyTabPitch) + "\n" + tabHeads +
+           "    name \"tab_heads\" end list\n" +
+           PropertyPage(PropertyRows(kFixed, int(std::size(kFixed)), 9, 250, 130)) +
+           PropertyPage(PropertyRows(kFlags, int(std::size(kFlags)), 9, 170, 0)) +
+           PropertyPage(PropertyRows(kLowSemantics, int(std::size(kLowSemantics)), 8, 250, 160)) +
+           PropertyPage(more) +
+           "    position primary (" + std::to_string(kSamplePropertyTabX) + ", " +
+           std::to_string(kSamplePropertyTabY) + ") position secondary (" + std::to_string(kSamplePropertyPageX) +
+           ", " + std::to_string(kSamplePropertyPageY) + ")\n"
+           "    name \"tab_control\"\n"
+           "  end tab" + At(0, 0) + headCaptions + pickButtons + bottom +
+           "end form\n";
+}
+
+std::string SampleObjectListLayout()
+{
+    std::string buttons;
+    const char* const names[2][2] = {{"goto_button", "Goto"}, {"edit_button", "Edit"}};
+    for (int i = 0; i < 2; ++i) {
+        buttons += "  " + EditorButton(names[i][0], i + 1) +
+                   At(kSampleObjectListButtonX[i], kSampleObjectListButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(kSampleObjectListButtonX[i] + 30, kSampleObjectListButtonY + 5);
+    }
+    return "{ The object list: the rows (object 1) in a scrolled view, goto (1) and edit (2). }\n"
+           "name \"ObjLstWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 440, 280, "scroll_widget") + At(kSampleObjectListX, kSampleObjectListY) + buttons +
+           "end form\n";
+}
+
 std::string SampleLookupLayout()
 {
     std::string buttons;
@@ -192,7 +410,8 @@ bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
-                                                            SampleLookupLayout() + SampleInputLayout()) &&
+                                                            SampleLookupLayout() + SampleInputLayout() +
+                                                            SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout());
 }

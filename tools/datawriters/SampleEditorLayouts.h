@@ -22,6 +22,11 @@ enum : int {
     kEditorGuiButtonDisabled,
     kEditorGuiBugListPanel,
     kEditorGuiInputPanel,
+    kEditorGuiPropertyPanel,
+    kEditorGuiSmallField,
+    kEditorGuiCheckOff,
+    kEditorGuiCheckOn,
+    kEditorGuiTabHead,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.
@@ -46,6 +51,23 @@ constexpr int kSampleBugListY = 40;
 constexpr int kSampleBugListButtonY = 292;
 constexpr int kSampleBugListButtonX[4] = {12, 100, 188, 281};
 
+// The property dialog: its pages under tab heads from the left (type,
+// flags, semantics 0-15, semantics 16-31), their place, and the buttons
+// along the bottom (save, previous, next, copy, paste, cancel).
+constexpr int kSamplePropertyTabX = 10;
+constexpr int kSamplePropertyTabY = 34;
+constexpr int kSamplePropertyTabPitch = 94;
+constexpr int kSamplePropertyPageX = 10;
+constexpr int kSamplePropertyPageY = 62;
+constexpr int kSamplePropertyRowPitch = 22;
+constexpr int kSamplePropertyButtonY = 346;
+constexpr int kSamplePropertyButtonX[6] = {8, 112, 216, 320, 424, 528};
+// The pick buttons (light, function, parameter, treasure, adopt) beside
+// the pages, under the picture.
+constexpr int kSamplePropertyPickX = 530;
+constexpr int kSamplePropertyPickY = 90;
+constexpr int kSamplePropertyPickPitch = 30;
+
 // Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
 // the windows' pictures.
 void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
@@ -65,5 +87,13 @@ constexpr int kSampleLookupButtonY = 314;
 constexpr int kSampleLookupButtonX[3] = {16, 130, 244};
 constexpr int kSampleInputButtonY = 66;
 constexpr int kSampleInputButtonX[2] = {16, 370};
+std::string SamplePropertyDialogLayout();
+// The object list ("ObjLstWindow": the rows, object 1, in the scrolled view
+// "scroll_widget", goto 1 and edit 2).
+std::string SampleObjectListLayout();
+constexpr int kSampleObjectListX = 16;
+constexpr int kSampleObjectListY = 16;
+constexpr int kSampleObjectListButtonY = 314;
+constexpr int kSampleObjectListButtonX[2] = {16, 130};
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
