@@ -1,3 +1,4 @@
+#include "editor/EditorMapView.h"
 #include "editor/MapViewLayers.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -321,6 +322,50 @@ TEST_F(MapViewLayersTest, TileSchemeStrokesEachTilesTransition)
     const LayerLines cross = {{64 + 21, 192 + 21, 64 + 42, 192 + 42, kMapViewBlue},
                               {64 + 42, 192 + 21, 64 + 21, 192 + 42, kMapViewBlue}};
     EXPECT_EQ(LayerLines(lines.begin() + 12, lines.begin() + 14), cross);
+}
+
+TEST_F(MapViewLayersTest, TheViewDrawsTheLayersItsSwitchesTurnOn)
+{
+    const int screenWidth = g_ScreenWidth, screenHeight = g_ScreenHeight;
+    g_ScreenWidth = 320;
+    g_ScreenHeight = 192;
+    g_World = &OpenWorld();
+    AddObject(kBlock, 1300, 1290);
+    AddObject(kLamp, 1400, 1350, 0);
+    // The block stands on cell (80, 40): below its ground.
+    m_cells->SetCellHeight(80, 40, 16);
+    {
+        CEditorMapView view(nullptr);
+        view.SelectProperties("layers");
+        view.OnCommand(kViewObjects);
+        view.SetOrigin(1250, 1200);
+        const TMapViewFrame frame = GameMapViewFrame(1250, 1200);
+        ASSERT_GT(m_objects->InstanceCount(), 0) << "the window holds the objects";
+        EXPECT_TRUE(LinesOf([&] { view.Draw(); }).empty()) << "no layer switched on";
+        struct Case {
+            int32_t command;
+            std::function<void()> layer;
+        };
+        const Case cases[] = {
+            {kViewTileGrid, [&] { MapViewTileGrid(frame, kMapViewGridColour); }},
+            {kViewCellGrid, [&] { MapViewCellGrid(frame, kMapViewGridColour, false); }},
+            {kViewCellHeight, [&] { MapViewCellHeights(frame, kMapViewGridColour); }},
+            {kViewObjectCubes, [&] { MapViewObjectCubes(frame, false); }},
+            {kViewGroundCubes, [&] { MapViewObjectCubes(frame, true); }},
+            {kViewUsedCells, [&] { MapViewUsedCells(frame, kMapViewUsedCellColour); }},
+            {kViewIllegalHeights, [&] { MapViewIllegalHeights(frame); }},
+        };
+        for (const Case& c : cases) {
+            view.OnCommand(c.command);
+            const LayerLines expected = LinesOf(c.layer);
+            EXPECT_FALSE(expected.empty()) << c.command;
+            EXPECT_EQ(LinesOf([&] { view.Draw(); }), expected) << c.command;
+            view.OnCommand(c.command);
+        }
+    }
+    g_World = nullptr;
+    g_ScreenWidth = screenWidth;
+    g_ScreenHeight = screenHeight;
 }
 
 } // namespace
