@@ -3,7 +3,9 @@
 // (vorsk2) at 800 × 600. The program starts in-process as main() does, with
 // "-editor": the sample tree written into a scratch folder, the game's
 // wiring, StartProgram; the view's property entry "bench" gets every layer
-// but the overview, and the view stands over the sample's floor with its
+// but the overview and the cell heights (the cell grid takes their place;
+// the tile scheme has no terrain table to draw from yet), and the view
+// stands over the sample's floor with its
 // objects and plateau. A frame: start frame, the view's Draw (floor, plates,
 // cursor, objects and the layers: tile grid, cell grid, object and ground
 // cubes, used cells, tile scheme, tile heights, illegal heights, roofs),
@@ -14,11 +16,18 @@
 // Goal: the frame under 10 ms (optimised build).
 //
 // Release build, pinned to one core of 8 shared ones (load 12 to 18), 500
-// frames, four runs: frame_us 387 to 462, draw_us 74 to 105, 2,430 lines a
+// frames, six runs: frame_us 336 to 468, draw_us 70 to 105, 2,430 lines a
 // frame (the cell grid's 2,000 of them); the render library's end scene and
 // render take most of the rest.
+//
+// The capture bench runs the whole-world shot at scale 8 through the same
+// frame (with its layers): two runs, 5,248 frames in 5.0 and 5.1 s; a step
+// took 27 us to copy the screen, 384 to 392 us to filter it and write the
+// band's PNG rows, and 547 to 559 us for the frame; the band held is 64
+// rows of 4096 pixels (786 KB).
 #include "core/GameClock.h"
 #include "editor/EditorMapView.h"
+#include "editor/WorldCapture.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
@@ -40,6 +49,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -124,6 +134,26 @@ public:
     }
     int32_t Lines() const { return m_lines; }
 
+    // One frame of a running capture: the frame drawn as above, the screen
+    // copied, then the copy filtered into the band (and a finished band
+    // written as PNG rows); the seconds of the copy and of the rest.
+    std::pair<double, double> CaptureFrame(CWorldCapture& capture, std::vector<uint16_t>& screen)
+    {
+        using Clock = std::chrono::steady_clock;
+        capture.NextStrip();
+        Frame();
+        const Clock::time_point start = Clock::now();
+        g_VorskedSurface->Lock();
+        g_VorskedSurface->CopyPixels(screen.data(), 0, 0, -1, -1);
+        g_VorskedSurface->Unlock();
+        const Clock::time_point copied = Clock::now();
+        capture.TakeFrame(screen.data(), g_VorskedSurface->Width(), g_VorskedSurface->Height(),
+                          g_EditorMapView->GetOriginX(), g_EditorMapView->GetOriginY(), g_VorskedDisplay565 != 0);
+        const Clock::time_point taken = Clock::now();
+        return {std::chrono::duration<double>(copied - start).count(),
+                std::chrono::duration<double>(taken - copied).count()};
+    }
+
 private:
     std::string m_folder;
     CMagicSemantic m_magicSemantic;
@@ -149,6 +179,40 @@ void BM_MapViewFrame(benchmark::State& state)
     state.counters["lines"] = g_mapViewProgram->Lines();
 }
 BENCHMARK(BM_MapViewFrame)->Iterations(kMapViewMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The "complete shot": the whole world at scale 8 (4096 x 8192 pixels), 41
+// strips by 128 bands, one frame each, into a PNG file. "copy_us" is the
+// screen's copy per frame, "filter_png_us" the box filter with the band's
+// PNG rows, "frame_us" the view's frame drawn for the strip; "shot_s" the
+// whole shot.
+void BM_CaptureCompleteShot(benchmark::State& state)
+{
+    if (!g_mapViewProgram)
+        g_mapViewProgram = new CMapViewProgram;
+    std::vector<uint16_t> screen(size_t(g_VorskedSurface->Width()) * size_t(g_VorskedSurface->Height()));
+    double copy = 0.0, take = 0.0, whole = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CWorldCapture capture;
+        if (!capture.Start(g_EditorMapView, 0, 0, 0x8000, 0x10000, "capture\\complete_shot.png", 8))
+            std::abort();
+        while (!capture.IsDone()) {
+            const auto [copied, taken] = g_mapViewProgram->CaptureFrame(capture, screen);
+            copy += copied;
+            take += taken;
+            ++frames;
+        }
+        whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["frames"] = double(frames) / iterations;
+    state.counters["copy_us"] = 1e6 * copy / double(frames);
+    state.counters["filter_png_us"] = 1e6 * take / double(frames);
+    state.counters["frame_us"] = 1e6 * (whole - copy - take) / double(frames);
+    state.counters["shot_s"] = whole / iterations;
+}
+BENCHMARK(BM_CaptureCompleteShot)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
