@@ -182,6 +182,22 @@ TEST_F(MapViewLayersTest, CellHeightsOutlineOnlyWhereHeightsChange)
     EXPECT_EQ(LinesOf([&] { MapViewCellHeights(frame, c); }), expected);
 }
 
+TEST_F(MapViewLayersTest, CellCursorOutlinesTheCellUnderThePoint)
+{
+    const TMapViewFrame frame = Frame(256, 256, 256, 128);
+    const int32_t red = kMapViewRed, green = kMapViewGreen;
+    // Screen point (97, 63) lies in cell (21, 9), whose lower-left corner is
+    // at (96, 64) on the screen.
+    const LayerLines flat = {{96, 64, 128, 32, red}, {128, 32, 160, 32, red}, {160, 32, 128, 64, red},
+                             {128, 64, 96, 64, red}};
+    EXPECT_EQ(LinesOf([&] { MapViewCellCursor(frame, 97, 63); }), flat);
+    m_cells->SetCellHeight(21, 9, 8);
+    const LayerLines raised = {{96, 56, 128, 24, red}, {128, 24, 160, 24, red}, {160, 24, 128, 56, red},
+                               {128, 56, 96, 56, red}, {128, 64, 96, 64, red},  {160, 32, 128, 64, red},
+                               {96, 56, 96, 64, green}, {160, 24, 160, 32, green}};
+    EXPECT_EQ(LinesOf([&] { MapViewCellCursor(frame, 97, 63); }), raised);
+}
+
 TEST_F(MapViewLayersTest, CellGridDrawsEveryCellAndMarksBlockedOnes)
 {
     const TMapViewFrame frame = Frame(256, 256, 256, 128);
