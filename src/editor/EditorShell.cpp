@@ -1,11 +1,15 @@
 #include "editor/EditorShell.h"
 
+#include "editor/AccessoryList.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorData.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
+#include "editor/MetaObject.h"
+#include "editor/MetaObjectGroups.h"
 #include "editor/StateBar.h"
+#include "editor/TerrainRules.h"
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
@@ -131,9 +135,19 @@ CEditorShell::CEditorShell()
     m_tileCaptureX = -1;
     m_tileCaptureY = -1;
     g_EditorMapView = new CEditorMapView(m_mouse.get());
-    // The shared rule tables, each only when missing: the terrain table, the
-    // torch list, the two object group lists, the meta-object table and the
-    // accessory list join here as they are built.
+    // The shared rule tables, each only when missing.
+    if (!g_TerrainRules)
+        g_TerrainRules = new CTerrainRules;
+    if (!TorchList)
+        TorchList = new CTorchList;
+    if (!NatureGroups)
+        NatureGroups = new CObjectGroupList;
+    if (!NatureLocations)
+        NatureLocations = new CObjectGroupList;
+    if (!g_MetaObjectList)
+        g_MetaObjectList = new CMetaObjectList;
+    if (!g_AccessoryList)
+        g_AccessoryList = new CAccessoryList;
     if (!g_ScaledImageManager)
         g_ScaledImageManager =
             new CImageManager(kScaledImageListDataBase, kScaledImageListIndexBase, kScaledImageLists,
@@ -167,13 +181,23 @@ CEditorShell::~CEditorShell()
     if (!m_mouse)
         return; // a bare shell made nothing
     m_module.reset();
-    // The shared rule tables and the editor's NPC list are deleted here too,
-    // their globals cleared, as they join the editor.
     delete g_ScaledImageManager;
     g_ScaledImageManager = nullptr;
+    delete TorchList;
+    TorchList = nullptr;
+    delete NatureGroups;
+    NatureGroups = nullptr;
+    delete NatureLocations;
+    NatureLocations = nullptr;
+    delete g_MetaObjectList;
+    g_MetaObjectList = nullptr;
     delete g_EditorMapView;
     g_EditorMapView = nullptr;
     m_mouse.reset();
+    delete g_AccessoryList;
+    g_AccessoryList = nullptr;
+    delete g_TerrainRules;
+    g_TerrainRules = nullptr;
     // The bars stay with the plate manager, but the command bar's callback
     // names this shell: both go at the manager's next update.
     if (g_CommandBar) {

@@ -1,6 +1,7 @@
 #include "editor/MapViewLayers.h"
 
 #include "editor/EditorMapView.h"
+#include "editor/TerrainRules.h"
 
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageListFormat.h"
@@ -530,11 +531,18 @@ void CEditorMapView::DrawUsedCells(uint16_t colour)
     MapViewUsedCells(ViewLayerFrame(*this), colour);
 }
 
+namespace {
+
+int32_t ViewTileSystemOf(int32_t floor, int32_t cover)
+{
+    return g_TerrainRules ? g_TerrainRules->SystemOfTile(floor, cover) : 0;
+}
+
+} // namespace
+
 void CEditorMapView::DrawTileScheme(uint16_t colour)
 {
-    // The transition systems come from the editor's terrain table, which is
-    // not built yet: no shapes until then.
-    MapViewTileScheme(ViewLayerFrame(*this), colour, nullptr);
+    MapViewTileScheme(ViewLayerFrame(*this), colour, g_TerrainRules ? ViewTileSystemOf : nullptr);
 }
 
 void CEditorMapView::DrawTileHeights()
