@@ -1,7 +1,8 @@
 // The editor's command bar in the running program on the sample tree,
 // started with "-editor" and driven by recorded input: World, Goto... and
-// Location open the lookup of the story locations, the well is picked and
-// chosen, and the view moves to it; File and Export Regions write the
+// Location open the lookup of the story locations (at the editor windows'
+// default place), the well is picked and chosen, and the view moves to it;
+// File and Export Regions write the
 // region exports. The exports are read back; every shown frame is
 // compared with golden/.
 #include "WorldPlayback.h"
@@ -26,14 +27,14 @@ struct TEditorStep {
 // Menu entries and buttons react to the button going down and up in two
 // frames.
 constexpr int32_t kWorldMenuX = 60, kFileMenuX = 18, kBarY = 7;
-constexpr int32_t kGotoY = 80, kLocationX = 160, kLocationY = 80;
-constexpr int32_t kWellRowX = 60, kWellRowY = 40;
-constexpr int32_t kChooseX = 40, kChooseY = 334;
+constexpr int32_t kGotoX = 70, kGotoY = 102, kLocationX = 230, kLocationY = 115;
+constexpr int32_t kWellRowX = 100, kWellRowY = 52;
+constexpr int32_t kChooseX = 75, kChooseY = 337;
 constexpr int32_t kExportRegionsY = 150;
 constexpr TEditorStep kEditorSteps[] = {
     {0, false, 400, 300},
     {4, false, kWorldMenuX, kBarY},       {5, true, kWorldMenuX, kBarY},       {6, false, kWorldMenuX, kBarY},
-    {8, false, kWorldMenuX, kGotoY},      {9, true, kWorldMenuX, kGotoY},      {10, false, kWorldMenuX, kGotoY},
+    {8, false, kGotoX, kGotoY},           {9, true, kGotoX, kGotoY},           {10, false, kGotoX, kGotoY},
     {12, false, kLocationX, kLocationY},  {13, true, kLocationX, kLocationY},  {14, false, kLocationX, kLocationY},
     {17, false, kWellRowX, kWellRowY},    {18, true, kWellRowX, kWellRowY},    {19, false, kWellRowX, kWellRowY},
     {21, false, kChooseX, kChooseY},      {22, true, kChooseX, kChooseY},      {23, false, kChooseX, kChooseY},
