@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the release program, writes the sample data tree and runs the
-# program on it in a window.
+# program on it in a window; "scripts/run.sh -editor" starts the world editor.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/packages.sh
@@ -12,4 +12,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 cd build/release/sample
-exec ../bin/kel
+exec ../bin/kel "$@"

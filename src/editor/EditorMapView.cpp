@@ -5,6 +5,7 @@
 #include "editor/EditorServices.h"
 #include "editor/StateBar.h"
 #include "editor/StatementReader.h"
+#include "core/Config.h"
 #include "core/ShellState.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
@@ -20,6 +21,7 @@
 #include "world/RoofManager.h"
 #include "world/TileRecord.h"
 #include "world/World.h"
+#include "world/WorldView.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,6 +35,8 @@ namespace {
 constexpr int32_t kOverviewLevel = 3;
 constexpr int32_t kOverviewTile = 64;
 constexpr int32_t kOverviewDepth = 32000;
+// The plates stand in front of the world's sprites, as in the game.
+constexpr int kViewPlateDepth = -1000;
 constexpr size_t kStatusTextSize = 1024;
 constexpr int32_t kFrameWidth = 100;
 constexpr int32_t kFrameHeight = 200;
@@ -351,6 +355,13 @@ void CEditorMapView::DrawFloor()
     }
     if (!g_World)
         return;
+    // The world draws for the editor: the whole screen, no fog.
+    TWorldViewSettings& settings = WorldViewSettings();
+    settings.screenWidth = g_ScreenWidth;
+    settings.screenHeight = g_ScreenHeight;
+    settings.editorMode = true;
+    settings.noFog = g_Config && g_Config->noFog;
+    settings.pixelFormat = g_Config ? g_Config->rgb565 : 1;
     if (g_VorskedRenderer)
         g_VorskedRenderer->SetViewPosition(m_originX, m_originY);
     g_World->DrawFloor(m_originX - g_World->ViewOriginX(), m_originY - g_World->ViewOriginY(), *m_floor);
@@ -359,7 +370,7 @@ void CEditorMapView::DrawFloor()
 void CEditorMapView::DrawPlates()
 {
     if (g_PlateManager && g_VorskedRenderer) {
-        int depth = 0;
+        int depth = kViewPlateDepth;
         g_PlateManager->Draw(g_VorskedRenderer, &depth);
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CStateBar* g_StateBar = nullptr;
@@ -56,7 +57,12 @@ bool IsFileWritable(const char* path)
     if (!path)
         return false;
     const std::string mapped = MapGamePath(path);
-    return access(mapped.c_str(), F_OK) == 0 && access(mapped.c_str(), W_OK) == 0;
+    struct stat status {};
+    if (stat(mapped.c_str(), &status) != 0)
+        return false;
+    // A read-only file counts as such also for a user who may write anyway.
+    const bool writeBits = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return writeBits && access(mapped.c_str(), W_OK) == 0;
 }
 
 void SaveEditorPersist()

@@ -58,10 +58,8 @@ int32_t EditorModuleOfCommand(int32_t command)
 namespace {
 
 constexpr int32_t kScaledImageLists = 14;
-// List 13 lives in memory without files.
-constexpr uint32_t kScaledNoFileMask = 1u << 13;
-constexpr char kScaledImageData[] = "static\\imagelists\\SPackedb";
-constexpr char kScaledImageIndex[] = "static\\imagelists\\SPackedi";
+// List 13 lives in memory without files, as the game's lists 14 and 15 do.
+constexpr uint32_t kScaledMemoryList = 1u << 13;
 constexpr int32_t kDragDivisor = 80;
 constexpr int32_t kArrowStep = 64;
 constexpr int32_t kBigShotScale = 16;
@@ -138,7 +136,8 @@ CEditorShell::CEditorShell()
     // accessory list join here as they are built.
     if (!g_ScaledImageManager)
         g_ScaledImageManager =
-            new CImageManager(kScaledImageData, kScaledImageIndex, kScaledImageLists, 0, kScaledNoFileMask, 0);
+            new CImageManager(kScaledImageListDataBase, kScaledImageListIndexBase, kScaledImageLists,
+                              kScaledMemoryList, kScaledMemoryList, 0);
     LoadEditorData();
 
     g_StateBar = new CStateBar(StateBarClosed, nullptr);
@@ -168,6 +167,8 @@ CEditorShell::~CEditorShell()
     if (!m_mouse)
         return; // a bare shell made nothing
     m_module.reset();
+    // The shared rule tables and the editor's NPC list are deleted here too,
+    // their globals cleared, as they join the editor.
     delete g_ScaledImageManager;
     g_ScaledImageManager = nullptr;
     delete g_EditorMapView;

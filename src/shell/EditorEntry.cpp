@@ -2,6 +2,7 @@
 
 #include "core/ShellState.h"
 #include "editor/EditorShell.h"
+#include "graphics/ShroudMap.h"
 #include "plates/PlateManager.h"
 #include "world/World.h"
 
@@ -33,6 +34,8 @@ void EnterEditorShell()
     g_EditorSubMode = kEditorShellSubMode;
     if (g_PlateManager)
         g_PlateManager->ShowEditorLayers();
+    // The world builder sees the whole world.
+    g_ShroudMap.SetAll(0);
     g_EditorShell = new CEditorShell;
     if (g_World)
         g_EditorShell->SetViewOrigin(g_World->ViewOriginX(), g_World->ViewOriginY());

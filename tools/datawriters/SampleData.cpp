@@ -21,6 +21,7 @@
 #include "tools/datawriters/SampleBirds.h"
 #include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleDoor.h"
+#include "tools/datawriters/SampleEditorBars.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleEggs.h"
 #include "tools/datawriters/SampleHeroes.h"
@@ -193,6 +194,11 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     // The monster log's thumbnails.
     case kSampleThumbnailList:
         ok = ok && AddPicture(writer, DrawSampleThumbnail());
+        break;
+    // The editor's state bar.
+    case kSampleEditorImageList:
+        for (const CPicture& picture : DrawSampleEditorPictures())
+            ok = ok && AddPicture(writer, picture);
         break;
     // The pictures of the layouts' buttons.
     case kSampleGuiList: {

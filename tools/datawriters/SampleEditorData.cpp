@@ -138,13 +138,16 @@ std::vector<ViewPropertyEntry> SampleViewProperties()
 
 namespace {
 
-// The scaled image lists the editor opens: lists 0 to 12 on disk, empty.
+// The scaled image lists, empty: the editor opens lists 0 to 12 (13 lives in
+// its memory), the image browser all 14.
+constexpr int32_t kSampleScaledImageLists = 14;
+
 bool WriteSampleScaledImageLists()
 {
     if (!GameMakeFolder("static") || !GameMakeFolder("static\\imagelists"))
         return false;
     bool ok = true;
-    for (int32_t list = 0; list < kSampleScaledDiskLists && ok; ++list) {
+    for (int32_t list = 0; list < kSampleScaledImageLists && ok; ++list) {
         CImageListWriter writer(kScaledImageListDataBase, kScaledImageListIndexBase, list, false);
         ok = writer.IsOpen();
         writer.Close();

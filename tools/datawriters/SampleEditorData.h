@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-// The scaled image lists on disk (list 13 lives in memory).
-constexpr int32_t kSampleScaledDiskLists = 13;
 
 std::string SampleEditorDataText();
 // The view properties of "editor\view_prop.dat": the terrain, object and

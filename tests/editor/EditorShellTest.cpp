@@ -1,0 +1,401 @@
+// The editor shell over the editor's bars on a test GUI: the frame's mouse
+// and key reach the plates first, then the one active module; modules are
+// switched by id and keypad; a right drag scrolls with the square of the
+// distance; a running capture keeps the module from drawing; the
+// whole-world tile capture walks its tiles; the editor's messages and
+// questions answer through their callbacks.
+#include "EditorBarsFixture.h"
+#include "editor/CommandBar.h"
+#include "editor/EditorMapView.h"
+#include "editor/EditorMouse.h"
+#include "editor/EditorServices.h"
+#include "editor/EditorShell.h"
+#include "editor/StateBar.h"
+#include "editor/WorldCapture.h"
+#include "core/ShellState.h"
+#include "graphics/ImageManager.h"
+#include "plates/MessagePlate.h"
+#include "tools/datawriters/SampleEditorData.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& ShellLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class LoggingModule final : public CEditorModule {
+public:
+    explicit LoggingModule(CEditorMapView* view) : CEditorModule(view) {}
+    ~LoggingModule() override { ShellLog().push_back("deleted"); }
+    int OnCommand(int32_t id) override
+    {
+        ShellLog().push_back("command " + std::to_string(id));
+        return 0;
+    }
+    void OnFrame() override { ShellLog().push_back("frame"); }
+    bool OnKey(const EditorKeyRecord& key) override
+    {
+        ShellLog().push_back("key " + std::to_string(key.key));
+        return false;
+    }
+    void OnMouse(const EditorMouseRecord& mouse) override
+    {
+        CEditorModule::OnMouse(mouse);
+        records.push_back(mouse);
+    }
+    std::vector<EditorMouseRecord> records;
+};
+
+// The shell with a module of the test's own put in place.
+class ProbedShell final : public CEditorShell {
+public:
+    LoggingModule* Install(int32_t id)
+    {
+        auto* module = new LoggingModule(View());
+        m_module.reset(module);
+        m_moduleId = id;
+        return module;
+    }
+};
+
+class EditorShellTest : public EditorBarsFixture {
+protected:
+    EditorShellTest()
+    {
+        // The rule file, the view properties and the scaled image lists.
+        std::filesystem::create_directories("bmg");
+        EXPECT_TRUE(WriteSampleEditorData(".") && WriteSampleEditorLayouts("."));
+        ShellLog().clear();
+        const FatalResult fatal = CatchFatal([&] { m_shell = std::make_unique<ProbedShell>(); });
+        EXPECT_FALSE(fatal.raised) << fatal.text;
+        g_EditorShell = m_shell.get();
+    }
+    ~EditorShellTest() override
+    {
+        m_shell.reset();
+        g_EditorShell = nullptr;
+        delete g_WorldCapture;
+        g_WorldCapture = nullptr;
+        g_PendingKey = 0;
+    }
+    CEditorMouse& Mouse() { return *m_shell->Mouse(); }
+    // One frame's input with the pointer at (x, y) and the buttons given.
+    void Frame(int32_t x, int32_t y, bool left = false, bool right = false, int key = 0)
+    {
+        Mouse().m_x = x;
+        Mouse().m_y = y;
+        Mouse().m_leftDown = left;
+        Mouse().m_rightDown = right;
+        g_PendingKey = key;
+        m_shell->UpdateInput();
+        g_PendingKey = 0;
+        m_shell->ClearMouseEvents();
+    }
+    std::string ModuleText() const { return g_StateBar->Fields()->FindField("module_name")->text; }
+
+    std::unique_ptr<ProbedShell> m_shell;
+};
+
+// Over the state bar at the bottom of the 640 x 480 screen.
+constexpr int32_t kOverPlateX = 300, kOverPlateY = 472;
+
+TEST_F(EditorShellTest, TheStartMakesTheBarsAndThePlainModule)
+{
+    ASSERT_NE(g_StateBar, nullptr);
+    ASSERT_NE(g_CommandBar, nullptr);
+    ASSERT_NE(g_EditorMapView, nullptr);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 2);
+    EXPECT_EQ(ModuleText(), "don't know what module");
+    EXPECT_EQ(g_StateBar->Fields()->FindField("position")->text, "0 X 0");
+    EXPECT_EQ(g_StateBar->Fields()->FindField("object_info")->text, "no object");
+    ASSERT_NE(m_shell->GetModule(), nullptr);
+    EXPECT_EQ(m_shell->GetModuleId(), kEditorModuleNone);
+    // Keypad 0 keeps the plain module: its id is 0 already.
+    Frame(100, 100, false, false, VK_NUMPAD0);
+    ASSERT_NE(m_shell->GetModule(), nullptr);
+    m_shell->OnFrame();
+    EXPECT_EQ(ModuleText(), "undefined module");
+    EXPECT_EQ(g_StateBar->Fields()->FindField("position")->text, "100 X 100");
+}
+
+TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
+{
+    LoggingModule* module = m_shell->Install(5);
+    // The active module again: kept, not made anew.
+    m_shell->SetModule(5);
+    EXPECT_EQ(m_shell->GetModule(), module);
+    EXPECT_TRUE(ShellLog().empty());
+    // Keypad 0 deletes it.
+    Frame(100, 100, false, false, VK_NUMPAD0);
+    EXPECT_EQ(m_shell->GetModule(), nullptr);
+    EXPECT_EQ(m_shell->GetModuleId(), kEditorModuleNone);
+    EXPECT_EQ(ShellLog(), std::vector<std::string>{"deleted"});
+    EXPECT_EQ(ModuleText(), kNoModuleText);
+    // Modules whose class is not built yet, by keypad and by command, and an
+    // id outside the table: no module, and the bar says so.
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+    } cases[] = {
+        {"keypad 1", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 1); }},
+        {"command 4004", [&] { m_shell->OnCommand(4004); }},
+        {"id 20", [&] { m_shell->SetModule(20); }},
+    };
+    for (const Case& c : cases) {
+        m_shell->Install(7);
+        g_StateBar->SetText("module_name", "%s", "before");
+        c.select();
+        EXPECT_EQ(m_shell->GetModule(), nullptr) << c.name;
+        EXPECT_EQ(m_shell->GetModuleId(), kEditorModuleNone) << c.name;
+        EXPECT_EQ(ModuleText(), kNoModuleText) << c.name;
+    }
+    // The module table: the commands and keys of the modules.
+    EXPECT_EQ(EditorModuleOfCommand(4002), 1);
+    EXPECT_EQ(EditorModuleOfCommand(4004), 1);
+    EXPECT_EQ(EditorModuleOfCommand(4019), 19);
+    EXPECT_EQ(EditorModuleOfCommand(4015), kEditorModuleNone);
+    // Other commands go to the active module.
+    m_shell->Install(8);
+    ShellLog().clear();
+    m_shell->OnCommand(5001);
+    EXPECT_EQ(ShellLog(), std::vector<std::string>{"command 5001"});
+}
+
+TEST_F(EditorShellTest, AKeyOverAPlateReachesNeitherTheShellNorTheModule)
+{
+    m_shell->Install(5);
+    ShellLog().clear();
+    m_shell->SetViewOrigin(1000, 1000);
+    Frame(kOverPlateX, kOverPlateY, false, false, VK_RIGHT);
+    Frame(kOverPlateX, kOverPlateY, false, false, 'X');
+    Frame(kOverPlateX, kOverPlateY, false, false, VK_NUMPAD0);
+    EXPECT_EQ(m_shell->GetViewX(), 1000);
+    EXPECT_NE(m_shell->GetModule(), nullptr);
+    EXPECT_TRUE(ShellLog().empty());
+    // Away from the plates: the arrows scroll by a tile and go no further;
+    // the rest reaches the module, also a frame without a key.
+    Frame(100, 100, false, false, VK_RIGHT);
+    Frame(100, 100, false, false, VK_UP);
+    EXPECT_EQ(m_shell->GetViewX(), 1064);
+    EXPECT_EQ(m_shell->GetViewY(), 936);
+    Frame(100, 100, false, false, 'X');
+    Frame(100, 100);
+    EXPECT_EQ(ShellLog(), (std::vector<std::string>{"key 88", "key 0"}));
+}
+
+TEST_F(EditorShellTest, ARightDragScrollsWithTheSquareOfTheDistance)
+{
+    LoggingModule* module = m_shell->Install(5);
+    m_shell->SetViewOrigin(2000, 2000);
+    Frame(300, 200, false, true);
+    ASSERT_TRUE(m_shell->RightDrag());
+    EXPECT_TRUE(module->records.back().rightPressed);
+    EXPECT_TRUE(module->records.back().rightDown);
+    struct Case {
+        int32_t x, y, dx, dy;
+    } cases[] = {
+        {260, 200, -20, 0}, // 40 left: 1600 / 80
+        {308, 192, 0, 0},   // 8 away: 64 / 80 is 0
+        {310, 100, 1, -125},
+    };
+    for (const Case& c : cases) {
+        const int32_t x = m_shell->GetViewX(), y = m_shell->GetViewY();
+        Frame(c.x, c.y, false, true);
+        EXPECT_EQ(m_shell->GetViewX() - x, c.dx) << c.x << "," << c.y;
+        EXPECT_EQ(m_shell->GetViewY() - y, c.dy) << c.x << "," << c.y;
+    }
+    Frame(310, 100);
+    EXPECT_FALSE(m_shell->RightDrag());
+    EXPECT_TRUE(module->records.back().rightReleased);
+    EXPECT_FALSE(module->records.back().rightDown);
+}
+
+TEST_F(EditorShellTest, LeftPressesCountOnlyWhenTheyBeginOutsideThePlates)
+{
+    LoggingModule* module = m_shell->Install(5);
+    auto last = [&] { return module->records.back(); };
+    // Begun over a plate and ended outside: neither press nor release (the
+    // state bar pressed is dragged along).
+    Frame(kOverPlateX, kOverPlateY);
+    Frame(kOverPlateX, kOverPlateY, true);
+    Frame(200, 300, true);
+    Frame(200, 300);
+    Frame(200, 300);
+    for (const EditorMouseRecord& record : module->records) {
+        EXPECT_FALSE(record.leftPressed);
+        EXPECT_FALSE(record.leftReleased);
+        EXPECT_FALSE(record.leftDown);
+    }
+    // Begun outside: press, held, release; the cell under the pointer.
+    // The pointer first rests outside the plates, which ends the press that
+    // began over one.
+    m_shell->SetViewOrigin(640, 0);
+    Frame(130, 70);
+    Frame(130, 70, true);
+    EXPECT_TRUE(last().leftPressed);
+    EXPECT_TRUE(last().leftDown);
+    EXPECT_EQ(last().cellX, (640 + 130) / 64);
+    EXPECT_EQ(last().cellY, 1);
+    Frame(131, 70, true);
+    EXPECT_FALSE(last().leftPressed);
+    EXPECT_TRUE(last().leftDown);
+    Frame(131, 70);
+    EXPECT_TRUE(last().leftReleased);
+    EXPECT_FALSE(last().leftDown);
+    EXPECT_EQ(module->MouseX(), 131);
+}
+
+class StepCapture final : public CWorldCapture {
+public:
+    bool IsDone() const override { return false; }
+};
+
+TEST_F(EditorShellTest, ARunningCaptureKeepsTheModuleFromDrawingAndEscapeEndsIt)
+{
+    m_shell->Install(5);
+    ShellLog().clear();
+    m_shell->OnFrame();
+    EXPECT_EQ(ShellLog(), std::vector<std::string>{"frame"});
+    g_WorldCapture = new StepCapture;
+    ShellLog().clear();
+    m_shell->OnFrame();
+    m_shell->UpdateCapture();
+    EXPECT_TRUE(ShellLog().empty());
+    EXPECT_NE(g_WorldCapture, nullptr) << "not done: it goes on";
+    Frame(100, 100, false, false, VK_ESCAPE);
+    EXPECT_EQ(g_WorldCapture, nullptr);
+    EXPECT_EQ(ShellLog(), std::vector<std::string>{"key 27"}) << "Escape goes on to the module";
+}
+
+TEST_F(EditorShellTest, TheWholeWorldTileCaptureWalksSixteenBy32Tiles)
+{
+    std::vector<std::pair<int32_t, int32_t>> tiles;
+    m_shell->StartTileCapture();
+    while (m_shell->TileCaptureX() != -1 && tiles.size() < 1000) {
+        tiles.emplace_back(m_shell->TileCaptureX(), m_shell->TileCaptureY());
+        m_shell->UpdateCapture();
+    }
+    ASSERT_EQ(tiles.size(), 16u * 32u);
+    EXPECT_EQ(tiles[1], std::make_pair(0x800, 0));
+    EXPECT_EQ(tiles[15], std::make_pair(0x7800, 0));
+    EXPECT_EQ(tiles[16], std::make_pair(0, 0x800));
+    EXPECT_EQ(tiles.back(), std::make_pair(0x7800, 0xF800));
+    EXPECT_EQ(m_shell->TileCaptureY(), -1);
+    EXPECT_EQ(g_WorldCapture, nullptr);
+}
+
+struct QuestionAnswers {
+    std::string log;
+};
+
+void NoteQuestionAnswer(void* data, int32_t value, intptr_t)
+{
+    static_cast<QuestionAnswers*>(data)->log += "ok" + std::to_string(value) + " ";
+}
+
+// A click on the button of the index of the message plate in front of the
+// editor's layer.
+void ClickEditorButton(int index)
+{
+    const int count = g_PlateManager->PlateCount(kEditorPlateLayer);
+    auto* plate = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, count - 1));
+    ASSERT_NE(plate, nullptr);
+    const int x = plate->PictureX(kEditorMessageX) + plate->ButtonX(index) + 20;
+    const int y = plate->PictureY(kEditorMessageY) + plate->m_height - 45 + 10;
+    g_PlateManager->MouseMove(x, y);
+    g_PlateManager->MouseDown(0, x, y);
+    g_PlateManager->MouseUp(0, 0, x, y);
+    g_PlateManager->Update(0);
+}
+
+class EditorMessageTest : public EditorBarsFixture {
+protected:
+    // The message plate's button pictures.
+    void SetUp() override
+    {
+        for (int image = 0; image <= 302; ++image) {
+            const bool button = (image >= 197 && image <= 199) || image >= 300;
+            CPicture picture(button ? 60 : 1, button ? 30 : 1);
+            picture.FillRect(0, 0, picture.Width(), picture.Height(), Rgb565(200, 200, 200));
+            TSprite* sprite = picture.ToSprite();
+            m_images->AddImage(sprite, kMessageImageList, nullptr, -1);
+            FreeSprite(&sprite);
+        }
+    }
+};
+
+TEST_F(EditorMessageTest, MessagesAndQuestionsAnswerThroughTheirCallbacks)
+{
+    ShowEditorMessage("%d objects in %s", 12, "the world");
+    ASSERT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 1);
+    auto* message = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, 0));
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message->Text(), "12 objects in the world");
+    EXPECT_TRUE(message->HasButton(kEditorButtonOk));
+    ClickEditorButton(kEditorButtonOk);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0) << "Ok closes it";
+
+    // A question: its text as it is, Ok answers, Cancel only closes.
+    QuestionAnswers answers;
+    AskEditorQuestion("Rewrite 100% of it?", NoteQuestionAnswer, &answers, nullptr, nullptr);
+    auto* question = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, 0));
+    ASSERT_NE(question, nullptr);
+    EXPECT_STREQ(question->Text(), "Rewrite 100% of it?");
+    EXPECT_TRUE(question->HasButton(kEditorButtonCancel));
+    ClickEditorButton(kEditorButtonOk);
+    EXPECT_EQ(answers.log, "ok2 ");
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
+    AskEditorQuestion("Again?", NoteQuestionAnswer, &answers, nullptr, nullptr);
+    ClickEditorButton(kEditorButtonCancel);
+    EXPECT_EQ(answers.log, "ok2 ") << "Cancel without a callback answers nothing";
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
+}
+
+TEST_F(EditorMessageTest, TheWindowStateFileAndTheWritableTest)
+{
+    ASSERT_TRUE(GameMakeFolder("editor"));
+    g_EditorPersist = {};
+    // Missing: nothing changes and nothing is told.
+    LoadEditorPersist();
+    EXPECT_EQ(g_EditorPersist.paletteOpen, 0);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
+    EXPECT_FALSE(IsFileWritable(kEditorPersistFile));
+    g_EditorPersist = {1, 1};
+    SaveEditorPersist();
+    EXPECT_TRUE(IsFileWritable(kEditorPersistFile));
+    g_EditorPersist = {};
+    LoadEditorPersist();
+    EXPECT_EQ(g_EditorPersist.paletteOpen, 1);
+    EXPECT_EQ(g_EditorPersist.overviewOpen, 1);
+    const std::string path = MapGamePath(kEditorPersistFile);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(IsFileWritable(kEditorPersistFile)) << "read-only";
+    // A file that cannot be read is told about and kept.
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        GTEST_SKIP() << "this user reads any file";
+    }
+    g_EditorPersist = {};
+    LoadEditorPersist();
+    EXPECT_TRUE(GameFileExists(kEditorPersistFile)) << "never deleted";
+    EXPECT_EQ(g_EditorPersist.paletteOpen, 0);
+    ASSERT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 1);
+    auto* message = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, 0));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::string(message->Text()).rfind("Can't read editor\\ed_persist.bin: ", 0), 0u) << message->Text();
+    chmod(path.c_str(), 0644);
+}
+
+} // namespace

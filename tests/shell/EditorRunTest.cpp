@@ -1,0 +1,103 @@
+// The world editor in the running program on the sample tree, started with
+// "-editor" as a world builder starts it: the command bar at the top, the
+// state bar at the bottom and the map view between them. The arrows and a
+// right drag scroll the view; keypad 1 and a click on the command bar's
+// "Tiles" select modules that are not built yet, so the state bar says no
+// module is selected; 'C' then checks the map, whose report shows as the
+// editor's message plate, closed with its "Ok". The playback's end closes
+// the window. Every shown frame is compared with golden/.
+#include "WorldPlayback.h"
+#include "shell/Startup.h"
+#include "support/SampleTree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kEditorGoldenFile = "editor_frames.txt";
+constexpr int kEditorFrames = 34;
+constexpr int kVkRight = 0x27;
+constexpr int kVkDown = 0x28;
+constexpr int kVkNumpad1 = 0x61;
+
+struct TEditorStep {
+    int frame;
+    int32_t x, y;
+    bool left;
+    bool right;
+};
+
+// The command bar's "Mode" and, in its menu, "Tiles"; the message plate's
+// "Ok".
+constexpr int32_t kModeX = 108, kModeY = 8;
+constexpr int32_t kTilesX = 115, kTilesY = 36;
+constexpr int32_t kOkX = 418, kOkY = 333;
+
+constexpr TEditorStep kEditorSteps[] = {
+    {0, 400, 300, false, false},
+    // A right drag: pressed at (400, 300), then held 200 right and 200 down,
+    // 500 world units a frame.
+    {6, 400, 300, false, true},
+    {7, 600, 500, false, true},
+    {9, 600, 500, false, false},
+    {12, kModeX, kModeY, false, false},
+    {13, kModeX, kModeY, true, false},
+    {14, kModeX, kModeY, false, false},
+    {16, kTilesX, kTilesY, false, false},
+    {17, kTilesX, kTilesY, true, false},
+    {18, kTilesX, kTilesY, false, false},
+    {20, 400, 300, false, false},
+    {27, kOkX, kOkY, false, false},
+    {28, kOkX, kOkY, true, false},
+    {29, kOkX, kOkY, false, false},
+};
+
+TMouseState EditorMouse(int frame)
+{
+    const TEditorStep* step = &kEditorSteps[0];
+    for (const TEditorStep& s : kEditorSteps)
+        if (s.frame <= frame)
+            step = &s;
+    TMouseState mouse = playback::RestingAt(step->x, step->y);
+    mouse.rightHeld = step->right ? 1 : 0;
+    if (step->left) {
+        mouse.leftDown = 1;
+        mouse.leftDownX = step->x;
+        mouse.leftDownY = step->y;
+    }
+    return mouse;
+}
+
+std::vector<playback::TPlaybackKey> EditorKeys()
+{
+    return {
+        {3, kVkRight, 0},
+        {4, kVkDown, 0},
+        {21, kVkNumpad1, 0},
+        {24, 'S', 0},
+    };
+}
+
+TEST_F(ShellTest, TheEditorStartsOnTheSampleTreeScrollsAndSwitchesModules)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    WriteImplementation(kHeadlessLibrary);
+    playback::WritePlayback("editor.rec", kEditorFrames, EditorMouse, EditorKeys());
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
+    std::filesystem::create_directories("frames");
+    const std::string frames = (std::filesystem::current_path() / "frames").string();
+    const ProgramResult result =
+        RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "errors.txt");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("errors.txt");
+    // The shown frames: the loading screen, then the editor's.
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    ASSERT_GE(files.size(), size_t(kEditorFrames));
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kEditorGoldenFile);
+}
+
+} // namespace
