@@ -38,12 +38,11 @@ public:
     // Moves the view's origin to the next strip.
     void NextStrip();
     // Takes the drawn frame from the screen; true when the picture is
-    // complete (or the capture was abandoned). Virtual for the frame tests'
-    // recording capture.
+    // complete (or the capture was abandoned).
     virtual bool Step();
     // True when no picture is being written: finished, abandoned or never
-    // started.
-    bool IsDone() const;
+    // started. Step and IsDone are virtual for the tests' stand-in captures.
+    virtual bool IsDone() const;
 
     // Takes one drawn frame of `screenWidth` × `screenHeight` 16-bit pixels
     // (5-6-5, else 5-5-5) whose top-left pixel shows world (viewX, viewY):

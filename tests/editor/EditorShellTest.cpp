@@ -281,6 +281,8 @@ TEST_F(EditorShellTest, ARunningCaptureKeepsTheModuleFromDrawingAndEscapeEndsIt)
 TEST_F(EditorShellTest, TheWholeWorldTileCaptureWalksSixteenBy32Tiles)
 {
     std::vector<std::pair<int32_t, int32_t>> tiles;
+    // No tile's picture can be made, so each capture is done at once.
+    WriteTextFile("capture", "a file where the folder should be");
     m_shell->StartTileCapture();
     while (m_shell->TileCaptureX() != -1 && tiles.size() < 1000) {
         tiles.emplace_back(m_shell->TileCaptureX(), m_shell->TileCaptureY());

@@ -1,3 +1,4 @@
+#include "editor/EditorMapView.h"
 #include "editor/MapViewLayers.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -181,6 +182,22 @@ TEST_F(MapViewLayersTest, CellHeightsOutlineOnlyWhereHeightsChange)
     EXPECT_EQ(LinesOf([&] { MapViewCellHeights(frame, c); }), expected);
 }
 
+TEST_F(MapViewLayersTest, CellCursorOutlinesTheCellUnderThePoint)
+{
+    const TMapViewFrame frame = Frame(256, 256, 256, 128);
+    const int32_t red = kMapViewRed, green = kMapViewGreen;
+    // Screen point (97, 63) lies in cell (21, 9), whose lower-left corner is
+    // at (96, 64) on the screen.
+    const LayerLines flat = {{96, 64, 128, 32, red}, {128, 32, 160, 32, red}, {160, 32, 128, 64, red},
+                             {128, 64, 96, 64, red}};
+    EXPECT_EQ(LinesOf([&] { MapViewCellCursor(frame, 97, 63); }), flat);
+    m_cells->SetCellHeight(21, 9, 8);
+    const LayerLines raised = {{96, 56, 128, 24, red}, {128, 24, 160, 24, red}, {160, 24, 128, 56, red},
+                               {128, 56, 96, 56, red}, {128, 64, 96, 64, red},  {160, 32, 128, 64, red},
+                               {96, 56, 96, 64, green}, {160, 24, 160, 32, green}};
+    EXPECT_EQ(LinesOf([&] { MapViewCellCursor(frame, 97, 63); }), raised);
+}
+
 TEST_F(MapViewLayersTest, CellGridDrawsEveryCellAndMarksBlockedOnes)
 {
     const TMapViewFrame frame = Frame(256, 256, 256, 128);
@@ -321,6 +338,50 @@ TEST_F(MapViewLayersTest, TileSchemeStrokesEachTilesTransition)
     const LayerLines cross = {{64 + 21, 192 + 21, 64 + 42, 192 + 42, kMapViewBlue},
                               {64 + 42, 192 + 21, 64 + 21, 192 + 42, kMapViewBlue}};
     EXPECT_EQ(LayerLines(lines.begin() + 12, lines.begin() + 14), cross);
+}
+
+TEST_F(MapViewLayersTest, TheViewDrawsTheLayersItsSwitchesTurnOn)
+{
+    const int screenWidth = g_ScreenWidth, screenHeight = g_ScreenHeight;
+    g_ScreenWidth = 320;
+    g_ScreenHeight = 192;
+    g_World = &OpenWorld();
+    AddObject(kBlock, 1300, 1290);
+    AddObject(kLamp, 1400, 1350, 0);
+    // The block stands on cell (80, 40): below its ground.
+    m_cells->SetCellHeight(80, 40, 16);
+    {
+        CEditorMapView view(nullptr);
+        view.SelectProperties("layers");
+        view.OnCommand(kViewObjects);
+        view.SetOrigin(1250, 1200);
+        const TMapViewFrame frame = GameMapViewFrame(1250, 1200);
+        ASSERT_GT(m_objects->InstanceCount(), 0) << "the window holds the objects";
+        EXPECT_TRUE(LinesOf([&] { view.Draw(); }).empty()) << "no layer switched on";
+        struct Case {
+            int32_t command;
+            std::function<void()> layer;
+        };
+        const Case cases[] = {
+            {kViewTileGrid, [&] { MapViewTileGrid(frame, kMapViewGridColour); }},
+            {kViewCellGrid, [&] { MapViewCellGrid(frame, kMapViewGridColour, false); }},
+            {kViewCellHeight, [&] { MapViewCellHeights(frame, kMapViewGridColour); }},
+            {kViewObjectCubes, [&] { MapViewObjectCubes(frame, false); }},
+            {kViewGroundCubes, [&] { MapViewObjectCubes(frame, true); }},
+            {kViewUsedCells, [&] { MapViewUsedCells(frame, kMapViewUsedCellColour); }},
+            {kViewIllegalHeights, [&] { MapViewIllegalHeights(frame); }},
+        };
+        for (const Case& c : cases) {
+            view.OnCommand(c.command);
+            const LayerLines expected = LinesOf(c.layer);
+            EXPECT_FALSE(expected.empty()) << c.command;
+            EXPECT_EQ(LinesOf([&] { view.Draw(); }), expected) << c.command;
+            view.OnCommand(c.command);
+        }
+    }
+    g_World = nullptr;
+    g_ScreenWidth = screenWidth;
+    g_ScreenHeight = screenHeight;
 }
 
 } // namespace
