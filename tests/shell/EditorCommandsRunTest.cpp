@@ -19,34 +19,34 @@ namespace {
 constexpr const char* kEditorCommandsGoldenFile = "editor_commands_frames.txt";
 constexpr int kEditorCommandsFrames = 40;
 
-struct TEditorStep {
+struct TCommandBarStep {
     int frame;
     bool down;
     int32_t x, y;
 };
 // Menu entries and buttons react to the button going down and up in two
 // frames.
-constexpr int32_t kWorldMenuX = 60, kFileMenuX = 18, kBarY = 7;
-constexpr int32_t kGotoX = 70, kGotoY = 102, kLocationX = 230, kLocationY = 115;
-constexpr int32_t kWellRowX = 100, kWellRowY = 52;
-constexpr int32_t kChooseX = 75, kChooseY = 337;
-constexpr int32_t kExportRegionsY = 150;
-constexpr TEditorStep kEditorSteps[] = {
+constexpr int32_t kBarWorldX = 60, kBarFileX = 18, kBarRowY = 7;
+constexpr int32_t kBarGotoX = 70, kBarGotoY = 102, kBarLocationX = 230, kBarLocationY = 115;
+constexpr int32_t kLookupWellX = 100, kLookupWellY = 52;
+constexpr int32_t kLookupChooseX = 75, kLookupChooseY = 337;
+constexpr int32_t kBarExportRegionsY = 150;
+constexpr TCommandBarStep kCommandBarSteps[] = {
     {0, false, 400, 300},
-    {4, false, kWorldMenuX, kBarY},       {5, true, kWorldMenuX, kBarY},       {6, false, kWorldMenuX, kBarY},
-    {8, false, kGotoX, kGotoY},           {9, true, kGotoX, kGotoY},           {10, false, kGotoX, kGotoY},
-    {12, false, kLocationX, kLocationY},  {13, true, kLocationX, kLocationY},  {14, false, kLocationX, kLocationY},
-    {17, false, kWellRowX, kWellRowY},    {18, true, kWellRowX, kWellRowY},    {19, false, kWellRowX, kWellRowY},
-    {21, false, kChooseX, kChooseY},      {22, true, kChooseX, kChooseY},      {23, false, kChooseX, kChooseY},
-    {27, false, kFileMenuX, kBarY},       {28, true, kFileMenuX, kBarY},       {29, false, kFileMenuX, kBarY},
-    {31, false, kFileMenuX, kExportRegionsY}, {32, true, kFileMenuX, kExportRegionsY},
-    {33, false, kFileMenuX, kExportRegionsY}, {35, false, 400, 300},
+    {4, false, kBarWorldX, kBarRowY},       {5, true, kBarWorldX, kBarRowY},       {6, false, kBarWorldX, kBarRowY},
+    {8, false, kBarGotoX, kBarGotoY},           {9, true, kBarGotoX, kBarGotoY},           {10, false, kBarGotoX, kBarGotoY},
+    {12, false, kBarLocationX, kBarLocationY},  {13, true, kBarLocationX, kBarLocationY},  {14, false, kBarLocationX, kBarLocationY},
+    {17, false, kLookupWellX, kLookupWellY},    {18, true, kLookupWellX, kLookupWellY},    {19, false, kLookupWellX, kLookupWellY},
+    {21, false, kLookupChooseX, kLookupChooseY},      {22, true, kLookupChooseX, kLookupChooseY},      {23, false, kLookupChooseX, kLookupChooseY},
+    {27, false, kBarFileX, kBarRowY},       {28, true, kBarFileX, kBarRowY},       {29, false, kBarFileX, kBarRowY},
+    {31, false, kBarFileX, kBarExportRegionsY}, {32, true, kBarFileX, kBarExportRegionsY},
+    {33, false, kBarFileX, kBarExportRegionsY}, {35, false, 400, 300},
 };
 
 TMouseState EditorCommandsMouse(int frame)
 {
-    const TEditorStep* step = &kEditorSteps[0];
-    for (const TEditorStep& s : kEditorSteps)
+    const TCommandBarStep* step = &kCommandBarSteps[0];
+    for (const TCommandBarStep& s : kCommandBarSteps)
         if (s.frame <= frame)
             step = &s;
     TMouseState mouse = playback::RestingAt(step->x, step->y);
