@@ -332,3 +332,26 @@ TEST_F(WorldObjectScanTest, FindInPolygonCollectsFootprintsFromTilesAndOverflow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldObjectScanTest, ObjectsOfTheLoadedWindowAreChangedLiveAndOnDisk)
+{
+    Put(1, kBase + 300, kBase + 300, 20);
+    Put(2, kBase + 340, kBase + 300, 0);
+    Open();
+    m_world->CenterOn(kBase, kBase);
+    const int32_t live = m_objects->InstanceCount();
+    ASSERT_GE(live, 2) << "the window holds both objects";
+    CEditorPolygon polygon = Box(kBase + 290, kBase + 290, kBase + 330, kBase + 330);
+    CWorldObjectScan scan;
+    EXPECT_EQ(scan.ChangeHeightInPolygon(polygon, -5), 1);
+    EXPECT_EQ(Objects(), ScanSorted({{1, kBase + 300, kBase + 305, 15}, {2, kBase + 340, kBase + 300, 0}}));
+    EXPECT_EQ(m_objects->InstanceCount(), live) << "the old instance went, a new one came";
+    CEditorPolygon wide = Box(kBase + 290, kBase + 290, kBase + 400, kBase + 330);
+    EXPECT_EQ(scan.DeleteInPolygon(wide), 2);
+    EXPECT_TRUE(Objects().empty());
+    EXPECT_EQ(m_objects->InstanceCount(), live - 2);
+}
+
+} // namespace
