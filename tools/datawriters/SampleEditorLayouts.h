@@ -1,6 +1,7 @@
 // The layouts of the windows built on the editor's widgets: "editpl.bmg"
 // (the text panel, "TextEditPanel"), "disc.bmg" (the load/save window,
-// "LoadSavePlate") and "bugreportpl.bmg" (the bug list, "BugListWindow"),
+// "LoadSavePlate") and "bugreportpl.bmg" (the bug list, "BugListWindow",
+// and the report window, "BugReportWindow"),
 // with their pictures in image list kSampleGuiList from
 // kSampleEditorGuiFirst.
 #pragma once
@@ -21,6 +22,9 @@ enum : int {
     kEditorGuiButtonHighlight,
     kEditorGuiButtonDisabled,
     kEditorGuiBugListPanel,
+    kEditorGuiBugReportPanel,
+    kEditorGuiCheck,
+    kEditorGuiChecked,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.
@@ -45,11 +49,26 @@ constexpr int kSampleBugListY = 40;
 constexpr int kSampleBugListButtonY = 292;
 constexpr int kSampleBugListButtonX[4] = {12, 100, 188, 281};
 
+// The report window's fields, description, check boxes and buttons.
+constexpr int kSampleBugReportFieldX = 110;
+constexpr int kSampleBugReportReporterY = 30;
+constexpr int kSampleBugReportTitleY = 54;
+constexpr int kSampleBugReportDescriptionY = 80;
+constexpr int kSampleBugReportDescriptionWidth = 400;
+constexpr int kSampleBugReportDescriptionHeight = 84;
+constexpr int kSampleBugReportChecksY = 172;
+constexpr int kSampleBugReportScreenshotX = 14;
+constexpr int kSampleBugReportSaveGameX = 200;
+constexpr int kSampleBugReportButtonY = 200;
+constexpr int kSampleBugReportSubmitX = 310;
+constexpr int kSampleBugReportCloseX = 430;
+
 // Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
 // the windows' pictures.
 void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
 std::string SampleTextPanelLayout();
 std::string SampleLoadSaveLayout();
 std::string SampleBugListLayout();
+std::string SampleBugReportLayout();
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
