@@ -81,7 +81,7 @@ void CControlPlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
     if (renderer && m_sprite) {
         // The pixels changed under the sprite.
         ReleaseSpriteTexture(m_sprite, 0);
-        renderer->DrawSprite(m_sprite, x, y, *depth, 0, 0, 0, 0);
+        renderer->DrawSprite(m_sprite, x, y, *depth, 0, 0, 0, m_drawLast);
     }
     --*depth;
 }

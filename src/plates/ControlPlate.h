@@ -35,6 +35,13 @@ public:
     // Renders the form into the buffer.
     void Paint();
 
+    // The renderer's last drawing argument for a control plate's picture.
+    static constexpr int32_t kControlPlateDrawLast = 3;
+
+protected:
+    // What Draw hands the renderer as its last drawing argument.
+    int32_t m_drawLast = kControlPlateDrawLast;
+
 private:
     void FreeBuffer();
 

@@ -8,6 +8,7 @@
 #include "gui/BMAnimationControl.h"
 #include "gui/BMScrollBarControl.h"
 #include "gui/BMSurface.h"
+#include "gui/BmgLayout.h"
 #include "objects/BookContent.h"
 #include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
@@ -15,11 +16,13 @@
 #include "plates/EditorTextEdit.h"
 #include "plates/EditorWindow.h"
 #include "support/RenderTestSupport.h"
+#include "support/NullRenderer.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -824,6 +827,45 @@ TEST_F(EditorWidgets, TheReportWindowsBoxesAttachTheScreenshotAndTheSave)
     g_BugReportHooks = previous;
     SetReportRandomSource(nullptr);
     g_BugReportMan.ScanReports();
+}
+
+// The last drawing argument of the renderer: 3 for a control plate's
+// picture, 0 for the editor's control plate, which is otherwise the same.
+class LastArgumentRecorder : public NullRenderer {
+public:
+    void DrawSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t,
+                    int32_t last) override
+    {
+        draws.push_back({sprite, x, y, last});
+    }
+    struct Draw {
+        const TSprite* sprite;
+        int32_t x, y, last;
+    };
+    std::vector<Draw> draws;
+};
+
+TEST_F(EditorWidgets, TheEditorControlPlateDrawsWithTheLastArgument0)
+{
+    auto* form = LoadBmgObject(kEditorPlateLayout, "TextEditPanel", 0);
+    ASSERT_NE(form, nullptr);
+    CControlPlate plain(form, 120, 80);
+    CEditorControlPlate editor(LoadBmgObject(kEditorPlateLayout, "TextEditPanel", 0), 120, 80);
+    LastArgumentRecorder renderer;
+    int depth = 100;
+    plain.Draw(&renderer, 5, 6, &depth);
+    editor.Draw(&renderer, 7, 8, &depth);
+    EXPECT_EQ(depth, 98) << "one picture each";
+    ASSERT_EQ(renderer.draws.size(), 2u);
+    EXPECT_EQ(renderer.draws[0].last, 3);
+    EXPECT_EQ(renderer.draws[0].sprite, plain.Sprite());
+    EXPECT_EQ(renderer.draws[1].last, 0);
+    EXPECT_EQ(renderer.draws[1].sprite, editor.Sprite());
+    EXPECT_EQ(renderer.draws[1].x, 7);
+    EXPECT_EQ(renderer.draws[1].y, 8);
+    EXPECT_EQ(editor.Pixels(), plain.Pixels()) << "the same form paints the same picture";
+    for (auto [x, y, inside] : {std::tuple{0, 0, 1}, {119, 79, 1}, {120, 0, 0}, {0, 80, 0}})
+        EXPECT_EQ(editor.HitTest(x, y), inside) << x << "," << y;
 }
 
 // ---- golden frame
