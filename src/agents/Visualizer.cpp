@@ -670,7 +670,7 @@ void CVisualizer::Highlight()
 void CVisualizer::Unhighlight()
 {
     if (highlight && g_EffectProcessor && agent &&
-        !g_EffectProcessor->RemoveEffect(kEffectKeyAgent, agent->Index + 1, -1, -1, highlight))
+        !g_EffectProcessor->RemoveEffect(kEffectKeyAgent, agent->Index + 1, -1, -1, highlight.Get()))
         Warning("Problem with unhighlight");
     if (agent)
         agent->StateFlags &= ~uint32_t(SF_Highlighted);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Hook.h"
+#include "effects/EffectProcessor.h"
 
 #include <cstdint>
 #include <memory>
@@ -163,7 +164,7 @@ public:
     std::unique_ptr<CSortSprite> sortSprite;
     int32_t extraX = 0, extraY = 0;
     TImageRecord* imageData = nullptr;
-    CEffect* highlight = nullptr;
+    CHeldEffect highlight;
     KelSoundInstance* sound = nullptr;
     int32_t updateCount = 0;
     int32_t lightFadeSpeed = 0;

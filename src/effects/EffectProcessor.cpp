@@ -10,12 +10,49 @@ namespace {
 constexpr int kMaxDeletionsPerTick = 100;
 
 EffectTextureRelease g_textureRelease = nullptr;
+CEffectHolder* g_firstHolder = nullptr;
 
 } // namespace
 
 void SetEffectTextureRelease(EffectTextureRelease release)
 {
     g_textureRelease = release;
+}
+
+// ---- CEffectHolder
+
+CEffectHolder::CEffectHolder()
+{
+    Link();
+}
+
+CEffectHolder::CEffectHolder(const CEffectHolder&)
+{
+    Link();
+}
+
+void CEffectHolder::Link()
+{
+    m_nextHolder = g_firstHolder;
+    if (g_firstHolder)
+        g_firstHolder->m_prevHolder = this;
+    g_firstHolder = this;
+}
+
+CEffectHolder::~CEffectHolder()
+{
+    if (m_prevHolder)
+        m_prevHolder->m_nextHolder = m_nextHolder;
+    else
+        g_firstHolder = m_nextHolder;
+    if (m_nextHolder)
+        m_nextHolder->m_prevHolder = m_prevHolder;
+}
+
+void CEffectHolder::TellGone(const CEffect* effect)
+{
+    for (CEffectHolder* holder = g_firstHolder; holder; holder = holder->m_nextHolder)
+        holder->EffectGone(effect);
 }
 
 // ---- CEffect
@@ -193,6 +230,7 @@ bool CEffectProcessor::DeleteEffect(Node* node, CEffect* effect)
         if (effect->m_next)
             effect->m_next->m_prev = effect->m_prev;
     }
+    CEffectHolder::TellGone(effect);
     delete effect;
     if (only)
         RemoveNode(node);
@@ -291,6 +329,7 @@ void CEffectProcessor::Destroy()
             CEffect* next = effect->m_next;
             effect->m_applied = 0;
             effect->Release();
+            CEffectHolder::TellGone(effect);
             delete effect;
             effect = next;
         }

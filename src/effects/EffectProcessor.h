@@ -55,6 +55,47 @@ protected:
 using EffectTextureRelease = void (*)(const void* picture, int flag);
 void SetEffectTextureRelease(EffectTextureRelease release);
 
+// Someone who keeps a pointer to an effect handed to a processor: told
+// before any processor deletes an effect, so that it can forget it.
+class CEffectHolder {
+public:
+    CEffectHolder();
+    CEffectHolder(const CEffectHolder& other);
+    CEffectHolder& operator=(const CEffectHolder&) { return *this; }
+    virtual ~CEffectHolder();
+
+    virtual void EffectGone(const CEffect* effect) = 0;
+    // Tells every holder.
+    static void TellGone(const CEffect* effect);
+
+private:
+    void Link();
+    CEffectHolder* m_prevHolder = nullptr;
+    CEffectHolder* m_nextHolder = nullptr;
+};
+
+// A pointer to an effect that turns null when its processor deletes it
+// (finished in a tick, removed, or with the whole processor).
+class CHeldEffect : public CEffectHolder {
+public:
+    CHeldEffect() = default;
+    CHeldEffect& operator=(CEffect* effect)
+    {
+        m_effect = effect;
+        return *this;
+    }
+    CEffect* Get() const { return m_effect; }
+    explicit operator bool() const { return m_effect != nullptr; }
+    void EffectGone(const CEffect* effect) override
+    {
+        if (effect == m_effect)
+            m_effect = nullptr;
+    }
+
+private:
+    CEffect* m_effect = nullptr;
+};
+
 class CEffectProcessor {
 public:
     CEffectProcessor() = default;

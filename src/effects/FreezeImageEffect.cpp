@@ -97,8 +97,8 @@ void CFreezeImageEffect::Init(const TSprite* image, int32_t a, int32_t b, int32_
     m_finished = 0;
     FreeNewImage();
     FreeParts();
-    // Without a plain picture there is nothing to freeze: Apply hands the
-    // source back.
+    // Without a plain picture there is nothing to freeze and no result
+    // image: applying such an effect is fatal.
     if (!image || IsSpriteContainer(image) || image->width <= 0 || image->height <= 0)
         return;
     const int w = image->width, h = image->height;
@@ -162,7 +162,9 @@ void CFreezeImageEffect::BlendTo(float e)
 
 TSprite* CFreezeImageEffect::Apply(TSprite* image, int32_t* changed)
 {
-    if (m_finished || !m_newImage) {
+    if (!m_newImage)
+        FatalError("CEffect:NewImage == NULL (10)");
+    if (m_finished) {
         m_applied = 0;
         return image;
     }

@@ -5,37 +5,22 @@
 #include "graphics/ScreenFonts.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMAnimationControl.h"
+#include "gui/BMEditControl.h"
+#include "gui/BMScrollBarControl.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 
-#include <algorithm>
 
 namespace {
 
 constexpr int kReportTab = 9;
-constexpr int kReportEnter = 13;
-constexpr int kReportBackspace = 8;
-
-bool ReportInBox(int x, int y, int left, int top, int width, int height)
-{
-    return x >= left && x < left + width && y >= top && y < top + height;
-}
-
-void ReportFrame(VorskedRenderer* renderer, int x, int y, int depth, int width, int height, int shade)
-{
-    if (!renderer)
-        return;
-    renderer->FillBox(x, y, depth, width, height, 150, 130, 90);
-    renderer->FillBox(x + 1, y + 1, depth - 1, width - 2, height - 2, shade, shade, shade + 10);
-}
-
-void ReportButton(VorskedRenderer* renderer, CFont* font, int x, int y, int depth, int width, int height,
-                  const char* text, bool enabled)
-{
-    ReportFrame(renderer, x, y, depth, width, height, enabled ? 70 : 40);
-    if (font)
-        font->Printf(x + 8, y + 6, depth - 2, 0, "%s", text);
-}
+constexpr char kReporterField[] = "reporter_text";
+constexpr char kTitleField[] = "title_text";
+constexpr char kScrollWidget[] = "scroll_widget";
+constexpr char kScreenshotBox[] = "screenshot";
+constexpr char kSaveGameBox[] = "savegame";
+// A press there misses every field, which takes a field's click focus away.
+constexpr int kNowhere = -100000;
 
 // The screen as "capture\screenshot.jpg".
 void WriteReportScreenshot()
@@ -56,101 +41,181 @@ void WriteReportScreenshot()
 
 } // namespace
 
-CBugReportWindow::CBugReportWindow(int32_t instance)
+CBugReportWindow::CBugReportWindow(int32_t instance) : m_edit(new CEditorTextEdit)
 {
     SetName("BugReportWindow");
-    m_width = kBugReportWidth;
-    m_height = kBugReportHeight;
     if (instance >= 0 && g_ObjectManager && instance < g_ObjectManager->InstanceCount())
         m_object = CReportObjectRef::FromInstance(g_ObjectManager->Instance(instance));
     WriteReportScreenshot();
+    m_edit->SetName("description");
+    RegisterWidget(kEditObject, m_edit);
+    RegisterHandler(kSubmitCallback, OnSubmit, this, 0);
+    RegisterHandler(kCloseCallback, OnClose, this, 0);
+    Assemble(kBugReportLayout, "BugReportWindow", kBugReportWidth, kBugReportHeight);
+    if (!FormHolds(m_edit))
+        m_ownEdit.reset(m_edit);
+    // The hosts centre the window by its size.
+    m_width = kBugReportWidth;
+    m_height = kBugReportHeight;
+    for (const char* name : {kReporterField, kTitleField})
+        if (CBMEditControl* field = Field(name))
+            field->SetText("");
+    if (auto* bar = Find<CBMScrollBarControl>(kScrollWidget))
+        m_edit->m_scrollBar = bar;
+    SetFocus(kFocusReporter);
 }
 
-int CBugReportWindow::HitTest(int x, int y)
+CBugReportWindow::~CBugReportWindow()
 {
-    return ReportInBox(x, y, 0, 0, m_width, m_height);
+    DeleteInnerPlate();
 }
 
-std::string* CBugReportWindow::FocusedLine()
+CBMEditControl* CBugReportWindow::Field(const char* name) const
 {
-    switch (m_focus) {
-    case kFocusReporter:
-        return &m_reporter;
-    case kFocusTitle:
-        return &m_title;
-    default:
-        return &m_description.back();
+    return Find<CBMEditControl>(name);
+}
+
+CBMCheckBoxControl* CBugReportWindow::Box(const char* name) const
+{
+    return Find<CBMCheckBoxControl>(name);
+}
+
+std::string CBugReportWindow::Reporter() const
+{
+    const CBMEditControl* field = Field(kReporterField);
+    return field ? field->GetText() : "";
+}
+
+std::string CBugReportWindow::Title() const
+{
+    const CBMEditControl* field = Field(kTitleField);
+    return field ? field->GetText() : "";
+}
+
+std::vector<std::string> CBugReportWindow::Description() const
+{
+    std::vector<std::string> lines;
+    for (int n = 0; n < m_edit->GetLineCount(); ++n)
+        lines.emplace_back(m_edit->GetLine(n));
+    return lines;
+}
+
+bool CBugReportWindow::ScreenshotChecked() const
+{
+    const CBMCheckBoxControl* box = Box(kScreenshotBox);
+    return box && box->IsChecked();
+}
+
+bool CBugReportWindow::SaveGameChecked() const
+{
+    const CBMCheckBoxControl* box = Box(kSaveGameBox);
+    return box && box->IsChecked();
+}
+
+void CBugReportWindow::SetChecks(bool screenshot, bool saveGame)
+{
+    if (CBMCheckBoxControl* box = Box(kScreenshotBox))
+        box->SetChecked(screenshot ? 1 : 0);
+    if (CBMCheckBoxControl* box = Box(kSaveGameBox))
+        box->SetChecked(saveGame ? 1 : 0);
+}
+
+// One place takes the keys: the field of the focus, or the description.
+void CBugReportWindow::SetFocus(EFocus focus)
+{
+    m_focus = focus;
+    const struct {
+        const char* name;
+        EFocus focus;
+    } fields[] = {{kReporterField, kFocusReporter}, {kTitleField, kFocusTitle}};
+    for (const auto& entry : fields) {
+        if (CBMEditControl* field = Field(entry.name)) {
+            // A press outside a field takes away the focus a click gave it.
+            field->MouseDown(0, kNowhere, kNowhere);
+            field->SetFocus(entry.focus == focus ? 1 : 0);
+        }
     }
+    m_edit->m_active = focus == kFocusDescription ? 1 : 0;
 }
 
-int CBugReportWindow::KeyDown(int virtualKey, int)
+// A click on a field or on the description moves the focus there; a click
+// elsewhere leaves it.
+int CBugReportWindow::MouseDown(int button, int x, int y)
+{
+    CBMEditControl* reporter = Field(kReporterField);
+    CBMEditControl* title = Field(kTitleField);
+    for (CBMEditControl* field : {reporter, title}) {
+        if (field) {
+            field->MouseDown(0, kNowhere, kNowhere);
+            field->SetFocus(0);
+        }
+    }
+    m_edit->m_active = 0;
+    CEditorWindow::MouseDown(button, x, y);
+    if (reporter && reporter->HasFocus())
+        SetFocus(kFocusReporter);
+    else if (title && title->HasFocus())
+        SetFocus(kFocusTitle);
+    else if (m_edit->HasFocus())
+        SetFocus(kFocusDescription);
+    else
+        SetFocus(m_focus);
+    return 1;
+}
+
+int CBugReportWindow::KeyDown(int virtualKey, int modifiers)
 {
     m_keySeen = true;
-    if (virtualKey == kReportTab) {
-        m_focus = EFocus((m_focus + 1) % kFocusCount);
-    } else if (virtualKey == kReportBackspace) {
-        std::string* line = FocusedLine();
-        if (!line->empty())
-            line->pop_back();
-        else if (m_focus == kFocusDescription && m_description.size() > 1)
-            m_description.pop_back();
-    } else if (virtualKey == kReportEnter && m_focus == kFocusDescription &&
-               m_description.size() < kDescriptionLimit) {
-        m_description.emplace_back();
-    }
+    if (virtualKey == kReportTab)
+        SetFocus(EFocus((m_focus + 1) % kFocusCount));
+    else
+        CEditorWindow::KeyDown(virtualKey, modifiers);
     return 1;
 }
 
-int CBugReportWindow::Char(int character, intptr_t)
+int CBugReportWindow::Char(int character, intptr_t lParam)
 {
-    const unsigned char c = static_cast<unsigned char>(character);
-    if (!m_keySeen || c < 0x20 || c == 0x7F)
-        return 1;
-    std::string* line = FocusedLine();
-    if (line->size() < kFieldLimit)
-        *line += char(c);
+    if (m_keySeen && character != '\t')
+        CEditorWindow::Char(character, lParam);
     return 1;
 }
 
-int CBugReportWindow::MouseUp(int button, int, int x, int y)
+int CBugReportWindow::KeyUp(int virtualKey, int modifiers)
 {
-    if (button != 0)
-        return 1;
-    if (ReportInBox(x, y, kFieldX, kReporterY, kFieldWidth, kFieldHeight))
-        m_focus = kFocusReporter;
-    else if (ReportInBox(x, y, kFieldX, kTitleY, kFieldWidth, kFieldHeight))
-        m_focus = kFocusTitle;
-    else if (ReportInBox(x, y, kFieldX, kDescriptionY, kFieldWidth, kDescriptionRows * kLineHeight + 4))
-        m_focus = kFocusDescription;
-    else if (ReportInBox(x, y, kScreenshotX, kChecksY, kCheckSide, kCheckSide))
-        m_screenshot = !m_screenshot;
-    else if (ReportInBox(x, y, kSaveGameX, kChecksY, kCheckSide, kCheckSide))
-        m_saveGame = !m_saveGame;
-    else if (ReportInBox(x, y, kSubmitX, kButtonY, kButtonWidth, kButtonHeight))
-        Submit();
-    else if (ReportInBox(x, y, kCloseX, kButtonY, kButtonWidth, kButtonHeight))
-        Close();
+    if (virtualKey != kReportTab)
+        CEditorWindow::KeyUp(virtualKey, modifiers);
     return 1;
+}
+
+void CBugReportWindow::OnSubmit(void* data, int32_t, intptr_t)
+{
+    static_cast<CBugReportWindow*>(data)->Submit();
+}
+
+void CBugReportWindow::OnClose(void* data, int32_t, intptr_t)
+{
+    static_cast<CBugReportWindow*>(data)->Close();
 }
 
 void CBugReportWindow::Submit()
 {
-    int32_t x = -1;
-    int32_t y = -1;
-    int32_t map = -1;
-    if (!g_BugReportHooks.reportPlace(&x, &y, &map))
-        x = y = map = -1;
-    m_submitted = g_BugReportMan.NewReport(x, y, map, m_reporter.c_str(), m_title.c_str(), nullptr);
+    const CBMEditControl* reporter = Field(kReporterField);
+    const CBMEditControl* title = Field(kTitleField);
+    if (reporter && title) {
+        int32_t x = -1;
+        int32_t y = -1;
+        int32_t map = -1;
+        if (!g_BugReportHooks.reportPlace(&x, &y, &map))
+            x = y = map = -1;
+        m_submitted = g_BugReportMan.NewReport(x, y, map, reporter->GetText(), title->GetText(), nullptr);
+    }
     if (CBugReport* report = g_BugReportMan.GetReport(m_submitted)) {
         report->object = m_object;
-        if (m_screenshot)
+        if (ScreenshotChecked())
             report->screenshotSource = kBugReportShot;
-        if (m_saveGame)
+        if (SaveGameChecked())
             report->saveGameSource = g_BugReportHooks.currentSaveFolder();
-        std::string description;
-        for (size_t i = 0; i < m_description.size(); ++i)
-            description += (i ? "\n" : "") + m_description[i];
-        report->description = description;
+        report->description = m_edit->GetText();
         report->Save(false);
     }
     Close();
@@ -158,51 +223,10 @@ void CBugReportWindow::Submit()
 
 void CBugReportWindow::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
-    ReportFrame(renderer, x, y, *depth, m_width, m_height, 24);
-    *depth -= 2;
-    CFont* font = ScreenFont(kDefaultScreenFont);
-    const int descriptionHeight = kDescriptionRows * kLineHeight + 4;
-    const struct {
-        int top;
-        int height;
-        EFocus focus;
-    } fields[] = {{kReporterY, kFieldHeight, kFocusReporter},
-                  {kTitleY, kFieldHeight, kFocusTitle},
-                  {kDescriptionY, descriptionHeight, kFocusDescription}};
-    for (const auto& field : fields)
-        ReportFrame(renderer, x + kFieldX, y + field.top, *depth, kFieldWidth, field.height,
-                    field.focus == m_focus ? 56 : 36);
-    ReportFrame(renderer, x + kScreenshotX, y + kChecksY, *depth, kCheckSide, kCheckSide, m_screenshot ? 200 : 30);
-    ReportFrame(renderer, x + kSaveGameX, y + kChecksY, *depth, kCheckSide, kCheckSide, m_saveGame ? 200 : 30);
-    *depth -= 2;
-    if (font) {
-        const char* cursor = "_";
-        font->Printf(x + 14, y + 10, *depth, 0, "%s", "Bug report");
-        if (const char* name = m_object.GetTypeName())
-            font->Printf(x + 200, y + 10, *depth, 0, "%s", name);
-        font->Printf(x + 14, y + kReporterY + 3, *depth, 0, "%s", "Reporter");
-        font->Printf(x + 14, y + kTitleY + 3, *depth, 0, "%s", "Title");
-        font->Printf(x + 14, y + kDescriptionY + 3, *depth, 0, "%s", "Description");
-        font->Printf(x + kFieldX + 4, y + kReporterY + 3, *depth, 0, "%s%s", m_reporter.c_str(),
-                     m_focus == kFocusReporter ? cursor : "");
-        font->Printf(x + kFieldX + 4, y + kTitleY + 3, *depth, 0, "%s%s", m_title.c_str(),
-                     m_focus == kFocusTitle ? cursor : "");
-        // The last rows when the description holds more than it shows.
-        const size_t first = m_description.size() > size_t(kDescriptionRows)
-                                 ? m_description.size() - size_t(kDescriptionRows)
-                                 : 0;
-        for (size_t i = first; i < m_description.size(); ++i) {
-            const bool last = i + 1 == m_description.size();
-            font->Printf(x + kFieldX + 4, y + kDescriptionY + 3 + int(i - first) * kLineHeight, *depth, 0, "%s%s",
-                         m_description[i].c_str(), last && m_focus == kFocusDescription ? cursor : "");
-        }
-        font->Printf(x + kScreenshotX + kCheckSide + 6, y + kChecksY + 1, *depth, 0, "%s", "Screenshot");
-        font->Printf(x + kSaveGameX + kCheckSide + 6, y + kChecksY + 1, *depth, 0, "%s", "Savegame");
-    }
-    --*depth;
-    ReportButton(renderer, font, x + kSubmitX, y + kButtonY, *depth, kButtonWidth, kButtonHeight, "Submit", true);
-    ReportButton(renderer, font, x + kCloseX, y + kButtonY, *depth, kButtonWidth, kButtonHeight, "Close", true);
-    *depth -= 3;
+    CEditorWindow::Draw(renderer, x, y, depth);
+    if (const char* name = m_object.GetTypeName())
+        if (CFont* font = ScreenFont(kDefaultScreenFont))
+            font->Printf(x, y, *depth, 0, "%s", name);
 }
 
 CBugListWindow::CBugListWindow() : m_list(new CEditorListBox)

@@ -8,8 +8,11 @@
 #include "plates/FormPlate.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class CBMFormControl;
+class CFont;
 struct TSprite;
 
 class CControlPlate : public CFormPlate {
@@ -32,6 +35,13 @@ public:
     // Renders the form into the buffer.
     void Paint();
 
+    // The renderer's last drawing argument for a control plate's picture.
+    static constexpr int32_t kControlPlateDrawLast = 3;
+
+protected:
+    // What Draw hands the renderer as its last drawing argument.
+    int32_t m_drawLast = kControlPlateDrawLast;
+
 private:
     void FreeBuffer();
 
@@ -41,11 +51,30 @@ private:
 };
 
 // The frame of message controls: a panel with a border around the control.
+// Made with a font it is the message box as a control instead: the framed
+// box around its content with up to five buttons ("Yes", "No", "Ok",
+// "Cancel", "Close", each answering to its first letter) that answer it.
 class MessageBMC : public CBMControl {
 public:
     // Owns both controls (the second may be null) from now on.
     MessageBMC(CBMControl* control, CBMControl* second);
+    // The box form: owns the content; the font's line height sizes the box,
+    // content width + 40 (at most 640) by content height + line height + 65.
+    MessageBMC(CBMControl* content, CFont* font);
     ~MessageBMC() override;
+
+    // Index 0 to 4 of the box form; a null callback is allowed. A button
+    // calls back with (data, 0, 0).
+    void SetButton(int index, TBMCallback callback, void* data);
+    // Builds the buttons after the SetButton calls; without any button the
+    // program ends.
+    void Layout();
+    // Set by a button's click or letter, and by Enter, Space or Esc.
+    int Answered() const { return m_answered; }
+    bool HasButton(int index) const;
+    // The x of a laid-out button inside the box, -1 for none.
+    int ButtonX(int index) const { return HasButton(index) ? m_buttons[index].x : -1; }
+    CBMFormControl* ButtonsForm() const { return m_form; }
 
     int MouseDown(int button, int x, int y) override;
     int MouseUp(int button, int x, int y) override;
@@ -61,8 +90,38 @@ public:
     CBMControl* Control() const { return m_control; }
 
 private:
+    struct Button {
+        int32_t present = 0;
+        int32_t x = 0;
+        TBMCallback callback = nullptr;
+        void* data = nullptr;
+    };
     void TakeSize();
+    void BuildPicture();
+    // The first (or last) present button answers; -1 when none.
+    void AnswerWith(int index);
+    int ButtonCount() const;
+    // Input coordinates of the box form: relative to the picture, and to
+    // the content inside it.
+    int PictureX(int x) const { return x - m_originX; }
+    int PictureY(int y) const { return y - m_originY; }
+    int ContentX(int x) const { return PictureX(x) - m_inset; }
+    int ContentY(int y) const { return PictureY(y) - m_inset; }
 
     CBMControl* m_control;
-    CBMControl* m_second;
+    CBMControl* m_second = nullptr;
+    // The box form's parts; no form in the frame form.
+    CBMFormControl* m_form = nullptr;
+    CFont* m_font = nullptr;
+    std::string m_names[5];
+    Button m_buttons[5];
+    int32_t m_frameImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    TSprite* m_picture = nullptr;
+    int32_t m_dirty = 1;
+    int32_t m_answered = 0;
+    // Where the picture was last drawn from the control's place, and the
+    // content's inset in it.
+    int32_t m_originX = 0;
+    int32_t m_originY = 0;
+    int32_t m_inset = 10;
 };

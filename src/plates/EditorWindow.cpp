@@ -138,6 +138,11 @@ void CEditorWindow::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
         m_inner->Draw(renderer, x, y, depth);
 }
 
+CEditorControlPlate::CEditorControlPlate(CBMControl* form, int width, int height) : CControlPlate(form, width, height)
+{
+    m_drawLast = 0;
+}
+
 void GetEditorWindowPos(int32_t key0, int32_t key1, int32_t key2, int32_t key3, int32_t* x, int32_t* y)
 {
     CPersist* persist = GetPersist();

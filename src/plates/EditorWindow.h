@@ -8,13 +8,13 @@
 #pragma once
 
 #include "gui/BMControl.h"
+#include "plates/ControlPlate.h"
 #include "plates/Plate.h"
 
 #include <cstdint>
 #include <vector>
 
 class CBMControl;
-class CControlPlate;
 class CFont;
 
 constexpr int kEditorPlateLayer = 14;
@@ -87,6 +87,13 @@ protected:
 private:
     std::vector<int> m_widgetIds;
     std::vector<int> m_handlerIds;
+};
+
+// A control plate whose picture goes to the renderer with the last drawing
+// argument 0 instead of the control plate's 3; otherwise a control plate.
+class CEditorControlPlate : public CControlPlate {
+public:
+    CEditorControlPlate(CBMControl* form, int width, int height);
 };
 
 // The position stored under the four keys into *x, *y; both unchanged when

@@ -104,7 +104,7 @@ CInventoryItemsControl::~CInventoryItemsControl()
 void CInventoryItemsControl::ClearHover()
 {
     if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kGlowKey, 0, 0, 0, m_glow);
+        g_EffectProcessor->RemoveEffect(kGlowKey, 0, 0, 0, m_glow.Get());
     m_glow = nullptr;
     if (m_hovered != -1)
         ExtendedTooltip()->Clear(this);
@@ -116,7 +116,7 @@ void CInventoryItemsControl::SetHovered(int32_t entry, const TSprite* picture)
     if (entry == m_hovered)
         return;
     if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kGlowKey, 0, 0, 0, m_glow);
+        g_EffectProcessor->RemoveEffect(kGlowKey, 0, 0, 0, m_glow.Get());
     m_glow = nullptr;
     m_hovered = entry;
     char text[1024];
@@ -124,9 +124,10 @@ void CInventoryItemsControl::SetHovered(int32_t entry, const TSprite* picture)
     ExtendedTooltip()->SetText(this, text);
     if (g_EffectProcessor && picture) {
         const TGlowParameters parameters = ItemHoverGlow();
-        m_glow = new CEffectGlow;
-        m_glow->Init(picture, 0, 0, -1, 1, &parameters);
-        g_EffectProcessor->AddEffect(m_glow, kGlowKey, 0, 0, 0);
+        auto* glow = new CEffectGlow;
+        glow->Init(picture, 0, 0, -1, 1, &parameters);
+        m_glow = glow;
+        g_EffectProcessor->AddEffect(glow, kGlowKey, 0, 0, 0);
     }
 }
 

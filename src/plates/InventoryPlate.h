@@ -5,6 +5,7 @@
 // change an inventory themselves.
 #pragma once
 
+#include "effects/EffectProcessor.h"
 #include "gui/BMControl.h"
 #include "plates/ControlPlate.h"
 #include "plates/InventoryView.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-class CEffectGlow;
 class TInventory;
 
 constexpr int32_t kInventoryPlateWidth = 332;
@@ -71,7 +71,8 @@ private:
     int32_t m_pressTicks = -1;
     int32_t m_pressed = -1;
     CPlate* m_plate;
-    CEffectGlow* m_glow = nullptr;
+    // The hovered entry's glow in the effect processor.
+    CHeldEffect m_glow;
 };
 
 // The shared frame of the inventory windows: one control plate over the

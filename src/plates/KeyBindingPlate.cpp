@@ -150,7 +150,7 @@ void CKeyBindingPlate::StartKeyCapture(int event)
     if (m_capture)
         return;
     auto* control = new CKeyCaptureControl(event);
-    auto* message = new MessageBMC(control, nullptr);
+    auto* message = new MessageBMC(control, static_cast<CBMControl*>(nullptr));
     m_capture = std::make_unique<CKeyCapturePlate>(message);
     control->SetCallback(EndKeyCapture, m_capture.get(), 0, 0);
 }

@@ -36,7 +36,6 @@ constexpr int kNoticeExtraHeight = 5;
 // Lines of a notice break at line feeds only.
 constexpr int kUnbrokenWidth = 1 << 20;
 constexpr int kExtraHeight = 65;
-constexpr int kButtonRowFromBottom = 45;
 constexpr int kMessageFont = 21;
 constexpr int kKeyEnter = 13;
 constexpr int kKeySpace = 32;
@@ -58,7 +57,9 @@ int CountLines(CFont* font, const char* text, int width)
     return lines;
 }
 
-void RequestFrameImages(int32_t* images)
+} // namespace
+
+void RequestMessageFrame(int32_t* images)
 {
     for (int i = 0; i < 9; ++i) {
         int32_t w = 0;
@@ -67,11 +68,20 @@ void RequestFrameImages(int32_t* images)
     }
 }
 
-void ReleaseFrameImages(const int32_t* images)
+void ReleaseMessageFrame(const int32_t* images)
 {
     for (int i = 0; i < 9; ++i)
         ReleaseLookPicture(kLookImage, images[i], kMessageImageList);
 }
+
+CBMControl* MakeMessageButton(int index)
+{
+    const int32_t* images = kButtonImages[index];
+    return new CBMAnimationControl(kLookImage, images[0], kMessageImageList, kLookImage, images[1], kMessageImageList,
+                                   kLookImage, images[2], kMessageImageList, kLookNone, -1, kMessageImageList);
+}
+
+namespace {
 
 void DropPicture(TSprite** picture)
 {
@@ -81,11 +91,10 @@ void DropPicture(TSprite** picture)
     }
 }
 
-// The framed picture of a box: the background tiled, whole edge tiles, the
-// corners, then the text broken at breakWidth from (10, textTop). Null for
-// an empty size.
-TSprite* BuildFramedText(const int32_t* frameImages, int w, int h, CFont* font, const char* text, int textTop,
-                         int breakWidth)
+} // namespace
+
+TSprite* BuildMessagePicture(const int32_t* frameImages, int w, int h, CFont* font, const char* text, int textTop,
+                             int breakWidth)
 {
     if (w <= 0 || h <= 0)
         return nullptr;
@@ -119,6 +128,8 @@ TSprite* BuildFramedText(const int32_t* frameImages, int w, int h, CFont* font, 
     return MakeRectSprite(buffer, w, h, 0);
 }
 
+namespace {
+
 // Blits the picture at (x, y) of the surface's buffer, inside its clip.
 void BlitIntoSurface(CBMSurface* surface, const TSprite* picture, int x, int y)
 {
@@ -134,7 +145,7 @@ CMessagePlate::CMessagePlate(int width, const char* text, CFont* font)
     : m_text(text ? text : ""), m_font(font), m_form(new CBMFormControl)
 {
     SetName("MessagePlate");
-    RequestFrameImages(m_frameImages);
+    RequestMessageFrame(m_frameImages);
     const int lineHeight = font ? font->LineHeight() : 0;
     m_width = width;
     m_height = (CountLines(font, m_text.c_str(), width - 2 * kTextInset) + 1) * lineHeight + kExtraHeight;
@@ -143,7 +154,7 @@ CMessagePlate::CMessagePlate(int width, const char* text, CFont* font)
 CMessagePlate::~CMessagePlate()
 {
     DropPicture(&m_picture);
-    ReleaseFrameImages(m_frameImages);
+    ReleaseMessageFrame(m_frameImages);
     delete m_form;
     m_form = nullptr;
     if (m_closeCallback)
@@ -183,12 +194,9 @@ bool CMessagePlate::Layout()
         Button& button = m_buttons[index];
         if (!button.present)
             continue;
-        const int32_t* images = kButtonImages[index];
-        auto* control = new CBMAnimationControl(kLookImage, images[0], kMessageImageList, kLookImage, images[1],
-                                                kMessageImageList, kLookImage, images[2], kMessageImageList,
-                                                kLookNone, -1, kMessageImageList);
+        CBMControl* control = MakeMessageButton(index);
         control->SetCallback(button.callback, button.data, index, 0);
-        m_form->AddChild(control, x, m_height - kButtonRowFromBottom);
+        m_form->AddChild(control, x, m_height - kMessageButtonRow);
         button.x = x;
         x += kMessageButtonPitch;
     }
@@ -200,7 +208,7 @@ void CMessagePlate::BuildPicture(int textTop)
     m_dirty = 0;
     m_pictureTextTop = textTop;
     DropPicture(&m_picture);
-    m_picture = BuildFramedText(m_frameImages, m_width, m_height, m_font, m_text.c_str(), textTop,
+    m_picture = BuildMessagePicture(m_frameImages, m_width, m_height, m_font, m_text.c_str(), textTop,
                                 m_width - 2 * kTextInset);
 }
 
@@ -344,14 +352,14 @@ CMessagePlate* ShowMessagePlate(int width, const char* text)
 
 CNoticePlate::CNoticePlate(const char* text, CFont* font) : m_font(font)
 {
-    RequestFrameImages(m_frameImages);
+    RequestMessageFrame(m_frameImages);
     SetText(text);
 }
 
 CNoticePlate::~CNoticePlate()
 {
     DropPicture(&m_picture);
-    ReleaseFrameImages(m_frameImages);
+    ReleaseMessageFrame(m_frameImages);
 }
 
 void CNoticePlate::SetText(const char* text)
@@ -379,7 +387,7 @@ void CNoticePlate::BuildPicture()
 {
     m_dirty = 0;
     DropPicture(&m_picture);
-    m_picture = BuildFramedText(m_frameImages, m_width, m_height, m_font, m_text.c_str(), kNoticeTextTop,
+    m_picture = BuildMessagePicture(m_frameImages, m_width, m_height, m_font, m_text.c_str(), kNoticeTextTop,
                                 kUnbrokenWidth);
 }
 

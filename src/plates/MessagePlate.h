@@ -45,6 +45,19 @@ struct TMessageFrame {
 };
 // The sprite of a frame picture requested from the message image list.
 const TSprite* MessageFrameSprite(int32_t handle);
+// The nine frame pictures (corners, edges, background) of a box, requested
+// and released.
+void RequestMessageFrame(int32_t* images);
+void ReleaseMessageFrame(const int32_t* images);
+// The framed picture of a box: the background tiled, whole edge tiles, the
+// corners, then the text broken at breakWidth from (10, textTop). Null for
+// an empty size.
+TSprite* BuildMessagePicture(const int32_t* frameImages, int w, int h, CFont* font, const char* text, int textTop,
+                             int breakWidth);
+// The button of a kind with its three looks.
+CBMControl* MakeMessageButton(int index);
+// Buttons stand this far above the box's bottom.
+constexpr int kMessageButtonRow = 45;
 // Draws the frame around a w × h picture: the edges repeated along their
 // sides, the corners over them.
 void BlitMessageFrame(uint16_t* buffer, int w, int h, const TMessageFrame& frame);

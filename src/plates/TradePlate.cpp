@@ -204,7 +204,7 @@ CTradeItemsControl::CTradeItemsControl(CTradePlate* plate, CTradeInventoryView* 
 CTradeItemsControl::~CTradeItemsControl()
 {
     if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kTradeGlowKey, 0, 0, 0, m_glow);
+        g_EffectProcessor->RemoveEffect(kTradeGlowKey, 0, 0, 0, m_glow.Get());
     ExtendedTooltip()->Clear(this);
 }
 
@@ -240,7 +240,7 @@ void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
     if (entry == m_hovered)
         return;
     if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kTradeGlowKey, 0, 0, 0, m_glow);
+        g_EffectProcessor->RemoveEffect(kTradeGlowKey, 0, 0, 0, m_glow.Get());
     m_glow = nullptr;
     m_hovered = entry;
     if (entry < 0) {
@@ -252,9 +252,10 @@ void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
     ExtendedTooltip()->SetText(this, text);
     if (g_EffectProcessor && picture) {
         const TGlowParameters parameters = ItemHoverGlow();
-        m_glow = new CEffectGlow;
-        m_glow->Init(picture, 0, 0, -1, 1, &parameters);
-        g_EffectProcessor->AddEffect(m_glow, kTradeGlowKey, 0, 0, 0);
+        auto* glow = new CEffectGlow;
+        glow->Init(picture, 0, 0, -1, 1, &parameters);
+        m_glow = glow;
+        g_EffectProcessor->AddEffect(glow, kTradeGlowKey, 0, 0, 0);
     }
 }
 

@@ -4,6 +4,7 @@
 // story carries the trade out when it hears the two totals.
 #pragma once
 
+#include "effects/EffectProcessor.h"
 #include "gui/BMControl.h"
 #include "plates/Plate.h"
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 class CBMControl;
-class CEffectGlow;
 class CTradeInventoryView;
 class CTradePlate;
 class TInventory;
@@ -87,7 +87,8 @@ private:
     float m_factor;
     int32_t m_hovered = -1;
     int32_t m_lastX = -1, m_lastY = -1;
-    CEffectGlow* m_glow = nullptr;
+    // The hovered entry's glow in the effect processor.
+    CHeldEffect m_glow;
 };
 
 class CTradePlate : public CPlate {

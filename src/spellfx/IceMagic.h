@@ -3,6 +3,7 @@
 // sparkles rise from it; its scripts run too.
 #pragma once
 
+#include "effects/EffectProcessor.h"
 #include "spellfx/InterpreterSpell.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ public:
     int32_t blockVariant = 0;
     std::vector<int32_t> sparkleX, sparkleY, sparkleTimer;
     // The ice picture on the target (not saved).
-    CEffect* effect = nullptr;
+    CHeldEffect effect;
     bool attached = false;
 
 private:

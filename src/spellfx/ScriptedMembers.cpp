@@ -114,7 +114,7 @@ int32_t CMagicPoisoned2::Tick()
     }
     if (effect && target && frameCounter >= start + spell.execute) {
         if (g_EffectProcessor)
-            g_EffectProcessor->RemoveEffect(target->code, target->key[0], target->key[1], target->key[2], effect);
+            g_EffectProcessor->RemoveEffect(target->code, target->key[0], target->key[1], target->key[2], effect.Get());
         effect = nullptr;
     }
     return result;

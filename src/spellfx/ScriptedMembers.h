@@ -4,6 +4,7 @@
 // Each takes `scripts` false when it is made for a saved visual to load.
 #pragma once
 
+#include "effects/EffectProcessor.h"
 #include "spellfx/AnimOrImageHandle.h"
 #include "spellfx/InterpreterSpell.h"
 
@@ -60,7 +61,7 @@ public:
     const char* GetClassName() const override { return "CMagicPoisoned2"; }
     int32_t Tick() override;
 
-    CEffect* effect = nullptr;
+    CHeldEffect effect;
     // Never reset: an effect is attached once.
     bool attached = false;
 };

@@ -5,7 +5,7 @@
 #include "graphics/EffectPixelFormat.h"
 #include "spellfx/SpellInstance.h"
 
-void TickFreezeImage(const CSpellInstance* instance, int32_t counter, CEffect*& effect, bool& attached)
+void TickFreezeImage(const CSpellInstance* instance, int32_t counter, CHeldEffect& effect, bool& attached)
 {
     if (!instance || instance->targets.empty())
         return;
@@ -24,7 +24,7 @@ void TickFreezeImage(const CSpellInstance* instance, int32_t counter, CEffect*& 
     }
     if (effect && counter >= end) {
         if (g_EffectProcessor)
-            g_EffectProcessor->RemoveEffect(target.code, target.key[0], target.key[1], target.key[2], effect);
+            g_EffectProcessor->RemoveEffect(target.code, target.key[0], target.key[1], target.key[2], effect.Get());
         effect = nullptr;
     }
 }

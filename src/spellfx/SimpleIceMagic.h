@@ -3,18 +3,18 @@
 // target's picture is frozen through the execute phase.
 #pragma once
 
+#include "effects/EffectProcessor.h"
 #include "spellfx/MagicVisual.h"
 
 #include <cstdint>
 
-class CEffect;
 struct CSpellInstance;
 
 // The ice picture on the spell's first target for the execute phase:
 // attached once while `counter` lies in it and the target has a picture
 // (caught up by the frames already passed), removed when the phase ends.
 // Neither is saved: a loaded visual attaches it again.
-void TickFreezeImage(const CSpellInstance* instance, int32_t counter, CEffect*& effect, bool& attached);
+void TickFreezeImage(const CSpellInstance* instance, int32_t counter, CHeldEffect& effect, bool& attached);
 
 class CSimpleIceMagic : public CMagicVisual {
 public:
@@ -26,6 +26,6 @@ public:
     int32_t Tick() override;
     const char* GetClassName() const override { return "CSimpleIceMagic"; }
 
-    CEffect* effect = nullptr;
+    CHeldEffect effect;
     bool attached = false;
 };

@@ -131,9 +131,13 @@ void CMagicSemantic::Load(TSaveStream& stream)
     Projectiles().Clear();
     if (g_MagicVisualManager)
         g_MagicVisualManager->ClearAll();
-    // The image effects start again empty.
-    if (g_EffectProcessor)
-        g_EffectProcessor->Destroy();
+    // The image effects start again in a new, empty processor; whoever kept
+    // one of the old effects is told as it goes.
+    if (g_EffectProcessor) {
+        delete g_EffectProcessor;
+        g_EffectProcessor = nullptr;
+        CreateEffectProcessor();
+    }
     ReadPool(stream);
     DropOrphanPortalRegions();
 }

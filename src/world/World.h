@@ -7,6 +7,7 @@
 // grid and the external records.
 #pragma once
 
+#include "effects/EffectProcessor.h"
 #include "world/TileRecord.h"
 
 #include <cstdint>
@@ -422,7 +423,7 @@ private:
     // The mouse-over highlight: its key (-1 none), its effect, and whether
     // one was set in this frame.
     int32_t m_highlightKey = -1;
-    CEffect* m_highlightEffect = nullptr;
+    CHeldEffect m_highlightEffect;
     bool m_highlightSet = false;
     float m_fog = 0;
     float m_rememberedFog = 0;

@@ -355,7 +355,7 @@ void CWorld::HighlightObject(CEffectProcessor* effects, int32_t index, int32_t o
     const int32_t key = instance->externalIndex + 1000;
     if (key != m_highlightKey) {
         if (m_highlightKey != -1 && m_highlightEffect)
-            effects->RemoveEffect(kEffectKeyObject, m_highlightKey, -1, -1, m_highlightEffect);
+            effects->RemoveEffect(kEffectKeyObject, m_highlightKey, -1, -1, m_highlightEffect.Get());
         m_highlightEffect = nullptr;
         if (toggle)
             MessageBeep(0);
@@ -378,7 +378,7 @@ void CWorld::HighlightObject(CEffectProcessor* effects, int32_t index, int32_t o
         m_highlightSet = true;
     } else if (toggle) {
         if (m_highlightEffect)
-            effects->RemoveEffect(kEffectKeyObject, m_highlightKey, -1, -1, m_highlightEffect);
+            effects->RemoveEffect(kEffectKeyObject, m_highlightKey, -1, -1, m_highlightEffect.Get());
         m_highlightEffect = nullptr;
         m_highlightKey = -1;
         instance->flags ^= kInstanceHighlighted;

@@ -93,7 +93,7 @@ TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
         ASSERT_NE(Visual().imageData, nullptr);
         Visual().Highlight();
         ASSERT_TRUE(npc.StateFlags & SF_Highlighted);
-        auto* glow = dynamic_cast<CEffectGlow*>(Visual().highlight);
+        auto* glow = dynamic_cast<CEffectGlow*>(Visual().highlight.Get());
         ASSERT_NE(glow, nullptr);
         EXPECT_EQ(glow->Parameters().radius, 100);
         EXPECT_EQ(glow->Parameters().option, 1);
@@ -108,7 +108,7 @@ TEST_F(VisualizerExtrasTest, HighlightOutlinesEnemiesReddishOthersGrey)
         EXPECT_EQ(effects.NodeCount(), 1) << "a second highlight adds nothing";
         Visual().Unhighlight();
         EXPECT_FALSE(npc.StateFlags & SF_Highlighted);
-        EXPECT_EQ(Visual().highlight, nullptr);
+        EXPECT_EQ(Visual().highlight.Get(), nullptr);
         m_npc.reset();
         effects.Destroy();
     }
@@ -161,7 +161,7 @@ TEST_F(VisualizerExtrasTest, ImageEffectsOnTheAgentsKeyDrawInsteadOfItsPicture)
     EXPECT_EQ(Visual().SortSprite()->m_ownSprite, nullptr) << "removed: plain again";
     // The outline draws the same way.
     Visual().Highlight();
-    ASSERT_NE(Visual().highlight, nullptr);
+    ASSERT_NE(Visual().highlight.Get(), nullptr);
     Visual().Render(300, 300);
     EXPECT_NE(Visual().SortSprite()->m_ownSprite, nullptr);
     Visual().Unhighlight();

@@ -141,3 +141,47 @@ TEST_F(EffectProcessorTest, AtMostAHundredFinishedEffectsGoPerTick)
 }
 
 } // namespace
+
+// A held effect turns null whichever way its processor deletes it, while an
+// effect of another processor under the same key stays held.
+TEST(HeldEffectTest, AHeldEffectTurnsNullWhenItsProcessorDeletesIt)
+{
+    enum class Way { finishedInATick, removed, destroyed, processorDeleted };
+    for (Way way : {Way::finishedInATick, Way::removed, Way::destroyed, Way::processorDeleted}) {
+        Log log;
+        auto* processor = new CEffectProcessor;
+        CEffectProcessor other;
+        CHeldEffect held;
+        CHeldEffect stays;
+        CHeldEffect copy;
+        auto* effect = new FakeEffect(&log, "held", 1);
+        held = effect;
+        copy = held;
+        processor->AddEffect(effect, 100, 1, -1, -1);
+        auto* neighbour = new FakeEffect(&log, "other", 1);
+        stays = neighbour;
+        other.AddEffect(neighbour, 100, 1, -1, -1);
+        const CHeldEffect copied(held);
+        switch (way) {
+        case Way::finishedInATick:
+            processor->Tick(1);
+            break;
+        case Way::removed:
+            EXPECT_EQ(processor->RemoveEffect(100, 1, -1, -1, effect), 1);
+            break;
+        case Way::destroyed:
+            processor->Destroy();
+            break;
+        case Way::processorDeleted:
+            delete processor;
+            processor = nullptr;
+            break;
+        }
+        EXPECT_EQ(log.deleted, 1) << int(way);
+        EXPECT_EQ(held.Get(), nullptr) << int(way);
+        EXPECT_EQ(copy.Get(), nullptr) << int(way);
+        EXPECT_EQ(copied.Get(), nullptr) << int(way) << ": a copy is a holder of its own";
+        EXPECT_EQ(stays.Get(), neighbour) << int(way);
+        delete processor;
+    }
+}

@@ -5,6 +5,7 @@
 #include "graphics/ImageFilter.h"
 #include "graphics/SpriteBlit.h"
 #include "graphics/Sprite.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,22 @@ TEST_F(FreezeImageEffectTest, TheUnfrozenPictureKeepsTheTargetsPixelsInTheIcesSh
     std::memcpy(&first, SpritePixelBase(effect.Unfrozen()) + RowPixelField(SpriteFirstRow(effect.Unfrozen())), 2);
     EXPECT_EQ(first, 0x8410);
 
-    CFreezeImageEffect none;
-    none.Init(nullptr, 0, 0, 10, 1, nullptr);
-    int32_t changed = 0;
-    EXPECT_EQ(none.Apply(source, &changed), source) << "nothing to freeze";
+}
+
+// Set up without a picture there is no result to give: applying it ends the
+// program, finished or not.
+TEST_F(FreezeImageEffectTest, AFreezeSetUpWithoutAPictureIsFatalWhenApplied)
+{
+    for (bool finished : {false, true}) {
+        CFreezeImageEffect none;
+        none.Init(nullptr, 0, 0, 10, 1, nullptr);
+        EXPECT_EQ(none.m_newImage, nullptr);
+        none.m_finished = finished ? 1 : 0;
+        int32_t changed = 0;
+        const FatalResult result = CatchFatal([&] { none.Apply(source, &changed); });
+        EXPECT_TRUE(result.raised) << finished;
+        EXPECT_EQ(result.text, "CEffect:NewImage == NULL (10)");
+    }
 }
 
 // The ice's texture, full intensity over the whole picture.

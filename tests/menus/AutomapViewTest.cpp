@@ -10,6 +10,7 @@
 #include "menus/UserNotes.h"
 #include "platform/win32/WinUser.h"
 #include "plates/BugReportWindow.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 #include "plates/ControlPlate.h"
 #include "tools/datawriters/SampleAutomap.h"
 
@@ -290,6 +291,7 @@ namespace {
 
 TEST_F(AutomapViewTest, BOpensABugReportWindowThatTakesTheInputUntilItCloses)
 {
+    WriteTextFile("bmg/bugreportpl.bmg", SampleBugReportLayout());
     CAutomapView& view = OpenView(2000, 2000);
     view.KeyDown(0x42, 0);
     auto* window = dynamic_cast<CBugReportWindow*>(view.BugReport());
@@ -303,10 +305,7 @@ TEST_F(AutomapViewTest, BOpensABugReportWindowThatTakesTheInputUntilItCloses)
     EXPECT_EQ(window->Reporter(), "q");
     // A press anywhere is the window's.
     EXPECT_EQ(view.MouseDown(0, 5, 5), 1);
-    const int left = (1024 - kBugReportWidth) / 2;
-    const int top = (768 - kBugReportHeight) / 2;
-    view.MouseUp(0, left + CBugReportWindow::kCloseX + 5, top + CBugReportWindow::kButtonY + 5);
-    EXPECT_TRUE(window->IsClosing());
+    window->Close();
     view.Update();
     EXPECT_EQ(view.BugReport(), nullptr);
     view.KeyDown(0x42, 0);

@@ -15,6 +15,7 @@
 #include "menus/QuestLogMan.h"
 #include "graphics/PreparedString.h"
 #include "plates/BugReportWindow.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 #include "plates/FormPlate.h"
 #include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleDiary.h"
@@ -285,6 +286,7 @@ namespace {
 
 TEST_F(DiaryTest, BOpensABugReportWindowAndEscapeGoesToIt)
 {
+    WriteTextFile("bmg/bugreportpl.bmg", SampleBugReportLayout());
     CDiary& diary = Diary();
     diary.Open(2);
     ASSERT_TRUE(diary.IsOpen());

@@ -5,11 +5,13 @@
 #include "core/Config.h"
 #include "core/Hook.h"
 #include "core/ShellState.h"
+#include "gui/BMGui.h"
 #include "gui/BMTextLabelControl.h"
 #include "menus/CharacterSelection.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuHooks.h"
 #include "plates/BugReportWindow.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 #include "plates/LoadSavePlate.h"
 #include "plates/OptionsScreen.h"
 #include "sound/SoundManager.h"
@@ -22,6 +24,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -352,6 +355,15 @@ TEST_F(MainMenuTest, BOpensTheBugReportWindowWhichTakesTheKeysAndItsOwnCharacter
 {
     CMainMenu menu;
     menu.Open();
+    // The window's layout and fonts for its fields.
+    CBMGui gui(0);
+    CBMGui* previousGui = g_BMGui;
+    g_BMGui = &gui;
+    for (int n = 0; n <= 24; ++n)
+        gui.AddSystemFont("Helmet", 12, 40, 30, 20, 90, 60, 30);
+    gui.BuildFonts(1);
+    std::filesystem::create_directories("bmg");
+    WriteTextFile("bmg/bugreportpl.bmg", SampleBugReportLayout());
     EXPECT_EQ(menu.KeyDown(0x42, 0), 1);
     auto* window = dynamic_cast<CBugReportWindow*>(menu.HostedPlate());
     ASSERT_NE(window, nullptr);
@@ -368,6 +380,7 @@ TEST_F(MainMenuTest, BOpensTheBugReportWindowWhichTakesTheKeysAndItsOwnCharacter
     window->Close();
     menu.Tick(1);
     EXPECT_EQ(menu.HostedPlate(), nullptr);
+    g_BMGui = previousGui;
 }
 
 TEST_F(MainMenuTest, TheVideoPagesDisplayEntryOpensTheOptionsScreenOverTheMenu)

@@ -1,7 +1,6 @@
 // Bug reports: the id's form, info.txt written escaped and read back, the
 // copies of the screenshot and the save folder, names that are no report id
-// refused for reading and deleting, the report window's focus and submit,
-// the list window, and the picture writers read back by their libraries.
+// refused for reading and deleting, the list window without its layout, and the picture writers read back by their libraries.
 #include "plates/BugReportMan.h"
 #include "plates/BugReportWindow.h"
 
@@ -23,8 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kReportTabKey = 9;
 
 class BugReportTest : public testing::Test {
 protected:
@@ -342,81 +339,6 @@ TEST_F(BugReportTest, ThePngAndTargaWritersGiveTheirFormats)
     EXPECT_FALSE(WriteJpegFile("none.jpg", picture.data(), 0, height));
     EXPECT_FALSE(fs::exists("none.png"));
     EXPECT_FALSE(fs::exists("none.jpg"));
-}
-
-std::string g_reportSaveFolder;
-
-TEST_F(BugReportTest, TheWindowCyclesItsFocusAndSubmitsWhatWasTyped)
-{
-    SetReportRandomSource(FixedReportBytes);
-    CBugReportWindow window(-1);
-    EXPECT_EQ(window.m_width, kBugReportWidth);
-    EXPECT_EQ(window.m_height, kBugReportHeight);
-    const auto type = [&](const char* text) {
-        for (const char* c = text; *c; ++c)
-            window.Char(static_cast<unsigned char>(*c), 0);
-    };
-    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusReporter);
-    type("b");
-    EXPECT_EQ(window.Reporter(), "") << "the character of the key that opened the window";
-    window.KeyDown('A', 0);
-    type("ann");
-    window.KeyDown(kReportTabKey, 0);
-    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusTitle);
-    type("Stuck");
-    window.KeyDown(kReportTabKey, 0);
-    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusDescription);
-    type("first");
-    window.KeyDown(13, 0);
-    type("second");
-    window.KeyDown(kReportTabKey, 0);
-    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusReporter) << "Tab from the description";
-    EXPECT_EQ(window.Reporter(), "ann");
-    EXPECT_EQ(window.Title(), "Stuck");
-
-    // Both boxes clear: info.txt (and the story, when there is one) only.
-    window.MouseUp(0, 0, CBugReportWindow::kSubmitX + 5, CBugReportWindow::kButtonY + 5);
-    EXPECT_TRUE(window.IsClosing());
-    const CBugReport* report = g_BugReportMan.GetReport(window.SubmittedReport());
-    ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->description, "first\nsecond");
-    const std::string folder = "bugreports/" + report->id;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"info.txt"});
-}
-
-TEST_F(BugReportTest, CheckedBoxesAttachTheScreenshotAndTheCurrentSave)
-{
-    fs::create_directories("savegames/current");
-    WriteTextFile("savegames/current/data.000", "game");
-    fs::create_directories("savegames/save1");
-    g_reportSaveFolder = "current";
-    g_BugReportHooks.currentSaveFolder = [] { return g_reportSaveFolder; };
-    g_BugReportHooks.reportPlace = [](int32_t* x, int32_t* y, int32_t* map) {
-        *x = 1000;
-        *y = 2000;
-        *map = 1;
-        return true;
-    };
-    fs::create_directories("capture");
-    const std::vector<uint8_t> picture = ReportPicture(8, 8);
-    ASSERT_TRUE(WriteJpegFile("capture\\screenshot.jpg", picture.data(), 8, 8));
-    CBugReportWindow window(-1);
-    window.MouseUp(0, 0, CBugReportWindow::kScreenshotX + 2, CBugReportWindow::kChecksY + 2);
-    window.MouseUp(0, 0, CBugReportWindow::kSaveGameX + 2, CBugReportWindow::kChecksY + 2);
-    EXPECT_TRUE(window.ScreenshotChecked());
-    EXPECT_TRUE(window.SaveGameChecked());
-    window.Submit();
-    const CBugReport* report = g_BugReportMan.GetReport(window.SubmittedReport());
-    ASSERT_NE(report, nullptr);
-    const std::string folder = "bugreports/" + report->id;
-    EXPECT_TRUE(fs::exists(folder + "/screenshot.jpg"));
-    EXPECT_EQ(ReadWholeFile(folder + "/savegame/data.000"), "game") << "the current game's save";
-    EXPECT_EQ(report->x, 1000);
-    EXPECT_EQ(report->y, 2000);
-    EXPECT_EQ(report->map, 1);
 }
 
 TEST_F(BugReportTest, TheListEnablesItsButtonsByTheReportAndDeletes)

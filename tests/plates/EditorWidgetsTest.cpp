@@ -8,6 +8,7 @@
 #include "gui/BMAnimationControl.h"
 #include "gui/BMScrollBarControl.h"
 #include "gui/BMSurface.h"
+#include "gui/BmgLayout.h"
 #include "objects/BookContent.h"
 #include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
@@ -15,10 +16,13 @@
 #include "plates/EditorTextEdit.h"
 #include "plates/EditorWindow.h"
 #include "support/RenderTestSupport.h"
+#include "support/NullRenderer.h"
+#include "support/TestSupport.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -704,6 +708,164 @@ TEST_F(EditorWidgets, TheBugListListsTheReportsAndItsButtonsFollowTheChoice)
     EXPECT_FALSE(g_PlateManager->GetPlatePosition(window, &x, &y)) << "Close";
     SetReportRandomSource(nullptr);
     g_BugReportMan.ScanReports();
+}
+
+// The report window on its layout: typing goes to the reporter, Tab moves
+// it to the title, the description (where Enter splits the line) and back;
+// Submit files what the fields and the text edit hold and closes.
+TEST_F(EditorWidgets, TheReportWindowTypesIntoItsFieldsAndTextEditAndSubmits)
+{
+    SetReportRandomSource(BugListBytes);
+    CBugReportWindow window(-1);
+    ASSERT_NE(window.InnerPlate(), nullptr);
+    EXPECT_EQ(window.m_width, kBugReportWidth);
+    EXPECT_EQ(window.m_height, kBugReportHeight);
+    CEditorTextEdit* edit = window.DescriptionEdit();
+    EXPECT_EQ(window.Find<CEditorTextEdit>("description"), edit) << "the layout's object 1";
+    EXPECT_EQ(edit->m_scrollBar, window.Find<CBMScrollBarControl>("scroll_widget"));
+    EXPECT_NE(edit->m_scrollBar, nullptr);
+    EXPECT_EQ(window.Reporter(), "") << "the field starts empty";
+    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusReporter);
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            window.Char(static_cast<unsigned char>(*c), 0);
+    };
+    type("b");
+    EXPECT_EQ(window.Reporter(), "") << "the character of the key that opened the window";
+    window.KeyDown('A', 0);
+    type("ann");
+    window.KeyDown(9, 0);
+    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusTitle);
+    type("Stuck");
+    window.KeyDown(9, 0);
+    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusDescription);
+    EXPECT_TRUE(edit->HasFocus());
+    type("first");
+    window.KeyDown(13, 0);
+    window.KeyUp(13, 0);
+    type("second");
+    window.KeyDown(9, 0);
+    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusReporter) << "Tab from the description";
+    EXPECT_FALSE(edit->HasFocus());
+    type("e");
+    EXPECT_EQ(window.Reporter(), "anne");
+    EXPECT_EQ(window.Title(), "Stuck");
+    EXPECT_EQ(window.Description(), (std::vector<std::string>{"first", "second"}));
+
+    // A click on the title field moves the typing there.
+    window.MouseDown(0, kSampleBugReportFieldX + 300, kSampleBugReportTitleY + 8);
+    window.MouseUp(0, 0, kSampleBugReportFieldX + 300, kSampleBugReportTitleY + 8);
+    EXPECT_EQ(window.Focus(), CBugReportWindow::kFocusTitle);
+    type("!");
+    EXPECT_EQ(window.Title(), "Stuck!");
+    EXPECT_EQ(window.Reporter(), "anne");
+
+    window.MouseDown(0, kSampleBugReportSubmitX + 5, kSampleBugReportButtonY + 5);
+    window.MouseUp(0, 0, kSampleBugReportSubmitX + 5, kSampleBugReportButtonY + 5);
+    EXPECT_TRUE(window.IsClosing()) << "Submit closes";
+    const CBugReport* report = g_BugReportMan.GetReport(window.SubmittedReport());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reporter, "anne");
+    EXPECT_EQ(report->title, "Stuck!");
+    EXPECT_EQ(report->description, "first\nsecond");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("bugreports/" + report->id))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"info.txt"}) << "both boxes clear";
+    SetReportRandomSource(nullptr);
+    g_BugReportMan.ScanReports();
+}
+
+std::string g_reportWindowSave;
+
+// The boxes, ticked by clicks, attach the screenshot and the current game's
+// save; Close files nothing.
+TEST_F(EditorWidgets, TheReportWindowsBoxesAttachTheScreenshotAndTheSave)
+{
+    SetReportRandomSource(BugListBytes);
+    g_BugReportMan.ScanReports();
+    std::filesystem::create_directories("savegames/current");
+    WriteTextFile("savegames/current/data.000", "game");
+    g_reportWindowSave = "current";
+    const TBugReportHooks previous = g_BugReportHooks;
+    g_BugReportHooks.currentSaveFolder = [] { return g_reportWindowSave; };
+    g_BugReportHooks.reportPlace = [](int32_t* x, int32_t* y, int32_t* map) {
+        *x = 1000;
+        *y = 2000;
+        *map = 1;
+        return true;
+    };
+    std::filesystem::create_directories("capture");
+    WriteTextFile("capture/screenshot.jpg", "picture");
+    const auto click = [](CBugReportWindow& window, int x, int y) {
+        window.MouseDown(0, x, y);
+        window.MouseUp(0, 0, x, y);
+    };
+    {
+        CBugReportWindow closed(-1);
+        click(closed, kSampleBugReportCloseX + 5, kSampleBugReportButtonY + 5);
+        EXPECT_TRUE(closed.IsClosing());
+        EXPECT_EQ(closed.SubmittedReport(), -1);
+        EXPECT_EQ(g_BugReportMan.GetCount(), 0);
+    }
+    CBugReportWindow window(-1);
+    EXPECT_FALSE(window.ScreenshotChecked() || window.SaveGameChecked());
+    click(window, kSampleBugReportScreenshotX + 3, kSampleBugReportChecksY + 3);
+    click(window, kSampleBugReportSaveGameX + 3, kSampleBugReportChecksY + 3);
+    EXPECT_TRUE(window.ScreenshotChecked());
+    EXPECT_TRUE(window.SaveGameChecked());
+    click(window, kSampleBugReportSubmitX + 5, kSampleBugReportButtonY + 5);
+    const CBugReport* report = g_BugReportMan.GetReport(window.SubmittedReport());
+    ASSERT_NE(report, nullptr);
+    const std::string folder = "bugreports/" + report->id;
+    EXPECT_EQ(ReadWholeFile(folder + "/screenshot.jpg"), "picture");
+    EXPECT_EQ(ReadWholeFile(folder + "/savegame/data.000"), "game") << "the current game's save";
+    EXPECT_EQ(report->reporter, "") << "an empty field";
+    EXPECT_EQ(report->x, 1000);
+    EXPECT_EQ(report->y, 2000);
+    EXPECT_EQ(report->map, 1);
+    g_BugReportHooks = previous;
+    SetReportRandomSource(nullptr);
+    g_BugReportMan.ScanReports();
+}
+
+// The last drawing argument of the renderer: 3 for a control plate's
+// picture, 0 for the editor's control plate, which is otherwise the same.
+class LastArgumentRecorder : public NullRenderer {
+public:
+    void DrawSprite(const TSprite* sprite, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t,
+                    int32_t last) override
+    {
+        draws.push_back({sprite, x, y, last});
+    }
+    struct Draw {
+        const TSprite* sprite;
+        int32_t x, y, last;
+    };
+    std::vector<Draw> draws;
+};
+
+TEST_F(EditorWidgets, TheEditorControlPlateDrawsWithTheLastArgument0)
+{
+    auto* form = LoadBmgObject(kEditorPlateLayout, "TextEditPanel", 0);
+    ASSERT_NE(form, nullptr);
+    CControlPlate plain(form, 120, 80);
+    CEditorControlPlate editor(LoadBmgObject(kEditorPlateLayout, "TextEditPanel", 0), 120, 80);
+    LastArgumentRecorder renderer;
+    int depth = 100;
+    plain.Draw(&renderer, 5, 6, &depth);
+    editor.Draw(&renderer, 7, 8, &depth);
+    EXPECT_EQ(depth, 98) << "one picture each";
+    ASSERT_EQ(renderer.draws.size(), 2u);
+    EXPECT_EQ(renderer.draws[0].last, 3);
+    EXPECT_EQ(renderer.draws[0].sprite, plain.Sprite());
+    EXPECT_EQ(renderer.draws[1].last, 0);
+    EXPECT_EQ(renderer.draws[1].sprite, editor.Sprite());
+    EXPECT_EQ(renderer.draws[1].x, 7);
+    EXPECT_EQ(renderer.draws[1].y, 8);
+    EXPECT_EQ(editor.Pixels(), plain.Pixels()) << "the same form paints the same picture";
+    for (auto [x, y, inside] : {std::tuple{0, 0, 1}, {119, 79, 1}, {120, 0, 0}, {0, 80, 0}})
+        EXPECT_EQ(editor.HitTest(x, y), inside) << x << "," << y;
 }
 
 // ---- golden frame

@@ -1,12 +1,14 @@
 // The message box plate on the modal layer: its layout, the Enter, Space
 // and Esc rules, button clicks, the close callback; and the hover tooltip.
 #include "support/FontFixture.h"
+#include "support/NullRenderer.h"
 #include "support/TestSupport.h"
 
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMSurface.h"
+#include "plates/ControlPlate.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
@@ -308,4 +310,168 @@ TEST(ExtendedTooltipTest, ShowsOnTheThirdStillPulseAndBelongsToItsOwner)
     EXPECT_EQ(tooltip.Text(), nullptr);
     tooltip.SetText(&second, "Shield");
     EXPECT_STREQ(tooltip.Text(), "Shield");
+}
+
+namespace {
+
+// The content of a message control: a fixed size; it takes the keys and
+// clicks it is told to and records where the mouse reached it.
+class BoxContent : public CBMControl {
+public:
+    BoxContent(int width, int height, int takenKey = -1) : m_takenKey(takenKey)
+    {
+        m_width = width;
+        m_height = height;
+    }
+    int MouseDown(int, int x, int y) override { return Inside(x, y); }
+    int MouseUp(int, int x, int y) override { return Inside(x, y); }
+    int MouseMove(int x, int y) override { return Inside(x, y); }
+    int KeyBindingInput(int key, int) override { return key == m_takenKey ? 0 : -1; }
+    int KeyChar(int character, int) override { return character == m_takenKey ? 0 : -1; }
+    void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
+    void DrawToSurface(CBMSurface* surface, int x, int y, int) override
+    {
+        surface->FillRect(x, y, x + m_width, y + m_height, 0x1234);
+    }
+    int Refresh() override { return 0; }
+    int HitTest(int x, int y) override { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+
+    int lastX = -1000;
+    int lastY = -1000;
+
+private:
+    int Inside(int x, int y)
+    {
+        if (!HitTest(x, y))
+            return -1;
+        lastX = x;
+        lastY = y;
+        return 0;
+    }
+    int m_takenKey;
+};
+
+} // namespace
+
+TEST_F(MessagePlateTest, AMessageControlIsSizedByItsContentAndLaysOutItsButtons)
+{
+    struct Case {
+        const char* name;
+        int contentWidth;
+        std::initializer_list<int> buttons;
+        int width;
+        std::vector<int> xs;
+    } cases[] = {
+        {"content + 40", 100, {kMessageOk}, 140, {41}},
+        {"at most 640", 700, {kMessageOk}, 640, {291}},
+        {"widened for two buttons", 20, {kMessageYes, kMessageNo}, 140, {9, 74}},
+        {"Ok and Cancel", 200, {kMessageOk, kMessageCancel}, 240, {59, 124}},
+    };
+    for (const Case& c : cases) {
+        MessageBMC box(new BoxContent(c.contentWidth, 40), static_cast<CFont*>(nullptr));
+        for (int index : c.buttons)
+            box.SetButton(index, NoteAnswer, &m_answers);
+        box.Layout();
+        EXPECT_EQ(box.Width(), c.width) << c.name;
+        EXPECT_EQ(box.Height(), 40 + 65) << c.name << ": no line height without a font";
+        std::vector<int> xs;
+        for (int index = 0; index < kMessageButtonCount; ++index)
+            if (box.HasButton(index))
+                xs.push_back(box.ButtonX(index));
+        EXPECT_EQ(xs, c.xs) << c.name;
+        EXPECT_FALSE(box.Answered()) << c.name;
+    }
+    MessageBMC empty(new BoxContent(100, 40), static_cast<CFont*>(nullptr));
+    const FatalResult result = CatchFatal([&] { empty.Layout(); });
+    EXPECT_TRUE(result.raised);
+    EXPECT_EQ(result.text, "MessageBMC has no buttons");
+}
+
+// Clicks, letters and Enter/Space/Esc answer the control (the callbacks get
+// (data, 0, 0)); the content gets every input first.
+TEST_F(MessagePlateTest, AMessageControlIsAnsweredByItsButtonsAfterItsContent)
+{
+    GiveButtonPictures();
+    struct Case {
+        const char* name;
+        std::initializer_list<int> buttons;
+        int key;        // key up, or 0
+        int character;  // character, or 0
+        int clicked;    // button index clicked, or -1
+        int contentKey; // the key the content takes
+        bool answered;
+        const char* log;
+    } cases[] = {
+        {"a click on No", {kMessageYes, kMessageNo}, 0, 0, kMessageNo, -1, true, "0 "},
+        {"Enter answers with Yes", {kMessageYes, kMessageNo}, kMessageEnter, 0, -1, -1, true, "0 "},
+        {"Space with the first button", {kMessageOk, kMessageCancel}, kMessageSpace, 0, -1, -1, true, "0 "},
+        {"Esc with Cancel", {kMessageOk, kMessageCancel}, kMessageEsc, 0, -1, -1, true, "0 "},
+        {"a one-button box ignores Esc", {kMessageOk}, kMessageEsc, 0, -1, -1, false, ""},
+        {"the letter of Cancel", {kMessageOk, kMessageCancel}, 0, 'C', -1, -1, true, "0 "},
+        {"a letter no button has", {kMessageYes, kMessageNo}, 0, 'O', -1, -1, false, ""},
+        {"the content takes Enter first", {kMessageYes, kMessageNo}, kMessageEnter, 0, -1, kMessageEnter, false, ""},
+        {"the content takes the letter first", {kMessageYes, kMessageNo}, 0, 'Y', -1, 'Y', false, ""},
+    };
+    NullRenderer renderer;
+    for (const Case& c : cases) {
+        m_answers = {};
+        MessageBMC box(new BoxContent(200, 40, c.contentKey), static_cast<CFont*>(nullptr));
+        for (int index : c.buttons)
+            box.SetButton(index, NoteAnswer, &m_answers);
+        box.Layout();
+        int depth = -100;
+        box.Draw(&renderer, 0, 0, &depth, 0, 0);
+        const int left = 512 - box.Width() / 2;
+        const int top = 384 - box.Height() / 2;
+        if (c.key)
+            box.KeyBindingInput(c.key, 0);
+        if (c.character)
+            box.KeyChar(c.character, 0);
+        if (c.clicked >= 0) {
+            const int x = left + box.ButtonX(c.clicked) + 20;
+            const int y = top + box.Height() - 45 + 10;
+            EXPECT_EQ(box.HitTest(x, y), 1) << c.name;
+            box.MouseMove(x, y);
+            box.MouseDown(0, x, y);
+            EXPECT_NE(box.MouseUp(0, x, y), -1) << c.name;
+        }
+        EXPECT_EQ(box.Answered() != 0, c.answered) << c.name;
+        EXPECT_EQ(m_answers.log, c.log) << c.name;
+    }
+}
+
+// On the screen the box is centred and its content sits 10 into it; drawn
+// into a surface the content sits 20 into the frame, and the mouse follows.
+TEST_F(MessagePlateTest, AMessageControlPlacesItsContentOnScreenAndInASurface)
+{
+    GiveButtonPictures();
+    auto* content = new BoxContent(60, 30);
+    MessageBMC box(content, static_cast<CFont*>(nullptr));
+    box.SetButton(kMessageOk, NoteAnswer, &m_answers);
+    box.Layout();
+    NullRenderer renderer;
+    int depth = -100;
+    box.Draw(&renderer, 0, 0, &depth, 0, 0);
+    const int left = 512 - box.Width() / 2;
+    const int top = 384 - box.Height() / 2;
+    EXPECT_EQ(box.HitTest(left, top), 1);
+    EXPECT_EQ(box.HitTest(left - 1, top), 0);
+    EXPECT_EQ(box.MouseDown(0, left + 10, top + 10), 0);
+    EXPECT_EQ(content->lastX, 0);
+    EXPECT_EQ(content->lastY, 0);
+
+    std::vector<uint16_t> pixels(300 * 200, 0);
+    CBMSurface surface;
+    surface.Init(pixels.data(), 0, 0, 300, 200, 600, 1);
+    box.DrawToSurface(&surface, 5, 7, 0);
+    EXPECT_NE(pixels[size_t(7 * 300 + 5)], 0) << "the frame";
+    EXPECT_EQ(pixels[size_t(27 * 300 + 25)], 0x1234) << "the content 20 in";
+    EXPECT_NE(pixels[size_t(26 * 300 + 24)], 0x1234);
+    EXPECT_EQ(pixels[0], 0) << "nothing outside the box";
+    EXPECT_EQ(box.MouseDown(0, 21, 22), 0);
+    EXPECT_EQ(content->lastX, 1);
+    EXPECT_EQ(content->lastY, 2);
+    EXPECT_EQ(box.HitTest(box.Width() - 1, box.Height() - 1), 1);
+    EXPECT_EQ(box.HitTest(box.Width(), 0), 0);
+    EXPECT_FALSE(box.Answered());
 }

@@ -1,11 +1,11 @@
 // A bug report and the options screen in the running program on the sample
 // tree, from the main menu as a player starts it: B opens the report
 // window over the menu (the menu's picture taken as the screenshot), the
-// reporter, title and description are typed with Tab between them, the
-// screenshot box is ticked and Submit files the report; OPTIONS, VIDEO and
-// DISPLAY open the options screen over a darkened still of the menu, where
-// the quality is stepped, applied and the screen closed; BACK, BACK and
-// QUIT, confirmed with Enter, end the program. The report folder holds the
+// reporter, title and a description of two lines are typed with Tab
+// between them, the screenshot box is ticked and Submit files the report;
+// OPTIONS, VIDEO and DISPLAY open the options screen over a darkened still
+// of the menu, where the quality is stepped, applied and the screen closed;
+// BACK, BACK and QUIT, confirmed with Enter, end the program. The report folder holds the
 // typed texts and the screenshot. A second run saves a started game as
 // "s1", goes to the main menu with Escape and files a report with the save
 // box ticked: the report holds a copy of "s1" and the view's place. Every
@@ -90,7 +90,9 @@ std::vector<playback::TPlaybackKey> ReportKeys()
     keys.push_back({frame++, kReportTab, 0});
     frame = TypeReportText(keys, frame, "door");
     keys.push_back({frame++, kReportTab, 0});
-    TypeReportText(keys, frame, "stuck");
+    frame = TypeReportText(keys, frame, "stuck");
+    keys.push_back({frame++, playback::kEnter, 0});
+    TypeReportText(keys, frame, "ok");
     keys.push_back({78, playback::kEnter, 0});
     return keys;
 }
@@ -117,7 +119,7 @@ TEST_F(ShellTest, ABugReportIsFiledAndTheOptionsScreenAppliesFromTheMainMenu)
     const std::string info = ReadWholeFile(folder + "/info.txt");
     EXPECT_NE(info.find("title {door}\n"), std::string::npos) << info;
     EXPECT_NE(info.find("reporter {tester}\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("description {stuck}\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("description {stuck\nok}\n"), std::string::npos) << "two lines: " << info;
     EXPECT_NE(info.find("id {" + reports[0] + "}\n"), std::string::npos) << info;
     EXPECT_NE(info.find("state 1 sg 0 ss 1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("xpos -1 ypos -1 map -1\n"), std::string::npos) << "no game runs: no place";

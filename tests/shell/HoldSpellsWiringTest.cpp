@@ -266,6 +266,93 @@ TEST_F(HoldSpellsTest, AFreezeTurnsTheTargetsPictureToIceThroughItsHold)
     g_EffectProcessor = previousProcessor;
 }
 
+// Loading the spells replaces the effect processor by an empty one while a
+// frozen, outlined monster is drawn; twice, so that the second load deletes
+// a processor the first one made. The outline and the ice let go of their
+// old effects, and both come back in the new processor.
+TEST_F(HoldSpellsTest, LoadingTwiceReplacesTheEffectProcessorUnderHeldEffects)
+{
+    constexpr int32_t kMonsterImages = 5;
+    CEffectProcessor* previousProcessor = g_EffectProcessor;
+    CImageManager* previousImages = g_ImageManager;
+    CAnimationManager* previousAnimations = g_AnimationManager;
+    g_EffectProcessor = nullptr;
+    CreateEffectProcessor();
+    g_ImageManager = m_images.get();
+    g_AnimationManager = m_animations.get();
+    std::vector<uint16_t> pixels(8 * 16, 0x4210);
+    TSprite* drawn = CreateSprite16(pixels.data(), 8, 16);
+    const int32_t slot = m_images->RequestImage(m_images->AddImage(drawn, kMonsterImages, nullptr, -1),
+                                                kMonsterImages);
+    FreeSprite(&drawn);
+    TImageRecord* image = m_images->GetImage(slot, kMonsterImages);
+    ASSERT_NE(image, nullptr);
+    m_monster->m_visualizer = std::make_unique<CVisualizer>();
+    CVisualizer& visual = *m_monster->m_visualizer;
+    visual.image = slot;
+    visual.imageList = kMonsterImages;
+    visual.imageData = image;
+    visual.agent = m_monster;
+    SetResistance(*m_monster, 0);
+    auto onScreen = [&]() -> const TSprite* {
+        visual.Render(visual.extraX + visual.spriteX - 100, visual.extraY - m_monster->Height + visual.spriteY - 100);
+        return visual.SortSprite()->m_ownSprite;
+    };
+    auto iceVisual = [&]() -> CIceMagic* {
+        for (int32_t i = 0; i < kSpellPoolSize; ++i)
+            if (m_engine.Instance(i).active && m_engine.Instance(i).Type() == kFreezeType)
+                return dynamic_cast<CIceMagic*>(m_engine.Instance(i).visual);
+        return nullptr;
+    };
+    const CSpellInstance* freeze = Cast(kFreezeType, *m_leader, *m_monster);
+    ASSERT_NE(freeze, nullptr);
+    Pulse(freeze->cast + freeze->connect + 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        visual.Highlight();
+        ASSERT_NE(visual.highlight.Get(), nullptr);
+        ASSERT_NE(iceVisual(), nullptr);
+        ASSERT_NE(iceVisual()->effect.Get(), nullptr) << "the ice is on";
+        EXPECT_EQ(g_EffectProcessor->NodeCount(), 1) << "outline and ice share the monster's key";
+        const TSprite* before = onScreen();
+        ASSERT_NE(before, nullptr);
+        EXPECT_NE(before, image->Sprite());
+
+        FILE* file = std::fopen("pool.bin", "wb");
+        TSaveStream out;
+        out.SetFile(file);
+        m_engine.Save(out);
+        std::fclose(file);
+        file = std::fopen("pool.bin", "rb");
+        TSaveStream in;
+        in.SetFile(file);
+        m_engine.Load(in);
+        std::fclose(file);
+
+        ASSERT_NE(g_EffectProcessor, nullptr);
+        EXPECT_EQ(g_EffectProcessor->NodeCount(), 0) << "the new processor starts empty";
+        EXPECT_EQ(visual.highlight.Get(), nullptr) << "the outline let go";
+        EXPECT_EQ(onScreen(), nullptr) << "drawn plain until the effects come back";
+        // The hover is taken off and put on again; the loaded visual puts
+        // its ice on again at its next tick.
+        visual.Unhighlight();
+        EXPECT_FALSE(m_monster->StateFlags & SF_Highlighted);
+        Pulse(1);
+        ASSERT_NE(iceVisual(), nullptr);
+        EXPECT_NE(iceVisual()->effect.Get(), nullptr) << "the ice is on again";
+        EXPECT_NE(onScreen(), nullptr);
+        g_EffectProcessor->Tick(1);
+    }
+    visual.Unhighlight();
+    m_engine.ReleaseAll();
+    m_visuals->ClearAll();
+    m_monster->m_visualizer.reset();
+    delete g_EffectProcessor;
+    g_AnimationManager = previousAnimations;
+    g_ImageManager = previousImages;
+    g_EffectProcessor = previousProcessor;
+}
+
 TEST_F(HoldSpellsTest, ADyingCreatureThawsAtOnce)
 {
     SetResistance(*m_monster, 0);

@@ -196,11 +196,11 @@ TEST_F(HoldVisualsTest, TheIcePictureCoversTheTargetThroughTheExecutePhase)
         while (block->frameCounter < step.counter)
             block->Tick();
         TickTo(*freeze, step.counter);
-        EXPECT_EQ(block->effect != nullptr, step.held) << step.counter;
-        EXPECT_EQ(freeze->effect != nullptr, step.held) << step.counter;
+        EXPECT_EQ(block->effect.Get() != nullptr, step.held) << step.counter;
+        EXPECT_EQ(freeze->effect.Get() != nullptr, step.held) << step.counter;
         if (step.counter == 10) {
-            ASSERT_NE(dynamic_cast<CFreezeImageEffect*>(block->effect), nullptr);
-            EXPECT_EQ(block->effect->m_lifetime, 60);
+            ASSERT_NE(dynamic_cast<CFreezeImageEffect*>(block->effect.Get()), nullptr);
+            EXPECT_EQ(block->effect.Get()->m_lifetime, 60);
             TSprite* shown = frozen();
             EXPECT_NE(shown, nullptr);
             EXPECT_NE(shown, m_picture);
@@ -218,7 +218,7 @@ TEST_F(HoldVisualsTest, TheIcePictureCoversTheTargetThroughTheExecutePhase)
     Started(loaded);
     loaded->phaseCounter = 29;
     loaded->Tick();
-    auto* ice = dynamic_cast<CFreezeImageEffect*>(loaded->effect);
+    auto* ice = dynamic_cast<CFreezeImageEffect*>(loaded->effect.Get());
     ASSERT_NE(ice, nullptr);
     EXPECT_EQ(ice->Ticks(), 20) << "caught up from frame 10";
     EXPECT_EQ(ice->m_lifetime, 40);

@@ -367,24 +367,24 @@ TEST_F(ScriptedMembersTest, ThePoisonedTintIsAttachedForTheExecutePhaseOnceAndCa
     m_instance.targets[0].key[1] = m_instance.targets[0].key[2] = -1;
     CMagicPoisoned2* poisoned = Started(new CMagicPoisoned2);
     TickTo(*poisoned, 5);
-    EXPECT_EQ(poisoned->effect, nullptr);
+    EXPECT_EQ(poisoned->effect.Get(), nullptr);
     poisoned->Tick();
-    ASSERT_NE(poisoned->effect, nullptr) << "at cast + connect";
-    EXPECT_EQ(poisoned->effect->m_lifetime, 10);
+    ASSERT_NE(poisoned->effect.Get(), nullptr) << "at cast + connect";
+    EXPECT_EQ(poisoned->effect.Get()->m_lifetime, 10);
     TSprite* tinted = processor.Apply(m_picture, kTargetCodeNpc, 8, -1, -1);
     EXPECT_NE(tinted, m_picture);
     TickTo(*poisoned, 16);
-    EXPECT_EQ(poisoned->effect, nullptr) << "removed at the end of the execute phase";
+    EXPECT_EQ(poisoned->effect.Get(), nullptr) << "removed at the end of the execute phase";
     EXPECT_TRUE(poisoned->attached);
     TickTo(*poisoned, 18);
-    EXPECT_EQ(poisoned->effect, nullptr) << "never attached again";
+    EXPECT_EQ(poisoned->effect.Get(), nullptr) << "never attached again";
 
     // A visual loaded in the middle of the phase catches the effect up.
     CMagicPoisoned2* loaded = Started(new CMagicPoisoned2(false));
     loaded->frameCounter = 9;
     loaded->Tick();
-    ASSERT_NE(loaded->effect, nullptr);
-    EXPECT_EQ(loaded->effect->m_lifetime, 10 - 4);
+    ASSERT_NE(loaded->effect.Get(), nullptr);
+    EXPECT_EQ(loaded->effect.Get()->m_lifetime, 10 - 4);
     m_manager.ClearAll();
     g_EffectProcessor = previous;
 }

@@ -93,6 +93,9 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures)
     ticked.FillRect(3, 3, 6, 6, Rgb565(120, 230, 120));
     pictures.push_back(ticked);
     pictures.push_back(EditorLayoutPanel(90, 20, Rgb565(60, 56, 48), edge));
+    pictures.push_back(EditorLayoutPanel(544, 236, Rgb565(24, 24, 30), edge));
+    pictures.push_back(EditorLayoutPanel(14, 14, Rgb565(30, 30, 40), edge));
+    pictures.push_back(EditorLayoutPanel(14, 14, Rgb565(200, 200, 210), edge));
 }
 
 std::string SampleTextPanelLayout()
@@ -403,6 +406,40 @@ std::string SampleInputLayout()
            "  begin static name \"OK\" end static" + At(kSampleInputButtonX[0] + 38, kSampleInputButtonY + 5) +
            "  " + EditorButton("cancel_button", 2) + At(kSampleInputButtonX[1], kSampleInputButtonY) +
            "  begin static name \"Cancel\" end static" + At(kSampleInputButtonX[1] + 26, kSampleInputButtonY + 5) +
+std::string SampleBugReportLayout()
+{
+    char checks[512];
+    std::snprintf(checks, sizeof checks,
+                  "  begin checkbox normal list %d index %d pressed list %d index %d name \"screenshot\" end checkbox"
+                  " position (%d, %d)\n"
+                  "  begin checkbox normal list %d index %d pressed list %d index %d name \"savegame\" end checkbox"
+                  " position (%d, %d)\n",
+                  kSampleGuiList, kEditorGuiCheck, kSampleGuiList, kEditorGuiChecked, kSampleBugReportScreenshotX,
+                  kSampleBugReportChecksY, kSampleGuiList, kEditorGuiCheck, kSampleGuiList, kEditorGuiChecked,
+                  kSampleBugReportSaveGameX, kSampleBugReportChecksY);
+    const int x = kSampleBugReportFieldX;
+    return "{ The bug report: reporter and title fields, the description (object 1) in a scrolled view, the\n"
+           "  screenshot and savegame boxes, submit (2) and close (3). }\n"
+           "name \"BugReportWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiBugReportPanel, kBackdrop) + At(0, 0) +
+           "  begin static name \"Bug report\" end static" + At(14, 10) +
+           "  begin static name \"Reporter\" end static" + At(14, kSampleBugReportReporterY + 5) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(x, kSampleBugReportReporterY) +
+           "  begin edit name \"reporter_text\" xsize 340 end edit" + At(x + 6, kSampleBugReportReporterY + 5) +
+           "  begin static name \"Title\" end static" + At(14, kSampleBugReportTitleY + 5) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(x, kSampleBugReportTitleY) +
+           "  begin edit name \"title_text\" xsize 340 end edit" + At(x + 6, kSampleBugReportTitleY + 5) +
+           "  begin static name \"Description\" end static" + At(14, kSampleBugReportDescriptionY + 3) +
+           ScrolledWidget(1, kSampleBugReportDescriptionWidth, kSampleBugReportDescriptionHeight, "scroll_widget") +
+           At(x, kSampleBugReportDescriptionY) + checks +
+           "  begin static name \"Screenshot\" end static" + At(kSampleBugReportScreenshotX + 20, kSampleBugReportChecksY) +
+           "  begin static name \"Savegame\" end static" + At(kSampleBugReportSaveGameX + 20, kSampleBugReportChecksY) +
+           "  " + EditorButton("submit_button", 2) + At(kSampleBugReportSubmitX, kSampleBugReportButtonY) +
+           "  begin static name \"Submit\" end static" +
+           At(kSampleBugReportSubmitX + 28, kSampleBugReportButtonY + 5) +
+           "  " + EditorButton("close_button", 3) + At(kSampleBugReportCloseX, kSampleBugReportButtonY) +
+           "  begin static name \"Close\" end static" + At(kSampleBugReportCloseX + 30, kSampleBugReportButtonY + 5) +
            "end form\n";
 }
 
@@ -413,5 +450,5 @@ bool WriteSampleEditorLayouts(const std::string& root)
                                                             SampleLookupLayout() + SampleInputLayout() +
                                                             SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
-           WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout());
+           WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout() + SampleBugReportLayout());
 }

@@ -1,6 +1,7 @@
 // The layouts of the windows built on the editor's widgets: "editpl.bmg"
 // (the text panel, "TextEditPanel"), "disc.bmg" (the load/save window,
-// "LoadSavePlate") and "bugreportpl.bmg" (the bug list, "BugListWindow"),
+// "LoadSavePlate") and "bugreportpl.bmg" (the bug list, "BugListWindow",
+// and the report window, "BugReportWindow"),
 // with their pictures in image list kSampleGuiList from
 // kSampleEditorGuiFirst.
 #pragma once
@@ -27,6 +28,9 @@ enum : int {
     kEditorGuiCheckOff,
     kEditorGuiCheckOn,
     kEditorGuiTabHead,
+    kEditorGuiBugReportPanel,
+    kEditorGuiCheck,
+    kEditorGuiChecked,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.
@@ -67,6 +71,19 @@ constexpr int kSamplePropertyButtonX[6] = {8, 112, 216, 320, 424, 528};
 constexpr int kSamplePropertyPickX = 530;
 constexpr int kSamplePropertyPickY = 90;
 constexpr int kSamplePropertyPickPitch = 30;
+// The report window's fields, description, check boxes and buttons.
+constexpr int kSampleBugReportFieldX = 110;
+constexpr int kSampleBugReportReporterY = 30;
+constexpr int kSampleBugReportTitleY = 54;
+constexpr int kSampleBugReportDescriptionY = 80;
+constexpr int kSampleBugReportDescriptionWidth = 400;
+constexpr int kSampleBugReportDescriptionHeight = 84;
+constexpr int kSampleBugReportChecksY = 172;
+constexpr int kSampleBugReportScreenshotX = 14;
+constexpr int kSampleBugReportSaveGameX = 200;
+constexpr int kSampleBugReportButtonY = 200;
+constexpr int kSampleBugReportSubmitX = 310;
+constexpr int kSampleBugReportCloseX = 430;
 
 // Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
 // the windows' pictures.
@@ -95,5 +112,6 @@ constexpr int kSampleObjectListX = 16;
 constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
 constexpr int kSampleObjectListButtonX[2] = {16, 130};
+std::string SampleBugReportLayout();
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
