@@ -406,6 +406,9 @@ std::string SampleInputLayout()
            "  begin static name \"OK\" end static" + At(kSampleInputButtonX[0] + 38, kSampleInputButtonY + 5) +
            "  " + EditorButton("cancel_button", 2) + At(kSampleInputButtonX[1], kSampleInputButtonY) +
            "  begin static name \"Cancel\" end static" + At(kSampleInputButtonX[1] + 26, kSampleInputButtonY + 5) +
+           "end form\n";
+}
+
 std::string SampleBugReportLayout()
 {
     char checks[512];
