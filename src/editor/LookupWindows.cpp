@@ -1,5 +1,7 @@
 #include "editor/LookupWindows.h"
 
+#include "editor/EdgeRules.h"
+
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "core/GlobalVars.h"
@@ -240,6 +242,10 @@ void FillLookupList(CEditorListBox& list, int32_t type)
             list.AddItem(kind->name, kind->value);
         break;
     case kLookupRegions: LookupRegions(list, kRegionStory); break;
+    case kLookupWallTypes:
+        for (int32_t t = 0; t < g_EdgeRules.GetCount(); ++t)
+            list.AddItem(g_EdgeRules.GetName(t), t);
+        break;
     case kLookupCameraEvents: LookupCameraEvents(list); break;
     case kLookupTemplateTypes: LookupTemplateTypes(list); break;
     case kLookupAgents: LookupAgents(list); break;

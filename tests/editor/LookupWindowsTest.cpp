@@ -1,5 +1,6 @@
 #include "editor/LookupWindows.h"
 
+#include "editor/EdgeRules.h"
 #include "editor/EditorBarsFixture.h"
 
 #include "gui/BMAnimationControl.h"
@@ -57,6 +58,16 @@ TEST(LookupListTest, FixedListsAndUnknownTypes)
     EXPECT_TRUE(LookupFilled(8).empty());
     EXPECT_TRUE(LookupFilled(0).empty());
     EXPECT_TRUE(LookupFilled(99).empty());
+}
+
+TEST(LookupListTest, WallTypesAreTheEdgeRulesNamesByIndex)
+{
+    g_EdgeRules.Reset();
+    ASSERT_EQ(g_EdgeRules.AppendWallType("stone"), 0);
+    ASSERT_EQ(g_EdgeRules.AppendWallType("timber"), 1);
+    EXPECT_EQ(LookupFilled(kLookupWallTypes), (LookupItems{{"stone", 0}, {"timber", 1}}));
+    g_EdgeRules.Reset();
+    EXPECT_TRUE(LookupFilled(kLookupWallTypes).empty());
 }
 
 TEST(LookupListTest, BooksAreCutAfterOneHundredCharacters)
