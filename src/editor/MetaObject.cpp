@@ -332,43 +332,43 @@ std::vector<CObjectInstance*> CMetaObjectList::GetMetaInstances(const CObjectIns
     return found;
 }
 
-int32_t CMetaObjectList::GetExtentX(int32_t meta) const
+namespace {
+
+// The largest of `reach` over the parts; 0 for no meta object or no part.
+template <typename Reach>
+int32_t MetaPartExtent(const CMetaObject* object, Reach reach)
 {
-    const CMetaObject* object = GetMetaObject(meta);
     if (!object || object->GetPartCount() == 0)
         return 0;
     int32_t extent = INT32_MIN;
     for (int32_t p = 0; p < object->GetPartCount(); ++p) {
         const MetaObjectPart& part = object->GetPart(p);
-        extent = std::max(extent, part.x + GetObjectImageCube(part.type).width);
+        extent = std::max(extent, reach(part, GetObjectImageCube(part.type)));
     }
     return extent;
+}
+
+} // namespace
+
+int32_t CMetaObjectList::GetExtentX(int32_t meta) const
+{
+    return MetaPartExtent(GetMetaObject(meta), [](const MetaObjectPart& part, const auto& cube) {
+        return part.x + cube.width;
+    });
 }
 
 int32_t CMetaObjectList::GetExtentHeight(int32_t meta) const
 {
-    const CMetaObject* object = GetMetaObject(meta);
-    if (!object || object->GetPartCount() == 0)
-        return 0;
-    int32_t extent = INT32_MIN;
-    for (int32_t p = 0; p < object->GetPartCount(); ++p) {
-        const MetaObjectPart& part = object->GetPart(p);
-        extent = std::max(extent, part.z + GetObjectImageCube(part.type).height);
-    }
-    return extent;
+    return MetaPartExtent(GetMetaObject(meta), [](const MetaObjectPart& part, const auto& cube) {
+        return part.z + cube.height;
+    });
 }
 
 int32_t CMetaObjectList::GetExtentDepth(int32_t meta) const
 {
-    const CMetaObject* object = GetMetaObject(meta);
-    if (!object || object->GetPartCount() == 0)
-        return 0;
-    int32_t extent = INT32_MIN;
-    for (int32_t p = 0; p < object->GetPartCount(); ++p) {
-        const MetaObjectPart& part = object->GetPart(p);
-        extent = std::max(extent, part.y + GetObjectImageCube(part.type).depth / 2);
-    }
-    return extent;
+    return MetaPartExtent(GetMetaObject(meta), [](const MetaObjectPart& part, const auto& cube) {
+        return part.y + cube.depth / 2;
+    });
 }
 
 bool CMetaObjectList::IsMechanismObject(CObjectInstance* instance)

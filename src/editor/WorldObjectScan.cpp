@@ -117,6 +117,20 @@ std::vector<CWorldObjectScan::TFound> CWorldObjectScan::CollectTileEntries(Selec
     return found;
 }
 
+std::vector<CWorldObjectScan::TFound> CWorldObjectScan::CollectTouching(const CEditorPolygon& polygon)
+{
+    return CollectTileEntries([&](int32_t column, int32_t row, int32_t slot, const TileObjectEntry& entry,
+                                  std::vector<TFound>& out) {
+        if (ScanGroundTouches(polygon, column, row, entry))
+            out.push_back({column, row, slot, 0});
+    });
+}
+
+bool CWorldObjectScan::ReadFoundEntry(const TFound& item, uint32_t& a, uint32_t& b)
+{
+    return g_World->GetObjectEntry(item.column, item.row, item.slot, &a, &b) && !EntryDeleted(b);
+}
+
 bool CWorldObjectScan::AddIfInPolygon(const CEditorPolygon& polygon, int32_t x, int32_t y, int32_t height,
                                       int32_t type)
 {
@@ -241,7 +255,7 @@ int32_t CWorldObjectScan::ShiftObjectsByType(const ScanShift* shifts, int32_t co
         Append({item.column, item.row, item.slot, item.extra});
         uint32_t a = 0;
         uint32_t b = 0;
-        if (!g_World->GetObjectEntry(item.column, item.row, item.slot, &a, &b) || EntryDeleted(b))
+        if (!ReadFoundEntry(item, a, b))
             continue;
         const ScanShift& shift = shifts[item.extra];
         const int32_t x = ScanWorldX(item.column, a) + shift.dx;
@@ -257,17 +271,12 @@ int32_t CWorldObjectScan::ShiftObjectsByType(const ScanShift* shifts, int32_t co
 int32_t CWorldObjectScan::DeleteInPolygon(CEditorPolygon& polygon)
 {
     polygon.UpdateBounds();
-    const std::vector<TFound> found =
-        CollectTileEntries([&](int32_t column, int32_t row, int32_t slot, const TileObjectEntry& entry,
-                               std::vector<TFound>& out) {
-            if (ScanGroundTouches(polygon, column, row, entry))
-                out.push_back({column, row, slot, 0});
-        });
+    const std::vector<TFound> found = CollectTouching(polygon);
     int32_t deleted = 0;
     for (const TFound& item : found) {
         uint32_t a = 0;
         uint32_t b = 0;
-        if (!g_World->GetObjectEntry(item.column, item.row, item.slot, &a, &b) || EntryDeleted(b))
+        if (!ReadFoundEntry(item, a, b))
             continue;
         const int32_t x = ScanWorldX(item.column, a);
         const int32_t y = ScanWorldY(item.row, a);
@@ -302,7 +311,7 @@ int32_t CWorldObjectScan::ElevateToCellHeight(CEditorPolygon& polygon)
     for (const TFound& item : found) {
         uint32_t a = 0;
         uint32_t b = 0;
-        if (!g_World->GetObjectEntry(item.column, item.row, item.slot, &a, &b) || EntryDeleted(b))
+        if (!ReadFoundEntry(item, a, b))
             continue;
         const int32_t rise = item.extra - EntryHeight(b);
         if (RecreateWorldObject(item.column, item.row, item.slot, ScanWorldX(item.column, a),
@@ -315,17 +324,12 @@ int32_t CWorldObjectScan::ElevateToCellHeight(CEditorPolygon& polygon)
 int32_t CWorldObjectScan::ChangeHeightInPolygon(CEditorPolygon& polygon, int32_t delta)
 {
     polygon.UpdateBounds();
-    const std::vector<TFound> found =
-        CollectTileEntries([&](int32_t column, int32_t row, int32_t slot, const TileObjectEntry& entry,
-                               std::vector<TFound>& out) {
-            if (ScanGroundTouches(polygon, column, row, entry))
-                out.push_back({column, row, slot, 0});
-        });
+    const std::vector<TFound> found = CollectTouching(polygon);
     int32_t changed = 0;
     for (const TFound& item : found) {
         uint32_t a = 0;
         uint32_t b = 0;
-        if (!g_World->GetObjectEntry(item.column, item.row, item.slot, &a, &b) || EntryDeleted(b))
+        if (!ReadFoundEntry(item, a, b))
             continue;
         // The 10-bit height field holds 0 .. 1023: the change is cut to fit.
         const int32_t height = std::clamp(EntryHeight(b) + delta, 0, kMaxEntryHeight);

@@ -90,6 +90,10 @@ private:
     };
     template <typename Select>
     std::vector<TFound> CollectTileEntries(Select select);
+    // The entries whose ground touches the polygon.
+    std::vector<TFound> CollectTouching(const CEditorPolygon& polygon);
+    // The found entry's words again; false when it is gone or deleted.
+    static bool ReadFoundEntry(const TFound& item, uint32_t& a, uint32_t& b);
 
     std::vector<ScanEntry> m_entries;
 };
