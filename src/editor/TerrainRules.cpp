@@ -2,6 +2,7 @@
 
 #include "editor/AccessoryList.h"
 #include "editor/EditorData.h"
+#include "editor/EditorServices.h"
 #include "core/ParseSentence.h"
 #include "core/RandomTable.h"
 #include "platform/win32/GamePath.h"
@@ -145,9 +146,7 @@ void CTerrainRules::DeclareTransition(int32_t terrain, const char* name)
         return;
     const int32_t found = FindTerrain(name);
     if (found < 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, "Unknown transition to <%s>", name);
-        ShowEditorMessage(text);
+        ShowEditorMessage("Unknown transition to <%s>", name);
         return;
     }
     m_terrains[size_t(terrain)].transition = found;
