@@ -1,8 +1,9 @@
 #include "TerrainTestSupport.h"
 
+#include "EditorMessages.h"
+
 #include "core/RandomTable.h"
 #include "platform/win32/UserDataPath.h"
-#include "world/WorldPass.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> g_terrainMessages;
-
-void RecordTerrainMessages()
-{
-    g_terrainMessages.clear();
-    g_WorldPassHooks.showEditorMessage = [](const char* text) { g_terrainMessages.push_back(text); };
-}
 
 TTilePair Pair(int16_t picture, int16_t cover = -1)
 {
@@ -36,7 +29,7 @@ std::vector<TTilePair> SlotList(const CTerrainRules& rules, int32_t terrain, int
 TEST(TerrainRulesTest, TheSectionDeclaresTerrainsTilesAndTransitions)
 {
     TempDir dir;
-    RecordTerrainMessages();
+    EditorMessageLayer messages;
     CTerrainRules rules;
     LoadTerrainText(rules, "reflective\n"
                            "tile base pind 7 cind -1 prob 1\n"
@@ -65,7 +58,7 @@ TEST(TerrainRulesTest, TheSectionDeclaresTerrainsTilesAndTransitions)
     EXPECT_EQ(rules.FindTerrain("WATER"), 1);
     EXPECT_EQ(rules.FindTerrain("after"), -1);
     // The transition named before its terrain exists is reported.
-    EXPECT_EQ(g_terrainMessages, (std::vector<std::string>{"Unknown transition to <water>"}));
+    EXPECT_EQ(EditorMessageTexts(), (std::vector<std::string>{"Unknown transition to <water>"}));
     EXPECT_FALSE(rules.HasTransition(0));
     EXPECT_EQ(rules.GetTransition(1), 0);
     EXPECT_EQ(rules.GetSystemKind(0), -1);
