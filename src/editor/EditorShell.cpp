@@ -34,15 +34,24 @@ CImageManager* g_ScaledImageManager = nullptr;
 
 // Modules join the table as they are built: each is one `make` here.
 const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
-    {1, "TILE_BRUSH", 4002, 4004, 1, nullptr},      {2, "WALL_MODE", 4003, -1, 2, nullptr},
-    {3, nullptr, -1, -1, -1, nullptr},              {4, nullptr, -1, -1, -1, nullptr},
-    {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},       {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
-    {7, "REGION_EDIT", 4005, -1, 7, nullptr},       {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
-    {9, "EGG_EDIT", 4007, -1, -1, nullptr},         {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
-    {11, "ROOF_EDIT", 4012, -1, -1, nullptr},       {12, "NPC_EDIT", 4008, -1, -1, nullptr},
-    {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},     {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
-    {15, "BIRD_EDIT", 4016, -1, -1, nullptr},       {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
-    {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},   {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
+    {1, "TILE_BRUSH", 4002, 4004, 1, nullptr},
+    {2, "WALL_MODE", 4003, -1, 2, nullptr},
+    {3, nullptr, -1, -1, -1, nullptr},
+    {4, nullptr, -1, -1, -1, nullptr},
+    {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
+    {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
+    {7, "REGION_EDIT", 4005, -1, 7, nullptr},
+    {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
+    {9, "EGG_EDIT", 4007, -1, -1, nullptr},
+    {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
+    {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
+    {12, "NPC_EDIT", 4008, -1, -1, nullptr},
+    {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},
+    {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
+    {15, "BIRD_EDIT", 4016, -1, -1, nullptr},
+    {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
+    {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},
+    {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
     {19, "OWNER_EDIT", 4019, -1, -1, nullptr},
 };
 
