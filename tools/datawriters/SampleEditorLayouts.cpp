@@ -3,6 +3,7 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleEditorBars.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SampleOlderEditorLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 
 #include <cstdio>
@@ -31,7 +32,9 @@ bool WriteEditorLayoutText(const std::string& path, const std::string& text)
     return ok;
 }
 
-std::string EditorPicture(int index, const char* extra = "")
+} // namespace
+
+std::string EditorPicture(int index, const char* extra)
 {
     char text[256];
     std::snprintf(text, sizeof text, "begin button normal image list %d index %d %s end button", kSampleGuiList,
@@ -55,6 +58,8 @@ std::string At(int x, int y)
 {
     return " position (" + std::to_string(x) + ", " + std::to_string(y) + ")\n";
 }
+
+namespace {
 
 // A scrolled view over the program's widget of that id.
 std::string ScrolledWidget(int id, int width, int height, const char* name)
@@ -451,7 +456,9 @@ bool WriteSampleEditorLayouts(const std::string& root)
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
                                                             SampleLookupLayout() + SampleInputLayout() +
-                                                            SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
+                                                            SamplePropertyDialogLayout() + SampleObjectListLayout() +
+                                                            SampleOlderEditorLayouts()) &&
+           WriteEditorLayoutText(folder + "editor.bmg", SampleFileOpenLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout() + SampleBugReportLayout());
 }

@@ -85,6 +85,11 @@ constexpr int kSampleBugReportButtonY = 200;
 constexpr int kSampleBugReportSubmitX = 310;
 constexpr int kSampleBugReportCloseX = 430;
 
+// A picture of the GUI list as a layout button (extra: more of its words),
+// a button with its three looks, name and callback, and a position line.
+std::string EditorPicture(int index, const char* extra = "");
+std::string EditorButton(const char* name, int callback);
+std::string At(int x, int y);
 // Pads the pictures with stand-ins up to kSampleEditorGuiFirst and appends
 // the windows' pictures.
 void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures);
