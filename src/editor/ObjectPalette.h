@@ -76,6 +76,8 @@ public:
     static constexpr int kShowGroupsButton = 1;
     // The custom control the palette takes in the layouts.
     static constexpr int kPaletteObject = 0;
+    // The button's handler: data is the palette.
+    static void OnShowGroups(void* data, int32_t, intptr_t);
 
 private:
     void Release();
@@ -83,7 +85,6 @@ private:
     // Pictures of the meta objects in order; stops with the message (and
     // nothing shown) at an object type past image list 0.
     void Load(const std::vector<int32_t>& metas);
-    static void OnShowGroups(void* data, int32_t, intptr_t);
 
     void* m_owner;
     std::vector<int32_t> m_slots;
