@@ -230,11 +230,13 @@ TEST_F(CameraEditorTest, TheGamesReaderGetsTheSameCamerasBack)
             EXPECT_EQ(got.targetY, want.targetY);
             EXPECT_EQ(got.speed, want.speed);
             EXPECT_EQ(got.delay, want.delay);
-            if (want.speed == 0)
+            if (want.speed == 0) {
                 EXPECT_EQ(got.multiplier, want.multiplier);
+            }
             EXPECT_EQ(bool(got.text), bool(want.text));
-            if (got.text && want.text)
+            if (got.text && want.text) {
                 EXPECT_EQ(*got.text, *want.text);
+            }
             const char* wantEvent = want.event == -1 ? "" : g_GlobalVars.GetName("CameraEvents", want.event);
             const char* gotEvent = got.event == -1 ? "" : names.GetName("CameraEvents", got.event);
             EXPECT_STREQ(gotEvent, wantEvent);

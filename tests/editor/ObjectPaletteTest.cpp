@@ -4,6 +4,7 @@
 #include "WallTestSupport.h"
 
 #include "EditorMessages.h"
+#include "PropertyDialogFixture.h"
 
 #include "core/Persist.h"
 #include "editor/ObjectPalette.h"
@@ -68,6 +69,8 @@ protected:
             g_BMGui->AddSystemFont("Helmet", 12, 255, 255, 255, 0, 0, 0);
         g_BMGui->BuildFonts(1);
         g_PlateManager = new CPlateManager;
+        for (TSprite* sprite : PropertyGuiSprites::Get())
+            m_images->AddImage(sprite, kSampleGuiList, nullptr, -1);
         g_ImageManager = m_images.get();
         LoadRules(kPaletteRules);
         ASSERT_EQ(NatureGroups->GetCount(), 3);
@@ -151,7 +154,9 @@ TEST_F(ObjectPaletteTest, AMetaObjectWithoutPartsHasNoPictureAndTheOthersKeepThe
     EXPECT_EQ(palette.ShownCount(), 0);
     palette.ShowEntries(3, false);
     EXPECT_EQ(palette.ShownCount(), 0) << "past the last group";
-    palette.ShowEntries(0, true);
+    const int32_t yard = NatureLocations->FindGroup("yard");
+    ASSERT_GE(yard, 0);
+    palette.ShowEntries(yard, true);
     EXPECT_TRUE(palette.FromLocations());
     EXPECT_EQ(Images(palette), (std::vector<int32_t>{kTypeBarrel}));
 }
@@ -204,6 +209,7 @@ TEST_F(ObjectPaletteTest, TheThinWindowHoldsThePaletteAndItsButtonReturnsToTheGr
 
     // Clicks through the plate reach the palette inside the scrolled view.
     EXPECT_EQ(palette->CurrentGroup(), 2);
+    window->MouseMove(6 + 10, 446 + 10);
     window->MouseDown(0, 6 + 10, 446 + 10);
     window->MouseUp(0, 0, 6 + 10, 446 + 10);
     EXPECT_EQ(palette->CurrentGroup(), -1) << "the groups button";
@@ -217,17 +223,11 @@ TEST_F(ObjectPaletteTest, TheThinWindowHoldsThePaletteAndItsButtonReturnsToTheGr
 
 TEST_F(ObjectPaletteTest, TheOverviewListsGroupsOrLocationsAndShowsTheChosenOnesEntries)
 {
-    LoadRules(std::string(kPaletteRules) + "startsection metaobjects\n"
-                                           "startdef metaobject NATURE loose\nobject 3 0 0 0\nenddef metaobject\n"
-                                           "endsection metaobjects\n");
     auto overview = std::make_unique<CObjectOverviewDialog>(&m_tag, RecordChoice, &m_tag);
     ASSERT_NE(overview->InnerPlate(), nullptr) << "the layout is missing";
     EXPECT_EQ(overview->FindControl("object_palette"), overview->Palette());
     EXPECT_EQ(overview->FindControl("group_list"), overview->List());
-    std::vector<std::string> groups;
-    for (int32_t g = 0; g < NatureGroups->GetCount(); ++g)
-        groups.push_back(NatureGroups->GetName(g) ? NatureGroups->GetName(g) : "<unnamed group>");
-    EXPECT_EQ(Rows(*overview->List()), groups);
+    EXPECT_EQ(Rows(*overview->List()), (std::vector<std::string>{"walls", "posts", "stuff"}));
 
     overview->OnListSelect(2);
     EXPECT_EQ(overview->Palette()->CurrentGroup(), 2);
@@ -238,8 +238,12 @@ TEST_F(ObjectPaletteTest, TheOverviewListsGroupsOrLocationsAndShowsTheChosenOnes
 
     overview->ShowLocations();
     EXPECT_TRUE(overview->ListsLocations());
-    EXPECT_EQ(Rows(*overview->List()), (std::vector<std::string>{"yard"}));
-    overview->OnListSelect(0);
+    const int32_t yard = NatureLocations->FindGroup("yard");
+    ASSERT_GE(yard, 0);
+    ASSERT_EQ(overview->List()->Count(), NatureLocations->GetCount());
+    EXPECT_EQ(overview->List()->Item(yard).text, std::string("yard"));
+    EXPECT_EQ(overview->List()->Item(yard).value, yard);
+    overview->OnListSelect(yard);
     EXPECT_TRUE(overview->Palette()->FromLocations());
     EXPECT_EQ(Images(*overview->Palette()), (std::vector<int32_t>{kTypeBarrel}));
     overview->ShowGroups();

@@ -94,7 +94,7 @@ TEST_F(PropertyEditorTest, CopyingPropertiesTakesSemanticsWeightFlagsClassAndTra
     EXPECT_EQ(Type(kStep).name, name);
     EXPECT_EQ(Type(kStep).animation, animation);
     Type(kBlock).weight = 99;
-    for (const auto& pair : {std::pair{-1, kBlock}, std::pair{kBlock, -1}, std::pair{kBlock, kBlock}})
+    for (const auto& pair : {std::pair<int32_t, int32_t>{-1, kBlock}, {kBlock, -1}, {kBlock, kBlock}})
         CPropertyEditor::CopyProperties(pair.first, pair.second);
     EXPECT_EQ(Type(kBlock).weight, 99);
 }
