@@ -376,7 +376,7 @@ void CEditorShell::OnKey()
     EditorKeyRecord& record = m_keyRecord;
     record = EditorKeyRecord{};
     record.key = uint8_t(g_PendingKey & 0xFF);
-    record.down = record.key && KeyHeld(record.key);
+    record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     if (OverPlate(m_mouseX, m_mouseY))

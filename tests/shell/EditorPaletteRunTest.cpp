@@ -1,8 +1,9 @@
 // The camera and property editors in the running program on the sample
 // tree, started with "-editor": Mode, "Cameras" selects the camera editor,
 // Extra, "New Movement" starts a movement and two clicks on the map append
-// its steps; space opens the camera plate with the movement and its steps
-// listed and closes it again; Extra, "Save movements" writes
+// its steps; space opens the camera plate with the movements and their
+// steps listed, a click there shows the new step's fields, and space closes
+// it again; Extra, "Save movements" writes
 // "dat\camera.dat", which the game's reader takes back. Mode, "Properties"
 // then selects the property editor and space opens the property dialog.
 // Every shown frame is compared with golden/.
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,10 +35,11 @@ struct TPaletteRunStep {
 // The command bar's "Mode" and "Extra", the items of their menus, and two
 // points on the map.
 constexpr int32_t kRunModeX = 108, kRunBarY = 8;
-constexpr int32_t kRunExtraX = 150;
+constexpr int32_t kRunExtraX = 158;
 constexpr int32_t kRunMenuItemX = 20;
-constexpr int32_t kRunCamerasY = 168, kRunPropertiesY = 216;
-constexpr int32_t kRunNewMovementY = 24, kRunSaveMovementsY = 80;
+constexpr int32_t kRunCamerasY = 180, kRunPropertiesY = 232;
+constexpr int32_t kRunNewMovementY = 23, kRunSaveMovementsY = 89;
+constexpr int32_t kRunListX = 56, kRunListStepY = 154;
 constexpr int32_t kRunStepX[2] = {560, 680}, kRunStepY[2] = {300, 420};
 
 // A click: over the point, pressed, released, one frame each.
@@ -56,6 +60,9 @@ std::vector<TPaletteRunStep> PaletteRunSteps()
     AddRunClick(steps, 20, kRunStepX[0], kRunStepY[0]);
     AddRunClick(steps, 24, kRunStepX[1], kRunStepY[1]);
     steps.push_back({27, 760, 560, false});
+    // In the camera plate's list: the new movement's second step.
+    AddRunClick(steps, 30, kRunListX, kRunListStepY);
+    steps.push_back({33, 760, 560, false});
     AddRunClick(steps, 36, kRunExtraX, kRunBarY);
     AddRunClick(steps, 40, kRunExtraX + kRunMenuItemX, kRunSaveMovementsY);
     AddRunClick(steps, 46, kRunModeX, kRunBarY);
@@ -80,12 +87,36 @@ TMouseState PaletteRunMouse(int frame)
     return mouse;
 }
 
+// A camera file read as the game starts: the names and events first, then
+// the movements.
+struct TReadCameras {
+    TGlobalVars names;
+    std::unique_ptr<CCameraList> list;
+};
+
+bool ReadCamerasAsTheGame(const char* path, TReadCameras& read)
+{
+    if (read.names.LoadCameraFile(path) != 1)
+        return false;
+    g_GlobalVars.Swap(read.names);
+    read.list = std::make_unique<CCameraList>(path);
+    g_GlobalVars.Swap(read.names);
+    return true;
+}
+
+std::string CameraEventName(const TReadCameras& read, int32_t event)
+{
+    const char* name = event == -1 ? "" : read.names.GetName("CameraEvents", event);
+    return name ? name : "?";
+}
+
 TEST_F(ShellTest, TheCameraEditorAddsAndSavesAMovementAndThePropertyEditorOpensItsDialog)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
+    std::filesystem::copy_file("dat/camera.dat", "dat/camera.dat.sample");
     WriteImplementation(kHeadlessLibrary);
     playback::WritePlayback("editor.rec", kPaletteRunFrames, PaletteRunMouse,
-                            {{29, kPaletteRunSpace, 0}, {33, kPaletteRunSpace, 0}, {56, kPaletteRunSpace, 0}});
+                            {{29, kPaletteRunSpace, 0}, {35, kPaletteRunSpace, 0}, {56, kPaletteRunSpace, 0}});
     WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
@@ -94,22 +125,41 @@ TEST_F(ShellTest, TheCameraEditorAddsAndSavesAMovementAndThePropertyEditorOpensI
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("errors.txt");
 
-    // The steps are the view origin plus the clicked points.
-    const std::string text = ReadWholeFile("dat/camera.dat");
-    EXPECT_NE(text.find("new movement \"camera 1\"\n new step\n"), std::string::npos) << text;
-    TGlobalVars names;
-    ASSERT_EQ(names.LoadCameraFile(kCameraFile), 1);
-    EXPECT_STREQ(names.GetName("Cameras", 0), "camera 1");
-    CCameraList cameras(kCameraFile);
-    ASSERT_EQ(cameras.Count(), 1);
-    const TCameraMovement& movement = cameras.Movement(0);
-    ASSERT_EQ(movement.steps.size(), 2u);
-    EXPECT_EQ(movement.steps[1].targetX - movement.steps[0].targetX, kRunStepX[1] - kRunStepX[0]);
-    EXPECT_EQ(movement.steps[1].targetY - movement.steps[0].targetY, kRunStepY[1] - kRunStepY[0]);
-    EXPECT_EQ(movement.steps[0].speed, -1);
+    // The sample's movements come back as they were; the new one follows
+    // them, its steps the view origin plus the clicked points.
+    TReadCameras before;
+    ASSERT_TRUE(ReadCamerasAsTheGame("dat/camera.dat.sample", before));
+    TReadCameras after;
+    ASSERT_TRUE(ReadCamerasAsTheGame(kCameraFile, after));
+    const int32_t kept = before.list->Count();
+    ASSERT_GE(kept, 1) << "the sample has camera movements";
+    ASSERT_EQ(after.list->Count(), kept + 1);
+    for (int32_t m = 0; m < kept; ++m) {
+        EXPECT_STREQ(after.names.GetName("Cameras", m), before.names.GetName("Cameras", m));
+        const TCameraMovement& was = before.list->Movement(m);
+        const TCameraMovement& is = after.list->Movement(m);
+        ASSERT_EQ(is.steps.size(), was.steps.size()) << m;
+        for (size_t n = 0; n < was.steps.size(); ++n) {
+            SCOPED_TRACE(std::to_string(m) + "/" + std::to_string(n));
+            EXPECT_EQ(is.steps[n].targetX, was.steps[n].targetX);
+            EXPECT_EQ(is.steps[n].targetY, was.steps[n].targetY);
+            EXPECT_EQ(is.steps[n].speed, was.steps[n].speed);
+            EXPECT_EQ(is.steps[n].delay, was.steps[n].delay);
+            EXPECT_EQ(is.steps[n].speed == 0 ? is.steps[n].multiplier : 0,
+                      was.steps[n].speed == 0 ? was.steps[n].multiplier : 0);
+            EXPECT_EQ(is.steps[n].text ? *is.steps[n].text : "-", was.steps[n].text ? *was.steps[n].text : "-");
+            EXPECT_EQ(CameraEventName(after, is.steps[n].event), CameraEventName(before, was.steps[n].event));
+        }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "camera %d", int(kept + 1));
+    EXPECT_STREQ(after.names.GetName("Cameras", kept), name);
+    const TCameraMovement& added = after.list->Movement(kept);
+    ASSERT_EQ(added.steps.size(), 2u);
+    EXPECT_EQ(added.steps[1].targetX - added.steps[0].targetX, kRunStepX[1] - kRunStepX[0]);
+    EXPECT_EQ(added.steps[1].targetY - added.steps[0].targetY, kRunStepY[1] - kRunStepY[0]);
+    EXPECT_EQ(added.steps[0].speed, -1);
 
-    if (getenv("KEL_KEEP_FRAMES"))
-        std::filesystem::copy("frames", getenv("KEL_KEEP_FRAMES"), std::filesystem::copy_options::recursive);
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kPaletteRunGoldenFile);
 }
 
