@@ -8,6 +8,7 @@
 #include "editor/EditorServices.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
+#include "editor/NpcList.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
 #include "editor/WorldCapture.h"
@@ -207,6 +208,7 @@ CEditorShell::~CEditorShell()
     g_AccessoryList = nullptr;
     delete g_TerrainRules;
     g_TerrainRules = nullptr;
+    FreeNpcList();
     // The bars stay with the plate manager, but the command bar's callback
     // names this shell: both go at the manager's next update.
     if (g_CommandBar) {
