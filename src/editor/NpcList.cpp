@@ -23,14 +23,14 @@ enum : int32_t {
 const char* const kNpcPatterns[] = {"new npc $ from $", "end npc", "set location $",
                                     "new cloth npc $ from $ using clothing $"};
 
-CLocationList* StoryLocations()
+CLocationList* NpcStoryLocations()
 {
     return g_LocationLists[kLocationStory];
 }
 
 // One physical line, whole however long, without its line feed; false at
 // the end of the file.
-bool ReadWholeLine(FILE* file, std::string& line)
+bool ReadNpcFileLine(FILE* file, std::string& line)
 {
     line.clear();
     int c = 0;
@@ -45,9 +45,9 @@ bool ReadWholeLine(FILE* file, std::string& line)
 }
 
 // The location index of a name on the story list and its point.
-void PlaceEntry(NpcEntry& entry, const char* location)
+void PlaceNpcEntry(NpcEntry& entry, const char* location)
 {
-    const CLocationList* list = StoryLocations();
+    const CLocationList* list = NpcStoryLocations();
     entry.location = list ? list->Find(location) : -1;
     if (entry.location != -1) {
         entry.x = list->At(entry.location).x;
@@ -65,7 +65,7 @@ bool FormatNpcLine(std::string& out, const char* format, const char* a, const ch
     return true;
 }
 
-int32_t QuoteCount(const std::string& line)
+int32_t NpcQuoteCount(const std::string& line)
 {
     int32_t quotes = 0;
     for (char c : line)
@@ -113,7 +113,7 @@ bool CNpcList::Load(const char* path)
     m_blocks.push_back(std::make_unique<CNpcTextBlock>());
     NpcEntry current;
     std::string line;
-    while (ReadWholeLine(file, line)) {
+    while (ReadNpcFileLine(file, line)) {
         // A line too long for the reader matches nothing and stays as it is.
         const int32_t match =
             line.size() < size_t(kStatementLineSize) && reader.ReadStatementFromBuffer(line.c_str()) ? reader.GetMatch()
@@ -132,7 +132,7 @@ bool CNpcList::Load(const char* path)
             m_blocks.push_back(std::make_unique<CNpcTextBlock>());
             current.block = -1;
         } else if (match == kNpcLocation) {
-            PlaceEntry(current, reader.GetString(2));
+            PlaceNpcEntry(current, reader.GetString(2));
         }
     }
     std::fclose(file);
@@ -165,7 +165,7 @@ int32_t CNpcList::AddNpc(const char* name, const char* templateName, const char*
     NpcEntry entry;
     entry.block = GetBlockCount();
     entry.name = name;
-    PlaceEntry(entry, location);
+    PlaceNpcEntry(entry, location);
     m_entries.push_back(entry);
     auto block = std::make_unique<CNpcTextBlock>();
     for (const std::string& line : {opens, place, std::string("end preprocess"), std::string("set loop point"),
@@ -197,7 +197,7 @@ int32_t CNpcList::AddNpcAt(const char* name, int32_t classIndex, int32_t x, int3
     const CAgentClass* agentClass =
         g_AgentManager && classIndex >= 0 && classIndex < g_AgentManager->ClassCount() ? g_AgentManager->GetClass(classIndex)
                                                                                       : nullptr;
-    CLocationList* locations = StoryLocations();
+    CLocationList* locations = NpcStoryLocations();
     if (!agentClass || !locations || !IsNpcNameWritable(name) || !IsNpcNameWritable(agentClass->name.c_str()))
         return -1;
     const std::string location = std::string(kNpcLocationPrefix) + name;
@@ -228,7 +228,7 @@ void CNpcList::DeleteNpc(int32_t n)
         return;
     const NpcEntry entry = m_entries[size_t(n)];
     if (entry.location != -1)
-        if (CLocationList* locations = StoryLocations())
+        if (CLocationList* locations = NpcStoryLocations())
             locations->ClearName(entry.location);
     m_blocks.erase(m_blocks.begin() + entry.block);
     m_entries.erase(m_entries.begin() + n);
@@ -270,7 +270,7 @@ bool CheckNpcScript(const std::vector<std::string>& lines, std::string* why)
             return refuse("a line is too long for the game's reader");
         if (line.find('\n') != std::string::npos)
             return refuse("a line holds a line break");
-        if (QuoteCount(line) % 2 != 0)
+        if (NpcQuoteCount(line) % 2 != 0)
             return refuse("a line has an unpaired quotation mark");
         if (!reader.ReadStatementFromBuffer(line.c_str()))
             continue;
