@@ -70,6 +70,7 @@ CLocationDialog::CLocationDialog(CLocationList* list, CEditorMapView* view, CLoc
     m_name->m_fieldWidth = kLocationNameWidth;
     m_name->m_maxLength = kLocationNameLength;
     m_name->SetName("Name");
+    m_list->SetName("location_list");
     m_name->m_enterCallback = OnEnter;
     m_name->m_enterData = this;
     for (int id = kGoToButton; id <= kCloseButton; ++id)

@@ -51,10 +51,13 @@ public:
     CInputWindow* NameInput() const { return m_nameInput; }
     CTextEditPanel* ScriptPanel() const { return m_scriptPanel; }
 
-private:
+    // The windows' callbacks: the class lookup, the name input and the
+    // script panel (1 OK, 0 going away).
     static void OnClassChosen(void* data, int32_t value, CLookupWindow* window);
     static void OnNameEntered(void* data, int32_t result, const char* text);
     static void OnScript(void* data, int32_t code, intptr_t value);
+
+private:
     void ConfirmScript();
     void SetSubmode(int32_t submode);
 

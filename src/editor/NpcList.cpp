@@ -85,10 +85,10 @@ int32_t ApproxDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     return d > INT32_MAX ? INT32_MAX : int32_t(d);
 }
 
-bool CNpcTextBlock::Write(FILE* file) const
+bool CNpcTextBlock::Write(FILE* file, const char* lineEnd) const
 {
     for (const std::string& line : m_lines)
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fputc('\n', file) == EOF)
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::fputs(lineEnd, file) == EOF)
             return false;
     return true;
 }
@@ -105,7 +105,8 @@ bool CNpcList::Load(const char* path)
 {
     m_blocks.clear();
     m_entries.clear();
-    FILE* file = GameFopen(path, "r");
+    m_crlf = false;
+    FILE* file = GameFopen(path, "rb");
     if (!file)
         return false;
     CStatementReader reader;
@@ -113,7 +114,13 @@ bool CNpcList::Load(const char* path)
     m_blocks.push_back(std::make_unique<CNpcTextBlock>());
     NpcEntry current;
     std::string line;
+    bool first = true;
     while (ReadNpcFileLine(file, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            m_crlf = m_crlf || first;
+        }
+        first = false;
         // A line too long for the reader matches nothing and stays as it is.
         const int32_t match =
             line.size() < size_t(kStatementLineSize) && reader.ReadStatementFromBuffer(line.c_str()) ? reader.GetMatch()
@@ -146,12 +153,12 @@ bool CNpcList::Save() const
 
 bool CNpcList::Save(const char* path) const
 {
-    FILE* file = GameFopen(path, "w");
+    FILE* file = GameFopen(path, "wb");
     if (!file)
         return false;
     bool ok = true;
     for (const auto& block : m_blocks)
-        ok = block->Write(file) && ok;
+        ok = block->Write(file, m_crlf ? "\r\n" : "\n") && ok;
     return std::fclose(file) == 0 && ok;
 }
 

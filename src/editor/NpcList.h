@@ -39,8 +39,8 @@ public:
     void Clear() { m_lines.clear(); }
     int32_t GetLineCount() const { return int32_t(m_lines.size()); }
     const std::string& GetLine(int32_t n) const { return m_lines[size_t(n)]; }
-    // Every line followed by a line feed.
-    bool Write(FILE* file) const;
+    // Every line followed by the line end.
+    bool Write(FILE* file, const char* lineEnd) const;
 
 private:
     std::vector<std::string> m_lines;
@@ -53,7 +53,9 @@ public:
     CNpcList(const CNpcList&) = delete;
     CNpcList& operator=(const CNpcList&) = delete;
 
-    // False when the file cannot be opened; the list is then empty.
+    // False when the file cannot be opened; the list is then empty. Lines
+    // are kept without their line ends; the file is written back with the
+    // line end of its first line (CR LF or LF).
     bool Load();
     bool Load(const char* path);
     // False when the file cannot be written (nothing is written then).
@@ -80,6 +82,7 @@ public:
 private:
     std::vector<std::unique_ptr<CNpcTextBlock>> m_blocks;
     std::vector<NpcEntry> m_entries;
+    bool m_crlf = false;
 };
 
 // Whether a name can stand quoted in a statement line of the NPC file and
