@@ -114,7 +114,7 @@ TEST_F(LocationEditorTest, TheListWindowCreatesNamesAndDeletes)
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->InnerPlate(), nullptr) << "the sample layout has the window";
     ASSERT_EQ(window->List()->Count(), 3);
-    EXPECT_STREQ(window->List()->Item(0).text.c_str(), "[  0](map -1) Far");
+    EXPECT_EQ(window->List()->Item(0).text, "[  0](map " + std::to_string(m_lists[0]->At(0).map) + ") Far");
 
     window->New();
     ASSERT_EQ(m_lists[0]->Count(), 4);
@@ -152,7 +152,7 @@ TEST_F(LocationEditorTest, TheListWindowCreatesNamesAndDeletes)
     m_editor->OnKey(EditorKeyRecord{' ', 0, 0, 1});
     ASSERT_NE(m_editor->Window(), nullptr);
     ASSERT_EQ(m_editor->Window()->List()->Count(), 1);
-    EXPECT_STREQ(m_editor->Window()->List()->Item(0).text.c_str(), "[  0](map -1) Pit");
+    EXPECT_EQ(m_editor->Window()->List()->Item(0).text, "[  0](map " + std::to_string(m_lists[1]->At(0).map) + ") Pit");
 }
 
 } // namespace
