@@ -4,13 +4,18 @@
 #include "editor/CameraEditor.h"
 #include "editor/CubeEditor.h"
 #include "editor/PropertyEditor.h"
+#include "editor/BirdEditor.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorData.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
+#include "editor/LocationEditor.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
+#include "editor/NpcEditor.h"
+#include "editor/NpcList.h"
+#include "editor/OwnerEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
 #include "editor/WorldCapture.h"
@@ -44,19 +49,19 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
     {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
     {7, "REGION_EDIT", 4005, -1, 7, nullptr},
-    {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
+    {8, "LOCATION_EDIT", 4006, -1, 8, MakeLocationEditor},
     {9, "EGG_EDIT", 4007, -1, -1, nullptr},
     {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
-    {12, "NPC_EDIT", 4008, -1, -1, nullptr},
+    {12, "NPC_EDIT", 4008, -1, -1, MakeNpcEditor},
     {13, "CAMERA_EDIT", 4013, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCameraEditor(view); }},
     {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
-    {15, "BIRD_EDIT", 4016, -1, -1, nullptr},
+    {15, "BIRD_EDIT", 4016, -1, -1, MakeBirdEditor},
     {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
     {17, "PROPERTY_EDIT", 4018, -1, -1,
      [](CEditorMapView* view) -> CEditorModule* { return new CPropertyEditor(view); }},
     {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
-    {19, "OWNER_EDIT", 4019, -1, -1, nullptr},
+    {19, "OWNER_EDIT", 4019, -1, -1, MakeOwnerEditor},
 };
 
 const TEditorModuleRow* FindEditorModuleRow(int32_t id)
@@ -211,6 +216,7 @@ CEditorShell::~CEditorShell()
     g_AccessoryList = nullptr;
     delete g_TerrainRules;
     g_TerrainRules = nullptr;
+    FreeNpcList();
     // The bars stay with the plate manager, but the command bar's callback
     // names this shell: both go at the manager's next update.
     if (g_CommandBar) {

@@ -399,6 +399,30 @@ std::string SampleLookupLayout()
            "end form\n";
 }
 
+std::string SampleLocationDialogLayout()
+{
+    std::string buttons;
+    const char* const names[5][2] = {{"goto_button", "Go to"},
+                                     {"delete_button", "Delete"},
+                                     {"new_button", "New"},
+                                     {"name_button", "Set name"},
+                                     {"close_button", "Close"}};
+    for (int i = 0; i < 5; ++i) {
+        buttons += "  " + EditorButton(names[i][0], i + 2) + At(kSampleLocationButtonX[i], kSampleLocationButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(kSampleLocationButtonX[i] + 28, kSampleLocationButtonY + 5);
+    }
+    return "{ The location list: the locations (object 1) in a scrolled view, the name field (object 7),\n"
+           "  and go to (2), delete (3), new (4), name (5) and close (6). }\n"
+           "name \"LocationDialog\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 440, 260, "scroll_widget") + At(kSampleLocationListX, kSampleLocationListY) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(16, kSampleLocationNameY) +
+           "  begin custom id 7 end custom" + At(22, kSampleLocationNameY + 5) + buttons +
+           "end form\n";
+}
+
 std::string SampleInputLayout()
 {
     return "{ The input window: the prompt, the text field, OK (1) and cancel (2). }\n"
@@ -509,12 +533,19 @@ std::string SampleCameraPlateLayout()
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
-    return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
-                                                            SampleLookupLayout() + SampleInputLayout() +
-                                                            SamplePropertyDialogLayout() + SampleObjectListLayout() +
-                                                            SampleOlderEditorLayouts() +
-                                                            SampleObjectPaletteLayouts() +
-                                                            SampleCameraPlateLayout()) &&
+    // One window's objects per line.
+    std::string editpl;
+    editpl += SampleTextPanelLayout();
+    editpl += SampleStateBarLayout();
+    editpl += SampleLookupLayout();
+    editpl += SampleInputLayout();
+    editpl += SamplePropertyDialogLayout();
+    editpl += SampleObjectListLayout();
+    editpl += SampleOlderEditorLayouts();
+    editpl += SampleObjectPaletteLayouts();
+    editpl += SampleCameraPlateLayout();
+    editpl += SampleLocationDialogLayout();
+    return WriteEditorLayoutText(folder + "editpl.bmg", editpl) &&
            WriteEditorLayoutText(folder + "editor.bmg", SampleFileOpenLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout() + SampleBugReportLayout());

@@ -114,6 +114,15 @@ std::string SamplePropertyDialogLayout();
 // The object list ("ObjLstWindow": the rows, object 1, in the scrolled view
 // "scroll_widget", goto 1 and edit 2).
 std::string SampleObjectListLayout();
+// The location list ("LocationDialog": the rows, object 1, in a scrolled
+// view, the name field, object 7, and go to 2, delete 3, new 4, name 5 and
+// close 6 along the bottom).
+std::string SampleLocationDialogLayout();
+constexpr int kSampleLocationListX = 16;
+constexpr int kSampleLocationListY = 16;
+constexpr int kSampleLocationNameY = 282;
+constexpr int kSampleLocationButtonY = 314;
+constexpr int kSampleLocationButtonX[5] = {16, 108, 200, 292, 384};
 constexpr int kSampleObjectListX = 16;
 constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
