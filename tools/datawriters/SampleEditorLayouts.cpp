@@ -446,12 +446,62 @@ std::string SampleBugReportLayout()
            "end form\n";
 }
 
+std::string SampleLocationDialogLayout()
+{
+    std::string buttons;
+    const char* const names[5][2] = {
+        {"goto_button", "Goto"}, {"delete_button", "Delete"}, {"new_button", "New"},
+        {"name_button", "Name"}, {"close_button", "Close"}};
+    for (int i = 0; i < 5; ++i) {
+        const int x = kSampleLocationButtonX + i * kSampleLocationButtonPitch;
+        buttons += "  " + EditorButton(names[i][0], i + 2) + At(x, kSampleLocationButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(x + 30, kSampleLocationButtonY + 5);
+    }
+    return "{ The location and region list: the entries (object 1) in a scrolled view, the name field, and goto (2),\n"
+           "  delete (3), new (4), name (5) and close (6). }\n"
+           "name \"LocationDialog\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 440, 260, "scroll_widget") + At(kSampleLookupListX, kSampleLookupListY) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(16, 282) +
+           "  begin edit name \"Name\" xsize 340 end edit" + At(22, 287) + buttons +
+           "end form\n";
+}
+
+std::string SampleMonsterRegionLayout()
+{
+    std::string fields;
+    const char* const names[4] = {"monster_count", "cluster_size", "cluster_distance", "power_base"};
+    for (int i = 0; i < 4; ++i) {
+        const int y = kSampleMRegionFieldY + i * kSampleMRegionFieldPitch;
+        fields += std::string("  begin static name \"") + names[i] + "\" end static" + At(16, y + 4) +
+                  "  " + EditorPicture(kEditorGuiSmallField, kBackdrop) + At(kSampleMRegionFieldX, y) +
+                  "  begin edit name \"" + names[i] + "\" xsize 70 end edit" + At(kSampleMRegionFieldX + 4, y + 2);
+    }
+    return "{ The monster region window: the groups not in the region (object 1) and those in it (object 2),\n"
+           "  the four generator values, OK (1) and cancel (2). }\n"
+           "name \"MRegionWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiLoadSavePanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 180, 200, "others_view") + At(kSampleMRegionListX[0], kSampleMRegionListY) +
+           ScrolledWidget(2, 180, 200, "members_view") + At(kSampleMRegionListX[1], kSampleMRegionListY) + fields +
+           "  " + EditorButton("ok_button", 1) + At(kSampleMRegionButtonX[0], kSampleMRegionButtonY) +
+           "  begin static name \"OK\" end static" + At(kSampleMRegionButtonX[0] + 38, kSampleMRegionButtonY + 5) +
+           "  " + EditorButton("cancel_button", 2) + At(kSampleMRegionButtonX[1], kSampleMRegionButtonY) +
+           "  begin static name \"Cancel\" end static" +
+           At(kSampleMRegionButtonX[1] + 26, kSampleMRegionButtonY + 5) +
+           "end form\n";
+}
+
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
                                                             SampleLookupLayout() + SampleInputLayout() +
-                                                            SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
+                                                            SamplePropertyDialogLayout() + SampleObjectListLayout() +
+                                                            SampleLocationDialogLayout() +
+                                                            SampleMonsterRegionLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout() + SampleBugReportLayout());
 }

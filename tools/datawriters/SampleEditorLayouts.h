@@ -113,5 +113,22 @@ constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
 constexpr int kSampleObjectListButtonX[2] = {16, 130};
 std::string SampleBugReportLayout();
+// The location and region list ("LocationDialog": the rows, object 1, in
+// "scroll_widget", the field "Name", goto 2, delete 3, new 4, name 5 and
+// close 6).
+std::string SampleLocationDialogLayout();
+constexpr int kSampleLocationButtonY = 314;
+constexpr int kSampleLocationButtonX = 16;
+constexpr int kSampleLocationButtonPitch = 92;
+// The monster region window ("MRegionWindow": the other groups, object 1,
+// the region's groups, object 2, the four value fields, OK 1, cancel 2).
+std::string SampleMonsterRegionLayout();
+constexpr int kSampleMRegionListX[2] = {16, 210};
+constexpr int kSampleMRegionListY = 16;
+constexpr int kSampleMRegionFieldX = 490;
+constexpr int kSampleMRegionFieldY = 20;
+constexpr int kSampleMRegionFieldPitch = 30;
+constexpr int kSampleMRegionButtonX[2] = {16, 470};
+constexpr int kSampleMRegionButtonY = 300;
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
