@@ -213,8 +213,7 @@ void CEggEditor::SaveEggs()
 {
     if (g_EggManager)
         g_EggManager->Save(g_MapManager.IsMultiMap() ? "global\\eggs.000" : kEggsFile);
-    if (!g_MonsterGenerator.Write(kMonsterGenFile))
-        ShowEditorMessage("Couldn't write to %s", kMonsterGenFile);
+    g_MonsterGenerator.Write(kMonsterGenFile);
     if (CLocationList* points = GenerationPoints())
         points->Save();
 }
@@ -249,13 +248,17 @@ void CEggEditor::OnRegionWindowEnd(void* data, int32_t)
     static_cast<CEggEditor*>(data)->m_regionWindow = nullptr;
 }
 
-void CEggEditor::OnClassChosen(void* data, int32_t value, CLookupWindow*)
+void CEggEditor::OnClassChosen(void* data, int32_t value, CLookupWindow* window)
 {
     auto* editor = static_cast<CEggEditor*>(data);
-    if (value >= 0)
+    if (value >= 0) {
         editor->m_class = value;
-    else
-        editor->m_classLookup = nullptr;
+        return;
+    }
+    // Forgotten once: the window tells the editor nothing more.
+    if (window)
+        window->Detach();
+    editor->m_classLookup = nullptr;
 }
 
 void CEggEditor::ToggleClassLookup()
@@ -656,6 +659,7 @@ bool CMRegionWindow::Ok()
     }
     if (m_callback)
         m_callback(m_data, 1);
+    Detach();
     Close();
     return true;
 }
@@ -664,6 +668,7 @@ void CMRegionWindow::Cancel()
 {
     if (m_callback)
         m_callback(m_data, 0);
+    Detach();
     Close();
 }
 

@@ -341,6 +341,9 @@ void CRegionEditor::NameNewRegion(const char* name)
 void CRegionEditor::OnNameInput(void* data, int32_t result, const char* text)
 {
     auto* editor = static_cast<CRegionEditor*>(data);
+    // Forgotten once: the closing window tells the editor nothing more.
+    if (editor->m_inputWindow && result != -1)
+        editor->m_inputWindow->Detach();
     editor->m_inputWindow = nullptr;
     if (result == 1)
         editor->NameNewRegion(text);

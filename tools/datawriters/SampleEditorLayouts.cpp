@@ -451,7 +451,7 @@ std::string SampleLocationDialogLayout()
     std::string buttons;
     const char* const names[5][2] = {
         {"goto_button", "Goto"}, {"delete_button", "Delete"}, {"new_button", "New"},
-        {"name_button", "Name"}, {"close_button", "Close"}};
+        {"name_button", "Rename"}, {"close_button", "Close"}};
     for (int i = 0; i < 5; ++i) {
         const int x = kSampleLocationButtonX + i * kSampleLocationButtonPitch;
         buttons += "  " + EditorButton(names[i][0], i + 2) + At(x, kSampleLocationButtonY);
@@ -473,9 +473,11 @@ std::string SampleMonsterRegionLayout()
 {
     std::string fields;
     const char* const names[4] = {"monster_count", "cluster_size", "cluster_distance", "power_base"};
+    const char* const captions[4] = {"Monsters", "Cluster size", "Cluster gap", "Power base"};
     for (int i = 0; i < 4; ++i) {
         const int y = kSampleMRegionFieldY + i * kSampleMRegionFieldPitch;
-        fields += std::string("  begin static name \"") + names[i] + "\" end static" + At(16, y + 4) +
+        fields += std::string("  begin static name \"") + captions[i] + "\" end static" +
+                  At(kSampleMRegionFieldX - 90, y + 4) +
                   "  " + EditorPicture(kEditorGuiSmallField, kBackdrop) + At(kSampleMRegionFieldX, y) +
                   "  begin edit name \"" + names[i] + "\" xsize 70 end edit" + At(kSampleMRegionFieldX + 4, y + 2);
     }
