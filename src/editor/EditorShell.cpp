@@ -1,14 +1,19 @@
 #include "editor/EditorShell.h"
 
 #include "editor/AccessoryList.h"
+#include "editor/BirdEditor.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorData.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
 #include "editor/EggEditor.h"
+#include "editor/LocationEditor.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
+#include "editor/NpcEditor.h"
+#include "editor/NpcList.h"
+#include "editor/OwnerEditor.h"
 #include "editor/RegionEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
@@ -45,18 +50,18 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
     {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
     {7, "REGION_EDIT", 4005, -1, 7, MakeRegionEditor},
-    {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
+    {8, "LOCATION_EDIT", 4006, -1, 8, MakeLocationEditor},
     {9, "EGG_EDIT", 4007, -1, -1, MakeEggEditor},
     {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
-    {12, "NPC_EDIT", 4008, -1, -1, nullptr},
+    {12, "NPC_EDIT", 4008, -1, -1, MakeNpcEditor},
     {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},
     {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
-    {15, "BIRD_EDIT", 4016, -1, -1, nullptr},
+    {15, "BIRD_EDIT", 4016, -1, -1, MakeBirdEditor},
     {16, "TREASURE_EDIT", 4017, -1, -1, MakeTreasureEditor},
     {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},
     {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
-    {19, "OWNER_EDIT", 4019, -1, -1, nullptr},
+    {19, "OWNER_EDIT", 4019, -1, -1, MakeOwnerEditor},
 };
 
 const TEditorModuleRow* FindEditorModuleRow(int32_t id)
@@ -212,6 +217,7 @@ CEditorShell::~CEditorShell()
     g_AccessoryList = nullptr;
     delete g_TerrainRules;
     g_TerrainRules = nullptr;
+    FreeNpcList();
     // The bars stay with the plate manager, but the command bar's callback
     // names this shell: both go at the manager's next update.
     if (g_CommandBar) {

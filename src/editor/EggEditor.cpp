@@ -11,6 +11,7 @@
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
 #include "editor/MapViewLayers.h"
+#include "editor/NpcList.h"
 #include "editor/RegionEditor.h"
 #include "editor/StateBar.h"
 #include "graphics/DrawCommands.h"
@@ -135,7 +136,7 @@ int32_t FindNearestEgg(int32_t x, int32_t y, int32_t map, int32_t limit)
         const TEgg& egg = g_EggManager->Egg(n);
         if (!EggOnMap(egg, map))
             continue;
-        const int32_t d = EditorPickDistance(egg.x, egg.y, x, y);
+        const int32_t d = ApproxDistance(egg.x, egg.y, x, y);
         if (d <= limit) {
             limit = d;
             found = n;
@@ -359,7 +360,7 @@ void CEggEditor::PickBossPoint(int32_t x, int32_t y)
         const TLocation& point = points->At(n);
         if (!point.named || point.map != EggMap())
             continue;
-        const int32_t d = EditorPickDistance(point.x, point.y, x, y);
+        const int32_t d = ApproxDistance(point.x, point.y, x, y);
         if (d < best) {
             best = d;
             m_bossPoint = n;

@@ -1,6 +1,7 @@
 #include "editor/LookupWindows.h"
 
 #include "editor/EdgeRules.h"
+#include "editor/NpcList.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -166,6 +167,14 @@ void LookupAgents(CEditorListBox& list)
     list.Sort();
 }
 
+void LookupNpcs(CEditorListBox& list)
+{
+    const CNpcList* npcs = GetNpcList();
+    for (int32_t n = 0; n < npcs->GetCount(); ++n)
+        list.AddItem(npcs->GetNpc(n).name.c_str(), n);
+    list.Sort();
+}
+
 void LookupTreasureTables(CEditorListBox& list)
 {
     char text[512];
@@ -254,6 +263,7 @@ void FillLookupList(CEditorListBox& list, int32_t type)
     case kLookupTrapLocations: LookupLocations(list, 1); break;
     case kLookupTreasureRegions: LookupRegions(list, kRegionTreasure); break;
     case kLookupRegionTypes: LookupRegionTypes(list); break;
+    case kLookupNpcs: LookupNpcs(list); break;
     case kLookupReverbRegions: LookupRegions(list, kRegionReverb); break;
     case kLookupTreasureTables: LookupTreasureTables(list); break;
     case kLookupStoryObjects: LookupStoryObjects(list); break;

@@ -7,6 +7,7 @@
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
 #include "editor/MapViewLayers.h"
+#include "editor/NpcList.h"
 #include "editor/RegionListDialog.h"
 #include "editor/StateBar.h"
 #include "editor/TreasureInfo.h"
@@ -109,16 +110,6 @@ const TRegionTypeRow* FindRegionTypeRow(int32_t type)
     return nullptr;
 }
 
-int32_t EditorPickDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    const int64_t dx = std::llabs(int64_t(x1) - x2);
-    const int64_t dy = std::llabs(int64_t(y1) - y2);
-    const int64_t large = std::max(dx, dy);
-    const int64_t small = std::min(dx, dy);
-    const int64_t d = large + large / 32 + large / 128 + small / 4 + small / 8 + small / 64 + small / 128;
-    return int32_t(std::min<int64_t>(d, INT32_MAX));
-}
-
 CRegionSet& EditorRegionSet(int32_t type)
 {
     if (!g_RegionSets[type])
@@ -138,7 +129,7 @@ int32_t PickRegionAt(const CRegionSet& set, int32_t current, int32_t x, int32_t 
         if (set.At(n).deleted)
             continue;
         for (const TRingPoint& point : set.At(n).points)
-            if (EditorPickDistance(int32_t(point.x), int32_t(point.y), x, y) < kRegionPickRadius)
+            if (ApproxDistance(int32_t(point.x), int32_t(point.y), x, y) < kRegionPickRadius)
                 return n;
     }
     return -1;

@@ -70,10 +70,6 @@ struct TRegionTypeRow {
 extern const TRegionTypeRow kRegionTypeRows[7];
 const TRegionTypeRow* FindRegionTypeRow(int32_t type);
 
-// The editor's pick distance: the larger difference plus fractions of
-// both, an octagonal estimate.
-int32_t EditorPickDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-
 // The world's set of the type, made empty when the world has none.
 CRegionSet& EditorRegionSet(int32_t type);
 

@@ -4,7 +4,7 @@
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
 #include "editor/RegionEditor.h"
-#include "gui/BMEditControl.h"
+#include "gui/BMStringEditControl.h"
 #include "gui/BMScrollBarControl.h"
 #include "plates/EditorListBox.h"
 #include "plates/EditorTextEdit.h"
@@ -15,18 +15,24 @@
 
 namespace {
 
-constexpr char kRegionListField[] = "Name";
 constexpr char kRegionListScroll[] = "scroll_widget";
 constexpr int32_t kRegionNewWidth = 100;
 
 } // namespace
 
 CRegionListDialog::CRegionListDialog(CEditorMapView* view, CRegionEditor* editor)
-    : m_view(view), m_editor(editor), m_list(new CEditorListBox)
+    : m_view(view), m_editor(editor), m_list(new CEditorListBox), m_name(new CBMStringEditControl("", 0))
 {
     SetName(kRegionListObject);
     m_list->SetName("region_list");
+    m_name->m_multiLine = 0;
+    m_name->m_fieldWidth = kRegionListNameWidth;
+    m_name->m_maxLength = kRegionListMaxName;
+    m_name->SetName("Name");
+    m_name->m_enterCallback = OnEnter;
+    m_name->m_enterData = this;
     RegisterWidget(kListObject, m_list);
+    RegisterWidget(kNameObject, m_name);
     RegisterHandler(kGotoButton, OnGoto, this, 0);
     RegisterHandler(kDeleteButton, OnDelete, this, 0);
     RegisterHandler(kNewButton, OnNew, this, 0);
@@ -36,12 +42,9 @@ CRegionListDialog::CRegionListDialog(CEditorMapView* view, CRegionEditor* editor
     Assemble(kEditorPlateLayout, kRegionListObject, kRegionListWidth, kRegionListHeight);
     if (!FormHolds(m_list))
         m_ownList = m_list;
+    if (!FormHolds(m_name))
+        m_ownName = m_name;
     m_list->SetScrollBar(Find<CBMScrollBarControl>(kRegionListScroll));
-    if (auto* field = Find<CBMEditControl>(kRegionListField)) {
-        field->SetMaxLength(kRegionListMaxName);
-        field->SetEnterCallback(OnEnter, this);
-        field->SetText("");
-    }
     Fill();
 }
 
@@ -51,18 +54,17 @@ CRegionListDialog::~CRegionListDialog()
         m_editor->ForgetListWindow();
     DeleteInnerPlate();
     delete m_ownList;
+    delete m_ownName;
 }
 
 const char* CRegionListDialog::NameText() const
 {
-    const auto* field = Find<CBMEditControl>(kRegionListField);
-    return field ? field->GetText() : "";
+    return m_name->GetText();
 }
 
 void CRegionListDialog::SetNameText(const char* text)
 {
-    if (auto* field = Find<CBMEditControl>(kRegionListField))
-        field->SetText(text);
+    m_name->SetText(text);
 }
 
 void CRegionListDialog::Fill()
@@ -132,8 +134,7 @@ void CRegionListDialog::NewRegion()
     m_naming = set.FinishRegion();
     set.SetName(m_naming, "<new region>");
     SetNameText("");
-    if (auto* field = Find<CBMEditControl>(kRegionListField))
-        field->SetFocus(1);
+    m_name->SetEditing(1);
     Fill();
 }
 
@@ -145,8 +146,7 @@ void CRegionListDialog::NameSelected()
     m_naming = n;
     const std::string& name = m_editor->Set().At(n).name;
     SetNameText(name.empty() ? "<unnamed region>" : name.c_str());
-    if (auto* field = Find<CBMEditControl>(kRegionListField))
-        field->SetFocus(1);
+    m_name->SetEditing(1);
 }
 
 void CRegionListDialog::ConfirmName()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CBMStringEditControl;
 class CEditorListBox;
 class CEditorMapView;
 class CRegionEditor;
@@ -14,6 +15,7 @@ constexpr int kRegionListWidth = 486;
 constexpr int kRegionListHeight = 349;
 constexpr char kRegionListObject[] = "LocationDialog";
 constexpr int kRegionListMaxName = 50;
+constexpr int kRegionListNameWidth = 100;
 
 class CRegionListDialog : public CEditorWindow {
 public:
@@ -24,6 +26,7 @@ public:
         kNewButton = 4,
         kNameButton = 5,
         kCloseButton = 6,
+        kNameObject = 7,
     };
 
     CRegionListDialog(CEditorMapView* view, CRegionEditor* editor);
@@ -41,7 +44,7 @@ public:
 
     CEditorListBox* List() const { return m_list; }
     int32_t Naming() const { return m_naming; }
-    // The name field's text; empty without a field.
+    // The name field's text.
     const char* NameText() const;
     void SetNameText(const char* text);
 
@@ -58,5 +61,7 @@ private:
     CRegionEditor* m_editor;
     CEditorListBox* m_list;
     CEditorListBox* m_ownList = nullptr;
+    CBMStringEditControl* m_name;
+    CBMStringEditControl* m_ownName = nullptr;
     int32_t m_naming = -1;
 };

@@ -12,6 +12,7 @@
 #include "core/GlobalVars.h"
 #include "editor/TerrainRules.h"
 #include "editor/EdgeRules.h"
+#include "editor/OwnerEditor.h"
 #include "graphics/SymbolImages.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
@@ -66,10 +67,11 @@
 #include <iterator>
 #include <span>
 
+// The last row is the end mark, so that the list stands when nothing waits.
 const TWaitingHook kWaitingHooks[] = {
-    {"map update", "ownerCandidate", "editor"},
+    {nullptr, nullptr, nullptr},
 };
-const int kWaitingHookCount = int(std::size(kWaitingHooks));
+const int kWaitingHookCount = int(std::size(kWaitingHooks)) - 1;
 
 void InstallGameWiring()
 {
@@ -156,6 +158,8 @@ void InstallGameWiring()
     InstallEditorWiring();
     // The terrain and accessory sections of the editor's rule file.
     InstallTerrainDataReaders();
+    // The owner the world's property-field update gives.
+    InstallOwnerEditorHooks();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -258,6 +258,22 @@ void CLocationList::ClearName(int32_t n)
     m_locations[size_t(n)].name.clear();
 }
 
+void CLocationList::SetPosition(int32_t n, int32_t x, int32_t y)
+{
+    if (n < 0 || n >= Count())
+        return;
+    m_locations[size_t(n)].x = x;
+    m_locations[size_t(n)].y = y;
+}
+
+void CLocationList::SetName(int32_t n, const char* name)
+{
+    if (n < 0 || n >= Count())
+        return;
+    m_locations[size_t(n)].named = true;
+    m_locations[size_t(n)].name = name ? name : "";
+}
+
 int32_t CLocationList::Find(const char* name) const
 {
     if (!name)

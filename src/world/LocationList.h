@@ -42,6 +42,9 @@ public:
 
     int32_t Add(int32_t x, int32_t y, const char* name);
     void ClearName(int32_t n);
+    // Nothing for an index outside the list.
+    void SetPosition(int32_t n, int32_t x, int32_t y);
+    void SetName(int32_t n, const char* name);
     int32_t Find(const char* name) const;
     void GetScreenPosition(int32_t& x, int32_t& y, int32_t viewX, int32_t viewY, int32_t n) const;
     void DrawNames(int32_t viewX, int32_t viewY) const;

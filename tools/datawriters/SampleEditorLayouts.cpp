@@ -393,6 +393,30 @@ std::string SampleLookupLayout()
            "end form\n";
 }
 
+std::string SampleLocationDialogLayout()
+{
+    std::string buttons;
+    const char* const names[5][2] = {{"goto_button", "Go to"},
+                                     {"delete_button", "Delete"},
+                                     {"new_button", "New"},
+                                     {"name_button", "Set name"},
+                                     {"close_button", "Close"}};
+    for (int i = 0; i < 5; ++i) {
+        buttons += "  " + EditorButton(names[i][0], i + 2) + At(kSampleLocationButtonX[i], kSampleLocationButtonY);
+        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
+                   At(kSampleLocationButtonX[i] + 28, kSampleLocationButtonY + 5);
+    }
+    return "{ The location list: the locations (object 1) in a scrolled view, the name field (object 7),\n"
+           "  and go to (2), delete (3), new (4), name (5) and close (6). }\n"
+           "name \"LocationDialog\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 440, 260, "scroll_widget") + At(kSampleLocationListX, kSampleLocationListY) +
+           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(16, kSampleLocationNameY) +
+           "  begin custom id 7 end custom" + At(22, kSampleLocationNameY + 5) + buttons +
+           "end form\n";
+}
+
 std::string SampleInputLayout()
 {
     return "{ The input window: the prompt, the text field, OK (1) and cancel (2). }\n"
@@ -443,29 +467,6 @@ std::string SampleBugReportLayout()
            At(kSampleBugReportSubmitX + 28, kSampleBugReportButtonY + 5) +
            "  " + EditorButton("close_button", 3) + At(kSampleBugReportCloseX, kSampleBugReportButtonY) +
            "  begin static name \"Close\" end static" + At(kSampleBugReportCloseX + 30, kSampleBugReportButtonY + 5) +
-           "end form\n";
-}
-
-std::string SampleLocationDialogLayout()
-{
-    std::string buttons;
-    const char* const names[5][2] = {
-        {"goto_button", "Goto"}, {"delete_button", "Delete"}, {"new_button", "New"},
-        {"name_button", "Rename"}, {"close_button", "Close"}};
-    for (int i = 0; i < 5; ++i) {
-        const int x = kSampleLocationButtonX + i * kSampleLocationButtonPitch;
-        buttons += "  " + EditorButton(names[i][0], i + 2) + At(x, kSampleLocationButtonY);
-        buttons += std::string("  begin static name \"") + names[i][1] + "\" end static" +
-                   At(x + 30, kSampleLocationButtonY + 5);
-    }
-    return "{ The location and region list: the entries (object 1) in a scrolled view, the name field, and goto (2),\n"
-           "  delete (3), new (4), name (5) and close (6). }\n"
-           "name \"LocationDialog\"\n"
-           "begin form\n"
-           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
-           ScrolledWidget(1, 440, 260, "scroll_widget") + At(kSampleLookupListX, kSampleLookupListY) +
-           "  " + EditorPicture(kEditorGuiField, kBackdrop) + At(16, 282) +
-           "  begin edit name \"Name\" xsize 340 end edit" + At(22, 287) + buttons +
            "end form\n";
 }
 

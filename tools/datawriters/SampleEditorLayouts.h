@@ -108,18 +108,20 @@ std::string SamplePropertyDialogLayout();
 // The object list ("ObjLstWindow": the rows, object 1, in the scrolled view
 // "scroll_widget", goto 1 and edit 2).
 std::string SampleObjectListLayout();
+// The location list ("LocationDialog": the rows, object 1, in a scrolled
+// view, the name field, object 7, and go to 2, delete 3, new 4, name 5 and
+// close 6 along the bottom).
+std::string SampleLocationDialogLayout();
+constexpr int kSampleLocationListX = 16;
+constexpr int kSampleLocationListY = 16;
+constexpr int kSampleLocationNameY = 282;
+constexpr int kSampleLocationButtonY = 314;
+constexpr int kSampleLocationButtonX[5] = {16, 108, 200, 292, 384};
 constexpr int kSampleObjectListX = 16;
 constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
 constexpr int kSampleObjectListButtonX[2] = {16, 130};
 std::string SampleBugReportLayout();
-// The location and region list ("LocationDialog": the rows, object 1, in
-// "scroll_widget", the field "Name", goto 2, delete 3, new 4, name 5 and
-// close 6).
-std::string SampleLocationDialogLayout();
-constexpr int kSampleLocationButtonY = 314;
-constexpr int kSampleLocationButtonX = 16;
-constexpr int kSampleLocationButtonPitch = 92;
 // The monster region window ("MRegionWindow": the other groups, object 1,
 // the region's groups, object 2, the four value fields, OK 1, cancel 2).
 std::string SampleMonsterRegionLayout();
