@@ -385,6 +385,27 @@ TEST_F(RegionEditorTest, TheListWindowNamesDeletesAndClearsTheSelection)
     EXPECT_EQ(m_editor->ListWindow(), nullptr);
 }
 
+TEST_F(RegionEditorTest, TreasureCommandsKeepTheTreasureInfo)
+{
+    m_editor->OnCommand(kRegionCmdGenerateTreasures);
+    EXPECT_EQ(EditorMessageTexts().back(), "Please select the treasure region man\n(just to be at the save side)");
+    EXPECT_EQ(g_TreasureInfo, nullptr);
+    // Saving before any use writes nothing.
+    m_editor->OnCommand(kRegionCmdSaveCandidates);
+    EXPECT_FALSE(std::filesystem::exists("editor/treasure_info.dat"));
+
+    std::ofstream("editor/treasure_info.dat") << "candidate 8\n";
+    m_editor->OnCommand(9016);
+    m_editor->OnCommand(kRegionCmdGenerateTreasures);
+    ASSERT_NE(g_TreasureInfo, nullptr);
+    EXPECT_EQ(g_TreasureInfo->Candidates(), (std::vector<int32_t>{8}));
+    g_TreasureInfo->ToggleCandidate(9);
+    m_editor->OnCommand(kRegionCmdSaveCandidates);
+    g_TreasureInfo->ToggleCandidate(8);
+    m_editor->OnCommand(kRegionCmdLoadCandidates);
+    EXPECT_EQ(g_TreasureInfo->Candidates(), (std::vector<int32_t>{8, 9}));
+}
+
 TEST_F(RegionEditorTest, ThePicturesNameStaysInTheCaptureFolder)
 {
     EXPECT_EQ(RegionCaptureFile("Old Mill"), "capture\\Old_Mill.png");

@@ -5,6 +5,7 @@
 #include "PropertyDialogFixture.h"
 
 #include "editor/EditorMapView.h"
+#include "editor/RegionEditor.h"
 #include "editor/TreasureEditor.h"
 #include "editor/TreasureInfo.h"
 #include "graphics/SpriteSorter.h"
@@ -162,6 +163,32 @@ TEST_F(TreasureEditorTest, OnlyObjectsWithAnInventoryAreMarkedAndCtrlUnmarks)
     EXPECT_FALSE(HasSemantic(marked, kSemTreasure));
     EXPECT_TRUE(HasSemantic(marked, kSemGenerated)) << "semantic 15 stays";
     EXPECT_TRUE(editor.OnKey({'X', 0, 0, 1}));
+}
+
+TEST_F(TreasureEditorTest, TheRegionEditorMarksCandidatesByClickingObjects)
+{
+    std::ofstream("editor/treasure_info.dat") << "";
+    CObjectInstance* barrel = PlaceLive(4, 100, 100);
+    {
+        CRegionEditor regions(m_view.get());
+        regions.OnCommand(kRegionCmdCandidates);
+        EXPECT_EQ(regions.Submode(), kRegionTreasureCandidates);
+        m_sorter.m_hits[0] = {barrel->index, kPickObject, 3};
+        m_sorter.m_hitCount = 1;
+        EditorMouseRecord mouse;
+        mouse.leftPressed = mouse.leftDown = true;
+        regions.OnMouse(mouse);
+        ASSERT_NE(g_TreasureInfo, nullptr);
+        EXPECT_TRUE(g_TreasureInfo->IsCandidate(4));
+        regions.OnMouse(mouse);
+        EXPECT_FALSE(g_TreasureInfo->IsCandidate(4));
+        // Over empty ground nothing changes.
+        m_sorter.m_hitCount = 0;
+        regions.OnMouse(mouse);
+        EXPECT_TRUE(g_TreasureInfo->Candidates().empty());
+    }
+    FreeTreasureInfo();
+    g_PlateManager->Update(0);
 }
 
 } // namespace
