@@ -10,14 +10,18 @@
 #include "editor/EditorMapView.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
+#include "editor/EggEditor.h"
 #include "editor/LocationEditor.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
 #include "editor/NpcEditor.h"
 #include "editor/NpcList.h"
 #include "editor/OwnerEditor.h"
+#include "editor/RegionEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
+#include "editor/TreasureEditor.h"
+#include "editor/TreasureInfo.h"
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
@@ -48,16 +52,16 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
     {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
     {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
-    {7, "REGION_EDIT", 4005, -1, 7, nullptr},
+    {7, "REGION_EDIT", 4005, -1, 7, MakeRegionEditor},
     {8, "LOCATION_EDIT", 4006, -1, 8, MakeLocationEditor},
-    {9, "EGG_EDIT", 4007, -1, -1, nullptr},
+    {9, "EGG_EDIT", 4007, -1, -1, MakeEggEditor},
     {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
     {12, "NPC_EDIT", 4008, -1, -1, MakeNpcEditor},
     {13, "CAMERA_EDIT", 4013, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCameraEditor(view); }},
     {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
     {15, "BIRD_EDIT", 4016, -1, -1, MakeBirdEditor},
-    {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
+    {16, "TREASURE_EDIT", 4017, -1, -1, MakeTreasureEditor},
     {17, "PROPERTY_EDIT", 4018, -1, -1,
      [](CEditorMapView* view) -> CEditorModule* { return new CPropertyEditor(view); }},
     {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
@@ -199,6 +203,7 @@ CEditorShell::~CEditorShell()
     if (!m_mouse)
         return; // a bare shell made nothing
     m_module.reset();
+    FreeTreasureInfo();
     delete g_ScaledImageManager;
     g_ScaledImageManager = nullptr;
     delete TorchList;

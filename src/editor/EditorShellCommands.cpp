@@ -10,6 +10,7 @@
 #include "editor/LookupWindows.h"
 #include "editor/ShellCommands.h"
 #include "editor/WorldCapture.h"
+#include "graphics/ShroudPreview.h"
 #include "graphics/VorskedBinding.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
@@ -40,6 +41,7 @@ enum : int32_t {
     kCommandGenerateBooks = 2011,
     kCommandExportKeyList = 2012,
     kCommandImportItems = 2013,
+    kCommandDungeonShroud = 2014,
     kCommandTeleport = 3015,
     kCommandGotoLocation = 3016,
     kCommandGotoStoryObject = 3017,
@@ -267,6 +269,10 @@ bool CEditorShell::RunShellCommand(int32_t id)
     case kCommandExportStory: ExportStory(); return true;
     case kCommandExportRegions: ExportRegions(); return true;
     case kCommandExportKeyList: ShowJobResult(ExportKeyList()); return true;
+    case kCommandDungeonShroud:
+        g_ShroudPreview.Apply(nullptr);
+        ShowEditorMessage("%s", "Dungeon shroud generated");
+        return true;
     case kCommandTeleport:
         OpenEditorWindow(new CInputWindow(TeleportToPosition, this, kTeleportPrompt), kEditorWindowTeleport);
         return true;

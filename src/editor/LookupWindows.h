@@ -90,6 +90,12 @@ public:
     void Add();
     void Rename();
 
+    // The caller goes before the window: no callback reaches it any more.
+    void Detach()
+    {
+        m_callback = nullptr;
+        m_data = nullptr;
+    }
     int32_t ListType() const { return m_type; }
     int32_t ChosenValue() const { return m_chosen; }
     CEditorListBox* List() const { return m_list; }
@@ -122,6 +128,12 @@ public:
     ~CInputWindow() override;
 
     void SetText(const char* text);
+    // The caller goes before the window: no callback reaches it any more.
+    void Detach()
+    {
+        m_callback = nullptr;
+        m_data = nullptr;
+    }
     void Confirm();
     void Cancel();
 

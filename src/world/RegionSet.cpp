@@ -511,6 +511,80 @@ int32_t CRegionSet::ImportRegion(const CRegion& record)
     return 1;
 }
 
+// --- Outline edits ---
+
+size_t CRegionSet::VertexSlot(const CRegion& region, int32_t i)
+{
+    const size_t count = region.points.size();
+    return (size_t(i) + count - 1) % count;
+}
+
+void CRegionSet::RenewPolygon(int32_t n)
+{
+    CRegion& region = m_regions[size_t(n)];
+    region.LinkRing();
+    m_polygons[size_t(n)] = std::make_unique<CFastPoly>(region.Anchor());
+    RebuildIndex();
+}
+
+bool CRegionSet::MoveRegion(int32_t n, int32_t dx, int32_t dy)
+{
+    if (!Present(n))
+        return false;
+    for (TRingPoint& point : m_regions[size_t(n)].points) {
+        point.x += dx;
+        point.y += dy;
+    }
+    RenewPolygon(n);
+    return true;
+}
+
+bool CRegionSet::InsertVertex(int32_t n, int32_t i, int32_t x, int32_t y)
+{
+    if (!Present(n) || i < 0 || i >= VertexCount(n))
+        return false;
+    // Vertex i sits at slot i - 1 (the anchor at the end), so the point
+    // after it goes to slot i; after the anchor that is the front.
+    std::vector<TRingPoint>& points = m_regions[size_t(n)].points;
+    points.insert(points.begin() + i, TRingPoint{double(x), double(y), nullptr});
+    RenewPolygon(n);
+    return true;
+}
+
+bool CRegionSet::DeleteVertex(int32_t n, int32_t i)
+{
+    if (!Present(n) || i < 0 || i >= VertexCount(n) || VertexCount(n) <= 3)
+        return false;
+    std::vector<TRingPoint>& points = m_regions[size_t(n)].points;
+    points.erase(points.begin() + std::ptrdiff_t(VertexSlot(m_regions[size_t(n)], i)));
+    // Without its anchor the ring's next point becomes the anchor.
+    if (i == 0)
+        std::rotate(points.begin(), points.begin() + 1, points.end());
+    RenewPolygon(n);
+    return true;
+}
+
+bool CRegionSet::MoveVertex(int32_t n, int32_t i, int32_t dx, int32_t dy)
+{
+    if (!Present(n) || i < 0 || i >= VertexCount(n))
+        return false;
+    TRingPoint& point = m_regions[size_t(n)].points[VertexSlot(m_regions[size_t(n)], i)];
+    point.x += dx;
+    point.y += dy;
+    RenewPolygon(n);
+    return true;
+}
+
+bool CRegionSet::VertexAt(int32_t n, int32_t i, double* x, double* y) const
+{
+    if (n < 0 || n >= Count() || i < 0 || i >= VertexCount(n))
+        return false;
+    const TRingPoint& point = At(n).points[VertexSlot(At(n), i)];
+    *x = point.x;
+    *y = point.y;
+    return true;
+}
+
 void CRegionSet::RebuildIndex()
 {
     m_areaIndex.clear();

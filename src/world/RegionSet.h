@@ -106,6 +106,20 @@ public:
     // Appends a present region through the points (x, y pairs); its index.
     int32_t AddRegion(const double* points, int32_t count, int32_t second, int32_t third, int32_t map);
 
+    // --- Outline edits (the editor's; vertex 0 is the anchor, vertex i lies
+    // i steps after it). Each renews the region's point test at once; an
+    // index out of range or a deleted region changes nothing (false).
+    bool MoveRegion(int32_t n, int32_t dx, int32_t dy);
+    // The new point follows vertex i; the anchor stays.
+    bool InsertVertex(int32_t n, int32_t i, int32_t x, int32_t y);
+    // Refused below three vertices; removing the anchor makes the point
+    // after it the anchor.
+    bool DeleteVertex(int32_t n, int32_t i);
+    bool MoveVertex(int32_t n, int32_t i, int32_t dx, int32_t dy);
+    // The region's points from vertex 0 on.
+    bool VertexAt(int32_t n, int32_t i, double* x, double* y) const;
+    int32_t VertexCount(int32_t n) const { return n >= 0 && n < Count() ? int32_t(At(n).points.size()) : 0; }
+
     // --- Drawing and tools ---
     void DrawPoints(int32_t viewX, int32_t viewY) const;
     void DrawDebug(int32_t viewX, int32_t viewY) const;
@@ -142,6 +156,10 @@ private:
     bool Present(int32_t n) const { return n >= 0 && n < Count() && !m_regions[size_t(n)].deleted; }
     CRegion DrawnRing() const;
     void RefreshRecords();
+    // Vertex i's place in the region's points.
+    static size_t VertexSlot(const CRegion& region, int32_t i);
+    // The region's point test and the sorted index after an outline edit.
+    void RenewPolygon(int32_t n);
 
     std::vector<int32_t> m_drawn; // x, y pairs
     std::vector<CRegion> m_regions;

@@ -207,6 +207,8 @@ public:
     int32_t RaiseObjectsOverCell(int32_t x, int32_t y, int32_t raise);
     void RaisePlateau(const CEditorPolygon& polygon, int32_t height);
     void ApplyTreasureInfo() {}
+    // The editor's treasure generation step: nothing to do.
+    void GenerateTreasures() {}
 
     // --- View ---
     // The view black: the renderer's view position becomes the view origin +

@@ -527,6 +527,30 @@ std::string SampleCameraPlateLayout()
            "  begin static name \"Event...\" end static" + At(364, 233) +
            "  " + EditorButton("goto_button", 5) + At(16, 314) +
            "  begin static name \"Go to\" end static" + At(46, 319) +
+std::string SampleMonsterRegionLayout()
+{
+    std::string fields;
+    const char* const names[4] = {"monster_count", "cluster_size", "cluster_distance", "power_base"};
+    const char* const captions[4] = {"Monsters", "Cluster size", "Cluster gap", "Power base"};
+    for (int i = 0; i < 4; ++i) {
+        const int y = kSampleMRegionFieldY + i * kSampleMRegionFieldPitch;
+        fields += std::string("  begin static name \"") + captions[i] + "\" end static" +
+                  At(kSampleMRegionFieldX - 90, y + 4) +
+                  "  " + EditorPicture(kEditorGuiSmallField, kBackdrop) + At(kSampleMRegionFieldX, y) +
+                  "  begin edit name \"" + names[i] + "\" xsize 70 end edit" + At(kSampleMRegionFieldX + 4, y + 2);
+    }
+    return "{ The monster region window: the groups not in the region (object 1) and those in it (object 2),\n"
+           "  the four generator values, OK (1) and cancel (2). }\n"
+           "name \"MRegionWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiLoadSavePanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 180, 200, "others_view") + At(kSampleMRegionListX[0], kSampleMRegionListY) +
+           ScrolledWidget(2, 180, 200, "members_view") + At(kSampleMRegionListX[1], kSampleMRegionListY) + fields +
+           "  " + EditorButton("ok_button", 1) + At(kSampleMRegionButtonX[0], kSampleMRegionButtonY) +
+           "  begin static name \"OK\" end static" + At(kSampleMRegionButtonX[0] + 38, kSampleMRegionButtonY + 5) +
+           "  " + EditorButton("cancel_button", 2) + At(kSampleMRegionButtonX[1], kSampleMRegionButtonY) +
+           "  begin static name \"Cancel\" end static" +
+           At(kSampleMRegionButtonX[1] + 26, kSampleMRegionButtonY + 5) +
            "end form\n";
 }
 
@@ -545,6 +569,7 @@ bool WriteSampleEditorLayouts(const std::string& root)
     editpl += SampleObjectPaletteLayouts();
     editpl += SampleCameraPlateLayout();
     editpl += SampleLocationDialogLayout();
+    editpl += SampleMonsterRegionLayout();
     return WriteEditorLayoutText(folder + "editpl.bmg", editpl) &&
            WriteEditorLayoutText(folder + "editor.bmg", SampleFileOpenLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&

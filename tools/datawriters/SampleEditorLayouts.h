@@ -135,5 +135,15 @@ std::string SampleBugReportLayout();
 // fields, go to 5, event 10).
 std::string SampleObjectPaletteLayouts();
 std::string SampleCameraPlateLayout();
+// The monster region window ("MRegionWindow": the other groups, object 1,
+// the region's groups, object 2, the four value fields, OK 1, cancel 2).
+std::string SampleMonsterRegionLayout();
+constexpr int kSampleMRegionListX[2] = {16, 210};
+constexpr int kSampleMRegionListY = 16;
+constexpr int kSampleMRegionFieldX = 490;
+constexpr int kSampleMRegionFieldY = 20;
+constexpr int kSampleMRegionFieldPitch = 30;
+constexpr int kSampleMRegionButtonX[2] = {16, 470};
+constexpr int kSampleMRegionButtonY = 300;
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
