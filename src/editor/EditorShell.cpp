@@ -6,6 +6,7 @@
 #include "editor/EditorMapView.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
+#include "editor/ForestEditor.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
 #include "editor/StateBar.h"
@@ -47,7 +48,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
     {12, "NPC_EDIT", 4008, -1, -1, nullptr},
     {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},
-    {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
+    {14, "FOREST_EDIT", 4014, -1, -1, MakeForestEditor},
     {15, "BIRD_EDIT", 4016, -1, -1, nullptr},
     {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
     {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},

@@ -12,6 +12,7 @@
 #include "core/GlobalVars.h"
 #include "editor/TerrainRules.h"
 #include "editor/EdgeRules.h"
+#include "editor/TemplateStore.h"
 #include "graphics/SymbolImages.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
@@ -156,6 +157,8 @@ void InstallGameWiring()
     InstallEditorWiring();
     // The terrain and accessory sections of the editor's rule file.
     InstallTerrainDataReaders();
+    // The template store, loaded after the editor's rule file.
+    InstallTemplateStoreLoader();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

@@ -17,5 +17,9 @@ std::string SampleEditorDataText();
 std::vector<ViewPropertyEntry> SampleViewProperties();
 std::string SamplePropertyTemplatesText();
 
+// The template store of "editor\templates.000" and "editor\templates.dat".
+class CTemplateStore;
+void FillSampleTemplates(CTemplateStore& store);
+
 // Writes them under the root.
 bool WriteSampleEditorData(const char* folder);
