@@ -5,7 +5,9 @@
 #include "editor/TemplateStore.h"
 
 #include "core/ByteOrder.h"
+#include "editor/EditorData.h"
 #include "editor/TerrainRules.h"
+#include "tools/datawriters/SampleEditorData.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +291,27 @@ TEST_F(TemplateStoreTest, OptimisingMovesObjectsByTheFirstOffsetOfFewestCells)
                                     "  object 0 0 0 0\n"
                                     "  object 1 0 0 0\n")
         << "the outline and cells stay; objects already best stay";
+}
+
+TEST_F(TemplateStoreTest, TheSampleStoreLoadsAfterTheEditorsRuleFileOnlyWithATerrainTable)
+{
+    ASSERT_TRUE(WriteSampleEditorData("."));
+    CTemplateStore sample;
+    FillSampleTemplates(sample);
+    const TEditorDataReaders saved = EditorDataReaders();
+    EditorDataReaders() = TEditorDataReaders();
+    InstallTemplateStoreLoader();
+    g_TemplateStore.Clear();
+    g_TerrainRules = nullptr;
+    LoadEditorData();
+    EXPECT_EQ(g_TemplateStore.GetTypeCount(), 0) << "no terrain table, no templates";
+    g_TerrainRules = &m_rules;
+    LoadEditorData();
+    EditorDataReaders() = saved;
+    EXPECT_EQ(DescribeStore(g_TemplateStore), DescribeStore(sample));
+    ASSERT_EQ(g_TemplateStore.GetTypeCount(), 2);
+    EXPECT_EQ(g_TemplateStore.GetType(0).name, "oak copse");
+    g_TemplateStore.Clear();
 }
 
 TEST(CellFootprintTest, PairsAreDistinctAndTheSetGrows)
