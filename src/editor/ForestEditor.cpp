@@ -13,6 +13,8 @@
 #include "plates/PlateManager.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kForestTileUnits = 64;
@@ -72,7 +74,58 @@ int32_t ForestGridFloor(int32_t value)
     return value - value % kForestTileUnits;
 }
 
+// Whether (x, y) lies on an edge of the polygon.
+bool ForestPointOnOutline(const CEditorPolygon& polygon, int32_t x, int32_t y)
+{
+    const int32_t count = polygon.GetCount();
+    for (int32_t n = 0; n < count; ++n) {
+        const TPolygonVertex& a = *polygon.GetVertex(n);
+        const TPolygonVertex& b = *polygon.GetVertex(n + 1);
+        const int64_t cross = int64_t(b.x - a.x) * (y - a.y) - int64_t(b.y - a.y) * (x - a.x);
+        if (cross == 0 && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+            y <= std::max(a.y, b.y))
+            return true;
+    }
+    return false;
+}
+
+// Whether every vertex of `inner` lies inside or on `outer`.
+bool ForestVerticesWithin(const CEditorPolygon& outer, const CEditorPolygon& inner)
+{
+    for (int32_t n = 0; n < inner.GetCount(); ++n) {
+        const TPolygonVertex& v = inner.GetVertices()[n];
+        if (!outer.Contains(v.x, v.y) && !ForestPointOnOutline(outer, v.x, v.y))
+            return false;
+    }
+    return true;
+}
+
+// Whether any vertex of `a` lies inside or on `b`.
+bool ForestAnyVertexWithin(const CEditorPolygon& a, const CEditorPolygon& b)
+{
+    for (int32_t n = 0; n < a.GetCount(); ++n) {
+        const TPolygonVertex& v = a.GetVertices()[n];
+        if (b.Contains(v.x, v.y) || ForestPointOnOutline(b, v.x, v.y))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool TemplateOutlinesOverlap(const CEditorPolygon& a, const CEditorPolygon& b)
+{
+    // The polygon's own test misses outlines that share an edge line or lie
+    // on each other (its crossings leave out touching and parallel edges):
+    // a vertex on or inside the other outline counts as well, so outlines
+    // that only touch count as overlapping.
+    return a.Overlaps(b) || ForestAnyVertexWithin(a, b) || ForestAnyVertexWithin(b, a);
+}
+
+bool TargetHoldsOutline(const CEditorPolygon& target, const CEditorPolygon& outline)
+{
+    return target.ContainsPolygon(outline) && ForestVerticesWithin(target, outline);
+}
 
 // ---- CForestGenerator ----------------------------------------------------------------------------
 
@@ -116,7 +169,7 @@ bool CForestGenerator::HasTemplates() const
 bool CForestGenerator::OverlapsAny(const CEditorPolygon& outline, const TemplateInstance* except) const
 {
     for (const auto& instance : m_instances)
-        if (instance.get() != except && instance->outline.Overlaps(outline))
+        if (instance.get() != except && TemplateOutlinesOverlap(instance->outline, outline))
             return true;
     return false;
 }
@@ -137,7 +190,7 @@ void CForestGenerator::Step(int32_t attempts)
         candidate.offsetX = m_boxMinX + NextRandom() % width;
         candidate.offsetY = m_boxMinY + NextRandom() % height;
         candidate.outline.Move(candidate.offsetX, candidate.offsetY);
-        if (m_target.ContainsPolygon(candidate.outline)) {
+        if (TargetHoldsOutline(m_target, candidate.outline)) {
             if (OverlapsAny(candidate.outline, nullptr)) {
                 Compact();
                 return;
@@ -159,7 +212,7 @@ void CForestGenerator::Compact()
         const int32_t dx = -(NextRandom() % 2);
         const int32_t dy = -(NextRandom() % 2);
         moved.Move(dx, dy);
-        if (!m_target.ContainsPolygon(moved) || OverlapsAny(moved, &instance))
+        if (!TargetHoldsOutline(m_target, moved) || OverlapsAny(moved, &instance))
             return;
         instance.outline.Move(dx, dy);
         instance.offsetX += dx;

@@ -40,6 +40,11 @@ struct TemplateInstance {
     int32_t offsetY = 0;
 };
 
+// The layout's tests: outlines that share any point overlap; the target
+// holds an outline that lies inside or on it.
+bool TemplateOutlinesOverlap(const CEditorPolygon& a, const CEditorPolygon& b);
+bool TargetHoldsOutline(const CEditorPolygon& target, const CEditorPolygon& outline);
+
 class CForestGenerator {
 public:
     explicit CForestGenerator(CTemplateStore& store);

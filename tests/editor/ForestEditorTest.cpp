@@ -67,14 +67,15 @@ TEST_F(ForestGeneratorTest, ASeededLayoutReachesItsCoverageWithTemplatesApartAnd
     for (int32_t n = 0; n < count; ++n) {
         const TemplateInstance& instance = m_generator.GetInstance(n);
         covered += instance.outline.GetArea();
-        EXPECT_TRUE(target.ContainsPolygon(instance.outline)) << n;
+        EXPECT_TRUE(TargetHoldsOutline(target, instance.outline)) << n;
         // The outline is the template's moved by the offsets.
         CEditorPolygon expected(m_store.GetTemplate(0, instance.templateIndex).outline);
         expected.Move(instance.offsetX, instance.offsetY);
         EXPECT_EQ(instance.outline.GetVertex(0)->x, expected.GetVertex(0)->x) << n;
         EXPECT_EQ(instance.outline.GetVertex(0)->y, expected.GetVertex(0)->y) << n;
         for (int32_t m = n + 1; m < count; ++m)
-            EXPECT_FALSE(instance.outline.Overlaps(m_generator.GetInstance(m).outline)) << n << " and " << m;
+            EXPECT_FALSE(TemplateOutlinesOverlap(instance.outline, m_generator.GetInstance(m).outline))
+                << n << " and " << m;
     }
     EXPECT_EQ(m_generator.GetCoveredArea(), covered);
     EXPECT_EQ(m_generator.GetRatio(), int32_t(covered * 100 / target.GetArea()));
@@ -94,6 +95,65 @@ TEST_F(ForestGeneratorTest, ASeededLayoutReachesItsCoverageWithTemplatesApartAnd
     again.Start(0);
     EXPECT_EQ(again.GetInstanceCount(), 0);
     EXPECT_EQ(again.GetRatio(), 0);
+}
+
+TEST(TemplateOutlineTest, OutlinesOnTheSameLinesOverlapAndTheTargetHoldsWhatLiesOnIt)
+{
+    const CEditorPolygon square = ForestBox(0, 0, 64, 64);
+    struct Case {
+        const char* what;
+        CEditorPolygon other;
+        bool overlaps;
+    } cases[] = {
+        {"the same square", ForestBox(0, 0, 64, 64), true},
+        {"half way down, on the same vertical lines", ForestBox(0, 32, 64, 96), true},
+        {"half way right, on the same horizontal lines", ForestBox(32, 0, 96, 64), true},
+        {"a smaller one inside sharing a corner", ForestBox(0, 0, 32, 32), true},
+        {"crossing", ForestBox(32, 32, 96, 96), true},
+        {"touching along an edge", ForestBox(64, 0, 128, 64), true},
+        {"apart by one unit", ForestBox(65, 0, 129, 64), false},
+        {"a triangle apart", CEditorPolygon({{70, 0}, {100, 0}, {100, 30}}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TemplateOutlinesOverlap(square, c.other), c.overlaps) << c.what;
+        EXPECT_EQ(TemplateOutlinesOverlap(c.other, square), c.overlaps) << c.what;
+    }
+    const CEditorPolygon target = ForestBox(0, 0, 640, 640);
+    EXPECT_TRUE(TargetHoldsOutline(target, ForestBox(10, 10, 74, 74)));
+    EXPECT_TRUE(TargetHoldsOutline(target, ForestBox(576, 576, 640, 640))) << "on the right and lower sides";
+    EXPECT_FALSE(TargetHoldsOutline(target, ForestBox(600, 0, 664, 64))) << "past the right side on the top line";
+    EXPECT_FALSE(TargetHoldsOutline(target, ForestBox(-1, 10, 63, 74)));
+}
+
+TEST_F(ForestGeneratorTest, ADenseLayoutOfSquaresNeverCoversAnyPointTwice)
+{
+    // Squares of 64 and 32 packed into 512 × 512 for many frames; checked
+    // by their boxes, apart from the polygon code.
+    m_store.AddType("squares");
+    m_store.AddTemplate(ForestBox(0, 0, 64, 64), -1);
+    m_store.AddTemplate(ForestBox(0, 0, 32, 32), -1);
+    const CEditorPolygon target = ForestBox(512, 512, 1024, 1024);
+    m_generator.SetSeed(5);
+    m_generator.SetTarget(target);
+    m_generator.Start(0);
+    for (int frame = 0; frame < 1500; ++frame)
+        m_generator.Step(kForestStepAttempts);
+    const int32_t count = m_generator.GetInstanceCount();
+    ASSERT_GT(count, 30);
+    EXPECT_LE(m_generator.GetRatio(), 100);
+    for (int32_t n = 0; n < count; ++n) {
+        const CEditorPolygon& a = m_generator.GetInstance(n).outline;
+        EXPECT_GE(a.GetVertex(0)->x, 512);
+        EXPECT_GE(a.GetVertex(0)->y, 512);
+        EXPECT_LE(a.GetVertex(2)->x, 1024);
+        EXPECT_LE(a.GetVertex(2)->y, 1024);
+        for (int32_t m = n + 1; m < count; ++m) {
+            const CEditorPolygon& b = m_generator.GetInstance(m).outline;
+            const bool apart = a.GetVertex(2)->x <= b.GetVertex(0)->x || b.GetVertex(2)->x <= a.GetVertex(0)->x ||
+                               a.GetVertex(2)->y <= b.GetVertex(0)->y || b.GetVertex(2)->y <= a.GetVertex(0)->y;
+            EXPECT_TRUE(apart) << n << " and " << m;
+        }
+    }
 }
 
 TEST_F(ForestGeneratorTest, ALayoutWithoutTemplatesOrTargetWidthPlacesNothing)
