@@ -3,7 +3,15 @@
 // templates does nothing; the keys and the mouse drive the selection and
 // the polygon; a template captured from the world is placed again on the
 // 64-unit grid, and a layout's objects are placed at their offsets.
+#include "EditorBarsFixture.h"
+#include "EditorMessages.h"
 #include "WallTestSupport.h"
+
+#include "editor/CommandBar.h"
+#include "editor/EditorMapView.h"
+#include "editor/LookupWindows.h"
+#include "support/TestSupport.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 
 #include "editor/ForestEditor.h"
 #include "editor/TemplateStore.h"
@@ -183,6 +191,62 @@ TEST_F(ForestGeneratorTest, ALayoutWithoutTemplatesOrTargetWidthPlacesNothing)
         m_generator.PaintBaseFloor();
         m_generator.PaintTemplateFloor();
     }
+}
+
+// The module on the command bar: item 4014 checked and its commands in
+// "Extra" while it lives; a warning when the template file cannot be
+// written; Space opens and closes the template types' lookup window.
+TEST_F(EditorBarsFixture, TheForestEditorHoldsTheExtraGroupAndWarnsOfAnUnwritableTemplateFile)
+{
+    std::filesystem::create_directories("editor");
+    std::filesystem::create_directories("bmg");
+    ASSERT_TRUE(WriteSampleEditorLayouts("."));
+    WriteTextFile("editor/view_prop.dat", "");
+    CEditorMapView view(nullptr);
+    auto* bar = new CCommandBar(nullptr, nullptr, 0, 0, true);
+    bar->AddItems(kEditorCommandTable);
+    g_PlateManager->AddPlate(kEditorPlateLayer, bar, 0, 0, 1);
+    g_CommandBar = bar;
+    const auto item = [bar](int32_t group, int32_t id) -> const CCommandMenuItem* {
+        const CCommandMenu* menu = bar->Root()->FindGroup(group);
+        return menu ? menu->FindItem(id) : nullptr;
+    };
+    {
+        CForestEditor editor(&view);
+        EXPECT_EQ(view.ModeText(), kForestModeText);
+        ASSERT_NE(item(1004, kForestModuleCommand), nullptr);
+        EXPECT_TRUE(item(1004, kForestModuleCommand)->checked);
+        EXPECT_NE(item(kCommandGroupExtra, 12001), nullptr) << "Add To Template List";
+        EXPECT_NE(item(12002, 12011), nullptr) << "Generate All";
+        EXPECT_NE(item(15001, 15004), nullptr) << "Import Templates";
+        EXPECT_EQ(EditorMessageTexts(), (std::vector<std::string>{"Cannot write to templates.dat - your changes will be lost!"}));
+        DeleteEditorMessages();
+
+        editor.OnKey(ForestKey(VK_SPACE));
+        ASSERT_NE(editor.TypeWindow(), nullptr);
+        EXPECT_EQ(editor.TypeWindow()->ListType(), kLookupTemplateTypes);
+        editor.OnKey(ForestKey(VK_SPACE));
+        EXPECT_EQ(editor.TypeWindow(), nullptr);
+        // Generation without a type says so every frame.
+        editor.Polygon() = ForestBox(0, 0, 640, 640);
+        editor.OnCommand(12009);
+        EXPECT_EQ(view.ModeText(), "forest template mode / generation...");
+        editor.OnKey(ForestKey(VK_SPACE));
+        EXPECT_EQ(editor.GetSubmode(), kForestNoSubmode) << "any key ends the generation";
+        EXPECT_EQ(editor.TypeWindow(), nullptr) << "and does nothing else";
+        editor.OnKey(ForestKey(VK_SPACE));
+    }
+    EXPECT_FALSE(item(1004, kForestModuleCommand)->checked);
+    EXPECT_EQ(item(kCommandGroupExtra, 12001), nullptr);
+    EXPECT_EQ(g_PlateManager->FindPlate("LookupWindow", nullptr), nullptr) << "the type window went with the module";
+
+    g_TemplateStore.Save(kTemplateStoreFile);
+    {
+        CForestEditor editor(&view);
+        EXPECT_TRUE(EditorMessageTexts().empty());
+    }
+    std::filesystem::remove("editor/templates.000");
+    g_CommandBar = nullptr;
 }
 
 class ForestEditorTest : public WallWorldTest {
