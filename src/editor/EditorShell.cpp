@@ -12,6 +12,7 @@
 #include "editor/EditorServices.h"
 #include "editor/EggEditor.h"
 #include "editor/LocationEditor.h"
+#include "editor/ForestEditor.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
 #include "editor/NpcEditor.h"
@@ -23,6 +24,7 @@
 #include "editor/TreasureEditor.h"
 #include "editor/TreasureInfo.h"
 #include "editor/WorldCapture.h"
+#include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
@@ -59,7 +61,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
     {12, "NPC_EDIT", 4008, -1, -1, MakeNpcEditor},
     {13, "CAMERA_EDIT", 4013, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCameraEditor(view); }},
-    {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
+    {14, "FOREST_EDIT", 4014, -1, -1, MakeForestEditor},
     {15, "BIRD_EDIT", 4016, -1, -1, MakeBirdEditor},
     {16, "TREASURE_EDIT", 4017, -1, -1, MakeTreasureEditor},
     {17, "PROPERTY_EDIT", 4018, -1, -1,
@@ -388,6 +390,10 @@ void CEditorShell::OnKey()
     record = EditorKeyRecord{};
     record.key = uint8_t(g_PendingKey & 0xFF);
     record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
+    // A played key goes down in its frame and up in the next, as a typed
+    // key does, but without reaching the key state.
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    record.down = record.key && (KeyHeld(record.key) || played);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     if (OverPlate(m_mouseX, m_mouseY))

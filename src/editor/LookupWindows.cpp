@@ -2,6 +2,7 @@
 
 #include "editor/EdgeRules.h"
 #include "editor/NpcList.h"
+#include "editor/TemplateStore.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -65,8 +66,6 @@ const TLookupObjectKind kLookupObjectKindTable[] = {
 };
 
 namespace {
-
-TLookupTemplateTypes g_lookupTemplateTypes;
 
 constexpr size_t kLookupBookWhole = 100;
 constexpr size_t kLookupBookCut = 96;
@@ -213,12 +212,8 @@ void LookupItemLinks(CEditorListBox& list)
 
 void LookupTemplateTypes(CEditorListBox& list)
 {
-    if (!g_lookupTemplateTypes.count || !g_lookupTemplateTypes.name)
-        return;
-    for (int32_t n = 0; n < g_lookupTemplateTypes.count(); ++n) {
-        const char* name = g_lookupTemplateTypes.name(n);
-        list.AddItem(name ? name : "", n);
-    }
+    for (int32_t n = 0; n < g_TemplateStore.GetTypeCount(); ++n)
+        list.AddItem(g_TemplateStore.GetType(n).name.c_str(), n);
 }
 
 void LookupRegionTypes(CEditorListBox& list)
@@ -230,13 +225,6 @@ void LookupRegionTypes(CEditorListBox& list)
 }
 
 } // namespace
-
-TLookupTemplateTypes SetLookupTemplateTypes(const TLookupTemplateTypes& types)
-{
-    const TLookupTemplateTypes old = g_lookupTemplateTypes;
-    g_lookupTemplateTypes = types;
-    return old;
-}
 
 void FillLookupList(CEditorListBox& list, int32_t type)
 {
@@ -337,28 +325,27 @@ void CLookupWindow::Choose()
 
 void CLookupWindow::Edit()
 {
-    if (m_type != kLookupTemplateTypes || m_chosen == -1 || !g_lookupTemplateTypes.name)
+    if (m_type != kLookupTemplateTypes || m_chosen < 0 || m_chosen >= g_TemplateStore.GetTypeCount())
         return;
-    const char* name = g_lookupTemplateTypes.name(m_chosen);
-    SetField(name ? name : "");
+    SetField(g_TemplateStore.GetType(m_chosen).name.c_str());
 }
 
 void CLookupWindow::Add()
 {
-    if (m_type != kLookupTemplateTypes || !g_lookupTemplateTypes.add || !g_lookupTemplateTypes.count)
+    if (m_type != kLookupTemplateTypes)
         return;
     char name[32];
-    std::snprintf(name, sizeof name, "new type %d", g_lookupTemplateTypes.count() + 1);
-    g_lookupTemplateTypes.add(name);
+    std::snprintf(name, sizeof name, "new type %d", g_TemplateStore.GetTypeCount() + 1);
+    g_TemplateStore.AddType(name);
     Fill();
 }
 
 void CLookupWindow::Rename()
 {
-    if (m_type != kLookupTemplateTypes || m_chosen == -1 || !g_lookupTemplateTypes.rename)
+    if (m_type != kLookupTemplateTypes || m_chosen < 0 || m_chosen >= g_TemplateStore.GetTypeCount())
         return;
     const char* text = FieldText();
-    g_lookupTemplateTypes.rename(m_chosen, text ? text : "");
+    g_TemplateStore.GetType(m_chosen).name = text ? text : "";
     Fill();
 }
 

@@ -62,16 +62,6 @@ extern const TLookupObjectKind kLookupObjectKindTable[];
 // type asks for it. Unknown types list nothing.
 void FillLookupList(CEditorListBox& list, int32_t type);
 
-// The names of the template types, kept by the template store; a lookup of
-// type 10 lists and edits them through these. Unset: nothing is listed.
-struct TLookupTemplateTypes {
-    int32_t (*count)() = nullptr;
-    const char* (*name)(int32_t index) = nullptr;
-    void (*rename)(int32_t index, const char* name) = nullptr;
-    void (*add)(const char* name) = nullptr;
-};
-TLookupTemplateTypes SetLookupTemplateTypes(const TLookupTemplateTypes& types);
-
 class CLookupWindow : public CEditorWindow {
 public:
     // List object and button callback ids of the layout.

@@ -13,6 +13,7 @@
 #include "editor/TerrainRules.h"
 #include "editor/EdgeRules.h"
 #include "editor/OwnerEditor.h"
+#include "editor/TemplateStore.h"
 #include "graphics/SymbolImages.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
@@ -160,6 +161,8 @@ void InstallGameWiring()
     InstallTerrainDataReaders();
     // The owner the world's property-field update gives.
     InstallOwnerEditorHooks();
+    // The template store, loaded after the editor's rule file.
+    InstallTemplateStoreLoader();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

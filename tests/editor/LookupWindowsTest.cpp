@@ -2,6 +2,7 @@
 
 #include "editor/EdgeRules.h"
 #include "editor/EditorBarsFixture.h"
+#include "editor/TemplateStore.h"
 
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
@@ -123,10 +124,11 @@ protected:
     {
         std::filesystem::create_directories("bmg");
         EXPECT_TRUE(WriteSampleEditorLayouts("."));
-        m_oldTypes = SetLookupTemplateTypes({TypeCount, TypeName, RenameType, AddType});
-        s_types = {"trees", "rocks"};
+        g_TemplateStore.Clear();
+        g_TemplateStore.AddType("trees");
+        g_TemplateStore.AddType("rocks");
     }
-    ~LookupWindowTest() override { SetLookupTemplateTypes(m_oldTypes); }
+    ~LookupWindowTest() override { g_TemplateStore.Clear(); }
 
     struct Calls {
         std::vector<int32_t> values;
@@ -164,15 +166,15 @@ protected:
         field->KeyBindingInput(13, 0);
     }
 
-    static int32_t TypeCount() { return int32_t(s_types.size()); }
-    static const char* TypeName(int32_t n) { return s_types[size_t(n)].c_str(); }
-    static void RenameType(int32_t n, const char* name) { s_types[size_t(n)] = name; }
-    static void AddType(const char* name) { s_types.push_back(name); }
-
-    static std::vector<std::string> s_types;
-    TLookupTemplateTypes m_oldTypes;
+    // The names of the store's types in order.
+    static std::vector<std::string> TypeNames()
+    {
+        std::vector<std::string> names;
+        for (int32_t n = 0; n < g_TemplateStore.GetTypeCount(); ++n)
+            names.push_back(g_TemplateStore.GetType(n).name);
+        return names;
+    }
 };
-std::vector<std::string> LookupWindowTest::s_types;
 
 TEST_F(LookupWindowTest, ChooseNeedsASelectionThenCallsTwiceAndCloses)
 {
@@ -206,7 +208,7 @@ TEST_F(LookupWindowTest, OnlyTemplateTypesCanBeEditedOrAdded)
     window->Add();
     Select(window, 0);
     window->Rename();
-    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "rocks"}));
+    EXPECT_EQ(TypeNames(), (std::vector<std::string>{"trees", "rocks"}));
     delete window;
     EXPECT_EQ(calls.values, (std::vector<int32_t>{-1}));
 }
@@ -221,7 +223,7 @@ TEST_F(LookupWindowTest, TemplateTypesAreRenamedAndAdded)
 
     // Enter before any choice renames nothing.
     Enter(window, "bushes");
-    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "rocks"}));
+    EXPECT_EQ(TypeNames(), (std::vector<std::string>{"trees", "rocks"}));
 
     Select(window, 1);
     EXPECT_STREQ(window->Find<CBMEditControl>("edit_field")->GetText(), "") << "a selection empties the field";
@@ -229,14 +231,14 @@ TEST_F(LookupWindowTest, TemplateTypesAreRenamedAndAdded)
     EXPECT_STREQ(window->Find<CBMEditControl>("edit_field")->GetText(), "rocks");
     window->Find<CBMEditControl>("edit_field")->SetText("");
     Enter(window, "stones");
-    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "stones"}));
+    EXPECT_EQ(TypeNames(), (std::vector<std::string>{"trees", "stones"}));
     // An empty name is taken as it is.
     window->Find<CBMEditControl>("edit_field")->SetText("");
     window->Rename();
-    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", ""}));
+    EXPECT_EQ(TypeNames(), (std::vector<std::string>{"trees", ""}));
 
     Press(window, "add_button");
-    EXPECT_EQ(s_types, (std::vector<std::string>{"trees", "", "new type 3"}));
+    EXPECT_EQ(TypeNames(), (std::vector<std::string>{"trees", "", "new type 3"}));
     EXPECT_EQ(window->List()->Count(), 3);
     delete window;
     EXPECT_EQ(calls.values, (std::vector<int32_t>{-1}));

@@ -2,6 +2,7 @@
 
 #include "editor/CubeEditor.h"
 #include "editor/EditorMapView.h"
+#include "editor/TemplateStore.h"
 #include "graphics/ImageListFormat.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ImageListWriter.h"
@@ -182,6 +183,13 @@ namespace {
 // its memory), the image browser all 14.
 constexpr int32_t kSampleScaledImageLists = 14;
 
+bool WriteSampleTemplates()
+{
+    CTemplateStore store;
+    FillSampleTemplates(store);
+    return store.Save(kTemplateStoreFile) && store.ExportText(kTemplateTextFile);
+}
+
 bool WriteSampleScaledImageLists()
 {
     if (!GameMakeFolder("static") || !GameMakeFolder("static\\imagelists"))
@@ -208,6 +216,28 @@ bool WriteSampleCubeList()
 
 } // namespace
 
+void FillSampleTemplates(CTemplateStore& store)
+{
+    // Trees (type 0) and a barrel (type 1) on grass (terrain 1) and sand
+    // (terrain 3); no base terrain, as the terrain names need the editor's
+    // terrain table.
+    store.AddType("oak copse");
+    store.AddTemplate(CEditorPolygon({{0, 0}, {128, 0}, {128, 128}, {0, 128}}), -1);
+    store.AddObject(24, 40, 0, 0, -1);
+    store.AddObject(84, 60, 0, 0, -1);
+    store.AddObject(48, 112, 0, 0, -1);
+    store.AddTerrainCell(0, 0, 1, -1);
+    store.AddTerrainCell(1, 1, 1, -1);
+    store.AddTemplate(CEditorPolygon({{0, 0}, {96, 0}, {96, 96}}), -1);
+    store.AddObject(60, 30, 0, 0, -1);
+    store.AddObject(80, 80, 0, 1, -1);
+    store.AddTerrainCell(1, 0, 3, -1);
+    store.AddType("stores");
+    store.AddTemplate(CEditorPolygon({{0, 0}, {64, 0}, {64, 64}, {0, 64}}), -1);
+    store.AddObject(16, 40, 0, 1, -1);
+    store.AddObject(40, 40, 0, 1, -1);
+}
+
 bool WriteSampleEditorData(const char* folder)
 {
     CFolderScope scope(folder);
@@ -220,5 +250,6 @@ bool WriteSampleEditorData(const char* folder)
     return WriteSampleEditorText("editor\\editor.dat", SampleEditorDataText()) &&
            WriteSampleEditorText("editor\\prop_tmpl.dat", SamplePropertyTemplatesText()) &&
            WriteViewProperties(kViewPropertyFile, entries) && WriteSampleScaledImageLists() &&
-           WriteSampleCubeList();
+           WriteSampleCubeList() &&
+           WriteSampleTemplates();
 }

@@ -2,7 +2,8 @@
 // "editor\editor.dat" (terrains of the sample floor tiles, meta objects of
 // the sample objects, an accessory and the edge rules of the wall piece)
 // and the property templates "editor\prop_tmpl.dat"; the view properties
-// "editor\view_prop.dat" and the editor's scaled image lists.
+// "editor\view_prop.dat", the editor's scaled image lists and the template
+// store.
 #pragma once
 
 #include "editor/EditorMapView.h"
@@ -16,6 +17,10 @@ std::string SampleEditorDataText();
 // cell height modules' layers.
 std::vector<ViewPropertyEntry> SampleViewProperties();
 std::string SamplePropertyTemplatesText();
+
+// The template store of "editor\templates.000" and "editor\templates.dat".
+class CTemplateStore;
+void FillSampleTemplates(CTemplateStore& store);
 
 // Writes them under the root.
 bool WriteSampleEditorData(const char* folder);
