@@ -527,6 +527,9 @@ std::string SampleCameraPlateLayout()
            "  begin static name \"Event...\" end static" + At(364, 233) +
            "  " + EditorButton("goto_button", 5) + At(16, 314) +
            "  begin static name \"Go to\" end static" + At(46, 319) +
+           "end form\n";
+}
+
 std::string SampleMonsterRegionLayout()
 {
     std::string fields;
