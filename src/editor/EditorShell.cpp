@@ -24,7 +24,6 @@
 #include "editor/TreasureEditor.h"
 #include "editor/TreasureInfo.h"
 #include "editor/WorldCapture.h"
-#include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
@@ -389,11 +388,9 @@ void CEditorShell::OnKey()
     EditorKeyRecord& record = m_keyRecord;
     record = EditorKeyRecord{};
     record.key = uint8_t(g_PendingKey & 0xFF);
-    record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     // A played key goes down in its frame and up in the next, as a typed
     // key does, but without reaching the key state.
-    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
-    record.down = record.key && (KeyHeld(record.key) || played);
+    record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     if (OverPlate(m_mouseX, m_mouseY))
