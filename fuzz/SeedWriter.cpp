@@ -25,6 +25,7 @@
 #include "spellfx/ScriptRuntime.h"
 #include "spells/MagicSemantic.h"
 #include "world/EditorPolygon.h"
+#include "editor/TemplateStore.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "story/DialogSystem.h"
 #include "story/Monologues.h"
@@ -273,6 +274,12 @@ void EditorSeeds()
              "startdef accessory x\nremoveoffset\ntile 5 -3 -4 1\ntile 6 + 7 2147483647 0 0\nsize -1 5\n"
              "object 1 2 -3\nenddef accessory\nendsection accessories\n");
     SeedText("WallRules", "editor.dat", SampleEditorDataText());
+    CTemplateStore templates;
+    FillSampleTemplates(templates);
+    if (!templates.Save("seed-templates.000") || !templates.ExportText("seed-templates.dat"))
+        std::exit(1);
+    Seed("TemplateStore", "sample.000", FileBytes(fs::current_path() / "seed-templates.000"));
+    Seed("TemplateStore", "sample.dat", FileBytes(fs::current_path() / "seed-templates.dat"));
     SeedText("WallRules", "relative.dat",
              "startsection metaobjects\ngroup g\nstartdef metaobject ATTACH a\nplacement on 3\n"
              "object 1 front center Y center on 0\nobject 2 top 5 -5 on 1\ntype key\nenddef metaobject\n"
