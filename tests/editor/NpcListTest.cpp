@@ -8,6 +8,8 @@
 #include "EditorBarsFixture.h"
 #include "EditorMessages.h"
 #include "editor/EditorMapView.h"
+#include "editor/LookupWindows.h"
+#include "plates/EditorListBox.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "agents/CharIndex.h"
@@ -218,6 +220,24 @@ TEST_F(NpcListTest, TheGamesReaderTakesTheNpcsTheEditorAdded)
     EXPECT_GE(game.FindAgentByName("Guard, the tall"), 0);
     EXPECT_GE(game.FindAgentByName("Ghost"), 0);
     EXPECT_EQ(game.CountAgents(), 3);
+}
+
+TEST_F(NpcListTest, TheLookupListsTheNpcsSortedWithTheirIndexes)
+{
+    WriteTextFile("dat/npclist.dat", "new npc Zed from V\nend npc\nnew npc Abe from V\nend npc\n");
+    FreeNpcList();
+    CEditorListBox lookup;
+    FillLookupList(lookup, kLookupNpcs);
+    ASSERT_EQ(lookup.Count(), 2);
+    EXPECT_EQ(lookup.Item(0).text, "Abe");
+    EXPECT_EQ(lookup.Item(0).value, 1);
+    EXPECT_EQ(lookup.Item(1).text, "Zed");
+    EXPECT_EQ(lookup.Item(1).value, 0);
+    // The list stays as it was made: it is not read again.
+    WriteTextFile("dat/npclist.dat", "");
+    FillLookupList(lookup, kLookupNpcs);
+    EXPECT_EQ(lookup.Count(), 2);
+    FreeNpcList();
 }
 
 TEST_F(NpcListTest, NamesTheFileCannotTakeBackAreRefused)
