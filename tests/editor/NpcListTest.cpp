@@ -8,8 +8,11 @@
 #include "EditorBarsFixture.h"
 #include "EditorMessages.h"
 #include "editor/EditorMapView.h"
+#include "editor/LookupWindows.h"
+#include "plates/EditorListBox.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
+#include "agents/CharIndex.h"
 #include "plates/EditorTextEdit.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
@@ -183,6 +186,58 @@ TEST_F(NpcListTest, AddedNpcsReadBackAsTheSameEntries)
     EXPECT_EQ(again.GetNpc(0).name, "Guard");
     EXPECT_EQ(again.GetNpc(0).y, 96);
     EXPECT_EQ(again.GetNpc(1).name, "Ghost");
+}
+
+TEST_F(NpcListTest, TheGamesReaderTakesTheNpcsTheEditorAdded)
+{
+    m_locations.List().Add(64, 96, "Gate");
+    WriteTextFile("animidx.dat", "character man\nanimation still 9 100\n");
+    CCharIndex index;
+    ASSERT_TRUE(index.Load("animidx.dat"));
+    CCharIndex* savedIndex = g_CharIndex;
+    g_CharIndex = &index;
+    WriteTextFile("dat/npclist.dat", "new class V\r\nset animation name man\r\nhas action still\r\nend class\r\n");
+    CAgentManager classes;
+    classes.AddClass(std::make_unique<CAgentClass>());
+    classes.GetClass(0)->name = "V";
+    CAgentManager* saved = g_AgentManager;
+    g_AgentManager = &classes;
+    CNpcList list;
+    ASSERT_TRUE(list.Load(kNpcTestFile));
+    EXPECT_EQ(list.AddNpcAt("Old Tom", 0, 100, 200), 0);
+    EXPECT_EQ(list.AddNpc("Guard, the tall", "V", "Gate"), 1);
+    EXPECT_EQ(list.AddBareNpc("Ghost", "V"), 2);
+    g_AgentManager = saved;
+    ASSERT_TRUE(list.Save(kNpcTestFile));
+    EXPECT_NE(ReadWholeFile("dat/npclist.dat").find("end class\r\nnew npc \"Old Tom\" from \"V\"\r\n"),
+              std::string::npos);
+
+    CAgentManager game;
+    const FatalResult fatal = CatchFatal([&] { game.readnpclist(kNpcTestFile); });
+    g_CharIndex = savedIndex;
+    ASSERT_FALSE(fatal.raised) << fatal.text;
+    EXPECT_GE(game.FindAgentByName("Old Tom"), 0);
+    EXPECT_GE(game.FindAgentByName("Guard, the tall"), 0);
+    EXPECT_GE(game.FindAgentByName("Ghost"), 0);
+    EXPECT_EQ(game.CountAgents(), 3);
+}
+
+TEST_F(NpcListTest, TheLookupListsTheNpcsSortedWithTheirIndexes)
+{
+    WriteTextFile("dat/npclist.dat", "new npc Zed from V\nend npc\nnew npc Abe from V\nend npc\n");
+    FreeNpcList();
+    CEditorListBox lookup;
+    FillLookupList(lookup, kLookupNpcs);
+    ASSERT_EQ(lookup.Count(), 2);
+    EXPECT_EQ(lookup.Item(0).text, "Abe");
+    EXPECT_EQ(lookup.Item(0).value, 1);
+    EXPECT_EQ(lookup.Item(1).text, "Zed");
+    EXPECT_EQ(lookup.Item(1).value, 0);
+    // The list stays as it was made: it is not read again.
+    WriteTextFile("dat/npclist.dat", "");
+    FillLookupList(lookup, kLookupNpcs);
+    EXPECT_EQ(lookup.Count(), 2);
+    FreeNpcList();
 }
 
 TEST_F(NpcListTest, NamesTheFileCannotTakeBackAreRefused)
