@@ -446,12 +446,32 @@ std::string SampleBugReportLayout()
            "end form\n";
 }
 
+std::string SampleTileGroupLayout()
+{
+    return "{ The terrain editor's Tile Group Window: the terrain palette (object 0). }\n"
+           "name \"Tile Group Window\"\n"
+           "begin form\n"
+           "  begin custom id 0 end custom" + At(0, 0) +
+           "end form\n";
+}
+
+std::string SampleImageOverviewLayout()
+{
+    return "{ The image overview window: the pictures (object 1) on a panel. }\n"
+           "name \"ImageOverviewWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           "  begin custom id 1 end custom" + At(12, 12) +
+           "end form\n";
+}
+
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
                                                             SampleLookupLayout() + SampleInputLayout() +
-                                                            SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
+                                                            SamplePropertyDialogLayout() + SampleObjectListLayout() +
+                                                            SampleTileGroupLayout() + SampleImageOverviewLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout() + SampleBugReportLayout());
 }

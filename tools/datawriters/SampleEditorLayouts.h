@@ -108,6 +108,8 @@ std::string SamplePropertyDialogLayout();
 // The object list ("ObjLstWindow": the rows, object 1, in the scrolled view
 // "scroll_widget", goto 1 and edit 2).
 std::string SampleObjectListLayout();
+std::string SampleTileGroupLayout();
+std::string SampleImageOverviewLayout();
 constexpr int kSampleObjectListX = 16;
 constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
