@@ -12,6 +12,7 @@
 #include "editor/TerrainEditor.h"
 #include "editor/TerrainRules.h"
 #include "editor/WorldCapture.h"
+#include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
@@ -373,7 +374,10 @@ void CEditorShell::OnKey()
     EditorKeyRecord& record = m_keyRecord;
     record = EditorKeyRecord{};
     record.key = uint8_t(g_PendingKey & 0xFF);
-    record.down = record.key && KeyHeld(record.key);
+    // A played key goes down through the window only after the frame read
+    // it; it went down this frame all the same.
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    record.down = record.key && (KeyHeld(record.key) || played);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     if (OverPlate(m_mouseX, m_mouseY))

@@ -160,23 +160,14 @@ void CEditorMapView::DrawRegionSet(int32_t type, int32_t colour, int32_t selecte
 
 namespace {
 
-// Walks the ring from its first point; each edge drawn from the previous
-// point to the next, until the edge back to the first.
+// The ring's edges from its first point (the one after the anchor), the
+// last one back to it; a ring keeps its points in ring order.
 template <typename Edge>
 void WalkRegionRing(const CRegion& region, Edge edge)
 {
-    if (region.points.empty())
-        return;
-    const TRingPoint* first = region.Anchor();
-    const TRingPoint* point = first;
-    int32_t number = 0;
-    // A ring never holds more edges than points, even a damaged one.
-    const int32_t limit = int32_t(region.points.size());
-    do {
-        const TRingPoint* next = point->next ? point->next : first;
-        edge(*point, *next, number);
-        point = next;
-    } while (point != first && ++number < limit);
+    const size_t count = region.points.size();
+    for (size_t i = 0; i < count; ++i)
+        edge(region.points[i], region.points[(i + 1) % count], int32_t(i));
 }
 
 const CRegion* DrawableRegion(int32_t type, int32_t n)

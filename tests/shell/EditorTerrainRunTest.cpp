@@ -1,10 +1,11 @@
 // The Terrain Editor in the running program on the sample tree, started
 // with "-editor": keypad 1 selects it and its Tile Group Window shows the
-// sample's terrains; a click on the fifth picture chooses water, a right
-// click closes the window; a stroke with the left button across four tiles
-// paints water, whose shores the brush turns to sand; File and Save write
-// the world. Every shown frame is compared with golden/, and the saved
-// world file holds the painted tiles.
+// sample's terrains. Sand is chosen in the window and painted with a 4 × 4
+// brush (keypad '*'); then water is chosen, a right click closes the window,
+// and a stroke of the 2 × 2 brush (keypad '/') paints water into the sand,
+// whose edges the brush turns into shore tiles; File and Save write the world. Every
+// shown frame is compared with golden/, and the saved world file holds the
+// painted tiles.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
 
@@ -20,13 +21,17 @@
 namespace {
 
 constexpr const char* kTerrainGoldenFile = "editor_terrain_frames.txt";
-constexpr int kTerrainFrames = 40;
+constexpr int kTerrainFrames = 52;
 constexpr int kTerrainVkNumpad1 = 0x61;
-// The palette's items lie 64 pixels apart: water is terrain 4.
-constexpr int32_t kPaletteX = 40, kWaterY = 4 * 64 + 24;
-constexpr int32_t kStrokeY = 300;
-constexpr int32_t kStrokeX[4] = {400, 464, 528, 592};
-constexpr int32_t kStrokeRow = kStrokeY / 64;
+constexpr int kTerrainVkMultiply = 0x6A;
+constexpr int kTerrainVkDivide = 0x6F;
+// The palette's items lie 64 pixels apart: sand is terrain 3, water 4.
+constexpr int32_t kPaletteX = 40, kSandY = 3 * 64 + 24, kWaterY = 4 * 64 + 24;
+// A 4 × 4 sand stroke over tiles 6 to 11 of rows 4 to 7, then a 2 × 2
+// water stroke over tiles 7 to 9 of rows 5 and 6.
+constexpr int32_t kSandStrokeY = 300;
+constexpr int32_t kWaterStrokeY = 330;
+constexpr int32_t kWaterRow = kWaterStrokeY / 64;
 constexpr int32_t kFileX = 18, kBarY = 7, kSaveY = 22;
 
 struct TTerrainStep {
@@ -37,24 +42,38 @@ struct TTerrainStep {
 };
 constexpr TTerrainStep kTerrainSteps[] = {
     {0, 400, 200, false, false},
-    {6, kPaletteX, kWaterY, false, false},
-    {7, kPaletteX, kWaterY, true, false},
-    {8, kPaletteX, kWaterY, false, false},
-    {10, kPaletteX, kWaterY, false, true},
-    {11, kPaletteX, kWaterY, false, false},
-    {13, kStrokeX[0], kStrokeY, false, false},
-    {14, kStrokeX[0], kStrokeY, true, false},
-    {16, kStrokeX[1], kStrokeY, true, false},
-    {18, kStrokeX[2], kStrokeY, true, false},
-    {20, kStrokeX[3], kStrokeY, true, false},
-    {22, kStrokeX[3], kStrokeY, false, false},
-    {25, kFileX, kBarY, false, false},
-    {26, kFileX, kBarY, true, false},
-    {27, kFileX, kBarY, false, false},
-    {29, kFileX, kSaveY, false, false},
-    {30, kFileX, kSaveY, true, false},
-    {31, kFileX, kSaveY, false, false},
-    {33, 400, 200, false, false},
+    {5, kPaletteX, kSandY, false, false},
+    {6, kPaletteX, kSandY, true, false},
+    {7, kPaletteX, kSandY, false, false},
+    {8, 400, 200, false, false},
+    {12, 400, kSandStrokeY, false, false},
+    {13, 400, kSandStrokeY, true, false},
+    {15, 464, kSandStrokeY, true, false},
+    {17, 528, kSandStrokeY, true, false},
+    {19, 528, kSandStrokeY, false, false},
+    {23, kPaletteX, kWaterY, false, false},
+    {24, kPaletteX, kWaterY, true, false},
+    {25, kPaletteX, kWaterY, false, false},
+    {27, kPaletteX, kWaterY, false, true},
+    {28, kPaletteX, kWaterY, false, false},
+    {30, 464, kWaterStrokeY, false, false},
+    {31, 464, kWaterStrokeY, true, false},
+    {33, 528, kWaterStrokeY, true, false},
+    {35, 528, kWaterStrokeY, false, false},
+    {39, kFileX, kBarY, false, false},
+    {40, kFileX, kBarY, true, false},
+    {41, kFileX, kBarY, false, false},
+    {43, kFileX, kSaveY, false, false},
+    {44, kFileX, kSaveY, true, false},
+    {45, kFileX, kSaveY, false, false},
+    {47, 400, 200, false, false},
+};
+
+// Keypad 1 selects the module; keypad '*' three times makes the brush
+// 4 × 4 and '/' twice 2 × 2, with the pointer over the map.
+const std::vector<playback::TPlaybackKey> kTerrainKeys = {
+    {3, kTerrainVkNumpad1, 0},  {9, kTerrainVkMultiply, 0}, {10, kTerrainVkMultiply, 0},
+    {11, kTerrainVkMultiply, 0}, {21, kTerrainVkDivide, 0}, {22, kTerrainVkDivide, 0},
 };
 
 TMouseState TerrainMouse(int frame)
@@ -74,15 +93,16 @@ TMouseState TerrainMouse(int frame)
     return mouse;
 }
 
-// The floor pictures of the stroke's row, columns 4 to 11, in the world file.
+// The floor pictures of the water stroke's row, columns 4 to 12, in the
+// world file.
 std::vector<int32_t> StrokeRowFloors()
 {
     TSampleWorldManagers sample;
     CWorld world(kWorldFile, 64, 64, sample.World());
     std::vector<int32_t> floors;
-    for (int32_t column = 4; column < 12; ++column) {
+    for (int32_t column = 4; column <= 12; ++column) {
         TileRecord tile;
-        world.ReadTile(column, kStrokeRow, &tile);
+        world.ReadTile(column, kWaterRow, &tile);
         floors.push_back(tile.floor);
     }
     return floors;
@@ -101,7 +121,7 @@ TEST_F(ShellTest, TheTerrainEditorPaintsWaterWithTheMouseAndSavesTheWorld)
     for (const int32_t picture : before)
         ASSERT_FALSE(IsWaterPicture(picture)) << "the sample's row has no water yet";
     WriteImplementation(kHeadlessLibrary);
-    playback::WritePlayback("editor.rec", kTerrainFrames, TerrainMouse, {{3, kTerrainVkNumpad1, 0}});
+    playback::WritePlayback("editor.rec", kTerrainFrames, TerrainMouse, kTerrainKeys);
     WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
@@ -110,13 +130,20 @@ TEST_F(ShellTest, TheTerrainEditorPaintsWaterWithTheMouseAndSavesTheWorld)
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("editor.err");
 
-    // Columns 6 to 9 were painted; the brush's repair may reach one more
-    // tile each side, never further.
+    // Row 5: sand at columns 6 and 10, water between them with sandy
+    // shores; the columns beyond the strokes as they were.
     const std::vector<int32_t> after = StrokeRowFloors();
-    for (int32_t column = 6; column <= 9; ++column)
-        EXPECT_TRUE(IsWaterPicture(after[size_t(column - 4)])) << "column " << column << ": " << after[size_t(column - 4)];
+    const auto at = [&](int32_t column) { return after[size_t(column - 4)]; };
+    EXPECT_EQ(at(6), 3);
+    EXPECT_EQ(at(10), 3);
+    bool shore = false;
+    for (int32_t column = 7; column <= 9; ++column) {
+        EXPECT_TRUE(IsWaterPicture(at(column))) << "column " << column << ": " << at(column);
+        shore = shore || at(column) != 2;
+    }
+    EXPECT_TRUE(shore) << "the water meets sand";
     EXPECT_EQ(after[0], before[0]);
-    EXPECT_EQ(after[7], before[7]);
+    EXPECT_EQ(after[8], before[8]);
 
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kTerrainGoldenFile);
 }
