@@ -133,7 +133,9 @@ BENCHMARK(BM_ApplyBrush)
 
 // A sketch of `rows` rows in bands of the four sketch colours, 16 pixels
 // wide each, over the sample's rules with the sketch's four terrains added
-// (on the sample's floor pictures).
+// (on the sample's floor pictures). The lower world lies outside the loaded
+// window, so every tile the brush touches is read from the world file: a
+// pixel costs about a millisecond, and two rows are enough to show it.
 void BM_GenerateTerrain(benchmark::State& state)
 {
     BrushWorld& world = SharedBrushWorld();
@@ -169,7 +171,7 @@ void BM_GenerateTerrain(benchmark::State& state)
     state.counters["WriteTile"] = benchmark::Counter(double(counts.writes) / double(runs));
     state.SetLabel("pixels " + std::to_string(kSketchWidth * rows));
 }
-BENCHMARK(BM_GenerateTerrain)->ArgNames({"rows"})->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTerrain)->ArgNames({"rows"})->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
