@@ -1,7 +1,7 @@
 // The map view's overlays emit their markers as line commands: locations
 // strictly inside the screen, eggs by their flags, generation points, and
 // region outlines with their vertex squares, moved copies, and the region
-// types and maps that draw nothing.
+// types and maps that draw nothing; and the cubes of an owner's objects.
 #include "agents/EggManager.h"
 #include "core/ShellState.h"
 #include "editor/EditorMapView.h"
@@ -9,7 +9,10 @@
 #include "graphics/DrawCommands.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
+#include "world/ObjectInstance.h"
+#include "world/ObjectSemantics.h"
 #include "world/RegionSet.h"
+#include "world/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,52 @@ TEST_F(MapViewOverlaysTest, RegionsDrawTheirRingAndTheSelectedOneItsVertices)
     EXPECT_TRUE(OverlayLinesOf([&] { m_view->DrawRegion(9, 0, 0xF800, false, -1, -1); }).empty());
     g_RegionSets[kRegionTeleport] = oldTeleport;
     g_RegionSets[kRegionMonster] = old;
+}
+
+class OwnedObjectsOverlayTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        OpenWorld();
+        m_oldWorld = std::exchange(g_World, m_world.get());
+        std::filesystem::create_directories("editor");
+        std::ofstream("editor/view_prop.dat") << "";
+        m_view = std::make_unique<CEditorMapView>(nullptr);
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        g_World = m_oldWorld;
+        WorldTest::TearDown();
+    }
+    // A live instance of type 0 at (x, y) of the window, owned by `owner`
+    // (-1: no owner semantic).
+    CObjectInstance* Owned(int32_t x, int32_t y, int32_t owner)
+    {
+        CObjectInstance* instance = m_objects->NewInstance(0);
+        instance->x = instance->drawX = x;
+        instance->y = instance->drawY = y;
+        instance->flags |= kInstanceExternalRead;
+        if (owner >= 0)
+            SetObjectSemantic(instance->semantics, kSemProperty, owner);
+        return instance;
+    }
+    CWorld* m_oldWorld = nullptr;
+    std::unique_ptr<CEditorMapView> m_view;
+};
+
+TEST_F(OwnedObjectsOverlayTest, OnlyTheOwnersObjectsGetAWhiteCube)
+{
+    CObjectInstance* mine = Owned(100, 90, 7);
+    Owned(200, 90, 3);
+    Owned(300, 90, -1);
+    CObjectInstance* alsoMine = Owned(150, 150, 7);
+    const OverlayLines expected = Joined({OverlayLinesOf([&] { m_view->DrawObjectCube(mine, kMapViewWhite); }),
+                                          OverlayLinesOf([&] { m_view->DrawObjectCube(alsoMine, kMapViewWhite); })});
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawOwnedObjects(7); }), expected);
+    EXPECT_TRUE(OverlayLinesOf([&] { m_view->DrawOwnedObjects(5); }).empty());
 }
 
 } // namespace
