@@ -301,6 +301,12 @@ void CTerrainEditor::SetMode(int32_t mode)
 int CTerrainEditor::OnCommand(int32_t id)
 {
     const int result = CEditorModule::OnCommand(id);
+    // "Tile Brush" also brings back a Tile Group Window the user closed.
+    if (id == kTerrainCommandBrush && !m_tileGroupWindow) {
+        delete m_terrainSource;
+        m_terrainSource = nullptr;
+        OpenTileGroupWindow();
+    }
     for (const TTerrainModeCommand& row : kTerrainModeCommands)
         if (row.command == id) {
             SetMode(row.mode);

@@ -13,6 +13,9 @@
 #include "editor/TerrainSketch.h"
 #include "graphics/Targa.h"
 #include "world/CellManager.h"
+#include "plates/ControlPlate.h"
+#include "plates/PlateManager.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,32 @@ TEST_F(TerrainEditorTest, KeysAndCommandsChooseTheModesWithTheirTexts)
     EXPECT_EQ(m_module->CurrentTerrain(), kEditorGrass) << "an item past the terrains";
     m_module->OnPaletteItem(0);
     EXPECT_EQ(m_view->ModeText(), "tile brush / no terrain selected");
+}
+
+// The GUI, the plate manager and the layouts: the Tile Group Window on the
+// editor's layer, closed by the user and brought back by "Tile Brush".
+TEST_F(TerrainEditorTest, TheTileGroupWindowListsTheTerrainsAndComesBack)
+{
+    EditorMessageLayer layer;
+    std::filesystem::create_directories("bmg");
+    ASSERT_TRUE(WriteSampleEditorLayouts("."));
+    auto module = std::make_unique<CTerrainEditor>(m_view.get());
+    CControlPlate* window = module->TileGroupWindow();
+    ASSERT_NE(window, nullptr);
+    int32_t x = -1, y = -1;
+    EXPECT_TRUE(g_PlateManager->GetPlatePosition(window, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    // A press on the fourth picture (y / 64 = 3) chooses water.
+    window->MouseDown(0, 10, 3 * 64 + 5);
+    EXPECT_EQ(module->CurrentTerrain(), kEditorWater);
+    window->Close();
+    g_PlateManager->Update(1);
+    EXPECT_EQ(module->TileGroupWindow(), nullptr) << "the palette told the module it went";
+    module->OnCommand(7001);
+    ASSERT_NE(module->TileGroupWindow(), nullptr);
+    module.reset();
+    g_PlateManager->Update(1);
 }
 
 TEST_F(TerrainEditorTest, TheBrushKeysClampAndTabPicksTheTerrainUnderTheMouse)
