@@ -1,10 +1,13 @@
 // The tile brush of the terrain editor with the sample's terrain rules on a
 // sand map: strokes inside the loaded window of tiles (rows in the cache)
 // and far outside it (every tile read from the world file), with the
-// world tiles each stroke reads and writes.
+// world tiles each stroke reads and writes; and the terrain of the lower
+// world painted from a sketch picture.
 #include "BenchWorldMap.h"
 
 #include "editor/TerrainRules.h"
+#include "editor/TerrainSketch.h"
+#include "graphics/Targa.h"
 #include "objects/ObjectManager.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "world/CellManager.h"
@@ -127,6 +130,48 @@ BENCHMARK(BM_ApplyBrush)
     ->ArgNames({"size", "inside"})
     ->ArgsProduct({{1, 3, 8}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
+
+// A sketch of `rows` rows in bands of the four sketch colours, 16 pixels
+// wide each, over the sample's rules with the sketch's four terrains added
+// (on the sample's floor pictures). The lower world lies outside the loaded
+// window, so every tile the brush touches is read from the world file: a
+// pixel costs about a millisecond, and two rows are enough to show it.
+void BM_GenerateTerrain(benchmark::State& state)
+{
+    BrushWorld& world = SharedBrushWorld();
+    CTerrainRules& rules = world.Rules();
+    for (int32_t n = 0; n < kSketchColourCount; ++n)
+        if (rules.FindTerrain(kSketchColourTable[n].terrain) < 0) {
+            const int32_t terrain = rules.AddTerrain(kSketchColourTable[n].terrain);
+            rules.AddTile(terrain, kPlainSystem, n, -1, 1, false);
+        }
+    const int32_t rows = int32_t(state.range(0));
+    std::vector<uint8_t> pixels(size_t(kSketchWidth) * size_t(rows) * 3);
+    for (int32_t j = 0; j < rows; ++j)
+        for (int32_t k = 0; k < kSketchWidth; ++k) {
+            const TSketchColour& colour = kSketchColourTable[(k / 16 + j / 16) % kSketchColourCount];
+            uint8_t* pixel = &pixels[(size_t(j) * kSketchWidth + size_t(k)) * 3];
+            pixel[0] = colour.blue;
+            pixel[1] = colour.green;
+            pixel[2] = colour.red;
+        }
+    WriteTarga(pixels.data(), kSketchWidth, rows, "sketch.tga");
+    SketchImage sketch;
+    if (!sketch.Load("sketch.tga")) {
+        state.SkipWithError("the sketch did not load");
+        return;
+    }
+    rules.ResetTileCounts();
+    int64_t runs = 0;
+    for (auto _ : state) {
+        sketch.GenerateTerrain(&rules);
+        ++runs;
+    }
+    const TBrushTileCounts counts = rules.GetTileCounts();
+    state.counters["WriteTile"] = benchmark::Counter(double(counts.writes) / double(runs));
+    state.SetLabel("pixels " + std::to_string(kSketchWidth * rows));
+}
+BENCHMARK(BM_GenerateTerrain)->ArgNames({"rows"})->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

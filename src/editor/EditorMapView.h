@@ -17,6 +17,9 @@ class CEditorMouse;
 class CEditorPolygon;
 class CFloorRenderer;
 class CFont;
+class CLocationList;
+class CRegionSet;
+struct TLocation;
 class CObjectInstance;
 class CTiledBitmap;
 
@@ -149,6 +152,29 @@ public:
     void DrawPolygonAt(int32_t x, int32_t y, const CEditorPolygon& polygon, int32_t colour);
     void DrawCellCursor(int32_t sx, int32_t sy);
     void DrawCellArea(const CCellFloodArea& area, int32_t colour);
+
+    // --- Overlays of the world data the modules edit ---
+    // In multi-map mode the current map's locations in white, else all in
+    // the colour.
+    void DrawLocations(const CLocationList& list, int32_t colour);
+    // A named location strictly inside the screen: a diamond and its label.
+    void DrawLocation(const CLocationList& list, int32_t n, int32_t colour);
+    void DrawLocationRecord(const TLocation& location, int32_t n, int32_t colour);
+    // The current map's eggs on the screen: yellow generated, orange marking
+    // an agent, else cyan.
+    void DrawEggs();
+    void DrawEggsInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
+    // The named generation points of the current map; colour 0 is red.
+    void DrawLocationMarkers(int32_t colour);
+    // Region types 0-4, 6 and 7; others draw nothing.
+    void DrawRegionsOfType(int32_t type);
+    void DrawRegionSet(int32_t type, int32_t colour, int32_t selected, int32_t selectedColour, int32_t selectedVertex,
+                       int32_t vertexColour);
+    void DrawRegion(int32_t type, int32_t n, int32_t colour, bool showVertices, int32_t selectedVertex,
+                    int32_t vertexColour);
+    void DrawRegionOffset(int32_t type, int32_t n, int32_t dx, int32_t dy, int32_t colour);
+    // The live objects whose owner semantic is `owner`.
+    void DrawOwnedObjects(int32_t owner);
 
     // --- The object held in the editor's mouse ---
     void SetMouseObject(const CObjectInstance* instance);

@@ -20,6 +20,7 @@
 #include "editor/OwnerEditor.h"
 #include "editor/RegionEditor.h"
 #include "editor/StateBar.h"
+#include "editor/TerrainEditor.h"
 #include "editor/TerrainRules.h"
 #include "editor/TreasureEditor.h"
 #include "editor/TreasureInfo.h"
@@ -47,7 +48,7 @@ CImageManager* g_ScaledImageManager = nullptr;
 
 // Modules join the table as they are built: each is one `make` here.
 const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
-    {1, "TILE_BRUSH", 4002, 4004, 1, nullptr},
+    {1, "TILE_BRUSH", 4002, 4004, 1, MakeTerrainEditor},
     {2, "WALL_MODE", 4003, -1, 2, nullptr},
     {3, nullptr, -1, -1, -1, nullptr},
     {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},

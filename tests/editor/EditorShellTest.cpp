@@ -148,8 +148,8 @@ TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
         const char* name;
         std::function<void()> select;
     } cases[] = {
-        {"keypad 1", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 1); }},
-        {"command 4004", [&] { m_shell->OnCommand(4004); }},
+        {"keypad 2", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 2); }},
+        {"command 4003", [&] { m_shell->OnCommand(4003); }},
         {"id 20", [&] { m_shell->SetModule(20); }},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // The world editor's capture in the running program on the sample tree,
 // started with "-editor": the arrows scroll the view over the sample's floor
-// with its objects, keypad 1 leaves the plain module (no module is built for
+// with its objects, keypad 2 leaves the plain module (no module is built for
 // it), 'B' starts the capture of the whole world and Escape ends it, leaving
 // no picture behind. Every shown frame is compared with golden/. A second
 // run lets the 'B' capture finish: "capture\big_shot.png" holds the whole
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kCaptureGoldenFile = "editor_capture_frames.txt";
 constexpr int kCaptureVkRight = 0x27;
 constexpr int kCaptureVkDown = 0x28;
-constexpr int kCaptureVkNumpad1 = 0x61;
+constexpr int kCaptureVkNumpad2 = 0x62;
 constexpr int kCaptureVkEscape = 0x1B;
 // 19 steps of 64 right and down: the view's origin at (1216, 1216), over
 // the sample's floor from (1280, 1280) on.
@@ -37,7 +37,7 @@ std::vector<playback::TPlaybackKey> CaptureRunKeys(bool escape)
         keys.push_back({2 + i, kCaptureVkRight, 0});
         keys.push_back({2 + kCaptureScrollSteps + i, kCaptureVkDown, 0});
     }
-    keys.push_back({kCaptureLeaveModule, kCaptureVkNumpad1, 0});
+    keys.push_back({kCaptureLeaveModule, kCaptureVkNumpad2, 0});
     keys.push_back({kCaptureStartKey, 'B', 0});
     if (escape)
         keys.push_back({kCaptureEscapeKey, kCaptureVkEscape, 0});

@@ -1,8 +1,9 @@
 // The world editor in the running program on the sample tree, started with
 // "-editor" as a world builder starts it: the command bar at the top, the
 // state bar at the bottom and the map view between them. The arrows and a
-// right drag scroll the view; keypad 1 and a click on the command bar's
-// "Tiles" select modules that are not built yet, so the state bar says no
+// right drag scroll the view; a click on the command bar's "Tiles" selects
+// the Terrain Editor with its Tile Group Window; keypad 2 selects a module
+// that is not built yet, so the state bar says no
 // module is selected; 'C' then checks the map, whose report shows as the
 // editor's message plate, closed with its "Ok". The playback's end closes
 // the window. Every shown frame is compared with golden/.
@@ -22,7 +23,7 @@ constexpr const char* kEditorGoldenFile = "editor_frames.txt";
 constexpr int kEditorFrames = 34;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
-constexpr int kVkNumpad1 = 0x61;
+constexpr int kVkNumpad2 = 0x62;
 
 struct TEditorStep {
     int frame;
@@ -77,7 +78,7 @@ std::vector<playback::TPlaybackKey> EditorKeys()
     return {
         {3, kVkRight, 0},
         {4, kVkDown, 0},
-        {21, kVkNumpad1, 0},
+        {21, kVkNumpad2, 0},
         {24, 'S', 0},
     };
 }

@@ -7,6 +7,8 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SamplePictures.h"
+#include "graphics/Sprite.h"
 
 #include <cstdio>
 
@@ -179,9 +181,11 @@ std::vector<ViewPropertyEntry> SampleViewProperties()
 
 namespace {
 
-// The scaled image lists, empty: the editor opens lists 0 to 12 (13 lives in
+// The scaled image lists, empty but for the floor tiles of list 2 (the
+// terrain editor's pictures): the editor opens lists 0 to 12 (13 lives in
 // its memory), the image browser all 14.
 constexpr int32_t kSampleScaledImageLists = 14;
+constexpr int32_t kSampleScaledTileList = 2;
 
 bool WriteSampleTemplates()
 {
@@ -198,6 +202,11 @@ bool WriteSampleScaledImageLists()
     for (int32_t list = 0; list < kSampleScaledImageLists && ok; ++list) {
         CImageListWriter writer(kScaledImageListDataBase, kScaledImageListIndexBase, list, false);
         ok = writer.IsOpen();
+        for (int kind = 0; ok && list == kSampleScaledTileList && kind < kSampleTileCount; ++kind) {
+            TSprite* sprite = DrawSampleTile(kind).ToSprite();
+            ok = writer.AddSprite(sprite) >= 0;
+            FreeSprite(&sprite);
+        }
         writer.Close();
     }
     return ok;

@@ -554,6 +554,22 @@ std::string SampleMonsterRegionLayout()
            "  " + EditorButton("cancel_button", 2) + At(kSampleMRegionButtonX[1], kSampleMRegionButtonY) +
            "  begin static name \"Cancel\" end static" +
            At(kSampleMRegionButtonX[1] + 26, kSampleMRegionButtonY + 5) +
+std::string SampleTileGroupLayout()
+{
+    return "{ The terrain editor's Tile Group Window: the terrain palette (object 0). }\n"
+           "name \"Tile Group Window\"\n"
+           "begin form\n"
+           "  begin custom id 0 end custom" + At(0, 0) +
+           "end form\n";
+}
+
+std::string SampleImageOverviewLayout()
+{
+    return "{ The image overview window: the pictures (object 1) on a panel. }\n"
+           "name \"ImageOverviewWindow\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           "  begin custom id 1 end custom" + At(12, 12) +
            "end form\n";
 }
 
@@ -573,6 +589,8 @@ bool WriteSampleEditorLayouts(const std::string& root)
     editpl += SampleCameraPlateLayout();
     editpl += SampleLocationDialogLayout();
     editpl += SampleMonsterRegionLayout();
+    editpl += SampleTileGroupLayout();
+    editpl += SampleImageOverviewLayout();
     return WriteEditorLayoutText(folder + "editpl.bmg", editpl) &&
            WriteEditorLayoutText(folder + "editor.bmg", SampleFileOpenLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&

@@ -123,6 +123,8 @@ constexpr int kSampleLocationListY = 16;
 constexpr int kSampleLocationNameY = 282;
 constexpr int kSampleLocationButtonY = 314;
 constexpr int kSampleLocationButtonX[5] = {16, 108, 200, 292, 384};
+std::string SampleTileGroupLayout();
+std::string SampleImageOverviewLayout();
 constexpr int kSampleObjectListX = 16;
 constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
