@@ -6,10 +6,13 @@
 #include "editor/EditorMapView.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
+#include "editor/HeightEditor.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
+#include "editor/PlateauEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
+#include "editor/TileHeightEditor.h"
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
@@ -39,11 +42,11 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {3, nullptr, -1, -1, -1, nullptr},
     {4, nullptr, -1, -1, -1, nullptr},
     {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
-    {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
+    {6, "HEIGHT_EDIT", 4009, -1, 6, MakeHeightEditor},
     {7, "REGION_EDIT", 4005, -1, 7, nullptr},
     {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
     {9, "EGG_EDIT", 4007, -1, -1, nullptr},
-    {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
+    {10, "PLATEAU_EDIT", 4011, -1, -1, MakePlateauEditor},
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
     {12, "NPC_EDIT", 4008, -1, -1, nullptr},
     {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},
@@ -51,7 +54,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {15, "BIRD_EDIT", 4016, -1, -1, nullptr},
     {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
     {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},
-    {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
+    {18, "TILEHEIGHT_EDIT", 4010, -1, -1, MakeTileHeightEditor},
     {19, "OWNER_EDIT", 4019, -1, -1, nullptr},
 };
 

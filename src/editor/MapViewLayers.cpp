@@ -611,7 +611,6 @@ void CEditorMapView::DrawObjectCube(const CObjectInstance* instance, int32_t col
 // the height editor's flood selection; neither is built yet.
 void CEditorMapView::DrawMetaObject(int32_t, int32_t, int32_t, bool) {}
 void CEditorMapView::DrawMetaObjectCubes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void CEditorMapView::DrawCellArea(const CCellFloodArea&, int32_t) {}
 
 void CEditorMapView::DrawPolygon(const CEditorPolygon& polygon, int32_t colour, int32_t highlighted,
                                  bool showVertices, int32_t selected)
