@@ -14,6 +14,7 @@
 #include "editor/TerrainRules.h"
 #include "editor/TileHeightEditor.h"
 #include "editor/WorldCapture.h"
+#include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
@@ -375,7 +376,10 @@ void CEditorShell::OnKey()
     EditorKeyRecord& record = m_keyRecord;
     record = EditorKeyRecord{};
     record.key = uint8_t(g_PendingKey & 0xFF);
-    record.down = record.key && KeyHeld(record.key);
+    // A played key goes down through a posted message, which leaves the key
+    // state as it was: it counts as held in the frame it is played.
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    record.down = record.key && (played || KeyHeld(record.key));
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     if (OverPlate(m_mouseX, m_mouseY))
