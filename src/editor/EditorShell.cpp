@@ -19,11 +19,14 @@
 #include "editor/NpcList.h"
 #include "editor/OwnerEditor.h"
 #include "editor/RegionEditor.h"
+#include "editor/HeightEditor.h"
+#include "editor/PlateauEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainEditor.h"
 #include "editor/TerrainRules.h"
 #include "editor/TreasureEditor.h"
 #include "editor/TreasureInfo.h"
+#include "editor/TileHeightEditor.h"
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
@@ -53,11 +56,11 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {3, nullptr, -1, -1, -1, nullptr},
     {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
     {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
-    {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
+    {6, "HEIGHT_EDIT", 4009, -1, 6, MakeHeightEditor},
     {7, "REGION_EDIT", 4005, -1, 7, MakeRegionEditor},
     {8, "LOCATION_EDIT", 4006, -1, 8, MakeLocationEditor},
     {9, "EGG_EDIT", 4007, -1, -1, MakeEggEditor},
-    {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
+    {10, "PLATEAU_EDIT", 4011, -1, -1, MakePlateauEditor},
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
     {12, "NPC_EDIT", 4008, -1, -1, MakeNpcEditor},
     {13, "CAMERA_EDIT", 4013, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCameraEditor(view); }},
@@ -66,7 +69,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {16, "TREASURE_EDIT", 4017, -1, -1, MakeTreasureEditor},
     {17, "PROPERTY_EDIT", 4018, -1, -1,
      [](CEditorMapView* view) -> CEditorModule* { return new CPropertyEditor(view); }},
-    {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
+    {18, "TILEHEIGHT_EDIT", 4010, -1, -1, MakeTileHeightEditor},
     {19, "OWNER_EDIT", 4019, -1, -1, MakeOwnerEditor},
 };
 

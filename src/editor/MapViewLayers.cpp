@@ -607,11 +607,10 @@ void CEditorMapView::DrawObjectCube(const CObjectInstance* instance, int32_t col
         MapViewObjectCube(ViewLayerFrame(*this), *instance, colour);
 }
 
-// Meta objects come with the editor's meta-object table, cell areas with
-// the height editor's flood selection; neither is built yet.
+// Meta objects come with the editor's meta-object table, not built yet; cell
+// areas are drawn beside the flood selection (CellFloodArea.cpp).
 void CEditorMapView::DrawMetaObject(int32_t, int32_t, int32_t, bool) {}
 void CEditorMapView::DrawMetaObjectCubes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void CEditorMapView::DrawCellArea(const CCellFloodArea&, int32_t) {}
 
 void CEditorMapView::DrawPolygon(const CEditorPolygon& polygon, int32_t colour, int32_t highlighted,
                                  bool showVertices, int32_t selected)
