@@ -6,6 +6,7 @@
 #include "editor/MetaObject.h"
 #include "editor/TerrainRules.h"
 #include "platform/win32/GamePath.h"
+#include "world/CellManager.h"
 
 #include <climits>
 #include <cstdlib>
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int32_t kFootprintStartPairs = 32;
 constexpr int32_t kOptimizeRange = 32;
-constexpr int32_t kCellUnits = 32;
 // The text form's lines: 63 characters and the line end.
 constexpr int kTemplateTextLine = 64;
 // The least a type and a template take in the binary file.

@@ -32,7 +32,7 @@ constexpr int32_t kPaletteX = 40, kSandY = 3 * 64 + 24, kWaterY = 4 * 64 + 24;
 constexpr int32_t kSandStrokeY = 300;
 constexpr int32_t kWaterStrokeY = 330;
 constexpr int32_t kWaterRow = kWaterStrokeY / 64;
-constexpr int32_t kFileX = 18, kBarY = 7, kSaveY = 22;
+constexpr int32_t kFileX = 18, kTerrainBarY = 7, kSaveY = 22;
 
 struct TTerrainStep {
     int frame;
@@ -60,9 +60,9 @@ constexpr TTerrainStep kTerrainSteps[] = {
     {31, 464, kWaterStrokeY, true, false},
     {33, 528, kWaterStrokeY, true, false},
     {35, 528, kWaterStrokeY, false, false},
-    {39, kFileX, kBarY, false, false},
-    {40, kFileX, kBarY, true, false},
-    {41, kFileX, kBarY, false, false},
+    {39, kFileX, kTerrainBarY, false, false},
+    {40, kFileX, kTerrainBarY, true, false},
+    {41, kFileX, kTerrainBarY, false, false},
     {43, kFileX, kSaveY, false, false},
     {44, kFileX, kSaveY, true, false},
     {45, kFileX, kSaveY, false, false},

@@ -554,6 +554,9 @@ std::string SampleMonsterRegionLayout()
            "  " + EditorButton("cancel_button", 2) + At(kSampleMRegionButtonX[1], kSampleMRegionButtonY) +
            "  begin static name \"Cancel\" end static" +
            At(kSampleMRegionButtonX[1] + 26, kSampleMRegionButtonY + 5) +
+           "end form\n";
+}
+
 std::string SampleTileGroupLayout()
 {
     return "{ The terrain editor's Tile Group Window: the terrain palette (object 0). }\n"
