@@ -148,7 +148,17 @@ public:
                      int32_t selected);
     void DrawPolygonAt(int32_t x, int32_t y, const CEditorPolygon& polygon, int32_t colour);
     void DrawCellCursor(int32_t sx, int32_t sy);
-    void DrawCellArea(const CCellFloodArea& area, int32_t colour);
+    // Every cell of the screen the area holds (its Contains (column, row)),
+    // raised by its height.
+    template <typename Area>
+    void DrawCellArea(const Area& area, int32_t colour)
+    {
+        DrawCellAreaWith(
+            [](const void* a, int32_t s, int32_t r) { return bool(static_cast<const Area*>(a)->Contains(s, r)); },
+            &area, colour);
+    }
+    void DrawCellAreaWith(bool (*contains)(const void* area, int32_t column, int32_t row), const void* area,
+                          int32_t colour);
 
     // --- The object held in the editor's mouse ---
     void SetMouseObject(const CObjectInstance* instance);
