@@ -21,10 +21,10 @@ constexpr int32_t kRoofLineReach = 10;
 constexpr int32_t kRoofMarkHalf = 8;
 
 const TCommandTableRow kRoofCommands[] = {
-    {kCommandGroupExtra, nullptr, kCommandSeparatorId},
+    {kCommandGroupExtra, nullptr, kCommandSeparatorRow},
     {kCommandGroupExtra, "Save roofs", kRoofSaveCommand},
     {kCommandGroupExtra, "Load roofs", kRoofLoadCommand},
-    {kCommandTableEnd, nullptr, 0},
+    {0, nullptr, kCommandTableEnd},
 };
 
 // The module the answer of the open load question goes to; the question
@@ -224,7 +224,9 @@ bool CRoofEditor::OnKey(const EditorKeyRecord& key)
 {
     if (CEditorModule::OnKey(key))
         return true;
-    if (!key.down || !key.key)
+    // The frame's key went down since the last frame; a played key is not
+    // held yet when the frame reads it.
+    if (!key.key)
         return true;
     const int k = key.key;
     switch (m_subMode) {
@@ -244,7 +246,8 @@ bool CRoofEditor::OnKey(const EditorKeyRecord& key)
         break;
     case kSelectType:
         if (k == 'A') {
-            if (g_RoofManager)
+            // Without roof pictures the piece has none: no roof is made.
+            if (g_RoofManager && m_roofType < m_roofTypeCount)
                 g_RoofManager->AddSelectedRoof();
             SetSubMode(kNone);
         } else if (k == 'S') {

@@ -209,7 +209,9 @@ bool CWallEditor::OnKey(const EditorKeyRecord& key)
     if (CEditorModule::OnKey(key))
         return true;
     m_inside = key.shift != 0;
-    if (!key.down || !key.key)
+    // The frame's key went down since the last frame; a played key is not
+    // held yet when the frame reads it.
+    if (!key.key)
         return true;
     const int32_t torches = TorchList ? TorchList->GetCount() : 0;
     switch (key.key) {

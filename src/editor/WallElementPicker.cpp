@@ -80,7 +80,9 @@ bool CWallElementPicker::OnKey(const EditorKeyRecord& key)
 {
     if (CEditorModule::OnKey(key))
         return true;
-    if (!key.down || !key.key)
+    // The frame's key went down since the last frame; a played key is not
+    // held yet when the frame reads it.
+    if (!key.key)
         return true;
     const int k = key.key;
     switch (m_mode) {

@@ -293,6 +293,10 @@ TEST_F(RoofEditorTest, WithoutRoofPicturesTheTypeStaysAndAnEmptyListSaves)
     Key(VK_ADD);
     Key(VK_SUBTRACT);
     EXPECT_EQ(Editor().GetRoofType(), 0);
+    // A makes no roof without a picture.
+    Key('A');
+    EXPECT_EQ(m_roofs.RoofCount(), 0);
+    EXPECT_EQ(Editor().GetSubMode(), CRoofEditor::kNone);
     EXPECT_TRUE(Editor().SaveRoofs()) << "no roofs is no failure";
     EXPECT_TRUE(EditorMessageTexts().empty());
     EXPECT_EQ(ReadWholeFile("dat/roofs.txt"), "");
