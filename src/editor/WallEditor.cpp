@@ -319,6 +319,21 @@ void CWallEditor::OnMouse(const EditorMouseRecord& mouse)
         break;
     default: ElementMouse(mouse); break;
     }
+    ForgetGoneInstances();
+}
+
+void CWallEditor::ForgetGoneInstances()
+{
+    CObjectInstance** held[] = {&m_pickedObject, &m_infoInstance, &m_partner1, &m_partner2};
+    for (CObjectInstance** instance : held) {
+        if (!*instance)
+            continue;
+        bool live = false;
+        for (int32_t i = 0; i < WallLiveCount() && !live; ++i)
+            live = WallLive(i) == *instance;
+        if (!live)
+            *instance = nullptr;
+    }
 }
 
 void CWallEditor::DrawMouse(const EditorMouseRecord& mouse)
@@ -497,6 +512,8 @@ void CWallEditor::OnFrame()
 {
     if (!m_view)
         return;
+    // Objects go between frames too (placements clear what stands in their way).
+    ForgetGoneInstances();
     m_view->Draw();
     if (g_StateBar) {
         if (!m_infoInstance) {

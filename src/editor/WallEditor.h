@@ -101,6 +101,10 @@ public:
     // not be written.
     static bool ToggleSeeThrough(int32_t type);
 
+    // The held instances (picked, info, partners) that are no longer live
+    // become none.
+    void ForgetGoneInstances();
+
 private:
     void DrawMouse(const EditorMouseRecord& mouse);
     void PlaceDraggedWall();

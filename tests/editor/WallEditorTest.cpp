@@ -251,6 +251,25 @@ TEST_F(WallEditorTest, DraggedWallsPlaceTheBuildersElementsAndTheJunctionPieces)
             m_objects->DeleteObject(OriginX() + Live(0)->x, OriginY() + Live(0)->y, Live(0)->tileSlot);
     }
 
+    // A wall dragged over the object under the pointer clears it; the
+    // module holds on to nothing that is gone.
+    m_editor.reset();
+    Key(VK_ADD);
+    Key('P');
+    CObjectInstance* barrel = PutObject(kTypeBarrel, gx + 100, gy - 1);
+    ASSERT_NE(barrel, nullptr);
+    PickNext(barrel);
+    Drag(gx, gy, gx + 256, gy);
+    EXPECT_TRUE(LiveOfType(kTypeBarrel).empty());
+    const CObjectInstance* info = Editor().GetInfoInstance();
+    bool live = info == nullptr;
+    for (int32_t i = 0; i < LiveCount(); ++i)
+        live = live || Live(i) == info;
+    EXPECT_TRUE(live);
+    PickNext(nullptr);
+    while (LiveCount() > 0)
+        m_objects->DeleteObject(OriginX() + Live(0)->x, OriginY() + Live(0)->y, Live(0)->tileSlot);
+
     // Without a wall type a drag builds nothing.
     m_editor.reset();
     Key('P');
