@@ -1,6 +1,6 @@
 // One wall drawn as the wall editor draws it: the builder's fill of 320
-// units placed piece by piece (each clearing its volume), then the junction
-// search and pieces at both ends, among 5,000 and 20,000 live instances of
+// units placed piece by piece (each clearing its volume), then the wall
+// editor's junction search and pieces at both ends, among 5,000 and 20,000 live instances of
 // the window (wall runs and barrels): ms per placement; and the junction
 // search alone.
 #include "BenchWorldMap.h"
@@ -10,6 +10,7 @@
 #include "editor/EditorData.h"
 #include "editor/MetaObject.h"
 #include "editor/WallBuilder.h"
+#include "editor/WallEditor.h"
 #include "objects/ObjectManager.h"
 #include "world/CellManager.h"
 #include "world/CubeList.h"
@@ -110,10 +111,13 @@ public:
     WallBenchWorld(const WallBenchWorld&) = delete;
     WallBenchWorld& operator=(const WallBenchWorld&) = delete;
 
-    // Draws one wall of the free strip, as the wall editor does.
+    // Draws one wall of the free strip, as the wall editor does: its
+    // builder's fill placed piece by piece, then the module's junctions.
+    // The number of junction pieces placed.
     int32_t DrawWall(int32_t startX, int32_t startY)
     {
         const int32_t stone = g_EdgeRules.FindWallType("stone");
+        m_editor.SetWallType(stone);
         m_builder.FillRandom(stone, kWallLength, true, false);
         int32_t x = startX + 1;
         for (int32_t n = m_builder.GetResultCount() - 1; n >= 0; --n) {
@@ -121,7 +125,9 @@ public:
             g_MetaObjectList->PlaceMetaObject(x, startY, 0, meta, false, false);
             x += g_MetaObjectList->GetExtentX(meta) + 1;
         }
-        return PlaceJunction(startX, startY) + PlaceJunction(startX + kWallLength, startY);
+        const int32_t before = Live();
+        m_editor.PlaceJunctions(startX, startY, startX + kWallLength, startY);
+        return Live() - before;
     }
 
     // Takes the drawn walls out again.
@@ -143,19 +149,6 @@ public:
     int32_t OriginY() const { return m_world->ViewOriginY(); }
 
 private:
-    int32_t PlaceJunction(int32_t x, int32_t y)
-    {
-        const EdgeCase* found = g_EdgeRules.FindCase(x + 1, y);
-        if (!found)
-            return 0;
-        if (found->meta[kEdgeLeft] != -1)
-            g_MetaObjectList->PlaceMetaObject(x - g_MetaObjectList->GetExtentX(found->meta[kEdgeLeft]), y, 0,
-                                              found->meta[kEdgeLeft], false, false);
-        if (found->meta[kEdgeRight] != -1)
-            g_MetaObjectList->PlaceMetaObject(x + 1, y, 0, found->meta[kEdgeRight], false, false);
-        return found->mask;
-    }
-
     void WriteTypes()
     {
         std::vector<CParentObject> types;
@@ -219,6 +212,8 @@ private:
     CQuickObjectGrid m_grid;
     std::unique_ptr<CWorld> m_world;
     CWallBuilder m_builder;
+    // The wall editor without a view: its junction placement.
+    CWallEditor m_editor{nullptr};
 };
 
 void BM_PlaceWall(benchmark::State& state)
@@ -227,15 +222,15 @@ void BM_PlaceWall(benchmark::State& state)
     const int32_t live = world.Live();
     const int32_t x = world.OriginX() + 10 * 64 - 1;
     const int32_t y = world.OriginY() + kStripRow * 64 + 31;
-    int32_t masks = 0;
+    int32_t posts = 0;
     for (auto _ : state) {
-        masks += world.DrawWall(x, y);
+        posts += world.DrawWall(x, y);
         state.PauseTiming();
         world.ClearStrip();
         state.ResumeTiming();
     }
-    // Both ends found their case: 0x02 and 0x08.
-    if (masks != int32_t(state.iterations()) * 0x0A)
+    // Both ends found their case (0x02 and 0x08): a post each.
+    if (posts != int32_t(state.iterations()) * 2)
         state.SkipWithError("a junction found no case");
     state.counters["live"] = double(live);
 }

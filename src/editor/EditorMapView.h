@@ -151,7 +151,18 @@ public:
                      int32_t selected);
     void DrawPolygonAt(int32_t x, int32_t y, const CEditorPolygon& polygon, int32_t colour);
     void DrawCellCursor(int32_t sx, int32_t sy);
+    // Every cell of the screen the area holds (its Contains (column, row)),
+    // raised by its height.
     void DrawCellArea(const CCellFloodArea& area, int32_t colour);
+    template <typename Area>
+    void DrawCellArea(const Area& area, int32_t colour)
+    {
+        DrawCellAreaWith(
+            [](const void* a, int32_t s, int32_t r) { return bool(static_cast<const Area*>(a)->Contains(s, r)); },
+            &area, colour);
+    }
+    void DrawCellAreaWith(bool (*contains)(const void* area, int32_t column, int32_t row), const void* area,
+                          int32_t colour);
 
     // --- Overlays of the world data the modules edit ---
     // In multi-map mode the current map's locations in white, else all in

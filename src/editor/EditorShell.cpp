@@ -21,12 +21,14 @@
 #include "editor/RegionEditor.h"
 #include "editor/HeightEditor.h"
 #include "editor/PlateauEditor.h"
+#include "editor/RoofEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainEditor.h"
 #include "editor/TerrainRules.h"
 #include "editor/TreasureEditor.h"
 #include "editor/TreasureInfo.h"
 #include "editor/TileHeightEditor.h"
+#include "editor/WallEditor.h"
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
@@ -52,8 +54,8 @@ CImageManager* g_ScaledImageManager = nullptr;
 // Modules join the table as they are built: each is one `make` here.
 const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {1, "TILE_BRUSH", 4002, 4004, 1, MakeTerrainEditor},
-    {2, "WALL_MODE", 4003, -1, 2, nullptr},
-    {3, nullptr, -1, -1, -1, nullptr},
+    {2, "WALL_MODE", 4003, -1, 2, MakeWallEditor},
+    {3, nullptr, -1, -1, 3, MakeWallElementPicker},
     {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
     {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
     {6, "HEIGHT_EDIT", 4009, -1, 6, MakeHeightEditor},
@@ -61,7 +63,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {8, "LOCATION_EDIT", 4006, -1, 8, MakeLocationEditor},
     {9, "EGG_EDIT", 4007, -1, -1, MakeEggEditor},
     {10, "PLATEAU_EDIT", 4011, -1, -1, MakePlateauEditor},
-    {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
+    {11, "ROOF_EDIT", 4012, -1, -1, MakeRoofEditor},
     {12, "NPC_EDIT", 4008, -1, -1, MakeNpcEditor},
     {13, "CAMERA_EDIT", 4013, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCameraEditor(view); }},
     {14, "FOREST_EDIT", 4014, -1, -1, MakeForestEditor},
@@ -432,7 +434,7 @@ void CEditorShell::OnKey()
     case VK_DOWN: SetViewOrigin(GetViewX(), GetViewY() + kArrowStep); return;
     default: break;
     }
-    for (int32_t id : {0, 1, 2, 5, 6, 7, 8}) {
+    for (int32_t id : {0, 1, 2, 3, 5, 6, 7, 8}) {
         if (key == VK_NUMPAD0 + id) {
             SetModule(id);
             return;

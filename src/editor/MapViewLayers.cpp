@@ -1,6 +1,7 @@
 #include "editor/MapViewLayers.h"
 
 #include "editor/EditorMapView.h"
+#include "editor/MetaObject.h"
 #include "editor/TerrainRules.h"
 
 #include "graphics/DrawCommands.h"
@@ -381,6 +382,69 @@ void MapViewCellCursor(const TMapViewFrame& frame, int32_t sx, int32_t sy)
     MapViewLine(x + 64, y - 32 - h, x + 64, y - 32, kMapViewGreen);
 }
 
+void MapViewMetaObject(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t meta, bool marked)
+{
+    const CMetaObject* object = g_MetaObjectList ? g_MetaObjectList->GetMetaObject(meta) : nullptr;
+    CImageManager* images = g_ImageManager;
+    if (!object || !frame.cubes || !images || images->ListCount() <= 0)
+        return;
+    for (int32_t p = 0; p < object->GetPartCount(); ++p) {
+        const MetaObjectPart& part = object->GetPart(p);
+        const TCubeRecord* cube = frame.cubes->ListCube(0, part.type);
+        if (!cube || part.type < 0 || part.type >= images->GetImageCount(0))
+            continue;
+        const int32_t slot = images->RequestImage(part.type, 0);
+        const TImageRecord* record = images->GetImage(slot, 0);
+        if (record && (record->flags & kImageIsSprite) && record->Sprite() && g_VorskedRenderer)
+            g_VorskedRenderer->DrawSprite(record->Sprite(), x + part.x - cube->offsetX,
+                                          y - cube->offsetY - part.y - part.z, p,
+                                          marked ? kMapViewMarkedFlags : 0, 0, 0, marked ? 1 : 0);
+        images->ReleaseImage(slot, 0);
+    }
+}
+
+void MapViewMetaObjectCubes(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t lift, int32_t meta,
+                            int32_t which)
+{
+    const CMetaObject* object = g_MetaObjectList ? g_MetaObjectList->GetMetaObject(meta) : nullptr;
+    if (!object)
+        return;
+    const int32_t width = object->GetSizeX(false);
+    const int32_t depth = object->GetSizeZ(false);
+    if (which & 1)
+        MapViewCubeShape(x, y - lift, width, object->GetSizeY(false), depth, kMapViewWhite);
+    if (which & 4)
+        MapViewBox(x, y, width, depth, kMapViewWhite);
+    if (!(which & (2 | 8)) || !frame.cubes)
+        return;
+    for (int32_t p = 0; p < object->GetPartCount(); ++p) {
+        const MetaObjectPart& part = object->GetPart(p);
+        const TCubeRecord* cube = frame.cubes->ListCube(0, part.type);
+        if (!cube)
+            continue;
+        if (which & 2)
+            MapViewCubeShape(x + part.x, y - lift - part.y, cube->length, cube->extent, cube->width / 2,
+                             kMapViewWhite);
+        if (which & 8)
+            MapViewBox(x + part.x, y - part.y, cube->length, cube->width / 2, kMapViewWhite);
+    }
+}
+
+void MapViewCellArea(const TMapViewFrame& frame, TCellAreaTest contains, const void* area, int32_t colour)
+{
+    if (!contains)
+        return;
+    ForEachScreenCell(frame, [&](const TLayerCellView& cell) {
+        const int32_t wx = cell.x + frame.originX;
+        const int32_t wy = cell.y + frame.originY;
+        if (!contains(area, (wx + wy) / kCellUnits, wy / kCellUnits))
+            return;
+        const int32_t h = cell.height;
+        const TLayerCellView raised{cell.x, cell.y, h, {h, h, h, h}, cell.flags};
+        DrawLayerCell(raised, colour, 0xF);
+    });
+}
+
 void MapViewTileGrid(const TMapViewFrame& frame, int32_t colour)
 {
     for (int32_t x = kTileUnits - LayerMod(frame.originX, kTileUnits); x < frame.screenWidth; x += kTileUnits)
@@ -607,10 +671,21 @@ void CEditorMapView::DrawObjectCube(const CObjectInstance* instance, int32_t col
         MapViewObjectCube(ViewLayerFrame(*this), *instance, colour);
 }
 
-// Meta objects come with the editor's meta-object table, not built yet; cell
-// areas are drawn beside the flood selection (CellFloodArea.cpp).
-void CEditorMapView::DrawMetaObject(int32_t, int32_t, int32_t, bool) {}
-void CEditorMapView::DrawMetaObjectCubes(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void CEditorMapView::DrawMetaObject(int32_t x, int32_t y, int32_t metaObject, bool marked)
+{
+    MapViewMetaObject(ViewLayerFrame(*this), x, y, metaObject, marked);
+}
+
+void CEditorMapView::DrawMetaObjectCubes(int32_t x, int32_t y, int32_t lift, int32_t metaObject, int32_t which)
+{
+    MapViewMetaObjectCubes(ViewLayerFrame(*this), x, y, lift, metaObject, which);
+}
+
+void CEditorMapView::DrawCellAreaWith(bool (*contains)(const void*, int32_t, int32_t), const void* area,
+                                      int32_t colour)
+{
+    MapViewCellArea(ViewLayerFrame(*this), contains, area, colour);
+}
 
 void CEditorMapView::DrawPolygon(const CEditorPolygon& polygon, int32_t colour, int32_t highlighted,
                                  bool showVertices, int32_t selected)

@@ -22,6 +22,8 @@ constexpr int32_t kMapViewGreen = 0x07E0;
 constexpr int32_t kMapViewBlue = 0x001F;
 constexpr int32_t kMapViewGridColour = 0x7BEF;
 constexpr int32_t kMapViewUsedCellColour = 0x7800;
+// Sprite flags of the renderer's marked style (with its last argument 1).
+constexpr int32_t kMapViewMarkedFlags = 0x200000;
 
 // What the layers read of the view and the world in one frame.
 struct TMapViewFrame {
@@ -89,6 +91,19 @@ void MapViewPolygonAt(int32_t x, int32_t y, const CEditorPolygon& polygon, int32
 // The cell under the screen point raised by its height, in red; a raised
 // cell also shows its front at ground level.
 void MapViewCellCursor(const TMapViewFrame& frame, int32_t sx, int32_t sy);
+
+// The parts of a meta object of the editor's table in part order, each
+// sprite at (x + part x, y - part y - part z) less its cube's offset with
+// the part's number as depth; `marked` draws them in the marked style.
+void MapViewMetaObject(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t meta, bool marked);
+// Bits of `which`: 1 the whole object's cube lifted, 2 each part's cube
+// lifted, 4 the whole footprint, 8 each part's footprint; all white.
+void MapViewMetaObjectCubes(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t lift, int32_t meta,
+                            int32_t which);
+// Every cell of the screen for which `contains` (area, column, row) holds,
+// raised by its height.
+using TCellAreaTest = bool (*)(const void* area, int32_t column, int32_t row);
+void MapViewCellArea(const TMapViewFrame& frame, TCellAreaTest contains, const void* area, int32_t colour);
 
 // --- Layers ---
 void MapViewTileGrid(const TMapViewFrame& frame, int32_t colour);
