@@ -29,10 +29,10 @@ constexpr const char* kEditorWallGoldenFile = "editor_wall_frames.txt";
 constexpr const char* kEditorRoofGoldenFile = "editor_roof_frames.txt";
 constexpr int kEditorWallFrames = 34;
 constexpr int kEditorRoofFrames = 34;
-constexpr int kVkNumpad2 = 0x62;
+constexpr int kWallVkNumpad2 = 0x62;
 constexpr int kVkAdd = 0x6B;
 constexpr int kVkNext = 0x22;
-constexpr int32_t kSampleWallPiece = 3;
+constexpr int32_t kWallRunPiece = 3;
 constexpr int32_t kSampleBarrel = 1;
 
 // The drag from (300, 300) to (556, 300), then File and Save.
@@ -109,9 +109,9 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
-    const std::vector<playback::TPlaybackKey> keys = {{3, kVkNumpad2, 0}, {5, kVkAdd, 0}, {7, 'P', 0}};
+    const std::vector<playback::TPlaybackKey> keys = {{3, kWallVkNumpad2, 0}, {5, kVkAdd, 0}, {7, 'P', 0}};
     const std::vector<ExternalObjectInfo> before =
-        playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kSampleWallPiece);
+        playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kWallRunPiece);
     playback::WritePlayback("wall.rec", kEditorWallFrames, EditorWallMouse, keys);
     WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file wall.rec\n");
     std::filesystem::create_directories("frames");
@@ -124,7 +124,7 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
     // The new wall pieces' records: four on one row, one after another
     // (the sample's piece is 64 wide: each starts 65 after the last).
     std::vector<ExternalObjectInfo> pieces =
-        playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kSampleWallPiece);
+        playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kWallRunPiece);
     ASSERT_EQ(pieces.size(), before.size() + 4);
     pieces.erase(pieces.begin(), pieces.begin() + std::ptrdiff_t(before.size()));
     std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
@@ -136,7 +136,7 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
     // The saved world holds them, with a barrel post at each end.
     const int32_t x = pieces[0].x;
     const int32_t y = pieces[0].y;
-    const auto walls = SavedObjectsOfType(kSampleWallPiece, x, y);
+    const auto walls = SavedObjectsOfType(kWallRunPiece, x, y);
     for (const ExternalObjectInfo& piece : pieces)
         EXPECT_NE(std::find(walls.begin(), walls.end(), std::pair<int32_t, int32_t>(piece.x, piece.y)), walls.end())
             << piece.x << "," << piece.y;
