@@ -8,6 +8,7 @@
 #include "editor/EditorServices.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
+#include "editor/ObjectEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
 #include "editor/WorldCapture.h"
@@ -38,7 +39,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {2, "WALL_MODE", 4003, -1, 2, nullptr},
     {3, nullptr, -1, -1, -1, nullptr},
     {4, nullptr, -1, -1, -1, nullptr},
-    {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
+    {5, "OBJECT_EDIT", 4001, -1, 5, MakeObjectEditor},
     {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
     {7, "REGION_EDIT", 4005, -1, 7, nullptr},
     {8, "LOCATION_EDIT", 4006, -1, 8, nullptr},
