@@ -1,6 +1,9 @@
 #include "editor/EditorShell.h"
 
 #include "editor/AccessoryList.h"
+#include "editor/CameraEditor.h"
+#include "editor/CubeEditor.h"
+#include "editor/PropertyEditor.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorData.h"
 #include "editor/EditorMapView.h"
@@ -38,7 +41,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {1, "TILE_BRUSH", 4002, 4004, 1, nullptr},
     {2, "WALL_MODE", 4003, -1, 2, nullptr},
     {3, nullptr, -1, -1, -1, nullptr},
-    {4, nullptr, -1, -1, -1, nullptr},
+    {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
     {5, "OBJECT_EDIT", 4001, -1, 5, MakeObjectEditor},
     {6, "HEIGHT_EDIT", 4009, -1, 6, nullptr},
     {7, "REGION_EDIT", 4005, -1, 7, nullptr},
@@ -47,11 +50,12 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {10, "PLATEAU_EDIT", 4011, -1, -1, nullptr},
     {11, "ROOF_EDIT", 4012, -1, -1, nullptr},
     {12, "NPC_EDIT", 4008, -1, -1, nullptr},
-    {13, "CAMERA_EDIT", 4013, -1, -1, nullptr},
+    {13, "CAMERA_EDIT", 4013, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCameraEditor(view); }},
     {14, "FOREST_EDIT", 4014, -1, -1, nullptr},
     {15, "BIRD_EDIT", 4016, -1, -1, nullptr},
     {16, "TREASURE_EDIT", 4017, -1, -1, nullptr},
-    {17, "PROPERTY_EDIT", 4018, -1, -1, nullptr},
+    {17, "PROPERTY_EDIT", 4018, -1, -1,
+     [](CEditorMapView* view) -> CEditorModule* { return new CPropertyEditor(view); }},
     {18, "TILEHEIGHT_EDIT", 4010, -1, -1, nullptr},
     {19, "OWNER_EDIT", 4019, -1, -1, nullptr},
 };

@@ -21,7 +21,9 @@
 
 #include "editor/MapViewLayers.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 const char kStoryProtectionMessage[] =
     "Q-Story security\n----------------\nHold shift + control to modify on story related objects";
@@ -151,13 +153,14 @@ void CObjectEditor::OnWindowEvent(void* editor, int32_t value, intptr_t sender)
 {
     CObjectEditor* self = static_cast<CObjectEditor*>(editor);
     if (value == 0) {
-        const void* from = reinterpret_cast<const void*>(sender);
-        if (from && from == self->m_palette) {
+        if (!sender)
+            return;
+        if (sender == reinterpret_cast<intptr_t>(self->m_palette)) {
             self->m_paletteWindow = nullptr;
             self->m_palette = nullptr;
-        } else if (from && from == self->m_overviewWindow) {
+        } else if (sender == reinterpret_cast<intptr_t>(self->m_overviewWindow)) {
             self->m_overviewWindow = nullptr;
-        } else if (from && from == self->m_propertyWindow) {
+        } else if (sender == reinterpret_cast<intptr_t>(self->m_propertyWindow)) {
             self->m_propertyWindow = nullptr;
         }
         return;

@@ -11,6 +11,8 @@
 #include <memory>
 
 class CControlPlate;
+class CObjectOverviewDialog;
+class CObjectPalette;
 class CDragInfo;
 class CEditorPolygon;
 class CInputWindow;
@@ -136,6 +138,8 @@ public:
     int32_t GetSearchRow() const { return m_searchRow; }
     bool IsSearching() const { return m_searching; }
     CPropertyDialog* GetPropertyWindow() const { return m_propertyWindow; }
+    CPlate* GetPaletteWindow() const { return m_paletteWindow; }
+    CObjectOverviewDialog* GetOverviewWindow() const { return m_overviewWindow; }
     CInputWindow* GetInputWindow() const { return m_inputWindow; }
     CObjLstWindow* GetListWindow() const { return m_listWindow; }
     void SetPicked(CObjectInstance* instance) { m_pickedObject = instance; }
@@ -164,12 +168,14 @@ private:
     bool MakeKeyList();
     bool FindEmptyRecord(bool book);
     void SelectionCommand(int32_t id);
+    void OpenPaletteWindow(bool remembered);
+    void OpenOverviewWindow(bool remembered);
 
-    CControlPlate* m_palette = nullptr;
+    CObjectPalette* m_palette = nullptr;
     int32_t m_mode = kObjectModeCreate;
     int32_t m_side = kPlaceNormal;
     CPlate* m_paletteWindow = nullptr;
-    CPlate* m_overviewWindow = nullptr;
+    CObjectOverviewDialog* m_overviewWindow = nullptr;
     CPropertyDialog* m_propertyWindow = nullptr;
     CObjLstWindow* m_listWindow = nullptr;
     int32_t m_group = -1;

@@ -9,6 +9,7 @@
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
 #include "editor/ObjectLists.h"
+#include "editor/ObjectPalette.h"
 #include "editor/PropertyDialog.h"
 #include "editor/StateBar.h"
 #include "editor/WorldObjectScan.h"
@@ -133,6 +134,10 @@ bool ObjEdIsEmptyLever(const ObjectSemantics& semantics)
 CObjectEditor::CObjectEditor(CEditorMapView* view) : CEditorModule(view)
 {
     LoadEditorPersist();
+    if (g_EditorPersist.paletteOpen == 1)
+        OpenPaletteWindow(true);
+    if (g_EditorPersist.overviewOpen == 1)
+        OpenOverviewWindow(true);
     if (m_view)
         m_view->SelectProperties("OBJECT_EDIT");
     if (g_CommandBar) {
@@ -164,6 +169,35 @@ CObjectEditor::~CObjectEditor()
     ClosePropertyWindow();
     CloseInputWindow();
     CloseListWindow();
+}
+
+void CObjectEditor::OpenPaletteWindow(bool remembered)
+{
+    CControlPlate* window = CObjectGroupWindow2(this, OnWindowEvent, this, &m_palette);
+    m_paletteWindow = window;
+    if (remembered) {
+        OpenEditorWindow(window, kEditorWindowObjectPalette);
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    GetEditorWindowPos(3, kEditorWindowObjectPalette, 1, 0, &x, &y);
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kObjEdLayer, window, x, y, 0);
+}
+
+void CObjectEditor::OpenOverviewWindow(bool remembered)
+{
+    m_overviewWindow = new CObjectOverviewDialog(this, OnWindowEvent, this);
+    if (remembered) {
+        OpenEditorWindow(m_overviewWindow, kEditorWindowObjectOverview);
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    GetEditorWindowPos(3, kEditorWindowObjectOverview, 1, 0, &x, &y);
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kObjEdLayer, m_overviewWindow, x, y, 0);
 }
 
 void CObjectEditor::CloseListWindow()
@@ -287,6 +321,14 @@ int CObjectEditor::OnCommand(int32_t id)
 {
     CEditorModule::OnCommand(id);
     switch (id) {
+    case kObjCmdThinSelector:
+        if (!m_paletteWindow)
+            OpenPaletteWindow(false);
+        break;
+    case kObjCmdOverviewSelector:
+        if (!m_overviewWindow)
+            OpenOverviewWindow(false);
+        break;
     case kObjCmdFindObject:
         m_searchType = -1;
         OpenInput(OnFindInput, nullptr);

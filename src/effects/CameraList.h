@@ -53,6 +53,8 @@ public:
     bool IsRunning() const { return m_running >= 0; }
     int32_t Count() const { return int32_t(m_movements.size()); }
     const TCameraMovement& Movement(int32_t index) const { return m_movements[size_t(index)]; }
+    // The editor changes the movements in place.
+    std::vector<TCameraMovement>& EditMovements() { return m_movements; }
     // The running movement's index, -1 none.
     int32_t Running() const { return m_running; }
     const TCameraStep* RunningStep() const;

@@ -7,6 +7,7 @@
 
 #include "editor/DragInfo.h"
 #include "editor/EditorMapView.h"
+#include "editor/EditorServices.h"
 #include "editor/EditorShell.h"
 #include "editor/KeyList.h"
 #include "editor/ObjectEditor.h"
@@ -75,6 +76,8 @@ protected:
         g_ScreenWidth = 640;
         g_ScreenHeight = 480;
         m_messages = std::make_unique<EditorMessageLayer>();
+        // No palette or overview window remembered from elsewhere.
+        g_EditorPersist = {};
         std::filesystem::create_directories("editor");
         std::filesystem::create_directories("bmg");
         EXPECT_TRUE(WriteSampleEditorLayouts("."));

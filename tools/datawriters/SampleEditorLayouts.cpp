@@ -96,6 +96,7 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures)
     pictures.push_back(EditorLayoutPanel(544, 236, Rgb565(24, 24, 30), edge));
     pictures.push_back(EditorLayoutPanel(14, 14, Rgb565(30, 30, 40), edge));
     pictures.push_back(EditorLayoutPanel(14, 14, Rgb565(200, 200, 210), edge));
+    pictures.push_back(EditorLayoutPanel(112, 480, Rgb565(28, 32, 44), edge));
 }
 
 std::string SampleTextPanelLayout()
@@ -446,12 +447,68 @@ std::string SampleBugReportLayout()
            "end form\n";
 }
 
+std::string SampleObjectPaletteLayouts()
+{
+    return "{ The thin palette window: the palette (object 0) in a scrolled view, back to the groups (1). }\n"
+           "name \"Object Group Window II\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiPalettePanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(0, 80, 420, "palette_view") + At(8, 8) +
+           "  " + EditorButton("groups_button", 1) + At(6, 446) +
+           "  begin static name \"Groups\" end static" + At(30, 451) +
+           "end form\n"
+           "{ The overview: the group names (object 1) beside the palette (object 0), locations (2),\n"
+           "  groups (3) and close (5). }\n"
+           "name \"ObjectOverviewDialog\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiLoadSavePanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 260, 280, "group_view") + At(16, 16) +
+           ScrolledWidget(0, 80, 280, "palette_view") + At(300, 16) +
+           "  " + EditorButton("locations_button", 2) + At(16, 314) +
+           "  begin static name \"Locations\" end static" + At(26, 319) +
+           "  " + EditorButton("groups_button", 3) + At(130, 314) +
+           "  begin static name \"Groups\" end static" + At(150, 319) +
+           "  " + EditorButton("close_button", 5) + At(464, 314) +
+           "  begin static name \"Close\" end static" + At(490, 319) +
+           "end form\n";
+}
+
+std::string SampleCameraPlateLayout()
+{
+    std::string fields;
+    const char* const rows[6][3] = {{"Movement", nullptr, "move_val"}, {"Text", "text_cb", "text_val"},
+                                    {"Immediate", "immediate_cb", nullptr}, {"Speed", "speed_cb", "speed_val"},
+                                    {"Steps", "steps_cb", "steps_val"}, {"Delay", nullptr, "delay_val"}};
+    for (int i = 0; i < 6; ++i) {
+        const int y = 20 + i * 30;
+        if (rows[i][1])
+            fields += PropertyCheckBox(rows[i][1], 240, y + 4);
+        fields += PropertyCaption(rows[i][0], 258, y + 4);
+        if (rows[i][2])
+            fields += PropertyEdit(rows[i][2], 120, 340, y);
+    }
+    fields += PropertyCaption("Event", 258, 204) + PropertyEdit("event_val", 60, 340, 200);
+    return "{ The camera plate: the movements and their steps (object 1), the step's fields, go to (5)\n"
+           "  and the event lookup (10). }\n"
+           "name \"CameraPlate\"\n"
+           "begin form\n"
+           "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
+           ScrolledWidget(1, 200, 280, "scroll_widget") + At(16, 16) + fields +
+           "  " + EditorButton("event_button", 10) + At(410, 196) +
+           "  begin static name \"...\" end static" + At(440, 201) +
+           "  " + EditorButton("goto_button", 5) + At(16, 314) +
+           "  begin static name \"Go to\" end static" + At(46, 319) +
+           "end form\n";
+}
+
 bool WriteSampleEditorLayouts(const std::string& root)
 {
     const std::string folder = root + "\\bmg\\";
     return WriteEditorLayoutText(folder + "editpl.bmg", SampleTextPanelLayout() + SampleStateBarLayout() +
                                                             SampleLookupLayout() + SampleInputLayout() +
-                                                            SamplePropertyDialogLayout() + SampleObjectListLayout()) &&
+                                                            SamplePropertyDialogLayout() + SampleObjectListLayout() +
+                                                            SampleObjectPaletteLayouts() +
+                                                            SampleCameraPlateLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&
            WriteEditorLayoutText(folder + "bugreportpl.bmg", SampleBugListLayout() + SampleBugReportLayout());
 }

@@ -31,6 +31,7 @@ enum : int {
     kEditorGuiBugReportPanel,
     kEditorGuiCheck,
     kEditorGuiChecked,
+    kEditorGuiPalettePanel,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.
@@ -113,5 +114,12 @@ constexpr int kSampleObjectListY = 16;
 constexpr int kSampleObjectListButtonY = 314;
 constexpr int kSampleObjectListButtonX[2] = {16, 130};
 std::string SampleBugReportLayout();
+// The object palette windows ("Object Group Window II": the palette, object
+// 0, in a scrolled view, back to the groups 1; "ObjectOverviewDialog": the
+// group names, object 1, beside the palette, locations 2, groups 3, close 5)
+// and the camera plate ("CameraPlate": the movements, object 1, the step's
+// fields, go to 5, event 10).
+std::string SampleObjectPaletteLayouts();
+std::string SampleCameraPlateLayout();
 // Writes the files under root\bmg; false when one cannot be.
 bool WriteSampleEditorLayouts(const std::string& root);
