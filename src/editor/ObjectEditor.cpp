@@ -30,22 +30,16 @@ const char kStoryProtectionMessage[] =
 
 namespace {
 
-constexpr int32_t kObjectEditorLayer = 14;
-constexpr int32_t kOutlineGrey = 0x7BEF;
-constexpr int32_t kDragCross = 0xF100;
-constexpr int32_t kCrossHalf = 10;
-constexpr int32_t kEdgePickDistance = 10;
-constexpr int32_t kVertexPickDistance = 20;
-constexpr int32_t kInputX = 320;
-constexpr int32_t kInputY = 200;
-constexpr int32_t kListX = 50;
-constexpr int32_t kListY = 50;
-constexpr int32_t kMaxCellHeight = 1020;
+constexpr int32_t kObjEdOutlineGrey = 0x7BEF;
+constexpr int32_t kObjEdDragCross = 0xF100;
+constexpr int32_t kObjEdCrossHalf = 10;
+constexpr int32_t kObjEdEdgePick = 10;
+constexpr int32_t kObjEdVertexPick = 20;
 
-std::unique_ptr<ObjectSemantics> g_ObjectClipboard;
-bool g_CubeIntersection = false;
+std::unique_ptr<ObjectSemantics> g_ObjEdClipboard;
+bool g_ObjEdCubeIntersection = false;
 
-const char* const kObjectModeTexts[] = {
+const char* const kObjEdModeTexts[] = {
     "object editing mode / no submode selected",  "object editing mode / remove objects",
     "object editing mode / create object mode",   "object editing mode / STATE_ATTACH",
     "object editing mode / create msel polygon",  "object editing mode / insert msel vertex",
@@ -79,29 +73,57 @@ CEditorModule* MakeObjectEditor(CEditorMapView* view)
 
 const ObjectSemantics* CObjectEditor::Clipboard()
 {
-    return g_ObjectClipboard.get();
+    return g_ObjEdClipboard.get();
 }
 
 void CObjectEditor::ClearClipboard()
 {
-    g_ObjectClipboard.reset();
+    g_ObjEdClipboard.reset();
 }
 
 bool CObjectEditor::CubeIntersection()
 {
-    return g_CubeIntersection;
+    return g_ObjEdCubeIntersection;
 }
 
 void CObjectEditor::SetCubeIntersection(bool on)
 {
-    g_CubeIntersection = on;
+    g_ObjEdCubeIntersection = on;
+}
+
+void CObjectEditor::CopySemantics(const CObjectInstance* instance)
+{
+    if (!instance)
+        return;
+    if (!g_ObjEdClipboard)
+        g_ObjEdClipboard = std::make_unique<ObjectSemantics>();
+    *g_ObjEdClipboard = instance->semantics;
+}
+
+void CObjectEditor::PasteSemantics(CObjectInstance* instance)
+{
+    if (!instance || !g_ObjEdClipboard)
+        return;
+    // The instance keeps its own key, door and story values: copies of
+    // them would open other locks or double a story object.
+    ObjectSemantics pasted = *g_ObjEdClipboard;
+    for (const int bit : {int(kSemKey), int(kSemDoor), int(kSemStoryId)}) {
+        RemoveObjectSemantic(pasted, bit);
+        if (HasSemantic(instance->semantics, bit))
+            SetObjectSemantic(pasted, bit, GetObjectSemantic(instance->semantics, bit));
+    }
+    if (SemanticsFit(pasted.values, pasted.mask)) {
+        instance->semantics = pasted;
+        WriteBackObject(instance);
+    }
+    g_ObjEdClipboard.reset();
 }
 
 void CObjectEditor::SetMode(int32_t mode)
 {
     m_mode = mode;
     if (m_view && mode >= 0 && mode <= kObjectModeDoorKey)
-        m_view->SetModeText("%s", kObjectModeTexts[mode]);
+        m_view->SetModeText("%s", kObjEdModeTexts[mode]);
     if (mode == kObjectModeCreatePolygon)
         m_selection = std::make_unique<CEditorPolygon>();
     else if (mode == kObjectModeMoveVertex)
@@ -309,21 +331,21 @@ void CObjectEditor::MousePolygon(const EditorMouseRecord& mouse, int32_t wx, int
     case kObjectModeInsertVertex:
         if (mouse.leftPressed) {
             const CEditorPolygon::TNearest nearest = polygon.FindNearestEdge(wx, wy);
-            if (nearest.index != -1 && nearest.distance < kEdgePickDistance)
+            if (nearest.index != -1 && nearest.distance < kObjEdEdgePick)
                 polygon.InsertVertex(wx, wy, nearest.index);
         }
         break;
     case kObjectModeDeleteVertex:
         if (mouse.leftPressed) {
             const CEditorPolygon::TNearest nearest = polygon.FindNearestVertex(wx, wy);
-            if (nearest.index != -1 && nearest.distance < kVertexPickDistance)
+            if (nearest.index != -1 && nearest.distance < kObjEdVertexPick)
                 polygon.DeleteVertex(nearest.index);
         }
         break;
     default:
         if (mouse.leftPressed) {
             const CEditorPolygon::TNearest nearest = polygon.FindNearestVertex(wx, wy);
-            if (nearest.index != -1 && nearest.distance < kVertexPickDistance)
+            if (nearest.index != -1 && nearest.distance < kObjEdVertexPick)
                 m_movingVertex = nearest.index;
         } else if (mouse.leftReleased) {
             m_movingVertex = -1;
@@ -394,10 +416,10 @@ void CObjectEditor::OnFrame()
     if (!m_view)
         return;
     m_view->Draw();
-    if (g_CubeIntersection)
+    if (g_ObjEdCubeIntersection)
         ScreenPrintfAt(0, g_ScreenHeight - 14, 0, "%s", "cube intersection detection hack enabled");
     m_view->ShowObjectInfo(m_pickedObject);
-    if (g_ObjectClipboard)
+    if (g_ObjEdClipboard)
         ScreenPrintfAt(0, 30, 0, "%s", "VarData clipboard present");
     if (m_selection)
         DrawSelection();
@@ -424,11 +446,11 @@ void CObjectEditor::DrawSelection()
     bool vertices = false;
     if (m_mode == kObjectModeInsertVertex) {
         const CEditorPolygon::TNearest nearest = polygon.FindNearestEdge(px, py);
-        if (nearest.index != -1 && nearest.distance < kEdgePickDistance)
+        if (nearest.index != -1 && nearest.distance < kObjEdEdgePick)
             edge = nearest.index;
     } else if (m_mode == kObjectModeDeleteVertex || m_mode == kObjectModeMoveVertex) {
         const CEditorPolygon::TNearest nearest = polygon.FindNearestVertex(px, py);
-        if (nearest.index != -1 && nearest.distance < kVertexPickDistance)
+        if (nearest.index != -1 && nearest.distance < kObjEdVertexPick)
             vertex = nearest.index;
         vertices = true;
     }
@@ -471,8 +493,8 @@ void CObjectEditor::DrawCreateMode()
     const int32_t sy = y - m_view->GetOriginY();
     m_view->DrawMetaObject(sx, sy - h, m, true);
     m_view->DrawMetaObjectCubes(sx, sy, h, m, 10);
-    MapViewLine(sx - kCrossHalf, sy, sx + kCrossHalf, sy, kDragCross);
-    MapViewLine(sx, sy - kCrossHalf, sx, sy + kCrossHalf, kDragCross);
+    MapViewLine(sx - kObjEdCrossHalf, sy, sx + kObjEdCrossHalf, sy, kObjEdDragCross);
+    MapViewLine(sx, sy - kObjEdCrossHalf, sx, sy + kObjEdCrossHalf, kObjEdDragCross);
     const int32_t type = meta->GetFirstType();
     if (!g_ObjectManager || type < 0 || type >= g_ObjectManager->ParentCount() ||
         HasSemantic(g_ObjectManager->Parent(type).defaults, kSemWalkThrough))
@@ -487,9 +509,9 @@ void CObjectEditor::DrawCreateMode()
     const int32_t top = (sy - d) - ObjRem(wy - d);
     const int32_t right2 = (sx + w + d) + ObjRem(wy - d) - ObjRem(wx + w + d + ObjRem(wy - d)) + 32;
     for (int32_t lx = left; lx <= right; lx += 32)
-        MapViewLine(lx, bottom, lx + bottom - top, top, kOutlineGrey);
+        MapViewLine(lx, bottom, lx + bottom - top, top, kObjEdOutlineGrey);
     for (int32_t ly = top; ly <= bottom; ly += 32)
-        MapViewLine(right2 - (ly - top) - (right - left), ly, right2 - (ly - top), ly, kOutlineGrey);
+        MapViewLine(right2 - (ly - top) - (right - left), ly, right2 - (ly - top), ly, kObjEdOutlineGrey);
 }
 
 void CObjectEditor::DrawAttachMode()

@@ -424,7 +424,7 @@ bool CObjectEditor::OnKey(const EditorKeyRecord& key)
         AskEditorQuestion("Sure you want to write the books and their backup?", ObjEdSaveBooks, nullptr, nullptr,
                           nullptr);
         break;
-    case 'T': g_CubeIntersection = !g_CubeIntersection; break;
+    case 'T': SetCubeIntersection(!CubeIntersection()); break;
     case 'V':
         if (key.ctrl && picked)
             PasteSemantics(picked);
@@ -523,34 +523,6 @@ void CObjectEditor::MoveObjectBy(CObjectInstance* instance, int32_t dx, int32_t 
     const int32_t type = instance->parent;
     g_ObjectManager->DeleteObject(x, y, instance->tileSlot);
     g_ObjectManager->CreateObject(type, x + dx, y + dy - h, h, semantics.mask, semantics.values, false);
-}
-
-void CObjectEditor::CopySemantics(const CObjectInstance* instance)
-{
-    if (!instance)
-        return;
-    if (!g_ObjectClipboard)
-        g_ObjectClipboard = std::make_unique<ObjectSemantics>();
-    *g_ObjectClipboard = instance->semantics;
-}
-
-void CObjectEditor::PasteSemantics(CObjectInstance* instance)
-{
-    if (!instance || !g_ObjectClipboard)
-        return;
-    // The instance keeps its own key, door and story values: copies of
-    // them would open other locks or double a story object.
-    ObjectSemantics pasted = *g_ObjectClipboard;
-    for (const int bit : {int(kSemKey), int(kSemDoor), int(kSemStoryId)}) {
-        RemoveObjectSemantic(pasted, bit);
-        if (HasSemantic(instance->semantics, bit))
-            SetObjectSemantic(pasted, bit, GetObjectSemantic(instance->semantics, bit));
-    }
-    if (SemanticsFit(pasted.values, pasted.mask)) {
-        instance->semantics = pasted;
-        WriteBackObject(instance);
-    }
-    g_ObjectClipboard.reset();
 }
 
 void CObjectEditor::ElevateCells(int32_t step)

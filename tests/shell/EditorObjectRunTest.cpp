@@ -1,7 +1,8 @@
 // The object editor in the running program on the sample tree, started
 // with "-editor" and driven by recorded input: keypad 5 selects it, keypad +
-// takes the first meta object of the first group (the tree) in hand, a click
-// in the view places it, and File, Save compresses and saves the world. The
+// takes the first meta object of the first group (the tree) in hand, a right
+// drag scrolls to the village, a click places the tree behind the house, and
+// File, Save compresses and saves the world. The
 // saved world holds the tree, and a new game started on the result shows it
 // where the editor put it. Every shown frame is compared with golden/.
 #include "WorldPlayback.h"
