@@ -523,6 +523,16 @@ TEST_F(ObjectEditorTest, TheMultiSelectionDeletesAndReheightsItsObjects)
         EXPECT_EQ(barrel->height, 6);
     EXPECT_EQ(LiveOfType(kTypePost)[0]->height, 0);
 
+    // Raised to the height of the cell under the footprint's right corner
+    // (the box from (2, 4), 16 long and 16 deep): 6 < 16.
+    g_World->Managers().cells->SetCellHeight((m_x + m_y + 30) / 32, (m_y + 12) / 32, 16);
+    m_editor->OnCommand(kObjCmdElevateToCellHeight);
+    bool raised = false;
+    for (CObjectInstance* barrel : LiveOfType(kTypeBarrel))
+        if (OriginX() + barrel->x == m_x)
+            raised = barrel->height == 16;
+    EXPECT_TRUE(raised);
+
     // Deleting keeps the story object.
     m_editor->OnCommand(kObjCmdDeleteObjects);
     ASSERT_EQ(LiveOfType(kTypeBarrel).size(), 1u);
