@@ -22,6 +22,7 @@ int g_ScreenshotRequest = 0;
 // Input recording.
 int g_PendingKeyModifiers = 0;
 int g_PlayedKeyModifiers = 0;
+int g_PlayedKeyHeld = 0;
 int g_CapsLock = 0;
 int g_EditorFlag = 0;
 int g_EditorSubMode = 2;

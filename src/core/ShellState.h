@@ -58,6 +58,9 @@ extern int g_EditorSubMode;
 // 4 Shift), and those a playback holds while its key goes down and up.
 extern int g_PendingKeyModifiers;
 extern int g_PlayedKeyModifiers;
+// The key a playback holds down for the frame it goes down in (0 none):
+// posted key messages leave the asynchronous key state alone.
+extern int g_PlayedKeyHeld;
 
 // The 1-second tick period rule: 1000 / rate, 2000 for a rate of 0.
 int TickPeriodForRate(int rate);

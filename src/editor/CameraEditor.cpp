@@ -14,6 +14,7 @@
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
 #include "plates/EditorListBox.h"
+#include "platform/win32/GamePath.h"
 #include "plates/PlateManager.h"
 
 #include <cstdio>
@@ -338,30 +339,28 @@ void CCameraPlate::CloseLookup()
 {
     if (!m_lookup)
         return;
+    m_relay->plate = nullptr;
+    m_relay = nullptr;
     CLookupWindow* lookup = m_lookup;
     m_lookup = nullptr;
     lookup->Close();
-    if (g_PlateManager)
-        g_PlateManager->Update(0);
 }
 
 void CCameraPlate::OpenEventLookup()
 {
     CloseLookup();
-    m_lookup = new CLookupWindow(kLookupCameraEvents, LookupAnswered, this);
-    if (g_PlateManager) {
-        g_PlateManager->AddPlate(kEditorPlateLayer, m_lookup, kCameraLookupX, kCameraLookupY, 0);
-    } else {
-        CLookupWindow* lookup = m_lookup;
-        m_lookup = nullptr;
-        delete lookup;
-    }
+    if (!g_PlateManager)
+        return;
+    m_relay = new TLookupRelay{this};
+    m_lookup = new CLookupWindow(kLookupCameraEvents, LookupAnswered, m_relay);
+    g_PlateManager->AddPlate(kEditorPlateLayer, m_lookup, kCameraLookupX, kCameraLookupY, 0);
 }
 
 void CCameraPlate::OnEventChosen(int32_t value)
 {
     if (value == -1) {
         m_lookup = nullptr;
+        m_relay = nullptr;
         return;
     }
     if (!CameraStepAt(m_movement, m_step))
@@ -391,9 +390,15 @@ void CCameraPlate::EventPressed(void* data, int32_t, intptr_t)
     static_cast<CCameraPlate*>(data)->OpenEventLookup();
 }
 
+// The lookup may outlive the plate: the relay forgets the plate when it
+// goes and is freed by the lookup's last call.
 void CCameraPlate::LookupAnswered(void* data, int32_t value, CLookupWindow*)
 {
-    static_cast<CCameraPlate*>(data)->OnEventChosen(value);
+    auto* relay = static_cast<TLookupRelay*>(data);
+    if (relay->plate)
+        relay->plate->OnEventChosen(value);
+    if (value == -1)
+        delete relay;
 }
 
 // ---- The camera editor ---------------------------------------------------
@@ -410,7 +415,12 @@ CCameraEditor::CCameraEditor(CEditorMapView* view) : CEditorModule(view)
     }
     if (m_view)
         m_view->SetModeText("Camera Editor");
-    if (!IsFileWritable(kCameraFile))
+    // A missing file is made by the first save.
+    FILE* existing = GameFopen(kCameraFile, "rb");
+    if (existing)
+        std::fclose(existing);
+    m_writable = !existing || IsFileWritable(kCameraFile);
+    if (!m_writable)
         ShowEditorMessage("%s", "Cannot write to camera.dat - your changes will be lost!");
 }
 
@@ -530,7 +540,7 @@ int32_t CCameraEditor::PickStep(int32_t x, int32_t y) const
 bool CCameraEditor::SaveCameras()
 {
     std::vector<TCameraMovement>* movements = CameraMovements();
-    if (!movements)
+    if (!movements || !m_writable)
         return false;
     std::string refused;
     if (WriteCameraFile(kCameraFile, *movements, &refused))

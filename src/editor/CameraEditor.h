@@ -89,8 +89,13 @@ private:
     void SetBox(const char* name, bool on);
     bool Box(const char* name) const;
 
+    struct TLookupRelay {
+        CCameraPlate* plate;
+    };
+
     CEditorListBox* m_list;
     CEditorListBox* m_ownList = nullptr;
+    TLookupRelay* m_relay = nullptr;
     int32_t m_movement = -1;
     int32_t m_step = -1;
     CLookupWindow* m_lookup = nullptr;
@@ -119,7 +124,8 @@ public:
     // The selected movement's step nearest the world point within the pick
     // radius (the first of equally near ones); -1 when none.
     int32_t PickStep(int32_t x, int32_t y) const;
-    // "dat\camera.dat"; false when refused or not written.
+    // "dat\camera.dat"; false when refused or not written. A file that
+    // exists but may not be written is left alone.
     bool SaveCameras();
 
     int32_t Submode() const { return m_submode; }
@@ -137,6 +143,7 @@ private:
     int32_t m_movement = -1;
     int32_t m_step = -1;
     bool m_dragging = false;
+    bool m_writable = true;
 };
 
 // The camera list the editor works on: the game's; made empty when the

@@ -15,7 +15,6 @@
 #include "editor/StateBar.h"
 #include "editor/TerrainRules.h"
 #include "editor/WorldCapture.h"
-#include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
@@ -378,8 +377,7 @@ void CEditorShell::OnKey()
     EditorKeyRecord& record = m_keyRecord;
     record = EditorKeyRecord{};
     record.key = uint8_t(g_PendingKey & 0xFF);
-    // A played key is down in the frame it is played.
-    record.down = record.key && (KeyHeld(record.key) || (g_InputRecorder && g_InputRecorder->IsPlaying()));
+    record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     if (OverPlate(m_mouseX, m_mouseY))

@@ -80,6 +80,7 @@ constexpr int32_t kPlayedShift = 4;
 
 void PlayRecordedKey()
 {
+    g_PlayedKeyHeld = 0;
     if (g_playedKeyUp) {
         PostMessageA(g_MainWindow, WM_KEYUP, WPARAM(g_playedKeyUp), 0);
         g_playedKeyUp = 0;
@@ -92,6 +93,7 @@ void PlayRecordedKey()
         return;
     g_PlayedKeyModifiers = modifiers;
     const int32_t key = g_PendingKey;
+    g_PlayedKeyHeld = key;
     PostMessageA(g_MainWindow, WM_KEYDOWN, WPARAM(key), 0);
     // With Ctrl or Alt held a key types nothing; Shift types capitals.
     const bool typing = (modifiers & (kPlayedCtrl | kPlayedAlt)) == 0;
@@ -432,6 +434,7 @@ void ClearFrameInput()
 void ResetGameFrameState()
 {
     g_playedKeyUp = 0;
+    g_PlayedKeyHeld = 0;
     g_loadingFramesAtRender = LoadingScreenFramesDrawn();
 }
 

@@ -6,6 +6,7 @@
 #include "core/GlobalVars.h"
 #include "core/Persist.h"
 #include "editor/CameraEditor.h"
+#include "editor/LookupWindows.h"
 #include "effects/CameraList.h"
 #include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
@@ -346,6 +347,51 @@ TEST_F(CameraEditorTest, SpaceTogglesThePlateAndItsListChoosesTheEditorsMovement
     editor.Plate()->Close();
     g_PlateManager->Update(0);
     EXPECT_EQ(editor.Plate(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraEditorTest, AMissingCameraFileIsMadeByTheFirstSave)
+{
+    DeleteEditorMessages();
+    CCameraEditor editor(nullptr);
+    EXPECT_TRUE(EditorMessageTexts().empty()) << "nothing is lost: the save makes the file";
+    editor.OnCommand(kCameraNewCommand);
+    editor.AppendStep(0, 5, 6);
+    editor.OnCommand(kCameraSaveCommand);
+    EXPECT_NE(ReadWholeFile("dat/camera.dat").find("new movement \"camera 1\"\n new step\n  position 5 6\n"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("dat/camera.dat.tmp"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraEditorTest, TheEventLookupSetsTheStepsEventAndMayOutliveThePlate)
+{
+    const int32_t boom = g_GlobalVars.AddCameraEvent("Boom");
+    CCameraEditor editor(nullptr);
+    editor.NewMovement();
+    editor.AppendStep(0, 0, 0);
+    auto* plate = new CCameraPlate(nullptr, nullptr);
+    plate->SelectItem(0 * 65536 + 0);
+    plate->OpenEventLookup();
+    CLookupWindow* lookup = plate->EventLookup();
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->ListType(), kLookupCameraEvents);
+    plate->OnEventChosen(boom);
+    EXPECT_EQ(Movement(0).steps[0].event, boom);
+    EXPECT_STREQ(plate->Find<CBMEditControl>("event_val")->GetText(), std::to_string(boom).c_str());
+    // The plate goes first; the lookup's last call finds no plate.
+    plate->OpenEventLookup();
+    EXPECT_NE(plate->EventLookup(), nullptr);
+    delete plate;
+    g_PlateManager->Update(0);
+    EXPECT_EQ(g_PlateManager->FindPlate("LookupWindow", nullptr), nullptr);
+    EXPECT_EQ(Movement(0).steps[0].event, boom);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/datawriters/SampleEditorData.h"
 
+#include "editor/CubeEditor.h"
 #include "editor/EditorMapView.h"
 #include "graphics/ImageListFormat.h"
 #include "platform/win32/GamePath.h"
@@ -196,6 +197,17 @@ bool WriteSampleScaledImageLists()
 
 } // namespace
 
+namespace {
+
+// The cube editor's table: a few boxes of the sample's object sizes.
+bool WriteSampleCubeList()
+{
+    return GameMakeFolder("static") && GameMakeFolder("static\\imagelists") &&
+           WriteCubeList(CubeListPath(), {{32, 48, 0, 0, 32}, {64, 20, -8, 4, 16}, {16, 90, 2, 2, 16}});
+}
+
+} // namespace
+
 bool WriteSampleEditorData(const char* folder)
 {
     CFolderScope scope(folder);
@@ -207,5 +219,6 @@ bool WriteSampleEditorData(const char* folder)
         entries.push_back(&entry);
     return WriteSampleEditorText("editor\\editor.dat", SampleEditorDataText()) &&
            WriteSampleEditorText("editor\\prop_tmpl.dat", SamplePropertyTemplatesText()) &&
-           WriteViewProperties(kViewPropertyFile, entries) && WriteSampleScaledImageLists();
+           WriteViewProperties(kViewPropertyFile, entries) && WriteSampleScaledImageLists() &&
+           WriteSampleCubeList();
 }

@@ -494,8 +494,8 @@ std::string SampleCameraPlateLayout()
            "begin form\n"
            "  " + EditorPicture(kEditorGuiTextPanel, kBackdrop) + At(0, 0) +
            ScrolledWidget(1, 200, 280, "scroll_widget") + At(16, 16) + fields +
-           "  " + EditorButton("event_button", 10) + At(410, 196) +
-           "  begin static name \"...\" end static" + At(440, 201) +
+           "  " + EditorButton("event_button", 10) + At(340, 228) +
+           "  begin static name \"Event...\" end static" + At(364, 233) +
            "  " + EditorButton("goto_button", 5) + At(16, 314) +
            "  begin static name \"Go to\" end static" + At(46, 319) +
            "end form\n";
