@@ -88,6 +88,11 @@ const ObjectSemantics* CDragInfo::GetPartSemantics(int32_t n) const
     return &m_semantics[size_t(n)];
 }
 
+ObjectSemantics* CDragInfo::PartSemanticsForEdit(int32_t n)
+{
+    return const_cast<ObjectSemantics*>(GetPartSemantics(n));
+}
+
 bool CDragInfo::HasStoryObject() const
 {
     if (!m_semantics)

@@ -31,6 +31,7 @@ public:
     int32_t GetFirstType() const;
     // Null without semantics or past the parts.
     const ObjectSemantics* GetPartSemantics(int32_t n) const;
+    ObjectSemantics* PartSemanticsForEdit(int32_t n);
     bool HasStoryObject() const;
 
     void MoveTo(int32_t x, int32_t y, bool snap);

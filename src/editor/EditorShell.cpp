@@ -22,6 +22,7 @@
 #include "editor/HeightEditor.h"
 #include "editor/PlateauEditor.h"
 #include "editor/RoofEditor.h"
+#include "editor/ObjectEditor.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainEditor.h"
 #include "editor/TerrainRules.h"
@@ -57,7 +58,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {2, "WALL_MODE", 4003, -1, 2, MakeWallEditor},
     {3, nullptr, -1, -1, 3, MakeWallElementPicker},
     {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
-    {5, "OBJECT_EDIT", 4001, -1, 5, nullptr},
+    {5, "OBJECT_EDIT", 4001, -1, 5, MakeObjectEditor},
     {6, "HEIGHT_EDIT", 4009, -1, 6, MakeHeightEditor},
     {7, "REGION_EDIT", 4005, -1, 7, MakeRegionEditor},
     {8, "LOCATION_EDIT", 4006, -1, 8, MakeLocationEditor},

@@ -155,7 +155,8 @@ public:
     // Absolute point. False when a protected part stopped it (unless force);
     // the parts removed before stay removed.
     bool RemoveMetaObjectAt(int32_t x, int32_t y, int32_t meta, bool force);
-    int32_t FindBlockingObject(int32_t meta, int32_t x, int32_t y, int32_t z) const;
+    // The first live instance from `first` on in the meta object's way.
+    int32_t FindBlockingObject(int32_t meta, int32_t x, int32_t y, int32_t z, int32_t first = 0) const;
     // False when a protected object stopped the walk.
     bool ClearFootprint(int32_t x, int32_t y, int32_t w, int32_t e);
     // Only objects whose height range meets [z, z + h] are cleared.

@@ -203,12 +203,12 @@ bool CMetaObjectList::RemoveMetaObjectAt(int32_t x, int32_t y, int32_t meta, boo
     return true;
 }
 
-int32_t CMetaObjectList::FindBlockingObject(int32_t meta, int32_t x, int32_t y, int32_t) const
+int32_t CMetaObjectList::FindBlockingObject(int32_t meta, int32_t x, int32_t y, int32_t, int32_t first) const
 {
     const CMetaObject* object = GetMetaObject(meta);
     if (!object || !g_ObjectManager)
         return -1;
-    for (int32_t i = 0; i < g_ObjectManager->InstanceCount(); ++i) {
+    for (int32_t i = std::max(first, 0); i < g_ObjectManager->InstanceCount(); ++i) {
         const CObjectInstance& instance = *g_ObjectManager->Instance(i);
         for (int32_t p = 0; p < object->GetPartCount(); ++p) {
             const MetaObjectPart& part = object->GetPart(p);
