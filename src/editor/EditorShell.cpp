@@ -57,7 +57,7 @@ const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {1, "TILE_BRUSH", 4002, 4004, 1, MakeTerrainEditor},
     {2, "WALL_MODE", 4003, -1, 2, MakeWallEditor},
     {3, nullptr, -1, -1, 3, MakeWallElementPicker},
-    {4, nullptr, -1, -1, -1, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
+    {4, nullptr, -1, -1, 4, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
     {5, "OBJECT_EDIT", 4001, -1, 5, MakeObjectEditor},
     {6, "HEIGHT_EDIT", 4009, -1, 6, MakeHeightEditor},
     {7, "REGION_EDIT", 4005, -1, 7, MakeRegionEditor},
@@ -435,7 +435,9 @@ void CEditorShell::OnKey()
     case VK_DOWN: SetViewOrigin(GetViewX(), GetViewY() + kArrowStep); return;
     default: break;
     }
-    for (int32_t id : {0, 1, 2, 3, 5, 6, 7, 8}) {
+    // Keypad 3 and 4 reach the wall-type and cube editors, which have no
+    // command of their own.
+    for (int32_t id : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
         if (key == VK_NUMPAD0 + id) {
             SetModule(id);
             return;

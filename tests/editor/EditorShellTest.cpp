@@ -142,23 +142,27 @@ TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
     EXPECT_EQ(m_shell->GetModuleId(), kEditorModuleNone);
     EXPECT_EQ(ShellLog(), std::vector<std::string>{"deleted"});
     EXPECT_EQ(ModuleText(), kNoModuleText);
-    // Modules whose class is not built yet, by keypad and by command, and an
-    // id outside the table: no module, and the bar says so.
+    // A module by keypad and by command, and an id outside the table (no
+    // module, and the bar says so).
     struct Case {
         const char* name;
         std::function<void()> select;
+        int32_t id;
     } cases[] = {
-        {"keypad 2", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 2); }},
-        {"command 4003", [&] { m_shell->OnCommand(4003); }},
-        {"id 20", [&] { m_shell->SetModule(20); }},
+        {"keypad 2", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 2); }, 2},
+        {"command 4003", [&] { m_shell->OnCommand(4003); }, 2},
+        {"id 20", [&] { m_shell->SetModule(20); }, kEditorModuleNone},
     };
     for (const Case& c : cases) {
         m_shell->Install(7);
         g_StateBar->SetText("module_name", "%s", "before");
         c.select();
-        EXPECT_EQ(m_shell->GetModule(), nullptr) << c.name;
-        EXPECT_EQ(m_shell->GetModuleId(), kEditorModuleNone) << c.name;
-        EXPECT_EQ(ModuleText(), kNoModuleText) << c.name;
+        EXPECT_EQ(m_shell->GetModuleId(), c.id) << c.name;
+        EXPECT_EQ(m_shell->GetModule() != nullptr, c.id != kEditorModuleNone) << c.name;
+        if (c.id == kEditorModuleNone)
+            EXPECT_EQ(ModuleText(), kNoModuleText) << c.name;
+        else
+            EXPECT_NE(ModuleText(), "before") << c.name;
     }
     // The module table: the commands and keys of the modules.
     EXPECT_EQ(EditorModuleOfCommand(4002), 1);

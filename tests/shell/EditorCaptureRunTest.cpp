@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kCaptureGoldenFile = "editor_capture_frames.txt";
 constexpr int kCaptureVkRight = 0x27;
 constexpr int kCaptureVkDown = 0x28;
-constexpr int kCaptureVkNumpad2 = 0x62;
+constexpr int kCaptureVkNumpad0 = 0x60;
+constexpr int kCaptureVkNumpad8 = 0x68;
 constexpr int kCaptureVkEscape = 0x1B;
 // 19 steps of 64 right and down: the view's origin at (1216, 1216), over
 // the sample's floor from (1280, 1280) on.
@@ -37,7 +38,10 @@ std::vector<playback::TPlaybackKey> CaptureRunKeys(bool escape)
         keys.push_back({2 + i, kCaptureVkRight, 0});
         keys.push_back({2 + kCaptureScrollSteps + i, kCaptureVkDown, 0});
     }
-    keys.push_back({kCaptureLeaveModule, kCaptureVkNumpad2, 0});
+    // 'B' needs no module: the start's plain module counts as one, so a
+    // module is chosen and left.
+    keys.push_back({kCaptureScrolled, kCaptureVkNumpad8, 0});
+    keys.push_back({kCaptureLeaveModule, kCaptureVkNumpad0, 0});
     keys.push_back({kCaptureStartKey, 'B', 0});
     if (escape)
         keys.push_back({kCaptureEscapeKey, kCaptureVkEscape, 0});

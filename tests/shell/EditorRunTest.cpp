@@ -23,7 +23,7 @@ constexpr const char* kEditorGoldenFile = "editor_frames.txt";
 constexpr int kEditorFrames = 34;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
-constexpr int kVkNumpad2 = 0x62;
+constexpr int kVkNumpad0 = 0x60;
 
 struct TEditorStep {
     int frame;
@@ -78,7 +78,7 @@ std::vector<playback::TPlaybackKey> EditorKeys()
     return {
         {3, kVkRight, 0},
         {4, kVkDown, 0},
-        {21, kVkNumpad2, 0},
+        {21, kVkNumpad0, 0},
         {24, 'S', 0},
     };
 }

@@ -30,8 +30,8 @@ constexpr const char* kEditorRoofGoldenFile = "editor_roof_frames.txt";
 constexpr int kEditorWallFrames = 34;
 constexpr int kEditorRoofFrames = 34;
 constexpr int kWallVkNumpad2 = 0x62;
-constexpr int kVkAdd = 0x6B;
-constexpr int kVkNext = 0x22;
+constexpr int kWallVkAdd = 0x6B;
+constexpr int kWallVkNext = 0x22;
 constexpr int32_t kWallRunPiece = 3;
 constexpr int32_t kSampleBarrel = 1;
 
@@ -109,7 +109,7 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
-    const std::vector<playback::TPlaybackKey> keys = {{3, kWallVkNumpad2, 0}, {5, kVkAdd, 0}, {7, 'P', 0}};
+    const std::vector<playback::TPlaybackKey> keys = {{3, kWallVkNumpad2, 0}, {5, kWallVkAdd, 0}, {7, 'P', 0}};
     const std::vector<ExternalObjectInfo> before =
         playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kWallRunPiece);
     playback::WritePlayback("wall.rec", kEditorWallFrames, EditorWallMouse, keys);
@@ -182,7 +182,7 @@ TEST_F(ShellTest, TheRoofEditorRaisesTheSampleRoofAndSavesTheRoofFile)
     ASSERT_TRUE(WriteSampleMapSwitch("."));
     WriteImplementation(kHeadlessLibrary);
     const std::string before = ReadWholeFile("dat/roofs.txt");
-    const std::vector<playback::TPlaybackKey> keys = {{21, 'M', 0}, {22, kVkNext, 0}, {23, 'A', 0}};
+    const std::vector<playback::TPlaybackKey> keys = {{21, 'M', 0}, {22, kWallVkNext, 0}, {23, 'A', 0}};
     playback::WritePlayback("roof.rec", kEditorRoofFrames, EditorRoofMouse, keys);
     WriteTextFile("ci.cfg", std::string("width 800\nheight 600\nmacro play\nmacro file roof.rec\ngame ") +
                                 kSampleMapSwitchGame + "\n");
