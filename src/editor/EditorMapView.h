@@ -174,6 +174,10 @@ public:
     // The current map's eggs on the screen: yellow generated, orange marking
     // an agent, else cyan.
     void DrawEggs();
+    // Every NPC of the editor's NPC list (made and loaded on first use) on
+    // the screen: a white diamond with its name below; one NPC in a colour.
+    void DrawNpcs();
+    void DrawNpcLabels(int32_t n, int32_t colour);
     void DrawEggsInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
     // The named generation points of the current map; colour 0 is red.
     void DrawLocationMarkers(int32_t colour);

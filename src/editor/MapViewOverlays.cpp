@@ -2,11 +2,13 @@
 // regions and owned objects over the drawn world.
 #include "editor/EditorMapView.h"
 #include "editor/MapViewLayers.h"
+#include "editor/NpcList.h"
 
 #include "agents/EggManager.h"
 #include "core/Persist.h"
 #include "core/ShellState.h"
 #include "graphics/Font.h"
+#include "graphics/ScreenText.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 #include "world/ObjectInstance.h"
@@ -25,6 +27,7 @@ constexpr int32_t kOverlayLabelGap = 7;
 constexpr int32_t kOverlayLabelDepth = -100;
 constexpr uint32_t kEggGeneratedFlag = 4;
 constexpr uint32_t kEggMarkingFlag = 8;
+constexpr int32_t kNpcOverlayLabelDrop = 6;
 
 bool OnOverlayScreen(int32_t x, int32_t y)
 {
@@ -80,6 +83,27 @@ void CEditorMapView::DrawLocationRecord(const TLocation& location, int32_t n, in
     MapViewLine(x - h, y, x, y - h, colour);
     if (m_labelFont)
         m_labelFont->Printf(x + kOverlayLabelGap, y, kOverlayLabelDepth, 0, "%s  (%d)", location.name.c_str(), n);
+}
+
+void CEditorMapView::DrawNpcs()
+{
+    const CNpcList* npcs = GetNpcList();
+    for (int32_t n = 0; n < npcs->GetCount(); ++n)
+        DrawNpcLabels(n, kMapViewWhite);
+}
+
+void CEditorMapView::DrawNpcLabels(int32_t n, int32_t colour)
+{
+    const CNpcList* npcs = GetNpcList();
+    if (n < 0 || n >= npcs->GetCount())
+        return;
+    const NpcEntry& npc = npcs->GetNpc(n);
+    const int32_t x = npc.x - m_originX;
+    const int32_t y = npc.y - m_originY;
+    if (x < 0 || y < 0 || x >= g_ScreenWidth || y >= g_ScreenHeight)
+        return;
+    MapViewDiamond(x, y, colour);
+    ScreenPrintfAt(x, y + kNpcOverlayLabelDrop, 0, "%s", npc.name.c_str());
 }
 
 void CEditorMapView::DrawEggs()

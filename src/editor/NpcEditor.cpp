@@ -23,7 +23,6 @@ constexpr int32_t kNpcWindowX = 50;
 constexpr int32_t kNpcWindowY = 50;
 constexpr int32_t kNpcInputX = 320;
 constexpr int32_t kNpcInputY = 200;
-constexpr int32_t kNpcLabelDrop = 6;
 
 const char* const kNpcModeTexts[] = {"npc editing mode", "npc editing mode / add npc instance",
                                      "npc editing mode / modify npc script",
@@ -36,17 +35,6 @@ void CloseNpcWindow(CPlate* window)
     window->Close();
     if (g_PlateManager)
         g_PlateManager->Update(0);
-}
-
-// One NPC's diamond and name at its screen point when it lies on the screen.
-void DrawNpcMarker(const CEditorMapView& view, const NpcEntry& npc, int32_t colour)
-{
-    const int32_t x = npc.x - view.GetOriginX();
-    const int32_t y = npc.y - view.GetOriginY();
-    if (x < 0 || y < 0 || x >= g_ScreenWidth || y >= g_ScreenHeight)
-        return;
-    MapViewDiamond(x, y, colour);
-    ScreenPrintfAt(x, y + kNpcLabelDrop, 0, "%s", npc.name.c_str());
 }
 
 } // namespace
@@ -105,11 +93,9 @@ void CNpcEditor::OnFrame()
     if (!m_view)
         return;
     m_view->Draw();
-    const CNpcList* npcs = GetNpcList();
-    for (int32_t n = 0; n < npcs->GetCount(); ++n)
-        DrawNpcMarker(*m_view, npcs->GetNpc(n), kMapViewWhite);
-    if (m_submode >= kNpcSubmodeModify && m_selected >= 0 && m_selected < npcs->GetCount())
-        DrawNpcMarker(*m_view, npcs->GetNpc(m_selected), kMapViewRed);
+    m_view->DrawNpcs();
+    if (m_submode >= kNpcSubmodeModify && m_selected >= 0)
+        m_view->DrawNpcLabels(m_selected, kMapViewRed);
 }
 
 bool CNpcEditor::OnKey(const EditorKeyRecord& key)
