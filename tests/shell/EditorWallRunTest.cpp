@@ -190,8 +190,6 @@ TEST_F(ShellTest, TheRoofEditorRaisesTheSampleRoofAndSavesTheRoofFile)
     const std::string frames = (std::filesystem::current_path() / "frames").string();
     const ProgramResult result =
         RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "roof.err");
-    std::filesystem::remove_all("/tmp/wallmod_rframes");
-    std::filesystem::copy("frames", "/tmp/wallmod_rframes");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("roof.err");
 
