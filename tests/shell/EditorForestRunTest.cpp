@@ -96,11 +96,7 @@ TEST_F(ShellTest, TheForestEditorLaysOutTemplatesInAnAreaAndSavesTheWorld)
     WriteImplementation(kHeadlessLibrary);
     playback::WritePlayback("editor.rec", kEditorForestFrames, EditorForestMouse,
                             {{11, 'A', 0}, {22, kForestVkAdd, 0}, {24, 'G', 0}, {36, 'X', 0}});
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
-    std::filesystem::create_directories("frames");
-    const std::string frames = (std::filesystem::current_path() / "frames").string();
-    const ProgramResult result =
-        RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "forest.err");
+    const ProgramResult result = playback::RunEditorPlayback(m_dir.Path(), "editor.rec", "", "forest.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("forest.err");
 

@@ -111,11 +111,7 @@ TEST_F(ShellTest, TheObjectEditorPlacesATreeThatTheNewGameShows)
     WriteImplementation(kHeadlessLibrary);
     playback::WritePlayback("editor.rec", kObjectEditorFrames, ObjectEditorMouse,
                             {{3, kVkNumpad5, 0}, {5, kVkAdd, 0}});
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
-    std::filesystem::create_directories("frames");
-    const std::string frames = (std::filesystem::current_path() / "frames").string();
-    const ProgramResult result =
-        RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "editor.err");
+    const ProgramResult result = playback::RunEditorPlayback(m_dir.Path(), "editor.rec", "", "editor.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("editor.err");
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kObjectEditorGoldenFile);
@@ -129,10 +125,8 @@ TEST_F(ShellTest, TheObjectEditorPlacesATreeThatTheNewGameShows)
 
     // A new game on the saved world.
     std::filesystem::remove_all("frames");
-    std::filesystem::create_directories("frames");
     playback::WritePlayback("game.rec", kObjectGameFrames, [](int) { return playback::RestingAt(20, 20); }, {});
-    WriteTextFile("game.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file game.rec\n");
-    const ProgramResult game = RunHeadlessProgram(KEL_PROGRAM, {"game.cfg"}, m_dir.Path(), frames.c_str(), 240, "game.err");
+    const ProgramResult game = playback::RunPlayback(m_dir.Path(), "game.rec", "", "game.err");
     ASSERT_TRUE(game.exited) << "the game did not end by itself";
     EXPECT_EQ(game.exitCode, 0) << ReadWholeFile("game.err");
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kObjectGameGoldenFile);

@@ -117,11 +117,7 @@ TEST_F(ShellTest, TheCameraEditorAddsAndSavesAMovementAndThePropertyEditorOpensI
     WriteImplementation(kHeadlessLibrary);
     playback::WritePlayback("editor.rec", kPaletteRunFrames, PaletteRunMouse,
                             {{29, kPaletteRunSpace, 0}, {35, kPaletteRunSpace, 0}, {56, kPaletteRunSpace, 0}});
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
-    std::filesystem::create_directories("frames");
-    const std::string frames = (std::filesystem::current_path() / "frames").string();
-    const ProgramResult result =
-        RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "errors.txt");
+    const ProgramResult result = playback::RunEditorPlayback(m_dir.Path(), "editor.rec", "", "errors.txt");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("errors.txt");
 

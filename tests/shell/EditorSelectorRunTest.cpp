@@ -51,11 +51,7 @@ TEST_F(ShellTest, TheObjectEditorsOverviewSelectorAndTheCubeEditorShow)
     WriteImplementation(kHeadlessLibrary);
     playback::WritePlayback("editor.rec", kSelectorFrames, SelectorMouse,
                             {{3, kSelectorVkNumpad5, 0}, {17, kSelectorVkNumpad4, 0}});
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file editor.rec\n");
-    std::filesystem::create_directories("frames");
-    const std::string frames = (std::filesystem::current_path() / "frames").string();
-    const ProgramResult result =
-        RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "editor.err");
+    const ProgramResult result = playback::RunEditorPlayback(m_dir.Path(), "editor.rec", "", "editor.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("editor.err");
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kSelectorGoldenFile);

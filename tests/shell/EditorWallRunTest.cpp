@@ -113,11 +113,7 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
     const std::vector<ExternalObjectInfo> before =
         playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kWallRunPiece);
     playback::WritePlayback("wall.rec", kEditorWallFrames, EditorWallMouse, keys);
-    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file wall.rec\n");
-    std::filesystem::create_directories("frames");
-    const std::string frames = (std::filesystem::current_path() / "frames").string();
-    const ProgramResult result =
-        RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "wall.err");
+    const ProgramResult result = playback::RunEditorPlayback(m_dir.Path(), "wall.rec", "", "wall.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("wall.err");
 

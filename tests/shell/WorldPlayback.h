@@ -135,6 +135,19 @@ inline ProgramResult RunPlayback(const std::string& tempFolder, const char* reco
     return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
 }
 
+// The same for the world editor ("-editor") on the tree of the working
+// folder.
+inline ProgramResult RunEditorPlayback(const std::string& tempFolder, const char* recording,
+                                       const std::string& configuration = "", const char* errorFile = nullptr)
+{
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file " + std::string(recording) + "\n" +
+                                configuration);
+    std::filesystem::create_directories("frames");
+    const std::string frames = (std::filesystem::current_path() / "frames").string();
+    return RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
+}
+
 // For each shown frame of the game's screen (800 wide), whether `shows`
 // holds for its picture.
 inline std::vector<bool> FramesShowing(const std::vector<std::filesystem::path>& files,
