@@ -2,6 +2,7 @@
 // object property form's controls and their round trip into a semantics
 // record and a type record, the tool box, the general commands and the
 // file open dialog.
+#include "SampleGuiFixture.h"
 #include "support/RenderTestSupport.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
@@ -29,36 +30,13 @@
 
 namespace {
 
-class OlderEditorWindows : public testing::Test {
+class OlderEditorWindows : public SampleGuiFixture {
 protected:
+    OlderEditorWindows() : SampleGuiFixture(9) {}
     void SetUp() override
     {
-        ASSERT_TRUE(PlaceSampleTree("."));
-        ASSERT_EQ(StartRenderLibrary(1), 1);
-        ASSERT_EQ(ApplyScreen(640, 480, false), 1);
-        g_ScreenWidth = 640;
-        g_ScreenHeight = 480;
-        DeletePersist();
-        m_images.reset(MakeGameImageManager(0));
-        g_ImageManager = m_images.get();
-        g_BMGui = new CBMGui(0);
-        for (int n = 0; n <= 24; ++n)
-            g_BMGui->AddSystemFont("Helmet", 9, 255, 255, 255, 0, 0, 0);
-        g_BMGui->BuildFonts(1);
-        g_PlateManager = new CPlateManager;
+        SampleGuiFixture::SetUp();
         Boxes() = {};
-    }
-    void TearDown() override
-    {
-        delete g_PlateManager;
-        g_PlateManager = nullptr;
-        delete g_BMGui;
-        g_BMGui = nullptr;
-        g_ImageManager = nullptr;
-        m_images.reset();
-        DeletePersist();
-        g_ScreenWidth = m_width;
-        g_ScreenHeight = m_height;
     }
 
     static void SetChooser(CObjectPropertyDialog& dialog, const char* name, int value)
@@ -83,13 +61,6 @@ protected:
         auto* field = dialog.Find<CBMStringEditControl>(name);
         return field ? field->GetText() : "<missing>";
     }
-
-    const int m_width = g_ScreenWidth;
-    const int m_height = g_ScreenHeight;
-    TempDir m_dir;
-    CHookSnapshot m_hooks;
-    RenderSession m_session;
-    std::unique_ptr<CImageManager> m_images;
 };
 
 TEST_F(OlderEditorWindows, TheFormTakesEveryNamedControlAndChainsItsFields)

@@ -2,6 +2,7 @@
 // sample writes them, the sample's object types and pictures, drawn on the
 // editor's plate layer through the headless render library and compared
 // with golden/.
+#include "SampleGuiFixture.h"
 #include "support/RenderTestSupport.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
@@ -27,48 +28,28 @@
 
 namespace {
 
-class PropertyDialogGolden : public testing::Test {
+class PropertyDialogGolden : public SampleGuiFixture {
 protected:
+    PropertyDialogGolden() : SampleGuiFixture(12) {}
     void SetUp() override
     {
-        ASSERT_TRUE(PlaceSampleTree("."));
-        ASSERT_EQ(StartRenderLibrary(1), 1);
-        ASSERT_EQ(ApplyScreen(640, 480, false), 1);
-        g_ScreenWidth = 640;
-        g_ScreenHeight = 480;
-        DeletePersist();
-        m_images.reset(MakeGameImageManager(0));
-        g_ImageManager = m_images.get();
-        g_BMGui = new CBMGui(0);
-        for (int n = 0; n <= 24; ++n)
-            g_BMGui->AddSystemFont("Helmet", 12, 255, 255, 255, 0, 0, 0);
-        g_BMGui->BuildFonts(1);
-        g_PlateManager = new CPlateManager;
+        SampleGuiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_objects = std::make_unique<CObjectManager>(kParentsFile, m_images.get(), nullptr, nullptr);
         g_ObjectManager = m_objects.get();
         CPropertyDialog::SetRememberedTab(0);
     }
     void TearDown() override
     {
+        // The dialog stores its controls into the types when it goes.
         delete g_PlateManager;
         g_PlateManager = nullptr;
         g_ObjectManager = nullptr;
         m_objects.reset();
-        delete g_BMGui;
-        g_BMGui = nullptr;
-        g_ImageManager = nullptr;
-        m_images.reset();
-        DeletePersist();
-        g_ScreenWidth = m_width;
-        g_ScreenHeight = m_height;
+        SampleGuiFixture::TearDown();
     }
 
-    const int m_width = g_ScreenWidth;
-    const int m_height = g_ScreenHeight;
-    TempDir m_dir;
-    CHookSnapshot m_hooks;
-    RenderSession m_session;
-    std::unique_ptr<CImageManager> m_images;
     std::unique_ptr<CObjectManager> m_objects;
 };
 

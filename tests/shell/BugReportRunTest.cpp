@@ -61,17 +61,7 @@ constexpr TReportStep kReportSteps[] = {
 
 TMouseState ReportMouse(int frame)
 {
-    const TReportStep* step = &kReportSteps[0];
-    for (const TReportStep& s : kReportSteps)
-        if (s.frame <= frame)
-            step = &s;
-    TMouseState mouse = playback::RestingAt(step->x, step->y);
-    if (step->down && step->frame == frame) {
-        mouse.leftDown = 1;
-        mouse.leftDownX = step->x;
-        mouse.leftDownY = step->y;
-    }
-    return mouse;
+    return playback::StepMouse(kReportSteps, frame);
 }
 
 // One letter a frame from `frame` on; the frame after the last.
@@ -147,17 +137,7 @@ constexpr TReportStep kInGameSteps[] = {
 
 TMouseState InGameReportMouse(int frame)
 {
-    const TReportStep* step = &kInGameSteps[0];
-    for (const TReportStep& s : kInGameSteps)
-        if (s.frame <= frame)
-            step = &s;
-    TMouseState mouse = playback::RestingAt(step->x, step->y);
-    if (step->down && step->frame == frame) {
-        mouse.leftDown = 1;
-        mouse.leftDownX = step->x;
-        mouse.leftDownY = step->y;
-    }
-    return mouse;
+    return playback::StepMouse(kInGameSteps, frame);
 }
 
 std::vector<playback::TPlaybackKey> InGameReportKeys()

@@ -45,17 +45,7 @@ constexpr TCommandBarStep kCommandBarSteps[] = {
 
 TMouseState EditorCommandsMouse(int frame)
 {
-    const TCommandBarStep* step = &kCommandBarSteps[0];
-    for (const TCommandBarStep& s : kCommandBarSteps)
-        if (s.frame <= frame)
-            step = &s;
-    TMouseState mouse = playback::RestingAt(step->x, step->y);
-    if (step->down && step->frame == frame) {
-        mouse.leftDown = 1;
-        mouse.leftDownX = step->x;
-        mouse.leftDownY = step->y;
-    }
-    return mouse;
+    return playback::StepMouse(kCommandBarSteps, frame);
 }
 
 TEST_F(ShellTest, TheEditorsCommandBarOpensTheLocationLookupAndExportsTheRegions)

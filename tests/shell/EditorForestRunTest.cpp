@@ -61,17 +61,7 @@ constexpr TForestStep kForestSteps[] = {
 
 TMouseState EditorForestMouse(int frame)
 {
-    const TForestStep* step = &kForestSteps[0];
-    for (const TForestStep& s : kForestSteps)
-        if (s.frame <= frame)
-            step = &s;
-    TMouseState mouse = playback::RestingAt(step->x, step->y);
-    if (step->down && step->frame == frame) {
-        mouse.leftDown = 1;
-        mouse.leftDownX = step->x;
-        mouse.leftDownY = step->y;
-    }
-    return mouse;
+    return playback::StepMouse(kForestSteps, frame);
 }
 
 // The used records of the type that the run added to the sample's.

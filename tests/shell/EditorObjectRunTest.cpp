@@ -57,18 +57,7 @@ constexpr TObjectStep kObjectSteps[] = {
 
 TMouseState ObjectEditorMouse(int frame)
 {
-    const TObjectStep* step = &kObjectSteps[0];
-    for (const TObjectStep& s : kObjectSteps)
-        if (s.frame <= frame)
-            step = &s;
-    TMouseState mouse = playback::RestingAt(step->x, step->y);
-    mouse.rightHeld = step->right ? 1 : 0;
-    if (step->down && step->frame == frame) {
-        mouse.leftDown = 1;
-        mouse.leftDownX = step->x;
-        mouse.leftDownY = step->y;
-    }
-    return mouse;
+    return playback::StepMouse(kObjectSteps, frame);
 }
 
 struct TSavedTree {

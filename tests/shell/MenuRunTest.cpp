@@ -58,17 +58,7 @@ TMouseState MenuMouse(int frame)
 {
     if (frame == kMenuWalkFrame)
         return playback::ClickAt(kMenuWalkX, kMenuWalkY);
-    const TMenuStep* step = &kMenuSteps[0];
-    for (const TMenuStep& s : kMenuSteps)
-        if (s.frame <= frame)
-            step = &s;
-    TMouseState mouse = playback::RestingAt(step->x, step->y);
-    if (step->down && step->frame == frame) {
-        mouse.leftDown = 1;
-        mouse.leftDownX = step->x;
-        mouse.leftDownY = step->y;
-    }
-    return mouse;
+    return playback::StepMouse(kMenuSteps, frame);
 }
 
 // The load/save window ("LoadSavePlate" of "disc.bmg", centred) with a

@@ -106,6 +106,28 @@ inline TMouseState ReleasedAt(int32_t pressX, int32_t pressY, int32_t x, int32_t
 }
 
 // `frames` frames of input: the mouse of each frame, and the keys.
+// The pointer of a table of steps in frame order (each with frame, down, x,
+// y and optionally right): from a step's frame on it rests at the step's
+// point; `down` presses the left button in that frame only, `right` holds
+// the right button.
+template <class Step, size_t N>
+TMouseState StepMouse(const Step (&steps)[N], int frame)
+{
+    const Step* step = &steps[0];
+    for (const Step& s : steps)
+        if (s.frame <= frame)
+            step = &s;
+    TMouseState mouse = RestingAt(step->x, step->y);
+    if constexpr (requires { step->right; })
+        mouse.rightHeld = step->right ? 1 : 0;
+    if (step->down && step->frame == frame) {
+        mouse.leftDown = 1;
+        mouse.leftDownX = step->x;
+        mouse.leftDownY = step->y;
+    }
+    return mouse;
+}
+
 inline void WritePlayback(const char* path, int frames, const std::function<TMouseState(int)>& mouseOf,
                           const std::vector<TPlaybackKey>& keys)
 {
