@@ -27,6 +27,7 @@ void TRamFile::FreeParts()
     m_indexBytes = 0;
     m_dataBytes = 0;
     m_dataCapacity = 0;
+    m_indexCapacity = 0;
 }
 
 void TRamFile::Adopt(unsigned char* index, int32_t indexSize, unsigned char* data, int32_t dataSize)
@@ -37,6 +38,7 @@ void TRamFile::Adopt(unsigned char* index, int32_t indexSize, unsigned char* dat
     m_data = data;
     m_dataBytes = data ? dataSize : 0;
     m_dataCapacity = m_dataBytes;
+    m_indexCapacity = m_indexBytes;
 }
 
 int32_t TRamFile::Open(const char*)
@@ -137,15 +139,38 @@ int32_t TRamFile::ReadNext(int32_t index, void** record, void** data)
     return ReadRange(index, 1, record, data);
 }
 
+// Blocks grow by half again so appending n records copies O(n) bytes.
+static int32_t RamBlockCapacity(int32_t capacity, int32_t wanted)
+{
+    int64_t grown = int64_t(capacity) + capacity / 2;
+    if (grown < wanted)
+        grown = wanted;
+    return grown > INT32_MAX ? wanted : int32_t(grown);
+}
+
 bool TRamFile::ReserveData(int32_t dataSize)
 {
     if (dataSize <= m_dataCapacity)
         return true;
-    auto* grown = static_cast<unsigned char*>(MEM_REALLOC(m_data, size_t(dataSize)));
+    int32_t capacity = RamBlockCapacity(m_dataCapacity, dataSize);
+    auto* grown = static_cast<unsigned char*>(MEM_REALLOC(m_data, size_t(capacity)));
     if (!grown)
         return false;
     m_data = grown;
-    m_dataCapacity = dataSize;
+    m_dataCapacity = capacity;
+    return true;
+}
+
+bool TRamFile::ReserveIndex(int32_t indexSize)
+{
+    if (indexSize <= m_indexCapacity)
+        return true;
+    int32_t capacity = RamBlockCapacity(m_indexCapacity, indexSize);
+    auto* grown = static_cast<unsigned char*>(MEM_REALLOC(m_index, size_t(capacity)));
+    if (!grown)
+        return false;
+    m_index = grown;
+    m_indexCapacity = capacity;
     return true;
 }
 
@@ -160,10 +185,8 @@ int32_t TRamFile::Write(int32_t index, const void* record, const void* data, int
     if (index < 0 || index >= count) {
         if (!ReserveData(m_dataBytes + length))
             return -8;
-        auto* grown = static_cast<unsigned char*>(MEM_REALLOC(m_index, size_t(m_indexBytes + recordSize)));
-        if (!grown)
+        if (!ReserveIndex(m_indexBytes + recordSize))
             return -8;
-        m_index = grown;
         unsigned char* stored = m_index + m_indexBytes;
         std::memcpy(stored, record, size_t(recordSize));
         SetOffset(stored, m_dataBytes);

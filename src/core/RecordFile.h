@@ -143,12 +143,15 @@ private:
     int32_t Locate(int32_t first, int32_t count, int32_t* offset, int32_t* length);
     // Makes room: the data block grows to at least `dataSize` bytes.
     bool ReserveData(int32_t dataSize);
+    // The index block grows to at least `indexSize` bytes.
+    bool ReserveIndex(int32_t indexSize);
 
     int32_t m_dataBytes = 0;
     int32_t m_indexBytes = 0;
     unsigned char* m_index = nullptr;
     unsigned char* m_data = nullptr;
     int32_t m_dataCapacity = 0;
+    int32_t m_indexCapacity = 0;
 };
 
 class TBufferedRamFile : public TRamFile {

@@ -540,6 +540,32 @@ TEST_F(BufferedRamFileTest, FlushWritesWhileOpen)
     ExpectContents(again, three);
 }
 
+// The blocks grow ahead of the items: what is flushed is the items alone.
+TEST_F(BufferedRamFileTest, ManyAppendsAndARewriteFlushExactlyTheItems)
+{
+    TBufferedRamFile file(kDataPath, kIndexPath, kRecordSize, kOffsetAt);
+    ASSERT_EQ(file.Open("rb+"), 0);
+    Expected many;
+    int32_t offset = 0;
+    for (int32_t i = 0; i < 300; ++i) {
+        std::string item = Item(char('a' + i % 26), i % 7 * 3);
+        ASSERT_EQ(WriteItem(file, -1, 1000 + i, item), 0);
+        many.tags.push_back(1000 + i);
+        many.offsets.push_back(offset);
+        many.items.push_back(item);
+        offset += int32_t(item.size());
+    }
+    // Item 150 grows by 40 bytes: every later offset moves with it.
+    std::string longer = Item('z', int32_t(many.items[150].size()) + 40);
+    ASSERT_EQ(WriteItem(file, 150, 1150, longer), 0);
+    many.items[150] = longer;
+    for (size_t i = 151; i < many.offsets.size(); ++i)
+        many.offsets[i] += 40;
+    ASSERT_EQ(file.Flush(0), 0);
+    ExpectDiskFiles(many);
+    ExpectContents(file, many);
+}
+
 TEST_F(BufferedRamFileTest, CloseWritesBackUnlessOpenedForReading)
 {
     {
