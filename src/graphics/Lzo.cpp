@@ -47,7 +47,8 @@ std::vector<uint8_t> LzoCompress(const void* source, int32_t length)
 {
     if (!LzoReady() || length < 0)
         return {};
-    std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
+    // The dictionary needs no clearing; one per thread is reused.
+    thread_local std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
     std::vector<uint8_t> out(size_t(length) + size_t(length) / 16 + 64 + 3);
     lzo_uint produced = 0;
     unsigned char none = 0;

@@ -7,7 +7,7 @@
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
 #include "tools/datawriters/SampleAgents.h"
-#include "tools/datawriters/SampleData.h"
+#include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ inline void SaveArmedSampleGame(const std::string& folder, int32_t spell, int32_
                                 playback::TSavedHero& before,
                                 const std::function<bool(const char*)>& extra = nullptr)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     if (extra) {
         ASSERT_TRUE(extra("."));
     }

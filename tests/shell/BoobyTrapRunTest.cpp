@@ -69,7 +69,7 @@ size_t SavedBoobySkill(const Bytes& data)
 
 TEST_F(ShellTest, ATrapKitArmsTheBoobyTrapAndARightClickLaysASpiderMine)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_TRUE(WriteSampleBoobyTrap("."));
     ProgramResult result =
         playback::PlayRestingAndSave(m_dir.Path(), "first.rec", armed::kFirstFrames, armed::kFirstSave, "m1");

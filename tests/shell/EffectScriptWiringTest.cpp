@@ -12,7 +12,7 @@
 #include "spellfx/PortalImages.h"
 #include "spellfx/ScriptRuntime.h"
 #include "support/TestSupport.h"
-#include "tools/datawriters/SampleData.h"
+#include "support/SampleTree.h"
 #include "tools/datawriters/SampleSpells.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST_F(EffectScriptWiringTest, ThePulseAdvancesTheScriptClockAndTheDrawnFrameEmp
 
 TEST_F(EffectScriptWiringTest, TheSampleBlessingScriptsCompileAndDraw)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     CLightLibrary lights;
     lights.Read("static\\light.lib");
     CLightLibrary* previous = g_LightLibrary;

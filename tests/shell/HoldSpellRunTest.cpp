@@ -15,7 +15,7 @@
 #include "core/ByteOrder.h"
 #include "core/SpellRequest.h"
 #include "tools/datawriters/SampleAgents.h"
-#include "tools/datawriters/SampleData.h"
+#include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ void MoveGhoulEastOfHero(Bytes& saved, const CAgent& hero)
 // priced in the save and, for the freeze, the ghoul brought east of the hero.
 void SaveArmedGame(const std::string& folder, int32_t type, playback::TSavedHero& before)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ProgramResult result = playback::PlayRestingAndSave(folder, "first.rec", kFreezeFirstFrames, kFreezeFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);

@@ -43,7 +43,7 @@ Bytes MineBlock(int32_t x, int32_t y, int32_t height)
 
 TEST_F(ShellTest, ASpiderMineOfTheHerosSideBlowsUpTheImpThatComesNear)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ASSERT_TRUE(WriteSampleImps("."));
     ProgramResult result = playback::PlayRestingAndSave(m_dir.Path(), "first.rec", armed::kFirstFrames, armed::kFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";

@@ -1,5 +1,5 @@
 #include "WorldPlayback.h"
-#include "tools/datawriters/SampleData.h"
+#include "support/SampleTree.h"
 #include "world/ObjectStore.h"
 #include "world/ParentObject.h"
 
@@ -34,7 +34,7 @@ CParentObject TypeOnDisk(const Bytes& types, int32_t index)
 // edited table in first when one waits in the export folder.
 TEST_F(ShellTest, EveryStartWritesTheTypeTableAndTakesAnEditedOneFirst)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     const Bytes written = ReadBinaryFile("static/objects.000");
     playback::WritePlayback("short.rec", kTableRunFrames, [](int) { return playback::RestingAt(400, 300); }, {});
 

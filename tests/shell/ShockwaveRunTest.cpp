@@ -12,7 +12,7 @@
 #include "spells/ProjectileManager.h"
 #include "spells/ProjectileTypes.h"
 #include "spellfx/MagicVisualManager.h"
-#include "tools/datawriters/SampleData.h"
+#include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ Bytes WaveList(const CAgent& hero)
 
 TEST_F(ShellTest, AShockwavesScriptDrawsItsRingInTheLoadedSampleGame)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ProgramResult result = playback::PlayRestingAndSave(m_dir.Path(), "first.rec", kWaveFirstFrames, kWaveFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);

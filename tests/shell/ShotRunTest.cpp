@@ -11,7 +11,7 @@
 #include "graphics/DrawCommands.h"
 #include "spells/ProjectileManager.h"
 #include "spells/ProjectileTypes.h"
-#include "tools/datawriters/SampleData.h"
+#include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ float FloatAt(const Bytes& data, size_t at)
 
 TEST_F(ShellTest, AnArrowFliesOnInTheLoadedSampleGame)
 {
-    ASSERT_TRUE(WriteSampleDataTree("."));
+    ASSERT_TRUE(PlaceSampleTree("."));
     ProgramResult result = playback::PlayRestingAndSave(m_dir.Path(), "first.rec", kShotFirstFrames, kShotFirstSave, "m1");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     ASSERT_EQ(result.exitCode, 0);
