@@ -2,6 +2,8 @@
 
 #include "editor/EditorBarsFixture.h"
 
+#include "core/Config.h"
+#include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
 #include "editor/ShellCommands.h"
@@ -12,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +107,55 @@ TEST_F(EditorShellCommandsTest, CommandsShowTheirMessagesQuestionsAndWindows)
     for (const int32_t id : {3005, 3020, 1001, 2004, 3001, 3014, 5001})
         m_shell.OnCommand(id);
     EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(EditorShellCommandsTest, EggsRoofsAndBirdsStartOnlyOnAWritableMultiMapWorld)
+{
+    std::filesystem::create_directories("editor");
+    std::filesystem::create_directories("dat");
+    std::ofstream("editor/view_prop.dat") << "";
+    auto view = std::make_unique<CEditorMapView>(nullptr);
+    CEditorMapView* const oldView = std::exchange(g_EditorMapView, view.get());
+    CConfig config;
+    CConfig* const oldConfig = std::exchange(g_Config, &config);
+    const std::string eggsSingleMap = "message: Your email explicitely said you couldn't edit eggs in single map "
+                                      "mode. Well, guess what, you can't :)";
+    struct Case {
+        int32_t id;
+        bool multiMap;
+        bool eggEditing;
+        bool dataFiles;
+        std::string shown; // empty: the module starts
+        int32_t module;
+    };
+    const Case cases[] = {
+        // Single-map mode wins over the egg editing flag.
+        {4007, false, true, true, eggsSingleMap, kEditorModuleNone},
+        {4007, true, true, false, "", 9},
+        {4012, true, false, true, "", kEditorModuleRoofs},
+        {4012, true, false, false, "message: You have to check out roofs.txt first!", kEditorModuleNone},
+        {4016, true, false, true, "", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_MapManager.SetMultiMap(c.multiMap ? 1 : 0);
+        config.eggEditing = c.eggEditing ? 1 : 0;
+        std::filesystem::remove("dat/roofs.txt");
+        std::filesystem::remove("dat/birds.000");
+        if (c.dataFiles) {
+            std::ofstream("dat/roofs.txt") << "";
+            std::ofstream("dat/birds.000") << "";
+        }
+        Clear();
+        m_shell.SetModule(kEditorModuleNone);
+        m_shell.OnCommand(c.id);
+        EXPECT_EQ(Shown(), c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+        EXPECT_EQ(m_shell.GetModuleId(), c.module);
+    }
+    m_shell.SetModule(kEditorModuleNone);
+    Clear();
+    g_Config = oldConfig;
+    g_EditorMapView = oldView;
 }
 
 TEST_F(EditorShellCommandsTest, AnsweringOkRunsTheJobAndCancelDoesNot)

@@ -96,6 +96,13 @@ TEST_F(MapViewOverlaysTest, LocationsInsideTheScreenGetADiamond)
     const OverlayLines expected = {{50, 55, 55, 60, 0x07E0}, {55, 60, 50, 65, 0x07E0}, {50, 65, 45, 60, 0x07E0},
                                    {45, 60, 50, 55, 0x07E0}};
     EXPECT_EQ(lines, expected);
+    // In multi-map mode the locations of the current map are white whatever
+    // the colour asked.
+    g_MapManager.SetMultiMap(1);
+    OverlayLines white = expected;
+    for (OverlayLine& line : white)
+        line[4] = 0xFFFF;
+    EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawLocations(list, 0x07E0); }), white);
 }
 
 TEST_F(MapViewOverlaysTest, EggsAreColouredByTheirFlagsAndMustBeOnTheScreen)

@@ -645,3 +645,37 @@ TEST_F(ObjectEditorTest, SpecialHacksMoveTheObjectAScreenRowUpOrDown)
     EXPECT_EQ(moved->height, 8);
     EXPECT_EQ(Semantic(moved, kSemLight), 4);
 }
+
+TEST_F(ObjectEditorTest, TheWindowsOpenWhenTheEditorClosedOpenAgainAtItsNextStart)
+{
+    // No state file: neither window.
+    Start();
+    EXPECT_EQ(m_editor->GetPaletteWindow(), nullptr);
+    EXPECT_EQ(m_editor->GetOverviewWindow(), nullptr);
+    m_editor->OnCommand(kObjCmdThinSelector);
+    m_editor->OnCommand(kObjCmdOverviewSelector);
+    ASSERT_NE(m_editor->GetPaletteWindow(), nullptr);
+    ASSERT_NE(m_editor->GetOverviewWindow(), nullptr);
+    m_editor.reset();
+    EXPECT_EQ(ReadWholeFile("editor/ed_persist.bin"), std::string("\x01\x01", 2));
+
+    struct Case {
+        const char* what;
+        bool deleteFile;
+        bool open;
+    } cases[] = {
+        {"closed with both open", false, true},
+        {"the state file deleted", true, false},
+    };
+    for (const Case& c : cases) {
+        // A new program: the record starts as zero.
+        g_EditorPersist = {};
+        if (c.deleteFile)
+            std::filesystem::remove("editor/ed_persist.bin");
+        m_editor = std::make_unique<CObjectEditor>(m_view.get());
+        EXPECT_EQ(m_editor->GetPaletteWindow() != nullptr, c.open) << c.what;
+        EXPECT_EQ(m_editor->GetOverviewWindow() != nullptr, c.open) << c.what;
+        m_editor.reset();
+        g_PlateManager->Update(0);
+    }
+}

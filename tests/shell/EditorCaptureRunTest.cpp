@@ -1,10 +1,11 @@
 // The world editor's capture in the running program on the sample tree,
 // started with "-editor": the arrows scroll the view over the sample's floor
-// with its objects, keypad 2 leaves the plain module (no module is built for
-// it), 'B' starts the capture of the whole world and Escape ends it, leaving
-// no picture behind. Every shown frame is compared with golden/. A second
-// run lets the 'B' capture finish: "capture\big_shot.png" holds the whole
-// world at one pixel per 16 x 16 units.
+// with its objects, keypad 8 and keypad 0 choose a module and leave it (the
+// start's plain module counts as one), 'B' starts the capture of the whole
+// world and Escape ends it, leaving no picture behind. Every shown frame is
+// compared with golden/. A second run lets the 'B' capture finish:
+// "capture\big_shot.png" holds the whole world at one pixel per 16 x 16
+// units.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
 

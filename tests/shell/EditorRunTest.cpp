@@ -2,11 +2,11 @@
 // "-editor" as a world builder starts it: the command bar at the top, the
 // state bar at the bottom and the map view between them. The arrows and a
 // right drag scroll the view; a click on the command bar's "Tiles" selects
-// the Terrain Editor with its Tile Group Window; keypad 2 selects a module
-// that is not built yet, so the state bar says no
-// module is selected; 'C' then checks the map, whose report shows as the
-// editor's message plate, closed with its "Ok". The playback's end closes
-// the window. Every shown frame is compared with golden/.
+// the Terrain Editor with its Tile Group Window; keypad 0 leaves it, so the
+// state bar says no module is selected; 'S' then compresses and saves the
+// world, whose report shows as the editor's message plate, closed with its
+// "Ok". The playback's end closes the window. Every shown frame is compared
+// with golden/.
 #include "WorldPlayback.h"
 #include "shell/Startup.h"
 #include "support/SampleTree.h"
