@@ -12,6 +12,8 @@
 //   GameFrameWalking  the hero walks to and fro (every 64 frames a click 160
 //                     pixels away from the view's centre), the view follows;
 //                     "walked_px" is how far the leader went
+//   SaveGame          the running game saved into a slot as the game does
+//   LoadGame          that save loaded over the running game
 //
 // Every step of the frame's, the pulse's and the game flow's tables runs
 // through a timer and counts, with what it calls, towards one part:
@@ -29,7 +31,8 @@
 // itself, each timed. Counters: "frame_us" the average frame, "worst_us"
 // the slowest measured frame by the wall clock, "worst_cpu_us" the most
 // thread CPU time of one frame (other programs on the core do not count),
-// the parts in us per frame. After each run the steps' shares go to stderr.
+// the parts in us per frame; "startup_ms" (GameFrame) the start of the
+// program on the written tree to the end of its first game frame. After each run the steps' shares go to stderr.
 // The worst single tick of `ProcessAgents` is AgentBench's (~0.4 ms).
 //
 // Goal: the whole frame under 2 ms on one core (optimised build).
@@ -73,6 +76,7 @@
 #include "platform/win32/WinUser.h"
 #include "shell/FrameFunctions.h"
 #include "shell/GameFlow.h"
+#include "shell/GameSaving.h"
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/MainLoop.h"
@@ -80,6 +84,7 @@
 #include "shell/ObjectFrameSteps.h"
 #include "shell/PlayerView.h"
 #include "shell/ProgramEntry.h"
+#include "shell/SaveManager.h"
 #include "shell/Startup.h"
 #include "spells/MagicSemantic.h"
 #include "tools/datawriters/SampleData.h"
@@ -99,6 +104,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -268,6 +274,7 @@ public:
         g_PropertyLists.Load(kPropertyListsFile);
         SetClockTimeSource(BenchNow, BenchWait);
         int exitCode = 0;
+        const BenchClock::time_point started = BenchClock::now();
         if (!StartProgram(GetModuleHandleA(nullptr), "bench.cfg", exitCode)) {
             std::fprintf(stderr, "the program did not start (%d)\n", exitCode);
             std::abort();
@@ -279,7 +286,9 @@ public:
         WrapSteps(GameFlowSteps(), kFlowStepParts);
         FindGameFrameStep("World effects")->run = TimedWorldEffects;
         SetFrameStepObserver(CheckGameFrame);
-        for (int i = 0; i < kWarmUpFrames; ++i)
+        Frame();
+        m_startupSeconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+        for (int i = 1; i < kWarmUpFrames; ++i)
             Frame();
     }
     ~CBenchProgram()
@@ -341,6 +350,8 @@ public:
     }
 
     int Frames() const { return m_frames; }
+    // From the start of StartProgram to the end of the first game frame.
+    double StartupSeconds() const { return m_startupSeconds; }
     void ResetSteps()
     {
         for (TWrappedStep& step : std::span(g_wrapped, size_t(g_wrappedCount)))
@@ -366,6 +377,7 @@ private:
     CMagicSemantic m_magicSemantic;
     bool m_gameFrame = false;
     int m_frames = 0;
+    double m_startupSeconds = 0.0;
 
 public:
     static CBenchProgram* s_self;
@@ -413,6 +425,7 @@ void BM_GameFrame(benchmark::State& state)
     for (auto _ : state)
         figures.Add(program.Frame());
     figures.Report(state);
+    state.counters["startup_ms"] = 1e3 * program.StartupSeconds();
     program.PrintSteps("GameFrame");
 }
 BENCHMARK(BM_GameFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -447,6 +460,31 @@ void BM_GameFrameWalking(benchmark::State& state)
     program.PrintSteps("GameFrameWalking");
 }
 BENCHMARK(BM_GameFrameWalking)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The running sample game saved into a slot, as the game's save does, and
+// that save loaded over it; "bytes" is the size of its data.000.
+void BM_SaveGame(benchmark::State& state)
+{
+    Program();
+    for (auto _ : state)
+        if (!SaveGameToSlot("bench"))
+            state.SkipWithError("save failed");
+    struct stat info {};
+    stat("savegames/bench/data.000", &info);
+    state.counters["bytes"] = double(info.st_size);
+}
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadGame(benchmark::State& state)
+{
+    Program();
+    if (!SaveGameToSlot("bench"))
+        state.SkipWithError("save failed");
+    for (auto _ : state)
+        if (!CSaveManager::Load("savegames\\bench", "dynamic"))
+            state.SkipWithError("load failed");
+}
+BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

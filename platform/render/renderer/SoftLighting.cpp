@@ -126,6 +126,14 @@ struct LightShape {
     }
 };
 
+// std::lround for a value from 0 up: the integer part, up when the rest is
+// a half or more (the subtraction is exact).
+int32_t RoundUpFromHalf(float value)
+{
+    const int32_t whole = int32_t(value);
+    return value - float(whole) >= 0.5f ? whole + 1 : whole;
+}
+
 float Reach(const LightSubmission& light)
 {
     switch (light.kind) {
@@ -182,24 +190,56 @@ void ApplyLight(const PixelTarget& target, const LightSubmission& light, int32_t
     const int32_t y1 = std::min(int32_t(std::ceil(bottom)), target.height - 1);
     const int redShift = target.is565 ? 11 : 10;
     const int32_t greenMax = target.is565 ? 63 : 31;
+    // Radial lights are 0 from their reach on: pixels that far out are
+    // skipped before the shape is asked (reach² is exact below 4096).
+    // (A plain light whose inner radius passes its outer one is left out.)
+    const bool radial = (light.kind == 2 || light.kind == 3 || light.kind == 4 ||
+                         (light.kind == 0 && IntAt(light, 52) < IntAt(light, 48))) &&
+                        shape.reach < 4096.0f;
+    const float reach2 = shape.reach * shape.reach;
+    // One pixel's channel at a strength: an absorbing light takes its
+    // colour's share away; any other multiplies the pixel, so black stays
+    // black and no light lifts a pixel beyond its own colour's bound.
+    auto channel = [&](float strength, uint32_t value, int32_t maximum, int c) {
+        const float factor = subtract ? 1.0f - strength * colour[c] : 1.0f + strength * gain[c];
+        const float lit = float(value) * std::max(factor, 0.0f);
+        return uint32_t(std::clamp(RoundUpFromHalf(lit), 0, maximum));
+    };
+    // Inside a plain light's inner radius the strength is one value: its
+    // channels are looked up (d² within inner² puts the distance within).
+    const bool innerTable = light.kind == 0 && IntAt(light, 52) > 0 && IntAt(light, 52) < 4096;
+    const float inner2 = float(IntAt(light, 52)) * float(IntAt(light, 52));
+    const float innerStrength = std::min(1.0f * intensity, 1.0f);
+    uint16_t redTable[32] = {}, greenTable[64] = {}, blueTable[32] = {};
+    if (innerTable) {
+        for (uint32_t v = 0; v < 32; ++v) {
+            redTable[v] = uint16_t(channel(innerStrength, v, 31, 0) << redShift);
+            blueTable[v] = uint16_t(channel(innerStrength, v, 31, 2));
+        }
+        for (uint32_t v = 0; v <= uint32_t(greenMax); ++v)
+            greenTable[v] = uint16_t(channel(innerStrength, v, greenMax, 1) << 5);
+    }
     for (int32_t y = y0; y <= y1; ++y) {
         uint16_t* line = target.pixels + size_t(y) * size_t(target.stride);
+        const float dy = float(y) - shape.centre.y;
+        const float dy2 = dy * dy;
         for (int32_t x = x0; x <= x1; ++x) {
+            const float dx = float(x) - shape.centre.x;
+            const float d2 = dx * dx + dy2;
+            if (radial && d2 >= reach2)
+                continue;
+            const uint32_t pixel = line[x];
+            if (innerTable && d2 <= inner2) {
+                line[x] = uint16_t(redTable[pixel >> redShift & 31] | greenTable[pixel >> 5 & uint32_t(greenMax)] |
+                                   blueTable[pixel & 31]);
+                continue;
+            }
             const float strength = std::min(shape.At(float(x), float(y)) * intensity, 1.0f);
             if (!(strength > 0))
                 continue;
-            const uint32_t pixel = line[x];
-            auto channel = [&](uint32_t value, int32_t maximum, int c) {
-                // An absorbing light takes its colour's share away; any other
-                // multiplies the pixel, so black stays black and no light
-                // lifts a pixel beyond its own colour's bound.
-                const float factor = subtract ? 1.0f - strength * colour[c] : 1.0f + strength * gain[c];
-                const float lit = float(value) * std::max(factor, 0.0f);
-                return uint32_t(std::clamp(int32_t(std::lround(lit)), 0, maximum));
-            };
-            const uint32_t red = channel(pixel >> redShift & 31, 31, 0);
-            const uint32_t green = channel(pixel >> 5 & uint32_t(greenMax), greenMax, 1);
-            const uint32_t blue = channel(pixel & 31, 31, 2);
+            const uint32_t red = channel(strength, pixel >> redShift & 31, 31, 0);
+            const uint32_t green = channel(strength, pixel >> 5 & uint32_t(greenMax), greenMax, 1);
+            const uint32_t blue = channel(strength, pixel & 31, 31, 2);
             line[x] = uint16_t(red << redShift | green << 5 | blue);
         }
     }
