@@ -1,5 +1,5 @@
-// The owner, treasure, region and bird editors in the running program on the
-// sample tree, started with "-editor" and driven by recorded input. Each run
+// The owner, treasure, region, bird and NPC editors in the running program on
+// the sample tree, started with "-editor" and driven by recorded input. Each run
 // first brings the well to the middle of the view (World, Goto..., Location,
 // the well, Choose), then selects its module from the Mode menu.
 // - Owners: space opens the NPC list and an NPC is chosen; a click makes the
@@ -13,6 +13,9 @@
 //   in a world of one map): Page Up twice chooses the blue butterfly, a
 //   click places it beside the house the hero starts in; a new game started
 //   on the result shows it once the hero walks out of the house.
+// - NPCs: "Add Npc", a click on the map, a class, a typed name and the
+//   script panel's OK add an NPC with its own location; "Delete Npc" and a
+//   click on the sentry remove it and free its location's name.
 // The saved files are read back with the game's readers; every shown frame
 // is compared with golden/.
 #include "WorldPlayback.h"
@@ -24,8 +27,10 @@
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleInventories.h"
+#include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMapSwitch.h"
 #include "world/GameFile.h"
+#include "world/LocationList.h"
 #include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +425,77 @@ TEST_F(ShellTest, TheBirdEditorPlacesAButterflyThatTheNewGameShows)
     ASSERT_FALSE(files.empty());
     EXPECT_GE(OwnRunWingPixels(ReadPng(files.back().string())), kOwnRunWingShown)
         << "the butterfly does not show in the game's last frame";
+}
+
+// ---- NPCs
+
+constexpr const char* kOwnRunNpcGoldenFile = "editor_npc_add_frames.txt";
+constexpr int kOwnRunNpcFrames = 92;
+constexpr int kOwnRunModeNpcs = 7;
+constexpr int kOwnRunNpcRowAdd = 0, kOwnRunNpcRowDelete = 3;
+// Where the new NPC stands; the class list's first row; the script panel's
+// OK; the sentry at the village gate (world 1312, 1312).
+constexpr int32_t kOwnRunNpcAddX = 480, kOwnRunNpcAddY = 430;
+constexpr int32_t kOwnRunNpcClassX = 100, kOwnRunNpcClassY = 75;
+constexpr int32_t kOwnRunNpcScriptOkX = 480, kOwnRunNpcScriptOkY = 372;
+constexpr int32_t kOwnRunNpcSentryX = 1312 - kOwnRunOriginX, kOwnRunNpcSentryY = 1312 - kOwnRunOriginY;
+
+TEST_F(ShellTest, TheNpcEditorAddsAnNpcAndDeletesAnother)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    CNpcList before;
+    ASSERT_TRUE(before.Load("dat\\npclist.dat"));
+    COwnRunScript script;
+    script.GotoWell();
+    script.Menu(27, kOwnRunModeX, kOwnRunModeX + 10, OwnRunRowY(kOwnRunModeNpcs));
+    script.Menu(35, kOwnRunExtraX, kOwnRunExtraX + 12, OwnRunRowY(kOwnRunNpcRowAdd));
+    script.Click(44, kOwnRunNpcAddX, kOwnRunNpcAddY);
+    script.Click(49, kOwnRunNpcClassX, kOwnRunNpcClassY);
+    script.Click(53, kOwnRunOwnersChooseX, kOwnRunOwnersChooseY);
+    // The name typed in 60 to 62 into the input window, then its OK; the
+    // script panel's OK keeps the script.
+    script.Click(58, kOwnRunTreasureNameX, kOwnRunTreasureNameY);
+    script.Click(65, kOwnRunTreasureOkX, kOwnRunTreasureOkY);
+    script.Click(70, kOwnRunNpcScriptOkX, kOwnRunNpcScriptOkY);
+    script.Menu(75, kOwnRunExtraX, kOwnRunExtraX + 12, OwnRunRowY(kOwnRunNpcRowDelete));
+    script.Click(84, kOwnRunNpcSentryX, kOwnRunNpcSentryY);
+    script.Rest(87, 400, 400);
+    std::vector<playback::TPlaybackKey> keys;
+    int frame = 60;
+    for (char c : std::string("TOM"))
+        keys.push_back({frame++, c, 0});
+    script.Write("editor.rec", kOwnRunNpcFrames, keys);
+    const ProgramResult result = RunOwnEditor(m_dir.Path());
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("editor.err");
+    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kOwnRunNpcGoldenFile);
+
+    // The NPC file: the sentry is gone, the new NPC stands at its own
+    // location, the others are as they were.
+    CNpcList after;
+    ASSERT_TRUE(after.Load("dat\\npclist.dat"));
+    std::vector<std::string> expected;
+    for (int32_t n = 0; n < before.GetCount(); ++n)
+        if (before.GetNpc(n).name != kSampleBehaviourAgentNames[0])
+            expected.push_back(before.GetNpc(n).name);
+    expected.push_back("tom");
+    std::vector<std::string> names;
+    for (int32_t n = 0; n < after.GetCount(); ++n)
+        names.push_back(after.GetNpc(n).name);
+    EXPECT_EQ(names, expected);
+    const CLocationList locations(kLocationStory, "dat\\location.000");
+    const int32_t tom = locations.Find("stps_tom");
+    ASSERT_GE(tom, 0);
+    EXPECT_EQ(locations.At(tom).x, kOwnRunOriginX + kOwnRunNpcAddX);
+    EXPECT_EQ(locations.At(tom).y, kOwnRunOriginY + kOwnRunNpcAddY);
+    ASSERT_GT(after.GetCount(), 0);
+    const CNpcTextBlock& block = after.GetNpcText(after.GetCount() - 1);
+    bool placed = false;
+    for (int32_t line = 0; line < block.GetLineCount(); ++line)
+        placed = placed || block.GetLine(line).find("set location \"stps_tom\"") != std::string::npos;
+    EXPECT_TRUE(placed) << "the new NPC's script names its location";
+    // The sentry's location name is freed with it.
+    EXPECT_LT(locations.Find(kSampleGateLocation), 0);
 }
 
 } // namespace
