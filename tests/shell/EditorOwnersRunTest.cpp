@@ -15,10 +15,12 @@
 //   on the result shows it once the hero walks out of the house.
 // - NPCs: "Add Npc", a click on the map, a class, a typed name and the
 //   script panel's OK add an NPC with its own location; "Delete Npc" and a
-//   click on the sentry remove it and free its location's name.
+//   click on the sentry remove it and free its location's name; keypad 8
+//   and a drag move the well's location, snapped to the cell grid.
 // The saved files are read back with the game's readers; every shown frame
 // is compared with golden/.
 #include "WorldPlayback.h"
+#include "editor/LocationEditor.h"
 #include "editor/NpcList.h"
 #include "editor/TreasureInfo.h"
 #include "effects/BirdManager.h"
@@ -430,7 +432,11 @@ TEST_F(ShellTest, TheBirdEditorPlacesAButterflyThatTheNewGameShows)
 // ---- NPCs
 
 constexpr const char* kOwnRunNpcGoldenFile = "editor_npc_add_frames.txt";
-constexpr int kOwnRunNpcFrames = 92;
+constexpr int kOwnRunNpcFrames = 102;
+constexpr int kOwnRunVkNumpad8 = 0x68;
+// The well's location is dragged from the middle of the view to a point off
+// the cell grid.
+constexpr int32_t kOwnRunWellDropX = 447, kOwnRunWellDropY = 333;
 constexpr int kOwnRunModeNpcs = 7;
 constexpr int kOwnRunNpcRowAdd = 0, kOwnRunNpcRowDelete = 3;
 // Where the new NPC stands; the class list's first row; the script panel's
@@ -440,7 +446,7 @@ constexpr int32_t kOwnRunNpcClassX = 100, kOwnRunNpcClassY = 75;
 constexpr int32_t kOwnRunNpcScriptOkX = 480, kOwnRunNpcScriptOkY = 372;
 constexpr int32_t kOwnRunNpcSentryX = 1312 - kOwnRunOriginX, kOwnRunNpcSentryY = 1312 - kOwnRunOriginY;
 
-TEST_F(ShellTest, TheNpcEditorAddsAnNpcAndDeletesAnother)
+TEST_F(ShellTest, TheNpcEditorAddsAnNpcAndDeletesAnotherAndTheWellIsSnappedToTheGrid)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     CNpcList before;
@@ -459,8 +465,9 @@ TEST_F(ShellTest, TheNpcEditorAddsAnNpcAndDeletesAnother)
     script.Click(70, kOwnRunNpcScriptOkX, kOwnRunNpcScriptOkY);
     script.Menu(75, kOwnRunExtraX, kOwnRunExtraX + 12, OwnRunRowY(kOwnRunNpcRowDelete));
     script.Click(84, kOwnRunNpcSentryX, kOwnRunNpcSentryY);
-    script.Rest(87, 400, 400);
-    std::vector<playback::TPlaybackKey> keys;
+    // Keypad 8 at 88: the location editor.
+    script.Drag(92, 400, 300, kOwnRunWellDropX, kOwnRunWellDropY);
+    std::vector<playback::TPlaybackKey> keys = {{88, kOwnRunVkNumpad8, 0}};
     int frame = 60;
     for (char c : std::string("TOM"))
         keys.push_back({frame++, c, 0});
@@ -496,6 +503,14 @@ TEST_F(ShellTest, TheNpcEditorAddsAnNpcAndDeletesAnother)
     EXPECT_TRUE(placed) << "the new NPC's script names its location";
     // The sentry's location name is freed with it.
     EXPECT_LT(locations.Find(kSampleGateLocation), 0);
+    // The well went where the drag ended, snapped to the cell grid.
+    int32_t wellX = kOwnRunWellDropX, wellY = kOwnRunWellDropY;
+    SnapLocationPoint(kOwnRunOriginX, kOwnRunOriginY, wellX, wellY);
+    ASSERT_NE(wellX, kOwnRunWellDropX) << "the drop point must lie off the grid";
+    const int32_t well = locations.Find(kSampleWellLocation);
+    ASSERT_GE(well, 0);
+    EXPECT_EQ(locations.At(well).x, kOwnRunOriginX + wellX);
+    EXPECT_EQ(locations.At(well).y, kOwnRunOriginY + wellY);
 }
 
 } // namespace
