@@ -23,6 +23,7 @@ bool TreasureWordFits(const std::string& text);
 
 class CTreasureInfo {
 public:
+    CTreasureInfo() = default;
     // Empty, then loaded from the path.
     explicit CTreasureInfo(const char* path);
 

@@ -9,6 +9,7 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
+#include "gui/BMLookPictures.h"
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
@@ -32,6 +33,15 @@ void DrawGui()
 
 // The plates' update flag alternates from frame to frame.
 int g_plateTickFlag = 0;
+
+// A playback runs the editor's windows on a clock of their own that moves
+// one tick period a played frame: a caret blinks alike in every replay.
+uint32_t g_editorPlayedClock = 0;
+
+uint32_t EditorPlayedClock()
+{
+    return g_editorPlayedClock;
+}
 
 // A recording keeps the editor's mouse with the right button in its
 // right-held field; a playback gives it back the same way.
@@ -80,6 +90,12 @@ void RenderEditorShellFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditorShell)
         return;
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    TBMClock controlClock = nullptr;
+    if (played) {
+        g_editorPlayedClock += uint32_t(g_TickPeriod > 0 ? g_TickPeriod : 1);
+        controlClock = SetControlClock(EditorPlayedClock);
+    }
     StartFrame();
     RecordEditorInput();
     g_EditorShell->UpdateInput();
@@ -110,5 +126,7 @@ void RenderEditorShellFrame()
     g_PendingKey = 0;
     g_EditorShell->ClearMouseEvents();
     ClearClicks();
+    if (played)
+        SetControlClock(controlClock);
     EndRecordedFrame();
 }

@@ -3,10 +3,12 @@
 #include "editor/CubeEditor.h"
 #include "editor/EditorMapView.h"
 #include "editor/TemplateStore.h"
+#include "editor/TreasureInfo.h"
 #include "graphics/ImageListFormat.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "graphics/Sprite.h"
 
@@ -247,6 +249,14 @@ void FillSampleTemplates(CTemplateStore& store)
     store.AddObject(40, 40, 0, 1, -1);
 }
 
+// One treasure region with its frequency and table, and no candidates.
+bool WriteSampleTreasureInfo()
+{
+    CTreasureInfo info;
+    info.Regions().push_back({kSampleTreasureRegion, kSampleTreasureFrequency, kSampleTreasureTable});
+    return info.Save(kTreasureInfoFile);
+}
+
 bool WriteSampleEditorData(const char* folder)
 {
     CFolderScope scope(folder);
@@ -260,5 +270,6 @@ bool WriteSampleEditorData(const char* folder)
            WriteSampleEditorText("editor\\prop_tmpl.dat", SamplePropertyTemplatesText()) &&
            WriteViewProperties(kViewPropertyFile, entries) && WriteSampleScaledImageLists() &&
            WriteSampleCubeList() &&
-           WriteSampleTemplates();
+           WriteSampleTemplates() &&
+           WriteSampleTreasureInfo();
 }

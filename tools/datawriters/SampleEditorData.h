@@ -2,14 +2,20 @@
 // "editor\editor.dat" (terrains of the sample floor tiles, meta objects of
 // the sample objects, an accessory and the edge rules of the wall piece)
 // and the property templates "editor\prop_tmpl.dat"; the view properties
-// "editor\view_prop.dat", the editor's scaled image lists and the template
-// store.
+// "editor\view_prop.dat", the editor's scaled image lists, the template
+// store and the treasure settings "editor\treasure_info.dat".
 #pragma once
 
 #include "editor/EditorMapView.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The one treasure region the treasure settings name, and its frequency;
+// its table is the sample's treasure table.
+constexpr char kSampleTreasureRegion[] = "Hoard";
+constexpr int32_t kSampleTreasureFrequency = 3;
 
 
 std::string SampleEditorDataText();
