@@ -5,9 +5,8 @@
 // it wears for the wanderer's chest and Accept asks the story, which takes
 // the offer and finishes the trade; key 2 takes leave; a click on the rat
 // beside the house attacks it and the hero kills it; a click on the ground
-// walks the hero;
-// Ctrl+F5 saves "w1" through the save window, Escape opens the main menu and
-// QUIT, confirmed, ends the program. The saved game holds the bartered
+// walks the hero; Ctrl+F5 saves "w1" through the save window, Escape opens
+// the main menu and QUIT, confirmed, ends the program. The saved game holds the bartered
 // chest (the amulet in the wanderer's inventory), the dead rat and the
 // hero's next level, the hero off its start.
 // Nothing arms a spell in play yet (the skill bar has no pages), so the save
@@ -161,9 +160,8 @@ std::vector<TWholeStep> WholeSecondRunSteps()
 }
 
 // The load window takes the typed name; loading over the running game asks
-// first, and the answer's load runs at the start of the frame after the
-// next, where Ctrl+F5 opens the save window at the end of the first loaded
-// frame.
+// first, and Ctrl+F5 three frames after the answer opens the save window
+// once the loaded game has run its two ticks.
 std::vector<playback::TPlaybackKey> WholeSecondRunKeys()
 {
     std::vector<playback::TPlaybackKey> keys = {{6, 'W', 0}, {7, '1', 0}, {8, playback::kEnter, 0}};
