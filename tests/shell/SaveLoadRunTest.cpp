@@ -18,6 +18,7 @@
 #include "core/RandomTable.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
+#include "SaveRunSupport.h"
 #include "support/ProgramRun.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
@@ -79,37 +80,6 @@ void WriteSaveLoadPlayback(const char* path)
     recorder.Close();
 }
 
-// The blocks of "data.000" by tag, in the stream's order; the banner and the
-// difficulty come first under "".
-std::vector<std::pair<std::string, Bytes>> SaveBlocks(const Bytes& data)
-{
-    std::vector<std::pair<std::string, Bytes>> blocks;
-    size_t start = 0;
-    std::string name;
-    size_t from = 0;
-    for (int block = 0; block <= kSaveBlockCount; ++block) {
-        size_t at = data.size();
-        size_t tagBytes = 0;
-        if (block < kSaveBlockCount) {
-            const char* tag = SaveBlockTag(block);
-            const size_t length = std::strlen(tag) + 1;
-            Bytes marker(4 + length);
-            marker[0] = uint8_t(length);
-            std::memcpy(marker.data() + 4, tag, length);
-            const auto found = std::search(data.begin() + long(from), data.end(), marker.begin(), marker.end());
-            if (found == data.end())
-                return blocks;
-            at = size_t(found - data.begin());
-            tagBytes = marker.size();
-        }
-        blocks.push_back({name, Bytes(data.begin() + long(start), data.begin() + long(at))});
-        if (block < kSaveBlockCount)
-            name = SaveBlockTag(block);
-        start = from = at + tagBytes;
-    }
-    return blocks;
-}
-
 // "" when equal, else where the bytes first part.
 std::string DifferenceAt(const Bytes& saved, const Bytes& again)
 {
@@ -121,40 +91,6 @@ std::string DifferenceAt(const Bytes& saved, const Bytes& again)
     char text[96];
     std::snprintf(text, sizeof text, "sizes %zu and %zu, first difference at byte %zu", saved.size(), again.size(), at);
     return text;
-}
-
-void ZeroBytes(Bytes& bytes, size_t at, size_t count)
-{
-    for (size_t i = at; i < at + count && i < bytes.size(); ++i)
-        bytes[i] = 0;
-}
-
-// The clock's start, last animation and last accounting times are timer
-// readings (a load sets them to now) and its animation counter counts frames,
-// paused or not.
-void MaskClockReadings(Bytes& saved, Bytes& again)
-{
-    for (Bytes* block : {&saved, &again})
-        for (size_t field : {4, 6, 7, 8})
-            ZeroBytes(*block, 4 * field, 4);
-}
-
-// A load starts every agent without a fight and every promoted agent without
-// an action sequence; the record's words that say whether one is there.
-void MaskAgentRunState(Bytes& saved, Bytes& again)
-{
-    static const uint8_t kTag[] = {8, 0, 0, 0, 'n', 'e', 'w', ' ', 'n', 'p', 'c', 0};
-    for (Bytes* block : {&saved, &again}) {
-        auto at = block->begin();
-        while ((at = std::search(at, block->end(), std::begin(kTag), std::end(kTag))) != block->end()) {
-            const size_t kind = size_t(at - block->begin()) + sizeof kTag;
-            const size_t record = kind + 4;
-            ZeroBytes(*block, record + offsetof(TAgentRecord, fightSlot), 4);
-            if (kind + 4 <= block->size() && GetLE32(block->data() + kind) >= kSavedNpc)
-                ZeroBytes(*block, record + kBaseRecordBytes + offsetof(TNpcRecord, actionSequenceSlot), 4);
-            at += sizeof kTag;
-        }
-    }
 }
 
 TEST_F(ShellTest, TheProgramSavesLoadsAndSavesAgainThroughItsKeys)

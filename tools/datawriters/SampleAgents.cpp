@@ -120,14 +120,18 @@ bool WriteSampleAgents(const char* folder)
                                kSampleSentryFrame + "\r\nmove to coords " + std::to_string(kSamplePatrolX) + "," +
                                std::to_string(kSamplePatrolY) + "\r\nscript frame end " +
                                kSampleSentryFrame + "\r\ngoto watch\r\n";
-    // Figures that act on their own once placed; the wanderer talks.
+    // Figures that act on their own once placed; the wanderer talks and
+    // trades its wares.
+    const std::string wandererWares =
+        "add 1 instances of object " + std::to_string(kSampleWandererWare) + " to inventory\r\n";
     const char* const places[kSampleBehaviourAgentCount] = {kSampleGateLocation, kSampleWellLocation};
     std::string behaving;
     for (int i = 0; i < kSampleBehaviourAgentCount; ++i)
         behaving += std::string("new npc ") + kSampleBehaviourAgentNames[i] + " from " + kSampleClassNames[0] +
                     "\r\n"
                     "set location \"" +
-                    places[i] + "\"\r\n" + (i == 1 ? "set dialog " + std::to_string(kSampleDialog) + "\r\n" : "") +
+                    places[i] + "\"\r\n" +
+                    (i == 1 ? "set dialog " + std::to_string(kSampleDialog) + "\r\n" + wandererWares : "") +
                     "end preprocess\r\nset behavior " + std::to_string(kSampleBehaviourIds[i]) +
                     "\r\nset loop point\r\n" + (i == 0 ? patrol : "behave\r\n") + "end npc\r\n";
     // The archer takes its post and shoots; its target stands and idles.

@@ -26,6 +26,8 @@ constexpr int kSampleHeroMana = 20;
 constexpr int kSampleBehaviourAgentCount = 2;
 extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
 extern const int kSampleBehaviourIds[kSampleBehaviourAgentCount];
+// The wanderer carries its wares for trade: one item of this object type.
+constexpr int kSampleWandererWare = 2;
 // The sentry's script frame, which the story starts: it walks two cells
 // out of the gate to the west; at its end the guard behaviour takes over.
 constexpr const char kSampleSentryFrame[] = "patrol";

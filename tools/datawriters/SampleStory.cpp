@@ -128,6 +128,15 @@ on 12:9 (game, member, npc) {
     call OpenTrade(game, member, npc, 0, 0, 1)
 }
 
+alias FinishTrade = 12:75
+var trades = 0
+
+// The wanderer takes any offer for its wares.
+on 4:26 (member, npc, gives, gets) where npc == NPC_Wanderer and gives > 0 {
+    trades = trades + 1
+    call FinishTrade(GAME)
+}
+
 on 12:6 (game, name) where name == "sentry_bell" {
     bells = bells + 1
     call StartMonologue(game, "SampleMusing")
