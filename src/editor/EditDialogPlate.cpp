@@ -62,9 +62,15 @@ int RunEditDialog(CEditDialogModel& model, CPlate* host)
     }
     bool gone = false;
     plate->SetGoneFlag(&gone);
+    // The game hides the editor's layer; a dialog there must show.
+    const bool layerHidden = !g_PlateManager->IsLayerVisible(kEditorPlateLayer);
+    if (layerHidden)
+        g_PlateManager->SetLayerVisible(kEditorPlateLayer, 1);
     g_PlateManager->AddPlate(kEditorPlateLayer, plate, x, y, 0);
     TEditDialogWait wait{&model, &gone};
     g_EditDialogHooks.runModalFrames(EditDialogFinished, &wait);
+    if (layerHidden && g_PlateManager)
+        g_PlateManager->SetLayerVisible(kEditorPlateLayer, 0);
     // The plate goes with the wait: it refers to the model.
     if (!gone) {
         plate->SetGoneFlag(nullptr);

@@ -19,6 +19,8 @@ namespace {
 
 // A frame's time when nothing else paces the loop.
 constexpr DWORD kEditDialogFrameMs = 16;
+// The plates' drawing depth, as over the game's view.
+constexpr int kEditDialogPlateDepth = -1000;
 
 int g_editDialogTick = 0;
 
@@ -52,8 +54,8 @@ bool DrainEditDialogMessages()
     return !g_QuitFlag;
 }
 
-// The world as the edit mode last drew it, without its input; the plates
-// over it.
+// The world as the edit mode draws it, without its input; the plates and
+// the pointer over it.
 void DrawEditDialogFrame(TButtonLatch& latch)
 {
     StartFrame();
@@ -73,9 +75,15 @@ void DrawEditDialogFrame(TButtonLatch& latch)
         g_EditMode->DrawSelection();
         g_EditMode->DrawStatus();
     }
+    if (g_PlateManager) {
+        int depth = kEditDialogPlateDepth;
+        g_PlateManager->Draw(g_VorskedRenderer, &depth);
+    }
     if (g_BMGui)
         g_BMGui->Draw(g_VorskedRenderer);
     g_TextBoxList.DrawAll();
+    if (g_Mouse)
+        g_Mouse->Draw();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
