@@ -155,13 +155,15 @@ TEST_F(EditDialogPlates, TheSemanticsDialogOnScreen)
 std::vector<std::pair<int, int>> g_plannedClicks;
 int g_waitFrames = 0;
 
+size_t g_nextClick = 0;
+
+// Waits nest: a dialog opened from a click runs its own wait inside.
 void ClickingWait(bool (*finished)(void*), void* data)
 {
-    size_t next = 0;
     while (!finished(data) && g_waitFrames < 20) {
         ++g_waitFrames;
-        if (next < g_plannedClicks.size()) {
-            const auto [x, y] = g_plannedClicks[next++];
+        if (g_nextClick < g_plannedClicks.size()) {
+            const auto [x, y] = g_plannedClicks[g_nextClick++];
             g_PlateManager->MouseMove(x, y);
             g_PlateManager->MouseDown(0, x, y);
             g_PlateManager->MouseUp(0, 0, x, y);
@@ -179,6 +181,7 @@ TEST_F(EditDialogPlates, ADialogWaitsForItsPlateAndAMissingLayoutOpensNothing)
     const int buttonY = y + kSampleEditDialogButtonY + kSampleEditDialogRowPitch + 10;
     g_plannedClicks = {{x + kSampleEditDialogButtonX[1] + 10, buttonY}};
     g_waitFrames = 0;
+    g_nextClick = 0;
     EXPECT_EQ(ShowSelectNpcDialog(), -1);
     EXPECT_EQ(g_waitFrames, 1);
     EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
@@ -192,6 +195,7 @@ TEST_F(EditDialogPlates, ADialogWaitsForItsPlateAndAMissingLayoutOpensNothing)
     const int sy = (g_ScreenHeight - 378) / 2;
     g_plannedClicks = {{sx + kSampleSemanticsOkX + 10, sy + kSampleSemanticsButtonY + 10}};
     g_waitFrames = 0;
+    g_nextClick = 0;
     EXPECT_TRUE(ShowSemanticsDialog(nullptr, &mask, values, &extra, nullptr));
     g_plannedClicks.clear();
     g_waitFrames = 0;
@@ -211,6 +215,45 @@ TEST_F(EditDialogPlates, ADialogWaitsForItsPlateAndAMissingLayoutOpensNothing)
     g_waitFrames = 0;
     EXPECT_EQ(ShowRegionDialog(&set), kEditDialogMissing);
     EXPECT_EQ(g_waitFrames, 0);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
+}
+
+// A chooser whose OK opens the semantics dialog over itself.
+class CNestingDialogModel : public CSelectNpcDialogModel {
+public:
+    CNestingDialogModel() : CSelectNpcDialogModel(nullptr) {}
+    void Command(int id, int code) override
+    {
+        if (id == kEditDialogOk) {
+            m_innerResult = ShowSemanticsDialog(Host(), &m_mask, m_values, &m_extra, nullptr) ? 1 : 0;
+            return;
+        }
+        CSelectNpcDialogModel::Command(id, code);
+    }
+    int m_innerResult = -1;
+    int32_t m_mask = 0;
+    uint8_t m_values[kSemanticValueBytes] = {};
+    int32_t m_extra = 0;
+};
+
+TEST_F(EditDialogPlates, ADialogOpensAnotherOverItself)
+{
+    g_EditDialogHooks.runModalFrames = ClickingWait;
+    const int x = (g_ScreenWidth - 373) / 2;
+    const int y = (g_ScreenHeight - 329) / 2;
+    const int buttonY = y + kSampleEditDialogButtonY + kSampleEditDialogRowPitch + 10;
+    // The semantics dialog stands lower and to the right of its host.
+    const int sx = (g_ScreenWidth - 638) / 2 + 24;
+    const int sy = (g_ScreenHeight - 378) / 2 + 24;
+    g_plannedClicks = {{x + kSampleEditDialogButtonX[0] + 10, buttonY},
+                       {sx + kSampleSemanticsCancelX + 10, sy + kSampleSemanticsButtonY + 10},
+                       {x + kSampleEditDialogButtonX[1] + 10, buttonY}};
+    g_waitFrames = 0;
+    g_nextClick = 0;
+    CNestingDialogModel model;
+    EXPECT_EQ(RunEditDialog(model, nullptr), -1);
+    EXPECT_EQ(model.m_innerResult, 0) << "the inner dialog was cancelled";
+    EXPECT_EQ(g_nextClick, 3u);
     EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
 }
 
