@@ -62,15 +62,15 @@ int RunEditDialog(CEditDialogModel& model, CPlate* host)
     }
     bool gone = false;
     plate->SetGoneFlag(&gone);
-    // The game hides the editor's layer; a dialog there must show.
-    const bool layerHidden = !g_PlateManager->IsLayerVisible(kEditorPlateLayer);
-    if (layerHidden)
-        g_PlateManager->SetLayerVisible(kEditorPlateLayer, 1);
+    // Only the editor's layers show (and take input) while the dialog is
+    // open; the game's come back with the layers' visibility as it was.
+    bool visible[kPlateLayerCount];
+    for (int layer = 0; layer < kPlateLayerCount; ++layer)
+        visible[layer] = g_PlateManager->IsLayerVisible(layer);
+    g_PlateManager->ShowEditorLayers();
     g_PlateManager->AddPlate(kEditorPlateLayer, plate, x, y, 0);
     TEditDialogWait wait{&model, &gone};
     g_EditDialogHooks.runModalFrames(EditDialogFinished, &wait);
-    if (layerHidden && g_PlateManager)
-        g_PlateManager->SetLayerVisible(kEditorPlateLayer, 0);
     // The plate goes with the wait: it refers to the model.
     if (!gone) {
         plate->SetGoneFlag(nullptr);
@@ -82,6 +82,9 @@ int RunEditDialog(CEditDialogModel& model, CPlate* host)
         else
             delete plate;
     }
+    if (g_PlateManager)
+        for (int layer = 0; layer < kPlateLayerCount; ++layer)
+            g_PlateManager->SetLayerVisible(layer, visible[layer] ? 1 : 0);
     return model.Ended() ? model.Result() : kEditDialogClosed;
 }
 

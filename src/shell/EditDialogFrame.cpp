@@ -3,12 +3,13 @@
 #include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "editor/EditDialogPlate.h"
-#include "editor/EditMode.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "plates/PlateManager.h"
+#include "world/RoofManager.h"
+#include "shell/EditMode.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
 #include "shell/Mouse.h"
@@ -54,8 +55,8 @@ bool DrainEditDialogMessages()
     return !g_QuitFlag;
 }
 
-// The world as the edit mode draws it, without its input; the plates and
-// the pointer over it.
+// The edit mode's world and overlays as its frame draws them, without its
+// input and without time passing; the plates and the pointer over them.
 void DrawEditDialogFrame(TButtonLatch& latch)
 {
     StartFrame();
@@ -66,15 +67,16 @@ void DrawEditDialogFrame(TButtonLatch& latch)
     }
     g_editDialogTick ^= 1;
     if (g_EditMode) {
-        g_EditMode->Update();
-        g_EditMode->UpdateObjects();
+        if (g_SpriteSorter) {
+            g_SpriteSorter->m_scrollX = g_EditMode->ViewX();
+            g_SpriteSorter->m_scrollY = g_EditMode->ViewY();
+        }
+        g_EditMode->DrawStatus();
+        if (g_RoofManager)
+            g_RoofManager->Update(g_EditMode->ViewX(), g_EditMode->ViewY());
     }
     if (g_SpriteSorter)
         g_SpriteSorter->sortspr();
-    if (g_EditMode) {
-        g_EditMode->DrawSelection();
-        g_EditMode->DrawStatus();
-    }
     if (g_PlateManager) {
         int depth = kEditDialogPlateDepth;
         g_PlateManager->Draw(g_VorskedRenderer, &depth);
@@ -86,11 +88,14 @@ void DrawEditDialogFrame(TButtonLatch& latch)
         g_Mouse->Draw();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    if (g_EditMode)
+        g_EditMode->DrawSelection();
+    DrawCommandsLocked();
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
+    EndRecordedFrame();
     g_PendingKey = 0;
     ClearClicks();
-    EndRecordedFrame();
 }
 
 } // namespace

@@ -1,47 +1,53 @@
-// The edit mode's region dialog in the real program on the sample tree,
-// started in this process with the editor flag set and the older edit
-// mode's editor kind: the dialog opens over the edit mode's frame and waits
-// in nested frames that play recorded input. The first region is selected
-// and named in the title; a click into the name field and four keys type
-// "MOOR", OK renames the region and saves "dat\region.000", Cancel ends the
-// dialog. The saved set is read back by the game's reader and every
-// shown frame is compared with golden/.
-#include "FrameHashes.h"
-#include "ShellTestSupport.h"
+// The edit mode's region dialog in the program on the sample tree: nothing
+// in the program sets the older edit mode's editor kind, so the test starts
+// the program in a process of its own the way the program's main does, sets
+// the editor flag and the editor kind 1 and runs the main loop over a
+// recorded input. Shift+Z opens the region dialog for the story regions;
+// the game loop waits in the dialog's frames, which play the recording on:
+// the first region is selected and named in the title, a click into the
+// name field and four keys type "MOOR", OK renames the region and saves
+// "dat\region.000", Cancel ends the dialog and the edit mode goes on. The
+// saved set is read back by the game's reader and the frames from the edit
+// mode's first on are compared with golden/.
 #include "WorldPlayback.h"
 
-#include "core/InputRecorder.h"
+#include "core/GameClock.h"
 #include "core/ShellState.h"
-#include "editor/EditDialogs.h"
-#include "plates/EditorWindow.h"
-#include "plates/PlateManager.h"
+#include "shell/EditMode.h"
 #include "shell/GameWiring.h"
+#include "shell/MainLoop.h"
 #include "shell/ProgramEntry.h"
+#include "shell/SpellWiring.h"
+#include "spells/MagicSemantic.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleEditDialogLayouts.h"
+#include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kEditDialogGoldenFile = "edit_dialog_frames.txt";
-constexpr int kEditDialogFrames = 40;
-constexpr int kDialogEditModeKind = 1;
-// A played key with Shift types a capital.
-constexpr int kDialogShift = 4;
+constexpr char kEdLoadingFile[] = "loading.txt";
+constexpr int kEditDialogFrames = 36;
+constexpr int kEdOlderEditorKind = 1;
+// A played key with Shift.
+constexpr int kEdShift = 4;
 
 // The region dialog stands in the middle of the 800 × 600 screen.
-constexpr int32_t kDialogX = (800 - 373) / 2;
-constexpr int32_t kDialogY = (600 - 329) / 2;
-constexpr int32_t kDialogButtonY = kDialogY + kSampleEditDialogButtonY + kSampleEditDialogRowPitch + 10;
-constexpr int32_t kDialogOkX = kDialogX + kSampleEditDialogButtonX[0] + 20;
-constexpr int32_t kDialogCancelX = kDialogX + kSampleEditDialogButtonX[2] + 20;
-constexpr int32_t kDialogNameX = kDialogX + 40, kDialogNameY = kDialogY + 228 + 12;
+constexpr int32_t kEdDialogX = (800 - 373) / 2;
+constexpr int32_t kEdDialogY = (600 - 329) / 2;
+constexpr int32_t kEdButtonY = kEdDialogY + kSampleEditDialogButtonY + kSampleEditDialogRowPitch + 10;
+constexpr int32_t kEdOkX = kEdDialogX + kSampleEditDialogButtonX[0] + 20;
+constexpr int32_t kEdCancelX = kEdDialogX + kSampleEditDialogButtonX[2] + 20;
+constexpr int32_t kEdNameX = kEdDialogX + 40, kEdNameY = kEdDialogY + 228 + 12;
 
 struct TDialogStep {
     int frame;
@@ -49,19 +55,48 @@ struct TDialogStep {
     bool down;
 };
 constexpr TDialogStep kDialogSteps[] = {
-    {0, 400, 300, false},
-    {6, kDialogNameX, kDialogNameY, false},  {7, kDialogNameX, kDialogNameY, true},  {8, kDialogNameX, kDialogNameY, false},
-    {18, kDialogOkX, kDialogButtonY, false}, {19, kDialogOkX, kDialogButtonY, true}, {20, kDialogOkX, kDialogButtonY, false},
-    {26, kDialogCancelX, kDialogButtonY, false}, {27, kDialogCancelX, kDialogButtonY, true}, {28, kDialogCancelX, kDialogButtonY, false},
+    {0, 420, 260, false},
+    {6, kEdNameX, kEdNameY, false},     {7, kEdNameX, kEdNameY, true},     {8, kEdNameX, kEdNameY, false},
+    {18, kEdOkX, kEdButtonY, false},    {19, kEdOkX, kEdButtonY, true},    {20, kEdOkX, kEdButtonY, false},
+    {26, kEdCancelX, kEdButtonY, false}, {27, kEdCancelX, kEdButtonY, true}, {28, kEdCancelX, kEdButtonY, false},
+    {30, 420, 260, false},
 };
 
-void WriteDialogPlayback(const char* path)
+std::vector<playback::TPlaybackKey> DialogKeys()
 {
-    const std::vector<playback::TPlaybackKey> keys = {
-        {10, 'M', kDialogShift}, {11, 'O', kDialogShift}, {12, 'O', kDialogShift}, {13, 'R', kDialogShift},
+    return {
+        {2, 'Z', kEdShift},
+        {10, 'M', kEdShift},
+        {11, 'O', kEdShift},
+        {12, 'O', kEdShift},
+        {13, 'R', kEdShift},
     };
-    playback::WritePlayback(path, kEditDialogFrames,
-                            [](int frame) { return playback::StepMouse(kDialogSteps, frame); }, keys);
+}
+
+// The program as its main runs it, with the older edit mode: never returns.
+[[noreturn]] void RunProgramWithDialog(const std::string& runtimeFolder, const std::string& framesFolder)
+{
+    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    setenv("KEL_MESSAGE_BOXES", "stderr", 1);
+    setenv("KEL_HEADLESS_FRAMES", framesFolder.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    SetClockTimeSource(nullptr, nullptr);
+    InstallGameWiring();
+    CMagicSemantic magicSemantic;
+    g_MagicSemantic = &magicSemantic;
+    g_PropertyLists.Load(kPropertyListsFile);
+    FetchSpellTables();
+    int exitCode = kExitRefused;
+    if (!StartProgram(GetModuleHandleA(nullptr), "ci.cfg", exitCode))
+        std::_Exit(100 + exitCode);
+    // The loading screen's frames are not the edit mode's.
+    std::ofstream(kEdLoadingFile) << SortedFrameFiles(framesFolder.c_str()).size() << '\n';
+    g_EditorFlag = 1;
+    g_EditorSubMode = kEdOlderEditorKind;
+    RunMainLoop();
+    ShutdownProgram();
+    std::_Exit(g_ExitCode);
 }
 
 std::vector<std::string> RegionNames(const char* path)
@@ -74,44 +109,31 @@ std::vector<std::string> RegionNames(const char* path)
     return names;
 }
 
-} // namespace
-
 TEST_F(ShellTest, TheEditModesRegionDialogRunsInNestedFramesOnTheSampleTree)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     const std::vector<std::string> before = RegionNames("dat/region.000");
     ASSERT_FALSE(before.empty()) << "the sample story regions";
     WriteImplementation(kHeadlessLibrary);
-    WriteDialogPlayback("dialog.rec");
+    playback::WritePlayback("dialog.rec", kEditDialogFrames,
+                            [](int frame) { return playback::StepMouse(kDialogSteps, frame); }, DialogKeys());
     WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\nmacro play\nmacro file dialog.rec\n");
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", m_dir.Path().c_str());
-    ScopedEnvironment framesFolder("KEL_HEADLESS_FRAMES", frames.c_str());
+    EXPECT_EXIT(RunProgramWithDialog(m_dir.Path(), frames), testing::ExitedWithCode(0), "");
 
-    // As the program's main does.
-    InstallGameWiring();
-    int exitCode = 0;
-    ASSERT_TRUE(StartProgram(GetModuleHandleA(nullptr), "ci.cfg", exitCode));
-    g_EditorFlag = 1;
-    g_EditorSubMode = kDialogEditModeKind;
-    ASSERT_NE(g_RegionSets[kRegionStory], nullptr);
-    // The loading screen's frames are not the dialog's.
-    const size_t loadingFrames = SortedFrameFiles("frames").size();
-    const int result = ShowRegionDialog(g_RegionSets[kRegionStory]);
-    const std::string renamed = g_RegionSets[kRegionStory]->At(0).name;
-    const int platesLeft = g_PlateManager ? g_PlateManager->PlateCount(kEditorPlateLayer) : -1;
-    ShutdownProgram();
-
-    EXPECT_EQ(result, -1) << "Cancel ends the dialog";
-    EXPECT_EQ(renamed, "MOOR");
-    EXPECT_EQ(platesLeft, 0);
     std::vector<std::string> expected = before;
     expected[0] = "MOOR";
     EXPECT_EQ(RegionNames("dat/region.000"), expected);
+    size_t loading = 0;
+    std::ifstream(kEdLoadingFile) >> loading;
     std::vector<std::filesystem::path> shown = SortedFrameFiles("frames");
-    ASSERT_GT(shown.size(), loadingFrames);
-    shown.erase(shown.begin(), shown.begin() + std::ptrdiff_t(loadingFrames));
-    EXPECT_LT(shown.size(), size_t(kEditDialogFrames)) << "Cancel ends the dialog before the recording ends";
+    ASSERT_GT(loading, 0u);
+    ASSERT_GT(shown.size(), loading);
+    shown.erase(shown.begin(), shown.begin() + std::ptrdiff_t(loading));
+    // One frame a played frame, the dialog's and the edit mode's alike.
+    EXPECT_EQ(shown.size(), size_t(kEditDialogFrames));
     ExpectGoldenFrameHashes(HashFrameFiles(shown), kEditDialogGoldenFile);
 }
+
+} // namespace
