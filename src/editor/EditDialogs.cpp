@@ -1,26 +1,47 @@
 #include "editor/EditDialogs.h"
 
-int ShowInventoryListDialog(TInventoryManager*)
+#include "agents/AgentManager.h"
+#include "editor/EditDialogPlate.h"
+#include "editor/InventoryDialogModel.h"
+#include "editor/InventoryListDialogModel.h"
+#include "editor/LocationDialogModel.h"
+#include "editor/RegionDialogModel.h"
+#include "editor/SelectNpcDialogModel.h"
+#include "editor/SemanticsDialogModel.h"
+
+int ShowInventoryListDialog(TInventoryManager* list)
 {
-    return kEditDialogMissing;
+    CInventoryListDialogModel model(list);
+    return RunEditDialog(model, nullptr);
 }
 
-int ShowLocationDialog(int32_t, int32_t, CLocationList*)
+int RunInventoryDialog(TInventory* inventory, CPlate* host)
 {
-    return kEditDialogMissing;
+    CInventoryDialogModel model(inventory);
+    return RunEditDialog(model, host);
 }
 
-bool ShowSemanticsDialog(CPlate*, int32_t*, uint8_t*, int32_t*, uint8_t*)
+int ShowLocationDialog(int32_t x, int32_t y, CLocationList* list)
 {
-    return false;
+    CLocationDialogModel model(x, y, list);
+    return RunEditDialog(model, nullptr);
 }
 
-int ShowRegionDialog(CRegionSet*)
+bool ShowSemanticsDialog(CPlate* parent, int32_t* mask, uint8_t* values, int32_t* extra, uint8_t* block)
 {
-    return kEditDialogMissing;
+    CSemanticsDialogModel model(mask ? *mask : 0, values, extra ? *extra : 0, block);
+    RunEditDialog(model, parent);
+    return model.WriteBack(mask, values, extra, block);
+}
+
+int ShowRegionDialog(CRegionSet* set)
+{
+    CRegionDialogModel model(set);
+    return RunEditDialog(model, nullptr);
 }
 
 int ShowSelectNpcDialog()
 {
-    return kEditDialogMissing;
+    CSelectNpcDialogModel model(g_AgentManager);
+    return RunEditDialog(model, nullptr);
 }

@@ -10,6 +10,7 @@
 class CLocationList;
 class CPlate;
 class CRegionSet;
+class TInventory;
 class TInventoryManager;
 
 constexpr int kEditDialogMissing = -1;
@@ -20,6 +21,9 @@ constexpr int kSemanticsBlockOffset = 20;
 // Every inventory of the list, to edit one or make a new one; flushes the
 // list's record file when it ends (-1).
 int ShowInventoryListDialog(TInventoryManager* list);
+// One inventory's entries over the host plate (null: the screen): 1 after
+// OK, 0 after Cancel.
+int RunInventoryDialog(TInventory* inventory, CPlate* host);
 // The list's locations; OK names a new location at (x, y) and returns the
 // list's selection, Cancel -1.
 int ShowLocationDialog(int32_t x, int32_t y, CLocationList* list);
