@@ -70,6 +70,7 @@ CEditMode::~CEditMode()
     SelectInstance(nullptr);
     FreeMacro();
     FreeSprite(&m_overviewSprite);
+    ReleaseFramePictures();
 }
 
 int32_t CEditMode::MouseWorldX() const

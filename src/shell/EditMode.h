@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CFloorRenderer;
@@ -194,6 +195,12 @@ private:
     void SaveEggs() const;
     void ApplyEggBehaviour();
 
+    // A picture of a list at screen (x, y); its height. The picture column
+    // puts its top right at x and draws sprites only. The picture stays held
+    // until the next frame's drawing.
+    void DrawPicture(int32_t list, int32_t image, int32_t x, int32_t y, int32_t depth, int32_t* height,
+                     bool column = false);
+    void ReleaseFramePictures();
     void DrawPictureColumn();
     void DrawRegionLines();
     void DrawEggs();
@@ -243,6 +250,9 @@ private:
     int32_t m_eggPicture = 0;
     std::unique_ptr<CLocationList> m_locations;
     std::unique_ptr<CFloorRenderer> m_floor;
+    // The pictures drawn this frame: held slots and sprites made of tiles.
+    std::vector<std::pair<int32_t, int32_t>> m_frameSlots;
+    std::vector<TSprite*> m_frameSprites;
     int32_t m_pickedObject = -1;
     int32_t m_pickedAgent = -1;
     bool m_leftWasDown = false;

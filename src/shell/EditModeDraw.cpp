@@ -10,7 +10,9 @@
 #include "core/ShellState.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
+#include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "graphics/ScreenText.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/VorskedBinding.h"
@@ -91,10 +93,21 @@ CRegionSet* TeleportRegionSet()
     return g_MagicSemantic ? g_MagicSemantic->TeleportRegions() : nullptr;
 }
 
-// A picture of a list with its top left at screen (x, y), or its top right
-// at x when right-aligned; its height.
-void DrawListPicture(int32_t list, int32_t image, int32_t x, int32_t y, int32_t depth, int32_t* height,
-                     bool rightAligned = false)
+} // namespace
+
+void CEditMode::ReleaseFramePictures()
+{
+    if (g_ImageManager)
+        for (const auto& [list, slot] : m_frameSlots)
+            g_ImageManager->ReleaseImage(slot, list);
+    m_frameSlots.clear();
+    for (TSprite*& sprite : m_frameSprites)
+        FreeSprite(&sprite);
+    m_frameSprites.clear();
+}
+
+void CEditMode::DrawPicture(int32_t list, int32_t image, int32_t x, int32_t y, int32_t depth, int32_t* height,
+                            bool column)
 {
     *height = 0;
     if (!g_ImageManager || !g_VorskedRenderer || image < 0 || image >= g_ImageManager->GetImageCount(list))
@@ -102,19 +115,27 @@ void DrawListPicture(int32_t list, int32_t image, int32_t x, int32_t y, int32_t 
     const int32_t slot = g_ImageManager->RequestImage(image, list);
     if (slot < 0)
         return;
-    if (const TImageRecord* record = g_ImageManager->GetImage(slot, list)) {
-        *height = record->height;
-        if (record->data)
-            g_VorskedRenderer->DrawSprite(record->Sprite(), x - (rightAligned ? record->width : 0), y, depth,
-                                          0, 0, 0, 0);
+    m_frameSlots.emplace_back(list, slot);
+    const TImageRecord* record = g_ImageManager->GetImage(slot, list);
+    if (!record || !record->data)
+        return;
+    *height = record->height;
+    const TSprite* sprite = record->Sprite();
+    // A plain tile picture is drawn as a sprite made of it.
+    if (!(record->flags & kImageIsSprite)) {
+        if (column || record->width != kTileUnits || record->height != kTileUnits)
+            return;
+        m_frameSprites.push_back(
+            ConvertBitmapToSprite16(static_cast<const uint16_t*>(record->data), kTileUnits, kTileUnits));
+        sprite = m_frameSprites.back();
     }
-    g_ImageManager->ReleaseImage(slot, list);
+    if (sprite)
+        g_VorskedRenderer->DrawSprite(sprite, x - (column ? record->width : 0), y, depth, 0, 0, 0, 0);
 }
-
-} // namespace
 
 void CEditMode::DrawStatus()
 {
+    ReleaseFramePictures();
     if (g_VorskedRenderer)
         g_VorskedRenderer->SetViewPosition(m_viewX, m_viewY);
     if (g_World) {
@@ -147,7 +168,7 @@ void CEditMode::DrawPictureColumn()
     int32_t y = 0;
     for (int32_t n = m_currentPicture; n < PictureCount() && y < g_ScreenHeight; ++n) {
         int32_t height = 0;
-        DrawListPicture(m_mode, PictureAt(n), g_ScreenWidth, y, kColumnDepth, &height, true);
+        DrawPicture(m_mode, PictureAt(n), g_ScreenWidth, y, kColumnDepth, &height, true);
         y += height + 16;
     }
 }
@@ -204,7 +225,7 @@ void CEditMode::DrawEggs()
             y = g_Mouse->m_y;
         }
         int32_t height = 0;
-        DrawListPicture(kEggPictureList, m_eggPicture, x, y, kColumnDepth, &height);
+        DrawPicture(kEggPictureList, m_eggPicture, x, y, kColumnDepth, &height);
         const int colour = egg.group >= 0 ? kGroupEggColour : egg.behaviourAlt >= 0 ? kIndividualEggColour
                                                                                       : kStatusColour;
         const char* behaviour = GroupBehaviourName(egg.behaviour);
@@ -235,7 +256,7 @@ void CEditMode::DrawModeLine()
         int32_t width = 0, height = 0;
         if (m_currentPicture < PictureCount()) {
             int32_t drawn = 0;
-            DrawListPicture(kTileImageList, PictureAt(m_currentPicture),
+            DrawPicture(kTileImageList, PictureAt(m_currentPicture),
                             m_cursorColumn * kTileUnits - m_viewX % kTileUnits,
                             m_cursorRow * kTileUnits - m_viewY % kTileUnits, kMacroDepth, &drawn);
             if (g_ImageManager)
@@ -259,7 +280,7 @@ void CEditMode::DrawAttachPreview()
     if ((m_mode != kEditModeObjects && m_mode != kEditModeInventory) || !GetAttachPosition(&x, &y, &z))
         return;
     int32_t height = 0;
-    DrawListPicture(m_mode, PictureAt(m_currentPicture), x, y - z, kPreviewDepth, &height);
+    DrawPicture(m_mode, PictureAt(m_currentPicture), x, y - z, kPreviewDepth, &height);
 }
 
 void CEditMode::DrawSelection()

@@ -502,7 +502,8 @@ void CEditMode::CommandKeys(int key, bool shift, bool ctrl)
         break;
     }
     case 'I':
-        ShowInventoryListDialog(g_InventoryManagers[shift ? 1 : 0]);
+        if (TInventoryManager* list = g_InventoryManagers[shift ? 1 : 0])
+            ShowInventoryListDialog(list);
         break;
     case VK_INSERT:
         ChangeHeightAtMouse(1, shift, ctrl);

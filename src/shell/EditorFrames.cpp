@@ -4,6 +4,7 @@
 #include "editor/EditorShell.h"
 #include "core/InputRecorder.h"
 #include "editor/WorldCapture.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
@@ -11,6 +12,7 @@
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
+#include "shell/ProgramEntry.h"
 #include "shell/EditMode.h"
 #include "shell/SpellWiring.h"
 #include "core/ShellState.h"
@@ -168,8 +170,15 @@ void RenderEditorFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
-    if (!g_EditMode)
+    // Made on its first frame, its view on the party's current member; the
+    // world builder sees the whole world.
+    if (!g_EditMode) {
+        g_ShroudMap.SetAll(0);
         g_EditMode = new CEditMode;
+        int32_t x = 0, y = 0;
+        if (LeaderViewCorner(&x, &y))
+            g_EditMode->SetView(x, y);
+    }
     // The overview, when it is on as the frame starts, replaces the world.
     const int phase = g_EditMode->OverviewOn() ? kEditOverview : kEditWorld;
     const FrameStepObserver observer = GetFrameStepObserver();

@@ -4,7 +4,8 @@
 // editor kind 1 and runs the main loop over a recorded input. Space takes
 // the barrel into the mouse, a click places it and a right click lets go; F1 switches to tiles,
 // Space paints the cursor tile's floor, a drag and a right click copy a
-// block of tiles as a macro that Ctrl+F1 saves as "TileMac.1"; back in
+// block of tiles as a macro that Ctrl+F1 saves as "TileMac.1" and Ctrl + a
+// click pastes; back in
 // object mode Insert raises the cell under the mouse twice and F10 writes
 // the world. The saved macro, world and heights are read back and every
 // shown frame is compared with golden/.
@@ -53,11 +54,13 @@ struct TEditModeStep {
     bool right = false;
 };
 
-// The barrel at (300, 320), the macro's drag from tile (1, 1) to tile (3, 3)
-// of the screen, the raised cell under (400, 400).
+// The barrel at (300, 320); the macro's drag over the village from (330,
+// 200) to (460, 330), pasted at (74, 330); the raised cell under (400, 400).
 constexpr int32_t kEmPlaceX = 300, kEmPlaceY = 320;
+constexpr int32_t kEmDragX = 330, kEmDragY = 200, kEmDragEndX = 460, kEmDragEndY = 330;
+constexpr int32_t kEmPasteX = 74, kEmPasteY = 330;
 constexpr int32_t kEmRaiseX = 400, kEmRaiseY = 400;
-constexpr int32_t kEmDragX = 74, kEmDragY = 74;
+constexpr int kEmVkControl = 0x11;
 constexpr TEditModeStep kEditModeSteps[] = {
     {0, false, 420, 260},
     {4, true, kEmPlaceX, kEmPlaceY},
@@ -65,12 +68,15 @@ constexpr TEditModeStep kEditModeSteps[] = {
     {6, false, kEmPlaceX, kEmPlaceY, false, true},
     {7, false, 420, 260},
     {14, true, kEmDragX, kEmDragY, true},
-    {15, true, 140, 140, true},
-    {16, true, 202, 202, true},
-    {17, false, 202, 202},
-    {19, false, 202, 202, false, true},
+    {15, true, 400, 270, true},
+    {16, true, kEmDragEndX, kEmDragEndY, true},
+    {17, false, kEmDragEndX, kEmDragEndY},
+    {19, false, kEmDragEndX, kEmDragEndY, false, true},
     {20, false, 420, 260},
-    {24, false, kEmRaiseX, kEmRaiseY},
+    {23, false, kEmPasteX, kEmPasteY},
+    {24, true, kEmPasteX, kEmPasteY},
+    {25, false, kEmPasteX, kEmPasteY},
+    {27, false, kEmRaiseX, kEmRaiseY},
 };
 
 TMouseState EditModeMouse(int frame)
@@ -102,10 +108,12 @@ std::vector<playback::TPlaybackKey> EditModeKeys()
         {9, VK_NUMPAD1, 0},
         {11, VK_SPACE, 0},
         {21, VK_F1, playback::kCtrl},
-        {23, VK_F1, 0},
-        {26, VK_INSERT, 0},
+        // Ctrl is down for the click that pastes the macro.
+        {24, kEmVkControl, playback::kCtrl},
+        {26, VK_F1, 0},
         {28, VK_INSERT, 0},
-        {32, VK_F10, 0},
+        {30, VK_INSERT, 0},
+        {34, VK_F10, 0},
     };
 }
 
@@ -160,9 +168,17 @@ TEST_F(ShellTest, TheOlderEditModePlacesAnObjectPaintsATileSavesAMacroAndRaisesA
     TSampleWorldManagers sample;
     CWorld world(kEmSavedWorld, 64, 64, sample.World());
     TileRecord tile;
+    std::vector<int16_t> floors;
     for (int32_t i = 0; i < 4; ++i) {
-        world.ReadTile(viewX / 64 + 1 + i % 2, viewY / 64 + 1 + i / 2, &tile);
+        world.ReadTile((viewX + kEmDragX) / 64 + i % 2, (viewY + kEmDragY) / 64 + i / 2, &tile);
         EXPECT_EQ(GetLE16(&macro[8 + 136 * size_t(i)]), tile.floor) << "macro tile " << i;
+        floors.push_back(tile.floor);
+    }
+    EXPECT_NE(floors[0], floors[1]) << "the village's tiles differ";
+    // The pasted copy.
+    for (int32_t i = 0; i < 4; ++i) {
+        world.ReadTile((viewX + kEmPasteX) / 64 + i % 2, (viewY + kEmPasteY) / 64 + i / 2, &tile);
+        EXPECT_EQ(tile.floor, floors[size_t(i)]) << "pasted tile " << i;
     }
     // The painted floor of the cursor tile (the view's top-left tile).
     world.ReadTile(viewX / 64, viewY / 64, &tile);
