@@ -1,5 +1,6 @@
 #include "shell/EditDialogFrame.h"
 
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "editor/EditDialogPlate.h"
@@ -7,6 +8,7 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
+#include "gui/BMLookPictures.h"
 #include "plates/PlateManager.h"
 #include "world/RoofManager.h"
 #include "shell/EditMode.h"
@@ -59,6 +61,11 @@ bool DrainEditDialogMessages()
 // input and without time passing; the plates and the pointer over them.
 void DrawEditDialogFrame(TButtonLatch& latch)
 {
+    // A playback's frames run on the played clock, the caret's blinking too.
+    const bool playing = g_InputRecorder && g_InputRecorder->IsPlaying();
+    if (g_InputRecorder)
+        StepPlaybackClock(playing);
+    const TBMClock controlClock = UsePlayedControlClock();
     StartFrame();
     RecordFrameInput();
     if (g_PlateManager) {
@@ -93,6 +100,8 @@ void DrawEditDialogFrame(TButtonLatch& latch)
     DrawCommandsLocked();
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
+    if (playing)
+        SetControlClock(controlClock);
     EndRecordedFrame();
     g_PendingKey = 0;
     ClearClicks();
