@@ -20,6 +20,7 @@
 #include "plates/EditorListBox.h"
 #include "tools/datawriters/SampleEditDialogLayouts.h"
 #include "world/ObjectSemantics.h"
+#include "world/LocationList.h"
 #include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,26 @@ TEST_F(EditDialogPlates, ThePlateShowsTheModelAndHandsItTheClicks)
     EXPECT_TRUE(model.Ended());
     EXPECT_EQ(model.Result(), -1);
     EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0);
+}
+
+TEST_F(EditDialogPlates, TheDeleteKeyLetGoOverTheLocationDialogFreesTheSelectedName)
+{
+    // The sample's story locations and one more.
+    CLocationList list(kLocationStory, "dat\\location.000");
+    const int32_t gate = list.Add(3, 4, "Gate");
+    ASSERT_GT(gate, 0);
+    CLocationDialogModel model(0, 0, &list);
+    model.Init();
+    auto* plate = new CEditDialogPlate(model);
+    ASSERT_TRUE(plate->HasLayout());
+    g_PlateManager->AddPlate(kEditorPlateLayer, plate, 20, 30, 0);
+    plate->List(kLocationDialogList)->SelectValue(gate);
+    g_PlateManager->KeyUp('A', 0);
+    EXPECT_TRUE(list.At(gate).named);
+    g_PlateManager->KeyUp(kDeleteKey, 0);
+    EXPECT_FALSE(list.At(gate).named);
+    EXPECT_EQ(plate->List(kLocationDialogList)->Item(gate).text, "");
+    EXPECT_FALSE(model.Ended());
 }
 
 TEST_F(EditDialogPlates, TheSemanticsDialogOnScreen)
