@@ -3,12 +3,12 @@
 #include "core/InputRecorder.h"
 #include "core/ShellState.h"
 #include "editor/EditDialogPlate.h"
-#include "editor/EditMode.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "plates/PlateManager.h"
+#include "shell/EditMode.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
 #include "shell/Mouse.h"
@@ -65,16 +65,17 @@ void DrawEditDialogFrame(TButtonLatch& latch)
         g_PlateManager->Update(g_editDialogTick);
     }
     g_editDialogTick ^= 1;
+    // The world stands still: the edit mode draws, but takes no input and
+    // moves no object.
     if (g_EditMode) {
-        g_EditMode->Update();
-        g_EditMode->UpdateObjects();
+        if (g_SpriteSorter) {
+            g_SpriteSorter->m_scrollX = g_EditMode->ViewX();
+            g_SpriteSorter->m_scrollY = g_EditMode->ViewY();
+        }
+        g_EditMode->DrawStatus();
     }
     if (g_SpriteSorter)
         g_SpriteSorter->sortspr();
-    if (g_EditMode) {
-        g_EditMode->DrawSelection();
-        g_EditMode->DrawStatus();
-    }
     if (g_PlateManager) {
         int depth = kEditDialogPlateDepth;
         g_PlateManager->Draw(g_VorskedRenderer, &depth);
@@ -86,6 +87,8 @@ void DrawEditDialogFrame(TButtonLatch& latch)
         g_Mouse->Draw();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    if (g_EditMode)
+        g_EditMode->DrawSelection();
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
     g_PendingKey = 0;
