@@ -10,11 +10,11 @@
 #include "gui/BMGui.h"
 #include "gui/BMLookPictures.h"
 #include "plates/PlateManager.h"
-#include "world/RoofManager.h"
 #include "shell/EditMode.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
 #include "shell/Mouse.h"
+#include "world/RoofManager.h"
 
 #include "platform/win32/WinUser.h"
 
@@ -57,8 +57,8 @@ bool DrainEditDialogMessages()
     return !g_QuitFlag;
 }
 
-// The edit mode's world and overlays as its frame draws them, without its
-// input and without time passing; the plates and the pointer over them.
+// The edit mode's world and overlays as its frame draws them; the plates
+// and the pointer over them.
 void DrawEditDialogFrame(TButtonLatch& latch)
 {
     // A playback's frames run on the played clock, the caret's blinking too.
@@ -73,6 +73,8 @@ void DrawEditDialogFrame(TButtonLatch& latch)
         g_PlateManager->Update(g_editDialogTick);
     }
     g_editDialogTick ^= 1;
+    // The world stands still: the edit mode draws, but takes no input and
+    // moves no object.
     if (g_EditMode) {
         if (g_SpriteSorter) {
             g_SpriteSorter->m_scrollX = g_EditMode->ViewX();

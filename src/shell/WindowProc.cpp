@@ -239,13 +239,15 @@ void OnKeyDown(int key)
             g_PlateManager->KeyDown(key, modifiers);
         return;
     }
-    // The edit mode reads the frame's key itself; a playback hands it the
-    // played key at the frame's start.
+    // The edit mode reads the frame's key itself (a playback hands it the
+    // played key at the frame's start); its dialogs' plates take keys too.
     if (g_EditorFlag && g_EditorSubMode != 2) {
         if (g_EditMode && (!g_InputRecorder || !g_InputRecorder->IsPlaying())) {
             g_PendingKey = key;
             g_PendingKeyModifiers = modifiers;
         }
+        if (g_PlateManager)
+            g_PlateManager->KeyDown(key, modifiers);
         return;
     }
     if (g_PlateManager) {

@@ -6,9 +6,12 @@
 // the game loop waits in the dialog's frames, which play the recording on:
 // the first region is selected and named in the title, a click into the
 // name field and four keys type "MOOR", OK renames the region and saves
-// "dat\region.000", Cancel ends the dialog and the edit mode goes on. The
-// saved set is read back by the game's reader and the frames from the edit
-// mode's first on are compared with golden/.
+// "dat\region.000", Cancel ends the dialog and the edit mode goes on. Then
+// L opens the location dialog: a click selects the first location, the
+// Delete key let go frees its name, and after Cancel the edit mode saves the
+// list. The saved region set and location list are read back by the game's
+// readers and the frames from the edit mode's first on are compared with
+// golden/.
 #include "WorldPlayback.h"
 
 #include "core/GameClock.h"
@@ -21,6 +24,7 @@
 #include "spells/MagicSemantic.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleEditDialogLayouts.h"
+#include "world/LocationList.h"
 #include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 
@@ -36,7 +40,7 @@ namespace {
 
 constexpr const char* kEditDialogGoldenFile = "edit_dialog_frames.txt";
 constexpr char kEdLoadingFile[] = "loading.txt";
-constexpr int kEditDialogFrames = 36;
+constexpr int kEditDialogFrames = 48;
 constexpr int kEdOlderEditorKind = 1;
 // A played key with Shift.
 constexpr int kEdShift = 4;
@@ -48,6 +52,10 @@ constexpr int32_t kEdButtonY = kEdDialogY + kSampleEditDialogButtonY + kSampleEd
 constexpr int32_t kEdOkX = kEdDialogX + kSampleEditDialogButtonX[0] + 20;
 constexpr int32_t kEdCancelX = kEdDialogX + kSampleEditDialogButtonX[2] + 20;
 constexpr int32_t kEdNameX = kEdDialogX + 40, kEdNameY = kEdDialogY + 228 + 12;
+// The first row of the location list.
+constexpr int32_t kEdRowX = kEdDialogX + kSampleEditDialogListX + 40;
+constexpr int32_t kEdRowY = kEdDialogY + kSampleEditDialogListY + 6;
+constexpr int kEdDeleteKey = 0x2E;
 
 struct TDialogStep {
     int frame;
@@ -60,6 +68,9 @@ constexpr TDialogStep kDialogSteps[] = {
     {18, kEdOkX, kEdButtonY, false},    {19, kEdOkX, kEdButtonY, true},    {20, kEdOkX, kEdButtonY, false},
     {26, kEdCancelX, kEdButtonY, false}, {27, kEdCancelX, kEdButtonY, true}, {28, kEdCancelX, kEdButtonY, false},
     {30, 420, 260, false},
+    {33, kEdRowX, kEdRowY, false},      {34, kEdRowX, kEdRowY, true},      {35, kEdRowX, kEdRowY, false},
+    {41, kEdCancelX, kEdButtonY, false}, {42, kEdCancelX, kEdButtonY, true}, {43, kEdCancelX, kEdButtonY, false},
+    {45, 420, 260, false},
 };
 
 std::vector<playback::TPlaybackKey> DialogKeys()
@@ -70,6 +81,8 @@ std::vector<playback::TPlaybackKey> DialogKeys()
         {11, 'O', kEdShift},
         {12, 'O', kEdShift},
         {13, 'R', kEdShift},
+        {31, 'L', 0},
+        {37, kEdDeleteKey, 0},
     };
 }
 
@@ -114,6 +127,11 @@ TEST_F(ShellTest, TheEditModesRegionDialogRunsInNestedFramesOnTheSampleTree)
     ASSERT_TRUE(PlaceSampleTree("."));
     const std::vector<std::string> before = RegionNames("dat/region.000");
     ASSERT_FALSE(before.empty()) << "the sample story regions";
+    {
+        const CLocationList locations(kLocationStory, "dat\\location.000");
+        ASSERT_GE(locations.Count(), 2);
+        ASSERT_TRUE(locations.At(0).named);
+    }
     WriteImplementation(kHeadlessLibrary);
     playback::WritePlayback("dialog.rec", kEditDialogFrames,
                             [](int frame) { return playback::StepMouse(kDialogSteps, frame); }, DialogKeys());
@@ -125,6 +143,10 @@ TEST_F(ShellTest, TheEditModesRegionDialogRunsInNestedFramesOnTheSampleTree)
     std::vector<std::string> expected = before;
     expected[0] = "MOOR";
     EXPECT_EQ(RegionNames("dat/region.000"), expected);
+    const CLocationList locations(kLocationStory, "dat\\location.000");
+    ASSERT_GE(locations.Count(), 2);
+    EXPECT_FALSE(locations.At(0).named) << "the Delete key freed the first location's name";
+    EXPECT_TRUE(locations.At(1).named);
     size_t loading = 0;
     std::ifstream(kEdLoadingFile) >> loading;
     std::vector<std::filesystem::path> shown = SortedFrameFiles("frames");
