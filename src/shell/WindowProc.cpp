@@ -248,6 +248,8 @@ void OnKeyDown(int key)
         }
         if (g_PlateManager)
             g_PlateManager->KeyDown(key, modifiers);
+        // The key's release reaches the plates too.
+        g_KeyReleaseLatch = 0;
         return;
     }
     if (g_PlateManager) {
