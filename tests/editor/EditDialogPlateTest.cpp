@@ -146,6 +146,8 @@ TEST_F(EditDialogPlates, TheDeleteKeyLetGoOverTheLocationDialogFreesTheSelectedN
     EXPECT_FALSE(list.At(gate).named);
     EXPECT_EQ(plate->List(kLocationDialogList)->Item(gate).text, "");
     EXPECT_FALSE(model.Ended());
+    // The plate goes before its model.
+    g_PlateManager->RemovePlate(kEditorPlateLayer, plate);
 }
 
 TEST_F(EditDialogPlates, TheSemanticsDialogOnScreen)
@@ -170,6 +172,7 @@ TEST_F(EditDialogPlates, TheSemanticsDialogOnScreen)
     });
     ASSERT_EQ(screen.size(), size_t(640 * 480));
     EXPECT_TRUE(MatchesGolden("semantics_dialog.png", screen, 640, 480));
+    g_PlateManager->RemovePlate(kEditorPlateLayer, plate);
 }
 
 // A modal wait that clicks one point per frame from a list, then gives up.
