@@ -1,10 +1,10 @@
 #include "shell/EditorFrames.h"
 
-#include "editor/EditMode.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorShell.h"
 #include "core/InputRecorder.h"
 #include "editor/WorldCapture.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
@@ -13,9 +13,13 @@
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
+#include "shell/ProgramEntry.h"
+#include "shell/EditMode.h"
 #include "shell/SpellWiring.h"
 #include "core/ShellState.h"
 #include "world/RoofManager.h"
+
+#include <iterator>
 
 namespace {
 
@@ -63,27 +67,138 @@ void RecordEditorInput()
 
 } // namespace
 
-void RenderEditorFrame()
+namespace {
+
+// When a step of the edit mode's frame runs.
+enum EEditStepPhase : int {
+    kEditBoth,
+    kEditWorld,
+    kEditOverview,
+};
+
+struct TEditModeStep {
+    const char* name;
+    void (*run)();
+    int phase;
+};
+
+void EditOverviewStep()
 {
-    if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditMode)
-        return;
-    StartFrame();
     g_EditMode->Update();
-    if (g_RoofManager && g_SpriteSorter)
-        g_RoofManager->Update(g_SpriteSorter->m_scrollX, g_SpriteSorter->m_scrollY);
-    g_EditMode->UpdateObjects();
-    SortSprites();
-    g_EditMode->DrawSelection();
+}
+
+void EditInputStep()
+{
+    g_EditMode->HandleInput();
+}
+
+void EditSorterViewStep()
+{
+    if (g_SpriteSorter) {
+        g_SpriteSorter->m_scrollX = g_EditMode->ViewX();
+        g_SpriteSorter->m_scrollY = g_EditMode->ViewY();
+    }
+}
+
+void EditStatusStep()
+{
     g_EditMode->DrawStatus();
-    DrawGui();
+}
+
+void EditRoofsStep()
+{
+    if (g_RoofManager)
+        g_RoofManager->Update(g_EditMode->ViewX(), g_EditMode->ViewY());
+}
+
+void EditTextBoxesStep()
+{
     g_TextBoxList.DrawAll();
+}
+
+void EditRenderStep()
+{
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+}
+
+void EditSelectionStep()
+{
+    g_EditMode->DrawSelection();
+}
+
+void EditShowStep()
+{
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
-    EndFrame();
-    // The edit mode's key handling reads the pending key.
-    g_EditMode->HandleInput(g_PendingKey);
+}
+
+void EditObjectsStep()
+{
+    g_EditMode->UpdateObjects();
+}
+
+// The frame's key and the mouse's clicks end with it.
+void EditClearInputStep()
+{
+    g_PendingKey = 0;
     ClearClicks();
+}
+
+const TEditModeStep kEditModeSteps[] = {
+    {"Frame start", StartFrame, kEditBoth},
+    {"Recorder", RecordFrameInput, kEditBoth},
+    {"Overview", EditOverviewStep, kEditOverview},
+    {"Input", EditInputStep, kEditWorld},
+    {"Sorter view", EditSorterViewStep, kEditWorld},
+    {"Status", EditStatusStep, kEditWorld},
+    {"Roofs", EditRoofsStep, kEditWorld},
+    {"Sort sprites", SortSprites, kEditWorld},
+    {"GUI", DrawGui, kEditBoth},
+    {"Text boxes", EditTextBoxesStep, kEditBoth},
+    {"Render", EditRenderStep, kEditBoth},
+    {"Selection", EditSelectionStep, kEditWorld},
+    {"Draw commands", DrawCommandsLocked, kEditBoth},
+    {"Show", EditShowStep, kEditBoth},
+    {"Frame end", EndFrame, kEditBoth},
+    {"Script frame", ResetScriptFrame, kEditWorld},
+    {"Objects", EditObjectsStep, kEditWorld},
+    {"Recorder end frame", EndRecordedFrame, kEditBoth},
+    {"Clear input", EditClearInputStep, kEditBoth},
+};
+
+} // namespace
+
+std::span<const char* const> EditModeFrameStepNames()
+{
+    static const char* names[std::size(kEditModeSteps)];
+    for (size_t i = 0; i < std::size(kEditModeSteps); ++i)
+        names[i] = kEditModeSteps[i].name;
+    return names;
+}
+
+void RenderEditorFrame()
+{
+    if (!g_VorskedRenderer || !g_VorskedSurface)
+        return;
+    // Made on its first frame, its view on the party's current member; the
+    // world builder sees the whole world.
+    if (!g_EditMode) {
+        g_ShroudMap.SetAll(0);
+        g_EditMode = new CEditMode;
+        int32_t x = 0, y = 0;
+        if (LeaderViewCorner(&x, &y))
+            g_EditMode->SetView(x, y);
+    }
+    // The overview, when it is on as the frame starts, replaces the world.
+    const int phase = g_EditMode->OverviewOn() ? kEditOverview : kEditWorld;
+    const FrameStepObserver observer = GetFrameStepObserver();
+    for (const TEditModeStep& step : kEditModeSteps) {
+        if (step.phase != kEditBoth && step.phase != phase)
+            continue;
+        if (observer)
+            observer(step.name);
+        step.run();
+    }
 }
 
 void RenderEditorShellFrame()

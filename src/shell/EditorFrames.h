@@ -2,10 +2,14 @@
 // never set in play.
 #pragma once
 
-// The edit mode draws the world, its roofs (over the sorter's view
-// position), the sorted sprites, its selection and status, then handles the
-// frame's input.
+#include <span>
+
+// The edit mode's frame, a table of named steps: the overview when it is on,
+// else the edit mode's input, the world and its overlays, its selection and
+// the moving objects. The edit mode is made on its first frame.
 void RenderEditorFrame();
+// The names of its steps in order (both phases).
+std::span<const char* const> EditModeFrameStepNames();
 // The editor shell's input, the plates and its view; sorted sprites, the GUI
 // and the graphic commands; one step of a world capture.
 void RenderEditorShellFrame();

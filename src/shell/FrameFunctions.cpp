@@ -443,6 +443,11 @@ void SetFrameStepObserver(FrameStepObserver observer)
     g_observer = observer;
 }
 
+FrameStepObserver GetFrameStepObserver()
+{
+    return g_observer;
+}
+
 void RenderGameFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface)

@@ -36,6 +36,7 @@ int32_t FrameGrabberTick();
 // Called with every step's name before it runs (tests; tracing).
 using FrameStepObserver = void (*)(const char* name);
 void SetFrameStepObserver(FrameStepObserver observer);
+FrameStepObserver GetFrameStepObserver();
 
 // The game: advances the clock through the server, runs the pulse, draws
 // the world and the cursor; ends a finished playback by closing the window.

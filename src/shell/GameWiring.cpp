@@ -31,6 +31,7 @@
 #include "shell/CombatWiring.h"
 #include "shell/DialogWiring.h"
 #include "shell/EditorWiring.h"
+#include "shell/EditDialogFrame.h"
 #include "shell/EffectWiring.h"
 #include "shell/ExplosionWiring.h"
 #include "shell/GameSaving.h"
@@ -163,6 +164,8 @@ void InstallGameWiring()
     InstallOwnerEditorHooks();
     // The template store, loaded after the editor's rule file.
     InstallTemplateStoreLoader();
+    // The nested frames of the edit mode's modal dialogs.
+    InstallEditDialogWiring();
 }
 
 const TWaitingHook* FindWaitingHook(const char* table, const char* name)

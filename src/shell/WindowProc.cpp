@@ -3,6 +3,7 @@
 #include "core/EventKeyTable.h"
 #include "core/InputRecorder.h"
 #include "editor/EditorShell.h"
+#include "shell/EditMode.h"
 #include "shell/EditorEntry.h"
 #include "graphics/MouseDevice.h"
 #include "graphics/VorskedBinding.h"
@@ -238,6 +239,19 @@ void OnKeyDown(int key)
             g_PlateManager->KeyDown(key, modifiers);
         return;
     }
+    // The edit mode reads the frame's key itself (a playback hands it the
+    // played key at the frame's start); its dialogs' plates take keys too.
+    if (g_EditorFlag && g_EditorSubMode != 2) {
+        if (g_EditMode && (!g_InputRecorder || !g_InputRecorder->IsPlaying())) {
+            g_PendingKey = key;
+            g_PendingKeyModifiers = modifiers;
+        }
+        if (g_PlateManager)
+            g_PlateManager->KeyDown(key, modifiers);
+        // The key's release reaches the plates too.
+        g_KeyReleaseLatch = 0;
+        return;
+    }
     if (g_PlateManager) {
         const bool capturing = HotkeyCapture();
         if (g_PlateManager->KeyDown(key, modifiers)) {
@@ -276,7 +290,8 @@ void OnKeyUp(int key)
     g_KeyReleaseLatch = 1;
     if (OfferKeyUp(key, modifiers))
         return;
-    if (g_EditorFlag && g_EditorSubMode == 2)
+    // Neither editor lets the game's key bindings act.
+    if (g_EditorFlag)
         return;
     // Game key bindings act on key release.
     GetEventKeyTable()->OnKey(0, key, modifiers);
@@ -292,7 +307,7 @@ void OnChar(int character)
         if (OfferChar(g_screens[i], character))
             return;
     }
-    if (g_EditorFlag && g_EditorSubMode == 2)
+    if (g_EditorFlag)
         return;
     GetEventKeyTable()->OnKey(character & 0xFF, 0, 0);
 }
@@ -389,8 +404,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (IsMouseMessage(message)) {
         // The editor never runs in play; a playback supplies the mouse itself.
-        if (g_EditorFlag) {
-            if (g_EditorSubMode == 2 && g_EditorShell)
+        // The edit mode uses the game's mouse.
+        if (g_EditorFlag && g_EditorSubMode == 2) {
+            if (g_EditorShell)
                 g_EditorShell->OnWindowMessage(message, wParam, lParam);
             return 0;
         }

@@ -145,11 +145,11 @@ std::string RoofFade()
 
 class RecordingEditMode final : public CEditMode {
 public:
-    void Update() override { Log("Edit Update" + RoofFade()); }
+    void Update() override { Log("Edit Update"); }
     void UpdateObjects() override { Log("Edit UpdateObjects" + RoofFade()); }
     void DrawSelection() override { Log("Edit DrawSelection"); }
-    void DrawStatus() override { Log("Edit DrawStatus"); }
-    void HandleInput(int key) override { Log("Edit HandleInput " + std::to_string(key)); }
+    void DrawStatus() override { Log("Edit DrawStatus" + RoofFade()); }
+    void HandleInput() override { Log("Edit HandleInput " + std::to_string(g_PendingKey)); }
 };
 
 class RecordingEditorShell final : public CEditorShell {
@@ -459,39 +459,56 @@ TEST_F(ScreenFramesTest, ClueBookFrameRunsItsStepsInOrder)
     EXPECT_EQ(Calls(), golden);
 }
 
-// The roofs over the sorter's view position take their step between the
-// edit mode's update and its objects, in the program as it is wired.
-TEST_F(ScreenFramesTest, EditorFrameRunsItsStepsInOrder)
+// The edit mode's frame in the program as it is wired: a step table whose
+// world steps give way to the overview's while the overview is on. The
+// roofs take their step at the edit mode's view after its status.
+TEST_F(ScreenFramesTest, EditModeFrameRunsItsStepTableInOrder)
 {
     InstallGameWiring();
-    g_EditMode = new RecordingEditMode;
     CRoofManager roofs;
     roofs.UpdateFade(1);
     ASSERT_EQ(roofs.FadeCounter(), kRoofFadeSteps) << "the roofs fade in";
     g_RoofManager = &roofs;
     CSpriteSorter sorter;
-    sorter.m_scrollX = 10;
-    sorter.m_scrollY = 20;
     g_SpriteSorter = &sorter;
-    g_PendingKey = 'E';
-    PressLeft(true);
-    RenderEditorFrame();
+    SetFrameStepObserver([](const char* step) { Log(std::string("step ") + step); });
+    struct Case {
+        const char* name;
+        bool overview;
+        Golden golden;
+    };
+    const std::string fade = " roofs " + std::to_string(kRoofFadeSteps);
+    const std::string faded = " roofs " + std::to_string(kRoofFadeSteps - 1);
+    const Case cases[] = {
+        {"world",
+         false,
+         {"step Frame start", "StartFrame 0", "step Recorder", "step Input", "Edit HandleInput 69", "step Sorter view",
+          "step Status", "Edit DrawStatus" + fade, "step Roofs", "step Sort sprites", "step GUI", "step Text boxes",
+          "step Render", "EndScene", "RenderToSurface", "step Selection", "Edit DrawSelection", "step Draw commands",
+          "Lock", "Unlock", "step Show", "ShowSurface", "step Frame end", "EndFrame", "step Script frame",
+          "step Objects", "Edit UpdateObjects" + faded, "step Recorder end frame", "step Clear input"}},
+        {"overview",
+         true,
+         {"step Frame start", "StartFrame 0", "step Recorder", "step Overview", "Edit Update", "step GUI",
+          "step Text boxes", "step Render", "EndScene", "RenderToSurface", "step Draw commands", "Lock", "Unlock",
+          "step Show", "ShowSurface", "step Frame end", "EndFrame", "step Recorder end frame", "step Clear input"}},
+    };
+    for (const Case& c : cases) {
+        delete g_EditMode;
+        g_EditMode = new RecordingEditMode;
+        if (c.overview)
+            g_EditMode->ToggleOverviewBuffer();
+        g_PendingKey = 'E';
+        PressLeft(true);
+        Calls().clear();
+        RenderEditorFrame();
+        EXPECT_EQ(Calls(), c.golden) << c.name;
+        EXPECT_EQ(g_PendingKey, 0) << c.name;
+        ExpectInputCleared();
+    }
+    EXPECT_EQ(sorter.m_scrollX, g_EditMode->ViewX());
     g_SpriteSorter = nullptr;
     g_RoofManager = nullptr;
-    const Golden golden = {
-        "StartFrame 0",
-        "Edit Update roofs " + std::to_string(kRoofFadeSteps),
-        "Edit UpdateObjects roofs " + std::to_string(kRoofFadeSteps - 1),
-        "Edit DrawSelection",
-        "Edit DrawStatus",
-        "EndScene",
-        "RenderToSurface",
-        "ShowSurface",
-        "EndFrame",
-        "Edit HandleInput 69",
-    };
-    EXPECT_EQ(Calls(), golden);
-    ExpectInputCleared();
 }
 
 TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
@@ -532,7 +549,7 @@ TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
 
 // A call that only one frame makes.
 const char* const kFrameMarks[] = {"Credits Draw",      "Automap Draw", "ClueBook Draw", "Slots Draw",
-                                   "Options Draw",      "Shell UpdateInput", "Edit Update", "Scrying Draw",
+                                   "Options Draw",      "Shell UpdateInput", "Edit DrawStatus", "Scrying Draw",
                                    "step Start frame"};
 
 // The main loop picks the first screen that is up, by priority.
@@ -580,7 +597,7 @@ TEST_F(ScreenFramesTest, MainLoopChoosesTheFrameOfTheScreenThatIsUp)
              g_EditorSubMode = 0;
              g_EditMode = new RecordingEditMode;
          },
-         "Edit Update", -1},
+         "Edit DrawStatus", -1},
         {"options before the editor",
          [] {
              g_EditorFlag = 1;

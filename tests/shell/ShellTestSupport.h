@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Config.h"
-#include "editor/EditMode.h"
+#include "shell/EditMode.h"
 #include "editor/EditorShell.h"
 #include "editor/WorldCapture.h"
 #include "effects/CameraList.h"

@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleEditorLayouts.h"
 
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleEditDialogLayouts.h"
 #include "tools/datawriters/SampleEditorBars.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleOlderEditorLayouts.h"
@@ -594,6 +595,7 @@ bool WriteSampleEditorLayouts(const std::string& root)
     editpl += SampleMonsterRegionLayout();
     editpl += SampleTileGroupLayout();
     editpl += SampleImageOverviewLayout();
+    editpl += SampleEditDialogLayouts();
     return WriteEditorLayoutText(folder + "editpl.bmg", editpl) &&
            WriteEditorLayoutText(folder + "editor.bmg", SampleFileOpenLayout()) &&
            WriteEditorLayoutText(folder + "disc.bmg", SampleLoadSaveLayout()) &&

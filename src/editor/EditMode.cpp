@@ -1,3 +1,0 @@
-#include "editor/EditMode.h"
-
-CEditMode* g_EditMode = nullptr;
