@@ -11,6 +11,7 @@
 #include "shell/Mouse.h"
 #include "support/HookRestorer.h"
 #include "support/TestSupport.h"
+#include "world/ExternalObjectInfo.h"
 #include "world/ObjectInstance.h"
 #include "world/WorldView.h"
 
@@ -545,6 +546,27 @@ TEST_F(EditModeTest, ObjectModeDragWiderThanATileIsDroppedAndAClickSelectionCove
     EXPECT_EQ(ReadTile(17, 17).flags & kTileInside, kTileInside);
     Press('J', kPlayedShift);
     EXPECT_EQ(ReadTile(17, 17).flags & kTileInside, 0);
+}
+
+// G gives the objects of a selection the NPC as their owner, F takes it.
+TEST_F(EditModeTest, OwnerKeysSetAndClearTheOwnerOfTheObjectsInTheSelection)
+{
+    CObjectInstance* instance = g_ObjectManager->Instance(0);
+    const int32_t x = g_World->ViewOriginX() + instance->x;
+    const int32_t y = g_World->ViewOriginY() + instance->y;
+    m_mode->SetSelection(x - 20, y - 20, x + 20, y + 20);
+    Press('G');
+    ASSERT_TRUE(HasSemantic(instance->semantics, kSemProperty));
+    EXPECT_EQ(GetObjectSemantic(instance->semantics, kSemProperty), m_mode->NpcIndex());
+    ExternalObjectInfo record{};
+    ASSERT_TRUE(g_ObjectManager->ReadExternalRecord(instance->externalIndex, &record));
+    EXPECT_TRUE(HasSemantic(record.semantics, kSemProperty)) << "stored";
+    Press('F');
+    EXPECT_FALSE(HasSemantic(instance->semantics, kSemProperty));
+    // Without a selection nothing changes.
+    m_mode->SetSelection(-1, -1, -1, -1);
+    Press('G');
+    EXPECT_FALSE(HasSemantic(instance->semantics, kSemProperty));
 }
 
 TEST_F(EditModeTest, OverviewGoesOnAndOffWithItsBufferAndRebuildsAfterM)
