@@ -28,6 +28,8 @@ enum : int32_t {
     kEditModeInventory = 5,
 };
 
+// The image list of the egg picture.
+constexpr int32_t kEditModeEggList = 8;
 // Bit 0x02 of an instance's flag word: the selected instance's highlight.
 constexpr int32_t kInstanceSelected = 0x2;
 // Tile macro files "TileMac.1" to "TileMac.12".

@@ -36,7 +36,6 @@ constexpr int kIndividualEggColour = 19;
 constexpr int32_t kColumnDepth = -32000;
 constexpr int32_t kMacroDepth = -31999;
 constexpr int32_t kPreviewDepth = -31998;
-constexpr int32_t kEggPictureList = 8;
 constexpr int32_t kRangeUnits = 32;
 constexpr uint16_t kFirstRangeColour = 0x001F;
 constexpr uint16_t kSelectionColour = 0x7FFF;
@@ -225,7 +224,7 @@ void CEditMode::DrawEggs()
             y = g_Mouse->m_y;
         }
         int32_t height = 0;
-        DrawPicture(kEggPictureList, m_eggPicture, x, y, kColumnDepth, &height);
+        DrawPicture(kEditModeEggList, m_eggPicture, x, y, kColumnDepth, &height);
         const int colour = egg.group >= 0 ? kGroupEggColour : egg.behaviourAlt >= 0 ? kIndividualEggColour
                                                                                       : kStatusColour;
         const char* behaviour = GroupBehaviourName(egg.behaviour);

@@ -40,6 +40,8 @@ constexpr int32_t kParentNameOffset = 32;
 constexpr int32_t kParentKeptOffset = 72;
 constexpr int32_t kMaxCellHeight = 1024;
 constexpr int32_t kCellHeightStep = 4;
+// The box of an egg without a picture.
+constexpr int32_t kEggBoxSide = 32;
 
 CRegionSet* StoryRegions()
 {
@@ -536,9 +538,10 @@ int32_t CEditMode::EggUnderMouse() const
 {
     if (!g_EggManager)
         return -1;
-    int32_t width = 32, height = 32;
-    if (g_ImageManager)
-        g_ImageManager->GetImageSize(m_eggPicture, 8, &width, &height);
+    int32_t width = kEggBoxSide, height = kEggBoxSide;
+    if (g_ImageManager && kEditModeEggList < g_ImageManager->ListCount() &&
+        m_eggPicture < g_ImageManager->GetImageCount(kEditModeEggList))
+        g_ImageManager->GetImageSize(m_eggPicture, kEditModeEggList, &width, &height);
     const int32_t x = MouseWorldX();
     const int32_t y = MouseWorldY();
     for (int32_t i = 0; i < g_EggManager->Count(); ++i) {

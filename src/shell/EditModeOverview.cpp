@@ -3,6 +3,7 @@
 // the block of rectangle 0 moves to rectangle 1.
 #include "shell/EditMode.h"
 
+#include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/ShellState.h"
@@ -10,10 +11,12 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
+#include "platform/win32/GamePath.h"
 #include "shell/Mouse.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -81,14 +84,30 @@ void CEditMode::BuildOverviewPicture()
             g_ImageManager->ReleaseImage(slot, kTileImageList);
         }
     }
-    TileRecord tile;
-    for (int32_t row = 0; row < kWorldRows; ++row)
+    // The world file is read row by row: one read per row, not per tile.
+    FILE* file = g_World->IsOpen() ? GameFopen(g_World->FileName().c_str(), "rb") : nullptr;
+    if (!file)
+        return;
+    std::vector<uint8_t> bytes;
+    for (int32_t row = 0; row < kWorldRows; ++row) {
+        const int64_t start = g_World->RowOffset(row);
+        const int64_t end = g_World->RowOffset(row + 1);
+        if (end - start < kRowTableSize || std::fseek(file, long(start), SEEK_SET) != 0)
+            continue;
+        bytes.resize(size_t(end - start));
+        if (std::fread(bytes.data(), bytes.size(), 1, file) != 1)
+            continue;
         for (int32_t column = 0; column < kWorldColumns; ++column) {
-            if (g_World->ReadTile(column, row, &tile) == 0)
+            // The row's table: each tile's offset counted from the byte after it.
+            const size_t at = size_t(kRowTableSize) + uint16_t(GetLE16(&bytes[size_t(column) * 2]));
+            if (at + kTileHeaderSize > bytes.size())
                 continue;
-            if (tile.floor >= 0 && size_t(tile.floor) < averages.size())
-                m_overviewPicture[size_t(row) * kOverviewWidth + size_t(column)] = averages[size_t(tile.floor)];
+            const int16_t floor = GetLE16(&bytes[at]);
+            if (floor >= 0 && size_t(floor) < averages.size())
+                m_overviewPicture[size_t(row) * kOverviewWidth + size_t(column)] = averages[size_t(floor)];
         }
+    }
+    std::fclose(file);
 }
 
 void CEditMode::OverviewKeys(int key)

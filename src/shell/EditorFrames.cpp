@@ -19,7 +19,6 @@
 #include "core/ShellState.h"
 #include "world/RoofManager.h"
 
-#include <iterator>
 
 namespace {
 
@@ -167,14 +166,6 @@ const TEditModeStep kEditModeSteps[] = {
 };
 
 } // namespace
-
-std::span<const char* const> EditModeFrameStepNames()
-{
-    static const char* names[std::size(kEditModeSteps)];
-    for (size_t i = 0; i < std::size(kEditModeSteps); ++i)
-        names[i] = kEditModeSteps[i].name;
-    return names;
-}
 
 void RenderEditorFrame()
 {

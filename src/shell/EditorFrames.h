@@ -2,14 +2,10 @@
 // never set in play.
 #pragma once
 
-#include <span>
-
 // The edit mode's frame, a table of named steps: the overview when it is on,
 // else the edit mode's input, the world and its overlays, its selection and
 // the moving objects. The edit mode is made on its first frame.
 void RenderEditorFrame();
-// The names of its steps in order (both phases).
-std::span<const char* const> EditModeFrameStepNames();
 // The editor shell's input, the plates and its view; sorted sprites, the GUI
 // and the graphic commands; one step of a world capture.
 void RenderEditorShellFrame();

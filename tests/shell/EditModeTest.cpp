@@ -5,12 +5,15 @@
 
 #include "world/WorldTestSupport.h"
 
+#include "agents/EggManager.h"
+#include "core/Config.h"
 #include "core/ShellState.h"
 #include "graphics/CubeRecord.h"
 #include "graphics/SpriteSorter.h"
 #include "shell/Mouse.h"
 #include "support/HookRestorer.h"
 #include "support/TestSupport.h"
+#include "world/ExternalObjectInfo.h"
 #include "world/ObjectInstance.h"
 #include "world/WorldView.h"
 
@@ -168,6 +171,8 @@ TEST_F(EditModeKeyTest, KeysChangeTheWorldAndTheModeAsTheirTableSays)
              EXPECT_EQ(m.CursorColumn(), 3);
              EXPECT_EQ(m.ViewX(), kEmViewX);
          }},
+        {"V takes the cursor tile's floor as the picture", 'V', 0, kEditModeTiles, none,
+         [](EditModeTest&, CEditMode& m) { EXPECT_EQ(m.CurrentPicture(), 2); }},
         {"Space paints the cursor tile's floor", VK_SPACE, 0, kEditModeTiles,
          [](EditModeTest&, CEditMode& m) { m.SetCurrentPicture(3); },
          [](EditModeTest& t, CEditMode&) { EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).floor, 3); }},
@@ -176,8 +181,8 @@ TEST_F(EditModeKeyTest, KeysChangeTheWorldAndTheModeAsTheirTableSays)
          [](EditModeTest& t, CEditMode&) { EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).cover, 1); }},
         {"N removes the cursor tile's cover", 'N', 0, kEditModeTiles, none,
          [](EditModeTest& t, CEditMode&) { EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).cover, -1); }},
-        {"V takes the cursor tile's floor as the picture", 'V', 0, kEditModeTiles, none,
-         [](EditModeTest&, CEditMode& m) { EXPECT_EQ(m.CurrentPicture(), 2); }},
+        {"R in object mode changes no tile", 'R', 0, kEditModeObjects, none,
+         [](EditModeTest& t, CEditMode&) { EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).flags, 0); }},
         {"R toggles the reflection flag", 'R', 0, kEditModeTiles, none,
          [](EditModeTest& t, CEditMode&) {
              EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).flags & kTileReflection, kTileReflection);
@@ -190,8 +195,10 @@ TEST_F(EditModeKeyTest, KeysChangeTheWorldAndTheModeAsTheirTableSays)
          [](EditModeTest& t, CEditMode&) {
              EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).flags & kTileInside, kTileInside);
          }},
-        {"R in object mode changes no tile", 'R', 0, kEditModeObjects, none,
-         [](EditModeTest& t, CEditMode&) { EXPECT_EQ(static_cast<EditModeKeyTest&>(t).ReadTile(20, 20).flags, 0); }},
+        {"Delete on a cell of 0 changes nothing", VK_DELETE, 0, kEditModeObjects, none,
+         [](EditModeTest& t, CEditMode&) {
+             EXPECT_EQ(static_cast<EditModeKeyTest&>(t).CellAtPoint(kMouseWorldX, kMouseWorldY).floorHeight, 0);
+         }},
         {"Insert raises the cell under the mouse by 4", VK_INSERT, 0, kEditModeObjects, none,
          [](EditModeTest& t, CEditMode&) {
              EXPECT_EQ(static_cast<EditModeKeyTest&>(t).CellAtPoint(kMouseWorldX, kMouseWorldY).floorHeight, 1);
@@ -202,10 +209,6 @@ TEST_F(EditModeKeyTest, KeysChangeTheWorldAndTheModeAsTheirTableSays)
          },
          [](EditModeTest& t, CEditMode&) {
              EXPECT_EQ(static_cast<EditModeKeyTest&>(t).CellAtPoint(kMouseWorldX, kMouseWorldY).floorHeight, 255);
-         }},
-        {"Delete on a cell of 0 changes nothing", VK_DELETE, 0, kEditModeObjects, none,
-         [](EditModeTest& t, CEditMode&) {
-             EXPECT_EQ(static_cast<EditModeKeyTest&>(t).CellAtPoint(kMouseWorldX, kMouseWorldY).floorHeight, 0);
          }},
         {"Shift+Insert raises the tile's cover height", VK_INSERT, kPlayedShift, kEditModeObjects, none,
          [](EditModeTest& t, CEditMode&) {
@@ -250,21 +253,27 @@ TEST_F(EditModeKeyTest, KeysChangeTheWorldAndTheModeAsTheirTableSays)
              WriteParentRecord(g_ObjectManager->Parent(kBlock), bytes);
              EXPECT_EQ(bytes[120], 1);
          }},
+        {"M without a picked object does nothing", 'M', 0, kEditModeObjects, none,
+         [](EditModeTest&, CEditMode&) {
+             EXPECT_FALSE(HasSemantic(g_ObjectManager->Parent(kBlock).defaults, kSemWalkThrough));
+         }},
         {"M makes the picked object's type walk-through", 'M', 0, kEditModeObjects,
          [](EditModeTest&, CEditMode& m) { m.SetPickedObject(0); },
          [](EditModeTest&, CEditMode&) {
              EXPECT_TRUE(HasSemantic(g_ObjectManager->Parent(kBlock).defaults, kSemWalkThrough));
              EXPECT_EQ(ShownBoxTexts(true).back(), "Made walkthrough");
          }},
-        {"M without a picked object does nothing", 'M', 0, kEditModeObjects, none,
-         [](EditModeTest&, CEditMode&) {
-             EXPECT_FALSE(HasSemantic(g_ObjectManager->Parent(kBlock).defaults, kSemWalkThrough));
-         }},
         {"Y gives the picked object semantic 7 in its tile entry", 'Y', 0, kEditModeObjects,
          [](EditModeTest&, CEditMode& m) { m.SetPickedObject(0); },
          [](EditModeTest& t, CEditMode&) {
              const TileRecord tile = static_cast<EditModeKeyTest&>(t).ReadTile(18, 18);
              EXPECT_EQ(EntryFlags(tile.entries[0].b) & kEntryInside, kEntryInside);
+         }},
+        {"Shift+O on an object without a story key changes nothing", 'O', kPlayedShift, kEditModeObjects,
+         [](EditModeTest&, CEditMode& m) { m.SetPickedObject(0); },
+         [](EditModeTest&, CEditMode&) {
+             EXPECT_FALSE(HasSemantic(g_ObjectManager->Instance(0)->semantics, kSemStoryId));
+             EXPECT_EQ(g_ObjectManager->GetStoryObjectCount(), 0);
          }},
         {"O gives the picked object a story key", 'O', 0, kEditModeObjects,
          [](EditModeTest&, CEditMode& m) { m.SetPickedObject(0); },
@@ -274,17 +283,22 @@ TEST_F(EditModeKeyTest, KeysChangeTheWorldAndTheModeAsTheirTableSays)
              EXPECT_EQ(g_ObjectManager->GetStoryObjectCount(), 1);
              EXPECT_EQ(ShownBoxTexts(true).back().rfind("Object now belongs to Zandre (Key=", 0), 0u);
          }},
-        {"Shift+O on an object without a story key changes nothing", 'O', kPlayedShift, kEditModeObjects,
-         [](EditModeTest&, CEditMode& m) { m.SetPickedObject(0); },
+        {"X copies the record before the current one but its name", 'X', 0, kEditModeObjects,
+         [](EditModeTest&, CEditMode& m) { m.SetCurrentPicture(kDoor); },
          [](EditModeTest&, CEditMode&) {
-             EXPECT_FALSE(HasSemantic(g_ObjectManager->Instance(0)->semantics, kSemStoryId));
-             EXPECT_EQ(g_ObjectManager->GetStoryObjectCount(), 0);
+             const CParentObject& door = g_ObjectManager->Parent(kDoor);
+             EXPECT_EQ(door.defaults.mask, g_ObjectManager->Parent(kBlock).defaults.mask);
+             EXPECT_STREQ(door.name, "Object 1");
          }},
     };
+    // One world for the whole table, in an order in which no case undoes
+    // another's; each case gets a fresh edit mode at the same view.
     for (const TKeyCase& c : cases) {
-        TearDown();
-        SetUp();
         Boxes().shown.clear();
+        m_mode.reset();
+        g_Mouse->ClearObjectInMouse();
+        m_mode = std::make_unique<CEditMode>();
+        m_mode->SetView(kEmViewX, kEmViewY);
         m_mode->SetMode(c.mode);
         m_mode->SetCursor(4, 4);
         PointAt(kMouseX, kMouseY);
@@ -545,6 +559,70 @@ TEST_F(EditModeTest, ObjectModeDragWiderThanATileIsDroppedAndAClickSelectionCove
     EXPECT_EQ(ReadTile(17, 17).flags & kTileInside, kTileInside);
     Press('J', kPlayedShift);
     EXPECT_EQ(ReadTile(17, 17).flags & kTileInside, 0);
+}
+
+// The egg keys with egg editing on: new eggs at the mouse, groups that
+// wrap, an egg under the mouse taken and deleted.
+TEST_F(EditModeTest, EggKeysAddGroupAndDeleteEggsWhenTheConfigurationAllowsIt)
+{
+    std::filesystem::create_directories("dat");
+    g_Config = new CConfig;
+    g_Config->eggEditing = 1;
+    g_EggManager = new CEggManager;
+    g_EggManager->AddEgg(5000, 5000, 0, 3, 1, 0, -1, false);
+    Press('E');
+    ASSERT_TRUE(m_mode->EggEditing());
+    PointAt(100, 100);
+    Press(VK_INSERT);
+    ASSERT_EQ(g_EggManager->Count(), 2);
+    EXPECT_EQ(g_EggManager->Egg(1).x, kMouseWorldX);
+    EXPECT_EQ(g_EggManager->Egg(1).group, -1);
+    EXPECT_TRUE(std::filesystem::exists("dat/eggs.000")) << "saved";
+    // Groups 0 .. highest id - 1 going up; down from 0 wraps to the highest.
+    const int32_t highest = g_EggManager->GetHighestEggId();
+    ASSERT_EQ(highest, 3);
+    for (int32_t group : {0, 1, 2, 0}) {
+        Press(VK_NUMPAD2);
+        EXPECT_EQ(m_mode->EggGroup(), group) << "never the highest itself going up";
+    }
+    Press(VK_NUMPAD8);
+    EXPECT_EQ(m_mode->EggGroup(), highest);
+    EXPECT_EQ(m_mode->EggSettings().behaviour, g_EggManager->GetEggValue(highest));
+    // 'L' gives the egg under the mouse the group; Delete removes it.
+    Press('L');
+    EXPECT_EQ(g_EggManager->Egg(1).group, highest);
+    Press(VK_DELETE);
+    EXPECT_EQ(g_EggManager->Count(), 1);
+    // Picture and command keys do nothing while eggs are edited.
+    Press(VK_F6);
+    EXPECT_FALSE(m_mode->CellAlign());
+    Press('E');
+    EXPECT_FALSE(m_mode->EggEditing());
+    delete g_EggManager;
+    g_EggManager = nullptr;
+    delete g_Config;
+    g_Config = nullptr;
+}
+
+// G gives the objects of a selection the NPC as their owner, F takes it.
+TEST_F(EditModeTest, OwnerKeysSetAndClearTheOwnerOfTheObjectsInTheSelection)
+{
+    CObjectInstance* instance = g_ObjectManager->Instance(0);
+    const int32_t x = g_World->ViewOriginX() + instance->x;
+    const int32_t y = g_World->ViewOriginY() + instance->y;
+    m_mode->SetSelection(x - 20, y - 20, x + 20, y + 20);
+    Press('G');
+    ASSERT_TRUE(HasSemantic(instance->semantics, kSemProperty));
+    EXPECT_EQ(GetObjectSemantic(instance->semantics, kSemProperty), m_mode->NpcIndex());
+    ExternalObjectInfo record{};
+    ASSERT_TRUE(g_ObjectManager->ReadExternalRecord(instance->externalIndex, &record));
+    EXPECT_TRUE(HasSemantic(record.semantics, kSemProperty)) << "stored";
+    Press('F');
+    EXPECT_FALSE(HasSemantic(instance->semantics, kSemProperty));
+    // Without a selection nothing changes.
+    m_mode->SetSelection(-1, -1, -1, -1);
+    Press('G');
+    EXPECT_FALSE(HasSemantic(instance->semantics, kSemProperty));
 }
 
 TEST_F(EditModeTest, OverviewGoesOnAndOffWithItsBufferAndRebuildsAfterM)
