@@ -236,6 +236,9 @@ void OnKeyDown(int key)
         }
         if (g_PlateManager)
             g_PlateManager->KeyDown(key, modifiers);
+        // Its release reaches the plates (a field's Backspace and Enter act
+        // on it).
+        g_KeyReleaseLatch = 0;
         return;
     }
     if (g_PlateManager) {
