@@ -3,6 +3,7 @@
 #include "editor/EditMode.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorShell.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "editor/WorldCapture.h"
 #include "graphics/SpriteSorter.h"
@@ -80,6 +81,11 @@ void RenderEditorShellFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditorShell)
         return;
+    // A playback's windows (a field's caret) run on the played clock.
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    if (g_InputRecorder)
+        StepPlaybackClock(played);
+    const TBMClock controlClock = UsePlayedControlClock();
     StartFrame();
     RecordEditorInput();
     g_EditorShell->UpdateInput();
@@ -110,5 +116,7 @@ void RenderEditorShellFrame()
     g_PendingKey = 0;
     g_EditorShell->ClearMouseEvents();
     ClearClicks();
+    if (played)
+        SetControlClock(controlClock);
     EndRecordedFrame();
 }
