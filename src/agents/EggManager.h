@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 class TSaveStream;
@@ -38,6 +39,42 @@ struct TEgg {
     int32_t position = 0;
     int32_t map = -1;
     uint8_t reserved[kEggReservedBytes] = {};
+};
+
+// Balancing statistics of the monster regions (editors only).
+constexpr char kStatsFolder[] = "stats";
+constexpr char kStatsRegionList[] = "stats\\regionlist.txt";
+constexpr char kStatsTotals[] = "stats\\totals.txt";
+
+// The party level that a running experience stands for: the real root of
+// A^3 - A = 0.003 x, truncated.
+int32_t EquivalentPartyLevel(int64_t experience);
+// An egg's experience against a party of that level: e plus
+// (level - party)^2 e / 288, taken off when the party is above the level;
+// never below 0.
+int64_t BalancedExperience(int32_t classLevel, int32_t partyLevel, int64_t experience);
+// A monster's experience at its class level with the class's gain percentage.
+int64_t EggExperience(int32_t classLevel, int32_t gain);
+
+struct TEggClassTally {
+    int32_t classIndex = 0;
+    int32_t frequency = 0;
+    int64_t experience = 0;
+};
+struct TEggTreasureLine {
+    std::string name;
+    int64_t value = 0;
+};
+// What the eggs of one monster region are worth.
+struct TRegionStatistics {
+    int32_t generatedCount = 0;
+    int32_t manualCount = 0;
+    int64_t generatedExperience = 0;
+    int64_t manualExperience = 0;
+    int64_t gold = 0;
+    // Classes in the order their first egg was met.
+    std::vector<TEggClassTally> classes;
+    std::vector<TEggTreasureLine> treasure;
 };
 
 void WriteEggRecord(uint8_t* out, const TEgg& egg);
@@ -72,6 +109,16 @@ public:
     void SpawnEggsInRegion(int32_t storyRegion);
     int32_t DeactivateEggsInRegion(int32_t storyRegion);
     void ReArmEgg(int32_t position, int32_t x, int32_t y, int32_t map);
+
+    // The eggs inside the monster region; with a running experience each
+    // egg's experience is balanced against the party level it stands for
+    // and added to it.
+    TRegionStatistics ComputeRegionStatistics(int32_t monsterRegion, int64_t* runningExperience) const;
+    // "stats\<region>.txt"; false when it could not be written.
+    bool WriteRegionStatistics(int32_t monsterRegion) const;
+    // Every region of the region list (or every monster region) and the
+    // totals file.
+    bool WriteAllStatistics() const;
 
     int32_t CountEggsWithId(int32_t group) const;
     int32_t GetHighestEggId() const;

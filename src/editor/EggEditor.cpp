@@ -253,7 +253,10 @@ void CEggEditor::OnClassChosen(void* data, int32_t value, CLookupWindow* window)
 {
     auto* editor = static_cast<CEggEditor*>(data);
     if (value >= 0) {
-        editor->m_class = value;
+        // The lookup lists the agents: new eggs take the chosen agent's class.
+        const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(value) : nullptr;
+        const CAgentClass* agentClass = agent ? agent->GetClass() : nullptr;
+        editor->m_class = agentClass ? g_AgentManager->FindClass(agentClass->name.c_str()) : -1;
         return;
     }
     // Forgotten once: the window tells the editor nothing more.
@@ -295,6 +298,14 @@ int CEggEditor::OnCommand(int32_t id)
             ShowEditorMessage("%s", kRegionFirst);
         break;
     case kEggCmdRegionProperties: OpenRegionWindow(); break;
+    case kEggCmdRegionStats:
+        if (m_region >= 0 && g_EggManager)
+            g_EggManager->WriteRegionStatistics(m_region);
+        break;
+    case kEggCmdWorldStats:
+        if (g_EggManager)
+            g_EggManager->WriteAllStatistics();
+        break;
     case kEggCmdSelectMultiple: SetSubmode(kEggSelectMultiple); break;
     case kEggCmdAddManual: SetSubmode(kEggAddManual); break;
     case kEggCmdDeleteSelected:

@@ -2,6 +2,7 @@
 
 #include "editor/EditorMouse.h"
 #include "editor/EditorShell.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "editor/WorldCapture.h"
 #include "graphics/ShroudMap.h"
@@ -19,7 +20,6 @@
 #include "core/ShellState.h"
 #include "world/RoofManager.h"
 
-
 namespace {
 
 void SortSprites()
@@ -36,15 +36,6 @@ void DrawGui()
 
 // The plates' update flag alternates from frame to frame.
 int g_plateTickFlag = 0;
-
-// A playback runs the editor's windows on a clock of their own that moves
-// one tick period a played frame: a caret blinks alike in every replay.
-uint32_t g_editorPlayedClock = 0;
-
-uint32_t EditorPlayedClock()
-{
-    return g_editorPlayedClock;
-}
 
 // A recording keeps the editor's mouse with the right button in its
 // right-held field; a playback gives it back the same way.
@@ -196,12 +187,11 @@ void RenderEditorShellFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditorShell)
         return;
+    // A playback's windows (a field's caret) run on the played clock.
     const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
-    TBMClock controlClock = nullptr;
-    if (played) {
-        g_editorPlayedClock += uint32_t(g_TickPeriod > 0 ? g_TickPeriod : 1);
-        controlClock = SetControlClock(EditorPlayedClock);
-    }
+    if (g_InputRecorder)
+        StepPlaybackClock(played);
+    const TBMClock controlClock = UsePlayedControlClock();
     StartFrame();
     RecordEditorInput();
     g_EditorShell->UpdateInput();

@@ -237,6 +237,9 @@ void OnKeyDown(int key)
         }
         if (g_PlateManager)
             g_PlateManager->KeyDown(key, modifiers);
+        // Its release reaches the plates (a field's Backspace and Enter act
+        // on it).
+        g_KeyReleaseLatch = 0;
         return;
     }
     // The edit mode reads the frame's key itself (a playback hands it the

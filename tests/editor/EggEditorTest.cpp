@@ -195,6 +195,22 @@ TEST_F(EggEditorTest, RegionCommandsNeedAMonsterRegion)
     EXPECT_EQ(m_view->MessageText(), "region name = Meadow");
 }
 
+TEST_F(EggEditorTest, BalancingInfoNeedsASelectedRegionForOneAndNoneForAll)
+{
+    CRegionSet& monsters = EditorRegionSet(kRegionMonster);
+    const double square[] = {0, 0, 400, 0, 400, 400, 0, 400};
+    monsters.AddRegion(square, 4, 0, 0, g_MapManager.GetCurrentMap());
+    monsters.SetName(0, "Meadow");
+    m_editor->OnKey({'V', 0, 0, 1});
+    EXPECT_FALSE(std::filesystem::exists("stats"));
+    m_editor->SetSelectedRegion(0);
+    m_editor->OnKey({'V', 0, 0, 1});
+    EXPECT_TRUE(std::filesystem::exists("stats/Meadow.txt"));
+    EXPECT_FALSE(std::filesystem::exists("stats/totals.txt"));
+    m_editor->OnCommand(kEggCmdWorldStats);
+    EXPECT_EQ(ReadWholeFile("stats/totals.txt").substr(0, 28), "Amount of generated eggs: 0\n");
+}
+
 TEST_F(EggEditorTest, RefusedValuesKeepTheWindowOpenAndStoreNothing)
 {
     g_MonsterGenerator.groups.resize(3);

@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "editor/EditorShell.h"
 #include "graphics/MouseDevice.h"
 #include "gui/BMGui.h"
 #include "menus/MainMenu.h"
@@ -243,6 +244,34 @@ TEST_F(WindowProcTest, KeysGoThroughThePlatesAndTheScreensInOrder)
         EXPECT_EQ(g_GameClock->IsPaused(), c.paused) << c.name;
         EXPECT_EQ(g_PendingKey, c.pendingKey) << c.name;
     }
+}
+
+TEST_F(WindowProcTest, InTheEditorAKeysReleaseReachesThePlates)
+{
+    // The editor shell reads the frame's key itself; the plates get the
+    // press and, for a field's Backspace or Enter, the release.
+    struct TBareShell : CEditorShell {
+        TBareShell() : CEditorShell(TBare{}) {}
+    } shell;
+    struct Unset {
+        ~Unset()
+        {
+            g_EditorShell = nullptr;
+            g_EditorFlag = 0;
+            g_EditorSubMode = 0;
+        }
+    } unset;
+    g_EditorShell = &shell;
+    g_EditorFlag = 1;
+    g_EditorSubMode = 2;
+    g_KeyReleaseLatch = 1;
+    AddLogPlate(1);
+    for (const int key : {int('A'), int(VK_BACK)}) {
+        Press(key);
+        Release(key);
+    }
+    EXPECT_EQ(Log(), (std::vector<std::string>{"plate down", "plate up", "plate down", "plate up"}));
+    EXPECT_FALSE(g_GameClock->IsPaused());
 }
 
 TEST_F(WindowProcTest, KeyCapturedAsHotkeyDoesNotActOnRelease)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,28 @@ bool WriteSwitchRegions(const std::string& path)
     return GameFileExists(path.c_str());
 }
 
+// The sample's monster regions, on map 0 of the merged game.
+bool WriteSwitchMonsterRegions(const char* from, const std::string& path)
+{
+    CRegionSet sample(kRegionMonster);
+    sample.Load(from);
+    CRegionSet set(kRegionMonster);
+    for (int32_t n = 0; n < sample.Count(); ++n) {
+        if (sample.At(n).deleted)
+            continue;
+        std::vector<double> points;
+        for (int32_t i = 0; i < sample.VertexCount(n); ++i) {
+            double x = 0, y = 0;
+            sample.VertexAt(n, i, &x, &y);
+            points.push_back(x);
+            points.push_back(y);
+        }
+        set.SetName(set.AddRegion(points.data(), int32_t(points.size() / 2), 0, 0, 0), sample.At(n).name.c_str());
+    }
+    set.Save(path.c_str());
+    return GameFileExists(path.c_str());
+}
+
 bool AppendSwitchText(const char* path, const std::string& text)
 {
     FILE* file = GameFopen(path, "at");
@@ -85,9 +108,10 @@ bool WriteSampleMapSwitch(const char* folder)
     for (const char* name : {"books.000", "inventb.000", "inventi.000", "minventb.000", "minventi.000", "items.000",
                              "oinventi.000", "oinventb.000", "zannames.000", "zanobjects.000"})
         ok = ok && CopyFileA((std::string("dynamic\\") + name).c_str(), (staging + name).c_str(), FALSE);
-    for (const char* name : {"region.000", "region.001", "region.002", "region.003", "region.004", "region.005",
-                             "location.002", "eggs.000"})
+    for (const char* name : {"region.000", "region.001", "region.003", "region.004", "region.005", "location.002",
+                             "eggs.000"})
         ok = ok && CopyFileA((std::string("dat\\") + name).c_str(), (staging + name).c_str(), FALSE);
+    ok = ok && WriteSwitchMonsterRegions("dat\\region.002", staging + "region.002");
     // The story locations of the sample on map 0, the hero's start among them.
     constexpr int32_t kLeft = kSampleFloorColumn * 64, kTop = kSampleFloorRow * 64;
     ok = ok && WriteSwitchLocations(staging + "location.000", "StoryV1.0",

@@ -1,7 +1,8 @@
 // A second map for the sample tree: the merged game file
 // "local\Anybody\game.two" holds the sample world as map 0 and a copy as
 // map 1, with a trap region near the hero's start whose teleport trap lands
-// on map 1, and a roof of its own on map 1. A run picks it with "game two".
+// on map 1, a roof of its own on map 1, and the monster regions on map 0.
+// A run picks it with "game two".
 #pragma once
 
 #include <cstdint>
