@@ -328,23 +328,38 @@ TEST(WallRulesSampleTest, TheSampleWallRulesLoad)
     LoadEditorData();
 
     const CMetaObjectList& metas = *g_MetaObjectList;
-    EXPECT_EQ(metas.GetCount(), 8);
+    EXPECT_EQ(metas.GetCount(), 12);
     ASSERT_EQ(metas.GetKeyList().size(), 1u);
     EXPECT_STREQ(metas.GetKeyList()[0]->GetName(), "chest");
     EXPECT_EQ(NatureGroups->FindGroup("trees"), 0);
     EXPECT_EQ(NatureGroups->GetEntryValue(NatureGroups->FindGroup("stores"), 0), metas.FindByName("barrels"));
-    ASSERT_EQ(TorchList->GetCount(), 1);
+    ASSERT_EQ(TorchList->GetCount(), 2);
     EXPECT_EQ(TorchList->GetMetaIndex(0), metas.FindByName("barrel_on_wall"));
     EXPECT_EQ(TorchList->GetPlacementType(0), 3);
+    EXPECT_STREQ(TorchList->GetName(1), "torch");
+    EXPECT_EQ(TorchList->GetPlacementType(1), 3);
 
     const int32_t stone = g_EdgeRules.FindWallType("stone");
     ASSERT_EQ(stone, 0);
-    ASSERT_EQ(g_EdgeRules.GetElementCount(stone), 4);
+    ASSERT_EQ(g_EdgeRules.GetElementCount(stone), 7);
     EXPECT_EQ(g_EdgeRules.GetElementMeta(stone, 2), metas.FindByName("stone_door"));
     EXPECT_EQ(g_EdgeRules.GetElementType(stone, 2), kWallDoor);
     EXPECT_EQ(g_EdgeRules.GetElementType(stone, 3), kWallEdge);
     EXPECT_EQ(g_EdgeRules.GetElementWidth(stone, 1), 128);
-    EXPECT_EQ(g_EdgeRules.GetMinDepth(stone), 8);
+    EXPECT_EQ(g_EdgeRules.GetMinDepth(stone), 9);
+    // The window and its shuttered variation, the inner piece: each as long
+    // and deep as the plain piece, whose box is 63 long and 8 deep.
+    const std::pair<const char*, int32_t> forms[] = {{"stone_window", kWallWindow}, {"stone_window_shutters", kWallWindow},
+                                                     {"stone_wall_inner", kWallNormal}};
+    for (int32_t e = 4; e < 7; ++e) {
+        EXPECT_EQ(g_EdgeRules.GetElementMeta(stone, e), metas.FindByName(forms[e - 4].first)) << e;
+        EXPECT_EQ(g_EdgeRules.GetElementType(stone, e), forms[e - 4].second) << e;
+        EXPECT_EQ(g_EdgeRules.GetElementWidth(stone, e), 64) << e;
+        EXPECT_EQ(g_EdgeRules.GetElementDepth(stone, e), 9) << e;
+        EXPECT_EQ(bool(g_EdgeRules.IsElementInside(stone, e)), e == 6) << e;
+    }
+    EXPECT_EQ(g_EdgeRules.FindNextVariant(stone, 4), 5);
+    EXPECT_EQ(g_EdgeRules.FindNextVariant(stone, 5), 4);
     ASSERT_EQ(g_EdgeRules.GetCaseCount(), 4);
     EXPECT_EQ(g_EdgeRules.GetCase(2)->mask, 0x02);
     EXPECT_EQ(g_EdgeRules.GetCase(2)->meta[kEdgeLeft], metas.FindByName("stone_post"));

@@ -501,6 +501,22 @@ TEST_F(WallEditorTest, ReplacingKeepsTheOldElementWhenNothingCanBeMade)
     EXPECT_EQ(LiveCount(), 1);
 }
 
+TEST_F(WallEditorTest, AVariationThatCannotBeMadeKeepsTheElement)
+{
+    // The carved run's type is past the object types.
+    LoadRules(kWallHead + "startdef metaobject WALL carved\nwalltype SPECIAL outside\nsize 64 9\nobject " +
+              std::to_string(kWallTestTypeCount + 3) + " 0 0 0\nenddef metaobject\n" + kWallTail);
+    ASSERT_NE(Meta("carved"), -1);
+    const int32_t gx = GridX();
+    const int32_t gy = GridY();
+    CObjectInstance* run = Put("run", gx + 1, gy - 1);
+    Key('C');
+    PickNext(run);
+    Click(gx + 5, gy + 5);
+    EXPECT_EQ(Pieces(), std::vector<Placed>({{kTypeWallX, gx + 1, gy - 1}}));
+    EXPECT_EQ(Editor().PickedObject(), run);
+}
+
 TEST_F(WallEditorTest, RemovingAnElementTakesWhatHangsOnIt)
 {
     LoadRules(kWallHead + kTorch + kWallTail);

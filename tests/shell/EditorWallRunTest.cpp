@@ -2,7 +2,8 @@
 // tree. Walls: keypad 2 selects the wall editor, numpad + the sample's
 // "stone" wall type, P the draw mode; a wall is dragged with the mouse and
 // File, Save writes the world. The stone runs (two double runs of the wall
-// piece) and the barrel posts at both ends stand in the saved world.
+// piece, each piece 64 long) and the barrel posts at both ends stand in the
+// saved world.
 // Roofs: on the two-map game, Mode, "Roof Mode" selects the roof editor; the
 // sample roof is selected with a click, raised by one with M and Page Down,
 // and Extra, "Save roofs" writes dat\roofs.txt with it. Every shown frame is compared with
@@ -118,7 +119,7 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("wall.err");
 
     // The new wall pieces' records: four on one row, one after another
-    // (the sample's piece is 64 wide: each starts 65 after the last).
+    // (the sample's piece is 64 long: each starts 64 after the last).
     std::vector<ExternalObjectInfo> pieces =
         playback::RecordsOfType(playback::ReadSavedObjects("dynamic/objects.000"), kWallRunPiece);
     ASSERT_EQ(pieces.size(), before.size() + 4);
@@ -126,7 +127,7 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
     std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
     for (size_t n = 1; n < pieces.size(); ++n) {
         EXPECT_EQ(pieces[n].y, pieces[0].y);
-        EXPECT_EQ(pieces[n].x, pieces[0].x + 65 * n);
+        EXPECT_EQ(pieces[n].x, pieces[0].x + 64 * n);
     }
 
     // The saved world holds them, with a barrel post at each end.
@@ -136,14 +137,16 @@ TEST_F(ShellTest, TheWallEditorBuildsADraggedWallAndTheWorldKeepsIt)
     for (const ExternalObjectInfo& piece : pieces)
         EXPECT_NE(std::find(walls.begin(), walls.end(), std::pair<int32_t, int32_t>(piece.x, piece.y)), walls.end())
             << piece.x << "," << piece.y;
-    // The post at the drag's start stands before the first piece; the
-    // pieces end past the drag's end (65 a piece), where no junction is.
+    // A post at each end, on the pieces' row: one ending where the first
+    // piece starts, one starting where the last piece ends (the drag's
+    // end). A barrel's box lies 4 right of its picture and 38 below it,
+    // 24 long; a piece's 63 below its picture.
     std::vector<std::pair<int32_t, int32_t>> posts;
     for (const auto& [bx, by] : SavedObjectsOfType(kSampleBarrel, x, y))
         if (by >= y - 32 && by <= y + 32 && bx >= x - 64 && bx <= x + 320)
             posts.emplace_back(bx, by);
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_LT(posts[0].first, x);
+    const int32_t row = y + 63 - 38;
+    EXPECT_EQ(posts, (std::vector<std::pair<int32_t, int32_t>>{{x - 1 - 24 - 4, row}, {x + 4 * 64 - 4, row}}));
 
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kEditorWallGoldenFile);
 }

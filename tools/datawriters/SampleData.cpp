@@ -42,6 +42,7 @@
 #include "tools/datawriters/SampleTraps.h"
 #include "tools/datawriters/SampleUseRules.h"
 #include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWallPieces.h"
 #include "tools/datawriters/SampleWorldEffects.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CubeList.h"
@@ -138,7 +139,9 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = AddPicture(writer, DrawSampleObject(kind));
         for (int frame = 0; frame < kSampleDoorFrames && ok; ++frame)
             ok = AddPicture(writer, DrawSampleDoor(frame));
-        for (const CPicture& picture : DrawSampleHiddenScreenPictures(kSampleObjectPictures))
+        for (int piece = 0; piece < kSampleWallPieceCount && ok; ++piece)
+            ok = AddPicture(writer, DrawSampleWallPiece(piece));
+        for (const CPicture& picture : DrawSampleHiddenScreenPictures(kSampleTypedPictures))
             ok = ok && AddPicture(writer, picture);
         break;
     case 1:
@@ -288,8 +291,10 @@ bool WriteCubeLists(const char* folder)
         std::vector<TCubeRecord> cubes;
         if (list == 0) {
             cubes = {MakeCubeRecord(20, 95, 24, 24, 90), MakeCubeRecord(4, 38, 24, 16, 36),
-                     MakeCubeRecord(2, 27, 36, 16, 24), MakeCubeRecord(0, 63, 64, 8, 60)};
+                     MakeCubeRecord(2, 27, 36, 16, 24), SampleWallCube()};
             cubes.insert(cubes.end(), kSampleDoorFrames, SampleDoorCube());
+            const std::vector<TCubeRecord> pieces = SampleWallPieceCubes();
+            cubes.insert(cubes.end(), pieces.begin(), pieces.end());
         } else if (list == 1) {
             cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
             const std::vector<TCubeRecord> birds = SampleBirdCubes();
@@ -302,7 +307,7 @@ bool WriteCubeLists(const char* folder)
 }
 
 // One type per object picture: a tree, a barrel that can be moved, a closed chest, a wall;
-// then the door.
+// then the door and the wall pieces.
 bool WriteObjectTypes(const char* folder)
 {
     std::vector<CParentObject> types;
@@ -320,6 +325,8 @@ bool WriteObjectTypes(const char* folder)
     // The house's walls show while the roof is faded out.
     SetObjectSemantic(types[3].defaults, kSemInside, 0);
     for (const CParentObject& type : SampleDoorTypes())
+        types.push_back(type);
+    for (const CParentObject& type : SampleWallPieceTypes())
         types.push_back(type);
     const std::string name = Join(folder, kParentsFile);
     FILE* file = GameFopen(name.c_str(), "wb");

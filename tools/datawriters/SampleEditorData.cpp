@@ -10,19 +10,27 @@
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleWallPieces.h"
 #include "graphics/Sprite.h"
 
 #include <cstdio>
 
 namespace {
 
+// The rules below name the wall pieces' types by number.
+static_assert(kSampleWindowType == 7 && kSampleShutterType == 8 && kSampleInnerWallType == 9 &&
+              kSampleTorchType == 10);
+
 // Floor pictures 0 grass, 1 paving, 2 water, 3 sand, 4 to 17 the water
 // tiles with sand at their sides or corners, 18 the error mark, 19 to 22 a
 // pond in grass, 23 and 24 paving with a mosaic; objects 0 tree, 1 barrel,
-// 2 chest, 3 wall piece (SamplePictures.h), 4 the door (SampleDoor.h).
+// 2 chest, 3 wall piece (SamplePictures.h), 4 the door (SampleDoor.h), 7
+// window, 8 shuttered window, 9 inner wall, 10 torch (SampleWallPieces.h).
 // Terrain 0 is the terrain editor's "no terrain"; water shows sand at its
-// shores. The stone walls are built of 64 and 128 long runs with a barrel as
-// the post at each free end.
+// shores. The stone walls are built of 64 and 128 long runs (a piece's cube
+// is 63 long: each element is one longer) with a barrel as the post at each
+// free end; a piece turns into a window (and its shuttered variation) or an
+// inner wall, and carries a torch.
 const char kSampleEditorRules[] = R"(// The world editor's rules of the sample tree.
 startsection terrain
 startdef terrain none
@@ -78,17 +86,17 @@ enddef metaobject
 group stone
 startdef metaobject WALL stone_wall
 walltype NORMAL outside
-size 64 8
+size 64 9
 object 3 0 0 0
 enddef metaobject
 startdef metaobject WALL stone_wall_double
-size 128 8
+size 128 9
 object 3 0 0 0
 object 3 right X 0 0 on 1
 enddef metaobject
 startdef metaobject WALL stone_door
 walltype DOOR outside
-size 64 8
+size 64 9
 object 4 0 0 0
 enddef metaobject
 startdef metaobject WALL stone_post
@@ -96,9 +104,27 @@ walltype EDGE outside
 size 24 16
 object 1 0 0 0
 enddef metaobject
+startdef metaobject WALL stone_window
+walltype WINDOW outside
+size 64 9
+object 7 0 0 0
+enddef metaobject
+startdef metaobject WALL stone_window_shutters
+size 64 9
+object 8 0 0 0
+enddef metaobject
+startdef metaobject WALL stone_wall_inner
+walltype NORMAL inside
+size 64 9
+object 9 0 0 0
+enddef metaobject
 startdef metaobject ATTACH barrel_on_wall
 placement on 3
 object 1 front 0 Y 0 on 0
+enddef metaobject
+startdef metaobject ATTACH torch
+placement on 3
+object 10 0 0 0
 enddef metaobject
 endsection metaobjects
 
