@@ -7,6 +7,7 @@
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
+#include "editor/NpcList.h"
 #include "editor/StateBar.h"
 #include "effects/CameraList.h"
 #include "graphics/DrawCommands.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/GamePath.h"
 #include "plates/PlateManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,7 @@ constexpr size_t kCameraTextLimit = 1000;
 constexpr uint16_t kCameraStepColour = 0x07E0;
 constexpr uint16_t kCameraSelectedColour = 0xF800;
 constexpr uint16_t kCameraPathColour = 0xFFFF;
+constexpr int64_t kCameraScreenReach = 0x100000;
 
 const TCommandTableRow kCameraCommands[] = {
     {kCommandGroupExtra, "New Movement", kCameraNewCommand},
@@ -50,15 +53,6 @@ const TCommandTableRow kCameraCommands[] = {
 const char* const kCameraModeTexts[3] = {"Camera Editor / move steps", "Camera Editor / append steps",
                                          "Camera Editor / delete steps"};
 
-int32_t CameraApproxDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    const int32_t dx = std::abs(x1 - x2);
-    const int32_t dy = std::abs(y1 - y2);
-    const int32_t big = dx > dy ? dx : dy;
-    const int32_t small = dx > dy ? dy : dx;
-    return big + big / 32 + big / 128 + small / 4 + small / 8 + small / 64 + small / 128;
-}
-
 std::vector<TCameraMovement>* CameraMovements()
 {
     CCameraList* list = EditorCameraList();
@@ -72,6 +66,13 @@ TCameraStep* CameraStepAt(int32_t movement, int32_t step)
         return nullptr;
     std::vector<TCameraStep>& steps = (*movements)[size_t(movement)].steps;
     return step >= 0 && step < int32_t(steps.size()) ? &steps[size_t(step)] : nullptr;
+}
+
+// A step's point less the view origin, kept far off screen rather than
+// overflowing: the camera file's positions may hold any int32.
+int32_t CameraScreenPoint(int32_t point, int32_t origin)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(point) - origin, -kCameraScreenReach, kCameraScreenReach));
 }
 
 int32_t CameraNumberOf(const char* text)
@@ -332,7 +333,8 @@ void CCameraPlate::GotoStep()
         return;
     const TCameraStep* step = CameraStepAt(m_movement, m_step == -1 ? 0 : m_step);
     if (step)
-        g_EditorMapView->SetOrigin(step->targetX - g_ScreenWidth / 2, step->targetY - g_ScreenHeight / 2);
+        g_EditorMapView->SetOrigin(CameraScreenPoint(step->targetX, g_ScreenWidth / 2),
+                                   CameraScreenPoint(step->targetY, g_ScreenHeight / 2));
 }
 
 void CCameraPlate::CloseLookup()
@@ -528,7 +530,7 @@ int32_t CCameraEditor::PickStep(int32_t x, int32_t y) const
     int32_t best = -1;
     int32_t bestDistance = kCameraPickRadius;
     for (size_t i = 0; i < steps.size(); ++i) {
-        const int32_t d = CameraApproxDistance(steps[i].targetX, steps[i].targetY, x, y);
+        const int32_t d = ApproxDistance(steps[i].targetX, steps[i].targetY, x, y);
         if (d < bestDistance) {
             best = int32_t(i);
             bestDistance = d;
@@ -621,13 +623,13 @@ void CCameraEditor::OnFrame()
     const int32_t ox = m_view->GetOriginX();
     const int32_t oy = m_view->GetOriginY();
     for (size_t i = 0; i < steps.size(); ++i) {
-        const int32_t x = steps[i].targetX - ox;
-        const int32_t y = steps[i].targetY - oy;
+        const int32_t x = CameraScreenPoint(steps[i].targetX, ox);
+        const int32_t y = CameraScreenPoint(steps[i].targetY, oy);
         m_view->DrawSquare(x, y, int32_t(i) == m_step ? kCameraSelectedColour : kCameraStepColour);
         ScreenPrintfAt(x, y, 0, "%d", int(i + 1));
         if (i + 1 < steps.size()) {
-            const int32_t values[5] = {x, y, steps[i + 1].targetX - ox, steps[i + 1].targetY - oy,
-                                       kCameraPathColour};
+            const int32_t values[5] = {x, y, CameraScreenPoint(steps[i + 1].targetX, ox),
+                                       CameraScreenPoint(steps[i + 1].targetY, oy), kCameraPathColour};
             g_DrawCommandList.Add(kDrawLine, values);
         }
     }

@@ -5,7 +5,9 @@
 
 #include "core/GlobalVars.h"
 #include "core/Persist.h"
+#include "core/ShellState.h"
 #include "editor/CameraEditor.h"
+#include "editor/EditorMapView.h"
 #include "editor/LookupWindows.h"
 #include "effects/CameraList.h"
 #include "graphics/ImageManager.h"
@@ -17,12 +19,16 @@
 #include "plates/PlateManager.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
+#include "world/TileRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +162,73 @@ TEST_F(CameraEditorTest, PickingMovingAndDeletingSteps)
     editor.DeleteStep(0, 5);
     editor.DeleteStep(3, 0);
     EXPECT_EQ(Movement(0).steps.size(), 2u);
+}
+
+TEST_F(CameraEditorTest, StepsReadFarOutsideTheWorldArePickedWithoutOverflow)
+{
+    // The camera file's positions may hold any int32.
+    CCameraEditor editor(nullptr);
+    editor.OnCommand(kCameraNewCommand);
+    editor.AppendStep(0, INT32_MAX, INT32_MIN);
+    editor.AppendStep(0, INT32_MIN, INT32_MAX);
+    const struct {
+        int32_t x, y, picked;
+    } cases[] = {
+        {-100, 100, -1},
+        {0, 0, -1},
+        {INT32_MAX - 3, INT32_MIN + 4, 0},
+        {INT32_MIN + 2, INT32_MAX, 1},
+        {INT32_MIN, INT32_MIN, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(editor.PickStep(c.x, c.y), c.picked) << c.x << ", " << c.y;
+}
+
+TEST_F(CameraEditorTest, GoToCentresTheStepOrTheFirstAndFarStepsStayInTheWorld)
+{
+    CEditorMapView view(nullptr);
+    CEditorMapView* savedView = g_EditorMapView;
+    g_EditorMapView = &view;
+    {
+        CCameraEditor editor(&view);
+        editor.NewMovement();
+        editor.AppendStep(0, 5000, 6000);
+        editor.AppendStep(0, 7000, 9000);
+        editor.NewMovement();
+        editor.AppendStep(1, INT32_MIN, INT32_MAX);
+        editor.AppendStep(1, INT32_MAX, INT32_MIN);
+        editor.NewMovement();
+        editor.AppendStep(2, 3000, 3000);
+        editor.DeleteStep(2, 0);
+        const auto origin = [](int32_t x, int32_t y) {
+            return std::pair<int32_t, int32_t>{std::clamp(x - g_ScreenWidth / 2, 0, kWorldWidth - g_ScreenWidth),
+                                               std::clamp(y - g_ScreenHeight / 2, 0, kWorldHeight - g_ScreenHeight)};
+        };
+        CCameraPlate plate(nullptr, nullptr);
+        const struct {
+            const char* what;
+            int32_t item;
+            std::pair<int32_t, int32_t> origin;
+        } cases[] = {
+            {"the selected step", 1 * 65536 + 0, origin(7000, 9000)},
+            {"no step: the first", int32_t(0xFFFF0000u), origin(5000, 6000)},
+            {"far steps: clamped", 0 * 65536 + 1, origin(INT32_MIN / 2, INT32_MAX / 2)},
+            {"far steps, other corner", 1 * 65536 + 1, origin(INT32_MAX / 2, INT32_MIN / 2)},
+            {"a movement without steps: unchanged", int32_t(0xFFFF0002u), origin(INT32_MAX / 2, INT32_MIN / 2)},
+        };
+        for (const auto& c : cases) {
+            plate.SelectItem(c.item);
+            plate.GotoStep();
+            EXPECT_EQ(std::make_pair(view.GetOriginX(), view.GetOriginY()), c.origin) << c.what;
+        }
+
+        // The far path is drawn from any origin.
+        editor.SelectMovement(1);
+        editor.OnFrame();
+        view.SetOrigin(kWorldWidth, kWorldHeight);
+        editor.OnFrame();
+    }
+    g_EditorMapView = savedView;
 }
 
 TEST_F(CameraEditorTest, TheFileHasTheEditorsFormAndKeepsTheDelay)
