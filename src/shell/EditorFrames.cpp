@@ -9,6 +9,7 @@
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
+#include "gui/BMLookPictures.h"
 #include "plates/PlateManager.h"
 #include "shell/FrameCommon.h"
 #include "shell/FrameFunctions.h"
@@ -51,6 +52,15 @@ void RecordEditorInput()
     RecordFrameKeys();
 }
 
+// A playback shows the controls on a clock of the played editor frames, so
+// that a blinking caret looks the same in every run.
+uint32_t g_editorPlayedClock = 0;
+
+uint32_t EditorPlayedControlClock()
+{
+    return g_editorPlayedClock;
+}
+
 } // namespace
 
 void RenderEditorFrame()
@@ -80,6 +90,8 @@ void RenderEditorShellFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditorShell)
         return;
+    const bool played = g_InputRecorder && g_InputRecorder->IsPlaying();
+    const TBMClock controlClock = played ? SetControlClock(EditorPlayedControlClock) : nullptr;
     StartFrame();
     RecordEditorInput();
     g_EditorShell->UpdateInput();
@@ -110,5 +122,9 @@ void RenderEditorShellFrame()
     g_PendingKey = 0;
     g_EditorShell->ClearMouseEvents();
     ClearClicks();
+    if (played) {
+        g_editorPlayedClock += uint32_t(g_TickPeriod > 0 ? g_TickPeriod : 1);
+        SetControlClock(controlClock);
+    }
     EndRecordedFrame();
 }
