@@ -1,8 +1,8 @@
 // The tile brush of the terrain editor with the sample's terrain rules on a
 // sand map: strokes inside the loaded window of tiles (rows in the cache)
 // and far outside it (every tile read from the world file), with the
-// world tiles each stroke reads and writes; and the terrain of the lower
-// world painted from a sketch picture.
+// world tiles each stroke reads and writes; and the terrain of the whole
+// lower world painted from a sketch picture.
 #include "BenchWorldMap.h"
 
 #include "editor/TerrainRules.h"
@@ -132,19 +132,13 @@ BENCHMARK(BM_ApplyBrush)
     ->Unit(benchmark::kMicrosecond);
 
 // A sketch of `rows` rows in bands of the four sketch colours, 16 pixels
-// wide each, over the sample's rules with the sketch's four terrains added
-// (on the sample's floor pictures). The lower world lies outside the loaded
-// window, so every tile the brush touches is read from the world file: a
-// pixel costs about a millisecond, and two rows are enough to show it.
+// wide each, over the sample's rules (their dungeon terrains). The lower
+// world lies outside the loaded window; the generator keeps the rows it
+// paints in the world's row cache.
 void BM_GenerateTerrain(benchmark::State& state)
 {
     BrushWorld& world = SharedBrushWorld();
     CTerrainRules& rules = world.Rules();
-    for (int32_t n = 0; n < kSketchColourCount; ++n)
-        if (rules.FindTerrain(kSketchColourTable[n].terrain) < 0) {
-            const int32_t terrain = rules.AddTerrain(kSketchColourTable[n].terrain);
-            rules.AddTile(terrain, kPlainSystem, n, -1, 1, false);
-        }
     const int32_t rows = int32_t(state.range(0));
     std::vector<uint8_t> pixels(size_t(kSketchWidth) * size_t(rows) * 3);
     for (int32_t j = 0; j < rows; ++j)
@@ -168,10 +162,11 @@ void BM_GenerateTerrain(benchmark::State& state)
         ++runs;
     }
     const TBrushTileCounts counts = rules.GetTileCounts();
+    state.counters["ReadTile"] = benchmark::Counter(double(counts.reads) / double(runs));
     state.counters["WriteTile"] = benchmark::Counter(double(counts.writes) / double(runs));
     state.SetLabel("pixels " + std::to_string(kSketchWidth * rows));
 }
-BENCHMARK(BM_GenerateTerrain)->ArgNames({"rows"})->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTerrain)->ArgNames({"rows"})->Arg(2)->Arg(kSketchMaxRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/TransitionMatrix.h"
+#include "world/TileRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -133,6 +134,7 @@ public:
     void ApplyBrush(int32_t x, int32_t y, int32_t terrain, int32_t width, int32_t height, bool protect);
     // The world the brush works on; null: the game's world.
     void SetWorld(CWorld* world) { m_world = world; }
+    CWorld* World() const;
     const TBrushTileCounts& GetTileCounts() const { return m_tileCounts; }
     void ResetTileCounts() { m_tileCounts = {}; }
 
@@ -147,7 +149,6 @@ private:
         int8_t j;
     };
 
-    CWorld* World() const;
     void LoadWorkWindow();
     void SetCell(int32_t i, int32_t j, int32_t terrain);
     void PushChange(int32_t i, int32_t j, int32_t terrain);
@@ -170,6 +171,8 @@ private:
     int16_t m_work[kBrushWindow][kBrushWindow] = {};
     int16_t m_loaded[kBrushWindow][kBrushWindow] = {};
     TTilePair m_tiles[kBrushWindow][kBrushWindow] = {};
+    // The window's tiles inside the world as loaded, row by row.
+    TileRecord m_block[kBrushWindow * kBrushWindow] = {};
     // Bounded; they start large enough for every ordinary stroke.
     std::vector<TCell> m_queue;
     size_t m_queueRead = 0;

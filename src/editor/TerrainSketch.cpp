@@ -4,6 +4,9 @@
 #include "editor/TerrainRules.h"
 #include "core/Memory.h"
 #include "graphics/Targa.h"
+#include "world/World.h"
+
+#include <algorithm>
 
 const TSketchColour kSketchColourTable[kSketchColourCount] = {
     {"final_dungeon_a", 0x47, 0x3F, 0x3D},
@@ -62,7 +65,19 @@ void SketchImage::GenerateTerrain(CTerrainRules* rules)
             return;
         }
     }
+    // The world's row cache follows the rows the brush works on, so that
+    // its window is read from memory; it goes back where it was at the end.
+    CWorld* world = table->World();
+    const int32_t cachedFirst = world ? world->FirstCachedRow() : 0;
+    const int32_t cachedRows = world ? world->CachedRows() : 0;
+    int32_t cacheFirst = -1;
     for (int32_t j = 0; j < m_height; ++j) {
+        const int32_t top = kSketchFirstRow + j - kBrushCentre;
+        const int32_t end = std::min(top + kBrushWindow, kWorldRows);
+        if (world && cachedRows > kBrushWindow && (cacheFirst < 0 || end > cacheFirst + cachedRows)) {
+            cacheFirst = std::min(top, kWorldRows - cachedRows);
+            world->CacheRowsFrom(cacheFirst);
+        }
         const uint8_t* pixel = m_pixels + size_t(j) * size_t(m_width) * 3;
         for (int32_t k = 0; k < m_width; ++k, pixel += 3)
             for (int32_t n = 0; n < kSketchColourCount; ++n) {
@@ -72,4 +87,6 @@ void SketchImage::GenerateTerrain(CTerrainRules* rules)
                                       false);
             }
     }
+    if (world && cacheFirst >= 0)
+        world->CacheRowsFrom(cachedFirst);
 }

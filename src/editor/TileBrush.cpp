@@ -145,18 +145,24 @@ void CTerrainRules::ApplyBrush(int32_t x, int32_t y, int32_t terrain, int32_t wi
 
 void CTerrainRules::LoadWorkWindow()
 {
-    CWorld* world = World();
+    // The window's tiles inside the world, read as one block.
+    const int32_t x0 = std::max(m_brushX - kBrushCentre, 0);
+    const int32_t y0 = std::max(m_brushY - kBrushCentre, 0);
+    const int32_t x1 = std::min(m_brushX - kBrushCentre + kBrushWindow, kWorldColumns);
+    const int32_t y1 = std::min(m_brushY - kBrushCentre + kBrushWindow, kWorldRows);
+    if (x0 < x1 && y0 < y1) {
+        World()->ReadTileBlock(x0, y0, x1, y1, m_block);
+        m_tileCounts.reads += int64_t(x1 - x0) * (y1 - y0);
+    }
     for (int32_t i = 0; i < kBrushWindow; ++i) {
         for (int32_t j = 0; j < kBrushWindow; ++j) {
             const int32_t x = m_brushX - kBrushCentre + i;
             const int32_t y = m_brushY - kBrushCentre + j;
             m_work[i][j] = 0;
             m_tiles[i][j] = TTilePair{0, -1};
-            if (x < 0 || y < 0 || x >= kWorldColumns || y >= kWorldRows)
+            if (x < x0 || y < y0 || x >= x1 || y >= y1)
                 continue;
-            TileRecord tile;
-            world->ReadTile(x, y, &tile);
-            ++m_tileCounts.reads;
+            const TileRecord& tile = m_block[size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)];
             m_tiles[i][j] = TTilePair{tile.floor, tile.cover};
             m_work[i][j] = int16_t(TerrainOfTile(tile.floor, tile.cover));
         }
@@ -305,11 +311,14 @@ void CTerrainRules::WriteWorkWindow()
 
 void CTerrainRules::SetTileFromBrush(int32_t x, int32_t y, int32_t picture, int32_t cover, bool reflective)
 {
-    CWorld* world = World();
-    TileRecord tile;
-    if (world->ReadTile(x, y, &tile) == 0)
+    // The record as loaded: the stroke writes each tile at most once.
+    const int32_t x0 = std::max(m_brushX - kBrushCentre, 0);
+    const int32_t y0 = std::max(m_brushY - kBrushCentre, 0);
+    const int32_t x1 = std::min(m_brushX - kBrushCentre + kBrushWindow, kWorldColumns);
+    const int32_t y1 = std::min(m_brushY - kBrushCentre + kBrushWindow, kWorldRows);
+    if (x < x0 || y < y0 || x >= x1 || y >= y1)
         return;
-    ++m_tileCounts.reads;
+    TileRecord tile = m_block[size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)];
     if (picture != -1)
         tile.floor = int16_t(picture);
     tile.cover = int16_t(cover);
@@ -317,6 +326,6 @@ void CTerrainRules::SetTileFromBrush(int32_t x, int32_t y, int32_t picture, int3
         tile.flags |= kTileReflection;
     else
         tile.flags = uint8_t(tile.flags & ~kTileReflection);
-    world->WriteTile(x, y, tile);
+    World()->WriteTile(x, y, tile);
     ++m_tileCounts.writes;
 }

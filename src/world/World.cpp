@@ -391,9 +391,42 @@ void CWorld::ClearTileRecord(int32_t column, int32_t row)
 
 void CWorld::ReadTileBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, TileRecord* buffer)
 {
-    for (int32_t row = y0; row < y1; ++row)
-        for (int32_t column = x0; column < x1; ++column)
-            ReadTile(column, row, &buffer[(row - y0) * (x1 - x0) + (column - x0)]);
+    const int32_t width = x1 - x0;
+    // The columns inside the world; a row outside the cache is read from
+    // the file in one piece.
+    const int32_t first = std::max(x0, 0);
+    const int32_t last = std::min(x1, kWorldColumns);
+    for (int32_t row = y0; row < y1; ++row) {
+        TileRecord* out = buffer + size_t(row - y0) * size_t(std::max(width, 0));
+        if (!m_file || row < 0 || row >= kWorldRows || RowCached(row) || first >= last) {
+            for (int32_t column = x0; column < x1; ++column)
+                ReadTile(column, row, &out[column - x0]);
+            continue;
+        }
+        for (int32_t column = x0; column < first; ++column)
+            out[column - x0] = NoTile();
+        for (int32_t column = last; column < x1; ++column)
+            out[column - x0] = NoTile();
+        int64_t from = TileFileOffset(first, row);
+        int64_t to = from;
+        for (int32_t column = first; column < last; ++column) {
+            const int64_t at = TileFileOffset(column, row);
+            const int32_t count = m_layout.tileCounts[size_t(row) * kWorldColumns + size_t(column)];
+            from = std::min(from, at);
+            to = std::max(to, at + kTileHeaderSize + int64_t(kTileEntrySize) * count);
+        }
+        m_blockBytes.resize(size_t(to - from));
+        if (std::fseek(m_file.get(), long(from), SEEK_SET) != 0 ||
+            std::fread(m_blockBytes.data(), m_blockBytes.size(), 1, m_file.get()) != 1)
+            FatalError("Can't read %s", m_fileName.c_str());
+        for (int32_t column = first; column < last; ++column)
+            ReadTileRecordBytes(m_blockBytes.data() + (TileFileOffset(column, row) - from), &out[column - x0]);
+    }
+}
+
+void CWorld::CacheRowsFrom(int32_t first)
+{
+    LoadRowCache(first);
 }
 
 void CWorld::WriteTileBlockFloors(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileRecord* buffer)

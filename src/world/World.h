@@ -124,8 +124,13 @@ public:
     // the overflow list, missing ones are deleted slots.
     void PutTileRecord(int32_t column, int32_t row, const TileRecord& tile);
     void ClearTileRecord(int32_t column, int32_t row);
-    // The tiles of [x0, x1) × [y0, y1), row by row.
+    // The tiles of [x0, x1) × [y0, y1), row by row; tiles outside the world
+    // as ReadTile gives them. A row outside the row cache is one read.
     void ReadTileBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, TileRecord* buffer);
+    // Moves the row cache to start at `first` (kept inside the world): a
+    // long run of reads and writes there is served from memory. The rows it
+    // holds already are kept.
+    void CacheRowsFrom(int32_t first);
     void WriteTileBlockFloors(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TileRecord* buffer);
     void SetFloorTile(int32_t column, int32_t row, int32_t image);
     void SetCoverTile(int32_t column, int32_t row, int32_t image);
@@ -410,6 +415,8 @@ private:
     int32_t m_cachedRows = 192;
     bool m_cacheLoaded = false;
     std::vector<uint8_t> m_rowCache;
+    // The bytes of one row piece read by ReadTileBlock.
+    std::vector<uint8_t> m_blockBytes;
     int64_t m_cacheRowsRead = 0;
     int32_t m_allocatedWidth = 0;
     int32_t m_allocatedHeight = 0;

@@ -15,7 +15,9 @@
 #include "world/CellManager.h"
 #include "plates/ControlPlate.h"
 #include "plates/PlateManager.h"
+#include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
+#include "tools/datawriters/SamplePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -436,6 +438,48 @@ TEST_F(TerrainSketchTest, TheFourColoursPaintTheLowerWorldAndOthersKeepTheirTile
                                     "  4  4 11 11  4  4 12 12  4  4 13 13\n"
                                     "  4  4  4  4  4  4  4  4  4  4  4  4\n");
     EXPECT_EQ(Table(499, 512, 4, 4), "  4  4  4  4\n  4 14 14  4\n  4 14 14  4\n  4  4  4  4\n");
+}
+
+// The sample's rules name the four sketch terrains. The generator keeps the
+// rows it paints in the world's row cache and moves it back at the end; the
+// tiles come out as the same strokes made one by one give them.
+TEST_F(TerrainSketchTest, TheSampleRulesPaintASketchAsStrokesOneByOneDo)
+{
+    const std::string text = SampleEditorDataText();
+    const std::string opening = "startsection terrain\n";
+    LoadTerrainText(m_rules, text.substr(text.find(opening) + opening.size()));
+    int32_t terrains[kSketchColourCount];
+    for (int n = 0; n < kSketchColourCount; ++n) {
+        terrains[n] = m_rules.FindTerrain(kSketchColourTable[n].terrain);
+        ASSERT_GT(terrains[n], 0) << kSketchColourTable[n].terrain;
+        const TTileSlot* plain = m_rules.GetSlot(terrains[n], kPlainSystem);
+        ASSERT_NE(plain, nullptr);
+        const std::vector<TTilePair> tiles = {TTilePair{int16_t(kSampleDungeonTileFirst + n), -1}};
+        EXPECT_EQ((*plain)[kTileListClass1], tiles);
+    }
+    // All 512 rows; columns 0 to 5 in the four colours and a grey pixel
+    // here and there, the rest grey.
+    std::vector<std::pair<int, int>> at;
+    std::vector<int> colours;
+    for (int row = 0; row < kSketchMaxRows; ++row)
+        for (int column = 0; column < 6; ++column)
+            if ((row * 7 + column * 3) % 11 != 0) {
+                at.push_back({column, row});
+                colours.push_back((row / 3 + column / 2) % kSketchColourCount);
+            }
+    WriteSketch(512, kSketchMaxRows, at, colours);
+    Fill(0, kSketchFirstRow, 8, kSketchMaxRows, 0);
+    m_world->LoadWindow(0, 10, 80, 60);
+    const int32_t cached = m_world->FirstCachedRow();
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(m_world->FirstCachedRow(), cached);
+    const std::string generated = Table(0, kSketchFirstRow, 8, kSketchMaxRows);
+    EXPECT_NE(generated.find(" 28"), std::string::npos);
+
+    Fill(0, kSketchFirstRow, 8, kSketchMaxRows, 0);
+    for (size_t n = 0; n < at.size(); ++n)
+        m_rules.ApplyBrush(at[n].first, kSketchFirstRow + at[n].second, terrains[colours[n]], 2, 2, false);
+    EXPECT_EQ(Table(0, kSketchFirstRow, 8, kSketchMaxRows), generated);
 }
 
 TEST_F(TerrainSketchTest, RefusalsAreToldAndPaintNothing)

@@ -180,10 +180,10 @@ TEST_F(TerrainWorldTest, TheBrushWritesNothingOnTheWorldsEdgeRowAndColumn)
                                  "  2 35 35 34  2  2\n"
                                  "  2  2  2  2  2  2\n"
                                  "  2  2  2  2  2  2\n");
-    // 8 × 8 window cells lie inside the world; each written tile is read
-    // once more.
+    // 8 × 8 window cells lie inside the world; a written tile is not read
+    // again.
     EXPECT_EQ(m_rules.GetTileCounts().writes, 6);
-    EXPECT_EQ(m_rules.GetTileCounts().reads, 64 + 6);
+    EXPECT_EQ(m_rules.GetTileCounts().reads, 64);
 
     Fill(500, 1010, 12, 14, 2);
     m_rules.ResetTileCounts();

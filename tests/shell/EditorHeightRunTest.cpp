@@ -6,7 +6,8 @@
 // plateau editor, whose "Extra" commands draw an outline of four clicks,
 // choose the wall type "stone" in the lookup window and generate the
 // plateau; "File" and "Save" save the world. The saved height file and
-// world file are read back; every shown frame is compared with golden/.
+// world file are read back; every shown frame is compared with golden/. A
+// second run changes tile heights with the tile-height editor.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
 
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +153,79 @@ TEST_F(ShellTest, TheHeightEditorRaisesCellsAndThePlateauEditorBuildsAPlateauTha
     EXPECT_EQ(wallPieces, 4) << "the bottom run of 256 in pieces of 64";
 
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kEditorHeightGoldenFile);
+}
+
+// The tile-height editor: the command bar's "Mode" and "Tile Height" select
+// it and the warning it shows once a run is closed with its "Ok". With the
+// pointer over tile A, Ctrl + Page Up raises its floor height by 16 and
+// Home twice its cover height by 2; 'C' copies both and 'V' pastes them on
+// tile B, where Ctrl + Page Down lowers the floor again to 0 and Page Up
+// raises it to 1; on tile C Page Up twice, Home and End. "File" and "Save"
+// save the world. The view's origin is (0, 0); the sample's tiles start at
+// heights 0.
+constexpr const char* kTileHeightGoldenFile = "editor_tileheight_frames.txt";
+constexpr int kTileHeightFrames = 58;
+constexpr int kThVkPageUp = 0x21, kThVkPageDown = 0x22, kThVkEnd = 0x23, kThVkHome = 0x24;
+constexpr int32_t kThModeTileHeightX = 140, kThModeTileHeightY = 141;
+constexpr int32_t kThOkX = 418, kThOkY = 340;
+constexpr int32_t kThTileAX = 420, kThTileBX = 548, kThTileCX = 292, kThTileY = 340;
+constexpr int32_t kThRow = kThTileY / kTileUnits;
+constexpr int32_t kThColumnA = kThTileAX / kTileUnits, kThColumnB = kThTileBX / kTileUnits,
+                  kThColumnC = kThTileCX / kTileUnits;
+
+constexpr THeightRunStep kTileHeightRunSteps[] = {
+    {0, false, 400, 300},
+    {3, false, kHrBarModeX, kHrBarRowY}, {4, true, kHrBarModeX, kHrBarRowY}, {5, false, kHrBarModeX, kHrBarRowY},
+    {7, false, kThModeTileHeightX, kThModeTileHeightY}, {8, true, kThModeTileHeightX, kThModeTileHeightY},
+    {9, false, kThModeTileHeightX, kThModeTileHeightY},
+    {12, false, kThOkX, kThOkY}, {13, true, kThOkX, kThOkY}, {14, false, kThOkX, kThOkY},
+    {16, false, kThTileAX, kThTileY},
+    {28, false, kThTileBX, kThTileY},
+    {37, false, kThTileCX, kThTileY},
+    {45, false, kHrBarFileX, kHrBarRowY}, {46, true, kHrBarFileX, kHrBarRowY}, {47, false, kHrBarFileX, kHrBarRowY},
+    {49, false, kHrBarFileX, kHrFileSaveY}, {50, true, kHrBarFileX, kHrFileSaveY},
+    {51, false, kHrBarFileX, kHrFileSaveY},
+    {53, false, 400, 200},
+};
+
+std::vector<playback::TPlaybackKey> TileHeightRunKeys()
+{
+    return {
+        {18, kThVkPageUp, playback::kCtrl}, {20, kThVkHome, 0},      {22, kThVkHome, 0},
+        {24, 'C', 0},                       {31, 'V', 0},            {33, kThVkPageDown, playback::kCtrl},
+        {35, kThVkPageUp, 0},               {39, kThVkPageUp, 0},    {40, kThVkPageUp, 0},
+        {41, kThVkHome, 0},                 {42, kThVkEnd, 0},
+    };
+}
+
+TEST_F(ShellTest, TheTileHeightEditorChangesTileHeightsWithTheMouseAndKeysAndSavesThem)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    const auto heights = [](const char* file, int32_t column) {
+        TSampleWorldManagers sample;
+        CWorld world(file, 64, 64, sample.World());
+        TileRecord tile;
+        world.ReadTile(column, kThRow, &tile);
+        // Floor height (word 6) and cover height (word 5).
+        return std::pair<int32_t, int32_t>(tile.word6, tile.word5);
+    };
+    for (const int32_t column : {kThColumnA, kThColumnB, kThColumnC})
+        ASSERT_EQ(heights(kWorldFile, column), std::make_pair(0, 0)) << column;
+    const std::pair<int32_t, int32_t> neighbour = heights(kWorldFile, kThColumnA + 1);
+    WriteImplementation(kHeadlessLibrary);
+    playback::WritePlayback(
+        "editor.rec", kTileHeightFrames, [](int frame) { return playback::StepMouse(kTileHeightRunSteps, frame); },
+        TileHeightRunKeys());
+    const ProgramResult result = playback::RunEditorPlayback(m_dir.Path(), "editor.rec", "", "editor.err");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("editor.err");
+
+    EXPECT_EQ(heights(kHrSavedWorld, kThColumnA), std::make_pair(16, 2));
+    EXPECT_EQ(heights(kHrSavedWorld, kThColumnB), std::make_pair(1, 2));
+    EXPECT_EQ(heights(kHrSavedWorld, kThColumnC), std::make_pair(2, 0));
+    EXPECT_EQ(heights(kHrSavedWorld, kThColumnA + 1), neighbour);
+
+    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kTileHeightGoldenFile);
 }
 
 } // namespace

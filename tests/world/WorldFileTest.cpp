@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -254,6 +255,60 @@ TEST_F(WorldFileTest, TilesReadTheSameThroughTheCacheAndTheFile)
     changed.count = 3;
     const FatalResult result = CatchFatal([&] { world.WriteTile(20, 30, changed); });
     EXPECT_EQ(result.text, "Tile 20,30 of dynamic\\world.000 cannot change its size");
+}
+
+TEST_F(WorldFileTest, BlocksReadTheSameTilesInsideAndOutsideTheCache)
+{
+    TileMap tiles;
+    tiles[{0, 600}] = Tile({Entry(1, 2, 3, 4, kBlock), Entry(5, 6, 7, 8, kLamp, kEntryDeleted)}, 2);
+    tiles[{2, 601}] = Tile({Entry(9, 9, 9, 9, kDoor)}, 3);
+    tiles[{511, 602}] = Tile({Entry(4, 3, 2, 1, kBlock)}, 1);
+    WriteWorld("dynamic\\world.000", tiles);
+    CWorld& world = OpenWorld();
+    world.LoadWindow(0, 10, 80, 60);
+    ASSERT_EQ(world.FirstCachedRow(), 0);
+
+    // Blocks reaching past the world's edges, with rows outside the cache,
+    // equal the tiles read one by one.
+    struct Case {
+        int32_t x0, y0, x1, y1;
+    };
+    const Case cases[] = {{-3, 598, 5, 604}, {505, 600, 515, 603}, {-1, 1020, 2, 1026}, {0, -2, 3, 2}, {7, 600, 8, 601}};
+    for (const Case& c : cases) {
+        std::vector<TileRecord> block(size_t((c.x1 - c.x0) * (c.y1 - c.y0)));
+        world.ReadTileBlock(c.x0, c.y0, c.x1, c.y1, block.data());
+        for (int32_t row = c.y0; row < c.y1; ++row)
+            for (int32_t column = c.x0; column < c.x1; ++column) {
+                TileRecord one;
+                world.ReadTile(column, row, &one);
+                EXPECT_TRUE(SameTile(block[size_t((row - c.y0) * (c.x1 - c.x0) + (column - c.x0))], one))
+                    << column << "," << row;
+            }
+    }
+    TileRecord block[2];
+    world.ReadTileBlock(-1, 600, 1, 601, block);
+    EXPECT_EQ(block[0].floor, -1) << "outside the world: no tile";
+    EXPECT_TRUE(SameTile(block[1], tiles[{0, 600}]));
+
+    // The cache moved to the rows: reads and writes there are served and
+    // kept in it, the rows it held stay, and it can be moved back.
+    world.CacheRowsFrom(590);
+    EXPECT_EQ(world.FirstCachedRow(), 590);
+    const int64_t rowsRead = world.CacheRowsRead();
+    TileRecord changed = tiles[{2, 601}];
+    changed.floor = 3;
+    world.WriteTile(2, 601, changed);
+    world.ReadTileBlock(2, 601, 3, 602, block);
+    EXPECT_TRUE(SameTile(block[0], changed));
+    world.CacheRowsFrom(600);
+    EXPECT_EQ(world.CacheRowsRead(), rowsRead + 10);
+    world.CacheRowsFrom(2000);
+    EXPECT_EQ(world.FirstCachedRow(), kWorldRows - world.CachedRows());
+    world.CacheRowsFrom(0);
+    CWorld reader(kWorldFile, 64, 64, TWorldManagers{});
+    TileRecord fromFile;
+    reader.ReadTile(2, 601, &fromFile);
+    EXPECT_TRUE(SameTile(fromFile, changed));
 }
 
 TEST_F(WorldFileTest, TheRowCacheStaysInsideTheWorldAndReadsOnlyNewRows)

@@ -4,6 +4,8 @@
 #include "editor/EditorMapView.h"
 #include "editor/TemplateStore.h"
 #include "editor/TreasureInfo.h"
+#include "editor/TerrainSketch.h"
+#include "graphics/Targa.h"
 #include "graphics/ImageListFormat.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ImageListWriter.h"
@@ -23,9 +25,10 @@ static_assert(kSampleWindowType == 7 && kSampleShutterType == 8 && kSampleInnerW
 
 // Floor pictures 0 grass, 1 paving, 2 water, 3 sand, 4 to 17 the water
 // tiles with sand at their sides or corners, 18 the error mark, 19 to 22 a
-// pond in grass, 23 and 24 paving with a mosaic; objects 0 tree, 1 barrel,
-// 2 chest, 3 wall piece (SamplePictures.h), 4 the door (SampleDoor.h), 7
-// window, 8 shuttered window, 9 inner wall, 10 torch (SampleWallPieces.h).
+// pond in grass, 23 and 24 paving with a mosaic, 25 to 28 the floors of the
+// dungeon that the terrain sketch paints; objects 0 tree, 1 barrel, 2 chest,
+// 3 wall piece (SamplePictures.h), 4 the door (SampleDoor.h), 7 window, 8
+// shuttered window, 9 inner wall, 10 torch (SampleWallPieces.h).
 // Terrain 0 is the terrain editor's "no terrain"; water shows sand at its
 // shores. The stone walls are built of 64 and 128 long runs (a piece's cube
 // is 63 long: each element is one longer) with a barrel as the post at each
@@ -61,6 +64,18 @@ tile transition sys 11 pind 14 cind -1 prob 1
 tile transition sys 12 pind 15 cind -1 prob 1
 tile transition sys 14 pind 16 cind -1 prob 1
 tile transition sys 15 pind 17 cind -1 prob 1
+startdef terrain final_dungeon_a
+system 0
+tile base pind 25 cind -1 prob 1
+startdef terrain final_dungeon_b
+system 0
+tile base pind 26 cind -1 prob 1
+startdef terrain final_dungeon_outside
+system 0
+tile base pind 27 cind -1 prob 1
+startdef terrain Final_dungeon_inside
+system 0
+tile base pind 28 cind -1 prob 1
 set error cover 18
 endsection terrain
 
@@ -283,6 +298,29 @@ bool WriteSampleTreasureInfo()
     return info.Save(kTreasureInfoFile);
 }
 
+std::vector<TSampleSketchRect> SampleSketchRects()
+{
+    // The rock around the dungeon, its hall, a flagstone corridor leading
+    // east from the hall and a slate room at its end.
+    return {{2, 1, 1, 9, 6}, {3, 2, 2, 3, 3}, {0, 5, 3, 2, 1}, {1, 7, 2, 2, 3}};
+}
+
+std::vector<uint8_t> SampleSketchPixels()
+{
+    std::vector<uint8_t> pixels(size_t(kSketchWidth) * kSampleSketchRows * 3, 0);
+    for (const TSampleSketchRect& rect : SampleSketchRects()) {
+        const TSketchColour& colour = kSketchColourTable[rect.colour];
+        for (int row = rect.row; row < rect.row + rect.height; ++row)
+            for (int column = rect.column; column < rect.column + rect.width; ++column) {
+                uint8_t* pixel = &pixels[(size_t(row) * kSketchWidth + size_t(column)) * 3];
+                pixel[0] = colour.blue;
+                pixel[1] = colour.green;
+                pixel[2] = colour.red;
+            }
+    }
+    return pixels;
+}
+
 bool WriteSampleEditorData(const char* folder)
 {
     CFolderScope scope(folder);
@@ -297,5 +335,6 @@ bool WriteSampleEditorData(const char* folder)
            WriteViewProperties(kViewPropertyFile, entries) && WriteSampleScaledImageLists() &&
            WriteSampleCubeList() &&
            WriteSampleTemplates() &&
-           WriteSampleTreasureInfo();
+           WriteSampleTreasureInfo() &&
+           WriteTarga(SampleSketchPixels().data(), kSketchWidth, kSampleSketchRows, kSketchFile) == 1;
 }

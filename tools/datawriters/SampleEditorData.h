@@ -28,5 +28,22 @@ std::string SamplePropertyTemplatesText();
 class CTemplateStore;
 void FillSampleTemplates(CTemplateStore& store);
 
+// The terrain sketch "editor\map_sketch.tga": 512 pixels wide, a small
+// dungeon in the four sketch colours near the left end of its rows on black
+// (black paints nothing). Blue, green, red, top row first.
+constexpr int kSampleSketchRows = 10;
+struct TSampleSketchRect {
+    // The sketch colour (row of the colour table), the pixels' first column
+    // and row and the size.
+    int colour;
+    int column;
+    int row;
+    int width;
+    int height;
+};
+// Painted in this order, later ones over earlier ones.
+std::vector<TSampleSketchRect> SampleSketchRects();
+std::vector<uint8_t> SampleSketchPixels();
+
 // Writes them under the root.
 bool WriteSampleEditorData(const char* folder);

@@ -96,6 +96,31 @@ uint16_t SampleFloorPixel(int kind, int x, int y)
     }
 }
 
+// The dungeon floors, each near its sketch colour: 0 grey flagstones,
+// 1 dark slate, 2 blue rock, 3 olive floor of square slabs.
+uint16_t SampleDungeonPixel(int floor, int x, int y)
+{
+    switch (floor) {
+    case 0: {
+        const int shift = (y / 32) % 2 ? 16 : 0;
+        const bool joint = y % 32 < 2 || (x + shift) % 32 < 2;
+        return joint ? Rgb565(40, 36, 34) : Rgb565(0x47 + (x * 5 + y * 3) % 12, 0x3F, 0x3D);
+    }
+    case 1: {
+        const bool crack = (x + 2 * y) % 41 == 0 || (3 * x - y + 64) % 53 == 0;
+        return crack ? Rgb565(8, 12, 16) : Rgb565(0x12, 0x1F + (x + y) % 8, 0x27);
+    }
+    case 2: {
+        const bool fleck = (x * 13 + y * 7) % 31 == 0;
+        return fleck ? Rgb565(60, 120, 160) : Rgb565(0x15, 0x44, 0x60 + (x * y) % 10);
+    }
+    default: {
+        const bool joint = x % 16 == 0 || y % 16 == 0;
+        return joint ? Rgb565(60, 58, 30) : Rgb565(0x52 + (x / 16 + y / 16) % 2 * 12, 0x50, 0x2E);
+    }
+    }
+}
+
 } // namespace
 
 CPicture DrawSampleTile(int kind)
@@ -118,6 +143,8 @@ CPicture DrawSampleTile(int kind)
                     colour = SampleFloorPixel(d < 52 * 52 ? 2 : 0, x, y);
                     if (d >= 50 * 50 && d < 54 * 54)
                         colour = Rgb565(120, 110, 90);
+                } else if (kind >= kSampleDungeonTileFirst) {
+                    colour = SampleDungeonPixel(kind - kSampleDungeonTileFirst, x, y);
                 } else { // paving with a diamond mosaic, two tints
                     const bool inlay = std::abs(x - 32) + std::abs(y - 32) < 24;
                     colour = inlay ? (kind == kSampleMosaicTileFirst ? Rgb565(60, 90, 170) : Rgb565(170, 60, 50))

@@ -38,14 +38,18 @@ private:
 // the water tiles whose sides or corners show sand, one per transition
 // shape (systems 1 to 12, 14 and 15, in that order); the terrain editor's
 // error mark; the four quarters of a pond in grass (north-west, north-east,
-// south-west, south-east); two paving tiles with a mosaic.
+// south-west, south-east); two paving tiles with a mosaic; the floors of
+// the dungeon that a terrain sketch paints: grey flagstones, dark slate,
+// the blue rock around it and the olive floor of its halls.
 constexpr int kSampleFloorKinds = 4;
 constexpr int kSampleShoreTileFirst = 4;
 constexpr int kSampleShoreTileCount = 14;
 constexpr int kSampleErrorTile = kSampleShoreTileFirst + kSampleShoreTileCount;
 constexpr int kSamplePondTileFirst = kSampleErrorTile + 1;
 constexpr int kSampleMosaicTileFirst = kSamplePondTileFirst + 4;
-constexpr int kSampleTileCount = kSampleMosaicTileFirst + 2;
+constexpr int kSampleDungeonTileFirst = kSampleMosaicTileFirst + 2;
+constexpr int kSampleDungeonTileCount = 4;
+constexpr int kSampleTileCount = kSampleDungeonTileFirst + kSampleDungeonTileCount;
 CPicture DrawSampleTile(int kind);
 // The transition system of a shore tile (kind from kSampleShoreTileFirst).
 int SampleShoreSystem(int kind);
