@@ -16,10 +16,10 @@ CEditDialogModel::CEditDialogModel(const char* templateName) : m_template(templa
 void CEditDialogModel::Declare(int id, EEditDialogControl kind)
 {
     const auto at = std::lower_bound(m_controls.begin(), m_controls.end(), id,
-                                     [](const TEditDialogControlSpec& spec, int n) { return spec.id < n; });
+                                     [](const TEditDialogControlEntry& entry, int n) { return entry.id < n; });
     if (at != m_controls.end() && at->id == id)
         return;
-    m_controls.insert(at, TEditDialogControlSpec{id, kind});
+    m_controls.insert(at, TEditDialogControlEntry{id, kind});
     m_states[id];
 }
 

@@ -24,7 +24,7 @@ constexpr int kEditDialogClosed = -1;
 // Which of a control's parts the presenter shows.
 enum class EEditDialogControl { kCheckBox, kEdit, kList, kButton };
 
-struct TEditDialogControlSpec {
+struct TEditDialogControlEntry {
     int id;
     EEditDialogControl kind;
 };
@@ -52,7 +52,7 @@ public:
     const std::string& Title() const { return m_title; }
 
     // The controls the dialog works, in id order.
-    const std::vector<TEditDialogControlSpec>& Controls() const { return m_controls; }
+    const std::vector<TEditDialogControlEntry>& Controls() const { return m_controls; }
 
     bool IsChecked(int id) const;
     void SetChecked(int id, bool checked);
@@ -104,7 +104,7 @@ private:
     const TState* Find(int id) const;
 
     const char* m_template;
-    std::vector<TEditDialogControlSpec> m_controls;
+    std::vector<TEditDialogControlEntry> m_controls;
     std::map<int, TState> m_states;
     std::string m_title;
     bool m_ended = false;

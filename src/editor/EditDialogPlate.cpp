@@ -103,7 +103,7 @@ CEditDialogPlate::CEditDialogPlate(CEditDialogModel& model) : m_model(model)
     if (!layout)
         return;
     std::map<int, CEditorListBox*> lists;
-    for (const TEditDialogControlSpec& control : model.Controls()) {
+    for (const TEditDialogControlEntry& control : model.Controls()) {
         if (control.kind == EEditDialogControl::kList) {
             auto* list = new CEditorListBox;
             list->SetName(EditDialogControlName('l', control.id).c_str());
@@ -143,7 +143,7 @@ CEditorListBox* CEditDialogPlate::List(int id) const
 
 void CEditDialogPlate::Show()
 {
-    for (const TEditDialogControlSpec& control : m_model.Controls()) {
+    for (const TEditDialogControlEntry& control : m_model.Controls()) {
         switch (control.kind) {
         case EEditDialogControl::kCheckBox:
             if (auto* box = Find<CBMCheckBoxControl>(EditDialogControlName('c', control.id).c_str()))
@@ -172,7 +172,7 @@ void CEditDialogPlate::Show()
 
 void CEditDialogPlate::ReadBack()
 {
-    for (const TEditDialogControlSpec& control : m_model.Controls()) {
+    for (const TEditDialogControlEntry& control : m_model.Controls()) {
         switch (control.kind) {
         case EEditDialogControl::kCheckBox:
             if (auto* box = Find<CBMCheckBoxControl>(EditDialogControlName('c', control.id).c_str()))

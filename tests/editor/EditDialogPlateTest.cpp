@@ -62,7 +62,7 @@ TEST_F(EditDialogPlates, EveryControlOfEachDialogHasItsWidget)
         CEditDialogPlate plate(*model);
         ASSERT_TRUE(plate.HasLayout()) << name;
         EXPECT_NE(plate.FindControl("close_box"), nullptr) << name;
-        for (const TEditDialogControlSpec& control : model->Controls()) {
+        for (const TEditDialogControlEntry& control : model->Controls()) {
             const std::string id = std::to_string(control.id);
             switch (control.kind) {
             case EEditDialogControl::kCheckBox:
