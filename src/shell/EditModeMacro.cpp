@@ -26,38 +26,17 @@ void MacroFileName(int32_t n, char* name, size_t size)
     std::snprintf(name, size, kMacroFileFormat, int(n));
 }
 
+// A macro keeps each tile in a whole slot, the unused entries zero.
 void EncodeMacroRecord(const TileRecord& tile, uint8_t* bytes)
 {
-    PutLE16(bytes + 0, tile.floor);
-    PutLE16(bytes + 2, tile.cover);
-    PutLE16(bytes + 4, tile.blocking);
-    bytes[6] = tile.count;
-    bytes[7] = tile.flags;
-    PutLE16(bytes + 8, tile.word4);
-    PutLE16(bytes + 10, tile.word5);
-    PutLE16(bytes + 12, tile.word6);
-    PutLE16(bytes + 14, tile.word7);
-    for (int32_t i = 0; i < kMaxTileObjects; ++i) {
-        PutLE32(bytes + kTileHeaderSize + kTileEntrySize * i, int32_t(tile.entries[i].a));
-        PutLE32(bytes + kTileHeaderSize + kTileEntrySize * i + 4, int32_t(tile.entries[i].b));
-    }
+    std::memset(bytes, 0, kTileSlotSize);
+    WriteTileRecordBytes(tile, bytes);
 }
 
 void DecodeMacroRecord(const uint8_t* bytes, TileRecord* tile)
 {
-    tile->floor = GetLE16(bytes + 0);
-    tile->cover = GetLE16(bytes + 2);
-    tile->blocking = GetLE16(bytes + 4);
-    tile->count = std::min<uint8_t>(bytes[6], kMaxTileObjects);
-    tile->flags = bytes[7];
-    tile->word4 = GetLE16(bytes + 8);
-    tile->word5 = GetLE16(bytes + 10);
-    tile->word6 = GetLE16(bytes + 12);
-    tile->word7 = GetLE16(bytes + 14);
-    for (int32_t i = 0; i < kMaxTileObjects; ++i) {
-        tile->entries[i].a = uint32_t(GetLE32(bytes + kTileHeaderSize + kTileEntrySize * i));
-        tile->entries[i].b = uint32_t(GetLE32(bytes + kTileHeaderSize + kTileEntrySize * i + 4));
-    }
+    *tile = TileRecord{};
+    ReadTileRecordBytes(bytes, tile);
 }
 
 int32_t RequestTilePicture(int32_t image)
