@@ -1,6 +1,7 @@
 #include "shell/ProgramEntry.h"
 
 #include "shell/CompiledStart.h"
+#include "shell/EditMode.h"
 #include "shell/EditorEntry.h"
 #include "shell/EffectWiring.h"
 
@@ -149,6 +150,10 @@ void Load()
 
 void Shutdown()
 {
+    // The edit mode holds the world's objects, images and tile pictures: it
+    // goes first, and a later start in this process makes a new one.
+    delete g_EditMode;
+    g_EditMode = nullptr;
     FreeWorld();
     FreeLocationLists();
     FreeRegionSets();

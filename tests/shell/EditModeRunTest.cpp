@@ -40,6 +40,8 @@ namespace {
 constexpr const char* kEditModeGoldenFile = "edit_mode_frames.txt";
 constexpr int kEditModeFrames = 40;
 constexpr int kEmOlderEditorKind = 1;
+// The exit code of a run whose edit mode outlived the shutdown.
+constexpr int kEmEditModeKept = 3;
 constexpr int kEmBarrel = 1;
 constexpr int kEmPaintedTile = 1;
 constexpr char kEmSavedWorld[] = "dynamic\\world.001";
@@ -142,7 +144,8 @@ std::vector<playback::TPlaybackKey> EditModeKeys()
         view << g_EditMode->ViewX() << ' ' << g_EditMode->ViewY() << '\n';
     }
     ShutdownProgram();
-    std::_Exit(g_ExitCode);
+    // A later start in this process must not find the old edit mode.
+    std::_Exit(g_EditMode ? kEmEditModeKept : g_ExitCode);
 }
 
 TEST_F(ShellTest, TheOlderEditModePlacesAnObjectPaintsATileSavesAMacroAndRaisesACell)
