@@ -12,20 +12,16 @@
 // list. The saved region set and location list are read back by the game's
 // readers and the frames from the edit mode's first on are compared with
 // golden/.
+#include "EditModeProgram.h"
 #include "WorldPlayback.h"
 
-#include "core/GameClock.h"
 #include "core/ShellState.h"
 #include "shell/EditMode.h"
-#include "shell/GameWiring.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramEntry.h"
-#include "shell/SpellWiring.h"
-#include "spells/MagicSemantic.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleEditDialogLayouts.h"
 #include "world/LocationList.h"
-#include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
@@ -89,20 +85,7 @@ std::vector<playback::TPlaybackKey> DialogKeys()
 // The program as its main runs it, with the older edit mode: never returns.
 [[noreturn]] void RunProgramWithDialog(const std::string& runtimeFolder, const std::string& framesFolder)
 {
-    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-    setenv("KEL_MESSAGE_BOXES", "stderr", 1);
-    setenv("KEL_HEADLESS_FRAMES", framesFolder.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    SetClockTimeSource(nullptr, nullptr);
-    InstallGameWiring();
-    CMagicSemantic magicSemantic;
-    g_MagicSemantic = &magicSemantic;
-    g_PropertyLists.Load(kPropertyListsFile);
-    FetchSpellTables();
-    int exitCode = kExitRefused;
-    if (!StartProgram(GetModuleHandleA(nullptr), "ci.cfg", exitCode))
-        std::_Exit(100 + exitCode);
+    StartProgramForEditMode(runtimeFolder, framesFolder);
     // The loading screen's frames are not the edit mode's.
     std::ofstream(kEdLoadingFile) << SortedFrameFiles(framesFolder.c_str()).size() << '\n';
     g_EditorFlag = 1;

@@ -9,21 +9,17 @@
 // object mode Insert raises the cell under the mouse twice and F10 writes
 // the world. The saved macro, world and heights are read back and every
 // shown frame is compared with golden/.
+#include "EditModeProgram.h"
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
 
 #include "core/ByteOrder.h"
-#include "core/GameClock.h"
 #include "core/ShellState.h"
 #include "shell/EditMode.h"
-#include "shell/GameWiring.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramEntry.h"
-#include "shell/SpellWiring.h"
-#include "spells/MagicSemantic.h"
 #include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CellManager.h"
-#include "world/PropertyLists.h"
 #include "world/TileRecord.h"
 #include "world/World.h"
 
@@ -122,20 +118,7 @@ std::vector<playback::TPlaybackKey> EditModeKeys()
 // The program as its main runs it, with the older edit mode: never returns.
 [[noreturn]] void RunProgramInEditMode(const std::string& runtimeFolder, const std::string& framesFolder)
 {
-    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-    setenv("KEL_MESSAGE_BOXES", "stderr", 1);
-    setenv("KEL_HEADLESS_FRAMES", framesFolder.c_str(), 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    SetClockTimeSource(nullptr, nullptr);
-    InstallGameWiring();
-    CMagicSemantic magicSemantic;
-    g_MagicSemantic = &magicSemantic;
-    g_PropertyLists.Load(kPropertyListsFile);
-    FetchSpellTables();
-    int exitCode = kExitRefused;
-    if (!StartProgram(GetModuleHandleA(nullptr), "ci.cfg", exitCode))
-        std::_Exit(100 + exitCode);
+    StartProgramForEditMode(runtimeFolder, framesFolder);
     g_EditorFlag = 1;
     g_EditorSubMode = kEmOlderEditorKind;
     RunMainLoop();
