@@ -14,6 +14,7 @@
 #include "rules/PartyManager.h"
 #include "shell/Mouse.h"
 #include "shell/Player.h"
+#include "shell/QuickSlotPlate.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ void InstallPlateSystem()
 {
     if (!g_PlateManager)
         g_PlateManager = new CPlateManager;
+    // The quick bar holds the skill bar and the quick item pages; a load
+    // makes it anew with its plates.
+    if (!FindQuickSlotPlate())
+        CreateQuickSlotPlate();
     SetKeyBindingsMenuHook(MenuHostsKeyBindings);
     g_GameEventHandlers[kKeyBindingsEvent] = ToggleKeyBindingsPlate;
 }

@@ -8,12 +8,14 @@
 // walks the hero; Ctrl+F5 saves "w1" through the save window, Escape opens
 // the main menu and QUIT, confirmed, ends the program. The saved game holds the bartered
 // chest (the amulet in the wanderer's inventory), the dead rat and the
-// hero's next level, the hero off its start.
-// Nothing arms a spell in play yet (the skill bar has no pages), so the save
-// is given the blessing armed and priced as the spell's skill would leave
-// them. The second run: Load game in the main menu loads "w1", a right
-// click casts the blessing, Ctrl+F5 saves "w2", Escape opens the menu, Load
-// game loads "w2" over the running game and Ctrl+F5 saves "w3" as soon as it
+// hero's next level, the hero off its start. With the level's skill point
+// the player learns the blessing: the HUD's skills button opens the research
+// plate, a click on the blessing's icon and Accept learn it, Accept again
+// closes the plate; the HUD's spells button shows the skill bar's pages and
+// a click on the blessing's button arms it. The second run: Load game in the
+// main menu loads "w1", a right click readies the armed blessing and casts
+// it, Ctrl+F5 saves "w2", Escape opens the menu, Load game loads "w2" over
+// the running game and Ctrl+F5 saves "w3" as soon as it
 // runs; the same again from the menu saves "w4". The loaded game runs two
 // ticks before the save window stops the clock, and in them the world moves
 // on: the clock and the game time count, the archer's arrows fly, the
@@ -51,7 +53,6 @@ namespace {
 constexpr const char* kWholeGameGoldenFile = "whole_game_frames.txt";
 constexpr const char* kWholeLoadGoldenFile = "whole_game_load_frames.txt";
 constexpr int kWholeEscape = 27;
-constexpr int32_t kWholeBlessCost = 4;
 
 // Where the mouse is in a frame and what it does there: menu entries and
 // plate buttons take the button going down in one frame and up in the next;
@@ -93,6 +94,15 @@ void WholeAddPress(std::vector<TWholeStep>& steps, int frame, int32_t x, int32_t
     steps.push_back({frame + 1, EWholeAct::Rest, x, y});
 }
 
+// A click in the game (a plate's button or the world) at `frame`, the
+// pointer resting there the frame before.
+void WholeAddClick(std::vector<TWholeStep>& steps, int frame, int32_t x, int32_t y)
+{
+    steps.push_back({frame - 1, EWholeAct::Rest, x, y});
+    steps.push_back({frame, EWholeAct::Click, x, y});
+    steps.push_back({frame + 1, EWholeAct::Rest, x, y});
+}
+
 // The main menu's entries and the new-hero screen's buttons.
 constexpr int32_t kWholeMenuX = 400, kWholeNewY = 296, kWholeLoadY = 336, kWholeQuitY = 536;
 constexpr int32_t kWholeFirstTypeX = 157, kWholeFirstTypeY = 200, kWholeStartX = 747, kWholeStartY = 555;
@@ -110,6 +120,14 @@ constexpr int32_t kWholeAcceptX = 375, kWholeAcceptY = 460;
 // the cast's spot south-east of the hero.
 constexpr int32_t kWholeWalkX = 560, kWholeWalkY = 250;
 constexpr int32_t kWholeCastX = 560, kWholeCastY = 450;
+// The HUD's skills and spells buttons; on the research plate the blessing's
+// icon and Accept; the blessing's button on the skill bar (its group's
+// column, left of the sword's).
+constexpr int32_t kWholeSkillsButtonX = 570, kWholeSkillsButtonY = 570;
+constexpr int32_t kWholeSpellsButtonX = 310, kWholeSpellsButtonY = 570;
+constexpr int32_t kWholeBlessIconX = 534, kWholeBlessIconY = 201;
+constexpr int32_t kWholeResearchAcceptX = 630, kWholeResearchAcceptY = 430;
+constexpr int32_t kWholeBlessButtonX = 662, kWholeBlessButtonY = 481;
 
 constexpr int kWholeFirstRunFrames = 220;
 constexpr int kWholeSecondRunFrames = 150;
@@ -133,6 +151,12 @@ std::vector<TWholeStep> WholeFirstRunSteps()
     steps.push_back({147, EWholeAct::Rest, kWholeWalkX, kWholeWalkY});
     steps.push_back({150, EWholeAct::Click, kWholeWalkX, kWholeWalkY});
     steps.push_back({151, EWholeAct::Rest, kWholeWalkX, kWholeWalkY});
+    WholeAddClick(steps, 154, kWholeSkillsButtonX, kWholeSkillsButtonY);
+    WholeAddClick(steps, 157, kWholeBlessIconX, kWholeBlessIconY);
+    WholeAddClick(steps, 160, kWholeResearchAcceptX, kWholeResearchAcceptY);
+    WholeAddClick(steps, 163, kWholeResearchAcceptX, kWholeResearchAcceptY);
+    WholeAddClick(steps, 166, kWholeSpellsButtonX, kWholeSpellsButtonY);
+    WholeAddClick(steps, 169, kWholeBlessButtonX, kWholeBlessButtonY);
     WholeAddPress(steps, 199, kWholeMenuX, kWholeQuitY);
     return steps;
 }
@@ -269,17 +293,18 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
     EXPECT_NE(std::pair(hero.agent.CellX(), hero.agent.CellY()), std::pair(CellU(startX, startY), CellV(startY)))
         << "the hero did not walk";
 
-    // The blessing armed and priced, as its skill would leave them.
-    Bytes saved = ReadBinaryFile(first);
+    // The blessing's skill armed from the skill bar; the spell waits for the
+    // first right click, its price set by the learnt skill.
+    EXPECT_NE(hero.agent.ArmedSkill, -1) << "nothing armed the blessing";
+    const Bytes saved = ReadBinaryFile(first);
     const size_t magic = armed::SavedHeroMagic(first);
     ASSERT_GT(magic, 0u) << "the saved hero has no magic";
     EXPECT_EQ(Int32At(saved, magic + 8), -1) << "a spell was armed already";
-    PutLE32(&saved[magic + 8], kSampleHeroSpell);
     const size_t costs = armed::SavedManaCosts(saved);
     ASSERT_GT(costs, 0u);
-    PutLE32(&saved[costs + 4 * size_t(kSampleHeroSpell)], kWholeBlessCost);
-    armed::WriteBytes(first, saved);
-    ASSERT_GE(hero.statistics.Mana, kWholeBlessCost) << "the hero lacks the mana";
+    const int32_t blessCost = Int32At(saved, costs + 4 * size_t(kSampleHeroSpell));
+    EXPECT_GT(blessCost, 0) << "the learnt blessing has no price";
+    ASSERT_GE(hero.statistics.Mana, blessCost) << "the hero lacks the mana";
 
     // The second run: load "w1" from the menu, cast, save "w2", load it
     // from the menu over the running game and save "w3".
@@ -291,7 +316,9 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
 
     playback::TSavedHero cast;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/w2/data.000", cast)) << "no save after the cast";
-    EXPECT_EQ(cast.statistics.Mana, hero.statistics.Mana - kWholeBlessCost) << "the cast was not paid";
+    EXPECT_EQ(cast.statistics.Mana, hero.statistics.Mana - blessCost) << "the cast was not paid";
+    EXPECT_EQ(cast.agent.ArmedSkill, -1);
+    EXPECT_EQ(cast.agent.ArmedSpellSkill, hero.agent.ArmedSkill) << "the blessing was not the armed spell";
 
     // "w3" and "w4" are "w2" loaded and saved as soon as the game runs.
     const auto played = SaveBlocks(ReadBinaryFile("savegames/w2/data.000"));

@@ -50,6 +50,8 @@ const std::vector<TSkillDefinition>& SampleSkillDefinitions()
         list.push_back(Sample("Healing", "Healing", 3, 0, kGuiClearNormal));
         list.back().minLevel = 2;
         list.back().levelStep = 2;
+        // The hero's spell: learnt with a skill point, armed on the skill bar.
+        list.push_back(Sample("Bless", "Blessing", 3, 1, kGuiAssignNormal));
         return list;
     }();
     return skills;
