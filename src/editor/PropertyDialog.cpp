@@ -247,7 +247,7 @@ void CPropertyDialog::Create()
     for (const int id : std::initializer_list<int>{kPropertySaveCallback, kPropertyPreviousCallback, kPropertyNextCallback, 6, 7,
                          kPropertyPickLightCallback, kPropertyPickFunctionCallback, kPropertyPickParameterCallback,
                          kPropertyPickTreasureCallback, kPropertyAdoptCallback, kPropertyCopyCallback,
-                         kPropertyPasteCallback, kPropertyCancelCallback})
+                         kPropertyPasteCallback})
         RegisterHandler(id, OnButton, this, id);
     RegisterWidget(kPropertyImageObject, m_image);
     Assemble(kEditorLayoutFile, kPropertyDialogLayout, kPropertyDialogWidth, kPropertyDialogHeight);
@@ -280,8 +280,7 @@ CPropertyDialog::~CPropertyDialog()
     ClosePickWindow();
     m_confirmation = nullptr;
     m_nameInput = nullptr;
-    if (!m_cancelled)
-        StoreRecord();
+    StoreRecord();
     if (m_ownsInstance)
         delete m_instance;
     m_instance = nullptr;
@@ -739,12 +738,6 @@ void CPropertyDialog::Paste()
     LoadSemantics(g_PropertyClipboard->defaults);
 }
 
-void CPropertyDialog::Cancel()
-{
-    m_cancelled = true;
-    Close();
-}
-
 // ---- Story flag
 
 void CPropertyDialog::ClickStoryFlag(bool shiftAndCtrl)
@@ -863,7 +856,6 @@ void CPropertyDialog::OnButton(void* data, int32_t, intptr_t value)
     case kPropertyAdoptCallback: dialog->AdoptStoryObject(ShiftAndCtrlHeld()); break;
     case kPropertyCopyCallback: dialog->Copy(); break;
     case kPropertyPasteCallback: dialog->Paste(); break;
-    case kPropertyCancelCallback: dialog->Cancel(); break;
     default: dialog->OnPickButton(int(value)); break;
     }
 }

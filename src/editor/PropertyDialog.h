@@ -3,7 +3,7 @@
 // fixed fields and flags, and the semantics of the type, the object or the
 // item. Its content is the layout "PropertyDialog" of "editpl.bmg"; the
 // controls go back into the records when the dialog goes to another type,
-// saves, copies or closes (Cancel closes without storing).
+// saves, copies or closes.
 #pragma once
 
 #include "editor/PropertyTemplates.h"
@@ -44,7 +44,6 @@ enum : int {
     kPropertyAdoptCallback = 16,
     kPropertyCopyCallback = 18,
     kPropertyPasteCallback = 19,
-    kPropertyCancelCallback = 20,
 };
 
 constexpr int kPropertyDialogWidth = 638;
@@ -96,7 +95,6 @@ public:
     void Copy();
     void Paste();
     // Closes the dialog without storing its controls.
-    void Cancel();
     // The templates' clear.
     void ClearFields();
     // Shift and Ctrl held: the instance takes the first story object of
@@ -212,7 +210,6 @@ private:
     std::string m_pickBox;
     std::string m_pickValue;
     bool m_lightChanged = false;
-    bool m_cancelled = false;
     CPropertyTemplates m_templates;
     CEditorListBox* m_itemClasses = nullptr;
     CEditorImageView* m_image = nullptr;

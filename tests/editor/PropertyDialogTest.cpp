@@ -610,7 +610,7 @@ TEST_F(PropertyDialogTest, ADialogThatGoesTakesItsOpenWindowsWithIt)
     EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0) << "no window left on the layer";
 }
 
-TEST_F(PropertyDialogTest, ClosingStoresCallsBackAndRemembersTheTabCancelDoesNotStore)
+TEST_F(PropertyDialogTest, ClosingStoresCallsBackAndRemembersTheTab)
 {
     Closed closed;
     auto* dialog = new CPropertyDialog(nullptr, Closed::Take, &closed, false);
@@ -631,14 +631,6 @@ TEST_F(PropertyDialogTest, ClosingStoresCallsBackAndRemembersTheTabCancelDoesNot
 
     CPropertyDialog next(nullptr, nullptr, nullptr, false);
     EXPECT_EQ(next.Find<CBMTabControl>("tab_control")->Current(), 2);
-
-    auto* cancelled = new CPropertyDialog(nullptr, nullptr, nullptr, false);
-    OpenEditorWindow(cancelled, kPropertyDialogWindowId);
-    cancelled->GoToType(2);
-    cancelled->SetNumber("Weight", 5);
-    cancelled->Cancel();
-    g_PlateManager->Update(0);
-    EXPECT_EQ(Type(2).weight, 321);
 }
 
 TEST_F(PropertyDialogTest, SaveWritesTheTypesWithTheControlsStored)
