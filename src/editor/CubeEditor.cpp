@@ -84,7 +84,6 @@ bool CCubeEditor::LoadCubeList()
     if (m_loaded)
         return false;
     m_loaded = ReadCubeList(CubeListPath(), &m_records);
-    m_changed = false;
     return m_loaded;
 }
 
@@ -92,11 +91,9 @@ void CCubeEditor::SaveCubeList()
 {
     if (!m_loaded)
         return;
-    if (m_changed)
-        WriteCubeList(CubeListPath(), m_records);
+    WriteCubeList(CubeListPath(), m_records);
     m_records.clear();
     m_loaded = false;
-    m_changed = false;
 }
 
 CubeListRecord* CCubeEditor::Current()
@@ -120,7 +117,6 @@ void CCubeEditor::SetCube(int32_t n, int32_t xOffset, int32_t yOffset, int32_t w
     if (!m_loaded || n < 0 || n >= int32_t(m_records.size()))
         return;
     const CubeListRecord record{width, height, xOffset, yOffset, depth};
-    m_changed = m_changed || !(m_records[size_t(n)] == record);
     m_records[size_t(n)] = record;
 }
 
@@ -132,7 +128,6 @@ void CCubeEditor::ResizeCube(int16_t dw, int16_t dh, int16_t dd)
     r->width += dw;
     r->height += dh;
     r->depth += dd;
-    m_changed = m_changed || dw || dh || dd;
 }
 
 void CCubeEditor::MoveCube(int16_t dx, int16_t dy)
@@ -142,7 +137,6 @@ void CCubeEditor::MoveCube(int16_t dx, int16_t dy)
         return;
     r->xOffset += dx;
     r->yOffset += dy;
-    m_changed = m_changed || dx || dy;
 }
 
 bool CCubeEditor::OnKey(const EditorKeyRecord& key)

@@ -1,7 +1,7 @@
 // The cube editor: the editor's table of collision-cube boxes,
 // "static\imagelists\cubelist.0" (20-byte records: width, height, x offset,
 // y offset, depth, no header), shown one record at a time. The table is
-// loaded when the module starts and written back, when it changed, when it
+// loaded when the module starts and written back, changed or not, when it
 // ends.
 #pragma once
 
@@ -37,7 +37,7 @@ const char* CubeListPath();
 class CCubeEditor : public CEditorModule {
 public:
     explicit CCubeEditor(CEditorMapView* view);
-    // Writes the table back when it changed.
+    // Writes the table back.
     ~CCubeEditor() override;
 
     void OnFrame() override;
@@ -49,7 +49,7 @@ public:
 
     // False when a table is loaded already or the file does not open.
     bool LoadCubeList();
-    // Writes the table when loaded and changed, then drops it.
+    // Writes the table when loaded, then drops it.
     void SaveCubeList();
     void DrawCube(int32_t n, int32_t x, int32_t y) const;
     void SetCube(int32_t n, int32_t xOffset, int32_t yOffset, int32_t width, int32_t height, int32_t depth);
@@ -69,6 +69,5 @@ private:
     int32_t m_objectIndex = 0;
     bool m_showCubeText = true;
     bool m_loaded = false;
-    bool m_changed = false;
     std::vector<CubeListRecord> m_records;
 };

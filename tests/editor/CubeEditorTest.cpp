@@ -1,6 +1,6 @@
 // The cube editor's table: read and written field by field, a trailing part
-// record dropped, written back only when changed (through a temporary
-// file), and the keys that step through and change the records.
+// record dropped, written back whenever the module ends (through a
+// temporary file), and the keys that step through and change the records.
 #include "editor/CubeEditor.h"
 
 #include "support/TestSupport.h"
@@ -59,7 +59,7 @@ TEST(CubeEditorTest, TheFieldsAreReadInOrderAndAPartRecordIsDropped)
     EXPECT_FALSE(editor.LoadCubeList()) << "loaded already";
 }
 
-TEST(CubeEditorTest, AnUnchangedTableIsNotRewrittenAndAChangedOneLosesThePartRecord)
+TEST(CubeEditorTest, TheTableIsWrittenBackWithoutThePartRecordChangedOrNot)
 {
     TempDir dir;
     const Bytes original = CubeBytes(kTwo, 5);
@@ -69,7 +69,7 @@ TEST(CubeEditorTest, AnUnchangedTableIsNotRewrittenAndAChangedOneLosesThePartRec
         editor.SetCube(0, -3, 4, 10, 20, 30); // the same values
         editor.ResizeCube(0, 0, 0);
     }
-    EXPECT_EQ(ReadCubeBytes(), original) << "nothing changed, nothing written";
+    EXPECT_EQ(ReadCubeBytes(), CubeBytes(kTwo, 0)) << "unchanged, written back without the part record";
     {
         CCubeEditor editor(nullptr);
         editor.OnKey(KeyDown('N'));
