@@ -203,6 +203,7 @@ TEST_F(WindowLibrary, KeysBecomeKeyMessagesAndKeyState)
         {SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, VK_OEM_1, VK_OEM_1},
         {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT, VK_LEFT},
         {SDLK_SPACE, SDL_SCANCODE_SPACE, VK_SPACE, VK_SPACE},
+        {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN, VK_PRINT, VK_PRINT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -28,7 +28,8 @@ const KeyMapping kScancodeKeys[] = {
     {SDL_SCANCODE_DOWN, VK_DOWN},
     {SDL_SCANCODE_SELECT, VK_SELECT},
     {SDL_SCANCODE_EXECUTE, VK_EXECUTE},
-    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT},
+    // The game names its print-screen key by this code (its chat line key).
+    {SDL_SCANCODE_PRINTSCREEN, VK_PRINT},
     {SDL_SCANCODE_INSERT, VK_INSERT},
     {SDL_SCANCODE_DELETE, VK_DELETE},
     {SDL_SCANCODE_HELP, VK_HELP},
