@@ -235,6 +235,19 @@ int32_t CTradeItemsControl::Total() const
     return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
+int32_t CTradeItemsControl::LabelFont(int32_t entry) const
+{
+    TInventoryItem& item = m_view->Inventory()->Item(entry);
+    CItemStatistic* statistic = StatisticOf(item);
+    const int32_t mode = m_plate->Mode();
+    if (mode == kTradeModeRepair)
+        return statistic && statistic->currentShape < statistic->maxShape ? 14 : 9;
+    if (mode == kTradeModeIdentify)
+        return statistic && !statistic->identified ? 19 : 9;
+    // Worn items are offered as any other, their price in a font of its own.
+    return item.slot != -1 ? 34 : 4;
+}
+
 void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
 {
     if (entry == m_hovered)
@@ -283,15 +296,7 @@ void CTradeItemsControl::DrawToSurface(CBMSurface* surface, int x, int y, int)
                 shown = glowing;
         if (width > 0 && height > 0)
             BlitSprite16(origin, shown, width, height, x + left - surface->left, y + rowY - surface->top, extra);
-        TInventoryItem& item = m_view->Inventory()->Item(entry);
-        int32_t font = 4;
-        CItemStatistic* statistic = StatisticOf(item);
-        if (mode == kTradeModeRepair)
-            font = statistic && statistic->currentShape < statistic->maxShape ? 14 : 9;
-        else if (mode == kTradeModeIdentify)
-            font = statistic && !statistic->identified ? 19 : 9;
-        else if (item.slot != -1)
-            font = 34;
+        const int32_t font = LabelFont(entry);
         char label[48];
         if (amount < 2)
             std::snprintf(label, sizeof label, "%d", Price(entry));

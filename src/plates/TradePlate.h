@@ -72,6 +72,8 @@ public:
     int32_t Total() const;
     // The entries shown, top to bottom.
     std::vector<int32_t> Shown() const;
+    // The GUI font of the entry's price label in the plate's mode.
+    int32_t LabelFont(int32_t entry) const;
     int32_t Hovered() const { return m_hovered; }
     void SetHovered(int32_t entry) { m_hovered = entry; }
     // The click on an entry as the box's mode handles it.

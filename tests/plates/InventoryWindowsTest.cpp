@@ -35,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -693,6 +695,70 @@ TEST_F(TradeWindowTest, AMerchantWithoutFactorsPricesAtOneAndLeavesWorthlessItem
     // Box 4 keeps the arrows of value 0 (not listed) and of value 1.
     EXPECT_EQ(plate.Box(3)->Shown(), std::vector<int32_t>{2});
     EXPECT_EQ(plate.Box(3)->Total(), 1);
+}
+
+// What the hero's kept box lists of its own items: worn and carried goods
+// alike at the merchant's buy price, worn ones labelled in their own font,
+// and nothing without a price.
+TEST_F(TradeWindowTest, TheHeroMayOfferWornAndCarriedGoodsButNothingWithoutAPrice)
+{
+    constexpr int16_t kWorn = 3;
+    struct Case {
+        const char* name;
+        ObjectSemantics semantics;
+        int16_t slot;
+        int16_t counter;
+        bool listed;
+        int32_t price; // at the buy factor 0.5
+        int32_t font;
+    };
+    const Case cases[] = {
+        {"carried", Semantics({{kSemValue, 50}}), -1, 1, true, 25, 4},
+        {"worn", Semantics({{kSemValue, 70}}), kWorn, 1, true, 35, 34},
+        {"a story object", Semantics({{kSemValue, 30}, {kSemStoryId, 12}}), -1, 1, true, 15, 4},
+        {"worth 1", Semantics({{kSemValue, 1}}), -1, 1, true, 1, 4},
+        {"carried without a price", Semantics({{kSemValue, 0}}), -1, 1, false, 0, 4},
+        {"worn without a price", Semantics({{kSemValue, 0}}), kWorn, 1, false, 0, 34},
+        {"a story object without a price", Semantics({{kSemStoryId, 13}, {kSemValue, 0}}), -1, 1, false, 0, 4},
+        {"used up", Semantics({{kSemValue, 40}}), -1, 0, false, 0, 4},
+    };
+    {
+        HeldInventory hero(List(0), kHero);
+        while (hero->EntryCount() > 0)
+            hero->RemoveItem(0);
+        for (const Case& c : cases) {
+            const int32_t entry = hero->AddItem(20, 20, kSword, c.semantics, c.slot, 0, true);
+            hero->Item(entry).counter = c.counter;
+        }
+        hero->Changed();
+    }
+    AgentAt(kMerchant)->ClassValues.RelativeBuyPrice = 0.5f;
+    CTradePlate plate(kHero, kMerchant, 0, 0, 1);
+    plate.Update(1);
+    CTradeItemsControl* kept = plate.Box(0);
+    const std::vector<int32_t> shown = kept->Shown();
+    int32_t total = 0;
+    for (int32_t entry = 0; entry < int32_t(std::size(cases)); ++entry) {
+        const Case& c = cases[entry];
+        SCOPED_TRACE(c.name);
+        const bool listed = std::find(shown.begin(), shown.end(), entry) != shown.end();
+        EXPECT_EQ(listed, c.listed);
+        if (!c.listed)
+            continue;
+        EXPECT_EQ(kept->Price(entry), c.price);
+        EXPECT_EQ(kept->LabelFont(entry), c.font);
+        total += c.price;
+    }
+    EXPECT_EQ(kept->Total(), total) << "only what is listed counts";
+    EXPECT_TRUE(plate.Box(1)->Shown().empty());
+
+    // The worn item changes boxes as a carried one does.
+    kept->ClickEntry(1);
+    EXPECT_EQ(HeldInventory(List(0), kHero)->Item(1).state, 1);
+    plate.Update(1);
+    EXPECT_EQ(plate.Box(1)->Shown(), std::vector<int32_t>{1});
+    EXPECT_EQ(plate.Box(1)->Total(), 35);
+    EXPECT_EQ(plate.Box(1)->LabelFont(1), 34);
 }
 
 TEST_F(TradeWindowTest, ClickingAnOwnedItemOfTheHeroTellsTheMerchantEitherWay)

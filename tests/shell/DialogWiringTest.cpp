@@ -180,11 +180,13 @@ TEST_F(DialogWiringTest, AnAddressedCharacterTalksThroughTheStoryAndThePlate)
     EXPECT_EQ(g_DialogWrapper.m_voice, 1);
 
     // The second conversation is voiced as well, and its answer keeps the
-    // flag: the question is not offered again.
+    // flag: the question is not offered again, the way down the well is.
     g_VoicePlayer.ClearPlayed();
     m_manager.GetAgent(m_wanderer)->StartDialog(m_hero);
     EXPECT_EQ(g_VoicePlayer.Played(), (std::vector<std::string>{"voice\\wanderer_hello.mp2"}));
-    EXPECT_EQ(g_DialogWrapper.GetNumQuestions(), 1);
+    ASSERT_EQ(g_DialogWrapper.GetNumQuestions(), 2);
+    EXPECT_EQ(std::u16string(g_DialogWrapper.GetQuestion(0)), Wide(kSampleDialogFarewell));
+    EXPECT_EQ(std::u16string(g_DialogWrapper.GetQuestion(1)), Wide(kSampleDialogDescent));
 }
 
 TEST_F(DialogWiringTest, TheLogPlateShowsTheLinesAndClosesFromThePlayer)

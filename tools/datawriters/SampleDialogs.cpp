@@ -20,12 +20,17 @@ bool WriteDialogText(const char* path, const char* text)
 }
 
 // The names here are those of SampleDialogs.h.
+// Once the hero knows what lies below, a later talk offers the way down,
+// which ends the story.
 const char kDialogText[] = R"(/ The wanderer by the well.
 dialog 1 start hello
 node hello answer "Well met, stranger. The well is deep tonight." voice "wanderer_hello"
   ask "What lies below?" ifnot 7 -> below
   ask "Farewell." -> end
+  ask "Lead me down the well." if 7 -> down
 node below answer "Old water, and older stones." set 7
+  ask "Farewell." -> end
+node down answer "Then your tale ends below the stones." set 8
   ask "Farewell." -> end
 )";
 

@@ -14,6 +14,10 @@ constexpr const char kSampleDialogGreeting[] = "Well met, stranger. The well is 
 constexpr const char kSampleDialogQuestion[] = "What lies below?";
 constexpr const char kSampleDialogFarewell[] = "Farewell.";
 constexpr const char kSampleDialogSecret[] = "Old water, and older stones.";
+// Offered in a later talk once the flag is set: the way down the well, whose
+// answer sets its own flag; the story ends the game when that talk ends.
+constexpr const char kSampleDialogDescent[] = "Lead me down the well.";
+constexpr int32_t kSampleDialogDescentFlag = 8;
 constexpr const char kSampleMonologueName[] = "SampleMusing";
 constexpr const char kSampleMonologueLine[] = "The village sleeps.";
 

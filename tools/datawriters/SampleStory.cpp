@@ -2,6 +2,7 @@
 
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleAgents.h"
+#include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleMap.h"
 
 #include "platform/win32/GamePath.h"
@@ -21,7 +22,8 @@ bool WriteText(const char* path, const std::string& text)
 }
 
 // The lines the game's export writes for the sample's hero, its two
-// villagers, its one story region and the well the story marks on the map.
+// villagers, its one story region, the well the story marks on the map and
+// the conversation's flag of the way down the well.
 std::string SymbolLines()
 {
     char text[512];
@@ -30,8 +32,9 @@ std::string SymbolLines()
                   "object {NPC_Sentry,4,(4,%d,0,0)}\n"
                   "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
                   "object {REGION_%s,7,(7,0,0,0)}\n"
-                  "object {LOCATION_Well,8,(8,1,0,0)}\n",
-                  kSampleAgentCount, kSampleAgentCount + 1, kSampleVillageRegion);
+                  "object {LOCATION_Well,8,(8,1,0,0)}\n"
+                  "object {FLAG_Descent,11,(11,%d,0,0)}\n",
+                  kSampleAgentCount, kSampleAgentCount + 1, kSampleVillageRegion, kSampleDialogDescentFlag);
     return text;
 }
 
@@ -77,7 +80,7 @@ on 4:1 (npc, region) where npc == NPC_Hero and region == REGION_Village {
     call Echo(GAME, "welcome to the village")
 }
 
-on 4:21 (member, npc) where npc == NPC_Wanderer and talksended == 0 {
+on 4:21 (member, npc) where npc == NPC_Wanderer {
     talked = talked + 1
     call Echo(GAME, "the wanderer greets you")
     call StartDialog(npc, member)
@@ -93,7 +96,9 @@ on 6:4 (dialog, flag) {
 
 on 6:2 (dialog, hero, npc) where npc == NPC_Wanderer {
     talksended = talksended + 1
-    call StartScriptFrame(NPC_Sentry, "patrol")
+    if talksended == 1 {
+        call StartScriptFrame(NPC_Sentry, "patrol")
+    }
 }
 
 on 4:4 (npc, frame) where npc == NPC_Sentry and frame == "patrol" {
@@ -114,11 +119,18 @@ on 4:21 (member, npc) where npc == NPC_Sentry {
     call StartTimer(GAME, "sentry_bell", 8)
 }
 
+// The way down the well ends the game when its talk ends.
 alias EndOfTheGame = 12:94
-var farewells = 0
+var descending = 0
+var descents = 0
 
-on 4:21 (member, npc) where npc == NPC_Wanderer and talksended > 0 {
-    farewells = farewells + 1
+on 6:1 (dialog, flag, hero, npc) where npc == NPC_Wanderer and flag == FLAG_Descent {
+    descending = 1
+}
+
+on 6:2 (dialog, hero, npc) where npc == NPC_Wanderer and descending == 1 {
+    descending = 0
+    descents = descents + 1
     call EndOfTheGame(GAME)
 }
 

@@ -6,8 +6,9 @@
 // through the game at each. Addressing the wanderer starts its conversation;
 // the story counts the conversation's flag and end events. Addressing the
 // sentry starts a story timer; when it runs out the hero muses and the view
-// pans over the house. Addressing the wanderer once more after the
-// conversation ended ends the game.
+// pans over the house. Every click on the wanderer talks with it again;
+// once the hero has asked what lies below, a later talk offers the way down
+// the well, and the end of that talk ends the game.
 #pragma once
 
 // The story's globals the tests read.
@@ -25,13 +26,13 @@ constexpr const char kSampleStoryTalksEchoed[] = "talksechoed";
 constexpr const char kSampleStoryBell[] = "sentry_bell";
 constexpr int kSampleStoryBellTicks = 8;
 constexpr const char kSampleStoryBells[] = "bells";
-// The end of the conversation sends the sentry on its patrol (its script
+// The end of the first conversation sends the sentry on its patrol (its script
 // frame); the story counts the frame's ends and keeps where it stood then.
 constexpr const char kSampleStoryPatrols[] = "patrols";
 constexpr const char kSampleStoryPatrolX[] = "patrolx";
 constexpr const char kSampleStoryPatrolY[] = "patroly";
-// The times the wanderer was addressed after its conversation.
-constexpr const char kSampleStoryFarewells[] = "farewells";
+// The talks that took the way down the well and so ended the game.
+constexpr const char kSampleStoryDescents[] = "descents";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";
