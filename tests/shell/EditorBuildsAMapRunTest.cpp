@@ -3,14 +3,14 @@
 // selects the Terrain Editor, sand is chosen in its Tile Group Window (a
 // right click closes it) and a stroke paints a sand path west of the village;
 // the brush re-fits the village's tiles and finds each fitting as it is, so
-// none changes and none gets the error cover. Keypad 0 leaves each module: keypad 5 and + take the tree
-// in hand and a click plants it south of the path; keypad 2, + and P drag a
-// stone wall north of it; keypad 6 and a level drag select a row of cells
-// south of the hero's start, which keypad + raises three steps; File, Save
-// writes the world. A new game on the same tree then unpacks that world: its
-// working files hold the path, the tree, the wall and the raised cells, and
-// its first frames show them. Every shown frame of both runs is compared
-// with golden/.
+// none changes and none gets the error cover. Keypad 0 leaves each module:
+// keypad 5 and + take the tree in hand and a click plants it south of the
+// path; keypad 2, + and P drag a stone wall north of it; keypad 6 and a
+// level drag select a row of cells south of the hero's start, which keypad +
+// raises three steps; File, Save writes the world. A new game on the same
+// tree then unpacks that world: its working files hold the path, the tree,
+// the wall and the raised cells, and its first frames show them. Every shown
+// frame of both runs is compared with golden/.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SamplePictures.h"

@@ -54,24 +54,26 @@ constexpr SampleObject kObjects[kSampleWorldObjects] = {
 // sides and corners where sand lies next to it (the shape of the editor's
 // terrain table, as its brush draws it); water next to paving or grass is
 // drawn whole.
-constexpr int16_t kPaving = 1;
-constexpr int16_t kSand = 3;
-constexpr int16_t Shore(int system)
+constexpr int16_t kVillagePaving = 1;
+constexpr int16_t kVillageSand = 3;
+constexpr int16_t VillageShore(int system)
 {
     return int16_t(kSampleShoreTileFirst + system - 1);
 }
-constexpr int16_t kShoreEastAndSouth = Shore(4);
-constexpr int16_t kShoreNorthAndEast = Shore(2);
-constexpr int16_t kShoreSouthAndWest = Shore(6);
-constexpr int16_t kShoreNorthWestCorner = Shore(12);
+// Sand at the east and south sides, north and east, south and west; at the
+// north-west corner.
+constexpr int16_t kVillageShoreES = VillageShore(4);
+constexpr int16_t kVillageShoreNE = VillageShore(2);
+constexpr int16_t kVillageShoreSW = VillageShore(6);
+constexpr int16_t kVillageShoreNWCorner = VillageShore(12);
 static_assert(kSampleFloorSize == 6);
 constexpr int16_t kVillageFloors[kSampleFloorSize][kSampleFloorSize] = {
-    {kPaving, kShoreEastAndSouth, kSand, kPaving, kShoreEastAndSouth, kSand},
-    {kShoreEastAndSouth, kSand, kPaving, kShoreNorthAndEast, kSand, kPaving},
-    {kSand, kPaving, kShoreNorthWestCorner, kPaving, kPaving, kShoreSouthAndWest},
-    {kPaving, kShoreSouthAndWest, kPaving, kPaving, kShoreEastAndSouth, kSand},
-    {kShoreEastAndSouth, kSand, kPaving, kShoreEastAndSouth, kSand, kPaving},
-    {kSand, kPaving, kShoreNorthAndEast, kSand, kPaving, kShoreNorthWestCorner},
+    {kVillagePaving, kVillageShoreES, kVillageSand, kVillagePaving, kVillageShoreES, kVillageSand},
+    {kVillageShoreES, kVillageSand, kVillagePaving, kVillageShoreNE, kVillageSand, kVillagePaving},
+    {kVillageSand, kVillagePaving, kVillageShoreNWCorner, kVillagePaving, kVillagePaving, kVillageShoreSW},
+    {kVillagePaving, kVillageShoreSW, kVillagePaving, kVillagePaving, kVillageShoreES, kVillageSand},
+    {kVillageShoreES, kVillageSand, kVillagePaving, kVillageShoreES, kVillageSand, kVillagePaving},
+    {kVillageSand, kVillagePaving, kVillageShoreNE, kVillageSand, kVillagePaving, kVillageShoreNWCorner},
 };
 
 // The world file again with the objects of the overflow list inside their
