@@ -2,18 +2,19 @@
 // the editor ("-editor") scrolls to the village with a right drag; keypad 1
 // selects the Terrain Editor, sand is chosen in its Tile Group Window (a
 // right click closes it) and a stroke paints a sand path west of the village;
-// the brush marks the village's single water tiles, for which the sample has
-// no tile shapes, with the error cover, which Extra, "Remove Error Tiles"
-// takes off again. Keypad 0 leaves each module: keypad 5 and + take the tree
-// in hand and a click plants it south of the path; keypad 2, + and P drag a
-// stone wall north of it; keypad 6 and a level drag select a row of cells
-// south of the hero's start, which keypad + raises three steps; File, Save
-// writes the world. A new game on the same tree then unpacks that world: its
-// working files hold the path, the tree, the wall and the raised cells, and
-// its first frames show them. Every shown frame of both runs is compared
-// with golden/.
+// the brush re-fits the village's tiles and finds each fitting as it is, so
+// none changes and none gets the error cover. Keypad 0 leaves each module:
+// keypad 5 and + take the tree in hand and a click plants it south of the
+// path; keypad 2, + and P drag a stone wall north of it; keypad 6 and a
+// level drag select a row of cells south of the hero's start, which keypad +
+// raises three steps; File, Save writes the world. A new game on the same
+// tree then unpacks that world: its working files hold the path, the tree,
+// the wall and the raised cells, and its first frames show them. Every shown
+// frame of both runs is compared with golden/.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleWorld.h"
 #include "tools/datawriters/SampleWorldManagers.h"
 #include "world/CellManager.h"
 #include "world/TileRecord.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,11 +52,10 @@ constexpr int32_t kBuildPathRow = 22, kBuildPathFirst = 17, kBuildPathLast = 19;
 constexpr int32_t kBuildTreeX = 200, kBuildTreeY = 540;
 constexpr int32_t kBuildWallY = 330, kBuildWallX1 = 100, kBuildWallX2 = 292;
 constexpr int32_t kBuildRaiseY = 520, kBuildRaiseX1 = 430, kBuildRaiseX2 = 490;
-// The palette's sand; the command bar's File and Extra, their Save and
-// "Remove Error Tiles".
+// The palette's sand; the command bar's File and its Save.
 constexpr int32_t kBuildPaletteX = 40, kBuildSandY = 3 * 64 + 24;
-constexpr int32_t kBuildBarY = 7, kBuildFileX = 18, kBuildExtraX = 158;
-constexpr int32_t kBuildSaveY = 22, kBuildItemX = 190, kBuildRemoveErrorsY = 141;
+constexpr int32_t kBuildBarY = 7, kBuildFileX = 18;
+constexpr int32_t kBuildSaveY = 22;
 constexpr int32_t kBuildSampleSand = 3;
 constexpr int32_t kBuildSampleTree = 0;
 constexpr int32_t kBuildSampleWallRun = 3;
@@ -96,8 +97,6 @@ std::vector<TBuildStep> BuildSteps()
     steps.push_back({13, EBuildAct::RightHeld, kBuildPaletteX, kBuildSandY});
     steps.push_back({14, EBuildAct::Rest, kBuildPathX1, kBuildPathY});
     AddBuildDrag(steps, 18, kBuildPathX1, kBuildPathX2, kBuildPathY, false);
-    AddBuildPress(steps, 27, kBuildExtraX, kBuildBarY);
-    AddBuildPress(steps, 32, kBuildItemX, kBuildRemoveErrorsY);
     steps.push_back({35, EBuildAct::Rest, kBuildTreeX, kBuildTreeY});
     AddBuildPress(steps, 40, kBuildTreeX, kBuildTreeY);
     steps.push_back({43, EBuildAct::Rest, kBuildWallX1, kBuildWallY});
@@ -159,6 +158,8 @@ struct TBuiltMap {
     std::vector<int32_t> trees;
     std::vector<int32_t> walls;
     std::vector<int32_t> raised;
+    // Floor and cover of the village's tiles, row by row.
+    std::vector<std::pair<int32_t, int32_t>> village;
 };
 
 int32_t BuildWorldX(int32_t screenX)
@@ -184,6 +185,12 @@ TBuiltMap ReadBuiltMap(const char* suffix)
         world.ReadTile(column, kBuildPathRow, &tile);
         map.pathFloors.push_back(tile.floor);
     }
+    for (int32_t row = kSampleFloorRow; row < kSampleFloorRow + kSampleFloorSize; ++row)
+        for (int32_t column = kSampleFloorColumn; column < kSampleFloorColumn + kSampleFloorSize; ++column) {
+            TileRecord tile;
+            world.ReadTile(column, row, &tile);
+            map.village.emplace_back(tile.floor, tile.cover);
+        }
     for (const ExternalObjectInfo& record : playback::ReadSavedObjects(std::string("dynamic/objects.") + suffix)) {
         if (IsFreeRecord(record))
             continue;
@@ -230,6 +237,10 @@ TEST_F(ShellTest, TheEditorBuildsAMapThatTheNewGameLoadsAndShows)
         EXPECT_NE(before.pathFloors[n], kBuildSampleSand) << "tile " << kBuildPathFirst + int32_t(n) - 1;
         EXPECT_EQ(after.pathFloors[n], kBuildSampleSand) << "tile " << kBuildPathFirst + int32_t(n) - 1;
     }
+    // The stroke re-fitted the village's tiles: each fitted as it was.
+    EXPECT_EQ(after.village, before.village);
+    for (const auto& [floor, cover] : after.village)
+        EXPECT_NE(cover, kSampleErrorTile) << "floor " << floor;
     EXPECT_EQ(after.trees.size(), before.trees.size() + 1) << "the planted tree";
     // The wall's pieces: new records of the wall piece in a row along the
     // drag (the pieces snap to the grid, up and left of the pointer).

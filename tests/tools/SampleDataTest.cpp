@@ -348,8 +348,15 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
     grid.SetSources(objects.get(), cells.get(), world.get());
 
     TileRecord tile;
+    // Paving, water with sand at its east and south sides, sand; grass
+    // beyond the floor.
+    world->ReadTile(kSampleFloorColumn, kSampleFloorRow, &tile);
+    EXPECT_EQ(tile.floor, 1);
     world->ReadTile(kSampleFloorColumn + 1, kSampleFloorRow, &tile);
-    EXPECT_EQ(tile.floor, 2);
+    EXPECT_EQ(tile.floor, kSampleShoreTileFirst + 3);
+    EXPECT_EQ(SampleShoreSystem(tile.floor), 4);
+    world->ReadTile(kSampleFloorColumn + 2, kSampleFloorRow, &tile);
+    EXPECT_EQ(tile.floor, 3);
     world->ReadTile(kSampleFloorColumn + kSampleFloorSize, kSampleFloorRow, &tile);
     EXPECT_EQ(tile.floor, 0);
     // The plateau under the last two rows of floor tiles.

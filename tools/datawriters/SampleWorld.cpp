@@ -49,6 +49,33 @@ constexpr SampleObject kObjects[kSampleWorldObjects] = {
     {kSampleDoorType, kSampleDoorX, kSampleDoorY},
 };
 
+// The village's floor pictures: diagonal rows of paving, water and sand,
+// with paving round the well (tile 3, 3). A water tile shows sand on its
+// sides and corners where sand lies next to it (the shape of the editor's
+// terrain table, as its brush draws it); water next to paving or grass is
+// drawn whole.
+constexpr int16_t kVillagePaving = 1;
+constexpr int16_t kVillageSand = 3;
+constexpr int16_t VillageShore(int system)
+{
+    return int16_t(kSampleShoreTileFirst + system - 1);
+}
+// Sand at the east and south sides, north and east, south and west; at the
+// north-west corner.
+constexpr int16_t kVillageShoreES = VillageShore(4);
+constexpr int16_t kVillageShoreNE = VillageShore(2);
+constexpr int16_t kVillageShoreSW = VillageShore(6);
+constexpr int16_t kVillageShoreNWCorner = VillageShore(12);
+static_assert(kSampleFloorSize == 6);
+constexpr int16_t kVillageFloors[kSampleFloorSize][kSampleFloorSize] = {
+    {kVillagePaving, kVillageShoreES, kVillageSand, kVillagePaving, kVillageShoreES, kVillageSand},
+    {kVillageShoreES, kVillageSand, kVillagePaving, kVillageShoreNE, kVillageSand, kVillagePaving},
+    {kVillageSand, kVillagePaving, kVillageShoreNWCorner, kVillagePaving, kVillagePaving, kVillageShoreSW},
+    {kVillagePaving, kVillageShoreSW, kVillagePaving, kVillagePaving, kVillageShoreES, kVillageSand},
+    {kVillageShoreES, kVillageSand, kVillagePaving, kVillageShoreES, kVillageSand, kVillagePaving},
+    {kVillageSand, kVillagePaving, kVillageShoreNE, kVillageSand, kVillagePaving, kVillageShoreNWCorner},
+};
+
 // The world file again with the objects of the overflow list inside their
 // tiles, as a map leaves the editor: start-up reads no overflow list. Only
 // the rows of the sample floor hold anything but empty tiles.
@@ -101,8 +128,7 @@ bool WriteSampleWorld(const char* folder)
         CWorld world(kWorldFile, 64, 64, managers);
         for (int32_t row = 0; row < kSampleFloorSize; ++row)
             for (int32_t column = 0; column < kSampleFloorSize; ++column)
-                world.SetFloorTile(kSampleFloorColumn + column, kSampleFloorRow + row,
-                                   1 + (column + row) % (kSampleFloorKinds - 1));
+                world.SetFloorTile(kSampleFloorColumn + column, kSampleFloorRow + row, kVillageFloors[row][column]);
         for (const SampleObject& placed : kObjects) {
             CObjectInstance* instance = objects.NewInstance(placed.type);
             instance->x = placed.x;

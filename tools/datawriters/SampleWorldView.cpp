@@ -26,6 +26,8 @@ CPicture DrawSampleRoof()
 
 namespace {
 
+// Water with sandy shores (pictures 4 to 17) sounds as the plain water does.
+static_assert(kSampleShoreTileFirst == 4 && kSampleShoreTileFirst + kSampleShoreTileCount - 1 == 17);
 constexpr char kSampleTileDefinitions[] = "var grass 1\n"
                                           "var stone 2\n"
                                           "set range 0\n"
@@ -35,7 +37,10 @@ constexpr char kSampleTileDefinitions[] = "var grass 1\n"
                                           "set sound stone\n"
                                           "set runsound stone\n"
                                           "set range 3\n"
-                                          "set sound 0\n";
+                                          "set sound 0\n"
+                                          "set range 4,17\n"
+                                          "set sound stone\n"
+                                          "set runsound stone\n";
 
 } // namespace
 
