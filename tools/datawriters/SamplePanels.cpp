@@ -8,6 +8,7 @@
 #include "tools/datawriters/SamplePictures.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -43,6 +44,49 @@ CPicture ButtonLook(int index)
     const int g = hue == 1 || hue == 3 || hue == 4 ? shade : 40;
     const int b = hue == 2 || hue == 4 || hue == 5 ? shade : 40;
     return Framed(kButtonSize, kButtonSize, Rgb565(r, g, b), Rgb565(230, 230, 230));
+}
+
+// The few letters the button captions need, 5 × 7 pixels, rows top down,
+// bit 4 the leftmost column.
+struct TCaptionGlyph {
+    char letter;
+    uint8_t rows[7];
+};
+
+constexpr TCaptionGlyph kCaptionGlyphs[] = {
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'k', {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
+    {'n', {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}}, {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}},
+    {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}}, {'l', {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+};
+constexpr int kCaptionGlyphWidth = 5;
+constexpr int kCaptionGlyphHeight = 7;
+constexpr int kCaptionAdvance = kCaptionGlyphWidth + 1;
+
+// The caption centred on the picture; letters without a glyph are skipped.
+void DrawCaption(CPicture& picture, const char* text, uint16_t colour)
+{
+    const int width = int(std::strlen(text)) * kCaptionAdvance - 1;
+    int x = (picture.Width() - width) / 2;
+    const int y = (picture.Height() - kCaptionGlyphHeight) / 2;
+    for (const char* c = text; *c; ++c, x += kCaptionAdvance)
+        for (const TCaptionGlyph& glyph : kCaptionGlyphs) {
+            if (glyph.letter != *c)
+                continue;
+            for (int row = 0; row < kCaptionGlyphHeight; ++row)
+                for (int column = 0; column < kCaptionGlyphWidth; ++column)
+                    if (glyph.rows[row] & (0x10 >> column))
+                        picture.Set(x + column, y + row, colour);
+        }
+}
+
+// A message box button: the message plate draws no labels, so the picture
+// carries its caption.
+CPicture CaptionedButton(uint16_t fill, uint16_t edge, const char* caption)
+{
+    CPicture picture = Framed(56, 24, fill, edge);
+    DrawCaption(picture, caption, Rgb565(240, 240, 230));
+    return picture;
 }
 
 // A text file under the root, through the path mapping.
@@ -183,12 +227,13 @@ std::vector<CPicture> DrawSamplePanelPictures()
         case 171: case 177: pictures.push_back(Solid(16, 6, Rgb565(150, 120, 40))); break;
         case 173: case 175: pictures.push_back(Solid(6, 16, Rgb565(150, 120, 40))); break;
         case 174: pictures.push_back(Solid(16, 16, Rgb565(40, 40, 70))); break;
-        // Yes and no buttons: normal, pressed, highlighted.
+        // The message box's buttons: normal, pressed, highlighted. Yes and
+        // Ok share the first three, No, Cancel and Close the others.
         case 300: case 301: case 302:
-            pictures.push_back(Framed(56, 24, Rgb565(40, 120 + 20 * (i - 300), 40), edge));
+            pictures.push_back(CaptionedButton(Rgb565(40, 120 + 20 * (i - 300), 40), edge, kSampleOkCaption));
             break;
         case 197: case 198: case 199:
-            pictures.push_back(Framed(56, 24, Rgb565(120 + 20 * (i - 197), 40, 40), edge));
+            pictures.push_back(CaptionedButton(Rgb565(120 + 20 * (i - 197), 40, 40), edge, kSampleCancelCaption));
             break;
         case 607: pictures.push_back(Solid(640, 2, Rgb565(200, 30, 30))); break;
         case 608: pictures.push_back(Solid(640, 2, Rgb565(40, 60, 220))); break;
@@ -209,7 +254,7 @@ std::vector<CPicture> DrawSampleIconPictures()
             pictures.push_back(Framed(48, 48, Rgb565(30, 30, 30), Rgb565(120, 40, 40)));
         else if (i == 805)
             pictures.push_back(Solid(8, 8, Rgb565(240, 220, 60)));
-        else if (i >= 1077)
+        else if ((i >= kSampleArmedSkillPictureFirst && i < kSampleArmedSkillPictureFirst + 4) || i >= 1077)
             pictures.push_back(ButtonLook(i));
         else
             pictures.push_back(CPicture(1, 1));
