@@ -223,6 +223,12 @@ TEST(SampleDataTest, MessageButtonsCarryTheirCaptionsAndTheArmedSkillButtonHasLo
         for (int y = 0; y < 24; ++y)
             EXPECT_NE(button.At(left - 1, y), letter) << c.image << " " << y;
     }
+    // The layouts' own buttons are the same boxes without a caption.
+    for (int image = kSamplePlainGreenButton; image < kSamplePanelListEnd; ++image) {
+        const std::vector<uint16_t> pixels = Pixels(panels[size_t(image)]);
+        EXPECT_EQ(panels[size_t(image)].Width(), 56) << image;
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), letter), 0) << image;
+    }
     EXPECT_NE(Pixels(panels[300]), Pixels(panels[197])) << "Ok and Cancel differ";
     EXPECT_NE(Pixels(panels[300]), Pixels(panels[302])) << "the looks differ";
 

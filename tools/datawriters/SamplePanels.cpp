@@ -3,6 +3,7 @@
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleAutomap.h"
+#include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -13,7 +14,10 @@
 
 namespace {
 
-constexpr int kPanelPictureCount = 620;
+constexpr int kPanelPictureCount = kSamplePanelListEnd;
+static_assert(kSamplePlainGreenButton >= kDiaryPictureCount, "the plain buttons follow the diary's pictures");
+// The generic button looks end where the diary's pictures begin.
+constexpr int kPanelPictureLooksEnd = 620;
 constexpr int kIconPictureCount = 1093;
 constexpr int kButtonSize = 32;
 constexpr int kGaugeWidth = 150;
@@ -139,22 +143,36 @@ std::string EnergyPlateLayout()
     return text;
 }
 
-const char kStatusLayoutText[] =
-    "{ The status plate's buttons. }\n"
-    "name \"StatusPlate Commit Button\"\nbegin form\n"
-    "  begin button normal image list 8 index 300 highlight image list 8 index 302 mouseclick callback id 3\n"
-    "  end button position (220, 346)\nend form\n"
-    "name \"StatusPlate Points Backdrop\"\nbegin form\n"
-    "  begin button normal image list 8 index 197 end button position (220, 346)\nend form\n"
-    "name \"StatusPlate Close Button\"\nbegin form\n"
-    "  begin button normal image list 8 index 197 highlight image list 8 index 199 mouseclick callback id 99\n"
-    "  end button position (220, 346)\nend form\n"
-    "name \"StatusPlate Level Up\"\n"
-    "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
-    "end button\n"
-    "name \"StatusPlate Level Down\"\n"
-    "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0\n"
-    "end button\n";
+// A plain button of list 8 (normal, lit two further on).
+std::string PlainButton(int image, bool lit)
+{
+    std::string text = "begin button normal image list 8 index " + std::to_string(image);
+    if (lit)
+        text += " highlight image list 8 index " + std::to_string(image + 2);
+    return text;
+}
+
+std::string StatusLayout()
+{
+    return "{ The status plate's buttons. }\n"
+           "name \"StatusPlate Commit Button\"\nbegin form\n  " +
+           PlainButton(kSamplePlainGreenButton, true) +
+           " mouseclick callback id 3\n"
+           "  end button position (220, 346)\nend form\n"
+           "name \"StatusPlate Points Backdrop\"\nbegin form\n  " +
+           PlainButton(kSamplePlainRedButton, false) +
+           " end button position (220, 346)\nend form\n"
+           "name \"StatusPlate Close Button\"\nbegin form\n  " +
+           PlainButton(kSamplePlainRedButton, true) +
+           " mouseclick callback id 99\n"
+           "  end button position (220, 346)\nend form\n"
+           "name \"StatusPlate Level Up\"\n"
+           "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
+           "end button\n"
+           "name \"StatusPlate Level Down\"\n"
+           "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0\n"
+           "end button\n";
+}
 
 const char kResearchLayoutText[] =
     "{ The research plate: its page picture (object 1), the block gauges\n"
@@ -177,28 +195,37 @@ const char kResearchLayoutText[] =
     "name \"Research Plate 2 Backdrop\"\nbegin form\n"
     "  begin button normal image list 8 index 190 end button position (0, 0)\nend form\n";
 
-const char kBookLayoutText[] =
-    "{ The book windows: the text's pages (object 0) with their page buttons, and the picture. }\n"
-    "name \"BookText\"\nbegin form\n"
-    "  begin button normal image list 8 index 191 end button position (0, 0)\n"
-    "  begin custom id 0 end custom position (20, 30)\n"
-    "  begin button normal image list 8 index 410 highlight image list 8 index 412 disabledlook image list 8 index 460\n"
-    "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
-    "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 index 460\n"
-    "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
-    "end form\n"
-    "name \"BookImage\"\nbegin form\n"
-    "  begin button normal image list 8 index 191 end button position (0, 0)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
-    "end form\n";
+// The book windows and the teleport window close with a plain red button.
+std::string BookLayout()
+{
+    const std::string close = "  " + PlainButton(kSamplePlainRedButton, false) + " mouseclick callback id 0";
+    return "{ The book windows: the text's pages (object 0) with their page buttons, and the picture. }\n"
+           "name \"BookText\"\nbegin form\n"
+           "  begin button normal image list 8 index 191 end button position (0, 0)\n"
+           "  begin custom id 0 end custom position (20, 30)\n"
+           "  begin button normal image list 8 index 410 highlight image list 8 index 412 disabledlook image list 8 "
+           "index 460\n"
+           "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
+           "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 "
+           "index 460\n"
+           "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n" +
+           close +
+           " end button position (254, 4)\n"
+           "end form\n"
+           "name \"BookImage\"\nbegin form\n"
+           "  begin button normal image list 8 index 191 end button position (0, 0)\n" +
+           close + " end button position (254, 4)\nend form\n";
+}
 
-const char kTeleportLayoutText[] =
-    "{ The teleport window: the map and its close button. }\n"
-    "name \"TeleportPlate\"\nbegin form\n"
-    "  begin button normal image list 8 index 192 end button position (0, 0)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 1 end button position (449, 4)\n"
-    "end form\n";
+std::string TeleportLayout()
+{
+    return "{ The teleport window: the map and its close button. }\n"
+           "name \"TeleportPlate\"\nbegin form\n"
+           "  begin button normal image list 8 index 192 end button position (0, 0)\n  " +
+           PlainButton(kSamplePlainRedButton, false) +
+           " mouseclick callback id 1 end button position (449, 4)\n"
+           "end form\n";
+}
 
 } // namespace
 
@@ -235,10 +262,16 @@ std::vector<CPicture> DrawSamplePanelPictures()
         case 197: case 198: case 199:
             pictures.push_back(CaptionedButton(Rgb565(120 + 20 * (i - 197), 40, 40), edge, kSampleCancelCaption));
             break;
+        case kSamplePlainGreenButton: case kSamplePlainGreenButton + 1: case kSamplePlainGreenButton + 2:
+            pictures.push_back(Framed(56, 24, Rgb565(40, 120 + 20 * (i - kSamplePlainGreenButton), 40), edge));
+            break;
+        case kSamplePlainRedButton: case kSamplePlainRedButton + 1: case kSamplePlainRedButton + 2:
+            pictures.push_back(Framed(56, 24, Rgb565(120 + 20 * (i - kSamplePlainRedButton), 40, 40), edge));
+            break;
         case 607: pictures.push_back(Solid(640, 2, Rgb565(200, 30, 30))); break;
         case 608: pictures.push_back(Solid(640, 2, Rgb565(40, 60, 220))); break;
         case 609: pictures.push_back(Solid(640, 2, Rgb565(230, 130, 30))); break;
-        default: pictures.push_back(i < 100 ? CPicture(1, 1) : ButtonLook(i)); break;
+        default: pictures.push_back(i < 100 || i >= kPanelPictureLooksEnd ? CPicture(1, 1) : ButtonLook(i)); break;
         }
     }
     return pictures;
@@ -268,14 +301,14 @@ std::string SamplePanelLayout(const char* file)
     if (name == "energyplate.bmg")
         return EnergyPlateLayout();
     if (name == "statuspl.bmg")
-        return kStatusLayoutText;
+        return StatusLayout();
     if (name == "research.bmg")
         return kResearchLayoutText;
     // The book windows share the file with the conversation windows.
     if (name == "dialogpl.bmg")
-        return SampleDialogPlateLayout() + kBookLayoutText;
+        return SampleDialogPlateLayout() + BookLayout();
     if (name == "automap.bmg")
-        return kTeleportLayoutText + SampleAutomapLayout();
+        return TeleportLayout() + SampleAutomapLayout();
     return {};
 }
 
