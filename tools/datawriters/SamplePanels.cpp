@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kPanelPictureCount = kSamplePanelListEnd;
 static_assert(kSamplePlainGreenButton >= kDiaryPictureCount, "the plain buttons follow the diary's pictures");
-// The generic button looks end where the diary's pictures begin.
+// The generic button looks stop here; the diary's pictures and the plain
+// buttons come after them.
 constexpr int kPanelPictureLooksEnd = 620;
 constexpr int kIconPictureCount = 1093;
 constexpr int kButtonSize = 32;
