@@ -313,7 +313,7 @@ void CEnergySlotPlate::Action(void*, int32_t value, intptr_t)
     case kHudWeapons: ToggleQuickPage(3); break;
     case kHudSpells:
         if (g_SkillSet)
-            g_SkillSet->ShowAllSkillPages();
+            g_SkillSet->ToggleSkillPages();
         if (g_QuickBarForm)
             for (int page = kEnergyPageFirst; page <= kEnergyPageLast; ++page)
                 g_QuickBarForm->SetEntryValue(page, 0);

@@ -5,7 +5,7 @@
 // the Terrain Editor with its Tile Group Window; keypad 0 leaves it, so the
 // state bar says no module is selected; 'S' then compresses and saves the
 // world, whose report shows as the editor's message plate, closed with its
-// "Ok". The playback's end closes the window. Every shown frame is compared
+// button, which reads "Ok". The playback's end closes the window. Every shown frame is compared
 // with golden/.
 #include "WorldPlayback.h"
 #include "shell/Startup.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct TEditorStep {
 constexpr int32_t kModeX = 108, kModeY = 8;
 constexpr int32_t kTilesX = 115, kTilesY = 36;
 constexpr int32_t kOkX = 418, kOkY = 333;
+// The light letters of the sample's button pictures (240, 240, 230 in 16
+// bits) and how many of them "Ok" has.
+constexpr uint8_t kCaptionRgb[3] = {247, 243, 231};
+constexpr int kOkCaptionPixels = 28;
 
 constexpr TEditorStep kEditorSteps[] = {
     {0, 400, 300, false, false},
@@ -56,6 +61,19 @@ constexpr TEditorStep kEditorSteps[] = {
     {28, kOkX, kOkY, true, false},
     {29, kOkX, kOkY, false, false},
 };
+
+// The message plate's button reads "Ok": the caption's letters lie within
+// the button around the point the playback clicks.
+bool ShowsOkCaption(const RgbPicture& picture)
+{
+    int letters = 0;
+    for (int32_t y = kOkY - 10; y <= kOkY + 8; ++y)
+        for (int32_t x = kOkX - 20; x <= kOkX + 20; ++x) {
+            const uint8_t* rgb = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
+            letters += rgb[0] == kCaptionRgb[0] && rgb[1] == kCaptionRgb[1] && rgb[2] == kCaptionRgb[2];
+        }
+    return letters == kOkCaptionPixels;
+}
 
 TMouseState EditorMouse(int frame)
 {
@@ -94,6 +112,10 @@ TEST_F(ShellTest, TheEditorStartsOnTheSampleTreeScrollsAndSwitchesModules)
     // The shown frames: the loading screen, then the editor's.
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     ASSERT_GE(files.size(), size_t(kEditorFrames));
+    const std::vector<bool> caption = playback::FramesShowing(files, ShowsOkCaption);
+    ASSERT_GE(caption.size(), size_t(kEditorFrames));
+    EXPECT_GE(std::count(caption.begin(), caption.end(), true), 2) << "the message plate's button reads \"Ok\"";
+    EXPECT_FALSE(caption.back()) << "the button closed the plate";
     playback::ExpectGoldenFrames(HashFrameFiles(files), kEditorGoldenFile);
 }
 

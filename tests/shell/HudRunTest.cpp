@@ -2,8 +2,9 @@
 // with its buttons and the hero's gauges from the first frames; a click on
 // its skills button opens the research plate over the world, Escape closes
 // it; a right click on the bar makes it a strip at the screen's bottom edge,
-// another brings it back. Every shown frame is compared with the hashes
-// kept in golden/.
+// another brings it back; a click on the spells button shows the skill
+// bar's pages with the armed-skill button, a second hides them. Every shown
+// frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 
 #include "support/SampleTree.h"
@@ -26,12 +27,22 @@ constexpr int kHudResearchClick = 12;
 constexpr int kHudEscapeFrame = 22;
 constexpr int kHudMinimise = 28;
 constexpr int kHudRestore = 34;
-constexpr int kHudFrames = 40;
+constexpr int kHudSpellsShow = 40;
+constexpr int kHudSpellsHide = 46;
+constexpr int kHudFrames = 52;
+// The spells button (the fifth place of the slot form) and the skill bar's
+// armed-skill button at the screen's right edge.
+constexpr int kHudSpellsX = kHudLeft + 18 + 52 * 4;
+constexpr int kHudSpellsY = kHudTop + 56;
+constexpr int kHudArmedX = 800 - 49;
+constexpr int kHudArmedY = 600 - 128;
 
 TMouseState HudMouse(int frame)
 {
     if (frame == kHudResearchClick)
         return playback::ClickAt(kHudSkillsX, kHudButtonY);
+    if (frame == kHudSpellsShow || frame == kHudSpellsHide)
+        return playback::ClickAt(kHudSpellsX + 16, kHudSpellsY + 16);
     TMouseState mouse = playback::RestingAt(kHudPanelX + 200, kHudPanelY);
     if (frame == kHudRestore)
         mouse = playback::RestingAt(400, 597);
@@ -59,6 +70,16 @@ bool ShowsBar(const RgbPicture& picture)
     return (c >> 16) >= 36 && (c >> 16) < 48 && (c & 0xFF) < 36;
 }
 
+// The armed-skill look, a green square (40, 165, 40) in a light frame,
+// with its top-left corner at (x, y).
+bool ShowsArmedLook(const RgbPicture& picture, uint32_t x, uint32_t y)
+{
+    const uint32_t inside = PixelAt(picture, x + 10, y + 10);
+    const uint32_t frame = PixelAt(picture, x, y + 10);
+    return (inside >> 16) < 48 && ((inside >> 8) & 0xFF) >= 160 && ((inside >> 8) & 0xFF) < 172 &&
+           (inside & 0xFF) < 48 && (frame >> 16) >= 224 && (frame & 0xFF) >= 224;
+}
+
 } // namespace
 
 TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
@@ -74,12 +95,14 @@ TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
     ASSERT_GE(files.size(), size_t(kHudFrames));
     std::vector<bool> bar;
     std::vector<bool> research;
+    std::vector<bool> armed;
     for (const std::filesystem::path& file : files) {
         const RgbPicture picture = ReadPng(file.string());
         if (picture.width != 800u)
             continue;
         bar.push_back(ShowsBar(picture));
         research.push_back(ShowsResearch(picture));
+        armed.push_back(ShowsArmedLook(picture, kHudArmedX, kHudArmedY));
     }
     // Frames are counted from the end: the playback's last frames are its last.
     ASSERT_GE(bar.size(), size_t(kHudFrames));
@@ -90,7 +113,10 @@ TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
     EXPECT_TRUE(research[start + kHudResearchClick + 3]) << "the skills button opens the research plate";
     EXPECT_FALSE(research[start + kHudEscapeFrame + 3]) << "Escape closes it";
     EXPECT_FALSE(bar[start + kHudMinimise + 3]) << "a right click folds the bar";
-    EXPECT_TRUE(bar[end - 2]) << "another brings it back";
+    EXPECT_TRUE(bar[start + kHudSpellsShow - 2]) << "another brings it back";
+    EXPECT_FALSE(armed[start + kHudSpellsShow - 1]) << "the skill bar's pages start hidden";
+    EXPECT_TRUE(armed[start + kHudSpellsShow + 3]) << "the spells button shows them";
+    EXPECT_FALSE(armed[start + kHudSpellsHide + 3]) << "a second click hides them again";
 
     playback::ExpectGoldenFrames(HashFrameFiles(files), kHudGoldenFile);
 }

@@ -200,6 +200,45 @@ TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)
     EXPECT_EQ(Rgb565(255, 0, 0), 0xF800);
 }
 
+TEST(SampleDataTest, MessageButtonsCarryTheirCaptionsAndTheArmedSkillButtonHasLooks)
+{
+    // The message plate draws no labels: list 8's button pictures carry
+    // them, centred, in light letters 7 pixels high.
+    const std::vector<CPicture> panels = DrawSamplePanelPictures();
+    const uint16_t letter = Rgb565(240, 240, 230);
+    struct Case {
+        int image;
+        const char* caption;
+    };
+    for (const Case& c : {Case{300, kSampleOkCaption}, Case{301, kSampleOkCaption}, Case{302, kSampleOkCaption},
+                          Case{197, kSampleCancelCaption}, Case{198, kSampleCancelCaption},
+                          Case{199, kSampleCancelCaption}}) {
+        const CPicture& button = panels[size_t(c.image)];
+        ASSERT_EQ(button.Width(), 56) << c.image;
+        const std::vector<uint16_t> pixels = Pixels(button);
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), letter), 20) << c.image;
+        // The first letter's left column, and nothing left of the caption.
+        const int left = (56 - int(std::strlen(c.caption)) * 6 + 1) / 2;
+        EXPECT_EQ(button.At(left, 8 + 3), letter) << c.image;
+        for (int y = 0; y < 24; ++y)
+            EXPECT_NE(button.At(left - 1, y), letter) << c.image << " " << y;
+    }
+    // The layouts' own buttons are the same boxes without a caption.
+    for (int image = kSamplePlainGreenButton; image < kSamplePanelListEnd; ++image) {
+        const std::vector<uint16_t> pixels = Pixels(panels[size_t(image)]);
+        EXPECT_EQ(panels[size_t(image)].Width(), 56) << image;
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), letter), 0) << image;
+    }
+    EXPECT_NE(Pixels(panels[300]), Pixels(panels[197])) << "Ok and Cancel differ";
+    EXPECT_NE(Pixels(panels[300]), Pixels(panels[302])) << "the looks differ";
+
+    const std::vector<CPicture> icons = DrawSampleIconPictures();
+    for (int image = kSampleArmedSkillPictureFirst; image < kSampleArmedSkillPictureFirst + 4; ++image) {
+        EXPECT_EQ(icons[size_t(image)].Width(), 32) << image;
+        EXPECT_EQ(icons[size_t(image)].Height(), 32) << image;
+    }
+}
+
 TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
 {
     TempDir folder;

@@ -2,6 +2,7 @@
 
 #include "menus/TiledBitmap.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorld.h"
 
@@ -20,9 +21,9 @@ std::string AutomapButton(const char* name, int id, int x, int y, int image)
     char text[400];
     std::snprintf(text, sizeof text,
                   "  begin button normal image list 8 index %d highlight image list 8 index %d\n"
-                  "    disabledlook image list 8 index 199 name \"%s\" mouseclick callback id %d\n"
+                  "    disabledlook image list 8 index %d name \"%s\" mouseclick callback id %d\n"
                   "  end button position (%d, %d)\n",
-                  image, image + 2, name, id, x, y);
+                  image, image + 2, kSamplePlainRedButton + 2, name, id, x, y);
     return text;
 }
 
@@ -31,12 +32,14 @@ std::string InterfaceForm(int width)
     std::string text = "name \"AutomapInterfacePlate" + std::to_string(width) + "\"\nbegin form\n";
     text += "  begin button normal image list 8 index 120 end button position (0, 0)\n";
     // Zoom, notes, close, then the diary's pages.
-    text += AutomapButton("zoomin_button", 1, 10, 8, 300) + AutomapButton("zoomout_button", 2, 70, 8, 300) +
-            AutomapButton("addnote_button", 3, 130, 8, 300) + AutomapButton("deletenote_button", 4, 190, 8, 197) +
-            AutomapButton("close_button", 6, 250, 8, 197) + AutomapButton("button_1", 7, 10, 40, 300) +
-            AutomapButton("button_4", 10, 70, 40, 300) + AutomapButton("button_3", 9, 130, 40, 300) +
-            AutomapButton("button_5", 11, 190, 40, 300) + AutomapButton("button_2", 5, 250, 40, 300) +
-            AutomapButton("cluebook_button", 12, 310, 40, 300);
+    constexpr int green = kSamplePlainGreenButton;
+    constexpr int red = kSamplePlainRedButton;
+    text += AutomapButton("zoomin_button", 1, 10, 8, green) + AutomapButton("zoomout_button", 2, 70, 8, green) +
+            AutomapButton("addnote_button", 3, 130, 8, green) + AutomapButton("deletenote_button", 4, 190, 8, red) +
+            AutomapButton("close_button", 6, 250, 8, red) + AutomapButton("button_1", 7, 10, 40, green) +
+            AutomapButton("button_4", 10, 70, 40, green) + AutomapButton("button_3", 9, 130, 40, green) +
+            AutomapButton("button_5", 11, 190, 40, green) + AutomapButton("button_2", 5, 250, 40, green) +
+            AutomapButton("cluebook_button", 12, 310, 40, green);
     text += "end form\n";
     return text;
 }

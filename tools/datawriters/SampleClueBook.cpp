@@ -1,15 +1,16 @@
 #include "tools/datawriters/SampleClueBook.h"
 
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SamplePanels.h"
 
 #include <cstdio>
 #include <filesystem>
 
 namespace {
 
-// Images of list 8: the automap bar's buttons (300, 302 lit), its small
-// buttons (197, 199 lit) and its panel (120).
-std::string ClueButton(const char* name, int callback, int x, int y, int image = 300)
+// Images of list 8: the automap bar's plain buttons, green and red (lit two
+// further on), and its panel (120).
+std::string ClueButton(const char* name, int callback, int x, int y, int image = kSamplePlainGreenButton)
 {
     char text[400];
     std::snprintf(text, sizeof text,
@@ -23,8 +24,8 @@ std::string ClueButton(const char* name, int callback, int x, int y, int image =
 std::string PagingForm(const char* name)
 {
     return std::string("name \"") + name + "\"\nbegin form\n" +
-           ClueButton("previous_page", 0, 0, kSamplePagingY, 197) +
-           ClueButton("next_page", 1, kSamplePagingNextX, kSamplePagingY, 197) + "end form\n";
+           ClueButton("previous_page", 0, 0, kSamplePagingY, kSamplePlainRedButton) +
+           ClueButton("next_page", 1, kSamplePagingNextX, kSamplePagingY, kSamplePlainRedButton) + "end form\n";
 }
 
 bool WriteClueText(const std::string& path, const std::string& text)
@@ -42,7 +43,8 @@ std::string SampleClueBookLayout()
 {
     std::string tabs;
     for (const char* tab : kSampleClueBookTabs)
-        tabs += "      begin button normal image list 8 index 300 highlight image list 8 index 302 name \"" +
+        tabs += "      begin button normal image list 8 index " + std::to_string(kSamplePlainGreenButton) +
+                " highlight image list 8 index " + std::to_string(kSamplePlainGreenButton + 2) + " name \"" +
                 std::string(tab) + "\" end button\n";
     std::string text = "{ The clue book: six pages under their tabs, and a close button (callback 0). }\n"
                        "name \"ClueBook\"\n"
@@ -58,7 +60,7 @@ std::string SampleClueBookLayout()
                   kSampleClueTabX, kSampleClueTabY, kSampleCluePageX, kSampleCluePageY);
     text += positions;
     text += "    name \"cluebook_pages\"\n  end tab position (0, 0)\n";
-    text += ClueButton("close_button", 0, kSampleClueCloseX, kSampleClueCloseY, 197);
+    text += ClueButton("close_button", 0, kSampleClueCloseX, kSampleClueCloseY, kSamplePlainRedButton);
     text += "end form\n\n";
     text += "{ The paging buttons of the quest page and the picture lists: 0 previous, 1 next. }\n";
     for (const char* form : {"QuestNextPrev", "KilledNPCNextPrev", "SpellInfoNextPrev", "BuriedItemsNextPrev"})
@@ -67,7 +69,8 @@ std::string SampleClueBookLayout()
             "name \"NoteViewerButtons\"\nbegin form\n";
     const char* const viewerButtons[] = {"previous_note", "next_note", "new_note", "delete_note", "edit_note"};
     for (int n = 0; n < 5; ++n)
-        text += ClueButton(viewerButtons[n], n, n * kSampleNoteButtonPitch, kSampleNoteButtonY, n == 3 ? 197 : 300);
+        text += ClueButton(viewerButtons[n], n, n * kSampleNoteButtonPitch, kSampleNoteButtonY,
+                           n == 3 ? kSamplePlainRedButton : kSamplePlainGreenButton);
     text += "end form\n"
             "name \"NoteViewerContents\"\nbegin form\n"
             "  begin custom id 0 end custom position (0, 0)\n"
@@ -75,11 +78,11 @@ std::string SampleClueBookLayout()
             "{ The note editor: the text (object 0), cancel (0) and save (1); delete (2) apart. }\n"
             "name \"NoteEditor\"\nbegin form\n"
             "  begin custom id 0 end custom position (20, 20)\n" +
-            ClueButton("cancel_note", 0, 20, kSampleEditorButtonY, 197) +
+            ClueButton("cancel_note", 0, 20, kSampleEditorButtonY, kSamplePlainRedButton) +
             ClueButton("save_note", 1, 100, kSampleEditorButtonY) +
             "end form\n"
             "name \"NoteEditor Delete Button\"\nbegin form\n" +
-            ClueButton("delete_edited_note", 2, 180, kSampleEditorButtonY, 197) + "end form\n";
+            ClueButton("delete_edited_note", 2, 180, kSampleEditorButtonY, kSamplePlainRedButton) + "end form\n";
     return text;
 }
 

@@ -228,7 +228,7 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             const CPicture diary = DrawSampleDiaryPicture(image);
             if (hero.Width() > 1)
                 ok = AddPicture(writer, hero);
-            else if (image >= kDiaryFilterFirst)
+            else if (image >= kDiaryFilterFirst && image < kDiaryPictureCount)
                 ok = AddPicture(writer, diary);
             else if (image < int(panels.size()))
                 ok = AddPicture(writer, panels[size_t(image)]);

@@ -3,16 +3,22 @@
 #include "core/Translator.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SampleAutomap.h"
+#include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
 
-constexpr int kPanelPictureCount = 620;
+constexpr int kPanelPictureCount = kSamplePanelListEnd;
+static_assert(kSamplePlainGreenButton >= kDiaryPictureCount, "the plain buttons follow the diary's pictures");
+// The generic button looks stop here; the diary's pictures and the plain
+// buttons come after them.
+constexpr int kPanelPictureLooksEnd = 620;
 constexpr int kIconPictureCount = 1093;
 constexpr int kButtonSize = 32;
 constexpr int kGaugeWidth = 150;
@@ -43,6 +49,49 @@ CPicture ButtonLook(int index)
     const int g = hue == 1 || hue == 3 || hue == 4 ? shade : 40;
     const int b = hue == 2 || hue == 4 || hue == 5 ? shade : 40;
     return Framed(kButtonSize, kButtonSize, Rgb565(r, g, b), Rgb565(230, 230, 230));
+}
+
+// The few letters the button captions need, 5 × 7 pixels, rows top down,
+// bit 4 the leftmost column.
+struct TCaptionGlyph {
+    char letter;
+    uint8_t rows[7];
+};
+
+constexpr TCaptionGlyph kCaptionGlyphs[] = {
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'k', {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
+    {'n', {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}}, {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}},
+    {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}}, {'l', {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+};
+constexpr int kCaptionGlyphWidth = 5;
+constexpr int kCaptionGlyphHeight = 7;
+constexpr int kCaptionAdvance = kCaptionGlyphWidth + 1;
+
+// The caption centred on the picture; letters without a glyph are skipped.
+void DrawCaption(CPicture& picture, const char* text, uint16_t colour)
+{
+    const int width = int(std::strlen(text)) * kCaptionAdvance - 1;
+    int x = (picture.Width() - width) / 2;
+    const int y = (picture.Height() - kCaptionGlyphHeight) / 2;
+    for (const char* c = text; *c; ++c, x += kCaptionAdvance)
+        for (const TCaptionGlyph& glyph : kCaptionGlyphs) {
+            if (glyph.letter != *c)
+                continue;
+            for (int row = 0; row < kCaptionGlyphHeight; ++row)
+                for (int column = 0; column < kCaptionGlyphWidth; ++column)
+                    if (glyph.rows[row] & (0x10 >> column))
+                        picture.Set(x + column, y + row, colour);
+        }
+}
+
+// A message box button: the message plate draws no labels, so the picture
+// carries its caption.
+CPicture CaptionedButton(uint16_t fill, uint16_t edge, const char* caption)
+{
+    CPicture picture = Framed(56, 24, fill, edge);
+    DrawCaption(picture, caption, Rgb565(240, 240, 230));
+    return picture;
 }
 
 // A text file under the root, through the path mapping.
@@ -95,22 +144,36 @@ std::string EnergyPlateLayout()
     return text;
 }
 
-const char kStatusLayoutText[] =
-    "{ The status plate's buttons. }\n"
-    "name \"StatusPlate Commit Button\"\nbegin form\n"
-    "  begin button normal image list 8 index 300 highlight image list 8 index 302 mouseclick callback id 3\n"
-    "  end button position (220, 346)\nend form\n"
-    "name \"StatusPlate Points Backdrop\"\nbegin form\n"
-    "  begin button normal image list 8 index 197 end button position (220, 346)\nend form\n"
-    "name \"StatusPlate Close Button\"\nbegin form\n"
-    "  begin button normal image list 8 index 197 highlight image list 8 index 199 mouseclick callback id 99\n"
-    "  end button position (220, 346)\nend form\n"
-    "name \"StatusPlate Level Up\"\n"
-    "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
-    "end button\n"
-    "name \"StatusPlate Level Down\"\n"
-    "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0\n"
-    "end button\n";
+// A plain button of list 8 (normal, lit two further on).
+std::string PlainButton(int image, bool lit)
+{
+    std::string text = "begin button normal image list 8 index " + std::to_string(image);
+    if (lit)
+        text += " highlight image list 8 index " + std::to_string(image + 2);
+    return text;
+}
+
+std::string StatusLayout()
+{
+    return "{ The status plate's buttons. }\n"
+           "name \"StatusPlate Commit Button\"\nbegin form\n  " +
+           PlainButton(kSamplePlainGreenButton, true) +
+           " mouseclick callback id 3\n"
+           "  end button position (220, 346)\nend form\n"
+           "name \"StatusPlate Points Backdrop\"\nbegin form\n  " +
+           PlainButton(kSamplePlainRedButton, false) +
+           " end button position (220, 346)\nend form\n"
+           "name \"StatusPlate Close Button\"\nbegin form\n  " +
+           PlainButton(kSamplePlainRedButton, true) +
+           " mouseclick callback id 99\n"
+           "  end button position (220, 346)\nend form\n"
+           "name \"StatusPlate Level Up\"\n"
+           "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
+           "end button\n"
+           "name \"StatusPlate Level Down\"\n"
+           "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0\n"
+           "end button\n";
+}
 
 const char kResearchLayoutText[] =
     "{ The research plate: its page picture (object 1), the block gauges\n"
@@ -133,28 +196,37 @@ const char kResearchLayoutText[] =
     "name \"Research Plate 2 Backdrop\"\nbegin form\n"
     "  begin button normal image list 8 index 190 end button position (0, 0)\nend form\n";
 
-const char kBookLayoutText[] =
-    "{ The book windows: the text's pages (object 0) with their page buttons, and the picture. }\n"
-    "name \"BookText\"\nbegin form\n"
-    "  begin button normal image list 8 index 191 end button position (0, 0)\n"
-    "  begin custom id 0 end custom position (20, 30)\n"
-    "  begin button normal image list 8 index 410 highlight image list 8 index 412 disabledlook image list 8 index 460\n"
-    "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
-    "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 index 460\n"
-    "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
-    "end form\n"
-    "name \"BookImage\"\nbegin form\n"
-    "  begin button normal image list 8 index 191 end button position (0, 0)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 0 end button position (254, 4)\n"
-    "end form\n";
+// The book windows and the teleport window close with a plain red button.
+std::string BookLayout()
+{
+    const std::string close = "  " + PlainButton(kSamplePlainRedButton, false) + " mouseclick callback id 0";
+    return "{ The book windows: the text's pages (object 0) with their page buttons, and the picture. }\n"
+           "name \"BookText\"\nbegin form\n"
+           "  begin button normal image list 8 index 191 end button position (0, 0)\n"
+           "  begin custom id 0 end custom position (20, 30)\n"
+           "  begin button normal image list 8 index 410 highlight image list 8 index 412 disabledlook image list 8 "
+           "index 460\n"
+           "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
+           "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 "
+           "index 460\n"
+           "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n" +
+           close +
+           " end button position (254, 4)\n"
+           "end form\n"
+           "name \"BookImage\"\nbegin form\n"
+           "  begin button normal image list 8 index 191 end button position (0, 0)\n" +
+           close + " end button position (254, 4)\nend form\n";
+}
 
-const char kTeleportLayoutText[] =
-    "{ The teleport window: the map and its close button. }\n"
-    "name \"TeleportPlate\"\nbegin form\n"
-    "  begin button normal image list 8 index 192 end button position (0, 0)\n"
-    "  begin button normal image list 8 index 197 mouseclick callback id 1 end button position (449, 4)\n"
-    "end form\n";
+std::string TeleportLayout()
+{
+    return "{ The teleport window: the map and its close button. }\n"
+           "name \"TeleportPlate\"\nbegin form\n"
+           "  begin button normal image list 8 index 192 end button position (0, 0)\n  " +
+           PlainButton(kSamplePlainRedButton, false) +
+           " mouseclick callback id 1 end button position (449, 4)\n"
+           "end form\n";
+}
 
 } // namespace
 
@@ -183,17 +255,24 @@ std::vector<CPicture> DrawSamplePanelPictures()
         case 171: case 177: pictures.push_back(Solid(16, 6, Rgb565(150, 120, 40))); break;
         case 173: case 175: pictures.push_back(Solid(6, 16, Rgb565(150, 120, 40))); break;
         case 174: pictures.push_back(Solid(16, 16, Rgb565(40, 40, 70))); break;
-        // Yes and no buttons: normal, pressed, highlighted.
+        // The message box's buttons: normal, pressed, highlighted. Yes and
+        // Ok share the first three, No, Cancel and Close the others.
         case 300: case 301: case 302:
-            pictures.push_back(Framed(56, 24, Rgb565(40, 120 + 20 * (i - 300), 40), edge));
+            pictures.push_back(CaptionedButton(Rgb565(40, 120 + 20 * (i - 300), 40), edge, kSampleOkCaption));
             break;
         case 197: case 198: case 199:
-            pictures.push_back(Framed(56, 24, Rgb565(120 + 20 * (i - 197), 40, 40), edge));
+            pictures.push_back(CaptionedButton(Rgb565(120 + 20 * (i - 197), 40, 40), edge, kSampleCancelCaption));
+            break;
+        case kSamplePlainGreenButton: case kSamplePlainGreenButton + 1: case kSamplePlainGreenButton + 2:
+            pictures.push_back(Framed(56, 24, Rgb565(40, 120 + 20 * (i - kSamplePlainGreenButton), 40), edge));
+            break;
+        case kSamplePlainRedButton: case kSamplePlainRedButton + 1: case kSamplePlainRedButton + 2:
+            pictures.push_back(Framed(56, 24, Rgb565(120 + 20 * (i - kSamplePlainRedButton), 40, 40), edge));
             break;
         case 607: pictures.push_back(Solid(640, 2, Rgb565(200, 30, 30))); break;
         case 608: pictures.push_back(Solid(640, 2, Rgb565(40, 60, 220))); break;
         case 609: pictures.push_back(Solid(640, 2, Rgb565(230, 130, 30))); break;
-        default: pictures.push_back(i < 100 ? CPicture(1, 1) : ButtonLook(i)); break;
+        default: pictures.push_back(i < 100 || i >= kPanelPictureLooksEnd ? CPicture(1, 1) : ButtonLook(i)); break;
         }
     }
     return pictures;
@@ -209,7 +288,7 @@ std::vector<CPicture> DrawSampleIconPictures()
             pictures.push_back(Framed(48, 48, Rgb565(30, 30, 30), Rgb565(120, 40, 40)));
         else if (i == 805)
             pictures.push_back(Solid(8, 8, Rgb565(240, 220, 60)));
-        else if (i >= 1077)
+        else if ((i >= kSampleArmedSkillPictureFirst && i < kSampleArmedSkillPictureFirst + 4) || i >= 1077)
             pictures.push_back(ButtonLook(i));
         else
             pictures.push_back(CPicture(1, 1));
@@ -223,14 +302,14 @@ std::string SamplePanelLayout(const char* file)
     if (name == "energyplate.bmg")
         return EnergyPlateLayout();
     if (name == "statuspl.bmg")
-        return kStatusLayoutText;
+        return StatusLayout();
     if (name == "research.bmg")
         return kResearchLayoutText;
     // The book windows share the file with the conversation windows.
     if (name == "dialogpl.bmg")
-        return SampleDialogPlateLayout() + kBookLayoutText;
+        return SampleDialogPlateLayout() + BookLayout();
     if (name == "automap.bmg")
-        return kTeleportLayoutText + SampleAutomapLayout();
+        return TeleportLayout() + SampleAutomapLayout();
     return {};
 }
 

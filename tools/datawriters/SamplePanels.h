@@ -11,6 +11,19 @@ class CPicture;
 class TTextGroup;
 
 constexpr int kSamplePanelList = 8;
+// The captions list 8's message box buttons carry: Yes and Ok (300 to 302),
+// No, Cancel and Close (197 to 199).
+constexpr const char* kSampleOkCaption = "Ok";
+constexpr const char* kSampleCancelCaption = "Cancel";
+// Plain green and red buttons of the same size without a caption (normal,
+// pressed, lit from each first number), for the layouts' own buttons; they
+// follow the diary's pictures.
+constexpr int kSamplePlainGreenButton = 648;
+constexpr int kSamplePlainRedButton = kSamplePlainGreenButton + 3;
+constexpr int kSamplePanelListEnd = kSamplePlainRedButton + 3;
+// List 3's looks of the armed-skill button and of the HUD's spells button
+// while no skill is armed: four pictures from this one.
+constexpr int kSampleArmedSkillPictureFirst = 915;
 // Pictures of list 8 and list 3 in index order.
 std::vector<CPicture> DrawSamplePanelPictures();
 std::vector<CPicture> DrawSampleIconPictures();
