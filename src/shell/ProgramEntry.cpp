@@ -9,6 +9,7 @@
 #include "agents/AlignmentManager.h"
 #include "agents/EggLoading.h"
 #include "rules/PartyManager.h"
+#include "rules/SkillSet.h"
 #include "rules/Statistics.h"
 #include "core/Config.h"
 #include "core/Error.h"
@@ -322,6 +323,8 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     const bool firstRun = !FirstRunMarkerExisted();
     PlayStartupVideos(firstRun);
     Load();
+    if (g_SkillSet)
+        g_SkillSet->ResetQuickBar();
     FinishWorldLoading();
     if (!editor)
         OpenFirstScreen();
