@@ -100,6 +100,7 @@ inline void ResetScreens()
     g_WorldCapture = nullptr;
     SetExtendedTooltip(nullptr);
     ResetScreenFrameState();
+    RestartEditorShellFrames();
     g_EditorFlag = 0;
     g_EditorSubMode = 2;
 }
