@@ -291,7 +291,9 @@ void CDrawCommandList::SubmitAsSprite(VorskedRenderer* renderer, int32_t depth)
             line(v[2], v[1], v[2], v[3], colour);
             break;
         case kDrawCircle:
-            if (v[2] > 0)
+            // As DrawCircle: nothing for a circle wholly off the screen.
+            if (v[2] > 0 && int64_t(v[0]) + v[2] >= 0 && int64_t(v[0]) - v[2] < width &&
+                int64_t(v[1]) + v[2] >= 0 && int64_t(v[1]) - v[2] < height)
                 WalkCircle(v[0], v[1], v[2], [&](int x, int y) { plot(x, y, colour); });
             break;
         default:
