@@ -3,8 +3,10 @@
 #include "core/Memory.h"
 #include "graphics/CubeRecord.h"
 #include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -120,6 +122,37 @@ void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot)
     }
 }
 
+// Bresenham's circle, eight points at a time.
+template <class Plot>
+void WalkCircle(int x, int y, int radius, Plot&& plot)
+{
+    auto plotEight = [&](int i, int r) {
+        plot(x + i, y + r);
+        plot(x - i, y + r);
+        plot(x + r, y + i);
+        plot(x - r, y + i);
+        plot(x + i, y - r);
+        plot(x - i, y - r);
+        plot(x + r, y - i);
+        plot(x - r, y - i);
+    };
+    int i = 0;
+    int r = radius;
+    int d = 3 - 2 * radius;
+    while (i < r) {
+        plotEight(i, r);
+        if (d < 0) {
+            d += 4 * i + 6;
+        } else {
+            d += 4 * (i - r) + 10;
+            --r;
+        }
+        ++i;
+    }
+    if (i == r)
+        plotEight(i, r);
+}
+
 void PlotSurface(VorskedSurface* surface, int x, int y, uint16_t colour)
 {
     if (uint16_t* pixel = surface->PixelAddress(x, y))
@@ -172,6 +205,7 @@ void MapToWorldPosition(int32_t x, int32_t y, int32_t height, float position[3])
 CDrawCommandList::~CDrawCommandList()
 {
     MemFree(m_entries);
+    FreeSprite(&m_layer);
 }
 
 void CDrawCommandList::Add(int32_t kind, const int32_t values[5])
@@ -206,6 +240,72 @@ void CDrawCommandList::DrawAll()
         }
     }
     m_count = 0;
+}
+
+void CDrawCommandList::FreeSpriteLayer()
+{
+    if (!m_layer)
+        return;
+    ReleaseSpriteTexture(m_layer, 1);
+    FreeSprite(&m_layer);
+}
+
+void CDrawCommandList::SubmitAsSprite(VorskedRenderer* renderer, int32_t depth)
+{
+    FreeSpriteLayer();
+    const int width = g_ScreenWidth;
+    const int height = g_ScreenHeight;
+    if (!renderer || m_count == 0 || width <= 0 || height <= 0) {
+        m_count = 0;
+        return;
+    }
+    m_layerPixels.assign(size_t(width) * size_t(height), 0);
+    uint16_t* pixels = m_layerPixels.data();
+    // The rows drawn on, so the picture holds only those.
+    int top = height;
+    int bottom = -1;
+    auto plot = [&](int x, int y, uint16_t colour) {
+        if (x < 0 || x >= width || y < 0 || y >= height)
+            return;
+        pixels[size_t(y) * size_t(width) + size_t(x)] = colour;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    };
+    auto line = [&](int x1, int y1, int x2, int y2, uint16_t colour) {
+        if (ClipLineToSize(x1, y1, x2, y2, width, height))
+            WalkLine(x1, y1, x2, y2, [&](int x, int y) { plot(x, y, colour); });
+    };
+    for (int32_t i = 0; i < m_count; ++i) {
+        const int32_t* v = m_entries[i].values;
+        const int32_t kind = m_entries[i].kind;
+        const int32_t given = kind == kDrawCircle ? v[3] : v[4];
+        const uint16_t colour = uint16_t(given) ? uint16_t(given) : uint16_t(1);
+        switch (kind) {
+        case kDrawLine:
+            line(v[0], v[1], v[2], v[3], colour);
+            break;
+        case kDrawRect:
+            line(v[0], v[1], v[0], v[3], colour);
+            line(v[0], v[1], v[2], v[1], colour);
+            line(v[0], v[3], v[2], v[3], colour);
+            line(v[2], v[1], v[2], v[3], colour);
+            break;
+        case kDrawCircle:
+            // As DrawCircle: nothing for a circle wholly off the screen.
+            if (v[2] > 0 && int64_t(v[0]) + v[2] >= 0 && int64_t(v[0]) - v[2] < width &&
+                int64_t(v[1]) + v[2] >= 0 && int64_t(v[1]) - v[2] < height)
+                WalkCircle(v[0], v[1], v[2], [&](int x, int y) { plot(x, y, colour); });
+            break;
+        default:
+            break;
+        }
+    }
+    m_count = 0;
+    if (bottom < top)
+        return;
+    m_layer = ConvertBitmapToSprite16(pixels + size_t(top) * size_t(width), width, bottom - top + 1);
+    if (m_layer)
+        renderer->DrawSprite(m_layer, 0, top, depth, 0, 0, 0, 0);
 }
 
 int ClipLineToScreen(int& x1, int& y1, int& x2, int& y2)
@@ -252,35 +352,10 @@ void DrawCircle(int x, int y, int radius, uint16_t colour)
     if (x + radius < 0 || x - radius >= width || y + radius < 0 || y - radius >= height)
         return;
     surface->Lock();
-    auto plot = [&](int px, int py) {
+    WalkCircle(x, y, radius, [&](int px, int py) {
         if (px >= 0 && px < width && py >= 0 && py < height)
             PlotSurface(surface, px, py, colour);
-    };
-    auto plotEight = [&](int i, int r) {
-        plot(x + i, y + r);
-        plot(x - i, y + r);
-        plot(x + r, y + i);
-        plot(x - r, y + i);
-        plot(x + i, y - r);
-        plot(x - i, y - r);
-        plot(x + r, y - i);
-        plot(x - r, y - i);
-    };
-    int i = 0;
-    int r = radius;
-    int d = 3 - 2 * radius;
-    while (i < r) {
-        plotEight(i, r);
-        if (d < 0) {
-            d += 4 * i + 6;
-        } else {
-            d += 4 * (i - r) + 10;
-            --r;
-        }
-        ++i;
-    }
-    if (i == r)
-        plotEight(i, r);
+    });
     surface->Unlock();
 }
 

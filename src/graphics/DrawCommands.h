@@ -9,9 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct TCubeRecord;
 struct TImageRecord;
+struct TSprite;
+class VorskedRenderer;
 
 // In place: (world x, y, z) becomes (map x, map y, height). Both halvings
 // truncate towards zero, so an odd z loses its half pixel.
@@ -46,15 +49,27 @@ public:
     // Draws the commands in order on the render surface (screen pixels,
     // 16-bit colours) and empties the list, keeping its memory.
     void DrawAll();
+    // Draws the commands into a picture of the screen's size and hands it to
+    // the renderer as one sprite at `depth`, so the lines sort with the
+    // frame's other submissions (a view's markers under the windows); empties
+    // the list. Colour 0 is drawn as 0x0001, as a zero pixel is clear. The
+    // picture lives until the next call; nothing is handed over for an empty
+    // list or without a renderer.
+    void SubmitAsSprite(VorskedRenderer* renderer, int32_t depth);
 
     int32_t Count() const { return m_count; }
     int32_t Capacity() const { return m_capacity; }
     const TDrawCommand& At(int32_t index) const { return m_entries[index]; }
 
 private:
+    void FreeSpriteLayer();
+
     TDrawCommand* m_entries = nullptr;
     int32_t m_capacity = 0;
     int32_t m_count = 0;
+    // The last picture handed to the renderer and the pixels it was made of.
+    TSprite* m_layer = nullptr;
+    std::vector<uint16_t> m_layerPixels;
 };
 
 extern CDrawCommandList g_DrawCommandList;

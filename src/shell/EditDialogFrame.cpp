@@ -25,8 +25,6 @@ constexpr DWORD kEditDialogFrameMs = 16;
 // The plates' drawing depth, as over the game's view.
 constexpr int kEditDialogPlateDepth = -1000;
 
-int g_editDialogTick = 0;
-
 void PassDialogMouseDown(int button, int x, int y)
 {
     g_PlateManager->MouseDown(button, x, y);
@@ -57,9 +55,11 @@ bool DrainEditDialogMessages()
     return !g_QuitFlag;
 }
 
-// The edit mode's world and overlays as its frame draws them; the plates
-// and the pointer over them.
-void DrawEditDialogFrame(TButtonLatch& latch)
+// The edit mode's world and overlays as its frame draws them, finished
+// into the surface with its outlines; then the plates, the GUI, the text
+// boxes and the pointer, drawn over that picture as it is shown, so nothing
+// of the edit mode covers a dialog.
+void DrawEditDialogFrame(TButtonLatch& latch, int& tick)
 {
     // A playback's frames run on the played clock, the caret's blinking too.
     const bool playing = g_InputRecorder && g_InputRecorder->IsPlaying();
@@ -70,9 +70,9 @@ void DrawEditDialogFrame(TButtonLatch& latch)
     RecordFrameInput();
     if (g_PlateManager) {
         PassMouse(latch, TScreenMouse{PassDialogMouseDown, PassDialogMouseUp, PassDialogMouseMove});
-        g_PlateManager->Update(g_editDialogTick);
+        g_PlateManager->Update(tick);
     }
-    g_editDialogTick ^= 1;
+    tick ^= 1;
     // The world stands still: the edit mode draws, but takes no input and
     // moves no object.
     if (g_EditMode) {
@@ -86,6 +86,11 @@ void DrawEditDialogFrame(TButtonLatch& latch)
     }
     if (g_SpriteSorter)
         g_SpriteSorter->sortspr();
+    g_VorskedRenderer->EndScene();
+    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
+    if (g_EditMode)
+        g_EditMode->DrawSelection();
+    DrawCommandsLocked();
     if (g_PlateManager) {
         int depth = kEditDialogPlateDepth;
         g_PlateManager->Draw(g_VorskedRenderer, &depth);
@@ -95,11 +100,6 @@ void DrawEditDialogFrame(TButtonLatch& latch)
     g_TextBoxList.DrawAll();
     if (g_Mouse)
         g_Mouse->Draw();
-    g_VorskedRenderer->EndScene();
-    g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
-    if (g_EditMode)
-        g_EditMode->DrawSelection();
-    DrawCommandsLocked();
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
     if (playing)
@@ -121,6 +121,8 @@ void RunEditDialogFrames(bool (*finished)(void* data), void* data)
         latch.wasDown[0] = g_Mouse->m_leftDown ? 1 : 0;
         latch.wasDown[1] = g_Mouse->m_rightDown ? 1 : 0;
     }
+    // The plates' update flag alternates from 0 with each dialog's frames.
+    int tick = 0;
     while (!finished(data)) {
         if (g_Mouse)
             g_Mouse->SavePrevious();
@@ -130,7 +132,7 @@ void RunEditDialogFrames(bool (*finished)(void* data), void* data)
             WaitMessage();
             continue;
         }
-        DrawEditDialogFrame(latch);
+        DrawEditDialogFrame(latch, tick);
         // A playback runs at its own pace; otherwise the loop sleeps until
         // the next frame is due or input arrives.
         if (!g_InputRecorder || !g_InputRecorder->IsPlaying())

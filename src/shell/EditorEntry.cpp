@@ -4,6 +4,7 @@
 #include "editor/EditorShell.h"
 #include "graphics/ShroudMap.h"
 #include "plates/PlateManager.h"
+#include "shell/EditorFrames.h"
 #include "world/World.h"
 
 namespace {
@@ -37,6 +38,7 @@ void EnterEditorShell()
     // The world builder sees the whole world.
     g_ShroudMap.SetAll(0);
     g_EditorShell = new CEditorShell;
+    RestartEditorShellFrames();
     if (g_World)
         g_EditorShell->SetViewOrigin(g_World->ViewOriginX(), g_World->ViewOriginY());
 }

@@ -5,6 +5,7 @@
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "editor/WorldCapture.h"
+#include "graphics/DrawCommands.h"
 #include "graphics/ShroudMap.h"
 #include "graphics/SpriteSorter.h"
 #include "graphics/TextBoxes.h"
@@ -36,6 +37,11 @@ void DrawGui()
 
 // The plates' update flag alternates from frame to frame.
 int g_plateTickFlag = 0;
+
+// The view's markers and outlines lie just in front of the world layer
+// (depth 0 and further back): under the view's labels, the windows and the
+// cursor.
+constexpr int32_t kMapViewMarkerDepth = -1;
 
 // A recording keeps the editor's mouse with the right button in its
 // right-held field; a playback gives it back the same way.
@@ -183,6 +189,11 @@ void RenderEditorFrame()
     }
 }
 
+void RestartEditorShellFrames()
+{
+    g_plateTickFlag = 0;
+}
+
 void RenderEditorShellFrame()
 {
     if (!g_VorskedRenderer || !g_VorskedSurface || !g_EditorShell)
@@ -207,12 +218,12 @@ void RenderEditorShellFrame()
     }
     g_EditorShell->OnFrame();
     SortSprites();
+    g_DrawCommandList.SubmitAsSprite(g_VorskedRenderer, kMapViewMarkerDepth);
     if (!g_WorldCapture)
         DrawGui();
     g_TextBoxList.DrawAll();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);
-    DrawCommandsLocked();
     g_VorskedRenderer->ShowSurface(g_VorskedSurface);
     EndFrame();
     if (g_WorldCapture)

@@ -9,3 +9,5 @@ void RenderEditorFrame();
 // The editor shell's input, the plates and its view; sorted sprites, the GUI
 // and the graphic commands; one step of a world capture.
 void RenderEditorShellFrame();
+// A new shell's frames: the plates' update flag starts again at 0.
+void RestartEditorShellFrames();

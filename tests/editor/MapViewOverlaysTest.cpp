@@ -78,6 +78,8 @@ protected:
         g_ScreenWidth = m_width;
         g_ScreenHeight = m_height;
     }
+    // The view's property file goes into a folder of the test's own.
+    TempDir m_dir;
     int m_width;
     int m_height;
     std::unique_ptr<CEditorMapView> m_view;

@@ -86,6 +86,9 @@ protected:
         store.AddObject(1, 2, 3, 9, 1);
     }
 
+    // The store's files and the sample editor data go into a folder of the
+    // test's own.
+    TempDir m_dir;
     CTerrainRules m_rules;
 };
 

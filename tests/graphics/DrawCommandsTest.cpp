@@ -230,6 +230,65 @@ TEST_F(DrawTest, CommandsAreDrawnOnceAndTheListKeepsItsMemory)
     EXPECT_EQ(Inked(), (Points{{0, 9}}));
 }
 
+TEST_F(DrawTest, CommandsHandedOverAsASpriteSortWithTheScene)
+{
+    const int32_t line[5] = {0, 0, 4, 0, kInk};
+    const int32_t rect[5] = {10, 10, 12, 12, kInk};
+    const int32_t circle[5] = {50, 50, 2, kInk, 0};
+    const int32_t unknown[5] = {0, 0, 0, 0, 0};
+    const int32_t black[5] = {-5, 100, 700, 100, 0};
+    auto fill = [&](CDrawCommandList& list) {
+        list.Add(kDrawLine, line);
+        list.Add(kDrawRect, rect);
+        list.Add(kDrawCircle, circle);
+        list.Add(7, unknown);
+    };
+    // The picture holds what DrawAll draws on the surface.
+    CDrawCommandList list;
+    fill(list);
+    list.DrawAll();
+    const Points direct = Inked();
+    ASSERT_FALSE(direct.empty());
+    fill(list);
+    std::vector<uint16_t> screen = DrawTestFrame(640, 480, [&] { list.SubmitAsSprite(g_VorskedRenderer, -1); });
+    Points handed;
+    for (size_t i = 0; i < screen.size(); ++i)
+        if (screen[i] == kInk)
+            handed.insert({int(i % 640), int(i / 640)});
+    EXPECT_EQ(handed, direct);
+    EXPECT_EQ(list.Count(), 0);
+
+    // Nearer submissions cover the lines, farther ones lie under them; a
+    // line in colour 0 stays visible, clipped to the screen.
+    struct Case {
+        const char* name;
+        int32_t boxDepth;
+        uint16_t seen;
+    } cases[] = {
+        {"a window in front", -1000, 0x001F},
+        {"the world behind", 0, 0x0001},
+    };
+    for (const Case& c : cases) {
+        list.Add(kDrawLine, black);
+        screen = DrawTestFrame(640, 480, [&] {
+            list.SubmitAsSprite(g_VorskedRenderer, -1);
+            g_VorskedRenderer->FillBox(200, 90, c.boxDepth, 100, 20, 0, 0, 255);
+        });
+        EXPECT_EQ(screen[100 * 640 + 250], c.seen) << c.name;
+        EXPECT_EQ(screen[100 * 640 + 0], 0x0001) << c.name;
+        EXPECT_EQ(screen[100 * 640 + 639], 0x0001) << c.name;
+    }
+
+    // An empty list, or none to hand it to, shows nothing.
+    screen = DrawTestFrame(640, 480, [&] { list.SubmitAsSprite(g_VorskedRenderer, -1); });
+    EXPECT_NE(screen[100 * 640 + 250], 0x0001);
+    list.Add(kDrawLine, black);
+    list.SubmitAsSprite(nullptr, -1);
+    EXPECT_EQ(list.Count(), 0);
+    screen = DrawTestFrame(640, 480, [&] { list.SubmitAsSprite(g_VorskedRenderer, -1); });
+    EXPECT_NE(screen[100 * 640 + 250], 0x0001);
+}
+
 TEST(BufferLines, ClipToTheBufferAndKeepOutOfTheRowPadding)
 {
     constexpr int kWidth = 10;

@@ -526,10 +526,10 @@ TEST_F(ScreenFramesTest, EditorShellFrameRunsItsStepsInOrder)
         // The view of this frame's input, before the shell draws.
         "SetViewPosition 64,32",
         "Shell OnFrame",
+        // The view's markers go into the scene, under the windows: nothing
+        // is drawn on the finished surface.
         "EndScene",
         "RenderToSurface",
-        "Lock",
-        "Unlock",
         "ShowSurface",
         "EndFrame",
         "Capture Step",

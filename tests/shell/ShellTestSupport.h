@@ -18,6 +18,7 @@
 #include "plates/ExtendedTooltip.h"
 #include "plates/OptionsScreen.h"
 #include "plates/SaveSlotPlate.h"
+#include "plates/StatSets.h"
 #include "shell/EditorFrames.h"
 #include "shell/ScreenFrames.h"
 #include "core/EventKeyTable.h"
@@ -100,6 +101,7 @@ inline void ResetScreens()
     g_WorldCapture = nullptr;
     SetExtendedTooltip(nullptr);
     ResetScreenFrameState();
+    RestartEditorShellFrames();
     g_EditorFlag = 0;
     g_EditorSubMode = 2;
 }
@@ -122,6 +124,8 @@ inline void ResetShellState()
     g_Mouse = nullptr;
     delete g_Diary;
     g_Diary = nullptr;
+    // A party's stat sets, points gained included.
+    ClearStatSets();
     // A monologue left playing would keep a later one from starting.
     delete g_Monologues;
     g_Monologues = nullptr;
