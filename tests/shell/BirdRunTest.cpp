@@ -45,7 +45,6 @@ FrameHashList RunToTheSecondMap(const std::string& folder)
 TEST_F(ShellTest, ButterfliesFlutterByDayOnTheSecondSampleMap)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     const FrameHashList birds = RunToTheSecondMap(m_dir.Path());
     ASSERT_GE(birds.size(), size_t(kBirdFrames));
     playback::ExpectGoldenFrames(birds, kBirdGoldenFile);

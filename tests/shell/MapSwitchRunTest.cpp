@@ -69,7 +69,6 @@ std::array<int, 3> TopLeftOf(const RgbPicture& picture)
 TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSwitchSave, "m1");
     playback::WritePlayback("switch.rec", kSwitchFrames, SwitchMouse, keys);

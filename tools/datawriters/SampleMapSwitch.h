@@ -2,12 +2,14 @@
 // "local\Anybody\game.two" holds the sample world as map 0 and a copy as
 // map 1, with a trap region near the hero's start whose teleport trap lands
 // on map 1, a roof of its own on map 1, and the monster regions on map 0.
-// A run picks it with "game two".
+// The sample tree holds it, and the configuration "two.kel" picks it
+// ("game two") with egg editing on.
 #pragma once
 
 #include <cstdint>
 
 constexpr char kSampleMapSwitchGame[] = "two";
+constexpr char kSampleMapSwitchConfiguration[] = "two.kel";
 constexpr char kSampleMapSwitchRegion[] = "Portal";
 constexpr char kSampleMapSwitchLanding[] = "Second map landing";
 constexpr int32_t kSampleMapSwitchTrap = 5;
