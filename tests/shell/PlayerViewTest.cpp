@@ -94,12 +94,9 @@ TEST_F(PlayerViewTest, TheLoadingStepsBuildTheWorldAroundTheStartView)
     ASSERT_NE(g_RoofManager, nullptr);
     // The house's roof on map 0; roofs.txt also holds the second game's
     // roof of its map 1, which this one-map game never shows.
-    int32_t firstMapRoofs = 0;
-    for (int32_t n = 0; n < g_RoofManager->RoofCount(); ++n) {
-        EXPECT_TRUE(g_RoofManager->Roof(n).map == 0 || g_RoofManager->Roof(n).map == 1) << n;
-        firstMapRoofs += g_RoofManager->Roof(n).map == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(firstMapRoofs, 1);
+    ASSERT_EQ(g_RoofManager->RoofCount(), 2);
+    EXPECT_EQ(g_RoofManager->Roof(0).map, 0);
+    EXPECT_EQ(g_RoofManager->Roof(1).map, 1);
     ASSERT_NE(g_PlayerView, nullptr);
     EXPECT_EQ(g_PlayerView->ViewX(), kStartViewX);
     EXPECT_EQ(g_PlayerView->ViewY(), kStartViewY);
