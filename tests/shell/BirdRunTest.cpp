@@ -1,5 +1,5 @@
 // Butterflies over the sample world by day: in the game "two" the hero walks
-// into the portal region by its start and lands on map 1 (it is eleven in
+// into the pit by its start and drops to map 1 (it is eleven in
 // the morning), where two butterflies of each kind flutter about their
 // homes beside the landing, a bird circles high above and an eagle flies
 // across. Every shown frame is compared with the hashes
@@ -45,7 +45,6 @@ FrameHashList RunToTheSecondMap(const std::string& folder)
 TEST_F(ShellTest, ButterfliesFlutterByDayOnTheSecondSampleMap)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     const FrameHashList birds = RunToTheSecondMap(m_dir.Path());
     ASSERT_GE(birds.size(), size_t(kBirdFrames));
     playback::ExpectGoldenFrames(birds, kBirdGoldenFile);

@@ -1,5 +1,6 @@
 // The egg editor in the running program on the two-map sample game, started
-// with "-editor" and "egg editing", driven by recorded input: Mode, "Monster/
+// with "-editor two.kel" (the tree's configuration of that game, with "egg
+// editing"), driven by recorded input: Mode, "Monster/
 // Eggs" selects it; A and the space bar open the class lookup, whose agent
 // "Fletcher" gives the archer class; clicks place three eggs (two at one
 // point), D and a click delete one, "Mark boss monsters" marks another; S
@@ -84,11 +85,12 @@ std::vector<playback::TPlaybackKey> EggRunKeys()
 TEST_F(ShellTest, TheEggEditorPlacesMarksAndSavesEggs)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     playback::WritePlayback("eggs.rec", kEggRunFrames, [](int frame) { return playback::StepMouse(kEggRunSteps, frame); },
                             EggRunKeys());
-    const ProgramResult result = playback::RunEditorPlayback(
-        m_dir.Path(), "eggs.rec", std::string("game ") + kSampleMapSwitchGame + "\negg editing\n", "eggs.err");
+    // Started as a world builder starts it: the tree's own configuration
+    // picks the two-map game with egg editing on.
+    const ProgramResult result =
+        playback::RunEditorPlaybackWithFile(m_dir.Path(), "eggs.rec", kSampleMapSwitchConfiguration, "eggs.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("eggs.err");
 

@@ -386,7 +386,6 @@ int OwnRunWingPixels(const RgbPicture& picture)
 TEST_F(ShellTest, TheBirdEditorPlacesAButterflyThatTheNewGameShows)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     TBirdMapTable before;
     ASSERT_TRUE(ParseBirdFile(ReadBinaryFile("dat/birds.000"), before));
     COwnRunScript script;

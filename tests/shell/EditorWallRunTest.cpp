@@ -178,7 +178,6 @@ TMouseState EditorRoofMouse(int frame)
 TEST_F(ShellTest, TheRoofEditorRaisesTheSampleRoofAndSavesTheRoofFile)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     WriteImplementation(kHeadlessLibrary);
     const std::string before = ReadWholeFile("dat/roofs.txt");
     const std::vector<playback::TPlaybackKey> keys = {{21, 'M', 0}, {22, kWallVkNext, 0}, {23, 'A', 0}};

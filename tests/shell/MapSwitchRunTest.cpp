@@ -1,6 +1,6 @@
 // A map switch in the running program: the game file "two" holds two maps;
 // a click walks the hero into the trap region near its start, whose
-// teleport trap lands it on map 1; Ctrl+F5 saves as "m1". The saved hero
+// pit trap hurts it and drops it to map 1; Ctrl+F5 saves as "m1". The saved hero
 // stands on map 1 at the landing; every shown frame (the loading frames of
 // the switch, then map 1 round the hero with its own roof) is compared with
 // the hashes kept in golden/.
@@ -69,7 +69,6 @@ std::array<int, 3> TopLeftOf(const RgbPicture& picture)
 TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleMapSwitch("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSwitchSave, "m1");
     playback::WritePlayback("switch.rec", kSwitchFrames, SwitchMouse, keys);

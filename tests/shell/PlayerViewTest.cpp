@@ -92,7 +92,11 @@ TEST_F(PlayerViewTest, TheLoadingStepsBuildTheWorldAroundTheStartView)
     ASSERT_NE(g_CellManager, nullptr);
     EXPECT_EQ(g_CellManager->World(), g_World);
     ASSERT_NE(g_RoofManager, nullptr);
-    EXPECT_EQ(g_RoofManager->RoofCount(), 1);
+    // The house's roof on map 0; roofs.txt also holds the second game's
+    // roof of its map 1, which this one-map game never shows.
+    ASSERT_EQ(g_RoofManager->RoofCount(), 2);
+    EXPECT_EQ(g_RoofManager->Roof(0).map, 0);
+    EXPECT_EQ(g_RoofManager->Roof(1).map, 1);
     ASSERT_NE(g_PlayerView, nullptr);
     EXPECT_EQ(g_PlayerView->ViewX(), kStartViewX);
     EXPECT_EQ(g_PlayerView->ViewY(), kStartViewY);

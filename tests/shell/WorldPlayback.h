@@ -170,6 +170,23 @@ inline ProgramResult RunEditorPlayback(const std::string& tempFolder, const char
     return RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
 }
 
+// The world editor started as a world builder starts it, with a
+// configuration file of the tree ("-editor two.kel"); the recording's lines
+// are added to that file.
+inline ProgramResult RunEditorPlaybackWithFile(const std::string& tempFolder, const char* recording,
+                                               const char* configurationFile, const char* errorFile = nullptr)
+{
+    WriteImplementation(kHeadlessLibrary);
+    const std::string configuration = ReadWholeFile(configurationFile);
+    if (configuration.empty())
+        return {};
+    WriteTextFile(configurationFile, configuration + "\nmacro play\nmacro file " + std::string(recording) + "\n");
+    std::filesystem::create_directories("frames");
+    const std::string frames = (std::filesystem::current_path() / "frames").string();
+    return RunHeadlessProgram(KEL_PROGRAM, {"-editor", configurationFile}, tempFolder, frames.c_str(), 240,
+                              errorFile);
+}
+
 // For each shown frame of the game's screen (800 wide), whether `shows`
 // holds for its picture.
 inline std::vector<bool> FramesShowing(const std::vector<std::filesystem::path>& files,

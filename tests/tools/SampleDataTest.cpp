@@ -19,6 +19,7 @@
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SampleMapSwitch.h"
 #include "tools/datawriters/SampleMenuScreens.h"
 #include "menus/CharacterSelection.h"
 #include "tools/datawriters/SampleDiary.h"
@@ -28,6 +29,7 @@
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
+#include "world/MapManager.h"
 #include "world/PropertyLists.h"
 #include "world/QuickObjectGrid.h"
 #include "world/World.h"
@@ -164,6 +166,34 @@ TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
     EXPECT_EQ(config.startThrough, -1);
     EXPECT_EQ(patch.startThrough, -1);
     EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
+}
+
+// The second game beside the first: its merged file of two maps, and the
+// configuration a world builder passes to pick it, egg editing on. The
+// first game's configuration stays without either.
+TEST(SampleDataTest, TheTreeHoldsTheTwoMapGameAndItsConfiguration)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("sample"));
+    CConfig two;
+    ASSERT_EQ(two.Read((std::string("sample\\") + kSampleMapSwitchConfiguration).c_str()), 1);
+    EXPECT_STREQ(two.gameName, kSampleMapSwitchGame);
+    EXPECT_EQ(two.eggEditing, 1);
+    EXPECT_EQ(two.width, 800);
+    EXPECT_EQ(two.height, 600);
+    EXPECT_EQ(two.startThrough, -1);
+    CConfig one;
+    ASSERT_EQ(one.Read("sample\\config.lcl"), 1);
+    EXPECT_STREQ(one.gameName, "sav");
+    EXPECT_EQ(one.eggEditing, 0);
+
+    // A merged game file: the shared group and one group per map.
+    const std::vector<unsigned char> merged =
+        ReadBinaryFile(std::string("sample/local/Anybody/game.") + kSampleMapSwitchGame);
+    ASSERT_GT(merged.size(), 33u);
+    EXPECT_EQ(Int32At(merged, 0), kMergedMapTagSize);
+    EXPECT_EQ(std::memcmp(&merged[4], kMergedMapTag, kMergedMapTagSize), 0);
+    EXPECT_EQ(Int32At(merged, 29), 3);
 }
 
 TEST(SampleDataTest, TheLightLibraryHoldsOneLightOfEachKind)

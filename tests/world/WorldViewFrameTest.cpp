@@ -50,7 +50,11 @@ TEST(WorldViewFrameTest, SampleWorldMatchesTheGoldenPicture)
         CRoofManager roofs;
         roofs.SetSources(sample.images.get(), &sorter);
         roofs.Load(kRoofTextFile);
-        ASSERT_EQ(roofs.RoofCount(), 1);
+        // The house's roof, then the second sample game's roof of its map 1,
+        // which this map-0 view never draws.
+        ASSERT_EQ(roofs.RoofCount(), 2);
+        EXPECT_EQ(roofs.Roof(0).map, 0);
+        EXPECT_EQ(roofs.Roof(1).map, 1);
         EXPECT_EQ(roofs.Roof(0).width, kSampleRoofWidth);
         EXPECT_EQ(roofs.Roof(0).splits.rowStarts.size(), std::size(kSampleRoofRowStarts));
         {

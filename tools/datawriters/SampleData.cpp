@@ -31,6 +31,7 @@
 #include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SampleMap.h"
+#include "tools/datawriters/SampleMapSwitch.h"
 #include "tools/datawriters/SampleMergeFolder.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
@@ -52,6 +53,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -360,12 +362,15 @@ bool WritePropertyLists(const char* folder)
     return lists.Close() && ok;
 }
 
-// The configuration files as the options screen writes them: the screen size only.
-bool WriteConfiguration(const std::filesystem::path& path)
+// The configuration files as the options screen writes them: the screen size
+// and the further lines given.
+bool WriteConfiguration(const std::filesystem::path& path, std::initializer_list<const char*> lines = {})
 {
     CConfig config;
     config.ParseLine("width 800");
     config.ParseLine("height 600");
+    for (const char* line : lines)
+        config.ParseLine(line);
     // The program starts at the main menu.
     return config.Write(path.c_str()) == 1;
 }
@@ -510,6 +515,11 @@ bool WriteSampleDataTree(const char* folder)
     // The layout files of the GUI.
     ok = ok && WriteSampleLayouts(folder);
     ok = ok && WriteSamplePanels(folder);
+    // The second game, two maps, and the configuration that picks it with
+    // egg editing on, for the editor's egg, roof and bird modules.
+    ok = ok && WriteSampleMapSwitch(folder);
+    ok = ok && WriteConfiguration(root / kSampleMapSwitchConfiguration,
+                                  {(std::string("game ") + kSampleMapSwitchGame).c_str(), "egg editing"});
     // Without ffmpeg the tree has no videos, and start-up skips them.
     if (ok && !WriteStartupVideos((root / "static").string()))
         std::fprintf(stderr, "ffmpeg not found: the sample data has no start-up videos\n");

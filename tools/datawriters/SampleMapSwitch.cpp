@@ -96,6 +96,24 @@ bool AppendSwitchText(const char* path, const std::string& text)
     return std::fclose(file) == 0 && ok;
 }
 
+// The number of the file's last "trap <number>" line; -1 without one.
+int32_t LastSwitchTrap(const char* path)
+{
+    FILE* file = GameFopen(path, "rt");
+    if (!file)
+        return -1;
+    int32_t last = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        int32_t number = 0;
+        char rest = 0;
+        if (std::sscanf(line, " trap %d %c", &number, &rest) == 1)
+            last = number;
+    }
+    std::fclose(file);
+    return last;
+}
+
 } // namespace
 
 bool WriteSampleMapSwitch(const char* folder)
@@ -129,10 +147,11 @@ bool WriteSampleMapSwitch(const char* folder)
                                  (staging + base + ".x" + std::to_string(map)).c_str(), FALSE);
     ok = ok && WriteMergedGameFile(kSwitchStaging, 2, "local\\Anybody\\game.two") == 1;
 
+    // Lines without a "trap" line of their own go to the last trap; a new
+    // trap would be one more in the first game's saves too.
     char trap[256];
-    std::snprintf(trap, sizeof trap, "trap %d\n 1 frames\n region trigger \"%s\"\n frame 0\n  teleport to \"%s\"\n",
-                  kSampleMapSwitchTrap, kSampleMapSwitchRegion, kSampleMapSwitchLanding);
-    ok = ok && AppendSwitchText("dat\\traps.dat", trap);
+    std::snprintf(trap, sizeof trap, " frame 0\n  teleport to \"%s\"\n", kSampleMapSwitchLanding);
+    ok = ok && LastSwitchTrap("dat\\traps.dat") == kSamplePitTrap && AppendSwitchText("dat\\traps.dat", trap);
     char roof[256];
     std::snprintf(roof, sizeof roof, "index %d list %d offsetx 0 offsety 0 worldx %d worldy %d worldheight 64 map 1\n0\n0\n",
                   kSampleRoofImage, kSampleRoofList, kSampleMapSwitchRoofX, kSampleMapSwitchRoofY);
