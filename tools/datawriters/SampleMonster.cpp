@@ -28,7 +28,7 @@ bool WriteSampleMonster(const char* folder)
     // One hit point without a spread (its statistics draw no random
     // number), small blows, and worth the hero's next level (2,050
     // experience).
-    const std::string monster = std::string("// A wolf north of the village.\r\n") + "new class " +
+    const std::string monster = std::string("// A wolf north-east of the village.\r\n") + "new class " +
                                 kSampleMonsterName + "\r\n" + "set animation name " + kSampleCharacter + "\r\n" +
                                 "has action still\r\n"
                                 "has action walk\r\n"
