@@ -10,8 +10,9 @@
 constexpr int kSampleBedType = kSampleObjectPictures + kSampleWallPieceCount;
 // The pictures of list 0 that have a type.
 constexpr int kSampleTypedPictures = kSampleBedType + 1;
+// Small enough that its cells are none of the door's.
 constexpr int kSampleBedWidth = 28;
-constexpr int kSampleBedHeight = 50;
+constexpr int kSampleBedHeight = 32;
 // Its picture's corner in the world; its foot lies kSampleBedHeight - 1
 // below.
 constexpr int32_t kSampleBedX = 21 * 64 + 2;
