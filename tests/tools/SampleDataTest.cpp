@@ -13,6 +13,7 @@
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
+#include "tools/datawriters/SampleBed.h"
 #include "tools/datawriters/SampleBirds.h"
 #include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleData.h"
@@ -21,6 +22,7 @@
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMapSwitch.h"
 #include "tools/datawriters/SampleMenuScreens.h"
+#include "tools/datawriters/SampleMonster.h"
 #include "menus/CharacterSelection.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
@@ -37,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -298,6 +301,13 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(GetObjectSemantic(door.defaults, kSemDoor), kSampleDoorKey);
     EXPECT_TRUE(HasSemantic(door.defaults, kSemClosed));
     EXPECT_EQ(door.animation, 0);
+    // The bed: used by a click, it rests; shown while the roof is faded.
+    const CParentObject& bed = objects->Parent(kSampleBedType);
+    EXPECT_EQ(std::string(bed.name), "Bed");
+    EXPECT_NE(bed.flags & kSbSleep, 0);
+    EXPECT_TRUE(HasSemantic(bed.defaults, kSemWithUse));
+    EXPECT_TRUE(HasSemantic(bed.defaults, kSemInside));
+    EXPECT_GT(cubes->ListCube(0, kSampleBedType)->extent, 0);
     EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames + kSampleBirdImages);
     EXPECT_GT(cubes->ListCube(0, 0)->extent, 0);
     EXPECT_EQ(objects->Parent(0).anchorX, 37);
@@ -317,6 +327,32 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(health[60 / 20], 80);
     EXPECT_NE(lists.FindList("PoisonCloudDamage"), nullptr) << "from the included file";
     EXPECT_EQ(lists.FindList("InvisibilityPotion")->values, std::vector<int32_t>{1});
+}
+
+// The wolf stands in the agent list itself (an agent first met in an
+// included file is warned about), of the ghouls' side, and far enough from
+// the hero's start not to be promoted, and so not to draw random numbers,
+// before the hero comes near.
+TEST(SampleDataTest, TheWolfIsListedHostileAndBeyondTheStartsPromotionReach)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    const std::string list = ReadWholeFile("dat/npclist.dat");
+    const std::string name = kSampleMonsterName;
+    const size_t npc = list.find("new npc " + name + " from " + name + "\r\n");
+    ASSERT_NE(npc, std::string::npos) << list;
+    const size_t classAt = list.find("new class " + name + "\r\n");
+    ASSERT_LT(classAt, npc);
+    const std::string block = list.substr(classAt, list.find("end class", classAt) - classAt);
+    EXPECT_NE(block.find("set alignment Ghouls\r\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("set hitpoints 1 0\r\n"), std::string::npos) << "no random hit points: " << block;
+    const std::string place = "move to coords " + std::to_string(kSampleMonsterX) + "," +
+                              std::to_string(kSampleMonsterY) + "\r\n";
+    EXPECT_NE(list.find(place, npc), std::string::npos);
+    // The hero starts at (1408, 1408), the view's middle 16 below.
+    const int32_t dx = std::abs(kSampleMonsterX - 1408), dy = std::abs(kSampleMonsterY - 1424);
+    const int32_t big = std::max(dx, dy), small = std::min(dx, dy);
+    EXPECT_GT(big + big / 32 + big / 128 + small / 4 + small / 8 + small / 64 + small / 128, 1024 + 16);
 }
 
 TEST(SampleDataTest, StartupScreensAreThere)

@@ -10,6 +10,7 @@
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/SampleImpacts.h"
 #include "tools/datawriters/SampleAutomap.h"
+#include "tools/datawriters/SampleBed.h"
 #include "tools/datawriters/SampleExplosions.h"
 #include "tools/datawriters/SampleInfoTexts.h"
 #include "tools/datawriters/SampleMenuScreens.h"
@@ -33,6 +34,7 @@
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SampleMapSwitch.h"
 #include "tools/datawriters/SampleMergeFolder.h"
+#include "tools/datawriters/SampleMonster.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleScreens.h"
 #include "tools/datawriters/SampleSounds.h"
@@ -143,6 +145,7 @@ bool WriteImageList(const char* folder, int list, bool compressed)
             ok = AddPicture(writer, DrawSampleDoor(frame));
         for (int piece = 0; piece < kSampleWallPieceCount && ok; ++piece)
             ok = AddPicture(writer, DrawSampleWallPiece(piece));
+        ok = ok && AddPicture(writer, DrawSampleBed());
         for (const CPicture& picture : DrawSampleHiddenScreenPictures(kSampleTypedPictures))
             ok = ok && AddPicture(writer, picture);
         break;
@@ -297,6 +300,7 @@ bool WriteCubeLists(const char* folder)
             cubes.insert(cubes.end(), kSampleDoorFrames, SampleDoorCube());
             const std::vector<TCubeRecord> pieces = SampleWallPieceCubes();
             cubes.insert(cubes.end(), pieces.begin(), pieces.end());
+            cubes.push_back(SampleBedCube());
         } else if (list == 1) {
             cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
             const std::vector<TCubeRecord> birds = SampleBirdCubes();
@@ -309,7 +313,7 @@ bool WriteCubeLists(const char* folder)
 }
 
 // One type per object picture: a tree, a barrel that can be moved, a closed chest, a wall;
-// then the door and the wall pieces.
+// then the door, the wall pieces and the bed.
 bool WriteObjectTypes(const char* folder)
 {
     std::vector<CParentObject> types;
@@ -330,6 +334,7 @@ bool WriteObjectTypes(const char* folder)
         types.push_back(type);
     for (const CParentObject& type : SampleWallPieceTypes())
         types.push_back(type);
+    types.push_back(SampleBedType());
     const std::string name = Join(folder, kParentsFile);
     FILE* file = GameFopen(name.c_str(), "wb");
     bool ok = file && WriteParentRecords(file, types.data(), types.size());
@@ -467,7 +472,8 @@ bool WriteSampleDataTree(const char* folder)
         ok = WriteAnimationList(folder, list);
     ok = ok && WriteCubeLists(folder) && WriteObjectTypes(folder) && WritePropertyLists(folder) &&
          WriteSampleItems(folder);
-    ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleInventories(folder) &&
+    ok = ok && WriteSampleWorld(folder) && WriteSampleAgents(folder) && WriteSampleMonster(folder) &&
+         WriteSampleInventories(folder) &&
          WriteSampleMap(folder);
     ok = ok && WriteSampleUseRules(folder);
     // The merge folder of the map merger's tool modes.

@@ -15,8 +15,6 @@ constexpr int kSampleShutterType = kSampleObjectPictures + 1;
 constexpr int kSampleInnerWallType = kSampleObjectPictures + 2;
 constexpr int kSampleTorchType = kSampleObjectPictures + 3;
 constexpr int kSampleWallPieceCount = 4;
-// The pictures of list 0 that have a type.
-constexpr int kSampleTypedPictures = kSampleObjectPictures + kSampleWallPieceCount;
 
 // Piece n (0 window, 1 shutters, 2 inner, 3 torch), 64 × 64.
 CPicture DrawSampleWallPiece(int piece);

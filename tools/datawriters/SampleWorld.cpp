@@ -5,6 +5,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleBed.h"
 #include "tools/datawriters/SampleDoor.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorldView.h"
@@ -46,7 +47,7 @@ constexpr SampleObject kObjects[kSampleWorldObjects] = {
     // The house's back and front walls, their feet on its edges.
     {kWall, kHouseLeft, kHouseTop - kTile}, {kWall, kHouseLeft + kTile, kHouseTop - kTile},
     {kWall, kHouseLeft, kHouseBottom - kTile}, {kWall, kHouseLeft + kTile, kHouseBottom - kTile},
-    {kSampleDoorType, kSampleDoorX, kSampleDoorY},
+    {kSampleDoorType, kSampleDoorX, kSampleDoorY}, {kSampleBedType, kSampleBedX, kSampleBedY},
 };
 
 // The village's floor pictures: diagonal rows of paving, water and sand,

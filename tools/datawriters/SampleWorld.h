@@ -9,9 +9,9 @@
 constexpr int32_t kSampleFloorColumn = 20;
 constexpr int32_t kSampleFloorRow = 20;
 constexpr int32_t kSampleFloorSize = 6;
-// Objects placed on them: trees, barrels, one chest, the house's walls and
-// the door inside it.
-constexpr int32_t kSampleWorldObjects = 12;
+// Objects placed on them: trees, barrels, one chest, the house's walls, the
+// door inside it and the bed behind the door.
+constexpr int32_t kSampleWorldObjects = 13;
 // Height of the plateau under the floor's last two rows of tiles.
 constexpr int32_t kSamplePlateauHeight = 32;
 
