@@ -32,6 +32,7 @@ enum : int32_t {
     kCommandSave = 2001,
     kCommandInventories = 2002,
     kCommandVarData = 2003,
+    kCommandExit = 2004,
     kCommandEditTraps = 2005,
     kCommandExportStory = 2006,
     kCommandGenerateMonsters = 2007,
@@ -306,4 +307,7 @@ void CEditorShell::OnCommand(int32_t id)
     }
     if (m_module)
         m_module->OnCommand(id);
+    // File, Exit leaves the editor as closing its window does.
+    if (id == kCommandExit)
+        PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
 }

@@ -3,6 +3,7 @@
 #include "editor/EditorBarsFixture.h"
 
 #include "core/Config.h"
+#include "core/ShellState.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
@@ -156,6 +157,18 @@ TEST_F(EditorShellCommandsTest, EggsRoofsAndBirdsStartOnlyOnAWritableMultiMapWor
     Clear();
     g_Config = oldConfig;
     g_EditorMapView = oldView;
+}
+
+TEST_F(EditorShellCommandsTest, ExitClosesTheMainWindowAsItsCloseBoxDoes)
+{
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    m_shell.OnCommand(3999); // no command: the window stays
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
+    m_shell.OnCommand(2004);
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, g_MainWindow);
 }
 
 TEST_F(EditorShellCommandsTest, AnsweringOkRunsTheJobAndCancelDoesNot)
