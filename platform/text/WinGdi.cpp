@@ -376,6 +376,17 @@ BOOL GetTextExtentPoint32W(HDC context, const char16_t* text, int count, SIZE* s
     return TRUE;
 }
 
+BOOL GetTextMetricsA(HDC context, TEXTMETRICA* metrics)
+{
+    GdiFont* font = FontOf(ContextOf(context));
+    if (!font || !metrics)
+        return FALSE;
+    metrics->tmHeight = font->cellHeight;
+    metrics->tmAscent = font->ascent;
+    metrics->tmDescent = font->cellHeight - font->ascent;
+    return TRUE;
+}
+
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
 {
     if (bits)

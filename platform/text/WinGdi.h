@@ -121,6 +121,15 @@ DWORD GetGlyphOutlineA(HDC context, UINT character, UINT format, GLYPHMETRICS* m
 
 BOOL GetTextExtentPoint32W(HDC context, const char16_t* text, int count, SIZE* size);
 
+// The fields of the selected font's metrics the program reads: the cell
+// height and its parts above and below the baseline.
+struct TEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+};
+BOOL GetTextMetricsA(HDC context, TEXTMETRICA* metrics);
+
 // Only 16-bit sections: BI_BITFIELDS with the 5-6-5 masks, or BI_RGB (5-5-5).
 // The pixels start at 0.
 HBITMAP CreateDIBSection(HDC context, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,

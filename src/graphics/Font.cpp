@@ -312,7 +312,11 @@ void CFont::BuildGlyph(int character)
     if (GetGlyphOutlineA(m_memoryContext, UINT(character & 0xFF), GGO_GRAY8_BITMAP, &metrics, size, grey.data(),
                          &m_transformation) == GDI_ERROR)
         return;
-    metrics.gmptGlyphOrigin.y -= m_lineHeight;
+    // Drawn at y − origin y, the glyph's cell starts at y and its baseline
+    // lies an ascent below, so descenders stay within the line height.
+    TEXTMETRICA text{};
+    const int ascent = GetTextMetricsA(m_memoryContext, &text) ? int(text.tmAscent) : m_lineHeight;
+    metrics.gmptGlyphOrigin.y -= ascent;
 
     uint16_t ramp[65];
     for (int level = 0; level <= 64; ++level)

@@ -510,10 +510,10 @@ TEST(SystemFont, GlyphsAreBuiltFromTheBestMatchingFace)
         const GLYPHMETRICS& metrics = font.Metrics(index);
         EXPECT_EQ(glyph->width, int(metrics.gmBlackBoxX)) << *letters;
         EXPECT_EQ(glyph->height, int(metrics.gmBlackBoxY)) << *letters;
-        // Drawn at y − origin y, the glyph lies within the line and a little below.
+        // Drawn at y − origin y, the whole glyph lies within the line.
         const int top = -metrics.gmptGlyphOrigin.y;
         EXPECT_GE(top, 0) << *letters;
-        EXPECT_LE(top + glyph->height, font.LineHeight() + 6) << *letters;
+        EXPECT_LE(top + glyph->height, font.LineHeight()) << *letters;
         std::vector<uint16_t> pixels(size_t(glyph->width) * size_t(glyph->height), 0);
         BlitSprite16(pixels.data(), glyph, glyph->width, glyph->height, 0, 0, 0);
         for (uint16_t p : pixels) {
@@ -534,6 +534,32 @@ TEST(SystemFont, GlyphsAreBuiltFromTheBestMatchingFace)
     const TSprite* o = opaque.Glyph(Index('o'));
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(CountSpriteSpans(o), o->height);
+}
+
+TEST(SystemFont, DescendersAreDrawnWithinTheLine)
+{
+    SetEffectPixelFormat(1);
+    for (int height : {9, 15, 24}) {
+        CFont font("Helmet", height, 0, 0, 0, 0);
+        font.BuildAllGlyphs();
+        // The lowest inked row of a one-character text drawn into a buffer
+        // one line tall.
+        auto lowestRow = [&](const char* text) {
+            constexpr int kWidth = 48;
+            std::vector<uint16_t> buffer(size_t(kWidth) * size_t(font.LineHeight()), 0);
+            font.PrintfToSurface(buffer.data(), kWidth, font.LineHeight(), 0, 2, 0, "%s", text);
+            int lowest = -1;
+            for (int y = 0; y < font.LineHeight(); ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (buffer[size_t(y) * kWidth + size_t(x)])
+                        lowest = y;
+            return lowest;
+        };
+        const int baseline = lowestRow("o");
+        ASSERT_GE(baseline, 0) << height;
+        for (const char* tail : {"g", "y", "p"})
+            EXPECT_GE(lowestRow(tail), baseline + std::max(1, height / 8)) << height << " " << tail;
+    }
 }
 
 TEST(SystemFont, TextMatchesItsGoldenPictureWithinATolerance)

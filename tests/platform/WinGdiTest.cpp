@@ -105,7 +105,22 @@ TEST(WinGdi, HeightsAreCellHeights)
         GetGlyphOutlineA(font.context, 'H', GGO_METRICS, &capital, 0, nullptr, &kIdentity);
         EXPECT_LE(int(capital.gmBlackBoxY), height);
         EXPECT_GE(int(capital.gmBlackBoxY), height / 2);
+        // Ascent and descent split the cell; every glyph, its tail included,
+        // lies between the cell's top and bottom around the baseline.
+        TEXTMETRICA metrics{};
+        ASSERT_TRUE(GetTextMetricsA(font.context, &metrics));
+        EXPECT_EQ(metrics.tmHeight, height);
+        EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, height);
+        EXPECT_GT(metrics.tmDescent, 0) << height;
+        for (UINT character : {UINT('H'), UINT('g'), UINT('y'), UINT('j'), 0xC9u}) {
+            GLYPHMETRICS glyph{};
+            GetGlyphOutlineA(font.context, character, GGO_METRICS, &glyph, 0, nullptr, &kIdentity);
+            const LONG top = metrics.tmAscent - glyph.gmptGlyphOrigin.y;
+            EXPECT_GE(top, 0) << height << " " << character;
+            EXPECT_LE(top + LONG(glyph.gmBlackBoxY), metrics.tmHeight) << height << " " << character;
+        }
     }
+    EXPECT_FALSE(GetTextMetricsA(GetDC(nullptr), nullptr));
     // The default font of a context without one.
     HDC context = CreateCompatibleDC(GetDC(nullptr));
     SIZE size{};
