@@ -1,24 +1,24 @@
-// Resting in the running program on the sample tree: a click on the door
-// opens it, a click beyond it walks the hero into the back room, and a click
-// on the bed there rests the hero: the view fades to black and back. Ctrl+F5
-// opens the save window while the view is dark; the clock stands while it is
-// open (no game time passes, so the villagers draw nothing from the random
-// table and the written playback stays in step), and the rest, carried by the
-// frames, ends under it. The game is saved as "r1" once the view shows
-// again, and the program ends with the recording. The hero starts whole: the
-// pit that could hurt it lies on a walk too long for a written playback
-// (the villagers' first draw from the random table puts it out of step and
-// ends the program). Every shown frame is compared with the hashes kept in
-// golden/.
+// Resting in the running program on the sample tree: a click on the bed in
+// the house's back room walks the hero round the house, through the pit
+// that hurts it, into the room, and rests it there: the view fades to black
+// and back. Ctrl+F5 opens the save window during the rest; the clock
+// stands while it is open (no game time passes, so the villagers draw
+// nothing from the random table and the written playback stays in step),
+// and the rest, carried by the frames, ends under it. The game is saved as
+// "r1" once the view shows again, and the program ends with the recording.
+// The save holds the pit fired and the hero whole; every shown frame is
+// compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "graphics/ScreenFade.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleBed.h"
-#include "tools/datawriters/SampleDoor.h"
+#include "tools/datawriters/SampleTraps.h"
+#include "world/TrapManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -29,13 +29,9 @@ constexpr const char* kRestGoldenFile = "rest_frames.txt";
 constexpr int32_t kRestHeroX = 22 * 64, kRestHeroY = 22 * 64 + 16;
 constexpr int32_t kRestViewX = kRestHeroX - playback::kCentreX;
 constexpr int32_t kRestViewY = kRestHeroY - playback::kCentreY;
-// On the closed door's panel; free ground beyond it, the hero's goal cell.
-constexpr int32_t kRestDoorX = kSampleDoorX + 52 - kRestViewX, kRestDoorY = kSampleDoorY + 20 - kRestViewY;
-constexpr int32_t kRestGoalX = kSampleDoorX + 36, kRestGoalY = kSampleDoorY + 8;
-// The bed's middle, seen from the goal cell's centre.
-constexpr int32_t kRestGoalCellY = kRestGoalY / 32 * 32 + 16;
+// The bed's middle on the screen.
 constexpr int32_t kRestBedX = kSampleBedX + kSampleBedWidth / 2 - kRestViewX;
-constexpr int32_t kRestBedY = kSampleBedY + kSampleBedHeight / 2 - (kRestViewY + kRestGoalCellY - kRestHeroY);
+constexpr int32_t kRestBedY = kSampleBedY + kSampleBedHeight / 2 - kRestViewY;
 
 struct TRestStep {
     int frame;
@@ -46,19 +42,14 @@ struct TRestStep {
 // cursor rests on each target before the click.
 constexpr TRestStep kRestSteps[] = {
     {0, false, playback::kCentreX, playback::kCentreY},
-    {3, false, kRestDoorX, kRestDoorY},
-    {5, true, kRestDoorX, kRestDoorY},
-    {10, false, kRestGoalX - kRestViewX, kRestGoalY - kRestViewY},
-    {12, true, kRestGoalX - kRestViewX, kRestGoalY - kRestViewY},
-    {13, false, playback::kCentreX, playback::kCentreY},
-    {32, false, kRestBedX, kRestBedY},
-    {34, true, kRestBedX, kRestBedY},
-    {35, false, playback::kCentreX, playback::kCentreY},
+    {1, false, kRestBedX, kRestBedY},
+    {3, true, kRestBedX, kRestBedY},
+    {4, false, playback::kCentreX, playback::kCentreY},
 };
-// The save window opens while the view is dark and takes the name once the
+// The save window opens during the rest and takes the name once the
 // rest is over.
-constexpr int kRestSaveWindow = 60;
-constexpr int kRestSaveName = 100;
+constexpr int kRestSaveWindow = 70;
+constexpr int kRestSaveName = 118;
 constexpr int kRestFrames = kRestSaveName + 12;
 // The bed's rest holds the black view for 8 hours, one frame each, and
 // turns in one more.
@@ -75,6 +66,31 @@ TMouseState RestMouse(int frame)
     return playback::RestingAt(step->x, step->y);
 }
 
+// The pit's trap as a save's data file holds it: its trap block read back
+// by a manager of its own.
+bool RestSavedTraps(const std::string& path, CTrapManager& traps)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const char* tag = SaveBlockTag(kBlockTraps);
+    const size_t tagLength = std::strlen(tag) + 1;
+    Bytes marker(4 + tagLength);
+    marker[0] = uint8_t(tagLength);
+    std::memcpy(marker.data() + 4, tag, tagLength);
+    const auto at = std::search(data.begin(), data.end(), marker.begin(), marker.end());
+    if (at == data.end())
+        return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fseek(file, long(at - data.begin()) + long(marker.size()), SEEK_SET);
+    FILE* previous = g_SaveStream.GetFile();
+    g_SaveStream.SetFile(file);
+    traps.LoadState();
+    g_SaveStream.SetFile(previous);
+    std::fclose(file);
+    return true;
+}
+
 TEST_F(ShellTest, TheHeroRestsInTheBedAndTheGameGoesOn)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
@@ -89,7 +105,13 @@ TEST_F(ShellTest, TheHeroRestsInTheBedAndTheGameGoesOn)
 
     playback::TSavedHero rested;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/r1/data.000", rested)) << "no save after the rest";
-    EXPECT_EQ(rested.statistics.Hp, rested.statistics.MaxHitpoints);
+    // The pit on the way hurt the hero; the rest made it whole again.
+    CTrapManager traps;
+    ASSERT_TRUE(RestSavedTraps("savegames/r1/data.000", traps));
+    ASSERT_EQ(traps.Count(), kSampleTrapCount);
+    EXPECT_TRUE(traps.Trap(kSamplePitTrap)->IsDisarmed()) << "the hero did not cross the pit";
+    EXPECT_GT(rested.statistics.MaxHitpoints, kSamplePitDamage);
+    EXPECT_EQ(rested.statistics.Hp, rested.statistics.MaxHitpoints) << "the rest did not heal the pit's hurt";
 
     // The view went black for the hours held and the turn, once, and came
     // back: the world shows in frames after the dark ones.
