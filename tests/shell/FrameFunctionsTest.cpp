@@ -4,10 +4,12 @@
 #include "graphics/ScreenFade.h"
 #include "graphics/Targa.h"
 #include "shell/Player.h"
+#include "shell/RestSequence.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -190,6 +192,29 @@ TEST_F(FrameFunctionsTest, PausedFrameDrawsAndTakesInputButRunsNoTick)
     FakeTimer::Now() += 41;
     RenderGameFrame();
     EXPECT_EQ(g_GameClock->Record().processedTicks, 1u);
+}
+
+// A rest started by object use is carried by the game frame: every frame is
+// shown, black while the fade holds, and both the fade and the rest end.
+TEST_F(FrameFunctionsTest, ARestShowsEveryFrameAndEnds)
+{
+    RecordingSurface& surface = static_cast<RecordingSurface&>(*g_VorskedSurface);
+    ASSERT_TRUE(CRestSequence::Start(8));
+    int frames = 0;
+    int black = 0;
+    for (; frames < 200 && (CRestSequence::Running() || g_FadeBlack.Running()); ++frames) {
+        std::fill(std::begin(surface.m_pixels), std::end(surface.m_pixels), uint16_t(0x1234));
+        Calls().clear();
+        RenderGameFrame();
+        ASSERT_EQ(std::count(Calls().begin(), Calls().end(), "ShowSurface"), 1) << "frame " << frames;
+        black += std::all_of(std::begin(surface.m_pixels), std::end(surface.m_pixels),
+                             [](uint16_t pixel) { return pixel == 0; });
+    }
+    EXPECT_FALSE(CRestSequence::Running());
+    EXPECT_FALSE(g_FadeBlack.Running());
+    // 20 frames out, black for the 8 hours held and the turn, 20 in, the end.
+    EXPECT_EQ(frames, kFadeSteps + 9 + kFadeSteps + 1);
+    EXPECT_EQ(black, 9);
 }
 
 TEST_F(FrameFunctionsTest, ScreenshotsAreNumberedJpegFiles)
