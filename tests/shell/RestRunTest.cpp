@@ -8,6 +8,7 @@
 // "r1" once the view shows again, and the program ends with the recording.
 // The save holds the pit fired and the hero whole; every shown frame is
 // compared with the hashes kept in golden/.
+#include "SavedTraps.h"
 #include "WorldPlayback.h"
 #include "graphics/ScreenFade.h"
 #include "support/SampleTree.h"
@@ -66,31 +67,6 @@ TMouseState RestMouse(int frame)
     return playback::RestingAt(step->x, step->y);
 }
 
-// The pit's trap as a save's data file holds it: its trap block read back
-// by a manager of its own.
-bool RestSavedTraps(const std::string& path, CTrapManager& traps)
-{
-    const Bytes data = ReadBinaryFile(path);
-    const char* tag = SaveBlockTag(kBlockTraps);
-    const size_t tagLength = std::strlen(tag) + 1;
-    Bytes marker(4 + tagLength);
-    marker[0] = uint8_t(tagLength);
-    std::memcpy(marker.data() + 4, tag, tagLength);
-    const auto at = std::search(data.begin(), data.end(), marker.begin(), marker.end());
-    if (at == data.end())
-        return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fseek(file, long(at - data.begin()) + long(marker.size()), SEEK_SET);
-    FILE* previous = g_SaveStream.GetFile();
-    g_SaveStream.SetFile(file);
-    traps.LoadState();
-    g_SaveStream.SetFile(previous);
-    std::fclose(file);
-    return true;
-}
-
 TEST_F(ShellTest, TheHeroRestsInTheBedAndTheGameGoesOn)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
@@ -107,7 +83,7 @@ TEST_F(ShellTest, TheHeroRestsInTheBedAndTheGameGoesOn)
     ASSERT_TRUE(playback::ReadSavedHero("savegames/r1/data.000", rested)) << "no save after the rest";
     // The pit on the way hurt the hero; the rest made it whole again.
     CTrapManager traps;
-    ASSERT_TRUE(RestSavedTraps("savegames/r1/data.000", traps));
+    ASSERT_TRUE(ReadSavedTraps("savegames/r1/data.000", traps));
     ASSERT_EQ(traps.Count(), kSampleTrapCount);
     EXPECT_TRUE(traps.Trap(kSamplePitTrap)->IsDisarmed()) << "the hero did not cross the pit";
     EXPECT_GT(rested.statistics.MaxHitpoints, kSamplePitDamage);

@@ -5,6 +5,7 @@
 // block holds the pit as fired; every shown frame is compared with the
 // hashes kept in golden/. The sound output's play log shows the sounds the
 // run started and that what it mixed is heard.
+#include "SavedTraps.h"
 #include "WorldPlayback.h"
 #include "shell/SoundWiring.h"
 #include "support/SampleTree.h"
@@ -40,31 +41,6 @@ TMouseState TrapMouse(int frame)
     if (frame >= kTrapAimFrame && frame < kTrapClickFrame)
         return playback::RestingAt(kTrapAimX, kTrapAimY);
     return playback::RestingAt(playback::kCentreX, playback::kCentreY);
-}
-
-// The traps as a save's data file holds them: its trap block read back by
-// a manager of its own.
-bool ReadSavedTraps(const std::string& path, CTrapManager& traps)
-{
-    const Bytes data = ReadBinaryFile(path);
-    const char* tag = SaveBlockTag(kBlockTraps);
-    const size_t tagLength = std::strlen(tag) + 1;
-    Bytes marker(4 + tagLength);
-    marker[0] = uint8_t(tagLength);
-    std::memcpy(marker.data() + 4, tag, tagLength);
-    const auto at = std::search(data.begin(), data.end(), marker.begin(), marker.end());
-    if (at == data.end())
-        return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fseek(file, long(at - data.begin()) + long(marker.size()), SEEK_SET);
-    FILE* previous = g_SaveStream.GetFile();
-    g_SaveStream.SetFile(file);
-    traps.LoadState();
-    g_SaveStream.SetFile(previous);
-    std::fclose(file);
-    return true;
 }
 
 TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
