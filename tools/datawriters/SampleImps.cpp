@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleTextFile.h"
 #include "tools/datawriters/SampleAgents.h"
 
 #include <cstdio>
@@ -10,19 +11,6 @@
 const char* const kSampleImpNames[kSampleImpCount] = {"Imp", "Goblin", "Gremlin"};
 const int32_t kSampleImpX[kSampleImpCount] = {1472, 1568, 1664};
 const int32_t kSampleImpY[kSampleImpCount] = {1408, 1408, 1440};
-
-namespace {
-
-bool WriteImpText(const char* path, const char* mode, const std::string& text)
-{
-    FILE* file = GameFopen(path, mode);
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
-} // namespace
 
 bool WriteSampleImps(const char* folder)
 {
@@ -47,6 +35,6 @@ bool WriteSampleImps(const char* folder)
                 "wait 1000 frames\r\n"
                 "jump to loop point\r\n"
                 "end npc\r\n";
-    return WriteImpText(kSampleImpsFile, "wb", imps) &&
-           WriteImpText("dat\\npclist.dat", "ab", std::string("include ") + kSampleImpsFile + "\r\n");
+    return WriteSampleTextFile(kSampleImpsFile, "wb", imps) &&
+           WriteSampleTextFile("dat\\npclist.dat", "ab", std::string("include ") + kSampleImpsFile + "\r\n");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleTextFile.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleInventories.h"
 
@@ -10,14 +11,6 @@
 
 namespace {
 
-bool WriteLootText(const char* path, const char* mode, const std::string& text)
-{
-    FILE* file = GameFopen(path, mode);
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
 
 // A class's text followed by one npc of it standing at (x, y), written to
 // `file` and included from the npc list.
@@ -31,8 +24,8 @@ bool WriteStandingNpc(const char* file, const std::string& classText, const char
                              "wait 1000 frames\r\n"
                              "jump to loop point\r\n"
                              "end npc\r\n";
-    return WriteLootText(file, "wb", text) &&
-           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + file + "\r\n");
+    return WriteSampleTextFile(file, "wb", text) &&
+           WriteSampleTextFile("dat\\npclist.dat", "ab", std::string("include ") + file + "\r\n");
 }
 
 } // namespace
@@ -70,8 +63,8 @@ bool WriteSampleLoot(const char* folder)
                              "wait 1000 frames\r\n"
                              "jump to loop point\r\n"
                              "end npc\r\n";
-    return WriteLootText(kSampleLootFile, "wb", loot) &&
-           WriteLootText("dat\\npclist.dat", "ab", std::string("include ") + kSampleLootFile + "\r\n");
+    return WriteSampleTextFile(kSampleLootFile, "wb", loot) &&
+           WriteSampleTextFile("dat\\npclist.dat", "ab", std::string("include ") + kSampleLootFile + "\r\n");
 }
 
 bool WriteSampleFlyer(const char* folder)

@@ -2,23 +2,11 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleTextFile.h"
 #include "tools/datawriters/SampleAgents.h"
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-bool WriteMonsterText(const char* path, const char* mode, const std::string& text)
-{
-    FILE* file = GameFopen(path, mode);
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
-} // namespace
 
 bool WriteSampleMonster(const char* folder)
 {
@@ -53,5 +41,5 @@ bool WriteSampleMonster(const char* folder)
                                 "end npc\r\n";
     // In the list itself: an agent first met in an included file is warned
     // about.
-    return WriteMonsterText("dat\\npclist.dat", "ab", monster);
+    return WriteSampleTextFile("dat\\npclist.dat", "ab", monster);
 }

@@ -5,6 +5,7 @@
 #include "platform/win32/GamePath.h"
 #include "rules/Statistics.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleTextFile.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
@@ -19,14 +20,6 @@ namespace {
 constexpr int32_t kVenomObjectType = 1;
 constexpr int32_t kVenomAgentList = 0;
 
-bool WriteVenomText(const char* path, const char* mode, const std::string& text)
-{
-    FILE* file = GameFopen(path, mode);
-    if (!file)
-        return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
 
 // The sword in the weapon slot of the hero's inventory.
 bool WriteHeroSword()
@@ -79,7 +72,7 @@ bool WriteSampleVenom(const char* folder)
                              "end npc\r\n";
     // A new game starts from the packed working files: they are packed again
     // with the sword's statistic and the hero's inventory.
-    return WriteVenomText(kSampleToadFile, "wb", toad) &&
-           WriteVenomText("dat\\npclist.dat", "ab", std::string("include ") + kSampleToadFile + "\r\n") &&
+    return WriteSampleTextFile(kSampleToadFile, "wb", toad) &&
+           WriteSampleTextFile("dat\\npclist.dat", "ab", std::string("include ") + kSampleToadFile + "\r\n") &&
            PackGameFile("000", "sav", nullptr, nullptr) == 1;
 }
