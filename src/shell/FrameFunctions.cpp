@@ -226,11 +226,12 @@ void Render()
 }
 
 // While the clock stands the frame just drawn freezes into the pause
-// screen, which dims it a step further every frame. The save window's pause
-// makes none: the player must see the name typed into it.
+// screen, which dims it a step further every frame. Not while the save
+// window is open, even over a game the player paused: the player must see
+// the name typed into it.
 void PauseScreen()
 {
-    const bool paused = g_GameClock && g_GameClock->IsPaused() && !SaveWindowPausedClock();
+    const bool paused = g_GameClock && g_GameClock->IsPaused() && !SaveWindowOpen();
     if (!paused) {
         delete g_PauseScreen;
         g_PauseScreen = nullptr;

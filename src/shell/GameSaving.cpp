@@ -28,6 +28,8 @@ constexpr int kGameSavingPlateLayer = 1;
 bool g_saveRequested = false;
 // The save window paused the clock; it runs again when the window closes.
 bool g_savePausedClock = false;
+// The save window is up: the pause screen must not freeze the frame over it.
+bool g_saveWindowOpen = false;
 std::string g_pendingLoad;
 // The slot the game being played was last saved to or loaded from.
 std::string g_currentSlot;
@@ -57,8 +59,10 @@ bool GameSavingRunning()
 
 void GameSavingClosed(int mode, bool)
 {
-    if (mode == kLoadSaveSave)
-        ResumeClockPausedBySave();
+    if (mode != kLoadSaveSave)
+        return;
+    g_saveWindowOpen = false;
+    ResumeClockPausedBySave();
 }
 
 void OpenSaveWindow()
@@ -67,6 +71,7 @@ void OpenSaveWindow()
         g_GameClock->Pause();
         g_savePausedClock = true;
     }
+    g_saveWindowOpen = true;
     CaptureSavePictures();
     const int y = g_ScreenHeight <= 480 ? 0 : (g_ScreenHeight - kLoadSavePlateHeight) / 2;
     AddLoadSavePlate(kLoadSaveSave, kGameSavingPlateLayer, (g_ScreenWidth - kLoadSavePlateWidth) / 2, y);
@@ -80,9 +85,9 @@ void AddLoadSavePlate(int mode, int layer, int x, int y)
         g_PlateManager->AddPlate(layer, new CLoadSavePlate(mode), x, y, 0);
 }
 
-bool SaveWindowPausedClock()
+bool SaveWindowOpen()
 {
-    return g_savePausedClock;
+    return g_saveWindowOpen;
 }
 
 void RequestGameSave()
@@ -116,6 +121,7 @@ void ResetGameSaving()
 {
     g_saveRequested = false;
     g_savePausedClock = false;
+    g_saveWindowOpen = false;
     g_pendingLoad.clear();
     g_currentSlot.clear();
 }

@@ -20,8 +20,9 @@ const std::string& PendingLoad();
 // A finished save (or the save window closing) runs the clock again when
 // the save request paused it, and forgets that it did.
 void ResumeClockPausedBySave();
-// Whether the clock stands for the save window.
-bool SaveWindowPausedClock();
+// Whether the save window is open (the clock stands while it is, whoever
+// stopped it).
+bool SaveWindowOpen();
 
 // Saves into "savegames\<slot>" with "dynamic\shot.xxx" as its picture;
 // false (reported, the old save kept) for a bad name or a failed save.

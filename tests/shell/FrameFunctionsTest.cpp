@@ -3,6 +3,7 @@
 #include "graphics/FloorRenderer.h"
 #include "graphics/ScreenFade.h"
 #include "graphics/Targa.h"
+#include "shell/GameSaving.h"
 #include "shell/Player.h"
 #include "shell/RestSequence.h"
 #include "shell/SaveLoadSteps.h"
@@ -167,6 +168,23 @@ TEST_F(FrameFunctionsTest, PausedClockShowsThePauseScreen)
     g_GameClock->Resume();
     RenderGameFrame();
     EXPECT_EQ(g_PauseScreen, nullptr);
+}
+
+// A save window opened over a game the player paused is drawn, not frozen
+// under the pause screen.
+TEST_F(FrameFunctionsTest, TheSaveWindowOverAPausedGameShowsNoPauseScreen)
+{
+    g_GameClock->Pause();
+    RequestGameSave();
+    RunSaveRequest();
+    ASSERT_TRUE(SaveWindowOpen());
+    RenderGameFrame();
+    EXPECT_EQ(g_PauseScreen, nullptr);
+    ResetGameSaving();
+    RenderGameFrame();
+    EXPECT_NE(g_PauseScreen, nullptr) << "the player's pause shows again once the window is gone";
+    g_GameClock->Resume();
+    RenderGameFrame();
 }
 
 TEST_F(FrameFunctionsTest, PausedFrameDrawsAndTakesInputButRunsNoTick)

@@ -470,6 +470,7 @@ TEST_F(ProgressAndPlatesTest, TheSaveResumesTheClockOnlyWhenTheSaveRequestPaused
         RequestGameSave();
         RunSaveRequest();
         EXPECT_TRUE(clock.IsPaused()) << "the save window holds the clock";
+        EXPECT_TRUE(SaveWindowOpen()) << "the pause screen gives way to the window";
         ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
         EXPECT_EQ(clock.IsPaused(), c.pausedAfterSave);
         // The flag went with the save: another save leaves the clock alone.
