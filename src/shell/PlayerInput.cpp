@@ -9,6 +9,7 @@
 #include "agents/AlignmentManager.h"
 #include "agents/Visualizer.h"
 #include "effects/EffectProcessor.h"
+#include "gui/BMGui.h"
 #include "graphics/SpriteSorter.h"
 #include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
@@ -322,6 +323,9 @@ bool CPlayer::DispatchPlateInput()
             return true;
     }
     used |= g_PlateManager->MouseMove(x, y) != 0;
+    // The GUI's tooltip follows the pointer too.
+    if (g_BMGui)
+        used |= g_BMGui->MouseMove(x, y) >= 0;
     return used || m_pendingRequest || g_PlateManager->IsOverPlate(x, y);
 }
 

@@ -2,14 +2,17 @@
 // with its buttons and the hero's gauges from the first frames; a click on
 // its skills button opens the research plate over the world, Escape closes
 // it; a right click on the bar makes it a strip at the screen's bottom edge,
-// another brings it back; a click on the spells button shows the skill
-// bar's pages with the armed-skill button, a second hides them. Every shown
+// another brings it back; a click on the spells button (which names itself
+// in a tooltip under the pointer) shows the skill bar's pages with the
+// armed-skill button, a second hides them. Every shown
 // frame is compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
 
 #include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +83,15 @@ bool ShowsArmedLook(const RgbPicture& picture, uint32_t x, uint32_t y)
            (inside & 0xFF) < 48 && (frame >> 16) >= 224 && (frame & 0xFF) >= 224;
 }
 
+// The tooltip's box (76, 127, 229 as the screen's 5-6-5 pixels hold it)
+// just right of a pointer at (x, y).
+bool ShowsTooltipAt(const RgbPicture& picture, uint32_t x, uint32_t y)
+{
+    const uint32_t c = PixelAt(picture, x + 22, y + 2);
+    return (c >> 16) >= 70 && (c >> 16) < 80 && ((c >> 8) & 0xFF) >= 120 && ((c >> 8) & 0xFF) < 132 &&
+           (c & 0xFF) >= 224;
+}
+
 } // namespace
 
 TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
@@ -96,6 +108,7 @@ TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
     std::vector<bool> bar;
     std::vector<bool> research;
     std::vector<bool> armed;
+    std::vector<bool> tooltip;
     for (const std::filesystem::path& file : files) {
         const RgbPicture picture = ReadPng(file.string());
         if (picture.width != 800u)
@@ -103,6 +116,7 @@ TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
         bar.push_back(ShowsBar(picture));
         research.push_back(ShowsResearch(picture));
         armed.push_back(ShowsArmedLook(picture, kHudArmedX, kHudArmedY));
+        tooltip.push_back(ShowsTooltipAt(picture, kHudSpellsX + 16, kHudSpellsY + 16));
     }
     // Frames are counted from the end: the playback's last frames are its last.
     ASSERT_GE(bar.size(), size_t(kHudFrames));
@@ -117,6 +131,10 @@ TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
     EXPECT_FALSE(armed[start + kHudSpellsShow - 1]) << "the skill bar's pages start hidden";
     EXPECT_TRUE(armed[start + kHudSpellsShow + 3]) << "the spells button shows them";
     EXPECT_FALSE(armed[start + kHudSpellsHide + 3]) << "a second click hides them again";
+    // The spells button names itself where the pointer clicked it.
+    EXPECT_FALSE(tooltip[start + kHudSpellsShow - 1]);
+    const auto clicked = tooltip.begin() + long(start + kHudSpellsShow);
+    EXPECT_NE(std::find(clicked, clicked + 3, true), clicked + 3) << "no tooltip at the spells button";
 
     playback::ExpectGoldenFrames(HashFrameFiles(files), kHudGoldenFile);
 }

@@ -14,6 +14,7 @@
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
+#include "gui/BMGui.h"
 #include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "support/SkillSetSupport.h"
@@ -498,6 +499,27 @@ TEST_F(PlayerControllerTest, OwnPlatesCloseOnAWalkAndTradeRequestsNeedAnOpenPlat
     g_PlateManager->AddPlate(5, trade, 10, 10, 0);
     EXPECT_EQ(m_player.CloseTradePlate(), trade);
     EXPECT_TRUE(trade->IsClosing());
+}
+
+// The GUI's tooltip is drawn where the pointer is: the world input step
+// hands every move to the GUI as well as to the plates.
+TEST_F(PlayerControllerTest, TheTooltipFollowsThePointerOverTheGame)
+{
+    g_PlateManager = new CPlateManager;
+    CBMGui gui(0);
+    g_BMGui = &gui;
+    for (const auto& [x, y] : {std::pair{250, 520}, std::pair{610, 40}}) {
+        MoveMouse(x, y);
+        InputFrame();
+        EXPECT_EQ(gui.Tooltip().X(), x);
+        EXPECT_EQ(gui.Tooltip().Y(), y);
+    }
+    // The GUI has no controls of its own in the game: the move is not taken
+    // from the world.
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    EXPECT_EQ(Walks().size(), 1u);
+    g_BMGui = nullptr;
 }
 
 // A left click on an agent: nothing when line of sight is on and the leader

@@ -108,6 +108,11 @@ constexpr const char* kSlotObjects[12] = {
     "Inventory", "Chest", "Statistics", "Weapons", "Spells", "Potions",
     "Automap",   "Options", "Pause",    "Skills",  "Diary",  "Fight",
 };
+// What each button does, shown under the pointer (texts from this number).
+constexpr const char* kSlotTooltips[12] = {
+    "Equipment", "Inventory", "Statistics", "Weapons", "Spells", "Potions",
+    "Minimap",   "Main menu", "Pause",      "Skills",  "Diary",  "Fight mode",
+};
 
 std::string EnergyPlateLayout()
 {
@@ -117,9 +122,9 @@ std::string EnergyPlateLayout()
         std::snprintf(line, sizeof line,
                       "name \"Energy Slot Plate %s Button\"\n"
                       "begin clipbutton normal list 8 index %d highlight list 8 index %d pressed list 8 index %d\n"
-                      "  area (0, 0) - (%d, %d) mouseclick callback id 0 end clipbutton\n",
+                      "  area (0, 0) - (%d, %d) tooltip %d mouseclick callback id 0 end clipbutton\n",
                       kSlotObjects[i], 400 + 10 * (i % 6), 401 + 10 * (i % 6), 402 + 10 * (i % 6), kButtonSize,
-                      kButtonSize);
+                      kButtonSize, kSampleHudTooltipText + i);
         text += line;
     }
     text += "name \"Energy Slot Plate Slot Form\"\nbegin form\n"
@@ -366,6 +371,8 @@ void AddSamplePanelTexts(TTextGroup& group)
     };
     for (const auto& [id, text] : texts)
         group.AddEntry(id, text, nullptr);
+    for (int i = 0; i < 12; ++i)
+        group.AddEntry(kSampleHudTooltipText + i, kSlotTooltips[i], nullptr);
     char title[32];
     for (int n = 384; n <= 395; ++n) {
         std::snprintf(title, sizeof title, "Block %d", n - 383);

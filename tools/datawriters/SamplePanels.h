@@ -21,6 +21,8 @@ constexpr const char* kSampleCancelCaption = "Cancel";
 constexpr int kSamplePlainGreenButton = 648;
 constexpr int kSamplePlainRedButton = kSamplePlainGreenButton + 3;
 constexpr int kSamplePanelListEnd = kSamplePlainRedButton + 3;
+// The HUD buttons' tooltips: twelve texts of group 10000 from this number.
+constexpr int kSampleHudTooltipText = 9000;
 // List 3's looks of the armed-skill button and of the HUD's spells button
 // while no skill is armed: four pictures from this one.
 constexpr int kSampleArmedSkillPictureFirst = 915;
