@@ -331,7 +331,7 @@ bool CPlayer::DispatchPlateInput()
 
 void CPlayer::FindTargetUnderCursor()
 {
-    if (m_inputLock) {
+    if (m_inputLock || PlayerInConversation()) {
         m_forcedAgent = m_forcedObject = m_agentUnderCursor = m_objectUnderCursor = -1;
         return;
     }

@@ -248,6 +248,24 @@ TEST_F(PlayerControllerTest, TheNodeWhosePixelIsUnderTheCursorIsTheTarget)
         m_player.FindTargetUnderCursor();
         EXPECT_EQ(m_player.m_objectUnderCursor, c.object ? object.index : -1);
         EXPECT_EQ(m_player.m_agentUnderCursor, c.agent ? other.Index : -1);
+        // While the hero talks or a monologue plays nothing is under the
+        // cursor, not even a forced agent.
+        for (const bool monologue : {false, true}) {
+            TPlayerControllerSeams seams = PlayerControllerSeams();
+            const TPlayerControllerSeams before = seams;
+            seams.monologuePlaying = [] { return true; };
+            if (monologue)
+                SetPlayerControllerSeams(seams);
+            else
+                g_DialogWrapper.m_currentDialog = 3;
+            m_player.m_forcedAgent = other.Index;
+            m_player.FindTargetUnderCursor();
+            EXPECT_EQ(m_player.m_objectUnderCursor, -1);
+            EXPECT_EQ(m_player.m_agentUnderCursor, -1);
+            EXPECT_EQ(m_player.m_forcedAgent, -1);
+            g_DialogWrapper.m_currentDialog = -1;
+            SetPlayerControllerSeams(before);
+        }
     }
     g_SpriteSorter = nullptr;
     FreeSprite(&sprite);
