@@ -24,6 +24,7 @@
 #include "shell/PlayerControllerSeams.h"
 #include "shell/PlayerObjectHooks.h"
 #include "agents/MessageCodes.h"
+#include "agents/PartyOrders.h"
 #include "core/ShellState.h"
 #include "core/StoryEvents.h"
 #include "spells/MagicSemantic.h"
@@ -464,14 +465,8 @@ bool CPlayer::ClickOrdersWalk(int32_t goalX, int32_t goalY)
         !g_CellManager->FindFreeCellWithin(&goalX, &goalY, kPlayerGoalMask, leader->TrueX(), leader->TrueY(),
                                            kPlayerGoalRings))
         return true;
-    // Every selected member, and the current one, walks to the goal's cell.
-    const int32_t column = (goalX + goalY) / 32, row = goalY / 32;
-    for (int32_t slot = 0; slot < g_PartyManager->MemberCount(); ++slot) {
-        const TPartyMemberEntry* entry = g_PartyManager->Member(slot);
-        CAgent* member = entry ? PlayerInputAgent(entry->agent) : nullptr;
-        if (member && ((entry->flags & kMemberSelected) || member == leader))
-            AgentAct::MoveTo(*member, column, row);
-    }
+    // Every selected member leaves its fight and object and walks there.
+    OrderPartyMoveTo(*g_PartyManager, goalX, goalY);
     CloseOwnPlates();
     PlayerResumeClock();
     return true;

@@ -7,6 +7,7 @@
 #include "agents/AgentActions.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/PartyOrders.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "graphics/DrawCommands.h"
@@ -51,11 +52,6 @@ constexpr int32_t kPlayerObjectsEquipBit = int32_t(0x80000000u);
 constexpr uint32_t kPlayerObjectsShortHoldMs = 500;
 constexpr uint32_t kPlayerObjectsLongHoldMs = 1000;
 constexpr int32_t kPlayerObjectsClickSlack = 15;
-
-CAgent* PlayerObjectsAgent(int32_t index)
-{
-    return g_AgentManager && index >= 0 ? g_AgentManager->GetAgent(index) : nullptr;
-}
 
 CObjectInstance* PlayerObjectsInstance(int32_t index)
 {
@@ -246,13 +242,8 @@ void CPlayer::WalkToObjectOutOfReach(CAgent& leader, int32_t index)
                                         kPlayerObjectsPathRings, ox, oy, m_leader, index, reach))
         return;
     CloseOwnPlates();
-    const int32_t column = (goalX + goalY) / 32, row = goalY / 32;
-    for (int32_t slot = 0; g_PartyManager && slot < g_PartyManager->MemberCount(); ++slot) {
-        const TPartyMemberEntry* entry = g_PartyManager->Member(slot);
-        CAgent* member = entry ? PlayerObjectsAgent(entry->agent) : nullptr;
-        if (member && ((entry->flags & kMemberSelected) || member == &leader))
-            AgentAct::MoveTo(*member, column, row);
-    }
+    if (g_PartyManager)
+        OrderPartyMoveTo(*g_PartyManager, goalX, goalY);
     if (auto* member = dynamic_cast<CPartyMember*>(&leader)) {
         member->WalkToObject[0] = object->x + ox;
         member->WalkToObject[1] = object->y + oy;

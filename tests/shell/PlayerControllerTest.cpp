@@ -53,6 +53,27 @@ TEST_F(PlayerControllerTest, AGroundClickWalksTheHeroToTheCellAndTheViewFollows)
     EXPECT_EQ(m_player.ViewY(), Hero().TrueY() - Hero().Height - g_ScreenHeight / 2);
 }
 
+// A ground click is the party's move order: the leader leaves its fight and
+// forgets the object it was walking to, so it does not turn back to it.
+TEST_F(PlayerControllerTest, AGroundClickEndsTheFightAndForgetsTheObjectOnTheWay)
+{
+    CPartyMember& leader = AddLeader(true);
+    CNpc& foe = AddOther(kColumn + 8, kRow + 8);
+    leader.StartFight(foe.Index, 0);
+    ASSERT_TRUE(leader.m_fight);
+    leader.WalkToObject[0] = leader.TrueX() + 64;
+    leader.WalkToObject[1] = leader.TrueY();
+    leader.WalkToObject[2] = 1;
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 6);
+    Click(x, y);
+    EXPECT_FALSE(leader.m_fight);
+    EXPECT_EQ(leader.WalkToObject[0], -1);
+    EXPECT_EQ(leader.WalkToObject[1], -1);
+    EXPECT_EQ(leader.WalkToObject[2], -1);
+    EXPECT_EQ(leader.CellDestinationX, kColumn + 4);
+    EXPECT_EQ(leader.CellDestinationY, kRow + 6);
+}
+
 TEST_F(PlayerControllerTest, AGroundClickOnABlockedCellGoesToTheRingCellNearestTheHero)
 {
     // The clicked cell is blocked; its ring cell towards the hero is free.
