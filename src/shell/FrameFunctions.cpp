@@ -165,6 +165,7 @@ void DrawWorldEffects()
     if (g_AgentManager && g_PlayerView && g_World)
         g_AgentManager->DrawAgents(g_PlayerView->ViewX(), g_PlayerView->ViewY());
     DrawBirds();
+    PlayerObjectLabelsStep();
     DrawPainPoints();
     // The player's view position comes with the player.
     g_FloatText.DrawAll(0, 0);
@@ -327,7 +328,7 @@ TFrameStep g_gameSteps[] = {
     {"Spell targets", "Updating spells", RefreshSpellTargets, nullptr},
     {"Shooter game", nullptr, StepShooterGame, nullptr},
     {"Pause caption", nullptr, PauseCaption, nullptr},
-    {"Object tooltip", "Updating party manager", nullptr, "plates"},
+    {"Object tooltip", "Updating party manager", PlayerObjectTooltipStep, nullptr},
     {"Extended tooltip", nullptr, DrawExtendedTooltip, nullptr},
     {"Magic effects", "Prerendering magic effects", MagicAndWeatherEffects, nullptr},
     {"GUI and cursor", "Displaying bmgui", GuiAndCursor, nullptr},

@@ -11,6 +11,7 @@
 
 class CAgent;
 class CFloorRenderer;
+class CObjectInstance;
 class CPlate;
 struct TPartyMemberEntry;
 class TSaveStream;
@@ -134,6 +135,16 @@ public:
     int32_t QueryTradePlate();
     void CloseDialogPlate();
     void ShowAgentInfo(int32_t agent);
+    // An object about to be described: its external record read, a
+    // container's treasure rolled, an item's statistic made; a change is
+    // written back.
+    void PrepareObject(CObjectInstance& object);
+    // The game frame's floating message, or the description of the object
+    // under the cursor.
+    void ShowObjectTooltip();
+    // While ALT is held: the names of the items on the ground; the one
+    // under the cursor shows in full and becomes the labelled object.
+    void DrawObjectInfo();
     // "%s (%d)" with the amount word of the value.
     void DescribeAmount(int32_t value, char* buffer, int32_t size);
     // The number of the amount word's text (group 10000).

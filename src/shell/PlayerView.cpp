@@ -94,6 +94,18 @@ void PlayerHighlightStep()
     g_Player->CenterView();
 }
 
+void PlayerObjectTooltipStep()
+{
+    if (g_Player)
+        g_Player->ShowObjectTooltip();
+}
+
+void PlayerObjectLabelsStep()
+{
+    if (g_Player)
+        g_Player->DrawObjectInfo();
+}
+
 void PlayerViewStep()
 {
     if (g_Player)

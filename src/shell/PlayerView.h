@@ -20,6 +20,10 @@ void PlayerViewStep();
 // lowers the shroud there.
 void PlayerRevealShroudStep();
 void PlayerSortSpritesStep();
+// "Object tooltip": the floating message or the object under the cursor;
+// the item labels of ALT among the world effects.
+void PlayerObjectTooltipStep();
+void PlayerObjectLabelsStep();
 void PlayerWorldInputStep();
 
 // The player's energy bar refreshed for the agents' items and a load.

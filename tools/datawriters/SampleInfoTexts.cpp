@@ -22,6 +22,14 @@ void AddSampleInfoTexts(TTextGroup& group)
         {180, "%cHit points %d\n"},
         {181, "%cSight %d, sees you\n"},
         {182, "%cSight %d\n"},
+        // What a description adds under an object's name: a container's
+        // contents, the weight, a lock.
+        {50, "\n\r%cEmpty"},
+        {51, "\n\r%c%d items"},
+        {52, "\n\r%c%d item"},
+        {54, "\n\r%cWeight %d"},
+        {55, "\n\r%cWeight %d"},
+        {56, "\n\r%cLocked"},
         {441, "Hateful"},
         {442, "Hostile"},
         {443, "Unfriendly"},
