@@ -217,8 +217,7 @@ void CPlayer::ProcessWorldInput()
     const bool shift = PlayerKeyHeld(VK_SHIFT);
     const bool capsLock = PlayerCapsLock();
     if (!shift && mouse.m_carrying != kCarryTargeting && DispatchPlateInput()) {
-        m_objectToHighlight = -1;
-        m_highlightDelay = kPlayerHighlightDelay;
+        CancelTargeting();
         RemoveAgentHighlight();
         m_platesTookInput = 1;
         mouse.m_holdAcknowledged = 1;
@@ -257,7 +256,7 @@ void CPlayer::ProcessWorldInput()
                     npc->m_visualizer->Highlight();
                 m_highlightedAgent = m_agentUnderCursor;
             }
-            m_highlightDelay = kPlayerHighlightDelay;
+            CancelTargeting();
         } else if (!agent) {
             m_agentUnderCursor = -1;
         }

@@ -561,6 +561,25 @@ TEST_F(PlayerControllerTest, TheTooltipFollowsThePointerOverTheGame)
     g_BMGui = nullptr;
 }
 
+// A plate that covers the whole screen.
+class CoveringPlate : public InertPlate {
+public:
+    int HitTest(int, int) override { return 1; }
+};
+
+// An object's glow goes as soon as the cursor rests on a plate.
+TEST_F(PlayerControllerTest, APlateUnderTheCursorRemovesTheObjectGlow)
+{
+    g_PlateManager = new CPlateManager;
+    g_PlateManager->AddPlate(3, new CoveringPlate, 0, 0, 0);
+    m_player.m_highlightedObject = 7;
+    m_player.m_objectToHighlight = 7;
+    MoveMouse(200, 200);
+    InputFrame();
+    EXPECT_EQ(m_player.m_highlightedObject, -1);
+    EXPECT_EQ(m_player.m_objectToHighlight, -1);
+}
+
 // A left click on an agent: nothing when line of sight is on and the leader
 // cannot see it; a listed agent is addressed; another agent of a speaking
 // class tells the story (game event 14) unless the leader summoned it or it
