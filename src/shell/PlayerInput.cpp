@@ -554,8 +554,9 @@ bool CPlayer::DragOrHold()
             AgentAct::StandStill(*npc);
         }
         mouse.m_holdAcknowledged = 1;
-        LiftObjectUnderCursor();
-        return true;
+        // An object that is not lifted leaves the hold to walk.
+        if (LiftObjectUnderCursor())
+            return true;
     }
     if (m_forcedObject >= 0)
         return true;

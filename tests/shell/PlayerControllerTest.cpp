@@ -138,6 +138,22 @@ TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
     }
 }
 
+// A hold on an object that cannot be lifted stops the hero and then walks it
+// towards the cursor as a hold on the ground does.
+TEST_F(PlayerControllerTest, AHoldOnAnObjectThatIsNotLiftedWalks)
+{
+    CPartyMember& leader = AddLeader(true);
+    CObjectInstance& door = AddObject(leader.X + 400, leader.Y, 13);
+    const auto [x, y] = ScreenPointOfCell(kColumn + 8, kRow + 2);
+    MoveMouse(x, y);
+    g_Mouse->m_leftHeld = 1;
+    m_player.m_objectUnderCursor = door.index;
+    EXPECT_TRUE(m_player.DragOrHold());
+    EXPECT_TRUE(leader.HasPath()) << "the hold walks";
+    EXPECT_EQ(g_Mouse->m_carrying, kCarryNothing);
+    g_Mouse->m_leftHeld = 0;
+}
+
 TEST_F(PlayerControllerTest, AHoldFarFromTheCentreRuns)
 {
     CPartyMember& leader = AddLeader(true);
