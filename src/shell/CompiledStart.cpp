@@ -128,8 +128,10 @@ void LoadCompiledStart(const char* folder)
     StartGame();
     CSaveManager::Load(folder, "dynamic");
     // The compiled item generator, else its text.
-    if (!g_ItemGenerator.LoadState())
+    if (!g_ItemGenerator.LoadState()) {
+        g_ItemGenerator.Clear();
         g_ItemGenerator.Load("dat\\itemgen.txt");
+    }
 }
 
 bool StartFromCompiledStart(const char* folder)

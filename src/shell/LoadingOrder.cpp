@@ -27,6 +27,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Scrying.h"
 #include "objects/InventoryManager.h"
+#include "objects/ItemGenerator.h"
 #include "objects/ItemLinkManager.h"
 #include "objects/BookContent.h"
 #include "objects/ObjectManager.h"
@@ -271,6 +272,15 @@ void LoadBooks()
     LoadBookContent();
 }
 
+// The item generator's text of the configured language; none for a
+// language without one.
+void LoadItemGenerator()
+{
+    g_ItemGenerator.Clear();
+    if (const char* path = ItemGeneratorTextPath(g_Config ? g_Config->language : 0))
+        g_ItemGenerator.Load(path);
+}
+
 TLoadingStep g_gameDataSteps[] = {
     {"Character index", nullptr, LoadCharIndex, nullptr},
     {"Loading item statistics", "Loading item statistics", LoadItemStatistics, nullptr},
@@ -331,7 +341,7 @@ TLoadingStep g_gameDataSteps[] = {
      nullptr},
     {"Starting game engine...", "Starting game engine...", nullptr, "map upgrade"},
     {"Item instance flags", nullptr, ClearItemInstanceFlags, nullptr},
-    {"Item generator", nullptr, nullptr, "item generator"},
+    {"Item generator", nullptr, LoadItemGenerator, nullptr},
 };
 
 // ---- StartGame

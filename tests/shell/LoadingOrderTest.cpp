@@ -11,7 +11,9 @@
 #include "shell/ShellTestSupport.h"
 #include "shell/WindowProc.h"
 #include "shell/WorldLoading.h"
+#include "objects/ItemGenerator.h"
 #include "objects/ItemLinkManager.h"
+#include "core/Config.h"
 #include "rules/SkillSet.h"
 #include "support/TestSupport.h"
 #include "agents/AgentLoading.h"
@@ -263,6 +265,29 @@ TEST_F(ShellTest, TheItemStatisticsCacheIsLoadedWithTheItemLinks)
         EXPECT_EQ(g_ItemLinkManager.DerivedCount(), c.derived);
         CloseLoadingScreen();
     }
+}
+
+// The item generator reads the text of the configured language, afresh at
+// every start; a language without one leaves it empty.
+TEST_F(ShellTest, TheItemGeneratorIsLoadedInTheLanguageOfTheConfiguration)
+{
+    std::filesystem::create_directories("dat/german");
+    WriteTextFile("dat/itemgen.txt", "new entry\nprefix Strong\nuse on armor\nstrength\nmin value 1\nmax value 2\n");
+    WriteTextFile("dat/german/itemgen.txt", "new entry\nprefix Stark\nuse on armor\nstrength\nmin value 1\n"
+                                            "max value 2\nnew entry\nprefix Flink\nuse on armor\ndexterity\n"
+                                            "min value 1\nmax value 2\n");
+    TLoadingStep* step = FindNamedStep(GameDataLoadingSteps(), "Item generator");
+    ASSERT_TRUE(step->run);
+    CConfig config;
+    CConfig* const previous = std::exchange(g_Config, &config);
+    for (const auto& [language, count] : {std::pair{0, 1}, std::pair{0, 1}, std::pair{2, 2}, std::pair{4, 0}}) {
+        SCOPED_TRACE(language);
+        config.language = language;
+        step->run();
+        EXPECT_EQ(g_ItemGenerator.Count(), count);
+    }
+    g_ItemGenerator.Clear();
+    g_Config = previous;
 }
 
 // The map mode chooses the agent list, and the monsters' inventory list
