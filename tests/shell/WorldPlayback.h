@@ -212,20 +212,26 @@ inline ProgramResult PlayRestingAndSave(const std::string& tempFolder, const cha
     return RunPlayback(tempFolder, recording);
 }
 
-// Where the first agent of the save's agent block starts: its kind word,
-// then its record, then its statistics. 0 when the block is not there.
-inline size_t FirstSavedAgent(const Bytes& data)
+// Where the save's block of that number begins, just past its tag; 0 when
+// the block is not there.
+inline size_t SavedBlockStart(const Bytes& data, int block)
 {
-    const char* tag = SaveBlockTag(kBlockAgents);
+    const char* tag = SaveBlockTag(block);
     const size_t tagLength = std::strlen(tag) + 1;
     Bytes marker(4 + tagLength);
     marker[0] = uint8_t(tagLength);
     std::memcpy(marker.data() + 4, tag, tagLength);
     const auto at = std::search(data.begin(), data.end(), marker.begin(), marker.end());
-    if (at == data.end())
-        return 0;
+    return at == data.end() ? 0 : size_t(at - data.begin()) + marker.size();
+}
+
+// Where the first agent of the save's agent block starts: its kind word,
+// then its record, then its statistics. 0 when the block is not there.
+inline size_t FirstSavedAgent(const Bytes& data)
+{
+    const size_t start = SavedBlockStart(data, kBlockAgents);
     // The boost counter and the two counts, then the agent's tag.
-    return size_t(at - data.begin()) + marker.size() + 3 * 4 + 4 + std::strlen(kSavedAgentTag) + 1;
+    return start == 0 ? 0 : start + 3 * 4 + 4 + std::strlen(kSavedAgentTag) + 1;
 }
 
 // The hero (agent 0) as the save holds it, with its statistics.
