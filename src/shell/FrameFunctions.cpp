@@ -14,6 +14,7 @@
 #include "graphics/AnimationManager.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
+#include "graphics/MouseDevice.h"
 #include "graphics/ImageManager.h"
 #include "graphics/PreparedString.h"
 #include "graphics/ScreenFade.h"
@@ -299,6 +300,13 @@ void CentreView()
         g_Player->CentreOnRequestedAgent();
 }
 
+// An active mouse device is read through the player's mouse.
+void PollMouseDevice()
+{
+    if (g_MouseDevice && g_MouseDevice->m_active && g_Mouse)
+        g_Mouse->OnMessage(0, 0, 0);
+}
+
 void RecorderEndFrame()
 {
     if (EndInputRecorderFrame())
@@ -309,7 +317,7 @@ TFrameStep g_gameSteps[] = {
     {"Pending load", nullptr, RunPendingLoad, nullptr},
     {"Start frame", "Start Rendering", StartFrame, nullptr},
     {"Blank text", nullptr, BlankText, nullptr},
-    {"Mouse device", nullptr, nullptr, "mouse device"},
+    {"Mouse device", nullptr, PollMouseDevice, nullptr},
     {"Centre view", "Entering centering", CentreView, nullptr},
     {"Recorder", "Entering recorder", Recorder, nullptr},
     {"Voices", nullptr, UpdateVoices, nullptr},

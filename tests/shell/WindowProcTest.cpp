@@ -10,6 +10,7 @@
 #include "shell/GameWiring.h"
 #include "shell/LoadingOrder.h"
 #include "shell/MainLoop.h"
+#include "shell/Mouse.h"
 #include "shell/Player.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
@@ -511,6 +512,26 @@ TEST_F(ShellTest, TheMouseDeviceFollowsTheWindowsActivationAndGoesWithTheWindow)
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(RunMainLoopPass());
     EXPECT_EQ(g_MouseDevice, nullptr) << "the window's end freed it";
+}
+
+// The game frame reads an active mouse device through the player's mouse;
+// an inactive one is left alone.
+TEST_F(ShellTest, TheGameFramePollsAnActiveMouseDeviceThroughTheMouse)
+{
+    g_MouseDevice = new CMouseDevice;
+    g_Mouse = new CMouse(nullptr);
+    const int32_t startX = g_Mouse->m_x;
+    SetCursorPos(120, 80);
+    RunGameFrameStep("Mouse device");
+    EXPECT_EQ(g_Mouse->m_x, startX);
+    g_MouseDevice->m_active = 1;
+    RunGameFrameStep("Mouse device");
+    EXPECT_EQ(g_Mouse->m_x, 120);
+    EXPECT_EQ(g_Mouse->m_y, 80);
+    delete g_Mouse;
+    g_Mouse = nullptr;
+    delete g_MouseDevice;
+    g_MouseDevice = nullptr;
 }
 
 TEST_F(ShellTest, InactiveWindowSleepsUntilAMessage)
