@@ -562,7 +562,8 @@ bool CPlayer::DragOrHold()
         return true;
     if (m_agentUnderCursor >= 0) {
         m_forcedAgent = m_agentUnderCursor;
-        return LeftClickAgent();
+        LeftClickAgent();
+        return true;
     }
     if (m_forcedAgent < 0 && leader) {
         mouse.m_holdAcknowledged = 1;

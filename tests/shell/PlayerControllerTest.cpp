@@ -154,6 +154,21 @@ TEST_F(PlayerControllerTest, AHoldOnAnObjectThatIsNotLiftedWalks)
     g_Mouse->m_leftHeld = 0;
 }
 
+// A hold on an agent ends the input step even when a transformed or busy
+// leader cannot act on it.
+TEST_F(PlayerControllerTest, AHoldOnAnAgentEndsTheInputStepWhateverTheLeaderMayDo)
+{
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    m_party.Member(0)->flags |= 0x8;
+    g_Mouse->m_leftHeld = 1;
+    m_player.m_agentUnderCursor = other.Index;
+    EXPECT_TRUE(m_player.DragOrHold());
+    EXPECT_EQ(m_player.m_forcedAgent, other.Index);
+    EXPECT_EQ(s_orders.addressed, -1);
+    g_Mouse->m_leftHeld = 0;
+    m_party.Member(0)->flags &= ~0x8;
+}
+
 TEST_F(PlayerControllerTest, AHoldFarFromTheCentreRuns)
 {
     CPartyMember& leader = AddLeader(true);
