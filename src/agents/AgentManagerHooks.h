@@ -17,6 +17,7 @@ class CAgentManager;
 class CEggManager;
 class CHeroSpecial;
 class CNpc;
+struct ObjectSemantics;
 
 struct TAgentManagerHooks {
     static constexpr char kHookTable[] = "agent manager";
@@ -33,6 +34,9 @@ struct TAgentManagerHooks {
     // entry and points.
     KEL_HOOK(setSlotIcon, void(int32_t slot, const int32_t* frames, int32_t count, int32_t ticks));
     KEL_HOOK(addStatSetPoints, void(int32_t agent, const int32_t upgrade[4], int32_t points));
+    // An item came into a party member's inventory: the quick-item page it
+    // belongs to is rebuilt.
+    KEL_HOOK(refreshQuickItem, void(int32_t objectType, const ObjectSemantics& semantics));
     // Whether egg agents of the class report attacks on them.
     KEL_HOOK(reportsAttacks, bool(const CAgentClass& agentClass));
     // `CMagicSemantic::NotifyRelationChange`.

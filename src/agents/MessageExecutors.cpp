@@ -4,6 +4,7 @@
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentComponents.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "agents/AgentSeams.h"
 #include "agents/AgentShellHooks.h"
 #include "agents/GameMessages.h"
@@ -214,6 +215,8 @@ int32_t MoveInto(const TMoveRecord& record, bool direct, bool fromMouse, bool ke
     inventory.Changed();
     if (lookChanged)
         RefreshClothing(agent);
+    if (const CAgent* member = agent != -1 ? AgentAt(agent) : nullptr; member && (member->StateFlags & SF_PartyMember))
+        g_AgentManagerHooks.refreshQuickItem(record.parent, semantics);
     return entry;
 }
 

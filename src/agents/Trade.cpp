@@ -4,6 +4,7 @@
 #include "agents/AgentInventory.h"
 #include "agents/AgentKeyImage.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/ObjectManager.h"
@@ -62,10 +63,14 @@ void GiveOffers(std::vector<TInventoryItem>& offers, TInventory& inventory, int3
 {
     CAgentInventory holder;
     holder.Attach(agent);
+    const CAgent* receiver = AgentAt(agent);
+    const bool member = receiver && (receiver->StateFlags & SF_PartyMember);
     for (TInventoryItem& item : offers) {
         SetObjectSemantic(item.semantics, kSemProperty, agent);
         holder.AddItem(-1, item.objectType, item.semantics, true, true);
         inventory.AddItem(item.x, item.y, item.objectType, item.semantics, -1, 0, false);
+        if (member)
+            g_AgentManagerHooks.refreshQuickItem(item.objectType, item.semantics);
     }
 }
 

@@ -96,6 +96,7 @@ void InstallPanelWiring()
     };
     g_SkillHooks.setSlotItemIcon = SetEnergySlotItemIcon;
     g_SkillHooks.refreshQuickItemPage = [](int32_t page) { RefreshQuickItemPage(page); };
+    g_AgentManagerHooks.refreshQuickItem = RefreshQuickItemPageForItem;
     TLoadInterfaceHooks& load = g_LoadInterfaceHooks;
     load.openEnergySlotPlate = OpenEnergySlotPlate;
     load.resetQuickItemPages = ResetQuickItemPages;

@@ -5,6 +5,8 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/MessageExecutors.h"
+#include "core/MessageManager.h"
 #include "core/Hook.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMFloatFormControl.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,4 +151,32 @@ TEST_F(QuickItemWiringTest, PotionIconsDescribeTheItemAndOtherPagesNameTheType)
     const char* other = Form().IconControl(Icon(kQuickPotionB))->GetTooltipText();
     ASSERT_NE(other, nullptr);
     EXPECT_STREQ(other, "Flask 4");
+}
+
+// An item the message layer moves into the hero's inventory shows on its
+// page at once; one given to an agent outside the party does not.
+TEST_F(QuickItemWiringTest, AnItemMovedIntoTheHerosInventoryGetsItsIconAtOnce)
+{
+    g_LoadInterfaceHooks.refreshQuickItemPage(2);
+    ASSERT_LT(Icon(kQuickPotionA), 0);
+    ObjectSemantics semantics{};
+    SetSemantic(semantics.values, semantics.mask, 17, 2);
+    SetSemantic(semantics.values, semantics.mask, 3, 3);
+    TMoveRecord move{};
+    move.inventory = Hero().Inventory;
+    move.list = 0;
+    move.parent = kQuickPotionA;
+    move.mask = semantics.mask;
+    std::memcpy(move.values, semantics.values, sizeof move.values);
+    move.slot = -1;
+    move.agent = m_hero;
+    CMessageManager outgoing(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_GE(OnMoveToInventory(move, outgoing, true), 0);
+    ASSERT_GE(Icon(kQuickPotionA), 0) << "no icon for the new potion";
+    EXPECT_EQ(Form().IconCountOf(Icon(kQuickPotionA)), 3);
+
+    Hero().StateFlags &= ~uint32_t(SF_PartyMember);
+    move.parent = kQuickPotionB;
+    ASSERT_GE(OnMoveToInventory(move, outgoing, true), 0);
+    EXPECT_LT(Icon(kQuickPotionB), 0);
 }
