@@ -537,6 +537,7 @@ void RenderMenuFrame()
 {
     if (g_SoundManager)
         g_SoundManager->Update();
+    UpdateVoices();
     if (!g_VorskedRenderer || !g_VorskedSurface)
         return;
     // A playback drives the menus too, on the played clock.
