@@ -25,6 +25,8 @@
 #include "world/RoofManager.h"
 #include "world/World.h"
 
+#include <cstring>
+
 
 namespace {
 
@@ -108,7 +110,8 @@ void CPlayer::PrepareObject(CObjectInstance& object)
         return;
     if (!(object.flags & kInstanceExternalRead))
         g_ObjectManager->ReadExternalInfo(&object);
-    bool changed = false;
+    // Written back only when something changed: hovering runs this every frame.
+    const ObjectSemantics before = object.semantics;
     CAgent* member = g_PartyManager && g_AgentManager ? g_AgentManager->GetAgent(g_PartyManager->CurrentAgent())
                                                       : nullptr;
     if (InfoHas(object, kSemInventory)) {
@@ -125,7 +128,6 @@ void CPlayer::PrepareObject(CObjectInstance& object)
                                              kContainerList, InfoValue(object, kSemInventory), trapped,
                                              InfoHas(object, kSemProperty) ? InfoValue(object, kSemProperty) : -1);
         }
-        changed = true;
     }
     if (InfoHas(object, kSemItemClass) && !InfoHas(object, kSemItemStatistic)) {
         CAgent* first = g_PartyManager && g_PartyManager->MemberCount() > 0 && g_AgentManager
@@ -140,9 +142,9 @@ void CPlayer::PrepareObject(CObjectInstance& object)
         } else {
             g_ItemLinkManager.GetStatistic(object.semantics, true);
         }
-        changed = true;
     }
-    if (changed)
+    if (object.semantics.mask != before.mask ||
+        std::memcmp(object.semantics.values, before.values, sizeof before.values) != 0)
         g_ObjectManager->WriteExternalInfo(&object);
 }
 
