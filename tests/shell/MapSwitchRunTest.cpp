@@ -122,4 +122,44 @@ TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
     playback::ExpectGoldenFrames(made, kSwitchGoldenFile);
 }
 
+// The editor on the two-map game, started as a world builder starts it
+// ("-editor two.kel"): keypad 1 and keypad 0 leave the start's module,
+// and 'S', which saves a single map, refuses with the editor's message.
+// The game file keeps both maps, byte for byte, and a game started on it
+// then walks the hero into the pit and onto map 1 as above.
+constexpr const char* kRefusedSaveGoldenFile = "editor_two_maps_save_frames.txt";
+constexpr int kRefusedSaveFrames = 20;
+constexpr int kTwoMapsNumpad0 = 0x60, kTwoMapsNumpad1 = 0x61;
+
+TEST_F(ShellTest, SavingAMapOfTheTwoMapGameInTheEditorIsRefusedAndBothMapsStillPlay)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    const std::string gameFile = std::string("local/Anybody/game.") + kSampleMapSwitchGame;
+    const Bytes before = ReadBinaryFile(gameFile);
+    ASSERT_FALSE(before.empty());
+    playback::WritePlayback("save.rec", kRefusedSaveFrames, [](int) { return playback::RestingAt(700, 450); },
+                            {{4, kTwoMapsNumpad1, 0}, {7, kTwoMapsNumpad0, 0}, {10, 'S', 0}});
+    const ProgramResult edited =
+        playback::RunEditorPlaybackWithFile(m_dir.Path(), "save.rec", kSampleMapSwitchConfiguration, "save.err");
+    ASSERT_TRUE(edited.exited) << "the editor did not end by itself";
+    EXPECT_EQ(edited.exitCode, 0) << ReadWholeFile("save.err");
+    EXPECT_EQ(ReadBinaryFile(gameFile), before) << "the game of two maps is kept";
+    const FrameHashList editorFrames = HashFrameFiles(SortedFrameFiles("frames"));
+    ASSERT_GE(editorFrames.size(), size_t(kRefusedSaveFrames));
+    playback::ExpectGoldenFrames(editorFrames, kRefusedSaveGoldenFile);
+    std::filesystem::remove_all("frames");
+
+    std::vector<playback::TPlaybackKey> keys;
+    playback::AddSaveKeys(keys, kSwitchSave, "m1");
+    playback::WritePlayback("switch.rec", kSwitchFrames, SwitchMouse, keys);
+    const ProgramResult played =
+        playback::RunPlayback(m_dir.Path(), "switch.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
+    ASSERT_TRUE(played.exited) << "the game did not end by itself";
+    EXPECT_EQ(played.exitCode, 0);
+    playback::TSavedHero hero;
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
+    EXPECT_EQ(hero.agent.CurrentMap, 1);
+    EXPECT_TRUE(std::filesystem::exists("savegames/m1/world.x1"));
+}
+
 } // namespace
