@@ -27,12 +27,6 @@ constexpr int kPropertyRunNumpad3 = 0x63, kPropertyRunNumpad5 = 0x65;
 // The sample's light template: Ctrl+L ticks the light with the value 200.
 constexpr int32_t kPropertyRunLight = 200;
 
-struct TPropertyRunStep {
-    int frame;
-    bool down;
-    int32_t x, y;
-    bool right = false;
-};
 // The door on the screen once the view shows the village; View, "Roofs"
 // hides the house's roof over it; the dialog's "Semantics" page and its
 // Save, the dialog at the editor windows' default place.
@@ -42,7 +36,7 @@ constexpr int32_t kPropRunSemanticsX = 276, kPropRunTabY = 74;
 constexpr int32_t kPropRunSaveX = 80, kPropRunSaveY = 387;
 // A right drag 200 pixels from its anchor scrolls 500 world units a frame:
 // ten frames take the view 5000 units away, past the loaded window.
-constexpr TPropertyRunStep kPropertyRunSteps[] = {
+constexpr playback::TMouseStep kPropertyRunSteps[] = {
     {0, false, 300, 200},
     {2, false, 400, 300, true}, {3, false, 600, 500, true}, {5, false, 600, 500},
     {8, false, kPropRunDoorX, kPropRunDoorY},

@@ -66,19 +66,27 @@ std::array<int, 3> TopLeftOf(const RgbPicture& picture)
     return {picture.rgb[kAt], picture.rgb[kAt + 1], picture.rgb[kAt + 2]};
 }
 
-TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
+// The game "two" played from its start: the click into the pit, then the
+// save "m1", whose hero is read back.
+void PlayIntoThePit(const std::string& folder, playback::TSavedHero& hero)
 {
-    ASSERT_TRUE(PlaceSampleTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSwitchSave, "m1");
     playback::WritePlayback("switch.rec", kSwitchFrames, SwitchMouse, keys);
     const ProgramResult result =
-        playback::RunPlayback(m_dir.Path(), "switch.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
+        playback::RunPlayback(folder, "switch.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
-
-    playback::TSavedHero hero;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
+}
+
+TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    playback::TSavedHero hero;
+    PlayIntoThePit(m_dir.Path(), hero);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(hero.agent.CurrentMap, 1);
     EXPECT_EQ(hero.agent.CellX(), CellU(kSampleMapSwitchLandingX, kSampleMapSwitchLandingY))
         << hero.agent.TrueX() << "," << hero.agent.TrueY();
@@ -149,15 +157,10 @@ TEST_F(ShellTest, SavingAMapOfTheTwoMapGameInTheEditorIsRefusedAndBothMapsStillP
     playback::ExpectGoldenFrames(editorFrames, kRefusedSaveGoldenFile);
     std::filesystem::remove_all("frames");
 
-    std::vector<playback::TPlaybackKey> keys;
-    playback::AddSaveKeys(keys, kSwitchSave, "m1");
-    playback::WritePlayback("switch.rec", kSwitchFrames, SwitchMouse, keys);
-    const ProgramResult played =
-        playback::RunPlayback(m_dir.Path(), "switch.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
-    ASSERT_TRUE(played.exited) << "the game did not end by itself";
-    EXPECT_EQ(played.exitCode, 0);
     playback::TSavedHero hero;
-    ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
+    PlayIntoThePit(m_dir.Path(), hero);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(hero.agent.CurrentMap, 1);
     EXPECT_TRUE(std::filesystem::exists("savegames/m1/world.x1"));
 }
