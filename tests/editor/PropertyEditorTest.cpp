@@ -6,6 +6,7 @@
 #include "editor/LookupWindows.h"
 #include "editor/ObjectTypeFiles.h"
 #include "editor/PropertyEditor.h"
+#include "graphics/SpriteSorter.h"
 #include "world/ObjectSemantics.h"
 
 #include <filesystem>
@@ -114,6 +115,28 @@ TEST_F(PropertyEditorTest, VKeepsTheObjectsOwnKeyDoorAndStoryNumbers)
             EXPECT_EQ(GetObjectSemantic(record.semantics, c.bit), c.own);
         }
     }
+}
+
+// The module base's pick: a sprite that is neither an object nor an agent
+// (a roof) keeps the picked object, but only while it lives; scrolling the
+// view away frees the window's instances.
+TEST_F(PropertyEditorTest, APickKeptOverARoofIsDroppedOnceItsObjectIsFreed)
+{
+    CSpriteSorter sorter;
+    g_SpriteSorter = &sorter;
+    CObjectInstance* lamp = PlaceLive(kLamp, 100, 100);
+    CPropertyEditor editor(nullptr);
+    sorter.m_hits[0] = {lamp->index, kPickObject, 3};
+    sorter.m_hitCount = 1;
+    editor.PickObjectAtCursor();
+    EXPECT_EQ(editor.PickedObject(), lamp);
+    sorter.m_hits[0] = {0, 0, 3};
+    editor.PickObjectAtCursor();
+    EXPECT_EQ(editor.PickedObject(), lamp) << "kept over a roof";
+    m_world->CenterOn(20000, 20000);
+    editor.PickObjectAtCursor();
+    EXPECT_EQ(editor.PickedObject(), nullptr);
+    g_SpriteSorter = nullptr;
 }
 
 TEST_F(PropertyEditorTest, CopyingPropertiesTakesSemanticsWeightFlagsClassAndTradePriorityOnly)
