@@ -264,10 +264,13 @@ int32_t CEdgeRules::AddElement(int32_t t, int32_t meta, int32_t width, int32_t d
         return -1;
     WallTypeRecord& type = m_types[size_t(t)];
     type.elements.push_back({meta, width, depth, 0, kWallNormal});
-    if (depth < width)
-        type.minDepth = ClampEdgeShort(depth);
-    else
+    // The smallest values stay the smallest: a larger element leaves them.
+    if (depth < width) {
+        if (type.minDepth == 0 || depth < type.minDepth)
+            type.minDepth = ClampEdgeShort(depth);
+    } else if (type.minWidth == 0 || width < type.minWidth) {
         type.minWidth = ClampEdgeShort(width);
+    }
     return int32_t(type.elements.size()) - 1;
 }
 

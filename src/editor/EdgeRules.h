@@ -107,8 +107,9 @@ public:
     bool IsElementInside(int32_t t, int32_t e) const;
     void SetElementType(int32_t t, int32_t e, int32_t type);
     void SetElementInside(int32_t t, int32_t e, bool inside);
-    // A NORMAL outside element; the maps are not touched. -1 for a bad wall
-    // type or when no more fit.
+    // A NORMAL outside element; the maps are not touched. Its width (its
+    // depth when that is the smaller) becomes the wall type's smallest when
+    // it is smaller. -1 for a bad wall type or when no more fit.
     int32_t AddElement(int32_t t, int32_t meta, int32_t width, int32_t depth);
     int32_t AddEmptyElement(int32_t t);
     // The last element takes place e; the maps follow.

@@ -27,6 +27,7 @@ public:
     int32_t Image() const { return m_image; }
     int32_t List() const { return m_list; }
     int32_t Slot() const { return m_slot; }
+    CImageManager* Images() const { return m_images; }
 
     int MouseDown(int, int, int) override { return -1; }
     int MouseUp(int, int, int) override { return -1; }

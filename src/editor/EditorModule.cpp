@@ -15,6 +15,16 @@ constexpr int32_t kPickBox = 4;
 constexpr int32_t kModuleLayerKeys[6] = {kViewObjectCubes, kViewGroundCubes, kViewTileGrid,
                                          kViewTileScheme,  kViewUsedCells,   kViewCellHeight};
 
+// Whether the pointer names one of the object manager's instances; it is
+// compared, never followed.
+bool IsLiveInstance(const CObjectInstance* instance)
+{
+    for (int32_t i = 0; g_ObjectManager && i < g_ObjectManager->InstanceCount(); ++i)
+        if (g_ObjectManager->Instance(i) == instance)
+            return true;
+    return false;
+}
+
 } // namespace
 
 CEditorModule::CEditorModule(CEditorMapView* view) : m_view(view) {}
@@ -72,6 +82,10 @@ void CEditorModule::PickObjectAtCursor()
         const bool inRange = g_ObjectManager && hit.pickId >= 0 && hit.pickId < g_ObjectManager->InstanceCount();
         m_pickedObject = inRange ? g_ObjectManager->Instance(hit.pickId) : nullptr;
     } else if (hit.pickKind == kPickAgent) {
+        m_pickedObject = nullptr;
+    } else if (m_pickedObject && !IsLiveInstance(m_pickedObject)) {
+        // Another sprite (a roof) keeps the pick only while the object
+        // lives: a released window frees its instances.
         m_pickedObject = nullptr;
     }
 }

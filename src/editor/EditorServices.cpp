@@ -52,6 +52,16 @@ void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, T
     AddEditorMessagePlate(text ? text : "", okCallback, okData, true, cancelCallback, cancelData);
 }
 
+ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& own)
+{
+    for (const int bit : {int(kSemKey), int(kSemDoor), int(kSemStoryId)}) {
+        RemoveObjectSemantic(incoming, bit);
+        if (HasSemantic(own, bit))
+            SetObjectSemantic(incoming, bit, GetObjectSemantic(own, bit));
+    }
+    return incoming;
+}
+
 bool IsFileWritable(const char* path)
 {
     if (!path)

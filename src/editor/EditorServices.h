@@ -6,6 +6,7 @@
 #include "gui/BMControl.h"
 // OpenEditorWindow and GetEditorWindowPos, which place editor windows.
 #include "plates/EditorWindow.h"
+#include "world/ObjectSemantics.h"
 
 #include <cstdint>
 
@@ -51,6 +52,11 @@ void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, T
 
 // True when the file exists and may be written.
 bool IsFileWritable(const char* path);
+
+// The semantics an object takes from elsewhere (the clipboard, its type),
+// with its own key, door and story values in place of the incoming ones:
+// copies of them would open other locks or double a story object.
+ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& own);
 
 // "editor\ed_persist.bin": whether the object editor's palette and its
 // overview were open when it closed.

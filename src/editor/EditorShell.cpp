@@ -23,6 +23,7 @@
 #include "editor/PlateauEditor.h"
 #include "editor/RoofEditor.h"
 #include "editor/ObjectEditor.h"
+#include "editor/ObjectTypeFiles.h"
 #include "editor/StateBar.h"
 #include "editor/TerrainEditor.h"
 #include "editor/TerrainRules.h"
@@ -38,16 +39,12 @@
 #include "gui/BMGui.h"
 #include "objects/ObjectManager.h"
 #include "plates/PlateManager.h"
-#include "platform/win32/GamePath.h"
-#include "world/ParentObject.h"
 #include "world/RoofManager.h"
 #include "world/TileRecord.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 CEditorShell* g_EditorShell = nullptr;
 CImageManager* g_ScaledImageManager = nullptr;
@@ -98,7 +95,7 @@ constexpr int32_t kDragDivisor = 80;
 constexpr int32_t kArrowStep = 64;
 constexpr int32_t kBigShotScale = 16;
 constexpr char kBigShotFile[] = "capture\\big_shot.png";
-constexpr char kObjectTypesFile[] = "static\\objects.000";
+constexpr char kRewriteObjectTypesQuestion[] = "Sure you want to rewrite static\\objects.000?";
 constexpr int32_t kTeleportCommand = 3015;
 constexpr int32_t kLocationLookupCommand = 3016;
 constexpr int kCtrlModifier = 1;
@@ -136,23 +133,12 @@ void StateBarClosed(void*, int32_t, intptr_t)
     g_StateBar = nullptr;
 }
 
-// "static\objects.000": every object type's record, through a temporary
-// file so that a failed write leaves the old file whole.
-void WriteObjectTypes()
+// 'O' rewrites "static\objects.000" from the types in memory once the
+// world builder agrees: master data is not overwritten unasked.
+void RewriteObjectTypes(void*, int32_t, intptr_t)
 {
-    if (!g_ObjectManager)
-        return;
-    const std::string temporary = std::string(kObjectTypesFile) + ".tmp";
-    FILE* file = GameFopen(temporary.c_str(), "wb");
-    if (!file)
-        return;
-    std::vector<CParentObject> parents;
-    for (int32_t i = 0; i < g_ObjectManager->ParentCount(); ++i)
-        parents.push_back(g_ObjectManager->Parent(i));
-    bool ok = WriteParentRecords(file, parents.data(), parents.size());
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || GameRename(temporary.c_str(), kObjectTypesFile) != 0)
-        GameRemove(temporary.c_str());
+    if (g_ObjectManager)
+        SaveObjectTypes(*g_ObjectManager);
 }
 
 } // namespace
@@ -211,6 +197,7 @@ CEditorShell::~CEditorShell()
     if (!m_mouse)
         return; // a bare shell made nothing
     m_module.reset();
+    CloseOrphanWindows();
     FreeTreasureInfo();
     delete g_ScaledImageManager;
     g_ScaledImageManager = nullptr;
@@ -240,6 +227,24 @@ CEditorShell::~CEditorShell()
         g_StateBar->Close();
     if (g_SpriteSorter)
         g_SpriteSorter->m_editorRunning = false;
+}
+
+// Windows no module owns (the object list's property dialogs, their pick
+// windows, messages) use the shell's objects: they go first. Each may take
+// others with it, so the layer is searched again after every one.
+void CEditorShell::CloseOrphanWindows()
+{
+    while (g_PlateManager) {
+        CPlate* orphan = nullptr;
+        for (int n = 0; n < g_PlateManager->PlateCount(kEditorPlateLayer) && !orphan; ++n) {
+            CPlate* plate = g_PlateManager->PlateAt(kEditorPlateLayer, n);
+            if (plate != g_CommandBar && plate != g_StateBar)
+                orphan = plate;
+        }
+        if (!orphan)
+            return;
+        g_PlateManager->RemovePlate(kEditorPlateLayer, orphan);
+    }
 }
 
 CEditorMapView* CEditorShell::View() const
@@ -411,7 +416,7 @@ void CEditorShell::OnKey()
         } else if (key == 'C' && g_World) {
             g_World->CheckMap();
         } else if (key == 'O') {
-            WriteObjectTypes();
+            AskEditorQuestion(kRewriteObjectTypesQuestion, RewriteObjectTypes, nullptr, nullptr, nullptr);
         } else if (key == 'S' && g_World) {
             g_World->CompressWorld();
         }

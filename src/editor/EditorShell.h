@@ -106,6 +106,8 @@ protected:
     void AddMapItems();
     // Compares the object-cube record with the cubes and reports changes.
     void RunCubeCheck();
+    // Takes the editor's windows that no module owns off its layer.
+    static void CloseOrphanWindows();
 
     std::unique_ptr<CEditorMouse> m_mouse;
     int32_t m_mouseX = 0;

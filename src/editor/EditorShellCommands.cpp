@@ -74,15 +74,14 @@ constexpr TShotRow kShotRows[] = {
     {3013, 0, 0, 0x8000, 0x10000, 8, "capture\\complete_shot_hq.png"},
 };
 
-// Commands that refuse in multi-map mode, with their message.
+// Commands that refuse in multi-map mode, with their message. Save and
+// VarData refuse in the world's passes, which every way to them meets.
 struct TSingleMapRow {
     int32_t id;
     const char* message;
 };
 constexpr TSingleMapRow kSingleMapRows[] = {
-    {kCommandSave, "Save functionality disabled in multi map mode"},
     {kCommandInventories, "Cannot update inventories in multi map mode"},
-    {kCommandVarData, "Cannot update with parent data in multi map mode"},
     {kCommandGenerateBooks, "Cannot generate books in multi map mode"},
 };
 

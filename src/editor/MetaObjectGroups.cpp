@@ -55,6 +55,18 @@ int32_t CObjectGroupList::GetEntryValue(int32_t g, int32_t e) const
     return entry ? entry->value : -1;
 }
 
+bool CObjectGroupList::FindValue(int32_t value, int32_t* g, int32_t* e) const
+{
+    for (size_t group = 0; group < m_groups.size(); ++group)
+        for (size_t entry = 0; entry < m_groups[group].entries.size(); ++entry)
+            if (m_groups[group].entries[entry].value == value) {
+                *g = int32_t(group);
+                *e = int32_t(entry);
+                return true;
+            }
+    return false;
+}
+
 int32_t CObjectGroupList::AddGroup(const char* name)
 {
     m_groups.push_back({MakeName(name), {}});

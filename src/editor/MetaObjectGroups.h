@@ -24,6 +24,8 @@ public:
     const char* GetEntryName(int32_t g, int32_t e) const;
     // -1 outside the list.
     int32_t GetEntryValue(int32_t g, int32_t e) const;
+    // The first entry (groups in order) holding the value; false when none.
+    bool FindValue(int32_t value, int32_t* g, int32_t* e) const;
 
     // Copies the name (none for null); the new group's index.
     int32_t AddGroup(const char* name);

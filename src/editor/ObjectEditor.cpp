@@ -104,14 +104,7 @@ void CObjectEditor::PasteSemantics(CObjectInstance* instance)
 {
     if (!instance || !g_ObjEdClipboard)
         return;
-    // The instance keeps its own key, door and story values: copies of
-    // them would open other locks or double a story object.
-    ObjectSemantics pasted = *g_ObjEdClipboard;
-    for (const int bit : {int(kSemKey), int(kSemDoor), int(kSemStoryId)}) {
-        RemoveObjectSemantic(pasted, bit);
-        if (HasSemantic(instance->semantics, bit))
-            SetObjectSemantic(pasted, bit, GetObjectSemantic(instance->semantics, bit));
-    }
+    const ObjectSemantics pasted = WithOwnNumbers(*g_ObjEdClipboard, instance->semantics);
     if (SemanticsFit(pasted.values, pasted.mask)) {
         instance->semantics = pasted;
         WriteBackObject(instance);

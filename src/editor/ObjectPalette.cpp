@@ -205,7 +205,7 @@ CObjectOverviewDialog::CObjectOverviewDialog(void* owner, TBMCallback callback, 
 {
     SetName(kObjectOverviewLayout);
     m_palette->SetName("object_palette");
-    m_palette->SetCallback(callback, data);
+    m_palette->SetCallback(PaletteChose, this);
     RegisterWidget(CObjectPalette::kPaletteObject, m_palette);
     SetPersistKeys(kEditorWindowPersistKey, kObjectOverviewWindowId, 1, 0);
     m_list->SetName("group_list");
@@ -269,6 +269,24 @@ void CObjectOverviewDialog::OnClose()
 void CObjectOverviewDialog::ListSelected(void* data, int32_t value, const char*)
 {
     static_cast<CObjectOverviewDialog*>(data)->OnListSelect(value);
+}
+
+void CObjectOverviewDialog::PaletteChose(void* data, int32_t value, intptr_t sender)
+{
+    auto* window = static_cast<CObjectOverviewDialog*>(data);
+    // 0: the palette goes with the window, which reports for both.
+    if (!window->m_callback || value == 0)
+        return;
+    if (window->m_palette->FromLocations()) {
+        const int32_t meta = NatureLocations ? NatureLocations->GetEntryValue((value - 1) >> 16, (value - 1) & 0xFFFF)
+                                             : -1;
+        int32_t group = -1;
+        int32_t entry = -1;
+        if (meta == -1 || !NatureGroups || !NatureGroups->FindValue(meta, &group, &entry))
+            return;
+        value = ObjectPaletteChoice(group, entry);
+    }
+    window->m_callback(window->m_data, value, sender);
 }
 
 void CObjectOverviewDialog::LocationsPressed(void* data, int32_t, intptr_t)

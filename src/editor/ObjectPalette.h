@@ -114,8 +114,9 @@ public:
     static constexpr int kUnusedButton = 4;
     static constexpr int kCloseButton = 5;
 
-    // The palette tells `callback`; the window tells it (data, 0, this)
-    // when it goes.
+    // The palette's choices reach `callback` as choices of `NatureGroups`,
+    // also those made among the locations; the window tells it (data, 0,
+    // this) when it goes.
     CObjectOverviewDialog(void* owner, TBMCallback callback, void* data);
     ~CObjectOverviewDialog() override;
 
@@ -132,6 +133,9 @@ public:
 private:
     void FillList(const CObjectGroupList* groups, const char* unnamed);
     static void ListSelected(void* data, int32_t value, const char* text);
+    // A location's entry is passed on as the same meta object's entry of
+    // the groups, which is how the owner reads every choice.
+    static void PaletteChose(void* data, int32_t value, intptr_t sender);
     static void LocationsPressed(void* data, int32_t, intptr_t);
     static void GroupsPressed(void* data, int32_t, intptr_t);
     static void ClosePressed(void* data, int32_t, intptr_t);

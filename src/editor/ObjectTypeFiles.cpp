@@ -24,15 +24,12 @@ const char kPropertyExportHeader[] =
     "move_value,s_item_class,item_class_value,s_can_carry,can_carry_value,s_walk_through,walk_through_value,"
     "s_inventory,inventory_value,s_strength,strength_value\n";
 
-bool WriteParentsFile(const CObjectStore& store, const char* path)
+bool SaveObjectTypes(const CObjectStore& store)
 {
-    TReplacementFile file;
-    if (!file.Open(path))
-        return false;
-    for (int32_t n = 0; n < store.ParentCount(); ++n)
-        if (!WriteParentRecords(file.File(), &store.Parent(n), 1))
-            return false;
-    return file.Commit();
+    if (store.WriteParents(kParentsFile))
+        return true;
+    ShowEditorMessage("%s", kObjectTypesNotSaved);
+    return false;
 }
 
 bool CExportList::Load(const char* path)

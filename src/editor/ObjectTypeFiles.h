@@ -17,10 +17,12 @@ constexpr char kCouldNotOpenExport[] = "Could not open export file!";
 // 18 semantic pairs (81 columns).
 extern const char kPropertyExportHeader[];
 
-// Every type record in index order, nothing else, so that the file ends
-// after the last record. False (the old file kept) when it cannot be made
-// or written whole.
-bool WriteParentsFile(const CObjectStore& store, const char* path);
+constexpr char kObjectTypesNotSaved[] = "Failure saving static\\objects.000 - changes NOT saved!";
+
+// "static\objects.000" rewritten whole from the types in memory
+// (`CObjectStore::WriteParents`); a failure is told (kObjectTypesNotSaved)
+// and gives false, the old file kept.
+bool SaveObjectTypes(const CObjectStore& store);
 
 class CExportList {
 public:

@@ -2,6 +2,7 @@
 
 #include "editor/EditorImageView.h"
 #include "editor/EditorServices.h"
+#include "editor/EditorShell.h"
 #include "editor/LookupWindows.h"
 #include "editor/ObjectTypeFiles.h"
 #include "graphics/ImageManager.h"
@@ -49,7 +50,6 @@ constexpr int kNameInputY = 200;
 
 int32_t g_RememberedTab = 0;
 std::unique_ptr<CParentObject> g_PropertyClipboard;
-CImageManager* g_PropertyImages = nullptr;
 
 // The type's number fields and their controls.
 struct TPropertyNumberField {
@@ -197,16 +197,20 @@ void StoreSemanticValue(ObjectSemantics& semantics, const TSemanticControl& cont
 // ---- Building
 
 CPropertyDialog::CPropertyDialog(CObjectInstance* instance, TBMCallback close, void* data, bool withParent)
-    : m_instance(instance), m_withParent(withParent), m_close(close), m_closeData(data)
+    : m_withParent(withParent), m_close(close), m_closeData(data)
 {
     m_templates.Load(kPropertyTemplatesFile);
     if (instance)
         m_index = instance->parent;
     if (instance && withParent) {
-        m_instance = nullptr;
         m_mode = EPropertyMode::kInstanceAndParent;
-    } else {
-        m_mode = instance ? EPropertyMode::kObjectInstance : EPropertyMode::kParentObject;
+    } else if (instance) {
+        m_mode = EPropertyMode::kObjectInstance;
+        const int32_t originX = g_World ? g_World->ViewOriginX() : 0;
+        const int32_t originY = g_World ? g_World->ViewOriginY() : 0;
+        m_object = {originX + instance->x, originY + instance->y, instance->tileSlot, instance->externalIndex,
+                    instance->parent};
+        m_editsObject = true;
     }
     Create();
 }
@@ -224,11 +228,12 @@ CPropertyDialog::CPropertyDialog(int32_t x, int32_t y, int32_t slot, TBMCallback
     : m_close(close), m_closeData(data)
 {
     m_templates.Load(kPropertyTemplatesFile);
-    m_instance = MakeTemporaryInstance(x, y, slot);
-    m_ownsInstance = m_instance != nullptr;
-    if (m_instance) {
-        m_index = m_instance->parent;
+    m_temporary.reset(MakeTemporaryInstance(x, y, slot));
+    if (m_temporary) {
+        m_index = m_temporary->parent;
         m_mode = EPropertyMode::kTemporaryInstance;
+        m_object = {x, y, slot, m_temporary->externalIndex, m_temporary->parent};
+        m_editsObject = true;
     }
     Create();
 }
@@ -241,13 +246,14 @@ void CPropertyDialog::Create()
         m_index = 0;
     m_itemClasses = new CEditorListBox;
     m_itemClasses->SetName("item_class_list");
-    m_image = new CEditorImageView(g_PropertyImages ? g_PropertyImages : g_ImageManager);
+    // The editor's scaled pictures; the game's where no editor shell made them.
+    m_image = new CEditorImageView(g_ScaledImageManager ? g_ScaledImageManager : g_ImageManager);
     m_image->SetName("object_image");
     RegisterWidget(kPropertyItemClassObject, m_itemClasses);
     for (const int id : std::initializer_list<int>{kPropertySaveCallback, kPropertyPreviousCallback, kPropertyNextCallback, 6, 7,
                          kPropertyPickLightCallback, kPropertyPickFunctionCallback, kPropertyPickParameterCallback,
                          kPropertyPickTreasureCallback, kPropertyAdoptCallback, kPropertyCopyCallback,
-                         kPropertyPasteCallback})
+                         kPropertyPasteCallback, kPropertyCancelCallback})
         RegisterHandler(id, OnButton, this, id);
     RegisterWidget(kPropertyImageObject, m_image);
     Assemble(kEditorLayoutFile, kPropertyDialogLayout, kPropertyDialogWidth, kPropertyDialogHeight);
@@ -280,10 +286,10 @@ CPropertyDialog::~CPropertyDialog()
     ClosePickWindow();
     m_confirmation = nullptr;
     m_nameInput = nullptr;
-    StoreRecord();
-    if (m_ownsInstance)
-        delete m_instance;
-    m_instance = nullptr;
+    if (!m_cancelled)
+        StoreRecord();
+    m_temporary.reset();
+    m_editsObject = false;
     if (m_inventory)
         ReleaseInventory(m_inventory, true);
     m_inventory = nullptr;
@@ -316,12 +322,43 @@ CParentObject* CPropertyDialog::Record() const
 
 bool CPropertyDialog::EditsInstance() const
 {
-    return m_instance && (m_mode == EPropertyMode::kObjectInstance || m_mode == EPropertyMode::kTemporaryInstance);
+    return m_editsObject &&
+           (m_mode == EPropertyMode::kObjectInstance || m_mode == EPropertyMode::kTemporaryInstance);
 }
 
 bool CPropertyDialog::CanBrowse() const
 {
-    return !m_item && !m_ownsInstance;
+    return !m_item && m_mode != EPropertyMode::kTemporaryInstance;
+}
+
+CObjectInstance* CPropertyDialog::FindObject()
+{
+    CObjectManager* objects = Objects();
+    if (!EditsInstance() || !objects || !g_World || !InWorld(m_object.x, m_object.y))
+        return nullptr;
+    const int32_t column = m_object.x / kTileUnits;
+    const int32_t row = m_object.y / kTileUnits;
+    const int32_t slot = g_World->FindSlotOfExternal(m_object.x, m_object.y, m_object.external);
+    uint32_t a = 0;
+    uint32_t b = 0;
+    // Overflow slots have bit 31 set; -1 is none.
+    if (slot == -1 || !g_World->GetObjectEntry(column, row, slot, &a, &b) || EntryParent(b) != m_object.type ||
+        column * kTileUnits + EntryX(a) != m_object.x || row * kTileUnits + EntryY(a) != m_object.y)
+        return nullptr;
+    m_object.slot = slot;
+    CObjectInstance* live = objects->FindObject(m_object.x, m_object.y, slot);
+    if (live && live->externalIndex == m_object.external)
+        return live;
+    m_temporary.reset(MakeTemporaryInstance(m_object.x, m_object.y, slot));
+    return m_temporary.get();
+}
+
+CObjectInstance* CPropertyDialog::FindObjectOrSay()
+{
+    CObjectInstance* object = FindObject();
+    if (!object && EditsInstance())
+        ShowEditorMessage("%s", "Could not find object back in tile");
+    return object;
 }
 
 void CPropertyDialog::ShowImage()
@@ -468,9 +505,11 @@ void CPropertyDialog::LoadRecord()
     if (record) {
         LoadStatic(*record);
         if (EditsInstance()) {
-            if (CObjectManager* objects = Objects())
-                objects->ReadExternalInfo(m_instance);
-            LoadSemantics(m_instance->semantics);
+            CObjectInstance* object = FindObject();
+            CObjectManager* objects = Objects();
+            if (object && objects)
+                objects->ReadExternalInfo(object);
+            LoadSemantics(object ? object->semantics : record->defaults);
         } else if (m_mode == EPropertyMode::kInventoryItem && m_item) {
             LoadSemantics(m_item->semantics);
         } else {
@@ -480,7 +519,7 @@ void CPropertyDialog::LoadRecord()
     SetNumber("object_index", m_index);
     char text[32] = "";
     if (EditsInstance())
-        std::snprintf(text, sizeof text, "EII %d", m_instance->externalIndex);
+        std::snprintf(text, sizeof text, "EII %d", m_object.external);
     if (auto* label = Find<CBMStaticControl>("external_info_index_control"))
         label->SetText(text);
 }
@@ -495,28 +534,30 @@ void CPropertyDialog::StoreRecord()
     if (m_mode == EPropertyMode::kInventoryItem && m_item) {
         StoreSemantics(m_item->semantics, true, true);
     } else if (EditsInstance()) {
-        CObjectManager* objects = Objects();
-        if (objects)
-            objects->ReadExternalInfo(m_instance);
-        StoreSemantics(m_instance->semantics, false, true);
-        WriteInstance();
+        CObjectInstance* object = FindObjectOrSay();
+        if (!object)
+            return;
+        if (CObjectManager* objects = Objects())
+            objects->ReadExternalInfo(object);
+        StoreSemantics(object->semantics, false, true);
+        WriteInstance(object);
     } else {
         StoreSemantics(record->defaults, false, true);
     }
 }
 
-void CPropertyDialog::WriteInstance()
+void CPropertyDialog::WriteInstance(CObjectInstance* object)
 {
     CObjectManager* objects = Objects();
-    if (!m_instance || !objects)
+    if (!object || !objects)
         return;
     const int32_t originX = g_World ? g_World->ViewOriginX() : 0;
     const int32_t originY = g_World ? g_World->ViewOriginY() : 0;
     if (g_World)
-        g_World->UpdateObject(kUpdateRewrite, originX, originY, m_instance, false);
-    objects->StoreExternalInfo(m_instance->externalIndex, m_instance->semantics, originX + m_instance->x,
-                               originY + m_instance->y, m_instance->height, m_instance->parent);
-    objects->ReadExternalInfo(m_instance);
+        g_World->UpdateObject(kUpdateRewrite, originX, originY, object, false);
+    objects->StoreExternalInfo(object->externalIndex, object->semantics, originX + object->x, originY + object->y,
+                               object->height, object->parent);
+    objects->ReadExternalInfo(object);
 }
 
 void CPropertyDialog::LoadStatic(const CParentObject& record)
@@ -676,17 +717,15 @@ bool CPropertyDialog::SaveParents()
 {
     StoreRecord();
     CObjectManager* objects = Objects();
-    return objects && WriteParentsFile(*objects, kParentsFile);
+    return objects && SaveObjectTypes(*objects);
 }
 
 void CPropertyDialog::GoToType(int32_t index)
 {
     StoreRecord();
     m_index = index;
-    if (m_ownsInstance)
-        delete m_instance;
-    m_instance = nullptr;
-    m_ownsInstance = false;
+    m_temporary.reset();
+    m_editsObject = false;
     SetMode(EPropertyMode::kParentObject);
     LoadRecord();
     ShowImage();
@@ -738,6 +777,12 @@ void CPropertyDialog::Paste()
     LoadSemantics(g_PropertyClipboard->defaults);
 }
 
+void CPropertyDialog::Cancel()
+{
+    m_cancelled = true;
+    Close();
+}
+
 // ---- Story flag
 
 void CPropertyDialog::ClickStoryFlag(bool shiftAndCtrl)
@@ -777,15 +822,16 @@ void CPropertyDialog::ClickStoryFlag(bool shiftAndCtrl)
 void CPropertyDialog::RemoveStoryFlag()
 {
     CObjectManager* objects = Objects();
-    if (!EditsInstance() || !objects)
+    CObjectInstance* object = FindObjectOrSay();
+    if (!object || !objects)
         return;
-    objects->ReadExternalInfo(m_instance);
+    objects->ReadExternalInfo(object);
     // The story object goes with its flag, so that no entry of the table
     // names a record that no longer carries the id.
-    if (HasSemantic(m_instance->semantics, kSemStoryId))
-        objects->SetStoryObject(m_instance->externalIndex, 0, GetObjectSemantic(m_instance->semantics, kSemStoryId));
-    RemoveObjectSemantic(m_instance->semantics, kSemStoryId);
-    WriteInstance();
+    if (HasSemantic(object->semantics, kSemStoryId))
+        objects->SetStoryObject(object->externalIndex, 0, GetObjectSemantic(object->semantics, kSemStoryId));
+    RemoveObjectSemantic(object->semantics, kSemStoryId);
+    WriteInstance(object);
     SetText("sb_zandre_value", "");
     SetChecked("sb_zandre", false);
     SetReadOnly("sb_zandre_value", true);
@@ -807,10 +853,13 @@ bool CPropertyDialog::NameStoryObject(const char* name)
         ShowEditorMessage("%s", "This name is already being used");
         return false;
     }
-    objects->ReadExternalInfo(m_instance);
-    const int32_t id = objects->SetStoryObject(m_instance->externalIndex, 1, -1);
-    SetSemanticBytes(m_instance->semantics.values, m_instance->semantics.mask, kSemStoryId, id / 256, id);
-    WriteInstance();
+    CObjectInstance* object = FindObjectOrSay();
+    if (!object)
+        return false;
+    objects->ReadExternalInfo(object);
+    const int32_t id = objects->SetStoryObject(object->externalIndex, 1, -1);
+    SetSemanticBytes(object->semantics.values, object->semantics.mask, kSemStoryId, id / 256, id);
+    WriteInstance(object);
     objects->SetObjectName(id, name);
     SetText("sb_zandre_value", name);
     SetChecked("sb_zandre", true);
@@ -829,11 +878,14 @@ void CPropertyDialog::AdoptStoryObject(bool shiftAndCtrl)
         return;
     for (int32_t n = 0; n < objects->GetStoryObjectCount(); ++n) {
         const CObjectManager::TStoryObject entry = objects->GetStoryObject(n);
-        if (entry.externalIndex != m_instance->externalIndex)
+        if (entry.externalIndex != m_object.external)
             continue;
-        objects->ReadExternalInfo(m_instance);
-        SetObjectSemantic(m_instance->semantics, kSemStoryId, entry.storyId);
-        WriteInstance();
+        CObjectInstance* object = FindObjectOrSay();
+        if (!object)
+            return;
+        objects->ReadExternalInfo(object);
+        SetObjectSemantic(object->semantics, kSemStoryId, entry.storyId);
+        WriteInstance(object);
         const char* name = objects->FindObjectName(entry.storyId);
         SetText("sb_zandre_value", name ? name : kNoStoryName);
         SetChecked("sb_zandre", true);
@@ -856,6 +908,7 @@ void CPropertyDialog::OnButton(void* data, int32_t, intptr_t value)
     case kPropertyAdoptCallback: dialog->AdoptStoryObject(ShiftAndCtrlHeld()); break;
     case kPropertyCopyCallback: dialog->Copy(); break;
     case kPropertyPasteCallback: dialog->Paste(); break;
+    case kPropertyCancelCallback: dialog->Cancel(); break;
     default: dialog->OnPickButton(int(value)); break;
     }
 }
@@ -1026,11 +1079,6 @@ const CParentObject* CPropertyDialog::Clipboard()
 void CPropertyDialog::ForgetClipboard()
 {
     g_PropertyClipboard.reset();
-}
-
-void CPropertyDialog::SetImages(CImageManager* images)
-{
-    g_PropertyImages = images;
 }
 
 CObjectInstance* MakeTemporaryInstance(int32_t x, int32_t y, int32_t slot)

@@ -3,7 +3,7 @@
 // fixed fields and flags, and the semantics of the type, the object or the
 // item. Its content is the layout "PropertyDialog" of "editpl.bmg"; the
 // controls go back into the records when the dialog goes to another type,
-// saves, copies or closes.
+// saves, copies or closes (Cancel closes without storing).
 #pragma once
 
 #include "editor/PropertyTemplates.h"
@@ -16,7 +16,6 @@
 
 class CEditorImageView;
 class CEditorListBox;
-class CImageManager;
 class CLookupWindow;
 class CObjectInstance;
 class TInventory;
@@ -44,6 +43,7 @@ enum : int {
     kPropertyAdoptCallback = 16,
     kPropertyCopyCallback = 18,
     kPropertyPasteCallback = 19,
+    kPropertyCancelCallback = 20,
 };
 
 constexpr int kPropertyDialogWidth = 638;
@@ -56,12 +56,14 @@ constexpr char kPropertyTemplatesFile[] = "editor\\prop_tmpl.dat";
 class CPropertyDialog : public CEditorWindow, public IPropertyTemplateTarget {
 public:
     // An instance, or the type of it (with parent: the dialog works on the
-    // type and keeps no instance); without an instance type 0.
+    // type and keeps no instance); without an instance type 0. The dialog
+    // keeps where the object stands, not the instance, which the view's
+    // window may free while the dialog is open.
     CPropertyDialog(CObjectInstance* instance, TBMCallback close, void* data, bool withParent);
     // One item of an inventory; the dialog releases the inventory when it goes.
     CPropertyDialog(TInventory* inventory, TInventoryItem* item, TBMCallback close, void* data);
-    // The object of the tile slot at world (x, y), as a temporary instance
-    // the dialog owns.
+    // The object of the tile slot at world (x, y), through a temporary
+    // instance.
     CPropertyDialog(int32_t x, int32_t y, int32_t slot, TBMCallback close, void* data);
     // Stores the controls (unless cancelled), calls the close callback with
     // (data, 0, dialog) and remembers the tab shown.
@@ -94,7 +96,9 @@ public:
     void JumpToTypedType();
     void Copy();
     void Paste();
-    // Closes the dialog without storing its controls.
+    // Closes the dialog without storing its controls; what was stored before
+    // (another type shown, Save, the story flag) stays.
+    void Cancel();
     // The templates' clear.
     void ClearFields();
     // Shift and Ctrl held: the instance takes the first story object of
@@ -146,7 +150,8 @@ public:
 
     EPropertyMode Mode() const { return m_mode; }
     int32_t Index() const { return m_index; }
-    CObjectInstance* Instance() const { return m_instance; }
+    // The edited object's record, -1 without one.
+    int32_t ExternalIndex() const { return m_editsObject ? m_object.external : -1; }
     CEditorListBox* ItemClassList() const { return m_itemClasses; }
     CEditorImageView* ImageView() const { return m_image; }
     bool LightChanged() const { return m_lightChanged; }
@@ -160,8 +165,6 @@ public:
     // The copied properties; null before the first copy.
     static const CParentObject* Clipboard();
     static void ForgetClipboard();
-    // The editor's picture source of object image list 0.
-    static void SetImages(CImageManager* images);
 
 private:
     void Create();
@@ -178,8 +181,14 @@ private:
     void StoreSemantics(ObjectSemantics& semantics, bool inventoryItem, bool storyNames);
     void LoadStoryFlag(const ObjectSemantics& semantics);
     void FillItemClasses(int32_t selected);
-    // The instance's tile entry and external record rewritten from it.
-    void WriteInstance();
+    // The edited object, live or through a temporary instance made from its
+    // tile entry; null when no object of its type and record stands at its
+    // place and slot any more.
+    CObjectInstance* FindObject();
+    // As FindObject, with the message when the object is gone.
+    CObjectInstance* FindObjectOrSay();
+    // The object's tile entry and external record rewritten from it.
+    void WriteInstance(CObjectInstance* object);
     void OpenPickWindow(int32_t listType, const char* box, const char* value);
     void ClosePickWindow();
     void OpenNameInput();
@@ -196,8 +205,18 @@ private:
 
     EPropertyMode m_mode = EPropertyMode::kParentObject;
     int32_t m_index = 0;
-    CObjectInstance* m_instance = nullptr;
-    bool m_ownsInstance = false;
+    // Where the edited object stands (world units), its tile slot, record
+    // and type.
+    struct TEditedObject {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t slot = -1;
+        int32_t external = -1;
+        int32_t type = -1;
+    };
+    TEditedObject m_object;
+    bool m_editsObject = false;
+    std::unique_ptr<CObjectInstance> m_temporary;
     bool m_withParent = false;
     TInventory* m_inventory = nullptr;
     TInventoryItem* m_item = nullptr;
@@ -210,6 +229,7 @@ private:
     std::string m_pickBox;
     std::string m_pickValue;
     bool m_lightChanged = false;
+    bool m_cancelled = false;
     CPropertyTemplates m_templates;
     CEditorListBox* m_itemClasses = nullptr;
     CEditorImageView* m_image = nullptr;

@@ -7,6 +7,7 @@
 #include "editor/LookupWindows.h"
 #include "editor/MetaObject.h"
 #include "editor/MetaObjectGroups.h"
+#include "editor/ObjectTypeFiles.h"
 #include "editor/PropertyDialog.h"
 #include "editor/StateBar.h"
 #include "graphics/ScreenText.h"
@@ -132,7 +133,7 @@ int CPropertyEditor::OnCommand(int32_t id)
     case kPropertyExportCommand: ExportProperties(); return 0;
     case kPropertySaveParentsCommand:
         if (g_ObjectManager)
-            g_ObjectManager->SaveParents();
+            SaveObjectTypes(*g_ObjectManager);
         return 0;
     default: return CEditorModule::OnCommand(id);
     }
@@ -360,7 +361,10 @@ void CPropertyEditor::RefreshInstance(CObjectInstance* instance)
     if (!record)
         return;
     g_ObjectManager->ReadExternalInfo(instance);
-    instance->semantics = record->defaults;
+    const ObjectSemantics refreshed = WithOwnNumbers(record->defaults, instance->semantics);
+    if (!SemanticsFit(refreshed.values, refreshed.mask))
+        return;
+    instance->semantics = refreshed;
     const int32_t ox = g_World ? g_World->ViewOriginX() : 0;
     const int32_t oy = g_World ? g_World->ViewOriginY() : 0;
     if (g_World)

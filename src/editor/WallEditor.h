@@ -155,7 +155,7 @@ public:
     void OnFrame() override;
     bool OnKey(const EditorKeyRecord& key) override;
     // A left click picks the object under the pointer: its type becomes
-    // the picture-list object that A adds.
+    // the picture-list object, whose meta object A adds as an element.
     void OnMouse(const EditorMouseRecord& mouse) override;
 
     void SetMode(int32_t mode);

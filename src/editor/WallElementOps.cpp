@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int32_t kVariationClick = 10;
-constexpr char kObjectTypesPath[] = "static\\objects.000";
 
 int32_t OpsWindowX()
 {
@@ -267,8 +266,12 @@ bool CWallEditor::ToggleSeeThrough(int32_t type)
 {
     if (!g_ObjectManager || type < 0 || type >= g_ObjectManager->ParentCount())
         return false;
+    // The flag in memory follows the file: a failed rewrite takes it back.
     g_ObjectManager->Parent(type).flags ^= kSbNoLookThrough;
-    return WriteParentsFile(*g_ObjectManager, kObjectTypesPath);
+    if (SaveObjectTypes(*g_ObjectManager))
+        return true;
+    g_ObjectManager->Parent(type).flags ^= kSbNoLookThrough;
+    return false;
 }
 
 void CWallEditor::ElementMouse(const EditorMouseRecord& mouse)

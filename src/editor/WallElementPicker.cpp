@@ -33,6 +33,23 @@ int32_t PickerFirstType(int32_t meta)
     return object ? object->GetFirstType() : -1;
 }
 
+// The meta object built on the object type: the first WALL meta object
+// whose first part is of that type, else the first of any kind; -1 none.
+int32_t PickerMetaOfType(int32_t type)
+{
+    int32_t found = -1;
+    for (int32_t m = 0; g_MetaObjectList && type >= 0 && m < g_MetaObjectList->GetCount(); ++m) {
+        const CMetaObject* object = g_MetaObjectList->GetMetaObject(m);
+        if (!object || object->GetFirstType() != type)
+            continue;
+        if (object->kind == kMetaWall)
+            return m;
+        if (found == -1)
+            found = m;
+    }
+    return found;
+}
+
 } // namespace
 
 CEditorModule* MakeWallElementPicker(CEditorMapView* view)
@@ -40,7 +57,11 @@ CEditorModule* MakeWallElementPicker(CEditorMapView* view)
     return new CWallElementPicker(view);
 }
 
-CWallElementPicker::CWallElementPicker(CEditorMapView* view) : CEditorModule(view) {}
+CWallElementPicker::CWallElementPicker(CEditorMapView* view) : CEditorModule(view)
+{
+    if (m_view)
+        m_view->SetModeText("%s", "wall type editing mode");
+}
 
 CWallElementPicker::~CWallElementPicker() = default;
 
@@ -146,12 +167,21 @@ void CWallElementPicker::ElementKey(int k)
     switch (k) {
     case '#': StepElement(1); break;
     case '$': StepElement(-1); break;
-    case 'A':
-        if (m_pictureObject >= 0) {
-            const ImageCube cube = GetObjectImageCube(m_pictureObject);
-            g_EdgeRules.AddElement(m_wallType, m_pictureObject, cube.width + 1, cube.depth + 1);
+    case 'A': {
+        if (m_pictureObject < 0)
+            break;
+        // The edge rules hold meta objects: the element is the one built on
+        // the picture-list object.
+        const int32_t meta = PickerMetaOfType(m_pictureObject);
+        if (meta < 0) {
+            if (m_view)
+                m_view->ShowMessage("Object %d is part of no meta object", int(m_pictureObject));
+            break;
         }
+        const ImageCube cube = GetObjectImageCube(m_pictureObject);
+        g_EdgeRules.AddElement(m_wallType, meta, cube.width + 1, cube.depth + 1);
         break;
+    }
     case 'N':
     case 'W':
     case 'D':
@@ -186,6 +216,8 @@ void CWallElementPicker::OnFrame()
     m_view->DrawFloor();
     m_view->DrawPlates();
     m_view->DrawCursor();
+    // The objects stay in view: a click on one chooses the picture-list object.
+    m_view->DrawObjects();
     const char* name = g_EdgeRules.GetName(m_wallType);
     if (m_wallType >= 0 && name)
         ScreenPrintfAt(0, kPickerTypeY, 0, "Current walltype = %s(%d) (%dx%d)", name, m_wallType,

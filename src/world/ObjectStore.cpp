@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Error.h"
+#include "core/ReplacementFile.h"
 #include "graphics/AnimationManager.h"
 #include "graphics/ImageManager.h"
 #include "platform/win32/GamePath.h"
@@ -159,16 +160,16 @@ void CObjectStore::ComputeAnchor(int32_t index)
     parent.anchorY = int16_t(cube->offsetY - r + (r >> 1));
 }
 
+bool CObjectStore::WriteParents(const char* path) const
+{
+    TReplacementFile file;
+    return file.Open(path) && WriteParentRecords(file.File(), m_parents.data(), m_parents.size()) && file.Commit();
+}
+
 bool CObjectStore::SaveParents()
 {
-    FILE* file = GameFopen(m_parentsName.c_str(), "rb+");
-    if (!file) {
-        Warning("Can't save %s", m_parentsName.c_str());
-        return false;
-    }
-    bool ok = WriteParentRecords(file, m_parents.data(), m_parents.size());
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        Warning("Can't save %s", m_parentsName.c_str());
-    return ok;
+    if (WriteParents(m_parentsName.c_str()))
+        return true;
+    Warning("Can't save %s", m_parentsName.c_str());
+    return false;
 }

@@ -47,8 +47,12 @@ public:
     // (removed once applied; a refused file stays to be mended) and writes
     // the types to "export\export.txt" (nothing when it cannot be made).
     void LoadParents();
-    // Rewrites every record from offset 0; false when the file cannot be
-    // opened or written.
+    // Writes every type record in index order to a temporary file that then
+    // replaces the file, which thus ends after the last record; false (the
+    // old file kept) when it cannot be made or written whole.
+    bool WriteParents(const char* path) const;
+    // WriteParents over the file the types came from, with a warning when
+    // it fails.
     bool SaveParents();
     int32_t ParentCount() const { return int32_t(m_parents.size()); }
     CParentObject& Parent(int32_t index) { return m_parents[size_t(index)]; }

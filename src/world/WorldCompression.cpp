@@ -124,6 +124,8 @@ bool CWorld::RewriteWorld(const char* path, TRewriteRules& rules, int32_t* objec
 
 bool CWorld::CompressWorld()
 {
+    if (RefusedInMultiMap("Save functionality disabled in multi map mode"))
+        return false;
     CObjectStore* objects = m_managers.objects;
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
     TCompressCounts counts;

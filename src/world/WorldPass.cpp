@@ -6,6 +6,7 @@
 #include "platform/win32/Win32.h"
 #include "world/CellManager.h"
 #include "world/GameFile.h"
+#include "world/MapManager.h"
 #include "world/ObjectStore.h"
 #include "world/World.h"
 #include "world/WorldFileWriter.h"
@@ -82,6 +83,14 @@ void ShowEditorMessage(const char* text)
         g_WorldPassHooks.showEditorMessage(text);
     else
         MessageBoxA(nullptr, text, "Editor", MB_OK);
+}
+
+bool RefusedInMultiMap(const char* message)
+{
+    if (!g_MapManager.IsMultiMap())
+        return false;
+    ShowEditorMessage(message);
+    return true;
 }
 
 void DeletePassObject(CWorld& world, int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t slot)

@@ -104,6 +104,9 @@ extern TWorldPassHooks g_WorldPassHooks;
 
 // Through the editor's hook, else a plain box.
 void ShowEditorMessage(const char* text);
+// A pass packs the open map alone into the game file, which in multi-map
+// mode would drop the other maps: there it says `message` and true.
+bool RefusedInMultiMap(const char* message);
 // A pass drops an object from the live world: through the hook, so that a
 // live instance goes with its entry, else the entry alone.
 void DeletePassObject(CWorld& world, int32_t x, int32_t y, uint32_t a, uint32_t b, int32_t slot);

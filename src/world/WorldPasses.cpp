@@ -178,6 +178,8 @@ int CWorld::ClearItemInstanceFlags()
 
 bool CWorld::CheckMap()
 {
+    if (RefusedInMultiMap("Cannot check the map in multi map mode"))
+        return false;
     CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     const int32_t images = m_managers.images ? m_managers.images->GetImageCount(kTileImageList) : 0x7FFF;
@@ -231,6 +233,8 @@ bool CWorld::CheckMap()
 
 bool CWorld::UpdateMap()
 {
+    if (RefusedInMultiMap("Cannot update with parent data in multi map mode"))
+        return false;
     CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     // Rebuilds one entry's record from its type; `tile` false for an
@@ -318,6 +322,8 @@ bool CWorld::UpdateMap()
 
 bool CWorld::UpdatePropertyFields()
 {
+    if (RefusedInMultiMap("Cannot update property fields in multi map mode"))
+        return false;
     CObjectStore* objects = m_managers.objects;
     const int32_t parents = objects->ParentCount();
     const int32_t candidate = g_MapUpdateHooks.ownerCandidate ? g_MapUpdateHooks.ownerCandidate() : -1;

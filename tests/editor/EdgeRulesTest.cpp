@@ -195,6 +195,13 @@ TEST_F(EdgeRulesTest, WallTypesAndTheirElements)
     EXPECT_EQ(rules.GetMinWidth(t), 64);
     EXPECT_EQ(rules.AddElement(t, 21, 5, 300), 2);
     EXPECT_EQ(rules.GetMinWidth(t), 5);
+    // A larger element leaves the smallest values as they are.
+    EXPECT_EQ(rules.AddElement(t, 23, 400, 90), 3);
+    EXPECT_EQ(rules.AddElement(t, 24, 70, 80), 4);
+    EXPECT_EQ(rules.GetMinDepth(t), 6);
+    EXPECT_EQ(rules.GetMinWidth(t), 5);
+    rules.RemoveElement(t, 4);
+    rules.RemoveElement(t, 3);
     EXPECT_EQ(rules.GetElementType(t, 2), kWallNormal);
     EXPECT_FALSE(rules.IsElementInside(t, 2));
     EXPECT_FALSE(rules.IsWallMeta(20)) << "the maps are left to the caller";

@@ -74,9 +74,7 @@ TEST_F(EditorShellCommandsTest, CommandsShowTheirMessagesQuestionsAndWindows)
     const Case cases[] = {
         {2005, false, "message: Trap editor not available in this version"},
         {2014, false, "message: Dungeon shroud generated"},
-        {2001, true, "message: Save functionality disabled in multi map mode"},
         {2002, true, "message: Cannot update inventories in multi map mode"},
-        {2003, true, "message: Cannot update with parent data in multi map mode"},
         {2011, true, "message: Cannot generate books in multi map mode"},
         {2011, false, "question: Sure you want the book generation?"},
         {2009, false, "question: Sure you want to update the cubes??"},

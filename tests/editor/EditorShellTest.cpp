@@ -14,6 +14,10 @@
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageManager.h"
+#include "objects/ObjectManager.h"
+#include "platform/win32/GamePath.h"
+#include "support/ManagerTestSupport.h"
+#include "world/ParentObject.h"
 #include "plates/MessagePlate.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <vector>
 
@@ -150,6 +155,7 @@ TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
         int32_t id;
     } cases[] = {
         {"keypad 2", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 2); }, 2},
+        {"keypad 3", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 3); }, 3},
         {"command 4003", [&] { m_shell->OnCommand(4003); }, 2},
         {"id 20", [&] { m_shell->SetModule(20); }, kEditorModuleNone},
     };
@@ -174,6 +180,21 @@ TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
     ShellLog().clear();
     m_shell->OnCommand(5001);
     EXPECT_EQ(ShellLog(), std::vector<std::string>{"command 5001"});
+}
+
+// Windows left on the editor's layer by no module (the object list's
+// property dialogs, messages) use what the shell made, its scaled pictures
+// among them: they go before it.
+TEST_F(EditorShellTest, WindowsNoModuleOwnsGoWithTheShell)
+{
+    ShowEditorMessage("%s", "left open");
+    AskEditorQuestion("and this?", nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 4);
+    m_shell.reset();
+    g_EditorShell = nullptr;
+    EXPECT_EQ(g_PlateManager->FindPlate("MessagePlate", nullptr), nullptr);
+    g_PlateManager->Update(0);
+    EXPECT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 0) << "the bars went at the update";
 }
 
 TEST_F(EditorShellTest, AKeyOverAPlateReachesNeitherTheShellNorTheModule)
@@ -310,12 +331,10 @@ void NoteQuestionAnswer(void* data, int32_t value, intptr_t)
     static_cast<QuestionAnswers*>(data)->log += "ok" + std::to_string(value) + " ";
 }
 
-// A click on the button of the index of the message plate in front of the
-// editor's layer.
+// A click on the button of the index of the editor's message plate.
 void ClickEditorButton(int index)
 {
-    const int count = g_PlateManager->PlateCount(kEditorPlateLayer);
-    auto* plate = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, count - 1));
+    auto* plate = dynamic_cast<CMessagePlate*>(g_PlateManager->FindPlate("MessagePlate", nullptr));
     ASSERT_NE(plate, nullptr);
     const int x = plate->PictureX(kEditorMessageX) + plate->ButtonX(index) + 20;
     const int y = plate->PictureY(kEditorMessageY) + plate->m_height - 45 + 10;
@@ -325,20 +344,63 @@ void ClickEditorButton(int index)
     g_PlateManager->Update(0);
 }
 
+// The message plate's button pictures.
+void AddMessagePictures(CImageManager& images)
+{
+    for (int image = 0; image <= 302; ++image) {
+        const bool button = (image >= 197 && image <= 199) || image >= 300;
+        CPicture picture(button ? 60 : 1, button ? 30 : 1);
+        picture.FillRect(0, 0, picture.Width(), picture.Height(), Rgb565(200, 200, 200));
+        TSprite* sprite = picture.ToSprite();
+        images.AddImage(sprite, kMessageImageList, nullptr, -1);
+        FreeSprite(&sprite);
+    }
+}
+
+// 'O' rewrites the object types, master data, only when the question is
+// answered with Ok.
+TEST_F(EditorShellTest, OAsksBeforeItRewritesTheObjectTypes)
+{
+    AddMessagePictures(*m_images);
+    std::filesystem::create_directories("static");
+    std::filesystem::create_directories("dynamic");
+    WriteTextFile("dynamic/objects.000", "");
+    {
+        FILE* file = GameFopen("static\\objects.000", "wb");
+        ASSERT_NE(file, nullptr);
+        const CParentObject types[3] = {NewParentRecord(0), NewParentRecord(1), NewParentRecord(2)};
+        ASSERT_TRUE(WriteParentRecords(file, types, 3));
+        std::fclose(file);
+    }
+    const std::unique_ptr<CImageManager> objectImages = ImagesWithCounts({3});
+    CObjectManager objects(kParentsFile, objectImages.get(), nullptr, nullptr);
+    CObjectManager* const oldObjects = std::exchange(g_ObjectManager, &objects);
+    objects.Parent(1).weight = 77;
+    const Bytes before = ReadBinaryFile("static/objects.000");
+    // 'O' needs no module: one is chosen and left.
+    m_shell->Install(5);
+    Frame(100, 100, false, false, VK_NUMPAD0);
+    ASSERT_EQ(m_shell->GetModule(), nullptr);
+    Frame(100, 100, false, false, 'O');
+    ASSERT_EQ(g_PlateManager->PlateCount(kEditorPlateLayer), 3) << "the bars and the question";
+    auto* question = dynamic_cast<CMessagePlate*>(g_PlateManager->FindPlate("MessagePlate", nullptr));
+    ASSERT_NE(question, nullptr);
+    EXPECT_STREQ(question->Text(), "Sure you want to rewrite static\\objects.000?");
+    EXPECT_TRUE(question->HasButton(kEditorButtonCancel));
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before) << "nothing before the answer";
+    ClickEditorButton(kEditorButtonCancel);
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before) << "Cancel writes nothing";
+    Frame(100, 100, false, false, 'O');
+    ClickEditorButton(kEditorButtonOk);
+    const Bytes after = ReadBinaryFile("static/objects.000");
+    ASSERT_EQ(after.size(), 3u * kParentRecordSize);
+    EXPECT_EQ(ReadParentRecord(after.data() + kParentRecordSize).weight, 77);
+    g_ObjectManager = oldObjects;
+}
+
 class EditorMessageTest : public EditorBarsFixture {
 protected:
-    // The message plate's button pictures.
-    void SetUp() override
-    {
-        for (int image = 0; image <= 302; ++image) {
-            const bool button = (image >= 197 && image <= 199) || image >= 300;
-            CPicture picture(button ? 60 : 1, button ? 30 : 1);
-            picture.FillRect(0, 0, picture.Width(), picture.Height(), Rgb565(200, 200, 200));
-            TSprite* sprite = picture.ToSprite();
-            m_images->AddImage(sprite, kMessageImageList, nullptr, -1);
-            FreeSprite(&sprite);
-        }
-    }
+    void SetUp() override { AddMessagePictures(*m_images); }
 };
 
 TEST_F(EditorMessageTest, MessagesAndQuestionsAnswerThroughTheirCallbacks)

@@ -52,7 +52,7 @@ protected:
     int32_t Shown() const
     {
         const CPropertyDialog* dialog = m_editor->GetPropertyWindow();
-        return dialog && dialog->Instance() ? dialog->Instance()->externalIndex : -1;
+        return dialog ? dialog->ExternalIndex() : -1;
     }
 
     std::unique_ptr<CEditorMapView> m_view;

@@ -246,6 +246,14 @@ TEST_F(ObjectPaletteTest, TheOverviewListsGroupsOrLocationsAndShowsTheChosenOnes
     overview->OnListSelect(yard);
     EXPECT_TRUE(overview->Palette()->FromLocations());
     EXPECT_EQ(Images(*overview->Palette()), (std::vector<int32_t>{kTypeBarrel}));
+    // The yard's barrel reaches the owner as the barrel of the groups, the
+    // way the owner reads every choice, not as (location, entry).
+    Choices().clear();
+    overview->Palette()->MouseDown(0, 0, 1);
+    ASSERT_EQ(Choices().size(), 1u);
+    EXPECT_EQ(Choices()[0].value, ObjectPaletteChoice(2, 0));
+    EXPECT_EQ(NatureGroups->GetEntryValue(2, 0), g_MetaObjectList->FindByName("barrel"));
+    EXPECT_NE(ObjectPaletteChoice(yard, 0), ObjectPaletteChoice(2, 0)) << "the test tells them apart";
     overview->ShowGroups();
     EXPECT_FALSE(overview->ListsLocations());
     EXPECT_EQ(overview->List()->Count(), NatureGroups->GetCount());

@@ -65,7 +65,7 @@ TEST_F(ObjectTypeFiles, TheTypesAreWrittenWholeAndEndAfterTheLastRecord)
     m_objects->Parent(3).weight = 99;
     std::snprintf(m_objects->Parent(3).name, kParentNameSize, "Lamp");
 
-    ASSERT_TRUE(WriteParentsFile(*m_objects, kParentsFile));
+    ASSERT_TRUE(SaveObjectTypes(*m_objects));
     const Bytes written = ReadBinaryFile("static/objects.000");
     ASSERT_EQ(written.size(), size_t(4 * kParentRecordSize));
     for (int32_t n = 0; n < 4; ++n)
@@ -87,8 +87,10 @@ TEST_F(ObjectTypeFiles, AFileThatCannotBeMadeKeepsTheOldOne)
     // The temporary file's name is taken by a folder.
     std::filesystem::create_directories("static/objects.000.tmp");
     m_objects->Parent(1).weight = 1;
-    EXPECT_FALSE(WriteParentsFile(*m_objects, kParentsFile));
+    EXPECT_FALSE(SaveObjectTypes(*m_objects));
     EXPECT_EQ(ReadBinaryFile("static/objects.000"), before);
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kObjectTypesNotSaved}) << "the failure is told";
+    DeleteEditorMessages();
 
     std::filesystem::create_directories("editor/export_list.000.tmp");
     WriteBinaryFile("editor/export_list.000", {1, 0, 0, 0});

@@ -4,6 +4,7 @@
 #include "PropertyDialogFixture.h"
 
 #include "editor/EditorImageView.h"
+#include "editor/EditorShell.h"
 #include "editor/LookupWindows.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
@@ -261,7 +262,7 @@ TEST_F(PropertyDialogTest, AnInstanceIsEditedOnItsRecordAndTheTypeStaysAsItWas)
     {
         CPropertyDialog dialog(door, nullptr, nullptr, true);
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kInstanceAndParent);
-        EXPECT_EQ(dialog.Instance(), nullptr);
+        EXPECT_EQ(dialog.ExternalIndex(), -1);
         EXPECT_EQ(Label(dialog, "type_control"), "instance and parent");
         EXPECT_EQ(Label(dialog, "external_info_index_control"), "");
         EXPECT_EQ(dialog.GetNumber("sb_door_value"), 7) << "the type's value";
@@ -279,8 +280,8 @@ TEST_F(PropertyDialogTest, ATileSlotIsEditedThroughATemporaryInstanceThatCannotB
         CPropertyDialog dialog(500, 600, slot, nullptr, nullptr);
         ASSERT_EQ(dialog.Mode(), EPropertyMode::kTemporaryInstance);
         EXPECT_EQ(Label(dialog, "type_control"), "object instance");
-        ASSERT_NE(dialog.Instance(), nullptr);
-        external = dialog.Instance()->externalIndex;
+        external = dialog.ExternalIndex();
+        ASSERT_NE(external, -1);
         EXPECT_EQ(dialog.Index(), kLamp);
         EXPECT_TRUE(dialog.IsChecked("sb_light"));
         dialog.SetNumber("sb_light_value", 5);
@@ -295,6 +296,94 @@ TEST_F(PropertyDialogTest, ATileSlotIsEditedThroughATemporaryInstanceThatCannotB
         << "an empty slot";
 }
 
+// The dialog keeps where its object stands, not the instance: scrolling
+// the view releases the window and frees its instances (and moves the
+// origin the instance's place is counted from), so the object is found
+// again by its place, tile slot and record whenever the dialog stores.
+TEST_F(PropertyDialogTest, AnOpenDialogStoresIntoItsObjectWhereverTheViewWentMeanwhile)
+{
+    struct Case {
+        const char* how;
+        int32_t awayX, awayY;
+        bool back;
+        bool fromSlot; // opened on the tile slot, as the object list's Edit does
+    };
+    const Case cases[] = {
+        {"away", 20000, 20000, false, false},
+        {"away and back", 20000, 20000, true, false},
+        {"the window shifted", 1000, 0, false, false},
+        {"a slot, the window shifted", 1000, 0, false, true},
+        {"a slot, away and back", 20000, 20000, true, true},
+    };
+    int32_t value = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        m_world->CenterOn(0, 0);
+        CObjectInstance* door = PlaceLive(kDoor, 200 + value, 300);
+        const int32_t external = door->externalIndex;
+        auto* dialog = c.fromSlot ? new CPropertyDialog(200 + value, 300, door->tileSlot, nullptr, nullptr)
+                                  : new CPropertyDialog(door, nullptr, nullptr, false);
+        OpenEditorWindow(dialog, kPropertyDialogWindowId);
+        dialog->SetNumber("sb_door_value", value);
+        m_world->CenterOn(c.awayX, c.awayY);
+        if (c.back)
+            m_world->CenterOn(0, 0);
+        dialog->SetChecked("sb_locked", true);
+        dialog->Close();
+        g_PlateManager->Update(0);
+        const ExternalObjectInfo record = RecordOf(external);
+        EXPECT_EQ(GetObjectSemantic(record.semantics, kSemDoor), value);
+        EXPECT_TRUE(HasSemantic(record.semantics, kSemLocked));
+        EXPECT_EQ(record.x, 200 + value) << "stored where the door stands";
+        EXPECT_EQ(record.y, 300);
+        EXPECT_EQ(record.parent, kDoor);
+        EXPECT_TRUE(EditorMessageTexts().empty());
+        if (c.back) {
+            // The door's new instance reads what was stored.
+            const int32_t slot = m_world->FindSlotOfExternal(200 + value, 300, external);
+            const CObjectInstance* live = m_objects->FindObject(200 + value, 300, slot);
+            ASSERT_NE(live, nullptr);
+            EXPECT_EQ(GetObjectSemantic(live->semantics, kSemDoor), value);
+        }
+        ++value;
+    }
+}
+
+// A dialog whose object was removed, or whose slot another object took,
+// stores the type's fields and nothing into any object's record.
+TEST_F(PropertyDialogTest, ADialogWhoseObjectWentStoresIntoNoOtherObject)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        DeleteEditorMessages();
+        m_world->CenterOn(0, 0);
+        CObjectInstance* door = PlaceLive(kDoor, 200, 300);
+        const int32_t slot = door->tileSlot;
+        auto* dialog = new CPropertyDialog(door, nullptr, nullptr, false);
+        OpenEditorWindow(dialog, kPropertyDialogWindowId);
+        dialog->SetNumber("sb_door_value", 77);
+        dialog->SetNumber("Weight", 61);
+        m_objects->DeleteObject(200, 300, slot);
+        ExternalObjectInfo before{};
+        int32_t lampExternal = -1;
+        if (replaced) {
+            CObjectInstance* lamp = PlaceLive(kLamp, 200, 300);
+            ASSERT_EQ(lamp->tileSlot, slot) << "the lamp takes the door's slot";
+            lampExternal = lamp->externalIndex;
+            before = RecordOf(lampExternal);
+        }
+        dialog->Close();
+        g_PlateManager->Update(0);
+        EXPECT_EQ(Type(kDoor).weight, 61) << "the type's fields are stored";
+        EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"Could not find object back in tile"});
+        if (replaced) {
+            const ExternalObjectInfo after = RecordOf(lampExternal);
+            EXPECT_EQ(after.semantics.mask, before.semantics.mask);
+            EXPECT_FALSE(HasSemantic(after.semantics, kSemDoor));
+        }
+    }
+}
+
 TEST_F(PropertyDialogTest, BrowsingStoresTheTypeShownAndStaysInRange)
 {
     CObjectInstance* lamp = PlaceLive(kLamp, 100, 100);
@@ -304,7 +393,7 @@ TEST_F(PropertyDialogTest, BrowsingStoresTheTypeShownAndStaysInRange)
     EXPECT_EQ(Type(kLamp).weight, 77) << "stored before going on";
     EXPECT_EQ(dialog.Index(), kLamp + 1);
     EXPECT_EQ(dialog.Mode(), EPropertyMode::kParentObject);
-    EXPECT_EQ(dialog.Instance(), nullptr);
+    EXPECT_EQ(dialog.ExternalIndex(), -1);
     EXPECT_EQ(Label(dialog, "type_control"), "parent object");
     EXPECT_EQ(dialog.GetNumber("object_index"), kLamp + 1);
     EXPECT_EQ(dialog.ImageView()->Image(), kLamp + 1);
@@ -631,6 +720,52 @@ TEST_F(PropertyDialogTest, ClosingStoresCallsBackAndRemembersTheTab)
 
     CPropertyDialog next(nullptr, nullptr, nullptr, false);
     EXPECT_EQ(next.Find<CBMTabControl>("tab_control")->Current(), 2);
+}
+
+// The layout's Cancel closes the dialog as closing does, but stores none
+// of its controls: not the type's fields, not the object's semantics.
+TEST_F(PropertyDialogTest, CancelClosesWithoutStoringTheControls)
+{
+    CObjectInstance* door = PlaceLive(kDoor, 200, 300);
+    SetObjectSemantic(door->semantics, kSemDoor, 7);
+    m_objects->StoreInstanceInfo(door, 200, 300, 0, kDoor);
+    const int32_t weight = Type(kDoor).weight;
+    Closed closed;
+    auto* dialog = new CPropertyDialog(door, Closed::Take, &closed, false);
+    OpenEditorWindow(dialog, kPropertyDialogWindowId);
+    dialog->SetNumber("Weight", weight + 50);
+    dialog->SetNumber("sb_door_value", 99);
+    dialog->Find<CBMTabControl>("tab_control")->SetCurrent(3);
+    auto* cancel = dialog->Find<CBMAnimationControl>("cancel_button");
+    ASSERT_NE(cancel, nullptr) << "the layout has Cancel";
+    ASSERT_NE(cancel->Callback(), nullptr);
+    cancel->Callback()(cancel->CallbackData(), cancel->CallbackArgument(), cancel->CallbackValue());
+    g_PlateManager->Update(0);
+    EXPECT_EQ(g_PlateManager->FindPlate(kPropertyDialogLayout, nullptr), nullptr) << "closed";
+    EXPECT_EQ(closed.calls, 1) << "the owner hears it";
+    EXPECT_EQ(CPropertyDialog::RememberedTab(), 3);
+    EXPECT_EQ(Type(kDoor).weight, weight);
+    EXPECT_EQ(GetObjectSemantic(RecordOf(door->externalIndex).semantics, kSemDoor), 7);
+}
+
+// The type's picture comes from the scaled lists the editor shell makes;
+// without them (no shell) from the game's lists.
+TEST_F(PropertyDialogTest, ThePictureComesFromTheEditorsScaledImageLists)
+{
+    {
+        CPropertyDialog dialog(nullptr, nullptr, nullptr, false);
+        EXPECT_EQ(dialog.ImageView()->Images(), m_images.get());
+    }
+    std::unique_ptr<CImageManager> scaled = ImagesWithCounts({kDefaultTypes});
+    g_ScaledImageManager = scaled.get();
+    {
+        CPropertyDialog dialog(nullptr, nullptr, nullptr, false);
+        dialog.GoToType(kLamp);
+        EXPECT_EQ(dialog.ImageView()->Images(), scaled.get());
+        EXPECT_EQ(dialog.ImageView()->Image(), kLamp);
+        EXPECT_NE(dialog.ImageView()->Slot(), -1);
+    }
+    g_ScaledImageManager = nullptr;
 }
 
 TEST_F(PropertyDialogTest, SaveWritesTheTypesWithTheControlsStored)

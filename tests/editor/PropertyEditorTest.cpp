@@ -6,6 +6,7 @@
 #include "editor/LookupWindows.h"
 #include "editor/ObjectTypeFiles.h"
 #include "editor/PropertyEditor.h"
+#include "graphics/SpriteSorter.h"
 #include "world/ObjectSemantics.h"
 
 #include <filesystem>
@@ -63,17 +64,79 @@ TEST_F(PropertyEditorTest, TheDialogEditsTheTypeAndVWritesTheObjectBackInThreeSt
 
     // Move it in memory only: the write-back takes the position from it.
     door->x = 264;
+    SetObjectSemantic(Type(kDoor).defaults, kSemValue, 250);
     editor.OnKey(PropertyKey('C'));
     EXPECT_EQ(editor.CopiedType(), kDoor);
     editor.OnKey(PropertyKey('V'));
     const ExternalObjectInfo record = RecordOf(external);
-    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemDoor), 31) << "the external info is stored";
+    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemValue), 250) << "the external info is stored";
+    EXPECT_EQ(GetObjectSemantic(record.semantics, kSemDoor), 7) << "with the door's own number";
     EXPECT_EQ(record.x, 264);
     EXPECT_EQ(record.parent, kDoor);
-    EXPECT_EQ(GetObjectSemantic(door->semantics, kSemDoor), 31) << "and read back";
+    EXPECT_EQ(GetObjectSemantic(door->semantics, kSemValue), 250) << "and read back";
     uint32_t a = 0, b = 0;
     EXPECT_TRUE(m_world->GetObjectEntry(264 / kTileUnits, 300 / kTileUnits, door->tileSlot, &a, &b))
         << "the tile entry is rewritten at the new place";
+}
+
+// V gives the object its type's semantics but keeps its own key, door and
+// story numbers, as the object editor's paste does: a copy would open
+// other locks or double a story object. Numbers it lacks are not taken
+// from the type either.
+TEST_F(PropertyEditorTest, VKeepsTheObjectsOwnKeyDoorAndStoryNumbers)
+{
+    struct Case {
+        int bit;
+        int32_t own;  // -1: the object has none
+        int32_t type; // the type's default
+    };
+    const Case cases[] = {
+        {kSemKey, 12, 40}, {kSemDoor, 13, 41}, {kSemStoryId, 14, 42}, {kSemKey, -1, 43}, {kSemDoor, -1, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bit);
+        CObjectInstance* object = PlaceLive(kStep, 100, 100);
+        ObjectSemantics own{};
+        if (c.own >= 0)
+            SetObjectSemantic(own, c.bit, c.own);
+        m_objects->StoreExternalInfo(object->externalIndex, own, 100, 100, 0, kStep);
+        m_objects->ReadExternalInfo(object);
+        Type(kStep).defaults = {};
+        SetObjectSemantic(Type(kStep).defaults, c.bit, c.type);
+        SetObjectSemantic(Type(kStep).defaults, kSemCount, 5);
+        PointedPropertyEditor editor(nullptr);
+        editor.Point(object);
+        editor.OnKey(PropertyKey('C'));
+        editor.OnKey(PropertyKey('V'));
+        const ExternalObjectInfo record = RecordOf(object->externalIndex);
+        EXPECT_EQ(GetObjectSemantic(record.semantics, kSemCount), 5) << "the type's other semantics";
+        EXPECT_EQ(HasSemantic(record.semantics, c.bit), c.own >= 0);
+        if (c.own >= 0) {
+            EXPECT_EQ(GetObjectSemantic(record.semantics, c.bit), c.own);
+        }
+    }
+}
+
+// The module base's pick: a sprite that is neither an object nor an agent
+// (a roof) keeps the picked object, but only while it lives; scrolling the
+// view away frees the window's instances.
+TEST_F(PropertyEditorTest, APickKeptOverARoofIsDroppedOnceItsObjectIsFreed)
+{
+    CSpriteSorter sorter;
+    g_SpriteSorter = &sorter;
+    CObjectInstance* lamp = PlaceLive(kLamp, 100, 100);
+    CPropertyEditor editor(nullptr);
+    sorter.m_hits[0] = {lamp->index, kPickObject, 3};
+    sorter.m_hitCount = 1;
+    editor.PickObjectAtCursor();
+    EXPECT_EQ(editor.PickedObject(), lamp);
+    sorter.m_hits[0] = {0, 0, 3};
+    editor.PickObjectAtCursor();
+    EXPECT_EQ(editor.PickedObject(), lamp) << "kept over a roof";
+    m_world->CenterOn(20000, 20000);
+    editor.PickObjectAtCursor();
+    EXPECT_EQ(editor.PickedObject(), nullptr);
+    g_SpriteSorter = nullptr;
 }
 
 TEST_F(PropertyEditorTest, CopyingPropertiesTakesSemanticsWeightFlagsClassAndTradePriorityOnly)
@@ -175,6 +238,29 @@ TEST_F(PropertyEditorTest, ClicksMarkTypesForExportAndTheCommandsWriteTheFiles)
 
     PointedPropertyEditor again(nullptr);
     EXPECT_EQ(again.ExportList().Types(), (std::set<int32_t>{kLamp})) << "read at construction";
+}
+
+// "Save Parent Data" writes the types as the dialog's Save does: the whole
+// file replaced, ending after the last record; a failure is told and keeps
+// the old file.
+TEST_F(PropertyEditorTest, SaveParentDataReplacesTheFileWholeAndTellsAFailure)
+{
+    Bytes stale = ReadBinaryFile("static/objects.000");
+    stale.resize(stale.size() + 2 * kParentRecordSize + 5, 0x55);
+    WriteBinaryFile("static/objects.000", stale);
+    Type(kStep).weight = 64;
+    PointedPropertyEditor editor(nullptr);
+    editor.OnCommand(kPropertySaveParentsCommand);
+    const Bytes saved = ReadBinaryFile("static/objects.000");
+    ASSERT_EQ(saved.size(), size_t(kDefaultTypes * kParentRecordSize)) << "no stale tail";
+    EXPECT_EQ(ReadParentRecord(saved.data() + kStep * kParentRecordSize).weight, 64);
+    EXPECT_TRUE(EditorMessageTexts().empty());
+
+    std::filesystem::create_directories("static/objects.000.tmp");
+    Type(kStep).weight = 65;
+    editor.OnCommand(kPropertySaveParentsCommand);
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), saved);
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kObjectTypesNotSaved});
 }
 
 TEST_F(PropertyEditorTest, AnOpenDialogGoesWithTheModuleWhileItStillHearsIt)

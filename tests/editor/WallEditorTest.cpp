@@ -9,6 +9,7 @@
 #include "core/ShellState.h"
 #include "editor/EditorMapView.h"
 #include "editor/MapViewLayers.h"
+#include "editor/ObjectTypeFiles.h"
 #include "editor/WallEditor.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
@@ -606,6 +607,16 @@ TEST_F(WallEditorTest, SeeThroughAsksThenRewritesTheObjectTypes)
     EXPECT_EQ(m_objects->Parent(kTypeWallX).flags, flags);
     EXPECT_EQ(std::filesystem::file_size("static/objects.000"), uintmax_t(kWallTestTypeCount) * 148u);
     EXPECT_FALSE(CWallEditor::ToggleSeeThrough(kWallTestTypeCount));
+
+    // A rewrite that fails (the temporary file's name is a folder) is told,
+    // and the flag in memory goes back to what the file holds.
+    DeleteEditorMessages();
+    const Bytes before = ReadBinaryFile("static/objects.000");
+    ASSERT_TRUE(std::filesystem::create_directories("static/objects.000.tmp"));
+    EXPECT_FALSE(CWallEditor::ToggleSeeThrough(kTypeWallX));
+    EXPECT_EQ(m_objects->Parent(kTypeWallX).flags, flags);
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before);
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>({kObjectTypesNotSaved}));
 }
 
 TEST_F(WallEditorTest, PartnersNeighbourMaskAndDirectionCodes)

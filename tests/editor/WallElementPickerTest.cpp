@@ -58,6 +58,8 @@ const char kPickerRules[] = "startsection metaobjects\n"
                             "startdef metaobject WALL other\nobject 4 0 0 0\nenddef metaobject\n"
                             "group brick\n"
                             "startdef metaobject WALL brick_run\nobject 4 0 0 0\nenddef metaobject\n"
+                            "group pieces\n"
+                            "startdef metaobject NATURE pillar\nobject 2 0 0 0\nenddef metaobject\n"
                             "endsection metaobjects\n";
 
 TEST_F(WallElementPickerTest, NamingAddsAnEmptyWallType)
@@ -115,12 +117,20 @@ TEST_F(WallElementPickerTest, ElementsAreSteppedRetypedAndRemoved)
         EXPECT_EQ(g_EdgeRules.GetElementType(0, 2), s.type) << char(s.key);
         EXPECT_EQ(g_EdgeRules.IsElementInside(0, 2), s.inside) << char(s.key);
     }
-    // A adds the picture-list object's element with its cube's size + 1.
+    // A adds an element for the meta object built on the picture-list
+    // object, with the object's cube's size + 1; the edge rules hold meta
+    // objects, never object types.
     Key('A');
     EXPECT_EQ(g_EdgeRules.GetElementCount(0), 3) << "no picture-list object yet";
+    m_picker->SetPictureObject(kTypeBarrel);
+    Key('A');
+    EXPECT_EQ(g_EdgeRules.GetElementCount(0), 3) << "a barrel is part of no meta object";
+    EXPECT_EQ(m_view->MessageText(), "Object 3 is part of no meta object");
     m_picker->SetPictureObject(kTypePost);
     Key('A');
     ASSERT_EQ(g_EdgeRules.GetElementCount(0), 4);
+    EXPECT_EQ(g_EdgeRules.GetElementMeta(0, 3), g_MetaObjectList->FindByName("pillar"));
+    EXPECT_NE(g_EdgeRules.GetElementMeta(0, 3), kTypePost) << "the test tells them apart";
     EXPECT_EQ(g_EdgeRules.GetElementWidth(0, 3), 9);
     EXPECT_EQ(g_EdgeRules.GetElementDepth(0, 3), 17);
 
@@ -168,6 +178,21 @@ TEST_F(WallElementPickerTest, RemovingTheCurrentWallTypeKeepsTheMapsInStep)
     Key('D');
     Key(VK_ADD);
     EXPECT_EQ(m_picker->GetWallType(), -1);
+}
+
+// The wall-type editor names itself in the state bar and shows the
+// world's objects: the way to choose the picture-list object is a click
+// on one.
+TEST_F(WallElementPickerTest, ItNamesItselfAndShowsTheObjects)
+{
+    EXPECT_EQ(m_view->ModeText(), "wall type editing mode");
+    CSpriteSorter sorter;
+    g_SpriteSorter = &sorter;
+    ASSERT_GE(m_objects->CreateObject(kTypeBarrel, OriginX() + 300, OriginY() + 300, 0, 0, nullptr, false), 0);
+    m_view->SetOrigin(OriginX(), OriginY());
+    m_picker->OnFrame();
+    EXPECT_GT(sorter.Count(), 0) << "the barrel is drawn";
+    g_SpriteSorter = nullptr;
 }
 
 TEST_F(WallElementPickerTest, AClickChoosesThePictureListObject)

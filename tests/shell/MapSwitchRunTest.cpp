@@ -66,19 +66,27 @@ std::array<int, 3> TopLeftOf(const RgbPicture& picture)
     return {picture.rgb[kAt], picture.rgb[kAt + 1], picture.rgb[kAt + 2]};
 }
 
-TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
+// The game "two" played from its start: the click into the pit, then the
+// save "m1", whose hero is read back.
+void PlayIntoThePit(const std::string& folder, playback::TSavedHero& hero)
 {
-    ASSERT_TRUE(PlaceSampleTree("."));
     std::vector<playback::TPlaybackKey> keys;
     playback::AddSaveKeys(keys, kSwitchSave, "m1");
     playback::WritePlayback("switch.rec", kSwitchFrames, SwitchMouse, keys);
     const ProgramResult result =
-        playback::RunPlayback(m_dir.Path(), "switch.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
+        playback::RunPlayback(folder, "switch.rec", std::string("game ") + kSampleMapSwitchGame + "\n");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
-
-    playback::TSavedHero hero;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
+}
+
+TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    playback::TSavedHero hero;
+    PlayIntoThePit(m_dir.Path(), hero);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(hero.agent.CurrentMap, 1);
     EXPECT_EQ(hero.agent.CellX(), CellU(kSampleMapSwitchLandingX, kSampleMapSwitchLandingY))
         << hero.agent.TrueX() << "," << hero.agent.TrueY();
@@ -120,6 +128,41 @@ TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSwitchFrames));
     playback::ExpectGoldenFrames(made, kSwitchGoldenFile);
+}
+
+// The editor on the two-map game, started as a world builder starts it
+// ("-editor two.kel"): keypad 1 and keypad 0 leave the start's module,
+// and 'S', which saves a single map, refuses with the editor's message.
+// The game file keeps both maps, byte for byte, and a game started on it
+// then walks the hero into the pit and onto map 1 as above.
+constexpr const char* kRefusedSaveGoldenFile = "editor_two_maps_save_frames.txt";
+constexpr int kRefusedSaveFrames = 20;
+constexpr int kTwoMapsNumpad0 = 0x60, kTwoMapsNumpad1 = 0x61;
+
+TEST_F(ShellTest, SavingAMapOfTheTwoMapGameInTheEditorIsRefusedAndBothMapsStillPlay)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    const std::string gameFile = std::string("local/Anybody/game.") + kSampleMapSwitchGame;
+    const Bytes before = ReadBinaryFile(gameFile);
+    ASSERT_FALSE(before.empty());
+    playback::WritePlayback("save.rec", kRefusedSaveFrames, [](int) { return playback::RestingAt(700, 450); },
+                            {{4, kTwoMapsNumpad1, 0}, {7, kTwoMapsNumpad0, 0}, {10, 'S', 0}});
+    const ProgramResult edited =
+        playback::RunEditorPlaybackWithFile(m_dir.Path(), "save.rec", kSampleMapSwitchConfiguration, "save.err");
+    ASSERT_TRUE(edited.exited) << "the editor did not end by itself";
+    EXPECT_EQ(edited.exitCode, 0) << ReadWholeFile("save.err");
+    EXPECT_EQ(ReadBinaryFile(gameFile), before) << "the game of two maps is kept";
+    const FrameHashList editorFrames = HashFrameFiles(SortedFrameFiles("frames"));
+    ASSERT_GE(editorFrames.size(), size_t(kRefusedSaveFrames));
+    playback::ExpectGoldenFrames(editorFrames, kRefusedSaveGoldenFile);
+    std::filesystem::remove_all("frames");
+
+    playback::TSavedHero hero;
+    PlayIntoThePit(m_dir.Path(), hero);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(hero.agent.CurrentMap, 1);
+    EXPECT_TRUE(std::filesystem::exists("savegames/m1/world.x1"));
 }
 
 } // namespace

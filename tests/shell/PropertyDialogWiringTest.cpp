@@ -73,8 +73,8 @@ TEST_F(PropertyDialogWiring, TheSampleDoorGetsANewNumberAndATypeChangeIsSavedFor
     auto* dialog = new CPropertyDialog(kSampleDoorX, kSampleDoorY, slot, nullptr, nullptr);
     OpenEditorWindow(dialog, kPropertyDialogWindowId);
     ASSERT_EQ(dialog->Mode(), EPropertyMode::kTemporaryInstance);
-    ASSERT_NE(dialog->Instance(), nullptr);
-    const int32_t external = dialog->Instance()->externalIndex;
+    const int32_t external = dialog->ExternalIndex();
+    ASSERT_NE(external, -1);
     EXPECT_EQ(dialog->Index(), kSampleDoorType);
     EXPECT_TRUE(dialog->IsChecked("sb_door"));
     dialog->SetNumber("sb_door_value", 5);

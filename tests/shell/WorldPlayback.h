@@ -110,6 +110,12 @@ inline TMouseState ReleasedAt(int32_t pressX, int32_t pressY, int32_t x, int32_t
 // y and optionally right): from a step's frame on it rests at the step's
 // point; `down` presses the left button in that frame only, `right` holds
 // the right button.
+struct TMouseStep {
+    int frame;
+    bool down;
+    int32_t x, y;
+    bool right = false;
+};
 template <class Step, size_t N>
 TMouseState StepMouse(const Step (&steps)[N], int frame)
 {

@@ -161,6 +161,27 @@ TEST_F(ObjectTypesTest, TheFileIsPaddedToOneTypePerImage)
     EXPECT_EQ(ReadBinaryFile("static/objects.000").size(), 3u * kParentRecordSize);
 }
 
+// Saving replaces the file whole: a longer file loses its tail, and a
+// write that cannot be done leaves the old file as it was.
+TEST_F(ObjectTypesTest, SavingReplacesTheFileWholeOrKeepsTheOldOne)
+{
+    WriteParents(DefaultParents(3));
+    Start(3);
+    Bytes stale = ReadBinaryFile("static/objects.000");
+    stale.resize(stale.size() + kParentRecordSize + 9, 0x77);
+    WriteBinaryFile("static/objects.000", stale);
+    m_objects->Parent(2).weight = 41;
+    ASSERT_TRUE(m_objects->SaveParents());
+    const Bytes saved = ReadBinaryFile("static/objects.000");
+    ASSERT_EQ(saved.size(), 3u * kParentRecordSize);
+    EXPECT_EQ(ReadParentRecord(saved.data() + 2 * kParentRecordSize).weight, 41);
+
+    std::filesystem::create_directories("static/objects.000.tmp");
+    m_objects->Parent(2).weight = 42;
+    EXPECT_FALSE(m_objects->SaveParents());
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), saved);
+}
+
 TEST_F(ObjectTypesTest, MoreTypesThanImagesOrNoFileAtAllStopTheProgram)
 {
     WriteParents(DefaultParents(5));

@@ -1,6 +1,7 @@
 #include "WorldPassTestSupport.h"
 
 #include "core/ByteOrder.h"
+#include "world/MapManager.h"
 #include "world/MapUpdateHooks.h"
 #include "world/RegionSet.h"
 
@@ -262,6 +263,45 @@ TEST_F(WorldPassesTest, UpdatePropertyFieldsGivesTheRegionToTheMarkedAgent)
         }
         EXPECT_TRUE(Shown("Map property fields updated and saved. You have to reload to see the effects. (3 Objects)"));
     }
+}
+
+// The passes pack the open map alone into the game file: in multi-map mode
+// that would replace a game of several maps by one map, so each refuses
+// before it touches the world, whichever command runs it.
+TEST_F(WorldPassesTest, PassesThatWriteTheGameFileRefuseInMultiMapMode)
+{
+    struct Case {
+        const char* pass;
+        bool (*run)(CWorld& world);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"compress", [](CWorld& w) { return w.CompressWorld(); }, "Save functionality disabled in multi map mode"},
+        {"check", [](CWorld& w) { return w.CheckMap(); }, "Cannot check the map in multi map mode"},
+        {"update", [](CWorld& w) { return w.UpdateMap(); }, "Cannot update with parent data in multi map mode"},
+        {"owners", [](CWorld& w) { return w.UpdatePropertyFields(); },
+         "Cannot update property fields in multi map mode"},
+    };
+    const Bytes game = {'t', 'w', 'o', ' ', 'm', 'a', 'p', 's'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pass);
+        Boxes().shown.clear();
+        WriteBinaryFile("local/Anybody/game.sav", game);
+        CWorld& world = OpenTiles({{{2, 2}, Tile({Entry(1, 1, 0, 0, kBlock), Entry(2, 2, 77, 0, kBlock)})}}, 1);
+        g_MapManager.SetMultiMap(1);
+        const bool done = c.run(world);
+        g_MapManager.SetMultiMap(0);
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(Shown(c.message));
+        EXPECT_EQ(Boxes().shown.size(), 1u) << "nothing else was said";
+        EXPECT_EQ(ReadBinaryFile("local/Anybody/game.sav"), game);
+        EXPECT_FALSE(std::filesystem::exists("dynamic/world.001"));
+        EXPECT_FALSE(std::filesystem::exists("dynamic/world.w01"));
+    }
+    // In single-map mode the same passes run.
+    CWorld& world = OpenTiles({{{2, 2}, Tile({Entry(1, 1, 0, 0, kBlock)})}}, 1);
+    EXPECT_TRUE(world.CompressWorld());
+    EXPECT_NE(ReadBinaryFile("local/Anybody/game.sav"), game);
 }
 
 } // namespace

@@ -129,6 +129,25 @@ CPicture DrawSampleHeroScreenPicture(int image)
     return dot;
 }
 
+} // namespace
+
+std::vector<CPicture> SampleObjectPictures()
+{
+    std::vector<CPicture> pictures;
+    for (int kind = 0; kind < kSampleObjectCount; ++kind)
+        pictures.push_back(DrawSampleObject(kind));
+    for (int frame = 0; frame < kSampleDoorFrames; ++frame)
+        pictures.push_back(DrawSampleDoor(frame));
+    for (int piece = 0; piece < kSampleWallPieceCount; ++piece)
+        pictures.push_back(DrawSampleWallPiece(piece));
+    pictures.push_back(DrawSampleBed());
+    for (CPicture& picture : DrawSampleHiddenScreenPictures(kSampleTypedPictures))
+        pictures.push_back(std::move(picture));
+    return pictures;
+}
+
+namespace {
+
 bool WriteImageList(const char* folder, int list, bool compressed)
 {
     const std::string dataBase =
@@ -139,14 +158,7 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     bool ok = writer.IsOpen();
     switch (list) {
     case 0:
-        for (int kind = 0; kind < kSampleObjectCount && ok; ++kind)
-            ok = AddPicture(writer, DrawSampleObject(kind));
-        for (int frame = 0; frame < kSampleDoorFrames && ok; ++frame)
-            ok = AddPicture(writer, DrawSampleDoor(frame));
-        for (int piece = 0; piece < kSampleWallPieceCount && ok; ++piece)
-            ok = AddPicture(writer, DrawSampleWallPiece(piece));
-        ok = ok && AddPicture(writer, DrawSampleBed());
-        for (const CPicture& picture : DrawSampleHiddenScreenPictures(kSampleTypedPictures))
+        for (const CPicture& picture : SampleObjectPictures())
             ok = ok && AddPicture(writer, picture);
         break;
     case 1:

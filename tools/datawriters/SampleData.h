@@ -10,6 +10,10 @@
 // a treasure table and the books.
 #pragma once
 
+#include <vector>
+
+class CPicture;
+
 // Image lists 0 to 12: 0 objects, 1 the figure's frames, 2 floor tiles, 3
 // the figure's portrait, 4 the mouse cursor, 8 the windows' own pictures, 12 the GUI's
 // buttons, the others empty. The layout files are under bmg. Animation
@@ -30,3 +34,6 @@ constexpr int kSampleCursorHeight = 24;
 // Writes the tree into `folder` (made when missing); false when a file
 // cannot be written.
 bool WriteSampleDataTree(const char* folder);
+
+// The pictures of image list 0 in order: one per object type.
+std::vector<CPicture> SampleObjectPictures();

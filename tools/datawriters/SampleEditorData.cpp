@@ -10,6 +10,7 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWallPieces.h"
@@ -224,11 +225,21 @@ std::vector<ViewPropertyEntry> SampleViewProperties()
 
 namespace {
 
-// The scaled image lists, empty but for the floor tiles of list 2 (the
-// terrain editor's pictures): the editor opens lists 0 to 12 (13 lives in
-// its memory), the image browser all 14.
+// The scaled image lists, empty but for the object pictures of list 0 at
+// half their size (the property dialog's picture of a type) and the floor
+// tiles of list 2 (the terrain editor's pictures): the editor opens lists 0
+// to 12 (13 lives in its memory), the image browser all 14.
 constexpr int32_t kSampleScaledImageLists = 14;
+constexpr int32_t kSampleScaledObjectList = 0;
 constexpr int32_t kSampleScaledTileList = 2;
+
+bool AddScaledSprite(CImageListWriter& writer, const CPicture& picture)
+{
+    TSprite* sprite = picture.ToSprite();
+    const bool ok = writer.AddSprite(sprite) >= 0;
+    FreeSprite(&sprite);
+    return ok;
+}
 
 bool WriteSampleTemplates()
 {
@@ -245,11 +256,11 @@ bool WriteSampleScaledImageLists()
     for (int32_t list = 0; list < kSampleScaledImageLists && ok; ++list) {
         CImageListWriter writer(kScaledImageListDataBase, kScaledImageListIndexBase, list, false);
         ok = writer.IsOpen();
-        for (int kind = 0; ok && list == kSampleScaledTileList && kind < kSampleTileCount; ++kind) {
-            TSprite* sprite = DrawSampleTile(kind).ToSprite();
-            ok = writer.AddSprite(sprite) >= 0;
-            FreeSprite(&sprite);
-        }
+        if (ok && list == kSampleScaledObjectList)
+            for (const CPicture& picture : SampleObjectPictures())
+                ok = ok && AddScaledSprite(writer, picture.HalfSize());
+        for (int kind = 0; ok && list == kSampleScaledTileList && kind < kSampleTileCount; ++kind)
+            ok = AddScaledSprite(writer, DrawSampleTile(kind));
         writer.Close();
     }
     return ok;

@@ -314,11 +314,12 @@ std::string SamplePropertyDialogLayout()
         headCaptions += PropertyCaption(heads[i], kSamplePropertyTabX + i * kSamplePropertyTabPitch + 20,
                                         kSamplePropertyTabY + 4);
     }
-    const char* const buttons[5][2] = {{"Save", "save_button"}, {"<<", "previous_button"}, {">>", "next_button"},
-                                       {"Copy", "copy_button"}, {"Paste", "paste_button"}};
-    const int buttonIds[5] = {1, 4, 5, 18, 19};
+    const char* const buttons[6][2] = {{"Save", "save_button"},   {"<<", "previous_button"},
+                                       {">>", "next_button"},     {"Copy", "copy_button"},
+                                       {"Paste", "paste_button"}, {"Cancel", "cancel_button"}};
+    const int buttonIds[6] = {1, 4, 5, 18, 19, 20};
     std::string bottom;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         bottom += "  " + EditorButton(buttons[i][1], buttonIds[i]) +
                   At(kSamplePropertyButtonX[i], kSamplePropertyButtonY);
         bottom += PropertyCaption(buttons[i][0], kSamplePropertyButtonX[i] + 30, kSamplePropertyButtonY + 5);
@@ -338,7 +339,7 @@ std::string SamplePropertyDialogLayout()
                              ScrolledWidget(5, 220, 60, "item_class_view") + At(0, 8 * kSamplePropertyRowPitch + 4);
     return "{ The property dialog: the mode, the type's number and the external record, the type's picture\n"
            "  (object 6), four pages under tab heads (the item class list is object 5), the pick buttons\n"
-           "  (12 to 16) and save (1), previous (4), next (5), copy (18) and paste (19). }\n"
+           "  (12 to 16) and save (1), previous (4), next (5), copy (18), paste (19) and cancel (20). }\n"
            "name \"PropertyDialog\"\n"
            "begin form\n"
            "  " + EditorPicture(kEditorGuiPropertyPanel, kBackdrop) + At(0, 0) +

@@ -42,6 +42,15 @@ TSprite* CPicture::ToSprite() const
     return CreateSprite16(m_pixels.data(), m_width, m_height);
 }
 
+CPicture CPicture::HalfSize() const
+{
+    CPicture half(std::max(m_width / 2, 1), std::max(m_height / 2, 1));
+    for (int y = 0; y < half.m_height; ++y)
+        for (int x = 0; x < half.m_width; ++x)
+            half.Set(x, y, At(std::min(2 * x, m_width - 1), std::min(2 * y, m_height - 1)));
+    return half;
+}
+
 int SampleShoreSystem(int kind)
 {
     const int n = kind - kSampleShoreTileFirst;

@@ -27,6 +27,9 @@ public:
     void FillEllipse(int centreX, int centreY, int radiusX, int radiusY, uint16_t colour);
     // A new sprite of the picture (MemAlloc'd; FreeSprite it).
     TSprite* ToSprite() const;
+    // Half as wide and half as high (at least one pixel): every second
+    // pixel of every second row.
+    CPicture HalfSize() const;
 
 private:
     int m_width;
