@@ -220,6 +220,8 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
             ZandreStoryLog("Zandre call 12:%d needs a timer name", number);
             return false;
         }
+        if (Int(2) < 0)
+            ZandreStoryLog("Zandre call 12:%d: timer %s with %d ticks runs out at once", number, text, Int(2));
         g_ZanTimers.Add(text, Int(2));
         return true;
     case kEngineRollCall:
