@@ -187,7 +187,10 @@ void CMonologues::AddSayLine(const char* text, int32_t time, int32_t voiceIndex,
     line.time = time;
     line.voiceIndex = voiceIndex;
     m_monologues.back().lines.push_back(std::move(line));
+    // The face holds for the monologue's later lines, until "new message".
+    const int32_t face = m_pending.face;
     ResetPending();
+    m_pending.face = face;
 }
 
 void CMonologues::ReadLine(const char* text, int32_t lineNumber, bool female)

@@ -137,6 +137,7 @@ TEST_F(MonologuesTest, TheTextFileGivesLinesWithTheValuesSetBeforeThem)
     const TMonologueLine& weather = greeting.lines[1];
     EXPECT_EQ(weather.speaker, -1) << "the values are reset after each line";
     EXPECT_EQ(weather.event, -1);
+    EXPECT_EQ(weather.face, 0) << "a face holds until the next new message";
     EXPECT_EQ(weather.looks, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(weather.scrying, "well.tga");
     EXPECT_EQ(weather.time, 2);
@@ -145,6 +146,7 @@ TEST_F(MonologuesTest, TheTextFileGivesLinesWithTheValuesSetBeforeThem)
     ASSERT_EQ(quiet.lines.size(), 2u);
     EXPECT_EQ(quiet.lines[0].speaker, 0) << "a monologue starts with the hero's line";
     EXPECT_EQ(quiet.lines[1].speaker, 0) << "an unknown name leaves the owner as it was";
+    EXPECT_EQ(quiet.lines[0].face, -1) << "a new message resets the face";
     EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"Unknown npc Nobody in monologues",
                                                              "Line 17 - Syntax error in monologues : bogus line"}));
 }
