@@ -38,7 +38,8 @@ public:
     // variants of monologues already read. A missing file reads nothing.
     void Load(const char* path, bool female);
     // The binary form; false when the file cannot be written, or is missing
-    // or damaged (nothing changed then).
+    // or damaged (nothing changed then; a damaged one warns, naming it). A
+    // line's looks follow its words when its word 13 is not 0.
     bool SaveBinary(const char* path) const;
     bool LoadBinary(const char* path);
 
