@@ -581,6 +581,16 @@ void CMonologues::Update()
     Scry(*line);
 }
 
+void CMonologues::Reset()
+{
+    ClearMarkedSpeaker();
+    // The loaded game brings its own input lock.
+    m_inputLocked = 0;
+    if (m_current >= 0 && m_current < Count())
+        Finish();
+    m_current = -1;
+}
+
 void CMonologues::NextLine(int32_t monologue, int32_t)
 {
     if (monologue != -1 && monologue != m_current)

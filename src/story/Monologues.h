@@ -50,6 +50,10 @@ public:
     // Ends the current line early; a monologue other than -1 and the current
     // one is a late callback and ignored.
     void NextLine(int32_t monologue, int32_t line);
+    // Ends a running monologue without its event (a game is loaded over
+    // it): the plate closes, the voice and the scrying picture stop, a
+    // temporary monologue goes.
+    void Reset();
     // A temporary one-line monologue, only while none plays.
     void Say(const char* text, int32_t speaker);
     bool IsPlaying() const { return m_current != -1; }

@@ -199,6 +199,30 @@ TEST_F(MonologuesTest, LinesCountDownTheirTimeRaiseTheirEventAndTheLastClosesThe
     EXPECT_TRUE(TakeLog().empty());
 }
 
+// A reset (a game loaded over the monologue) ends it without its line's
+// event and leaves the input lock to the loaded game.
+TEST_F(MonologuesTest, AResetEndsTheMonologueWithoutItsEventOrTheLock)
+{
+    m_monologues.Load("mono.dat", false);
+    m_monologues.Start(0);
+    TakeLog();
+    m_monologues.Reset();
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"close", "scry off"}));
+    EXPECT_EQ(m_monologues.Count(), 2);
+    m_monologues.Update();
+    EXPECT_TRUE(TakeLog().empty()) << "nothing runs after the reset";
+    // A saying goes with its monologue; with none running the reset does
+    // nothing.
+    m_monologues.Say("Gone.", 1);
+    m_monologues.Reset();
+    EXPECT_EQ(m_monologues.Count(), 2);
+    TakeLog();
+    m_monologues.Reset();
+    EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST_F(MonologuesTest, TheFirstSpeakerIsLitWarmlyUntilItsLineEnds)
 {
     // Mira speaks first; the hero carries a light of its own.
