@@ -39,6 +39,7 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kObjectIdentified, 5, 6, "O1"},
     {EStoryEvent::kObjectEvent7, 5, 7, "O1"},
     {EStoryEvent::kObjectEvent8, 5, 8, "O1"},
+    {EStoryEvent::kObjectEvent10, 5, 10, "O1"},
     {EStoryEvent::kObjectEvent11, 5, 11, "O1 K2"},
     {EStoryEvent::kModule10Event1, 10, 1, "K1 K2"},
     {EStoryEvent::kModule10Event2, 10, 2, "K1 O2"},
@@ -319,6 +320,11 @@ void RaiseObjectEvent8(int32_t storyId)
 void RaiseObjectEvent9(int32_t storyId, int32_t value)
 {
     g_ZandreEvents.Add(EStoryEvent::kObjectEvent9, storyId, value);
+}
+
+void RaiseObjectEvent10(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent10, storyId);
 }
 
 void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount)

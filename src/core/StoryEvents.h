@@ -26,6 +26,8 @@ enum class EStoryEvent : int32_t {
     kObjectEvent7,
     kObjectEvent8,
     kObjectEvent11,
+    // A story object put into an inventory without an agent.
+    kObjectEvent10,
     // Object class events of a use-with: (used type, target type) and
     // (used type, target's story id).
     kModule10Event1,
@@ -205,6 +207,8 @@ void RaiseObjectEvent5(int32_t storyId);
 void RaiseObjectEvent7(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseObjectEvent9(int32_t storyId, int32_t value);
+// A story object put into an inventory that no agent receives.
+void RaiseObjectEvent10(int32_t storyId);
 // npc:23 (victim, victim, item class, amount).
 void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount);
 void RaiseNpcEvent24(int32_t merchant, int32_t owner, int32_t storyObject, int32_t value);

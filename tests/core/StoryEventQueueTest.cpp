@@ -87,6 +87,16 @@ TEST_F(StoryEventQueueTest, EventsGoOutInRaiseOrderAsTheStorysLists)
     EXPECT_TRUE(m_delivered.empty());
 }
 
+TEST_F(StoryEventQueueTest, AStoryObjectPutIntoAnInventoryGoesOutAsObjectEventTen)
+{
+    RaiseObjectEvent10(44);
+    g_ZandreEvents.Flush();
+    ASSERT_EQ(Ids(), std::vector<uint32_t>{ZandreEventId(5, 10)});
+    ASSERT_EQ(m_delivered[0].args.size(), 1u);
+    EXPECT_EQ(m_delivered[0].args[0].type, kZanObject);
+    EXPECT_EQ(m_delivered[0].args[0].value, int32_t(ZandreHandle(kZanObject, 44)));
+}
+
 TEST_F(StoryEventQueueTest, ADeathSendsTheKillerThenTheVictimAlone)
 {
     RaiseNpcDiedEvents(5, -1);
