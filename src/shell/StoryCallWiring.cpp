@@ -184,6 +184,7 @@ void InstallStoryEngineHooks()
         if (TTeleporter* teleporter = g_TeleporterList.FindByLocation(location))
             teleporter->text = text;
     };
+    hooks.setTeleporterState = SetTeleporterState;
     hooks.closeDialogLog = CloseDialogLogPlate;
     hooks.offerHealing = OfferHealing;
 }

@@ -53,7 +53,8 @@ enum : int32_t {
     kEngineBreakTrap = 97,
     kEngineRepairTrap = 98,
     kEngineNothing = 107,
-    kEngineLastNumber = 108,
+    // The teleporter state call (109) follows the numbers of the table.
+    kEngineLastNumber = 109,
 };
 
 constexpr int32_t kLastHourOfDay = 23;
