@@ -592,7 +592,10 @@ int32_t CKELTARONZandreEngineFunction::PlateCall(int32_t number)
             ZandreStoryLog("Zandre call 12:%d needs a text", number);
             return 0;
         }
-        g_ZandreGameHooks.setTeleporterText(ZandreHandleIndex(uint32_t(Int(1))), Text(2));
+        const int32_t location = ZandreHandleIndex(uint32_t(Int(1)));
+        if (!g_ZandreGameHooks.setTeleporterText(location, Text(2)))
+            ZandreStoryLog("Zandre call 12:%d: no teleporter at %s", number,
+                           g_LocationLists[kLocationStory]->At(location).name.c_str());
         return 1;
     }
     case 102:

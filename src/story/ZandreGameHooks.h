@@ -39,7 +39,7 @@ struct TZandreGameHooks {
     KEL_HOOK(showDialogCloseButton, bool(int32_t on));
     // The teleporter at the story location; false when no teleporter is
     // there.
-    KEL_HOOK(setTeleporterText, void(int32_t location, const char* text));
+    KEL_HOOK(setTeleporterText, bool(int32_t location, const char* text));
     KEL_HOOK(setTeleporterState, bool(int32_t location, int32_t state));
     KEL_HOOK(closeDialogLog, void());
     // The healer's offer to heal the patient for the price, in a message box

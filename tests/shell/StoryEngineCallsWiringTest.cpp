@@ -177,6 +177,12 @@ TEST_F(ShellTest, TheStoryMakesATeleporterUsableAndOpensThePlateToTravel)
     }
     EXPECT_EQ(g_TeleporterList.Item(0)->state, kTeleporterKnown);
     EXPECT_EQ(g_TeleporterList.Item(1)->state, kTeleporterUsable);
+    // The text of a stone: one where there is none only logs.
+    log.clear();
+    EXPECT_TRUE(EngineCall(99, {gate, TZanArgument::String("The gate, awake")}));
+    EXPECT_EQ(g_TeleporterList.Item(1)->text, "The gate, awake");
+    EXPECT_TRUE(EngineCall(99, {field, TZanArgument::String("Nothing")}));
+    EXPECT_EQ(log, std::vector<std::string>{"Zandre call 12:99: no teleporter at Field"});
 
     std::filesystem::create_directories("bmg");
     WriteTextFile("bmg/automap.bmg", SamplePanelLayout("automap.bmg"));
