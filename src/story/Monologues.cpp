@@ -6,6 +6,7 @@
 #include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "core/FileUtils.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
 #include "core/ParseSentence.h"
@@ -303,13 +304,7 @@ namespace {
 // left, so that a cut or foreign file is refused instead of read past.
 class CMonologueFileReader {
 public:
-    explicit CMonologueFileReader(FILE* file) : m_file(file)
-    {
-        if (std::fseek(file, 0, SEEK_END) == 0)
-            m_left = std::ftell(file);
-        if (m_left < 0 || std::fseek(file, 0, SEEK_SET) != 0)
-            m_left = -1;
-    }
+    explicit CMonologueFileReader(FILE* file) : m_file(file), m_left(BytesLeftInFile(file)) {}
 
     bool Word(int32_t& value)
     {
@@ -331,11 +326,11 @@ public:
         text.resize(std::strlen(text.c_str()));
         return true;
     }
-    long Left() const { return m_left; }
+    int64_t Left() const { return m_left; }
 
 private:
     FILE* m_file;
-    long m_left = -1;
+    int64_t m_left;
 };
 
 // Looks follow a line's words only when its word 13 (where the looks lie in
