@@ -10,6 +10,7 @@
 #include "agents/GameMessages.h"
 #include "core/Error.h"
 #include "core/SpellRequest.h"
+#include "core/StoryEvents.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/InventorySeams.h"
@@ -208,6 +209,9 @@ int32_t MoveInto(const TMoveRecord& record, bool direct, bool fromMouse, bool ke
             return -1;
         }
         lookChanged = result == kHolderLookChanged;
+    } else if (HasSemantic(semantics, kSemStoryId)) {
+        // Into a chest or onto an altar: the story hears of it.
+        RaiseObjectEvent10(GetObjectSemantic(semantics, kSemStoryId));
     }
     if (fromMouse)
         g_AgentMouseHooks.clearMouseObject();

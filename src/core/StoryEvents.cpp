@@ -39,6 +39,7 @@ const TStoryEventForm kStoryEventForms[] = {
     {EStoryEvent::kObjectIdentified, 5, 6, "O1"},
     {EStoryEvent::kObjectEvent7, 5, 7, "O1"},
     {EStoryEvent::kObjectEvent8, 5, 8, "O1"},
+    {EStoryEvent::kObjectEvent10, 5, 10, "O1"},
     {EStoryEvent::kObjectEvent11, 5, 11, "O1 K2"},
     {EStoryEvent::kModule10Event1, 10, 1, "K1 K2"},
     {EStoryEvent::kModule10Event2, 10, 2, "K1 O2"},
@@ -195,6 +196,8 @@ void CZandreEventQueue::Push(TStoryEvent event)
         m_events.reserve(size_t(m_capacity));
     }
     m_events.push_back(std::move(event));
+    m_cascades.push_back(m_delivering ? m_delivering : ++m_lastCascade);
+    m_places.push_back(m_delivering ? g_StoryEventHooks.raisingPlace() : 0);
 }
 
 void CZandreEventQueue::Add(EStoryEvent kind, int32_t value, int32_t value2, int32_t value3, int32_t value4)
@@ -215,19 +218,57 @@ void CZandreEventQueue::AddValuesAndText(EStoryEvent kind, int32_t value, int32_
 void CZandreEventQueue::Flush()
 {
     TStoryEventLists lists;
+    size_t sent = 0;
+    int32_t delivered = 0;
     // A delivery may raise more events, which may move the entries: the
     // count and the entry are read afresh each turn.
-    for (size_t i = 0; i < m_events.size(); ++i) {
-        MakeStoryEventLists(m_events[i], lists);
+    for (; sent < m_events.size(); ++sent) {
+        const uint32_t cascade = m_cascades[sent];
+        int32_t& count = m_cascadeDeliveries[cascade];
+        if (count < 0)
+            continue;
+        MakeStoryEventLists(m_events[sent], lists);
+        if (delivered >= kMaxFlushDeliveries) {
+            g_StoryEventHooks.cascadeCut(lists.id[0], m_places[sent], delivered, 0);
+            break;
+        }
+        if (count >= kMaxCascadeDeliveries) {
+            g_StoryEventHooks.cascadeCut(lists.id[0], m_places[sent], count, 1);
+            count = -1;
+            continue;
+        }
+        ++count;
+        ++delivered;
+        m_delivering = cascade;
         for (int n = 0; n < lists.count; ++n)
             g_StoryEventHooks.deliver(lists.id[n], lists.lists[n]);
+        m_delivering = 0;
     }
-    m_events.clear();
+    m_events.erase(m_events.begin(), m_events.begin() + ptrdiff_t(sent));
+    m_cascades.erase(m_cascades.begin(), m_cascades.begin() + ptrdiff_t(sent));
+    m_places.erase(m_places.begin(), m_places.begin() + ptrdiff_t(sent));
+    KeepCascadesOfQueue();
+}
+
+void CZandreEventQueue::KeepCascadesOfQueue()
+{
+    if (m_cascades.empty()) {
+        m_cascadeDeliveries.clear();
+        return;
+    }
+    std::unordered_map<uint32_t, int32_t> kept;
+    for (uint32_t cascade : m_cascades)
+        if (auto found = m_cascadeDeliveries.find(cascade); found != m_cascadeDeliveries.end())
+            kept.insert(*found);
+    m_cascadeDeliveries.swap(kept);
 }
 
 void CZandreEventQueue::Clear()
 {
     std::vector<TStoryEvent>().swap(m_events);
+    m_cascades.clear();
+    m_places.clear();
+    m_cascadeDeliveries.clear();
     m_capacity = 0;
 }
 
@@ -319,6 +360,11 @@ void RaiseObjectEvent8(int32_t storyId)
 void RaiseObjectEvent9(int32_t storyId, int32_t value)
 {
     g_ZandreEvents.Add(EStoryEvent::kObjectEvent9, storyId, value);
+}
+
+void RaiseObjectEvent10(int32_t storyId)
+{
+    g_ZandreEvents.Add(EStoryEvent::kObjectEvent10, storyId);
 }
 
 void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum class EStoryEvent : int32_t {
@@ -26,6 +27,8 @@ enum class EStoryEvent : int32_t {
     kObjectEvent7,
     kObjectEvent8,
     kObjectEvent11,
+    // A story object put into an inventory without an agent.
+    kObjectEvent10,
     // Object class events of a use-with: (used type, target type) and
     // (used type, target's story id).
     kModule10Event1,
@@ -140,10 +143,17 @@ struct TStoryEventLists {
 };
 void MakeStoryEventLists(const TStoryEvent& event, TStoryEventLists& out);
 
+// A cascade is an event raised outside a flush and every event its
+// deliveries raise, and theirs, in turn.
 class CZandreEventQueue {
 public:
     // Room grows by this many entries when the queue is full.
     static constexpr int32_t kGrowBy = 32;
+    // A cascade that delivers more events than this in one tick is a story
+    // whose events raise each other without end: the rest of it is dropped.
+    static constexpr int32_t kMaxCascadeDeliveries = 10000;
+    // One flush delivers at most this many; the rest waits for the next.
+    static constexpr int32_t kMaxFlushDeliveries = 40000;
 
     void Add(EStoryEvent kind, int32_t value = 0, int32_t value2 = 0, int32_t value3 = 0, int32_t value4 = 0);
     void AddText(EStoryEvent kind, const char* text);
@@ -151,7 +161,8 @@ public:
     void AddValuesAndText(EStoryEvent kind, int32_t value, int32_t value2, const char* text);
     // Sends every queued event to the story engine in order and empties the
     // queue; events raised meanwhile go out in the same flush, after those
-    // queued before them. The room stays for the next tick.
+    // queued before them. The room stays for the next tick. A runaway
+    // cascade and a flush past its bound are reported through the hooks.
     void Flush();
     // Drops the unsent events and frees the room.
     void Clear();
@@ -161,8 +172,18 @@ public:
 
 private:
     void Push(TStoryEvent event);
+    void KeepCascadesOfQueue();
 
     std::vector<TStoryEvent> m_events;
+    // Per queued event: its cascade, and the story's place that raised it
+    // (0 when the game did).
+    std::vector<uint32_t> m_cascades;
+    std::vector<int32_t> m_places;
+    // Deliveries so far of cascades still queued; -1 for one cut off.
+    std::unordered_map<uint32_t, int32_t> m_cascadeDeliveries;
+    uint32_t m_lastCascade = 0;
+    // The cascade being delivered, 0 outside a flush.
+    uint32_t m_delivering = 0;
     int32_t m_capacity = 0;
 };
 
@@ -172,6 +193,12 @@ extern CZandreEventQueue g_ZandreEvents;
 struct TStoryEventHooks {
     static constexpr char kHookTable[] = "story events";
     KEL_HOOK(deliver, void(uint32_t id, const CZanArgumentDesc& args));
+    // The story's place (the line of its call) that makes the game raise an
+    // event while an event is delivered.
+    KEL_HOOK(raisingPlace, int32_t());
+    // A cascade cut at event `id` raised from `place` after `deliveries`:
+    // dropped (a runaway) or waiting for the next flush.
+    KEL_HOOK(cascadeCut, void(uint32_t id, int32_t place, int32_t deliveries, int32_t dropped));
 };
 extern TStoryEventHooks g_StoryEventHooks;
 
@@ -205,6 +232,8 @@ void RaiseObjectEvent5(int32_t storyId);
 void RaiseObjectEvent7(int32_t storyId);
 void RaiseObjectEvent8(int32_t storyId);
 void RaiseObjectEvent9(int32_t storyId, int32_t value);
+// A story object put into an inventory that no agent receives.
+void RaiseObjectEvent10(int32_t storyId);
 // npc:23 (victim, victim, item class, amount).
 void RaiseNpcItemTakenEvent(int32_t victim, int32_t item, int32_t amount);
 void RaiseNpcEvent24(int32_t merchant, int32_t owner, int32_t storyObject, int32_t value);

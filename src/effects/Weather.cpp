@@ -373,19 +373,19 @@ void CWeather::Update(int32_t viewX, int32_t viewY)
             g_RainLevel = cap;
     }
     if (g_RainLevel && g_RainLevel == cap) {
-        if (m_rainChannel < 0 && g_SoundManager && m_sound) {
-            const int channel = g_SoundManager->PlayVariant(m_sound, kRainLoop);
-            m_rainChannel = channel >= 0 && channel != kSoundQueued ? channel : -1;
-        }
+        // A play that waits for its start delay is remembered as queued:
+        // asked again, the loops would pile up.
+        if (m_rainChannel < 0 && g_SoundManager && m_sound)
+            m_rainChannel = g_SoundManager->PlayVariant(m_sound, kRainLoop);
         return;
     }
+    // Stopping the instance also drops a queued loop, or stops the one it
+    // started.
     if (g_SoundManager && m_sound)
         g_SoundManager->StopInstance(m_sound);
-    if (m_rainChannel >= 0) {
-        if (g_SoundManager)
-            g_SoundManager->StopChannel(m_rainChannel);
-        m_rainChannel = -1;
-    }
+    if (m_rainChannel >= 0 && m_rainChannel != kSoundQueued && g_SoundManager)
+        g_SoundManager->StopChannel(m_rainChannel);
+    m_rainChannel = -1;
     g_RainDropCount = 0;
 }
 

@@ -145,6 +145,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<CWeatherEmitter>> m_emitters;
+    // -1 none; kSoundQueued while a play waits for its start delay (and
+    // after it started: a queued play gives no channel).
     int32_t m_rainChannel = -1;
     KelSoundInstance* m_sound = nullptr;
 };

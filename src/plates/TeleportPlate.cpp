@@ -151,10 +151,12 @@ bool ReadTeleporterFile(const char* path)
     return true;
 }
 
-void SetTeleporterState(int32_t location, int32_t state)
+bool SetTeleporterState(int32_t location, int32_t state)
 {
-    if (TTeleporter* teleporter = g_TeleporterList.FindByLocation(location))
+    TTeleporter* teleporter = g_TeleporterList.FindByLocation(location);
+    if (teleporter)
         teleporter->state = state;
+    return teleporter != nullptr;
 }
 
 bool SaveTeleporterStates(const char* path)

@@ -57,7 +57,8 @@ const char* TeleporterFilePath(bool packOpen, int32_t language);
 // into the list, every state 0; false when the file cannot be opened.
 bool ReadTeleporterFile(const char* path);
 
-void SetTeleporterState(int32_t location, int32_t state);
+// The first teleporter of the location takes the state; false when none.
+bool SetTeleporterState(int32_t location, int32_t state);
 // "telpstates.000": int32 count, then {location, state} pairs in list order.
 bool SaveTeleporterStates(const char* path);
 // States of locations not in the list are read and dropped. False when the

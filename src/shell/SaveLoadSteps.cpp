@@ -26,6 +26,7 @@
 #include "shell/WorldEffectsWiring.h"
 #include "core/ShellState.h"
 #include "story/DialogWrapper.h"
+#include "story/Monologues.h"
 #include "plates/DialogPlates.h"
 #include "core/StoryEvents.h"
 #include "gui/BMFloatFormControl.h"
@@ -217,6 +218,8 @@ void ResetPlatesForLoad()
         g_Player->CancelTargeting();
     }
     g_BookReader.Close();
+    if (g_Monologues)
+        g_Monologues->Reset();
     if (!g_PlateManager)
         return;
     g_PlateManager->Update(0);

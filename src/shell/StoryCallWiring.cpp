@@ -181,9 +181,12 @@ void InstallStoryEngineHooks()
     hooks.openTeleporters = OpenTeleportPlate;
     hooks.showDialogCloseButton = ShowStoryDialogCloseButton;
     hooks.setTeleporterText = [](int32_t location, const char* text) {
-        if (TTeleporter* teleporter = g_TeleporterList.FindByLocation(location))
+        TTeleporter* teleporter = g_TeleporterList.FindByLocation(location);
+        if (teleporter)
             teleporter->text = text;
+        return teleporter != nullptr;
     };
+    hooks.setTeleporterState = SetTeleporterState;
     hooks.closeDialogLog = CloseDialogLogPlate;
     hooks.offerHealing = OfferHealing;
 }

@@ -7,6 +7,7 @@
 #include "core/StoryEvents.h"
 #include "shell/PlayerControllerSeams.h"
 #include "story/Zandre.h"
+#include "story/ZandreRouter.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ void RaiseAgentItemEvent(EItemEvent kind, int32_t a, int32_t b, int32_t c, int32
 void InstallStoryWiring()
 {
     g_StoryEventHooks.deliver = [](uint32_t id, const CZanArgumentDesc& args) { Zandre.Event(id, args); };
+    g_StoryEventHooks.raisingPlace = ZandreRaisingPlace;
+    g_StoryEventHooks.cascadeCut = ZandreCascadeCut;
     g_AgentSeams.npcSighted = RaiseNpcSeesNpcEvent;
     g_AgentSeams.npcLostSight = RaiseNpcEvent9;
     g_AgentItemHooks.itemEvent = RaiseAgentItemEvent;

@@ -92,6 +92,8 @@ int KelSoundManager::ReleaseSoundInstance(KelSoundInstance* instance)
     for (const TSoundChannelRecord& record : instance->records)
         if (record.loops)
             g_AudioSystem.StopSound(record.channel);
+    for (int32_t channel : instance->queuedLoops)
+        g_AudioSystem.StopSound(channel);
     for (auto& [key, bySubKey] : m_definitions)
         for (auto& [subKey, definition] : bySubKey)
             definition->cyclePositions.erase(instance);
@@ -283,8 +285,23 @@ void KelSoundManager::StopInstance(KelSoundInstance* instance)
     for (const TSoundChannelRecord& record : instance->records)
         g_AudioSystem.StopSound(record.channel);
     instance->records.clear();
+    for (int32_t channel : instance->queuedLoops)
+        g_AudioSystem.StopSound(channel);
+    instance->queuedLoops.clear();
     if (m_group)
         m_group->Remove(instance);
+    // Its plays still waiting would start after the stop; the queue's
+    // references go back (the caller still holds one).
+    auto& entries = m_delayed->entries;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->instance != instance) {
+            ++it;
+            continue;
+        }
+        it = entries.erase(it);
+        if (instance->references > 1)
+            --instance->references;
+    }
 }
 
 void KelSoundManager::SetListener(const float position[3], const float* velocity, bool inside)
@@ -360,8 +377,11 @@ void KelSoundManager::UpdateDelayed()
         TAudioSample* sample = m_cache->GetSample(entry.sampleIndex, nullptr, nullptr);
         if (sample && !entry.definition->is3D) {
             const int used = g_AudioSystem.PlaySound(entry.channel, sample, false);
-            if (used != -1)
+            if (used != -1) {
                 g_AudioSystem.SetVolume(used, entry.volume);
+                if (g_AudioSystem.SampleMode(sample) & kAudioLoopNormal)
+                    instance.queuedLoops.push_back(used);
+            }
         } else if (sample) {
             if (instance.hasPosition)
                 instance.muffled = Muffled(instance);
@@ -371,6 +391,8 @@ void KelSoundManager::UpdateDelayed()
             if (used != -1 && loops && instance.hasPosition) {
                 instance.records.push_back({used, entry.volume, v, variant.minDistance, true});
                 m_group->Add(&instance);
+            } else if (used != -1 && loops) {
+                instance.queuedLoops.push_back(used);
             }
         }
         // The queue's reference ends with its play; the group keeps the

@@ -33,6 +33,9 @@ struct KelSoundInstance {
     float worldPosition[3] = {0, 0, 0};
     bool inside = false;
     std::vector<TSoundChannelRecord> records;
+    // Loops that queued plays started without a record: their caller was
+    // told "queued", not a channel, so stopping the instance stops them.
+    std::vector<int32_t> queuedLoops;
     int32_t references = 1;
     TSoundDefinitionMap* definitions = nullptr;
 };

@@ -3,11 +3,12 @@
 #include "agents/Agent.h"
 #include "agents/AgentComponents.h"
 #include "agents/AgentManager.h"
+#include "core/ByteOrder.h"
 #include "core/Config.h"
 #include "core/Error.h"
+#include "core/FileUtils.h"
 #include "core/GameClock.h"
 #include "core/GlobalVars.h"
-#include "core/Memory.h"
 #include "core/ParseSentence.h"
 #include "core/SaveStream.h"
 #include "core/StoryEvents.h"
@@ -94,14 +95,6 @@ struct TMonologueReadContext {
     int32_t line;
 };
 
-std::string TakeMonologueString(char* text)
-{
-    std::string value = text ? text : "";
-    if (text)
-        MemFree(text);
-    return value;
-}
-
 } // namespace
 
 int32_t HeroVoiceNumber(int32_t heroType)
@@ -187,7 +180,10 @@ void CMonologues::AddSayLine(const char* text, int32_t time, int32_t voiceIndex,
     line.time = time;
     line.voiceIndex = voiceIndex;
     m_monologues.back().lines.push_back(std::move(line));
+    // The face holds for the monologue's later lines, until "new message".
+    const int32_t face = m_pending.face;
     ResetPending();
+    m_pending.face = face;
 }
 
 void CMonologues::ReadLine(const char* text, int32_t lineNumber, bool female)
@@ -271,7 +267,8 @@ bool CMonologues::SaveBinary(const char* path) const
         stream.WriteValue(monologue.temporary);
         for (const TMonologueLine& line : monologue.lines) {
             // The five text words and the looks' word are pointers in memory:
-            // 0 on disk, the texts and looks follow.
+            // on disk the texts are 0 and the looks' word only tells whether
+            // looks follow; the texts and looks follow the words.
             const int32_t words[kMonologueLineWords] = {0,
                                                0,
                                                0,
@@ -285,7 +282,7 @@ bool CMonologues::SaveBinary(const char* path) const
                                                0,
                                                line.face,
                                                int32_t(line.looks.size()),
-                                               0,
+                                               line.looks.empty() ? 0 : 1,
                                                line.voiceIndex};
             for (int32_t word : words)
                 stream.WriteValue(word);
@@ -301,69 +298,126 @@ bool CMonologues::SaveBinary(const char* path) const
     return std::fclose(file) == 0;
 }
 
+namespace {
+
+// The binary file read with every count and length checked against what is
+// left, so that a cut or foreign file is refused instead of read past.
+class CMonologueFileReader {
+public:
+    explicit CMonologueFileReader(FILE* file) : m_file(file), m_left(BytesLeftInFile(file)) {}
+
+    bool Word(int32_t& value)
+    {
+        if (m_left < 4 || !ReadLE32(m_file, value))
+            return false;
+        m_left -= 4;
+        return true;
+    }
+    // A save-stream string: its length with the terminator, 0 for none.
+    bool Text(std::string& text)
+    {
+        int32_t length = 0;
+        if (!Word(length) || length < 0 || length > m_left)
+            return false;
+        text.assign(size_t(length), '\0');
+        if (length && std::fread(text.data(), 1, size_t(length), m_file) != size_t(length))
+            return false;
+        m_left -= length;
+        text.resize(std::strlen(text.c_str()));
+        return true;
+    }
+    int64_t Left() const { return m_left; }
+
+private:
+    FILE* m_file;
+    int64_t m_left;
+};
+
+// Looks follow a line's words only when its word 13 (where the looks lie in
+// memory) is not null.
+bool ReadMonologueLine(CMonologueFileReader& in, TMonologueLine& line, const char*& damage)
+{
+    int32_t words[kMonologueLineWords] = {};
+    for (int32_t& word : words)
+        if (!in.Word(word)) {
+            damage = "a line is cut short";
+            return false;
+        }
+    line.time = words[5];
+    line.remaining = words[6];
+    line.speaker = words[7];
+    line.lock = words[8];
+    line.event = words[9];
+    line.face = words[11];
+    line.voiceIndex = words[14];
+    if (words[13] != 0) {
+        if (words[12] < 0 || words[12] > kMonologueMaxLooks || words[12] > in.Left() / 4) {
+            damage = "a line's looks do not fit";
+            return false;
+        }
+        line.looks.resize(size_t(words[12]));
+        for (int32_t& look : line.looks)
+            if (!in.Word(look))
+                return false;
+    }
+    std::string texts[5];
+    for (std::string& text : texts)
+        if (!in.Text(text)) {
+            damage = "a line's text is cut short";
+            return false;
+        }
+    line.text = std::move(texts[0]);
+    line.female = std::move(texts[1]);
+    line.voiceName = std::move(texts[2]);
+    line.scrying = std::move(texts[4]);
+    return true;
+}
+
+bool ReadMonologueFile(CMonologueFileReader& in, std::vector<TMonologue>& monologues, const char*& damage)
+{
+    std::string header;
+    if (!in.Text(header) || header != kMonologueHeader) {
+        damage = "no monologue file";
+        return false;
+    }
+    int32_t count = 0;
+    // Each monologue takes at least its three words.
+    if (!in.Word(count) || count < 0 || count > kMonologueMaxCount || count > in.Left() / 12) {
+        damage = "the monologue count does not fit";
+        return false;
+    }
+    monologues.resize(size_t(count));
+    for (TMonologue& monologue : monologues) {
+        int32_t lines = 0;
+        if (!in.Word(lines) || !in.Word(monologue.position) || !in.Word(monologue.temporary) || lines < 0 ||
+            lines > kMonologueMaxLines || lines > in.Left() / (kMonologueLineWords * 4)) {
+            damage = "a monologue's line count does not fit";
+            return false;
+        }
+        monologue.lines.resize(size_t(lines));
+        for (TMonologueLine& line : monologue.lines)
+            if (!ReadMonologueLine(in, line, damage))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CMonologues::LoadBinary(const char* path)
 {
     FILE* file = GameFopen(path, "rb");
     if (!file)
         return false;
-    TSaveStream stream;
-    stream.SetFile(file);
-    stream.CheckTag(kMonologueHeader);
-    int32_t count = 0;
-    stream.RequireBytes(sizeof count, "the monologue count");
-    stream.ReadValue(count);
-    if (count < 0 || count > kMonologueMaxCount) {
-        std::fclose(file);
+    CMonologueFileReader in(file);
+    std::vector<TMonologue> monologues;
+    const char* damage = "it cannot be read";
+    const bool whole = in.Left() >= 0 && ReadMonologueFile(in, monologues, damage);
+    std::fclose(file);
+    if (!whole) {
+        Warning("Monologue file %s is damaged (%s): not read", path, damage);
         return false;
     }
-    std::vector<TMonologue> monologues;
-    monologues.resize(size_t(count));
-    for (TMonologue& monologue : monologues) {
-        int32_t lines = 0;
-        stream.RequireBytes(3 * sizeof(int32_t), "a monologue");
-        stream.ReadValue(lines);
-        stream.ReadValue(monologue.position);
-        stream.ReadValue(monologue.temporary);
-        if (lines < 0 || lines > kMonologueMaxLines) {
-            std::fclose(file);
-            return false;
-        }
-        monologue.lines.resize(size_t(lines));
-        for (TMonologueLine& line : monologue.lines) {
-            int32_t words[kMonologueLineWords] = {};
-            stream.RequireBytes(int64_t(sizeof words), "a monologue line");
-            for (int32_t& word : words)
-                stream.ReadValue(word);
-            line.time = words[5];
-            line.remaining = words[6];
-            line.speaker = words[7];
-            line.lock = words[8];
-            line.event = words[9];
-            line.face = words[11];
-            line.voiceIndex = words[14];
-            if (words[12] < 0 || words[12] > kMonologueMaxLooks) {
-                std::fclose(file);
-                return false;
-            }
-            stream.RequireBytes(int64_t(words[12]) * 4, "the looks");
-            line.looks.resize(size_t(words[12]));
-            for (int32_t& look : line.looks)
-                stream.ReadValue(look);
-            // Each text is taken as soon as it is read: a read that stops
-            // half way holds none of them.
-            std::string texts[5];
-            for (std::string& text : texts) {
-                char* read = nullptr;
-                stream.ReadString(&read);
-                text = TakeMonologueString(read);
-            }
-            line.text = std::move(texts[0]);
-            line.female = std::move(texts[1]);
-            line.voiceName = std::move(texts[2]);
-            line.scrying = std::move(texts[4]);
-        }
-    }
-    std::fclose(file);
     m_monologues = std::move(monologues);
     m_descriptions.assign(m_monologues.size(), "No description");
     m_current = -1;
@@ -520,6 +574,16 @@ void CMonologues::Update()
             if (const CAgent* seen = MonologueAgentAt(line->looks[i + 1]))
                 looking->FaceAgent(*seen);
     Scry(*line);
+}
+
+void CMonologues::Reset()
+{
+    ClearMarkedSpeaker();
+    // The loaded game brings its own input lock.
+    m_inputLocked = 0;
+    if (m_current >= 0 && m_current < Count())
+        Finish();
+    m_current = -1;
 }
 
 void CMonologues::NextLine(int32_t monologue, int32_t)

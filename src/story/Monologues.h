@@ -38,7 +38,8 @@ public:
     // variants of monologues already read. A missing file reads nothing.
     void Load(const char* path, bool female);
     // The binary form; false when the file cannot be written, or is missing
-    // or damaged (nothing changed then).
+    // or damaged (nothing changed then; a damaged one warns, naming it). A
+    // line's looks follow its words when its word 13 is not 0.
     bool SaveBinary(const char* path) const;
     bool LoadBinary(const char* path);
 
@@ -49,6 +50,10 @@ public:
     // Ends the current line early; a monologue other than -1 and the current
     // one is a late callback and ignored.
     void NextLine(int32_t monologue, int32_t line);
+    // Ends a running monologue without its event (a game is loaded over
+    // it): the plate closes, the voice and the scrying picture stop, a
+    // temporary monologue goes.
+    void Reset();
     // A temporary one-line monologue, only while none plays.
     void Say(const char* text, int32_t speaker);
     bool IsPlaying() const { return m_current != -1; }

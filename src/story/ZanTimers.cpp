@@ -52,7 +52,8 @@ void CZanTimers::Add(const char* name, int32_t ticks)
     if (slot == m_slots.size())
         m_slots.resize(m_slots.size() + kGrowBy);
     TZanTimer& timer = m_slots[slot];
-    timer.ticks = ticks;
+    // Below 0 the slot would be free (-1) or never run out.
+    timer.ticks = ticks < 0 ? 0 : ticks;
     timer.named = name != nullptr;
     timer.name = name ? name : "";
 }
@@ -61,7 +62,8 @@ void CZanTimers::TickTimer(TZanTimer& timer)
 {
     if (timer.ticks > 0) {
         --timer.ticks;
-    } else if (timer.ticks == 0) {
+    } else if (timer.ticks != -1) {
+        // 0, or a damaged count from a save.
         RaiseTimerEvent(timer.name.c_str());
         timer.ticks = -1;
     }

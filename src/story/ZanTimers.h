@@ -20,10 +20,11 @@ class CZanTimers {
 public:
     static constexpr int32_t kGrowBy = 32;
 
-    // Takes the first free slot; with none, 32 more slots.
+    // Takes the first free slot; with none, 32 more slots. Ticks below 0
+    // count as 0.
     void Add(const char* name, int32_t ticks);
-    // Once per game tick: running slots count down; a slot at 0 raises its
-    // event and becomes free.
+    // Once per game tick: running slots count down; a slot at 0 (or below
+    // -1, damaged) raises its event and becomes free.
     void Tick();
     static void TickTimer(TZanTimer& timer);
     bool AnyRunning() const;

@@ -295,7 +295,10 @@ bool CZandre::Invoke(const TZanInvoke& invoke, bool query, int32_t line, TFrame&
         Report(line, "no game to %s %d:%d", query ? "query" : "call", ZandreModule(invoke.id), ZandreNumber(invoke.id));
         return false;
     }
+    const int32_t outerLine = m_callLine;
+    m_callLine = line;
     const bool answer = function(invoke.id, list);
+    m_callLine = outerLine;
     const int first = int(invoke.args.size());
     for (size_t i = 0; i < invoke.outs.size(); ++i)
         Store(invoke.outs[i], list[first + int(i)], frame);
@@ -394,6 +397,16 @@ TZanArgument CZandre::Eval(const TZanExpr& expr, TFrame& frame)
         break;
     }
     return TZanArgument::Float(float(r));
+}
+
+void CZandre::ReportCascadeCut(uint32_t id, int32_t line, int32_t deliveries, bool dropped)
+{
+    if (dropped)
+        Report(line, "event %d:%d raised again and again: stopped after %d events in one tick", ZandreModule(id),
+               ZandreNumber(id), deliveries);
+    else
+        Report(line, "%d events in one tick: event %d:%d and those after it wait for the next", deliveries,
+               ZandreModule(id), ZandreNumber(id));
 }
 
 const TZanArgument* CZandre::Global(const char* name) const

@@ -58,6 +58,12 @@ public:
     // Drops the story and its callbacks.
     void Reset();
     bool HasStory() const { return m_program != nullptr; }
+    // The line of the call that runs now, 0 outside the story's runs.
+    int32_t CallLine() const { return m_running ? m_callLine : 0; }
+    // Through the error callback: the event queue cut the cascade of event
+    // `id` raised by the call at `line`, dropping its rest or leaving it for
+    // the next tick.
+    void ReportCascadeCut(uint32_t id, int32_t line, int32_t deliveries, bool dropped);
     // A global by name, null when the story has none.
     const TZanArgument* Global(const char* name) const;
 
@@ -77,6 +83,7 @@ private:
     std::vector<uint8_t> m_fired;
     TZandreInitFunction m_functions;
     bool m_running = false;
+    int32_t m_callLine = 0;
 };
 
 extern CZandre Zandre;

@@ -592,12 +592,33 @@ int32_t CKELTARONZandreEngineFunction::PlateCall(int32_t number)
             ZandreStoryLog("Zandre call 12:%d needs a text", number);
             return 0;
         }
-        g_ZandreGameHooks.setTeleporterText(ZandreHandleIndex(uint32_t(Int(1))), Text(2));
+        const int32_t location = ZandreHandleIndex(uint32_t(Int(1)));
+        if (!g_ZandreGameHooks.setTeleporterText(location, Text(2)))
+            ZandreStoryLog("Zandre call 12:%d: no teleporter at %s", number,
+                           g_LocationLists[kLocationStory]->At(location).name.c_str());
         return 1;
     }
     case 102:
         g_ZandreGameHooks.closeDialogLog();
         return 1;
+    case 109: {
+        // The teleporter of location a1 becomes hidden (0), known (1) or
+        // usable (2).
+        int32_t x = 0, y = 0;
+        if (!Location(1, &x, &y, number))
+            return 0;
+        if (Int(2) < 0 || Int(2) > 2) {
+            ZandreStoryLog("Zandre call 12:%d: no teleporter state %d", number, Int(2));
+            return 0;
+        }
+        const int32_t location = ZandreHandleIndex(uint32_t(Int(1)));
+        if (!g_ZandreGameHooks.setTeleporterState(location, Int(2))) {
+            ZandreStoryLog("Zandre call 12:%d: no teleporter at %s", number,
+                           g_LocationLists[kLocationStory]->At(location).name.c_str());
+            return 0;
+        }
+        return 1;
+    }
     default:
         return -1;
     }

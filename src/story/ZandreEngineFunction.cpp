@@ -53,7 +53,8 @@ enum : int32_t {
     kEngineBreakTrap = 97,
     kEngineRepairTrap = 98,
     kEngineNothing = 107,
-    kEngineLastNumber = 108,
+    // The teleporter state call (109) follows the numbers of the table.
+    kEngineLastNumber = 109,
 };
 
 constexpr int32_t kLastHourOfDay = 23;
@@ -220,6 +221,8 @@ bool CKELTARONZandreEngineFunction::Call(uint32_t id)
             ZandreStoryLog("Zandre call 12:%d needs a timer name", number);
             return false;
         }
+        if (Int(2) < 0)
+            ZandreStoryLog("Zandre call 12:%d: timer %s with %d ticks runs out at once", number, text, Int(2));
         g_ZanTimers.Add(text, Int(2));
         return true;
     case kEngineRollCall:

@@ -37,8 +37,10 @@ struct TZandreGameHooks {
     KEL_HOOK(openTeleporters, void(int32_t on));
     // The running conversation's close button; false when none runs.
     KEL_HOOK(showDialogCloseButton, bool(int32_t on));
-    // The teleporter at the story location.
-    KEL_HOOK(setTeleporterText, void(int32_t location, const char* text));
+    // The teleporter at the story location; false when no teleporter is
+    // there.
+    KEL_HOOK(setTeleporterText, bool(int32_t location, const char* text));
+    KEL_HOOK(setTeleporterState, bool(int32_t location, int32_t state));
     KEL_HOOK(closeDialogLog, void());
     // The healer's offer to heal the patient for the price, in a message box
     // whose accept button pays and heals.

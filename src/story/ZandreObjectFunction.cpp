@@ -8,6 +8,7 @@
 #include "objects/ItemLinkManager.h"
 #include "objects/ObjectManager.h"
 #include "rules/PartyManager.h"
+#include "story/ZandreGameHooks.h"
 #include "world/MapManager.h"
 #include "world/ParentObject.h"
 #include "world/RegionSet.h"
@@ -183,6 +184,14 @@ bool CKELTARONZandreObjectFunction::Call(uint32_t id)
         ZanCastFromObject(kObjectCastSpell, kObjectCastLevel, object.instance->index, target.instance->index,
                        kSpellTargetObject, 1);
         return true;
+    }
+    case 6: {
+        // The message layer's object move takes a target height and an
+        // acceleration; a movement named by text maps onto neither.
+        const TZanArgument& name = Argument(1);
+        ZandreStoryLog("Zandre call 5:6 (move \"%s\", %d): the game has no movement by name",
+                       name.type == kZanString ? name.text.c_str() : "", Int(2));
+        return false;
     }
     case 7: {
         const bool moved = object.Remove(kSemMove);

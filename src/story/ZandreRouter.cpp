@@ -117,6 +117,16 @@ void ZandreErrorCallback(const char* text)
     Warning("Zandre error is %s\n", text);
 }
 
+int32_t ZandreRaisingPlace()
+{
+    return Zandre.CallLine();
+}
+
+void ZandreCascadeCut(uint32_t id, int32_t place, int32_t deliveries, int32_t dropped)
+{
+    Zandre.ReportCascadeCut(id, place, deliveries, dropped != 0);
+}
+
 bool InitZandre(const char* storyFile)
 {
     TZandreInitFunction functions;

@@ -60,6 +60,11 @@ extern int32_t ZandreCallsSuspended;
 bool ZandreCallCallback(uint32_t id, CZanArgumentDesc& args);
 bool ZandreQueryCallback(uint32_t id, CZanArgumentDesc& args);
 void ZandreErrorCallback(const char* text);
+// The story event queue's hooks: the line of the story's call that raises
+// an event, and the report of a cascade the queue cut (through the error
+// callback, naming the story file and that line).
+int32_t ZandreRaisingPlace();
+void ZandreCascadeCut(uint32_t id, int32_t place, int32_t deliveries, int32_t dropped);
 
 // Registers the callbacks; with a path compiles it and starts the story.
 bool InitZandre(const char* storyFile);

@@ -1,6 +1,8 @@
 #include "support/HookSupport.h"
 #include "ItemMessageFixture.h"
 
+#include "core/StoryEvents.h"
+
 #include "objects/ObjectUseServices.h"
 #include "rules/PartyManager.h"
 #include "world/ObjectInstance.h"
@@ -209,6 +211,51 @@ TEST_F(MessageExecutorsTest, SplittingBetweenInventoriesMovesFirstAndGivesUpOnly
             EXPECT_TRUE(target.empty());
         }
     }
+}
+
+// A story object put into an inventory that no agent receives (a chest, an
+// altar) tells the story: 5:10 with its story number, whichever way it
+// moves in. An agent's own inventory reports through its holder instead.
+TEST_F(MessageExecutorsTest, AStoryObjectMovedIntoAnInventoryWithoutAnAgentTellsTheStory)
+{
+    const int32_t member = AddMember(0);
+    const struct {
+        const char* what;
+        bool between;
+        bool withAgent;
+        int32_t storyId; // -1: no story object
+        bool raised;
+    } cases[] = {
+        {"a story object moved in", false, false, 44, true},
+        {"a story object moved between inventories", true, false, 45, true},
+        {"a story object given to an agent", false, true, 46, false},
+        {"a plain item", false, false, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ZandreEvents.Clear();
+        const ObjectSemantics item =
+            c.storyId >= 0 ? Semantics({{kSemStoryId, c.storyId}, {kSemValue, 2}}) : Semantics({{kSemValue, 2}});
+        const int32_t inventory = c.withAgent ? 0 : 2;
+        const int32_t agent = c.withAgent ? member : -1;
+        if (c.between)
+            g_MessageManager->MoveBetweenInventoriesById(MakeInventoryId(0, inventory), 2, item.mask, item.values, 0,
+                                                         0, -1, agent, 0, 0);
+        else
+            g_MessageManager->MoveToInventory(MakeInventoryId(0, inventory), 2, item.mask, item.values, 0, 0, -1,
+                                              agent, 0, 0, false);
+        RunQueue();
+        ASSERT_FALSE(Items(inventory).empty()) << "the item arrived";
+        std::vector<TStoryEvent> expected;
+        if (c.raised)
+            expected.push_back({EStoryEvent::kObjectEvent10, c.storyId});
+        std::vector<TStoryEvent> raised;
+        for (const TStoryEvent& event : g_ZandreEvents.Events())
+            if (event.kind == EStoryEvent::kObjectEvent10)
+                raised.push_back(event);
+        EXPECT_EQ(raised, expected);
+    }
+    g_ZandreEvents.Clear();
 }
 
 TEST_F(MessageExecutorsTest, EquippingFromAnotherInventoryThatTheMemberCannotCarryDoesNothing)

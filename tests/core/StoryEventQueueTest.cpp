@@ -87,6 +87,16 @@ TEST_F(StoryEventQueueTest, EventsGoOutInRaiseOrderAsTheStorysLists)
     EXPECT_TRUE(m_delivered.empty());
 }
 
+TEST_F(StoryEventQueueTest, AStoryObjectPutIntoAnInventoryGoesOutAsObjectEventTen)
+{
+    RaiseObjectEvent10(44);
+    g_ZandreEvents.Flush();
+    ASSERT_EQ(Ids(), std::vector<uint32_t>{ZandreEventId(5, 10)});
+    ASSERT_EQ(m_delivered[0].args.size(), 1u);
+    EXPECT_EQ(m_delivered[0].args[0].type, kZanObject);
+    EXPECT_EQ(m_delivered[0].args[0].value, int32_t(ZandreHandle(kZanObject, 44)));
+}
+
 TEST_F(StoryEventQueueTest, ADeathSendsTheKillerThenTheVictimAlone)
 {
     RaiseNpcDiedEvents(5, -1);
@@ -152,6 +162,114 @@ TEST_F(StoryEventQueueTest, TheThirtyThirdEventGrowsTheRoomTo64)
     g_ZandreEvents.Flush();
     EXPECT_EQ(m_delivered.size(), 33u);
     EXPECT_EQ(g_ZandreEvents.Capacity(), 64) << "the room stays for the next tick";
+}
+
+// What the queue reported of cascades it cut: (event id, raising place,
+// deliveries, dropped).
+struct TCutCascade {
+    uint32_t id;
+    int32_t place;
+    int32_t deliveries;
+    int32_t dropped;
+    bool operator==(const TCutCascade&) const = default;
+};
+std::vector<TCutCascade>* g_cutCascades = nullptr;
+int32_t g_raisingPlace = 0;
+
+class StoryEventBoundTest : public StoryEventQueueTest {
+protected:
+    void SetUp() override
+    {
+        StoryEventQueueTest::SetUp();
+        g_cutCascades = &m_cut;
+        g_raisingPlace = 0;
+        g_StoryEventHooks.raisingPlace = [] { return g_raisingPlace; };
+        g_StoryEventHooks.cascadeCut = [](uint32_t id, int32_t place, int32_t deliveries, int32_t dropped) {
+            g_cutCascades->push_back({id, place, deliveries, dropped});
+        };
+    }
+    void TearDown() override
+    {
+        g_cutCascades = nullptr;
+        StoryEventQueueTest::TearDown();
+    }
+
+    std::vector<TCutCascade> m_cut;
+};
+
+// A handler that makes the game raise its own event again (an echo of an
+// echo) would keep one flush going for ever: its cascade stops with a
+// report, and what the game raised meanwhile still goes out.
+TEST_F(StoryEventBoundTest, AnEventThatRaisesItselfStopsWithAReport)
+{
+    for (const int fanOut : {1, 2}) {
+        SCOPED_TRACE(fanOut);
+        m_delivered.clear();
+        m_cut.clear();
+        static int s_fanOut;
+        s_fanOut = fanOut;
+        g_StoryEventHooks.deliver = [](uint32_t id, const CZanArgumentDesc&) {
+            g_deliveredEvents->push_back({id, {}});
+            if (id == ZandreEventId(12, 7)) {
+                g_raisingPlace = 31;
+                for (int i = 0; i < s_fanOut; ++i)
+                    RaiseGameEvent7("again");
+            }
+        };
+        RaiseGameEvent7("first");
+        RaiseHourEvent(3);
+        g_ZandreEvents.Flush();
+        EXPECT_TRUE(g_ZandreEvents.IsEmpty()) << "the runaway's events are dropped";
+        ASSERT_EQ(m_delivered.size(), size_t(CZandreEventQueue::kMaxCascadeDeliveries) + 1);
+        EXPECT_EQ(m_delivered[1].id, ZandreEventId(12, 4)) << "the hour, raised by the game, went out";
+        EXPECT_EQ(m_cut, (std::vector<TCutCascade>{
+                             {ZandreEventId(12, 7), 31, CZandreEventQueue::kMaxCascadeDeliveries, 1}}));
+        // The next tick runs as usual.
+        m_delivered.clear();
+        g_raisingPlace = 0;
+        RaiseHourEvent(4);
+        g_ZandreEvents.Flush();
+        EXPECT_EQ(Ids(), std::vector<uint32_t>{ZandreEventId(12, 4)});
+        EXPECT_EQ(m_cut.size(), 1u);
+    }
+}
+
+// Many events of one cause are no loop: a roll call over a large character
+// list goes out whole.
+TEST_F(StoryEventBoundTest, AWideCascadeGoesOutWhole)
+{
+    g_StoryEventHooks.deliver = [](uint32_t id, const CZanArgumentDesc&) {
+        g_deliveredEvents->push_back({id, {}});
+        if (id == ZandreEventId(12, 1))
+            for (int agent = 3000; agent > 0; --agent)
+                RaiseNpcEvent14(agent - 1, 0);
+    };
+    RaiseGameStartedEvent(1);
+    g_ZandreEvents.Flush();
+    EXPECT_EQ(m_delivered.size(), 3001u);
+    EXPECT_TRUE(m_cut.empty());
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+}
+
+// One flush delivers a bounded number of events; the rest waits for the
+// next pulse, in order, with a report.
+TEST_F(StoryEventBoundTest, AFlushDeliversABoundedNumberAndTheRestWaits)
+{
+    const int32_t total = CZandreEventQueue::kMaxFlushDeliveries + 5;
+    for (int32_t i = 0; i < total; ++i)
+        RaiseHalfHourEvent(i);
+    g_ZandreEvents.Flush();
+    EXPECT_EQ(m_delivered.size(), size_t(CZandreEventQueue::kMaxFlushDeliveries));
+    ASSERT_EQ(g_ZandreEvents.Events().size(), 5u);
+    EXPECT_EQ(g_ZandreEvents.Events()[0].value, CZandreEventQueue::kMaxFlushDeliveries);
+    EXPECT_EQ(m_cut, (std::vector<TCutCascade>{
+                         {ZandreEventId(12, 5), 0, CZandreEventQueue::kMaxFlushDeliveries, 0}}));
+    m_delivered.clear();
+    g_ZandreEvents.Flush();
+    ASSERT_EQ(m_delivered.size(), 5u);
+    EXPECT_EQ(m_delivered[4].args[1].value, total - 1);
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+    EXPECT_EQ(m_cut.size(), 1u);
 }
 
 TEST_F(StoryEventQueueTest, AClearDropsTheUnsentEventsAndTheRoom)

@@ -10,6 +10,8 @@
 #include "effects/WorldEffectsHooks.h"
 #include "graphics/Targa.h"
 #include "graphics/VorskedBinding.h"
+#include "sound/SoundManager.h"
+#include "tests/sound/SoundTestSupport.h"
 #include "tests/support/NullRenderer.h"
 #include "tests/support/TestSupport.h"
 
@@ -252,6 +254,66 @@ TEST_F(WeatherTest, TheRainLevelClimbsToTheCapBeforeItRains)
     EXPECT_EQ(g_RainLevel, 0);
     EXPECT_EQ(g_RainDropCount, 0);
     EXPECT_EQ(weather.RainChannel(), -1);
+}
+
+// A rain loop whose sound waits for its start delay is asked for once and
+// remembered while it waits; leaving the rain stops it, queued or playing.
+TEST_F(WeatherTest, ARainLoopThatWaitsForItsDelayIsAskedForOnce)
+{
+    TempDir dir;
+    TSoundClock::Now() = 1000;
+    SetClockTimeSource(TSoundClock::Read, TSoundClock::Wait);
+    ASSERT_TRUE(WriteTestWav("rain.wav", 100, 1000));
+    TSoundFileRecord loop;
+    loop.k0 = 50;
+    loop.subKey = 1;
+    loop.loop = true;
+    loop.startDelay = 5;
+    loop.variants.push_back({"rain.wav", 10.0f, 0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(WriteDefinitionFile({loop}));
+    auto sounds = std::make_unique<KelSoundManager>();
+    sounds->LoadConfig();
+    ASSERT_TRUE(sounds->Init(0));
+    g_SoundManager = sounds.get();
+    const auto rainLoopRequests = [&] {
+        int requests = 0;
+        for (const KelSoundRequest& request : sounds->Requests())
+            requests += request.key[0] == 50 && request.variant == 1 ? 1 : 0;
+        return requests;
+    };
+    {
+        CWeather weather;
+        weather.StartEmitter(0, 5000, 5000);
+        // 62 ticks climb to the cap; 23 more under the rain.
+        for (int tick = 1; tick <= 85; ++tick) {
+            weather.Update(5000, 5000);
+            sounds->Update();
+        }
+        EXPECT_EQ(g_RainDropCount, 100);
+        EXPECT_EQ(rainLoopRequests(), 1) << "one loop, however long it waited";
+        EXPECT_EQ(g_AudioSystem.Mixer().PlayingCount(), 1);
+
+        // Out of the rain the loop stops; back under it one loop starts
+        // again, and leaving while it still waits drops it.
+        weather.Update(5000 + 20000, 5000);
+        EXPECT_EQ(weather.RainChannel(), -1);
+        EXPECT_EQ(g_AudioSystem.Mixer().PlayingCount(), 0);
+        for (int tick = 1; tick <= 63; ++tick) {
+            weather.Update(5000, 5000);
+            sounds->Update();
+        }
+        EXPECT_EQ(rainLoopRequests(), 2);
+        EXPECT_FALSE(sounds->DelayedQueue()->entries.empty()) << "the second loop still waits";
+        weather.Update(5000 + 20000, 5000);
+        for (int tick = 0; tick < 10; ++tick)
+            sounds->Update();
+        EXPECT_EQ(g_AudioSystem.Mixer().PlayingCount(), 0) << "the waiting loop never starts";
+        EXPECT_EQ(rainLoopRequests(), 2);
+    }
+    g_SoundManager = nullptr;
+    sounds.reset();
+    g_AudioSystem.Close();
+    SetClockTimeSource(nullptr, nullptr);
 }
 
 TEST_F(WeatherTest, EmittersStartStoppedAndDriftAndWrapWhileRunning)

@@ -64,6 +64,19 @@ TEST_F(ShellTest, TheCompiledStartWritesTheMonologuesInTheirBinaryForm)
         playback::RunPlayback(m_dir.Path(), "monologues.rec", "quickstart \"main\\startup\"\n", "quick.err");
     ASSERT_TRUE(quick.exited) << "the quick start did not end by itself";
     EXPECT_EQ(quick.exitCode, 0) << ReadWholeFile("quick.err");
+
+    // A cut binary file is refused with a warning naming it, and the quick
+    // start plays on without monologues.
+    Bytes cut = ReadBinaryFile("dat/mono.cmp");
+    ASSERT_GT(cut.size(), 8u);
+    cut.resize(cut.size() - 8);
+    WriteBinaryFile("dat/mono.cmp", cut);
+    const ProgramResult damaged =
+        playback::RunPlayback(m_dir.Path(), "monologues.rec", "quickstart \"main\\startup\"\ndebug on\n", "cut.err");
+    ASSERT_TRUE(damaged.exited) << "the quick start did not end by itself";
+    EXPECT_EQ(damaged.exitCode, 0) << ReadWholeFile("cut.err");
+    EXPECT_NE(ReadWholeFile("cut.err").find("Monologue file dat\\mono.cmp is damaged"), std::string::npos)
+        << ReadWholeFile("cut.err");
 }
 
 } // namespace

@@ -37,6 +37,8 @@
 #include "shell/SaveLoadSteps.h"
 #include "shell/SaveManager.h"
 #include "core/StoryEvents.h"
+#include "story/ConversationHooks.h"
+#include "story/Monologues.h"
 #include "story/ZandreEngine.h"
 #include "rules/SkillBar.h"
 #include "support/SaveWorkingFiles.h"
@@ -449,6 +451,32 @@ TEST_F(ProgressAndPlatesTest, TheLoadRebuildsThePlatesWithTheQuickSlotPlate)
     // A second load leaves one quick-slot plate.
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
     EXPECT_EQ(g_PlateManager->PlateCount(kQuickSlotPlateLayer), 1);
+}
+
+// A monologue that runs when a game is loaded belongs to the game replaced:
+// it ends with the plates, without its event, and the loaded game's party is
+// not held back by it.
+TEST_F(ProgressAndPlatesTest, AMonologueRunningAtALoadEndsWithThePlates)
+{
+    ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
+    static std::vector<std::string> s_seen;
+    s_seen.clear();
+    g_MonologuePlateHooks.close = [] { s_seen.push_back("close"); };
+    g_ScryingHooks.close = [] { s_seen.push_back("scry off"); };
+    g_Monologues = new CMonologues;
+    g_Monologues->Say("A thought that outlives its game.", 0);
+    ASSERT_TRUE(g_Monologues->IsPlaying());
+    ASSERT_EQ(g_Monologues->Count(), 1);
+    s_seen.clear();
+
+    ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_FALSE(g_Monologues->IsPlaying());
+    EXPECT_FALSE(MonologuePlaying());
+    EXPECT_EQ(g_Monologues->Count(), 0) << "the one-line monologue is gone with it";
+    EXPECT_NE(std::find(s_seen.begin(), s_seen.end(), "close"), s_seen.end());
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty()) << "its line raised nothing";
+    delete g_Monologues;
+    g_Monologues = nullptr;
 }
 
 TEST_F(ProgressAndPlatesTest, TheSaveResumesTheClockOnlyWhenTheSaveRequestPausedIt)

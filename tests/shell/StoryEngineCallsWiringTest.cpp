@@ -13,14 +13,19 @@
 #include "menus/QuestLogMan.h"
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
+#include "plates/TeleportPlate.h"
 #include "rules/PartyManager.h"
 #include "rules/Statistics.h"
 #include "shell/GameWiring.h"
 #include "shell/PlateSystem.h"
+#include "core/Error.h"
 #include "story/ZandreRouter.h"
+#include "world/LocationList.h"
+#include "tools/datawriters/SamplePanels.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +128,75 @@ TEST_F(ShellTest, AHealersOfferOpensAMessageBoxWhoseAcceptTellsTheStory)
     DestroyPlateSystem();
     g_PartyManager = oldParty;
     g_AgentManager = old;
+}
+
+std::vector<std::string>* g_teleportLog = nullptr;
+
+// The story changes a teleporter's state (call 109 with its location) and
+// opens the plate for travelling (call 87): the usable one is a button that
+// moves the party. States out of range and locations without a teleporter
+// are refused with a story-log line.
+TEST_F(ShellTest, TheStoryMakesATeleporterUsableAndOpensThePlateToTravel)
+{
+    InstallGameWiring();
+    CreateZandreRouter();
+    InstallPlateSystem();
+    std::vector<std::string> log;
+    g_teleportLog = &log;
+    const DebugPrintHook previousPrint = SetDebugPrintHook([](const char* text) { g_teleportLog->push_back(text); });
+    CLocationList locations(kLocationStory, "no_locations.000");
+    locations.Add(100, 200, "Well");
+    locations.Add(300, 400, "Gate");
+    locations.Add(500, 600, "Field");
+    CLocationList* const oldLocations = g_LocationLists[kLocationStory];
+    g_LocationLists[kLocationStory] = &locations;
+    WriteTextFile("teleporter.txt", "Well\n120\n140\nThe well\n2\nGate\n300\n90\nThe gate\n8\n");
+    ASSERT_TRUE(ReadTeleporterFile("teleporter.txt"));
+    ASSERT_EQ(g_TeleporterList.Count(), 2);
+    const TZanArgument well = TZanArgument::Handle(kZanLocation, 0);
+    const TZanArgument gate = TZanArgument::Handle(kZanLocation, 1);
+    const TZanArgument field = TZanArgument::Handle(kZanLocation, 2);
+    struct TStateCase {
+        std::vector<TZanArgument> nodes;
+        bool answer;
+        std::vector<std::string> log;
+    };
+    const TStateCase cases[] = {
+        {{gate, TZanArgument::Int(kTeleporterUsable)}, true, {}},
+        {{well, TZanArgument::Int(kTeleporterKnown)}, true, {}},
+        {{well, TZanArgument::Int(3)}, false, {"Zandre call 12:109: no teleporter state 3"}},
+        {{gate, TZanArgument::Int(-1)}, false, {"Zandre call 12:109: no teleporter state -1"}},
+        {{field, TZanArgument::Int(kTeleporterUsable)}, false, {"Zandre call 12:109: no teleporter at Field"}},
+        {{TZanArgument::Int(1), TZanArgument::Int(kTeleporterUsable)}, false,
+         {"Zandre call 12:109: argument 1 is no story location"}},
+    };
+    for (const TStateCase& c : cases) {
+        log.clear();
+        EXPECT_EQ(EngineCall(109, c.nodes), c.answer);
+        EXPECT_EQ(log, c.log);
+    }
+    EXPECT_EQ(g_TeleporterList.Item(0)->state, kTeleporterKnown);
+    EXPECT_EQ(g_TeleporterList.Item(1)->state, kTeleporterUsable);
+    // The text of a stone: one where there is none only logs.
+    log.clear();
+    EXPECT_TRUE(EngineCall(99, {gate, TZanArgument::String("The gate, awake")}));
+    EXPECT_EQ(g_TeleporterList.Item(1)->text, "The gate, awake");
+    EXPECT_TRUE(EngineCall(99, {field, TZanArgument::String("Nothing")}));
+    EXPECT_EQ(log, std::vector<std::string>{"Zandre call 12:99: no teleporter at Field"});
+
+    std::filesystem::create_directories("bmg");
+    WriteTextFile("bmg/automap.bmg", SamplePanelLayout("automap.bmg"));
+    EXPECT_TRUE(EngineCall(87, {TZanArgument::Int(1)}));
+    auto* plate = dynamic_cast<CTeleportPlate*>(g_PlateManager->FindPlate(kTeleportPlateName, nullptr));
+    ASSERT_NE(plate, nullptr);
+    EXPECT_NE(plate->Button(0), nullptr) << "the known one shows";
+    ASSERT_NE(plate->Button(1), nullptr) << "the usable one shows";
+
+    g_TeleporterList.Clear();
+    DestroyPlateSystem();
+    g_LocationLists[kLocationStory] = oldLocations;
+    SetDebugPrintHook(previousPrint);
+    g_teleportLog = nullptr;
 }
 
 } // namespace

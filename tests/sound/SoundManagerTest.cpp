@@ -292,6 +292,53 @@ TEST_F(SoundTest, AStartDelayPlaysOnTheFifthUpdateOrTheTenthWhenSmooth)
     }
 }
 
+// A caller told "queued" has no channel to stop: stopping the instance
+// drops its queued plays, and stops the loops its queued plays started.
+// Short plays started from the queue keep playing, as short plays do.
+TEST_F(SoundTest, StoppingAnInstanceDropsItsQueuedPlaysAndStopsTheLoopsTheyStarted)
+{
+    ASSERT_TRUE(WriteTestWav("a.wav", 100, 1000));
+    struct TQueuedCase {
+        const char* what;
+        bool loop;
+        bool is3D;
+        bool stopsStarted;
+    };
+    const TQueuedCase cases[] = {
+        {"a flat loop", true, false, true},
+        {"an unplaced 3D loop", true, true, true},
+        {"a short flat play", false, false, false},
+    };
+    for (const TQueuedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSoundFileRecord record = Effect(1, 0, "a.wav");
+        record.startDelay = 3;
+        record.loop = c.loop;
+        record.is3D = c.is3D;
+        ASSERT_TRUE(WriteDefinitionFile({record}));
+        KelSoundManager& sounds = Start();
+        KelSoundInstance* instance = sounds.CreateSoundInstance(7, 1, 0);
+        ASSERT_EQ(sounds.PlayVariant(instance, 0), kSoundQueued);
+        sounds.StopInstance(instance);
+        EXPECT_TRUE(sounds.DelayedQueue()->entries.empty()) << "the queued play is dropped";
+        for (int update = 0; update < 5; ++update)
+            sounds.Update();
+        EXPECT_EQ(g_AudioSystem.Mixer().PlayingCount(), 0);
+
+        ASSERT_EQ(sounds.PlayVariant(instance, 0), kSoundQueued);
+        for (int update = 0; update < 3; ++update)
+            sounds.Update();
+        ASSERT_TRUE(sounds.DelayedQueue()->entries.empty());
+        ASSERT_EQ(g_AudioSystem.Mixer().PlayingCount(), 1) << "the queued play started";
+        sounds.StopInstance(instance);
+        EXPECT_EQ(g_AudioSystem.Mixer().PlayingCount(), c.stopsStarted ? 0 : 1);
+        EXPECT_EQ(sounds.ReleaseSoundInstance(instance), 0) << "the queue gave its references back";
+        EXPECT_EQ(sounds.LiveInstances(), 0);
+        m_manager.reset();
+        g_AudioSystem.Close();
+    }
+}
+
 TEST_F(SoundTest, TheLastReleaseOfALoopStopsItsChannel)
 {
     ASSERT_TRUE(WriteTestWav("loop.wav", 100, 1000));

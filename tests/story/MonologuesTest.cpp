@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -137,6 +138,7 @@ TEST_F(MonologuesTest, TheTextFileGivesLinesWithTheValuesSetBeforeThem)
     const TMonologueLine& weather = greeting.lines[1];
     EXPECT_EQ(weather.speaker, -1) << "the values are reset after each line";
     EXPECT_EQ(weather.event, -1);
+    EXPECT_EQ(weather.face, 0) << "a face holds until the next new message";
     EXPECT_EQ(weather.looks, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(weather.scrying, "well.tga");
     EXPECT_EQ(weather.time, 2);
@@ -145,6 +147,7 @@ TEST_F(MonologuesTest, TheTextFileGivesLinesWithTheValuesSetBeforeThem)
     ASSERT_EQ(quiet.lines.size(), 2u);
     EXPECT_EQ(quiet.lines[0].speaker, 0) << "a monologue starts with the hero's line";
     EXPECT_EQ(quiet.lines[1].speaker, 0) << "an unknown name leaves the owner as it was";
+    EXPECT_EQ(quiet.lines[0].face, -1) << "a new message resets the face";
     EXPECT_EQ(ShownBoxTexts(true), (std::vector<std::string>{"Unknown npc Nobody in monologues",
                                                              "Line 17 - Syntax error in monologues : bogus line"}));
 }
@@ -193,6 +196,30 @@ TEST_F(MonologuesTest, LinesCountDownTheirTimeRaiseTheirEventAndTheLastClosesThe
     // Numbers beyond the count do nothing.
     m_monologues.Start(2);
     EXPECT_FALSE(m_monologues.IsPlaying());
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+// A reset (a game loaded over the monologue) ends it without its line's
+// event and leaves the input lock to the loaded game.
+TEST_F(MonologuesTest, AResetEndsTheMonologueWithoutItsEventOrTheLock)
+{
+    m_monologues.Load("mono.dat", false);
+    m_monologues.Start(0);
+    TakeLog();
+    m_monologues.Reset();
+    EXPECT_FALSE(m_monologues.IsPlaying());
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"close", "scry off"}));
+    EXPECT_EQ(m_monologues.Count(), 2);
+    m_monologues.Update();
+    EXPECT_TRUE(TakeLog().empty()) << "nothing runs after the reset";
+    // A saying goes with its monologue; with none running the reset does
+    // nothing.
+    m_monologues.Say("Gone.", 1);
+    m_monologues.Reset();
+    EXPECT_EQ(m_monologues.Count(), 2);
+    TakeLog();
+    m_monologues.Reset();
     EXPECT_TRUE(TakeLog().empty());
 }
 
@@ -284,6 +311,46 @@ TEST_F(MonologuesTest, ASayingIsAOneLineMonologueOnlyWhileNoneRuns)
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"close", "peaceful 0 0"}));
 }
 
+// The binary file's layout: the header string, the count, per monologue
+// three words, per line fifteen words, its looks and five strings.
+constexpr size_t kMonoCountAt = 4 + sizeof("Keltaron Monologues V1.0");
+constexpr size_t kMonoFirstLineAt = kMonoCountAt + 4 + 12;
+constexpr size_t kMonoLineWords = 15;
+
+void AppendWord(Bytes& bytes, int32_t value)
+{
+    bytes.resize(bytes.size() + 4);
+    PutInt32(bytes, bytes.size() - 4, value);
+}
+
+void AppendText(Bytes& bytes, const char* text)
+{
+    if (!text) {
+        AppendWord(bytes, 0);
+        return;
+    }
+    AppendWord(bytes, int32_t(std::strlen(text) + 1));
+    bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
+}
+
+// A file of one monologue of one line whose words 12 and 13 are given; the
+// looks follow only when `looks` is not empty.
+Bytes OneLineFile(int32_t lookCount, int32_t lookWord, const std::vector<int32_t>& looks)
+{
+    Bytes bytes;
+    AppendText(bytes, "Keltaron Monologues V1.0");
+    for (int32_t word : {1, 1, 0, 0})
+        AppendWord(bytes, word);
+    for (size_t word = 0; word < kMonoLineWords; ++word)
+        AppendWord(bytes, word == 5 ? 30 : word == 7 ? 1 : word == 12 ? lookCount : word == 13 ? lookWord : 0);
+    for (int32_t look : looks)
+        AppendWord(bytes, look);
+    const char* const texts[] = {"Hello.", nullptr, nullptr, nullptr, nullptr};
+    for (const char* text : texts)
+        AppendText(bytes, text);
+    return bytes;
+}
+
 TEST_F(MonologuesTest, TheBinaryFileReadsBackAsItWasWritten)
 {
     m_monologues.Load("mono.dat", false);
@@ -293,24 +360,114 @@ TEST_F(MonologuesTest, TheBinaryFileReadsBackAsItWasWritten)
     ASSERT_EQ(read.Count(), 2);
     EXPECT_EQ(read.Monologue(0).lines[1].looks, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(read.Monologue(0).lines[1].scrying, "well.tga");
+    EXPECT_EQ(read.Monologue(0).lines[1].face, 0);
     EXPECT_EQ(read.Monologue(1).lines[1].text, "I do.");
     ASSERT_TRUE(read.SaveBinary("again.cmp"));
     EXPECT_EQ(ReadBinaryFile("again.cmp"), ReadBinaryFile("mono.cmp"));
+    Boxes().shown.clear();
     EXPECT_FALSE(read.LoadBinary("missing.cmp"));
-    // Counts beyond the bounds are refused before they size anything.
-    Bytes bytes = ReadBinaryFile("mono.cmp");
-    const size_t countAt = 4 + sizeof("Keltaron Monologues V1.0");
-    PutInt32(bytes, countAt, -3);
-    WriteBinaryFile("bad.cmp", bytes);
-    EXPECT_FALSE(read.LoadBinary("bad.cmp"));
-    EXPECT_EQ(read.Count(), 2);
-    // A file cut inside a line's texts stops the program, and the texts read
-    // before the cut are not left behind (the leak checker sees them).
-    Bytes cut = ReadBinaryFile("mono.cmp");
-    cut.resize(cut.size() - 3);
-    WriteBinaryFile("cut.cmp", cut);
-    EXPECT_TRUE(CatchFatal([&] { read.LoadBinary("cut.cmp"); }).raised);
-    EXPECT_EQ(read.Count(), 2);
+    EXPECT_TRUE(ShownBoxTexts(true).empty()) << "a missing file is skipped silently";
+
+    // Word 13 tells whether looks follow the line's words: 0 for the first
+    // line, which has none, set for the second, whose two follow.
+    const Bytes bytes = ReadBinaryFile("mono.cmp");
+    EXPECT_EQ(Int32At(bytes, kMonoFirstLineAt + 12 * 4), 0);
+    EXPECT_EQ(Int32At(bytes, kMonoFirstLineAt + 13 * 4), 0);
+    size_t second = kMonoFirstLineAt + kMonoLineWords * 4;
+    // Its five strings: the text and four empty ones.
+    second += 4 + sizeof("Hello there.") + 4 * 4;
+    EXPECT_EQ(Int32At(bytes, second + 12 * 4), 2);
+    EXPECT_NE(Int32At(bytes, second + 13 * 4), 0);
+    EXPECT_EQ(Int32At(bytes, second + kMonoLineWords * 4), 0) << "the first look";
+    EXPECT_EQ(Int32At(bytes, second + kMonoLineWords * 4 + 4), 1);
+}
+
+// A line's looks are read when its word 13 is set; a count in word 12
+// without it stores no looks, and the texts follow the words at once.
+TEST_F(MonologuesTest, ALinesLooksAreReadOnlyWhenItsLooksWordIsSet)
+{
+    struct TLooksCase {
+        int32_t count;
+        int32_t word;
+        std::vector<int32_t> stored;
+        std::vector<int32_t> read;
+    };
+    const TLooksCase cases[] = {
+        {2, 1, {4, 5}, {4, 5}},
+        {2, 0, {}, {}},
+        {0, 0, {}, {}},
+    };
+    Boxes().shown.clear();
+    for (const TLooksCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " looks, word 13 " << c.word);
+        WriteBinaryFile("one.cmp", OneLineFile(c.count, c.word, c.stored));
+        CMonologues read;
+        ASSERT_TRUE(read.LoadBinary("one.cmp"));
+        ASSERT_EQ(read.Count(), 1);
+        ASSERT_EQ(read.Monologue(0).lines.size(), 1u);
+        EXPECT_EQ(read.Monologue(0).lines[0].looks, c.read);
+        EXPECT_EQ(read.Monologue(0).lines[0].text, "Hello.");
+        EXPECT_EQ(read.Monologue(0).lines[0].time, 30);
+    }
+    EXPECT_TRUE(ShownBoxTexts(true).empty());
+}
+
+// A cut, foreign or damaged file is refused with a warning naming it: the
+// monologues read before stay as they were, and the program goes on.
+TEST_F(MonologuesTest, ADamagedBinaryFileIsRefusedWithAWarningAndChangesNothing)
+{
+    m_monologues.Load("mono.dat", false);
+    ASSERT_TRUE(m_monologues.SaveBinary("mono.cmp"));
+    const Bytes whole = ReadBinaryFile("mono.cmp");
+    struct TDamageCase {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes negativeCount = whole;
+    PutInt32(negativeCount, kMonoCountAt, -3);
+    Bytes hugeCount = whole;
+    PutInt32(hugeCount, kMonoCountAt, 1 << 30);
+    Bytes negativeLines = whole;
+    PutInt32(negativeLines, kMonoCountAt + 4, -1);
+    Bytes hugeLooks = whole;
+    PutInt32(hugeLooks, kMonoFirstLineAt + 12 * 4, 1 << 20);
+    PutInt32(hugeLooks, kMonoFirstLineAt + 13 * 4, 1);
+    Bytes longText = whole;
+    PutInt32(longText, kMonoFirstLineAt + kMonoLineWords * 4, 1 << 30);
+    Bytes foreign = whole;
+    foreign[4] = 'X';
+    std::vector<TDamageCase> cases = {
+        {"empty", {}},
+        {"header cut", Bytes(whole.begin(), whole.begin() + 10)},
+        {"count cut", Bytes(whole.begin(), whole.begin() + ptrdiff_t(kMonoCountAt) + 2)},
+        {"line words cut", Bytes(whole.begin(), whole.begin() + ptrdiff_t(kMonoFirstLineAt) + 20)},
+        {"texts cut", Bytes(whole.begin(), whole.end() - 3)},
+        {"foreign header", foreign},
+        {"negative count", negativeCount},
+        {"count beyond the file", hugeCount},
+        {"negative line count", negativeLines},
+        {"looks beyond the file", hugeLooks},
+        {"text beyond the file", longText},
+    };
+    for (const TDamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBinaryFile("bad.cmp", c.bytes);
+        CMonologues read;
+        ASSERT_TRUE(read.LoadBinary("mono.cmp"));
+        Boxes().shown.clear();
+        bool answer = true;
+        EXPECT_FALSE(CatchFatal([&] { answer = read.LoadBinary("bad.cmp"); }).raised);
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(read.Count(), 2) << "nothing changed";
+        EXPECT_EQ(read.Monologue(1).lines[1].text, "I do.");
+        const std::vector<std::string> boxes = ShownBoxTexts(true);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("bad.cmp"), std::string::npos) << boxes[0];
+        // The quick start's monologues stay empty.
+        CMonologues fresh;
+        EXPECT_FALSE(fresh.LoadBinary("bad.cmp"));
+        EXPECT_EQ(fresh.Count(), 0);
+    }
 }
 
 TEST_F(MonologuesTest, FemaleFilesGiveVariantsOfLinesOfTheSameCount)

@@ -60,7 +60,9 @@ TEST_F(ZanTimersTest, ATimerFiresOnTheTickAfterItReachedZero)
         int32_t ticks;
         int32_t firesOnTick;
     };
-    for (const TTimerCase& c : {TTimerCase{3, 4}, TTimerCase{0, 1}, TTimerCase{1, 2}}) {
+    // A count below 0 counts as 0: the timer fires and frees its slot.
+    for (const TTimerCase& c :
+         {TTimerCase{3, 4}, TTimerCase{0, 1}, TTimerCase{1, 2}, TTimerCase{-1, 1}, TTimerCase{-25, 1}}) {
         SCOPED_TRACE(c.ticks);
         CZanTimers timers;
         timers.Add("bell", c.ticks);
@@ -132,6 +134,24 @@ TEST_F(ZanTimersTest, TimersSurviveASaveWithTheirFreeSlotsInPlace)
     for (int32_t tick = 0; tick < 7; ++tick)
         loaded.Tick();
     EXPECT_EQ(Fired(), (std::vector<std::string>{"third", "second"}));
+
+    // A damaged slot below -1 runs out at the next tick instead of holding
+    // the store running for ever.
+    CZanTimers damaged;
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    TSaveStream stream;
+    stream.SetFile(file);
+    stream.WriteValue(int32_t(1));
+    stream.WriteValue(int32_t(-7));
+    stream.WriteString("stuck");
+    std::rewind(file);
+    damaged.Load(stream);
+    std::fclose(file);
+    EXPECT_TRUE(damaged.AnyRunning());
+    damaged.Tick();
+    EXPECT_EQ(Fired(), std::vector<std::string>{"stuck"});
+    EXPECT_FALSE(damaged.AnyRunning());
 
     // An empty store saves its zero count and loads empty.
     CZanTimers empty;

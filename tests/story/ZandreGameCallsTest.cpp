@@ -313,6 +313,7 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     const TEngineCase cases[] = {
         {31, {kCallsGame, Ns("bell"), Ni(3)}, true, {}},
         {31, {kCallsGame, Ni(4), Ni(3)}, false, {"log Zandre call 12:31 needs a timer name"}},
+        {31, {kCallsGame, Ns("late"), Ni(-6)}, true, {"log Zandre call 12:31: timer late with -6 ticks runs out at once"}},
         {43, {kCallsGame, Ns("Gold"), Ni(2)}, true, {}},
         {41, {kCallsGame, Ns("Gold"), Ni(10)}, true, {}},
         {43, {kCallsGame, Ns("GOLD"), Ni(5)}, true, {}},
@@ -354,6 +355,8 @@ TEST_F(ZandreGameCallsTest, EngineCallsReachTimersCountersTheClockAndTheView)
     ASSERT_GE(g_ZanTimers.Count(), 1);
     EXPECT_EQ(g_ZanTimers.Slot(0).name, "bell");
     EXPECT_EQ(g_ZanTimers.Slot(0).ticks, 3);
+    EXPECT_EQ(g_ZanTimers.Slot(1).name, "late");
+    EXPECT_EQ(g_ZanTimers.Slot(1).ticks, 0) << "a count below 0 counts as 0";
     EXPECT_EQ(g_ZanCounters.Count(), 1) << "only a set creates";
     EXPECT_EQ(g_ZanCounters.Get("gold"), 12);
     EXPECT_EQ(time.m_hour, -1);

@@ -5,6 +5,7 @@
 #include "world/WorldTestSupport.h"
 
 #include "agents/AgentManager.h"
+#include "core/Error.h"
 #include "core/Hook.h"
 #include "core/MessageManager.h"
 #include "agents/MessageCodes.h"
@@ -185,6 +186,35 @@ TEST_F(ZandreObjectFunctionTest, CallsChangeTheSemanticsOfLiveAndStoredObjects)
     CZanArgumentDesc value = List(kZanObject, kLiveStory, {ObjNode(kSemValue), ObjNode(1234)});
     EXPECT_TRUE(Call(5, 20, value));
     EXPECT_EQ(GetObjectSemantic(m_live->semantics, kSemValue), 1234);
+    EXPECT_TRUE(ShownBoxTexts().empty());
+}
+
+std::vector<std::string>* g_objectStoryLog = nullptr;
+
+// Call 6 names a movement by text, which no object move of the game takes:
+// the call is refused with a story-log line and moves nothing.
+TEST_F(ZandreObjectFunctionTest, AMoveByNameIsRefusedWithAStoryLogLine)
+{
+    std::vector<std::string> log;
+    g_objectStoryLog = &log;
+    const DebugPrintHook previous = SetDebugPrintHook([](const char* text) { g_objectStoryLog->push_back(text); });
+    CMessageManager messages(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    CMessageManager* const savedMessages = g_MessageManager;
+    g_MessageManager = &messages;
+    for (int32_t story : {kLiveStory, kDiskStory}) {
+        SCOPED_TRACE(story);
+        Reset(story, {kSemLocked});
+        log.clear();
+        CZanArgumentDesc list = List(kZanObject, story, {TZanArgument::String("rise"), ObjNode(40)});
+        EXPECT_FALSE(Call(5, 6, list));
+        EXPECT_EQ(log, std::vector<std::string>{"Zandre call 5:6 (move \"rise\", 40): the game has no movement by "
+                                                "name"});
+        EXPECT_EQ(messages.Count(), 0) << "no move is posted";
+        EXPECT_TRUE(HasSemantic(Semantics(story), kSemLocked));
+    }
+    g_MessageManager = savedMessages;
+    SetDebugPrintHook(previous);
+    g_objectStoryLog = nullptr;
     EXPECT_TRUE(ShownBoxTexts().empty());
 }
 

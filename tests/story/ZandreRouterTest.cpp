@@ -164,4 +164,37 @@ on 12:7 (game, text) { order = order * 10 + 7  echoed = text }
     EXPECT_TRUE(g_ZandreEvents.IsEmpty());
 }
 
+// A story whose handler makes the game raise its own event again runs its
+// loop in one tick no more than the queue allows: the loop ends with a
+// message naming the story file and the line of the call, and the story goes
+// on with the next tick.
+TEST_F(ZandreRouterTest, AStoryThatLoopsAcrossEventsIsStoppedWithItsFileAndLine)
+{
+    WriteTextFile("storyeditor/story.kel", R"(var echoes = 0
+var hours = 0
+on 12:7 (game, text) {
+    echoes = echoes + 1
+    call 12:46(game, text)
+}
+on 12:4 (game, hour) { hours = hours + 1 }
+)");
+    ASSERT_TRUE(InitZandre("storyeditor\\story.kel"));
+    g_StoryEventHooks.deliver = [](uint32_t id, const CZanArgumentDesc& args) { Zandre.Event(id, args); };
+    g_StoryEventHooks.raisingPlace = ZandreRaisingPlace;
+    g_StoryEventHooks.cascadeCut = ZandreCascadeCut;
+    RaiseGameEvent7("round and round");
+    RaiseHourEvent(9);
+    testing::internal::CaptureStderr();
+    g_ZandreEvents.Flush();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g_ZandreEvents.IsEmpty());
+    EXPECT_EQ(Zandre.Global("echoes")->value, CZandreEventQueue::kMaxCascadeDeliveries);
+    EXPECT_EQ(Zandre.Global("hours")->value, 1);
+    EXPECT_EQ(errors, "Zandre error is storyeditor\\story.kel(5): event 12:7 raised again and again: stopped after "
+                      "10000 events in one tick\n");
+    RaiseHourEvent(10);
+    g_ZandreEvents.Flush();
+    EXPECT_EQ(Zandre.Global("hours")->value, 2) << "the story goes on";
+}
+
 } // namespace

@@ -28,6 +28,7 @@
 #include "tools/datawriters/SamplePlateLayouts.h"
 #include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleTeleporters.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
@@ -117,8 +118,13 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
                   std::max(int32_t(DrawSamplePanelPictures().size()), int32_t(kDiaryPictureCount)));
         EXPECT_EQ(images->GetImageCount(11), 0);
         // The pictures of the layouts' buttons, then the main menu's
-        // backgrounds and the new-hero screen's figures at their numbers.
-        EXPECT_EQ(images->GetImageCount(kSampleGuiList), kSampleHeroFiguresFirst + 3 * kHeroTypeCount);
+        // backgrounds and the new-hero screen's figures at their numbers,
+        // then the teleporter stones and their previews.
+        static_assert(kSampleHeroFiguresFirst + 3 * kHeroTypeCount <= kSampleTeleporterKnownImage);
+        EXPECT_EQ(images->GetImageCount(kSampleGuiList), kSampleTeleporterGlowFirst + kSampleTeleporterGlowFrames);
+        const int32_t stone = images->RequestImage(kSampleTeleporterKnownImage, kSampleGuiList);
+        EXPECT_EQ(int(images->GetImage(stone, kSampleGuiList)->Sprite()->width), kSampleTeleporterStoneSize);
+        images->ReleaseImage(stone, kSampleGuiList);
         const int32_t background = images->RequestImage(kSampleMenuBackgroundFirst + 1, kSampleGuiList);
         const TSprite* screen = images->GetImage(background, kSampleGuiList)->Sprite();
         EXPECT_EQ(std::pair(int(screen->width), int(screen->height)), std::pair(800, 600));
@@ -142,7 +148,15 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
         EXPECT_EQ(Pixels(images->GetImage(portrait, 3)->Sprite()), Pixels(DrawSampleHeroPortrait(kSampleHeroPortraitFirst)));
         images->ReleaseImage(portrait, 3);
         // The type buttons' animations: the first type's still figure at 800.
-        EXPECT_EQ(animations->GetAnimationCount(kSampleHeroAnimationList), kSampleHeroAnimationCount);
+        // The usable teleporter's glowing stone right after them.
+        static_assert(kSampleHeroAnimationCount == kSampleTeleporterAnimation);
+        EXPECT_EQ(animations->GetAnimationCount(kSampleHeroAnimationList), kSampleTeleporterAnimation + 1);
+        const int32_t glow = animations->RequestAnimation(kSampleTeleporterAnimation, kSampleHeroAnimationList, 1);
+        const TImageRecord* glowFrame = animations->GetFrame(glow, 1, kSampleHeroAnimationList);
+        ASSERT_NE(glowFrame, nullptr);
+        EXPECT_EQ(int(glowFrame->Sprite()->width), kSampleTeleporterStoneSize);
+        animations->ReleaseAnimationImages(animations->GetAnimation(glow, kSampleHeroAnimationList),
+                                           kSampleHeroAnimationList);
         const THeroButtonLayout& button = HeroButtonLayout(0, 800);
         const int32_t still = animations->RequestAnimation(button.normal, kSampleHeroAnimationList, 1);
         const TImageRecord* figure = animations->GetFrame(still, 0, kSampleHeroAnimationList);

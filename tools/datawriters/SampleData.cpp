@@ -14,6 +14,7 @@
 #include "tools/datawriters/SampleExplosions.h"
 #include "tools/datawriters/SampleInfoTexts.h"
 #include "tools/datawriters/SampleMenuScreens.h"
+#include "tools/datawriters/SampleTeleporters.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleClueBook.h"
 #include "tools/datawriters/SampleDiary.h"
@@ -224,7 +225,7 @@ bool WriteImageList(const char* folder, int list, bool compressed)
     case kSampleGuiList: {
         // Then the main menu's backgrounds and the new-hero screen's figures.
         std::vector<CPicture> pictures = DrawSampleGuiPictures();
-        ok = ok && AppendSampleMenuPictures(pictures);
+        ok = ok && AppendSampleMenuPictures(pictures) && AppendSampleTeleporterPictures(pictures);
         for (const CPicture& picture : pictures)
             ok = ok && AddPicture(writer, picture);
         break;
@@ -284,7 +285,7 @@ bool WriteAnimationList(const char* folder, int list)
     } else if (list == kSampleExplosionAnimationList && ok) {
         ok = AddSampleExplosionAnimations(writer);
     } else if (list == kSampleHeroAnimationList && ok) {
-        ok = AddSampleHeroAnimations(writer);
+        ok = AddSampleHeroAnimations(writer) && AddSampleTeleporterAnimation(writer);
     } else if (list == kSampleCursorList && ok) {
         // The mouse's animations 0 to 4 of the list: every state the same arrow.
         std::vector<TAnimationFrame> arrow;

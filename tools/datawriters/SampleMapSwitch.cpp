@@ -130,12 +130,15 @@ bool WriteSampleMapSwitch(const char* folder)
                              "eggs.000"})
         ok = ok && CopyFileA((std::string("dat\\") + name).c_str(), (staging + name).c_str(), FALSE);
     ok = ok && WriteSwitchMonsterRegions("dat\\region.002", staging + "region.002");
-    // The story locations of the sample on map 0, the hero's start among them.
+    // The story locations of the sample on map 0, the hero's start among them,
+    // and the butts, where the villager who keeps the teleporter stones
+    // stands (the archer has no post in this game).
     constexpr int32_t kLeft = kSampleFloorColumn * 64, kTop = kSampleFloorRow * 64;
     ok = ok && WriteSwitchLocations(staging + "location.000", "StoryV1.0",
                                     {{kLeft + 32, kTop + 32, 0, kSampleGateLocation},
                                      {kLeft + 3 * 64, kTop + 3 * 64, 0, kSampleWellLocation},
-                                     {kLeft + 2 * 64, kTop + 2 * 64, 0, kSampleHeroStartLocation}});
+                                     {kLeft + 2 * 64, kTop + 2 * 64, 0, kSampleHeroStartLocation},
+                                     {kLeft - 9 * 64, kTop + 2 * 64, 0, kSampleButtsLocation}});
     ok = ok && WriteSwitchLocations(staging + "location.001", "TrapsV1.0",
                                     {{kLeft + 5 * 64, kTop + 64, 0, "Trap landing"},
                                      {kSampleMapSwitchLandingX, kSampleMapSwitchLandingY, 1, kSampleMapSwitchLanding}});

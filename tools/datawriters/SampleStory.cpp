@@ -22,19 +22,23 @@ bool WriteText(const char* path, const std::string& text)
 }
 
 // The lines the game's export writes for the sample's hero, its two
-// villagers, its one story region, the well the story marks on the map and
-// the conversation's flag of the way down the well.
+// villagers, the villager at the butts who keeps the stones, its one story
+// region, the gate and the well, whose stones the story wakes, and the
+// conversation's flag of the way down the well.
 std::string SymbolLines()
 {
-    char text[512];
+    char text[640];
     std::snprintf(text, sizeof text,
                   "object {NPC_Hero,4,(4,0,0,0)}\n"
                   "object {NPC_Sentry,4,(4,%d,0,0)}\n"
                   "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
+                  "object {NPC_%s,4,(4,%d,0,0)}\n"
                   "object {REGION_%s,7,(7,0,0,0)}\n"
+                  "object {LOCATION_Gate,8,(8,0,0,0)}\n"
                   "object {LOCATION_Well,8,(8,1,0,0)}\n"
                   "object {FLAG_Descent,11,(11,%d,0,0)}\n",
-                  kSampleAgentCount, kSampleAgentCount + 1, kSampleVillageRegion, kSampleDialogDescentFlag);
+                  kSampleAgentCount, kSampleAgentCount + 1, kSampleArcherTargetName, kSampleArcherTargetIndex,
+                  kSampleVillageRegion, kSampleDialogDescentFlag);
     return text;
 }
 
@@ -49,6 +53,8 @@ alias Place = 4:17
 alias ShowNote = 12:80
 alias ShowNoteAt = 12:81
 alias SetQuest = 12:82
+alias SetTeleporter = 12:109
+alias OpenTeleporters = 12:87
 var started = 0
 var entered = 0
 var talked = 0
@@ -69,6 +75,7 @@ on 12:1 (game, mode) {
     call ShowNoteAt(game, 2, 1, LOCATION_Well)
     call SetQuest(game, 1, 1)
     call SetQuest(game, 101, 1)
+    call SetTeleporter(game, LOCATION_Well, 1)
 }
 
 on 12:7 (game, text) {
@@ -147,6 +154,16 @@ var trades = 0
 on 4:26 (member, npc, gives, gets) where npc == NPC_Wanderer and gives > 0 {
     trades = trades + 1
     call FinishTrade(GAME)
+}
+
+// The villager at the butts keeps the stones: asked, it wakes the gate's
+// stone and shows the hero the way to it.
+var stones = 0
+
+on 4:21 (member, npc) where npc == NPC_Scarecrow {
+    stones = stones + 1
+    call SetTeleporter(GAME, LOCATION_Gate, 2)
+    call OpenTeleporters(GAME, 1)
 }
 
 on 12:6 (game, name) where name == "sentry_bell" {

@@ -33,6 +33,9 @@ constexpr const char kSampleStoryPatrolX[] = "patrolx";
 constexpr const char kSampleStoryPatrolY[] = "patroly";
 // The talks that took the way down the well and so ended the game.
 constexpr const char kSampleStoryDescents[] = "descents";
+// The times the hero asked the villager at the butts, who wakes the gate's stone and opens
+// the teleporters for travel; the well's stone is known from the start.
+constexpr const char kSampleStoryStones[] = "stones";
 // The lines the story echoes.
 constexpr const char kSampleStoryBegins[] = "the story begins";
 constexpr const char kSampleStoryVillage[] = "welcome to the village";
