@@ -400,7 +400,9 @@ void CEditorShell::OnKey()
     record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
-    if (OverPlate(m_mouseX, m_mouseY))
+    // A text field that holds the focus takes the typed keys, wherever the
+    // pointer is.
+    if (OverPlate(m_mouseX, m_mouseY) || (g_PlateManager && g_PlateManager->HoldsKeyFocus()))
         return;
     const int key = record.key;
     if (!m_module) {
@@ -424,9 +426,12 @@ void CEditorShell::OnKey()
         OnCommand(kLocationLookupCommand);
         return;
     }
-    if (key == VK_ESCAPE && g_WorldCapture) {
+    if (key == VK_ESCAPE) {
         delete g_WorldCapture;
         g_WorldCapture = nullptr;
+        // The whole-world tile capture ends with its tile.
+        m_tileCaptureX = -1;
+        m_tileCaptureY = -1;
     }
     switch (key) {
     case VK_LEFT: SetViewOrigin(GetViewX() - kArrowStep, GetViewY()); return;
