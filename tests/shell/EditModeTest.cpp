@@ -358,10 +358,15 @@ TEST_F(EditModeTest, TileMacroSavesAndLoadsTheSameRecordsAndPastesFloorsAndCover
     EXPECT_EQ(copied[0].cover, 2);
     EXPECT_EQ(copied[1].floor, 1 + (21 + 20) % 3);
 
-    // Ctrl+F5 saves it as TileMac.5; Shift+F5 loads it back.
+    // Ctrl+F5 saves it as TileMac.5, replacing an older file whole (a
+    // second name of that file keeps its bytes); Shift+F5 loads it back.
+    WriteTextFile("TileMac.5", "an older macro");
+    std::filesystem::create_hard_link("TileMac.5", "older_macro");
     Press(VK_F5, kPlayedCtrl);
     ASSERT_TRUE(std::filesystem::exists("TileMac.5"));
     EXPECT_EQ(std::filesystem::file_size("TileMac.5"), 8u + 12u * 136u);
+    EXPECT_EQ(ReadWholeFile("older_macro"), "an older macro");
+    EXPECT_FALSE(std::filesystem::exists("TileMac.5.tmp"));
     m_mode->FreeMacro();
     EXPECT_TRUE(m_mode->MacroRecords().empty());
     Press(VK_F5, kPlayedShift);
