@@ -168,14 +168,7 @@ CEditorShell::CEditorShell()
     // The shared rule tables, each only when missing.
     if (!g_TerrainRules)
         g_TerrainRules = new CTerrainRules;
-    if (!TorchList)
-        TorchList = new CTorchList;
-    if (!NatureGroups)
-        NatureGroups = new CObjectGroupList;
-    if (!NatureLocations)
-        NatureLocations = new CObjectGroupList;
-    if (!g_MetaObjectList)
-        g_MetaObjectList = new CMetaObjectList;
+    MakeMetaObjectTables();
     if (!g_AccessoryList)
         g_AccessoryList = new CAccessoryList;
     if (!g_ScaledImageManager)
@@ -214,14 +207,7 @@ CEditorShell::~CEditorShell()
     FreeTreasureInfo();
     delete g_ScaledImageManager;
     g_ScaledImageManager = nullptr;
-    delete TorchList;
-    TorchList = nullptr;
-    delete NatureGroups;
-    NatureGroups = nullptr;
-    delete NatureLocations;
-    NatureLocations = nullptr;
-    delete g_MetaObjectList;
-    g_MetaObjectList = nullptr;
+    DeleteMetaObjectTables();
     delete g_EditorMapView;
     g_EditorMapView = nullptr;
     m_mouse.reset();

@@ -160,13 +160,7 @@ void CEditMode::CheckPickedMetaObject()
         return;
     // The meta objects of the editor's rule file, read on the first check.
     if (!g_MetaObjectList) {
-        if (!TorchList)
-            TorchList = new CTorchList;
-        if (!NatureGroups)
-            NatureGroups = new CObjectGroupList;
-        if (!NatureLocations)
-            NatureLocations = new CObjectGroupList;
-        g_MetaObjectList = new CMetaObjectList;
+        MakeMetaObjectTables();
         m_madeMetaTables = true;
         LoadEditorData();
     }
@@ -195,12 +189,5 @@ void CEditMode::FreeMetaTables()
     if (!m_madeMetaTables)
         return;
     m_madeMetaTables = false;
-    delete g_MetaObjectList;
-    g_MetaObjectList = nullptr;
-    delete NatureGroups;
-    NatureGroups = nullptr;
-    delete NatureLocations;
-    NatureLocations = nullptr;
-    delete TorchList;
-    TorchList = nullptr;
+    DeleteMetaObjectTables();
 }

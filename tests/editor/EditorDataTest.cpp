@@ -4,6 +4,7 @@
 #include "editor/AccessoryList.h"
 #include "editor/EdgeRules.h"
 #include "editor/MetaObject.h"
+#include "editor/MetaObjectGroups.h"
 #include "editor/TerrainRules.h"
 
 #include "core/Hook.h"
@@ -265,15 +266,14 @@ TEST(EditorDataTest, TheSampleRulesLoadWithoutAMessage)
     ASSERT_TRUE(PlaceSampleTree(dir.Path().c_str()));
     EditorMessageLayer messages;
     g_TerrainRules = new CTerrainRules;
-    g_MetaObjectList = new CMetaObjectList;
+    MakeMetaObjectTables();
     g_AccessoryList = new CAccessoryList;
     LoadEditorData();
     EXPECT_TRUE(EditorMessageTexts().empty()) << EditorMessageTexts().front();
     EXPECT_GT(g_MetaObjectList->GetCount(), 0);
     delete g_AccessoryList;
     g_AccessoryList = nullptr;
-    delete g_MetaObjectList;
-    g_MetaObjectList = nullptr;
+    DeleteMetaObjectTables();
     delete g_TerrainRules;
     g_TerrainRules = nullptr;
     g_EdgeRules.Reset();

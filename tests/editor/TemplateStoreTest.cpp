@@ -220,14 +220,9 @@ TEST_F(TemplateStoreTest, AFileCutInsideItsLastOutlineKeepsTheTemplatesBefore)
                                std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(cut)));
         CTemplateStore loaded;
         ASSERT_TRUE(loaded.Load("editor\\templates.000"));
-        EXPECT_EQ(DescribeStore(loaded), "type oaks base 1\n"
-                                         " outline 0,0 128,0 128,96 0,96\n"
-                                         "  object 10 20 5 3\n"
-                                         "  object -7 100 0 4\n"
-                                         "  cell 0 0 2\n"
-                                         "  cell 1 -1 -1\n"
-                                         " outline 0,0 64,0 32,64\n"
-                                         "type rocks base -1\n");
+        // The whole store but the last template.
+        const std::string whole = DescribeStore(source);
+        EXPECT_EQ(DescribeStore(loaded), whole.substr(0, whole.find(" outline 0,0 40,0 40,40")));
         EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"editor\\templates.000 is cut short in template 1 of "
                                                                  "type \"rocks\": that template is left out"});
     }
