@@ -387,8 +387,8 @@ void CEditorShell::OnKey()
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
     // A text field that holds the focus takes the typed keys, wherever the
-    // pointer is.
-    if (OverPlate(m_mouseX, m_mouseY) || (g_PlateManager && g_PlateManager->HoldsKeyFocus()))
+    // pointer is; while a capture runs no window shows, and Escape ends it.
+    if (OverPlate(m_mouseX, m_mouseY) || (!g_WorldCapture && g_PlateManager && g_PlateManager->HoldsKeyFocus()))
         return;
     const int key = record.key;
     if (!m_module) {

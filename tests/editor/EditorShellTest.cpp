@@ -72,6 +72,12 @@ public:
     }
 };
 
+// A capture that never ends by itself.
+class StepCapture final : public CWorldCapture {
+public:
+    bool IsDone() const override { return false; }
+};
+
 class EditorShellTest : public EditorBarsFixture {
 protected:
     EditorShellTest()
@@ -252,6 +258,11 @@ TEST_F(EditorShellTest, AKeyTypedIntoAFieldIsNotTheShellsWhereverThePointerIs)
         EXPECT_TRUE(ShellLog().empty());
         EXPECT_EQ(m_shell->GetViewX(), 1000);
         EXPECT_NE(m_shell->GetModule(), nullptr);
+        // No window shows while a capture runs: Escape ends it.
+        g_WorldCapture = new StepCapture;
+        Frame(c.x, c.y, false, false, VK_ESCAPE);
+        EXPECT_EQ(g_WorldCapture, nullptr);
+        ShellLog().clear();
         focus(false);
         Frame(c.x, c.y, false, false, 'R');
         EXPECT_EQ(ShellLog(), std::vector<std::string>{"key 82"});
@@ -319,11 +330,6 @@ TEST_F(EditorShellTest, LeftPressesCountOnlyWhenTheyBeginOutsideThePlates)
     EXPECT_FALSE(last().leftDown);
     EXPECT_EQ(module->MouseX(), 131);
 }
-
-class StepCapture final : public CWorldCapture {
-public:
-    bool IsDone() const override { return false; }
-};
 
 TEST_F(EditorShellTest, ARunningCaptureKeepsTheModuleFromDrawingAndEscapeEndsIt)
 {
