@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the release program, writes the sample data tree when it is not
 # there yet and runs the program on it in a window; "scripts/run.sh -editor"
-# starts the world editor.
+# starts the world editor, "scripts/run.sh -editmode" the older edit mode.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/packages.sh

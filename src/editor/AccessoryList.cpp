@@ -72,6 +72,8 @@ void CAccessoryList::Load(FILE* file)
             AddObject(*accessory, number(1), number(2), number(3));
         } else if (sentence->Match("reflective")) {
             accessory->reflective = true;
+        } else {
+            ReportEditorDataLine(*sentence);
         }
     }
 }

@@ -203,6 +203,31 @@ void CCameraPlate::FillList()
     }
 }
 
+void CCameraPlate::StepsChanged(int32_t movement, int32_t deleted)
+{
+    int32_t step = m_step;
+    bool gone = false;
+    if (movement == m_movement && deleted >= 0 && step >= 0) {
+        if (step == deleted) {
+            gone = true;
+            step = -1;
+        } else if (step > deleted) {
+            --step;
+        }
+    }
+    const int32_t kept = m_movement;
+    FillList();
+    m_movement = kept;
+    m_step = step;
+    if (m_movement >= 0) {
+        const uint32_t high = uint32_t(m_step < 0 ? kCameraNoStep : m_step);
+        m_list->SelectValue(int32_t(high << 16 | uint32_t(m_movement & 0xFFFF)));
+    }
+    // The fields shown belonged to the step that went.
+    if (gone)
+        ShowFields();
+}
+
 void CCameraPlate::SelectItem(int32_t value)
 {
     CloseLookup();
@@ -484,6 +509,8 @@ int32_t CCameraEditor::NewMovement()
     char name[32];
     std::snprintf(name, sizeof name, "camera %d", int(movements->size()));
     g_GlobalVars.Add(name, kCameraCategory, int32_t(movements->size()) - 1);
+    if (m_plate)
+        m_plate->StepsChanged(-1, -1);
     return int32_t(movements->size()) - 1;
 }
 
@@ -502,6 +529,8 @@ void CCameraEditor::AppendStep(int32_t movement, int32_t x, int32_t y)
     step.targetX = x;
     step.targetY = y;
     steps.push_back(std::move(step));
+    if (m_plate)
+        m_plate->StepsChanged(movement, -1);
 }
 
 void CCameraEditor::DeleteStep(int32_t movement, int32_t step)
@@ -511,6 +540,8 @@ void CCameraEditor::DeleteStep(int32_t movement, int32_t step)
     std::vector<TCameraStep>& steps = (*CameraMovements())[size_t(movement)].steps;
     steps.erase(steps.begin() + step);
     m_step = -1;
+    if (m_plate)
+        m_plate->StepsChanged(movement, step);
 }
 
 void CCameraEditor::MoveStep(int32_t movement, int32_t step, int32_t x, int32_t y)

@@ -60,6 +60,10 @@ public:
     ~CCameraPlate() override;
 
     void FillList();
+    // Steps of a movement went or came on the map: the list is made again
+    // and the selection follows its step (none when that step went).
+    // deleted is the index of the step that went, -1 when one came.
+    void StepsChanged(int32_t movement, int32_t deleted);
     // A list value: the movement in the low 16 bits, the step in the high
     // ones (all set: none).
     void SelectItem(int32_t value);

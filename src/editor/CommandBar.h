@@ -145,6 +145,9 @@ public:
     void CloseAll() { m_root->CloseAll(); }
     bool IsAnyOpen() const { return m_root->IsAnyOpen(); }
     CCommandMenu* Root() const { return m_root.get(); }
+    // The first screen row below the bar: windows opened there leave its
+    // menus free.
+    int32_t Bottom() const { return m_root->Y() + m_root->RowHeight() + 2; }
 
     int GetResizeDirection(int, int) override { return 0; }
     // Inside an open menu, or anywhere while a menu below the bar is open.

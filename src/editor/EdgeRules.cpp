@@ -107,6 +107,8 @@ void CEdgeRules::Load(FILE* file)
                 last.inside[edge] = strcasecmp(sentence->tokens[2], "inside") == 0 ? 1 : 0;
                 last.meta[edge] = g_MetaObjectList ? g_MetaObjectList->FindByName(sentence->tokens[3]) : -1;
             }
+        } else if (!sentence->Match("edge $ $ $")) {
+            ReportEditorDataLine(*sentence);
         }
     }
 }

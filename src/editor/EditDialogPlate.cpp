@@ -39,6 +39,32 @@ bool EditDialogFinished(void* data)
 // Dialogs opened over another stand a little lower and to the right.
 constexpr int kEditDialogNestOffset = 24;
 
+// The plate on the editor's layer until finished(data) holds; only the
+// editor's layers show (and take input) meanwhile, the game's come back as
+// they were. A plate not yet gone when the frames end is taken away: it may
+// refer to the caller's data.
+void RunModalPlate(CPlate* plate, int x, int y, bool (*finished)(void*), void* data, const bool* gone)
+{
+    bool visible[kPlateLayerCount];
+    for (int layer = 0; layer < kPlateLayerCount; ++layer)
+        visible[layer] = g_PlateManager->IsLayerVisible(layer);
+    g_PlateManager->ShowEditorLayers();
+    g_PlateManager->AddPlate(kEditorPlateLayer, plate, x, y, 0);
+    g_EditDialogHooks.runModalFrames(finished, data);
+    if (!*gone) {
+        bool placed = false;
+        for (int n = 0; g_PlateManager && n < g_PlateManager->PlateCount(kEditorPlateLayer); ++n)
+            placed = placed || g_PlateManager->PlateAt(kEditorPlateLayer, n) == plate;
+        if (placed)
+            g_PlateManager->RemovePlate(kEditorPlateLayer, plate);
+        else
+            delete plate;
+    }
+    if (g_PlateManager)
+        for (int layer = 0; layer < kPlateLayerCount; ++layer)
+            g_PlateManager->SetLayerVisible(layer, visible[layer] ? 1 : 0);
+}
+
 } // namespace
 
 TEditDialogHooks g_EditDialogHooks;
@@ -62,30 +88,20 @@ int RunEditDialog(CEditDialogModel& model, CPlate* host)
     }
     bool gone = false;
     plate->SetGoneFlag(&gone);
-    // Only the editor's layers show (and take input) while the dialog is
-    // open; the game's come back with the layers' visibility as it was.
-    bool visible[kPlateLayerCount];
-    for (int layer = 0; layer < kPlateLayerCount; ++layer)
-        visible[layer] = g_PlateManager->IsLayerVisible(layer);
-    g_PlateManager->ShowEditorLayers();
-    g_PlateManager->AddPlate(kEditorPlateLayer, plate, x, y, 0);
     TEditDialogWait wait{&model, &gone};
-    g_EditDialogHooks.runModalFrames(EditDialogFinished, &wait);
     // The plate goes with the wait: it refers to the model.
-    if (!gone) {
-        plate->SetGoneFlag(nullptr);
-        bool placed = false;
-        for (int n = 0; g_PlateManager && n < g_PlateManager->PlateCount(kEditorPlateLayer); ++n)
-            placed = placed || g_PlateManager->PlateAt(kEditorPlateLayer, n) == plate;
-        if (placed)
-            g_PlateManager->RemovePlate(kEditorPlateLayer, plate);
-        else
-            delete plate;
-    }
-    if (g_PlateManager)
-        for (int layer = 0; layer < kPlateLayerCount; ++layer)
-            g_PlateManager->SetLayerVisible(layer, visible[layer] ? 1 : 0);
+    RunModalPlate(plate, x, y, EditDialogFinished, &wait, &gone);
     return model.Ended() ? model.Result() : kEditDialogClosed;
+}
+
+void RunEditorWindow(CPlate* window, int x, int y, const bool* gone)
+{
+    if (!g_PlateManager) {
+        delete window;
+        return;
+    }
+    RunModalPlate(window, x, y, [](void* data) { return *static_cast<const bool*>(data); },
+                  const_cast<bool*>(gone), gone);
 }
 
 const TEditDialogLayout* FindEditDialogLayout(const char* templateName)

@@ -37,3 +37,8 @@ bool ShowSemanticsDialog(CPlate* parent, int32_t* mask, uint8_t* values, int32_t
 int ShowRegionDialog(CRegionSet* set);
 // The chosen agent's index, -1 when cancelled.
 int ShowSelectNpcDialog();
+// An editor window run as the dialogs are: put on the editor's layer at
+// (x, y), the caller waits in nested frames until *gone is set (the window's
+// own destructor sets it). A window still there when the frames end (the
+// program quits) is removed.
+void RunEditorWindow(CPlate* window, int x, int y, const bool* gone);

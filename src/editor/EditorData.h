@@ -52,6 +52,15 @@ bool ReadEditorDataLine(FILE* file, char* line);
 // gives no words and false.
 bool SplitEditorDataWords(TParseSentence& sentence, char* line);
 
-// Reads "editor\editor.dat" with the registered readers.
+// A line of a section that its reader does not understand (a comment or a
+// blank line is none): the first such line, or the first section without
+// its closing line, is told with the file's line number once the file has
+// been read. Counts only while LoadEditorData reads the file.
+void ReportEditorDataLine(const TParseSentence& sentence);
+
+constexpr char kEditorDataFile[] = "editor\\editor.dat";
+
+// Reads "editor\editor.dat" with the registered readers. A missing file is
+// told; a byte-order mark at its start is passed over.
 void LoadEditorData();
 void LoadEditorData(const TEditorDataReaders& readers);

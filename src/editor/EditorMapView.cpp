@@ -6,6 +6,7 @@
 #include "editor/StateBar.h"
 #include "editor/StatementReader.h"
 #include "core/Config.h"
+#include "core/ReplacementFile.h"
 #include "core/ShellState.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/FloorRenderer.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <strings.h>
 
 CEditorMapView* g_EditorMapView = nullptr;
@@ -170,15 +172,40 @@ void CEditorMapView::SaveProperties(const char* path) const
     WriteViewProperties(path, entries);
 }
 
+namespace {
+
+// The key as the statement reader takes it back: quoted when it is empty,
+// holds a blank or a tab, or begins with a quote. False for a key no line
+// can carry (a quote or line break inside a quoted key, or a first
+// character that makes it a number).
+bool ViewKeyText(const std::string& key, std::string* text)
+{
+    if (key.find_first_of("\r\n") != std::string::npos)
+        return false;
+    if (!key.empty() && ((key[0] >= '0' && key[0] <= '9') || key[0] == '-'))
+        return false;
+    const bool quoted = key.empty() || key[0] == '"' || key.find_first_of(" \t") != std::string::npos;
+    if (quoted && key.find('"') != std::string::npos)
+        return false;
+    *text = quoted ? '"' + key + '"' : key;
+    return true;
+}
+
+} // namespace
+
 bool WriteViewProperties(const char* path, const std::vector<const ViewPropertyEntry*>& entries)
 {
-    FILE* file = GameFopen(path, "wt");
-    if (!file)
+    TReplacementFile replacement;
+    if (!replacement.Open(path))
         return false;
+    FILE* file = replacement.File();
     bool ok = true;
     for (const ViewPropertyEntry* entry : entries) {
         const ViewPropertyEntry& e = *entry;
-        ok = std::fprintf(file, "property entry %s\n", e.key.c_str()) > 0 && ok;
+        std::string key;
+        if (!ViewKeyText(e.key, &key))
+            continue;
+        ok = std::fprintf(file, "property entry %s\n", key.c_str()) > 0 && ok;
         // The cell height line twice: the file has always had it so.
         const std::pair<const char*, bool> lines[] = {
             {"show_objects", e.show_objects},           {"show_tile_grid", e.show_tile_grid},
@@ -192,7 +219,11 @@ bool WriteViewProperties(const char* path, const std::vector<const ViewPropertyE
             ok = std::fprintf(file, "  %s %d\n", name, int(on)) > 0 && ok;
         ok = std::fprintf(file, "  show_roofs %d\n\n", int(e.show_roofs)) > 0 && ok;
     }
-    return std::fclose(file) == 0 && ok;
+    if (!ok) {
+        replacement.Abandon();
+        return false;
+    }
+    return replacement.Commit();
 }
 
 void CEditorMapView::SelectProperties(const char* key)

@@ -20,6 +20,7 @@ class CFont;
 class CLocationList;
 class CRegionSet;
 struct TLocation;
+struct TEgg;
 class CObjectInstance;
 class CTiledBitmap;
 
@@ -178,11 +179,15 @@ public:
     // the screen: a white diamond with its name below; one NPC in a colour.
     void DrawNpcs();
     void DrawNpcLabels(int32_t n, int32_t colour);
+    // The current map's eggs whose point lies in the world rectangle, its
+    // bounds included.
     void DrawEggsInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
     // The named generation points of the current map; colour 0 is red.
     void DrawLocationMarkers(int32_t colour);
     // Region types 0-4, 6 and 7; others draw nothing.
     void DrawRegionsOfType(int32_t type);
+    // Outlines walk the vertices from vertex 0 (the ring's anchor), the
+    // numbering of the region set's vertex edits.
     void DrawRegionSet(int32_t type, int32_t colour, int32_t selected, int32_t selectedColour, int32_t selectedVertex,
                        int32_t vertexColour);
     void DrawRegion(int32_t type, int32_t n, int32_t colour, bool showVertices, int32_t selectedVertex,
@@ -223,3 +228,6 @@ private:
 
 // The editor's one view while the editor shell exists.
 extern CEditorMapView* g_EditorMapView;
+
+// Whether the egg lies on the map; a single-map world's eggs keep -1 or 0.
+bool EggOnMap(const TEgg& egg, int32_t map);

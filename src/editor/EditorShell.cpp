@@ -154,14 +154,7 @@ CEditorShell::CEditorShell()
     // The shared rule tables, each only when missing.
     if (!g_TerrainRules)
         g_TerrainRules = new CTerrainRules;
-    if (!TorchList)
-        TorchList = new CTorchList;
-    if (!NatureGroups)
-        NatureGroups = new CObjectGroupList;
-    if (!NatureLocations)
-        NatureLocations = new CObjectGroupList;
-    if (!g_MetaObjectList)
-        g_MetaObjectList = new CMetaObjectList;
+    MakeMetaObjectTables();
     if (!g_AccessoryList)
         g_AccessoryList = new CAccessoryList;
     if (!g_ScaledImageManager)
@@ -201,14 +194,7 @@ CEditorShell::~CEditorShell()
     FreeTreasureInfo();
     delete g_ScaledImageManager;
     g_ScaledImageManager = nullptr;
-    delete TorchList;
-    TorchList = nullptr;
-    delete NatureGroups;
-    NatureGroups = nullptr;
-    delete NatureLocations;
-    NatureLocations = nullptr;
-    delete g_MetaObjectList;
-    g_MetaObjectList = nullptr;
+    DeleteMetaObjectTables();
     delete g_EditorMapView;
     g_EditorMapView = nullptr;
     m_mouse.reset();
@@ -405,7 +391,9 @@ void CEditorShell::OnKey()
     record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
-    if (OverPlate(m_mouseX, m_mouseY))
+    // A text field that holds the focus takes the typed keys, wherever the
+    // pointer is; while a capture runs no window shows, and Escape ends it.
+    if (OverPlate(m_mouseX, m_mouseY) || (!g_WorldCapture && g_PlateManager && g_PlateManager->HoldsKeyFocus()))
         return;
     const int key = record.key;
     if (!m_module) {
@@ -429,9 +417,12 @@ void CEditorShell::OnKey()
         OnCommand(kLocationLookupCommand);
         return;
     }
-    if (key == VK_ESCAPE && g_WorldCapture) {
+    if (key == VK_ESCAPE) {
         delete g_WorldCapture;
         g_WorldCapture = nullptr;
+        // The whole-world tile capture ends with its tile.
+        m_tileCaptureX = -1;
+        m_tileCaptureY = -1;
     }
     switch (key) {
     case VK_LEFT: SetViewOrigin(GetViewX() - kArrowStep, GetViewY()); return;

@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr int32_t kEggYellow = 0xFFE0;
-constexpr int32_t kEggOrange = 0xFBE0;
-constexpr int32_t kEggCyan = 0x07FF;
 constexpr int32_t kEggRed = 0xF800;
 
 constexpr TCommandTableRow kEggCommandTable[] = {
@@ -91,12 +88,6 @@ const char* EggClassName(int32_t egg)
 int32_t EggMap()
 {
     return g_MapManager.GetCurrentMap();
-}
-
-// Eggs keep -1 or 0 for the one map of a single-map world.
-bool EggOnMap(const TEgg& egg, int32_t map)
-{
-    return egg.map == map || (!g_MapManager.IsMultiMap() && egg.map <= 0 && map <= 0);
 }
 
 CLocationList* GenerationPoints()
@@ -406,50 +397,15 @@ void CEggEditor::OnFrame()
     if (!m_view)
         return;
     m_view->Draw();
-    const int32_t map = EggMap();
     auto screenOf = [this](int32_t wx, int32_t wy, int32_t* sx, int32_t* sy) { m_view->WorldToScreen(wx, wy, sx, sy); };
-    auto onScreen = [](int32_t sx, int32_t sy) { return sx >= 0 && sx < g_ScreenWidth && sy >= 0 && sy < g_ScreenHeight; };
     const CLocationList* points = GenerationPoints();
-    auto drawBossPoints = [&](int32_t colour) {
-        for (int32_t n = 0; points && n < points->Count(); ++n) {
-            const TLocation& point = points->At(n);
-            int32_t sx = 0, sy = 0;
-            screenOf(point.x, point.y, &sx, &sy);
-            if (point.named && point.map == map && onScreen(sx, sy))
-                m_view->DrawSquare(sx, sy, colour);
-        }
-    };
     if (m_submode != kEggBossPoints) {
-        for (int32_t n = 0; g_EggManager && n < g_EggManager->Count(); ++n) {
-            const TEgg& egg = g_EggManager->Egg(n);
-            int32_t sx = 0, sy = 0;
-            screenOf(egg.x, egg.y, &sx, &sy);
-            if (!EggOnMap(egg, map) || !onScreen(sx, sy))
-                continue;
-            const int32_t colour =
-                (egg.flags & kEggGenerated) ? kEggYellow : (egg.flags & kEggMarksAgent) ? kEggOrange : kEggCyan;
-            m_view->DrawDiamond(sx, sy, colour);
-        }
-        drawBossPoints(MakeColour16(255, 0, 255));
+        m_view->DrawEggs();
+        m_view->DrawLocationMarkers(MakeColour16(255, 0, 255));
     }
-    const CRegionSet& regions = EditorRegionSet(kRegionMonster);
-    for (int32_t n = 0; n < regions.Count(); ++n) {
-        if (regions.At(n).deleted || (g_MapManager.IsMultiMap() && regions.At(n).map != map))
-            continue;
-        const int32_t colour = n == m_region ? MakeColour16(255, 0, 0) : MakeColour16(255, 255, 255);
-        const int32_t count = regions.VertexCount(n);
-        for (int32_t i = 0; i < count; ++i) {
-            double ax = 0, ay = 0, bx = 0, by = 0;
-            regions.VertexAt(n, i, &ax, &ay);
-            regions.VertexAt(n, (i + 1) % count, &bx, &by);
-            int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            screenOf(int32_t(ax), int32_t(ay), &x1, &y1);
-            screenOf(int32_t(bx), int32_t(by), &x2, &y2);
-            MapViewLine(x1, y1, x2, y2, colour);
-            if (n == m_region)
-                m_view->DrawSquare(x1, y1, kEggRed);
-        }
-    }
+    EditorRegionSet(kRegionMonster);
+    m_view->DrawRegionSet(kRegionMonster, MakeColour16(255, 255, 255), m_region, MakeColour16(255, 0, 0), -1,
+                          kEggRed);
     DrawEggCounts();
     switch (m_submode) {
     case kEggDeleteSingle:
@@ -462,16 +418,8 @@ void CEggEditor::OnFrame()
         break;
     case kEggSelectMultiple:
         if (m_rect[0] >= 0) {
-            for (int32_t n = 0; g_EggManager && n < g_EggManager->Count(); ++n) {
-                const TEgg& egg = g_EggManager->Egg(n);
-                int32_t sx = 0, sy = 0;
-                screenOf(egg.x, egg.y, &sx, &sy);
-                const int32_t x1 = std::min(m_rect[0], m_rect[2]), x2 = std::max(m_rect[0], m_rect[2]);
-                const int32_t y1 = std::min(m_rect[1], m_rect[3]), y2 = std::max(m_rect[1], m_rect[3]);
-                if (EggOnMap(egg, map) && egg.x >= x1 && egg.x <= x2 && egg.y >= y1 && egg.y <= y2 &&
-                    onScreen(sx, sy))
-                    m_view->DrawDiamond(sx, sy, kEggRed);
-            }
+            m_view->DrawEggsInRect(std::min(m_rect[0], m_rect[2]), std::min(m_rect[1], m_rect[3]),
+                                   std::max(m_rect[0], m_rect[2]), std::max(m_rect[1], m_rect[3]), kEggRed);
             int32_t values[5] = {0, 0, 0, 0, MakeColour16(255, 0, 0)};
             screenOf(m_rect[0], m_rect[1], &values[0], &values[1]);
             screenOf(m_rect[2], m_rect[3], &values[2], &values[3]);
@@ -479,7 +427,7 @@ void CEggEditor::OnFrame()
         }
         break;
     case kEggBossPoints:
-        drawBossPoints(MakeColour16(255, 0, 255));
+        m_view->DrawLocationMarkers(MakeColour16(255, 0, 255));
         if (points && m_bossPoint >= 0 && m_bossPoint < points->Count()) {
             int32_t sx = 0, sy = 0;
             screenOf(points->At(m_bossPoint).x, points->At(m_bossPoint).y, &sx, &sy);

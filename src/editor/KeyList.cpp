@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -48,6 +50,8 @@ CKeyList::CKeyList()
 bool CKeyList::Load(const char* path)
 {
     m_numbers.clear();
+    m_source.clear();
+    m_current = false;
     FILE* file = GameFopen(path, "rb");
     if (!file)
         return false;
@@ -57,18 +61,53 @@ bool CKeyList::Load(const char* path)
     uint8_t bytes[4];
     ok = ok && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
     const int32_t count = ok ? GetLE32(bytes) : -1;
-    if (count < 0 || int64_t(count) > (int64_t(size) - 4) / 4) {
+    if (count < 0) {
         std::fclose(file);
+        ShowKeyListError("%s is damaged: no count of numbers", path);
         return false;
     }
-    m_numbers.resize(size_t(count), 0);
+    const int32_t present = int32_t(std::min<int64_t>(count, (int64_t(size) - 4) / 4));
+    m_numbers.resize(size_t(present), 0);
     for (int32_t& number : m_numbers) {
         if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
             break;
         number = GetLE32(bytes);
     }
     std::fclose(file);
+    if (present < count) {
+        char text[300];
+        std::snprintf(text, sizeof text, "%s is cut short: %d of its %d numbers read", path, int(present),
+                      int(count));
+        ShowEditorMessage("%s", text);
+    } else {
+        m_source = path;
+    }
     return true;
+}
+
+bool CKeyList::OlderThanObjects(const char* path)
+{
+    std::error_code error;
+    const auto listTime = std::filesystem::last_write_time(MapGamePath(path), error);
+    if (error)
+        return true;
+    auto newer = [&](const char* objects) {
+        std::error_code objectsError;
+        const auto objectsTime = std::filesystem::last_write_time(MapGamePath(objects), objectsError);
+        return !objectsError && objectsTime > listTime;
+    };
+    if (!g_MapManager.IsMultiMap())
+        return newer(kExternalInfoFile);
+    return std::any_of(std::begin(kMapObjectFiles), std::end(kMapObjectFiles), newer);
+}
+
+bool CKeyList::BringUpToDate()
+{
+    if (!m_source.empty() && !OlderThanObjects(m_source.c_str())) {
+        m_current = true;
+        return true;
+    }
+    return Generate();
 }
 
 bool CKeyList::Save(const char* path) const
@@ -97,7 +136,10 @@ bool CKeyList::Generate()
         ok = CollectFromFile(kExternalInfoFile);
     }
     CollectFromInventories();
-    return ok && Save(kKeyListFile);
+    m_current = ok && Save(kKeyListFile);
+    if (m_current)
+        m_source = kKeyListFile;
+    return m_current;
 }
 
 bool CKeyList::CollectFromFile(const char* path)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr char kKeyListFile[] = "editor\\keylist.bin";
@@ -16,8 +17,15 @@ public:
     CKeyList();
 
     // Empties the list, then reads the file; false when it is missing or
-    // its count does not fit the file (the list then stays empty).
+    // holds no count (the list then stays empty). A file shorter than its
+    // count gives the numbers it holds, with a message naming it.
     bool Load(const char* path);
+    // The list as the world has it: the file loaded whole and not older
+    // than the map's object files, else generated (and saved). True when
+    // the list then matches the world.
+    bool BringUpToDate();
+    // Whether the list was brought up to date or generated and saved.
+    bool IsCurrent() const { return m_current; }
     // False when the file cannot be made or written whole (the old one kept).
     bool Save(const char* path) const;
     // The numbers of the map's external-info file (in multi-map mode of the
@@ -38,5 +46,11 @@ public:
     const std::vector<int32_t>& Numbers() const { return m_numbers; }
 
 private:
+    // Whether one of the map's object files was written after the file.
+    static bool OlderThanObjects(const char* path);
+
     std::vector<int32_t> m_numbers;
+    // The file the list was read from whole; empty when none.
+    std::string m_source;
+    bool m_current = false;
 };

@@ -24,7 +24,6 @@ constexpr int32_t kLocationCell = 32;
 constexpr int32_t kLocationHalfCell = 16;
 constexpr int32_t kLocationBlue = 31;
 constexpr int32_t kLocationHintY = 40;
-constexpr int32_t kLocationLabelX = 7;
 constexpr int kLocationNameWidth = 350;
 constexpr int kLocationNameLength = 50;
 constexpr size_t kLocationLineSize = 128;
@@ -35,20 +34,6 @@ bool LocationNameTakesBack(const char* name)
         if (*c == '"' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F)
             return false;
     return true;
-}
-
-// A named location's diamond and "name  (n)" when strictly inside the screen.
-void DrawLocationMark(const CEditorMapView& view, const CLocationList& list, int32_t n, int32_t colour)
-{
-    const TLocation& location = list.At(n);
-    if (!location.named)
-        return;
-    const int32_t x = location.x - view.GetOriginX();
-    const int32_t y = location.y - view.GetOriginY();
-    if (x <= 0 || y <= 0 || x >= g_ScreenWidth || y >= g_ScreenHeight)
-        return;
-    MapViewDiamond(x, y, colour);
-    ScreenPrintfAt(x + kLocationLabelX, y, 0, "%s  (%d)", location.name.c_str(), n);
 }
 
 } // namespace
@@ -291,18 +276,13 @@ void CLocationEditor::OnFrame()
     if (!m_view)
         return;
     m_view->Draw();
-    if (m_list) {
-        const bool multiMap = g_MapManager.IsMultiMap();
-        const int32_t map = g_MapManager.GetCurrentMap();
-        for (int32_t n = 0; n < m_list->Count(); ++n)
-            if (!multiMap || m_list->At(n).map == map)
-                DrawLocationMark(*m_view, *m_list, n, kMapViewWhite);
-    }
+    if (m_list)
+        m_view->DrawLocations(*m_list, kMapViewWhite);
     ScreenPrintfAt(0, kLocationHintY, 0, "%s", "'G' toggle snap to cell grid");
     if (m_dragged >= 0 && m_list && m_dragged < m_list->Count()) {
         if (m_snap)
             SnapLocationPoint(m_view->GetOriginX(), m_view->GetOriginY(), m_mouseX, m_mouseY);
-        DrawLocationMark(*m_view, *m_list, m_dragged, kLocationBlue);
+        m_view->DrawLocation(*m_list, m_dragged, kLocationBlue);
         m_view->DrawSquare(m_mouseX, m_mouseY, kMapViewRed);
     }
 }

@@ -19,6 +19,7 @@
 #include "objects/TreasureTable.h"
 #include "plates/EditorListBox.h"
 #include "plates/EditorTextEdit.h"
+#include "plates/PlateManager.h"
 #include "world/LocationList.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
@@ -282,9 +283,10 @@ CLookupWindow::CLookupWindow(int32_t listType, TLookupCallback callback, void* d
             field->SetReadOnly(1);
     }
     m_list->SetScrollBar(Find<CBMScrollBarControl>(kLookupScrollBar));
-    if (!templates)
-        for (const char* name : {"edit_button", "add_button"})
-            if (auto* button = Find<CBMAnimationControl>(name))
+    // The book texts are edited in a text panel: their edit button stays.
+    for (const char* name : {"edit_button", "add_button"})
+        if (auto* button = Find<CBMAnimationControl>(name))
+            if (!templates && !(m_type == kLookupBooks && std::strcmp(name, "edit_button") == 0))
                 button->SetEnabled(0);
     Fill();
 }
@@ -325,6 +327,12 @@ void CLookupWindow::Choose()
 
 void CLookupWindow::Edit()
 {
+    if (m_type == kLookupBooks) {
+        // The panel writes the text back to its entry when it closes.
+        if (m_chosen >= 0 && m_chosen < g_BookContent.GetCount() && g_PlateManager)
+            g_PlateManager->AddPlate(kEditorPlateLayer, new CTextEditPanel(nullptr, nullptr, m_chosen, 0), 0, 0, 0);
+        return;
+    }
     if (m_type != kLookupTemplateTypes || m_chosen < 0 || m_chosen >= g_TemplateStore.GetTypeCount())
         return;
     SetField(g_TemplateStore.GetType(m_chosen).name.c_str());

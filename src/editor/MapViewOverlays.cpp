@@ -49,6 +49,11 @@ const CRegionSet* OverlayRegionSet(int32_t type)
 
 } // namespace
 
+bool EggOnMap(const TEgg& egg, int32_t map)
+{
+    return egg.map == map || (!g_MapManager.IsMultiMap() && egg.map <= 0 && map <= 0);
+}
+
 void CEditorMapView::DrawLocations(const CLocationList& list, int32_t colour)
 {
     const bool multiMap = g_MapManager.IsMultiMap() != 0;
@@ -113,7 +118,7 @@ void CEditorMapView::DrawEggs()
     const int32_t map = CurrentOverlayMap();
     for (int32_t i = 0; i < g_EggManager->Count(); ++i) {
         const TEgg& egg = g_EggManager->Egg(i);
-        if (egg.map != map)
+        if (!EggOnMap(egg, map))
             continue;
         int32_t sx = 0;
         int32_t sy = 0;
@@ -134,7 +139,7 @@ void CEditorMapView::DrawEggsInRect(int32_t x1, int32_t y1, int32_t x2, int32_t 
     const int32_t map = CurrentOverlayMap();
     for (int32_t i = 0; i < g_EggManager->Count(); ++i) {
         const TEgg& egg = g_EggManager->Egg(i);
-        if (egg.map != map || egg.x < x1 || egg.x >= x2 || egg.y < y1 || egg.y >= y2)
+        if (!EggOnMap(egg, map) || egg.x < x1 || egg.x > x2 || egg.y < y1 || egg.y > y2)
             continue;
         int32_t sx = 0;
         int32_t sy = 0;
@@ -184,17 +189,21 @@ void CEditorMapView::DrawRegionSet(int32_t type, int32_t colour, int32_t selecte
 
 namespace {
 
-// The ring's edges from its first point (the one after the anchor), the
-// last one back to it; a ring keeps its points in ring order.
+// The ring's edges from vertex 0 (the anchor) round to it again, edge i
+// starting at vertex i.
 template <typename Edge>
-void WalkRegionRing(const CRegion& region, Edge edge)
+void WalkRegionRing(const CRegionSet& set, int32_t n, Edge edge)
 {
-    const size_t count = region.points.size();
-    for (size_t i = 0; i < count; ++i)
-        edge(region.points[i], region.points[(i + 1) % count], int32_t(i));
+    const int32_t count = set.VertexCount(n);
+    for (int32_t i = 0; i < count; ++i) {
+        TRingPoint from{}, to{};
+        set.VertexAt(n, i, &from.x, &from.y);
+        set.VertexAt(n, (i + 1) % count, &to.x, &to.y);
+        edge(from, to, i);
+    }
 }
 
-const CRegion* DrawableRegion(int32_t type, int32_t n)
+const CRegionSet* DrawableRegion(int32_t type, int32_t n)
 {
     const CRegionSet* set = OverlayRegionSet(type);
     if (!set || n < 0 || n >= set->Count())
@@ -204,7 +213,7 @@ const CRegion* DrawableRegion(int32_t type, int32_t n)
         return nullptr;
     if (g_MapManager.IsMultiMap() && region.map != g_MapManager.GetCurrentMap())
         return nullptr;
-    return &region;
+    return set;
 }
 
 } // namespace
@@ -212,10 +221,10 @@ const CRegion* DrawableRegion(int32_t type, int32_t n)
 void CEditorMapView::DrawRegion(int32_t type, int32_t n, int32_t colour, bool showVertices, int32_t selectedVertex,
                                 int32_t vertexColour)
 {
-    const CRegion* region = DrawableRegion(type, n);
-    if (!region)
+    const CRegionSet* set = DrawableRegion(type, n);
+    if (!set)
         return;
-    WalkRegionRing(*region, [&](const TRingPoint& from, const TRingPoint& to, int32_t edge) {
+    WalkRegionRing(*set, n, [&](const TRingPoint& from, const TRingPoint& to, int32_t edge) {
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         WorldToScreen(int32_t(from.x), int32_t(from.y), &x1, &y1);
         WorldToScreen(int32_t(to.x), int32_t(to.y), &x2, &y2);
@@ -227,10 +236,10 @@ void CEditorMapView::DrawRegion(int32_t type, int32_t n, int32_t colour, bool sh
 
 void CEditorMapView::DrawRegionOffset(int32_t type, int32_t n, int32_t dx, int32_t dy, int32_t colour)
 {
-    const CRegion* region = DrawableRegion(type, n);
-    if (!region)
+    const CRegionSet* set = DrawableRegion(type, n);
+    if (!set)
         return;
-    WalkRegionRing(*region, [&](const TRingPoint& from, const TRingPoint& to, int32_t) {
+    WalkRegionRing(*set, n, [&](const TRingPoint& from, const TRingPoint& to, int32_t) {
         int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         WorldToScreen(int32_t(from.x) + dx, int32_t(from.y) + dy, &x1, &y1);
         WorldToScreen(int32_t(to.x) + dx, int32_t(to.y) + dy, &x2, &y2);

@@ -9,6 +9,30 @@ CObjectGroupList* NatureGroups = nullptr;
 CObjectGroupList* NatureLocations = nullptr;
 CTorchList* TorchList = nullptr;
 
+void MakeMetaObjectTables()
+{
+    if (!TorchList)
+        TorchList = new CTorchList;
+    if (!NatureGroups)
+        NatureGroups = new CObjectGroupList;
+    if (!NatureLocations)
+        NatureLocations = new CObjectGroupList;
+    if (!g_MetaObjectList)
+        g_MetaObjectList = new CMetaObjectList;
+}
+
+void DeleteMetaObjectTables()
+{
+    delete TorchList;
+    TorchList = nullptr;
+    delete NatureGroups;
+    NatureGroups = nullptr;
+    delete NatureLocations;
+    NatureLocations = nullptr;
+    delete g_MetaObjectList;
+    g_MetaObjectList = nullptr;
+}
+
 void CObjectGroupList::Clear()
 {
     m_groups.clear();

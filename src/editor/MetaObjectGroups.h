@@ -93,3 +93,9 @@ private:
 extern CObjectGroupList* NatureGroups;
 extern CObjectGroupList* NatureLocations;
 extern CTorchList* TorchList;
+
+// The torch list, both group lists and the meta-object table, each made
+// when missing (the rule file's meta objects need all four).
+void MakeMetaObjectTables();
+// Deletes the four and clears their globals.
+void DeleteMetaObjectTables();

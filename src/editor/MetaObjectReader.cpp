@@ -337,6 +337,7 @@ bool ReadMetaLine(CMetaObjectList& list, TMetaReader& reader, const TParseSenten
             ++reader.keyLines;
         break;
     case kMetaLineCount:
+        ReportEditorDataLine(sentence);
         break;
     default:
         if (open)

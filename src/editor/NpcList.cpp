@@ -1,6 +1,7 @@
 #include "editor/NpcList.h"
 
 #include "agents/AgentManager.h"
+#include "core/ReplacementFile.h"
 #include "editor/StatementReader.h"
 #include "platform/win32/GamePath.h"
 #include "world/LocationList.h"
@@ -153,13 +154,18 @@ bool CNpcList::Save() const
 
 bool CNpcList::Save(const char* path) const
 {
-    FILE* file = GameFopen(path, "wb");
-    if (!file)
+    // The game reads this file at every start: it is replaced whole.
+    TReplacementFile replacement;
+    if (!replacement.Open(path))
         return false;
     bool ok = true;
     for (const auto& block : m_blocks)
-        ok = block->Write(file, m_crlf ? "\r\n" : "\n") && ok;
-    return std::fclose(file) == 0 && ok;
+        ok = block->Write(replacement.File(), m_crlf ? "\r\n" : "\n") && ok;
+    if (!ok) {
+        replacement.Abandon();
+        return false;
+    }
+    return replacement.Commit();
 }
 
 int32_t CNpcList::AddNpc(const char* name, const char* templateName, const char* location)

@@ -127,8 +127,10 @@ void CObjectEditor::SetMode(int32_t mode)
 
 bool CObjectEditor::MakeKeyList()
 {
-    if (!m_keyList)
+    if (!m_keyList) {
         m_keyList = std::make_unique<CKeyList>();
+        m_keyList->BringUpToDate();
+    }
     return true;
 }
 
@@ -391,6 +393,11 @@ void CObjectEditor::MouseDoorKey(const EditorMouseRecord& mouse)
     g_ObjectManager->ReadExternalInfo(picked);
     int32_t n = GetObjectSemantic(picked->semantics, k);
     if (n < 1) {
+        // A list that does not match the world would hand out numbers in use.
+        if (!m_keyList->IsCurrent() && !m_keyList->BringUpToDate()) {
+            ShowEditorMessage("%s", "The key list could not be made from the world: no number given");
+            return;
+        }
         n = m_keyList->NextFreeNumber();
         SetObjectSemantic(picked->semantics, k, n);
         SetObjectSemantic(picked->semantics, kSemLocked, 0);

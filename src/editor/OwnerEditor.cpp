@@ -331,17 +331,8 @@ void COwnerEditor::OnFrame()
         return;
     m_view->Draw();
     const TMapViewFrame frame = GameMapViewFrame(m_view->GetOriginX(), m_view->GetOriginY());
-    if (frame.objects && m_owner != -1)
-        for (int32_t i = 0; i < frame.objects->InstanceCount(); ++i) {
-            CObjectInstance* instance = frame.objects->Instance(i);
-            if (!instance)
-                continue;
-            if (!(instance->flags & kInstanceExternalRead))
-                frame.objects->ReadExternalInfo(instance);
-            if (HasSemantic(instance->semantics, kSemProperty) &&
-                GetObjectSemantic(instance->semantics, kSemProperty) == m_owner)
-                MapViewObjectCube(frame, *instance, kMapViewWhite);
-        }
+    if (m_owner != -1)
+        m_view->DrawOwnedObjects(m_owner);
     for (const auto& rect : m_rects)
         rect->Draw(frame.originX, frame.originY, kMapViewWhite);
     if (m_current)

@@ -37,7 +37,6 @@ const TRegionTypeRow kRegionTypeRows[7] = {
 namespace {
 
 constexpr int32_t kRegionRed = 0xF800;
-constexpr int32_t kRegionGreen = 0x07E0;
 constexpr int32_t kRegionWhite = 0xFFFF;
 constexpr int32_t kRegionPickRadius = 10;
 constexpr int32_t kRegionEdgeRadius = 9;
@@ -551,61 +550,30 @@ void CRegionEditor::ToggleRegionList()
 
 // --- Frame, keys and mouse ---
 
-void CRegionEditor::DrawRegionOf(int32_t n, int32_t colour, bool vertices) const
-{
-    if (!m_view)
-        return;
-    const CRegionSet& set = Set();
-    if (n < 0 || n >= set.Count() || set.At(n).deleted)
-        return;
-    if (g_MapManager.IsMultiMap() && set.At(n).map != CurrentRegionMap())
-        return;
-    const int32_t count = set.VertexCount(n);
-    for (int32_t i = 0; i < count; ++i) {
-        double ax = 0, ay = 0, bx = 0, by = 0;
-        set.VertexAt(n, i, &ax, &ay);
-        set.VertexAt(n, (i + 1) % count, &bx, &by);
-        int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        m_view->WorldToScreen(int32_t(ax), int32_t(ay), &x1, &y1);
-        m_view->WorldToScreen(int32_t(bx), int32_t(by), &x2, &y2);
-        MapViewLine(x1, y1, x2, y2, colour);
-        if (vertices)
-            m_view->DrawSquare(x1, y1, i == m_vertex ? kRegionWhite : kRegionGreen);
-    }
-}
-
 void CRegionEditor::OnFrame()
 {
     if (!m_view)
         return;
     m_view->Draw();
-    const CRegionSet& set = Set();
-    for (int32_t n = 0; n < set.Count(); ++n)
-        DrawRegionOf(n, kRegionWhite, false);
+    // The set exists once the module looked at it.
+    Set();
+    m_view->DrawRegionSet(m_type, kRegionWhite, -1, kRegionWhite, -1, kRegionWhite);
+    const auto drawSelected = [this](bool vertices) {
+        m_view->DrawRegion(m_type, m_selected, kRegionRed, vertices, m_vertex, kRegionWhite);
+    };
     switch (m_submode) {
     case kRegionCreate: m_view->DrawPolygonAt(-m_view->GetOriginX(), -m_view->GetOriginY(), m_polygon, kRegionRed); break;
     case kRegionMove:
-        if (m_selected >= 0 && m_dragging && m_selected < set.Count() && !set.At(m_selected).deleted) {
-            const int32_t dx = m_currentX - m_startX, dy = m_currentY - m_startY;
-            const int32_t count = set.VertexCount(m_selected);
-            for (int32_t i = 0; i < count; ++i) {
-                double ax = 0, ay = 0, bx = 0, by = 0;
-                set.VertexAt(m_selected, i, &ax, &ay);
-                set.VertexAt(m_selected, (i + 1) % count, &bx, &by);
-                int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                m_view->WorldToScreen(int32_t(ax) + dx, int32_t(ay) + dy, &x1, &y1);
-                m_view->WorldToScreen(int32_t(bx) + dx, int32_t(by) + dy, &x2, &y2);
-                MapViewLine(x1, y1, x2, y2, kRegionRed);
-            }
-        } else {
-            DrawRegionOf(m_selected, kRegionRed, false);
-        }
+        if (m_dragging)
+            m_view->DrawRegionOffset(m_type, m_selected, m_currentX - m_startX, m_currentY - m_startY, kRegionRed);
+        else
+            drawSelected(false);
         break;
-    case kRegionSelect: DrawRegionOf(m_selected, kRegionRed, false); break;
+    case kRegionSelect: drawSelected(false); break;
     case kRegionInsertVertex:
-    case kRegionDeleteVertex: DrawRegionOf(m_selected, kRegionRed, true); break;
+    case kRegionDeleteVertex: drawSelected(true); break;
     case kRegionMoveVertex:
-        DrawRegionOf(m_selected, kRegionRed, true);
+        drawSelected(true);
         if (m_dragging) {
             int32_t sx = 0, sy = 0;
             m_view->WorldToScreen(m_currentX, m_currentY, &sx, &sy);

@@ -138,7 +138,6 @@ private:
     void CloseInputWindow();
     void AddPolygonRegion();
     bool RefuseName(const char* name) const;
-    void DrawRegionOf(int32_t n, int32_t colour, bool vertices) const;
 
     CRegionListDialog* m_listWindow = nullptr;
     int32_t m_submode = kRegionSelect;

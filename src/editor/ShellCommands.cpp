@@ -47,23 +47,39 @@ std::vector<TCubeOffset> CurrentCubeOffsets()
     return offsets;
 }
 
-// The stored offsets; false without a readable file. A count that the
-// file cannot hold is cut to the records it holds.
-bool ReadCubeRecord(std::vector<TCubeOffset>* stored)
+// The stored offsets; false without a readable file. A file without a
+// count, or with fewer records than its count, gives the records it holds
+// and the message naming it in *damage.
+bool ReadCubeRecord(std::vector<TCubeOffset>* stored, std::string* damage = nullptr)
 {
     FILE* file = GameFopen(kCubeRecordFile, "rb");
     if (!file)
         return false;
-    int32_t count = 0;
-    if (!ReadLE32(file, count) || count < 0)
-        count = 0;
-    count = std::min(count, kCubeCountLimit);
     stored->clear();
+    int32_t count = 0;
+    char text[128] = "";
+    if (!ReadLE32(file, count) || count < 0) {
+        std::snprintf(text, sizeof text, "%s is damaged: no count of records", kCubeRecordFile);
+        count = 0;
+    }
     uint8_t bytes[kCubeRecordBytes];
-    for (int32_t i = 0; i < count && std::fread(bytes, sizeof bytes, 1, file) == 1; ++i)
+    for (int32_t i = 0; i < std::min(count, kCubeCountLimit) && std::fread(bytes, sizeof bytes, 1, file) == 1; ++i)
         stored->push_back({GetLE16(bytes), GetLE16(bytes + 2)});
     std::fclose(file);
+    if (int64_t(stored->size()) < count)
+        std::snprintf(text, sizeof text, "%s is cut short: %d of its %d records read", kCubeRecordFile,
+                      int(stored->size()), int(count));
+    if (damage)
+        *damage = text;
     return true;
+}
+
+// The damage of the record told before the job's own message.
+std::string WithDamage(const std::string& damage, const std::string& message)
+{
+    if (damage.empty() || message.empty())
+        return damage + message;
+    return damage + "\n" + message;
 }
 
 bool WriteCubeRecord(const std::vector<TCubeOffset>& offsets)
@@ -159,9 +175,10 @@ std::string CheckCubeFile()
     const std::vector<TCubeOffset> current = CurrentCubeOffsets();
     std::vector<TCubeOffset> stored;
     std::string message;
-    if (ReadCubeRecord(&stored)) {
+    std::string damage;
+    if (ReadCubeRecord(&stored, &damage)) {
         if (stored.size() > current.size())
-            return kCubesDecreasedMessage;
+            return WithDamage(damage, kCubesDecreasedMessage);
         for (size_t i = 0; i < stored.size(); ++i)
             if (!SameOffset(stored[i], current[i])) {
                 message = kCubesChangedMessage;
@@ -169,14 +186,14 @@ std::string CheckCubeFile()
             }
     }
     if (stored.size() >= current.size())
-        return message;
+        return WithDamage(damage, message);
     // New images enter the record; the changed ones keep their old offsets
     // there until the cubes are updated.
     std::vector<TCubeOffset> renewed = stored;
     renewed.insert(renewed.end(), current.begin() + int64_t(stored.size()), current.end());
     if (!WriteCubeRecord(message.empty() ? current : renewed))
-        return message.empty() ? kCubeRecordErrorMessage : message;
-    return message;
+        return WithDamage(damage, message.empty() ? kCubeRecordErrorMessage : message);
+    return WithDamage(damage, message);
 }
 
 std::string CubeLogName(int64_t time)

@@ -3,6 +3,7 @@
 #include "core/ByteOrder.h"
 #include "core/FileUtils.h"
 #include "editor/EditorData.h"
+#include "editor/EditorServices.h"
 #include "editor/MetaObject.h"
 #include "editor/TerrainRules.h"
 #include "platform/win32/GamePath.h"
@@ -37,9 +38,10 @@ bool WriteTemplateString(FILE* file, const char* text)
 }
 
 // A count of records of `size` bytes that the rest of the file can hold.
-bool ReadTemplateCount(FILE* file, int64_t size, int32_t& count)
+// `cut` allows the last of them to be cut short.
+bool ReadTemplateCount(FILE* file, int64_t size, int32_t& count, bool cut = false)
 {
-    return ReadLE32(file, count) && count >= 0 && int64_t(count) * size <= BytesLeftInFile(file);
+    return ReadLE32(file, count) && count >= 0 && (int64_t(count) - (cut ? 1 : 0)) * size <= BytesLeftInFile(file);
 }
 
 // A name of `length` bytes with its zero byte; the buffer grows to the
@@ -210,7 +212,25 @@ bool CTemplateStore::Save(const char* path) const
     return true;
 }
 
-bool CTemplateStore::ReadFrom(FILE* file)
+namespace {
+
+// Whether the file ends inside the outline that starts at `at`: its count
+// or its vertices are not all there.
+bool OutlineCutShort(FILE* file, long at)
+{
+    int32_t count = 0;
+    if (at < 0 || std::fseek(file, at, SEEK_SET) != 0)
+        return false;
+    if (!ReadLE32(file, count))
+        return true;
+    const bool cut = count > 0 && count <= kMaxPolygonVertices && int64_t(count) * 8 > BytesLeftInFile(file);
+    std::fseek(file, at, SEEK_SET);
+    return cut;
+}
+
+} // namespace
+
+bool CTemplateStore::ReadFrom(FILE* file, const char* path)
 {
     char header[kTemplateHeaderSize];
     if (std::fread(header, sizeof header, 1, file) != 1)
@@ -237,12 +257,22 @@ bool CTemplateStore::ReadFrom(FILE* file)
             type.baseTerrain = FindTemplateTerrain(base.c_str());
         }
         int32_t templateCount = 0;
-        if (!ReadTemplateCount(file, kTemplateMinBytes, templateCount))
+        if (!ReadTemplateCount(file, kTemplateMinBytes, templateCount, true))
             return false;
         for (int32_t n = 0; n < templateCount; ++n) {
             CEditorPolygon outline;
             const long at = std::ftell(file);
             const bool hasOutline = outline.Load(file);
+            if (!hasOutline && OutlineCutShort(file, at)) {
+                // The file ends inside the outline: that template is left
+                // out, and so is every one after it; a type after this one
+                // cannot be read.
+                if (t + 1 < typeCount)
+                    return false;
+                ShowEditorMessage("%s is cut short in template %d of type \"%s\": that template is left out", path,
+                                  int(n + 1), name.c_str());
+                return true;
+            }
             if (!hasOutline) {
                 // Only an empty outline (count 0, as Save writes one) is
                 // skipped; its records are read past so that the next
@@ -284,7 +314,7 @@ bool CTemplateStore::Load(const char* path)
     if (!file)
         return false;
     CTemplateStore loaded;
-    const bool ok = loaded.ReadFrom(file);
+    const bool ok = loaded.ReadFrom(file, path);
     std::fclose(file);
     if (ok)
         m_types = std::move(loaded.m_types);

@@ -102,7 +102,8 @@ public:
 
 private:
     CTemplateType* ResolveType(int32_t type);
-    bool ReadFrom(FILE* file);
+    // `path` names the file in the message of a cut outline.
+    bool ReadFrom(FILE* file, const char* path);
 
     std::vector<std::unique_ptr<CTemplateType>> m_types;
 };

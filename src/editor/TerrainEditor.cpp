@@ -242,6 +242,9 @@ void CTerrainEditor::OpenTileGroupWindow()
     int32_t x = 0;
     int32_t y = 0;
     GetEditorWindowPos(kEditorWindowPersistKey, kTileGroupWindowId, 1, 0, &x, &y);
+    // Below the command bar, so that the window covers none of its menus.
+    if (g_CommandBar)
+        y = std::max(y, g_CommandBar->Bottom());
     if (g_PlateManager)
         g_PlateManager->AddPlate(kEditorPlateLayer, m_tileGroupWindow, x, y, 1);
 }

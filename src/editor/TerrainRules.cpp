@@ -133,6 +133,8 @@ void CTerrainRules::Load(FILE* file)
         } else if (sentence->Match("reflective")) {
             if (current >= 0)
                 m_terrains[size_t(current)].reflective = true;
+        } else {
+            ReportEditorDataLine(*sentence);
         }
     }
     m_matrix.Build();

@@ -75,6 +75,9 @@ public:
     // Non-zero when the control changed its picture; containers sum them.
     virtual int Refresh() = 0;
     virtual int HitTest(int x, int y) = 0;
+    // Whether the control takes the typed keys now: a text field with the
+    // focus.
+    virtual bool HoldsKeyFocus() { return false; }
 
     // All three 0 clears the hotkey. 1 when set or cleared, 0 when the
     // quick-bar check refused it (the old hotkey stays).

@@ -29,6 +29,7 @@ public:
     int ResetMouseState() override;
     int Refresh() override;
     int HitTest(int x, int y) override;
+    bool HoldsKeyFocus() override { return m_child && m_child->HoldsKeyFocus(); }
     virtual void SetChildTooltipText(const char* text);
 
     // Destroys the current child and takes the object registered under the

@@ -51,6 +51,7 @@ public:
     int MouseUp(int button, int x, int y) override;
     int MouseMove(int x, int y) override;
     int HotkeyTest(int virtualKey, int modifiers) override;
+    bool HoldsKeyFocus() override { return HasFocus(); }
     int KeyChar(int character, int second) override;
     int KeyBindingInput(int virtualKey, int modifiers) override;
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last) override;

@@ -70,6 +70,14 @@ CBMControl* CBMFormControl::MatchName(const char* name)
     return nullptr;
 }
 
+bool CBMFormControl::HoldsKeyFocus()
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_visible[size_t(i)] && m_children[size_t(i)] && m_children[size_t(i)]->HoldsKeyFocus())
+            return true;
+    return false;
+}
+
 int CBMFormControl::MouseDown(int button, int x, int y)
 {
     const int result =

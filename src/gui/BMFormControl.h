@@ -13,6 +13,7 @@ public:
     ~CBMFormControl() override;
 
     CBMControl* MatchName(const char* name) override;
+    bool HoldsKeyFocus() override;
     int MouseDown(int button, int x, int y) override;
     int MouseUp(int button, int x, int y) override;
     int MouseWheel(int direction) override;

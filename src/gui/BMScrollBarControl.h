@@ -29,6 +29,7 @@ public:
     int HotkeyTest(int virtualKey, int modifiers) override;
     int KeyChar(int character, int second) override;
     int KeyBindingInput(int virtualKey, int modifiers) override;
+    bool HoldsKeyFocus() override { return m_content && m_content->HoldsKeyFocus(); }
     void DrawAt(VorskedRenderer* renderer, int x, int y, int offsetX, int offsetY, int farX, int farY, int* depth,
                 int state, int last) override;
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last) override;
@@ -128,6 +129,7 @@ public:
     int HotkeyTest(int virtualKey, int modifiers) override;
     int KeyChar(int character, int second) override;
     int KeyBindingInput(int virtualKey, int modifiers) override;
+    bool HoldsKeyFocus() override { return m_content && m_content->HoldsKeyFocus(); }
     void Draw(VorskedRenderer* renderer, int x, int y, int* depth, int state, int last) override;
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
     int ResetMouseState() override;

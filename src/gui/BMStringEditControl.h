@@ -52,6 +52,7 @@ public:
     int MouseUp(int button, int x, int y) override;
     int MouseMove(int x, int y) override;
     int HotkeyTest(int virtualKey, int modifiers) override;
+    bool HoldsKeyFocus() override { return m_editing != 0; }
     int KeyChar(int character, int second) override;
     int KeyBindingInput(int virtualKey, int modifiers) override;
     void Draw(VorskedRenderer*, int, int, int*, int, int) override {}

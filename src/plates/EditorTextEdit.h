@@ -74,6 +74,7 @@ public:
     int HotkeyTest(int virtualKey, int modifiers) override;
     int KeyChar(int character, int second) override;
     int KeyBindingInput(int, int) override { return -1; }
+    bool HoldsKeyFocus() override { return m_active != 0; }
     void Draw(VorskedRenderer*, int, int, int*, int, int) override {}
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
     int Refresh() override { return 1; }

@@ -108,6 +108,11 @@ int CEditorWindow::MouseUp(int button, int held, int x, int y)
     return m_inner ? m_inner->MouseUp(button, held, x, y) : 0;
 }
 
+bool CEditorWindow::HoldsKeyFocus()
+{
+    return m_inner && m_inner->HoldsKeyFocus();
+}
+
 int CEditorWindow::KeyDown(int virtualKey, int modifiers)
 {
     return m_inner ? m_inner->KeyDown(virtualKey, modifiers) : 0;

@@ -46,6 +46,7 @@ public:
     int KeyDown(int virtualKey, int modifiers) override;
     int Char(int character, intptr_t lParam) override;
     int KeyUp(int virtualKey, int modifiers) override;
+    bool HoldsKeyFocus() override;
     void Resize(int*, int*) override {}
     void RestoreSize() override {}
     // Passes the tick on; the window closes when the inner plate closed

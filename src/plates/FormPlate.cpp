@@ -87,6 +87,11 @@ int CFormPlate::Char(int character, intptr_t lParam)
     return (m_form ? FormAnswer(m_form->KeyChar(character, int(lParam))) : 0) + m_keyCapture;
 }
 
+bool CFormPlate::HoldsKeyFocus()
+{
+    return m_form && m_form->HoldsKeyFocus();
+}
+
 int CFormPlate::KeyUp(int virtualKey, int modifiers)
 {
     return (m_form ? FormAnswer(m_form->KeyBindingInput(virtualKey, modifiers)) : 0) + m_keyCapture;

@@ -36,6 +36,8 @@ public:
     // ticked: 1 once per game tick, 0 once per frame.
     virtual void Update(int ticked) = 0;
     virtual void Draw(VorskedRenderer* renderer, int x, int y, int* depth) = 0;
+    // Whether a field of the plate takes the typed keys now.
+    virtual bool HoldsKeyFocus() { return false; }
 
     void SetName(const char* name);
     const char* Name() const { return m_name; }

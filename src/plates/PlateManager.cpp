@@ -519,6 +519,21 @@ int CPlateManager::KeyDown(int virtualKey, int modifiers)
     return OfferToFrontPlates([&](CPlate* plate) { return plate->KeyDown(virtualKey, modifiers); });
 }
 
+bool CPlateManager::HoldsKeyFocus() const
+{
+    for (int layer = kPlateLayerCount - 1; layer >= 0; --layer) {
+        const Layer& target = m_layers[layer];
+        if (!target.visible || target.entries.empty())
+            continue;
+        CPlate* front = target.entries.front().plate;
+        if (!front->IsClosing() && front->HoldsKeyFocus())
+            return true;
+        if (!target.passThrough)
+            return false;
+    }
+    return false;
+}
+
 int CPlateManager::KeyUp(int virtualKey, int modifiers)
 {
     return OfferToFrontPlates([&](CPlate* plate) { return plate->KeyUp(virtualKey, modifiers); });

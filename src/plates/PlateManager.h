@@ -74,6 +74,9 @@ public:
     // front plate of each visible layer from the top until one takes it or
     // a modal layer holds a plate. Non-zero when taken.
     int KeyDown(int virtualKey, int modifiers);
+    // Whether a plate that the keys reach holds them: a text field of a
+    // front plate with the focus.
+    bool HoldsKeyFocus() const;
     int KeyUp(int virtualKey, int modifiers);
     int Char(int character, intptr_t lParam = 0);
     int MouseWheel(int step);

@@ -68,6 +68,7 @@ CEditMode::CEditMode() : m_floor(std::make_unique<CVorskedFloorRenderer>())
 CEditMode::~CEditMode()
 {
     SelectInstance(nullptr);
+    FreeMetaTables();
     FreeMacro();
     FreeSprite(&m_overviewSprite);
     ReleaseFramePictures();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,23 @@ public:
 
     // --- Keys ---
     void HandleKeys();
+
+    // --- The editor's windows in the edit mode (F2, F3, F4, 'K') ---
+    // The NPC chooser: the chosen agent becomes the NPC of the owner keys.
+    void ChooseNpc();
+    // The tool box: objects or tiles, the overview, the general commands
+    // and the file open dialog.
+    void OpenToolBox();
+    // The general commands window, unless it is open already.
+    void OpenGeneralCommands();
+    void OpenFileDialog();
+    // The object property form over the picked object's semantics and its
+    // type record; what OK changed is written back.
+    void EditPickedProperties();
+    // Whether the picked object's meta object stands complete around it;
+    // the answer shows in the status lines.
+    void CheckPickedMetaObject();
+    const std::string& MetaCheckText() const { return m_metaCheck; }
 
     // --- Tile macros ---
     void CopyMacro();
@@ -213,6 +231,7 @@ private:
     void OverviewKeys(int key);
     void LoadMacroPictures();
     void ReleaseMacroPictures();
+    void FreeMetaTables();
 
     int32_t m_zoneWidth = 16, m_zoneHeight = 16;
     int32_t m_speedX = 0, m_speedY = 0;
@@ -258,6 +277,12 @@ private:
     int32_t m_pickedObject = -1;
     int32_t m_pickedAgent = -1;
     bool m_leftWasDown = false;
+    // Set while the general commands window is open.
+    int m_generalCommandsOpen = 0;
+    std::string m_metaCheck;
+    // The meta-object tables the meta check made (the editor shell's when
+    // it runs).
+    bool m_madeMetaTables = false;
 };
 
 extern CEditMode* g_EditMode;

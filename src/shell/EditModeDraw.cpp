@@ -31,6 +31,8 @@
 namespace {
 
 constexpr int kStatusColour = 4;
+// The meta check's answer, below the egg editor's lines.
+constexpr int32_t kMetaCheckLineY = 80;
 constexpr int kGroupEggColour = 14;
 constexpr int kIndividualEggColour = 19;
 constexpr int32_t kColumnDepth = -32000;
@@ -158,6 +160,8 @@ void CEditMode::DrawStatus()
                                       g_Mouse->m_y / kTileUnits * kTileUnits, kMacroDepth, 0, 0, 0, 0);
     DrawRegionLines();
     DrawModeLine();
+    if (!m_metaCheck.empty())
+        ScreenPrintfAt(0, kMetaCheckLineY, 0, "\r%c%s", kStatusColour, m_metaCheck.c_str());
     DrawAttachPreview();
 }
 

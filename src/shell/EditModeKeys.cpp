@@ -507,6 +507,18 @@ void CEditMode::CommandKeys(int key, bool shift, bool ctrl)
         if (TInventoryManager* list = g_InventoryManagers[shift ? 1 : 0])
             ShowInventoryListDialog(list);
         break;
+    case VK_F2:
+        ChooseNpc();
+        break;
+    case VK_F3:
+        OpenToolBox();
+        break;
+    case VK_F4:
+        EditPickedProperties();
+        break;
+    case 'K':
+        CheckPickedMetaObject();
+        break;
     case VK_INSERT:
         ChangeHeightAtMouse(1, shift, ctrl);
         break;

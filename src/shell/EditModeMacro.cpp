@@ -5,6 +5,7 @@
 #include "shell/EditMode.h"
 
 #include "core/ByteOrder.h"
+#include "core/ReplacementFile.h"
 #include "graphics/ImageListFormat.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
@@ -140,17 +141,22 @@ bool CEditMode::SaveMacro(int32_t n) const
         return false;
     char name[32];
     MacroFileName(n, name, sizeof name);
-    FILE* file = GameFopen(name, "wb");
-    if (!file)
+    // A macro file is replaced whole: a failed write keeps the old one.
+    TReplacementFile replacement;
+    if (!replacement.Open(name))
         return false;
+    FILE* file = replacement.File();
     bool ok = WriteLE32(file, m_macroWidth) && WriteLE32(file, m_macroHeight);
     uint8_t bytes[kTileSlotSize];
     for (const TileRecord& tile : m_macroRecords) {
         EncodeMacroRecord(tile, bytes);
         ok = ok && std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
     }
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    if (!ok) {
+        replacement.Abandon();
+        return false;
+    }
+    return replacement.Commit();
 }
 
 bool CEditMode::LoadMacro(int32_t n)

@@ -10,21 +10,25 @@
 namespace {
 
 constexpr int kEditorShellSubMode = 2;
+constexpr int kEditModeSubMode = 1;
 
 } // namespace
 
-bool TakeEditorOption(std::string& commandLine)
+EEditorStart TakeEditorOption(std::string& commandLine)
 {
     const size_t start = commandLine.find_first_not_of(' ');
     if (start == std::string::npos)
-        return false;
+        return kStartGame;
     const size_t end = commandLine.find(' ', start);
     const std::string word = commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (word != kEditorOption)
-        return false;
+    const EEditorStart taken = word == kEditorOption    ? kStartEditorShell
+                               : word == kEditModeOption ? kStartEditMode
+                                                         : kStartGame;
+    if (taken == kStartGame)
+        return kStartGame;
     const size_t rest = end == std::string::npos ? std::string::npos : commandLine.find_first_not_of(' ', end);
     commandLine = rest == std::string::npos ? std::string() : commandLine.substr(rest);
-    return true;
+    return taken;
 }
 
 void EnterEditorShell()
@@ -41,6 +45,12 @@ void EnterEditorShell()
     RestartEditorShellFrames();
     if (g_World)
         g_EditorShell->SetViewOrigin(g_World->ViewOriginX(), g_World->ViewOriginY());
+}
+
+void EnterEditMode()
+{
+    g_EditorFlag = 1;
+    g_EditorSubMode = kEditModeSubMode;
 }
 
 void LeaveEditorShell()

@@ -286,7 +286,7 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
 {
     exitCode = kExitRefused;
     std::string configuration = commandLine ? commandLine : "";
-    const bool editor = TakeEditorOption(configuration);
+    const EEditorStart editor = TakeEditorOption(configuration);
     commandLine = configuration.c_str();
     InitVersionTag();
     if (AnotherCopyRuns())
@@ -326,7 +326,7 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     if (g_SkillSet)
         g_SkillSet->ResetQuickBar();
     FinishWorldLoading();
-    if (!editor)
+    if (editor == kStartGame)
         OpenFirstScreen();
     CloseLoadingScreen();
     ShroudNewGame();
@@ -343,8 +343,10 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     InstallKeyAssignment();
     // Both key tables are made now, while the event names can be read.
     GetIconKeyList();
-    if (editor)
+    if (editor == kStartEditorShell)
         EnterEditorShell();
+    else if (editor == kStartEditMode)
+        EnterEditMode();
     // The hooks as the start-up left them, for the wiring test.
     if (const char* hookList = std::getenv(kHookListVariable))
         WriteHookList(hookList);

@@ -468,3 +468,69 @@ TEST_F(CameraEditorTest, TheEventLookupSetsTheStepsEventAndMayOutliveThePlate)
 }
 
 } // namespace
+
+namespace {
+
+// The plate keeps its movement and step while steps go on the map: after
+// a deletion the fields it holds belong to the same step, or to none.
+TEST_F(CameraEditorTest, ThePlateFollowsStepsDeletedAndAddedOnTheMap)
+{
+    CCameraEditor editor(nullptr);
+    editor.OnCommand(kCameraNewCommand);
+    for (int s = 0; s < 3; ++s) {
+        editor.AppendStep(0, 100 * (s + 1), 100);
+        Movement(0).steps[size_t(s)].delay = 10 * (s + 1);
+        Movement(0).steps[size_t(s)].speed = s + 1;
+    }
+    EditorKeyRecord space;
+    space.key = ' ';
+    space.down = 1;
+    editor.OnKey(space);
+    CCameraPlate* plate = editor.Plate();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(plate->List()->Count(), 4);
+
+    const struct {
+        int32_t selected;  // the plate's step
+        int32_t deleted;   // the step deleted on the map
+        int32_t expected;  // the plate's step after it
+    } cases[] = {
+        {1, 0, 0},
+        {1, 2, 1},
+        {1, 1, -1},
+    };
+    for (const auto& c : cases) {
+        plate->SelectItem(-1);
+        Movement(0).steps.clear();
+        for (int s = 0; s < 3; ++s) {
+            editor.AppendStep(0, 100 * (s + 1), 100);
+            Movement(0).steps[size_t(s)].delay = 10 * (s + 1);
+            Movement(0).steps[size_t(s)].speed = s + 1;
+        }
+        EXPECT_EQ(plate->List()->Count(), 4) << "the list shows the appended steps";
+        plate->SelectItem(c.selected * 65536 + 0);
+        ASSERT_EQ(plate->SelectedStep(), c.selected);
+        editor.DeleteStep(0, c.deleted);
+        EXPECT_EQ(plate->SelectedStep(), c.expected) << "deleted " << c.deleted;
+        EXPECT_EQ(plate->SelectedMovement(), 0);
+        EXPECT_EQ(plate->List()->Count(), 3) << "the deleted step left the list";
+        // Storing writes each step's own values back.
+        plate->StoreFields();
+        const int32_t left[2][2] = {{c.deleted == 0 ? 20 : 10, c.deleted == 2 ? 20 : 30},
+                                    {c.deleted == 0 ? 2 : 1, c.deleted == 2 ? 2 : 3}};
+        for (size_t s = 0; s < 2; ++s) {
+            EXPECT_EQ(Movement(0).steps[s].delay, left[0][s]) << "deleted " << c.deleted << " step " << s;
+            EXPECT_EQ(Movement(0).steps[s].speed, left[1][s]) << "deleted " << c.deleted << " step " << s;
+        }
+    }
+    // Closing the plate stores into no other step.
+    plate->SelectItem(1 * 65536 + 0);
+    editor.DeleteStep(0, 0);
+    editor.OnKey(space);
+    ASSERT_EQ(editor.Plate(), nullptr);
+    ASSERT_EQ(Movement(0).steps.size(), 1u);
+    EXPECT_EQ(Movement(0).steps[0].delay, 30);
+    EXPECT_EQ(Movement(0).steps[0].speed, 3);
+}
+
+} // namespace

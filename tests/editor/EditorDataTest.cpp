@@ -1,5 +1,12 @@
 #include "editor/EditorData.h"
 
+#include "EditorMessages.h"
+#include "editor/AccessoryList.h"
+#include "editor/EdgeRules.h"
+#include "editor/MetaObject.h"
+#include "editor/MetaObjectGroups.h"
+#include "editor/TerrainRules.h"
+
 #include "core/Hook.h"
 #include "core/ParseSentence.h"
 #include "platform/win32/GamePath.h"
@@ -10,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,3 +205,78 @@ TEST(EditorDataTest, TheSampleRulesReachEverySectionReader)
     EXPECT_EQ(g_sectionCalls[3].lines.back(), "endsection edgerules");
     EXPECT_EQ(g_finishCalls, 1);
 }
+
+namespace {
+
+// What keeps the rules from loading is told once, naming the file and the
+// line; a byte-order mark is passed over.
+TEST(EditorDataTest, AFileThatCannotLoadWholeIsToldWithItsLine)
+{
+    TempDir dir;
+    EditorMessageLayer messages;
+    CMetaObjectList metas;
+    const struct {
+        const char* name;
+        const char* text;  // null: no file
+        std::vector<int> sections;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"missing", nullptr, {},
+         {"editor\\editor.dat cannot be read: the editor has no terrains, objects, accessories or wall types"}},
+        {"byte-order mark", "\xEF\xBB\xBFstartsection terrain\nendsection terrain\n", {kEditorSectionTerrain}, {}},
+        {"unclosed section",
+         "startsection attachrules\nendsection attachrules\nstartsection terrain\nstartdef terrain grass\n"
+         "startsection edgerules\ncase 0a\nendsection edgerules\n",
+         {kEditorSectionTerrain},
+         {"editor\\editor.dat line 3: \"startsection terrain\" has no \"endsection terrain\"; the sections after it "
+          "are not read"}},
+        {"comma in a name",
+         "startsection metaobjects\n// stones\ngroup big, rocks\nstartdef metaobject NATURE a\nobject 0 0 0 0\n"
+         "enddef metaobject\nendsection metaobjects\nstartsection edgerules\nendsection edgerules\n",
+         {kEditorSectionEdgeRules}, {"editor\\editor.dat line 3 is not understood: group big, rocks"}},
+        {"unclosed, its reader sees the next section",
+         "startsection metaobjects\nstartsection edgerules\nendsection edgerules\n", {},
+         {"editor\\editor.dat line 1: \"startsection metaobjects\" has no \"endsection metaobjects\"; the sections "
+          "after it are not read"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteEditorMessages();
+        std::filesystem::remove("editor/editor.dat");
+        if (c.text)
+            WriteEditorDataFile(c.text);
+        TEditorDataReaders readers = RecordingReaders();
+        static CMetaObjectList* s_metas;
+        s_metas = &metas;
+        readers.sections[kEditorSectionMetaObjects] = [](FILE* file) { s_metas->Load(file); };
+        LoadEditorData(readers);
+        EXPECT_EQ(CalledSections(), c.sections);
+        EXPECT_EQ(EditorMessageTexts(), c.messages);
+        EXPECT_EQ(g_afterLoadCalls, 1);
+    }
+    EXPECT_EQ(metas.FindByName("a"), 0) << "the rest of the section is read";
+}
+
+// The sample's rules, read by the editor's own readers, give no message.
+TEST(EditorDataTest, TheSampleRulesLoadWithoutAMessage)
+{
+    CHookSnapshot hooks;
+    InstallGameWiring();
+    TempDir dir;
+    ASSERT_TRUE(PlaceSampleTree(dir.Path().c_str()));
+    EditorMessageLayer messages;
+    g_TerrainRules = new CTerrainRules;
+    MakeMetaObjectTables();
+    g_AccessoryList = new CAccessoryList;
+    LoadEditorData();
+    EXPECT_TRUE(EditorMessageTexts().empty()) << EditorMessageTexts().front();
+    EXPECT_GT(g_MetaObjectList->GetCount(), 0);
+    delete g_AccessoryList;
+    g_AccessoryList = nullptr;
+    DeleteMetaObjectTables();
+    delete g_TerrainRules;
+    g_TerrainRules = nullptr;
+    g_EdgeRules.Reset();
+}
+
+} // namespace

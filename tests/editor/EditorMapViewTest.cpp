@@ -197,6 +197,54 @@ TEST_F(EditorBarsFixture, ViewPropertiesAreReadSelectedAndWrittenBack)
     }
 }
 
+// Keys the reader takes only quoted are written quoted, so every entry
+// comes back with its own flags; the file is replaced whole.
+TEST_F(EditorBarsFixture, KeysWithBlanksAreWrittenQuotedAndReadBack)
+{
+    WriteViewFile(kViewPropertyFile, "property entry \"a b\"\n"
+                                     "  show_roofs 1\n"
+                                     "property entry \"\"\n"
+                                     "  show_tile_grid 1\n"
+                                     "property entry \"tab\there\"\n"
+                                     "  show_cell_grid 1\n"
+                                     "property entry PLAIN\n"
+                                     "  show_objects 0\n");
+    CEditorMapView view(nullptr);
+    ASSERT_EQ(view.PropertyList().size(), 4u);
+    EXPECT_EQ(view.PropertyList()[0]->key, "a b");
+    EXPECT_EQ(view.PropertyList()[1]->key, "");
+    // A second name of the old file keeps the old bytes: the new file is
+    // made beside it and renamed over it.
+    const std::string old = ViewFileText(kViewPropertyFile);
+    std::filesystem::create_hard_link("editor/view_prop.dat", "editor/old_view.dat");
+    view.SaveProperties();
+    EXPECT_EQ(ViewFileText("editor\\old_view.dat"), old);
+    const std::string text = ViewFileText(kViewPropertyFile);
+    EXPECT_NE(text.find("property entry \"a b\"\n"), std::string::npos);
+    EXPECT_NE(text.find("property entry PLAIN\n"), std::string::npos) << "a plain key stays unquoted";
+    EXPECT_FALSE(std::filesystem::exists("editor/view_prop.dat.tmp"));
+
+    CEditorMapView again(nullptr);
+    ASSERT_EQ(again.PropertyList().size(), 4u);
+    const struct {
+        const char* key;
+        bool roofs, tileGrid, cellGrid, objects;
+    } expected[] = {
+        {"a b", true, false, false, true},
+        {"", false, true, false, true},
+        {"tab\there", false, false, true, true},
+        {"PLAIN", false, false, false, false},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const ViewPropertyEntry& e = *again.PropertyList()[i];
+        EXPECT_EQ(e.key, expected[i].key);
+        EXPECT_EQ(e.show_roofs, expected[i].roofs) << e.key;
+        EXPECT_EQ(e.show_tile_grid, expected[i].tileGrid) << e.key;
+        EXPECT_EQ(e.show_cell_grid, expected[i].cellGrid) << e.key;
+        EXPECT_EQ(e.show_objects, expected[i].objects) << e.key;
+    }
+}
+
 TEST_F(EditorBarsFixture, AMissingViewFileIsToldAndLeavesNoEntries)
 {
     CEditorMapView view(nullptr);

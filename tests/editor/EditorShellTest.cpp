@@ -10,15 +10,18 @@
 #include "editor/EditorMouse.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorShell.h"
+#include "editor/LookupWindows.h"
 #include "editor/StateBar.h"
 #include "editor/WorldCapture.h"
 #include "core/ShellState.h"
 #include "graphics/ImageManager.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
+#include "plates/EditorTextEdit.h"
 #include "support/ManagerTestSupport.h"
 #include "world/ParentObject.h"
 #include "plates/MessagePlate.h"
+#include "gui/BMEditControl.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
 
@@ -72,6 +75,12 @@ public:
         m_moduleId = id;
         return module;
     }
+};
+
+// A capture that never ends by itself.
+class StepCapture final : public CWorldCapture {
+public:
+    bool IsDone() const override { return false; }
 };
 
 class EditorShellTest : public EditorBarsFixture {
@@ -219,6 +228,68 @@ TEST_F(EditorShellTest, AKeyOverAPlateReachesNeitherTheShellNorTheModule)
     EXPECT_EQ(ShellLog(), (std::vector<std::string>{"key 88", "key 0"}));
 }
 
+// A window's text field that holds the keyboard focus takes the keys
+// typed into it wherever the pointer is; the shell and the module get them
+// again once the field lets go.
+TEST_F(EditorShellTest, AKeyTypedIntoAFieldIsNotTheShellsWhereverThePointerIs)
+{
+    m_shell->Install(5);
+    // Each case puts a window in front of the editor's layer and gives its
+    // field the focus (or takes it).
+    const struct {
+        const char* name;
+        std::function<std::function<void(bool)>()> open;
+        int32_t x, y;
+    } cases[] = {
+        {"edit field",
+         [] {
+             auto* input = new CInputWindow(nullptr, nullptr, "Name");
+             g_PlateManager->AddPlate(kEditorPlateLayer, input, 10, 10, 0);
+             CBMEditControl* field = input->Find<CBMEditControl>("edit_field");
+             EXPECT_NE(field, nullptr);
+             return std::function<void(bool)>([field](bool on) { field->SetFocus(on ? 1 : 0); });
+         },
+         630, 300},
+        {"text edit",
+         [] {
+             auto* panel = new CTextEditPanel(nullptr, nullptr, -1, 0);
+             g_PlateManager->AddPlate(kEditorPlateLayer, panel, 10, 10, 0);
+             return std::function<void(bool)>([panel](bool on) { panel->TextEdit()->m_active = on ? 1 : 0; });
+         },
+         630, 400},
+        {"off the window",
+         [] {
+             auto* input = new CInputWindow(nullptr, nullptr, "Name");
+             g_PlateManager->AddPlate(kEditorPlateLayer, input, 10, 10, 0);
+             CBMEditControl* field = input->Find<CBMEditControl>("edit_field");
+             return std::function<void(bool)>([field](bool on) { field->SetFocus(on ? 1 : 0); });
+         },
+         -50, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void(bool)> focus = c.open();
+        ASSERT_FALSE(g_PlateManager->IsOverPlate(c.x, c.y));
+        m_shell->SetViewOrigin(1000, 1000);
+        ShellLog().clear();
+        focus(true);
+        Frame(c.x, c.y, false, false, 'R');
+        Frame(c.x, c.y, false, false, VK_RIGHT);
+        Frame(c.x, c.y, false, false, VK_NUMPAD0);
+        EXPECT_TRUE(ShellLog().empty());
+        EXPECT_EQ(m_shell->GetViewX(), 1000);
+        EXPECT_NE(m_shell->GetModule(), nullptr);
+        // No window shows while a capture runs: Escape ends it.
+        g_WorldCapture = new StepCapture;
+        Frame(c.x, c.y, false, false, VK_ESCAPE);
+        EXPECT_EQ(g_WorldCapture, nullptr);
+        ShellLog().clear();
+        focus(false);
+        Frame(c.x, c.y, false, false, 'R');
+        EXPECT_EQ(ShellLog(), std::vector<std::string>{"key 82"});
+    }
+}
+
 TEST_F(EditorShellTest, ARightDragScrollsWithTheSquareOfTheDistance)
 {
     LoggingModule* module = m_shell->Install(5);
@@ -281,11 +352,6 @@ TEST_F(EditorShellTest, LeftPressesCountOnlyWhenTheyBeginOutsideThePlates)
     EXPECT_EQ(module->MouseX(), 131);
 }
 
-class StepCapture final : public CWorldCapture {
-public:
-    bool IsDone() const override { return false; }
-};
-
 TEST_F(EditorShellTest, ARunningCaptureKeepsTheModuleFromDrawingAndEscapeEndsIt)
 {
     m_shell->Install(5);
@@ -301,6 +367,26 @@ TEST_F(EditorShellTest, ARunningCaptureKeepsTheModuleFromDrawingAndEscapeEndsIt)
     Frame(100, 100, false, false, VK_ESCAPE);
     EXPECT_EQ(g_WorldCapture, nullptr);
     EXPECT_EQ(ShellLog(), std::vector<std::string>{"key 27"}) << "Escape goes on to the module";
+}
+
+// Escape ends the whole series: the next screenshot of any kind does not
+// take up the tiles that were left.
+TEST_F(EditorShellTest, EscapeEndsTheWholeWorldTileCaptureSeries)
+{
+    WriteTextFile("capture", "a file where the folder should be");
+    m_shell->StartTileCapture();
+    m_shell->UpdateCapture();
+    ASSERT_EQ(m_shell->TileCaptureX(), 0x800);
+    ASSERT_NE(g_WorldCapture, nullptr);
+    Frame(100, 100, false, false, VK_ESCAPE);
+    EXPECT_EQ(g_WorldCapture, nullptr);
+    EXPECT_EQ(m_shell->TileCaptureX(), -1);
+    EXPECT_EQ(m_shell->TileCaptureY(), -1);
+    // A capture that never started is done at once.
+    g_WorldCapture = new CWorldCapture;
+    m_shell->UpdateCapture();
+    EXPECT_EQ(g_WorldCapture, nullptr);
+    EXPECT_EQ(m_shell->TileCaptureX(), -1);
 }
 
 TEST_F(EditorShellTest, TheWholeWorldTileCaptureWalksSixteenBy32Tiles)

@@ -11,6 +11,7 @@
 #include "world/ExternalObjectInfo.h"
 #include "world/MapManager.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,22 +68,87 @@ TEST_F(KeyListTest, TheFileHoldsTheCountAndTheNumbersInListOrder)
     ASSERT_TRUE(list.Save("editor/copy.bin"));
     EXPECT_EQ(ReadBinaryFile("editor/copy.bin"), file);
 
-    // A count the file cannot hold is refused, and so is a missing file.
+    // A file shorter than its count gives the numbers it holds, with one
+    // message naming it; one without a count or with a negative count
+    // gives none; a missing file none and no message.
     const struct {
         const char* name;
-        std::vector<int32_t> values;
-    } bad[] = {{"count past the end", {5, 1, 2}}, {"negative count", {-1, 4}}};
-    for (const auto& c : bad) {
-        Bytes damaged;
-        for (const int32_t value : c.values)
-            AppendInt32(damaged, value);
-        WriteBinaryFile("editor/keylist.bin", damaged);
-        EXPECT_FALSE(list.Load(kKeyListFile)) << c.name;
-        EXPECT_TRUE(list.Numbers().empty()) << c.name;
+        Bytes file;
+        bool loaded;
+        std::vector<int32_t> numbers;
+        const char* message;
+    } cases[] = {
+        {"count past the end", {5, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, true, {1, 2},
+         "editor\\keylist.bin is cut short: 2 of its 5 numbers read"},
+        {"last number cut", {3, 0, 0, 0, 7, 0, 0, 0, 8, 0}, true, {7},
+         "editor\\keylist.bin is cut short: 1 of its 3 numbers read"},
+        {"negative count", {0xFF, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0}, false, {},
+         "editor\\keylist.bin is damaged: no count of numbers"},
+        {"no count", {1, 0}, false, {}, "editor\\keylist.bin is damaged: no count of numbers"},
+    };
+    for (const auto& c : cases) {
+        DeleteEditorMessages();
+        WriteBinaryFile("editor/keylist.bin", c.file);
+        EXPECT_EQ(list.Load(kKeyListFile), c.loaded) << c.name;
+        EXPECT_EQ(list.Numbers(), c.numbers) << c.name;
+        EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{c.message}) << c.name;
     }
+    DeleteEditorMessages();
     std::filesystem::remove("editor/keylist.bin");
     EXPECT_FALSE(list.Load(kKeyListFile));
     EXPECT_TRUE(CKeyList().Numbers().empty());
+    EXPECT_TRUE(EditorMessageTexts().empty());
+}
+
+// The list that numbers new doors comes from the world whenever the file
+// cannot be trusted: missing, damaged, cut short or older than the map's
+// objects.
+TEST_F(KeyListTest, AListOlderThanTheObjectsIsGeneratedFromTheWorld)
+{
+    Start(3);
+    const Bytes objects = ExternalFile({Placed({{kSemDoor, 1}}), Placed({{kSemKey, 2}})});
+    const Bytes stale = {1, 0, 0, 0, 9, 0, 0, 0};
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        Bytes list;  // empty: no file
+        int ageOfList;  // seconds the list is older than the objects
+        std::vector<int32_t> numbers;
+        int32_t next;
+    } cases[] = {
+        {"missing", {}, 0, {1, 2}, 3},
+        {"older", stale, 10, {1, 2}, 3},
+        {"newer", stale, -10, {9}, 1},
+        {"cut short", {3, 0, 0, 0, 9, 0, 0, 0}, -10, {1, 2}, 3},
+        {"damaged", {0xFF, 0xFF, 0xFF, 0xFF}, -10, {1, 2}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBinaryFile("dynamic/objects.000", objects);
+        std::filesystem::last_write_time("dynamic/objects.000", now);
+        std::filesystem::remove("editor/keylist.bin");
+        if (!c.list.empty()) {
+            WriteBinaryFile("editor/keylist.bin", c.list);
+            std::filesystem::last_write_time("editor/keylist.bin", now - std::chrono::seconds(c.ageOfList));
+        }
+        CKeyList list;
+        EXPECT_FALSE(list.IsCurrent());
+        EXPECT_TRUE(list.BringUpToDate());
+        EXPECT_TRUE(list.IsCurrent());
+        EXPECT_EQ(list.Numbers(), c.numbers);
+        EXPECT_EQ(list.NextFreeNumber(), c.next);
+        EXPECT_EQ(CKeyList().Numbers().back(), c.next) << "saved";
+    }
+
+    // A world whose objects cannot be read leaves the list not current.
+    DeleteEditorMessages();
+    std::filesystem::remove("editor/keylist.bin");
+    WriteBinaryFile("dynamic/objects.000", Bytes(30, 0));
+    CKeyList list;
+    EXPECT_FALSE(list.BringUpToDate());
+    EXPECT_FALSE(list.IsCurrent());
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"Error - wrong filesize"});
+    EXPECT_FALSE(std::filesystem::exists("editor/keylist.bin"));
 }
 
 TEST_F(KeyListTest, GeneratingGathersPlacedObjectsAndInventoryItems)

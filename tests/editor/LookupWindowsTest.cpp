@@ -9,6 +9,8 @@
 #include "gui/BMStaticControl.h"
 #include "objects/BookContent.h"
 #include "plates/EditorListBox.h"
+#include "plates/EditorTextEdit.h"
+#include "plates/PlateManager.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
 #include "world/LocationList.h"
 #include "world/RegionSet.h"
@@ -242,6 +244,49 @@ TEST_F(LookupWindowTest, TemplateTypesAreRenamedAndAdded)
     EXPECT_EQ(window->List()->Count(), 3);
     delete window;
     EXPECT_EQ(calls.values, (std::vector<int32_t>{-1}));
+}
+
+// The book texts' lookup edits the chosen entry in a text panel, which
+// writes it back when it closes.
+TEST_F(LookupWindowTest, TheBookLookupEditsTheChosenTextInATextPanel)
+{
+    g_BookContent.Clear();
+    g_BookContent.AddEntry("The first book.", -1);
+    g_BookContent.AddEntry("Second line one\nline two", -1);
+    Calls calls;
+    auto* window = new CLookupWindow(kLookupBooks, Looked, &calls);
+    g_PlateManager->AddPlate(kEditorPlateLayer, window, 50, 50, 0);
+    ASSERT_NE(window->InnerPlate(), nullptr);
+    EXPECT_EQ(window->Find<CBMAnimationControl>("edit_button")->Enabled(), 1);
+    EXPECT_EQ(window->Find<CBMAnimationControl>("add_button")->Enabled(), 0);
+    Press(window, "edit_button");
+    EXPECT_EQ(g_PlateManager->FindPlate("TextEditPanel", nullptr), nullptr) << "nothing chosen, no panel";
+
+    Select(window, 1);
+    Press(window, "edit_button");
+    auto* panel = dynamic_cast<CTextEditPanel*>(g_PlateManager->FindPlate("TextEditPanel", nullptr));
+    ASSERT_NE(panel, nullptr);
+    int32_t x = -1, y = -1;
+    EXPECT_TRUE(g_PlateManager->GetPlatePosition(panel, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    ASSERT_EQ(panel->GetLineCount(), 2);
+    EXPECT_STREQ(panel->GetLine(1), "line two");
+    EXPECT_EQ(panel->Find<CBMAnimationControl>("ok_button")->Enabled(), 0) << "OK is off";
+    CEditorTextEdit* edit = panel->TextEdit();
+    edit->m_active = 1;
+    edit->SetCursor(1, 8);
+    for (const char c : std::string(" and three"))
+        edit->KeyChar(c, 0);
+    panel->Close();
+    g_PlateManager->Update(0);
+    EXPECT_STREQ(g_BookContent.GetText(1), "Second line one\nline two and three");
+    EXPECT_STREQ(g_BookContent.GetText(0), "The first book.");
+    EXPECT_FALSE(window->IsClosing()) << "the lookup stays for the next choice";
+    EXPECT_TRUE(calls.values.empty());
+    window->Close();
+    g_PlateManager->Update(0);
+    g_BookContent.Clear();
 }
 
 TEST_F(LookupWindowTest, InputWindowConfirmsCancelsAndPromptsByDefault)

@@ -130,6 +130,13 @@ TEST_F(MapViewOverlaysTest, EggsAreColouredByTheirFlagsAndMustBeOnTheScreen)
                       OverlayDiamond(80, 40, 0xFBE0)}));
     EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawEggsInRect(130, 230, 170, 250, 0xF800); }),
               Joined({OverlayDiamond(40, 40, 0xF800), OverlayDiamond(60, 40, 0xF800)}));
+    // The rectangle's bounds are inside it, as the egg editor's selection
+    // has them.
+    EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawEggsInRect(140, 200, 180, 240, 0xF800); }),
+              Joined({OverlayDiamond(40, 40, 0xF800), OverlayDiamond(60, 40, 0xF800), OverlayDiamond(80, 40, 0xF800)}));
+    // A single-map world's eggs keep the map -1 or 0; both are its eggs.
+    eggs.Egg(0).map = -1;
+    EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawEggs(); }).size(), 16u);
     g_EggManager = old;
 }
 
@@ -155,21 +162,29 @@ TEST_F(MapViewOverlaysTest, RegionsDrawTheirRingAndTheSelectedOneItsVertices)
     monsters.AddRegion(other, 3, 0, 0, 5);
     CRegionSet* const old = std::exchange(g_RegionSets[kRegionMonster], &monsters);
 
-    const OverlayLines ring = {{10, 10, 50, 10, 0xF800}, {50, 10, 30, 50, 0xF800}, {30, 50, 10, 10, 0xF800}};
+    // The ring from its vertex 0 (the anchor), in the vertex order the
+    // region editor's vertex commands use.
+    double ax = 0, ay = 0;
+    ASSERT_TRUE(monsters.VertexAt(0, 0, &ax, &ay));
+    ASSERT_EQ(int32_t(ax), 130);
+    const OverlayLines ring = {{30, 50, 10, 10, 0xF800}, {10, 10, 50, 10, 0xF800}, {50, 10, 30, 50, 0xF800}};
     EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawRegion(kRegionMonster, 0, 0xF800, false, -1, -1); }), ring);
-    // Vertices: green squares, the selected edge's start in its colour.
+    // Vertices: green squares, the selected vertex (the start of its edge)
+    // in its colour.
+    ASSERT_TRUE(monsters.VertexAt(0, 1, &ax, &ay));
+    ASSERT_EQ(int32_t(ax), 110);
     const OverlayLines withVertices =
-        Joined({{ring[0]}, OverlaySquare(10, 10, 0x07E0), {ring[1]}, OverlaySquare(50, 10, 0xFFE0), {ring[2]},
-                OverlaySquare(30, 50, 0x07E0)});
+        Joined({{ring[0]}, OverlaySquare(30, 50, 0x07E0), {ring[1]}, OverlaySquare(10, 10, 0xFFE0), {ring[2]},
+                OverlaySquare(50, 10, 0x07E0)});
     EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawRegion(kRegionMonster, 0, 0xF800, true, 1, 0xFFE0); }), withVertices);
     // The monster type's region moved by (5, -5).
     EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawRegionOffset(kRegionMonster, 0, 5, -5, 0xF800); }),
-              (OverlayLines{{15, 5, 55, 5, 0xF800}, {55, 5, 35, 45, 0xF800}, {35, 45, 15, 5, 0xF800}}));
+              (OverlayLines{{35, 45, 15, 5, 0xF800}, {15, 5, 55, 5, 0xF800}, {55, 5, 35, 45, 0xF800}}));
     // The set: the selected region with vertices, the other plainly.
     const OverlayLines set = OverlayLinesOf([&] { m_view->DrawRegionSet(kRegionMonster, 0xF800, 0, 0x07E0, 0, 0xFFE0); });
     ASSERT_EQ(set.size(), 3u + 12u + 3u);
-    EXPECT_EQ(set[0], (OverlayLine{10, 10, 50, 10, 0x07E0}));
-    EXPECT_EQ(set.back(), (OverlayLine{110, 120, 100, 100, 0xF800}));
+    EXPECT_EQ(set[0], (OverlayLine{30, 50, 10, 10, 0x07E0}));
+    EXPECT_EQ(set.back(), (OverlayLine{120, 100, 110, 120, 0xF800}));
 
     // Another map's region in multi-map mode, type 5 and unknown types: nothing.
     g_MapManager.SetMultiMap(1);

@@ -88,6 +88,22 @@ TEST_F(NpcListTest, TheSampleFileIsWrittenBackByteForByte)
     EXPECT_EQ(ReadWholeFile("dat/npclist.dat"), before);
 }
 
+// The game's NPC file is replaced whole: a second name of the old file
+// keeps the old bytes, and no temporary file is left.
+TEST_F(NpcListTest, SavingReplacesTheFileWhole)
+{
+    ASSERT_TRUE(WriteSampleAgents("."));
+    const std::string before = ReadWholeFile("dat/npclist.dat");
+    CNpcList list;
+    ASSERT_TRUE(list.Load(kNpcTestFile));
+    ASSERT_GE(list.AddNpc("Smith", "villager", "Well"), 0);
+    std::filesystem::create_hard_link("dat/npclist.dat", "dat/old_npclist.dat");
+    ASSERT_TRUE(list.Save(kNpcTestFile));
+    EXPECT_EQ(ReadWholeFile("dat/old_npclist.dat"), before);
+    EXPECT_NE(ReadWholeFile("dat/npclist.dat").find("new npc \"Smith\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("dat/npclist.dat.tmp"));
+}
+
 TEST_F(NpcListTest, BlocksEntriesAndTheLinesThatOpenAndCloseAnNpc)
 {
     const std::string longLine(5000, 'x');

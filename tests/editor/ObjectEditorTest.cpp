@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -349,11 +350,13 @@ TEST_F(ObjectEditorTest, ShiftAtTheReleaseStepsThroughTheGroup)
 TEST_F(ObjectEditorTest, TheDoorKeyModeNumbersAChestAndHandsOutItsKey)
 {
     Start();
-    {
-        CKeyList used;
-        ASSERT_EQ(used.NextFreeNumber(), 1);
-        ASSERT_EQ(used.NextFreeNumber(), 2);
-    }
+    // The world's door and key hold 1 and 2; the key list on disk was
+    // written before them and knows neither.
+    WriteBinaryFile("editor/keylist.bin", Bytes(4, 0));
+    std::filesystem::last_write_time("editor/keylist.bin",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    Put(kTypeBarrel, m_x + 400, m_y, {{kSemDoor, 1}});
+    Put(kTypeBarrel, m_x + 600, m_y, {{kSemKey, 2}});
     CObjectInstance* chest = Put(kTypeBarrel, m_x, m_y, {{kSemChest, 0}});
     CObjectInstance* plain = Put(kTypeBarrel, m_x + 200, m_y);
     m_editor->OnCommand(kObjCmdDoorKeyPair);

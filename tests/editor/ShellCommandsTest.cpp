@@ -145,10 +145,34 @@ TEST_F(ShellCommandsTest, CubeCheckRecordsNewCubesAndReportsChangedOrLostOnes)
     EXPECT_EQ(CheckCubeFile(), kCubesDecreasedMessage);
     EXPECT_EQ(StoredCubeOffsets(&count).size(), 4u) << "the record stays";
 
-    // A count that the file cannot hold reads as the records it holds.
-    WriteStoredCubes({{1, 2}}, 1000000);
-    EXPECT_EQ(CheckCubeFile(), "");
-    EXPECT_EQ(StoredCubeOffsets(&count), (std::vector<std::pair<int16_t, int16_t>>{{1, 2}, {3, 4}, {5, 6}}));
+    // A damaged record: the records it holds are kept, the rest entered as
+    // the cubes are now, and one message names the file, also beside a
+    // change it finds.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int16_t, int16_t>> stored;
+        int32_t count;
+        std::string message;
+    } damaged[] = {
+        {"cut short", {{1, 2}}, 2, "dynamic\\edcubes.bin is cut short: 1 of its 2 records read"},
+        {"count far past the end", {{1, 2}}, 1000000,
+         "dynamic\\edcubes.bin is cut short: 1 of its 1000000 records read"},
+        {"negative count", {}, -3, "dynamic\\edcubes.bin is damaged: no count of records"},
+        {"cut short with a change", {{1, 2}, {3, 5}}, 3,
+         std::string("dynamic\\edcubes.bin is cut short: 2 of its 3 records read\n") + kCubesChangedMessage},
+    };
+    for (const auto& c : damaged) {
+        WriteStoredCubes(c.stored, c.count);
+        EXPECT_EQ(CheckCubeFile(), c.message) << c.name;
+        std::vector<std::pair<int16_t, int16_t>> renewed = c.stored;
+        const std::vector<std::pair<int16_t, int16_t>> now = {{1, 2}, {3, 4}, {5, 6}};
+        renewed.insert(renewed.end(), now.begin() + int64_t(renewed.size()), now.end());
+        EXPECT_EQ(StoredCubeOffsets(&count), renewed) << c.name;
+        EXPECT_EQ(count, 3) << c.name;
+    }
+    // A file without a whole count.
+    WriteGameFile(kCubeRecordFile, std::string(2, '\0'));
+    EXPECT_EQ(CheckCubeFile(), "dynamic\\edcubes.bin is damaged: no count of records");
 }
 
 TEST_F(ShellCommandsTest, CubeUpdateMovesObjectsOfChangedCubesOnce)

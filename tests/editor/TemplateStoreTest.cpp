@@ -4,6 +4,8 @@
 // offset.
 #include "editor/TemplateStore.h"
 
+#include "EditorMessages.h"
+
 #include "core/ByteOrder.h"
 #include "editor/EditorData.h"
 #include "editor/TerrainRules.h"
@@ -196,6 +198,34 @@ TEST_F(TemplateStoreTest, ABadOrCutFileLeavesTheStoreAsItWas)
     store.AddType("kept");
     EXPECT_FALSE(store.Load("editor/missing.000"));
     EXPECT_EQ(store.GetTypeCount(), 1) << "a missing file changes nothing";
+}
+
+// A file cut inside the outline of its last type's template loses only
+// that template, and says so.
+TEST_F(TemplateStoreTest, AFileCutInsideItsLastOutlineKeepsTheTemplatesBefore)
+{
+    EditorMessageLayer messages;
+    CTemplateStore source;
+    Fill(source);
+    ASSERT_TRUE(source.Save("editor/templates.000"));
+    const std::vector<uint8_t> good = TemplateFileBytes("editor/templates.000");
+    // "rocks": its name, no base terrain, one template whose outline of three
+    // vertices is followed by one object and no cells.
+    const size_t lastOutlineAt = good.size() - (4 + 24 + 4 + 16 + 4);
+    ASSERT_EQ(GetLE32(&good[lastOutlineAt]), 3);
+    for (const size_t cut : {lastOutlineAt + 2, lastOutlineAt + 4, lastOutlineAt + 17}) {
+        SCOPED_TRACE(cut);
+        DeleteEditorMessages();
+        WriteTemplateFileBytes("editor/templates.000",
+                               std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(cut)));
+        CTemplateStore loaded;
+        ASSERT_TRUE(loaded.Load("editor\\templates.000"));
+        // The whole store but the last template.
+        const std::string whole = DescribeStore(source);
+        EXPECT_EQ(DescribeStore(loaded), whole.substr(0, whole.find(" outline 0,0 40,0 40,40")));
+        EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"editor\\templates.000 is cut short in template 1 of "
+                                                                 "type \"rocks\": that template is left out"});
+    }
 }
 
 TEST_F(TemplateStoreTest, ATemplateWithAnEmptyOutlineIsSkippedAndTheNextOneReads)

@@ -6,8 +6,12 @@
 #include "EditorMessages.h"
 #include "TerrainTestSupport.h"
 
+#include "core/ByteOrder.h"
+#include "core/Persist.h"
 #include "core/ShellState.h"
 #include "editor/AccessoryList.h"
+#include "editor/CommandBar.h"
+#include "editor/EditorServices.h"
 #include "editor/EditorMapView.h"
 #include "editor/TerrainEditor.h"
 #include "editor/TerrainSketch.h"
@@ -24,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,23 +155,46 @@ TEST_F(TerrainEditorTest, TheTileGroupWindowListsTheTerrainsAndComesBack)
     EditorMessageLayer layer;
     std::filesystem::create_directories("bmg");
     ASSERT_TRUE(WriteSampleEditorLayouts("."));
+    // The window opens below the command bar, also from a remembered place
+    // that the bar covers.
+    for (int n = 0; n <= 24; ++n)
+        g_BMGui->AddSystemFont("Helmet", 12, 255, 255, 255, 0, 0, 0);
+    g_BMGui->BuildFonts(1);
+    // A screen with room for the window below the bar.
+    const int savedHeight = std::exchange(g_ScreenHeight, 600);
+    auto* bar = new CCommandBar(nullptr, nullptr, 0, 0, true);
+    bar->AddItems(kEditorCommandTable);
+    g_PlateManager->AddPlate(kEditorPlateLayer, bar, 0, 0, 1);
+    g_CommandBar = bar;
+    ASSERT_GT(bar->Bottom(), 12);
     auto module = std::make_unique<CTerrainEditor>(m_view.get());
     CControlPlate* window = module->TileGroupWindow();
     ASSERT_NE(window, nullptr);
     int32_t x = -1, y = -1;
     EXPECT_TRUE(g_PlateManager->GetPlatePosition(window, &x, &y));
     EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
+    EXPECT_EQ(y, bar->Bottom());
     // A press on the fourth picture (y / 64 = 3) chooses water.
     window->MouseDown(0, 10, 3 * 64 + 5);
     EXPECT_EQ(module->CurrentTerrain(), kEditorWater);
     window->Close();
     g_PlateManager->Update(1);
     EXPECT_EQ(module->TileGroupWindow(), nullptr) << "the palette told the module it went";
+    // A place remembered in the bar's strip gives way below it.
+    const int32_t remembered[2] = {40, 2};
+    uint8_t bytes[8];
+    PutLE32(bytes, remembered[0]);
+    PutLE32(bytes + 4, remembered[1]);
+    GetPersist()->Set(kEditorWindowPersistKey, 7, 1, 0, bytes, sizeof bytes, 1, nullptr);
     module->OnCommand(7001);
     ASSERT_NE(module->TileGroupWindow(), nullptr);
+    EXPECT_TRUE(g_PlateManager->GetPlatePosition(module->TileGroupWindow(), &x, &y));
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, bar->Bottom());
     module.reset();
     g_PlateManager->Update(1);
+    DeletePersist();
+    g_ScreenHeight = savedHeight;
 }
 
 TEST_F(TerrainEditorTest, TheBrushKeysClampAndTabPicksTheTerrainUnderTheMouse)

@@ -1,8 +1,7 @@
-// The edit mode's region dialog in the program on the sample tree: nothing
-// in the program sets the older edit mode's editor kind, so the test starts
-// the program in a process of its own the way the program's main does, sets
-// the editor flag and the editor kind 1 and runs the main loop over a
-// recorded input. Shift+Z opens the region dialog for the story regions;
+// The edit mode's region dialog in the program on the sample tree, over a
+// started game: the test starts the program in a process of its own the way
+// the program's main does, sets the editor flag and the editor kind 1 and
+// runs the main loop over a recorded input. Shift+Z opens the region dialog for the story regions;
 // the game loop waits in the dialog's frames, which play the recording on:
 // the first region is selected and named in the title, a click into the
 // name field and four keys type "MOOR", OK renames the region and saves

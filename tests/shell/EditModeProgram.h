@@ -1,6 +1,7 @@
 // The program started in a forked test process the way its main starts it,
-// for the recorded runs of the older edit mode: nothing in the program sets
-// that editor kind, so the runs set it themselves after the start.
+// for the recorded runs of the older edit mode that look from the party of
+// a started game: they set the editor kind themselves after the start (the
+// "-editmode" option starts without a game).
 #pragma once
 
 #include "core/GameClock.h"

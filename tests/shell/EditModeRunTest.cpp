@@ -1,7 +1,7 @@
-// The older edit mode in the program on the sample tree: nothing in the
-// program sets its editor kind, so the test starts the program in a process
-// of its own the way the program's main does, sets the editor flag and the
-// editor kind 1 and runs the main loop over a recorded input. Space takes
+// The older edit mode in the program on the sample tree, over a started
+// game: the test starts the program in a process of its own the way the
+// program's main does, sets the editor flag and the editor kind 1 and runs
+// the main loop over a recorded input. Space takes
 // the barrel into the mouse, a click places it and a right click lets go; F1 switches to tiles,
 // Space paints the cursor tile's floor, a drag and a right click copy a
 // block of tiles as a macro that Ctrl+F1 saves as "TileMac.1" and Ctrl + a

@@ -163,17 +163,18 @@ inline ProgramResult RunPlayback(const std::string& tempFolder, const char* reco
     return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
 }
 
-// The same for the world editor ("-editor") on the tree of the working
-// folder.
+// The same for the world editor ("-editor", or the older edit mode's
+// "-editmode") on the tree of the working folder.
 inline ProgramResult RunEditorPlayback(const std::string& tempFolder, const char* recording,
-                                       const std::string& configuration = "", const char* errorFile = nullptr)
+                                       const std::string& configuration = "", const char* errorFile = nullptr,
+                                       const char* option = "-editor")
 {
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file " + std::string(recording) + "\n" +
                                 configuration);
     std::filesystem::create_directories("frames");
     const std::string frames = (std::filesystem::current_path() / "frames").string();
-    return RunHeadlessProgram(KEL_PROGRAM, {"-editor", "ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
+    return RunHeadlessProgram(KEL_PROGRAM, {option, "ci.cfg"}, tempFolder, frames.c_str(), 240, errorFile);
 }
 
 // The world editor started as a world builder starts it, with a

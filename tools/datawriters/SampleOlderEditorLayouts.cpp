@@ -60,8 +60,12 @@ std::string SampleOlderEditorLayouts()
 {
     std::string tools;
     static const char* const kToolNames[4] = {"tool_1", "tool_2", "tool_3", "tool_4"};
+    // The edit mode's uses: objects or tiles, the overview, the general
+    // commands, the file open dialog.
+    static const char* const kToolLabels[4] = {"Mode", "Map", "Cmds", "Files"};
     for (int i = 0; i < 4; ++i)
-        tools += "  " + EditorButton(kToolNames[i], i + 1) + At(kSampleToolBoxButtonX[i], 13);
+        tools += "  " + EditorButton(kToolNames[i], i + 1) + At(kSampleToolBoxButtonX[i], 13) +
+                 OlderLabel(kToolLabels[i], kSampleToolBoxButtonX[i] + 12, 18);
     std::string commands;
     static const char* const kCommandNames[3][2] = {
         {"update_map", "Update map"}, {"compress_world", "Compress world"}, {"refresh_items", "Refresh items"}};
