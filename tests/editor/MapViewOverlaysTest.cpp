@@ -74,12 +74,14 @@ protected:
     }
     ~MapViewOverlaysTest() override
     {
-        g_MapManager.SetMultiMap(0);
+        g_MapManager = m_mapManager;
         g_ScreenWidth = m_width;
         g_ScreenHeight = m_height;
     }
     // The view's property file goes into a folder of the test's own.
     TempDir m_dir;
+    // Multi-map mode makes a map current; the next test starts without one.
+    const CMapManager m_mapManager = g_MapManager;
     int m_width;
     int m_height;
     std::unique_ptr<CEditorMapView> m_view;
@@ -87,12 +89,15 @@ protected:
 
 TEST_F(MapViewOverlaysTest, LocationsInsideTheScreenGetADiamond)
 {
+    const auto fill = [](CLocationList& list) {
+        list.Add(100, 200, "at the origin");
+        list.Add(150, 260, "well");
+        list.Add(160, 260, "forgotten");
+        list.ClearName(2);
+        list.Add(100 + 640, 300, "on the right edge");
+    };
     CLocationList list(kLocationStory, "no_such_locations.000");
-    list.Add(100, 200, "at the origin");
-    list.Add(150, 260, "well");
-    list.Add(160, 260, "forgotten");
-    list.ClearName(2);
-    list.Add(100 + 640, 300, "on the right edge");
+    fill(list);
     const OverlayLines lines = OverlayLinesOf([&] { m_view->DrawLocations(list, 0x07E0); });
     // The diamond's four lines, from its top.
     const OverlayLines expected = {{50, 55, 55, 60, 0x07E0}, {55, 60, 50, 65, 0x07E0}, {50, 65, 45, 60, 0x07E0},
@@ -101,10 +106,14 @@ TEST_F(MapViewOverlaysTest, LocationsInsideTheScreenGetADiamond)
     // In multi-map mode the locations of the current map are white whatever
     // the colour asked.
     g_MapManager.SetMultiMap(1);
+    CLocationList onMap(kLocationStory, "no_such_locations.000");
+    fill(onMap);
     OverlayLines white = expected;
     for (OverlayLine& line : white)
         line[4] = 0xFFFF;
-    EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawLocations(list, 0x07E0); }), white);
+    EXPECT_EQ(OverlayLinesOf([&] { m_view->DrawLocations(onMap, 0x07E0); }), white);
+    // The single map's locations (map -1) belong to no map of the set.
+    EXPECT_TRUE(OverlayLinesOf([&] { m_view->DrawLocations(list, 0x07E0); }).empty());
 }
 
 TEST_F(MapViewOverlaysTest, EggsAreColouredByTheirFlagsAndMustBeOnTheScreen)
