@@ -72,16 +72,6 @@ bool g_handlersMade = false;
 std::unique_ptr<uint8_t[]> g_quickInfo;
 std::string g_lastError;
 
-// Thrown by the validation pass instead of ending the program.
-struct TSaveDamaged {
-    std::string text;
-};
-
-[[noreturn]] void ThrowDamaged(const char* text)
-{
-    throw TSaveDamaged{text};
-}
-
 std::string Join(const char* folder, const char* name)
 {
     std::string path = folder;
@@ -600,18 +590,6 @@ private:
     CAgentGroupTable m_scratchGroups;
 };
 
-// Restores the fatal-error handler on every way out.
-class TThrowingFatal {
-public:
-    TThrowingFatal() : m_old(SetFatalErrorHandler(ThrowDamaged)) {}
-    ~TThrowingFatal() { SetFatalErrorHandler(m_old); }
-    TThrowingFatal(const TThrowingFatal&) = delete;
-    TThrowingFatal& operator=(const TThrowingFatal&) = delete;
-
-private:
-    FatalErrorHandler m_old;
-};
-
 class TOpenFile {
 public:
     TOpenFile(const std::string& path, const char* mode) : m_file(GameFopen(path.c_str(), mode)) {}
@@ -677,11 +655,10 @@ std::string ValidateDataFile(const std::string& path)
     std::string where = "banner";
     std::string damage;
     {
-        TThrowingFatal throwing;
         TScratchGame scratch;
         // The scratch agents' recomputes must not reach the game's skills.
         CSkillBonusHold skillsUntouched;
-        try {
+        const bool whole = RunRefusingFatal([&] {
             CheckBanner(g_SaveStream);
             where = "difficulty";
             const int32_t difficulty = ReadInt(g_SaveStream, "the difficulty");
@@ -700,9 +677,9 @@ std::string ValidateDataFile(const std::string& path)
             char extra;
             if (std::fread(&extra, 1, 1, file.Get()) == 1)
                 FatalError("Damaged save file: bytes after the last block");
-        } catch (const TSaveDamaged& error) {
-            damage = "block " + where + ": " + error.text;
-        }
+        }, damage);
+        if (!whole)
+            damage = "block " + where + ": " + damage;
     }
     g_SaveStream.SetFile(previous);
     return damage;
@@ -778,9 +755,9 @@ const TSaveBlockHandlers& SaveBlockHandlers(int block)
     return g_handlers[block < 0 || block >= kSaveBlockCount ? 0 : block];
 }
 
-void SaveRefusalWarning(const char* text)
+void SaveRefusalBox(const char* text)
 {
-    Warning("%s", text);
+    InformationBox("%s", text);
 }
 
 bool IsValidSaveSlotName(const char* name)

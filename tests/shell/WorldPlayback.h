@@ -63,6 +63,19 @@ inline void AddSaveKeys(std::vector<TPlaybackKey>& keys, int frame, const char* 
     keys.push_back({at, kEnter, 0});
 }
 
+// Ctrl+F6 in `frame` opens the load window; the name is typed a few frames
+// later, Enter loads, and Enter three frames on answers the question a
+// running game asks: the load runs at the start of the second frame after.
+inline void AddLoadKeys(std::vector<TPlaybackKey>& keys, int frame, const char* name)
+{
+    keys.push_back({frame, kF6, kCtrl});
+    int at = frame + 3;
+    for (const char* c = name; *c; ++c)
+        keys.push_back({at++, *c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c, 0});
+    keys.push_back({at, kEnter, 0});
+    keys.push_back({at + 3, kEnter, 0});
+}
+
 // The mouse resting at a point, without buttons.
 inline TMouseState RestingAt(int32_t x, int32_t y)
 {
