@@ -148,4 +148,58 @@ TEST_F(ShellTest, ADamagedSaveIsRefusedWithAMessageAndTheGamePlaysOn)
     }
 }
 
+// LOAD on the start-up menu (no game runs yet), pressed in one frame and let
+// go in the next; the name is typed into the load window and Enter loads at
+// once.
+struct TMenuLoadStep {
+    int frame;
+    bool down;
+    int32_t x, y;
+};
+constexpr TMenuLoadStep kMenuLoadSteps[] = {
+    {0, false, 400, 300}, {4, false, 400, 336}, {5, true, 400, 336}, {6, false, 400, 336}, {8, false, 600, 100},
+};
+constexpr int kMenuLoadFrames = 40;
+
+// The HUD bar's panel beside its first button: the game frame shows.
+bool ShowsTheHud(const RgbPicture& picture)
+{
+    const size_t at = (size_t(600 - 101 + 50) * picture.width + size_t((800 - 660) / 2 + 6)) * 3;
+    const uint8_t red = picture.rgb[at], blue = picture.rgb[at + 2];
+    return red >= 36 && red < 48 && blue < 36;
+}
+
+// With no game to go back to, a refused load opens the menu it came from
+// again, instead of a game that was never started.
+TEST_F(ShellTest, ADamagedSaveLoadedFromTheStartMenuIsRefusedAndTheMenuStays)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    const ProgramResult first =
+        playback::PlayRestingAndSave(m_dir.Path(), "first.rec", kDamagedFirstFrames, kDamagedFirstSave, "d1");
+    ASSERT_TRUE(first.exited) << "the program did not end by itself";
+    std::filesystem::copy("savegames/d1", "savegames/f1", std::filesystem::copy_options::recursive);
+    FlipAgentCount("savegames/f1");
+
+    const std::vector<playback::TPlaybackKey> keys = {{10, 'F', 0}, {11, '1', 0}, {12, playback::kEnter, 0}};
+    playback::WritePlayback(
+        "menu.rec", kMenuLoadFrames, [](int frame) { return playback::StepMouse(kMenuLoadSteps, frame); }, keys);
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nmacro play\nmacro file menu.rec\n");
+    std::filesystem::remove_all("frames");
+    std::filesystem::create_directories("frames");
+    const std::string frames = (std::filesystem::current_path() / "frames").string();
+    const ProgramResult result =
+        RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), frames.c_str(), 240, "menu.err");
+    const std::string errors = ReadWholeFile("menu.err");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself\n" << errors;
+    EXPECT_EQ(result.exitCode, 0) << errors;
+    EXPECT_EQ(Occurrences(errors, "Can't load savegames\\f1\\data.000, block Agents"), 1u) << errors;
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    const std::vector<bool> hud = playback::FramesShowing(files, ShowsTheHud);
+    ASSERT_FALSE(hud.empty());
+    EXPECT_FALSE(hud.back()) << "the last frame shows a game nobody started";
+    playback::ExpectGoldenFrames(HashFrameFiles(files), "damaged_save_menu_frames.txt");
+}
+
 } // namespace
