@@ -368,6 +368,10 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     if (g_SkillSet)
         g_SkillSet->ResetQuickBar();
     FinishWorldLoading();
+    // Without a start set named, the game as loaded becomes the program's own,
+    // for a new game after the story's end.
+    if (!editor && !g_QuitFlag && !QuickStart() && !g_Config->compileStart && !g_Config->generateAllEggs)
+        WriteNewGameStart();
     if (!editor)
         OpenFirstScreen();
     CloseLoadingScreen();

@@ -71,6 +71,8 @@ TSaveBlockHandlers g_handlers[kSaveBlockCount];
 bool g_handlersMade = false;
 std::unique_ptr<uint8_t[]> g_quickInfo;
 std::string g_lastError;
+// A save written behind the scenes: no progress, no box.
+bool g_quiet = false;
 
 std::string Join(const char* folder, const char* name)
 {
@@ -100,7 +102,10 @@ bool RenamePath(const std::string& from, const std::string& to)
 void Report(const std::string& text)
 {
     g_lastError = text;
-    g_SaveFolderHooks.report(text.c_str());
+    if (g_quiet)
+        Warning("%s", text.c_str());
+    else
+        g_SaveFolderHooks.report(text.c_str());
 }
 
 void Step(const char* text)
@@ -116,7 +121,7 @@ constexpr int kLoadProgressSteps = 22;
 
 class TSaveManagerProgress {
 public:
-    TSaveManagerProgress(int steps, const char* background) : m_opened(!IsLoadingScreenOpen())
+    TSaveManagerProgress(int steps, const char* background) : m_opened(!g_quiet && !IsLoadingScreenOpen())
     {
         if (m_opened)
             OpenLoadingScreen(nullptr, steps, background);
@@ -857,6 +862,16 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         g_VorskedTextureCache->ReleaseAll();
     ResumeClockPausedBySave();
     return true;
+}
+
+bool CSaveManager::SaveQuietly(const char* folder)
+{
+    g_quiet = true;
+    HoldLoadingSteps(true);
+    const bool saved = Save(folder, "dynamic", nullptr);
+    HoldLoadingSteps(false);
+    g_quiet = false;
+    return saved;
 }
 
 bool CSaveManager::Load(const char* requested, const char* workFolder)

@@ -96,6 +96,9 @@ public:
     // Writes the game into `folder` (made when missing). False, with the
     // previous save kept, when any file could not be written whole.
     static bool Save(const char* folder, const char* workFolder, const char* picture);
+    // The same behind the scenes: no progress shown and a failure only
+    // warned about (a start set written at start-up).
+    static bool SaveQuietly(const char* folder);
     // Replaces the running game by the saved one; false, with the running
     // game untouched, when the save is damaged or missing.
     static bool Load(const char* folder, const char* workFolder);
