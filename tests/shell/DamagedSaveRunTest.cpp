@@ -151,23 +151,10 @@ TEST_F(ShellTest, ADamagedSaveIsRefusedWithAMessageAndTheGamePlaysOn)
 // LOAD on the start-up menu (no game runs yet), pressed in one frame and let
 // go in the next; the name is typed into the load window and Enter loads at
 // once.
-struct TMenuLoadStep {
-    int frame;
-    bool down;
-    int32_t x, y;
-};
-constexpr TMenuLoadStep kMenuLoadSteps[] = {
+constexpr playback::TMouseStep kMenuLoadSteps[] = {
     {0, false, 400, 300}, {4, false, 400, 336}, {5, true, 400, 336}, {6, false, 400, 336}, {8, false, 600, 100},
 };
 constexpr int kMenuLoadFrames = 40;
-
-// The HUD bar's panel beside its first button: the game frame shows.
-bool ShowsTheHud(const RgbPicture& picture)
-{
-    const size_t at = (size_t(600 - 101 + 50) * picture.width + size_t((800 - 660) / 2 + 6)) * 3;
-    const uint8_t red = picture.rgb[at], blue = picture.rgb[at + 2];
-    return red >= 36 && red < 48 && blue < 36;
-}
 
 // With no game to go back to, a refused load opens the menu it came from
 // again, instead of a game that was never started.
@@ -196,7 +183,7 @@ TEST_F(ShellTest, ADamagedSaveLoadedFromTheStartMenuIsRefusedAndTheMenuStays)
     EXPECT_EQ(Occurrences(errors, "Can't load savegames\\f1\\data.000, block Agents"), 1u) << errors;
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    const std::vector<bool> hud = playback::FramesShowing(files, ShowsTheHud);
+    const std::vector<bool> hud = playback::FramesShowing(files, playback::ShowsHud);
     ASSERT_FALSE(hud.empty());
     EXPECT_FALSE(hud.back()) << "the last frame shows a game nobody started";
     playback::ExpectGoldenFrames(HashFrameFiles(files), "damaged_save_menu_frames.txt");

@@ -82,12 +82,7 @@ TEST_F(ShellTest, TheWandererTalksAgainAndTheWayDownTheWellEndsTheGameIntoTheMai
 constexpr int kAfterEndSecondTalkFrame = 36;
 constexpr int kAfterEndFrames = 112;
 constexpr int kAfterEndSaveFrame = 96;
-struct TAfterEndStep {
-    int frame;
-    bool down;
-    int32_t x, y;
-};
-constexpr TAfterEndStep kAfterEndSteps[] = {
+constexpr playback::TMouseStep kAfterEndSteps[] = {
     {0, false, playback::kCentreX, playback::kCentreY},
     {kEndAimFrame, false, kEndWandererX, kEndWandererY},
     {54, false, 400, 296},  {56, true, 400, 296},  {57, false, 400, 296},  // NEW
@@ -102,20 +97,6 @@ TMouseState AfterEndMouse(int frame)
     if (frame == kEndFirstTalkFrame || frame == kAfterEndSecondTalkFrame)
         return playback::ClickAt(kEndWandererX, kEndWandererY);
     return playback::StepMouse(kAfterEndSteps, frame);
-}
-
-uint32_t AfterEndPixel(const RgbPicture& picture, uint32_t x, uint32_t y)
-{
-    const size_t at = (size_t(y) * picture.width + x) * 3;
-    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
-}
-
-// The new-hero screen's red CANCEL button (150, 50, 40) at the bottom left.
-bool ShowsTheHeroScreen(const RgbPicture& picture)
-{
-    const uint32_t c = AfterEndPixel(picture, 56, 555);
-    return (c >> 16) >= 140 && (c >> 16) < 156 && ((c >> 8) & 0xFF) >= 40 && ((c >> 8) & 0xFF) < 56 &&
-           (c & 0xFF) >= 36 && (c & 0xFF) < 48;
 }
 
 // The story ends the game (the wanderer asked what lies below, then the way
@@ -134,7 +115,7 @@ TEST_F(ShellTest, AfterTheStoryEndsTheGameNewGameStartsAFreshOne)
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("afterend.err");
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    const std::vector<bool> heroScreen = playback::FramesShowing(files, ShowsTheHeroScreen);
+    const std::vector<bool> heroScreen = playback::FramesShowing(files, playback::ShowsHeroScreen);
     EXPECT_NE(std::find(heroScreen.begin(), heroScreen.end(), true), heroScreen.end())
         << "the new-hero screen never opened";
 
