@@ -48,8 +48,9 @@ void ReadDiaryFile(uint8_t file, const uint8_t* data, size_t size)
     case 0: {
         FuzzWriteFile(kNotesPath, data, size);
         CUserNotes notes;
-        if (notes.Load(kNotesPath))
-            ShowNotes(notes);
+        // What a damaged file holds is shown too.
+        notes.Load(kNotesPath);
+        ShowNotes(notes);
         break;
     }
     case 1: {

@@ -27,8 +27,8 @@ void ReadTeleporterStates(const uint8_t* data, size_t size)
         g_TeleporterList.Append(std::move(teleporter));
     }
     FuzzWriteFile(kTeleporterStatesPath, data, size);
-    if (CheckTeleporterStates(kTeleporterStatesPath) && LoadTeleporterStates(kTeleporterStatesPath))
-        SaveTeleporterStates(kTeleporterStatesPath);
+    LoadTeleporterStates(kTeleporterStatesPath);
+    SaveTeleporterStates(kTeleporterStatesPath);
 }
 
 } // namespace

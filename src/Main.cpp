@@ -35,6 +35,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    if (!GameDataFolderFound())
+        return kExitRefused;
     InstallGameWiring();
     CMagicSemantic magicSemantic;
     g_MagicSemantic = &magicSemantic;

@@ -155,7 +155,16 @@ CConfig::~CConfig()
 
 int CConfig::Read(const char* fileName)
 {
-    return ReadTextLines(fileName, 2048, [this](char* line) { return ParseLine(line) != 0; }) ? 1 : 0;
+    m_reading = fileName;
+    const bool read = ReadTextLines(fileName, 2048, [this](char* line) { return ParseLine(line) != 0; });
+    m_reading = nullptr;
+    return read ? 1 : 0;
+}
+
+const char* CConfig::KeySource(int key) const
+{
+    const auto found = m_keySources.find(key);
+    return found == m_keySources.end() ? nullptr : found->second.c_str();
 }
 
 int CConfig::ParseLine(const char* line)
@@ -165,6 +174,8 @@ int CConfig::ParseLine(const char* line)
         if (sentence.Match(kKeys[key].pattern)) {
             kKeys[key].apply(*this, sentence);
             keysSeen.insert(key);
+            if (m_reading)
+                m_keySources[key] = m_reading;
         }
     }
     return 1;

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 
 constexpr int kConfigKeyCount = 66;
+// The key "game $".
+constexpr int kConfigKeyGame = 3;
 
 class CConfig {
 public:
@@ -21,6 +25,8 @@ public:
     bool IsKeyMarked(int key) const;
     // Writes "config.kel" (or the file named); 0 when it cannot be created.
     int Write(const char* fileName = "config.kel") const;
+    // The file a key was last read from; null when no file set it.
+    const char* KeySource(int key) const;
 
     // Texts are owned by the record (malloc'd, freed with MemFree).
     char* installPath = nullptr;
@@ -86,6 +92,10 @@ public:
     char* dictionary = nullptr;
     int32_t language = 0; // 0 default folder, 1 english, 2 german, 3 french
     std::set<int32_t> keysSeen;
+
+private:
+    std::map<int, std::string> m_keySources;
+    const char* m_reading = nullptr;
 };
 
 extern CConfig* g_Config;

@@ -10,14 +10,36 @@
 
 namespace {
 
+FatalDisplayShutdown g_displayShutdown = nullptr;
+
+// The program ends: its display goes first, once.
+void CloseDisplayForEnd()
+{
+    if (!g_displayShutdown)
+        return;
+    FatalDisplayShutdown shutdown = g_displayShutdown;
+    g_displayShutdown = nullptr;
+    shutdown();
+}
+
 [[noreturn]] void ShowFatalBoxAndExit(const char* text)
 {
+    CloseDisplayForEnd();
     MessageBoxA(nullptr, text, nullptr, MB_OK);
     std::exit(kFatalExitCode);
 }
 
 FatalErrorHandler g_fatalHandler = ShowFatalBoxAndExit;
-FatalDisplayShutdown g_displayShutdown = nullptr;
+
+// Thrown by the handler RunRefusingFatal puts in place.
+struct TFatalRefusal {
+    std::string text;
+};
+
+[[noreturn]] void ThrowRefusal(const char* text)
+{
+    throw TFatalRefusal{text};
+}
 int g_traceCounter = 0;
 DebugPrintHook g_debugPrintHook = nullptr;
 
@@ -43,13 +65,38 @@ void FatalError(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (g_displayShutdown) {
-        FatalDisplayShutdown shutdown = g_displayShutdown;
-        g_displayShutdown = nullptr;
-        shutdown();
-    }
+    // A handler that refuses throws and the game goes on with its display.
     g_fatalHandler(text);
+    CloseDisplayForEnd();
     std::exit(kFatalExitCode);
+}
+
+bool RunRefusingFatal(const std::function<void()>& work, std::string& text)
+{
+    // The handler outside comes back on every way out.
+    struct THandlerBack {
+        FatalErrorHandler old = SetFatalErrorHandler(ThrowRefusal);
+        ~THandlerBack() { SetFatalErrorHandler(old); }
+    } back;
+    try {
+        work();
+    } catch (const TFatalRefusal& refusal) {
+        text = refusal.text;
+        return false;
+    }
+    return true;
+}
+
+void InformationBox(const char* format, ...)
+{
+    char text[kMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ShowCursor(TRUE);
+    MessageBoxA(nullptr, text, "Keltaron", MB_OK);
+    ShowCursor(FALSE);
 }
 
 void Warning(const char* format, ...)

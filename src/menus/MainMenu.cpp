@@ -304,13 +304,19 @@ void CMainMenu::AddEntry(const char* text, int32_t id, int32_t x, int32_t y, boo
     AddControl(label, centred ? 0 : scaledX, scaledY, nullptr);
 }
 
+bool CMainMenu::NewGameFromStartSet()
+{
+    const bool quickStart = g_Config && g_Config->quickStart && *g_Config->quickStart;
+    return quickStart || (g_GameEnded && g_MenuHooks.startSetAfterEnd());
+}
+
 bool CMainMenu::IsEntryEnabled(int32_t id) const
 {
     switch (id) {
     case 1:
         return g_GameRunning && !g_GameEnded;
     case 2:
-        return !g_GameRunning || (g_Config && g_Config->quickStart && *g_Config->quickStart);
+        return !g_GameRunning || NewGameFromStartSet();
     case 4:
         return g_GameRunning && !g_MenuHooks.saveBlocked();
     case 7:
@@ -752,7 +758,7 @@ void CMainMenu::OnCommand(int32_t id)
     case 2:
         if (!g_CharacterSelection)
             return;
-        if (g_GameRunning && g_Config && g_Config->quickStart && *g_Config->quickStart) {
+        if (g_GameRunning && NewGameFromStartSet()) {
             AskConfirmation(kMenuAskNewGame, "Start a new game?", OnConfirmNewGame);
         } else if (!g_CharacterSelection->IsActive()) {
             RequestClose();

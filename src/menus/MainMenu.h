@@ -91,6 +91,9 @@ public:
     void AddEntry(const char* text, int32_t id, int32_t x, int32_t y, bool centred, bool interactive, bool enabled,
                   bool escape);
     bool IsEntryEnabled(int32_t id) const;
+    // During a game a new game comes from a start set: the one "quickstart"
+    // names, or after the story's end the program's own.
+    static bool NewGameFromStartSet();
     void RefreshValue(int32_t id);
     CBMTextLabelControl* FindEntryControl(int32_t id) const;
     void SetEntryEnabled(int32_t id, bool enabled);

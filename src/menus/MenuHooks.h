@@ -21,6 +21,9 @@ struct TMenuHooks {
     // A new game from the compiled start folder (it opens the new-hero
     // screen); false when the running game was kept.
     KEL_HOOK(newGameFromStart, bool());
+    // After the story has ended the game, a start set of the program's own
+    // serves NEW when "quickstart" names none.
+    KEL_HOOK(startSetAfterEnd, bool());
     // The hero was made: the game runs from now on.
     KEL_HOOK(startPlaying, void());
     // The short loading screen shown while the hero is made, and its end.

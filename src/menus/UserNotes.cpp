@@ -188,10 +188,10 @@ bool CUserNotes::SaveFile(const char* file) const
 
 bool CUserNotes::Read(FILE* file, bool gameData)
 {
-    return ReadLists(file, gameData, false);
+    return ReadLists(file, gameData);
 }
 
-bool CUserNotes::ReadLists(FILE* file, bool gameData, bool wholeFile)
+bool CUserNotes::ReadLists(FILE* file, bool gameData)
 {
     CUserNotes read;
     long remaining = RemainingBytes(file);
@@ -222,14 +222,46 @@ bool CUserNotes::ReadLists(FILE* file, bool gameData, bool wholeFile)
             return false;
         }
     }
-    // A user's file holds the three lists and nothing more.
-    if (wholeFile && !gameData && remaining != 0)
-        return false;
     Clear();
     for (int32_t list = 0; list < kUserNoteLists; ++list)
         m_lists[list] = std::move(read.m_lists[list]);
     MergeDiaryFlags();
     return true;
+}
+
+bool CUserNotes::ReadSavedLists(FILE* file)
+{
+    CUserNotes read;
+    bool whole = true;
+    long remaining = RemainingBytes(file);
+    for (int32_t list = 0; whole && list < kUserNoteLists; ++list) {
+        int32_t count = 0;
+        int32_t size = 0;
+        if (!ReadLE32(file, count) || !ReadLE32(file, size) || count < 0 || count > kMaxNotesPerList || size < 0 ||
+            size > kMaxNoteBlockBytes) {
+            whole = false;
+            break;
+        }
+        remaining -= 8;
+        // A block cut by the file's end gives the notes that are in it.
+        const int32_t present = remaining >= 0 && size > remaining ? int32_t(remaining) : size;
+        std::vector<uint8_t> block(static_cast<size_t>(present));
+        if (present > 0 && std::fread(block.data(), block.size(), 1, file) != 1) {
+            whole = false;
+            break;
+        }
+        remaining -= present;
+        whole = present == size;
+        if ((present > 0 || count > 0) && UnpackNoteBlock(read, list, block.data(), count, present))
+            whole = false;
+    }
+    if (remaining > 0)
+        whole = false;
+    Clear();
+    for (int32_t list = 0; list < kUserNoteLists; ++list)
+        m_lists[list] = std::move(read.m_lists[list]);
+    MergeDiaryFlags();
+    return whole;
 }
 
 bool CUserNotes::Load(const char* file)
@@ -240,9 +272,9 @@ bool CUserNotes::Load(const char* file)
         MergeDiaryFlags();
         return file == nullptr;
     }
-    const bool read = ReadLists(stream, false, true);
+    const bool whole = ReadSavedLists(stream);
     std::fclose(stream);
-    return read;
+    return whole;
 }
 
 void CUserNotes::MergeDiaryFlags()

@@ -81,9 +81,10 @@ public:
     const TUserNote* Note(int32_t list, int32_t index) const;
 
     // No name, or a file that cannot be opened: empty lists plus the story
-    // notes; true for no name only. A damaged file (a block not used up
-    // exactly, counts or sizes beyond the file, bytes after the lists) is
-    // refused: false, the notes untouched.
+    // notes; true for no name only. A file is read as far as it goes: the
+    // notes before a cut or a damaged block replace the old ones and the
+    // lists after it are empty. False when the file was not whole (cut,
+    // damaged, bytes after the lists), true otherwise.
     bool Load(const char* file);
     // The same on an open stream. A stream of the game's own data that is
     // damaged ends the program; a user's is refused (false).
@@ -102,8 +103,9 @@ public:
     void SetNoteState(int32_t key, int32_t shown, int32_t location);
 
 private:
-    // With `wholeFile`, bytes after the lists are damage too.
-    bool ReadLists(FILE* file, bool gameData, bool wholeFile);
+    bool ReadLists(FILE* file, bool gameData);
+    // Load's reading of a file; false when it was not whole.
+    bool ReadSavedLists(FILE* file);
 
     std::vector<std::unique_ptr<TUserNote>> m_lists[kUserNoteLists];
 };

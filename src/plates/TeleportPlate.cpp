@@ -55,8 +55,9 @@ int32_t TeleportNumber(const std::string& text)
     return int32_t(std::strtol(text.c_str(), nullptr, 10));
 }
 
-// Reads the pairs, handing each to `apply`; false when the file cannot be
-// opened or its length does not match its count.
+// Reads the pairs the file holds, handing each to `apply`: as many as the
+// count says, or to the file's end when the count is damaged. False when
+// the file cannot be opened or is not whole (count, pairs and nothing more).
 template <class Apply>
 bool ReadTeleportStates(const char* path, Apply&& apply)
 {
@@ -65,15 +66,16 @@ bool ReadTeleportStates(const char* path, Apply&& apply)
         return false;
     int32_t count = 0;
     bool whole = ReadLE32(file, count) && count >= 0 && count <= kTeleMaxSavedTeleporters;
-    for (int32_t i = 0; whole && i < count; ++i) {
+    const int32_t wanted = whole ? count : kTeleMaxSavedTeleporters;
+    int32_t read = 0;
+    for (; read < wanted; ++read) {
         int32_t location = 0;
         int32_t state = 0;
-        whole = ReadLE32(file, location) && ReadLE32(file, state);
-        if (whole)
-            apply(location, state);
+        if (!ReadLE32(file, location) || !ReadLE32(file, state))
+            break;
+        apply(location, state);
     }
-    // Bytes past the pairs mean the count is wrong.
-    whole = whole && std::fgetc(file) == EOF;
+    whole = whole && read == count && std::fgetc(file) == EOF;
     std::fclose(file);
     return whole;
 }
@@ -175,11 +177,6 @@ bool SaveTeleporterStates(const char* path)
 bool LoadTeleporterStates(const char* path)
 {
     return ReadTeleportStates(path, SetTeleporterState);
-}
-
-bool CheckTeleporterStates(const char* path)
-{
-    return ReadTeleportStates(path, [](int32_t, int32_t) {});
 }
 
 bool CTeleportPlate::LoadTeleporters()

@@ -61,11 +61,10 @@ bool ReadTeleporterFile(const char* path);
 bool SetTeleporterState(int32_t location, int32_t state);
 // "telpstates.000": int32 count, then {location, state} pairs in list order.
 bool SaveTeleporterStates(const char* path);
-// States of locations not in the list are read and dropped. False when the
-// file cannot be opened or is cut short.
+// States of locations not in the list are read and dropped. A file that is
+// cut or damaged gives the pairs it holds. False when the file cannot be
+// opened or is not whole.
 bool LoadTeleporterStates(const char* path);
-// The same reading with nothing applied.
-bool CheckTeleporterStates(const char* path);
 
 class CBMAnimationControl;
 

@@ -7,10 +7,14 @@
 #include "objects/TreasureManager.h"
 #include "platform/win32/GamePath.h"
 #include "platform/win32/Win32Files.h"
+#include "core/ShellState.h"
+#include "core/StoryEvents.h"
 #include "shell/EffectWiring.h"
 #include "shell/LoadingOrder.h"
+#include "shell/ProgramEntry.h"
 #include "shell/SaveManager.h"
 #include "spellfx/MagicVisualManager.h"
+#include "story/DialogWrapper.h"
 #include "story/Monologues.h"
 #include "world/MapManager.h"
 
@@ -137,5 +141,30 @@ void LoadCompiledStart(const char* folder)
 bool StartFromCompiledStart(const char* folder)
 {
     CreateSpriteAnimList();
-    return CSaveManager::Load(folder, "dynamic");
+    if (!CSaveManager::Load(folder, "dynamic"))
+        return false;
+    // A game begins: the hero is made on the new-hero screen.
+    g_GameRunning = false;
+    g_GameEnded = false;
+    if (g_Config && g_Config->debug)
+        RaiseGameEvent16();
+    RaiseGameStartedEvent(1);
+    ShroudNewGame();
+    g_DialogWrapper.EnableVoice();
+    return true;
+}
+
+namespace {
+bool g_newGameStartWritten = false;
+} // namespace
+
+bool WriteNewGameStart()
+{
+    g_newGameStartWritten = CSaveManager::SaveQuietly(kNewGameStartFolder);
+    return g_newGameStartWritten;
+}
+
+bool NewGameStartWritten()
+{
+    return g_newGameStartWritten;
 }

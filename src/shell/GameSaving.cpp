@@ -176,6 +176,9 @@ void RunPendingLoad()
         g_currentSlot = slash == std::string::npos ? folder : folder.substr(slash + 1);
         g_GameRunning = true;
         g_GameEnded = false;
+    } else if (!g_GameRunning && g_MainMenu && !g_MainMenu->IsActive()) {
+        // Refused with no game to go back to: the menu it came from again.
+        g_MainMenu->Open();
     }
     if (g_GameClock)
         g_GameClock->Resume();

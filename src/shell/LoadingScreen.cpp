@@ -110,8 +110,19 @@ void OpenLoadingScreen(void*, int steps, const char* background)
     state.current = 0;
 }
 
+namespace {
+bool g_stepsHeld = false;
+} // namespace
+
+void HoldLoadingSteps(bool hold)
+{
+    g_stepsHeld = hold;
+}
+
 void LoadingStep(const char* text)
 {
+    if (g_stepsHeld)
+        return;
     LoadingScreenState& state = State();
     state.current = std::min(state.current + 1, state.steps);
     std::snprintf(state.caption, sizeof state.caption, "%s", text ? text : "");

@@ -12,6 +12,9 @@ void OpenLoadingScreen(void* ignored, int steps, const char* background);
 // the window is inactive.
 void LoadingStep(const char* text);
 void DrawLoadingScreen();
+// While held, steps neither count nor draw: work done behind the screen
+// that is no part of the loading it shows.
+void HoldLoadingSteps(bool hold);
 // The short variant: 5 steps on "static\back.tga", drawn once.
 void ShowLoadingScreen();
 void CloseLoadingScreen();

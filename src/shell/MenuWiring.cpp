@@ -42,9 +42,15 @@ bool MenuApplyRender(VorskedConfiguration* configuration)
                                      g_Config ? g_Config->renderDebug : 0) != 0;
 }
 
+bool MenuStartSetAfterEnd()
+{
+    return NewGameStartWritten();
+}
+
 bool MenuNewGameFromStart()
 {
-    if (!StartFromCompiledStart(kCompiledStartFolder))
+    const bool quickStart = g_Config && g_Config->quickStart && *g_Config->quickStart;
+    if (!StartFromCompiledStart(quickStart ? kCompiledStartFolder : kNewGameStartFolder))
         return false;
     if (g_CharacterSelection)
         g_CharacterSelection->Build();
@@ -98,6 +104,7 @@ void InstallMenuWiring()
     g_MenuHooks.applyRender = MenuApplyRender;
     g_OptionsScreenHooks.applyRender = MenuApplyRender;
     g_MenuHooks.newGameFromStart = MenuNewGameFromStart;
+    g_MenuHooks.startSetAfterEnd = MenuStartSetAfterEnd;
     g_MenuHooks.startPlaying = MenuStartPlaying;
     g_MenuHooks.showLoadingScreen = ShowLoadingScreen;
     g_MenuHooks.freeLoadingScreen = FreeLoadingScreen;

@@ -50,6 +50,8 @@
 #include "objects/MapMerger.h"
 #include "world/World.h"
 #include "world/WorldLock.h"
+#include "world/GameFile.h"
+#include "world/PropertyLists.h"
 #include "world/RegionSet.h"
 #include "shell/SoundWiring.h"
 #include "sound/VoicePlayer.h"
@@ -58,6 +60,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // The semaphore's handle stays open until the process ends.
 HANDLE g_InstanceSemaphore = nullptr;
@@ -86,6 +89,37 @@ bool QuickStart()
     return g_Config->quickStart && *g_Config->quickStart;
 }
 
+// The configuration's game and where it came from, for a message.
+std::string NamedGame()
+{
+    const char* file = g_Config->KeySource(kConfigKeyGame);
+    return std::string("the game \"") + g_Config->gameName + "\"" +
+           (file && *file ? std::string(" named in ") + file : std::string(" (the default game)"));
+}
+
+// The game file unpacked into the working folder; a game file that is
+// missing or damaged is told in one message naming the game, where it was
+// named and the file, and the program ends.
+bool LoadGameFile()
+{
+    const std::string name = std::string("game.") + g_Config->gameName;
+    const std::string path = std::string("local\\") + GameUserName() + "\\" + name;
+    std::string damage;
+    int loaded = 0;
+    if (!RunRefusingFatal([&] { loaded = g_MapManager.LoadMap(name.c_str()); }, damage))
+        loaded = 0;
+    if (loaded)
+        return true;
+    if (!GameFileExists(path.c_str()))
+        InformationBox("Failed loading map: %s has no game file %s", NamedGame().c_str(), path.c_str());
+    else if (damage.empty())
+        InformationBox("Failed loading map: the game file %s of %s cannot be read", path.c_str(), NamedGame().c_str());
+    else
+        InformationBox("Failed loading map: the game file %s of %s is damaged (%s)", path.c_str(), NamedGame().c_str(),
+                       damage.c_str());
+    return false;
+}
+
 // False when the map could not be loaded (the program then ends).
 bool PrepareGameFile()
 {
@@ -96,16 +130,12 @@ bool PrepareGameFile()
     }
     if (QuickStart() && !g_Config->compileStart)
         return true;
-    char name[64];
-    std::snprintf(name, sizeof name, "game.%s", g_Config->gameName);
-    if (!g_MapManager.LoadMap(name)) {
-        Warning("Failed loading map");
+    if (!LoadGameFile())
         return false;
-    }
     // The world lock keeps a content editor and a world editor apart.
     g_WorldLock.LoadSettings();
     if (!g_WorldLock.Run(g_Config->role, g_Config->user)) {
-        Warning("Invalid password - assume role 0 if you don't want to have synchronization functionality");
+        InformationBox("Invalid password - assume role 0 if you don't want to have synchronization functionality");
         return false;
     }
     return true;
@@ -125,7 +155,7 @@ void FinishWorldLoading()
         return;
     }
     if (g_World->UpgradeMap(kWorldFile)) {
-        Warning("Map upgraded - You have to restart");
+        InformationBox("Map upgraded - You have to restart");
         g_QuitFlag = 1;
         return;
     }
@@ -184,6 +214,18 @@ void Shutdown()
 } // namespace
 
 void (*g_StartThroughHero)(int32_t type) = nullptr;
+
+bool GameDataFolderFound()
+{
+    if (GameFileExists(kPropertyListsFile))
+        return true;
+    char folder[2048];
+    if (!GetCurrentDirectoryA(sizeof folder, folder))
+        folder[0] = 0;
+    InformationBox("No game data in %s: %s is missing. Start the game in its data folder.", folder,
+                   kPropertyListsFile);
+    return false;
+}
 
 void ShroudNewGame()
 {
@@ -326,6 +368,10 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     if (g_SkillSet)
         g_SkillSet->ResetQuickBar();
     FinishWorldLoading();
+    // Without a start set named, the game as loaded becomes the program's own,
+    // for a new game after the story's end.
+    if (editor == kStartGame && !g_QuitFlag && !QuickStart() && !g_Config->compileStart && !g_Config->generateAllEggs)
+        WriteNewGameStart();
     if (editor == kStartGame)
         OpenFirstScreen();
     CloseLoadingScreen();

@@ -25,6 +25,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int
 bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode);
 void ShutdownProgram();
 
+// The working folder holds the game's data: the first file the program
+// reads (the property lists, before the configuration) is there. Otherwise
+// one message names the folder and the missing file, and the caller ends.
+bool GameDataFolderFound();
+
 // Start-up step 12, the fonts: with "use8bitfont" non-zero the bitmap fonts,
 // else the system fonts, then the GUI manager's surface (shell/FontLists).
 void LoadStartupFonts();

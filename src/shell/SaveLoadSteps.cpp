@@ -44,7 +44,10 @@ TLoadInterfaceHooks g_LoadInterfaceHooks;
 namespace {
 
 // One file a subsystem keeps in the save folder: its writer, its reader,
-// and the check that reads it into scratch state only.
+// and the check that reads it into scratch state only. A file without a
+// check is optional: its reader takes what it holds (false when it was not
+// whole), and a missing or damaged one costs only its own part, with a
+// warning naming it.
 struct TOwnSaveFile {
     const char* name;
     const char* saveStep;
@@ -57,9 +60,9 @@ const TOwnSaveFile kOwnSaveFiles[] = {
     {"dialogs.000", "Dialogs saving", [](const char* p) { return g_DialogWrapper.Save(p); },
      [](const char* p) { return CDialogWrapper().Load(p); }, [](const char* p) { return g_DialogWrapper.Load(p); }},
     {"story.000", "Story saving", SaveZandre, CheckZandre, LoadZandre},
-    {"telpstates.000", nullptr, SaveTeleporterStates, CheckTeleporterStates, LoadTeleporterStates},
-    {"mapflags.000", nullptr, [](const char* p) { return UserNotes().SaveFile(p); },
-     [](const char* p) { return CUserNotes().Load(p); }, [](const char* p) { return UserNotes().Load(p); }},
+    {"telpstates.000", nullptr, SaveTeleporterStates, nullptr, LoadTeleporterStates},
+    {"mapflags.000", nullptr, [](const char* p) { return UserNotes().SaveFile(p); }, nullptr,
+     [](const char* p) { return UserNotes().Load(p); }},
     {"quest_log.000", nullptr, [](const char* p) { return g_QuestLogMan.Save(p); },
      [](const char* p) { return CQuestLogMan().Load(p); }, [](const char* p) { return g_QuestLogMan.Load(p); }},
 };
@@ -92,8 +95,18 @@ void ReadOwnSaveFile(const char* folder, int which)
 {
     const TOwnSaveFile& file = kOwnSaveFiles[which];
     const std::string path = OwnSavePath(folder, file);
-    if (!file.read(path.c_str()))
-        FatalError("Can't load %s", path.c_str());
+    if (file.check) {
+        if (!file.read(path.c_str()))
+            FatalError("Can't load %s", path.c_str());
+        return;
+    }
+    const bool present = OwnSaveFileExists(path);
+    if (file.read(path.c_str()))
+        return;
+    if (present)
+        Warning("Save file %s is cut or damaged: what it holds is loaded", path.c_str());
+    else
+        Warning("Save file %s is missing: the game is loaded without it", path.c_str());
 }
 
 // The view centred on the leader, whose death flag a living leader clears.
@@ -173,6 +186,8 @@ std::string CheckOwnSaveFiles(const char* folder)
 {
     for (const TOwnSaveFile& file : kOwnSaveFiles) {
         const std::string path = OwnSavePath(folder, file);
+        if (!file.check)
+            continue;
         if (!OwnSaveFileExists(path))
             return "Can't load " + path + ": the file is missing";
         if (!file.check(path.c_str()))

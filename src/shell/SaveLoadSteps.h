@@ -13,8 +13,11 @@ class CAgent;
 
 // The five files in save order; false when one cannot be written whole.
 bool WriteOwnSaveFiles(const char* folder);
-// Reads the five into scratch state: empty when they are whole, else the
-// refusal "Can't load <file>: ..." naming the first one that is not.
+// Reads the dialogs, story and quest log into scratch state: empty when
+// they are whole, else the refusal "Can't load <file>: ..." naming the first
+// one that is not. The teleporter states and the map notes never refuse a
+// save: the load reads what they hold and warns when one is missing or
+// damaged.
 std::string CheckOwnSaveFiles(const char* folder);
 // Between blocks 18 and 19: dialogs, story events and story, the view on
 // the leader, the image lists, teleporters, notes and quest log. False

@@ -71,16 +71,8 @@ TSaveBlockHandlers g_handlers[kSaveBlockCount];
 bool g_handlersMade = false;
 std::unique_ptr<uint8_t[]> g_quickInfo;
 std::string g_lastError;
-
-// Thrown by the validation pass instead of ending the program.
-struct TSaveDamaged {
-    std::string text;
-};
-
-[[noreturn]] void ThrowDamaged(const char* text)
-{
-    throw TSaveDamaged{text};
-}
+// A save written behind the scenes: no progress, no box.
+bool g_quiet = false;
 
 std::string Join(const char* folder, const char* name)
 {
@@ -110,7 +102,10 @@ bool RenamePath(const std::string& from, const std::string& to)
 void Report(const std::string& text)
 {
     g_lastError = text;
-    g_SaveFolderHooks.report(text.c_str());
+    if (g_quiet)
+        Warning("%s", text.c_str());
+    else
+        g_SaveFolderHooks.report(text.c_str());
 }
 
 void Step(const char* text)
@@ -126,7 +121,7 @@ constexpr int kLoadProgressSteps = 22;
 
 class TSaveManagerProgress {
 public:
-    TSaveManagerProgress(int steps, const char* background) : m_opened(!IsLoadingScreenOpen())
+    TSaveManagerProgress(int steps, const char* background) : m_opened(!g_quiet && !IsLoadingScreenOpen())
     {
         if (m_opened)
             OpenLoadingScreen(nullptr, steps, background);
@@ -600,18 +595,6 @@ private:
     CAgentGroupTable m_scratchGroups;
 };
 
-// Restores the fatal-error handler on every way out.
-class TThrowingFatal {
-public:
-    TThrowingFatal() : m_old(SetFatalErrorHandler(ThrowDamaged)) {}
-    ~TThrowingFatal() { SetFatalErrorHandler(m_old); }
-    TThrowingFatal(const TThrowingFatal&) = delete;
-    TThrowingFatal& operator=(const TThrowingFatal&) = delete;
-
-private:
-    FatalErrorHandler m_old;
-};
-
 class TOpenFile {
 public:
     TOpenFile(const std::string& path, const char* mode) : m_file(GameFopen(path.c_str(), mode)) {}
@@ -677,11 +660,10 @@ std::string ValidateDataFile(const std::string& path)
     std::string where = "banner";
     std::string damage;
     {
-        TThrowingFatal throwing;
         TScratchGame scratch;
         // The scratch agents' recomputes must not reach the game's skills.
         CSkillBonusHold skillsUntouched;
-        try {
+        const bool whole = RunRefusingFatal([&] {
             CheckBanner(g_SaveStream);
             where = "difficulty";
             const int32_t difficulty = ReadInt(g_SaveStream, "the difficulty");
@@ -700,9 +682,9 @@ std::string ValidateDataFile(const std::string& path)
             char extra;
             if (std::fread(&extra, 1, 1, file.Get()) == 1)
                 FatalError("Damaged save file: bytes after the last block");
-        } catch (const TSaveDamaged& error) {
-            damage = "block " + where + ": " + error.text;
-        }
+        }, damage);
+        if (!whole)
+            damage = "block " + where + ": " + damage;
     }
     g_SaveStream.SetFile(previous);
     return damage;
@@ -778,9 +760,9 @@ const TSaveBlockHandlers& SaveBlockHandlers(int block)
     return g_handlers[block < 0 || block >= kSaveBlockCount ? 0 : block];
 }
 
-void SaveRefusalWarning(const char* text)
+void SaveRefusalBox(const char* text)
 {
-    Warning("%s", text);
+    InformationBox("%s", text);
 }
 
 bool IsValidSaveSlotName(const char* name)
@@ -880,6 +862,16 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         g_VorskedTextureCache->ReleaseAll();
     ResumeClockPausedBySave();
     return true;
+}
+
+bool CSaveManager::SaveQuietly(const char* folder)
+{
+    g_quiet = true;
+    HoldLoadingSteps(true);
+    const bool saved = Save(folder, "dynamic", nullptr);
+    HoldLoadingSteps(false);
+    g_quiet = false;
+    return saved;
 }
 
 bool CSaveManager::Load(const char* requested, const char* workFolder)

@@ -70,8 +70,8 @@ struct TSaveBlockHandlers {
 TSaveBlockHandlers SetSaveBlockHandlers(int block, const TSaveBlockHandlers& handlers);
 const TSaveBlockHandlers& SaveBlockHandlers(int block);
 
-// The warning box with a refusal of the save manager.
-void SaveRefusalWarning(const char* text);
+// The box with a refusal of the save manager, shown in any configuration.
+void SaveRefusalBox(const char* text);
 
 // The save writes the files of the world, the inventories and items beside
 // "data.000" and then the files the subsystems keep themselves
@@ -80,8 +80,8 @@ void SaveRefusalWarning(const char* text);
 // refusal is shown through `report`.
 struct TSaveFolderHooks {
     static constexpr char kHookTable[] = "save folder";
-    // Shows why a save or a load was refused: a warning box.
-    THook<void(const char* text)> report{kHookTable, "report", SaveRefusalWarning};
+    // Shows why a save or a load was refused.
+    THook<void(const char* text)> report{kHookTable, "report", SaveRefusalBox};
 };
 extern TSaveFolderHooks g_SaveFolderHooks;
 
@@ -96,6 +96,9 @@ public:
     // Writes the game into `folder` (made when missing). False, with the
     // previous save kept, when any file could not be written whole.
     static bool Save(const char* folder, const char* workFolder, const char* picture);
+    // The same behind the scenes: no progress shown and a failure only
+    // warned about (a start set written at start-up).
+    static bool SaveQuietly(const char* folder);
     // Replaces the running game by the saved one; false, with the running
     // game untouched, when the save is damaged or missing.
     static bool Load(const char* folder, const char* workFolder);

@@ -53,7 +53,10 @@ int ReadConfiguration(const char* commandLine)
     g_Config = config;
     if (!commandLine || !*commandLine) {
         if (!config->Read("config.lcl")) {
-            Warning("Error reading config file");
+            char folder[2048];
+            if (!GetCurrentDirectoryA(sizeof folder, folder))
+                folder[0] = 0;
+            InformationBox("Error reading config file config.lcl in %s", folder);
             return 0;
         }
     } else if (!config->Read(commandLine)) {
@@ -78,7 +81,8 @@ int ReadConfiguration(const char* commandLine)
     TakeScreenSize(*config);
     g_VorskedDisplay565 = config->rgb565;
     if (!IsKnownResolution(g_ScreenWidth, g_ScreenHeight)) {
-        Warning("Invalid resolution");
+        InformationBox("Invalid resolution %d x %d: the game runs at 640 x 480, 800 x 600 or 1024 x 768",
+                       g_ScreenWidth, g_ScreenHeight);
         return 0;
     }
     return 1;
@@ -107,25 +111,27 @@ int InitVorsked(int debug)
 {
     FILE* file = GameFopen("vorsked.cfg", "rb");
     if (!file) {
-        Warning("Configuration file not found. Please run configuration tool first. Exiting.");
+        InformationBox("Configuration file not found. Please run configuration tool first. Exiting.");
         return 0;
     }
     int32_t implementation = 0;
     size_t got = std::fread(&implementation, sizeof implementation, 1, file);
     std::fclose(file);
     if (got != 1) {
-        Warning("Configuration file not found. Please run configuration tool first. Exiting.");
+        InformationBox("Configuration file not found. Please run configuration tool first. Exiting.");
         return 0;
     }
-    if (!VorskedSetImplementation(implementation, g_Instance, MainWndProc, debug, g_Config->renderDebug))
+    if (!VorskedSetImplementation(implementation, g_Instance, MainWndProc, debug, g_Config->renderDebug)) {
+        InformationBox("Can't start the display: render library %d of vorsked.cfg", implementation + 1);
         return 0;
+    }
     VorskedLoadVariables();
     DebugPrint("\nVorsked build : %s", DllVorskedGetIdentification());
     DebugPrint(" version %d.%d (%s)", DllVorskedGetMajorVersion(), DllVorskedGetMinorVersion(), DllVorskedGetDate());
     g_VorskedDisplay565 = g_Config->rgb565;
     VorskedConfiguration configuration;
     if (!VorskedCopyConfiguration(&configuration)) {
-        Warning("Can't change resolution");
+        InformationBox("Can't change resolution");
         return 0;
     }
     configuration.width = g_ScreenWidth;
@@ -135,7 +141,7 @@ int InitVorsked(int debug)
     // the negation of "rgb 565". The apply then reads the library's flag back.
     configuration.pixels555 = g_Config->rgb565 ? 0 : 1;
     if (!VorskedApplyConfiguration(&configuration, g_Instance, MainWndProc, debug, g_Config->renderDebug)) {
-        Warning("Can't change resolution");
+        InformationBox("Can't change resolution");
         return 0;
     }
     delete g_LightLibrary;

@@ -43,7 +43,15 @@
 
 namespace {
 
-std::vector<std::string> g_reports;
+// The refusals the save manager showed: the boxes of the real report.
+std::vector<std::string> Reports()
+{
+    std::vector<std::string> texts;
+    for (const ShownBox& box : Boxes().shown)
+        if (box.caption == "Keltaron")
+            texts.push_back(box.text);
+    return texts;
+}
 
 int32_t PainCooldownOf(const CPainPoint* point)
 {
@@ -62,8 +70,6 @@ protected:
     void SetUp() override
     {
         AgentFixture::SetUp();
-        g_reports.clear();
-        g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
         CreateDirectoryA("savegames", nullptr);
         WriteSaveWorkingFiles();
         // The clock block holds timer readings: the timer stands still.
@@ -153,7 +159,6 @@ TEST_F(SaveManagerTest, SaveLoadSaveIsByteIdenticalInTheFixedOrder)
     InstallAgentHookWiring();
     InstallAgentGroups();
     InstallClothingHooks();
-    g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
     CAgentGroupTable groups;
     g_AgentGroupTable = &groups;
     CEggManager eggs;
@@ -305,11 +310,12 @@ TEST_F(SaveManagerTest, DamagedSaveIsRefusedAndTheGameGoesOn)
         }
         CreateDirectoryA("savegames/bad", nullptr);
         WriteBinaryFile("savegames/bad/data.000", bytes);
-        g_reports.clear();
+        Boxes().shown.clear();
         EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
-        ASSERT_EQ(g_reports.size(), 1u);
-        EXPECT_NE(g_reports[0].find("savegames/bad\\data.000"), std::string::npos) << g_reports[0];
-        EXPECT_NE(g_reports[0].find(c.named), std::string::npos) << g_reports[0];
+        const std::vector<std::string> reports = Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("savegames/bad\\data.000"), std::string::npos) << reports[0];
+        EXPECT_NE(reports[0].find(c.named), std::string::npos) << reports[0];
         // The running game is as it was.
         EXPECT_EQ(g_AgentManager, &m_manager);
         EXPECT_EQ(m_manager.Count(), 2);
@@ -347,7 +353,6 @@ TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
     CreateDirectoryA("savegames/bad", nullptr);
     WriteBinaryFile("savegames/bad/data.000", bytes);
 
-    g_SaveFolderHooks.report = [](const char* text) { g_reports.push_back(text); };
     ASSERT_EQ(g_AgentGroupTable, nullptr);
     CAgentGroupTable running;
     g_AgentGroupTable = &running;
@@ -358,10 +363,11 @@ TEST_F(SaveManagerTest, ARefusedLoadKeepsTheRunningGamesGroups)
         JoinAgentGroup(*m_manager.GetAgent(agent), 3, kGroupWar);
     CAgentGroupTable* groups = g_AgentGroupTable;
 
-    g_reports.clear();
+    Boxes().shown.clear();
     EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
-    ASSERT_EQ(g_reports.size(), 1u);
-    EXPECT_NE(g_reports[0].find("block Traps"), std::string::npos) << g_reports[0];
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("block Traps"), std::string::npos) << reports[0];
     EXPECT_EQ(g_AgentGroupTable, groups);
     const CAgentGroup* group = groups->FindGroup(3);
     ASSERT_NE(group, nullptr) << "the check rebuilt the running game's groups";
@@ -379,8 +385,9 @@ TEST_F(SaveManagerTest, FailedWriteKeepsTheOldSave)
     ASSERT_EQ(std::remove(SaveWorkingPath(kMapShroud).c_str()), 0);
     EXPECT_FALSE(CSaveManager::Save("savegames/one", "dynamic", nullptr));
     WriteSaveWorkingFiles();
-    ASSERT_EQ(g_reports.size(), 1u);
-    EXPECT_NE(g_reports[0].find("the world and inventory files"), std::string::npos) << g_reports[0];
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("the world and inventory files"), std::string::npos) << reports[0];
     EXPECT_EQ(Data("savegames/one"), before);
     EXPECT_FALSE(Exists("savegames/one.tmp")) << "temporary folder left";
 

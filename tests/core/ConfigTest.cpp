@@ -169,6 +169,23 @@ TEST_F(ConfigTest, PatchFileOverridesKeyByKey)
     EXPECT_STREQ(config.gameName, "second");
 }
 
+// A start that fails on the game names the file its "game" line came from.
+TEST_F(ConfigTest, AKeyKnowsTheFileItWasLastReadFrom)
+{
+    WriteTextFile("config.lcl", "width 800\ngame first\n");
+    WriteTextFile("config.kel", "game second\n");
+    CConfig config;
+    EXPECT_EQ(config.KeySource(kConfigKeyGame), nullptr) << "the default";
+    config.Read("config.lcl");
+    EXPECT_STREQ(config.KeySource(kConfigKeyGame), "config.lcl");
+    config.Read("config.kel");
+    EXPECT_STREQ(config.KeySource(kConfigKeyGame), "config.kel");
+    EXPECT_STREQ(config.KeySource(17), "config.lcl") << "the width";
+    config.ParseLine("game third");
+    EXPECT_STREQ(config.KeySource(kConfigKeyGame), "config.kel") << "a line set by the program is no file's";
+    EXPECT_STREQ(ConfigKeyPattern(kConfigKeyGame), "game $");
+}
+
 TEST_F(ConfigTest, StartThroughAboveFiveDrawsAHero)
 {
     CConfig config;

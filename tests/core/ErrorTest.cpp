@@ -5,17 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
 
 bool g_displayShut = false;
-size_t g_boxesAtShutdown = 0;
 
+// Notes the shutdown; in a child that ends it also says so on stderr, where
+// the fatal box follows it.
 void NoteShutdown()
 {
     g_displayShut = true;
-    g_boxesAtShutdown = Boxes().shown.size();
+    std::fputs("display closed\n", stderr);
 }
 
 } // namespace
@@ -32,29 +34,74 @@ TEST(Error, FatalFormatsAndCutsLongTexts)
     EXPECT_EQ(fatal.text.size(), size_t(kMessageBufferSize - 1));
 }
 
-TEST(Error, FatalShutsTheDisplayFirst)
+// A handler that refuses (a load's check throws) returns to a running
+// game: its display stays open, and still closes when the program ends.
+TEST(Error, ARefusingHandlerLeavesTheDisplayOpen)
 {
     g_displayShut = false;
     SetFatalDisplayShutdown(NoteShutdown);
-    CatchFatal([] { FatalError("stop"); });
-    EXPECT_TRUE(g_displayShut);
-    EXPECT_EQ(g_boxesAtShutdown, 0u);
-    // The shutdown runs once: the library is no longer bound afterwards.
-    g_displayShut = false;
-    CatchFatal([] { FatalError("again"); });
-    EXPECT_FALSE(g_displayShut);
+    const FatalResult fatal = CatchFatal([] { FatalError("Damaged save file: %d agents", -3); });
+    EXPECT_TRUE(fatal.raised);
+    EXPECT_FALSE(g_displayShut) << "the game goes on and draws its next frame";
+    EXPECT_EXIT(
+        {
+            SetFatalErrorHandler(nullptr);
+            SetMessageBoxHook(nullptr);
+            setenv("KEL_MESSAGE_BOXES", "stderr", 1);
+            FatalError("stop");
+        },
+        testing::ExitedWithCode(1), "display closed");
+    SetFatalDisplayShutdown(nullptr);
 }
 
-TEST(Error, DefaultFatalShowsTheBoxAndExitsWithOne)
+// The program's end: the display closes once, before the box shows.
+TEST(Error, DefaultFatalClosesTheDisplayBeforeItsBoxAndExitsWithOne)
 {
     EXPECT_EXIT(
         {
             SetFatalErrorHandler(nullptr);
             SetMessageBoxHook(nullptr);
             setenv("KEL_MESSAGE_BOXES", "stderr", 1);
+            SetFatalDisplayShutdown(NoteShutdown);
             FatalError("Missing %s", "static\\objects.000");
         },
-        testing::ExitedWithCode(1), "Missing static.objects.000");
+        testing::ExitedWithCode(1), "display closed\n\\[Error\\] Missing static.objects.000");
+}
+
+// A refused load or a start that cannot go on is told in any
+// configuration, unlike a warning.
+TEST(Error, AnInformationBoxShowsWhateverTheConfiguration)
+{
+    CConfig config;
+    g_Config = &config;
+    const int cursor = ShowCursor(FALSE) + 1;
+    ShowCursor(TRUE);
+    InformationBox("Can't load %s, block %s", "savegames\\d1\\data.000", "Agents");
+    g_Config = nullptr;
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Can't load savegames\\d1\\data.000, block Agents");
+    EXPECT_EQ(Boxes().shown[0].caption, "Keltaron");
+    EXPECT_EQ(Boxes().shown[0].type, unsigned(MB_OK));
+    EXPECT_EQ(ShowCursor(TRUE) - 1, cursor) << "the cursor is as it was";
+    ShowCursor(FALSE);
+}
+
+// Work that may stop on a fatal error: the error comes back as its text,
+// and the handler outside is in place again afterwards.
+TEST(Error, RunRefusingFatalTurnsAFatalErrorIntoARefusal)
+{
+    std::string text;
+    EXPECT_FALSE(RunRefusingFatal([] { FatalError("Damaged archive: %s", "no member count"); }, text));
+    EXPECT_EQ(text, "Damaged archive: no member count");
+    text.clear();
+    int ran = 0;
+    EXPECT_TRUE(RunRefusingFatal([&] { ++ran; }, text));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(text, "");
+    const FatalResult outside = CatchFatal([] { FatalError("outside"); });
+    EXPECT_TRUE(outside.raised) << "the test's handler is back";
+    EXPECT_EQ(outside.text, "outside");
+    EXPECT_TRUE(Boxes().shown.empty());
 }
 
 TEST(Error, WarningSpeaksOnlyBeforeTheConfigurationOrInDebug)

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -321,23 +322,53 @@ TEST(VorskedBinding, LibraryThatWillNotStartIsNotKept)
     EXPECT_NE(g_VorskedRenderer, nullptr);
 }
 
-TEST(VorskedBinding, FatalErrorShutsTheLibraryDownFirst)
+// A fatal error that a handler turns into a refusal (a load's check) leaves
+// the library up: the game goes on drawing into it.
+TEST(VorskedBinding, ARefusedFatalErrorLeavesTheLibraryUp)
 {
     RenderSession session;
     ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
     HWND window = reinterpret_cast<HWND>(DllVorskedGetInfo(kVorskedInfoWindow));
+    VorskedTextureCache* cache = g_VorskedTextureCache;
 
     FatalResult fatal = CatchFatal([] { FatalError("Broken %d", 7); });
     EXPECT_TRUE(fatal.raised);
     EXPECT_EQ(fatal.text, "Broken 7");
-    EXPECT_EQ(g_VorskedTextureCache, nullptr);
-    EXPECT_EQ(DllVorskedGetInfo(kVorskedInfoRenderer), 0) << "the library was shut down";
-    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(g_VorskedTextureCache, cache);
+    EXPECT_NE(DllVorskedGetInfo(kVorskedInfoRenderer), 0) << "the library is still up";
+    EXPECT_TRUE(IsWindow(window));
+}
 
-    // Once unloaded, a fatal error does not call into the freed file.
-    ASSERT_EQ(StartRenderLibrary(kHeadlessLibraryNumber), 1);
-    VorskedUnload();
-    EXPECT_TRUE(CatchFatal([] { FatalError("Again"); }).raised);
+// The fatal error that ends the program shuts the library down before its
+// box shows; once unloaded, nothing calls into the freed file.
+TEST(VorskedBinding, AFatalErrorThatEndsTheProgramShutsTheLibraryDownFirst)
+{
+    EXPECT_EXIT(
+        {
+            RenderSession session;
+            StartRenderLibrary(kHeadlessLibraryNumber);
+            SetFatalErrorHandler(nullptr);
+            SetMessageBoxHook([](const char* text, const char*, UINT) {
+                std::fprintf(stderr, "library %s, cache %s: %s\n", DllVorskedGetInfo(kVorskedInfoRenderer) ? "up" : "down",
+                             g_VorskedTextureCache ? "kept" : "gone", text);
+                return IDOK;
+            });
+            FatalError("Broken %d", 7);
+        },
+        testing::ExitedWithCode(1), "library down, cache gone: Broken 7");
+    EXPECT_EXIT(
+        {
+            RenderSession session;
+            StartRenderLibrary(kHeadlessLibraryNumber);
+            VorskedUnload();
+            SetFatalErrorHandler(nullptr);
+            SetMessageBoxHook([](const char* text, const char*, UINT) {
+                std::fprintf(stderr, "box: %s\n", text);
+                return IDOK;
+            });
+            FatalError("Again");
+        },
+        testing::ExitedWithCode(1), "box: Again");
 }
 
 TEST(VorskedBinding, VersionAndDate)

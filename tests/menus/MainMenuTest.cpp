@@ -31,6 +31,7 @@ namespace {
 
 int g_menuDifficulty = 1;
 bool g_menuSaveBlocked = false;
+bool g_menuOwnStartSet = false;
 int g_menuSaveRequests = 0;
 int g_menuApplies = 0;
 int g_menuRefusals = 0;
@@ -47,12 +48,14 @@ protected:
         g_GameEnded = false;
         g_menuDifficulty = 1;
         g_menuSaveBlocked = false;
+        g_menuOwnStartSet = false;
         g_menuSaveRequests = 0;
         g_menuApplies = 0;
         g_menuRefusals = 0;
         g_MenuHooks.difficulty = [] { return int32_t(g_menuDifficulty); };
         g_MenuHooks.setDifficulty = [](int32_t level) { g_menuDifficulty = level; };
         g_MenuHooks.saveBlocked = [] { return g_menuSaveBlocked; };
+        g_MenuHooks.startSetAfterEnd = [] { return g_menuOwnStartSet; };
         g_MenuHooks.requestSave = [] { ++g_menuSaveRequests; };
         g_MenuHooks.applyRender = [](VorskedConfiguration* configuration) {
             ++g_menuApplies;
@@ -93,15 +96,19 @@ TEST_F(MainMenuTest, TheMainPageEnablesItsEntriesByTheGameState)
         bool ended;
         const char* quickStart;
         bool saveBlocked;
+        // The program keeps a start set of its own.
+        bool ownStartSet;
         bool resume, newGame, save;
     };
     const Case cases[] = {
-        {"start-up", false, false, nullptr, false, false, true, false},
-        {"in a game", true, false, nullptr, false, true, false, true},
-        {"saving blocked", true, false, nullptr, true, true, false, false},
-        {"after the end of the game", true, true, nullptr, false, false, false, true},
+        {"start-up", false, false, nullptr, false, false, false, true, false},
+        {"in a game", true, false, nullptr, false, false, true, false, true},
+        {"in a game with the program's own start set", true, false, nullptr, false, true, true, false, true},
+        {"saving blocked", true, false, nullptr, true, false, true, false, false},
+        {"after the end of the game", true, true, nullptr, false, false, false, false, true},
+        {"after the end with the program's own start set", true, true, nullptr, false, true, false, true, true},
         // The configuration keeps the key once read: the last case.
-        {"in a game with a quick start", true, false, "main", false, true, true, true},
+        {"in a game with a quick start", true, false, "main", false, false, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +117,7 @@ TEST_F(MainMenuTest, TheMainPageEnablesItsEntriesByTheGameState)
         if (c.quickStart)
             m_config.ParseLine("quickstart main");
         g_menuSaveBlocked = c.saveBlocked;
+        g_menuOwnStartSet = c.ownStartSet;
         CMainMenu menu;
         menu.Open();
         EXPECT_EQ(Enabled(menu, 1), c.resume);

@@ -37,12 +37,14 @@ TEST(MenuSaveFiles, ThreeEmptyListsAreTwentyFourBytesAndReadBack)
     DestroyUserNotes();
 }
 
-TEST(MenuSaveFiles, MissingOrCutFilesAreRefused)
+TEST(MenuSaveFiles, MissingOrCutFilesAreNotWhole)
 {
     TempDir dir;
     EXPECT_FALSE(CUserNotes().Load("mapflags.000")) << "missing";
     WriteMenuFileBytes("mapflags.000", Bytes(10, 0));
-    EXPECT_FALSE(CUserNotes().Load("mapflags.000")) << "cut short";
+    CUserNotes cut;
+    EXPECT_FALSE(cut.Load("mapflags.000")) << "cut short";
+    EXPECT_EQ(cut.Count(kPlayerNotes), 0) << "the first list is empty, the others are missing";
     DestroyUserNotes();
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,40 +115,54 @@ TEST_F(UserNotesTest, RemoveClosesTheGapAndIgnoresIndicesOutsideTheList)
     EXPECT_EQ(notes.Note(kPlayerNotes, 5), nullptr);
 }
 
-// Damaged user files are refused and leave the notes as they were.
-TEST_F(UserNotesTest, DamagedUserFilesAreRefusedAndTheNotesStay)
+// A saved notes file is read as far as it goes: the notes before the
+// damage replace the old ones, the lists after it are empty, and the file
+// is reported as not whole. The story notes come from the diary flags.
+TEST_F(UserNotesTest, DamagedSavedFilesGiveTheNotesBeforeTheDamage)
 {
     CUserNotes whole;
     whole.Add(kPlayerNotes, MakeNote(1, 0, "abc"));
+    whole.Add(kPlayerNotes, MakeNote(2, 0, "de"));
+    whole.Add(kClueNotes, MakeNote(3, 0, "clue"));
     const std::vector<uint8_t> good = whole.Pack();
+    const int32_t playerBlock = GetLE32(good.data() + 4);
+    const size_t clueList = 8 + size_t(playerBlock) + 8;
     struct TDamage {
         const char* what;
-        size_t at;
-        int32_t value;
+        std::function<void(Bytes&)> damage;
+        int32_t players, clues;
     };
     const TDamage cases[] = {
-        {"a block larger than its notes", 4, int32_t(good.size())},
-        {"a block smaller than its notes", 4, 20},
-        {"more notes than the block holds", 0, 2},
-        {"a text longer than the block", 8 + 20, 1000},
-        {"a negative count", 0, -1},
-        {"a huge count", 0, 1 << 30},
+        {"empty", [](Bytes& b) { b.clear(); }, 0, 0},
+        {"cut inside the first list's head", [](Bytes& b) { b.resize(6); }, 0, 0},
+        {"cut inside the second note", [&](Bytes& b) { b.resize(8 + size_t(playerBlock) - 3); }, 1, 0},
+        {"cut before the last list", [&](Bytes& b) { b.resize(clueList - 8); }, 2, 0},
+        {"a block larger than the file", [&](Bytes& b) { PutInt32(b, 4, int32_t(b.size())); }, 2, 0},
+        {"more notes than the block holds", [](Bytes& b) { PutInt32(b, 0, 3); }, 2, 0},
+        {"a text longer than the block", [](Bytes& b) { PutInt32(b, 8 + 20, 1000); }, 0, 0},
+        {"a negative count", [](Bytes& b) { PutInt32(b, 0, -1); }, 0, 0},
+        {"a huge block", [](Bytes& b) { PutInt32(b, 4, 1 << 30); }, 0, 0},
+        {"a word after the lists", [](Bytes& b) { AppendInt32(b, 0); }, 2, 1},
     };
-    for (const TDamage& damage : cases) {
-        SCOPED_TRACE(damage.what);
+    for (const TDamage& c : cases) {
+        SCOPED_TRACE(c.what);
         Bytes bytes(good.begin(), good.end());
-        PutInt32(bytes, damage.at, damage.value);
+        c.damage(bytes);
         WriteNoteFileBytes("bad.bin", bytes);
         CUserNotes notes;
-        notes.Add(kPlayerNotes, MakeNote(9, 0, "kept"));
-        EXPECT_FALSE(notes.Load("bad.bin"));
-        ASSERT_EQ(notes.Count(kPlayerNotes), 1);
-        EXPECT_EQ(*notes.Note(kPlayerNotes, 0)->text, "kept");
+        notes.Add(kPlayerNotes, MakeNote(9, 0, "old"));
+        EXPECT_FALSE(notes.Load("bad.bin")) << "not whole";
+        ASSERT_EQ(notes.Count(kPlayerNotes), c.players);
+        EXPECT_EQ(notes.Count(kClueNotes), c.clues);
+        if (c.players > 0) {
+            EXPECT_EQ(*notes.Note(kPlayerNotes, 0)->text, "abc");
+        }
     }
-    Bytes longer(good.begin(), good.end());
-    AppendInt32(longer, 0);
-    WriteNoteFileBytes("bad.bin", longer);
-    EXPECT_FALSE(CUserNotes().Load("bad.bin")) << "a word after the lists";
+    WriteNoteFileBytes("good.bin", Bytes(good.begin(), good.end()));
+    CUserNotes notes;
+    EXPECT_TRUE(notes.Load("good.bin"));
+    EXPECT_EQ(notes.Count(kPlayerNotes), 2);
+    EXPECT_EQ(notes.Count(kClueNotes), 1);
 }
 
 TEST_F(UserNotesTest, DamagedGameDataEndsTheProgramWithThePackfileMessages)

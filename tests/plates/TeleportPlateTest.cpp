@@ -100,13 +100,11 @@ TEST_F(TeleportPlateTest, StatesAreSavedAsCountAndPairsAndReadBackByLocation)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Int32At(bytes, 4 + 4 * i), pairs[i]) << i;
     ASSERT_TRUE(ReadTeleporterFile("dat\\teleporter.txt"));
-    EXPECT_TRUE(CheckTeleporterStates("telpstates.000"));
-    EXPECT_EQ(TeleportStates(), (std::vector<int32_t>{0, 0, 0})) << "the check applies nothing";
     ASSERT_TRUE(LoadTeleporterStates("telpstates.000"));
     EXPECT_EQ(TeleportStates(), (std::vector<int32_t>{1, 2, 0}));
 }
 
-TEST_F(TeleportPlateTest, AStateOfALocationNoLongerListedIsSkippedAndADamagedFileRefused)
+TEST_F(TeleportPlateTest, AStateOfALocationNoLongerListedIsSkipped)
 {
     WriteThree();
     ASSERT_TRUE(ReadTeleporterFile("dat\\teleporter.txt"));
@@ -116,11 +114,38 @@ TEST_F(TeleportPlateTest, AStateOfALocationNoLongerListedIsSkippedAndADamagedFil
     WriteTeleportBytes("telpstates.000", bytes);
     ASSERT_TRUE(LoadTeleporterStates("telpstates.000"));
     EXPECT_EQ(TeleportStates(), (std::vector<int32_t>{1, 2, 0})) << "location 7 is dropped, the pairs after it read";
-    AppendInt32(bytes, 5);
-    WriteTeleportBytes("long.000", bytes);
-    WriteTeleportBytes("short.000", Bytes(bytes.begin(), bytes.begin() + 10));
-    for (const char* damaged : {"long.000", "short.000", "missing.000"})
-        EXPECT_FALSE(CheckTeleporterStates(damaged)) << damaged;
+}
+
+// A file that is not whole gives the pairs it holds; it is reported as not
+// whole, and a teleporter it does not reach keeps its state.
+TEST_F(TeleportPlateTest, ADamagedFileGivesThePairsItHolds)
+{
+    WriteThree();
+    Bytes bytes;
+    // The third teleporter stands at location -1.
+    for (int32_t word : {3, 0, 1, 1, 2, -1, 1})
+        AppendInt32(bytes, word);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<int32_t> states;
+    } cases[] = {
+        {"a word after the pairs", [&] { Bytes b = bytes; AppendInt32(b, 5); return b; }(), {1, 2, 1}},
+        {"cut inside the second pair", Bytes(bytes.begin(), bytes.begin() + 16), {1, 9, 9}},
+        {"a count beyond its pairs", [&] { Bytes b = bytes; PutInt32(b, 0, 40); return b; }(), {1, 2, 1}},
+        {"a negative count", [&] { Bytes b = bytes; PutInt32(b, 0, -2); return b; }(), {1, 2, 1}},
+        {"empty", Bytes(), {9, 9, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ReadTeleporterFile("dat\\teleporter.txt"));
+        for (int32_t location : {0, 1, -1})
+            SetTeleporterState(location, 9);
+        WriteTeleportBytes("telpstates.000", c.bytes);
+        EXPECT_FALSE(LoadTeleporterStates("telpstates.000"));
+        EXPECT_EQ(TeleportStates(), c.states);
+    }
+    EXPECT_FALSE(LoadTeleporterStates("missing.000"));
 }
 
 TEST_F(TeleportPlateTest, KnownTeleportersShowTheStillPictureUsableOnesTheAnimationHiddenOnesNothing)

@@ -121,11 +121,7 @@ inline void SaveArmedSampleGame(const std::string& folder, int32_t spell, int32_
 // Loads m1 through the load window.
 inline void AddLoadKeys(std::vector<playback::TPlaybackKey>& keys)
 {
-    keys.push_back({kLoadKey, playback::kF5 + 1, playback::kCtrl});
-    keys.push_back({kLoadKey + 3, 'M', 0});
-    keys.push_back({kLoadKey + 4, '1', 0});
-    keys.push_back({kLoadKey + 5, playback::kEnter, 0});
-    keys.push_back({kLoadKey + 8, playback::kEnter, 0});
+    playback::AddLoadKeys(keys, kLoadKey, "m1");
 }
 
 // The hit points of the saved promoted agent of that name (its statistics

@@ -21,13 +21,8 @@ constexpr int kNewGameFrames = 40;
 constexpr int kNewGameEscapeFrame = 6;
 constexpr int kNewGameConfirmFrame = 16;
 
-struct TNewGameStep {
-    int frame;
-    bool down;
-    int32_t x, y;
-};
 // NEW on the 800 × 600 menu, pressed in one frame and let go in the next.
-constexpr TNewGameStep kNewGameSteps[] = {
+constexpr playback::TMouseStep kNewGameSteps[] = {
     {0, false, 400, 300},
     {10, false, 400, 296},
     {11, true, 400, 296},
@@ -44,27 +39,6 @@ TMouseState NewGameMouse(int frame)
 std::vector<playback::TPlaybackKey> NewGameKeys()
 {
     return {{kNewGameEscapeFrame, kNewGameEscape, 0}, {kNewGameConfirmFrame, playback::kEnter, 0}};
-}
-
-uint32_t NewGamePixel(const RgbPicture& picture, uint32_t x, uint32_t y)
-{
-    const size_t at = (size_t(y) * picture.width + x) * 3;
-    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
-}
-
-// The HUD bar's panel (40, 34, 28) beside its first button: the game shows.
-bool NewGameShowsHud(const RgbPicture& picture)
-{
-    const uint32_t c = NewGamePixel(picture, (800 - 660) / 2 + 6, 600 - 101 + 50);
-    return (c >> 16) >= 36 && (c >> 16) < 48 && (c & 0xFF) < 36;
-}
-
-// The new-hero screen's red CANCEL button (150, 50, 40) at the bottom left.
-bool NewGameShowsHeroScreen(const RgbPicture& picture)
-{
-    const uint32_t c = NewGamePixel(picture, 56, 555);
-    return (c >> 16) >= 140 && (c >> 16) < 156 && ((c >> 8) & 0xFF) >= 40 && ((c >> 8) & 0xFF) < 56 &&
-           (c & 0xFF) >= 36 && (c & 0xFF) < 48;
 }
 
 bool NewGameAny(const std::vector<bool>& frames)
@@ -86,11 +60,11 @@ TEST_F(ShellTest, NewGameDuringAGameNeedsAStartSetAndThenStartsOverTheRunningOne
     ASSERT_TRUE(plain.exited) << "the program did not end by itself";
     EXPECT_EQ(plain.exitCode, 0) << ReadWholeFile("plain.err");
     const std::vector<std::filesystem::path> plainFiles = SortedFrameFiles("frames");
-    const std::vector<bool> plainHud = playback::FramesShowing(plainFiles, NewGameShowsHud);
+    const std::vector<bool> plainHud = playback::FramesShowing(plainFiles, playback::ShowsHud);
     ASSERT_GE(plainHud.size(), size_t(kNewGameFrames));
     EXPECT_TRUE(NewGameAny(plainHud)) << "the game ran";
     EXPECT_FALSE(plainHud.back()) << "the menu is still open";
-    EXPECT_FALSE(NewGameAny(playback::FramesShowing(plainFiles, NewGameShowsHeroScreen)));
+    EXPECT_FALSE(NewGameAny(playback::FramesShowing(plainFiles, playback::ShowsHeroScreen)));
 
     // The start set, then the same input on a quick start.
     playback::WritePlayback("compile.rec", 20, [](int) { return playback::RestingAt(400, 300); }, {});
@@ -105,8 +79,8 @@ TEST_F(ShellTest, NewGameDuringAGameNeedsAStartSetAndThenStartsOverTheRunningOne
     ASSERT_TRUE(quick.exited) << "the quick start did not end by itself";
     EXPECT_EQ(quick.exitCode, 0) << ReadWholeFile("quick.err");
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    const std::vector<bool> hud = playback::FramesShowing(files, NewGameShowsHud);
-    const std::vector<bool> heroScreen = playback::FramesShowing(files, NewGameShowsHeroScreen);
+    const std::vector<bool> hud = playback::FramesShowing(files, playback::ShowsHud);
+    const std::vector<bool> heroScreen = playback::FramesShowing(files, playback::ShowsHeroScreen);
     ASSERT_GE(hud.size(), size_t(kNewGameFrames));
     const size_t firstHeroScreen = size_t(std::find(heroScreen.begin(), heroScreen.end(), true) - heroScreen.begin());
     ASSERT_LT(firstHeroScreen, heroScreen.size()) << "the new-hero screen never opened";

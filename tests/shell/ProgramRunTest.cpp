@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,4 +85,94 @@ TEST_F(ShellTest, ProgramRefusesASecondCopyAndABadStart)
     ASSERT_TRUE(invalid.exited);
     EXPECT_NE(invalid.exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists("keylist.txt"));
+}
+
+namespace {
+
+// A start that cannot go on: the folder it is run in made by `make`, and the
+// parts the one message must hold.
+struct TFailedStart {
+    const char* what;
+    bool (*make)();
+    std::vector<std::string> message;
+};
+
+bool MakeNothing()
+{
+    return true;
+}
+
+bool MakeNoConfiguration()
+{
+    if (!PlaceSampleTree("."))
+        return false;
+    std::filesystem::remove("config.lcl");
+    return true;
+}
+
+bool MakeUnknownGame()
+{
+    if (!PlaceSampleTree("."))
+        return false;
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("config.kel", ReadWholeFile("config.kel") + "game nosuch\n");
+    return true;
+}
+
+bool MakeDamagedGameFile()
+{
+    if (!PlaceSampleTree("."))
+        return false;
+    WriteImplementation(kHeadlessLibrary);
+    std::mt19937 random(5);
+    Bytes noise(5000);
+    for (uint8_t& byte : noise)
+        byte = uint8_t(random());
+    WriteBinaryFile("local/Anybody/game.sav", noise);
+    return true;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Started where it cannot play, the program says why in one message (shown
+// whatever the configuration) and ends with exit code 1.
+TEST_F(ShellTest, AStartThatCannotGoOnSaysWhyInOneMessageAndEnds)
+{
+    const std::string folder = std::filesystem::current_path().string();
+    const TFailedStart starts[] = {
+        {"a folder without game data", MakeNothing, {"No game data in " + folder + "/nothing", "dat\\props.dat"}},
+        {"no configuration", MakeNoConfiguration, {"Error reading config file", "config.lcl", folder + "/props"}},
+        {"an unknown game", MakeUnknownGame,
+         {"Failed loading map", "game \"nosuch\"", "config.kel", "local\\Anybody\\game.nosuch"}},
+        {"a damaged game file", MakeDamagedGameFile,
+         {"Failed loading map", "game \"sav\"", "local\\Anybody\\game.sav", "Damaged archive"}},
+    };
+    const char* const folders[] = {"nothing", "props", "unknown", "damaged"};
+    for (size_t i = 0; i < std::size(starts); ++i) {
+        const TFailedStart& start = starts[i];
+        SCOPED_TRACE(start.what);
+        std::filesystem::create_directories(folders[i]);
+        std::filesystem::current_path(folders[i]);
+        ASSERT_TRUE(start.make());
+        const std::string errorFile = folder + "/" + folders[i] + ".err";
+        const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {}, m_dir.Path(), nullptr, 120, errorFile.c_str());
+        std::filesystem::current_path(folder);
+        const std::string errors = ReadWholeFile(errorFile);
+        ASSERT_TRUE(result.exited) << errors;
+        EXPECT_EQ(result.exitCode, 1) << errors;
+        EXPECT_EQ(Count(errors, "[answered"), 1u) << "one message\n" << errors;
+        EXPECT_EQ(Count(errors, "Proceed ?"), 0u) << errors;
+        const std::string message = errors.substr(0, errors.find("[answered"));
+        EXPECT_EQ(message.rfind("[Keltaron] ", 0), 0u) << message;
+        for (const std::string& part : start.message)
+            EXPECT_NE(message.find(part), std::string::npos) << part << " is not in: " << message;
+    }
 }

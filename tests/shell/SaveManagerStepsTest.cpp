@@ -1,6 +1,7 @@
 // The save manager's steps around "data.000": the world's files and the five
 // files the subsystems keep in the folder (written, read back, a missing or
-// damaged one refusing the load before anything changes), the order of the
+// damaged one refusing the load before anything changes, or costing only
+// itself for the teleporters and notes), the order of the
 // load's later steps among the blocks, the interface rebuilt from the hero, the
 // leader's view, the last steps, and the save request the hero refuses.
 #include "../agents/MovementFixture.h"
@@ -88,6 +89,16 @@ std::vector<int32_t> StepsTeleporterStates()
 
 std::vector<std::string> s_stepLog;
 
+// The boxes shown since the last clear: the save manager's refusals and the
+// load's warnings, as the player sees them.
+std::vector<std::string> ShownTexts()
+{
+    std::vector<std::string> texts;
+    for (const ShownBox& box : Boxes().shown)
+        texts.push_back(box.text);
+    return texts;
+}
+
 Bytes StepsFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -106,7 +117,6 @@ protected:
     SaveManagerStepsTest()
     {
         s_stepLog.clear();
-        g_SaveFolderHooks.report = [](const char* text) { s_stepLog.push_back(std::string("report ") + text); };
         CreateDirectoryA("savegames", nullptr);
         WriteSaveWorkingFiles();
         g_QuestLogMan.AddEntry(1, 0, "A quest");
@@ -176,20 +186,34 @@ TEST_F(SaveManagerStepsTest, TheMapsFilesGoWithTheSaveAndComeBack)
         std::filesystem::copy("savegames/one", "savegames/bad", std::filesystem::copy_options::recursive);
         std::filesystem::remove(std::string("savegames/bad/") + name);
         WriteTextFile(SaveWorkingPath(kMapWorld), "the running world");
-        s_stepLog.clear();
+        Boxes().shown.clear();
         EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
-        EXPECT_EQ(s_stepLog, (std::vector<std::string>{
-                                 "report Can't load savegames/bad: files of the save are missing or damaged"}));
+        EXPECT_EQ(ShownTexts(),
+                  (std::vector<std::string>{"Can't load savegames/bad: files of the save are missing or damaged"}));
         EXPECT_EQ(ReadWholeFile(SaveWorkingPath(kMapWorld)), "the running world");
     }
 }
 
-TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn)
+// A missing or damaged dialogs, story or quest-log file refuses the load
+// before anything changes. The teleporter states and the map notes cost only
+// themselves: the load reads what they hold and warns, naming the file.
+TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadUnlessItIsTeleportersOrNotes)
 {
     SetStepsTeleporters({1, 2});
+    TUserNote note;
+    note.text = std::make_unique<std::string>("by the well");
+    UserNotes().Add(kPlayerNotes, note);
     ASSERT_TRUE(CSaveManager::Save("savegames/one", "dynamic", nullptr)) << CSaveManager::LastError();
-    const std::vector<std::pair<const char*, void (*)(const std::string&)>> damages = {
-        {"missing", [](const std::string& path) { std::remove(path.c_str()); }},
+    struct TOwnDamage {
+        const char* what;
+        void (*apply)(const std::string& path);
+        // What the optional files give: the teleporters' states (the running
+        // game's are 9) and the player's notes.
+        std::vector<int32_t> states;
+        int32_t notes;
+    };
+    const TOwnDamage damages[] = {
+        {"missing", [](const std::string& path) { std::remove(path.c_str()); }, {9, 9}, 0},
         {"cut short",
          [](const std::string& path) {
              const Bytes bytes = StepsFileBytes(path);
@@ -198,34 +222,47 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadAndTheGameGoesOn
                  if (path.ends_with(kOwnFileNames[i]))
                      cut = kOwnFileCuts[i];
              StepsWriteBytes(path, Bytes(bytes.begin(), bytes.begin() + std::min<long>(cut, long(bytes.size()))));
-         }},
+         },
+         {9, 9}, 0},
         {"a word too many",
          [](const std::string& path) {
              Bytes bytes = StepsFileBytes(path);
              AppendInt32(bytes, 5);
              StepsWriteBytes(path, bytes);
-         }},
+         },
+         {1, 2}, 1},
     };
     for (const char* name : kOwnFileNames) {
-        for (const auto& [damage, apply] : damages) {
-            SCOPED_TRACE(std::string(name) + " " + damage);
+        const bool optional = std::string(name) == "telpstates.000" || std::string(name) == "mapflags.000";
+        for (const TOwnDamage& damage : damages) {
+            SCOPED_TRACE(std::string(name) + " " + damage.what);
             std::filesystem::remove_all("savegames/bad");
             std::filesystem::copy("savegames/one", "savegames/bad", std::filesystem::copy_options::recursive);
-            apply(std::string("savegames/bad/") + name);
+            damage.apply(std::string("savegames/bad/") + name);
             SetStepsTeleporters({9, 9});
+            UserNotes().Clear();
             g_ZandreEvents.Add(EStoryEvent::kHour, 3);
-            s_stepLog.clear();
-            EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
-            ASSERT_EQ(s_stepLog.size(), 1u);
-            EXPECT_EQ(s_stepLog[0].rfind(std::string("report Can't load savegames/bad\\") + name, 0), 0u)
-                << s_stepLog[0];
+            Boxes().shown.clear();
+            EXPECT_EQ(CSaveManager::Load("savegames/bad", "dynamic"), optional);
+            const std::vector<std::string> shown = ShownTexts();
+            ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(CSaveManager::loading, 0);
-            EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{9, 9}));
-            EXPECT_FALSE(g_ZandreEvents.IsEmpty());
             g_ZandreEvents.Clear();
+            if (!optional) {
+                EXPECT_EQ(shown[0].rfind(std::string("Can't load savegames/bad\\") + name, 0), 0u) << shown[0];
+                EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{9, 9}));
+                continue;
+            }
+            EXPECT_NE(shown[0].find(std::string("savegames/bad\\") + name), std::string::npos) << shown[0];
+            const bool teleporters = std::string(name) == "telpstates.000";
+            const std::vector<int32_t> saved = {1, 2};
+            EXPECT_EQ(StepsTeleporterStates(), teleporters ? damage.states : saved);
+            EXPECT_EQ(UserNotes().Count(kPlayerNotes), teleporters ? 1 : damage.notes);
         }
     }
+    Boxes().shown.clear();
     ASSERT_TRUE(CSaveManager::Load("savegames/one", "dynamic")) << CSaveManager::LastError();
+    EXPECT_TRUE(Boxes().shown.empty()) << "a whole save loads without a word";
     EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{1, 2}));
 }
 

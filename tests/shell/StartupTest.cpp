@@ -24,19 +24,22 @@ TEST_F(ShellTest, ConfigurationFilesAndResolutions)
         const char* lcl;  // null: no config.lcl
         const char* kel;  // null: no config.kel
         int result;
-        const char* box;  // the box shown, "" for none
-    } cases[] = {
+        std::string box;  // the box shown, "" for none
+    };
+    // A start that ends says why whatever the configuration.
+    const std::string resolution =
+        "Invalid resolution 800 x 480: the game runs at 640 x 480, 800 x 600 or 1024 x 768";
+    const Case cases[] = {
         {"defaults", "", "width 800\nheight 600\n", "", 1, ""},
         {"patch overrides", "", "width 800\nheight 600\n", "width 1024\nheight 768\n", 1, ""},
-        // The record exists by then, so the warning is silent outside debug mode.
-        {"missing config.lcl", "", nullptr, "", 0, ""},
+        {"missing config.lcl", "", nullptr, "", 0,
+         "Error reading config file config.lcl in " + std::filesystem::current_path().string()},
         {"missing command-line file", "other.cfg", "width 800\nheight 600\n", "", 0,
          "Unable to read configuration file- Exiting."},
         {"config.kel required", "", "width 800\nheight 600\n", nullptr, 0,
          "Unable to read configuration file- Exiting."},
-        {"800 x 480 refused, in debug mode with its box", "", "width 800\nheight 480\ndebug on\n", "", 0,
-         "Invalid resolution\nProceed ?"},
-        {"800 x 480 refused", "", "width 800\nheight 480\n", "", 0, ""},
+        {"800 x 480 refused, in debug mode", "", "width 800\nheight 480\ndebug on\n", "", 0, resolution},
+        {"800 x 480 refused", "", "width 800\nheight 480\n", "", 0, resolution},
     };
     for (const Case& c : cases) {
         std::remove("config.lcl");
@@ -49,7 +52,7 @@ TEST_F(ShellTest, ConfigurationFilesAndResolutions)
         delete g_Config;
         g_Config = nullptr;
         EXPECT_EQ(ReadConfiguration(c.commandLine), c.result) << c.name;
-        if (*c.box) {
+        if (!c.box.empty()) {
             ASSERT_EQ(Boxes().shown.size(), 1u) << c.name;
             EXPECT_EQ(Boxes().shown[0].text, c.box) << c.name;
         } else {
@@ -79,7 +82,7 @@ TEST_F(ShellTest, TickPeriodFollowsTheGameRate)
 TEST_F(ShellTest, MissingRenderConfigurationStopsTheStart)
 {
     RenderSession session;
-    WriteTextFile("config.lcl", "width 800\nheight 600\ndebug on\n");
+    WriteTextFile("config.lcl", "width 800\nheight 600\n");
     WriteTextFile("config.kel", "");
     ASSERT_EQ(ReadConfiguration(""), 1);
     // Reading the configuration wrote a default one; without it the graphics
@@ -87,8 +90,8 @@ TEST_F(ShellTest, MissingRenderConfigurationStopsTheStart)
     ASSERT_EQ(std::remove("vorsked.cfg"), 0);
     EXPECT_EQ(InitVorsked(1), 0);
     ASSERT_FALSE(Boxes().shown.empty());
-    EXPECT_EQ(Boxes().shown.back().text,
-              "Configuration file not found. Please run configuration tool first. Exiting.\nProceed ?");
+    EXPECT_EQ(Boxes().shown.back().text, "Configuration file not found. Please run configuration tool first. Exiting.");
+    EXPECT_EQ(Boxes().shown.back().caption, "Keltaron");
 }
 
 

@@ -52,15 +52,31 @@ struct TPlaybackKey {
     int modifiers;
 };
 
+// The name typed one character a frame from `frame` on; the frame after it.
+inline int AddTypedName(std::vector<TPlaybackKey>& keys, int frame, const char* name)
+{
+    for (const char* c = name; *c; ++c)
+        keys.push_back({frame++, *c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c, 0});
+    return frame;
+}
+
 // Ctrl+F5 in `frame` opens the save window; the name is typed a few frames
 // later (one character a frame) and Enter saves.
 inline void AddSaveKeys(std::vector<TPlaybackKey>& keys, int frame, const char* name)
 {
     keys.push_back({frame, kF5, kCtrl});
-    int at = frame + 4;
-    for (const char* c = name; *c; ++c)
-        keys.push_back({at++, *c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c, 0});
+    keys.push_back({AddTypedName(keys, frame + 4, name), kEnter, 0});
+}
+
+// Ctrl+F6 in `frame` opens the load window; the name is typed a few frames
+// later, Enter loads, and Enter three frames on answers the question a
+// running game asks: the load runs at the start of the second frame after.
+inline void AddLoadKeys(std::vector<TPlaybackKey>& keys, int frame, const char* name)
+{
+    keys.push_back({frame, kF6, kCtrl});
+    const int at = AddTypedName(keys, frame + 3, name);
     keys.push_back({at, kEnter, 0});
+    keys.push_back({at + 3, kEnter, 0});
 }
 
 // The mouse resting at a point, without buttons.
@@ -192,6 +208,28 @@ inline ProgramResult RunEditorPlaybackWithFile(const std::string& tempFolder, co
     const std::string frames = (std::filesystem::current_path() / "frames").string();
     return RunHeadlessProgram(KEL_PROGRAM, {"-editor", configurationFile}, tempFolder, frames.c_str(), 240,
                               errorFile);
+}
+
+// A pixel of a shown frame as 0xRRGGBB.
+inline uint32_t PixelAt(const RgbPicture& picture, uint32_t x, uint32_t y)
+{
+    const size_t at = (size_t(y) * picture.width + x) * 3;
+    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
+}
+
+// The HUD bar's panel (40, 34, 28) beside its first button: the game shows.
+inline bool ShowsHud(const RgbPicture& picture)
+{
+    const uint32_t c = PixelAt(picture, (800 - 660) / 2 + 6, 600 - 101 + 50);
+    return (c >> 16) >= 36 && (c >> 16) < 48 && (c & 0xFF) < 36;
+}
+
+// The new-hero screen's red CANCEL button (150, 50, 40) at the bottom left.
+inline bool ShowsHeroScreen(const RgbPicture& picture)
+{
+    const uint32_t c = PixelAt(picture, 56, 555);
+    return (c >> 16) >= 140 && (c >> 16) < 156 && ((c >> 8) & 0xFF) >= 40 && ((c >> 8) & 0xFF) < 56 &&
+           (c & 0xFF) >= 36 && (c & 0xFF) < 48;
 }
 
 // For each shown frame of the game's screen (800 wide), whether `shows`
