@@ -116,6 +116,40 @@ TEST_F(CreditsTest, EveryGrammarErrorNamesWhatWasExpected)
               "'missing.txt' : File not found");
 }
 
+// Lists and xsplits nest as deep as the limit; one level more is refused
+// with the script's name, also when the script nests hundreds of thousands
+// of levels (the reader would run out of stack).
+TEST_F(CreditsTest, ItemsNestNoDeeperThanTheLimit)
+{
+    const auto nested = [](int lists, const char* inner) {
+        std::string text;
+        for (int n = 0; n < lists; ++n)
+            text += "begin list\n";
+        text += inner;
+        for (int n = 0; n < lists; ++n)
+            text += "end list\n";
+        return text;
+    };
+    const std::string refused = "CCredits:credits.txt nests its items deeper than " +
+                                std::to_string(kCreditsMostNesting) + " levels (line " +
+                                std::to_string(3 + kCreditsMostNesting) + ")";
+    const struct {
+        const char* name;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"lists at the limit", nested(kCreditsMostNesting, ""), ""},
+        {"a list beyond it", nested(kCreditsMostNesting + 1, ""), refused},
+        {"an xsplit beyond it", nested(kCreditsMostNesting, "begin xsplit\n"), refused},
+        {"a text in a list at the limit", nested(kCreditsMostNesting - 1, "begin text \"a\" end text\n"), ""},
+        {"far beyond it", nested(400000, ""), refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseError(kCreditsHead + c.body), c.message);
+    }
+}
+
 TEST_F(CreditsTest, ScriptsAndBackgroundsOutsideTheDataFolderAreRefused)
 {
     std::filesystem::create_directory("data");
