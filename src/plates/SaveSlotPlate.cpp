@@ -491,6 +491,9 @@ void CSaveSlotPlate::ResetInput()
         m_question.reset();
         m_pending = -1;
     }
+    // A held arrow of the list's view scrolls a step a frame.
+    if (m_form)
+        m_form->Refresh();
 }
 
 void CSaveSlotPlate::Draw(VorskedSurface* target)

@@ -177,7 +177,8 @@ public:
     virtual void MouseDown(int button, int x, int y);
     virtual void MouseUp(int button, int x, int y);
     virtual void MouseMove(int x, int y);
-    // Once per frame, after the mouse was passed on: a closed question goes.
+    // Once per frame, after the mouse was passed on: a closed question goes
+    // and the form's timed update runs.
     virtual void ResetInput();
 
     // The row buttons' callbacks, by slot.

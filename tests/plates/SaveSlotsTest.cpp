@@ -15,6 +15,7 @@
 #include "graphics/SpriteBlit.h"
 #include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/BMScrollBarControl.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleSaveSlots.h"
 
@@ -316,6 +317,23 @@ TEST_F(SaveSlotScreenTest, TheRowsButtonsActOnTheirOwnSlot)
     EXPECT_EQ(plate.Question(), nullptr);
     EXPECT_FALSE(fs::exists("save2.keltaron")) << "Yes deletes";
     EXPECT_FALSE(plate.List()->Row(2)->ShowsDeleteButton());
+}
+
+// The list shows three rows at once; paged on, a click on the top row's
+// button acts on the fourth slot.
+TEST_F(SaveSlotScreenTest, APagedListActsOnTheRowsInView)
+{
+    CSaveSlotPlate plate(kSlotModeSave);
+    plate.Draw(&m_screen);
+    auto* scroll = dynamic_cast<CBMScrollBarControl*>(plate.Form()->MatchName("save_slot_scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->ViewHeight(), kSampleSlotRowHeight * kSampleSlotRowsShown);
+    EXPECT_EQ(scroll->MaxScroll(), kSampleSlotRowHeight * (kSaveSlotCount - kSampleSlotRowsShown));
+    scroll->PageDown();
+    plate.Draw(&m_screen);
+    ClickRow(plate, 0, kSampleSlotFirstButtonY);
+    EXPECT_TRUE(fs::exists("save3.keltaron"));
+    EXPECT_FALSE(fs::exists("save0.keltaron"));
 }
 
 TEST_F(SaveSlotScreenTest, LoadingReadsTheSlotAgain)
