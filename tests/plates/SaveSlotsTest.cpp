@@ -14,8 +14,8 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteBlit.h"
 #include "graphics/SpriteShape.h"
-#include "graphics/VorskedBinding.h"
 #include "gui/BMScrollBarControl.h"
+#include "support/MemorySurface.h"
 #include "support/TestSupport.h"
 #include "tools/datawriters/SampleSaveSlots.h"
 
@@ -201,19 +201,7 @@ protected:
               plate.OriginY() + (plate.Height() - question->m_height) / 2 + question->m_height - kMessageButtonRow + 8);
     }
 
-    // A 640 x 480 screen in memory.
-    struct TScreen final : VorskedSurface {
-        std::vector<uint16_t> pixels = std::vector<uint16_t>(640 * 480, 0);
-        int32_t Lock() override { return 1; }
-        void Unlock() override {}
-        uint16_t* PixelAddress(int32_t x, int32_t y) override { return &pixels[size_t(y * 640 + x)]; }
-        uint16_t* Pixels() override { return pixels.data(); }
-        int32_t Width() override { return 640; }
-        int32_t Height() override { return 480; }
-        int32_t Pitch() override { return 1280; }
-        int32_t CopyPixels(uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-        uint16_t At(int x, int y) const { return pixels[size_t(y * 640 + x)]; }
-    } m_screen;
+    MemorySurface m_screen{640, 480};
 };
 
 TEST_F(SaveSlotScreenTest, TheScreenIsTheLayoutsFormWithARowPerSlotInItsList)

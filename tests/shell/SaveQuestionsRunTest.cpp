@@ -117,19 +117,13 @@ std::vector<playback::TPlaybackKey> QuestionsKeys()
     return keys;
 }
 
-uint32_t QuestionsPixel(const RgbPicture& picture, int x, int y)
-{
-    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
 // The load/save window ("LoadSavePlate" of "disc.bmg", centred): its frame
 // corners in one colour and its inside in another. -1 when it is not
 // shown, else the number of its list's rows that hold a name.
 int ListedSaves(const RgbPicture& picture)
 {
     const int left = (800 - 580) / 2, top = (600 - 374) / 2;
-    const auto at = [&](int x, int y) { return QuestionsPixel(picture, left + x, top + y); };
+    const auto at = [&](int x, int y) { return playback::PixelAt(picture, left + x, top + y); };
     const uint32_t edge = at(0, 0), inside = at(3, 3);
     if (edge == inside || at(579, 0) != edge || at(0, 373) != edge || at(579, 373) != edge)
         return -1;

@@ -30,12 +30,6 @@ TMouseState IntroMouse(int frame)
     return mouse;
 }
 
-uint32_t IntroPixel(const RgbPicture& picture, uint32_t x, uint32_t y)
-{
-    const size_t at = (size_t(y) * picture.width + x) * 3;
-    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
-}
-
 } // namespace
 
 TEST_F(ShellTest, TheMenusViewIntroPlaysTheSamplesIntroVideo)
@@ -56,7 +50,7 @@ TEST_F(ShellTest, TheMenusViewIntroPlaysTheSamplesIntroVideo)
     for (const std::filesystem::path& file : files) {
         const RgbPicture picture = ReadPng(file.string());
         widths.push_back(picture.width);
-        pictured.push_back(picture.width == 640u && IntroPixel(picture, 320, 240) != 0);
+        pictured.push_back(picture.width == 640u && playback::PixelAt(picture, 320, 240) != 0);
     }
     const auto started = std::find(std::find(widths.begin(), widths.end(), 640u), widths.end(), 800u);
     ASSERT_NE(started, widths.end());

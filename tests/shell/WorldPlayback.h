@@ -187,6 +187,13 @@ inline ProgramResult RunEditorPlaybackWithFile(const std::string& tempFolder, co
                               errorFile);
 }
 
+// The colour of a frame's pixel as 0xRRGGBB.
+inline uint32_t PixelAt(const RgbPicture& picture, int x, int y)
+{
+    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
 // For each shown frame of the game's screen (800 wide), whether `shows`
 // holds for its picture.
 inline std::vector<bool> FramesShowing(const std::vector<std::filesystem::path>& files,
