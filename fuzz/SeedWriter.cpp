@@ -12,6 +12,7 @@
 #include "effects/ExplosionManager.h"
 #include "effects/MotionPath.h"
 #include "effects/PainPoints.h"
+#include "menus/Credits.h"
 #include "menus/DialogLogMan.h"
 #include "menus/QuestLogMan.h"
 #include "menus/UserNotes.h"
@@ -31,6 +32,7 @@
 #include "story/Monologues.h"
 #include "story/ZanTimers.h"
 #include "story/Zandre.h"
+#include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/SampleLayouts.h"
@@ -466,6 +468,19 @@ void DiarySeeds()
     SeedText("Diary", "npc_thumb_idx.txt", std::string(1, '\6') + SampleThumbnailIndex());
 }
 
+void CreditsSeeds()
+{
+    SeedText("Credits", "credits.txt", SampleCreditsScript());
+    const std::string head = "background \"static\\credits.tga\"\noverlay index 0 list 0\n";
+    std::string nested = head;
+    for (int n = 0; n <= kCreditsMostNesting; ++n)
+        nested += "begin list\n";
+    SeedText("Credits", "nested.txt", nested);
+    SeedText("Credits", "split.txt",
+             head + "begin xsplit percentage 30 left begin text \"a\" newline \"b\" end text\n"
+                    "right align right bottom right begin list pause 3 space (0, 8) position -5 end list end xsplit\n");
+}
+
 void EffectSeeds()
 {
     CExplosionManager explosions;
@@ -557,6 +572,7 @@ int main(int argc, char** argv)
     LayoutSeeds(sample);
     PlateFileSeeds(sample);
     DiarySeeds();
+    CreditsSeeds();
     EffectSeeds();
     MotionPathSeeds();
     return 0;

@@ -4,6 +4,9 @@
 #include "core/Memory.h"
 #include "platform/win32/GamePath.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -298,4 +301,42 @@ int PointInPolygon(const TRingPoint* first, double x, double y)
         a = b;
     } while (a != first);
     return sum == 4 || sum == -4 ? 0 : 1;
+}
+
+namespace {
+
+// Cut toward zero; a value beyond an int32 (or no number) is held at its
+// bound (0).
+int32_t TruncatedCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(INT32_MIN))
+        return INT32_MIN;
+    if (value >= double(INT32_MAX))
+        return INT32_MAX;
+    return int32_t(value);
+}
+
+} // namespace
+
+bool GetPointListBounds(const TRingPoint* first, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY)
+{
+    if (!first)
+        return false;
+    int32_t lowX = TruncatedCoordinate(first->x), lowY = TruncatedCoordinate(first->y);
+    int32_t highX = lowX, highY = lowY;
+    for (const TRingPoint* point = first->next; point && point != first; point = point->next) {
+        const int32_t x = TruncatedCoordinate(point->x);
+        const int32_t y = TruncatedCoordinate(point->y);
+        lowX = std::min(lowX, x);
+        lowY = std::min(lowY, y);
+        highX = std::max(highX, x);
+        highY = std::max(highY, y);
+    }
+    *minX = lowX;
+    *minY = lowY;
+    *maxX = highX;
+    *maxY = highY;
+    return true;
 }

@@ -77,3 +77,8 @@ struct TRingPoint {
 // 0 when (x, y) lies inside the outline through `first`, 1 when outside. Any
 // point of the ring may be given as `first`; a null ring has no inside.
 int PointInPolygon(const TRingPoint* first, double x, double y);
+
+// The integer bounding box of the points from `first` round the ring (or to
+// the end of a chain), each coordinate cut toward zero within the int32
+// range. False for no points, the outputs left as they were.
+bool GetPointListBounds(const TRingPoint* first, int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY);

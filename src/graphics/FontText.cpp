@@ -20,6 +20,23 @@ bool KeepsDefaultAdvance(int index)
            index == '_' - kFontFirstCharacter;
 }
 
+// Whether sprite b at (bx, by) lies over more than half of the visible
+// pixels of sprite a at (ax, ay).
+bool CoversMostInk(int ax, int ay, const TSprite* a, int bx, int by, const TSprite* b)
+{
+    int ink = 0;
+    int covered = 0;
+    for (int y = 0; y < a->height; ++y)
+        for (int x = 0; x < a->width; ++x) {
+            if (!SpriteHitTest(a, x, y))
+                continue;
+            ++ink;
+            if (SpriteHitTest(b, ax + x - bx, ay + y - by))
+                ++covered;
+        }
+    return 2 * covered > ink;
+}
+
 } // namespace
 
 int CFont::DefaultAdvance(int index) const
@@ -42,12 +59,19 @@ int CFont::ComputeAdvance(int a, int b) const
     const int ay = -m_metrics[a].gmptGlyphOrigin.y;
     const int bx = m_metrics[b].gmptGlyphOrigin.x;
     const int by = -m_metrics[b].gmptGlyphOrigin.y;
+    int advance = fallback;
     for (int n = fallback; n >= 1; --n) {
         if (SpritesOverlap(ax, ay, first, bx + n - 1, by, second) || SpritesOverlap(ax, ay, first, bx + n, by - 2, second) ||
-            SpritesOverlap(ax, ay, first, bx + n, by + 2, second))
-            return n;
+            SpritesOverlap(ax, ay, first, bx + n, by + 2, second)) {
+            advance = n;
+            break;
+        }
     }
-    return fallback;
+    // The touching test skips a glyph's first row: a sparse glyph (a colon's
+    // dots) could slide under its follower. Glyph a keeps most of its ink.
+    while (advance < fallback && CoversMostInk(ax, ay, first, bx + advance, by, second))
+        ++advance;
+    return advance;
 }
 
 int CFont::GetAdvance(int previousIndex, int nextIndex)

@@ -21,15 +21,8 @@ struct TBounds {
 // down to a whole cell (both toward zero).
 TBounds CellBounds(const TRingPoint* polygon)
 {
-    TBounds bounds{int32_t(polygon->x), int32_t(polygon->y), int32_t(polygon->x), int32_t(polygon->y)};
-    const TRingPoint* point = polygon;
-    do {
-        bounds.minX = std::min(bounds.minX, int32_t(point->x));
-        bounds.minY = std::min(bounds.minY, int32_t(point->y));
-        bounds.maxX = std::max(bounds.maxX, int32_t(point->x));
-        bounds.maxY = std::max(bounds.maxY, int32_t(point->y));
-        point = point->next;
-    } while (point && point != polygon);
+    TBounds bounds{};
+    GetPointListBounds(polygon, &bounds.minX, &bounds.minY, &bounds.maxX, &bounds.maxY);
     return {bounds.minX / kCell * kCell, bounds.minY / kCell * kCell, bounds.maxX / kCell * kCell,
             bounds.maxY / kCell * kCell};
 }

@@ -14,6 +14,7 @@
 #include "menus/ClueBook.h"
 #include "menus/Diary.h"
 #include "menus/UserNotes.h"
+#include "platform/win32/UserDataPath.h"
 #include "plates/BugReportWindow.h"
 #include "plates/ControlPlate.h"
 #include "platform/win32/WinUser.h"
@@ -106,9 +107,13 @@ const TSprite* ImageSprite(int32_t handle, int32_t list, int32_t* width = nullpt
     return sprite;
 }
 
+// The player's notes are the user's: they go to the user's data folder,
+// never into the installed tree.
 void SaveUserNotesFile()
 {
-    GetUserNotes().SaveFile(kUserNotesFile);
+    const std::string path = UserDataPath(kUserNotesFile, true);
+    if (!path.empty())
+        GetUserNotes().SaveFile(path.c_str());
 }
 
 } // namespace

@@ -122,7 +122,7 @@ struct TCreditsScannerScope {
 
 class TCreditsReader {
 public:
-    explicit TCreditsReader(TCreditContext* context) : m_context(context) {}
+    TCreditsReader(TCreditContext* context, const char* fileName) : m_context(context), m_fileName(fileName) {}
 
     // The item after "begin".
     std::unique_ptr<CCreditItem> ReadItem()
@@ -132,16 +132,36 @@ public:
             return ReadAnimation();
         if (CreditsWordIs("image"))
             return ReadImage();
-        if (CreditsWordIs("list"))
+        if (CreditsWordIs("list")) {
+            TNesting nesting(*this);
             return ReadList();
+        }
         if (CreditsWordIs("text"))
             return ReadText();
-        if (CreditsWordIs("xsplit"))
+        if (CreditsWordIs("xsplit")) {
+            TNesting nesting(*this);
             return ReadXSplit();
+        }
         FatalError("CCredits:Unknown object type");
     }
 
 private:
+    // One level of lists and xsplits; the items hold one another, so their
+    // reading, drawing and freeing go as deep as they nest.
+    struct TNesting {
+        explicit TNesting(TCreditsReader& reader) : m_reader(reader)
+        {
+            if (++m_reader.m_depth > kCreditsMostNesting)
+                FatalError("CCredits:%s nests its items deeper than %d levels (line %d)", m_reader.m_fileName,
+                           kCreditsMostNesting, ScannerLine);
+        }
+        ~TNesting() { --m_reader.m_depth; }
+        TNesting(const TNesting&) = delete;
+        TNesting& operator=(const TNesting&) = delete;
+
+        TCreditsReader& m_reader;
+    };
+
     void ReadIndexAndList(int32_t* index, int32_t* list)
     {
         CreditsExpectWord("index", "index");
@@ -288,6 +308,8 @@ private:
     }
 
     TCreditContext* m_context;
+    const char* m_fileName;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -638,7 +660,7 @@ void CCredits::Parse(const char* fileName)
         FatalError("CCredits:Script is empty");
     if (!CreditsWordIs("begin"))
         CreditsExpected("begin");
-    TCreditsReader reader(&m_context);
+    TCreditsReader reader(&m_context, fileName);
     m_top = reader.ReadItem();
 }
 

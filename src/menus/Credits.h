@@ -18,6 +18,8 @@ class VorskedSurface;
 constexpr int kCreditsWidth = 512;
 constexpr int kCreditsHeight = 384;
 constexpr int kCreditsFrameRows = 512;
+// Lists and xsplits inside one another, the top item counted.
+constexpr int kCreditsMostNesting = 64;
 
 enum : int32_t { kCreditAlignLeft = 0, kCreditAlignCentre = 1, kCreditAlignRight = 2 };
 

@@ -202,7 +202,7 @@ std::string FreeSpaceText(bool known, uint64_t megabytes)
 
 CLoadSavePlate::CLoadSavePlate(int mode) : m_mode(mode == kLoadSaveSave ? kLoadSaveSave : kLoadSaveLoad)
 {
-    SetName("LoadSavePlate");
+    SetName(kLoadSavePlateName);
     m_width = kLoadSavePlateWidth;
     m_height = kLoadSavePlateHeight;
     struct statvfs disk {};
@@ -477,21 +477,22 @@ int CLoadSavePlate::HitTest(int x, int y)
     return x >= 0 && y >= 0 && x < m_width && y < m_height;
 }
 
-namespace {
-
-// The question stands centred on the screen: it takes the point in screen
-// coordinates.
-void LoadSaveScreenPoint(CPlate* plate, int* x, int* y)
+void CLoadSavePlate::ScreenPoint(int* x, int* y) const
 {
-    int32_t plateX = 0;
-    int32_t plateY = 0;
-    if (g_PlateManager)
-        g_PlateManager->GetPlatePosition(plate, &plateX, &plateY);
+    // The question stands centred on the screen and takes screen
+    // coordinates: the window's own are moved by where it stands, in the
+    // plate manager or where its host drew it.
+    int32_t plateX = (g_ScreenWidth - kLoadSavePlateWidth) / 2;
+    int32_t plateY = (g_ScreenHeight - kLoadSavePlateHeight) / 2;
+    if (!g_PlateManager || !g_PlateManager->GetPlatePosition(this, &plateX, &plateY)) {
+        if (m_drawn) {
+            plateX = m_drawnX;
+            plateY = m_drawnY;
+        }
+    }
     *x += plateX;
     *y += plateY;
 }
-
-} // namespace
 
 int CLoadSavePlate::MouseWheel(int step)
 {
@@ -502,8 +503,11 @@ int CLoadSavePlate::MouseWheel(int step)
 
 int CLoadSavePlate::MouseMove(int x, int y)
 {
-    if (m_question)
+    if (m_question) {
+        ScreenPoint(&x, &y);
+        m_question->MouseMove(x, y);
         return 1;
+    }
     if (m_body)
         m_body->MouseMove(x, y);
     return 1;
@@ -511,8 +515,11 @@ int CLoadSavePlate::MouseMove(int x, int y)
 
 int CLoadSavePlate::MouseDown(int button, int x, int y)
 {
-    if (m_question)
+    if (m_question) {
+        ScreenPoint(&x, &y);
+        m_question->MouseDown(button, x, y);
         return 1;
+    }
     if (m_body)
         m_body->MouseDown(button, x, y);
     return 1;
@@ -521,8 +528,9 @@ int CLoadSavePlate::MouseDown(int button, int x, int y)
 int CLoadSavePlate::MouseUp(int button, int held, int x, int y)
 {
     if (m_question) {
-        LoadSaveScreenPoint(this, &x, &y);
-        return m_question->MouseUp(button, held, x, y);
+        ScreenPoint(&x, &y);
+        m_question->MouseUp(button, held, x, y);
+        return 1;
     }
     if (m_body)
         m_body->MouseUp(button, held, x, y);
@@ -586,6 +594,9 @@ void CLoadSavePlate::Update(int ticked)
 
 void CLoadSavePlate::Draw(VorskedRenderer* renderer, int x, int y, int* depth)
 {
+    m_drawn = true;
+    m_drawnX = x;
+    m_drawnY = y;
     if (m_body)
         m_body->Draw(renderer, x, y, depth);
     if (m_picture && renderer)

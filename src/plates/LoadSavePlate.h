@@ -25,6 +25,8 @@ constexpr int kLoadSaveSave = 2;
 constexpr int kLoadSavePlateWidth = 580;
 constexpr int kLoadSavePlateHeight = 374;
 constexpr int kLoadSaveNameLimit = 20;
+// The window's plate name.
+constexpr char kLoadSavePlateName[] = "LoadSavePlate";
 
 // What the window asks of the game; the shell fills them in.
 struct TLoadSaveActions {
@@ -81,6 +83,8 @@ public:
     int Mode() const { return m_mode; }
     const std::string& SlotName() const { return m_name; }
     bool IsAsking() const { return m_question != nullptr; }
+    // The open question, null when none.
+    const CMessagePlate* Question() const { return m_question.get(); }
     // Enter or OK: loads or saves the named game, or asks first.
     void Confirm();
     // Chooses the listed folder at `index` (-1: none), as a click on its
@@ -125,6 +129,8 @@ public:
 
 private:
     void BuildForm();
+    // A point of the window in screen coordinates.
+    void ScreenPoint(int* x, int* y) const;
     void ShowDetails();
     // The name field and the buttons' states after the name or the choice
     // changed.
@@ -158,4 +164,8 @@ private:
     TQuickInfoDetails m_details;
     TSprite* m_picture = nullptr;
     std::string m_freeSpace;
+    // Where the window was last drawn.
+    bool m_drawn = false;
+    int m_drawnX = 0;
+    int m_drawnY = 0;
 };

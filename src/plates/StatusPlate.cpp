@@ -19,6 +19,7 @@
 #include "gui/BmgLayout.h"
 #include "objects/ItemStatistic.h"
 #include "platform/win32/GamePath.h"
+#include "platform/win32/UserDataPath.h"
 #include "plates/EnergySlotPlate.h"
 #include "plates/ExtendedTooltip.h"
 #include "plates/PlateText.h"
@@ -199,10 +200,29 @@ void WriteStatusLayoutBytes(const TStatusLayout& layout, uint8_t bytes[kStatusLa
     }
 }
 
+namespace {
+
+bool ReadStatusLayoutFile(const char* path, TStatusLayout* layout)
+{
+    FILE* file = GameFopen(path, "rb");
+    if (!file)
+        return false;
+    uint8_t bytes[kStatusLayoutBytes];
+    const size_t read = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    return ReadStatusLayoutBytes(bytes, read, layout);
+}
+
+} // namespace
+
 TStatusLayout LoadStatusLayout()
 {
     TStatusLayout layout;
     uint8_t bytes[kStatusLayoutBytes];
+    // The table the program built before lies in the user's data folder.
+    const std::string user = UserDataPath(kStatusLayoutTable, false);
+    if (!user.empty() && ReadStatusLayoutFile(user.c_str(), &layout))
+        return layout;
     if (g_GlobalPack) {
         if (TPackStream* stream = g_GlobalPack->OpenEntry(kStatusLayoutTable, "rb")) {
             const size_t read = PackRead(bytes, 1, sizeof bytes, stream);
@@ -210,11 +230,8 @@ TStatusLayout LoadStatusLayout()
             if (ReadStatusLayoutBytes(bytes, read, &layout))
                 return layout;
         }
-    } else if (FILE* file = GameFopen(kStatusLayoutTable, "rb")) {
-        const size_t read = std::fread(bytes, 1, sizeof bytes, file);
-        std::fclose(file);
-        if (ReadStatusLayoutBytes(bytes, read, &layout))
-            return layout;
+    } else if (ReadStatusLayoutFile(kStatusLayoutTable, &layout)) {
+        return layout;
     }
     std::vector<char> text;
     if (FILE* file = GameFopen(kStatusLayoutText, "rb")) {
@@ -227,7 +244,10 @@ TStatusLayout LoadStatusLayout()
     text.push_back('\0');
     layout = ParseStatusLayout(text.data());
     WriteStatusLayoutBytes(layout, bytes);
-    if (FILE* file = GameFopen(kStatusLayoutTable, "wb")) {
+    // Kept for the next start where the user's files go, not in the
+    // installed tree.
+    const std::string written = UserDataPath(kStatusLayoutTable, true);
+    if (FILE* file = written.empty() ? nullptr : GameFopen(written.c_str(), "wb")) {
         std::fwrite(bytes, 1, sizeof bytes, file);
         std::fclose(file);
     }

@@ -56,8 +56,9 @@ TStatusLayout ParseStatusLayout(const char* text);
 // The 360-byte table as little-endian words, and back; false when short.
 bool ReadStatusLayoutBytes(const uint8_t* bytes, size_t size, TStatusLayout* layout);
 void WriteStatusLayoutBytes(const TStatusLayout& layout, uint8_t bytes[kStatusLayoutBytes]);
-// From "dat\statuspl.cmp" (through the pack archive when one is open),
-// else parsed from "bmg\statuspl.dat" and written to "dat\statuspl.cmp".
+// From "dat\statuspl.cmp" of the user's data folder, else of the data
+// (through the pack archive when one is open), else parsed from
+// "bmg\statuspl.dat" and written to the user's data folder.
 TStatusLayout LoadStatusLayout();
 
 // The damage range and armour of the worn items that count.

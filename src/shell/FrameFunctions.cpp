@@ -28,6 +28,7 @@
 #include "menus/Diary.h"
 #include "menus/FullScreen.h"
 #include "plates/ExtendedTooltip.h"
+#include "plates/LoadSavePlate.h"
 #include "plates/PlateManager.h"
 #include "platform/win32/WinUser.h"
 #include "shell/FrameCommon.h"
@@ -228,12 +229,14 @@ void Render()
 }
 
 // While the clock stands the frame just drawn freezes into the pause
-// screen, which dims it a step further every frame. Not while the save
-// window is open, even over a game the player paused: the player must see
-// the name typed into it.
+// screen, which dims it a step further every frame. Not while the save or
+// the load window is open, even over a game the player paused: the player
+// must see the name typed into it.
 void PauseScreen()
 {
-    const bool paused = g_GameClock && g_GameClock->IsPaused() && !SaveWindowOpen();
+    const bool windowOpen =
+        SaveWindowOpen() || (g_PlateManager && g_PlateManager->FindPlate(kLoadSavePlateName, nullptr));
+    const bool paused = g_GameClock && g_GameClock->IsPaused() && !windowOpen;
     if (!paused) {
         delete g_PauseScreen;
         g_PauseScreen = nullptr;

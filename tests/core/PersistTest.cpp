@@ -445,4 +445,43 @@ TEST(PointInPolygon, DegenerateRings)
     EXPECT_EQ(PointInPolygon(flat.data(), 5, 0), 1);
 }
 
+// The bounding box of a ring's points, each coordinate cut toward zero and
+// kept within what an int32 holds; from any start; a chain that is not
+// closed ends at its last point.
+TEST(PointListBounds, TheBoxOfTheTruncatedPoints)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        int32_t minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {"a triangle", {{10.9, 2.1}, {-3.7, 7.9}, {4.5, -0.5}}, -3, 0, 10, 7},
+        {"one point", {{5.5, -6.5}}, 5, -6, 5, -6},
+        {"beyond an int32", {{1e12, -1e12}, {-1e12, 1e12}}, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TRingPoint> ring;
+        for (auto [x, y] : c.points)
+            ring.push_back({x, y, nullptr});
+        for (size_t i = 0; i < ring.size(); ++i)
+            ring[i].next = &ring[(i + 1) % ring.size()];
+        for (const TRingPoint& start : ring) {
+            int32_t minX = 1, minY = 1, maxX = 0, maxY = 0;
+            ASSERT_TRUE(GetPointListBounds(&start, &minX, &minY, &maxX, &maxY));
+            EXPECT_EQ(std::vector<int32_t>({minX, minY, maxX, maxY}),
+                      std::vector<int32_t>({c.minX, c.minY, c.maxX, c.maxY}));
+        }
+    }
+    int32_t untouched[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(GetPointListBounds(nullptr, &untouched[0], &untouched[1], &untouched[2], &untouched[3]));
+    EXPECT_EQ(std::vector<int32_t>(untouched, untouched + 4), std::vector<int32_t>(4, 7));
+    TRingPoint last{-2.0, 3.0, nullptr};
+    TRingPoint first{8.0, -1.0, &last};
+    int32_t box[4] = {};
+    ASSERT_TRUE(GetPointListBounds(&first, &box[0], &box[1], &box[2], &box[3]));
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{-2, -1, 8, 3}));
+}
+
 } // namespace

@@ -8,7 +8,11 @@
 
 #include "graphics/EffectPixelFormat.h"
 #include "graphics/Font.h"
+#include "graphics/ImageFilter.h"
+#include "graphics/ImageManager.h"
+#include "graphics/Sprite.h"
 #include "graphics/SpriteBlit.h"
+#include "tools/datawriters/ImageListWriter.h"
 #include "platform/win32/GamePath.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +81,69 @@ TEST_F(FontTest, PairAdvancesCloseUpShapesThatAllowIt)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Font().GetAdvance(Index(c.previous), Index(c.next)), c.advance) << c.name;
+}
+
+namespace {
+
+struct CutGlyph {
+    char character;
+    int originX;
+    int originY;
+    std::vector<const char*> rows;
+};
+
+// A font of glyphs cut to their ink, each with its own origin, made from an
+// image list as the fixture's.
+std::unique_ptr<CFont> MakeCutFont(const std::vector<CutGlyph>& glyphs)
+{
+    {
+        CImageListWriter writer("cutfont_data", "cutfont_index", 0, false);
+        for (const CutGlyph& glyph : glyphs) {
+            const int width = int(std::strlen(glyph.rows[0]));
+            const int height = int(glyph.rows.size());
+            std::vector<uint16_t> pixels(size_t(width * height), 0);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    pixels[size_t(y * width + x)] = glyph.rows[size_t(y)][x] == '#' ? kFixtureInk : 0;
+            TSprite* sprite = CreateSprite16(pixels.data(), width, height);
+            writer.AddSprite(sprite);
+            FreeSprite(&sprite);
+        }
+    }
+    CImageManager* previous = g_ImageManager;
+    auto manager = std::make_unique<CImageManager>("cutfont_data", "cutfont_index", 1, 0u, 0u, 0);
+    g_ImageManager = manager.get();
+    std::vector<int32_t> codes, images, origins;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        codes.push_back(glyphs[i].character);
+        images.push_back(int32_t(i));
+        origins.push_back(glyphs[i].originX);
+        origins.push_back(glyphs[i].originY);
+    }
+    auto font = std::make_unique<CFont>();
+    font->CreateFromImageList(0, int(codes.size()), codes.data(), images.data(), origins.data(), nullptr);
+    g_ImageManager = previous;
+    return font;
+}
+
+} // namespace
+
+// A colon of two one-row dots whose upper dot no row test sees would slide
+// under a following 5 and vanish ("16:55:27" read "1655:27"): the next
+// glyph stops where the colon keeps most of its ink.
+TEST(FontSpacing, ANarrowGlyphIsNotHiddenUnderTheNext)
+{
+    TempDir folder;
+    SetFilterPixelLayout(1);
+    const std::unique_ptr<CFont> font =
+        MakeCutFont({{':', 1, -4, {"##", "..", "..", "..", "..", "##"}},
+                     {'5', 0, -2, {".#####.", ".##....", ".##....", ".#####.", "...###.", "....##.", "...###.", "######."}},
+                     {'H', 0, -2, {"##...##", "##...##", "##...##", "#######", "##...##", "##...##", "##...##", "##...##"}}});
+    // At 2 the 5's bottom row takes one of the colon's four pixels.
+    EXPECT_EQ(font->GetAdvance(Index(':'), Index('5')), 2) << "the 5 covers the colon";
+    // Shapes that only touch keep the advance the touching rule gives.
+    EXPECT_EQ(font->GetAdvance(Index('H'), Index('H')), 8);
+    EXPECT_EQ(font->GetAdvance(Index(':'), Index('H')), 4);
 }
 
 TEST_F(FontTest, PairAdvancesAreComputedOncePerPair)

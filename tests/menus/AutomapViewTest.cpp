@@ -8,6 +8,7 @@
 #include "gui/BMEditControl.h"
 #include "gui/BMGui.h"
 #include "menus/UserNotes.h"
+#include "platform/win32/UserDataPath.h"
 #include "platform/win32/WinUser.h"
 #include "plates/BugReportWindow.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
@@ -188,9 +189,11 @@ TEST_F(AutomapViewTest, ANoteIsPlacedWithItsTextAndWrittenToTheNotesFile)
     EXPECT_EQ(*note->text, "Old well");
     EXPECT_EQ(note->shown, 1);
     EXPECT_EQ(NotePositionX(note->position), int32_t(int64_t(view.ScrollX() + 400 - 66) * 32768 / 4096));
+    // Into the user's data folder, not the installed tree.
     CUserNotes written;
-    ASSERT_TRUE(written.Load("dat/usernotes.bin"));
+    ASSERT_TRUE(written.Load(UserDataPath(kUserNotesFile, false).c_str()));
     EXPECT_EQ(written.Pack(), GetUserNotes().Pack());
+    EXPECT_FALSE(std::filesystem::exists("dat/usernotes.bin"));
 }
 
 TEST_F(AutomapViewTest, EnterOnAnEmptyNoteAddsAndWritesNothingAndAClickOffTheMapOpensNoPlate)
@@ -203,7 +206,7 @@ TEST_F(AutomapViewTest, EnterOnAnEmptyNoteAddsAndWritesNothingAndAClickOffTheMap
     view.NotePlate()->Commit();
     EXPECT_EQ(view.NotePlate(), nullptr);
     EXPECT_EQ(GetUserNotes().Count(kPlayerNotes), 0);
-    EXPECT_FALSE(std::filesystem::exists("dat/usernotes.bin"));
+    EXPECT_FALSE(std::filesystem::exists(UserDataPath(kUserNotesFile, false)));
 
     view.OnCommand(3);
     view.SetScroll(-500, 0);
@@ -248,7 +251,7 @@ TEST_F(AutomapViewTest, HoverPrefersThePlayersNoteShowsItReadOnlyAndDeleteTakesO
     EXPECT_EQ(GetUserNotes().Count(kPlayerNotes), 1) << "the player's note went";
     EXPECT_EQ(GetUserNotes().Note(kPlayerNotes, 0)->map, 1);
     EXPECT_EQ(view.Mode(), kAutomapBrowse);
-    EXPECT_TRUE(std::filesystem::exists("dat/usernotes.bin"));
+    EXPECT_TRUE(std::filesystem::exists(UserDataPath(kUserNotesFile, false)));
     // Now only the story's note is under the mouse; deleting leaves it.
     view.OnCommand(4);
     view.MouseMove(sx, sy);

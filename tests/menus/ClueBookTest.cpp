@@ -113,6 +113,36 @@ TEST_F(ClueBookTest, OpeningBuildsThePagesIntoTheFormAndTheCloseButtonDestroysTh
     EXPECT_TRUE(m_book.IsBuilt());
 }
 
+// The book keeps its two test lists ("Defeated Enemies" and "Buried items",
+// whose items are numbered lines and whose click opens a box): the sample's
+// layout shows only the real pages under its tabs.
+TEST_F(ClueBookTest, TheSamplesBookShowsOnlyItsRealPages)
+{
+    m_book.Open();
+    ASSERT_NE(m_book.Form(), nullptr);
+    const struct {
+        const char* page;
+        const CBMControl* control;
+    } cases[] = {
+        {"quest_view", m_book.QuestView()},
+        {"text_view", m_book.Form()->MatchName("text_view")},
+        {"spell_list", m_book.PictureList(1)},
+        {"note_viewer", m_book.NoteViewer()},
+        {"killed_list", nullptr},
+        {"buried_list", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(m_book.Form()->MatchName(c.page), c.control);
+    }
+    EXPECT_NE(m_book.Form()->MatchName("text_view"), nullptr);
+    EXPECT_NE(m_book.PictureList(0), nullptr) << "the test lists are still made";
+    EXPECT_NE(m_book.PictureList(2), nullptr);
+    for (const char* tab : kSampleClueBookTabs)
+        EXPECT_NE(m_book.Form()->MatchName(tab), nullptr) << tab;
+    EXPECT_EQ(std::size(kSampleClueBookTabs), size_t(4));
+}
+
 TEST_F(ClueBookTest, AMissingQuestFileIsFatalWhenTheBookIsBuilt)
 {
     std::filesystem::remove("questlst.tx2");

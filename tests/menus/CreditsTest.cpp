@@ -5,6 +5,7 @@
 #include "menus/Credits.h"
 
 #include "support/FontFixture.h"
+#include "support/MemorySurface.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,40 @@ TEST_F(CreditsTest, EveryGrammarErrorNamesWhatWasExpected)
         EXPECT_EQ(ParseError(c.script), c.message) << c.script;
     EXPECT_EQ(CatchFatal([&] { CCredits(m_font.get(), 0, 1).Parse("missing.txt"); }).text,
               "'missing.txt' : File not found");
+}
+
+// Lists and xsplits nest as deep as the limit; one level more is refused
+// with the script's name, also when the script nests hundreds of thousands
+// of levels (the reader would run out of stack).
+TEST_F(CreditsTest, ItemsNestNoDeeperThanTheLimit)
+{
+    const auto nested = [](int lists, const char* inner) {
+        std::string text;
+        for (int n = 0; n < lists; ++n)
+            text += "begin list\n";
+        text += inner;
+        for (int n = 0; n < lists; ++n)
+            text += "end list\n";
+        return text;
+    };
+    const std::string refused = "CCredits:credits.txt nests its items deeper than " +
+                                std::to_string(kCreditsMostNesting) + " levels (line " +
+                                std::to_string(3 + kCreditsMostNesting) + ")";
+    const struct {
+        const char* name;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"lists at the limit", nested(kCreditsMostNesting, ""), ""},
+        {"a list beyond it", nested(kCreditsMostNesting + 1, ""), refused},
+        {"an xsplit beyond it", nested(kCreditsMostNesting, "begin xsplit\n"), refused},
+        {"a text in a list at the limit", nested(kCreditsMostNesting - 1, "begin text \"a\" end text\n"), ""},
+        {"far beyond it", nested(400000, ""), refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseError(kCreditsHead + c.body), c.message);
+    }
 }
 
 TEST_F(CreditsTest, ScriptsAndBackgroundsOutsideTheDataFolderAreRefused)
@@ -228,19 +263,7 @@ TEST_F(CreditsTest, TheColumnScrollsUpAndAPauseHoldsItOnceUntilItLeavesTheScreen
 {
     // The pause stands 100 pixels below the top of the column.
     auto credits = Parsed("begin list\n space (0, 100)\n pause 5\n end list\n", 384);
-    std::vector<uint16_t> surface(640 * 480);
-    struct TSurface final : VorskedSurface {
-        explicit TSurface(std::vector<uint16_t>& p) : pixels(p) {}
-        int32_t Lock() override { return 1; }
-        void Unlock() override {}
-        uint16_t* PixelAddress(int32_t x, int32_t y) override { return &pixels[size_t(y * 640 + x)]; }
-        uint16_t* Pixels() override { return pixels.data(); }
-        int32_t Width() override { return 640; }
-        int32_t Height() override { return 480; }
-        int32_t Pitch() override { return 1280; }
-        int32_t CopyPixels(uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-        std::vector<uint16_t>& pixels;
-    } target(surface);
+    MemorySurface target(640, 480);
 
     auto frame = [&] {
         credits->Draw(&target);
@@ -275,19 +298,7 @@ TEST_F(CreditsTest, FormattingItemsActWhenTheyComeOnTheScreen)
 {
     auto credits = Parsed("begin list\n space (0, 10)\n scrollspeed 3\n space (0, 10)\n position 40\n end list\n",
                           384);
-    std::vector<uint16_t> pixels(512 * 384);
-    struct TSurface final : VorskedSurface {
-        explicit TSurface(std::vector<uint16_t>& p) : pixels(p) {}
-        int32_t Lock() override { return 1; }
-        void Unlock() override {}
-        uint16_t* PixelAddress(int32_t x, int32_t y) override { return &pixels[size_t(y * 512 + x)]; }
-        uint16_t* Pixels() override { return pixels.data(); }
-        int32_t Width() override { return 512; }
-        int32_t Height() override { return 384; }
-        int32_t Pitch() override { return 1024; }
-        int32_t CopyPixels(uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-        std::vector<uint16_t>& pixels;
-    } target(pixels);
+    MemorySurface target(512, 384);
     credits->SetScrollPosition(370);
     credits->Draw(&target);
     EXPECT_EQ(credits->ScrollStep(), -3);
@@ -305,19 +316,8 @@ TEST_F(CreditsTest, AFrameShowsTheBackgroundThroughTheRippleAndCountsTheFrameRat
 {
     auto credits = Parsed("begin text \"a\" end text\n");
     credits->SetClock([] { return g_creditsTestNow; });
-    std::vector<uint16_t> pixels(640 * 480, 0x1234);
-    struct TSurface final : VorskedSurface {
-        explicit TSurface(std::vector<uint16_t>& p) : pixels(p) {}
-        int32_t Lock() override { return 1; }
-        void Unlock() override {}
-        uint16_t* PixelAddress(int32_t x, int32_t y) override { return &pixels[size_t(y * 640 + x)]; }
-        uint16_t* Pixels() override { return pixels.data(); }
-        int32_t Width() override { return 640; }
-        int32_t Height() override { return 480; }
-        int32_t Pitch() override { return 1280; }
-        int32_t CopyPixels(uint16_t*, int32_t, int32_t, int32_t, int32_t) override { return 0; }
-        std::vector<uint16_t>& pixels;
-    } target(pixels);
+    MemorySurface target(640, 480, 0x1234);
+    const std::vector<uint16_t>& pixels = target.pixels;
     for (int n = 0; n < 10; ++n) {
         g_creditsTestNow += 50;
         credits->Draw(&target);

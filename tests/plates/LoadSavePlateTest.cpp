@@ -172,6 +172,52 @@ TEST_F(LoadSavePlateTest, LoadingAsksOverARunningGameAndEscapeCloses)
     EXPECT_TRUE(plate.IsClosing());
 }
 
+// The questions over the window answer the mouse as they answer Enter and
+// Escape: a click on Ok carries the save or load out, a click on Cancel
+// only closes the question. The window stands where the game puts it, the
+// question centred on the screen.
+TEST_F(LoadSavePlateTest, TheQuestionsAnswerClicksOnTheirButtons)
+{
+    const struct {
+        const char* name;
+        int mode;
+        int button;
+        size_t saved;
+        size_t loaded;
+    } cases[] = {
+        {"overwrite, Ok", kLoadSaveSave, kMessageOk, 1, 0},
+        {"overwrite, Cancel", kLoadSaveSave, kMessageCancel, 0, 0},
+        {"load over a running game, Ok", kLoadSaveLoad, kMessageOk, 0, 1},
+        {"load over a running game, Cancel", kLoadSaveLoad, kMessageCancel, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log = TLoadSaveLog{};
+        g_log.exists = true;
+        g_log.running = true;
+        auto* plate = new CLoadSavePlate(c.mode);
+        const int left = (g_ScreenWidth - kLoadSavePlateWidth) / 2;
+        g_PlateManager->AddPlate(1, plate, left, 0, 0);
+        Type(*plate, "s1");
+        Press(*plate, kEnter);
+        ASSERT_TRUE(plate->IsAsking());
+        // The question's button, in screen coordinates.
+        const CMessagePlate* question = plate->Question();
+        const int x = question->PictureX(0) + question->ButtonX(c.button) + 10;
+        const int y = question->PictureY(0) + question->m_height - kMessageButtonRow + 8;
+        g_PlateManager->MouseMove(x, y);
+        g_PlateManager->MouseDown(0, x, y);
+        g_PlateManager->MouseUp(0, 0, x, y);
+        plate->Update(0);
+        EXPECT_EQ(g_log.saved.size(), c.saved);
+        EXPECT_EQ(g_log.loaded.size(), c.loaded);
+        EXPECT_FALSE(plate->IsAsking()) << "the click answers the question";
+        EXPECT_EQ(plate->IsClosing(), c.saved + c.loaded > 0);
+        plate->Close();
+        g_PlateManager->Update(0);
+    }
+}
+
 // A quick-info file: the name and versions, then a picture of the given
 // size with `pixelBytes` bytes of it present.
 void WriteLoadSaveQuickInfo(const std::string& folder, const char* player, int32_t width, int32_t height,

@@ -8,6 +8,9 @@
 #include "plates/StatSets.h"
 #include "plates/StatusPlate.h"
 
+#include "platform/win32/UserDataPath.h"
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -38,13 +41,17 @@ TEST_F(StatusPlateTest, TheLineTextGivesAlignmentsAndPositionsAfterItsComments)
     }
 }
 
+// The table built from the text goes to the user's data folder, never into
+// the installed tree, and is read from there first.
 TEST_F(StatusPlateTest, TheTableIsBuiltFromTheTextOnceAndThenReadAsBytes)
 {
     std::remove("dat/statuspl.cmp");
+    const std::string user = UserDataPath(kStatusLayoutTable, false);
+    ASSERT_FALSE(user.empty());
     const TStatusLayout built = LoadStatusLayout();
     EXPECT_EQ(built.records[28].alignment, kStatusAlignCentre) << "the sample's title line";
-    std::ifstream in("dat/statuspl.cmp", std::ios::binary);
-    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(std::filesystem::exists("dat/statuspl.cmp")) << "written into the installed tree";
+    const Bytes bytes = ReadBinaryFile(user);
     ASSERT_EQ(bytes.size(), size_t(kStatusLayoutBytes));
     EXPECT_EQ(Int32At(bytes, 12 * 28 + 8), kStatusAlignCentre);
     EXPECT_EQ(Int32At(bytes, 12 * 1), built.records[1].x);
@@ -57,6 +64,24 @@ TEST_F(StatusPlateTest, TheTableIsBuiltFromTheTextOnceAndThenReadAsBytes)
     }
     TStatusLayout shortTable;
     EXPECT_FALSE(ReadStatusLayoutBytes(bytes.data(), bytes.size() - 1, &shortTable));
+}
+
+TEST_F(StatusPlateTest, TheUsersTableComesBeforeTheInstalledOne)
+{
+    const auto table = [](int32_t x) {
+        TStatusLayout layout;
+        layout.records[0].x = x;
+        uint8_t bytes[kStatusLayoutBytes];
+        WriteStatusLayoutBytes(layout, bytes);
+        return Bytes(bytes, bytes + kStatusLayoutBytes);
+    };
+    std::filesystem::create_directories("dat");
+    WriteBinaryFile("dat/statuspl.cmp", table(11));
+    EXPECT_EQ(LoadStatusLayout().records[0].x, 11) << "the installed table without a user's one";
+    const std::string user = UserDataPath(kStatusLayoutTable, true);
+    WriteBinaryFile(user, table(22));
+    EXPECT_EQ(LoadStatusLayout().records[0].x, 22);
+    EXPECT_EQ(ReadBinaryFile("dat/statuspl.cmp"), table(11)) << "the installed table is left alone";
 }
 
 TEST_F(StatusPlateTest, APlateForAnAgentWithoutAStatSetIsFatal)

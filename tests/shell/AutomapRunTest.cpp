@@ -2,8 +2,9 @@
 // HUD's minimap button shows the minimap over the world, the diary button's
 // first press opens the automap with the sample map's tiles, the add-note
 // button and a click place a note whose typed text Enter keeps (and writes to
-// "dat\usernotes.bin", with the story's notes of the diary flags, two of
-// them shown by the story at its start), Escape closes the automap; the
+// "dat\usernotes.bin" of the user's data folder, with the story's notes of
+// the diary flags, two of them shown by the story at its start), Escape
+// closes the automap; the
 // automap's monster-log tab opens the diary at that page, whose own tabs
 // turn to the statistics, the quest log (the story's quest marked) and the
 // journal.
@@ -11,6 +12,7 @@
 #include "WorldPlayback.h"
 
 #include "menus/UserNotes.h"
+#include "platform/win32/UserDataPath.h"
 
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleDiary.h"
@@ -132,7 +134,8 @@ TEST_F(ShellTest, TheAutomapShowsTheSampleMapTakesANoteAndTheMinimapShowsOnTheHu
     EXPECT_TRUE(minimap[start + kEscapeFrame + 3]) << "the minimap stays on the HUD";
 
     CUserNotes written;
-    ASSERT_TRUE(written.Load("dat\\usernotes.bin")) << "the note was written";
+    ASSERT_TRUE(written.Load(UserDataPath(kUserNotesFile, false).c_str())) << "the note was written";
+    EXPECT_FALSE(std::filesystem::exists("dat/usernotes.bin")) << "written into the installed tree";
     ASSERT_EQ(written.Count(kPlayerNotes), 1);
     const TUserNote* note = written.Note(kPlayerNotes, 0);
     ASSERT_NE(note->text, nullptr);

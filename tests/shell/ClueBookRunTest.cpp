@@ -1,9 +1,10 @@
 // The clue book on the sample game as a player reaches it: the diary button
 // opens the automap, whose bar's clue-book button opens the book at its
-// quest page; its tabs turn to the text page and the three picture lists,
-// and the notes tab shows the note viewer, whose new-note button
-// opens the editor; the typed note is saved, the book's close button goes
-// back to the game, and a saved game holds the note in "mapflags.000".
+// quest page; its tabs turn to the text page and the known spells (the
+// book's test lists have no tab), and the notes tab shows the note viewer,
+// whose new-note button opens the editor; the typed note is saved, the
+// book's close button goes back to the game, and a saved game holds the
+// note in "mapflags.000".
 // The frames before the note has a date, and those after the book closed,
 // are compared with the hashes kept in golden/.
 #include "WorldPlayback.h"
@@ -43,10 +44,10 @@ constexpr int kCbCloseY = kCbBookTop + kSampleClueCloseY + 8;
 
 constexpr int kCbDiaryClick = 6;
 constexpr int kCbBookClick = 14;
-// The text page, the three picture lists, then the notes.
+// The text page, the known spells, then the notes.
 constexpr int kCbFirstTabClick = 20;
 constexpr int kCbTabPitch = 4;
-constexpr int kCbNotesClick = kCbFirstTabClick + 4 * kCbTabPitch;
+constexpr int kCbNotesClick = kCbFirstTabClick + 2 * kCbTabPitch;
 constexpr int kCbNewNoteClick = kCbNotesClick + 6;
 constexpr int kCbTypeFrame = kCbNewNoteClick + 6;
 constexpr int kCbSaveClick = kCbTypeFrame + 8;
@@ -71,9 +72,7 @@ TMouseState ClueBookMouse(int frame)
     } presses[] = {{kCbBookClick, kCbBookButtonX, kCbBookButtonY},
                    {kCbFirstTabClick, ClueTabX(1), kCbTabY},
                    {kCbFirstTabClick + kCbTabPitch, ClueTabX(2), kCbTabY},
-                   {kCbFirstTabClick + 2 * kCbTabPitch, ClueTabX(3), kCbTabY},
-                   {kCbFirstTabClick + 3 * kCbTabPitch, ClueTabX(4), kCbTabY},
-                   {kCbNotesClick, ClueTabX(5), kCbTabY},
+                   {kCbNotesClick, ClueTabX(3), kCbTabY},
                    {kCbNewNoteClick, kCbNewNoteX, kCbNewNoteY},
                    {kCbSaveClick, kCbSaveNoteX, kCbSaveNoteY},
                    {kCbCloseClick, kCbCloseX, kCbCloseY}};

@@ -149,12 +149,13 @@ TEST_F(DiaryFrameTest, TheDiaryShowsTheQuestLogAndTheJournalOnTheSampleTree)
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles(frames.c_str()));
     ASSERT_EQ(made.size(), 3u);
-    // The page's paper stands left of the tabs.
+    // The page's tan paper stands left of the tabs.
     const RgbPicture first = ReadPng(frames + "/frame000000.png");
     ASSERT_EQ(first.width, 800u);
     const size_t paper = (size_t(400) * 800 + 20) * 3;
-    EXPECT_GT(first.rgb[paper], 200);
-    EXPECT_LT(first.rgb[paper + 2], 190);
+    EXPECT_NEAR(first.rgb[paper], 150, 8);
+    EXPECT_NEAR(first.rgb[paper + 1], 115, 8);
+    EXPECT_NEAR(first.rgb[paper + 2], 70, 8);
     ExpectGoldenFrameHashes(made, "diary_frames.txt");
 
 }

@@ -3,6 +3,8 @@
 #include "graphics/FloorRenderer.h"
 #include "graphics/ScreenFade.h"
 #include "graphics/Targa.h"
+#include "plates/LoadSavePlate.h"
+#include "plates/PlateManager.h"
 #include "shell/GameSaving.h"
 #include "shell/Player.h"
 #include "shell/RestSequence.h"
@@ -185,6 +187,26 @@ TEST_F(FrameFunctionsTest, TheSaveWindowOverAPausedGameShowsNoPauseScreen)
     EXPECT_NE(g_PauseScreen, nullptr) << "the player's pause shows again once the window is gone";
     g_GameClock->Resume();
     RenderGameFrame();
+}
+
+// So is the load window (Ctrl+F6): the names typed into it show.
+TEST_F(FrameFunctionsTest, TheLoadWindowOverAPausedGameShowsNoPauseScreen)
+{
+    g_PlateManager = new CPlateManager;
+    g_GameClock->Pause();
+    AddLoadSavePlate(kLoadSaveLoad, 1, 0, 0);
+    RenderGameFrame();
+    EXPECT_EQ(g_PauseScreen, nullptr);
+    CPlate* window = g_PlateManager->FindPlate(kLoadSavePlateName, nullptr);
+    ASSERT_NE(window, nullptr);
+    window->Close();
+    RenderGameFrame();
+    RenderGameFrame();
+    EXPECT_NE(g_PauseScreen, nullptr) << "the player's pause shows again once the window is gone";
+    g_GameClock->Resume();
+    RenderGameFrame();
+    delete g_PlateManager;
+    g_PlateManager = nullptr;
 }
 
 TEST_F(FrameFunctionsTest, PausedFrameDrawsAndTakesInputButRunsNoTick)

@@ -46,14 +46,15 @@ std::string SampleClueBookLayout()
         tabs += "      begin button normal image list 8 index " + std::to_string(kSamplePlainGreenButton) +
                 " highlight image list 8 index " + std::to_string(kSamplePlainGreenButton + 2) + " name \"" +
                 std::string(tab) + "\" end button\n";
-    std::string text = "{ The clue book: six pages under their tabs, and a close button (callback 0). }\n"
+    std::string text = "{ The clue book: the quests, the text, the known spells and the notes under their\n"
+                       "  tabs, and a close button (callback 0). }\n"
                        "name \"ClueBook\"\n"
                        "begin form\n"
                        "  begin tab\n"
                        "    primary begin list row xspacing " +
                        std::to_string(kSampleClueTabPitch) + "\n" + tabs +
                        "    name \"cluebook_tabs\" end list\n";
-    for (int id = 0; id < 6; ++id)
+    for (const int id : kSampleClueBookPages)
         text += "    begin custom id " + std::to_string(id) + " end custom\n";
     char positions[160];
     std::snprintf(positions, sizeof positions, "    position primary (%d, %d) position secondary (%d, %d)\n",

@@ -1,5 +1,5 @@
 // The sample tree's clue book: its layout "bmg\cluebook.bmg" (a tab of the
-// six pages under a row of tab buttons, a close button, the paging forms
+// four real pages under a row of tab buttons, a close button, the paging forms
 // and the note viewer's and editor's forms), the quests and clues of
 // "questlst.tx2", the spells of "spellnfo.dat" and the text page's
 // "chattest.txt".
@@ -7,9 +7,11 @@
 
 #include <string>
 
-// The tab buttons' names, in page order.
-constexpr const char* kSampleClueBookTabs[6] = {"tab_quests", "tab_text",  "tab_enemies",
-                                                "tab_spells", "tab_buried", "tab_notes"};
+// The tab buttons' names, in page order: the book's real pages (its two
+// test lists, GUI objects 2 and 4, are left out).
+constexpr const char* kSampleClueBookTabs[4] = {"tab_quests", "tab_text", "tab_spells", "tab_notes"};
+// The GUI objects of the pages under the tabs.
+constexpr int kSampleClueBookPages[4] = {0, 1, 3, 5};
 // Where the tab buttons and the pages stand in the 640 x 480 book.
 constexpr int kSampleClueTabX = 40;
 constexpr int kSampleClueTabY = 8;

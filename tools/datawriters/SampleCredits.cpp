@@ -66,6 +66,8 @@ bool WriteSampleCreditsBackground(const std::string& path)
     return WriteTarga(bytes.data(), kWidth, kHeight, path.c_str()) == 1;
 }
 
+} // namespace
+
 std::string SampleCreditsScript()
 {
     char overlay[64];
@@ -100,8 +102,6 @@ std::string SampleCreditsScript()
            "  position 384\n"
            "end list\n";
 }
-
-} // namespace
 
 std::vector<CPicture> DrawSampleHiddenScreenPictures(int first)
 {

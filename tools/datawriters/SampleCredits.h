@@ -5,6 +5,7 @@
 
 #include "tools/datawriters/SamplePictures.h"
 
+#include <string>
 #include <vector>
 
 // The shooter's pictures: the ship 130, the rows' enemies 133, 138, 139 and
@@ -19,5 +20,9 @@ constexpr int kSampleCreditsEmblem = kSampleShooterLast + 2;
 // emblem: blank dots where nothing stands.
 std::vector<CPicture> DrawSampleHiddenScreenPictures(int first);
 
+// The text of "dat\credits.txt": the background "static\credits.tga", the
+// overlay, and a list of texts, the emblem and an xsplit with the walking
+// figure.
+std::string SampleCreditsScript();
 // "dat\credits.txt" and "static\credits.tga" under `folder`.
 bool WriteSampleCredits(const char* folder);

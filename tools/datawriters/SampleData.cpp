@@ -17,6 +17,7 @@
 #include "tools/datawriters/SampleTeleporters.h"
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/SampleClueBook.h"
+#include "tools/datawriters/SampleSaveSlots.h"
 #include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleAgents.h"
@@ -511,6 +512,8 @@ bool WriteSampleDataTree(const char* folder)
     ok = ok && WriteSampleAutomap(folder);
     // The clue book's layout, quests, spells and text page.
     ok = ok && WriteSampleClueBook(folder);
+    // The save-slot screen's layout.
+    ok = ok && WriteSampleSaveSlots(folder);
     // The day and night gradient and the cameras.
     ok = ok && WriteSampleWorldEffects(folder);
     // The animals of the day.

@@ -11,6 +11,10 @@
 
 namespace {
 
+// A tan parchment: the white of the journal's lines and the dark inks of
+// the titles and descriptions all read on it.
+const uint16_t kDiaryParchment = Rgb565(150, 115, 70);
+
 CPicture DiaryPanel(int w, int h, uint16_t fill, uint16_t edge)
 {
     CPicture picture(w, h);
@@ -76,7 +80,7 @@ CPicture DrawSampleDiaryPicture(int image)
     case kDiaryArrow:
         return DiaryPanel(10, 10, Rgb565(120, 90, 50), ink);
     case kDiaryPaper:
-        return DiaryPanel(470, 432, Rgb565(230, 215, 170), Rgb565(120, 90, 50));
+        return DiaryPanel(470, 432, kDiaryParchment, Rgb565(120, 90, 50));
     case kDiaryMarker:
         return DiaryPanel(16, 16, Rgb565(220, 40, 40), ink);
     default:
@@ -89,6 +93,29 @@ CPicture DrawSampleDiaryPicture(int image)
     CPicture dot(1, 1);
     dot.Set(0, 0, 0);
     return dot;
+}
+
+CPicture DrawSampleDiaryBackground(int width)
+{
+    // The pages stand at the screen's top left as wide and high as the
+    // page plates of the width; the tabs on the right-hand page.
+    const int height = width * 3 / 4;
+    const int pageWidth = width >= 1024 ? 520 : 470;
+    const int pageHeight = width >= 1024 ? 600 : width >= 800 ? 432 : 350;
+    const uint16_t leather = Rgb565(70, 42, 26);
+    const uint16_t gold = Rgb565(170, 140, 70);
+    const uint16_t shade = Rgb565(40, 24, 14);
+    CPicture picture(width, height);
+    picture.FillRect(0, 0, width, height, leather);
+    picture.FillRect(6, 6, width - 12, 2, gold);
+    picture.FillRect(6, height - 8, width - 12, 2, gold);
+    picture.FillRect(6, 6, 2, height - 12, gold);
+    picture.FillRect(width - 8, 6, 2, height - 12, gold);
+    picture.FillRect(0, 0, pageWidth, pageHeight, kDiaryParchment);
+    picture.FillRect(pageWidth + 8, 0, width - pageWidth - 20, pageHeight, kDiaryParchment);
+    picture.FillRect(pageWidth, 0, 8, pageHeight + 4, shade);
+    picture.FillRect(0, pageHeight, width - 12, 4, shade);
+    return picture;
 }
 
 std::string SampleDiaryLayout()

@@ -26,6 +26,9 @@ enum : int {
 };
 // The picture of number `image` of the list.
 CPicture DrawSampleDiaryPicture(int image);
+// The diary's background for a screen `width` wide (image list 12, numbers 0
+// to 2 for 1024, 800 and 640).
+CPicture DrawSampleDiaryBackground(int width);
 
 // The text of "diary.bmg": the main plate and the four pages for 640, 800
 // and 1024 pixels wide screens.

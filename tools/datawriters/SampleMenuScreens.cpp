@@ -1,6 +1,7 @@
 #include "tools/datawriters/SampleMenuScreens.h"
 
 #include "menus/CharacterSelection.h"
+#include "tools/datawriters/SampleDiary.h"
 #include "tools/datawriters/AnimationListWriter.h"
 #include "tools/datawriters/SamplePictures.h"
 
@@ -86,8 +87,10 @@ bool AppendSampleMenuPictures(std::vector<CPicture>& pictures)
         return false;
     // The diary's, the new-hero screen's and the new-hero screen's second
     // pictures, each for 1024, 800 and 640 wide screens.
-    for (int index = 0; index < kSampleScreenBackgroundCount; ++index)
-        pictures[size_t(index)] = DrawMenuBackground(kMenuScreenWidths[2 - index % 3]);
+    for (int index = 0; index < kSampleScreenBackgroundCount; ++index) {
+        const int width = kMenuScreenWidths[2 - index % 3];
+        pictures[size_t(index)] = index < 3 ? DrawSampleDiaryBackground(width) : DrawMenuBackground(width);
+    }
     while (int(pictures.size()) < kSampleMenuBackgroundFirst)
         pictures.emplace_back(1, 1);
     for (const int width : kMenuScreenWidths)
