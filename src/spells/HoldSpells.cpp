@@ -190,7 +190,7 @@ bool SpellFear::Setup(CMagicSemantic& engine, CSpellInstance& instance)
             running.execute = duration;
             HoldLife(running) = duration;
             if (HoldVisualHeld(running) && !running.done)
-                static_cast<CInterpreterSpell*>(running.visual)->SetFrame(HoldTotal(running));
+                static_cast<CInterpreterSpell*>(running.visual.Get())->SetFrame(HoldTotal(running));
             instance.At(kFearRefreshByte) = 1;
             for (int32_t b = 0; b < kFearCopiedBytes; ++b)
                 instance.At(kFearFirstIdByte + 4 * b) = running.At(kFearFirstIdByte + 4 * b);

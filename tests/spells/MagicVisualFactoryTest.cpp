@@ -189,7 +189,7 @@ TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAn
     EXPECT_TRUE(manager.Holds(shockwave->visuals[0]));
     EXPECT_EQ(shockwave->visuals[0]->instance, &shockwave->instance);
     EXPECT_EQ(shockwave->instance.visual, shockwave->visuals[0]);
-    const auto* script = static_cast<const CInterpreterSpell*>(shockwave->visuals[0]);
+    const auto* script = static_cast<const CInterpreterSpell*>(shockwave->visuals[0].Get());
     EXPECT_EQ(script->interpreter->spellName, "Shockwave");
     EXPECT_EQ(script->frameCounter, 3);
     EXPECT_EQ(Projectiles().At(1)->visuals[0], nullptr);

@@ -70,7 +70,7 @@ TEST_F(ProjectileVisualTypesTest, EveryVisualTypeHasItsFlightVisualsAndFlags)
     }
     // The script visuals name their objects in projectile.mgc.
     std::unique_ptr<CProjectile> gold(CreateProjectile("Golden Shockwave", 0, 0, 0, 0, 0, 0, 0));
-    const auto* script = static_cast<const CInterpreterSpell*>(gold->visuals[0]);
+    const auto* script = static_cast<const CInterpreterSpell*>(gold->visuals[0].Get());
     EXPECT_EQ(script->interpreter->spellName, "Shockwave Gold");
     EXPECT_EQ(script->interpreter->file, "projectile.mgc");
 }
