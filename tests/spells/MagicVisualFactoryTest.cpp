@@ -6,6 +6,7 @@
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/SaveStream.h"
+#include "spells/LaserRibbon.h"
 #include "spells/MagicVisualFactory.h"
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
@@ -199,6 +200,44 @@ TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAn
         manager.Update();
     }
     EXPECT_EQ(Projectiles().LiveCount(), 0);
+    Projectiles().Clear();
+    manager.ClearAll();
+    g_MagicVisualManager = previous;
+}
+
+TEST_F(MagicVisualFactoryTest, ALaserArrowInFlightComesBackWithItsRibbon)
+{
+    TempDir dir;
+    CMagicVisualManager manager;
+    CMagicVisualManager* previous = g_MagicVisualManager;
+    g_MagicVisualManager = &manager;
+    Projectiles().Add(CreateProjectile("Spline Laser Arrow", 0, 100, 0, 900, 100, 0, 1));
+    for (int i = 0; i < 3; ++i) {
+        Projectiles().UpdateAll();
+        manager.Update();
+    }
+    FILE* file = std::fopen("laser.bin", "wb");
+    TSaveStream stream;
+    stream.SetFile(file);
+    Projectiles().Save(stream);
+    std::fclose(file);
+    Projectiles().Clear();
+    manager.ClearAll();
+
+    file = std::fopen("laser.bin", "rb");
+    stream.SetFile(file);
+    Projectiles().Load(stream);
+    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
+    std::fclose(file);
+    ASSERT_EQ(Projectiles().LiveCount(), 1);
+    const auto* ribbon = dynamic_cast<const CLaserRibbonSpell*>(Projectiles().At(0)->visuals[0].Get());
+    ASSERT_NE(ribbon, nullptr) << "the ribbon is back";
+    EXPECT_STREQ(ribbon->GetClassName(), "CLaserRibbonSpell");
+    EXPECT_EQ(ribbon->entries.size(), size_t(kLaserRibbonColours));
+    EXPECT_EQ(ribbon->colours, LaserRibbonColours());
+    ASSERT_NE(ribbon->interpreter, nullptr);
+    EXPECT_EQ(ribbon->interpreter->spellName, "Spline Laser Arrow");
+    EXPECT_EQ(ribbon->frameCounter, 3);
     Projectiles().Clear();
     manager.ClearAll();
     g_MagicVisualManager = previous;
