@@ -88,6 +88,14 @@ public:
     static void RefreshPicture(CSpellTarget& record);
     void BuildRingTargets(CSpellInstance& instance, int32_t count, int32_t radius);
     void BuildScatterTargets(CSpellInstance& instance, int32_t count, int32_t spread);
+    // Nothing in the game calls these three yet.
+    // An NPC caster runs its sight pass; what it sees becomes the targets.
+    void BuildSeenAgentTargets(CSpellInstance& instance);
+    // The request's target NPC, the hostiles the caster sees, then the
+    // request's target again: at most maxCount records.
+    void BuildHostileTargets(const CSpellRequest& request, CSpellInstance& instance, int32_t maxCount);
+    // One target copying the caster's place and look; phases 20, 20, 200, 20.
+    void BuildSourceCopyTarget(CSpellInstance& instance);
     // The four phases of the instance's type and level; the total.
     int32_t TakeTiming(CSpellInstance& instance) const;
 
