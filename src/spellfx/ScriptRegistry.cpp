@@ -1,4 +1,5 @@
 #include "spellfx/ScriptRegistry.h"
+#include "spellfx/ScriptRuntime.h"
 #include "spellfx/SpriteList.h"
 
 #include "core/ByteOrder.h"
@@ -43,6 +44,41 @@ void DropSavedClipCopies(TSymbol* root)
         }
         node->type = kSymLong;
         node->value.l = 0;
+    }
+}
+
+bool NameHas(const char* name, const char* part, const char* ending)
+{
+    const size_t length = std::strlen(name), tail = std::strlen(ending);
+    return length >= tail && std::strcmp(name + length - tail, ending) == 0 && std::strstr(name, part);
+}
+
+// Delays and animations hold script clock values. A table saved under one
+// clock and loaded under another (a program started later) is moved by the
+// difference from its last run's %Time, so that they go on as they were.
+void MoveSavedTimes(TSymbol* root, int32_t clock)
+{
+    TSymbol* time = SymFind("%Time", root);
+    if (!time)
+        return;
+    const float shift = float(clock) - SymGetFloat(time);
+    time->type = kSymFloat;
+    time->value.f = float(clock);
+    std::vector<TSymbol*> pending{root};
+    while (!pending.empty()) {
+        TSymbol* node = pending.back();
+        pending.pop_back();
+        for (TSymbol* child : {node->left, node->right})
+            if (child)
+                pending.push_back(child);
+        if (!node->name || node->type == kSymImage)
+            continue;
+        if (NameHas(node->name, " CBDelayFunction ", " NextUpdate") ||
+            NameHas(node->name, " CSLImage ", " TimeStarted")) {
+            const float moved = SymGetFloat(node) + shift;
+            node->type = kSymFloat;
+            node->value.f = moved;
+        }
     }
 }
 
@@ -91,6 +127,7 @@ bool CScriptInstance::Load(TSaveStream& stream)
     if (SymLoad(&m_table, stream.GetFile()) == 0)
         return false;
     DropSavedClipCopies(m_table);
+    MoveSavedTimes(m_table, g_ScriptRuntime.Clock());
     return true;
 }
 
