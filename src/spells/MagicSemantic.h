@@ -135,6 +135,9 @@ public:
     void ApplyIdentifyToWorldItem(int32_t x, int32_t y, int32_t index);
     // List -1 does nothing; leaves the identify arming as it is.
     void IdentifyInventoryItem(int32_t list, int32_t inventory, int32_t entry);
+    // The armed identify's click on an inventory entry: spends the arming,
+    // then identifies (list -1 only cancels).
+    void ApplyIdentifyToInventoryItem(int32_t list, int32_t inventory, int32_t entry);
     void ApplyRepairToWorldItem(int32_t x, int32_t y, int32_t index);
     void ApplyRepairToInventoryItem(int32_t list, int32_t inventory, int32_t entry);
     void ApplyLightningCharmToWorldItem(int32_t x, int32_t y, int32_t index);
