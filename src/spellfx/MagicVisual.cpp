@@ -12,11 +12,12 @@ namespace {
 
 constexpr int32_t kVisualSoundKind = 101;
 
-// The serial of every live visual, by address.
+// The serial of every live visual, by address. Never destroyed: visuals
+// held by objects of static duration go at program exit after it.
 std::unordered_map<const CMagicVisual*, uint64_t>& LiveVisuals()
 {
-    static std::unordered_map<const CMagicVisual*, uint64_t> live;
-    return live;
+    static auto* live = new std::unordered_map<const CMagicVisual*, uint64_t>;
+    return *live;
 }
 
 uint64_t g_nextVisualSerial = 0;

@@ -912,10 +912,11 @@ void EmitSpriteListTree(CSLAbstractSprite& root, TScriptTable* table, CScriptDra
 namespace {
 
 // Every instance's clip buffers, so that an entity going drops its copies.
+// Never destroyed: the run time's lists go at program exit after it.
 std::vector<CSLClipBuffers*>& LiveClipBuffers()
 {
-    static std::vector<CSLClipBuffers*> live;
-    return live;
+    static auto* live = new std::vector<CSLClipBuffers*>;
+    return *live;
 }
 
 } // namespace
