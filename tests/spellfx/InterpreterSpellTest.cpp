@@ -28,10 +28,20 @@ constexpr const char* kFearScripts = "name \"Fear Source\"\n"
                                      "begin const runs := 0; runs := (runs + 1);\n"
                                      "  DrawStar(TargetX, TargetY, TargetZ, 4, 1, 1, 1, 0, 0, 0); end\n";
 
-// Four bytes written after a record, to see that its reading ended there.
-void PutTestMarker(FILE* file)
+// The visual's record written to the file; with `marker`, four bytes after
+// it, to see that its reading ends there.
+bool SaveVisual(CMagicVisual& visual, const std::string& path, bool marker)
 {
-    std::fwrite("MARK", 1, 4, file);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    TSaveStream stream;
+    stream.SetFile(file);
+    visual.Save(stream);
+    if (marker)
+        std::fwrite("MARK", 1, 4, file);
+    std::fclose(file);
+    return true;
 }
 
 bool TestMarkerFollows(FILE* file)
@@ -181,17 +191,13 @@ TEST_F(InterpreterSpellTest, ASavedVisualComesBackWithItsScriptState)
     fear->Execute();
     fear->Execute();
     const std::string path = m_dir.Path() + "/visual.sav";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    TSaveStream stream;
-    stream.SetFile(file);
-    fear->Save(stream);
-    std::fclose(file);
+    ASSERT_TRUE(SaveVisual(*fear, path, false));
 
     auto* loaded = new CScriptedVisual(*FindScriptedVisualKind("CFearMagic"), false);
     EXPECT_FALSE(loaded->interpreter);
-    file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
+    TSaveStream stream;
     stream.SetFile(file);
     m_manager.LoadSpell(stream, loaded, &m_instance);
     const long end = std::ftell(file);
@@ -258,19 +264,14 @@ TEST_F(InterpreterSpellTest, AScriptObjectGoneSinceTheSaveIsSkippedAndTheRestRea
         g_ScriptRuntime.ResetFrame();
         fear->Execute();
         const std::string path = m_dir.Path() + "/visual.sav";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        TSaveStream stream;
-        stream.SetFile(file);
-        fear->Save(stream);
-        PutTestMarker(file);
-        std::fclose(file);
+        ASSERT_TRUE(SaveVisual(*fear, path, true));
 
         WriteTextFile("magic/fear.mgc", c.atLoad);
         g_ScriptRegistry.Free();
         auto* loaded = new CScriptedVisual(*FindScriptedVisualKind("CFearMagic"), false);
-        file = std::fopen(path.c_str(), "rb");
+        FILE* file = std::fopen(path.c_str(), "rb");
         ASSERT_NE(file, nullptr);
+        TSaveStream stream;
         stream.SetFile(file);
         const FatalResult load = CatchFatal([&] { m_manager.LoadSpell(stream, loaded, &m_instance); });
         EXPECT_FALSE(load.raised) << load.text;

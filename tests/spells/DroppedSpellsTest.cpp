@@ -3,7 +3,6 @@
 // save, and a load or a new game starts with nothing armed.
 #include "SummonControlFixture.h"
 
-#include "graphics/DrawCommands.h"
 #include "spells/SummonSpells.h"
 
 #include <gtest/gtest.h>
@@ -155,17 +154,7 @@ TEST_F(DroppedSpellsTest, TheAgentsASaveWritesCarryNoFlagOfASpellItDrops)
         {"the mimic hides its creature",
          [&]() -> CAgent* {
              CNpc& caster = AddMonster(m_wolf, m_good);
-             CSpellRequest request(88);
-             request.Type() = kSpellMimic;
-             request.SourceId() = caster.Index;
-             request.Flags() = kSpellSourceAgent;
-             request.P(4) = m_wolf;
-             int32_t x = 320, y = 640, z = 0;
-             MapToWorld(x, y, z);
-             request.P(5) = x;
-             request.P(6) = y;
-             request.P(7) = z;
-             CSpellInstance* mimic = m_engine.CastSpell(request);
+             CSpellInstance* mimic = m_engine.CastSpell(MimicRequest(caster, m_wolf, 320, 640));
              Pulses(2);
              return mimic && !mimic->targets.empty() ? SpellRecordAgent(mimic->targets[0]) : nullptr;
          },

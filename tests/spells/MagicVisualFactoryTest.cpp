@@ -158,6 +158,26 @@ TEST_F(MagicVisualFactoryTest, ANameLengthOutsideZeroTo255FailsTheLoadWithoutRea
     EXPECT_EQ(ReadBack(NameRecord(std::string(255, 'C'))), nullptr);
 }
 
+// The projectile list saved, dropped with every visual and read back, as a
+// load does; the whole file is read.
+void ReloadProjectiles(CMagicVisualManager& manager, const char* path)
+{
+    FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    TSaveStream stream;
+    stream.SetFile(file);
+    Projectiles().Save(stream);
+    std::fclose(file);
+    Projectiles().Clear();
+    manager.ClearAll();
+    file = std::fopen(path, "rb");
+    ASSERT_NE(file, nullptr);
+    stream.SetFile(file);
+    Projectiles().Load(stream);
+    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
+    std::fclose(file);
+}
+
 TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAndHandedBackOnLoad)
 {
     TempDir dir;
@@ -170,19 +190,7 @@ TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAn
         Projectiles().UpdateAll();
         manager.Update();
     }
-    FILE* file = std::fopen("list.bin", "wb");
-    TSaveStream stream;
-    stream.SetFile(file);
-    Projectiles().Save(stream);
-    std::fclose(file);
-    Projectiles().Clear();
-    manager.ClearAll();
-
-    file = std::fopen("list.bin", "rb");
-    stream.SetFile(file);
-    Projectiles().Load(stream);
-    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
-    std::fclose(file);
+    ReloadProjectiles(manager, "list.bin");
     ASSERT_EQ(Projectiles().LiveCount(), 2);
     CProjectile* shockwave = Projectiles().At(0);
     ASSERT_NE(shockwave->visuals[0], nullptr);
@@ -216,19 +224,7 @@ TEST_F(MagicVisualFactoryTest, ALaserArrowInFlightComesBackWithItsRibbon)
         Projectiles().UpdateAll();
         manager.Update();
     }
-    FILE* file = std::fopen("laser.bin", "wb");
-    TSaveStream stream;
-    stream.SetFile(file);
-    Projectiles().Save(stream);
-    std::fclose(file);
-    Projectiles().Clear();
-    manager.ClearAll();
-
-    file = std::fopen("laser.bin", "rb");
-    stream.SetFile(file);
-    Projectiles().Load(stream);
-    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
-    std::fclose(file);
+    ReloadProjectiles(manager, "laser.bin");
     ASSERT_EQ(Projectiles().LiveCount(), 1);
     const auto* ribbon = dynamic_cast<const CLaserRibbonSpell*>(Projectiles().At(0)->visuals[0].Get());
     ASSERT_NE(ribbon, nullptr) << "the ribbon is back";
