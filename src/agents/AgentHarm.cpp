@@ -522,8 +522,8 @@ void AgentHitByEffect(CAgent& victim, CAgent* attacker, int32_t amount, int32_t 
             for (int32_t bit = 0; bit < 4; ++bit)
                 if (kinds & (1 << bit))
                     new CSimpleAnimEffect(float(victim.TrueX()), float(victim.TrueY()),
-                                          float(victim.Height + kHarmMarkRaise), kHarmKindMarks[bit], 0, victim.Index,
-                                          0, kAnimEffectCentred);
+                                          float(victim.Height + kHarmMarkRaise), kHarmKindMarks[bit], 0, 0, 0,
+                                          kAnimEffectCentred);
         if (HarmDeathAfterHit(victim, attacker))
             return;
         HarmLowHitPoints(victim);

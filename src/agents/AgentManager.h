@@ -112,6 +112,8 @@ public:
     // agent (`AgentHitByEffect`); the number hit.
     int32_t HitAgentsInRadius(int32_t source, int32_t x, int32_t y, int32_t radius, int32_t amount, int32_t kinds,
                               int32_t showEffects, int32_t ignoreInvisibility);
+    // The first drawn, living agent hostile to the alignment whose cube the
+    // step from (x, y) by (w, h) meets anywhere along it at height z; -1.
     int32_t FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h, int32_t z, int32_t alignment) const;
     int32_t FindCollidingAgent(int32_t image, int32_t x, int32_t y, int32_t z, bool strict) const;
     // The agent of the slot list whose visual's current cube is the image,

@@ -44,18 +44,6 @@ const CVisualizer* CubedVisual(const CNpc& agent)
                                                                                                      : nullptr;
 }
 
-// The box (x, y, w, h) at height z hits the agent's cube when its middle
-// lies on the cube's ground and z within the cube's height.
-bool BoxHitsAgent(const CNpc& agent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t z)
-{
-    const CVisualizer* visual = CubedVisual(agent);
-    if (!visual)
-        return false;
-    const TLiveCube& cube = g_CubeManager->Cube(visual->cube);
-    return z >= cube.z && z <= cube.z + cube.extent &&
-           g_CubeManager->PointInCube(visual->cube, false, x + w / 2, y + h / 2);
-}
-
 // The image's cube placed at (x, y, z) for the test and put back after.
 bool AgentOverlapsImage(const CNpc& agent, int32_t image, int32_t x, int32_t y, int32_t z)
 {
@@ -191,7 +179,7 @@ int32_t CAgentManager::FindHostileHit(int32_t x, int32_t y, int32_t w, int32_t h
         CNpc* agent = VisualAgent(*this, index);
         if (!agent || (agent->StateFlags & SF_Dead) || !Hostile(agent->m_alignment, alignment))
             continue;
-        if (BoxHitsAgent(*agent, x, y, w, h, z))
+        if (agent->m_visualizer->SegmentHitsCube(x, y, x + w, y + h, z))
             return index;
     }
     return -1;

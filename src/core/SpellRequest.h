@@ -35,6 +35,7 @@ public:
     int32_t& Type() { return words[1]; }
     int32_t& SourceId() { return words[2]; }
     int32_t& TargetId() { return words[3]; }
+    int32_t TargetId() const { return words[3]; }
     int32_t& Flags() { return words[4]; }
     int32_t& Level() { return words[5]; }
     // Source x, y, z, map (words 6 to 9) and target x, y, z, map (10 to 13).

@@ -264,7 +264,9 @@ bool CInventoryItemsControl::Click()
         directMove = (g_ObjectManager->Parent(item.objectType).flags & kSbDirectMove) != 0;
     CMagicSemantic* engine = g_MagicSemantic;
     if (inventory->GetOwnerAgent() == 0 || (!directMove && !victim)) {
-        if (engine && engine->armedRepairLevel > 0)
+        if (engine && engine->armedIdentifyLevel > 0)
+            engine->ApplyIdentifyToInventoryItem(list, id, entry);
+        else if (engine && engine->armedRepairLevel > 0)
             engine->ApplyRepairToInventoryItem(list, id, entry);
         else if (engine && engine->armedLightningCharmLevel > 0)
             engine->ApplyLightningCharmToInventoryItem(list, id, entry);

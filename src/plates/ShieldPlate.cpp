@@ -307,6 +307,10 @@ int CShieldPlate::MouseUp(int button, int held, int x, int y)
         return 0;
     const int32_t entry = m_slots[slot].entry;
     CMagicSemantic* engine = g_MagicSemantic;
+    if (engine && engine->armedIdentifyLevel > 0) {
+        engine->ApplyIdentifyToInventoryItem(m_list, m_inventoryId, entry);
+        return 1;
+    }
     if (engine && engine->armedRepairLevel > 0) {
         engine->ApplyRepairToInventoryItem(m_list, m_inventoryId, entry);
         return 1;

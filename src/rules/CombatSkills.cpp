@@ -304,8 +304,7 @@ void CombatSkills::BlockArrows(const CCharacterStatistics& member, int32_t& dama
         // Another member plays the mimic's sound, which has none.
         if (CSkill* sounding = hero ? CombatLearnt(kSkillBlockArrows) : CombatLearnt(kSkillSummonmimic))
             sounding->PlaySound(x, y, z, 0);
-        new CSimpleAnimEffect(float(x), float(y), float(z), kBlockAnimation, kBlockAnimationList, self, 0,
-                              kBlockAnimationFlags);
+        new CNpcAnimEffect(self, kBlockAnimation, kBlockAnimationList, 0, 0, kBlockAnimationFlags);
     }
     damage = AddToStatistic(damage, -int64_t(CombatPercentOf(damage, cut)));
 }

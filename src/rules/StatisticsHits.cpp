@@ -41,13 +41,16 @@ bool CStatistics::HitRoll(float chance, float& p) const
 bool CStatistics::ShieldHolds(CStatistics& target, const CStatistics& attacker, int32_t type, int32_t& damage)
 {
     int32_t* absorption = g_RulesHooks.findShield(target.Backreference, type);
-    if (!absorption)
+    // A shield spent by an earlier blow of the pulse (it ends at its next
+    // update) neither absorbs nor charges its overflow again.
+    if (!absorption || *absorption <= 0)
         return false;
-    *absorption = AddToStatistic(*absorption, -int64_t(damage));
+    const int32_t left = *absorption;
+    *absorption = AddToStatistic(left, -int64_t(damage));
     g_RulesHooks.shieldImpact(target.Backreference, attacker.Backreference, type);
     if (*absorption >= 0)
         return true;
-    damage = AddToStatistic(0, -int64_t(*absorption));
+    damage = AddToStatistic(damage, -int64_t(left));
     return false;
 }
 

@@ -26,6 +26,7 @@
 #include "shell/SaveFolderFiles.h"
 #include "shell/SaveLoadSteps.h"
 #include "shell/Player.h"
+#include "spells/MagicSemantic.h"
 #include "core/TimeOfDay.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
@@ -219,6 +220,8 @@ void LoadClassesBlock(TSaveStream& stream)
 void SaveAgentsBlock(TSaveStream& stream)
 {
     CStatistics::SaveBoostCounter(stream);
+    // The flags of the spells the save drops are not written.
+    const TDroppedSpellMarks dropped(g_MagicSemantic);
     if (g_AgentManager)
         g_AgentManager->SaveAgents(stream);
     else

@@ -85,20 +85,60 @@ std::string GetName(TSaveStream& stream)
     return name;
 }
 
-// Passes over the saved state of a script copy that cannot be made again.
-void SkipInstanceState(TSaveStream& stream)
+bool TryGetInt(TSaveStream& stream, int32_t& value)
 {
-    GetInt(stream);
-    TSymbol* table = nullptr;
-    if (!stream.GetFile() || !SymLoad(&table, stream.GetFile()))
-        FatalError("Damaged save file: a script's state");
-    SymFreeTree(&table);
+    uint8_t bytes[4];
+    if (stream.Read(bytes, sizeof bytes) != 1)
+        return false;
+    value = GetLE32(bytes);
+    return true;
 }
 
-void LoadInstanceState(TSaveStream& stream, CScriptInstance& instance)
+// Passes over the saved state of a script copy that cannot be made again.
+bool SkipInstanceState(TSaveStream& stream)
 {
-    if (!instance.Load(stream))
-        FatalError("Damaged save file: a script's state");
+    int32_t localTime = 0;
+    TSymbol* table = nullptr;
+    if (!TryGetInt(stream, localTime) || !stream.GetFile() || !SymLoad(&table, stream.GetFile()))
+        return false;
+    SymFreeTree(&table);
+    return true;
+}
+
+// The states after the names: the Source's when `withSource`, the Targets'
+// and the spell time. False where the bytes cannot be that record.
+bool ReadScriptStates(TSaveStream& stream, CMagicInterpreter& state, bool withSource)
+{
+    if (withSource && !(state.source ? state.source->Load(stream) : SkipInstanceState(stream)))
+        return false;
+    int32_t count = 0;
+    if (!TryGetInt(stream, count) || count < 0 || count > kMaxScriptTargets)
+        return false;
+    int32_t occupiedSlots = 0;
+    for (int32_t slot = 0; slot < kMaxScriptTargets; ++slot) {
+        uint8_t occupied = 0;
+        if (stream.Read(&occupied, 1) != 1 || occupied > 1)
+            return false;
+        if (!occupied)
+            continue;
+        ++occupiedSlots;
+        std::unique_ptr<CScriptInstance> target = state.CreateTarget();
+        if (!target) {
+            if (!SkipInstanceState(stream))
+                return false;
+            continue;
+        }
+        if (!target->Load(stream))
+            return false;
+        state.targets[slot] = std::move(target);
+        ++state.targetCount;
+    }
+    if (occupiedSlots != count)
+        return false;
+    for (int32_t& index : state.targetIndices)
+        if (!TryGetInt(stream, index))
+            return false;
+    return TryGetInt(stream, state.spellTime);
 }
 
 // Elements 0 to 5 of the arrays of a record's image points, mirrored by the
@@ -382,32 +422,23 @@ void CInterpreterSpell::Load(TSaveStream& stream)
     }
     const std::string spellName = GetName(stream);
     const std::string file = GetName(stream);
-    interpreter = std::make_unique<CMagicInterpreter>(spellName.c_str(), file.c_str());
-    CMagicInterpreter& state = *interpreter;
-    // Whether a Source state follows is not written: the record is read
-    // with the .mgc files as they were when it was saved.
-    if (state.source)
-        LoadInstanceState(stream, *state.source);
-    GetInt(stream);
-    state.targetCount = 0;
-    for (int32_t slot = 0; slot < kMaxScriptTargets; ++slot) {
-        uint8_t occupied = 0;
-        if (stream.Read(&occupied, 1) != 1)
-            FatalError("Damaged save file: a script spell cut short");
-        if (!occupied)
-            continue;
-        std::unique_ptr<CScriptInstance> target = state.CreateTarget();
-        if (!target) {
-            SkipInstanceState(stream);
-            continue;
+    // Whether a Source state follows is not written, and the Source object
+    // may have come or gone since the save: the reading without it is tried
+    // first (its checks are the stricter), then the one with it.
+    FILE* saved = stream.GetFile();
+    const long start = saved ? std::ftell(saved) : -1;
+    bool read = false;
+    for (bool withSource : {false, true}) {
+        if (withSource && (start < 0 || std::fseek(saved, start, SEEK_SET) != 0))
+            break;
+        interpreter = std::make_unique<CMagicInterpreter>(spellName.c_str(), file.c_str());
+        if (ReadScriptStates(stream, *interpreter, withSource)) {
+            read = true;
+            break;
         }
-        LoadInstanceState(stream, *target);
-        state.targets[slot] = std::move(target);
-        ++state.targetCount;
     }
-    for (int32_t& index : state.targetIndices)
-        index = GetInt(stream);
-    state.spellTime = GetInt(stream);
+    if (!read)
+        FatalError("Damaged save file: a script's state");
     const int32_t index = g_MagicVisualManager ? g_MagicVisualManager->IndexOf(this) : -1;
     spriteIdBase = index * kVisualIndexStride + kScriptSpellIdOffset;
 }

@@ -6,11 +6,32 @@
 #include "sound/SoundManager.h"
 #include "spellfx/SpellInstance.h"
 
+#include <unordered_map>
+
 namespace {
 
 constexpr int32_t kVisualSoundKind = 101;
 
+// The serial of every live visual, by address. Never destroyed: visuals
+// held by objects of static duration go at program exit after it.
+std::unordered_map<const CMagicVisual*, uint64_t>& LiveVisuals()
+{
+    static auto* live = new std::unordered_map<const CMagicVisual*, uint64_t>;
+    return *live;
+}
+
+uint64_t g_nextVisualSerial = 0;
+
 } // namespace
+
+CMagicVisual* TVisualRef::Get() const
+{
+    if (!m_visual)
+        return nullptr;
+    const auto& live = LiveVisuals();
+    const auto found = live.find(m_visual);
+    return found != live.end() && found->second == m_serial ? m_visual : nullptr;
+}
 
 void MarkDone(CSpellInstance* instance)
 {
@@ -18,8 +39,14 @@ void MarkDone(CSpellInstance* instance)
         instance->done = 1;
 }
 
+CMagicVisual::CMagicVisual() : m_serial(++g_nextVisualSerial)
+{
+    LiveVisuals()[this] = m_serial;
+}
+
 CMagicVisual::~CMagicVisual()
 {
+    LiveVisuals().erase(this);
     if (sound && g_SoundManager)
         g_SoundManager->ReleaseSoundInstance(sound);
     sound = nullptr;

@@ -10,7 +10,7 @@ class TSaveStream;
 
 class CMagicVisual {
 public:
-    CMagicVisual() = default;
+    CMagicVisual();
     virtual ~CMagicVisual();
     CMagicVisual(const CMagicVisual&) = delete;
     CMagicVisual& operator=(const CMagicVisual&) = delete;
@@ -35,4 +35,25 @@ public:
     CSpellInstance* instance = nullptr;
     int32_t frameCounter = 0;
     KelSoundInstance* sound = nullptr;
+
+private:
+    friend class TVisualRef;
+    // Unique for the run: a newer visual at the same address has another.
+    uint64_t m_serial = 0;
+};
+
+// What an instance or a projectile keeps of a visual the manager owns: it
+// reads as null once that visual is deleted, also when a newer visual has
+// taken its address.
+class TVisualRef {
+public:
+    TVisualRef() = default;
+    TVisualRef(CMagicVisual* visual) : m_visual(visual), m_serial(visual ? visual->m_serial : 0) {}
+    CMagicVisual* Get() const;
+    operator CMagicVisual*() const { return Get(); }
+    CMagicVisual* operator->() const { return Get(); }
+
+private:
+    CMagicVisual* m_visual = nullptr;
+    uint64_t m_serial = 0;
 };

@@ -60,6 +60,19 @@ void CMagicVisualManager::RemoveSpell(const CMagicVisual* spell)
     delete held;
 }
 
+void CMagicVisualManager::RemoveSpellsOf(const CSpellInstance* instance)
+{
+    if (!instance)
+        return;
+    for (CMagicVisual*& spell : m_spells) {
+        if (!spell || spell->instance != instance)
+            continue;
+        CMagicVisual* held = spell;
+        spell = nullptr;
+        delete held;
+    }
+}
+
 int32_t CMagicVisualManager::IndexOf(const CMagicVisual* spell) const
 {
     if (!spell)

@@ -45,6 +45,9 @@ public:
     int32_t AddSpell(CMagicVisual* spell, int32_t argument, bool start);
     // Deletes the visual if the list holds it.
     void RemoveSpell(const CMagicVisual* spell);
+    // Deletes every visual bound to the instance: an instance let go leaves
+    // none reading its slot.
+    void RemoveSpellsOf(const CSpellInstance* instance);
     bool Holds(const CMagicVisual* spell) const { return IndexOf(spell) >= 0; }
     int32_t IndexOf(const CMagicVisual* spell) const;
     void Update();

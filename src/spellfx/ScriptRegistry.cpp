@@ -1,4 +1,5 @@
 #include "spellfx/ScriptRegistry.h"
+#include "spellfx/ScriptRuntime.h"
 #include "spellfx/SpriteList.h"
 
 #include "core/ByteOrder.h"
@@ -17,13 +18,10 @@ CScriptRegistry g_ScriptRegistry;
 
 namespace {
 
-// Saves written before the clip buffers left the table carry clipped copies
-// as images; they become plain zero entries, so the table holds no image a
-// save would write again.
-void DropSavedClipCopies(TSymbol* root)
+// Calls `visit` with every node of the table.
+template <typename Visit>
+void ForEachSymbol(TSymbol* root, Visit visit)
 {
-    static constexpr char kClipped[] = " ClippedSprite";
-    constexpr size_t kClippedLength = sizeof kClipped - 1;
     std::vector<TSymbol*> pending;
     if (root)
         pending.push_back(root);
@@ -33,17 +31,53 @@ void DropSavedClipCopies(TSymbol* root)
         for (TSymbol* child : {node->left, node->right})
             if (child)
                 pending.push_back(child);
-        const size_t length = node->name ? std::strlen(node->name) : 0;
-        if (node->type != kSymImage || length < kClippedLength ||
-            std::strcmp(node->name + length - kClippedLength, kClipped) != 0)
-            continue;
-        if (node->value.image) {
-            g_SymImageHooks.releaseTexture(node->value.image);
-            g_SymImageHooks.free(node->value.image);
-        }
-        node->type = kSymLong;
-        node->value.l = 0;
+        visit(*node);
     }
+}
+
+bool NameEndsWith(const char* name, const char* ending)
+{
+    const size_t length = name ? std::strlen(name) : 0, tail = std::strlen(ending);
+    return length >= tail && std::strcmp(name + length - tail, ending) == 0;
+}
+
+// Saves written before the clip buffers left the table carry clipped copies
+// as images; they become plain zero entries, so the table holds no image a
+// save would write again.
+void DropSavedClipCopies(TSymbol* root)
+{
+    ForEachSymbol(root, [](TSymbol& node) {
+        if (node.type != kSymImage || !NameEndsWith(node.name, " ClippedSprite"))
+            return;
+        if (node.value.image) {
+            g_SymImageHooks.releaseTexture(node.value.image);
+            g_SymImageHooks.free(node.value.image);
+        }
+        node.type = kSymLong;
+        node.value.l = 0;
+    });
+}
+
+// Delays and animations hold script clock values. A table saved under one
+// clock and loaded under another (a program started later) is moved by the
+// difference from its last run's %Time, so that they go on as they were.
+void MoveSavedTimes(TSymbol* root, int32_t clock)
+{
+    TSymbol* time = SymFind("%Time", root);
+    if (!time)
+        return;
+    const float shift = float(clock) - SymGetFloat(time);
+    time->type = kSymFloat;
+    time->value.f = float(clock);
+    ForEachSymbol(root, [shift](TSymbol& node) {
+        const bool held = (NameEndsWith(node.name, " NextUpdate") && std::strstr(node.name, " CBDelayFunction ")) ||
+                          (NameEndsWith(node.name, " TimeStarted") && std::strstr(node.name, " CSLImage "));
+        if (!held || node.type == kSymImage)
+            return;
+        const float moved = SymGetFloat(&node) + shift;
+        node.type = kSymFloat;
+        node.value.f = moved;
+    });
 }
 
 } // namespace
@@ -91,6 +125,7 @@ bool CScriptInstance::Load(TSaveStream& stream)
     if (SymLoad(&m_table, stream.GetFile()) == 0)
         return false;
     DropSavedClipCopies(m_table);
+    MoveSavedTimes(m_table, g_ScriptRuntime.Clock());
     return true;
 }
 

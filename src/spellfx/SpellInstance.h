@@ -5,12 +5,12 @@
 #pragma once
 
 #include "core/SpellRequest.h"
+#include "spellfx/MagicVisual.h"
 
 #include <cstdint>
 #include <vector>
 
 class CMagicSemantic;
-class CMagicVisual;
 class TSaveStream;
 struct KelSoundInstance;
 struct TSprite;
@@ -92,8 +92,8 @@ struct CSpellInstance {
     TSpellSaveHandler load = nullptr;
     TSpellSaveHandler save = nullptr;
     CMagicSemantic* owner = nullptr;
-    // Held by the visual manager; only referred to here.
-    CMagicVisual* visual = nullptr;
+    // Held by the visual manager; only referred to here, null once it ended.
+    TVisualRef visual;
     int32_t totalFrames = 0;
     KelSoundInstance* sound = nullptr;
     // The smoke wall's trail: x, y, z and life of each point, zeros where

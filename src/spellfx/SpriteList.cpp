@@ -208,8 +208,11 @@ int32_t ReadDrawType()
 
 std::unique_ptr<CSLAbstractSprite> ParseEntity();
 
-// The delays of the list being read, numbered across all its expressions.
+// The delays of every list read in this run, numbered on across lists: a
+// list drawn in place of another at the same emission holds none of its
+// values.
 int32_t g_SLDelayCount = 0;
+constexpr int32_t kSLDelayNumbersWrap = 1 << 30;
 
 TScriptExprPtr ParseParameterValue()
 {
@@ -222,7 +225,7 @@ TScriptExprPtr ParseParameterValue()
     } catch (const TScriptSyntaxError& error) {
         throw TSLSyntaxError{error.text};
     }
-    g_SLDelayCount = compiler.DelayCount();
+    g_SLDelayCount = compiler.DelayCount() < kSLDelayNumbersWrap ? compiler.DelayCount() : 0;
     ExpectToken(kTokSemicolon, ";");
     return value;
 }
@@ -387,6 +390,11 @@ void SkipObject()
 // --- Entities ---
 
 CSLAbstractSprite::CSLAbstractSprite() : m_serial(++g_SLSerial) {}
+
+CSLAbstractSprite::~CSLAbstractSprite()
+{
+    CSLClipBuffers::DropEntity(m_serial);
+}
 
 void CSLAbstractSprite::Emit(const TSLEmit& in)
 {
@@ -827,7 +835,6 @@ std::unique_ptr<CSLAbstractSprite> ParseSpriteList(const char* file, const char*
         return nullptr;
     }
     const char* wanted = object ? object : "";
-    g_SLDelayCount = 0;
     try {
         std::string current;
         for (ScannerNextToken(); ScannerToken != kTokEnd; ScannerNextToken()) {
@@ -902,9 +909,49 @@ void EmitSpriteListTree(CSLAbstractSprite& root, TScriptTable* table, CScriptDra
     root.Emit(emit);
 }
 
+namespace {
+
+// Every instance's clip buffers, so that an entity going drops its copies.
+// Never destroyed: the run time's lists go at program exit after it.
+std::vector<CSLClipBuffers*>& LiveClipBuffers()
+{
+    static auto* live = new std::vector<CSLClipBuffers*>;
+    return *live;
+}
+
+} // namespace
+
+CSLClipBuffers::CSLClipBuffers()
+{
+    LiveClipBuffers().push_back(this);
+}
+
 CSLClipBuffers::~CSLClipBuffers()
 {
     Release();
+    std::erase(LiveClipBuffers(), this);
+}
+
+void CSLClipBuffers::DropEntity(int32_t entity)
+{
+    for (CSLClipBuffers* buffers : LiveClipBuffers()) {
+        for (auto at = buffers->m_buffers.begin(); at != buffers->m_buffers.end();) {
+            if (at->first.second != entity) {
+                ++at;
+                continue;
+            }
+            ReleaseBuffer(at->second);
+            at = buffers->m_buffers.erase(at);
+        }
+    }
+}
+
+void CSLClipBuffers::ReleaseBuffer(TBuffer& buffer)
+{
+    if (!buffer.sprite)
+        return;
+    ReleaseSpriteTexture(buffer.sprite, 1);
+    FreeSprite(&buffer.sprite);
 }
 
 const TSprite* CSLClipBuffers::Find(int32_t emission, int32_t entity) const
@@ -916,10 +963,7 @@ const TSprite* CSLClipBuffers::Find(int32_t emission, int32_t entity) const
 void CSLClipBuffers::Release()
 {
     for (auto& [key, buffer] : m_buffers)
-        if (buffer.sprite) {
-            ReleaseSpriteTexture(buffer.sprite, 1);
-            FreeSprite(&buffer.sprite);
-        }
+        ReleaseBuffer(buffer);
     m_buffers.clear();
 }
 

@@ -48,7 +48,7 @@ public:
         int capacity = 0;
     };
 
-    CSLClipBuffers() = default;
+    CSLClipBuffers();
     ~CSLClipBuffers();
     CSLClipBuffers(const CSLClipBuffers&) = delete;
     CSLClipBuffers& operator=(const CSLClipBuffers&) = delete;
@@ -59,8 +59,11 @@ public:
     const TSprite* Find(int32_t emission, int32_t entity) const;
     int32_t Count() const { return int32_t(m_buffers.size()); }
     void Release();
+    // An entity went: every instance lets go of its copies.
+    static void DropEntity(int32_t entity);
 
 private:
+    static void ReleaseBuffer(TBuffer& buffer);
     std::map<std::pair<int32_t, int32_t>, TBuffer> m_buffers;
 };
 
@@ -90,7 +93,7 @@ struct TSLEmit {
 class CSLAbstractSprite {
 public:
     CSLAbstractSprite();
-    virtual ~CSLAbstractSprite() = default;
+    virtual ~CSLAbstractSprite();
     CSLAbstractSprite(const CSLAbstractSprite&) = delete;
     CSLAbstractSprite& operator=(const CSLAbstractSprite&) = delete;
 

@@ -288,6 +288,12 @@ void CMagicSemantic::IdentifyInventoryItem(int32_t list, int32_t inventory, int3
     }
 }
 
+void CMagicSemantic::ApplyIdentifyToInventoryItem(int32_t list, int32_t inventory, int32_t entry)
+{
+    armedIdentifyLevel = 0;
+    IdentifyInventoryItem(list, inventory, entry);
+}
+
 void CMagicSemantic::ApplyRepairToWorldItem(int32_t x, int32_t y, int32_t index)
 {
     armedRepairLevel = 0;

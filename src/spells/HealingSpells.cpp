@@ -22,6 +22,8 @@ namespace {
 constexpr int32_t kHealingLeftByte = 64;
 constexpr int32_t kHealingPerPulseByte = 68;
 constexpr int32_t kHealingCastingByte = 72;
+// 1 while this cast holds the leader's look (the special-effect count).
+constexpr int32_t kHealingCountedByte = 76;
 // The arc of sparkles that rises from the caster.
 constexpr int32_t kHealingArcAnimation = 209;
 constexpr int32_t kHealingArcList = 2;
@@ -125,7 +127,7 @@ void SpellHealing::Begin(CSpellInstance& instance)
         instance.At(kHealingPerPulseByte) = perPulse;
     }
     if (SpellCasterInParty(instance) && instance.owner)
-        ++instance.owner->specialEffectCount;
+        RaiseSpecialEffects(instance, kHealingCountedByte);
     const CSpellTarget& from = instance.source;
     SpawnArcPattern(from.x, from.y + kHealingArcHeight, from.z, from.x - kHealingArcReach,
                     from.y + kHealingArcHeight, from.z + kHealingArcReach, kHealingArcAnimation, kHealingArcList,
@@ -159,9 +161,7 @@ int32_t SpellHealing::Update(CSpellInstance& instance)
 
 void SpellHealing::End(CSpellInstance& instance)
 {
-    // Only a Begin that ran on its one target raised the count.
-    if (instance.TargetCount() == 1 && SpellCasterInParty(instance) && instance.owner)
-        --instance.owner->specialEffectCount;
+    LowerSpecialEffects(instance, kHealingCountedByte);
     HealLife(instance) = 0;
     if (instance.At(kHealingCastingByte) > 0)
         SpellCastingFinished(instance);
@@ -309,4 +309,9 @@ void SpellDrainLife::End(CSpellInstance& instance)
     RemoveFormerVisuals(instance);
     if (!HeldSpellVisual(instance))
         instance.done = 1;
+}
+
+void SpellHeld::Healing(CSpellInstance& instance, TSpellHeld& held)
+{
+    held.specialEffects += instance.At(kHealingCountedByte) != 0 ? 1 : 0;
 }

@@ -212,10 +212,8 @@ void SpellHiding::Begin(CSpellInstance& instance)
     for (const auto& [animation, height] : kHidingEffects)
         SpawnOneShotEffect(animation, target.x, target.y + height, target.z);
     StartSpellVisual(instance, new CMagicShadows);
-    if (SpellCasterInParty(instance) && instance.owner) {
-        ++instance.owner->specialEffectCount;
-        instance.At(kHidingCountedByte) = 1;
-    }
+    if (SpellCasterInParty(instance))
+        RaiseSpecialEffects(instance, kHidingCountedByte);
     CreateSpellSound(instance);
     HidingPlay(instance, 0);
 }
@@ -247,10 +245,7 @@ void SpellHiding::End(CSpellInstance& instance)
         caster->ExtraFlags &= ~uint32_t(XF_InShadows);
     // Counted once, taken back once, though a cancel and an exposure may both
     // end it.
-    if (instance.At(kHidingCountedByte) != 0 && instance.owner) {
-        --instance.owner->specialEffectCount;
-        instance.At(kHidingCountedByte) = 0;
-    }
+    LowerSpecialEffects(instance, kHidingCountedByte);
     HidingLife(instance) = 0;
     if (HidingDelay(instance) > 0)
         SpellCastingFinished(instance);

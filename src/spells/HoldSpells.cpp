@@ -190,7 +190,7 @@ bool SpellFear::Setup(CMagicSemantic& engine, CSpellInstance& instance)
             running.execute = duration;
             HoldLife(running) = duration;
             if (HoldVisualHeld(running) && !running.done)
-                static_cast<CInterpreterSpell*>(running.visual)->SetFrame(HoldTotal(running));
+                static_cast<CInterpreterSpell*>(running.visual.Get())->SetFrame(HoldTotal(running));
             instance.At(kFearRefreshByte) = 1;
             for (int32_t b = 0; b < kFearCopiedBytes; ++b)
                 instance.At(kFearFirstIdByte + 4 * b) = running.At(kFearFirstIdByte + 4 * b);
@@ -631,4 +631,40 @@ CSpellInstance* CastInvisibilityOn(int32_t agent)
     if (instance)
         instance->startDelay = 0;
     return instance;
+}
+
+// ---- What the hiding types hold on their agents
+
+namespace {
+
+void HoldMark(TSpellHeld& held, const CAgent* agent, uint32_t extraFlags)
+{
+    if (agent)
+        held.marks.push_back({agent->Index, extraFlags, 0});
+}
+
+} // namespace
+
+void SpellHeld::Panic(CSpellInstance& instance, TSpellHeld& held)
+{
+    // Hidden from the end of the vanishing whirl until End.
+    const bool hidden = instance.startDelay == -1 && instance.At(kPanicCastByte) == 0 &&
+                        (HoldLife(instance) > 0 || instance.At(kPanicLandByte) > 0);
+    if (hidden)
+        HoldMark(held, HoldCaster(instance), XF_Invisible);
+}
+
+void SpellHeld::Vanish(CSpellInstance& instance, TSpellHeld& held)
+{
+    const bool hidden = instance.startDelay == -1 && instance.TargetCount() == 1 &&
+                        (instance.At(kVanishJumpByte) > 0 || instance.At(kVanishAfterByte) > 0);
+    if (hidden)
+        HoldMark(held, HoldCaster(instance), XF_Invisible);
+}
+
+void SpellHeld::Invisible(CSpellInstance& instance, TSpellHeld& held)
+{
+    const bool hidden = instance.startDelay == -1 && instance.At(kSpellDelayByte) == 0 && HoldLife(instance) > 0;
+    if (hidden)
+        HoldMark(held, HoldTarget(instance), XF_Invisible);
 }

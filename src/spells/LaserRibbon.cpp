@@ -38,6 +38,12 @@ CLaserRibbonSpell::CLaserRibbonSpell(const char* name, const char* file, int32_t
     m_call = {DrawRibbonOf, this};
 }
 
+CLaserRibbonSpell::CLaserRibbonSpell()
+    : halfWidth(float(kLaserRibbonWidth) * 0.5f), colours(LaserRibbonColours()), entries(size_t(kLaserRibbonColours))
+{
+    m_call = {DrawRibbonOf, this};
+}
+
 void CLaserRibbonSpell::StepBack()
 {
     if (--ring < 0)

@@ -1,7 +1,7 @@
 // The fading ribbon behind the Spline Laser Arrow: a ring of the last N
 // screen points of its flight, each widened across the direction of travel,
 // drawn from the newest to the oldest in a table of colours. Its scripts run
-// too, and it is saved as a plain script visual.
+// too; the ribbon is not saved and starts again empty after a load.
 #pragma once
 
 #include "spellfx/InterpreterSpell.h"
@@ -15,6 +15,9 @@ public:
     static constexpr int32_t kEmpty = -999999;
     // `colours` (count entries, 5-6-5) outlive the visual.
     CLaserRibbonSpell(const char* name, const char* file, int32_t count, int32_t width, const uint16_t* colours);
+    // For a visual about to be loaded: the laser arrow's ribbon, no scripts.
+    CLaserRibbonSpell();
+    const char* GetClassName() const override { return "CLaserRibbonSpell"; }
     void Execute() override;
     int32_t Tick() override;
     // The ribbon, from the newest entry to the oldest.
@@ -37,3 +40,5 @@ private:
 // The laser colours, in the display's layout.
 const uint16_t* LaserRibbonColours();
 constexpr int32_t kLaserRibbonColours = 11;
+// The laser arrow's ribbon width in pixels.
+constexpr int32_t kLaserRibbonWidth = 10;

@@ -2,6 +2,8 @@
 // special-effect count and the heroes' mana costs.
 #include "core/ByteOrder.h"
 #include "core/Error.h"
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
 #include "core/SaveStream.h"
 #include "effects/EffectProcessor.h"
 #include "spellfx/MagicVisualManager.h"
@@ -58,7 +60,8 @@ void CMagicSemantic::Save(TSaveStream& stream)
     stream.WriteString(kRegionsTag);
     m_teleportRegions->Write(stream.GetFile());
     stream.WriteString(kRegionsEndTag);
-    PutMagicInt(stream, specialEffectCount);
+    // What a spell the save drops raised does not come back with a load.
+    PutMagicInt(stream, specialEffectCount - Held(false).specialEffects);
     for (int32_t cost : heroManaCost)
         PutMagicInt(stream, cost);
 }
@@ -123,9 +126,31 @@ void CMagicSemantic::ReadPool(TSaveStream& stream)
         cost = GetMagicInt(stream, "the mana costs");
 }
 
+TSpellHeld CMagicSemantic::Held(bool kept)
+{
+    TSpellHeld held;
+    for (CSpellInstance& instance : m_pool) {
+        if (!instance.active || (instance.save != nullptr) != kept)
+            continue;
+        if (const TSpellTypeRules* rules = SpellTypeRules(instance.Type()); rules && rules->held)
+            rules->held(instance, held);
+    }
+    return held;
+}
+
+void CMagicSemantic::ResetArmedActions()
+{
+    armedTelekinesisLevel = armedLockPickLevel = armedPickPocketLevel = 0;
+    armedRepairLevel = armedLightningCharmLevel = armedIdentifyLevel = 0;
+    pickPocketVictim = pickPocketMark = -1;
+}
+
 void CMagicSemantic::Load(TSaveStream& stream)
 {
     ReleaseAll();
+    // The telekinesis and the armed actions are dropped by every save: what
+    // they armed goes with them (a new game loads the same way).
+    ResetArmedActions();
     // The projectiles go before the visuals: one of them may still name a
     // visual the manager is about to delete.
     Projectiles().Clear();
@@ -166,4 +191,39 @@ void CMagicSemantic::Check(TSaveStream& stream)
         ~TScratchPool() { engine.ReleaseAll(); }
     } scratch;
     scratch.engine.ReadPool(stream);
+}
+
+TDroppedSpellMarks::TDroppedSpellMarks(CMagicSemantic* engine)
+{
+    if (!engine || !g_AgentManager)
+        return;
+    const TSpellHeld dropped = engine->Held(false);
+    const TSpellHeld kept = engine->Held(true);
+    for (const TSpellAgentMark& mark : dropped.marks) {
+        CAgent* agent = g_AgentManager->GetAgent(mark.agent);
+        if (!agent)
+            continue;
+        uint32_t extra = mark.extraFlags & agent->ExtraFlags, state = mark.stateFlags & agent->StateFlags;
+        for (const TSpellAgentMark& other : kept.marks) {
+            if (other.agent == mark.agent) {
+                extra &= ~other.extraFlags;
+                state &= ~other.stateFlags;
+            }
+        }
+        if (!extra && !state)
+            continue;
+        agent->ExtraFlags &= ~extra;
+        agent->StateFlags &= ~state;
+        m_lifted.push_back({mark.agent, extra, state});
+    }
+}
+
+TDroppedSpellMarks::~TDroppedSpellMarks()
+{
+    for (const TSpellAgentMark& mark : m_lifted) {
+        if (CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(mark.agent) : nullptr) {
+            agent->ExtraFlags |= mark.extraFlags;
+            agent->StateFlags |= mark.stateFlags;
+        }
+    }
 }

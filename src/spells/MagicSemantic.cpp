@@ -224,10 +224,10 @@ void CMagicSemantic::Release(CSpellInstance& instance)
     // A wizard eye let go without its End (a load) closes its roofs.
     if (instance.Type() == kSpellWizardEye)
         SpellWizardEye::Release(instance);
-    // A visual that ended by itself is gone already: only one the manager
-    // still holds is removed.
-    if (instance.visual && g_MagicVisualManager)
-        g_MagicVisualManager->RemoveSpell(instance.visual);
+    // A visual that ended by itself is gone already; every one still bound
+    // to the instance goes with it.
+    if (g_MagicVisualManager)
+        g_MagicVisualManager->RemoveSpellsOf(&instance);
     if (instance.sound && g_SoundManager)
         g_SoundManager->ReleaseSoundInstance(instance.sound);
     instance = CSpellInstance{};
@@ -346,8 +346,8 @@ void CMagicSemantic::EndSpellsOnTarget(int32_t npc)
     for (CSpellInstance& instance : m_pool) {
         if (!instance.active || !SpellHasNpcTarget(instance, npc))
             continue;
-        if (instance.visual && g_MagicVisualManager && g_MagicVisualManager->Holds(instance.visual))
-            instance.visual->EndNow();
+        if (CMagicVisual* visual = instance.visual)
+            visual->EndNow();
         if (instance.end)
             instance.end(instance);
     }
@@ -362,8 +362,8 @@ void CMagicSemantic::CancelType(int32_t npc, int32_t type, bool clearLife)
             continue;
         if (clearLife)
             instance.At(kSpellLifeByte) = 0;
-        if (instance.visual && g_MagicVisualManager && g_MagicVisualManager->Holds(instance.visual))
-            instance.visual->EndNow();
+        if (CMagicVisual* visual = instance.visual)
+            visual->EndNow();
         if (instance.end)
             instance.end(instance);
         const CAgent* agent = Agents() ? Agents()->GetAgent(npc) : nullptr;

@@ -28,6 +28,20 @@ constexpr int32_t kSpellDelayByte = 64;
 constexpr int32_t kPortalRegionOwnerByte = 68;
 constexpr int32_t kPortalPairKeyByte = 72;
 
+// A flag word's bits that a running instance has set on an agent and clears
+// at its End.
+struct TSpellAgentMark {
+    int32_t agent;
+    uint32_t extraFlags;
+    uint32_t stateFlags;
+};
+// What running instances hold outside their slots: marks on agents and a
+// share of the special-effect count.
+struct TSpellHeld {
+    std::vector<TSpellAgentMark> marks;
+    int32_t specialEffects = 0;
+};
+
 class CMagicSemantic {
 public:
     CMagicSemantic();
@@ -69,8 +83,15 @@ public:
     void DrawDebugOverlay() const;
 
     // --- Save and load ("Magic" block) ---
+    // The count written is that of the spells the save keeps.
     void Save(TSaveStream& stream);
+    // The spells of the running game go without their Ends, and nothing of
+    // theirs stays armed.
     void Load(TSaveStream& stream);
+    // What the running instances of the types a save keeps (true) or drops
+    // (false) hold.
+    TSpellHeld Held(bool kept);
+    void ResetArmedActions();
     // Reads a block into a scratch engine: the save's damage stops it.
     static void Check(TSaveStream& stream);
     void ReleaseAll();
@@ -88,6 +109,14 @@ public:
     static void RefreshPicture(CSpellTarget& record);
     void BuildRingTargets(CSpellInstance& instance, int32_t count, int32_t radius);
     void BuildScatterTargets(CSpellInstance& instance, int32_t count, int32_t spread);
+    // Nothing in the game calls these three yet.
+    // An NPC caster runs its sight pass; what it sees becomes the targets.
+    void BuildSeenAgentTargets(CSpellInstance& instance);
+    // The request's target NPC, the hostiles the caster sees, then the
+    // request's target again: at most maxCount records.
+    void BuildHostileTargets(const CSpellRequest& request, CSpellInstance& instance, int32_t maxCount);
+    // One target copying the caster's place and look; phases 20, 20, 200, 20.
+    void BuildSourceCopyTarget(CSpellInstance& instance);
     // The four phases of the instance's type and level; the total.
     int32_t TakeTiming(CSpellInstance& instance) const;
 
@@ -106,6 +135,9 @@ public:
     void ApplyIdentifyToWorldItem(int32_t x, int32_t y, int32_t index);
     // List -1 does nothing; leaves the identify arming as it is.
     void IdentifyInventoryItem(int32_t list, int32_t inventory, int32_t entry);
+    // The armed identify's click on an inventory entry: spends the arming,
+    // then identifies (list -1 only cancels).
+    void ApplyIdentifyToInventoryItem(int32_t list, int32_t inventory, int32_t entry);
     void ApplyRepairToWorldItem(int32_t x, int32_t y, int32_t index);
     void ApplyRepairToInventoryItem(int32_t list, int32_t inventory, int32_t entry);
     void ApplyLightningCharmToWorldItem(int32_t x, int32_t y, int32_t index);
@@ -149,6 +181,20 @@ private:
     std::vector<CSpellInstance> m_pool;
     int32_t m_firstFree = 0;
     std::vector<TDeferredCall> m_deferred;
+};
+
+// While it lives, the agents carry none of the flags that spells a save
+// drops have set on them, unless a spell it keeps holds them too: a save
+// writes its agents inside it. The flags are put back as they were.
+class TDroppedSpellMarks {
+public:
+    explicit TDroppedSpellMarks(CMagicSemantic* engine);
+    ~TDroppedSpellMarks();
+    TDroppedSpellMarks(const TDroppedSpellMarks&) = delete;
+    TDroppedSpellMarks& operator=(const TDroppedSpellMarks&) = delete;
+
+private:
+    std::vector<TSpellAgentMark> m_lifted;
 };
 
 // The NPC targets of an instance include the agent.

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "spells/DragonFire.h"
+#include "spells/LaserRibbon.h"
 #include "spells/FireballVisuals.h"
 #include "spells/MagicSmokeWall.h"
 #include "spells/MagicSpikes.h"
@@ -101,8 +102,10 @@ const TVisualClass kVisualClasses[] = {
     {"CMagicBackstab", [] { return Plain("CMagicBackstab"); }},
     {"CMagicPoisoned", [] { return Plain("CMagicPoisoned"); }},
     {"CMagicPoisoned2", []() -> CMagicVisual* { return new CMagicPoisoned2(false); }},
+    // Its ribbon would be lost as a plain script visual.
+    {"CLaserRibbonSpell", []() -> CMagicVisual* { return new CLaserRibbonSpell; }},
 };
-static_assert(std::size(kVisualClasses) == 58);
+static_assert(std::size(kVisualClasses) == 59);
 
 } // namespace
 

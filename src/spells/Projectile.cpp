@@ -147,8 +147,8 @@ CProjectile::CProjectile()
 CProjectile::~CProjectile()
 {
     if (!m_visualsHanded)
-        for (CMagicVisual* visual : visuals)
-            delete visual;
+        for (TVisualRef& visual : visuals)
+            delete visual.Get();
     else
         RemoveVisuals();
     if (sound && g_SoundManager)
@@ -159,17 +159,17 @@ void CProjectile::DropVisualsGone()
 {
     if (!m_visualsHanded)
         return;
-    for (CMagicVisual*& visual : visuals)
-        if (visual && (!g_MagicVisualManager || !g_MagicVisualManager->Holds(visual)))
-            visual = nullptr;
+    for (TVisualRef& visual : visuals)
+        if (!g_MagicVisualManager || !g_MagicVisualManager->Holds(visual))
+            visual = {};
 }
 
 void CProjectile::RemoveVisuals()
 {
-    for (CMagicVisual*& visual : visuals) {
-        if (visual && m_visualsHanded && g_MagicVisualManager)
+    for (TVisualRef& visual : visuals) {
+        if (m_visualsHanded && g_MagicVisualManager)
             g_MagicVisualManager->RemoveSpell(visual);
-        visual = nullptr;
+        visual = {};
     }
 }
 
@@ -221,9 +221,9 @@ void CProjectile::Start()
     instance.source = target;
     // Without a visual manager nothing would show or end them.
     if (!g_MagicVisualManager) {
-        for (CMagicVisual*& visual : visuals) {
-            delete visual;
-            visual = nullptr;
+        for (TVisualRef& visual : visuals) {
+            delete visual.Get();
+            visual = {};
         }
         return;
     }

@@ -109,7 +109,8 @@ public:
     TCallbackHolder onEnd;
     std::unique_ptr<CProjectileSprite> sprite;
     uint8_t keepSprite = 0;
-    CMagicVisual* visuals[3] = {nullptr, nullptr, nullptr};
+    // Read as null once the visual manager deleted the visual.
+    TVisualRef visuals[3];
     CSpellInstance instance;
     float position[3] = {0, 0, 0};
     float previous[3] = {kPositionUnset, kPositionUnset, kPositionUnset};

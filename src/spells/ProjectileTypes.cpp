@@ -312,8 +312,8 @@ CProjectile* SplineLaserArrow(int32_t a1, int32_t a2, int32_t a3, int32_t a4, in
     p->path = std::make_unique<CBraidPath>(start, aim, 46, 33.0f, 0.3f, float(a7) * 0.3f, 0.38641593f,
                                            float(a7) * 2.0943952f);
     p->life = 46;
-    p->visuals[0] = new CLaserRibbonSpell("Spline Laser Arrow", kProjectileScripts, kLaserRibbonColours, 10,
-                                          LaserRibbonColours());
+    p->visuals[0] = new CLaserRibbonSpell("Spline Laser Arrow", kProjectileScripts, kLaserRibbonColours,
+                                          kLaserRibbonWidth, LaserRibbonColours());
     return p;
 }
 

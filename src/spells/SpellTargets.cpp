@@ -3,6 +3,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentSight.h"
+#include "agents/AlignmentManager.h"
 #include "agents/Visualizer.h"
 #include "core/Error.h"
 #include "core/RandomTable.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr int32_t kObjectKeyBase = 1000;
 // The most records one builder adds: its count comes from the tables.
 constexpr int32_t kMaxBuiltTargets = 256;
+constexpr int32_t kSourceCopyPhases[4] = {20, 20, 200, 20};
 
 struct TRecordKind {
     int32_t flag;
@@ -101,6 +104,15 @@ TImageRecord* ImageOf(int32_t image, int32_t list)
     if (!g_ImageManager || image < 0 || list < 0)
         return nullptr;
     return g_ImageManager->GetImage(image, list);
+}
+
+// A record of the agent, brought up to date.
+CSpellTarget NpcRecord(int32_t agent)
+{
+    CSpellTarget record;
+    MakeRecord(record, kTargetKinds, kSpellTargetAgent, agent, nullptr);
+    CMagicSemantic::RefreshTarget(record);
+    return record;
 }
 
 CVisualizer* VisualizerOf(CAgent* agent)
@@ -304,4 +316,63 @@ void CMagicSemantic::BuildScatterTargets(CSpellInstance& instance, int32_t count
         RefreshTarget(record);
         instance.targets.push_back(record);
     }
+}
+
+void CMagicSemantic::BuildSeenAgentTargets(CSpellInstance& instance)
+{
+    CAgent* caster = SpellRecordAgent(instance.source);
+    if (!caster || !caster->m_sight)
+        return;
+    caster->m_sight->Update();
+    instance.targets.clear();
+    for (int32_t seen : caster->m_sight->SeenList())
+        instance.targets.push_back(NpcRecord(seen));
+}
+
+void CMagicSemantic::BuildHostileTargets(const CSpellRequest& request, CSpellInstance& instance, int32_t maxCount)
+{
+    const int32_t most = std::clamp(maxCount, 0, kMaxBuiltTargets);
+    const int32_t wanted = request.TargetId();
+    instance.targets.clear();
+    if (wanted != -1 && most > 0)
+        instance.targets.push_back(NpcRecord(wanted));
+    const CAgent* caster = SpellRecordAgent(instance.source);
+    if (caster && caster->m_sight) {
+        for (int32_t seen : caster->m_sight->SeenList()) {
+            if (instance.TargetCount() >= most)
+                break;
+            const CAgent* agent = g_AgentManager ? g_AgentManager->GetAgent(seen) : nullptr;
+            if (agent && AlignmentsHostile(caster->m_alignment, agent->m_alignment))
+                instance.targets.push_back(NpcRecord(seen));
+        }
+    }
+    while (wanted != -1 && instance.TargetCount() < most)
+        instance.targets.push_back(NpcRecord(wanted));
+}
+
+void CMagicSemantic::BuildSourceCopyTarget(CSpellInstance& instance)
+{
+    const CSpellTarget& source = instance.source;
+    CSpellTarget copy;
+    copy.id = 0;
+    copy.code = source.code;
+    std::copy(source.key, source.key + 3, copy.key);
+    copy.picture = source.picture;
+    copy.x = source.x;
+    copy.y = source.y;
+    copy.z = source.z;
+    copy.projX = source.projX;
+    copy.projY = source.projY;
+    copy.projZ = source.projZ;
+    copy.height = source.height;
+    copy.red = source.red;
+    copy.green = source.green;
+    copy.blue = source.blue;
+    copy.kind = source.kind & kTargetKindMirrored;
+    RefreshTarget(copy);
+    instance.targets.assign(1, copy);
+    instance.cast = kSourceCopyPhases[0];
+    instance.connect = kSourceCopyPhases[1];
+    instance.execute = kSourceCopyPhases[2];
+    instance.after = kSourceCopyPhases[3];
 }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "spellfx/SpellInstance.h"
+#include "spells/MagicSemantic.h"
 
 #include <cstdint>
 
-class CMagicSemantic;
 class TSaveStream;
+
+// Adds what a running instance holds outside its slot (see TSpellHeld).
+using TSpellHeldRule = void (*)(CSpellInstance& instance, TSpellHeld& held);
 
 // Sets up a claimed instance whose request copy is in place; false refuses
 // the cast.
@@ -24,6 +27,8 @@ struct TSpellTypeRules {
     TSpellSaveHandler load;
     // The world change a type's Begin waits for (summons, mimic, walls).
     TSpellHandler deferred;
+    // The types that set flags on agents or raise the special-effect count.
+    TSpellHeldRule held = nullptr;
 };
 
 // The rules of a type; null for a type without rules (38, 72-75, 77-79 and
@@ -76,6 +81,20 @@ KEL_SPELL_TYPE(SpellDrainLife)
 // Lightning (1) and the meteor strike (16).
 KEL_SPELL_TYPE(SpellLightning)
 KEL_SPELL_TYPE(SpellMeteorStrike)
+
+// What the types hold outside their slots.
+namespace SpellHeld {
+void Lightning(CSpellInstance& instance, TSpellHeld& held);
+void Healing(CSpellInstance& instance, TSpellHeld& held);
+void MeteorStrike(CSpellInstance& instance, TSpellHeld& held);
+void Mimic(CSpellInstance& instance, TSpellHeld& held);
+void Panic(CSpellInstance& instance, TSpellHeld& held);
+void Vanish(CSpellInstance& instance, TSpellHeld& held);
+void Invisible(CSpellInstance& instance, TSpellHeld& held);
+void SummonRats(CSpellInstance& instance, TSpellHeld& held);
+void SummonSkeleton(CSpellInstance& instance, TSpellHeld& held);
+void SummonDemon(CSpellInstance& instance, TSpellHeld& held);
+} // namespace SpellHeld
 
 // Request bytes of the refreshing types.
 constexpr int32_t kSpellRefreshByte = 68;

@@ -124,6 +124,22 @@ bool SpellAgentDown(const CAgent& agent)
     return (agent.StateFlags & (SF_Dying | SF_Dead)) != 0;
 }
 
+void RaiseSpecialEffects(CSpellInstance& instance, int32_t countedByte)
+{
+    if (!instance.owner || instance.At(countedByte) != 0)
+        return;
+    ++instance.owner->specialEffectCount;
+    instance.At(countedByte) = 1;
+}
+
+void LowerSpecialEffects(CSpellInstance& instance, int32_t countedByte)
+{
+    if (!instance.owner || instance.At(countedByte) == 0)
+        return;
+    --instance.owner->specialEffectCount;
+    instance.At(countedByte) = 0;
+}
+
 int32_t SpellTableSeconds(const char* table, int32_t level)
 {
     const int32_t rate = g_Config ? g_Config->gameRate : 24;

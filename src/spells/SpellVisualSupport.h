@@ -40,6 +40,11 @@ CAgent* SpellFirstTarget(CSpellInstance& instance);
 bool SpellCasterInParty(CSpellInstance& instance);
 // Dying or dead (state bits 0x180).
 bool SpellAgentDown(const CAgent& agent);
+// The leader's look (the engine's special-effect count) raised by the
+// instance, its request byte noting it; lowered once, only if it was raised,
+// wherever the caster is by then.
+void RaiseSpecialEffects(CSpellInstance& instance, int32_t countedByte);
+void LowerSpecialEffects(CSpellInstance& instance, int32_t countedByte);
 // A table entry in seconds as pulses at the configured game rate, within
 // the longest phase either way.
 int32_t SpellTableSeconds(const char* table, int32_t level);

@@ -28,11 +28,14 @@ constexpr int32_t kLightningDelayByte = 68;
 constexpr int32_t kLightningDamageByte = 72;
 constexpr int32_t kLightningStrikesByte = 76;
 constexpr int32_t kLightningChainByte = 80;
+// 1 while this cast holds the leader's look (the special-effect count).
+constexpr int32_t kLightningCountedByte = 84;
 // The meteor strike's.
 constexpr int32_t kMeteorDamageByte = 64;
 constexpr int32_t kMeteorLifeByte = 68;
 constexpr int32_t kMeteorThrowByte = 72;
 constexpr int32_t kMeteorSoundByte = 76;
+constexpr int32_t kMeteorCountedByte = 80;
 constexpr int32_t kMeteorSoundKind = 101;
 constexpr int32_t kMeteorType = 16;
 constexpr int32_t kMeteorThrowPulse = 8;
@@ -115,7 +118,7 @@ void SpellLightning::Begin(CSpellInstance& instance)
         caster->FaceAgent(*target);
     StartSpellVisual(instance, new CLightningSpell);
     if (!IsChainLink(instance) && SpellCasterInParty(instance) && instance.owner)
-        ++instance.owner->specialEffectCount;
+        RaiseSpecialEffects(instance, kLightningCountedByte);
     CreateSpellSound(instance);
     if (instance.owner)
         instance.owner->PlaySpellSound(instance, 0, instance.source);
@@ -148,12 +151,9 @@ int32_t SpellLightning::Update(CSpellInstance& instance)
 
 void SpellLightning::End(CSpellInstance& instance)
 {
-    if (!IsChainLink(instance)) {
-        // Only a Begin that found a target raised the count.
-        if (!instance.targets.empty() && SpellCasterInParty(instance) && instance.owner)
-            --instance.owner->specialEffectCount;
+    LowerSpecialEffects(instance, kLightningCountedByte);
+    if (!IsChainLink(instance))
         SpellCastingFinished(instance);
-    }
     instance.At(kLightningLifeByte) = 0;
     if (!HeldSpellVisual(instance))
         instance.done = 1;
@@ -183,7 +183,7 @@ void SpellMeteorStrike::Begin(CSpellInstance& instance)
     instance.At(kMeteorThrowByte) = kMeteorThrowPulse;
     instance.At(kMeteorLifeByte) = kMeteorPulses;
     if (!instance.targets.empty() && SpellCasterInParty(instance) && instance.owner)
-        ++instance.owner->specialEffectCount;
+        RaiseSpecialEffects(instance, kMeteorCountedByte);
 }
 
 int32_t SpellMeteorStrike::Update(CSpellInstance& instance)
@@ -219,8 +219,7 @@ int32_t SpellMeteorStrike::Update(CSpellInstance& instance)
 
 void SpellMeteorStrike::End(CSpellInstance& instance)
 {
-    if (!instance.targets.empty() && SpellCasterInParty(instance) && instance.owner)
-        --instance.owner->specialEffectCount;
+    LowerSpecialEffects(instance, kMeteorCountedByte);
     instance.done = 1;
     instance.At(kMeteorLifeByte) = 0;
     if (instance.At(kMeteorThrowByte) > 0)
@@ -230,4 +229,14 @@ void SpellMeteorStrike::End(CSpellInstance& instance)
         g_SoundManager->ReleaseSoundInstance(instance.sound);
     instance.sound = nullptr;
     instance.At(kMeteorSoundByte) = 0;
+}
+
+void SpellHeld::Lightning(CSpellInstance& instance, TSpellHeld& held)
+{
+    held.specialEffects += instance.At(kLightningCountedByte) != 0 ? 1 : 0;
+}
+
+void SpellHeld::MeteorStrike(CSpellInstance& instance, TSpellHeld& held)
+{
+    held.specialEffects += instance.At(kMeteorCountedByte) != 0 ? 1 : 0;
 }

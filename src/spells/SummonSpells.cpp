@@ -651,3 +651,46 @@ void SpellPolymorph::Load(CSpellInstance& instance, TSaveStream&)
 {
     CreateSpellSound(instance);
 }
+
+// ---- What the creature makers hold on their creatures
+
+namespace {
+
+// The maker has run once the start delay it set is spent.
+bool SummonMade(const CSpellInstance& instance)
+{
+    return instance.startDelay <= 0;
+}
+
+void SummonMarkTargets(CSpellInstance& instance, TSpellHeld& held, uint32_t extraFlags, uint32_t stateFlags)
+{
+    for (const CSpellTarget& target : instance.targets)
+        if (const CAgent* agent = SpellRecordAgent(target))
+            held.marks.push_back({agent->Index, extraFlags, stateFlags});
+}
+
+} // namespace
+
+void SpellHeld::Mimic(CSpellInstance& instance, TSpellHeld& held)
+{
+    if (SummonMade(instance) && SummonAt(instance, kMimicLifeByte) > 0)
+        SummonMarkTargets(instance, held, XF_Invisible, 0);
+}
+
+void SpellHeld::SummonRats(CSpellInstance& instance, TSpellHeld& held)
+{
+    if (SummonMade(instance) && SummonAt(instance, kSummonDelayByte) > 0)
+        SummonMarkTargets(instance, held, XF_Invisible, 0);
+}
+
+void SpellHeld::SummonSkeleton(CSpellInstance& instance, TSpellHeld& held)
+{
+    if (SummonMade(instance) && SummonAt(instance, kSummonLifeByte) > kSkeletonLookEnds)
+        SummonMarkTargets(instance, held, 0, kSkeletonLookBit);
+}
+
+void SpellHeld::SummonDemon(CSpellInstance& instance, TSpellHeld& held)
+{
+    if (SummonMade(instance) && SummonAt(instance, kSummonDelayByte) > 0)
+        SummonMarkTargets(instance, held, XF_Invisible, 0);
+}

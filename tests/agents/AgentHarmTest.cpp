@@ -11,6 +11,7 @@
 #include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
+#include "support/EffectLists.h"
 #include "support/SkillSetSupport.h"
 #include "support/RandScript.h"
 #include "support/RecordingSpellEngine.h"
@@ -174,6 +175,27 @@ TEST_F(AgentHarmTest, EffectDamageIsCutByResistanceAndPartyMembersFightBack)
     AgentHitByAgent(hero, &attacker, 5, 0);
     EXPECT_EQ(Hp(hero), 35);
     EXPECT_EQ(hero.m_fight, nullptr);
+}
+
+TEST_F(AgentHarmTest, EffectDamageMarksEachOfItsKindsOnTheVictimWhateverItsIndex)
+{
+    CAnimEffectList::Clear();
+    CNpc& attacker = AddMonster(kColumn, kRow, 20);
+    for (int i = 0; i < 40; ++i)
+        AddMonster(kColumn + 4, kRow + 4, 20);
+    CNpc& victim = AddMonster(kColumn + 2, kRow, 100);
+    ASSERT_GT(victim.Index, 40);
+    // Lightning and poison.
+    AgentHitByEffect(victim, &attacker, 20, 1 | 4, 1, 0);
+    const std::vector<CAnimEffect*> marks = LiveAnimEffects();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0]->m_animation, 111);
+    EXPECT_EQ(marks[1]->m_animation, 218);
+    for (const CAnimEffect* mark : marks) {
+        EXPECT_EQ(mark->m_offsetX, 0) << "drawn on the victim";
+        EXPECT_EQ(MadeAt(*mark)[0], victim.TrueX());
+    }
+    CAnimEffectList::Clear();
 }
 
 TEST_F(AgentHarmTest, AnAgentThatCannotDieKeepsOneHitPoint)

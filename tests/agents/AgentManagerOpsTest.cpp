@@ -221,10 +221,25 @@ TEST_F(AgentManagerOpsTest, HostileHitAndCollisionTestOnlyDrawnVisualAgents)
     const int32_t ownedImage = dynamic_cast<CNpc&>(*m_manager.GetAgent(1)).m_visualizer->cube;
     const int32_t freeImage = dynamic_cast<CNpc&>(*m_manager.GetAgent(6)).m_visualizer->cube;
     m_manager.SetSlotList({0, 1, 2, 3, 4, 5});
-    // A box hits the cube that holds its middle.
-    EXPECT_EQ(m_manager.FindHostileHit(near.x, near.y, 8, 8, 0, kAlignmentOne), 1);
-    EXPECT_EQ(m_manager.FindHostileHit(far.x, far.y, 8, 8, 0, kAlignmentOne), 5);
-    EXPECT_EQ(m_manager.FindHostileHit(0, 0, 10, 10, 0, kAlignmentOne), -1);
+    // A step (start, then the way it went) hits a cube anywhere along it.
+    struct Step {
+        const char* name;
+        TLiveCube cube;
+        int32_t dx, dy, w, h, z;
+        int32_t hit;
+    } steps[] = {
+        {"starts in the near cube", near, 0, 0, 8, 8, 0, 1},
+        {"starts in the far cube", far, 0, 0, 8, 8, 0, 5},
+        {"nowhere near", {}, 0, 0, 10, 10, 0, -1},
+        {"crosses the cube, its middle beyond", near, -100, 4, 300, 0, 0, 1},
+        {"crosses it on the slant, its middle beyond", near, -6, -4, 100, 80, 0, 1},
+        {"ends short of it", near, -100, 4, 90, 0, 0, -1},
+        {"passes over its top", near, -100, 4, 300, 0, 41, -1},
+        {"at its top", near, -100, 4, 300, 0, 40, 1},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(m_manager.FindHostileHit(s.cube.x + s.dx, s.cube.y + s.dy, s.w, s.h, s.z, kAlignmentOne), s.hit)
+            << s.name;
     EXPECT_EQ(m_manager.FindCollidingAgent(ownedImage, near.x, near.y, 0, false), 2) << "the owner is skipped";
     EXPECT_EQ(m_manager.FindCollidingAgent(freeImage, near.x, near.y, 0, false), 1);
     m_manager.GetAgent(1)->StateFlags |= SF_PartyMember;

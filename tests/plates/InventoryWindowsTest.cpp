@@ -20,6 +20,7 @@
 #include "plates/PlateManager.h"
 #include "plates/EnergySlotPlate.h"
 #include "plates/ShieldPlate.h"
+#include "spells/MagicSemantic.h"
 #include "plates/SplitPlate.h"
 #include "plates/TradePlate.h"
 #include "graphics/GoldenPng.h"
@@ -942,6 +943,53 @@ TEST_F(InventoryWindowsTest, TheEquipmentWindowDragsWornItemsOutAndDropsIntoTheS
     plate.MouseMove(160, 210);
     EXPECT_EQ(Requests(), std::vector<std::string>{"move 0:0 count 0 slot 6"});
     EXPECT_EQ(g_Fake.taken, 1);
+}
+
+// Identify, repair and the lightning charm wait for a click on an item: in
+// the inventory and on the equipment window the click goes to the armed
+// action, which spends the arming, and the item is neither used nor taken.
+TEST_F(InventoryWindowsTest, AnArmedActionTakesTheClickOnAnItemInsteadOfItsUse)
+{
+    CMagicSemantic engine;
+    CMagicSemantic* previous = g_MagicSemantic;
+    g_MagicSemantic = &engine;
+    const std::pair<const char*, int32_t CMagicSemantic::*> armings[] = {
+        {"identify", &CMagicSemantic::armedIdentifyLevel},
+        {"repair", &CMagicSemantic::armedRepairLevel},
+        {"lightning charm", &CMagicSemantic::armedLightningCharmLevel},
+    };
+    for (const auto& [name, armed] : armings) {
+        SCOPED_TRACE(name);
+        InstallFakeMouse();
+        m_messages->ClearQueue();
+        engine.*armed = 1;
+        {
+            CFixedInventoryView view(List(0).GetInventory(kHeroInventory));
+            view.Refresh();
+            CInventoryItemsControl control(&view, -1, nullptr);
+            Hover(control, 25, 25);
+            control.MouseDown(0, 25, 25);
+            control.MouseUp(0, 25, 25);
+        }
+        EXPECT_EQ(Requests(), std::vector<std::string>{}) << "the item is not used";
+        EXPECT_EQ(engine.*armed, 0) << "the click spent the arming";
+
+        {
+            HeldInventory hero(List(0), kHeroInventory);
+            hero->Item(0).slot = 2;
+            hero->Changed();
+        }
+        engine.*armed = 1;
+        CShieldPlate plate(List(0).GetInventory(kHeroInventory), MakeInventoryId(0, 0), 0, 0);
+        ASSERT_EQ(plate.SlotEntry(2), 0);
+        plate.MouseUp(0, 1, 90, 130);
+        EXPECT_EQ(Requests(), std::vector<std::string>{});
+        EXPECT_EQ(engine.*armed, 0) << "the worn item's click spent it too";
+        HeldInventory hero(List(0), kHeroInventory);
+        hero->Item(0).slot = -1;
+        hero->Changed();
+    }
+    g_MagicSemantic = previous;
 }
 
 // ------------------------------------------------------------ golden frames

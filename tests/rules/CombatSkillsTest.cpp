@@ -396,10 +396,13 @@ TEST_F(CombatSkillsTest, BlockArrowsCutsAShotAndShowsTheBlock)
     ASSERT_EQ(monster->RangedHitCharacter(*blocker, 50), 1);
     EXPECT_EQ(blocker->MaxHitpoints - blocker->Hp, 50 - 50 * cut / 100);
     ASSERT_EQ(LiveAnimEffects().size(), 1u);
-    const CAnimEffect* effect = LiveAnimEffects()[0];
+    // It follows the member, drawn on it.
+    const auto* effect = dynamic_cast<const CNpcAnimEffect*>(LiveAnimEffects()[0]);
+    ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->m_animation, 176);
-    EXPECT_EQ(effect->m_offsetX, kCombatHero);
-    EXPECT_EQ(MadeAt(*effect)[0], 500);
+    EXPECT_EQ(effect->m_agent, kCombatHero);
+    EXPECT_EQ(effect->m_offsetX, 0);
+    EXPECT_EQ(effect->m_offsetY, 0);
 }
 
 TEST_F(CombatSkillsTest, TheLargestBlowKeepsItsShareInRushAndBlock)

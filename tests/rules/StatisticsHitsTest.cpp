@@ -79,6 +79,35 @@ TEST_F(StatisticsHitsTest, ABodyShieldTakesTheBlowFirst)
     EXPECT_EQ(s_shield.absorption, 20);
 }
 
+TEST_F(StatisticsHitsTest, AShieldSpentByOneBlowTakesNoPartInTheNextOfThePulse)
+{
+    // Blows of 30 and then 20 before the shield's next update ends it.
+    struct Case {
+        int32_t absorption;
+        int32_t shieldAfter;
+        int32_t hpAfter;
+        size_t impacts;
+    };
+    const Case cases[] = {
+        {20, -10, 70, 1}, // the first blow spends it: 10, then the 20 pass
+        {30, 0, 80, 1},   // the first leaves nothing: the second passes whole
+        {40, -10, 90, 2}, // the second spends what is left: 10 passes
+        {0, 0, 50, 0},    // nothing left from the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.absorption);
+        auto attacker = Monster(1);
+        auto target = Monster(2);
+        s_shield = {2, 15, c.absorption};
+        s_impacts.clear();
+        attacker->EffectHitMonster(*target, 0, 30);
+        attacker->EffectHitMonster(*target, 0, 20);
+        EXPECT_EQ(s_shield.absorption, c.shieldAfter);
+        EXPECT_EQ(target->Hp, c.hpAfter);
+        EXPECT_EQ(s_impacts.size(), c.impacts);
+    }
+}
+
 TEST_F(StatisticsHitsTest, ResistancesCutEffectsInTurn)
 {
     struct Case {
@@ -253,8 +282,9 @@ TEST_F(StatisticsHitsTest, AShieldAtItsLimitsHoldsWhatItAbsorbsAndWhatPasses)
         int32_t landed, shieldAfter, hpAfter;
     };
     const Case cases[] = {
-        {-5, INT32_MAX, 1, INT32_MIN, 100 - INT32_MAX},
-        {INT32_MIN, 1, 1, INT32_MIN, 100 - INT32_MAX},
+        {1000, 3000, 1, -2000, -1900},
+        {-5, INT32_MAX, 1, -5, 100 - INT32_MAX},
+        {INT32_MIN, 1, 1, INT32_MIN, 99},
         {INT32_MAX, INT32_MAX, 0, 0, 100},
     };
     for (const Case& c : cases) {

@@ -7,9 +7,9 @@
 // loads it through the load window and right-clicks: the freeze's scripts
 // glow over the hero and the frozen ghoul, and the save holds the freeze in
 // the pool, the ghoul frozen and the hero's mana less the cost; the panic
-// escape twists the hero away into a whirl where it stood, and the save
-// holds the hero hidden and held on its own cell. Every shown frame is
-// compared with the hashes kept in golden/.
+// escape twists the hero away into a whirl where it stood, and the save,
+// which keeps no escape, holds the hero held on its own cell but not hidden.
+// Every shown frame is compared with the hashes kept in golden/.
 #include "ArmedSpellRun.h"
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
@@ -164,7 +164,7 @@ TEST_F(ShellTest, TheHeroFreezesTheGhoulWithTheRightClick)
 
 // The hero twists away into a whirl where it stood: the save comes while
 // the whirl turns, the hero gone from sight and held, the escape (which no
-// save keeps) still running.
+// save keeps) still running; the save does not keep its hiding either.
 constexpr int kPanicCast = 6;
 constexpr int kPanicSave = kFreezeClick + kPanicCast + 8 + 20;
 constexpr int kPanicFrames = kPanicSave + 14;
@@ -200,7 +200,7 @@ TEST_F(ShellTest, TheHerosPanicEscapeWhirlsItAway)
     playback::TSavedHero after;
     ASSERT_TRUE(playback::ReadSavedHero(second, after));
     EXPECT_EQ(after.statistics.Mana, before.statistics.Mana - kFreezeCost);
-    EXPECT_TRUE(after.agent.ExtraFlags & XF_Invisible) << "gone from sight";
+    EXPECT_FALSE(after.agent.ExtraFlags & XF_Invisible) << "the escape's hiding is not saved";
     EXPECT_GT(after.agent.Locked, 0) << "held until it comes back";
     EXPECT_EQ(after.agent.CellX(), before.agent.CellX());
     EXPECT_EQ(after.agent.CellY(), before.agent.CellY());

@@ -301,7 +301,7 @@ TEST_F(HoldSpellsTest, LoadingTwiceReplacesTheEffectProcessorUnderHeldEffects)
     auto iceVisual = [&]() -> CIceMagic* {
         for (int32_t i = 0; i < kSpellPoolSize; ++i)
             if (m_engine.Instance(i).active && m_engine.Instance(i).Type() == kFreezeType)
-                return dynamic_cast<CIceMagic*>(m_engine.Instance(i).visual);
+                return dynamic_cast<CIceMagic*>(m_engine.Instance(i).visual.Get());
         return nullptr;
     };
     const CSpellInstance* freeze = Cast(kFreezeType, *m_leader, *m_monster);
@@ -458,7 +458,7 @@ TEST_F(HoldSpellsTest, InvisibilityShowsItsOwnVisualWithItsLoopSoundAndLoadsItBa
     Pulse(4);
     ASSERT_NE(invisible->visual, nullptr);
     EXPECT_STREQ(invisible->visual->GetClassName(), "CInvisibilityMagic");
-    EXPECT_NE(dynamic_cast<CInvisibilityMagic*>(invisible->visual), nullptr);
+    EXPECT_NE(dynamic_cast<CInvisibilityMagic*>(invisible->visual.Get()), nullptr);
     EXPECT_NE(invisible->visual->sound, nullptr) << "the loop sound";
     const int32_t frame = invisible->visual->frameCounter;
     FILE* file = std::fopen("pool.bin", "wb");
@@ -477,7 +477,7 @@ TEST_F(HoldSpellsTest, InvisibilityShowsItsOwnVisualWithItsLoopSoundAndLoadsItBa
     ASSERT_TRUE(back.active);
     ASSERT_NE(back.visual, nullptr);
     EXPECT_STREQ(back.visual->GetClassName(), "CInvisibilityMagic");
-    EXPECT_NE(dynamic_cast<const CInvisibilityMagic*>(back.visual), nullptr);
+    EXPECT_NE(dynamic_cast<const CInvisibilityMagic*>(back.visual.Get()), nullptr);
     EXPECT_EQ(back.visual->frameCounter, frame);
     EXPECT_NE(back.visual->sound, nullptr);
     loaded.ReleaseAll();

@@ -133,13 +133,15 @@ TEST_F(ShellTest, AKilledMonsterDropsItsInventoryAndItsTreasure)
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
-    // Over the map's music and ambience the hero's four blows are heard (the
+    // Over the map's music and ambience the hero's six blows are heard (the
     // sample's swing is its step on stone), then the hero's comment on the
-    // kill with the rat's death cry.
+    // kill with the rat's death cry. (The archer's arrows that hit the
+    // scarecrow meanwhile draw from the random table the blows' rolls use.)
     playback::ExpectSoundsOfTheRun(
         "sound.log", {"stream wav\\music\\day.wav", "stream wav\\ambience\\wind.wav", "sample wav\\steps\\stone.wav",
                       "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav",
-                      "stream voice\\ac2_85.mp2", "sample wav\\steps\\grass.wav"});
+                      "sample wav\\steps\\stone.wav", "sample wav\\steps\\stone.wav", "stream voice\\ac2_84.mp2",
+                      "sample wav\\steps\\grass.wav"});
 
     CPartyMember hero;
     ASSERT_TRUE(ReadLootHero(ReadBinaryFile("savegames/l1/data.000"), hero)) << "no saved hero";

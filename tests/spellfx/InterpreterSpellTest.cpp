@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -26,6 +27,28 @@ constexpr const char* kFearScripts = "name \"Fear Source\"\n"
                                      "name \"Fear Target\"\n"
                                      "begin const runs := 0; runs := (runs + 1);\n"
                                      "  DrawStar(TargetX, TargetY, TargetZ, 4, 1, 1, 1, 0, 0, 0); end\n";
+
+// The visual's record written to the file; with `marker`, four bytes after
+// it, to see that its reading ends there.
+bool SaveVisual(CMagicVisual& visual, const std::string& path, bool marker)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    TSaveStream stream;
+    stream.SetFile(file);
+    visual.Save(stream);
+    if (marker)
+        std::fwrite("MARK", 1, 4, file);
+    std::fclose(file);
+    return true;
+}
+
+bool TestMarkerFollows(FILE* file)
+{
+    char mark[4] = {};
+    return std::fread(mark, 1, 4, file) == 4 && std::memcmp(mark, "MARK", 4) == 0;
+}
 
 class InterpreterSpellTest : public ScriptVisualFixture {
 protected:
@@ -168,17 +191,13 @@ TEST_F(InterpreterSpellTest, ASavedVisualComesBackWithItsScriptState)
     fear->Execute();
     fear->Execute();
     const std::string path = m_dir.Path() + "/visual.sav";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    TSaveStream stream;
-    stream.SetFile(file);
-    fear->Save(stream);
-    std::fclose(file);
+    ASSERT_TRUE(SaveVisual(*fear, path, false));
 
     auto* loaded = new CScriptedVisual(*FindScriptedVisualKind("CFearMagic"), false);
     EXPECT_FALSE(loaded->interpreter);
-    file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
+    TSaveStream stream;
     stream.SetFile(file);
     m_manager.LoadSpell(stream, loaded, &m_instance);
     const long end = std::ftell(file);
@@ -207,6 +226,65 @@ TEST_F(InterpreterSpellTest, ASavedVisualComesBackWithItsScriptState)
     // It goes on drawing where the saved one was.
     EXPECT_EQ(StarsOfOneFrame(*loaded), (std::vector<int32_t>{ScreenX(7), ScreenX(100), ScreenX(102)}));
     EXPECT_FLOAT_EQ(loaded->interpreter->targets[0]->GetVariable("runs"), 3.0f);
+}
+
+// The .mgc file changed between save and load: a Source or Target object
+// that cannot be made now leaves its saved state unread, and the rest of
+// the record is read from its place.
+TEST_F(InterpreterSpellTest, AScriptObjectGoneSinceTheSaveIsSkippedAndTheRestRead)
+{
+    constexpr const char* kFearTargetOnly = "name \"Fear Target\"\n"
+                                            "begin const runs := 0; runs := (runs + 1);\n"
+                                            "  DrawStar(TargetX, TargetY, TargetZ, 4, 1, 1, 1, 0, 0, 0); end\n";
+    constexpr const char* kFearSourceOnly = "name \"Fear Source\"\n"
+                                            "DrawStar(SourceX, SourceY, SourceZ, 4, 1, 1, 1, 0, 0, 0);\n";
+    struct Case {
+        const char* name;
+        const char* atSave;
+        const char* atLoad;
+        bool source;
+        int32_t targets;
+    } cases[] = {
+        {"the Source renamed", kFearScripts, kFearTargetOnly, false, 2},
+        {"the Target renamed", kFearScripts, kFearSourceOnly, true, 0},
+        {"both gone", kFearScripts, "", false, 0},
+        {"no Source then or now", kFearTargetOnly, kFearTargetOnly, false, 2},
+        {"the Source new since", kFearTargetOnly, kFearScripts, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_manager.ClearAll();
+        m_instance.targets.clear();
+        WriteTextFile("magic/fear.mgc", c.atSave);
+        g_ScriptRegistry.Free();
+        AddTargets(2);
+        CScriptedVisual* fear = StartedFear();
+        fear->SetFrame(30);
+        fear->Tick();
+        g_ScriptRuntime.ResetFrame();
+        fear->Execute();
+        const std::string path = m_dir.Path() + "/visual.sav";
+        ASSERT_TRUE(SaveVisual(*fear, path, true));
+
+        WriteTextFile("magic/fear.mgc", c.atLoad);
+        g_ScriptRegistry.Free();
+        auto* loaded = new CScriptedVisual(*FindScriptedVisualKind("CFearMagic"), false);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        TSaveStream stream;
+        stream.SetFile(file);
+        const FatalResult load = CatchFatal([&] { m_manager.LoadSpell(stream, loaded, &m_instance); });
+        EXPECT_FALSE(load.raised) << load.text;
+        EXPECT_TRUE(TestMarkerFollows(file)) << "the record ends where it ended";
+        std::fclose(file);
+        if (load.raised)
+            continue;
+        ASSERT_TRUE(loaded->interpreter);
+        EXPECT_EQ(bool(loaded->interpreter->source), c.source);
+        EXPECT_EQ(loaded->interpreter->targetCount, c.targets);
+        EXPECT_EQ(loaded->interpreter->spellTime, fear->interpreter->spellTime);
+        EXPECT_EQ(loaded->interpreter->targetIndices[1], 1);
+    }
 }
 
 TEST_F(InterpreterSpellTest, TheBlessingKeepsItsMotesThroughASave)

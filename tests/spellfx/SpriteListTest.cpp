@@ -296,6 +296,72 @@ TEST_F(SpriteListTest, EachDelayOfAListKeepsItsOwnValue)
     }
 }
 
+TEST_F(SpriteListTest, AListDrawnInPlaceOfAnotherHoldsNoneOfTheOthersDelayedValues)
+{
+    // The script draws "x" while Phase is 0, then "y" in the same emission.
+    WriteTextFile("magic/t.sl", "name \"x\" begin prefab index 41 normal xpos := delay(7, 100); end prefab\n"
+                                "name \"y\" begin prefab index 41 normal xpos := delay(11, 100); end prefab\n");
+    WriteTextFile("magic/e.mgc", "begin if (Phase < 1) then EmitSpriteList(\"t.sl\", \"x\", 0, 0, 0, 10);"
+                                 " else EmitSpriteList(\"t.sl\", \"y\", 0, 0, 0, 10); end");
+    auto instance = g_ScriptRuntime.CreateInstance("e.mgc", "");
+    ASSERT_TRUE(instance);
+    const auto origin = Origin();
+    RunAt(*instance, 3);
+    ASSERT_EQ(m_target.effects.size(), 1u);
+    EXPECT_EQ(m_target.effects[0].x, origin.first + 7);
+    instance->SetVariable("Phase", 1.0f);
+    m_target.effects.clear();
+    RunAt(*instance, 4);
+    ASSERT_EQ(m_target.effects.size(), 1u);
+    EXPECT_EQ(m_target.effects[0].x, origin.first + 11) << "its own value, not the other list's";
+}
+
+TEST_F(SpriteListTest, AnInstanceLoadedUnderAnotherClockGoesOnFromWhereItWas)
+{
+    // An animation of eight frames (frame n is n + 1 wide) and a value
+    // sampled every 10 pulses.
+    auto first = Emitter("name \"x\" begin prefab index 41 normal end prefab", "v := delay(GlobalTime, 10);");
+    ASSERT_TRUE(first);
+    RunAt(*first, 1000);
+    RunAt(*first, 1003);
+    ASSERT_EQ(m_target.effects.size(), 2u);
+    EXPECT_EQ(m_target.effects[1].sprite->width, 4) << "frame 3";
+    EXPECT_FLOAT_EQ(first->GetVariable("v"), 1000.0f);
+    ASSERT_TRUE(SaveInstance(*first, "clock.sav"));
+
+    // A program started a moment ago loads it.
+    g_ScriptRuntime.SetClock(20);
+    auto second = g_ScriptRuntime.CreateInstance("e.mgc", "");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(LoadInstance(*second, "clock.sav"));
+    m_target.effects.clear();
+    RunAt(*second, 21);
+    ASSERT_EQ(m_target.effects.size(), 1u);
+    EXPECT_EQ(m_target.effects[0].sprite->width, 5) << "the animation goes on: frame 4";
+    EXPECT_FLOAT_EQ(second->GetVariable("v"), 1000.0f) << "held until its next sample";
+    RunAt(*second, 28);
+    EXPECT_FLOAT_EQ(second->GetVariable("v"), 28.0f) << "sampled again 10 pulses after the last";
+}
+
+TEST_F(SpriteListTest, AListsClippedCopiesGoWithTheList)
+{
+    std::vector<uint16_t> maskPixels(4 * 4, 0);
+    maskPixels[0] = 0xFFFF;
+    TSprite* mask = CreateSprite16(maskPixels.data(), 4, 4);
+    auto instance = Emitter("name \"x\" begin prefab index 41 normal clip clipxpos := 0; end prefab");
+    ASSERT_TRUE(instance);
+    RunAt(*instance, 0, mask);
+    ASSERT_EQ(instance->ClipBuffers().Count(), 1);
+    // The list leaves the cache (as the oldest of seventeen does) and is
+    // read again for the next draw.
+    g_ScriptRuntime.SpriteLists().Free();
+    EXPECT_EQ(instance->ClipBuffers().Count(), 0);
+    RunAt(*instance, 1, mask);
+    EXPECT_EQ(instance->ClipBuffers().Count(), 1);
+    instance.reset();
+    FreeSprite(&mask);
+}
+
 TEST_F(SpriteListTest, AListDrawsItsElementsInOrderWithThePublishedFacts)
 {
     auto instance = Emitter("name \"x\" begin list\n"

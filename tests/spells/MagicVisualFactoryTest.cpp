@@ -6,6 +6,7 @@
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/SaveStream.h"
+#include "spells/LaserRibbon.h"
 #include "spells/MagicVisualFactory.h"
 #include "spellfx/InterpreterSpell.h"
 #include "spellfx/MagicVisualManager.h"
@@ -157,6 +158,26 @@ TEST_F(MagicVisualFactoryTest, ANameLengthOutsideZeroTo255FailsTheLoadWithoutRea
     EXPECT_EQ(ReadBack(NameRecord(std::string(255, 'C'))), nullptr);
 }
 
+// The projectile list saved, dropped with every visual and read back, as a
+// load does; the whole file is read.
+void ReloadProjectiles(CMagicVisualManager& manager, const char* path)
+{
+    FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    TSaveStream stream;
+    stream.SetFile(file);
+    Projectiles().Save(stream);
+    std::fclose(file);
+    Projectiles().Clear();
+    manager.ClearAll();
+    file = std::fopen(path, "rb");
+    ASSERT_NE(file, nullptr);
+    stream.SetFile(file);
+    Projectiles().Load(stream);
+    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
+    std::fclose(file);
+}
+
 TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAndHandedBackOnLoad)
 {
     TempDir dir;
@@ -169,19 +190,7 @@ TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAn
         Projectiles().UpdateAll();
         manager.Update();
     }
-    FILE* file = std::fopen("list.bin", "wb");
-    TSaveStream stream;
-    stream.SetFile(file);
-    Projectiles().Save(stream);
-    std::fclose(file);
-    Projectiles().Clear();
-    manager.ClearAll();
-
-    file = std::fopen("list.bin", "rb");
-    stream.SetFile(file);
-    Projectiles().Load(stream);
-    EXPECT_EQ(std::fgetc(file), EOF) << "the whole list is read";
-    std::fclose(file);
+    ReloadProjectiles(manager, "list.bin");
     ASSERT_EQ(Projectiles().LiveCount(), 2);
     CProjectile* shockwave = Projectiles().At(0);
     ASSERT_NE(shockwave->visuals[0], nullptr);
@@ -189,7 +198,7 @@ TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAn
     EXPECT_TRUE(manager.Holds(shockwave->visuals[0]));
     EXPECT_EQ(shockwave->visuals[0]->instance, &shockwave->instance);
     EXPECT_EQ(shockwave->instance.visual, shockwave->visuals[0]);
-    const auto* script = static_cast<const CInterpreterSpell*>(shockwave->visuals[0]);
+    const auto* script = static_cast<const CInterpreterSpell*>(shockwave->visuals[0].Get());
     EXPECT_EQ(script->interpreter->spellName, "Shockwave");
     EXPECT_EQ(script->frameCounter, 3);
     EXPECT_EQ(Projectiles().At(1)->visuals[0], nullptr);
@@ -199,6 +208,32 @@ TEST_F(MagicVisualFactoryTest, AShockwavesScriptVisualIsSavedWithItsProjectileAn
         manager.Update();
     }
     EXPECT_EQ(Projectiles().LiveCount(), 0);
+    Projectiles().Clear();
+    manager.ClearAll();
+    g_MagicVisualManager = previous;
+}
+
+TEST_F(MagicVisualFactoryTest, ALaserArrowInFlightComesBackWithItsRibbon)
+{
+    TempDir dir;
+    CMagicVisualManager manager;
+    CMagicVisualManager* previous = g_MagicVisualManager;
+    g_MagicVisualManager = &manager;
+    Projectiles().Add(CreateProjectile("Spline Laser Arrow", 0, 100, 0, 900, 100, 0, 1));
+    for (int i = 0; i < 3; ++i) {
+        Projectiles().UpdateAll();
+        manager.Update();
+    }
+    ReloadProjectiles(manager, "laser.bin");
+    ASSERT_EQ(Projectiles().LiveCount(), 1);
+    const auto* ribbon = dynamic_cast<const CLaserRibbonSpell*>(Projectiles().At(0)->visuals[0].Get());
+    ASSERT_NE(ribbon, nullptr) << "the ribbon is back";
+    EXPECT_STREQ(ribbon->GetClassName(), "CLaserRibbonSpell");
+    EXPECT_EQ(ribbon->entries.size(), size_t(kLaserRibbonColours));
+    EXPECT_EQ(ribbon->colours, LaserRibbonColours());
+    ASSERT_NE(ribbon->interpreter, nullptr);
+    EXPECT_EQ(ribbon->interpreter->spellName, "Spline Laser Arrow");
+    EXPECT_EQ(ribbon->frameCounter, 3);
     Projectiles().Clear();
     manager.ClearAll();
     g_MagicVisualManager = previous;

@@ -43,7 +43,7 @@ TEST_F(ProjectileVisualTypesTest, EveryVisualTypeHasItsFlightVisualsAndFlags)
         {"Flare Arrow", 32, "CInterpreterSpell - - ", 0, 0, false},
         {"Laser Trail Arrow", 32, "CInterpreterSpell - - ", 0, 0, false},
         {"Helix Arrow", 32, "CEffectSmokeTrail CFireBallSpell CFireBallExplosionSpell ", 0, 0, false},
-        {"Spline Laser Arrow", 46, "CInterpreterSpell - - ", 0, 0, false},
+        {"Spline Laser Arrow", 46, "CLaserRibbonSpell - - ", 0, 0, false},
         {"Knife Disc", 32, "CInterpreterSpell - - ", 0, 1, false},
         {"Shockwave", 31, "CInterpreterSpell - - ", 0, 0, true},
         {"Golden Shockwave", 13, "CInterpreterSpell - - ", 0, 0, true},
@@ -70,7 +70,7 @@ TEST_F(ProjectileVisualTypesTest, EveryVisualTypeHasItsFlightVisualsAndFlags)
     }
     // The script visuals name their objects in projectile.mgc.
     std::unique_ptr<CProjectile> gold(CreateProjectile("Golden Shockwave", 0, 0, 0, 0, 0, 0, 0));
-    const auto* script = static_cast<const CInterpreterSpell*>(gold->visuals[0]);
+    const auto* script = static_cast<const CInterpreterSpell*>(gold->visuals[0].Get());
     EXPECT_EQ(script->interpreter->spellName, "Shockwave Gold");
     EXPECT_EQ(script->interpreter->file, "projectile.mgc");
 }
@@ -236,7 +236,7 @@ TEST_F(LaserRibbonTest, WithoutTheHardwareFlagEachPairOfSetPointsIsOneThickLine)
 {
     CLaserRibbonSpell ribbon("Spline Laser Arrow", "projectile.mgc", 4, 10, m_colours);
     ribbon.instance = &m_instance;
-    EXPECT_STREQ(ribbon.GetClassName(), "CInterpreterSpell");
+    EXPECT_STREQ(ribbon.GetClassName(), "CLaserRibbonSpell");
     Fly(ribbon, 3);
     Draw(ribbon);
     ASSERT_EQ(m_target.deferred.size(), 1u);

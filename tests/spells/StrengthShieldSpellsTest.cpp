@@ -44,7 +44,7 @@ TEST_F(StrengthShieldTest, ASecondBlessingChangesTheFourBoostsByTheirIdsAndRunsT
         EXPECT_EQ(statistics.Boosts()[i].id, ids[i]);
         EXPECT_EQ(statistics.Boosts()[i].value, 5);
     }
-    auto* visual = dynamic_cast<CInterpreterSpell*>(first->visual);
+    auto* visual = dynamic_cast<CInterpreterSpell*>(first->visual.Get());
     ASSERT_NE(visual, nullptr);
 
     CSpellInstance* second = CastOn(kBlessType, hero, hero, 40);
@@ -92,7 +92,7 @@ TEST_F(StrengthShieldTest, ASecondStrengthChangesItsBoostAndMovesTheRunningVisua
     EXPECT_EQ(first->At(72), statistics.Boosts()[0].id);
     EXPECT_EQ(first->At(60), 2 * 24 - 1);
     EXPECT_FALSE(caster.m_magic->IsBusy());
-    auto* visual = dynamic_cast<CStrengthSpell*>(first->visual);
+    auto* visual = dynamic_cast<CStrengthSpell*>(first->visual.Get());
     ASSERT_NE(visual, nullptr);
 
     CSpellInstance* second = CastOn(kStrengthType, caster, hero, 60);
@@ -377,12 +377,12 @@ TEST_F(StrengthShieldTest, EachTypeMakesItsOwnVisualClassWithTheScriptItsLookPic
         Pulses(1);
         ASSERT_NE(instance->visual, nullptr);
         EXPECT_STREQ(instance->visual->GetClassName(), c.className);
-        const auto* visual = dynamic_cast<const CInterpreterSpell*>(instance->visual);
+        const auto* visual = dynamic_cast<const CInterpreterSpell*>(instance->visual.Get());
         ASSERT_NE(visual, nullptr);
         ASSERT_NE(visual->interpreter, nullptr);
         EXPECT_EQ(visual->interpreter->spellName, c.spellName);
         EXPECT_EQ(visual->interpreter->file, c.file);
-        EXPECT_EQ(dynamic_cast<const CScriptedVisual*>(instance->visual), nullptr) << "not a plain script visual";
+        EXPECT_EQ(dynamic_cast<const CScriptedVisual*>(instance->visual.Get()), nullptr) << "not a plain script visual";
     }
     // The body shield's own field: no impact yet, so its scripts see the
     // frame counter plus 999999.
@@ -390,7 +390,7 @@ TEST_F(StrengthShieldTest, EachTypeMakesItsOwnVisualClassWithTheScriptItsLookPic
     CSpellInstance* shield = CastOn(kBodyShieldType, bearer, bearer, 10);
     ASSERT_NE(shield, nullptr);
     Pulses(1);
-    const auto* body = dynamic_cast<const CShieldMagic*>(shield->visual);
+    const auto* body = dynamic_cast<const CShieldMagic*>(shield->visual.Get());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->lastImpact, -999999);
 }

@@ -8,6 +8,7 @@
 #include "agents/AgentClass.h"
 #include "agents/AlignmentManager.h"
 #include "core/SaveStream.h"
+#include "graphics/DrawCommands.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -109,6 +110,22 @@ protected:
         request.P(4) = y;
         request.P(5) = z;
         return m_engine.CastSpell(request);
+    }
+    // The caster's mimic of a creature of the class, made at the world point
+    // of the map point (x, y).
+    static CSpellRequest MimicRequest(const CAgent& caster, int32_t classIndex, int32_t x, int32_t y)
+    {
+        CSpellRequest request(88);
+        request.Type() = 2;
+        request.SourceId() = caster.Index;
+        request.Flags() = kSpellSourceAgent;
+        request.P(4) = classIndex;
+        int32_t z = 0;
+        MapToWorld(x, y, z);
+        request.P(5) = x;
+        request.P(6) = y;
+        request.P(7) = z;
+        return request;
     }
     // The pool saved, dropped without its Ends, and read back into the same
     // engine, as a game quit and loaded.

@@ -289,12 +289,7 @@ TEST_F(SummonSpellsTest, TheMimicIsMadeHiddenAndShowsItselfAtEnd)
     EXPECT_FALSE(offMap->active);
     EXPECT_EQ(m_agents.CountAgents(), agentsBefore);
 
-    int32_t x = 320, y = 640, z = 0;
-    MapToWorld(x, y, z);
-    request.P(5) = x;
-    request.P(6) = y;
-    request.P(7) = z;
-    CSpellInstance* mimic = m_engine.CastSpell(request);
+    CSpellInstance* mimic = m_engine.CastSpell(MimicRequest(caster, wolf, 320, 640));
     ASSERT_NE(mimic, nullptr);
     EXPECT_EQ(mimic->TargetCount(), 0);
     Pulses(1);

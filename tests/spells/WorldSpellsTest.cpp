@@ -227,7 +227,7 @@ TEST_F(WorldSpellsTest, TheWizardEyeShowsAnEagleEyeForItsWholeLife)
     m_engine.Update();
     ASSERT_NE(eye->visual, nullptr);
     EXPECT_STREQ(eye->visual->GetClassName(), "CEagleEyeSpell");
-    auto* eagle = dynamic_cast<CEagleEyeSpell*>(eye->visual);
+    auto* eagle = dynamic_cast<CEagleEyeSpell*>(eye->visual.Get());
     ASSERT_NE(eagle, nullptr);
     EXPECT_FALSE(eagle->HasCells());
     m_visuals->Update();
