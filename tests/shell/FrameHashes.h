@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -92,8 +93,24 @@ inline void MaskLoadSaveValues(RgbPicture& picture)
     blank(402, 292, 578, 308);
 }
 
+// With KEL_KEEP_FRAMES naming a folder, each hashed set of frames is copied
+// into a numbered folder of it, to be looked at before hashes are renewed.
+inline void KeepFrameFiles(const std::vector<std::filesystem::path>& files)
+{
+    const char* keep = std::getenv("KEL_KEEP_FRAMES");
+    if (!keep || !*keep || files.empty())
+        return;
+    static int set = 0;
+    const std::filesystem::path folder = std::filesystem::path(keep) / std::to_string(set++);
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& file : files)
+        std::filesystem::copy_file(file, folder / file.filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 inline FrameHashList HashFrameFiles(const std::vector<std::filesystem::path>& files)
 {
+    KeepFrameFiles(files);
     FrameHashList made;
     RgbPicture picture;
     for (const std::filesystem::path& file : files) {
