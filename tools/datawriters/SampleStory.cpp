@@ -4,6 +4,7 @@
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleMap.h"
+#include "tools/datawriters/SampleMonster.h"
 
 #include "platform/win32/GamePath.h"
 
@@ -22,8 +23,8 @@ bool WriteText(const char* path, const std::string& text)
 }
 
 // The lines the game's export writes for the sample's hero, its two
-// villagers, its one story region, the well the story marks on the map and
-// the conversation's flag of the way down the well.
+// villagers, the wolf, its one story region, the well the story marks on the
+// map and the conversation's flag of the way down the well.
 std::string SymbolLines()
 {
     char text[512];
@@ -31,10 +32,12 @@ std::string SymbolLines()
                   "object {NPC_Hero,4,(4,0,0,0)}\n"
                   "object {NPC_Sentry,4,(4,%d,0,0)}\n"
                   "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
+                  "object {NPC_Wolf,4,(4,%d,0,0)}\n"
                   "object {REGION_%s,7,(7,0,0,0)}\n"
                   "object {LOCATION_Well,8,(8,1,0,0)}\n"
                   "object {FLAG_Descent,11,(11,%d,0,0)}\n",
-                  kSampleAgentCount, kSampleAgentCount + 1, kSampleVillageRegion, kSampleDialogDescentFlag);
+                  kSampleAgentCount, kSampleAgentCount + 1, kSampleMonsterIndex, kSampleVillageRegion,
+                  kSampleDialogDescentFlag);
     return text;
 }
 
@@ -49,6 +52,7 @@ alias Place = 4:17
 alias ShowNote = 12:80
 alias ShowNoteAt = 12:81
 alias SetQuest = 12:82
+alias SetAttitude = 4:69
 var started = 0
 var entered = 0
 var talked = 0
@@ -69,6 +73,7 @@ on 12:1 (game, mode) {
     call ShowNoteAt(game, 2, 1, LOCATION_Well)
     call SetQuest(game, 1, 1)
     call SetQuest(game, 101, 1)
+    call SetAttitude(NPC_Wolf, -40)
 }
 
 on 12:7 (game, text) {
