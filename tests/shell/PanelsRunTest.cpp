@@ -1,12 +1,15 @@
 // The HUD's windows on the sample game as a player opens them: the first
-// button opens the hero's equipment window, a second click closes it; the
+// button opens the hero's equipment window, whose slots show with the
+// amulet worn in its own, a second click closes it; the
 // chest button opens the hero's inventory, its close button closes it;
 // the pause button stops the game and starts it again; the automap button
 // shows the minimap and hides it again. Every shown frame is compared with
 // the hashes kept in golden/.
 #include "WorldPlayback.h"
 
+#include "plates/ShieldPlate.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleInventories.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,13 @@ uint32_t PanelsPixel(const RgbPicture& picture, uint32_t x, uint32_t y)
     return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
 }
 
+// A 5-6-5 colour as the frame's 8-bit channels hold it.
+uint32_t PanelsWidened(int r, int g, int b)
+{
+    const int r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+    return uint32_t((r5 << 3) | (r5 >> 2)) << 16 | uint32_t((g6 << 2) | (g6 >> 4)) << 8 | uint32_t((b5 << 3) | (b5 >> 2));
+}
+
 } // namespace
 
 TEST_F(ShellTest, TheHudOpensAndClosesTheEquipmentInventoryPauseAndMinimap)
@@ -90,6 +100,20 @@ TEST_F(ShellTest, TheHudOpensAndClosesTheEquipmentInventoryPauseAndMinimap)
     const uint32_t before = window(kPanelsEquipmentOpen - 1);
     EXPECT_NE(window(kPanelsEquipmentOpen + 3), before) << "the equipment window opens";
     EXPECT_NE(window(kPanelsEquipmentClose + 3), window(kPanelsEquipmentClose - 1)) << "and closes";
+    // The window at (100, 100) shows its eleven slots as framed boxes, and
+    // the amulet the hero wears (its blue stone) in the necklace slot.
+    const RgbPicture& equipment = at(kPanelsEquipmentOpen + 3);
+    for (int32_t slot = 0; slot < kShieldSlotCount; ++slot) {
+        const TShieldSlotBox& box = kShieldSlotBoxes[slot];
+        EXPECT_EQ(PanelsPixel(equipment, 100 + box.x - 1, 100 + box.y + box.height / 2), PanelsWidened(110, 100, 80))
+            << "slot " << slot << "'s frame";
+    }
+    const TShieldSlotBox& neck = kShieldSlotBoxes[kSampleHeroAmuletSlot];
+    bool stone = false;
+    for (int32_t y = 0; y < neck.height; ++y)
+        for (int32_t x = 0; x < neck.width; ++x)
+            stone = stone || PanelsPixel(equipment, 100 + neck.x + x, 100 + neck.y + y) == PanelsWidened(50, 90, 220);
+    EXPECT_TRUE(stone) << "no amulet in its slot";
     EXPECT_EQ(window(kPanelsEquipmentClose + 3), window(kPanelsInventoryOpen - 1));
     EXPECT_NE(window(kPanelsInventoryOpen + 3), window(kPanelsInventoryOpen - 1)) << "the inventory opens";
     EXPECT_NE(window(kPanelsInventoryOpen + 3), window(kPanelsEquipmentOpen + 3)) << "another window";

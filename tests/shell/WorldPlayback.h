@@ -261,9 +261,11 @@ inline bool ReadSavedHero(const std::string& path, TSavedHero& hero)
 
 // Where the record of the promoted agent of that name starts in a save: the
 // entry (behind its "new npc" tag and kind) whose bytes hold the name; 0
-// when there is none.
-inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
+// when there is none. With kSavedAgent, the same for an agent that was not
+// promoted.
+inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name, int32_t kind = kSavedNpc)
 {
+    const size_t recordBytes = size_t(kind == kSavedNpc ? kNpcRecordBytes : kBaseRecordBytes);
     const size_t tagLength = std::strlen(kSavedAgentTag) + 1;
     Bytes tag(4 + tagLength);
     tag[0] = uint8_t(tagLength);
@@ -278,7 +280,7 @@ inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t record = entries[i] + tag.size() + 4;
         const size_t end = i + 1 < entries.size() ? entries[i + 1] : data.size();
-        if (record + size_t(kNpcRecordBytes) > end || Int32At(data, record - 4) != kSavedNpc)
+        if (record + recordBytes > end || Int32At(data, record - 4) != kind)
             continue;
         if (std::search(data.begin() + long(record), data.begin() + long(end), named.begin(), named.end()) ==
             data.begin() + long(end))
@@ -286,6 +288,17 @@ inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
         return record;
     }
     return 0;
+}
+
+// An agent far from the party, saved without being promoted.
+inline bool ReadSavedAgent(const std::string& path, const std::string& name, CAgent& agent)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const size_t record = SavedNpcRecordAt(data, name, kSavedAgent);
+    if (record == 0)
+        return false;
+    agent.ReadRecord(&data[record]);
+    return true;
 }
 
 inline bool ReadSavedNpc(const std::string& path, const std::string& name, CNpc& npc)
