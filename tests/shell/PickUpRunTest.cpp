@@ -99,19 +99,12 @@ int32_t HeroSmallChests()
     return count;
 }
 
-uint32_t PickUpPixel(const RgbPicture& picture, int32_t x, int32_t y)
-{
-    const size_t at = (size_t(y) * picture.width + size_t(x)) * 3;
-    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
-}
-
-// The small chest's brass lock (230, 200, 60 as the screen's 5-6-5 pixels
-// hold it) in its place on the ground.
+// The small chest's brass lock in its place on the ground.
 bool ShowsChestOnTheGround(const RgbPicture& picture)
 {
     for (int32_t y = kPickUpChestY; y < kPickUpChestY + 22; ++y)
         for (int32_t x = kPickUpChestX; x < kPickUpChestX + 32; ++x)
-            if (PickUpPixel(picture, x, y) == 0xE7CB39)
+            if (playback::PixelAt(picture, x, y) == playback::Widened565(230, 200, 60))
                 return true;
     return false;
 }
@@ -122,7 +115,7 @@ bool ShowsDescriptionAt(const RgbPicture& picture, int32_t x, int32_t y)
 {
     for (int32_t dy = 0; dy < 24; ++dy)
         for (int32_t dx = 4; dx < 40; ++dx) {
-            const uint32_t c = PickUpPixel(picture, x + dx, y + dy);
+            const uint32_t c = playback::PixelAt(picture, x + dx, y + dy);
             if ((c >> 16) >= 70 && (c >> 16) < 80 && ((c >> 8) & 0xFF) >= 120 && ((c >> 8) & 0xFF) < 132 &&
                 (c & 0xFF) >= 224)
                 return true;
@@ -154,8 +147,9 @@ TEST_F(ShellTest, AnItemLetGoOnTheGroundNamesItselfAndAClickTakesItBack)
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<bool> lying = playback::FramesShowing(files, ShowsChestOnTheGround);
-    const std::vector<bool> described = playback::FramesShowing(
-        files, [](const RgbPicture& picture) { return ShowsDescriptionAt(picture, kPickUpChestX + 16, kPickUpChestY + 11); });
+    const std::vector<bool> described = playback::FramesShowing(files, [](const RgbPicture& picture) {
+        return ShowsDescriptionAt(picture, kPickUpChestX + 16, kPickUpChestY + 11);
+    });
     ASSERT_GE(lying.size(), size_t(kPickUpFrames));
     const size_t start = lying.size() - size_t(kPickUpFrames);
     EXPECT_FALSE(lying[start + kPickUpDrop - 2]) << "the chest is in the hero's inventory";

@@ -10,8 +10,6 @@
 // hashes kept in golden/.
 #include "WorldPlayback.h"
 
-#include "objects/Inventory.h"
-#include "objects/InventoryManager.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleInventories.h"
@@ -79,25 +77,12 @@ TMouseState TradeMouse(int frame)
     return playback::StepMouse(kTradeSteps, frame);
 }
 
-uint32_t TradePixel(const RgbPicture& picture, int32_t x, int32_t y)
-{
-    const size_t at = (size_t(y) * picture.width + size_t(x)) * 3;
-    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
-}
-
-// A 5-6-5 colour as the frame's 8-bit channels hold it.
-uint32_t Widened(int r, int g, int b)
-{
-    const int r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
-    return uint32_t((r5 << 3) | (r5 >> 2)) << 16 | uint32_t((g6 << 2) | (g6 >> 4)) << 8 | uint32_t((b5 << 3) | (b5 >> 2));
-}
-
 // Whether a box's first row shows a picture holding the colour.
 bool BoxShows(const RgbPicture& picture, int box, uint32_t colour)
 {
     for (int32_t y = kTradeBoxY[box]; y < kTradeBoxY[box] + 30; ++y)
         for (int32_t x = kTradeBoxX[box] + 30; x < kTradeBoxX[box] + 70; ++x)
-            if (TradePixel(picture, x, y) == colour)
+            if (playback::PixelAt(picture, x, y) == colour)
                 return true;
     return false;
 }
@@ -106,21 +91,9 @@ bool BoxShows(const RgbPicture& picture, int box, uint32_t colour)
 // just right of a pointer at (x, y).
 bool ShowsTooltipAt(const RgbPicture& picture, int32_t x, int32_t y)
 {
-    const uint32_t c = TradePixel(picture, x + 22, y + 2);
+    const uint32_t c = playback::PixelAt(picture, x + 22, y + 2);
     return (c >> 16) >= 70 && (c >> 16) < 80 && ((c >> 8) & 0xFF) >= 120 && ((c >> 8) & 0xFF) < 132 &&
            (c & 0xFF) >= 224;
-}
-
-std::vector<TInventoryItem> TradeItemsAtExit(int32_t index)
-{
-    TInventoryManager list(nullptr, kInventoryListNames[0], 0);
-    TInventory* inventory = list.GetInventory(index);
-    std::vector<TInventoryItem> items;
-    for (int32_t i = 0; inventory && i < inventory->EntryCount(); ++i)
-        items.push_back(inventory->Item(i));
-    if (inventory)
-        ReleaseInventory(inventory, false);
-    return items;
 }
 
 bool IsAmulet(const TInventoryItem& item)
@@ -140,12 +113,7 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
     EXPECT_EQ(result.exitCode, 0);
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    std::vector<RgbPicture> game;
-    for (const std::filesystem::path& file : files) {
-        RgbPicture picture = ReadPng(file.string());
-        if (picture.width == 800u)
-            game.push_back(std::move(picture));
-    }
+    const std::vector<RgbPicture> game = playback::GameFrames(files);
     ASSERT_GE(game.size(), size_t(kTradeFrames));
     const size_t start = game.size() - size_t(kTradeFrames);
     const auto at = [&](int frame) -> const RgbPicture& { return game[start + size_t(frame)]; };
@@ -157,7 +125,7 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
     EXPECT_TRUE(named) << "no tooltip over the conversation's trade button";
 
     // The chest's brass lock and the amulet's blue stone.
-    const uint32_t lock = Widened(230, 200, 60), stone = Widened(50, 90, 220);
+    const uint32_t lock = playback::Widened565(230, 200, 60), stone = playback::Widened565(50, 90, 220);
     // Before the pointer comes to the chest, which then glows.
     const RgbPicture& before = at(kTradeChestClick - 5);
     EXPECT_TRUE(BoxShows(before, 3, lock)) << "the wanderer keeps its chest";
@@ -173,7 +141,7 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
 
     // The story finished the trade: the chest came, the amulet went to the
     // wanderer.
-    const std::vector<TInventoryItem> hero = TradeItemsAtExit(kSampleHeroInventory);
+    const std::vector<TInventoryItem> hero = playback::ItemsAtExit(kSampleHeroInventory);
     EXPECT_TRUE(std::any_of(hero.begin(), hero.end(),
                             [](const TInventoryItem& item) { return item.objectType == kSampleWandererWare; }))
         << "the hero holds no bartered chest";
@@ -181,7 +149,7 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
     int32_t amulets = 0;
     for (int32_t index = 0; index < 8; ++index)
         if (index != kSampleHeroInventory) {
-            const std::vector<TInventoryItem> others = TradeItemsAtExit(index);
+            const std::vector<TInventoryItem> others = playback::ItemsAtExit(index);
             amulets += int32_t(std::count_if(others.begin(), others.end(), IsAmulet));
         }
     EXPECT_EQ(amulets, 1) << "the amulet is not with the wanderer";

@@ -13,6 +13,8 @@
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "graphics/GoldenPng.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "rules/Statistics.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
@@ -199,6 +201,46 @@ inline std::vector<bool> FramesShowing(const std::vector<std::filesystem::path>&
             shown.push_back(shows(picture));
     }
     return shown;
+}
+
+// The game's frames (800 wide) among the frame files, in order.
+inline std::vector<RgbPicture> GameFrames(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<RgbPicture> game;
+    for (const std::filesystem::path& file : files) {
+        RgbPicture picture = ReadPng(file.string());
+        if (picture.width == 800u)
+            game.push_back(std::move(picture));
+    }
+    return game;
+}
+
+// The pixel at (x, y) as 0xRRGGBB.
+inline uint32_t PixelAt(const RgbPicture& picture, int32_t x, int32_t y)
+{
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 3;
+    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
+}
+
+// A 5-6-5 colour as the frame's 8-bit channels hold it.
+inline uint32_t Widened565(int r, int g, int b)
+{
+    const int r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+    return uint32_t((r5 << 3) | (r5 >> 2)) << 16 | uint32_t((g6 << 2) | (g6 >> 4)) << 8 |
+           uint32_t((b5 << 3) | (b5 >> 2));
+}
+
+// The items of an inventory of list 0 as the program left them at its end.
+inline std::vector<TInventoryItem> ItemsAtExit(int32_t index)
+{
+    TInventoryManager list(nullptr, kInventoryListNames[0], 0);
+    TInventory* inventory = list.GetInventory(index);
+    std::vector<TInventoryItem> items;
+    for (int32_t i = 0; inventory && i < inventory->EntryCount(); ++i)
+        items.push_back(inventory->Item(i));
+    if (inventory)
+        ReleaseInventory(inventory, false);
+    return items;
 }
 
 // Plays `frames` frames with the mouse resting at the screen's centre and
