@@ -1042,7 +1042,9 @@ const char* BmgReadTooltip()
     Next();
     if (ScannerToken != kTokNumber)
         FatalError("BMGui: Expected a ltr index for tooltip (%d)", ScannerLine);
-    return g_Translator.GetText(kTextGroup, NumberValue());
+    // A text the table lacks gives no tooltip rather than "Undefined".
+    const TTextEntry* entry = g_Translator.FindEntry(kTextGroup, NumberValue());
+    return entry ? g_Translator.GetText(kTextGroup, NumberValue()) : nullptr;
 }
 
 int BmgReadHotkey()

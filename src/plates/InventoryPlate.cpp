@@ -101,11 +101,22 @@ CInventoryItemsControl::~CInventoryItemsControl()
     ClearHover();
 }
 
-void CInventoryItemsControl::ClearHover()
+void CInventoryItemsControl::RemoveGlow()
 {
     if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kGlowKey, 0, 0, 0, m_glow.Get());
+        g_EffectProcessor->RemoveEffect(kGlowKey, m_glowKey[0], m_glowKey[1], 0, m_glow.Get());
     m_glow = nullptr;
+}
+
+int32_t CInventoryItemsControl::Panel() const
+{
+    const TInventory* inventory = m_view->Inventory();
+    return inventory ? inventory->InventoryId() : -1;
+}
+
+void CInventoryItemsControl::ClearHover()
+{
+    RemoveGlow();
     if (m_hovered != -1)
         ExtendedTooltip()->Clear(this);
     m_hovered = -1;
@@ -115,9 +126,7 @@ void CInventoryItemsControl::SetHovered(int32_t entry, const TSprite* picture)
 {
     if (entry == m_hovered)
         return;
-    if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kGlowKey, 0, 0, 0, m_glow.Get());
-    m_glow = nullptr;
+    RemoveGlow();
     m_hovered = entry;
     char text[1024];
     m_view->Describe(entry, text, int32_t(sizeof text));
@@ -127,7 +136,10 @@ void CInventoryItemsControl::SetHovered(int32_t entry, const TSprite* picture)
         auto* glow = new CEffectGlow;
         glow->Init(picture, 0, 0, -1, 1, &parameters);
         m_glow = glow;
-        g_EffectProcessor->AddEffect(glow, kGlowKey, 0, 0, 0);
+        // Keyed on the entry and its panel, apart from every other panel's glow.
+        m_glowKey[0] = entry;
+        m_glowKey[1] = Panel();
+        g_EffectProcessor->AddEffect(glow, kGlowKey, m_glowKey[0], m_glowKey[1], 0);
     }
 }
 
@@ -172,7 +184,8 @@ void CInventoryItemsControl::DrawToSurface(CBMSurface* surface, int x, int y, in
             continue;
         const TSprite* shown = picture;
         if (i == m_hovered && m_glow && g_EffectProcessor)
-            if (const TSprite* glowing = g_EffectProcessor->Apply(const_cast<TSprite*>(picture), kGlowKey, 0, 0, 0))
+            if (const TSprite* glowing =
+                    g_EffectProcessor->Apply(const_cast<TSprite*>(picture), kGlowKey, m_glowKey[0], m_glowKey[1], 0))
                 shown = glowing;
         Blit(surface, shown, x + itemX, y + itemY);
         m_extentW = std::max(m_extentW, itemX + picture->width);

@@ -58,6 +58,9 @@ public:
 private:
     void SetHovered(int32_t entry, const struct TSprite* picture);
     void ClearHover();
+    void RemoveGlow();
+    // The glow's panel key: the inventory the control shows.
+    int32_t Panel() const;
     void BeginDrag();
     bool Click();
 
@@ -73,6 +76,8 @@ private:
     CPlate* m_plate;
     // The hovered entry's glow in the effect processor.
     CHeldEffect m_glow;
+    // The entry and panel the glow was added under.
+    int32_t m_glowKey[2] = {-1, -1};
 };
 
 // The shared frame of the inventory windows: one control plate over the

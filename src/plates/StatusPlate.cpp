@@ -15,6 +15,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpriteShape.h"
 #include "graphics/VorskedBinding.h"
+#include "gui/AgentIconTable.h"
 #include "gui/BMGui.h"
 #include "gui/BmgLayout.h"
 #include "objects/ItemStatistic.h"
@@ -53,7 +54,6 @@ constexpr float kStatusClassF2[3] = {1.5f, 1.5f, 2.0f};
 constexpr float kStatusClassF3[3] = {0.2f, 0.1f, 0.14285715f};
 constexpr float kStatusClassF4[3] = {6.0f, 4.0f, 5.0f};
 constexpr float kStatusClassF5[3] = {3.0f, 6.0f, 4.0f};
-constexpr char kStatusHeroText[] = "Hero";
 constexpr int kStatusTooltipWidth = 40;
 // The widest a line may grow.
 constexpr int kStatusLineWidth = 280;
@@ -484,14 +484,14 @@ void CStatusPlate::SetTextLine(int n, int32_t text, int32_t font, int32_t value)
     line.prepared.PrepareBitmapText(line.text.c_str(), kStatusLineWidth, PlateFont(font));
 }
 
-void CStatusPlate::SetFixedLine(int n, const char* text, int32_t font)
+void CStatusPlate::SetFixedLine(int n, const std::string& text, int32_t font)
 {
     Line& line = m_lines[n];
-    if (!line.text.empty())
+    if (line.text == text && line.font == font)
         return;
     line.text = text;
     line.font = font;
-    line.prepared.PrepareBitmapText(text, kStatusLineWidth, PlateFont(font));
+    line.prepared.PrepareBitmapText(line.text.c_str(), kStatusLineWidth, PlateFont(font));
 }
 
 void CStatusPlate::RefreshLines()
@@ -527,7 +527,8 @@ void CStatusPlate::RefreshLines()
     SetLine(25, 242, 2, s->ResistanceToPoison, 0, 1);
     SetLine(26, 243, 2, s->ResistanceToSpirit, 0, 1);
     SetTextLine(27, 244, 27, AgentStoryValue(m_agent));
-    SetFixedLine(28, kStatusHeroText, 22);
+    // The title: the name the player gave the hero, a companion's own.
+    SetFixedLine(28, m_agent == 0 ? std::string(g_HeroName) : agent->GetDisplayName(), 22);
     SetLine(29, 245, 22, GetStatSetPoints(m_agent), 0, 1);
 }
 

@@ -111,7 +111,7 @@ private:
         int32_t font = -1;
     };
     void SetLine(int n, int32_t text, int32_t font, int32_t value1, int32_t value2, int count);
-    void SetFixedLine(int n, const char* text, int32_t font);
+    void SetFixedLine(int n, const std::string& text, int32_t font);
     // A line whose text is filled with the wording of an amount.
     void SetTextLine(int n, int32_t text, int32_t font, int32_t value);
     void RefreshLines();

@@ -195,17 +195,28 @@ int32_t TradeRepairCost(int32_t fullValue, int32_t amount, float factor, int32_t
 
 // ---------------------------------------------------------------- boxes
 
-CTradeItemsControl::CTradeItemsControl(CTradePlate* plate, CTradeInventoryView* view, bool merchantSide,
-                                       float factor)
-    : m_plate(plate), m_view(view), m_merchantSide(merchantSide), m_factor(factor)
+CTradeItemsControl::CTradeItemsControl(CTradePlate* plate, CTradeInventoryView* view, int32_t box, float factor)
+    : m_plate(plate), m_view(view), m_box(box), m_merchantSide(box >= 2), m_factor(factor)
 {
 }
 
 CTradeItemsControl::~CTradeItemsControl()
 {
-    if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kTradeGlowKey, 0, 0, 0, m_glow.Get());
+    RemoveGlow();
     ExtendedTooltip()->Clear(this);
+}
+
+void CTradeItemsControl::RemoveGlow()
+{
+    if (m_glow && g_EffectProcessor)
+        g_EffectProcessor->RemoveEffect(kTradeGlowKey, m_glowEntry, m_box, 0, m_glow.Get());
+    m_glow = nullptr;
+    m_glowEntry = -1;
+}
+
+bool CTradeItemsControl::Inside(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < m_width && y < m_height;
 }
 
 int32_t CTradeItemsControl::Price(int32_t entry) const
@@ -252,9 +263,7 @@ void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
 {
     if (entry == m_hovered)
         return;
-    if (m_glow && g_EffectProcessor)
-        g_EffectProcessor->RemoveEffect(kTradeGlowKey, 0, 0, 0, m_glow.Get());
-    m_glow = nullptr;
+    RemoveGlow();
     m_hovered = entry;
     if (entry < 0) {
         ExtendedTooltip()->Clear(this);
@@ -268,15 +277,22 @@ void CTradeItemsControl::Hover(int32_t entry, const TSprite* picture)
         auto* glow = new CEffectGlow;
         glow->Init(picture, 0, 0, -1, 1, &parameters);
         m_glow = glow;
-        g_EffectProcessor->AddEffect(glow, kTradeGlowKey, 0, 0, 0);
+        m_glowEntry = entry;
+        g_EffectProcessor->AddEffect(glow, kTradeGlowKey, entry, m_box, 0);
     }
 }
 
 void CTradeItemsControl::DrawToSurface(CBMSurface* surface, int x, int y, int)
 {
     const int32_t mode = m_plate->Mode();
-    if (m_merchantSide && mode != kTradeModeTrade)
+    // The control reaches from its origin to the box's right edge and down
+    // over its rows; only a pointer inside it hovers.
+    m_width = std::max(1, surface->width - x);
+    m_height = 0;
+    if (m_merchantSide && mode != kTradeModeTrade) {
+        Hover(-1, nullptr);
         return;
+    }
     const int width = surface->right - surface->left;
     const int height = surface->bottom - surface->top;
     uint16_t* origin = surface->ClipOrigin();
@@ -292,7 +308,7 @@ void CTradeItemsControl::DrawToSurface(CBMSurface* surface, int x, int y, int)
         const TSprite* shown = picture;
         if (entry == m_hovered && m_glow && g_EffectProcessor)
             if (const TSprite* glowing =
-                    g_EffectProcessor->Apply(const_cast<TSprite*>(picture), kTradeGlowKey, 0, 0, 0))
+                    g_EffectProcessor->Apply(const_cast<TSprite*>(picture), kTradeGlowKey, entry, m_box, 0))
                 shown = glowing;
         if (width > 0 && height > 0)
             BlitSprite16(origin, shown, width, height, x + left - surface->left, y + rowY - surface->top, extra);
@@ -308,12 +324,13 @@ void CTradeItemsControl::DrawToSurface(CBMSurface* surface, int x, int y, int)
             f->PrintfToSurface(origin, width, height, extra, x + (surface->width - textWidth) / 2 - surface->left,
                                y + rowY + picture->height - kTradeLabelRise - surface->top, "%s", label);
         }
-        if (m_lastY >= rowY && m_lastY < rowY + picture->height) {
+        if (m_lastX >= 0 && m_lastX < m_width && m_lastY >= rowY && m_lastY < rowY + picture->height) {
             hovered = entry;
             hoveredPicture = picture;
         }
         rowY += picture->height + kTradeRowGap;
     }
+    m_height = rowY;
     Hover(hovered, hoveredPicture);
 }
 
@@ -324,9 +341,9 @@ int CTradeItemsControl::MouseMove(int x, int y)
     return -1;
 }
 
-int CTradeItemsControl::MouseUp(int button, int, int)
+int CTradeItemsControl::MouseUp(int button, int x, int y)
 {
-    if (button != 0 || m_hovered < 0)
+    if (button != 0 || m_hovered < 0 || !Inside(x, y))
         return -1;
     if (m_merchantSide && m_plate->Mode() != kTradeModeTrade)
         return -1;
@@ -510,7 +527,7 @@ CTradePlate::CTradePlate(int32_t hero, int32_t merchant, int32_t repairOffered, 
         if (TInventory* inventory = box.view->Inventory(); inventory && inventory->Manager())
             inventory->Manager()->GetInventory(inventory->Index());
         box.view->Refresh();
-        box.control = new CTradeItemsControl(this, box.view.get(), merchantSide, merchantSide ? m_sell : m_buy);
+        box.control = new CTradeItemsControl(this, box.view.get(), b, merchantSide ? m_sell : m_buy);
         if (g_BMGui)
             g_BMGui->RegisterObject(0, box.control);
         box.form.reset(LoadBmgObject(kTradeLayout, "Tradeplate Box", 0));

@@ -55,7 +55,8 @@ std::string TradePriceQuestion(const char* format, int32_t price);
 
 class CTradeItemsControl : public CBMControl {
 public:
-    CTradeItemsControl(CTradePlate* plate, CTradeInventoryView* view, bool merchantSide, float factor);
+    // `box` (0 to 3) keys the hovered entry's glow apart from the other boxes'.
+    CTradeItemsControl(CTradePlate* plate, CTradeInventoryView* view, int32_t box, float factor);
     ~CTradeItemsControl() override;
 
     int MouseDown(int, int, int) override { return 0; }
@@ -82,15 +83,21 @@ public:
 
 private:
     void Hover(int32_t entry, const struct TSprite* picture);
+    void RemoveGlow();
+    // Whether a point relative to the control lies within what it drew last.
+    bool Inside(int x, int y) const;
 
     CTradePlate* m_plate;
     CTradeInventoryView* m_view;
+    int32_t m_box;
     bool m_merchantSide;
     float m_factor;
     int32_t m_hovered = -1;
     int32_t m_lastX = -1, m_lastY = -1;
-    // The hovered entry's glow in the effect processor.
+    // The hovered entry's glow in the effect processor, under the entry it
+    // was added for.
     CHeldEffect m_glow;
+    int32_t m_glowEntry = -1;
 };
 
 class CTradePlate : public CPlate {

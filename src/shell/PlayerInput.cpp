@@ -554,9 +554,10 @@ bool CPlayer::DragOrHold()
             AgentAct::StandStill(*npc);
         }
         mouse.m_holdAcknowledged = 1;
-        // An object that is not lifted leaves the hold to walk.
-        if (LiftObjectUnderCursor())
-            return true;
+        // The hold belongs to the object: it is lifted once dragged within
+        // reach, and the hero never walks off under the held button.
+        LiftObjectUnderCursor();
+        return true;
     }
     if (m_forcedObject >= 0)
         return true;

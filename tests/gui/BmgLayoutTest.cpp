@@ -252,6 +252,10 @@ TEST_F(BmgLayoutTest, ButtonsTakeTheirStatements)
     EXPECT_EQ(button->Look(kLookHighlight).kind, kLookImage);
     EXPECT_STREQ(button->Name(), "hl") << "a later name replaces an earlier one";
     EXPECT_STREQ(button->GetTooltipText(), "Tip forty");
+    // A tooltip number the text table lacks gives no tooltip, not "Undefined".
+    auto untold = Load("begin button normal image list 1 index " + std::to_string(normal) +
+                       " tooltip 41 end button");
+    EXPECT_EQ(untold->GetTooltipText(), nullptr);
     EXPECT_EQ(button->HotkeyVirtualKey(), 0) << "the hotkey is read, not applied";
     EXPECT_EQ(button->Callback(), nullptr);
 

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,42 @@ TEST_F(InventoryWindowsTest, EachGestureAsksTheMessageLayerForExactlyItsRequests
         if (CSplitPlate* split = OpenSplit())
             g_PlateManager->RemovePlate(kSplitPlateLayer, split);
     }
+}
+
+// The hero's bag and a chest open side by side, an item hovered in each:
+// each glow is keyed on its entry and its own panel (the inventory), so one
+// panel's picture never takes the other's glow.
+TEST_F(InventoryWindowsTest, EachPanelKeysTheGlowOfItsHoveredItemOnItsOwn)
+{
+    CreateEffectProcessor();
+    {
+        CFixedInventoryView heroView(List(0).GetInventory(kHeroInventory));
+        CFixedInventoryView chestView(List(kContainerList).GetInventory(kChest));
+        heroView.Refresh();
+        chestView.Refresh();
+        CInventoryItemsControl hero(&heroView, -1, nullptr);
+        CInventoryItemsControl chest(&chestView, -1, nullptr);
+        Hover(hero, 65, 25);
+        Hover(chest, 25, 25);
+        ASSERT_EQ(hero.Hovered(), 1);
+        ASSERT_EQ(chest.Hovered(), 0);
+        const int32_t heroPanel = heroView.Inventory()->InventoryId();
+        const int32_t chestPanel = chestView.Inventory()->InventoryId();
+        for (const auto& [view, entry, panel, other] :
+             {std::tuple{&heroView, 1, heroPanel, chestPanel}, std::tuple{&chestView, 0, chestPanel, heroPanel}}) {
+            const TSprite* picture = nullptr;
+            int32_t x = 0, y = 0, category = 0, amount = 0;
+            ASSERT_TRUE(view->GetItem(entry, &picture, &x, &y, &category, &amount));
+            TSprite* source = const_cast<TSprite*>(picture);
+            EXPECT_NE(g_EffectProcessor->Apply(source, 103, entry, panel, 0), nullptr);
+            EXPECT_EQ(g_EffectProcessor->Apply(source, 103, entry, other, 0), nullptr);
+        }
+        hero.MouseMove(-1, -1);
+        EXPECT_EQ(hero.Hovered(), -1);
+    }
+    EXPECT_EQ(g_EffectProcessor->NodeCount(), 0) << "every glow left with its hover";
+    delete g_EffectProcessor;
+    g_EffectProcessor = nullptr;
 }
 
 TEST_F(InventoryWindowsTest, ADragRemembersWhereTheItemWasGrabbed)
@@ -1065,6 +1102,78 @@ TEST_F(WindowGoldenTest, TheTradeWindowWithItsFourBoxes)
     const std::vector<uint16_t> screen = DrawPlates();
     ASSERT_EQ(screen.size(), size_t(640 * 480));
     EXPECT_TRUE(MatchesGolden("trade_plate.png", screen, 640, 480));
+}
+
+// Boxes 2 (the hero's offer) and 3 (the merchant's) stand side by side, their
+// first rows at one height: the pointer over one box's item hovers, glows
+// and moves that item alone, in every mode that takes the click.
+TEST_F(WindowGoldenTest, AClickInTheTradeWindowMovesTheOneItemUnderThePointer)
+{
+    CreateEffectProcessor();
+    MerchantOffers(40);
+    // The hero offers a sword and keeps another, both with a statistic to
+    // repair.
+    {
+        HeldInventory hero(List(0), kHero);
+        hero->Item(0).semantics = Semantics({{kSemValue, 100}, {kSemItemStatistic, 0}});
+        hero->AddItem(20, 60, kSword, Semantics({{kSemValue, 50}, {kSemItemStatistic, 0}}), -1, 0, true);
+        hero->Changed();
+    }
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t box; // under the pointer; its first entry is hovered
+        int32_t heroState, merchantState; // of the two swords after the click
+        int32_t questions;
+    };
+    // The boxes' left edges in the window; the pointer's height lies in the
+    // first row of every box (the swords' pictures are 96 high, boxes 1 and
+    // 4 start 29 lower than 2 and 3).
+    constexpr int32_t kBoxX[4] = {13, 121, 229, 337};
+    constexpr int32_t kPointerY = 76 + 4 + 34;
+    const Case cases[] = {
+        {"the merchant's sword", kTradeModeTrade, 2, 1, 0, 0},
+        {"the hero's offered sword", kTradeModeTrade, 1, 0, 1, 0},
+        {"the hero's sword to repair", kTradeModeRepair, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t owner : {kHero, kMerchant}) {
+            HeldInventory inventory(List(0), owner);
+            inventory->Item(0).state = 1;
+            inventory->Changed();
+        }
+        auto* plate = new CTradePlate(kHero, kMerchant, 1, 1, 1);
+        plate->SetMode(c.mode);
+        g_PlateManager->AddPlate(kTradePlateLayer, plate, 0, 0, 0);
+        const int32_t x = kBoxX[c.box] + kSampleTradeBoxWidth / 2, y = kPointerY;
+        plate->MouseMove(x, y);
+        DrawPlates();
+        for (int32_t box = 0; box < kTradeBoxCount; ++box) {
+            const int32_t hovered = plate->Box(box)->Hovered();
+            const std::vector<int32_t> shown = plate->Box(box)->Shown();
+            EXPECT_EQ(hovered, box == c.box && !shown.empty() ? shown[0] : -1) << "box " << box + 1;
+            // The glow is keyed on the entry and its own box.
+            if (hovered >= 0) {
+                const TSprite* picture = nullptr;
+                int32_t ix = 0, iy = 0, category = 0, amount = 0;
+                ASSERT_TRUE(plate->BoxView(box)->GetItem(hovered, &picture, &ix, &iy, &category, &amount));
+                TSprite* source = const_cast<TSprite*>(picture);
+                EXPECT_NE(g_EffectProcessor->Apply(source, 303, hovered, box, 0), nullptr);
+                EXPECT_EQ(g_EffectProcessor->Apply(source, 303, hovered, box == 1 ? 2 : 1, 0), nullptr);
+            }
+        }
+        plate->MouseDown(0, x, y);
+        plate->MouseUp(0, 0, x, y);
+        EXPECT_EQ(HeldInventory(List(0), kHero)->Item(0).state, c.heroState);
+        EXPECT_EQ(HeldInventory(List(0), kMerchant)->Item(0).state, c.merchantState);
+        EXPECT_EQ(g_PlateManager->PlateCount(kMessagePlateLayer), c.questions);
+        while (g_PlateManager->PlateCount(kMessagePlateLayer) > 0)
+            g_PlateManager->RemovePlate(kMessagePlateLayer, g_PlateManager->PlateAt(kMessagePlateLayer, 0));
+        g_PlateManager->RemovePlate(kTradePlateLayer, plate);
+    }
+    delete g_EffectProcessor;
+    g_EffectProcessor = nullptr;
 }
 
 } // namespace inventory_windows

@@ -12,6 +12,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentStoryValues.h"
 #include "core/Translator.h"
+#include "gui/AgentIconTable.h"
 #include "objects/BookContent.h"
 #include "plates/BookPlates.h"
 #include "plates/EnergySlotPlate.h"
@@ -103,6 +104,33 @@ TEST_F(PanelGolden, TheStatusPlateWithPointsToPlace)
     ClearStatSets();
     g_AgentManager = nullptr;
     g_Translator.groups.pop_back();
+}
+
+// The plate's title names whose statistics it shows: the name the player
+// typed for the hero, a companion's own name.
+TEST_F(PanelGolden, TheStatusPlatesTitleNamesTheMember)
+{
+    CAgentManager agents;
+    g_AgentManager = &agents;
+    for (const char* name : {"Hero", "Gorth"}) {
+        auto member = std::make_unique<CPartyMember>();
+        member->m_name = name;
+        member->m_statistics = std::make_unique<CCharacterStatistics>();
+        agents.AddAgent(std::move(member));
+    }
+    const std::string kept = g_HeroName;
+    std::snprintf(g_HeroName, sizeof g_HeroName, "%s", "Aldric");
+    for (const auto& [agent, title] : {std::pair{0, "Aldric"}, std::pair{1, "Gorth"}}) {
+        AddStatSet(agent);
+        auto* plate = new CStatusPlate(nullptr, agent);
+        g_PlateManager->AddPlate(1, plate, 100, 60, 1);
+        DrawPanels();
+        EXPECT_EQ(plate->LineText(28), title) << agent;
+        g_PlateManager->RemovePlate(1, plate);
+    }
+    std::snprintf(g_HeroName, sizeof g_HeroName, "%s", kept.c_str());
+    ClearStatSets();
+    g_AgentManager = nullptr;
 }
 
 TEST_F(PanelGolden, TheResearchPlateOnItsLastPage)

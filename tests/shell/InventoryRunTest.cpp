@@ -53,8 +53,7 @@ std::vector<std::pair<int32_t, int32_t>> HeroBarrels()
     TInventoryManager list(nullptr, kInventoryListNames[0], 0);
     TInventory* hero = list.GetInventory(kSampleHeroInventory);
     for (int32_t i = 0; i < hero->EntryCount(); ++i)
-        if (hero->Item(i).objectType == kInventoryRunBarrel && hero->Item(i).slot == -1 &&
-            !HasSemantic(hero->Item(i).semantics, kSemFunction)) // the sample's book is drawn as a barrel
+        if (hero->Item(i).objectType == kInventoryRunBarrel && hero->Item(i).slot == -1)
             places.emplace_back(hero->Item(i).x, hero->Item(i).y);
     ReleaseInventory(hero, false);
     return places;

@@ -10,8 +10,10 @@
 // the hero off its start; every shown frame is compared with golden/.
 #include "WorldPlayback.h"
 #include "core/ByteOrder.h"
+#include "menus/CharacterSelection.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
+#include "tools/datawriters/SampleMonster.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "world/CellManager.h"
 
@@ -128,6 +130,18 @@ TEST_F(ShellTest, TheMainMenuStartsANewHeroWhoSavesLoadsAndQuitsThroughTheMenu)
     playback::TSavedHero hero;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/m1/data.000", hero));
     EXPECT_GT(hero.statistics.Level, 0);
+    // The hit points and stamina the new-hero screen showed for the first
+    // type (stamina × 6 for a warrior) are the hero's.
+    const int32_t stamina = HeroStartValues(0).stamina;
+    EXPECT_EQ(hero.statistics.BaseStamina, stamina);
+    EXPECT_EQ(hero.statistics.MaxStamina, stamina);
+    EXPECT_EQ(hero.statistics.MaxHitpoints, stamina * 6);
+    // The story made the wolf hostile to the hero at the start: its line
+    // reads "Hostile".
+    CAgent wolf;
+    ASSERT_TRUE(playback::ReadSavedAgent("savegames/m1/data.000", kSampleMonsterName, wolf)) << "no saved wolf";
+    EXPECT_GE(wolf.ClassValues.Attitude, -50);
+    EXPECT_LT(wolf.ClassValues.Attitude, -25);
     EXPECT_EQ(hero.agent.ClassValues.ImageIndices[0], kMenuPortrait) << "the chosen portrait";
     // The click walked the hero off the centre of the "Hero start" cell.
     const int32_t startX = kSampleFloorColumn * 64 + 2 * 64, startY = kSampleFloorRow * 64 + 2 * 64 + kCellUnits / 2;

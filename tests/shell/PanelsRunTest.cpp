@@ -1,12 +1,15 @@
 // The HUD's windows on the sample game as a player opens them: the first
-// button opens the hero's equipment window, a second click closes it; the
+// button opens the hero's equipment window, whose slots show with the
+// amulet worn in its own, a second click closes it; the
 // chest button opens the hero's inventory, its close button closes it;
 // the pause button stops the game and starts it again; the automap button
 // shows the minimap and hides it again. Every shown frame is compared with
 // the hashes kept in golden/.
 #include "WorldPlayback.h"
 
+#include "plates/ShieldPlate.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleInventories.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +63,6 @@ TMouseState PanelsMouse(int frame)
     return playback::RestingAt(PanelsButtonX(4), kPanelsBarTop - 60);
 }
 
-uint32_t PanelsPixel(const RgbPicture& picture, uint32_t x, uint32_t y)
-{
-    const size_t at = (size_t(y) * picture.width + x) * 3;
-    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
-}
-
 } // namespace
 
 TEST_F(ShellTest, TheHudOpensAndClosesTheEquipmentInventoryPauseAndMinimap)
@@ -77,26 +74,37 @@ TEST_F(ShellTest, TheHudOpensAndClosesTheEquipmentInventoryPauseAndMinimap)
     EXPECT_EQ(result.exitCode, 0);
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
-    std::vector<RgbPicture> game;
-    for (const std::filesystem::path& file : files) {
-        RgbPicture picture = ReadPng(file.string());
-        if (picture.width == 800u)
-            game.push_back(std::move(picture));
-    }
+    const std::vector<RgbPicture> game = playback::GameFrames(files);
     ASSERT_GE(game.size(), size_t(kPanelsFrames));
     const size_t start = game.size() - size_t(kPanelsFrames);
     const auto at = [&](int frame) -> const RgbPicture& { return game[start + size_t(frame)]; };
-    const auto window = [&](int frame) { return PanelsPixel(at(frame), kPanelsWindowX, kPanelsWindowY); };
+    const auto window = [&](int frame) { return playback::PixelAt(at(frame), kPanelsWindowX, kPanelsWindowY); };
     const uint32_t before = window(kPanelsEquipmentOpen - 1);
     EXPECT_NE(window(kPanelsEquipmentOpen + 3), before) << "the equipment window opens";
     EXPECT_NE(window(kPanelsEquipmentClose + 3), window(kPanelsEquipmentClose - 1)) << "and closes";
+    // The window at (100, 100) shows its eleven slots as framed boxes, and
+    // the amulet the hero wears (its blue stone) in the necklace slot.
+    const RgbPicture& equipment = at(kPanelsEquipmentOpen + 3);
+    for (int32_t slot = 0; slot < kShieldSlotCount; ++slot) {
+        const TShieldSlotBox& box = kShieldSlotBoxes[slot];
+        EXPECT_EQ(playback::PixelAt(equipment, 100 + box.x - 1, 100 + box.y + box.height / 2),
+                  playback::Widened565(110, 100, 80))
+            << "slot " << slot << "'s frame";
+    }
+    const TShieldSlotBox& neck = kShieldSlotBoxes[kSampleHeroAmuletSlot];
+    const uint32_t blue = playback::Widened565(50, 90, 220);
+    bool stone = false;
+    for (int32_t y = 0; y < neck.height; ++y)
+        for (int32_t x = 0; x < neck.width; ++x)
+            stone = stone || playback::PixelAt(equipment, 100 + neck.x + x, 100 + neck.y + y) == blue;
+    EXPECT_TRUE(stone) << "no amulet in its slot";
     EXPECT_EQ(window(kPanelsEquipmentClose + 3), window(kPanelsInventoryOpen - 1));
     EXPECT_NE(window(kPanelsInventoryOpen + 3), window(kPanelsInventoryOpen - 1)) << "the inventory opens";
     EXPECT_NE(window(kPanelsInventoryOpen + 3), window(kPanelsEquipmentOpen + 3)) << "another window";
     EXPECT_NE(window(kPanelsInventoryClose + 3), window(kPanelsInventoryClose - 1)) << "its close button closes it";
     EXPECT_EQ(window(kPanelsInventoryClose + 3), window(kPanelsPause - 1));
     // The minimap at the screen's top right corner.
-    const auto minimap = [&](int frame) { return PanelsPixel(at(frame), 800 - 232 + 10, 32 + 10); };
+    const auto minimap = [&](int frame) { return playback::PixelAt(at(frame), 800 - 232 + 10, 32 + 10); };
     EXPECT_NE(minimap(kPanelsMinimapOpen + 3), minimap(kPanelsMinimapOpen - 1)) << "the minimap shows";
     EXPECT_EQ(minimap(kPanelsMinimapClose + 3), minimap(kPanelsMinimapOpen - 1)) << "and goes again";
 

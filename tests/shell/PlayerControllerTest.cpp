@@ -138,20 +138,54 @@ TEST_F(PlayerControllerTest, AHeldButtonWalksAndOnlyAShortHoldIsAClick)
     }
 }
 
-// A hold on an object that cannot be lifted stops the hero and then walks it
-// towards the cursor as a hold on the ground does.
-TEST_F(PlayerControllerTest, AHoldOnAnObjectThatIsNotLiftedWalks)
+// A hold on an object stops the hero and never walks it: the object is
+// lifted once the mouse moved while held and the object lies within the
+// hero's reach; otherwise nothing happens, and the release that ends the
+// hold is no click that walks to it.
+TEST_F(PlayerControllerTest, AHoldOnAnObjectStopsTheHeroAndLiftsOnlyAMovableOneDraggedNearby)
 {
     CPartyMember& leader = AddLeader(true);
-    CObjectInstance& door = AddObject(leader.X + 400, leader.Y, 13);
-    const auto [x, y] = ScreenPointOfCell(kColumn + 8, kRow + 2);
-    MoveMouse(x, y);
-    g_Mouse->m_leftHeld = 1;
-    m_player.m_objectUnderCursor = door.index;
-    EXPECT_TRUE(m_player.DragOrHold());
-    EXPECT_TRUE(leader.HasPath()) << "the hold walks";
-    EXPECT_EQ(g_Mouse->m_carrying, kCarryNothing);
-    g_Mouse->m_leftHeld = 0;
+    struct Case {
+        const char* name;
+        int semantic;
+        int32_t dx;
+        bool moved;
+        bool lifted;
+    } cases[] = {
+        {"a movable barrel beside the hero, dragged", kSemMove, 20, true, true},
+        {"a movable barrel beside the hero, held still", kSemMove, 20, false, false},
+        {"a movable barrel far away, dragged", kSemMove, 400, true, false},
+        {"a door far away, dragged", kSemWithUse, 400, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetWalks();
+        leader.ClearPath();
+        leader.StateFlags &= ~uint32_t(SF_Walking);
+        CObjectInstance& object = AddObject(leader.X + c.dx, leader.Y, c.semantic);
+        const auto [x, y] = ScreenPointOfCell(kColumn + 8, kRow + 2);
+        MoveMouse(x, y);
+        g_Mouse->m_leftHeld = 1;
+        g_Mouse->m_leftDown = 1;
+        g_Mouse->m_holdAcknowledged = 0;
+        g_Mouse->m_movedWhileLeftDown = c.moved ? 1 : 0;
+        m_player.m_objectUnderCursor = object.index;
+        EXPECT_TRUE(m_player.DragOrHold());
+        EXPECT_FALSE(leader.HasPath()) << "the hold walks";
+        EXPECT_EQ(m_player.m_walkHoldState, 0);
+        EXPECT_EQ(g_Mouse->m_carrying, c.lifted ? kCarryObject : kCarryNothing);
+        EXPECT_EQ(g_Mouse->m_holdAcknowledged, 1);
+        g_Mouse->m_leftHeld = g_Mouse->m_leftDown = 0;
+        if (c.lifted) {
+            g_Mouse->ClearObjectInMouse();
+            continue;
+        }
+        // The release's click on the object it held: nothing walks.
+        m_player.m_objectUnderCursor = object.index;
+        EXPECT_TRUE(m_player.LeftClick());
+        EXPECT_FALSE(leader.HasPath()) << "the release walks";
+        EXPECT_TRUE(Walks().empty());
+    }
 }
 
 // A hold on an agent ends the input step even when a transformed or busy

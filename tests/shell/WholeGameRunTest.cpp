@@ -222,19 +222,6 @@ ProgramResult WholeRunFromTheMenu(const std::string& folder, const char* recordi
     return RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, folder, frameFolder.c_str(), 240, errors);
 }
 
-// The items of an inventory of list 0 as the program left them at its end.
-std::vector<TInventoryItem> WholeItemsAtExit(int32_t index)
-{
-    TInventoryManager list(nullptr, kInventoryListNames[0], 0);
-    TInventory* inventory = list.GetInventory(index);
-    std::vector<TInventoryItem> items;
-    for (int32_t i = 0; inventory && i < inventory->EntryCount(); ++i)
-        items.push_back(inventory->Item(i));
-    if (inventory)
-        ReleaseInventory(inventory, false);
-    return items;
-}
-
 bool WholeIsAmulet(const TInventoryItem& item)
 {
     return HasSemantic(item.semantics, kSemItemStatistic) &&
@@ -269,7 +256,7 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
     ASSERT_TRUE(std::filesystem::exists(first)) << "no save through the save window";
     // The trade: the chest came, the amulet went to another inventory (the
     // wanderer's).
-    const std::vector<TInventoryItem> items = WholeItemsAtExit(kSampleHeroInventory);
+    const std::vector<TInventoryItem> items = playback::ItemsAtExit(kSampleHeroInventory);
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const TInventoryItem& item) {
         return item.objectType == kSampleWandererWare;
     })) << "the hero holds no bartered chest";
@@ -277,7 +264,7 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
     int32_t amulets = 0;
     for (int32_t index = 0; index < 8; ++index)
         if (index != kSampleHeroInventory) {
-            const std::vector<TInventoryItem> others = WholeItemsAtExit(index);
+            const std::vector<TInventoryItem> others = playback::ItemsAtExit(index);
             amulets += int32_t(std::count_if(others.begin(), others.end(), WholeIsAmulet));
         }
     EXPECT_EQ(amulets, 1) << "the amulet is not with the wanderer";

@@ -13,6 +13,8 @@
 #include "core/RandomTable.h"
 #include "core/SaveStream.h"
 #include "graphics/GoldenPng.h"
+#include "objects/Inventory.h"
+#include "objects/InventoryManager.h"
 #include "rules/Statistics.h"
 #include "shell/SaveManager.h"
 #include "shell/ShellTestSupport.h"
@@ -246,6 +248,46 @@ inline std::vector<bool> FramesShowing(const std::vector<std::filesystem::path>&
     return shown;
 }
 
+// The game's frames (800 wide) among the frame files, in order.
+inline std::vector<RgbPicture> GameFrames(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<RgbPicture> game;
+    for (const std::filesystem::path& file : files) {
+        RgbPicture picture = ReadPng(file.string());
+        if (picture.width == 800u)
+            game.push_back(std::move(picture));
+    }
+    return game;
+}
+
+// The pixel at (x, y) as 0xRRGGBB.
+inline uint32_t PixelAt(const RgbPicture& picture, int32_t x, int32_t y)
+{
+    const size_t at = (size_t(y) * picture.width + size_t(x)) * 3;
+    return uint32_t(picture.rgb[at]) << 16 | uint32_t(picture.rgb[at + 1]) << 8 | picture.rgb[at + 2];
+}
+
+// A 5-6-5 colour as the frame's 8-bit channels hold it.
+inline uint32_t Widened565(int r, int g, int b)
+{
+    const int r5 = r >> 3, g6 = g >> 2, b5 = b >> 3;
+    return uint32_t((r5 << 3) | (r5 >> 2)) << 16 | uint32_t((g6 << 2) | (g6 >> 4)) << 8 |
+           uint32_t((b5 << 3) | (b5 >> 2));
+}
+
+// The items of an inventory of list 0 as the program left them at its end.
+inline std::vector<TInventoryItem> ItemsAtExit(int32_t index)
+{
+    TInventoryManager list(nullptr, kInventoryListNames[0], 0);
+    TInventory* inventory = list.GetInventory(index);
+    std::vector<TInventoryItem> items;
+    for (int32_t i = 0; inventory && i < inventory->EntryCount(); ++i)
+        items.push_back(inventory->Item(i));
+    if (inventory)
+        ReleaseInventory(inventory, false);
+    return items;
+}
+
 // Plays `frames` frames with the mouse resting at the screen's centre and
 // saves the game as `saveName` at `saveFrame`.
 inline ProgramResult PlayRestingAndSave(const std::string& tempFolder, const char* recording, int frames,
@@ -306,9 +348,11 @@ inline bool ReadSavedHero(const std::string& path, TSavedHero& hero)
 
 // Where the record of the promoted agent of that name starts in a save: the
 // entry (behind its "new npc" tag and kind) whose bytes hold the name; 0
-// when there is none.
-inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
+// when there is none. With kSavedAgent, the same for an agent that was not
+// promoted.
+inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name, int32_t kind = kSavedNpc)
 {
+    const size_t recordBytes = size_t(kind == kSavedNpc ? kNpcRecordBytes : kBaseRecordBytes);
     const size_t tagLength = std::strlen(kSavedAgentTag) + 1;
     Bytes tag(4 + tagLength);
     tag[0] = uint8_t(tagLength);
@@ -323,7 +367,7 @@ inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t record = entries[i] + tag.size() + 4;
         const size_t end = i + 1 < entries.size() ? entries[i + 1] : data.size();
-        if (record + size_t(kNpcRecordBytes) > end || Int32At(data, record - 4) != kSavedNpc)
+        if (record + recordBytes > end || Int32At(data, record - 4) != kind)
             continue;
         if (std::search(data.begin() + long(record), data.begin() + long(end), named.begin(), named.end()) ==
             data.begin() + long(end))
@@ -331,6 +375,17 @@ inline size_t SavedNpcRecordAt(const Bytes& data, const std::string& name)
         return record;
     }
     return 0;
+}
+
+// An agent far from the party, saved without being promoted.
+inline bool ReadSavedAgent(const std::string& path, const std::string& name, CAgent& agent)
+{
+    const Bytes data = ReadBinaryFile(path);
+    const size_t record = SavedNpcRecordAt(data, name, kSavedAgent);
+    if (record == 0)
+        return false;
+    agent.ReadRecord(&data[record]);
+    return true;
 }
 
 inline bool ReadSavedNpc(const std::string& path, const std::string& name, CNpc& npc)

@@ -15,9 +15,13 @@
 #include "objects/ParseMessageLog.h"
 #include "tools/datawriters/SampleBed.h"
 #include "tools/datawriters/SampleBirds.h"
+#include "tools/datawriters/SampleCarriedItems.h"
+#include "tools/datawriters/SampleAgents.h"
+#include "agents/CharIndex.h"
 #include "tools/datawriters/SampleCredits.h"
 #include "tools/datawriters/SampleData.h"
 #include "tools/datawriters/SampleDoor.h"
+#include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMapSwitch.h"
@@ -140,6 +144,13 @@ TEST(SampleDataTest, TheGameManagersStartOnTheTree)
             EXPECT_EQ(std::pair(int(sprite->width), int(sprite->height)), kScreens[index]) << index;
             images->ReleaseImage(slot, kSampleGuiList);
         }
+        // The new-hero screen's start and close buttons carry their captions.
+        for (const int32_t image : {472, 241}) {
+            const int32_t slot = images->RequestImage(image, kSamplePlateList);
+            const std::vector<uint16_t> pixels = Pixels(images->GetImage(slot, kSamplePlateList)->Sprite());
+            EXPECT_GT(std::count(pixels.begin(), pixels.end(), kSampleCaptionColour), 20) << image;
+            images->ReleaseImage(slot, kSamplePlateList);
+        }
         const int32_t close = images->RequestImage(kGuiCloseNormal, kSampleGuiList);
         EXPECT_EQ(Pixels(images->GetImage(close, kSampleGuiList)->Sprite()),
                   Pixels(DrawSampleGuiPictures()[size_t(kGuiCloseNormal)]));
@@ -182,6 +193,8 @@ TEST(SampleDataTest, TheConfigurationNamesTheWindowAndTheScreenSize)
     // The program starts at the main menu, not through a hero.
     EXPECT_EQ(config.startThrough, -1);
     EXPECT_EQ(patch.startThrough, -1);
+    // A click on an item lying on the ground takes it.
+    EXPECT_EQ(patch.directMove, 1);
     EXPECT_EQ(ReadBinaryFile("sample/vorsked.cfg"), (std::vector<unsigned char>{0, 0, 0, 0}));
 }
 
@@ -307,6 +320,29 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(std::string(objects->Parent(2).name), "Chest");
     EXPECT_TRUE(HasSemantic(objects->Parent(1).defaults, kSemMove));
     EXPECT_TRUE(HasSemantic(objects->Parent(2).defaults, kSemClosed));
+    EXPECT_TRUE(HasSemantic(objects->Parent(2).defaults, kSemWithUse)) << "a click opens the chest";
+    // The carried things are items of their own: on the ground a click
+    // takes them (they move directly and may be moved), ALT names them
+    // (the item flag) and walkers pass them.
+    const struct {
+        int type;
+        const char* name;
+    } items[] = {{kSampleBookType, "Book"}, {kSampleAmuletType, "Amulet"}, {kSampleSmallChestType, "Small chest"}};
+    for (const auto& item : items) {
+        const CParentObject& type = objects->Parent(item.type);
+        EXPECT_EQ(std::string(type.name), item.name);
+        EXPECT_NE(type.flags & kSbDirectMove, 0) << item.name;
+        for (int semantic : {kSemMove, kSemWithUse, kSemWalkThrough})
+            EXPECT_TRUE(HasSemantic(type.defaults, semantic)) << item.name << " " << semantic;
+        EXPECT_GT(type.weight, 0) << item.name;
+        EXPECT_GT(cubes->ListCube(0, item.type)->extent, 0) << item.name;
+        const int32_t slot = images->RequestImage(item.type, 0);
+        EXPECT_EQ(Pixels(images->GetImage(slot, 0)->Sprite()), Pixels(DrawSampleCarriedItem(item.type)))
+            << item.name;
+        images->ReleaseImage(slot, 0);
+    }
+    EXPECT_EQ(GetObjectSemantic(objects->Parent(kSampleSmallChestType).defaults, kSemValue), kSampleSmallChestValue);
+    EXPECT_EQ(kSampleWandererWare, kSampleSmallChestType) << "the wanderer trades the small chest";
     // The tree stands on a box at its foot.
     EXPECT_EQ(cubes->ListSize(0), kSampleCreditsEmblem + 1);
     // The door: closed, with the key value and its animation.
@@ -322,7 +358,7 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_TRUE(HasSemantic(bed.defaults, kSemWithUse));
     EXPECT_TRUE(HasSemantic(bed.defaults, kSemInside));
     EXPECT_GT(cubes->ListCube(0, kSampleBedType)->extent, 0);
-    EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames + kSampleBirdImages);
+    EXPECT_EQ(cubes->ListSize(1), kSampleFigureFrames + kSampleBirdImages + kSampleWolfFrames);
     EXPECT_GT(cubes->ListCube(0, 0)->extent, 0);
     EXPECT_EQ(objects->Parent(0).anchorX, 37);
     EXPECT_EQ(objects->Parent(0).anchorY, 89);
@@ -343,6 +379,26 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     EXPECT_EQ(lists.FindList("InvisibilityPotion")->values, std::vector<int32_t>{1});
 }
 
+// The hero's class gives the hero the stamina every hero type starts with,
+// so that the hit points and stamina the new-hero screen shows are those
+// the status page and the diary show; the villagers keep their own.
+TEST(SampleDataTest, TheHerosClassHasTheStaminaTheHeroTypesStartWith)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    const std::string list = ReadWholeFile("dat/npclist.dat");
+    const std::string hero = std::string("new npc ") + kSampleAgentNames[0] + " from " +
+                             kSampleClassNames[kSampleHeroClass] + "\r\n";
+    EXPECT_NE(list.find(hero), std::string::npos) << list;
+    const size_t classAt = list.find(std::string("new class ") + kSampleClassNames[kSampleHeroClass] + "\r\n");
+    ASSERT_NE(classAt, std::string::npos);
+    const std::string block = list.substr(classAt, list.find("end class", classAt) - classAt);
+    for (int type = 0; type < kHeroTypeCount; ++type) {
+        const std::string stamina = "set stamina " + std::to_string(HeroStartValues(type).stamina) + "\r\n";
+        EXPECT_NE(block.find(stamina), std::string::npos) << type << ": " << block;
+    }
+}
+
 // The wolf stands in the agent list itself (an agent first met in an
 // included file is warned about), of the ghouls' side, and far enough from
 // the hero's start not to be promoted, and so not to draw random numbers,
@@ -359,6 +415,21 @@ TEST(SampleDataTest, TheWolfIsListedHostileAndBeyondTheStartsPromotionReach)
     ASSERT_LT(classAt, npc);
     const std::string block = list.substr(classAt, list.find("end class", classAt) - classAt);
     EXPECT_NE(block.find("set alignment Ghouls\r\n"), std::string::npos) << block;
+    EXPECT_NE(block.find(std::string("set animation name ") + kSampleWolfCharacter + "\r\n"), std::string::npos)
+        << "the wolf has a figure of its own: " << block;
+    // Its character row names its own animations, after the birds'.
+    CCharIndex index;
+    ASSERT_TRUE(index.Load("dat\\animidx.dat"));
+    const int32_t row = index.FindCharacter(kSampleWolfCharacter);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(index.GetFirstAnimation(row, index.FindAnimation(row, "walk")), kSampleWolfWalkAnimation);
+    EXPECT_EQ(index.GetFirstAnimation(row, index.FindAnimation(row, "still")), kSampleWolfStillAnimation);
+    // The story makes it hostile to the hero at the start.
+    const std::string story = ReadWholeFile("storyeditor/nostory.kel");
+    EXPECT_NE(story.find("call SetAttitude(NPC_Wolf, -40)"), std::string::npos);
+    EXPECT_NE(ReadWholeFile("storyeditor/symbols.txt").find("object {NPC_Wolf,4,(4," +
+                                                             std::to_string(kSampleMonsterIndex) + ",0,0)}"),
+              std::string::npos);
     EXPECT_NE(block.find("set hitpoints 1 0\r\n"), std::string::npos) << "no random hit points: " << block;
     const std::string place = "move to coords " + std::to_string(kSampleMonsterX) + "," +
                               std::to_string(kSampleMonsterY) + "\r\n";
@@ -404,6 +475,42 @@ TEST(SampleDataTest, StartupScreensAreThere)
     EXPECT_STREQ(table.GetText(10000, 483), "Pause");
     for (const char* video : {"static/vak.bik", "static/tovrin.bik", "static/qo.bik", "static/exitenglish.bik"})
         EXPECT_TRUE(std::filesystem::exists(video)) << video << " (made with ffmpeg)";
+}
+
+// What a player reads of items and skills comes from the text table: every
+// text the sample's descriptions, tooltips and questions show is there,
+// and no number is given twice.
+TEST(SampleDataTest, TheTextTableHoldsTheTextsOfItemsSkillsAndWindowsOnce)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    TTranslator table;
+    ASSERT_EQ(table.LoadCompiled("localizations\\text.cmp"), 1);
+    const TTextGroup* group = table.FindGroup(10000);
+    ASSERT_NE(group, nullptr);
+    std::vector<int32_t> ids;
+    for (const auto& entry : group->entries)
+        ids.push_back(entry->id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "a text number given twice";
+    const std::pair<int32_t, int32_t> shown[] = {
+        {43, 49},    // an item's charms, poison and requirements
+        {397, 440},  // its identification, durability, weight and values
+        {748, 748},  // the hit chance of its slot
+        {636, 645},  // the weapons a charm favours
+        {664, 674},  // the damage kinds of charms
+        {183, 190},  // a skill's steps, mana and level
+        {192, 192},  // a skill it needs
+        {194, 197},  // the skill bar's buttons
+        {646, 647},  // the trade window's warnings
+        {676, 679},  // its repair and identify questions
+        {721, 731},  // the status page's line tooltips
+        {737, 747},
+        {655, 655},  // the conversation log's header
+    };
+    for (const auto& [first, last] : shown)
+        for (int32_t id = first; id <= last; ++id)
+            EXPECT_NE(group->Find(id), nullptr) << id;
 }
 
 TEST(SampleDataTest, ItemLinksAndStatisticsLoadWithoutComplaint)
@@ -497,6 +604,10 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
         EXPECT_EQ(record.parent, instance->parent);
         EXPECT_NE(instance->imageBlock, -1);
         lifted += instance->height == kSamplePlateauHeight;
+        // The chest holds the contents that the sample book speaks of.
+        if (instance->parent == 2) {
+            EXPECT_EQ(GetObjectSemantic(record.semantics, kSemInventory), kSampleChestContents);
+        }
         // Each blocks the cell at the corner of its box; the closed door
         // marks it as a closed door instead.
         const TCubeRecord* box = cubes->ListCube(0, instance->parent);

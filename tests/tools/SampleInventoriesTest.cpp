@@ -4,6 +4,7 @@
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
 #include "objects/TreasureManager.h"
+#include "tools/datawriters/SampleCarriedItems.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 
@@ -24,6 +25,9 @@ TEST(SampleInventoriesTest, ListsTreasureAndBooksLoadFromTheTree)
     ASSERT_EQ(hero->EntryCount(), 2);
     EXPECT_EQ(hero->Item(0).slot, kSampleHeroAmuletSlot);
     EXPECT_EQ(hero->Item(1).slot, -1) << "the book lies loose";
+    // Each is drawn and named as what it is.
+    EXPECT_EQ(hero->Item(0).objectType, kSampleAmuletType);
+    EXPECT_EQ(hero->Item(1).objectType, kSampleBookType);
     EXPECT_EQ(GetObjectSemantic(hero->Item(1).semantics, kSemFunction), kSampleReadBookFunction);
     EXPECT_EQ(GetObjectSemantic(hero->Item(1).semantics, kSemFunctionParameter), kSampleHeroBook);
     EXPECT_EQ(GetObjectSemantic(hero->Item(0).semantics, kSemItemStatistic), kSampleAmuletStatistic);

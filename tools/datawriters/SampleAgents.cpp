@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul", "Archer"};
+const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul", "Archer", "Adventurer"};
 const char* const kSampleAgentNames[kSampleAgentCount] = {"Hero", "Gorth"};
 const char* const kSampleTargetCategory = "Target";
 const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount] = {"Sentry", "Wanderer"};
@@ -27,6 +27,38 @@ bool WriteText(const std::string& path, const std::string& text)
     return std::fclose(file) == 0 && ok;
 }
 
+// A villager's class: a character of the villagers' side with the figure's
+// pictures.
+std::string VillagerClass(const char* name, int stamina)
+{
+    return std::string("new class ") + name + "\r\n" +
+           "set animation name " + kSampleCharacter + "\r\n" +
+           "has action still\r\n"
+           "has action walk\r\n"
+           // Its blows land halfway through the walk.
+           "borrow action fight from walk\r\n"
+           "set as player\r\n"
+           // Agents with a key image are dressed as men.
+           "set clothing char M\r\n"
+           "set alignment Villagers\r\n"
+           // Villagers bleed when hit.
+           "set blood 0\r\n"
+           "set level 1\r\n"
+           "set damage 2 1\r\n"
+           "set strength 10\r\n"
+           "set stamina " +
+           std::to_string(stamina) + "\r\n" +
+           // Mana for the hero's blessing.
+           "set mana " + std::to_string(kSampleHeroMana) + "\r\n" +
+           // It sees as far as the screen's middle
+           // reaches: a click on an agent it cannot see
+           // does nothing.
+           "set sight 10\r\n"
+           // The trade picture is the portrait.
+           "set trade 0\r\n"
+           "end class\r\n";
+}
+
 } // namespace
 
 bool WriteSampleAgents(const char* folder)
@@ -36,31 +68,7 @@ bool WriteSampleAgents(const char* folder)
     const std::string index = std::string("character ") + kSampleCharacter + "\r\n" +
                               "animation still 1 " + std::to_string(kSampleStandAnimation) + "\r\n" +
                               "animation walk 1 " + std::to_string(kSampleWalkAnimation) + "\r\n";
-    const std::string classes = std::string("new class ") + kSampleClassNames[0] + "\r\n" +
-                                "set animation name " + kSampleCharacter + "\r\n" +
-                                "has action still\r\n"
-                                "has action walk\r\n"
-                                // Its blows land halfway through the walk.
-                                "borrow action fight from walk\r\n"
-                                "set as player\r\n"
-                                // Agents with a key image are dressed as men.
-                                "set clothing char M\r\n"
-                                "set alignment Villagers\r\n"
-                                // Villagers bleed when hit.
-                                "set blood 0\r\n"
-                                "set level 1\r\n"
-                                "set damage 2 1\r\n"
-                                "set strength 10\r\n"
-                                "set stamina 20\r\n"
-                                // Mana for the hero's blessing.
-                                "set mana " + std::to_string(kSampleHeroMana) + "\r\n" +
-                                // It sees as far as the screen's middle
-                                // reaches: a click on an agent it cannot see
-                                // does nothing.
-                                "set sight 10\r\n"
-                                // The trade picture is the portrait.
-                                "set trade 0\r\n"
-                                "end class\r\n"
+    const std::string classes = VillagerClass(kSampleClassNames[0], 20) +
                                 "new class " +
                                 kSampleClassNames[1] + "\r\n" +
                                 "set animation name " + kSampleCharacter + "\r\n" +
@@ -90,13 +98,15 @@ bool WriteSampleAgents(const char* folder)
                                 "set tactics 100,100\r\n"
                                 "set alignment Ghouls\r\n"
                                 "set trade 0\r\n"
-                                "end class\r\n"
+                                "end class\r\n" +
+                                VillagerClass(kSampleClassNames[kSampleHeroClass], kSampleHeroStamina) +
                                 // The hero, and a ghoul that keeps watch and
                                 // attacks whoever its variable names.
                                 "var context " + kSampleTargetCategory + " name " + kSampleAgentNames[0] + " value 0\r\n" +
                                 "var context " + kSampleTargetCategory + " name " + kSampleArcherTargetName + " value " +
                                 std::to_string(kSampleArcherTargetIndex) + "\r\n" +
-                                "new npc " + kSampleAgentNames[0] + " from " + kSampleClassNames[0] + "\r\n" +
+                                "new npc " + kSampleAgentNames[0] + " from " + kSampleClassNames[kSampleHeroClass] +
+                                "\r\n" +
                                 // The hero starts at its place with its hit
                                 // points, knows the blessing and then idles.
                                 "set location \"" + kSampleHeroStartLocation + "\"\r\n" +

@@ -5,9 +5,16 @@
 // "dat\alignment.dat".
 #pragma once
 
+#include "tools/datawriters/SampleCarriedItems.h"
+
 // The character row and the classes the files define.
 constexpr const char* kSampleCharacter = "figure";
-constexpr int kSampleClassCount = 3;
+// Villagers, ghouls, archers and the hero's own class: a villager whose
+// stamina is the hero types' start stamina, so that the hit points the
+// new-hero screen promises are those the hero has.
+constexpr int kSampleClassCount = 4;
+constexpr int kSampleHeroClass = 3;
+constexpr int kSampleHeroStamina = 10;
 extern const char* const kSampleClassNames[kSampleClassCount];
 // The listed agents, and the agent-variable category naming the ghoul's
 // target.
@@ -26,8 +33,9 @@ constexpr int kSampleHeroMana = 20;
 constexpr int kSampleBehaviourAgentCount = 2;
 extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
 extern const int kSampleBehaviourIds[kSampleBehaviourAgentCount];
-// The wanderer carries its wares for trade: one item of this object type.
-constexpr int kSampleWandererWare = 2;
+// The wanderer carries its wares for trade: one item of this object type,
+// the small chest.
+constexpr int kSampleWandererWare = kSampleSmallChestType;
 // The sentry's script frame, which the story starts: it walks two cells
 // out of the gate to the west; at its end the guard behaviour takes over.
 constexpr const char kSampleSentryFrame[] = "patrol";

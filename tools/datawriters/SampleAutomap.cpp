@@ -4,6 +4,7 @@
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/SamplePanels.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleTooltips.h"
 #include "tools/datawriters/SampleWorld.h"
 
 #include <cstdio>
@@ -16,14 +17,16 @@ namespace {
 constexpr int kFloorFirst = kSampleFloorColumn * 64;
 constexpr int kFloorEnd = (kSampleFloorColumn + kSampleFloorSize) * 64;
 
-std::string AutomapButton(const char* name, int id, int x, int y, int image)
+// The buttons' tooltips follow their order in the form.
+std::string AutomapButton(const char* name, int id, int x, int y, int image, int tooltip)
 {
     char text[400];
     std::snprintf(text, sizeof text,
                   "  begin button normal image list 8 index %d highlight image list 8 index %d\n"
-                  "    disabledlook image list 8 index %d name \"%s\" mouseclick callback id %d\n"
+                  "    disabledlook image list 8 index %d name \"%s\" mouseclick callback id %d tooltip %d\n"
                   "  end button position (%d, %d)\n",
-                  image, image + 2, kSamplePlainRedButton + 2, name, id, x, y);
+                  image, image + 2, kSamplePlainRedButton + 2, name, id, kSampleAutomapTooltipFirst + tooltip, x,
+                  y);
     return text;
 }
 
@@ -34,12 +37,13 @@ std::string InterfaceForm(int width)
     // Zoom, notes, close, then the diary's pages.
     constexpr int green = kSamplePlainGreenButton;
     constexpr int red = kSamplePlainRedButton;
-    text += AutomapButton("zoomin_button", 1, 10, 8, green) + AutomapButton("zoomout_button", 2, 70, 8, green) +
-            AutomapButton("addnote_button", 3, 130, 8, green) + AutomapButton("deletenote_button", 4, 190, 8, red) +
-            AutomapButton("close_button", 6, 250, 8, red) + AutomapButton("button_1", 7, 10, 40, green) +
-            AutomapButton("button_4", 10, 70, 40, green) + AutomapButton("button_3", 9, 130, 40, green) +
-            AutomapButton("button_5", 11, 190, 40, green) + AutomapButton("button_2", 5, 250, 40, green) +
-            AutomapButton("cluebook_button", 12, 310, 40, green);
+    text += AutomapButton("zoomin_button", 1, 10, 8, green, 0) +
+            AutomapButton("zoomout_button", 2, 70, 8, green, 1) +
+            AutomapButton("addnote_button", 3, 130, 8, green, 2) +
+            AutomapButton("deletenote_button", 4, 190, 8, red, 3) + AutomapButton("close_button", 6, 250, 8, red, 4) +
+            AutomapButton("button_1", 7, 10, 40, green, 5) + AutomapButton("button_4", 10, 70, 40, green, 6) +
+            AutomapButton("button_3", 9, 130, 40, green, 7) + AutomapButton("button_5", 11, 190, 40, green, 8) +
+            AutomapButton("button_2", 5, 250, 40, green, 9) + AutomapButton("cluebook_button", 12, 310, 40, green, 10);
     text += "end form\n";
     return text;
 }

@@ -8,8 +8,6 @@
 #include <cstdint>
 
 constexpr int kSampleBedType = kSampleObjectPictures + kSampleWallPieceCount;
-// The pictures of list 0 that have a type.
-constexpr int kSampleTypedPictures = kSampleBedType + 1;
 // Small enough that its cells are none of the door's.
 constexpr int kSampleBedWidth = 28;
 constexpr int kSampleBedHeight = 32;

@@ -11,8 +11,11 @@
 #include "tools/datawriters/SampleImpacts.h"
 #include "tools/datawriters/SampleAutomap.h"
 #include "tools/datawriters/SampleBed.h"
+#include "tools/datawriters/SampleCarriedItems.h"
 #include "tools/datawriters/SampleExplosions.h"
+#include "tools/datawriters/SampleGameTexts.h"
 #include "tools/datawriters/SampleInfoTexts.h"
+#include "tools/datawriters/SampleTooltips.h"
 #include "tools/datawriters/SampleMenuScreens.h"
 #include "tools/datawriters/SampleTeleporters.h"
 #include "tools/datawriters/ImageListWriter.h"
@@ -105,16 +108,20 @@ constexpr int kSampleHeroScreenImages = 501;
 
 CPicture DrawSampleHeroScreenPicture(int image)
 {
+    // The two bottom buttons name what they do; the close button's pictures
+    // are also the monologue's next-line button.
     struct Button {
         int first;
         int width;
         int height;
         uint16_t colour;
+        const char* caption;
     };
     static const Button kButtons[] = {
-        {472, 64, 24, Rgb565(40, 150, 60)},  {241, 64, 24, Rgb565(150, 50, 40)}, {201, 16, 16, Rgb565(60, 90, 160)},
-        {205, 16, 16, Rgb565(60, 90, 160)},  {492, 16, 16, Rgb565(150, 130, 40)}, {496, 16, 16, Rgb565(150, 130, 40)},
-        {500, 105, 20, Rgb565(30, 30, 40)},
+        {472, 64, 24, Rgb565(40, 150, 60), "Start"},  {241, 64, 24, Rgb565(150, 50, 40), "Close"},
+        {201, 16, 16, Rgb565(60, 90, 160), nullptr},  {205, 16, 16, Rgb565(60, 90, 160), nullptr},
+        {492, 16, 16, Rgb565(150, 130, 40), nullptr}, {496, 16, 16, Rgb565(150, 130, 40), nullptr},
+        {500, 105, 20, Rgb565(30, 30, 40), nullptr},
     };
     for (const Button& button : kButtons) {
         if (image < button.first || image >= button.first + 4 || (button.first == 500 && image != 500))
@@ -124,6 +131,8 @@ CPicture DrawSampleHeroScreenPicture(int image)
         const uint16_t fill = look == 3 ? Rgb565(90, 90, 90) : look == 1 ? Rgb565(220, 220, 120) : button.colour;
         picture.FillRect(0, 0, button.width, button.height, Rgb565(10, 10, 10));
         picture.FillRect(1, 1, button.width - 2, button.height - 2, fill);
+        if (button.caption)
+            DrawSampleCaption(picture, button.caption, look == 1 ? Rgb565(20, 20, 20) : kSampleCaptionColour);
         return picture;
     }
     CPicture dot(1, 1);
@@ -143,6 +152,8 @@ std::vector<CPicture> SampleObjectPictures()
     for (int piece = 0; piece < kSampleWallPieceCount; ++piece)
         pictures.push_back(DrawSampleWallPiece(piece));
     pictures.push_back(DrawSampleBed());
+    for (int type = kSampleBookType; type < kSampleTypedPictures; ++type)
+        pictures.push_back(DrawSampleCarriedItem(type));
     for (CPicture& picture : DrawSampleHiddenScreenPictures(kSampleTypedPictures))
         pictures.push_back(std::move(picture));
     return pictures;
@@ -174,6 +185,13 @@ bool WriteImageList(const char* folder, int list, bool compressed)
         }
         for (int32_t image = 0; image < kSampleBirdImages && ok; ++image)
             ok = AddPicture(writer, DrawSampleBird(image / kSampleBirdFrames, image % kSampleBirdFrames));
+        for (int32_t frame = 0; frame < kSampleWolfFrames && ok; ++frame) {
+            int16_t points[2 * kImagePointCount];
+            std::fill(std::begin(points), std::end(points), int16_t(-1));
+            points[0] = kSampleWolfFootX;
+            points[1] = kSampleWolfFootY;
+            ok = AddPicture(writer, DrawSampleWolf(frame), points);
+        }
         break;
     case 2:
         for (int kind = 0; kind < kSampleTileCount && ok; ++kind)
@@ -278,6 +296,7 @@ bool WriteAnimationList(const char* folder, int list)
             walk.push_back(MakeAnimationFrame(frame, 32, 64, -16, -62, -16));
         ok = ok && writer.AddAnimation(1, walk) == kSampleWalkAnimation;
         ok = ok && AddSampleBirdAnimations(writer);
+        ok = ok && AddSampleWolfAnimations(writer);
     } else if (list == 1 && ok) {
         ok = AddSampleDoorAnimation(writer);
         ok = ok && AddSampleBloodAnimations(writer);
@@ -315,10 +334,13 @@ bool WriteCubeLists(const char* folder)
             const std::vector<TCubeRecord> pieces = SampleWallPieceCubes();
             cubes.insert(cubes.end(), pieces.begin(), pieces.end());
             cubes.push_back(SampleBedCube());
+            for (int type = kSampleBookType; type < kSampleTypedPictures; ++type)
+                cubes.push_back(SampleCarriedItemCube(type));
         } else if (list == 1) {
             cubes.assign(kSampleFigureFrames, MakeCubeRecord(8, 62, 16, 16, 60));
             const std::vector<TCubeRecord> birds = SampleBirdCubes();
             cubes.insert(cubes.end(), birds.begin(), birds.end());
+            cubes.insert(cubes.end(), size_t(kSampleWolfFrames), SampleWolfCube());
         }
         const std::string name = Join(folder, "static\\imagelists\\collide.") + std::to_string(list);
         ok = WriteCubeListFile(name.c_str(), cubes);
@@ -326,8 +348,9 @@ bool WriteCubeLists(const char* folder)
     return ok;
 }
 
-// One type per object picture: a tree, a barrel that can be moved, a closed chest, a wall;
-// then the door, the wall pieces and the bed.
+// One type per object picture: a tree, a barrel that can be moved, a closed
+// chest that a click opens, a wall; then the door, the wall pieces, the bed
+// and the carried items.
 bool WriteObjectTypes(const char* folder)
 {
     std::vector<CParentObject> types;
@@ -341,6 +364,7 @@ bool WriteObjectTypes(const char* folder)
     types[2].weight = 50;
     SetObjectSemantic(types[2].defaults, kSemChest, 0);
     SetObjectSemantic(types[2].defaults, kSemClosed, 0);
+    SetObjectSemantic(types[2].defaults, kSemWithUse, 0);
     std::snprintf(types[3].name, sizeof types[3].name, "Wall");
     // The house's walls show while the roof is faded out.
     SetObjectSemantic(types[3].defaults, kSemInside, 0);
@@ -349,6 +373,8 @@ bool WriteObjectTypes(const char* folder)
     for (const CParentObject& type : SampleWallPieceTypes())
         types.push_back(type);
     types.push_back(SampleBedType());
+    for (int type = kSampleBookType; type < kSampleTypedPictures; ++type)
+        types.push_back(SampleCarriedItemType(type));
     const std::string name = Join(folder, kParentsFile);
     FILE* file = GameFopen(name.c_str(), "wb");
     bool ok = file && WriteParentRecords(file, types.data(), types.size());
@@ -388,6 +414,8 @@ bool WriteConfiguration(const std::filesystem::path& path, std::initializer_list
     CConfig config;
     config.ParseLine("width 800");
     config.ParseLine("height 600");
+    // A click on an item lying on the ground takes it.
+    config.ParseLine("direct move 1");
     for (const char* line : lines)
         config.ParseLine(line);
     // The program starts at the main menu.
@@ -463,6 +491,8 @@ bool WriteTextTable(const std::filesystem::path& folder)
     AddSampleDiaryTexts(*group);
     AddSamplePanelTexts(*group);
     AddSampleInfoTexts(*group);
+    AddSampleGameTexts(*group);
+    AddSampleTooltipTexts(*group);
     table.groups.push_back(std::move(group));
     return !error && table.WriteCompiled((folder / "text.cmp").c_str()) == 1;
 }

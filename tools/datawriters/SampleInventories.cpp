@@ -5,6 +5,7 @@
 #include "objects/InventoryManager.h"
 #include "objects/TreasureManager.h"
 #include "platform/win32/GamePath.h"
+#include "tools/datawriters/SampleCarriedItems.h"
 #include "tools/datawriters/SampleItems.h"
 
 #include <cstdio>
@@ -68,7 +69,7 @@ void AddWornAmulet(TInventory& inventory)
     SetObjectSemantic(amulet, kSemItemClass, kSampleAmuletClass);
     SetObjectSemantic(amulet, kSemItemStatistic, kSampleAmuletStatistic);
     SetObjectSemantic(amulet, kSemSlot, kSampleHeroAmuletSlot);
-    inventory.AddItem(16, 16, kBarrel, amulet, kSampleHeroAmuletSlot, 0, true);
+    inventory.AddItem(16, 16, kSampleAmuletType, amulet, kSampleHeroAmuletSlot, 0, true);
 }
 
 // A book the hero can read: a click in the inventory uses it, and its
@@ -80,7 +81,7 @@ void AddBook(TInventory& inventory)
     SetObjectSemantic(book, kSemWithUse, 0);
     SetObjectSemantic(book, kSemFunction, kSampleReadBookFunction);
     SetObjectSemantic(book, kSemFunctionParameter, kSampleHeroBook);
-    inventory.AddItem(kSampleHeroBookX, kSampleHeroBookY, kBarrel, book, -1, 0, true);
+    inventory.AddItem(kSampleHeroBookX, kSampleHeroBookY, kSampleBookType, book, -1, 0, true);
 }
 
 bool WriteLists()

@@ -14,7 +14,7 @@ constexpr int32_t kSampleSwordContents = 2;
 // wears the amulet of lore in the necklace slot from the start.
 constexpr int32_t kSampleHeroInventory = 1;
 constexpr int32_t kSampleHeroAmuletSlot = 1;
-// It also carries a book (drawn as a barrel) at (40, 120) of its panel,
+// It also carries a book at (40, 120) of its panel,
 // whose use (item function 10) opens book entry 0, a text.
 constexpr int32_t kSampleReadBookFunction = 10;
 constexpr int32_t kSampleHeroBook = 0;

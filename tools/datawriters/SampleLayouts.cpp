@@ -4,9 +4,11 @@
 #include "tools/datawriters/SampleEditorLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SamplePlateLayouts.h"
+#include "tools/datawriters/SampleTooltips.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -80,11 +82,15 @@ std::string SampleKeyPlateLayout()
 std::string SampleDialogPlateLayout()
 {
     char button[256];
-    auto buttonText = [&button](const char* name, int callback, int normal, int highlight, int x) {
+    // `tooltip` names the button's tooltip text, 0 none (the monologue's
+    // button gets its own from the plate).
+    auto buttonText = [&button](const char* name, int callback, int normal, int highlight, int x, int tooltip) {
+        const std::string named = tooltip ? " tooltip " + std::to_string(tooltip) : std::string();
         std::snprintf(button, sizeof button,
                       "  begin button normal image list %d index %d highlight image list %d index %d\n"
-                      "    name \"%s\" mouseclick callback id %d end button position (%d, %d)\n",
-                      kSampleGuiList, normal, kSampleGuiList, highlight, name, callback, x, kSampleDialogButtonsY);
+                      "    name \"%s\" mouseclick callback id %d%s end button position (%d, %d)\n",
+                      kSampleGuiList, normal, kSampleGuiList, highlight, name, callback, named.c_str(), x,
+                      kSampleDialogButtonsY);
         return std::string(button);
     };
     char lines[512];
@@ -110,21 +116,25 @@ std::string SampleDialogPlateLayout()
                        "name \"DualDialog\"\nbegin form\n") +
            panel + "  begin custom id 4 name \"Portrait\" end custom position (10, 10)\n" +
            linesText(3, "scroll_widget") +
-           buttonText("trade_button", 0, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogTradeX) +
-           buttonText("log_button", 1, kGuiClearNormal, kGuiClearHighlight, kSampleDialogLogX) +
-           buttonText("close_button", 2, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) +
+           buttonText("trade_button", 0, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogTradeX,
+                      kSampleDialogTooltipFirst) +
+           buttonText("log_button", 1, kGuiClearNormal, kGuiClearHighlight, kSampleDialogLogX,
+                      kSampleDialogTooltipFirst + 1) +
+           buttonText("close_button", 2, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX,
+                      kSampleDialogTooltipFirst + 2) +
            "end form\n\n"
            "{ The lines of the conversations held (object 3) and who spoke the line\n"
            "  under the mouse (object 4). }\n"
            "name \"DialogLog\"\nbegin form\n" +
            panel + "  begin custom id 4 name \"Speaker\" end custom position (10, 10)\n" +
            linesText(3, "scroll_widget") +
-           buttonText("close_button", 99, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) +
+           buttonText("close_button", 99, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX,
+                      kSampleTradeTooltipFirst + 1) +
            "end form\n\n"
            "{ A monologue: the speaker (object 0), the line (object 1) and the next-line button. }\n"
            "name \"Monologue\"\nbegin form\n" +
            panel + "  begin custom id 0 name \"Portrait\" end custom position (10, 10)\n" + linesText(1, "Line") +
-           buttonText("NextLine", 0, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX) + "end form\n";
+           buttonText("NextLine", 0, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX, 0) + "end form\n";
 }
 
 namespace {

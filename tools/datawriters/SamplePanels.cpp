@@ -63,13 +63,17 @@ constexpr TCaptionGlyph kCaptionGlyphs[] = {
     {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
     {'n', {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}}, {'c', {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E}},
     {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}}, {'l', {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'t', {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}},
+    {'r', {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}}, {'o', {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E}},
+    {'s', {0x00, 0x00, 0x0F, 0x10, 0x0E, 0x01, 0x1E}},
 };
 constexpr int kCaptionGlyphWidth = 5;
 constexpr int kCaptionGlyphHeight = 7;
 constexpr int kCaptionAdvance = kCaptionGlyphWidth + 1;
 
-// The caption centred on the picture; letters without a glyph are skipped.
-void DrawCaption(CPicture& picture, const char* text, uint16_t colour)
+} // namespace
+
+void DrawSampleCaption(CPicture& picture, const char* text, uint16_t colour)
 {
     const int width = int(std::strlen(text)) * kCaptionAdvance - 1;
     int x = (picture.Width() - width) / 2;
@@ -85,12 +89,14 @@ void DrawCaption(CPicture& picture, const char* text, uint16_t colour)
         }
 }
 
+namespace {
+
 // A message box button: the message plate draws no labels, so the picture
 // carries its caption.
 CPicture CaptionedButton(uint16_t fill, uint16_t edge, const char* caption)
 {
     CPicture picture = Framed(56, 24, fill, edge);
-    DrawCaption(picture, caption, Rgb565(240, 240, 230));
+    DrawSampleCaption(picture, caption, kSampleCaptionColour);
     return picture;
 }
 

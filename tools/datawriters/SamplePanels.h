@@ -4,6 +4,7 @@
 // the status plate's line table and the panels' texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ constexpr int kSampleHudTooltipText = 9000;
 // List 3's looks of the armed-skill button and of the HUD's spells button
 // while no skill is armed: four pictures from this one.
 constexpr int kSampleArmedSkillPictureFirst = 915;
+// A caption centred on a picture in letters 7 pixels high (only the letters
+// of the sample's captions: "Ok", "Cancel", "Start", "Close"); others are
+// skipped.
+constexpr uint16_t kSampleCaptionColour = 0xF79C; // 240, 240, 230
+void DrawSampleCaption(CPicture& picture, const char* text, uint16_t colour);
 // Pictures of list 8 and list 3 in index order.
 std::vector<CPicture> DrawSamplePanelPictures();
 std::vector<CPicture> DrawSampleIconPictures();

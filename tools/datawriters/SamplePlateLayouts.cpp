@@ -1,8 +1,10 @@
 #include "tools/datawriters/SamplePlateLayouts.h"
 
 #include "platform/win32/GamePath.h"
+#include "plates/ShieldPlate.h"
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleTooltips.h"
 
 #include <cstdio>
 #include <string>
@@ -29,6 +31,17 @@ CPicture PlateLayoutFramed(int w, int h, uint16_t fill, uint16_t edge)
     return picture;
 }
 
+// The equipment window: its eleven slots as sunken boxes on the panel.
+CPicture ShieldBackground(uint16_t edge)
+{
+    CPicture picture = PlateLayoutFramed(224, 360, Rgb565(36, 36, 44), edge);
+    for (const TShieldSlotBox& box : kShieldSlotBoxes) {
+        picture.FillRect(box.x - 1, box.y - 1, box.width + 2, box.height + 2, Rgb565(110, 100, 80));
+        picture.FillRect(box.x, box.y, box.width, box.height, Rgb565(20, 20, 26));
+    }
+    return picture;
+}
+
 bool WriteText(const std::string& path, const std::string& text)
 {
     FILE* file = GameFopen(path.c_str(), "wb");
@@ -38,13 +51,18 @@ bool WriteText(const std::string& path, const std::string& text)
     return ok;
 }
 
-std::string Button(int index, int highlight, const char* extra)
+std::string Button(int index, int highlight, const std::string& extra)
 {
     char text[256];
     std::snprintf(text, sizeof text, "begin button normal image list %d index %d highlight image list %d index %d %s "
                                      "end button",
-                  kSampleGuiList, index, kSampleGuiList, highlight, extra);
+                  kSampleGuiList, index, kSampleGuiList, highlight, extra.c_str());
     return text;
+}
+
+std::string Tooltip(int text)
+{
+    return "tooltip " + std::to_string(text);
 }
 
 std::string InventoryLayout()
@@ -52,7 +70,8 @@ std::string InventoryLayout()
     const std::string close = Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 99");
     std::string tabs;
     for (int page = 0; page < 5; ++page)
-        tabs += "    " + Button(kPlateTab, kPlateTabHighlight, "") + "\n";
+        tabs += "    " + Button(kPlateTab, kPlateTabHighlight, Tooltip(kSampleInventoryTabTooltipFirst + page)) +
+                "\n";
     return "{ The hero's inventory: the pages of categories 0 to 4 under their tabs, and a close button. }\n"
            "name \"NPC Inventory Items\"\n"
            "begin form begin custom id 0 end custom position (0, 0) end form\n\n"
@@ -113,13 +132,26 @@ std::string SplitLayout()
 
 std::string TradeLayout()
 {
+    // Accept, close, the three services and the two gold buttons name
+    // themselves under the pointer.
+    auto clear = [](int callback, int tooltip) {
+        return Button(kGuiClearNormal, kGuiClearHighlight,
+                      "mouseclick callback id " + std::to_string(callback) + " " + Tooltip(tooltip));
+    };
+    auto gold = [](int callback, int tooltip) {
+        return Button(kGuiCloseNormal, kGuiCloseHighlight,
+                      "mouseclick callback id " + std::to_string(callback) + " " + Tooltip(tooltip));
+    };
+    constexpr int tip = kSampleTradeTooltipFirst;
     return "{ The merchant window: accept and close, the two agents' pictures, the boxes' items, the three\n"
            "  services' buttons. }\n"
            "name \"Tradeplate Main\"\n"
            "begin form\n"
-           "  " + Button(kGuiAssignNormal, kGuiAssignHighlight, "name \"Accept\" mouseclick callback id 20") +
+           "  " +
+           Button(kGuiAssignNormal, kGuiAssignHighlight, "name \"Accept\" mouseclick callback id 20 " + Tooltip(tip)) +
            " position (180, 340)\n"
-           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 21") +
+           "  " +
+           Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 21 " + Tooltip(tip + 1)) +
            " position (420, 8)\n"
            "  begin custom id 2 end custom position (20, 15)\n"
            "  begin custom id 3 end custom position (375, 15)\n"
@@ -128,20 +160,20 @@ std::string TradeLayout()
            "begin form begin custom id 0 end custom position (0, 4) end form\n\n"
            "name \"Tradeplate Trade Interface\"\n"
            "begin form\n"
-           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 1") + " position (20, 340)\n"
-           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 2") + " position (70, 340)\n"
-           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 30") + " position (130, 50)\n"
-           "  " + Button(kGuiCloseNormal, kGuiCloseHighlight, "mouseclick callback id 31") + " position (300, 50)\n"
+           "  " + clear(1, tip + 3) + " position (20, 340)\n"
+           "  " + clear(2, tip + 4) + " position (70, 340)\n"
+           "  " + gold(30, tip + 5) + " position (130, 50)\n"
+           "  " + gold(31, tip + 6) + " position (300, 50)\n"
            "end form\n\n"
            "name \"Tradeplate Repair Interface\"\n"
            "begin form\n"
-           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 0") + " position (20, 340)\n"
-           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 2") + " position (70, 340)\n"
+           "  " + clear(0, tip + 2) + " position (20, 340)\n"
+           "  " + clear(2, tip + 4) + " position (70, 340)\n"
            "end form\n\n"
            "name \"Tradeplate Identify Interface\"\n"
            "begin form\n"
-           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 0") + " position (20, 340)\n"
-           "  " + Button(kGuiClearNormal, kGuiClearHighlight, "mouseclick callback id 1") + " position (70, 340)\n"
+           "  " + clear(0, tip + 2) + " position (20, 340)\n"
+           "  " + clear(1, tip + 3) + " position (70, 340)\n"
            "end form\n\n"
            "name \"Repair Overlay\"\n"
            "begin form begin static name \"Repair\" end static position (4, 4) end form\n\n"
@@ -185,7 +217,7 @@ std::vector<CPicture> DrawSamplePlateListPictures()
     const uint16_t edge = Rgb565(150, 130, 90);
     for (int index = 0; index < kSamplePlateListCount; ++index) {
         if (index == kSampleShieldBackground)
-            pictures.push_back(PlateLayoutFramed(224, 360, Rgb565(36, 36, 44), edge));
+            pictures.push_back(ShieldBackground(edge));
         else if (index == kSampleTradeBackground)
             pictures.push_back(PlateLayoutFramed(450, 380, Rgb565(44, 36, 28), edge));
         else if (index >= kSampleTradeBoxFirst && index < kSampleTradeBoxFirst + 4)

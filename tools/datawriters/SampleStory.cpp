@@ -4,6 +4,7 @@
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleDialogs.h"
 #include "tools/datawriters/SampleMap.h"
+#include "tools/datawriters/SampleMonster.h"
 
 #include "platform/win32/GamePath.h"
 
@@ -22,23 +23,25 @@ bool WriteText(const char* path, const std::string& text)
 }
 
 // The lines the game's export writes for the sample's hero, its two
-// villagers, the villager at the butts who keeps the stones, its one story
-// region, the gate and the well, whose stones the story wakes, and the
-// conversation's flag of the way down the well.
+// villagers, the villager at the butts who keeps the stones, the wolf, its
+// one story region, the gate and the well, whose stones the story wakes (the
+// well the story also marks on the map), and the conversation's flag of the
+// way down the well.
 std::string SymbolLines()
 {
-    char text[640];
+    char text[768];
     std::snprintf(text, sizeof text,
                   "object {NPC_Hero,4,(4,0,0,0)}\n"
                   "object {NPC_Sentry,4,(4,%d,0,0)}\n"
                   "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
                   "object {NPC_%s,4,(4,%d,0,0)}\n"
+                  "object {NPC_Wolf,4,(4,%d,0,0)}\n"
                   "object {REGION_%s,7,(7,0,0,0)}\n"
                   "object {LOCATION_Gate,8,(8,0,0,0)}\n"
                   "object {LOCATION_Well,8,(8,1,0,0)}\n"
                   "object {FLAG_Descent,11,(11,%d,0,0)}\n",
                   kSampleAgentCount, kSampleAgentCount + 1, kSampleArcherTargetName, kSampleArcherTargetIndex,
-                  kSampleVillageRegion, kSampleDialogDescentFlag);
+                  kSampleMonsterIndex, kSampleVillageRegion, kSampleDialogDescentFlag);
     return text;
 }
 
@@ -55,6 +58,7 @@ alias ShowNoteAt = 12:81
 alias SetQuest = 12:82
 alias SetTeleporter = 12:109
 alias OpenTeleporters = 12:87
+alias SetAttitude = 4:69
 var started = 0
 var entered = 0
 var talked = 0
@@ -76,6 +80,7 @@ on 12:1 (game, mode) {
     call SetQuest(game, 1, 1)
     call SetQuest(game, 101, 1)
     call SetTeleporter(game, LOCATION_Well, 1)
+    call SetAttitude(NPC_Wolf, -40)
 }
 
 on 12:7 (game, text) {

@@ -7,6 +7,7 @@
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleBed.h"
 #include "tools/datawriters/SampleDoor.h"
+#include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWorldView.h"
 #include "world/CellManager.h"
@@ -134,6 +135,9 @@ bool WriteSampleWorld(const char* folder)
             CObjectInstance* instance = objects.NewInstance(placed.type);
             instance->x = placed.x;
             instance->y = placed.y;
+            // The chest holds the contents the sample book speaks of.
+            if (placed.type == kChest)
+                SetObjectSemantic(instance->semantics, kSemInventory, kSampleChestContents);
             world.UpdateObject(kUpdateAdd, 0, 0, instance, true);
             objects.StoreInstanceInfo(instance, placed.x, placed.y, 0, placed.type);
             objects.DeleteInstance(instance);

@@ -1,0 +1,33 @@
+#include "tools/datawriters/SampleTooltips.h"
+
+#include "core/Translator.h"
+
+namespace {
+
+const char* const kTradeTooltips[] = {
+    "Accept the trade", "Close", "Trade", "Repair", "Identify", "Offer your gold to even the trade",
+    "Ask for the merchant's gold to even the trade",
+};
+const char* const kDialogTooltips[] = {"Trade", "The conversations held", "Take leave"};
+const char* const kInventoryTabTooltips[] = {"Weapons", "Armour", "Jewellery", "Potions", "Other things"};
+const char* const kAutomapTooltips[] = {
+    "Zoom in", "Zoom out", "Add a note", "Delete a note", "Close the map", "Quests",
+    "Journal", "Creatures", "Statistics", "The map", "Clue book",
+};
+
+template <size_t N>
+void Add(TTextGroup& group, int first, const char* const (&texts)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        group.AddEntry(first + int(i), texts[i], nullptr);
+}
+
+} // namespace
+
+void AddSampleTooltipTexts(TTextGroup& group)
+{
+    Add(group, kSampleTradeTooltipFirst, kTradeTooltips);
+    Add(group, kSampleDialogTooltipFirst, kDialogTooltips);
+    Add(group, kSampleInventoryTabTooltipFirst, kInventoryTabTooltips);
+    Add(group, kSampleAutomapTooltipFirst, kAutomapTooltips);
+}
