@@ -50,10 +50,9 @@ bool InLongRange(const char* text)
     return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// A class's level and its experience percentage, as the hit points, are
-// bound so that the worth the monster statistics derive stays in int32.
+// A class's level, as its hit points, is bound so that the values the
+// monster statistics derive from it stay sane (and its worth in int32).
 constexpr int32_t kClassLevelLimit = 1000;
-constexpr int32_t kClassGainLimit = 1000;
 
 bool IsIntegerText(const char* text)
 {
@@ -266,14 +265,9 @@ struct TClassKeywords {
             {"set trade # ", [](CAgentClass& c, const TParseSentence& s, int32_t) { c.CheckTradeImage(Num(s, 2)); }},
             {"chair #", [](CAgentClass& c, const TParseSentence& s, int32_t l) { Directions(c, 14, s, l); }},
             {"set gain #",
-             [](CAgentClass& c, const TParseSentence& s, int32_t line) {
-                 const int32_t gain = Num(s, 2);
-                 if (std::abs(int64_t(gain)) > kClassGainLimit || !InLongRange(s.tokens[2])) {
-                     Warning("Gain %s of line %d out of range for %s", s.tokens[2], line, c.name.c_str());
-                     return;
-                 }
+             [](CAgentClass& c, const TParseSentence& s, int32_t) {
                  if (CMonsterStatistics* m = Monster(c) ? MonsterStats(c) : nullptr)
-                     m->InternalGain = gain;
+                     m->InternalGain = Num(s, 2);
              }},
             {"set weapon animation #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) { c.agentTemplate.LauncherKind = Num(s, 3); }},

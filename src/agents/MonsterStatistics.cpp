@@ -72,6 +72,9 @@ int32_t ClampWorth(int64_t value)
 int32_t ExperienceGain(int32_t level, int32_t percentage)
 {
     const int64_t g = (int64_t(level) + 100) * (int64_t(level) - 1) + 50;
+    if (g < INT32_MIN || g > INT32_MAX)
+        return ClampWorth(int64_t(std::clamp(double(g) + double(g) * percentage / 100.0, double(INT32_MIN),
+                                             double(INT32_MAX))));
     return ClampWorth(g + g * percentage / 100);
 }
 
@@ -191,7 +194,7 @@ void CAgent::ComputeMonsterStatistics()
     S.Gain = S.InternalGain = g;
     // K of 0 (a level too low for any hit points) keeps the plain gain.
     if (maximum != 0 && K != 0) {
-        int64_t gain = int64_t(maximum) * g / K;
+        int64_t gain = ClampWorth(int64_t(maximum) * g / K);
         int64_t internal = gain;
         if (egg) {
             gain *= 2;
