@@ -15,12 +15,17 @@ class EventKeyTableTest : public testing::Test {
 protected:
     ~EventKeyTableTest() override
     {
+        ForgetTables();
+        for (GameEventHandler& handler : g_GameEventHandlers)
+            handler = nullptr;
+    }
+    // Both tables go; the next use reads "keylist.txt" again.
+    static void ForgetTables()
+    {
         delete g_EventKeyTable;
         g_EventKeyTable = nullptr;
         delete g_IconKeyList;
         g_IconKeyList = nullptr;
-        for (GameEventHandler& handler : g_GameEventHandlers)
-            handler = nullptr;
     }
     TempDir m_dir;
 };
@@ -69,10 +74,7 @@ TEST_F(EventKeyTableTest, FileLinesBindEventsAndIcons)
     EXPECT_NE(written.find("-6\t- -\t-\n"), std::string::npos);
     EXPECT_NE(written.find("# Floating icon keys : ******************************\n5\t-\t-\tq\n"),
               std::string::npos);
-    delete g_EventKeyTable;
-    g_EventKeyTable = nullptr;
-    delete g_IconKeyList;
-    g_IconKeyList = nullptr;
+    ForgetTables();
     for (const Case& c : cases)
         EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.event << " after the round trip";
     EXPECT_EQ(GetIconKeyList()->Find(5), (TKey{'q', 0, 0}));
@@ -99,10 +101,7 @@ TEST_F(EventKeyTableTest, CtrlAndAltLetterKeysSurviveTheFile)
     const std::string written = ReadWholeFile("keylist.txt");
     for (const Case& c : cases)
         EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
-    delete g_EventKeyTable;
-    g_EventKeyTable = nullptr;
-    delete g_IconKeyList;
-    g_IconKeyList = nullptr;
+    ForgetTables();
     Boxes().shown.clear();
     for (const Case& c : cases) {
         EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.line;
@@ -155,10 +154,7 @@ TEST_F(EventKeyTableTest, EveryKeyIsWrittenUnderANameThatReadsBack)
     const std::string written = ReadWholeFile("keylist.txt");
     for (const Case& c : cases)
         EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
-    delete g_EventKeyTable;
-    g_EventKeyTable = nullptr;
-    delete g_IconKeyList;
-    g_IconKeyList = nullptr;
+    ForgetTables();
     Boxes().shown.clear();
     for (const Case& c : cases) {
         const TKey read = c.id < 0 ? GetEventKeyTable()->EventKey(~c.id) : GetIconKeyList()->Find(c.id);
@@ -238,10 +234,7 @@ TEST_F(EventKeyTableTest, ADamagedLineCostsOnlyItself)
          f6, {}, {}, {2}, f9Ctrl},
     };
     for (const Case& c : cases) {
-        delete g_EventKeyTable;
-        g_EventKeyTable = nullptr;
-        delete g_IconKeyList;
-        g_IconKeyList = nullptr;
+        ForgetTables();
         Boxes().shown.clear();
         WriteTextFile("keylist.txt", c.text);
         CEventKeyTable* table = GetEventKeyTable();

@@ -57,8 +57,12 @@ constexpr int kBindFrames = 22;
 constexpr TRestartKey kUseKeys[] = {{2, kRestartScrollLock, 0}, {6, kRestartEscape, 0}, {10, 'P', kRestartCtrl}};
 constexpr int kUseFrames = 22;
 
+// The mouse rests aside, or from two frames before `clickFrame` on (-1:
+// never) over the assign button at `clickY`, where it clicks; in
+// `wheelFrame` (-1: none) the wheel turns one step down there.
 template <size_t N>
-void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int frames, int clickFrame)
+void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int frames, int clickFrame,
+                          int32_t clickY = kRestartAssignY, int wheelFrame = -1)
 {
     InitRandomTable();
     CInputRecorder recorder(path, CInputRecorder::kRecording);
@@ -66,12 +70,14 @@ void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int fr
         TMouseState mouse;
         const bool aimed = clickFrame >= 0 && frame >= clickFrame - 2;
         mouse.x = aimed ? kRestartAssignX : 100;
-        mouse.y = aimed ? kRestartAssignY : 100;
+        mouse.y = aimed ? clickY : 100;
         mouse.leftClick = frame == clickFrame ? 1 : 0;
         recorder.RecordMouse(mouse);
         for (const TRestartKey& key : keys)
             if (key.frame == frame)
                 recorder.RecordKey(key.key, key.modifiers);
+        if (frame == wheelFrame)
+            recorder.RecordValueA(-1);
         recorder.NextFrame();
     }
     recorder.Close();
@@ -205,29 +211,9 @@ constexpr int kUseCommaFrames = 30;
 // Where the minimap plate stands: by the screen's right edge, under the top.
 constexpr int kRestartMinimapLeft = 800 - 232, kRestartMinimapTop = 32, kRestartMinimapSide = 200;
 
+// A wheel step over the list (the mouse on the assign button) brings the
+// minimap's row up.
 constexpr int kBindWheelFrame = 6;
-
-template <size_t N>
-void WriteMinimapPlayback(const char* path, const TRestartKey (&keys)[N], int frames, int clickFrame)
-{
-    InitRandomTable();
-    CInputRecorder recorder(path, CInputRecorder::kRecording);
-    for (int frame = 0; frame < frames; ++frame) {
-        TMouseState mouse;
-        const bool aimed = clickFrame >= 0 && frame >= clickFrame - 2;
-        mouse.x = aimed ? kRestartAssignX : 100;
-        mouse.y = aimed ? kRestartMinimapAssignY : 100;
-        mouse.leftClick = frame == clickFrame ? 1 : 0;
-        recorder.RecordMouse(mouse);
-        for (const TRestartKey& key : keys)
-            if (key.frame == frame)
-                recorder.RecordKey(key.key, key.modifiers);
-        if (frame == kBindWheelFrame && clickFrame >= 0)
-            recorder.RecordValueA(-1);
-        recorder.NextFrame();
-    }
-    recorder.Close();
-}
 
 // The pixels of the minimap plate's square that are all but black, as the
 // plate's background is.
@@ -251,8 +237,9 @@ TEST_F(ShellTest, AKeyWithoutANameBoundInOneRunOpensTheMinimapInTheNext)
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("keylist.txt", "# written by an earlier version\n-6\tctrl -\t-\n-14\tctrl p\t-\n");
-    WriteMinimapPlayback("bind.rec", kBindCommaKeys, kBindFrames, kBindClickFrame);
-    WriteMinimapPlayback("use.rec", kUseCommaKeys, kUseCommaFrames, -1);
+    WriteRestartPlayback("bind.rec", kBindCommaKeys, kBindFrames, kBindClickFrame, kRestartMinimapAssignY,
+                         kBindWheelFrame);
+    WriteRestartPlayback("use.rec", kUseCommaKeys, kUseCommaFrames, -1);
 
     const ProgramResult bind = RunRestartPlayback(m_dir.Path(), "bind.rec", "bind");
     ASSERT_TRUE(bind.exited) << "the first run did not end by itself";
