@@ -19,6 +19,16 @@ protected:
         for (GameEventHandler& handler : g_GameEventHandlers)
             handler = nullptr;
     }
+    // The text of "keylist.txt" just written (`written` 1), with both tables
+    // forgotten and the boxes cleared for the reading again.
+    static std::string ReopenedAfter(int written)
+    {
+        EXPECT_EQ(written, 1);
+        const std::string text = ReadWholeFile("keylist.txt");
+        ForgetTables();
+        Boxes().shown.clear();
+        return text;
+    }
     // Both tables go; the next use reads "keylist.txt" again.
     static void ForgetTables()
     {
@@ -97,12 +107,9 @@ TEST_F(EventKeyTableTest, CtrlAndAltLetterKeysSurviveTheFile)
     };
     for (const Case& c : cases)
         GetEventKeyTable()->SetEventKey(c.event, c.key);
-    ASSERT_EQ(GetEventKeyTable()->Write(), 1);
-    const std::string written = ReadWholeFile("keylist.txt");
+    const std::string written = ReopenedAfter(GetEventKeyTable()->Write());
     for (const Case& c : cases)
         EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
-    ForgetTables();
-    Boxes().shown.clear();
     for (const Case& c : cases) {
         EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.line;
         EXPECT_EQ(GetEventKeyTable()->GetEventOfKey(c.key), c.event);
@@ -150,12 +157,9 @@ TEST_F(EventKeyTableTest, EveryKeyIsWrittenUnderANameThatReadsBack)
         else
             GetIconKeyList()->Assign(c.id, c.key);
     }
-    ASSERT_EQ(GetEventKeyTable()->Save(), 1);
-    const std::string written = ReadWholeFile("keylist.txt");
+    const std::string written = ReopenedAfter(GetEventKeyTable()->Save());
     for (const Case& c : cases)
         EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
-    ForgetTables();
-    Boxes().shown.clear();
     for (const Case& c : cases) {
         const TKey read = c.id < 0 ? GetEventKeyTable()->EventKey(~c.id) : GetIconKeyList()->Find(c.id);
         EXPECT_EQ(read, c.key) << c.line;
