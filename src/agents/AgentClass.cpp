@@ -15,6 +15,7 @@
 #include "agents/AlignmentManager.h"
 #include "objects/TreasureManager.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -41,6 +42,17 @@ int32_t Num(const TParseSentence& s, int token)
 {
     return int32_t(std::strtol(s.tokens[token], nullptr, 10));
 }
+
+// Whether the number of the text fits int32 (Num cuts a larger one).
+bool InLongRange(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// A class's level, as its hit points, is bound so that the values the
+// monster statistics derive from it stay sane (and its worth in int32).
+constexpr int32_t kClassLevelLimit = 1000;
 
 bool IsIntegerText(const char* text)
 {
@@ -219,7 +231,15 @@ struct TClassKeywords {
                  c.agentTemplate.isMonster = 0;
                  c.statistics = std::make_unique<CCharacterStatistics>();
              }},
-            {"set level #", [](CAgentClass& c, const TParseSentence& s, int32_t) { Base(c).BaseLevel = Num(s, 2); }},
+            {"set level #",
+             [](CAgentClass& c, const TParseSentence& s, int32_t line) {
+                 const int32_t level = Num(s, 2);
+                 if (level < 0 || level > kClassLevelLimit || !InLongRange(s.tokens[2])) {
+                     Warning("Level %s of line %d out of range for %s", s.tokens[2], line, c.name.c_str());
+                     return;
+                 }
+                 Base(c).BaseLevel = level;
+             }},
             {"set experience #",
              [](CAgentClass& c, const TParseSentence& s, int32_t) {
                  if (CCharacterStatistics* ch = Character(c))

@@ -11,6 +11,7 @@
 #include "core/MessageManager.h"
 #include "core/Profiler.h"
 #include "core/RandomTable.h"
+#include "graphics/SpriteSorter.h"
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "world/CellManager.h"
@@ -41,6 +42,11 @@ constexpr uint32_t kSynchPathBit = 0x1;
 bool VisualInView(const CNpc& npc)
 {
     return npc.m_visualizer && npc.m_visualizer->Drawn();
+}
+
+bool VisualFullyTransparent(const CNpc& npc)
+{
+    return VisualInView(npc) && npc.m_visualizer->SortSprite() && npc.m_visualizer->SortSprite()->m_opacity == 0;
 }
 
 bool VisualCubeCollides(const CNpc& npc, int32_t x, int32_t y)

@@ -93,3 +93,7 @@ bool FightTargetInReach(const CAgent& agent);
 // Whether the agent's visual was drawn in the last frame; the walk, its
 // collisions and the walk-to behaviour ask it.
 bool VisualInView(const CNpc& npc);
+// Whether it was drawn fully transparent (an invisible figure): the
+// walk-to behaviour then places the agent at its goal as for one out of
+// view.
+bool VisualFullyTransparent(const CNpc& npc);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -60,11 +61,21 @@ struct TTerms {
     }
 };
 
+// A worth computed wide, held to int32 (a level or percentage far past the
+// class files' bounds, from a script or a save, cannot wrap it).
+int32_t ClampWorth(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 // The experience gain of a level with the class's gain percentage.
 int32_t ExperienceGain(int32_t level, int32_t percentage)
 {
-    int32_t g = (level + 100) * (level - 1) + 50;
-    return g + g * percentage / 100;
+    const int64_t g = (int64_t(level) + 100) * (int64_t(level) - 1) + 50;
+    if (g < INT32_MIN || g > INT32_MAX)
+        return ClampWorth(int64_t(std::clamp(double(g) + double(g) * percentage / 100.0, double(INT32_MIN),
+                                             double(INT32_MAX))));
+    return ClampWorth(g + g * percentage / 100);
 }
 
 } // namespace
@@ -159,12 +170,12 @@ void CAgent::ComputeMonsterStatistics()
     Y += float(C.HitPoints[1]);
     const int32_t K = Trunc(Y);
     const int32_t J = Trunc(float(C.HitPoints[0]) * Y * 0.01f);
-    int32_t maximum = J != 0 ? K + Rand() % J : K;
+    int64_t most = J != 0 ? int64_t(K) + Rand() % J : K;
     if (egg)
-        maximum *= 3;
+        most *= 3;
     if (strong)
-        maximum *= 2;
-    maximum = std::max(maximum, 1);
+        most *= 2;
+    int32_t maximum = std::max(ClampWorth(most), 1);
     if (m_class->bonusGiven)
         maximum = std::max(maximum * 20 / 100, 1);
     S.BaseHp = S.BaseMaxHitpoints = maximum;
@@ -183,16 +194,18 @@ void CAgent::ComputeMonsterStatistics()
     S.Gain = S.InternalGain = g;
     // K of 0 (a level too low for any hit points) keeps the plain gain.
     if (maximum != 0 && K != 0) {
-        S.Gain = int32_t(int64_t(maximum) * g / K);
-        S.InternalGain = S.Gain;
+        int64_t gain = ClampWorth(int64_t(maximum) * g / K);
+        int64_t internal = gain;
         if (egg) {
-            S.Gain *= 2;
-            S.InternalGain *= 2;
+            gain *= 2;
+            internal *= 2;
         }
         if (strong) {
-            S.InternalGain = S.InternalGain * 3 / 2;
-            S.Gain = S.InternalGain * 3 / 2;
+            internal = internal * 3 / 2;
+            gain = internal * 3 / 2;
         }
+        S.Gain = ClampWorth(gain);
+        S.InternalGain = ClampWorth(internal);
     }
     // The gain is what the monster's death is worth to its killer.
     m_statistics->Reset();

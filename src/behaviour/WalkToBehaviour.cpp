@@ -58,7 +58,9 @@ void CWalkToBehaviour::Think()
     CAgent& a = *agent;
     ++TicksRun;
     const int32_t rate = g_Config ? g_Config->gameRate : 24;
-    if (!IsBehaviourPromoted(a) || TicksRun > 2 * rate || (HasVisual(a) && !VisualInView(static_cast<const CNpc&>(a)))) {
+    const bool visual = HasVisual(a);
+    if (!IsBehaviourPromoted(a) || TicksRun > 2 * rate ||
+        (visual && (VisualFullyTransparent(static_cast<const CNpc&>(a)) || !VisualInView(static_cast<const CNpc&>(a))))) {
         Finish();
         return;
     }

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 GameEventHandler g_GameEventHandlers[kGameEventCount] = {};
 CEventKeyTable* g_EventKeyTable = nullptr;
@@ -40,15 +41,11 @@ bool KeyLess(const TKey& a, const TKey& b)
     return a.modifiers < b.modifiers;
 }
 
-// The file read word by word: blanks, tabs and line ends separate; words
+// One line of the file read word by word: blanks and tabs separate; words
 // are at most 255 characters (a longer one goes on as the next word).
-class CKeyListScanner {
+class CKeyLineScanner {
 public:
-    explicit CKeyListScanner(FILE* file)
-    {
-        for (int c; (c = std::fgetc(file)) != EOF;)
-            m_text.push_back(char(c));
-    }
+    explicit CKeyLineScanner(std::string line) : m_text(std::move(line)) {}
 
     bool AtEnd()
     {
@@ -56,13 +53,6 @@ public:
         return m_pos >= m_text.size();
     }
     char Peek() const { return m_text[m_pos]; }
-    // The rest of a comment line, at most 255 characters of it.
-    void SkipComment()
-    {
-        for (size_t n = 0; n < kWordMax && m_pos < m_text.size(); ++n)
-            if (m_text[m_pos++] == '\n')
-                return;
-    }
     bool Word(std::string* word)
     {
         if (AtEnd())
@@ -100,11 +90,10 @@ public:
         *c = m_text[m_pos++];
         return true;
     }
-    int Line() const { return 1 + int(std::count(m_text.begin(), m_text.begin() + long(m_pos), '\n')); }
 
 private:
     static constexpr size_t kWordMax = 255;
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
     void SkipBlanks()
     {
         while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
@@ -116,8 +105,9 @@ private:
 };
 
 // Modifier words in any order, the key name (after a lone dash), then the
-// key's character, a dash for none. False when the file ends or fails.
-bool ReadKeySpec(CKeyListScanner& scanner, TKey* key)
+// key's character, a dash for none. A character the line cannot hold comes
+// as a name ("char_2d"). False when the line ends first.
+bool ReadKeySpec(CKeyLineScanner& scanner, TKey* key)
 {
     *key = TKey{};
     std::string word;
@@ -139,33 +129,40 @@ bool ReadKeySpec(CKeyListScanner& scanner, TKey* key)
     char character = 0;
     if (!scanner.Character(&character))
         return false;
-    key->character = character == '-' ? 0 : uint8_t(character);
+    key->character = character == '-' ? KeyCharacterCode(word.c_str()) : uint8_t(character);
     if (key->character)
         key->virtualKey = key->modifiers = 0;
     return true;
 }
 
-// Every entry of the file in order, up to an id of 0 or the first read
-// that fails; nothing after a damaged entry is read.
+// Every entry of the file in order, one or more a line, up to an id of 0.
+// A line that does not read costs only itself (the entries before it on
+// the line stay), with a warning naming it.
 template <class Act>
 void ReadEntries(FILE* file, Act&& act)
 {
-    CKeyListScanner scanner(file);
-    while (!scanner.AtEnd()) {
-        if (scanner.Peek() == '#') {
-            scanner.SkipComment();
-            continue;
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text.push_back(char(c));
+    size_t start = 0;
+    for (int line = 1; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        CKeyLineScanner scanner(text.substr(start, end - start));
+        start = end + 1;
+        // A "#" where an entry may begin comments out the rest of the line.
+        while (!scanner.AtEnd() && scanner.Peek() != '#') {
+            int32_t id = 0;
+            TKey key;
+            if (!scanner.Integer(&id) || (id != 0 && !ReadKeySpec(scanner, &key))) {
+                Warning("keylist.txt line %d is damaged: it is skipped", line);
+                break;
+            }
+            if (id == 0)
+                return;
+            act(id, key);
         }
-        const int line = scanner.Line();
-        int32_t id = 0;
-        TKey key;
-        if (!scanner.Integer(&id) || (id != 0 && !ReadKeySpec(scanner, &key))) {
-            Warning("keylist.txt line %d is damaged: the lines after it are not read", line);
-            return;
-        }
-        if (id == 0)
-            return;
-        act(id, key);
     }
 }
 
@@ -174,7 +171,14 @@ IconKeyClearedHook g_iconKeyCleared = nullptr;
 void WriteKeyLine(FILE* file, int32_t id, const TKey& key)
 {
     if (key.character) {
-        std::fprintf(file, "%d\t-\t-\t%c\n", id, key.character);
+        if (const char* name = KeyCharacterName(key.character))
+            std::fprintf(file, "%d\t- %s\t-\n", id, name);
+        else
+            std::fprintf(file, "%d\t-\t-\t%c\n", id, key.character);
+        return;
+    }
+    if (!key.virtualKey) {
+        std::fprintf(file, "%d\t- -\t-\n", id);
         return;
     }
     std::fprintf(file, "%d\t", id);

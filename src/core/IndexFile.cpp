@@ -5,6 +5,7 @@
 #include "core/ReplacementFile.h"
 #include "platform/win32/GamePath.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -311,8 +312,12 @@ int32_t TIndexFile::Write(int32_t index, const void* record, const void* data, i
     if (!IsOpen() || !record || length < 0 || (length > 0 && !data))
         return -1;
     int32_t count = Count();
-    if (index < 0 || index >= count)
+    if (index < 0 || index >= count) {
+        // Sizes stay within int32, as the reads expect them.
+        if (int64_t(m_dataSize) + length > INT32_MAX || int64_t(m_indexSize) + m_recordSize > INT32_MAX)
+            return -1;
         return Append(record, data, length);
+    }
     if (index == count - 1)
         return RewriteLast(index, record, data, length);
     return RewriteEarlier(index, record, data, length);
@@ -343,6 +348,8 @@ int32_t TIndexFile::RewriteLast(int32_t index, const void* record, const void* d
     int32_t offset = GetOffset(stored.data());
     if (offset < 0 || offset > m_dataSize)
         return -9;
+    if (int64_t(offset) + length > INT32_MAX)
+        return -1;
     Binchunk chunk(kChunkTempName, kChunkWholeFileLimit, kChunkSize);
     if (!chunk.Remove(&m_dataFile, offset, m_dataSize - offset, m_dataPath.c_str()))
         return -9;
@@ -370,9 +377,13 @@ int32_t TIndexFile::RewriteEarlier(int32_t index, const void* record, const void
     result = ItemEnd(index, &end, -14, -17);
     if (result != 0)
         return result;
-    int32_t oldLength = end - offset;
-    if (offset < 0 || oldLength < 0 || end > m_dataSize)
+    // The offsets come from the index: checked as the reads check them,
+    // before anything is computed from them.
+    if (offset < 0 || end < offset || end > m_dataSize)
         return -17;
+    int32_t oldLength = end - offset;
+    if (int64_t(m_dataSize) - oldLength + length > INT32_MAX)
+        return -1;
     std::memcpy(stored.data(), record, size_t(m_recordSize));
     SetOffset(stored.data(), offset);
 
@@ -381,6 +392,18 @@ int32_t TIndexFile::RewriteEarlier(int32_t index, const void* record, const void
         if (result != 0)
             return result;
         return WriteData(offset, data, length, -20, -21);
+    }
+
+    // The following items move: each must lie after this one and inside the
+    // data, so that its shifted offset does too.
+    std::vector<unsigned char> following(static_cast<size_t>(m_recordSize));
+    for (int32_t i = index + 1; i < Count(); ++i) {
+        result = FetchRecord(i, following.data(), -29, -24);
+        if (result != 0)
+            return result;
+        const int32_t at = GetOffset(following.data());
+        if (at < end || at > m_dataSize)
+            return -17;
     }
 
     // The data first, in one rewrite: when it fails, nothing has changed.
@@ -396,7 +419,6 @@ int32_t TIndexFile::RewriteEarlier(int32_t index, const void* record, const void
     if (result != 0)
         return result;
     int32_t difference = length - oldLength;
-    std::vector<unsigned char> following(static_cast<size_t>(m_recordSize));
     for (int32_t i = index + 1; i < Count(); ++i) {
         result = FetchRecord(i, following.data(), -29, -24);
         if (result != 0)

@@ -2,6 +2,10 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 struct KeyName {
@@ -52,6 +56,45 @@ constexpr char kLetterNames[26][2] = {"a", "b", "c", "d", "e", "f", "g", "h", "i
                                       "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
 constexpr char kDigitNames[10][2] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
+// "vk_" or "char_" and a code of 1 to 255 in two hex digits; 0 otherwise.
+int ParseCodeForm(const char* name, const char* prefix)
+{
+    const size_t length = std::strlen(prefix);
+    if (!name || strncasecmp(name, prefix, length) != 0 || std::strlen(name) != length + 2)
+        return 0;
+    int code = 0;
+    for (const char* c = name + length; *c; ++c) {
+        const int digit = std::isdigit(static_cast<unsigned char>(*c)) ? *c - '0'
+                          : std::isxdigit(static_cast<unsigned char>(*c))
+                              ? std::tolower(static_cast<unsigned char>(*c)) - 'a' + 10
+                              : -1;
+        if (digit < 0)
+            return 0;
+        code = code * 16 + digit;
+    }
+    return code;
+}
+
+// The code forms of every code 1 to 255, made once.
+struct TCodeForms {
+    char keys[256][8] = {};
+    char characters[256][8] = {};
+
+    TCodeForms()
+    {
+        for (int code = 1; code < 256; ++code) {
+            std::snprintf(keys[code], sizeof keys[code], "vk_%02x", code);
+            std::snprintf(characters[code], sizeof characters[code], "char_%02x", code);
+        }
+    }
+};
+
+const TCodeForms& CodeForms()
+{
+    static const TCodeForms forms;
+    return forms;
+}
+
 } // namespace
 
 const char* KeyBindingName(int virtualKey)
@@ -60,7 +103,10 @@ const char* KeyBindingName(int virtualKey)
         return kLetterNames[virtualKey - 'A'];
     if (virtualKey >= '0' && virtualKey <= '9')
         return kDigitNames[virtualKey - '0'];
-    return GetKeyName(virtualKey);
+    const char* name = GetKeyName(virtualKey);
+    if (std::strcmp(name, "-") != 0 || virtualKey < 1 || virtualKey > 255)
+        return name;
+    return CodeForms().keys[virtualKey];
 }
 
 int KeyBindingCode(const char* name)
@@ -74,5 +120,18 @@ int KeyBindingCode(const char* name)
         if (c >= '0' && c <= '9')
             return c;
     }
+    if (const int code = ParseCodeForm(name, "vk_"))
+        return code;
     return GetKeyCode(name);
+}
+
+const char* KeyCharacterName(uint8_t character)
+{
+    const bool written = character > ' ' && character != '-' && character != 0x7F;
+    return written || character == 0 ? nullptr : CodeForms().characters[character];
+}
+
+uint8_t KeyCharacterCode(const char* name)
+{
+    return uint8_t(ParseCodeForm(name, "char_"));
 }

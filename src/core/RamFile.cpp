@@ -4,6 +4,7 @@
 #include "core/ReplacementFile.h"
 #include "platform/win32/GamePath.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -183,6 +184,9 @@ int32_t TRamFile::Write(int32_t index, const void* record, const void* data, int
     int32_t count = Count();
 
     if (index < 0 || index >= count) {
+        // Sizes stay within int32, as the reads expect them.
+        if (int64_t(m_dataBytes) + length > INT32_MAX || int64_t(m_indexBytes) + recordSize > INT32_MAX)
+            return -1;
         if (!ReserveData(m_dataBytes + length))
             return -8;
         if (!ReserveIndex(m_indexBytes + recordSize))
@@ -202,7 +206,18 @@ int32_t TRamFile::Write(int32_t index, const void* record, const void* data, int
     int32_t result = Locate(index, 1, &offset, &oldLength);
     if (result != 0)
         return result;
+    if (int64_t(m_dataBytes) - oldLength + length > INT32_MAX)
+        return -1;
     int32_t difference = length - oldLength;
+    // The following items move: each must lie after this one and inside the
+    // data, so that its shifted offset does too.
+    if (difference != 0) {
+        for (int32_t i = index + 1; i < count; ++i) {
+            const int32_t at = GetOffset(m_index + size_t(i) * size_t(recordSize));
+            if (at < offset + oldLength || at > m_dataBytes)
+                return -17;
+        }
+    }
     if (!ReserveData(m_dataBytes + difference))
         return -8;
     int32_t tail = m_dataBytes - offset - oldLength;

@@ -50,6 +50,9 @@ public:
     // index outside the records appends; the last record is cut and
     // rewritten; an earlier one is overwritten in place when the length is
     // unchanged, else its bytes are replaced and the following offsets move.
+    // Refused before anything changes: -1 a length that would take the data
+    // past int32, -17 an item (or, when the length changes, a following
+    // record's offset) that does not lie inside the data after it.
     virtual int32_t Write(int32_t index, const void* record, const void* data, int32_t length);
     virtual int32_t Count();
     // Writes the in-memory index to the index file; keep 0 then drops it,

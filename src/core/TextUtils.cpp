@@ -46,6 +46,9 @@ void UnescapeText(char* text)
             if (*in)
                 *out++ = char((unsigned char)*in++ - 64);
             break;
+        case 'c':
+            *out++ = '\r';
+            break;
         default:
             *out++ = '\\';
             break;
@@ -70,13 +73,21 @@ bool EscapeText(char* text, size_t size)
         case '\\':
             escaped += "\\\\";
             break;
-        case '\r':
+        case '\r': {
+            // The next character rides raised by 64, unless that would write
+            // a line break or a zero: then the carriage return goes alone.
+            const char code = char((unsigned char)c[1] + 64);
+            if (c[1] && (code == '\n' || code == '\r' || code == 0)) {
+                escaped += "\\c";
+                break;
+            }
             escaped += "\\r";
             if (c[1]) {
                 ++c;
-                escaped += char((unsigned char)*c + 64);
+                escaped += code;
             }
             break;
+        }
         default:
             escaped += *c;
             break;

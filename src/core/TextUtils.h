@@ -13,13 +13,16 @@ bool IsIntegerText(const char* text);
 
 // Turns the escapes back into control characters: \n newline, \v vertical
 // tab, \r carriage return with the character after the r lowered by 64 (so
-// \rJ is CR LF). A \ followed by any other character stays and loses that
-// character (\\ gives one \). Stops at the terminator: a trailing \ or \r
-// never reads past the end. A null text is ignored.
+// \rJ is CR LF), \c a carriage return alone. A \ followed by any other
+// character stays and loses that character (\\ gives one \). Stops at the
+// terminator: a trailing \ or \r never reads past the end. A null text is
+// ignored.
 void UnescapeText(char* text);
 
 // The reverse, for writing: newline becomes \n, vertical tab \v, a carriage
-// return \r followed by the next character raised by 64, and \ becomes \\.
+// return \r followed by the next character raised by 64 (\c alone where
+// that would write a line feed, a carriage return or a zero, so the text
+// stays one line), and \ becomes \\.
 // The text grows, so the buffer's size is given; false (text unchanged) when
 // the escaped text would not fit. A null text is ignored (true).
 bool EscapeText(char* text, size_t size);

@@ -1,12 +1,24 @@
 #include "editor/EditorTimer.h"
 
-#include <chrono>
+#include "core/GameClock.h"
 
 TEditorTime ReadEditorClock()
 {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    return {ms / 1000, int32_t(ms % 1000)};
+    // The program's millisecond timer, widened past its wrap: a playback
+    // drives it frame by frame, so a timed message lasts the same frames
+    // on a quiet machine and on a busy one.
+    static bool started = false;
+    static DWORD last = 0;
+    static int64_t total = 0;
+    const DWORD now = ClockNow();
+    if (!started) {
+        started = true;
+        total = now;
+    } else {
+        total += int32_t(now - last);
+    }
+    last = now;
+    return {total / 1000, int32_t(total % 1000)};
 }
 
 CEditorTimer::CEditorTimer(EditorClock clock) : m_clock(clock ? clock : ReadEditorClock)

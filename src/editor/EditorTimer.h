@@ -1,5 +1,5 @@
-// A millisecond stopwatch on the wall clock (whole seconds and
-// milliseconds), for messages shown for a limited time.
+// A millisecond stopwatch (whole seconds and milliseconds) on the program's
+// timer, for messages shown for a limited time.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ struct TEditorTime {
 
 using EditorClock = TEditorTime (*)();
 
-// The wall clock now.
+// The program's timer now (`ClockNow`), in seconds and milliseconds.
 TEditorTime ReadEditorClock();
 
 class CEditorTimer {

@@ -99,8 +99,10 @@ private:
 // out of the member's sight, or outside the story region it stands in).
 int32_t MinimapMarkerOf(const CAgent& agent, const CAgent& first);
 
-// The HUD's minimap button: closes the plate when it is shown, else shows it.
+// The HUD's minimap button and the minimap key (game event 15): closes the
+// plate when it is shown, else shows it.
 void ToggleMinimapPlate();
+constexpr int kMinimapEvent = 15;
 // The map manager's word after the map area changed.
 void RefreshMinimap(int32_t map);
 // The shown plate, or null.

@@ -59,9 +59,10 @@ public:
     bool CanReachObject(int32_t windowX, int32_t windowY, int32_t actor, const CObjectInstance* object,
                         int32_t reach, bool skipLineTest) const;
     // The same from a point of the window; `seen` (a promoted actor with a
-    // visualizer) adds the test for objects on the line.
-    bool CanReachObjectFrom(int32_t ax, int32_t ay, bool seen, const CObjectInstance* object, int32_t reach,
-                            bool skipLineTest) const;
+    // visualizer) measures from the edge of the actor's own footprint (its
+    // visual's live cube, -1 none) and adds the test for objects on the line.
+    bool CanReachObjectFrom(int32_t ax, int32_t ay, bool seen, int32_t actorCube, const CObjectInstance* object,
+                            int32_t reach, bool skipLineTest) const;
     // --- Placement, lookup and overlaps (the world is g_World) ---
     // The instance's index; -1 when placed outside the view (on disk only)
     // or when a poison cloud broke it away at once.

@@ -34,11 +34,12 @@ bool CObjectManager::CanReachObject(int32_t windowX, int32_t windowY, int32_t ac
     if (!object || !services.AgentPosition(actor, &ax, &ay, &az))
         return false;
     const bool seen = services.IsPromoted(actor) && services.HasVisualizer(actor);
-    return CanReachObjectFrom(ax - windowX, ay - windowY, seen, object, reach, skipLineTest);
+    return CanReachObjectFrom(ax - windowX, ay - windowY, seen, seen ? services.AgentCube(actor) : -1, object, reach,
+                              skipLineTest);
 }
 
-bool CObjectManager::CanReachObjectFrom(int32_t ax, int32_t ay, bool seen, const CObjectInstance* object,
-                                        int32_t reach, bool skipLineTest) const
+bool CObjectManager::CanReachObjectFrom(int32_t ax, int32_t ay, bool seen, int32_t actorCube,
+                                        const CObjectInstance* object, int32_t reach, bool skipLineTest) const
 {
     if (!object)
         return false;
@@ -49,13 +50,24 @@ bool CObjectManager::CanReachObjectFrom(int32_t ax, int32_t ay, bool seen, const
     const int ox = (box.left + box.right) / 2;
     const int oy = (box.top + box.bottom) / 2;
     int x1 = ax, y1 = ay, x2 = ox, y2 = oy;
+    int fromX = ax, fromY = ay;
     int toX = ox, toY = oy;
-    // Measured to where the line enters the footprint.
+    // Measured to where the line enters the object's footprint and, for an
+    // actor with a figure, from where it leaves the actor's own.
     if (ClipLineToRect(x1, y1, x2, y2, box.left, box.right, box.top, box.bottom)) {
         toX = x1;
         toY = y1;
+        const bool hasCube = seen && actorCube >= 0 && actorCube < Cubes()->LiveCount();
+        if (hasCube) {
+            const Rect own = FootprintBox(Cubes()->Cube(actorCube));
+            int a1 = ax, b1 = ay, a2 = ox, b2 = oy;
+            if (ClipLineToRect(a1, b1, a2, b2, own.left, own.right, own.top, own.bottom)) {
+                fromX = a2;
+                fromY = b2;
+            }
+        }
     }
-    if (DistanceEstimate(toX - ax, toY - ay) > reach)
+    if (DistanceEstimate(toX - fromX, toY - fromY) > reach)
         return false;
     if (!skipLineTest && seen &&
         g_QuickObjectGrid.LineHitsObject(ax, ay, ox, oy, object->height, 0, object->cube, 0, 0))

@@ -42,6 +42,11 @@ bool CObjectUseServices::AgentPosition(int32_t agent, int32_t* x, int32_t* y, in
     return g_ObjectUseHooks.agentPosition(agent, x, y, z);
 }
 
+int32_t CObjectUseServices::AgentCube(int32_t agent)
+{
+    return g_ObjectUseHooks.agentCube ? g_ObjectUseHooks.agentCube(agent) : -1;
+}
+
 int32_t CObjectUseServices::AgentInventory(int32_t agent)
 {
     return g_ObjectUseHooks.agentInventory ? g_ObjectUseHooks.agentInventory(agent) : -1;

@@ -49,6 +49,8 @@ struct TObjectUseHooks {
     KEL_HOOK(hasAgentMagic, bool(int32_t agent));
     // World position and height; false when there is no such agent.
     KEL_HOOK(agentPosition, bool(int32_t agent, int32_t* x, int32_t* y, int32_t* z));
+    // The live cube of the agent's visual (its footprint), -1 none.
+    KEL_HOOK(agentCube, int32_t(int32_t agent));
     // The agent's own inventory (list 0), -1 none.
     KEL_HOOK(agentInventory, int32_t(int32_t agent));
     // Party slot, -1 when not a member.
@@ -124,6 +126,7 @@ public:
     bool HasVisualizer(int32_t agent);
     bool HasAgentMagic(int32_t agent);
     // World position and height; false when there is no such agent.
+    int32_t AgentCube(int32_t agent);
     bool AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z);
     // The agent's own inventory (list 0), -1 none.
     int32_t AgentInventory(int32_t agent);

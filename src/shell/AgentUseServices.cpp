@@ -110,6 +110,12 @@ bool CAgentUseServices::HasAgentMagic(int32_t agent)
     return a && a->m_magic;
 }
 
+int32_t CAgentUseServices::AgentCube(int32_t agent)
+{
+    auto* npc = dynamic_cast<CNpc*>(AgentOf(agent));
+    return npc && npc->m_visualizer ? npc->m_visualizer->cube : -1;
+}
+
 bool CAgentUseServices::AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z)
 {
     CAgent* a = AgentOf(agent);
@@ -367,6 +373,7 @@ CAgentUseServices* InstallAgentUseServices()
     h.hasVisualizer = [](int32_t agent) { return s->HasVisualizer(agent); };
     h.hasAgentMagic = [](int32_t agent) { return s->HasAgentMagic(agent); };
     h.agentPosition = [](int32_t agent, int32_t* x, int32_t* y, int32_t* z) { return s->AgentPosition(agent, x, y, z); };
+    h.agentCube = [](int32_t agent) { return s->AgentCube(agent); };
     h.agentInventory = [](int32_t agent) { return s->AgentInventory(agent); };
     h.findPartyMember = [](int32_t agent) { return s->FindPartyMember(agent); };
     h.getPendingUse = [](int32_t agent, TPendingUse* pending) { return s->GetPendingUse(agent, pending); };

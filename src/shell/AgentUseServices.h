@@ -16,6 +16,8 @@ public:
     bool IsPromoted(int32_t agent);
     bool HasVisualizer(int32_t agent);
     bool HasAgentMagic(int32_t agent);
+    // The live cube of the agent's visual, -1 none.
+    int32_t AgentCube(int32_t agent);
     bool AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z);
     int32_t AgentInventory(int32_t agent);
     int32_t FindPartyMember(int32_t agent);

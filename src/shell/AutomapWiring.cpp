@@ -1,5 +1,6 @@
 #include "shell/AutomapWiring.h"
 
+#include "core/EventKeyTable.h"
 #include "menus/AutomapView.h"
 #include "menus/Minimap.h"
 #include "plates/EnergySlotPlate.h"
@@ -22,4 +23,5 @@ void InstallAutomapWiring()
     };
     g_MapManagerSeams.refreshMinimap = RefreshMinimap;
     g_EnergySlotHooks.toggleMinimap = ToggleMinimapPlate;
+    g_GameEventHandlers[kMinimapEvent] = ToggleMinimapPlate;
 }

@@ -152,8 +152,8 @@ bool CPlayer::ObjectInReach(int32_t object, bool telekinesis) const
     // above the foot that the leader stands by.
     const auto* npc = dynamic_cast<const CNpc*>(leader);
     const bool seen = leader->IsPromoted() && npc && npc->m_visualizer;
-    return g_ObjectManager->CanReachObjectFrom(leader->TrueX() - originX, leader->TrueY() - originY, seen, instance,
-                                               reach, false);
+    return g_ObjectManager->CanReachObjectFrom(leader->TrueX() - originX, leader->TrueY() - originY, seen,
+                                               seen ? npc->m_visualizer->cube : -1, instance, reach, false);
 }
 
 bool CPlayer::ObjectNearLeader(int32_t object) const

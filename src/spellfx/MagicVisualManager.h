@@ -72,12 +72,16 @@ public:
     void GetSpellTiming(int32_t type, int32_t level, int32_t& cast, int32_t& connect, int32_t& execute,
                         int32_t& after) const;
     const std::vector<CSpellTiming>& Timings() const { return m_timings; }
-    // Reads the compiled table from its bytes: false when they are not
-    // whole (count and records).
-    static bool ReadTimingBytes(const std::vector<uint8_t>& bytes, std::vector<CSpellTiming>& out);
+    // Reads the compiled table from its bytes: the count (-1 when the bytes
+    // hold none, or a negative one) and the records it announces that the
+    // bytes hold whole; bytes after them are ignored. False when the count
+    // is missing or more records are announced than held.
+    static bool ReadTimingBytes(const std::vector<uint8_t>& bytes, std::vector<CSpellTiming>& out, int32_t* count);
     static std::vector<uint8_t> TimingBytes(const std::vector<CSpellTiming>& timings);
-    // Reads the text form; a word that is not a number stops the table there
-    // with a warning naming the file and the line.
+    // Reads the text form: a record cut short by the end or by a "#" keeps
+    // its numbers (levels 0, default durations for the rest) with a
+    // warning; a word that is not a number stops the table there with a
+    // warning naming the file and the line.
     static std::vector<CSpellTiming> ParseTimingText(const char* text, const char* fileName);
     // The text form: a comment line, then one record of seven numbers a line.
     static std::string TimingText(const std::vector<CSpellTiming>& timings, const char* comment);

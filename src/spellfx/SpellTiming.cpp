@@ -5,17 +5,15 @@
 #include "platform/win32/GamePath.h"
 #include "spellfx/MagicVisualManager.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 constexpr int32_t kTimingFields = 7;
-// Far above any table the game has; a larger count is a damaged file.
-constexpr int32_t kTimingRecordLimit = 100000;
 
 std::vector<uint8_t> ReadPlainFile(FILE* file)
 {
@@ -44,7 +42,6 @@ std::vector<uint8_t> ReadPackEntry(TPackFile& pack, const char* name, bool* foun
 
 struct TTimingScanner {
     const char* text;
-    const char* fileName;
     int line = 1;
 
     void SkipBlanks()
@@ -60,17 +57,26 @@ struct TTimingScanner {
         while (*text && *text != '\n')
             ++text;
     }
-    // False at the end of the text or at a word that is not a number.
+    // A decimal number with an optional sign, ended by whatever is not a
+    // digit (a "#" against it included). False at the end of the text or
+    // before a "#", which cut a record short; `bad` too at any other word,
+    // and at a number beyond int32.
     bool Number(int32_t& value, bool& bad)
     {
         SkipBlanks();
-        if (!*text)
+        if (!*text || *text == '#')
             return false;
-        char* end = nullptr;
-        errno = 0;
-        const long long read = std::strtoll(text, &end, 10);
-        const bool endsWord = end && (!*end || std::isspace(static_cast<unsigned char>(*end)));
-        if (end == text || !endsWord || errno == ERANGE || read < INT32_MIN || read > INT32_MAX) {
+        const char* digits = text + (*text == '-' || *text == '+' ? 1 : 0);
+        int64_t read = 0;
+        const char* end = digits;
+        for (; std::isdigit(static_cast<unsigned char>(*end)); ++end) {
+            read = read * 10 + (*end - '0');
+            if (read > int64_t(INT32_MAX) + 1)
+                break;
+        }
+        if (*text == '-')
+            read = -read;
+        if (end == digits || std::isdigit(static_cast<unsigned char>(*end)) || read < INT32_MIN || read > INT32_MAX) {
             bad = true;
             return false;
         }
@@ -85,7 +91,7 @@ struct TTimingScanner {
 std::vector<CSpellTiming> CMagicVisualManager::ParseTimingText(const char* text, const char* fileName)
 {
     std::vector<CSpellTiming> timings;
-    TTimingScanner scan{text, fileName};
+    TTimingScanner scan{text};
     for (;;) {
         scan.SkipBlanks();
         if (!*scan.text)
@@ -95,7 +101,11 @@ std::vector<CSpellTiming> CMagicVisualManager::ParseTimingText(const char* text,
             scan.SkipLine();
             continue;
         }
-        int32_t fields[kTimingFields];
+        const int line = scan.line;
+        // What a record cut short does not give: no levels, the default
+        // durations.
+        int32_t fields[kTimingFields] = {0, 0, 0, kDefaultSpellTiming[0], kDefaultSpellTiming[1],
+                                         kDefaultSpellTiming[2], kDefaultSpellTiming[3]};
         bool bad = false;
         int got = 0;
         while (got < kTimingFields && scan.Number(fields[got], bad))
@@ -104,10 +114,8 @@ std::vector<CSpellTiming> CMagicVisualManager::ParseTimingText(const char* text,
             Warning("%s: expected a number (line %d)", fileName, scan.line);
             break;
         }
-        if (got < kTimingFields) {
-            Warning("%s: record cut short (line %d)", fileName, scan.line);
-            break;
-        }
+        if (got < kTimingFields)
+            Warning("%s: record cut short (line %d)", fileName, line);
         timings.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]});
     }
     return timings;
@@ -125,15 +133,20 @@ std::string CMagicVisualManager::TimingText(const std::vector<CSpellTiming>& tim
     return text;
 }
 
-bool CMagicVisualManager::ReadTimingBytes(const std::vector<uint8_t>& bytes, std::vector<CSpellTiming>& out)
+bool CMagicVisualManager::ReadTimingBytes(const std::vector<uint8_t>& bytes, std::vector<CSpellTiming>& out,
+                                          int32_t* count)
 {
     out.clear();
+    *count = -1;
     if (bytes.size() < 4)
         return false;
-    const int32_t count = GetLE32(bytes.data());
-    if (count < 0 || count > kTimingRecordLimit || size_t(count) * kSpellTimingBytes != bytes.size() - 4)
+    *count = GetLE32(bytes.data());
+    if (*count < 0)
         return false;
-    out.resize(size_t(count));
+    // The records the count announces, as far as the file holds them; bytes
+    // after them are not part of the table.
+    const size_t held = (bytes.size() - 4) / kSpellTimingBytes;
+    out.resize(std::min(size_t(*count), held));
     const uint8_t* p = bytes.data() + 4;
     for (CSpellTiming& t : out) {
         int32_t* fields[kTimingFields] = {&t.type, &t.levelMinimum, &t.levelMaximum, &t.cast,
@@ -143,7 +156,7 @@ bool CMagicVisualManager::ReadTimingBytes(const std::vector<uint8_t>& bytes, std
             p += 4;
         }
     }
-    return true;
+    return out.size() == size_t(*count);
 }
 
 std::vector<uint8_t> CMagicVisualManager::TimingBytes(const std::vector<CSpellTiming>& timings)
@@ -178,8 +191,13 @@ void CMagicVisualManager::LoadTimingTable()
         bytes = ReadPlainFile(file);
         std::fclose(file);
     }
-    if (!ReadTimingBytes(bytes, m_timings))
+    int32_t count = 0;
+    if (ReadTimingBytes(bytes, m_timings, &count))
+        return;
+    if (count < 0)
         Warning("%s: damaged (%d bytes), no spell timings", kSpellTimingFile, int(bytes.size()));
+    else
+        Warning("%s: cut short after %d of %d records", kSpellTimingFile, int(m_timings.size()), int(count));
 }
 
 void CMagicVisualManager::CompileTimingTable()

@@ -119,7 +119,7 @@ void CMagicSemantic::ReadPool(TSaveStream& stream)
     }
     stream.CheckTag(kRegionsTag);
     m_teleportRegions = std::make_unique<CRegionSet>(kRegionTeleport);
-    m_teleportRegions->Read(stream.GetFile());
+    m_teleportRegions->Read(stream.GetFile(), "the saved game's teleport regions");
     stream.CheckTag(kRegionsEndTag);
     specialEffectCount = GetMagicInt(stream, "the special-effect count");
     for (int32_t& cost : heroManaCost)

@@ -153,7 +153,8 @@ void CCubeManager::ReadListFile(int32_t list, int32_t imageCount)
         // Pads after the last whole record.
         std::fseek(file, long(cubes.size()) * kCubeRecordSize, SEEK_SET);
         const std::vector<TCubeRecord> zeros(size_t(imageCount) - cubes.size(), TCubeRecord{});
-        if (!WriteCubeRecords(file, zeros.data(), zeros.size()))
+        // Checked through the flush: buffered records fail only there.
+        if (!WriteCubeRecords(file, zeros.data(), zeros.size()) || std::fflush(file) != 0)
             Warning("Error writing cube list %d", list);
         cubes.insert(cubes.end(), zeros.begin(), zeros.end());
     }

@@ -8,7 +8,9 @@
 #include "graphics/VorskedBinding.h"
 #include "platform/win32/GamePath.h"
 #include "world/MapManager.h"
+#include "world/TileRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -43,6 +45,18 @@ bool ReadName(FILE* file, int32_t length, std::string& name)
         return false;
     name.assign(bytes.c_str());
     return true;
+}
+
+// Moves a location read from a file onto the world's nearest edge when it
+// lies outside: its screen position must stay within int32. True when moved.
+bool ClampIntoWorld(TLocation& location)
+{
+    const int32_t x = std::clamp(location.x, 0, kWorldWidth);
+    const int32_t y = std::clamp(location.y, 0, kWorldHeight);
+    const bool moved = x != location.x || y != location.y;
+    location.x = x;
+    location.y = y;
+    return moved;
 }
 
 } // namespace
@@ -137,6 +151,7 @@ bool CLocationList::ReadCurrent(FILE* file)
         if (location.map != -1 && g_MapManager.GetCurrentMap() == -1)
             FatalError("Location data is global - Map mode is local. Cannot continue");
     }
+    MoveIntoWorld();
     return true;
 }
 
@@ -154,6 +169,7 @@ bool CLocationList::ReadSecond(FILE* file)
         if (location.named && !ReadName(file, length, location.name))
             return false;
     }
+    MoveIntoWorld();
     return true;
 }
 
@@ -176,7 +192,18 @@ bool CLocationList::ReadFirst(FILE* file)
         if (location.named)
             location.name.assign(name);
     }
+    MoveIntoWorld();
     return true;
+}
+
+void CLocationList::MoveIntoWorld()
+{
+    for (int32_t n = 0; n < Count(); ++n) {
+        TLocation& location = m_locations[size_t(n)];
+        if (ClampIntoWorld(location))
+            Warning("%s: location %d (%s) lies outside the world; it is moved to the world's edge", m_path.c_str(),
+                    int(n), location.named ? location.name.c_str() : "no name");
+    }
 }
 
 void CLocationList::WriteFile(bool withMaps)

@@ -61,6 +61,9 @@ private:
     bool ReadCurrent(FILE* file);
     bool ReadSecond(FILE* file);
     bool ReadFirst(FILE* file);
+    // A location read outside the world is moved to its edge, with a
+    // warning naming the file and the location.
+    void MoveIntoWorld();
 
     std::string m_path;
     std::vector<TLocation> m_locations;

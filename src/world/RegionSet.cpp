@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -66,10 +67,23 @@ void PutDouble(uint8_t* bytes, double value)
     PutLE32(bytes + 4, int32_t(uint32_t(bits >> 32)));
 }
 
-// Whether a point can stand in the world; the polygons keep int32 corners.
-bool InsideWorld(double x, double y)
+// Whether both coordinates are numbers; a region's point is then moved into
+// the world where it lies outside (see ClampIntoWorld).
+bool FiniteNumbers(double x, double y)
 {
-    return x >= 0.0 && x <= double(kWorldWidth) && y >= 0.0 && y <= double(kWorldHeight);
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// Moves the point to the world's nearest edge; the polygons keep int32
+// corners. True when it was outside.
+bool ClampIntoWorld(TRingPoint& point)
+{
+    const double x = std::clamp(point.x, 0.0, double(kWorldWidth));
+    const double y = std::clamp(point.y, 0.0, double(kWorldHeight));
+    const bool moved = x != point.x || y != point.y;
+    point.x = x;
+    point.y = y;
+    return moved;
 }
 
 // Whether a point of a map piece converts to int32 (pieces are placed later).
@@ -295,7 +309,7 @@ void CRegionSet::Load(const char* path)
         Warning("Can't open %s for reading", path);
         return;
     }
-    Read(file.get());
+    Read(file.get(), path);
 }
 
 void CRegionSet::Save(const char* path)
@@ -307,7 +321,7 @@ void CRegionSet::Save(const char* path)
     std::fclose(file);
 }
 
-void CRegionSet::Read(FILE* file)
+void CRegionSet::Read(FILE* file, const char* fileName)
 {
     Clear();
     const long start = std::ftell(file);
@@ -349,7 +363,13 @@ void CRegionSet::Read(FILE* file)
         if (std::fread(name.data(), 1, name.size(), file) != name.size())
             ReadFailed();
         region.name.assign(name.c_str());
-        ReadPoints(file, ReadInt(file, "Error reading regions"), region.points, "Error reading regions", InsideWorld);
+        ReadPoints(file, ReadInt(file, "Error reading regions"), region.points, "Error reading regions", FiniteNumbers);
+        bool moved = false;
+        for (TRingPoint& point : region.points)
+            moved = ClampIntoWorld(point) || moved;
+        if (moved)
+            Warning("%s: a point of region %d (%s) lies outside the world; it is moved to the world's edge",
+                    fileName ? fileName : "regions", int(n), region.name.c_str());
         region.LinkRing();
         m_polygons[size_t(n)] = std::make_unique<CFastPoly>(region.Anchor());
     }

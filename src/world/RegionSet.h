@@ -91,7 +91,10 @@ public:
     // --- Files ---
     void Load(const char* path);
     void Save(const char* path);
-    void Read(FILE* file);
+    // A record, name or point cut short, or a point that is not a number,
+    // is fatal ("Error reading regions"); a point outside the world is moved
+    // to its edge with a warning naming `fileName` and the region.
+    void Read(FILE* file, const char* fileName = nullptr);
     void Write(FILE* file) const;
     int32_t ExportSymbols(FILE* file) const;
 

@@ -166,7 +166,9 @@ public:
     int32_t AddTrap(std::unique_ptr<CTrap> trap, bool reuse);
     void ClearTrap(int32_t n);
     int TriggerTrap(int32_t n, int32_t frame);
-    // False when the file cannot be made.
+    // False when the file cannot be made. The program itself never writes
+    // the file (the editor's "Edit Traps" is not available); the sample
+    // tree's writer does.
     bool WriteText(const char* fileName = kTrapsFile) const;
     void Update();
     int HandleMouse(int32_t x, int32_t y, int32_t map, int click);

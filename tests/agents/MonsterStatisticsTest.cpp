@@ -134,6 +134,26 @@ TEST_F(MonsterStatisticsTest, HitPointsAndFactors)
     EXPECT_EQ(Values(Monster(m_weak)).MaxHitpoints, 2);
 }
 
+// At the highest level a class file may give, with the largest hit-point
+// spread and a large experience percentage, an egg monster of a strong
+// class is still worth a positive experience (held at the int32 limit), as
+// is one whose level a script set past the class files' bound (a script
+// word holds at most 32767).
+TEST_F(MonsterStatisticsTest, TheWorthOfAMonsterStaysWithinInt32)
+{
+    const int32_t top = AddMonsterClass("set level 1000\nset hitpoints 100000 100000\nset gain 40000\nset strong\n");
+    for (const int32_t level : {1000, 32767}) {
+        SCOPED_TRACE(level);
+        CAgent& monster = Monster(top);
+        monster.m_statistics->Level = level;
+        monster.ExtraFlags |= XF_EggAgent | XF_ClassMark;
+        monster.ComputeMonsterStatistics();
+        EXPECT_GT(MonsterValues(monster).Gain, 0);
+        EXPECT_GT(MonsterValues(monster).InternalGain, 0);
+        EXPECT_GT(Values(monster).MaxHitpoints, 0);
+    }
+}
+
 TEST_F(MonsterStatisticsTest, EstimatesAndLog)
 {
     int32_t clicks = -1;

@@ -3,6 +3,7 @@
 #include "agents/AgentActions.h"
 #include "agents/AgentLoading.h"
 #include "agents/AgentMagic.h"
+#include "agents/AgentMovement.h"
 #include "agents/NpcScript.h"
 #include "agents/NpcScriptInterpreter.h"
 #include "agents/AlignmentManager.h"
@@ -14,6 +15,7 @@
 #include "rules/Statistics.h"
 #include "core/StoryEvents.h"
 #include "support/RecordingSpellEngine.h"
+#include "support/ShownAgents.h"
 #include "world/CellManager.h"
 #include "world/LocationList.h"
 
@@ -298,6 +300,28 @@ TEST_F(NpcScriptInterpreterTest, LeaveToPushesAWalkToAndWaitsForIt)
     EXPECT_FALSE(agent.StateFlags & SF_WalkToPending);
     EXPECT_EQ(agent.CellX(), 300);
     EXPECT_EQ(agent.CellY(), 200);
+}
+
+// A promoted NPC whose figure is drawn fully transparent (invisible) and
+// one drawn plainly, both on screen, leave for the well: the invisible one
+// is placed there at its next step, the shown one walks on.
+TEST_F(NpcScriptInterpreterTest, AnInvisibleNpcLeavingIsPlacedAtItsGoal)
+{
+    TShownAgents shown;
+    for (const int32_t visibility : {0, 100}) {
+        CNpc& npc = ScriptedNpc(visibility ? "Shown" : "Ghost", "leave to well\nwait 9 frames\n");
+        npc.PriorityRing = 1;
+        npc.m_visualizer = std::make_unique<CVisualizer>();
+        npc.SetPosition(280, 190, CurrentMap());
+        shown.Dress(npc);
+        npc.m_visualizer->visibility = visibility;
+        npc.m_visualizer->Render(npc.X - g_ScreenWidth / 2, npc.Y - g_ScreenHeight / 2);
+        ASSERT_TRUE(VisualInView(npc)) << visibility;
+        npc.RunScript();
+        npc.RunScript();
+        EXPECT_EQ(npc.ProgramCounter, visibility ? 0 : 2) << visibility;
+        EXPECT_EQ(npc.CellX() == 300 && npc.CellY() == 200, visibility == 0) << visibility;
+    }
 }
 
 TEST_F(NpcScriptInterpreterTest, RunawayScriptsAreStoppedNotTheProgram)

@@ -202,18 +202,25 @@ TEST_F(MovementBehaviourTest, WalkToPlacesItsAgentOnTheGoalAndGivesBackTheBehavi
     struct Case {
         const char* name;
         bool inView;
-        int32_t ticks; // ticks until the agent is on the goal
+        int32_t visibility; // of the drawn figure, in percent
+        int32_t ticks;      // ticks until the agent is on the goal
     };
     const int32_t rate = g_Config ? g_Config->gameRate : 24;
     TShownAgents shown;
     const Case cases[] = {
-        {"off screen", false, 1},
-        {"stuck in view", true, 2 * rate + 1},
+        {"off screen", false, 100, 1},
+        {"stuck in view", true, 100, 2 * rate + 1},
+        // An invisible figure is drawn fully transparent: placed at once.
+        {"in view but fully transparent", true, 0, 1},
+        {"in view and faint", true, 1, 2 * rate + 1},
     };
     for (const Case& c : cases) {
         CNpc& npc = Npc(600, 500, c.name);
-        if (c.inView)
-            shown.Show(npc);
+        if (c.inView) {
+            shown.Dress(npc);
+            npc.m_visualizer->visibility = c.visibility;
+            npc.m_visualizer->Render(npc.X - g_ScreenWidth / 2, npc.Y - g_ScreenHeight / 2);
+        }
         // Walled in: the walk makes no headway.
         for (int32_t d = 0; d < 16; ++d)
             s_cells->CellAt(600 + kStepDirections[d].du, 500 + kStepDirections[d].dv).flags |= kCellBlocked;

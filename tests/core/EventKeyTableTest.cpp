@@ -15,12 +15,27 @@ class EventKeyTableTest : public testing::Test {
 protected:
     ~EventKeyTableTest() override
     {
+        ForgetTables();
+        for (GameEventHandler& handler : g_GameEventHandlers)
+            handler = nullptr;
+    }
+    // The text of "keylist.txt" just written (`written` 1), with both tables
+    // forgotten and the boxes cleared for the reading again.
+    static std::string ReopenedAfter(int written)
+    {
+        EXPECT_EQ(written, 1);
+        const std::string text = ReadWholeFile("keylist.txt");
+        ForgetTables();
+        Boxes().shown.clear();
+        return text;
+    }
+    // Both tables go; the next use reads "keylist.txt" again.
+    static void ForgetTables()
+    {
         delete g_EventKeyTable;
         g_EventKeyTable = nullptr;
         delete g_IconKeyList;
         g_IconKeyList = nullptr;
-        for (GameEventHandler& handler : g_GameEventHandlers)
-            handler = nullptr;
     }
     TempDir m_dir;
 };
@@ -69,10 +84,7 @@ TEST_F(EventKeyTableTest, FileLinesBindEventsAndIcons)
     EXPECT_NE(written.find("-6\t- -\t-\n"), std::string::npos);
     EXPECT_NE(written.find("# Floating icon keys : ******************************\n5\t-\t-\tq\n"),
               std::string::npos);
-    delete g_EventKeyTable;
-    g_EventKeyTable = nullptr;
-    delete g_IconKeyList;
-    g_IconKeyList = nullptr;
+    ForgetTables();
     for (const Case& c : cases)
         EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.event << " after the round trip";
     EXPECT_EQ(GetIconKeyList()->Find(5), (TKey{'q', 0, 0}));
@@ -95,15 +107,9 @@ TEST_F(EventKeyTableTest, CtrlAndAltLetterKeysSurviveTheFile)
     };
     for (const Case& c : cases)
         GetEventKeyTable()->SetEventKey(c.event, c.key);
-    ASSERT_EQ(GetEventKeyTable()->Write(), 1);
-    const std::string written = ReadWholeFile("keylist.txt");
+    const std::string written = ReopenedAfter(GetEventKeyTable()->Write());
     for (const Case& c : cases)
         EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
-    delete g_EventKeyTable;
-    g_EventKeyTable = nullptr;
-    delete g_IconKeyList;
-    g_IconKeyList = nullptr;
-    Boxes().shown.clear();
     for (const Case& c : cases) {
         EXPECT_EQ(GetEventKeyTable()->EventKey(c.event), c.key) << c.line;
         EXPECT_EQ(GetEventKeyTable()->GetEventOfKey(c.key), c.event);
@@ -116,7 +122,53 @@ TEST_F(EventKeyTableTest, CtrlAndAltLetterKeysSurviveTheFile)
     EXPECT_EQ(KeyBindingCode("pp"), 0);
     EXPECT_EQ(KeyBindingCode("f5"), 0x74);
     EXPECT_STREQ(KeyBindingName(0x74), "f5");
-    EXPECT_STREQ(KeyBindingName(0xBA), "-");
+    EXPECT_STREQ(KeyBindingName(0xBA), "vk_ba");
+    EXPECT_STREQ(KeyBindingName(0), "-");
+}
+
+// Every other key without a name (comma, semicolon, F13, ...) is written
+// under a code form, "vk_" and its key code in hex, and a character the
+// line cannot hold (a dash, a blank or a control character) as "char_"
+// and its code; both read back the same, for events and for icons.
+TEST_F(EventKeyTableTest, EveryKeyIsWrittenUnderANameThatReadsBack)
+{
+    struct Case {
+        int32_t id; // below 0 an event, above 0 an icon
+        TKey key;
+        const char* line;
+    } cases[] = {
+        {-5, {0, 0xBC, 1}, "-5\tctrl vk_bc\t-\n"},
+        {-6, {0, 0xBA, 2}, "-6\talt vk_ba\t-\n"},
+        {-7, {0, 0x7C, 4}, "-7\tshift vk_7c\t-\n"},
+        {-8, {0, 0xFE, 0}, "-8\t- vk_fe\t-\n"},
+        {-9, {0, 0x5B, 3}, "-9\talt ctrl vk_5b\t-\n"},
+        {-10, {'-', 0, 0}, "-10\t- char_2d\t-\n"},
+        {-11, {'\n', 0, 0}, "-11\t- char_0a\t-\n"},
+        {-12, {1, 0, 0}, "-12\t- char_01\t-\n"},
+        {-13, {0x7F, 0, 0}, "-13\t- char_7f\t-\n"},
+        {-14, {0xE9, 0, 0}, "-14\t-\t-\t\xE9\n"},
+        {-15, {'#', 0, 0}, "-15\t-\t-\t#\n"},
+        {7, {0, 0xDE, 1}, "7\tctrl vk_de\t-\n"},
+        {8, {' ', 0, 0}, "8\t- char_20\t-\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.id < 0)
+            GetEventKeyTable()->SetEventKey(~c.id, c.key);
+        else
+            GetIconKeyList()->Assign(c.id, c.key);
+    }
+    const std::string written = ReopenedAfter(GetEventKeyTable()->Save());
+    for (const Case& c : cases)
+        EXPECT_NE(written.find(c.line), std::string::npos) << c.line << written;
+    for (const Case& c : cases) {
+        const TKey read = c.id < 0 ? GetEventKeyTable()->EventKey(~c.id) : GetIconKeyList()->Find(c.id);
+        EXPECT_EQ(read, c.key) << c.line;
+    }
+    EXPECT_TRUE(Boxes().shown.empty()) << "no line was damaged";
+    // The code forms in any case; nothing outside them names a key.
+    EXPECT_EQ(KeyBindingCode("VK_BC"), 0xBC);
+    for (const char* word : {"vk_", "vk_0", "vk_00", "vk_1ff", "vk_zz", "vk_bcx", "char_2d"})
+        EXPECT_EQ(KeyBindingCode(word), 0) << word;
 }
 
 TEST_F(EventKeyTableTest, KeysTriggerTheirEvents)
@@ -154,46 +206,56 @@ TEST_F(EventKeyTableTest, KeysTriggerTheirEvents)
     EXPECT_EQ(table->GetEventOfKey({0, 0x2A, 0}), 0);
 }
 
-// The file is read word by word: line ends separate words like blanks; an
-// id of 0 or the first read that fails ends the reading.
-TEST_F(EventKeyTableTest, TheFileIsReadWordByWordUpToTheFirstFailure)
+// The file is read line by line, each line word by word: a line that does
+// not read costs only itself (with a warning naming it); an id of 0 ends the
+// reading.
+TEST_F(EventKeyTableTest, ADamagedLineCostsOnlyItself)
 {
     struct Case {
         const char* text;
-        TKey event5, event6, event9;
-        int warnedLine; // 0: no warning
+        TKey event4, event5, event6, event9;
+        std::vector<int> warnedLines;
+        TKey icon12;
     };
     const TKey f6{0, 0x75, 0};
     const TKey f2{0, 0x71, 0};
+    const TKey f7{0, 0x76, 0};
+    const TKey f9Ctrl{0, 0x78, 1};
     const Case cases[] = {
-        {"-6\t- f6\t-\n-10\t- f2\t-\n", f6, {}, f2, 0},
-        {"-6\n- f6\n-\n  -10 -\tf2 -", f6, {}, f2, 0},
-        {"# comment\n-6 shift\nctrl f6 -\n", {0, 0x75, 5}, {}, {}, 0},
-        {"-6\t- f6\t-\n0\n-10\t- f2\t-\n", f6, {}, {}, 0},
-        {"-6\t- f6\t-\nbad\n-10\t- f2\t-\n", f6, {}, {}, 2},
-        // Without its key the id takes the next line's words; the reading
-        // then fails on "f7".
-        {"-6\t- f6\t-\n-7\n-8\t- f7\t-\n-10\t- f2\t-\n", f6, {}, {}, 3},
-        {"-6\t- f6\t-\n-10\t- f2", f6, {}, {}, 2},
+        {"-6\t- f6\t-\n-10\t- f2\t-\n", {}, f6, {}, f2, {}, {}},
+        {"# comment\n-6 shift ctrl f6 -\n", {}, {0, 0x75, 5}, {}, {}, {}, {}},
+        {"-6\t- f6\t-\n0\n-10\t- f2\t-\n", {}, f6, {}, {}, {}, {}},
+        {"-6\t- f6\t-\nbad\n-10\t- f2\t-\n", {}, f6, {}, f2, {2}, {}},
+        {"-6\t- f6\t-\n-7\n-8\t- f7\t-\n-10\t- f2\t-\n", {}, f6, {}, f2, {2}, {}},
+        {"-6\t- f6\t-\n-10\t- f2", {}, f6, {}, {}, {2}, {}},
+        // An entry may not run on into the next line.
+        {"-6\n- f6\n-\n-10\t- f2\t-\n", {}, {}, {}, f2, {1, 2, 3}, {}},
+        // Two entries on one line both count.
+        {"-6\t- f6\t- -7 - f7 -\n", {}, f6, f7, {}, {}, {}},
+        // A line an earlier version wrote for a key without a name: lost
+        // alone, the bindings and quick-bar keys after it are read.
+        {"# Event\n-5\tctrl -\t-\n# Pause\n-6\t- f6\t-\n# Floating icon keys : ***\n12\tctrl f9\t-\n", {},
+         f6, {}, {}, {2}, f9Ctrl},
     };
     for (const Case& c : cases) {
-        delete g_EventKeyTable;
-        g_EventKeyTable = nullptr;
+        ForgetTables();
         Boxes().shown.clear();
         WriteTextFile("keylist.txt", c.text);
         CEventKeyTable* table = GetEventKeyTable();
+        EXPECT_EQ(table->EventKey(4), c.event4) << c.text;
         EXPECT_EQ(table->EventKey(5), c.event5) << c.text;
         EXPECT_EQ(table->EventKey(6), c.event6) << c.text;
         EXPECT_EQ(table->EventKey(9), c.event9) << c.text;
         EXPECT_EQ(table->EventKey(1), (TKey{0, 0x91, 0})) << c.text;
-        if (c.warnedLine == 0) {
-            EXPECT_TRUE(Boxes().shown.empty()) << c.text;
-        } else {
-            ASSERT_EQ(Boxes().shown.size(), 1u) << c.text;
-            EXPECT_NE(Boxes().shown[0].text.find("keylist.txt line " + std::to_string(c.warnedLine) + " "),
-                      std::string::npos)
-                << Boxes().shown[0].text;
+        std::vector<int> warned;
+        for (const ShownBox& box : Boxes().shown) {
+            int line = 0;
+            if (std::sscanf(box.text.c_str(), "keylist.txt line %d is damaged", &line) == 1)
+                warned.push_back(line);
         }
+        EXPECT_EQ(warned, c.warnedLines) << c.text;
+        Boxes().shown.clear();
+        EXPECT_EQ(GetIconKeyList()->Find(12), c.icon12) << c.text;
     }
 }
 

@@ -216,6 +216,50 @@ TEST_P(RecordFileKinds, WritesOverTheThreeItems)
     }
 }
 
+// A rewrite checks what it computes from the index as the reads do: a
+// following record whose offset lies outside the data (a damaged index), or
+// a new length that would take the data past int32, is refused before
+// anything changes.
+TEST_P(RecordFileKinds, RewritesThatWouldLeaveTheDataAreRefused)
+{
+    const std::string a = Item('a', 10), c = Item('c', 5);
+    const Expected untouched{{100, 101, 102}, {0, 10, 10}, {a, "", c}};
+    struct Case {
+        const char* what;
+        int32_t damagedOffset; // of record 2; 10 keeps it whole
+        int32_t index;
+        int32_t length;
+        int32_t result;
+    } cases[] = {
+        {"a following offset far past the data", INT32_MAX, 0, 3, -17},
+        {"a following offset before the rewritten item", -5, 0, 3, -17},
+        {"a following offset inside the rewritten item", 4, 0, 12, -17},
+        {"the data would pass int32", 10, 1, INT32_MAX - 1, -1},
+        {"an append would pass int32", 10, -1, INT32_MAX - 10, -1},
+    };
+    const std::string small = Item('z', 16);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::filesystem::remove_all("Data");
+        MakeEmptyPair();
+        std::unique_ptr<TIndexFile> file = MakeFile(GetParam());
+        WriteStartingItems(*file);
+        Record damaged{102, test.damagedOffset, ~102};
+        ASSERT_EQ(file->WriteRecord(2, &damaged), 0);
+        Record record = MakeRecord(7);
+        // The item's bytes are never read: the length is refused first.
+        EXPECT_EQ(file->Write(test.index, &record, small.data(), test.length), test.result);
+        EXPECT_EQ(file->GetDataSize(), 15);
+        EXPECT_EQ(file->Count(), 3);
+        if (test.damagedOffset == 10)
+            ExpectContents(*file, untouched);
+        if (OnDisk(GetParam())) {
+            ASSERT_EQ(file->Flush(1), 0);
+            EXPECT_EQ(ReadWholeFile(kDataOnDisk), Item('a', 10) + Item('c', 5));
+        }
+    }
+}
+
 TEST_P(RecordFileKinds, ReadRangeReadsRunsAsOneBlock)
 {
     std::unique_ptr<TIndexFile> file = MakeFile(GetParam());

@@ -73,6 +73,30 @@ TEST(TextUtils, EscapeTextRoundTrips)
     EXPECT_TRUE(EscapeText(nullptr, 0));
 }
 
+// A carriage return is written with the next character raised by 64 as its
+// code; where that code would be a line feed, a carriage return or a zero
+// (the characters 0xCA, 0xCD and 0xC0) the carriage return is written alone
+// ("\\c"). The escaped text then holds none of them and reads back the same,
+// whatever character follows.
+TEST(TextUtils, EscapeTextNeverWritesALineBreakOrAZero)
+{
+    for (int next = 1; next < 256; ++next) {
+        const std::string text = std::string("name\r") + char(next) + "z";
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+        ASSERT_TRUE(EscapeText(buffer, sizeof buffer)) << next;
+        const std::string escaped(buffer);
+        EXPECT_EQ(escaped.find_first_of(std::string("\n\r", 2)), std::string::npos) << next;
+        EXPECT_EQ(escaped.back(), 'z') << next << ": a zero cut the text";
+        EXPECT_EQ(Unescaped(escaped), text) << next;
+    }
+    char alone[16] = "a\r\xCA";
+    ASSERT_TRUE(EscapeText(alone, sizeof alone));
+    EXPECT_STREQ(alone, "a\\c\xCA");
+    // A lone carriage return reads as one; the other escapes stay as they were.
+    EXPECT_EQ(Unescaped("\\c\\rJ\\c"), "\r\r\n\r");
+}
+
 TEST(TextUtils, PrependChar)
 {
     char text[4] = "ab";

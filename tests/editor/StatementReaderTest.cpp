@@ -1,3 +1,4 @@
+#include "core/GameClock.h"
 #include "editor/EditorTimer.h"
 #include "editor/StatementReader.h"
 
@@ -223,11 +224,43 @@ TEST(EditorTimerTest, ElapsedTimeAcrossASecond)
     EXPECT_EQ(timer.GetElapsedMs(), 300);
     EXPECT_FALSE(timer.IsExpired());
 
-    // The wall clock moves forward.
-    CEditorTimer wall;
-    wall.Start();
-    EXPECT_GE(wall.GetElapsedMs(), 0);
+}
+
+namespace {
+
+DWORD g_timerProgramNow = 0;
+
+DWORD TimerProgramClock()
+{
+    return g_timerProgramNow;
+}
+
+} // namespace
+
+// The map view's timer runs on the program's timer, which a playback
+// drives frame by frame: a timed message lasts the same frames however
+// long the frames take, also across the timer's wrap.
+TEST(EditorTimerTest, RunsOnTheProgramsTimer)
+{
+    g_timerProgramNow = 0xFFFFF000u;
+    SetClockTimeSource(TimerProgramClock, nullptr);
+    CEditorTimer timer;
+    timer.SetTimeout(4000);
+    timer.Start();
+    struct TStep {
+        DWORD advance;
+        int64_t elapsed;
+        bool expired;
+    };
+    const TStep steps[] = {{0, 0, false}, {1000, 1000, false}, {2999, 3999, false}, {1, 4000, true},
+                           {0x2000, 4000 + 0x2000, true}};
+    for (const TStep& step : steps) {
+        g_timerProgramNow += step.advance;
+        EXPECT_EQ(timer.GetElapsedMs(), step.elapsed) << step.advance;
+        EXPECT_EQ(timer.IsExpired(), step.expired) << step.advance;
+    }
     const TEditorTime now = ReadEditorClock();
     EXPECT_GE(now.milliseconds, 0);
     EXPECT_LT(now.milliseconds, 1000);
+    SetClockTimeSource(nullptr, nullptr);
 }

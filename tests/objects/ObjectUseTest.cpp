@@ -463,9 +463,36 @@ TEST_F(ObjectUseTest, ReachIsMeasuredToTheFootprint)
     cube.y = 195;
     cube.length = 20;
     cube.width = 20;
-    // The footprint's box is [140, 170] x [195, 205]; the actor stands at (100, 200).
+    // The hero's own figure: a footprint of [90, 110] x [195, 205] round
+    // the point (100, 200) it stands on.
+    CObjectInstance* figure = Object(kPlainType, {});
+    TLiveCube& own = m_cubes->Cube(figure->cube);
+    own.x = 100;
+    own.y = 195;
+    own.length = 10;
+    own.width = 20;
+    // The barrel's footprint is [140, 170] x [195, 205]. A promoted actor
+    // with a visual measures from the edge of its own footprint (110) to the
+    // barrel's (140); without a visual, or without a cube, from its point.
+    struct Case {
+        const char* what;
+        bool visualizer;
+        bool withCube;
+        int32_t nearest; // the smallest reach that reaches
+    } cases[] = {
+        {"from the edge of the actor's footprint", true, true, 30},
+        {"an actor without a cube: from its point", true, false, 41},
+        {"an actor without a visual: from its point", false, true, 41},
+    };
+    for (const Case& c : cases) {
+        m_services.agents[kActor].visualizer = c.visualizer;
+        m_services.agents[kActor].cube = c.withCube ? figure->cube : -1;
+        EXPECT_TRUE(m_objects->CanReachObject(0, 0, kActor, barrel, c.nearest, true)) << c.what;
+        EXPECT_FALSE(m_objects->CanReachObject(0, 0, kActor, barrel, c.nearest - 1, true)) << c.what;
+    }
+    m_services.agents[kActor].visualizer = true;
+    m_services.agents[kActor].cube = -1;
     EXPECT_TRUE(m_objects->CanReachObject(0, 0, kActor, barrel, 41, false));
-    EXPECT_FALSE(m_objects->CanReachObject(0, 0, kActor, barrel, 40, false));
     // The window origin is taken off the actor's position.
     EXPECT_TRUE(m_objects->CanReachObject(-30, 0, kActor, barrel, 12, true));
     EXPECT_FALSE(m_objects->CanReachObject(0, 0, 77, barrel, 1000, true));

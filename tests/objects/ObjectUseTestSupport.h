@@ -22,6 +22,7 @@ struct TestAgent {
     bool visualizer = true;
     bool magic = true;
     int32_t x = 100, y = 200, z = 0;
+    int32_t cube = -1; // the visual's live cube
     int32_t inventory = -1;
     int32_t partySlot = 0;
     TPendingUse pending;
@@ -131,6 +132,7 @@ public:
     bool IsPromoted(int32_t agent) override { return Find(agent) && Find(agent)->promoted; }
     bool HasVisualizer(int32_t agent) override { return Find(agent) && Find(agent)->visualizer; }
     bool HasAgentMagic(int32_t agent) override { return Find(agent) && Find(agent)->magic; }
+    int32_t AgentCube(int32_t agent) override { return Find(agent) ? Find(agent)->cube : -1; }
     bool AgentPosition(int32_t agent, int32_t* x, int32_t* y, int32_t* z) override
     {
         TestAgent* a = Find(agent);

@@ -29,6 +29,7 @@ public:
         g_ObjectUseHooks.agentPosition = [](int32_t agent, int32_t* x, int32_t* y, int32_t* z) {
             return Current()->AgentPosition(agent, x, y, z);
         };
+        g_ObjectUseHooks.agentCube = [](int32_t agent) { return Current()->AgentCube(agent); };
         g_ObjectUseHooks.agentInventory = [](int32_t agent) { return Current()->AgentInventory(agent); };
         g_ObjectUseHooks.findPartyMember = [](int32_t agent) { return Current()->FindPartyMember(agent); };
         g_ObjectUseHooks.getPendingUse = [](int32_t agent, TPendingUse* pending) {
@@ -129,6 +130,8 @@ public:
     virtual bool HasAgentMagic(int32_t /*agent*/) { return false; }
     // World position and height; false when there is no such agent.
     virtual bool AgentPosition(int32_t /*agent*/, int32_t* /*x*/, int32_t* /*y*/, int32_t* /*z*/) { return false; }
+    // The live cube of the agent's visual, -1 none.
+    virtual int32_t AgentCube(int32_t /*agent*/) { return -1; }
     // The agent's own inventory (list 0), -1 none.
     virtual int32_t AgentInventory(int32_t /*agent*/) { return -1; }
     // Party slot, -1 when not a member.

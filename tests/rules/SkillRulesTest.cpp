@@ -251,6 +251,8 @@ TEST_F(SkillRulesTest, TheTextsFileReplacesNamesAndDescriptionsInTheSetsOrder)
     Add("Sword", 0, 1).name = "Old sword";
     Add("Bow", 0, 2).name = "Old bow";
     m_set.SkillAt(0)->descriptions[3] = "Three\nlines\rXcoloured";
+    // A carriage return before the characters whose code would break the line.
+    m_set.SkillAt(0)->descriptions[4] = "\r\xCA\r\xCD\r\xC0";
     ASSERT_TRUE(m_set.WriteSkillTexts("skills.txt"));
     CSkillSet read;
     read.AddSkillByName("Sword");
@@ -260,6 +262,7 @@ TEST_F(SkillRulesTest, TheTextsFileReplacesNamesAndDescriptionsInTheSetsOrder)
     read.ReadSkillTexts("skills.txt");
     EXPECT_EQ(read.SkillAt(0)->name, "Old sword");
     EXPECT_EQ(read.SkillAt(0)->descriptions[3], "Three\nlines\rXcoloured") << "escaped and read back";
+    EXPECT_EQ(read.SkillAt(0)->descriptions[4], "\r\xCA\r\xCD\r\xC0");
     EXPECT_EQ(read.SkillAt(1)->name, "Old bow");
     EXPECT_EQ(read.SkillAt(2)->name, "Axe kept") << "a short file leaves the rest";
     read.ReadSkillTexts("missing.txt");

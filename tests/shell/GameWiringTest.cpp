@@ -3,6 +3,7 @@
 #include "gui/BMFormControl.h"
 #include "gui/BMGui.h"
 #include "gui/BmgLayout.h"
+#include "menus/Minimap.h"
 #include "plates/ControlPlate.h"
 #include "plates/KeyBindingPlate.h"
 #include "plates/PlateManager.h"
@@ -88,6 +89,17 @@ protected:
         g_BMGui = nullptr;
     }
 };
+
+// The events the key-bindings window offers a row for act through the
+// handlers the wiring installs (those of the window's own key and of the
+// pause key are set by the start-up, with the plates and once the start is
+// over); the minimap key opens and closes the minimap.
+TEST_F(WiredShellTest, TheKeyBindingsWindowsEventsHaveTheirHandlers)
+{
+    for (int event : {0, 9, 10, 15, 19})
+        EXPECT_NE(g_GameEventHandlers[event], nullptr) << event;
+    EXPECT_EQ(g_GameEventHandlers[15], &ToggleMinimapPlate);
+}
 
 // The start screen's layout is read from "bmg\startup.bmg" by the installed
 // reader.

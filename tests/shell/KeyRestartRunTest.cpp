@@ -4,9 +4,12 @@
 // holds the binding. A second run on the same tree opens the window, which
 // shows the key in the "Pause" row, closes it and presses Ctrl+P: the game
 // pauses and the pause screen greys the world. The second run's frames are
-// compared with the hashes kept in golden/.
+// compared with the hashes kept in golden/. Likewise Ctrl+comma, a key
+// without a name of its own, bound to "Minimap" opens the minimap in the
+// next run, past a line an earlier version wrote damaged.
 #include "FrameHashes.h"
 #include "core/RandomTable.h"
+#include "menus/Minimap.h"
 #include "plates/KeyBindingPlate.h"
 #include "shell/ShellTestSupport.h"
 #include "support/ProgramRun.h"
@@ -54,8 +57,12 @@ constexpr int kBindFrames = 22;
 constexpr TRestartKey kUseKeys[] = {{2, kRestartScrollLock, 0}, {6, kRestartEscape, 0}, {10, 'P', kRestartCtrl}};
 constexpr int kUseFrames = 22;
 
+// The mouse rests aside, or from two frames before `clickFrame` on (-1:
+// never) over the assign button at `clickY`, where it clicks; in
+// `wheelFrame` (-1: none) the wheel turns one step down there.
 template <size_t N>
-void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int frames, int clickFrame)
+void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int frames, int clickFrame,
+                          int32_t clickY = kRestartAssignY, int wheelFrame = -1)
 {
     InitRandomTable();
     CInputRecorder recorder(path, CInputRecorder::kRecording);
@@ -63,12 +70,14 @@ void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int fr
         TMouseState mouse;
         const bool aimed = clickFrame >= 0 && frame >= clickFrame - 2;
         mouse.x = aimed ? kRestartAssignX : 100;
-        mouse.y = aimed ? kRestartAssignY : 100;
+        mouse.y = aimed ? clickY : 100;
         mouse.leftClick = frame == clickFrame ? 1 : 0;
         recorder.RecordMouse(mouse);
         for (const TRestartKey& key : keys)
             if (key.frame == frame)
                 recorder.RecordKey(key.key, key.modifiers);
+        if (frame == wheelFrame)
+            recorder.RecordValueA(-1);
         recorder.NextFrame();
     }
     recorder.Close();
@@ -183,6 +192,77 @@ TEST_F(ShellTest, ACtrlKeyBoundInOneRunPausesTheGameInTheNext)
     EXPECT_LT(RestartGreenPixels(used.back()), 100);
 
     ExpectGoldenFrameHashes(HashFrameFiles(SortedFrameFiles("use")), "restart_frames.txt");
+}
+
+// ---- A key without a name, bound to the minimap
+
+constexpr int kRestartComma = 0xBC;
+// The list shows seven rows; after a wheel step over it the row of
+// "Minimap" (the eighth) stands 19 pixels above where "Pause" stood.
+constexpr int kRestartMinimapAssignY = kRestartAssignY - 19;
+// The first run: the window, the minimap row's assign button (clicked in
+// frame 8) and Ctrl+comma captured; the window closes.
+constexpr TRestartKey kBindCommaKeys[] = {{4, kRestartScrollLock, 0}, {12, kRestartComma, kRestartCtrl},
+                                          {16, kRestartEscape, 0}};
+// The second run: once the world has faded in, Ctrl+comma, then Ctrl+P.
+constexpr int kCommaPressFrame = 10;
+constexpr TRestartKey kUseCommaKeys[] = {{kCommaPressFrame, kRestartComma, kRestartCtrl}, {14, 'P', kRestartCtrl}};
+constexpr int kUseCommaFrames = 30;
+// Where the minimap plate stands: by the screen's right edge, under the top.
+constexpr int kRestartMinimapLeft = 800 - 232, kRestartMinimapTop = 32, kRestartMinimapSide = 200;
+
+// A wheel step over the list (the mouse on the assign button) brings the
+// minimap's row up.
+constexpr int kBindWheelFrame = 6;
+
+// The pixels of the minimap plate's square that are all but black, as the
+// plate's background is.
+int RestartMinimapDarkPixels(const RgbPicture& picture)
+{
+    int dark = 0;
+    for (int y = kRestartMinimapTop; y < kRestartMinimapTop + kRestartMinimapSide; ++y)
+        for (int x = kRestartMinimapLeft; x < kRestartMinimapLeft + kRestartMinimapSide; ++x) {
+            const uint8_t* p = &picture.rgb[(size_t(y) * 800 + size_t(x)) * 3];
+            dark += p[0] < 16 && p[1] < 16 && p[2] < 16;
+        }
+    return dark;
+}
+
+// A key without a name of its own (the comma) bound with Ctrl to the
+// minimap is written under its code and opens the minimap in the next run;
+// the line an earlier version wrote for such a key costs only itself, the
+// Ctrl+P pause binding after it stays.
+TEST_F(ShellTest, AKeyWithoutANameBoundInOneRunOpensTheMinimapInTheNext)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    WriteImplementation(kHeadlessLibrary);
+    WriteTextFile("keylist.txt", "# written by an earlier version\n-6\tctrl -\t-\n-14\tctrl p\t-\n");
+    WriteRestartPlayback("bind.rec", kBindCommaKeys, kBindFrames, kBindClickFrame, kRestartMinimapAssignY,
+                         kBindWheelFrame);
+    WriteRestartPlayback("use.rec", kUseCommaKeys, kUseCommaFrames, -1);
+
+    const ProgramResult bind = RunRestartPlayback(m_dir.Path(), "bind.rec", "bind");
+    ASSERT_TRUE(bind.exited) << "the first run did not end by itself";
+    EXPECT_EQ(bind.exitCode, 0);
+    const std::string keys = ReadWholeFile("keylist.txt");
+    EXPECT_EQ(RestartEventLine(keys, kMinimapEvent), "-16\tctrl vk_bc\t-") << keys;
+    EXPECT_EQ(RestartEventLine(keys, kPauseEvent), "-14\tctrl p\t-") << keys;
+
+    const ProgramResult use = RunRestartPlayback(m_dir.Path(), "use.rec", "use");
+    ASSERT_TRUE(use.exited) << "the second run did not end by itself";
+    EXPECT_EQ(use.exitCode, 0);
+    const std::vector<RgbPicture> used = ReadRestartFrames("use");
+    ASSERT_GT(used.size(), size_t(kUseCommaFrames));
+    // The played frames are the last ones, after the loading screen's.
+    const size_t first = used.size() - size_t(kUseCommaFrames);
+    // Ctrl+comma opened the minimap in the corner of the screen (its dark
+    // background over the world); Ctrl+P then paused the game.
+    EXPECT_LT(RestartMinimapDarkPixels(used[first + kCommaPressFrame - 1]), 20000);
+    EXPECT_GT(RestartMinimapDarkPixels(used[first + kCommaPressFrame + 3]), 30000);
+    EXPECT_GT(MostGreenPixels(used), 10000);
+    EXPECT_LT(RestartGreenPixels(used.back()), 100);
+
+    ExpectGoldenFrameHashes(HashFrameFiles(SortedFrameFiles("use")), "restart_minimap_frames.txt");
 }
 
 } // namespace

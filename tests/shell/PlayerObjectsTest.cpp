@@ -924,3 +924,46 @@ TEST_F(PlayerObjectsTest, TakeRecordsCarryTheObjectsPlaceAndTheWaitEndsWithTheCo
 }
 
 } // namespace
+// The leader's reach is measured from the edge of its own figure's
+// footprint: a usable block whose footprint begins 70 pixels east of the
+// leader's point is out of reach from the point (the leader walks) and
+// within it from the edge of a figure 20 pixels wide on each side.
+TEST_F(PlayerObjectsTest, TheLeaderReachesFromTheEdgeOfItsFigure)
+{
+    m_leader->PriorityRing = 1;
+    for (const bool figure : {false, true}) {
+        SCOPED_TRACE(figure ? "with its figure" : "without a figure");
+        g_MessageManager->ClearQueue();
+        ForgetWalks();
+        m_leader->WalkToObject[0] = m_leader->WalkToObject[1] = m_leader->WalkToObject[2] = -1;
+        if (figure) {
+            m_leader->m_visualizer = std::make_unique<CVisualizer>();
+            m_leader->m_visualizer->agent = m_leader;
+            const int32_t cube = m_cubes->AddCube(0, 0);
+            ASSERT_GE(cube, 0);
+            // The footprint [1900, 1940] x [1350, 1360] round the point (1920, 1360).
+            TLiveCube& own = m_cubes->Cube(cube);
+            own.x = m_leader->TrueX() - 10;
+            own.y = m_leader->TrueY() - 10;
+            own.length = 30;
+            own.width = 20;
+            m_leader->m_visualizer->cube = cube;
+        }
+        // The block's footprint is [1990, 2038] x [1344, 1360].
+        const int32_t object = Place(kBlock, 70, 0, kSemWithUse);
+        m_player.m_objectUnderCursor = object;
+        m_player.m_labelledObject = -1;
+        g_Mouse->m_carrying = kCarryNothing;
+        EXPECT_TRUE(m_player.ActOnObject());
+        if (figure) {
+            EXPECT_EQ(Posted(), std::vector<int32_t>{MSG_USE_OBJECT});
+            EXPECT_TRUE(Walks().empty());
+        } else {
+            EXPECT_TRUE(Posted().empty());
+            EXPECT_FALSE(Walks().empty());
+        }
+        m_objects->DeleteObject(WorldX(object), WorldY(object), Object(object).tileSlot);
+    }
+    m_cubes->FreeCube(m_leader->m_visualizer->cube);
+    m_leader->m_visualizer.reset();
+}

@@ -4,6 +4,7 @@
 #include "support/ProgramRun.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleData.h"
+#include "world/RegionSet.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,32 @@ TEST_F(ShellTest, AStartThatCannotGoOnSaysWhyInOneMessageAndEnds)
         for (const std::string& part : start.message)
             EXPECT_NE(message.find(part), std::string::npos) << part << " is not in: " << message;
     }
+}
+
+// A story region drawn past the world's edge (an older editor's mistake)
+// no longer ends the start: the program plays on, and in debug mode says
+// which file and region it moved.
+TEST_F(ShellTest, TheProgramStartsWithARegionPointOutsideTheWorld)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    CRegionSet regions(kRegionStory);
+    regions.Load("dat\\region.000");
+    const int32_t before = regions.Count();
+    for (auto [x, y] : {std::pair{100, 100}, std::pair{40000, 100}, std::pair{100, 300}})
+        regions.AddPoint(x, y);
+    ASSERT_EQ(regions.FinishRegion(), before);
+    regions.Save("dat\\region.000");
+
+    WriteImplementation(kHeadlessLibrary);
+    WriteFramePlayback("frames.rec", 8);
+    WriteTextFile("ci.cfg", "width 800\nheight 600\nstartthrough 0\ndebug on\nmacro play\nmacro file frames.rec\n");
+    const ProgramResult result = RunHeadlessProgram(KEL_PROGRAM, {"ci.cfg"}, m_dir.Path(), nullptr, 240, "run.err");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("run.err");
+    const std::string errors = ReadWholeFile("run.err");
+    EXPECT_NE(errors.find("region.000: a point of region " + std::to_string(before) + " (Region " +
+                          std::to_string(before) + ") lies outside the world"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("Error reading regions"), std::string::npos) << errors;
 }

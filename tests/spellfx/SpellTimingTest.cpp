@@ -78,25 +78,54 @@ TEST_F(SpellTimingTest, ACommentCountsOnlyWhereARecordMayBegin)
     EXPECT_TRUE(ShownBoxTexts().empty());
 }
 
-TEST_F(SpellTimingTest, ABadTableStopsWithAWarningNamingFileAndLine)
+// A record cut short (by the end of the text or by a "#" inside it) still
+// counts, its missing numbers taken as 0 for the levels and the default
+// durations; a "#" written against a record's last number ends the number
+// and starts a comment. A word that is not a number stops the reading.
+TEST_F(SpellTimingTest, RecordsAreReadAsTheTextHoldsThem)
 {
+    const CSpellTiming first{1, 0, 9, 1, 1, 1, 1};
     struct Case {
         const char* text;
-        size_t kept;
-        const char* warning;
+        std::vector<CSpellTiming> timings;
+        const char* warning; // null: none
     } cases[] = {
-        {"1 0 9 1 1 1 1\n2 0 9 1 # 1 1 1\n", 1, "dat\\magic.dat: expected a number (line 2)"},
-        {"1 0 9 1 1 1 1\n\n3 0 9 x 1 1 1\n", 1, "dat\\magic.dat: expected a number (line 3)"},
-        {"1 0 9 1 1 1 1\n2 0 9\n", 1, "dat\\magic.dat: record cut short (line 3)"},
+        {"1 0 9 1 1 1 1# the first\n2 0 9 5 5 5 5\n", {first, {2, 0, 9, 5, 5, 5, 5}}, nullptr},
+        {"1 0 9 1 1 1 1\n2 0 9 1 # 1 1 1\n3 0 9 2 2 2 2\n",
+         {first, {2, 0, 9, 1, 16, 64, 16}, {3, 0, 9, 2, 2, 2, 2}},
+         "dat\\magic.dat: record cut short (line 2)"},
+        {"1 0 9 1 1 1 1\n2 0 9\n", {first, {2, 0, 9, 16, 16, 64, 16}}, "dat\\magic.dat: record cut short (line 2)"},
+        // Line breaks carry no meaning inside a record.
+        {"1 0 9 1 1 1 1\n4\n5", {first, {4, 5, 0, 16, 16, 64, 16}}, "dat\\magic.dat: record cut short (line 2)"},
+        {"1 0 9 1 1 1 1\n\n3 0 9 x 1 1 1\n2 0 9 1 1 1 1\n", {first}, "dat\\magic.dat: expected a number (line 3)"},
+        {"1 0 9 1 1 1 1\n7x\n", {first}, "dat\\magic.dat: expected a number (line 2)"},
+        {"1 0 9 1 1 1 1 2 0 9 1 1 1 99999999999\n", {first}, "dat\\magic.dat: expected a number (line 1)"},
+        {"-1 +2 9 -1 1 1 1\n", {{-1, 2, 9, -1, 1, 1, 1}}, nullptr},
     };
     for (const Case& c : cases) {
         Boxes().shown.clear();
         const auto timings = CMagicVisualManager::ParseTimingText(c.text, kSpellTimingText);
-        EXPECT_EQ(timings.size(), c.kept) << c.text;
+        EXPECT_EQ(CMagicVisualManager::TimingBytes(timings), CMagicVisualManager::TimingBytes(c.timings)) << c.text;
         const auto texts = ShownBoxTexts(true);
+        if (!c.warning) {
+            EXPECT_TRUE(texts.empty()) << c.text;
+            continue;
+        }
         ASSERT_EQ(texts.size(), 1u) << c.text;
         EXPECT_NE(texts[0].find(c.warning), std::string::npos) << texts[0];
     }
+}
+
+// The last record of the text cut short still times its spell: the table
+// the program compiles holds it.
+TEST_F(SpellTimingTest, ACutShortLastRecordIsCompiledAndLookedUp)
+{
+    WriteTextFile("dat/magic.dat", "5 0 50 1 2 3 4\n6 0 50 7");
+    CMagicVisualManager manager;
+    EXPECT_EQ(Lookup(manager, 6, 10), (TPhases{7, 16, 64, 16}));
+    std::filesystem::remove("dat/magic.dat");
+    CMagicVisualManager compiled;
+    EXPECT_EQ(Lookup(compiled, 6, 10), (TPhases{7, 16, 64, 16}));
 }
 
 TEST_F(SpellTimingTest, AMissingTextGivesAnEmptyCompiledTable)
@@ -107,17 +136,47 @@ TEST_F(SpellTimingTest, AMissingTextGivesAnEmptyCompiledTable)
     EXPECT_EQ(Lookup(manager, 0, 0), (TPhases{16, 16, 64, 16}));
 }
 
-TEST_F(SpellTimingTest, ADamagedCompiledFileIsRefusedWithAWarning)
+// "dat\magic.cmp" is read as its count and that many records: bytes after
+// them are not looked at; a file cut short keeps the whole records it has,
+// with a warning naming it.
+TEST_F(SpellTimingTest, TheCompiledFileKeepsWhatItHolds)
 {
-    Bytes bytes;
-    AppendInt32(bytes, 3); // three records announced, one there
-    for (int i = 0; i < 7; ++i)
-        AppendInt32(bytes, i);
-    WriteTextFile("dat/magic.cmp", std::string(bytes.begin(), bytes.end()));
-    CMagicVisualManager manager;
-    EXPECT_TRUE(manager.Timings().empty());
-    ASSERT_EQ(ShownBoxTexts(true).size(), 1u);
-    EXPECT_NE(ShownBoxTexts(true)[0].find("dat\\magic.cmp: damaged"), std::string::npos);
+    const auto file = [](int32_t count, int32_t records, size_t extra) {
+        Bytes bytes;
+        AppendInt32(bytes, count);
+        for (int32_t r = 0; r < records; ++r)
+            for (int32_t v : {r, 0, 10, 1, 2, 3, 4})
+                AppendInt32(bytes, v);
+        bytes.insert(bytes.end(), extra, uint8_t(0xAB));
+        return bytes;
+    };
+    struct Case {
+        Bytes bytes;
+        size_t kept;
+        const char* warning; // null: none
+    } cases[] = {
+        {file(2, 2, 5), 2, nullptr},
+        {file(0, 0, 9), 0, nullptr},
+        {file(3, 1, 0), 1, "dat\\magic.cmp: cut short after 1 of 3 records"},
+        {file(2, 1, 27), 1, "dat\\magic.cmp: cut short after 1 of 2 records"},
+        {file(-1, 1, 0), 0, "dat\\magic.cmp: damaged (32 bytes), no spell timings"},
+        {Bytes{1, 0}, 0, "dat\\magic.cmp: damaged (2 bytes), no spell timings"},
+    };
+    for (const Case& c : cases) {
+        Boxes().shown.clear();
+        WriteBinaryFile("dat/magic.cmp", c.bytes);
+        CMagicVisualManager manager;
+        ASSERT_EQ(manager.Timings().size(), c.kept) << c.bytes.size();
+        for (size_t r = 0; r < c.kept; ++r)
+            EXPECT_EQ(Lookup(manager, int32_t(r), 5), (TPhases{1, 2, 3, 4})) << r;
+        const auto texts = ShownBoxTexts(true);
+        if (!c.warning) {
+            EXPECT_TRUE(texts.empty()) << c.bytes.size();
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << c.bytes.size();
+        EXPECT_NE(texts[0].find(c.warning), std::string::npos) << texts[0];
+    }
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,71 @@ TEST(CubeManagerTest, StartUpMakesAndPadsTheListFiles)
     FatalResult result = CatchFatal([&] { delete MakeGameCubeManager(images.get()); });
     EXPECT_TRUE(result.raised);
     EXPECT_EQ(result.text, "Error opening cube list 0");
+}
+
+namespace {
+
+// Files may grow to `bytes` only while it lives: a write past that fails
+// (EFBIG) instead of stopping the program.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+} // namespace
+
+// A list file that cannot be made or padded on disk (the disk is full)
+// warns with the list's number; the list still has a record per image in
+// memory and the start goes on.
+TEST(CubeManagerTest, AListFileThatCannotBeWrittenWarns)
+{
+    TempDir dir;
+    std::filesystem::create_directories("static/imagelists");
+    auto images = ImagesWithCounts({5});
+    struct Case {
+        const char* what;
+        size_t recordsOnDisk; // before the start; none: no file
+        size_t warnings;
+    } cases[] = {
+        {"padding a short file", 2, 1},
+        {"making a missing file (and padding what was made)", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ListName(0));
+        if (c.recordsOnDisk)
+            WriteCubeListFile("static\\imagelists\\collide.0", std::vector<TCubeRecord>(c.recordsOnDisk));
+        Boxes().shown.clear();
+        std::unique_ptr<CCubeManager> cubes;
+        {
+            TFileSizeLimit full(16 * c.recordsOnDisk);
+            cubes = std::make_unique<CCubeManager>("static\\imagelists\\collide", 1, images.get(), 0u, 0u);
+        }
+        EXPECT_EQ(cubes->ListSize(0), 5);
+        EXPECT_EQ(ReadBinaryFile(ListName(0)).size(), 16 * c.recordsOnDisk);
+        const std::vector<std::string> texts = ShownBoxTexts(true);
+        ASSERT_EQ(texts.size(), c.warnings);
+        for (const std::string& text : texts)
+            EXPECT_NE(text.find("Error writing cube list 0"), std::string::npos) << text;
+    }
 }
 
 TEST(CubeManagerTest, OnlyMemoryListsTakeCubesAtRunTime)

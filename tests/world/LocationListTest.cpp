@@ -2,10 +2,12 @@
 
 #include "world/LocationList.h"
 #include "world/MapManager.h"
+#include "world/TileRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -75,16 +77,16 @@ TEST_F(LocationListTest, FirstFormIsRewrittenAtOnce)
     };
     field(10, 20, "Gate");
     field(30, 40, "ExactlySixteen16"); // byte 15 not zero: no name
-    field(-5, 7, "Well");
+    field(5, 7, "Well");
     WriteBinaryFile("location.001", first);
 
     CLocationList list(kLocationTraps, "location.001");
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.At(0).name, "Gate");
     EXPECT_FALSE(list.At(1).named);
-    EXPECT_EQ(list.At(2).x, -5);
+    EXPECT_EQ(list.At(2).x, 5);
     EXPECT_EQ(ReadBinaryFile("location.001"),
-              CurrentForm("TrapsV1.0", {{10, 20, -1, "Gate"}, {30, 40, -1, nullptr}, {-5, 7, -1, "Well"}}));
+              CurrentForm("TrapsV1.0", {{10, 20, -1, "Gate"}, {30, 40, -1, nullptr}, {5, 7, -1, "Well"}}));
     EXPECT_TRUE(Boxes().shown.empty());
 }
 
@@ -145,6 +147,66 @@ TEST_F(LocationListTest, DamagedOrWrongFiles)
     g_MapManager.SetMultiMap(1);
     CLocationList global(kLocationStory, "location.000");
     EXPECT_EQ(global.At(0).map, 3);
+}
+
+// A location outside the world, in any of the three forms, is moved to the
+// world's edge with a warning naming the file and the location, so that
+// its screen position stays a number.
+TEST_F(LocationListTest, ALocationOutsideTheWorldIsMovedToItsEdge)
+{
+    constexpr int32_t kBig = 2147483000;
+    const auto firstForm = [](int32_t x, int32_t y) {
+        Bytes first;
+        AppendInt32(first, 2);
+        for (auto [fx, fy, text] : {std::tuple{10, 20, "Gate"}, std::tuple{x, y, "Cellar"}}) {
+            AppendInt32(first, fx);
+            AppendInt32(first, fy);
+            char name[16] = {};
+            std::memcpy(name, text, std::strlen(text));
+            PutBytes(first, name, 16);
+        }
+        return first;
+    };
+    const auto secondForm = [](int32_t x, int32_t y) {
+        Bytes second;
+        PutBytes(second, "kel location v1", 16);
+        AppendInt32(second, 2);
+        for (auto [fx, fy, name] : {std::tuple{10, 20, "Gate"}, std::tuple{x, y, "Cellar"}}) {
+            AppendInt32(second, fx);
+            AppendInt32(second, fy);
+            AppendInt32(second, int32_t(std::strlen(name) + 1));
+            PutBytes(second, name, std::strlen(name) + 1);
+        }
+        return second;
+    };
+    const auto currentForm = [](int32_t x, int32_t y) {
+        return CurrentForm("StoryV1.0", {{10, 20, -1, "Gate"}, {x, y, -1, "Cellar"}});
+    };
+    struct Case {
+        Bytes bytes;
+        int32_t x, y;
+        bool warned;
+    } cases[] = {
+        {currentForm(kBig, kBig), kWorldWidth, kWorldHeight, true},
+        {currentForm(-kBig, 40), 0, 40, true},
+        {currentForm(50, INT32_MIN), 50, 0, true},
+        {currentForm(kWorldWidth, kWorldHeight), kWorldWidth, kWorldHeight, false},
+        {secondForm(kBig, 3), kWorldWidth, 3, true},
+        {firstForm(7, -1), 7, 0, true},
+        {firstForm(7, 8), 7, 8, false},
+    };
+    for (const Case& c : cases) {
+        WriteBinaryFile("location.000", c.bytes);
+        Boxes().shown.clear();
+        CLocationList list(kLocationStory, "location.000");
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(std::make_pair(list.At(0).x, list.At(0).y), std::make_pair(10, 20));
+        EXPECT_EQ(std::make_pair(list.At(1).x, list.At(1).y), std::make_pair(c.x, c.y)) << c.bytes.size();
+        int32_t x = 0, y = 0;
+        list.GetScreenPosition(x, y, 0, 0, 1);
+        EXPECT_EQ(LocationWarned("location.000: location 1 (Cellar) lies outside the world"), c.warned)
+            << c.x << "," << c.y;
+    }
 }
 
 TEST_F(LocationListTest, AddFindAndClear)

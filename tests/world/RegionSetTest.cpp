@@ -231,26 +231,49 @@ TEST_F(RegionSetTest, DamagedOrForeignFiles)
     WriteBinaryFile("again.000", bytes);
     EXPECT_EQ(CatchFatal([&] { story.Load("again.000"); }).text, "Error reading regions");
 
-    // Points that are no number or lie outside the world (the first point's
-    // x at 73, its y at 81).
+    // A point that is no number ends the reading (the first point's x at
+    // 73, its y at 81).
+    for (const auto& [at, value] : {std::pair<size_t, double>{73, std::nan("")},
+                                    {81, std::numeric_limits<double>::infinity()},
+                                    {73, -std::numeric_limits<double>::infinity()}}) {
+        bytes = good;
+        std::memcpy(&bytes[at], &value, sizeof value);
+        WriteBinaryFile("point.000", bytes);
+        EXPECT_EQ(CatchFatal([&] { story.Load("point.000"); }).text, "Error reading regions") << value;
+    }
+    // A point outside the world is moved to its edge, with a warning naming
+    // the file and the region; the world's edge itself is inside.
+    const double width = double(kWorldWidth), height = double(kWorldHeight);
     struct PointCase {
         size_t at;
         double value;
+        std::pair<double, double> point;
+        bool warned;
     } points[] = {
-        {73, std::nan("")}, {81, std::numeric_limits<double>::infinity()}, {73, 1e12},
-        {73, 2147483648.0}, {81, -1.0},                                      {81, double(kWorldHeight) + 1},
+        {73, 1e12, {width, 10}, true},         {73, 2147483648.0, {width, 10}, true},
+        {81, -1.0, {0, 0}, true},              {81, height + 1, {0, height}, true},
+        {73, -1e300, {0, 10}, true},           {73, width, {width, 10}, false},
+        {81, height, {0, height}, false},      {73, 17.5, {17.5, 10}, false},
     };
     for (const PointCase& c : points) {
         bytes = good;
         std::memcpy(&bytes[c.at], &c.value, sizeof c.value);
         WriteBinaryFile("point.000", bytes);
-        EXPECT_EQ(CatchFatal([&] { story.Load("point.000"); }).text, "Error reading regions") << c.value;
+        Boxes().shown.clear();
+        EXPECT_FALSE(CatchFatal([&] { story.Load("point.000"); }).raised) << c.value;
+        ASSERT_EQ(story.Count(), 1);
+        // The file's first point (0, 10), appended first.
+        const TRingPoint& first = story.At(0).points.front();
+        EXPECT_EQ(std::make_pair(first.x, first.y), c.point) << c.value;
+        const std::vector<std::string> texts = ShownBoxTexts(true);
+        if (!c.warned) {
+            EXPECT_TRUE(texts.empty()) << c.value;
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << c.value;
+        EXPECT_NE(texts[0].find("point.000: a point of region 0 (Region 0) lies outside the world"), std::string::npos)
+            << texts[0];
     }
-    bytes = good;
-    const double edge = double(kWorldWidth);
-    std::memcpy(&bytes[73], &edge, sizeof edge);
-    WriteBinaryFile("edge.000", bytes);
-    EXPECT_FALSE(CatchFatal([&] { story.Load("edge.000"); }).raised) << "the world's edge is inside";
 
     // A missing file leaves the set as it was.
     CRegionSet kept(kRegionStory);
