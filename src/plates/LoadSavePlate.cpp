@@ -128,7 +128,8 @@ std::vector<TSaveFolderEntry> ListSaveFolders(const char* root)
             continue;
         TSaveFolderEntry entry;
         entry.name = name;
-        entry.time = int64_t(info.st_mtime);
+        // To the nanosecond: saves made within one second keep their order.
+        entry.time = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         const time_t when = info.st_mtime;
         struct tm local {};
         char date[32] = "";

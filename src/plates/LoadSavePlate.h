@@ -47,6 +47,7 @@ TLoadSaveActions SetLoadSaveActions(const TLoadSaveActions& actions);
 // A save folder as the window lists it.
 struct TSaveFolderEntry {
     std::string name;
+    // The quick-info file's modification time in nanoseconds.
     int64_t time = 0;
     // The quick-info file's local time, "%d.%m.%Y %H:%M:%S".
     std::string date;

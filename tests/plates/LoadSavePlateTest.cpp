@@ -239,6 +239,25 @@ void SetLoadSaveTime(const std::string& folder, int seconds)
                                      std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));
 }
 
+// Two saves made within one second keep the order they were made in; only
+// saves of the very same moment go by name.
+TEST_F(LoadSavePlateTest, SavesOfOneSecondAreListedInTheOrderTheyWereMade)
+{
+    WriteLoadSaveQuickInfo("savegames/a1", "1", 2, 2, 8);
+    WriteLoadSaveQuickInfo("savegames/a2", "2", 2, 2, 8);
+    WriteLoadSaveQuickInfo("savegames/b", "3", 2, 2, 8);
+    const auto second = std::chrono::time_point_cast<std::chrono::seconds>(std::filesystem::file_time_type::clock::now());
+    std::filesystem::last_write_time("savegames/a2/quickinfo.000", second + std::chrono::milliseconds(100));
+    std::filesystem::last_write_time("savegames/a1/quickinfo.000", second + std::chrono::milliseconds(700));
+    std::filesystem::last_write_time("savegames/b/quickinfo.000", second + std::chrono::milliseconds(700));
+    const std::vector<TSaveFolderEntry> folders = ListSaveFolders();
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0].name, "a2");
+    EXPECT_EQ(folders[1].name, "a1");
+    EXPECT_EQ(folders[2].name, "b");
+    EXPECT_EQ(folders[0].date, folders[1].date);
+}
+
 TEST_F(LoadSavePlateTest, TheListHoldsSavesWithAQuickInfoFileOldestFirst)
 {
     EXPECT_TRUE(ListSaveFolders().empty()) << "no savegames folder";
