@@ -3,6 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "core/EventKeyTable.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "gui/BMGui.h"
 #include "menus/FullScreen.h"
@@ -77,12 +78,13 @@ void InstallPlateSystem()
     if (!FindQuickSlotPlate())
         CreateQuickSlotPlate();
     SetKeyBindingsMenuHook(MenuHostsKeyBindings);
-    g_GameEventHandlers[kKeyBindingsEvent] = ToggleKeyBindingsPlate;
 }
 
 void InstallGameEventHandlers()
 {
     g_ExtendedTooltipHooks.mousePosition = CursorPosition;
+    g_GameEventHandlers[kKeyBindingsEvent] = ToggleKeyBindingsPlate;
+    g_GameEventHandlers[kPauseEvent] = TogglePause;
     g_GameEventHandlers[kStatusEvent] = ShowStatusOfCurrentMember;
     g_GameEventHandlers[kInventoryEvent] = ShowInventoryOfCurrentMember;
     g_GameEventHandlers[kFightModeEvent] = ToggleHeroFightMode;

@@ -385,7 +385,6 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     else
         MemTrackingOff();
 
-    g_GameEventHandlers[kPauseEvent] = TogglePause;
     InstallKeyAssignment();
     // Both key tables are made now, while the event names can be read.
     GetIconKeyList();

@@ -1,3 +1,4 @@
+#include "core/GameClock.h"
 #include "core/Hook.h"
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMFormControl.h"
@@ -91,13 +92,14 @@ protected:
 };
 
 // The events the key-bindings window offers a row for act through the
-// handlers the wiring installs (those of the window's own key and of the
-// pause key are set by the start-up, with the plates and once the start is
-// over); the minimap key opens and closes the minimap.
+// handlers the wiring installs, the window's own key and the pause key
+// among them; the minimap key opens and closes the minimap.
 TEST_F(WiredShellTest, TheKeyBindingsWindowsEventsHaveTheirHandlers)
 {
-    for (int event : {0, 9, 10, 15, 19})
+    for (int event : {0, 1, 9, 10, 13, 15, 19})
         EXPECT_NE(g_GameEventHandlers[event], nullptr) << event;
+    EXPECT_EQ(g_GameEventHandlers[1], &ToggleKeyBindingsPlate);
+    EXPECT_EQ(g_GameEventHandlers[13], &TogglePause);
     EXPECT_EQ(g_GameEventHandlers[15], &ToggleMinimapPlate);
 }
 
