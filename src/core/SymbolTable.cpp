@@ -200,6 +200,52 @@ void SymFreeSubtree(TSymbol** root)
     SymFreeTree(root);
 }
 
+int32_t SymRemoveIf(TSymbol** root, const std::function<bool(const TSymbol&)>& drop)
+{
+    if (!root)
+        return 0;
+    // Children before their parent: a node with two children is replaced
+    // by the least of its right subtree, which has been kept by then.
+    struct TVisit {
+        TSymbol** slot;
+        bool childrenDone;
+    };
+    std::vector<TVisit> pending{{root, false}};
+    int32_t removed = 0;
+    while (!pending.empty()) {
+        const TVisit visit = pending.back();
+        pending.pop_back();
+        TSymbol* node = *visit.slot;
+        if (!node)
+            continue;
+        if (!visit.childrenDone) {
+            pending.push_back({visit.slot, true});
+            pending.push_back({&node->right, false});
+            pending.push_back({&node->left, false});
+            continue;
+        }
+        if (!drop(*node))
+            continue;
+        if (!node->left) {
+            *visit.slot = node->right;
+        } else if (!node->right) {
+            *visit.slot = node->left;
+        } else {
+            TSymbol** least = &node->right;
+            while ((*least)->left)
+                least = &(*least)->left;
+            TSymbol* successor = *least;
+            *least = successor->right;
+            successor->left = node->left;
+            successor->right = node->right;
+            *visit.slot = successor;
+        }
+        FreeNode(node);
+        ++removed;
+    }
+    return removed;
+}
+
 void SymClear()
 {
     SymFreeTree(&ScannerSymbols);

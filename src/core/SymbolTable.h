@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iosfwd>
 
 enum : int32_t {
@@ -34,6 +35,9 @@ float SymGetFloat(const TSymbol* node);
 int32_t SymGetLong(const TSymbol* node);
 void SymFreeTree(TSymbol** root);
 void SymFreeSubtree(TSymbol** root);
+// Frees the nodes `drop` picks and returns their number. The others keep
+// their memory (pointers to them stay good) and their order.
+int32_t SymRemoveIf(TSymbol** root, const std::function<bool(const TSymbol&)>& drop);
 // Frees ScannerSymbols.
 void SymClear();
 

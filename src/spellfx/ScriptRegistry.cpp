@@ -92,10 +92,12 @@ std::string ScriptFilePath(const char* file)
 CScriptInstance::CScriptInstance(std::shared_ptr<CScriptProgram> program)
     : m_program(std::move(program)), m_slots(m_program->slotNames.size(), nullptr)
 {
+    AddEmissionTable(&m_table);
 }
 
 CScriptInstance::~CScriptInstance()
 {
+    RemoveEmissionTable(&m_table);
     SymFreeTree(&m_table);
 }
 

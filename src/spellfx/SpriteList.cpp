@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -40,6 +41,13 @@ std::vector<TPrefab>& Prefabs()
 }
 
 // --- Hidden and published entries of the drawing instance's table ---
+
+// Never destroyed: the run time's lists go at program exit after it.
+std::vector<TSymbol**>& EmissionTables()
+{
+    static auto* tables = new std::vector<TSymbol**>;
+    return *tables;
+}
 
 TSymbol* FindEntry(TScriptTable* table, const char* name)
 {
@@ -214,7 +222,7 @@ std::unique_ptr<CSLAbstractSprite> ParseEntity();
 int32_t g_SLDelayCount = 0;
 constexpr int32_t kSLDelayNumbersWrap = 1 << 30;
 
-TScriptExprPtr ParseParameterValue()
+TScriptExprPtr ParseParameterValue(CSLAbstractSprite& entity)
 {
     ExpectToken(kTokAssign, ":=");
     CScriptCompiler compiler(g_ScriptRegistry, false);
@@ -225,6 +233,7 @@ TScriptExprPtr ParseParameterValue()
     } catch (const TScriptSyntaxError& error) {
         throw TSLSyntaxError{error.text};
     }
+    entity.AddDelayNumbers(g_SLDelayCount, compiler.DelayCount());
     g_SLDelayCount = compiler.DelayCount() < kSLDelayNumbersWrap ? compiler.DelayCount() : 0;
     ExpectToken(kTokSemicolon, ";");
     return value;
@@ -248,7 +257,7 @@ void ParseParameters(CSLAbstractSprite& entity, bool isList, int32_t* frameMode)
         bool matched = false;
         for (const TExpressionWord& expression : kExpressions) {
             if (IsWord(expression.word)) {
-                entity.*expression.member = ParseParameterValue();
+                entity.*expression.member = ParseParameterValue(entity);
                 matched = true;
                 break;
             }
@@ -394,6 +403,30 @@ CSLAbstractSprite::CSLAbstractSprite() : m_serial(++g_SLSerial) {}
 CSLAbstractSprite::~CSLAbstractSprite()
 {
     CSLClipBuffers::DropEntity(m_serial);
+    auto owned = [this](const TSymbol& node) {
+        if (std::strncmp(node.name, "% ", 2) != 0)
+            return false;
+        int id = 0, number = 0;
+        char kind[24];
+        if (std::sscanf(node.name, "%% %d %23s %d", &id, kind, &number) != 3)
+            return false;
+        if (std::strcmp(kind, "CSLImage") == 0 || std::strcmp(kind, "CSLAbstractSprite") == 0)
+            return number == m_serial;
+        // The delays of a program have the id -1 and numbers of their own.
+        if (std::strcmp(kind, "CBDelayFunction") != 0 || id == -1)
+            return false;
+        return std::any_of(m_delayNumbers.begin(), m_delayNumbers.end(), [number](const auto& run) {
+            return number >= run.first && number < run.second;
+        });
+    };
+    for (TSymbol** root : EmissionTables())
+        SymRemoveIf(root, owned);
+}
+
+void CSLAbstractSprite::AddDelayNumbers(int32_t first, int32_t end)
+{
+    if (first < end)
+        m_delayNumbers.emplace_back(first, end);
 }
 
 void CSLAbstractSprite::Emit(const TSLEmit& in)
@@ -907,6 +940,16 @@ void EmitSpriteListTree(CSLAbstractSprite& root, TScriptTable* table, CScriptDra
         emit.moveY = SymGetLong(nodes[3]);
     }
     root.Emit(emit);
+}
+
+void AddEmissionTable(TSymbol** root)
+{
+    EmissionTables().push_back(root);
+}
+
+void RemoveEmissionTable(TSymbol** root)
+{
+    std::erase(EmissionTables(), root);
 }
 
 namespace {

@@ -67,6 +67,12 @@ private:
     std::map<std::pair<int32_t, int32_t>, TBuffer> m_buffers;
 };
 
+// The tables of the running script instances. An entity going takes its
+// hidden entries (start, movement, its delays' held values) out of each, so
+// that a table holds those of living entities only.
+void AddEmissionTable(TSymbol** root);
+void RemoveEmissionTable(TSymbol** root);
+
 // What one entity is drawn with; passed down the tree.
 struct TSLEmit {
     TScriptTable* table = nullptr;
@@ -107,6 +113,8 @@ public:
     void PrintParameters(std::ostream& out) const;
     // Unique within the running program; names the hidden entries.
     int32_t Serial() const { return m_serial; }
+    // Delays numbered first to end - 1 are in its expressions.
+    void AddDelayNumbers(int32_t first, int32_t end);
 
     int32_t flipFlags = 0;
     int32_t clipSwitch = 0;
@@ -118,6 +126,8 @@ public:
 
 private:
     int32_t m_serial;
+    // First and end of each run of its delays' numbers.
+    std::vector<std::pair<int32_t, int32_t>> m_delayNumbers;
 };
 
 class CSpriteList : public CSLAbstractSprite {

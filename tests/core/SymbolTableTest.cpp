@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -335,6 +337,93 @@ TEST_F(SymbolTableTest, ImagesWithoutTheSpriteFormatAreSkipped)
     EXPECT_EQ(SymFind("q", m_loaded)->value.l, 6);
     std::free(node->value.image);
     node->value.image = nullptr;
+}
+
+namespace {
+
+// The names of the tree in order, each checked against its place.
+std::vector<std::string> NamesInOrder(const TSymbol* root, bool& ordered)
+{
+    std::vector<std::string> names;
+    ordered = true;
+    std::vector<std::pair<const TSymbol*, bool>> pending;
+    if (root)
+        pending.push_back({root, false});
+    while (!pending.empty()) {
+        auto [node, visited] = pending.back();
+        pending.pop_back();
+        if (visited) {
+            if (!names.empty() && strcasecmp(names.back().c_str(), node->name) > 0)
+                ordered = false;
+            names.push_back(node->name);
+            continue;
+        }
+        if (node->right)
+            pending.push_back({node->right, false});
+        pending.push_back({node, true});
+        if (node->left)
+            pending.push_back({node->left, false});
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(SymbolTableTest, RemovedNodesGoAndTheOthersStayWhereTheyAre)
+{
+    // Leaves, nodes with one child and with two, the root (n050) and two
+    // repeated names.
+    std::vector<TSymbol*> nodes;
+    for (int i = 0; i < 101; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%03d", (i * 37 + 50) % 101);
+        nodes.push_back(AddLong(&m_tree, name, (i * 37 + 50) % 101, 0));
+    }
+    ASSERT_STREQ(m_tree->name, "n050");
+    TSymbol* secondOf12 = AddLong(&m_tree, "N012", 1001, 0);
+    nodes.push_back(secondOf12);
+    nodes.push_back(AddLong(&m_tree, "N013", 1000, 0));
+    auto gone = [](const TSymbol& node) { return node.value.l % 3 == 0 || node.value.l == 50; };
+    std::vector<TSymbol*> kept;
+    for (TSymbol* node : nodes)
+        if (!gone(*node))
+            kept.push_back(node);
+    ASSERT_EQ(kept.size(), 103u - 35u);
+    EXPECT_EQ(SymRemoveIf(&m_tree, gone), 35);
+
+    for (TSymbol* node : kept) {
+        if (node->value.l < 1000) {
+            EXPECT_EQ(SymFind(node->name, m_tree), node) << node->name;
+        }
+    }
+    EXPECT_EQ(SymFind("n050", m_tree), nullptr) << "the old root went";
+    EXPECT_EQ(SymFind("n099", m_tree), nullptr);
+    EXPECT_EQ(SymFind("n012", m_tree), secondOf12) << "the later of two equal names is found once the first went";
+    EXPECT_EQ(SymGetLong(SymFind("n013", m_tree)), 13) << "the first of two equal names is still found first";
+    bool ordered = false;
+    EXPECT_EQ(NamesInOrder(m_tree, ordered).size(), kept.size());
+    EXPECT_TRUE(ordered);
+
+    EXPECT_EQ(SymRemoveIf(&m_tree, [](const TSymbol&) { return true; }), int32_t(kept.size()));
+    EXPECT_EQ(m_tree, nullptr);
+    EXPECT_EQ(SymRemoveIf(&m_tree, gone), 0);
+}
+
+TEST_F(SymbolTableTest, RemovingFromADegenerateTreeNeedsNoDeepRecursion)
+{
+    TSymbol** slot = &m_tree;
+    for (int i = 0; i < 200000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%07d", i);
+        *slot = SymInsert(name, slot);
+        (*slot)->value.l = i;
+        slot = &(*slot)->right;
+    }
+    EXPECT_EQ(SymRemoveIf(&m_tree, [](const TSymbol& node) { return node.value.l != 123456; }), 199999);
+    ASSERT_NE(m_tree, nullptr);
+    EXPECT_STREQ(m_tree->name, "n0123456");
+    EXPECT_EQ(m_tree->left, nullptr);
+    EXPECT_EQ(m_tree->right, nullptr);
 }
 
 TEST_F(SymbolTableTest, DumpListsNodesInNameOrder)

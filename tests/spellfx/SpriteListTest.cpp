@@ -92,6 +92,23 @@ protected:
         }
         return images;
     }
+    // Entries named "% ...": the hidden state of emissions and delays.
+    static int32_t CountHiddenEntries(const TSymbol* root)
+    {
+        int32_t hidden = 0;
+        std::vector<const TSymbol*> pending;
+        if (root)
+            pending.push_back(root);
+        while (!pending.empty()) {
+            const TSymbol* node = pending.back();
+            pending.pop_back();
+            hidden += std::strncmp(node->name, "% ", 2) == 0;
+            for (const TSymbol* child : {node->left, node->right})
+                if (child)
+                    pending.push_back(child);
+        }
+        return hidden;
+    }
     static bool SaveInstance(const CScriptInstance& instance, const char* path)
     {
         FILE* file = std::fopen(path, "wb");
@@ -360,6 +377,59 @@ TEST_F(SpriteListTest, AListsClippedCopiesGoWithTheList)
     EXPECT_EQ(instance->ClipBuffers().Count(), 1);
     instance.reset();
     FreeSprite(&mask);
+}
+
+// Lists leave the cache and are read again (as the oldest of seventeen
+// does) over a long play: the entries of the lists that went must go from
+// every table, those of the lists still drawn must stay as they are.
+TEST_F(SpriteListTest, AListsHiddenEntriesGoWithTheListAndTheLivingOnesStay)
+{
+    const std::string list = "name \"x\" begin list\n"
+                             "  begin prefab index 41 normal xpos := delay(GlobalTime, 1000); end prefab\n"
+                             "  end list";
+    auto instance = Emitter(list, "v := delay(GlobalTime, 10);");
+    ASSERT_TRUE(instance);
+    auto other = g_ScriptRuntime.CreateInstance("e.mgc", "");
+    ASSERT_TRUE(other);
+    RunAt(*other, 100);
+    RunAt(*instance, 100);
+    // A list held outside the cache, drawn by the instance in its emission.
+    std::unique_ptr<CSLAbstractSprite> held = ParseSpriteList("t.sl", "x");
+    ASSERT_TRUE(held);
+    CSLAbstractSprite& heldImage = *static_cast<CSpriteList&>(*held).elements.at(0);
+    TScriptTable table;
+    table.root = instance->TableRoot();
+    int32_t depth = 0, spriteId = 0;
+    EmitSpriteListTree(*held, &table, nullptr, 0, 0, depth, spriteId, nullptr, nullptr, 0);
+    // The script's delay 2, each list 4 (its start and movement) + 1 (its
+    // image's start) + 2 (the image's delay).
+    const int32_t perList = 7;
+    const int32_t drawn = CountHiddenEntries(instance->Table());
+    ASSERT_EQ(drawn, 2 + 2 * perList);
+    ASSERT_EQ(CountHiddenEntries(other->Table()), 2 + perList);
+
+    for (int32_t clock = 101; clock <= 108; ++clock) {
+        g_ScriptRuntime.SpriteLists().Free();
+        m_target.effects.clear();
+        RunAt(*instance, clock);
+        ASSERT_EQ(m_target.effects.size(), 1u) << clock;
+        EXPECT_EQ(CountHiddenEntries(instance->Table()), drawn) << "at " << clock;
+    }
+    EXPECT_EQ(CountHiddenEntries(other->Table()), 2) << "only its script's delay";
+    EXPECT_FLOAT_EQ(instance->GetVariable("v"), 100.0f) << "the script's delay holds its value";
+    char name[96];
+    std::snprintf(name, sizeof name, "%% 5 CSLImage %d TimeStarted", int(heldImage.Serial()));
+    EXPECT_FLOAT_EQ(SymGetFloat(SymFind(name, instance->Table())), 100.0f) << "the held list's start stays";
+    std::snprintf(name, sizeof name, "%% 5 CSLAbstractSprite %d LastX", int(held->Serial()));
+    EXPECT_NE(SymFind(name, instance->Table()), nullptr);
+    EXPECT_FLOAT_EQ(heldImage.xOffset->Evaluate(table), 100.0f) << "the held list's delay keeps its sample";
+
+    held.reset();
+    EXPECT_EQ(CountHiddenEntries(instance->Table()), drawn - perList);
+    m_target.effects.clear();
+    RunAt(*instance, 109);
+    EXPECT_EQ(m_target.effects.size(), 1u);
+    EXPECT_EQ(CountHiddenEntries(instance->Table()), drawn - perList);
 }
 
 TEST_F(SpriteListTest, AListDrawsItsElementsInOrderWithThePublishedFacts)
