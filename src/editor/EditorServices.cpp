@@ -54,11 +54,16 @@ void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, T
 
 ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& own)
 {
-    for (const int bit : {int(kSemKey), int(kSemDoor), int(kSemStoryId)}) {
+    for (const int bit : {int(kSemKey), int(kSemDoor), int(kSemLever), int(kSemStoryId), int(kSemChest)}) {
         RemoveObjectSemantic(incoming, bit);
         if (HasSemantic(own, bit))
             SetObjectSemantic(incoming, bit, GetObjectSemantic(own, bit));
     }
+    // A container keeps its contents; one that has none yet gets 0, which
+    // the world's container repair turns into contents of its own.
+    if (HasSemantic(incoming, kSemInventory) || HasSemantic(own, kSemInventory))
+        SetObjectSemantic(incoming, kSemInventory,
+                          HasSemantic(own, kSemInventory) ? GetObjectSemantic(own, kSemInventory) : 0);
     return incoming;
 }
 

@@ -54,8 +54,9 @@ void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, T
 bool IsFileWritable(const char* path);
 
 // The semantics an object takes from elsewhere (the clipboard, its type),
-// with its own key, door and story values in place of the incoming ones:
-// copies of them would open other locks or double a story object.
+// with its own key, door, chest, lever, story and contents values in place
+// of the incoming ones: copies of them would open other locks, pull another
+// lever's trap, double a story object or share another chest's contents.
 ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& own);
 
 // "editor\ed_persist.bin": whether the object editor's palette and its

@@ -216,11 +216,16 @@ CPropertyDialog::CPropertyDialog(CObjectInstance* instance, TBMCallback close, v
 }
 
 CPropertyDialog::CPropertyDialog(TInventory* inventory, TInventoryItem* item, TBMCallback close, void* data)
-    : m_inventory(inventory), m_item(item), m_close(close), m_closeData(data)
+    : m_inventory(inventory), m_close(close), m_closeData(data)
 {
     m_mode = item ? EPropertyMode::kInventoryItem : EPropertyMode::kParentObject;
-    if (item)
+    if (item) {
         m_index = item->objectType;
+        m_item = {-1, item->objectType, item->x, item->y, item->slot};
+        for (int32_t n = 0; inventory && n < inventory->EntryCount(); ++n)
+            if (&inventory->Item(n) == item)
+                m_item.entry = n;
+    }
     Create();
 }
 
@@ -293,7 +298,6 @@ CPropertyDialog::~CPropertyDialog()
     if (m_inventory)
         ReleaseInventory(m_inventory, true);
     m_inventory = nullptr;
-    m_item = nullptr;
     if (m_lightChanged && g_World)
         g_World->CenterOn(g_World->ViewOriginX(), g_World->ViewOriginY());
     if (m_close)
@@ -328,7 +332,7 @@ bool CPropertyDialog::EditsInstance() const
 
 bool CPropertyDialog::CanBrowse() const
 {
-    return !m_item && m_mode != EPropertyMode::kTemporaryInstance;
+    return m_mode != EPropertyMode::kInventoryItem && m_mode != EPropertyMode::kTemporaryInstance;
 }
 
 CObjectInstance* CPropertyDialog::FindObject()
@@ -351,6 +355,25 @@ CObjectInstance* CPropertyDialog::FindObject()
         return live;
     m_temporary.reset(MakeTemporaryInstance(m_object.x, m_object.y, slot));
     return m_temporary.get();
+}
+
+TInventoryItem* CPropertyDialog::FindItem()
+{
+    if (m_mode != EPropertyMode::kInventoryItem || !m_inventory)
+        return nullptr;
+    const auto same = [this](const TInventoryItem& item) {
+        return item.objectType == m_item.type && item.x == m_item.x && item.y == m_item.y &&
+               item.slot == m_item.slot;
+    };
+    const int32_t count = m_inventory->EntryCount();
+    if (m_item.entry >= 0 && m_item.entry < count && same(m_inventory->Item(m_item.entry)))
+        return &m_inventory->Item(m_item.entry);
+    for (int32_t n = 0; n < count; ++n)
+        if (same(m_inventory->Item(n))) {
+            m_item.entry = n;
+            return &m_inventory->Item(n);
+        }
+    return nullptr;
 }
 
 CObjectInstance* CPropertyDialog::FindObjectOrSay()
@@ -429,7 +452,7 @@ int CPropertyDialog::OnKeyDown(int virtualKey, int modifiers)
             NextType();
         return 1;
     }
-    if ((modifiers & kHotkeyCtrl) && !m_item) {
+    if ((modifiers & kHotkeyCtrl) && m_mode != EPropertyMode::kInventoryItem) {
         m_templates.Apply(virtualKey, *this);
         return 1;
     }
@@ -510,8 +533,9 @@ void CPropertyDialog::LoadRecord()
             if (object && objects)
                 objects->ReadExternalInfo(object);
             LoadSemantics(object ? object->semantics : record->defaults);
-        } else if (m_mode == EPropertyMode::kInventoryItem && m_item) {
-            LoadSemantics(m_item->semantics);
+        } else if (m_mode == EPropertyMode::kInventoryItem) {
+            const TInventoryItem* item = FindItem();
+            LoadSemantics(item ? item->semantics : record->defaults);
         } else {
             LoadSemantics(record->defaults);
         }
@@ -531,8 +555,11 @@ void CPropertyDialog::StoreRecord()
     if (!record)
         return;
     StoreStatic(*record);
-    if (m_mode == EPropertyMode::kInventoryItem && m_item) {
-        StoreSemantics(m_item->semantics, true, true);
+    if (m_mode == EPropertyMode::kInventoryItem) {
+        if (TInventoryItem* item = FindItem())
+            StoreSemantics(item->semantics, true, true);
+        else
+            ShowEditorMessage("%s", "Could not find item back in inventory");
     } else if (EditsInstance()) {
         CObjectInstance* object = FindObjectOrSay();
         if (!object)

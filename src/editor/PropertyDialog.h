@@ -60,7 +60,9 @@ public:
     // keeps where the object stands, not the instance, which the view's
     // window may free while the dialog is open.
     CPropertyDialog(CObjectInstance* instance, TBMCallback close, void* data, bool withParent);
-    // One item of an inventory; the dialog releases the inventory when it goes.
+    // One item of an inventory; the dialog releases the inventory when it
+    // goes. It keeps the item's entry, type and place, not the item, which
+    // a removal or an addition in the inventory may move or free.
     CPropertyDialog(TInventory* inventory, TInventoryItem* item, TBMCallback close, void* data);
     // The object of the tile slot at world (x, y), through a temporary
     // instance.
@@ -187,6 +189,9 @@ private:
     CObjectInstance* FindObject();
     // As FindObject, with the message when the object is gone.
     CObjectInstance* FindObjectOrSay();
+    // The edited item, found again by its entry, type and place; null when
+    // no such item is in the inventory any more.
+    TInventoryItem* FindItem();
     // The object's tile entry and external record rewritten from it.
     void WriteInstance(CObjectInstance* object);
     void OpenPickWindow(int32_t listType, const char* box, const char* value);
@@ -219,7 +224,16 @@ private:
     std::unique_ptr<CObjectInstance> m_temporary;
     bool m_withParent = false;
     TInventory* m_inventory = nullptr;
-    TInventoryItem* m_item = nullptr;
+    // The edited item: its entry when last found, its type and its place in
+    // the inventory panel and slot.
+    struct TEditedItem {
+        int32_t entry = -1;
+        int32_t type = -1;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t slot = -1;
+    };
+    TEditedItem m_item;
     TBMCallback m_close = nullptr;
     void* m_closeData = nullptr;
     CPlate* m_confirmation = nullptr;

@@ -632,6 +632,41 @@ TEST_F(ObjectEditorTest, PastingKeepsTheInstancesOwnKeyDoorAndStoryValues)
     EXPECT_EQ(Semantic(target, kSemInside), -1);
 }
 
+// Every number that is the object's own stays through a paste; the copied
+// object's numbers are not taken over, its contents index neither.
+TEST_F(ObjectEditorTest, PastingKeepsEveryOwnNumber)
+{
+    struct Case {
+        int bit;
+        int32_t own;      // -1: the target has none
+        int32_t copied;   // the copied object's value
+        int32_t expected; // -1: absent after the paste
+    };
+    const Case cases[] = {
+        {kSemKey, 9, 5, 9},         {kSemKey, -1, 5, -1},        {kSemDoor, 3, 2, 3},      {kSemDoor, -1, 2, -1},
+        {kSemStoryId, 4, 6, 4},     {kSemChest, 7, 8, 7},        {kSemChest, -1, 8, -1},   {kSemLever, 10, 11, 10},
+        {kSemLever, -1, 11, -1},    {kSemInventory, 12, 13, 12}, {kSemInventory, -1, 13, 0},
+    };
+    Start();
+    int32_t x = m_x;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "semantic " << c.bit << " own " << c.own);
+        CObjectInstance* source = Put(kTypeBarrel, x, m_y, {{c.bit, c.copied}, {kSemLight, 7}});
+        std::vector<TGiven> given = {{kSemValue, 300}};
+        if (c.own >= 0)
+            given.push_back({c.bit, c.own});
+        CObjectInstance* target = Put(kTypeBarrel, x + 100, m_y, given);
+        x += 200;
+        ASSERT_TRUE(source && target);
+        Key('C', true, source);
+        Key('V', true, target);
+        EXPECT_EQ(Semantic(target, kSemLight), 7) << "the copied semantics";
+        EXPECT_EQ(Semantic(target, kSemValue), -1);
+        EXPECT_EQ(Semantic(target, c.bit), c.expected);
+        EXPECT_EQ(Semantic(source, c.bit), c.copied) << "the copied object keeps its own";
+    }
+}
+
 TEST_F(ObjectEditorTest, SpecialHacksMoveTheObjectAScreenRowUpOrDown)
 {
     Start();

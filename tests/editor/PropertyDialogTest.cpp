@@ -834,4 +834,60 @@ TEST_F(PropertyDialogInventory, AnItemsSemanticsAreEditedAndItsTypeAndItemClassS
     EXPECT_FALSE(g_InventoryManagers[0]->IsLoaded(0)) << "the dialog released its reference";
 }
 
+// The item's inventory changes while the dialog is open: a Save's container
+// pass drops generated items before it, items are added after it, or the
+// item itself goes. The dialog stores into its own item or into none.
+TEST_F(PropertyDialogInventory, AnItemWhoseInventoryChangedIsFoundAgainOrLeftAlone)
+{
+    enum class EChange { kPassDropsOneBefore, kManyAdded, kItselfRemoved };
+    const EChange changes[] = {EChange::kPassDropsOneBefore, EChange::kManyAdded, EChange::kItselfRemoved};
+    for (const EChange change : changes) {
+        SCOPED_TRACE(int(change));
+        DeleteEditorMessages();
+        TInventory* inventory = g_InventoryManagers[0]->GetInventory(0);
+        ASSERT_NE(inventory, nullptr);
+        while (inventory->EntryCount() > 0)
+            inventory->RemoveItem(0);
+        // Counted items added with no stacking keep entries of their own.
+        ObjectSemantics counted{};
+        SetObjectSemantic(counted, kSemCount, 1);
+        ObjectSemantics generated = counted;
+        SetObjectSemantic(generated, kSemGenerated, 0);
+        ObjectSemantics door = counted;
+        SetObjectSemantic(door, kSemDoor, 7);
+        inventory->AddItem(0, 0, kLamp, generated, -1, 0, true);
+        inventory->AddItem(40, 0, kDoor, door, -1, 0, true);
+        inventory->AddItem(80, 0, kDoor, door, -1, 0, true);
+        TInventory* held = g_InventoryManagers[0]->GetInventory(0);
+        auto* dialog = new CPropertyDialog(held, &inventory->Item(1), nullptr, nullptr);
+        OpenEditorWindow(dialog, kPropertyDialogWindowId);
+        dialog->SetNumber("sb_door_value", 11);
+        dialog->SetNumber("Weight", 62);
+        switch (change) {
+        case EChange::kPassDropsOneBefore: g_InventoryManagers[0]->AssignContainerInventories(); break;
+        case EChange::kManyAdded:
+            for (int n = 0; n < 64; ++n)
+                inventory->AddItem(120 + 40 * n, 0, kLamp, counted, -1, 0, true);
+            break;
+        case EChange::kItselfRemoved: inventory->RemoveItem(1); break;
+        }
+        dialog->Close();
+        g_PlateManager->Update(0);
+        EXPECT_EQ(Type(kDoor).weight, 62) << "the type's fields are stored";
+        std::vector<int32_t> doors;
+        for (int32_t n = 0; n < inventory->EntryCount(); ++n)
+            if (inventory->Item(n).objectType == kDoor)
+                doors.push_back(GetObjectSemantic(inventory->Item(n).semantics, kSemDoor));
+        if (change == EChange::kItselfRemoved) {
+            EXPECT_EQ(doors, std::vector<int32_t>{7}) << "the other door is left alone";
+            EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"Could not find item back in inventory"});
+        } else {
+            EXPECT_EQ(doors, (std::vector<int32_t>{11, 7}));
+            EXPECT_TRUE(EditorMessageTexts().empty());
+        }
+        ReleaseInventory(inventory, false);
+        EXPECT_FALSE(g_InventoryManagers[0]->IsLoaded(0));
+    }
+}
+
 } // namespace

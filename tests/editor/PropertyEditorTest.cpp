@@ -79,22 +79,28 @@ TEST_F(PropertyEditorTest, TheDialogEditsTheTypeAndVWritesTheObjectBackInThreeSt
         << "the tile entry is rewritten at the new place";
 }
 
-// V gives the object its type's semantics but keeps its own key, door and
-// story numbers, as the object editor's paste does: a copy would open
-// other locks or double a story object. Numbers it lacks are not taken
-// from the type either.
-TEST_F(PropertyEditorTest, VKeepsTheObjectsOwnKeyDoorAndStoryNumbers)
+// V gives the object its type's semantics but keeps the numbers that are
+// its own: key, door, chest, lever, story id and its contents, as the
+// object editor's paste does. A copy would open other locks, pull another
+// lever's trap, double a story object or share another chest's contents.
+// Numbers it lacks are not taken from the type either; contents it lacks
+// stay to be made (0).
+TEST_F(PropertyEditorTest, VKeepsTheObjectsOwnNumbers)
 {
     struct Case {
         int bit;
-        int32_t own;  // -1: the object has none
-        int32_t type; // the type's default
+        int32_t own;      // -1: the object has none
+        int32_t type;     // the type's default
+        int32_t expected; // -1: absent after V
     };
     const Case cases[] = {
-        {kSemKey, 12, 40}, {kSemDoor, 13, 41}, {kSemStoryId, 14, 42}, {kSemKey, -1, 43}, {kSemDoor, -1, 44},
+        {kSemKey, 12, 40, 12},       {kSemDoor, 13, 41, 13},      {kSemStoryId, 14, 42, 14},
+        {kSemKey, -1, 43, -1},       {kSemDoor, -1, 44, -1},      {kSemChest, 15, 45, 15},
+        {kSemChest, -1, 46, -1},     {kSemLever, 16, 47, 16},     {kSemLever, -1, 48, -1},
+        {kSemInventory, 17, 49, 17}, {kSemInventory, -1, 50, 0},  {kSemChest, 0, 51, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bit);
+        SCOPED_TRACE(testing::Message() << "semantic " << c.bit << " own " << c.own);
         CObjectInstance* object = PlaceLive(kStep, 100, 100);
         ObjectSemantics own{};
         if (c.own >= 0)
@@ -110,9 +116,9 @@ TEST_F(PropertyEditorTest, VKeepsTheObjectsOwnKeyDoorAndStoryNumbers)
         editor.OnKey(PropertyKey('V'));
         const ExternalObjectInfo record = RecordOf(object->externalIndex);
         EXPECT_EQ(GetObjectSemantic(record.semantics, kSemCount), 5) << "the type's other semantics";
-        EXPECT_EQ(HasSemantic(record.semantics, c.bit), c.own >= 0);
-        if (c.own >= 0) {
-            EXPECT_EQ(GetObjectSemantic(record.semantics, c.bit), c.own);
+        EXPECT_EQ(HasSemantic(record.semantics, c.bit), c.expected >= 0);
+        if (c.expected >= 0) {
+            EXPECT_EQ(GetObjectSemantic(record.semantics, c.bit), c.expected);
         }
     }
 }
