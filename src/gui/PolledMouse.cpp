@@ -150,6 +150,10 @@ void CPolledMouse::ApplyState(const TMouseState& state)
 
 void CPolledMouse::ApplyHeld(const TMouseState& state)
 {
+    // As UpdateHeld does live: a press still within the hold delay, or a
+    // hold that begins, is not acknowledged yet.
+    if ((m_leftDown && (!state.leftHeld || !m_leftHeld)) || (state.rightHeld && !m_rightHeld))
+        m_holdAcknowledged = 0;
     m_leftHeld = state.leftHeld;
     m_rightHeld = state.rightHeld;
 }

@@ -20,24 +20,30 @@ int32_t PartyWiringObjectAt(int32_t x, int32_t y, int32_t key)
     return -1;
 }
 
-// The object becomes the controller's current object; the left click's
-// action (walk ended next to it) or the right click's.
-void PartyWiringActOnObject(int32_t x, int32_t y, int32_t key)
+// The object becomes the controller's current object for the left click's
+// action (walk ended next to it) or the right click's; then the pointer's
+// own object is back, so that the walk's object shows no description where
+// the pointer rests.
+void PartyWiringActOn(int32_t x, int32_t y, int32_t key, bool (CPlayer::*act)())
 {
     const int32_t object = PartyWiringObjectAt(x, y, key);
     if (!g_Player || object < 0)
         return;
+    const int32_t underPointer = g_Player->m_objectUnderCursor;
     g_Player->m_objectUnderCursor = object;
-    g_Player->ActOnObject();
+    (g_Player->*act)();
+    if (underPointer != object)
+        g_Player->m_objectUnderCursor = underPointer;
+}
+
+void PartyWiringActOnObject(int32_t x, int32_t y, int32_t key)
+{
+    PartyWiringActOn(x, y, key, &CPlayer::ActOnObject);
 }
 
 void PartyWiringRightClickObject(int32_t x, int32_t y, int32_t key)
 {
-    const int32_t object = PartyWiringObjectAt(x, y, key);
-    if (!g_Player || object < 0)
-        return;
-    g_Player->m_objectUnderCursor = object;
-    g_Player->RightClickObject();
+    PartyWiringActOn(x, y, key, &CPlayer::RightClickObject);
 }
 
 void PartyWiringCloseOwnPlates()

@@ -286,4 +286,37 @@ TEST_F(MouseTest, ARecordedStateCarriesTheMoveMadeWithTheButtonDown)
     EXPECT_EQ(Mouse().m_movedWhileLeftDown, 0);
 }
 
+// A replayed press clears the acknowledged hold as the live mouse does: a
+// click on a far object after a plate took the pointer walks the hero there
+// in the replay as it did when it was recorded.
+TEST_F(MouseTest, AReplayedPressOrNewHoldClearsTheAcknowledgedHold)
+{
+    struct Case {
+        const char* name;
+        int32_t wasHeld, down, held, rightWasHeld, rightHeld, acknowledged;
+    };
+    const Case cases[] = {
+        {"a press within the hold delay", 0, 1, 0, 0, 0, 0},
+        {"a hold that begins", 0, 1, 1, 0, 0, 0},
+        {"a right hold that begins", 0, 0, 0, 0, 1, 0},
+        {"a hold that goes on", 1, 1, 1, 0, 0, 1},
+        {"a right hold that goes on", 0, 0, 0, 1, 1, 1},
+        {"the button up", 0, 0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TMouseState before;
+        before.leftDown = c.wasHeld;
+        before.leftHeld = c.wasHeld;
+        before.rightHeld = c.rightWasHeld;
+        Mouse().ApplyState(before);
+        Mouse().m_holdAcknowledged = 1;
+        TMouseState now;
+        now.leftDown = c.down;
+        now.leftHeld = c.held;
+        now.rightHeld = c.rightHeld;
+        Mouse().ApplyState(now);
+        EXPECT_EQ(Mouse().m_holdAcknowledged, c.acknowledged) << c.name;
+    }
+}
+
 } // namespace

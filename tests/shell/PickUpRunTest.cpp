@@ -109,20 +109,6 @@ bool ShowsChestOnTheGround(const RgbPicture& picture)
     return false;
 }
 
-// The description's box (76, 127, 229 as the screen holds it) at the
-// pointer.
-bool ShowsDescriptionAt(const RgbPicture& picture, int32_t x, int32_t y)
-{
-    for (int32_t dy = 0; dy < 24; ++dy)
-        for (int32_t dx = 4; dx < 40; ++dx) {
-            const uint32_t c = playback::PixelAt(picture, x + dx, y + dy);
-            if ((c >> 16) >= 70 && (c >> 16) < 80 && ((c >> 8) & 0xFF) >= 120 && ((c >> 8) & 0xFF) < 132 &&
-                (c & 0xFF) >= 224)
-                return true;
-        }
-    return false;
-}
-
 } // namespace
 
 TEST_F(ShellTest, AnItemLetGoOnTheGroundNamesItselfAndAClickTakesItBack)
@@ -148,7 +134,7 @@ TEST_F(ShellTest, AnItemLetGoOnTheGroundNamesItselfAndAClickTakesItBack)
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<bool> lying = playback::FramesShowing(files, ShowsChestOnTheGround);
     const std::vector<bool> described = playback::FramesShowing(files, [](const RgbPicture& picture) {
-        return ShowsDescriptionAt(picture, kPickUpChestX + 16, kPickUpChestY + 11);
+        return playback::ShowsDescriptionAt(picture, kPickUpChestX + 16, kPickUpChestY + 11);
     });
     ASSERT_GE(lying.size(), size_t(kPickUpFrames));
     const size_t start = lying.size() - size_t(kPickUpFrames);

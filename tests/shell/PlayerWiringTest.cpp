@@ -7,6 +7,7 @@
 
 #include "agents/HeroClassPower.h"
 #include "agents/HeroVoice.h"
+#include "agents/PartyMovement.h"
 #include "core/Hook.h"
 #include "core/MessageManager.h"
 #include "agents/AgentInventory.h"
@@ -77,6 +78,28 @@ TEST_F(PlayerWiringTest, AnObjectTheLeaderCanNeitherTakeNorUseMakesTheHeroSpeak)
     // Event 0 has the lines 2, 3 and 4 of the hero's voice set.
     EXPECT_TRUE(line == "voice\\ac1_2.mp2" || line == "voice\\ac1_3.mp2" || line == "voice\\ac1_4.mp2") << line;
     EXPECT_EQ(g_HeroVoice.LastEvent, 0);
+}
+
+// A walk that ends at its object acts on it through the controller; the
+// pointer, resting elsewhere, does not take the object for its own: its
+// description does not show there.
+TEST_F(PlayerWiringTest, TheWalksObjectActedOnAtItsEndIsNotTheOneUnderThePointer)
+{
+    const int32_t object = m_objects->CreateObject(kBlock, m_leader->TrueX() + 20, m_leader->TrueY(), 0, 0, nullptr,
+                                                   false);
+    ASSERT_GE(object, 0);
+    const CObjectInstance& instance = *m_objects->Instance(object);
+    ASSERT_TRUE(g_PartyMovementHooks.actOnObject);
+    ASSERT_TRUE(g_PartyMovementHooks.rightClickObject);
+    m_player.m_labelledObject = -1;
+    for (const int32_t underPointer : {-1, object}) {
+        m_player.m_objectUnderCursor = underPointer;
+        g_PartyMovementHooks.actOnObject(instance.x, instance.y, instance.tileSlot);
+        EXPECT_EQ(m_player.m_objectUnderCursor, underPointer) << "the walk's end";
+        m_player.m_objectUnderCursor = underPointer;
+        g_PartyMovementHooks.rightClickObject(instance.x, instance.y, instance.tileSlot);
+        EXPECT_EQ(m_player.m_objectUnderCursor, underPointer) << "the right click's walk's end";
+    }
 }
 
 TEST_F(PlayerWiringTest, TheRightClickUsesTheLeadersClassSpecial)

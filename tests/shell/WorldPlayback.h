@@ -275,6 +275,20 @@ inline uint32_t Widened565(int r, int g, int b)
            uint32_t((b5 << 3) | (b5 >> 2));
 }
 
+// The description's box (76, 127, 229 as the screen holds it) at the
+// pointer.
+inline bool ShowsDescriptionAt(const RgbPicture& picture, int32_t x, int32_t y)
+{
+    for (int32_t dy = 0; dy < 24; ++dy)
+        for (int32_t dx = 4; dx < 40; ++dx) {
+            const uint32_t c = PixelAt(picture, x + dx, y + dy);
+            if ((c >> 16) >= 70 && (c >> 16) < 80 && ((c >> 8) & 0xFF) >= 120 && ((c >> 8) & 0xFF) < 132 &&
+                (c & 0xFF) >= 224)
+                return true;
+        }
+    return false;
+}
+
 // The items of an inventory of list 0 as the program left them at its end.
 inline std::vector<TInventoryItem> ItemsAtExit(int32_t index)
 {
