@@ -76,38 +76,32 @@ protected:
             kept = instance.ClipBuffers().Find(emission, serial);
         return kept;
     }
-    static int32_t CountTableImages(const TSymbol* root)
+    // The table's entries that `counts` picks.
+    template <class Counts>
+    static int32_t CountEntries(const TSymbol* root, Counts counts)
     {
-        int32_t images = 0;
+        int32_t count = 0;
         std::vector<const TSymbol*> pending;
         if (root)
             pending.push_back(root);
         while (!pending.empty()) {
             const TSymbol* node = pending.back();
             pending.pop_back();
-            images += node->type == kSymImage;
+            count += counts(*node);
             for (const TSymbol* child : {node->left, node->right})
                 if (child)
                     pending.push_back(child);
         }
-        return images;
+        return count;
+    }
+    static int32_t CountTableImages(const TSymbol* root)
+    {
+        return CountEntries(root, [](const TSymbol& node) { return node.type == kSymImage; });
     }
     // Entries named "% ...": the hidden state of emissions and delays.
     static int32_t CountHiddenEntries(const TSymbol* root)
     {
-        int32_t hidden = 0;
-        std::vector<const TSymbol*> pending;
-        if (root)
-            pending.push_back(root);
-        while (!pending.empty()) {
-            const TSymbol* node = pending.back();
-            pending.pop_back();
-            hidden += std::strncmp(node->name, "% ", 2) == 0;
-            for (const TSymbol* child : {node->left, node->right})
-                if (child)
-                    pending.push_back(child);
-        }
-        return hidden;
+        return CountEntries(root, [](const TSymbol& node) { return std::strncmp(node.name, "% ", 2) == 0; });
     }
     static bool SaveInstance(const CScriptInstance& instance, const char* path)
     {
