@@ -46,23 +46,14 @@ constexpr int kEscapeFrame = 38;
 constexpr int kAutomapFrames = 46;
 
 // The automap takes button changes: pressed in one frame, let go in the next.
-TMouseState PressedAt(int32_t x, int32_t y)
-{
-    TMouseState mouse = playback::RestingAt(x, y);
-    mouse.leftDown = 1;
-    mouse.leftDownX = x;
-    mouse.leftDownY = y;
-    return mouse;
-}
-
 TMouseState AutomapMouse(int frame)
 {
     switch (frame) {
     case kMinimapClick: return playback::ClickAt(kHudMinimapX, kHudButtonsY);
     case kDiaryClick: return playback::ClickAt(kHudDiaryX, kHudButtonsY);
-    case kAddNoteClick: return PressedAt(kAddNoteX, kAddNoteY);
+    case kAddNoteClick: return playback::PressedAt(kAddNoteX, kAddNoteY);
     case kAddNoteClick + 1: return playback::RestingAt(kAddNoteX, kAddNoteY);
-    case kPlaceClick: return PressedAt(kNoteX, kNoteY);
+    case kPlaceClick: return playback::PressedAt(kNoteX, kNoteY);
     case kPlaceClick + 1: return playback::RestingAt(kNoteX, kNoteY);
     default: return playback::RestingAt(600, 400);
     }
@@ -188,7 +179,7 @@ TMouseState DiaryTabMouse(int frame)
 {
     switch (frame) {
     case kTabDiaryClick: return playback::ClickAt(kHudDiaryX, kHudButtonsY);
-    case kTabClick: return PressedAt(kMonsterTabX, kMonsterTabY);
+    case kTabClick: return playback::PressedAt(kMonsterTabX, kMonsterTabY);
     case kTabClick + 1: return playback::RestingAt(kMonsterTabX, kMonsterTabY);
     default: break;
     }
@@ -197,7 +188,7 @@ TMouseState DiaryTabMouse(int frame)
         if (frame == click - 2 || frame == click - 1 || frame == click + 1)
             return playback::RestingAt(kDiaryTabX, y);
         if (frame == click)
-            return PressedAt(kDiaryTabX, y);
+            return playback::PressedAt(kDiaryTabX, y);
     }
     return playback::RestingAt(600, 400);
 }

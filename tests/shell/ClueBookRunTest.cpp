@@ -55,15 +55,6 @@ constexpr int kCbCloseClick = kCbSaveClick + 8;
 constexpr int kCbSaveGameFrame = kCbCloseClick + 8;
 constexpr int kClueBookFrames = kCbSaveGameFrame + 24;
 
-TMouseState ClueBookPressedAt(int32_t x, int32_t y)
-{
-    TMouseState mouse = playback::RestingAt(x, y);
-    mouse.leftDown = 1;
-    mouse.leftDownX = x;
-    mouse.leftDownY = y;
-    return mouse;
-}
-
 // The book takes button changes: pressed in one frame, let go in the next.
 TMouseState ClueBookMouse(int frame)
 {
@@ -80,7 +71,7 @@ TMouseState ClueBookMouse(int frame)
         return playback::ClickAt(kClueHudDiaryX, kClueHudButtonsY);
     for (const auto& press : presses) {
         if (frame == press.frame)
-            return ClueBookPressedAt(press.x, press.y);
+            return playback::PressedAt(press.x, press.y);
         if (frame == press.frame + 1)
             return playback::RestingAt(press.x, press.y);
     }

@@ -38,15 +38,6 @@ constexpr int kChestClose = 65;
 // The playback ends before the villagers' first own random draw (frame 71).
 constexpr int kChestFrames = 70;
 
-TMouseState Pressed(int32_t x, int32_t y)
-{
-    TMouseState mouse = playback::RestingAt(x, y);
-    mouse.leftDown = 1;
-    mouse.leftDownX = x;
-    mouse.leftDownY = y;
-    return mouse;
-}
-
 // A press in the frame before each click: the replayed press clears the
 // hold the ground took, as a player's does.
 TMouseState ChestMouse(int frame)
@@ -54,13 +45,13 @@ TMouseState ChestMouse(int frame)
     if (frame < kChestHold)
         return playback::RestingAt(kChestX, kChestY);
     if (frame == kChestHold)
-        return Pressed(kChestHoldX, kChestHoldY);
+        return playback::PressedAt(kChestHoldX, kChestHoldY);
     if (frame == kChestHold + 1)
         return playback::DraggedTo(kChestHoldX, kChestHoldY, kChestHoldX, kChestHoldY);
     if (frame == kChestHold + 2)
         return playback::ReleasedAt(kChestHoldX, kChestHoldY, kChestHoldX, kChestHoldY);
     if (frame == kChestClick - 1)
-        return Pressed(kChestRunX, kChestY);
+        return playback::PressedAt(kChestRunX, kChestY);
     if (frame == kChestClick)
         return playback::ClickAt(kChestRunX, kChestY);
     if (frame < kChestClick)
@@ -69,7 +60,7 @@ TMouseState ChestMouse(int frame)
         return playback::RestingAt(kChestAsideX, kChestAsideY);
     // Plate buttons take the button going down in one frame and up in the next.
     if (frame == kChestClose)
-        return Pressed(kChestCloseX, kChestCloseY);
+        return playback::PressedAt(kChestCloseX, kChestCloseY);
     return playback::RestingAt(kChestCloseX, kChestCloseY);
 }
 

@@ -100,6 +100,16 @@ inline TMouseState ClickAt(int32_t x, int32_t y)
     return mouse;
 }
 
+// The left button gone down at a point in this frame, not yet held.
+inline TMouseState PressedAt(int32_t x, int32_t y)
+{
+    TMouseState mouse = RestingAt(x, y);
+    mouse.leftDown = 1;
+    mouse.leftDownX = x;
+    mouse.leftDownY = y;
+    return mouse;
+}
+
 // The left button held since it went down at (pressX, pressY), the mouse
 // moved since, now at (x, y).
 inline TMouseState DraggedTo(int32_t pressX, int32_t pressY, int32_t x, int32_t y)
