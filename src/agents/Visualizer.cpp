@@ -437,6 +437,9 @@ void CVisualizer::Update(int32_t noAdvance)
         if (g_VisualizerWorld.followed && g_VisualizerWorld.followed() == agent->Index)
             lightFade = std::clamp(lightFade + lightFadeSpeed, 0, 100);
     }
+    // Whatever picture shows, it shows where the agent is now.
+    spriteX = shownOffsetX + agent->X;
+    spriteY = shownOffsetY + agent->Y;
     TVisualAction* record = Action(agent->CurrentAction);
     bool walkStandIn = false;
     if (!record || !record->HasAnimations()) {
@@ -462,8 +465,10 @@ void CVisualizer::Update(int32_t noAdvance)
             cubeOffsetX = record->offsetsX[size_t(entry)];
             cubeOffsetY = record->offsetsY[size_t(entry)];
             const TAnimationFrame& shown = animation->frames[frame];
-            spriteX = (mirror ? shown.short1 : shown.offset1) + agent->X;
-            spriteY = shown.offset2 + agent->Y;
+            shownOffsetX = mirror ? shown.short1 : shown.offset1;
+            shownOffsetY = shown.offset2;
+            spriteX = shownOffsetX + agent->X;
+            spriteY = shownOffsetY + agent->Y;
             image = record->imagesRequested ? shown.slot : -1;
             if (image < -1)
                 image = -1;

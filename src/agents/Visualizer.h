@@ -151,6 +151,8 @@ public:
     CAgentEffect* effects = nullptr;
     TVisualAction actions[kVisualActionCount];
     int32_t spriteX = 0, spriteY = 0;
+    // The shown frame's offset from the agent's position.
+    int32_t shownOffsetX = 0, shownOffsetY = 0;
     int32_t image = -1;
     int32_t cube = -1;
     int16_t cubeOffsetX = 0, cubeOffsetY = 0;
