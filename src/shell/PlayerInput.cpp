@@ -458,7 +458,8 @@ void CPlayer::CancelTargeting()
 bool CPlayer::ClickOrdersWalk(int32_t goalX, int32_t goalY)
 {
     CAgent* leader = Leader();
-    if (!leader)
+    // The pause holds until the pause key or its button ends it.
+    if (!leader || (g_GameClock && g_GameClock->IsPaused()))
         return true;
     if (g_CellManager &&
         !g_CellManager->FindFreeCellWithin(&goalX, &goalY, kPlayerGoalMask, leader->TrueX(), leader->TrueY(),
@@ -467,7 +468,6 @@ bool CPlayer::ClickOrdersWalk(int32_t goalX, int32_t goalY)
     // Every selected member leaves its fight and object and walks there.
     OrderPartyMoveTo(*g_PartyManager, goalX, goalY);
     CloseOwnPlates();
-    PlayerResumeClock();
     return true;
 }
 

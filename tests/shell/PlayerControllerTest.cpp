@@ -8,6 +8,7 @@
 #include "agents/AgentMagic.h"
 #include "agents/MessageCodes.h"
 #include "core/Config.h"
+#include "core/GameClock.h"
 #include "core/RandomTable.h"
 #include "core/StoryEvents.h"
 #include "graphics/DrawCommands.h"
@@ -233,6 +234,30 @@ TEST_F(PlayerControllerTest, AGroundClickWithCtrlDoesNothing)
     HoldKey(VK_CONTROL, false);
     EXPECT_TRUE(Walks().empty());
     EXPECT_FALSE(Hero().HasPath());
+}
+
+// The pause holds until the pause key or its button ends it: a click on the
+// ground, or a click let go after a short hold, neither ends it nor gives
+// the hero a walk to set off on once the game runs again.
+TEST_F(PlayerControllerTest, AGroundClickWhilePausedKeepsThePauseAndDoesNotWalk)
+{
+    CGameClock clock;
+    CGameClock* const previous = g_GameClock;
+    g_GameClock = &clock;
+    clock.Pause();
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    EXPECT_TRUE(clock.IsPaused()) << "the click ended the pause";
+    EXPECT_TRUE(Walks().empty());
+    EXPECT_FALSE(Hero().HasPath());
+    MoveMouse(x, y);
+    InputFrame();
+    EXPECT_TRUE(clock.IsPaused());
+    // Running again, the same click walks.
+    clock.Resume();
+    Click(x, y);
+    EXPECT_EQ(Walks().size(), 1u);
+    g_GameClock = previous;
 }
 
 TEST_F(PlayerControllerTest, WithAltNoAgentIsUnderTheCursor)
