@@ -11,6 +11,7 @@
 #include "core/GameClock.h"
 #include "core/RandomTable.h"
 #include "core/StoryEvents.h"
+#include "effects/CameraList.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
@@ -492,6 +493,93 @@ TEST_F(PlayerControllerTest, EdgeScrollingWithCapsLockMovesOneEightThenThirtyTwo
     EXPECT_EQ(m_player.m_followState, 1);
     m_player.CenterView();
     EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+}
+
+// Whatever turned the view away from the hero, the player's own walk order
+// on the ground brings it back, so a click never walks the hero out of the
+// window; only a running camera movement keeps the view.
+TEST_F(PlayerControllerTest, AGroundClickOrHoldBringsTheViewBackToTheHero)
+{
+    CNpc& other = AddOther(kColumn + 40, kRow + 20);
+    CCameraList cameras("no_cameras.dat");
+    CCameraList* const oldCameras = std::exchange(g_CameraList, &cameras);
+    enum class Away { StoryStopped, OtherAgent, LoadWhileTargeting, CameraRuns };
+    struct Case {
+        const char* name;
+        Away away;
+        bool hold;
+        bool follows;
+    } cases[] = {
+        {"the story stopped following, a click", Away::StoryStopped, false, true},
+        {"the story stopped following, a hold", Away::StoryStopped, true, true},
+        {"the view followed another agent, a click", Away::OtherAgent, false, true},
+        {"a load while a spell waited for its ground, a click", Away::LoadWhileTargeting, false, true},
+        {"a load while a spell waited for its ground, a hold", Away::LoadWhileTargeting, true, true},
+        {"a camera movement runs, a click", Away::CameraRuns, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetWalks();
+        Hero().ClearPath();
+        m_player.SelectLeader(m_hero);
+        m_player.CenterView();
+        switch (c.away) {
+        case Away::StoryStopped:
+            m_player.StopFollowingLeader();
+            break;
+        case Away::OtherAgent:
+            m_player.SelectLeader(other.Index);
+            break;
+        case Away::LoadWhileTargeting: {
+            m_player.m_targetCaster = m_hero;
+            m_player.m_targetSpell = 2;
+            g_Mouse->m_carrying = kCarryTargeting;
+            TSaveStream out;
+            FILE* file = std::fopen("player.sav", "wb");
+            ASSERT_NE(file, nullptr);
+            out.SetFile(file);
+            m_player.Save(out);
+            std::fclose(file);
+            TSaveStream in;
+            file = std::fopen("player.sav", "rb");
+            ASSERT_NE(file, nullptr);
+            in.SetFile(file);
+            EXPECT_TRUE(m_player.Load(in));
+            std::fclose(file);
+            break;
+        }
+        case Away::CameraRuns:
+            m_player.StopFollowingLeader();
+            cameras.AddMovementAt(0, 0, -1, 0);
+            ASSERT_TRUE(cameras.IsRunning());
+            break;
+        }
+        const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+        Press(x, y);
+        InputFrame();
+        if (c.hold) {
+            MoveMouse(x + 3, y);
+            InputFrame();
+            InputFrame();
+        }
+        FakeTimer::Now() += 100;
+        Release(x + (c.hold ? 3 : 0), y);
+        InputFrame();
+        InputFrame();
+        EXPECT_TRUE(Hero().HasPath()) << "the hero does not walk";
+        const bool follows = m_player.m_followState == 1 && m_player.m_followedAgent == m_hero;
+        EXPECT_EQ(follows, c.follows);
+        if (c.follows) {
+            for (int32_t frame = 0; frame < 5 && Frame(Hero()); ++frame)
+                m_player.CenterView();
+            m_player.CenterView();
+            EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+            EXPECT_EQ(m_player.ViewY(), Hero().TrueY() - Hero().Height - g_ScreenHeight / 2);
+            EXPECT_NE(g_Mouse->m_carrying, kCarryTargeting);
+        }
+        g_Mouse->m_carrying = kCarryNothing;
+    }
+    g_CameraList = oldCameras;
 }
 
 TEST_F(PlayerControllerTest, SetViewClampsThePixelViewToTheWorld)
