@@ -47,12 +47,12 @@ bool ReadName(FILE* file, int32_t length, std::string& name)
     return true;
 }
 
-// Moves a location read from a file onto the world's nearest edge when it
-// lies outside: its screen position must stay within int32. True when moved.
+// Moves a location read from a file onto the world's last unit when it lies
+// outside: its screen position must stay within int32. True when moved.
 bool ClampIntoWorld(TLocation& location)
 {
-    const int32_t x = std::clamp(location.x, 0, kWorldWidth);
-    const int32_t y = std::clamp(location.y, 0, kWorldHeight);
+    const int32_t x = std::clamp(location.x, 0, kWorldWidth - 1);
+    const int32_t y = std::clamp(location.y, 0, kWorldHeight - 1);
     const bool moved = x != location.x || y != location.y;
     location.x = x;
     location.y = y;

@@ -74,12 +74,12 @@ bool FiniteNumbers(double x, double y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// Moves the point to the world's nearest edge; the polygons keep int32
+// Moves the point onto the world's last unit; the polygons keep int32
 // corners. True when it was outside.
 bool ClampIntoWorld(TRingPoint& point)
 {
-    const double x = std::clamp(point.x, 0.0, double(kWorldWidth));
-    const double y = std::clamp(point.y, 0.0, double(kWorldHeight));
+    const double x = std::clamp(point.x, 0.0, double(kWorldWidth - 1));
+    const double y = std::clamp(point.y, 0.0, double(kWorldHeight - 1));
     const bool moved = x != point.x || y != point.y;
     point.x = x;
     point.y = y;
