@@ -67,6 +67,21 @@ ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& 
     return incoming;
 }
 
+void AskEditorYesNoCancel(const char* text, TBMCallback yes, TBMCallback no, TBMCallback cancel, void* data,
+                          TBMCallback closed)
+{
+    auto* plate = new CMessagePlate(kEditorMessageWidth, text ? text : "", GetEditorFont());
+    plate->SetButton(kMessageYes, yes, data);
+    plate->SetButton(kMessageNo, no, data);
+    plate->SetButton(kMessageCancel, cancel, data);
+    plate->SetCloseCallback(closed, data);
+    plate->Layout();
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kEditorPlateLayer, plate, kEditorMessageX, kEditorMessageY, 0);
+    else
+        delete plate;
+}
+
 bool IsFileWritable(const char* path)
 {
     if (!path)

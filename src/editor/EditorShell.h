@@ -86,6 +86,14 @@ public:
     int32_t TileCaptureY() const { return m_tileCaptureY; }
     // Starts the whole-world tile capture at its first tile.
     void StartTileCapture();
+    // Whether the editor may end now. With unsaved parts it asks first,
+    // naming them (Yes saves and ends, No ends, Cancel stays), and says no
+    // until the answer lets it end.
+    bool MayClose();
+    // The exit question's answer: the editor ends at the next close.
+    void AllowClose();
+    // File, Save: the map, then the camera movements when they changed.
+    void SaveWork();
     // The input records of the last frame.
     const EditorMouseRecord& MouseRecord() const { return m_mouseRecord; }
     const EditorKeyRecord& KeyRecord() const { return m_keyRecord; }
@@ -126,6 +134,9 @@ protected:
     bool m_leftState = false;
     bool m_beganOverPlate = false;
     bool m_rightDragFlag = false;
+    // The exit question is on the screen; its answer let the editor end.
+    bool m_closeAsked = false;
+    bool m_closeAllowed = false;
     int32_t m_dragAnchorX = 0;
     int32_t m_dragAnchorY = 0;
 };
