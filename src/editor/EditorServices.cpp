@@ -67,13 +67,11 @@ ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& 
     return incoming;
 }
 
-void AskEditorYesNoCancel(const char* text, TBMCallback yes, TBMCallback no, TBMCallback cancel, void* data,
-                          TBMCallback closed)
+void AskEditorChoice(const char* text, TBMCallback ok, TBMCallback cancel, void* data, TBMCallback closed)
 {
     auto* plate = new CMessagePlate(kEditorMessageWidth, text ? text : "", GetEditorFont());
-    plate->SetButton(kMessageYes, yes, data);
-    plate->SetButton(kMessageNo, no, data);
-    plate->SetButton(kMessageCancel, cancel, data);
+    plate->SetButton(kEditorButtonOk, ok, data);
+    plate->SetButton(kEditorButtonCancel, cancel, data);
     plate->SetCloseCallback(closed, data);
     plate->Layout();
     if (g_PlateManager)

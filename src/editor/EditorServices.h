@@ -49,10 +49,9 @@ void ShowEditorMessage(const char* format, ...) __attribute__((format(printf, 1,
 // it is.
 void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, TBMCallback cancelCallback,
                        void* cancelData);
-// "Yes", "No" and "Cancel", each bound to its callback with `data`; `closed`
-// runs once when the plate goes, whichever way.
-void AskEditorYesNoCancel(const char* text, TBMCallback yes, TBMCallback no, TBMCallback cancel, void* data,
-                          TBMCallback closed);
+// AskEditorQuestion with one data for both buttons and `closed`, which runs
+// once when the plate goes, whichever way.
+void AskEditorChoice(const char* text, TBMCallback ok, TBMCallback cancel, void* data, TBMCallback closed);
 
 // True when the file exists and may be written.
 bool IsFileWritable(const char* path);

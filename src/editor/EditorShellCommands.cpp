@@ -238,6 +238,18 @@ void LeaveWithoutSaving(void*, int32_t, intptr_t)
         g_EditorShell->AllowClose();
 }
 
+// Cancel on the first question: leaving without saving is asked apart, so
+// that no single button drops the work.
+void AskLeaveWithoutSaving(void*, int32_t, intptr_t)
+{
+    if (!g_EditorShell)
+        return;
+    const std::vector<std::string> parts = g_UnsavedChanges.Parts();
+    if (parts.empty())
+        return;
+    g_EditorShell->AskCloseQuestion(LeaveUnsavedQuestion(parts), LeaveWithoutSaving, nullptr);
+}
+
 void RefreshInventories()
 {
     for (TInventoryManager* inventory : g_InventoryManagers)
@@ -335,19 +347,22 @@ bool CEditorShell::MayClose()
 {
     if (m_closeAllowed)
         return true;
-    if (m_closeAsked)
+    if (m_closeQuestions > 0)
         return false;
     const std::vector<std::string> parts = g_UnsavedChanges.Parts();
     if (parts.empty())
         return true;
-    m_closeAsked = true;
-    const std::string question = UnsavedQuestion(parts);
-    AskEditorYesNoCancel(question.c_str(), LeaveAfterSaving, LeaveWithoutSaving, nullptr, nullptr,
-                         [](void*, int32_t, intptr_t) {
-                             if (g_EditorShell)
-                                 g_EditorShell->m_closeAsked = false;
-                         });
+    AskCloseQuestion(UnsavedQuestion(parts), LeaveAfterSaving, AskLeaveWithoutSaving);
     return false;
+}
+
+void CEditorShell::AskCloseQuestion(const std::string& text, TBMCallback ok, TBMCallback cancel)
+{
+    ++m_closeQuestions;
+    AskEditorChoice(text.c_str(), ok, cancel, nullptr, [](void*, int32_t, intptr_t) {
+        if (g_EditorShell && g_EditorShell->m_closeQuestions > 0)
+            --g_EditorShell->m_closeQuestions;
+    });
 }
 
 void CEditorShell::AllowClose()

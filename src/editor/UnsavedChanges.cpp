@@ -157,6 +157,15 @@ std::string UnsavedQuestion(const std::vector<std::string>& parts)
     std::string text = "Not saved yet: ";
     for (size_t n = 0; n < parts.size(); ++n)
         text += (n ? ", " : "") + parts[n];
-    text += ".\n\nSave before leaving? Yes saves and leaves, No leaves without saving, Cancel stays in the editor.";
+    text += ".\n\nOk saves and leaves the editor. Cancel asks whether to leave without saving.";
+    return text;
+}
+
+std::string LeaveUnsavedQuestion(const std::vector<std::string>& parts)
+{
+    std::string text = "Leave WITHOUT saving? Lost will be: ";
+    for (size_t n = 0; n < parts.size(); ++n)
+        text += (n ? ", " : "") + parts[n];
+    text += ".\n\nOk leaves without saving. Cancel stays in the editor.";
     return text;
 }

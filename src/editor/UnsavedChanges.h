@@ -45,5 +45,7 @@ private:
 
 extern CUnsavedChanges g_UnsavedChanges;
 
-// The question asked before the editor ends with unsaved parts.
+// The question asked before the editor ends with unsaved parts (Ok saves),
+// and the one its Cancel leads to (Ok leaves without saving).
 std::string UnsavedQuestion(const std::vector<std::string>& parts);
+std::string LeaveUnsavedQuestion(const std::vector<std::string>& parts);
