@@ -314,8 +314,9 @@ TEST_F(MonsterGeneratorTest, TheWriterKeepsTheFormItReadAndTheGameReadsItBack)
         CMonsterGenerator read;
         read.ReadFile("form.dat");
         EXPECT_FALSE(read.Changed()) << c.name;
-        if (c.file == kEditorFormFile)
+        if (c.file == kEditorFormFile) {
             EXPECT_EQ(read.Text(), c.file) << "the editor's form comes out as it went in";
+        }
 
         read.regions[0].monsterAmount = 21;
         read.regions[0].powerBase = 1.75;
