@@ -1,4 +1,5 @@
 #include "editor/EditorShell.h"
+#include "editor/UnsavedChanges.h"
 
 #include "editor/AccessoryList.h"
 #include "editor/CameraEditor.h"
@@ -181,6 +182,7 @@ CEditorShell::CEditorShell()
     if (g_SpriteSorter)
         g_SpriteSorter->m_editorRunning = true;
     RunCubeCheck();
+    g_UnsavedChanges.Start();
 }
 
 CEditorShell::~CEditorShell()
@@ -406,7 +408,7 @@ void CEditorShell::OnKey()
         } else if (key == 'O') {
             AskEditorQuestion(kRewriteObjectTypesQuestion, RewriteObjectTypes, nullptr, nullptr, nullptr);
         } else if (key == 'S' && g_World) {
-            g_World->CompressWorld();
+            SaveWork();
         }
     }
     if (record.shift && record.ctrl && key == 'P') {
@@ -445,6 +447,7 @@ void CEditorShell::OnKey()
 
 void CEditorShell::OnFrame()
 {
+    g_UnsavedChanges.Update();
     CEditorMapView* view = g_EditorMapView;
     if (!view)
         return;

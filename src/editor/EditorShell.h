@@ -5,10 +5,12 @@
 #pragma once
 
 #include "editor/EditorModule.h"
+#include "gui/BMControl.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CEditorMapView;
 class CEditorMouse;
@@ -86,6 +88,16 @@ public:
     int32_t TileCaptureY() const { return m_tileCaptureY; }
     // Starts the whole-world tile capture at its first tile.
     void StartTileCapture();
+    // Whether the editor may end now. With unsaved parts it asks first,
+    // naming them (Ok saves and ends; Cancel asks whether to end without
+    // saving), and says no until an answer lets it end.
+    bool MayClose();
+    // The exit question's answer: the editor ends at the next close.
+    void AllowClose();
+    // A question of the way out; while one is open no close asks again.
+    void AskCloseQuestion(const std::string& text, TBMCallback ok, TBMCallback cancel);
+    // File, Save: the map, then the camera movements when they changed.
+    void SaveWork();
     // The input records of the last frame.
     const EditorMouseRecord& MouseRecord() const { return m_mouseRecord; }
     const EditorKeyRecord& KeyRecord() const { return m_keyRecord; }
@@ -126,6 +138,9 @@ protected:
     bool m_leftState = false;
     bool m_beganOverPlate = false;
     bool m_rightDragFlag = false;
+    // Questions of the way out on the screen; an answer let the editor end.
+    int32_t m_closeQuestions = 0;
+    bool m_closeAllowed = false;
     int32_t m_dragAnchorX = 0;
     int32_t m_dragAnchorY = 0;
 };

@@ -5,6 +5,7 @@
 #include "editor/EditorServices.h"
 #include "editor/MapViewLayers.h"
 #include "editor/NpcList.h"
+#include "editor/UnsavedChanges.h"
 #include "core/ShellState.h"
 #include "graphics/ScreenText.h"
 #include "gui/BMStringEditControl.h"
@@ -119,7 +120,7 @@ void CLocationDialog::Delete()
     if (n < 0)
         return;
     m_locations->ClearName(n);
-    m_locations->Save();
+    SaveLocationList(m_locations);
     Fill();
 }
 
@@ -159,7 +160,7 @@ void CLocationDialog::Rename()
     }
     m_locations->SetName(n, text);
     m_name->SetText("");
-    m_locations->Save();
+    SaveLocationList(m_locations);
     Fill();
 }
 
@@ -314,9 +315,25 @@ void CLocationEditor::OnMouse(const EditorMouseRecord& mouse)
         if (m_snap)
             SnapLocationPoint(ox, oy, x, y);
         m_list->SetPosition(m_dragged, ox + x, oy + y);
-        m_list->Save();
+        SaveLocationList(m_list);
         m_dragged = -1;
     }
+}
+
+bool SaveLocationList(CLocationList* list)
+{
+    if (!list)
+        return false;
+    const std::string path = list->FilePath();
+    if (list->Save()) {
+        g_UnsavedChanges.FileWritten(path);
+        return true;
+    }
+    ShowEditorMessage("Can't write %s: the locations are NOT saved. They stay in the editor; free the file and "
+                      "change them again, or save when leaving.",
+                      path.c_str());
+    g_UnsavedChanges.FileFailed(path, [list] { return list->Save(); });
+    return false;
 }
 
 CEditorModule* MakeLocationEditor(CEditorMapView* view)

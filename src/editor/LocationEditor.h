@@ -29,6 +29,9 @@ constexpr char kNewLocationName[] = "<new location> ";
 
 // The cell-grid snap of a view point (x, y) under the view origin.
 void SnapLocationPoint(int32_t originX, int32_t originY, int32_t& x, int32_t& y);
+// Writes the list; when it cannot be written, says so and keeps it among
+// the editor's unsaved work (saved again on leaving) rather than losing it.
+bool SaveLocationList(CLocationList* list);
 
 class CLocationDialog : public CEditorWindow {
 public:

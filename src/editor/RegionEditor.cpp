@@ -379,8 +379,12 @@ void CRegionEditor::SaveRegions()
         return;
     }
     Set().Write(file.File());
-    if (!file.Commit())
+    if (!file.Commit()) {
         ShowEditorMessage("Can't open %s for writing", path.c_str());
+        return;
+    }
+    if (m_view)
+        m_view->ShowMessage("%d regions saved to %s", int(Set().Count()), path.c_str());
 }
 
 void CRegionEditor::LoadRegions()

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "core/RandomTable.h"
+#include "core/ReplacementFile.h"
 #include "core/SaveStream.h"
 #include "core/StoryExport.h"
 #include "graphics/DrawCommands.h"
@@ -312,13 +313,19 @@ void CRegionSet::Load(const char* path)
     Read(file.get(), path);
 }
 
-void CRegionSet::Save(const char* path)
+bool CRegionSet::Save(const char* path)
 {
-    FILE* file = GameFopen(path, "wb");
-    if (!file)
-        FatalError("Can't open %s for writing", path);
-    Write(file);
-    std::fclose(file);
+    // Through a temporary file: a file that cannot be written stays whole.
+    TReplacementFile file;
+    if (!file.Open(path)) {
+        Warning("Can't open %s for writing", path);
+        return false;
+    }
+    Write(file.File());
+    if (file.Commit())
+        return true;
+    Warning("Can't open %s for writing", path);
+    return false;
 }
 
 void CRegionSet::Read(FILE* file, const char* fileName)
