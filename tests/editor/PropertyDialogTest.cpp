@@ -6,6 +6,7 @@
 #include "editor/EditorImageView.h"
 #include "editor/EditorShell.h"
 #include "editor/LookupWindows.h"
+#include "editor/ObjectTypeFiles.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
 #include "gui/BMListControl.h"
@@ -780,6 +781,52 @@ TEST_F(PropertyDialogTest, SaveWritesTheTypesWithTheControlsStored)
     const Bytes saved = ReadBinaryFile("static/objects.000");
     ASSERT_EQ(saved.size(), size_t(kDefaultTypes * kParentRecordSize)) << "no stale tail";
     EXPECT_EQ(ReadParentRecord(saved.data() + kStep * kParentRecordSize).weight, 64);
+}
+
+// Save rewrites the master file only once the question is answered; a
+// write that fails leaves the types as the file has them, and the dialog
+// shows that.
+TEST_F(PropertyDialogTest, SaveAsksFirstAndAFailedWriteTakesTheChangeBack)
+{
+    const Bytes before = ReadBinaryFile("static/objects.000");
+    const int32_t stepWeight = Type(kStep).weight;
+    const int32_t lampWeight = Type(kLamp).weight;
+    CPropertyDialog dialog(nullptr, nullptr, nullptr, false);
+    dialog.GoToType(kLamp);
+    dialog.SetNumber("Weight", lampWeight + 1);
+    dialog.GoToType(kStep);
+    dialog.SetNumber("Weight", stepWeight + 64);
+    auto* save = dialog.Find<CBMAnimationControl>("save_button");
+    ASSERT_NE(save, nullptr);
+    save->Callback()(save->CallbackData(), save->CallbackArgument(), save->CallbackValue());
+    auto* question = dynamic_cast<CMessagePlate*>(dialog.Confirmation());
+    ASSERT_NE(question, nullptr) << "Save asks first";
+    EXPECT_STREQ(question->Text(), "Sure you want to rewrite static\\objects.000?");
+    EXPECT_TRUE(question->HasButton(2));
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before) << "nothing written before the answer";
+    // Cancel writes nothing and keeps what is typed.
+    g_PlateManager->RemovePlate(kEditorPlateLayer, question);
+    EXPECT_EQ(dialog.Confirmation(), nullptr);
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before);
+    EXPECT_EQ(dialog.GetNumber("Weight"), stepWeight + 64);
+
+    // Ok on a file that cannot be written: both types the dialog changed go
+    // back, and the field shows the type's weight again.
+    std::filesystem::create_directories("static/objects.000.tmp");
+    dialog.ConfirmSave();
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before);
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kObjectTypesNotSaved});
+    DeleteEditorMessages();
+    EXPECT_EQ(Type(kStep).weight, stepWeight);
+    EXPECT_EQ(Type(kLamp).weight, lampWeight);
+    EXPECT_EQ(dialog.GetNumber("Weight"), stepWeight);
+
+    std::filesystem::remove("static/objects.000.tmp");
+    dialog.SetNumber("Weight", stepWeight + 64);
+    dialog.ConfirmSave();
+    const Bytes saved = ReadBinaryFile("static/objects.000");
+    EXPECT_EQ(ReadParentRecord(saved.data() + kStep * kParentRecordSize).weight, stepWeight + 64);
+    EXPECT_TRUE(EditorMessageTexts().empty());
 }
 
 } // namespace

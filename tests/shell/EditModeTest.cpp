@@ -636,6 +636,17 @@ TEST_F(EditModeTest, OwnerKeysSetAndClearTheOwnerOfTheObjectsInTheSelection)
     EXPECT_TRUE(HasSemantic(record.semantics, kSemProperty)) << "stored";
     Press('F');
     EXPECT_FALSE(HasSemantic(instance->semantics, kSemProperty));
+    // An object that stands raised keeps its place in its record: the
+    // record's y is the tile entry's, as the editor shell stores it.
+    instance->height = 40;
+    m_mode->SetPickedObject(0);
+    for (const int key : {'G', 'F', 'Y', 'U'}) {
+        Press(key);
+        ASSERT_TRUE(g_ObjectManager->ReadExternalRecord(instance->externalIndex, &record));
+        EXPECT_EQ(int32_t(record.x), x) << char(key);
+        EXPECT_EQ(int32_t(record.y), y) << char(key);
+        EXPECT_EQ(int32_t(record.height), 40) << char(key);
+    }
     // Without a selection nothing changes.
     m_mode->SetSelection(-1, -1, -1, -1);
     Press('G');
