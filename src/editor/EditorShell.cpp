@@ -475,6 +475,9 @@ void CEditorShell::SetModule(int32_t id)
         return;
     m_module.reset();
     m_moduleId = id;
+    // What the old module put into the object field is not the new one's.
+    if (g_StateBar)
+        g_StateBar->SetText("object_info", "%s", "no object");
     const TEditorModuleRow* row = FindEditorModuleRow(id);
     if (row && row->make && g_EditorMapView)
         m_module.reset(row->make(g_EditorMapView));

@@ -174,8 +174,11 @@ TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
     for (const Case& c : cases) {
         m_shell->Install(7);
         g_StateBar->SetText("module_name", "%s", "before");
+        g_StateBar->SetText("object_info", "%s", "npc: Miller");
         c.select();
         EXPECT_EQ(m_shell->GetModuleId(), c.id) << c.name;
+        EXPECT_NE(g_StateBar->Fields()->FindField("object_info")->text, "npc: Miller")
+            << c.name << ": the owner module's text goes with it";
         EXPECT_EQ(m_shell->GetModule() != nullptr, c.id != kEditorModuleNone) << c.name;
         if (c.id == kEditorModuleNone)
             EXPECT_EQ(ModuleText(), kNoModuleText) << c.name;

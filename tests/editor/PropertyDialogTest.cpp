@@ -243,6 +243,8 @@ TEST_F(PropertyDialogTest, AnInstanceIsEditedOnItsRecordAndTheTypeStaysAsItWas)
         CPropertyDialog dialog(door, nullptr, nullptr, false);
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kObjectInstance);
         EXPECT_EQ(Label(dialog, "type_control"), "object instance");
+        EXPECT_EQ(Label(dialog, "scope_note_control"),
+                  "Type, Flags: the type's (every object of it) - Semantics, More: this object's");
         EXPECT_EQ(Label(dialog, "external_info_index_control"), "EII " + std::to_string(door->externalIndex));
         EXPECT_EQ(dialog.Index(), kDoor);
         EXPECT_EQ(dialog.GetNumber("sb_door_value"), 7);
@@ -265,6 +267,7 @@ TEST_F(PropertyDialogTest, AnInstanceIsEditedOnItsRecordAndTheTypeStaysAsItWas)
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kInstanceAndParent);
         EXPECT_EQ(dialog.ExternalIndex(), -1);
         EXPECT_EQ(Label(dialog, "type_control"), "instance and parent");
+        EXPECT_EQ(Label(dialog, "scope_note_control"), "Every page is the type's: every object of it changes");
         EXPECT_EQ(Label(dialog, "external_info_index_control"), "");
         EXPECT_EQ(dialog.GetNumber("sb_door_value"), 7) << "the type's value";
         dialog.SetNumber("sb_door_value", 9);
@@ -863,6 +866,8 @@ TEST_F(PropertyDialogInventory, AnItemsSemanticsAreEditedAndItsTypeAndItemClassS
         CPropertyDialog dialog(held, &inventory->Item(entry), nullptr, nullptr);
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kInventoryItem);
         EXPECT_EQ(Label(dialog, "type_control"), "inventory item");
+        EXPECT_EQ(Label(dialog, "scope_note_control"),
+                  "Type, Flags: the type's (every object of it) - Semantics, More: this item's");
         EXPECT_EQ(dialog.Index(), kDoor);
         EXPECT_EQ(dialog.Templates().GetCount(), 0) << "no templates for an item";
         EXPECT_TRUE(dialog.IsChecked("sb_item_class"));

@@ -668,10 +668,18 @@ TEST_F(EditModeTest, OverviewGoesOnAndOffWithItsBufferAndRebuildsAfterM)
     g_PendingKey = VK_NUMPAD2;
     m_mode->Update();
     EXPECT_EQ(m_mode->OverviewRectHeight(), 9);
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
     g_PendingKey = VK_ESCAPE;
     m_mode->Update();
     g_PendingKey = 0;
     EXPECT_FALSE(m_mode->OverviewOn());
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "only the overview ends";
+    // Outside the overview Escape leaves the edit mode as the close box does.
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, g_MainWindow);
 }
 
 // What the nested frames do with the window in front of the editor's layer.
