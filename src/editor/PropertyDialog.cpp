@@ -318,8 +318,9 @@ void CPropertyDialog::SetMode(EPropertyMode mode)
     // object's or the item's where one is edited.
     static constexpr const char* kTypePages = "Every page is the type's: every object of it changes";
     static constexpr const char* kObjectPages =
-        "Type, Flags: the type's (every object of it) - Semantics, More: this object's";
-    static constexpr const char* kItemPages = "Type, Flags: the type's (every object of it) - Semantics, More: this item's";
+        "Type and Flags: the type's (every object of it) - Semantics and More: this object's";
+    static constexpr const char* kItemPages =
+        "Type and Flags: the type's (every object of it) - Semantics and More: this item's";
     static constexpr const char* kNotes[] = {kTypePages, kObjectPages, kTypePages, kItemPages, kObjectPages};
     if (auto* note = Find<CBMStaticControl>("scope_note_control"))
         note->SetText(kNotes[int(mode)]);

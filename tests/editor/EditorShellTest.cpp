@@ -452,7 +452,9 @@ TEST_F(EditorShellTest, AnEndedCaptureReturnsTheViewAndSaysWhatWasWritten)
         DeleteEditorMessages();
     }
 
-    // The whole-world series says so once, at its end or when stopped.
+    // The whole-world series says so once, at its end or when stopped. No
+    // tile's picture can be made.
+    std::filesystem::remove_all("capture");
     WriteTextFile("capture", "a file where the folder should be");
     m_shell->SetViewOrigin(500, 600);
     m_shell->StartTileCapture();

@@ -244,7 +244,7 @@ TEST_F(PropertyDialogTest, AnInstanceIsEditedOnItsRecordAndTheTypeStaysAsItWas)
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kObjectInstance);
         EXPECT_EQ(Label(dialog, "type_control"), "object instance");
         EXPECT_EQ(Label(dialog, "scope_note_control"),
-                  "Type, Flags: the type's (every object of it) - Semantics, More: this object's");
+                  "Type and Flags: the type's (every object of it) - Semantics and More: this object's");
         EXPECT_EQ(Label(dialog, "external_info_index_control"), "EII " + std::to_string(door->externalIndex));
         EXPECT_EQ(dialog.Index(), kDoor);
         EXPECT_EQ(dialog.GetNumber("sb_door_value"), 7);
@@ -867,7 +867,7 @@ TEST_F(PropertyDialogInventory, AnItemsSemanticsAreEditedAndItsTypeAndItemClassS
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kInventoryItem);
         EXPECT_EQ(Label(dialog, "type_control"), "inventory item");
         EXPECT_EQ(Label(dialog, "scope_note_control"),
-                  "Type, Flags: the type's (every object of it) - Semantics, More: this item's");
+                  "Type and Flags: the type's (every object of it) - Semantics and More: this item's");
         EXPECT_EQ(dialog.Index(), kDoor);
         EXPECT_EQ(dialog.Templates().GetCount(), 0) << "no templates for an item";
         EXPECT_TRUE(dialog.IsChecked("sb_item_class"));

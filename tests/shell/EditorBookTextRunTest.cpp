@@ -111,7 +111,7 @@ TEST_F(ShellTest, ABooksTextEditedInItsPanelIsSavedWithTheWorldAndReadInTheGame)
     ASSERT_FALSE(read.empty());
     // The book run's last frame shows the sample's text: the game shows
     // another one.
-    const FrameHashList unedited = ReadFrameHashes(GoldenPath("book_frames.txt", "book_frames.txt"));
+    const FrameHashList unedited = ReadFrameHashes(std::string(KEL_GOLDEN_DIR) + "/book_frames.txt");
     ASSERT_FALSE(unedited.empty());
     EXPECT_NE(read.back().second, unedited.back().second) << "the edited text, not the sample's";
     playback::ExpectGoldenFrames(read, kBookReadGoldenFile);
