@@ -168,7 +168,7 @@ bool CLocationDialog::FieldEmpty() const
 void CLocationDialog::SayHowNamingEnds()
 {
     if (m_view)
-        m_view->ShowMessage("%s", "type the location's name, then Enter or \"Set name\"");
+        m_view->ShowMessage("%s", "type the location's name and press Enter or \"Set name\"");
 }
 
 void CLocationDialog::Rename()
