@@ -98,6 +98,10 @@ public:
     void AskCloseQuestion(const std::string& text, TBMCallback ok, TBMCallback cancel);
     // File, Save: the map, then the camera movements when they changed.
     void SaveWork();
+    // A capture into `file` is about to move the view: where the view is
+    // now is where it goes back to when the capture (or the whole-world
+    // series) ends, and the file is what its end message names.
+    void CaptureStarting(const char* file);
     // The input records of the last frame.
     const EditorMouseRecord& MouseRecord() const { return m_mouseRecord; }
     const EditorKeyRecord& KeyRecord() const { return m_keyRecord; }
@@ -111,6 +115,11 @@ protected:
     void OnKey();
     // Starts the next tile of the whole-world capture, or ends it.
     void NextCaptureTile();
+    // The noted capture ended, by itself or stopped (Escape): the view goes
+    // back and a message says what was written.
+    void CaptureEnded(bool stopped, bool written);
+    // Escape: the running capture and the rest of the series are dropped.
+    void StopCapture();
     // The shell's own commands (EditorShellCommands.cpp): false for an id
     // that is not one of them.
     bool RunShellCommand(int32_t id);
@@ -131,6 +140,13 @@ protected:
     bool m_rightDrag = false;
     int32_t m_tileCaptureX = -1;
     int32_t m_tileCaptureY = -1;
+    // The capture noted by CaptureStarting.
+    bool m_captureNoted = false;
+    int32_t m_captureReturnX = 0;
+    int32_t m_captureReturnY = 0;
+    std::string m_captureFile;
+    std::string m_firstTileFile;
+    int32_t m_tileFailures = 0;
 
     // Input state kept between frames.
     EditorMouseRecord m_mouseRecord;

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t kFirstModuleCommand = 4001;
-constexpr int32_t kLastModuleCommand = 4019;
+constexpr int32_t kLastModuleCommand = 4021;
 constexpr int32_t kFirstMapItem = 3100;
 constexpr int32_t kSelectMapGroup = 3001;
 
@@ -175,6 +175,8 @@ void StartCapture(int32_t x, int32_t y, int32_t width, int32_t height, int32_t s
 {
     if (g_WorldCapture || !g_EditorMapView)
         return;
+    if (g_EditorShell)
+        g_EditorShell->CaptureStarting(file);
     g_WorldCapture = new CWorldCapture;
     g_WorldCapture->Start(g_EditorMapView, x, y, width, height, file, scale);
     g_WorldCapture->NextStrip();

@@ -130,9 +130,16 @@ void CLocationDialog::New()
         return;
     const int32_t x = (m_view ? m_view->GetOriginX() : 0) + g_ScreenWidth / 2;
     const int32_t y = (m_view ? m_view->GetOriginY() : 0) + g_ScreenHeight / 2;
+    // A name typed before the button is the new location's.
+    const bool typed = m_naming == -1 && !FieldEmpty();
     m_naming = m_locations->Add(x, y, kNewLocationName);
+    if (typed) {
+        Rename();
+        return;
+    }
     m_name->SetText("");
     m_name->SetEditing(1);
+    SayHowNamingEnds();
     Fill();
 }
 
@@ -141,9 +148,28 @@ void CLocationDialog::Name()
     const int32_t n = SelectedNamed();
     if (n < 0)
         return;
+    // A name typed (or changed) in the field is given at once.
+    if (!FieldEmpty() && (m_naming == -1 || m_naming == n)) {
+        m_naming = n;
+        Rename();
+        return;
+    }
     m_naming = n;
     m_name->SetText(m_locations->At(n).name.c_str());
     m_name->SetEditing(1);
+    SayHowNamingEnds();
+}
+
+bool CLocationDialog::FieldEmpty() const
+{
+    const char* text = m_name->GetText();
+    return !text || !*text;
+}
+
+void CLocationDialog::SayHowNamingEnds()
+{
+    if (m_view)
+        m_view->ShowMessage("%s", "type the location's name and press Enter or \"Set name\"");
 }
 
 void CLocationDialog::Rename()

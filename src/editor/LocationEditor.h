@@ -49,6 +49,8 @@ public:
     void Fill();
     void GoTo();
     void Delete();
+    // "New" and "Set name": a name typed into the field first is given at
+    // once; with the field empty the naming starts, which Enter ends.
     void New();
     void Name();
     // The name field's Enter.
@@ -63,6 +65,8 @@ private:
     static void OnEnter(void* data, int32_t, intptr_t);
     // The selected record when it is named, else -1.
     int32_t SelectedNamed() const;
+    bool FieldEmpty() const;
+    void SayHowNamingEnds();
 
     CLocationList* m_locations;
     CEditorMapView* m_view;

@@ -156,6 +156,37 @@ TEST_F(LocationEditorTest, TheListWindowCreatesNamesAndDeletes)
     EXPECT_EQ(m_editor->Window()->List()->Item(0).text, "[  0](map " + std::to_string(m_lists[1]->At(0).map) + ") Pit");
 }
 
+// A name typed into the field before "New" or "Set name" is the name
+// those buttons give; with the field empty they start the naming, which
+// Enter ends.
+TEST_F(LocationEditorTest, TheButtonsTakeTheNameTypedIntoTheField)
+{
+    m_editor->OnCommand(kLocationCommandList);
+    CLocationDialog* window = m_editor->Window();
+    ASSERT_NE(window, nullptr);
+    window->NameField()->SetText("Mill");
+    window->New();
+    ASSERT_EQ(m_lists[0]->Count(), 4);
+    EXPECT_EQ(m_lists[0]->At(3).name, "Mill");
+    EXPECT_EQ(window->Naming(), -1);
+    EXPECT_STREQ(window->NameField()->GetText(), "");
+    EXPECT_EQ(CLocationList(kLocationStory, "dynamic\\location.000").Find("Mill"), 3) << "saved";
+
+    window->List()->SelectValue(0);
+    window->NameField()->SetText("Far field");
+    window->Name();
+    EXPECT_EQ(m_lists[0]->At(0).name, "Far field");
+    EXPECT_EQ(window->Naming(), -1);
+    EXPECT_EQ(CLocationList(kLocationStory, "dynamic\\location.000").Find("Far field"), 0) << "saved";
+
+    // An empty field: the button shows the name to edit, and Enter stores it.
+    window->List()->SelectValue(0);
+    window->Name();
+    EXPECT_STREQ(window->NameField()->GetText(), "Far field");
+    EXPECT_EQ(window->Naming(), 0);
+    EXPECT_FALSE(m_editor->View()->MessageText().empty()) << "the state bar says how the naming ends";
+}
+
 } // namespace
 
 namespace {
