@@ -408,7 +408,7 @@ void CMonsterGenerator::ParseLine(const char* line)
 
 void CMonsterGenerator::ReadFile(const char* fileName)
 {
-    FILE* file = GameFopen(fileName, "r");
+    FILE* file = GameFopen(fileName, "rb");  // binary: the line ends are seen as written
     if (!file)
         return;
     char line[kMaxLine + 2];
