@@ -554,7 +554,9 @@ TEST_F(PlayerControllerTest, AGroundClickOrHoldBringsTheViewBackToTheHero)
             ASSERT_TRUE(cameras.IsRunning());
             break;
         }
-        const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+        // A few cells from wherever the earlier cases left the hero.
+        const int32_t column = (Hero().TrueX() + Hero().TrueY()) / 32, row = Hero().TrueY() / 32;
+        const auto [x, y] = ScreenPointOfCell(column + 4, row + 2);
         Press(x, y);
         InputFrame();
         if (c.hold) {
