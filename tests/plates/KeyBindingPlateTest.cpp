@@ -121,6 +121,22 @@ TEST_F(KeyBindingPlateTest, OpensWithNineRowsAndClosesWritingTheKeys)
     EXPECT_EQ(ReadWholeFile("keylist.txt"), "written by the close\n");
 }
 
+// The sample's window shows all nine rows at once, the last ones (the
+// minimap and fight mode) too, within the window.
+TEST_F(KeyBindingPlateTest, TheSampleWindowShowsEveryRowWithoutScrolling)
+{
+    ToggleKeyBindingsPlate();
+    CControlPlate* plate = OpenPlate();
+    ASSERT_NE(plate, nullptr);
+    plate->Paint();
+    CBMListControl* rows = Rows();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->Count(), 9);
+    EXPECT_GT(rows->Height(), 0);
+    EXPECT_LE(rows->Height(), kSampleKeyRowsView) << "rows hidden below the fold";
+    EXPECT_LE(kSampleKeyRowsTop + kSampleKeyRowsView, plate->m_height);
+}
+
 TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)
 {
     ToggleKeyBindingsPlate();
