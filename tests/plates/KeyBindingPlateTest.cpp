@@ -13,10 +13,12 @@
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePictures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -132,8 +134,11 @@ TEST_F(KeyBindingPlateTest, TheSampleWindowShowsEveryRowWithoutScrolling)
     CBMListControl* rows = Rows();
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->Count(), 9);
-    EXPECT_GT(rows->Height(), 0);
-    EXPECT_LE(rows->Height(), kSampleKeyRowsView) << "rows hidden below the fold";
+    // A row is at least as high as its buttons' pictures (not loaded here);
+    // five pixels stand between rows.
+    const int pitch = std::max(rows->Child(4)->Height(), DrawSampleGuiPictures()[kGuiAssignNormal].Height()) + 5;
+    EXPECT_GT(pitch, 5);
+    EXPECT_LE(rows->Count() * pitch - 5, kSampleKeyRowsView) << "rows hidden below the fold";
     EXPECT_LE(kSampleKeyRowsTop + kSampleKeyRowsView, plate->m_height);
 }
 
