@@ -179,9 +179,7 @@ void PlayVideo(const char* file, int switchTo640, int restore, int escapeOnly)
     CBinkVideo* video = new CBinkVideo;
     if (video->Open(file)) {
         bool switched = false;
-        // Only a full screen changes its mode: a window would shrink.
-        if (switchTo640 && current && video->Width() != g_ScreenWidth && g_Config && g_Config->resolutionSwitch &&
-            saved.fullScreen) {
+        if (switchTo640 && current && video->Width() != g_ScreenWidth && g_Config && g_Config->resolutionSwitch) {
             VorskedConfiguration block = *reinterpret_cast<const VorskedConfiguration*>(current);
             block.width = 640;
             block.height = 480;

@@ -2,7 +2,6 @@
 #include "graphics/Targa.h"
 #include "platform/video/Video.h"
 #include "shell/ShellTestSupport.h"
-#include "shell/WindowProc.h"
 #include "tools/datawriters/SampleScreens.h"
 
 #include <gtest/gtest.h>
@@ -101,18 +100,16 @@ TEST_F(ShellTest, PlayVideoSwitchesAndRestoresTheDisplay)
         const char* file;
         int switchTo640, restore;
         int resolutionSwitch;
-        int fullScreen;    // a window keeps its size
         bool switched;     // and then waits a second
         int widthAfter;    // the screen surface after the video
         int displayAfter;  // the display size the videos use from then on
     } cases[] = {
-        {"switch, no restore", 800, 600, "narrow.bik", 1, 0, 1, 1, true, 640, 640},
-        {"switch and restore", 800, 600, "narrow.bik", 1, 1, 1, 1, true, 800, 640},
-        {"no switch asked", 800, 600, "narrow.bik", 0, 1, 1, 1, false, 800, 800},
-        {"switches off", 1024, 768, "narrow.bik", 1, 1, 0, 1, false, 1024, 1024},
-        {"as wide as the screen", 640, 480, "wide.bik", 1, 1, 1, 1, false, 640, 640},
-        {"missing video", 800, 600, "missing.bik", 1, 1, 1, 1, false, 800, 800},
-        {"in a window", 800, 600, "narrow.bik", 1, 0, 1, 0, false, 800, 800},
+        {"switch, no restore", 800, 600, "narrow.bik", 1, 0, 1, true, 640, 640},
+        {"switch and restore", 800, 600, "narrow.bik", 1, 1, 1, true, 800, 640},
+        {"no switch asked", 800, 600, "narrow.bik", 0, 1, 1, false, 800, 800},
+        {"switches off", 1024, 768, "narrow.bik", 1, 1, 0, false, 1024, 1024},
+        {"as wide as the screen", 640, 480, "wide.bik", 1, 1, 1, false, 640, 640},
+        {"missing video", 800, 600, "missing.bik", 1, 1, 1, false, 800, 800},
     };
     for (const Case& c : cases) {
         RenderSession session;
@@ -122,10 +119,6 @@ TEST_F(ShellTest, PlayVideoSwitchesAndRestoresTheDisplay)
         g_Config = nullptr;
         ASSERT_EQ(ReadConfiguration(""), 1);
         ASSERT_TRUE(StartRenderLibraryOfConfiguration());
-        VorskedConfiguration shown{};
-        ASSERT_TRUE(VorskedCopyConfiguration(&shown));
-        shown.fullScreen = c.fullScreen;
-        ASSERT_TRUE(VorskedApplyConfiguration(&shown, g_Instance, MainWndProc, 0, 0));
         delete g_SoundManager;
         g_SoundManager = new KelSoundManager;
         ResetVideoDisplaySize();
