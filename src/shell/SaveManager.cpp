@@ -724,6 +724,25 @@ bool Fail(const std::string& temporary, const std::string& text)
     return false;
 }
 
+// A refused load as a player reads it: the save's name and what is wrong
+// first, then the file and the details.
+std::string LoadRefusal(const char* requested, const char* why, const std::string& details)
+{
+    std::string name = requested ? requested : "";
+    if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    return "The saved game \"" + name + "\" cannot be loaded: " + why + ".\n(" + details + ")";
+}
+
+// A check's damage without the words the refusal already says.
+std::string DamageDetails(std::string damage)
+{
+    static const std::string kSaid = "Damaged save file: ";
+    for (size_t at = damage.find(kSaid); at != std::string::npos; at = damage.find(kSaid, at))
+        damage.erase(at, kSaid.size());
+    return damage;
+}
+
 // The folder a save's files are read from: a save whose final rename was
 // cut short is found in the folder's ".old" copy.
 std::string SavedFolder(const char* folder)
@@ -885,20 +904,20 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     const std::string folder = SavedFolder(requested);
     const std::string data = Join(folder.c_str(), "data.000");
     if (!FileExists(data)) {
-        Report("Can't load " + data + ": the file is missing");
+        Report(LoadRefusal(requested, "its file is missing", data));
         return false;
     }
     const std::string damage = ValidateDataFile(data);
     if (!damage.empty()) {
-        Report("Can't load " + data + ", " + damage);
+        Report(LoadRefusal(requested, "it is damaged", data + ", " + DamageDetails(damage)));
         return false;
     }
     if (!CheckSaveFolderFiles(folder.c_str())) {
-        Report("Can't load " + folder + ": files of the save are missing or damaged");
+        Report(LoadRefusal(requested, "files of the save are missing or damaged", folder));
         return false;
     }
     if (const std::string refusal = CheckOwnSaveFiles(folder.c_str()); !refusal.empty()) {
-        Report(refusal);
+        Report(LoadRefusal(requested, "a file of the save is missing or damaged", refusal));
         return false;
     }
 

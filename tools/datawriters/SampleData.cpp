@@ -460,7 +460,8 @@ bool WriteTextTable(const std::filesystem::path& folder)
     group->AddEntry(483, "Pause", nullptr);
     // The names of the key-bound events, written into "keylist.txt", and
     // the refusal of a fixed event's key.
-    const char* const eventNames[20] = {"Chat line", "Key bindings", "Event 2", "Event 3", "Event 4",
+    const char* const eventNames[20] = {"Chat line", "Key bindings", "Reserved (does nothing)",
+                                        "Reserved (does nothing)", "Event 4",
                                         "Event 5", "Event 6", "Event 7", "Event 8", "Character status",
                                         "Inventory", "Event 11", "Event 12", "Pause", "Event 14",
                                         "Minimap", "Event 16", "Event 17", "Event 18", "Fight mode"};

@@ -115,6 +115,8 @@ intptr_t CVorskedLibrary::GetInfo(int32_t index)
         return reinterpret_cast<intptr_t>(&m_choices);
     case kVorskedInfoWindow:
         return reinterpret_cast<intptr_t>(m_window);
+    case kVorskedInfoKeepWindowSize:
+        return reinterpret_cast<intptr_t>(&m_keepWindowSize);
     default:
         return 0;
     }
@@ -131,7 +133,7 @@ int32_t CVorskedLibrary::Apply(const VorskedConfiguration& requested)
     VorskedConfiguration next = requested;
     next.implementation = VorskedImplementationNumber();
     next.mode = mode;
-    if (m_open && !m_display->Configure(next))
+    if (m_open && !m_display->Configure(next, m_keepWindowSize != 0))
         return 0;
 
     bool resize = next.width != m_configuration.width || next.height != m_configuration.height;
