@@ -10,6 +10,8 @@
 constexpr int kSampleOlderRowPitch = 9;
 constexpr int kSampleOlderColumnX[2] = {4, 254};
 constexpr int kSampleOlderButtonY = 372;
+// The chooser buttons' side.
+constexpr int kSampleOlderArrowSide = 12;
 constexpr int kSampleOlderOkX = 4;
 constexpr int kSampleOlderCloseX = 396;
 constexpr int kSampleToolBoxButtonX[4] = {4, 62, 120, 178};
