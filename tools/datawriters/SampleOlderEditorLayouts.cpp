@@ -42,7 +42,7 @@ std::string OlderPropertyControls()
         {91, "CanCarry Value"},  {94, "FunctionIndex Value"}, {96, "ClothingCode Value"}, {98, "Weight Value"},
         {100, "UsageClass Value"}};
     constexpr int kTextDown = 3;
-    constexpr int kCaptionCharWidth = 6;
+    constexpr int kCaptionCharWidth = 7;
     std::string text = OlderLabel("Light", kSampleOlderColumnX[0], 4 + kTextDown);
     text += OlderCustom(1, kSampleOlderColumnX[0] + 36, 4);
     int row = 1;
@@ -65,7 +65,7 @@ std::string OlderPropertyControls()
                 length = int(std::strlen(caption.second));
         const int x = kSampleOlderPairColumnX[column];
         text += OlderCustom(id, x, y);
-        text += OlderCustom(id + 1, x + length * kCaptionCharWidth + 6, y);
+        text += OlderCustom(id + 1, x + length * kCaptionCharWidth + 8, y);
         if (++column == 3) {
             column = 0;
             ++row;
