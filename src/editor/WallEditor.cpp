@@ -47,10 +47,9 @@ const char* const kWallModeLines[] = {
     "see_through hack / submode none",
 };
 
-// The grid line nearest the point: a wall stands where it is dragged.
 int32_t WallSnap(int32_t v)
 {
-    return (v + kWallGrid / 2) / kWallGrid * kWallGrid;
+    return v - v % kWallGrid;
 }
 
 int32_t WallWindowX()

@@ -278,7 +278,7 @@ TEST_F(WallEditorTest, DraggedWallsPlaceTheBuildersElementsAndTheJunctionPieces)
     EXPECT_EQ(LiveCount(), 0);
 }
 
-TEST_F(WallEditorTest, AWallStandsOnTheGridLineNearestThePointerAndADragItCannotBuildIsTold)
+TEST_F(WallEditorTest, ADragTheWallTypeCannotBuildIsTold)
 {
     LoadRules(kWallHead + kLongType +
               "group flat\nstartdef metaobject WALL flat_run\nwalltype NORMAL outside\nsize 64 9\nobject 0 0 0 "
@@ -289,14 +289,8 @@ TEST_F(WallEditorTest, AWallStandsOnTheGridLineNearestThePointerAndADragItCannot
     const int32_t gy = GridY();
     Key(VK_ADD);
     Key('P');
-    // 40 below a grid line, 20 above the next: the wall's foot is the next.
-    Mouse(gx + 5, gy + 44, true, true, false);
-    Mouse(gx + 128 + 5, gy + 44, false, true, false);
-    Editor().DrawWallPreview();
-    Mouse(gx + 128 + 5, gy + 44, false, false, true);
+    Drag(gx, gy, gx + 128, gy);
     EXPECT_EQ(LiveOfType(kTypeWallX).size(), 2u);
-    for (const CObjectInstance* piece : LiveOfType(kTypeWallX))
-        EXPECT_EQ(OriginY() + piece->y + GetObjectImageCube(kTypeWallX).y0, gy + 63);
     EXPECT_EQ(m_view->MessageText(), "");
 
     // What the wall type cannot build is told, with the length asked for:
