@@ -211,6 +211,15 @@ void DiscardWorkingSet()
         GameRemove(WorkingFile(base, kPassExtension).c_str());
 }
 
+namespace {
+int32_t g_gameFilePacks = 0;
+} // namespace
+
+int32_t GameFilePackCount()
+{
+    return g_gameFilePacks;
+}
+
 bool CommitWorkingSet(bool packGame, std::string* failed)
 {
     // Only the open map of a world of several maps is in the working
@@ -221,12 +230,15 @@ bool CommitWorkingSet(bool packGame, std::string* failed)
             *failed = "the game file of a world of several maps (only its open map is here)";
         return false;
     }
-    if (packGame && !PackGameFile(kPassExtension, GameExtension(), nullptr, nullptr)) {
+    std::string reason;
+    if (packGame && !PackGameFile(kPassExtension, GameExtension(), nullptr, nullptr, &reason)) {
         DiscardWorkingSet();
         if (failed)
-            *failed = "the game file";
+            *failed = reason.empty() ? std::string("the game file") : "the game file (" + reason + ")";
         return false;
     }
+    if (packGame)
+        ++g_gameFilePacks;
     bool ok = true;
     for (const char* base : kSetBases) {
         const std::string from = WorkingFile(base, kPassExtension);
