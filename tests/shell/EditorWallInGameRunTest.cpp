@@ -97,7 +97,7 @@ TMouseState WigEditorMouse(int frame)
 constexpr int32_t kWigHeroX = 1408, kWigHeroY = 1424;
 constexpr int32_t kWigViewX = kWigHeroX - playback::kCentreX, kWigViewY = kWigHeroY - playback::kCentreY;
 constexpr int32_t kWigGoalX = 1472, kWigGoalY = 1200;
-constexpr int kWigClick = 4;
+constexpr int kWigClick = 14;
 constexpr int kWigSave = 60;
 constexpr int kWallGameFrames = kWigSave + 12;
 
@@ -174,14 +174,17 @@ TEST_F(ShellTest, AWallDraggedInTheEditorStandsInTheGameAndTheHeroWalksRoundIt)
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     playback::ExpectGoldenFrames(HashFrameFiles(files), kWallGameGoldenFile);
 
-    // The game's first frame: the wall's bricks stand over its foot.
+    // Up to the click, once the game has faded in and while the view is on
+    // the hero's start, the wall's bricks stand over its foot.
     const std::vector<RgbPicture> frames = playback::GameFrames(files);
     const auto first = std::find_if(frames.begin(), frames.end(), playback::ShowsHud);
-    ASSERT_NE(first, frames.end());
+    ASSERT_LT(kWigClick, frames.end() - first);
     const int32_t left = kWigFirstX + 1 - kWigViewX, right = kWigEndX - kWigViewX;
     const int32_t top = kWigFootY - 63 - kWigViewY, bottom = kWigFootY - kWigViewY;
-    EXPECT_GT(WigBrickPixels(*first, left, top, right, bottom), (right - left) * (bottom - top) / 2)
-        << "the wall's bricks at " << left << "," << top;
+    int32_t bricks = 0;
+    for (auto frame = first; frame != first + kWigClick; ++frame)
+        bricks = std::max(bricks, WigBrickPixels(*frame, left, top, right, bottom));
+    EXPECT_GT(bricks, (right - left) * (bottom - top) / 2) << "the wall's bricks at " << left << "," << top;
 
     // The hero has not crossed the wall's line between its posts (24 beyond
     // its ends): it stands south of it or has gone round an end.
@@ -190,7 +193,6 @@ TEST_F(ShellTest, AWallDraggedInTheEditorStandsInTheGameAndTheHeroWalksRoundIt)
     const int32_t x = hero.agent.TrueX(), y = hero.agent.TrueY();
     EXPECT_NE(std::pair(x, y), std::pair(kWigHeroX, kWigHeroY)) << "the hero walks";
     EXPECT_TRUE(y > kWigFootY || x < kWigFirstX - 24 || x > kWigEndX + 24) << x << "," << y;
-    ADD_FAILURE() << x << "," << y;
 }
 
 } // namespace
