@@ -703,6 +703,17 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
             << i;
     }
     EXPECT_EQ(lifted, 1) << "the chest stands on the plateau";
+    // The house's walls are inside pieces, shown while its roof is faded;
+    // the wall type itself is not, so that a wall built of it stands in the
+    // open.
+    int32_t houseWalls = 0;
+    for (int32_t i = 0; i < objects->InstanceCount(); ++i)
+        if (objects->Instance(i)->parent == kSampleWallPieceType) {
+            ++houseWalls;
+            EXPECT_TRUE(HasSemantic(objects->Instance(i)->semantics, kSemInside)) << i;
+        }
+    EXPECT_EQ(houseWalls, 4);
+    EXPECT_FALSE(HasSemantic(objects->Parent(kSampleWallPieceType).defaults, kSemInside));
     EXPECT_GT(grid.ListLength(), 0);
     world.reset();
     cells.reset();

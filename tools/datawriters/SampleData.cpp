@@ -365,9 +365,9 @@ bool WriteObjectTypes(const char* folder)
     SetObjectSemantic(types[2].defaults, kSemChest, 0);
     SetObjectSemantic(types[2].defaults, kSemClosed, 0);
     SetObjectSemantic(types[2].defaults, kSemWithUse, 0);
-    std::snprintf(types[3].name, sizeof types[3].name, "Wall");
-    // The house's walls show while the roof is faded out.
-    SetObjectSemantic(types[3].defaults, kSemInside, 0);
+    // The house's walls carry the inside mark of their own (they show while
+    // the roof is faded out); a wall built of the type stands in the open.
+    std::snprintf(types[kSampleWallPieceType].name, sizeof types[kSampleWallPieceType].name, "Wall");
     for (const CParentObject& type : SampleDoorTypes())
         types.push_back(type);
     for (const CParentObject& type : SampleWallPieceTypes())
