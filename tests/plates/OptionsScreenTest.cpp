@@ -197,21 +197,26 @@ TEST_F(OptionsScreenTest, ThePageHidesTheScreenBehindIt)
 {
     ASSERT_EQ(ApplyScreen(800, 600, false), 1);
     std::vector<uint16_t> pages[2];
+    uint16_t corners[2] = {};
     const int colours[2][3] = {{255, 255, 255}, {255, 0, 0}};
     int left = 0, top = 0;
     for (int n = 0; n < 2; ++n) {
         DrawTestFrame(800, 600, [&] {
-            g_VorskedRenderer->FillBox(0, 0, 2000000, 800, 600, colours[n][0], colours[n][1], colours[n][2]);
+            g_VorskedRenderer->FillBox(0, 0, -1000, 800, 600, colours[n][0], colours[n][1], colours[n][2]);
         });
         COptionsScreen screen;
         screen.Draw(g_VorskedSurface);
         left = screen.OriginX();
         top = screen.OriginY();
         const std::vector<uint16_t> pixels = ReadScreen();
+        corners[n] = pixels[0];
         for (int y = top; y < top + COptionsScreen::kPageHeight; ++y)
             for (int x = left; x < left + COptionsScreen::kPageWidth; ++x)
                 pages[n].push_back(pixels[size_t(y) * 800 + size_t(x)]);
     }
+    // Outside the page the screen behind stays as it was.
+    EXPECT_EQ(corners[0], 0xFFFF);
+    EXPECT_EQ(corners[1], 0xF800);
     EXPECT_EQ(left, (800 - COptionsScreen::kPageWidth) / 2);
     EXPECT_EQ(top, (600 - COptionsScreen::kPageHeight) / 2);
     size_t differ = 0;
