@@ -144,7 +144,7 @@ TEST_F(OptionsScreenTest, AnApplyThatFailsOnceKeepsTheBlockBeforeIt)
     screen.Apply();
     ASSERT_EQ(g_optionsApplies.blocks.size(), 1u);
     EXPECT_EQ(CurrentVorskedConfiguration().step, 4);
-    EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), "Medium");
+    EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), "Fast");
 
     g_optionsApplies = TOptionsApplyLog{};
     screen.Restore();
