@@ -5,6 +5,7 @@
 #include "plates/BugReportWindow.h"
 
 #include "graphics/ImageFiles.h"
+#include "graphics/Targa.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,35 @@ TEST_F(BugReportTest, ThePngAndTargaWritersGiveTheirFormats)
     EXPECT_FALSE(WriteJpegFile("none.jpg", picture.data(), 0, height));
     EXPECT_FALSE(fs::exists("none.png"));
     EXPECT_FALSE(fs::exists("none.jpg"));
+}
+
+// Over a menu the screenshot is the picture of the game the menu was opened
+// over, not the menu on the screen.
+TEST_F(BugReportTest, OverAMenuTheScreenshotIsTheGamesPicture)
+{
+    const int width = 32;
+    const int height = 24;
+    const std::vector<uint8_t> rgb = ReportPicture(width, height);
+    std::vector<uint8_t> bgr(rgb.size());
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        bgr[i] = rgb[i + 2];
+        bgr[i + 1] = rgb[i + 1];
+        bgr[i + 2] = rgb[i];
+    }
+    fs::create_directories("dynamic");
+    ASSERT_EQ(WriteTarga(bgr.data(), width, height, "dynamic\\shot.xxx"), 1);
+    g_BugReportHooks.gameShot = [] { return std::string("dynamic\\shot.xxx"); };
+    { CBugReportWindow window(-1); }
+    g_BugReportHooks.gameShot.Reset();
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> shot;
+    ASSERT_TRUE(DecodeReportJpeg("capture/screenshot.jpg", w, h, shot));
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    ExpectNearPixel(shot, w, 4, 4, 16, 32, 24);
+    ExpectNearPixel(shot, w, 28, 4, 240, 32, 24);
+    ExpectNearPixel(shot, w, 28, 20, 240, 200, 220);
 }
 
 TEST_F(BugReportTest, TheListEnablesItsButtonsByTheReportAndDeletes)
