@@ -12,15 +12,12 @@
 // view's place and the picture of the game, not of the menu. Every
 // shown frame is compared with golden/.
 #include "WorldPlayback.h"
+#include "support/JpegReading.h"
 #include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -144,49 +141,6 @@ constexpr TReportStep kInGameSteps[] = {
     {41, false, 400, 536},                       {42, true, 400, 536},      {43, false, 400, 536}, // QUIT
 };
 
-struct TRunJpegErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf resume;
-};
-
-[[noreturn]] void RunJpegStop(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<TRunJpegErrors*>(info->err)->resume, 1);
-}
-
-// The file decoded by libjpeg as red, green, blue rows; false for no JPEG.
-bool DecodeRunJpeg(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& rgb)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    jpeg_decompress_struct info;
-    TRunJpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = RunJpegStop;
-    if (setjmp(errors.resume)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    width = info.output_width;
-    height = info.output_height;
-    rgb.assign(size_t(width) * size_t(height) * 3, 0);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.data() + size_t(info.output_scanline) * size_t(width) * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return true;
-}
-
 // The mean difference of two pictures of the same size per colour value.
 double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
@@ -242,11 +196,11 @@ TEST_F(ShellTest, ABugReportFromAPlayedGameCopiesItsOwnSaveAndPlace)
     // The screenshot is the game as it was when Escape opened the menu: a
     // shown frame of the game matches it, and it is unlike the menu of the
     // last frame.
-    uint32_t width = 0, height = 0;
+    int width = 0, height = 0;
     std::vector<uint8_t> shot;
-    ASSERT_TRUE(DecodeRunJpeg(folder + "/screenshot.jpg", width, height, shot));
-    ASSERT_EQ(width, 800u);
-    ASSERT_EQ(height, 600u);
+    ASSERT_TRUE(DecodeTestJpeg(folder + "/screenshot.jpg", width, height, shot));
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, 600);
     const std::vector<RgbPicture> frames = playback::GameFrames(SortedFrameFiles("frames"));
     ASSERT_FALSE(frames.empty());
     double closest = 1e9;
