@@ -1,5 +1,6 @@
 #include "platform/render/renderer/VorskedLibrary.h"
 
+#include <bit>
 #include <chrono>
 
 const VorskedResolution kVorskedResolutions[3] = {{640, 480}, {800, 600}, {1024, 768}};
@@ -34,6 +35,8 @@ CVorskedLibrary::CVorskedLibrary(std::unique_ptr<VorskedDisplay> display) : m_di
     m_configuration.width = kVorskedResolutions[0].width;
     m_configuration.height = kVorskedResolutions[0].height;
     m_configuration.step = 8;
+    // Gamma 1: the pictures as they are.
+    m_configuration.setting24 = std::bit_cast<int32_t>(1.0f);
 
     m_deviceNames[0] = m_display->DeviceName();
     m_choices.implementationCount = int32_t(sizeof kVorskedImplementationNames / sizeof kVorskedImplementationNames[0]);
