@@ -4,11 +4,12 @@
 // to the left walks the hero west into the pit by its start, which drops it
 // to map 1; there a click on the pit's place takes it back up beside the
 // pit, and two clicks far to the left walk it on west, out of the village,
-// to the villager at the butts; a click addresses it, and the story wakes the gate's stone and
-// opens the teleport plate for travelling: the well's stone still, the
-// gate's glowing. A click on the gate's stone puts the hero at the village
-// gate, and the game is saved as "p1". Every shown frame is compared with
-// the hashes kept in golden/.
+// towards the villager at the butts; a click on the villager, still a few
+// cells off, addresses it, and the story wakes the gate's stone and opens
+// the teleport plate for travelling: the well's stone still, the gate's
+// glowing. A click on the gate's stone puts the hero at the village gate,
+// and the game is saved as "p1". Every shown frame is compared with the
+// hashes kept in golden/.
 #include "WorldPlayback.h"
 #include "story/Zandre.h"
 #include "support/SampleTree.h"
@@ -38,17 +39,19 @@ constexpr int32_t kWayUpX = playback::kCentreX + kSamplePitX - kStonesLandingX;
 constexpr int32_t kWayUpY = playback::kCentreY + kSamplePitY - kStonesLandingY;
 constexpr int kWayUpAimFrame = 40;
 constexpr int kWayUpClickFrame = kWayUpAimFrame + 3;
-// Back on map 0, saved and loaded, so that the rest stays short of the
-// villagers' first own random draw after the load (which runs at the start
-// of frame kBackLoad + 9); then far to the left, twice.
+// Back on map 0, saved and loaded (the hero standing), so that the rest,
+// far to the left twice, the villager, the stone and the save, ends short
+// of the wanderer's first own random draw after the load (about frame
+// kBackLoad + 114).
 constexpr int kBackSave = kWayUpClickFrame + 62;
 constexpr int kBackLoad = kBackSave + 12;
 constexpr int kFirstWalkFrame = kBackLoad + 11;
 constexpr int kSecondWalkFrame = kFirstWalkFrame + 38;
-// The villager at the butts, where the frames show it once the hero has
-// walked far enough.
-constexpr int32_t kKeeperX = 268, kKeeperY = 262;
-constexpr int kKeeperAimFrame = kFirstWalkFrame + 96;
+// The villager at the butts, where the frames show it, at the edge of the
+// hero's sight, in the frame before the click (the view moves west with the
+// hero, the villager drifts right on the screen).
+constexpr int32_t kKeeperX = 123, kKeeperY = 268;
+constexpr int kKeeperAimFrame = kSecondWalkFrame + 28;
 constexpr int kKeeperClickFrame = kKeeperAimFrame + 4;
 // The gate's stone on the plate: the plate centred on the 800 × 600 screen,
 // the stone at (300, 90) of its form.
