@@ -157,6 +157,14 @@ int CTrap::IsHarmless() const
     return 1;
 }
 
+bool CTrap::Teleports() const
+{
+    for (const auto& effect : effects)
+        if (effect->kind == kTrapTeleportEffect)
+            return true;
+    return false;
+}
+
 void CTrap::AddEffect(std::unique_ptr<CTrapEffect> effect)
 {
     if (effect)
@@ -519,7 +527,7 @@ int CTrapManager::HandleMouse(int32_t x, int32_t y, int32_t map, int click)
         return 0;
     for (const TTrapTrigger& trigger : m_triggers) {
         CTrap* trap = Trap(trigger.trap);
-        if (!trap || trap->IsDisarmed() || !regions->Contains(trigger.region, x, y, map))
+        if (!trap || trap->IsDisarmed() || trap->Teleports() || !regions->Contains(trigger.region, x, y, map))
             continue;
         if (click) {
             if (trap->reveal == kRevealPulses) {

@@ -146,15 +146,22 @@ TEST_F(ShellTest, ATeleportTrapSwitchesTheHeroToTheSecondMap)
     playback::ExpectGoldenFrames(made, kSwitchGoldenFile);
 }
 
-// There and back: into the pit, saved as "d1" and loaded on map 1, then a
-// click on the pit's place there (the view centred on the landing), and
-// saved as "d2" back on map 0. Both switches show the loading screen.
+// There and back, as a player who pauses before each click: the pointer
+// rests on the pit longer than it takes to reveal a trap, and the click
+// still walks the hero in (a trap that switches maps is neither revealed
+// nor disarmed by the pointer); saved as "d1" and loaded on map 1, then the
+// pointer rests as long on the pit's place there (the view centred on the
+// landing), and the click takes the hero up; saved as "d2" back on map 0.
+// Both switches show the loading screen.
 constexpr const char* kRoundTripGoldenFile = "mapswitch_back_frames.txt";
-constexpr int kRoundTripSave = 52;
+// Longer than the 20 pulses that reveal a trap under the pointer.
+constexpr int kRoundTripPause = 25;
+constexpr int kRoundTripClickDown = kSwitchAimFrame + kRoundTripPause;
+constexpr int kRoundTripSave = kRoundTripClickDown + 46;
 constexpr int kRoundTripLoad = kRoundTripSave + 12;
 // The load runs at the start of frame kRoundTripLoad + 9.
 constexpr int kRoundTripAimUp = kRoundTripLoad + 12;
-constexpr int kRoundTripClickUp = kRoundTripAimUp + 3;
+constexpr int kRoundTripClickUp = kRoundTripAimUp + kRoundTripPause;
 constexpr int kRoundTripBackSave = kRoundTripClickUp + 70;
 constexpr int kRoundTripFrames = kRoundTripBackSave + 12;
 // The hero's point on the landing's cell, where the loaded view is centred.
@@ -169,7 +176,10 @@ TMouseState RoundTripMouse(int frame)
     if (frame >= kRoundTripAimUp)
         return frame == kRoundTripClickUp ? playback::ClickAt(kWayUpClickX, kWayUpClickY)
                                           : playback::RestingAt(kWayUpClickX, kWayUpClickY);
-    return SwitchMouse(frame);
+    if (frame < kSwitchAimFrame)
+        return playback::RestingAt(playback::kCentreX, playback::kCentreY);
+    return frame == kRoundTripClickDown ? playback::ClickAt(kSwitchClickX, kSwitchClickY)
+                                        : playback::RestingAt(kSwitchClickX, kSwitchClickY);
 }
 
 TEST_F(ShellTest, ThePitDropsToTheSecondMapWhereItsPlaceLeadsBackAfterASaveAndALoad)
