@@ -113,7 +113,10 @@ int CTrap::CheckDetection(int32_t actor, const CTrapEffect& effect)
         return 0;
     if (who.promoted && who.visualizer && seams.floatText)
         seams.floatText(actor, g_Translator.GetText(10000, 68));
-    flags |= kTrapDisarmed;
+    // A found harm disarms the trap, but not a way to another place: that
+    // keeps its teleport, only the harm found is skipped.
+    if (!Teleports())
+        flags |= kTrapDisarmed;
     return 1;
 }
 
@@ -127,8 +130,11 @@ void CTrap::FireFrame(int32_t x, int32_t y, int32_t z, int32_t actor)
         CTrapEffect& effect = *effects[n];
         if (effect.frame != current)
             continue;
-        if (CheckDetection(actor, effect))
-            break;
+        if (CheckDetection(actor, effect)) {
+            if (IsDisarmed())
+                break;
+            continue;
+        }
         RaiseTrapEvent(id);
         effect.Apply(x, y, z, actor);
     }

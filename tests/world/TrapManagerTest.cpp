@@ -379,6 +379,28 @@ TEST_F(TrapTest, APointerRestingOnATeleportingTrapNeitherRevealsNorDisarmsIt)
     g_LocationLists[kLocationTraps] = previousLocations;
 }
 
+// A hero who finds the harm of a trap that teleports is spared the harm,
+// not the way: the pit's damage is found, and the hero still drops.
+TEST_F(TrapTest, DetecttrapsSparesTheHarmOfATeleportingTrapButNotTheWay)
+{
+    CLocationList* previousLocations = g_LocationLists[kLocationTraps];
+    CLocationList locations(kLocationTraps, "dat\\location.001");
+    locations.Add(10, 20, "Cellar");
+    g_LocationLists[kLocationTraps] = &locations;
+    g_TrapSeams.setAgentPosition = [](int32_t agent, int32_t x, int32_t y, int32_t) {
+        g_trapAgents.calls.push_back("place " + std::to_string(agent) + " at " + std::to_string(x) + "," +
+                                     std::to_string(y));
+    };
+    AddRegion("hole", 100, 100);
+    Parse({"trap 0", "1 frames", "frame 0", "melee damage amount 3", "teleport to Cellar", "region trigger hole"});
+    g_trapAgents.detectLevel = 50;
+    m_traps.Update();
+    EXPECT_EQ(g_trapAgents.calls, (std::vector<std::string>{"float 1 " + std::string(g_Translator.GetText(10000, 68)),
+                                                            "place 1 at 10,20"}));
+    EXPECT_TRUE(m_traps.Trap(0)->IsDisarmed()) << "a trigger region fires once";
+    g_LocationLists[kLocationTraps] = previousLocations;
+}
+
 TEST_F(TrapTest, TheTextFileIsWrittenAndReadBackUnchanged)
 {
     AddRegion("hall", 300, 300);
