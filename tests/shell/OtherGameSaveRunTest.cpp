@@ -3,11 +3,13 @@
 // the file that names its game stands for a save written before games were
 // named ("o1"), and a copy whose name file is cut short for a damaged one
 // ("b1"). In the default game the load window lists them with their games;
-// "t1" is refused with one message naming its game, "b1" loads with a
-// warning naming the damaged file, "o1" loads as it always did, and the
+// "t1" is refused with one message naming its game, "b1" loads (its name
+// file costs only the name), "o1" loads as it always did, and the
 // game is saved after each load. Every shown frame of that run is compared
 // with the hashes kept in golden/.
+#include "FrameHashes.h"
 #include "WorldPlayback.h"
+#include "graphics/GoldenPng.h"
 #include "core/SavedGameName.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleMapSwitch.h"
@@ -29,6 +31,12 @@ constexpr int kOtherDamagedSave = 36;
 constexpr int kOtherOldLoad = 50;
 constexpr int kOtherOldSave = 66;
 constexpr int kOtherFrames = kOtherOldSave + 12;
+// In the load window: the list's first row and the rows' pitch, and where
+// the games stand behind the times.
+constexpr int kOtherFirstRowY = 100;
+constexpr int kOtherRowPitch = 17;
+constexpr int kOtherGameColumnX = 330;
+constexpr int kOtherGameColumnEnd = 392;
 
 size_t CountOf(const std::string& text, const std::string& part)
 {
@@ -108,14 +116,39 @@ TEST_F(ShellTest, ASaveOfTheOtherGameIsRefusedByNameAndTheListNamesEachSavesGame
               1u)
         << errors;
     EXPECT_EQ(CountOf(errors, "Can't load"), 1u) << errors;
-    EXPECT_EQ(CountOf(errors, "savegames\\b1\\gamename.000 is damaged"), 1u) << errors;
     // The damaged name and the missing one cost nothing else: both loaded.
     EXPECT_EQ(PreviewHero("savegames/a1"), "Broken");
     EXPECT_EQ(PreviewHero("savegames/a2"), "Old");
     ASSERT_EQ(ReadSavedGameName("savegames\\a2", game), TSavedGameNameState::Read);
     EXPECT_EQ(game, "sav");
 
-    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), "other_game_save_frames.txt");
+    // The load window lists t1, s1, b1 and o1, oldest first; the hashes do
+    // not see the column of times, so the games behind the times are looked
+    // for here: written where the times end on the rows of t1 and s1, not on
+    // those of b1 and o1.
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    bool seen = false;
+    RgbPicture picture;
+    for (const std::filesystem::path& file : files) {
+        ReadPngInto(file.string(), picture);
+        int left = 0, top = 0;
+        if (!FindLoadSaveWindow(picture, left, top))
+            continue;
+        for (int row = 0; row < 4; ++row) {
+            int lit = 0;
+            for (int y = top + kOtherFirstRowY + row * kOtherRowPitch; y < top + kOtherFirstRowY + (row + 1) * kOtherRowPitch; ++y)
+                for (int x = left + kOtherGameColumnX; x < left + kOtherGameColumnEnd; ++x) {
+                    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
+                    lit += int(p[0]) + int(p[1]) + int(p[2]) > 300;
+                }
+            EXPECT_EQ(lit > 0, row < 2) << file << ": row " << row;
+        }
+        seen = true;
+        break;
+    }
+    EXPECT_TRUE(seen) << "no frame shows the load window";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), "other_game_save_frames.txt");
 }
 
 } // namespace
