@@ -15,6 +15,7 @@
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
 #include "core/SaveStream.h"
+#include "core/SavedGameName.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/DialogLogMan.h"
 #include "objects/ObjectManager.h"
@@ -30,6 +31,7 @@
 #include "core/TimeOfDay.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
+#include "world/GameFile.h"
 #include "world/World.h"
 
 #include <cstdio>
@@ -862,6 +864,10 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         return Fail(temporary, "Can't save " + std::string(folder) + ": data.000 cannot be written");
     if (!WriteOwnSaveFiles(temporary.c_str()))
         return Fail(temporary, "Can't save " + std::string(folder) + ": the subsystems' own files");
+    // The game the save belongs to; without it the save loads into any game,
+    // as the saves written before it did.
+    if (!WriteSavedGameName(temporary.c_str(), GameExtension()))
+        Warning("%s not written: the save does not name its game", Join(folder, kSavedGameNameFile).c_str());
     if (!WriteQuickInfoFile(Join(temporary.c_str(), "quickinfo.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": quickinfo.000 cannot be written");
 
@@ -905,6 +911,17 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
     const std::string data = Join(folder.c_str(), "data.000");
     if (!FileExists(data)) {
         Report(LoadRefusal(requested, "its file is missing", data));
+        return false;
+    }
+    // A save of another game is refused by name; a damaged name costs only
+    // the name.
+    std::string savedGame;
+    const TSavedGameNameState kept = ReadSavedGameName(folder.c_str(), savedGame);
+    if (kept == TSavedGameNameState::Damaged)
+        Warning("%s is damaged: the save's game is not known", Join(folder.c_str(), kSavedGameNameFile).c_str());
+    if (kept == TSavedGameNameState::Read && !IsSameGameName(savedGame, GameExtension())) {
+        Report("Can't load " + folder + ": it is a save of the game \"" + savedGame + "\", not of the game \"" +
+               GameExtension() + "\"");
         return false;
     }
     const std::string damage = ValidateDataFile(data);
