@@ -23,7 +23,7 @@ bool WriteSavedGameName(const char* folder, const char* game)
     const std::string path = SavedGameNamePath(folder);
     const size_t length = game ? std::strlen(game) : 0;
     if (length == 0 || length >= kSavedGameNameField) {
-        std::remove(MapGamePath(path.c_str()).c_str());
+        GameRemove(path.c_str());
         return false;
     }
     uint8_t record[kSavedGameNameBytes] = {};
@@ -37,7 +37,7 @@ bool WriteSavedGameName(const char* folder, const char* game)
     const bool closed = std::fclose(file) == 0;
     if (written && closed)
         return true;
-    std::remove(MapGamePath(path.c_str()).c_str());
+    GameRemove(path.c_str());
     return false;
 }
 
