@@ -328,7 +328,8 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     const struct {
         int type;
         const char* name;
-    } items[] = {{kSampleBookType, "Book"}, {kSampleAmuletType, "Amulet"}, {kSampleSmallChestType, "Small chest"}};
+    } items[] = {{kSampleBookType, "Book"}, {kSampleAmuletType, "Amulet"}, {kSampleSmallChestType, "Small chest"},
+                   {kSampleKeyType, "Key"}};
     for (const auto& item : items) {
         const CParentObject& type = objects->Parent(item.type);
         EXPECT_EQ(std::string(type.name), item.name);
@@ -344,6 +345,7 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     }
     EXPECT_EQ(GetObjectSemantic(objects->Parent(kSampleSmallChestType).defaults, kSemValue), kSampleSmallChestValue);
     EXPECT_EQ(kSampleWandererWare, kSampleSmallChestType) << "the wanderer trades the small chest";
+    EXPECT_TRUE(HasSemantic(objects->Parent(kSampleKeyType).defaults, kSemKey)) << "the key is a key";
     // The tree stands on a box at its foot.
     EXPECT_EQ(cubes->ListSize(0), kSampleCreditsEmblem + 1);
     // The door: closed, with the key value and its animation.
