@@ -171,6 +171,26 @@ on 4:21 (member, npc) where npc == NPC_Scarecrow {
     call OpenTeleporters(GAME, 1)
 }
 
+// Whoever turns on the hero shows it in its line; the hero's fall is told,
+// and a little later the game ends into the main menu.
+var attackers = 0
+var falls = 0
+
+on 4:28 (victim, attacker) where victim == NPC_Hero {
+    attackers = attackers + 1
+    call SetAttitude(attacker, -40)
+}
+
+on 4:8 (victim, killer) where victim == NPC_Hero {
+    falls = falls + 1
+    call StartMonologue(GAME, "SampleFallen")
+    call StartTimer(GAME, "fallen", 72)
+}
+
+on 12:6 (game, name) where name == "fallen" {
+    call EndOfTheGame(GAME)
+}
+
 on 12:6 (game, name) where name == "sentry_bell" {
     bells = bells + 1
     call StartMonologue(game, "SampleMusing")
