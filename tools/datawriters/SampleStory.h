@@ -10,7 +10,7 @@
 // once the hero has asked what lies below, a later talk offers the way down
 // the well, and the end of that talk ends the game. Whoever sets out to
 // fight the hero shows a hostile line; the hero's death is told by a
-// monologue, and three seconds later the game ends as well.
+// monologue, and a second later the game ends as well.
 #pragma once
 
 // The story's globals the tests read.
@@ -41,7 +41,7 @@ constexpr const char kSampleStoryDescents[] = "descents";
 constexpr const char kSampleStoryAttackers[] = "attackers";
 constexpr const char kSampleStoryFalls[] = "falls";
 constexpr const char kSampleStoryFallen[] = "fallen";
-constexpr int kSampleStoryFallenTicks = 72;
+constexpr int kSampleStoryFallenTicks = 24;
 // The times the hero asked the villager at the butts, who wakes the gate's stone and opens
 // the teleporters for travel; the well's stone is known from the start.
 constexpr const char kSampleStoryStones[] = "stones";
