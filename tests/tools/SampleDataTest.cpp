@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "Contrast.h"
 
 #include "core/Config.h"
 #include "core/IndMemMan.h"
@@ -258,6 +259,29 @@ TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)
     EXPECT_EQ(DrawSampleObject(0).At(0, 0), 0);
     EXPECT_EQ(Rgb565(255, 255, 255), 0xFFFF);
     EXPECT_EQ(Rgb565(255, 0, 0), 0xF800);
+}
+
+TEST(SampleDataTest, TheNewHeroPanelsValuesStandOutOfTheBackground)
+{
+    // The panel's hit points are drawn pure red and its mana pure blue on
+    // the screen's background: the field behind the panel lets both read.
+    std::vector<CPicture> pictures(size_t(kSampleScreenBackgroundCount), CPicture(1, 1));
+    ASSERT_TRUE(AppendSampleMenuPictures(pictures));
+    struct Case {
+        int index;
+        int x, y, width, height;
+    };
+    for (const Case& c : {Case{3, 14, 534, 996, 175}, Case{4, 17, 398, 766, 145}, Case{5, 8, 300, 622, 135}}) {
+        const CPicture& screen = pictures[size_t(c.index)];
+        ASSERT_GE(screen.Width(), c.x + c.width) << c.index;
+        ASSERT_GE(screen.Height(), c.y + c.height) << c.index;
+        double worst = 100;
+        for (int y = c.y; y < c.y + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x)
+                worst = std::min({worst, Contrast(screen.At(x, y), Rgb565(0, 0, 255)),
+                                  Contrast(screen.At(x, y), Rgb565(255, 0, 0))});
+        EXPECT_GE(worst, 3.0) << "background " << c.index;
+    }
 }
 
 TEST(SampleDataTest, MessageButtonsCarryTheirCaptionsAndTheArmedSkillButtonHasLooks)
