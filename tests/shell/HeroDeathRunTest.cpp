@@ -3,8 +3,9 @@
 // the butts, and saves as "d0"; the save is then left with the hero and the
 // target at their last hit point, as a longer stay would leave them. A
 // second run loads it: the archer's arrow kills its target, it turns on the
-// hero, whose line reads hostile, and its next arrow kills the hero. The story tells of the fall in the monologue plate,
-// a save asked for then makes nothing, and the story ends the game into the
+// hero, whose line reads hostile, and its next arrow kills the hero. The
+// story tells of the fall in the monologue plate long enough to be read, a
+// save asked for then makes nothing, and the story ends the game into the
 // main menu, where RESUME and SAVE are grey and NEW and LOAD lit. LOAD and
 // the save's name take the player back to "d0", where the hero stands
 // alive; that game is saved as "d1". Every shown frame is compared with the
@@ -35,7 +36,9 @@ constexpr int32_t kDeathHitPointsLeft = 1;
 // menu's LOAD and the last save.
 constexpr int kDeathLoadKey = 4;
 constexpr int kDeathDeadSave = 65;
-constexpr int kDeathMenuLoad = 90;
+constexpr int kDeathMenuLoad = 186;
+// The fall is told for four seconds at least (24 frames a second).
+constexpr int kDeathReadingFrames = 4 * 24;
 constexpr int kDeathLastSave = kDeathMenuLoad + 18;
 constexpr int kDeathFrames = kDeathLastSave + 12;
 // The menu's LOAD entry.
@@ -91,15 +94,15 @@ bool WoundSavedHeroAndTarget(const std::string& path)
            SetSavedHitPoints<CCharacterStatistics>(path, target + size_t(kNpcRecordBytes), 1);
 }
 
-// The monologue plate's frame (its dark panel at the bottom left) with the
-// hero's portrait: the fall is told.
+// The monologue plate's dark panel where the HUD never reaches, above the
+// bar: the fall is told.
 bool ShowsMonologuePlate(const RgbPicture& picture)
 {
     int32_t count = 0;
-    for (int32_t y = 440; y < 590; y += 4)
-        for (int32_t x = 60; x < 300; x += 4)
+    for (int32_t y = 400; y < 480; y += 4)
+        for (int32_t x = 150; x < 600; x += 4)
             count += playback::PixelAt(picture, uint32_t(x), uint32_t(y)) == playback::Widened565(40, 34, 28);
-    return count > 200;
+    return count > 1000;
 }
 
 // The main menu's frame: its gold border at the left edge.
@@ -159,6 +162,10 @@ TEST_F(ShellTest, TheArchersArrowsKillTheHeroAndTheGameEndsIntoTheMenuFromWhichI
     const auto menuAt = std::find(menu.begin(), menu.end(), true);
     ASSERT_NE(menuAt, menu.end()) << "the menu never opens";
     EXPECT_LT(toldAt - told.begin(), menuAt - menu.begin()) << "the menu comes before the message";
+    // The message stays until the menu opens, long enough to be read.
+    const auto toldUntilMenu = told.begin() + (menuAt - menu.begin());
+    EXPECT_EQ(std::find(toldAt, toldUntilMenu, false), toldUntilMenu) << "the message goes before the menu opens";
+    EXPECT_GE(toldUntilMenu - toldAt, kDeathReadingFrames) << "the message shows too short a time to be read";
     EXPECT_TRUE(hud.back()) << "the loaded game does not show";
 
     playback::ExpectGoldenFrames(HashFrameFiles(files), kDeathGoldenFile);
