@@ -539,6 +539,7 @@ TEST(SampleDataTest, TheTextTableHoldsTheTextsOfItemsSkillsAndWindowsOnce)
         {721, 731},  // the status page's line tooltips
         {737, 747},
         {655, 655},  // the conversation log's header
+        {71, 76},    // why the class special is refused
     };
     for (const auto& [first, last] : shown)
         for (int32_t id = first; id <= last; ++id)
