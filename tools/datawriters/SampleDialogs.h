@@ -23,6 +23,7 @@ constexpr const char kSampleMonologueLine[] = "The village sleeps.";
 // The line that tells of the hero's death.
 constexpr const char kSampleFallenMonologueName[] = "SampleFallen";
 constexpr const char kSampleFallenMonologueLine[] = "I am slain. My tale ends here.";
+constexpr int kSampleMonologueCount = 2;
 
 // The text of the dialogs file and of the monologue file.
 const char* SampleDialogText();
