@@ -6,8 +6,9 @@
 // hero, whose line reads hostile, and its next arrow kills the hero. The
 // story tells of the fall in the monologue plate long enough to be read, a
 // save asked for then makes nothing, and the story ends the game into the
-// main menu, where RESUME and SAVE are grey and NEW and LOAD lit. LOAD and
-// the save's name take the player back to "d0", where the hero stands
+// main menu, where RESUME and SAVE are grey and NEW and LOAD lit. LOAD, the
+// save picked from the list, OK and the question's Ok take the player back
+// to "d0", where the hero stands
 // alive; that game is saved as "d1". Every shown frame is compared with the
 // hashes kept in golden/.
 #include "WorldPlayback.h"
@@ -29,6 +30,10 @@ constexpr const char* kDeathGoldenFile = "hero_death_frames.txt";
 // The first run: the archer run's click far to the left and its save.
 constexpr int kDeathWalkFrame = 2;
 constexpr int32_t kDeathWalkX = 10, kDeathWalkY = 300;
+// A click just below the hero stops its walk before the save: a loaded
+// save would walk it on to the far cell.
+constexpr int kDeathStopFrame = 85;
+constexpr int32_t kDeathStopX = playback::kCentreX, kDeathStopY = playback::kCentreY + 24;
 constexpr int kDeathFirstSave = 95;
 constexpr int kDeathFirstFrames = kDeathFirstSave + 10;
 constexpr int32_t kDeathHitPointsLeft = 1;
@@ -37,12 +42,23 @@ constexpr int32_t kDeathHitPointsLeft = 1;
 constexpr int kDeathLoadKey = 4;
 constexpr int kDeathDeadSave = 65;
 constexpr int kDeathMenuLoad = 186;
+// The wanderer by the well takes its first step of its own in this frame
+// after the load, drawing from the table random generator once.
+constexpr int kDeathWandererDraw = 83;
 // The fall is told for four seconds at least (24 frames a second).
 constexpr int kDeathReadingFrames = 4 * 24;
-constexpr int kDeathLastSave = kDeathMenuLoad + 18;
+// In the load window the save is picked from the list and OK pressed.
+constexpr int kDeathListPick = kDeathMenuLoad + 14;
+constexpr int kDeathOkPress = kDeathListPick + 12;
+constexpr int kDeathAnswer = kDeathOkPress + 12;
+constexpr int kDeathLastSave = kDeathAnswer + 20;
 constexpr int kDeathFrames = kDeathLastSave + 12;
 // The menu's LOAD entry.
 constexpr int32_t kDeathLoadEntryX = 400, kDeathLoadEntryY = 342;
+// The load window's first listed save, its OK button and the question's Ok.
+constexpr int32_t kDeathListX = 134, kDeathListY = 219;
+constexpr int32_t kDeathOkX = 180, kDeathOkY = 457;
+constexpr int32_t kDeathAnswerX = 355, kDeathAnswerY = 312;
 constexpr uint32_t kDeathMenuBorder = 0xAD8E42;
 
 // The menu's entries take a press in one frame and the release in the next.
@@ -51,7 +67,16 @@ constexpr playback::TMouseStep kDeathSteps[] = {
     {kDeathMenuLoad - 4, false, kDeathLoadEntryX, kDeathLoadEntryY},
     {kDeathMenuLoad, true, kDeathLoadEntryX, kDeathLoadEntryY},
     {kDeathMenuLoad + 1, false, kDeathLoadEntryX, kDeathLoadEntryY},
-    {kDeathMenuLoad + 8, false, playback::kCentreX, playback::kCentreY + 150},
+    {kDeathListPick - 6, false, kDeathListX, kDeathListY},
+    {kDeathListPick, true, kDeathListX, kDeathListY},
+    {kDeathListPick + 1, false, kDeathListX, kDeathListY},
+    {kDeathOkPress - 6, false, kDeathOkX, kDeathOkY},
+    {kDeathOkPress, true, kDeathOkX, kDeathOkY},
+    {kDeathOkPress + 1, false, kDeathOkX, kDeathOkY},
+    {kDeathAnswer - 6, false, kDeathAnswerX, kDeathAnswerY},
+    {kDeathAnswer, true, kDeathAnswerX, kDeathAnswerY},
+    {kDeathAnswer + 1, false, kDeathAnswerX, kDeathAnswerY},
+    {kDeathAnswer + 6, false, playback::kCentreX, playback::kCentreY + 150},
 };
 
 TMouseState DeathMouse(int frame)
@@ -121,6 +146,10 @@ TEST_F(ShellTest, TheArchersArrowsKillTheHeroAndTheGameEndsIntoTheMenuFromWhichI
     playback::WritePlayback("walk.rec", kDeathFirstFrames, [](int frame) {
         if (frame == kDeathWalkFrame)
             return playback::ClickAt(kDeathWalkX, kDeathWalkY);
+        if (frame == kDeathStopFrame)
+            return playback::ClickAt(kDeathStopX, kDeathStopY);
+        if (frame >= kDeathStopFrame - 4)
+            return playback::RestingAt(kDeathStopX, kDeathStopY);
         return playback::RestingAt(kDeathWalkX, kDeathWalkY);
     }, first);
     const ProgramResult walk = playback::RunPlayback(m_dir.Path(), "walk.rec", "", "walk.err");
@@ -132,12 +161,8 @@ TEST_F(ShellTest, TheArchersArrowsKillTheHeroAndTheGameEndsIntoTheMenuFromWhichI
     std::vector<playback::TPlaybackKey> keys;
     playback::AddLoadKeys(keys, kDeathLoadKey, "d0");
     playback::AddSaveKeys(keys, kDeathDeadSave, "dead");
-    // The menu's load window: the name, Enter, and Enter for the question.
-    const int typed = playback::AddTypedName(keys, kDeathMenuLoad + 4, "d0");
-    keys.push_back({typed, playback::kEnter, 0});
-    keys.push_back({typed + 3, playback::kEnter, 0});
     playback::AddSaveKeys(keys, kDeathLastSave, "d1");
-    playback::WritePlayback("death.rec", kDeathFrames, DeathMouse, keys);
+    playback::WritePlayback("death.rec", kDeathFrames, DeathMouse, keys, {kDeathWandererDraw});
     const ProgramResult result = playback::RunPlayback(m_dir.Path(), "death.rec", "", "death.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("death.err");

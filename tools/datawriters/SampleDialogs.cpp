@@ -42,7 +42,7 @@ say time 40 text "The village sleeps."
 new message SampleFallen
 description "The hero has fallen"
 set owner Hero
-say time 24 text "I am slain. My tale ends here."
+say time 120 text "I am slain. My tale ends here."
 )";
 
 } // namespace

@@ -187,7 +187,7 @@ on 4:28 (victim, attacker) where victim == NPC_Hero {
 on 4:8 (victim, killer) where victim == NPC_Hero {
     falls = falls + 1
     call StartMonologue(GAME, "SampleFallen")
-    call StartTimer(GAME, "fallen", 24)
+    call StartTimer(GAME, "fallen", 96)
 }
 
 on 12:6 (game, name) where name == "fallen" {

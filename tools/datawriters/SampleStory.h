@@ -41,7 +41,7 @@ constexpr const char kSampleStoryDescents[] = "descents";
 constexpr const char kSampleStoryAttackers[] = "attackers";
 constexpr const char kSampleStoryFalls[] = "falls";
 constexpr const char kSampleStoryFallen[] = "fallen";
-constexpr int kSampleStoryFallenTicks = 24;
+constexpr int kSampleStoryFallenTicks = 96;
 // The times the hero asked the villager at the butts, who wakes the gate's stone and opens
 // the teleporters for travel; the well's stone is known from the start.
 constexpr const char kSampleStoryStones[] = "stones";
