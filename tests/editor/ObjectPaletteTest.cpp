@@ -3,11 +3,13 @@
 // windows that hold it (the thin palette window and the overview).
 #include "WallTestSupport.h"
 
+#include "EditorBarsFixture.h"
 #include "EditorMessages.h"
 #include "PropertyDialogFixture.h"
 
 #include "core/Persist.h"
 #include "editor/ObjectPalette.h"
+#include "graphics/Sprite.h"
 #include "gui/BMGui.h"
 #include "plates/ControlPlate.h"
 #include "plates/EditorListBox.h"
@@ -118,6 +120,47 @@ TEST_F(ObjectPaletteTest, GroupsShowTheirFirstEntryAndAClickOpensTheGroup)
     EXPECT_EQ(palette.CurrentGroup(), 2);
     EXPECT_EQ(Images(palette), (std::vector<int32_t>{kTypeBarrel, kTypeLever, kTypeBarrel, kTypeWallInner}));
     EXPECT_TRUE(Choices().empty()) << "opening a group chooses nothing";
+}
+
+TEST_F(ObjectPaletteTest, ATallPictureTakesARowAsTallAsItselfWhereAClickPicksIt)
+{
+    // The post's picture 90 pixels high: its group's row runs from 64 to
+    // 154, the next group's from 154 to 218.
+    const std::vector<uint16_t> tall(2 * 90, 0x1234);
+    TSprite* sprite = CreateSprite16(tall.data(), 2, 90);
+    m_images->AddImage(sprite, 0, nullptr, kTypePost);
+    CObjectPalette palette(nullptr);
+    ASSERT_EQ(Images(palette), (std::vector<int32_t>{kTypeWallX, kTypePost, kTypeBarrel}));
+    EXPECT_EQ(palette.Height(), 64 + 90 + 64);
+    BarsSurface drawn(64, 240);
+    palette.DrawToSurface(&drawn.surface, 0, 0, 0);
+    EXPECT_EQ(drawn.Count(0x1234, 0, 0, 64, 240), 180) << "the post whole, nothing drawn over it";
+    EXPECT_EQ(drawn.Count(0x1234, 0, 64, 2, 154), 180);
+    EXPECT_NE(drawn.At(0, 154), 0) << "the barrel below the post";
+    EXPECT_EQ(drawn.Count(0, 0, 66, 64, 154), 62 * 88) << "nothing else in the post's row";
+
+    const struct {
+        int y;
+        int32_t group;
+    } clicks[] = {{63, 0}, {64, 1}, {153, 1}, {154, 2}, {217, 2}, {218, -1}};
+    for (const auto& click : clicks) {
+        palette.ShowGroups();
+        palette.MouseDown(0, 10, click.y);
+        EXPECT_EQ(palette.CurrentGroup(), click.group) << "y " << click.y;
+    }
+    // A group's entries: the tall post and the nameless part's empty row.
+    palette.ShowEntries(1, false);
+    Choices().clear();
+    palette.SetCallback(RecordChoice, &m_tag);
+    for (const int y : {89, 90, 153, 154, 243, 244}) {
+        palette.MouseDown(0, 0, y);
+    }
+    std::vector<int32_t> values;
+    for (const TChoice& choice : Choices())
+        values.push_back(choice.value);
+    EXPECT_EQ(values, (std::vector<int32_t>{ObjectPaletteChoice(1, 0), ObjectPaletteChoice(1, 1),
+                                            ObjectPaletteChoice(1, 1), ObjectPaletteChoice(1, 2),
+                                            ObjectPaletteChoice(1, 2)}));
 }
 
 TEST_F(ObjectPaletteTest, AnEntryClickPassesGroupTimes65536PlusOnePlusEntry)
