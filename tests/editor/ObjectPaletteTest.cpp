@@ -124,43 +124,52 @@ TEST_F(ObjectPaletteTest, GroupsShowTheirFirstEntryAndAClickOpensTheGroup)
 
 TEST_F(ObjectPaletteTest, ATallPictureTakesARowAsTallAsItselfWhereAClickPicksIt)
 {
-    // The post's picture 90 pixels high: its group's row runs from 64 to
-    // 154, the next group's from 154 to 218.
+    // A post 90 pixels high added to image list 0 and a fourth group
+    // "tall": the post, a barrel and the post again.
     const std::vector<uint16_t> tall(2 * 90, 0x1234);
     TSprite* sprite = CreateSprite16(tall.data(), 2, 90);
-    m_images->AddImage(sprite, 0, nullptr, kTypePost);
+    const int32_t tallPost = m_images->AddImage(sprite, 0, nullptr, -1);
+    const std::string post = "object " + std::to_string(tallPost) + " 0 0 0\n";
+    LoadRules("startsection metaobjects\ngroup tall\n"
+              "startdef metaobject NATURE tallpost\n" + post + "enddef metaobject\n"
+              "startdef metaobject NATURE tallbarrel\nobject 3 0 0 0\nenddef metaobject\n"
+              "startdef metaobject NATURE tallpost2\n" + post + "enddef metaobject\n"
+              "endsection metaobjects\n");
+    ASSERT_EQ(NatureGroups->GetCount(), 4);
     CObjectPalette palette(nullptr);
-    ASSERT_EQ(Images(palette), (std::vector<int32_t>{kTypeWallX, kTypePost, kTypeBarrel}));
-    EXPECT_EQ(palette.Height(), 64 + 90 + 64);
-    BarsSurface drawn(64, 240);
-    palette.DrawToSurface(&drawn.surface, 0, 0, 0);
-    EXPECT_EQ(drawn.Count(0x1234, 0, 0, 64, 240), 180) << "the post whole, nothing drawn over it";
-    EXPECT_EQ(drawn.Count(0x1234, 0, 64, 2, 154), 180);
-    EXPECT_NE(drawn.At(0, 154), 0) << "the barrel below the post";
-    EXPECT_EQ(drawn.Count(0, 0, 66, 64, 154), 62 * 88) << "nothing else in the post's row";
-
+    ASSERT_EQ(Images(palette), (std::vector<int32_t>{kTypeWallX, kTypePost, kTypeBarrel, tallPost}));
+    EXPECT_EQ(palette.Height(), 3 * 64 + 90);
+    // The groups' rows: 64 each, the tall one's 90, from 192 to 282.
     const struct {
         int y;
         int32_t group;
-    } clicks[] = {{63, 0}, {64, 1}, {153, 1}, {154, 2}, {217, 2}, {218, -1}};
+    } clicks[] = {{191, 2}, {192, 3}, {281, 3}, {282, -1}};
     for (const auto& click : clicks) {
         palette.ShowGroups();
         palette.MouseDown(0, 10, click.y);
         EXPECT_EQ(palette.CurrentGroup(), click.group) << "y " << click.y;
     }
-    // A group's entries: the tall post and the nameless part's empty row.
-    palette.ShowEntries(1, false);
+
+    // Its entries: the post from 0 to 90, the barrel below it from 90 to
+    // 154, the second post from 154 to 244.
+    palette.ShowEntries(3, false);
+    EXPECT_EQ(palette.Height(), 90 + 64 + 90);
+    BarsSurface drawn(64, 260);
+    palette.DrawToSurface(&drawn.surface, 0, 0, 0);
+    EXPECT_EQ(drawn.Count(0x1234, 0, 0, 2, 90), 180) << "the post whole, nothing drawn over it";
+    EXPECT_EQ(drawn.Count(0x1234, 0, 154, 2, 244), 180);
+    EXPECT_NE(drawn.At(0, 90), 0) << "the barrel below the post";
+    EXPECT_EQ(drawn.Count(0, 0, 92, 64, 154), 64 * 62) << "nothing else in the barrel's row";
     Choices().clear();
     palette.SetCallback(RecordChoice, &m_tag);
-    for (const int y : {89, 90, 153, 154, 243, 244}) {
+    for (const int y : {89, 90, 153, 154, 243, 244})
         palette.MouseDown(0, 0, y);
-    }
     std::vector<int32_t> values;
     for (const TChoice& choice : Choices())
         values.push_back(choice.value);
-    EXPECT_EQ(values, (std::vector<int32_t>{ObjectPaletteChoice(1, 0), ObjectPaletteChoice(1, 1),
-                                            ObjectPaletteChoice(1, 1), ObjectPaletteChoice(1, 2),
-                                            ObjectPaletteChoice(1, 2)}));
+    EXPECT_EQ(values, (std::vector<int32_t>{ObjectPaletteChoice(3, 0), ObjectPaletteChoice(3, 1),
+                                            ObjectPaletteChoice(3, 1), ObjectPaletteChoice(3, 2),
+                                            ObjectPaletteChoice(3, 2)}));
 }
 
 TEST_F(ObjectPaletteTest, AnEntryClickPassesGroupTimes65536PlusOnePlusEntry)
