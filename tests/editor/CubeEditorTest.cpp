@@ -3,12 +3,12 @@
 // temporary file), and the keys that step through and change the records.
 #include "editor/CubeEditor.h"
 
+#include "MapViewRecording.h"
+
 #include "editor/EditorMapView.h"
 #include "editor/MapViewLayers.h"
-#include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
-#include "support/NullRenderer.h"
 #include "support/TestSupport.h"
 #include "world/WorldTestSupport.h"
 
@@ -133,33 +133,6 @@ TEST(CubeEditorTest, WithoutAFileNothingIsLoadedChangedOrWritten)
     EXPECT_FALSE(std::filesystem::exists(kCubeFile));
 }
 
-// Where the sprites went.
-class CubeSpriteRenderer : public NullRenderer {
-public:
-    void DrawSprite(const TSprite*, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t) override
-    {
-        drawn.push_back({x, y});
-    }
-    std::vector<std::pair<int32_t, int32_t>> drawn;
-};
-
-using CubeLines = std::vector<std::array<int32_t, 5>>;
-
-// The line commands `draw` adds to the frame's list.
-CubeLines CubeLinesOf(const std::function<void()>& draw)
-{
-    const int32_t first = g_DrawCommandList.Count();
-    draw();
-    CubeLines lines;
-    for (int32_t i = first; i < g_DrawCommandList.Count(); ++i) {
-        const TDrawCommand& command = g_DrawCommandList.At(i);
-        if (command.kind == kDrawLine)
-            lines.push_back({command.values[0], command.values[1], command.values[2], command.values[3],
-                             command.values[4]});
-    }
-    return lines;
-}
-
 // The editor on a 320 x 192 screen over object images of the default types.
 class CubeEditorFrameTest : public WorldTest {
 protected:
@@ -186,7 +159,7 @@ protected:
     }
 
     TempDir m_dir;
-    CubeSpriteRenderer m_recorder;
+    LayerSpriteRenderer m_recorder;
     int m_screenWidth = 0, m_screenHeight = 0;
     CImageManager* m_imageManager = nullptr;
     VorskedRenderer* m_renderer = nullptr;
@@ -206,17 +179,17 @@ TEST_F(CubeEditorFrameTest, TheCurrentRecordsCubeStandsOnItsObjectInTheMiddleOfT
         const char* name;
         char key;
         std::vector<std::pair<int32_t, int32_t>> sprites;
-        CubeLines cube;
+        LayerLines cube;
     };
     // The cube's front-bottom-left corner at the screen's middle (160, 96),
     // the picture's top-left corner the record's offsets from it.
     const Case cases[] = {
-        {"record 0", 0, {{155, 103}}, CubeLinesOf([] { MapViewCubeShape(160, 96, 20, 30, 10, kMapViewWhite); })},
-        {"N: record 1", 'N', {{164, 90}}, CubeLinesOf([] { MapViewCubeShape(160, 96, 8, 12, 2, kMapViewWhite); })},
+        {"record 0", 0, {{155, 103}}, LinesOf([] { MapViewCubeShape(160, 96, 20, 30, 10, kMapViewWhite); })},
+        {"N: record 1", 'N', {{164, 90}}, LinesOf([] { MapViewCubeShape(160, 96, 8, 12, 2, kMapViewWhite); })},
         {"P twice: the last record, past the pictures: the cube alone",
          'P',
          {},
-         CubeLinesOf([] { MapViewCubeShape(160, 96, 1, 1, 1, kMapViewWhite); })},
+         LinesOf([] { MapViewCubeShape(160, 96, 1, 1, 1, kMapViewWhite); })},
     };
     for (const Case& c : cases) {
         if (c.key) {
@@ -225,12 +198,12 @@ TEST_F(CubeEditorFrameTest, TheCurrentRecordsCubeStandsOnItsObjectInTheMiddleOfT
                 editor.OnKey(KeyDown('P'));
         }
         m_recorder.drawn.clear();
-        EXPECT_EQ(CubeLinesOf([&] { editor.OnFrame(); }), c.cube) << c.name;
+        EXPECT_EQ(LinesOf([&] { editor.OnFrame(); }, true), c.cube) << c.name;
         EXPECT_EQ(m_recorder.drawn, c.sprites) << c.name;
     }
     editor.OnKey(KeyDown('S'));
     m_recorder.drawn.clear();
-    EXPECT_TRUE(CubeLinesOf([&] { editor.OnFrame(); }).empty()) << "S shows the world's objects instead";
+    EXPECT_TRUE(LinesOf([&] { editor.OnFrame(); }, true).empty()) << "S shows the world's objects instead";
     EXPECT_TRUE(m_recorder.drawn.empty());
 }
 
