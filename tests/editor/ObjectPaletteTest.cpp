@@ -129,6 +129,7 @@ TEST_F(ObjectPaletteTest, ATallPictureTakesARowAsTallAsItselfWhereAClickPicksIt)
     const std::vector<uint16_t> tall(2 * 90, 0x1234);
     TSprite* sprite = CreateSprite16(tall.data(), 2, 90);
     const int32_t tallPost = m_images->AddImage(sprite, 0, nullptr, -1);
+    FreeSprite(&sprite); // the list keeps its own copy
     const std::string post = "object " + std::to_string(tallPost) + " 0 0 0\n";
     LoadRules("startsection metaobjects\ngroup tall\n"
               "startdef metaobject NATURE tallpost\n" + post + "enddef metaobject\n"
