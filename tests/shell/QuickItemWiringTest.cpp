@@ -8,6 +8,7 @@
 #include "agents/MessageExecutors.h"
 #include "agents/Visualizer.h"
 #include "core/MessageManager.h"
+#include "core/Config.h"
 #include "core/Hook.h"
 #include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
@@ -192,6 +193,10 @@ TEST_F(QuickItemWiringTest, AnItemMovedIntoTheHerosInventoryGetsItsIconAtOnce)
 // items says nothing, and closing a page says nothing either.
 TEST_F(QuickItemWiringTest, AnEmptyQuickPageButtonMakesTheHeroSayWhy)
 {
+    // The game's explanations are on, as by default.
+    CConfig config;
+    CConfig* const previousConfig = g_Config;
+    g_Config = &config;
     auto& hero = static_cast<CNpc&>(Hero());
     hero.m_visualizer = std::make_unique<CVisualizer>();
     hero.m_visualizer->agent = &hero;
@@ -228,4 +233,5 @@ TEST_F(QuickItemWiringTest, AnEmptyQuickPageButtonMakesTheHeroSayWhy)
         EXPECT_EQ(Form().GetEntryValue(c.page), c.presses % 2) << "the page opens even when empty";
         EXPECT_EQ(floated(), c.said);
     }
+    g_Config = previousConfig;
 }
