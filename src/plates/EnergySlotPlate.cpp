@@ -116,7 +116,7 @@ void SetHudGauge(CBMValueBarControl* gauge, int64_t maximum, int64_t value)
 // What the member says over its head when a page it opens holds nothing.
 constexpr const char* kEmptyPotionsText = "I carry no potions.";
 constexpr const char* kEmptyWeaponsText = "I carry no weapons.";
-constexpr int32_t kEmptyPageColour = 39;
+constexpr int32_t kEmptyPageColour = 32;
 
 bool QuickPageHoldsIcons(const CBMFloatFormControl& form, int page)
 {
