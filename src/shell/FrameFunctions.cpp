@@ -169,8 +169,8 @@ void DrawWorldEffects()
     DrawBirds();
     PlayerObjectLabelsStep();
     DrawPainPoints();
-    // The player's view position comes with the player.
-    g_FloatText.DrawAll(0, 0);
+    // Floating texts stand at map positions, as the agents do.
+    g_FloatText.DrawAll(g_Player ? g_Player->ViewX() : 0, g_Player ? g_Player->ViewY() : 0);
 }
 
 // The visual spells, then the storms' flashes, the camera caption and the rain.

@@ -111,12 +111,12 @@ TMouseState HudEmptyPagesMouse(int frame)
 }
 
 // Pixels of the hero's words (yellow: red and green high, blue low) over
-// the world around the hero at the screen's centre.
+// the world above the bar.
 int SaidPixels(const RgbPicture& picture)
 {
     int said = 0;
-    for (uint32_t y = 100; y < 320; ++y)
-        for (uint32_t x = 250; x < 550; ++x) {
+    for (uint32_t y = 40; y < 480; ++y)
+        for (uint32_t x = 100; x < 700; ++x) {
             const uint32_t c = PixelAt(picture, x, y);
             said += (c >> 16) >= 224 && ((c >> 8) & 0xFF) >= 224 && (c & 0xFF) < 64;
         }
