@@ -39,6 +39,7 @@ constexpr int32_t kOverviewTile = 64;
 constexpr int32_t kOverviewDepth = 32000;
 // The plates stand in front of the world's sprites, as in the game.
 constexpr int kViewPlateDepth = -1000;
+static_assert(kViewLabelDepth > kViewPlateDepth, "labels lie behind the windows");
 constexpr size_t kStatusTextSize = 1024;
 constexpr int32_t kFrameWidth = 100;
 constexpr int32_t kFrameHeight = 200;

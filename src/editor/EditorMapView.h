@@ -31,6 +31,9 @@ constexpr uint16_t kViewUsedCellColour = 0x7800;
 constexpr uint16_t kViewSchemeColour = 0x001F;
 constexpr uint16_t kViewIllegalColour = 0xF800;
 constexpr uint16_t kViewWhite = 0xFFFF;
+// Labels on the map: in front of the view's markers and outlines (-1),
+// behind the windows, which the view draws from -1000 on.
+constexpr int32_t kViewLabelDepth = -2;
 
 // View commands of the command bar's View group.
 enum EViewCommand : int32_t {

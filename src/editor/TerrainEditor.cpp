@@ -791,8 +791,8 @@ void CTerrainEditor::DrawBrushFrame()
     if (TileInWorld(m_tileX, m_tileY) && sx < kTextLimit && sy < kTextLimit && g_World &&
         g_World->ReadTile(m_tileX, m_tileY, &tile)) {
         const int32_t terrain = g_TerrainRules ? g_TerrainRules->TerrainOfTile(tile.floor, tile.cover) : 0;
-        ScreenPrintf(sx, sy, "%d", terrain);
-        ScreenPrintf(sx, sy + 10, "%d/%d", tile.floor, tile.cover);
+        ScreenPrintfAt(sx, sy, kViewLabelDepth, "%d", terrain);
+        ScreenPrintfAt(sx, sy + 10, kViewLabelDepth, "%d/%d", tile.floor, tile.cover);
     }
 }
 
@@ -812,12 +812,12 @@ void CTerrainEditor::DrawFlagFrame()
             const int32_t sx = kTerrainTileUnits * x - ox;
             const int32_t sy = kTerrainTileUnits * y - oy;
             if (m_mode == kTerrainReflectionMode && (tile.flags & kTileFlagReflective))
-                ScreenPrintf(sx, sy, "%s", "R");
+                ScreenPrintfAt(sx, sy, kViewLabelDepth, "%s", "R");
             else if (m_mode == kTerrainFogMode && (tile.flags & kTileFlagFog))
-                ScreenPrintf(sx, sy, "%s", "F");
+                ScreenPrintfAt(sx, sy, kViewLabelDepth, "%s", "F");
             else if (m_mode == kTerrainInsideMode && (tile.flags & kTileFlagInside))
-                ScreenPrintf(sx, sy, "I%c%c", (tile.flags & kTileFlagLeftEnd) ? 'L' : '-',
-                             (tile.flags & kTileFlagRightEnd) ? 'R' : '-');
+                ScreenPrintfAt(sx, sy, kViewLabelDepth, "I%c%c", (tile.flags & kTileFlagLeftEnd) ? 'L' : '-',
+                                   (tile.flags & kTileFlagRightEnd) ? 'R' : '-');
         }
 }
 

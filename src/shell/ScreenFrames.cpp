@@ -127,8 +127,8 @@ void RenderAutomapFrame()
     ExtendedTooltip()->Draw();
     const DWORD now = ClockNow();
     g_TextBoxList.DrawAll();
+    // The floating texts age, but the automap shows no world to stand on.
     g_FloatText.Tick();
-    g_FloatText.DrawAll(0, 0);
     ClearClicks();
     g_VorskedRenderer->EndScene();
     g_VorskedRenderer->RenderToSurface(g_VorskedSurface);

@@ -19,6 +19,9 @@
 #include "world/CellManager.h"
 #include "plates/ControlPlate.h"
 #include "plates/PlateManager.h"
+#include "graphics/RecordingRenderer.h"
+#include "support/FontFixture.h"
+#include "support/InertPlate.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
 #include "tools/datawriters/SamplePictures.h"
@@ -278,6 +281,39 @@ TEST_F(TerrainEditorTest, TheFlagModesSetAndClearTheirBits)
     EXPECT_EQ(TileAtXY(41, 40).flags & 0x34, 0);
     EXPECT_EQ(TileAtXY(41, 40).flags & 0x08, 0x08) << "the fog flag stays";
     EXPECT_EQ(TileAtXY(40, 40).flags & 0x04, 0x04);
+}
+
+// A window that notes the depth the view hands it.
+class DepthNotingPlate final : public InertPlate {
+public:
+    void Draw(VorskedRenderer*, int, int, int* depth) override
+    {
+        m_depth = *depth;
+        --*depth;
+    }
+    int m_depth = 0;
+};
+
+// The cell labels of the brush and the flag modes lie under the windows:
+// a message box over the mouse tile hides them.
+TEST_F(TerrainEditorTest, TheCellLabelsLieUnderTheWindows)
+{
+    EditorMessageLayer layer;
+    FixtureFontTable fonts;
+    RecordingRenderer renderer;
+    auto* window = new DepthNotingPlate;
+    g_PlateManager->AddPlate(kEditorPlateLayer, window, 0, 0, 0);
+    Fill(2, 2, 1, 1, 1);
+    for (const uint8_t key : {'D', 'R', 'F', 'I'}) {
+        SCOPED_TRACE(std::string(1, char(key)));
+        Key(key);
+        Mouse(2, 2, true);
+        renderer.plainDraws.clear();
+        m_module->OnFrame();
+        ASSERT_FALSE(renderer.plainDraws.empty()) << "the label is drawn";
+        for (const PlainDraw& glyph : renderer.plainDraws)
+            EXPECT_GT(glyph.depth, window->m_depth) << "a label glyph at (" << glyph.x << ", " << glyph.y << ")";
+    }
 }
 
 TEST_F(TerrainEditorTest, ABlockStrokeFollowsItsFirstCell)

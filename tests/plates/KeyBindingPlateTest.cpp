@@ -7,6 +7,7 @@
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "gui/BMListControl.h"
+#include "gui/BMScrollBarControl.h"
 #include "plates/ControlPlate.h"
 #include "plates/KeyAssignment.h"
 #include "plates/KeyBindingPlate.h"
@@ -140,6 +141,9 @@ TEST_F(KeyBindingPlateTest, TheSampleWindowShowsEveryRowWithoutScrolling)
     EXPECT_GT(pitch, 5);
     EXPECT_LE(rows->Count() * pitch - 5, kSampleKeyRowsView) << "rows hidden below the fold";
     EXPECT_LE(kSampleKeyRowsTop + kSampleKeyRowsView, plate->m_height);
+    // Nothing to scroll: no scroll bar shows beside the rows.
+    auto* view = dynamic_cast<CBMScrollBarControl*>(Content()->Layout()->MatchName("Row View"));
+    EXPECT_TRUE(!view || !view->IsVisible()) << "a scroll bar beside rows that all show";
 }
 
 TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)

@@ -12,6 +12,7 @@
 #include "graphics/GoldenPng.h"
 #include "core/SavedGameName.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleEditorLayouts.h"
 #include "tools/datawriters/SampleMapSwitch.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ constexpr int kOtherFirstRowY = 100;
 constexpr int kOtherRowPitch = 17;
 constexpr int kOtherGameColumnX = 330;
 constexpr int kOtherGameColumnEnd = 392;
+// A row whose text is cut at the list's right edge shows ink in its last
+// columns.
+constexpr int kOtherEdgeColumns = 6;
 
 size_t CountOf(const std::string& text, const std::string& part)
 {
@@ -148,6 +152,16 @@ TEST_F(ShellTest, ASaveOfTheOtherGameIsRefusedByNameAndTheListNamesEachSavesGame
                     lit += int(p[0]) + int(p[1]) + int(p[2]) > 300;
                 }
             EXPECT_EQ(lit > 0, row < 2) << file << ": row " << row;
+            // The game's name is written whole: its row ends before the
+            // list's right edge, where a cut text would reach.
+            int atEdge = 0;
+            const int edge = kSampleLoadSaveListX + kSampleLoadSaveListWidth;
+            for (int y = top + kOtherFirstRowY + row * kOtherRowPitch; y < top + kOtherFirstRowY + (row + 1) * kOtherRowPitch; ++y)
+                for (int x = left + edge - kOtherEdgeColumns; x < left + edge; ++x) {
+                    const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
+                    atEdge += int(p[0]) + int(p[1]) + int(p[2]) > 300;
+                }
+            EXPECT_EQ(atEdge, 0) << file << ": row " << row << " reaches the list's edge";
         }
         seen = true;
         break;

@@ -1,6 +1,6 @@
 // The mouse wheel in the running program on the sample tree: a recorded
-// playback opens the key-bindings window (scroll lock), whose scrolled view
-// shows all its rows, turns the wheel down once over them, clicks the assign
+// playback opens the key-bindings window (scroll lock), whose rows all show
+// without a scroll bar, turns the wheel down once over them, clicks the assign
 // button of the last row, "Fight mode", and presses K. Rows that all show
 // stay where they are under the wheel, so "keylist.txt" binds K to fight
 // mode and leaves the pause unbound. Every shown frame is compared with the

@@ -8,9 +8,13 @@
 #include "world/RoofManager.h"
 #include "shell/RecordingFrameFakes.h"
 #include "shell/ShellTestSupport.h"
+#include "graphics/TextBoxes.h"
+#include "support/FontFixture.h"
 #include "support/InertPlate.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -256,6 +260,37 @@ TEST_F(ScreenFramesTest, AutomapFrameRunsItsStepsInOrder)
     EXPECT_EQ(Calls(), golden);
     EXPECT_EQ(g_PendingKey, 0);
     ExpectInputCleared();
+}
+
+// Notes where sprites are drawn, and draws nothing.
+class SpriteNotingRenderer final : public NullRenderer {
+public:
+    void DrawSprite(const TSprite*, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t) override
+    {
+        places.push_back({x, y});
+    }
+    std::vector<std::pair<int32_t, int32_t>> places;
+};
+
+// The automap shows no world: a floating text of the world stays off it,
+// though its map position lies within the screen.
+TEST_F(ScreenFramesTest, TheAutomapFrameDrawsNoFloatingTexts)
+{
+    FixtureFontTable fonts;
+    g_AutomapView = new RecordingAutomap;
+    g_AutomapView->Open();
+    g_FloatText.Add(100, 120, "%s", "Ouch");
+    SpriteNotingRenderer renderer;
+    VorskedRenderer* kept = std::exchange(g_VorskedRenderer, &renderer);
+    g_FloatText.DrawAll(0, 0);
+    EXPECT_FALSE(renderer.places.empty()) << "a view there shows the text";
+    renderer.places.clear();
+    RenderAutomapFrame();
+    for (const auto& [x, y] : renderer.places)
+        EXPECT_FALSE(x >= 100 && x < 200 && y >= 100 && y < 140) << "a glyph of the text at (" << x << ", " << y << ")";
+    g_VorskedRenderer = kept;
+    for (int32_t tick = 0; tick <= kFloatTextLife; ++tick)
+        g_FloatText.Tick();
 }
 
 TEST_F(ScreenFramesTest, AutomapGetsButtonChangesOnceAndUpdatesOncePerTickPeriod)

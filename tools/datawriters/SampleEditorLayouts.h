@@ -35,10 +35,11 @@ enum : int {
     kEditorGuiSmallArrow,
     kEditorGuiEnd,
 };
-// The load/save window's list view, relative to the window.
+// The load/save window's list view, relative to the window: room behind the
+// second column (175) for a time and a game's name, up to the details (402).
 constexpr int kSampleLoadSaveListX = 24;
 constexpr int kSampleLoadSaveListY = 100;
-constexpr int kSampleLoadSaveListWidth = 356;
+constexpr int kSampleLoadSaveListWidth = 376;
 constexpr int kSampleLoadSaveListHeight = 224;
 // Its buttons' places.
 constexpr int kSampleLoadSaveButtonY = 334;

@@ -44,20 +44,13 @@ std::string SampleKeyPlateLayout()
 {
     char text[2048];
     std::snprintf(text, sizeof text,
-                  "{ The key bindings window: the panel, its title, the rows (object 0)\n"
-                  "  in a scrolled view that shows them all, and the close button\n"
-                  "  (callback 3). }\n"
+                  "{ The key bindings window: the panel, its title, the rows (object 0),\n"
+                  "  which all show without scrolling, and the close button (callback 3). }\n"
                   "name \"Plate Interface\"\n"
                   "begin form\n"
                   "  begin button normal image list %d index %d name \"Panel\" end button position (0, 0)\n"
                   "  begin static name \"Key bindings\" end static position (20, 10)\n"
-                  "  begin vertscroll\n"
-                  "    begin button normal image list %d index %d end button\n"
-                  "    begin button normal image list %d index %d end button\n"
-                  "    begin button normal image list %d index %d end button\n"
-                  "    begin custom id 0 name \"Rows\" end custom\n"
-                  "    content area (%d, 0) - (%d, %d) shift %d name \"Row View\"\n"
-                  "  end vertscroll position (0, %d)\n"
+                  "  begin custom id 0 name \"Rows\" end custom position (%d, %d)\n"
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
                   "    name \"Close\" mouseclick callback id 3 tooltip %d end button position (390, 8)\n"
                   "end form\n"
@@ -70,12 +63,10 @@ std::string SampleKeyPlateLayout()
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
                   "    name \"Clear\" mouseclick callback id 1 tooltip %d end button position (320, 0)\n"
                   "end form\n",
-                  kSampleGuiList, kGuiPanel, kSampleGuiList, kGuiCloseNormal, kSampleGuiList, kGuiCloseHighlight,
-                  kSampleGuiList, kGuiCloseNormal, kSampleKeyRowsLeft, kSampleKeyRowsRight, kSampleKeyRowsView,
-                  kSampleKeyRowsShift, kSampleKeyRowsTop, kSampleGuiList, kGuiCloseNormal, kSampleGuiList,
-                  kGuiCloseHighlight, kSampleKeyTooltipFirst + 2, kSampleGuiList, kGuiAssignNormal, kSampleGuiList,
-                  kGuiAssignHighlight, kSampleKeyTooltipFirst, kSampleGuiList, kGuiClearNormal, kSampleGuiList,
-                  kGuiClearHighlight, kSampleKeyTooltipFirst + 1);
+                  kSampleGuiList, kGuiPanel, kSampleKeyRowsLeft, kSampleKeyRowsTop, kSampleGuiList, kGuiCloseNormal,
+                  kSampleGuiList, kGuiCloseHighlight, kSampleKeyTooltipFirst + 2, kSampleGuiList, kGuiAssignNormal,
+                  kSampleGuiList, kGuiAssignHighlight, kSampleKeyTooltipFirst, kSampleGuiList, kGuiClearNormal,
+                  kSampleGuiList, kGuiClearHighlight, kSampleKeyTooltipFirst + 1);
     return text;
 }
 

@@ -26,14 +26,12 @@ enum : int {
 // below kSampleGuiFirst, then the buttons and panels.
 std::vector<CPicture> DrawSampleGuiPictures();
 
-// The key bindings window's rows: a view of kSampleKeyRowsView pixels from
-// (kSampleKeyRowsLeft, kSampleKeyRowsTop) of the window, scrolled by a bar
-// in the column kSampleKeyRowsShift from the right edge.
+// The key bindings window's rows from (kSampleKeyRowsLeft, kSampleKeyRowsTop)
+// of the window, with room for kSampleKeyRowsView pixels of them: all nine
+// show, so they stand in the form without a scrolled view.
 constexpr int kSampleKeyRowsLeft = 20;
-constexpr int kSampleKeyRowsRight = 395;
 constexpr int kSampleKeyRowsTop = 40;
 constexpr int kSampleKeyRowsView = 320;
-constexpr int kSampleKeyRowsShift = -4;
 
 // The text of "keyplate.bmg": "Plate Interface" and "Single Key Interface".
 std::string SampleKeyPlateLayout();
