@@ -14,11 +14,17 @@ namespace {
 
 // The indices of the double quote, the apostrophe and the underscore: their
 // followers keep the default spacing.
-// A colon too: the next glyph would hide its dots (times lost their colons).
+// A colon too, on both sides: a glyph would hide its dots or swallow them
+// into its stem (times lost their colons).
 bool KeepsDefaultAdvance(int index)
 {
     return index == '"' - kFontFirstCharacter || index == '\'' - kFontFirstCharacter ||
            index == '_' - kFontFirstCharacter || index == ':' - kFontFirstCharacter;
+}
+
+bool IsColon(int index)
+{
+    return index == ':' - kFontFirstCharacter;
 }
 
 // Whether sprite b at (bx, by) lies over more than half of the visible
@@ -52,7 +58,7 @@ int CFont::ComputeAdvance(int a, int b) const
     const int fallback = DefaultAdvance(a);
     const TSprite* first = m_glyphs[a];
     const TSprite* second = m_glyphs[b];
-    if (b == 0 || KeepsDefaultAdvance(a) || !first || !second)
+    if (b == 0 || KeepsDefaultAdvance(a) || IsColon(b) || !first || !second)
         return fallback;
     // Glyph b moves towards glyph a until it would touch it, straight or
     // two pixels higher or lower.

@@ -146,6 +146,30 @@ TEST(FontSpacing, ANarrowGlyphIsNotHiddenUnderTheNext)
     EXPECT_EQ(font->GetAdvance(Index(':'), Index('H')), 4);
 }
 
+// A colon after a 1 slid up against the 1's stem and read as part of it
+// ("11:11" read "11⁚11"): a glyph before a colon keeps its default spacing,
+// as the colon does before the next glyph.
+TEST(FontSpacing, AColonKeepsItsSpaceAfterTheGlyphBeforeIt)
+{
+    TempDir folder;
+    SetFilterPixelLayout(1);
+    const std::unique_ptr<CFont> font =
+        MakeCutFont({{':', 1, -4, {"##", "..", "..", "##"}},
+                     {'1', 0, -2, {"..##", ".###", "..##", "..##", "..##", "..##", "..##", ".####"}},
+                     {'H', 0, -2, {"##...##", "##...##", "##...##", "#######", "##...##", "##...##", "##...##", "##...##"}}});
+    struct Case {
+        char previous;
+        char next;
+        int advance;
+    } cases[] = {
+        {'1', ':', 5}, // the 1's width + 1
+        {'H', ':', 8},
+        {'1', '1', 4}, // other pairs still close up where their shapes allow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(font->GetAdvance(Index(c.previous), Index(c.next)), c.advance) << c.previous << c.next;
+}
+
 TEST_F(FontTest, PairAdvancesAreComputedOncePerPair)
 {
     const int a = Index('A');
