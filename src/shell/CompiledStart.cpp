@@ -140,6 +140,9 @@ void LoadCompiledStart(const char* folder)
 
 bool StartFromCompiledStart(const char* folder)
 {
+    // A new game starts on a clean world: nothing of the last game's
+    // effects, the blood spots a save does not keep among them, stays.
+    FreeWorldEffects();
     CreateSpriteAnimList();
     if (!CSaveManager::Load(folder, "dynamic"))
         return false;

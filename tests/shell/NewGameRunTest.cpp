@@ -2,9 +2,11 @@
 // "quickstart" the entry is grey and a click on it does nothing; with one
 // (written first by a "compile start" run) it asks, and Ok starts a new game
 // from the set over the running one: the new-hero screen opens. Every shown
-// frame of the second run is compared with golden/.
+// frame of the second run is compared with golden/. A new game started so
+// leaves the running game's fight mode behind.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleTraps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,83 @@ bool NewGameAny(const std::vector<bool>& frames)
     return std::find(frames.begin(), frames.end(), true) != frames.end();
 }
 
+// The traces run: the HUD's fight button, a walk through the pit west of the
+// start, a save, then NEW over the running game, the first hero type and
+// START, and a save of the new game.
+constexpr int32_t kTracesFightX = 676, kTracesFightY = 571;
+constexpr int32_t kTracesPitAimX = playback::kCentreX + (kSamplePitX - kSamplePitHalf - 24) - 22 * 64;
+constexpr int32_t kTracesPitAimY = playback::kCentreY;
+constexpr int kTracesWalk = 12;
+constexpr int kTracesOldSave = 44;
+constexpr int kTracesEscape = 60;
+constexpr int kTracesNew = 70;
+constexpr int kTracesConfirm = 76;
+constexpr int kTracesType = 84;
+constexpr int kTracesStart = 104;
+constexpr int kTracesNewSave = 124;
+constexpr int kTracesFrames = kTracesNewSave + 14;
+
+constexpr playback::TMouseStep kTracesSteps[] = {
+    {0, false, kTracesFightX, kTracesFightY},
+    {3, true, kTracesFightX, kTracesFightY},
+    {4, false, kTracesFightX, kTracesFightY},
+    {8, false, kTracesPitAimX, kTracesPitAimY},
+    {14, false, 400, 100},
+    {kTracesNew - 2, false, 400, 296},
+    {kTracesNew, true, 400, 296},
+    {kTracesNew + 1, false, 400, 296},
+    {kTracesType - 2, false, 157, 200},
+    {kTracesType, true, 157, 200},
+    {kTracesType + 1, false, 157, 200},
+    {kTracesStart - 2, false, 747, 555},
+    {kTracesStart, true, 747, 555},
+    {kTracesStart + 1, false, 747, 555},
+    {kTracesStart + 3, false, 400, 100},
+};
+
+TMouseState TracesMouse(int frame)
+{
+    if (frame == kTracesWalk)
+        return playback::ClickAt(kTracesPitAimX, kTracesPitAimY);
+    return playback::StepMouse(kTracesSteps, frame);
+}
+
+// Writes the start set as a "compile start" run does.
+void CompileStartSet(const std::string& folder)
+{
+    playback::WritePlayback("compile.rec", 20, [](int) { return playback::RestingAt(400, 300); }, {});
+    const ProgramResult compile = playback::RunPlayback(folder, "compile.rec", "compile start\n");
+    ASSERT_TRUE(compile.exited) << "the compile start did not end by itself";
+    EXPECT_EQ(compile.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists("main/startup/data.000")) << "no start set was written";
+}
+
 } // namespace
+
+TEST_F(ShellTest, ANewGameLeavesTheRunningGamesFightModeBehind)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    CompileStartSet(m_dir.Path());
+    if (HasFatalFailure())
+        return;
+    std::vector<playback::TPlaybackKey> keys;
+    playback::AddSaveKeys(keys, kTracesOldSave, "f0");
+    keys.push_back({kTracesEscape, kNewGameEscape, 0});
+    keys.push_back({kTracesConfirm, playback::kEnter, 0});
+    playback::AddSaveKeys(keys, kTracesNewSave, "f1");
+    playback::WritePlayback("traces.rec", kTracesFrames, TracesMouse, keys);
+    std::filesystem::remove_all("frames");
+    const ProgramResult result =
+        playback::RunPlayback(m_dir.Path(), "traces.rec", "quickstart \"main\\startup\"\n", "traces.err");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("traces.err");
+
+    playback::TSavedHero old, fresh;
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/f0/data.000", old));
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/f1/data.000", fresh));
+    EXPECT_NE(old.agent.StateFlags & SF_FightMode, 0u) << "the fight button set no fight mode";
+    EXPECT_EQ(fresh.agent.StateFlags & SF_FightMode, 0u) << "the new game's hero is in fight mode";
+}
 
 TEST_F(ShellTest, NewGameDuringAGameNeedsAStartSetAndThenStartsOverTheRunningOne)
 {

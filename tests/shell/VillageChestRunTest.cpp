@@ -6,6 +6,7 @@
 // close button closes it again. The chest's inventory in the lists written
 // at the end still holds the two barrels; every shown frame is compared with
 // the hashes kept in golden/.
+#include "ArmedSpellRun.h"
 #include "WorldPlayback.h"
 
 #include "objects/Inventory.h"
@@ -99,7 +100,51 @@ int32_t BarrelsInTheChest()
     return barrels;
 }
 
+// The blessing armed: the sample game saved with it as the hero's spell,
+// loaded through the load window, then a click on the chest from the start.
+constexpr const char* kArmedChestGoldenFile = "armed_chest_frames.txt";
+constexpr int32_t kArmedBlessCost = 4;
+constexpr int kArmedChestClick = 18;
+constexpr int kArmedChestFrames = kArmedChestClick + 100;
+
+TMouseState ArmedChestMouse(int frame)
+{
+    if (frame == kArmedChestClick - 1)
+        return playback::PressedAt(kChestX, kChestY);
+    if (frame == kArmedChestClick)
+        return playback::ClickAt(kChestX, kChestY);
+    if (frame < kArmedChestClick)
+        return playback::RestingAt(kChestX, kChestY);
+    return playback::RestingAt(kChestAsideX, kChestAsideY);
+}
+
 } // namespace
+
+TEST_F(ShellTest, WithTheBlessingArmedAClickOnTheVillageChestStillOpensIt)
+{
+    playback::TSavedHero before;
+    armed::SaveArmedSampleGame(m_dir.Path(), kSampleHeroSpell, kArmedBlessCost, before);
+    if (HasFatalFailure())
+        return;
+    std::vector<playback::TPlaybackKey> keys;
+    armed::AddLoadKeys(keys);
+    std::filesystem::remove_all("frames");
+    playback::WritePlayback("armed_chest.rec", kArmedChestFrames, ArmedChestMouse, keys);
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "armed_chest.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    const std::vector<RgbPicture> game = playback::GameFrames(files);
+    ASSERT_GE(game.size(), size_t(kArmedChestFrames));
+    const size_t start = game.size() - size_t(kArmedChestFrames);
+    bool opened = false;
+    for (int frame = kArmedChestClick; frame < kArmedChestFrames && !opened; ++frame)
+        opened = ShowsChestWindow(game[start + size_t(frame)]);
+    EXPECT_TRUE(opened) << "with the blessing armed the chest did not open";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kArmedChestGoldenFile);
+}
 
 TEST_F(ShellTest, TheVillageChestDescribesItselfAndAClickWalksTheHeroThereAndOpensIt)
 {
