@@ -140,6 +140,9 @@ void LoadCompiledStart(const char* folder)
 
 bool StartFromCompiledStart(const char* folder)
 {
+    // A refused start leaves the running game as it was, its effects too.
+    if (!CSaveManager::CanLoad(folder))
+        return false;
     // A new game starts on a clean world: nothing of the last game's
     // effects, the blood spots a save does not keep among them, stays.
     FreeWorldEffects();

@@ -2,8 +2,9 @@
 // from the main menu. The first: NEW, the first type's figure and START
 // make the hero; a click on the wanderer by the well opens its conversation,
 // whose trade button opens the merchant window; the hero offers the amulet
-// it wears for the wanderer's chest and Accept asks the story, which takes
-// the offer and finishes the trade; key 2 takes leave; a click on the rat
+// it wears for the wanderer's chest, Accept asks whether to give more than
+// it gets, and the question's Ok asks the story, which takes the offer and
+// finishes the trade; key 2 takes leave; a click on the rat
 // beside the house attacks it and the hero kills it; a click on the ground
 // walks the hero; Ctrl+F5 saves "w1" through the save window, Escape opens
 // the main menu and QUIT, confirmed, ends the program. The saved game holds the bartered
@@ -116,6 +117,8 @@ constexpr int32_t kWholeTradeButtonX = 140, kWholeTradeButtonY = 570;
 constexpr int32_t kWholeAmuletX = 238, kWholeAmuletY = 238;
 constexpr int32_t kWholeChestX = 562, kWholeChestY = 232;
 constexpr int32_t kWholeAcceptX = 375, kWholeAcceptY = 460;
+// The amulet is worth more than the chest: Accept asks first, and Ok goes on.
+constexpr int32_t kWholeQuestionOkX = 366, kWholeQuestionOkY = 312;
 // Once the fight is over, the walk's goal on the sand east of the house;
 // the cast's spot south-east of the hero.
 constexpr int32_t kWholeWalkX = 560, kWholeWalkY = 250;
@@ -146,6 +149,7 @@ std::vector<TWholeStep> WholeFirstRunSteps()
     WholeAddPress(steps, 46, kWholeAmuletX, kWholeAmuletY);
     WholeAddPress(steps, 51, kWholeChestX, kWholeChestY);
     WholeAddPress(steps, 57, kWholeAcceptX, kWholeAcceptY);
+    WholeAddPress(steps, 61, kWholeQuestionOkX, kWholeQuestionOkY);
     steps.push_back({66, EWholeAct::Rest, kWholeRatX, kWholeRatY});
     steps.push_back({71, EWholeAct::Click, kWholeRatX, kWholeRatY});
     steps.push_back({147, EWholeAct::Rest, kWholeWalkX, kWholeWalkY});
@@ -163,7 +167,7 @@ std::vector<TWholeStep> WholeFirstRunSteps()
 
 std::vector<playback::TPlaybackKey> WholeFirstRunKeys()
 {
-    std::vector<playback::TPlaybackKey> keys = {{64, '2', 0}};
+    std::vector<playback::TPlaybackKey> keys = {{66, '2', 0}};
     playback::AddSaveKeys(keys, 175, "w1");
     keys.push_back({191, kWholeEscape, 0});
     keys.push_back({207, playback::kEnter, 0});

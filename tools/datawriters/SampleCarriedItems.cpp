@@ -76,5 +76,7 @@ CParentObject SampleCarriedItemType(int type)
     SetObjectSemantic(parent.defaults, kSemWalkThrough, 0);
     if (type == kSampleSmallChestType)
         SetObjectSemantic(parent.defaults, kSemValue, kSampleSmallChestValue);
+    if (type == kSampleAmuletType)
+        SetObjectSemantic(parent.defaults, kSemValue, kSampleAmuletValue);
     return parent;
 }
