@@ -3,9 +3,11 @@
 // (written first by a "compile start" run) it asks, and Ok starts a new game
 // from the set over the running one: the new-hero screen opens. Every shown
 // frame of the second run is compared with golden/. A new game started so
-// leaves the running game's fight mode behind.
+// leaves the running game's fight mode behind, and the blood the running
+// game's fight spilt.
 #include "WorldPlayback.h"
 #include "support/SampleTree.h"
+#include "tools/datawriters/SampleLoot.h"
 #include "tools/datawriters/SampleTraps.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +101,78 @@ void CompileStartSet(const std::string& folder)
     ASSERT_TRUE(std::filesystem::exists("main/startup/data.000")) << "no start set was written";
 }
 
+// The blood run: a click on the rat beside the house (the loot tree) sets
+// the hero on it until it dies and bleeds, then NEW over the running game,
+// the first hero type and START.
+constexpr int32_t kBloodRatX = 460, kBloodRatY = 275;
+constexpr int kBloodAttack = 4;
+constexpr int kBloodEscape = 100;
+constexpr int kBloodNew = 110;
+constexpr int kBloodConfirm = 116;
+constexpr int kBloodType = 124;
+constexpr int kBloodStart = 144;
+constexpr int kBloodFrames = kBloodStart + 16;
+
+constexpr playback::TMouseStep kBloodSteps[] = {
+    {0, false, kBloodRatX, kBloodRatY},
+    {kBloodAttack + 1, false, 400, 100},
+    {kBloodNew - 2, false, 400, 296},
+    {kBloodNew, true, 400, 296},
+    {kBloodNew + 1, false, 400, 296},
+    {kBloodType - 2, false, 157, 200},
+    {kBloodType, true, 157, 200},
+    {kBloodType + 1, false, 157, 200},
+    {kBloodStart - 2, false, 747, 555},
+    {kBloodStart, true, 747, 555},
+    {kBloodStart + 1, false, 747, 555},
+    {kBloodStart + 3, false, 400, 100},
+};
+
+TMouseState BloodMouse(int frame)
+{
+    if (frame == kBloodAttack)
+        return playback::ClickAt(kBloodRatX, kBloodRatY);
+    return playback::StepMouse(kBloodSteps, frame);
+}
+
+// The blood spots' two reds (120, 0, 0 and 180, 20, 20) on the ground round
+// the rat's place.
+int32_t BloodPixels(const RgbPicture& picture)
+{
+    const uint32_t dark = playback::Widened565(120, 0, 0), light = playback::Widened565(180, 20, 20);
+    int32_t count = 0;
+    for (int32_t y = kBloodRatY - 60; y < kBloodRatY + 80; ++y)
+        for (int32_t x = kBloodRatX - 100; x < kBloodRatX + 100; ++x) {
+            const uint32_t c = playback::PixelAt(picture, x, y);
+            count += c == dark || c == light;
+        }
+    return count;
+}
+
 } // namespace
+
+TEST_F(ShellTest, ANewGameLeavesTheRunningGamesBloodBehind)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    ASSERT_TRUE(WriteSampleLoot("."));
+    CompileStartSet(m_dir.Path());
+    if (HasFatalFailure())
+        return;
+    const std::vector<playback::TPlaybackKey> keys = {{kBloodEscape, kNewGameEscape, 0},
+                                                      {kBloodConfirm, playback::kEnter, 0}};
+    playback::WritePlayback("blood.rec", kBloodFrames, BloodMouse, keys);
+    std::filesystem::remove_all("frames");
+    const ProgramResult result =
+        playback::RunPlayback(m_dir.Path(), "blood.rec", "quickstart \"main\\startup\"\n", "blood.err");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("blood.err");
+
+    const std::vector<RgbPicture> game = playback::GameFrames(SortedFrameFiles("frames"));
+    ASSERT_GE(game.size(), size_t(kBloodFrames));
+    const size_t start = game.size() - size_t(kBloodFrames);
+    EXPECT_GT(BloodPixels(game[start + kBloodEscape - 1]), 20) << "the rat spilt no blood";
+    EXPECT_EQ(BloodPixels(game.back()), 0) << "the new game shows the last game's blood";
+}
 
 TEST_F(ShellTest, ANewGameLeavesTheRunningGamesFightModeBehind)
 {

@@ -89,10 +89,18 @@ TMouseState TradeMouse(int frame)
     return playback::StepMouse(kTradeSteps, frame);
 }
 
-// The question's green Ok button.
+// The save window's dark middle, the screen's corner black round it.
+bool ShowsSaveWindow(const RgbPicture& picture)
+{
+    return playback::PixelAt(picture, 400, 300) == playback::Widened565(24, 24, 32) &&
+           playback::PixelAt(picture, 100, 100) == 0;
+}
+
+// The question's red Cancel button, right of its Ok (which lights up under
+// the pointer).
 bool ShowsQuestion(const RgbPicture& picture)
 {
-    return playback::PixelAt(picture, kTradeOkX - 14, kTradeOkY - 7) == playback::Widened565(40, 120, 40);
+    return playback::PixelAt(picture, kTradeOkX + 51, kTradeOkY - 7) == playback::Widened565(120, 40, 40);
 }
 
 // A box's total (GUI font 21) in its line above the box.
@@ -147,8 +155,12 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<RgbPicture> game = playback::GameFrames(files);
-    ASSERT_GE(game.size(), size_t(kTradeFrames));
-    const size_t start = game.size() - size_t(kTradeFrames);
+    // The load draws frames of its own: the run's frames are counted from
+    // the save window, which opens the frame after Ctrl+F5.
+    const auto saveWindow = std::find_if(game.begin(), game.end(), ShowsSaveWindow);
+    ASSERT_NE(saveWindow, game.end()) << "no save window";
+    ASSERT_GE(saveWindow - game.begin(), kTradeSave + 1);
+    const size_t start = size_t(saveWindow - game.begin()) - size_t(kTradeSave + 1);
     const auto at = [&](int frame) -> const RgbPicture& { return game[start + size_t(frame)]; };
 
     // The conversation's trade button names itself under the pointer.

@@ -18,45 +18,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace {
 
 class WandererWiringTest : public MovementFixture {};
 
-int32_t CellsApart(int32_t u0, int32_t v0, int32_t u1, int32_t v1)
-{
-    return std::max(std::abs(u1 - u0), std::abs(v1 - v0));
-}
-
 } // namespace
 
 TEST_F(WandererWiringTest, TheSampleWandererKeepsToItsWellOutOfTheArchersSight)
 {
-    InitRandomTable();
-    constexpr int32_t kHomeU = 600, kHomeV = 500;
-    CNpc& wanderer = AddNpc(kHomeU, kHomeV);
-    wanderer.PriorityRing = 1;
-    wanderer.m_sight = std::make_unique<CAgentSight>();
-    wanderer.m_sight->SetOwner(&wanderer);
-    std::unique_ptr<CAgentBehaviour> behaviour(MakeBehaviour(kSampleBehaviourIds[1], -1));
-    ASSERT_NE(behaviour, nullptr);
-    behaviour->Attach(wanderer);
-    // Thousands of its decisions, each walked to its end: minutes of play.
-    int32_t farthest = 0;
-    for (int decision = 0; decision < 3000; ++decision) {
-        behaviour->Think();
-        WalkOut(wanderer);
-        farthest = std::max(farthest, CellsApart(kHomeU, kHomeV, wanderer.CellX(), wanderer.CellY()));
-    }
-    // A walk of three cells may start at the edge of its ground.
-    constexpr int32_t kReach = 6 + 3;
-    EXPECT_LE(farthest, kReach) << "the wanderer wandered off";
-
-    // Its ground, round the well where the list places it, lies beyond the
-    // archer's sight.
-    TempDir folder;
+    // The well where the list places the wanderer, and the archer's post.
     ASSERT_TRUE(PlaceSampleTree("."));
     const CLocationList places(kLocationStory, "dat\\location.000");
     const int32_t well = places.Find(kSampleWellLocation), post = places.Find(kSampleArcherLocation);
@@ -64,5 +38,26 @@ TEST_F(WandererWiringTest, TheSampleWandererKeepsToItsWellOutOfTheArchersSight)
     ASSERT_GE(post, 0);
     const TLocation& w = places.At(well);
     const TLocation& p = places.At(post);
-    EXPECT_GT(CellsApart(CellU(w.x, w.y), CellV(w.y), CellU(p.x, p.y), CellV(p.y)), kReach + kSampleArcherSight);
+
+    InitRandomTable();
+    CNpc& wanderer = AddNpc(CellU(w.x, w.y), CellV(w.y));
+    wanderer.PriorityRing = 1;
+    wanderer.m_sight = std::make_unique<CAgentSight>();
+    wanderer.m_sight->SetOwner(&wanderer);
+    std::unique_ptr<CAgentBehaviour> behaviour(MakeBehaviour(kSampleBehaviourIds[1], -1));
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->Attach(wanderer);
+    // Thousands of its decisions, each walked to its end: minutes of play,
+    // on open ground (the village's walls only keep it closer).
+    uint32_t nearest = UINT32_MAX;
+    for (int decision = 0; decision < 3000; ++decision) {
+        behaviour->Think();
+        WalkOut(wanderer);
+        nearest = std::min(nearest, OctagonalDistance(wanderer.TrueX() - p.x, wanderer.TrueY() - p.y));
+    }
+    // The archer never sees it, so never shoots it; its scarecrow it sees.
+    EXPECT_GT(nearest, uint32_t(kSampleArcherSight * 32)) << "the wanderer came into the archer's sight";
+    const int32_t butts = places.Find(kSampleButtsLocation);
+    ASSERT_GE(butts, 0);
+    EXPECT_LE(OctagonalDistance(places.At(butts).x - p.x, places.At(butts).y - p.y), uint32_t(kSampleArcherSight * 32));
 }

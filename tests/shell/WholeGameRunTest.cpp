@@ -15,7 +15,8 @@
 // closes the plate; the HUD's spells button shows the skill bar's pages and
 // a click on the blessing's button arms it. The second run: Load game in the
 // main menu loads "w1", a right click readies the armed blessing and casts
-// it, Ctrl+F5 saves "w2", Escape opens the menu, Load game loads "w2" over
+// it, a click on the village chest opens it (the hero is still in fight mode
+// from the rat, its hands empty), Ctrl+F5 saves "w2", Escape opens the menu, Load game loads "w2" over
 // the running game and Ctrl+F5 saves "w3" as soon as it
 // runs; the same again from the menu saves "w4". The loaded game runs two
 // ticks before the save window stops the clock, and in them the world moves
@@ -122,7 +123,11 @@ constexpr int32_t kWholeQuestionOkX = 366, kWholeQuestionOkY = 312;
 // Once the fight is over, the walk's goal on the sand east of the house;
 // the cast's spot south-east of the hero.
 constexpr int32_t kWholeWalkX = 560, kWholeWalkY = 250;
-constexpr int32_t kWholeCastX = 560, kWholeCastY = 450;
+constexpr int32_t kWholeCastX = 250, kWholeCastY = 120;
+// The village chest where the loaded game shows it: the hero, in fight mode
+// since the rat and with no weapon, walks there and opens it.
+constexpr int32_t kWholeVillageChestX = 323, kWholeVillageChestY = 420;
+constexpr int kWholeChestClick = 28;
 // The HUD's skills and spells buttons; on the research plate the blessing's
 // icon and Accept; the blessing's button on the skill bar (its group's
 // column, left of the sword's).
@@ -181,6 +186,7 @@ std::vector<TWholeStep> WholeSecondRunSteps()
     steps.push_back({12, EWholeAct::Rest, kWholeCastX, kWholeCastY});
     steps.push_back({20, EWholeAct::RightClick, kWholeCastX, kWholeCastY});
     steps.push_back({21, EWholeAct::Rest, kWholeCastX, kWholeCastY});
+    WholeAddClick(steps, kWholeChestClick, kWholeVillageChestX, kWholeVillageChestY);
     WholeAddPress(steps, 66, kWholeMenuX, kWholeLoadY);
     WholeAddPress(steps, 100, kWholeMenuX, kWholeLoadY);
     WholeAddPress(steps, 134, kWholeMenuX, kWholeQuitY);
@@ -287,6 +293,8 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
     // The blessing's skill armed from the skill bar; the spell waits for the
     // first right click, its price set by the learnt skill.
     EXPECT_NE(hero.agent.ArmedSkill, -1) << "nothing armed the blessing";
+    // The blow at the rat left the hero in fight mode, its hands empty.
+    EXPECT_NE(hero.agent.StateFlags & SF_FightMode, 0u) << "the hero left fight mode";
     const Bytes saved = ReadBinaryFile(first);
     const size_t magic = armed::SavedHeroMagic(first);
     ASSERT_GT(magic, 0u) << "the saved hero has no magic";
@@ -303,7 +311,12 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
                                  WholeSecondRunKeys(), "second.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("second.err");
-    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kWholeLoadGoldenFile);
+    const std::vector<std::filesystem::path> secondFiles = SortedFrameFiles("frames");
+    // A click on the village chest in the loaded game opens it all the same.
+    const std::vector<bool> chestShown = playback::FramesShowing(secondFiles, playback::ShowsContainerWindow);
+    EXPECT_NE(std::find(chestShown.begin(), chestShown.end(), true), chestShown.end())
+        << "with the blessing armed and in fight mode the village chest did not open";
+    playback::ExpectGoldenFrames(HashFrameFiles(secondFiles), kWholeLoadGoldenFile);
 
     playback::TSavedHero cast;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/w2/data.000", cast)) << "no save after the cast";
