@@ -15,6 +15,7 @@
 #include "agents/AlignmentManager.h"
 #include "objects/TreasureManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -42,17 +43,6 @@ int32_t Num(const TParseSentence& s, int token)
 {
     return int32_t(std::strtol(s.tokens[token], nullptr, 10));
 }
-
-// Whether the number of the text fits int32 (Num cuts a larger one).
-bool InLongRange(const char* text)
-{
-    const long long value = std::strtoll(text, nullptr, 10);
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
-
-// A class's level, as its hit points, is bound so that the values the
-// monster statistics derive from it stay sane (and its worth in int32).
-constexpr int32_t kClassLevelLimit = 1000;
 
 bool IsIntegerText(const char* text)
 {
@@ -233,11 +223,11 @@ struct TClassKeywords {
              }},
             {"set level #",
              [](CAgentClass& c, const TParseSentence& s, int32_t line) {
-                 const int32_t level = Num(s, 2);
-                 if (level < 0 || level > kClassLevelLimit || !InLongRange(s.tokens[2])) {
-                     Warning("Level %s of line %d out of range for %s", s.tokens[2], line, c.name.c_str());
-                     return;
-                 }
+                 bool held = false;
+                 const int32_t level = BoundAgentLevel(s.tokens[2], &held);
+                 if (held)
+                     Warning("Level %s of line %d out of range for %s: %d taken", s.tokens[2], line, c.name.c_str(),
+                             level);
                  Base(c).BaseLevel = level;
              }},
             {"set experience #",
@@ -688,4 +678,13 @@ void CAgentClass::Load(TSaveStream& stream)
     }
     const int16_t trade = agentTemplate.ImageIndices[kTradeImage];
     CheckTradeImage(trade);
+}
+
+int32_t BoundAgentLevel(const char* text, bool* held)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    const int32_t level = int32_t(std::clamp<long long>(value, 0, kAgentLevelLimit));
+    if (held)
+        *held = level != value;
+    return level;
 }

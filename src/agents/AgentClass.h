@@ -20,6 +20,12 @@ constexpr int kActionCount = 18;
 constexpr int kActionSlotCount = 19;
 constexpr int kClassRecordBytes = 792;
 constexpr int kKeywordCount = 87;
+// The highest level a class or NPC file may give: the values the monster
+// statistics derive from a level stay sane (and its worth in int32).
+constexpr int32_t kAgentLevelLimit = 1000;
+// A level's text held within 0 and kAgentLevelLimit; `held` tells whether
+// it had to be.
+int32_t BoundAgentLevel(const char* text, bool* held);
 
 enum EAction : int32_t {
     kActionStill = 0,

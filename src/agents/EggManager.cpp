@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/Memory.h"
+#include "core/ReplacementFile.h"
 #include "core/SaveStream.h"
 #include "platform/win32/GamePath.h"
 #include "rules/Statistics.h"
@@ -235,10 +236,9 @@ bool CEggManager::Write(FILE* file) const
 
 bool CEggManager::Save(const char* fileName) const
 {
-    FILE* file = GameFopen(fileName, "wb");
-    bool ok = file && Write(file);
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
+    // Through a temporary file: a file that cannot be written stays whole.
+    TReplacementFile file;
+    const bool ok = file.Open(fileName) && Write(file.File()) && file.Commit();
     if (!ok)
         Warning("Couldn't write eggs. Are you sure they are checked out ?");
     return ok;

@@ -319,6 +319,9 @@ bool CWizardSpecial::Update()
     ++frame;
     CPartyMember* hero = SpecialHero(agent);
     if (!hero) {
+        // Frames 1 to the swap's raised the special-effect count.
+        if (frame > 1 && frame <= kSpecialSwapFrame)
+            g_SpellEngineHooks.addSpecialCounter(-1);
         active = 0;
         return true;
     }

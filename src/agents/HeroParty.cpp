@@ -19,6 +19,8 @@
 #include "core/StoryEvents.h"
 #include "world/CellManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -236,6 +238,15 @@ void CAgentManager::RemoveFromParty(int32_t index)
 
 // ---- experience
 
+namespace {
+
+int32_t SaturatedExperience(double value)
+{
+    return int32_t(std::clamp(value, double(INT32_MIN), double(INT32_MAX)));
+}
+
+} // namespace
+
 void CAgent::AddExperience(int32_t, int32_t) {}
 
 void CPartyMember::AddExperience(int32_t value, int32_t source)
@@ -250,6 +261,8 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
     auto* stats = dynamic_cast<CCharacterStatistics*>(m_statistics.get());
     if (!stats)
         return;
+    // A worth below 0 gives nothing; no kill takes experience.
+    value = std::max(value, 0);
     const int32_t heroLevel = stats->Level;
     CAgent* from = g_AgentManager->GetAgent(source);
     CAgentClass* fromClass = from ? from->GetClass() : nullptr;
@@ -257,18 +270,20 @@ void CPartyMember::AddExperience(int32_t value, int32_t source)
         if (fromClass)
             ++fromClass->killCount;
         const int32_t sourceLevel = from->m_statistics->Level;
-        const float diff = float(sourceLevel - heroLevel);
-        int32_t bonus = int32_t(diff * diff * (1.0f / 144.0f) * float(value) * 0.5f);
+        // Wide, then held at the int32 ends: far above the hero the bonus
+        // leaves int32.
+        const double diff = double(sourceLevel) - double(heroLevel);
+        double bonus = std::trunc(diff * diff * (1.0 / 144.0) * double(value) * 0.5);
         if (sourceLevel < heroLevel)
             bonus = -bonus;
-        value += bonus;
+        value = SaturatedExperience(double(value) + bonus);
         if (value < 0)
             return;
     }
     bool rare = false;
     if (fromClass && !fromClass->bonusGiven && fromClass->killCount > 70 && Rand() % 100 == 0) {
         fromClass->bonusGiven = 1;
-        value *= 10;
+        value = SaturatedExperience(double(value) * 10);
         rare = true;
     }
     const TAgentManagerHooks& hooks = g_AgentManagerHooks;

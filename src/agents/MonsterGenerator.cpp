@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "core/ParseSentence.h"
+#include "core/ReplacementFile.h"
 #include "core/SaveStream.h"
 #include "core/ByteOrder.h"
 #include "platform/win32/GamePath.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
@@ -406,54 +408,91 @@ void CMonsterGenerator::ParseLine(const char* line)
 
 void CMonsterGenerator::ReadFile(const char* fileName)
 {
-    FILE* file = GameFopen(fileName, "r");
+    FILE* file = GameFopen(fileName, "rb");  // binary: the line ends are seen as written
     if (!file)
         return;
     char line[kMaxLine + 2];
+    bool first = true;
     while (std::fgets(line, sizeof line, file)) {
-        line[std::strcspn(line, "\r\n")] = 0;
+        const size_t end = std::strcspn(line, "\r\n");
+        if (first)
+            m_crlf = line[end] == '\r';
+        first = false;
+        line[end] = 0;
+        if (strcasestr(line, "power base") && std::strchr(line, ','))
+            m_decimalComma = true;
         ParseLine(line);
     }
     std::fclose(file);
+    m_readText = Text();
 }
 
-bool CMonsterGenerator::Write(const char* fileName) const
+std::string CMonsterGenerator::Text() const
 {
-    FILE* file = GameFopen(fileName, "w");
-    if (!file) {
-        Warning("Couldn't write to %s", fileName);
-        return false;
-    }
+    const char* newline = m_crlf ? "\r\n" : "\n";
+    std::string text;
+    char buffer[kMaxLine + 64];
+    auto add = [&](const char* format, auto... values) {
+        std::snprintf(buffer, sizeof buffer, format, values...);
+        text += buffer;
+        text += newline;
+    };
     const auto className = [](int32_t id) {
         const CAgentClass* c = g_AgentManager ? g_AgentManager->GetClass(id) : nullptr;
         return c ? c->name.c_str() : "";
     };
     for (const CMonsterGroup& group : groups) {
-        std::fprintf(file, "new group \"%s\"\n", group.name.c_str());
+        add("new group \"%s\"", group.name.c_str());
         for (const TMonsterChoice& c : group.classes)
-            std::fprintf(file, "add class \"%s\" probability %d\n", className(c.id), int(c.probability));
+            add("add class \"%s\" probability %d", className(c.id), int(c.probability));
         for (const TMonsterChoice& b : group.behaviours)
-            std::fprintf(file, "add behavior \"%s\" probability %d\n",
-                         b.id >= 0 && b.id < kNamedGroupKinds ? kGroupKindNames[b.id] : "",
-                         int(b.probability));
-        std::fprintf(file, "\n");
+            add("add behavior \"%s\" probability %d",
+                b.id >= 0 && b.id < kNamedGroupKinds ? kGroupKindNames[b.id] : "", int(b.probability));
+        text += newline;
     }
     for (const CMonsterRegion& region : regions) {
-        std::fprintf(file, "new region \"%s\"\n", region.name.c_str());
+        add("new region \"%s\"", region.name.c_str());
         for (const CMonsterGroup& group : region.groups)
-            std::fprintf(file, "add group \"%s\" probability %d\n", group.name.c_str(), int(group.weight));
-        std::fprintf(file, "set cluster factor %d\n", region.clusterFactor);
-        std::fprintf(file, "set monster amount %d\n", region.monsterAmount);
-        std::fprintf(file, "set min distance %d\n", region.minDistance);
-        std::fprintf(file, "set power base \"%6.4f\"\n\n", region.powerBase);
+            add("add group \"%s\" probability %d", group.name.c_str(), int(group.weight));
+        add("set cluster factor %d", region.clusterFactor);
+        add("set monster amount %d", region.monsterAmount);
+        add("set min distance %d", region.minDistance);
+        char base[64];
+        std::snprintf(base, sizeof base, "%6.4f", region.powerBase);
+        if (m_decimalComma)
+            std::replace(base, base + std::strlen(base), '.', ',');
+        add("set power base \"%s\"", base);
+        text += newline;
     }
-    return std::fclose(file) == 0;
+    return text;
+}
+
+bool CMonsterGenerator::Changed() const
+{
+    return Text() != m_readText;
+}
+
+bool CMonsterGenerator::Write(const char* fileName)
+{
+    // Through a temporary file: a file that cannot be written stays whole.
+    const std::string text = Text();
+    TReplacementFile file;
+    if (!file.Open(fileName) || std::fwrite(text.data(), 1, text.size(), file.File()) != text.size() ||
+        !file.Commit()) {
+        Warning("Couldn't write to %s", fileName);
+        return false;
+    }
+    m_readText = text;
+    return true;
 }
 
 void CMonsterGenerator::Clear()
 {
     groups.clear();
     regions.clear();
+    m_readText.clear();
+    m_crlf = false;
+    m_decimalComma = false;
     m_currentGroup = m_currentRegion = -1;
 }
 

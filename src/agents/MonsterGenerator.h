@@ -86,9 +86,18 @@ int32_t FindGroupBehaviour(const char* name);
 
 class CMonsterGenerator {
 public:
+    // Keeps the file's line ends and decimal mark for the writer, and what
+    // it read, so that an unchanged generator is told apart.
     void ReadFile(const char* fileName);
     void ParseLine(const char* line);
-    bool Write(const char* fileName) const;
+    // The file as Write writes it: the lines of the format in the read
+    // file's line ends, the power base with its decimal mark.
+    std::string Text() const;
+    // Whether the groups or regions differ from what was read or last written.
+    bool Changed() const;
+    // Through a temporary file; false ("Couldn't write to %s" as a warning,
+    // the old file kept) when it cannot be written.
+    bool Write(const char* fileName);
     void Clear();
 
     // Every region of maps 0 to 4 generated anew.
@@ -112,6 +121,9 @@ private:
     // Positions in the lists of the records the file's lines change, -1.
     int32_t m_currentGroup = -1;
     int32_t m_currentRegion = -1;
+    std::string m_readText;
+    bool m_crlf = false;
+    bool m_decimalComma = false;
     TGeneratorRandom m_random;
 };
 

@@ -68,14 +68,16 @@ int32_t ClampWorth(int64_t value)
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// The experience gain of a level with the class's gain percentage.
+// The experience gain of a level with the class's gain percentage; never
+// below 0, so that no death takes experience (level 0 would give -50).
 int32_t ExperienceGain(int32_t level, int32_t percentage)
 {
     const int64_t g = (int64_t(level) + 100) * (int64_t(level) - 1) + 50;
     if (g < INT32_MIN || g > INT32_MAX)
-        return ClampWorth(int64_t(std::clamp(double(g) + double(g) * percentage / 100.0, double(INT32_MIN),
-                                             double(INT32_MAX))));
-    return ClampWorth(g + g * percentage / 100);
+        return std::max(ClampWorth(int64_t(std::clamp(double(g) + double(g) * percentage / 100.0,
+                                                      double(INT32_MIN), double(INT32_MAX)))),
+                        0);
+    return std::max(ClampWorth(g + g * percentage / 100), 0);
 }
 
 } // namespace

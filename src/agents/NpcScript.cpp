@@ -1,6 +1,7 @@
 #include "agents/NpcScript.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentSeams.h"
 #include "agents/AlignmentManager.h"
@@ -396,7 +397,14 @@ int32_t CAgent::ParseScriptLine(const char* line, int16_t* words, int32_t positi
             return 0;
         op << found << num(5);
         break;
-    case 45: if (stats) stats->Level = stats->BaseLevel = num(2); break;
+    case 45:
+        if (stats) {
+            bool held = false;
+            stats->Level = stats->BaseLevel = BoundAgentLevel(tok(2), &held);
+            if (held)
+                Warning("Level %s of agent %s out of range: %d taken", tok(2), name, stats->Level);
+        }
+        break;
     case 46:
         if (auto* character = monster ? nullptr : dynamic_cast<CCharacterStatistics*>(stats))
             character->Experience = character->BaseExperience = num(2);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,12 +36,13 @@ ArchiveEntry Decode(const uint8_t* in)
     return entry;
 }
 
+// Collects the first failure instead of stopping: the caller decides.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(const char* path) : m_path(path), m_file(GameFopen(path, "wb"))
     {
         if (!m_file)
-            FatalError("Can't open %s", path);
+            Fail("Can't open %s");
     }
     ~ArchiveWriter()
     {
@@ -50,10 +52,18 @@ public:
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
+    bool Failed() const { return !m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+    void SetError(const std::string& error)
+    {
+        if (m_error.empty())
+            m_error = error;
+    }
+
     void Write(const void* data, size_t size)
     {
-        if (size != 0 && std::fwrite(data, 1, size, m_file) != size)
-            Fail();
+        if (!Failed() && size != 0 && std::fwrite(data, 1, size, m_file) != size)
+            Fail("Can't write %s");
     }
     void WriteInt32(int32_t value)
     {
@@ -63,45 +73,59 @@ public:
     }
     int32_t Position()
     {
+        if (Failed())
+            return 0;
         long position = std::ftell(m_file);
         if (position < 0 || position > INT32_MAX)
-            Fail();
+            Fail("Can't write %s");
         return int32_t(position);
     }
     void SeekTo(long position)
     {
-        if (std::fseek(m_file, position, SEEK_SET) != 0)
-            Fail();
+        if (!Failed() && std::fseek(m_file, position, SEEK_SET) != 0)
+            Fail("Can't write %s");
     }
     void Close()
     {
         FILE* file = m_file;
         m_file = nullptr;
-        if (std::fclose(file) != 0)
-            FatalError("Can't write %s", m_path);
+        if (file && std::fclose(file) != 0)
+            Fail("Can't write %s");
     }
 
 private:
-    [[noreturn]] void Fail() { FatalError("Can't write %s", m_path); }
+    void Fail(const char* format)
+    {
+        char text[kMessageBufferSize];
+        std::snprintf(text, sizeof text, format, m_path);
+        SetError(text);
+    }
 
     const char* m_path;
     FILE* m_file;
+    std::string m_error;
 };
 
-// Appends the whole member to the archive and puts its position back.
+// Appends the whole member to the archive and puts its position back; -1
+// (the writer's error set) when it cannot be read.
 int32_t CopyMember(ArchiveWriter& out, FILE* member, const char* name)
 {
+    const std::string unreadable = std::string("Can't read archive member ") + name;
     long kept = std::ftell(member);
     long size = -1;
     if (kept >= 0 && std::fseek(member, 0, SEEK_END) == 0)
         size = std::ftell(member);
-    if (size < 0 || size > INT32_MAX || std::fseek(member, 0, SEEK_SET) != 0)
-        FatalError("Can't read archive member %s", name);
+    if (size < 0 || size > INT32_MAX || std::fseek(member, 0, SEEK_SET) != 0) {
+        out.SetError(unreadable);
+        return -1;
+    }
     std::vector<uint8_t> chunk(65536);
-    for (long left = size; left > 0;) {
+    for (long left = size; left > 0 && !out.Failed();) {
         size_t wanted = size_t(std::min<long>(left, long(chunk.size())));
-        if (std::fread(chunk.data(), 1, wanted, member) != wanted)
-            FatalError("Can't read archive member %s", name);
+        if (std::fread(chunk.data(), 1, wanted, member) != wanted) {
+            out.SetError(unreadable);
+            return -1;
+        }
         out.Write(chunk.data(), wanted);
         left -= long(wanted);
     }
@@ -149,9 +173,14 @@ std::string SafeTarget(const char* stored, bool stripFolders)
 
 } // namespace
 
-void WriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
-                  const void* header, int headerSize)
+bool TryWriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
+                     const void* header, int headerSize, std::string* error)
 {
+    auto refuse = [error](const std::string& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
     count = std::max(count, 0);
     std::vector<ArchiveEntry> directory(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -159,13 +188,15 @@ void WriteArchive(const char* outputPath, FILE* const* members, const char* cons
         std::memset(&entry, 0, sizeof entry);
         const char* name = names[i] ? names[i] : "";
         if (std::strlen(name) >= sizeof entry.name)
-            FatalError("Archive member name too long: %s", name);
+            return refuse(std::string("Archive member name too long: ") + name);
         if (!members[i])
-            FatalError("Can't read archive member %s", name);
+            return refuse(std::string("Can't read archive member ") + name);
         std::snprintf(entry.name, sizeof entry.name, "%s", name);
     }
 
     ArchiveWriter out(outputPath);
+    if (out.Failed())
+        return refuse(out.Error());
     bool withHeader = header && headerSize > 0;
     if (withHeader) {
         out.WriteInt32(headerSize);
@@ -175,7 +206,7 @@ void WriteArchive(const char* outputPath, FILE* const* members, const char* cons
     out.WriteInt32(count);
     out.Write(encoded.data(), encoded.size());
 
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !out.Failed(); ++i) {
         ArchiveEntry& entry = directory[size_t(i)];
         entry.offset = out.Position();
         entry.size = CopyMember(out, members[i], entry.name);
@@ -186,6 +217,15 @@ void WriteArchive(const char* outputPath, FILE* const* members, const char* cons
     out.SeekTo(withHeader ? long(headerSize) + 8 : 4);
     out.Write(encoded.data(), encoded.size());
     out.Close();
+    return out.Failed() ? refuse(out.Error()) : true;
+}
+
+void WriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
+                  const void* header, int headerSize)
+{
+    std::string error;
+    if (!TryWriteArchive(outputPath, members, names, count, header, headerSize, &error))
+        FatalError("%s", error.c_str());
 }
 
 void ExtractArchive(const void* image, size_t imageSize, int stripFolders)

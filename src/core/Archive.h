@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 constexpr int kArchiveEntrySize = 264;
 constexpr int kArchiveNameSize = 256;
@@ -17,6 +18,11 @@ constexpr int kArchiveNameSize = 256;
 // output that cannot be written.
 void WriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
                   const void* header, int headerSize);
+// The same, but a failure is returned: false, with the text WriteArchive
+// would end the program with in *error. A partly written output is left to
+// the caller to remove.
+bool TryWriteArchive(const char* outputPath, FILE* const* members, const char* const* names, int count,
+                     const void* header, int headerSize, std::string* error);
 
 // Writes every member of an archive image (starting at its count; a header
 // block is skipped by the caller) to its own file under the current folder:

@@ -41,11 +41,12 @@ bool KeyLess(const TKey& a, const TKey& b)
     return a.modifiers < b.modifiers;
 }
 
-// One line of the file read word by word: blanks and tabs separate; words
-// are at most 255 characters (a longer one goes on as the next word).
-class CKeyLineScanner {
+// The file read word by word: blanks, tabs and line ends separate, so an
+// entry may run over several lines; words are at most 255 characters (a
+// longer one goes on as the next word).
+class CKeyTextScanner {
 public:
-    explicit CKeyLineScanner(std::string line) : m_text(std::move(line)) {}
+    explicit CKeyTextScanner(std::string text) : m_text(std::move(text)) {}
 
     bool AtEnd()
     {
@@ -91,13 +92,45 @@ public:
         return true;
     }
 
+    size_t Position() const { return m_pos; }
+    // To the start of the line after the one of `from`.
+    void ResumeAfterLineOf(size_t from)
+    {
+        m_pos = std::min(from, m_text.size());
+        while (m_pos < m_text.size() && m_text[m_pos] != '\n')
+            ++m_pos;
+        if (m_pos < m_text.size())
+            ++m_pos;
+    }
+    // The line of the reading position, from 1.
+    int Line() const { return 1 + int(std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(m_pos), '\n')); }
+
 private:
     static constexpr size_t kWordMax = 255;
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // Whether only blanks stand before `at` on its line.
+    bool LineStartsAt(size_t at) const
+    {
+        while (at > 0 && m_text[at - 1] != '\n') {
+            if (!IsBlank(m_text[at - 1]))
+                return false;
+            --at;
+        }
+        return true;
+    }
+    // Blanks, and lines whose first word begins with "#" (comments).
     void SkipBlanks()
     {
-        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
-            ++m_pos;
+        while (m_pos < m_text.size()) {
+            if (IsBlank(m_text[m_pos])) {
+                ++m_pos;
+            } else if (m_text[m_pos] == '#' && LineStartsAt(m_pos)) {
+                while (m_pos < m_text.size() && m_text[m_pos] != '\n')
+                    ++m_pos;
+            } else {
+                break;
+            }
+        }
     }
 
     std::string m_text;
@@ -106,8 +139,8 @@ private:
 
 // Modifier words in any order, the key name (after a lone dash), then the
 // key's character, a dash for none. A character the line cannot hold comes
-// as a name ("char_2d"). False when the line ends first.
-bool ReadKeySpec(CKeyLineScanner& scanner, TKey* key)
+// as a name ("char_2d"). False when the file ends first or no key is named.
+bool ReadKeySpec(CKeyTextScanner& scanner, TKey* key)
 {
     *key = TKey{};
     std::string word;
@@ -132,37 +165,39 @@ bool ReadKeySpec(CKeyLineScanner& scanner, TKey* key)
     key->character = character == '-' ? KeyCharacterCode(word.c_str()) : uint8_t(character);
     if (key->character)
         key->virtualKey = key->modifiers = 0;
-    return true;
+    // Modifiers alone are no key.
+    return key->character || key->virtualKey || !key->modifiers;
 }
 
-// Every entry of the file in order, one or more a line, up to an id of 0.
-// A line that does not read costs only itself (the entries before it on
-// the line stay), with a warning naming it.
+// Every entry of the file in order, up to an id of 0. Entries are read as
+// words, so one may run over several lines. An entry that does not read
+// costs only itself: the reading goes on at the line after the one it began
+// on, with a warning naming that line.
 template <class Act>
 void ReadEntries(FILE* file, Act&& act)
 {
     std::string text;
     for (int c; (c = std::fgetc(file)) != EOF;)
         text.push_back(char(c));
-    size_t start = 0;
-    for (int line = 1; start < text.size(); ++line) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        CKeyLineScanner scanner(text.substr(start, end - start));
-        start = end + 1;
-        // A "#" where an entry may begin comments out the rest of the line.
-        while (!scanner.AtEnd() && scanner.Peek() != '#') {
-            int32_t id = 0;
-            TKey key;
-            if (!scanner.Integer(&id) || (id != 0 && !ReadKeySpec(scanner, &key))) {
-                Warning("keylist.txt line %d is damaged: it is skipped", line);
-                break;
-            }
-            if (id == 0)
-                return;
-            act(id, key);
+    CKeyTextScanner scanner(std::move(text));
+    while (!scanner.AtEnd()) {
+        const size_t start = scanner.Position();
+        // A "#" where an entry may begin comments out the rest of its line.
+        if (scanner.Peek() == '#') {
+            scanner.ResumeAfterLineOf(start);
+            continue;
         }
+        const int line = scanner.Line();
+        int32_t id = 0;
+        TKey key;
+        if (!scanner.Integer(&id) || (id != 0 && !ReadKeySpec(scanner, &key))) {
+            Warning("keylist.txt line %d is damaged: it is skipped", line);
+            scanner.ResumeAfterLineOf(start);
+            continue;
+        }
+        if (id == 0)
+            return;
+        act(id, key);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Array.h"
+#include "core/GameClock.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
@@ -44,7 +45,8 @@ public:
     }
     // Told of every slot a batch delivers.
     using BlockCallback = void (*)(int32_t slot, void* user);
-    // The millisecond clock that stamps release times.
+    // The millisecond clock that stamps release times; the played clock
+    // (ClockNow) unless a test sets its own.
     using Clock = DWORD (*)();
 
     // Keys below `fixedKeys` always live in the slot of their own number.
@@ -93,7 +95,7 @@ public:
     void* UserData() const { return m_user; }
     void SetShortSlots(int32_t shortSlots) { m_shortSlots = shortSlots; }
     int32_t ShortSlots() const { return m_shortSlots; }
-    void SetClock(Clock clock) { m_clock = clock ? clock : timeGetTime; }
+    void SetClock(Clock clock) { m_clock = clock ? clock : ClockNow; }
     int32_t HighWaterMark() const { return m_highWater; }
     int32_t FixedKeyCount() const { return m_fixedKeys; }
     int32_t GrowthStep() const { return m_growthStep; }
@@ -139,5 +141,5 @@ private:
     std::unordered_map<int32_t, int32_t> m_presentSlots;
     void* m_user = nullptr;
     int32_t m_batchActive = 0;
-    Clock m_clock = timeGetTime;
+    Clock m_clock = ClockNow;
 };

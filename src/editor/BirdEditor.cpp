@@ -3,6 +3,7 @@
 #include "editor/CommandBar.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
+#include "editor/UnsavedChanges.h"
 #include "editor/MapViewLayers.h"
 #include "editor/StateBar.h"
 #include "core/ShellState.h"
@@ -166,8 +167,25 @@ void CBirdEditor::OnMouse(const EditorMouseRecord& mouse)
         g_BirdManager->RemoveBird(n);
     } else if (m_kind >= 0) {
         g_BirdManager->AddBird(m_kind, x, y);
+    } else {
+        // No kind chosen: nothing changed, so the file is left as it is.
+        m_view->ShowMessage("%s", "choose a bird with Page Up or Page Down first");
+        return;
     }
-    g_BirdManager->Save(kBirdFile);
+    SaveBirds();
+}
+
+void CBirdEditor::SaveBirds()
+{
+    auto write = [] { return g_BirdManager && g_BirdManager->Save(kBirdFile); };
+    if (write()) {
+        g_UnsavedChanges.FileWritten(kBirdFile);
+        return;
+    }
+    g_UnsavedChanges.FileFailed(kBirdFile, write);
+    ShowEditorMessage("Can't write %s: the birds are NOT saved. They stay in the editor; free the file and change "
+                      "them again, or save when leaving.",
+                      kBirdFile);
 }
 
 CEditorModule* MakeBirdEditor(CEditorMapView* view)

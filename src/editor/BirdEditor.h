@@ -28,6 +28,9 @@ public:
     int32_t Hovered() const { return m_hovered; }
 
 private:
+    // The flocks into the bird file; a failure is said and kept unsaved.
+    void SaveBirds();
+
     int32_t m_kind = -1;
     int32_t m_hovered = -1;
 };

@@ -45,6 +45,17 @@ bool CameraTextWritable(const char* text);
 // nothing and naming the culprit in *refused, when a name or caption could
 // not be read back; false then or when the file cannot be written.
 bool WriteCameraFile(const char* path, const std::vector<TCameraMovement>& movements, std::string* refused);
+// The text WriteCameraFile writes, unchecked.
+std::string CameraFileText(const std::vector<TCameraMovement>& movements);
+
+// The movements as they are now count as saved (the editor's start, a save).
+void RememberSavedCameras();
+// Whether the movements (with the open plate's fields) differ from the
+// file as last read or saved.
+bool CameraMovementsChanged();
+// Stores the open plate's fields and writes "dat\camera.dat"; *report says
+// what was saved, or why nothing was.
+bool SaveCameraMovements(std::string* report);
 
 // (data, value, gone): gone non-zero when the plate goes; else the
 // movement chosen in its list.
@@ -79,6 +90,8 @@ public:
     int32_t SelectedMovement() const { return m_movement; }
     int32_t SelectedStep() const { return m_step; }
     CEditorListBox* List() const { return m_list; }
+    // The plate on the screen, null when none is.
+    static CCameraPlate* Open() { return s_open; }
     CLookupWindow* EventLookup() const { return m_lookup; }
 
 private:
@@ -96,6 +109,8 @@ private:
     struct TLookupRelay {
         CCameraPlate* plate;
     };
+
+    static CCameraPlate* s_open;
 
     CEditorListBox* m_list;
     CEditorListBox* m_ownList = nullptr;
@@ -128,8 +143,8 @@ public:
     // The selected movement's step nearest the world point within the pick
     // radius (the first of equally near ones); -1 when none.
     int32_t PickStep(int32_t x, int32_t y) const;
-    // "dat\camera.dat"; false when refused or not written. A file that
-    // exists but may not be written is left alone.
+    // "dat\camera.dat", saying what was saved; false when refused or not
+    // written. A file that exists but may not be written is left alone.
     bool SaveCameras();
 
     int32_t Submode() const { return m_submode; }
@@ -147,7 +162,6 @@ private:
     int32_t m_movement = -1;
     int32_t m_step = -1;
     bool m_dragging = false;
-    bool m_writable = true;
 };
 
 // The camera list the editor works on: the game's; made empty when the

@@ -88,6 +88,8 @@ const TCommandTableRow kEditorCommandTable[] = {
     {1004, "Trasure", 4017},
     {1004, "Properties", 4018},
     {1004, "Object Owners", 4019},
+    {1004, "Wall Types", 4020},
+    {1004, "Cubes", 4021},
 
     {1005, "Objects", 5009},
     {1005, "Roofs", 5014},

@@ -67,6 +67,19 @@ ObjectSemantics WithOwnNumbers(ObjectSemantics incoming, const ObjectSemantics& 
     return incoming;
 }
 
+void AskEditorChoice(const char* text, TBMCallback ok, TBMCallback cancel, void* data, TBMCallback closed)
+{
+    auto* plate = new CMessagePlate(kEditorMessageWidth, text ? text : "", GetEditorFont());
+    plate->SetButton(kEditorButtonOk, ok, data);
+    plate->SetButton(kEditorButtonCancel, cancel, data);
+    plate->SetCloseCallback(closed, data);
+    plate->Layout();
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kEditorPlateLayer, plate, kEditorMessageX, kEditorMessageY, 0);
+    else
+        delete plate;
+}
+
 bool IsFileWritable(const char* path)
 {
     if (!path)

@@ -49,6 +49,9 @@ void ShowEditorMessage(const char* format, ...) __attribute__((format(printf, 1,
 // it is.
 void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, TBMCallback cancelCallback,
                        void* cancelData);
+// AskEditorQuestion with one data for both buttons and `closed`, which runs
+// once when the plate goes, whichever way.
+void AskEditorChoice(const char* text, TBMCallback ok, TBMCallback cancel, void* data, TBMCallback closed);
 
 // True when the file exists and may be written.
 bool IsFileWritable(const char* path);

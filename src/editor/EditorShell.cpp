@@ -1,4 +1,5 @@
 #include "editor/EditorShell.h"
+#include "editor/UnsavedChanges.h"
 
 #include "editor/AccessoryList.h"
 #include "editor/CameraEditor.h"
@@ -53,8 +54,8 @@ CImageManager* g_ScaledImageManager = nullptr;
 const TEditorModuleRow kEditorModules[kEditorModuleCount] = {
     {1, "TILE_BRUSH", 4002, 4004, 1, MakeTerrainEditor},
     {2, "WALL_MODE", 4003, -1, 2, MakeWallEditor},
-    {3, nullptr, -1, -1, 3, MakeWallElementPicker},
-    {4, nullptr, -1, -1, 4, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
+    {3, nullptr, 4020, -1, 3, MakeWallElementPicker},
+    {4, nullptr, 4021, -1, 4, [](CEditorMapView* view) -> CEditorModule* { return new CCubeEditor(view); }},
     {5, "OBJECT_EDIT", 4001, -1, 5, MakeObjectEditor},
     {6, "HEIGHT_EDIT", 4009, -1, 6, MakeHeightEditor},
     {7, "REGION_EDIT", 4005, -1, 7, MakeRegionEditor},
@@ -95,7 +96,6 @@ constexpr int32_t kDragDivisor = 80;
 constexpr int32_t kArrowStep = 64;
 constexpr int32_t kBigShotScale = 16;
 constexpr char kBigShotFile[] = "capture\\big_shot.png";
-constexpr char kRewriteObjectTypesQuestion[] = "Sure you want to rewrite static\\objects.000?";
 constexpr int32_t kTeleportCommand = 3015;
 constexpr int32_t kLocationLookupCommand = 3016;
 constexpr int kCtrlModifier = 1;
@@ -181,6 +181,7 @@ CEditorShell::CEditorShell()
     if (g_SpriteSorter)
         g_SpriteSorter->m_editorRunning = true;
     RunCubeCheck();
+    g_UnsavedChanges.Start();
 }
 
 CEditorShell::~CEditorShell()
@@ -370,10 +371,14 @@ void CEditorShell::OnMouse()
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
 
-    if (!m_module || over)
+    if (over)
         return;
-    if (g_StateBar)
+    // The world point follows the pointer also without a module, but not
+    // while a capture moves the view.
+    if (g_StateBar && !g_WorldCapture)
         g_StateBar->SetText("position", "%d X %d", GetViewX() + mx, GetViewY() + my);
+    if (!m_module)
+        return;
     if (g_CommandBar && g_CommandBar->IsAnyOpen()) {
         g_CommandBar->CloseAll();
         return;
@@ -391,13 +396,19 @@ void CEditorShell::OnKey()
     record.down = record.key && (KeyHeld(record.key) || record.key == g_PlayedKeyHeld);
     record.shift = ShiftHeld();
     record.ctrl = CtrlHeld();
-    // A text field that holds the focus takes the typed keys, wherever the
-    // pointer is; while a capture runs no window shows, and Escape ends it.
-    if (OverPlate(m_mouseX, m_mouseY) || (!g_WorldCapture && g_PlateManager && g_PlateManager->HoldsKeyFocus()))
-        return;
     const int key = record.key;
+    // While a capture runs no bar or window shows: Escape ends it wherever
+    // the pointer is.
+    const bool stopped = key == VK_ESCAPE && (g_WorldCapture || m_tileCaptureX != -1);
+    if (stopped)
+        StopCapture();
+    // A text field that holds the focus takes the typed keys, wherever the
+    // pointer is.
+    if (OverPlate(m_mouseX, m_mouseY) || (!stopped && g_PlateManager && g_PlateManager->HoldsKeyFocus()))
+        return;
     if (!m_module) {
         if (key == 'B' && !g_WorldCapture && g_EditorMapView) {
+            CaptureStarting(kBigShotFile);
             g_WorldCapture = new CWorldCapture;
             g_WorldCapture->Start(g_EditorMapView, 0, 0, kWorldWidth, kWorldHeight, kBigShotFile, kBigShotScale);
             g_WorldCapture->NextStrip();
@@ -406,7 +417,7 @@ void CEditorShell::OnKey()
         } else if (key == 'O') {
             AskEditorQuestion(kRewriteObjectTypesQuestion, RewriteObjectTypes, nullptr, nullptr, nullptr);
         } else if (key == 'S' && g_World) {
-            g_World->CompressWorld();
+            SaveWork();
         }
     }
     if (record.shift && record.ctrl && key == 'P') {
@@ -416,13 +427,6 @@ void CEditorShell::OnKey()
     if (record.shift && record.ctrl && key == 'L') {
         OnCommand(kLocationLookupCommand);
         return;
-    }
-    if (key == VK_ESCAPE) {
-        delete g_WorldCapture;
-        g_WorldCapture = nullptr;
-        // The whole-world tile capture ends with its tile.
-        m_tileCaptureX = -1;
-        m_tileCaptureY = -1;
     }
     switch (key) {
     case VK_LEFT: SetViewOrigin(GetViewX() - kArrowStep, GetViewY()); return;
@@ -445,6 +449,7 @@ void CEditorShell::OnKey()
 
 void CEditorShell::OnFrame()
 {
+    g_UnsavedChanges.Update();
     CEditorMapView* view = g_EditorMapView;
     if (!view)
         return;
@@ -473,6 +478,9 @@ void CEditorShell::SetModule(int32_t id)
         return;
     m_module.reset();
     m_moduleId = id;
+    // What the old module put into the object field is not the new one's.
+    if (g_StateBar)
+        g_StateBar->SetText("object_info", "%s", "no object");
     const TEditorModuleRow* row = FindEditorModuleRow(id);
     if (row && row->make && g_EditorMapView)
         m_module.reset(row->make(g_EditorMapView));
@@ -493,15 +501,21 @@ void CEditorShell::UpdateCapture()
     g_WorldCapture->NextStrip();
     if (!g_WorldCapture->IsDone())
         return;
+    const bool written = g_WorldCapture->Written();
     delete g_WorldCapture;
     g_WorldCapture = nullptr;
-    if (m_tileCaptureX == -1)
+    if (m_tileCaptureX == -1) {
+        CaptureEnded(false, written);
         return;
+    }
+    if (!written)
+        ++m_tileFailures;
     if (m_tileCaptureX > kTileCaptureLastX) {
         m_tileCaptureX = 0;
         if (m_tileCaptureY > kTileCaptureLastY) {
             m_tileCaptureX = -1;
             m_tileCaptureY = -1;
+            CaptureEnded(false, m_tileFailures == 0);
             return;
         }
         m_tileCaptureY += kTileCaptureStep;
@@ -515,7 +529,54 @@ void CEditorShell::StartTileCapture()
 {
     m_tileCaptureX = 0;
     m_tileCaptureY = 0;
+    m_tileFailures = 0;
+    m_firstTileFile.clear();
     NextCaptureTile();
+}
+
+void CEditorShell::CaptureStarting(const char* file)
+{
+    if (!m_captureNoted) {
+        m_captureNoted = true;
+        m_captureReturnX = GetViewX();
+        m_captureReturnY = GetViewY();
+    }
+    m_captureFile = file ? file : "";
+}
+
+void CEditorShell::StopCapture()
+{
+    delete g_WorldCapture;
+    g_WorldCapture = nullptr;
+    // The whole-world tile capture ends with its tile.
+    m_tileCaptureX = -1;
+    m_tileCaptureY = -1;
+    CaptureEnded(true, false);
+}
+
+void CEditorShell::CaptureEnded(bool stopped, bool written)
+{
+    if (!m_captureNoted)
+        return;
+    m_captureNoted = false;
+    SetViewOrigin(m_captureReturnX, m_captureReturnY);
+    const char* file = m_captureFile.c_str();
+    if (!m_firstTileFile.empty()) {
+        // The whole-world series.
+        if (stopped)
+            ShowEditorMessage("Capture stopped: %s and the tiles after it were not written.", file);
+        else if (written)
+            ShowEditorMessage("Capture written: %s to %s", m_firstTileFile.c_str(), file);
+        else
+            ShowEditorMessage("Capture ended: %d of the tiles could not be written.", m_tileFailures);
+        m_firstTileFile.clear();
+    } else if (stopped) {
+        ShowEditorMessage("Capture stopped: %s was not written.", file);
+    } else if (written) {
+        ShowEditorMessage("Capture written: %s", file);
+    } else {
+        ShowEditorMessage("Capture failed: %s could not be written.", file);
+    }
 }
 
 void CEditorShell::NextCaptureTile()
@@ -528,6 +589,9 @@ void CEditorShell::NextCaptureTile()
     const int32_t height = std::min(kWorldHeight - y, kTileCaptureSize);
     char name[512];
     std::snprintf(name, sizeof name, "capture\\kel_world_%02d_%02d.png", x / kTileCaptureStep, y / kTileCaptureStep);
+    CaptureStarting(name);
+    if (m_firstTileFile.empty())
+        m_firstTileFile = name;
     g_WorldCapture = new CWorldCapture;
     g_WorldCapture->Start(g_EditorMapView, x, y, width, height, name, 1);
     g_WorldCapture->NextStrip();

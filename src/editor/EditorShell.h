@@ -5,10 +5,12 @@
 #pragma once
 
 #include "editor/EditorModule.h"
+#include "gui/BMControl.h"
 #include "platform/win32/WinUser.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CEditorMapView;
 class CEditorMouse;
@@ -86,6 +88,20 @@ public:
     int32_t TileCaptureY() const { return m_tileCaptureY; }
     // Starts the whole-world tile capture at its first tile.
     void StartTileCapture();
+    // Whether the editor may end now. With unsaved parts it asks first,
+    // naming them (Ok saves and ends; Cancel asks whether to end without
+    // saving), and says no until an answer lets it end.
+    bool MayClose();
+    // The exit question's answer: the editor ends at the next close.
+    void AllowClose();
+    // A question of the way out; while one is open no close asks again.
+    void AskCloseQuestion(const std::string& text, TBMCallback ok, TBMCallback cancel);
+    // File, Save: the map, then the camera movements when they changed.
+    void SaveWork();
+    // A capture into `file` is about to move the view: where the view is
+    // now is where it goes back to when the capture (or the whole-world
+    // series) ends, and the file is what its end message names.
+    void CaptureStarting(const char* file);
     // The input records of the last frame.
     const EditorMouseRecord& MouseRecord() const { return m_mouseRecord; }
     const EditorKeyRecord& KeyRecord() const { return m_keyRecord; }
@@ -99,6 +115,11 @@ protected:
     void OnKey();
     // Starts the next tile of the whole-world capture, or ends it.
     void NextCaptureTile();
+    // The noted capture ended, by itself or stopped (Escape): the view goes
+    // back and a message says what was written.
+    void CaptureEnded(bool stopped, bool written);
+    // Escape: the running capture and the rest of the series are dropped.
+    void StopCapture();
     // The shell's own commands (EditorShellCommands.cpp): false for an id
     // that is not one of them.
     bool RunShellCommand(int32_t id);
@@ -119,6 +140,13 @@ protected:
     bool m_rightDrag = false;
     int32_t m_tileCaptureX = -1;
     int32_t m_tileCaptureY = -1;
+    // The capture noted by CaptureStarting.
+    bool m_captureNoted = false;
+    int32_t m_captureReturnX = 0;
+    int32_t m_captureReturnY = 0;
+    std::string m_captureFile;
+    std::string m_firstTileFile;
+    int32_t m_tileFailures = 0;
 
     // Input state kept between frames.
     EditorMouseRecord m_mouseRecord;
@@ -126,6 +154,9 @@ protected:
     bool m_leftState = false;
     bool m_beganOverPlate = false;
     bool m_rightDragFlag = false;
+    // Questions of the way out on the screen; an answer let the editor end.
+    int32_t m_closeQuestions = 0;
+    bool m_closeAllowed = false;
     int32_t m_dragAnchorX = 0;
     int32_t m_dragAnchorY = 0;
 };

@@ -4,11 +4,13 @@
 #include "agents/MonsterGenerator.h"
 #include "core/Config.h"
 #include "core/StoryExport.h"
+#include "editor/CameraEditor.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
 #include "editor/ShellCommands.h"
+#include "editor/UnsavedChanges.h"
 #include "editor/WorldCapture.h"
 #include "graphics/ShroudPreview.h"
 #include "graphics/VorskedBinding.h"
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr int32_t kFirstModuleCommand = 4001;
-constexpr int32_t kLastModuleCommand = 4019;
+constexpr int32_t kLastModuleCommand = 4021;
 constexpr int32_t kFirstMapItem = 3100;
 constexpr int32_t kSelectMapGroup = 3001;
 
@@ -173,6 +175,8 @@ void StartCapture(int32_t x, int32_t y, int32_t width, int32_t height, int32_t s
 {
     if (g_WorldCapture || !g_EditorMapView)
         return;
+    if (g_EditorShell)
+        g_EditorShell->CaptureStarting(file);
     g_WorldCapture = new CWorldCapture;
     g_WorldCapture->Start(g_EditorMapView, x, y, width, height, file, scale);
     g_WorldCapture->NextStrip();
@@ -213,6 +217,39 @@ void ExportStory()
         InsertStoryHeader("storyexport.tmp", "storyeditor\\storyheader.raw");
     else
         ShowEditorMessage("%s", "Could not open storyexport.tmp");
+}
+
+// The exit question's answers; the shell may be gone when the plate goes.
+void LeaveAfterSaving(void*, int32_t, intptr_t)
+{
+    if (!g_EditorShell)
+        return;
+    std::string failed;
+    if (!g_UnsavedChanges.SaveAll(&failed)) {
+        ShowEditorMessage("Not saved: %s. The editor stays open: free the files and save again, or leave without "
+                          "saving.",
+                          failed.c_str());
+        return;
+    }
+    g_EditorShell->AllowClose();
+}
+
+void LeaveWithoutSaving(void*, int32_t, intptr_t)
+{
+    if (g_EditorShell)
+        g_EditorShell->AllowClose();
+}
+
+// Cancel on the first question: leaving without saving is asked apart, so
+// that no single button drops the work.
+void AskLeaveWithoutSaving(void*, int32_t, intptr_t)
+{
+    if (!g_EditorShell)
+        return;
+    const std::vector<std::string> parts = g_UnsavedChanges.Parts();
+    if (parts.empty())
+        return;
+    g_EditorShell->AskCloseQuestion(LeaveUnsavedQuestion(parts), LeaveWithoutSaving, nullptr);
 }
 
 void RefreshInventories()
@@ -256,10 +293,7 @@ bool CEditorShell::RunShellCommand(int32_t id)
             return true;
         }
     switch (id) {
-    case kCommandSave:
-        if (g_World)
-            g_World->CompressWorld();
-        return true;
+    case kCommandSave: SaveWork(); return true;
     case kCommandInventories: RefreshInventories(); return true;
     case kCommandVarData:
         if (g_World)
@@ -309,4 +343,47 @@ void CEditorShell::OnCommand(int32_t id)
     // File, Exit leaves the editor as closing its window does.
     if (id == kCommandExit)
         PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
+}
+
+bool CEditorShell::MayClose()
+{
+    if (m_closeAllowed)
+        return true;
+    if (m_closeQuestions > 0)
+        return false;
+    const std::vector<std::string> parts = g_UnsavedChanges.Parts();
+    if (parts.empty())
+        return true;
+    AskCloseQuestion(UnsavedQuestion(parts), LeaveAfterSaving, AskLeaveWithoutSaving);
+    return false;
+}
+
+void CEditorShell::AskCloseQuestion(const std::string& text, TBMCallback ok, TBMCallback cancel)
+{
+    ++m_closeQuestions;
+    AskEditorChoice(text.c_str(), ok, cancel, nullptr, [](void*, int32_t, intptr_t) {
+        if (g_EditorShell && g_EditorShell->m_closeQuestions > 0)
+            --g_EditorShell->m_closeQuestions;
+    });
+}
+
+void CEditorShell::AllowClose()
+{
+    m_closeAllowed = true;
+    PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
+}
+
+void CEditorShell::SaveWork()
+{
+    if (g_World)
+        g_World->CompressWorld();
+    if (!CameraMovementsChanged())
+        return;
+    std::string report;
+    if (SaveCameraMovements(&report)) {
+        if (g_EditorMapView)
+            g_EditorMapView->ShowMessage("%s", report.c_str());
+    } else if (!report.empty()) {
+        ShowEditorMessage("%s", report.c_str());
+    }
 }

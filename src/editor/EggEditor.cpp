@@ -14,6 +14,7 @@
 #include "editor/NpcList.h"
 #include "editor/RegionEditor.h"
 #include "editor/StateBar.h"
+#include "editor/UnsavedChanges.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ScreenText.h"
 #include "gui/BMEditControl.h"
@@ -26,6 +27,7 @@
 #include "world/RegionSet.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -203,11 +205,34 @@ void CEggEditor::SetSubmode(int32_t submode)
 
 void CEggEditor::SaveEggs()
 {
-    if (g_EggManager)
-        g_EggManager->Save(g_MapManager.IsMultiMap() ? "global\\eggs.000" : kEggsFile);
-    g_MonsterGenerator.Write(kMonsterGenFile);
+    std::string saved, failed;
+    auto note = [&](const std::string& path, const char* what, const std::function<bool()>& write) {
+        if (write()) {
+            g_UnsavedChanges.FileWritten(path);
+            saved += (saved.empty() ? "" : ", ") + path + what;
+        } else {
+            g_UnsavedChanges.FileFailed(path, write);
+            failed += (failed.empty() ? "" : ", ") + path;
+        }
+    };
+    if (g_EggManager) {
+        const std::string eggs = g_MapManager.IsMultiMap() ? "global\\eggs.000" : kEggsFile;
+        const std::string count = " (" + std::to_string(g_EggManager->Count()) + " eggs)";
+        note(eggs, count.c_str(), [eggs] { return g_EggManager && g_EggManager->Save(eggs.c_str()); });
+    }
+    // Written only when changed: the file keeps its own form otherwise.
+    const bool generatorChanged = g_MonsterGenerator.Changed();
+    if (generatorChanged)
+        note(kMonsterGenFile, "", [] { return g_MonsterGenerator.Write(kMonsterGenFile); });
     if (CLocationList* points = GenerationPoints())
-        points->Save();
+        note(points->FilePath(), " (boss points)", [points] { return points->Save(); });
+    std::string text = saved.empty() ? std::string() : "Saved " + saved + ".";
+    if (!generatorChanged)
+        text += std::string(text.empty() ? "" : "\n") + kMonsterGenFile + " unchanged: left as it was.";
+    if (!failed.empty())
+        text += std::string(text.empty() ? "" : "\n") + "Can't write " + failed +
+                ": NOT saved. The changes stay in the editor; free the files and save again.";
+    ShowEditorMessage("%s", text.c_str());
 }
 
 void CEggEditor::GenerateRegion(bool regenerate)

@@ -5,6 +5,7 @@
 #include "editor/EditorServices.h"
 #include "editor/MapViewLayers.h"
 #include "editor/NpcList.h"
+#include "editor/UnsavedChanges.h"
 #include "core/ShellState.h"
 #include "graphics/ScreenText.h"
 #include "gui/BMStringEditControl.h"
@@ -119,7 +120,7 @@ void CLocationDialog::Delete()
     if (n < 0)
         return;
     m_locations->ClearName(n);
-    m_locations->Save();
+    SaveLocationList(m_locations);
     Fill();
 }
 
@@ -129,9 +130,16 @@ void CLocationDialog::New()
         return;
     const int32_t x = (m_view ? m_view->GetOriginX() : 0) + g_ScreenWidth / 2;
     const int32_t y = (m_view ? m_view->GetOriginY() : 0) + g_ScreenHeight / 2;
+    // A name typed before the button is the new location's.
+    const bool typed = m_naming == -1 && !FieldEmpty();
     m_naming = m_locations->Add(x, y, kNewLocationName);
+    if (typed) {
+        Rename();
+        return;
+    }
     m_name->SetText("");
     m_name->SetEditing(1);
+    SayHowNamingEnds();
     Fill();
 }
 
@@ -140,9 +148,28 @@ void CLocationDialog::Name()
     const int32_t n = SelectedNamed();
     if (n < 0)
         return;
+    // A name typed (or changed) in the field is given at once.
+    if (!FieldEmpty() && (m_naming == -1 || m_naming == n)) {
+        m_naming = n;
+        Rename();
+        return;
+    }
     m_naming = n;
     m_name->SetText(m_locations->At(n).name.c_str());
     m_name->SetEditing(1);
+    SayHowNamingEnds();
+}
+
+bool CLocationDialog::FieldEmpty() const
+{
+    const char* text = m_name->GetText();
+    return !text || !*text;
+}
+
+void CLocationDialog::SayHowNamingEnds()
+{
+    if (m_view)
+        m_view->ShowMessage("%s", "type the location's name and press Enter or \"Set name\"");
 }
 
 void CLocationDialog::Rename()
@@ -159,7 +186,7 @@ void CLocationDialog::Rename()
     }
     m_locations->SetName(n, text);
     m_name->SetText("");
-    m_locations->Save();
+    SaveLocationList(m_locations);
     Fill();
 }
 
@@ -314,9 +341,25 @@ void CLocationEditor::OnMouse(const EditorMouseRecord& mouse)
         if (m_snap)
             SnapLocationPoint(ox, oy, x, y);
         m_list->SetPosition(m_dragged, ox + x, oy + y);
-        m_list->Save();
+        SaveLocationList(m_list);
         m_dragged = -1;
     }
+}
+
+bool SaveLocationList(CLocationList* list)
+{
+    if (!list)
+        return false;
+    const std::string path = list->FilePath();
+    if (list->Save()) {
+        g_UnsavedChanges.FileWritten(path);
+        return true;
+    }
+    ShowEditorMessage("Can't write %s: the locations are NOT saved. They stay in the editor; free the file and "
+                      "change them again, or save when leaving.",
+                      path.c_str());
+    g_UnsavedChanges.FileFailed(path, [list] { return list->Save(); });
+    return false;
 }
 
 CEditorModule* MakeLocationEditor(CEditorMapView* view)

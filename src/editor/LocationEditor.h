@@ -29,6 +29,9 @@ constexpr char kNewLocationName[] = "<new location> ";
 
 // The cell-grid snap of a view point (x, y) under the view origin.
 void SnapLocationPoint(int32_t originX, int32_t originY, int32_t& x, int32_t& y);
+// Writes the list; when it cannot be written, says so and keeps it among
+// the editor's unsaved work (saved again on leaving) rather than losing it.
+bool SaveLocationList(CLocationList* list);
 
 class CLocationDialog : public CEditorWindow {
 public:
@@ -46,6 +49,8 @@ public:
     void Fill();
     void GoTo();
     void Delete();
+    // "New" and "Set name": a name typed into the field first is given at
+    // once; with the field empty the naming starts, which Enter ends.
     void New();
     void Name();
     // The name field's Enter.
@@ -60,6 +65,8 @@ private:
     static void OnEnter(void* data, int32_t, intptr_t);
     // The selected record when it is named, else -1.
     int32_t SelectedNamed() const;
+    bool FieldEmpty() const;
+    void SayHowNamingEnds();
 
     CLocationList* m_locations;
     CEditorMapView* m_view;

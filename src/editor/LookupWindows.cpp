@@ -72,6 +72,7 @@ constexpr size_t kLookupBookWhole = 100;
 constexpr size_t kLookupBookCut = 96;
 constexpr char kLookupEditField[] = "edit_field";
 constexpr char kLookupScrollBar[] = "scroll_widget";
+constexpr int kLookupEscapeKey = 0x1B;
 
 void LookupLocations(CEditorListBox& list, int which)
 {
@@ -299,6 +300,14 @@ CLookupWindow::~CLookupWindow()
     delete m_ownList;
 }
 
+int CLookupWindow::KeyDown(int virtualKey, int modifiers)
+{
+    if (virtualKey != kLookupEscapeKey)
+        return CEditorWindow::KeyDown(virtualKey, modifiers);
+    Close();
+    return 1;
+}
+
 void CLookupWindow::Fill()
 {
     FillLookupList(*m_list, m_type);
@@ -330,7 +339,7 @@ void CLookupWindow::Edit()
     if (m_type == kLookupBooks) {
         // The panel writes the text back to its entry when it closes.
         if (m_chosen >= 0 && m_chosen < g_BookContent.GetCount() && g_PlateManager)
-            g_PlateManager->AddPlate(kEditorPlateLayer, new CTextEditPanel(nullptr, nullptr, m_chosen, 0), 0, 0, 0);
+            g_PlateManager->AddPlate(kEditorPlateLayer, new CTextEditPanel(nullptr, nullptr, m_chosen, 1), 0, 0, 0);
         return;
     }
     if (m_type != kLookupTemplateTypes || m_chosen < 0 || m_chosen >= g_TemplateStore.GetTypeCount())
@@ -421,6 +430,15 @@ void CInputWindow::Confirm()
             m_callback(m_data, 0, nullptr);
     }
     Close();
+}
+
+int CInputWindow::KeyDown(int virtualKey, int modifiers)
+{
+    if (virtualKey != kLookupEscapeKey)
+        return CEditorWindow::KeyDown(virtualKey, modifiers);
+    if (!IsClosing())
+        Cancel();
+    return 1;
 }
 
 void CInputWindow::Cancel()

@@ -74,6 +74,8 @@ public:
     ~CLookupWindow() override;
 
     void Fill();
+    // Escape closes the window without a choice.
+    int KeyDown(int virtualKey, int modifiers) override;
     // The buttons and the name field's Enter.
     void Choose();
     void Edit();
@@ -124,6 +126,8 @@ public:
         m_callback = nullptr;
         m_data = nullptr;
     }
+    // Escape cancels.
+    int KeyDown(int virtualKey, int modifiers) override;
     void Confirm();
     void Cancel();
 

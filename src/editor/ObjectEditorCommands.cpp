@@ -272,9 +272,17 @@ void CObjectEditor::OnParentInput(void* editor, int32_t result, const char* text
     }
     if (!text || !g_MetaObjectList)
         return;
-    const int32_t meta = g_MetaObjectList->FindByType(int32_t(std::atol(text)));
+    const int32_t type = int32_t(std::atol(text));
+    const int32_t meta = g_MetaObjectList->FindByType(type);
     if (meta == -1) {
-        ShowEditorMessage("%s", "Object index out of range!");
+        // Say what may be typed.
+        const int32_t types = g_ObjectManager ? g_ObjectManager->ParentCount() : 0;
+        if (type < 0 || type >= types)
+            ShowEditorMessage("Object index out of range!\n\nThe object types are 0 to %d.", types - 1);
+        else
+            ShowEditorMessage("Object index out of range!\n\nNo meta object of editor\\editor.dat is built of "
+                              "object type %d.",
+                              type);
         return;
     }
     self->SetMode(kObjectModeCreate);

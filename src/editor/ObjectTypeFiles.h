@@ -17,6 +17,8 @@ constexpr char kCouldNotOpenExport[] = "Could not open export file!";
 // 18 semantic pairs (81 columns).
 extern const char kPropertyExportHeader[];
 
+// Asked before "static\objects.000" is rewritten.
+constexpr char kRewriteObjectTypesQuestion[] = "Sure you want to rewrite static\\objects.000?";
 constexpr char kObjectTypesNotSaved[] = "Failure saving static\\objects.000 - changes NOT saved!";
 
 // "static\objects.000" rewritten whole from the types in memory

@@ -314,6 +314,16 @@ void CPropertyDialog::SetMode(EPropertyMode mode)
                                               "inventory item", "object instance"};
     if (auto* label = Find<CBMStaticControl>("type_control"))
         label->SetText(kLabels[int(mode)]);
+    // The fixed fields are always the type's; the semantics are the
+    // object's or the item's where one is edited.
+    static constexpr const char* kTypePages = "Every page is the type's: every object of it changes";
+    static constexpr const char* kObjectPages =
+        "Type and Flags: the type's (every object of it) - Semantics and More: this object's";
+    static constexpr const char* kItemPages =
+        "Type and Flags: the type's (every object of it) - Semantics and More: this item's";
+    static constexpr const char* kNotes[] = {kTypePages, kObjectPages, kTypePages, kItemPages, kObjectPages};
+    if (auto* note = Find<CBMStaticControl>("scope_note_control"))
+        note->SetText(kNotes[int(mode)]);
 }
 
 CParentObject* CPropertyDialog::Record() const
@@ -554,6 +564,7 @@ void CPropertyDialog::StoreRecord()
     CParentObject* record = Record();
     if (!record)
         return;
+    m_unsaved.emplace(m_index, *record);
     StoreStatic(*record);
     if (m_mode == EPropertyMode::kInventoryItem) {
         if (TInventoryItem* item = FindItem())
@@ -744,7 +755,45 @@ bool CPropertyDialog::SaveParents()
 {
     StoreRecord();
     CObjectManager* objects = Objects();
-    return objects && SaveObjectTypes(*objects);
+    if (!objects)
+        return false;
+    if (SaveObjectTypes(*objects)) {
+        m_unsaved.clear();
+        return true;
+    }
+    // Not written: the types keep what the file has.
+    for (const auto& [index, before] : m_unsaved)
+        if (index < objects->ParentCount())
+            objects->Parent(index) = before;
+    m_unsaved.clear();
+    LoadRecord();
+    return false;
+}
+
+void CPropertyDialog::AskSave()
+{
+    AskQuestion(kRewriteObjectTypesQuestion, OnConfirmSave);
+}
+
+void CPropertyDialog::ConfirmSave()
+{
+    SaveParents();
+}
+
+bool CPropertyDialog::AskQuestion(const char* text, TBMCallback ok)
+{
+    auto* question = new CMessagePlate(kQuestionWidth, text, GetEditorFont());
+    question->SetButton(kConfirmRemoveButton, ok, this);
+    question->SetButton(3, nullptr, nullptr);
+    question->SetCloseCallback(OnChildGone, this);
+    if (!question->Layout()) {
+        delete question;
+        return false;
+    }
+    m_confirmation = question;
+    if (g_PlateManager)
+        g_PlateManager->AddPlate(kEditorPlateLayer, question, kQuestionX, kQuestionY, 0);
+    return true;
 }
 
 void CPropertyDialog::GoToType(int32_t index)
@@ -829,18 +878,7 @@ void CPropertyDialog::ClickStoryFlag(bool shiftAndCtrl)
         return;
     }
     if (IsChecked("sb_zandre")) {
-        auto* question = new CMessagePlate(kQuestionWidth, "Sure you want to remove the zandre flag?",
-                                           GetEditorFont());
-        question->SetButton(kConfirmRemoveButton, OnConfirmRemove, this);
-        question->SetButton(3, nullptr, nullptr);
-        question->SetCloseCallback(OnChildGone, this);
-        if (!question->Layout()) {
-            delete question;
-            return;
-        }
-        m_confirmation = question;
-        if (g_PlateManager)
-            g_PlateManager->AddPlate(kEditorPlateLayer, question, kQuestionX, kQuestionY, 0);
+        AskQuestion("Sure you want to remove the zandre flag?", OnConfirmRemove);
         return;
     }
     OpenNameInput();
@@ -929,7 +967,7 @@ void CPropertyDialog::OnButton(void* data, int32_t, intptr_t value)
     if (!dialog || dialog->HasModalChild())
         return;
     switch (int(value)) {
-    case kPropertySaveCallback: dialog->SaveParents(); break;
+    case kPropertySaveCallback: dialog->AskSave(); break;
     case kPropertyPreviousCallback: dialog->PreviousType(); break;
     case kPropertyNextCallback: dialog->NextType(); break;
     case kPropertyAdoptCallback: dialog->AdoptStoryObject(ShiftAndCtrlHeld()); break;
@@ -1073,6 +1111,12 @@ void CPropertyDialog::OnConfirmRemove(void* data, int32_t button, intptr_t)
     auto* dialog = static_cast<CPropertyDialog*>(data);
     if (dialog && button == kConfirmRemoveButton)
         dialog->RemoveStoryFlag();
+}
+
+void CPropertyDialog::OnConfirmSave(void* data, int32_t, intptr_t)
+{
+    if (auto* dialog = static_cast<CPropertyDialog*>(data))
+        dialog->ConfirmSave();
 }
 
 void CPropertyDialog::OnChildGone(void* data, int32_t, intptr_t plate)

@@ -11,6 +11,7 @@
 #include "world/ParentObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -88,8 +89,14 @@ public:
     // Record into controls, controls into record.
     void LoadRecord();
     void StoreRecord();
-    // Stores the controls, then writes every type to "static\objects.000".
+    // Stores the controls, then writes every type to "static\objects.000";
+    // when the write fails, the types this dialog changed go back to what
+    // they were and the controls show them.
     bool SaveParents();
+    // The Save button: asks before the master file is rewritten.
+    void AskSave();
+    // The question's Ok.
+    void ConfirmSave();
     // Stores the current type and shows the other one in parent object mode.
     void GoToType(int32_t index);
     void PreviousType();
@@ -206,6 +213,9 @@ private:
     static void OnCheck(intptr_t data, int checked, const char* name);
     static void OnIndexEnter(void* data, int32_t, intptr_t);
     static void OnConfirmRemove(void* data, int32_t button, intptr_t);
+    static void OnConfirmSave(void* data, int32_t, intptr_t);
+    // Puts up a question whose Ok calls `ok`; false when it could not.
+    bool AskQuestion(const char* text, TBMCallback ok);
     static void OnChildGone(void* data, int32_t, intptr_t plate);
 
     EPropertyMode m_mode = EPropertyMode::kParentObject;
@@ -244,6 +254,9 @@ private:
     std::string m_pickValue;
     bool m_lightChanged = false;
     bool m_cancelled = false;
+    // The types this dialog stored into since they were last written, as
+    // they were before.
+    std::map<int32_t, CParentObject> m_unsaved;
     CPropertyTemplates m_templates;
     CEditorListBox* m_itemClasses = nullptr;
     CEditorImageView* m_image = nullptr;

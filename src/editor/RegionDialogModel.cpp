@@ -63,7 +63,7 @@ void CRegionDialogModel::Command(int id, int code)
         m_set->SetName(selected, name.c_str());
         Fill();
         Select(kRegionDialogList, selected);
-        m_set->Save(kRegionDialogFile);
+        SaveSet();
         break;
     }
     case kRegionDialogDelete:
@@ -71,9 +71,17 @@ void CRegionDialogModel::Command(int id, int code)
             return;
         m_set->DeleteRegion(selected);
         SetLine(kRegionDialogList, selected, "Free");
-        m_set->Save(kRegionDialogFile);
+        SaveSet();
         break;
     case kEditDialogCancel: End(kEditDialogClosed); break;
     default: break;
     }
+}
+
+void CRegionDialogModel::SaveSet()
+{
+    // A file that cannot be written is said in the title; the dialog and
+    // the program go on, and the next OK or delete tries again.
+    if (!m_set->Save(kRegionDialogFile))
+        SetTitle("Can't write dat\\region.000 - NOT saved");
 }

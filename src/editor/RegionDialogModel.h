@@ -1,7 +1,8 @@
 // The region dialog ("REGION"): the names of a region set (list 105, "Free"
 // for deleted regions) and a name field (106); the title names the selected
 // region. OK renames the selected region, delete (107) deletes it; either
-// saves the set to "dat\region.000" and the dialog stays open.
+// saves the set to "dat\region.000" (a failure shown in the title) and the
+// dialog stays open.
 #pragma once
 
 #include "editor/EditDialogModel.h"
@@ -26,6 +27,7 @@ private:
     std::string LineOf(int n) const;
     void Fill();
     void ShowTitle();
+    void SaveSet();
 
     CRegionSet* m_set;
 };

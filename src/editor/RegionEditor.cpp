@@ -4,6 +4,7 @@
 #include "core/ShellState.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorMapView.h"
+#include "editor/EditorShell.h"
 #include "editor/EditorServices.h"
 #include "editor/LookupWindows.h"
 #include "editor/MapViewLayers.h"
@@ -379,8 +380,12 @@ void CRegionEditor::SaveRegions()
         return;
     }
     Set().Write(file.File());
-    if (!file.Commit())
+    if (!file.Commit()) {
         ShowEditorMessage("Can't open %s for writing", path.c_str());
+        return;
+    }
+    if (m_view)
+        m_view->ShowMessage("%d regions saved to %s", int(Set().Count()), path.c_str());
 }
 
 void CRegionEditor::LoadRegions()
@@ -514,6 +519,8 @@ void CRegionEditor::CaptureRegion(int32_t scale)
     if (maxX <= minX || maxY <= minY || g_WorldCapture || !m_view)
         return;
     const std::string file = RegionCaptureFile(set.At(m_selected).name.c_str());
+    if (g_EditorShell)
+        g_EditorShell->CaptureStarting(file.c_str());
     g_WorldCapture = new CWorldCapture;
     g_WorldCapture->Start(m_view, minX, minY, maxX - minX, maxY - minY, file.c_str(), scale);
     g_WorldCapture->NextStrip();

@@ -22,9 +22,8 @@ constexpr int32_t kFootprintStartPairs = 32;
 constexpr int32_t kOptimizeRange = 32;
 // The text form's lines: 63 characters and the line end.
 constexpr int kTemplateTextLine = 64;
-// The least a type and a template take in the binary file.
+// The least a type takes in the binary file.
 constexpr int64_t kTypeMinBytes = 4 + 1 + 4 + 4;
-constexpr int64_t kTemplateMinBytes = 4 + 4 + 4;
 
 int32_t TemplateCellColumn(int32_t x, int32_t y)
 {
@@ -38,10 +37,9 @@ bool WriteTemplateString(FILE* file, const char* text)
 }
 
 // A count of records of `size` bytes that the rest of the file can hold.
-// `cut` allows the last of them to be cut short.
-bool ReadTemplateCount(FILE* file, int64_t size, int32_t& count, bool cut = false)
+bool ReadTemplateCount(FILE* file, int64_t size, int32_t& count)
 {
-    return ReadLE32(file, count) && count >= 0 && (int64_t(count) - (cut ? 1 : 0)) * size <= BytesLeftInFile(file);
+    return ReadLE32(file, count) && count >= 0 && int64_t(count) * size <= BytesLeftInFile(file);
 }
 
 // A name of `length` bytes with its zero byte; the buffer grows to the
@@ -256,8 +254,11 @@ bool CTemplateStore::ReadFrom(FILE* file, const char* path)
                 return false;
             type.baseTerrain = FindTemplateTerrain(base.c_str());
         }
+        // Not held to what is left: the file may be cut inside any of the
+        // last type's templates, and each template read either takes its
+        // bytes or ends the reading at the cut.
         int32_t templateCount = 0;
-        if (!ReadTemplateCount(file, kTemplateMinBytes, templateCount, true))
+        if (!ReadLE32(file, templateCount) || templateCount < 0)
             return false;
         for (int32_t n = 0; n < templateCount; ++n) {
             CEditorPolygon outline;

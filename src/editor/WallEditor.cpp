@@ -237,6 +237,7 @@ bool CWallEditor::OnKey(const EditorKeyRecord& key)
     case 'T': SetSubMode(kWallModeTorch); break;
     case 'W': SetSubMode(kWallModeWindow); break;
     case 'Z': SetSubMode(kWallModeSeeThrough); break;
+    case VK_ESCAPE: SetSubMode(kWallModeNone); break;
     case 'D':
         if (m_subMode == kWallModeDoor && m_wallType >= 0)
             NextDoor();

@@ -151,6 +151,9 @@ public:
 
     explicit CWallElementPicker(CEditorMapView* view);
     ~CWallElementPicker() override;
+    // The top of the name prompt's line: above the state bar, which would
+    // hide it.
+    static int32_t NamePromptY();
 
     void OnFrame() override;
     bool OnKey(const EditorKeyRecord& key) override;

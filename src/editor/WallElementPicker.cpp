@@ -4,6 +4,7 @@
 #include "editor/EdgeRules.h"
 #include "editor/EditorMapView.h"
 #include "editor/MetaObject.h"
+#include "editor/StateBar.h"
 #include "graphics/ScreenText.h"
 #include "platform/win32/WinUser.h"
 
@@ -14,7 +15,9 @@ namespace {
 constexpr int32_t kPickerTypeY = 10;
 constexpr int32_t kPickerElementY = 30;
 constexpr int32_t kPickerPictureY = 50;
-constexpr int32_t kPickerNameFromBottom = 20;
+// One line of the screen font and a gap above the state bar.
+constexpr int32_t kPickerNameLine = 16;
+constexpr int32_t kPickerNameGap = 4;
 constexpr int32_t kPickerImageY = 400;
 constexpr int32_t kPickerElementImageX = 200;
 constexpr int32_t kPickerPictureImageX = 400;
@@ -209,6 +212,11 @@ void CWallElementPicker::ElementKey(int k)
     }
 }
 
+int32_t CWallElementPicker::NamePromptY()
+{
+    return g_ScreenHeight - CStateBar::kHeight - kPickerNameGap - kPickerNameLine;
+}
+
 void CWallElementPicker::OnFrame()
 {
     if (!m_view)
@@ -226,7 +234,7 @@ void CWallElementPicker::OnFrame()
     const int32_t first = element ? PickerFirstType(g_EdgeRules.GetElementMeta(m_wallType, m_element)) : -1;
     switch (m_mode) {
     case kNaming:
-        ScreenPrintfAt(0, g_ScreenHeight - kPickerNameFromBottom, 0, "Name of the wall: %s_", m_name);
+        ScreenPrintfAt(0, NamePromptY(), 0, "Name of the wall: %s_", m_name);
         break;
     case kEditElements: {
         if (!element) {

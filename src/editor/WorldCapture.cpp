@@ -257,8 +257,10 @@ bool CWorldCapture::WriteBandRows(int32_t count)
 bool CWorldCapture::Finish(bool keep)
 {
     m_png.reset();
-    if (keep)
-        return m_file.Commit();
+    if (keep) {
+        m_written = m_file.Commit();
+        return m_written;
+    }
     m_file.Abandon();
     return false;
 }

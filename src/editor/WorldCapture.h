@@ -43,6 +43,8 @@ public:
     // True when no picture is being written: finished, abandoned or never
     // started. Step and IsDone are virtual for the tests' stand-in captures.
     virtual bool IsDone() const;
+    // The picture was completed and put in place.
+    virtual bool Written() const { return m_written; }
 
     // Takes one drawn frame of `screenWidth` × `screenHeight` 16-bit pixels
     // (5-6-5, else 5-5-5) whose top-left pixel shows world (viewX, viewY):
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<TCapturePng> m_png;
     int32_t m_rowsWritten = 0;
     int32_t m_bandHeight = 0;
+    bool m_written = false;
     // Strips are this many world columns wide (a multiple of the scale).
     int32_t m_stripWidth = 0;
     // One band of picture rows, RGB, back to back.

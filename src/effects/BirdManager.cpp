@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "core/GlobalVars.h"
 #include "core/PackFile.h"
+#include "core/ReplacementFile.h"
 #include "core/TimeOfDay.h"
 #include "effects/EffectWorld.h"
 #include "effects/Weather.h"
@@ -155,16 +156,18 @@ bool ParseBirdFile(const std::vector<uint8_t>& bytes, TBirdMapTable& maps)
 
 bool WriteBirdFile(const char* fileName, const TBirdMapTable& maps)
 {
-    FILE* file = GameFopen(fileName, "wb");
-    if (!file)
+    // Through a temporary file: a file that cannot be written stays whole.
+    TReplacementFile replacement;
+    if (!replacement.Open(fileName))
         return false;
+    FILE* file = replacement.File();
     bool ok = std::fwrite(kBirdMagic, 1, 4, file) == 4 && WriteLE32(file, int32_t(maps.size()));
     for (const auto& map : maps) {
         ok = ok && WriteLE32(file, int32_t(map.size()));
         for (const TBirdPlacement& bird : map)
             ok = ok && WriteBirdInts(file, {bird.x, bird.y, bird.kind});
     }
-    return std::fclose(file) == 0 && ok;
+    return ok && replacement.Commit();
 }
 
 bool WriteBirdConfiguration(const char* fileName, const int32_t walk[kBirdKindCount])

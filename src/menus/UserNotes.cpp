@@ -54,16 +54,20 @@ const char* UnpackNoteBlock(CUserNotes& notes, int32_t list, const uint8_t* bloc
 {
     int32_t at = 0;
     for (int32_t n = 0; n < count; ++n) {
-        if (at >= size || size - at < 16)
+        if (at >= size)
             return kBlockOverrun;
+        if (size - at < 16)
+            return kBlockLeftOver;
         TUserNote note;
         note.position = GetLE32(block + at);
         note.map = GetLE32(block + at + 4);
         note.shown = GetLE32(block + at + 8);
         note.key = GetLE32(block + at + 12);
         at += 16;
+        // Begun inside the block, a note that runs past it fails the check
+        // after the notes.
         if (!UnpackString(block, size, at, note.author) || !UnpackString(block, size, at, note.text) || size - at < 4)
-            return kBlockOverrun;
+            return kBlockLeftOver;
         note.year = GetLE16(block + at);
         note.day = int8_t(block[at + 2]);
         note.month = int8_t(block[at + 3]);
@@ -214,7 +218,8 @@ bool CUserNotes::ReadLists(FILE* file, bool gameData)
         if (!error && size > 0 && std::fread(block.data(), block.size(), 1, file) != 1)
             error = kBlockOverrun;
         remaining -= size;
-        if (!error && (size > 0 || count > 0))
+        // A block of no bytes is not read, whatever its count says.
+        if (!error && size > 0)
             error = UnpackNoteBlock(read, list, block.data(), count, size);
         if (error) {
             if (gameData)
@@ -252,7 +257,7 @@ bool CUserNotes::ReadSavedLists(FILE* file)
         }
         remaining -= present;
         whole = present == size;
-        if ((present > 0 || count > 0) && UnpackNoteBlock(read, list, block.data(), count, present))
+        if (present > 0 && UnpackNoteBlock(read, list, block.data(), count, present))
             whole = false;
     }
     if (remaining > 0)

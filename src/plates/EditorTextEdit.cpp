@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kTextEditName[] = "editor_text_edit";
 constexpr char kTextPanelObject[] = "TextEditPanel";
+constexpr int kPanelEscapeKey = 0x1B;
 constexpr char kTextPanelOk[] = "ok_button";
 
 enum : int {
@@ -346,7 +347,11 @@ int CEditorTextEdit::HotkeyTest(int virtualKey, int)
     case kEditKeyPageDown:
         break;
     case kEditKeyEnd:
+        m_cursorColumn = int(m_lines[size_t(m_cursorLine)].text.size());
+        m_rememberedX = -1;
+        break;
     case kEditKeyHome:
+        m_cursorColumn = 0;
         m_rememberedX = -1;
         break;
     case kEditKeyLeft:
@@ -368,6 +373,9 @@ int CEditorTextEdit::HotkeyTest(int virtualKey, int)
         return -1;
     }
     m_scrollRequest = 1;
+    // A bound book entry keeps what is typed, so a save while the panel
+    // is open writes it.
+    StoreBookEntry();
     return 1;
 }
 
@@ -377,8 +385,10 @@ int CEditorTextEdit::KeyChar(int character, int)
         return -1;
     m_scrollRequest = 1;
     const unsigned char c = static_cast<unsigned char>(character & 0xFF);
-    if (std::isprint(c))
+    if (std::isprint(c)) {
         InsertChar(c);
+        StoreBookEntry();
+    }
     return 1;
 }
 
@@ -454,6 +464,18 @@ CTextEditPanel::~CTextEditPanel()
 void CTextEditPanel::OnOk(void* data, int32_t, intptr_t)
 {
     auto* panel = static_cast<CTextEditPanel*>(data);
-    if (panel && panel->m_callback && panel->m_data)
+    if (!panel)
+        return;
+    if (panel->m_callback && panel->m_data)
         panel->m_callback(panel->m_data, 1, 0);
+    else if (panel->m_edit->BookEntry() != -1)
+        panel->Close(); // a book text: its entry is written when the panel goes
+}
+
+int CTextEditPanel::KeyDown(int virtualKey, int modifiers)
+{
+    if (virtualKey != kPanelEscapeKey)
+        return CEditorWindow::KeyDown(virtualKey, modifiers);
+    Close();
+    return 1;
 }

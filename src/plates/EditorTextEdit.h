@@ -128,6 +128,8 @@ public:
     const char* GetLine(int n) const { return m_edit->GetLine(n); }
     const char* AppendLine(const char* text) { return m_edit->AppendLine(text); }
     CEditorTextEdit* TextEdit() const { return m_edit; }
+    // Escape closes the panel (a bound book entry keeps its text).
+    int KeyDown(int virtualKey, int modifiers) override;
 
 private:
     static void OnOk(void* data, int32_t, intptr_t);

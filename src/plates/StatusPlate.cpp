@@ -37,6 +37,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 TStatusPlateHooks g_StatusPlateHooks;
@@ -202,6 +205,18 @@ void WriteStatusLayoutBytes(const TStatusLayout& layout, uint8_t bytes[kStatusLa
 
 namespace {
 
+// Whether the tree's layout text was changed after the table at `table`
+// was built (false when either is missing).
+bool TextNewerThan(const std::string& table)
+{
+    std::error_code error;
+    const auto text = std::filesystem::last_write_time(MapGamePath(kStatusLayoutText), error);
+    if (error)
+        return false;
+    const auto built = std::filesystem::last_write_time(table, error);
+    return !error && text > built;
+}
+
 bool ReadStatusLayoutFile(const char* path, TStatusLayout* layout)
 {
     FILE* file = GameFopen(path, "rb");
@@ -219,9 +234,10 @@ TStatusLayout LoadStatusLayout()
 {
     TStatusLayout layout;
     uint8_t bytes[kStatusLayoutBytes];
-    // The table the program built before lies in the user's data folder.
+    // The table the program built before lies in the user's data folder (a
+    // folder of this data tree); a text edited since is read again.
     const std::string user = UserDataPath(kStatusLayoutTable, false);
-    if (!user.empty() && ReadStatusLayoutFile(user.c_str(), &layout))
+    if (!user.empty() && !TextNewerThan(user) && ReadStatusLayoutFile(user.c_str(), &layout))
         return layout;
     if (g_GlobalPack) {
         if (TPackStream* stream = g_GlobalPack->OpenEntry(kStatusLayoutTable, "rb")) {
@@ -230,7 +246,7 @@ TStatusLayout LoadStatusLayout()
             if (ReadStatusLayoutBytes(bytes, read, &layout))
                 return layout;
         }
-    } else if (ReadStatusLayoutFile(kStatusLayoutTable, &layout)) {
+    } else if (!TextNewerThan(MapGamePath(kStatusLayoutTable)) && ReadStatusLayoutFile(kStatusLayoutTable, &layout)) {
         return layout;
     }
     std::vector<char> text;

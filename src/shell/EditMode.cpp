@@ -268,7 +268,7 @@ void CEditMode::SetOwnerInSelection(int32_t npc)
                              npc & 0xFF);
         if (instance->externalIndex >= 0)
             g_ObjectManager->StoreExternalInfo(instance->externalIndex, instance->semantics, ox + instance->x,
-                                               oy + instance->y + instance->height, instance->height,
+                                               oy + instance->y, instance->height,
                                                instance->parent);
     }
 }
@@ -312,7 +312,7 @@ void CEditMode::RewritePicked(CObjectInstance* instance)
     g_World->UpdateObject(kUpdateRewrite, ox, oy, instance, false);
     if (g_ObjectManager && instance->externalIndex >= 0)
         g_ObjectManager->StoreExternalInfo(instance->externalIndex, instance->semantics, ox + instance->x,
-                                           oy + instance->y + instance->height, instance->height, instance->parent);
+                                           oy + instance->y, instance->height, instance->parent);
 }
 
 CObjectInstance* CEditMode::PickedInstance() const

@@ -85,6 +85,12 @@ void CEditMode::HandleKeys()
             Warning("Egg editing not defined in config.lcl - Egg editing prohibited !!! (Add 'egg editing' in "
                     "config.lcl to edit eggs.)");
     }
+    // Escape leaves the edit mode as the window's close box does (the
+    // overview ends on its own Escape first).
+    if (key == VK_ESCAPE) {
+        PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
+        return;
+    }
     if (m_eggEditing) {
         EggKeys(key, shift, ctrl);
         ArrowKeys(key, shift);

@@ -313,7 +313,7 @@ void PollMouseDevice()
 void RecorderEndFrame()
 {
     if (EndInputRecorderFrame())
-        PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
+        CloseMainWindowUnasked();
 }
 
 TFrameStep g_gameSteps[] = {

@@ -28,6 +28,10 @@ TWindowProcLinks g_WindowProcLinks;
 
 namespace {
 
+// The next close ends the program without the editor's question.
+bool g_closeUnasked = false;
+
+
 bool MainMenuActive()
 {
     return g_MainMenu && g_MainMenu->IsActive();
@@ -388,6 +392,12 @@ LRESULT OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
+void CloseMainWindowUnasked()
+{
+    g_closeUnasked = true;
+    PostMessageA(g_MainWindow, WM_CLOSE, 0, 0);
+}
+
 std::span<TKeyScreen> KeyScreens()
 {
     return g_screens;
@@ -420,6 +430,12 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
+    case WM_CLOSE:
+        // The editor asks before unsaved work is dropped; a playback's end
+        // is no builder leaving.
+        if (g_EditorShell && !g_closeUnasked && !g_EditorShell->MayClose())
+            return 0;
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_DESTROY:
         OnDestroy();
         return 0;

@@ -9,6 +9,8 @@
 #include <span>
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Closes the main window without asking the editor (a playback's end).
+void CloseMainWindowUnasked();
 
 // A full-screen screen that is offered keys while it is open; each handler
 // returns true when it took the key. Screens not built yet have no handlers.

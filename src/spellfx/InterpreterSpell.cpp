@@ -422,16 +422,22 @@ void CInterpreterSpell::Load(TSaveStream& stream)
     }
     const std::string spellName = GetName(stream);
     const std::string file = GetName(stream);
-    // Whether a Source state follows is not written, and the Source object
-    // may have come or gone since the save: the reading without it is tried
-    // first (its checks are the stricter), then the one with it.
+    // Whether a Source state follows is not written: a visual writes one
+    // when its script has a Source object, so the script read now tells
+    // which form the record has. Both forms can pass each other's checks (a
+    // Source that never ran saves only 8 bytes), so the other form is tried
+    // only when that one fails: the script changed since the save.
     FILE* saved = stream.GetFile();
     const long start = saved ? std::ftell(saved) : -1;
+    interpreter = std::make_unique<CMagicInterpreter>(spellName.c_str(), file.c_str());
+    const bool sourceNow = bool(interpreter->source);
     bool read = false;
-    for (bool withSource : {false, true}) {
-        if (withSource && (start < 0 || std::fseek(saved, start, SEEK_SET) != 0))
-            break;
-        interpreter = std::make_unique<CMagicInterpreter>(spellName.c_str(), file.c_str());
+    for (bool withSource : {sourceNow, !sourceNow}) {
+        if (withSource != sourceNow) {
+            if (start < 0 || std::fseek(saved, start, SEEK_SET) != 0)
+                break;
+            interpreter = std::make_unique<CMagicInterpreter>(spellName.c_str(), file.c_str());
+        }
         if (ReadScriptStates(stream, *interpreter, withSource)) {
             read = true;
             break;

@@ -656,41 +656,40 @@ void SpellPolymorph::Load(CSpellInstance& instance, TSaveStream&)
 
 namespace {
 
-// The maker has run once the start delay it set is spent.
-bool SummonMade(const CSpellInstance& instance)
+// The makers hide their creatures for a while (the rats and the demonic
+// aide until they come out, the mimic's all along, the skeleton's rising
+// look); a save drops the spell, so every creature the spell made is written
+// without those flags, whatever pulse the save ends on. The set-up's
+// records (the caster, the point) are not creatures of the caster.
+void SummonMarkCreatures(CSpellInstance& instance, TSpellHeld& held, uint32_t extraFlags, uint32_t stateFlags)
 {
-    return instance.startDelay <= 0;
-}
-
-void SummonMarkTargets(CSpellInstance& instance, TSpellHeld& held, uint32_t extraFlags, uint32_t stateFlags)
-{
+    const CAgent* caster = SpellCaster(instance);
     for (const CSpellTarget& target : instance.targets)
-        if (const CAgent* agent = SpellRecordAgent(target))
-            held.marks.push_back({agent->Index, extraFlags, stateFlags});
+        if (const CAgent* agent = SpellRecordAgent(target)) {
+            const int32_t maker = agent->ClassValues.SummonedBy;
+            if (maker != -1 && (!caster || maker == caster->Index))
+                held.marks.push_back({agent->Index, extraFlags, stateFlags});
+        }
 }
 
 } // namespace
 
 void SpellHeld::Mimic(CSpellInstance& instance, TSpellHeld& held)
 {
-    if (SummonMade(instance) && SummonAt(instance, kMimicLifeByte) > 0)
-        SummonMarkTargets(instance, held, XF_Invisible, 0);
+    SummonMarkCreatures(instance, held, XF_Invisible, 0);
 }
 
 void SpellHeld::SummonRats(CSpellInstance& instance, TSpellHeld& held)
 {
-    if (SummonMade(instance) && SummonAt(instance, kSummonDelayByte) > 0)
-        SummonMarkTargets(instance, held, XF_Invisible, 0);
+    SummonMarkCreatures(instance, held, XF_Invisible, 0);
 }
 
 void SpellHeld::SummonSkeleton(CSpellInstance& instance, TSpellHeld& held)
 {
-    if (SummonMade(instance) && SummonAt(instance, kSummonLifeByte) > kSkeletonLookEnds)
-        SummonMarkTargets(instance, held, 0, kSkeletonLookBit);
+    SummonMarkCreatures(instance, held, 0, kSkeletonLookBit);
 }
 
 void SpellHeld::SummonDemon(CSpellInstance& instance, TSpellHeld& held)
 {
-    if (SummonMade(instance) && SummonAt(instance, kSummonDelayByte) > 0)
-        SummonMarkTargets(instance, held, XF_Invisible, 0);
+    SummonMarkCreatures(instance, held, XF_Invisible, 0);
 }

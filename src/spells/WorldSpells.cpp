@@ -238,9 +238,9 @@ void SpellPortal::Begin(CSpellInstance& instance)
         int32_t c[8];
         RegionCorners(mx, my, h, c);
         regions->BeginRegion();
-        // A corner past the world's edge would make the save unreadable.
+        // A corner past the world's last unit would be moved (and warned of) by a load.
         for (int32_t i = 0; i < 4; ++i)
-            regions->AddPoint(std::clamp(c[2 * i], 0, kWorldWidth), std::clamp(c[2 * i + 1], 0, kWorldHeight));
+            regions->AddPoint(std::clamp(c[2 * i], 0, kWorldWidth - 1), std::clamp(c[2 * i + 1], 0, kWorldHeight - 1));
         instance.At(kPortalRegionByte) = regions->FinishRegion();
     }
     StartSpellVisual(instance, visual);

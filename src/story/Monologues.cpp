@@ -651,9 +651,18 @@ void LoadMonologues()
     if (!g_Monologues)
         g_Monologues = new CMonologues;
     const int32_t language = MonologueLanguage();
-    // A missing or damaged binary file leaves the monologues empty.
+    // A binary file that is refused while its texts are there (one written
+    // by an earlier version, say) is compiled again from them; a missing
+    // one, or a refused one without texts, leaves the monologues empty.
     if (g_monologuesFromCompiled) {
-        g_Monologues->LoadBinary(CompiledMonologuePath());
+        if (g_Monologues->LoadBinary(CompiledMonologuePath()) || !GameFileExists(CompiledMonologuePath()) ||
+            !GameFileExists(kMonologueFiles[language][0]))
+            return;
+        Warning("Monologue file %s is compiled again from %s", CompiledMonologuePath(), kMonologueFiles[language][0]);
+        ReadMonologuesFromCompiled(false);
+        LoadMonologues();
+        ReadMonologuesFromCompiled(true);
+        WriteCompiledMonologues();
         return;
     }
     g_Monologues->Load(kMonologueFiles[language][0], false);

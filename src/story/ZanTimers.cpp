@@ -153,7 +153,7 @@ void CZanCounters::Save(TSaveStream& stream) const
     stream.WriteValue(int32_t(m_counters.size()));
     for (const TZanCounter& counter : m_counters) {
         stream.WriteValue(counter.value);
-        WriteStoreName(stream, &counter.name);
+        WriteStoreName(stream, counter.named ? &counter.name : nullptr);
     }
 }
 
@@ -167,7 +167,7 @@ void CZanCounters::Load(TSaveStream& stream)
         TZanCounter counter;
         stream.RequireBytes(sizeof counter.value, "a story counter");
         stream.ReadValue(counter.value);
-        ReadStoreName(stream, counter.name);
+        counter.named = ReadStoreName(stream, counter.name);
         m_counters.push_back(std::move(counter));
     }
 }

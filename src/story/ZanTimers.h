@@ -42,6 +42,8 @@ private:
 struct TZanCounter {
     int32_t value = 0;
     std::string name;
+    // False for a counter a save held without a name: it is written so again.
+    bool named = true;
 };
 
 class CZanCounters {

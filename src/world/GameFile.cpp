@@ -150,17 +150,27 @@ public:
         return true;
     }
     // Archives the members beside the target and renames the result over it.
-    bool WriteTo(const std::string& target)
+    // A target that cannot be written is a warning and false, with the
+    // reason in *failure; the old target stays.
+    bool WriteTo(const std::string& target, std::string* failure = nullptr)
     {
         std::vector<const char*> names;
         for (const std::string& name : m_names)
             names.push_back(name.c_str());
         const std::string temporary = target + ".tmp";
-        WriteArchive(temporary.c_str(), m_files.data(), names.data(), int(names.size()), nullptr, 0);
+        std::string error;
+        const bool written =
+            TryWriteArchive(temporary.c_str(), m_files.data(), names.data(), int(names.size()), nullptr, 0, &error);
         CloseAll();
-        if (GameRename(temporary.c_str(), target.c_str()) != 0) {
-            GameRemove(temporary.c_str());
-            Warning("Can't open %s", target.c_str());
+        if (written && GameRename(temporary.c_str(), target.c_str()) != 0)
+            error = "Can't open " + target;
+        if (!error.empty()) {
+            // Only what this write made goes: a folder in its place is not ours.
+            if (GameFileExists(temporary.c_str()) && !GameIsFolder(temporary.c_str()))
+                GameRemove(temporary.c_str());
+            Warning("%s", error.c_str());
+            if (failure)
+                *failure = error;
             return false;
         }
         return true;
@@ -247,7 +257,8 @@ int UnpackMapGameFile(FILE* file, const char* gameExtension, const char* workExt
     return 1;
 }
 
-int PackGameFile(const char* sourceExtension, const char* gameExtension, const char* folder, const char* gameFolder)
+int PackGameFile(const char* sourceExtension, const char* gameExtension, const char* folder, const char* gameFolder,
+                 std::string* failure)
 {
     if (folder && !GameIsFolder(folder)) {
         Warning("Could not reach folder %s", folder);
@@ -267,7 +278,7 @@ int PackGameFile(const char* sourceExtension, const char* gameExtension, const c
     const std::string target =
         gameFolder ? FilePath("%s%s\\game.%s", ParentOf(from).c_str(), gameFolder, gameExtension)
                    : FilePath("%slocal\\%s\\game.%s", ParentOf(from).c_str(), GameUserName(), gameExtension);
-    return members.WriteTo(target) ? 1 : 0;
+    return members.WriteTo(target, failure) ? 1 : 0;
 }
 
 int PackSaveGame(int32_t number, const char* name)

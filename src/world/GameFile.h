@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Unpacks the user's game file (or "main\game.sav" when it has none) into
 // "dynamic\": 1 when the world files were unpacked, 0 when no game file
@@ -25,8 +26,10 @@ int UnpackGameFile(const char* gameExtension, const char* workExtension);
 // it (null: "local\{user}"). The archive is written beside the game file
 // and renamed over it, so a failed pack leaves the old one in place; the
 // source files always stay. 1 on success, 0 on failure (with a warning
-// naming the member or folder).
-int PackGameFile(const char* sourceExtension, const char* gameExtension, const char* folder, const char* gameFolder);
+// naming the member or folder; the reason the game file could not be
+// written also in *failure when given).
+int PackGameFile(const char* sourceExtension, const char* gameExtension, const char* folder, const char* gameFolder,
+                 std::string* failure = nullptr);
 
 // Unpacks an open game file (from its current position) into the folder,
 // the working files named {base}.{work}. 0 for a null or empty file, else 1.

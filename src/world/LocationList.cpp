@@ -3,6 +3,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/Error.h"
+#include "core/ReplacementFile.h"
 #include "core/StoryExport.h"
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
@@ -47,12 +48,12 @@ bool ReadName(FILE* file, int32_t length, std::string& name)
     return true;
 }
 
-// Moves a location read from a file onto the world's nearest edge when it
-// lies outside: its screen position must stay within int32. True when moved.
+// Moves a location read from a file onto the world's last unit when it lies
+// outside: its screen position must stay within int32. True when moved.
 bool ClampIntoWorld(TLocation& location)
 {
-    const int32_t x = std::clamp(location.x, 0, kWorldWidth);
-    const int32_t y = std::clamp(location.y, 0, kWorldHeight);
+    const int32_t x = std::clamp(location.x, 0, kWorldWidth - 1);
+    const int32_t y = std::clamp(location.y, 0, kWorldHeight - 1);
     const bool moved = x != location.x || y != location.y;
     location.x = x;
     location.y = y;
@@ -206,13 +207,15 @@ void CLocationList::MoveIntoWorld()
     }
 }
 
-void CLocationList::WriteFile(bool withMaps)
+bool CLocationList::WriteFile(bool withMaps)
 {
     if (m_type < 0 || m_type >= int32_t(std::size(kTags)))
         FatalError("Location type %d is unknown", m_type);
-    FILE* file = GameFopen(m_path.c_str(), "wb");
-    if (!file)
-        return;
+    // Through a temporary file: a file that cannot be written stays whole.
+    TReplacementFile replacement;
+    if (!replacement.Open(m_path.c_str()))
+        return false;
+    FILE* file = replacement.File();
     const char* tag = kTags[m_type].tag;
     std::fwrite(kHeader, 1, sizeof kHeader, file);
     WriteLE32(file, int32_t(std::strlen(tag) + 1));
@@ -228,7 +231,7 @@ void CLocationList::WriteFile(bool withMaps)
         if (location.named)
             std::fwrite(location.name.c_str(), 1, location.name.size() + 1, file);
     }
-    std::fclose(file);
+    return replacement.Commit();
 }
 
 void CLocationList::Write()
@@ -236,16 +239,17 @@ void CLocationList::Write()
     WriteFile(false);
 }
 
-void CLocationList::Save()
+bool CLocationList::Save()
 {
-    WriteFile(true);
+    if (!WriteFile(true))
+        return false;
     char path[512];
     std::snprintf(path, sizeof path, "%s.txt", m_path.c_str());
-    FILE* symbols = GameFopen(path, "w");
-    if (!symbols)
-        return;
-    ExportSymbols(symbols);
-    std::fclose(symbols);
+    TReplacementFile symbols;
+    if (!symbols.Open(path))
+        return false;
+    ExportSymbols(symbols.File());
+    return symbols.Commit();
 }
 
 void CLocationList::ExportSymbols(FILE* file) const

@@ -36,8 +36,10 @@ public:
     void ReadOldFormat();
     // The current form with every map set to -1.
     void Write();
-    // The current form with the maps as they are, then the symbol file "{path}.txt".
-    void Save();
+    // The current form with the maps as they are, then the symbol file
+    // "{path}.txt", each through a temporary file; false when either could
+    // not be written (a file not written stays as it was).
+    bool Save();
     void ExportSymbols(FILE* file) const;
 
     int32_t Add(int32_t x, int32_t y, const char* name);
@@ -56,7 +58,7 @@ public:
     const char* FilePath() const { return m_path.c_str(); }
 
 private:
-    void WriteFile(bool withMaps);
+    bool WriteFile(bool withMaps);
     // False (the list emptied) when the file ends before the records do.
     bool ReadCurrent(FILE* file);
     bool ReadSecond(FILE* file);

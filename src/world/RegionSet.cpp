@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "core/Memory.h"
 #include "core/RandomTable.h"
+#include "core/ReplacementFile.h"
 #include "core/SaveStream.h"
 #include "core/StoryExport.h"
 #include "graphics/DrawCommands.h"
@@ -74,12 +75,12 @@ bool FiniteNumbers(double x, double y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// Moves the point to the world's nearest edge; the polygons keep int32
+// Moves the point onto the world's last unit; the polygons keep int32
 // corners. True when it was outside.
 bool ClampIntoWorld(TRingPoint& point)
 {
-    const double x = std::clamp(point.x, 0.0, double(kWorldWidth));
-    const double y = std::clamp(point.y, 0.0, double(kWorldHeight));
+    const double x = std::clamp(point.x, 0.0, double(kWorldWidth - 1));
+    const double y = std::clamp(point.y, 0.0, double(kWorldHeight - 1));
     const bool moved = x != point.x || y != point.y;
     point.x = x;
     point.y = y;
@@ -312,13 +313,19 @@ void CRegionSet::Load(const char* path)
     Read(file.get(), path);
 }
 
-void CRegionSet::Save(const char* path)
+bool CRegionSet::Save(const char* path)
 {
-    FILE* file = GameFopen(path, "wb");
-    if (!file)
-        FatalError("Can't open %s for writing", path);
-    Write(file);
-    std::fclose(file);
+    // Through a temporary file: a file that cannot be written stays whole.
+    TReplacementFile file;
+    if (!file.Open(path)) {
+        Warning("Can't open %s for writing", path);
+        return false;
+    }
+    Write(file.File());
+    if (file.Commit())
+        return true;
+    Warning("Can't open %s for writing", path);
+    return false;
 }
 
 void CRegionSet::Read(FILE* file, const char* fileName)

@@ -90,7 +90,9 @@ public:
 
     // --- Files ---
     void Load(const char* path);
-    void Save(const char* path);
+    // Through a temporary file; false (a warning, the old file kept) when
+    // it cannot be written.
+    bool Save(const char* path);
     // A record, name or point cut short, or a point that is not a number,
     // is fatal ("Error reading regions"); a point outside the world is moved
     // to its edge with a warning naming `fileName` and the region.

@@ -211,14 +211,26 @@ void DiscardWorkingSet()
         GameRemove(WorkingFile(base, kPassExtension).c_str());
 }
 
+namespace {
+int32_t g_gameFilePacks = 0;
+} // namespace
+
+int32_t GameFilePackCount()
+{
+    return g_gameFilePacks;
+}
+
 bool CommitWorkingSet(bool packGame, std::string* failed)
 {
-    if (packGame && !PackGameFile(kPassExtension, GameExtension(), nullptr, nullptr)) {
+    std::string reason;
+    if (packGame && !PackGameFile(kPassExtension, GameExtension(), nullptr, nullptr, &reason)) {
         DiscardWorkingSet();
         if (failed)
-            *failed = "the game file";
+            *failed = reason.empty() ? std::string("the game file") : "the game file (" + reason + ")";
         return false;
     }
+    if (packGame)
+        ++g_gameFilePacks;
     bool ok = true;
     for (const char* base : kSetBases) {
         const std::string from = WorkingFile(base, kPassExtension);

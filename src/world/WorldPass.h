@@ -60,6 +60,8 @@ bool WriteCompanionFiles(CWorld& world, const char* ext, TCompanionOrder order, 
 // names; on any failure the pass's files are deleted, the old set and game
 // file stay, and false names what failed.
 bool CommitWorkingSet(bool packGame, std::string* failed);
+// How many game files the passes have packed in this run.
+int32_t GameFilePackCount();
 // Deletes the pass's files.
 void DiscardWorkingSet();
 // dynamic\{base}.{ext}.

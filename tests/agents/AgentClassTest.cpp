@@ -413,23 +413,24 @@ TEST_F(AgentClassTest, LinesOutsideWhatTheClassCanHoldAreRefused)
     EXPECT_EQ(V(*largest).HitPoints[1], -100000);
 
     // So with levels whose worth would leave int32 (a level of 50,000 made a
-    // monster worth -1,790,017,346).
+    // monster worth -1,790,017,346): held at the nearest bound, with a warning.
     struct Bounded {
         const char* line;
-        bool kept;
+        int32_t level;
+        bool held;
     } bounded[] = {
-        {"set level 50000", false}, {"set level 1001", false},     {"set level -1", false},
-        {"set level 2147483647", false}, {"set level 4294967297", false}, {"set level 1000", true},
-        {"set level 0", true},
+        {"set level 50000", 1000, true},       {"set level 1001", 1000, true},
+        {"set level -1", 0, true},             {"set level 2147483647", 1000, true},
+        {"set level 4294967297", 1000, true},  {"set level 1000", 1000, false},
+        {"set level 0", 0, false},
     };
     for (const Bounded& b : bounded) {
         Boxes().shown.clear();
         auto read = Parse("set level 7", b.line);
         const auto& monster = dynamic_cast<const CMonsterStatistics&>(*read->statistics);
-        const int32_t value = int32_t(std::strtol(std::strrchr(b.line, ' ') + 1, nullptr, 10));
-        EXPECT_EQ(monster.BaseLevel, b.kept ? value : 7) << b.line;
-        EXPECT_EQ(Boxes().shown.size(), b.kept ? 0u : 1u) << b.line;
-        if (!b.kept && !Boxes().shown.empty()) {
+        EXPECT_EQ(monster.BaseLevel, b.level) << b.line;
+        EXPECT_EQ(Boxes().shown.size(), b.held ? 1u : 0u) << b.line;
+        if (b.held && !Boxes().shown.empty()) {
             EXPECT_NE(Boxes().shown[0].text.find("out of range for"), std::string::npos) << b.line;
         }
     }

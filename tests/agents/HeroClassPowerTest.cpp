@@ -193,6 +193,28 @@ TEST_F(HeroClassPowerTest, WizardSwapsPlacesAtFrame24)
     EXPECT_EQ(loaded.target, target.Index);
 }
 
+// A swap whose hero is gone half way takes back the dimming it raised.
+TEST_F(HeroClassPowerTest, AWizardSwapThatLosesItsHeroLowersTheCountItRaised)
+{
+    CNpc& target = AddEnemy(kColumn + 3, kRow);
+    for (const int lostAt : {1, 2, 12, 24, 25, 40}) {
+        SCOPED_TRACE(lostAt);
+        m_engine.SpecialCounter = 0;
+        static_cast<CCharacterStatistics&>(*m_hero->m_statistics).Stamina = 20;
+        m_hero->StaminaCounter = 6000;
+        CWizardSpecial special;
+        special.agent = m_hero->Index;
+        special.Activate(target.Index);
+        ASSERT_TRUE(special.active);
+        for (int frame = 1; frame < lostAt; ++frame)
+            special.Update();
+        special.agent = -1;
+        special.Update();
+        EXPECT_FALSE(special.active);
+        EXPECT_EQ(m_engine.SpecialCounter, 0);
+    }
+}
+
 TEST_F(HeroClassPowerTest, WizardRefusesWithoutPathOrStamina)
 {
     CWizardSpecial special;

@@ -328,6 +328,13 @@ TEST_F(HeroPartyTest, ExperienceBonusFollowsTheLevelDifference)
         {5, 5, 100, 100},
         {1, 25, 10, 30},    // + trunc(576 × 10 / 288)
         {30, 1, 10, -1},    // negative: nothing
+        // Far above the hero: the sum holds at the top of int32, never wraps.
+        {1, 1000, 2197900, INT32_MAX},
+        {1, 400, 8181550, INT32_MAX},
+        // A worth below 0 (a level-0 class) takes nothing, whatever the levels.
+        {1, 0, -50, -1},
+        {25, 0, -50, -1},
+        {1, 3, -50, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heroLevel * 100 + c.monsterLevel);
@@ -337,7 +344,11 @@ TEST_F(HeroPartyTest, ExperienceBonusFollowsTheLevelDifference)
         m_manager.GetAgent(monster)->m_statistics->Level = c.monsterLevel;
         const int32_t before = static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience;
         hero.AddExperience(c.value, monster);
-        EXPECT_EQ(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience - before, std::max(c.gained, 0));
+        const int64_t gained = int64_t(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience) - before;
+        if (c.gained == INT32_MAX)
+            EXPECT_EQ(static_cast<CCharacterStatistics&>(*hero.m_statistics).Experience, INT32_MAX);
+        else
+            EXPECT_EQ(gained, std::max(c.gained, 0));
         EXPECT_EQ(m_manager.GetClass(m_monster)->killCount, 1);
     }
 }

@@ -281,3 +281,64 @@ TEST_F(MonsterGeneratorTest, SaveBlockRoundTripAndDamage)
 }
 
 } // namespace
+
+namespace {
+
+// The editor's form of the file, in the sample's line ends and decimal
+// comma: what "Save Eggs" must leave alone while nothing changed, and keep
+// when it writes a change.
+constexpr char kEditorFormFile[] = "new group \"Wolves\"\r\n"
+                                   "add class \"Wolf\" probability 70\r\n"
+                                   "add class \"Bear\" probability 30\r\n"
+                                   "add behavior \"Surround\" probability 100\r\n"
+                                   "\r\n"
+                                   "new region \"Forest\"\r\n"
+                                   "add group \"Wolves\" probability 60\r\n"
+                                   "set cluster factor 4\r\n"
+                                   "set monster amount 20\r\n"
+                                   "set min distance 2\r\n"
+                                   "set power base \"2,0000\"\r\n"
+                                   "\r\n";
+
+TEST_F(MonsterGeneratorTest, TheWriterKeepsTheFormItReadAndTheGameReadsItBack)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"line ends and decimal comma of the sample", kEditorFormFile},
+        {"the reader's own test file", kFile},
+    };
+    for (const Case& c : cases) {
+        WriteTextFile("form.dat", c.file);
+        CMonsterGenerator read;
+        read.ReadFile("form.dat");
+        EXPECT_FALSE(read.Changed()) << c.name;
+        if (c.file == kEditorFormFile) {
+            EXPECT_EQ(read.Text(), c.file) << "the editor's form comes out as it went in";
+        }
+
+        read.regions[0].monsterAmount = 21;
+        read.regions[0].powerBase = 1.75;
+        EXPECT_TRUE(read.Changed()) << c.name;
+        ASSERT_TRUE(read.Write("form.dat")) << c.name;
+        EXPECT_FALSE(read.Changed()) << c.name << ": what was written counts as read";
+        const std::string written = ReadWholeFile("form.dat");
+        const bool crlf = std::string(c.file).find("\r\n") != std::string::npos;
+        EXPECT_EQ(written.find("\r\n") != std::string::npos, crlf) << c.name;
+        // Both read a decimal comma: it stays, which the reader takes too.
+        EXPECT_NE(written.find("set power base \"1,7500\""), std::string::npos) << c.name << "\n" << written;
+
+        // The game's reader gets the same generator back.
+        CMonsterGenerator again;
+        again.ReadFile("form.dat");
+        EXPECT_EQ(again.Text(), read.Text()) << c.name;
+        ASSERT_EQ(again.regions.size(), 1u) << c.name;
+        EXPECT_EQ(again.regions[0].monsterAmount, 21) << c.name;
+        EXPECT_DOUBLE_EQ(again.regions[0].powerBase, 1.75) << c.name;
+        ASSERT_EQ(again.groups.size(), read.groups.size()) << c.name;
+        EXPECT_EQ(again.groups[0].classes.size(), read.groups[0].classes.size()) << c.name;
+    }
+}
+
+} // namespace

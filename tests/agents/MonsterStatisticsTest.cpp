@@ -154,6 +154,28 @@ TEST_F(MonsterStatisticsTest, TheWorthOfAMonsterStaysWithinInt32)
     }
 }
 
+// A class of level 0 (no level line, or "set level 0") is worth nothing,
+// never less; a level past the bound is held at it, with a warning.
+TEST_F(MonsterStatisticsTest, AMonsterIsNeverWorthLessThanNothing)
+{
+    struct Case {
+        const char* text;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {"set hitpoints 50 10\n", 0},
+        {"set level 0\nset hitpoints 50 10\n", 0},
+        {"set level 50000\nset hitpoints 50 10\n", 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CAgent& monster = Monster(AddMonsterClass(c.text));
+        EXPECT_EQ(monster.m_statistics->Level, c.level);
+        EXPECT_GE(MonsterValues(monster).Gain, 0);
+        EXPECT_GE(MonsterValues(monster).InternalGain, 0);
+    }
+}
+
 TEST_F(MonsterStatisticsTest, EstimatesAndLog)
 {
     int32_t clicks = -1;

@@ -139,6 +139,16 @@ TEST_F(NpcScriptTest, ParseTimeStatementsChangeTheAgent)
     EXPECT_EQ(static_cast<CCharacterStatistics&>(*character.m_statistics).Intelligence, 9);
     // Character statistics hold no gain; the line leaves them characters.
     EXPECT_TRUE(character.m_statistics->IsCharacter());
+
+    // A level past the bound is held at it, with a warning.
+    for (const auto& [line, level] : {std::pair{"set level 50000", 1000}, {"set level -3", 0}}) {
+        Boxes().shown.clear();
+        EXPECT_EQ(Parse(line), Words{});
+        EXPECT_EQ(Bob().m_statistics->Level, level) << line;
+        EXPECT_EQ(Bob().m_statistics->BaseLevel, level) << line;
+        ASSERT_EQ(Boxes().shown.size(), 1u) << line;
+        EXPECT_NE(Boxes().shown[0].text.find("out of range"), std::string::npos) << line;
+    }
 }
 
 TEST_F(NpcScriptTest, SayKeepsSixtyOneCharacters)

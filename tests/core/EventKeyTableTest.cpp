@@ -226,10 +226,18 @@ TEST_F(EventKeyTableTest, ADamagedLineCostsOnlyItself)
         {"# comment\n-6 shift ctrl f6 -\n", {}, {0, 0x75, 5}, {}, {}, {}, {}},
         {"-6\t- f6\t-\n0\n-10\t- f2\t-\n", {}, f6, {}, {}, {}, {}},
         {"-6\t- f6\t-\nbad\n-10\t- f2\t-\n", {}, f6, {}, f2, {2}, {}},
-        {"-6\t- f6\t-\n-7\n-8\t- f7\t-\n-10\t- f2\t-\n", {}, f6, {}, f2, {2}, {}},
+        // Read as words, "-8" is the key name of -7's entry, and "f7" no id.
+        {"-6\t- f6\t-\n-7\n-8\t- f7\t-\n-10\t- f2\t-\n", {}, f6, {}, f2, {3}, {}},
         {"-6\t- f6\t-\n-10\t- f2", {}, f6, {}, {}, {2}, {}},
-        // An entry may not run on into the next line.
-        {"-6\n- f6\n-\n-10\t- f2\t-\n", {}, {}, {}, f2, {1, 2, 3}, {}},
+        // An entry may run over several lines: line ends separate words as
+        // blanks do.
+        {"-6\n- f6\n-\n-10\t- f2\t-\n", {}, f6, {}, f2, {}, {}},
+        {"-6\tshift\nctrl f6\t-\n-7 - f7 -\n", {}, {0, 0x75, 5}, f7, {}, {}, {}},
+        // Modifiers without a key are no key: that entry alone is lost, and
+        // the reading goes on at the next line.
+        {"-5\tctrl -\t-\n-6\t- f6\t-\n", {}, f6, {}, {}, {1}, {}},
+        // Comment lines are skipped inside an entry too.
+        {"-6\t- f6\n# between\n-\n", {}, f6, {}, {}, {}, {}},
         // Two entries on one line both count.
         {"-6\t- f6\t- -7 - f7 -\n", {}, f6, f7, {}, {}, {}},
         // A line an earlier version wrote for a key without a name: lost

@@ -1,4 +1,5 @@
 #include "core/IndMemMan.h"
+#include "core/GameClock.h"
 #include "core/Memory.h"
 #include "support/TestSupport.h"
 
@@ -143,6 +144,27 @@ TEST_F(IndMemManTest, NewKeyTakesTheMostRecentlyReleasedBlock)
         EXPECT_EQ(BlockKey(cache.GetBlock(test.expectedSlot)), 3);
         EXPECT_EQ(cache.Count(), 2); // no growth
     }
+}
+
+// Without a clock of its own the cache stamps releases with the played
+// clock: which block a new key replaces never follows the wall clock.
+TEST_F(IndMemManTest, ReleasesAreStampedWithThePlayedClock)
+{
+    static DWORD played = 0;
+    SetClockTimeSource([] { return played; }, [](DWORD) {});
+    TIndMemMan cache(2, 4, LoadKey, FreeKey, 0);
+    cache.SetUserData(&log);
+    ASSERT_EQ(cache.RequestBlock(1), 0);
+    ASSERT_EQ(cache.RequestBlock(2), 1);
+    // Slot 1 goes first by the wall clock, but later by the played one.
+    played = 500;
+    EXPECT_EQ(cache.DeAllocBlock(1, 0), 0);
+    played = 200;
+    EXPECT_EQ(cache.DeAllocBlock(0, 0), 0);
+    EXPECT_EQ(cache.Entry(1)->releaseTime, 500);
+    EXPECT_EQ(cache.RequestBlock(3), 1);
+    EXPECT_EQ(log.frees, std::vector<int32_t>{2});
+    SetClockTimeSource(nullptr, nullptr);
 }
 
 TEST_F(IndMemManTest, EmptySlotBeforeReleasedBlock)

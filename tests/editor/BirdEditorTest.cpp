@@ -4,8 +4,11 @@
 #include "editor/BirdEditor.h"
 
 #include "EditorBarsFixture.h"
+#include "EditorMessages.h"
 #include "editor/EditorMapView.h"
+#include "editor/UnsavedChanges.h"
 #include "effects/BirdManager.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +84,11 @@ TEST_F(BirdEditorTest, PageKeysChooseTheKindAndWrapAround)
 
 TEST_F(BirdEditorTest, FlocksAreAddedRemovedAndTheFileReadsBack)
 {
-    // Without a kind nothing is added, but the file is written.
+    // Without a kind nothing is added, and the file is left as it is.
+    WriteTextFile("dat/birds.000", "as it was");
     Click(200, 300, false);
     EXPECT_EQ(m_birds->GetCount(), 0);
-    EXPECT_TRUE(std::filesystem::exists("dat/birds.000"));
+    EXPECT_EQ(ReadWholeFile("dat/birds.000"), "as it was");
 
     Key(0x22);
     Key(0x22);
@@ -139,6 +143,33 @@ TEST_F(BirdEditorTest, TheFlockUnderThePointerIsMarkedOnlyOnTheScreen)
     m_editor->OnFrame();
     EXPECT_EQ(m_editor->Hovered(), -1);
     EXPECT_EQ(FindBirdNear(200, 300, kBirdPickRadius), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A bird file that cannot be written is said; the flocks stay in the
+// editor as unsaved work, and leaving saves them once the way is free.
+TEST_F(BirdEditorTest, ABirdFileThatCannotBeWrittenIsSaidAndKeptUnsaved)
+{
+    g_UnsavedChanges.Start();
+    std::filesystem::create_directory("dat/birds.000.tmp");
+    Key(0x22);
+    const std::vector<std::string> before = EditorMessageTexts();
+    DeleteEditorMessages();
+    Click(200, 300, false);
+    EXPECT_EQ(m_birds->GetCount(), 1);
+    ASSERT_EQ(EditorMessageTexts().size(), 1u) << (before.empty() ? "" : before[0]);
+    EXPECT_NE(EditorMessageTexts()[0].find("Can't write dat\\birds.000"), std::string::npos);
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"dat\\birds.000"});
+    std::filesystem::remove("dat/birds.000.tmp");
+    std::string failed;
+    EXPECT_TRUE(g_UnsavedChanges.SaveAll(&failed)) << failed;
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
+    ASSERT_EQ(SavedBirds().size(), 1u);
+    EXPECT_EQ(SavedBirds()[0].size(), 1u);
+    DeleteEditorMessages();
 }
 
 } // namespace

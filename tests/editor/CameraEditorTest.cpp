@@ -352,7 +352,7 @@ TEST_F(CameraEditorTest, ThePlateListsMovementsWithTheirStepsAndDecodesItsValues
     CCameraPlate plate(nullptr, nullptr);
     ASSERT_NE(plate.InnerPlate(), nullptr) << "the layout is missing";
     ASSERT_EQ(plate.List()->Count(), 7);
-    EXPECT_EQ(plate.List()->Item(3).text, std::string("camera 3"));
+    EXPECT_EQ(plate.List()->Item(3).text, std::string("camera 4")) << "the movement's own name";
     EXPECT_EQ(uint32_t(plate.List()->Item(3).value), 0xFFFF0003u);
     EXPECT_EQ(plate.List()->Item(6).text, std::string("   step 2"));
     EXPECT_EQ(plate.List()->Item(6).value, 2 * 65536 + 3);
@@ -457,7 +457,7 @@ TEST_F(CameraEditorTest, TheEventLookupSetsTheStepsEventAndMayOutliveThePlate)
     EXPECT_EQ(lookup->ListType(), kLookupCameraEvents);
     plate->OnEventChosen(boom);
     EXPECT_EQ(Movement(0).steps[0].event, boom);
-    EXPECT_STREQ(plate->Find<CBMEditControl>("event_val")->GetText(), std::to_string(boom).c_str());
+    EXPECT_STREQ(plate->Find<CBMEditControl>("event_val")->GetText(), "Boom");
     // The plate goes first; the lookup's last call finds no plate.
     plate->OpenEventLookup();
     EXPECT_NE(plate->EventLookup(), nullptr);
@@ -531,6 +531,88 @@ TEST_F(CameraEditorTest, ThePlateFollowsStepsDeletedAndAddedOnTheMap)
     ASSERT_EQ(Movement(0).steps.size(), 1u);
     EXPECT_EQ(Movement(0).steps[0].delay, 30);
     EXPECT_EQ(Movement(0).steps[0].speed, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The plate shows what the camera file holds: the movements by their
+// names, a new one by the name it gets, and a step's event by its name,
+// which is also how a typed event is taken.
+TEST_F(CameraEditorTest, ThePlateShowsMovementsAndEventsByTheirNames)
+{
+    const int32_t seen = g_GlobalVars.AddCameraEvent("HouseSeen");
+    const int32_t boom = g_GlobalVars.AddCameraEvent("Boom");
+    m_list.EditMovements().emplace_back();
+    g_GlobalVars.Add("HousePan", "Cameras", 0);
+    TCameraStep step;
+    step.event = seen;
+    Movement(0).steps.push_back(std::move(step));
+    CCameraEditor editor(nullptr);
+    editor.OnCommand(kCameraNewCommand);
+    CCameraPlate plate(nullptr, nullptr);
+    ASSERT_EQ(plate.List()->Count(), 3);
+    EXPECT_EQ(plate.List()->Item(0).text, std::string("HousePan"));
+    EXPECT_EQ(plate.List()->Item(2).text, std::string("camera 2"));
+    EXPECT_STREQ(g_GlobalVars.GetName("Cameras", 1), "camera 2") << "the list and the name agree";
+
+    plate.SelectItem(0 * 65536 + 0);
+    EXPECT_STREQ(plate.Find<CBMEditControl>("move_val")->GetText(), "HousePan");
+    EXPECT_STREQ(plate.Find<CBMEditControl>("event_val")->GetText(), "HouseSeen");
+    struct Case {
+        const char* typed;
+        int32_t event;
+        size_t messages;
+    } cases[] = {
+        {"Boom", boom, 0},
+        {"", -1, 0},
+        {"1", 1, 0},
+        {"NoSuchEvent", 1, 1},
+    };
+    for (const Case& c : cases) {
+        DeleteEditorMessages();
+        plate.Find<CBMEditControl>("event_val")->SetText(c.typed);
+        plate.SelectItem(0 * 65536 + 0);
+        EXPECT_EQ(Movement(0).steps[0].event, c.event) << c.typed;
+        EXPECT_EQ(EditorMessageTexts().size(), c.messages) << c.typed;
+    }
+    DeleteEditorMessages();
+}
+
+// "Save movements" with the plate open takes the field just typed, says
+// what it saved, and the movements then count as saved until a field of
+// the open plate changes them again.
+TEST_F(CameraEditorTest, SavingWithThePlateOpenKeepsTheFieldJustTypedAndSaysSo)
+{
+    CCameraEditor editor(nullptr);
+    editor.OnCommand(kCameraNewCommand);
+    editor.AppendStep(0, 5, 6);
+    RememberSavedCameras();
+    EXPECT_TRUE(editor.OnKey(EditorKeyRecord{' ', 0, 0, 1}));
+    ASSERT_NE(editor.Plate(), nullptr);
+    editor.Plate()->SelectItem(0 * 65536 + 0);
+    EXPECT_FALSE(CameraMovementsChanged());
+    editor.Plate()->Find<CBMEditControl>("delay_val")->SetText("42");
+    EXPECT_TRUE(CameraMovementsChanged()) << "a field of the open plate counts";
+
+    DeleteEditorMessages();
+    editor.OnCommand(kCameraSaveCommand);
+    EXPECT_NE(ReadWholeFile("dat/camera.dat").find("  position 5 6\n  speed -1\n  delay 42\n"), std::string::npos)
+        << ReadWholeFile("dat/camera.dat");
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"1 camera movements saved to dat\\camera.dat"});
+    EXPECT_FALSE(CameraMovementsChanged());
+
+    // A file that cannot be written is said, and the movements stay unsaved.
+    editor.Plate()->Find<CBMEditControl>("delay_val")->SetText("43");
+    std::filesystem::create_directory("dat/camera.dat.tmp");
+    DeleteEditorMessages();
+    EXPECT_FALSE(editor.SaveCameras());
+    ASSERT_EQ(EditorMessageTexts().size(), 1u);
+    EXPECT_NE(EditorMessageTexts()[0].find("Can't write dat\\camera.dat"), std::string::npos);
+    EXPECT_TRUE(CameraMovementsChanged());
+    std::filesystem::remove("dat/camera.dat.tmp");
+    DeleteEditorMessages();
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(CommandBarTest, TheTreeFollowsTheTable)
         {3003, 3, 0, "1024 x 1024", 3010},
         {3004, 4, 0, "1024 x 1024", 3020},
         {3014, 3, 0, "Position", 3017},
-        {1004, 18, 0, "Objects", 4019},
+        {1004, 20, 0, "Objects", 4021},
         {1005, 19, 6, "Objects", 5008},
         {1007, 1, 0, "*LOL* ...and still somebody is trying...", 1001},
     };

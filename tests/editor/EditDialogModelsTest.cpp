@@ -2,6 +2,7 @@
 // dialog starts, what the buttons, the list selections, the close box and
 // the Delete key do to the data behind them.
 #include "objects/InventoryTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -549,6 +550,27 @@ TEST_F(PlaceDialogModels, TheRegionDialogRenamesAndDeletesAndSaves)
     EXPECT_EQ(none.Title(), "");
     none.Command(kEditDialogOk, kEditDialogClicked);
     EXPECT_FALSE(none.Ended());
+}
+
+// A region file that cannot be written is said in the title; the dialog
+// and the program go on, and the next OK saves once the way is free.
+TEST_F(PlaceDialogModels, TheRegionDialogSaysWhenTheFileCannotBeWritten)
+{
+    CRegionSet set;
+    AddSquare(set, 0, "Village");
+    std::filesystem::create_directories("dat/region.000.tmp");
+    CRegionDialogModel model(&set);
+    model.Init();
+    model.SetText(kRegionDialogName, "Town");
+    const FatalResult ok = CatchFatal([&] { model.Command(kEditDialogOk, kEditDialogClicked); });
+    EXPECT_FALSE(ok.raised) << ok.text;
+    EXPECT_FALSE(model.Ended());
+    EXPECT_EQ(model.Title(), "Can't write dat\\region.000 - NOT saved");
+    EXPECT_FALSE(std::filesystem::exists("dat/region.000"));
+
+    std::filesystem::remove("dat/region.000.tmp");
+    model.Command(kEditDialogOk, kEditDialogClicked);
+    EXPECT_EQ(SavedRegionNames(), std::vector<std::string>{"Town"});
 }
 
 TEST_F(PlaceDialogModels, TheNpcChooserListsEveryIndex)

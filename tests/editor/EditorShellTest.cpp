@@ -18,6 +18,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "plates/EditorTextEdit.h"
+#include "EditorMessages.h"
 #include "support/ManagerTestSupport.h"
 #include "world/ParentObject.h"
 #include "plates/MessagePlate.h"
@@ -166,13 +167,18 @@ TEST_F(EditorShellTest, ModulesSwitchByIdKeypadAndCommand)
         {"keypad 2", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 2); }, 2},
         {"keypad 3", [&] { Frame(100, 100, false, false, VK_NUMPAD0 + 3); }, 3},
         {"command 4003", [&] { m_shell->OnCommand(4003); }, 2},
+        {"Mode, Wall Types", [&] { m_shell->OnCommand(4020); }, 3},
+        {"Mode, Cubes", [&] { m_shell->OnCommand(4021); }, 4},
         {"id 20", [&] { m_shell->SetModule(20); }, kEditorModuleNone},
     };
     for (const Case& c : cases) {
         m_shell->Install(7);
         g_StateBar->SetText("module_name", "%s", "before");
+        g_StateBar->SetText("object_info", "%s", "npc: Miller");
         c.select();
         EXPECT_EQ(m_shell->GetModuleId(), c.id) << c.name;
+        EXPECT_NE(g_StateBar->Fields()->FindField("object_info")->text, "npc: Miller")
+            << c.name << ": the owner module's text goes with it";
         EXPECT_EQ(m_shell->GetModule() != nullptr, c.id != kEditorModuleNone) << c.name;
         if (c.id == kEditorModuleNone)
             EXPECT_EQ(ModuleText(), kNoModuleText) << c.name;
@@ -387,6 +393,80 @@ TEST_F(EditorShellTest, EscapeEndsTheWholeWorldTileCaptureSeries)
     m_shell->UpdateCapture();
     EXPECT_EQ(g_WorldCapture, nullptr);
     EXPECT_EQ(m_shell->TileCaptureX(), -1);
+}
+
+// A capture that is done at its first frame: its picture was written, or not.
+class DoneCapture final : public CWorldCapture {
+public:
+    explicit DoneCapture(bool written) : m_picture(written) {}
+    bool IsDone() const override { return true; }
+    bool Written() const override { return m_picture; }
+
+private:
+    bool m_picture;
+};
+
+// When a capture ends, is stopped or fails, the view goes back where it
+// was before it and a message says what became of the picture; the state
+// bar's world point follows the pointer again, also without a module.
+TEST_F(EditorShellTest, AnEndedCaptureReturnsTheViewAndSaysWhatWasWritten)
+{
+    DeleteEditorMessages();
+    m_shell->Install(5);
+    Frame(100, 100, false, false, VK_NUMPAD0);
+    ASSERT_EQ(m_shell->GetModule(), nullptr);
+    m_shell->SetViewOrigin(3000, 4000);
+    Frame(100, 100, false, false, 'B');
+    ASSERT_NE(g_WorldCapture, nullptr);
+    m_shell->UpdateCapture();
+    EXPECT_NE(m_shell->GetViewX(), 3000) << "the capture moves the view";
+    // The bars are not drawn while a capture runs: Escape over the state
+    // bar stops it too.
+    Frame(kOverPlateX, kOverPlateY, false, false, VK_ESCAPE);
+    EXPECT_EQ(g_WorldCapture, nullptr);
+    EXPECT_EQ(m_shell->GetViewX(), 3000);
+    EXPECT_EQ(m_shell->GetViewY(), 4000);
+    EXPECT_EQ(EditorMessageTexts(),
+              std::vector<std::string>{"Capture stopped: capture\\big_shot.png was not written."});
+    DeleteEditorMessages();
+    Frame(150, 120);
+    EXPECT_EQ(g_StateBar->Fields()->FindField("position")->text, "3150 X 4120");
+
+    const struct {
+        bool written;
+        const char* message;
+    } cases[] = {
+        {true, "Capture written: capture\\upper_shot_lq.png"},
+        {false, "Capture failed: capture\\upper_shot_lq.png could not be written."},
+    };
+    for (const auto& c : cases) {
+        m_shell->SetViewOrigin(1000, 2000);
+        m_shell->CaptureStarting("capture\\upper_shot_lq.png");
+        g_EditorMapView->SetOrigin(0, 0);
+        g_WorldCapture = new DoneCapture(c.written);
+        m_shell->UpdateCapture();
+        EXPECT_EQ(g_WorldCapture, nullptr);
+        EXPECT_EQ(m_shell->GetViewX(), 1000);
+        EXPECT_EQ(m_shell->GetViewY(), 2000);
+        EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{c.message});
+        DeleteEditorMessages();
+    }
+
+    // The whole-world series says so once, at its end or when stopped. No
+    // tile's picture can be made.
+    std::filesystem::remove_all("capture");
+    WriteTextFile("capture", "a file where the folder should be");
+    m_shell->SetViewOrigin(500, 600);
+    m_shell->StartTileCapture();
+    m_shell->UpdateCapture();
+    EXPECT_TRUE(EditorMessageTexts().empty());
+    Frame(kOverPlateX, kOverPlateY, false, false, VK_ESCAPE);
+    EXPECT_EQ(m_shell->TileCaptureX(), -1);
+    EXPECT_EQ(m_shell->GetViewX(), 500);
+    EXPECT_EQ(m_shell->GetViewY(), 600);
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{
+                                        "Capture stopped: capture\\kel_world_01_00.png and the tiles after it were not written."});
+    DeleteEditorMessages();
 }
 
 TEST_F(EditorShellTest, TheWholeWorldTileCaptureWalksSixteenBy32Tiles)

@@ -11,7 +11,9 @@
 #include "editor/EditorMapView.h"
 #include "editor/EggEditor.h"
 #include "editor/RegionEditor.h"
+#include "editor/UnsavedChanges.h"
 #include "gui/BMEditControl.h"
+#include "support/TestSupport.h"
 #include "plates/EditorListBox.h"
 #include "tools/datawriters/SampleEditorLayouts.h"
 #include "world/LocationList.h"
@@ -297,10 +299,52 @@ TEST_F(EggEditorTest, SaveEggsWritesTheFilesTheGameReads)
     EXPECT_EQ(read.Egg(0).x, 100);
     EXPECT_EQ(read.Egg(1).y, 400);
     EXPECT_NE(read.Egg(1).flags & kEggMarksAgent, 0u);
-    EXPECT_TRUE(std::filesystem::exists("dat/monstergen.dat"));
+    EXPECT_FALSE(std::filesystem::exists("dat/monstergen.dat")) << "an unchanged generator is not written";
     CLocationList points(kLocationGeneration, "dat\\location.002");
     ASSERT_EQ(points.Count(), 1);
     EXPECT_EQ(points.At(0).name, "BossPoint0");
+}
+
+} // namespace
+
+namespace {
+
+// "Save Eggs" says what it saved, leaves an unchanged generator file as it
+// was, and names a file it could not write, which stays unsaved work that
+// leaving the editor saves once the way is free.
+TEST_F(EggEditorTest, SaveEggsSaysWhatItSavedAndWhatItCouldNot)
+{
+    g_UnsavedChanges.Start();
+    WriteTextFile("dat/monstergen.dat", "as it was\r\n");
+    Egg(100, 200);
+    m_points->Add(50, 60, "BossPoint0");
+    DeleteEditorMessages();
+    m_editor->OnCommand(kEggCmdSave);
+    EXPECT_EQ(EditorMessageTexts(),
+              std::vector<std::string>{"Saved dat\\eggs.000 (1 eggs), dat\\location.002 (boss points).\n"
+                                       "dat\\monstergen.dat unchanged: left as it was."});
+    EXPECT_EQ(ReadWholeFile("dat/monstergen.dat"), "as it was\r\n");
+
+    std::filesystem::create_directory("dat/eggs.000.tmp");
+    Egg(300, 400);
+    DeleteEditorMessages();
+    m_editor->OnCommand(kEggCmdSave);
+    ASSERT_EQ(EditorMessageTexts().size(), 1u);
+    EXPECT_NE(EditorMessageTexts()[0].find("Can't write dat\\eggs.000: NOT saved"), std::string::npos)
+        << EditorMessageTexts()[0];
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"dat\\eggs.000"});
+    CEggManager before;
+    ASSERT_TRUE(before.Load(kEggsFile, false, false));
+    EXPECT_EQ(before.Count(), 1) << "the old file stays whole";
+
+    std::filesystem::remove("dat/eggs.000.tmp");
+    std::string failed;
+    EXPECT_TRUE(g_UnsavedChanges.SaveAll(&failed)) << failed;
+    CEggManager after;
+    ASSERT_TRUE(after.Load(kEggsFile, false, false));
+    EXPECT_EQ(after.Count(), 2);
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
+    DeleteEditorMessages();
 }
 
 } // namespace

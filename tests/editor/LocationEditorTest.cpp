@@ -2,6 +2,7 @@
 // with its save, the list switch closing the window, and the list window's
 // new, name and delete on the sample layout.
 #include "editor/LocationEditor.h"
+#include "editor/UnsavedChanges.h"
 
 #include "EditorBarsFixture.h"
 #include "EditorMessages.h"
@@ -153,6 +154,66 @@ TEST_F(LocationEditorTest, TheListWindowCreatesNamesAndDeletes)
     ASSERT_NE(m_editor->Window(), nullptr);
     ASSERT_EQ(m_editor->Window()->List()->Count(), 1);
     EXPECT_EQ(m_editor->Window()->List()->Item(0).text, "[  0](map " + std::to_string(m_lists[1]->At(0).map) + ") Pit");
+}
+
+// A name typed into the field before "New" or "Set name" is the name
+// those buttons give; with the field empty they start the naming, which
+// Enter ends.
+TEST_F(LocationEditorTest, TheButtonsTakeTheNameTypedIntoTheField)
+{
+    m_editor->OnCommand(kLocationCommandList);
+    CLocationDialog* window = m_editor->Window();
+    ASSERT_NE(window, nullptr);
+    window->NameField()->SetText("Mill");
+    window->New();
+    ASSERT_EQ(m_lists[0]->Count(), 4);
+    EXPECT_EQ(m_lists[0]->At(3).name, "Mill");
+    EXPECT_EQ(window->Naming(), -1);
+    EXPECT_STREQ(window->NameField()->GetText(), "");
+    EXPECT_EQ(CLocationList(kLocationStory, "dynamic\\location.000").Find("Mill"), 3) << "saved";
+
+    window->List()->SelectValue(0);
+    window->NameField()->SetText("Far field");
+    window->Name();
+    EXPECT_EQ(m_lists[0]->At(0).name, "Far field");
+    EXPECT_EQ(window->Naming(), -1);
+    EXPECT_EQ(CLocationList(kLocationStory, "dynamic\\location.000").Find("Far field"), 0) << "saved";
+
+    // An empty field: the button shows the name to edit, and Enter stores it.
+    window->List()->SelectValue(0);
+    window->Name();
+    EXPECT_STREQ(window->NameField()->GetText(), "Far field");
+    EXPECT_EQ(window->Naming(), 0);
+    EXPECT_FALSE(m_editor->View()->MessageText().empty()) << "the state bar says how the naming ends";
+}
+
+} // namespace
+
+namespace {
+
+// A location list whose file cannot be written loses nothing: the drop is
+// said, the list stays unsaved work, and leaving saves it once the way is
+// free.
+TEST_F(LocationEditorTest, ADropThatCannotBeSavedIsSaidAndKeptUnsaved)
+{
+    g_UnsavedChanges.Start();
+    std::filesystem::create_directory("dynamic/location.000.tmp");
+    DeleteEditorMessages();
+    Mouse(100, 100, true, false);
+    Mouse(40, 40, false, true);
+    EXPECT_EQ(m_lists[0]->At(2).x, 32);
+    ASSERT_EQ(EditorMessageTexts().size(), 1u);
+    EXPECT_NE(EditorMessageTexts()[0].find("Can't write dynamic\\location.000"), std::string::npos)
+        << EditorMessageTexts()[0];
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"dynamic\\location.000"});
+
+    std::filesystem::remove("dynamic/location.000.tmp");
+    std::string failed;
+    EXPECT_TRUE(g_UnsavedChanges.SaveAll(&failed)) << failed;
+    CLocationList saved(kLocationStory, "dynamic\\location.000");
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_EQ(saved.At(2).x, 32);
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
 }
 
 } // namespace

@@ -272,20 +272,41 @@ TEST_F(LookupWindowTest, TheBookLookupEditsTheChosenTextInATextPanel)
     EXPECT_EQ(y, 0);
     ASSERT_EQ(panel->GetLineCount(), 2);
     EXPECT_STREQ(panel->GetLine(1), "line two");
-    EXPECT_EQ(panel->Find<CBMAnimationControl>("ok_button")->Enabled(), 0) << "OK is off";
+    EXPECT_EQ(panel->Find<CBMAnimationControl>("ok_button")->Enabled(), 1) << "OK closes the panel";
     CEditorTextEdit* edit = panel->TextEdit();
     edit->m_active = 1;
     edit->SetCursor(1, 8);
     for (const char c : std::string(" and three"))
         edit->KeyChar(c, 0);
-    panel->Close();
+    // A save while the panel is open (File, "Save") takes what is typed.
+    EXPECT_STREQ(g_BookContent.GetText(1), "Second line one\nline two and three");
+    edit->HotkeyTest(0x0D, 0);
+    EXPECT_STREQ(g_BookContent.GetText(1), "Second line one\nline two and three\n");
+    edit->HotkeyTest(0x08, 0);
+    Press(panel, "ok_button");
+    EXPECT_TRUE(panel->IsClosing()) << "OK closes the panel";
     g_PlateManager->Update(0);
+    EXPECT_EQ(g_PlateManager->FindPlate("TextEditPanel", nullptr), nullptr);
     EXPECT_STREQ(g_BookContent.GetText(1), "Second line one\nline two and three");
     EXPECT_STREQ(g_BookContent.GetText(0), "The first book.");
+
+    // Escape closes a panel too, and keeps its text.
+    Press(window, "edit_button");
+    panel = dynamic_cast<CTextEditPanel*>(g_PlateManager->FindPlate("TextEditPanel", nullptr));
+    ASSERT_NE(panel, nullptr);
+    panel->TextEdit()->m_active = 1;
+    panel->TextEdit()->KeyChar('!', 0);
+    EXPECT_EQ(g_PlateManager->KeyDown(0x1B, 0), 1);
+    EXPECT_TRUE(panel->IsClosing()) << "Escape closes the panel";
+    g_PlateManager->Update(0);
+    EXPECT_STREQ(g_BookContent.GetText(1), "!Second line one\nline two and three");
     EXPECT_FALSE(window->IsClosing()) << "the lookup stays for the next choice";
     EXPECT_TRUE(calls.values.empty());
-    window->Close();
+    // Escape closes the lookup without a choice.
+    EXPECT_EQ(g_PlateManager->KeyDown(0x1B, 0), 1);
+    EXPECT_TRUE(window->IsClosing());
     g_PlateManager->Update(0);
+    EXPECT_EQ(calls.values, (std::vector<int32_t>{-1}));
     g_BookContent.Clear();
 }
 
@@ -310,11 +331,18 @@ TEST_F(LookupWindowTest, InputWindowConfirmsCancelsAndPromptsByDefault)
     window->SetText("given");
     Press(window, "ok_button");
     delete window;
+    // Escape cancels.
+    window = new CInputWindow(Typed, &calls, "");
+    EXPECT_EQ(window->KeyDown(0x1B, 0), 1);
+    EXPECT_TRUE(window->IsClosing());
+    delete window;
     EXPECT_EQ(calls.inputs, (std::vector<std::pair<int32_t, std::string>>{{1, "1000 2000"},
                                                                           {-1, "(null)"},
                                                                           {0, "(null)"},
                                                                           {-1, "(null)"},
                                                                           {1, "given"},
+                                                                          {-1, "(null)"},
+                                                                          {0, "(null)"},
                                                                           {-1, "(null)"}}));
 }
 

@@ -71,6 +71,8 @@ protected:
         std::ofstream("editor/view_prop.dat") << "";
         m_view = std::make_unique<CEditorMapView>(nullptr);
         m_view->SetOrigin(100, 200);
+        // A single map with none current, whatever a test before left.
+        g_MapManager = CMapManager();
     }
     ~MapViewOverlaysTest() override
     {

@@ -495,6 +495,33 @@ TEST_F(ObjectEditorTest, TheObjectSearchFindsInRowOrderAndFindNextResumes)
     EXPECT_FALSE(m_editor->IsSearching()) << "Find Next needs a new Find Object";
 }
 
+// "Create Object By Parent" takes the meta object built of the typed type
+// in hand; a number that none is built of is refused with what may be typed.
+TEST_F(ObjectEditorTest, CreateByParentTakesTheTypesMetaObjectOrSaysWhatMayBeTyped)
+{
+    Start();
+    DeleteEditorMessages();
+    const std::string range =
+        "Object index out of range!\n\nThe object types are 0 to " + std::to_string(g_ObjectManager->ParentCount() - 1) + ".";
+    const struct {
+        const char* typed;
+        std::string message;
+    } refused[] = {
+        {"999", range},
+        {"-1", range},
+        {"1", "Object index out of range!\n\nNo meta object of editor\\editor.dat is built of object type 1."},
+    };
+    for (const auto& c : refused) {
+        CObjectEditor::OnParentInput(m_editor.get(), 1, c.typed);
+        EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{c.message}) << c.typed;
+        EXPECT_EQ(m_editor->GetDragInfo(), nullptr) << c.typed;
+        DeleteEditorMessages();
+    }
+    CObjectEditor::OnParentInput(m_editor.get(), 1, "3");
+    EXPECT_TRUE(EditorMessageTexts().empty());
+    EXPECT_NE(m_editor->GetDragInfo(), nullptr);
+}
+
 TEST_F(ObjectEditorTest, TheMultiSelectionDeletesAndReheightsItsObjects)
 {
     Start();

@@ -6,6 +6,7 @@
 #include "editor/EditorImageView.h"
 #include "editor/EditorShell.h"
 #include "editor/LookupWindows.h"
+#include "editor/ObjectTypeFiles.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
 #include "gui/BMListControl.h"
@@ -242,6 +243,8 @@ TEST_F(PropertyDialogTest, AnInstanceIsEditedOnItsRecordAndTheTypeStaysAsItWas)
         CPropertyDialog dialog(door, nullptr, nullptr, false);
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kObjectInstance);
         EXPECT_EQ(Label(dialog, "type_control"), "object instance");
+        EXPECT_EQ(Label(dialog, "scope_note_control"),
+                  "Type and Flags: the type's (every object of it) - Semantics and More: this object's");
         EXPECT_EQ(Label(dialog, "external_info_index_control"), "EII " + std::to_string(door->externalIndex));
         EXPECT_EQ(dialog.Index(), kDoor);
         EXPECT_EQ(dialog.GetNumber("sb_door_value"), 7);
@@ -264,6 +267,7 @@ TEST_F(PropertyDialogTest, AnInstanceIsEditedOnItsRecordAndTheTypeStaysAsItWas)
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kInstanceAndParent);
         EXPECT_EQ(dialog.ExternalIndex(), -1);
         EXPECT_EQ(Label(dialog, "type_control"), "instance and parent");
+        EXPECT_EQ(Label(dialog, "scope_note_control"), "Every page is the type's: every object of it changes");
         EXPECT_EQ(Label(dialog, "external_info_index_control"), "");
         EXPECT_EQ(dialog.GetNumber("sb_door_value"), 7) << "the type's value";
         dialog.SetNumber("sb_door_value", 9);
@@ -782,6 +786,52 @@ TEST_F(PropertyDialogTest, SaveWritesTheTypesWithTheControlsStored)
     EXPECT_EQ(ReadParentRecord(saved.data() + kStep * kParentRecordSize).weight, 64);
 }
 
+// Save rewrites the master file only once the question is answered; a
+// write that fails leaves the types as the file has them, and the dialog
+// shows that.
+TEST_F(PropertyDialogTest, SaveAsksFirstAndAFailedWriteTakesTheChangeBack)
+{
+    const Bytes before = ReadBinaryFile("static/objects.000");
+    const int32_t stepWeight = Type(kStep).weight;
+    const int32_t lampWeight = Type(kLamp).weight;
+    CPropertyDialog dialog(nullptr, nullptr, nullptr, false);
+    dialog.GoToType(kLamp);
+    dialog.SetNumber("Weight", lampWeight + 1);
+    dialog.GoToType(kStep);
+    dialog.SetNumber("Weight", stepWeight + 64);
+    auto* save = dialog.Find<CBMAnimationControl>("save_button");
+    ASSERT_NE(save, nullptr);
+    save->Callback()(save->CallbackData(), save->CallbackArgument(), save->CallbackValue());
+    auto* question = dynamic_cast<CMessagePlate*>(dialog.Confirmation());
+    ASSERT_NE(question, nullptr) << "Save asks first";
+    EXPECT_STREQ(question->Text(), "Sure you want to rewrite static\\objects.000?");
+    EXPECT_TRUE(question->HasButton(2));
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before) << "nothing written before the answer";
+    // Cancel writes nothing and keeps what is typed.
+    g_PlateManager->RemovePlate(kEditorPlateLayer, question);
+    EXPECT_EQ(dialog.Confirmation(), nullptr);
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before);
+    EXPECT_EQ(dialog.GetNumber("Weight"), stepWeight + 64);
+
+    // Ok on a file that cannot be written: both types the dialog changed go
+    // back, and the field shows the type's weight again.
+    std::filesystem::create_directories("static/objects.000.tmp");
+    dialog.ConfirmSave();
+    EXPECT_EQ(ReadBinaryFile("static/objects.000"), before);
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kObjectTypesNotSaved});
+    DeleteEditorMessages();
+    EXPECT_EQ(Type(kStep).weight, stepWeight);
+    EXPECT_EQ(Type(kLamp).weight, lampWeight);
+    EXPECT_EQ(dialog.GetNumber("Weight"), stepWeight);
+
+    std::filesystem::remove("static/objects.000.tmp");
+    dialog.SetNumber("Weight", stepWeight + 64);
+    dialog.ConfirmSave();
+    const Bytes saved = ReadBinaryFile("static/objects.000");
+    EXPECT_EQ(ReadParentRecord(saved.data() + kStep * kParentRecordSize).weight, stepWeight + 64);
+    EXPECT_TRUE(EditorMessageTexts().empty());
+}
+
 } // namespace
 
 namespace {
@@ -816,6 +866,8 @@ TEST_F(PropertyDialogInventory, AnItemsSemanticsAreEditedAndItsTypeAndItemClassS
         CPropertyDialog dialog(held, &inventory->Item(entry), nullptr, nullptr);
         EXPECT_EQ(dialog.Mode(), EPropertyMode::kInventoryItem);
         EXPECT_EQ(Label(dialog, "type_control"), "inventory item");
+        EXPECT_EQ(Label(dialog, "scope_note_control"),
+                  "Type and Flags: the type's (every object of it) - Semantics and More: this item's");
         EXPECT_EQ(dialog.Index(), kDoor);
         EXPECT_EQ(dialog.Templates().GetCount(), 0) << "no templates for an item";
         EXPECT_TRUE(dialog.IsChecked("sb_item_class"));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -225,6 +226,44 @@ TEST_F(TemplateStoreTest, AFileCutInsideItsLastOutlineKeepsTheTemplatesBefore)
         EXPECT_EQ(DescribeStore(loaded), whole.substr(0, whole.find(" outline 0,0 40,0 40,40")));
         EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"editor\\templates.000 is cut short in template 1 of "
                                                                  "type \"rocks\": that template is left out"});
+    }
+}
+
+// Cut inside the first of several templates of the last type, the file
+// still gives every type, and that type's templates up to the cut.
+TEST_F(TemplateStoreTest, AFileCutInsideTheFirstOfSeveralLastTemplatesKeepsTheTypes)
+{
+    EditorMessageLayer messages;
+    CTemplateStore source;
+    Fill(source);
+    for (int32_t n = 0; n < 4; ++n) {
+        source.AddTemplate(CEditorPolygon({{0, 0}, {64, 0}, {64, 64 + n}}), -1);
+        source.AddObject(n, n, 0, 3, -1);
+    }
+    ASSERT_TRUE(source.Save("editor/templates.000"));
+    const std::vector<uint8_t> good = TemplateFileBytes("editor/templates.000");
+    CTemplateStore full;
+    ASSERT_TRUE(full.Load("editor/templates.000"));
+    const int32_t last = source.GetTypeCount() - 1;
+    ASSERT_EQ(full.GetTemplateCount(last), 5);
+    // The last type's name, its base-terrain length and its template count.
+    const std::string& name = source.GetType(last).name;
+    const size_t countAt = size_t(std::search(good.begin(), good.end(), name.begin(), name.end()) - good.begin()) +
+                           name.size() + 1 + 4;
+    ASSERT_EQ(GetLE32(&good[countAt]), 5);
+    for (const size_t cut : {countAt + 4 + 2, countAt + 4 + 10}) {
+        SCOPED_TRACE(cut);
+        DeleteEditorMessages();
+        WriteTemplateFileBytes("editor/templates.000",
+                               std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(cut)));
+        CTemplateStore loaded;
+        ASSERT_TRUE(loaded.Load("editor\\templates.000"));
+        ASSERT_EQ(loaded.GetTypeCount(), source.GetTypeCount());
+        EXPECT_EQ(loaded.GetType(last).name, name);
+        EXPECT_EQ(loaded.GetTemplateCount(last), 0);
+        for (int32_t t = 0; t < last; ++t)
+            EXPECT_EQ(loaded.GetTemplateCount(t), source.GetTemplateCount(t));
+        EXPECT_EQ(EditorMessageTexts().size(), 1u);
     }
 }
 

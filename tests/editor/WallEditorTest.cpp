@@ -360,6 +360,8 @@ TEST_F(WallEditorTest, KeysChooseSubModesWallTypesDoorsAndRegions)
         {'C', kWallModeVariation, "wall editing mode / change wall elements (variations)"},
         {'T', kWallModeTorch, "wall editing mode / attach torch mode"},
         {'Z', kWallModeSeeThrough, "see_through hack / submode none"},
+        // Escape leaves any sub-mode, the see-through one too.
+        {VK_ESCAPE, kWallModeNone, "wall editing mode / submode none"},
     };
     for (const auto& [key, mode, line] : letters) {
         Key(key);

@@ -4,6 +4,8 @@
 #include "WallTestSupport.h"
 
 #include "editor/EditorMapView.h"
+#include "core/ShellState.h"
+#include "editor/StateBar.h"
 #include "editor/WallEditor.h"
 #include "graphics/SpriteSorter.h"
 #include "platform/win32/GamePath.h"
@@ -183,6 +185,20 @@ TEST_F(WallElementPickerTest, RemovingTheCurrentWallTypeKeepsTheMapsInStep)
 // The wall-type editor names itself in the state bar and shows the
 // world's objects: the way to choose the picture-list object is a click
 // on one.
+// The name prompt's line stands above the state bar, which is drawn over
+// the world's texts.
+TEST_F(WallElementPickerTest, TheNamePromptIsAboveTheStateBar)
+{
+    for (const int height : {480, 600, 768}) {
+        const int saved = g_ScreenHeight;
+        g_ScreenHeight = height;
+        const int32_t top = CWallElementPicker::NamePromptY();
+        g_ScreenHeight = saved;
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + 16, height - CStateBar::kHeight) << height;
+    }
+}
+
 TEST_F(WallElementPickerTest, ItNamesItselfAndShowsTheObjects)
 {
     EXPECT_EQ(m_view->ModeText(), "wall type editing mode");

@@ -6,6 +6,7 @@
 #include "effects/BirdManager.h"
 #include "effects/Weather.h"
 #include "graphics/DrawCommands.h"
+#include "platform/win32/UserDataPath.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F(BirdManagerTest, AMissingConfigurationIsRebuiltIntoTheUserFolderOnly)
         EXPECT_EQ(birds.WalkAnimation(3), 103);
     }
     EXPECT_FALSE(std::filesystem::exists("dat/birds.cfg")) << "the installed tree is left alone";
-    const Bytes written = ReadBinaryFile("user/dat/birds.cfg");
+    const Bytes written = ReadBinaryFile(UserDataPath("dat\\birds.cfg", false));
     ASSERT_EQ(written.size(), 20u);
     EXPECT_EQ(Int32At(written, 0), 4);
     EXPECT_EQ(Int32At(written, 16), 103);

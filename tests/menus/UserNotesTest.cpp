@@ -199,6 +199,43 @@ TEST_F(UserNotesTest, DamagedGameDataEndsTheProgramWithThePackfileMessages)
     }
 }
 
+// A note that starts inside its block but runs past it fails the check
+// after the notes, not the one before each; a count with a block of no
+// bytes reads no block at all.
+TEST_F(UserNotesTest, GameDataReadsABlockOnlyWhenItHasBytes)
+{
+    CUserNotes whole;
+    whole.Add(kPlayerNotes, MakeNote(1, 0, "abc"));
+    const std::vector<uint8_t> good = whole.Pack();
+    const int32_t size = GetLE32(good.data() + 4);
+
+    Bytes runsPast(good.begin(), good.end());
+    runsPast.erase(runsPast.begin() + 8 + size - 2, runsPast.begin() + 8 + size);
+    PutInt32(runsPast, 4, size - 2);
+    Bytes noBlock(good.begin(), good.begin() + 8);
+    PutInt32(noBlock, 4, 0);
+    noBlock.insert(noBlock.end(), good.begin() + 8 + size, good.end());
+
+    WriteNoteFileBytes("game.bin", runsPast);
+    FILE* file = std::fopen("game.bin", "rb");
+    ASSERT_NE(file, nullptr);
+    CUserNotes notes;
+    const FatalResult result = CatchFatal([&] { notes.Read(file, true); });
+    std::fclose(file);
+    EXPECT_TRUE(result.raised);
+    EXPECT_EQ(result.text, "CUserNotes::Load : packfile is corrupt");
+
+    WriteNoteFileBytes("game.bin", noBlock);
+    file = std::fopen("game.bin", "rb");
+    ASSERT_NE(file, nullptr);
+    CUserNotes read;
+    read.Add(kPlayerNotes, MakeNote(2, 0, "old"));
+    const FatalResult none = CatchFatal([&] { EXPECT_TRUE(read.Read(file, true)); });
+    std::fclose(file);
+    EXPECT_FALSE(none.raised) << none.text;
+    EXPECT_EQ(read.Count(kPlayerNotes), 0);
+}
+
 TEST_F(UserNotesTest, DiaryFlagsAddHiddenStoryNotesOncePerId)
 {
     g_LocationLists[kLocationStory] = new CLocationList(kLocationStory, "no_such_location.000");

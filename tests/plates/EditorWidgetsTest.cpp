@@ -395,7 +395,9 @@ TEST_F(EditorWidgets, TextEditKeys)
         {"Right at the end", "ab\ncd", 1, 2, {{0x27, 0}}, {"ab", "cd"}, 1, 2},
         {"Left over a line start", "ab\ncd", 1, 0, {{0x25, 0}}, {"ab", "cd"}, 0, 2},
         {"Right over a line end", "ab\ncd", 0, 2, {{0x27, 0}}, {"ab", "cd"}, 1, 0},
-        {"Home and End do not move", "abcd", 0, 2, {{0x24, 0}, {0x23, 0}, {0x21, 0}, {0x22, 0}}, {"abcd"}, 0, 2},
+        {"End goes to the line's end", "ab\ncdef\ngh", 1, 1, {{0x23, 0}}, {"ab", "cdef", "gh"}, 1, 4},
+        {"Home goes to the line's start", "ab\ncdef\ngh", 1, 3, {{0x24, 0}}, {"ab", "cdef", "gh"}, 1, 0},
+        {"Page Up and Page Down do not move", "abcd", 0, 2, {{0x21, 0}, {0x22, 0}}, {"abcd"}, 0, 2},
         {"typing inserts at the caret", "ad", 0, 1, {{0, 'b'}, {0, 'c'}, {0, '\t'}}, {"abcd"}, 0, 3},
         {"Enter at the end makes an empty line", "ab", 0, 2, {{0x0D, 0}, {0, 'x'}}, {"ab", "x"}, 1, 1},
     };

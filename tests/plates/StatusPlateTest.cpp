@@ -10,6 +10,7 @@
 
 #include "platform/win32/UserDataPath.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,43 @@ TEST_F(StatusPlateTest, TheUsersTableComesBeforeTheInstalledOne)
     WriteBinaryFile(user, table(22));
     EXPECT_EQ(LoadStatusLayout().records[0].x, 22);
     EXPECT_EQ(ReadBinaryFile("dat/statuspl.cmp"), table(11)) << "the installed table is left alone";
+}
+
+// The table cached from one data tree is not another's; a tree's text
+// newer than the cache is read again.
+TEST_F(StatusPlateTest, EachTreeReadsItsOwnTextAndANewerTextWins)
+{
+    const std::string root = std::filesystem::current_path().string();
+    const auto tree = [&](const char* name, int32_t x) {
+        std::filesystem::create_directories(root + "/" + name + "/bmg");
+        WriteTextFile((root + "/" + name + "/bmg/statuspl.dat").c_str(), ("l " + std::to_string(x) + " 0\n").c_str());
+    };
+    tree("first", 11);
+    tree("second", 22);
+    std::filesystem::current_path(root + "/first");
+    EXPECT_EQ(LoadStatusLayout().records[0].x, 11);
+    const std::string cache = UserDataPath(kStatusLayoutTable, false);
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    std::filesystem::current_path(root + "/second");
+    EXPECT_EQ(LoadStatusLayout().records[0].x, 22) << "the first tree's table";
+
+    // The first tree's text changed after its table was cached.
+    std::filesystem::current_path(root + "/first");
+    WriteTextFile("bmg/statuspl.dat", "l 33 0\n");
+    const auto now = std::filesystem::last_write_time("bmg/statuspl.dat");
+    std::filesystem::last_write_time(cache, now - std::chrono::seconds(10));
+    EXPECT_EQ(LoadStatusLayout().records[0].x, 33);
+    std::filesystem::last_write_time("bmg/statuspl.dat", now - std::chrono::seconds(20));
+    std::filesystem::last_write_time(cache, now);
+    WriteBinaryFile(cache, [] {
+        TStatusLayout layout;
+        layout.records[0].x = 44;
+        uint8_t bytes[kStatusLayoutBytes];
+        WriteStatusLayoutBytes(layout, bytes);
+        return Bytes(bytes, bytes + kStatusLayoutBytes);
+    }());
+    EXPECT_EQ(LoadStatusLayout().records[0].x, 44) << "a cache newer than the text is read";
+    std::filesystem::current_path(root);
 }
 
 TEST_F(StatusPlateTest, APlateForAnAgentWithoutAStatSetIsFatal)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -41,6 +42,39 @@ TEST_F(ShellTest, TheQuickStartReadsTheMonologuesFromTheirBinaryFile)
     g_Monologues = nullptr;
     LoadMonologues();
     EXPECT_EQ(g_Monologues->Count(), 0);
+    delete g_Monologues;
+    g_Monologues = nullptr;
+}
+
+// A binary file refused while its text is there is compiled again from the
+// text, with the warning: the start keeps its monologues.
+TEST_F(ShellTest, ARefusedBinaryMonologueFileIsCompiledAgainFromItsText)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    delete g_Monologues;
+    g_Monologues = nullptr;
+    LoadMonologues();
+    ASSERT_TRUE(WriteCompiledMonologues());
+    Bytes cut = ReadBinaryFile("dat/mono.cmp");
+    ASSERT_GT(cut.size(), 8u);
+    cut.resize(cut.size() - 8);
+    WriteBinaryFile("dat/mono.cmp", cut);
+    delete g_Monologues;
+    g_Monologues = nullptr;
+    Boxes().shown.clear();
+    ReadMonologuesFromCompiled(true);
+    LoadMonologues();
+    ReadMonologuesFromCompiled(false);
+    ASSERT_EQ(g_Monologues->Count(), 1) << "no monologues after a refused binary file";
+    EXPECT_EQ(g_Monologues->Monologue(0).lines[0].text, kSampleMonologueLine);
+    CMonologues again;
+    EXPECT_TRUE(again.LoadBinary("dat\\mono.cmp")) << "the binary file was not written again";
+    const auto warned = [](const char* text) {
+        return std::any_of(Boxes().shown.begin(), Boxes().shown.end(),
+                           [&](const ShownBox& box) { return box.text.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(warned("Monologue file dat\\mono.cmp is damaged"));
+    EXPECT_TRUE(warned("Monologue file dat\\mono.cmp is compiled again from dat\\mono.dat"));
     delete g_Monologues;
     g_Monologues = nullptr;
 }

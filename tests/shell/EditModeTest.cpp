@@ -636,6 +636,17 @@ TEST_F(EditModeTest, OwnerKeysSetAndClearTheOwnerOfTheObjectsInTheSelection)
     EXPECT_TRUE(HasSemantic(record.semantics, kSemProperty)) << "stored";
     Press('F');
     EXPECT_FALSE(HasSemantic(instance->semantics, kSemProperty));
+    // An object that stands raised keeps its place in its record: the
+    // record's y is the tile entry's, as the editor shell stores it.
+    instance->height = 40;
+    m_mode->SetPickedObject(0);
+    for (const int key : {'G', 'F', 'Y', 'U'}) {
+        Press(key);
+        ASSERT_TRUE(g_ObjectManager->ReadExternalRecord(instance->externalIndex, &record));
+        EXPECT_EQ(int32_t(record.x), x) << char(key);
+        EXPECT_EQ(int32_t(record.y), y) << char(key);
+        EXPECT_EQ(int32_t(record.height), 40) << char(key);
+    }
     // Without a selection nothing changes.
     m_mode->SetSelection(-1, -1, -1, -1);
     Press('G');
@@ -657,10 +668,18 @@ TEST_F(EditModeTest, OverviewGoesOnAndOffWithItsBufferAndRebuildsAfterM)
     g_PendingKey = VK_NUMPAD2;
     m_mode->Update();
     EXPECT_EQ(m_mode->OverviewRectHeight(), 9);
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
     g_PendingKey = VK_ESCAPE;
     m_mode->Update();
     g_PendingKey = 0;
     EXPECT_FALSE(m_mode->OverviewOn());
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "only the overview ends";
+    // Outside the overview Escape leaves the edit mode as the close box does.
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, g_MainWindow);
 }
 
 // What the nested frames do with the window in front of the editor's layer.

@@ -29,6 +29,7 @@ constexpr int kSummonClick = 18;
 constexpr int kSummonSave = kSummonClick + 40;
 constexpr int kSummonFrames = kSummonSave + 14;
 constexpr size_t kSummonedByAt = offsetof(TAgentRecord, ClassValues) + offsetof(TClassValues, SummonedBy);
+constexpr size_t kExtraFlagsAt = offsetof(TAgentRecord, ExtraFlags);
 
 TMouseState SummonMouse(int frame)
 {
@@ -37,8 +38,9 @@ TMouseState SummonMouse(int frame)
     return mouse;
 }
 
-// The saved agents named so whose record says the agent summoned them.
-int32_t SavedSummons(const std::string& path, const std::string& name, int32_t summoner)
+// The extra flags of the saved agents named so whose record says the agent
+// summoned them.
+std::vector<uint32_t> SavedSummons(const std::string& path, const std::string& name, int32_t summoner)
 {
     const Bytes data = ReadBinaryFile(path);
     const size_t tagLength = std::strlen(kSavedAgentTag) + 1;
@@ -52,7 +54,7 @@ int32_t SavedSummons(const std::string& path, const std::string& name, int32_t s
     for (auto at = std::search(data.begin(), data.end(), tag.begin(), tag.end()); at != data.end();
          at = std::search(at + 1, data.end(), tag.begin(), tag.end()))
         entries.push_back(size_t(at - data.begin()));
-    int32_t count = 0;
+    std::vector<uint32_t> flags;
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t record = entries[i] + tag.size() + 4;
         const size_t end = i + 1 < entries.size() ? entries[i + 1] : data.size();
@@ -61,9 +63,10 @@ int32_t SavedSummons(const std::string& path, const std::string& name, int32_t s
         if (std::search(data.begin() + long(record), data.begin() + long(end), named.begin(), named.end()) ==
             data.begin() + long(end))
             continue;
-        count += Int32At(data, record + kSummonedByAt) == summoner ? 1 : 0;
+        if (Int32At(data, record + kSummonedByAt) == summoner)
+            flags.push_back(uint32_t(Int32At(data, record + kExtraFlagsAt)));
     }
-    return count;
+    return flags;
 }
 
 TEST_F(ShellTest, TheHeroSummonsRatsOnTheSampleWorld)
@@ -72,7 +75,7 @@ TEST_F(ShellTest, TheHeroSummonsRatsOnTheSampleWorld)
     armed::SaveArmedSampleGame(m_dir.Path(), kSummonRatsType, kSummonCost, before, WriteSampleLoot);
     if (HasFatalFailure())
         return;
-    EXPECT_EQ(SavedSummons("savegames/m1/data.000", kSampleRatName, before.agent.Index), 0);
+    EXPECT_EQ(SavedSummons("savegames/m1/data.000", kSampleRatName, before.agent.Index).size(), 0u);
     std::vector<playback::TPlaybackKey> keys;
     armed::AddLoadKeys(keys);
     playback::AddSaveKeys(keys, kSummonSave, "m2");
@@ -86,12 +89,44 @@ TEST_F(ShellTest, TheHeroSummonsRatsOnTheSampleWorld)
     playback::TSavedHero after;
     ASSERT_TRUE(playback::ReadSavedHero(second, after));
     EXPECT_EQ(after.statistics.Mana, before.statistics.Mana - kSummonCost) << "the hero paid for the cast";
-    EXPECT_EQ(SavedSummons(second, kSampleRatName, before.agent.Index), kSummonedRats)
+    EXPECT_EQ(SavedSummons(second, kSampleRatName, before.agent.Index).size(), size_t(kSummonedRats))
         << "the rats serve the hero in the save";
 
     const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
     ASSERT_GE(made.size(), size_t(kSummonFrames));
     playback::ExpectGoldenFrames(made, kSummonGoldenFile);
+}
+
+// Saved in the frame after the cast, while the rats are still hidden, the
+// rats are written as seen: the load, which keeps no running summons, shows
+// them at once.
+TEST_F(ShellTest, RatsSavedInTheFrameTheyLandAreSeenAfterTheLoad)
+{
+    constexpr int kLandingSave = kSummonClick + 1;
+    constexpr int kLandingLoad = kLandingSave + 16;
+    constexpr int kLandingFrames = kLandingLoad + 24;
+    playback::TSavedHero before;
+    armed::SaveArmedSampleGame(m_dir.Path(), kSummonRatsType, kSummonCost, before, WriteSampleLoot);
+    if (HasFatalFailure())
+        return;
+    std::vector<playback::TPlaybackKey> keys;
+    armed::AddLoadKeys(keys);
+    playback::AddSaveKeys(keys, kLandingSave, "m2");
+    playback::AddLoadKeys(keys, kLandingLoad, "m2");
+    std::filesystem::remove_all("frames");
+    playback::WritePlayback("landing.rec", kLandingFrames, SummonMouse, keys);
+    ProgramResult result = playback::RunPlayback(m_dir.Path(), "landing.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<uint32_t> flags = SavedSummons("savegames/m2/data.000", kSampleRatName, before.agent.Index);
+    ASSERT_EQ(flags.size(), size_t(kSummonedRats)) << "the rats had not landed when the game was saved";
+    for (const uint32_t extra : flags)
+        EXPECT_EQ(extra & XF_Invisible, 0u) << "a rat is written hidden";
+
+    const FrameHashList made = HashFrameFiles(SortedFrameFiles("frames"));
+    ASSERT_GE(made.size(), size_t(kLandingFrames));
+    playback::ExpectGoldenFrames(made, "summon_landing_frames.txt");
 }
 
 } // namespace

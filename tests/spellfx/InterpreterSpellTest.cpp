@@ -287,6 +287,29 @@ TEST_F(InterpreterSpellTest, AScriptObjectGoneSinceTheSaveIsSkippedAndTheRestRea
     }
 }
 
+// Saved before its Source ran and with no target, the record holds the
+// Source's empty state; the load reads it as such and ends where the record
+// ends.
+TEST_F(InterpreterSpellTest, AVisualSavedBeforeItsSourceRanReadsWhole)
+{
+    CScriptedVisual* fear = StartedFear();
+    ASSERT_TRUE(fear->interpreter->source);
+    const std::string path = m_dir.Path() + "/visual.sav";
+    ASSERT_TRUE(SaveVisual(*fear, path, true));
+    auto* loaded = new CScriptedVisual(*FindScriptedVisualKind("CFearMagic"), false);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    TSaveStream stream;
+    stream.SetFile(file);
+    const FatalResult load = CatchFatal([&] { m_manager.LoadSpell(stream, loaded, &m_instance); });
+    EXPECT_FALSE(load.raised) << load.text;
+    EXPECT_TRUE(TestMarkerFollows(file)) << "the record ends where it ended";
+    std::fclose(file);
+    ASSERT_TRUE(loaded->interpreter);
+    EXPECT_TRUE(loaded->interpreter->source);
+    EXPECT_EQ(loaded->interpreter->targetCount, 0);
+}
+
 TEST_F(InterpreterSpellTest, TheBlessingKeepsItsMotesThroughASave)
 {
     auto* bless = new CBlessMagic;

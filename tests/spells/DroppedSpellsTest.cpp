@@ -182,6 +182,44 @@ TEST_F(DroppedSpellsTest, TheAgentsASaveWritesCarryNoFlagOfASpellItDrops)
     }
 }
 
+// Whatever pulse a save ends on, a creature a summons made is written
+// with none of the flags the dropped spell hides it with: after the load
+// it is seen.
+TEST_F(DroppedSpellsTest, ASummonedCreatureIsWrittenSeenAtEveryPulse)
+{
+    struct Case {
+        const char* name;
+        std::function<CSpellInstance*(CNpc&)> cast;
+    };
+    const Case cases[] = {
+        {"rats", [&](CNpc& caster) { return CastAt(kSpellSummonRats, caster, 320, 0, 640); }},
+        {"skeleton", [&](CNpc& caster) { return CastAt(kSpellSummonSkeleton, caster, 320, 0, 640); }},
+        {"demonic aide", [&](CNpc& caster) { return CastAt(kSpellSummonDemon, caster, 320, 0, 640); }},
+        {"mimic", [&](CNpc& caster) { return m_engine.CastSpell(MimicRequest(caster, m_wolf, 320, 640)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_engine.ReleaseAll();
+        CNpc& caster = AddMonster(m_wolf, m_good);
+        const CSpellInstance* spell = c.cast(caster);
+        ASSERT_NE(spell, nullptr);
+        int32_t seenCreatures = 0;
+        for (int32_t pulse = 0; pulse < 400 && spell->active; ++pulse) {
+            Pulses(1);
+            const TDroppedSpellMarks lifted(&m_engine);
+            for (int32_t index = 0; index < m_agents.Count(); ++index) {
+                const CAgent* agent = m_agents.GetAgent(index);
+                if (!agent || agent->ClassValues.SummonedBy != caster.Index)
+                    continue;
+                ++seenCreatures;
+                EXPECT_EQ(agent->ExtraFlags & XF_Invisible, 0u) << "pulse " << pulse;
+                EXPECT_EQ(agent->StateFlags & SF_Remains, 0u) << "pulse " << pulse;
+            }
+        }
+        EXPECT_GT(seenCreatures, 0);
+    }
+}
+
 TEST_F(DroppedSpellsTest, AFlagThatASpellTheSaveKeepsHoldsTooIsWritten)
 {
     CNpc& hero = AddNpc(50, 100, true);

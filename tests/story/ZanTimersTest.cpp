@@ -199,6 +199,36 @@ TEST_F(ZanTimersTest, CountersSurviveASave)
     EXPECT_EQ(loaded.Get("stale"), 0);
 }
 
+// A counter saved without a name (length 0) is written back the same.
+TEST_F(ZanTimersTest, ACounterWithoutANameComesBackTheSame)
+{
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    TSaveStream stream;
+    stream.SetFile(file);
+    stream.WriteValue(int32_t(2));
+    stream.WriteValue(int32_t(7));
+    stream.WriteString(nullptr);
+    stream.WriteValue(int32_t(9));
+    stream.WriteString("Keys");
+    const std::vector<uint8_t> written = [&] {
+        std::vector<uint8_t> bytes(size_t(std::ftell(file)));
+        std::rewind(file);
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+        return bytes;
+    }();
+    std::rewind(file);
+    CZanCounters loaded;
+    loaded.Load(stream);
+    std::fclose(file);
+    EXPECT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.Get("keys"), 9);
+    CZanCounters again;
+    const std::vector<uint8_t> bytes =
+        RoundTrip([&](TSaveStream& s) { loaded.Save(s); }, [&](TSaveStream& s) { again.Load(s); });
+    EXPECT_EQ(bytes, written);
+}
+
 TEST_F(ZanTimersTest, ADamagedCountStopsTheLoad)
 {
     for (int32_t count : {-1, 1000000}) {

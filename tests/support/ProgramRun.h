@@ -70,6 +70,8 @@ public:
         return false;
     }
 
+    pid_t Pid() const { return m_child; }
+
     // Waits at most `seconds`, then kills the child.
     ProgramResult Wait(int seconds)
     {

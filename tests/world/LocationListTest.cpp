@@ -187,11 +187,13 @@ TEST_F(LocationListTest, ALocationOutsideTheWorldIsMovedToItsEdge)
         int32_t x, y;
         bool warned;
     } cases[] = {
-        {currentForm(kBig, kBig), kWorldWidth, kWorldHeight, true},
+        {currentForm(kBig, kBig), kWorldWidth - 1, kWorldHeight - 1, true},
         {currentForm(-kBig, 40), 0, 40, true},
         {currentForm(50, INT32_MIN), 50, 0, true},
-        {currentForm(kWorldWidth, kWorldHeight), kWorldWidth, kWorldHeight, false},
-        {secondForm(kBig, 3), kWorldWidth, 3, true},
+        {currentForm(kWorldWidth - 1, kWorldHeight - 1), kWorldWidth - 1, kWorldHeight - 1, false},
+        {currentForm(kWorldWidth, kWorldHeight - 1), kWorldWidth - 1, kWorldHeight - 1, true},
+        {currentForm(3, kWorldHeight), 3, kWorldHeight - 1, true},
+        {secondForm(kBig, 3), kWorldWidth - 1, 3, true},
         {firstForm(7, -1), 7, 0, true},
         {firstForm(7, 8), 7, 8, false},
     };

@@ -241,9 +241,9 @@ TEST_F(RegionSetTest, DamagedOrForeignFiles)
         WriteBinaryFile("point.000", bytes);
         EXPECT_EQ(CatchFatal([&] { story.Load("point.000"); }).text, "Error reading regions") << value;
     }
-    // A point outside the world is moved to its edge, with a warning naming
-    // the file and the region; the world's edge itself is inside.
-    const double width = double(kWorldWidth), height = double(kWorldHeight);
+    // A point outside the world is moved onto its last unit, with a warning
+    // naming the file and the region; the last unit itself is inside.
+    const double width = double(kWorldWidth - 1), height = double(kWorldHeight - 1);
     struct PointCase {
         size_t at;
         double value;
@@ -251,8 +251,9 @@ TEST_F(RegionSetTest, DamagedOrForeignFiles)
         bool warned;
     } points[] = {
         {73, 1e12, {width, 10}, true},         {73, 2147483648.0, {width, 10}, true},
-        {81, -1.0, {0, 0}, true},              {81, height + 1, {0, height}, true},
-        {73, -1e300, {0, 10}, true},           {73, width, {width, 10}, false},
+        {81, -1.0, {0, 0}, true},              {81, height + 2, {0, height}, true},
+        {73, -1e300, {0, 10}, true},           {73, width + 1, {width, 10}, true},
+        {81, height + 1, {0, height}, true},   {73, width, {width, 10}, false},
         {81, height, {0, height}, false},      {73, 17.5, {17.5, 10}, false},
     };
     for (const PointCase& c : points) {

@@ -337,7 +337,8 @@ std::string SamplePropertyDialogLayout()
     }
     const std::string more = PropertyRows(kHighSemantics, int(std::size(kHighSemantics)), 8, 250, 160) +
                              ScrolledWidget(5, 220, 60, "item_class_view") + At(0, 8 * kSamplePropertyRowPitch + 4);
-    return "{ The property dialog: the mode, the type's number and the external record, the type's picture\n"
+    return "{ The property dialog: the mode, the type's number and the external record, the line that\n"
+           "  says whose the pages are, the type's picture\n"
            "  (object 6), four pages under tab heads (the item class list is object 5), the pick buttons\n"
            "  (12 to 16) and save (1), previous (4), next (5), copy (18), paste (19) and cancel (20). }\n"
            "name \"PropertyDialog\"\n"
@@ -346,6 +347,7 @@ std::string SamplePropertyDialogLayout()
            "  begin static name \"type\" end static" + At(12, 10) +
            PropertyCaption("Type", 160, 10) + PropertyEdit("object_index", 60, 200, 8) +
            "  begin static name \"external_info_index\" end static" + At(290, 10) +
+           "  begin static name \"scope_note\" end static" + At(12, kSamplePropertyScopeNoteY) +
            "  begin custom id 6 end custom" + At(556, 10) +
            "  begin tab\n"
            "    primary begin list row xspacing " + std::to_string(kSamplePropertyTabPitch) + "\n" + tabHeads +

@@ -66,6 +66,8 @@ constexpr int kSamplePropertyPageX = 10;
 constexpr int kSamplePropertyPageY = 62;
 constexpr int kSamplePropertyRowPitch = 22;
 constexpr int kSamplePropertyButtonY = 346;
+// Below the pages: whose the pages are.
+constexpr int kSamplePropertyScopeNoteY = 320;
 constexpr int kSamplePropertyButtonX[6] = {8, 112, 216, 320, 424, 528};
 // The pick buttons (light, function, parameter, treasure, adopt) beside
 // the pages, under the picture.
