@@ -12,7 +12,7 @@ const char* const kSampleClassNames[kSampleClassCount] = {"Villager", "Ghoul", "
 const char* const kSampleAgentNames[kSampleAgentCount] = {"Hero", "Gorth"};
 const char* const kSampleTargetCategory = "Target";
 const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount] = {"Sentry", "Wanderer"};
-const int kSampleBehaviourIds[kSampleBehaviourAgentCount] = {6, 13};
+const int kSampleBehaviourIds[kSampleBehaviourAgentCount] = {6, 0};
 const char* const kSampleArcherName = "Fletcher";
 const char* const kSampleArcherTargetName = "Scarecrow";
 
