@@ -105,7 +105,7 @@ constexpr int32_t kArmedBlessCost = 4;
 constexpr int32_t kArmedFightX = 676, kArmedFightY = 571;
 constexpr int kArmedFight = 18;
 constexpr int kArmedChestClick = 26;
-constexpr int kArmedChestSave = kArmedChestClick + 100;
+constexpr int kArmedChestSave = kArmedChestClick + 80;
 constexpr int kArmedChestFrames = kArmedChestSave + 12;
 
 TMouseState ArmedChestMouse(int frame)
