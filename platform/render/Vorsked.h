@@ -217,6 +217,10 @@ enum VorskedInfo : int32_t {
     kVorskedInfoConfiguration = 5,
     kVorskedInfoChoiceLists = 6,
     kVorskedInfoWindow = 7,
+    // An int32 the program sets while the modes it applies are passing ones
+    // (a video's): a window then keeps its size and shows the mode scaled
+    // into it. Zero again, a mode applied resizes the window.
+    kVorskedInfoKeepWindowSize = 8,
 };
 
 // The entry points, all with the C calling convention.

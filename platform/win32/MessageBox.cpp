@@ -69,6 +69,48 @@ int ShowSdlBox(const char* text, const char* caption, UINT type)
 
 } // namespace
 
+std::string WrapMessageBoxText(const char* text)
+{
+    const size_t columns = size_t(kMessageBoxColumns);
+    std::string wrapped;
+    std::string line;
+    auto endLine = [&] {
+        wrapped += line;
+        wrapped += '\n';
+        line.clear();
+    };
+    // One paragraph (no line break of its own) word by word.
+    auto addWord = [&](std::string word) {
+        if (!line.empty() && line.size() + 1 + word.size() > columns)
+            endLine();
+        if (!line.empty())
+            line += ' ';
+        while (line.size() + word.size() > columns) {
+            const size_t room = columns - line.size();
+            line += word.substr(0, room);
+            word.erase(0, room);
+            endLine();
+        }
+        line += word;
+    };
+    std::string word;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == ' ' || *p == '\n') {
+            if (!word.empty())
+                addWord(word);
+            word.clear();
+            if (*p == '\n')
+                endLine();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty())
+        addWord(word);
+    wrapped += line;
+    return wrapped;
+}
+
 int DefaultMessageBoxAnswer(UINT type)
 {
     switch (type & MB_TYPEMASK) {
@@ -92,7 +134,9 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     if (g_messageBoxHook)
         return g_messageBoxHook(text, caption, type);
     if (HasDisplay()) {
-        int answer = ShowSdlBox(text, caption, type);
+        // The box is as wide as its longest line.
+        const std::string wrapped = WrapMessageBoxText(text);
+        int answer = ShowSdlBox(wrapped.c_str(), caption, type);
         if (answer > 0)
             return answer;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using BOOL = int;
 using BYTE = uint8_t;
@@ -46,6 +47,12 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 // Lets tests answer boxes and read what they said; null restores the real box.
 using MessageBoxHook = int (*)(const char* text, const char* caption, UINT type);
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// A box's text broken into lines of at most kMessageBoxColumns characters
+// (at blanks; a longer word in pieces), so that the box fits the smallest
+// screen; the text's own line breaks stay.
+constexpr int kMessageBoxColumns = 60;
+std::string WrapMessageBoxText(const char* text);
 
 // The answer a box of this type gives when nobody is there to click.
 int DefaultMessageBoxAnswer(UINT type);

@@ -568,6 +568,7 @@ void CClothingVisualizer::PlaceCubes()
     const int32_t direction = agent ? DirectionIndex(*agent, nullptr) : 0;
     for (int32_t slot = 0; slot < kVisualActionCount; ++slot)
         PlaceActionCubes(slot, direction);
+    TakeStandInCube(direction);
     SetCubePosition(0, 0);
 }
 

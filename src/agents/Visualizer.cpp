@@ -337,7 +337,28 @@ void CVisualizer::PlaceCubes()
             record.rightEdge = int16_t(std::max<int32_t>(record.rightEdge, first.width + first.offset1));
         }
     }
+    TakeStandInCube(currentDirection);
     SetCubePosition(0, 0);
+}
+
+void CVisualizer::TakeStandInCube(int32_t direction)
+{
+    // A figure made while it walks without walking pictures of its own (a
+    // loaded game's walking hero) still has its midpoint from the start: it
+    // does not move by it when its action changes.
+    for (const int32_t slot : {int32_t(kActionWalk), int32_t(kActionStill)}) {
+        if (cube >= 0)
+            return;
+        const TVisualAction& record = actions[slot];
+        if (!record.HasAnimations() || record.cubes.empty())
+            continue;
+        const size_t d = direction >= 0 && size_t(direction) < record.cubes.size() ? size_t(direction) : 0;
+        if (record.cubes[d] < 0 || d >= record.offsetsX.size() || d >= record.offsetsY.size())
+            continue;
+        cube = record.cubes[d];
+        cubeOffsetX = record.offsetsX[d];
+        cubeOffsetY = record.offsetsY[d];
+    }
 }
 
 void CVisualizer::SetCubePosition(int32_t dx, int32_t dy)
@@ -437,6 +458,9 @@ void CVisualizer::Update(int32_t noAdvance)
         if (g_VisualizerWorld.followed && g_VisualizerWorld.followed() == agent->Index)
             lightFade = std::clamp(lightFade + lightFadeSpeed, 0, 100);
     }
+    // Whatever picture shows, it shows where the agent is now.
+    spriteX = shownOffsetX + agent->X;
+    spriteY = shownOffsetY + agent->Y;
     TVisualAction* record = Action(agent->CurrentAction);
     bool walkStandIn = false;
     if (!record || !record->HasAnimations()) {
@@ -462,8 +486,10 @@ void CVisualizer::Update(int32_t noAdvance)
             cubeOffsetX = record->offsetsX[size_t(entry)];
             cubeOffsetY = record->offsetsY[size_t(entry)];
             const TAnimationFrame& shown = animation->frames[frame];
-            spriteX = (mirror ? shown.short1 : shown.offset1) + agent->X;
-            spriteY = shown.offset2 + agent->Y;
+            shownOffsetX = mirror ? shown.short1 : shown.offset1;
+            shownOffsetY = shown.offset2;
+            spriteX = shownOffsetX + agent->X;
+            spriteY = shownOffsetY + agent->Y;
             image = record->imagesRequested ? shown.slot : -1;
             if (image < -1)
                 image = -1;

@@ -101,6 +101,9 @@ public:
     virtual void SetupFromClass(const CAgentClass& agentClass);
     // One live cube per direction of every action with animations.
     virtual void PlaceCubes();
+    // Without a cube of the current action's own, the cube of the figure
+    // that stands in for it (walking, then still) in `direction`.
+    void TakeStandInCube(int32_t direction);
     // Draws the agent into the frame's sprite sorter.
     virtual void Render(int32_t viewX, int32_t viewY);
     // Clothed figures: composes a dirty action again (nothing here).
@@ -151,6 +154,8 @@ public:
     CAgentEffect* effects = nullptr;
     TVisualAction actions[kVisualActionCount];
     int32_t spriteX = 0, spriteY = 0;
+    // The shown frame's offset from the agent's position.
+    int32_t shownOffsetX = 0, shownOffsetY = 0;
     int32_t image = -1;
     int32_t cube = -1;
     int16_t cubeOffsetX = 0, cubeOffsetY = 0;

@@ -146,7 +146,7 @@ void CHeightEditor::OnMouse(const EditorMouseRecord& mouse)
 
 void CHeightEditor::ApplyHeightDelta(int32_t delta)
 {
-    const int32_t step = kHeightStep * delta;
+    m_lastHeight = -1;
     if (m_floodArea.HasBounds()) {
         // Each area cell once, as the walk over the bounding box with
         // Contains would find them, without its search per cell.
@@ -154,12 +154,17 @@ void CHeightEditor::ApplyHeightDelta(int32_t delta)
             const CCellFloodRow& row = m_floodArea.Row(n);
             for (const CellRun& run : row.Runs())
                 for (int32_t s = run.first; s <= run.last; ++s)
-                    SetEditorCellHeight(s, row.Row(), GetEditorCellHeight(s, row.Row()) + step);
+                    RaiseCell(s, row.Row(), delta);
         }
-        return;
+    } else {
+        for (const HeightSelectRect& rect : m_rectangles)
+            ApplyToRectangle(rect, delta);
     }
-    for (const HeightSelectRect& rect : m_rectangles)
-        ApplyToRectangle(rect, delta);
+    // The height the cells were given, or why nothing changed.
+    if (m_heightView && m_lastHeight >= 0)
+        m_heightView->ShowMessage("Cell height %d", m_lastHeight);
+    else if (m_heightView)
+        m_heightView->ShowMessage("%s", "No cells selected: drag over them first");
 }
 
 void CHeightEditor::ApplyToRectangle(const HeightSelectRect& rect, int32_t delta)
@@ -169,16 +174,24 @@ void CHeightEditor::ApplyToRectangle(const HeightSelectRect& rect, int32_t delta
         std::swap(f, e);
         std::swap(g, h);
     }
-    if (h > g)
+    if (h > g) {
+        // Dragged downward: the cells under the screen rectangle it shows.
+        for (int32_t y = g; y <= h; y += kCellUnits)
+            for (int32_t x = f; x <= e; x += kCellUnits)
+                RaiseCell((x + y) / kCellUnits, y / kCellUnits, delta);
         return;
+    }
     if (e - f <= g - h && h < g)
         h = g - (e - f);
     for (int32_t y = g; y >= h; y -= kCellUnits)
-        for (int32_t x = f + g - y; x <= e - y + h; x += kCellUnits) {
-            const int32_t s = (x + y) / kCellUnits;
-            const int32_t r = y / kCellUnits;
-            SetEditorCellHeight(s, r, GetEditorCellHeight(s, r) + kHeightStep * delta);
-        }
+        for (int32_t x = f + g - y; x <= e - y + h; x += kCellUnits)
+            RaiseCell((x + y) / kCellUnits, y / kCellUnits, delta);
+}
+
+void CHeightEditor::RaiseCell(int32_t s, int32_t r, int32_t delta)
+{
+    SetEditorCellHeight(s, r, GetEditorCellHeight(s, r) + kHeightStep * delta);
+    m_lastHeight = GetEditorCellHeight(s, r);
 }
 
 void CHeightEditor::DrawRectangle(const HeightSelectRect& rect) const

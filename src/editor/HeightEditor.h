@@ -74,10 +74,13 @@ public:
 
 private:
     void ApplyToRectangle(const HeightSelectRect& rect, int32_t delta);
+    // One cell up or down a step; its new height is remembered to be shown.
+    void RaiseCell(int32_t s, int32_t r, int32_t delta);
     void DrawRectangle(const HeightSelectRect& rect) const;
 
     CEditorMapView* m_heightView;
     bool m_dragging = false;
+    int32_t m_lastHeight = -1;
     std::vector<HeightSelectRect> m_rectangles;
     CHeightRunSource m_runSource;
     CCellFloodArea m_floodArea;

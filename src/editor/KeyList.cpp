@@ -23,8 +23,18 @@ namespace {
 
 // The numbered semantics in the order they are gathered.
 constexpr int kKeyListSemantics[] = {kSemDoor, kSemKey, kSemChest, kSemLever};
-constexpr const char* kMapObjectFiles[] = {"dynamic\\objects.x0", "dynamic\\objects.x1", "dynamic\\objects.x2",
-                                           "dynamic\\objects.x3", "dynamic\\objects.x4"};
+
+// The object files of the game's maps: the working file of a single map,
+// one file a map in a game of several.
+std::vector<std::string> MapObjectFiles()
+{
+    if (!g_MapManager.IsMultiMap())
+        return {kExternalInfoFile};
+    std::vector<std::string> files;
+    for (int32_t map = 0; map < g_MapManager.MapCount(); ++map)
+        files.push_back("dynamic\\objects.x" + std::to_string(map));
+    return files;
+}
 
 void AppendKeyNumbers(std::vector<int32_t>& numbers, const ObjectSemantics& semantics)
 {
@@ -96,9 +106,8 @@ bool CKeyList::OlderThanObjects(const char* path)
         const auto objectsTime = std::filesystem::last_write_time(MapGamePath(objects), objectsError);
         return !objectsError && objectsTime > listTime;
     };
-    if (!g_MapManager.IsMultiMap())
-        return newer(kExternalInfoFile);
-    return std::any_of(std::begin(kMapObjectFiles), std::end(kMapObjectFiles), newer);
+    const std::vector<std::string> files = MapObjectFiles();
+    return std::any_of(files.begin(), files.end(), [&](const std::string& file) { return newer(file.c_str()); });
 }
 
 bool CKeyList::BringUpToDate()
@@ -129,12 +138,8 @@ bool CKeyList::Generate()
 {
     m_numbers.clear();
     bool ok = true;
-    if (g_MapManager.IsMultiMap()) {
-        for (const char* path : kMapObjectFiles)
-            ok = CollectFromFile(path) && ok;
-    } else {
-        ok = CollectFromFile(kExternalInfoFile);
-    }
+    for (const std::string& path : MapObjectFiles())
+        ok = CollectFromFile(path.c_str()) && ok;
     CollectFromInventories();
     m_current = ok && Save(kKeyListFile);
     if (m_current)

@@ -365,7 +365,13 @@ void CObjectEditor::MouseDoorKey(const EditorMouseRecord& mouse)
         m_pickedObject = nullptr;
         return;
     }
-    if (!mouse.leftPressed || m_drag || !g_MetaObjectList || !g_ObjectManager)
+    if (mouse.leftPressed && !m_drag)
+        PairDoorAndKey(picked, k);
+}
+
+void CObjectEditor::PairDoorAndKey(CObjectInstance* picked, int32_t k)
+{
+    if (!g_MetaObjectList || !g_ObjectManager)
         return;
     MakeKeyList();
     const std::vector<CMetaObject*>& keys = g_MetaObjectList->GetKeyList();
@@ -407,6 +413,8 @@ void CObjectEditor::MouseDoorKey(const EditorMouseRecord& mouse)
     m_drag = std::move(drag);
     m_skipRelease = true;
     SetMode(kObjectModeCreate);
+    if (m_view)
+        m_view->ShowMessage("%s locked with number %d: its key is in hand", k == kSemDoor ? "Door" : "Chest", n);
 }
 
 // ---- The frame ----------------------------------------------------------------------------

@@ -157,6 +157,9 @@ private:
     void MouseAttach(const EditorMouseRecord& mouse);
     void MousePolygon(const EditorMouseRecord& mouse, int32_t wx, int32_t wy);
     void MouseDoorKey(const EditorMouseRecord& mouse);
+    // Numbers a door or chest (k: its semantic) that has no number yet and
+    // hands out a key carrying its number.
+    void PairDoorAndKey(CObjectInstance* picked, int32_t k);
     void KeyByMode(const EditorKeyRecord& key);
     void StepGroup(int32_t step, bool entry);
     void StepAttachEntry(int32_t step);

@@ -414,7 +414,12 @@ bool CObjectEditor::OnKey(const EditorKeyRecord& key)
         }
         break;
     case 'K':
+        // On a door or chest K pairs it with a key at once.
         SetMode(kObjectModeDoorKey);
+        if (picked && !m_drag && HasSemantic(picked->semantics, kSemDoor))
+            PairDoorAndKey(picked, kSemDoor);
+        else if (picked && !m_drag && HasSemantic(picked->semantics, kSemChest))
+            PairDoorAndKey(picked, kSemChest);
         break;
     case 'L': g_BookContent.Load(kBooksDataFile); break;
     case 'O':

@@ -6,6 +6,8 @@
 #include "editor/HeightEditor.h"
 #include "editor/MapViewLayers.h"
 #include "editor/StateBar.h"
+#include "plates/MessagePlate.h"
+#include "plates/PlateManager.h"
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
 #include "platform/win32/WinUser.h"
@@ -13,6 +15,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool g_TileHeightWarningPending = true;
 
@@ -246,8 +249,27 @@ CTileHeightEditor::CTileHeightEditor(CEditorMapView* view) : CEditorModule(view)
     }
 }
 
+// The warning belongs to the module: Escape closes it, and so does leaving.
+void CTileHeightEditor::CloseWarning()
+{
+    if (!g_PlateManager)
+        return;
+    bool closed = false;
+    for (CPlate* plate = g_PlateManager->FindPlate("MessagePlate", nullptr); plate;
+         plate = g_PlateManager->FindPlate("MessagePlate", plate)) {
+        const auto* message = dynamic_cast<const CMessagePlate*>(plate);
+        if (message && std::strcmp(message->Text(), kTileHeightWarning) == 0) {
+            plate->Close();
+            closed = true;
+        }
+    }
+    if (closed)
+        g_PlateManager->Update(0);
+}
+
 CTileHeightEditor::~CTileHeightEditor()
 {
+    CloseWarning();
     if (g_CommandBar) {
         g_CommandBar->CheckItem(kTileHeightEditorCommand, false);
         g_CommandBar->ClearGroup(kCommandGroupExtra);
@@ -305,6 +327,8 @@ void CTileHeightEditor::ChangeMouseTile(int32_t key, bool ctrl)
     default: return;
     }
     g_World->WriteTile(column, row, tile);
+    if (m_tileView)
+        m_tileView->ShowMessage("Tile height: floor %d, cover %d", TileFloorHeight(tile), TileCoverHeight(tile));
 }
 
 bool CTileHeightEditor::OnKey(const EditorKeyRecord& key)
@@ -313,6 +337,7 @@ bool CTileHeightEditor::OnKey(const EditorKeyRecord& key)
         return true;
     const bool ctrl = key.ctrl != 0;
     switch (key.key) {
+    case VK_ESCAPE: CloseWarning(); break;
     case 'S':
         if (m_tileView)
             EstimateTileHeight(m_tileView->GetOriginX() + m_mouseX, m_tileView->GetOriginY() + m_mouseY);

@@ -73,6 +73,7 @@ public:
     int32_t CopiedCoverHeight() const { return m_copiedCover; }
 
 private:
+    void CloseWarning();
     // The tile under the mouse, in tiles.
     void MouseTile(int32_t* column, int32_t* row) const;
     void ChangeMouseTile(int32_t key, bool ctrl);

@@ -40,6 +40,14 @@ bool MapSavable()
     return g_World && !g_MapManager.IsMultiMap();
 }
 
+std::string JoinedParts(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (size_t n = 0; n < parts.size(); ++n)
+        text += (n ? ", " : "") + parts[n];
+    return text;
+}
+
 } // namespace
 
 uint64_t CUnsavedChanges::MapPrint()
@@ -154,18 +162,12 @@ void CUnsavedChanges::FileWritten(const std::string& path)
 
 std::string UnsavedQuestion(const std::vector<std::string>& parts)
 {
-    std::string text = "Not saved yet: ";
-    for (size_t n = 0; n < parts.size(); ++n)
-        text += (n ? ", " : "") + parts[n];
-    text += ".\n\nOk saves and leaves the editor. Cancel asks whether to leave without saving.";
-    return text;
+    return "Not saved yet: " + JoinedParts(parts) +
+           ".\n\nOk saves and leaves the editor. Cancel asks whether to leave without saving.";
 }
 
 std::string LeaveUnsavedQuestion(const std::vector<std::string>& parts)
 {
-    std::string text = "Leave WITHOUT saving? Lost will be: ";
-    for (size_t n = 0; n < parts.size(); ++n)
-        text += (n ? ", " : "") + parts[n];
-    text += ".\n\nOk leaves without saving. Cancel stays in the editor.";
-    return text;
+    return "Leave WITHOUT saving? Lost will be: " + JoinedParts(parts) +
+           ".\n\nOk leaves without saving. Cancel stays in the editor.";
 }

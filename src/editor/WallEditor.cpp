@@ -178,12 +178,12 @@ int32_t CWallEditor::GridY() const
 
 int32_t CWallEditor::ScreenGridX() const
 {
-    return m_mouseX - ((m_view ? m_view->GetOriginX() : 0) + m_mouseX) % kWallGrid;
+    return GridX() - (m_view ? m_view->GetOriginX() : 0);
 }
 
 int32_t CWallEditor::ScreenGridY() const
 {
-    return m_mouseY - ((m_view ? m_view->GetOriginY() : 0) + m_mouseY) % kWallGrid;
+    return GridY() - (m_view ? m_view->GetOriginY() : 0);
 }
 
 void CWallEditor::GetDragPoints(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) const
@@ -239,10 +239,14 @@ bool CWallEditor::OnKey(const EditorKeyRecord& key)
     case 'Z': SetSubMode(kWallModeSeeThrough); break;
     case VK_ESCAPE: SetSubMode(kWallModeNone); break;
     case 'D':
-        if (m_subMode == kWallModeDoor && m_wallType >= 0)
-            NextDoor();
-        else if (m_subMode != kWallModeDoor)
+        // Entering the door mode takes the first door, so that a click
+        // puts it in; D again steps on.
+        if (m_subMode != kWallModeDoor) {
             SetSubMode(kWallModeDoor);
+            m_door = -1;
+        }
+        if (m_wallType >= 0)
+            NextDoor();
         break;
     case 'H': m_doorAxis = true; break;
     case 'V': m_doorAxis = false; break;
@@ -291,6 +295,12 @@ void CWallEditor::OnMouse(const EditorMouseRecord& mouse)
     case kWallModeDraw: DrawMouse(mouse); break;
     case kWallModeSelect: break;
     case kWallModeDoor:
+        if (mouse.leftPressed && m_view && (m_wallType < 0 || m_door < 0)) {
+            if (m_wallType < 0)
+                m_view->ShowMessage("%s", "No walltype specified");
+            else
+                m_view->ShowMessage("No door in walltype %s", g_EdgeRules.GetName(m_wallType));
+        }
         if (m_wallType >= 0 && mouse.leftPressed && m_door >= 0 && g_MetaObjectList) {
             const int32_t x = gx + 1;
             const int32_t y = gy - 1;
@@ -372,6 +382,8 @@ void CWallEditor::PlaceDraggedWall()
     }
     PlaceJunctions(m_dragStartX, m_dragStartY, m_dragEndX, m_dragEndY);
     m_drawing = false;
+    if (!m_filled && m_view)
+        m_view->ShowMessage(m_wallAxis ? "No horiz. with %d" : "No vert. with %d", m_wallLength);
 }
 
 // ---- Junctions and geometry ----------------------------------------------------------------------
@@ -669,7 +681,11 @@ void CWallEditor::DrawWallPreview()
     m_wallOriginX = originX;
     m_wallOriginY = originY;
     m_wallAxis = axis;
-    m_builder.FillRandom(m_wallType, length, axis, m_inside);
+    m_wallLength = length;
+    m_filled = m_builder.FillRandom(m_wallType, length, axis, m_inside);
+    // The wall type has no pieces for this length and direction.
+    if (!m_filled)
+        ScreenPrintfAt(m_dragEndX - ox, m_dragEndY - oy, 0, axis ? "No horiz. with %d" : "No vert. with %d", length);
     if (!g_MetaObjectList)
         return;
     int32_t x = originX - ox;

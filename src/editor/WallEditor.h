@@ -131,6 +131,10 @@ private:
     int32_t m_region = -2;
     int32_t m_wallOriginX = 0, m_wallOriginY = 0;
     bool m_wallAxis = true;
+    // The length asked of the builder by the last preview, and whether it
+    // was filled.
+    int32_t m_wallLength = 0;
+    bool m_filled = true;
     int32_t m_wallType = -1;
     int32_t m_attachEntry = -1;
     bool m_doorAxis = true;

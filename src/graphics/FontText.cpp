@@ -14,10 +14,11 @@ namespace {
 
 // The indices of the double quote, the apostrophe and the underscore: their
 // followers keep the default spacing.
+// A colon too: the next glyph would hide its dots (times lost their colons).
 bool KeepsDefaultAdvance(int index)
 {
     return index == '"' - kFontFirstCharacter || index == '\'' - kFontFirstCharacter ||
-           index == '_' - kFontFirstCharacter;
+           index == '_' - kFontFirstCharacter || index == ':' - kFontFirstCharacter;
 }
 
 // Whether sprite b at (bx, by) lies over more than half of the visible

@@ -220,6 +220,14 @@ int VorskedApplyConfiguration(VorskedConfiguration* configuration, HINSTANCE ins
     return 0;
 }
 
+void VorskedKeepWindowSize(bool keep)
+{
+    if (!g_VorskedLibrary || !DllVorskedGetInfo)
+        return;
+    if (auto* flag = reinterpret_cast<int32_t*>(DllVorskedGetInfo(kVorskedInfoKeepWindowSize)))
+        *flag = keep ? 1 : 0;
+}
+
 void VorskedUnload()
 {
     if (!g_VorskedLibrary)

@@ -58,6 +58,9 @@ bool VorskedCopyConfiguration(VorskedConfiguration* copy);
 // Applies a copy of the configuration; nonzero on success.
 int VorskedApplyConfiguration(VorskedConfiguration* configuration, HINSTANCE instance, WNDPROC windowProcedure,
                               int debugOn, int libraryDebug);
+// While set, the modes applied are passing ones (a video's): a window keeps
+// its size. Nothing without a library.
+void VorskedKeepWindowSize(bool keep);
 void VorskedUnload();
 
 // The full path of a render library file in the program's folder; false when

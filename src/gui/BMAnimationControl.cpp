@@ -383,8 +383,11 @@ void CBMAnimationControl::DrawToSurface(CBMSurface* surface, int x, int y, int s
 
 int CBMAnimationControl::HitTest(int x, int y)
 {
-    if (!m_enabled)
-        return 0;
+    return m_enabled && Covers(x, y) ? 1 : 0;
+}
+
+bool CBMAnimationControl::Covers(int x, int y)
+{
     if (m_useShape) {
         const int look = m_looks[kLookNormal].kind != kLookNone ? kLookNormal : kLookHighlight;
         int32_t offsetX = 0, offsetY = 0;
@@ -395,7 +398,7 @@ int CBMAnimationControl::HitTest(int x, int y)
                 px += sprite->width / 2;
                 py += sprite->height / 2;
             }
-            return SpriteHitTest(sprite, px, py);
+            return SpriteHitTest(sprite, px, py) != 0;
         }
     }
     return x >= m_hotArea[0] && x < m_hotArea[2] && y >= m_hotArea[1] && y < m_hotArea[3];
@@ -422,8 +425,14 @@ int CBMAnimationControl::MouseUp(int button, int x, int y)
 
 int CBMAnimationControl::MouseMove(int x, int y)
 {
-    if (!m_enabled)
+    // A greyed-out button still names itself, and takes nothing.
+    if (!m_enabled) {
+        if (g_BMGui && m_tooltip && m_visible && Covers(x, y))
+            g_BMGui->Tooltip().SetText(m_tooltip);
+        else
+            ClearTooltipOf(m_tooltip);
         return -1;
+    }
     if (HitTest(x, y)) {
         if (!m_hovering) {
             m_hovering = 1;

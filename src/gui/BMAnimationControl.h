@@ -60,6 +60,8 @@ public:
     void DrawToSurface(CBMSurface* surface, int x, int y, int state) override;
     int Refresh() override;
     int HitTest(int x, int y) override;
+    // Whether the point lies on the button, enabled or not.
+    bool Covers(int x, int y);
     virtual void SetEnabled(int enabled);
     virtual void SetVisible(int visible);
 

@@ -22,6 +22,7 @@ public:
     ~CBMChooserControl() override;
 
     void SetLabel(const char* label);
+    const std::string& Label() const { return m_label; }
     // The index shown, within the values (0 when there are none).
     int Current();
     const char* const* const* Texts() const { return m_texts; }

@@ -25,6 +25,16 @@ CBMControl* CBMFormControl::Child(int index) const
     return index >= 0 && index < m_count ? m_children[size_t(index)] : nullptr;
 }
 
+int CBMFormControl::ChildX(int index) const
+{
+    return index >= 0 && index < m_count ? m_x[size_t(index)] : 0;
+}
+
+int CBMFormControl::ChildY(int index) const
+{
+    return index >= 0 && index < m_count ? m_y[size_t(index)] : 0;
+}
+
 void CBMFormControl::SetChildVisible(int index, int visible)
 {
     if (index >= 0 && index < m_count)

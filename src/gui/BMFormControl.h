@@ -34,6 +34,9 @@ public:
 
     int Count() const { return m_count; }
     CBMControl* Child(int index) const;
+    // Where a child stands in the form (0 for an index out of range).
+    int ChildX(int index) const;
+    int ChildY(int index) const;
     // A hidden child is neither drawn nor given events.
     void SetChildVisible(int index, int visible);
 

@@ -5,6 +5,7 @@
 #include "core/ShellState.h"
 #include "core/Translator.h"
 #include "graphics/ImageManager.h"
+#include "graphics/RenderSettings.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMGui.h"
 #include "gui/BMTextLabelControl.h"
@@ -39,7 +40,6 @@ constexpr int kMenuKeysWidth = 415;
 constexpr int kMenuKeysHeight = 381;
 constexpr int32_t kMenuTextOn = 693;
 constexpr int32_t kMenuTextOff = 694;
-constexpr int32_t kMenuTextQuality = 688;
 constexpr int32_t kMenuTextDifficulty = 685;
 constexpr int32_t kMenuAskNewGame = 340;
 constexpr int32_t kMenuAskQuit = 341;
@@ -51,7 +51,6 @@ constexpr int kKeyZTunnel = 42;
 constexpr int kKeyContrast = 44;
 constexpr int kKeyNoFog = 47;
 constexpr int kKeyVoiceComments = 65;
-constexpr int32_t kQualitySteps[] = {24, 16, 8, 4, 1};
 // The video page's entry that opens the options screen.
 constexpr int32_t kMenuDisplayId = 100;
 
@@ -187,27 +186,6 @@ int32_t MenuScale(int32_t value)
 int32_t VolumeOf(float volume)
 {
     return int32_t(volume * 100.0f + 0.9f);
-}
-
-float GammaOf(const VorskedConfiguration& configuration)
-{
-    return std::bit_cast<float>(configuration.setting24);
-}
-
-int32_t QualityIndex(int32_t step)
-{
-    switch (step) {
-    case 24:
-        return 0;
-    case 16:
-        return 1;
-    case 4:
-        return 3;
-    case 1:
-        return 4;
-    default:
-        return 2;
-    }
 }
 
 } // namespace
@@ -349,9 +327,9 @@ std::string CMainMenu::ValueText(int value) const
         std::snprintf(text, sizeof text, "%.2f", double(v) / 100.0);
         return text;
     case kMenuDarkness:
-        return v ? "50" : "25";
+        return std::to_string(RenderDarknessPercent(v));
     case kMenuQuality:
-        return MenuText(kMenuTextQuality + v, "");
+        return RenderQualityText(v);
     case kMenuBuffering:
         return v ? "DOUBLE BUFFER" : "NORMAL";
     case kMenuTextureUpload:
@@ -573,12 +551,12 @@ void CMainMenu::ReadValues(int page)
     const bool haveRender = VorskedCopyConfiguration(&render);
     switch (page) {
     case kMenuPageVisual:
-        m_values[kMenuGamma] = haveRender ? int32_t(std::lround(GammaOf(render) * 100.0f)) : 100;
+        m_values[kMenuGamma] = haveRender ? int32_t(std::lround(RenderGamma(render) * 100.0f)) : 100;
         m_values[kMenuContrast] = g_Config ? int32_t(std::lround(g_Config->contrast * 100.0f)) : 100;
         m_values[kMenuDarkness] = haveRender && render.setting28 ? 1 : 0;
         break;
     case kMenuPagePerformance:
-        m_values[kMenuQuality] = QualityIndex(haveRender ? render.step : 8);
+        m_values[kMenuQuality] = RenderQualityIndex(haveRender ? render.step : 8);
         m_values[kMenuZTunnel] = g_Config && g_Config->zTunnel ? 1 : 0;
         m_values[kMenuShadows] = haveRender && render.setting36 ? 1 : 0;
         m_values[kMenuFog] = g_Config && g_Config->noFog ? 0 : 1;
@@ -655,7 +633,7 @@ void CMainMenu::ApplyRender(int page)
         g_Config->MarkKey(kKeyContrast);
         break;
     case kMenuPagePerformance:
-        next.step = kQualitySteps[m_values[kMenuQuality]];
+        next.step = kRenderQualitySteps[m_values[kMenuQuality]];
         next.setting36 = m_values[kMenuShadows];
         g_Config->zTunnel = m_values[kMenuZTunnel];
         g_Config->MarkKey(kKeyZTunnel);

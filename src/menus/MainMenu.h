@@ -110,6 +110,8 @@ public:
     int32_t WorkingValue(int value) const { return m_values[value]; }
     // The text of an entry's row as the page shows it.
     const std::string& EntryText(int page, int row) const { return m_texts[page][size_t(row)]; }
+    // The text a value entry shows for a working value.
+    std::string ValueText(int value) const;
     CLoadSavePlate* LoadSavePlate() const { return m_loadSave.get(); }
     CMessagePlate* MessageBox() const { return m_messageBox.get(); }
     CPlate* HostedPlate() const { return m_hosted.get(); }
@@ -126,7 +128,6 @@ private:
     void HostKeyBindings();
     void HostBugReport();
     void ReleaseBackground();
-    std::string ValueText(int value) const;
     // The plate hosting order of the input operations.
     template <typename Send>
     int Route(bool hostedFirst, Send send);

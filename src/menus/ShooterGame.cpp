@@ -1,5 +1,6 @@
 #include "menus/ShooterGame.h"
 
+#include "core/ShellState.h"
 #include "graphics/ImageManager.h"
 #include "graphics/ScreenText.h"
 #include "graphics/VorskedBinding.h"
@@ -25,9 +26,17 @@ constexpr int32_t kShooterShortestInterval = 4;
 constexpr int32_t kShooterHitScore = 10;
 constexpr int32_t kShooterWaveScore = 100;
 constexpr int32_t kShooterLivesY = 440;
+// The lives are drawn half through.
+constexpr int32_t kShooterLifeAlpha = 128;
+constexpr int32_t kShooterPlayedShift = 4;
+constexpr int32_t kShooterGameOverX = 272;
+constexpr int32_t kShooterGameOverY = 232;
 
+// A playback holds its keys through the played key of the frame.
 bool ShooterKeyHeld(int key)
 {
+    if (g_PlayedKeyHeld == key || (key == VK_SHIFT && (g_PlayedKeyModifiers & kShooterPlayedShift)))
+        return true;
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
@@ -84,11 +93,15 @@ void CShooterGame::DrawPicture(int32_t slot, int32_t x, int32_t y) const
         g_VorskedRenderer->DrawSprite(picture->Sprite(), x, y, kCellDepth, 0, 0, 0, 0);
 }
 
+// The ship's picture stands for the bombs too: they fall upside down; the
+// lives show it half through.
 void CShooterGame::DrawEffect(int32_t slot, int32_t x, int32_t y, int32_t effect) const
 {
     const TImageRecord* picture = Picture(slot);
+    const bool bomb = effect == kBombEffect;
     if (picture && picture->Sprite() && g_VorskedRenderer)
-        g_VorskedRenderer->DrawEffectSprite(picture->Sprite(), x, y, kCellDepth, 0, effect, 0, 255, 0);
+        g_VorskedRenderer->DrawEffectSprite(picture->Sprite(), x, y, kCellDepth, 0, effect, bomb ? kUpsideDown : 0,
+                                            bomb ? 255 : kShooterLifeAlpha, 0);
 }
 
 void CShooterGame::DestroyCell(int32_t cell)
@@ -146,10 +159,11 @@ void CShooterGame::HitCell(int32_t cell)
         NextWave();
 }
 
-void CShooterGame::PassFormation(int32_t dropping, int32_t* leftmost, int32_t* rightmost)
+void CShooterGame::PassFormation(int32_t dropping, int32_t* leftmost, int32_t* rightmost, int32_t* lowest)
 {
     *leftmost = kColumns;
     *rightmost = -1;
+    *lowest = -1;
     int32_t rememberedX = 0, rememberedY = 0;
     bool remembered = false;
     for (int32_t row = kRows - 1; row >= 0; --row) {
@@ -159,6 +173,7 @@ void CShooterGame::PassFormation(int32_t dropping, int32_t* leftmost, int32_t* r
                 continue;
             *leftmost = std::min(*leftmost, column);
             *rightmost = std::max(*rightmost, column);
+            *lowest = std::max(*lowest, row);
             const int32_t slot = m_cellPictures[cell];
             const int32_t x = m_formationX + kCellSide * column;
             const int32_t y = m_formationY + kCellSide * row;
@@ -168,7 +183,6 @@ void CShooterGame::PassFormation(int32_t dropping, int32_t* leftmost, int32_t* r
                 HitCell(cell);
                 continue;
             }
-            DrawPicture(slot, x, y);
             const TImageRecord* picture = Picture(slot);
             const int32_t width = picture ? picture->width : 0;
             if (dropping >= 0 && m_shipX > x && m_shipX < x + width) {
@@ -186,7 +200,9 @@ void CShooterGame::PassFormation(int32_t dropping, int32_t* leftmost, int32_t* r
         m_bombs[dropping] = {1, rememberedX, rememberedY};
 }
 
-void CShooterGame::MoveFormation(int32_t leftmost, int32_t rightmost)
+// The game ends when the lowest living row has come down to the ship, at
+// whichever edge it stepped down.
+void CShooterGame::MoveFormation(int32_t leftmost, int32_t rightmost, int32_t lowest)
 {
     m_rightLimit = kShooterShipRight - kCellSide * rightmost;
     m_leftLimit = 0 - kCellSide * leftmost;
@@ -198,7 +214,7 @@ void CShooterGame::MoveFormation(int32_t leftmost, int32_t rightmost)
     m_formationX -= m_speed;
     m_formationY += kShooterRowStep;
     m_speed = std::clamp(1 - m_speed, -m_maximumSpeed, m_maximumSpeed);
-    if (left && !right && m_formationY > m_shipY - kCellSide) {
+    if (m_formationY + kCellSide * std::max(lowest, 0) > m_shipY - kCellSide) {
         m_lives = 0;
         m_gameOver = 1;
     }
@@ -211,8 +227,6 @@ void CShooterGame::MoveShot()
     m_shotY -= kShooterShotStep;
     if (m_shotY < 0)
         m_shotActive = 0;
-    else
-        DrawPicture(m_shipPicture, m_shotX, m_shotY);
 }
 
 void CShooterGame::MoveBombs()
@@ -233,21 +247,25 @@ void CShooterGame::MoveBombs()
         bomb.y += kShooterBombStep;
         if (bomb.y >= kShooterHeight)
             bomb.active = 0;
-        else
-            DrawEffect(m_shipPicture, bomb.x, bomb.y, kBombEffect);
     }
-    for (int32_t life = 1; life <= m_lives; ++life)
-        DrawEffect(m_shipPicture, kShooterWidth - kCellSide * life, kShooterLivesY, kLifeEffect);
+}
+
+void CShooterGame::NoteHeldKeys()
+{
+    m_heldRight = m_heldRight || ShooterKeyHeld(VK_RIGHT);
+    m_heldLeft = m_heldLeft || ShooterKeyHeld(VK_LEFT);
+    m_heldFire = m_heldFire || ShooterKeyHeld(VK_SHIFT);
 }
 
 void CShooterGame::ReadKeys()
 {
-    if (ShooterKeyHeld(VK_RIGHT) && m_shipX < kShooterShipRight)
+    if (m_heldRight && m_shipX < kShooterShipRight)
         m_shipX += kShooterShipStep;
-    if (ShooterKeyHeld(VK_LEFT) && m_shipX > 0)
+    if (m_heldLeft && m_shipX > 0)
         m_shipX -= kShooterShipStep;
-    if (ShooterKeyHeld(VK_SHIFT))
+    if (m_heldFire)
         Fire();
+    m_heldRight = m_heldLeft = m_heldFire = false;
 }
 
 void CShooterGame::MoveLeft()
@@ -271,18 +289,52 @@ void CShooterGame::Fire()
     m_shotY = m_shipY - kCellSide;
 }
 
-void CShooterGame::Step()
+void CShooterGame::Play()
 {
     int32_t dropping = -1;
     TimeBomb(&dropping);
-    int32_t leftmost = kColumns, rightmost = -1;
-    PassFormation(dropping, &leftmost, &rightmost);
-    MoveFormation(leftmost, rightmost);
-    if (!m_gameOver)
-        DrawPicture(m_shipPicture, m_shipX, m_shipY);
+    int32_t leftmost = kColumns, rightmost = -1, lowest = -1;
+    PassFormation(dropping, &leftmost, &rightmost, &lowest);
+    MoveFormation(leftmost, rightmost, lowest);
     MoveShot();
     if (!m_gameOver)
         MoveBombs();
     ReadKeys();
+}
+
+void CShooterGame::Draw() const
+{
+    for (int32_t cell = 0; cell < kCells; ++cell) {
+        const int32_t x = m_formationX + kCellSide * (cell % kColumns);
+        const int32_t y = m_formationY + kCellSide * (cell / kColumns);
+        if (!m_destroyed[cell] && OnScreen(m_cellPictures[cell], x, y))
+            DrawPicture(m_cellPictures[cell], x, y);
+    }
+    if (!m_gameOver)
+        DrawPicture(m_shipPicture, m_shipX, m_shipY);
+    if (m_shotActive)
+        DrawPicture(m_shipPicture, m_shotX, m_shotY);
+    if (!m_gameOver) {
+        for (const TBomb& bomb : m_bombs)
+            if (bomb.active)
+                DrawEffect(m_shipPicture, bomb.x, bomb.y, kBombEffect);
+        for (int32_t life = 1; life <= m_lives; ++life)
+            DrawEffect(m_shipPicture, kShooterWidth - kCellSide * life, kShooterLivesY, kLifeEffect);
+    }
     ScreenPrintf(0, 450, "Score=%d", m_score);
+    if (m_gameOver)
+        ScreenPrintf(kShooterGameOverX, kShooterGameOverY, "Game over");
+}
+
+void CShooterGame::Frame(bool play)
+{
+    NoteHeldKeys();
+    if (play)
+        Play();
+    Draw();
+}
+
+void CShooterGame::Step()
+{
+    Frame(true);
 }

@@ -22,6 +22,8 @@ public:
     static constexpr int32_t kCellDepth = -10000;
     static constexpr int32_t kBombEffect = 12;
     static constexpr int32_t kLifeEffect = 9;
+    // The render flag that draws a picture upside down.
+    static constexpr int32_t kUpsideDown = 0x40;
 
     struct TBomb {
         int32_t active = 0;
@@ -37,6 +39,12 @@ public:
 
     // One frame of play and drawing.
     void Step();
+    // One frame: the held keys are noted; with `play` a step of play, then
+    // the drawing. The keys held in frames between steps act at the next.
+    void Frame(bool play);
+    // Everything as it stands: the cells, the ship, the shot, the bombs, the
+    // lives and the score (and the end, once over).
+    void Draw() const;
     void MoveLeft();
     void MoveRight();
     void Fire();
@@ -79,13 +87,15 @@ private:
     void DrawPicture(int32_t slot, int32_t x, int32_t y) const;
     void DrawEffect(int32_t slot, int32_t x, int32_t y, int32_t effect) const;
     void TimeBomb(int32_t* dropping);
-    void PassFormation(int32_t dropping, int32_t* leftmost, int32_t* rightmost);
+    void PassFormation(int32_t dropping, int32_t* leftmost, int32_t* rightmost, int32_t* lowest);
     void HitCell(int32_t cell);
     void NextWave();
-    void MoveFormation(int32_t leftmost, int32_t rightmost);
+    void MoveFormation(int32_t leftmost, int32_t rightmost, int32_t lowest);
     void MoveShot();
     void MoveBombs();
+    void NoteHeldKeys();
     void ReadKeys();
+    void Play();
 
     int32_t m_formationX = 0;
     int32_t m_formationY = 0;
@@ -111,6 +121,10 @@ private:
     int32_t m_speed = 4;
     int32_t m_maximumSpeed = 12;
     int32_t m_baseSpeed = 4;
+    // The keys held in some frame since the last step.
+    bool m_heldLeft = false;
+    bool m_heldRight = false;
+    bool m_heldFire = false;
 };
 
 extern CShooterGame* g_ShooterGame;

@@ -23,6 +23,9 @@ struct TBugReportHooks {
     // The view's centre in world units and the hero's map; false when no
     // game shows (the report then has no place).
     KEL_HOOK(reportPlace, bool(int32_t* x, int32_t* y, int32_t* map));
+    // The picture (a 24-bit Targa) of the game a menu was opened over; empty
+    // when the screen shows no menu over a game.
+    KEL_HOOK(gameShot, std::string());
 };
 extern TBugReportHooks g_BugReportHooks;
 

@@ -1,8 +1,10 @@
 #include "plates/BugReportWindow.h"
 
+#include "core/Memory.h"
 #include "graphics/Font.h"
 #include "graphics/ImageFiles.h"
 #include "graphics/ScreenFonts.h"
+#include "graphics/Targa.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
@@ -10,6 +12,7 @@
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 
+#include <utility>
 
 namespace {
 
@@ -22,9 +25,30 @@ constexpr char kSaveGameBox[] = "savegame";
 // A press there misses every field, which takes a field's click focus away.
 constexpr int kNowhere = -100000;
 
-// The screen as "capture\screenshot.jpg".
+// The game's picture behind a menu as "capture\screenshot.jpg"; false
+// when there is none.
+bool WriteGameShot()
+{
+    const std::string path = g_BugReportHooks.gameShot();
+    uint8_t* pixels = nullptr;
+    int width = -1;
+    int height = -1;
+    if (path.empty() || !LoadTarga(&pixels, &width, &height, path.c_str()) || !pixels)
+        return false;
+    // Blue, green, red to red, green, blue.
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        std::swap(pixels[3 * i], pixels[3 * i + 2]);
+    GameMakeFolder("capture");
+    WriteJpegFile((std::string(kBugReportShot) + ".jpg").c_str(), pixels, width, height);
+    MemFree(pixels);
+    return true;
+}
+
+// The screen, or the game behind a menu, as "capture\screenshot.jpg".
 void WriteReportScreenshot()
 {
+    if (WriteGameShot())
+        return;
     VorskedSurface* surface = g_VorskedSurface;
     if (!surface)
         return;

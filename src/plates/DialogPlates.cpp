@@ -16,6 +16,7 @@
 #include "gui/BmgLayout.h"
 #include "plates/ControlPlate.h"
 #include "plates/PlateManager.h"
+#include "platform/win32/WinUser.h"
 #include "rules/PartyManager.h"
 #include "story/ConversationHooks.h"
 #include "story/DialogWrapper.h"
@@ -39,6 +40,7 @@ constexpr char kDialogCloseButtonName[] = "close_button";
 constexpr char kDialogScrollWidget[] = "scroll_widget";
 constexpr char kMonologueNextButton[] = "NextLine";
 constexpr char kDialogSpeakerName[] = "dialog_speaker";
+constexpr int kDialogRightButton = 1;
 // The name stands this far below the portrait.
 constexpr int kDialogSpeakerGap = 4;
 
@@ -440,12 +442,19 @@ int CDualDialogPlate::MouseDown(int button, int x, int y)
 
 int CDualDialogPlate::MouseUp(int button, int held, int x, int y)
 {
-    return LogAnswer(m_control->MouseUp(button, held, x - DialogPlaceX(), y - DialogPlaceY()));
+    const int taken = m_control->MouseUp(button, held, x - DialogPlaceX(), y - DialogPlaceY());
+    // The log is left by a right click too (nothing in it takes one).
+    if (IsLog() && button == kDialogRightButton)
+        CloseIfAllowed();
+    return LogAnswer(taken);
 }
 
 int CDualDialogPlate::KeyDown(int virtualKey, int modifiers)
 {
-    return LogAnswer(m_control->KeyDown(virtualKey, modifiers));
+    const int taken = m_control->KeyDown(virtualKey, modifiers);
+    if (IsLog() && !taken && virtualKey == VK_ESCAPE)
+        CloseIfAllowed();
+    return LogAnswer(taken);
 }
 
 int CDualDialogPlate::Char(int character, intptr_t lParam)
@@ -475,7 +484,9 @@ void CDualDialogPlate::Draw(VorskedRenderer* renderer, int, int, int* depth)
 void OpenDialogLogPlate()
 {
     if (g_PlateManager)
-        g_PlateManager->AddPlate(kConversationLayer, new CDualDialogPlate(1, 0, 0, -1, -1), 0, 0, 0);
+        // It draws itself at the bottom centre and takes input there: not
+        // moved aside from the conversation plate beneath it.
+        g_PlateManager->AddPlate(kConversationLayer, new CDualDialogPlate(1, 0, 0, -1, -1), 0, 0, 1);
 }
 
 CDualDialogPlate* FindDualDialogPlate()

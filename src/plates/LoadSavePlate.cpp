@@ -18,6 +18,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/FileUtils.h"
+#include "core/SavedGameName.h"
 #include "platform/win32/GamePath.h"
 
 #include <algorithm>
@@ -136,6 +137,9 @@ std::vector<TSaveFolderEntry> ListSaveFolders(const char* root)
         if (localtime_r(&when, &local))
             std::strftime(date, sizeof date, "%d.%m.%Y %H:%M:%S", &local);
         entry.date = date;
+        // A damaged name file costs only the name.
+        if (ReadSavedGameName(LoadSaveFolderPath(root, name).c_str(), entry.game) != TSavedGameNameState::Read)
+            entry.game.clear();
         folders.push_back(std::move(entry));
     }
     std::sort(folders.begin(), folders.end(), [](const TSaveFolderEntry& a, const TSaveFolderEntry& b) {
@@ -307,8 +311,11 @@ void CLoadSavePlate::FillList()
     m_folders = ListSaveFolders();
     m_list->Clear();
     m_list->SetSecondColumn(kDateColumn);
-    for (size_t i = 0; i < m_folders.size(); ++i)
-        m_list->AddTwoColumnItem(m_folders[i].name.c_str(), m_folders[i].date.c_str(), int32_t(i) + 1);
+    for (size_t i = 0; i < m_folders.size(); ++i) {
+        const TSaveFolderEntry& folder = m_folders[i];
+        const std::string second = folder.game.empty() ? folder.date : folder.date + "  game " + folder.game;
+        m_list->AddTwoColumnItem(folder.name.c_str(), second.c_str(), int32_t(i) + 1);
+    }
 }
 
 void CLoadSavePlate::ListChoice(void* data, int32_t value, const char* name)

@@ -51,6 +51,8 @@ struct TSaveFolderEntry {
     int64_t time = 0;
     // The quick-info file's local time, "%d.%m.%Y %H:%M:%S".
     std::string date;
+    // The game the save belongs to; empty when the folder does not say.
+    std::string game;
 };
 // The folders under `root` that hold "quickinfo.000", by its time, oldest
 // first (equal times by name); folders with names no save may have are left

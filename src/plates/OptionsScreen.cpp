@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "graphics/Font.h"
+#include "graphics/RenderSettings.h"
 #include "graphics/ScreenFonts.h"
 
 #include <algorithm>
@@ -16,16 +17,7 @@ TOptionsScreenHooks g_OptionsScreenHooks;
 
 namespace {
 
-constexpr int32_t kOptionsQualitySteps[] = {24, 16, 8, 4, 1};
 constexpr uint16_t kOptionsWhite = 0xFFFF;
-
-int32_t OptionsQualityIndex(int32_t step)
-{
-    for (int i = 0; i < 5; ++i)
-        if (kOptionsQualitySteps[i] == step)
-            return i;
-    return 2;
-}
 
 bool OptionsInBox(int x, int y, int left, int top, int width, int height)
 {
@@ -123,8 +115,8 @@ COptionsScreen::COptionsScreen()
         {"SubDevice", 40, {}},
         {"Mode", 60, {}},
         {nullptr, 80, {"Windowed", "Fullscreen"}},
-        {"Darkness", 140, {"25 Percent", "50 Percent"}},
-        {"Quality", 160, {"Very high", "Very low", "Low", "Medium", "High"}},
+        {"Darkness", 140, {}},
+        {"Quality", 160, {}},
         {"3D Shadows", 180, {"Disabled", "Enabled"}},
         {"Textures", 200, {"Normal", "DoubleBuffered"}},
         {"Texture upload", 220, {"Normal", "Force systemmem"}},
@@ -135,6 +127,11 @@ COptionsScreen::COptionsScreen()
         m_choosers[i].row = rows[i].row;
         m_choosers[i].values = rows[i].values;
     }
+    // Darkness and quality read as on the option pages.
+    for (int32_t darkness = 0; darkness <= 1; ++darkness)
+        m_choosers[kDarkness].values.push_back(std::to_string(RenderDarknessPercent(darkness)) + " Percent");
+    for (int32_t quality = 0; quality < kRenderQualityCount; ++quality)
+        m_choosers[kQuality].values.push_back(RenderQualityText(quality));
     m_sliders[kGamma] = {"Gamma", kValueX, 100, 0.0f};
     m_sliders[kContrast] = {"Contrast", kValueX, 120, 0.0f};
     Refresh();
@@ -174,13 +171,13 @@ void COptionsScreen::Refresh()
             break;
         }
     }
-    const float gamma = std::bit_cast<float>(configuration.setting24);
+    const float gamma = RenderGamma(configuration);
     const float contrast = g_Config ? g_Config->contrast : 1.0f;
     m_sliders[kGamma].position = std::clamp((gamma - 0.7f) / 1.3f, 0.0f, 1.0f);
     m_sliders[kContrast].position = std::clamp((contrast - 0.5f) / 1.5f, 0.0f, 1.0f);
-    m_choosers[kDarkness].current = configuration.setting28 ? 0 : 1;
+    m_choosers[kDarkness].current = configuration.setting28 ? 1 : 0;
     m_choosers[kFullscreen].current = configuration.fullScreen ? 1 : 0;
-    m_choosers[kQuality].current = OptionsQualityIndex(configuration.step);
+    m_choosers[kQuality].current = RenderQualityIndex(configuration.step);
     m_choosers[kShadows].current = configuration.setting36 ? 1 : 0;
     m_choosers[kTextures].current = configuration.setting40 ? 1 : 0;
     m_choosers[kTextureUpload].current = configuration.setting44 ? 1 : 0;
@@ -204,8 +201,8 @@ VorskedConfiguration COptionsScreen::BuildConfiguration(const VorskedConfigurati
     }
     next.fullScreen = m_choosers[kFullscreen].current;
     next.setting24 = std::bit_cast<int32_t>(Gamma());
-    next.setting28 = m_choosers[kDarkness].current == 0 ? 1 : 0;
-    next.step = kOptionsQualitySteps[std::clamp(m_choosers[kQuality].current, 0, 4)];
+    next.setting28 = m_choosers[kDarkness].current;
+    next.step = kRenderQualitySteps[std::clamp(m_choosers[kQuality].current, 0, kRenderQualityCount - 1)];
     next.setting36 = m_choosers[kShadows].current;
     next.setting40 = m_choosers[kTextures].current;
     next.setting44 = m_choosers[kTextureUpload].current;
@@ -336,6 +333,13 @@ void COptionsScreen::Draw(VorskedSurface* target)
     const uint16_t arrow = OptionsColour(150, 130, 90);
     const uint16_t idle = OptionsColour(70, 70, 80);
     const uint16_t knob = OptionsColour(220, 200, 150);
+    // The page's own ground over the darkened middle: nothing behind shows
+    // between its rows.
+    const int groundX = ox - (kDarkWidth - kPageWidth) / 2;
+    const int groundY = oy - (kDarkHeight - kPageHeight) / 2;
+    OptionsFill(m_work, width, height, groundX, groundY, kDarkWidth, kDarkHeight, arrow);
+    OptionsFill(m_work, width, height, groundX + 2, groundY + 2, kDarkWidth - 4, kDarkHeight - 4,
+                OptionsColour(24, 22, 30));
     CFont* font = ScreenFont(kDefaultScreenFont);
     const auto text = [&](int x, int y, const char* value) {
         if (font)

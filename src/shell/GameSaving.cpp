@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr char kGameSavingShot[] = "dynamic\\shot.xxx";
 constexpr int kGameSavingPlateLayer = 1;
 
 bool g_saveRequested = false;

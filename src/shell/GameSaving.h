@@ -39,6 +39,8 @@ void AddLoadSavePlate(int mode, int layer, int x, int y);
 // The screen into "dynamic\shot.xxx" and the save manager's picture (the
 // surface locked around both).
 void CaptureSavePictures();
+// The picture CaptureSavePictures writes.
+inline constexpr char kGameSavingShot[] = "dynamic\\shot.xxx";
 
 // The frame steps.
 void RunPendingLoad();

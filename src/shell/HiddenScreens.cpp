@@ -13,6 +13,14 @@ namespace {
 
 constexpr int kHiddenCtrlAlt = 1 | 2;
 
+// The game tick of the shooter's last step.
+uint32_t g_shooterTick = 0;
+
+uint32_t ShooterGameTick()
+{
+    return g_GameClock ? g_GameClock->Record().gameTicks : 0;
+}
+
 // A playback measures the frame rate on its played time.
 int64_t PlayedCreditsClock()
 {
@@ -46,13 +54,20 @@ void ToggleShooterGame()
         g_ShooterGame = nullptr;
     } else if (g_ImageManager) {
         g_ShooterGame = new CShooterGame(g_ImageManager);
+        g_shooterTick = ShooterGameTick();
     }
 }
 
+// The shooter plays at the game's rate, a step a game tick, however fast
+// the frames come (and stands while the game is paused); it is drawn every
+// frame.
 void StepShooterGame()
 {
-    if (g_ShooterGame)
-        g_ShooterGame->Step();
+    if (!g_ShooterGame)
+        return;
+    const uint32_t tick = ShooterGameTick();
+    g_ShooterGame->Frame(tick != g_shooterTick || !g_GameClock);
+    g_shooterTick = tick;
 }
 
 bool HiddenScreenKey(int key, int modifiers)

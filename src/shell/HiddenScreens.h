@@ -13,7 +13,8 @@ void OpenCredits();
 void CloseCredits();
 // Starts the shooter game, or ends the one running.
 void ToggleShooterGame();
-// The game frame's step: one frame of a running shooter game.
+// The game frame's step: one frame of a running shooter game, which plays a
+// step when the game clock has ticked since the last.
 void StepShooterGame();
 // Takes the hidden keys (key down, modifiers 1 Ctrl, 2 Alt, 4 Shift):
 // true when the key was one of them.

@@ -247,6 +247,7 @@ private:
     void RemoveAgentHighlight();
     void CastArmedSpell(CAgent& leader, int32_t spell, int32_t agent);
     bool ClickOrdersWalk(int32_t goalX, int32_t goalY);
+    void FollowWalkingLeader();
 
     int32_t m_viewX = 0;
     int32_t m_viewY = 0;

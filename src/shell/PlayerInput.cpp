@@ -8,6 +8,7 @@
 #include "agents/AgentSeams.h"
 #include "agents/AlignmentManager.h"
 #include "agents/Visualizer.h"
+#include "effects/CameraList.h"
 #include "effects/EffectProcessor.h"
 #include "gui/BMGui.h"
 #include "graphics/SpriteSorter.h"
@@ -54,6 +55,11 @@ bool PlayerKeyHeld(int key)
 bool PlayerCapsLock()
 {
     return (GetKeyState(VK_CAPITAL) & 1) != 0;
+}
+
+bool PlayerCameraRuns()
+{
+    return g_CameraList && g_CameraList->IsRunning();
 }
 
 CAgent* PlayerInputAgent(int32_t index)
@@ -291,10 +297,20 @@ void CPlayer::ProcessWorldInput()
         }
         return;
     }
-    if (m_followState == 0 && m_leader >= 0) {
+    if (m_followState == 0 && m_leader >= 0 && !PlayerCameraRuns()) {
         SelectLeader(m_leader);
         CenterView();
     }
+}
+
+void CPlayer::FollowWalkingLeader()
+{
+    // Whatever turned the view away, the player's own walk brings it back;
+    // a running camera movement keeps the view.
+    if (m_leader < 0 || PlayerCameraRuns() || (m_followState > 0 && m_followedAgent == m_leader))
+        return;
+    SelectLeader(m_leader);
+    CenterView();
 }
 
 bool CPlayer::DispatchPlateInput()
@@ -458,7 +474,8 @@ void CPlayer::CancelTargeting()
 bool CPlayer::ClickOrdersWalk(int32_t goalX, int32_t goalY)
 {
     CAgent* leader = Leader();
-    if (!leader)
+    // The pause holds until the pause key or its button ends it.
+    if (!leader || (g_GameClock && g_GameClock->IsPaused()))
         return true;
     if (g_CellManager &&
         !g_CellManager->FindFreeCellWithin(&goalX, &goalY, kPlayerGoalMask, leader->TrueX(), leader->TrueY(),
@@ -466,8 +483,8 @@ bool CPlayer::ClickOrdersWalk(int32_t goalX, int32_t goalY)
         return true;
     // Every selected member leaves its fight and object and walks there.
     OrderPartyMoveTo(*g_PartyManager, goalX, goalY);
+    FollowWalkingLeader();
     CloseOwnPlates();
-    PlayerResumeClock();
     return true;
 }
 
@@ -583,6 +600,7 @@ bool CPlayer::DragOrHold()
             int32_t x = 0, y = 0;
             CursorWorldPoint(&x, &y);
             PlayerOrder::WalkToPoint(*leader, x, y + leader->Height);
+            FollowWalkingLeader();
         }
         CloseOwnPlates();
         m_walkHoldState = mouse.m_movedWhileLeftDown ? 2 : 1;

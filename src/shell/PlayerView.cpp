@@ -390,6 +390,9 @@ bool CPlayer::Load(TSaveStream& stream)
     m_followedAgent = -1;
     m_followState = 0;
     m_labelledObject = -1;
+    // A ground-target wait of the game left behind ends with its spell.
+    if (g_Mouse && g_Mouse->m_carrying == kCarryTargeting)
+        g_Mouse->m_carrying = kCarryNothing;
     m_objectUnderCursor = m_agentUnderCursor = -1;
     return true;
 }

@@ -331,8 +331,11 @@ bool StartProgram(HINSTANCE instance, const char* commandLine, int& exitCode)
     const EEditorStart editor = TakeEditorOption(configuration);
     commandLine = configuration.c_str();
     InitVersionTag();
-    if (AnotherCopyRuns())
+    if (AnotherCopyRuns()) {
+        std::fputs("kel: another copy is already running; this one ends.\n", stderr);
+        InformationBox("Keltaron is already running.\nOnly one copy of the game can run at a time.");
         return false;
+    }
     DeleteDebugLogs();
     g_MmxFlag = HasMMX() ? 1 : 0;
     InitRandomTable();

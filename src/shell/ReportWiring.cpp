@@ -4,6 +4,7 @@
 #include "agents/AgentManager.h"
 #include "core/ShellState.h"
 #include "graphics/VorskedBinding.h"
+#include "menus/FullScreen.h"
 #include "plates/BugReportMan.h"
 #include "shell/GameSaving.h"
 #include "shell/Player.h"
@@ -26,10 +27,18 @@ std::string ReportSaveFolder()
     return CurrentSaveSlot();
 }
 
+// The main menu over a running game was opened with the game's picture
+// taken.
+std::string ReportGameShot()
+{
+    return g_GameRunning && g_MainMenu && g_MainMenu->IsActive() ? kGameSavingShot : "";
+}
+
 } // namespace
 
 void InstallReportWiring()
 {
     g_BugReportHooks.currentSaveFolder = ReportSaveFolder;
     g_BugReportHooks.reportPlace = ReportPlace;
+    g_BugReportHooks.gameShot = ReportGameShot;
 }

@@ -15,6 +15,7 @@
 #include "core/GlobalVars.h"
 #include "core/Memory.h"
 #include "core/SaveStream.h"
+#include "core/SavedGameName.h"
 #include "graphics/VorskedBinding.h"
 #include "menus/DialogLogMan.h"
 #include "objects/ObjectManager.h"
@@ -30,6 +31,7 @@
 #include "core/TimeOfDay.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
+#include "world/GameFile.h"
 #include "world/World.h"
 
 #include <cstdio>
@@ -724,6 +726,25 @@ bool Fail(const std::string& temporary, const std::string& text)
     return false;
 }
 
+// A refused load as a player reads it: the save's name and what is wrong
+// first, then the file and the details.
+std::string LoadRefusal(const char* requested, const char* why, const std::string& details)
+{
+    std::string name = requested ? requested : "";
+    if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    return "The saved game \"" + name + "\" cannot be loaded: " + why + ".\n(" + details + ")";
+}
+
+// A check's damage without the words the refusal already says.
+std::string DamageDetails(std::string damage)
+{
+    static const std::string kSaid = "Damaged save file: ";
+    for (size_t at = damage.find(kSaid); at != std::string::npos; at = damage.find(kSaid, at))
+        damage.erase(at, kSaid.size());
+    return damage;
+}
+
 // The folder a save's files are read from: a save whose final rename was
 // cut short is found in the folder's ".old" copy.
 std::string SavedFolder(const char* folder)
@@ -843,6 +864,10 @@ bool CSaveManager::Save(const char* folder, const char* workFolder, const char* 
         return Fail(temporary, "Can't save " + std::string(folder) + ": data.000 cannot be written");
     if (!WriteOwnSaveFiles(temporary.c_str()))
         return Fail(temporary, "Can't save " + std::string(folder) + ": the subsystems' own files");
+    // The game the save belongs to; without it the save loads into any game,
+    // as the saves written before it did.
+    if (!WriteSavedGameName(temporary.c_str(), GameExtension()))
+        Warning("%s not written: the save does not name its game", Join(folder, kSavedGameNameFile).c_str());
     if (!WriteQuickInfoFile(Join(temporary.c_str(), "quickinfo.000")))
         return Fail(temporary, "Can't save " + std::string(folder) + ": quickinfo.000 cannot be written");
 
@@ -884,20 +909,31 @@ bool CSaveManager::CanLoad(const char* requested)
     const std::string folder = SavedFolder(requested);
     const std::string data = Join(folder.c_str(), "data.000");
     if (!FileExists(data)) {
-        Report("Can't load " + data + ": the file is missing");
+        Report(LoadRefusal(requested, "its file is missing", data));
+        return false;
+    }
+    // A save of another game is refused by name; a damaged name costs only
+    // the name.
+    std::string savedGame;
+    const TSavedGameNameState kept = ReadSavedGameName(folder.c_str(), savedGame);
+    if (kept == TSavedGameNameState::Damaged)
+        Warning("%s is damaged: the save's game is not known", Join(folder.c_str(), kSavedGameNameFile).c_str());
+    if (kept == TSavedGameNameState::Read && !IsSameGameName(savedGame, GameExtension())) {
+        Report("Can't load " + folder + ": it is a save of the game \"" + savedGame + "\", not of the game \"" +
+               GameExtension() + "\"");
         return false;
     }
     const std::string damage = ValidateDataFile(data);
     if (!damage.empty()) {
-        Report("Can't load " + data + ", " + damage);
+        Report(LoadRefusal(requested, "it is damaged", data + ", " + DamageDetails(damage)));
         return false;
     }
     if (!CheckSaveFolderFiles(folder.c_str())) {
-        Report("Can't load " + folder + ": files of the save are missing or damaged");
+        Report(LoadRefusal(requested, "files of the save are missing or damaged", folder));
         return false;
     }
     if (const std::string refusal = CheckOwnSaveFiles(folder.c_str()); !refusal.empty()) {
-        Report(refusal);
+        Report(LoadRefusal(requested, "a file of the save is missing or damaged", refusal));
         return false;
     }
     return true;

@@ -185,6 +185,8 @@ void PlayVideo(const char* file, int switchTo640, int restore, int escapeOnly)
             block.height = 480;
             g_displayWidth = 640;
             g_displayHeight = 480;
+            // A window stays as it is for the video's mode.
+            VorskedKeepWindowSize(true);
             if (!ApplyBlock(block))
                 FatalError("Can't change resolution");
             switched = true;
@@ -209,6 +211,8 @@ void PlayVideo(const char* file, int switchTo640, int restore, int escapeOnly)
         }
         if (restore && switched && current && !ApplyBlock(saved))
             FatalError("Can't change resolution");
+        if (switched)
+            VorskedKeepWindowSize(false);
         if (g_TimeOfDay && g_TimeOfDayLinks.setTwilightTime)
             g_TimeOfDayLinks.setTwilightTime(g_TimeOfDay->ColouringTime(), 1);
     }

@@ -113,7 +113,10 @@ int CTrap::CheckDetection(int32_t actor, const CTrapEffect& effect)
         return 0;
     if (who.promoted && who.visualizer && seams.floatText)
         seams.floatText(actor, g_Translator.GetText(10000, 68));
-    flags |= kTrapDisarmed;
+    // A found harm disarms the trap, but not a way to another place: that
+    // keeps its teleport, only the harm found is skipped.
+    if (!Teleports())
+        flags |= kTrapDisarmed;
     return 1;
 }
 
@@ -127,8 +130,11 @@ void CTrap::FireFrame(int32_t x, int32_t y, int32_t z, int32_t actor)
         CTrapEffect& effect = *effects[n];
         if (effect.frame != current)
             continue;
-        if (CheckDetection(actor, effect))
-            break;
+        if (CheckDetection(actor, effect)) {
+            if (IsDisarmed())
+                break;
+            continue;
+        }
         RaiseTrapEvent(id);
         effect.Apply(x, y, z, actor);
     }
@@ -155,6 +161,14 @@ int CTrap::IsHarmless() const
             effect->kind == kTrapSpawnEffect)
             return 0;
     return 1;
+}
+
+bool CTrap::Teleports() const
+{
+    for (const auto& effect : effects)
+        if (effect->kind == kTrapTeleportEffect)
+            return true;
+    return false;
 }
 
 void CTrap::AddEffect(std::unique_ptr<CTrapEffect> effect)
@@ -519,7 +533,7 @@ int CTrapManager::HandleMouse(int32_t x, int32_t y, int32_t map, int click)
         return 0;
     for (const TTrapTrigger& trigger : m_triggers) {
         CTrap* trap = Trap(trigger.trap);
-        if (!trap || trap->IsDisarmed() || !regions->Contains(trigger.region, x, y, map))
+        if (!trap || trap->IsDisarmed() || trap->Teleports() || !regions->Contains(trigger.region, x, y, map))
             continue;
         if (click) {
             if (trap->reveal == kRevealPulses) {

@@ -131,6 +131,9 @@ public:
     // Fires the current frame's effects.
     void FireFrame(int32_t x, int32_t y, int32_t z, int32_t actor);
     int IsHarmless() const;
+    // A trap that teleports is a way to another place, which neither the
+    // pointer nor a found harm disarms.
+    bool Teleports() const;
     int CheckDetection(int32_t actor, const CTrapEffect& effect);
     void AddEffect(std::unique_ptr<CTrapEffect> effect);
     void RemoveEffect(int32_t n);

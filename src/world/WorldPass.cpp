@@ -222,6 +222,14 @@ int32_t GameFilePackCount()
 
 bool CommitWorkingSet(bool packGame, std::string* failed)
 {
+    // Only the open map of a world of several maps is in the working
+    // folder: a game file packed from it would lose the others.
+    if (packGame && g_MapManager.IsMultiMap()) {
+        DiscardWorkingSet();
+        if (failed)
+            *failed = "the game file of a world of several maps (only its open map is here)";
+        return false;
+    }
     std::string reason;
     if (packGame && !PackGameFile(kPassExtension, GameExtension(), nullptr, nullptr, &reason)) {
         DiscardWorkingSet();

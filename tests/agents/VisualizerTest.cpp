@@ -251,16 +251,50 @@ TEST_F(VisualizerTest, ActionWithoutAnimationShowsTheWalkStartFrame)
     Visual().Update(0);
     EXPECT_EQ(Visual().frame, 2) << "the stand-in does not advance";
 
-    // Without a walk animation the update changes nothing.
+    // Without a walk animation no new frame is chosen and no effect ticks.
     m_class.actions[kActionWalk] = TActionRecord{};
     CNpc& bare = MakeAgent();
     bare.CurrentAction = kActionFight;
     auto* effect = new CAgentEffect(&Visual(), kEffectLoop);
     effect->duration = 0;
-    Visual().spriteX = 77;
+    Visual().frame = 3;
     Visual().Update(0);
-    EXPECT_EQ(Visual().spriteX, 77);
+    EXPECT_EQ(Visual().frame, 3);
     EXPECT_EQ(Visual().EffectCount(), 1) << "no effect ticks";
+}
+
+// A figure whose walk has no pictures of its own (a dressed hero whose class
+// names fixed walk animations) keeps its standing picture while it walks or
+// runs, and every frame draws that picture where the agent is.
+TEST_F(VisualizerTest, FigureWithoutWalkPicturesIsDrawnWhereTheAgentWalks)
+{
+    SetAction(kActionStill, 9, AddAnimation(2));
+    CNpc& npc = MakeAgent();
+    Visual().Update(0);
+    Visual().Render(300, 300);
+    Visual().Update(0);
+    const TImageRecord* standing = Visual().imageData;
+    ASSERT_NE(standing, nullptr);
+    npc.CurrentAction = kActionWalk;
+    for (int step = 1; step <= 12; ++step) {
+        SCOPED_TRACE(step);
+        npc.X += 8;
+        npc.Y -= 4;
+        Visual().Update(0);
+        CSpriteSorter sorter;
+        g_SpriteSorter = &sorter;
+        Visual().Render(300 + 8 * step, 300 - 4 * step);
+        g_SpriteSorter = &m_sorter;
+        ASSERT_GT(sorter.Count(), 0);
+        const CSortSprite* s = Rendered(sorter);
+        // The view follows the agent: the figure stays where it stood on
+        // the screen, (512, 496) with the frame's offsets (-4, -16).
+        EXPECT_EQ(s->m_x, 512 - 4 - 300);
+        EXPECT_EQ(s->m_y, 496 - 16 - 300);
+        EXPECT_EQ(s->m_image, standing);
+        EXPECT_EQ(Visual().spriteX, npc.X - 4);
+        EXPECT_EQ(Visual().spriteY, npc.Y - 16);
+    }
 }
 
 TEST_F(VisualizerTest, FacingPointsAndAgents)

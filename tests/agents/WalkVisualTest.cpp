@@ -108,4 +108,36 @@ TEST_F(WalkVisualTest, StepCubeMeetsAnotherAgentsCube)
     EXPECT_EQ(after.y, before.y);
 }
 
+// A figure made while it walks, whose class has no walking pictures of its
+// own (a loaded game makes the walking hero's so), takes its still cube at
+// once: its midpoint is in force from the start, and the figure stays where
+// it stands when it stops and the still action's cube is shown.
+TEST_F(WalkVisualTest, AFigureMadeWhileWalkingWithoutWalkPicturesTakesItsStillCube)
+{
+    UseCubes();
+    SetAction(kActionStill, 9, AddAnimation(4));
+    auto made = std::make_unique<CNpc>();
+    made->SetClass(&m_class);
+    made->X = 500;
+    made->Y = 500;
+    made->CurrentMap = 0;
+    made->ExtraFlags |= XF_Appeared;
+    made->CurrentAction = kActionWalk;
+    const int32_t index = m_manager.AddAgent(std::move(made));
+    auto& walker = dynamic_cast<CNpc&>(*m_manager.GetAgent(index));
+    walker.CreateVisualizer();
+    CVisualizer& v = *walker.m_visualizer;
+    ASSERT_GE(v.cube, 0) << "no cube while walking";
+    EXPECT_EQ(v.cube, v.Action(kActionStill)->cubes[0]);
+    const int32_t x = walker.TrueX(), y = walker.TrueY();
+    EXPECT_EQ(x, 512) << "on the middle of its cell";
+    EXPECT_EQ(y, 496);
+    walker.StandStill();
+    v.Update(0);
+    v.SetCubePosition(0, 0);
+    EXPECT_EQ(walker.CurrentAction, kActionStill);
+    EXPECT_EQ(walker.TrueX(), x);
+    EXPECT_EQ(walker.TrueY(), y);
+}
+
 } // namespace

@@ -158,15 +158,19 @@ TEST_F(HeightEditorTest, RectanglesChangeTheShearedCellRectangleBetweenTheirCorn
     struct Case {
         const char* name;
         std::pair<int32_t, int32_t> from, to;
-        // s range, r range; empty when first > last.
+        // s range (or, with `columns`, the range of s - r), r range; empty
+        // when first > last.
         int32_t s0, s1, r0, r1;
+        bool columns = false;
     };
     const Case cases[] = {
         {"level drag: one row", {200, 50}, {204, 50}, 200, 204, 50, 50},
         {"level drag to the left", {204, 50}, {200, 50}, 200, 204, 50, 50},
         {"upward to the right", {300, 60}, {305, 57}, 300, 305, 57, 60},
         {"steeper than 45 degrees: one diagonal", {400, 80}, {396, 75}, 400, 400, 79, 80},
-        {"downward to the right: nothing", {500, 60}, {506, 64}, 1, 0, 1, 0},
+        // The screen rectangle it shows: the same columns in every row.
+        {"downward to the right: the cells of its screen rectangle", {500, 60}, {506, 64}, 440, 442, 60, 64, true},
+        {"downward to the left", {506, 64}, {500, 60}, 440, 442, 60, 64, true},
         {"a click: its cell", {600, 70}, {600, 70}, 600, 600, 70, 70},
     };
     for (const Case& c : cases) {
@@ -174,9 +178,11 @@ TEST_F(HeightEditorTest, RectanglesChangeTheShearedCellRectangleBetweenTheirCorn
         Drag(c.from, c.to);
         ASSERT_EQ(m_editor->Rectangles().size(), 1u) << c.name;
         Key(kVkKeypadPlus);
+        EXPECT_EQ(m_view->MessageText(), "Cell height 4") << c.name;
         for (int32_t r = 0; r < 120; ++r)
             for (int32_t s = r + 150; s <= r + 560; ++s) {
-                const bool inside = s >= c.s0 && s <= c.s1 && r >= c.r0 && r <= c.r1;
+                const int32_t across = c.columns ? s - r : s;
+                const bool inside = across >= c.s0 && across <= c.s1 && r >= c.r0 && r <= c.r1;
                 ASSERT_EQ(Height(s, r), inside ? 4 : 0) << c.name << ": cell " << s << "," << r;
             }
     }

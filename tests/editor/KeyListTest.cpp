@@ -51,10 +51,12 @@ protected:
     void TearDown() override
     {
         g_MapManager.SetMultiMap(0);
+        g_MapManager.SetMapCount(m_mapCount);
         InventoryTest::TearDown();
     }
 
     EditorMessageLayer m_messages;
+    const int32_t m_mapCount = g_MapManager.MapCount();
 };
 
 TEST_F(KeyListTest, TheFileHoldsTheCountAndTheNumbersInListOrder)
@@ -207,15 +209,29 @@ TEST_F(KeyListTest, AFailedCollectionIsToldAndSavesNothing)
     EXPECT_EQ(list.Numbers(), (std::vector<int32_t>{77, 5, 6}));
 }
 
-TEST_F(KeyListTest, MultiMapModeGathersTheFiveMapFiles)
+TEST_F(KeyListTest, MultiMapModeGathersTheMapFilesOfTheGamesMaps)
 {
+    // A game of two maps has two map files, one of five has five; each is
+    // read, the working file of the single map is not.
     g_MapManager.SetMultiMap(1);
-    for (int map = 0; map < 5; ++map)
-        WriteBinaryFile("dynamic/objects.x" + std::to_string(map), ExternalFile({Placed({{kSemKey, 10 + map}})}));
     WriteBinaryFile("dynamic/objects.000", ExternalFile({Placed({{kSemKey, 99}})}));
+    for (const int maps : {2, 5}) {
+        SCOPED_TRACE(maps);
+        DeleteEditorMessages();
+        for (int map = 0; map < 5; ++map)
+            std::filesystem::remove("dynamic/objects.x" + std::to_string(map));
+        std::vector<int32_t> expected;
+        for (int map = 0; map < maps; ++map) {
+            WriteBinaryFile("dynamic/objects.x" + std::to_string(map), ExternalFile({Placed({{kSemKey, 10 + map}})}));
+            expected.push_back(10 + map);
+        }
+        g_MapManager.SetMapCount(maps);
+        CKeyList list;
+        EXPECT_TRUE(list.Generate());
+        EXPECT_EQ(list.Numbers(), expected);
+        EXPECT_TRUE(EditorMessageTexts().empty());
+    }
     CKeyList list;
-    ASSERT_TRUE(list.Generate());
-    EXPECT_EQ(list.Numbers(), (std::vector<int32_t>{10, 11, 12, 13, 14}));
 
     // A missing map file is told; the others are still read.
     std::filesystem::remove("dynamic/objects.x2");

@@ -375,6 +375,7 @@ TEST_F(ObjectEditorTest, TheDoorKeyModeNumbersAChestAndHandsOutItsKey)
     EXPECT_EQ(m_editor->GetDragInfo()->GetMetaIndex(), Meta("key"));
     EXPECT_EQ(GetObjectSemantic(*m_editor->GetDragInfo()->GetPartSemantics(0), kSemKey), 3);
     EXPECT_EQ(m_editor->GetMode(), kObjectModeCreate);
+    EXPECT_EQ(m_view->MessageText(), "Chest locked with number 3: its key is in hand");
 
     // The press's own release places nothing; the next one places the key.
     Mouse(nullptr, m_x + 100, m_y + 100, false, true);
@@ -382,6 +383,18 @@ TEST_F(ObjectEditorTest, TheDoorKeyModeNumbersAChestAndHandsOutItsKey)
     Mouse(nullptr, m_x + 100, m_y + 100, false, true);
     ASSERT_EQ(LiveOfType(kTypePost).size(), 1u);
     EXPECT_EQ(Semantic(LiveOfType(kTypePost)[0], kSemKey), 3);
+
+    // K with the pointer on a door numbers it at once and hands out its key;
+    // on anything else it only enters the mode.
+    CObjectInstance* door = Put(kTypeBarrel, m_x + 300, m_y + 200, {{kSemDoor, 0}});
+    Key('K', false, plain);
+    EXPECT_EQ(m_editor->GetMode(), kObjectModeDoorKey);
+    EXPECT_EQ(m_editor->GetDragInfo(), nullptr);
+    Key('K', false, door);
+    EXPECT_EQ(Semantic(door, kSemDoor), 4);
+    ASSERT_NE(m_editor->GetDragInfo(), nullptr);
+    EXPECT_EQ(GetObjectSemantic(*m_editor->GetDragInfo()->GetPartSemantics(0), kSemKey), 4);
+    EXPECT_EQ(m_view->MessageText(), "Door locked with number 4: its key is in hand");
 }
 
 TEST_F(ObjectEditorTest, DoorKeyErrorsLeaveTheDoorAsItWas)

@@ -14,10 +14,16 @@
 #include "graphics/GoldenPng.h"
 #include "graphics/ImageManager.h"
 #include "graphics/VorskedBinding.h"
+#include "graphics/Font.h"
 #include "gui/BMChooserControl.h"
+#include "gui/BMCustomControl.h"
+#include "gui/BMFormControl.h"
+#include "gui/BMStaticControl.h"
 #include "gui/BMGui.h"
 #include "gui/BMStringEditControl.h"
+#include "plates/EditorWindow.h"
 #include "plates/PlateManager.h"
+#include "tools/datawriters/SampleOlderEditorLayouts.h"
 #include "world/ObjectSemantics.h"
 #include "world/ParentObject.h"
 
@@ -236,6 +242,102 @@ TEST_F(OlderEditorWindows, TheFileOpenDialogNamesTheChosenLine)
     EXPECT_EQ(Boxes().shown[0].text, std::string("You want to open file ") + list->Item(3));
     EXPECT_EQ(Boxes().shown[0].caption, "Yo");
     EXPECT_TRUE(dialog.IsClosing());
+}
+
+// What a form's control shows, as a box in the form.
+struct TShownBox {
+    int left, top, right, bottom;
+    std::string what;
+};
+
+int ShownWidth(const char* text)
+{
+    const char* end = nullptr;
+    return GetEditorFont()->FitLine(text, 100000, &end);
+}
+
+// The texts, values and buttons of the form's controls; a field is as wide
+// as the longest text it is made for.
+std::vector<TShownBox> ShownBoxes(const CObjectPropertyDialog& dialog)
+{
+    std::vector<TShownBox> boxes;
+    auto* form = dynamic_cast<CBMFormControl*>(dialog.GetForm());
+    if (!form)
+        return boxes;
+    const int row = GetEditorRowHeight();
+    for (int n = 0; n < form->Count(); ++n) {
+        const int x = form->ChildX(n);
+        const int y = form->ChildY(n);
+        CBMControl* control = form->Child(n);
+        if (auto* custom = dynamic_cast<CBMCustomControl*>(control))
+            control = custom->Child();
+        if (auto* chooser = dynamic_cast<CBMChooserControl*>(control)) {
+            // Caption, value and both buttons.
+            const int side = kSampleOlderArrowSide;
+            boxes.push_back({x + chooser->m_labelX, y + chooser->m_labelY,
+                             x + chooser->m_labelX + ShownWidth(chooser->Label().c_str()), y + chooser->m_labelY + row,
+                             chooser->Label()});
+            boxes.push_back({x + chooser->m_valueX, y + chooser->m_valueY, x + chooser->m_valueX + ShownWidth("Yes"),
+                             y + chooser->m_valueY + row, chooser->Label() + " value"});
+            boxes.push_back({x + chooser->m_previousX, y + chooser->m_previousY, x + chooser->m_previousX + side,
+                             y + chooser->m_previousY + side, chooser->Label() + " <"});
+            boxes.push_back({x + chooser->m_nextX, y + chooser->m_nextY, x + chooser->m_nextX + side,
+                             y + chooser->m_nextY + side, chooser->Label() + " >"});
+        } else if (auto* caption = dynamic_cast<CBMStaticControl*>(control)) {
+            const char* text = caption->Text() ? caption->Text() : "";
+            boxes.push_back({x, y, x + ShownWidth(text), y + row, text});
+        } else if (auto* field = dynamic_cast<CBMStringEditControl*>(control)) {
+            const char* name = field->Name() ? field->Name() : "";
+            const char* longest = field->m_numeric ? "-32768"
+                                  : std::strcmp(name, "Name") == 0 ? "nnnnnnnnnnnnnnn"
+                                                                    : "nnnnnnn";
+            boxes.push_back({x, y, x + ShownWidth(longest), y + row, std::string("field ") + name});
+        }
+    }
+    return boxes;
+}
+
+TEST_F(OlderEditorWindows, TheFormsTextsValuesAndButtonsStandClearOfEachOther)
+{
+    CObjectPropertyDialog dialog;
+    const std::vector<TShownBox> boxes = ShownBoxes(dialog);
+    ASSERT_GT(boxes.size(), size_t(kObjectPropertyControlCount));
+    for (const TShownBox& box : boxes) {
+        if (box.what == "OK" || box.what == "Close")
+            continue;
+        EXPECT_TRUE(box.left >= 0 && box.right <= kObjectPropertyWidth && box.top >= 0 &&
+                    box.bottom <= kSampleOlderButtonY)
+            << box.what << " at " << box.left << "," << box.top << " - " << box.right << "," << box.bottom;
+    }
+    int overlaps = 0;
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+            const TShownBox& p = boxes[a];
+            const TShownBox& q = boxes[b];
+            if (p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom && overlaps++ < 8)
+                ADD_FAILURE() << p.what << " (" << p.left << "," << p.top << ") overlaps " << q.what << " ("
+                              << q.left << "," << q.top << ")";
+        }
+    EXPECT_EQ(overlaps, 0);
+}
+
+// The light chooser's caption "Type" reads as the light's type: "Light"
+// stands before it on its row.
+TEST_F(OlderEditorWindows, TheLightTypeIsNamedAsTheLights)
+{
+    CObjectPropertyDialog dialog;
+    const std::vector<TShownBox> boxes = ShownBoxes(dialog);
+    const TShownBox* type = nullptr;
+    for (const TShownBox& box : boxes)
+        if (box.what == "Type")
+            type = &box;
+    ASSERT_NE(type, nullptr);
+    const TShownBox* before = nullptr;
+    for (const TShownBox& box : boxes)
+        if (box.top == type->top && box.right <= type->left && (!before || box.right > before->right))
+            before = &box;
+    ASSERT_NE(before, nullptr) << "nothing before \"Type\" on its row";
+    EXPECT_EQ(before->what, "Light");
 }
 
 TEST_F(OlderEditorWindows, TheFormOnScreen)

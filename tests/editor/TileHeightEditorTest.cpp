@@ -144,6 +144,10 @@ TEST_F(TileHeightEditorTest, KeysStepTheFloorAndCoverHeightOfTheTileUnderTheMous
         PointAt(20, 35);
         Key(c.key, c.ctrl);
         EXPECT_EQ(Heights(20, 35), std::make_pair(c.floorAfter, c.coverAfter)) << c.name;
+        // The heights the tile has now are shown.
+        EXPECT_EQ(m_view->MessageText(), "Tile height: floor " + std::to_string(c.floorAfter) + ", cover " +
+                                             std::to_string(c.coverAfter))
+            << c.name;
     }
 }
 
@@ -208,11 +212,23 @@ TEST_F(TileHeightEditorTest, EstimatesComeFromTheRaisedCellsBelowATile)
 TEST_F(TileHeightEditorTest, TheWarningComesOnceARunAndTheWorldPassesAskFirst)
 {
     EditorMessageLayer layer;
+    // Escape closes the warning; so does leaving the module.
     g_TileHeightWarningPending = true;
     auto first = std::make_unique<CTileHeightEditor>(m_view.get());
-    first.reset();
-    auto second = std::make_unique<CTileHeightEditor>(m_view.get());
     EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{kTileHeightWarning});
+    EditorKeyRecord escape;
+    escape.key = VK_ESCAPE;
+    escape.down = 1;
+    first->OnKey(escape);
+    EXPECT_TRUE(EditorMessageTexts().empty());
+    first.reset();
+    g_TileHeightWarningPending = true;
+    first = std::make_unique<CTileHeightEditor>(m_view.get());
+    first.reset();
+    EXPECT_TRUE(EditorMessageTexts().empty());
+    // Once a run.
+    auto second = std::make_unique<CTileHeightEditor>(m_view.get());
+    EXPECT_TRUE(EditorMessageTexts().empty());
     DeleteEditorMessages();
 
     SetHeights(20, 35, 9, 9);

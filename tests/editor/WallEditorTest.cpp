@@ -278,6 +278,39 @@ TEST_F(WallEditorTest, DraggedWallsPlaceTheBuildersElementsAndTheJunctionPieces)
     EXPECT_EQ(LiveCount(), 0);
 }
 
+TEST_F(WallEditorTest, ADragTheWallTypeCannotBuildIsTold)
+{
+    LoadRules(kWallHead + kLongType +
+              "group flat\nstartdef metaobject WALL flat_run\nwalltype NORMAL outside\nsize 64 9\nobject 0 0 0 "
+              "0\nenddef metaobject\nstartdef metaobject WALL flat_post\nwalltype EDGE outside\nsize 24 "
+              "16\nobject 2 0 0 0\nenddef metaobject\n" +
+              kWallTail);
+    const int32_t gx = GridX();
+    const int32_t gy = GridY();
+    Key(VK_ADD);
+    Key('P');
+    Drag(gx, gy, gx + 128, gy);
+    EXPECT_EQ(LiveOfType(kTypeWallX).size(), 2u);
+    EXPECT_EQ(m_view->MessageText(), "");
+
+    // What the wall type cannot build is told, with the length asked for:
+    // the long type has no piece of 64; the flat type no depth piece (its
+    // thinnest element is its post).
+    struct Case {
+        int32_t wallType;
+        int32_t dx, dy;
+        const char* message;
+    } const cases[] = {{1, 64, 0, "No horiz. with 64"}, {2, -64, 64, "No vert. with 128"}};
+    for (const Case& c : cases) {
+        while (Editor().GetWallType() < c.wallType)
+            Key(VK_ADD);
+        const int32_t before = LiveCount();
+        Drag(gx + 512, gy, gx + 512 + c.dx, gy + c.dy);
+        EXPECT_EQ(LiveCount(), before);
+        EXPECT_EQ(m_view->MessageText(), c.message);
+    }
+}
+
 TEST_F(WallEditorTest, TheDepthRunIsShortenedAtAWallEnd)
 {
     LoadRules(kWallHead + kWallTail);
@@ -314,11 +347,10 @@ TEST_F(WallEditorTest, KeysChooseSubModesWallTypesDoorsAndRegions)
     EXPECT_EQ(Editor().GetWallType(), 0);
 
     // D enters the door mode, then steps through the doors, wrapping.
+    // The first D takes the first door at once, so that a click puts it in.
     Key('D');
     EXPECT_EQ(Editor().GetSubMode(), kWallModeDoor);
     EXPECT_EQ(m_view->ModeText(), "wall editing mode / submode insert door");
-    EXPECT_EQ(Editor().GetDoor(), -1);
-    Key('D');
     EXPECT_EQ(Editor().GetDoor(), Meta("door_a"));
     Key('D');
     EXPECT_EQ(Editor().GetDoor(), Meta("door_b"));
@@ -328,13 +360,15 @@ TEST_F(WallEditorTest, KeysChooseSubModesWallTypesDoorsAndRegions)
     Click(GridX() + 5, GridY() + 5);
     EXPECT_EQ(Pieces(), std::vector<Placed>({{kTypeWallOther, GridX() + 1, GridY() - 1}}));
     EXPECT_EQ(Editor().GetSubMode(), kWallModeDraw);
-    // A wall type without doors: none current, a click places nothing.
+    // A wall type without doors: none current, a click places nothing and
+    // says why.
     Key(VK_ADD);
     Key('D');
     Key('D');
     EXPECT_EQ(Editor().GetDoor(), -1);
     Click(GridX() + 64 * 3, GridY() + 5);
     EXPECT_EQ(LiveCount(), 1);
+    EXPECT_EQ(m_view->MessageText(), "No door in walltype long");
 
     // Numpad + in the attach mode steps through the attachments, wrapping.
     Key('A');

@@ -129,8 +129,9 @@ std::unique_ptr<CFont> MakeCutFont(const std::vector<CutGlyph>& glyphs)
 } // namespace
 
 // A colon of two one-row dots whose upper dot no row test sees would slide
-// under a following 5 and vanish ("16:55:27" read "1655:27"): the next
-// glyph stops where the colon keeps most of its ink.
+// under a following 5 and vanish ("16:55:27" read "1655:27"): a colon keeps
+// its default advance, as the quotes and the underscore do, and a glyph
+// after another stops where that one keeps most of its ink.
 TEST(FontSpacing, ANarrowGlyphIsNotHiddenUnderTheNext)
 {
     TempDir folder;
@@ -139,8 +140,7 @@ TEST(FontSpacing, ANarrowGlyphIsNotHiddenUnderTheNext)
         MakeCutFont({{':', 1, -4, {"##", "..", "..", "..", "..", "##"}},
                      {'5', 0, -2, {".#####.", ".##....", ".##....", ".#####.", "...###.", "....##.", "...###.", "######."}},
                      {'H', 0, -2, {"##...##", "##...##", "##...##", "#######", "##...##", "##...##", "##...##", "##...##"}}});
-    // At 2 the 5's bottom row takes one of the colon's four pixels.
-    EXPECT_EQ(font->GetAdvance(Index(':'), Index('5')), 2) << "the 5 covers the colon";
+    EXPECT_EQ(font->GetAdvance(Index(':'), Index('5')), 4) << "the 5 covers the colon";
     // Shapes that only touch keep the advance the touching rule gives.
     EXPECT_EQ(font->GetAdvance(Index('H'), Index('H')), 8);
     EXPECT_EQ(font->GetAdvance(Index(':'), Index('H')), 4);

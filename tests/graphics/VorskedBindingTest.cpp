@@ -187,7 +187,7 @@ TEST(VorskedBinding, LoadVariablesReadsTheLibrary)
     EXPECT_EQ(lists->resolutions[2].height, 768);
     EXPECT_EQ(lists->implementationCount, 2);
     EXPECT_EQ(lists->deviceCount, 1);
-    EXPECT_EQ(DllVorskedGetInfo(8), 0);
+    EXPECT_EQ(DllVorskedGetInfo(9), 0);
 }
 
 TEST(VorskedBinding, RefreshWithNothingLoadedKeepsTheScreenCentre)

@@ -227,6 +227,28 @@ TEST_F(AnimationTest, HoverSoundAndCallbackOncePerEntry)
     EXPECT_EQ(Drawn(*button), 0);
 }
 
+// A greyed-out button still tells a player what it is: its tooltip shows
+// under the pointer, but it neither lights up nor takes a click.
+TEST_F(AnimationTest, ADisabledButtonNamesItselfButTakesNothing)
+{
+    std::unique_ptr<CBMAnimationControl> button(Button(normal, highlight, -1, -1));
+    button->SetTooltipText("Zoom in");
+    button->SetEnabled(0);
+    EXPECT_EQ(button->MouseMove(5, 5), -1);
+    ASSERT_NE(g_BMGui->Tooltip().Text(), nullptr);
+    EXPECT_STREQ(g_BMGui->Tooltip().Text(), "Zoom in");
+    EXPECT_EQ(button->MouseDown(0, 5, 5), -1);
+    EXPECT_EQ(button->MouseUp(0, 5, 5), -1);
+    EXPECT_EQ(button->MouseMove(0, 0), -1) << "the picture's hole";
+    EXPECT_EQ(g_BMGui->Tooltip().Text(), nullptr);
+    EXPECT_EQ(button->MouseMove(5, 5), -1);
+    EXPECT_EQ(button->MouseMove(50, 5), -1);
+    EXPECT_EQ(g_BMGui->Tooltip().Text(), nullptr) << "leaving it takes the name away";
+    button->SetEnabled(1);
+    EXPECT_EQ(button->MouseMove(5, 5), 0);
+    EXPECT_STREQ(g_BMGui->Tooltip().Text(), "Zoom in");
+}
+
 TEST_F(AnimationTest, ThreeQueuedOneShotsPlayInTurnWithTheirSounds)
 {
     g_SoundManager->DefineSound(1, 1, 1);

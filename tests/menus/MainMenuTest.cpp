@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -274,6 +275,62 @@ TEST_F(MainMenuTest, GammaContrastAndMaskCannotChangeAndGammaShowsTwoDecimals)
     menu.OnCommand(15);
     for (int32_t id : {57, 58, 59, 60})
         EXPECT_FALSE(Enabled(menu, id)) << id;
+}
+
+// The Display page (the options screen) and the option pages read each
+// value from the same place and show it alike.
+TEST_F(MainMenuTest, TheDisplayPageShowsTheValuesOfTheOptionPages)
+{
+    RenderSession session;
+    ASSERT_EQ(StartRenderLibrary(1), 1);
+    {
+        // A library as it starts: gamma 1.
+        CMainMenu menu;
+        menu.Open();
+        menu.OnCommand(13);
+        EXPECT_EQ(menu.ValueText(kMenuGamma), "1.00");
+        COptionsScreen screen;
+        EXPECT_NEAR(screen.Gamma(), 1.0f, 0.001f);
+    }
+    const struct {
+        float gamma;
+        int32_t darkness;
+        int32_t step;
+        const char* gammaText;
+        const char* darknessText;
+        const char* qualityText;
+    } cases[] = {
+        {1.0f, 0, 1, "1.00", "25", "Fastest"}, {1.35f, 1, 24, "1.35", "50", "Best"},
+        {0.8f, 0, 8, "0.80", "25", "Medium"},  {1.5f, 1, 16, "1.50", "50", "Good"},
+        {0.7f, 1, 4, "0.70", "50", "Fast"},    {1.0f, 0, 5, "1.00", "25", "Medium"},
+    };
+    for (const auto& c : cases) {
+        VorskedConfiguration block = CurrentVorskedConfiguration();
+        block.setting24 = std::bit_cast<int32_t>(c.gamma);
+        block.setting28 = c.darkness;
+        block.step = c.step;
+        ASSERT_EQ(ApplyVorsked(block), 1);
+        CMainMenu menu;
+        menu.Open();
+        menu.OnCommand(13);
+        EXPECT_EQ(menu.ValueText(kMenuGamma), c.gammaText) << c.step;
+        EXPECT_EQ(menu.ValueText(kMenuDarkness), c.darknessText) << c.step;
+        menu.OnCommand(14);
+        EXPECT_EQ(menu.ValueText(kMenuQuality), c.qualityText) << c.step;
+
+        COptionsScreen screen;
+        char gamma[16];
+        std::snprintf(gamma, sizeof gamma, "%3.2f", double(screen.Gamma()));
+        EXPECT_STREQ(gamma, c.gammaText) << c.step;
+        EXPECT_EQ(screen.Chooser(COptionsScreen::kDarkness).Text(), std::string(c.darknessText) + " Percent")
+            << c.step;
+        EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), c.qualityText) << c.step;
+        // What the page writes back is what it read.
+        const VorskedConfiguration written = screen.BuildConfiguration(block);
+        EXPECT_EQ(written.setting28, c.darkness) << c.step;
+        EXPECT_EQ(written.step, c.step == 5 ? 8 : c.step);
+        EXPECT_NEAR(std::bit_cast<float>(written.setting24), c.gamma, 0.001f) << c.step;
+    }
 }
 
 TEST_F(MainMenuTest, EscapeClosesDuringAGameAndGoesBackOnAPage)

@@ -1,6 +1,9 @@
 // The shooter game: the formation's sideways speed, a whole first wave shot
 // down, the waves' starting heights, one shot at a time and never a fifth
-// bomb, with the ship's keys read from the platform's key state.
+// bomb, with the ship's keys read from the platform's key state or a
+// playback; the end when the lowest row reaches the ship; frames that only
+// draw; the bombs' and lives' looks.
+#include "core/ShellState.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
 #include "graphics/VorskedBinding.h"
@@ -33,6 +36,7 @@ protected:
     void TearDown() override
     {
         g_VorskedRenderer = m_renderer;
+        TearDownPlayed();
         ResetWindowSystem();
     }
 
@@ -43,6 +47,12 @@ protected:
         record->box[1] = top;
         record->box[2] = right;
         record->box[3] = bottom;
+    }
+
+    void TearDownPlayed()
+    {
+        g_PlayedKeyHeld = 0;
+        g_PlayedKeyModifiers = 0;
     }
 
     static void Hold(int key, bool down) { GetModuleHandleA(nullptr)->windowSystem->setKeyDown(key, down); }
@@ -213,6 +223,121 @@ TEST_F(ShooterGameTest, TheFormationReachingTheShipEndsTheGame)
     EXPECT_FALSE(game.ShotActive());
     Hold(VK_LEFT, false);
     Hold(VK_SHIFT, false);
+}
+
+// The effect draws of a frame: where, with which flags and how opaque.
+class EffectRecorder : public NullRenderer {
+public:
+    struct TEffect {
+        int32_t x, y, mode, flags, alpha;
+    };
+    void DrawEffectSprite(const TSprite*, int32_t x, int32_t y, int32_t, int32_t, int32_t mode, int32_t flags,
+                          int32_t alpha, int32_t) override
+    {
+        effects.push_back({x, y, mode, flags, alpha});
+    }
+    std::vector<TEffect> effects;
+};
+
+TEST_F(ShooterGameTest, TheLowestLivingRowReachingTheShipEndsTheGameAtEitherEdge)
+{
+    // The ship stands at y 400: a row lower than 352 has reached it. The
+    // step down (16) comes at the left edge from x -5, at the right from 257.
+    struct Case {
+        const char* what;
+        int32_t x;
+        int32_t y;
+        int32_t lowestRow;
+        bool over;
+    };
+    const Case cases[] = {
+        {"left edge, bottom row one below", -5, 352 - 192 - 16 + 1, 4, true},
+        {"left edge, bottom row just above", -5, 352 - 192 - 16, 4, false},
+        {"right edge, bottom row one below", 257, 352 - 192 - 16 + 1, 4, true},
+        {"right edge, bottom row just above", 257, 352 - 192 - 16, 4, false},
+        {"left edge, rows 3 and 4 shot, row 2 one below", -5, 352 - 96 - 16 + 1, 2, true},
+        {"left edge, rows 3 and 4 shot, row 2 just above", -5, 352 - 96 - 16, 2, false},
+    };
+    for (const Case& c : cases) {
+        CShooterGame game(m_images.get());
+        for (int32_t cell = (c.lowestRow + 1) * CShooterGame::kColumns; cell < CShooterGame::kCells; ++cell)
+            game.DestroyCell(cell);
+        game.SetFormation(c.x, c.y);
+        game.Step();
+        EXPECT_EQ(game.FormationY(), c.y + 16) << c.what;
+        EXPECT_EQ(game.GameOver(), c.over) << c.what;
+        EXPECT_EQ(game.Lives(), c.over ? 0 : 3) << c.what;
+    }
+}
+
+TEST_F(ShooterGameTest, AFrameWithoutPlayOnlyDrawsAndKeepsTheKeysHeldMeanwhile)
+{
+    CShooterGame game(m_images.get());
+    game.Frame(false);
+    game.Frame(false);
+    EXPECT_EQ(game.FormationX(), 0);
+    EXPECT_EQ(game.BombCountdown(), 20);
+    // Shift and an arrow held only in frames between steps still act at the
+    // next step.
+    Hold(VK_SHIFT, true);
+    Hold(VK_LEFT, true);
+    game.Frame(false);
+    Hold(VK_SHIFT, false);
+    Hold(VK_LEFT, false);
+    EXPECT_FALSE(game.ShotActive());
+    EXPECT_EQ(game.ShipX(), 320);
+    game.Frame(true);
+    EXPECT_EQ(game.FormationX(), 4);
+    EXPECT_TRUE(game.ShotActive());
+    EXPECT_EQ(game.ShipX(), 304);
+    // Taken once: the next step moves nothing.
+    game.Frame(true);
+    EXPECT_EQ(game.ShipX(), 304);
+}
+
+TEST_F(ShooterGameTest, APlaybacksKeysMoveAndFire)
+{
+    CShooterGame game(m_images.get());
+    g_PlayedKeyHeld = VK_RIGHT;
+    game.Step();
+    EXPECT_EQ(game.ShipX(), 336);
+    g_PlayedKeyHeld = VK_SHIFT;
+    game.Step();
+    EXPECT_TRUE(game.ShotActive());
+    EXPECT_EQ(game.ShotX(), 336);
+}
+
+TEST_F(ShooterGameTest, BombsPointDownAndTheLivesAreDimmer)
+{
+    EffectRecorder recorder;
+    g_VorskedRenderer = &recorder;
+    CShooterGame game(m_images.get());
+    // The first bomb drops after 20 steps.
+    for (int n = 0; n < 21; ++n)
+        game.Step();
+    bool bomb = false;
+    for (int32_t b = 0; b < CShooterGame::kBombs; ++b)
+        bomb = bomb || game.Bomb(b).active;
+    ASSERT_TRUE(bomb);
+    recorder.effects.clear();
+    game.Frame(false);
+    int bombs = 0, lives = 0;
+    for (const EffectRecorder::TEffect& effect : recorder.effects) {
+        if (effect.mode == CShooterGame::kBombEffect) {
+            ++bombs;
+            EXPECT_NE(effect.flags & CShooterGame::kUpsideDown, 0);
+            EXPECT_EQ(effect.alpha, 255);
+        } else {
+            ++lives;
+            EXPECT_EQ(effect.mode, CShooterGame::kLifeEffect);
+            EXPECT_EQ(effect.flags & CShooterGame::kUpsideDown, 0);
+            EXPECT_LT(effect.alpha, 255);
+            EXPECT_EQ(effect.y, 440);
+        }
+    }
+    EXPECT_EQ(bombs, 1);
+    EXPECT_EQ(lives, 3);
+    g_VorskedRenderer = &m_null;
 }
 
 } // namespace

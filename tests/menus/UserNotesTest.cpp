@@ -44,6 +44,23 @@ void WriteNoteFileBytes(const char* path, const Bytes& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
+// Reads `bytes` as a save's notes stream into `notes`; what the read raised
+// (and in `answer` what it returned).
+FatalResult ReadGameNotes(const Bytes& bytes, CUserNotes& notes, bool* answer = nullptr)
+{
+    WriteNoteFileBytes("game.bin", bytes);
+    FILE* file = std::fopen("game.bin", "rb");
+    if (!file)
+        return {true, "game.bin not written"};
+    const FatalResult result = CatchFatal([&] {
+        const bool read = notes.Read(file, true);
+        if (answer)
+            *answer = read;
+    });
+    std::fclose(file);
+    return result;
+}
+
 class UserNotesTest : public testing::Test {
 protected:
     ~UserNotesTest() override
@@ -188,12 +205,8 @@ TEST_F(UserNotesTest, DamagedGameDataEndsTheProgramWithThePackfileMessages)
         } else {
             PutInt32(bytes, 0, 2);
         }
-        WriteNoteFileBytes("game.bin", bytes);
-        FILE* file = std::fopen("game.bin", "rb");
-        ASSERT_NE(file, nullptr);
         CUserNotes notes;
-        const FatalResult result = CatchFatal([&] { notes.Read(file, true); });
-        std::fclose(file);
+        const FatalResult result = ReadGameNotes(bytes, notes);
         EXPECT_TRUE(result.raised);
         EXPECT_EQ(result.text, c.message);
     }
@@ -216,23 +229,17 @@ TEST_F(UserNotesTest, GameDataReadsABlockOnlyWhenItHasBytes)
     PutInt32(noBlock, 4, 0);
     noBlock.insert(noBlock.end(), good.begin() + 8 + size, good.end());
 
-    WriteNoteFileBytes("game.bin", runsPast);
-    FILE* file = std::fopen("game.bin", "rb");
-    ASSERT_NE(file, nullptr);
     CUserNotes notes;
-    const FatalResult result = CatchFatal([&] { notes.Read(file, true); });
-    std::fclose(file);
+    const FatalResult result = ReadGameNotes(runsPast, notes);
     EXPECT_TRUE(result.raised);
     EXPECT_EQ(result.text, "CUserNotes::Load : packfile is corrupt");
 
-    WriteNoteFileBytes("game.bin", noBlock);
-    file = std::fopen("game.bin", "rb");
-    ASSERT_NE(file, nullptr);
     CUserNotes read;
     read.Add(kPlayerNotes, MakeNote(2, 0, "old"));
-    const FatalResult none = CatchFatal([&] { EXPECT_TRUE(read.Read(file, true)); });
-    std::fclose(file);
+    bool answer = false;
+    const FatalResult none = ReadGameNotes(noBlock, read, &answer);
     EXPECT_FALSE(none.raised) << none.text;
+    EXPECT_TRUE(answer);
     EXPECT_EQ(read.Count(kPlayerNotes), 0);
 }
 

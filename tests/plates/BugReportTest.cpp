@@ -5,6 +5,8 @@
 #include "plates/BugReportWindow.h"
 
 #include "graphics/ImageFiles.h"
+#include "graphics/Targa.h"
+#include "support/JpegReading.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace {
@@ -48,49 +49,6 @@ std::vector<uint8_t> ReportPicture(int width, int height)
             p[2] = right && lower ? 220 : 24;
         }
     return rgb;
-}
-
-struct TReportJpegErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf resume;
-};
-
-[[noreturn]] void ReportJpegStop(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<TReportJpegErrors*>(info->err)->resume, 1);
-}
-
-// The file decoded by libjpeg's own decompressor; false when it is no JPEG.
-bool DecodeReportJpeg(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    jpeg_decompress_struct info;
-    TReportJpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = ReportJpegStop;
-    if (setjmp(errors.resume)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    width = int(info.output_width);
-    height = int(info.output_height);
-    rgb.assign(size_t(width) * size_t(height) * 3, 0);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.data() + size_t(info.output_scanline) * size_t(width) * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return true;
 }
 
 void ExpectNearPixel(const std::vector<uint8_t>& rgb, int width, int x, int y, int r, int g, int b)
@@ -289,7 +247,7 @@ TEST_F(BugReportTest, CopiesAreTakenOnceAndTheJpegDecodes)
     int w = 0;
     int h = 0;
     std::vector<uint8_t> rgb;
-    ASSERT_TRUE(DecodeReportJpeg(folder + "/screenshot.jpg", w, h, rgb));
+    ASSERT_TRUE(DecodeTestJpeg(folder + "/screenshot.jpg", w, h, rgb));
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
     ExpectNearPixel(rgb, w, 4, 4, 16, 32, 24);
@@ -301,7 +259,7 @@ TEST_F(BugReportTest, CopiesAreTakenOnceAndTheJpegDecodes)
     WriteTextFile("savegames/s1/data.000", "changed");
     ASSERT_TRUE(report->Save(false));
     EXPECT_EQ(ReadWholeFile(folder + "/binary.kel"), "story");
-    EXPECT_TRUE(DecodeReportJpeg(folder + "/screenshot.jpg", w, h, rgb));
+    EXPECT_TRUE(DecodeTestJpeg(folder + "/screenshot.jpg", w, h, rgb));
     EXPECT_EQ(ReadWholeFile(folder + "/savegame/data.000"), "game");
     const std::string info = ReadWholeFile(folder + "/info.txt");
     EXPECT_NE(info.find("state 1 sg 1 ss 1\n"), std::string::npos) << info;
@@ -339,6 +297,35 @@ TEST_F(BugReportTest, ThePngAndTargaWritersGiveTheirFormats)
     EXPECT_FALSE(WriteJpegFile("none.jpg", picture.data(), 0, height));
     EXPECT_FALSE(fs::exists("none.png"));
     EXPECT_FALSE(fs::exists("none.jpg"));
+}
+
+// Over a menu the screenshot is the picture of the game the menu was opened
+// over, not the menu on the screen.
+TEST_F(BugReportTest, OverAMenuTheScreenshotIsTheGamesPicture)
+{
+    const int width = 32;
+    const int height = 24;
+    const std::vector<uint8_t> rgb = ReportPicture(width, height);
+    std::vector<uint8_t> bgr(rgb.size());
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        bgr[i] = rgb[i + 2];
+        bgr[i + 1] = rgb[i + 1];
+        bgr[i + 2] = rgb[i];
+    }
+    fs::create_directories("dynamic");
+    ASSERT_EQ(WriteTarga(bgr.data(), width, height, "dynamic\\shot.xxx"), 1);
+    g_BugReportHooks.gameShot = [] { return std::string("dynamic\\shot.xxx"); };
+    { CBugReportWindow window(-1); }
+    g_BugReportHooks.gameShot.Reset();
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> shot;
+    ASSERT_TRUE(DecodeTestJpeg("capture/screenshot.jpg", w, h, shot));
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    ExpectNearPixel(shot, w, 4, 4, 16, 32, 24);
+    ExpectNearPixel(shot, w, 28, 4, 240, 32, 24);
+    ExpectNearPixel(shot, w, 28, 20, 240, 200, 220);
 }
 
 TEST_F(BugReportTest, TheListEnablesItsButtonsByTheReportAndDeletes)

@@ -7,6 +7,7 @@
 #include "plates/MessagePlate.h"
 
 #include "core/ByteOrder.h"
+#include "core/SavedGameName.h"
 #include "graphics/Sprite.h"
 #include "gui/BMAnimationControl.h"
 #include "gui/BMEditControl.h"
@@ -301,6 +302,50 @@ TEST_F(LoadSavePlateTest, TheListHoldsSavesWithAQuickInfoFileOldestFirst)
     Type(plate, "empty");
     Press(plate, kEnter);
     EXPECT_EQ(plate.SlotName(), "");
+}
+
+// Each row names the game its save belongs to behind the date; a save
+// written before games were named, or whose name file is damaged, shows
+// the date alone.
+TEST_F(LoadSavePlateTest, EachRowNamesTheGameOfItsSave)
+{
+    const struct {
+        const char* folder;
+        const char* game;
+        bool damaged;
+        const char* shown;
+    } cases[] = {
+        {"savegames/first", "sav", false, "sav"},
+        {"savegames/other", "two", false, "two"},
+        {"savegames/old", nullptr, false, ""},
+        {"savegames/broken", "two", true, ""},
+    };
+    int seconds = -400;
+    for (const auto& c : cases) {
+        WriteLoadSaveQuickInfo(c.folder, "H", 2, 2, 8);
+        std::string windowsPath = c.folder;
+        windowsPath[std::string("savegames").size()] = '\\';
+        if (c.game) {
+            ASSERT_TRUE(WriteSavedGameName(windowsPath.c_str(), c.game));
+        }
+        if (c.damaged) {
+            Bytes bytes = ReadBinaryFile(std::string(c.folder) + "/" + kSavedGameNameFile);
+            bytes.resize(bytes.size() - 1);
+            WriteBinaryFile(std::string(c.folder) + "/" + kSavedGameNameFile, bytes);
+        }
+        SetLoadSaveTime(c.folder, seconds += 100);
+    }
+    const std::vector<TSaveFolderEntry> folders = ListSaveFolders();
+    ASSERT_EQ(folders.size(), std::size(cases));
+    CLoadSavePlate plate(kLoadSaveLoad);
+    ASSERT_EQ(plate.List()->Count(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].folder);
+        EXPECT_EQ(folders[i].game, cases[i].shown);
+        const std::string expected = *cases[i].shown ? folders[i].date + "  game " + cases[i].shown : folders[i].date;
+        EXPECT_EQ(plate.List()->Item(int(i)).second, expected);
+        EXPECT_EQ(plate.List()->Item(int(i)).text, folders[i].name) << "the name stays the folder's own";
+    }
 }
 
 TEST_F(LoadSavePlateTest, DeleteAsksWithTheFolderNameAndRemovesTheFolder)

@@ -72,8 +72,8 @@ TEST_F(OptionsScreenTest, TheControlsShowTheLibrarysConfiguration)
         block.setting24 = std::bit_cast<int32_t>(1.35f);
     });
     COptionsScreen screen;
-    EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), "Low");
-    EXPECT_STREQ(screen.Chooser(COptionsScreen::kDarkness).Text(), "25 Percent");
+    EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), "Medium");
+    EXPECT_STREQ(screen.Chooser(COptionsScreen::kDarkness).Text(), "50 Percent");
     EXPECT_STREQ(screen.Chooser(COptionsScreen::kShadows).Text(), "Enabled");
     EXPECT_STREQ(screen.Chooser(COptionsScreen::kMask).Text(), "Colorkey (most colors)");
     const VorskedConfiguration block = CurrentVorskedConfiguration();
@@ -91,7 +91,7 @@ TEST_F(OptionsScreenTest, TheQualityStepsMapBothWays)
         int32_t step;
         const char* text;
         int32_t index;
-    } cases[] = {{24, "Very high", 0}, {16, "Very low", 1}, {8, "Low", 2}, {4, "Medium", 3}, {1, "High", 4}};
+    } cases[] = {{24, "Best", 0}, {16, "Good", 1}, {8, "Medium", 2}, {4, "Fast", 3}, {1, "Fastest", 4}};
     for (const auto& c : cases) {
         static int32_t s_step;
         s_step = c.step;
@@ -103,9 +103,9 @@ TEST_F(OptionsScreenTest, TheQualityStepsMapBothWays)
     SetLibraryBlock([](VorskedConfiguration& block) { block.step = 8; });
     COptionsScreen screen;
     screen.Chooser(COptionsScreen::kQuality).current = 0;
-    EXPECT_EQ(screen.BuildConfiguration(CurrentVorskedConfiguration()).step, 24) << "Very high";
+    EXPECT_EQ(screen.BuildConfiguration(CurrentVorskedConfiguration()).step, 24) << "Best";
     screen.Chooser(COptionsScreen::kDarkness).current = 1;
-    EXPECT_EQ(screen.BuildConfiguration(CurrentVorskedConfiguration()).setting28, 0) << "50 Percent";
+    EXPECT_EQ(screen.BuildConfiguration(CurrentVorskedConfiguration()).setting28, 1) << "50 Percent";
 }
 
 TEST_F(OptionsScreenTest, AnApplyThatFailsTwiceEndsWithTheBlockFromOpening)
@@ -144,7 +144,7 @@ TEST_F(OptionsScreenTest, AnApplyThatFailsOnceKeepsTheBlockBeforeIt)
     screen.Apply();
     ASSERT_EQ(g_optionsApplies.blocks.size(), 1u);
     EXPECT_EQ(CurrentVorskedConfiguration().step, 4);
-    EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), "Medium");
+    EXPECT_STREQ(screen.Chooser(COptionsScreen::kQuality).Text(), "Fast");
 
     g_optionsApplies = TOptionsApplyLog{};
     screen.Restore();
@@ -189,6 +189,40 @@ TEST_F(OptionsScreenTest, ThePageTakesClicksAtItsOriginAndCloses)
     EXPECT_FALSE(screen.IsClosed());
     screen.MouseUp(0, x + COptionsScreen::kCloseX + 5, y + COptionsScreen::kButtonY + 5);
     EXPECT_TRUE(screen.IsClosed());
+}
+
+// Nothing of the screen behind shows through the page: over a white and
+// over a red screen the page's own box is drawn alike.
+TEST_F(OptionsScreenTest, ThePageHidesTheScreenBehindIt)
+{
+    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+    std::vector<uint16_t> pages[2];
+    uint16_t corners[2] = {};
+    const int colours[2][3] = {{255, 255, 255}, {255, 0, 0}};
+    int left = 0, top = 0;
+    for (int n = 0; n < 2; ++n) {
+        DrawTestFrame(800, 600, [&] {
+            g_VorskedRenderer->FillBox(0, 0, -1000, 800, 600, colours[n][0], colours[n][1], colours[n][2]);
+        });
+        COptionsScreen screen;
+        screen.Draw(g_VorskedSurface);
+        left = screen.OriginX();
+        top = screen.OriginY();
+        const std::vector<uint16_t> pixels = ReadScreen();
+        corners[n] = pixels[0];
+        for (int y = top; y < top + COptionsScreen::kPageHeight; ++y)
+            for (int x = left; x < left + COptionsScreen::kPageWidth; ++x)
+                pages[n].push_back(pixels[size_t(y) * 800 + size_t(x)]);
+    }
+    // Outside the page the screen behind stays as it was.
+    EXPECT_EQ(corners[0], 0xFFFF);
+    EXPECT_EQ(corners[1], 0xF800);
+    EXPECT_EQ(left, (800 - COptionsScreen::kPageWidth) / 2);
+    EXPECT_EQ(top, (600 - COptionsScreen::kPageHeight) / 2);
+    size_t differ = 0;
+    for (size_t i = 0; i < pages[0].size(); ++i)
+        differ += pages[0][i] != pages[1][i];
+    EXPECT_EQ(differ, 0u) << "pixels of the page that show the screen behind it";
 }
 
 } // namespace

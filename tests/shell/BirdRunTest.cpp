@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kBirdGoldenFile = "bird_frames.txt";
 // The hero's start; the view is centred on it.
 constexpr int32_t kBirdHeroX = 22 * 64, kBirdHeroY = 22 * 64 + 16;
-constexpr int32_t kBirdPortalX = playback::kCentreX + kSampleMapSwitchRegionX - kBirdHeroX;
-constexpr int32_t kBirdPortalY = playback::kCentreY + kSampleMapSwitchRegionY - kBirdHeroY;
+constexpr int32_t kBirdPortalX = playback::kCentreX + kSamplePitX - kBirdHeroX;
+constexpr int32_t kBirdPortalY = playback::kCentreY + kSamplePitY - kBirdHeroY;
 constexpr int kBirdAimFrame = 3;
 constexpr int kBirdClickFrame = 6;
 constexpr int kBirdFrames = 110;

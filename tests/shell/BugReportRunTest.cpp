@@ -1,20 +1,24 @@
 // A bug report and the options screen in the running program on the sample
 // tree, from the main menu as a player starts it: B opens the report
-// window over the menu (the menu's picture taken as the screenshot), the
+// window over the menu (no game runs: the menu's picture is the screenshot), the
 // reporter, title and a description of two lines are typed with Tab
 // between them, the screenshot box is ticked and Submit files the report;
 // OPTIONS, VIDEO and DISPLAY open the options screen over a darkened still
-// of the menu, where the quality is stepped, applied and the screen closed;
+// of the menu, on a ground of its own, where the quality is stepped, applied and the screen closed;
 // BACK, BACK and QUIT, confirmed with Enter, end the program. The report folder holds the
 // typed texts and the screenshot. A second run saves a started game as
-// "s1", goes to the main menu with Escape and files a report with the save
-// box ticked: the report holds a copy of "s1" and the view's place. Every
+// "s1", goes to the main menu with Escape and files a report with the
+// screenshot and save boxes ticked: the report holds a copy of "s1", the
+// view's place and the picture of the game, not of the menu. Every
 // shown frame is compared with golden/.
 #include "WorldPlayback.h"
+#include "support/JpegReading.h"
 #include "support/SampleTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -128,12 +132,25 @@ constexpr int kReportEscape = 27;
 
 constexpr TReportStep kInGameSteps[] = {
     {0, false, 400, 300},
+    {29, false, kWindowX + 17, kWindowY + 175},  {30, true, kWindowX + 17, kWindowY + 175},
+    {31, false, kWindowX + 17, kWindowY + 175},                                               // the screenshot box
     {32, false, kWindowX + 203, kWindowY + 175}, {33, true, kWindowX + 203, kWindowY + 175},
     {34, false, kWindowX + 203, kWindowY + 175},                                              // the savegame box
     {36, false, kWindowX + 320, kWindowY + 210}, {37, true, kWindowX + 320, kWindowY + 210},
     {38, false, kWindowX + 320, kWindowY + 210},                                              // Submit
     {41, false, 400, 536},                       {42, true, 400, 536},      {43, false, 400, 536}, // QUIT
 };
+
+// The mean difference of two pictures of the same size per colour value.
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
 
 TMouseState InGameReportMouse(int frame)
 {
@@ -171,11 +188,26 @@ TEST_F(ShellTest, ABugReportFromAPlayedGameCopiesItsOwnSaveAndPlace)
     const std::string info = ReadWholeFile(folder + "/info.txt");
     EXPECT_NE(info.find("reporter {hero}\n"), std::string::npos) << info;
     EXPECT_NE(info.find("title {wall}\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("state 1 sg 1 ss 0\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("state 1 sg 1 ss 1\n"), std::string::npos) << info;
     EXPECT_EQ(info.find("xpos -1"), std::string::npos) << "a game runs: the view's place";
     EXPECT_EQ(ReadBinaryFile(folder + "/savegame/data.000"), ReadBinaryFile("savegames/s1/data.000"))
         << "a copy of the game's own save";
-    EXPECT_FALSE(std::filesystem::exists(folder + "/screenshot.jpg"));
+
+    // The screenshot is the game as it was when Escape opened the menu: a
+    // shown frame of the game matches it, and it is unlike the menu of the
+    // last frame.
+    int width = 0, height = 0;
+    std::vector<uint8_t> shot;
+    ASSERT_TRUE(DecodeTestJpeg(folder + "/screenshot.jpg", width, height, shot));
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, 600);
+    const std::vector<RgbPicture> frames = playback::GameFrames(SortedFrameFiles("frames"));
+    ASSERT_FALSE(frames.empty());
+    double closest = 1e9;
+    for (const RgbPicture& frame : frames)
+        closest = std::min(closest, MeanDifference(frame.rgb, shot));
+    EXPECT_LT(closest, 6.0) << "no shown frame is like the screenshot";
+    EXPECT_GT(MeanDifference(frames.back().rgb, shot), 30.0) << "the screenshot shows the menu";
 
     playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kInGameReportGoldenFile);
 }

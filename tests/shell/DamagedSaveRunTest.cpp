@@ -129,12 +129,15 @@ TEST_F(ShellTest, ADamagedSaveIsRefusedWithAMessageAndTheGamePlaysOn)
         // A refusal is one message, naming the save's file and the block;
         // the notes and teleporters cost only themselves and the save loads.
         if (damaged.block) {
-            const std::string refusal = "Can't load savegames\\" + std::string(damaged.slot) + "\\data.000, " +
-                                        damaged.block;
+            // The save's name first, in words; the file and the block after.
+            const std::string refusal = "The saved game \"" + std::string(damaged.slot) +
+                                        "\" cannot be loaded: it is damaged.\n(savegames\\" + damaged.slot +
+                                        "\\data.000, " + damaged.block;
             EXPECT_EQ(Occurrences(errors, refusal), 1u) << errors;
-            EXPECT_EQ(Occurrences(errors, "Can't load"), 1u) << errors;
+            EXPECT_EQ(Occurrences(errors, "cannot be loaded"), 1u) << errors;
+            EXPECT_EQ(Occurrences(errors, "Damaged save file"), 0u) << errors;
         } else {
-            EXPECT_EQ(Occurrences(errors, "Can't load"), 0u) << errors;
+            EXPECT_EQ(Occurrences(errors, "cannot be loaded"), 0u) << errors;
         }
         const Bytes preview = ReadBinaryFile("savegames/a1/quickinfo.000");
         ASSERT_GT(preview.size(), 4u + kQuickInfoTextBytes);
@@ -180,7 +183,10 @@ TEST_F(ShellTest, ADamagedSaveLoadedFromTheStartMenuIsRefusedAndTheMenuStays)
     const std::string errors = ReadWholeFile("menu.err");
     ASSERT_TRUE(result.exited) << "the program did not end by itself\n" << errors;
     EXPECT_EQ(result.exitCode, 0) << errors;
-    EXPECT_EQ(Occurrences(errors, "Can't load savegames\\f1\\data.000, block Agents"), 1u) << errors;
+    EXPECT_EQ(Occurrences(errors, "The saved game \"f1\" cannot be loaded: it is damaged.\n(savegames\\f1\\data.000, "
+                                  "block Agents"),
+              1u)
+        << errors;
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<bool> hud = playback::FramesShowing(files, playback::ShowsHud);

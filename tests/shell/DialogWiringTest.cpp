@@ -205,6 +205,63 @@ TEST_F(DialogWiringTest, TheLogPlateShowsTheLinesAndClosesFromThePlayer)
     EXPECT_FALSE(ConversationPlate()->IsClosing());
 }
 
+// The log opened by the conversation's button closes as a player closes it,
+// through the plate manager where the plates are drawn: a click on its one
+// button, Escape or a right click. The conversation stays open behind it and
+// keeps the input lock.
+TEST_F(DialogWiringTest, ThePlayerClosesTheLogWithItsButtonEscapeOrARightClick)
+{
+    const int left = (g_ScreenWidth - kDialogPlateWidth) / 2;
+    const int top = g_ScreenHeight - kDialogPlateHeight;
+    const int buttonX = left + kSampleDialogCloseX + 20;
+    const int buttonY = top + kSampleDialogButtonsY + 10;
+    const struct {
+        const char* way;
+        void (*close)(int x, int y);
+    } ways[] = {
+        {"its button",
+         [](int x, int y) {
+             g_PlateManager->MouseMove(x, y);
+             g_PlateManager->MouseDown(0, x, y);
+             g_PlateManager->MouseMove(x, y);
+             g_PlateManager->MouseUp(0, 0, x, y);
+         }},
+        {"Escape", [](int, int) { g_PlateManager->KeyDown(VK_ESCAPE, 0); }},
+        {"a right click",
+         [](int x, int y) {
+             g_PlateManager->MouseMove(x, y - 100);
+             g_PlateManager->MouseDown(1, x, y - 100);
+             g_PlateManager->MouseUp(1, 0, x, y - 100);
+         }},
+    };
+    m_manager.GetAgent(m_wanderer)->StartDialog(m_hero);
+    ASSERT_NE(ConversationPlate(), nullptr);
+    const int32_t conversationLock = m_player.m_inputLock;
+    // The buttons' pictures (40 × 20) are not loaded here: their areas.
+    ASSERT_NE(ConversationPlate()->Button("log_button"), nullptr);
+    ConversationPlate()->Button("log_button")->SetHotArea(0, 0, 40, 20);
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        // The conversation's log button opens it, as a player clicks it.
+        const int logX = left + kSampleDialogLogX + 20;
+        g_PlateManager->MouseMove(logX, buttonY);
+        g_PlateManager->MouseDown(0, logX, buttonY);
+        g_PlateManager->MouseUp(0, 0, logX, buttonY);
+        CDualDialogPlate* log = FindDualDialogPlate();
+        ASSERT_NE(log, nullptr) << "the log button opened no log";
+        EXPECT_TRUE(log->IsLog());
+        ASSERT_NE(log->Button("close_button"), nullptr);
+        log->Button("close_button")->SetHotArea(0, 0, 40, 20);
+        w.close(buttonX, buttonY);
+        EXPECT_TRUE(log->IsClosing()) << "the log stays open";
+        g_PlateManager->Update(0);
+        EXPECT_EQ(FindDualDialogPlate(), nullptr);
+        ASSERT_NE(ConversationPlate(), nullptr) << "the conversation closed with its log";
+        EXPECT_FALSE(ConversationPlate()->IsClosing());
+        EXPECT_EQ(m_player.m_inputLock, conversationLock);
+    }
+}
+
 TEST_F(DialogWiringTest, TheLogShowsThePortraitAndNameOfWhoSpokeTheLineUnderTheMouse)
 {
     // The lines have their heights only with fonts.

@@ -121,10 +121,11 @@ TEST_F(ShellTest, TheEggEditorPlacesMarksAndSavesEggs)
     EXPECT_EQ(manual, (std::vector<TManual>{TManual{1900, 1330, 0u}, TManual{1900, 1330, 0u},
                                             TManual{1950, 1500, uint32_t(kEggMarksAgent)}}));
 
-    // The region's values: 6 monsters (the refused "x4" stored nothing).
+    // The region's values: 6 monsters (the refused "x4" stored nothing), in
+    // the sample file's own line ends.
     const std::string generator = ReadWholeFile("dat/monstergen.dat");
-    EXPECT_NE(generator.find("new region \"Meadow\"\n"), std::string::npos) << generator;
-    EXPECT_NE(generator.find("set monster amount 6\n"), std::string::npos) << generator;
+    EXPECT_NE(generator.find("new region \"Meadow\"\r\n"), std::string::npos) << generator;
+    EXPECT_NE(generator.find("set monster amount 6\r\n"), std::string::npos) << generator;
 
     // 'V' after the world's balancing: the meadow's own file, unbalanced
     // (archers 152 each, ghouls 256); the totals carry the party's

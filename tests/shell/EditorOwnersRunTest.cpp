@@ -342,7 +342,7 @@ TEST_F(ShellTest, TheTreasureAndRegionEditorsMarkTheChestAndSaveATreasureRegion)
     EXPECT_EQ(info.Regions()[0].name, kSampleTreasureRegion);
     EXPECT_EQ(info.Regions()[0].frequency, kSampleTreasureFrequency);
     EXPECT_EQ(info.Regions()[0].table, kSampleTreasureTable);
-    EXPECT_EQ(info.Candidates(), std::vector<int32_t>{kOwnRunChestType});
+    EXPECT_EQ(info.Candidates(), (std::vector<int32_t>{kSampleTreasureCandidate, kOwnRunChestType}));
     ASSERT_NE(info.GetRegionTable(after.At(n).name.c_str()), nullptr);
     EXPECT_STREQ(info.GetRegionTable(after.At(n).name.c_str()), kSampleTreasureTable);
 }

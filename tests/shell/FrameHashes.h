@@ -60,29 +60,38 @@ inline std::vector<std::filesystem::path> SortedFrameFiles(const char* folder)
     return files;
 }
 
-// The load/save window shows the saves' times and the disk's free space,
-// which differ from run to run: in a frame that shows the window (its frame
-// corners and the Close button's edge in one colour, its inside, within the
-// two-pixel frame, another) both places are blanked before hashing. OK is
-// not looked at: it is disabled while no name is typed.
-inline void MaskLoadSaveValues(RgbPicture& picture)
+// The load/save window's place in a frame: its left and top edges, false
+// when the frame does not show it (its frame corners and the Close button's
+// edge in one colour, its inside, within the two-pixel frame, another).
+inline bool FindLoadSaveWindow(const RgbPicture& picture, int& left, int& top)
 {
     constexpr int kPlateWidth = 580, kPlateHeight = 374;
     const int w = int(picture.width), h = int(picture.height);
     if (w < kPlateWidth || h < kPlateHeight || picture.rgb.size() < size_t(w) * size_t(h) * 3)
-        return;
-    const int left = (w - kPlateWidth) / 2;
-    const int top = h <= 480 ? 0 : (h - kPlateHeight) / 2;
+        return false;
+    left = (w - kPlateWidth) / 2;
+    top = h <= 480 ? 0 : (h - kPlateHeight) / 2;
     const auto at = [&](int x, int y) {
         const uint8_t* p = &picture.rgb[(size_t(top + y) * size_t(w) + size_t(left + x)) * 3];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     };
     const uint32_t edge = at(0, 0);
     const uint32_t inside = at(3, 3);
-    if (edge == inside || at(kPlateWidth - 1, 0) != edge || at(0, kPlateHeight - 1) != edge ||
-        at(kPlateWidth - 1, kPlateHeight - 1) != edge || at(460, 334) != edge || at(290, 8) != inside ||
-        at(kPlateWidth - 3, kPlateHeight - 3) != inside)
+    return edge != inside && at(kPlateWidth - 1, 0) == edge && at(0, kPlateHeight - 1) == edge &&
+           at(kPlateWidth - 1, kPlateHeight - 1) == edge && at(460, 334) == edge && at(290, 8) == inside &&
+           at(kPlateWidth - 3, kPlateHeight - 3) == inside;
+}
+
+// The load/save window shows the saves' times and the disk's free space,
+// which differ from run to run: in a frame that shows the window both
+// places are blanked before hashing. OK is not looked at: it is disabled
+// while no name is typed.
+inline void MaskLoadSaveValues(RgbPicture& picture)
+{
+    int left = 0, top = 0;
+    if (!FindLoadSaveWindow(picture, left, top))
         return;
+    const int w = int(picture.width);
     const auto blank = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y < y1; ++y)
             std::fill_n(&picture.rgb[(size_t(top + y) * size_t(w) + size_t(left + x0)) * 3], size_t(x1 - x0) * 3,

@@ -8,8 +8,10 @@
 #include "agents/AgentMagic.h"
 #include "agents/MessageCodes.h"
 #include "core/Config.h"
+#include "core/GameClock.h"
 #include "core/RandomTable.h"
 #include "core/StoryEvents.h"
+#include "effects/CameraList.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
 #include "graphics/Sprite.h"
@@ -233,6 +235,30 @@ TEST_F(PlayerControllerTest, AGroundClickWithCtrlDoesNothing)
     HoldKey(VK_CONTROL, false);
     EXPECT_TRUE(Walks().empty());
     EXPECT_FALSE(Hero().HasPath());
+}
+
+// The pause holds until the pause key or its button ends it: a click on the
+// ground, or a click let go after a short hold, neither ends it nor gives
+// the hero a walk to set off on once the game runs again.
+TEST_F(PlayerControllerTest, AGroundClickWhilePausedKeepsThePauseAndDoesNotWalk)
+{
+    CGameClock clock;
+    CGameClock* const previous = g_GameClock;
+    g_GameClock = &clock;
+    clock.Pause();
+    const auto [x, y] = ScreenPointOfCell(kColumn + 4, kRow + 2);
+    Click(x, y);
+    EXPECT_TRUE(clock.IsPaused()) << "the click ended the pause";
+    EXPECT_TRUE(Walks().empty());
+    EXPECT_FALSE(Hero().HasPath());
+    MoveMouse(x, y);
+    InputFrame();
+    EXPECT_TRUE(clock.IsPaused());
+    // Running again, the same click walks.
+    clock.Resume();
+    Click(x, y);
+    EXPECT_EQ(Walks().size(), 1u);
+    g_GameClock = previous;
 }
 
 TEST_F(PlayerControllerTest, WithAltNoAgentIsUnderTheCursor)
@@ -467,6 +493,95 @@ TEST_F(PlayerControllerTest, EdgeScrollingWithCapsLockMovesOneEightThenThirtyTwo
     EXPECT_EQ(m_player.m_followState, 1);
     m_player.CenterView();
     EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+}
+
+// Whatever turned the view away from the hero, the player's own walk order
+// on the ground brings it back, so a click never walks the hero out of the
+// window; only a running camera movement keeps the view.
+TEST_F(PlayerControllerTest, AGroundClickOrHoldBringsTheViewBackToTheHero)
+{
+    CNpc& other = AddOther(kColumn + 40, kRow + 20);
+    CCameraList cameras("no_cameras.dat");
+    CCameraList* const oldCameras = std::exchange(g_CameraList, &cameras);
+    enum class Away { StoryStopped, OtherAgent, LoadWhileTargeting, CameraRuns };
+    struct Case {
+        const char* name;
+        Away away;
+        bool hold;
+        bool follows;
+    } cases[] = {
+        {"the story stopped following, a click", Away::StoryStopped, false, true},
+        {"the story stopped following, a hold", Away::StoryStopped, true, true},
+        {"the view followed another agent, a click", Away::OtherAgent, false, true},
+        {"a load while a spell waited for its ground, a click", Away::LoadWhileTargeting, false, true},
+        {"a load while a spell waited for its ground, a hold", Away::LoadWhileTargeting, true, true},
+        {"a camera movement runs, a click", Away::CameraRuns, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetWalks();
+        Hero().ClearPath();
+        m_player.SelectLeader(m_hero);
+        m_player.CenterView();
+        switch (c.away) {
+        case Away::StoryStopped:
+            m_player.StopFollowingLeader();
+            break;
+        case Away::OtherAgent:
+            m_player.SelectLeader(other.Index);
+            break;
+        case Away::LoadWhileTargeting: {
+            m_player.m_targetCaster = m_hero;
+            m_player.m_targetSpell = 2;
+            g_Mouse->m_carrying = kCarryTargeting;
+            TSaveStream out;
+            FILE* file = std::fopen("player.sav", "wb");
+            ASSERT_NE(file, nullptr);
+            out.SetFile(file);
+            m_player.Save(out);
+            std::fclose(file);
+            TSaveStream in;
+            file = std::fopen("player.sav", "rb");
+            ASSERT_NE(file, nullptr);
+            in.SetFile(file);
+            EXPECT_TRUE(m_player.Load(in));
+            std::fclose(file);
+            break;
+        }
+        case Away::CameraRuns:
+            m_player.StopFollowingLeader();
+            cameras.AddMovementAt(0, 0, -1, 0);
+            ASSERT_TRUE(cameras.IsRunning());
+            break;
+        }
+        // A few cells from wherever the earlier cases left the hero.
+        const int32_t column = (Hero().TrueX() + Hero().TrueY()) / 32, row = Hero().TrueY() / 32;
+        const auto [x, y] = ScreenPointOfCell(column + 4, row + 2);
+        Press(x, y);
+        InputFrame();
+        if (c.hold) {
+            MoveMouse(x + 3, y);
+            InputFrame();
+            InputFrame();
+        }
+        FakeTimer::Now() += 100;
+        Release(x + (c.hold ? 3 : 0), y);
+        InputFrame();
+        InputFrame();
+        EXPECT_TRUE(Hero().HasPath()) << "the hero does not walk";
+        const bool follows = m_player.m_followState == 1 && m_player.m_followedAgent == m_hero;
+        EXPECT_EQ(follows, c.follows);
+        if (c.follows) {
+            for (int32_t frame = 0; frame < 5 && Frame(Hero()); ++frame)
+                m_player.CenterView();
+            m_player.CenterView();
+            EXPECT_EQ(m_player.ViewX(), Hero().TrueX() - g_ScreenWidth / 2);
+            EXPECT_EQ(m_player.ViewY(), Hero().TrueY() - Hero().Height - g_ScreenHeight / 2);
+            EXPECT_NE(g_Mouse->m_carrying, kCarryTargeting);
+        }
+        g_Mouse->m_carrying = kCarryNothing;
+    }
+    g_CameraList = oldCameras;
 }
 
 TEST_F(PlayerControllerTest, SetViewClampsThePixelViewToTheWorld)

@@ -68,10 +68,14 @@ TEST_F(ShellTest, ProgramRefusesASecondCopyAndABadStart)
             held = CreateSemaphoreA(nullptr, 0, 1, GetVersionTag().c_str());
         }
         ASSERT_NE(held, nullptr);
-        const ProgramResult refused = RunProgram({}, m_dir.Path());
+        const ProgramResult refused = RunHeadlessProgram(KEL_PROGRAM, {}, m_dir.Path(), nullptr, 120, "second.err");
         CloseHandle(held);
         ASSERT_TRUE(refused.exited);
         EXPECT_NE(refused.exitCode, 0);
+        // It says why, in its box and on the error output.
+        const std::string said = ReadWholeFile("second.err");
+        EXPECT_NE(said.find("[Keltaron] Keltaron is already running"), std::string::npos) << said;
+        EXPECT_NE(said.find("kel: another copy is already running"), std::string::npos) << said;
         EXPECT_TRUE(std::filesystem::exists("debug.lst")) << "no file is touched";
         EXPECT_FALSE(std::filesystem::exists("keylist.txt"));
     }

@@ -13,6 +13,7 @@
 #include "graphics/ScreenFade.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleBed.h"
+#include "tools/datawriters/SampleMapSwitch.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "world/TrapManager.h"
 
@@ -84,7 +85,7 @@ TEST_F(ShellTest, TheHeroRestsInTheBedAndTheGameGoesOn)
     // The pit on the way hurt the hero; the rest made it whole again.
     CTrapManager traps;
     ASSERT_TRUE(ReadSavedTraps("savegames/r1/data.000", traps));
-    ASSERT_EQ(traps.Count(), kSampleTrapCount);
+    ASSERT_EQ(traps.Count(), kSampleMapSwitchWayUpTrap + 1);
     EXPECT_TRUE(traps.Trap(kSamplePitTrap)->IsDisarmed()) << "the hero did not cross the pit";
     EXPECT_GT(rested.statistics.MaxHitpoints, kSamplePitDamage);
     EXPECT_EQ(rested.statistics.Hp, rested.statistics.MaxHitpoints) << "the rest did not heal the pit's hurt";

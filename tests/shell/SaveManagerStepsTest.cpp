@@ -189,7 +189,8 @@ TEST_F(SaveManagerStepsTest, TheMapsFilesGoWithTheSaveAndComeBack)
         Boxes().shown.clear();
         EXPECT_FALSE(CSaveManager::Load("savegames/bad", "dynamic"));
         EXPECT_EQ(ShownTexts(),
-                  (std::vector<std::string>{"Can't load savegames/bad: files of the save are missing or damaged"}));
+                  (std::vector<std::string>{"The saved game \"bad\" cannot be loaded: files of the save are missing "
+                                            "or damaged.\n(savegames/bad)"}));
         EXPECT_EQ(ReadWholeFile(SaveWorkingPath(kMapWorld)), "the running world");
     }
 }
@@ -249,7 +250,10 @@ TEST_F(SaveManagerStepsTest, AMissingOrDamagedFileRefusesTheLoadUnlessItIsTelepo
             EXPECT_EQ(CSaveManager::loading, 0);
             g_ZandreEvents.Clear();
             if (!optional) {
-                EXPECT_EQ(shown[0].rfind(std::string("Can't load savegames/bad\\") + name, 0), 0u) << shown[0];
+                // The save's name first, then the file.
+                EXPECT_EQ(shown[0].rfind("The saved game \"bad\" cannot be loaded: ", 0), 0u) << shown[0];
+                EXPECT_NE(shown[0].find(std::string("(Can't load savegames/bad\\") + name), std::string::npos)
+                    << shown[0];
                 EXPECT_EQ(StepsTeleporterStates(), (std::vector<int32_t>{9, 9}));
                 continue;
             }

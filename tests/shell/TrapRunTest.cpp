@@ -11,6 +11,7 @@
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleMapSwitch.h"
 #include "tools/datawriters/SampleTraps.h"
 #include "world/CellManager.h"
 #include "world/TrapManager.h"
@@ -68,16 +69,19 @@ TEST_F(ShellTest, APitOnTheHerosWayHurtsItOnce)
     EXPECT_EQ(after.statistics.Hp, before.statistics.Hp - kSamplePitDamage)
         << "the pit hurts once";
 
-    // Fired, the pit's trap is spent; the other traps are untouched.
+    // Fired, the pit's trap is spent; the other traps are untouched (the
+    // last, the second game's way up, has its region on a map this game
+    // does not have).
     CTrapManager start, end;
     ASSERT_TRUE(ReadSavedTraps("savegames/t0/data.000", start));
     ASSERT_TRUE(ReadSavedTraps("savegames/t1/data.000", end));
-    ASSERT_EQ(end.Count(), kSampleTrapCount);
-    ASSERT_EQ(end.Triggers().size(), 1u);
+    ASSERT_EQ(end.Count(), kSampleMapSwitchWayUpTrap + 1);
+    ASSERT_EQ(end.Triggers().size(), 2u);
     EXPECT_EQ(end.Triggers()[0].trap, kSamplePitTrap);
+    EXPECT_EQ(end.Triggers()[1].trap, kSampleMapSwitchWayUpTrap);
     EXPECT_FALSE(start.Trap(kSamplePitTrap)->IsDisarmed());
     EXPECT_TRUE(end.Trap(kSamplePitTrap)->IsDisarmed());
-    for (int32_t n = 0; n < kSampleTrapCount; ++n) {
+    for (int32_t n = 0; n < end.Count(); ++n) {
         if (n != kSamplePitTrap) {
             EXPECT_EQ(end.Trap(n)->flags, start.Trap(n)->flags) << n;
         }

@@ -13,6 +13,7 @@
 #include "objects/ItemStatisticTable.h"
 #include "objects/ObjectManager.h"
 #include "objects/ParseMessageLog.h"
+#include "rules/Skill.h"
 #include "tools/datawriters/SampleBed.h"
 #include "tools/datawriters/SampleBirds.h"
 #include "tools/datawriters/SampleCarriedItems.h"
@@ -513,6 +514,90 @@ TEST(SampleDataTest, TheTextTableHoldsTheTextsOfItemsSkillsAndWindowsOnce)
             EXPECT_NE(group->Find(id), nullptr) << id;
 }
 
+// Every button a player can click in the windows of the game names itself:
+// its layout gives it a tooltip whose text the table holds. Only the
+// buttons whose plates set their own text are left to them.
+TEST(SampleDataTest, EveryClickableButtonOfTheWindowsHasATooltip)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    TTranslator table;
+    ASSERT_EQ(table.LoadCompiled("localizations\\text.cmp"), 1);
+    const TTextGroup* group = table.FindGroup(10000);
+    ASSERT_NE(group, nullptr);
+    // The monologue's next-line button gets its caption and the research
+    // plate's accept button its tooltip from their plates.
+    const std::vector<std::string> ownText = {"name \"NextLine\"", "name \"accept\""};
+    for (const char* file : {"keyplate.bmg", "dialogpl.bmg", "research.bmg", "statuspl.bmg", "diary.bmg",
+                             "automap.bmg"}) {
+        SCOPED_TRACE(file);
+        const std::string text = ReadWholeFile(std::string("bmg/") + file);
+        ASSERT_FALSE(text.empty());
+        size_t clickable = 0;
+        for (size_t at = text.find("begin button"); at != std::string::npos; at = text.find("begin button", at + 1)) {
+            const size_t end = text.find("end button", at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string button = text.substr(at, end - at);
+            if (button.find("mouseclick") == std::string::npos)
+                continue;
+            ++clickable;
+            if (std::any_of(ownText.begin(), ownText.end(),
+                            [&](const std::string& name) { return button.find(name) != std::string::npos; }))
+                continue;
+            const size_t tip = button.find("tooltip ");
+            EXPECT_NE(tip, std::string::npos) << button;
+            if (tip != std::string::npos) {
+                EXPECT_NE(group->Find(std::atoi(button.c_str() + tip + 8)), nullptr) << button;
+            }
+        }
+        EXPECT_GT(clickable, 0u);
+    }
+}
+
+// The events the key bindings window shows are named by what they do,
+// never by their number.
+TEST(SampleDataTest, TheKeyBindingsEventsAreNamedInWords)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    TTranslator table;
+    ASSERT_EQ(table.LoadCompiled("localizations\\text.cmp"), 1);
+    for (int32_t event : {0, 1, 2, 3, 9, 10, 13, 15, 19}) {
+        const std::string name = table.GetText(10000, 700 + event);
+        EXPECT_FALSE(name.empty()) << event;
+        EXPECT_EQ(name.find("Event "), std::string::npos) << event << ": " << name;
+    }
+}
+
+// The research plate shows skill ids 1-32, 33-64 and 65-96 on its three
+// pages: each page's title names the family of the skills on it, and every
+// block of eight has a title of its own.
+TEST(SampleDataTest, TheResearchPagesAreTitledByTheSkillsOnThem)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    TTranslator table;
+    ASSERT_EQ(table.LoadCompiled("localizations\\text.cmp"), 1);
+    const struct {
+        const char* skill;
+        const char* family;
+    } skills[] = {{"Bless", "Magic"}, {"Rangersight", "Survival"}, {"Sword", "Warrior"}};
+    for (const auto& s : skills) {
+        const int32_t id = SkillIdOfName(s.skill);
+        ASSERT_GE(id, 1) << s.skill;
+        const std::string title = table.GetText(10000, 381 + (id - 1) / 32);
+        EXPECT_EQ(title.find(s.family), 0u) << s.skill << " is on the page titled " << title;
+    }
+    std::vector<std::string> blocks;
+    for (int32_t n = 384; n <= 395; ++n) {
+        const std::string title = table.GetText(10000, n);
+        EXPECT_EQ(title.find("Block"), std::string::npos) << n << ": " << title;
+        blocks.push_back(title);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << "two blocks share a title";
+}
+
 TEST(SampleDataTest, ItemLinksAndStatisticsLoadWithoutComplaint)
 {
     TempDir folder;
@@ -618,6 +703,17 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
             << i;
     }
     EXPECT_EQ(lifted, 1) << "the chest stands on the plateau";
+    // The house's walls are inside pieces, shown while its roof is faded;
+    // the wall type itself is not, so that a wall built of it stands in the
+    // open.
+    int32_t houseWalls = 0;
+    for (int32_t i = 0; i < objects->InstanceCount(); ++i)
+        if (objects->Instance(i)->parent == kSampleWallPieceType) {
+            ++houseWalls;
+            EXPECT_TRUE(HasSemantic(objects->Instance(i)->semantics, kSemInside)) << i;
+        }
+    EXPECT_EQ(houseWalls, 4);
+    EXPECT_FALSE(HasSemantic(objects->Parent(kSampleWallPieceType).defaults, kSemInside));
     EXPECT_GT(grid.ListLength(), 0);
     world.reset();
     cells.reset();

@@ -1,8 +1,12 @@
 #include "support/TestSupport.h"
 
 #include "core/StoryExport.h"
+#include "editor/TreasureInfo.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleEditorData.h"
+#include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleMap.h"
+#include "tools/datawriters/SampleWorld.h"
 #include "world/LocationList.h"
 #include "world/MapManager.h"
 #include "world/RegionSet.h"
@@ -77,4 +81,27 @@ TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
     EXPECT_NE(symbols.find("object {REGION_Village,7,(7,0,0,0)}\n"), std::string::npos) << symbols;
     FreeLocationLists();
     FreeRegionSets();
+}
+
+// The treasure region the editor's treasure settings name is in the
+// treasure region set, around the chest, and the settings' candidates are
+// the barrels their table is named after.
+TEST(SampleMapTest, TheTreasureSettingsRegionAndCandidatesAreInTheWorld)
+{
+    TempDir folder;
+    g_MapManager = CMapManager();
+    ASSERT_TRUE(WriteSampleDataTree("."));
+    CRegionSet treasure(kRegionTreasure);
+    treasure.Load("dat\\region.003");
+    const int32_t hoard = treasure.FindByName(kSampleTreasureRegion);
+    ASSERT_GE(hoard, 0) << "no treasure region " << kSampleTreasureRegion;
+    const int32_t chestX = kSampleFloorColumn * 64 + 2 * 64 + 32;
+    const int32_t chestY = kSampleFloorRow * 64 + 4 * 64 + 32;
+    EXPECT_TRUE(treasure.Contains(hoard, chestX, chestY, treasure.At(hoard).map));
+
+    const CTreasureInfo info(kTreasureInfoFile);
+    constexpr int32_t kBarrelType = 1;
+    EXPECT_EQ(info.Candidates(), std::vector<int32_t>{kBarrelType});
+    ASSERT_EQ(info.Regions().size(), 1u);
+    EXPECT_STREQ(info.GetRegionTable(treasure.At(hoard).name.c_str()), kSampleTreasureTable);
 }

@@ -2,14 +2,18 @@
 // xvfb-run): its window, its frames and its input as window messages.
 #include "graphics/VorskedBinding.h"
 
+#include "core/Config.h"
 #include "graphics/Sprite.h"
+#include "shell/VideoPlayer.h"
 #include "support/RenderTestSupport.h"
 #include "support/TestSupport.h"
+#include "tools/datawriters/SampleScreens.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -180,6 +184,58 @@ TEST_F(WindowLibrary, WindowFollowsTheConfiguration)
     Drain();
     EXPECT_EQ(*g_VorskedSurface->PixelAddress(639, 479), 0xFFFF);
     EXPECT_EQ(*g_VorskedSurface->PixelAddress(1023, 767), 0);
+}
+
+// A mode applied for good resizes the window; a video's passing 640 x 480
+// is shown scaled into the window as it stands, which keeps its size.
+TEST_F(WindowLibrary, AVideosModeKeepsTheWindowsSize)
+{
+    SDL_Window* window = LibraryWindow();
+    ASSERT_NE(window, nullptr);
+    auto windowSize = [window] {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        return std::pair<int, int>(width, height);
+    };
+    auto logicalSize = [window] {
+        int width = 0, height = 0;
+        SDL_RenderGetLogicalSize(SDL_GetRenderer(window), &width, &height);
+        return std::pair<int, int>(width, height);
+    };
+    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600));
+    ASSERT_EQ(ApplyScreen(640, 480, false), 1);
+    EXPECT_EQ(windowSize(), std::make_pair(640, 480)) << "the display page's choice resizes the window";
+    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600));
+
+    TempDir dir;
+    ASSERT_TRUE(MakeVideoWithFfmpeg("narrow.bik", "color=c=red:size=320x240", 2, 50));
+    CConfig* config = g_Config;
+    g_Config = new CConfig;
+    const int screenWidth = g_ScreenWidth, screenHeight = g_ScreenHeight;
+    g_ScreenWidth = 800;
+    g_ScreenHeight = 600;
+    ResetVideoDisplaySize();
+    // Switched and not restored, as the first start-up video does.
+    PlayVideo("narrow.bik", 1, 0, 0);
+    EXPECT_EQ(g_VorskedSurface->Width(), 640) << "the video switched the mode";
+    EXPECT_EQ(logicalSize(), std::make_pair(640, 480));
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600)) << "the window shrank for the video";
+    // Switched and restored, as the menu's intro.
+    ASSERT_EQ(ApplyScreen(800, 600, false), 1);
+    PlayVideo("narrow.bik", 1, 1, 0);
+    EXPECT_EQ(g_VorskedSurface->Width(), 800);
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600));
+    // A mode applied afterwards resizes the window again.
+    ASSERT_EQ(ApplyScreen(1024, 768, false), 1);
+    EXPECT_EQ(windowSize(), std::make_pair(1024, 768));
+
+    ResetVideoDisplaySize();
+    g_ScreenWidth = screenWidth;
+    g_ScreenHeight = screenHeight;
+    delete g_Config;
+    g_Config = config;
 }
 
 TEST_F(WindowLibrary, KeysBecomeKeyMessagesAndKeyState)

@@ -330,6 +330,77 @@ TEST_F(TrapTest, HoveringRevealsTheOutlineAndAClickDisarms)
     EXPECT_EQ(m_traps.HandleMouse(100, 100, map, 1), 0);
 }
 
+// A trap that teleports is a way to another place (a map switch): a pointer
+// resting on it reveals nothing and the click after it disarms nothing, so
+// the walker still goes through, hurt or not.
+TEST_F(TrapTest, APointerRestingOnATeleportingTrapNeitherRevealsNorDisarmsIt)
+{
+    CLocationList* previousLocations = g_LocationLists[kLocationTraps];
+    CLocationList locations(kLocationTraps, "dat\\location.001");
+    locations.Add(10, 20, "Cellar");
+    g_LocationLists[kLocationTraps] = &locations;
+    const struct {
+        const char* name;
+        std::vector<std::string> effects;
+        std::vector<std::string> fired;
+    } cases[] = {
+        {"a way down", {"teleport to Cellar"}, {"place 1 at 10,20"}},
+        {"a pit", {"melee damage amount 3", "teleport to Cellar"}, {"hit 1 by -1 3", "place 1 at 10,20"}},
+    };
+    for (const auto& c : cases) {
+        CTrapManager traps;
+        g_TrapManager = &traps;
+        m_regions = std::make_unique<CRegionSet>(kRegionTraps);
+        g_RegionSets[kRegionTraps] = m_regions.get();
+        AddRegion("hole", 100, 100);
+        g_trapAgents.calls.clear();
+        g_TrapSeams.setAgentPosition = [](int32_t agent, int32_t x, int32_t y, int32_t) {
+            g_trapAgents.calls.push_back("place " + std::to_string(agent) + " at " + std::to_string(x) + "," +
+                                         std::to_string(y));
+        };
+        g_trapAgents.actors[1].x = 5000;
+        std::vector<std::string> lines = {"trap 0", "1 frames", "frame 0"};
+        lines.insert(lines.end(), c.effects.begin(), c.effects.end());
+        lines.push_back("region trigger hole");
+        for (const std::string& line : lines)
+            traps.ParseTrap(line.c_str());
+        const int32_t map = g_MapManager.GetCurrentMap();
+        CTrap& trap = *traps.Trap(0);
+        for (int pulse = 0; pulse < 40; ++pulse)
+            traps.HandleMouse(100, 100, map, 0);
+        EXPECT_EQ(CTrapManager::OutlineColour(trap, true), -1) << c.name;
+        EXPECT_EQ(traps.HandleMouse(100, 100, map, 1), 0) << c.name << ": the click walks on";
+        EXPECT_FALSE(trap.IsDisarmed()) << c.name;
+        g_trapAgents.actors[1].x = 100;
+        traps.Update();
+        EXPECT_EQ(g_trapAgents.calls, c.fired) << c.name;
+    }
+    g_TrapManager = &m_traps;
+    g_LocationLists[kLocationTraps] = previousLocations;
+}
+
+// A hero who finds the harm of a trap that teleports is spared the harm,
+// not the way: the pit's damage is found, and the hero still drops.
+TEST_F(TrapTest, DetecttrapsSparesTheHarmOfATeleportingTrapButNotTheWay)
+{
+    CLocationList* previousLocations = g_LocationLists[kLocationTraps];
+    CLocationList locations(kLocationTraps, "dat\\location.001");
+    locations.Add(10, 20, "Cellar");
+    g_LocationLists[kLocationTraps] = &locations;
+    g_TrapSeams.setAgentPosition = [](int32_t agent, int32_t x, int32_t y, int32_t) {
+        g_trapAgents.calls.push_back("place " + std::to_string(agent) + " at " + std::to_string(x) + "," +
+                                     std::to_string(y));
+    };
+    AddRegion("hole", 100, 100);
+    Parse({"trap 0", "1 frames", "frame 0", "melee damage amount 3", "teleport to Cellar", "region trigger hole"});
+    g_trapAgents.detectLevel = 50;
+    m_traps.Update();
+    EXPECT_EQ(g_trapAgents.calls, (std::vector<std::string>{"float 1 " + std::string(g_Translator.GetText(10000, 68)),
+                                                            "place 1 at 10,20"}));
+    EXPECT_TRUE(m_traps.Trap(0)->IsDisarmed()) << "a trigger region fires once";
+    g_LocationLists[kLocationTraps] = previousLocations;
+}
+
 TEST_F(TrapTest, TheTextFileIsWrittenAndReadBackUnchanged)
 {
     AddRegion("hall", 300, 300);

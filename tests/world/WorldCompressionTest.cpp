@@ -1,5 +1,7 @@
 #include "WorldPassTestSupport.h"
 
+#include <functional>
+
 #include "core/StoryEvents.h"
 #include "world/MapManager.h"
 
@@ -229,6 +231,33 @@ TEST_F(WorldCompressionTest, CompressAtStartNumbersRecordsInWorldOrder)
     EXPECT_EQ(made.y, 64 + 2);
     EXPECT_EQ(made.height, 7);
     EXPECT_EQ(ReadBinaryFile("dynamic/extfree.001").size(), 4u);
+}
+
+// In a world of several maps only the open map is in the working folder:
+// the passes that pack the game file refuse, whichever started them.
+TEST_F(WorldCompressionTest, AWorldOfSeveralMapsIsNotPackedFromItsOpenMap)
+{
+    CWorld& world = OpenTiles({{{1, 0}, Tile({Entry(1, 1, 2, 0, kBlock)})}}, 1);
+    WriteTextFile("dynamic/world.001", "old world");
+    WriteTextFile("local/Anybody/game.sav", "old game");
+    g_MapManager.SetMultiMap(1);
+    const struct {
+        const char* name;
+        std::function<bool()> pass;
+        const char* told;
+    } passes[] = {{"compress at start", [&] { return world.CompressAtStart(); }, "several maps"},
+                  {"compress", [&] { return world.CompressWorld(); }, "multi map mode"}};
+    for (const auto& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        Boxes().shown.clear();
+        EXPECT_FALSE(pass.pass());
+        EXPECT_TRUE(ReadWholeFile("local/Anybody/game.sav") == "old game") << "the game file was packed";
+        EXPECT_EQ(ReadWholeFile("dynamic/world.001"), "old world");
+        EXPECT_TRUE(Shown(pass.told));
+        EXPECT_FALSE(Shown("Map compressed"));
+        EXPECT_FALSE(std::filesystem::exists("dynamic/world.w01"));
+    }
+    g_MapManager.SetMultiMap(0);
 }
 
 TEST_F(WorldCompressionTest, SaveScratchWritesTheNumberedCopies)

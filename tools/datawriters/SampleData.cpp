@@ -365,9 +365,9 @@ bool WriteObjectTypes(const char* folder)
     SetObjectSemantic(types[2].defaults, kSemChest, 0);
     SetObjectSemantic(types[2].defaults, kSemClosed, 0);
     SetObjectSemantic(types[2].defaults, kSemWithUse, 0);
-    std::snprintf(types[3].name, sizeof types[3].name, "Wall");
-    // The house's walls show while the roof is faded out.
-    SetObjectSemantic(types[3].defaults, kSemInside, 0);
+    // The house's walls carry the inside mark of their own (they show while
+    // the roof is faded out); a wall built of the type stands in the open.
+    std::snprintf(types[kSampleWallPieceType].name, sizeof types[kSampleWallPieceType].name, "Wall");
     for (const CParentObject& type : SampleDoorTypes())
         types.push_back(type);
     for (const CParentObject& type : SampleWallPieceTypes())
@@ -460,7 +460,8 @@ bool WriteTextTable(const std::filesystem::path& folder)
     group->AddEntry(483, "Pause", nullptr);
     // The names of the key-bound events, written into "keylist.txt", and
     // the refusal of a fixed event's key.
-    const char* const eventNames[20] = {"Chat line", "Key bindings", "Event 2", "Event 3", "Event 4",
+    const char* const eventNames[20] = {"Chat line", "Key bindings", "Reserved (does nothing)",
+                                        "Reserved (does nothing)", "Event 4",
                                         "Event 5", "Event 6", "Event 7", "Event 8", "Character status",
                                         "Inventory", "Event 11", "Event 12", "Pause", "Event 14",
                                         "Minimap", "Event 16", "Event 17", "Event 18", "Fight mode"};

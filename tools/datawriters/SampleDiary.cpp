@@ -5,6 +5,7 @@
 #include "tools/datawriters/SampleAgents.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleTooltips.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,15 +33,16 @@ bool WriteDiaryText(const std::string& path, const std::string& text)
     return ok;
 }
 
-std::string DiaryTab(const char* name, int id, int y)
+// A tab and the text of its tooltip.
+std::string DiaryTab(const char* name, int id, int y, int tooltip)
 {
     char text[400];
     std::snprintf(text, sizeof text,
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
-                  "    disabledlook image list %d index %d name \"%s\" mouseclick callback id %d\n"
+                  "    disabledlook image list %d index %d name \"%s\" mouseclick callback id %d tooltip %d\n"
                   "  end button position (490, %d)\n",
                   kSampleDiaryList, kDiaryTabNormal, kSampleDiaryList, kDiaryTabHighlight, kSampleDiaryList,
-                  kDiaryTabDisabled, name, id, y);
+                  kDiaryTabDisabled, name, id, tooltip, y);
     return text;
 }
 
@@ -124,15 +126,19 @@ std::string SampleDiaryLayout()
                        "  marked quest (9); each page shows its list (object 0) on paper. }\n";
     for (const char* width : {"640", "800", "1024"}) {
         text += std::string("name \"DiaryMainPlate") + width + "\"\nbegin form\n";
-        text += DiaryTab("button_1", 1, 60) + DiaryTab("button_4", 4, 90) + DiaryTab("button_3", 3, 120) +
-                DiaryTab("button_5", 5, 150) + DiaryTab("button_2", 2, 180) + DiaryTab("button_6", 6, 220);
+        // The pages' tabs name themselves as the automap's do.
+        constexpr int page = kSampleAutomapTooltipFirst + 5;
+        text += DiaryTab("button_1", 1, 60, page) + DiaryTab("button_4", 4, 90, page + 1) +
+                DiaryTab("button_3", 3, 120, page + 2) + DiaryTab("button_5", 5, 150, page + 3) +
+                DiaryTab("button_2", 2, 180, page + 4) + DiaryTab("button_6", 6, 220, kSampleDiaryTooltipFirst);
         char quest[400];
         std::snprintf(quest, sizeof quest,
                       "  begin button normal image list %d index %d name \"filter_quests\"\n"
-                      "    mouseclick callback id 8 end button position (490, 260)\n"
+                      "    mouseclick callback id 8 tooltip %d end button position (490, 260)\n"
                       "  begin button normal image list %d index %d name \"jump_to_marker\"\n"
-                      "    mouseclick callback id 9 end button position (520, 260)\n",
-                      kSampleDiaryList, kDiaryFilterFirst + 4, kSampleDiaryList, kDiaryMarker);
+                      "    mouseclick callback id 9 tooltip %d end button position (520, 260)\n",
+                      kSampleDiaryList, kDiaryFilterFirst + 4, kSampleDiaryTooltipFirst + 1, kSampleDiaryList,
+                      kDiaryMarker, kSampleDiaryTooltipFirst + 2);
         text += quest;
         text += "end form\n";
         text += DiaryPage((std::string("QuestLogPlate") + width).c_str());

@@ -301,11 +301,13 @@ void FillSampleTemplates(CTemplateStore& store)
     store.AddObject(40, 40, 0, 1, -1);
 }
 
-// One treasure region with its frequency and table, and no candidates.
+// One treasure region with its frequency and table, and the barrels as
+// candidates.
 bool WriteSampleTreasureInfo()
 {
     CTreasureInfo info;
     info.Regions().push_back({kSampleTreasureRegion, kSampleTreasureFrequency, kSampleTreasureTable});
+    info.ToggleCandidate(kSampleTreasureCandidate);
     return info.Save(kTreasureInfoFile);
 }
 

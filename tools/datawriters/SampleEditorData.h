@@ -16,6 +16,8 @@
 // its table is the sample's treasure table.
 constexpr char kSampleTreasureRegion[] = "Hoard";
 constexpr int32_t kSampleTreasureFrequency = 3;
+// The object type the treasure settings list as a candidate: the barrel.
+constexpr int32_t kSampleTreasureCandidate = 1;
 
 
 std::string SampleEditorDataText();

@@ -103,6 +103,7 @@ void AppendSampleEditorGuiPictures(std::vector<CPicture>& pictures)
     pictures.push_back(EditorLayoutPanel(14, 14, Rgb565(30, 30, 40), edge));
     pictures.push_back(EditorLayoutPanel(14, 14, Rgb565(200, 200, 210), edge));
     pictures.push_back(EditorLayoutPanel(112, 480, Rgb565(28, 32, 44), edge));
+    pictures.push_back(EditorLayoutPanel(10, 10, Rgb565(90, 90, 110), edge));
 }
 
 std::string SampleTextPanelLayout()

@@ -32,6 +32,7 @@ enum : int {
     kEditorGuiCheck,
     kEditorGuiChecked,
     kEditorGuiPalettePanel,
+    kEditorGuiSmallArrow,
     kEditorGuiEnd,
 };
 // The load/save window's list view, relative to the window.

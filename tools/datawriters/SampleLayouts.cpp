@@ -59,23 +59,23 @@ std::string SampleKeyPlateLayout()
                   "    content area (%d, 0) - (%d, %d) shift %d name \"Row View\"\n"
                   "  end vertscroll position (0, %d)\n"
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
-                  "    name \"Close\" mouseclick callback id 3 end button position (390, 8)\n"
+                  "    name \"Close\" mouseclick callback id 3 tooltip %d end button position (390, 8)\n"
                   "end form\n"
                   "\n"
                   "{ The buttons of one changeable event: assign (callback 0), clear (callback 1). }\n"
                   "name \"Single Key Interface\"\n"
                   "begin form\n"
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
-                  "    name \"Assign\" mouseclick callback id 0 end button position (270, 0)\n"
+                  "    name \"Assign\" mouseclick callback id 0 tooltip %d end button position (270, 0)\n"
                   "  begin button normal image list %d index %d highlight image list %d index %d\n"
-                  "    name \"Clear\" mouseclick callback id 1 end button position (320, 0)\n"
+                  "    name \"Clear\" mouseclick callback id 1 tooltip %d end button position (320, 0)\n"
                   "end form\n",
                   kSampleGuiList, kGuiPanel, kSampleGuiList, kGuiCloseNormal, kSampleGuiList, kGuiCloseHighlight,
                   kSampleGuiList, kGuiCloseNormal, kSampleKeyRowsLeft, kSampleKeyRowsRight, kSampleKeyRowsView,
                   kSampleKeyRowsShift, kSampleKeyRowsTop, kSampleGuiList, kGuiCloseNormal, kSampleGuiList,
-                  kGuiCloseHighlight,
-                  kSampleGuiList, kGuiAssignNormal, kSampleGuiList, kGuiAssignHighlight, kSampleGuiList,
-                  kGuiClearNormal, kSampleGuiList, kGuiClearHighlight);
+                  kGuiCloseHighlight, kSampleKeyTooltipFirst + 2, kSampleGuiList, kGuiAssignNormal, kSampleGuiList,
+                  kGuiAssignHighlight, kSampleKeyTooltipFirst, kSampleGuiList, kGuiClearNormal, kSampleGuiList,
+                  kGuiClearHighlight, kSampleKeyTooltipFirst + 1);
     return text;
 }
 
@@ -129,7 +129,7 @@ std::string SampleDialogPlateLayout()
            panel + "  begin custom id 4 name \"Speaker\" end custom position (10, 10)\n" +
            linesText(3, "scroll_widget") +
            buttonText("close_button", 99, kGuiAssignNormal, kGuiAssignHighlight, kSampleDialogCloseX,
-                      kSampleTradeTooltipFirst + 1) +
+                      kSampleDialogTooltipFirst + 3) +
            "end form\n\n"
            "{ A monologue: the speaker (object 0), the line (object 1) and the next-line button. }\n"
            "name \"Monologue\"\nbegin form\n" +

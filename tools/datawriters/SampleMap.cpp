@@ -2,6 +2,7 @@
 
 #include "platform/win32/GamePath.h"
 #include "tools/datawriters/FolderScope.h"
+#include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleWorld.h"
 #include "objects/InventoryManager.h"
 #include "world/GameFile.h"
@@ -60,6 +61,13 @@ bool WriteRegions()
                                 {kLeft + 2 * kSize, kTop + kSize}})
                 set.AddPoint(x, y);
             set.SetName(set.FinishRegion(), "Meadow");
+        }
+        // The treasure region of the editor's treasure settings, around the chest.
+        if (type == kRegionTreasure) {
+            for (auto [x, y] : {std::pair{kLeft + kTile, kTop + 3 * kTile}, {kLeft + 4 * kTile, kTop + 3 * kTile},
+                                {kLeft + 4 * kTile, kTop + 6 * kTile}, {kLeft + kTile, kTop + 6 * kTile}})
+                set.AddPoint(x, y);
+            set.SetName(set.FinishRegion(), kSampleTreasureRegion);
         }
         set.Save(files[type]);
     }

@@ -52,17 +52,37 @@ bool WriteSwitchLocations(const std::string& path, const char* tag, std::initial
     return std::fclose(file) == 0 && ok;
 }
 
+// The pit's square on a map.
+int32_t AddSwitchPitSquare(CRegionSet& set, const char* name, int32_t map)
+{
+    const double h = kSamplePitHalf;
+    const double points[] = {kSamplePitX - h, kSamplePitY - h, kSamplePitX + h, kSamplePitY - h,
+                             kSamplePitX + h, kSamplePitY + h, kSamplePitX - h, kSamplePitY + h};
+    const int32_t n = set.AddRegion(points, 4, 0, 0, map);
+    set.SetName(n, name);
+    return n;
+}
+
+// The pit on map 0 and the way up on map 1.
 bool WriteSwitchRegions(const std::string& path)
 {
     CRegionSet set(kRegionTraps);
-    const int32_t h = kSampleMapSwitchRegionHalf;
-    const double points[] = {double(kSampleMapSwitchRegionX - h), double(kSampleMapSwitchRegionY - h),
-                             double(kSampleMapSwitchRegionX + h), double(kSampleMapSwitchRegionY - h),
-                             double(kSampleMapSwitchRegionX + h), double(kSampleMapSwitchRegionY + h),
-                             double(kSampleMapSwitchRegionX - h), double(kSampleMapSwitchRegionY + h)};
-    set.SetName(set.AddRegion(points, 4, 0, 0, 0), kSampleMapSwitchRegion);
+    AddSwitchPitSquare(set, kSamplePitRegion, 0);
+    AddSwitchPitSquare(set, kSampleMapSwitchWayUp, 1);
     set.Save(path.c_str());
     return GameFileExists(path.c_str());
+}
+
+// The single-map game's trap regions name the way up too.
+bool AddWayUpToSampleRegions(const char* path)
+{
+    CRegionSet set(kRegionTraps);
+    set.Load(path);
+    if (set.FindByName(kSamplePitRegion) < 0)
+        return false;
+    AddSwitchPitSquare(set, kSampleMapSwitchWayUp, 1);
+    set.Save(path);
+    return set.FindByName(kSampleMapSwitchWayUp) >= 0;
 }
 
 // The sample's monster regions, on map 0 of the merged game.
@@ -141,7 +161,8 @@ bool WriteSampleMapSwitch(const char* folder)
                                      {kLeft - 9 * 64, kTop + 2 * 64, 0, kSampleButtsLocation}});
     ok = ok && WriteSwitchLocations(staging + "location.001", "TrapsV1.0",
                                     {{kLeft + 5 * 64, kTop + 64, 0, "Trap landing"},
-                                     {kSampleMapSwitchLandingX, kSampleMapSwitchLandingY, 1, kSampleMapSwitchLanding}});
+                                     {kSampleMapSwitchLandingX, kSampleMapSwitchLandingY, 1, kSampleMapSwitchLanding},
+                                     {kSampleMapSwitchReturnX, kSampleMapSwitchReturnY, 0, kSampleMapSwitchReturn}});
     ok = ok && WriteSwitchRegions(staging + "region.006");
     // Both maps start as the sample world.
     for (int map = 0; map < 2; ++map)
@@ -150,11 +171,17 @@ bool WriteSampleMapSwitch(const char* folder)
                                  (staging + base + ".x" + std::to_string(map)).c_str(), FALSE);
     ok = ok && WriteMergedGameFile(kSwitchStaging, 2, "local\\Anybody\\game.two") == 1;
 
-    // Lines without a "trap" line of their own go to the last trap; a new
-    // trap would be one more in the first game's saves too.
-    char trap[256];
-    std::snprintf(trap, sizeof trap, " frame 0\n  teleport to \"%s\"\n", kSampleMapSwitchLanding);
-    ok = ok && LastSwitchTrap("dat\\traps.dat") == kSamplePitTrap && AppendSwitchText("dat\\traps.dat", trap);
+    // Lines without a "trap" line of their own go to the last trap: the pit
+    // drops to map 1. The way up is a trap of its own; the single-map game
+    // reads it too, without a landing, its region on a map it lacks.
+    char trap[512];
+    std::snprintf(trap, sizeof trap,
+                  " frame 0\n  teleport to \"%s\"\n\ntrap %d\n 1 frames\n frame 0\n  teleport to \"%s\"\n region "
+                  "trigger \"%s\"\n",
+                  kSampleMapSwitchLanding, kSampleMapSwitchWayUpTrap, kSampleMapSwitchReturn, kSampleMapSwitchWayUp);
+    static_assert(kSampleMapSwitchWayUpTrap == kSamplePitTrap + 1);
+    ok = ok && LastSwitchTrap("dat\\traps.dat") == kSamplePitTrap && AppendSwitchText("dat\\traps.dat", trap) &&
+         AddWayUpToSampleRegions("dat\\region.006");
     char roof[256];
     std::snprintf(roof, sizeof roof, "index %d list %d offsetx 0 offsety 0 worldx %d worldy %d worldheight 64 map 1\n0\n0\n",
                   kSampleRoofImage, kSampleRoofList, kSampleMapSwitchRoofX, kSampleMapSwitchRoofY);

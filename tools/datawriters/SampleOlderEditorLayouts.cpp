@@ -2,6 +2,8 @@
 
 #include "tools/datawriters/SampleEditorLayouts.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,8 +20,10 @@ std::string OlderLabel(const char* text, int x, int y)
     return std::string("  begin static name \"") + text + "\" end static" + At(x, y);
 }
 
-// The chooser ids in two columns, then the caption and field pairs (caption
-// id, field id = caption id + 1) in two columns below them.
+// The light chooser after a "Light" label on the first row, the chooser ids
+// in two columns below it, then the caption and field pairs (caption id,
+// field id = caption id + 1) in three columns, each field just behind its
+// caption. Texts stand 3 pixels down, as the choosers' do.
 std::string OlderPropertyControls()
 {
     static const int kChoosers[] = {0,  2,  5,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 20, 23,
@@ -27,9 +31,20 @@ std::string OlderPropertyControls()
                                     59, 60, 63, 70, 75, 76, 77, 78, 81, 84, 87, 90, 93};
     static const int kPairs[] = {3,  6,  18, 21, 24, 27, 30, 33, 36, 39, 41, 45, 51, 57, 61,
                                  64, 66, 68, 71, 73, 79, 82, 85, 88, 91, 94, 96, 98, 100};
-    std::string text;
-    // The light chooser is wider than a column: it has the first row alone.
-    text += OlderCustom(1, kSampleOlderColumnX[0], 4);
+    // The captions' texts, by caption id, for the fields' places.
+    static const std::pair<int, const char*> kCaptions[] = {
+        {3, "Points"},           {6, "Name"},           {18, "Slot Index"},       {21, "Count Value"},
+        {24, "Key Value"},       {27, "Door Value"},    {30, "Lever Value"},      {33, "Chest Value"},
+        {36, "Transform Value"}, {39, "Param1"},        {41, "Param2"},           {45, "Animation"},
+        {51, "Bow Value"},       {57, "UseOn Value"},   {61, "Actual Value"},     {64, "Damage"},
+        {66, "Shape"},           {68, "Dice"},          {71, "Class"},            {73, "Shape"},
+        {79, "Property Value"},  {82, "Inventory Value"}, {85, "Strength Value"}, {88, "Breakable Value"},
+        {91, "CanCarry Value"},  {94, "FunctionIndex Value"}, {96, "ClothingCode Value"}, {98, "Weight Value"},
+        {100, "UsageClass Value"}};
+    constexpr int kTextDown = 3;
+    constexpr int kCaptionCharWidth = 7;
+    std::string text = OlderLabel("Light", kSampleOlderColumnX[0], 4 + kTextDown);
+    text += OlderCustom(1, kSampleOlderColumnX[0] + 36, 4);
     int row = 1;
     int column = 0;
     for (const int id : kChoosers) {
@@ -43,10 +58,15 @@ std::string OlderPropertyControls()
         ++row;
     column = 0;
     for (const int id : kPairs) {
-        const int y = 4 + row * kSampleOlderRowPitch;
-        text += OlderCustom(id, kSampleOlderColumnX[column], y);
-        text += OlderCustom(id + 1, kSampleOlderColumnX[column] + 120, y);
-        if (++column == 2) {
+        const int y = 4 + row * kSampleOlderRowPitch + kTextDown;
+        int length = 0;
+        for (const auto& caption : kCaptions)
+            if (caption.first == id)
+                length = int(std::strlen(caption.second));
+        const int x = kSampleOlderPairColumnX[column];
+        text += OlderCustom(id, x, y);
+        text += OlderCustom(id + 1, x + length * kCaptionCharWidth + 8, y);
+        if (++column == 3) {
             column = 0;
             ++row;
         }
@@ -76,11 +96,11 @@ std::string SampleOlderEditorLayouts()
     return "{ The chooser buttons of the yes/no choosers. }\n"
            "name \"Next Button\"\n"
            "begin form\n"
-           "  " + EditorPicture(kEditorGuiArrow) + At(0, 0) +
+           "  " + EditorPicture(kEditorGuiSmallArrow) + At(0, 0) +
            "end form\n"
            "name \"Previous Button\"\n"
            "begin form\n"
-           "  " + EditorPicture(kEditorGuiArrow) + At(0, 0) +
+           "  " + EditorPicture(kEditorGuiSmallArrow) + At(0, 0) +
            "end form\n"
            "{ The object property form: the 102 program-built controls, OK (0) and close (1). }\n"
            "name \"ObjectPropertyDialog\"\n"

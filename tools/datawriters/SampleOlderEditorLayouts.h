@@ -6,10 +6,14 @@
 
 #include <string>
 
-// Row pitch and columns of the object property form.
-constexpr int kSampleOlderRowPitch = 9;
+// Row pitch, chooser columns and caption/field columns of the object
+// property form.
+constexpr int kSampleOlderRowPitch = 11;
 constexpr int kSampleOlderColumnX[2] = {4, 254};
+constexpr int kSampleOlderPairColumnX[3] = {4, 170, 336};
 constexpr int kSampleOlderButtonY = 372;
+// The chooser buttons' side.
+constexpr int kSampleOlderArrowSide = 10;
 constexpr int kSampleOlderOkX = 4;
 constexpr int kSampleOlderCloseX = 396;
 constexpr int kSampleToolBoxButtonX[4] = {4, 62, 120, 178};

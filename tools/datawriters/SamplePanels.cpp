@@ -7,6 +7,7 @@
 #include "tools/datawriters/SampleLayouts.h"
 #include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/SamplePictures.h"
+#include "tools/datawriters/SampleTooltips.h"
 
 #include <cstdio>
 #include <cstring>
@@ -164,40 +165,61 @@ std::string PlainButton(int image, bool lit)
     return text;
 }
 
+// " tooltip <text>" of a tooltip text.
+std::string Tip(int text)
+{
+    return " tooltip " + std::to_string(text);
+}
+
 std::string StatusLayout()
 {
+    constexpr int tip = kSampleStatusTooltipFirst;
     return "{ The status plate's buttons. }\n"
            "name \"StatusPlate Commit Button\"\nbegin form\n  " +
-           PlainButton(kSamplePlainGreenButton, true) +
-           " mouseclick callback id 3\n"
+           PlainButton(kSamplePlainGreenButton, true) + " mouseclick callback id 3" + Tip(tip) +
+           "\n"
            "  end button position (220, 346)\nend form\n"
            "name \"StatusPlate Points Backdrop\"\nbegin form\n  " +
            PlainButton(kSamplePlainRedButton, false) +
            " end button position (220, 346)\nend form\n"
            "name \"StatusPlate Close Button\"\nbegin form\n  " +
-           PlainButton(kSamplePlainRedButton, true) +
-           " mouseclick callback id 99\n"
+           PlainButton(kSamplePlainRedButton, true) + " mouseclick callback id 99" + Tip(tip + 1) +
+           "\n"
            "  end button position (220, 346)\nend form\n"
            "name \"StatusPlate Level Up\"\n"
-           "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0\n"
+           "begin button normal image list 8 index 430 highlight image list 8 index 432 mouseclick callback id 0" +
+           Tip(tip + 2) +
+           "\n"
            "end button\n"
            "name \"StatusPlate Level Down\"\n"
-           "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0\n"
+           "begin button normal image list 8 index 440 highlight image list 8 index 442 mouseclick callback id 0" +
+           Tip(tip + 3) +
+           "\n"
            "end button\n";
 }
 
-const char kResearchLayoutText[] =
-    "{ The research plate: its page picture (object 1), the block gauges\n"
+// The accept button's tooltip is the plate's own (it changes with the
+// choice).
+std::string ResearchLayout()
+{
+    constexpr int tip = kSampleResearchTooltipFirst;
+    return "{ The research plate: its page picture (object 1), the block gauges\n"
     "  (objects 10 to 13), the page buttons, accept, cancel and the preview. }\n"
     "name \"Research Plate 2\"\nbegin form\n"
     "  begin custom id 1 end custom position (272, 112)\n"
-    "  begin button normal image list 8 index 410 highlight image list 8 index 412 mouseclick callback id 0\n"
+    "  begin button normal image list 8 index 410 highlight image list 8 index 412 mouseclick callback id 0" +
+    Tip(tip) +
+    "\n"
     "  end button position (220, 290)\n"
-    "  begin button normal image list 8 index 420 highlight image list 8 index 422 mouseclick callback id 1\n"
+    "  begin button normal image list 8 index 420 highlight image list 8 index 422 mouseclick callback id 1" +
+    Tip(tip + 1) +
+    "\n"
     "  end button position (330, 290)\n"
     "  begin button normal image list 8 index 197 highlight image list 8 index 199 mouseclick callback id 2\n"
     "  name \"accept\" end button position (510, 290)\n"
-    "  begin button normal image list 8 index 450 mouseclick callback id 4 end button position (470, 290)\n"
+    "  begin button normal image list 8 index 450 mouseclick callback id 4" +
+    Tip(tip + 2) +
+    " end button position (470, 290)\n"
     "  begin button normal image list 3 index 716 name \"previewicon\" end button position (270, 200)\n"
     "  begin custom id 10 end custom position (16, 160)\n"
     "  begin custom id 11 end custom position (342, 160)\n"
@@ -206,21 +228,26 @@ const char kResearchLayoutText[] =
     "end form\n"
     "name \"Research Plate 2 Backdrop\"\nbegin form\n"
     "  begin button normal image list 8 index 190 end button position (0, 0)\nend form\n";
+}
 
 // The book windows and the teleport window close with a plain red button.
 std::string BookLayout()
 {
-    const std::string close = "  " + PlainButton(kSamplePlainRedButton, false) + " mouseclick callback id 0";
+    constexpr int tip = kSampleBookTooltipFirst;
+    const std::string close = "  " + PlainButton(kSamplePlainRedButton, false) + " mouseclick callback id 0" + Tip(tip + 2);
     return "{ The book windows: the text's pages (object 0) with their page buttons, and the picture. }\n"
            "name \"BookText\"\nbegin form\n"
            "  begin button normal image list 8 index 191 end button position (0, 0)\n"
            "  begin custom id 0 end custom position (20, 30)\n"
            "  begin button normal image list 8 index 410 highlight image list 8 index 412 disabledlook image list 8 "
            "index 460\n"
-           "  mouseclick callback id 1 name \"Previous Page\" end button position (20, 300)\n"
+           "  mouseclick callback id 1" +
+           Tip(tip) +
+           " name \"Previous Page\" end button position (20, 300)\n"
            "  begin button normal image list 8 index 420 highlight image list 8 index 422 disabledlook image list 8 "
            "index 460\n"
-           "  mouseclick callback id 2 name \"Next Page\" end button position (262, 300)\n" +
+           "  mouseclick callback id 2" +
+           Tip(tip + 1) + " name \"Next Page\" end button position (262, 300)\n" +
            close +
            " end button position (254, 4)\n"
            "end form\n"
@@ -235,7 +262,8 @@ std::string TeleportLayout()
            "name \"TeleportPlate\"\nbegin form\n"
            "  begin button normal image list 8 index 192 end button position (0, 0)\n  " +
            PlainButton(kSamplePlainRedButton, false) +
-           " mouseclick callback id 1 end button position (449, 4)\n"
+           " mouseclick callback id 1" +
+           Tip(kSampleTradeTooltipFirst + 1) + " end button position (449, 4)\n"
            "end form\n";
 }
 
@@ -315,7 +343,7 @@ std::string SamplePanelLayout(const char* file)
     if (name == "statuspl.bmg")
         return StatusLayout();
     if (name == "research.bmg")
-        return kResearchLayoutText;
+        return ResearchLayout();
     // The book windows share the file with the conversation windows.
     if (name == "dialogpl.bmg")
         return SampleDialogPlateLayout() + BookLayout();
@@ -369,7 +397,7 @@ void AddSamplePanelTexts(TTextGroup& group)
         {232, "Next level at %d"}, {233, "Offense %d"}, {234, "Defense %d"}, {235, "Damage %d - %d"},
         {236, "Armour %d"}, {237, "Weight %d of %d"}, {239, "Gold %d"}, {240, "Lightning %d"},
         {241, "Fire %d"}, {242, "Poison %d"}, {243, "Spirit %d"}, {244, "Standing: %s"}, {245, "Points to spend %d"},
-        {249, "Close"}, {381, "Warrior skills"}, {382, "Magic skills"}, {383, "Survival skills"},
+        {249, "Close"}, {381, "Magic skills"}, {382, "Survival skills"}, {383, "Warrior skills"},
         {656, "Hit points"}, {657, "Mana"}, {658, "Experience"}, {659, "Skill progress"},
         {660, "Stamina"}, {661, "Hit points"}, {662, "Mana"}, {663, "Stamina"}, {684, "Learn the skill"},
         {721, "Strength raises damage by %3$d and the load by %4$d."},
@@ -379,9 +407,13 @@ void AddSamplePanelTexts(TTextGroup& group)
         group.AddEntry(id, text, nullptr);
     for (int i = 0; i < 12; ++i)
         group.AddEntry(kSampleHudTooltipText + i, kSlotTooltips[i], nullptr);
-    char title[32];
-    for (int n = 384; n <= 395; ++n) {
-        std::snprintf(title, sizeof title, "Block %d", n - 383);
-        group.AddEntry(n, title, nullptr);
-    }
+    // The research plate's blocks of eight skills, page by page (skill ids
+    // 1-32 magic, 33-64 survival, 65-96 warrior).
+    const char* const blocks[12] = {
+        "Earth and form", "Wards and blessings", "The elements",  "Summoning and death",
+        "Stealth and traps", "Lore", "Wilds and words", "Rare gifts",
+        "Weapons", "Archery", "Combat", "Warrior's arts",
+    };
+    for (int n = 384; n <= 395; ++n)
+        group.AddEntry(n, blocks[n - 384], nullptr);
 }

@@ -58,6 +58,7 @@ CPicture DrawSampleTile(int kind);
 int SampleShoreSystem(int kind);
 // Objects: 0 a tree, 1 a barrel, 2 a chest, 3 a piece of wall 64 wide.
 constexpr int kSampleObjectCount = 4;
+constexpr int kSampleWallPieceType = 3;
 CPicture DrawSampleObject(int kind);
 // A 32 × 64 figure: frame 0 standing, 1 to 4 the steps of a walk.
 constexpr int kSampleFigureFrames = 5;

@@ -32,7 +32,7 @@ struct SampleObject {
 constexpr int32_t kTree = 0;
 constexpr int32_t kBarrel = 1;
 constexpr int32_t kChest = 2;
-constexpr int32_t kWall = 3;
+constexpr int32_t kWall = kSampleWallPieceType;
 constexpr int32_t kTile = 64;
 constexpr int32_t kLeft = kSampleFloorColumn * kTile;
 constexpr int32_t kTop = kSampleFloorRow * kTile;
@@ -138,6 +138,8 @@ bool WriteSampleWorld(const char* folder)
             // The chest holds the contents the sample book speaks of.
             if (placed.type == kChest)
                 SetObjectSemantic(instance->semantics, kSemInventory, kSampleChestContents);
+            if (placed.type == kWall)
+                SetObjectSemantic(instance->semantics, kSemInside, 0);
             world.UpdateObject(kUpdateAdd, 0, 0, instance, true);
             objects.StoreInstanceInfo(instance, placed.x, placed.y, 0, placed.type);
             objects.DeleteInstance(instance);

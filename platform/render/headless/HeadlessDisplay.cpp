@@ -20,7 +20,7 @@ public:
         return true;
     }
     void Close() override {}
-    bool Configure(const VorskedConfiguration& configuration) override
+    bool Configure(const VorskedConfiguration& configuration, bool) override
     {
         m_is565 = configuration.pixels555 == 0;
         return true;

@@ -17,8 +17,9 @@ public:
     virtual bool Open(const WindowSystem* windows, HWND window, const VorskedConfiguration& configuration) = 0;
     virtual void Close() = 0;
     // A new screen size, pixel layout or full-screen choice; false when it
-    // cannot be had (the previous one stays).
-    virtual bool Configure(const VorskedConfiguration& configuration) = 0;
+    // cannot be had (the previous one stays). With `keepWindowSize` a window
+    // stays as large as it is and shows the screen scaled into it.
+    virtual bool Configure(const VorskedConfiguration& configuration, bool keepWindowSize) = 0;
     virtual void Present(VorskedSurface& surface) = 0;
 };
 

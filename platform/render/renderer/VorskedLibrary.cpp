@@ -1,5 +1,6 @@
 #include "platform/render/renderer/VorskedLibrary.h"
 
+#include <bit>
 #include <chrono>
 
 const VorskedResolution kVorskedResolutions[3] = {{640, 480}, {800, 600}, {1024, 768}};
@@ -34,6 +35,8 @@ CVorskedLibrary::CVorskedLibrary(std::unique_ptr<VorskedDisplay> display) : m_di
     m_configuration.width = kVorskedResolutions[0].width;
     m_configuration.height = kVorskedResolutions[0].height;
     m_configuration.step = 8;
+    // Gamma 1: the pictures as they are.
+    m_configuration.setting24 = std::bit_cast<int32_t>(1.0f);
 
     m_deviceNames[0] = m_display->DeviceName();
     m_choices.implementationCount = int32_t(sizeof kVorskedImplementationNames / sizeof kVorskedImplementationNames[0]);
@@ -115,6 +118,8 @@ intptr_t CVorskedLibrary::GetInfo(int32_t index)
         return reinterpret_cast<intptr_t>(&m_choices);
     case kVorskedInfoWindow:
         return reinterpret_cast<intptr_t>(m_window);
+    case kVorskedInfoKeepWindowSize:
+        return reinterpret_cast<intptr_t>(&m_keepWindowSize);
     default:
         return 0;
     }
@@ -131,7 +136,7 @@ int32_t CVorskedLibrary::Apply(const VorskedConfiguration& requested)
     VorskedConfiguration next = requested;
     next.implementation = VorskedImplementationNumber();
     next.mode = mode;
-    if (m_open && !m_display->Configure(next))
+    if (m_open && !m_display->Configure(next, m_keepWindowSize != 0))
         return 0;
 
     bool resize = next.width != m_configuration.width || next.height != m_configuration.height;

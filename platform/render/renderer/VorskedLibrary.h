@@ -41,6 +41,7 @@ private:
     CSoftRenderer m_renderer;
     CSoftTextureCache m_textureCache{m_renderer};
     int32_t m_frameCounter = 0;
+    int32_t m_keepWindowSize = 0;
 };
 
 // The resolutions every library offers.

@@ -27,7 +27,7 @@ public:
                                        configuration.width, configuration.height, SDL_WINDOW_RESIZABLE);
         if (m_sdlWindow)
             m_renderer = SDL_CreateRenderer(m_sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!m_renderer || !Configure(configuration)) {
+        if (!m_renderer || !Configure(configuration, false)) {
             Close();
             return false;
         }
@@ -56,7 +56,7 @@ public:
         m_window = nullptr;
     }
 
-    bool Configure(const VorskedConfiguration& configuration) override
+    bool Configure(const VorskedConfiguration& configuration, bool keepWindowSize) override
     {
         Uint32 format = configuration.pixels555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
         if (!m_texture || format != m_format || configuration.width != m_width || configuration.height != m_height) {
@@ -75,7 +75,8 @@ public:
         bool fullScreen = configuration.fullScreen != 0;
         if (SDL_SetWindowFullscreen(m_sdlWindow, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             return false;
-        if (!fullScreen)
+        // The logical size scales the screen into a window of another size.
+        if (!fullScreen && !keepWindowSize)
             SDL_SetWindowSize(m_sdlWindow, m_width, m_height);
         return true;
     }
