@@ -165,6 +165,6 @@ TEST_F(WorldEffectsWiringTest, ARefusedNewGameKeepsTheRunningGamesBloodSpots)
     EXPECT_EQ(CBloodSpotList::Count(), 2);
     const std::vector<std::string> texts = ShownBoxTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("Can't load"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("cannot be loaded"), std::string::npos) << texts[0];
     CBloodSpotList::FreeAll();
 }
