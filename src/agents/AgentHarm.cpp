@@ -8,6 +8,7 @@
 #include "agents/AgentFight.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentManagerHooks.h"
+#include "agents/AlignmentManager.h"
 #include "agents/AgentMovement.h"
 #include "agents/FightSeams.h"
 #include "agents/Attractor.h"
@@ -98,9 +99,30 @@ void HarmDestroyFight(CAgent& agent)
     agent.StopFight();
 }
 
+// A party member in fight mode that fights nobody turns on an enemy that
+// hits it: fight mode is the player's order to fight, and the player cannot
+// pick a target it has not seen coming (an arrow from off the screen).
+bool HarmDefends(const CAgent& victim, const CAgent& attacker)
+{
+    if (!(victim.StateFlags & SF_PartyMember) || !(victim.StateFlags & SF_FightMode))
+        return false;
+    if (attacker.StateFlags & (SF_PartyMember | SF_Dying | SF_Dead))
+        return false;
+    if (!AlignmentsHostile(victim.m_alignment, attacker.m_alignment))
+        return false;
+    return !victim.m_fight || victim.m_fight->target < 0 || !g_AgentManager ||
+           !g_AgentManager->GetAgent(victim.m_fight->target);
+}
+
 void HarmFightReaction(CAgent& victim, CAgent* attacker, bool partyToo)
 {
-    if (!attacker || !HarmDecidesFights() || (!partyToo && (victim.StateFlags & SF_PartyMember)))
+    if (!attacker || !HarmDecidesFights())
+        return;
+    if (HarmDefends(victim, *attacker)) {
+        victim.StartFight(attacker->Index, 0);
+        return;
+    }
+    if (!partyToo && (victim.StateFlags & SF_PartyMember))
         return;
     // The victim fights back: with a fight of its own, it may turn on the
     // attacker.
@@ -109,11 +131,12 @@ void HarmFightReaction(CAgent& victim, CAgent* attacker, bool partyToo)
     victim.m_fight->OnAttacked(attacker->Index);
 }
 
-// The translated amount text; the text never acts as a format.
+// The translated amount text; the text never acts as a format. It floats
+// over the party's victims and over whatever the party hurts.
 void HarmFloatAmount(CAgent& victim, CAgent* attacker, int32_t colour, int32_t textId, int32_t amount)
 {
     CVisualizer* v = HarmVisual(victim);
-    if (!v || !attacker || !(attacker->StateFlags & SF_PartyMember))
+    if (!v || !attacker || !((attacker->StateFlags | victim.StateFlags) & SF_PartyMember))
         return;
     const char* text = g_Translator.GetText(kTextGroupGame, textId);
     char line[128];

@@ -85,6 +85,9 @@ std::string CAgent::GetDisplayName() const
         entry = g_Translator.FindEntry(kTextGroupNpcClasses, m_class->classIndex);
     if (entry && entry->text && entry->text[0])
         return entry->text;
+    // An egg's agents have no name of their own: their class names them.
+    if (m_name.empty() && m_class)
+        return m_class->name;
     return m_name;
 }
 

@@ -3,6 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentInventory.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentManagerHooks.h"
 #include "agents/HeroVoice.h"
 #include "core/Config.h"
 #include "objects/Inventory.h"
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr int16_t kFollowLeaderWord = 108;
+// The HUD button of fight mode and its pictures' ticks.
+constexpr int32_t kFightSlot = 11;
+constexpr int32_t kFightSlotTicks = 8;
 constexpr int kNutritionSlots = 10;
 constexpr int32_t kNutritionLimit = 10;
 constexpr int32_t kSkillRunning = 37;
@@ -148,14 +152,24 @@ void CAgent::SetFightMode(int32_t mode)
     const bool on = (StateFlags & SF_FightMode) != 0;
     if (mode == -1)
         mode = on ? 0 : 1;
+    // The HUD's fight button is the hero's.
+    static const int32_t kFightOnPictures[4] = {415, 416, 417, 418};
+    static const int32_t kFightOffPictures[4] = {237, 238, 239, 240};
+    const bool shown = Index == 0 && g_AgentManagerHooks.setSlotIcon;
     if (mode == 1 && !on) {
         StateFlags |= SF_FightMode;
         ExtraFlags |= XF_FightModeShown;
         RaiseItemEvent(EItemEvent::FightMode, Index, 1);
+        if (shown)
+            g_AgentManagerHooks.setSlotIcon(kFightSlot, kFightOnPictures, 4, kFightSlotTicks);
     } else if (mode == 0 && on) {
         StateFlags &= ~uint32_t(SF_FightMode);
         ExtraFlags &= ~uint32_t(XF_FightModeShown);
         RaiseItemEvent(EItemEvent::FightMode, Index, 0);
+        if (CellDx == 0.0f && CellDy == 0.0f)
+            StandStill();
+        if (shown)
+            g_AgentManagerHooks.setSlotIcon(kFightSlot, kFightOffPictures, 4, kFightSlotTicks);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "core/ByteOrder.h"
 #include "core/ReplacementFile.h"
+#include "core/ShellState.h"
+#include "editor/CommandBar.h"
 #include "editor/EditorMapView.h"
+#include "editor/EditorServices.h"
 #include "graphics/ScreenText.h"
 #include "platform/win32/GamePath.h"
 
@@ -15,6 +18,8 @@ constexpr uint8_t kCubeNextKey = 'N';
 constexpr uint8_t kCubePreviousKey = 'P';
 constexpr uint8_t kCubeGrowKey = 0x6B;   // keypad plus
 constexpr uint8_t kCubeShrinkKey = 0x6D; // keypad minus
+// The texts' line step.
+constexpr int32_t kCubeTextStep = 10;
 
 } // namespace
 
@@ -168,6 +173,10 @@ void CCubeEditor::OnMouse(const EditorMouseRecord& mouse)
     CEditorModule::OnMouse(mouse);
 }
 
+// The texts stand below the command bar; with the cube text the current
+// record's cube has its front-bottom-left corner in the middle of the
+// screen and the record's picture (image `object index` of list `list
+// index`) its top-left corner the record's offsets from there.
 void CCubeEditor::OnFrame()
 {
     if (m_view) {
@@ -175,17 +184,24 @@ void CCubeEditor::OnFrame()
         m_view->DrawPlates();
         m_view->DrawCursor();
     }
-    ScreenPrintfAt(0, 10, 0, "Current list index = %d", int(m_listIndex));
-    ScreenPrintfAt(0, 20, 0, "Current object index = %d", int(m_objectIndex));
+    const int32_t top = g_CommandBar ? g_CommandBar->Bottom() - kCubeTextStep : 0;
+    ScreenPrintfAt(0, top + kCubeTextStep, 0, "Current list index = %d", int(m_listIndex));
+    ScreenPrintfAt(0, top + 2 * kCubeTextStep, 0, "Current object index = %d", int(m_objectIndex));
     if (!m_showCubeText) {
         if (m_view)
             m_view->DrawObjects();
         return;
     }
     const CubeListRecord* r = Current();
-    if (!r)
-        ScreenPrintfAt(0, 30, 0, "Current cube size: no cube selected!");
-    else
-        ScreenPrintfAt(0, 30, 0, "Current cube size: (%d, %d)->(%d, %d, %d)", int(r->xOffset), int(r->yOffset),
-                       int(r->width), int(r->height), int(r->depth));
+    if (!r) {
+        ScreenPrintfAt(0, top + 3 * kCubeTextStep, 0, "Current cube size: no cube selected!");
+        return;
+    }
+    ScreenPrintfAt(0, top + 3 * kCubeTextStep, 0, "Current cube size: (%d, %d)->(%d, %d, %d)", int(r->xOffset),
+                   int(r->yOffset), int(r->width), int(r->height), int(r->depth));
+    if (!m_view)
+        return;
+    const int32_t x = g_ScreenWidth / 2, y = g_ScreenHeight / 2;
+    m_view->DrawImageSprite(x - r->xOffset, y - r->yOffset, m_listIndex, m_objectIndex);
+    DrawCube(m_objectIndex, x, y);
 }

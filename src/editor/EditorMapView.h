@@ -145,6 +145,8 @@ public:
     void DrawImageCubeShape(int32_t x, int32_t y, int32_t image, int32_t colour);
     void DrawObjectImage(int32_t x, int32_t y, int32_t list, int32_t image, int32_t colour);
     void DrawObjectImageAt(int32_t x, int32_t y, int32_t lift, int32_t list, int32_t image);
+    // The picture alone, its top-left at (x, y); false without it.
+    bool DrawImageSprite(int32_t x, int32_t y, int32_t list, int32_t image);
     void DrawObjectCube(const CObjectInstance* instance, int32_t colour);
     void DrawMetaObject(int32_t x, int32_t y, int32_t metaObject, bool marked);
     void DrawMetaObjectCubes(int32_t x, int32_t y, int32_t lift, int32_t metaObject, int32_t which);

@@ -19,6 +19,8 @@ TEditorPersist g_EditorPersist;
 
 namespace {
 
+TEditorMessageGather* g_messageGather = nullptr;
+
 // The plate of a message or a question on the editor's layer.
 void AddEditorMessagePlate(const char* text, TBMCallback okCallback, void* okData, bool withCancel,
                            TBMCallback cancelCallback, void* cancelData)
@@ -43,7 +45,21 @@ void ShowEditorMessage(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
+    if (g_messageGather) {
+        g_messageGather->m_text += (g_messageGather->m_text.empty() ? "" : "\n\n") + std::string(text);
+        return;
+    }
     AddEditorMessagePlate(text, nullptr, nullptr, false, nullptr, nullptr);
+}
+
+TEditorMessageGather::TEditorMessageGather() : m_outer(g_messageGather)
+{
+    g_messageGather = this;
+}
+
+TEditorMessageGather::~TEditorMessageGather()
+{
+    g_messageGather = m_outer;
 }
 
 void AskEditorQuestion(const char* text, TBMCallback okCallback, void* okData, TBMCallback cancelCallback,

@@ -9,6 +9,7 @@
 #include "world/ObjectSemantics.h"
 
 #include <cstdint>
+#include <string>
 
 class CCommandBar;
 class CPlate;
@@ -44,6 +45,23 @@ constexpr int kEditorButtonCancel = 3;
 // A message plate with one "Ok" button on the editor's layer; returns at
 // once. The text is cut to 2047 characters.
 void ShowEditorMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While one lives, editor messages are gathered into its text instead of
+// opening plates, so that a caller can say them in one plate with its own.
+class TEditorMessageGather {
+public:
+    TEditorMessageGather();
+    ~TEditorMessageGather();
+    TEditorMessageGather(const TEditorMessageGather&) = delete;
+    TEditorMessageGather& operator=(const TEditorMessageGather&) = delete;
+    // The gathered messages, one blank line apart.
+    const std::string& Text() const { return m_text; }
+
+private:
+    friend void ShowEditorMessage(const char* format, ...);
+    std::string m_text;
+    TEditorMessageGather* m_outer;
+};
 // "Ok" and "Cancel" bound to their callbacks (null: the button only
 // closes the plate); the answer arrives through them. The text is shown as
 // it is.

@@ -224,11 +224,18 @@ void LeaveAfterSaving(void*, int32_t, intptr_t)
 {
     if (!g_EditorShell)
         return;
-    std::string failed;
-    if (!g_UnsavedChanges.SaveAll(&failed)) {
-        ShowEditorMessage("Not saved: %s. The editor stays open: free the files and save again, or leave without "
-                          "saving.",
-                          failed.c_str());
+    std::string failed, writers;
+    bool saved = false;
+    {
+        // What the writers say goes into the one plate that tells the outcome.
+        const TEditorMessageGather said;
+        saved = g_UnsavedChanges.SaveAll(&failed);
+        writers = said.Text();
+    }
+    if (!saved) {
+        ShowEditorMessage("%s%sNot saved: %s. The editor stays open: free the files and save again, or leave "
+                          "without saving.",
+                          writers.c_str(), writers.empty() ? "" : "\n\n", failed.c_str());
         return;
     }
     g_EditorShell->AllowClose();

@@ -203,6 +203,56 @@ void CEggEditor::SetSubmode(int32_t submode)
         m_view->SetModeText("%s", "monster editing / unknown state... problem!");
 }
 
+namespace {
+
+// FNV-1a, 64 bits, over every egg's fields; 0 without an egg manager.
+uint64_t EggsPrint()
+{
+    if (!g_EggManager)
+        return 0;
+    uint64_t print = 0xCBF29CE484222325ull;
+    auto add = [&print](int64_t value) {
+        for (int n = 0; n < 8; ++n)
+            print = (print ^ uint8_t(value >> (8 * n))) * 0x100000001B3ull;
+    };
+    add(g_EggManager->Count());
+    for (int32_t i = 0; i < g_EggManager->Count(); ++i) {
+        const TEgg& egg = g_EggManager->Egg(i);
+        for (const int64_t field : {int64_t(egg.x), int64_t(egg.y), int64_t(egg.classIndex), int64_t(egg.flags),
+                                    int64_t(egg.group), int64_t(egg.behaviour), int64_t(egg.behaviourParam),
+                                    int64_t(egg.behaviourAlt), int64_t(egg.map)})
+            add(field);
+    }
+    return print;
+}
+
+uint64_t g_savedEggsPrint = 0;
+
+} // namespace
+
+const char* EditorEggsFile()
+{
+    return g_MapManager.IsMultiMap() ? "global\\eggs.000" : kEggsFile;
+}
+
+void RememberSavedEggs()
+{
+    g_savedEggsPrint = EggsPrint();
+}
+
+bool EggsChanged()
+{
+    return EggsPrint() != g_savedEggsPrint;
+}
+
+bool WriteEditorEggs()
+{
+    if (!g_EggManager || !g_EggManager->Save(EditorEggsFile()))
+        return false;
+    RememberSavedEggs();
+    return true;
+}
+
 void CEggEditor::SaveEggs()
 {
     std::string saved, failed;
@@ -216,9 +266,8 @@ void CEggEditor::SaveEggs()
         }
     };
     if (g_EggManager) {
-        const std::string eggs = g_MapManager.IsMultiMap() ? "global\\eggs.000" : kEggsFile;
         const std::string count = " (" + std::to_string(g_EggManager->Count()) + " eggs)";
-        note(eggs, count.c_str(), [eggs] { return g_EggManager && g_EggManager->Save(eggs.c_str()); });
+        note(EditorEggsFile(), count.c_str(), [] { return WriteEditorEggs(); });
     }
     // Written only when changed: the file keeps its own form otherwise.
     const bool generatorChanged = g_MonsterGenerator.Changed();

@@ -59,6 +59,16 @@ int32_t MakeColour16(int32_t red, int32_t green, int32_t blue);
 // equally near ones), -1 when none.
 int32_t FindNearestEgg(int32_t x, int32_t y, int32_t map, int32_t limit);
 
+// The eggs file the editor writes: "global\eggs.000" with several maps,
+// else "dat\eggs.000".
+const char* EditorEggsFile();
+// The eggs as they are now count as saved (the editor's start, a save).
+void RememberSavedEggs();
+// Whether the eggs differ from what was last remembered as saved.
+bool EggsChanged();
+// Writes the eggs file; they count as saved when it was written.
+bool WriteEditorEggs();
+
 class CEggEditor : public CEditorModule {
 public:
     explicit CEggEditor(CEditorMapView* view);

@@ -272,21 +272,21 @@ void MapViewImageCubeShape(const TMapViewFrame& frame, int32_t x, int32_t y, int
 
 namespace {
 
+bool LayerImageExists(int32_t list, int32_t image)
+{
+    CImageManager* images = g_ImageManager;
+    return images && list >= 0 && list < images->ListCount() && image >= 0 && image < images->GetImageCount(list);
+}
+
 // The sprite of an image of `imageList` at (x, y) minus the offset of the
 // image's cube in `cubeList`; the cube, or null when there is none.
 const TCubeRecord* DrawLayerSprite(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t imageList,
                                    int32_t cubeList, int32_t image)
 {
-    CImageManager* images = g_ImageManager;
     const TCubeRecord* cube = frame.cubes ? frame.cubes->ListCube(cubeList, image) : nullptr;
-    if (!cube || !images || imageList < 0 || imageList >= images->ListCount() || image < 0 ||
-        image >= images->GetImageCount(imageList))
+    if (!cube || !LayerImageExists(imageList, image))
         return nullptr;
-    const int32_t slot = images->RequestImage(image, imageList);
-    const TImageRecord* record = images->GetImage(slot, imageList);
-    if (record && (record->flags & kImageIsSprite) && record->Sprite() && g_VorskedRenderer)
-        g_VorskedRenderer->DrawSprite(record->Sprite(), x - cube->offsetX, y - cube->offsetY, 0, 0, 0, 0, 0);
-    images->ReleaseImage(slot, imageList);
+    MapViewImageSprite(x - cube->offsetX, y - cube->offsetY, imageList, image);
     return cube;
 }
 
@@ -303,6 +303,20 @@ void MapViewObjectImageAt(const TMapViewFrame& frame, int32_t x, int32_t y, int3
                           int32_t image)
 {
     DrawLayerSprite(frame, x, y - lift, 0, list, image);
+}
+
+bool MapViewImageSprite(int32_t x, int32_t y, int32_t list, int32_t image)
+{
+    if (!LayerImageExists(list, image))
+        return false;
+    CImageManager* images = g_ImageManager;
+    const int32_t slot = images->RequestImage(image, list);
+    const TImageRecord* record = images->GetImage(slot, list);
+    const bool drawn = record && (record->flags & kImageIsSprite) && record->Sprite() && g_VorskedRenderer;
+    if (drawn)
+        g_VorskedRenderer->DrawSprite(record->Sprite(), x, y, 0, 0, 0, 0, 0);
+    images->ReleaseImage(slot, list);
+    return drawn;
 }
 
 void MapViewObjectCube(const TMapViewFrame& frame, const CObjectInstance& instance, int32_t colour)
@@ -663,6 +677,11 @@ void CEditorMapView::DrawObjectImage(int32_t x, int32_t y, int32_t list, int32_t
 void CEditorMapView::DrawObjectImageAt(int32_t x, int32_t y, int32_t lift, int32_t list, int32_t image)
 {
     MapViewObjectImageAt(ViewLayerFrame(*this), x, y, lift, list, image);
+}
+
+bool CEditorMapView::DrawImageSprite(int32_t x, int32_t y, int32_t list, int32_t image)
+{
+    return MapViewImageSprite(x, y, list, image);
 }
 
 void CEditorMapView::DrawObjectCube(const CObjectInstance* instance, int32_t colour)

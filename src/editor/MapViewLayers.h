@@ -80,6 +80,9 @@ void MapViewObjectImage(const TMapViewFrame& frame, int32_t x, int32_t y, int32_
 // the cube of `list`; no outline.
 void MapViewObjectImageAt(const TMapViewFrame& frame, int32_t x, int32_t y, int32_t lift, int32_t list,
                           int32_t image);
+// The sprite of image `image` of image list `list` with its top-left at
+// (x, y); false when the list has no such picture.
+bool MapViewImageSprite(int32_t x, int32_t y, int32_t list, int32_t image);
 // The live cube of an instance, where the instance stands on the screen.
 void MapViewObjectCube(const TMapViewFrame& frame, const CObjectInstance& instance, int32_t colour);
 // A polygon in world coordinates, closed; the edge after `highlighted` in

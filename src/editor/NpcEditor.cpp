@@ -3,6 +3,7 @@
 #include "editor/CommandBar.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
+#include "editor/LocationEditor.h"
 #include "editor/LookupWindows.h"
 #include "editor/MapViewLayers.h"
 #include "editor/NpcList.h"
@@ -244,7 +245,9 @@ void CNpcEditor::OnMouse(const EditorMouseRecord& mouse)
                 CLocationList* locations = g_LocationLists[kLocationStory];
                 if (npc.location != -1 && locations) {
                     locations->SetPosition(npc.location, npc.x, npc.y);
-                    locations->Save();
+                    if (SaveLocationList(locations) && m_view)
+                        m_view->ShowMessage("%s: location saved to %s", npc.name.c_str(),
+                                            locations->FilePath());
                 }
             }
             break;
@@ -262,7 +265,7 @@ void CNpcEditor::OnMouse(const EditorMouseRecord& mouse)
             npcs->Save();
             // The freed location name is written at once, not at the next edit.
             if (location != -1 && g_LocationLists[kLocationStory])
-                g_LocationLists[kLocationStory]->Save();
+                SaveLocationList(g_LocationLists[kLocationStory]);
         }
         break;
     default: break;

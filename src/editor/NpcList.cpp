@@ -2,6 +2,7 @@
 
 #include "agents/AgentManager.h"
 #include "core/ReplacementFile.h"
+#include "editor/LocationEditor.h"
 #include "editor/StatementReader.h"
 #include "platform/win32/GamePath.h"
 #include "world/LocationList.h"
@@ -224,7 +225,7 @@ int32_t CNpcList::AddNpcAt(const char* name, int32_t classIndex, int32_t x, int3
     entry.y = y;
     entry.location = locations->Add(x, y, location.c_str());
     entry.name = name;
-    locations->Save();
+    SaveLocationList(locations);
     m_entries.push_back(entry);
     auto block = std::make_unique<CNpcTextBlock>();
     for (const std::string& line : {opens, place, std::string("end preprocess"), std::string(),

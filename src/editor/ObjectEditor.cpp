@@ -366,10 +366,10 @@ void CObjectEditor::MouseDoorKey(const EditorMouseRecord& mouse)
         return;
     }
     if (mouse.leftPressed && !m_drag)
-        PairDoorAndKey(picked, k);
+        PairDoorAndKey(picked, k, true);
 }
 
-void CObjectEditor::PairDoorAndKey(CObjectInstance* picked, int32_t k)
+void CObjectEditor::PairDoorAndKey(CObjectInstance* picked, int32_t k, bool byPress)
 {
     if (!g_MetaObjectList || !g_ObjectManager)
         return;
@@ -411,7 +411,8 @@ void CObjectEditor::PairDoorAndKey(CObjectInstance* picked, int32_t k)
     }
     SetObjectSemantic(*keySemantics, kSemKey, n);
     m_drag = std::move(drag);
-    m_skipRelease = true;
+    // Only the release of the press that paired them places nothing.
+    m_skipRelease = byPress;
     SetMode(kObjectModeCreate);
     if (m_view)
         m_view->ShowMessage("%s locked with number %d: its key is in hand", k == kSemDoor ? "Door" : "Chest", n);

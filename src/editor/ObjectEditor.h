@@ -158,8 +158,9 @@ private:
     void MousePolygon(const EditorMouseRecord& mouse, int32_t wx, int32_t wy);
     void MouseDoorKey(const EditorMouseRecord& mouse);
     // Numbers a door or chest (k: its semantic) that has no number yet and
-    // hands out a key carrying its number.
-    void PairDoorAndKey(CObjectInstance* picked, int32_t k);
+    // hands out a key carrying its number; byPress: a mouse press did it, and
+    // its release places nothing.
+    void PairDoorAndKey(CObjectInstance* picked, int32_t k, bool byPress);
     void KeyByMode(const EditorKeyRecord& key);
     void StepGroup(int32_t step, bool entry);
     void StepAttachEntry(int32_t step);

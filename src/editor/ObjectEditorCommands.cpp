@@ -417,9 +417,9 @@ bool CObjectEditor::OnKey(const EditorKeyRecord& key)
         // On a door or chest K pairs it with a key at once.
         SetMode(kObjectModeDoorKey);
         if (picked && !m_drag && HasSemantic(picked->semantics, kSemDoor))
-            PairDoorAndKey(picked, kSemDoor);
+            PairDoorAndKey(picked, kSemDoor, false);
         else if (picked && !m_drag && HasSemantic(picked->semantics, kSemChest))
-            PairDoorAndKey(picked, kSemChest);
+            PairDoorAndKey(picked, kSemChest, false);
         break;
     case 'L': g_BookContent.Load(kBooksDataFile); break;
     case 'O':

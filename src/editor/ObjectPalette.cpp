@@ -12,6 +12,8 @@
 #include "plates/ControlPlate.h"
 #include "plates/EditorListBox.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kPaletteImageList = 0;
@@ -97,7 +99,27 @@ void CObjectPalette::Load(const std::vector<int32_t>& metas)
         m_slots.push_back(g_ImageManager->RequestImage(type, kPaletteImageList));
         m_images.push_back(type);
     }
-    m_height = kObjectPaletteRowHeight * int32_t(m_slots.size());
+    m_height = 0;
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        m_height += RowHeight(i);
+}
+
+int32_t CObjectPalette::RowHeight(size_t i) const
+{
+    const TImageRecord* record =
+        m_slots[i] != -1 && g_ImageManager ? g_ImageManager->GetImage(m_slots[i], kPaletteImageList) : nullptr;
+    const TSprite* sprite = record ? record->Sprite() : nullptr;
+    return sprite ? std::max<int32_t>(kObjectPaletteRowHeight, sprite->height) : kObjectPaletteRowHeight;
+}
+
+int32_t CObjectPalette::RowAt(int32_t y) const
+{
+    for (size_t i = 0, top = 0; y >= 0 && i < m_slots.size(); ++i) {
+        top += size_t(RowHeight(i));
+        if (size_t(y) < top)
+            return int32_t(i);
+    }
+    return -1;
 }
 
 void CObjectPalette::ShowGroups()
@@ -123,7 +145,7 @@ void CObjectPalette::ShowEntries(int32_t index, bool fromLocations)
 
 int CObjectPalette::MouseDown(int, int, int y)
 {
-    const int32_t row = y / kObjectPaletteRowHeight;
+    const int32_t row = RowAt(y);
     m_dirty = true;
     const CObjectGroupList* list = ShownList();
     if (!list || row < 0)
@@ -146,7 +168,7 @@ int CObjectPalette::MouseMove(int x, int y)
     return x >= 0 && x < m_width && y >= 0 && y < m_height ? 0 : -1;
 }
 
-// Picture i stands in the 64-pixel row i, where a click chooses it.
+// Each picture at the top of its row, where a click chooses it.
 void CObjectPalette::DrawToSurface(CBMSurface* surface, int x, int y, int)
 {
     m_dirty = false;
@@ -156,15 +178,15 @@ void CObjectPalette::DrawToSurface(CBMSurface* surface, int x, int y, int)
     const int height = surface->bottom - surface->top;
     if (width <= 0 || height <= 0)
         return;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
+    int top = y;
+    for (size_t i = 0; i < m_slots.size(); top += RowHeight(i), ++i) {
         if (m_slots[i] == -1)
             continue;
         TImageRecord* record = g_ImageManager->GetImage(m_slots[i], kPaletteImageList);
         const TSprite* sprite = record ? record->Sprite() : nullptr;
-        if (!sprite)
-            continue;
-        BlitSprite16(surface->ClipOrigin(), sprite, width, height, x - surface->left,
-                     y + int(i) * kObjectPaletteRowHeight - surface->top, surface->pitch / 2 - width);
+        if (sprite)
+            BlitSprite16(surface->ClipOrigin(), sprite, width, height, x - surface->left, top - surface->top,
+                         surface->pitch / 2 - width);
     }
 }
 

@@ -19,6 +19,7 @@ class CEditorListBox;
 class CObjectGroupList;
 
 constexpr int kObjectPaletteWidth = 64;
+// A picture's row is this high, or as high as a taller picture.
 constexpr int kObjectPaletteRowHeight = 64;
 constexpr int kObjectGroupWindowWidth = 112;
 constexpr int kObjectGroupWindowHeight = 480;
@@ -85,6 +86,10 @@ private:
     // Pictures of the meta objects in order; stops with the message (and
     // nothing shown) at an object type past image list 0.
     void Load(const std::vector<int32_t>& metas);
+    // Picture i's row: 64 pixels, or its sprite's height when taller.
+    int32_t RowHeight(size_t i) const;
+    // The picture whose row holds y, -1 outside every row.
+    int32_t RowAt(int32_t y) const;
 
     void* m_owner;
     std::vector<int32_t> m_slots;

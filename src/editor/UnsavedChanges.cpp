@@ -1,6 +1,7 @@
 #include "editor/UnsavedChanges.h"
 
 #include "editor/CameraEditor.h"
+#include "editor/EggEditor.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
 #include "world/CellManager.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr char kMapPart[] = "the map (tiles, objects, marks, cell heights)";
 constexpr char kCameraPart[] = "the camera movements";
+constexpr char kEggsPart[] = "the eggs";
 constexpr int32_t kPrintRecordChunk = 1024;
 
 // FNV-1a, 64 bits.
@@ -96,6 +98,7 @@ void CUnsavedChanges::Start()
     m_packCount = GameFilePackCount();
     m_files.clear();
     RememberSavedCameras();
+    RememberSavedEggs();
 }
 
 void CUnsavedChanges::Update()
@@ -116,6 +119,8 @@ std::vector<std::string> CUnsavedChanges::Parts()
         parts.push_back(kMapPart);
     if (CameraMovementsChanged())
         parts.push_back(kCameraPart);
+    if (EggsUnsaved())
+        parts.push_back(kEggsPart);
     for (const TFailedFile& file : m_files)
         parts.push_back(file.path);
     return parts;
@@ -130,6 +135,8 @@ bool CUnsavedChanges::SaveAll(std::string* failed)
     Update();
     if (CameraMovementsChanged() && !SaveCameraMovements(nullptr))
         notSaved.push_back(kCameraPart);
+    if (EggsUnsaved() && !WriteEditorEggs())
+        notSaved.push_back(kEggsPart);
     const std::vector<TFailedFile> files = m_files;
     for (const TFailedFile& file : files) {
         if (file.write && file.write())
@@ -143,6 +150,14 @@ bool CUnsavedChanges::SaveAll(std::string* failed)
             *failed += (failed->empty() ? "" : ", ") + part;
     }
     return notSaved.empty();
+}
+
+bool CUnsavedChanges::EggsUnsaved() const
+{
+    // A failed write of the eggs file is named by the file.
+    const std::string eggs = EditorEggsFile();
+    return EggsChanged() &&
+           std::none_of(m_files.begin(), m_files.end(), [&](const TFailedFile& file) { return file.path == eggs; });
 }
 
 void CUnsavedChanges::FileFailed(const std::string& path, std::function<bool()> write)

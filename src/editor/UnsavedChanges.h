@@ -1,7 +1,8 @@
 // What the world builder would lose by leaving the editor now: the map
 // (tiles, objects with their owner and treasure marks, cell heights) when it
-// differs from what the game file last took, the camera movements when they
-// differ from the camera file, and every file whose writer failed.
+// differs from what the game file last took, the camera movements and the
+// eggs when they differ from their files, and every file whose writer
+// failed.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     static uint64_t MapPrint();
 
 private:
+    // The eggs differ from the file, and no failed write names it already.
+    bool EggsUnsaved() const;
+
     struct TFailedFile {
         std::string path;
         std::function<bool()> write;

@@ -43,6 +43,17 @@ uint8_t* ShroudGrid()
     return g_VorskedRenderer ? g_VorskedRenderer->ShroudGrid() : nullptr;
 }
 
+bool ShroudHidesPoint(int32_t x, int32_t y)
+{
+    const uint8_t* grid = ShroudGrid();
+    if (!grid || x < 0 || y < 0)
+        return false;
+    const int32_t column = x / 64, row = y / 64;
+    if (column >= kShroudColumns || row >= kShroudRows)
+        return false;
+    return (grid[column + row * kShroudColumns] & kShroudLevel) == kShroudLevel;
+}
+
 bool CShroudMap::Save(const char* fileName)
 {
     uint8_t* grid = ShroudGrid();

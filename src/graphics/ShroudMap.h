@@ -39,6 +39,9 @@ struct TDungeonRegion {
 
 // The render library's grid, or null while no library is loaded.
 uint8_t* ShroudGrid();
+// Whether the shroud hides the world point's cell completely (its level at
+// 15): what lies there has not been seen. False without a grid or outside it.
+bool ShroudHidesPoint(int32_t x, int32_t y);
 
 class CShroudMap {
 public:

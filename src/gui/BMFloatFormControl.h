@@ -56,6 +56,7 @@ public:
     int IconKey(int index) const { return m_icons[std::size_t(index)].key; }
     int IconCountOf(int index) const { return m_icons[std::size_t(index)].count; }
     int IconSelected(int index) const { return m_icons[std::size_t(index)].selected; }
+    int IconEntry(int index) const { return m_icons[std::size_t(index)].entry; }
 
     CBMControl* MatchName(const char* name) override;
     int MouseDown(int button, int x, int y) override;

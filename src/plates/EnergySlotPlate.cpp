@@ -1,6 +1,7 @@
 #include "plates/EnergySlotPlate.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentActions.h"
 #include "agents/AgentManager.h"
 #include "core/GameClock.h"
 #include "core/Translator.h"
@@ -112,14 +113,30 @@ void SetHudGauge(CBMValueBarControl* gauge, int64_t maximum, int64_t value)
     gauge->SetValue(int(value));
 }
 
+// What the member says over its head when a page it opens holds nothing.
+constexpr const char* kEmptyPotionsText = "I carry no potions.";
+constexpr const char* kEmptyWeaponsText = "I carry no weapons.";
+constexpr int32_t kEmptyPageColour = 32;
+
+bool QuickPageHoldsIcons(const CBMFloatFormControl& form, int page)
+{
+    for (int i = 0; i < form.IconCount(); ++i)
+        if (form.IconEntry(i) == page)
+            return true;
+    return false;
+}
+
 // Page 2 or 3 of the quick bar shown or hidden; the others of 2 to 5 hidden.
-void ToggleQuickPage(int page)
+// A page that opens empty would show nothing: the member says why.
+void ToggleQuickPage(CAgent& member, int page)
 {
     if (!g_QuickBarForm)
         return;
     if (g_QuickBarForm->GetEntryValue(page) == 0) {
         RefreshQuickItemPage(page);
         g_QuickBarForm->SetEntryValue(page, 1);
+        if (!QuickPageHoldsIcons(*g_QuickBarForm, page))
+            AgentAct::FloatText(member, page == 2 ? kEmptyPotionsText : kEmptyWeaponsText, kEmptyPageColour);
     } else {
         g_QuickBarForm->SetEntryValue(page, 0);
     }
@@ -309,8 +326,8 @@ void CEnergySlotPlate::Action(void*, int32_t value, intptr_t)
     case kHudInventory: member->ShowInventory(); break;
     case kHudShield: member->ShowTogglePlate(0); break;
     case kHudStatus: member->ShowTogglePlate(1); break;
-    case kHudPotions: ToggleQuickPage(2); break;
-    case kHudWeapons: ToggleQuickPage(3); break;
+    case kHudPotions: ToggleQuickPage(*member, 2); break;
+    case kHudWeapons: ToggleQuickPage(*member, 3); break;
     case kHudSpells:
         if (g_SkillSet)
             g_SkillSet->ToggleSkillPages();

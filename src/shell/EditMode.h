@@ -101,6 +101,10 @@ public:
     // the answer shows in the status lines.
     void CheckPickedMetaObject();
     const std::string& MetaCheckText() const { return m_metaCheck; }
+    // What the last region or location save wrote, or that it failed; shown
+    // in the status lines.
+    const std::string& SaveNoteText() const { return m_saveNote; }
+    void NoteSave(bool saved, const char* what, const char* path);
 
     // --- Tile macros ---
     void CopyMacro();
@@ -280,6 +284,7 @@ private:
     // Set while the general commands window is open.
     int m_generalCommandsOpen = 0;
     std::string m_metaCheck;
+    std::string m_saveNote;
     // The meta-object tables the meta check made (the editor shell's when
     // it runs).
     bool m_madeMetaTables = false;

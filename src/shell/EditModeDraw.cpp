@@ -33,6 +33,7 @@ namespace {
 constexpr int kStatusColour = 4;
 // The meta check's answer, below the egg editor's lines.
 constexpr int32_t kMetaCheckLineY = 80;
+constexpr int32_t kSaveNoteLineY = 90;
 constexpr int kGroupEggColour = 14;
 constexpr int kIndividualEggColour = 19;
 constexpr int32_t kColumnDepth = -32000;
@@ -162,6 +163,8 @@ void CEditMode::DrawStatus()
     DrawModeLine();
     if (!m_metaCheck.empty())
         ScreenPrintfAt(0, kMetaCheckLineY, 0, "\r%c%s", kStatusColour, m_metaCheck.c_str());
+    if (!m_saveNote.empty())
+        ScreenPrintfAt(0, kSaveNoteLineY, 0, "\r%c%s", kStatusColour, m_saveNote.c_str());
     DrawAttachPreview();
 }
 

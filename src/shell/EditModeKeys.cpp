@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cstdio>
 #include <cstring>
 
 static_assert(kInstanceSelected == kInstanceHighlighted);
@@ -424,7 +425,7 @@ void CEditMode::CommandKeys(int key, bool shift, bool ctrl)
         if (CRegionSet* regions = StoryRegions()) {
             if (ctrl) {
                 regions->FinishRegion();
-                regions->Save(kEditModeRegionFile);
+                NoteSave(regions->Save(kEditModeRegionFile), "the regions", kEditModeRegionFile);
             } else if (shift) {
                 ShowRegionDialog(regions);
             } else {
@@ -435,7 +436,7 @@ void CEditMode::CommandKeys(int key, bool shift, bool ctrl)
     case 'L':
         if (m_locations) {
             ShowLocationDialog(MouseWorldX(), MouseWorldY(), m_locations.get());
-            m_locations->Save();
+            NoteSave(m_locations->Save(), "the locations", m_locations->FilePath());
         }
         break;
     case 'P':
@@ -568,6 +569,16 @@ int32_t CEditMode::EggUnderMouse() const
             return i;
     }
     return -1;
+}
+
+void CEditMode::NoteSave(bool saved, const char* what, const char* path)
+{
+    char text[256];
+    if (saved)
+        std::snprintf(text, sizeof text, "Saved %s to %s", what, path);
+    else
+        std::snprintf(text, sizeof text, "Can't write %s: %s NOT saved", path, what);
+    m_saveNote = text;
 }
 
 void CEditMode::SaveEggs() const

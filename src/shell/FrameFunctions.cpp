@@ -169,8 +169,9 @@ void DrawWorldEffects()
     DrawBirds();
     PlayerObjectLabelsStep();
     DrawPainPoints();
-    // The player's view position comes with the player.
-    g_FloatText.DrawAll(0, 0);
+    // The texts float at world points: drawn relative to the view.
+    if (g_PlayerView)
+        g_FloatText.DrawAll(g_PlayerView->ViewX(), g_PlayerView->ViewY());
 }
 
 // The visual spells, then the storms' flashes, the camera caption and the rain.

@@ -11,6 +11,7 @@
 #include "effects/CameraList.h"
 #include "effects/EffectProcessor.h"
 #include "gui/BMGui.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/SpriteSorter.h"
 #include "world/ObjectInstance.h"
 #include "objects/ObjectManager.h"
@@ -376,7 +377,8 @@ void CPlayer::FindTargetUnderCursor()
             if (hit.kind != 2)
                 continue;
             CAgent* agent = PlayerInputAgent(hit.index);
-            if (!agent || (agent->ExtraFlags & XF_Invisible))
+            // What the shroud still hides has not been seen: it is not named.
+            if (!agent || (agent->ExtraFlags & XF_Invisible) || ShroudHidesPoint(agent->TrueX(), agent->TrueY()))
                 continue;
             const bool dying = (agent->StateFlags & kPlayerDyingFlags) != 0;
             const bool unsummoned = agent->ClassValues.SummonedBy == -1;
@@ -432,7 +434,8 @@ void CPlayer::FindTargetUnderCursor()
     }
     if (m_agentUnderCursor < 0 && m_objectUnderCursor < 0 && PlayerKeyHeld(VK_CONTROL) && g_SpriteSorter) {
         const int32_t nearest = g_SpriteSorter->m_nearestHostileAgent;
-        if (PlayerInputAgent(nearest) && !PlayerIsPartyMember(nearest))
+        const CAgent* near = PlayerInputAgent(nearest);
+        if (near && !PlayerIsPartyMember(nearest) && !ShroudHidesPoint(near->TrueX(), near->TrueY()))
             m_agentUnderCursor = nearest;
     }
 }

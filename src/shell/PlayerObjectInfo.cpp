@@ -83,18 +83,6 @@ int32_t InfoQuality(const CObjectInstance& object)
     return value >= 0 && value <= 3 ? value + 1 : 5;
 }
 
-// Whether the shroud hides the world point's cell completely.
-bool InfoShrouded(int32_t x, int32_t y)
-{
-    const uint8_t* grid = ShroudGrid();
-    if (!grid || x < 0 || y < 0)
-        return false;
-    const int32_t column = x / 64, row = y / 64;
-    if (column >= kShroudColumns || row >= kShroudRows)
-        return false;
-    return (grid[column + row * kShroudColumns] & kShroudLevel) == kShroudLevel;
-}
-
 bool InfoItemOnGround(const CParentObject& parent, int32_t parentIndex)
 {
     if ((parent.flags & kInfoItemFlag) || parentIndex == kInfoToolParent)
@@ -201,7 +189,7 @@ void CPlayer::DrawObjectInfo()
             continue;
         PrepareObject(*object);
         const int32_t x = (node->m_x0 + node->m_x1) / 2, y = node->m_y0;
-        if (InfoShrouded(x + m_viewX, y + m_viewY))
+        if (ShroudHidesPoint(x + m_viewX, y + m_viewY))
             continue;
         BuildItemDescription(viewer, object, text, sizeof text, 0, -1, -1, -1);
         if (!text[0])

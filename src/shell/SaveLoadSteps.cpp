@@ -317,5 +317,6 @@ void FinishLoadedGame()
 bool HeroRefusesSave()
 {
     const CAgent* hero = g_AgentManager ? g_AgentManager->GetAgent(kLoadHeroAgent) : nullptr;
-    return hero && (hero->StateFlags & SF_Selected);
+    // A dead hero's save would stand over a living one.
+    return hero && (hero->StateFlags & (SF_Selected | SF_Dying | SF_Dead));
 }

@@ -2,12 +2,15 @@
 // knock-back and step-back slides, death with experience for the killer,
 // and revival.
 #include "MovementFixture.h"
+#include "TestAlignments.h"
 
 #include "agents/AgentFight.h"
 #include "agents/AgentHarm.h"
 #include "agents/Attractor.h"
 #include "agents/PartyFight.h"
+#include "core/Config.h"
 #include "effects/BloodSpotList.h"
+#include "graphics/TextBoxes.h"
 #include "rules/OwnSkills.h"
 #include "rules/SkillSet.h"
 #include "rules/Statistics.h"
@@ -175,6 +178,70 @@ TEST_F(AgentHarmTest, EffectDamageIsCutByResistanceAndPartyMembersFightBack)
     AgentHitByAgent(hero, &attacker, 5, 0);
     EXPECT_EQ(Hp(hero), 35);
     EXPECT_EQ(hero.m_fight, nullptr);
+}
+
+// A hero hit by an enemy it is not fighting: in fight mode it turns on the
+// attacker, whatever the blow (melee, an arrow, an effect); out of it the
+// lost hit points float over it, so the player sees the hero hurt. A hero
+// already fighting keeps its target.
+TEST_F(AgentHarmTest, AnAttackedHeroInFightModeDefendsItselfAndOtherwiseShowsTheBlow)
+{
+    // Floating texts need the configuration's explanations, on by default.
+    CConfig config;
+    CConfig* previous = g_Config;
+    g_Config = &config;
+    TTestAlignments alignments;
+    const int32_t good = alignments.Add("Good");
+    const int32_t evil = alignments.Add("Evil");
+    alignments.AllHostile({good, evil});
+    enum class Blow { Melee, Arrow, Effect };
+    struct Case {
+        Blow blow;
+        bool fightMode;
+        bool fighting;
+    };
+    const Case cases[] = {
+        {Blow::Melee, true, false},  {Blow::Arrow, true, false},  {Blow::Effect, true, false},
+        {Blow::Melee, false, false}, {Blow::Arrow, false, false}, {Blow::Effect, false, false},
+        {Blow::Arrow, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(int(c.blow)) + (c.fightMode ? " in fight mode" : "") +
+                                 (c.fighting ? " fighting" : "");
+        CPartyMember& hero = AddHero(kColumn, kRow);
+        CNpc& archer = AddMonster(kColumn + 4, kRow, 20);
+        CNpc& other = AddMonster(kColumn, kRow + 4, 20);
+        hero.m_alignment = good;
+        archer.m_alignment = other.m_alignment = evil;
+        if (c.fightMode)
+            hero.StateFlags |= SF_FightMode;
+        if (c.fighting)
+            hero.StartFight(other.Index, 0);
+        for (int32_t tick = 0; tick <= kFloatTextLife; ++tick)
+            g_FloatText.Tick();
+        ASSERT_NE(SeedWhere([] { return HitRollValue() < 0.48f && HitRollValue() > 0.5f; }), 0u);
+        if (c.blow == Blow::Effect)
+            AgentHitByEffect(hero, &archer, 5, 2, 0, 0);
+        else
+            AgentHitByAgent(hero, &archer, 5, c.blow == Blow::Arrow ? 1 : 0);
+        EXPECT_EQ(Hp(hero), 45) << name;
+        if (c.fightMode) {
+            ASSERT_NE(hero.m_fight, nullptr) << name;
+            EXPECT_EQ(hero.m_fight->target, c.fighting ? other.Index : archer.Index) << name;
+            EXPECT_TRUE(hero.StateFlags & SF_FightMode) << name;
+        } else {
+            EXPECT_TRUE(hero.m_fight == nullptr || hero.m_fight->target < 0) << name;
+            EXPECT_FALSE(hero.StateFlags & SF_FightMode) << name;
+            int32_t floating = 0;
+            for (int32_t n = 0; n < g_FloatText.Count(); ++n)
+                floating += g_FloatText.Entry(n) && g_FloatText.Entry(n)->m_active;
+            EXPECT_EQ(floating, 1) << name << ": the blow is not shown over the hero";
+        }
+        EXPECT_EQ(archer.m_fight, nullptr) << name;
+        for (CAgent* agent : {static_cast<CAgent*>(&other), static_cast<CAgent*>(&archer), static_cast<CAgent*>(&hero)})
+            m_manager.RemoveAgent(agent->Index);
+    }
+    g_Config = previous;
 }
 
 TEST_F(AgentHarmTest, EffectDamageMarksEachOfItsKindsOnTheVictimWhateverItsIndex)

@@ -48,19 +48,26 @@ TEST_F(AgentOperationsTest, DisplayNameFromTheAgentTheClassOrTheName)
 {
     CAgent& agent = Add("Gorth");
     const int32_t classIndex = agent.GetClass()->classIndex;
+    const std::string className = agent.GetClass()->name;
+    ASSERT_FALSE(className.empty());
+    // An agent without a name of its own (an egg's) is named by its class.
     struct Case {
         const char* name;
+        const char* agentName;
         const char* agentText;
         const char* classText;
         const char* expected;
     } cases[] = {
-        {"no texts", nullptr, nullptr, "Gorth"},
-        {"class text", nullptr, "Ghoul", "Ghoul"},
-        {"agent text first", "Gorth the Grim", "Ghoul", "Gorth the Grim"},
-        {"empty agent text", "", nullptr, "Gorth"},
+        {"no texts", "Gorth", nullptr, nullptr, "Gorth"},
+        {"class text", "Gorth", nullptr, "Ghoul", "Ghoul"},
+        {"agent text first", "Gorth", "Gorth the Grim", "Ghoul", "Gorth the Grim"},
+        {"empty agent text", "Gorth", "", nullptr, "Gorth"},
+        {"nameless", "", nullptr, nullptr, className.c_str()},
+        {"nameless with a class text", "", nullptr, "Ghoul", "Ghoul"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        agent.m_name = c.agentName;
         g_Translator.Clear();
         auto group = [](int32_t id) {
             auto g = std::make_unique<TTextGroup>();

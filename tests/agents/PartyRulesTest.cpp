@@ -193,9 +193,20 @@ TEST_F(PartyRulesTest, TakingAnOwnedValuableItemMakesTheTakerItsOwner)
     EXPECT_EQ(Recorded().events.size(), 1u) << "taking it again raises nothing";
 }
 
-TEST_F(PartyRulesTest, FightModeRaisesOneEventPerChange)
+std::vector<std::vector<int32_t>> s_fightSlotIcons;
+
+// Each change shows on the HUD's fight button (slot 11): the drawn sword
+// while on, the sheathed one while off.
+TEST_F(PartyRulesTest, FightModeRaisesOneEventPerChangeAndShowsOnTheFightButton)
 {
+    s_fightSlotIcons.clear();
+    g_AgentManagerHooks.setSlotIcon = [](int32_t slot, const int32_t* frames, int32_t count, int32_t ticks) {
+        std::vector<int32_t> call{slot, ticks};
+        call.insert(call.end(), frames, frames + count);
+        s_fightSlotIcons.push_back(call);
+    };
     const int32_t index = AddMember(0);
+    ASSERT_EQ(index, 0);
     CAgent& agent = AgentAt(index);
     agent.SetFightMode(1);
     agent.SetFightMode(1);
@@ -205,6 +216,12 @@ TEST_F(PartyRulesTest, FightModeRaisesOneEventPerChange)
     const int32_t kind = int32_t(EItemEvent::FightMode);
     EXPECT_EQ(Recorded().events,
               (std::vector<std::vector<int32_t>>{{kind, index, 1, 0, 0}, {kind, index, 0, 0, 0}}));
+    EXPECT_EQ(s_fightSlotIcons, (std::vector<std::vector<int32_t>>{{11, 8, 415, 416, 417, 418},
+                                                                   {11, 8, 237, 238, 239, 240}}));
+    // Another member's fight mode is not the button's.
+    s_fightSlotIcons.clear();
+    AgentAt(AddMember(1)).SetFightMode(1);
+    EXPECT_TRUE(s_fightSlotIcons.empty());
 }
 
 TEST_F(PartyRulesTest, ARingAimedAtATakenSlotGoesToTheOtherRingSlot)

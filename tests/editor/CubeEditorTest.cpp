@@ -3,11 +3,20 @@
 // temporary file), and the keys that step through and change the records.
 #include "editor/CubeEditor.h"
 
+#include "MapViewRecording.h"
+
+#include "editor/EditorMapView.h"
+#include "editor/MapViewLayers.h"
+#include "graphics/ImageManager.h"
+#include "graphics/VorskedBinding.h"
 #include "support/TestSupport.h"
+#include "world/WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +131,80 @@ TEST(CubeEditorTest, WithoutAFileNothingIsLoadedChangedOrWritten)
         EXPECT_EQ(editor.ObjectIndex(), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(kCubeFile));
+}
+
+// The editor on a 320 x 192 screen over object images of the default types.
+class CubeEditorFrameTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        StartManagers();
+        m_screenWidth = g_ScreenWidth;
+        m_screenHeight = g_ScreenHeight;
+        m_imageManager = g_ImageManager;
+        m_renderer = g_VorskedRenderer;
+        g_ScreenWidth = 320;
+        g_ScreenHeight = 192;
+        g_ImageManager = m_images.get();
+        g_VorskedRenderer = &m_recorder;
+    }
+    void TearDown() override
+    {
+        g_ScreenWidth = m_screenWidth;
+        g_ScreenHeight = m_screenHeight;
+        g_ImageManager = m_imageManager;
+        g_VorskedRenderer = m_renderer;
+        WorldTest::TearDown();
+    }
+
+    TempDir m_dir;
+    LayerSpriteRenderer m_recorder;
+    int m_screenWidth = 0, m_screenHeight = 0;
+    CImageManager* m_imageManager = nullptr;
+    VorskedRenderer* m_renderer = nullptr;
+};
+
+TEST_F(CubeEditorFrameTest, TheCurrentRecordsCubeStandsOnItsObjectInTheMiddleOfTheScreen)
+{
+    const std::vector<CubeListRecord> records = {{20, 30, 5, -7, 10}, {8, 12, -4, 6, 2}, {1, 1, 0, 0, 1}};
+    ASSERT_LT(kDefaultTypes, 20) << "record 2 of a longer table has no picture";
+    std::vector<CubeListRecord> table = records;
+    table.resize(size_t(kDefaultTypes) + 1, {1, 1, 0, 0, 1});
+    WriteCubeBytes(CubeBytes(table, 0));
+    CEditorMapView view(nullptr);
+    CCubeEditor editor(&view);
+    ASSERT_TRUE(editor.Loaded());
+    struct Case {
+        const char* name;
+        char key;
+        std::vector<std::pair<int32_t, int32_t>> sprites;
+        LayerLines cube;
+    };
+    // The cube's front-bottom-left corner at the screen's middle (160, 96),
+    // the picture's top-left corner the record's offsets from it.
+    const Case cases[] = {
+        {"record 0", 0, {{155, 103}}, LinesOf([] { MapViewCubeShape(160, 96, 20, 30, 10, kMapViewWhite); })},
+        {"N: record 1", 'N', {{164, 90}}, LinesOf([] { MapViewCubeShape(160, 96, 8, 12, 2, kMapViewWhite); })},
+        {"P twice: the last record, past the pictures: the cube alone",
+         'P',
+         {},
+         LinesOf([] { MapViewCubeShape(160, 96, 1, 1, 1, kMapViewWhite); })},
+    };
+    for (const Case& c : cases) {
+        if (c.key) {
+            editor.OnKey(KeyDown(uint8_t(c.key)));
+            if (c.key == 'P')
+                editor.OnKey(KeyDown('P'));
+        }
+        m_recorder.drawn.clear();
+        EXPECT_EQ(LinesOf([&] { editor.OnFrame(); }, true), c.cube) << c.name;
+        EXPECT_EQ(m_recorder.drawn, c.sprites) << c.name;
+    }
+    editor.OnKey(KeyDown('S'));
+    m_recorder.drawn.clear();
+    EXPECT_TRUE(LinesOf([&] { editor.OnFrame(); }, true).empty()) << "S shows the world's objects instead";
+    EXPECT_TRUE(m_recorder.drawn.empty());
 }
 
 } // namespace

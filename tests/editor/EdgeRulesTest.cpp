@@ -335,9 +335,9 @@ TEST(WallRulesSampleTest, TheSampleWallRulesLoad)
     LoadEditorData();
 
     const CMetaObjectList& metas = *g_MetaObjectList;
-    EXPECT_EQ(metas.GetCount(), 12);
+    EXPECT_EQ(metas.GetCount(), 13);
     ASSERT_EQ(metas.GetKeyList().size(), 1u);
-    EXPECT_STREQ(metas.GetKeyList()[0]->GetName(), "chest");
+    EXPECT_STREQ(metas.GetKeyList()[0]->GetName(), "key");
     EXPECT_EQ(NatureGroups->FindGroup("trees"), 0);
     EXPECT_EQ(NatureGroups->GetEntryValue(NatureGroups->FindGroup("stores"), 0), metas.FindByName("barrels"));
     ASSERT_EQ(TorchList->GetCount(), 2);

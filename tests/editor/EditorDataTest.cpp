@@ -13,6 +13,7 @@
 #include "shell/GameWiring.h"
 #include "support/SampleTree.h"
 #include "support/TestSupport.h"
+#include "tools/datawriters/SampleCarriedItems.h"
 #include "tools/datawriters/SampleEditorData.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,12 @@ TEST(EditorDataTest, TheSampleRulesLoadWithoutAMessage)
     LoadEditorData();
     EXPECT_TRUE(EditorMessageTexts().empty()) << EditorMessageTexts().front();
     EXPECT_GT(g_MetaObjectList->GetCount(), 0);
+    // What the editor hands out for a door or chest it locks is the key
+    // item alone, never the chest.
+    std::vector<int32_t> keyTypes;
+    for (const CMetaObject* key : g_MetaObjectList->GetKeyList())
+        keyTypes.push_back(key && key->GetPartCount() == 1 ? key->GetFirstType() : -1);
+    EXPECT_EQ(keyTypes, std::vector<int32_t>{kSampleKeyType});
     delete g_AccessoryList;
     g_AccessoryList = nullptr;
     DeleteMetaObjectTables();

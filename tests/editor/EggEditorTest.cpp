@@ -9,6 +9,7 @@
 #include "agents/MonsterGenerator.h"
 #include "core/Config.h"
 #include "editor/EditorMapView.h"
+#include "editor/EditorServices.h"
 #include "editor/EggEditor.h"
 #include "editor/RegionEditor.h"
 #include "editor/UnsavedChanges.h"
@@ -344,6 +345,63 @@ TEST_F(EggEditorTest, SaveEggsSaysWhatItSavedAndWhatItCouldNot)
     ASSERT_TRUE(after.Load(kEggsFile, false, false));
     EXPECT_EQ(after.Count(), 2);
     EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
+    DeleteEditorMessages();
+}
+
+} // namespace
+
+namespace {
+
+// Eggs changed in the editor and not saved are named when leaving, and
+// leaving with saving writes them.
+TEST_F(EggEditorTest, UnsavedEggsAreNamedAndSavedWhenLeaving)
+{
+    g_UnsavedChanges.Start();
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
+    Egg(100, 200);
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"the eggs"});
+    std::string failed;
+    EXPECT_TRUE(g_UnsavedChanges.SaveAll(&failed)) << failed;
+    CEggManager written;
+    ASSERT_TRUE(written.Load(kEggsFile, false, false));
+    EXPECT_EQ(written.Count(), 1);
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
+
+    m_eggs.Egg(0).group = 3;
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"the eggs"}) << "a changed egg";
+    DeleteEditorMessages();
+    m_editor->OnCommand(kEggCmdSave);
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty()) << "Save Eggs saved them";
+
+    std::filesystem::create_directory("dat/eggs.000.tmp");
+    m_eggs.DeleteEgg(0, true);
+    EXPECT_FALSE(g_UnsavedChanges.SaveAll(&failed));
+    EXPECT_EQ(failed, "the eggs");
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"the eggs"});
+    std::filesystem::remove("dat/eggs.000.tmp");
+    DeleteEditorMessages();
+}
+
+// While a gather lives, the messages go into its text, not onto plates.
+TEST_F(EggEditorTest, AGatherTakesTheMessagesInsteadOfPlates)
+{
+    DeleteEditorMessages();
+    std::string text;
+    {
+        const TEditorMessageGather gather;
+        ShowEditorMessage("first %d", 1);
+        {
+            const TEditorMessageGather inner;
+            ShowEditorMessage("inner");
+            EXPECT_EQ(inner.Text(), "inner");
+        }
+        ShowEditorMessage("second");
+        text = gather.Text();
+    }
+    EXPECT_EQ(text, "first 1\n\nsecond");
+    EXPECT_TRUE(EditorMessageTexts().empty());
+    ShowEditorMessage("after");
+    EXPECT_EQ(EditorMessageTexts(), std::vector<std::string>{"after"});
     DeleteEditorMessages();
 }
 

@@ -1,3 +1,5 @@
+#include "MapViewRecording.h"
+
 #include "editor/EditorMapView.h"
 #include "editor/MapViewLayers.h"
 #include "graphics/DrawCommands.h"
@@ -15,24 +17,6 @@
 #include <vector>
 
 namespace {
-
-using LayerLine = std::array<int32_t, 5>;
-using LayerLines = std::vector<LayerLine>;
-
-// The line commands `draw` adds to the frame's list.
-LayerLines LinesOf(const std::function<void()>& draw)
-{
-    const int32_t first = g_DrawCommandList.Count();
-    draw();
-    LayerLines lines;
-    for (int32_t i = first; i < g_DrawCommandList.Count(); ++i) {
-        const TDrawCommand& command = g_DrawCommandList.At(i);
-        EXPECT_EQ(command.kind, kDrawLine);
-        const int32_t* v = command.values;
-        lines.push_back({v[0], v[1], v[2], v[3], v[4]});
-    }
-    return lines;
-}
 
 CEditorPolygon LayerPolygon(const std::vector<std::pair<int32_t, int32_t>>& points)
 {
@@ -269,16 +253,6 @@ TEST_F(MapViewLayersTest, UsedCellsOutlineTheFootprintOfSolidObjects)
     const int32_t y = cells.v0 * 32 - 128;
     EXPECT_EQ(lines[0], (LayerLine{x - 32, y + 32, x, y, kMapViewUsedCellColour}));
 }
-
-// Where the sprites went.
-class LayerSpriteRenderer : public NullRenderer {
-public:
-    void DrawSprite(const TSprite*, int32_t x, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t) override
-    {
-        drawn.push_back({x, y});
-    }
-    std::vector<std::pair<int32_t, int32_t>> drawn;
-};
 
 TEST_F(MapViewLayersTest, ObjectImagesStandOnTheirCubes)
 {

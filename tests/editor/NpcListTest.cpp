@@ -9,6 +9,7 @@
 #include "EditorMessages.h"
 #include "editor/EditorMapView.h"
 #include "editor/LookupWindows.h"
+#include "editor/UnsavedChanges.h"
 #include "plates/EditorListBox.h"
 #include "agents/AgentClass.h"
 #include "agents/AgentManager.h"
@@ -372,6 +373,39 @@ TEST_F(NpcEditorTest, MovingAnNpcMovesAndSavesItsLocation)
     EXPECT_EQ(saved.At(1).x, 210);
     // The NPC file names the location, not the point: it is not rewritten.
     EXPECT_EQ(ReadWholeFile("dat/npclist.dat").find("210"), std::string::npos);
+}
+
+TEST_F(NpcEditorTest, ALocationSaveSaysWhenItFailsAndTheLocationsStayUnsaved)
+{
+    g_UnsavedChanges.Start();
+    DeleteEditorMessages();
+    m_editor->OnCommand(kNpcCommandMove);
+    std::filesystem::create_directories("dynamic/location.000.tmp");
+    Mouse(104, 100, true);
+    Mouse(210, 260, false, true);
+    ASSERT_EQ(EditorMessageTexts().size(), 1u);
+    EXPECT_EQ(EditorMessageTexts()[0].find("Can't write dynamic\\location.000: the locations are NOT saved"), 0u)
+        << EditorMessageTexts()[0];
+    EXPECT_EQ(g_UnsavedChanges.Parts(), std::vector<std::string>{"dynamic\\location.000"});
+
+    std::filesystem::remove("dynamic/location.000.tmp");
+    DeleteEditorMessages();
+    Mouse(210, 260, true);
+    Mouse(220, 270, false, true);
+    EXPECT_TRUE(EditorMessageTexts().empty());
+    EXPECT_EQ(m_view->MessageText(), "Nearer: location saved to dynamic\\location.000");
+    EXPECT_TRUE(g_UnsavedChanges.Parts().empty());
+    CLocationList saved(kLocationStory, "dynamic\\location.000");
+    EXPECT_EQ(saved.At(1).x, 220);
+
+    // Deleting the NPC frees its location: a failed save is said too.
+    std::filesystem::create_directories("dynamic/location.000.tmp");
+    DeleteEditorMessages();
+    m_editor->OnCommand(kNpcCommandDelete);
+    Mouse(220, 270, true);
+    ASSERT_EQ(EditorMessageTexts().size(), 1u);
+    EXPECT_EQ(EditorMessageTexts()[0].find("Can't write dynamic\\location.000"), 0u);
+    std::filesystem::remove("dynamic/location.000.tmp");
 }
 
 TEST_F(NpcEditorTest, DeletingAnNpcSavesTheListAndItsFreedLocation)

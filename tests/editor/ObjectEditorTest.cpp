@@ -395,6 +395,11 @@ TEST_F(ObjectEditorTest, TheDoorKeyModeNumbersAChestAndHandsOutItsKey)
     ASSERT_NE(m_editor->GetDragInfo(), nullptr);
     EXPECT_EQ(GetObjectSemantic(*m_editor->GetDragInfo()->GetPartSemantics(0), kSemKey), 4);
     EXPECT_EQ(m_view->MessageText(), "Door locked with number 4: its key is in hand");
+    // No press started it: the builder's first click places the key.
+    Mouse(nullptr, m_x + 100, m_y + 300, true, false);
+    Mouse(nullptr, m_x + 100, m_y + 300, false, true);
+    ASSERT_EQ(LiveOfType(kTypePost).size(), 2u);
+    EXPECT_EQ(m_editor->GetDragInfo(), nullptr);
 }
 
 TEST_F(ObjectEditorTest, DoorKeyErrorsLeaveTheDoorAsItWas)

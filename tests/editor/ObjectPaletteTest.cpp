@@ -3,11 +3,13 @@
 // windows that hold it (the thin palette window and the overview).
 #include "WallTestSupport.h"
 
+#include "EditorBarsFixture.h"
 #include "EditorMessages.h"
 #include "PropertyDialogFixture.h"
 
 #include "core/Persist.h"
 #include "editor/ObjectPalette.h"
+#include "graphics/Sprite.h"
 #include "gui/BMGui.h"
 #include "plates/ControlPlate.h"
 #include "plates/EditorListBox.h"
@@ -118,6 +120,57 @@ TEST_F(ObjectPaletteTest, GroupsShowTheirFirstEntryAndAClickOpensTheGroup)
     EXPECT_EQ(palette.CurrentGroup(), 2);
     EXPECT_EQ(Images(palette), (std::vector<int32_t>{kTypeBarrel, kTypeLever, kTypeBarrel, kTypeWallInner}));
     EXPECT_TRUE(Choices().empty()) << "opening a group chooses nothing";
+}
+
+TEST_F(ObjectPaletteTest, ATallPictureTakesARowAsTallAsItselfWhereAClickPicksIt)
+{
+    // A post 90 pixels high added to image list 0 and a fourth group
+    // "tall": the post, a barrel and the post again.
+    const std::vector<uint16_t> tall(2 * 90, 0x1234);
+    TSprite* sprite = CreateSprite16(tall.data(), 2, 90);
+    const int32_t tallPost = m_images->AddImage(sprite, 0, nullptr, -1);
+    FreeSprite(&sprite); // the list keeps its own copy
+    const std::string post = "object " + std::to_string(tallPost) + " 0 0 0\n";
+    LoadRules("startsection metaobjects\ngroup tall\n"
+              "startdef metaobject NATURE tallpost\n" + post + "enddef metaobject\n"
+              "startdef metaobject NATURE tallbarrel\nobject 3 0 0 0\nenddef metaobject\n"
+              "startdef metaobject NATURE tallpost2\n" + post + "enddef metaobject\n"
+              "endsection metaobjects\n");
+    ASSERT_EQ(NatureGroups->GetCount(), 4);
+    CObjectPalette palette(nullptr);
+    ASSERT_EQ(Images(palette), (std::vector<int32_t>{kTypeWallX, kTypePost, kTypeBarrel, tallPost}));
+    EXPECT_EQ(palette.Height(), 3 * 64 + 90);
+    // The groups' rows: 64 each, the tall one's 90, from 192 to 282.
+    const struct {
+        int y;
+        int32_t group;
+    } clicks[] = {{191, 2}, {192, 3}, {281, 3}, {282, -1}};
+    for (const auto& click : clicks) {
+        palette.ShowGroups();
+        palette.MouseDown(0, 10, click.y);
+        EXPECT_EQ(palette.CurrentGroup(), click.group) << "y " << click.y;
+    }
+
+    // Its entries: the post from 0 to 90, the barrel below it from 90 to
+    // 154, the second post from 154 to 244.
+    palette.ShowEntries(3, false);
+    EXPECT_EQ(palette.Height(), 90 + 64 + 90);
+    BarsSurface drawn(64, 260);
+    palette.DrawToSurface(&drawn.surface, 0, 0, 0);
+    EXPECT_EQ(drawn.Count(0x1234, 0, 0, 2, 90), 180) << "the post whole, nothing drawn over it";
+    EXPECT_EQ(drawn.Count(0x1234, 0, 154, 2, 244), 180);
+    EXPECT_NE(drawn.At(0, 90), 0) << "the barrel below the post";
+    EXPECT_EQ(drawn.Count(0, 0, 92, 64, 154), 64 * 62) << "nothing else in the barrel's row";
+    Choices().clear();
+    palette.SetCallback(RecordChoice, &m_tag);
+    for (const int y : {89, 90, 153, 154, 243, 244})
+        palette.MouseDown(0, 0, y);
+    std::vector<int32_t> values;
+    for (const TChoice& choice : Choices())
+        values.push_back(choice.value);
+    EXPECT_EQ(values, (std::vector<int32_t>{ObjectPaletteChoice(3, 0), ObjectPaletteChoice(3, 1),
+                                            ObjectPaletteChoice(3, 1), ObjectPaletteChoice(3, 2),
+                                            ObjectPaletteChoice(3, 2)}));
 }
 
 TEST_F(ObjectPaletteTest, AnEntryClickPassesGroupTimes65536PlusOnePlusEntry)

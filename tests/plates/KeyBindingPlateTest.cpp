@@ -13,9 +13,11 @@
 #include "plates/MessagePlate.h"
 #include "plates/PlateManager.h"
 #include "tools/datawriters/SampleLayouts.h"
+#include "tools/datawriters/SamplePictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -119,6 +121,25 @@ TEST_F(KeyBindingPlateTest, OpensWithNineRowsAndClosesWritingTheKeys)
     g_PlateManager->Update(0);
     EXPECT_EQ(OpenPlate(), nullptr);
     EXPECT_EQ(ReadWholeFile("keylist.txt"), "written by the close\n");
+}
+
+// The sample's window shows all nine rows at once, the last ones (the
+// minimap and fight mode) too, within the window.
+TEST_F(KeyBindingPlateTest, TheSampleWindowShowsEveryRowWithoutScrolling)
+{
+    ToggleKeyBindingsPlate();
+    CControlPlate* plate = OpenPlate();
+    ASSERT_NE(plate, nullptr);
+    plate->Paint();
+    CBMListControl* rows = Rows();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->Count(), 9);
+    // A row is at least as high as its buttons' pictures (not loaded here);
+    // five pixels stand between rows.
+    const int pitch = std::max(rows->Child(4)->Height(), DrawSampleGuiPictures()[kGuiAssignNormal].Height()) + 5;
+    EXPECT_GT(pitch, 5);
+    EXPECT_LE(rows->Count() * pitch - 5, kSampleKeyRowsView) << "rows hidden below the fold";
+    EXPECT_LE(kSampleKeyRowsTop + kSampleKeyRowsView, plate->m_height);
 }
 
 TEST_F(KeyBindingPlateTest, CaptureBindsACharacterAndEscapeClosesStepByStep)

@@ -21,7 +21,7 @@ TEST_F(ShellTest, TheQuickStartReadsTheMonologuesFromTheirBinaryFile)
     delete g_Monologues;
     g_Monologues = nullptr;
     LoadMonologues();
-    ASSERT_EQ(g_Monologues->Count(), 1) << "the sample's monologue text";
+    ASSERT_EQ(g_Monologues->Count(), kSampleMonologueCount) << "the sample's monologue text";
     EXPECT_STREQ(CompiledMonologuePath(), "dat\\mono.cmp");
     ASSERT_TRUE(WriteCompiledMonologues());
     ASSERT_TRUE(std::filesystem::exists("dat/mono.cmp"));
@@ -33,9 +33,11 @@ TEST_F(ShellTest, TheQuickStartReadsTheMonologuesFromTheirBinaryFile)
     ReadMonologuesFromCompiled(true);
     LoadMonologues();
     ReadMonologuesFromCompiled(false);
-    ASSERT_EQ(g_Monologues->Count(), 1);
+    ASSERT_EQ(g_Monologues->Count(), kSampleMonologueCount);
     ASSERT_EQ(g_Monologues->Monologue(0).lines.size(), 1u);
     EXPECT_EQ(g_Monologues->Monologue(0).lines[0].text, kSampleMonologueLine);
+    ASSERT_EQ(g_Monologues->Monologue(1).lines.size(), 1u);
+    EXPECT_EQ(g_Monologues->Monologue(1).lines[0].text, kSampleFallenMonologueLine);
 
     // The texts again once the compiled start is read: none left.
     delete g_Monologues;
@@ -65,7 +67,7 @@ TEST_F(ShellTest, ARefusedBinaryMonologueFileIsCompiledAgainFromItsText)
     ReadMonologuesFromCompiled(true);
     LoadMonologues();
     ReadMonologuesFromCompiled(false);
-    ASSERT_EQ(g_Monologues->Count(), 1) << "no monologues after a refused binary file";
+    ASSERT_EQ(g_Monologues->Count(), kSampleMonologueCount) << "no monologues after a refused binary file";
     EXPECT_EQ(g_Monologues->Monologue(0).lines[0].text, kSampleMonologueLine);
     CMonologues again;
     EXPECT_TRUE(again.LoadBinary("dat\\mono.cmp")) << "the binary file was not written again";
@@ -89,7 +91,7 @@ TEST_F(ShellTest, TheCompiledStartWritesTheMonologuesInTheirBinaryForm)
     ASSERT_TRUE(std::filesystem::exists("main/startup/data.000")) << "no start set was written";
     CMonologues read;
     ASSERT_TRUE(read.LoadBinary("dat\\mono.cmp"));
-    ASSERT_EQ(read.Count(), 1);
+    ASSERT_EQ(read.Count(), kSampleMonologueCount);
     EXPECT_EQ(read.Monologue(0).lines[0].text, kSampleMonologueLine);
 
     // A quick start from the set runs without the monologue text.

@@ -26,6 +26,7 @@
 #include "support/HookRestorer.h"
 #include "support/TestSupport.h"
 #include "world/ExternalObjectInfo.h"
+#include "world/RegionSet.h"
 #include "world/ObjectInstance.h"
 #include "world/WorldView.h"
 
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -337,6 +339,33 @@ TEST_F(EditModeTest, StoryKeyOnAnObjectThatHasOneOnlyReportsIt)
 
 // A destructive world pass runs once for each press, not in every frame in
 // which its key is still down.
+TEST_F(EditModeTest, CtrlZSaysWhetherTheFinishedRegionWasSaved)
+{
+    std::filesystem::create_directories("dat");
+    CRegionSet regions(kRegionStory);
+    CRegionSet* previous = std::exchange(g_RegionSets[kRegionStory], &regions);
+    const struct {
+        const char* name;
+        bool blocked;
+        std::string note;
+    } cases[] = {
+        {"written", false, "Saved the regions to dat\\region.000"},
+        {"the file's place taken", true, "Can't write dat\\region.000: the regions NOT saved"},
+    };
+    for (const auto& c : cases) {
+        if (c.blocked)
+            std::filesystem::create_directories("dat/region.000.tmp");
+        for (const int32_t x : {100, 200, 150}) {
+            PointAt(x, x == 150 ? 200 : 100);
+            Press('Z');
+        }
+        Press('Z', kPlayedCtrl);
+        EXPECT_EQ(m_mode->SaveNoteText(), c.note) << c.name;
+    }
+    std::filesystem::remove_all("dat/region.000.tmp");
+    g_RegionSets[kRegionStory] = previous;
+}
+
 TEST_F(EditModeTest, HeldWorldPassRunsOncePerPress)
 {
     Boxes().shown.clear();

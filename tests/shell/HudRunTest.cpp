@@ -92,7 +92,66 @@ bool ShowsTooltipAt(const RgbPicture& picture, uint32_t x, uint32_t y)
            (c & 0xFF) >= 224;
 }
 
+// ---- The potions and weapons buttons of a hero who carries neither
+
+constexpr const char* kHudEmptyGoldenFile = "hud_empty_pages_frames.txt";
+constexpr int kHudPotionsX = kHudLeft + 18 + 52 * 5 + 16;
+constexpr int kHudWeaponsX = kHudLeft + 18 + 52 * 3 + 16;
+constexpr int kHudPotionsClick = 10;
+constexpr int kHudWeaponsClick = 60;
+constexpr int kHudEmptyFrames = 70;
+
+TMouseState HudEmptyPagesMouse(int frame)
+{
+    if (frame == kHudPotionsClick)
+        return playback::ClickAt(kHudPotionsX, kHudButtonY);
+    if (frame == kHudWeaponsClick)
+        return playback::ClickAt(kHudWeaponsX, kHudButtonY);
+    return playback::RestingAt(frame < kHudWeaponsClick ? kHudPotionsX : kHudWeaponsX, kHudButtonY);
+}
+
+// Pixels of the hero's words (yellow: red and green high, blue low) over
+// the world above the bar.
+int SaidPixels(const RgbPicture& picture)
+{
+    int said = 0;
+    for (uint32_t y = 40; y < 480; ++y)
+        for (uint32_t x = 100; x < 700; ++x) {
+            const uint32_t c = PixelAt(picture, x, y);
+            said += (c >> 16) >= 224 && ((c >> 8) & 0xFF) >= 224 && (c & 0xFF) < 64;
+        }
+    return said;
+}
+
 } // namespace
+
+// The sample hero carries no potions and no weapons: each button opens its
+// page of the quick bar, which holds nothing, and the hero says why in
+// words that rise over its head and fade.
+TEST_F(ShellTest, ThePotionsAndWeaponsButtonsOfAHeroWhoCarriesNoneSayWhy)
+{
+    ASSERT_TRUE(PlaceSampleTree("."));
+    playback::WritePlayback("empty.rec", kHudEmptyFrames, HudEmptyPagesMouse, {});
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "empty.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    std::vector<int> said;
+    for (const std::filesystem::path& file : files) {
+        const RgbPicture picture = ReadPng(file.string());
+        if (picture.width == 800u)
+            said.push_back(SaidPixels(picture));
+    }
+    ASSERT_GE(said.size(), size_t(kHudEmptyFrames));
+    const size_t start = said.size() - size_t(kHudEmptyFrames);
+    EXPECT_EQ(said[start + kHudPotionsClick - 1], 0) << "nothing said before the click";
+    EXPECT_GT(said[start + kHudPotionsClick + 3], 50) << "the potions button says nothing";
+    EXPECT_EQ(said[start + kHudWeaponsClick - 1], 0) << "the words have faded";
+    EXPECT_GT(said[start + kHudWeaponsClick + 3], 50) << "the weapons button says nothing";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kHudEmptyGoldenFile);
+}
 
 TEST_F(ShellTest, TheHudShowsOnTheSampleGameOpensResearchAndFoldsToAStrip)
 {

@@ -58,11 +58,10 @@ constexpr TRestartKey kUseKeys[] = {{2, kRestartScrollLock, 0}, {6, kRestartEsca
 constexpr int kUseFrames = 22;
 
 // The mouse rests aside, or from two frames before `clickFrame` on (-1:
-// never) over the assign button at `clickY`, where it clicks; in
-// `wheelFrame` (-1: none) the wheel turns one step down there.
+// never) over the assign button at `clickY`, where it clicks.
 template <size_t N>
 void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int frames, int clickFrame,
-                          int32_t clickY = kRestartAssignY, int wheelFrame = -1)
+                          int32_t clickY = kRestartAssignY)
 {
     InitRandomTable();
     CInputRecorder recorder(path, CInputRecorder::kRecording);
@@ -76,8 +75,6 @@ void WriteRestartPlayback(const char* path, const TRestartKey (&keys)[N], int fr
         for (const TRestartKey& key : keys)
             if (key.frame == frame)
                 recorder.RecordKey(key.key, key.modifiers);
-        if (frame == wheelFrame)
-            recorder.RecordValueA(-1);
         recorder.NextFrame();
     }
     recorder.Close();
@@ -197,9 +194,10 @@ TEST_F(ShellTest, ACtrlKeyBoundInOneRunPausesTheGameInTheNext)
 // ---- A key without a name, bound to the minimap
 
 constexpr int kRestartComma = 0xBC;
-// The list shows seven rows; after a wheel step over it the row of
-// "Minimap" (the eighth) stands 19 pixels above where "Pause" stood.
-constexpr int kRestartMinimapAssignY = kRestartAssignY - 19;
+// The list shows all nine rows; "Minimap" is the eighth.
+constexpr int kRestartMinimapSlot = 7;
+constexpr int kRestartMinimapAssignY =
+    kRestartPlateY + kSampleKeyRowsTop + kRestartMinimapSlot * kRestartRowPitch + 8;
 // The first run: the window, the minimap row's assign button (clicked in
 // frame 8) and Ctrl+comma captured; the window closes.
 constexpr TRestartKey kBindCommaKeys[] = {{4, kRestartScrollLock, 0}, {12, kRestartComma, kRestartCtrl},
@@ -210,10 +208,6 @@ constexpr TRestartKey kUseCommaKeys[] = {{kCommaPressFrame, kRestartComma, kRest
 constexpr int kUseCommaFrames = 30;
 // Where the minimap plate stands: by the screen's right edge, under the top.
 constexpr int kRestartMinimapLeft = 800 - 232, kRestartMinimapTop = 32, kRestartMinimapSide = 200;
-
-// A wheel step over the list (the mouse on the assign button) brings the
-// minimap's row up.
-constexpr int kBindWheelFrame = 6;
 
 // The pixels of the minimap plate's square that are all but black, as the
 // plate's background is.
@@ -237,8 +231,7 @@ TEST_F(ShellTest, AKeyWithoutANameBoundInOneRunOpensTheMinimapInTheNext)
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("keylist.txt", "# written by an earlier version\n-6\tctrl -\t-\n-14\tctrl p\t-\n");
-    WriteRestartPlayback("bind.rec", kBindCommaKeys, kBindFrames, kBindClickFrame, kRestartMinimapAssignY,
-                         kBindWheelFrame);
+    WriteRestartPlayback("bind.rec", kBindCommaKeys, kBindFrames, kBindClickFrame, kRestartMinimapAssignY);
     WriteRestartPlayback("use.rec", kUseCommaKeys, kUseCommaFrames, -1);
 
     const ProgramResult bind = RunRestartPlayback(m_dir.Path(), "bind.rec", "bind");

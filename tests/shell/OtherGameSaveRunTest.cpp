@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,11 @@ TEST_F(ShellTest, ASaveOfTheOtherGameIsRefusedByNameAndTheListNamesEachSavesGame
     WriteBinaryFile(std::string("savegames/b1/") + kSavedGameNameFile, name);
     NameHeroInPreview("savegames/o1", "Old");
     NameHeroInPreview("savegames/b1", "Broken");
+    // The list is ordered by the previews' times: written within one clock
+    // tick they tie, so the two copies are given times of their own.
+    const auto saved = std::filesystem::last_write_time("savegames/s1/quickinfo.000");
+    std::filesystem::last_write_time("savegames/b1/quickinfo.000", saved + std::chrono::seconds(1));
+    std::filesystem::last_write_time("savegames/o1/quickinfo.000", saved + std::chrono::seconds(2));
 
     keys.clear();
     playback::AddLoadKeys(keys, kOtherRefusedLoad, "t1");

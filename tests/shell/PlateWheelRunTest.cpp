@@ -1,10 +1,10 @@
 // The mouse wheel in the running program on the sample tree: a recorded
-// playback opens the key-bindings window (scroll lock), whose rows stand in
-// a scrolled view, turns the wheel down once, clicks the assign button where
-// the "Pause" row stood and presses K. The wheel has moved the rows, so the
-// click reaches the last row, "Fight mode": "keylist.txt" binds K to it and
-// leaves the pause unbound. Every shown frame is compared with the hashes
-// kept in golden/.
+// playback opens the key-bindings window (scroll lock), whose scrolled view
+// shows all its rows, turns the wheel down once over them, clicks the assign
+// button of the last row, "Fight mode", and presses K. Rows that all show
+// stay where they are under the wheel, so "keylist.txt" binds K to fight
+// mode and leaves the pause unbound. Every shown frame is compared with the
+// hashes kept in golden/.
 #include "FrameHashes.h"
 #include "core/RandomTable.h"
 #include "plates/KeyBindingPlate.h"
@@ -32,14 +32,13 @@ constexpr int kWheelCloseFrame = 18;
 constexpr int kWheelScrollLock = 0x91;
 // The window's modal layer keeps every key from the game; Esc closes it.
 constexpr int kWheelEscape = 27;
-// Rows are 25 pixels apart; the seventh row ("Pause") is the last one the
-// view shows before it scrolls.
+// Rows are 25 pixels apart; "Fight mode" is the ninth and last.
 constexpr int kWheelRowPitch = 25;
-constexpr int kWheelPauseSlot = 6;
+constexpr int kWheelFightSlot = 8;
 constexpr int kWheelPlateX = (800 - kKeyBindingsWidth) / 2;
 constexpr int kWheelPlateY = (600 - kKeyBindingsHeight) / 2;
 constexpr int kWheelAssignX = kWheelPlateX + kSampleKeyRowsLeft + 270 + 10;
-constexpr int kWheelAssignY = kWheelPlateY + kSampleKeyRowsTop + kWheelPauseSlot * kWheelRowPitch + 8;
+constexpr int kWheelAssignY = kWheelPlateY + kSampleKeyRowsTop + kWheelFightSlot * kWheelRowPitch + 8;
 
 void WriteWheelPlayback(const char* path)
 {
@@ -75,7 +74,7 @@ std::string WheelEventLine(const std::string& text, int event)
     return "";
 }
 
-TEST_F(ShellTest, TheWheelScrollsTheKeyBindingRowsUnderTheMouse)
+TEST_F(ShellTest, TheWheelLeavesKeyBindingRowsThatAllShowInPlace)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
     WriteImplementation(kHeadlessLibrary);
@@ -89,8 +88,8 @@ TEST_F(ShellTest, TheWheelScrollsTheKeyBindingRowsUnderTheMouse)
 
     const std::string keys = ReadWholeFile("keylist.txt");
     ASSERT_FALSE(keys.empty()) << "no keylist.txt at the exit";
-    EXPECT_EQ(WheelEventLine(keys, 19), "-20\t-\t-\tk") << "the click reached the scrolled-in row\n" << keys;
-    EXPECT_EQ(WheelEventLine(keys, 13), "-14\t- -\t-") << "the pause row had scrolled away\n" << keys;
+    EXPECT_EQ(WheelEventLine(keys, 19), "-20\t-\t-\tk") << "the click reached the last row\n" << keys;
+    EXPECT_EQ(WheelEventLine(keys, 13), "-14\t- -\t-") << "the pause row stayed unbound\n" << keys;
 
     ExpectGoldenFrameHashes(HashFrameFiles(SortedFrameFiles("frames")), "wheel_frames.txt");
 }

@@ -14,6 +14,7 @@
 #include "effects/CameraList.h"
 #include "graphics/DrawCommands.h"
 #include "graphics/ImageManager.h"
+#include "graphics/ShroudMap.h"
 #include "graphics/Sprite.h"
 #include "graphics/SpriteSorter.h"
 #include "gui/BMGui.h"
@@ -22,6 +23,7 @@
 #include "support/SkillSetSupport.h"
 #include "spells/MagicSemantic.h"
 #include "story/DialogWrapper.h"
+#include "support/NullRenderer.h"
 #include "support/RecordingSpellEngine.h"
 #include "world/RegionSet.h"
 #include "world/TrapManager.h"
@@ -298,6 +300,42 @@ TEST_F(PlayerControllerTest, WithAltNoAgentIsUnderTheCursor)
         m_player.m_pickHits = c.hits;
         m_player.FindTargetUnderCursor();
         EXPECT_EQ(m_player.m_agentUnderCursor, c.expected) << c.hits.size() << " hits, spell " << c.armedSpell;
+    }
+}
+
+// A render library whose shroud grid the test sets.
+class HoverShroudRenderer final : public NullRenderer {
+public:
+    HoverShroudRenderer() : m_previous(g_VorskedRenderer) { g_VorskedRenderer = this; }
+    ~HoverShroudRenderer() { g_VorskedRenderer = m_previous; }
+    HoverShroudRenderer(const HoverShroudRenderer&) = delete;
+    HoverShroudRenderer& operator=(const HoverShroudRenderer&) = delete;
+
+    uint8_t* ShroudGrid() override { return grid.data(); }
+
+    std::vector<uint8_t> grid = std::vector<uint8_t>(size_t(kShroudGridSize), 0);
+
+private:
+    VorskedRenderer* m_previous;
+};
+
+// The pointer names only what the player has seen: an agent standing under
+// the dark of the shroud (its cell at the full level, held or not) is no
+// target, one under the lifting shroud is.
+TEST_F(PlayerControllerTest, AnAgentUnderTheDarkShroudIsNoTarget)
+{
+    HoverShroudRenderer renderer;
+    CNpc& other = AddOther(kColumn + 5, kRow + 5);
+    const size_t cell = size_t(other.TrueX() / 64 + other.TrueY() / 64 * kShroudColumns);
+    const struct {
+        uint8_t level;
+        bool target;
+    } cases[] = {{0x00, true}, {0x0E, true}, {0x2E, true}, {0x0F, false}, {0x1F, false}, {0x2F, false}};
+    for (const auto& c : cases) {
+        renderer.grid[cell] = c.level;
+        m_player.m_pickHits = {{other.Index, 2, 3}};
+        m_player.FindTargetUnderCursor();
+        EXPECT_EQ(m_player.m_agentUnderCursor, c.target ? other.Index : -1) << int(c.level);
     }
 }
 

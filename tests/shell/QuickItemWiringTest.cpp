@@ -6,13 +6,17 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/MessageExecutors.h"
+#include "agents/Visualizer.h"
 #include "core/MessageManager.h"
+#include "core/Config.h"
 #include "core/Hook.h"
+#include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "gui/BMFloatFormControl.h"
 #include "gui/BMGui.h"
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
+#include "plates/EnergySlotPlate.h"
 #include "plates/PlateManager.h"
 #include "rules/PartyManager.h"
 #include "shell/GameWiring.h"
@@ -70,6 +74,9 @@ protected:
     }
     void TearDown() override
     {
+        // The texts float out: the list is global.
+        for (int32_t n = 0; n <= kFloatTextLife; ++n)
+            g_FloatText.Tick();
         delete g_PlateManager;
         g_PlateManager = nullptr;
         delete g_BMGui;
@@ -179,4 +186,52 @@ TEST_F(QuickItemWiringTest, AnItemMovedIntoTheHerosInventoryGetsItsIconAtOnce)
     move.parent = kQuickPotionB;
     ASSERT_GE(OnMoveToInventory(move, outgoing, true), 0);
     EXPECT_LT(Icon(kQuickPotionB), 0);
+}
+
+// The weapons and potions buttons of the HUD over a page that holds nothing:
+// the page opens empty and the hero says why over its head; a page with
+// items says nothing, and closing a page says nothing either.
+TEST_F(QuickItemWiringTest, AnEmptyQuickPageButtonMakesTheHeroSayWhy)
+{
+    // The game's explanations are on, as by default.
+    CConfig config;
+    CConfig* const previousConfig = g_Config;
+    g_Config = &config;
+    auto& hero = static_cast<CNpc&>(Hero());
+    hero.m_visualizer = std::make_unique<CVisualizer>();
+    hero.m_visualizer->agent = &hero;
+    auto floated = []() {
+        std::vector<std::string> texts;
+        for (int32_t n = 0; n < g_FloatText.Count(); ++n)
+            if (const CFloatTextEntry* entry = g_FloatText.Entry(n); entry && entry->m_active && entry->m_text)
+                texts.emplace_back(entry->m_text[0] == '\r' && entry->m_text[1] ? entry->m_text + 2 : entry->m_text);
+        return texts;
+    };
+    const struct {
+        const char* name;
+        int32_t action;
+        int presses;
+        bool potion;
+        std::vector<std::string> said;
+        int page;
+    } cases[] = {
+        {"potions, none carried", kHudPotions, 1, false, {"I carry no potions."}, 2},
+        {"weapons, none carried", kHudWeapons, 1, false, {"I carry no weapons."}, 3},
+        {"potions, none, opened and closed", kHudPotions, 2, false, {"I carry no potions."}, 2},
+        {"potions carried", kHudPotions, 1, true, {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t n = 0; n <= kFloatTextLife; ++n)
+            g_FloatText.Tick();
+        for (int page = 0; page < kQuickSlotPlateEntries; ++page)
+            Form().SetEntryValue(page, 0);
+        if (c.potion)
+            Give(kQuickPotionA, 2);
+        for (int press = 0; press < c.presses; ++press)
+            CEnergySlotPlate::Action(nullptr, c.action, 0);
+        EXPECT_EQ(Form().GetEntryValue(c.page), c.presses % 2) << "the page opens even when empty";
+        EXPECT_EQ(floated(), c.said);
+    }
+    g_Config = previousConfig;
 }

@@ -786,14 +786,17 @@ TEST_F(LoadHeroStepsTest, TheLastStepsPlaceTheHeroAndClearTheStoryEnd)
     EXPECT_FALSE(g_VisualizerSightTests);
 }
 
-TEST_F(LoadHeroStepsTest, ASaveRequestIsDroppedWhileTheHeroIsSelected)
+// A dying or dead hero is not saved either: its save would stand over a
+// living one.
+TEST_F(LoadHeroStepsTest, ASaveRequestIsDroppedWhileTheHeroIsSelectedOrDead)
 {
     g_GameClock = new CGameClock;
     CGameClock& clock = *g_GameClock;
     const struct {
         uint32_t flags;
         bool windowOpens;
-    } cases[] = {{0, true}, {SF_Selected, false}, {SF_FightMode, true}, {SF_Selected | SF_FightMode, false}};
+    } cases[] = {{0, true},         {SF_Selected, false}, {SF_FightMode, true}, {SF_Selected | SF_FightMode, false},
+                 {SF_Dying, false}, {SF_Dead, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         if (clock.IsPaused())

@@ -162,8 +162,11 @@ TMouseState StepMouse(const Step (&steps)[N], int frame)
     return mouse;
 }
 
+// `gameDraws` names the frames in which the game itself draws one value of
+// the table random generator (a villager's wander, say), known from an
+// earlier run; the check written at that frame's end allows for it.
 inline void WritePlayback(const char* path, int frames, const std::function<TMouseState(int)>& mouseOf,
-                          const std::vector<TPlaybackKey>& keys)
+                          const std::vector<TPlaybackKey>& keys, const std::vector<int>& gameDraws = {})
 {
     InitRandomTable();
     CInputRecorder recorder(path, CInputRecorder::kRecording);
@@ -172,6 +175,9 @@ inline void WritePlayback(const char* path, int frames, const std::function<TMou
         for (const TPlaybackKey& key : keys)
             if (key.frame == frame)
                 recorder.RecordKey(key.key, key.modifiers);
+        for (int draw : gameDraws)
+            if (draw == frame)
+                NextTableRandom();
         recorder.NextFrame();
     }
     recorder.Close();

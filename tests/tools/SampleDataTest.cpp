@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "Contrast.h"
 
 #include "core/Config.h"
 #include "core/IndMemMan.h"
@@ -261,6 +262,37 @@ TEST(SampleDataTest, PicturesLookLikeWhatTheyAre)
     EXPECT_EQ(Rgb565(255, 0, 0), 0xF800);
 }
 
+TEST(SampleDataTest, TheNewHeroPanelsValuesStandOutOfTheBackground)
+{
+    // The panel's hit points and name are drawn pure red, its mana and
+    // description pure blue, and its attribute lines below white, on the
+    // screen's background: the field behind each lets it read.
+    std::vector<CPicture> pictures(size_t(kSampleScreenBackgroundCount), CPicture(1, 1));
+    ASSERT_TRUE(AppendSampleMenuPictures(pictures));
+    struct Case {
+        int index;
+        int x, y, width, height;
+        int colouredLinesEnd, firstAttributeLine;
+    };
+    for (const Case& c : {Case{3, 14, 534, 996, 175, 70, 84}, Case{4, 17, 398, 766, 145, 56, 69},
+                          Case{5, 8, 300, 622, 135, 45, 60}}) {
+        const CPicture& screen = pictures[size_t(c.index)];
+        ASSERT_GE(screen.Width(), c.x + c.width) << c.index;
+        ASSERT_GE(screen.Height(), c.y + c.height) << c.index;
+        double coloured = 100, white = 100;
+        for (int y = c.y; y < c.y + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x) {
+                const uint16_t pixel = screen.At(x, y);
+                if (y < c.y + c.colouredLinesEnd)
+                    coloured = std::min({coloured, Contrast(pixel, Rgb565(0, 0, 255)), Contrast(pixel, Rgb565(255, 0, 0))});
+                else if (y >= c.y + c.firstAttributeLine)
+                    white = std::min(white, Contrast(pixel, Rgb565(255, 255, 255)));
+            }
+        EXPECT_GE(coloured, 3.0) << "background " << c.index;
+        EXPECT_GE(white, 3.0) << "background " << c.index;
+    }
+}
+
 TEST(SampleDataTest, MessageButtonsCarryTheirCaptionsAndTheArmedSkillButtonHasLooks)
 {
     // The message plate draws no labels: list 8's button pictures carry
@@ -328,7 +360,8 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     const struct {
         int type;
         const char* name;
-    } items[] = {{kSampleBookType, "Book"}, {kSampleAmuletType, "Amulet"}, {kSampleSmallChestType, "Small chest"}};
+    } items[] = {{kSampleBookType, "Book"}, {kSampleAmuletType, "Amulet"}, {kSampleSmallChestType, "Small chest"},
+                   {kSampleKeyType, "Key"}};
     for (const auto& item : items) {
         const CParentObject& type = objects->Parent(item.type);
         EXPECT_EQ(std::string(type.name), item.name);
@@ -344,6 +377,7 @@ TEST(SampleDataTest, ObjectTypesCubesAndTuningValuesLoadAsTheyAre)
     }
     EXPECT_EQ(GetObjectSemantic(objects->Parent(kSampleSmallChestType).defaults, kSemValue), kSampleSmallChestValue);
     EXPECT_EQ(kSampleWandererWare, kSampleSmallChestType) << "the wanderer trades the small chest";
+    EXPECT_TRUE(HasSemantic(objects->Parent(kSampleKeyType).defaults, kSemKey)) << "the key is a key";
     // The tree stands on a box at its foot.
     EXPECT_EQ(cubes->ListSize(0), kSampleCreditsEmblem + 1);
     // The door: closed, with the key value and its animation.
@@ -508,6 +542,7 @@ TEST(SampleDataTest, TheTextTableHoldsTheTextsOfItemsSkillsAndWindowsOnce)
         {721, 731},  // the status page's line tooltips
         {737, 747},
         {655, 655},  // the conversation log's header
+        {71, 76},    // why the class special is refused
     };
     for (const auto& [first, last] : shown)
         for (int32_t id = first; id <= last; ++id)

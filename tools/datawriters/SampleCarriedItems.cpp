@@ -17,6 +17,7 @@ constexpr TCarriedItem kCarriedItems[kSampleCarriedItemCount] = {
     {"Book", 24, 28, 2},
     {"Amulet", 20, 26, 1},
     {"Small chest", 32, 22, 20},
+    {"Key", 24, 12, 1},
 };
 
 const TCarriedItem& Item(int type)
@@ -46,6 +47,14 @@ CPicture DrawSampleCarriedItem(int type)
         picture.FillRect(4, 0, 12, 2, Rgb565(210, 180, 70));
         picture.FillEllipse(10, 17, 8, 8, Rgb565(210, 180, 70));
         picture.FillEllipse(10, 17, 5, 5, Rgb565(50, 90, 220));
+        break;
+    case kSampleKeyType:
+        // A brass key: a ring, the shaft and its bit.
+        picture.FillEllipse(5, 6, 5, 5, Rgb565(200, 160, 50));
+        picture.FillEllipse(5, 6, 2, 2, Rgb565(0, 0, 0));
+        picture.FillRect(10, 5, 13, 3, Rgb565(200, 160, 50));
+        picture.FillRect(18, 8, 2, 4, Rgb565(200, 160, 50));
+        picture.FillRect(21, 8, 2, 3, Rgb565(200, 160, 50));
         break;
     default:
         // A small chest: dark wood, lighter lid, a brass lock.
@@ -78,5 +87,8 @@ CParentObject SampleCarriedItemType(int type)
         SetObjectSemantic(parent.defaults, kSemValue, kSampleSmallChestValue);
     if (type == kSampleAmuletType)
         SetObjectSemantic(parent.defaults, kSemValue, kSampleAmuletValue);
+    // Its number, the lock it opens, is the placed key's own.
+    if (type == kSampleKeyType)
+        SetObjectSemantic(parent.defaults, kSemKey, 0);
     return parent;
 }

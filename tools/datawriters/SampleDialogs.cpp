@@ -34,11 +34,15 @@ node down answer "Then your tale ends below the stones." set 8
   ask "Farewell." -> end
 )";
 
-const char kMonologueText[] = R"(/ The sample's one monologue.
+const char kMonologueText[] = R"(/ The sample's monologues: the hero's musing and its fall.
 new message SampleMusing
 description "The hero muses"
 set owner Hero
 say time 40 text "The village sleeps."
+new message SampleFallen
+description "The hero has fallen"
+set owner Hero
+say time 120 text "I am slain. My tale ends here."
 )";
 
 } // namespace

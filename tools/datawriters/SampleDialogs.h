@@ -1,6 +1,6 @@
 // The sample tree's conversation and monologue: "storyeditor\dialogs.txt"
-// with the wanderer's dialog, and "dat\mono.dat" with one monologue of one
-// line. The wanderer's answers speak "voice\<kSampleDialogVoice>.mp2" (in
+// with the wanderer's dialog, and "dat\mono.dat" with two monologues of one
+// line each. The wanderer's answers speak "voice\<kSampleDialogVoice>.mp2" (in
 // the voice package when ffmpeg made one).
 #pragma once
 
@@ -20,6 +20,10 @@ constexpr const char kSampleDialogDescent[] = "Lead me down the well.";
 constexpr int32_t kSampleDialogDescentFlag = 8;
 constexpr const char kSampleMonologueName[] = "SampleMusing";
 constexpr const char kSampleMonologueLine[] = "The village sleeps.";
+// The line that tells of the hero's death.
+constexpr const char kSampleFallenMonologueName[] = "SampleFallen";
+constexpr const char kSampleFallenMonologueLine[] = "I am slain. My tale ends here.";
+constexpr int kSampleMonologueCount = 2;
 
 // The text of the dialogs file and of the monologue file.
 const char* SampleDialogText();

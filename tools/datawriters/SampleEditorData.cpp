@@ -11,6 +11,7 @@
 #include "tools/datawriters/ImageListWriter.h"
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleData.h"
+#include "tools/datawriters/SampleCarriedItems.h"
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleWallPieces.h"
@@ -22,14 +23,15 @@ namespace {
 
 // The rules below name the wall pieces' types by number.
 static_assert(kSampleWindowType == 7 && kSampleShutterType == 8 && kSampleInnerWallType == 9 &&
-              kSampleTorchType == 10);
+              kSampleTorchType == 10 && kSampleKeyType == 15);
 
 // Floor pictures 0 grass, 1 paving, 2 water, 3 sand, 4 to 17 the water
 // tiles with sand at their sides or corners, 18 the error mark, 19 to 22 a
 // pond in grass, 23 and 24 paving with a mosaic, 25 to 28 the floors of the
 // dungeon that the terrain sketch paints; objects 0 tree, 1 barrel, 2 chest,
 // 3 wall piece (SamplePictures.h), 4 the door (SampleDoor.h), 7 window, 8
-// shuttered window, 9 inner wall, 10 torch (SampleWallPieces.h).
+// shuttered window, 9 inner wall, 10 torch (SampleWallPieces.h), 15 the key
+// (SampleCarriedItems.h), the one key object the editor hands out.
 // Terrain 0 is the terrain editor's "no terrain"; water shows sand at its
 // shores. The stone walls are built of 64 and 128 long runs (a piece's cube
 // is 63 long: each element is one longer) with a barrel as the post at each
@@ -97,7 +99,6 @@ object 1 right X 0 0 on 1
 enddef metaobject
 startdef metaobject NATURE chest
 object 2 0 0 0
-type key
 enddef metaobject
 group stone
 startdef metaobject WALL stone_wall
@@ -141,6 +142,11 @@ enddef metaobject
 startdef metaobject ATTACH torch
 placement on 3
 object 10 0 0 0
+enddef metaobject
+group stores
+startdef metaobject NATURE key
+object 15 0 0 0
+type key
 enddef metaobject
 endsection metaobjects
 

@@ -157,6 +157,13 @@ const std::pair<int32_t, const char*> kOtherTexts[] = {
     {465, "Weapon poisoned"},
     {466, "Weapon poisoned"},
     {467, "Nothing to lay"},
+    // Why the class special is refused.
+    {71, "Too tired to swap places"},
+    {72, "I cannot reach it"},
+    {73, "I need a weapon in hand"},
+    {74, "Not with a bow"},
+    {75, "Too tired for a sweeping blow"},
+    {76, "Not with this weapon"},
 };
 
 } // namespace

@@ -45,7 +45,7 @@ std::string SampleKeyPlateLayout()
     char text[2048];
     std::snprintf(text, sizeof text,
                   "{ The key bindings window: the panel, its title, the rows (object 0)\n"
-                  "  in a scrolled view that shows the first seven, and the close button\n"
+                  "  in a scrolled view that shows them all, and the close button\n"
                   "  (callback 3). }\n"
                   "name \"Plate Interface\"\n"
                   "begin form\n"

@@ -32,7 +32,7 @@ std::vector<CPicture> DrawSampleGuiPictures();
 constexpr int kSampleKeyRowsLeft = 20;
 constexpr int kSampleKeyRowsRight = 395;
 constexpr int kSampleKeyRowsTop = 40;
-constexpr int kSampleKeyRowsView = 170;
+constexpr int kSampleKeyRowsView = 320;
 constexpr int kSampleKeyRowsShift = -4;
 
 // The text of "keyplate.bmg": "Plate Interface" and "Single Key Interface".

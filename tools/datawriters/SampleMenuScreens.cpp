@@ -79,6 +79,22 @@ TAnimationFrame FigureFrame(int type, int look)
     return MakeAnimationFrame(FigureImage(type, look), kSampleHeroFigureWidth, kSampleHeroFigureHeight);
 }
 
+// The new-hero screen: the menu's background with a light paper behind the
+// upper lines of the hero's panel, whose texts and values are red and blue,
+// and a dark one behind its white attribute lines.
+CPicture DrawHeroScreenBackground(int width)
+{
+    CPicture picture = DrawMenuBackground(width);
+    for (const TSampleHeroPanelField& field : kSampleHeroPanelFields)
+        if (field.screenWidth == width) {
+            picture.FillRect(field.x - 2, field.y - 2, field.width + 4, field.height + 4, Rgb565(170, 140, 70));
+            picture.FillRect(field.x, field.y, field.width, field.paperHeight, Rgb565(245, 232, 200));
+            picture.FillRect(field.x, field.y + field.paperHeight, field.width, field.height - field.paperHeight,
+                             Rgb565(40, 34, 28));
+        }
+    return picture;
+}
+
 } // namespace
 
 bool AppendSampleMenuPictures(std::vector<CPicture>& pictures)
@@ -89,7 +105,7 @@ bool AppendSampleMenuPictures(std::vector<CPicture>& pictures)
     // pictures, each for 1024, 800 and 640 wide screens.
     for (int index = 0; index < kSampleScreenBackgroundCount; ++index) {
         const int width = kMenuScreenWidths[2 - index % 3];
-        pictures[size_t(index)] = index < 3 ? DrawSampleDiaryBackground(width) : DrawMenuBackground(width);
+        pictures[size_t(index)] = index < 3 ? DrawSampleDiaryBackground(width) : DrawHeroScreenBackground(width);
     }
     while (int(pictures.size()) < kSampleMenuBackgroundFirst)
         pictures.emplace_back(1, 1);

@@ -18,6 +18,13 @@ constexpr int kSampleHeroFigureHeight = 150;
 // Numbers 0 to 8 of list 12: the diary's, the new-hero screen's and its
 // second backgrounds, each for 1024, 800 and 640 wide screens.
 constexpr int kSampleScreenBackgroundCount = 9;
+// Where the new-hero screen draws the hero's panel, by screen width: paper
+// behind the lines down to the mana line, dark behind the attribute lines.
+struct TSampleHeroPanelField {
+    int screenWidth, x, y, width, height, paperHeight;
+};
+constexpr TSampleHeroPanelField kSampleHeroPanelFields[] = {
+    {1024, 14, 534, 996, 175, 76}, {800, 17, 398, 766, 145, 60}, {640, 8, 300, 622, 135, 52}};
 // Draws the backgrounds 0 to 8 over the list's first pictures, appends blank
 // pictures up to the first menu background, then the menu backgrounds and
 // the type buttons' pictures; false when the list holds fewer than nine

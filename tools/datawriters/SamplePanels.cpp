@@ -52,6 +52,35 @@ CPicture ButtonLook(int index)
     return Framed(kButtonSize, kButtonSize, Rgb565(r, g, b), Rgb565(230, 230, 230));
 }
 
+// The HUD buttons whose looks the game sets (by slot: the load, the
+// equipment's condition, the level gained, skill points, fight mode) look in
+// their plain state as the layout shows them: each picture with the layout's
+// look it stands for.
+constexpr int kHudPlainLooks[][2] = {
+    {123, 410}, {124, 411}, {164, 412}, {122, 410}, // the chest button: carrying
+    {126, 400}, {127, 401}, {163, 402}, {125, 400}, // the inventory button: sound equipment
+    {129, 420}, {130, 421}, {165, 422},             // the statistics button: no points to place
+    {221, 430}, {222, 431}, {223, 432},             // the skills button: no skill points
+    {237, 450}, {238, 451}, {239, 452}, {240, 450}, // the fight button: fight mode off
+};
+
+// The fight button while fight mode is on: red, a drawn sword across it,
+// lighter for the highlight and the pressed look.
+CPicture FightModeLook(int variant)
+{
+    const int shade = 170 + 25 * (variant % 3);
+    CPicture picture = Framed(kButtonSize, kButtonSize, Rgb565(shade, 30, 20), Rgb565(255, 220, 120));
+    const uint16_t blade = Rgb565(240, 240, 250);
+    for (int i = 6; i < 24; ++i) {
+        picture.Set(i, 31 - i - 1, blade);
+        picture.Set(i + 1, 31 - i - 1, blade);
+    }
+    const uint16_t hilt = Rgb565(250, 200, 60);
+    for (int i = 0; i < 7; ++i)
+        picture.Set(6 + i, 17 + i, hilt);
+    return picture;
+}
+
 // The few letters the button captions need, 5 × 7 pixels, rows top down,
 // bit 4 the leftmost column.
 struct TCaptionGlyph {
@@ -311,9 +340,12 @@ std::vector<CPicture> DrawSamplePanelPictures()
         case 607: pictures.push_back(Solid(640, 2, Rgb565(200, 30, 30))); break;
         case 608: pictures.push_back(Solid(640, 2, Rgb565(40, 60, 220))); break;
         case 609: pictures.push_back(Solid(640, 2, Rgb565(230, 130, 30))); break;
+        case 415: case 416: case 417: case 418: pictures.push_back(FightModeLook(i - 415)); break;
         default: pictures.push_back(i < 100 || i >= kPanelPictureLooksEnd ? CPicture(1, 1) : ButtonLook(i)); break;
         }
     }
+    for (const auto& [picture, look] : kHudPlainLooks)
+        pictures[size_t(picture)] = ButtonLook(look);
     return pictures;
 }
 

@@ -23,10 +23,10 @@ bool WriteText(const char* path, const std::string& text)
 }
 
 // The lines the game's export writes for the sample's hero, its two
-// villagers, the villager at the butts who keeps the stones, the wolf, its
-// one story region, the gate and the well, whose stones the story wakes (the
-// well the story also marks on the map), and the conversation's flag of the
-// way down the well.
+// villagers, the villager at the butts who keeps the stones, the wolf, the
+// archer, its one story region, the gate and the well, whose stones the story
+// wakes (the well the story also marks on the map), and the conversation's
+// flag of the way down the well.
 std::string SymbolLines()
 {
     char text[768];
@@ -36,12 +36,14 @@ std::string SymbolLines()
                   "object {NPC_Wanderer,4,(4,%d,0,0)}\n"
                   "object {NPC_%s,4,(4,%d,0,0)}\n"
                   "object {NPC_Wolf,4,(4,%d,0,0)}\n"
+                  "object {NPC_%s,4,(4,%d,0,0)}\n"
                   "object {REGION_%s,7,(7,0,0,0)}\n"
                   "object {LOCATION_Gate,8,(8,0,0,0)}\n"
                   "object {LOCATION_Well,8,(8,1,0,0)}\n"
                   "object {FLAG_Descent,11,(11,%d,0,0)}\n",
                   kSampleAgentCount, kSampleAgentCount + 1, kSampleArcherTargetName, kSampleArcherTargetIndex,
-                  kSampleMonsterIndex, kSampleVillageRegion, kSampleDialogDescentFlag);
+                  kSampleMonsterIndex, kSampleArcherName, kSampleArcherIndex, kSampleVillageRegion,
+                  kSampleDialogDescentFlag);
     return text;
 }
 
@@ -81,6 +83,7 @@ on 12:1 (game, mode) {
     call SetQuest(game, 101, 1)
     call SetTeleporter(game, LOCATION_Well, 1)
     call SetAttitude(NPC_Wolf, -40)
+    call SetAttitude(NPC_Fletcher, -40)
 }
 
 on 12:7 (game, text) {
@@ -169,6 +172,26 @@ on 4:21 (member, npc) where npc == NPC_Scarecrow {
     stones = stones + 1
     call SetTeleporter(GAME, LOCATION_Gate, 2)
     call OpenTeleporters(GAME, 1)
+}
+
+// Whoever turns on the hero shows it in its line; the hero's fall is told,
+// and a little later the game ends into the main menu.
+var attackers = 0
+var falls = 0
+
+on 4:28 (victim, attacker) where victim == NPC_Hero {
+    attackers = attackers + 1
+    call SetAttitude(attacker, -40)
+}
+
+on 4:8 (victim, killer) where victim == NPC_Hero {
+    falls = falls + 1
+    call StartMonologue(GAME, "SampleFallen")
+    call StartTimer(GAME, "fallen", 96)
+}
+
+on 12:6 (game, name) where name == "fallen" {
+    call EndOfTheGame(GAME)
 }
 
 on 12:6 (game, name) where name == "sentry_bell" {

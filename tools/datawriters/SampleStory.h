@@ -8,7 +8,9 @@
 // sentry starts a story timer; when it runs out the hero muses and the view
 // pans over the house. Every click on the wanderer talks with it again;
 // once the hero has asked what lies below, a later talk offers the way down
-// the well, and the end of that talk ends the game.
+// the well, and the end of that talk ends the game. Whoever sets out to
+// fight the hero shows a hostile line; the hero's death is told by a
+// monologue, and a second later the game ends as well.
 #pragma once
 
 // The story's globals the tests read.
@@ -33,6 +35,13 @@ constexpr const char kSampleStoryPatrolX[] = "patrolx";
 constexpr const char kSampleStoryPatrolY[] = "patroly";
 // The talks that took the way down the well and so ended the game.
 constexpr const char kSampleStoryDescents[] = "descents";
+// The fights begun against the hero, each of which makes the attacker's
+// line read hostile; the hero's deaths, each told by the monologue of
+// SampleDialogs.h before the timer of that name ends the game.
+constexpr const char kSampleStoryAttackers[] = "attackers";
+constexpr const char kSampleStoryFalls[] = "falls";
+constexpr const char kSampleStoryFallen[] = "fallen";
+constexpr int kSampleStoryFallenTicks = 96;
 // The times the hero asked the villager at the butts, who wakes the gate's stone and opens
 // the teleporters for travel; the well's stone is known from the start.
 constexpr const char kSampleStoryStones[] = "stones";
