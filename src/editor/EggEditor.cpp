@@ -6,6 +6,7 @@
 #include "agents/MonsterGenerator.h"
 #include "core/Config.h"
 #include "core/ShellState.h"
+#include "editor/ChangePrint.h"
 #include "editor/CommandBar.h"
 #include "editor/EditorMapView.h"
 #include "editor/EditorServices.h"
@@ -205,25 +206,21 @@ void CEggEditor::SetSubmode(int32_t submode)
 
 namespace {
 
-// FNV-1a, 64 bits, over every egg's fields; 0 without an egg manager.
+// A print over every egg's fields; 0 without an egg manager.
 uint64_t EggsPrint()
 {
     if (!g_EggManager)
         return 0;
-    uint64_t print = 0xCBF29CE484222325ull;
-    auto add = [&print](int64_t value) {
-        for (int n = 0; n < 8; ++n)
-            print = (print ^ uint8_t(value >> (8 * n))) * 0x100000001B3ull;
-    };
-    add(g_EggManager->Count());
+    TChangePrint print;
+    print.AddNumber(g_EggManager->Count());
     for (int32_t i = 0; i < g_EggManager->Count(); ++i) {
         const TEgg& egg = g_EggManager->Egg(i);
         for (const int64_t field : {int64_t(egg.x), int64_t(egg.y), int64_t(egg.classIndex), int64_t(egg.flags),
                                     int64_t(egg.group), int64_t(egg.behaviour), int64_t(egg.behaviourParam),
                                     int64_t(egg.behaviourAlt), int64_t(egg.map)})
-            add(field);
+            print.AddNumber(field);
     }
-    return print;
+    return print.Value();
 }
 
 uint64_t g_savedEggsPrint = 0;

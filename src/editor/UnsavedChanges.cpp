@@ -1,6 +1,7 @@
 #include "editor/UnsavedChanges.h"
 
 #include "editor/CameraEditor.h"
+#include "editor/ChangePrint.h"
 #include "editor/EggEditor.h"
 #include "objects/ObjectManager.h"
 #include "platform/win32/GamePath.h"
@@ -22,21 +23,6 @@ constexpr char kCameraPart[] = "the camera movements";
 constexpr char kEggsPart[] = "the eggs";
 constexpr int32_t kPrintRecordChunk = 1024;
 
-// FNV-1a, 64 bits.
-class TPrint {
-public:
-    void Add(const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        for (size_t n = 0; n < size; ++n)
-            m_value = (m_value ^ bytes[n]) * 0x100000001B3ull;
-    }
-    uint64_t Value() const { return m_value; }
-
-private:
-    uint64_t m_value = 0xCBF29CE484222325ull;
-};
-
 bool MapSavable()
 {
     return g_World && !g_MapManager.IsMultiMap();
@@ -56,7 +42,7 @@ uint64_t CUnsavedChanges::MapPrint()
 {
     if (!MapSavable())
         return 0;
-    TPrint print;
+    TChangePrint print;
     if (FILE* file = GameFopen(g_MapManager.FileName(kMapWorld), "rb")) {
         std::vector<uint8_t> chunk(1 << 16);
         for (size_t read; (read = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;)
