@@ -151,6 +151,37 @@ int32_t BloodPixels(const RgbPicture& picture)
 
 } // namespace
 
+// Pixels of the view round the hero (the screen's centre) that are not the
+// shroud's black.
+int32_t LitPixelsRoundTheHero(const RgbPicture& picture)
+{
+    int32_t count = 0;
+    for (int32_t y = playback::kCentreY - 120; y < playback::kCentreY + 120; ++y)
+        for (int32_t x = playback::kCentreX - 160; x < playback::kCentreX + 160; ++x)
+            count += playback::PixelAt(picture, x, y) != 0;
+    return count;
+}
+
+TEST_F(ShellTest, AQuickStartShowsTheWorldRoundTheHero)
+{
+    // The start set comes from a single-map game; started from it, the game
+    // lifts the shroud round the hero as a game started from the game file
+    // does.
+    ASSERT_TRUE(PlaceSampleTree("."));
+    CompileStartSet(m_dir.Path());
+    if (HasFatalFailure())
+        return;
+    playback::WritePlayback("quick.rec", 12, [](int) { return playback::RestingAt(400, 100); }, {});
+    std::filesystem::remove_all("frames");
+    const ProgramResult result =
+        playback::RunPlayback(m_dir.Path(), "quick.rec", "quickstart \"main\\startup\"\n", "quick.err");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("quick.err");
+    const std::vector<RgbPicture> game = playback::GameFrames(SortedFrameFiles("frames"));
+    ASSERT_FALSE(game.empty());
+    EXPECT_GT(LitPixelsRoundTheHero(game.back()), 160 * 120) << "the world round the hero is black";
+}
+
 TEST_F(ShellTest, ANewGameLeavesTheRunningGamesBloodBehind)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
