@@ -101,10 +101,10 @@ void CompileStartSet(const std::string& folder)
     ASSERT_TRUE(std::filesystem::exists("main/startup/data.000")) << "no start set was written";
 }
 
-// The blood run: a click on the rat beside the house (the loot tree) sets
-// the hero on it until it dies and bleeds, then NEW over the running game,
+// The blood run: a click on the dummy beside the house (it bleeds pools) sets
+// the hero on it until its blood lies on the ground, then NEW over the running game,
 // the first hero type and START.
-constexpr int32_t kBloodRatX = 460, kBloodRatY = 275;
+constexpr int32_t kBloodDummyX = 460, kBloodDummyY = 275;
 constexpr int kBloodAttack = 4;
 constexpr int kBloodEscape = 100;
 constexpr int kBloodNew = 110;
@@ -114,7 +114,7 @@ constexpr int kBloodStart = 144;
 constexpr int kBloodFrames = kBloodStart + 16;
 
 constexpr playback::TMouseStep kBloodSteps[] = {
-    {0, false, kBloodRatX, kBloodRatY},
+    {0, false, kBloodDummyX, kBloodDummyY},
     {kBloodAttack + 1, false, 400, 100},
     {kBloodNew - 2, false, 400, 296},
     {kBloodNew, true, 400, 296},
@@ -131,25 +131,22 @@ constexpr playback::TMouseStep kBloodSteps[] = {
 TMouseState BloodMouse(int frame)
 {
     if (frame == kBloodAttack)
-        return playback::ClickAt(kBloodRatX, kBloodRatY);
+        return playback::ClickAt(kBloodDummyX, kBloodDummyY);
     return playback::StepMouse(kBloodSteps, frame);
 }
 
-// The blood spots' two reds (120, 0, 0 and 180, 20, 20) on the ground round
-// the rat's place.
+// The blood's strong reds, whatever the day's light makes of them, on the
+// ground round the dummy's place, right of where the hero stands.
 int32_t BloodPixels(const RgbPicture& picture)
 {
-    const uint32_t dark = playback::Widened565(120, 0, 0), light = playback::Widened565(180, 20, 20);
     int32_t count = 0;
-    for (int32_t y = kBloodRatY - 60; y < kBloodRatY + 80; ++y)
-        for (int32_t x = kBloodRatX - 100; x < kBloodRatX + 100; ++x) {
+    for (int32_t y = kBloodDummyY - 60; y < kBloodDummyY + 80; ++y)
+        for (int32_t x = kBloodDummyX - 15; x < kBloodDummyX + 100; ++x) {
             const uint32_t c = playback::PixelAt(picture, x, y);
-            count += c == dark || c == light;
+            count += (c >> 16) >= 150 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) < 40;
         }
     return count;
 }
-
-} // namespace
 
 // Pixels of the view round the hero (the screen's centre) that are not the
 // shroud's black.
@@ -161,6 +158,8 @@ int32_t LitPixelsRoundTheHero(const RgbPicture& picture)
             count += playback::PixelAt(picture, x, y) != 0;
     return count;
 }
+
+} // namespace
 
 TEST_F(ShellTest, AQuickStartShowsTheWorldRoundTheHero)
 {
@@ -185,7 +184,7 @@ TEST_F(ShellTest, AQuickStartShowsTheWorldRoundTheHero)
 TEST_F(ShellTest, ANewGameLeavesTheRunningGamesBloodBehind)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    ASSERT_TRUE(WriteSampleLoot("."));
+    ASSERT_TRUE(WriteSampleDummy("."));
     CompileStartSet(m_dir.Path());
     if (HasFatalFailure())
         return;
@@ -200,8 +199,11 @@ TEST_F(ShellTest, ANewGameLeavesTheRunningGamesBloodBehind)
 
     const std::vector<RgbPicture> game = playback::GameFrames(SortedFrameFiles("frames"));
     ASSERT_GE(game.size(), size_t(kBloodFrames));
-    const size_t start = game.size() - size_t(kBloodFrames);
-    EXPECT_GT(BloodPixels(game[start + kBloodEscape - 1]), 20) << "the rat spilt no blood";
+    // The run's first frame is the game's first; the new game's loading
+    // draws frames of its own later on.
+    const size_t start = size_t(std::find_if(game.begin(), game.end(), playback::ShowsHud) - game.begin());
+    ASSERT_LT(start + size_t(kBloodEscape), game.size());
+    EXPECT_GT(BloodPixels(game[start + kBloodEscape - 1]), 20) << "the dummy spilt no blood";
     EXPECT_EQ(BloodPixels(game.back()), 0) << "the new game shows the last game's blood";
 }
 
