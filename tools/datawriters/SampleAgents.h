@@ -51,9 +51,7 @@ extern const char* const kSampleArcherTargetName;
 constexpr int kSampleArcherIndex = kSampleAgentCount + kSampleBehaviourAgentCount;
 constexpr int kSampleArcherTargetIndex = kSampleArcherIndex + 1;
 constexpr int kSampleArcherLauncher = 0;
-// The archer sees its scarecrow, two tiles off (32 pixels a step of sight),
-// and not the wanderer's ground round the well.
-constexpr int kSampleArcherSight = 5;
+constexpr int kSampleArcherSight = 10;
 
 // Writes the files under `folder`; false when one cannot be written.
 bool WriteSampleAgents(const char* folder);
