@@ -28,8 +28,7 @@ constexpr int kSampleHeroSpell = 0;
 constexpr int kSampleHeroSpellLevel = 20;
 constexpr int kSampleHeroMana = 20;
 // Listed behind them: a sentry that keeps its post at the village gate
-// (strict guard) and a wanderer by the well (market buyer: it keeps within
-// six cells of where it is placed), each placed by its
+// (strict guard) and a wanderer by the well (citizen), each placed by its
 // script's preprocess part and then left to its behaviour.
 constexpr int kSampleBehaviourAgentCount = 2;
 extern const char* const kSampleBehaviourAgentNames[kSampleBehaviourAgentCount];
