@@ -1,5 +1,6 @@
 #include "objects/InventoryManager.h"
 
+#include "core/Archive.h"
 #include "core/ByteOrder.h"
 #include "core/Error.h"
 #include "core/RecordFile.h"
@@ -20,6 +21,36 @@ const char* const kInventoryListNames[kInventoryListCount] = {
 };
 
 TInventoryManager* g_InventoryManagers[kInventoryListCount] = {};
+
+bool WriteInventoryMaster(const char* path, const std::vector<std::string>& recordFiles)
+{
+    std::vector<FILE*> members;
+    std::vector<const char*> names;
+    bool opened = !recordFiles.empty();
+    for (const std::string& file : recordFiles) {
+        members.push_back(GameFopen(file.c_str(), "rb"));
+        names.push_back(file.c_str());
+        opened = opened && members.back();
+    }
+    if (opened)
+        WriteArchive(path, members.data(), names.data(), int(members.size()), nullptr, 0);
+    for (FILE* file : members)
+        if (file)
+            std::fclose(file);
+    return opened && GameFileExists(path);
+}
+
+std::vector<std::string> InventoryRecordFiles(const char* const* baseNames, int32_t count)
+{
+    std::vector<std::string> files;
+    for (int32_t list = 0; list < count; ++list)
+        for (const char* format : {kInventoryIndexFormat, kInventoryDataFormat}) {
+            char path[512];
+            std::snprintf(path, sizeof path, format, baseNames[list]);
+            files.push_back(path);
+        }
+    return files;
+}
 
 InventoryIndexRecord ReadInventoryIndexRecord(const uint8_t* bytes)
 {

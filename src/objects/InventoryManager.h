@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CObjectManager;
@@ -30,6 +31,13 @@ struct InventoryIndexRecord {
     int32_t free = 0;
     char name[kInventoryNameSize] = {};
 };
+
+// The inventory master of the game file: the lists' record files archived
+// under the names they are given (working-folder paths, as a start unpacks
+// them); false when one cannot be opened or nothing was written.
+bool WriteInventoryMaster(const char* path, const std::vector<std::string>& recordFiles);
+// The record files of the lists of these base names, index before data.
+std::vector<std::string> InventoryRecordFiles(const char* const* baseNames, int32_t count);
 
 InventoryIndexRecord ReadInventoryIndexRecord(const uint8_t* bytes);
 void WriteInventoryIndexRecord(const InventoryIndexRecord& record, uint8_t* bytes);

@@ -18,11 +18,9 @@
 namespace {
 
 // The master archive: the index and data file of every inventory list.
-bool WriteInventoryMaster(const char* path, TListOperation operation)
+bool WriteListsMaster(const char* path, TListOperation operation)
 {
-    FILE* members[kInventoryListCount * 2] = {};
-    std::string names[kInventoryListCount * 2];
-    int count = 0;
+    std::vector<std::string> names;
     for (TInventoryManager* list : g_InventoryManagers) {
         if (!list)
             continue;
@@ -31,25 +29,10 @@ bool WriteInventoryMaster(const char* path, TListOperation operation)
         else if (operation == TListOperation::stripItemSemantics)
             list->StripItemSemantics();
         list->Flush();
-        names[count] = list->RecordFile().GetIndexName();
-        names[count + 1] = list->RecordFile().GetDataName();
-        count += 2;
+        names.push_back(list->RecordFile().GetIndexName());
+        names.push_back(list->RecordFile().GetDataName());
     }
-    if (count == 0)
-        return true;
-    bool opened = true;
-    for (int i = 0; i < count; ++i)
-        opened = (members[i] = GameFopen(names[i].c_str(), "rb")) != nullptr && opened;
-    if (opened) {
-        const char* memberNames[kInventoryListCount * 2];
-        for (int i = 0; i < count; ++i)
-            memberNames[i] = names[i].c_str();
-        WriteArchive(path, members, memberNames, count, nullptr, 0);
-    }
-    for (FILE* file : members)
-        if (file)
-            std::fclose(file);
-    return opened && GameFileExists(path);
+    return names.empty() || WriteInventoryMaster(path, names);
 }
 
 TContainerInventory ContainerInventory(int32_t contents)
@@ -111,7 +94,7 @@ void InstallWorldPassHooks()
     update.hasItemLink = [](int32_t itemClass) { return g_ItemLinkManager.HasLink(itemClass); };
 
     TWorldPassHooks& hooks = g_WorldPassHooks;
-    hooks.writeInventoryLists = WriteInventoryMaster;
+    hooks.writeInventoryLists = WriteListsMaster;
     hooks.saveItemStatistics = [](const char* path) { return g_ItemLinkManager.SaveStatistics(path); };
     hooks.saveBooks = [](const char* path) { return g_BookContent.WriteFiles(path); };
     hooks.containerInventory = ContainerInventory;

@@ -251,6 +251,7 @@ int CMessagePlate::MouseUp(int button, int, int x, int y)
 
 int CMessagePlate::KeyDown(int virtualKey, int modifiers)
 {
+    m_keyDown = virtualKey;
     return m_form->HotkeyTest(virtualKey, modifiers) != -1 ? 1 : 0;
 }
 
@@ -286,6 +287,10 @@ int CMessagePlate::KeyUp(int virtualKey, int modifiers)
         last = index;
         ++count;
     }
+    const bool pressedHere = m_keyDown == virtualKey;
+    m_keyDown = 0;
+    if (!pressedHere && (virtualKey == kKeyEnter || virtualKey == kKeySpace || virtualKey == kKeyEscape))
+        return 0;
     if (virtualKey == kKeyEnter || virtualKey == kKeySpace) {
         Answer(first);
         return 1;

@@ -100,7 +100,8 @@ public:
     int MouseUp(int button, int held, int x, int y) override;
     int KeyDown(int virtualKey, int modifiers) override;
     int Char(int character, intptr_t lParam) override;
-    // Enter, Space and Esc answer the box.
+    // Enter, Space and Esc answer the box when they went down while it was
+    // open: the release of the key that opened it answers nothing.
     int KeyUp(int virtualKey, int modifiers) override;
     void Resize(int*, int*) override {}
     void RestoreSize() override {}
@@ -138,6 +139,8 @@ private:
     int32_t m_hosted = 0;
     int32_t m_placeX = 0;
     int32_t m_placeY = 0;
+    // The last key that went down over the box, 0 none.
+    int m_keyDown = 0;
 };
 
 // A framed text without buttons that the mouse passes through: any key,

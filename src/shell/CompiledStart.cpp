@@ -1,5 +1,7 @@
 #include "shell/CompiledStart.h"
 
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/FileUtils.h"
@@ -89,6 +91,18 @@ void CopyMissingStartFile(const std::string& from, const std::string& to)
         FatalError("Can't copy %s to %s", from.c_str(), to.c_str());
 }
 
+// A set written by a single-map game keeps its agents on map -1, that
+// game's one map; loaded, the set's game runs on map 0, where they belong.
+void PutSingleMapAgentsOnCurrentMap()
+{
+    if (!g_AgentManager || !g_MapManager.IsMultiMap())
+        return;
+    const int32_t map = g_MapManager.GetCurrentMap();
+    for (int32_t i = 0; i < g_AgentManager->Count(); ++i)
+        if (CAgent* agent = g_AgentManager->GetAgent(i); agent && agent->CurrentMap == -1)
+            agent->CurrentMap = map;
+}
+
 } // namespace
 
 int WriteCompiledStart(const char* folder)
@@ -131,6 +145,7 @@ void LoadCompiledStart(const char* folder)
     ReadMonologuesFromCompiled(false);
     StartGame();
     CSaveManager::Load(folder, "dynamic");
+    PutSingleMapAgentsOnCurrentMap();
     // The compiled item generator, else its text.
     if (!g_ItemGenerator.LoadState()) {
         g_ItemGenerator.Clear();
@@ -140,9 +155,16 @@ void LoadCompiledStart(const char* folder)
 
 bool StartFromCompiledStart(const char* folder)
 {
+    // A refused start leaves the running game as it was, its effects too.
+    if (!CSaveManager::CanLoad(folder))
+        return false;
+    // A new game starts on a clean world: nothing of the last game's
+    // effects, the blood spots a save does not keep among them, stays.
+    FreeWorldEffects();
     CreateSpriteAnimList();
     if (!CSaveManager::Load(folder, "dynamic"))
         return false;
+    PutSingleMapAgentsOnCurrentMap();
     // A game begins: the hero is made on the new-hero screen.
     g_GameRunning = false;
     g_GameEnded = false;

@@ -202,12 +202,9 @@ bool CPlayer::ActOnObject()
 void CPlayer::UseObjectInReach(CAgent& leader, int32_t worldX, int32_t worldY, int32_t key)
 {
     auto* member = dynamic_cast<CPartyMember*>(&leader);
-    // A fighter with empty hands walks up to the object instead.
+    // A fighter with empty hands goes to the object itself.
     if (member && (leader.StateFlags & SF_FightMode) && member->m_worn[kWeaponSlot].mask == 0) {
-        member->WalkToObject[0] = worldX;
-        member->WalkToObject[1] = worldY;
-        member->WalkToObject[2] = key;
-        member->WalkToObject[3] = 1;
+        member->WalkToObjectAt(worldX, worldY, key);
     } else if (g_MessageManager) {
         g_MessageManager->RequestUseObject(m_leader, worldX, worldY, key, 0);
     }

@@ -902,9 +902,8 @@ bool CSaveManager::SaveQuietly(const char* folder)
     return saved;
 }
 
-bool CSaveManager::Load(const char* requested, const char* workFolder)
+bool CSaveManager::CanLoad(const char* requested)
 {
-    (void)workFolder;
     MakeHandlers();
     g_lastError.clear();
     const std::string folder = SavedFolder(requested);
@@ -937,7 +936,16 @@ bool CSaveManager::Load(const char* requested, const char* workFolder)
         Report(LoadRefusal(requested, "a file of the save is missing or damaged", refusal));
         return false;
     }
+    return true;
+}
 
+bool CSaveManager::Load(const char* requested, const char* workFolder)
+{
+    (void)workFolder;
+    if (!CanLoad(requested))
+        return false;
+    const std::string folder = SavedFolder(requested);
+    const std::string data = Join(folder.c_str(), "data.000");
     loading = 1;
     ResetPlatesForLoad();
     TSaveManagerProgress progress(kLoadProgressSteps, Join(folder.c_str(), "shot.xxx").c_str());

@@ -102,6 +102,9 @@ public:
     // Replaces the running game by the saved one; false, with the running
     // game untouched, when the save is damaged or missing.
     static bool Load(const char* folder, const char* workFolder);
+    // Whether Load would take the save; a refusal is reported as Load
+    // reports it.
+    static bool CanLoad(const char* folder);
     static bool WriteQuickInfo(const char* folder);
 
     // The 37,492-byte quick-info record (made on first use).

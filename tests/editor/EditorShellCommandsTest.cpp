@@ -175,6 +175,7 @@ TEST_F(EditorShellCommandsTest, AnsweringOkRunsTheJobAndCancelDoesNot)
     auto* question = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, 0));
     ASSERT_NE(question, nullptr);
     // Cancel closes the question only.
+    question->KeyDown(27, 0);
     question->KeyUp(27, 0);
     g_PlateManager->Update(1);
     EXPECT_TRUE(Shown().empty());
@@ -182,6 +183,7 @@ TEST_F(EditorShellCommandsTest, AnsweringOkRunsTheJobAndCancelDoesNot)
     m_shell.OnCommand(2009);
     question = dynamic_cast<CMessagePlate*>(g_PlateManager->PlateAt(kEditorPlateLayer, 0));
     ASSERT_NE(question, nullptr);
+    question->KeyDown(13, 0);
     question->KeyUp(13, 0);
     g_PlateManager->Update(1);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"message: No original cube info present... can't do it!"}));

@@ -138,6 +138,7 @@ TEST_F(KeyAssignmentTest, MessagePlateNeedsAButton)
     plate.SetButton(2, [](void*, int32_t value, intptr_t) { pressed = value; }, nullptr);
     EXPECT_TRUE(plate.Layout());
     EXPECT_FALSE(plate.IsClosing());
+    plate.KeyDown(13, 0);
     EXPECT_EQ(plate.KeyUp(13, 0), 1);
     EXPECT_EQ(pressed, 0) << "Enter calls the first button with value 0";
     EXPECT_TRUE(plate.IsClosing());

@@ -122,18 +122,26 @@ TEST_F(MessagePlateTest, EnterSpaceAndEscAnswerTheBox)
         int key;
         bool closes;
         const char* log;
+        // Whether the key went down while the box was open.
+        bool pressedHere = true;
     } cases[] = {
         {"Enter runs Yes", {kMessageYes, kMessageNo}, kMessageEnter, true, "0 closed-1 "},
         {"Space runs the first button", {kMessageOk, kMessageCancel}, kMessageSpace, true, "0 closed-1 "},
         {"Esc runs Cancel", {kMessageOk, kMessageCancel}, kMessageEsc, true, "0 closed-1 "},
         {"a one-button box ignores Esc", {kMessageOk}, kMessageEsc, false, ""},
         {"other keys do nothing", {kMessageYes, kMessageNo}, 'Y', false, ""},
+        // The Enter that opened the box (a window's Accept) lets go over it:
+        // the player has not seen the question yet.
+        {"the release of an earlier Enter", {kMessageOk, kMessageCancel}, kMessageEnter, false, "", false},
+        {"the release of an earlier Esc", {kMessageOk, kMessageCancel}, kMessageEsc, false, "", false},
     };
     for (const Case& c : cases) {
         m_answers = {};
         CMessagePlate* plate = Open(c.buttons);
         // The modal layer keeps every key from the layers below.
-        EXPECT_EQ(g_PlateManager->KeyDown(c.key, 0), 1) << c.name;
+        if (c.pressedHere) {
+            EXPECT_EQ(g_PlateManager->KeyDown(c.key, 0), 1) << c.name;
+        }
         EXPECT_EQ(g_PlateManager->KeyUp(c.key, 0), 1) << c.name;
         EXPECT_EQ(plate->IsClosing(), c.closes) << c.name;
         g_PlateManager->Update(0);

@@ -361,12 +361,14 @@ TEST_F(SaveSlotScreenTest, TheQuestionsAnswerTheirKeys)
 
     plate.AskSave(2);
     ASSERT_NE(plate.Question(), nullptr);
+    plate.Question()->KeyDown(kSlotEscape, 0);
     plate.Question()->KeyUp(kSlotEscape, 0);
     plate.ResetInput();
     EXPECT_EQ(plate.Question(), nullptr);
 
     plate.AskDelete(2);
     ASSERT_NE(plate.Question(), nullptr);
+    plate.Question()->KeyDown(kSlotEnter, 0);
     plate.Question()->KeyUp(kSlotEnter, 0);
     plate.ResetInput();
     EXPECT_FALSE(fs::exists("save2.keltaron")) << "Yes deletes";

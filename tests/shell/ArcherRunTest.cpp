@@ -57,6 +57,7 @@ TEST_F(ShellTest, TheSampleArcherShootsItsTargetAndTheArrowHits)
     const ProgramResult result = playback::RunPlayback(m_dir.Path(), "archer.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
+    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kArcherGoldenFile);
 
     CNpc before, after;
     CCharacterStatistics fresh, hit;
@@ -69,8 +70,6 @@ TEST_F(ShellTest, TheSampleArcherShootsItsTargetAndTheArrowHits)
     CNpc archer;
     ASSERT_TRUE(playback::ReadSavedNpc("savegames/a1/data.000", kSampleArcherName, archer));
     EXPECT_EQ(archer.ClassValues.LauncherKind, kSampleArcherLauncher);
-
-    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kArcherGoldenFile);
 }
 
 } // namespace

@@ -280,7 +280,7 @@ void OwnRunGiveTheChestItsInventory()
     }
     ASSERT_EQ(chests, 1);
     WriteBinaryFile("dynamic/objects.000", bytes);
-    ASSERT_EQ(PackGameFile("000", "sav", nullptr, nullptr), 1);
+    ASSERT_TRUE(PackSampleGameFile());
 }
 
 TEST_F(ShellTest, TheTreasureAndRegionEditorsMarkTheChestAndSaveATreasureRegion)

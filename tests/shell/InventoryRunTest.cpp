@@ -9,6 +9,7 @@
 #include "objects/InventoryManager.h"
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleInventories.h"
+#include "tools/datawriters/SampleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ TEST_F(ShellTest, TheInventoryKeyOpensTheHerosInventoryAndADragMovesABarrel)
         hero->AddItem(40, 40, kInventoryRunBarrel, ObjectSemantics{}, -1, 0, true);
         ReleaseInventory(hero, true);
     }
+    // A start unpacks the inventories of the game file.
+    ASSERT_TRUE(PackSampleGameFile());
     ASSERT_EQ(HeroBarrels(), (std::vector<std::pair<int32_t, int32_t>>{{40, 40}}));
     // The player's own key list binds I to the inventory (event 10).
     WriteTextFile("keylist.txt", "-11\t-\t-\ti\n");

@@ -13,6 +13,7 @@
 #include "support/SampleTree.h"
 #include "tools/datawriters/SampleCarriedItems.h"
 #include "tools/datawriters/SampleInventories.h"
+#include "tools/datawriters/SampleMap.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,8 @@ TEST_F(ShellTest, AnItemLetGoOnTheGroundNamesItselfAndAClickTakesItBack)
                       true);
         ReleaseInventory(hero, true);
     }
+    // A start unpacks the inventories of the game file.
+    ASSERT_TRUE(PackSampleGameFile());
     ASSERT_EQ(HeroSmallChests(), 1);
     // The player's own key list binds I to the inventory (event 10).
     WriteTextFile("keylist.txt", "-11\t-\t-\ti\n");

@@ -342,8 +342,13 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         bool carryFlag, labelled, useOn, mayPickUp, canCarry, holdAcknowledged;
         int32_t distance;
         Effect effect;
+        // In fight mode with empty hands, as after the first blow at a wolf.
+        bool fighting = false;
     } cases[] = {
         {"usable in reach", kSemWithUse, false, false, false, true, true, false, 20, kUse},
+        {"usable in reach, fighting empty-handed", kSemWithUse, false, false, false, true, true, false, 20, kUse,
+         true},
+        {"anything with use-on, fighting empty-handed", -1, false, false, true, true, true, false, 20, kUse, true},
         {"item labelled", kSemSlot, false, true, false, true, true, false, 20, kTake},
         {"item not labelled", kSemSlot, false, false, false, true, true, false, 20, kVoice},
         {"item may not be picked up", kSemSlot, false, true, false, false, true, false, 20, kVoice},
@@ -372,6 +377,10 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         s_objects.canCarry = c.canCarry;
         g_Mouse->m_carrying = c.useOn ? kCarryUseOn : kCarryNothing;
         g_Mouse->m_holdAcknowledged = c.holdAcknowledged ? 1 : 0;
+        if (c.fighting)
+            m_leader->StateFlags |= SF_FightMode;
+        else
+            m_leader->StateFlags &= ~uint32_t(SF_FightMode);
         const int32_t x = WorldX(object), y = WorldY(object), key = Object(object).tileSlot;
 
         EXPECT_TRUE(m_player.ActOnObject());
@@ -411,6 +420,7 @@ TEST_F(PlayerObjectsTest, ALeftClickOnAnObjectUsesPicksUpWalksOrSpeaks)
         }
         m_objects->DeleteObject(x, y, key);
     }
+    m_leader->StateFlags &= ~uint32_t(SF_FightMode);
 }
 
 TEST_F(PlayerObjectsTest, ArmedObjectModesAreUsedUpEndedOrAppliedToTheObject)

@@ -117,6 +117,7 @@ TEST_F(ShellTest, AHealersOfferOpensAMessageBoxWhoseAcceptTellsTheStory)
     EXPECT_TRUE(offer->HasButton(kMessageYes));
     EXPECT_TRUE(offer->HasButton(kMessageNo));
     EXPECT_TRUE(g_ZandreEvents.Events().empty());
+    g_PlateManager->KeyDown(kMessageEnterKey, 0);
     g_PlateManager->KeyUp(kMessageEnterKey, 0);
     g_PlateManager->Update(0);
     ASSERT_EQ(g_ZandreEvents.Events().size(), 1u);

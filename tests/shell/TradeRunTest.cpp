@@ -3,10 +3,13 @@
 // itself under the pointer and opens the window. The wanderer keeps its
 // small chest in its box beside the hero's worn amulet, both pictures at one
 // height: a click on the chest offers the chest alone, which alone glows
-// under the pointer; a click on the amulet offers it, Accept hands the offer
-// to the story, which finishes the trade, and the number key 2 takes leave.
-// The inventories written at the end hold the bartered chest with the hero
-// and the amulet with the wanderer; every shown frame is compared with the
+// under the pointer; a click on the amulet offers it. The amulet is worth
+// more than the chest, so Accept asks "You give more than you get. Trade
+// anyway?"; a click on the question's Ok hands the offer to the story, which
+// finishes the trade, and the number key 2 takes leave. The game is saved
+// and the save loaded: the save and the inventories written at the end hold
+// the bartered chest with the hero and the amulet with the wanderer. The
+// hero's total shows above its box. Every shown frame is compared with the
 // hashes kept in golden/.
 #include "WorldPlayback.h"
 
@@ -36,14 +39,20 @@ constexpr int32_t kTradeBoxY[4] = {kTradeTop + 105 + 4, kTradeTop + 76 + 4, kTra
 constexpr int32_t kTradeChestX = kTradeBoxX[3] + 50, kTradeChestY = kTradeBoxY[3] + 11;
 constexpr int32_t kTradeAmuletX = kTradeBoxX[0] + 50, kTradeAmuletY = kTradeBoxY[0] + 13;
 constexpr int32_t kTradeAcceptX = kTradeLeft + 200, kTradeAcceptY = kTradeTop + 350;
+// The question's Ok, the first of its two buttons, in the box centred on the
+// screen.
+constexpr int32_t kTradeOkX = 366, kTradeOkY = 312;
 
 constexpr int kTradeTalk = 6;
 constexpr int kTradeOpen = 18;
 constexpr int kTradeChestClick = 26;
 constexpr int kTradeAmuletClick = 34;
 constexpr int kTradeAccept = 42;
-constexpr int kTradeLeave = 52;
-constexpr int kTradeFrames = 60;
+constexpr int kTradeOk = 52;
+constexpr int kTradeLeave = 62;
+constexpr int kTradeSave = 68;
+constexpr int kTradeLoad = 84;
+constexpr int kTradeFrames = 104;
 
 struct TTradeStep {
     int frame;
@@ -67,7 +76,10 @@ constexpr TTradeStep kTradeSteps[] = {
     {kTradeAccept - 2, false, kTradeAcceptX, kTradeAcceptY},
     {kTradeAccept, true, kTradeAcceptX, kTradeAcceptY},
     {kTradeAccept + 1, false, kTradeAcceptX, kTradeAcceptY},
-    {kTradeAccept + 3, false, 600, 500},
+    {kTradeOk - 4, false, kTradeOkX, kTradeOkY},
+    {kTradeOk, true, kTradeOkX, kTradeOkY},
+    {kTradeOk + 1, false, kTradeOkX, kTradeOkY},
+    {kTradeOk + 3, false, 600, 500},
 };
 
 TMouseState TradeMouse(int frame)
@@ -75,6 +87,32 @@ TMouseState TradeMouse(int frame)
     if (frame == kTradeTalk)
         return playback::ClickAt(kTradeWandererX, kTradeWandererY);
     return playback::StepMouse(kTradeSteps, frame);
+}
+
+// The save window's dark middle, the screen's corner black round it.
+bool ShowsSaveWindow(const RgbPicture& picture)
+{
+    return playback::PixelAt(picture, 400, 300) == playback::Widened565(24, 24, 32) &&
+           playback::PixelAt(picture, 100, 100) == 0;
+}
+
+// The question's red Cancel button, right of its Ok (which lights up under
+// the pointer).
+bool ShowsQuestion(const RgbPicture& picture)
+{
+    return playback::PixelAt(picture, kTradeOkX + 51, kTradeOkY - 7) == playback::Widened565(120, 40, 40);
+}
+
+// A box's total (GUI font 21) in its line above the box.
+bool ShowsTotal(const RgbPicture& picture, int box)
+{
+    const uint32_t background = playback::PixelAt(picture, kTradeLeft + 4, kTradeTop + 60);
+    const int32_t left = kTradeBoxX[box] + 30, top = kTradeBoxY[box] - 4 - 24;
+    int32_t other = 0;
+    for (int32_t y = top; y < top + 14; ++y)
+        for (int32_t x = left; x < left + 40; ++x)
+            other += playback::PixelAt(picture, x, y) != background;
+    return other > 6 && other < 200;
 }
 
 // Whether a box's first row shows a picture holding the colour.
@@ -107,15 +145,22 @@ bool IsAmulet(const TInventoryItem& item)
 TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishesTheTrade)
 {
     ASSERT_TRUE(PlaceSampleTree("."));
-    playback::WritePlayback("trade.rec", kTradeFrames, TradeMouse, {{kTradeLeave, '2', 0}});
+    std::vector<playback::TPlaybackKey> keys = {{kTradeLeave, '2', 0}};
+    playback::AddSaveKeys(keys, kTradeSave, "trade");
+    playback::AddLoadKeys(keys, kTradeLoad, "trade");
+    playback::WritePlayback("trade.rec", kTradeFrames, TradeMouse, keys);
     const ProgramResult result = playback::RunPlayback(m_dir.Path(), "trade.rec");
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0);
 
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<RgbPicture> game = playback::GameFrames(files);
-    ASSERT_GE(game.size(), size_t(kTradeFrames));
-    const size_t start = game.size() - size_t(kTradeFrames);
+    // The load draws frames of its own: the run's frames are counted from
+    // the save window, which opens the frame after Ctrl+F5.
+    const auto saveWindow = std::find_if(game.begin(), game.end(), ShowsSaveWindow);
+    ASSERT_NE(saveWindow, game.end()) << "no save window";
+    ASSERT_GE(saveWindow - game.begin(), kTradeSave + 1);
+    const size_t start = size_t(saveWindow - game.begin()) - size_t(kTradeSave + 1);
     const auto at = [&](int frame) -> const RgbPicture& { return game[start + size_t(frame)]; };
 
     // The conversation's trade button names itself under the pointer.
@@ -138,6 +183,18 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
     const RgbPicture& amuletOffered = at(kTradeAmuletClick + 4);
     EXPECT_TRUE(BoxShows(amuletOffered, 1, stone)) << "the second click offers the amulet";
     EXPECT_TRUE(BoxShows(amuletOffered, 2, lock)) << "and leaves the offered chest alone";
+    for (int box = 0; box < 4; ++box)
+        EXPECT_TRUE(ShowsTotal(amuletOffered, box)) << "box " << box << "'s total is hidden";
+
+    // The hero gives more than it gets: Accept asks, and the trade waits for
+    // the answer.
+    EXPECT_FALSE(ShowsQuestion(at(kTradeAccept - 1)));
+    for (int frame = kTradeAccept + 3; frame <= kTradeOk; ++frame) {
+        EXPECT_TRUE(ShowsQuestion(at(frame))) << frame;
+        EXPECT_TRUE(BoxShows(at(frame), 1, stone)) << frame;
+    }
+    EXPECT_FALSE(ShowsQuestion(at(kTradeOk + 4))) << "Ok answers the question";
+    EXPECT_FALSE(BoxShows(at(kTradeOk + 4), 1, stone)) << "the trade window closes with the trade";
 
     // The story finished the trade: the chest came, the amulet went to the
     // wanderer.
@@ -153,6 +210,8 @@ TEST_F(ShellTest, TheTradeWindowMovesTheOneItemUnderThePointerAndTheStoryFinishe
             amulets += int32_t(std::count_if(others.begin(), others.end(), IsAmulet));
         }
     EXPECT_EQ(amulets, 1) << "the amulet is not with the wanderer";
+    // What the end holds is what the save kept and the load brought back.
+    EXPECT_EQ(ReadBinaryFile("savegames/trade/inv.b0"), ReadBinaryFile("dynamic/inventb.000"));
 
     playback::ExpectGoldenFrames(HashFrameFiles(files), kTradeGoldenFile);
 }

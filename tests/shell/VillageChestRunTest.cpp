@@ -6,6 +6,7 @@
 // close button closes it again. The chest's inventory in the lists written
 // at the end still holds the two barrels; every shown frame is compared with
 // the hashes kept in golden/.
+#include "ArmedSpellRun.h"
 #include "WorldPlayback.h"
 
 #include "objects/Inventory.h"
@@ -64,13 +65,9 @@ TMouseState ChestMouse(int frame)
     return playback::RestingAt(kChestCloseX, kChestCloseY);
 }
 
-// The window's tan frame at its corners around its dark inside.
 bool ShowsChestWindow(const RgbPicture& picture)
 {
-    const uint32_t frame = playback::Widened565(150, 130, 90);
-    return playback::PixelAt(picture, kChestWindowLeft, kChestWindowTop) == frame &&
-           playback::PixelAt(picture, kChestWindowRight, kChestWindowBottom) == frame &&
-           playback::PixelAt(picture, kChestWindowLeft + 150, kChestWindowTop + 200) == playback::Widened565(35, 40, 25);
+    return playback::ShowsContainerWindow(picture);
 }
 
 // A barrel's wood inside the window.
@@ -99,7 +96,69 @@ int32_t BarrelsInTheChest()
     return barrels;
 }
 
+// The blessing armed: the sample game saved with it as the hero's spell,
+// loaded through the load window; the HUD's fight button puts the hero in
+// fight mode, as a blow at the wolf does (the sample hero wears no weapon),
+// then a click on the chest from the start, and a save.
+constexpr const char* kArmedChestGoldenFile = "armed_chest_frames.txt";
+constexpr int32_t kArmedBlessCost = 4;
+constexpr int32_t kArmedFightX = 676, kArmedFightY = 571;
+constexpr int kArmedFight = 18;
+constexpr int kArmedChestClick = 26;
+constexpr int kArmedChestSave = kArmedChestClick + 80;
+constexpr int kArmedChestFrames = kArmedChestSave + 12;
+
+TMouseState ArmedChestMouse(int frame)
+{
+    if (frame >= kArmedFight - 2 && frame <= kArmedFight + 1) {
+        TMouseState mouse = playback::RestingAt(kArmedFightX, kArmedFightY);
+        if (frame == kArmedFight) {
+            mouse.leftDown = 1;
+            mouse.leftDownX = kArmedFightX;
+            mouse.leftDownY = kArmedFightY;
+        }
+        return mouse;
+    }
+    if (frame == kArmedChestClick - 1)
+        return playback::PressedAt(kChestX, kChestY);
+    if (frame == kArmedChestClick)
+        return playback::ClickAt(kChestX, kChestY);
+    if (frame < kArmedChestClick)
+        return playback::RestingAt(kChestX, kChestY);
+    return playback::RestingAt(kChestAsideX, kChestAsideY);
+}
+
 } // namespace
+
+TEST_F(ShellTest, WithTheBlessingArmedAndTheHeroFightingAClickOnTheVillageChestStillOpensIt)
+{
+    playback::TSavedHero before;
+    armed::SaveArmedSampleGame(m_dir.Path(), kSampleHeroSpell, kArmedBlessCost, before);
+    if (HasFatalFailure())
+        return;
+    std::vector<playback::TPlaybackKey> keys;
+    armed::AddLoadKeys(keys);
+    playback::AddSaveKeys(keys, kArmedChestSave, "m2");
+    std::filesystem::remove_all("frames");
+    playback::WritePlayback("armed_chest.rec", kArmedChestFrames, ArmedChestMouse, keys);
+    const ProgramResult result = playback::RunPlayback(m_dir.Path(), "armed_chest.rec");
+    ASSERT_TRUE(result.exited) << "the program did not end by itself";
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
+    const std::vector<RgbPicture> game = playback::GameFrames(files);
+    ASSERT_GE(game.size(), size_t(kArmedChestFrames));
+    const size_t start = game.size() - size_t(kArmedChestFrames);
+    bool opened = false;
+    for (int frame = kArmedChestClick; frame < kArmedChestSave && !opened; ++frame)
+        opened = ShowsChestWindow(game[start + size_t(frame)]);
+    EXPECT_TRUE(opened) << "with the blessing armed and in fight mode the chest did not open";
+    playback::TSavedHero after;
+    ASSERT_TRUE(playback::ReadSavedHero("savegames/m2/data.000", after));
+    EXPECT_NE(after.agent.StateFlags & SF_FightMode, 0u) << "the fight button set no fight mode";
+
+    playback::ExpectGoldenFrames(HashFrameFiles(files), kArmedChestGoldenFile);
+}
 
 TEST_F(ShellTest, TheVillageChestDescribesItselfAndAClickWalksTheHeroThereAndOpensIt)
 {

@@ -2,10 +2,11 @@
 // from the main menu. The first: NEW, the first type's figure and START
 // make the hero; a click on the wanderer by the well opens its conversation,
 // whose trade button opens the merchant window; the hero offers the amulet
-// it wears for the wanderer's chest and Accept asks the story, which takes
-// the offer and finishes the trade; key 2 takes leave; a click on the rat
+// it wears for the wanderer's chest, Accept asks whether to give more than
+// it gets, and the question's Ok asks the story, which takes the offer and
+// finishes the trade; key 2 takes leave; a click on the rat
 // beside the house attacks it and the hero kills it; a click on the ground
-// walks the hero; Ctrl+F5 saves "w1" through the save window, Escape opens
+// walks the hero, a click just below it stops it; Ctrl+F5 saves "w1" through the save window, Escape opens
 // the main menu and QUIT, confirmed, ends the program. The saved game holds the bartered
 // chest (the amulet in the wanderer's inventory), the dead rat and the
 // hero's next level, the hero off its start. With the level's skill point
@@ -14,7 +15,8 @@
 // closes the plate; the HUD's spells button shows the skill bar's pages and
 // a click on the blessing's button arms it. The second run: Load game in the
 // main menu loads "w1", a right click readies the armed blessing and casts
-// it, Ctrl+F5 saves "w2", Escape opens the menu, Load game loads "w2" over
+// it, a click on the village chest opens it (the hero is still in fight mode
+// from the rat, its hands empty), Ctrl+F5 saves "w2", Escape opens the menu, Load game loads "w2" over
 // the running game and Ctrl+F5 saves "w3" as soon as it
 // runs; the same again from the menu saves "w4". The loaded game runs two
 // ticks before the save window stops the clock, and in them the world moves
@@ -116,10 +118,25 @@ constexpr int32_t kWholeTradeButtonX = 140, kWholeTradeButtonY = 570;
 constexpr int32_t kWholeAmuletX = 238, kWholeAmuletY = 238;
 constexpr int32_t kWholeChestX = 562, kWholeChestY = 232;
 constexpr int32_t kWholeAcceptX = 375, kWholeAcceptY = 460;
+// The amulet is worth more than the chest: Accept asks first, and Ok goes on.
+constexpr int32_t kWholeQuestionOkX = 366, kWholeQuestionOkY = 312;
 // Once the fight is over, the walk's goal on the sand east of the house;
 // the cast's spot south-east of the hero.
 constexpr int32_t kWholeWalkX = 560, kWholeWalkY = 250;
-constexpr int32_t kWholeCastX = 560, kWholeCastY = 450;
+constexpr int32_t kWholeCastX = 250, kWholeCastY = 120;
+// The village chest where the loaded game shows it: the hero, in fight mode
+// since the rat and with no weapon, walks there and opens it.
+constexpr int32_t kWholeVillageChestX = 388, kWholeVillageChestY = 422;
+constexpr int kWholeChestClick = 28;
+// The frames the walk to the chest takes before the save.
+constexpr int kWholeChestWalk = 100;
+// The wanderer by the well takes its first step of its own in this frame
+// of the second run, drawing from the table random generator once.
+constexpr int kWholeWandererDraw = 79;
+// A click just below the hero stops its walk before the first save: a
+// loaded save would walk it on, and the right click would only stop it.
+constexpr int kWholeStopFrame = 172;
+constexpr int32_t kWholeStopX = playback::kCentreX, kWholeStopY = playback::kCentreY + 24;
 // The HUD's skills and spells buttons; on the research plate the blessing's
 // icon and Accept; the blessing's button on the skill bar (its group's
 // column, left of the sword's).
@@ -129,8 +146,8 @@ constexpr int32_t kWholeBlessIconX = 534, kWholeBlessIconY = 201;
 constexpr int32_t kWholeResearchAcceptX = 630, kWholeResearchAcceptY = 430;
 constexpr int32_t kWholeBlessButtonX = 662, kWholeBlessButtonY = 481;
 
-constexpr int kWholeFirstRunFrames = 220;
-constexpr int kWholeSecondRunFrames = 150;
+constexpr int kWholeFirstRunFrames = 250;
+constexpr int kWholeSecondRunFrames = kWholeChestWalk + 150;
 // The ticks the loaded game runs before its save window stops the clock.
 constexpr uint32_t kWholeLoadTicks = 2;
 
@@ -146,6 +163,7 @@ std::vector<TWholeStep> WholeFirstRunSteps()
     WholeAddPress(steps, 46, kWholeAmuletX, kWholeAmuletY);
     WholeAddPress(steps, 51, kWholeChestX, kWholeChestY);
     WholeAddPress(steps, 57, kWholeAcceptX, kWholeAcceptY);
+    WholeAddPress(steps, 61, kWholeQuestionOkX, kWholeQuestionOkY);
     steps.push_back({66, EWholeAct::Rest, kWholeRatX, kWholeRatY});
     steps.push_back({71, EWholeAct::Click, kWholeRatX, kWholeRatY});
     steps.push_back({147, EWholeAct::Rest, kWholeWalkX, kWholeWalkY});
@@ -157,16 +175,17 @@ std::vector<TWholeStep> WholeFirstRunSteps()
     WholeAddClick(steps, 163, kWholeResearchAcceptX, kWholeResearchAcceptY);
     WholeAddClick(steps, 166, kWholeSpellsButtonX, kWholeSpellsButtonY);
     WholeAddClick(steps, 169, kWholeBlessButtonX, kWholeBlessButtonY);
-    WholeAddPress(steps, 199, kWholeMenuX, kWholeQuitY);
+    WholeAddClick(steps, kWholeStopFrame, kWholeStopX, kWholeStopY);
+    WholeAddPress(steps, 229, kWholeMenuX, kWholeQuitY);
     return steps;
 }
 
 std::vector<playback::TPlaybackKey> WholeFirstRunKeys()
 {
-    std::vector<playback::TPlaybackKey> keys = {{64, '2', 0}};
-    playback::AddSaveKeys(keys, 175, "w1");
-    keys.push_back({191, kWholeEscape, 0});
-    keys.push_back({207, playback::kEnter, 0});
+    std::vector<playback::TPlaybackKey> keys = {{66, '2', 0}};
+    playback::AddSaveKeys(keys, 205, "w1");
+    keys.push_back({221, kWholeEscape, 0});
+    keys.push_back({237, playback::kEnter, 0});
     return keys;
 }
 
@@ -177,9 +196,10 @@ std::vector<TWholeStep> WholeSecondRunSteps()
     steps.push_back({12, EWholeAct::Rest, kWholeCastX, kWholeCastY});
     steps.push_back({20, EWholeAct::RightClick, kWholeCastX, kWholeCastY});
     steps.push_back({21, EWholeAct::Rest, kWholeCastX, kWholeCastY});
-    WholeAddPress(steps, 66, kWholeMenuX, kWholeLoadY);
-    WholeAddPress(steps, 100, kWholeMenuX, kWholeLoadY);
-    WholeAddPress(steps, 134, kWholeMenuX, kWholeQuitY);
+    WholeAddClick(steps, kWholeChestClick, kWholeVillageChestX, kWholeVillageChestY);
+    WholeAddPress(steps, kWholeChestWalk + 66, kWholeMenuX, kWholeLoadY);
+    WholeAddPress(steps, kWholeChestWalk + 100, kWholeMenuX, kWholeLoadY);
+    WholeAddPress(steps, kWholeChestWalk + 134, kWholeMenuX, kWholeQuitY);
     return steps;
 }
 
@@ -189,10 +209,10 @@ std::vector<TWholeStep> WholeSecondRunSteps()
 std::vector<playback::TPlaybackKey> WholeSecondRunKeys()
 {
     std::vector<playback::TPlaybackKey> keys = {{6, 'W', 0}, {7, '1', 0}, {8, playback::kEnter, 0}};
-    playback::AddSaveKeys(keys, 50, "w2");
+    playback::AddSaveKeys(keys, kWholeChestWalk + 50, "w2");
     // Twice: Escape, Load game (pressed four frames later), "w2", the
     // question, and the save as "w3" and "w4".
-    for (const auto& [at, name] : {std::pair{62, "w3"}, std::pair{96, "w4"}}) {
+    for (const auto& [at, name] : {std::pair{kWholeChestWalk + 62, "w3"}, std::pair{kWholeChestWalk + 96, "w4"}}) {
         keys.push_back({at, kWholeEscape, 0});
         keys.push_back({at + 8, 'W', 0});
         keys.push_back({at + 9, '2', 0});
@@ -203,17 +223,17 @@ std::vector<playback::TPlaybackKey> WholeSecondRunKeys()
         keys.push_back({at + 29, name[1], 0});
         keys.push_back({at + 30, playback::kEnter, 0});
     }
-    keys.push_back({130, kWholeEscape, 0});
-    keys.push_back({141, playback::kEnter, 0});
+    keys.push_back({kWholeChestWalk + 130, kWholeEscape, 0});
+    keys.push_back({kWholeChestWalk + 141, playback::kEnter, 0});
     return keys;
 }
 
 ProgramResult WholeRunFromTheMenu(const std::string& folder, const char* recording, int frames,
                                   const std::vector<TWholeStep>& steps, const std::vector<playback::TPlaybackKey>& keys,
-                                  const char* errors)
+                                  const char* errors, const std::vector<int>& gameDraws = {})
 {
     playback::WritePlayback(
-        recording, frames, [&](int frame) { return WholeMouse(steps, frame); }, keys);
+        recording, frames, [&](int frame) { return WholeMouse(steps, frame); }, keys, gameDraws);
     WriteImplementation(kHeadlessLibrary);
     WriteTextFile("ci.cfg", std::string("width 800\nheight 600\nmacro play\nmacro file ") + recording + "\n");
     std::filesystem::remove_all("frames");
@@ -283,6 +303,8 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
     // The blessing's skill armed from the skill bar; the spell waits for the
     // first right click, its price set by the learnt skill.
     EXPECT_NE(hero.agent.ArmedSkill, -1) << "nothing armed the blessing";
+    // The blow at the rat left the hero in fight mode, its hands empty.
+    EXPECT_NE(hero.agent.StateFlags & SF_FightMode, 0u) << "the hero left fight mode";
     const Bytes saved = ReadBinaryFile(first);
     const size_t magic = armed::SavedHeroMagic(first);
     ASSERT_GT(magic, 0u) << "the saved hero has no magic";
@@ -296,10 +318,15 @@ TEST_F(ShellTest, ANewPlayerTalksTradesFightsCastsSavesAndLoadsTheSampleGame)
     // The second run: load "w1" from the menu, cast, save "w2", load it
     // from the menu over the running game and save "w3".
     result = WholeRunFromTheMenu(m_dir.Path(), "second.rec", kWholeSecondRunFrames, WholeSecondRunSteps(),
-                                 WholeSecondRunKeys(), "second.err");
+                                 WholeSecondRunKeys(), "second.err", {kWholeWandererDraw});
     ASSERT_TRUE(result.exited) << "the program did not end by itself";
     EXPECT_EQ(result.exitCode, 0) << ReadWholeFile("second.err");
-    playback::ExpectGoldenFrames(HashFrameFiles(SortedFrameFiles("frames")), kWholeLoadGoldenFile);
+    const std::vector<std::filesystem::path> secondFiles = SortedFrameFiles("frames");
+    // A click on the village chest in the loaded game opens it all the same.
+    const std::vector<bool> chestShown = playback::FramesShowing(secondFiles, playback::ShowsContainerWindow);
+    EXPECT_NE(std::find(chestShown.begin(), chestShown.end(), true), chestShown.end())
+        << "with the blessing armed and in fight mode the village chest did not open";
+    playback::ExpectGoldenFrames(HashFrameFiles(secondFiles), kWholeLoadGoldenFile);
 
     playback::TSavedHero cast;
     ASSERT_TRUE(playback::ReadSavedHero("savegames/w2/data.000", cast)) << "no save after the cast";

@@ -6,11 +6,13 @@
 #include "core/GameClock.h"
 #include "core/Hook.h"
 #include "core/TimeOfDay.h"
+#include "effects/BloodSpotList.h"
 #include "effects/CameraList.h"
 #include "effects/Twilight.h"
 #include "effects/Weather.h"
 #include "graphics/Targa.h"
 #include "graphics/VorskedBinding.h"
+#include "shell/CompiledStart.h"
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/Player.h"
@@ -18,12 +20,14 @@
 #include "shell/WorldEffectsWiring.h"
 #include "spells/ControlSpells.h"
 #include "support/NullRenderer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,3 +152,19 @@ TEST(WorldEffectsLightTest, AnAgentsLightReachesTheRendererWholeAndZeroFilled)
 }
 
 } // namespace
+
+// A new game whose start set is refused leaves the running game as it was:
+// the blood spots on its ground stay.
+TEST_F(WorldEffectsWiringTest, ARefusedNewGameKeepsTheRunningGamesBloodSpots)
+{
+    CBloodSpotList::FreeAll();
+    CBloodSpotList::AddSpot(1000, 800, 0);
+    CBloodSpotList::AddSpot(1040, 820, 0);
+    Boxes().shown.clear();
+    EXPECT_FALSE(StartFromCompiledStart("main\\nothing"));
+    EXPECT_EQ(CBloodSpotList::Count(), 2);
+    const std::vector<std::string> texts = ShownBoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("cannot be loaded"), std::string::npos) << texts[0];
+    CBloodSpotList::FreeAll();
+}

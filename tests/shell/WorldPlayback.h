@@ -291,6 +291,15 @@ inline uint32_t Widened565(int r, int g, int b)
            uint32_t((b5 << 3) | (b5 >> 2));
 }
 
+// An opened container's window (the village chest's): its tan frame at its
+// corners (100, 100) and (431, 369) around its dark inside.
+inline bool ShowsContainerWindow(const RgbPicture& picture)
+{
+    const uint32_t frame = Widened565(150, 130, 90);
+    return PixelAt(picture, 100, 100) == frame && PixelAt(picture, 431, 369) == frame &&
+           PixelAt(picture, 250, 300) == Widened565(35, 40, 25);
+}
+
 // The description's box (76, 127, 229 as the screen holds it) at the
 // pointer.
 inline bool ShowsDescriptionAt(const RgbPicture& picture, int32_t x, int32_t y)

@@ -15,7 +15,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
 {
@@ -27,6 +29,16 @@ TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
     const Bytes heights = ReadBinaryFile("dynamic/height.000");
     for (const char* name : {"world.000", "objects.000", "extfree.000", "height.000"})
         std::filesystem::remove(std::string("dynamic/") + name);
+    // The inventories come with it: what a game played into them (the hero's
+    // list rewritten, the containers' gone) is undone at the next start.
+    const char* const kInventoryFiles[] = {"inventi.000", "inventb.000", "oinventi.000",
+                                           "oinventb.000", "minventi.000", "minventb.000"};
+    std::vector<Bytes> inventories;
+    for (const char* name : kInventoryFiles)
+        inventories.push_back(ReadBinaryFile(std::string("dynamic/") + name));
+    WriteBinaryFile("dynamic/inventb.000", Bytes(inventories[1].size(), 0x5A));
+    std::filesystem::remove("dynamic/oinventi.000");
+    std::filesystem::remove("dynamic/oinventb.000");
 
     ASSERT_EQ(g_MapManager.LoadMap("game.sav"), 1);
     EXPECT_EQ(g_MapManager.MapCount(), 1);
@@ -34,8 +46,10 @@ TEST(SampleMapTest, TheWorldComesFromThePackedGameFile)
     EXPECT_EQ(ReadBinaryFile("dynamic/world.000"), world);
     EXPECT_EQ(ReadBinaryFile("dynamic/height.000"), heights);
     EXPECT_TRUE(std::filesystem::exists("dynamic/objects.000"));
-    // The sample has no inventories yet.
-    Boxes().shown.clear();
+    for (size_t i = 0; i < std::size(kInventoryFiles); ++i)
+        EXPECT_EQ(ReadBinaryFile(std::string("dynamic/") + kInventoryFiles[i]), inventories[i]) << kInventoryFiles[i];
+    EXPECT_FALSE(std::filesystem::exists("dynamic/master.000"));
+    EXPECT_TRUE(Boxes().shown.empty()) << testing::PrintToString(ShownBoxTexts());
 
     // The loader's lists and sets, from "dat\".
     for (int32_t type : {kLocationStory, kLocationTraps, kLocationGeneration})

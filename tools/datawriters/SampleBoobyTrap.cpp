@@ -2,6 +2,7 @@
 
 #include "objects/Inventory.h"
 #include "objects/InventoryManager.h"
+#include "tools/datawriters/SampleMap.h"
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/PropertyListWriter.h"
 #include "tools/datawriters/SampleInventories.h"
@@ -63,5 +64,5 @@ bool WriteSampleBoobyTrap(const char* folder)
     lists.Comment("The booby trap's spider mine, by level / 20");
     lists.SkillList("SpiderMineDamage", {kSampleSpiderMineDamage, 30, 35, 40, 45});
     lists.SkillList("BoobyTrapLevel", {1, 2, 3, 4, 5});
-    return lists.Close() && AddTrapKit();
+    return lists.Close() && AddTrapKit() && PackSampleGameFile();
 }

@@ -85,6 +85,8 @@ CParentObject SampleCarriedItemType(int type)
     SetObjectSemantic(parent.defaults, kSemWalkThrough, 0);
     if (type == kSampleSmallChestType)
         SetObjectSemantic(parent.defaults, kSemValue, kSampleSmallChestValue);
+    if (type == kSampleAmuletType)
+        SetObjectSemantic(parent.defaults, kSemValue, kSampleAmuletValue);
     // Its number, the lock it opens, is the placed key's own.
     if (type == kSampleKeyType)
         SetObjectSemantic(parent.defaults, kSemKey, 0);

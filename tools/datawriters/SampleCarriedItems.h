@@ -17,8 +17,10 @@ constexpr int kSampleKeyType = kSampleBedType + 4;
 constexpr int kSampleCarriedItemCount = 4;
 // The pictures of list 0 that have a type.
 constexpr int kSampleTypedPictures = kSampleBookType + kSampleCarriedItemCount;
-// What the small chest is worth.
+// What the small chest and the amulet are worth: the hero gives more than
+// it gets in the wanderer's trade, which asks first.
 constexpr int32_t kSampleSmallChestValue = 25;
+constexpr int32_t kSampleAmuletValue = 40;
 
 // The picture, foot and type of one of the four (a type from
 // kSampleBookType).

@@ -69,6 +69,7 @@ void AddWornAmulet(TInventory& inventory)
     SetObjectSemantic(amulet, kSemItemClass, kSampleAmuletClass);
     SetObjectSemantic(amulet, kSemItemStatistic, kSampleAmuletStatistic);
     SetObjectSemantic(amulet, kSemSlot, kSampleHeroAmuletSlot);
+    SetObjectSemantic(amulet, kSemValue, kSampleAmuletValue);
     inventory.AddItem(16, 16, kSampleAmuletType, amulet, kSampleHeroAmuletSlot, 0, true);
 }
 

@@ -4,6 +4,7 @@
 #include "tools/datawriters/FolderScope.h"
 #include "tools/datawriters/SampleEditorData.h"
 #include "tools/datawriters/SampleWorld.h"
+#include "objects/InventoryManager.h"
 #include "world/GameFile.h"
 #include "world/LocationList.h"
 #include "world/RegionSet.h"
@@ -101,5 +102,16 @@ bool WriteSampleMap(const char* folder)
         if (ok && !GameFileExists(path))
             ok = MakeEmptyFile(path);
     }
-    return ok && PackGameFile("000", "sav", nullptr, nullptr) == 1;
+    return ok && PackSampleGameFile();
+}
+
+bool PackSampleGameFile()
+{
+    // The master is packed from the lists as they are now, and not left
+    // behind for a later pack to take stale.
+    constexpr char kMaster[] = "dynamic\\master.000";
+    const bool ok = WriteInventoryMaster(kMaster, InventoryRecordFiles(kInventoryListNames, kInventoryListCount)) &&
+                    PackGameFile("000", "sav", nullptr, nullptr) == 1;
+    GameRemove(kMaster);
+    return ok;
 }

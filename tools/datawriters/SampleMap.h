@@ -1,7 +1,7 @@
 // The sample tree's map set: the story, trap and generation locations and
 // the region files in "dat\" but the traps' one, and the user's game file
 // packed from the working files of "dynamic\" (start-up unpacks the world
-// from it).
+// and the inventories from it).
 #pragma once
 
 // Story locations of the sample tree, by name.
@@ -19,3 +19,9 @@ constexpr const char kSampleVillageRegion[] = "Village";
 // Writes them into the folder, which already holds the sample world; false
 // when something cannot be written.
 bool WriteSampleMap(const char* folder);
+
+// Packs the working files of the current folder's "dynamic\" with the
+// inventory lists as they are into the user's game file, which every start
+// unpacks: a writer that changes the working files after the tree is
+// written packs them again. False when something cannot be written.
+bool PackSampleGameFile();

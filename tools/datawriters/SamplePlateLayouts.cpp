@@ -153,7 +153,8 @@ std::string TradeLayout()
            "  " +
            Button(kGuiCloseNormal, kGuiCloseHighlight, "name \"Close\" mouseclick callback id 21 " + Tooltip(tip + 1)) +
            " position (420, 8)\n"
-           "  begin custom id 2 end custom position (20, 15)\n"
+           // The hero's picture (80 high) ends above its box's total.
+           "  begin custom id 2 end custom position (20, 0)\n"
            "  begin custom id 3 end custom position (375, 15)\n"
            "end form\n\n"
            "name \"Tradeplate Box\"\n"

@@ -10,7 +10,7 @@
 #include "tools/datawriters/SampleInventories.h"
 #include "tools/datawriters/SampleItems.h"
 #include "tools/datawriters/SampleLoot.h"
-#include "world/GameFile.h"
+#include "tools/datawriters/SampleMap.h"
 
 #include <cstdio>
 #include <string>
@@ -74,5 +74,5 @@ bool WriteSampleVenom(const char* folder)
     // with the sword's statistic and the hero's inventory.
     return WriteSampleTextFile(kSampleToadFile, "wb", toad) &&
            WriteSampleTextFile("dat\\npclist.dat", "ab", std::string("include ") + kSampleToadFile + "\r\n") &&
-           PackGameFile("000", "sav", nullptr, nullptr) == 1;
+           PackSampleGameFile();
 }
