@@ -39,18 +39,6 @@ TMouseState HeroRunMouse(int frame)
     return playback::RestingAt(kHeroRunHoldX, kHeroRunHoldY);
 }
 
-// The warrior's tunic (175, 0, 0) in the middle of the view: the view puts
-// the hero's feet on the screen's centre, its tunic some 30 pixels above.
-bool ShowsHeroInTheMiddle(const RgbPicture& picture)
-{
-    const uint32_t tunic = playback::Widened565(175, 0, 0);
-    int32_t count = 0;
-    for (int32_t y = playback::kCentreY - 90; y < playback::kCentreY; ++y)
-        for (int32_t x = playback::kCentreX - 40; x < playback::kCentreX + 40; ++x)
-            count += playback::PixelAt(picture, x, y) == tunic;
-    return count > 200;
-}
-
 } // namespace
 
 TEST_F(ShellTest, TheHeroRunsOnTheHeldButtonWithItsFigureInTheView)
@@ -75,7 +63,7 @@ TEST_F(ShellTest, TheHeroRunsOnTheHeldButtonWithItsFigureInTheView)
     // shows it where the view is centred, the run's frames among them.
     const std::vector<std::filesystem::path> files = SortedFrameFiles("frames");
     const std::vector<bool> hud = playback::FramesShowing(files, playback::ShowsHud);
-    const std::vector<bool> figure = playback::FramesShowing(files, ShowsHeroInTheMiddle);
+    const std::vector<bool> figure = playback::FramesShowing(files, playback::ShowsHeroInTheMiddle);
     ASSERT_EQ(hud.size(), figure.size());
     const auto first = std::find(hud.begin(), hud.end(), true);
     ASSERT_NE(first, hud.end()) << "the game never shows";

@@ -291,6 +291,18 @@ inline uint32_t Widened565(int r, int g, int b)
            uint32_t((b5 << 3) | (b5 >> 2));
 }
 
+// The warrior's tunic (175, 0, 0) in the middle of the view: the view puts
+// the hero's feet on the screen's centre, its tunic some 30 pixels above.
+inline bool ShowsHeroInTheMiddle(const RgbPicture& picture)
+{
+    const uint32_t tunic = Widened565(175, 0, 0);
+    int32_t count = 0;
+    for (int32_t y = kCentreY - 90; y < kCentreY; ++y)
+        for (int32_t x = kCentreX - 40; x < kCentreX + 40; ++x)
+            count += PixelAt(picture, x, y) == tunic;
+    return count > 200;
+}
+
 // An opened container's window (the village chest's): its tan frame at its
 // corners (100, 100) and (431, 369) around its dark inside.
 inline bool ShowsContainerWindow(const RgbPicture& picture)

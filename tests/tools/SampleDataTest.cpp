@@ -36,6 +36,8 @@
 #include "tools/datawriters/SamplePictures.h"
 #include "tools/datawriters/SampleTeleporters.h"
 #include "tools/datawriters/SampleWorld.h"
+#include "tools/datawriters/SampleWorldView.h"
+#include "effects/CameraList.h"
 #include "world/CellManager.h"
 #include "world/CubeManager.h"
 #include "world/MapManager.h"
@@ -753,4 +755,24 @@ TEST(SampleDataTest, TheWorldHoldsFloorsAPlateauAndItsObjects)
     world.reset();
     cells.reset();
     objects.reset();
+}
+
+// The story's pan ends with the house in the middle of the sample's
+// 800 x 600 view, where its caption names it.
+TEST(SampleDataTest, TheHousePanEndsOverTheHouse)
+{
+    TempDir folder;
+    ASSERT_TRUE(WriteSampleDataTree("sample"));
+    CCameraList cameras("sample\\dat\\camera.dat");
+    ASSERT_GE(cameras.Count(), 1);
+    const TCameraMovement& pan = cameras.Movement(0);
+    ASSERT_FALSE(pan.steps.empty());
+    const TCameraStep& last = pan.steps.back();
+    ASSERT_TRUE(last.text);
+    EXPECT_EQ(*last.text, "The old house");
+    const int32_t centreX = last.targetX + 400, centreY = last.targetY + 300;
+    const int32_t left = kSampleHouseColumn * 64, top = kSampleHouseRow * 64;
+    const int32_t size = kSampleHouseSize * 64;
+    EXPECT_TRUE(centreX >= left && centreX < left + size && centreY >= top && centreY < top + size)
+        << "the pan ends centred on " << centreX << "," << centreY;
 }

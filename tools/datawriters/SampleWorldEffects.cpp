@@ -47,16 +47,17 @@ bool WriteGradient(const std::string& path)
     return WriteTarga(pixels.data(), kTwilightGradientSize, 1, path.c_str()) == 1;
 }
 
-// A pan over the sample house and back to the start, the second step with
-// a caption and an event.
+// A pan over the village's east side, then to the house, which the second
+// step shows in the middle of an 800 x 600 view with a caption and an
+// event (a step's position is the view's corner).
 constexpr char kSampleCameras[] = "// The sample cameras\n"
                                   "new movement HousePan\n"
                                   "new step\n"
-                                  "position 1200 600\n"
+                                  "position 1200 1050\n"
                                   "speed 24\n"
                                   "delay 2\n"
                                   "new step\n"
-                                  "position 1100 560\n"
+                                  "position 1008 1108\n"
                                   "speed 0\n"
                                   "multiplier 4\n"
                                   "text \"The old house\"\n"
