@@ -247,3 +247,14 @@ void CFloatText::Tick()
     for (int32_t i = 0; i < m_count; ++i)
         m_entries[i]->Tick();
 }
+
+void CFloatText::Clear()
+{
+    for (int32_t i = 0; i < m_count; ++i) {
+        CFloatTextEntry& entry = *m_entries[i];
+        MemFree(entry.m_text);
+        entry.m_text = nullptr;
+        entry.m_life = 0;
+        entry.m_active = 0;
+    }
+}

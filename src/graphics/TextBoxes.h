@@ -103,6 +103,8 @@ public:
     void DrawAll(int32_t viewX, int32_t viewY);
     // One game tick (the game pulse).
     void Tick();
+    // Ends every text at once (a new game).
+    void Clear();
 
     int32_t Count() const { return m_count; }
     const CFloatTextEntry* Entry(int32_t index) const { return m_entries[index]; }

@@ -9,6 +9,7 @@
 #include "agents/Visualizer.h"
 #include "effects/AnimEffects.h"
 #include "effects/BloodSpotList.h"
+#include "graphics/TextBoxes.h"
 #include "effects/EffectWorld.h"
 #include "effects/PainPoints.h"
 #include "effects/SpriteAnimList.h"
@@ -289,4 +290,5 @@ void FreeWorldEffects()
     CAnimEffectList::Clear();
     CPainPointList::Clear();
     CBloodSpotList::FreeAll();
+    g_FloatText.Clear();
 }

@@ -11,8 +11,10 @@
 #include "effects/Twilight.h"
 #include "effects/Weather.h"
 #include "graphics/Targa.h"
+#include "graphics/TextBoxes.h"
 #include "graphics/VorskedBinding.h"
 #include "shell/CompiledStart.h"
+#include "shell/EffectWiring.h"
 #include "shell/GamePulse.h"
 #include "shell/GameWiring.h"
 #include "shell/Player.h"
@@ -167,4 +169,16 @@ TEST_F(WorldEffectsWiringTest, ARefusedNewGameKeepsTheRunningGamesBloodSpots)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("cannot be loaded"), std::string::npos) << texts[0];
     CBloodSpotList::FreeAll();
+}
+
+// A new game keeps nothing of the last game's world effects: a blow's
+// number still floating over a fight when New game is chosen is gone too.
+TEST_F(WorldEffectsWiringTest, ANewGameFreesTheLastGamesFloatingTexts)
+{
+    g_FloatText.Add(1000, 800, "%d", 250);
+    CBloodSpotList::AddSpot(1000, 800, 0);
+    FreeWorldEffects();
+    for (int32_t i = 0; i < g_FloatText.Count(); ++i)
+        EXPECT_EQ(g_FloatText.Entry(i)->m_active, 0) << "text " << i << " still floats";
+    EXPECT_EQ(CBloodSpotList::Count(), 0);
 }
