@@ -341,10 +341,6 @@ public:
     int32_t CheckWalkCollision(int32_t column, int32_t row) override;
     void TryRun(int32_t wanted);
     int32_t WalkToPoint(int32_t x, int32_t y);
-    // A fighter's use of the object at (x, y) with the key: it asks the
-    // message layer to use it (the record of the same name keeps the object
-    // a walk leads to).
-    void WalkToObjectAt(int32_t x, int32_t y, int32_t key);
     void ChooseStep();
     void StartDirectedMove(float dx, float dy, int32_t frames);
     void UpdateNearAgents();

@@ -17,7 +17,6 @@
 #include "agents/Visualizer.h"
 #include "core/Config.h"
 #include "core/Memory.h"
-#include "core/MessageManager.h"
 #include "core/RandomTable.h"
 #include "core/Translator.h"
 #include "rules/Statistics.h"
@@ -569,12 +568,4 @@ int32_t CPartyMember::WalkToPoint(int32_t x, int32_t y)
         return 1;
     }
     return 0;
-}
-
-void CPartyMember::WalkToObjectAt(int32_t x, int32_t y, int32_t key)
-{
-    // No object type carries a use distance, so there is no use point to
-    // step to: the use is asked for at once.
-    if (g_MessageManager)
-        g_MessageManager->RequestUseObject(Index, x, y, key, 0);
 }

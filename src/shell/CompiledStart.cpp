@@ -162,7 +162,7 @@ bool StartFromCompiledStart(const char* folder)
     // effects, the blood spots a save does not keep among them, stays.
     FreeWorldEffects();
     CreateSpriteAnimList();
-    if (!CSaveManager::Load(folder, "dynamic"))
+    if (!CSaveManager::LoadChecked(folder, "dynamic"))
         return false;
     PutSingleMapAgentsOnCurrentMap();
     // A game begins: the hero is made on the new-hero screen.

@@ -240,7 +240,7 @@ private:
     bool UseCarriedOn(int32_t object);
     bool ThrowCarried(int32_t dropX, int32_t dropY, int32_t restingHeight);
     bool OpenSplitPlate(int32_t dropX, int32_t dropY, int32_t restingHeight);
-    void UseObjectInReach(CAgent& leader, int32_t worldX, int32_t worldY, int32_t key);
+    void UseObjectInReach(int32_t worldX, int32_t worldY, int32_t key);
     void WalkToObjectOutOfReach(CAgent& leader, int32_t object);
     bool UseArmedSkill(CAgent& leader, int32_t agent);
     int32_t ArmedSpellCast(CAgent& leader, int32_t spell);

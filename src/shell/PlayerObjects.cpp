@@ -169,7 +169,7 @@ bool CPlayer::ActOnObject()
         }
     }
     if (g_Mouse && g_Mouse->m_carrying == kCarryUseOn) {
-        UseObjectInReach(*leader, worldX, worldY, key);
+        UseObjectInReach(worldX, worldY, key);
         return true;
     }
 
@@ -192,22 +192,19 @@ bool CPlayer::ActOnObject()
         return true;
     }
     if (HasSemantic(object->semantics, kSemWithUse)) {
-        UseObjectInReach(*leader, worldX, worldY, key);
+        UseObjectInReach(worldX, worldY, key);
         return true;
     }
     PlayerObjectOrder::HeroVoice(*leader, 0);
     return true;
 }
 
-void CPlayer::UseObjectInReach(CAgent& leader, int32_t worldX, int32_t worldY, int32_t key)
+void CPlayer::UseObjectInReach(int32_t worldX, int32_t worldY, int32_t key)
 {
-    auto* member = dynamic_cast<CPartyMember*>(&leader);
-    // A fighter with empty hands goes to the object itself.
-    if (member && (leader.StateFlags & SF_FightMode) && member->m_worn[kWeaponSlot].mask == 0) {
-        member->WalkToObjectAt(worldX, worldY, key);
-    } else if (g_MessageManager) {
+    // A fighter with empty hands uses it as anyone does: no object type
+    // carries a use distance to step to first.
+    if (g_MessageManager)
         g_MessageManager->RequestUseObject(m_leader, worldX, worldY, key, 0);
-    }
     PlayerObjectsResumeClock();
     m_objectToHighlight = -1;
 }

@@ -941,9 +941,12 @@ bool CSaveManager::CanLoad(const char* requested)
 
 bool CSaveManager::Load(const char* requested, const char* workFolder)
 {
+    return CanLoad(requested) && LoadChecked(requested, workFolder);
+}
+
+bool CSaveManager::LoadChecked(const char* requested, const char* workFolder)
+{
     (void)workFolder;
-    if (!CanLoad(requested))
-        return false;
     const std::string folder = SavedFolder(requested);
     const std::string data = Join(folder.c_str(), "data.000");
     loading = 1;

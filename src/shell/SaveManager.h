@@ -105,6 +105,8 @@ public:
     // Whether Load would take the save; a refusal is reported as Load
     // reports it.
     static bool CanLoad(const char* folder);
+    // Load of a save CanLoad has taken, without checking it again.
+    static bool LoadChecked(const char* folder, const char* workFolder);
     static bool WriteQuickInfo(const char* folder);
 
     // The 37,492-byte quick-info record (made on first use).
